@@ -9,6 +9,8 @@
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/action/action_services.h"
+#include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
@@ -31,6 +33,7 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -48,6 +51,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/frame/shadow_caster_list.h"
 #include "sound/managers/bgm_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
@@ -185,6 +189,20 @@ void InstallGameServices(GameSystem* system) {
   g_renderFrame.resolutionScale = &GetResolutionScale;
   g_renderFrame.currentScreenFlag = &IsCurrentFrameFlag;
   g_renderFrame.shadowSetting = [] { return GetGameSettings().shadow.load(std::memory_order_relaxed); };
+  // The shadow channel's casters of a view: the actors' (their submission
+  // writes the scene's block, the one the shadow views collect into) and
+  // the light it fits the cascades to, the view's first directional light.
+  g_renderFrame.collectShadowCasters = [](uint32_t view, ShadowSubmissionBlock* block) {
+    if (block == &GetSceneShadowSubmissionBlock()) SubmitActorShadowCasters(GetActorManager(), static_cast<int32_t>(view));
+  };
+  g_renderFrame.shadowLightDirection = [](uint32_t view, float out[4]) {
+    const LightManager* lights = GetLightManager();
+    if (lights == nullptr || view >= kFrameLightViews) return false;
+    const DirectionalLightSet& set = lights->state.out.directional;
+    if (set.count[view] == 0) return false;
+    for (int i = 0; i < 4; ++i) out[i] = set.lights[view][0].direction[i];
+    return true;
+  };
 
   InstallEngineCoreServices(&g_engineCore);
   InstallArchiveServices(&g_archive);
@@ -270,6 +288,7 @@ void InstallGameServices(GameSystem* system) {
   // An item a character touches is taken when the game data's item rule
   // carries it out for the character's unit.
   g_actor.applyItemEffect = &ApplyItemEffect;
+  g_actor.shadowSubmissionBlock = []() -> ShadowSubmissionBlock* { return &GetSceneShadowSubmissionBlock(); };
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorServices(&g_actor);

@@ -58,6 +58,19 @@ void FillCandidates(hxgl::CShadowMapChannelResult* result, const ShadowSubmissio
 
 uint32_t CoordinatorIndex(uint32_t view, uint32_t cascade) { return view * kShadowCascades + cascade; }
 
+// The view's coordinators with nothing to hand over.
+void EmptyViewCoordinators(SceneDrawMgr* manager, uint32_t view) {
+  for (uint32_t c = 0; c < kShadowCascades; ++c) {
+    for (CSceneCoordinatorTemplate* coordinator :
+         {static_cast<CSceneCoordinatorTemplate*>(&manager->actorShadowCoordinators[CoordinatorIndex(view, c)]),
+          static_cast<CSceneCoordinatorTemplate*>(&manager->stageShadowCoordinators[CoordinatorIndex(view, c)])}) {
+      coordinator->opaqueTotal = 0;
+      coordinator->translucentTotal = 0;
+      coordinator->recordCount = 0;
+    }
+  }
+}
+
 }  // namespace
 
 bool PrepareShadowView(SceneDrawMgr* manager, uint32_t view) {
@@ -128,16 +141,7 @@ bool SetUpShadowChannelView(SceneDrawMgr* manager, uint32_t view, const hxgl::CC
 void CollectShadowCasters(SceneDrawMgr* manager, uint32_t view) {
   if (manager == nullptr || view >= kShadowViews) return;
   // Nothing collected for the view until its job's lists are in.
-  for (uint32_t c = 0; c < kShadowCascades; ++c) {
-    for (CSceneCoordinatorTemplate* coordinator : {static_cast<CSceneCoordinatorTemplate*>(
-                                                       &manager->actorShadowCoordinators[CoordinatorIndex(view, c)]),
-                                                   static_cast<CSceneCoordinatorTemplate*>(
-                                                       &manager->stageShadowCoordinators[CoordinatorIndex(view, c)])}) {
-      coordinator->opaqueTotal = 0;
-      coordinator->translucentTotal = 0;
-      coordinator->recordCount = 0;
-    }
-  }
+  EmptyViewCoordinators(manager, view);
   RenderQueue* queue = GetRenderQueue();
   uint32_t b = 0;
   // 1.
@@ -211,4 +215,8 @@ void FillShadowDisplayLists(uint32_t view, SceneDrawMgr* manager) {
     queue->RegisterDisplayList(view, kStageShadowListSlot + k,
                                &manager->stageShadowCoordinators[CoordinatorIndex(view, k)]);
   }
+  // The coordinators are handed over once: a later fill without a
+  // collection in between (a view not prepared that step) gives empty
+  // lists, not copies of records whose objects may be gone by then.
+  EmptyViewCoordinators(manager, view);
 }

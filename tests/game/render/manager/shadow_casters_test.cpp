@@ -305,7 +305,21 @@ TEST_F(ShadowCastersTest, StepsThatHandNothingOverFillEmptyListsAndNeverWait) {
     for (uint32_t slot = kActorShadowListSlot; slot < kStageShadowListSlot + 2; ++slot) {
       EXPECT_EQ(ListCount(slot, w), 0u) << slot;
     }
-  }
+  }  // A fill without a collection since the last one hands over nothing.
+  world_.light = true;
+  g_casterShadowSetting = 0;
+  ASSERT_TRUE(queue_->AcquirePicture());
+  queue_->ReleasePicture();
+  ASSERT_TRUE(Step(&w));
+  ASSERT_EQ(ListCount(kActorShadowListSlot, w), 1u);
+  ASSERT_TRUE(queue_->AcquirePicture());
+  queue_->ReleasePicture();
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  w = queue_->GetWriteIndex();
+  FillShadowDisplayLists(0, manager_);
+  EXPECT_EQ(ListCount(kActorShadowListSlot, w), 0u);
+  EXPECT_EQ(ListCount(kStageShadowListSlot, w), 0u);
+  queue_->EndFrameBuffer();
 }
 
 TEST_F(ShadowCastersTest, WithoutAnOpenBlockOrTheChannelNothingIsHandedOver) {

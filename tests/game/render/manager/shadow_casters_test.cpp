@@ -29,6 +29,7 @@
 #include "game/render/frame/shadow_caster_list.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
+#include "game/render/manager/shadow_views.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/scene/model_test_support.h"
 #include "tests/support/scoped_services.h"
@@ -178,7 +179,9 @@ class ShadowCastersTest : public hxgl::test::GfxDeviceTest {
     object_.ReleaseResources();
     if (model_ != nullptr) model_->Release();
     for (hxgl::CDX9Texture* texture : targets_) texture->Release();
+    GetShadowTargets().kept = 0;
     DestroySceneDrawMgr();
+    DropShadowTargets();
     GetShaderSlotTable().Clear();
     if (GetRenderQueue() != nullptr) {
       GetRenderQueue()->FreeBuffers();
@@ -238,7 +241,7 @@ class ShadowCastersTest : public hxgl::test::GfxDeviceTest {
 };
 
 TEST_F(ShadowCastersTest, TheViewsCastersReachListsNineToTwelveAndTheShadowPassDrawsThem) {
-  GiveTheMappersTargets();
+  RestoreShadowTargets();
   // Two actors, a common actor, stage cloth and a stage item go in; a
   // skipped actor and a kind-1 caster are not drawn.
   world_.specs = {{kShadowCasterActor, true, 0, -150.0f},     {kShadowCasterActor, true, 0, 150.0f},
@@ -349,6 +352,95 @@ TEST_F(ShadowCastersTest, WithoutAnOpenBlockOrTheChannelNothingIsHandedOver) {
   queue_->EndFrameBuffer();
 }
 
+// The targets: two maps and two depth surfaces, attached to every block's
+// mapper (each cascade its own map), cleared after a reset, released with
+// the manager unless kept.
+TEST_F(ShadowCastersTest, ShadowTargetsAreMadeAttachedClearedAndReleased) {
+  ASSERT_TRUE(CreateShadowTargets());
+  ShadowTargets& targets = GetShadowTargets();
+  for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+    SCOPED_TRACE(c);
+    ASSERT_NE(targets.maps[c], nullptr);
+    ASSERT_NE(targets.DepthSurface(c), nullptr);
+    EXPECT_EQ(targets.maps[c]->slot.width, kShadowTargetSides[c]);
+    EXPECT_EQ(targets.depths[c]->slot.height, kShadowTargetSides[c]);
+    EXPECT_EQ(targets.maps[c]->slot.FormatCode() & 0xFFu, kShadowMapFormat);
+    EXPECT_EQ(targets.depths[c]->slot.FormatCode() & 0xFFu, kShadowDepthFormat);
+  }
+  // A second creation replaces the first set.
+  hxgl::CDX9Texture* first = targets.maps[0];
+  first->AddRef();
+  ASSERT_TRUE(CreateShadowTargets());
+  EXPECT_NE(targets.maps[0], first);
+  EXPECT_EQ(first->Release(), 0);
+
+  RestoreShadowTargets();
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    SCOPED_TRACE(b);
+    auto* mapper = dynamic_cast<hxgl::CCascadeLSPShadowMapper*>(queue_->GetShadowMapper(b));
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(mapper->shadowTexture, targets.maps[0]);
+    EXPECT_EQ(mapper->companion, targets.DepthSurface(0));
+    EXPECT_EQ(mapper->secondCompanion, targets.DepthSurface(1));
+    EXPECT_EQ(mapper->separateTargets, 1);
+    EXPECT_EQ(mapper->cascadeTextures[0], targets.maps[0]);
+    EXPECT_EQ(mapper->cascadeTextures[1], targets.maps[1]);
+    EXPECT_EQ(mapper->activeMask, 0u);
+  }
+
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  ClearShadowTargets();
+  EXPECT_EQ(Calls("Clear").size(), 2u);
+  device_->EndScene();
+
+  // Kept: a release only detaches, a restore makes nothing new.
+  targets.kept = 1;
+  hxgl::CDX9Texture* keptMap = targets.maps[1];
+  ReleaseShadowTargets(manager_);
+  EXPECT_EQ(queue_->GetShadowMapper(0)->shadowTexture, nullptr);
+  EXPECT_EQ(targets.maps[1], keptMap);
+  RestoreShadowTargets();
+  EXPECT_EQ(targets.maps[1], keptMap);
+  EXPECT_EQ(queue_->GetShadowMapper(2)->shadowTexture, targets.maps[0]);
+  targets.kept = 0;
+
+  // A held texture set goes with the targets.
+  hxgl::CDX9Texture* set = device_->CreateSurfaceTexture(16, 16, 1, 1, 0, 0);
+  ASSERT_NE(set, nullptr);
+  manager_->textureSets[0][0] = set;
+  ReleaseShadowTargets(manager_);
+  EXPECT_EQ(manager_->textureSets[0][0], nullptr);
+  for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+    EXPECT_EQ(targets.maps[c], nullptr);
+    EXPECT_EQ(targets.depths[c], nullptr);
+  }
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    auto* mapper = dynamic_cast<hxgl::CCascadeLSPShadowMapper*>(queue_->GetShadowMapper(b));
+    EXPECT_EQ(mapper->shadowTexture, nullptr);
+    EXPECT_EQ(mapper->companion, nullptr);
+    EXPECT_EQ(mapper->secondCompanion, nullptr);
+    EXPECT_EQ(mapper->secondTexture, nullptr);
+    EXPECT_EQ(mapper->cascadeTextures[0], nullptr);
+    EXPECT_EQ(mapper->separateTargets, 0);
+  }
+}
+
+// Block R's viewport request reaches the device only when the block has one.
+TEST_F(ShadowCastersTest, TheBlockViewportIsSetOnlyWhenRequested) {
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  queue_->EndFrameBuffer();
+  ASSERT_TRUE(queue_->TryAcquirePicture());
+  EXPECT_FALSE(ApplyBlockViewport(0));
+  queue_->ReleasePicture();
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  queue_->AppendViewport(0, 10.5f, 20.0f, 300.9f, 200.0f, 0.0f, 1.0f);
+  queue_->EndFrameBuffer();
+  ASSERT_TRUE(queue_->TryAcquirePicture());
+  EXPECT_TRUE(ApplyBlockViewport(0));
+  queue_->ReleasePicture();
+}
+
 TEST(ShadowCastersAbsent, NoRenderManagerOrNoManagerPreparesNothing) {
   ASSERT_EQ(GetRenderMgr(), nullptr);
   auto manager = std::make_unique<SceneDrawMgr>();
@@ -360,6 +452,13 @@ TEST(ShadowCastersAbsent, NoRenderManagerOrNoManagerPreparesNothing) {
   CollectShadowCasters(manager.get(), 0);
   FillShadowDisplayLists(0, nullptr);
   FillShadowDisplayLists(0, manager.get());
+  // Without a device or queue the targets are neither made nor cleared.
+  EXPECT_FALSE(CreateShadowTargets());
+  ClearShadowTargets();
+  RestoreShadowTargets();
+  DetachShadowTargets(nullptr);
+  EXPECT_FALSE(ApplyBlockViewport(0));
+  EXPECT_EQ(GetShadowTargets().maps[0], nullptr);
 }
 
 }  // namespace

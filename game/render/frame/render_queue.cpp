@@ -238,6 +238,7 @@ void RenderQueue::ReleaseAll() {
   for (auto& view : displayLists_) {
     for (SDisplayList& list : view) list.ClearAll();
   }
+  for (const SkinPaletteRecord*& chain : paletteChain_) chain = nullptr;
   ResetFrameLightBlocks();
   writeIndex_ = readIndex_ = latestIndex_ = 2;
   keptIndex_ = -1;
@@ -357,6 +358,7 @@ void RenderQueue::EmptyWriteBlock() {
   for (auto& view : displayLists_) {
     for (SDisplayList& list : view) list.ClearBlock(b);
   }
+  paletteChain_[b] = nullptr;
 }
 
 void RenderQueue::EndFrameBuffer(const ModeSnapshot* snapshot) {

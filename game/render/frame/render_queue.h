@@ -34,6 +34,7 @@
 #include "game/render/frame/display_list.h"
 #include "game/render/frame/frame_arena.h"
 #include "game/render/frame/overlay_prim.h"
+#include "game/render/frame/prim_draw_run.h"
 
 namespace hxgl {
 class CCascadeLSPShadowMapChannel;
@@ -311,6 +312,15 @@ class RenderQueue {
     const uint32_t block = GetWriteIndex();
     FillDisplayList(&frameMemory_[block], list, block, GetDisplayList(view, slot));
   }
+  // The same with the skinned entries' palettes copied into block W's
+  // frame memory first (palette_snapshots.h): the drawing side then reads
+  // the copies from block R's palette chain instead of matrices the next
+  // step rewrites. `overrides`: a model's override palettes come first.
+  void RegisterDisplayListWithPalettes(uint32_t view, uint32_t slot, const CSceneCoordinatorTemplate* list,
+                                       bool overrides);
+  // Block b's palette snapshots, newest first; emptied when the block is
+  // opened.
+  const SkinPaletteRecord* GetPaletteChain(uint32_t block) const { return paletteChain_[block % kRenderQueueBlocks]; }
   FrameArena* GetWriteFrameMemory() { return &frameMemory_[GetWriteIndex()]; }
   FrameArena* GetWriteScratchLarge() { return &scratchLarge_[GetWriteIndex()]; }
   FrameArena* GetWriteScratchSmall() { return &scratchSmall_[GetWriteIndex()]; }
@@ -380,6 +390,7 @@ class RenderQueue {
   // Written by the stepping side for its block, read and set by the drawer.
   std::atomic<uint8_t> effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
   SDisplayList displayLists_[kRenderQueueViews][kRenderQueueListSlots];
+  const SkinPaletteRecord* paletteChain_[kRenderQueueBlocks] = {};
   hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
   hxgl::CCascadeLSPShadowMapChannel* shadowChannel_ = nullptr;
   hxgl::CShadowMapChannelResult* shadowResults_[kRenderQueueBlocks] = {};

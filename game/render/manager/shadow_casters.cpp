@@ -210,8 +210,9 @@ void FillShadowDisplayLists(uint32_t view, SceneDrawMgr* manager) {
   uint32_t b = 0;
   if (manager == nullptr || view >= kShadowViews || !OpenShadowBlock(queue, &b)) return;
   for (uint32_t k = 0; k < kShadowCascades; ++k) {
-    queue->RegisterDisplayList(view, kActorShadowListSlot + k,
-                               &manager->actorShadowCoordinators[CoordinatorIndex(view, k)]);
+    // The actor cloth casters draw skinned: their palettes are copied too.
+    queue->RegisterDisplayListWithPalettes(view, kActorShadowListSlot + k,
+                                           &manager->actorShadowCoordinators[CoordinatorIndex(view, k)], true);
     queue->RegisterDisplayList(view, kStageShadowListSlot + k,
                                &manager->stageShadowCoordinators[CoordinatorIndex(view, k)]);
   }

@@ -336,6 +336,13 @@ class RenderQueue {
   hxgl::CShadowMapChannelResult* GetShadowResult(uint32_t block) const {
     return shadowResults_[block % kRenderQueueBlocks];
   }
+  // Whether a job was handed to the channel with block b's result and its
+  // lists are still to be collected: only then is its event waited for.
+  // A result made anew has none.
+  bool IsShadowJobPending(uint32_t block) const { return shadowJobPending_[block % kRenderQueueBlocks] != 0; }
+  void SetShadowJobPending(uint32_t block, bool pending) {
+    shadowJobPending_[block % kRenderQueueBlocks] = pending ? 1 : 0;
+  }
   // Stores block b's mapper (a reference taken, the previous one dropped);
   // the work resources' release drops them.
   void SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper);
@@ -394,6 +401,7 @@ class RenderQueue {
   hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
   hxgl::CCascadeLSPShadowMapChannel* shadowChannel_ = nullptr;
   hxgl::CShadowMapChannelResult* shadowResults_[kRenderQueueBlocks] = {};
+  uint8_t shadowJobPending_[kRenderQueueBlocks] = {};
 };
 
 // ------------------------------------------------- the process-wide queue

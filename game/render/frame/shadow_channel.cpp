@@ -69,4 +69,5 @@ void RenderQueue::ReleaseShadowChannel() {
   // The channel first: its worker may still fill a result it holds.
   ReleaseAndClear(&shadowChannel_);
   for (hxgl::CShadowMapChannelResult*& result : shadowResults_) ReleaseAndClear(&result);
+  for (uint8_t& pending : shadowJobPending_) pending = 0;
 }

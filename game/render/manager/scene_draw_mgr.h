@@ -129,9 +129,6 @@ struct SceneDrawMgr {
   uint8_t scratch[kShadowScratchBytes] = {};
   uint8_t shadowsOn = 0;
   uint8_t ownsStateManager = 0;
-  // Per frame block: a shadow job was handed to the channel for it and its
-  // result is still to be collected (shadow_casters.h).
-  uint8_t jobSubmitted[kShadowFrameBlocks] = {};
 };
 
 // ------------------------------------------------------------ the object

@@ -109,9 +109,9 @@ bool SetUpShadowChannelView(SceneDrawMgr* manager, uint32_t view, const hxgl::CC
   if (channel == nullptr || result == nullptr || mapper == nullptr) return false;
   // A job still out on this block's result is waited for first: its
   // worker must not write the candidates filled below.
-  if (manager->jobSubmitted[b] != 0) {
+  if (queue->IsShadowJobPending(b)) {
     pf::os::WaitOne(result->GetEvent(), pf::os::kInfinite);
-    manager->jobSubmitted[b] = 0;
+    queue->SetShadowJobPending(b, false);
   }
   // 2.
   SetMapperCascades(mapper, kShadowCascades);
@@ -134,7 +134,7 @@ bool SetUpShadowChannelView(SceneDrawMgr* manager, uint32_t view, const hxgl::CC
   if (!GetRenderFrameServices().shadowLightDirection(view, light.values)) return false;
   const hxgl::S_SHADOW_CAMERA_BLOCK cameraBlock = ShadowCameraBlock(camera.params, *mapper);
   if (!channel->SubmitJob(&light, &cameraBlock)) return false;
-  manager->jobSubmitted[b] = 1;
+  queue->SetShadowJobPending(b, true);
   return true;
 }
 
@@ -152,9 +152,9 @@ void CollectShadowCasters(SceneDrawMgr* manager, uint32_t view) {
   if (channel == nullptr || result == nullptr || mapper == nullptr) return;
   // 2. Only a job handed over is waited for: the event of a block no job
   // was given would never be signalled.
-  if (manager->jobSubmitted[b] == 0) return;
+  if (!queue->IsShadowJobPending(b)) return;
   const uint32_t waited = pf::os::WaitOne(result->GetEvent(), pf::os::kInfinite);
-  manager->jobSubmitted[b] = 0;
+  queue->SetShadowJobPending(b, false);
   if (waited != pf::os::kWaitObject0) return;
   if (!channel->ApplyResult(mapper, result)) return;
   // 3-5.

@@ -251,7 +251,7 @@ TEST_F(ShadowCastersTest, TheViewsCastersReachListsNineToTwelveAndTheShadowPassD
   uint32_t w = 0;
   ASSERT_TRUE(Step(&w));
   EXPECT_EQ(world_.collections, 1);
-  EXPECT_EQ(manager_->jobSubmitted[w], 0);
+  EXPECT_EQ(queue_->IsShadowJobPending(w), false);
   // The camera's inverse view: its translation is the eye.
   EXPECT_NEAR(manager_->viewMatrices[0].m[3][1], 600.0f, 1e-3f);
   EXPECT_NEAR(manager_->viewMatrices[0].m[3][2], 800.0f, 1e-3f);
@@ -304,7 +304,7 @@ TEST_F(ShadowCastersTest, StepsThatHandNothingOverFillEmptyListsAndNeverWait) {
     EXPECT_EQ(Step(&w), c.prepared);
     EXPECT_EQ(world_.collections, c.collections);
     EXPECT_TRUE(world_.added.empty());
-    EXPECT_EQ(manager_->jobSubmitted[w], 0);
+    EXPECT_EQ(queue_->IsShadowJobPending(w), false);
     for (uint32_t slot = kActorShadowListSlot; slot < kStageShadowListSlot + 2; ++slot) {
       EXPECT_EQ(ListCount(slot, w), 0u) << slot;
     }
@@ -349,6 +349,26 @@ TEST_F(ShadowCastersTest, WithoutAnOpenBlockOrTheChannelNothingIsHandedOver) {
   queue_->SetShadowMapper(queue_->GetWriteIndex(), plain);
   plain->Release();
   EXPECT_FALSE(PrepareShadowView(manager_, 0));
+  queue_->EndFrameBuffer();
+}
+
+// A job whose lists were never collected is waited for before its result
+// is filled again; a channel made anew has no job to wait for.
+TEST_F(ShadowCastersTest, AnUncollectedJobIsWaitedForOnceAndANewChannelHasNone) {
+  world_.specs = {{kShadowCasterActor, true, 0, 0.0f}};
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  const uint32_t w = queue_->GetWriteIndex();
+  ASSERT_TRUE(PrepareShadowView(manager_, 0));
+  EXPECT_TRUE(queue_->IsShadowJobPending(w));
+  ASSERT_TRUE(PrepareShadowView(manager_, 0));
+  EXPECT_TRUE(queue_->IsShadowJobPending(w));
+  queue_->ReleaseShadowChannel();
+  ASSERT_TRUE(queue_->CreateShadowChannel());
+  EXPECT_FALSE(queue_->IsShadowJobPending(w));
+  ASSERT_TRUE(PrepareShadowView(manager_, 0));
+  CollectShadowCasters(manager_, 0);
+  EXPECT_FALSE(queue_->IsShadowJobPending(w));
+  EXPECT_EQ(world_.added.size(), 1u);
   queue_->EndFrameBuffer();
 }
 

@@ -131,7 +131,8 @@ class RenderQueue {
   // first that cannot be made.
   void InitShadowMappers();
   // The channel (512 casters, one job, priority index 3, 0xc0000 bytes
-  // beside it) and a result (1, 512) per block; false at the first part
+  // beside it) and a result per block (a light matrix per cascade, 512
+  // casters); false at the first part
   // that cannot be had (those made stay). Needs the frame allocator.
   bool CreateShadowChannel();
   void ReleaseShadowChannel();

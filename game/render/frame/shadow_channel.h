@@ -31,8 +31,10 @@ inline constexpr uint32_t kShadowChannelObjects = 512;
 inline constexpr uint32_t kShadowChannelJobs = 1;
 inline constexpr int32_t kShadowChannelPriority = 3;
 inline constexpr uint32_t kShadowChannelExtraBytes = 0xc0000;
-// A block's result: one cascade-matrix row ahead of the casters' matrices.
-inline constexpr uint32_t kShadowResultMatrices = 1;
+// A block's result: a light matrix per cascade ahead of the casters'
+// matrices (the channel hands the mapper only as many cascades as there
+// are rows for).
+inline constexpr uint32_t kShadowResultMatrices = kBlockShadowCascades;
 // The mappers' bias at creation: depth scale and bias.
 inline constexpr float kDefaultShadowDepthScale = 1.0f;
 inline constexpr float kDefaultShadowDepthBias = 0.0015f;

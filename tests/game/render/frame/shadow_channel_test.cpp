@@ -41,7 +41,7 @@ TEST_F(ShadowChannelTest, WorkResourcesGiveEachBlockAMapperAndAResultAndTakeThem
     EXPECT_EQ(mapper->ShadowBias()[1], 0.0015f);
     hxgl::CShadowMapChannelResult* result = q->GetShadowResult(b);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->GetMatrixCapacity(), 1u);
+    EXPECT_EQ(result->GetMatrixCapacity(), 2u);
     EXPECT_EQ(result->GetObjectCapacity(), 512u);
     for (uint32_t other = 0; other < b; ++other) {
       EXPECT_NE(q->GetShadowResult(other), result);

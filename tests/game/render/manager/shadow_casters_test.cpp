@@ -252,6 +252,8 @@ TEST_F(ShadowCastersTest, TheViewsCastersReachListsNineToTwelveAndTheShadowPassD
   ASSERT_TRUE(Step(&w));
   EXPECT_EQ(world_.collections, 1);
   EXPECT_EQ(queue_->IsShadowJobPending(w), false);
+  // Both cascades' light matrices reach the block's mapper.
+  EXPECT_EQ(queue_->GetShadowResult(w)->GetParamArea()->outCascadeCount, 2);
   // The camera's inverse view: its translation is the eye.
   EXPECT_NEAR(manager_->viewMatrices[0].m[3][1], 600.0f, 1e-3f);
   EXPECT_NEAR(manager_->viewMatrices[0].m[3][2], 800.0f, 1e-3f);

@@ -195,6 +195,7 @@ void InstallGameServices(GameSystem* system) {
   g_renderFrame.collectShadowCasters = [](uint32_t view, ShadowSubmissionBlock* block) {
     if (block == &GetSceneShadowSubmissionBlock()) SubmitActorShadowCasters(GetActorManager(), static_cast<int32_t>(view));
   };
+  g_renderFrame.dropSceneShadowMapper = &DropRenderSceneShadowMapper;
   g_renderFrame.shadowLightDirection = [](uint32_t view, float out[4]) {
     const LightManager* lights = GetLightManager();
     if (lights == nullptr || view >= kFrameLightViews) return false;

@@ -88,6 +88,11 @@ struct RenderFrameServices {
   // without one (no shadow job). Awaits the light manager's installer.
   // Default: none.
   bool (*shadowLightDirection)(uint32_t view, float out[4]) = [](uint32_t, float[4]) { return false; };
+  // Drops the render manager's scene's hold on the shadow mapper it last
+  // drew into: the blocks' mappers live in the frame allocator's arena,
+  // which goes with the work resources. Production: the render manager's
+  // DropRenderSceneShadowMapper. Default: nothing (no scene).
+  void (*dropSceneShadowMapper)() = [] {};
   // The stage object's per-mesh shader values of a record's model object
   // (ApplyStageObjectShaderValues), set before its static meshes are drawn.
   // Awaits the stage objects. Default: nothing set.

@@ -125,6 +125,7 @@ void RenderQueue::SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper) {
 
 void RenderQueue::ReleaseWorkResources() {
   ReleaseShadowChannel();
+  GetRenderFrameServices().dropSceneShadowMapper();
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) SetShadowMapper(b, nullptr);
   ReleaseEffectBuffers();
   if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();

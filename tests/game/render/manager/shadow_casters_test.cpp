@@ -143,6 +143,7 @@ class ShadowCastersTest : public hxgl::test::GfxDeviceTest {
     services_->collectShadowCasters = &CollectTestCasters;
     services_->addShadowCasterNode = &AddTestCasterNode;
     services_->shadowLightDirection = &TestShadowLight;
+    services_->dropSceneShadowMapper = &DropRenderSceneShadowMapper;
     renderMgr_ = CreateRenderMgr();
     ASSERT_NE(renderMgr_, nullptr);
     CreatePassResources(renderMgr_, 0);
@@ -372,6 +373,23 @@ TEST_F(ShadowCastersTest, AnUncollectedJobIsWaitedForOnceAndANewChannelHasNone) 
   EXPECT_FALSE(queue_->IsShadowJobPending(w));
   EXPECT_EQ(world_.added.size(), 1u);
   queue_->EndFrameBuffer();
+}
+
+// The work resources' release takes the drawn mapper out of the render
+// manager's scene before the arena it lives in goes.
+TEST_F(ShadowCastersTest, TheSceneLetsGoOfABlockMapperBeforeTheArenaGoes) {
+  RestoreShadowTargets();
+  uint32_t w = 0;
+  world_.specs = {{kShadowCasterActor, true, 0, 0.0f}};
+  ASSERT_TRUE(Step(&w));
+  ASSERT_TRUE(queue_->TryAcquirePicture());
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  EXPECT_TRUE(SceneDrawMgrOps::DrawShadowPass(manager_, 0));
+  device_->EndScene();
+  queue_->ReleasePicture();
+  ASSERT_EQ(renderMgr_->scene->shadowMapper, queue_->GetShadowMapper(w));
+  queue_->ReleaseAll();
+  EXPECT_EQ(renderMgr_->scene->shadowMapper, nullptr);
 }
 
 // The targets: two maps and two depth surfaces, attached to every block's

@@ -222,12 +222,13 @@ IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems);
 // scene draw manager (GetSceneDrawMgr); null when neither exists. The
 // adapter gives what is built of the manager: RenderShadowCasters draws the
 // view's shadow pass (SceneDrawMgrOps::DrawShadowPass); Release keeps the
-// manager, which the render-system set-up owns and tears down. Its other
-// members do nothing or answer nothing yet: the shadow views' preparation,
-// the light sets, the block cameras, the final pass, the view preparation
-// and the display-list submission wait for their owners (the light
-// manager, the frame blocks' cameras, and the shadow channel that fills the
-// casters' coordinators for list kinds 9 + c and 11 + c).
+// manager, which the render-system set-up owns and tears down; its
+// view preparation and finish hand each view's shadow casters to the shadow
+// channel and collect its cascade lists into the shadow coordinators, and
+// the display-list submission fills them into list kinds 9 + c and 11 + c;
+// its other members do nothing or answer nothing yet: the light sets, the
+// block cameras and the final pass wait for their owners (the light
+// manager and the frame blocks' cameras).
 ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
 
 // The camera slots member, or, when null, an adapter over the process-wide

@@ -10,6 +10,8 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
@@ -33,6 +35,7 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_slots.h"
@@ -53,6 +56,7 @@
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/frame/shadow_caster_list.h"
 #include "sound/managers/bgm_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
@@ -193,6 +197,21 @@ void InstallGameServices(GameSystem* system) {
   g_renderFrame.resolutionScale = &GetResolutionScale;
   g_renderFrame.currentScreenFlag = &IsCurrentFrameFlag;
   g_renderFrame.shadowSetting = [] { return GetGameSettings().shadow.load(std::memory_order_relaxed); };
+  // The shadow channel's casters of a view: the actors' (their submission
+  // writes the scene's block, the one the shadow views collect into) and
+  // the light it fits the cascades to, the view's first directional light.
+  g_renderFrame.collectShadowCasters = [](uint32_t view, ShadowSubmissionBlock* block) {
+    if (block == &GetSceneShadowSubmissionBlock()) SubmitActorShadowCasters(GetActorManager(), static_cast<int32_t>(view));
+  };
+  g_renderFrame.dropSceneShadowMapper = &DropRenderSceneShadowMapper;
+  g_renderFrame.shadowLightDirection = [](uint32_t view, float out[4]) {
+    const LightManager* lights = GetLightManager();
+    if (lights == nullptr || view >= kFrameLightViews) return false;
+    const DirectionalLightSet& set = lights->state.out.directional;
+    if (set.count[view] == 0) return false;
+    for (int i = 0; i < 4; ++i) out[i] = set.lights[view][0].direction[i];
+    return true;
+  };
 
   InstallEngineCoreServices(&g_engineCore);
   InstallArchiveServices(&g_archive);
@@ -299,6 +318,7 @@ void InstallGameServices(GameSystem* system) {
     const RenderMgr* manager = GetRenderMgr();
     return manager != nullptr && manager->splitView != 0;
   };
+  g_actor.shadowSubmissionBlock = []() -> ShadowSubmissionBlock* { return &GetSceneShadowSubmissionBlock(); };
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorCollisionServices(&g_actor);

@@ -14,6 +14,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/tables/text_tables.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/manager/shadow_views.h"
 #include "pf/com.h"
 #include "pf/os/time.h"
 #include "pf/store.h"
@@ -250,6 +251,8 @@ void FinishDeviceReset(CDeviceLostResolver* context) {
   // engine's default allocator.
   ReleasePostEffectTargets();
   RecreatePostEffectTargets();
+  // The shadow maps' depth surfaces come back without contents.
+  ClearShadowTargets();
   context->resetPending = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
 #include "game/render/frame/frame_light_sets.h"
+#include "game/render/manager/shadow_casters.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
@@ -85,7 +86,8 @@ class PostEffectManagerPasses final : public IPostEffects {
 // The process-wide scene draw manager, as far as it is built.
 class SceneDrawManagerPasses final : public ISceneDrawMgr {
  public:
-  // PrepareShadowView waits for the cascaded shadow channel.
+  // The drawing side's shadow preparation of a block: the stepping side
+  // prepared the view's shadow camera and casters (PrepareView).
   void PrepareViewShadows(int32_t, uint32_t) override {}
   void RenderShadowCasters(int32_t view) override {
     if (view >= 0) SceneDrawMgrOps::DrawShadowPass(GetSceneDrawMgr(), static_cast<uint32_t>(view));
@@ -113,11 +115,19 @@ class SceneDrawManagerPasses final : public ISceneDrawMgr {
   // alone tears it down; a scene letting go of its adapter keeps it.
   void Release() override {}
   bool IsSecondViewPrepared() override { return false; }
-  void PrepareView(int32_t) override {}
-  void FinishView(int32_t) override {}
-  // The shadow coordinators' registration into list kinds 9 + c and
-  // 11 + c waits for the display-list snapshots of the sorted coordinators.
-  void SubmitViewDisplayLists(int32_t) override {}
+  // The view's shadow camera and casters go to the shadow channel when
+  // the view is prepared; the channel's cascade lists are collected into
+  // the shadow coordinators when it is finished, and those become block W's
+  // caster lists 9 + c and 11 + c with the frame's submission.
+  void PrepareView(int32_t view) override {
+    if (view >= 0) PrepareShadowView(GetSceneDrawMgr(), static_cast<uint32_t>(view));
+  }
+  void FinishView(int32_t view) override {
+    if (view >= 0) CollectShadowCasters(GetSceneDrawMgr(), static_cast<uint32_t>(view));
+  }
+  void SubmitViewDisplayLists(int32_t view) override {
+    if (view >= 0) FillShadowDisplayLists(static_cast<uint32_t>(view), GetSceneDrawMgr());
+  }
 };
 
 // The render manager's camera slots: each CView, its full-height byte as

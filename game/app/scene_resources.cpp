@@ -8,10 +8,14 @@
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/shadow_views.h"
 
 void CSceneMain::BuildRenderResources() {
   if (renderResourcesBuilt != 0) return;
   if (RenderQueue* queue = GetRenderQueue()) queue->AllocBuffers();
+  // The shadow-map targets, attached to the blocks' mappers; the draw
+  // manager's release gives them back.
+  RestoreShadowTargets();
   SceneRenderSystems* systems = GetSceneRenderSystems();
   if (systems->stage != nullptr) systems->stage->ResetObjects();
   if (ActorManager* manager = GetActorManager()) {

@@ -8,6 +8,8 @@
 #include "engine/scene/model_draw.h"
 #include "engine/scene/model_object.h"
 #include "engine/scene/scene.h"
+#include "game/render/frame/palette_snapshots.h"
+#include "game/render/frame/render_frame_services.h"
 
 namespace {
 
@@ -147,24 +149,7 @@ void RunEntries(hxgl::CScene* scene, const PrimSetEntry* entries, uint32_t count
   if (device != nullptr) device->SetCullMode(scene->savedCullMode);
 }
 
-const PrimSkinInstance* PaletteOwner(const PrimSkinInstance* instance, const PrimMesh* mesh) {
-  if (instance == nullptr) return nullptr;
-  return (mesh->paletteWord & kSkinPaletteFromParent) != 0 ? instance->parent : instance;
-}
 
-bool UploadPalette(hxgl::CShader* shader, const SkinPaletteTables* tables, const PrimMesh* mesh) {
-  if (tables == nullptr) return false;
-  uint32_t index = static_cast<uint32_t>(mesh->paletteWord & kSkinPaletteIndexMask);
-  uint32_t table = 0;
-  if (index >= kSkinPaletteSecondTable) {
-    table = 1;
-    index -= kSkinPaletteSecondTable;
-  }
-  if (tables->entries[table] == nullptr || index >= tables->counts[table]) return false;
-  const SkinPaletteEntry& entry = tables->entries[table][index];
-  if (entry.matrices == nullptr) return false;
-  return shader->SetSkinMatrices(entry.count, entry.matrices);
-}
 
 }  // namespace
 
@@ -190,16 +175,13 @@ const SkinPaletteRecord* FindKeyPairEntry(const SkinPaletteRecord* list, const v
 }
 
 bool BindModelSkinPalette(hxgl::CShader* shader, const PrimSkinInstance* instance, const PrimMesh* mesh) {
-  if (shader == nullptr || mesh == nullptr) return false;
-  const PrimSkinInstance* owner = PaletteOwner(instance, mesh);
-  return owner != nullptr && UploadPalette(shader, owner->model, mesh);
+  const SkinPaletteEntry* palette = shader != nullptr ? ResolveSkinPalette(instance, mesh, false) : nullptr;
+  return palette != nullptr && shader->SetSkinMatrices(palette->count, palette->matrices);
 }
 
 bool BindClothSkinPalette(hxgl::CShader* shader, const PrimSkinInstance* instance, const PrimMesh* mesh) {
-  if (shader == nullptr || mesh == nullptr) return false;
-  const PrimSkinInstance* owner = PaletteOwner(instance, mesh);
-  if (owner != nullptr && owner->overrides != nullptr) return UploadPalette(shader, owner->overrides, mesh);
-  return BindModelSkinPalette(shader, instance, mesh);
+  const SkinPaletteEntry* palette = shader != nullptr ? ResolveSkinPalette(instance, mesh, true) : nullptr;
+  return palette != nullptr && shader->SetSkinMatrices(palette->count, palette->matrices);
 }
 
 // ----------------------------------------------------------- per-entry state
@@ -256,7 +238,32 @@ void DrawClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState
       // Without a palette of its own to upload, the mesh takes the engine's
       // palette from the object's bones rather than the rows the previous
       // skinned draw left behind.
-      if (BindClothSkinPalette(shader, entry->record->skin, entry->mesh)) {
+      // The copy the step took into the block's frame memory, when the
+      // list was filled with its palettes; else the model's own.
+      if (FindPaletteSnapshot(entry->record->skin, entry->mesh, shader) ||
+          BindClothSkinPalette(shader, entry->record->skin, entry->mesh)) {
+        hxgl::DrawSkinnedModelMeshes(drawState, device, shader);
+      } else {
+        hxgl::DrawModelMeshes(drawState, device, shader);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawStagePrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
+                        hxgl::CShader* shader) {
+  if (entry == nullptr || entry->record == nullptr || entry->mesh == nullptr || drawState == nullptr) return;
+  RecordPrimEntry(entry, drawState);
+  switch (entry->mesh->kind) {
+    case 0:
+    case 2:
+      GetRenderFrameServices().applyStageObjectShaderValues(entry->record, shader);
+      hxgl::DrawModelMeshes(drawState, device, shader);
+      break;
+    case 1:
+      if (BindModelSkinPalette(shader, entry->record->skin, entry->mesh)) {
         hxgl::DrawSkinnedModelMeshes(drawState, device, shader);
       } else {
         hxgl::DrawModelMeshes(drawState, device, shader);

@@ -100,3 +100,9 @@ void RecordPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState);
 // own palette from the object's bones when none can be).
 void DrawClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
                         hxgl::CShader* shader);
+// Stage objects (CStageModelObject): static meshes after the stage
+// object's shader values (RenderFrameServices::applyStageObjectShaderValues);
+// skinned ones with the palette BindModelSkinPalette uploads (the engine's
+// own palette from the object's bones when none can be).
+void DrawStagePrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
+                        hxgl::CShader* shader);

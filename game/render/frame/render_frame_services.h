@@ -10,6 +10,14 @@
 
 #include "game/render/frame/overlay_prim.h"
 
+namespace hxgl {
+class CShader;
+}  // namespace hxgl
+class CSceneCoordinatorTemplate;
+struct PrimDrawRecord;
+struct ShadowSubmission;
+struct ShadowSubmissionBlock;
+
 struct RenderFrameServices {
   // The 2D draw list whose primitives each frame captures. Production: the
   // UI's draw list (GetDrawList). Default: NoOverlaySource, an empty list.
@@ -58,6 +66,38 @@ struct RenderFrameServices {
   // full-screen lights to use; negative: none. Awaits the settings owner.
   // Default: none.
   int32_t (*lightTechniqueQualityKey)() = [] { return -1; };
+
+  // ---- the shadow casters of a view (the shadow views' channel hand-over
+  // and caster collection)
+  // Appends view v's casters of the step to `block`: the actors' (their
+  // SubmitActorShadowCasters) and the stage's shadow items
+  // (SubmitViewShadowItems, kinds 4 and 5). Awaits the actors' and the
+  // stage's installers. Default: none.
+  void (*collectShadowCasters)(uint32_t view, ShadowSubmissionBlock* block) = [](uint32_t, ShadowSubmissionBlock*) {};
+  // Adds a caster the channel placed in a cascade to a shadow coordinator
+  // as a node of the coordinator's scratch stack (bucket 0, draw mode 0,
+  // mesh level 1, shader base 0, `colour` for common actors): the actor and
+  // cloth model objects' node builder (AddModelObject) or the stage's
+  // (AddStageObject). False when nothing was added. Awaits the actor model
+  // and the stage objects. Default: nothing.
+  bool (*addShadowCasterNode)(CSceneCoordinatorTemplate* coordinator, const ShadowSubmission& caster,
+                              uint32_t colour) = [](CSceneCoordinatorTemplate*, const ShadowSubmission&,
+                                                    uint32_t) { return false; };
+  // The direction (x, y, z, 0) of view v's first directional light in the
+  // light manager, which the shadow channel fits the cascades to; false
+  // without one (no shadow job). Awaits the light manager's installer.
+  // Default: none.
+  bool (*shadowLightDirection)(uint32_t view, float out[4]) = [](uint32_t, float[4]) { return false; };
+  // Drops the render manager's scene's hold on the shadow mapper it last
+  // drew into: the blocks' mappers live in the frame allocator's arena,
+  // which goes with the work resources. Production: the render manager's
+  // DropRenderSceneShadowMapper. Default: nothing (no scene).
+  void (*dropSceneShadowMapper)() = [] {};
+  // The stage object's per-mesh shader values of a record's model object
+  // (ApplyStageObjectShaderValues), set before its static meshes are drawn.
+  // Awaits the stage objects. Default: nothing set.
+  void (*applyStageObjectShaderValues)(const PrimDrawRecord* record, hxgl::CShader* shader) =
+      [](const PrimDrawRecord*, hxgl::CShader*) {};
 };
 
 // The set in place: the installed one, else the defaults.

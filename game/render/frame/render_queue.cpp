@@ -110,7 +110,10 @@ void RenderQueue::CreateWorkResources() {
   if (arena_ != nullptr && !frameAllocator_.InitOver(arena_, kRenderArenaBytes)) {
     work->Free(arena_);
     arena_ = nullptr;
+    return;
   }
+  InitShadowMappers();
+  CreateShadowChannel();
 }
 
 void RenderQueue::SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper) {
@@ -121,6 +124,8 @@ void RenderQueue::SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper) {
 }
 
 void RenderQueue::ReleaseWorkResources() {
+  ReleaseShadowChannel();
+  GetRenderFrameServices().dropSceneShadowMapper();
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) SetShadowMapper(b, nullptr);
   ReleaseEffectBuffers();
   if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();
@@ -234,6 +239,7 @@ void RenderQueue::ReleaseAll() {
   for (auto& view : displayLists_) {
     for (SDisplayList& list : view) list.ClearAll();
   }
+  for (const SkinPaletteRecord*& chain : paletteChain_) chain = nullptr;
   ResetFrameLightBlocks();
   writeIndex_ = readIndex_ = latestIndex_ = 2;
   keptIndex_ = -1;
@@ -353,6 +359,7 @@ void RenderQueue::EmptyWriteBlock() {
   for (auto& view : displayLists_) {
     for (SDisplayList& list : view) list.ClearBlock(b);
   }
+  paletteChain_[b] = nullptr;
 }
 
 void RenderQueue::EndFrameBuffer(const ModeSnapshot* snapshot) {

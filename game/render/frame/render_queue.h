@@ -34,11 +34,14 @@
 #include "game/render/frame/display_list.h"
 #include "game/render/frame/frame_arena.h"
 #include "game/render/frame/overlay_prim.h"
+#include "game/render/frame/prim_draw_run.h"
 
 namespace hxgl {
+class CCascadeLSPShadowMapChannel;
 class CDX9CriticalSection;
 class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
+class CShadowMapChannelResult;
 class CShadowMapper;
 }  // namespace hxgl
 
@@ -119,8 +122,20 @@ class RenderQueue {
   // had); zeroes the draw-item counts; CreateWorkResources.
   void Init();
   // The 10 MiB arena from the program heap's work allocator (tag 41) and
-  // the binned frame allocator over it.
+  // the binned frame allocator over it; then, in it, the blocks' shadow
+  // mappers and the cascaded shadow channel with its three results
+  // (shadow_channel.h). A part that cannot be had stays null.
   void CreateWorkResources();
+  // Each block's mapper of two cascades split at 2,000 and 6,000, its
+  // tiles laid out and its bias (scale 1.0, bias 0.0015); stops at the
+  // first that cannot be made.
+  void InitShadowMappers();
+  // The channel (512 casters, one job, priority index 3, 0xc0000 bytes
+  // beside it) and a result per block (a light matrix per cascade, 512
+  // casters); false at the first part
+  // that cannot be had (those made stay). Needs the frame allocator.
+  bool CreateShadowChannel();
+  void ReleaseShadowChannel();
   void ReleaseWorkResources();
   // The three frame-memory arenas (tag 41, from the program heap's work
   // allocator); capacity 0 for one that cannot be had.
@@ -298,6 +313,15 @@ class RenderQueue {
     const uint32_t block = GetWriteIndex();
     FillDisplayList(&frameMemory_[block], list, block, GetDisplayList(view, slot));
   }
+  // The same with the skinned entries' palettes copied into block W's
+  // frame memory first (palette_snapshots.h): the drawing side then reads
+  // the copies from block R's palette chain instead of matrices the next
+  // step rewrites. `overrides`: a model's override palettes come first.
+  void RegisterDisplayListWithPalettes(uint32_t view, uint32_t slot, const CSceneCoordinatorTemplate* list,
+                                       bool overrides);
+  // Block b's palette snapshots, newest first; emptied when the block is
+  // opened.
+  const SkinPaletteRecord* GetPaletteChain(uint32_t block) const { return paletteChain_[block % kRenderQueueBlocks]; }
   FrameArena* GetWriteFrameMemory() { return &frameMemory_[GetWriteIndex()]; }
   FrameArena* GetWriteScratchLarge() { return &scratchLarge_[GetWriteIndex()]; }
   FrameArena* GetWriteScratchSmall() { return &scratchSmall_[GetWriteIndex()]; }
@@ -305,8 +329,21 @@ class RenderQueue {
   const FrameArena& GetScratchLarge(uint32_t block) const { return scratchLarge_[block % kRenderQueueBlocks]; }
   const FrameArena& GetScratchSmall(uint32_t block) const { return scratchSmall_[block % kRenderQueueBlocks]; }
   // Block b's shadow mapper, the target of the block's shadow pass, or
-  // null while the cascaded shadow channel that makes them is not built.
+  // null when it could not be made.
   hxgl::CShadowMapper* GetShadowMapper(uint32_t block) const { return shadowMappers_[block % kRenderQueueBlocks]; }
+  // The cascaded shadow channel, and block b's result object; null when
+  // they could not be made.
+  hxgl::CCascadeLSPShadowMapChannel* GetShadowChannel() const { return shadowChannel_; }
+  hxgl::CShadowMapChannelResult* GetShadowResult(uint32_t block) const {
+    return shadowResults_[block % kRenderQueueBlocks];
+  }
+  // Whether a job was handed to the channel with block b's result and its
+  // lists are still to be collected: only then is its event waited for.
+  // A result made anew has none.
+  bool IsShadowJobPending(uint32_t block) const { return shadowJobPending_[block % kRenderQueueBlocks] != 0; }
+  void SetShadowJobPending(uint32_t block, bool pending) {
+    shadowJobPending_[block % kRenderQueueBlocks] = pending ? 1 : 0;
+  }
   // Stores block b's mapper (a reference taken, the previous one dropped);
   // the work resources' release drops them.
   void SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper);
@@ -361,7 +398,11 @@ class RenderQueue {
   // Written by the stepping side for its block, read and set by the drawer.
   std::atomic<uint8_t> effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
   SDisplayList displayLists_[kRenderQueueViews][kRenderQueueListSlots];
+  const SkinPaletteRecord* paletteChain_[kRenderQueueBlocks] = {};
   hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
+  hxgl::CCascadeLSPShadowMapChannel* shadowChannel_ = nullptr;
+  hxgl::CShadowMapChannelResult* shadowResults_[kRenderQueueBlocks] = {};
+  uint8_t shadowJobPending_[kRenderQueueBlocks] = {};
 };
 
 // The matrices a captured camera is drawn with, derived from its copied

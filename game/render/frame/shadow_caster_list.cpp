@@ -4,3 +4,8 @@ ShadowCasterList& GetSceneShadowCasterList() {
   static ShadowCasterList list;
   return list;
 }
+
+ShadowSubmissionBlock& GetSceneShadowSubmissionBlock() {
+  static ShadowSubmissionBlock block;
+  return block;
+}

@@ -38,9 +38,22 @@ struct ShadowCasterList {
   void Clear() { count = 0; }
 };
 
+// Caster kinds the shadow coordinators take: actors (0), common actors
+// (2), stage items (4) and stage cloth (5); 1 and 3 are not drawn.
+inline constexpr int32_t kShadowCasterActor = 0;
+inline constexpr int32_t kShadowCasterCommon = 2;
+inline constexpr int32_t kShadowCasterStage = 4;
+inline constexpr int32_t kShadowCasterStageCloth = 5;
+
 struct ShadowSubmission {
   const void* caster = nullptr;  // the model object drawn into the map
   ShadowCasterRecord* record = nullptr;
+  // Without a record: the caster's kind; with one, its class byte is it.
+  int32_t kind = kShadowCasterStage;
+  // Not 0: the caster is left out of the maps this step.
+  int32_t skip = 0;
+
+  int32_t Kind() const { return record != nullptr ? record->classByte : kind; }
 };
 
 // The frame's submitted casters with their matrices.
@@ -54,3 +67,6 @@ struct ShadowSubmissionBlock {
 
 // The scene draw manager's caster list of the process.
 ShadowCasterList& GetSceneShadowCasterList();
+// The submission block the shadow views collect each view's casters into
+// before they hand them to the shadow channel.
+ShadowSubmissionBlock& GetSceneShadowSubmissionBlock();

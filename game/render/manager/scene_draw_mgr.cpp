@@ -79,6 +79,15 @@ void RunClothShadowCasters(const PrimDrawContext* context, const PrimSetEntry* e
   CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawClothPrimEntry);
 }
 
+// The stage casters' strided run, with the stage objects' per-entry draw.
+void RunStageShadowCasters(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
+                           uint32_t pass) {
+  if (context == nullptr || context->shaders == nullptr || context->shaders->scene == nullptr) return;
+  hxgl::S_SG_PRIMSET drawState{};
+  drawState.pass = pass;
+  CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawStagePrimEntry);
+}
+
 }  // namespace
 
 CActShadowSceneCoordinator::CActShadowSceneCoordinator() {
@@ -389,8 +398,6 @@ bool SceneDrawMgrOps::DrawShadowPass(SceneDrawMgr* manager, uint32_t view) {
     const bool anyFullHeight = queue->GetFullHeight(block) != 0;
     const bool castersOn = anyFullHeight && !GetRenderFrameServices().currentScreenFlag(kSystemFlagNoShadowCasters);
     const uint32_t cascades = mapper->cascadeCount < kShadowCascades ? mapper->cascadeCount : kShadowCascades;
-    // The stage casters' per-entry draw belongs to the stage objects,
-    // which are not built: their context has no run and draws nothing.
     PrimDrawContext clothContext;
     clothContext.device = device;
     clothContext.shaders = &GetShaderSlotTable();
@@ -398,6 +405,7 @@ bool SceneDrawMgrOps::DrawShadowPass(SceneDrawMgr* manager, uint32_t view) {
     PrimDrawContext stageContext;
     stageContext.device = device;
     stageContext.shaders = &GetShaderSlotTable();
+    stageContext.stridedRun = &RunStageShadowCasters;
     for (uint32_t c = 0; c < cascades; ++c) {
       if (!BeginShadowCascade(c, manager, mapper)) continue;
       if (castersOn) {

@@ -4,6 +4,10 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/core/memory/resource.h"
+#include "engine/gfx/cascade_lsp_shadow_mapper.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/shader_register_block.h"
 #include "engine/gfx/shadow_mapper.h"
@@ -67,11 +71,15 @@ void ReleaseShadowTextureSet(SceneDrawMgr* manager, uint32_t set) {
 }
 
 void ReleaseShadowTargets(SceneDrawMgr* manager) {
-  if (manager == nullptr) return;
-  if (manager->textureSets[0][0] != nullptr || manager->textureSets[1][0] != nullptr) {
+  DetachShadowTargets(GetRenderQueue());
+  if (GetShadowTargets().kept != 0) return;
+  if (manager != nullptr && (manager->textureSets[0][0] != nullptr || manager->textureSets[1][0] != nullptr)) {
     ReleaseShadowTextureSet(manager, 0);
     ReleaseShadowTextureSet(manager, 1);
   }
+  // The targets go whether or not a texture set was held: kept past the
+  // release, the next creation would lose them.
+  DropShadowTargets();
 }
 
 void BuildShadowFrustum(ShadowFrustum* record, const hxgl::S_CAMERA& camera, SceneDrawMgr* manager,
@@ -142,4 +150,97 @@ void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias) {
   if (manager == nullptr || view >= kShadowViews) return;
   manager->depthBias[view].store(bias, std::memory_order_relaxed);
   UploadShadowBias(WriteBlockMapper(), manager->depthScale[view].load(std::memory_order_relaxed), bias);
+}
+
+// ------------------------------------------------------ shadow-map targets
+
+hxgl::CDX9Surface* ShadowTargets::DepthSurface(uint32_t c) const {
+  return c < kShadowTargetCascades && depths[c] != nullptr ? depths[c]->LevelSurface(0) : nullptr;
+}
+
+ShadowTargets& GetShadowTargets() {
+  static ShadowTargets targets;
+  return targets;
+}
+
+void DropShadowTargets() {
+  ShadowTargets& targets = GetShadowTargets();
+  for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+    ReleaseAndClear(&targets.depths[c]);
+    ReleaseAndClear(&targets.maps[c]);
+  }
+}
+
+bool CreateShadowTargets() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return false;
+  hxgl::CDX9DeviceLockScope lock(device);
+  DropShadowTargets();
+  ShadowTargets& targets = GetShadowTargets();
+  for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+    targets.maps[c] = device->CreateSurfaceTexture(kShadowTargetSides[c], kShadowTargetSides[c], 1, kShadowMapFormat, 0, 0);
+    if (targets.maps[c] == nullptr) return false;
+  }
+  for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+    targets.depths[c] =
+        device->CreateSurfaceTexture(kShadowTargetSides[c], kShadowTargetSides[c], 1, kShadowDepthFormat, 0, 0);
+    if (targets.depths[c] == nullptr) return false;
+  }
+  return true;
+}
+
+void AttachShadowTargets(RenderQueue* queue, hxgl::CDX9Surface* const depthSurfaces[kShadowTargetCascades]) {
+  if (queue == nullptr) return;
+  const ShadowTargets& targets = GetShadowTargets();
+  hxgl::CDX9Texture* const* maps = depthSurfaces != nullptr ? targets.maps : nullptr;
+  hxgl::CDX9Texture* cascadeMaps[4] = {};
+  if (maps != nullptr) {
+    for (uint32_t c = 0; c < kShadowTargetCascades; ++c) cascadeMaps[c] = maps[c];
+  }
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    hxgl::CShadowMapper* mapper = queue->GetShadowMapper(b);
+    if (mapper == nullptr) continue;
+    const bool paired = maps != nullptr && maps[0] != nullptr &&
+                        mapper->SetShadowTargets(maps[0], maps[1], depthSurfaces[0], depthSurfaces[1]);
+    if (!paired) {
+      mapper->SetShadowTarget(maps != nullptr ? maps[0] : nullptr,
+                              depthSurfaces != nullptr ? depthSurfaces[0] : nullptr);
+      // The second cascade's pair goes too: a surface of a target texture
+      // lives only as long as its texture, whatever references it has.
+      ReleaseAndClear(&mapper->secondTexture);
+      ReleaseAndClear(&mapper->secondCompanion);
+    }
+    if (auto* cascaded = dynamic_cast<hxgl::CCascadeLSPShadowMapper*>(mapper)) {
+      // Each cascade its own map; the tiles are laid out for them.
+      cascaded->SetCascadeTextures(maps != nullptr ? cascadeMaps : nullptr);
+    }
+  }
+}
+
+void DetachShadowTargets(RenderQueue* queue) { AttachShadowTargets(queue, nullptr); }
+
+void RestoreShadowTargets() {
+  ShadowTargets& targets = GetShadowTargets();
+  if (targets.kept == 0) CreateShadowTargets();
+  hxgl::CDX9Surface* const surfaces[kShadowTargetCascades] = {targets.DepthSurface(0), targets.DepthSurface(1)};
+  AttachShadowTargets(GetRenderQueue(), surfaces);
+}
+
+void ClearShadowTargets() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  const ShadowTargets& targets = GetShadowTargets();
+  for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+    hxgl::CDX9Surface* surface = targets.DepthSurface(c);
+    if (surface == nullptr) continue;
+    if (device == nullptr || device->ResetFailed()) return;
+    if (!device->SettleRefusedPush(device->PushDepthStencil(surface, false))) continue;
+    device->Clear(hxgl::kClearDepth | hxgl::kClearStencil, hxgl::S_DX9_GD_COLOR{0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0);
+    device->PopRenderTargets();
+  }
+}
+
+bool ApplyBlockViewport(uint32_t view) {
+  RenderQueue* queue = GetRenderQueue();
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  return queue != nullptr && device != nullptr && queue->ApplyReadViewport(view, device);
 }

@@ -2,21 +2,23 @@
 // The shadow views' steps that the scene draw manager's set-up, shadow
 // pass and release use: the command buffer, the shadow coordinators'
 // blocks, the shadow frustum of a camera, the per-block cascade range and
-// the bias of a block's shadow mapper, and the release of the shadow
-// targets.
-//
-// Not built yet (the engine's cascaded shadow channel and the per-block
-// mappers it makes do not exist): the per-view preparation on the stepping
-// side (PrepareShadowView, SetUpShadowChannelView), the shadow-map target
-// surfaces and their creation, attachment, clearing and detachment.
+// the bias of a block's shadow mapper; and the shadow-map targets (one set
+// in the process: per cascade a 32-bit float map the casters' depth is
+// written into and a depth-stencil surface beside it, 1,024 square for
+// cascade 0 and 512 for cascade 1), attached to the three frame blocks'
+// mappers, cleared after a device reset and released. The stepping side's
+// per-view preparation is in shadow_casters.h.
 
 #include <cstdint>
 
 #include "engine/scene/camera.h"
 
 namespace hxgl {
+class CDX9Surface;
+class CDX9Texture;
 class CShadowMapper;
 }  // namespace hxgl
+class RenderQueue;
 struct SceneDrawMgr;
 struct ShadowFrustum;
 
@@ -35,8 +37,8 @@ void CreateShadowCommandBuffer(SceneDrawMgr* manager);
 void InitShadowCoordinators(SceneDrawMgr* manager);
 // Each coordinator that has a block frees it through its allocator.
 void ReleaseShadowCoordinatorBlocks(SceneDrawMgr* manager);
-// Releases both texture sets when the first reference of either is set.
-// (The shadow-map target surfaces are not built yet.)
+// DetachShadowTargets; unless the targets are kept: both texture sets
+// when the first reference of either is set, and the targets themselves.
 void ReleaseShadowTargets(SceneDrawMgr* manager);
 // Releases the five references of one set, fifth to first.
 void ReleaseShadowTextureSet(SceneDrawMgr* manager, uint32_t set);
@@ -61,3 +63,45 @@ void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias);
 // and its third and fourth values kept); marked changed only when it
 // changed.
 void UploadShadowBias(hxgl::CShadowMapper* mapper, float scale, float bias);
+
+// ------------------------------------------------------ shadow-map targets
+
+inline constexpr uint32_t kShadowTargetCascades = 2;
+inline constexpr uint32_t kShadowTargetSides[kShadowTargetCascades] = {1024, 512};
+// Engine formats: the maps (32-bit float) and the depth-stencil surfaces.
+inline constexpr uint32_t kShadowMapFormat = 2;
+inline constexpr uint32_t kShadowDepthFormat = 5;
+
+// The process's targets; the kept byte holds them across creations and
+// releases (nothing here sets it).
+struct ShadowTargets {
+  hxgl::CDX9Texture* maps[kShadowTargetCascades] = {};
+  hxgl::CDX9Texture* depths[kShadowTargetCascades] = {};
+  uint8_t kept = 0;
+
+  // Cascade c's depth-stencil surface, or null.
+  hxgl::CDX9Surface* DepthSurface(uint32_t c) const;
+};
+ShadowTargets& GetShadowTargets();
+
+// Under the device lock: the maps, then the depth surfaces, cascade by
+// cascade; targets still held go first. False at the first that cannot be
+// made (those made before it stay), or without a device.
+bool CreateShadowTargets();
+// Every frame block's mapper draws into the maps (cascade c into map c)
+// with the given depth surfaces; its tiles are laid out anew and its
+// target state starts over. Null maps detach.
+void AttachShadowTargets(RenderQueue* queue, hxgl::CDX9Surface* const depthSurfaces[kShadowTargetCascades]);
+// The mappers with no targets.
+void DetachShadowTargets(RenderQueue* queue);
+// CreateShadowTargets unless the targets are kept, then AttachShadowTargets
+// on the process's queue with the depth surfaces.
+void RestoreShadowTargets();
+// After a device reset, while the device works: each depth surface cleared
+// (depth 1.0, stencil 0) through a push of it and a pop.
+void ClearShadowTargets();
+// The process's targets dropped (each destroyed at its last reference).
+void DropShadowTargets();
+// Sets view v's viewport of block R (its request) on the device; false when
+// the block asks for none or there is no queue or device.
+bool ApplyBlockViewport(uint32_t view);

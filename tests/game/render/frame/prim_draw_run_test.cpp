@@ -22,6 +22,8 @@
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/engine/scene/model_test_support.h"
+#include "game/render/frame/render_frame_services.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/m1g_writer.h"
 
@@ -517,6 +519,71 @@ TEST_F(PrimDrawRunTest, SkinnedClothEntriesBindTheirPaletteOrFallBackToTheBones)
     EXPECT_EQ(manager_->BoneRows()[3], c.row0Translation);
     EXPECT_EQ(capture_.Calls("DrawIndexedPrimitive").size(), 2u);
   }
+  device_->EndScene();
+  device_->ReleaseBoundObjects();
+  mesh_ = PrimMesh{};
+  object.ReleaseResources();
+  model->Release();
+}
+
+int gStageShaderValues = 0;
+const PrimDrawRecord* gStageValuesRecord = nullptr;
+
+// Stage objects: static meshes take the stage object's shader values first,
+// skinned ones their model's palette (or the bones without one).
+TEST_F(PrimDrawRunTest, StageEntriesTakeTheirShaderValuesOrTheirModelsPalette) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services;
+  services->applyStageObjectShaderValues = [](const PrimDrawRecord* record, hxgl::CShader*) {
+    ++gStageShaderValues;
+    gStageValuesRecord = record;
+  };
+  TestAllocator allocator;
+  hxgl::CModelData* model = hxgl::test::LoadTestModel(datawriters::FullM1g(), device_, &allocator);
+  ASSERT_NE(model, nullptr);
+  std::vector<hxgl::S_MATRIX44> bones = {hxgl::test::TestTranslation(100, 0, 0), hxgl::test::TestTranslation(1, 2, 3),
+                                         hxgl::test::TestTranslation(4, 0, 0)};
+  hxgl::CModelObject object;
+  object.SetModelData(model);
+  object.SetBoneMatrices(bones.data(), 2);
+  Entries({1});
+  records_[0].modelObject = &object;
+  records_[0].state.boneMatrices[0] = object.GetBoneMatrices();
+  records_[0].state.paletteRows = 3;
+  mesh_.named = model->meshGroups->groups[0].meshes;
+  PaletteBankRows bank;
+  const SkinPaletteTables tables{{bank.entries, nullptr}, {1, 0}};
+  PrimSkinInstance skin{&tables, nullptr, nullptr};
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  struct Case {
+    const char* name;
+    int16_t kind;
+    const PrimSkinInstance* skin;
+    int shaderValues;
+    float row0Translation;  // rows[3] after the draw; -1: untouched
+  };
+  const Case cases[] = {{"static", 0, &skin, 1, -1.0f},
+                        {"static, kind 2", 2, nullptr, 1, -1.0f},
+                        {"skinned with its palette", 1, &skin, 0, 9.0f},
+                        {"skinned without one: the bones", 1, nullptr, 0, 1.0f},
+                        {"another kind draws nothing", 3, &skin, 0, -1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mesh_.kind = c.kind;
+    records_[0].skin = c.skin;
+    manager_->BoneRows()[3] = -1.0f;
+    gStageShaderValues = 0;
+    gStageValuesRecord = nullptr;
+    capture_.ClearCalls();
+    hxgl::S_SG_PRIMSET drawState{};
+    DrawStagePrimEntry(&entries_[0], &drawState, device_, &a_);
+    EXPECT_EQ(gStageShaderValues, c.shaderValues);
+    EXPECT_EQ(gStageValuesRecord, c.shaderValues != 0 ? &records_[0] : nullptr);
+    if (c.kind == 1) {
+      EXPECT_EQ(manager_->BoneRows()[3], c.row0Translation);
+    }
+    EXPECT_EQ(capture_.Calls("DrawIndexedPrimitive").size(), c.kind == 3 ? 0u : 2u);
+  }
+  DrawStagePrimEntry(nullptr, nullptr, device_, &a_);
   device_->EndScene();
   device_->ReleaseBoundObjects();
   mesh_ = PrimMesh{};

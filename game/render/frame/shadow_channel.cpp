@@ -1,0 +1,73 @@
+#include "game/render/frame/shadow_channel.h"
+
+#include "engine/core/memory/resource.h"
+#include "engine/core/threads/cascade_lsp_shadow_map_channel.h"
+#include "engine/core/threads/shadow_map_channel_result.h"
+#include "engine/gfx/cascade_lsp_shadow_mapper.h"
+#include "engine/gfx/shader_register_block.h"
+#include "game/render/frame/render_queue.h"
+
+hxgl::CCascadeLSPShadowMapper* CreateCascadeShadowMapper(hxgl::IMemoryAllocator* allocator) {
+  return hxgl::CCascadeLSPShadowMapper::Create(allocator, kBlockShadowCascades);
+}
+
+bool SetCascadeSplits(hxgl::S_SHADOW_CASCADE_SETTINGS* settings, int32_t count, const float* distances) {
+  if (settings == nullptr || distances == nullptr || count < 1 || count > hxgl::kMaxShadowCascades) return false;
+  settings->cascadeCount = count;
+  settings->enabledMask = (1u << count) - 1u;
+  settings->lightSpacePerspective = 1;
+  float split = distances[0];
+  for (int32_t i = 0; i < hxgl::kMaxShadowCascades; ++i) {
+    if (i < count && distances[i] >= split) split = distances[i];
+    settings->cascades[i].split = split;
+  }
+  return true;
+}
+
+void SetMapperCascades(hxgl::CCascadeLSPShadowMapper* mapper, uint32_t count) {
+  if (mapper == nullptr || count < 1 || count > static_cast<uint32_t>(hxgl::kMaxShadowCascades)) return;
+  mapper->cascadeCount = count;
+  mapper->LayoutTiles((1u << count) - 1u);
+}
+
+bool CreateShadowChannel(RenderQueue* queue) { return queue != nullptr && queue->CreateShadowChannel(); }
+
+// ------------------------------------------------------- the queue's side
+
+void RenderQueue::InitShadowMappers() {
+  if (!frameAllocator_.IsSetUp()) return;
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    hxgl::CCascadeLSPShadowMapper* mapper = CreateCascadeShadowMapper(&frameAllocator_);
+    if (mapper == nullptr) return;
+    SetMapperCascades(mapper, kBlockShadowCascades);
+    const float* current = mapper->ShadowBias();
+    const float bias[4] = {kDefaultShadowDepthScale * 0.5f, kDefaultShadowDepthBias,
+                           current != nullptr ? current[2] : 0.0f, current != nullptr ? current[3] : 0.0f};
+    hxgl::SetCachedVec4(mapper->ParameterBlock(), 0, bias);
+    SetShadowMapper(b, mapper);
+    mapper->Release();
+  }
+}
+
+bool RenderQueue::CreateShadowChannel() {
+  if (!frameAllocator_.IsSetUp()) return false;
+  if (shadowChannel_ == nullptr) {
+    const hxgl::S_SHADOW_CHANNEL_CONFIG config{kShadowChannelObjects, kShadowChannelJobs, kShadowChannelPriority, 0};
+    shadowChannel_ = hxgl::CCascadeLSPShadowMapChannel::Create(&config, &frameAllocator_, kShadowChannelExtraBytes,
+                                                               nullptr, hxgl::CascadeLSPShadowMapperOps());
+    if (shadowChannel_ == nullptr) return false;
+  }
+  for (hxgl::CShadowMapChannelResult*& result : shadowResults_) {
+    if (result != nullptr) continue;
+    result = shadowChannel_->CreateResult(kShadowResultMatrices, kShadowChannelObjects);
+    if (result == nullptr) return false;
+  }
+  return true;
+}
+
+void RenderQueue::ReleaseShadowChannel() {
+  // The channel first: its worker may still fill a result it holds.
+  ReleaseAndClear(&shadowChannel_);
+  for (hxgl::CShadowMapChannelResult*& result : shadowResults_) ReleaseAndClear(&result);
+  for (uint8_t& pending : shadowJobPending_) pending = 0;
+}

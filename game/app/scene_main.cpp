@@ -128,6 +128,8 @@ bool CSceneMain::CreateSceneLock() {
 
 void CSceneMain::EndFrameBlock() { SubmitSceneFrameFor(this); }
 
+void ThreadRegisterStg() {}
+
 // ------------------------------------------------------- the current scene ---
 
 CSceneMain* GetCurrentScene() { return g_currentScene.load(std::memory_order_acquire); }

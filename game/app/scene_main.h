@@ -213,6 +213,12 @@ class CSceneMain : public CFrame {
   int32_t channelSides_[kSceneChannels] = {};
 };
 
+// The stage worker's body, one run per kick (the world step kicks it once
+// a step): the stage's visible objects registered for each view's camera.
+// The registration waits for the stage root's culling and object
+// registration; until then a kick runs nothing.
+void ThreadRegisterStg();
+
 // ------------------------------------------------------- the current scene ---
 
 CSceneMain* GetCurrentScene();

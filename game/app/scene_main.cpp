@@ -8,6 +8,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/ui/text_arena.h"
+#include "game/ui/ui_state.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ bool SceneWorldStep(CSceneMain* scene) {
   UpdateLightManager();
   scene->StepHook34();
   scene->stageWorker.Kick();
+  AdvanceModeFrameCounter(static_cast<uint32_t>(GetStepTicks()));
   scene->StepHook39();
   scene->StepHook37();
   scene->StepHook38();

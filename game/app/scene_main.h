@@ -232,7 +232,8 @@ bool IsScenePending();
 // Update once per step on whichever thread steps it. Hook 32 only while
 // none of the game-mode flags 0x44180008 / 0x800 is set; then hooks 35, 36
 // and 33; a render-queue block opened (retried with a yield while none can
-// be); hook 34; the stage worker kicked; hooks 39, 37, 38; answers hook 56.
+// be); hook 34; the stage worker kicked; the game-mode frame counter
+// advanced by the step's ticks; hooks 39, 37, 38; answers hook 56.
 // Systems not built yet (battle sub-step, demo system, actors, effects,
 // post effects, view modules, stage, collision, physics, battle sound)
 // have no step here.

@@ -424,6 +424,10 @@ int32_t RunBattleSceneFrame() {
 
 void RunBattleScene() {
   SetGameFlags(kModeDemoBattle, 0);
+  // The demo's time runs from its start. The game-mode state's battle
+  // begin from the battle request (which clears the count too) joins here
+  // with the battle rules.
+  GetGameModeState()->frameCounter.store(0, std::memory_order_relaxed);
   RunBattleSceneFrame();
   RequestClearGameModeFlags(kModeDemoBattle, 0);
 }

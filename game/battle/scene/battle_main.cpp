@@ -8,6 +8,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/core/actor_services.h"
@@ -439,10 +440,19 @@ void ThreadUpdateAlgo() {
 
 // ----------------------------------------------------------- the loading jobs ---
 
-void StageLoadJob() {
-  // The two-player split of the render systems follows the game-mode flags
-  // until the battle request carries its player count.
+// The render systems are made on the reader while the main thread keeps
+// presenting the loading frames: the render lock keeps the device to one
+// of them at a time.
+void MakeBattleRenderSystems() {
+  LockRender();
+  // The two-player split follows the game-mode flags until the battle
+  // request carries its player count.
   CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
+  UnlockRender();
+}
+
+void StageLoadJob() {
+  MakeBattleRenderSystems();
   // The stage's set loads (slot 55's stage number), the HUD resources
   // (slot 45) and the battle data preparation (slot 42) join here with
   // their owners.
@@ -451,7 +461,7 @@ void StageLoadJob() {
 void ResourceLoadJob() {
   CBattleMain* scene = CurrentBattleScene();
   if (TestGameModeFlags(kResourceRedoA, kResourceRedoB)) {
-    CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
+    MakeBattleRenderSystems();
     if (scene != nullptr) scene->LoadStage();
   }
   // The battle sound manager's reset, the stage root's reset, the actor

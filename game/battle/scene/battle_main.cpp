@@ -424,13 +424,17 @@ int32_t RunBattleSceneFrame() {
 }
 
 void RunBattleScene() {
-  SetGameFlags(kModeDemoBattle, 0);
-  // The demo's time runs from its start. The game-mode state's battle
-  // begin from the battle request (which clears the count too) joins here
-  // with the battle rules.
-  GetGameModeState()->frameCounter.store(0, std::memory_order_relaxed);
+  // The demo battle's game-mode words are written directly, as the battle's
+  // game-mode begin from the battle request does (it joins here with the
+  // battle rules): a request would be cancelled by the clear request the
+  // previous demo left pending, and the demo's time runs from its start.
+  GameModeState* mode = Mode();
+  mode->flagsA.fetch_or(kModeDemoBattle, std::memory_order_relaxed);
+  mode->frameCounter.store(0, std::memory_order_relaxed);
   RunBattleSceneFrame();
-  RequestClearGameModeFlags(kModeDemoBattle, 0);
+  // The scene and its workers are gone: nothing else writes the words now.
+  mode->flagsA.fetch_and(~kModeDemoBattle, std::memory_order_relaxed);
+  mode->setRequestA.fetch_and(~kModeDemoBattle, std::memory_order_relaxed);
 }
 
 void ThreadUpdateAlgo() {

@@ -10,11 +10,13 @@
 // battle data, the stage and the actors) also makes the render manager
 // when it is missing and the queue's frame memory, registers the slot table
 // twice, makes the light manager without its parameter file, and ends
-// with the post-effect manager and the deferred lighting. No scene calls
-// either form yet.
+// with the post-effect manager and the deferred lighting. The battle
+// scene's stage load makes the first form; its release gives it back.
 //
-// Main thread, while nothing is drawn. A part that cannot be made stays
-// null and the rest goes on; each teardown step skips a missing part.
+// Main thread while nothing is drawn, or another thread holding the render
+// lock (the battle's stage load on background reader 0). A part that
+// cannot be made stays null and the rest goes on; each teardown step skips
+// a missing part.
 
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/text_arena.h"
+#include "game/ui/ui_state.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ bool CSceneMain::CreateSceneLock() {
 
 void CSceneMain::EndFrameBlock() { SubmitSceneFrameFor(this); }
 
+void ThreadRegisterStg() {}
+
 // ------------------------------------------------------- the current scene ---
 
 CSceneMain* GetCurrentScene() { return g_currentScene.load(std::memory_order_acquire); }
@@ -159,6 +162,7 @@ bool SceneWorldStep(CSceneMain* scene) {
   UpdateLightManager();
   scene->StepHook34();
   scene->stageWorker.Kick();
+  AdvanceModeFrameCounter(static_cast<uint32_t>(GetStepTicks()));
   scene->StepHook39();
   scene->StepHook37();
   scene->StepHook38();

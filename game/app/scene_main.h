@@ -213,6 +213,12 @@ class CSceneMain : public CFrame {
   int32_t channelSides_[kSceneChannels] = {};
 };
 
+// The stage worker's body, one run per kick (the world step kicks it once
+// a step): the stage's visible objects registered for each view's camera.
+// The registration waits for the stage root's culling and object
+// registration; until then a kick runs nothing.
+void ThreadRegisterStg();
+
 // ------------------------------------------------------- the current scene ---
 
 CSceneMain* GetCurrentScene();
@@ -228,7 +234,8 @@ bool IsScenePending();
 // 36; the view modules' frame and the render manager's active-camera
 // resets; hook 33; a render-queue block opened (retried with a yield while
 // none can be); the light manager's frame; hook 34; the stage worker
-// kicked; hooks 39, 37, 38; answers hook 56. Systems not built yet (battle
-// sub-step, demo system, actors, effects, post effects, stage, collision,
-// physics, battle sound) have no step here.
+// kicked; the game-mode frame counter advanced by the step's ticks; hooks
+// 39, 37, 38; answers hook 56. Systems not built yet (battle sub-step, demo
+// system, actors, effects, post effects, stage, collision, physics, battle
+// sound) have no step here.
 bool SceneWorldStep(CSceneMain* scene);

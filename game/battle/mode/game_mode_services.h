@@ -16,6 +16,10 @@ struct GameModeServices {
   // The battle scene's result record. Awaits the battle scene. Default: no
   // record; the byte goes nowhere.
   BattleResultWriter battleResult = [](uint8_t) {};
+  // The battle's time-up handler, called by AdvanceModeFrameCounter on the
+  // step that reaches the time limit. Awaits the battle rules: nothing
+  // happens at the limit.
+  void (*battleTimeUp)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -1,7 +1,7 @@
 #include "game/battle/mode/game_mode_state.h"
 
-// Sections: first use and reset, flag tests and requests, the commit, marks
-// and getters, the saved image, the outcome.
+// Sections: first use and reset, flag tests and requests, the commit, the
+// step count, marks and getters, the saved image, the outcome.
 
 #include "game/battle/mode/game_mode_services.h"
 
@@ -132,6 +132,20 @@ void CommitGameModeRequests() {
   }
   s->flagsA.store(a, kRelaxed);
   s->flagsB.store(b, kRelaxed);
+}
+
+// ------------------------------------------------------------ the step count
+
+void AdvanceModeFrameCounter(uint32_t step) {
+  constexpr uint32_t kCountPausedA = 0x40380004u;
+  if (step == 0 || TestGameModeFlags(kCountPausedA, 0)) return;
+  GameModeState* s = GetGameModeState();
+  const uint32_t before = s->frameCounter.load(kRelaxed);
+  const uint32_t base = before - before % step;
+  const uint32_t after = base > kGameModeFrameCounterMax - step ? kGameModeFrameCounterMax : base + step;
+  s->frameCounter.store(after, kRelaxed);
+  const uint32_t limit = s->timeLimit.load(kRelaxed);
+  if (limit != kGameModeNoTimeLimit && before < limit && after >= limit) GetGameModeServices().battleTimeUp();
 }
 
 // -------------------------------------------------------- marks and getters

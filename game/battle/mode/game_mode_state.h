@@ -4,7 +4,7 @@
 // players), its battle ids, frame counter, time limit and outcome.
 //
 // Sections: the record, first use and reset, flag tests and requests, the
-// commit, marks and getters, the saved image, the outcome.
+// commit, the step count, marks and getters, the saved image, the outcome.
 //
 // Writers post set and clear requests; the 3D scene frame folds them into
 // the tested words once per frame (CommitGameModeRequests), so every reader
@@ -104,6 +104,15 @@ GameModeState* RequestClearGameModeFlags(uint32_t a, uint32_t b);
 // (a bit both set and cleared ends clear); the requests := 0; then a pause
 // (A 0x20, 0x40) is dropped while A 0x2, A 0x4 or B 0x1000 is set.
 void CommitGameModeRequests();
+
+// ------------------------------------------------------------ the step count
+
+// Once per battle step, unless any of A 0x40380004 is set: frameCounter is
+// rounded down to a multiple of `step` (the step's ticks, 1 or 2), then
+// `step` is added, saturating at kGameModeFrameCounterMax. The step that
+// takes the counter to a time limit (not kGameModeNoTimeLimit) calls the
+// battle's time-up handler (GameModeServices::battleTimeUp) once.
+void AdvanceModeFrameCounter(uint32_t step);
 
 // -------------------------------------------------------- marks and getters
 

@@ -188,6 +188,46 @@ TEST_F(GameModeStateTest, FrameSecondsRoundDown) {
   EXPECT_EQ(GetGameModeLevel(), 14);
 }
 
+int g_timeUps = 0;
+
+TEST_F(GameModeStateTest, TheStepCountRoundsAddsSaturatesAndCallsTimeUpOnce) {
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->battleTimeUp = [] { ++g_timeUps; };
+  struct Case {
+    uint32_t flagsA;
+    uint32_t counter;
+    uint32_t step;
+    uint32_t timeLimit;
+    uint32_t expected;
+    int timeUps;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0, 10, 1, kGameModeNoTimeLimit, 11, 0, "one tick"},
+      {0, 5, 2, kGameModeNoTimeLimit, 6, 0, "rounded down to the step, then the step"},
+      {0, 0xFFFFFFFDu, 2, kGameModeNoTimeLimit, 0xFFFFFFFEu, 0, "saturates"},
+      {0, 0xFFFFFFFEu, 1, kGameModeNoTimeLimit, 0xFFFFFFFEu, 0, "stays saturated"},
+      {0x4, 10, 1, kGameModeNoTimeLimit, 10, 0, "the battle ended"},
+      {0x80000, 10, 1, kGameModeNoTimeLimit, 10, 0, "an event scene"},
+      {0x40000000u, 10, 1, 11, 10, 0, "paused"},
+      {0, 3599, 1, 3600, 3600, 1, "the limit reached"},
+      {0, 3598, 2, 3599, 3600, 1, "the limit passed within one step"},
+      {0, 3600, 1, 3600, 3601, 0, "past the limit: no second call"},
+  };
+  for (const Case& c : cases) {
+    g_timeUps = 0;
+    state_->flagsA.store(c.flagsA, kRelaxed);
+    state_->frameCounter.store(c.counter, kRelaxed);
+    state_->timeLimit.store(c.timeLimit, kRelaxed);
+    AdvanceModeFrameCounter(c.step);
+    EXPECT_EQ(state_->frameCounter.load(kRelaxed), c.expected) << c.name;
+    EXPECT_EQ(g_timeUps, c.timeUps) << c.name;
+  }
+  state_->flagsA.store(0, kRelaxed);
+  state_->frameCounter.store(0, kRelaxed);
+  state_->timeLimit.store(kGameModeNoTimeLimit, kRelaxed);
+}
+
 // ------------------------------------------------------- the saved image
 
 TEST_F(GameModeStateTest, SavedImageHoldsNineteenWordsInOrderAndRoundTrips) {

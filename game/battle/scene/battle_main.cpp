@@ -1,0 +1,487 @@
+#include "game/battle/scene/battle_main.h"
+
+// Sections: the process-wide bytes, the class (update and phases, the phase
+// change, the latch and transition, the draw, enter and leave, the request
+// and the begin, mode requests), the factories, the loading jobs.
+
+#include <atomic>
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
+#include "engine/core/pad_state_block.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_services.h"
+#include "game/app/frame_runner.h"
+#include "game/app/game_system.h"
+#include "game/app/mode_services.h"
+#include "game/app/render_systems.h"
+#include "game/app/scene_common.h"
+#include "game/app/scene_render_passes.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/data/archive/back_readers.h"
+#include "game/render/frame/render_queue.h"
+#include "game/ui/shared_ui_records.h"
+
+namespace {
+
+// ---------------------------------------------------- the process-wide bytes ---
+
+// Written by the preparation job on reader 0, read by the phase handlers.
+std::atomic<uint8_t> g_latchedOneView{0};
+std::atomic<uint8_t> g_modeChanged{0};
+
+// The actors' services while a battle scene is set up: the set that was in
+// place with the player records answered from the battle's player block.
+ActorServices g_battleActorServices;
+const ActorServices* g_actorServicesBefore = nullptr;
+
+constexpr int32_t P(BattlePhase phase) { return static_cast<int32_t>(phase); }
+
+// A demo battle is left during loading by any of these pad bits.
+constexpr uint32_t kDemoExitButtons = 0x600009u;
+constexpr uint32_t kStartButton = 0x100u;
+// The demo battle ends by time after this many frames.
+constexpr uint32_t kDemoBattleFrames = 3599;
+constexpr float kDemoFadeSeconds = 0.25f;
+constexpr float kStageSwitchFadeSeconds = 0.25f;
+constexpr uint32_t kDemoEndFlags = 0x4u | 0x8u | 0x10u;
+constexpr uint32_t kNoPauseFlags = 0x4u | 0x8u | 0x80000u | 0x400000u;
+constexpr uint32_t kGameFlag512 = 0x200u;
+constexpr uint32_t kModeBTwoPlayerHold = 0x1u;
+// Flags that make the resource job set the render systems up again.
+constexpr uint32_t kResourceRedoA = 0x1000u;
+constexpr uint32_t kResourceRedoB = 0x102u;
+constexpr uint32_t kModePrepared = 0x10000u;
+
+constexpr int32_t kFrameResultDemoButton = 2;
+constexpr int32_t kFrameResultJobMissing = 4;
+
+constexpr int32_t kBlankFramesAfterBattle = 2;
+// The priority and stack of the algorithm worker.
+constexpr const char* kAlgoWorkerName = "ThreadUpdateAlgo";
+constexpr int32_t kAlgoWorkerPriority = 4;
+constexpr uint32_t kAlgoWorkerStack = 0x10000;
+
+void (*const kLoadingJobs[])() = {&StageLoadJob, &ResourceLoadJob, &PreparationJob, &StageSwitchJob};
+
+GameModeState* Mode() { return GetGameModeState(); }
+
+void SetCurrentFlagsA(uint32_t bits) { Mode()->flagsA.fetch_or(bits, std::memory_order_relaxed); }
+void ClearCurrentFlagsA(uint32_t bits) { Mode()->flagsA.fetch_and(~bits, std::memory_order_relaxed); }
+
+bool DemoEventType7() { return GetModeServices().demoEventIsType(7); }
+
+CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrentScene()); }
+
+void ReleaseDeviceBindings() {
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
+}
+
+// The actors read the players through the set installed here until the
+// scene is left.
+void InstallBattleActorServices() {
+  g_actorServicesBefore = &GetActorServices();
+  g_battleActorServices = *g_actorServicesBefore;
+  g_battleActorServices.battlePlayerRecord = &ReadActorBattlePlayerRecord;
+  InstallActorServices(&g_battleActorServices);
+}
+
+void RestoreActorServices() {
+  if (g_actorServicesBefore == nullptr) return;
+  // Only the set this scene installed is taken back; one installed after it
+  // stays.
+  if (&GetActorServices() == &g_battleActorServices) InstallActorServices(g_actorServicesBefore);
+  g_actorServicesBefore = nullptr;
+}
+
+}  // namespace
+
+uint8_t ComputeOneViewFlag() {
+  return TestGameModeFlags(kModeTwoPlayers, 0) && !TestGameModeFlags(kModeOnlineTwoPlayers, 0) ? 0 : 1;
+}
+uint8_t GetLatchedOneViewFlag() { return g_latchedOneView.load(std::memory_order_relaxed); }
+void SetModeChangedByte(uint8_t value) { g_modeChanged.store(value, std::memory_order_relaxed); }
+
+// ------------------------------------------------------- update and phases ---
+
+void CBattleMain::Update() {
+  ChangePhase(GetRequestedPhase());
+  RunPhaseHandler();
+  // The in-battle info menu's per-frame close check joins here with the
+  // info menu.
+}
+
+bool CBattleMain::DemoExitCheck() {
+  if (!TestGameModeFlags(kModeDemoBattle, 0)) return false;
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr || (pads->pads[0].pressed & kDemoExitButtons) == 0) return false;
+  resultCode.store(kFrameResultDemoButton);
+  return true;
+}
+
+bool CBattleMain::JobFinished(void (*job)()) {
+  const uint32_t state = GetBackReadResult(0, job);
+  if (state == kBackReadFree) {
+    resultCode.store(kFrameResultJobMissing);
+    return false;
+  }
+  if (state != kBackReadDone) return false;
+  CancelBackRead(0, job);
+  return true;
+}
+
+void CBattleMain::RunPhaseHandler() {
+  switch (static_cast<BattlePhase>(GetPhase())) {
+    case BattlePhase::StageLoad:
+      if (DemoExitCheck()) return;
+      if (!JobFinished(&StageLoadJob)) return;
+      RequestPhase(BattlePhase::LoadStart);
+      RequestBackRead(0, &ResourceLoadJob, nullptr, kBattleJobPriority);
+      return;
+    case BattlePhase::LoadStart:
+      if (TestGameModeFlags(kModeDemoBattle | kModeResume, 0) || GetBattleSceneServices().preBattleMenuClosed()) {
+        RequestPhase(BattlePhase::ResourceLoad);
+        RequestClearGameModeFlags(kModeLoading, 0);
+      }
+      return;
+    case BattlePhase::ResourceLoad:
+      if (DemoExitCheck()) return;
+      if (!JobFinished(&ResourceLoadJob)) return;
+      RequestPhase(BattlePhase::Preparation);
+      if (!(TestGameModeFlags(kModeTwoPlayers, 0) && !TestGameModeFlags(kModeOnlineTwoPlayers, 0))) {
+        g_latchedOneView.store(1, std::memory_order_relaxed);
+      }
+      return;
+    case BattlePhase::Preparation:
+      if (DemoExitCheck()) return;
+      if (!JobFinished(&PreparationJob)) return;
+      RequestPhase(BattlePhase::Start);
+      RequestClearGameModeFlags(kModeScenePrepared, 0);
+      return;
+    case BattlePhase::Start:
+      if (DemoExitCheck()) return;
+      RequestClearGameModeFlags(kModeScenePrepared, 0);
+      RequestPhase(BattlePhase::Running);
+      return;
+    case BattlePhase::Running:
+      // The battle-end sequence (game-mode flag 8) joins here with the
+      // battle rules.
+      SceneWorldStep(this);
+      return;
+    case BattlePhase::Menu:
+      if (!GetBattleSceneServices().infoMenuActive() && !IsGlobalMessageActive()) {
+        RequestClearGameModeFlags(kModeMenuRequest, 0);
+      }
+      return;
+    case BattlePhase::StageSwitch:
+      if (!JobFinished(&StageSwitchJob)) return;
+      RequestPhase(BattlePhase::Running);
+      RequestClearGameModeFlags(kModeStageSwitch, 0);
+      return;
+    case BattlePhase::MenuExit:
+      if (!TestGameModeFlags(kModeMenuExitHold, 0)) RequestPhase(BattlePhase::Running);
+      return;
+    default:
+      // Event scenes step the demo system here once it exists; held waits
+      // for a new request.
+      return;
+  }
+}
+
+// -------------------------------------------------------- the phase change ---
+
+void CBattleMain::ChangePhase(int32_t requested) {
+  const int32_t from = GetPhase();
+  if (requested == from) return;
+  const auto to = static_cast<BattlePhase>(requested);
+  const auto was = static_cast<BattlePhase>(from);
+  if (to == BattlePhase::Preparation && was == BattlePhase::ResourceLoad) {
+    ApplyBattleRequest();
+  } else if (to == BattlePhase::Running && was == BattlePhase::Start) {
+    // The pads' reset, the battle sound and the shared release join the
+    // begin step with their owners.
+    OnBattleBegin();
+  } else if (to == BattlePhase::Running && was == BattlePhase::StageSwitch) {
+    SetFadeIn(kStageSwitchFadeSeconds);
+  } else if (to == BattlePhase::StageSwitch && was == BattlePhase::Running) {
+    ResetForStageSwitch();
+    RequestBackRead(0, &StageSwitchJob, nullptr, kBattleJobPriority);
+  } else if (to == BattlePhase::MenuExit && was == BattlePhase::Menu) {
+    RequestClearGameModeFlags(0x20u | 0x40u, 0);
+    if (TestGameModeFlags(0, kModeBTwoPlayerHold)) RequestClearGameModeFlags(0, kModeBTwoPlayerHold);
+  }
+  SetSceneState(requested);
+}
+
+void CBattleMain::ResetForStageSwitch() {
+  const bool flag512 = TestGameModeFlags(kGameFlag512, 0);
+  endSequenceState = 0;
+  endSequenceCounter = kEndSequenceFrames;
+  RequestClearGameModeFlags(kModeBattleEndSequence | kModeBattleEnded, 0);
+  // The battle records' reset for the new stage (effects, actors, the
+  // stage's current set) joins here with the battle rules.
+  ClearCurrentFlagsA(kModeOneViewKeep);
+  if (flag512) SetGameFlags(kGameFlag512, 0);
+  RequestClearGameModeFlags(kModeStageSwitch, 0);
+}
+
+// ---------------------------------------------------- the latch and transition ---
+
+int32_t CBattleMain::LatchModeFlags() {
+  return LatchBattleModeFlags(GetPhase(), GetRequestedPhase(), &DemoEventType7);
+}
+
+bool CBattleMain::PollTransition() {
+  if (resultCode.load() != kFrameRunning) return true;
+  // In phase 5 the camera matrices are updated first, with the camera views.
+  SetWorkerSceneState(LatchModeFlags());
+  return resultCode.load() != kFrameRunning;
+}
+
+void CBattleMain::UpdatePads() {
+  if (TestGameModeFlags(kModeDemoBattle, 0)) return;
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    UpdateInput(pads);
+    BuildPadStates(pads);
+  }
+}
+
+// ----------------------------------------------------------------- the draw ---
+
+void CBattleMain::LateUpdate() {
+  if (GetPhase() != P(BattlePhase::Running)) return;
+  // The HUD's late step (the players' sides, the HUD draw, the markers)
+  // joins here with the HUD; the views and the frame's block are the
+  // scene's.
+  PrepareViews();
+  EndFrameBlock();
+}
+
+void CBattleMain::Draw() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  const auto phase = static_cast<BattlePhase>(GetPhase());
+  if (device == nullptr) return;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  switch (phase) {
+    case BattlePhase::Running:
+      if (RenderQueue* queue = GetRenderQueue()) {
+        FlushRenderQueueItems(queue, systems);
+        DrawRenderQueueItems(queue, device, systems);
+      }
+      ResetBattleDeviceStates(device, systems);
+      return;
+    case BattlePhase::Menu:
+    case BattlePhase::Event:
+    case BattlePhase::MenuExit:
+      // The cover and tint sprites of phases 6 and 7 join here with the
+      // HUD's sprites.
+      ApplyOverlayDeviceStates(device);
+      return;
+    default:
+      return;
+  }
+}
+
+// -------------------------------------------------------- enter and leave ---
+
+void CBattleMain::OnSceneEnter() {
+  // A scene without an actor system still loads; its steps find no actors.
+  SetupSceneCommon(this);
+  // The battle systems: the battle data block and its work objects join
+  // the player block with the battle rules.
+  ResetBattlePlayerRecords(UseStaticPlayerBlock(), TestGameModeFlags(kModeStageSwitch, 0));
+  InstallBattleActorServices();
+  RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
+}
+
+void CBattleMain::OnSceneLeave() {
+  ReleaseDeviceBindings();
+  ClearCurrentBattlePlayerBlock();
+  RestoreActorServices();
+  CSceneMain::ReleaseCommon();
+  ReleaseSceneRenderSystems();
+}
+
+// ------------------------------------------------- the request and the begin ---
+
+void CBattleMain::ApplyBattleRequest() {
+  if (ComputeOneViewFlag() != GetLatchedOneViewFlag() || g_modeChanged.load(std::memory_order_relaxed) != 0) {
+    // The battle's own reset (effects, records, character loader) joins
+    // the device part with the battle rules.
+    ReleaseDeviceBindings();
+  }
+  RequestBackRead(0, &PreparationJob, nullptr, kBattleJobPriority);
+}
+
+void CBattleMain::RefreshOnModeChange() {
+  const uint8_t oneView = ComputeOneViewFlag();
+  if (oneView == GetLatchedOneViewFlag() && g_modeChanged.load(std::memory_order_relaxed) == 0) return;
+  // The HUD and character resources reload here with their owners.
+  g_latchedOneView.store(oneView, std::memory_order_relaxed);
+  g_modeChanged.store(0, std::memory_order_relaxed);
+}
+
+void CBattleMain::OnBattleBegin() {
+  StartCommon();
+  if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
+  begun_ = 1;
+  ClearCurrentFlagsA(kModeResume);
+}
+
+void CBattleMain::ReleaseRenderResources() {
+  if (begun_ == 0) return;
+  UnloadCommon();
+}
+
+// ----------------------------------------------------------- mode requests ---
+
+void CBattleMain::UpdateModeRequests() {
+  PadStateBlock* pads = GetPadStateBlock();
+  if (TestGameModeFlags(kModeDemoBattle, 0)) {
+    if (ExitRequestCode != 0) {
+      if (IsFadeDone()) resultCode.store(ExitRequestCode);
+      return;
+    }
+    const bool fading = !IsFadeDone();
+    const bool button = pads != nullptr && (pads->pads[0].pressed & kDemoExitButtons) != 0;
+    if (!button || fading) {
+      if (GetModeFrameCounter() > kDemoBattleFrames || TestGameModeFlags(kDemoEndFlags, 0)) {
+        SetFadeOut(kDemoFadeSeconds);
+        ExitRequestCode = 1;
+      }
+    } else {
+      SetFadeOut(kDemoFadeSeconds);
+      ExitRequestCode = 2;
+    }
+    return;
+  }
+  // The fall back to one player under flag 0x800000 joins here with the
+  // battle request and the input maps.
+  if (TestGameModeFlags(kNoPauseFlags, 0)) return;
+  if (!GetBattleSceneServices().eventAllowsPause() || !IsFadeDone() || pads == nullptr) return;
+  for (int32_t pad = 0; pad < 2; ++pad) {
+    if (pad == 1 && (!TestGameModeFlags(kModeTwoPlayers, 0) || IsGameModeBit23Set())) break;
+    if ((pads->pads[pad].pressed & kStartButton) == 0) continue;
+    pausePad = pad;
+    SetGameFlags(kModeMenuRequest, 0);
+    break;
+  }
+}
+
+// ------------------------------------------------------------- the factories ---
+
+void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
+  scene->InitScene(start);
+  scene->ExitRequestCode = 0;
+  scene->endSequenceState = 0;
+  scene->endSequenceCounter = CBattleMain::kEndSequenceFrames;
+  scene->OnSceneEnter();
+  if (GetGameSystem()->IsQuitting()) return;
+  scene->CreateSceneLock();
+  scene->algorithmWorker.Start(&ThreadUpdateAlgo, kAlgoWorkerPriority, kAlgoWorkerStack, kAlgoWorkerName);
+  scene->stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
+  scene->SetSceneState(P(BattlePhase::StageLoad));
+  scene->SetWorkerSceneState(P(BattlePhase::StageLoad));
+  SetCurrentFlagsA(kModeScenePrepared | kModeLoading);
+}
+
+void FinishBattleScene(CBattleMain* scene) {
+  // The reader may be running one of the jobs; it is waited for, not cut.
+  for (;;) {
+    bool held = false;
+    for (void (*job)() : kLoadingJobs) {
+      CancelBackRead(0, job);
+      held = held || HasBackReadRequest(0, job);
+    }
+    if (!held) break;
+    PollBackReaders();
+    SleepYield();
+  }
+  scene->SceneUnload();
+  scene->SceneFlush();
+  scene->SceneRelease();
+  scene->stageWorker.Stop();
+  scene->algorithmWorker.Stop();
+}
+
+int32_t RunBattleSceneFrame() {
+  static SceneControlBlock control{};
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  if (scene == nullptr) return kFrameQuit;
+  GameSystem* system = GetGameSystem();
+  StartBattleThreads(&control, scene);
+  const int32_t result = RunFrame(system, scene);
+  FinishBattleScene(scene);
+  DeleteOnProgramHeap(scene);
+  PresentBlankFrames(system, kBlankFramesAfterBattle);
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  return result;
+}
+
+void RunBattleScene() {
+  // The demo battle's game-mode words are written directly, as the battle's
+  // game-mode begin from the battle request does (it joins here with the
+  // battle rules): a request would be cancelled by the clear request the
+  // previous demo left pending, and the demo's time runs from its start.
+  GameModeState* mode = Mode();
+  mode->flagsA.fetch_or(kModeDemoBattle, std::memory_order_relaxed);
+  mode->frameCounter.store(0, std::memory_order_relaxed);
+  RunBattleSceneFrame();
+  // The scene and its workers are gone: nothing else writes the words now.
+  mode->flagsA.fetch_and(~kModeDemoBattle, std::memory_order_relaxed);
+  mode->setRequestA.fetch_and(~kModeDemoBattle, std::memory_order_relaxed);
+}
+
+void ThreadUpdateAlgo() {
+  // The battle AI's tick, the route tables' build step and the group
+  // results join here with the battle simulation.
+}
+
+// ----------------------------------------------------------- the loading jobs ---
+
+// The render systems are made on the reader while the main thread keeps
+// presenting the loading frames: the render lock keeps the device to one
+// of them at a time.
+void MakeBattleRenderSystems() {
+  LockRender();
+  // The two-player split follows the game-mode flags until the battle
+  // request carries its player count.
+  CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
+  UnlockRender();
+}
+
+void StageLoadJob() {
+  MakeBattleRenderSystems();
+  // The stage's set loads (slot 55's stage number), the HUD resources
+  // (slot 45) and the battle data preparation (slot 42) join here with
+  // their owners.
+}
+
+void ResourceLoadJob() {
+  CBattleMain* scene = CurrentBattleScene();
+  if (TestGameModeFlags(kResourceRedoA, kResourceRedoB)) {
+    MakeBattleRenderSystems();
+    if (scene != nullptr) scene->LoadStage();
+  }
+  // The battle sound manager's reset, the stage root's reset, the actor
+  // resets, the battle characters (slot 43) and the effect resets join
+  // here with their owners.
+}
+
+void PreparationJob() {
+  if (CBattleMain* scene = CurrentBattleScene()) scene->RefreshOnModeChange();
+  // The lighting's preparation, the battle start (slot 44), the event and
+  // demo releases and the stage step join here with their owners.
+  SetCurrentFlagsA(kModePrepared);
+  // The actor system's steps, the battle sound and the HUD's start (slot
+  // 47) join here.
+}
+
+void StageSwitchJob() {
+  // The stage root's set switch joins here with the stage root.
+}

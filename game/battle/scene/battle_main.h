@@ -1,0 +1,157 @@
+#pragma once
+// CBattleMain: the screen on which one battle is loaded, played and left.
+// A CSceneMain run by RunFrame like every screen; its life is a phase
+// machine (BattlePhase) that Update advances once per frame step, through
+// four loading jobs on background reader 0, the running battle (stepped
+// on the "FrameStepLoop" worker) and the suspended states.
+//
+// Sections: the class (slots in order), the factories and their steps,
+// the loading jobs, the process-wide bytes.
+//
+// Life: a factory makes the scene on the program heap, StartBattleThreads
+// (the scene's set-up, the workers, phase 0), RunFrame, FinishBattleScene
+// (slots 31, 29, 27 and the workers stopped), then the scene is deleted.
+//
+// Threads. Update and the phase handlers run on whichever thread steps the
+// frame: the main thread in every phase but 5, the worker in phase 5. The
+// phase words are the scene-state words of CSceneMain (current phase =
+// scene state, requested phase = worker scene state), so CanStep hands the
+// frame to the worker on the step after phase 5 is requested. The loading
+// jobs run on background reader 0 and only call the slots that touch no
+// window nor draw state.
+//
+// Not built yet, so their steps are skipped where the slots name them:
+// the battle data preparation and records (slots 42, 44), the battle
+// characters (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
+// sprites and the battle map window), the simulation and AI (32, 39, the
+// algorithm worker's tick), the battle systems update and sort results
+// (35, 36), the info menu, the battle sound and music, the fade and
+// countdown steps of the loading phases, the event and demo layer, the
+// stage root's set loads and switches, the battle-end sequence and the
+// game-mode state's per-step update.
+
+#include <cstdint>
+
+#include "game/app/scene_main.h"
+#include "game/battle/scene/battle_phase.h"
+
+class CBattleMain : public CSceneMain {
+ public:
+  CBattleMain() = default;
+  ~CBattleMain() override = default;
+
+  // --- 1-4
+  // ChangePhase (requested phase), then the current phase's handler.
+  void Update() override;
+  // LateUpdate: in phase 5 the views prepared (PrepareViews) and the
+  // frame's block handed to the render side (EndFrameBlock).
+  void PrepareDraw() override { LateUpdate(); }
+  // PollTransition: while the frame has no result code, the latch's answer
+  // becomes the requested phase. True once a result code is set.
+  bool IsDone() override { return PollTransition(); }
+  // Phase 5: the render queue's picture drawn (picture passes, views) and
+  // the device states reset for the 2D layer; phases 6, 7 and 10: the
+  // device states reset.
+  void Draw() override;
+
+  // --- 26-31
+  void SceneSetUp() override { OnSceneEnter(); }                 // 26
+  void SceneRelease() override { OnSceneLeave(); }               // 27
+  void SceneTearDown() override { ApplyBattleRequest(); }        // 28
+  void SceneFlush() override { FlushSceneSystems(); }            // 29
+  void SceneStart() override { OnBattleBegin(); }                // 30
+  void SceneUnload() override { ReleaseRenderResources(); }      // 31
+  // --- 38, 52, 53
+  void StepHook38() override { UpdateModeRequests(); }
+  void Hook52(int32_t phase) override { ChangePhase(phase); }
+  void Hook53() override { UpdatePads(); }
+
+  // The named operations behind the slots.
+  void LateUpdate();
+  bool PollTransition();
+  // The common scene set-up (SetupSceneCommon), the battle systems (the
+  // static player block made current, the actors' view of it installed),
+  // then the stage load job queued on reader 0.
+  void OnSceneEnter();
+  // Device bindings and the queue's draw items dropped, the player block
+  // forgotten and the actors' services put back, the common release
+  // (CSceneMain::ReleaseCommon), then the render systems the stage load
+  // made released.
+  void OnSceneLeave();
+  // When the one-view flag changed: device bindings and draw items
+  // dropped; then the preparation job queued.
+  void ApplyBattleRequest();
+  void FlushSceneSystems() { FlushCommon(); }
+  // StartCommon, then (unless quitting) BuildRenderResources; begun set;
+  // bit 0x20000 removed from the current flags.
+  void OnBattleBegin();
+  // Nothing before the battle began; then UnloadCommon.
+  void ReleaseRenderResources();
+  void UpdateModeRequests();
+  // The one-view flag latched (run by the preparation job).
+  void RefreshOnModeChange();
+  int32_t LatchModeFlags();
+  void ChangePhase(int32_t requested);
+  void UpdatePads();
+
+  int32_t GetPhase() const { return GetSceneState(); }
+  int32_t GetRequestedPhase() const { return GetWorkerSceneState(); }
+  void RequestPhase(BattlePhase phase) { SetWorkerSceneState(static_cast<int32_t>(phase)); }
+  bool HasBegun() const { return begun_ != 0; }
+
+  // 0 none; 1 the demo battle ended by time or by flags; 2 by a button.
+  int32_t ExitRequestCode = 0;
+  int32_t endSequenceState = 0;
+  int32_t endSequenceCounter = kEndSequenceFrames;
+  // The pad that pressed start for the menu; -1 none.
+  int32_t pausePad = -1;
+
+  static constexpr int32_t kEndSequenceFrames = 180;
+
+ private:
+  void RunPhaseHandler();
+  // Phase 0, 2, 3, 4: a demo battle left by a button during loading.
+  bool DemoExitCheck();
+  // The reader-0 request of `job`: true when it finished (and is removed);
+  // false while it runs or waits; the frame ends with 4 when it is gone.
+  bool JobFinished(void (*job)());
+  void ResetForStageSwitch();
+
+  uint8_t begun_ = 0;
+};
+
+// ------------------------------------------------------------- the factories ---
+
+// The scene's start: InitScene, the exit words, slot 26; then, unless the
+// program quits, the scene lock, the "ThreadUpdateAlgo" and
+// "ThreadRegisterStg" workers, phase and requested phase 0 and flags 0x100
+// and 0x80 set in the current game-mode flags.
+void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene);
+// After the frame loop (main thread): the loading jobs cancelled once the
+// reader is done with them, slots 31, 29 and 27, the stage worker then the
+// algorithm worker stopped.
+void FinishBattleScene(CBattleMain* scene);
+// A battle run whole: made on the program heap, started, run, finished,
+// deleted, two blank frames and the device's bindings dropped. The frame's
+// result code; 5 when the program heap has no room for the scene.
+int32_t RunBattleSceneFrame();
+// The opening's attract battle: a demo battle (game-mode flag 2 set for its
+// run and cleared after it, its frame count from 0).
+void RunBattleScene();
+
+// The algorithm worker's body: one battle AI tick a kick.
+void ThreadUpdateAlgo();
+
+// ----------------------------------------------------------- the loading jobs ---
+// Background reader 0, 32 each.
+inline constexpr uint32_t kBattleJobPriority = 32;
+void StageLoadJob();
+void ResourceLoadJob();
+void PreparationJob();
+void StageSwitchJob();
+
+// ------------------------------------------------------ the process-wide bytes ---
+// 1 for one view: unless game-mode flag 1 is set without 0x800000.
+uint8_t ComputeOneViewFlag();
+uint8_t GetLatchedOneViewFlag();
+void SetModeChangedByte(uint8_t value);

@@ -1,0 +1,48 @@
+#include "game/battle/scene/battle_player_block.h"
+
+#include <atomic>
+
+#include "game/actor/core/actor_services.h"
+
+namespace {
+
+std::atomic<BattlePlayerBlock*> g_currentPlayerBlock{nullptr};
+
+}  // namespace
+
+void ResetBattlePlayerRecords(BattlePlayerBlock* block, bool keepFlagBit8) {
+  for (BattlePlayerRecord& record : block->players) {
+    const uint16_t kept = keepFlagBit8 ? static_cast<uint16_t>(record.flagWord & 0x100u) : 0;
+    record = BattlePlayerRecord{};
+    record.flagWord = kept;
+  }
+  block->playerCount = 0;
+}
+
+BattlePlayerBlock* UseStaticPlayerBlock() {
+  // Built once; a later battle finds the records of the one before and
+  // its set-up resets them.
+  static BattlePlayerBlock block;
+  g_currentPlayerBlock.store(&block, std::memory_order_release);
+  return &block;
+}
+
+BattlePlayerBlock* GetCurrentBattlePlayerBlock() { return g_currentPlayerBlock.load(std::memory_order_acquire); }
+
+void ClearCurrentBattlePlayerBlock() { g_currentPlayerBlock.store(nullptr, std::memory_order_release); }
+
+bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || out == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
+  if (player >= block->playerCount) return false;
+  const BattlePlayerRecord& record = block->players[player];
+  out->actor = record.actor;
+  out->trackedOfficer = record.trackedOfficer;
+  out->markerBits = record.markerBits;
+  out->specialMode = record.specialMode;
+  out->mountWord = record.mountWord;
+  out->hasEquipment = record.hasEquipment != 0;
+  out->weaponIds[0] = record.weaponIds[0];
+  out->weaponIds[1] = record.weaponIds[1];
+  return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The battle's two player records and the player count: one static block,
+// built once on first use and kept to the program's end, made current by
+// the battle's set-up and forgotten (not freed) by its release. A second
+// battle reuses the same block.
+//
+// Only the fields that the battle scene's set-up and the actors read are
+// kept so far; the battle data preparation that fills the rest (the
+// officer link, the counters, the order block) joins them here.
+//
+// The block is written on the thread that steps the scene while the battle
+// is not running and read by the actors afterwards; the current-block
+// pointer is an atomic because the loaders read it from their threads.
+
+#include <cstdint>
+
+struct ActorBattlePlayerRecord;
+
+inline constexpr int32_t kBattlePlayerCount = 2;
+// Sentinels of the battle records.
+inline constexpr int32_t kBattleNoSide = 2;
+inline constexpr int32_t kBattleNoArmy = 250;
+inline constexpr int32_t kBattleNoGroup = 600;
+inline constexpr int32_t kBattleNoUnit = 150;
+inline constexpr int32_t kBattleNoBase = 20;
+// The model rows of player 0 and player 1.
+inline constexpr int32_t kBattlePlayerModelRow0 = 2308;
+inline constexpr int32_t kBattlePlayerDelayTicks = 1800;
+
+struct BattlePlayerRecord {
+  int32_t officer = -1;      // 0..2102, -1 none
+  int32_t playerIndex = -1;  // 0 or 1
+  int32_t side = kBattleNoSide;
+  int32_t army = kBattleNoArmy;
+  int32_t group = kBattleNoGroup;
+  int32_t unit = kBattleNoUnit;
+  int32_t mount = kBattleNoUnit;  // the mount's unit index
+  int32_t modelRow = -1;
+  int32_t lockedUnit = kBattleNoUnit;
+  // The player's actor index (-1 none) and the word after it: the mount id
+  // less 150.
+  int32_t actor = -1;
+  int32_t mountWord = 0;
+  // The officer whose actor the player tracks, the marker bits (0x2000
+  // shows the player's marker) and the special mode (17 enlarges it).
+  int32_t trackedOfficer = -1;
+  uint32_t markerBits = 0;
+  int32_t specialMode = -1;
+  // Bit 8 survives a reset under game-mode flag 0x40000.
+  uint16_t flagWord = 0;
+  int32_t delays[2] = {kBattlePlayerDelayTicks, kBattlePlayerDelayTicks};
+  float scale = 1.0f;
+  int32_t state = 0;  // 1: the record is in use
+  // The player's order: kind (-1 none), army, flags, target army, target
+  // base, a word, end tick.
+  int32_t orderKind = -1;
+  int32_t orderArmy = kBattleNoArmy;
+  uint32_t orderFlags = 0;
+  int32_t targetArmy = kBattleNoArmy;
+  int32_t targetBase = kBattleNoBase;
+  int32_t orderWord = -1;
+  uint32_t orderEndTick = 0;
+  // The two weapon slots (-1 empty) and whether an equipment record is
+  // linked.
+  int32_t weaponIds[2] = {-1, -1};
+  uint8_t hasEquipment = 0;
+};
+
+struct BattlePlayerBlock {
+  BattlePlayerRecord players[kBattlePlayerCount];
+  int32_t playerCount = 0;
+};
+
+// Both records back to their defaults, the player count 0. Bit 8 of each
+// record's flag word is kept when `keepFlagBit8` is set.
+void ResetBattlePlayerRecords(BattlePlayerBlock* block, bool keepFlagBit8);
+// The static block, built (with defaults) on the first call, made current.
+BattlePlayerBlock* UseStaticPlayerBlock();
+// The current block, or null outside a battle's set-up .. release.
+BattlePlayerBlock* GetCurrentBattlePlayerBlock();
+// The block stays; only the current pointer is dropped.
+void ClearCurrentBattlePlayerBlock();
+
+// The actors' view of player 0 or 1 (ActorServices::battlePlayerRecord):
+// false, `out` untouched, without a current block, for another player, or
+// when that player is not taking part (index at or above the player count).
+bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out);

@@ -1,0 +1,56 @@
+#include "game/battle/scene/battle_scene_install.h"
+
+#include "engine/core/memory/program_heap.h"
+#include "game/app/mode_services.h"
+#include "game/battle/scene/battle_main.h"
+
+namespace {
+
+ModeServices g_services;
+// The members that were in place before: screens other than the battle's
+// go to them.
+CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
+void (*g_destroyOther)(CFrame*) = nullptr;
+SceneControlBlock g_onlineControl{};
+
+CFrame* CreateScreen(SCREEN_ID id) {
+  if (id == SCREEN_ONLINE_BATTLE) return NewOnProgramHeap<CBattleMain>();
+  return g_createOther(id);
+}
+
+void DestroyScreen(CFrame* frame) {
+  if (auto* battle = dynamic_cast<CBattleMain*>(frame)) {
+    DeleteOnProgramHeap(battle);
+    return;
+  }
+  g_destroyOther(frame);
+}
+
+void StartOnlineBattle(CFrame* frame) {
+  if (auto* battle = dynamic_cast<CBattleMain*>(frame)) StartBattleThreads(&g_onlineControl, battle);
+}
+
+// The battle screen the online mode ran is still the current scene until
+// it is destroyed.
+void EndBattleScene() {
+  if (auto* battle = dynamic_cast<CBattleMain*>(GetCurrentScene())) FinishBattleScene(battle);
+}
+
+// The edit battle's number goes into the battle request with the edit
+// mode; the scene runs the request in place.
+int32_t RunEditBattleScene(int32_t) { return RunBattleSceneFrame(); }
+
+}  // namespace
+
+void InstallBattleScene() {
+  g_services = GetModeServices();
+  g_createOther = g_services.createScreen;
+  g_destroyOther = g_services.destroyScreen;
+  g_services.createScreen = &CreateScreen;
+  g_services.destroyScreen = &DestroyScreen;
+  g_services.runAttractBattle = &RunBattleScene;
+  g_services.startOnlineBattle = &StartOnlineBattle;
+  g_services.endBattleScene = &EndBattleScene;
+  g_services.runEditBattleScene = &RunEditBattleScene;
+  InstallModeServices(&g_services);
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The battle scene's operations given to the modes: the opening's attract
+// battle, the online battle's screen with its start and end, and the edit
+// mode's test battle. Installed once at start-up over the modes' set in
+// place (the front-end screens' members stay).
+
+void InstallBattleScene();

@@ -1,0 +1,330 @@
+// The battle scene on a real program heap and background reader: its
+// set-up and release (every byte back, the actors' player records
+// installed only while it lives), the phase machine through the loading
+// jobs to the running battle, a missing job, the demo battle's exits, the
+// pause request, and the battle operations given to the modes.
+
+#include "game/battle/scene/battle_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/app/mode_services.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_install.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/data/archive/back_readers.h"
+#include "game/render/frame/render_queue.h"
+#include "game/ui/shared_ui_records.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using ScopedBattleActorServices = ScopedServices<&GetActorServices, &InstallActorServices>;
+
+void ClearBattleModeFlags() {
+  GameModeState* s = GetGameModeState();
+  for (auto* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB, &s->clearRequestA,
+                     &s->clearRequestB, &s->frameCounter}) {
+    word->store(0);
+  }
+}
+
+// One frame step as the frame runner takes it: the update, then the
+// transition poll.
+void StepBattle(CBattleMain* scene) {
+  scene->Update();
+  scene->IsDone();
+}
+
+class BattleSceneTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 64u << 20;
+
+  void SetUp() override {
+    ASSERT_TRUE(Heap().Init(Arena(), kHeapBytes));
+    // The loading jobs allocate on the reader's thread.
+    ASSERT_TRUE(Heap().CreateLock());
+    InstallActorResourceServices(&*actors_);
+    ClearBattleModeFlags();
+    *GetSceneRenderSystems() = SceneRenderSystems{};
+    ResetActorSystem();
+  }
+  void TearDown() override {
+    ShutdownBackReaders();
+    CSceneMain::ReleaseCommon();
+    ResetActorSystem();
+    ClearBattleModeFlags();
+    DestroyPadStateBlock();
+    Heap().ReleaseLock();
+  }
+
+  static CBlockHeap& Heap() { return GetProgramHeap().heap; }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    return arena;
+  }
+
+  SystemArena system_;
+  ScopedBattleActorServices actors_;
+};
+
+TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByteBack) {
+  const uint32_t before = Heap().GetFreeBytes();
+  const ActorServices* actorSet = &GetActorServices();
+  ASSERT_TRUE(StartBackReaders());
+
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  SceneControlBlock control{{1, 2, 3}};
+  StartBattleThreads(&control, scene);
+  EXPECT_EQ(control.startBytes[0] | control.startBytes[1] | control.startBytes[2], 0);
+  EXPECT_EQ(scene->GetPhase(), 0);
+  EXPECT_EQ(scene->GetRequestedPhase(), 0);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x180u, 0x180u);
+  EXPECT_NE(scene->GetSceneLock(), nullptr);
+  EXPECT_NE(GetActorManager(), nullptr);
+  // While the scene lives the actors read its player block.
+  EXPECT_NE(&GetActorServices(), actorSet);
+  EXPECT_EQ(GetActorServices().battlePlayerRecord, &ReadActorBattlePlayerRecord);
+  EXPECT_NE(GetCurrentBattlePlayerBlock(), nullptr);
+
+  // The main thread polls the reader and steps the loading phases.
+  std::string phases = std::to_string(scene->GetPhase());
+  for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() != 5; ++i) {
+    PollBackReaders();
+    const int32_t was = scene->GetPhase();
+    StepBattle(scene);
+    ASSERT_EQ(scene->resultCode.load(), 0) << phases;
+    if (scene->GetPhase() != was) phases += " " + std::to_string(scene->GetPhase());
+    SleepYield();
+  }
+  EXPECT_EQ(phases, "0 1 2 3 4");
+  EXPECT_EQ(scene->GetRequestedPhase(), 5);
+  // The render systems came with the stage load; the preparation marked
+  // the battle prepared; the loading flags went through the latch.
+  EXPECT_NE(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x10000u, 0x10000u);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x180u, 0u);
+  EXPECT_FALSE(scene->HasBegun());
+
+  // The next step begins the battle and runs its first world step; the
+  // frame's block goes to the render side.
+  GetGameModeState()->flagsA.fetch_or(0x20000u);
+  StepBattle(scene);
+  EXPECT_EQ(scene->GetPhase(), 5);
+  EXPECT_TRUE(scene->HasBegun());
+  EXPECT_EQ(scene->renderResourcesBuilt, 1);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x20000u, 0u);
+  scene->PrepareDraw();
+  // The worker steps it from now on.
+  EXPECT_FALSE(scene->CanStep(true));
+  EXPECT_FALSE(scene->CanStep(false));
+
+  FinishBattleScene(scene);
+  EXPECT_EQ(scene->renderResourcesBuilt, 0);
+  EXPECT_EQ(GetActorManager(), nullptr);
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
+  EXPECT_EQ(&GetActorServices(), actorSet);
+  DeleteOnProgramHeap(scene);
+  ShutdownBackReaders();
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+}
+
+TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {
+  ASSERT_TRUE(StartBackReaders());
+  const uint32_t before = Heap().GetFreeBytes();
+  for (int32_t run = 0; run < 2; ++run) {
+    CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+    ASSERT_NE(scene, nullptr);
+    SceneControlBlock control{};
+    StartBattleThreads(&control, scene);
+    // The reader may be in the middle of the job: the finish waits for it.
+    PollBackReaders();
+    FinishBattleScene(scene);
+    EXPECT_FALSE(HasBackReadRequest(0, &StageLoadJob));
+    EXPECT_FALSE(scene->HasBegun());
+    DeleteOnProgramHeap(scene);
+    EXPECT_EQ(Heap().GetFreeBytes(), before) << run;
+  }
+}
+
+TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  SceneControlBlock control{};
+  StartBattleThreads(&control, scene);
+  ASSERT_TRUE(HasBackReadRequest(0, &StageLoadJob));
+  CancelBackRead(0, &StageLoadJob);
+  StepBattle(scene);
+  EXPECT_EQ(scene->resultCode.load(), 4);
+  EXPECT_TRUE(scene->IsDone());
+  EXPECT_EQ(scene->GetPhase(), 0);
+  FinishBattleScene(scene);
+  DeleteOnProgramHeap(scene);
+}
+
+TEST_F(BattleSceneTest, ADemoBattleEndsByAButtonWhileLoadingAndByTimeOrButtonWhileRunning) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  SceneControlBlock control{};
+  StartBattleThreads(&control, scene);
+  GetGameModeState()->flagsA.fetch_or(0x2u);
+
+  // Loading: without a button the job is waited for, with one the frame
+  // ends with 2.
+  StepBattle(scene);
+  EXPECT_EQ(scene->resultCode.load(), 0);
+  pads->pads[0].pressed = 0x400000;
+  StepBattle(scene);
+  EXPECT_EQ(scene->resultCode.load(), 2);
+
+  // Running (the mode requests alone): 3,600 frames without input give 1,
+  // a button gives 2; the code becomes the result once no fade runs.
+  struct Case {
+    uint32_t pressed;
+    uint32_t frames;
+    int32_t exit;
+  };
+  for (const Case c : {Case{0, 3599, 0}, Case{0, 3600, 1}, Case{0x1, 10, 2}, Case{0x8, 3600, 2}}) {
+    scene->resultCode.store(0);
+    scene->ExitRequestCode = 0;
+    pads->pads[0].pressed = c.pressed;
+    GetGameModeState()->frameCounter.store(c.frames);
+    scene->UpdateModeRequests();
+    EXPECT_EQ(scene->ExitRequestCode, c.exit) << c.pressed << " " << c.frames;
+    EXPECT_EQ(scene->resultCode.load(), 0);
+    SetFadeIn(0.0f);
+    scene->UpdateModeRequests();
+    EXPECT_EQ(scene->resultCode.load(), c.exit) << c.pressed << " " << c.frames;
+  }
+  FinishBattleScene(scene);
+  DeleteOnProgramHeap(scene);
+}
+
+TEST_F(BattleSceneTest, StartAsksForTheMenuFromTheFirstPadThatMayPause) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  CBattleMain scene;
+  struct Case {
+    uint32_t flagsA;
+    uint32_t pad0;
+    uint32_t pad1;
+    int32_t pausePad;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0, 0x100, 0, 0, "pad 0"},
+      {0, 0, 0x100, -1, "pad 1 in a one-player battle"},
+      {0x1, 0, 0x100, 1, "pad 1 with two players"},
+      {0x1 | 0x800000, 0, 0x100, -1, "pad 1 online"},
+      {0x1, 0x100, 0x100, 0, "both: pad 0 wins"},
+      {0x1 | 0x80000, 0x100, 0x100, -1, "an event scene runs"},
+      {0x8, 0x100, 0, -1, "the battle ends"},
+  };
+  for (const Case& c : cases) {
+    ClearBattleModeFlags();
+    SetFadeIn(0.0f);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    pads->pads[0].pressed = c.pad0;
+    pads->pads[1].pressed = c.pad1;
+    scene.pausePad = -1;
+    scene.UpdateModeRequests();
+    EXPECT_EQ(scene.pausePad, c.pausePad) << c.name;
+    EXPECT_EQ(GetGameModeState()->setRequestA.load(), c.pausePad >= 0 ? 0x60u : 0u) << c.name;
+  }
+  // The event layer may forbid it.
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->eventAllowsPause = [] { return false; };
+  ClearBattleModeFlags();
+  pads->pads[0].pressed = 0x100;
+  scene.pausePad = -1;
+  scene.UpdateModeRequests();
+  EXPECT_EQ(scene.pausePad, -1);
+}
+
+TEST_F(BattleSceneTest, ThePhaseChangesRunTheirRowsOnlyOnAChange) {
+  CBattleMain scene;
+  // A request equal to the current phase does nothing; a change with no
+  // row only moves the phase word.
+  scene.ChangePhase(0);
+  EXPECT_EQ(scene.GetPhase(), 0);
+  scene.SetSceneState(1);
+  scene.ChangePhase(2);
+  EXPECT_EQ(scene.GetPhase(), 2);
+  EXPECT_EQ(GetGameModeState()->clearRequestA.load(), 0u);
+  // Menu -> menu exit queues the pause flags' clearing (and B 1's when set).
+  scene.SetSceneState(6);
+  GetGameModeState()->flagsB.store(0x1);
+  scene.ChangePhase(10);
+  EXPECT_EQ(GetGameModeState()->clearRequestA.load(), 0x60u);
+  EXPECT_EQ(GetGameModeState()->clearRequestB.load(), 0x1u);
+  // Running -> stage switch: the end sequence reset, flags 8 and 4 and the
+  // switch queued for clearing, 0x8000 dropped at once, 512 kept.
+  ClearBattleModeFlags();
+  GetGameModeState()->flagsA.store(0x8000 | 0x200);
+  scene.endSequenceState = 3;
+  scene.endSequenceCounter = 2;
+  scene.SetSceneState(5);
+  scene.ChangePhase(9);
+  EXPECT_EQ(scene.GetPhase(), 9);
+  EXPECT_EQ(scene.endSequenceState, 0);
+  EXPECT_EQ(scene.endSequenceCounter, 180);
+  EXPECT_EQ(GetGameModeState()->flagsA.load(), 0x200u);
+  EXPECT_EQ(GetGameModeState()->clearRequestA.load(), 0x8u | 0x4u | 0x40000u);
+  EXPECT_EQ(GetGameModeState()->setRequestA.load(), 0x200u);
+  EXPECT_TRUE(HasBackReadRequest(0, &StageSwitchJob));
+  CancelBackRead(0, &StageSwitchJob);
+}
+
+// A screen of the modes' own set.
+class OtherScreen : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+OtherScreen g_otherScreen;
+int g_otherDestroyed = 0;
+
+TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  modes->createScreen = [](SCREEN_ID id) -> CFrame* { return id == SCREEN_TITLE_CREDIT ? &g_otherScreen : nullptr; };
+  modes->destroyScreen = [](CFrame* frame) { g_otherDestroyed += frame == &g_otherScreen ? 1 : 0; };
+  InstallBattleScene();
+  const ModeServices& services = GetModeServices();
+  EXPECT_EQ(services.runAttractBattle, &RunBattleScene);
+  EXPECT_EQ(services.createScreen(SCREEN_TITLE_CREDIT), &g_otherScreen);
+  EXPECT_EQ(services.createScreen(SCREEN_EDIT), nullptr);
+  services.destroyScreen(&g_otherScreen);
+  EXPECT_EQ(g_otherDestroyed, 1);
+
+  const uint32_t before = Heap().GetFreeBytes();
+  CFrame* battle = services.createScreen(SCREEN_ONLINE_BATTLE);
+  ASSERT_NE(dynamic_cast<CBattleMain*>(battle), nullptr);
+  services.startOnlineBattle(battle);
+  EXPECT_TRUE(HasBackReadRequest(0, &StageLoadJob));
+  EXPECT_EQ(GetActorServices().battlePlayerRecord, &ReadActorBattlePlayerRecord);
+  services.endBattleScene();
+  EXPECT_FALSE(HasBackReadRequest(0, &StageLoadJob));
+  EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
+  services.destroyScreen(battle);
+  EXPECT_EQ(g_otherDestroyed, 1);
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+}
+
+}  // namespace

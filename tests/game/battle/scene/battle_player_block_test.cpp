@@ -1,0 +1,81 @@
+// The battle's player block as the actors read it: no block or a player
+// not taking part answers nothing; the static block is reused and reset.
+
+#include "game/battle/scene/battle_player_block.h"
+
+#include <gtest/gtest.h>
+
+#include "game/actor/core/actor_services.h"
+
+namespace {
+
+class PlayerBlockTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearCurrentBattlePlayerBlock(); }
+};
+
+TEST_F(PlayerBlockTest, TheActorsSeeOnlyThePlayersTakingPart) {
+  ActorBattlePlayerRecord out;
+  out.actor = 77;
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_FALSE(ReadActorBattlePlayerRecord(0, &out));
+  EXPECT_EQ(out.actor, 77);
+
+  BattlePlayerBlock* block = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(block, false);
+  block->players[0].actor = 12;
+  block->players[0].mountWord = 3;
+  block->players[0].markerBits = 0x2000;
+  block->players[0].specialMode = 17;
+  block->players[0].trackedOfficer = 400;
+  block->players[0].hasEquipment = 1;
+  block->players[0].weaponIds[1] = 4000;
+  block->players[1].actor = 13;
+  block->playerCount = 1;
+
+  ASSERT_TRUE(ReadActorBattlePlayerRecord(0, &out));
+  EXPECT_EQ(out.actor, 12);
+  EXPECT_EQ(out.mountWord, 3);
+  EXPECT_EQ(out.markerBits, 0x2000u);
+  EXPECT_EQ(out.specialMode, 17);
+  EXPECT_EQ(out.trackedOfficer, 400);
+  EXPECT_TRUE(out.hasEquipment);
+  EXPECT_EQ(out.weaponIds[0], -1);
+  EXPECT_EQ(out.weaponIds[1], 4000);
+  // Player 1 is not in a one-player battle; out-of-range players never.
+  for (int32_t player : {1, 2, -1}) {
+    ActorBattlePlayerRecord other;
+    EXPECT_FALSE(ReadActorBattlePlayerRecord(player, &other)) << player;
+    EXPECT_EQ(other.actor, -1);
+  }
+  block->playerCount = 2;
+  ASSERT_TRUE(ReadActorBattlePlayerRecord(1, &out));
+  EXPECT_EQ(out.actor, 13);
+  EXPECT_FALSE(ReadActorBattlePlayerRecord(0, nullptr));
+}
+
+TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {
+  BattlePlayerBlock* first = UseStaticPlayerBlock();
+  first->players[0].flagWord = 0x1FF;
+  first->players[1].flagWord = 0x0FF;
+  first->players[0].army = 3;
+  first->playerCount = 2;
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
+
+  BattlePlayerBlock* second = UseStaticPlayerBlock();
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(GetCurrentBattlePlayerBlock(), first);
+  ResetBattlePlayerRecords(second, true);
+  EXPECT_EQ(second->players[0].flagWord, 0x100);
+  EXPECT_EQ(second->players[1].flagWord, 0);
+  EXPECT_EQ(second->players[0].army, kBattleNoArmy);
+  EXPECT_EQ(second->players[0].unit, kBattleNoUnit);
+  EXPECT_EQ(second->players[0].delays[1], kBattlePlayerDelayTicks);
+  EXPECT_EQ(second->playerCount, 0);
+  second->players[0].flagWord = 0x1FF;
+  ResetBattlePlayerRecords(second, false);
+  EXPECT_EQ(second->players[0].flagWord, 0);
+}
+
+}  // namespace

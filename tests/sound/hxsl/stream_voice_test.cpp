@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/testkit/clock.h"
@@ -82,8 +83,15 @@ class StreamVoiceTest : public CoreFixture {
     return f;
   }
 
+  // Called on the caller's and the refill thread.
   static void OnState(uint32_t event, uint32_t state, void* user) {
-    static_cast<StreamVoiceTest*>(user)->events_.push_back({event, state});
+    auto* self = static_cast<StreamVoiceTest*>(user);
+    std::lock_guard<std::mutex> hold(self->eventsLock_);
+    self->events_.push_back({event, state});
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> Events() {
+    std::lock_guard<std::mutex> hold(eventsLock_);
+    return events_;
   }
 
   // Renders passes until the stream has stopped (bounded).
@@ -94,6 +102,7 @@ class StreamVoiceTest : public CoreFixture {
     }
   }
 
+  std::mutex eventsLock_;
   std::vector<std::pair<uint32_t, uint32_t>> events_;
 };
 
@@ -225,9 +234,11 @@ TEST_F(StreamVoiceTest, AStreamShorterThanOneBufferPlaysOnceDrainsAndStops) {
   EXPECT_EQ(stream.SetLoopCount(3), pf::S_FALSE);  // no loop to count
   RenderUntilStopped(stream);
   EXPECT_EQ(stream.State(), hxsl::kStreamStopped);
-  ASSERT_GE(events_.size(), 2u);
-  EXPECT_EQ(events_.front(), (std::pair<uint32_t, uint32_t>{0, 1}));
-  EXPECT_EQ(events_.back(), (std::pair<uint32_t, uint32_t>{0, 0}));
+  EXPECT_EQ(stream.Stop(), pf::S_OK);  // joins the refill thread
+  const auto events = Events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front(), (std::pair<uint32_t, uint32_t>{0, 1}));
+  EXPECT_EQ(events.back(), (std::pair<uint32_t, uint32_t>{0, 0}));
   // The stream was heard.
   float peak = 0.0f;
   for (const float s : capture_.Master()) peak = std::max(peak, std::fabs(s));
@@ -267,8 +278,10 @@ TEST_F(StreamVoiceTest, ALoopingRingStreamSignalsEachLoopThenPlaysToItsEnd) {
   EXPECT_EQ(position, 0u);
   ASSERT_EQ(stream.Output().Voice()->Start(), pf::S_OK);
   RenderUntilStopped(stream);
+  EXPECT_EQ(stream.State(), hxsl::kStreamStopped);
+  ASSERT_EQ(stream.Stop(), pf::S_OK);
   int loops = 0;
-  for (const auto& e : events_) loops += e.first == hxsl::kStreamEventLooped ? 1 : 0;
+  for (const auto& e : Events()) loops += e.first == hxsl::kStreamEventLooped ? 1 : 0;
   EXPECT_EQ(loops, 2);
   EXPECT_EQ(stream.State(), hxsl::kStreamStopped);
   stream.GetStatus(&counter, nullptr, nullptr);
@@ -304,7 +317,7 @@ TEST_F(StreamVoiceTest, StoppingAPlayingStreamEndsItWithoutAnError) {
   EXPECT_EQ(stream.State(), hxsl::kStreamStopped);
   EXPECT_EQ(stream.Output().Voice(), nullptr);
   EXPECT_EQ(stream.SetVolume(1.0f), pf::S_FALSE);
-  for (const auto& e : events_) EXPECT_NE(e.second, hxsl::kStreamError);
+  for (const auto& e : Events()) EXPECT_NE(e.second, hxsl::kStreamError);
 }
 
 }  // namespace

@@ -79,6 +79,16 @@ pf::HResult StreamVoiceOutput::Create(CHxslDeviceCore* core, const StreamFormat*
                                       bool layout, uint32_t groups, uint32_t routeKind, bool meter,
                                       pf::audio::IVoiceCallback* callback) {
   if (core == nullptr || format == nullptr) return pf::E_INVALIDARG;
+  pf::audio::CEngine* engine = GetEngine(core);
+  const pf::HResult result = CreateOn(core, engine, format, speakerBit, layout, groups, routeKind, meter, callback);
+  if (engine != nullptr) engine->Release();
+  return result;
+}
+
+pf::HResult StreamVoiceOutput::CreateOn(CHxslDeviceCore* core, pf::audio::CEngine* engine,
+                                        const StreamFormat* format, uint32_t speakerBit, bool layout, uint32_t groups,
+                                        uint32_t routeKind, bool meter, pf::audio::IVoiceCallback* callback) {
+  if (core == nullptr || format == nullptr) return pf::E_INVALIDARG;
   DestroyVoice();
   pitch = 0.0f;
   pan = 0.0f;
@@ -113,7 +123,6 @@ pf::HResult StreamVoiceOutput::Create(CHxslDeviceCore* core, const StreamFormat*
   meterIndex = -1;
   filterIndices[0] = filterIndices[1] = -1;
 
-  pf::audio::CEngine* engine = GetEngine(core);
   if (engine == nullptr) return pf::CO_E_NOTINITIALIZED;
   pf::audio::WaveFormatExtensible wave;
   static_assert(sizeof(wave) == sizeof(StreamFormat));
@@ -123,7 +132,6 @@ pf::HResult StreamVoiceOutput::Create(CHxslDeviceCore* core, const StreamFormat*
   pf::audio::CSourceVoice* made = nullptr;
   const pf::HResult result =
       engine->CreateSourceVoice(&made, &wave.format, 0, kMaxFrequencyRatio, callback, &sends, nullptr);
-  engine->Release();
   if (pf::Failed(result) || made == nullptr) return pf::Failed(result) ? result : pf::E_FAIL;
   voice = made;
   if (channels == 1) {

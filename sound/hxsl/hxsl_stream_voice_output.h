@@ -42,6 +42,12 @@ class StreamVoiceOutput final : public IStreamBufferQueue {
   // `speakerBit` places a mono stream on one speaker (0 = panned).
   pf::HResult Create(CHxslDeviceCore* core, const StreamFormat* format, uint32_t speakerBit, bool layoutFlag,
                      uint32_t groupCount, uint32_t routeKind, bool meter, pf::audio::IVoiceCallback* callback);
+  // The same with the engine already taken from the core (its reference
+  // stays the caller's): a caller that holds a lock the library lock must
+  // not follow takes the engine first.
+  pf::HResult CreateOn(CHxslDeviceCore* core, pf::audio::CEngine* engine, const StreamFormat* format,
+                       uint32_t speakerBit, bool layoutFlag, uint32_t groupCount, uint32_t routeKind, bool meter,
+                       pf::audio::IVoiceCallback* callback);
   void DestroyVoice();
 
   // Mono streams on speaker bit 0 only; 1 without effect otherwise.

@@ -26,6 +26,21 @@ constexpr uint32_t kFlushLimitMs = 100;
 constexpr uint32_t kPrimedBuffers = 3;
 constexpr float kPi = 3.14159265358979323846f;
 
+// One engine reference for a scope.
+class CEngineReference {
+ public:
+  explicit CEngineReference(pf::audio::CEngine* engine) : engine_(engine) {}
+  ~CEngineReference() {
+    if (engine_ != nullptr) engine_->Release();
+  }
+  CEngineReference(const CEngineReference&) = delete;
+  CEngineReference& operator=(const CEngineReference&) = delete;
+  pf::audio::CEngine* get() const { return engine_; }
+
+ private:
+  pf::audio::CEngine* engine_;
+};
+
 void ReaderWake(StreamReaderHolder* holder) {
   pf::os::CScopedLock hold(holder->lock);
   if (holder->reader != nullptr) holder->reader->WakeDecodeThread();
@@ -149,6 +164,9 @@ pf::HResult CHxslXA2Stream::Start(StreamReaderHolder* holder, float volume, int3
   Stop();
   if (core_ == nullptr) return pf::CO_E_NOTINITIALIZED;
   if (holder == nullptr) return pf::E_INVALIDARG;
+  // The engine is taken before the stream's lock: the library lock comes
+  // before the stream's, never after it.
+  CEngineReference engine(GetEngine(core_));
   pf::os::CScopedLock hold(lock_);
   StreamFormat format;
   bool layout = false;
@@ -172,8 +190,8 @@ pf::HResult CHxslXA2Stream::Start(StreamReaderHolder* holder, float volume, int3
   options_ = options;
   const uint32_t speakerBit =
       format.channels == 1 && (options & kStream2DPan) == 0 && (options & kStreamCentrePan) != 0 ? 0x4u : 0u;
-  pf::HResult result = output_.Create(core_, &format, speakerBit, layout, groups, routeKind,
-                                      (options & kStreamMeter) != 0, &context_);
+  pf::HResult result = output_.CreateOn(core_, engine.get(), &format, speakerBit, layout, groups, routeKind,
+                                        (options & kStreamMeter) != 0, &context_);
   if (pf::Failed(result)) return result;
   pf::audio::CSourceVoice* voice = output_.Voice();
   voice->SetVolume(volume);
@@ -432,6 +450,40 @@ pf::HResult CHxslXA2Stream::SetLoopCount(int32_t count) {
   loopCounter_ = count;
   if (stateCallback_ != nullptr) stateCallback_(kStreamEventLooped, State(), stateUser_);
   return pf::S_OK;
+}
+
+pf::HResult CHxslXA2Stream::PauseVoice() {
+  pf::HResult result = pf::S_FALSE;
+  {
+    pf::os::CScopedLock hold(lock_);
+    if (output_.Voice() == nullptr) return pf::S_FALSE;
+    result = output_.Voice()->Stop(0);
+    if (pf::Succeeded(result)) {
+      SetState(kStreamPrepared);
+      return result;
+    }
+  }
+  Stop();
+  pf::os::CScopedLock hold(lock_);
+  SetState(kStreamError);
+  return result;
+}
+
+pf::HResult CHxslXA2Stream::StartVoice() {
+  pf::HResult result = pf::S_FALSE;
+  {
+    pf::os::CScopedLock hold(lock_);
+    if (output_.Voice() == nullptr) return pf::S_FALSE;
+    result = output_.Voice()->Start(0);
+    if (pf::Succeeded(result)) {
+      SetState(kStreamPlaying);
+      return result;
+    }
+  }
+  Stop();
+  pf::os::CScopedLock hold(lock_);
+  SetState(kStreamError);
+  return result;
 }
 
 uint32_t CHxslXA2Stream::GetStatus(int32_t* loopCounter, uint32_t* position, uint64_t* samples) {

@@ -106,6 +106,14 @@ class CHxslXA2Stream {
   pf::HResult SetReverbLevel(float level);
   pf::HResult SetLoopCount(int32_t count);
 
+  // The stream player's pause: the source voice stops in place (its
+  // buffers kept) and the state becomes 2; a failure stops the stream and
+  // sets state 3.
+  pf::HResult PauseVoice();
+  // Starts the source voice of a prepared (or paused) stream: state 1; a
+  // failure stops the stream and sets state 3.
+  pf::HResult StartVoice();
+
   // The state; the loop counter always, the position (hundredths of a
   // percent) and the samples played while playing or prepared.
   uint32_t GetStatus(int32_t* loopCounter, uint32_t* position, uint64_t* samples);

@@ -344,8 +344,10 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
   if (pf::Succeeded(result)) result = holder_.Seek(mode, position);
   commandLock_.Enter();
 
-  uint32_t state = state_.load(std::memory_order_acquire) & ~(kChannelPlaying | kChannelPending | kChannelPaused |
-                                                               kChannelLooping | kChannelFadingIn | kChannelFadingOut);
+  // The reported pending play (playing and pending bits) stays until the
+  // play has started or failed, so nobody reads the channel idle meanwhile.
+  uint32_t state = state_.load(std::memory_order_acquire) &
+                   ~(kChannelPaused | kChannelLooping | kChannelFadingIn | kChannelFadingOut);
   bool started = false;
   if (pf::Succeeded(result)) {
     if (request.fadeInTime != 0) state |= kChannelFadingIn;
@@ -501,6 +503,29 @@ bool CHxslStreamChannel::Poll(uint32_t now) {
   }
   if (changed) ApplyVolume();
   return master_.duration != 0 || fade_.duration > 0.0f;
+}
+
+void CHxslStreamChannel::Update3D(CHxslDeviceCore* core, PannerEmitter* emitter) {
+  if (core == nullptr || emitter == nullptr) return;
+  core->panner.ComputeEmitter(emitter);
+  pf::os::CScopedLock hold(commandLock_);
+  is3D_ = true;
+  distanceGain_ = emitter->gain;
+  dopplerRatio_ = emitter->dopplerRatio;
+  panX_ = emitter->panX;
+  panY_ = emitter->panY;
+  if ((state_.load(std::memory_order_acquire) & kChannelPlaying) == 0) return;
+  ApplyVolume();
+  stream_.SetFrequencyRatio(std::exp2(pitch_.current) * dopplerRatio_);
+  stream_.SetPan2D(panX_, panY_);
+}
+
+void CHxslStreamChannel::Make2D() {
+  pf::os::CScopedLock hold(commandLock_);
+  is3D_ = false;
+  distanceGain_ = 1.0f;
+  dopplerRatio_ = 1.0f;
+  panX_ = panY_ = 0.0f;
 }
 
 void CHxslStreamChannel::GetStatus(StreamStatus* status) {

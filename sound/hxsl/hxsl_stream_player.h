@@ -21,6 +21,7 @@
 
 #include "pf/os/sync.h"
 #include "pf/os/thread.h"
+#include "sound/hxsl/hxsl_3d_panner.h"
 #include "sound/hxsl/hxsl_se_fade_ramp.h"
 #include "sound/hxsl/hxsl_str_file.h"
 #include "sound/hxsl/hxsl_str_reader.h"
@@ -170,6 +171,11 @@ class CHxslStreamChannel {
   void GetStatus(StreamStatus* status);
   void SetNotification(StreamNotify notify, void* user, uint32_t mask);
   bool IsOpen() const { return thread_ != nullptr; }
+  // A 3D channel: takes the emitter's distance gain, doppler ratio and pan
+  // from the core's panner and applies them at once.
+  void Update3D(CHxslDeviceCore* core, PannerEmitter* emitter);
+  // Back to a 2D channel (for the next play).
+  void Make2D();
 
  private:
   static uint32_t ThreadMain(void* self);

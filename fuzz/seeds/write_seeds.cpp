@@ -897,6 +897,24 @@ Seeds StreamWavReaderSeeds() {
   return seeds;
 }
 
+Seeds StreamWmaReaderSeeds() {
+  Seeds seeds;
+  datawriters::XwmaImage image;
+  image.packetBytes = 64;
+  for (uint32_t k = 0; k < 20; ++k) image.decodedBytes.push_back((k + 1) * 4096);
+  image.packets.resize(20 * 64);
+  for (size_t i = 0; i < image.packets.size(); ++i) image.packets[i] = static_cast<uint8_t>(i * 31);
+  seeds["stereo"] = datawriters::BuildXwmaFile(image);
+  datawriters::XwmaImage mono = image;
+  mono.channels = 1;
+  mono.tag = 0x162;
+  seeds["mono-wma3"] = datawriters::BuildXwmaFile(mono);
+  datawriters::XwmaImage late = image;
+  late.tableAfterData = true;
+  seeds["table-after-data"] = datawriters::BuildXwmaFile(late);
+  return seeds;
+}
+
 Seeds StreamVorbisReaderSeeds() {
   Seeds seeds;
   const std::vector<int16_t> mono = datawriters::MakeTestTone(8000, 1, 8000);
@@ -1993,6 +2011,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"light_params", LightParamsSeeds},
       {"stream_wav_reader", StreamWavReaderSeeds},
       {"stream_vorbis_reader", StreamVorbisReaderSeeds},
+      {"stream_wma_reader", StreamWmaReaderSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},

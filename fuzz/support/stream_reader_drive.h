@@ -6,6 +6,7 @@
 // buffer that claims more bytes than it was given, a record past the total
 // or a run that never ends aborts.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,12 +68,13 @@ inline void Play(hxsl::CHxslStrReaderBase* reader, hxsl::CHxslStrFile* file, uin
   for (int i = 0; i < 256; ++i) {
     const pf::HResult hr = reader->Read(&queue, buffer.data(), kCapacity, &record, &loops);
     if (hr == pf::S_FALSE) {
-      // The decode thread has not written anything yet.
-      if (++waits > 20000) {
+      // The decode thread has not written anything yet; ten seconds without
+      // data is a ring that stalled.
+      if (++waits > 10000) {
         std::fprintf(stderr, "fuzz: the ring never filled\n");
         std::abort();
       }
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       --i;
       continue;
     }

@@ -104,16 +104,19 @@ void CHxslStrReaderBase::WakeDecodeThread() {
 }
 
 pf::HResult CHxslStrReaderBase::SetUpRing(uint64_t restBytes) {
-  const uint32_t blockAlign = GetBlockAlign();
-  if (ringMemory_ == nullptr || blockAlign == 0) return pf::E_FAIL;
-  uint32_t size = ringMemorySize_ - ringMemorySize_ % blockAlign;
+  return SetUpRingAt(ringMemory_, ringMemorySize_, restBytes, GetBlockAlign());
+}
+
+pf::HResult CHxslStrReaderBase::SetUpRingAt(uint8_t* ring, uint32_t bytes, uint64_t restBytes, uint32_t unit) {
+  if (ring == nullptr || unit == 0) return pf::E_FAIL;
+  uint32_t size = bytes - bytes % unit;
   if (size == 0) return pf::E_FAIL;
   uint32_t state = kRingStreaming;
   if (loopLength_ == 0 && restBytes <= size) {
     size = static_cast<uint32_t>(restBytes);
     state = kRingWhole;
   }
-  ring_ = ringMemory_;
+  ring_ = ring;
   ringSize_ = size;
   ringWrite_ = ringRead_ = 0;
   ringAvailable_.store(0, std::memory_order_release);
@@ -171,7 +174,8 @@ int64_t CHxslStrReaderBase::ProduceSilence(uint8_t* out, uint32_t bytes) {
 int32_t CHxslStrReaderBase::FillRing() {
   const uint32_t state = GetRingState();
   if ((state != kRingStreaming && state != kRingWhole) || ringSize_ == 0) return 0;
-  const uint32_t blockAlign = GetBlockAlign();
+  const uint32_t blockAlign = FillUnit();
+  if (blockAlign == 0) return 0;
   const uint32_t available = GetRingAvailable();
   // The contiguous free part after the write position.
   uint32_t room = state == kRingStreaming ? std::min(ringSize_ - available, ringSize_ - ringWrite_)
@@ -205,7 +209,7 @@ int32_t CHxslStrReaderBase::FillRing() {
     return 0;
   }
   const uint32_t bytes = static_cast<uint32_t>(produced);
-  decodeSample_ += bytes / blockAlign;
+  if (GetBlockAlign() != 0) decodeSample_ += bytes / GetBlockAlign();
   ringWrite_ = (ringWrite_ + bytes) % ringSize_;
   if (state == kRingWhole && ringWrite_ == 0) ringWrite_ = ringSize_;
   ringUnread_.fetch_add(bytes, std::memory_order_acq_rel);
@@ -231,6 +235,18 @@ void CHxslStrReaderBase::ProduceDirect(uint8_t* out, uint32_t bytes) {
   if (done < bytes) std::memset(out + done, 0, bytes - done);
 }
 
+bool CHxslStrReaderBase::CopyFromRing(uint8_t* out, uint32_t bytes) {
+  if (ringSize_ == 0 || ringUnread_.load(std::memory_order_acquire) < bytes) return false;
+  const uint32_t first = std::min(bytes, ringSize_ - ringRead_);
+  std::memcpy(out, ring_ + ringRead_, first);
+  if (first < bytes) std::memcpy(out + first, ring_, bytes - first);
+  ringRead_ = (ringRead_ + bytes) % ringSize_;
+  ringUnread_.fetch_sub(bytes, std::memory_order_acq_rel);
+  if (GetRingState() == kRingStreaming) ringAvailable_.fetch_sub(bytes, std::memory_order_acq_rel);
+  if (GetRingAvailable() < ringSize_ / 2 && GetRingState() != kRingFinished) WakeDecodeThread();
+  return true;
+}
+
 pf::HResult CHxslStrReaderBase::Read(IStreamBufferQueue* voice, uint8_t* buffer, uint32_t capacity,
                                      StreamBufferRecord* record, int32_t* loopCounter) {
   const uint32_t blockAlign = GetBlockAlign();
@@ -254,6 +270,14 @@ pf::HResult CHxslStrReaderBase::Read(IStreamBufferQueue* voice, uint8_t* buffer,
       if (counter != -1) *loopCounter = counter - 1;
       flags |= kBufferLoopJump;
       if (ringMode) {
+        // One jump a buffer: the ring repeats a loop shorter than the
+        // buffer several times over, and a buffer taking more than one
+        // pass would end past the stream's end.
+        const uint64_t most = loopEnd - position_ + loopLength_ - 1;
+        if (frames > most) {
+          frames = most;
+          end = position_ + frames;
+        }
         end -= loopLength_;
       } else {
         frames = loopEnd > position_ ? loopEnd - position_ : 0;
@@ -268,13 +292,7 @@ pf::HResult CHxslStrReaderBase::Read(IStreamBufferQueue* voice, uint8_t* buffer,
     record->sampleCount = static_cast<uint32_t>(frames);
     const uint32_t bytes = static_cast<uint32_t>(frames * blockAlign);
     if (ringMode) {
-      const uint32_t first = std::min(bytes, ringSize_ - ringRead_);
-      std::memcpy(buffer, ring_ + ringRead_, first);
-      if (first < bytes) std::memcpy(buffer + first, ring_, bytes - first);
-      ringRead_ = (ringRead_ + bytes) % ringSize_;
-      ringUnread_.fetch_sub(bytes, std::memory_order_acq_rel);
-      if (state == kRingStreaming) ringAvailable_.fetch_sub(bytes, std::memory_order_acq_rel);
-      if (GetRingAvailable() < ringSize_ / 2 && GetRingState() != kRingFinished) WakeDecodeThread();
+      CopyFromRing(buffer, bytes);
     } else {
       ProduceDirect(buffer, bytes);
       if ((flags & kBufferLoopJump) != 0) {
@@ -389,11 +407,15 @@ CHxslStrReaderBase* CreateStreamReader(StreamReaderHolder* holder, CHxslStrFile*
   if (bytes == nullptr) return nullptr;
   static_assert(sizeof(CHxslVorbisStrReader) <= sizeof(holder->storage));
   static_assert(sizeof(CHxslWavStrReader) <= sizeof(holder->storage));
+  static_assert(sizeof(CHxslWmaStrReader) <= sizeof(holder->storage));
   if (std::memcmp(bytes, "QOVS", 4) == 0 || std::memcmp(bytes, "OggS", 4) == 0) {
     return new (holder->storage) CHxslVorbisStrReader(holder->ringMemory, holder->ringSize);
   }
   if (std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
     return new (holder->storage) CHxslWavStrReader(holder->ringMemory, holder->ringSize);
+  }
+  if (std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "XWMA", 4) == 0) {
+    return new (holder->storage) CHxslWmaStrReader(holder->ringMemory, holder->ringSize);
   }
   return nullptr;
 }

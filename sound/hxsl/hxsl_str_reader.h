@@ -1,7 +1,7 @@
 #pragma once
 // Stream readers (CHxslStrReaderBase): a stream file turned into source
-// buffers for a streaming voice. The Ogg Vorbis and WAV readers derive from
-// the base (hxsl_str_readers.h); the reader holder builds them in place by
+// buffers for a streaming voice. The Ogg Vorbis, WAV and xWMA readers
+// derive from the base (hxsl_str_readers.h); the reader holder builds them in place by
 // the stream's magic.
 //
 // A reader works in one of two modes. Direct mode (a memory-resident file,
@@ -82,6 +82,12 @@ struct StreamBufferRecord {
 inline constexpr uint8_t kBufferLoopJump = 0x1;
 inline constexpr uint8_t kBufferLast = 0x2;
 
+// The packet table of an xWMA buffer: cumulative decoded bytes per packet.
+struct StreamWmaBuffer {
+  const uint32_t* decodedBytes = nullptr;
+  uint32_t packetCount = 0;
+};
+
 // One source buffer as the voice takes it.
 inline constexpr uint32_t kBufferEndOfStream = 0x40;
 struct StreamSourceBuffer {
@@ -94,6 +100,7 @@ struct StreamSourceBuffer {
   uint32_t loopLength = 0;
   uint32_t loopCount = 0;
   StreamBufferRecord* context = nullptr;
+  const StreamWmaBuffer* wma = nullptr;  // xWMA only
 };
 
 // The voice side a reader submits to: the streaming voice's source voice.
@@ -172,6 +179,10 @@ class CHxslStrReaderBase {
   // Sets up the ring for `restBytes` of data from the start position and
   // starts the decode thread. Called with the lock held.
   pf::HResult SetUpRing(uint64_t restBytes);
+  // The same over `size` bytes of ring at `ring`, which hold whole `unit`s.
+  pf::HResult SetUpRingAt(uint8_t* ring, uint32_t size, uint64_t restBytes, uint32_t unit);
+  // The unit the ring is filled in: a frame, or an xWMA packet.
+  virtual uint32_t FillUnit() const { return GetBlockAlign(); }
   // Takes the use of the file (Open) and gives it back (Close).
   void TakeFile(CHxslStrFile* file);
   void ReleaseFile();
@@ -180,6 +191,9 @@ class CHxslStrReaderBase {
   // The fill that failed: silence up to the end of the data stands in for
   // what could not be produced, so the stream keeps its length and ends.
   int64_t ProduceSilence(uint8_t* out, uint32_t bytes);
+  // Ring mode, lock held: `bytes` copied out from the read position and
+  // consumed; false (nothing copied) when fewer are unread.
+  bool CopyFromRing(uint8_t* out, uint32_t bytes);
   // Direct mode: `bytes` at the decoder's position; what the decoder cannot
   // give is silence.
   void ProduceDirect(uint8_t* out, uint32_t bytes);
@@ -251,8 +265,8 @@ class StreamReaderHolder {
 };
 
 // Builds the reader for the stream at `offset` in `holder`'s storage by its
-// magic ("QOVS" or "OggS": Ogg Vorbis; "RIFF" ... "WAVE": WAV); null for
-// any other data or a header that cannot be read.
+// magic ("QOVS" or "OggS": Ogg Vorbis; "RIFF" ... "WAVE": WAV; "RIFF" ...
+// "XWMA": xWMA); null for any other data or a header that cannot be read.
 CHxslStrReaderBase* CreateStreamReader(StreamReaderHolder* holder, CHxslStrFile* file, uint64_t offset,
                                        uint32_t size);
 

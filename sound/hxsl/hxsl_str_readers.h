@@ -1,10 +1,13 @@
 #pragma once
 // The stream readers by format: Ogg Vorbis (plain "OggS" streams or the
-// library's "QOVS" container, decoded with vorbisfile) and RIFF "WAVE" (PCM
-// or IEEE float, with an optional forward sampler loop). Every header field,
+// library's "QOVS" container, decoded with vorbisfile), RIFF "WAVE" (PCM
+// or IEEE float, with an optional forward sampler loop) and RIFF "XWMA"
+// (packets the voice decodes; the audio layer decodes no xWMA yet, so its
+// voices refuse them). Every header field,
 // chunk size and offset is checked against the file before it is used.
 
 #include <cstdint>
+#include <cstring>
 
 #include "sound/hxsl/hxsl_str_reader.h"
 
@@ -95,6 +98,51 @@ class CHxslWavStrReader final : public CHxslStrReaderBase {
  protected:
   int64_t Produce(uint8_t* out, uint32_t bytes) override;
   bool PositionDecoder(uint32_t sample) override;
+};
+
+// RIFF "XWMA": xWMA packets handed to the voice, which decodes them, one
+// packet a buffer; the "dpds" table gives each packet's cumulative decoded
+// bytes. xWMA streams do not loop.
+class CHxslWmaStrReader final : public CHxslStrReaderBase {
+ public:
+  CHxslWmaStrReader(void* ringMemory, uint32_t ringMemorySize);
+  ~CHxslWmaStrReader() override;
+
+  pf::HResult Open(CHxslStrFile* file, uint64_t offset, uint32_t size) override;
+  void Close() override;
+  pf::HResult SetLoop(uint32_t startSample, uint32_t loopStart) override;
+  pf::HResult Read(IStreamBufferQueue* voice, uint8_t* buffer, uint32_t capacity, StreamBufferRecord* record,
+                   int32_t* loopCounter) override;
+  pf::HResult SubmitWhole(IStreamBufferQueue* voice, StreamBufferRecord* record) override;
+  uint32_t GetLoopSize() const override { return 0; }
+  uint32_t GetLoopStart() const override { return 0; }
+  uint32_t GetLayoutFlag() const override { return 0; }
+  uint32_t GetChannelGroups() const override { return 1; }
+  uint32_t GetActualStart() const override { return wmaActualStart_; }
+  uint32_t GetRequestedStart() const override { return wmaRequestedStart_; }
+  uint32_t PacketCount() const { return packetCount_; }
+
+ protected:
+  int64_t Produce(uint8_t* out, uint32_t bytes) override;
+  bool PositionDecoder(uint32_t sample) override;
+  uint32_t FillUnit() const override { return format_.blockAlign; }
+
+ private:
+  uint32_t PcmBlockAlign() const { return uint32_t{format_.channels} * 2; }
+  // The table may sit anywhere in a memory file: read by bytes.
+  uint32_t Entry(uint32_t k) const {
+    uint32_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(table_) + uint64_t{k} * 4, sizeof(v));
+    return v;
+  }
+
+  const uint32_t* table_ = nullptr;  // in the file's memory or at the ring memory's start
+  uint32_t packetCount_ = 0;
+  uint32_t tableBytes_ = 0;
+  uint32_t packet_ = 0;  // the next packet Read hands over
+  uint32_t wmaActualStart_ = 0;
+  uint32_t wmaRequestedStart_ = 0;
+  StreamWmaBuffer wmaBuffer_;  // the description submitted with a packet
 };
 
 }  // namespace hxsl

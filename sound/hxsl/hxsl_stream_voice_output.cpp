@@ -358,7 +358,7 @@ pf::HResult StreamVoiceOutput::SubmitSourceBuffer(const StreamSourceBuffer& buff
   out.loopLength = buffer.loopLength;
   out.loopCount = buffer.loopCount;
   out.context = buffer.context;
-  return voice->SubmitSourceBuffer(&out);
+  return voice->SubmitSourceBuffer(&out, buffer.wma);
 }
 
 }  // namespace hxsl

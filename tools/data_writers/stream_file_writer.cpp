@@ -82,6 +82,30 @@ std::vector<uint8_t> BuildWavFile(const WavImage& image) {
   return out;
 }
 
+std::vector<uint8_t> BuildXwmaFile(const XwmaImage& image) {
+  std::vector<uint8_t> format;
+  Put16(format, image.tag);
+  Put16(format, image.channels);
+  Put32(format, image.rate);
+  Put32(format, image.rate * image.channels * 2u);
+  Put16(format, image.packetBytes);
+  Put16(format, 16);
+  Put16(format, 0);
+  std::vector<uint8_t> table;
+  for (const uint32_t d : image.decodedBytes) Put32(table, d);
+  std::vector<uint8_t> body;
+  PutTag(body, "XWMA");
+  PutChunk(body, "fmt ", format);
+  if (!image.tableAfterData) PutChunk(body, "dpds", table);
+  PutChunk(body, "data", image.packets);
+  if (image.tableAfterData) PutChunk(body, "dpds", table);
+  std::vector<uint8_t> out;
+  PutTag(out, "RIFF");
+  Put32(out, static_cast<uint32_t>(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
 std::vector<int16_t> MakeTestTone(uint32_t frames, uint32_t channels, uint32_t rate) {
   std::vector<int16_t> out(size_t{frames} * channels);
   const double pi = 3.14159265358979323846;

@@ -1,7 +1,8 @@
 #pragma once
 // Writers of the sound library's stream data: RIFF "WAVE" files (PCM or
 // float, plain or extensible format, with an optional "smpl" loop and the
-// chunk order a test asks for), real Ogg Vorbis encoded with vorbisenc, and
+// chunk order a test asks for), RIFF "XWMA" packet files with their packet
+// table, real Ogg Vorbis encoded with vorbisenc, and
 // the library's "QOVS" container around Ogg data (header, then the Ogg
 // bytes with their first 256 transformed). Also a deterministic test signal.
 
@@ -43,6 +44,19 @@ std::vector<int16_t> MakeTestTone(uint32_t frames, uint32_t channels, uint32_t r
 // encoder refuses the layout.
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate,
                                      const std::vector<std::string>& comments = {});
+
+// RIFF "XWMA": the packets are the caller's bytes (the reader never decodes
+// them); the "dpds" table holds each packet's cumulative decoded bytes.
+struct XwmaImage {
+  uint16_t tag = 0x161;
+  uint16_t channels = 2;
+  uint32_t rate = 48000;
+  uint16_t packetBytes = 2048;
+  std::vector<uint32_t> decodedBytes;  // one per packet
+  std::vector<uint8_t> packets;        // packet count x packet bytes
+  bool tableAfterData = false;
+};
+std::vector<uint8_t> BuildXwmaFile(const XwmaImage& image);
 
 struct QovsImage {
   uint32_t loopStart = 0;

@@ -196,6 +196,28 @@ TEST_F(StreamReaderTest, AWavLoopRepeatsItsRegionByTheCounterInBothModes) {
   }
 }
 
+TEST_F(StreamReaderTest, ALoopShorterThanABufferJumpsOnceABufferInTheRing) {
+  datawriters::WavImage image;
+  image.channels = 1;
+  image.rate = 8000;
+  image.samples = SampleBytes(datawriters::MakeTestTone(5000, 1, 8000));
+  image.loop = true;
+  image.loopStart = 4900;
+  image.loopEnd = 4999;  // 100 frames
+  StreamReaderHolder* holder = Holder(16000);
+  ASSERT_EQ(holder->Open(FileOf(datawriters::BuildWavFile(image), true), 0, 0), pf::S_OK);
+  ASSERT_EQ(holder->Seek(0, 4000), pf::S_OK);
+  // Let the decode side fill the ring with many passes of the loop.
+  for (int i = 0; i < 20000 && holder->reader->GetRingAvailable() < 16000; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  const PlayResult played = PlayThrough(holder->reader, 3);
+  std::vector<uint8_t> expected(image.samples.begin() + 8000, image.samples.end());
+  for (int i = 0; i < 3; ++i) expected.insert(expected.end(), image.samples.begin() + 9800, image.samples.end());
+  EXPECT_EQ(played.loopJumps, 3);
+  EXPECT_EQ(played.bytes, expected);
+}
+
 TEST_F(StreamReaderTest, WavHeadersAreCheckedBeforeAnythingIsRead) {
   datawriters::WavImage base;
   base.channels = 1;
@@ -461,6 +483,84 @@ TEST_F(StreamReaderTest, TruncatedOrForeignVorbisDataFailsClearly) {
   const PlayResult played = PlayThrough(holder->reader, 0);
   EXPECT_TRUE(played.ended);
   EXPECT_EQ(played.bytes.size(), holder->reader->GetTotalSamples() * 2u);
+}
+
+
+// --- xWMA ---
+
+datawriters::XwmaImage TenPackets() {
+  datawriters::XwmaImage image;
+  image.channels = 2;
+  image.packetBytes = 64;
+  for (uint32_t k = 0; k < 10; ++k) image.decodedBytes.push_back((k + 1) * 4096);  // 1024 frames a packet
+  image.packets.resize(10 * 64);
+  for (size_t i = 0; i < image.packets.size(); ++i) image.packets[i] = static_cast<uint8_t>(i / 64 + 1);
+  return image;
+}
+
+TEST_F(StreamReaderTest, XwmaPacketsGoOneABufferFromTheRequestedSample) {
+  const std::vector<uint8_t> bytes = datawriters::BuildXwmaFile(TenPackets());
+  for (const bool onDrive : {false, true}) {
+    StreamReaderHolder* holder = Holder(4096);
+    ASSERT_EQ(holder->Open(FileOf(bytes, onDrive), 0, 0), pf::S_OK);
+    hxsl::CHxslStrReaderBase* reader = holder->reader;
+    EXPECT_EQ(reader->GetTotalSamples(), 10240u);
+    EXPECT_EQ(reader->GetLoopSize(), 0u);
+    // Sample 2500 lies in packet 2 (frames 2048..3071): its first 452 frames
+    // are skipped by the play begin.
+    ASSERT_EQ(holder->Seek(0, 2500), pf::S_OK);
+    RecordingQueue queue;
+    std::vector<uint8_t> buffer(4096);
+    hxsl::StreamBufferRecord record;
+    uint32_t packets = 0;
+    for (int i = 0; i < 1000 && (record.flags & hxsl::kBufferLast) == 0; ++i) {
+      const pf::HResult hr = reader->Read(&queue, buffer.data(), 4096, &record, nullptr);
+      if (hr == pf::S_FALSE) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        continue;
+      }
+      ASSERT_EQ(hr, pf::S_OK);
+      ++packets;
+    }
+    ASSERT_EQ(packets, 8u) << onDrive;
+    EXPECT_EQ(queue.submitted[0].playBegin, 452u);
+    EXPECT_EQ(queue.submitted[0].playLength, 1024u - 452u);
+    EXPECT_EQ(queue.submitted[1].playBegin, 0u);
+    ASSERT_NE(queue.submitted[0].wma, nullptr);
+    EXPECT_EQ(queue.submitted[7].flags, hxsl::kBufferEndOfStream);
+    EXPECT_EQ(queue.bytes.front(), 3);  // packet 2's bytes
+    EXPECT_EQ(queue.bytes.back(), 10);
+    EXPECT_EQ(record.endPosition, 10240u);
+    uint8_t small[32];
+    EXPECT_EQ(reader->Read(&queue, small, sizeof(small), &record, nullptr), pf::E_FAIL);  // under a packet
+  }
+}
+
+TEST_F(StreamReaderTest, XwmaHeadersAndTablesAreChecked) {
+  struct Case {
+    const char* name;
+    void (*change)(datawriters::XwmaImage&);
+    pf::HResult result;
+  };
+  const Case cases[] = {
+      {"plain", [](datawriters::XwmaImage&) {}, pf::S_OK},
+      {"table after data", [](datawriters::XwmaImage& x) { x.tableAfterData = true; }, pf::E_FAIL},
+      {"counts fall", [](datawriters::XwmaImage& x) { x.decodedBytes[4] = 1; }, pf::E_UNEXPECTED},
+      {"table and data disagree", [](datawriters::XwmaImage& x) { x.packets.resize(9 * 64); }, pf::E_UNEXPECTED},
+      {"not a wma tag", [](datawriters::XwmaImage& x) { x.tag = 1; }, pf::E_UNEXPECTED},
+      {"seven channels", [](datawriters::XwmaImage& x) { x.channels = 7; }, pf::E_UNEXPECTED},
+      {"empty table", [](datawriters::XwmaImage& x) { x.decodedBytes.clear(); }, pf::E_FAIL},
+  };
+  for (const Case& c : cases) {
+    datawriters::XwmaImage image = TenPackets();
+    c.change(image);
+    hxsl::CHxslWmaStrReader reader(nullptr, 0);
+    EXPECT_EQ(reader.Open(FileOf(datawriters::BuildXwmaFile(image), false), 0, 0), c.result) << c.name;
+  }
+  // A ring no larger than the table is refused.
+  std::vector<uint8_t> ring(40);
+  hxsl::CHxslWmaStrReader tight(ring.data(), 40);
+  EXPECT_EQ(tight.Open(FileOf(datawriters::BuildXwmaFile(TenPackets()), true), 0, 0), pf::E_FAIL);
 }
 
 }  // namespace

@@ -19,12 +19,6 @@ constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80
 
 }  // namespace
 
-void MakeSubFormat(uint16_t tag, uint8_t out[16]) {
-  out[0] = static_cast<uint8_t>(tag & 0xFF);
-  out[1] = static_cast<uint8_t>(tag >> 8);
-  std::memcpy(out + 2, kSubFormatTail, sizeof(kSubFormatTail));
-}
-
 uint16_t SubFormatTag(const uint8_t subFormat[16]) {
   if (std::memcmp(subFormat + 2, kSubFormatTail, sizeof(kSubFormatTail)) != 0) return 0;
   return static_cast<uint16_t>(subFormat[0] | (subFormat[1] << 8));

@@ -51,9 +51,8 @@ static_assert(offsetof(StreamFormat, channelMask) == 20);
 inline constexpr uint16_t kFormatTagPcm = 1;
 inline constexpr uint16_t kFormatTagFloat = 3;
 inline constexpr uint16_t kFormatTagExtensible = 0xFFFE;
-// KSDATAFORMAT_SUBTYPE_PCM and _IEEE_FLOAT: {tag-00000-0010-8000-00aa00389b71}.
-void MakeSubFormat(uint16_t tag, uint8_t out[16]);
-// The tag a sub-format stands for, or 0 for any other GUID.
+// The tag a sub-format stands for (the audio layer's MakeSubFormat makes
+// them), or 0 for any other GUID.
 uint16_t SubFormatTag(const uint8_t subFormat[16]);
 
 // The 20-byte information record of GetInfo.

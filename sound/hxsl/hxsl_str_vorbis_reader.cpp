@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "pf/audio.h"
 #include "sound/hxsl/hxsl_str_readers.h"
 
 namespace hxsl {
@@ -218,7 +219,7 @@ pf::HResult CHxslVorbisStrReader::Open(CHxslStrFile* file, uint64_t offset, uint
     format_.extraSize = 22;
     format_.validBits = 16;
     format_.channelMask = mask;
-    MakeSubFormat(kFormatTagPcm, format_.subFormat);
+    pf::audio::MakeSubFormat(kFormatTagPcm, format_.subFormat);
   }
 
   const ogg_int64_t total = ov_pcm_total(decoder_, -1);

@@ -83,11 +83,11 @@ int32_t CHxslStreamChannel::Open(CHxslDeviceCore* core, int32_t index, const Str
   holder_.ringSize = bufferSize_;
   if (pf::Failed(stream_.Init(core))) return kHxslPlatformFailure;
   stream_.SetStateCallback(&CHxslStreamChannel::OnVoiceState, this);
-  SeFadeRamp::SetNow(&master_, 1.0f);
-  SeFadeRamp::SetNow(&pause_, 1.0f);
-  SeFadeRamp::SetNow(&volume_, 1.0f);
-  SeFadeRamp::SetNow(&pitch_, 0.0f);
-  for (SeFadeRamp& g : groups_) SeFadeRamp::SetNow(&g, 1.0f);
+  StreamLevelRamp::SetNow(&master_, 1.0f);
+  StreamLevelRamp::SetNow(&pause_, 1.0f);
+  StreamLevelRamp::SetNow(&volume_, 1.0f);
+  StreamLevelRamp::SetNow(&pitch_, 0.0f);
+  for (StreamLevelRamp& g : groups_) StreamLevelRamp::SetNow(&g, 1.0f);
   fade_ = FadeRamp{};
   fade_.current = 1.0f;
   state_.store(0, std::memory_order_release);
@@ -265,15 +265,15 @@ void CHxslStreamChannel::ApplyCommands(StreamCommandBlock& block, uint32_t now) 
   if ((block.commands & kStreamCmdPause) != 0) Pause(now);
   if ((block.commands & kStreamCmdResume) != 0) Resume(now);
   if ((block.commands & kStreamCmdMasterVolume) != 0) {
-    SeFadeRamp::FadeTo(&master_, block.masterVolume, block.masterFadeTime, now);
+    StreamLevelRamp::FadeTo(&master_, block.masterVolume, block.masterFadeTime, now);
     ApplyVolume();
   }
   if ((block.commands & kStreamCmdVolume) != 0) {
-    SeFadeRamp::SetNow(&volume_, block.volume);
+    StreamLevelRamp::SetNow(&volume_, block.volume);
     ApplyVolume();
   }
   if ((block.commands & kStreamCmdPitch) != 0) {
-    SeFadeRamp::SetNow(&pitch_, block.pitch);
+    StreamLevelRamp::SetNow(&pitch_, block.pitch);
     if (!is3D_) stream_.SetPitch(pitch_.current);
   }
   if (is3D_) {
@@ -287,7 +287,7 @@ void CHxslStreamChannel::ApplyCommands(StreamCommandBlock& block, uint32_t now) 
   if ((block.commands & kStreamCmdGroupLevels) != 0) {
     for (uint32_t g = 0; g < kStreamGroups; ++g) {
       if ((block.groupMask & (1u << g)) == 0) continue;
-      SeFadeRamp::SetNow(&groups_[g], block.groupLevels[g]);
+      StreamLevelRamp::SetNow(&groups_[g], block.groupLevels[g]);
       stream_.Output().SetGroupVolume(static_cast<int32_t>(g), block.groupLevels[g]);
     }
   }
@@ -316,10 +316,10 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     block.commands &= ~kStreamCmdPan;
   }
   const StreamPlayRequest& request = block.request;
-  SeFadeRamp::Finish(&volume_);
-  if ((request.flags & kPlayVolumeGiven) != 0) SeFadeRamp::SetNow(&volume_, request.volume);
-  SeFadeRamp::Finish(&pitch_);
-  if ((request.flags & kPlayPitchGiven) != 0) SeFadeRamp::SetNow(&pitch_, request.pitch);
+  StreamLevelRamp::Finish(&volume_);
+  if ((request.flags & kPlayVolumeGiven) != 0) StreamLevelRamp::SetNow(&volume_, request.volume);
+  StreamLevelRamp::Finish(&pitch_);
+  if ((request.flags & kPlayPitchGiven) != 0) StreamLevelRamp::SetNow(&pitch_, request.pitch);
   if ((request.flags & kPlaySendGiven) != 0) sendLevel_ = request.sendLevel;
   if ((block.commands & kStreamCmdFilters) != 0) {
     for (uint32_t f = 0; f < 2; ++f) {
@@ -328,7 +328,7 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     block.commands &= ~kStreamCmdFilters;
   }
   for (uint32_t i = 0; i < request.groupLevelCount && request.groupLevels != nullptr; ++i) {
-    SeFadeRamp::SetNow(&groups_[request.groupLevels[i].group % kStreamGroups], request.groupLevels[i].level);
+    StreamLevelRamp::SetNow(&groups_[request.groupLevels[i].group % kStreamGroups], request.groupLevels[i].level);
   }
   uint32_t mode = (request.flags >> kPlayModeShift) & 0x3;
   uint32_t position = request.startPosition;
@@ -360,7 +360,7 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     fade_.paused = 1;
     if (request.loopCount != 0) state |= kChannelLooping;
     const bool startPaused = (request.flags & kPlayStartPaused) != 0;
-    SeFadeRamp::SetNow(&pause_, startPaused ? 0.0f : 1.0f);
+    StreamLevelRamp::SetNow(&pause_, startPaused ? 0.0f : 1.0f);
     if (startPaused) state |= kChannelPaused;
     state_.store(state, std::memory_order_release);
     uint32_t options = kStreamStartPrepared;
@@ -404,11 +404,11 @@ void CHxslStreamChannel::StartVoice(uint32_t now) {
     fade_.paused = 0;
     if (fade_.accumulate == 0 && fade_.duration > 0.0f) fade_.startTime = now - fade_.elapsed;
   }
-  SeFadeRamp::StartPending(&pause_, now);
-  SeFadeRamp::StartPending(&volume_, now);
-  SeFadeRamp::StartPending(&pitch_, now);
+  StreamLevelRamp::StartPending(&pause_, now);
+  StreamLevelRamp::StartPending(&volume_, now);
+  StreamLevelRamp::StartPending(&pitch_, now);
   for (uint32_t g = 0; g < kStreamGroups; ++g) {
-    SeFadeRamp::StartPending(&groups_[g], now);
+    StreamLevelRamp::StartPending(&groups_[g], now);
     stream_.Output().SetGroupVolume(static_cast<int32_t>(g), groups_[g].current);
   }
   ApplyVolume();
@@ -426,9 +426,9 @@ void CHxslStreamChannel::StopNow() {
   stream_.Stop();
   holder_.CloseReader();
   commandLock_.Enter();
-  SeFadeRamp::Finish(&volume_);
-  SeFadeRamp::Finish(&pitch_);
-  for (SeFadeRamp& g : groups_) SeFadeRamp::Finish(&g);
+  StreamLevelRamp::Finish(&volume_);
+  StreamLevelRamp::Finish(&pitch_);
+  for (StreamLevelRamp& g : groups_) StreamLevelRamp::Finish(&g);
   fade_.current = fade_.duration > 0.0f ? fade_.to : fade_.current;
   fade_.duration = 0.0f;
   state_.fetch_and(~0xF00u, std::memory_order_acq_rel);
@@ -458,15 +458,15 @@ void CHxslStreamChannel::Stop(uint32_t fadeTime, uint32_t curve, uint32_t now) {
 void CHxslStreamChannel::Pause(uint32_t now) {
   const uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & kChannelPlaying) == 0 || (state & (kChannelPending | kChannelPaused)) != 0) return;
-  SeFadeRamp::SetNow(&pause_, 0.0f);
+  StreamLevelRamp::SetNow(&pause_, 0.0f);
   pause_.startPending = 1;
   if (fade_.paused == 0 && fade_.duration > 0.0f) {
     fade_.elapsed = now - fade_.startTime;
   }
   fade_.paused = 1;
-  SeFadeRamp::Hold(&volume_, now);
-  SeFadeRamp::Hold(&pitch_, now);
-  for (SeFadeRamp& g : groups_) SeFadeRamp::Hold(&g, now);
+  StreamLevelRamp::Hold(&volume_, now);
+  StreamLevelRamp::Hold(&pitch_, now);
+  for (StreamLevelRamp& g : groups_) StreamLevelRamp::Hold(&g, now);
   commandLock_.Leave();
   stream_.PauseVoice();
   commandLock_.Enter();
@@ -477,7 +477,7 @@ void CHxslStreamChannel::Pause(uint32_t now) {
 void CHxslStreamChannel::Resume(uint32_t now) {
   const uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & kChannelPlaying) == 0 || (state & kChannelPending) != 0) return;
-  SeFadeRamp::SetNow(&pause_, 1.0f);
+  StreamLevelRamp::SetNow(&pause_, 1.0f);
   if ((state & kChannelPaused) != 0) {
     StartVoice(now);
     events_ |= kChannelEventResumed;
@@ -485,8 +485,8 @@ void CHxslStreamChannel::Resume(uint32_t now) {
 }
 
 bool CHxslStreamChannel::Poll(uint32_t now) {
-  SeFadeRamp::StartPending(&master_, now);
-  bool changed = SeFadeRamp::Evaluate(&master_, now);
+  StreamLevelRamp::StartPending(&master_, now);
+  bool changed = StreamLevelRamp::Evaluate(&master_, now);
   uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & (kChannelFadingIn | kChannelFadingOut)) != 0) {
     changed = FadeRamp::Step(&fade_, now) || changed;

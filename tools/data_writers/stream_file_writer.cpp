@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pf/audio.h"
 #include "sound/hxsl/hxsl_str_readers.h"
 
 namespace datawriters {
@@ -52,7 +53,7 @@ std::vector<uint8_t> BuildWavFile(const WavImage& image) {
     Put16(format, image.bits);
     Put32(format, image.channelMask);
     uint8_t guid[16];
-    hxsl::MakeSubFormat(image.tag, guid);
+    pf::audio::MakeSubFormat(image.tag, guid);
     format.insert(format.end(), guid, guid + 16);
   }
   std::vector<uint8_t> sampler;

@@ -78,7 +78,7 @@ class StreamVoiceTest : public CoreFixture {
     if (channels > 2) {
       f.extraSize = 22;
       f.validBits = 16;
-      hxsl::MakeSubFormat(hxsl::kFormatTagPcm, f.subFormat);
+      pf::audio::MakeSubFormat(hxsl::kFormatTagPcm, f.subFormat);
     }
     return f;
   }

@@ -1,8 +1,8 @@
-#include "sound/hxsl/hxsl_se_fade_ramp.h"
+#include "sound/hxsl/hxsl_stream_level_ramp.h"
 
 namespace hxsl {
 
-bool SeFadeRamp::Evaluate(SeFadeRamp* ramp, uint32_t now) {
+bool StreamLevelRamp::Evaluate(StreamLevelRamp* ramp, uint32_t now) {
   if (ramp == nullptr || ramp->duration == 0 || ramp->startPending != 0) return false;
   const uint32_t elapsed = now - ramp->startTime;
   const float previous = ramp->current;
@@ -15,7 +15,7 @@ bool SeFadeRamp::Evaluate(SeFadeRamp* ramp, uint32_t now) {
   return ramp->current != previous;
 }
 
-void SeFadeRamp::Hold(SeFadeRamp* ramp, uint32_t now) {
+void StreamLevelRamp::Hold(StreamLevelRamp* ramp, uint32_t now) {
   if (ramp == nullptr || ramp->startPending != 0) return;
   ramp->startPending = 1;
   const uint32_t elapsed = now - ramp->startTime;
@@ -30,18 +30,18 @@ void SeFadeRamp::Hold(SeFadeRamp* ramp, uint32_t now) {
   }
 }
 
-void SeFadeRamp::StartPending(SeFadeRamp* ramp, uint32_t now) {
+void StreamLevelRamp::StartPending(StreamLevelRamp* ramp, uint32_t now) {
   if (ramp == nullptr || ramp->startPending == 0) return;
   ramp->startTime = now;
   ramp->startPending = 0;
 }
 
-void SeFadeRamp::SetNow(SeFadeRamp* ramp, float value) {
+void StreamLevelRamp::SetNow(StreamLevelRamp* ramp, float value) {
   ramp->from = ramp->to = ramp->current = value;
   ramp->duration = 0;
 }
 
-void SeFadeRamp::FadeTo(SeFadeRamp* ramp, float target, uint32_t ms, uint32_t now) {
+void StreamLevelRamp::FadeTo(StreamLevelRamp* ramp, float target, uint32_t ms, uint32_t now) {
   if (ms == 0) {
     SetNow(ramp, target);
     return;
@@ -53,7 +53,7 @@ void SeFadeRamp::FadeTo(SeFadeRamp* ramp, float target, uint32_t ms, uint32_t no
   ramp->startPending = 0;
 }
 
-void SeFadeRamp::Finish(SeFadeRamp* ramp) {
+void StreamLevelRamp::Finish(StreamLevelRamp* ramp) {
   ramp->current = ramp->from = ramp->to;
   ramp->duration = 0;
 }

@@ -78,6 +78,7 @@
 #include "tools/data_writers/attack_row_writer.h"
 #include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/light_params_writer.h"
+#include "tools/data_writers/stream_file_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -855,6 +856,79 @@ Seeds LightParamsSeeds() {
                   {-0.5f, -1.0f, 3.0e9f, 1.0f, 0.0f, 0},     {nan, nan, 1.0e10f, nan, nan, 1},
                   {inf, -inf, -5.0f, 1.0f, inf, 0},          {1.0f, 131072.0f, 70000.0f, 1.0f, 2.0f, 0}};
   seeds["wild-classes"] = datawriters::BuildLightParams(wild);
+  return seeds;
+}
+
+// Stream data: short streams so a replay stays quick, with the loops, the
+// layouts and the cut-off files the readers must refuse or end cleanly.
+Bytes StreamSampleBytes(const std::vector<int16_t>& samples) {
+  Bytes out(samples.size() * 2);
+  std::memcpy(out.data(), samples.data(), out.size());
+  return out;
+}
+
+Seeds StreamWavReaderSeeds() {
+  Seeds seeds;
+  datawriters::WavImage stereo;
+  stereo.rate = 8000;
+  stereo.samples = StreamSampleBytes(datawriters::MakeTestTone(4000, 2, 8000));
+  seeds["stereo"] = datawriters::BuildWavFile(stereo);
+  datawriters::WavImage looped = stereo;
+  looped.loop = true;
+  looped.loopStart = 1000;
+  looped.loopEnd = 3999;
+  seeds["forward-loop"] = datawriters::BuildWavFile(looped);
+  datawriters::WavImage floats;
+  floats.tag = 3;
+  floats.bits = 32;
+  floats.extensible = true;
+  floats.channels = 6;
+  floats.channelMask = 0x60F;
+  floats.rate = 11025;
+  floats.samples.assign(2000 * 6 * 4, 0);
+  floats.padChunkBeforeData = true;
+  seeds["float-six-channels"] = datawriters::BuildWavFile(floats);
+  datawriters::WavImage late = looped;
+  late.samplerAfterData = true;
+  seeds["sampler-after-data"] = datawriters::BuildWavFile(late);
+  Bytes cut = datawriters::BuildWavFile(stereo);
+  cut.resize(cut.size() / 2);
+  seeds["truncated"] = cut;
+  return seeds;
+}
+
+Seeds StreamWmaReaderSeeds() {
+  Seeds seeds;
+  datawriters::XwmaImage image;
+  image.packetBytes = 64;
+  for (uint32_t k = 0; k < 20; ++k) image.decodedBytes.push_back((k + 1) * 4096);
+  image.packets.resize(20 * 64);
+  for (size_t i = 0; i < image.packets.size(); ++i) image.packets[i] = static_cast<uint8_t>(i * 31);
+  seeds["stereo"] = datawriters::BuildXwmaFile(image);
+  datawriters::XwmaImage mono = image;
+  mono.channels = 1;
+  mono.tag = 0x162;
+  seeds["mono-wma3"] = datawriters::BuildXwmaFile(mono);
+  datawriters::XwmaImage late = image;
+  late.tableAfterData = true;
+  seeds["table-after-data"] = datawriters::BuildXwmaFile(late);
+  return seeds;
+}
+
+Seeds StreamVorbisReaderSeeds() {
+  Seeds seeds;
+  const std::vector<int16_t> mono = datawriters::MakeTestTone(8000, 1, 8000);
+  const Bytes plain = datawriters::EncodeOggVorbis(mono, 1, 8000);
+  seeds["plain"] = plain;
+  seeds["loop-comment"] = datawriters::EncodeOggVorbis(mono, 1, 8000, {"LOOP=2000"});
+  seeds["container-loop"] = datawriters::BuildQovsFile(plain, {.loopStart = 3000});
+  seeds["container-no-loop"] = datawriters::BuildQovsFile(plain, {.flags = 0x1});
+  const std::vector<int16_t> quad = datawriters::MakeTestTone(2000, 4, 8000);
+  seeds["container-groups"] =
+      datawriters::BuildQovsFile(datawriters::EncodeOggVorbis(quad, 4, 8000), {.flags = 0x110, .groupCount = 2});
+  Bytes cut = plain;
+  cut.resize(cut.size() * 3 / 4);
+  seeds["truncated"] = cut;
   return seeds;
 }
 
@@ -1935,6 +2009,9 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"deferred_shader_file", DeferredShaderFileSeeds},
       {"render_shader_file", RenderShaderFileSeeds},
       {"light_params", LightParamsSeeds},
+      {"stream_wav_reader", StreamWavReaderSeeds},
+      {"stream_vorbis_reader", StreamVorbisReaderSeeds},
+      {"stream_wma_reader", StreamWmaReaderSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},

@@ -9,6 +9,8 @@
 #include "pf/os/interlocked.h"
 #include "pf/os/system.h"
 #include "pf/os/wait.h"
+#include "sound/hxsl/hxsl_memory_stream_manager.h"
+#include "sound/hxsl/hxsl_stream_player.h"
 
 namespace hxsl {
 
@@ -261,17 +263,31 @@ int32_t ProcessFrame(CHxslDeviceCore* core, uint32_t flags) {
   pf::os::CScopedLock guard(core->lock);
   if (!core->IsStarted()) return kHxslNotStarted;
   if (flags == 0) flags = 0xFFFFFFFFu;
-  // The sound-effect manager's command hand-over (bit 0), the in-memory
-  // streams' first step (bit 16), the voice update (bit 0), the stream
-  // players' command blocks (bits 8 to 11) and the in-memory streams'
-  // second step (bit 16) run here once those managers exist; none can
-  // register before then.
+  // The sound-effect manager's command hand-over and voice update (bit 0)
+  // run here once that manager exists; none can register before then.
+  CHxslMemoryStreamManager* memoryStreams =
+      (flags & kFrameMemoryStreams) != 0 ? core->memoryStreamManager : nullptr;
+  if (memoryStreams != nullptr) {
+    pf::os::CScopedLock hold(memoryStreams->lock);
+    memoryStreams->FlushEntries();
+  }
   if ((flags & kFrameListener) != 0) {
     if (core->listener.dirtyMask != 0) {
       core->ApplyListener();
       core->listener.dirtyMask = 0;
     }
     core->panner.UpdateListener();
+  }
+  // The stream players hand their command blocks to their channels.
+  for (int32_t i = 0; i < kMaxStreamPlayers; ++i) {
+    if ((flags & (kFrameStreamPlayer0 << i)) != 0 && core->streamPlayers[i] != nullptr) {
+      core->streamPlayers[i]->PostCommands();
+    }
+  }
+  if (memoryStreams != nullptr) {
+    pf::os::CScopedLock hold(memoryStreams->lock);
+    memoryStreams->PostAll();
+    memoryStreams->CollectFinished();
   }
   // The group limiters follow the detector whatever the flags.
   for (uint32_t i = 0; i < core->settings.groupCount && i < kMaxGroupBuses; ++i) {

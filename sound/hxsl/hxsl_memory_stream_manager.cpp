@@ -1,0 +1,459 @@
+#include "sound/hxsl/hxsl_memory_stream_manager.h"
+
+#include <atomic>
+#include <cmath>
+#include <new>
+
+#include "pf/os/time.h"
+#include "sound/hxsl/hxsl_device_core.h"
+
+namespace hxsl {
+
+namespace {
+
+constexpr float kMinDistance = 1.17549e-37f;
+constexpr float kMaxDistance = 3.4028235e38f;
+
+std::atomic<uint32_t> g_handleSerial{0};
+
+uint32_t NextHandle(uint32_t index) {
+  uint32_t serial = 0;
+  do {
+    serial = g_handleSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+  } while ((serial << 8) == 0);
+  return serial << 8 | index;
+}
+
+uint32_t BufferBytes(uint32_t size) { return ((size == 0 ? kDefaultMemoryStreamBuffer : size) + 15) / 16 * 16; }
+
+uint32_t Round16(size_t n) { return static_cast<uint32_t>((n + 15) / 16 * 16); }
+
+bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+bool Finite(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+StreamFilterRecord LowPassOf(uint32_t cutoff) {
+  StreamFilterRecord record;
+  if (cutoff == 0) return record;
+  record.type = 1;
+  record.frequency = std::fmin(std::fmax(static_cast<float>(cutoff), 20.0f), 20000.0f);
+  record.q = 0.7071f;
+  record.gain = 1.0f;
+  return record;
+}
+
+bool InMask(uint32_t mask, uint32_t index) { return mask == 0 || (mask & (1u << index)) != 0; }
+
+bool Playing(const MemoryStreamEntry& e) { return (e.state & kChannelPlaying) != 0; }
+
+// The entry's play, as the shared request fields and its own extras.
+void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t flags, float volume, float pitch,
+          uint32_t start, uint32_t fadeIn, float send, uint32_t cutoff, uint8_t route) {
+  if (e->file != nullptr) StreamFileUnuse(e->file);
+  StreamFileUse(file);
+  e->file = file;
+  e->playArgument = argument;
+  e->request = StreamPlayRequest{};
+  e->request.flags = flags;
+  e->request.volume = volume;
+  e->request.pitch = pitch;
+  e->request.startPosition = start;
+  e->request.fadeInTime = fadeIn;
+  e->request.sendLevel = send;
+  e->request.routeKind = route;
+  e->cutoff = cutoff;
+  e->filters[0] = LowPassOf(cutoff);
+  e->pending = kEntryPlay | kEntryFilters;
+  e->state = (flags & kPlayStartPaused) != 0 ? 11u : 3u;
+  e->handle = NextHandle(e->index);
+}
+
+}  // namespace
+
+uint32_t GetMemoryStreamManagerSize(const MemoryStreamSettings* settings) {
+  if (settings == nullptr) return 0;
+  const uint32_t n = settings->playerCount;
+  return Round16(sizeof(CHxslMemoryStreamManager)) + n * Round16(sizeof(CHxslStreamPlayer)) +
+         n * BufferBytes(settings->bufferSize) + n * Round16(sizeof(MemoryStreamEntry));
+}
+
+void CHxslMemoryStreamManager::Unlink(MemoryStreamEntry* e) {
+  if (!e->inUse) return;
+  (e->prev != nullptr ? e->prev->next : head) = e->next;
+  (e->next != nullptr ? e->next->prev : tail) = e->prev;
+  e->prev = e->next = nullptr;
+  e->inUse = false;
+  --inUseCount;
+}
+
+void CHxslMemoryStreamManager::Append(MemoryStreamEntry* e) {
+  e->prev = tail;
+  e->next = nullptr;
+  (tail != nullptr ? tail->next : head) = e;
+  tail = e;
+  e->inUse = true;
+  ++inUseCount;
+}
+
+void CHxslMemoryStreamManager::ClearEntry(MemoryStreamEntry* e) {
+  Unlink(e);
+  if (e->file != nullptr) StreamFileUnuse(e->file);
+  const uint32_t index = e->index;
+  *e = MemoryStreamEntry{};
+  e->index = index;
+}
+
+int32_t CHxslMemoryStreamManager::Init(const MemoryStreamSettings& settings, uint8_t* rest) {
+  if (settings.playerCount < 1 || settings.playerCount > kMaxMemoryStreamPlayers) return kHxslBadArgument;
+  const uint32_t n = settings.playerCount;
+  const uint32_t bufferBytes = BufferBytes(settings.bufferSize);
+  uint8_t* playerMemory = rest;
+  uint8_t* bufferMemory = playerMemory + n * Round16(sizeof(CHxslStreamPlayer));
+  uint8_t* entryMemory = bufferMemory + n * bufferBytes;
+  players = reinterpret_cast<CHxslStreamPlayer*>(playerMemory);
+  entries = reinterpret_cast<MemoryStreamEntry*>(entryMemory);
+  int32_t result = kHxslOk;
+  for (uint32_t i = 0; i < n; ++i) {
+    auto* player = new (playerMemory + i * Round16(sizeof(CHxslStreamPlayer))) CHxslStreamPlayer;
+    player->core = core;
+    player->registryIndex = -1;
+    ++playerCount;
+    StreamSettings channelSettings;
+    channelSettings.buffer = bufferMemory + i * bufferBytes;
+    channelSettings.bufferSize = settings.bufferSize == 0 ? kDefaultMemoryStreamBuffer : settings.bufferSize;
+    channelSettings.defaultRoute = settings.defaultRoute;
+    if (result == kHxslOk) result = player->channel.Open(core, static_cast<int32_t>(i), channelSettings);
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    auto* e = new (entryMemory + i * Round16(sizeof(MemoryStreamEntry))) MemoryStreamEntry;
+    e->index = i;
+  }
+  count = n;
+  if (result == kHxslOk) {
+    const int32_t slot = core->RegisterMemoryStreamManager(this);
+    if (slot < 0) {
+      result = slot;
+    } else {
+      registryIndex = slot;
+    }
+  }
+  if (result != kHxslOk) Shutdown();
+  return result;
+}
+
+void CHxslMemoryStreamManager::Shutdown() {
+  if (registryIndex >= 0 && core != nullptr) core->UnregisterMemoryStreamManager(this);
+  registryIndex = -1;
+  for (uint32_t i = 0; i < playerCount; ++i) {
+    CHxslStreamPlayer* player = reinterpret_cast<CHxslStreamPlayer*>(reinterpret_cast<uint8_t*>(players) +
+                                                                     i * Round16(sizeof(CHxslStreamPlayer)));
+    if (player->pending.file != nullptr) StreamFileUnuse(player->pending.file);
+    player->pending.file = nullptr;
+    player->channel.Close();
+    player->~CHxslStreamPlayer();
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    MemoryStreamEntry* e = reinterpret_cast<MemoryStreamEntry*>(reinterpret_cast<uint8_t*>(entries) +
+                                                                i * Round16(sizeof(MemoryStreamEntry)));
+    if (e->file != nullptr) StreamFileUnuse(e->file);
+    e->~MemoryStreamEntry();
+  }
+  playerCount = count = 0;
+  head = tail = nullptr;
+  inUseCount = 0;
+}
+
+namespace {
+
+CHxslStreamPlayer* PlayerAt(CHxslMemoryStreamManager* m, uint32_t i) {
+  return reinterpret_cast<CHxslStreamPlayer*>(reinterpret_cast<uint8_t*>(m->players) +
+                                              i * Round16(sizeof(CHxslStreamPlayer)));
+}
+
+MemoryStreamEntry* EntryAt(CHxslMemoryStreamManager* m, uint32_t i) {
+  return reinterpret_cast<MemoryStreamEntry*>(reinterpret_cast<uint8_t*>(m->entries) +
+                                              i * Round16(sizeof(MemoryStreamEntry)));
+}
+
+}  // namespace
+
+MemoryStreamEntry* CHxslMemoryStreamManager::AcquireEntry(CHxslStrFile* file, uint32_t mask) {
+  if (file == nullptr || !file->IsOpen() || !file->IsMemory()) return nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    MemoryStreamEntry* e = EntryAt(this, i);
+    if (InMask(mask, i) && !Playing(*e)) {
+      Unlink(e);
+      Append(e);
+      return e;
+    }
+  }
+  for (MemoryStreamEntry* e = head; e != nullptr; e = e->next) {
+    if (InMask(mask, e->index)) {
+      Unlink(e);
+      Append(e);
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+int32_t CHxslMemoryStreamManager::FlushEntries() {
+  if (playerCount == 0) return kHxslAbsent;
+  const uint32_t now = pf::os::TimeGetTime();
+  StreamLevelRamp::StartPending(&master, now);
+  if (StreamLevelRamp::Evaluate(&master, now)) {
+    for (uint32_t i = 0; i < playerCount; ++i) StreamSetMasterVolume(PlayerAt(this, i), master.current, 0);
+  }
+  for (MemoryStreamEntry* e = head; e != nullptr; e = e->next) {
+    if (e->pending == 0) continue;
+    CHxslStreamPlayer* player = PlayerAt(this, e->index);
+    pf::os::CScopedLock hold(player->lock);
+    StreamCommandBlock& b = player->pending;
+    if (b.commands != 0) continue;  // the player still holds an earlier block
+    const uint32_t p = e->pending;
+    if ((p & kEntryPlay) != 0 && e->file != nullptr) {
+      StreamFileUse(e->file);
+      b.file = e->file;
+      b.playArgument = e->playArgument;
+      b.request = e->request;
+      b.request.flags |= kPlayVolumeGiven | kPlayPitchGiven | kPlaySendGiven;
+      b.request.flags &= ~kPlayCutoffGiven;
+      b.request.groupLevelCount = 0;
+      b.request.groupLevels = nullptr;
+      b.playGroupLevels = nullptr;
+      b.commands |= kStreamCmdPlay;
+    }
+    if ((p & kEntryStop) != 0) {
+      b.commands |= kStreamCmdStop;
+      b.stopFadeTime = e->stopFadeTime;
+      b.stopFadeCurve = 1;
+    }
+    if ((p & kEntryPause) != 0) b.commands |= e->pause ? kStreamCmdPause : kStreamCmdResume;
+    if ((p & kEntryVolume) != 0) {
+      b.commands |= kStreamCmdVolume;
+      b.volume = e->volume;
+    }
+    if ((p & kEntryPitch) != 0) {
+      b.commands |= kStreamCmdPitch;
+      b.pitch = e->request.pitch;
+    }
+    if ((p & kEntryPan) != 0 || ((p & kEntryPlay) != 0 && !e->is3D)) {
+      b.commands |= kStreamCmdPan;
+      b.pan = e->pan;
+    }
+    if ((p & kEntrySendLevel) != 0) {
+      b.commands |= kStreamCmdSendLevel;
+      b.sendLevel = e->request.sendLevel;
+    }
+    if ((p & kEntryFilters) != 0) {
+      b.commands |= kStreamCmdFilters;
+      b.filterMask = 1;
+      b.filters[0] = e->filters[0];
+    }
+    // The 3D data goes with the hand-over (PostAll).
+    e->pending = p & kEntry3DUpdate;
+  }
+  return kHxslOk;
+}
+
+void CHxslMemoryStreamManager::PostAll() {
+  for (uint32_t i = 0; i < playerCount; ++i) {
+    CHxslStreamPlayer* player = PlayerAt(this, i);
+    MemoryStreamEntry* e = EntryAt(this, i);
+    bool hasBlock = false;
+    bool plays = false;
+    {
+      pf::os::CScopedLock hold(player->lock);
+      hasBlock = player->pending.commands != 0;
+      plays = (player->pending.commands & kStreamCmdPlay) != 0;
+    }
+    if (hasBlock) {
+      if (e->inUse && e->is3D) {
+        player->channel.Update3D(core, &e->emitter);
+        e->pending &= ~kEntry3DUpdate;
+      } else if (plays) {
+        player->channel.Make2D();
+      }
+      player->PostCommands();
+    } else if (e->inUse && e->is3D && (e->pending & kEntry3DUpdate) != 0) {
+      player->channel.Update3D(core, &e->emitter);
+      e->pending &= ~kEntry3DUpdate;
+    }
+  }
+}
+
+void CHxslMemoryStreamManager::CollectFinished() {
+  MemoryStreamEntry* e = head;
+  while (e != nullptr) {
+    MemoryStreamEntry* next = e->next;
+    uint32_t state = PlayerAt(this, e->index)->channel.StateBits();
+    if ((e->pending & kEntryPlay) != 0) state |= (e->request.flags & kPlayStartPaused) != 0 ? 11u : 3u;
+    e->state = state;
+    if (!Playing(*e)) ClearEntry(e);
+    e = next;
+  }
+}
+
+int32_t MemStreamCreateManager(CHxslDeviceCore* core, void* memory, CHxslMemoryStreamManager** out,
+                               const MemoryStreamSettings* settings, uint32_t size) {
+  if (out == nullptr) return kHxslBadArgument;
+  *out = nullptr;
+  if (memory == nullptr || core == nullptr || settings == nullptr || settings->playerCount < 1 ||
+      settings->playerCount > kMaxMemoryStreamPlayers || size < GetMemoryStreamManagerSize(settings)) {
+    return kHxslBadArgument;
+  }
+  auto* manager = new (memory) CHxslMemoryStreamManager;
+  manager->core = core;
+  const int32_t result =
+      manager->Init(*settings, static_cast<uint8_t*>(memory) + Round16(sizeof(CHxslMemoryStreamManager)));
+  if (result != kHxslOk) {
+    manager->~CHxslMemoryStreamManager();
+    return result;
+  }
+  *out = manager;
+  return kHxslOk;
+}
+
+int32_t MemStreamDestroyManager(CHxslMemoryStreamManager* manager) {
+  if (manager == nullptr) return kHxslBadArgument;
+  manager->Shutdown();
+  manager->~CHxslMemoryStreamManager();
+  return kHxslOk;
+}
+
+namespace {
+
+bool CommonRangesValid(float volume, float pitch, float send, uint32_t cutoff, uint32_t fadeIn) {
+  return InRange(volume, 0.0f, 1.0f) && InRange(pitch, -2.0f, 1.0f) && InRange(send, 0.0f, 1.0f) &&
+         cutoff <= kMaxCutoffHz && fadeIn <= kMaxFadeMs;
+}
+
+}  // namespace
+
+int32_t MemStreamPlay(CHxslStrFile* file, CHxslMemoryStreamManager* manager, uint32_t mask, uint32_t playArgument,
+                      const MemStreamPlayRequest* request, uint32_t* handle) {
+  if (file == nullptr || manager == nullptr || request == nullptr) return kHxslBadArgument;
+  const MemStreamPlayRequest& r = *request;
+  if (!CommonRangesValid(r.volume, r.pitch, r.sendLevel, r.cutoff, r.fadeInTime) || !InRange(r.pan, -1.0f, 1.0f)) {
+    return kHxslBadArgument;
+  }
+  pf::os::CScopedLock hold(manager->lock);
+  MemoryStreamEntry* e = manager->AcquireEntry(file, mask);
+  if (e == nullptr) return kHxslBadArgument;
+  Fill(e, file, playArgument, r.flags, r.volume, r.pitch, r.startPosition, r.fadeInTime, r.sendLevel, r.cutoff,
+       r.routeKind);
+  e->is3D = false;
+  e->pan = r.pan;
+  if (handle != nullptr) *handle = e->handle;
+  return kHxslOk;
+}
+
+int32_t MemStreamPlay3D(CHxslStrFile* file, CHxslMemoryStreamManager* manager, uint32_t mask,
+                        uint32_t playArgument, const MemStreamPlayRequest3D* request, uint32_t* handle) {
+  if (file == nullptr || manager == nullptr || request == nullptr) return kHxslBadArgument;
+  const MemStreamPlayRequest3D& r = *request;
+  if (!CommonRangesValid(r.volume, r.pitch, r.sendLevel, r.cutoff, r.fadeInTime) || !Finite(r.position) ||
+      !Finite(r.velocity) || !InRange(r.minDistance, kMinDistance, kMaxDistance) ||
+      !InRange(r.maxDistance, kMinDistance, kMaxDistance) || r.minDistance > r.maxDistance) {
+    return kHxslBadArgument;
+  }
+  pf::os::CScopedLock hold(manager->lock);
+  MemoryStreamEntry* e = manager->AcquireEntry(file, mask);
+  if (e == nullptr) return kHxslBadArgument;
+  Fill(e, file, playArgument, r.flags, r.volume, r.pitch, r.startPosition, r.fadeInTime, r.sendLevel, r.cutoff,
+       r.routeKind);
+  e->is3D = true;
+  e->emitter = PannerEmitter{};
+  e->emitter.position = r.position;
+  e->emitter.velocity = r.velocity;
+  e->emitter.minDistance = r.minDistance;
+  e->emitter.maxDistance = r.maxDistance;
+  e->changeBits = 0x7;
+  e->pending |= kEntryPlay3D | kEntry3DUpdate;
+  if (handle != nullptr) *handle = e->handle;
+  return kHxslOk;
+}
+
+int32_t MemStreamStop(CHxslMemoryStreamManager* manager, uint32_t mask, uint32_t fadeTime) {
+  if (manager == nullptr || fadeTime > kMaxFadeMs) return kHxslBadArgument;
+  pf::os::CScopedLock hold(manager->lock);
+  for (uint32_t i = 0; i < manager->count; ++i) {
+    if (!InMask(mask, i)) continue;
+    MemoryStreamEntry* e = EntryAt(manager, i);
+    if (e->file != nullptr) StreamFileUnuse(e->file);
+    e->file = nullptr;
+    if (Playing(*e)) {
+      // A play not handed over yet goes with its file.
+      e->pending = (e->pending & ~(kEntryPlay | kEntryPlay3D)) | kEntryStop;
+      e->stopFadeTime = fadeTime;
+    } else if (e->inUse) {
+      e->pending = 0;
+      e->state = 0;
+    }
+  }
+  return kHxslOk;
+}
+
+int32_t MemStreamSetVolume(CHxslMemoryStreamManager* manager, uint32_t mask, float volume) {
+  if (manager == nullptr || !InRange(volume, 0.0f, 1.0f)) return kHxslBadArgument;
+  pf::os::CScopedLock hold(manager->lock);
+  for (uint32_t i = 0; i < manager->count; ++i) {
+    MemoryStreamEntry* e = EntryAt(manager, i);
+    if (!InMask(mask, i) || !Playing(*e)) continue;
+    e->volume = volume;
+    e->volumeFadeTime = 0;
+    e->pending |= kEntryVolume;
+  }
+  return kHxslOk;
+}
+
+int32_t MemStreamSetPosition(CHxslMemoryStreamManager* manager, uint32_t mask, const Vec4* position) {
+  if (manager == nullptr || position == nullptr || !Finite(*position)) return kHxslBadArgument;
+  pf::os::CScopedLock hold(manager->lock);
+  for (uint32_t i = 0; i < manager->count; ++i) {
+    MemoryStreamEntry* e = EntryAt(manager, i);
+    if (!InMask(mask, i) || !Playing(*e) || !e->is3D) continue;
+    e->emitter.position = *position;
+    e->changeBits |= 0x1;
+    e->pending |= kEntry3DUpdate;
+  }
+  return kHxslOk;
+}
+
+int32_t MemStreamPause(CHxslMemoryStreamManager* manager, uint32_t mask, bool pause) {
+  if (manager == nullptr) return kHxslBadArgument;
+  pf::os::CScopedLock hold(manager->lock);
+  for (uint32_t i = 0; i < manager->count; ++i) {
+    MemoryStreamEntry* e = EntryAt(manager, i);
+    if (!InMask(mask, i) || !Playing(*e)) continue;
+    e->pause = pause;
+    e->pauseFadeTime = 0;
+    e->pending |= kEntryPause;
+  }
+  return kHxslOk;
+}
+
+int32_t StreamGetInfo(CHxslMemoryStreamManager* manager, uint32_t player, MemoryStreamInfo* info) {
+  if (info == nullptr) return kHxslBadArgument;
+  *info = MemoryStreamInfo{};
+  if (manager == nullptr) return kHxslBadArgument;
+  pf::os::CScopedLock hold(manager->lock);
+  if (player >= manager->count) return kHxslBadArgument;
+  MemoryStreamEntry* e = EntryAt(manager, player);
+  StreamStatus status;
+  PlayerAt(manager, player)->channel.GetStatus(&status);
+  uint32_t state = status.state & 0xFFFF;
+  if ((e->pending & kEntryPlay) != 0) state |= (e->request.flags & kPlayStartPaused) != 0 ? 11u : 3u;
+  if (e->inUse) e->state = state;
+  info->state = e->inUse ? e->state : 0;
+  info->volume = status.volume;
+  info->pitch = status.pitch;
+  info->positionSeconds = status.positionSeconds;
+  info->samplesLow = status.samplesLow;
+  info->samplesHigh = status.samplesHigh;
+  info->voicePosition = status.voicePosition;
+  info->fillRatio = status.fillRatio;
+  return kHxslOk;
+}
+
+}  // namespace hxsl

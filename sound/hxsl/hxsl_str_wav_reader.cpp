@@ -1,0 +1,190 @@
+// The RIFF "WAVE" stream reader: PCM or IEEE float samples copied as they
+// are, with an optional forward loop from the "smpl" chunk.
+
+#include <algorithm>
+#include <cstring>
+
+#include "sound/hxsl/hxsl_str_readers.h"
+
+namespace hxsl {
+
+namespace {
+
+constexpr uint32_t kRiffHeaderBytes = 12;
+constexpr uint32_t kChunkHeaderBytes = 8;
+constexpr uint32_t kSamplerBytes = 60;
+constexpr uint32_t kMinRate = 1000;
+constexpr uint32_t kMaxRate = 200000;
+
+uint32_t Word(const uint8_t* p) {
+  uint32_t v = 0;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+// Bits a sample of the tag can have.
+bool SampleBitsFit(uint16_t tag, uint16_t bits) {
+  if (tag == kFormatTagFloat) return bits == 32;
+  return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+}  // namespace
+
+CHxslWavStrReader::CHxslWavStrReader(void* ringMemory, uint32_t ringMemorySize)
+    : CHxslStrReaderBase(ringMemory, ringMemorySize) {}
+
+CHxslWavStrReader::~CHxslWavStrReader() { Close(); }
+
+void CHxslWavStrReader::Close() { ResetShared(); }
+
+pf::HResult CHxslWavStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_t size) {
+  (void)size;
+  Close();
+  if (file == nullptr || !file->IsOpen()) return pf::E_FAIL;
+  const uint64_t fileSize = file->GetSize();
+  if (offset > fileSize || fileSize - offset < kRiffHeaderBytes) return pf::E_FAIL;
+  uint8_t riff[kRiffHeaderBytes];
+  if (file->Read(riff, kRiffHeaderBytes, offset, nullptr) != kStrFileOk) return pf::E_FAIL;
+  if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return pf::E_UNSUPPORTED_TYPE;
+  const uint32_t riffSize = Word(riff + 4);
+  if (riffSize <= 4) return pf::E_FAIL;
+
+  // The chunk walk: "fmt " once, "smpl" once, up to "data".
+  const uint64_t end = uint64_t{riffSize} + 8;
+  uint64_t at = kRiffHeaderBytes;
+  bool haveFormat = false;
+  bool haveSampler = false;
+  bool haveData = false;
+  StreamFormat format{};
+  uint8_t sampler[kSamplerBytes] = {};
+  uint64_t dataAt = 0;
+  uint32_t dataBytes = 0;
+  while (at + kChunkHeaderBytes <= end) {
+    uint8_t chunk[kChunkHeaderBytes];
+    if (offset + at > fileSize || fileSize - offset - at < kChunkHeaderBytes) return pf::E_FAIL;
+    if (file->Read(chunk, kChunkHeaderBytes, offset + at, nullptr) != kStrFileOk) return pf::E_FAIL;
+    const uint32_t chunkBytes = Word(chunk + 4);
+    const uint64_t body = at + kChunkHeaderBytes;
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      // A format too short for its basic fields cannot be read.
+      if (haveFormat || chunkBytes > sizeof(StreamFormat) || chunkBytes < 16) return pf::E_FAIL;
+      if (file->Read(&format, chunkBytes, offset + body, nullptr) != kStrFileOk) return pf::E_FAIL;
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!haveFormat) return pf::E_FAIL;
+      // A data chunk that runs past the file is a truncated file.
+      if (offset + body > fileSize || chunkBytes > fileSize - offset - body) return pf::E_FAIL;
+      dataAt = offset + body;
+      dataBytes = chunkBytes;
+      haveData = true;
+      break;
+    } else if (std::memcmp(chunk, "smpl", 4) == 0) {
+      if (haveSampler || chunkBytes < kSamplerBytes) return pf::E_FAIL;
+      if (file->Read(sampler, kSamplerBytes, offset + body, nullptr) != kStrFileOk) return pf::E_FAIL;
+      haveSampler = true;
+    }
+    at = body + chunkBytes + (chunkBytes & 1u);
+  }
+  if (!haveData) return pf::E_FAIL;
+
+  uint16_t tag = format.tag;
+  if (tag == kFormatTagExtensible) {
+    tag = format.extraSize == 22 ? SubFormatTag(format.subFormat) : 0;
+  } else if (format.extraSize != 0) {
+    tag = 0;
+  }
+  // The block align is the one the channels and sample size make; a format
+  // that says otherwise is refused, never divided by.
+  if ((tag != kFormatTagPcm && tag != kFormatTagFloat) || format.channels < 1 || format.channels > 8 ||
+      format.samplesPerSecond < kMinRate || format.samplesPerSecond > kMaxRate ||
+      !SampleBitsFit(tag, format.bitsPerSample) ||
+      format.blockAlign != format.channels * format.bitsPerSample / 8) {
+    return pf::E_UNEXPECTED;
+  }
+  format_ = format;
+  format_.bytesPerSecond = format_.samplesPerSecond * format_.blockAlign;
+  const uint32_t blockAlign = GetBlockAlign();
+  uint32_t total = dataBytes / blockAlign;
+
+  uint32_t loopStart = 0;
+  uint32_t loopLength = 0;
+  if (haveSampler && Word(sampler + 28) != 0 && Word(sampler + 32) == 0 && Word(sampler + 40) == 0) {
+    const uint32_t first = Word(sampler + 44);
+    uint32_t last = Word(sampler + 48);
+    if (last == total && total != 0) last = total - 1;
+    if (first >= total || last < first || uint64_t{last} + 1 > total) return pf::E_UNEXPECTED;
+    loopStart = first;
+    loopLength = last - first + 1;
+    total = last + 1;
+    dataBytes = total * blockAlign;
+  }
+  TakeFile(file);
+  fileOffset_ = dataAt;
+  dataSize_ = dataBytes;
+  filePos_ = 0;
+  totalSamples_ = total;
+  loopStart_ = loopStart;
+  loopLength_ = loopLength;
+  duration_ = static_cast<float>(total) / static_cast<float>(format_.samplesPerSecond);
+  return pf::S_OK;
+}
+
+bool CHxslWavStrReader::PositionDecoder(uint32_t sample) {
+  const uint64_t at = uint64_t{sample} * GetBlockAlign();
+  if (at > dataSize_) return false;
+  filePos_ = at;
+  return true;
+}
+
+pf::HResult CHxslWavStrReader::SetLoop(uint32_t startSample, uint32_t loopStart) {
+  StopDecodeThread();
+  pf::os::CScopedLock hold(lock_);
+  if (file_ == nullptr) return pf::E_FAIL;
+  if (loopStart < totalSamples_ && loopLength_ != 0) {
+    // The loop end stays the stream's end.
+    loopStart_ = loopStart;
+    loopLength_ = totalSamples_ - loopStart_;
+  }
+  const uint32_t blockAlign = GetBlockAlign();
+  const uint64_t at = uint64_t{startSample} * blockAlign;
+  if (at >= dataSize_) return pf::E_FAIL;
+  filePos_ = at;
+  requestedStart_ = actualStart_ = position_ = decodeSample_ = startSample;
+  decodeFailed_ = false;
+  if (file_->IsMemory()) return pf::S_OK;
+  if (uint64_t{ringMemorySize_} < uint64_t{format_.samplesPerSecond} * blockAlign / 2) return pf::E_FAIL;
+  return SetUpRing(dataSize_ - filePos_);
+}
+
+int64_t CHxslWavStrReader::Produce(uint8_t* out, uint32_t bytes) {
+  if (file_ == nullptr || !file_->IsOpen()) return -1;
+  const uint64_t left = dataSize_ > filePos_ ? dataSize_ - filePos_ : 0;
+  const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes, left));
+  if (n == 0) return 0;
+  if (file_->Read(out, n, fileOffset_ + filePos_, nullptr) != kStrFileOk) return -1;
+  filePos_ += n;
+  return n;
+}
+
+pf::HResult CHxslWavStrReader::SubmitWhole(IStreamBufferQueue* voice, StreamBufferRecord* record) {
+  if (file_ == nullptr || !file_->IsMemory() || record == nullptr) return pf::E_FAIL;
+  const uint8_t* data = file_->GetPointer(fileOffset_);
+  if (data == nullptr) return pf::E_FAIL;
+  record->flags = kBufferLast;
+  record->sampleCount = totalSamples_ - actualStart_;
+  record->endPosition = totalSamples_;
+  record->state.store(1, std::memory_order_release);
+  if (voice == nullptr) return pf::S_FALSE;
+  StreamSourceBuffer source;
+  source.flags = kBufferEndOfStream;
+  source.bytes = static_cast<uint32_t>(dataSize_);
+  source.data = data;
+  source.playBegin = actualStart_;
+  source.playLength = totalSamples_ - actualStart_;
+  source.context = record;
+  const pf::HResult result = voice->SubmitSourceBuffer(source);
+  if (pf::Failed(result)) record->state.store(0, std::memory_order_release);
+  return result;
+}
+
+}  // namespace hxsl

@@ -1,0 +1,401 @@
+#include "sound/hxsl/hxsl_stream_voice_output.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "sound/hxsl/hxsl_device_core.h"
+
+namespace hxsl {
+
+namespace {
+
+constexpr float kHalfRoot = 0.70710677f;
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kMaxFrequencyRatio = 2.0f;
+
+enum Speaker : uint32_t { FL = 0, FR = 1, FC = 2, LFE = 3, BL = 4, BR = 5, SL = 6, SR = 7 };
+
+// Caller order to internal order for SetSpeakerMix.
+constexpr uint32_t kCallerSpeaker[kBusSpeakers] = {0, 1, 2, 3, 6, 7, 4, 5};
+
+int32_t SpeakerOfBit(uint32_t bit) {
+  switch (bit) {
+    case 0x1:
+      return FL;
+    case 0x2:
+      return FR;
+    case 0x4:
+      return FC;
+    case 0x8:
+      return LFE;
+    case 0x10:
+      return BL;
+    case 0x20:
+      return BR;
+    case 0x200:
+      return SL;
+    case 0x400:
+      return SR;
+    default:
+      return -1;
+  }
+}
+
+uint32_t LayoutMask(uint32_t channels) {
+  switch (channels) {
+    case 3:
+      return 0x7;
+    case 5:
+      return 0x607;
+    case 6:
+      return 0x60F;
+    case 7:
+      return 0x70F;
+    case 8:
+      return 0x63F;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+uint32_t GetStreamRoute(const CHxslDeviceCore* core, uint32_t kind, StreamRoute* route) {
+  if (route == nullptr) return 0;
+  *route = StreamRoute{};
+  if (core == nullptr) return 0;
+  auto set = [route](uint32_t count, pf::audio::CVoice* a, pf::audio::CVoice* b, pf::audio::CVoice* c) {
+    route->sends[0].output = a;
+    route->sends[1].output = b;
+    route->sends[2].output = c;
+    route->count = count;
+    return count;
+  };
+  switch (kind) {
+    case 2:
+      return set(core->mainBus != nullptr && core->detectorBus != nullptr ? 3u : 2u, core->mainBus,
+                 core->reverb.voiceA, core->mainBus != nullptr ? core->detectorBus : nullptr);
+    case 3:
+      if (core->groupBuses[0] != nullptr) return set(2, core->groupBuses[0], core->reverb.voiceB, nullptr);
+      break;
+    case 4:
+    case 5:
+    case 6:
+      if (core->groupBuses[kind - 3] != nullptr) return set(1, core->groupBuses[kind - 3], nullptr, nullptr);
+      break;
+    default:
+      break;
+  }
+  return set(2, core->mainBus, core->reverb.voiceA, nullptr);
+}
+
+uint32_t PresentSends(const StreamRoute& route, pf::audio::SendDescriptor out[kRouteSends]) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < route.count && i < kRouteSends; ++i) {
+    if (route.sends[i].output != nullptr) out[n++] = route.sends[i];
+  }
+  return n;
+}
+
+StreamVoiceOutput::StreamVoiceOutput() { ResetSpeakerMix(); }
+
+StreamVoiceOutput::~StreamVoiceOutput() { DestroyVoice(); }
+
+void StreamVoiceOutput::DestroyVoice() {
+  if (voice != nullptr) voice->DestroyVoice();
+  voice = nullptr;
+}
+
+void StreamVoiceOutput::ResetSpeakerMix() {
+  std::memset(speakerMix, 0, sizeof(speakerMix));
+  for (uint32_t i = 0; i < 4; ++i) speakerMix[i][i] = 1.0f;
+  speakerMix[BL][SL] = speakerMix[BR][SR] = speakerMix[SL][BL] = speakerMix[SR][BR] = 1.0f;
+}
+
+pf::HResult StreamVoiceOutput::Create(CHxslDeviceCore* core, const StreamFormat* format, uint32_t speakerBit,
+                                      bool layout, uint32_t groups, uint32_t routeKind, bool meter,
+                                      pf::audio::IVoiceCallback* callback) {
+  if (core == nullptr || format == nullptr) return pf::E_INVALIDARG;
+  pf::audio::CEngine* engine = GetEngine(core);
+  const pf::HResult result = CreateOn(core, engine, format, speakerBit, layout, groups, routeKind, meter, callback);
+  if (engine != nullptr) engine->Release();
+  return result;
+}
+
+pf::HResult StreamVoiceOutput::CreateOn(CHxslDeviceCore* core, pf::audio::CEngine* engine,
+                                        const StreamFormat* format, uint32_t speakerBit, bool layout, uint32_t groups,
+                                        uint32_t routeKind, bool meter, pf::audio::IVoiceCallback* callback) {
+  if (core == nullptr || format == nullptr) return pf::E_INVALIDARG;
+  DestroyVoice();
+  pitch = 0.0f;
+  pan = 0.0f;
+  lowFrequencyLevel = 1.0f;
+  reverbLevel = 0.0f;
+  ResetSpeakerMix();
+  std::memset(sendMatrix, 0, sizeof(sendMatrix));
+  std::memset(routing, 0, sizeof(routing));
+
+  const uint32_t c = format->channels;
+  if (c < 1 || c > kStreamMaxChannels || groups < 1 || groups > c || c % groups != 0) return pf::E_FAIL;
+  if (groups == 1 && c > 8) return pf::E_FAIL;
+  if (groups >= 2 && c / groups != 2 && c / groups != 4 && c / groups != 6) return pf::E_FAIL;
+  channels = c;
+  groupCount = groups;
+  channelMask = speakerBit;
+  if (channelMask == 0 && groups == 1 && c > 1 && format->tag == kFormatTagExtensible) channelMask = format->channelMask;
+  layoutFlag = layout;
+  if (layoutFlag) {
+    if (groups > 1) return pf::E_FAIL;
+    const uint32_t mask = LayoutMask(c);
+    if (mask != 0) {
+      channelMask = mask;
+    } else {
+      layoutFlag = false;
+    }
+  }
+  GetStreamRoute(core, routeKind, &route);
+  // The meter: the audio layer has none, so it is left out as a failed
+  // creation would be. The filters wait for their processor.
+  (void)meter;
+  meterIndex = -1;
+  filterIndices[0] = filterIndices[1] = -1;
+
+  if (engine == nullptr) return pf::CO_E_NOTINITIALIZED;
+  pf::audio::WaveFormatExtensible wave;
+  static_assert(sizeof(wave) == sizeof(StreamFormat));
+  std::memcpy(static_cast<void*>(&wave), format, sizeof(wave));
+  pf::audio::SendDescriptor present[kRouteSends];
+  const pf::audio::VoiceSends sends{PresentSends(route, present), present};
+  pf::audio::CSourceVoice* made = nullptr;
+  const pf::HResult result =
+      engine->CreateSourceVoice(&made, &wave.format, 0, kMaxFrequencyRatio, callback, &sends, nullptr);
+  if (pf::Failed(result) || made == nullptr) return pf::Failed(result) ? result : pf::E_FAIL;
+  voice = made;
+  if (channels == 1) {
+    std::memset(sendMatrix, 0, sizeof(sendMatrix));
+    if (Send(1) != nullptr) voice->GetOutputMatrix(Send(1), 1, 2, sendMatrix);
+  } else {
+    BuildRouting();
+  }
+  ApplyMatrices();
+  if (Send(2) != nullptr) {
+    float detector[kStreamMaxChannels];
+    if (channels == 1) {
+      detector[0] = 1.0f;
+    } else {
+      for (uint32_t j = 0; j < channels; ++j) detector[j] = (sendMatrix[j] + sendMatrix[channels + j]) * kHalfRoot;
+    }
+    voice->SetOutputMatrix(Send(2), channels, 1, detector);
+  }
+  return result;
+}
+
+void StreamVoiceOutput::BuildRouting() {
+  std::memset(routing, 0, sizeof(routing));
+  const uint32_t n = channels / groupCount;
+  auto r = [this](uint32_t speaker, uint32_t source, float level = 1.0f) { routing[speaker][source] = level; };
+  if (layoutFlag) {
+    switch (n) {
+      case 2: r(FL, 0); r(FR, 1); break;
+      case 3: r(FL, 0); r(FC, 1); r(FR, 2); break;
+      case 4: r(FL, 0); r(FR, 1); r(SL, 2); r(SR, 3); break;
+      case 5: r(FL, 0); r(FC, 1); r(FR, 2); r(SL, 3); r(SR, 4); break;
+      case 6: r(FL, 0); r(FC, 1); r(FR, 2); r(SL, 3); r(SR, 4); r(LFE, 5); break;
+      case 7:
+        r(FL, 0); r(FC, 1); r(FR, 2); r(SL, 3); r(SR, 4); r(BL, 5, kHalfRoot); r(BR, 5, kHalfRoot); r(LFE, 6);
+        break;
+      case 8: r(FL, 0); r(FC, 1); r(FR, 2); r(SL, 3); r(SR, 4); r(BL, 5); r(BR, 6); r(LFE, 7); break;
+      default: break;
+    }
+    return;
+  }
+  if (groupCount >= 2) {
+    switch (n) {
+      case 2:
+      case 3: r(FL, 0); r(FR, 1); break;
+      case 4: r(FL, 0); r(FR, 1); r(SL, 2); r(SR, 3); break;
+      case 5: r(FL, 0); r(FR, 1); r(LFE, 2); r(SL, 3); r(SR, 4); break;
+      case 6: r(FL, 0); r(FR, 1); r(FC, 2); r(LFE, 3); r(SL, 4); r(SR, 5); break;
+      case 7:
+        r(FL, 0); r(FR, 1); r(FC, 2); r(LFE, 3); r(BL, 4, kHalfRoot); r(BR, 4, kHalfRoot); r(SL, 5); r(SR, 6);
+        break;
+      case 8:
+        for (uint32_t i = 0; i < 8; ++i) r(i, i);
+        break;
+      default: break;
+    }
+    return;
+  }
+  // One group without the layout: the voice's own default matrix.
+  if (Send(0) == nullptr) return;
+  float levels[kBusSpeakers * 8] = {};
+  voice->GetOutputMatrix(Send(0), channels, kBusSpeakers, levels);
+  for (uint32_t d = 0; d < kBusSpeakers; ++d) {
+    for (uint32_t s = 0; s < channels; ++s) routing[d][s] = levels[d * channels + s];
+  }
+}
+
+pf::HResult StreamVoiceOutput::SetRow(const float row[kBusSpeakers]) {
+  if (Send(0) == nullptr) return pf::S_FALSE;
+  return voice->SetOutputMatrix(Send(0), 1, kBusSpeakers, row);
+}
+
+void StreamVoiceOutput::ApplyMatrices() {
+  if (voice == nullptr) return;
+  if (channels == 1) {
+    if (channelMask == 0) {
+      SetPan(pan);
+      return;
+    }
+    const int32_t speaker = SpeakerOfBit(channelMask);
+    if (speaker < 0) return;
+    float row[kBusSpeakers] = {};
+    row[speaker] = speaker == LFE ? lowFrequencyLevel : 1.0f;
+    float left = 0.0f;
+    float right = 0.0f;
+    switch (channelMask) {
+      case 0x1: case 0x10: case 0x200: left = 1.0f; break;
+      case 0x2: case 0x20: case 0x400: right = 1.0f; break;
+      case 0x4: left = right = kHalfRoot; break;
+      default: break;
+    }
+    sendMatrix[0] = left;
+    sendMatrix[1] = right;
+    SetRow(row);
+    ApplyReverbSend();
+    return;
+  }
+  // P = speaker mix x routing.
+  float p[kBusSpeakers][kBusSpeakers];
+  for (uint32_t r = 0; r < kBusSpeakers; ++r) {
+    for (uint32_t c = 0; c < kBusSpeakers; ++c) {
+      float sum = 0.0f;
+      for (uint32_t k = 0; k < kBusSpeakers; ++k) sum += speakerMix[r][k] * routing[k][c];
+      p[r][c] = sum;
+    }
+  }
+  const uint32_t n = channels / groupCount;
+  std::memset(sendMatrix, 0, sizeof(sendMatrix));
+  for (uint32_t j = 0; j < n; ++j) {
+    const float k = kHalfRoot;
+    sendMatrix[j] = p[BL][j] * k + p[FL][j] + p[FC][j] * k + p[SL][j] * k;
+    sendMatrix[channels + j] = p[BR][j] * k + p[FR][j] + p[FC][j] * k + p[SR][j] * k;
+  }
+  for (uint32_t g = 1; g < groupCount; ++g) {
+    for (uint32_t j = 0; j < n; ++j) {
+      sendMatrix[g * n + j] = sendMatrix[j];
+      sendMatrix[channels + g * n + j] = sendMatrix[channels + j];
+    }
+  }
+  if (Send(0) != nullptr) {
+    float levels[kBusSpeakers * kStreamMaxChannels];
+    for (uint32_t d = 0; d < kBusSpeakers; ++d) {
+      for (uint32_t g = 0; g < groupCount; ++g) {
+        for (uint32_t j = 0; j < n; ++j) levels[d * channels + g * n + j] = p[d][j];
+      }
+    }
+    voice->SetOutputMatrix(Send(0), channels, kBusSpeakers, levels);
+  }
+  ApplyReverbSend();
+}
+
+void StreamVoiceOutput::ApplyReverbSend() {
+  if (voice == nullptr || Send(1) == nullptr) return;
+  float levels[2 * kStreamMaxChannels];
+  for (uint32_t i = 0; i < 2 * channels; ++i) levels[i] = sendMatrix[i] * reverbLevel;
+  voice->SetOutputMatrix(Send(1), channels, 2, levels);
+}
+
+pf::HResult StreamVoiceOutput::SetPan(float x) {
+  if (voice == nullptr || channels != 1 || channelMask != 0) return pf::S_FALSE;
+  pan = x;
+  const float a = (x + 1.0f) * kPi / 4.0f;
+  const float left = std::cos(a);
+  const float right = std::sin(a);
+  sendMatrix[0] = left;
+  sendMatrix[1] = right;
+  const float row[kBusSpeakers] = {left, right, 0, 0, 0, 0, 0, 0};
+  const pf::HResult result = SetRow(row);
+  if (result == pf::S_OK) ApplyReverbSend();
+  return result;
+}
+
+pf::HResult StreamVoiceOutput::SetPan2D(float x, float y, bool centre) {
+  if (voice == nullptr || channels != 1 || channelMask != 0) return pf::S_FALSE;
+  const float a = (x + 1.0f) * kPi / 4.0f;
+  const float left = std::cos(a);
+  const float right = std::sin(a);
+  const float b = (y + 1.0f) * kPi / 4.0f;
+  const float front = std::cos(b);
+  const float back = std::sin(b);
+  float row[kBusSpeakers] = {};
+  if (!centre) {
+    row[FL] = front * left;
+    row[FR] = front * right;
+  } else if (x > 0.0f) {
+    row[FR] = std::sin(x * kPi / 2.0f) * front;
+    row[FC] = std::cos(x * kPi / 2.0f) * front;
+  } else {
+    const float t = (x + 1.0f) * kPi / 2.0f;
+    row[FL] = std::cos(t) * front;
+    row[FC] = std::sin(t) * front;
+  }
+  row[LFE] = lowFrequencyLevel;
+  row[SL] = back * left;
+  row[SR] = back * right;
+  sendMatrix[0] = left;
+  sendMatrix[1] = right;
+  const pf::HResult result = SetRow(row);
+  if (result == pf::S_OK) ApplyReverbSend();
+  return result;
+}
+
+void StreamVoiceOutput::SetGroupVolume(int32_t group, float volume) {
+  if (voice == nullptr || group < 0 || static_cast<uint32_t>(group) >= groupCount) return;
+  float volumes[kStreamMaxChannels];
+  if (groupCount == 1) {
+    for (uint32_t i = 0; i < channels; ++i) volumes[i] = volume;
+  } else {
+    voice->GetChannelVolumes(channels, volumes);
+    const uint32_t n = channels / groupCount;
+    for (uint32_t j = 0; j < n; ++j) volumes[static_cast<uint32_t>(group) * n + j] = volume;
+  }
+  voice->SetChannelVolumes(channels, volumes);
+}
+
+int32_t StreamVoiceOutput::SetSpeakerMix(const float* table) {
+  if (voice == nullptr) return 1;
+  if (table == nullptr) {
+    ResetSpeakerMix();
+  } else {
+    float mix[kBusSpeakers][kBusSpeakers];
+    for (uint32_t i = 0; i < kBusSpeakers; ++i) {
+      for (uint32_t j = 0; j < kBusSpeakers; ++j) mix[kCallerSpeaker[i]][kCallerSpeaker[j]] = table[i * kBusSpeakers + j];
+    }
+    bool same = true;
+    for (uint32_t i = 0; i < kBusSpeakers * kBusSpeakers; ++i) {
+      same = same && mix[i / kBusSpeakers][i % kBusSpeakers] == speakerMix[i / kBusSpeakers][i % kBusSpeakers];
+    }
+    if (same) return 1;
+    std::memcpy(speakerMix, mix, sizeof(mix));
+  }
+  ApplyMatrices();
+  return 0;
+}
+
+pf::HResult StreamVoiceOutput::SubmitSourceBuffer(const StreamSourceBuffer& buffer) {
+  if (voice == nullptr) return pf::S_FALSE;
+  pf::audio::AudioBuffer out;
+  out.flags = buffer.flags;
+  out.audioBytes = buffer.bytes;
+  out.audioData = buffer.data;
+  out.playBegin = buffer.playBegin;
+  out.playLength = buffer.playLength;
+  out.loopBegin = buffer.loopBegin;
+  out.loopLength = buffer.loopLength;
+  out.loopCount = buffer.loopCount;
+  out.context = buffer.context;
+  return voice->SubmitSourceBuffer(&out, buffer.wma);
+}
+
+}  // namespace hxsl

@@ -1,0 +1,114 @@
+#pragma once
+// The output block of a streaming voice (StreamVoiceOutput): the stream's
+// source voice (1..12 channels, optionally in equal channel groups placed
+// alike) and every output matrix of the stream: the channel-layout routing
+// table, the speaker-mix table, the sends to the bus, the reverb voice and
+// the detector bus, and the pans of mono streams.
+//
+// Speakers on the 8-channel bus: front left, front right, centre, low
+// frequency, back left, back right, side left, side right (bits 0x1, 0x2,
+// 0x4, 0x8, 0x10, 0x20, 0x200, 0x400). Matrices are destination rows of
+// source columns, as the voices take them.
+//
+// The effect chain waits for the library's biquad filter processor, and the
+// audio layer has no volume meter: the voice is made without a chain, so
+// the meter and filter indices read -1.
+//
+// Every operation runs under the streaming voice's lock; calls apply at
+// once (operation set 0). No allocation: matrices are built in fixed
+// storage.
+
+#include <cstdint>
+
+#include "pf/audio.h"
+#include "sound/hxsl/hxsl_str_reader.h"
+
+namespace hxsl {
+
+class CHxslDeviceCore;
+
+// A stream voice's sends: send 0 an 8-channel bus, send 1 the 2-channel
+// reverb voice, send 2 the 1-channel detector bus. A send whose voice is
+// absent is left out of the voice's send list and skipped by every matrix
+// operation. The routing is the sound-effect voices' output route's.
+inline constexpr uint32_t kRouteSends = 3;
+
+struct StreamRoute {
+  pf::audio::SendDescriptor sends[kRouteSends];
+  uint32_t count = 0;
+};
+
+// The route of a route kind: 2 the main bus, reverb voice A and the
+// detector bus (3 sends with the detector, else 2); 3 group bus 0 and
+// reverb voice B; 4, 5, 6 group bus 1, 2, 3 alone; kinds 3-6 whose bus does
+// not exist, and every other kind: the main bus and reverb voice A. Returns
+// the number of sends (0 for a null core or route).
+uint32_t GetStreamRoute(const CHxslDeviceCore* core, uint32_t kind, StreamRoute* route);
+
+// The sends of a route whose voice exists, in route order; their count.
+uint32_t PresentSends(const StreamRoute& route, pf::audio::SendDescriptor out[kRouteSends]);
+
+inline constexpr uint32_t kStreamMaxChannels = 12;
+inline constexpr uint32_t kBusSpeakers = 8;
+
+class StreamVoiceOutput final : public IStreamBufferQueue {
+ public:
+  StreamVoiceOutput();
+  ~StreamVoiceOutput();
+  StreamVoiceOutput(const StreamVoiceOutput&) = delete;
+  StreamVoiceOutput& operator=(const StreamVoiceOutput&) = delete;
+
+  // Makes the stream's source voice (an existing one is destroyed first).
+  // `speakerBit` places a mono stream on one speaker (0 = panned).
+  pf::HResult Create(CHxslDeviceCore* core, const StreamFormat* format, uint32_t speakerBit, bool layoutFlag,
+                     uint32_t groupCount, uint32_t routeKind, bool meter, pf::audio::IVoiceCallback* callback);
+  // The same with the engine already taken from the core (its reference
+  // stays the caller's): a caller that holds a lock the library lock must
+  // not follow takes the engine first.
+  pf::HResult CreateOn(CHxslDeviceCore* core, pf::audio::CEngine* engine, const StreamFormat* format,
+                       uint32_t speakerBit, bool layoutFlag, uint32_t groupCount, uint32_t routeKind, bool meter,
+                       pf::audio::IVoiceCallback* callback);
+  void DestroyVoice();
+
+  // Mono streams on speaker bit 0 only; 1 without effect otherwise.
+  pf::HResult SetPan(float x);
+  pf::HResult SetPan2D(float x, float y, bool centre);
+  void SetGroupVolume(int32_t group, float volume);
+  // An 8 x 8 table in the caller's order (rows and columns 4, 5 and 6, 7
+  // exchanged against the internal order), or null for the default. 1 when
+  // nothing changed (or no voice), else 0.
+  int32_t SetSpeakerMix(const float* table);
+  void ApplyMatrices();
+  void ApplyReverbSend();
+
+  // The reader's submissions (S_FALSE without a voice).
+  pf::HResult SubmitSourceBuffer(const StreamSourceBuffer& buffer) override;
+
+  pf::audio::CSourceVoice* Voice() const { return voice; }
+
+  // Fields, in the library's order (the two filter objects wait for the
+  // filter processor).
+  pf::audio::CSourceVoice* voice = nullptr;
+  uint32_t channels = 0;
+  uint32_t channelMask = 0;  // mono: the speaker bit
+  uint32_t groupCount = 1;
+  bool layoutFlag = false;
+  float pitch = 0.0f;
+  float pan = 0.0f;
+  float lowFrequencyLevel = 1.0f;
+  float reverbLevel = 0.0f;
+  int32_t meterIndex = -1;
+  int32_t filterIndices[2] = {-1, -1};
+  float routing[kBusSpeakers][kBusSpeakers] = {};     // [speaker][source channel in a group]
+  float speakerMix[kBusSpeakers][kBusSpeakers] = {};  // [bus speaker][routed speaker]
+  float sendMatrix[2 * kStreamMaxChannels] = {};      // left row of C, then right row of C
+  StreamRoute route;
+
+ private:
+  void ResetSpeakerMix();
+  void BuildRouting();
+  pf::audio::CVoice* Send(uint32_t i) const { return i < route.count ? route.sends[i].output : nullptr; }
+  pf::HResult SetRow(const float row[kBusSpeakers]);
+};
+
+}  // namespace hxsl

@@ -7,6 +7,7 @@
 
 #include "pf/audio.h"
 #include "pf/audio/backend.h"
+#include "platform/audio/engine_internal.h"
 #include "pf/os/sync.h"
 #include "pf/pf.h"
 
@@ -14,9 +15,6 @@ namespace pf::audio {
 
 namespace {
 
-// XAUDIO2_E_INVALID_CALL: a call out of order (a second mastering voice,
-// default sends without one).
-constexpr HResult kInvalidCall = static_cast<HResult>(0x88960001u);
 // XAUDIO2_MAX_VOLUME_LEVEL.
 constexpr float kMaxVolume = 16777216.0f;
 
@@ -38,12 +36,6 @@ std::vector<CEngine*>& LiveList() {
   return engines;
 }
 
-// The call log is a test reading: off unless the test kit asks for it, so
-// a game run does not keep every call for the whole session.
-std::atomic<bool>& CallLogging() {
-  static std::atomic<bool> on{false};
-  return on;
-}
 
 bool VolumeInRange(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxVolume; }
 
@@ -55,73 +47,24 @@ std::vector<float> BytesAsFloats(const void* bytes, uint32_t size) {
 
 }  // namespace
 
-struct CEngine::Impl {
-  mutable pf::os::CCriticalSection lock;
-  std::vector<IEngineCallback*> callbacks;
-  std::vector<CVoice*> voices;  // creation order
-  CVoice* mastering = nullptr;
-  uint32_t nextVoiceId = 1;
-  struct Pending {
-    uint64_t sequence;  // call order across every set
-    uint32_t operationSet;
-    CVoice* voice;
-    std::function<void()> apply;
-  };
-  std::vector<Pending> pending;    // waiting for CommitChanges
-  std::vector<Pending> committed;  // applied at the next pass, by sequence
-  uint64_t nextSequence = 0;
-  std::vector<AudioCall> log;
-  uint32_t passes = 0;
-  // Held while the callbacks run, so an unregistered callback is never
-  // called afterwards.
-  std::mutex callbackLock;
-};
-
-// Records a call and either applies it now (set 0) or keeps it for its set.
-struct VoiceAccess {
-  // The entry's index in the log, or SIZE_MAX while the log is off.
-  static size_t Record(CEngine* engine, AudioCall call) {
-    if (!CallLogging().load(std::memory_order_relaxed)) return SIZE_MAX;
-    engine->impl_->log.push_back(std::move(call));
-    return engine->impl_->log.size() - 1;
-  }
-  static void Apply(CEngine* engine, CVoice* voice, uint32_t operationSet, std::function<void()> apply) {
-    CEngine::Impl& impl = *engine->impl_;
-    if (operationSet != kCommitNow) {
-      impl.pending.push_back({impl.nextSequence++, operationSet, voice, std::move(apply)});
-      return;
-    }
-    // Calls are applied in call order: what this voice already has
-    // committed comes first, so it cannot land later over this call.
-    std::vector<CEngine::Impl::Pending> earlier;
-    std::vector<CEngine::Impl::Pending> rest;
-    for (CEngine::Impl::Pending& p : impl.committed) (p.voice == voice ? earlier : rest).push_back(std::move(p));
-    impl.committed = std::move(rest);
-    ApplyInCallOrder(earlier);
-    apply();
-  }
-  static void ApplyInCallOrder(std::vector<CEngine::Impl::Pending>& due) {
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-    for (CEngine::Impl::Pending& p : due) p.apply();
-  }
-  static pf::os::CCriticalSection& Lock(CEngine* engine) { return engine->impl_->lock; }
-};
-
-namespace {
-
-class ScopedEngineLock : public pf::os::CScopedLock {
- public:
-  explicit ScopedEngineLock(CEngine* engine) : CScopedLock(VoiceAccess::Lock(engine)) {}
-};
-
-std::vector<float> DefaultMatrix(uint32_t sourceChannels, uint32_t destinationChannels) {
-  // Channel i to channel i; what does not match stays silent.
-  std::vector<float> matrix(static_cast<size_t>(sourceChannels) * destinationChannels, 0.0f);
-  for (uint32_t i = 0; i < std::min(sourceChannels, destinationChannels); ++i) matrix[i * sourceChannels + i] = 1.0f;
-  return matrix;
+std::atomic<bool>& CallLogging() {
+  static std::atomic<bool> on{false};
+  return on;
 }
 
-}  // namespace
+std::atomic<bool>& MasterCapture() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+
+std::vector<float> DefaultMatrix(uint32_t sourceChannels, uint32_t destinationChannels) {
+  // Channel i to channel i; what does not match stays silent, except that a
+  // mono source reaches both front channels.
+  std::vector<float> matrix(static_cast<size_t>(sourceChannels) * destinationChannels, 0.0f);
+  for (uint32_t i = 0; i < std::min(sourceChannels, destinationChannels); ++i) matrix[i * sourceChannels + i] = 1.0f;
+  if (sourceChannels == 1 && destinationChannels >= 2) matrix[1] = 1.0f;
+  return matrix;
+}
 
 // ------------------------------------------------------------------ voices ---
 
@@ -232,7 +175,8 @@ HResult CVoice::SetOutputVoices(const VoiceSends* sends) {
       CVoice* output = sends->sends != nullptr ? sends->sends[i].output : nullptr;
       // A submix feeds only voices of a later processing stage.
       if (output == nullptr || output == this || kind_ == VoiceKind::kMastering ||
-          (output->kind_ == VoiceKind::kSubmix && output->stage_ <= stage_)) {
+          output->kind_ == VoiceKind::kSource ||
+          (kind_ == VoiceKind::kSubmix && output->kind_ == VoiceKind::kSubmix && output->stage_ <= stage_)) {
         hr = E_INVALIDARG;
         break;
       }
@@ -275,6 +219,7 @@ std::vector<CVoice*> CVoice::Sends() const {
 
 void CVoice::DestroyVoice() {
   CEngine* engine = engine_;
+  std::lock_guard<std::recursive_mutex> pass(engine->impl_->passLock);
   ScopedEngineLock guard(engine);
   CEngine::Impl& impl = *engine->impl_;
   // As XAudio2 does, a voice that others still send to stays.
@@ -453,11 +398,21 @@ void CEngine::RunPass() {
   }
   for (IEngineCallback* c : callbacks) c->OnProcessingPassStart();
   {
-    ScopedEngineLock guard(this);
-    std::vector<Impl::Pending> due = std::move(impl_->committed);
-    impl_->committed.clear();
-    VoiceAccess::ApplyInCallOrder(due);
-    ++impl_->passes;
+    std::lock_guard<std::recursive_mutex> pass(impl_->passLock);
+    {
+      ScopedEngineLock guard(this);
+      std::vector<Impl::Pending> due = std::move(impl_->committed);
+      impl_->committed.clear();
+      VoiceAccess::ApplyInCallOrder(due);
+    }
+    Mixer::PassStart(this);
+    std::vector<Mixer::Event> events;
+    {
+      ScopedEngineLock guard(this);
+      events = Mixer::Mix(this);
+      ++impl_->passes;
+    }
+    Mixer::Run(events);
   }
   for (IEngineCallback* c : callbacks) c->OnProcessingPassEnd();
 }
@@ -491,6 +446,18 @@ void RunCapturePasses(uint32_t count) {
 }
 
 void SetCallLogging(bool on) { CallLogging().store(on, std::memory_order_relaxed); }
+
+void SetMasterCapture(bool on) { MasterCapture().store(on, std::memory_order_relaxed); }
+
+std::vector<float> CEngine::MasterOutput() const {
+  ScopedEngineLock guard(const_cast<CEngine*>(this));
+  return impl_->masterOutput;
+}
+
+uint32_t CEngine::MasterChannels() const {
+  ScopedEngineLock guard(const_cast<CEngine*>(this));
+  return impl_->mastering != nullptr ? impl_->mastering->details_.inputChannels : 0;
+}
 
 std::vector<CEngine*> LiveEngines() {
   std::lock_guard<std::mutex> guard(LiveMutex());

@@ -5,10 +5,12 @@ namespace pf::testkit {
 AudioCapture::AudioCapture() {
   audio::SetCaptureDevice(audio::CaptureDevice{});
   audio::SetCallLogging(true);
+  audio::SetMasterCapture(true);
 }
 
 AudioCapture::~AudioCapture() {
   audio::SetCallLogging(false);
+  audio::SetMasterCapture(false);
   audio::SetCaptureDevice(audio::CaptureDevice{});
 }
 
@@ -37,6 +39,15 @@ audio::CEngine* AudioCapture::Engine() const {
 std::vector<audio::AudioCall> AudioCapture::VoiceLog() const {
   audio::CEngine* engine = Engine();
   return engine != nullptr ? engine->CallLog() : std::vector<audio::AudioCall>{};
+}
+
+}  // namespace pf::testkit
+
+namespace pf::testkit {
+
+std::vector<float> AudioCapture::Master() const {
+  audio::CEngine* engine = Engine();
+  return engine != nullptr ? engine->MasterOutput() : std::vector<float>{};
 }
 
 }  // namespace pf::testkit

@@ -4,8 +4,9 @@
 // A capture sets the output device the engines report (stereo by default)
 // while it lives and puts the default back when it goes; it also switches
 // the engines' call logs on while it lives. The passes it runs stand for
-// the output's quanta: they apply committed operation sets and run the
-// engines' callbacks.
+// the output's quanta: they apply committed operation sets, mix the voices
+// and run the engines' and voices' callbacks; the mastering output of every
+// pass run while the capture lives is kept for reading.
 
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,9 @@ class AudioCapture {
   void RenderQuanta(uint32_t count);
   // The one engine alive, or null when there is none or more than one.
   audio::CEngine* Engine() const;
+  // That engine's mastering output so far: interleaved float frames of the
+  // mastering voice's channels, 480 frames a pass (empty without one).
+  std::vector<float> Master() const;
   // The call log of that engine (empty without one).
   std::vector<audio::AudioCall> VoiceLog() const;
 };

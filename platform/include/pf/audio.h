@@ -1,22 +1,29 @@
 #pragma once
 // Sound output shaped like the slice of XAudio2 the sound library calls: one
-// engine, a mastering voice and submix voices (buses), their volumes and
-// matrices, effect parameters, operation sets and the engine callback.
+// engine, a mastering voice, submix voices (buses) and source voices, their
+// volumes and matrices, operation sets, the engine and voice callbacks.
 //
-// What exists so far is the voice graph and its bookkeeping. Every voice
-// keeps the state that applied calls left on it, and while the test kit
-// asks for it every call is recorded in the engine's call log (what was
-// asked, with which operation set, and the result), so tests read the graph
-// the way the device sees it. Source voices, effect processors and the
-// float mixer are not built yet: a processing pass ("quantum") applies
-// committed operation sets and runs the engine callback, but moves no
-// samples.
+// Every voice keeps the state that applied calls left on it, and while the
+// test kit asks for it every call is recorded in the engine's call log
+// (what was asked, with which operation set, and the result), so tests read
+// the graph the way the device sees it.
+//
+// Mixing: a processing pass ("quantum") is 480 frames at 48 kHz. Source
+// voices read their queued buffers (PCM 8/16/24/32-bit, float, Microsoft
+// ADPCM; plain or EXTENSIBLE), resample linearly by their frequency ratio
+// and source rate, and send through their volume, channel volumes and
+// output matrices; submix voices then run in ascending processing stage and
+// send on the same way; the mastering voice's input, times its volumes, is
+// the output. Effect chains are not built: a voice created with a chain
+// that is not empty fails with E_FAIL, so a caller never believes an effect
+// runs.
 //
 // Processing passes: only the test kit drives them (AudioCapture::
-// RenderQuanta, through pf/audio/backend.h). A game run gets no passes at
-// all yet: no real-time timer drives the capture output, so in a game run
-// committed operation sets never apply and the engine callback never runs
-// (a waiter on the pass-end event would wait forever).
+// RenderQuanta, through pf/audio/backend.h), and only while it lives is the
+// mastering output kept for reading. A game run gets no passes yet: no
+// real-time timer drives the capture output, so in a game run committed
+// operation sets never apply, source voices never advance and no callback
+// runs (a waiter on the pass-end event would wait forever).
 //
 // Operation sets: a call with set 0 applies at once; a call with another
 // set waits until CommitChanges names that set (or kCommitAll), then applies
@@ -26,8 +33,10 @@
 // voice already has committed.
 //
 // Threads: any thread may call; the engine's calls are serialised by its
-// own lock. The engine callback runs on the thread that drives the passes,
-// never under that lock.
+// own lock. The engine and voice callbacks run on the thread that drives
+// the passes, never under that lock. DestroyVoice waits for a pass that is
+// running, so a voice's callback is never called after its voice is gone
+// (a callback must not destroy voices other than from the pass thread).
 
 #include <cstdint>
 #include <string>
@@ -47,6 +56,94 @@ inline constexpr uint32_t kQuantumFrames = 480;
 inline constexpr uint32_t kDefaultProcessor = 0xFFFFFFFFu;
 // The output device's role as XAudio2 reports it for the default device.
 inline constexpr uint32_t kGlobalDefaultDevice = 0xF;
+inline constexpr float kMaxFrequencyRatio = 1024.0f;
+inline constexpr float kMinFrequencyRatio = 1.0f / 1024.0f;
+inline constexpr uint32_t kMaxQueuedBuffers = 64;
+inline constexpr uint32_t kLoopInfinite = 255;
+inline constexpr uint32_t kEndOfStream = 0x40;  // AudioBuffer::flags
+// XAUDIO2_E_INVALID_CALL: a call out of order.
+inline constexpr HResult kInvalidCall = static_cast<HResult>(0x88960001u);
+
+// Format tags.
+inline constexpr uint16_t kFormatPcm = 1;
+inline constexpr uint16_t kFormatAdpcm = 2;
+inline constexpr uint16_t kFormatFloat = 3;
+inline constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+#pragma pack(push, 1)
+struct WaveFormatEx {
+  uint16_t formatTag = 0;
+  uint16_t channels = 0;
+  uint32_t samplesPerSec = 0;
+  uint32_t avgBytesPerSec = 0;
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+  uint16_t extraSize = 0;  // bytes that follow this record
+};
+// EXTENSIBLE: the sub-format's first 16-bit word is the plain tag (PCM 1 or
+// float 3); the rest of the GUID is the fixed media-type suffix.
+struct WaveFormatExtensible {
+  WaveFormatEx format;
+  uint16_t validBitsPerSample = 0;
+  uint32_t channelMask = 0;
+  uint8_t subFormat[16] = {};
+};
+struct AdpcmCoefficient {
+  int16_t coef1 = 0;
+  int16_t coef2 = 0;
+};
+// Microsoft ADPCM: four bits a sample, with the standard seven coefficient
+// pairs.
+struct AdpcmWaveFormat {
+  WaveFormatEx format;
+  uint16_t samplesPerBlock = 0;
+  uint16_t coefficientCount = 0;
+  AdpcmCoefficient coefficients[7];
+};
+#pragma pack(pop)
+static_assert(sizeof(WaveFormatEx) == 18);
+static_assert(sizeof(WaveFormatExtensible) == 40);
+static_assert(sizeof(AdpcmWaveFormat) == 50);
+
+// The sub-format GUID of an EXTENSIBLE PCM (1) or float (3) format.
+void MakeSubFormat(uint16_t tag, uint8_t out[16]);
+
+// One buffer of a source voice. Sample positions are frames of the voice's
+// format; a play length of 0 plays to the end of the data, a loop length of
+// 0 loops to the end of the play region; a loop count of 0 plays the region
+// once, kLoopInfinite loops until the voice is stopped or the loop exited.
+struct AudioBuffer {
+  uint32_t flags = 0;  // kEndOfStream
+  uint32_t audioBytes = 0;
+  const uint8_t* audioData = nullptr;
+  uint32_t playBegin = 0;
+  uint32_t playLength = 0;
+  uint32_t loopBegin = 0;
+  uint32_t loopLength = 0;
+  uint32_t loopCount = 0;
+  void* context = nullptr;
+};
+
+struct VoiceState {
+  void* currentBufferContext = nullptr;
+  uint32_t buffersQueued = 0;
+  uint64_t samplesPlayed = 0;  // frames of the source format since creation
+};
+
+// The seven voice callbacks, in XAudio2's slot order. Run on the pass
+// thread, never under the engine lock.
+class IVoiceCallback {
+ public:
+  virtual void OnVoiceProcessingPassStart(uint32_t bytesRequired) = 0;  // slot 0
+  virtual void OnVoiceProcessingPassEnd() = 0;                          // slot 1
+  virtual void OnStreamEnd() = 0;                                       // slot 2
+  virtual void OnBufferStart(void* context) = 0;                        // slot 3
+  virtual void OnBufferEnd(void* context) = 0;                          // slot 4
+  virtual void OnLoopEnd(void* context) = 0;                            // slot 5
+  virtual void OnVoiceError(void* context, HResult error) = 0;          // slot 6
+ protected:
+  ~IVoiceCallback() = default;
+};
 
 struct DeviceDetails {
   std::string deviceId;
@@ -98,7 +195,7 @@ class IEngineCallback {
   ~IEngineCallback() = default;
 };
 
-enum class VoiceKind : uint8_t { kMastering, kSubmix };
+enum class VoiceKind : uint8_t { kMastering, kSubmix, kSource };
 
 class CEngine;
 
@@ -132,12 +229,13 @@ class CVoice {
   uint32_t Id() const { return id_; }
   std::vector<CVoice*> Sends() const;
 
- private:
+ protected:
   friend class CEngine;
   friend struct VoiceAccess;
+  friend struct Mixer;
   CVoice(CEngine* engine, VoiceKind kind, uint32_t id, uint32_t channels, uint32_t rate, uint32_t flags,
          uint32_t stage);
-  ~CVoice() = default;
+  virtual ~CVoice() = default;
 
   CEngine* engine_;
   VoiceKind kind_;
@@ -152,6 +250,48 @@ class CVoice {
     std::vector<float> matrix;  // destination-major: [dst * srcChannels + src]
   };
   std::vector<Send> sends_;
+};
+
+// A voice that plays queued buffers (IXAudio2SourceVoice).
+class CSourceVoice : public CVoice {
+ public:
+  // Start and Stop take effect with their operation set; flags are kept in
+  // the log only (a stop ends the voice's output at the next pass).
+  HResult Start(uint32_t flags = 0, uint32_t operationSet = kCommitNow);
+  HResult Stop(uint32_t flags = 0, uint32_t operationSet = kCommitNow);
+  // Queues a buffer: at most kMaxQueuedBuffers; the data must hold whole
+  // blocks and the play and loop regions must lie inside it (E_INVALIDARG).
+  // `wmaPackets` must be null (xWMA is not decoded here).
+  HResult SubmitSourceBuffer(const AudioBuffer* buffer, const void* wmaPackets = nullptr);
+  // Drops every queued buffer; each dropped buffer gets OnBufferEnd at the
+  // next pass.
+  HResult FlushSourceBuffers();
+  void GetState(VoiceState* state) const;
+  // Clamped to [kMinFrequencyRatio, the voice's maximum ratio].
+  HResult SetFrequencyRatio(float ratio, uint32_t operationSet = kCommitNow);
+  void GetFrequencyRatio(float* ratio) const;
+  // Only while no buffer is queued (kInvalidCall otherwise).
+  HResult SetSourceSampleRate(uint32_t rate);
+
+  // --- The layer's own reading ---
+  bool IsStarted() const;
+  const WaveFormatEx& Format() const { return format_; }
+
+ private:
+  friend class CEngine;
+  friend struct Mixer;
+  CSourceVoice(CEngine* engine, uint32_t id, const WaveFormatEx& format, std::vector<uint8_t> formatBytes,
+               uint32_t flags, float maxRatio, IVoiceCallback* callback);
+  ~CSourceVoice() override;
+  struct Queue;
+
+  WaveFormatEx format_;
+  std::vector<uint8_t> formatBytes_;  // the whole format record, extension included
+  float maxRatio_;
+  float ratio_ = 1.0f;
+  bool started_ = false;
+  IVoiceCallback* callback_;
+  Queue* queue_;
 };
 
 // One recorded call on a voice or the engine.
@@ -175,6 +315,11 @@ class CEngine : public com::CUnknown {
                                uint32_t deviceIndex, const EffectChain* chain);
   HResult CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t sampleRate, uint32_t flags,
                             uint32_t processingStage, const VoiceSends* sends, const EffectChain* chain);
+  // 1 to 64 channels of a format the mixer decodes (see the top), rate
+  // 1,000..200,000 Hz, maximum frequency ratio in (0, 1024]; a null send
+  // list sends to the mastering voice.
+  HResult CreateSourceVoice(CSourceVoice** voice, const WaveFormatEx* format, uint32_t flags, float maxFrequencyRatio,
+                            IVoiceCallback* callback, const VoiceSends* sends, const EffectChain* chain);
   HResult CommitChanges(uint32_t operationSet);
 
   // --- The layer's own reading ---
@@ -184,10 +329,17 @@ class CEngine : public com::CUnknown {
   // Voices alive, in creation order.
   std::vector<CVoice*> Voices() const;
   uint32_t PassCount() const;
+  // The mastering voice's output since the test kit began keeping it
+  // (interleaved float frames of the mastering voice's channels); empty
+  // otherwise.
+  std::vector<float> MasterOutput() const;
+  uint32_t MasterChannels() const;
 
  private:
   friend class CVoice;
+  friend class CSourceVoice;
   friend struct VoiceAccess;
+  friend struct Mixer;
   friend HResult CreateEngine(CEngine** engine, uint32_t flags, uint32_t processor);
   friend void RunCapturePasses(uint32_t count);
   // One processing pass: the engine callback's pass start, the committed

@@ -32,5 +32,8 @@ CaptureDevice GetCaptureDevice();
 
 // Every engine's call log records calls while this is on (off at start).
 void SetCallLogging(bool on);
+// Engines keep their mastering output while this is on (off at start), so
+// a game run does not grow it.
+void SetMasterCapture(bool on);
 
 }  // namespace pf::audio

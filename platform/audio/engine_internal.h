@@ -1,0 +1,100 @@
+#pragma once
+// The engine's private state, shared by the voice graph (engine.cpp) and
+// the source voices and mixer (mixer.cpp).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "pf/audio.h"
+#include "pf/os/sync.h"
+
+namespace pf::audio {
+
+// The call log is a test reading: off unless the test kit asks for it, so
+// a game run does not keep every call for the whole session. The same holds
+// for the mastering output.
+std::atomic<bool>& CallLogging();
+std::atomic<bool>& MasterCapture();
+// The matrix a new send starts with.
+std::vector<float> DefaultMatrix(uint32_t sourceChannels, uint32_t destinationChannels);
+
+struct CEngine::Impl {
+  mutable pf::os::CCriticalSection lock;
+  std::vector<IEngineCallback*> callbacks;
+  std::vector<CVoice*> voices;  // creation order
+  CVoice* mastering = nullptr;
+  uint32_t nextVoiceId = 1;
+  struct Pending {
+    uint64_t sequence;  // call order across every set
+    uint32_t operationSet;
+    CVoice* voice;
+    std::function<void()> apply;
+  };
+  std::vector<Pending> pending;    // waiting for CommitChanges
+  std::vector<Pending> committed;  // applied at the next pass, by sequence
+  uint64_t nextSequence = 0;
+  std::vector<AudioCall> log;
+  uint32_t passes = 0;
+  // Held while the callbacks run, so an unregistered callback is never
+  // called afterwards.
+  std::mutex callbackLock;
+  // Held while a pass mixes and runs voice callbacks; DestroyVoice takes it
+  // first, so a voice never goes while the pass uses it. Recursive: a
+  // callback on the pass thread may destroy a voice.
+  std::recursive_mutex passLock;
+  std::vector<float> masterOutput;  // kept while MasterCapture() is on
+};
+
+// Records a call and either applies it now (set 0) or keeps it for its set.
+struct VoiceAccess {
+  // The entry's index in the log, or SIZE_MAX while the log is off.
+  static size_t Record(CEngine* engine, AudioCall call) {
+    if (!CallLogging().load(std::memory_order_relaxed)) return SIZE_MAX;
+    engine->impl_->log.push_back(std::move(call));
+    return engine->impl_->log.size() - 1;
+  }
+  static void Apply(CEngine* engine, CVoice* voice, uint32_t operationSet, std::function<void()> apply) {
+    CEngine::Impl& impl = *engine->impl_;
+    if (operationSet != kCommitNow) {
+      impl.pending.push_back({impl.nextSequence++, operationSet, voice, std::move(apply)});
+      return;
+    }
+    // Calls are applied in call order: what this voice already has
+    // committed comes first, so it cannot land later over this call.
+    std::vector<CEngine::Impl::Pending> earlier;
+    std::vector<CEngine::Impl::Pending> rest;
+    for (CEngine::Impl::Pending& p : impl.committed) (p.voice == voice ? earlier : rest).push_back(std::move(p));
+    impl.committed = std::move(rest);
+    ApplyInCallOrder(earlier);
+    apply();
+  }
+  static void ApplyInCallOrder(std::vector<CEngine::Impl::Pending>& due) {
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+    for (CEngine::Impl::Pending& p : due) p.apply();
+  }
+  static pf::os::CCriticalSection& Lock(CEngine* engine) { return engine->impl_->lock; }
+};
+
+
+class ScopedEngineLock : public pf::os::CScopedLock {
+ public:
+  explicit ScopedEngineLock(CEngine* engine) : CScopedLock(VoiceAccess::Lock(engine)) {}
+};
+
+// The mixer's entry: one quantum over every voice of the engine, under the
+// engine lock; returns the voice callbacks to run after the lock is left.
+struct Mixer {
+  struct Event {
+    IVoiceCallback* callback;
+    enum Kind : uint8_t { kBufferStart, kBufferEnd, kLoopEnd, kStreamEnd, kPassEnd } kind;
+    void* context;
+  };
+  static void PassStart(CEngine* engine);
+  static std::vector<Event> Mix(CEngine* engine);
+  static void Run(const std::vector<Event>& events);
+};
+
+}  // namespace pf::audio

@@ -8,6 +8,7 @@
 #include "pf/com.h"
 #include "pf/os/interlocked.h"
 #include "pf/os/system.h"
+#include "sound/hxsl/hxsl_se_manager.h"
 #include "pf/os/wait.h"
 
 namespace hxsl {
@@ -261,11 +262,10 @@ int32_t ProcessFrame(CHxslDeviceCore* core, uint32_t flags) {
   pf::os::CScopedLock guard(core->lock);
   if (!core->IsStarted()) return kHxslNotStarted;
   if (flags == 0) flags = 0xFFFFFFFFu;
-  // The sound-effect manager's command hand-over (bit 0), the in-memory
-  // streams' first step (bit 16), the voice update (bit 0), the stream
-  // players' command blocks (bits 8 to 11) and the in-memory streams'
-  // second step (bit 16) run here once those managers exist; none can
-  // register before then.
+  // The in-memory streams' first step (bit 16), the stream players' command
+  // blocks (bits 8 to 11) and the in-memory streams' second step (bit 16)
+  // run here once those managers exist; none can register before then.
+  if ((flags & kFrameSoundEffects) != 0 && core->seManager != nullptr) core->seManager->PushCommands();
   if ((flags & kFrameListener) != 0) {
     if (core->listener.dirtyMask != 0) {
       core->ApplyListener();
@@ -273,6 +273,7 @@ int32_t ProcessFrame(CHxslDeviceCore* core, uint32_t flags) {
     }
     core->panner.UpdateListener();
   }
+  if ((flags & kFrameSoundEffects) != 0 && core->seManager != nullptr) core->seManager->UpdateAndCollect();
   // The group limiters follow the detector whatever the flags.
   for (uint32_t i = 0; i < core->settings.groupCount && i < kMaxGroupBuses; ++i) {
     pf::audio::CVoice* bus = core->groupBuses[i];

@@ -1,7 +1,8 @@
 // Sound bank files read from outside bytes: the "_HBW" and "_DBW" files
 // loaded by the front end, the header block and wave records checked
 // before the pair is taken, then every cue, layer and wave of a bank that
-// passed read back.
+// passed read back, and every cue played (2D and 3D) through a
+// sound-effect manager over the capture output for a few frames.
 //
 // Input: the header file's length (32-bit little-endian), the header file,
 // then the data file.
@@ -12,8 +13,12 @@
 #include <cstring>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "platform/testkit/audio_capture.h"
+#include "platform/testkit/sandbox.h"
 #include "sound/front_end/sound_bank.h"
+#include "sound/hxsl/hxsl_device_core.h"
 #include "sound/hxsl/hxsl_se_bank.h"
+#include "sound/hxsl/hxsl_se_manager.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -50,6 +55,75 @@ void WalkCheckedBank(const hxsl::SeBankPair& bank) {
   }
 }
 
+// A started core with a sound-effect manager, made once and never
+// destroyed (the process may end inside a run).
+struct Player {
+  Player() : sandbox(pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}) {
+    hxsl::DeviceSettings device;
+    device.flags = 0x180000;
+    device.channelCount = 2;
+    device.groupCount = 1;
+    coreBlock = std::aligned_alloc(16, (sizeof(hxsl::CHxslDeviceCore) + 15) / 16 * 16);
+    settings.bankRows = 1;
+    settings.banksPerRow = 1;
+    settings.voices = 16;
+    settings.slots2D = 8;
+    settings.slots3D = 8;
+    const uint32_t size = hxsl::GetSeManagerMemorySize(settings) + 2 * sizeof(hxsl::CHxslSeManager);
+    managerBlock = std::aligned_alloc(16, (size + 15) / 16 * 16);
+    if (hxsl::CreateDeviceCore(&device, coreBlock, sizeof(hxsl::CHxslDeviceCore), &core) != 0 ||
+        hxsl::SeCreateManager(core, managerBlock, &manager, &settings, size) != 0) {
+      Fail("the player could not be built");
+    }
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      hxsl::ProcessFrame(core, 0);
+      capture.RenderQuanta(1);
+    }
+  }
+  pf::testkit::Sandbox sandbox;
+  pf::testkit::AudioCapture capture;
+  void* coreBlock = nullptr;
+  void* managerBlock = nullptr;
+  hxsl::CHxslDeviceCore* core = nullptr;
+  hxsl::CHxslSeManager* manager = nullptr;
+  hxsl::SeSettings settings;
+};
+
+Player& GetPlayer() {
+  static Player* player = new Player;
+  return *player;
+}
+
+// Every cue, 2D and 3D, with and without a start offset, for a few frames;
+// then everything stopped at once and the bank taken out.
+void PlayEveryCue(const hxsl::SeBankPair& bank) {
+  Player& p = GetPlayer();
+  if (hxsl::SeRegisterBank(p.manager, 0, 0, bank) != 0) Fail("a checked bank was refused");
+  const uint32_t cues = hxsl::SeBankCueCount(bank.header);
+  for (uint32_t first = 0; first < cues && first < 64; first += 4) {
+    for (uint32_t cue = first; cue < first + 4 && cue < cues; ++cue) {
+      hxsl::SePlayRequest request;
+      request.cue = static_cast<uint8_t>(cue);
+      request.note = static_cast<uint8_t>(40 + cue * 7);
+      request.elapsed = cue * 37;
+      request.pan = 0.25f;
+      hxsl::SePlay(p.manager, &request, nullptr);
+      request.position = {3.0f, 0.0f, -5.0f, 0.0f};
+      hxsl::SePlay3D(p.manager, &request, nullptr);
+    }
+    p.Frames(3);
+    hxsl::SeStopBankRow(p.manager, hxsl::kSeStopAtOnce, 0);
+    p.Frames(2);
+  }
+  if (hxsl::SeUnregisterBank(p.manager, 0, 0) != 0) Fail("the bank would not go");
+  p.Frames(1);
+  for (hxsl::SeSound* s = p.manager->Scheduler().ActiveHead(); s != nullptr; s = s->next) {
+    Fail("a sound outlived its bank");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (header != nullptr && waves != nullptr) {
     const hxsl::SeBankPair bank{header->GetContent(), header->GetContentSize(), waves->GetContent(),
                                 waves->GetContentSize()};
-    if (hxsl::CheckSeBank(bank)) WalkCheckedBank(bank);
+    if (hxsl::CheckSeBank(bank)) {
+      WalkCheckedBank(bank);
+      PlayEveryCue(bank);
+    }
   }
   if (header != nullptr) header->Release();
   if (waves != nullptr) waves->Release();

@@ -12,10 +12,10 @@
 // down-mix matrix, the group buses and the detector bus. The library's own
 // effect processors (equaliser, meters, limiters, detector) and the reverb
 // voices are not built, so no voice carries an effect chain: every effect
-// index reads -1 and no effect memory is asked for. The managers that
-// register with the core (sound effects, stream players, in-memory
-// streams) are not built either; their per-frame steps join ProcessFrame
-// with them.
+// index reads -1 and no effect memory is asked for. Of the managers that
+// register with the core, the sound-effect manager is built (its two steps
+// run in ProcessFrame); the stream players and the in-memory streams join
+// ProcessFrame with their own steps.
 //
 // Results: 0 success, -1 not started, -2 already started or no free slot,
 // -3 the graph part asked for is absent, -4 a platform call or resource

@@ -129,6 +129,30 @@ TEST_F(SeManagerTest, APlayedCueReachesTheOutputAndItsHandleFollowsItToTheEnd) {
   EXPECT_NE(next & 0xFFFF, handle & 0xFFFF);
 }
 
+TEST_F(SeManagerTest, ALoopingWaveStartedPastItsEndBeginsAtTheWrappedPlaceInItsLoop) {
+  SeCueImage cue;
+  SeWaveImage looped = RampWave(100);
+  looped.flags = hxsl::kSeWaveLoop;
+  looped.loopStart = 10;
+  looped.playEnd = 90;
+  cue.layers = {looped};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  hxsl::SePlayRequest request = Request();
+  request.elapsed = 2;  // 96 frames at 48 kHz: past the play end of 90
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, nullptr), hxsl::kHxslOk);
+  const size_t before = capture_.Master().size() / 2;
+  Frame();
+  // 10 + (96 - 10) mod 80 = 16, then on round the loop from 10.
+  const float k = (0.5f + 0.5f * 0.707f) * 0.70710677f;
+  const std::vector<float> out = capture_.Master();
+  const std::vector<int16_t> wave = Ramp(100);
+  const size_t expectedFrames[] = {16, 17, 89, 10, 11};
+  const size_t outputFrames[] = {0, 1, 73, 74, 75};
+  for (size_t i = 0; i < std::size(expectedFrames); ++i) {
+    EXPECT_NEAR(out[(before + outputFrames[i]) * 2], wave[expectedFrames[i]] / 32768.0f * k, 1e-5) << i;
+  }
+}
+
 TEST_F(SeManagerTest, SlotKindsHandlesAndArgumentsAreCheckedAsTheyCome) {
   SeCueImage cue;
   cue.layers = {RampWave(48)};

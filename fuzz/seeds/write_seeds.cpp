@@ -79,6 +79,7 @@
 #include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/light_params_writer.h"
 #include "tools/data_writers/stream_file_writer.h"
+#include "tools/data_writers/se_bank_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -826,6 +827,61 @@ Seeds DeferredShaderFileSeeds() {
   seeds["foreign-library"] = datawriters::BuildShaderPack(files);
   files.resize(20);
   seeds["short-table"] = datawriters::BuildShaderPack(files);
+  return seeds;
+}
+
+// The sound bank harness's input: the header file's length, the header
+// file, the data file.
+Bytes SeBankInput(const datawriters::SeBankImage& image) {
+  const datawriters::SeBankBlocks blocks = datawriters::BuildSeBank(image);
+  const Bytes headerFile = datawriters::BuildSeBankFile("_HBW", blocks.header);
+  const Bytes dataFile = datawriters::BuildSeBankFile("_DBW", blocks.data);
+  Bytes out;
+  AppendLe(&out, headerFile.size(), 4);
+  out.insert(out.end(), headerFile.begin(), headerFile.end());
+  out.insert(out.end(), dataFile.begin(), dataFile.end());
+  return out;
+}
+
+Seeds SeBankSeeds() {
+  datawriters::SeBankImage bank;
+  bank.priority = 2;
+  bank.kind = 1;
+  datawriters::SeCueImage plain;
+  plain.priority = 10;
+  plain.maxInstances = 2;
+  datawriters::SeWaveImage tone;
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 96; ++i) samples.push_back(static_cast<int16_t>((i % 24) * 1000 - 12000));
+  tone.data = datawriters::Pcm16Bytes(samples);
+  plain.layers = {tone};
+  datawriters::SeCueImage random = plain;
+  random.options = 0x20;
+  random.randomGroups = 2;
+  datawriters::SeWaveImage looped = tone;
+  looped.flags = 0x01;
+  looped.loopStart = 24;
+  looped.playEnd = 72;
+  looped.randomGroup = 1;
+  looped.speaker = 0x4;
+  random.layers = {tone, looped};
+  random.layerTable = std::array<uint16_t, 2>{48, 96};
+  datawriters::SeCueImage adpcm;
+  datawriters::SeWaveImage block;
+  block.codec = 1;
+  block.blockAlign = 9;
+  block.samplesPerBlock = 6;
+  block.data = {0, 16, 0, 100, 0, 0, 0, 0x10, 0xF0, 0, 16, 0, 100, 0, 0, 0, 0x77, 0x88};
+  adpcm.layers = {block};
+  bank.cues = {plain, std::nullopt, random, adpcm};
+  Seeds seeds;
+  seeds["three-cues"] = SeBankInput(bank);
+  datawriters::SeBankImage overlong = bank;
+  overlong.cues[0]->layerCount = 5;
+  seeds["layers-past-the-block"] = SeBankInput(overlong);
+  Bytes cut = seeds["three-cues"];
+  cut.resize(cut.size() - 7);
+  seeds["cut-data-file"] = cut;
   return seeds;
 }
 
@@ -2012,6 +2068,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stream_wav_reader", StreamWavReaderSeeds},
       {"stream_vorbis_reader", StreamVorbisReaderSeeds},
       {"stream_wma_reader", StreamWmaReaderSeeds},
+      {"se_bank", SeBankSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},

@@ -264,7 +264,9 @@ HResult CSourceVoice::SubmitSourceBuffer(const AudioBuffer* buffer, const void* 
       entry.loopEnd = entry.playEnd;
       if (buffer->loopCount != 0) {
         const uint64_t loopEnd = buffer->loopLength != 0 ? uint64_t{buffer->loopBegin} + buffer->loopLength : playEnd;
-        if (buffer->loopBegin < buffer->playBegin || loopEnd > playEnd || loopEnd <= buffer->loopBegin) {
+        // The loop may begin before the play does (a start inside the
+        // loop), but it must end inside the play region.
+        if (loopEnd <= buffer->playBegin || loopEnd > playEnd || loopEnd <= buffer->loopBegin) {
           hr = E_INVALIDARG;
         } else {
           entry.loopEnd = static_cast<uint32_t>(loopEnd);

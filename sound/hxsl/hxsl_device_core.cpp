@@ -8,6 +8,7 @@
 #include "pf/com.h"
 #include "pf/os/interlocked.h"
 #include "pf/os/system.h"
+#include "sound/hxsl/hxsl_se_manager.h"
 #include "pf/os/wait.h"
 #include "sound/hxsl/hxsl_memory_stream_manager.h"
 #include "sound/hxsl/hxsl_stream_player.h"
@@ -263,8 +264,7 @@ int32_t ProcessFrame(CHxslDeviceCore* core, uint32_t flags) {
   pf::os::CScopedLock guard(core->lock);
   if (!core->IsStarted()) return kHxslNotStarted;
   if (flags == 0) flags = 0xFFFFFFFFu;
-  // The sound-effect manager's command hand-over and voice update (bit 0)
-  // run here once that manager exists; none can register before then.
+  if ((flags & kFrameSoundEffects) != 0 && core->seManager != nullptr) core->seManager->PushCommands();
   CHxslMemoryStreamManager* memoryStreams =
       (flags & kFrameMemoryStreams) != 0 ? core->memoryStreamManager : nullptr;
   if (memoryStreams != nullptr) {
@@ -278,6 +278,7 @@ int32_t ProcessFrame(CHxslDeviceCore* core, uint32_t flags) {
     }
     core->panner.UpdateListener();
   }
+  if ((flags & kFrameSoundEffects) != 0 && core->seManager != nullptr) core->seManager->UpdateAndCollect();
   // The stream players hand their command blocks to their channels.
   for (int32_t i = 0; i < kMaxStreamPlayers; ++i) {
     if ((flags & (kFrameStreamPlayer0 << i)) != 0 && core->streamPlayers[i] != nullptr) {

@@ -12,10 +12,10 @@
 // down-mix matrix, the group buses and the detector bus. The library's own
 // effect processors (equaliser, meters, limiters, detector) and the reverb
 // voices are not built, so no voice carries an effect chain: every effect
-// index reads -1 and no effect memory is asked for. The managers that
-// register with the core (sound effects, stream players, in-memory
-// streams) are not built either; their per-frame steps join ProcessFrame
-// with them.
+// index reads -1 and no effect memory is asked for. Of the managers that
+// register with the core, the sound-effect manager is built (its two steps
+// run in ProcessFrame); the stream players and the in-memory streams join
+// ProcessFrame with their own steps.
 //
 // Results: 0 success, -1 not started, -2 already started or no free slot,
 // -3 the graph part asked for is absent, -4 a platform call or resource
@@ -86,6 +86,7 @@ inline constexpr uint32_t kFrameListener = 1u << 24;
 // The managers that register with a core (built with their own parts).
 class CHxslSeManager;
 class CHxslStreamPlayer;
+struct OutputRoute;
 class CHxslMemoryStreamManager;
 
 inline constexpr int32_t kMaxStreamPlayers = 4;
@@ -135,6 +136,12 @@ class CHxslDeviceCore {
   // is 1.0 until the detector has measured anything (its output's sign bit
   // set), else word 0 of the group's block; then words 1 to 4.
   void GroupLimiterParameters(uint32_t group, float out[5]) const;
+
+  // The sends of a route kind (see hxsl_output_route.h): 2 main bus,
+  // reverb A and the detector (3 sends with the detector, else 2); 3 group
+  // bus 0 and reverb B; 4-6 group bus 1-3 alone; any other kind, or a kind
+  // whose bus is absent, the main bus and reverb A. Returns the count.
+  uint32_t GetOutputRoute(uint32_t kind, OutputRoute* route) const;
 
   // Registry; each returns the slot index, -2 without a free slot, -5 for
   // null, -1 when not started. Unregister returns the slot that held the

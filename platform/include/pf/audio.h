@@ -112,6 +112,8 @@ void MakeSubFormat(uint16_t tag, uint8_t out[16]);
 // format; a play length of 0 plays to the end of the data, a loop length of
 // 0 loops to the end of the play region; a loop count of 0 plays the region
 // once, kLoopInfinite loops until the voice is stopped or the loop exited.
+// The loop may begin before the play does, but must end inside the play
+// region, after its begin.
 struct AudioBuffer {
   uint32_t flags = 0;  // kEndOfStream
   uint32_t audioBytes = 0;

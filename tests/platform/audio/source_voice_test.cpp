@@ -183,15 +183,28 @@ TEST_F(SourceVoiceTest, ALoopPlaysItsRegionCountPlusOneTimesAndAnInfiniteOneUnti
   EXPECT_EQ(callback_.events, (std::vector<std::string>{"start:l", "loop:l", "loop:l", "end:l"}));
 
   callback_.events.clear();
+  // A start inside the loop region: the loop still begins at its own begin.
+  AudioBuffer inside = buffer;
+  inside.playBegin = 2;
+  inside.loopCount = 1;
+  inside.context = const_cast<char*>("i");
+  ASSERT_EQ(voice->SubmitSourceBuffer(&inside), pf::S_OK);
+  const size_t at = capture_.Master().size() / 2;
+  capture_.RenderQuanta(1);
+  const int16_t fromInside[] = {3000, 2000, 3000, 4000, 0};
+  for (size_t i = 0; i < std::size(fromInside); ++i) {
+    EXPECT_FLOAT_EQ(Out(at + i, 0), fromInside[i] / 32768.0f) << i;
+  }
+  callback_.events.clear();
   buffer.loopCount = pf::audio::kLoopInfinite;
   ASSERT_EQ(voice->SubmitSourceBuffer(&buffer), pf::S_OK);
   capture_.RenderQuanta(3);
-  EXPECT_FLOAT_EQ(Out(4 * 480 - 1, 0) + Out(4 * 480 - 2, 0), 5000 / 32768.0f) << "still inside the loop";
+  EXPECT_FLOAT_EQ(Out(5 * 480 - 1, 0) + Out(5 * 480 - 2, 0), 5000 / 32768.0f) << "still inside the loop";
   ASSERT_EQ(voice->Stop(), pf::S_OK);
   const size_t before = callback_.events.size();
   capture_.RenderQuanta(1);
   EXPECT_EQ(callback_.events.size(), before) << "a stopped voice neither plays nor calls back";
-  EXPECT_FLOAT_EQ(Out(5 * 480 - 1, 0), 0.0f);
+  EXPECT_FLOAT_EQ(Out(6 * 480 - 1, 0), 0.0f);
   pf::audio::VoiceState state;
   voice->GetState(&state);
   EXPECT_EQ(state.buffersQueued, 1u);
@@ -236,7 +249,7 @@ TEST_F(SourceVoiceTest, BadBuffersFormatsAndCallsOutOfOrderAreRefused) {
       {"no data", with([](AudioBuffer& b) { b.audioData = nullptr; })},
       {"begin past the end", with([](AudioBuffer& b) { b.playBegin = 4; })},
       {"play past the end", with([](AudioBuffer& b) { b.playBegin = 2, b.playLength = 3; })},
-      {"loop before the play", with([](AudioBuffer& b) { b.playBegin = 2, b.loopBegin = 1, b.loopCount = 1; })},
+      {"loop ending before the play", with([](AudioBuffer& b) { b.playBegin = 3, b.loopLength = 2, b.loopCount = 1; })},
       {"loop past the play", with([](AudioBuffer& b) { b.playLength = 2, b.loopBegin = 1, b.loopLength = 2, b.loopCount = 1; })},
       {"loop count", with([](AudioBuffer& b) { b.loopCount = 256; })},
   };

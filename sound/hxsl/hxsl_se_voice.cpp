@@ -1,0 +1,592 @@
+#include "sound/hxsl/hxsl_se_voice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sound/hxsl/hxsl_device_core.h"
+
+namespace hxsl {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kQuarterPi = 0.78539816f;
+constexpr float kHalfPi = 1.57079633f;
+constexpr float kMaxRatio = 4.0f;
+
+uint32_t NextRandom(uint32_t* state) {
+  *state = *state * 214013u + 2531011u;
+  return (*state >> 16) & 0x7FFF;
+}
+
+// A draw in 0..1 for the volume and pitch variation.
+float DrawUnit(uint32_t* state) { return static_cast<float>(NextRandom(state)) * 3.0518509e-05f; }
+
+float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+
+}  // namespace
+
+// ------------------------------------------------------------- fade ramp ---
+
+bool SeFadeRamp::Evaluate(SeFadeRamp& ramp, uint32_t now) {
+  if (ramp.duration == 0 || ramp.startPending != 0) return false;
+  const uint32_t elapsed = now - ramp.start;
+  float value = ramp.to;
+  if (elapsed < ramp.duration) {
+    value = ramp.from + (ramp.to - ramp.from) * static_cast<float>(elapsed) / static_cast<float>(ramp.duration);
+  } else {
+    ramp.duration = 0;
+  }
+  const bool changed = value != ramp.current;
+  ramp.current = value;
+  return changed;
+}
+
+void SeFadeRamp::Hold(SeFadeRamp& ramp, uint32_t now) {
+  if (ramp.startPending != 0) return;
+  ramp.startPending = 1;
+  const uint32_t elapsed = now - ramp.start;
+  if (elapsed < ramp.duration) {
+    const float value =
+        ramp.from + (ramp.to - ramp.from) * static_cast<float>(elapsed) / static_cast<float>(ramp.duration);
+    ramp.from = value;
+    ramp.current = value;
+    ramp.duration -= elapsed;
+  } else {
+    ramp.duration = 0;
+    ramp.current = ramp.to;
+  }
+}
+
+uint32_t SeRandomOffset(uint32_t* state, uint32_t range, uint32_t base) {
+  if (range == 0) return base;
+  const uint32_t r = NextRandom(state);
+  const long double scaled = static_cast<long double>(r) / 32768.0L * (static_cast<long double>(range) + 1.0L);
+  return base + static_cast<uint32_t>(scaled);
+}
+
+uint32_t SeRandomScaled(uint32_t* state, uint32_t n) {
+  const uint32_t r = NextRandom(state);
+  return static_cast<uint32_t>(static_cast<float>(r) * 3.0517578e-05f * static_cast<float>(n + 1));
+}
+
+// ---------------------------------------------------------- voice output ---
+
+pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFormatEx* format, uint32_t speakerBit,
+                                 float lowFrequency, uint8_t kind, pf::audio::IVoiceCallback* callback,
+                                 uint32_t operationSet) {
+  if (format == nullptr) return pf::E_INVALIDARG;
+  if (format->channels != 1) return pf::E_FAIL;
+  pf::audio::CSourceVoice* voice = nullptr;
+  // A reserved voice takes a wave of the same format at another rate (the
+  // block layout too must match, or the decoder would read the new wave
+  // with the old blocks).
+  if (reserved != nullptr && reservedFormat.formatTag == format->formatTag &&
+      reservedFormat.blockAlign == format->blockAlign && reservedFormat.bitsPerSample == format->bitsPerSample) {
+    const pf::HResult hr = reserved->SetSourceSampleRate(format->samplesPerSec);
+    if (hr != pf::S_OK) return hr;
+    if (kind != routeKind) {
+      core->GetOutputRoute(kind, &route);
+      pf::audio::SendDescriptor sends[3];
+      const pf::audio::VoiceSends list{route.ToSends(sends), sends};
+      reserved->SetOutputVoices(&list);
+      routeKind = kind;
+    }
+    voice = reserved;
+  } else {
+    core->GetOutputRoute(kind, &route);
+    pf::audio::CEngine* engine = GetEngine(core);
+    if (engine == nullptr) return pf::CO_E_NOTINITIALIZED;
+    pf::audio::SendDescriptor sends[3];
+    const pf::audio::VoiceSends list{route.ToSends(sends), sends};
+    const pf::HResult hr = engine->CreateSourceVoice(&voice, format, 0, kMaxRatio, callback, &list, nullptr);
+    engine->Release();
+    if (hr != pf::S_OK) return hr;
+    // The first voice a layer makes stays with it from sound to sound.
+    if (reserved == nullptr) {
+      reserved = voice;
+      reservedFormat = *format;
+    } else {
+      created = voice;
+    }
+    routeKind = kind;
+  }
+  speaker = speakerBit;
+  lowFrequencyLevel = lowFrequency;
+  reverbLevel = 0.0f;
+  reverbLeft = 0.0f;
+  reverbRight = 0.0f;
+  inUse = voice;
+  if (route.sends[1].voice != nullptr) {
+    float gains[2] = {0.0f, 0.0f};
+    voice->GetOutputMatrix(route.sends[1].voice, 1, 2, gains);
+    reverbLeft = gains[0];
+    reverbRight = gains[1];
+  }
+  Place(operationSet);
+  if (route.sends[2].voice != nullptr) {
+    const float one = 1.0f;
+    voice->SetOutputMatrix(route.sends[2].voice, 1, 1, &one, operationSet);
+  }
+  SetLowPass(0, operationSet);
+  return pf::S_OK;
+}
+
+void SeVoiceOutput::Place(uint32_t operationSet) {
+  float row[8] = {};
+  pf::audio::CVoice* bus = route.sends[0].voice;
+  if (speaker != 0) {
+    const uint32_t* at = std::find(std::begin(kSpeakerBits), std::end(kSpeakerBits), speaker);
+    if (at == std::end(kSpeakerBits)) return;
+    row[at - kSpeakerBits] = speaker == 0x8 ? lowFrequencyLevel : 1.0f;
+    switch (speaker) {
+      case 0x1: case 0x10: case 0x200: reverbLeft = 1.0f, reverbRight = 0.0f; break;
+      case 0x2: case 0x20: case 0x400: reverbLeft = 0.0f, reverbRight = 1.0f; break;
+      case 0x4: reverbLeft = 0.70710677f, reverbRight = 0.70710677f; break;
+      default: reverbLeft = 0.0f, reverbRight = 0.0f; break;
+    }
+    if (bus != nullptr) inUse->SetOutputMatrix(bus, 1, 8, row, operationSet);
+    ApplyReverbSend(operationSet);
+    return;
+  }
+  reverbLeft = std::cos(kQuarterPi);
+  reverbRight = std::sin(kQuarterPi);
+  row[0] = reverbLeft;
+  row[1] = reverbRight;
+  if (bus == nullptr || inUse->SetOutputMatrix(bus, 1, 8, row, operationSet) == pf::S_OK) {
+    ApplyReverbSend(operationSet);
+  }
+}
+
+pf::HResult SeVoiceOutput::ApplyReverbSend(uint32_t operationSet) {
+  if (inUse == nullptr || route.sends[1].voice == nullptr) return 1;
+  const float gains[2] = {reverbLevel * reverbLeft, reverbLevel * reverbRight};
+  return inUse->SetOutputMatrix(route.sends[1].voice, 1, 2, gains, operationSet);
+}
+
+pf::HResult SeVoiceOutput::SetPan(float x, float y, float s, uint32_t operationSet) {
+  if (inUse == nullptr || speaker != 0) return 1;
+  const float a = (x + 1.0f) * kQuarterPi;
+  const float left = std::cos(a);
+  const float right = std::sin(a);
+  reverbLeft = left;
+  reverbRight = right;
+  const float b = (y + 1.0f) * kQuarterPi;
+  const float front = std::cos(b);
+  const float back = std::sin(b);
+  float fl = 0.0f;
+  float fr = 0.0f;
+  float fc = 0.0f;
+  if (s <= 0.0f) {
+    fl = front * left;
+    fr = front * right;
+  } else {
+    const float cs = std::cos(s * kHalfPi);
+    const float ss = std::sin(s * kHalfPi);
+    if (x > 0.0f) {
+      const float cx = std::cos(x * kHalfPi);
+      const float sx = std::sin(x * kHalfPi);
+      if (s >= 1.0f) {
+        fr = sx * front;
+        fc = cx * front;
+      } else {
+        fl = front * left * cs;
+        fr = front * std::sqrt((ss * sx) * (ss * sx) + (cs * right) * (cs * right));
+        fc = front * cx * ss;
+      }
+    } else {
+      const float t = (x + 1.0f) * kHalfPi;
+      const float ct = std::cos(t);
+      const float st = std::sin(t);
+      if (s >= 1.0f) {
+        fl = ct * front;
+        fc = st * front;
+      } else {
+        fl = front * std::sqrt((ss * ct) * (ss * ct) + (cs * left) * (cs * left));
+        fr = front * right * cs;
+        fc = front * st * ss;
+      }
+    }
+  }
+  const float row[8] = {fl, fr, fc, lowFrequencyLevel, 0.0f, 0.0f, back * left, back * right};
+  pf::audio::CVoice* bus = route.sends[0].voice;
+  if (bus != nullptr) {
+    const pf::HResult hr = inUse->SetOutputMatrix(bus, 1, 8, row, operationSet);
+    if (hr != pf::S_OK) return hr;
+  }
+  return ApplyReverbSend(operationSet);
+}
+
+pf::HResult SeVoiceOutput::SetLowPass(uint32_t cutoff, uint32_t operationSet) {
+  // The filter joins with the biquad effect and the engine's effect chains.
+  (void)cutoff;
+  (void)operationSet;
+  return 1;
+}
+
+void SeVoiceOutput::DropVoice() {
+  if (inUse == nullptr) return;
+  if (inUse == reserved) {
+    reserved->Stop(0, pf::audio::kCommitNow);
+    reserved->FlushSourceBuffers();
+  } else if (inUse == created) {
+    created->DestroyVoice();
+    created = nullptr;
+  }
+  inUse = nullptr;
+}
+
+void SeVoiceOutput::ReleaseVoices() {
+  if (created != nullptr) created->DestroyVoice();
+  if (reserved != nullptr) {
+    reserved->Stop(0, pf::audio::kCommitNow);
+    reserved->DestroyVoice();
+  }
+  created = nullptr;
+  reserved = nullptr;
+  inUse = nullptr;
+  routeKind = 0;
+}
+
+// ----------------------------------------------------------------- layers ---
+
+int32_t CSeVoice::PrepareLayer(uint32_t* generator, bool is3D, uint8_t cueOptions, float volumeScale,
+                               float pitchOffset, const uint8_t* waveRecord, const uint8_t* dataBlock,
+                               uint32_t elapsed, uint32_t limitMs) {
+  wave = waveRecord;
+  info = ReadSeWave(waveRecord);
+  data = dataBlock;
+  context.playing.store(0, std::memory_order_relaxed);
+  paused = false;
+  panIgnored = !is3D && (info.flags & kSeWaveIgnoresPan) != 0;
+  fade = SeFadeRamp{};
+  delay = SeRandomOffset(generator, info.delayRange, info.delay);
+  float v = info.volume;
+  float p = info.pitch;
+  if ((info.flags & kSeWaveSharedDraw) != 0) {
+    if (info.volumeRange > 0.0f || info.pitchRange > 0.0f) {
+      const float r = DrawUnit(generator);
+      if (info.volumeRange > 0.0f) v += r * info.volumeRange;
+      if (info.pitchRange > 0.0f) p += r * info.pitchRange;
+    }
+  } else {
+    if (info.volumeRange > 0.0f) v += DrawUnit(generator) * info.volumeRange;
+    if (info.pitchRange > 0.0f) p += DrawUnit(generator) * info.pitchRange;
+  }
+  volume = v * volumeScale;
+  ratio = std::exp2(Clamp(p + pitchOffset, -2.0f, 2.0f));
+  panX = info.panX;
+  panY = info.panY;
+  reverbSend = static_cast<float>(info.reverbPercent) * 0.01f;
+  cutoff = SeRandomOffset(generator, info.cutoffRange, info.cutoff);
+  const bool centre = is3D ? (cueOptions & kSeCueCentreSpread) != 0 : (info.flags & kSeWaveCentreSpread) != 0;
+  spread = centre ? 1.0f : 0.0f;
+  limit = limitMs;
+  if (delay > elapsed) {
+    delay -= elapsed;
+    startOffset = 0.0f;
+  } else {
+    const uint32_t e = elapsed - delay;
+    delay = 0;
+    if (limit != 0 && e >= limit) {
+      state = kIdle;
+      return 1;
+    }
+    if (limit != 0) limit -= e;
+    startOffset = static_cast<float>(e) * static_cast<float>(info.sampleRate) * 0.001f;
+  }
+  state = kPrepared;
+  return 0;
+}
+
+pf::HResult CSeVoice::StartLayer(CHxslDeviceCore* core, const SeSound& sound, uint32_t operationSet) {
+  SeWaveInfo placed = info;
+  // A positional sound pans its mono waves, except one for the
+  // low-frequency speaker.
+  if (sound.positional != 0 && placed.channels == 1 && placed.speaker != 0x8) placed.speaker = 0;
+  pf::audio::AdpcmWaveFormat format;
+  pf::HResult hr = pf::E_FAIL;
+  if (BuildSeWaveFormat(placed, &format)) {
+    hr = output.Setup(core, &format.format, placed.channels == 1 ? placed.speaker : 0,
+                      static_cast<float>(info.lowFrequencyPercent) * 0.01f, sound.routeKind, &context, operationSet);
+  }
+  if (hr != pf::S_OK) {
+    paused = false;
+    StopNow(operationSet);
+    return hr;
+  }
+  output.reverbLevel = Clamp(sound.sendLevel * reverbSend, 0.0f, 1.0f);
+  output.ApplyReverbSend(operationSet);
+  output.SetLowPass(cutoff, operationSet);
+  state = kReady;
+  return pf::S_OK;
+}
+
+void CSeVoice::Submit(uint32_t now, uint32_t fadeIn, float pitchRatio, uint32_t operationSet) {
+  if (output.inUse == nullptr) return;
+  auto start = static_cast<uint32_t>(ratio * startOffset * pitchRatio);
+  const bool loops = (info.flags & kSeWaveLoop) != 0;
+  if (start >= info.playEnd) {
+    if (!loops || info.playEnd <= info.loopStart) {
+      state = kIdle;
+      return;
+    }
+    start = info.loopStart + (start - info.loopStart) % (info.playEnd - info.loopStart);
+  }
+  pf::audio::AudioBuffer buffer;
+  buffer.flags = pf::audio::kEndOfStream;
+  buffer.audioBytes = info.dataSize;
+  buffer.audioData = data + info.dataOffset;
+  buffer.playBegin = start;
+  buffer.playLength = 0;
+  if (loops) {
+    buffer.loopBegin = info.loopStart;
+    buffer.loopLength = info.playEnd - info.loopStart;
+    buffer.loopCount = pf::audio::kLoopInfinite;
+  }
+  if (output.inUse->SubmitSourceBuffer(&buffer) != pf::S_OK) {
+    state = kIdle;
+    return;
+  }
+  if (output.inUse == output.reserved) reservedUsed = true;
+  context.playing.store(1, std::memory_order_release);
+  stateTime = now;
+  fade.startPending = 1;
+  if (fadeIn == 0) {
+    fade.from = fade.to = fade.current = 1.0f;
+    fade.duration = 0;
+  } else {
+    fade.from = 0.0f;
+    fade.to = 1.0f;
+    fade.current = 0.0f;
+    fade.duration = fadeIn;
+    output.inUse->SetVolume(0.0f, pf::audio::kCommitNow);
+  }
+  if (delay != 0) {
+    state = kDelayed;
+    return;
+  }
+  state = kPlaying;
+  if (!paused) {
+    fade.start = now;
+    fade.startPending = 0;
+    output.inUse->Start(0, operationSet);
+  }
+}
+
+void CSeVoice::Stop(uint32_t fadeOut, uint32_t now, uint32_t operationSet) {
+  if (fadeOut > 0 && fade.current > 0.0f) {
+    fade.from = fade.current;
+    fade.to = 0.0f;
+    fade.duration = fadeOut;
+    if (paused) {
+      fade.startPending = 1;
+    } else {
+      fade.start = now;
+      fade.startPending = 0;
+    }
+    state = kFading;
+    return;
+  }
+  paused = false;
+  StopNow(operationSet);
+}
+
+void CSeVoice::StopNow(uint32_t operationSet) {
+  if (output.inUse != nullptr) output.inUse->Stop(0, operationSet);
+  if (paused) return;
+  state = kIdle;
+  context.playing.store(0, std::memory_order_release);
+  if (output.inUse != nullptr && !(output.inUse == output.reserved && !reservedUsed)) {
+    output.inUse->FlushSourceBuffers();
+  }
+}
+
+bool CSeVoice::Step(uint32_t now, uint32_t operationSet) {
+  if (paused) return false;
+  if (state == kDelayed) {
+    if (now - stateTime < delay) return false;
+    stateTime = now;
+    if (fade.startPending != 0) {
+      fade.start = now;
+      fade.startPending = 0;
+    }
+    state = kPlaying;
+    if (output.inUse != nullptr) output.inUse->Start(0, operationSet);
+  }
+  if (fade.duration != 0) {
+    const bool changed = SeFadeRamp::Evaluate(fade, now);
+    if (fade.duration == 0 && fade.current < 1e-05f) {
+      StopNow(operationSet);
+      return false;
+    }
+    return changed;
+  }
+  if (state == kFading) StopNow(operationSet);
+  return false;
+}
+
+bool CSeVoice::IsBusy() const {
+  return (state >= kPrepared && state <= kDelayed) || context.playing.load(std::memory_order_acquire) != 0;
+}
+
+void CSeVoice::Release() {
+  state = kIdle;
+  output.DropVoice();
+  context.playing.store(0, std::memory_order_release);
+  wave = nullptr;
+  paused = false;
+  reservedUsed = false;
+}
+
+// ----------------------------------------------------------------- sounds ---
+
+void SeBankEntry::SetKind(uint32_t kind) { routeKind = (kind >= 1 && kind <= 4) ? static_cast<uint8_t>(kind + 2) : 1; }
+
+pf::HResult SeSound::Prepare(const SeBankRow& row, SeSound* sound, uint32_t* generator, uint32_t layerMask,
+                             const SeRequestCopy& request, bool is3D, uint8_t routeKind) {
+  sound->rowVolume = row.rowVolume * row.masterVolume;
+  sound->volume = request.volume;
+  sound->pitchOctaves = request.pitch;
+  sound->pitchRatio = std::exp2(request.pitch);
+  sound->pan = request.pan;
+  sound->cutoffLimit = request.cutoffLimit;
+  sound->row = row.index;
+  sound->bank = request.column;
+  sound->cue = request.cue;
+  sound->note = request.note;
+  if (request.column >= row.bankCount || row.entries[request.column].bank.header == nullptr) return pf::E_INVALIDARG;
+  const SeBankPair& bank = row.entries[request.column].bank;
+  const uint8_t* cueRecord = FindSeCue(bank, request.cue);
+  if (cueRecord == nullptr) return pf::E_INVALIDARG;
+  const SeCueInfo cue = ReadSeCue(cueRecord);
+  sound->emitter = PannerEmitter{};
+  sound->is3D = is3D ? 1 : 0;
+  if (is3D) {
+    sound->emitter.minDistance = cue.minDistance;
+    sound->emitter.maxDistance = cue.maxDistance;
+    sound->emitter.lowPassFactor = cue.lowPassFactor;
+    sound->emitter.distancesUnscaled = 1;
+    sound->changeFlags = 0xB0;
+  } else {
+    sound->changeFlags = 0xF0;
+  }
+  sound->cueGroup = cue.group;
+  sound->priority = static_cast<uint16_t>(cue.priority + SeBankPriority(bank.header) + row.priority);
+  const uint32_t limit = SeRandomOffset(generator, cue.playLimitRange, cue.playLimit);
+  sound->fadeIn = SeRandomOffset(generator, cue.fadeInRange, cue.fadeIn);
+  sound->fadeOut = SeRandomOffset(generator, cue.fadeOutRange, cue.fadeOut);
+  sound->sendLevel = (request.flags & 0x4) != 0 ? request.sendLevel : 1.0f;
+  sound->positional = (is3D && (request.flags & 0x2) == 0) ? 1 : 0;
+  sound->emitter.panEnabled = sound->positional;
+  sound->routeKind = routeKind;
+  sound->slotIndex = request.slotIndex;
+  const float pitchOffset = static_cast<float>((static_cast<int32_t>(request.note) - 60) * 100) * 0.00083333335f;
+  CSeVoice* layer = sound->layers;
+  for (uint32_t i = 0; i < cue.layerCount && i < kSeMaxLayers; ++i) {
+    if ((layerMask & (1u << i)) == 0) continue;
+    if (layer == nullptr) return pf::E_FAIL;
+    layer->PrepareLayer(generator, is3D, cue.options, SeBankVolumeScale(bank.header), pitchOffset,
+                        SeCueLayer(cueRecord, i), bank.data, request.elapsed, limit);
+    layer = layer->next;
+  }
+  return pf::S_OK;
+}
+
+void SeSound::Update(CHxslDeviceCore* core, SeSound* sound, uint32_t now, const CHxsl3DPanner& panner,
+                     uint32_t operationSet) {
+  if ((sound->changeFlags & kSeChangeStart) != 0 && (sound->changeFlags & kSeChangeStop) == 0) {
+    for (CSeVoice* l = sound->layers; l != nullptr; l = l->next) {
+      if (l->state == CSeVoice::kPrepared) l->StartLayer(core, *sound, operationSet);
+    }
+  }
+  if (sound->is3D != 0) panner.ComputeEmitter(&sound->emitter);
+  uint16_t flags = sound->changeFlags;
+  sound->changeFlags = 0;
+  if ((flags & kSeChangePitch) != 0) sound->pitchRatio = std::exp2(sound->pitchOctaves);
+  float gain = sound->volume * sound->rowVolume;
+  if (sound->is3D != 0) gain *= sound->emitter.gain;
+
+  for (CSeVoice* l = sound->layers; l != nullptr; l = l->next) {
+    if (!l->IsBusy()) continue;
+    if ((flags & kSeChangeResume) != 0 && l->paused) {
+      l->paused = false;
+      if (l->fade.startPending != 0) {
+        l->fade.start = now;
+        l->fade.startPending = 0;
+      }
+      l->stateTime = now - l->pausedElapsed;
+      if ((l->state == CSeVoice::kPlaying || l->state == CSeVoice::kFading) && l->output.inUse != nullptr) {
+        l->output.inUse->Start(0, operationSet);
+      }
+    }
+    if (l->state == CSeVoice::kPlaying && !l->paused && l->limit != 0 && now - l->stateTime >= l->limit) {
+      l->limit = 0;
+      l->Stop(sound->fadeOut, now, operationSet);
+      flags &= static_cast<uint16_t>(~kSeChangeStart);
+    }
+    if ((flags & kSeChangeStop) != 0) {
+      l->Stop(sound->stopTimeSet != 0 ? sound->stopTime : sound->fadeOut, now, operationSet);
+      flags &= static_cast<uint16_t>(~kSeChangeStart);
+    }
+    if ((flags & kSeChangeStart) == 0 && l->Step(now, operationSet)) flags |= kSeChangeVolume;
+
+    pf::audio::CSourceVoice* voice = l->output.inUse;
+    if (voice != nullptr) {
+      if (sound->is3D == 0) {
+        if ((flags & kSeChangeVolume) != 0) voice->SetVolume(l->volume * l->fade.current * gain, operationSet);
+        if ((flags & kSeChangePitch) != 0) voice->SetFrequencyRatio(l->ratio * sound->pitchRatio, operationSet);
+        if ((flags & kSeChangePan) != 0) {
+          const float x = Clamp((l->panIgnored ? 0.0f : sound->pan) + l->panX, -1.0f, 1.0f);
+          l->output.SetPan(x, l->panY, l->spread, operationSet);
+        }
+        if ((flags & kSeChangeCutoff) != 0) {
+          uint32_t c = sound->cutoffLimit;
+          if (c != 0 && l->cutoff != 0 && l->cutoff < c) c = l->cutoff;
+          l->output.SetLowPass(c, operationSet);
+        }
+        if ((flags & kSeChangeSend) != 0) {
+          l->output.reverbLevel = Clamp(l->reverbSend * sound->sendLevel, 0.0f, 1.0f);
+          l->output.ApplyReverbSend(operationSet);
+        }
+      } else {
+        voice->SetVolume(l->volume * l->fade.current * gain, operationSet);
+        voice->SetFrequencyRatio(l->ratio * sound->pitchRatio * sound->emitter.dopplerRatio, operationSet);
+        if (sound->positional != 0) {
+          l->output.SetPan(sound->emitter.panX, sound->emitter.panY, l->spread, operationSet);
+        } else {
+          l->output.SetPan(Clamp(l->panX, -1.0f, 1.0f), Clamp(l->panY, -1.0f, 1.0f), l->spread, operationSet);
+        }
+        uint32_t c = sound->emitter.cutoff;
+        if (c != 0) {
+          if (sound->cutoffLimit != 0 && sound->cutoffLimit < c) c = sound->cutoffLimit;
+          if (l->cutoff != 0 && l->cutoff < c) c = l->cutoff;
+        }
+        l->output.SetLowPass(c, operationSet);
+      }
+    }
+    if ((flags & kSeChangeStart) != 0 && l->state == CSeVoice::kReady) {
+      l->Submit(now, sound->fadeIn, sound->pitchRatio, operationSet);
+    }
+    if ((flags & kSeChangePause) != 0 && !l->paused) {
+      l->paused = true;
+      SeFadeRamp::Hold(l->fade, now);
+      l->pausedElapsed = now - l->stateTime;
+      if (voice != nullptr) voice->Stop(0, operationSet);
+    }
+  }
+}
+
+void SeSound::ReleaseLayers(SeSound* sound) {
+  for (CSeVoice* l = sound->layers; l != nullptr; l = l->next) l->Release();
+}
+
+bool SeSound::AnyBusy() const {
+  for (const CSeVoice* l = layers; l != nullptr; l = l->next) {
+    if (l->IsBusy()) return true;
+  }
+  return false;
+}
+
+}  // namespace hxsl

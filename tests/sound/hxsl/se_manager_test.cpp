@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "pf/audio/backend.h"
+#include "sound/hxsl/hxsl_se_manager.h"
+#include "platform/testkit/clock.h"
+#include "tests/sound/hxsl/core_fixture.h"
+#include "tools/data_writers/se_bank_writer.h"
+
+namespace {
+
+using datawriters::SeBankImage;
+using datawriters::SeCueImage;
+using datawriters::SeWaveImage;
+
+std::vector<int16_t> Ramp(size_t frames) {
+  std::vector<int16_t> samples;
+  for (size_t i = 0; i < frames; ++i) samples.push_back(static_cast<int16_t>(100 * static_cast<int>(i) - 3000));
+  return samples;
+}
+
+SeWaveImage RampWave(size_t frames) {
+  SeWaveImage w;
+  w.data = datawriters::Pcm16Bytes(Ramp(frames));
+  return w;
+}
+
+class SeManagerTest : public CoreFixture {
+ protected:
+  void SetUp() override {
+    // A bank change waits for the engine's passes in real time (up to
+    // 100 ms), which a manual clock would never let pass.
+    pf::testkit::Clock::SetMode(pf::ClockMode::kFast);
+    ASSERT_EQ(Create(ShellSettings()), hxsl::kHxslOk);
+    settings_.bankRows = 2;
+    settings_.banksPerRow = 2;
+    settings_.voices = 4;
+    settings_.slots2D = 2;
+    settings_.slots3D = 2;
+    size_ = hxsl::GetSeManagerMemorySize(settings_) + static_cast<uint32_t>(sizeof(hxsl::CHxslSeManager)) + 16;
+    memory_ = std::aligned_alloc(16, (size_ + 15) / 16 * 16);
+    ASSERT_EQ(hxsl::SeCreateManager(core_, memory_, &manager_, &settings_, size_), hxsl::kHxslOk);
+  }
+  void TearDown() override {
+    hxsl::SeDestroyManager(manager_);
+    std::free(memory_);
+  }
+  // Installs `image` at (row, column); the blocks live as long as the test.
+  int32_t Install(const SeBankImage& image, uint32_t row = 0, uint32_t column = 0) {
+    banks_.push_back(datawriters::BuildSeBank(image));
+    const datawriters::SeBankBlocks& b = banks_.back();
+    return hxsl::SeRegisterBank(manager_, row, column,
+                                {b.header.data(), static_cast<uint32_t>(b.header.size()), b.data.data(),
+                                 static_cast<uint32_t>(b.data.size())});
+  }
+  static SeBankImage OneCue(const SeCueImage& cue) {
+    SeBankImage bank;
+    bank.cues = {cue};
+    return bank;
+  }
+  // One frame step, then one pass of the output.
+  void Frame() {
+    ASSERT_EQ(hxsl::ProcessFrame(core_, 0), hxsl::kHxslOk);
+    capture_.RenderQuanta(1);
+  }
+  int32_t Status(uint32_t handle) {
+    int32_t status = -1;
+    hxsl::SeGetStatus(manager_, handle, &status);
+    return status;
+  }
+  uint32_t ActiveSounds() {
+    uint32_t n = 0;
+    for (hxsl::SeSound* s = manager_->Scheduler().ActiveHead(); s != nullptr; s = s->next) ++n;
+    return n;
+  }
+  static hxsl::SePlayRequest Request(uint8_t cue = 0) {
+    hxsl::SePlayRequest r;
+    r.cue = cue;
+    return r;
+  }
+
+  hxsl::SeSettings settings_;
+  uint32_t size_ = 0;
+  void* memory_ = nullptr;
+  hxsl::CHxslSeManager* manager_ = nullptr;
+  std::vector<datawriters::SeBankBlocks> banks_;
+};
+
+TEST_F(SeManagerTest, APlayedCueReachesTheOutputAndItsHandleFollowsItToTheEnd) {
+  SeCueImage cue;
+  cue.layers = {RampWave(96)};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  uint32_t handle = 0;
+  const hxsl::SePlayRequest request = Request();
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &handle), hxsl::kHxslOk);
+  EXPECT_GE(handle, 0x10000u);
+  EXPECT_EQ(Status(handle), 3) << "start pending until the frame";
+
+  const size_t before = capture_.Master().size() / 2;
+  Frame();
+  EXPECT_EQ(Status(handle), 1);
+  // Pan (0, 0): half on each front speaker and half on each side one; the
+  // main bus folds the side at 0.707 into the front, and the mastering
+  // voice takes 1/sqrt(2).
+  const float k = (0.5f + 0.5f * 0.707f) * 0.70710677f;
+  const std::vector<float> out = capture_.Master();
+  const std::vector<int16_t> wave = Ramp(96);
+  for (size_t i = 0; i < wave.size(); ++i) {
+    EXPECT_NEAR(out[(before + i) * 2], wave[i] / 32768.0f * k, 2e-6) << i;
+    EXPECT_NEAR(out[(before + i) * 2 + 1], wave[i] / 32768.0f * k, 2e-6) << i;
+  }
+  EXPECT_EQ(out[(before + 96) * 2], 0.0f) << "the wave ended";
+
+  Frame();
+  EXPECT_EQ(Status(handle), 0) << "ended, still held";
+  EXPECT_EQ(ActiveSounds(), 0u);
+  EXPECT_EQ(manager_->Scheduler().FreeVoiceCount(), 4u);
+  ASSERT_EQ(hxsl::SeRelease(manager_, handle), hxsl::kHxslOk);
+  EXPECT_EQ(Status(handle), 0);
+  EXPECT_EQ(hxsl::SeStop(manager_, handle), hxsl::kHxslBadHandle) << "a released handle";
+  Frame();
+  // The slot went back to its free list; the next play takes the other
+  // free slot first.
+  uint32_t next = 0;
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &next), hxsl::kHxslOk);
+  EXPECT_NE(next & 0xFFFF, handle & 0xFFFF);
+}
+
+TEST_F(SeManagerTest, ALoopingWaveStartedPastItsEndBeginsAtTheWrappedPlaceInItsLoop) {
+  SeCueImage cue;
+  SeWaveImage looped = RampWave(100);
+  looped.flags = hxsl::kSeWaveLoop;
+  looped.loopStart = 10;
+  looped.playEnd = 90;
+  cue.layers = {looped};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  hxsl::SePlayRequest request = Request();
+  request.elapsed = 2;  // 96 frames at 48 kHz: past the play end of 90
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, nullptr), hxsl::kHxslOk);
+  const size_t before = capture_.Master().size() / 2;
+  Frame();
+  // 10 + (96 - 10) mod 80 = 16, then on round the loop from 10.
+  const float k = (0.5f + 0.5f * 0.707f) * 0.70710677f;
+  const std::vector<float> out = capture_.Master();
+  const std::vector<int16_t> wave = Ramp(100);
+  const size_t expectedFrames[] = {16, 17, 89, 10, 11};
+  const size_t outputFrames[] = {0, 1, 73, 74, 75};
+  for (size_t i = 0; i < std::size(expectedFrames); ++i) {
+    EXPECT_NEAR(out[(before + outputFrames[i]) * 2], wave[expectedFrames[i]] / 32768.0f * k, 1e-5) << i;
+  }
+}
+
+TEST_F(SeManagerTest, SlotKindsHandlesAndArgumentsAreCheckedAsTheyCome) {
+  SeCueImage cue;
+  cue.layers = {RampWave(48)};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  const hxsl::SePlayRequest request = Request();
+  uint32_t a = 0;
+  uint32_t b = 0;
+  uint32_t c = 0;
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &a), hxsl::kHxslOk);
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &b), hxsl::kHxslOk);
+  EXPECT_EQ(hxsl::SePlay(manager_, &request, &c), hxsl::kHxslNoFreeSlot);
+  EXPECT_EQ(c, 0u);
+  uint32_t d = 0;
+  ASSERT_EQ(hxsl::SePlay3D(manager_, &request, &d), hxsl::kHxslOk) << "3D slots are their own";
+  EXPECT_EQ(hxsl::SeSetPosition(manager_, a, 1.0f, 2.0f, 3.0f), hxsl::kHxslBadHandle) << "a 2D handle";
+  EXPECT_EQ(hxsl::SeSetPosition(manager_, d, 1.0f, 2.0f, 3.0f), hxsl::kHxslOk);
+  EXPECT_EQ(hxsl::SeSetPosition(manager_, d, NAN, 2.0f, 3.0f), hxsl::kHxslBadArgument);
+  EXPECT_EQ(hxsl::SeSetVolume(manager_, 0xDEAD0001u, 1.5f), hxsl::kHxslBadArgument) << "volume checked first";
+  EXPECT_EQ(hxsl::SeSetVolume(manager_, 0xDEAD0001u, 0.5f), hxsl::kHxslBadHandle);
+  EXPECT_EQ(hxsl::SeSetVolume(manager_, a & 0xFFFF, 0.5f), hxsl::kHxslBadHandle) << "serial 0";
+  int32_t status = 7;
+  EXPECT_EQ(hxsl::SeGetStatus(manager_, 0xDEAD0001u, &status), hxsl::kHxslBadHandle);
+  EXPECT_EQ(status, 0) << "written before the handle is checked";
+  EXPECT_EQ(hxsl::SeGetStatus(manager_, a, nullptr), hxsl::kHxslBadArgument);
+  hxsl::SePlayRequest far = request;
+  far.position.x = INFINITY;
+  EXPECT_EQ(hxsl::SePlay3D(manager_, &far, &c), hxsl::kHxslBadArgument);
+
+  // Stopped in the frame it was asked for: it never starts.
+  ASSERT_EQ(hxsl::SeStop(manager_, b), hxsl::kHxslOk);
+  EXPECT_EQ(Status(b), 0);
+  Frame();
+  EXPECT_EQ(ActiveSounds(), 2u) << "a and d play; b never started";
+  ASSERT_EQ(hxsl::SeRelease(manager_, b), hxsl::kHxslOk);
+  Frame();
+  // b's slot was recycled and taken again: its old handle is stale.
+  uint32_t again = 0;
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &again), hxsl::kHxslOk);
+  EXPECT_EQ(again & 0xFFFF, b & 0xFFFF);
+  EXPECT_EQ(hxsl::SeStop(manager_, b), hxsl::kHxslBadHandle);
+  EXPECT_EQ(hxsl::SeStop(manager_, again), hxsl::kHxslOk);
+}
+
+TEST_F(SeManagerTest, ACuesInstanceLimitStopsTheOldestOrYields) {
+  for (const bool yields : {false, true}) {
+    SCOPED_TRACE(yields);
+    SeCueImage cue;
+    cue.maxInstances = 1;
+    cue.options = yields ? hxsl::kSeCueYields : 0;
+    cue.layers = {RampWave(4800)};
+    ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+    const hxsl::SePlayRequest request = Request();
+    uint32_t first = 0;
+    uint32_t second = 0;
+    ASSERT_EQ(hxsl::SePlay(manager_, &request, &first), hxsl::kHxslOk);
+    Frame();
+    ASSERT_EQ(hxsl::SePlay(manager_, &request, &second), hxsl::kHxslOk);
+    Frame();
+    Frame();
+    EXPECT_EQ(Status(first), yields ? 1 : 0);
+    EXPECT_EQ(Status(second), yields ? 0 : 1);
+    EXPECT_EQ(ActiveSounds(), 1u);
+    hxsl::SeStop(manager_, first);
+    hxsl::SeStop(manager_, second);
+    hxsl::SeRelease(manager_, first);
+    hxsl::SeRelease(manager_, second);
+    Frame();
+    Frame();
+  }
+}
+
+TEST_F(SeManagerTest, ABankIsStoppedBeforeItIsReplacedAndABadOneLeavesThePositionEmpty) {
+  SeCueImage cue;
+  cue.layers = {RampWave(48000)};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  const hxsl::SePlayRequest request = Request();
+  uint32_t handle = 0;
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &handle), hxsl::kHxslOk);
+  Frame();
+  EXPECT_EQ(ActiveSounds(), 1u);
+
+  SeBankImage bad = OneCue(cue);
+  datawriters::SeBankBlocks blocks = datawriters::BuildSeBank(bad);
+  blocks.header[0] = 'X';
+  banks_.push_back(blocks);
+  EXPECT_EQ(hxsl::SeRegisterBank(manager_, 0, 0,
+                                 {banks_.back().header.data(), static_cast<uint32_t>(banks_.back().header.size()),
+                                  banks_.back().data.data(), static_cast<uint32_t>(banks_.back().data.size())}),
+            hxsl::kHxslBadBank);
+  EXPECT_EQ(ActiveSounds(), 0u) << "the old bank's sound was stopped first";
+  hxsl::SeBankPair pair;
+  ASSERT_EQ(hxsl::SeGetBank(manager_, &pair, 0, 0), hxsl::kHxslOk);
+  EXPECT_EQ(pair.header, nullptr);
+  EXPECT_EQ(hxsl::SeGetBank(manager_, &pair, 2, 0), hxsl::kHxslBadArgument);
+  EXPECT_EQ(hxsl::SeRegisterBank(manager_, 0, 2, {}), hxsl::kHxslBadArgument);
+  Frame();
+  EXPECT_EQ(Status(handle), 0);
+  // A play of the empty position is refused by the scheduler: not playing.
+  uint32_t refused = 0;
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &refused), hxsl::kHxslOk);
+  Frame();
+  EXPECT_EQ(Status(refused), 0);
+}
+
+TEST_F(SeManagerTest, PanAndSpeakerPlacementWriteTheVoicesRows) {
+  SeCueImage panned;
+  panned.layers = {RampWave(48000)};
+  SeCueImage lowFrequency = panned;
+  lowFrequency.layers[0].speaker = 0x8;
+  lowFrequency.layers[0].lowFrequencyPercent = 50;
+  SeBankImage bank;
+  bank.cues = {panned, lowFrequency};
+  ASSERT_EQ(Install(bank), hxsl::kHxslOk);
+  hxsl::SePlayRequest left = Request(0);
+  left.pan = -1.0f;
+  ASSERT_EQ(hxsl::SePlay(manager_, &left, nullptr), hxsl::kHxslOk);
+  const hxsl::SePlayRequest lfe = Request(1);
+  ASSERT_EQ(hxsl::SePlay(manager_, &lfe, nullptr), hxsl::kHxslOk);
+  Frame();
+  ASSERT_EQ(ActiveSounds(), 2u);
+  hxsl::SeSound* first = manager_->Scheduler().ActiveHead();
+  hxsl::SeSound* second = first->next;
+  float row[8] = {};
+  first->layers->output.inUse->GetOutputMatrix(core_->mainBus, 1, 8, row);
+  const float f = std::cos(0.78539816f);
+  // Pan (-1, 0): front and side left; the low-frequency speaker gets the
+  // wave's level (100%) whatever the pan.
+  const float expectedLeft[8] = {f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, f, 0.0f};
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(row[i], expectedLeft[i], 1e-6) << i;
+  EXPECT_EQ(first->layers->output.reverbLeft, 1.0f);
+  EXPECT_NEAR(first->layers->output.reverbRight, 0.0f, 1e-7);
+  second->layers->output.inUse->GetOutputMatrix(core_->mainBus, 1, 8, row);
+  const float expectedLfe[8] = {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(row[i], expectedLfe[i]) << i;
+  // The right channel hears nothing of the left-panned sound, and the
+  // fold-down drops the low-frequency channel.
+  const std::vector<float> out = capture_.Master();
+  for (size_t i = 1; i < 40; ++i) EXPECT_EQ(out[out.size() - 2 * i + 1], 0.0f);
+}
+
+TEST(SeScheduling, TheGeneratorAndTheFadeRamp) {
+  uint32_t state = 12345;
+  EXPECT_EQ(hxsl::SeRandomOffset(&state, 0, 77), 77u);
+  EXPECT_EQ(state, 12345u) << "range 0 draws nothing";
+  for (int i = 0; i < 200; ++i) {
+    const uint32_t v = hxsl::SeRandomOffset(&state, 5, 10);
+    EXPECT_GE(v, 10u);
+    EXPECT_LE(v, 15u);
+    EXPECT_LE(hxsl::SeRandomScaled(&state, 2), 2u);
+  }
+  hxsl::SeFadeRamp ramp;
+  ramp.from = 0.0f;
+  ramp.to = 1.0f;
+  ramp.current = 0.0f;
+  ramp.duration = 1000;
+  EXPECT_FALSE(hxsl::SeFadeRamp::Evaluate(ramp, 0)) << "start pending";
+  ramp.start = 100;
+  ramp.startPending = 0;
+  EXPECT_TRUE(hxsl::SeFadeRamp::Evaluate(ramp, 350));
+  EXPECT_FLOAT_EQ(ramp.current, 0.25f);
+  hxsl::SeFadeRamp::Hold(ramp, 600);
+  EXPECT_FLOAT_EQ(ramp.from, 0.5f);
+  EXPECT_EQ(ramp.duration, 500u);
+  EXPECT_EQ(ramp.startPending, 1);
+  ramp.start = 2000;
+  ramp.startPending = 0;
+  EXPECT_TRUE(hxsl::SeFadeRamp::Evaluate(ramp, 2250));
+  EXPECT_FLOAT_EQ(ramp.current, 0.75f);
+  EXPECT_TRUE(hxsl::SeFadeRamp::Evaluate(ramp, 2600));
+  EXPECT_EQ(ramp.current, 1.0f);
+  EXPECT_EQ(ramp.duration, 0u);
+}
+
+}  // namespace

@@ -48,14 +48,18 @@ constexpr int32_t kRowHitByte = 9;
 }  // namespace
 
 void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index) {
-  if (shot == nullptr || index < 0 || index >= kShotHitSlots) return;
+  if (shot == nullptr || index < 0) return;
   const uint8_t* row = shot->CurrentRow();
   if (row == nullptr) return;
-  shot->hitSet[index / 32] |= 1u << (index % 32);
-  const uint8_t hitByte = row[kRowHitByte];
-  shot->rehitTimers[index] = hitByte != 0 ? hitByte : kShotNoRehit;
+  // Every hit counts against the row's hit limit; only the first 160
+  // indices have a hit bit and a re-hit timer to keep.
   ++shot->hitCount;
   shot->actionFlags |= kShotFlagHitThisFrame;
+  if (index < kShotHitSlots) {
+    shot->hitSet[index / 32] |= 1u << (index % 32);
+    const uint8_t hitByte = row[kRowHitByte];
+    shot->rehitTimers[index] = hitByte != 0 ? hitByte : kShotNoRehit;
+  }
   if ((AttackRowWord2(row) & kShotRowPassToPartner) == 0) return;
   auto* status = dynamic_cast<CActModuleStatusObject*>(shot->status);
   if (status == nullptr) return;
@@ -124,7 +128,7 @@ void CActModuleActionAAD::UpdateCollision(CActModuleCollisionBase* collision) {
   std::fill_n(exclusion, kExclusionRowWords, 0u);
   if (owner != nullptr) {
     const bool ownerHittable =
-        (flags2 & kShotRowOwnerHittable) != 0 || (actionFlags & kShotFlagNoOwnerExclusion) != 0;
+        (flags2 & kShotRowOwnerHittable) != 0 || (actionFlags & kShotFlagReflected) != 0;
     SetRowBit(exclusion, ExcludedByOwner(owner, ownerHittable));
   }
   for (int32_t w = 0; w < kExclusionRowWords; ++w) exclusion[w] |= hitSet[w];

@@ -20,7 +20,9 @@ inline constexpr uint64_t kShotFlagPartnerLost = 0x1000;  // no partner to pass 
 // end events of the damage resolution.
 inline constexpr uint64_t kShotFlagHitResult = 0x10;
 inline constexpr uint64_t kShotFrameHitEvents = kShotFlagHitResult | 0x40 | 0x100;
-inline constexpr uint64_t kShotFlagNoOwnerExclusion = 0x2000;
+// A reflected shot: it fights the sides it did not fight before, and it
+// no longer spares its owner (no owner in its do-not-hit row).
+inline constexpr uint64_t kShotFlagReflected = 0x2000;
 // The life step's flags: the first life step is still to come; the hit
 // handling's end events (0x4, 0x8, 0x20 with its row bit, 0x40, 0x100);
 // the owner is busy (a shape-3 shot ends); an end asked for; a marked
@@ -106,12 +108,13 @@ class CActModuleActionAAD : public CActModuleActionBase {
   uint32_t previousHitSet[kShotHitSlots / 32] = {};
 };
 
-// The collision code's record of a shot hitting actor `index` (0..159):
-// the hit bit, its re-hit timer from row byte 9 (0 there: never), one more
-// hit and flag 0x2. When row word 2 has bit 0x4000000 and the one hit is
-// the shot's live target: the target passes to the nearest partner of the
-// one hit, or, without one, the shot gets flag 0x1000 (which ends it).
-// Other indices, and shots without a row, record nothing.
+// The collision code's record of a shot hitting actor `index`: one more
+// hit and flag 0x2, and for indices 0..159 the hit bit and its re-hit
+// timer from row byte 9 (0 there: never). When row word 2 has bit
+// 0x4000000 and the one hit is the shot's live target: the target passes
+// to the nearest partner of the one hit, or, without one, the shot gets
+// flag 0x1000 (which ends it). A negative index, and a shot without a row,
+// record nothing.
 void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index);
 
 // The hit step that closes every life step of a shot (`AdvanceMotion`).

@@ -34,13 +34,6 @@ constexpr int8_t kHitPairTargetBucket = 7;
 // The request mode a positional emission writes.
 constexpr int32_t kPositionalMode = 3;
 
-template <typename T>
-T ReadLe(const uint8_t* row, uint32_t at) {
-  T value;
-  std::memcpy(&value, row + at, sizeof value);
-  return value;
-}
-
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 // Value forms of the engine's three-component products.
@@ -189,27 +182,27 @@ int32_t LaneOf(CActDataBase* actor) {
 
 // ------------------------------------------------ the attack row (160 bytes)
 
-uint32_t AttackRowWord0(const uint8_t* row) { return ReadLe<uint32_t>(row, 0); }
-uint32_t AttackRowWord1(const uint8_t* row) { return ReadLe<uint32_t>(row, 4); }
+uint32_t AttackRowWord0(const uint8_t* row) { return ReadAttackRow<uint32_t>(row, 0); }
+uint32_t AttackRowWord1(const uint8_t* row) { return ReadAttackRow<uint32_t>(row, 4); }
 uint32_t AttackRowWord2(const uint8_t* row) { return EventRowFlags2(row); }
-uint16_t AttackRowWord3(const uint8_t* row) { return ReadLe<uint16_t>(row, 148); }
+uint16_t AttackRowWord3(const uint8_t* row) { return ReadAttackRow<uint16_t>(row, 148); }
 uint8_t AttackRowShotCount(const uint8_t* row) { return row[50]; }
 uint8_t AttackRowFanDegrees(const uint8_t* row) { return row[51]; }
-int16_t AttackRowWeaponSlot(const uint8_t* row) { return ReadLe<int16_t>(row, 94); }
+int16_t AttackRowWeaponSlot(const uint8_t* row) { return ReadAttackRow<int16_t>(row, 94); }
 uint8_t AttackRowHitShapeKind(const uint8_t* row) { return row[88]; }
-uint16_t AttackRowFlightFrames(const uint8_t* row) { return ReadLe<uint16_t>(row, 14); }
+uint16_t AttackRowFlightFrames(const uint8_t* row) { return ReadAttackRow<uint16_t>(row, 14); }
 int8_t AttackRowHitLimit(const uint8_t* row) { return static_cast<int8_t>(row[27]); }
-uint16_t AttackRowRange(const uint8_t* row) { return ReadLe<uint16_t>(row, 36); }
+uint16_t AttackRowRange(const uint8_t* row) { return ReadAttackRow<uint16_t>(row, 36); }
 
 hxgl::S_VECTOR4 AttackRowOffset(const uint8_t* row) {
-  return {static_cast<float>(ReadLe<int16_t>(row, 52)), static_cast<float>(ReadLe<int16_t>(row, 54)),
-          static_cast<float>(ReadLe<int16_t>(row, 56)), 0.0f};
+  return {static_cast<float>(ReadAttackRow<int16_t>(row, 52)), static_cast<float>(ReadAttackRow<int16_t>(row, 54)),
+          static_cast<float>(ReadAttackRow<int16_t>(row, 56)), 0.0f};
 }
 
 bool HasHitShape(const uint8_t* row) {
-  const uint16_t first = ReadLe<uint16_t>(row, 84);
-  const uint16_t second = ReadLe<uint16_t>(row, 86);
-  const uint16_t third = ReadLe<uint16_t>(row, 114);
+  const uint16_t first = ReadAttackRow<uint16_t>(row, 84);
+  const uint16_t second = ReadAttackRow<uint16_t>(row, 86);
+  const uint16_t third = ReadAttackRow<uint16_t>(row, 114);
   switch (AttackRowHitShapeKind(row)) {
     case 0: return first != 0;
     case 1: return first != 0 && second != 0;
@@ -317,8 +310,8 @@ hxgl::S_VECTOR4 AimAtPoint(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& t
 }
 
 hxgl::S_VECTOR4 TurnByRecord(const hxgl::S_VECTOR4& angles, const uint8_t* row) {
-  const int16_t pitch = ReadLe<int16_t>(row, 58);
-  const int16_t yaw = ReadLe<int16_t>(row, 60);
+  const int16_t pitch = ReadAttackRow<int16_t>(row, 58);
+  const int16_t yaw = ReadAttackRow<int16_t>(row, 60);
   if (pitch == 0 && yaw == 0) return angles;
   hxgl::S_VECTOR4 direction = TurnAboutY(InitRotationToward(angles), -static_cast<float>(yaw) * kDegrees);
   hxgl::S_VECTOR4 side = Cross(hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f}, direction);

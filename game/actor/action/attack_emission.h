@@ -19,6 +19,7 @@
 // the same time.
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
@@ -40,8 +41,15 @@ inline constexpr int32_t kDefaultEffectSet = 4932;
 inline constexpr int32_t kDefaultRequestLifetime = 60;
 
 // Field reads of one row; the row is 160 little-endian bytes. The motion
-// node event rows share the layout, and the shot action reads its shot's
-// row through these too.
+// node event rows share the layout, and the shot action and the damage
+// collisions read their shot's row through these too.
+// The field of type T at byte `at` (a plain copy: the rows are unaligned).
+template <typename T>
+T ReadAttackRow(const uint8_t* row, uint32_t at) {
+  T value;
+  std::memcpy(&value, row + at, sizeof value);
+  return value;
+}
 uint32_t AttackRowWord0(const uint8_t* row);
 uint32_t AttackRowWord1(const uint8_t* row);
 uint32_t AttackRowWord2(const uint8_t* row);  // byte 80

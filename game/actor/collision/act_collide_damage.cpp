@@ -17,6 +17,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 
@@ -46,7 +47,7 @@ constexpr uint32_t kNodeNoHits = 0x8000000;             // N1.hi
 constexpr int32_t kAddedStateNoHits = 23;
 constexpr int32_t kAddedStateTakesHits = 56;
 // The row's command values (bytes 144 and 145) and reaction-code byte C.
-constexpr int32_t kRowCommandValues = 144;
+constexpr uint32_t kRowCommandValues = 144;
 constexpr uint16_t kRowNoReactionCode = 0x8;
 constexpr uint32_t kRowBreaksGuard = 0x8000;  // word A
 constexpr float kPreferredTargetReach = 1500.0f;
@@ -57,7 +58,7 @@ constexpr uint32_t kRowBlowAhead300 = 0x10;
 constexpr uint32_t kRowBlowTowardsAttacker = 0x20;
 constexpr uint32_t kRowBlowAhead500 = 0x40;
 constexpr uint32_t kRowBlowAlongMovement = 0x200;
-constexpr int32_t kRowAngleOffset = 98;
+constexpr uint32_t kRowAngleOffset = 98;
 constexpr float kBlowAheadFar = 500.0f;
 constexpr float kBlowAheadNear = 300.0f;
 
@@ -75,27 +76,29 @@ constexpr uint32_t kRowNeedsDownedTarget = 0x4;      // word A
 constexpr uint32_t kRowUnguardable = 0x80;           // word A
 constexpr uint32_t kRowNoPlayerSlowDown = 0x1000;    // word A
 constexpr uint32_t kRowNeedsStandingTarget = 0x8000;  // word B
-constexpr int32_t kRowSlowDownPercent = 29;
-constexpr int32_t kRowHitStopMode = 62;
-constexpr int32_t kRowSlowDownLength = 64;
-constexpr int32_t kRowHitStopDuration = 66;
-constexpr int32_t kRowHitStopHold = 68;
-constexpr int32_t kRowSlowDownPercent3 = 70;
-constexpr int32_t kRowStunValue = 113;
-constexpr int32_t kRowStunLength = 124;
+constexpr uint32_t kRowSlowDownPercent = 29;
+constexpr uint32_t kRowHitStopMode = 62;
+constexpr uint32_t kRowSlowDownLength = 64;
+constexpr uint32_t kRowHitStopDuration = 66;
+constexpr uint32_t kRowHitStopHold = 68;
+constexpr uint32_t kRowSlowDownPercent3 = 70;
+constexpr uint32_t kRowStunValue = 113;
+constexpr uint32_t kRowStunLength = 124;
 constexpr uint16_t kRowNone16 = 0xFFFF;
 constexpr uint64_t kActionSlowed = uint64_t{0x10} << 32;        // A.hi
 constexpr uint64_t kActionSlowedDowned = uint64_t{0x20} << 32;  // A.hi
 
-uint16_t ReadRowWord16(const uint8_t* row, int32_t at) {
-  return static_cast<uint16_t>(row[at] | (row[at + 1] << 8));
-}
-
-int16_t ReadRowShort(const uint8_t* row, int32_t at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(row[at] | (row[at + 1] << 8)));
-}
-
 bool IsObjectKind(int32_t kind) { return kind >= 107 && kind <= 121; }
+
+// Clones and the other actors that belong to a master (kinds 67..86).
+bool IsCloneKind(int32_t kind) { return kind >= 67 && kind <= 86; }
+
+// The master a clone belongs to; null for another kind or a master gone.
+CActDataBase* CloneMaster(CActDataBase* actor) {
+  if (!IsCloneKind(actor->GetStatus()->kind)) return nullptr;
+  const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(actor->GetStatus());
+  return clone != nullptr ? clone->Master() : nullptr;
+}
 
 CActModuleStatusObject* ObjectStatus(CActDataBase* actor) {
   return dynamic_cast<CActModuleStatusObject*>(actor->GetStatus());
@@ -121,14 +124,12 @@ uint32_t MaskOf(CActDataBase* actor, int32_t depth) {
   const int32_t kind = actor->GetStatus()->kind;
   if (IsUnitKind(kind)) return SideRecordMask(actor->GetStatus()->GetSide());
   if (!IsObjectKind(kind)) return 0;
-  switch (SideCodeOf(actor)) {
-    case 0: return 0;
-    case 1: return 0x3u;
-    case 2: return ~SideRecordMask(0) & 0x3u;
-    case 3: return SideRecordMask(0);
-    default: break;
-  }
+  const int32_t code = SideCodeOf(actor);
+  // Codes 0..3 are the side modes the timed effects use too.
+  if (code >= 0 && code <= kLastFixedSideCode) return SideModeMask(code);
   CActDataBase* owner = ObjectOwner(actor);
+  // A clone's shots fight for the clone's master, as its hits do.
+  if (owner != nullptr && IsCloneKind(owner->GetStatus()->kind)) owner = CloneMaster(owner);
   if (owner == nullptr || owner == actor || depth <= 0) return 0;
   return MaskOf(owner, depth - 1);
 }
@@ -136,14 +137,6 @@ uint32_t MaskOf(CActDataBase* actor, int32_t depth) {
 bool HoldsFightsAllState(CActDataBase* actor) {
   const auto* node = dynamic_cast<const CActModuleActionMotNode*>(actor->GetAction());
   return node != nullptr && node->addedStateCount[kAddedStateFightsAll] > 0;
-}
-
-// Player slot 0 or 1 of a player-controlled actor; -1 for the computer's.
-int32_t PlayerSlotOf(const CActModuleStatusBase* status) {
-  const uint32_t first = status->FirstFlags();
-  if ((first & 0x1u) != 0) return 0;
-  if ((first & 0x2u) != 0) return 1;
-  return -1;
 }
 
 const MotNodeAttributes* CurrentAttributes(const CActModuleActionMotNode* action) {
@@ -291,7 +284,7 @@ int32_t DamagePairBucket(CActDataBase* attacker, CActDataBase* target) {
     }
     return kLastDamageBucket;
   }
-  const int32_t slot = PlayerSlotOf(owner->GetStatus());
+  const int32_t slot = owner->GetStatus()->PlayerSlotFromFlags();
   if (slot < 0) return kLastDamageBucket;
   const int32_t bucket = slot == 0 ? 1 : 3;
   return (target->GetStatus()->FirstFlags() & kStatusOfficer) != 0 ? bucket - 1 : bucket;
@@ -340,12 +333,12 @@ bool CActCollideDamageNoMasterObj2Unit::CanHit() {
 bool CActCollideDamageNoMasterObj2Unit::BreaksGuard() {
   if (attackRecord == nullptr || target == nullptr) return false;
   if ((AttackRowWord0(attackRecord) & kRowBreaksGuard) == 0 || hitLevel > 2) return false;
-  const int32_t slot = PlayerSlotOf(target->GetStatus());
+  const int32_t slot = target->GetStatus()->PlayerSlotFromFlags();
   return slot < 0 || GetActorServices().playerWeaponSkillLevel(slot, 38) == 0;
 }
 
 float CActCollideDamageNoMasterObj2Unit::WithAngleOffset(float direction) const {
-  const int16_t offset = attackRecord != nullptr ? ReadRowShort(attackRecord, kRowAngleOffset) : 0;
+  const int16_t offset = attackRecord != nullptr ? ReadAttackRow<int16_t>(attackRecord, kRowAngleOffset) : 0;
   if (offset == 0) return direction;
   return WrapAngleOnce(direction + static_cast<float>(offset) * hxgl::kDegToRad);
 }
@@ -379,6 +372,15 @@ bool CActCollideDamageNoMasterObj2Unit::IsForcedReaction() {
   return hitType == 1 || GetHitKind(attackerAction) == 7;
 }
 
+bool CActCollideDamageObj2Unit::BreaksGuard() {
+  // Without the officer's guard value only a guard-breaking row breaks.
+  return CActCollideDamageNoMasterObj2Unit::BreaksGuard();
+}
+
+int32_t CActCollideDamageObj2Unit::ChooseReactionCode() { return result == 0 ? 7 : -1; }
+
+bool CActCollideDamageObj2Unit::IsForcedReaction() { return false; }
+
 void CActCollideDamageNoMasterObj2Unit::FinishWithoutReaction() {
   if (targetAction == nullptr) return;
   if (CFRateController* controller = targetAction->RateController(kControllerFinish)) controller->Stop();
@@ -391,7 +393,7 @@ void CActCollideDamageNoMasterObj2Unit::FinishWithoutReaction() {
 
 bool CActCollideDamageNoMasterObj2Unit::IsFrontalHit() {
   if (std::fabs(relativeAngle) <= hxgl::kHalfPi) return true;
-  const int32_t slot = target != nullptr ? PlayerSlotOf(target->GetStatus()) : -1;
+  const int32_t slot = target != nullptr ? target->GetStatus()->PlayerSlotFromFlags() : -1;
   return slot >= 0 && GetActorServices().playerWeaponSkillLevel(slot, kSkillAllRoundGuard) != 0;
 }
 
@@ -451,12 +453,7 @@ CActCollideDamageObj2Unit::CActCollideDamageObj2Unit(CActDataBase* attackerActor
   ownerPosition = owner->GetPosition();
   // An owner that itself belongs to someone (kinds 67..86) hands the
   // mastery on to its own owner.
-  CActDataBase* resolved = owner;
-  const int32_t ownerKind = owner->GetStatus()->kind;
-  if (ownerKind >= 67 && ownerKind <= 86) {
-    const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(owner->GetStatus());
-    resolved = clone != nullptr ? clone->Master() : nullptr;
-  }
+  CActDataBase* resolved = IsCloneKind(owner->GetStatus()->kind) ? CloneMaster(owner) : owner;
   if (resolved == nullptr) return;
   master = ActorAt(resolved->GetStatus()->index);
   if (master != nullptr) masterAction = master->GetAction();
@@ -468,7 +465,7 @@ bool CActCollideDamageObj2Unit::CanHit() {
   const uint16_t wordC = AttackRowWord3(attackRecord);
   CActModuleStatusBase* status = target->GetStatus();
   if ((wordB & kDamageRowTargetsAllies) != 0) {
-    if (PlayerSlotOf(status) >= 0) return false;
+    if (status->PlayerSlotFromFlags() >= 0) return false;
     if ((status->FirstFlags() & kStatusOfficer) != 0 && !IsTargetHostile(attacker, target, false)) return false;
     if (targetAction->TestActionState(11) || targetAction->TestActionState(50)) return false;
   } else if ((wordC & kDamageRowUnconditional) != 0) {
@@ -486,7 +483,6 @@ bool CActCollideDamageObj2Unit::CanHit() {
     }
     if ((wordB & kDamageRowRefusedByState15) != 0 && targetAction->TestActionState(15)) return false;
   }
-  if ((status->FirstFlags() & kTargetHitPair) == kTargetHitPair) return false;
   if (masterAction != nullptr && (masterAction->actionFlags & kActRequestPending) != 0) return false;
   return PassesHitChecks();
 }
@@ -536,9 +532,9 @@ float CActCollideDamageObj2Unit::GetBlowDirection() {
 void CActCollideDamageObj2Unit::ApplyAttackerHitStop() {
   if ((hitType != 0 && hitType != 1) || attackRecord == nullptr || targetAction == nullptr) return;
   const uint8_t* row = attackRecord;
-  const bool playerTarget = PlayerSlotOf(target->GetStatus()) >= 0;
+  const bool playerTarget = target->GetStatus()->PlayerSlotFromFlags() >= 0;
   if ((AttackRowWord0(row) & kRowNoPlayerSlowDown) == 0 || !playerTarget) {
-    const uint16_t length = ReadRowWord16(row, kRowSlowDownLength);
+    const uint16_t length = ReadAttackRow<uint16_t>(row, kRowSlowDownLength);
     const uint8_t percent = row[kRowSlowDownPercent];
     const uint8_t percentDowned = row[kRowSlowDownPercent3];
     CFRateController* slow = targetAction->RateController(kControllerSlowDown);
@@ -551,8 +547,8 @@ void CActCollideDamageObj2Unit::ApplyAttackerHitStop() {
     }
   }
   const auto mode = static_cast<int8_t>(row[kRowHitStopMode]);
-  const uint16_t duration = ReadRowWord16(row, kRowHitStopDuration);
-  const uint16_t hold = ReadRowWord16(row, kRowHitStopHold);
+  const uint16_t duration = ReadAttackRow<uint16_t>(row, kRowHitStopDuration);
+  const uint16_t hold = ReadAttackRow<uint16_t>(row, kRowHitStopHold);
   if (mode >= 0 && mode <= 2 && duration != kRowNone16 && hold != kRowNone16 && masterAction != nullptr) {
     const float nodeTime = masterAction->GetActionTime();
     if (nodeTime <= static_cast<float>(duration)) {
@@ -564,7 +560,7 @@ void CActCollideDamageObj2Unit::ApplyAttackerHitStop() {
       if (mode == 0 || mode == 2) targetAction->nodeTimers[0] = hold;
     }
   }
-  const uint16_t stunLength = ReadRowWord16(row, kRowStunLength);
+  const uint16_t stunLength = ReadAttackRow<uint16_t>(row, kRowStunLength);
   const auto stun = static_cast<int8_t>(row[kRowStunValue]);
   if (CFRateController* controller = targetAction->RateController(kControllerStun)) {
     if (stunLength != kRowNone16 && stun != 0) {

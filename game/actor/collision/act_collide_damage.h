@@ -46,14 +46,13 @@ inline constexpr uint32_t kDamageRowKeepsMasterTarget = 0x200;    // A
 inline constexpr uint32_t kDamageRowAnySide = 0x8000000;          // D
 inline constexpr uint16_t kDamageRowSlows = 0x1;                  // C
 inline constexpr uint16_t kDamageRowUnconditional = 0x800;        // C
-// The shot action's flag of a reflected shot (it hits the other sides).
-inline constexpr uint64_t kShotFlagReflected = 0x2000;
 
 // The attacker's hostile-side mask: a unit's (kinds 0..46) is its side's
 // record mask (sides 0 and 1; another side has none); an object's (kinds
 // 107..121) by its side code: 0 none, 1 both sides (3), 2 the two sides
-// side 0 does not fight, 3 the sides side 0 fights, another code its
-// owner's mask. Other kinds, and an object without an owner, have none.
+// side 0 does not fight, 3 the sides side 0 fights (SideModeMask), another
+// code its owner's mask; an owner of kinds 67..86 (a clone) passes on its
+// master's. Other kinds, and an object without an owner, have none.
 uint32_t HostileSideMask(CActDataBase* actor);
 // The target's side: a unit's side index, an object's owner's (2 without
 // one), 2 for every other kind.
@@ -79,7 +78,8 @@ bool HitWindowOpen(const CActModuleActionAAD* shot);
 bool TargetAcceptsHit(CActModuleActionBase* targetAction, const CActModuleActionAAD* shot);
 // The shot's hit kind: 1 with row word B bit 0x100000, else 0. (The shot
 // carries no node attribute record whose own kind would take the row's
-// place: the emission's node-attribute word holds none.)
+// place: the emission's node-attribute word holds none.) So the kinds 2, 4
+// and 7 that other tests ask about never come yet.
 int32_t GetHitKind(const CActModuleActionAAD* shot);
 // Whether a hit chooses the master's target: never with row word A bit
 // 0x200; for hit kind 1, and for hit kind 2 with hit shape kind 3.
@@ -172,7 +172,8 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // -1 with row word C 0x8; else 7 when the result is 0, -1 otherwise.
   virtual int32_t ChooseReactionCode();  // 26
   virtual void ClearEffectFlags() { effectFlags = 0; }  // 31
-  // A critical hit, or a hit of kind 7.
+  // A critical hit, or a hit of kind 7. While GetHitKind answers only 0
+  // or 1 the kind-7 branch cannot fire: this is a critical hit alone.
   virtual bool IsForcedReaction();  // 34
   // Controller 4 of the target stops; a held kind-8 added state ends
   // (flag word bit 0x80, unlinked, back to the pool).
@@ -223,6 +224,23 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   float GetBlowDirection() override;  // 7
   // The yaw from the target to the owner's position.
   float GetHitAngle() override;  // 11
+
+  // Not built yet; each answers a neutral value so that nothing reads the
+  // shot-without-master form as this class's (no caller yet: the damage
+  // resolution that calls them is not built).
+  // Slot 3 waits for the battle data's side guard value and the battle
+  // setting threshold: an officer master whose side's guard value reaches
+  // the threshold breaks the guard even without row word A 0x8000. Until
+  // then only a guard-breaking row breaks (the officer's extra break never
+  // comes).
+  bool BreaksGuard() override;  // 3
+  // Slot 26 waits for the master Status's reaction flags and reaction
+  // timer (which choose 4, 5 or 6 by a roll). Until then 7 for result 0,
+  // else -1 (no reaction code).
+  int32_t ChooseReactionCode() override;  // 26
+  // Slot 34 waits for the damage resolution's own form of this class.
+  // Until then false: no reaction is forced.
+  bool IsForcedReaction() override;  // 34
   // For ordinary and critical hits: the target's slow-down (controller 2,
   // by its state 3 and the row's two percentages; not on a player with
   // row word A 0x1000), the hit-stop timers of the master (modes 1, 2)

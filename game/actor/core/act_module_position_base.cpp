@@ -29,6 +29,17 @@ void CActModulePositionBase::Reset() {
   FacePointTime = -1.0f;
 }
 
+void CActModulePositionBase::SetPositionFromVector(const hxgl::S_VECTOR4* point) {
+  // A copy: the point may be one of the fields written here.
+  const hxgl::S_VECTOR4 copy = *point;
+  Position = copy;
+  SetMotionPosition(&copy);
+  PreviousPosition = copy;
+  SetPreCollisionPosition(&copy);
+  SetCollisionVectorA(&copy);
+  SetCollisionVectorB(&copy);
+}
+
 void CActModulePositionBase::SetVerticalSpeed(float vy, bool heavy) {
   const float k = heavy ? 2.0f : 1.0f;
   VerticalSpeed = std::clamp(vy, -32.0f * k, 64.0f * k);

@@ -75,8 +75,11 @@ class CActModulePositionBase {
 
   // VerticalSpeed := vy clamped to [-32k, 64k], k = 2 when heavy, else 1.
   void SetVerticalSpeed(float vy, bool heavy);
-  // The spawn's set-position operation.
-  void SetPosition(const hxgl::S_VECTOR4* position) { Position = *position; }
+  // Places the actor at a point: the current position, the motion
+  // position (slot 3), the previous position and the three collision
+  // positions (slots 10, 12, 14) all take it, so the first step's travel
+  // (previous to current) starts where the actor was placed.
+  void SetPositionFromVector(const hxgl::S_VECTOR4* point);
 
   static constexpr hxgl::S_VECTOR4 kZero{0.0f, 0.0f, 0.0f, 0.0f};
   static constexpr hxgl::S_VECTOR4 kUp{0.0f, 1.0f, 0.0f, 0.0f};

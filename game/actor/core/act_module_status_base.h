@@ -141,6 +141,12 @@ class CActModuleStatusBase {
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }
   uint32_t SecondFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed) >> 32); }
+  // The player slot of a player-controlled actor by the first flag word:
+  // 0 for 0x1, 1 for 0x2; -1 for the computer's.
+  int32_t PlayerSlotFromFlags() const {
+    const uint32_t first = FirstFlags();
+    return (first & 0x1u) != 0 ? 0 : (first & 0x2u) != 0 ? 1 : -1;
+  }
   void SetFlags(uint32_t first, uint32_t second) {
     flags.fetch_or(uint64_t{first} | (uint64_t{second} << 32), std::memory_order_relaxed);
   }

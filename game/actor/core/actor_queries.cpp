@@ -389,18 +389,6 @@ int32_t HoldPlayer0Actor() {
 
 namespace {
 
-// The position module follows a placed point: current position, its
-// motion position, the second field and the three collision positions.
-void SetPositionFromVector(CActModulePositionBase* position, const hxgl::S_VECTOR4* point) {
-  const hxgl::S_VECTOR4 copy = *point;
-  position->Position = copy;
-  position->SetMotionPosition(&copy);
-  position->PreviousPosition = copy;
-  position->SetPreCollisionPosition(&copy);
-  position->SetCollisionVectorA(&copy);
-  position->SetCollisionVectorB(&copy);
-}
-
 void StartAddedStateOfKind(CActModuleActionBase* action, int32_t kind, int16_t duration, int16_t amount,
                            bool percent) {
   const float value = percent ? PercentFactor(amount) : static_cast<float>(amount);
@@ -413,7 +401,7 @@ void SetActorDirection(ActorManager* manager, int32_t index, float angle, const 
   CActDataBase* actor = ActorAtIndex(manager, index);
   if (actor == nullptr) return;
   CActModulePositionBase* placed = actor->GetPosition();
-  SetPositionFromVector(placed, position);
+  placed->SetPositionFromVector(position);
   placed->Rotation.y = WrapAngleOnce(angle);
   if (IsVehicleKind(actor->GetStatus()->kind)) placed->ClearHeightUpdated();
 }

@@ -694,11 +694,11 @@ struct ActorServices {
   // character `character`'s row; 1.0 without one. Installed by the
   // resource library.
   float (*extraPartScale)(int32_t character, int32_t part) = [](int32_t, int32_t) { return 1.0f; };
-  // The battle side mask of the battle data; 0 without a battle.
-  uint32_t (*battleSideMask)() = []() -> uint32_t { return 0; };
   // The hostile-side mask of battle side 0 or 1's record (bit s: the side
-  // fights side s); 0 for any other side and without a battle. Awaits the
-  // battle data's side records.
+  // fights side s); 0 for any other side and without a battle. Side 0's
+  // mask is also the battle side mask the side modes of the timed effects
+  // and the objects' side codes read (SideModeMask). Awaits the battle
+  // data's side records.
   uint32_t (*sideHostileMask)(int32_t side) = [](int32_t) -> uint32_t { return 0; };
   // The damage collisions' hostility test (IsTargetHostile): whether the
   // target's side is one the attacker fights (the sides it does not fight

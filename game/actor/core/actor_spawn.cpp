@@ -154,7 +154,7 @@ void InitSpawnedActor(CActDataBase* actor, int32_t kind, int32_t index, int32_t 
 
   CActModulePositionBase* placed = actor->GetPosition();
   const hxgl::S_VECTOR4 point{position[0], position[1], position[2], position[3]};
-  placed->SetPosition(&point);
+  placed->SetPositionFromVector(&point);
   // The orientation words are bit images: word 1 is the facing angle.
   std::memcpy(&placed->Rotation, orientation, sizeof(placed->Rotation));
 }

@@ -229,7 +229,8 @@ void SpawnAtUnitTarget(const TimedEffectEmitter* emitter) {
 }  // namespace
 
 uint32_t SideModeMask(int32_t sideMode) {
-  const uint32_t sides = GetActorServices().battleSideMask() & 0x3u;
+  // The battle side mask is side 0's hostile mask.
+  const uint32_t sides = GetActorServices().sideHostileMask(0) & 0x3u;
   switch (sideMode) {
     case 1: return 0x3u;
     case 2: return ~sides & 0x3u;

@@ -71,7 +71,9 @@ bool StartTimedAreaEffect(ActorTimedEffects* effects, const hxgl::S_VECTOR4* sou
 // ticks.
 void StepTimedEffects(ActorTimedEffects* effects, float step);
 // The two-bit side mask of a side mode (1 both, 2 outside the battle side
-// mask, 3 inside it, other values none).
+// mask, 3 inside it, other values none). The battle side mask is side 0's
+// hostile mask (ActorServices::sideHostileMask); the damage collisions
+// read an object's side codes 0..3 through here too.
 uint32_t SideModeMask(int32_t sideMode);
 // The actor's side number: kinds 0..46 their Status side, objects 107..121
 // their owner's, every other kind 2 (never counted).

@@ -22,11 +22,7 @@ int32_t KeyOf(const CActModuleEffectBase* module) {
 }  // namespace
 
 int32_t EffectPlayerSlot(const CActModuleStatusBase* status) {
-  if (status == nullptr) return -1;
-  const uint32_t first = status->FirstFlags();
-  if ((first & 0x1) != 0) return 0;
-  if ((first & 0x2) != 0) return 1;
-  return -1;
+  return status != nullptr ? status->PlayerSlotFromFlags() : -1;
 }
 
 CActDataBase* PlayerActor(int32_t player) {

@@ -37,11 +37,6 @@ constexpr int32_t kSizeTable[10] = {60, 70, 80, 90, 100, 110, 120, 130, 140, 150
 
 }  // namespace
 
-int32_t CActModuleStatusUnitCommon::PlayerSlotFromFlags() const {
-  const uint32_t first = FirstFlags();
-  return (first & 0x1) != 0 ? 0 : (first & 0x2) != 0 ? 1 : -1;
-}
-
 // ------------------------------------------------------ set-up and reset
 
 void CActModuleStatusUnitCommon::Setup() {

@@ -177,8 +177,6 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   int32_t actionWord = 0;
 
  protected:
-  // The player slot of the first flag word: 0 for 0x1, 1 for 0x2, else -1.
-  int32_t PlayerSlotFromFlags() const;
   // Unit 0..149 has a unit record: the index is a unit's.
   bool HasUnitIndex() const { return index >= 0 && index < 150; }
 

@@ -69,9 +69,21 @@ TEST_F(ShotHitTest, AHitSetsItsBitTimerCountAndFlag) {
     EXPECT_EQ(shot_.hitCount, before + 1);
     EXPECT_EQ(shot_.actionFlags, kShotFlagHitThisFrame) << "no partner pass without the row bit";
   }
-  // Indices past the hit set, and shots without a row, record nothing.
+  // Indices past the hit set still count against the hit limit and flag
+  // the hit, but keep no bit or timer; a negative index and shots without
+  // a row record nothing.
+  for (int32_t past : {160, 200}) {
+    SCOPED_TRACE(past);
+    shot_.actionFlags = 0;
+    const uint32_t before = shot_.hitCount;
+    uint32_t bits[5];
+    memcpy(bits, shot_.hitSet, sizeof bits);
+    MarkCollideDamageHit(&shot_, past);
+    EXPECT_EQ(shot_.hitCount, before + 1);
+    EXPECT_EQ(shot_.actionFlags, kShotFlagHitThisFrame);
+    EXPECT_EQ(memcmp(bits, shot_.hitSet, sizeof bits), 0);
+  }
   const uint32_t count = shot_.hitCount;
-  MarkCollideDamageHit(&shot_, 160);
   MarkCollideDamageHit(&shot_, -1);
   CActModuleActionAAD unbound;
   MarkCollideDamageHit(&unbound, 3);
@@ -214,7 +226,7 @@ TEST_F(ShotHitTest, TheExclusionRowHoldsTheOwnerSideAndTheHits) {
   } const cases[] = {
       {officer, nullptr, 0, 0, {3, 20}},
       {officer, nullptr, kShotRowOwnerHittable, 0, {20}},
-      {officer, nullptr, 0, kShotFlagNoOwnerExclusion, {20}},
+      {officer, nullptr, 0, kShotFlagReflected, {20}},
       {horse, rider, 0, 0, {4, 20}},                      // a vehicle's rider, not the vehicle
       {horse, rider, kShotRowOwnerHittable, 0, {4, 20}},  // ... whatever the row says
       {horse, nullptr, 0, 0, {20}},

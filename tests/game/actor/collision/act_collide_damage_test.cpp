@@ -141,6 +141,17 @@ TEST_F(DamageCollisionTest, HostilityBySideMasksObjectCodesOwnersAndTheFightAllS
   ASSERT_TRUE(code0 && code1 && code2 && code3 && ownedBy0 && code7By1 && ownerless && ownedByFighter &&
               code3ByFighter && row91 && row91Plain);
   std::memcpy(rows_[92], rows_[kPlainRow], sizeof rows_[92]);
+  // A clone's shots fight for the clone's master; a clone without one
+  // passes on nothing.
+  auto* clone = static_cast<DamageClone*>(PlaceTestActor(manager_, 70, 10));
+  auto* masterless = static_cast<DamageClone*>(PlaceTestActor(manager_, 86, 11));
+  ASSERT_TRUE(clone && masterless);
+  clone->status.master.Remember(side1);
+  DamageShot* ownedByClone = Shot(1263, -1, clone);
+  DamageShot* code7ByClone = Shot(1264, 7, clone);
+  DamageShot* code3ByClone = Shot(1265, 3, clone);
+  DamageShot* ownedByMasterless = Shot(1266, -1, masterless);
+  ASSERT_TRUE(ownedByClone && code7ByClone && code3ByClone && ownedByMasterless);
 
   struct Case {
     const char* name;
@@ -182,6 +193,11 @@ TEST_F(DamageCollisionTest, HostilityBySideMasksObjectCodesOwnersAndTheFightAllS
       {"a fixed code ignores the owner's state", code3ByFighter, otherSide0, false, false},
       {"row 91 with word B 0x100000 fights all", row91, side0, false, true},
       {"another row without an owner fights nobody", row91Plain, side0, false, false},
+      {"a clone's shot takes its master's mask", ownedByClone, side0, false, true},
+      {"a clone's shot spares its master's side", ownedByClone, side1, false, false},
+      {"code 7 by a clone: its master's mask", code7ByClone, side0, false, true},
+      {"a fixed code by a clone keeps the code", code3ByClone, side0, false, false},
+      {"a masterless clone's shot fights nobody", ownedByMasterless, side0, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsTargetHostile(c.attacker, c.target, c.invert), c.hostile) << c.name;

@@ -52,7 +52,7 @@ class ActorTimedEffectsTest : public ScriptedActorTest {
     services_->spawnActorEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* towards) {
       TimedLog().spawns.push_back(TimedSpawn{entry, *point, true, towards});
     };
-    services_->battleSideMask = []() -> uint32_t { return 0x1; };
+    services_->sideHostileMask = [](int32_t side) -> uint32_t { return side == 0 ? 0x1u : 0x2u; };
   }
 
   ActorTimedEffects* Effects() { return &manager_->timedEffects; }

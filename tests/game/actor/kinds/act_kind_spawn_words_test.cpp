@@ -208,6 +208,53 @@ TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
   }
 }
 
+// A spawned shot stands where it was placed on both ends of its first
+// step: its path trace runs from the spawn point, not from the world's
+// origin, so a trace that blocks every real segment leaves it flying.
+TEST_F(KindSpawnTest, ASpawnedShotTracesItsFirstStepFromItsSpawnPoint) {
+  alignas(4) static uint8_t row[160] = {};
+  row[14] = 30;    // flight frames
+  row[27] = 0xFF;  // no hit limit
+  row[36] = 0x88;  // range 5,000
+  row[37] = 0x13;
+  static const uint8_t* const table[1] = {row};
+  services_->shotTable = [](int32_t word, int32_t* rows) -> const void* {
+    *rows = word == 4 ? 1 : 0;
+    return word == 4 ? table : nullptr;
+  };
+  static int32_t traces = 0;
+  traces = 0;
+  services_->stageGridSegmentBlocked = [](const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t,
+                                          int32_t, float shortest) {
+    ++traces;
+    const float dx = to->x - from->x;
+    const float dy = to->y - from->y;
+    const float dz = to->z - from->z;
+    return dx * dx + dy * dy + dz * dz > shortest * shortest;
+  };
+
+  ObjectSpawnRequest request = ObjectRequest(107);
+  request.actionPair[0] = 4;
+  request.actionPair[1] = 0;
+  const float spawnPoint[4] = {5000.0f, 100.0f, 7000.0f, 1.0f};
+  std::memcpy(request.base.position, spawnPoint, sizeof spawnPoint);
+  CActDataBase* shot = SpawnB(request);
+  ASSERT_NE(shot, nullptr);
+  const CActModulePositionBase* placed = shot->GetPosition();
+  EXPECT_EQ(placed->Position.x, 5000.0f);
+  EXPECT_EQ(placed->PreviousPosition.x, 5000.0f);
+  EXPECT_EQ(placed->PreviousPosition.z, 7000.0f);
+
+  CActModuleActionBase* action = shot->GetAction();
+  action->AdvanceTime(1.0f);
+  action->AdvanceMotion(shot->GetMotion());
+  EXPECT_EQ(traces, 1);
+  for (CActDataBase* queued : manager_->deferredDeletions) {
+    if (queued == nullptr) break;
+    EXPECT_NE(queued, shot) << "the first step was traced from the origin";
+  }
+}
+
 TEST_F(KindSpawnTest, AnOwnerOrRiderWhoseBlockServesANewActorReadsAsAbsent) {
   SpawnRequest ownerRequest;
   InitActorRequestRecord(&ownerRequest, 0, 5);

@@ -4,6 +4,7 @@
 // condition fail.
 
 #include <cstring>
+#include <utility>
 
 #include "game/app/achievements.h"
 #include "game/data/state/edit_data_block.h"
@@ -60,18 +61,23 @@ bool AllSetExcept(PROGRESS_SET_ID set, int32_t last, const int32_t (&skipped)[N]
 
 // Every row 0..rows-1 that some position may take (its position mask is not
 // 0) is unlocked in `set` of the progress data or, while the realm runs, in
-// the realm player record's own set. False without the progress data.
+// the realm player record's own set. False without the progress data, and
+// false when no row is takable: a table that exists but holds no data (the
+// realm master file not loaded, or loading it failed) proves nothing, and a
+// store cannot take an achievement back.
 template <typename PositionMask, typename RealmSide>
 bool AllTakableRowsUnlocked(PROGRESS_SET_ID set, int32_t rows, PositionMask positionMask, RealmSide realmSide) {
   const GameProgressCopy* copy = Progress();
   if (copy == nullptr) return false;
   const RealmPlayerRecord* realm = RealmRunning() ? GetRealmPlayerRecord() : nullptr;
+  int32_t takable = 0;
   for (int32_t n = 0; n < rows; ++n) {
     if (positionMask(n) == 0) continue;
+    ++takable;
     if (TestProgressFlag(copy, set, n)) continue;
     if (realm == nullptr || !realmSide(realm, n)) return false;
   }
-  return true;
+  return takable > 0;
 }
 
 bool AllTraitsUnlocked() {
@@ -93,26 +99,21 @@ bool AllLifeTitlesUnlocked() {
 bool FamilyInfluence() {
   const RealmPlayerRecord* realm = GetRealmPlayerRecord();
   if (realm == nullptr) return false;
-  const int32_t first = realm->secondOfficer;
-  if (!HasPartnerInPlay() && !(IsOfficer(first) && IsOfficerInPlay(first)) && !IsOfficer1700InPlay()) {
-    return false;
-  }
+  const int32_t first = GetSecondOfficer(realm);
+  if (!HasPartnerInPlay() && !IsOfficerInPlay(first) && !IsOfficer1700InPlay()) return false;
   const int32_t influence = GetPlayerOfficerValue();
   if (influence < 0) return false;
-  int32_t family[4] = {kRealmOfficer1700, first, realm->officerPair[0], realm->officerPair[1]};
-  if (!IsOfficer(family[2]) && IsOfficer(family[3])) {
-    family[2] = family[3];
-    family[3] = realm->officerPair[0];
-  }
+  int32_t family[4] = {kRealmOfficer1700, first, GetPartnerSlot(0), GetPartnerSlot(1)};
+  if (!IsOfficer(family[2]) && IsOfficer(family[3])) std::swap(family[2], family[3]);
   for (int32_t n = 0; n < 3; ++n) {
     if (!IsOfficer(family[n]) || GetOfficerInfluence(family[n]) != influence) return false;
   }
   return CountInfluenceOfficers(influence) == (IsOfficer(family[3]) ? 5 : 4);
 }
 
-// The player officer's status byte equals `status`.
-bool PlayerStatusIs(int32_t status) {
-  return GetRealmPlayerRecord() != nullptr && GetOfficerStatusByte(GetPlayerOfficerIndex()) == status;
+// The player officer's stored value band equals `band`, read as stored.
+bool PlayerValueBandIs(int32_t band) {
+  return GetRealmPlayerRecord() != nullptr && GetOfficerStoredValueBand(GetPlayerOfficerIndex()) == band;
 }
 
 bool LargeInfluence() {
@@ -206,8 +207,8 @@ bool TestAchievementCondition(int32_t id) {
     case 33: return EveryEditKindUsed();
     case 34: return GetRealmProgressByte(REALM_PROGRESS_B4) >= 100;
     case 39: return LargeInfluence();
-    case 41: return PlayerStatusIs(0);
-    case 42: return PlayerStatusIs(4);
+    case 41: return PlayerValueBandIs(0);
+    case 42: return PlayerValueBandIs(4);
     case 44: return ThreeListedOfficers();
     case 45: return AnyLevelOfSix();
     // Ids whose event alone unlocks them.

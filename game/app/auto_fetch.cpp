@@ -62,10 +62,23 @@ bool NameEnds(const char* name, size_t bytes) { return std::memchr(name, 0, byte
 
 bool SameName(const char* a, const char* b, size_t bytes) { return std::strncmp(a, b, bytes) == 0; }
 
-// A received officer's fields within what the game can show.
+// Each of the values within 0..the edit screens' maximum of its slot.
+template <size_t N>
+bool StepsInRange(const uint8_t (&values)[N], int32_t (*maximum)(int32_t)) {
+  for (size_t slot = 0; slot < N; ++slot) {
+    if (values[slot] > maximum(static_cast<int32_t>(slot))) return false;
+  }
+  return true;
+}
+
+// A received officer's fields within what the game can show: the name, the
+// class, the reference, and the body steps and colour styles within the
+// ranges the edit screens keep them in. (The edit data keeps no range for
+// the appearance words and bytes or the part bytes to check them against.)
 bool OfficerFieldsInRange(const EditOfficerData& data) {
   return NameEnds(data.name, kEditNameBytes) && data.officerClass <= 12 && data.reference >= -1 &&
-         data.reference < kEditOfficerCount;
+         data.reference < kEditOfficerCount && StepsInRange(data.bodySteps, &GetEditBodyStepMax) &&
+         StepsInRange(data.colourStyle, &GetEditColourStyleMax);
 }
 
 bool ReadOfficer(const uint8_t* bytes, uint32_t size, EditOfficerRecord* record) {

@@ -57,10 +57,7 @@ OfficerRecord* GetRealmOfficer(int32_t officer) {
   return GetOfficerRecord(GetOfficerTable(), officer);
 }
 
-bool IsOfficerInPlay(int32_t officer) {
-  const OfficerRecord* record = PersonRecord(officer);
-  return record != nullptr && record->live.state == 1;
-}
+bool IsOfficerInPlay(int32_t officer) { return IsOfficerPersonActive(GetRealmOfficer(officer)); }
 
 bool IsOfficer1700InPlay() { return IsOfficerInPlay(kRealmOfficer1700); }
 
@@ -75,8 +72,8 @@ void SetOfficerInfluence(int32_t officer, int32_t influence) {
   GetRealmOfficer(officer)->live.influence = static_cast<int8_t>(influence);
 }
 
-int32_t GetOfficerStatusByte(int32_t officer) {
-  const OfficerRecord* record = PersonRecord(officer);
+int32_t GetOfficerStoredValueBand(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr ? record->live.byte25 : -1;
 }
 
@@ -106,7 +103,8 @@ int32_t GetOfficerLinkedOfficer(int32_t officer) {
 }
 
 int32_t GetOfficerRulerOfInfluence(int32_t officer) {
-  const int32_t influence = GetOfficerInfluence(officer);
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  const int32_t influence = record != nullptr ? record->live.influence : -1;
   return IsInfluenceIndex(influence) ? GetInfluenceRuler(influence) : -1;
 }
 
@@ -192,7 +190,7 @@ int32_t GetPlayerLand() {
 
 bool IsSecondOfficer(int32_t officer) {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  return player != nullptr && player->secondOfficer == officer;
+  return player != nullptr && GetSecondOfficer(player) == officer;
 }
 
 int32_t CountPlayerInfluenceLands() {
@@ -205,11 +203,7 @@ int32_t GetPlayerOfficerValue() {
   return IsInfluenceIndex(influence) ? influence : -1;
 }
 
-int32_t GetPartnerSlot(int32_t slot) {
-  const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr || static_cast<uint32_t>(slot) >= static_cast<uint32_t>(kRealmPartnerSlots)) return -1;
-  return player->officerPair[slot];
-}
+int32_t GetPartnerSlot(int32_t slot) { return GetOfficerPairEntry(GetRealmPlayerRecord(), slot); }
 
 bool HasPartnerInPlay() {
   for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) {
@@ -229,7 +223,7 @@ bool IsPlayerPartnerOfficer(int32_t officer) {
 int32_t CountPlayerCircleInPlay() {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
   if (player == nullptr) return 0;
-  int32_t count = IsOfficerInPlay(player->secondOfficer) ? 1 : 0;
+  int32_t count = IsOfficerInPlay(GetSecondOfficer(player)) ? 1 : 0;
   count += IsOfficer1700InPlay() ? 1 : 0;
   for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) count += IsOfficerInPlay(GetPartnerSlot(slot)) ? 1 : 0;
   return count;

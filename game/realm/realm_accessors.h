@@ -40,10 +40,12 @@ int32_t GetOfficerInfluence(int32_t officer);
 // Stores 0..39, or -1 as 255, for an officer with a person; other values
 // and officers change nothing.
 void SetOfficerInfluence(int32_t officer, int32_t influence);
-// The officer's status byte (0..4: how the officer stands towards the
-// player, written with achievement event 22); -1 for an officer outside
-// 0..2102 or without a person.
-int32_t GetOfficerStatusByte(int32_t officer);
+// The officer's stored value band: the band 0..4 of its value as stored at
+// start-up (the residence stores the player's band here and posts
+// achievement event 22); some rules compare it between an officer and its
+// leader. It is not how the officer stands towards the player. Read as
+// stored, with or without a person; -1 for an officer outside 0..2102.
+int32_t GetOfficerStoredValueBand(int32_t officer);
 // The position byte (0..9; 9 = without influence); the setter stores the
 // byte unchecked for officers 0..2102.
 int32_t GetOfficerPosition(int32_t officer);
@@ -54,7 +56,8 @@ int32_t GetOfficerLand(int32_t officer);
 void SetOfficerLand(int32_t officer, int32_t land);
 // The officer this one follows (its leader), as stored.
 int32_t GetOfficerLinkedOfficer(int32_t officer);
-// The ruler of the officer's influence; -1 when the influence is none.
+// The ruler of the officer's influence; -1 when the stored influence byte is
+// 40 or above (none). Read with or without a person.
 int32_t GetOfficerRulerOfInfluence(int32_t officer);
 
 // --------------------------------------------------------------- influences

@@ -93,7 +93,7 @@ struct OfficerStateBlock {
   int8_t extra;
   int8_t styles[3];       // below 42
   int8_t weaponSlots[3];  // 0..80 or -1
-  int8_t byte25;          // 0..4
+  int8_t byte25;          // 0..4: the stored value band
   uint8_t flags;          // bits 0..7
   int8_t byte27;          // 0..63
   uint8_t band;

@@ -96,6 +96,20 @@ const RealmConditionCase kRealmConditionCases[] = {
      },
      false},
     {"WaysOfLifeWithoutTheirTable", 2, [] { ReleaseGameSingleton(GAME_SINGLETON_REALM_TABLE0); }, false},
+    // The tables exist but hold no data (the realm master file not loaded):
+    // no row is takable, which proves nothing.
+    {"WaysOfLifeInAnEmptyTable", 2,
+     [] {
+       SetProgressFlag(LiveCopy(), PROGRESS_SET_REALM_100, 0);
+       RunRealm();
+     },
+     false},
+    {"LifeTitlesInAnEmptyTable", 3,
+     [] {
+       SetProgressFlag(LiveCopy(), PROGRESS_SET_REALM_256, 0);
+       RunRealm();
+     },
+     false},
     {"EveryDefinedLifeTitle", 3,
      [] {
        DefineLifeTitle(0);
@@ -165,6 +179,13 @@ const RealmConditionCase kRealmConditionCases[] = {
        Serve(103, kHome + 1);
      },
      false},
+    {"TheCountMatchesButTheFirstServesElsewhere", 22,
+     [] {
+       PlaceFamily(-1);
+       Serve(1700, kHome + 1);
+       Serve(104, kHome);
+     },
+     false},
     {"TheThirdSlotMovesIntoAFreeSecond", 22,
      [] {
        PlaceFamily(-1);
@@ -201,6 +222,12 @@ const RealmConditionCase kRealmConditionCases[] = {
      },
      false},
     {"Status0", 41, [] { PlacePlayer(0); }, true},
+    {"Status0WithoutThePlayersPerson", 41,
+     [] {
+       PlacePlayer(0);
+       SetRootOfficerPerson(kPlayer, -1);
+     },
+     true},
     {"Status4", 42, [] { PlacePlayer(4); }, true},
     {"Status4IsNot0", 41, [] { PlacePlayer(4); }, false},
     {"NoPlayerOfficer", 41, [] {}, false},

@@ -429,6 +429,40 @@ TEST(StoreDateTime, RecordsComeFromTheClockAndFromSystemTimes) {
   EXPECT_EQ(converted.microseconds, 321000u);
 }
 
+TEST(StoreDateTime, TheFileTimeIsTheSystemClockInHundredNanosecondsSince1601) {
+  const uint64_t pinned = pf::os::kFileTimeUnixEpoch + uint64_t{1772368496} * 10000000u;
+  pf::os::SetFixedSystemTime(pinned);
+  const uint64_t read = GetSystemFileTime();
+  pf::os::SetFixedSystemTime(0);
+  EXPECT_GE(read, pinned);
+  EXPECT_LT(read - pinned, uint64_t{60} * 10000000u) << "the pinned clock moves only with the counter";
+
+  const int64_t unixBefore = pf::os::UnixTime();
+  const uint64_t now = GetSystemFileTime();
+  const int64_t unixAfter = pf::os::UnixTime();
+  const int64_t seconds = static_cast<int64_t>((now - pf::os::kFileTimeUnixEpoch) / 10000000u);
+  EXPECT_GE(seconds, unixBefore);
+  EXPECT_LE(seconds, unixAfter);
+}
+
+// The fast clock moves by exactly what a sleep asks, so the rounding up to
+// whole milliseconds shows as a lower bound on the clock's progress.
+TEST(StoreDateTime, SleepsRoundUpToWholeMilliseconds) {
+  const pf::ClockMode previous = pf::os::GetClockMode();
+  pf::os::SetClockMode(pf::ClockMode::kFast);
+  struct Case {
+    uint32_t us;
+    int64_t atLeastTicks;  // counter ticks of 100 ns (kQpcFrequency)
+  };
+  for (const Case& c : {Case{1, 10000}, Case{1000, 10000}, Case{1001, 20000}, Case{25000, 250000}}) {
+    const int64_t before = pf::os::QpcNow();
+    SleepMicroseconds(c.us);
+    const int64_t after = pf::os::QpcNow();
+    EXPECT_GE(after - before, c.atLeastTicks) << c.us;
+  }
+  pf::os::SetClockMode(previous);
+}
+
 TEST_F(StoreWorld, TheInitialBonusTableGivesNoBonus) {
   CreateBonusTable();
   const BonusTable* table = GetBonusTable();
@@ -455,10 +489,12 @@ struct OfficerExchange {
   std::vector<int32_t> details;
 };
 
-OfficerExchange MakeOfficerExchange(const char* name, const char* listedName, uint8_t fileCategory) {
+OfficerExchange MakeOfficerExchange(const char* name, const char* listedName, uint8_t fileCategory,
+                                    void (*change)(EditOfficerData*) = nullptr) {
   EditOfficerRecord record;
   EditOfficer::InitWithParts(&record);
   SetName(record.data.name, name);
+  if (change != nullptr) change(&record.data);
   std::string file(kAutoFetchOfficerTransfer, '\0');
   EXPECT_TRUE(WriteOfficerExchangeFile(&record, fileCategory, 2, 3, reinterpret_cast<uint8_t*>(file.data()),
                                        static_cast<int32_t>(file.size())));
@@ -598,5 +634,79 @@ INSTANTIATE_TEST_SUITE_P(
                       DroppedCase{"OtherName", 77, "Other", 1, false},
                       DroppedCase{"UnendedName", 77, "GGGGGGGGGGGGG", 1, true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A received officer (alone or in an army) whose values lie outside what
+// the edit screens keep is refused, and the edit data stays as it was.
+struct OutOfRangeCase {
+  const char* what;
+  void (*change)(EditOfficerData*);
+};
+
+class OutOfRangeItemTest : public AutoFetchTest, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(OutOfRangeItemTest, IsRefusedAndTheEditDataStaysAsItWas) {
+  const OutOfRangeCase& c = GetParam();
+  const OfficerExchange fine = MakeOfficerExchange("Guest", "Guest", 1);
+  const auto* fineFile = reinterpret_cast<const uint8_t*>(fine.file.data());
+  ASSERT_TRUE(IsReceivedOfficerValid(fineFile, static_cast<int32_t>(fine.file.size()), fine.details.data()));
+
+  const OfficerExchange bad = MakeOfficerExchange("Guest", "Guest", 1, c.change);
+  EXPECT_FALSE(IsReceivedOfficerValid(reinterpret_cast<const uint8_t*>(bad.file.data()),
+                                      static_cast<int32_t>(bad.file.size()), bad.details.data()));
+
+  // Through the fetch: nothing of the record reaches the edit data.
+  const EditOfficerRecord before = *GetEditSpareOfficer2(GetEditDataBlock());
+  script_.SeedEntry("boads_TW_000", 77, 10, bad.details, bad.file);
+  Due(0);
+  Steps(1);
+  RunFetch();
+  EXPECT_EQ(GetAutoFetchState().fetched[0], 0);
+  EXPECT_EQ(GetAutoFetchState().received, 0);
+  EXPECT_EQ(std::memcmp(&before, GetEditSpareOfficer2(GetEditDataBlock()), sizeof(before)), 0);
+
+  // The same officer inside an army refuses the army.
+  EditArmyPackage army{};
+  InitEditArmyPackage(&army);
+  SetName(army.army.name, "Wanderers");
+  c.change(&army.officers[1].data);
+  std::string file(kAutoFetchArmyTransfer, '\0');
+  ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
+                                    static_cast<int32_t>(file.size())));
+  std::vector<int32_t> details(kRankingDetails, 0);
+  BuildArmyDetails(&army, 2, details.data());
+  EXPECT_FALSE(IsReceivedArmyValid(reinterpret_cast<const uint8_t*>(file.data()), static_cast<int32_t>(file.size()),
+                                   details.data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OutOfRangeItemTest,
+    ::testing::Values(
+        OutOfRangeCase{"Class13", [](EditOfficerData* d) { d->officerClass = 13; }},
+        OutOfRangeCase{"ReferenceBeyondTheOfficers", [](EditOfficerData* d) { d->reference = kEditOfficerCount; }},
+        OutOfRangeCase{"ReferenceBelowNone", [](EditOfficerData* d) { d->reference = -2; }},
+        OutOfRangeCase{"ColourStyle0Above4", [](EditOfficerData* d) { d->colourStyle[0] = 5; }},
+        OutOfRangeCase{"ColourStyle1Above20", [](EditOfficerData* d) { d->colourStyle[1] = 21; }},
+        OutOfRangeCase{"LastColourStyleAt255", [](EditOfficerData* d) { d->colourStyle[5] = 255; }},
+        OutOfRangeCase{"BodyStep12Above18", [](EditOfficerData* d) { d->bodySteps[12] = 19; }},
+        OutOfRangeCase{"LastBodyStepAbove10", [](EditOfficerData* d) { d->bodySteps[26] = 11; }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// An army listing an officer index outside the edit officers is refused.
+TEST_F(AutoFetchTest, AnArmyWithAnOfficerIndexOutOfRangeIsRefused) {
+  for (int16_t index : {static_cast<int16_t>(kEditOfficerCount), int16_t{-2}}) {
+    EditArmyPackage army{};
+    InitEditArmyPackage(&army);
+    SetName(army.army.name, "Wanderers");
+    army.army.officers[0] = index;
+    std::string file(kAutoFetchArmyTransfer, '\0');
+    ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
+                                      static_cast<int32_t>(file.size())));
+    std::vector<int32_t> details(kRankingDetails, 0);
+    BuildArmyDetails(&army, 2, details.data());
+    EXPECT_FALSE(IsReceivedArmyValid(reinterpret_cast<const uint8_t*>(file.data()),
+                                     static_cast<int32_t>(file.size()), details.data()))
+        << index;
+  }
+}
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST_F(RealmAccessors, IndicesOutsideTheirRangesGiveNone) {
   const Case cases[] = {
       {"influence of -1", GetOfficerInfluence(-1), -1},
       {"influence of 2103", GetOfficerInfluence(2103), -1},
-      {"status of -1", GetOfficerStatusByte(-1), -1},
-      {"status of 2103", GetOfficerStatusByte(2103), -1},
+      {"value band of -1", GetOfficerStoredValueBand(-1), -1},
+      {"value band of 2103", GetOfficerStoredValueBand(2103), -1},
       {"in play -1", IsOfficerInPlay(-1), false},
       {"in play 2103", IsOfficerInPlay(2103), false},
       {"count of influence 40", CountInfluenceOfficers(40), 0},
@@ -68,7 +68,9 @@ TEST_F(RealmAccessors, IndicesOutsideTheirRangesGiveNone) {
 
   // The officer in range answers.
   EXPECT_EQ(GetOfficerInfluence(5), 3);
-  EXPECT_EQ(GetOfficerStatusByte(5), 2);
+  EXPECT_EQ(GetOfficerStoredValueBand(5), 2);
+  Live(6)->byte25 = 3;
+  EXPECT_EQ(GetOfficerStoredValueBand(6), 3) << "read as stored, without a person";
   EXPECT_EQ(CountInfluenceOfficers(3), 1);
 
   // Setters keep their ranges and need a person.
@@ -152,6 +154,10 @@ TEST_F(RealmAccessors, InfluencesLandsAndThePlayersPlace) {
   EXPECT_EQ(CountInfluencePosition4Officers(4), 2);
   EXPECT_EQ(GetOfficerRulerOfInfluence(42), 40);
   EXPECT_EQ(GetOfficerRulerOfInfluence(43), -1);
+  Live(43)->influence = 4;
+  EXPECT_EQ(GetOfficerRulerOfInfluence(43), 40) << "the stored byte, with or without a person";
+  Live(43)->influence = 40;
+  EXPECT_EQ(GetOfficerRulerOfInfluence(43), -1) << "a byte of 40 or above is none";
 
   // Lands: the holder's influence decides; a holder outside 0..2102 is none.
   SetLandHolder(0, 41);

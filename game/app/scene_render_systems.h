@@ -222,8 +222,8 @@ IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems);
 // adapter gives what is built of the manager: RenderShadowCasters draws the
 // view's shadow pass (SceneDrawMgrOps::DrawShadowPass);
 // ApplyLightSetToRenderer hands the block's light set of the view to the
-// renderer's light record; UpdateCameraViewMatrices derives the render
-// manager's render cameras; Release keeps the manager, which the
+// renderer's light record; UpdateCameraViewMatrices gives the render
+// manager's render cameras the block's captured cameras; Release keeps the manager, which the
 // render-system set-up owns and tears down. Its other members do nothing or
 // answer nothing yet: the shadow views' preparation, the camera viewport,
 // the final pass, the view preparation and the display-list submission

@@ -8,11 +8,9 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
-#include "game/render/frame/frame_light_sets.h"
 #include "game/render/manager/shadow_casters.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
-#include "game/render/light/light_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
@@ -95,13 +93,13 @@ class SceneDrawManagerPasses final : public ISceneDrawMgr {
   // The block's directional lights and ambient colour of the view into the
   // renderer's light record (the render manager's scene context).
   void ApplyLightSetToRenderer(int32_t view, uint32_t block) override {
-    if (view < 0 || static_cast<uint32_t>(view) >= kFrameLightViews) return;
-    ApplyLightSetToContext(GetLightServices().rendererLightContext(), *GetFrameLightBlock(block),
-                           static_cast<uint32_t>(view));
+    if (view >= 0) ::ApplyLightSetToRenderer(static_cast<uint32_t>(view), block);
   }
-  // The render manager's own render cameras from its live camera slots:
-  // a screen drawing synchronously has stepped them on this thread.
-  void UpdateCameraViewMatrices(uint32_t) override { ::UpdateCameraViewMatrices(GetRenderMgr()); }
+  // The render manager's render cameras from the block's captured cameras:
+  // the scene may be stepped on the worker, which writes the live slots.
+  void UpdateCameraViewMatrices(uint32_t block) override {
+    ::UpdateCameraViewMatrices(GetRenderMgr(), GetRenderQueue(), block);
+  }
   // The camera viewport belongs to the view modules, not built here yet.
   void ApplyCameraViewport() override {}
   void DrawFinalPass(int32_t) override {}

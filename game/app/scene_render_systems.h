@@ -222,13 +222,13 @@ IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems);
 // adapter gives what is built of the manager: RenderShadowCasters draws the
 // view's shadow pass (SceneDrawMgrOps::DrawShadowPass);
 // ApplyLightSetToRenderer hands the block's light set of the view to the
-// renderer's light record; UpdateCameraViewMatrices derives the render
-// manager's render cameras; the view preparation and finish hand each
-// view's shadow casters to the shadow channel and collect its cascade lists
-// into the shadow coordinators, and the display-list submission fills them
-// into list kinds 9 + c and 11 + c; Release keeps the manager, which the
-// render-system set-up owns and tears down. The camera viewport and the
-// final pass wait for their owners.
+// renderer's light record; UpdateCameraViewMatrices gives the render
+// manager's render cameras the block's captured cameras; the view
+// preparation and finish hand each view's shadow casters to the shadow
+// channel and collect its cascade lists into the shadow coordinators, and
+// the display-list submission fills them into list kinds 9 + c and 11 + c;
+// Release keeps the manager, which the render-system set-up owns and tears
+// down. The camera viewport and the final pass wait for their owners.
 ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
 
 // The camera slots member, or, when null, an adapter over the process-wide

@@ -93,7 +93,7 @@ void PutLightIntoRecord(hxgl::CSceneContext* context, const hxgl::S_CAMERA& came
       turn(out, true);
       if (light.kind == 2) turn(out + kSpotLightDirection, false);
     }
-    word |= light.kind == 3 ? 1u << 12 : 1u << (4 * light.kind);
+    word |= 1u << (4 * light.kind);
   }
   if (light.ambient != nullptr) {
     if (float* ambient = context->Ambient()) {

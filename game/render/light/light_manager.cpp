@@ -706,11 +706,15 @@ void ApplyLightSetToContext(hxgl::CSceneContext* context, const FrameLightBlock&
   std::memcpy(context->data, block.directional.lights[view], n * sizeof(DirectionalLight));
 }
 
+void ApplyLightSetToRenderer(uint32_t view, uint32_t block) {
+  if (view >= kFrameLightViews) return;
+  ApplyLightSetToContext(GetLightServices().rendererLightContext(), *GetFrameLightBlock(block), view);
+}
+
 void ApplyLightSetToRenderer(uint32_t view) {
   RenderQueue* queue = GetRenderQueue();
   if (queue == nullptr) return;
-  ApplyLightSetToContext(GetLightServices().rendererLightContext(), *GetFrameLightBlock(queue->GetReadIndex()),
-                         view);
+  ApplyLightSetToRenderer(view, queue->GetReadIndex());
 }
 
 bool ExtendBoxAlongLight(uint32_t view, hxgl::S_VECTOR4 box[2], float length) {

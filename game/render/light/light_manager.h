@@ -269,9 +269,11 @@ bool IsBlackColour(const float colour[4]);
 // and, when the record has an ambient slot, the ambient behind its
 // entries.
 void ApplyLightSetToContext(hxgl::CSceneContext* context, const FrameLightBlock& block, uint32_t view);
-// The same for frame block R of the render queue into the render
-// manager's light record (LightServices::rendererLightContext); nothing
-// without a queue or a record.
+// The same for frame block `block` into the render manager's light record
+// (LightServices::rendererLightContext); nothing without a record or for a
+// view beyond the block's.
+void ApplyLightSetToRenderer(uint32_t view, uint32_t block);
+// The same for frame block R of the render queue; nothing without a queue.
 void ApplyLightSetToRenderer(uint32_t view);
 // The view's first directional slot's direction, turned by the view's
 // camera matrix and scaled by `length`, added to both corners; the box

@@ -176,6 +176,13 @@ void UpdateCameraViewMatrices(RenderMgr* manager) {
   }
 }
 
+void UpdateCameraViewMatrices(RenderMgr* manager, const RenderQueue* queue, uint32_t block) {
+  if (manager == nullptr || queue == nullptr) return;
+  for (int32_t c = 0; c < kCameraSlotCount && c < static_cast<int32_t>(kRenderQueueViews); ++c) {
+    manager->renderCameras[c] = queue->GetCamera(block, static_cast<uint32_t>(c));
+  }
+}
+
 hxgl::CScene* RenderScene() {
   const RenderMgr* manager = g_renderMgr;
   return manager != nullptr ? manager->scene : nullptr;

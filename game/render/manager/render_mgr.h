@@ -24,6 +24,7 @@ class CDX9Texture;
 class CScene;
 class CSceneContext;
 }  // namespace hxgl
+class RenderQueue;
 
 inline constexpr int32_t kCameraSlotCount = 2;
 // The pass arena: 16 KiB for the allocator plus room for its alignment.
@@ -108,6 +109,13 @@ void SetSplitView(RenderMgr* manager, uint8_t on);
 // block's copy is (DeriveCapturedCamera). A hidden second view leaves its
 // render camera as it was. Nothing without a manager.
 void UpdateCameraViewMatrices(RenderMgr* manager);
+// The render cameras of a view drawn from frame block `block`: each is the
+// block's captured camera (its matrices already derived at the capture),
+// never a live camera slot, so a scene stepped on another thread is drawn
+// without reading what that thread writes. A view the block did not
+// capture (a hidden second view) takes the block's older copy; it is not
+// drawn. Nothing without a manager or a queue.
+void UpdateCameraViewMatrices(RenderMgr* manager, const RenderQueue* queue, uint32_t block);
 
 // The render context's shadow slot takes `texture` (a reference); null
 // empties it. Nothing without a manager.

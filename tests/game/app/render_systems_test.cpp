@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
@@ -170,7 +171,9 @@ TEST_F(RenderSystemsTest, ThePassesBindTheLightSetAndDeriveTheRenderCamerasThrou
   SceneRenderSystems systems;
   systems.actors = nullptr;
 
-  const uint32_t r = GetRenderQueue()->GetReadIndex();
+  // The passes take the block they are given, which need not be R.
+  const uint32_t r = (GetRenderQueue()->GetReadIndex() + 1) % kRenderQueueBlocks;
+  GetFrameLightBlock(GetRenderQueue()->GetReadIndex())->directional.count[1] = 0;
   FrameLightBlock* block = GetFrameLightBlock(r);
   block->directional.count[1] = 2;
   block->directional.lights[1][1] = DirectionalLight{{0.0f, -1.0f, 0.0f, 0.0f}, {0.5f, 0.6f, 0.7f, 1.0f}};
@@ -181,16 +184,29 @@ TEST_F(RenderSystemsTest, ThePassesBindTheLightSetAndDeriveTheRenderCamerasThrou
   EXPECT_EQ(record->Lights(0)[8 + 5], 0.6f);  // the second light's green
   EXPECT_EQ(record->Ambient()[0], 0.125f);
 
+  // The single view may be drawn while the worker steps the scene: the
+  // render camera comes from the block's captured camera, never from the
+  // live slot the worker may be writing.
+  hxgl::CCamera captured;
+  captured.Setup({0.0f, 50.0f, 200.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 0.2f, 0.9f, 10.0f,
+                 4000.0f, 1.5f, 0.0f);
+  const hxgl::S_MATRIX44 expected = captured.params.viewProjection;
+  const hxgl::CCamera* shown[kRenderQueueViews] = {&captured, nullptr};
+  GetRenderQueue()->CaptureCameras(r, shown);
   CView& slot = renderMgr->cameraSlots[0];
-  slot.Setup({0.0f, 50.0f, 200.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, 0.9f, 10.0f,
-             4000.0f, 1.5f, 0.0f);
-  const hxgl::S_MATRIX44 expected = slot.params.viewProjection;
-  slot.params.viewProjection = hxgl::S_MATRIX44{};
+  slot.Setup({300.0f, -20.0f, 10.0f, 1.0f}, {5.0f, 5.0f, 5.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, 1.2f, 1.0f,
+             900.0f, 1.0f, 0.0f);
   RenderSingleView(r, device_, &systems, false);
   const hxgl::S_MATRIX44& got = renderMgr->renderCameras[0].params.viewProjection;
+  const hxgl::S_MATRIX44& live = slot.params.viewProjection;
+  bool differsFromLive = false;
   for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(got.m[i][j], expected.m[i][j], 1e-4f) << i << j;
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_NEAR(got.m[i][j], expected.m[i][j], 1e-4f) << i << j;
+      differsFromLive = differsFromLive || std::fabs(got.m[i][j] - live.m[i][j]) > 1e-3f;
+    }
   }
+  EXPECT_TRUE(differsFromLive);
   ReleaseSceneRenderSystems();
 }
 

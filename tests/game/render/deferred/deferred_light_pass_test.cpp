@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/math/shape_records.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
@@ -70,8 +72,10 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
     ASSERT_TRUE(queue_->BeginFrameBuffer());
     queue_->AppendViewport(0, 0.0f, 0.0f, 160.0f, 180.0f, 0.0f, 1.0f);
     queue_->AppendViewport(1, 160.0f, 0.0f, 160.0f, 180.0f, 0.0f, 1.0f);
-    // The block's view-0 camera looks from +Z at the origin.
-    camera_.Setup({0.0f, 0.0f, 100.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, 1.0f, 1.0f,
+    // The block's cameras look at the origin from off every axis, rolled,
+    // so that a light left in world space or turned by the unrolled
+    // look-at matrix shows.
+    camera_.Setup({60.0f, 40.0f, 100.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 0.4f, 1.0f, 1.0f,
                   1000.0f, 16.0f / 9.0f, 0.0f);
     const hxgl::CCamera* cameras[kRenderQueueViews] = {&camera_, &camera_};
     queue_->CaptureCameras(queue_->GetWriteIndex(), cameras);
@@ -396,6 +400,57 @@ TEST_F(LightPassTest, RainyAmbientKindsSetUpTheOverlayDrawOthersOnlyClearIt) {
   device_->EndScene();
 }
 
+// What each draw through the render context handed to the light-pass
+// shader: the scene's shadow object when the context was attached, and at
+// the detach (after the figure's draw) the shader's projection and world x
+// view and the state manager's first bone row.
+class LightDrawRecorder final : public hxgl::ISceneListener {
+ public:
+  struct Draw {
+    const hxgl::ISceneShadowObject* shadow = nullptr;
+    float projection[16] = {};
+    float worldView[16] = {};
+    float worldRows[12] = {};
+  };
+  explicit LightDrawRecorder(const CLightPassShader* shader) : shader_(shader) {}
+  void OnSceneAttach(hxgl::CScene* scene) override {
+    draws.emplace_back();
+    draws.back().shadow = scene->lightState.shadow;
+  }
+  void OnSceneDetach(hxgl::CScene*) override {
+    if (draws.empty()) return;
+    Draw& d = draws.back();
+    std::memcpy(d.projection, shader_->projection, sizeof d.projection);
+    std::memcpy(d.worldView, shader_->worldView, sizeof d.worldView);
+    if (hxgl::CShaderStateManager* m = hxgl::CShaderStateManager::Current()) {
+      std::memcpy(d.worldRows, m->BoneRows(), sizeof d.worldRows);
+    }
+  }
+  void Release() override {}
+  std::vector<Draw> draws;
+
+ private:
+  const CLightPassShader* shader_;
+};
+
+// The volume's world matrix reached the shader: world x the block camera's
+// (rolled) view, the camera's projection, the world in the first bone row
+// as the palette's three rows.
+void ExpectVolumeHandedOver(const LightDrawRecorder::Draw& d, const hxgl::S_MATRIX44& world,
+                            const hxgl::S_CAMERA& camera) {
+  hxgl::S_MATRIX44 worldView;
+  hxgl::MatrixProduct(&worldView, &world, &camera.view);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_NEAR(d.worldView[4 * r + c], worldView.m[r][c], 1e-3f) << "world x view " << r << c;
+      EXPECT_NEAR(d.projection[4 * r + c], camera.projection.m[r][c], 1e-5f) << "projection " << r << c;
+    }
+  }
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(d.worldRows[4 * r + c], world.m[c][r]) << "world row " << r << c;
+  }
+}
+
 // With the render manager's render context every light is drawn once with
 // its figure, its light in the context's record in view space, the block's
 // shadow map in the context's shadow slot; the context is detached after
@@ -444,6 +499,9 @@ TEST_F(LightPassTest, EveryLightIsDrawnThroughTheRenderContextInViewSpace) {
   block_->shadowTexture = shadowMap;
 
   const auto draws = [this] { return Calls("DrawPrimitive").size() + Calls("DrawIndexedPrimitive").size(); };
+  ASSERT_NE(manager_->GetLightPassShader(), nullptr);
+  LightDrawRecorder recorder(manager_->GetLightPassShader());
+  renderMgr->scene->listener = &recorder;
   ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
   capture_.ClearCalls();
   manager_->DrawLights(0);
@@ -451,6 +509,20 @@ TEST_F(LightPassTest, EveryLightIsDrawnThroughTheRenderContextInViewSpace) {
   EXPECT_EQ(renderMgr->scene->attached, nullptr);
   EXPECT_EQ(renderMgr->scene->lightState.shadow, nullptr);
   EXPECT_EQ(renderMgr->shadowSlot.Texture(), shadowMap);
+  // Each draw had the slot as the scene's shadow object; the volumes
+  // handed their world matrices over through the block camera.
+  const hxgl::S_CAMERA& blockCamera = queue_->GetCamera(queue_->GetReadIndex(), 0).params;
+  ASSERT_EQ(recorder.draws.size(), 3u);
+  for (const LightDrawRecorder::Draw& d : recorder.draws) EXPECT_EQ(d.shadow, &renderMgr->shadowSlot);
+  {
+    SCOPED_TRACE("point");
+    ExpectVolumeHandedOver(recorder.draws[1], MakePointLightVolume(point, 0, 0).world, blockCamera);
+  }
+  {
+    SCOPED_TRACE("spot");
+    ExpectVolumeHandedOver(recorder.draws[2], MakeSpotLightVolume(spot, 0).world, blockCamera);
+  }
+  renderMgr->scene->listener = nullptr;
 
   // The point and spot entries as their draws left them, in view space
   // (the view's light set afterwards rewrites only the directional part).
@@ -469,11 +541,19 @@ TEST_F(LightPassTest, EveryLightIsDrawnThroughTheRenderContextInViewSpace) {
     EXPECT_EQ(got[3], world[3]);
   };
   expectViewSpace(record->Lights(1), point, true);
-  EXPECT_NEAR(record->Lights(1)[2], -70.0f, 1e-3f);  // 30 in front of the origin, 100 from the eye
   EXPECT_EQ(record->Lights(1)[kPointLightSquaredReach], 400.0f);
   expectViewSpace(record->Lights(2), spot, true);
   expectViewSpace(record->Lights(2) + kSpotLightDirection, spot + kSpotLightDirection, false);
-  // Step 9: the view's directional set and ambient are what stays.
+  // The rolled view turns the direction off the world x axis, and not as
+  // the unrolled look-at matrix would.
+  const float* turned = record->Lights(2) + kSpotLightDirection;
+  EXPECT_GT(std::fabs(turned[1]), 0.1f);
+  const hxgl::S_VECTOR4 axis{1.0f, 0.0f, 0.0f, 0.0f};
+  hxgl::S_VECTOR4 unrolled;
+  hxgl::Vec3TransformNormal(&unrolled, &queue_->GetCamera(queue_->GetReadIndex(), 0).params.lookAt, &axis);
+  EXPECT_GT(std::fabs(turned[0] - unrolled.x) + std::fabs(turned[1] - unrolled.y), 0.1f);
+  // The view's light set, bound after the lights, leaves the directional
+  // set and the ambient.
   EXPECT_EQ(hxgl::SceneLightCount(record->useWord, 0), 1u);
   EXPECT_EQ(record->Ambient()[2], 0.75f);
 
@@ -523,7 +603,15 @@ TEST_F(LightPassTest, OnlyAShadowedScreenLightCarriesTheAmbientIntoItsDraw) {
     EXPECT_EQ(hxgl::SceneLightCount(record->useWord, 0), 1u);
     EXPECT_EQ((record->useWord & hxgl::kSceneAmbientBit) != 0, shadowed);
     EXPECT_EQ(record->Ambient()[1], shadowed ? 0.2f : 0.0f);
-    // The direction turned into view space, the colour as it was.
+    // The direction turned into view space by the block camera's rolled
+    // view, the colour as it was.
+    const hxgl::S_VECTOR4 down{sun.direction[0], sun.direction[1], sun.direction[2], 0.0f};
+    hxgl::S_VECTOR4 turned;
+    hxgl::Vec3TransformNormal(&turned, &queue_->GetCamera(queue_->GetReadIndex(), 1).params.view, &down);
+    EXPECT_NEAR(record->Lights(0)[0], turned.x, 1e-5f);
+    EXPECT_NEAR(record->Lights(0)[1], turned.y, 1e-5f);
+    EXPECT_NEAR(record->Lights(0)[2], turned.z, 1e-5f);
+    EXPECT_GT(std::fabs(turned.x), 0.1f);  // off the world axis
     EXPECT_EQ(record->Lights(0)[5], 0.9f);
   }
 }

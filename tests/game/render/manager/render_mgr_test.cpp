@@ -17,6 +17,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/view/view_module_slots.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -232,6 +233,46 @@ TEST_F(RenderMgrTest, TheRenderCamerasAreDerivedFromTheShownSlots) {
   manager->cameraSlots[0].fullHeight = 1;
   UpdateCameraViewMatrices(manager);
   EXPECT_TRUE(same(manager->renderCameras[1].params.view, untouched));
+}
+
+// A view drawn from a frame block takes the block's captured cameras, both
+// views, whatever the live slots hold (another thread may be writing them).
+TEST_F(RenderMgrTest, TheRenderCamerasOfABlockAreItsCapturedCameras) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->Init();
+  const hxgl::S_VECTOR4 up{0.0f, 1.0f, 0.0f, 0.0f};
+  hxgl::CCamera captured[2];
+  captured[0].Setup({10.0f, 200.0f, -300.0f, 1.0f}, {0.0f, 100.0f, 0.0f, 1.0f}, up, 0.3f, 0.8f, 64.0f, 9000.0f,
+                    1.5f, 0.0f);
+  captured[1].Setup({-50.0f, 20.0f, 70.0f, 1.0f}, {5.0f, 0.0f, 5.0f, 1.0f}, up, 0.0f, 1.1f, 10.0f, 5000.0f, 2.0f,
+                    0.0f);
+  const hxgl::CCamera* shown[kRenderQueueViews] = {&captured[0], &captured[1]};
+  const uint32_t block = 2;
+  queue->CaptureCameras(block, shown);
+  for (int32_t c = 0; c < kCameraSlotCount; ++c) {
+    manager->cameraSlots[c].Setup({1.0f, 2.0f, 3.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, up, 0.0f, 1.3f, 1.0f, 100.0f,
+                                  1.0f, 0.0f);
+  }
+  UpdateCameraViewMatrices(manager, queue, block);
+  for (int32_t c = 0; c < kCameraSlotCount; ++c) {
+    SCOPED_TRACE(c);
+    const hxgl::S_CAMERA& got = manager->renderCameras[c].params;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        EXPECT_NEAR(got.view.m[i][j], captured[c].params.view.m[i][j], 1e-4f);
+        EXPECT_NEAR(got.viewProjection.m[i][j], captured[c].params.viewProjection.m[i][j], 1e-4f);
+      }
+    }
+    EXPECT_GT(std::fabs(got.viewProjection.m[0][0] - manager->cameraSlots[c].params.viewProjection.m[0][0]) +
+                  std::fabs(got.viewProjection.m[3][2] - manager->cameraSlots[c].params.viewProjection.m[3][2]),
+              1e-3f);
+  }
+  UpdateCameraViewMatrices(manager, nullptr, block);  // no queue: nothing
+  UpdateCameraViewMatrices(nullptr, queue, block);
+  DestroyRenderQueue();
 }
 
 // The render context's shadow slot holds its shadow map by reference, hands

@@ -180,12 +180,14 @@ bool CreateShadowTargets() {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return false;
   RenderLockScope renderLock;
-  hxgl::CDX9DeviceLockScope lock(device);
   // The mappers let go first: their depth surfaces live inside the old
   // depth textures, and a release after those went would land in freed
-  // memory (or in whatever texture was made there since).
+  // memory (or in whatever texture was made there since). Both release
+  // under the global lock, which is taken before the device lock, never
+  // inside it.
   DetachShadowTargets(GetRenderQueue());
   DropShadowTargets();
+  hxgl::CDX9DeviceLockScope lock(device);
   ShadowTargets& targets = GetShadowTargets();
   for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
     targets.maps[c] = device->CreateSurfaceTexture(kShadowTargetSides[c], kShadowTargetSides[c], 1, kShadowMapFormat, 0, 0);

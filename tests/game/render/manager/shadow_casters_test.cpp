@@ -553,10 +553,10 @@ int32_t ShadowTargetReferences(hxgl::CDX9Texture* texture) {
   return texture->Release();
 }
 
-// A restore over attached targets makes new ones: the mappers let go of the
-// old depth surfaces before those go with their textures, so nothing is
-// released twice and the new targets keep the references a first restore
-// gives them.
+// A creation or a restore over attached targets makes new ones: the mappers
+// let go of the old depth surfaces before those go with their textures, so
+// nothing is released twice and the new targets keep the references a
+// first restore gives them.
 TEST_F(ShadowCastersTest, RestoringOverAttachedTargetsReleasesNothingTwice) {
   ShadowTargets& targets = GetShadowTargets();
   RestoreShadowTargets();
@@ -565,6 +565,17 @@ TEST_F(ShadowCastersTest, RestoringOverAttachedTargetsReleasesNothingTwice) {
     ASSERT_NE(targets.maps[c], nullptr);
     firstCounts[c] = ShadowTargetReferences(targets.maps[c]);
     firstCounts[kShadowTargetCascades + c] = ShadowTargetReferences(targets.depths[c]);
+  }
+  // A creation over attached targets first takes them off every mapper.
+  ASSERT_TRUE(CreateShadowTargets());
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    SCOPED_TRACE(b);
+    auto* mapper = dynamic_cast<hxgl::CCascadeLSPShadowMapper*>(queue_->GetShadowMapper(b));
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(mapper->shadowTexture, nullptr);
+    EXPECT_EQ(mapper->companion, nullptr);
+    EXPECT_EQ(mapper->secondCompanion, nullptr);
+    EXPECT_EQ(mapper->cascadeTextures[0], nullptr);
   }
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);

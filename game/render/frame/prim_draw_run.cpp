@@ -225,8 +225,12 @@ void RecordPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState) {
   drawState->object = entry->record->modelObject;
 }
 
-void DrawClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
-                        hxgl::CShader* shader) {
+namespace {
+
+// A cloth entry; a skinned mesh's palette from block R's copies when its
+// list was filled with them, else the model's live palette.
+void DrawClothEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
+                    hxgl::CShader* shader, bool fromSnapshots) {
   if (entry == nullptr || entry->record == nullptr || entry->mesh == nullptr || drawState == nullptr) return;
   RecordPrimEntry(entry, drawState);
   switch (entry->mesh->kind) {
@@ -235,21 +239,35 @@ void DrawClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState
       hxgl::DrawModelMeshes(drawState, device, shader);
       break;
     case 1:
-      // Without a palette of its own to upload, the mesh takes the engine's
-      // palette from the object's bones rather than the rows the previous
-      // skinned draw left behind.
-      // The copy the step took into the block's frame memory, when the
-      // list was filled with its palettes; else the model's own.
-      if (FindPaletteSnapshot(entry->record->skin, entry->mesh, shader) ||
-          BindClothSkinPalette(shader, entry->record->skin, entry->mesh)) {
+      if (fromSnapshots) {
+        // The live palette is the stepping thread's to rewrite: without a
+        // copy the mesh keeps whatever matrices the shader holds.
+        FindPaletteSnapshot(entry->record->skin, entry->mesh, shader);
+        hxgl::DrawSkinnedModelMeshes(drawState, device, shader);
+      } else if (BindClothSkinPalette(shader, entry->record->skin, entry->mesh)) {
         hxgl::DrawSkinnedModelMeshes(drawState, device, shader);
       } else {
+        // Without a palette of its own to upload, the mesh takes the
+        // engine's palette from the object's bones rather than the rows
+        // the previous skinned draw left behind.
         hxgl::DrawModelMeshes(drawState, device, shader);
       }
       break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+void DrawClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
+                        hxgl::CShader* shader) {
+  DrawClothEntry(entry, drawState, device, shader, false);
+}
+
+void DrawClothSnapshotPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState,
+                                hxgl::CDX9GraphicsDevice* device, hxgl::CShader* shader) {
+  DrawClothEntry(entry, drawState, device, shader, true);
 }
 
 void DrawStagePrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,

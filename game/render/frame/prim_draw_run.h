@@ -100,6 +100,12 @@ void RecordPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState);
 // own palette from the object's bones when none can be).
 void DrawClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
                         hxgl::CShader* shader);
+// The same for a list filled with its palettes (the shadow casters):
+// skinned meshes upload block R's copy of their palette (FindPaletteSnapshot)
+// and, without one, no palette at all, never the live one the stepping
+// thread rewrites.
+void DrawClothSnapshotPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState,
+                                hxgl::CDX9GraphicsDevice* device, hxgl::CShader* shader);
 // Stage objects (CStageModelObject): static meshes after the stage
 // object's shader values (RenderFrameServices::applyStageObjectShaderValues);
 // skinned ones with the palette BindModelSkinPalette uploads (the engine's

@@ -43,6 +43,7 @@ class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
 class CShadowMapChannelResult;
 class CShadowMapper;
+struct CascadeShadowMapperOps;
 }  // namespace hxgl
 
 // ------------------------------------------------------------ block records
@@ -126,15 +127,17 @@ class RenderQueue {
   // mappers and the cascaded shadow channel with its three results
   // (shadow_channel.h). A part that cannot be had stays null.
   void CreateWorkResources();
-  // Each block's mapper of two cascades split at 2,000 and 6,000, its
-  // tiles laid out and its bias (scale 1.0, bias 0.0015); stops at the
-  // first that cannot be made.
+  // Each block's mapper of two cascades (their splits come with each job),
+  // its tiles laid out and its bias (scale 1.0, bias 0.0015, bias scale
+  // -1.0); stops at the first that cannot be made.
   void InitShadowMappers();
   // The channel (512 casters, one job, priority index 3, 0xc0000 bytes
   // beside it) and a result per block (a light matrix per cascade, 512
   // casters); false at the first part
-  // that cannot be had (those made stay). Needs the frame allocator.
-  bool CreateShadowChannel();
+  // that cannot be had (those made stay). Needs the frame allocator. A new
+  // channel's worker fits the cascades with `ops` (null: the cascaded
+  // mapper's own table, hxgl::CascadeLSPShadowMapperOps).
+  bool CreateShadowChannel(const hxgl::CascadeShadowMapperOps* ops = nullptr);
   void ReleaseShadowChannel();
   void ReleaseWorkResources();
   // The three frame-memory arenas (tag 41, from the program heap's work

@@ -38,10 +38,9 @@ struct ShadowCasterList {
   void Clear() { count = 0; }
 };
 
-// Caster kinds the shadow coordinators take: actors (0), common actors
-// (2), stage items (4) and stage cloth (5); 1 and 3 are not drawn.
-inline constexpr int32_t kShadowCasterActor = 0;
-inline constexpr int32_t kShadowCasterCommon = 2;
+// Caster kinds the shadow coordinators take: actors (kShadowClassActor),
+// common actors (kShadowClassCommon), both from the record's class byte,
+// stage items (4) and stage cloth (5); 1 and 3 are not drawn.
 inline constexpr int32_t kShadowCasterStage = 4;
 inline constexpr int32_t kShadowCasterStageCloth = 5;
 

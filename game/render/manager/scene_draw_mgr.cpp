@@ -70,13 +70,14 @@ void SetShadowPassStates(hxgl::CDX9GraphicsDevice* device) {
 }
 
 // The actor cloth casters' strided run: each entry's shader from the
-// scene's rows, drawn with the cloth kind's per-entry draw.
+// scene's rows, drawn with the cloth kind's per-entry draw over the palette
+// copies their lists were filled with.
 void RunClothShadowCasters(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
                            uint32_t pass) {
   if (context == nullptr || context->shaders == nullptr || context->shaders->scene == nullptr) return;
   hxgl::S_SG_PRIMSET drawState{};
   drawState.pass = pass;
-  CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawClothPrimEntry);
+  CSceneCoordinatorTemplate::DrawRun(context->shaders->scene, entries, count, &drawState, &DrawClothSnapshotPrimEntry);
 }
 
 // The stage casters' strided run, with the stage objects' per-entry draw.

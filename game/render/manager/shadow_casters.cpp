@@ -179,16 +179,16 @@ void CollectShadowCasters(SceneDrawMgr* manager, uint32_t view) {
       const auto* caster = static_cast<const ShadowSubmission*>(lists[first + k]);
       if (caster == nullptr) continue;
       switch (caster->Kind()) {
-        case kShadowCasterActor:
+        case kShadowClassActor:
           if (caster->skip == 0) services.addShadowCasterNode(&actors, *caster, 0);
           break;
         case kShadowCasterStageCloth:
           services.addShadowCasterNode(&actors, *caster, 0);
           break;
-        case kShadowCasterCommon:
+        case kShadowClassCommon:
           if (caster->skip == 0 && common < kShadowCommonCasterLimit) {
             // The common actors' colour argument: kind - 2.
-            if (services.addShadowCasterNode(&actors, *caster, kShadowCasterCommon - 2)) ++common;
+            if (services.addShadowCasterNode(&actors, *caster, kShadowClassCommon - 2)) ++common;
           }
           break;
         case kShadowCasterStage:

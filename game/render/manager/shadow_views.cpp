@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/core/memory/resource.h"
 #include "engine/gfx/cascade_lsp_shadow_mapper.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -15,6 +16,16 @@
 #include "game/render/manager/scene_draw_mgr.h"
 
 namespace {
+
+// The targets and the blocks' mappers change only under the render lock:
+// the drawer reads block R's mapper and draws into the targets under it,
+// while a scene stepped on the worker may restore them.
+struct RenderLockScope {
+  RenderLockScope() { LockRender(); }
+  ~RenderLockScope() { UnlockRender(); }
+  RenderLockScope(const RenderLockScope&) = delete;
+  RenderLockScope& operator=(const RenderLockScope&) = delete;
+};
 
 bool HasWorkAllocator(const SceneDrawMgr* manager) {
   return manager != nullptr && manager->allocator != nullptr && manager->allocator->IsSetUp();
@@ -71,6 +82,7 @@ void ReleaseShadowTextureSet(SceneDrawMgr* manager, uint32_t set) {
 }
 
 void ReleaseShadowTargets(SceneDrawMgr* manager) {
+  RenderLockScope lock;
   DetachShadowTargets(GetRenderQueue());
   if (GetShadowTargets().kept != 0) return;
   if (manager != nullptr && (manager->textureSets[0][0] != nullptr || manager->textureSets[1][0] != nullptr)) {
@@ -121,14 +133,6 @@ void SetShadowRange(uint32_t view, SceneDrawMgr* manager, float nearValue, float
   manager->shadowFar = farDistance;
 }
 
-void UploadShadowBias(hxgl::CShadowMapper* mapper, float scale, float bias) {
-  if (mapper == nullptr) return;
-  const float* current = mapper->ShadowBias();
-  const float value[4] = {scale * 0.5f, bias, current != nullptr ? current[2] : 0.0f,
-                          current != nullptr ? current[3] : 0.0f};
-  hxgl::SetCachedVec4(mapper->ParameterBlock(), 0, value);
-}
-
 namespace {
 
 hxgl::CShadowMapper* WriteBlockMapper() {
@@ -164,6 +168,7 @@ ShadowTargets& GetShadowTargets() {
 }
 
 void DropShadowTargets() {
+  RenderLockScope lock;
   ShadowTargets& targets = GetShadowTargets();
   for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
     ReleaseAndClear(&targets.depths[c]);
@@ -174,8 +179,15 @@ void DropShadowTargets() {
 bool CreateShadowTargets() {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return false;
-  hxgl::CDX9DeviceLockScope lock(device);
+  RenderLockScope renderLock;
+  // The mappers let go first: their depth surfaces live inside the old
+  // depth textures, and a release after those went would land in freed
+  // memory (or in whatever texture was made there since). Both release
+  // under the global lock, which is taken before the device lock, never
+  // inside it.
+  DetachShadowTargets(GetRenderQueue());
   DropShadowTargets();
+  hxgl::CDX9DeviceLockScope lock(device);
   ShadowTargets& targets = GetShadowTargets();
   for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
     targets.maps[c] = device->CreateSurfaceTexture(kShadowTargetSides[c], kShadowTargetSides[c], 1, kShadowMapFormat, 0, 0);
@@ -191,6 +203,7 @@ bool CreateShadowTargets() {
 
 void AttachShadowTargets(RenderQueue* queue, hxgl::CDX9Surface* const depthSurfaces[kShadowTargetCascades]) {
   if (queue == nullptr) return;
+  RenderLockScope lock;
   const ShadowTargets& targets = GetShadowTargets();
   hxgl::CDX9Texture* const* maps = depthSurfaces != nullptr ? targets.maps : nullptr;
   hxgl::CDX9Texture* cascadeMaps[4] = {};
@@ -220,6 +233,7 @@ void AttachShadowTargets(RenderQueue* queue, hxgl::CDX9Surface* const depthSurfa
 void DetachShadowTargets(RenderQueue* queue) { AttachShadowTargets(queue, nullptr); }
 
 void RestoreShadowTargets() {
+  RenderLockScope lock;
   ShadowTargets& targets = GetShadowTargets();
   if (targets.kept == 0) CreateShadowTargets();
   hxgl::CDX9Surface* const surfaces[kShadowTargetCascades] = {targets.DepthSurface(0), targets.DepthSurface(1)};
@@ -228,6 +242,7 @@ void RestoreShadowTargets() {
 
 void ClearShadowTargets() {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  RenderLockScope lock;
   const ShadowTargets& targets = GetShadowTargets();
   for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
     hxgl::CDX9Surface* surface = targets.DepthSurface(c);

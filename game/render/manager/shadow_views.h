@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/scene/camera.h"
+#include "game/render/frame/shadow_channel.h"
 
 namespace hxgl {
 class CDX9Surface;
@@ -59,10 +60,8 @@ void SetShadowBias(SceneDrawMgr* manager, float scale, float bias);
 // The view's depth bias; block W's mapper (while W is open and has one)
 // takes the view's depth scale with it.
 void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias);
-// The mapper's "sbias" from a depth scale and bias: (scale x 0.5, bias,
-// and its third and fourth values kept); marked changed only when it
-// changed.
-void UploadShadowBias(hxgl::CShadowMapper* mapper, float scale, float bias);
+// The mapper's "sbias" upload is the frame side's UploadShadowBias
+// (shadow_channel.h), shared with the mappers' creation.
 
 // ------------------------------------------------------ shadow-map targets
 

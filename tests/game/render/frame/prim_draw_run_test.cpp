@@ -507,15 +507,21 @@ TEST_F(PrimDrawRunTest, SkinnedClothEntriesBindTheirPaletteOrFallBackToTheBones)
     const char* name;
     const PrimSkinInstance* skin;
     float row0Translation;  // rows[3]: the first bone's x translation
+    void (*draw)(const PrimSetEntry*, hxgl::S_SG_PRIMSET*, hxgl::CDX9GraphicsDevice*, hxgl::CShader*);
   };
-  const Case cases[] = {{"own palette", &skin, 9.0f}, {"no palette: the bones", nullptr, 1.0f}};
+  // A list filled with palette copies (the shadow casters) never takes the
+  // live palette: with no copy in block R (here no queue at all) the rows
+  // stay as the last upload left them, and the mesh still draws skinned.
+  const Case cases[] = {{"own palette", &skin, 9.0f, &DrawClothPrimEntry},
+                        {"no palette: the bones", nullptr, 1.0f, &DrawClothPrimEntry},
+                        {"copies only, none made: no upload", &skin, -1.0f, &DrawClothSnapshotPrimEntry}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     records_[0].skin = c.skin;
     manager_->BoneRows()[3] = -1.0f;
     capture_.ClearCalls();
     hxgl::S_SG_PRIMSET drawState{};
-    DrawClothPrimEntry(&entries_[0], &drawState, device_, &a_);
+    c.draw(&entries_[0], &drawState, device_, &a_);
     EXPECT_EQ(manager_->BoneRows()[3], c.row0Translation);
     EXPECT_EQ(capture_.Calls("DrawIndexedPrimitive").size(), 2u);
   }

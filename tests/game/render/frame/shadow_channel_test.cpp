@@ -39,6 +39,13 @@ TEST_F(ShadowChannelTest, WorkResourcesGiveEachBlockAMapperAndAResultAndTakeThem
     EXPECT_EQ(mapper->allocator, q->GetFrameAllocator());
     EXPECT_EQ(mapper->ShadowBias()[0], 0.5f);
     EXPECT_EQ(mapper->ShadowBias()[1], 0.0015f);
+    // The bias settings are the mapper's own too, not marked changed (a
+    // later target change keeps the scene's bias), and no bias comes from
+    // the light's depth range.
+    EXPECT_EQ(mapper->slopeBias, 1.0f);
+    EXPECT_EQ(mapper->constantBias, 0.0015f);
+    EXPECT_EQ(mapper->biasChanged, 0);
+    EXPECT_EQ(mapper->biasScale, -1.0f);
     hxgl::CShadowMapChannelResult* result = q->GetShadowResult(b);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->GetMatrixCapacity(), 2u);

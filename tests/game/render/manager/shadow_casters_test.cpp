@@ -10,12 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
+#include "engine/core/threads/cascade_shadow_mapper_ops.h"
 #include "engine/core/threads/shadow_map_channel_result.h"
 #include "engine/gfx/cascade_lsp_shadow_mapper.h"
 #include "engine/gfx/dx9_texture.h"
@@ -245,9 +252,9 @@ TEST_F(ShadowCastersTest, TheViewsCastersReachListsNineToTwelveAndTheShadowPassD
   RestoreShadowTargets();
   // Two actors, a common actor, stage cloth and a stage item go in; a
   // skipped actor and a kind-1 caster are not drawn.
-  world_.specs = {{kShadowCasterActor, true, 0, -150.0f},     {kShadowCasterActor, true, 0, 150.0f},
-                  {kShadowCasterCommon, true, 0, 0.0f},       {kShadowCasterStageCloth, false, 0, 60.0f},
-                  {kShadowCasterStage, false, 0, -60.0f},     {kShadowCasterActor, true, 1, 90.0f},
+  world_.specs = {{kShadowClassActor, true, 0, -150.0f},     {kShadowClassActor, true, 0, 150.0f},
+                  {kShadowClassCommon, true, 0, 0.0f},       {kShadowCasterStageCloth, false, 0, 60.0f},
+                  {kShadowCasterStage, false, 0, -60.0f},     {kShadowClassActor, true, 1, 90.0f},
                   {1, false, 0, -90.0f}};
   uint32_t w = 0;
   ASSERT_TRUE(Step(&w));
@@ -283,7 +290,7 @@ TEST_F(ShadowCastersTest, TheViewsCastersReachListsNineToTwelveAndTheShadowPassD
 }
 
 TEST_F(ShadowCastersTest, StepsThatHandNothingOverFillEmptyListsAndNeverWait) {
-  world_.specs = {{kShadowCasterActor, true, 0, 0.0f}, {kShadowCasterStage, false, 0, 50.0f}};
+  world_.specs = {{kShadowClassActor, true, 0, 0.0f}, {kShadowCasterStage, false, 0, 50.0f}};
   uint32_t w = 0;
   ASSERT_TRUE(Step(&w));
   ASSERT_EQ(ListCount(kActorShadowListSlot, w) + ListCount(kStageShadowListSlot, w), 2u);
@@ -329,7 +336,7 @@ TEST_F(ShadowCastersTest, StepsThatHandNothingOverFillEmptyListsAndNeverWait) {
 }
 
 TEST_F(ShadowCastersTest, WithoutAnOpenBlockOrTheChannelNothingIsHandedOver) {
-  world_.specs = {{kShadowCasterActor, true, 0, 0.0f}};
+  world_.specs = {{kShadowClassActor, true, 0, 0.0f}};
   // Between steps block W may be the drawer's: nothing is written.
   EXPECT_FALSE(PrepareShadowView(manager_, 0));
   EXPECT_EQ(world_.collections, 0);
@@ -355,14 +362,89 @@ TEST_F(ShadowCastersTest, WithoutAnOpenBlockOrTheChannelNothingIsHandedOver) {
   queue_->EndFrameBuffer();
 }
 
+// The channel's worker held at the start of each job until the test lets
+// it go (each hold bounded, so a fault cannot hang the run); counts the
+// jobs it finished.
+struct WorkerLatch {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  int entered = 0;
+  std::atomic<int> finished{0};
+
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  bool WaitEntered(int count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return entered >= count; });
+  }
+};
+WorkerLatch* g_workerLatch = nullptr;
+
+hxgl::CascadeShadowMapperOps LatchedShadowOps() {
+  hxgl::CascadeShadowMapperOps ops = *hxgl::CascadeLSPShadowMapperOps();
+  ops.computeFrusta = [](hxgl::S_SHADOW_CASCADE_SET* set, const hxgl::S_SHADOW_JOB_PARAMS* job,
+                         hxgl::S_MATRIX44* matrices) {
+    {
+      std::unique_lock<std::mutex> lock(g_workerLatch->mutex);
+      ++g_workerLatch->entered;
+      g_workerLatch->changed.notify_all();
+      g_workerLatch->changed.wait_for(lock, std::chrono::seconds(10), [] { return g_workerLatch->open; });
+    }
+    hxgl::CascadeLSPShadowMapperOps()->computeFrusta(set, job, matrices);
+  };
+  ops.finish = [](hxgl::S_SHADOW_CASCADE_SET* set, hxgl::S_SHADOW_SPLIT_RECORD* out) {
+    hxgl::CascadeLSPShadowMapperOps()->finish(set, out);
+    g_workerLatch->finished.fetch_add(1);
+  };
+  return ops;
+}
+
 // A job whose lists were never collected is waited for before its result
-// is filled again; a channel made anew has no job to wait for.
+// is filled again: with the worker held on job 1, a second preparation
+// does not return until job 1 is let go, and the collection then sees the
+// second job's lists. A channel made anew has no job to wait for.
 TEST_F(ShadowCastersTest, AnUncollectedJobIsWaitedForOnceAndANewChannelHasNone) {
-  world_.specs = {{kShadowCasterActor, true, 0, 0.0f}};
+  // Kept past the test: a worker still held when a check fails reads it.
+  static WorkerLatch latch;
+  latch.open = false;
+  latch.entered = 0;
+  latch.finished = 0;
+  g_workerLatch = &latch;
+  struct OpenAtExit {
+    ~OpenAtExit() { g_workerLatch->Open(); }
+  } openAtExit;
+  static const hxgl::CascadeShadowMapperOps latchedOps = LatchedShadowOps();
+  queue_->ReleaseShadowChannel();
+  ASSERT_TRUE(queue_->CreateShadowChannel(&latchedOps));
+  world_.specs = {{kShadowClassActor, true, 0, 0.0f}};
   ASSERT_TRUE(queue_->BeginFrameBuffer());
   const uint32_t w = queue_->GetWriteIndex();
   ASSERT_TRUE(PrepareShadowView(manager_, 0));
   EXPECT_TRUE(queue_->IsShadowJobPending(w));
+  ASSERT_TRUE(latch.WaitEntered(1));
+  std::atomic<bool> returned{false};
+  std::atomic<bool> secondPrepared{false};
+  std::thread stepper([&] {
+    secondPrepared = PrepareShadowView(manager_, 0);
+    returned = true;
+  });
+  // Job 1 cannot finish while it is held: neither can the preparation.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(returned.load());
+  EXPECT_EQ(latch.finished.load(), 0);
+  latch.Open();
+  stepper.join();
+  EXPECT_TRUE(secondPrepared.load());
+  EXPECT_TRUE(queue_->IsShadowJobPending(w));
+  CollectShadowCasters(manager_, 0);
+  EXPECT_EQ(latch.finished.load(), 2);
+  EXPECT_FALSE(queue_->IsShadowJobPending(w));
+  EXPECT_EQ(world_.added.size(), 1u);
+  world_.added.clear();
   ASSERT_TRUE(PrepareShadowView(manager_, 0));
   EXPECT_TRUE(queue_->IsShadowJobPending(w));
   queue_->ReleaseShadowChannel();
@@ -380,7 +462,7 @@ TEST_F(ShadowCastersTest, AnUncollectedJobIsWaitedForOnceAndANewChannelHasNone) 
 TEST_F(ShadowCastersTest, TheSceneLetsGoOfABlockMapperBeforeTheArenaGoes) {
   RestoreShadowTargets();
   uint32_t w = 0;
-  world_.specs = {{kShadowCasterActor, true, 0, 0.0f}};
+  world_.specs = {{kShadowClassActor, true, 0, 0.0f}};
   ASSERT_TRUE(Step(&w));
   ASSERT_TRUE(queue_->TryAcquirePicture());
   ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
@@ -464,6 +546,92 @@ TEST_F(ShadowCastersTest, ShadowTargetsAreMadeAttachedClearedAndReleased) {
     EXPECT_EQ(mapper->cascadeTextures[0], nullptr);
     EXPECT_EQ(mapper->separateTargets, 0);
   }
+}
+
+int32_t ShadowTargetReferences(hxgl::CDX9Texture* texture) {
+  texture->AddRef();
+  return texture->Release();
+}
+
+// A creation or a restore over attached targets makes new ones: the mappers
+// let go of the old depth surfaces before those go with their textures, so
+// nothing is released twice and the new targets keep the references a
+// first restore gives them.
+TEST_F(ShadowCastersTest, RestoringOverAttachedTargetsReleasesNothingTwice) {
+  ShadowTargets& targets = GetShadowTargets();
+  RestoreShadowTargets();
+  int32_t firstCounts[2 * kShadowTargetCascades] = {};
+  for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+    ASSERT_NE(targets.maps[c], nullptr);
+    firstCounts[c] = ShadowTargetReferences(targets.maps[c]);
+    firstCounts[kShadowTargetCascades + c] = ShadowTargetReferences(targets.depths[c]);
+  }
+  // A creation over attached targets first takes them off every mapper.
+  ASSERT_TRUE(CreateShadowTargets());
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    SCOPED_TRACE(b);
+    auto* mapper = dynamic_cast<hxgl::CCascadeLSPShadowMapper*>(queue_->GetShadowMapper(b));
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(mapper->shadowTexture, nullptr);
+    EXPECT_EQ(mapper->companion, nullptr);
+    EXPECT_EQ(mapper->secondCompanion, nullptr);
+    EXPECT_EQ(mapper->cascadeTextures[0], nullptr);
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    RestoreShadowTargets();
+    for (uint32_t c = 0; c < kShadowTargetCascades; ++c) {
+      SCOPED_TRACE(c);
+      ASSERT_NE(targets.maps[c], nullptr);
+      EXPECT_EQ(ShadowTargetReferences(targets.maps[c]), firstCounts[c]);
+      EXPECT_EQ(ShadowTargetReferences(targets.depths[c]), firstCounts[kShadowTargetCascades + c]);
+    }
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+      auto* mapper = dynamic_cast<hxgl::CCascadeLSPShadowMapper*>(queue_->GetShadowMapper(b));
+      ASSERT_NE(mapper, nullptr);
+      EXPECT_EQ(mapper->companion, targets.DepthSurface(0));
+      EXPECT_EQ(mapper->secondCompanion, targets.DepthSurface(1));
+      EXPECT_EQ(mapper->cascadeTextures[1], targets.maps[1]);
+    }
+  }
+}
+
+// A scene stepped on the worker restores the targets while the drawer draws
+// block R's shadow pass (under the render lock) and clears the targets
+// after a reset: the restore and the clear take the render lock, so the
+// drawer never reads a mapper or a target being replaced.
+TEST_F(ShadowCastersTest, RestoringWhileTheDrawerDrawsTheShadowPassIsSerialised) {
+  ASSERT_TRUE(CreateRenderLock());
+  RestoreShadowTargets();
+  uint32_t w = 0;
+  world_.specs = {{kShadowClassActor, true, 0, 0.0f}, {kShadowCasterStage, false, 0, 50.0f}};
+  ASSERT_TRUE(Step(&w));
+  ASSERT_TRUE(queue_->TryAcquirePicture());
+  // A restore leaves the mappers without active cascades until the next
+  // job's result: how many passes draw depends on the interleaving.
+  constexpr int kRounds = 20;
+  std::atomic<int> scenes{0};
+  std::thread drawer([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      LockRender();
+      if (device_->BeginScene(0, {}, 1.0f, 0)) {
+        SceneDrawMgrOps::DrawShadowPass(manager_, 0);
+        device_->EndScene();
+        scenes.fetch_add(1);
+      }
+      UnlockRender();
+      ClearShadowTargets();
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) RestoreShadowTargets();
+  drawer.join();
+  queue_->ReleasePicture();
+  EXPECT_EQ(scenes.load(), kRounds);
+  const ShadowTargets& targets = GetShadowTargets();
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    EXPECT_EQ(queue_->GetShadowMapper(b)->companion, targets.DepthSurface(0));
+  }
+  DestroyRenderLock();
 }
 
 // Block R's viewport request reaches the device only when the block has one.

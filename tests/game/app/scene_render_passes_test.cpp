@@ -69,7 +69,7 @@ class PassRecorder final : public ISceneDrawMgr,
   void RenderShadowCasters(int32_t view) override { Note("shadowCasters", view); }
   void ApplyLightSetToRenderer(int32_t view, uint32_t block) override { Note("lightSet", view, block); }
   void UpdateCameraViewMatrices(uint32_t block) override { Note("cameraMatrices", -1, block); }
-  void ApplyCameraViewport() override { Note("cameraViewport"); }
+  void ApplyCameraViewport(uint32_t) override { Note("cameraViewport"); }
   void DrawFinalPass(int32_t view) override {
     Note("finalDraw", view);
     finalStackDepth = device_->GetTargetStackUsed();

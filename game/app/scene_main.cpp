@@ -144,11 +144,12 @@ bool SceneWorldStep(CSceneMain* scene) {
   if (!TestGameModeFlags(kWorldHookBlockA, kWorldHookBlockB)) scene->StepHook32();
   scene->StepHook35();
   scene->StepHook36();
-  // The view modules move the cameras (a driven camera asked to reset then
-  // takes its lens) before the block opens and before the lights are
-  // built from the views.
+  // The view modules move the cameras before the block opens and before
+  // the lights are built from the views; the requests made during their
+  // step build their modules now, for the next step. The cameras' reset
+  // requests were applied by hook 35, before the modules.
   UpdateViewModulesFrame();
-  UpdateActiveCameras();
+  SetViewModule();
   scene->StepHook33();
   // The drawer may hold every block the writer could move to; the step
   // waits for one rather than overwrite a picture being drawn.

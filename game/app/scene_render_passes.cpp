@@ -244,7 +244,7 @@ void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRen
   IStageViewDraws* stage = stageLoaded ? s->stage : nullptr;
   if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(s)) {
     drawMgr->UpdateCameraViewMatrices(block);
-    drawMgr->ApplyCameraViewport();
+    drawMgr->ApplyCameraViewport(block);
   }
   IDeferredLighting* lighting = SceneLightingOf(s);
   {

@@ -100,8 +100,13 @@ class SceneDrawManagerPasses final : public ISceneDrawMgr {
   void UpdateCameraViewMatrices(uint32_t block) override {
     ::UpdateCameraViewMatrices(GetRenderMgr(), GetRenderQueue(), block);
   }
-  // The camera viewport belongs to the view modules, not built here yet.
-  void ApplyCameraViewport() override {}
+  // View 0's viewport as the block copied it with the camera: the live
+  // view may be moving on the stepping thread while this draws.
+  void ApplyCameraViewport(uint32_t block) override {
+    if (const RenderQueue* queue = GetRenderQueue()) {
+      ApplyCameraViewportRect(queue->GetCameraViewport(block, 0), hxgl::GetGraphicsDevice());
+    }
+  }
   void DrawFinalPass(int32_t) override {}
   void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
   uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) override {

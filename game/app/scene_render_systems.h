@@ -46,10 +46,10 @@ class ISceneDrawMgr {
   virtual void RenderShadowCasters(int32_t view) = 0;
   // Binds block's light set of the view to the renderer.
   virtual void ApplyLightSetToRenderer(int32_t view, uint32_t block) = 0;
-  // The camera view matrices of `block` and the camera viewport (the
-  // residence's single view).
+  // The camera view matrices of `block` and the camera viewport of its
+  // view 0 (the residence's and the menu model scene's single view).
   virtual void UpdateCameraViewMatrices(uint32_t block) = 0;
-  virtual void ApplyCameraViewport() = 0;
+  virtual void ApplyCameraViewport(uint32_t block) = 0;
   // The final-pass draw operation of the view's draw object.
   virtual void DrawFinalPass(int32_t view) = 0;
   // The viewport rectangle (x, y, width, height) the menu model scene's
@@ -227,8 +227,9 @@ IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems);
 // preparation and finish hand each view's shadow casters to the shadow
 // channel and collect its cascade lists into the shadow coordinators, and
 // the display-list submission fills them into list kinds 9 + c and 11 + c;
-// Release keeps the manager, which the render-system set-up owns and tears
-// down. The camera viewport and the final pass wait for their owners.
+// ApplyCameraViewport sets view 0's viewport the block copied with its
+// camera; Release keeps the manager, which the render-system set-up owns
+// and tears down. The final pass waits for its owners.
 ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
 
 // The camera slots member, or, when null, an adapter over the process-wide

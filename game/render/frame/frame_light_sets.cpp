@@ -72,6 +72,18 @@ FrameLightBlocks& Blocks() {
 
 FrameLightBlock* GetFrameLightBlock(uint32_t block) { return &Blocks().blocks[block % kRenderQueueBlocks]; }
 
+const LightParamSet* GetReadLightParams(uint32_t view) {
+  const RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr || view >= kFrameLightViews) return nullptr;
+  return &GetFrameLightBlock(queue->GetReadIndex())->lightParams[view];
+}
+
+const ViewLightRecord* GetReadViewLightRecord(uint32_t view, uint32_t k) {
+  const RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr || view >= kFrameLightViews || k >= kViewLightRecords) return nullptr;
+  return &GetFrameLightBlock(queue->GetReadIndex())->viewLightRecords[view][k];
+}
+
 void ResetFrameLightBlock(FrameLightBlock* block) {
   ResetDirectional(&block->directional);
   std::memset(&block->point, 0, sizeof(block->point));

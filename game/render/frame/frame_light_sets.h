@@ -145,13 +145,21 @@ struct FrameLightBlock {
   // shadow channel's results exist.
   hxgl::CDX9Texture* shadowTexture;
   // Per view, copied with that view's camera: the light manager's three
-  // view light records, and the light parameter set.
+  // view light records, and the light parameter set. The drawer reads block
+  // R's through GetReadViewLightRecord and GetReadLightParams; nothing on
+  // the drawing side applies them yet (that waits for the stage
+  // environment's frame light step).
   ViewLightRecord viewLightRecords[kFrameLightViews][kViewLightRecords];
   LightParamSet lightParams[kFrameLightViews];
 };
 
 // Block `block` mod 3.
 FrameLightBlock* GetFrameLightBlock(uint32_t block);
+// Block R's copies for the view being drawn: the light parameter set of
+// `view`, and its light record k. Null outside the views or records, or
+// while no render queue exists.
+const LightParamSet* GetReadLightParams(uint32_t view);
+const ViewLightRecord* GetReadViewLightRecord(uint32_t view, uint32_t k);
 // Ambient (0.4, 0.47, 0.55, 1.0) for both views; the default group of two
 // directional lights per view with its three registered slots; no point or
 // spot lights, their constant arrays filled with the templates; the view

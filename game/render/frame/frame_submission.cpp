@@ -23,6 +23,12 @@ void CaptureShownCameras(uint32_t counter, RenderQueue* queue, const FrameCamera
   cameras[0] = slots.slots[0].camera;
   cameras[1] = IsSecondViewShown(slots.secondView, slots.slots[0].solo) ? slots.slots[1].camera : nullptr;
   queue->CaptureCameras(counter, cameras);
+  for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
+    if (cameras[view] == nullptr) continue;
+    const FrameCameraSlot& slot = slots.slots[view];
+    const float viewport[4] = {slot.x, slot.y, slot.width, slot.height};
+    queue->CaptureCameraViewport(counter, view, viewport);
+  }
   queue->CaptureFullHeight(counter, slots.slots[0].solo != 0 || slots.slots[1].solo != 0 ? 1 : 0);
 }
 

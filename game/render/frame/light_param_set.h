@@ -8,8 +8,9 @@
 // groups and the last (spare) word are never read and never copied.
 //
 // The frame blocks carry one set per view: the frame capture writes it and
-// the drawer applies the set of the block it draws. The stage environment
-// blends and applies the stored sets.
+// the drawer reads block R's (GetReadLightParams). Blending the stored sets
+// and applying the one drawn belong to the stage environment, which does
+// not do it yet: the copies are written and kept, not applied.
 
 #include <cstddef>
 #include <cstdint>

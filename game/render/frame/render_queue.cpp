@@ -377,7 +377,7 @@ void RenderQueue::CaptureCameras(uint32_t n, const hxgl::CCamera* const cameras[
   for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
     if (cameras[view] == nullptr) continue;
     hxgl::CCamera& copy = cameras_[b][view];
-    copy = *cameras[view];
+    CopyCamera(&copy, cameras[view]);
     DeriveCapturedCamera(&copy);
   }
 }
@@ -391,6 +391,14 @@ void DeriveCapturedCamera(hxgl::CCamera* camera) {
   camera->projectionDirty = 0;
   camera->UpdateProjection();
   hxgl::MatrixProduct(&camera->params.viewProjection, &camera->params.view, &camera->params.projection);
+}
+
+void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src) {
+  if (dst == nullptr || src == nullptr || dst == src) return;
+  dst->params = src->params;
+  dst->viewDirty = src->viewDirty;
+  dst->projectionDirty = src->projectionDirty;
+  dst->flag3 = src->flag3;
 }
 
 void RenderQueue::RewindWriter() {

@@ -193,6 +193,16 @@ class RenderQueue {
   // slots the stepping thread resets.
   void CaptureFullHeight(uint32_t n, uint8_t any) { fullHeight_[n % kRenderQueueBlocks] = any; }
   uint8_t GetFullHeight(uint32_t block) const { return block < kRenderQueueBlocks ? fullHeight_[block] : 0; }
+  // The camera view's viewport (x, y, width, height, as the view keeps it)
+  // copied with the camera of `view` into block n mod 3: the drawer sets
+  // block R's instead of reading the live view the stepping thread moves.
+  void CaptureCameraViewport(uint32_t n, uint32_t view, const float viewport[4]) {
+    if (view >= kRenderQueueViews) return;
+    for (int k = 0; k < 4; ++k) cameraViewport_[n % kRenderQueueBlocks][view][k] = viewport[k];
+  }
+  const float* GetCameraViewport(uint32_t block, uint32_t view) const {
+    return cameraViewport_[block % kRenderQueueBlocks][view < kRenderQueueViews ? view : 1];
+  }
   // Moves the 2D draw list's primitives into block W's frame memory as
   // clones, resets the originals and empties the list. An overlay that does
   // not fit the frame memory is skipped for this frame.
@@ -382,6 +392,7 @@ class RenderQueue {
   uint32_t frameStampCounter_ = 0;  // last stamp given to a frame memory block
   uint8_t frameOpen_ = 0;
   uint8_t fullHeight_[kRenderQueueBlocks] = {};
+  float cameraViewport_[kRenderQueueBlocks][kRenderQueueViews][4] = {};
   uint8_t pictureReady_ = 0;
   // The thread that took the held picture.
   std::thread::id pictureHolder_;
@@ -414,6 +425,10 @@ class RenderQueue {
 // the block copies and for the render manager's cameras of screens that
 // draw synchronously.
 void DeriveCapturedCamera(hxgl::CCamera* camera);
+// The engine camera's parameter block and its flag bytes, nothing else: a
+// camera view's own records stay behind when a block or the render manager
+// copies it.
+void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src);
 
 // ------------------------------------------------- the process-wide queue
 

@@ -171,7 +171,7 @@ void UpdateCameraViewMatrices(RenderMgr* manager) {
   for (int32_t c = 0; c < kCameraSlotCount; ++c) {
     if (c == 1 && !second) break;
     hxgl::CCamera& camera = manager->renderCameras[c];
-    camera = manager->cameraSlots[c];
+    CopyCamera(&camera, &manager->cameraSlots[c]);
     DeriveCapturedCamera(&camera);
   }
 }

@@ -5,6 +5,7 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
 
 namespace {
 
@@ -125,11 +126,7 @@ void CView::UpdateMatrices(uint8_t aimByAngles) {
   }
   UpdateHeading();
   params.fieldOfView = fieldOfViewDegrees * kDegreesToRadians;
-  viewDirty = 0;
-  UpdateView();
-  projectionDirty = 0;
-  UpdateProjection();
-  hxgl::MatrixProduct(&params.viewProjection, &params.view, &params.projection);
+  DeriveCapturedCamera(this);
   // The view is a rigid turn and a translation, so the affine inverse is
   // its whole inverse.
   if (hxgl::MatrixInverseAffine(&params.view, &inverseView) == nullptr) SetIdentity(&inverseView);
@@ -200,19 +197,27 @@ void RotateMatrixAboutAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4& axis, f
   hxgl::QuatToMatrix(out, &q);
 }
 
-void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src) {
-  if (dst == nullptr || src == nullptr || dst == src) return;
-  dst->params = src->params;
-  dst->viewDirty = src->viewDirty;
-  dst->projectionDirty = src->projectionDirty;
-  dst->flag3 = src->flag3;
+namespace {
+
+void SetRoundedViewport(const float viewport[4], hxgl::CDX9GraphicsDevice* device) {
+  const auto round = [](float v) { return static_cast<int32_t>(std::lround(v)); };
+  device->SetViewportRect(round(viewport[0]), round(viewport[1]), round(viewport[2]), round(viewport[3]), 0.0f,
+                          1.0f);
 }
+
+}  // namespace
 
 void ApplyCameraViewport(const CView* view, hxgl::CDX9GraphicsDevice* device) {
   if (view == nullptr || device == nullptr) return;
-  const auto round = [](float v) { return static_cast<int32_t>(std::lround(v)); };
-  device->SetViewportRect(round(view->viewport[0]), round(view->viewport[1]), round(view->viewport[2]),
-                          round(view->viewport[3]), 0.0f, 1.0f);
+  SetRoundedViewport(view->viewport, device);
+}
+
+void ApplyCameraViewportRect(const float viewport[4], hxgl::CDX9GraphicsDevice* device) {
+  if (viewport == nullptr || device == nullptr) return;
+  // A block whose camera was never copied keeps a zero rectangle: the
+  // device keeps the viewport it has rather than draw into nothing.
+  if (!(viewport[2] > 0.0f) || !(viewport[3] > 0.0f)) return;
+  SetRoundedViewport(viewport, device);
 }
 
 bool UpdateActiveCamera(CView* view) {

@@ -107,11 +107,12 @@ void ResetCamera(CView* view, const CameraLens* lens);
 // The rotation, in the row-vector layout, of the unit quaternion
 // (-sin(a/2) x axis, cos(a/2)): a turn by -a about the axis as given.
 void RotateMatrixAboutAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4& axis, float angle);
-// The engine camera's parameter block and its flag bytes, nothing else.
-void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src);
 // The device viewport to the view's rectangle rounded to whole pixels,
 // depths 0 to 1. Nothing without a view or a device.
 void ApplyCameraViewport(const CView* view, hxgl::CDX9GraphicsDevice* device);
+// The same for a view's rectangle (x, y, width, height) as a render-queue
+// block copied it; nothing for a rectangle without area.
+void ApplyCameraViewportRect(const float viewport[4], hxgl::CDX9GraphicsDevice* device);
 // The single-view form of the active cameras' update: a view with a reset
 // request is reset with its stored lens. Answers whether it was reset.
 bool UpdateActiveCamera(CView* view);

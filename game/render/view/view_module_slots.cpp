@@ -35,6 +35,9 @@ void CreateViewModule(int32_t slot, ViewModuleSlots* slots, int32_t kind, CView*
   if (slots == nullptr || !IsSlot(slot) || kind < 0 || kind >= kViewModuleKindCount) return;
   void* storage = slots->storage[slot];
   if (storage == nullptr || slots->builder == nullptr) return;
+  // The new module is built in the slot's storage: a module still living
+  // there leaves and is destroyed first, never overwritten alive.
+  EndModule(slots, slot);
   CViewModuleBase* module = slots->builder(kind, storage);
   if (module == nullptr) return;
   slots->active[slot] = module;

@@ -19,6 +19,7 @@
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -111,6 +112,45 @@ TEST(GameServices, TheActorsFrameBlockIsTheRenderQueuesBlockBeingWritten) {
   DestroyRenderQueue();
   RemoveGameServices();
   EXPECT_EQ(GetActorServices().renderFrameBlock(0), nullptr);
+}
+
+// The actors read the camera slots' eyes and the split-view byte of the
+// render manager; a slot outside the two, or no manager, answers nothing.
+TEST(GameServices, TheActorsCameraHooksReadTheRenderManagersSlots) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  if (GetRenderMgr() != nullptr) DestroyRenderMgr();
+  hxgl::S_VECTOR4 eye{-1.0f, -1.0f, -1.0f, -1.0f};
+  EXPECT_FALSE(GetActorServices().cameraEye(0, &eye)) << "no manager";
+  EXPECT_EQ(eye.x, -1.0f);
+  EXPECT_FALSE(GetActorServices().splitViewOn());
+
+  constexpr uint32_t kCameraHookHeapBytes = 1u << 20;
+  alignas(16) static uint8_t cameraHookHeap[kCameraHookHeapBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(cameraHookHeap, kCameraHookHeapBytes));
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  manager->cameraSlots[0].params.eye = {1.0f, 2.0f, 3.0f, 1.0f};
+  manager->cameraSlots[1].params.eye = {4.0f, 5.0f, 6.0f, 1.0f};
+  struct Case {
+    int32_t slot;
+    bool answers;
+    float x;
+  };
+  const Case cases[] = {{0, true, 1.0f}, {1, true, 4.0f}, {-1, false, 0.0f}, {2, false, 0.0f}};
+  for (const Case& c : cases) {
+    eye = {-1.0f, -1.0f, -1.0f, -1.0f};
+    EXPECT_EQ(GetActorServices().cameraEye(c.slot, &eye), c.answers) << c.slot;
+    EXPECT_EQ(eye.x, c.answers ? c.x : -1.0f) << c.slot;
+  }
+  EXPECT_FALSE(GetActorServices().cameraEye(0, nullptr));
+  manager->splitView = 0;
+  EXPECT_FALSE(GetActorServices().splitViewOn());
+  manager->splitView = 1;
+  EXPECT_TRUE(GetActorServices().splitViewOn());
+  DestroyRenderMgr();
+  RemoveGameServices();
 }
 
 // The 2D flush asks the running screen whether its pictures come through

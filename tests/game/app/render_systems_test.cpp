@@ -210,6 +210,48 @@ TEST_F(RenderSystemsTest, ThePassesBindTheLightSetAndDeriveTheRenderCamerasThrou
   ReleaseSceneRenderSystems();
 }
 
+// The single view's viewport is the one its block copied with view 0's
+// camera, rounded, depths 0 to 1: the live slot may already have moved on
+// the stepping thread.
+TEST_F(RenderSystemsTest, TheSingleViewSetsTheViewportItsBlockCopiedWithTheCamera) {
+  CreateSceneRenderSystems(0);
+  DestroyDeferredLightingMgr();
+  RenderMgr* renderMgr = GetRenderMgr();
+  ASSERT_NE(renderMgr, nullptr);
+  RenderQueue* queue = GetRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  SceneRenderSystems systems;
+  systems.actors = nullptr;
+  const uint32_t r = queue->GetReadIndex();
+  const float copied[4] = {16.4f, 8.5f, 288.0f, 162.6f};
+  queue->CaptureCameraViewport(r, 0, copied);
+  CView& slot = renderMgr->cameraSlots[0];
+  slot.viewport[0] = 1.0f;
+  slot.viewport[2] = 100.0f;
+  slot.viewport[3] = 50.0f;
+  ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  device_->SetViewportRect(0, 0, 4, 4, 0.25f, 0.5f);
+  RenderSingleView(r, device_, &systems, false);
+  const hxgl::CDX9Surface* back = device_->GetDefaultTargets()->Color(0);
+  EXPECT_EQ(back->viewport.x, 16);
+  EXPECT_EQ(back->viewport.y, 9);  // halves round away from zero
+  EXPECT_EQ(back->viewport.width, 288);
+  EXPECT_EQ(back->viewport.height, 163);
+  float minDepth = -1.0f, maxDepth = -1.0f;
+  device_->GetViewportDepthRange(&minDepth, &maxDepth);
+  EXPECT_EQ(minDepth, 0.0f);
+  EXPECT_EQ(maxDepth, 1.0f);
+
+  // A block no camera was copied into leaves the device's viewport.
+  const float none[4] = {};
+  queue->CaptureCameraViewport(r, 0, none);
+  device_->SetViewportRect(0, 0, 4, 4, 0.0f, 1.0f);
+  RenderSingleView(r, device_, &systems, false);
+  EXPECT_EQ(back->viewport.width, 4);
+  device_->EndScene();
+  ReleaseSceneRenderSystems();
+}
+
 // The orders the shell can reach beyond a set-up and its own teardown: the
 // second form set up over a live first one, and the render manager
 // destroyed (a scene's common release) before the form's teardown. Each

@@ -78,7 +78,7 @@ class SubmissionRecorder final : public ISceneCameraSlots, public ISceneDrawMgr,
   void RenderShadowCasters(int32_t) override {}
   void ApplyLightSetToRenderer(int32_t, uint32_t) override {}
   void UpdateCameraViewMatrices(uint32_t) override {}
-  void ApplyCameraViewport() override {}
+  void ApplyCameraViewport(uint32_t) override {}
   void DrawFinalPass(int32_t) override {}
   void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
   uint32_t GetFinalPassTargets(hxgl::CDX9Surface**, hxgl::CDX9Surface**) override { return 0; }

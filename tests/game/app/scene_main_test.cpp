@@ -194,20 +194,27 @@ TEST_F(SceneMainTest, TheWorldStepBuildsTheStepsLightLists) {
 }
 
 // A view module that counts its steps and turns its camera a little each
-// time.
+// time; with a kind set it asks for that kind during its step.
 int g_sceneMainModuleSteps = 0;
+int g_sceneMainModuleEnters = 0;
+int32_t g_sceneMainRequestKind = -1;
 class SceneMainTurningModule final : public CViewModuleBase {
  public:
-  void Enter(uint8_t) override {}
+  void Enter(uint8_t) override { ++g_sceneMainModuleEnters; }
   void Leave() override {}
-  void Update() override { ++g_sceneMainModuleSteps; }
+  void Update() override {
+    ++g_sceneMainModuleSteps;
+    if (g_sceneMainRequestKind >= 0) RequestViewModule(GetViewModuleSlots(), slot, g_sceneMainRequestKind, 1);
+    g_sceneMainRequestKind = -1;
+  }
   void Apply() override { camera->orientation[1] += 0.25f; }
   void Commit() override { camera->UpdateMatrices(1); }
 };
 static_assert(FitsViewModuleStorage<SceneMainTurningModule>());
 
-// The cameras move once a step, before the lights are built, and a driven
-// camera asked to reset takes its lens.
+// The cameras move once a step, before the lights are built; a request made
+// during the modules' step is built in the same world step, and a camera's
+// reset is left to the scene's hook, which runs before the modules.
 TEST_F(SceneMainTest, TheWorldStepStepsTheViewModulesOverTheCameraSlots) {
   RenderMgr* manager = CreateRenderMgr();
   ASSERT_NE(manager, nullptr);
@@ -217,20 +224,30 @@ TEST_F(SceneMainTest, TheWorldStepStepsTheViewModulesOverTheCameraSlots) {
   slots->AllocateStorage();
   slots->builder = [](int32_t, void* storage) -> CViewModuleBase* { return new (storage) SceneMainTurningModule(); };
   g_sceneMainModuleSteps = 0;
+  g_sceneMainModuleEnters = 0;
+  g_sceneMainRequestKind = -1;
   RequestViewModule(slots, 0, 0, 1);
   SceneWorldStep(scene_.get());
   SceneWorldStep(scene_.get());
   EXPECT_EQ(g_sceneMainModuleSteps, 2);
+  EXPECT_EQ(g_sceneMainModuleEnters, 1);
   EXPECT_NEAR(manager->cameraSlots[0].orientation[1], 0.5f, 1e-6f);
   EXPECT_EQ(manager->cameraSlots[1].orientation[1], 0.0f) << "slot 1 has no module";
+
+  g_sceneMainRequestKind = 3;
+  SceneWorldStep(scene_.get());
+  EXPECT_EQ(g_sceneMainModuleSteps, 3) << "the new module is not stepped in the step that built it";
+  EXPECT_EQ(g_sceneMainModuleEnters, 2);
+  ASSERT_NE(slots->active[0], nullptr);
+  EXPECT_EQ(slots->active[0]->kind, 3);
+  EXPECT_EQ(slots->pendingKind[0], -1);
 
   CameraLens lens = manager->cameraSlots[0].lens;
   lens.fovDegrees = 25.0f;
   manager->cameraSlots[0].SetLens(lens);
   SceneWorldStep(scene_.get());
-  EXPECT_EQ(manager->cameraSlots[0].resetRequest, 0);
-  EXPECT_EQ(manager->cameraSlots[0].fieldOfViewDegrees, 25.0f);
-  EXPECT_EQ(manager->cameraSlots[0].orientation[1], 0.0f) << "the reset follows the modules' step";
+  EXPECT_EQ(manager->cameraSlots[0].resetRequest, 1) << "the world step itself resets no camera";
+  EXPECT_NEAR(manager->cameraSlots[0].orientation[1], 1.0f, 1e-6f);
   DestroyViewModuleSlots();
   DestroyRenderMgr();
 }

@@ -25,6 +25,8 @@
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_module_slots.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/stage/stage_lighting.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -69,7 +71,7 @@ class PassRecorder final : public ISceneDrawMgr,
   void RenderShadowCasters(int32_t view) override { Note("shadowCasters", view); }
   void ApplyLightSetToRenderer(int32_t view, uint32_t block) override { Note("lightSet", view, block); }
   void UpdateCameraViewMatrices(uint32_t block) override { Note("cameraMatrices", -1, block); }
-  void ApplyCameraViewport() override { Note("cameraViewport"); }
+  void ApplyCameraViewport(uint32_t) override { Note("cameraViewport"); }
   void DrawFinalPass(int32_t view) override {
     Note("finalDraw", view);
     finalStackDepth = device_->GetTargetStackUsed();
@@ -830,6 +832,46 @@ TEST_F(MenuModelSceneTest, ADrawPreparationWithoutAnOpenBlockLeavesTheDrawersBlo
   EXPECT_EQ(after.latest, before.latest);
   EXPECT_EQ(queue->GetReadViewports().count, 0u) << "nothing written into the block being drawn";
   queue->ReleasePicture();
+}
+
+// A view module noting each call and whether the step's block was open.
+std::string g_menuViewModuleTrace;
+class MenuStepViewModule final : public CViewModuleBase {
+ public:
+  void Enter(uint8_t) override { Note("enter"); }
+  void Leave() override {}
+  void Update() override { Note("update"); }
+  void Apply() override {}
+  void Commit() override {}
+
+ private:
+  static void Note(const char* what) {
+    g_menuViewModuleTrace += what;
+    g_menuViewModuleTrace += GetRenderQueue()->GetIndices().frameOpen != 0 ? "(open) " : "(closed) ";
+  }
+};
+static_assert(FitsViewModuleStorage<MenuStepViewModule>());
+
+// The menu's step builds the pending view module and then steps it, both
+// before the step's block opens, so the block's camera is this step's.
+TEST_F(MenuModelSceneTest, ThePendingViewIsBuiltThenSteppedBeforeTheBlockOpens) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  slots->builder = [](int32_t, void* storage) -> CViewModuleBase* { return new (storage) MenuStepViewModule(); };
+  g_menuViewModuleTrace.clear();
+  RequestViewModule(slots, 0, 4, 1);
+  record_->active = 1;
+  UpdateMenuModelScene(record_, &systems_);
+  EXPECT_EQ(g_menuViewModuleTrace, "enter(closed) update(closed) ");
+  ASSERT_NE(slots->active[0], nullptr);
+  EXPECT_EQ(slots->active[0]->camera, &manager->cameraSlots[0]);
+  EXPECT_EQ(slots->pendingKind[0], -1);
+  EXPECT_EQ(GetRenderQueue()->GetIndices().frameOpen, 1);
+  DestroyViewModuleSlots();
+  DestroyRenderMgr();
 }
 
 TEST_F(MenuModelSceneTest, OnlyAHeldCameraFreezesTheModel) {

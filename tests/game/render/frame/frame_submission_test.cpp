@@ -189,18 +189,35 @@ TEST_F(FrameSubmissionTest, EachShownViewsLightRecordsAndFirstLightValuesGoWithI
   for (uint32_t view = 0; view < 2; ++view) {
     slots.slots[view].camera = &cameras[view];
     slots.slots[view].lightRecords = records[view];
+    slots.slots[view].x = 10.5f * static_cast<float>(view + 1);
+    slots.slots[view].width = 640.25f;
+    slots.slots[view].height = 360.0f;
   }
   ASSERT_TRUE(queue_->BeginFrameBuffer());
   const uint32_t block = queue_->GetWriteIndex();
   ASSERT_TRUE(PublishFrameBlockWithCameras(queue_, &slots, false, ModeSnapshot{}));
-  // Published under the queue's lock: the drawer takes the block and reads
-  // the copies there.
+  // Copied into block W, which only the writer touches, before it is
+  // published: the drawer takes the block and reads the copies there.
   ASSERT_TRUE(queue_->TryAcquirePicture());
   ASSERT_EQ(queue_->GetReadIndex(), block);
   const FrameLightBlock* lights = GetFrameLightBlock(queue_->GetReadIndex());
   EXPECT_EQ(std::memcmp(lights->viewLightRecords[0], records[0], sizeof records[0]), 0);
   const float first[4] = {2.0f, 2.0f, 2.0f, 0.0f};
   EXPECT_EQ(std::memcmp(lights->lightParams[0].ambient, first, sizeof first), 0);
+  // The camera's viewport goes with it, as the view keeps it (floats).
+  const float* viewport = queue_->GetCameraViewport(block, 0);
+  EXPECT_EQ(viewport[0], 10.5f);
+  EXPECT_EQ(viewport[2], 640.25f);
+  EXPECT_EQ(viewport[3], 360.0f);
+  EXPECT_EQ(queue_->GetCameraViewport(block, 1)[2], 0.0f) << "view 1 not shown";
+  // The drawer's block-R accessors name the same copies.
+  EXPECT_EQ(GetReadLightParams(0), &lights->lightParams[0]);
+  EXPECT_EQ(GetReadLightParams(1), &lights->lightParams[1]);
+  EXPECT_EQ(GetReadViewLightRecord(0, 2), &lights->viewLightRecords[0][2]);
+  EXPECT_EQ(GetReadViewLightRecord(1, 0), &lights->viewLightRecords[1][0]);
+  EXPECT_EQ(GetReadLightParams(2), nullptr);
+  EXPECT_EQ(GetReadViewLightRecord(0, kViewLightRecords), nullptr);
+  EXPECT_EQ(GetReadViewLightRecord(2, 0), nullptr);
   EXPECT_EQ(lights->lightParams[0].indexA, -1) << "the rest of the set is not the capture's";
   // View 1 not shown: its records and set stay as they were.
   EXPECT_EQ(lights->viewLightRecords[1][2].words[4], 0u);
@@ -216,6 +233,7 @@ TEST_F(FrameSubmissionTest, EachShownViewsLightRecordsAndFirstLightValuesGoWithI
   ASSERT_NE(next, block);
   ASSERT_TRUE(PublishFrameBlockWithCameras(queue_, &slots, false, ModeSnapshot{}));
   const FrameLightBlock* split = GetFrameLightBlock(next);
+  EXPECT_EQ(queue_->GetCameraViewport(next, 1)[0], 21.0f);
   EXPECT_EQ(std::memcmp(split->viewLightRecords[1], records[1], sizeof records[1]), 0);
   EXPECT_EQ(split->viewLightRecords[0][0].words[0], 0u);
   EXPECT_EQ(split->lightParams[0].ambient[1], 2.0f);

@@ -42,8 +42,12 @@ class RenderMgrTest : public hxgl::test::GfxDeviceTest {
     };
     services_->resolutionScale = [] { return 0.5f; };
     heapFree_ = GetProgramHeap().heap.GetFreeBytes();
+    savedTicks_ = GetCurrentTicksPerFrame();
   }
   void TearDown() override {
+    // The rate is process-wide: a test that changes it puts it back (a rate
+    // never set reads 0 and cannot be set again, so it becomes 1).
+    if (GetCurrentTicksPerFrame() != savedTicks_) SetCurrentFrameRate(savedTicks_ >= 1 ? savedTicks_ : 1);
     DestroyRenderMgr();
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree_);
     GfxDeviceTest::TearDown();
@@ -52,6 +56,7 @@ class RenderMgrTest : public hxgl::test::GfxDeviceTest {
 
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services_;
   void* heapArena_ = nullptr;
+  int32_t savedTicks_ = 0;
   uint32_t heapFree_ = 0;
 };
 
@@ -360,10 +365,8 @@ TEST_F(RenderMgrTest, TheSlotsFrameDrivesTheCameraSlotsAndResetsOnlyDrivenOnes) 
   EXPECT_EQ(g_slotModuleTrace, "enter1 ");
   ASSERT_NE(slots->active[0], nullptr);
   EXPECT_EQ(slots->active[0]->camera, &manager->cameraSlots[0]);
-  const int32_t ticks = GetCurrentTicksPerFrame();
-  ASSERT_TRUE(SetCurrentFrameRate(2));  // 30 frames a second
+  ASSERT_TRUE(SetCurrentFrameRate(2));  // 30 frames a second; TearDown restores it
   UpdateViewModulesFrame();
-  if (ticks >= 1) SetCurrentFrameRate(ticks);
   const CView& slot0 = manager->cameraSlots[0];
   EXPECT_NEAR(slot0.orientation[1], 0.1f, 1e-6f);
   EXPECT_EQ(slots->frameStep[0], 2.0f);

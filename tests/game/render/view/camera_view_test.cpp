@@ -11,6 +11,7 @@
 
 #include "engine/core/math/matrix_product.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
 #include "tests/support/scoped_services.h"
 
 namespace {

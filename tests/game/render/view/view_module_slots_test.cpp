@@ -220,6 +220,14 @@ TEST_F(ViewModuleSwitchTest, OnlyTheLastRequestCountsAndKindsOutsideTheTableWait
   CreateViewModule(0, slots_, 14, cameras_[0]);
   EXPECT_EQ(slots_->active[0]->kind, 3);
 
+  // Building straight over a living module ends that one first.
+  g_viewTrace.clear();
+  CreateViewModule(0, slots_, 8, cameras_[0]);
+  EXPECT_EQ(g_viewTrace, "leave(3/0) destroy(3/0) enter0(8/0) ");
+  EXPECT_EQ(slots_->active[0]->kind, 8);
+  RequestViewModule(slots_, 0, 3, 0);
+  Step();
+
   // A kind without a class leaves the slot idle after the old module left.
   RequestViewModule(slots_, 0, 9, 1);
   Step();

@@ -426,17 +426,20 @@ int32_t RunBattleSceneFrame() {
 }
 
 void RunBattleScene() {
-  // The demo battle's game-mode words are written directly, as the battle's
-  // game-mode begin from the battle request does (it joins here with the
-  // battle rules): a request would be cancelled by the clear request the
-  // previous demo left pending, and the demo's time runs from its start.
   GameModeState* mode = Mode();
-  mode->flagsA.fetch_or(kModeDemoBattle, std::memory_order_relaxed);
+  // The demo flag goes through the latch like every game-mode flag; the
+  // scene's first latch shows it. The demo's time runs from its start (the
+  // game-mode battle begin from the battle request, which clears the count
+  // too, joins here with the battle rules).
+  SetGameFlags(kModeDemoBattle, 0);
   mode->frameCounter.store(0, std::memory_order_relaxed);
   RunBattleSceneFrame();
-  // The scene and its workers are gone: nothing else writes the words now.
-  mode->flagsA.fetch_and(~kModeDemoBattle, std::memory_order_relaxed);
-  mode->setRequestA.fetch_and(~kModeDemoBattle, std::memory_order_relaxed);
+  // No scene latches the words between battles: a clear left pending here
+  // would meet the next demo's set request in one latch, where a bit both
+  // set and cleared ends clear, and that battle would run without its
+  // demo flag and never end by time. The latch's fold runs here once.
+  RequestClearGameModeFlags(kModeDemoBattle, 0);
+  CommitGameModeRequests();
 }
 
 void ThreadUpdateAlgo() {

@@ -142,8 +142,8 @@ void FinishBattleScene(CBattleMain* scene);
 // deleted, two blank frames and the device's bindings dropped. The frame's
 // result code; 5 when the program heap has no room for the scene.
 int32_t RunBattleSceneFrame();
-// The opening's attract battle: a demo battle (game-mode flag 2 set for its
-// run and cleared after it, its frame count from 0).
+// The opening's attract battle: a demo battle (game-mode flag 2 requested
+// for its run and its clear latched after it, its frame count from 0).
 void RunBattleScene();
 
 // The algorithm worker's body: one battle AI tick a kick.

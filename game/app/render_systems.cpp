@@ -4,6 +4,8 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shader_slot_table.h"
@@ -63,16 +65,31 @@ void ReleaseCommonRenderSystems(bool freeFrameMemory) {
 IdleAllocatorRecord* GetIdleAllocatorRecord() { return g_idleAllocator; }
 
 void CreateSceneRenderSystems(uint8_t splitView) {
+  // The two files are read before the render lock is taken: the thread
+  // that presents meanwhile waits only for the objects' creation.
+  const WholeLinkDataFile lightParams(kLightParamsFile);
+  const WholeLinkDataFile renderShaders(kRenderShaderFile);
+  LockRender();
   CreatePassResources(CreateRenderMgr(), splitView);
-  if (RenderQueue* queue = CreateRenderQueue()) queue->Init();
+  // A new queue is published set up; one left in place is set up again.
+  if (RenderQueue* queue = GetRenderQueue()) {
+    queue->Init();
+  } else {
+    CreateRenderQueue();
+  }
   GetShaderSlotTable().Init(RenderScene());
   // Without the parameter file the lights keep their defaults.
   if (LightManager* lights = CreateLightManager()) {
     lights->InitDefaults();
-    lights->LoadParams();
+    lights->LoadParamsFromBytes(lightParams.data(), lightParams.size());
   }
-  CreateDrawManager();
+  SceneDrawMgr* manager = CreateSceneDrawMgr();
+  SceneDrawMgrOps::CreateDrawResources(manager);
+  if (manager != nullptr && renderShaders.data() != nullptr) {
+    LoadRenderShaderFrom(manager, renderShaders.data(), renderShaders.size());
+  }
   CreateIdleAllocatorRecord();
+  UnlockRender();
 }
 
 void ReleaseSceneRenderSystems() {

@@ -13,8 +13,10 @@
 // with the post-effect manager and the deferred lighting. The battle
 // scene's stage load makes the first form; its release gives it back.
 //
-// Main thread while nothing is drawn, or another thread holding the render
-// lock (the battle's stage load on background reader 0). A part that
+// The second form: the main thread while nothing is drawn. The first form
+// may run on another thread (the battle's stage load on background reader
+// 0): it reads its two files first, then makes its objects under the
+// render lock, which the caller must not hold. A part that
 // cannot be made stays null and the rest goes on; each teardown step skips
 // a missing part.
 

@@ -23,6 +23,10 @@ GameModeState g_state;
 // Set by the first-use initialiser, so that an explicit call before the
 // first accessor is not undone by the accessor's own first use.
 std::atomic<bool> g_built{false};
+// The limit the time-up handler last ran for while the counter stood at or
+// past it; none again whenever a step finds the counter below the limit
+// (or no limit), when the record is reset and when an image is restored.
+std::atomic<uint32_t> g_timeUpLimit{kGameModeNoTimeLimit};
 
 void ResetSideCues(GameModeState* s) {
   for (SideCueRecord& cue : s->sideCue) {
@@ -84,6 +88,7 @@ void InitGameModeStateRecord(GameModeState* s) {
   ClearFlagWords(s);
   SetIds(s, -1);
   s->timeLimit.store(0, kRelaxed);
+  g_timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
   s->frameMark.store(0xFFFFFFFFu, kRelaxed);
   s->situation.store(-1, kRelaxed);
 }
@@ -140,12 +145,18 @@ void AdvanceModeFrameCounter(uint32_t step) {
   constexpr uint32_t kCountPausedA = 0x40380004u;
   if (step == 0 || TestGameModeFlags(kCountPausedA, 0)) return;
   GameModeState* s = GetGameModeState();
-  const uint32_t before = s->frameCounter.load(kRelaxed);
-  const uint32_t base = before - before % step;
+  const uint32_t count = s->frameCounter.load(kRelaxed);
+  const uint32_t base = count - count % step;
   const uint32_t after = base > kGameModeFrameCounterMax - step ? kGameModeFrameCounterMax : base + step;
   s->frameCounter.store(after, kRelaxed);
   const uint32_t limit = s->timeLimit.load(kRelaxed);
-  if (limit != kGameModeNoTimeLimit && before < limit && after >= limit) GetGameModeServices().battleTimeUp();
+  // A counter that stands at or past the limit (restored from an image, or
+  // a limit set below it) times out too, once per limit.
+  if (limit == kGameModeNoTimeLimit || after < limit) {
+    g_timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
+    return;
+  }
+  if (g_timeUpLimit.exchange(limit, kRelaxed) != limit) GetGameModeServices().battleTimeUp();
 }
 
 // -------------------------------------------------------- marks and getters
@@ -210,6 +221,7 @@ void RestoreGameModeState(GameModeState* s, const uint32_t image[kGameModeSavedW
   s->modeLevel.store(Signed(image[13]), kRelaxed);
   s->frameCounter.store(image[14], kRelaxed);
   s->timeLimit.store(image[15], kRelaxed);
+  g_timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
   s->outcome.store(Signed(image[16]), kRelaxed);
   s->outcomeFlag.store(Signed(image[17]), kRelaxed);
   s->situation.store(Signed(image[18]), kRelaxed);

@@ -109,9 +109,12 @@ void CommitGameModeRequests();
 
 // Once per battle step, unless any of A 0x40380004 is set: frameCounter is
 // rounded down to a multiple of `step` (the step's ticks, 1 or 2), then
-// `step` is added, saturating at kGameModeFrameCounterMax. The step that
-// takes the counter to a time limit (not kGameModeNoTimeLimit) calls the
-// battle's time-up handler (GameModeServices::battleTimeUp) once.
+// `step` is added, saturating at kGameModeFrameCounterMax. The first step
+// that finds the counter at or past a time limit (not
+// kGameModeNoTimeLimit) calls the battle's time-up handler
+// (GameModeServices::battleTimeUp), once: again only for another limit, or
+// after a step found the counter below the limit, a reset
+// (InitGameModeStateRecord) or a restored image (RestoreGameModeState).
 void AdvanceModeFrameCounter(uint32_t step);
 
 // -------------------------------------------------------- marks and getters

@@ -8,7 +8,6 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
-#include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/core/actor_services.h"
@@ -38,8 +37,6 @@ std::atomic<uint8_t> g_modeChanged{0};
 // place with the player records answered from the battle's player block.
 ActorServices g_battleActorServices;
 const ActorServices* g_actorServicesBefore = nullptr;
-
-constexpr int32_t P(BattlePhase phase) { return static_cast<int32_t>(phase); }
 
 // A demo battle is left during loading by any of these pad bits.
 constexpr uint32_t kDemoExitButtons = 0x600009u;
@@ -153,9 +150,7 @@ void CBattleMain::RunPhaseHandler() {
       if (DemoExitCheck()) return;
       if (!JobFinished(&ResourceLoadJob)) return;
       RequestPhase(BattlePhase::Preparation);
-      if (!(TestGameModeFlags(kModeTwoPlayers, 0) && !TestGameModeFlags(kModeOnlineTwoPlayers, 0))) {
-        g_latchedOneView.store(1, std::memory_order_relaxed);
-      }
+      if (ComputeOneViewFlag() == 1) g_latchedOneView.store(1, std::memory_order_relaxed);
       return;
     case BattlePhase::Preparation:
       if (DemoExitCheck()) return;
@@ -179,6 +174,8 @@ void CBattleMain::RunPhaseHandler() {
       }
       return;
     case BattlePhase::StageSwitch:
+      // The job switches no stage yet (it waits for the stage root's set
+      // switch): the battle goes back to phase 5 on the stage it had.
       if (!JobFinished(&StageSwitchJob)) return;
       RequestPhase(BattlePhase::Running);
       RequestClearGameModeFlags(kModeStageSwitch, 0);
@@ -239,8 +236,13 @@ int32_t CBattleMain::LatchModeFlags() {
 bool CBattleMain::PollTransition() {
   if (resultCode.load() != kFrameRunning) return true;
   // In phase 5 the camera matrices are updated first, with the camera views.
-  SetWorkerSceneState(LatchModeFlags());
-  return resultCode.load() != kFrameRunning;
+  const int32_t latched = LatchModeFlags();
+  SetWorkerSceneState(latched);
+  if (resultCode.load() != kFrameRunning) return true;
+  // Only the worker steps phase 5. When the latch leaves it, the worker's
+  // loop must end here so the main thread takes the scene back and steps
+  // the next phase; in every other phase the main thread steps on.
+  return GetPhase() == PhaseWord(BattlePhase::Running) && latched != PhaseWord(BattlePhase::Running);
 }
 
 void CBattleMain::UpdatePads() {
@@ -254,7 +256,7 @@ void CBattleMain::UpdatePads() {
 // ----------------------------------------------------------------- the draw ---
 
 void CBattleMain::LateUpdate() {
-  if (GetPhase() != P(BattlePhase::Running)) return;
+  if (GetPhase() != PhaseWord(BattlePhase::Running)) return;
   // The HUD's late step (the players' sides, the HUD draw, the markers)
   // joins here with the HUD; the views and the frame's block are the
   // scene's.
@@ -385,8 +387,8 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   scene->CreateSceneLock();
   scene->algorithmWorker.Start(&ThreadUpdateAlgo, kAlgoWorkerPriority, kAlgoWorkerStack, kAlgoWorkerName);
   scene->stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
-  scene->SetSceneState(P(BattlePhase::StageLoad));
-  scene->SetWorkerSceneState(P(BattlePhase::StageLoad));
+  scene->SetSceneState(PhaseWord(BattlePhase::StageLoad));
+  scene->SetWorkerSceneState(PhaseWord(BattlePhase::StageLoad));
   SetCurrentFlagsA(kModeScenePrepared | kModeLoading);
 }
 
@@ -424,17 +426,20 @@ int32_t RunBattleSceneFrame() {
 }
 
 void RunBattleScene() {
-  // The demo battle's game-mode words are written directly, as the battle's
-  // game-mode begin from the battle request does (it joins here with the
-  // battle rules): a request would be cancelled by the clear request the
-  // previous demo left pending, and the demo's time runs from its start.
   GameModeState* mode = Mode();
-  mode->flagsA.fetch_or(kModeDemoBattle, std::memory_order_relaxed);
+  // The demo flag goes through the latch like every game-mode flag; the
+  // scene's first latch shows it. The demo's time runs from its start (the
+  // game-mode battle begin from the battle request, which clears the count
+  // too, joins here with the battle rules).
+  SetGameFlags(kModeDemoBattle, 0);
   mode->frameCounter.store(0, std::memory_order_relaxed);
   RunBattleSceneFrame();
-  // The scene and its workers are gone: nothing else writes the words now.
-  mode->flagsA.fetch_and(~kModeDemoBattle, std::memory_order_relaxed);
-  mode->setRequestA.fetch_and(~kModeDemoBattle, std::memory_order_relaxed);
+  // No scene latches the words between battles: a clear left pending here
+  // would meet the next demo's set request in one latch, where a bit both
+  // set and cleared ends clear, and that battle would run without its
+  // demo flag and never end by time. The latch's fold runs here once.
+  RequestClearGameModeFlags(kModeDemoBattle, 0);
+  CommitGameModeRequests();
 }
 
 void ThreadUpdateAlgo() {
@@ -445,14 +450,12 @@ void ThreadUpdateAlgo() {
 // ----------------------------------------------------------- the loading jobs ---
 
 // The render systems are made on the reader while the main thread keeps
-// presenting the loading frames: the render lock keeps the device to one
-// of them at a time.
+// presenting the loading frames: CreateSceneRenderSystems reads its files
+// first and makes the device objects under the render lock.
 void MakeBattleRenderSystems() {
-  LockRender();
   // The two-player split follows the game-mode flags until the battle
   // request carries its player count.
   CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
-  UnlockRender();
 }
 
 void StageLoadJob() {
@@ -483,5 +486,6 @@ void PreparationJob() {
 }
 
 void StageSwitchJob() {
-  // The stage root's set switch joins here with the stage root.
+  // Not built: the stage root's set switch (the stage root does not exist
+  // yet). Phase 9 therefore returns to the same stage.
 }

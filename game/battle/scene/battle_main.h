@@ -16,7 +16,9 @@
 // frame: the main thread in every phase but 5, the worker in phase 5. The
 // phase words are the scene-state words of CSceneMain (current phase =
 // scene state, requested phase = worker scene state), so CanStep hands the
-// frame to the worker on the step after phase 5 is requested. The loading
+// frame to the worker on the step after phase 5 is requested, and the
+// worker hands it back by ending its loop on the step whose latch leaves
+// phase 5 (PollTransition). The loading
 // jobs run on background reader 0 and only call the slots that touch no
 // window nor draw state.
 //
@@ -27,8 +29,11 @@
 // algorithm worker's tick), the battle systems update and sort results
 // (35, 36), the info menu, the battle sound and music, the fade and
 // countdown steps of the loading phases, the event and demo layer, the
-// stage root's set loads and switches, the battle-end sequence and the
-// game-mode state's per-step update.
+// stage root's set loads, the battle-end sequence and the game-mode
+// state's per-step update. The stage switch (phase 9) switches nothing
+// yet: StageSwitchJob waits for the stage root's set switch, so phase 9
+// only fades back in on the same stage (and nothing sets flag 0x40000
+// that asks for it before the battle rules exist).
 
 #include <cstdint>
 
@@ -47,7 +52,9 @@ class CBattleMain : public CSceneMain {
   // frame's block handed to the render side (EndFrameBlock).
   void PrepareDraw() override { LateUpdate(); }
   // PollTransition: while the frame has no result code, the latch's answer
-  // becomes the requested phase. True once a result code is set.
+  // becomes the requested phase. True once a result code is set, and in
+  // phase 5 when the latch leaves it (the worker's loop ends and the main
+  // thread takes the scene back); false otherwise.
   bool IsDone() override { return PollTransition(); }
   // Phase 5: the render queue's picture drawn (picture passes, views) and
   // the device states reset for the 2D layer; phases 6, 7 and 10: the
@@ -135,8 +142,8 @@ void FinishBattleScene(CBattleMain* scene);
 // deleted, two blank frames and the device's bindings dropped. The frame's
 // result code; 5 when the program heap has no room for the scene.
 int32_t RunBattleSceneFrame();
-// The opening's attract battle: a demo battle (game-mode flag 2 set for its
-// run and cleared after it, its frame count from 0).
+// The opening's attract battle: a demo battle (game-mode flag 2 requested
+// for its run and its clear latched after it, its frame count from 0).
 void RunBattleScene();
 
 // The algorithm worker's body: one battle AI tick a kick.

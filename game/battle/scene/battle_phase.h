@@ -18,6 +18,9 @@ enum class BattlePhase : int32_t {
   MenuExit = 10,     // leaving the menu
 };
 
+// The phase as the scene's phase words hold it.
+constexpr int32_t PhaseWord(BattlePhase phase) { return static_cast<int32_t>(phase); }
+
 // Game-mode flags (word A) the battle scene reads.
 inline constexpr uint32_t kModeTwoPlayers = 0x1;
 inline constexpr uint32_t kModeDemoBattle = 0x2;

@@ -36,9 +36,12 @@ void EndBattleScene() {
   if (auto* battle = dynamic_cast<CBattleMain*>(GetCurrentScene())) FinishBattleScene(battle);
 }
 
-// The edit battle's number goes into the battle request with the edit
-// mode; the scene runs the request in place.
-int32_t RunEditBattleScene(int32_t) { return RunBattleSceneFrame(); }
+// Waits for the battle request: the chosen battle's number has nowhere to
+// go yet, and a battle without a request has no end (no battle rules, no
+// time limit). Until the request exists no battle runs; the answer 1
+// sends the edit mode back to its screen.
+constexpr int32_t kEditBattleBackToScreen = 1;
+int32_t RunEditBattleScene(int32_t /*battle*/) { return kEditBattleBackToScreen; }
 
 }  // namespace
 

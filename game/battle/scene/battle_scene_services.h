@@ -1,8 +1,10 @@
 #pragma once
 // BattleSceneServices: what the battle scene asks of the screens above it
-// (the in-battle info menu, the event layer). The shell installs the set
-// at start-up and removes it at shutdown; tests install fakes through
-// ScopedServices (tests/support/scoped_services.h). Every member starts as
+// (the in-battle info menu, the event layer). No owner installs a set
+// yet: the program runs on the defaults below until the info menu or the
+// event layer exists, whose owner installs its members at start-up; tests
+// install fakes through ScopedServices (tests/support/scoped_services.h).
+// Every member starts as
 // the answer the scene meets while its owner does not exist; "awaits"
 // names an owner not built yet.
 

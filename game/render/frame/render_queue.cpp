@@ -605,6 +605,11 @@ bool RenderQueue::ApplyReadViewport(uint32_t view, hxgl::CDX9GraphicsDevice* dev
 RenderQueue* CreateRenderQueue() {
   if (RenderQueue* queue = g_queue.load(std::memory_order_acquire)) return queue;
   RenderQueue* queue = NewOnProgramHeap<RenderQueue>();
+  if (queue == nullptr) return nullptr;
+  // Other threads may reach the queue as soon as it is published (the
+  // slot textures' retirement asks it from the main thread while a
+  // loading job makes it): it is set up first.
+  queue->Init();
   g_queue.store(queue, std::memory_order_release);
   return queue;
 }

@@ -432,8 +432,9 @@ void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src);
 
 // ------------------------------------------------- the process-wide queue
 
-// Builds the queue in a block of the program heap and makes it the global
-// one; null (and no global) when the heap has no room.
+// Builds the queue in a block of the program heap, sets it up (Init) and
+// only then makes it the global one; the global in place when one exists;
+// null (and no global) when the heap has no room.
 RenderQueue* CreateRenderQueue();
 // The global queue, or null.
 RenderQueue* GetRenderQueue();

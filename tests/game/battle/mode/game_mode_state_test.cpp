@@ -212,7 +212,13 @@ TEST_F(GameModeStateTest, TheStepCountRoundsAddsSaturatesAndCallsTimeUpOnce) {
       {0x40000000u, 10, 1, 11, 10, 0, "paused"},
       {0, 3599, 1, 3600, 3600, 1, "the limit reached"},
       {0, 3598, 2, 3599, 3600, 1, "the limit passed within one step"},
-      {0, 3600, 1, 3600, 3601, 0, "past the limit: no second call"},
+      {0, 3600, 1, 3599, 3601, 0, "past the limit: no second call"},
+      {0, 10, 1, 3599, 11, 0, "below the limit again (the counter reset)"},
+      {0, 5000, 1, 3600, 5001, 1, "a counter that starts past the limit"},
+      {0, 5001, 1, 3600, 5002, 0, "and only once"},
+      {0, 5002, 1, 4000, 5003, 1, "another limit set below the counter"},
+      {0, 10, 1, kGameModeNoTimeLimit, 11, 0, "no limit"},
+      {0, 5003, 1, 4000, 5004, 1, "the same limit again after none"},
   };
   for (const Case& c : cases) {
     g_timeUps = 0;
@@ -223,9 +229,17 @@ TEST_F(GameModeStateTest, TheStepCountRoundsAddsSaturatesAndCallsTimeUpOnce) {
     EXPECT_EQ(state_->frameCounter.load(kRelaxed), c.expected) << c.name;
     EXPECT_EQ(g_timeUps, c.timeUps) << c.name;
   }
+  // A restored image that stands past its limit times out again.
+  uint32_t image[kGameModeSavedWords] = {};
+  SaveGameModeState(state_, image);
+  RestoreGameModeState(state_, image);
+  g_timeUps = 0;
+  AdvanceModeFrameCounter(1);
+  EXPECT_EQ(g_timeUps, 1);
   state_->flagsA.store(0, kRelaxed);
   state_->frameCounter.store(0, kRelaxed);
   state_->timeLimit.store(kGameModeNoTimeLimit, kRelaxed);
+  AdvanceModeFrameCounter(1);
 }
 
 // ------------------------------------------------------- the saved image

@@ -8,14 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/app/frame_runner.h"
+#include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -24,6 +31,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -140,6 +148,107 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
   EXPECT_EQ(Heap().GetFreeBytes(), before);
+}
+
+// The pause run on the real "FrameStepLoop" worker: the running battle is
+// stepped there, the menu's request ends the worker's loop so the main
+// thread steps the menu, and the closed menu hands phase 5 back to the
+// worker. The script lives in the battle's services, which both threads
+// call: the event layer's pause question from phase 5's mode requests, the
+// info menu's question from phase 6.
+struct PauseScript {
+  std::thread::id mainThread;
+  CBattleMain* scene = nullptr;
+  std::atomic<int32_t> stage{0};
+  std::atomic<int32_t> workerRunningSteps{0};
+  std::atomic<int32_t> menuStepsOnMain{0};
+  std::atomic<int32_t> menuStepsElsewhere{0};
+};
+PauseScript g_pause;
+
+bool PauseScriptAllowsPause() {
+  if (std::this_thread::get_id() == g_pause.mainThread) return true;
+  g_pause.workerRunningSteps.fetch_add(1);
+  if (g_pause.stage.load() == 0) {
+    // The start button's request, as the mode requests make it.
+    g_pause.stage.store(1);
+    SetGameFlags(0x60, 0);
+  } else if (g_pause.stage.load() == 2) {
+    // Back on the worker after the menu: the battle ends.
+    g_pause.stage.store(3);
+    g_pause.scene->resultCode.store(1);
+  }
+  return true;
+}
+
+bool PauseScriptMenuActive() {
+  if (std::this_thread::get_id() == g_pause.mainThread) {
+    g_pause.menuStepsOnMain.fetch_add(1);
+  } else {
+    g_pause.menuStepsElsewhere.fetch_add(1);
+  }
+  if (g_pause.stage.load() == 1) g_pause.stage.store(2);
+  // Closed at once: the handler clears the pause flags.
+  return false;
+}
+
+TEST_F(BattleSceneTest, TheWorkerHandsTheSceneBackWhenTheRunningPhaseIsLeft) {
+  ASSERT_TRUE(CreateRenderLock());
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  GameSystem* system = GetGameSystem();
+  InitGameSystem(system);
+  ASSERT_TRUE(system->frameStepWorker.Start(&FrameStepLoop, 3, 0x20000, "FrameStepLoop"));
+  ASSERT_TRUE(StartBackReaders());
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->eventAllowsPause = &PauseScriptAllowsPause;
+  services->infoMenuActive = &PauseScriptMenuActive;
+
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  g_pause.mainThread = std::this_thread::get_id();
+  g_pause.scene = scene;
+  SceneControlBlock control{};
+  StartBattleThreads(&control, scene);
+
+  // A hand-back that never comes would leave this thread waiting for the
+  // worker for good: the watchdog asks the program to quit instead, which
+  // ends both loops and fails the checks below.
+  std::mutex watchMutex;
+  std::condition_variable watchWake;
+  bool finished = false;
+  bool quitAsked = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(watchMutex);
+    if (!watchWake.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) {
+      quitAsked = true;
+      system->RequestQuit();
+    }
+  });
+  const int32_t result = RunFrame(system, scene);
+  {
+    const std::lock_guard<std::mutex> lock(watchMutex);
+    finished = true;
+  }
+  watchWake.notify_one();
+  watchdog.join();
+
+  EXPECT_FALSE(quitAsked);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(g_pause.stage.load(), 3);
+  // Phase 5 ran on the worker before and after the menu; the menu ran on
+  // this thread only.
+  EXPECT_GE(g_pause.workerRunningSteps.load(), 2);
+  EXPECT_GE(g_pause.menuStepsOnMain.load(), 1);
+  EXPECT_EQ(g_pause.menuStepsElsewhere.load(), 0);
+  EXPECT_TRUE(system->frameStepWorker.IsIdle());
+
+  FinishBattleScene(scene);
+  DeleteOnProgramHeap(scene);
+  system->frameStepWorker.Stop();
+  InitGameSystem(system);
+  Release2DDrawList();
+  DestroyRenderLock();
 }
 
 TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {
@@ -314,6 +423,12 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(g_otherDestroyed, 1);
 
   const uint32_t before = Heap().GetFreeBytes();
+  // The edit mode's test battle runs no battle yet: it goes back to the
+  // edit screen (1) with nothing made.
+  EXPECT_EQ(services.runEditBattleScene(7), 1);
+  EXPECT_FALSE(HasBackReadRequest(0, &StageLoadJob));
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+
   CFrame* battle = services.createScreen(SCREEN_ONLINE_BATTLE);
   ASSERT_NE(dynamic_cast<CBattleMain*>(battle), nullptr);
   services.startOnlineBattle(battle);

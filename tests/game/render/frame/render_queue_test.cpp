@@ -250,6 +250,10 @@ TEST_F(RenderQueueHeapTest, InitAndAllocBuffersTakeTheArenasAndReleaseReturnsThe
   RenderQueue* q = CreateRenderQueue();
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(GetRenderQueue(), q);
+  // Other threads reach it once published: it is set up by then.
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) EXPECT_EQ(q->GetScratchLarge(b).capacity, kScratchLargeBytes);
+  EXPECT_TRUE(q->GetFrameAllocator()->IsSetUp());
+  EXPECT_EQ(CreateRenderQueue(), q);
   q->Init();
   q->AllocBuffers();
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
@@ -281,15 +285,17 @@ TEST_F(RenderQueueHeapTest, InitAndAllocBuffersTakeTheArenasAndReleaseReturnsThe
 }
 
 TEST_F(RenderQueueHeapTest, ArenasThatCannotBeHadHaveNoCapacity) {
-  RenderQueue* q = CreateRenderQueue();
-  ASSERT_NE(q, nullptr);
-  // Leave room for little more than one large scratch arena, and none in
-  // the work allocator for frame memory.
-  void* hog = ProgramHeapWorld::Heap().AllocAligned(ProgramHeapWorld::Heap().GetFreeBytes() - 0x400000, 16);
+  // Leave room for the queue and little more than one large scratch
+  // arena, and none in the work allocator for frame memory. The queue is
+  // set up as it is made, and again on its Init.
+  void* hog = ProgramHeapWorld::Heap().AllocAligned(
+      ProgramHeapWorld::Heap().GetFreeBytes() - 0x400000 - static_cast<uint32_t>(sizeof(RenderQueue)), 16);
   ASSERT_NE(hog, nullptr);
   void* workHog = ProgramHeapWorld::Work()->Alloc(ProgramHeapWorld::Work()->GetMaxFreeBlockSize() - 0x1000,
                                                   kGameWorkTag);
   ASSERT_NE(workHog, nullptr);
+  RenderQueue* q = CreateRenderQueue();
+  ASSERT_NE(q, nullptr);
   q->Init();
   q->AllocBuffers();
   EXPECT_EQ(q->GetScratchLarge(0).capacity, kScratchLargeBytes);

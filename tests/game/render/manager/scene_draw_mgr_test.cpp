@@ -74,6 +74,9 @@ class SceneDrawMgrTest : public hxgl::test::GfxDeviceTest {
     GetShaderSlotTable().Init(renderMgr_->scene);
     queue_ = CreateRenderQueue();
     ASSERT_NE(queue_, nullptr);
+    // Only the published queue is needed, not its arenas: the small heap
+    // is left to the draw manager.
+    queue_->ReleaseAll();
   }
   void TearDown() override {
     DestroySceneDrawMgr();

@@ -182,6 +182,9 @@ class CHxslStrReaderBase {
   pf::HResult SetUpRingAt(uint8_t* ring, uint32_t size, uint64_t restBytes, uint32_t unit);
   // The unit the ring is filled in: a frame, or an xWMA packet.
   virtual uint32_t FillUnit() const { return GetBlockAlign(); }
+  // Whether a decoder that ends before the stream's length is padded with
+  // silence in the ring (decoded samples; packets cannot be padded).
+  virtual bool PadsEarlyEnd() const { return true; }
   // Takes the use of the file (Open) and gives it back (Close).
   void TakeFile(CHxslStrFile* file);
   void ReleaseFile();
@@ -190,6 +193,11 @@ class CHxslStrReaderBase {
   // The fill that failed: silence up to the end of the data stands in for
   // what could not be produced, so the stream keeps its length and ends.
   int64_t ProduceSilence(uint8_t* out, uint32_t bytes);
+  // Ring mode, lock held: `bytes` copied out from the read position
+  // without consuming them (false, nothing copied, when fewer are unread);
+  // the consume moves the read position once the buffer was taken.
+  bool PeekRing(uint8_t* out, uint32_t bytes) const;
+  void ConsumeRing(uint32_t bytes);
   // Ring mode, lock held: `bytes` copied out from the read position and
   // consumed; false (nothing copied) when fewer are unread.
   bool CopyFromRing(uint8_t* out, uint32_t bytes);

@@ -240,7 +240,8 @@ void CHxslStreamChannel::Run() {
         if (voiceState == kStreamStopped || voiceState == kStreamError) {
           if ((state & kChannelPlaying) != 0 && (state & kChannelPending) == 0) {
             StopNow();
-            state_.store(state_.load(std::memory_order_acquire) & kChannelEnded, std::memory_order_release);
+            state_.store(KeepHandedPlay(state_.load(std::memory_order_acquire) & kChannelEnded),
+                         std::memory_order_release);
             events_ |= kChannelEventStopped;
           }
         } else if (voiceState == kStreamPlaying && (state & kChannelPlaying) == 0) {
@@ -394,9 +395,20 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
   }
   if (!started) {
     holder_.CloseReader();
-    state_.store(kChannelEnded, std::memory_order_release);
+    state_.store(KeepHandedPlay(kChannelEnded), std::memory_order_release);
+  } else {
+    state_.store(KeepHandedPlay(state_.load(std::memory_order_acquire) & ~kChannelPending),
+                 std::memory_order_release);
   }
-  state_.fetch_and(~kChannelPending, std::memory_order_acq_rel);
+}
+
+uint32_t CHxslStreamChannel::KeepHandedPlay(uint32_t state) const {
+  // A play handed over while the lock was released is pending, not ended:
+  // its bits stay, so nobody frees its player meanwhile.
+  if (handedWaiting_ && (handed_.commands & kStreamCmdPlay) != 0) {
+    state = (state & ~kChannelEnded) | kChannelPlaying | kChannelPending;
+  }
+  return state;
 }
 
 void CHxslStreamChannel::StartVoice(uint32_t now) {
@@ -494,7 +506,8 @@ bool CHxslStreamChannel::Poll(uint32_t now) {
       if (fade_.current < kFadeSilence) {
         if ((state & kChannelPlaying) != 0) events_ |= kChannelEventStopped;
         StopNow();
-        state_.store(state_.load(std::memory_order_acquire) & kChannelEnded, std::memory_order_release);
+        state_.store(KeepHandedPlay(state_.load(std::memory_order_acquire) & kChannelEnded),
+                     std::memory_order_release);
       } else {
         state_.fetch_and(~(kChannelFadingIn | kChannelFadingOut), std::memory_order_acq_rel);
       }

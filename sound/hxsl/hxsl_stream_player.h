@@ -192,6 +192,7 @@ class CHxslStreamChannel {
   float VoiceVolume() const;
   void ApplyVolume();
   void DropBlockFile(StreamCommandBlock& block);
+  uint32_t KeepHandedPlay(uint32_t state) const;
 
   int32_t index_ = -1;
   pf::os::CCriticalSection channelLock_;

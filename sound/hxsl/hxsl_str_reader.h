@@ -118,6 +118,13 @@ enum RingState : uint32_t {
   kRingFinished = 3,
 };
 
+// The streaming voice's buffer: a stream whose packet or 10 ms of samples
+// does not fit one cannot play, and its reader refuses it at the open.
+inline constexpr uint32_t kStreamBufferBytes = 32768;
+inline constexpr bool TenMillisecondsFit(uint32_t samplesPerSecond, uint32_t blockAlign) {
+  return blockAlign != 0 && uint64_t{kStreamBufferBytes / blockAlign} * 100 >= samplesPerSecond;
+}
+
 // Largest piece one decode pass produces.
 inline constexpr uint32_t kRingFillStep = 0x40000;
 // Loop start "unchanged" for SetLoop.

@@ -186,7 +186,8 @@ pf::HResult CHxslVorbisStrReader::Open(CHxslStrFile* file, uint64_t offset, uint
   }
   const uint32_t channels = static_cast<uint32_t>(info->channels);
   // Rates and channel counts a format record cannot hold are refused.
-  if (channels > 255 || info->rate > 0x7FFFFFFF / 510) {
+  if (channels > 255 || info->rate > 0x7FFFFFFF / 510 ||
+      !TenMillisecondsFit(static_cast<uint32_t>(info->rate), channels * 2)) {
     Close();
     return pf::E_FAIL;
   }

@@ -91,7 +91,7 @@ pf::HResult CHxslWmaStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_
   const uint32_t packets = tableBytes / 4;
   if (format.channels < 1 || format.channels > 6 || (tag != kWmaTag2 && tag != kWmaTag3) ||
       format.samplesPerSecond < kWmaMinRate || format.samplesPerSecond > kWmaMaxRate || format.blockAlign == 0 ||
-      uint64_t{packets} * format.blockAlign != dataBytes) {
+      format.blockAlign > kStreamBufferBytes || uint64_t{packets} * format.blockAlign != dataBytes) {
     return pf::E_UNEXPECTED;
   }
   format_ = format;

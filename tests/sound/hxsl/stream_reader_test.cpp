@@ -253,6 +253,8 @@ TEST_F(StreamReaderTest, WavHeadersAreCheckedBeforeAnythingIsRead) {
       {"nine channels", [](datawriters::WavImage& w) { w.channels = 9; }, nullptr, pf::E_UNEXPECTED, 0},
       {"rate too low", [](datawriters::WavImage& w) { w.rate = 999; }, nullptr, pf::E_UNEXPECTED, 0},
       {"odd sample size", [](datawriters::WavImage& w) { w.bits = 12; }, nullptr, pf::E_UNEXPECTED, 0},
+      {"10 ms above a buffer", [](datawriters::WavImage& w) {
+         w.rate = 200000; w.channels = 8; w.bits = 32; w.samples.resize(32 * 400); }, nullptr, pf::E_UNEXPECTED, 0},
       {"no data chunk", [](datawriters::WavImage&) {}, [](std::vector<uint8_t>& b) {
          b.resize(36); b[4] = 28; }, pf::E_FAIL, 0},
       {"truncated data", [](datawriters::WavImage&) {}, [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); },
@@ -660,6 +662,8 @@ TEST_F(StreamReaderTest, XwmaHeadersAndTablesAreChecked) {
       {"table and data disagree", [](datawriters::XwmaImage& x) { x.packets.resize(9 * 64); }, pf::E_UNEXPECTED},
       {"not a wma tag", [](datawriters::XwmaImage& x) { x.tag = 1; }, pf::E_UNEXPECTED},
       {"seven channels", [](datawriters::XwmaImage& x) { x.channels = 7; }, pf::E_UNEXPECTED},
+      {"packet above a buffer", [](datawriters::XwmaImage& x) {
+         x.packetBytes = 40000; x.packets.assign(10 * 40000, 1); }, pf::E_UNEXPECTED},
       {"empty table", [](datawriters::XwmaImage& x) { x.decodedBytes.clear(); }, pf::E_FAIL},
   };
   for (const Case& c : cases) {

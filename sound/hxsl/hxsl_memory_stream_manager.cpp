@@ -212,8 +212,8 @@ MemoryStreamEntry* CHxslMemoryStreamManager::AcquireEntry(CHxslStrFile* file, ui
 int32_t CHxslMemoryStreamManager::FlushEntries() {
   if (playerCount == 0) return kHxslAbsent;
   const uint32_t now = pf::os::TimeGetTime();
-  StreamLevelRamp::StartPending(&master, now);
-  if (StreamLevelRamp::Evaluate(&master, now)) {
+  SeFadeRamp::StartPending(master, now);
+  if (SeFadeRamp::Evaluate(master, now)) {
     for (uint32_t i = 0; i < playerCount; ++i) StreamSetMasterVolume(PlayerAt(this, i), master.current, 0);
   }
   for (MemoryStreamEntry* e = head; e != nullptr; e = e->next) {

@@ -83,11 +83,11 @@ int32_t CHxslStreamChannel::Open(CHxslDeviceCore* core, int32_t index, const Str
   holder_.ringSize = bufferSize_;
   if (pf::Failed(stream_.Init(core))) return kHxslPlatformFailure;
   stream_.SetStateCallback(&CHxslStreamChannel::OnVoiceState, this);
-  StreamLevelRamp::SetNow(&master_, 1.0f);
-  StreamLevelRamp::SetNow(&pause_, 1.0f);
-  StreamLevelRamp::SetNow(&volume_, 1.0f);
-  StreamLevelRamp::SetNow(&pitch_, 0.0f);
-  for (StreamLevelRamp& g : groups_) StreamLevelRamp::SetNow(&g, 1.0f);
+  SeFadeRamp::SetNow(master_, 1.0f);
+  SeFadeRamp::SetNow(pause_, 1.0f);
+  SeFadeRamp::SetNow(volume_, 1.0f);
+  SeFadeRamp::SetNow(pitch_, 0.0f);
+  for (SeFadeRamp& g : groups_) SeFadeRamp::SetNow(g, 1.0f);
   fade_ = FadeRamp{};
   fade_.current = 1.0f;
   state_.store(0, std::memory_order_release);
@@ -266,15 +266,15 @@ void CHxslStreamChannel::ApplyCommands(StreamCommandBlock& block, uint32_t now) 
   if ((block.commands & kStreamCmdPause) != 0) Pause(now);
   if ((block.commands & kStreamCmdResume) != 0) Resume(now);
   if ((block.commands & kStreamCmdMasterVolume) != 0) {
-    StreamLevelRamp::FadeTo(&master_, block.masterVolume, block.masterFadeTime, now);
+    SeFadeRamp::FadeTo(master_, block.masterVolume, block.masterFadeTime, now);
     ApplyVolume();
   }
   if ((block.commands & kStreamCmdVolume) != 0) {
-    StreamLevelRamp::SetNow(&volume_, block.volume);
+    SeFadeRamp::SetNow(volume_, block.volume);
     ApplyVolume();
   }
   if ((block.commands & kStreamCmdPitch) != 0) {
-    StreamLevelRamp::SetNow(&pitch_, block.pitch);
+    SeFadeRamp::SetNow(pitch_, block.pitch);
     if (!is3D_) stream_.SetPitch(pitch_.current);
   }
   if (is3D_) {
@@ -288,7 +288,7 @@ void CHxslStreamChannel::ApplyCommands(StreamCommandBlock& block, uint32_t now) 
   if ((block.commands & kStreamCmdGroupLevels) != 0) {
     for (uint32_t g = 0; g < kStreamGroups; ++g) {
       if ((block.groupMask & (1u << g)) == 0) continue;
-      StreamLevelRamp::SetNow(&groups_[g], block.groupLevels[g]);
+      SeFadeRamp::SetNow(groups_[g], block.groupLevels[g]);
       stream_.Output().SetGroupVolume(static_cast<int32_t>(g), block.groupLevels[g]);
     }
   }
@@ -317,10 +317,10 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     block.commands &= ~kStreamCmdPan;
   }
   const StreamPlayRequest& request = block.request;
-  StreamLevelRamp::Finish(&volume_);
-  if ((request.flags & kPlayVolumeGiven) != 0) StreamLevelRamp::SetNow(&volume_, request.volume);
-  StreamLevelRamp::Finish(&pitch_);
-  if ((request.flags & kPlayPitchGiven) != 0) StreamLevelRamp::SetNow(&pitch_, request.pitch);
+  SeFadeRamp::Finish(volume_);
+  if ((request.flags & kPlayVolumeGiven) != 0) SeFadeRamp::SetNow(volume_, request.volume);
+  SeFadeRamp::Finish(pitch_);
+  if ((request.flags & kPlayPitchGiven) != 0) SeFadeRamp::SetNow(pitch_, request.pitch);
   if ((request.flags & kPlaySendGiven) != 0) sendLevel_ = request.sendLevel;
   if ((block.commands & kStreamCmdFilters) != 0) {
     for (uint32_t f = 0; f < 2; ++f) {
@@ -329,7 +329,7 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     block.commands &= ~kStreamCmdFilters;
   }
   for (uint32_t i = 0; i < request.groupLevelCount && request.groupLevels != nullptr; ++i) {
-    StreamLevelRamp::SetNow(&groups_[request.groupLevels[i].group % kStreamGroups], request.groupLevels[i].level);
+    SeFadeRamp::SetNow(groups_[request.groupLevels[i].group % kStreamGroups], request.groupLevels[i].level);
   }
   uint32_t mode = (request.flags >> kPlayModeShift) & 0x3;
   uint32_t position = request.startPosition;
@@ -361,7 +361,7 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     fade_.paused = 1;
     if (request.loopCount != 0) state |= kChannelLooping;
     const bool startPaused = (request.flags & kPlayStartPaused) != 0;
-    StreamLevelRamp::SetNow(&pause_, startPaused ? 0.0f : 1.0f);
+    SeFadeRamp::SetNow(pause_, startPaused ? 0.0f : 1.0f);
     if (startPaused) state |= kChannelPaused;
     state_.store(state, std::memory_order_release);
     uint32_t options = kStreamStartPrepared;
@@ -416,11 +416,11 @@ void CHxslStreamChannel::StartVoice(uint32_t now) {
     fade_.paused = 0;
     if (fade_.accumulate == 0 && fade_.duration > 0.0f) fade_.startTime = now - fade_.elapsed;
   }
-  StreamLevelRamp::StartPending(&pause_, now);
-  StreamLevelRamp::StartPending(&volume_, now);
-  StreamLevelRamp::StartPending(&pitch_, now);
+  SeFadeRamp::StartPending(pause_, now);
+  SeFadeRamp::StartPending(volume_, now);
+  SeFadeRamp::StartPending(pitch_, now);
   for (uint32_t g = 0; g < kStreamGroups; ++g) {
-    StreamLevelRamp::StartPending(&groups_[g], now);
+    SeFadeRamp::StartPending(groups_[g], now);
     stream_.Output().SetGroupVolume(static_cast<int32_t>(g), groups_[g].current);
   }
   ApplyVolume();
@@ -438,9 +438,9 @@ void CHxslStreamChannel::StopNow() {
   stream_.Stop();
   holder_.CloseReader();
   commandLock_.Enter();
-  StreamLevelRamp::Finish(&volume_);
-  StreamLevelRamp::Finish(&pitch_);
-  for (StreamLevelRamp& g : groups_) StreamLevelRamp::Finish(&g);
+  SeFadeRamp::Finish(volume_);
+  SeFadeRamp::Finish(pitch_);
+  for (SeFadeRamp& g : groups_) SeFadeRamp::Finish(g);
   fade_.current = fade_.duration > 0.0f ? fade_.to : fade_.current;
   fade_.duration = 0.0f;
   state_.fetch_and(~0xF00u, std::memory_order_acq_rel);
@@ -470,15 +470,15 @@ void CHxslStreamChannel::Stop(uint32_t fadeTime, uint32_t curve, uint32_t now) {
 void CHxslStreamChannel::Pause(uint32_t now) {
   const uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & kChannelPlaying) == 0 || (state & (kChannelPending | kChannelPaused)) != 0) return;
-  StreamLevelRamp::SetNow(&pause_, 0.0f);
+  SeFadeRamp::SetNow(pause_, 0.0f);
   pause_.startPending = 1;
   if (fade_.paused == 0 && fade_.duration > 0.0f) {
     fade_.elapsed = now - fade_.startTime;
   }
   fade_.paused = 1;
-  StreamLevelRamp::Hold(&volume_, now);
-  StreamLevelRamp::Hold(&pitch_, now);
-  for (StreamLevelRamp& g : groups_) StreamLevelRamp::Hold(&g, now);
+  SeFadeRamp::Hold(volume_, now);
+  SeFadeRamp::Hold(pitch_, now);
+  for (SeFadeRamp& g : groups_) SeFadeRamp::Hold(g, now);
   commandLock_.Leave();
   stream_.PauseVoice();
   commandLock_.Enter();
@@ -489,7 +489,7 @@ void CHxslStreamChannel::Pause(uint32_t now) {
 void CHxslStreamChannel::Resume(uint32_t now) {
   const uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & kChannelPlaying) == 0 || (state & kChannelPending) != 0) return;
-  StreamLevelRamp::SetNow(&pause_, 1.0f);
+  SeFadeRamp::SetNow(pause_, 1.0f);
   if ((state & kChannelPaused) != 0) {
     StartVoice(now);
     events_ |= kChannelEventResumed;
@@ -497,8 +497,8 @@ void CHxslStreamChannel::Resume(uint32_t now) {
 }
 
 bool CHxslStreamChannel::Poll(uint32_t now) {
-  StreamLevelRamp::StartPending(&master_, now);
-  bool changed = StreamLevelRamp::Evaluate(&master_, now);
+  SeFadeRamp::StartPending(master_, now);
+  bool changed = SeFadeRamp::Evaluate(master_, now);
   uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & (kChannelFadingIn | kChannelFadingOut)) != 0) {
     changed = FadeRamp::Step(&fade_, now) || changed;

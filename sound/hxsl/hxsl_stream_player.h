@@ -22,7 +22,7 @@
 #include "pf/os/sync.h"
 #include "pf/os/thread.h"
 #include "sound/hxsl/hxsl_3d_panner.h"
-#include "sound/hxsl/hxsl_stream_level_ramp.h"
+#include "sound/hxsl/hxsl_se_voice.h"
 #include "sound/hxsl/hxsl_str_file.h"
 #include "sound/hxsl/hxsl_str_reader.h"
 #include "sound/hxsl/hxsl_xa2_stream.h"
@@ -206,11 +206,11 @@ class CHxslStreamChannel {
   pf::os::CThread* thread_ = nullptr;
   StreamCommandBlock handed_;
   bool handedWaiting_ = false;
-  StreamLevelRamp master_;
-  StreamLevelRamp pause_;
-  StreamLevelRamp volume_;
-  StreamLevelRamp pitch_;
-  StreamLevelRamp groups_[kStreamGroups];
+  SeFadeRamp master_;
+  SeFadeRamp pause_;
+  SeFadeRamp volume_;
+  SeFadeRamp pitch_;
+  SeFadeRamp groups_[kStreamGroups];
   FadeRamp fade_;
   float distanceGain_ = 1.0f;
   float dopplerRatio_ = 1.0f;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/testkit/clock.h"
+#include "sound/hxsl/hxsl_device_core.h"
+#include "sound/hxsl/hxsl_output_route.h"
 #include "sound/hxsl/hxsl_str_reader.h"
 #include "sound/hxsl/hxsl_xa2_stream.h"
 #include "tests/sound/hxsl/core_fixture.h"
@@ -196,6 +198,21 @@ TEST_F(StreamVoiceTest, MonoStreamsSitOnASpeakerOrFollowThePanLaw) {
   ASSERT_EQ(detected.Create(core_, &format, 0, false, 1, 2, false, nullptr), pf::S_OK);
   detected.Voice()->GetOutputMatrix(core_->detectorBus, 1, 1, &detector);
   EXPECT_EQ(detector, 1.0f);
+}
+
+TEST_F(StreamVoiceTest, TheMainRouteWithoutAMainBusHasNoOutputAndNoDetector) {
+  StartCore();
+  ASSERT_NE(core_->mainBus, nullptr);
+  hxsl::OutputRoute route;
+  const uint32_t withBus = core_->GetOutputRoute(2, &route);
+  EXPECT_EQ(withBus, core_->detectorBus != nullptr ? 3u : 2u);
+  pf::audio::CVoice* const bus = core_->mainBus;
+  core_->mainBus = nullptr;
+  EXPECT_EQ(core_->GetOutputRoute(2, &route), 2u);
+  core_->mainBus = bus;
+  EXPECT_EQ(route.sends[0].voice, nullptr);
+  EXPECT_EQ(route.sends[2].voice, nullptr);
+  EXPECT_EQ(route.sends[1].voice, core_->reverb.voiceA);
 }
 
 TEST_F(StreamVoiceTest, GroupVolumesSetOneGroupsChannels) {

@@ -39,19 +39,7 @@ uint64_t ManagerBytes(const MemoryStreamSettings& settings) {
          n * BufferBytes(settings.bufferSize) + n * Round16(sizeof(MemoryStreamEntry));
 }
 
-bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
-
 bool Finite(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-StreamFilterRecord LowPassOf(uint32_t cutoff) {
-  StreamFilterRecord record;
-  if (cutoff == 0) return record;
-  record.type = 1;
-  record.frequency = std::fmin(std::fmax(static_cast<float>(cutoff), 20.0f), 20000.0f);
-  record.q = 0.7071f;
-  record.gain = 1.0f;
-  return record;
-}
 
 bool InMask(uint32_t mask, uint32_t index) { return mask == 0 || (mask & (1u << index)) != 0; }
 
@@ -73,7 +61,7 @@ void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t 
   e->request.sendLevel = send;
   e->request.routeKind = route;
   e->cutoff = cutoff;
-  e->filters[0] = LowPassOf(cutoff);
+  e->filters[0] = LowPass(cutoff);
   e->pending = kEntryPlay | kEntryFilters;
   e->state = (flags & kPlayStartPaused) != 0 ? 11u : 3u;
   e->handle = NextHandle(e->index);

@@ -20,19 +20,7 @@ constexpr uint32_t kNoteSlots = 16;
 constexpr float kFadeSilence = 0.00001f;
 constexpr float kLowPassQ = 0.7071f;
 
-bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
-
 uint32_t CurveOf(uint32_t curve) { return curve >= 1 && curve <= 4 ? curve : 1; }
-
-StreamFilterRecord LowPass(uint32_t cutoff) {
-  StreamFilterRecord record;
-  if (cutoff == 0) return record;
-  record.type = 1;
-  record.frequency = std::fmin(std::fmax(static_cast<float>(cutoff), 20.0f), 20000.0f);
-  record.q = kLowPassQ;
-  record.gain = 1.0f;
-  return record;
-}
 
 // Group levels: group below 6, level 0..1, no group twice.
 bool GroupLevelsValid(uint32_t count, const StreamGroupLevel* pairs) {
@@ -63,6 +51,16 @@ void MergeGroupLevel(StreamCommandBlock& block, uint32_t group, float level) {
 }
 
 }  // namespace
+
+StreamFilterRecord LowPass(uint32_t cutoff) {
+  StreamFilterRecord record;
+  if (cutoff == 0) return record;
+  record.type = 1;
+  record.frequency = std::fmin(std::fmax(static_cast<float>(cutoff), 20.0f), 20000.0f);
+  record.q = kLowPassQ;
+  record.gain = 1.0f;
+  return record;
+}
 
 // --- Channel ---
 

@@ -103,6 +103,12 @@ struct StreamFilterRecord {
   float gain = 0.0f;
 };
 
+// A play's or a setter's low-pass: pass-through for cutoff 0, else the
+// cutoff held to 20..20000 Hz with a Q of 0.7071.
+StreamFilterRecord LowPass(uint32_t cutoff);
+// Whether a parameter lies in [lo, hi]; NaN never does.
+inline bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
 struct StreamCommandBlock {
   uint32_t commands = 0;
   CHxslStrFile* file = nullptr;

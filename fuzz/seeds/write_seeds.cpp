@@ -985,6 +985,15 @@ Seeds StreamVorbisReaderSeeds() {
   Bytes cut = plain;
   cut.resize(cut.size() * 3 / 4);
   seeds["truncated"] = cut;
+  // Noise fills several audio pages; the spoilt middle one is a hole the
+  // decoder skips, so the data ends before the length its last page gives.
+  std::vector<int16_t> noisy = datawriters::MakeTestTone(22050, 2, 22050);
+  uint32_t state = 777;
+  for (int16_t& v : noisy) {
+    state = state * 1103515245u + 12345u;
+    v = static_cast<int16_t>(v / 2 + static_cast<int32_t>((state >> 16) % 16001) - 8000);
+  }
+  seeds["middle-hole"] = datawriters::SpoilMiddleOggPage(datawriters::EncodeOggVorbis(noisy, 2, 22050));
   return seeds;
 }
 

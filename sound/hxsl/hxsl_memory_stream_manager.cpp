@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "pf/os/time.h"
@@ -24,23 +25,21 @@ uint32_t NextHandle(uint32_t index) {
   return serial << 8 | index;
 }
 
-uint32_t BufferBytes(uint32_t size) { return ((size == 0 ? kDefaultMemoryStreamBuffer : size) + 15) / 16 * 16; }
-
 uint32_t Round16(size_t n) { return static_cast<uint32_t>((n + 15) / 16 * 16); }
 
-bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
+// In 64 bits: a size near 4 GiB must not wrap to a small one.
+uint64_t BufferBytes(uint32_t size) {
+  return (uint64_t{size == 0 ? kDefaultMemoryStreamBuffer : size} + 15) / 16 * 16;
+}
+
+// The whole block in 64 bits; above 32 bits the settings are refused.
+uint64_t ManagerBytes(const MemoryStreamSettings& settings) {
+  const uint64_t n = settings.playerCount;
+  return Round16(sizeof(CHxslMemoryStreamManager)) + n * Round16(sizeof(CHxslStreamPlayer)) +
+         n * BufferBytes(settings.bufferSize) + n * Round16(sizeof(MemoryStreamEntry));
+}
 
 bool Finite(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-StreamFilterRecord LowPassOf(uint32_t cutoff) {
-  StreamFilterRecord record;
-  if (cutoff == 0) return record;
-  record.type = 1;
-  record.frequency = std::fmin(std::fmax(static_cast<float>(cutoff), 20.0f), 20000.0f);
-  record.q = 0.7071f;
-  record.gain = 1.0f;
-  return record;
-}
 
 bool InMask(uint32_t mask, uint32_t index) { return mask == 0 || (mask & (1u << index)) != 0; }
 
@@ -62,7 +61,7 @@ void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t 
   e->request.sendLevel = send;
   e->request.routeKind = route;
   e->cutoff = cutoff;
-  e->filters[0] = LowPassOf(cutoff);
+  e->filters[0] = LowPass(cutoff);
   e->pending = kEntryPlay | kEntryFilters;
   e->state = (flags & kPlayStartPaused) != 0 ? 11u : 3u;
   e->handle = NextHandle(e->index);
@@ -72,9 +71,8 @@ void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t 
 
 uint32_t GetMemoryStreamManagerSize(const MemoryStreamSettings* settings) {
   if (settings == nullptr) return 0;
-  const uint32_t n = settings->playerCount;
-  return Round16(sizeof(CHxslMemoryStreamManager)) + n * Round16(sizeof(CHxslStreamPlayer)) +
-         n * BufferBytes(settings->bufferSize) + n * Round16(sizeof(MemoryStreamEntry));
+  const uint64_t bytes = ManagerBytes(*settings);
+  return bytes > UINT32_MAX ? 0 : static_cast<uint32_t>(bytes);
 }
 
 void CHxslMemoryStreamManager::Unlink(MemoryStreamEntry* e) {
@@ -106,7 +104,8 @@ void CHxslMemoryStreamManager::ClearEntry(MemoryStreamEntry* e) {
 int32_t CHxslMemoryStreamManager::Init(const MemoryStreamSettings& settings, uint8_t* rest) {
   if (settings.playerCount < 1 || settings.playerCount > kMaxMemoryStreamPlayers) return kHxslBadArgument;
   const uint32_t n = settings.playerCount;
-  const uint32_t bufferBytes = BufferBytes(settings.bufferSize);
+  // The caller checked the whole size fits 32 bits.
+  const uint32_t bufferBytes = static_cast<uint32_t>(BufferBytes(settings.bufferSize));
   uint8_t* playerMemory = rest;
   uint8_t* bufferMemory = playerMemory + n * Round16(sizeof(CHxslStreamPlayer));
   uint8_t* entryMemory = bufferMemory + n * bufferBytes;
@@ -120,7 +119,8 @@ int32_t CHxslMemoryStreamManager::Init(const MemoryStreamSettings& settings, uin
     ++playerCount;
     StreamSettings channelSettings;
     channelSettings.buffer = bufferMemory + i * bufferBytes;
-    channelSettings.bufferSize = settings.bufferSize == 0 ? kDefaultMemoryStreamBuffer : settings.bufferSize;
+    // The ring is the memory set aside for it, never more.
+    channelSettings.bufferSize = bufferBytes;
     channelSettings.defaultRoute = settings.defaultRoute;
     if (result == kHxslOk) result = player->channel.Open(core, static_cast<int32_t>(i), channelSettings);
   }
@@ -200,8 +200,8 @@ MemoryStreamEntry* CHxslMemoryStreamManager::AcquireEntry(CHxslStrFile* file, ui
 int32_t CHxslMemoryStreamManager::FlushEntries() {
   if (playerCount == 0) return kHxslAbsent;
   const uint32_t now = pf::os::TimeGetTime();
-  StreamLevelRamp::StartPending(&master, now);
-  if (StreamLevelRamp::Evaluate(&master, now)) {
+  SeFadeRamp::StartPending(master, now);
+  if (SeFadeRamp::Evaluate(master, now)) {
     for (uint32_t i = 0; i < playerCount; ++i) StreamSetMasterVolume(PlayerAt(this, i), master.current, 0);
   }
   for (MemoryStreamEntry* e = head; e != nullptr; e = e->next) {
@@ -286,7 +286,8 @@ void CHxslMemoryStreamManager::CollectFinished() {
   MemoryStreamEntry* e = head;
   while (e != nullptr) {
     MemoryStreamEntry* next = e->next;
-    uint32_t state = PlayerAt(this, e->index)->channel.StateBits();
+    // The player's own view: a play it still holds counts as playing.
+    uint32_t state = StreamGetState(PlayerAt(this, e->index));
     if ((e->pending & kEntryPlay) != 0) state |= (e->request.flags & kPlayStartPaused) != 0 ? 11u : 3u;
     e->state = state;
     if (!Playing(*e)) ClearEntry(e);
@@ -299,7 +300,8 @@ int32_t MemStreamCreateManager(CHxslDeviceCore* core, void* memory, CHxslMemoryS
   if (out == nullptr) return kHxslBadArgument;
   *out = nullptr;
   if (memory == nullptr || core == nullptr || settings == nullptr || settings->playerCount < 1 ||
-      settings->playerCount > kMaxMemoryStreamPlayers || size < GetMemoryStreamManagerSize(settings)) {
+      settings->playerCount > kMaxMemoryStreamPlayers || ManagerBytes(*settings) > UINT32_MAX ||
+      size < ManagerBytes(*settings)) {
     return kHxslBadArgument;
   }
   auto* manager = new (memory) CHxslMemoryStreamManager;

@@ -16,7 +16,7 @@
 
 #include "pf/os/sync.h"
 #include "sound/hxsl/hxsl_3d_panner.h"
-#include "sound/hxsl/hxsl_stream_level_ramp.h"
+#include "sound/hxsl/hxsl_se_voice.h"
 #include "sound/hxsl/hxsl_stream_player.h"
 
 namespace hxsl {
@@ -122,7 +122,7 @@ class CHxslMemoryStreamManager {
   void CollectFinished();
 
   CHxslDeviceCore* core = nullptr;
-  StreamLevelRamp master;
+  SeFadeRamp master;
   CHxslStreamPlayer* players = nullptr;
   uint32_t playerCount = 0;
   pf::os::CCriticalSection lock;

@@ -23,6 +23,8 @@ uint32_t CHxslDeviceCore::GetOutputRoute(uint32_t kind, OutputRoute* route) cons
   };
   switch (kind) {
     case 2:
+      // Without a main bus there is no output, and no detector send either.
+      if (mainBus == nullptr) return set(2, nullptr, reverb.voiceA, nullptr);
       return set(detectorBus != nullptr ? 3 : 2, mainBus, reverb.voiceA, detectorBus);
     case 3:
       if (groupBuses[0] != nullptr) return set(2, groupBuses[0], reverb.voiceB, nullptr);

@@ -59,6 +59,34 @@ void SeFadeRamp::Hold(SeFadeRamp& ramp, uint32_t now) {
   }
 }
 
+void SeFadeRamp::StartPending(SeFadeRamp& ramp, uint32_t now) {
+  if (ramp.startPending == 0) return;
+  ramp.start = now;
+  ramp.startPending = 0;
+}
+
+void SeFadeRamp::SetNow(SeFadeRamp& ramp, float value) {
+  ramp.from = ramp.to = ramp.current = value;
+  ramp.duration = 0;
+}
+
+void SeFadeRamp::FadeTo(SeFadeRamp& ramp, float target, uint32_t ms, uint32_t now) {
+  if (ms == 0) {
+    SetNow(ramp, target);
+    return;
+  }
+  ramp.from = ramp.current;
+  ramp.to = target;
+  ramp.duration = ms;
+  ramp.start = now;
+  ramp.startPending = 0;
+}
+
+void SeFadeRamp::Finish(SeFadeRamp& ramp) {
+  ramp.current = ramp.from = ramp.to;
+  ramp.duration = 0;
+}
+
 uint32_t SeRandomOffset(uint32_t* state, uint32_t range, uint32_t base) {
   if (range == 0) return base;
   const uint32_t r = NextRandom(state);

@@ -41,6 +41,15 @@ struct SeFadeRamp {
   // Freezes the fade at `now`: it resumes from that value with the rest of
   // its duration at the next start.
   static void Hold(SeFadeRamp& ramp, uint32_t now);
+  // Starts a pending fade at `now`.
+  static void StartPending(SeFadeRamp& ramp, uint32_t now);
+  // Holds `value` at once (from, to and current).
+  static void SetNow(SeFadeRamp& ramp, float value);
+  // Runs from the current value to `target` over `ms` (at once for 0),
+  // starting at `now`.
+  static void FadeTo(SeFadeRamp& ramp, float target, uint32_t ms, uint32_t now);
+  // Ends a running fade at its target.
+  static void Finish(SeFadeRamp& ramp);
 };
 
 // The library's generator: base when range is 0, else base..base + range.

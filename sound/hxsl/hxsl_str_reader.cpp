@@ -191,6 +191,14 @@ int32_t CHxslStrReaderBase::FillRing() {
   // A producer never gives more than asked or part of a frame.
   produced = std::min<int64_t>(produced, room);
   produced -= produced % blockAlign;
+  if (produced == 0 && PadsEarlyEnd() && decodeSample_ < totalSamples_) {
+    // The data ended before the stream's length (a hole in the data, a
+    // short last page): silence up to the length, so the reads reach the
+    // end and a loop jumps where the reads expect it.
+    produceFailures_.fetch_add(1, std::memory_order_acq_rel);
+    produced = ProduceSilence(out, room);
+    produced -= produced % blockAlign;
+  }
   lock_.Enter();
   if (produced == 0) {
     if (loopLength_ != 0 && state == kRingStreaming) {
@@ -229,15 +237,24 @@ void CHxslStrReaderBase::ProduceDirect(uint8_t* out, uint32_t bytes) {
   if (done < bytes) std::memset(out + done, 0, bytes - done);
 }
 
-bool CHxslStrReaderBase::CopyFromRing(uint8_t* out, uint32_t bytes) {
+bool CHxslStrReaderBase::PeekRing(uint8_t* out, uint32_t bytes) const {
   if (ringSize_ == 0 || ringUnread_.load(std::memory_order_acquire) < bytes) return false;
   const uint32_t first = std::min(bytes, ringSize_ - ringRead_);
   std::memcpy(out, ring_ + ringRead_, first);
   if (first < bytes) std::memcpy(out + first, ring_, bytes - first);
+  return true;
+}
+
+void CHxslStrReaderBase::ConsumeRing(uint32_t bytes) {
   ringRead_ = (ringRead_ + bytes) % ringSize_;
   ringUnread_.fetch_sub(bytes, std::memory_order_acq_rel);
   if (GetRingState() == kRingStreaming) ringAvailable_.fetch_sub(bytes, std::memory_order_acq_rel);
   if (GetRingAvailable() < ringSize_ / 2 && GetRingState() != kRingFinished) WakeDecodeThread();
+}
+
+bool CHxslStrReaderBase::CopyFromRing(uint8_t* out, uint32_t bytes) {
+  if (!PeekRing(out, bytes)) return false;
+  ConsumeRing(bytes);
   return true;
 }
 
@@ -252,16 +269,19 @@ pf::HResult CHxslStrReaderBase::Read(IStreamBufferQueue* voice, uint8_t* buffer,
 
   uint32_t flags = 0;
   uint64_t end = 0;
+  uint32_t bytes = 0;
+  bool ringMode = false;
+  int32_t counterAfter = loopCounter != nullptr ? *loopCounter : 0;
   {
     pf::os::CScopedLock hold(lock_);
     const uint32_t state = GetRingState();
-    const bool ringMode = state != kRingNone;
+    ringMode = state != kRingNone;
     if (ringMode) frames = std::min<uint64_t>(frames, ringUnread_.load(std::memory_order_acquire) / blockAlign);
     end = position_ + frames;
     const uint64_t loopEnd = uint64_t{loopStart_} + loopLength_;
     const int32_t counter = loopCounter != nullptr ? *loopCounter : 0;
     if (loopLength_ != 0 && end >= loopEnd && counter != 0) {
-      if (counter != -1) *loopCounter = counter - 1;
+      if (counter != -1) counterAfter = counter - 1;
       flags |= kBufferLoopJump;
       if (ringMode) {
         // One jump a buffer: the ring repeats a loop shorter than the
@@ -282,11 +302,14 @@ pf::HResult CHxslStrReaderBase::Read(IStreamBufferQueue* voice, uint8_t* buffer,
       end = totalSamples_;
       flags |= kBufferLast;
     }
-    if (ringMode && frames == 0) return pf::S_FALSE;
+    if (ringMode && frames == 0) {
+      // A finished ring with nothing left before the end never fills again.
+      return state == kRingFinished ? pf::E_FAIL : pf::S_FALSE;
+    }
     record->sampleCount = static_cast<uint32_t>(frames);
-    const uint32_t bytes = static_cast<uint32_t>(frames * blockAlign);
+    bytes = static_cast<uint32_t>(frames * blockAlign);
     if (ringMode) {
-      CopyFromRing(buffer, bytes);
+      PeekRing(buffer, bytes);
     } else {
       ProduceDirect(buffer, bytes);
       if ((flags & kBufferLoopJump) != 0) {
@@ -294,19 +317,32 @@ pf::HResult CHxslStrReaderBase::Read(IStreamBufferQueue* voice, uint8_t* buffer,
         decodeSample_ = loopStart_;
       }
     }
-    position_ = static_cast<uint32_t>(end);
     record->flags = static_cast<uint8_t>(flags);
-    record->endPosition = position_;
+    record->endPosition = static_cast<uint32_t>(end);
     record->state.store(1, std::memory_order_release);
   }
-  if (voice == nullptr) return pf::S_FALSE;
-  StreamSourceBuffer source;
-  source.flags = (flags & kBufferLast) != 0 ? kBufferEndOfStream : 0;
-  source.bytes = record->sampleCount * blockAlign;
-  source.data = buffer;
-  source.context = record;
-  const pf::HResult result = voice->SubmitSourceBuffer(source);
-  if (pf::Failed(result)) record->state.store(0, std::memory_order_release);
+  pf::HResult result = pf::S_FALSE;
+  if (voice != nullptr) {
+    StreamSourceBuffer source;
+    source.flags = (flags & kBufferLast) != 0 ? kBufferEndOfStream : 0;
+    source.bytes = bytes;
+    source.data = buffer;
+    source.context = record;
+    result = voice->SubmitSourceBuffer(source);
+  }
+  pf::os::CScopedLock hold(lock_);
+  if (pf::Failed(result)) {
+    // Nothing moves on a refused buffer: the retry submits the same audio.
+    record->state.store(0, std::memory_order_release);
+    if (!ringMode) {
+      decodeFailed_ = !PositionDecoder(position_);
+      decodeSample_ = position_;
+    }
+    return result;
+  }
+  if (ringMode) ConsumeRing(bytes);
+  position_ = static_cast<uint32_t>(end);
+  if (loopCounter != nullptr) *loopCounter = counterAfter;
   return result;
 }
 

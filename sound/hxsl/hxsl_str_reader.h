@@ -118,6 +118,13 @@ enum RingState : uint32_t {
   kRingFinished = 3,
 };
 
+// The streaming voice's buffer: a stream whose packet or 10 ms of samples
+// does not fit one cannot play, and its reader refuses it at the open.
+inline constexpr uint32_t kStreamBufferBytes = 32768;
+inline constexpr bool TenMillisecondsFit(uint32_t samplesPerSecond, uint32_t blockAlign) {
+  return blockAlign != 0 && uint64_t{kStreamBufferBytes / blockAlign} * 100 >= samplesPerSecond;
+}
+
 // Largest piece one decode pass produces.
 inline constexpr uint32_t kRingFillStep = 0x40000;
 // Loop start "unchanged" for SetLoop.
@@ -182,6 +189,9 @@ class CHxslStrReaderBase {
   pf::HResult SetUpRingAt(uint8_t* ring, uint32_t size, uint64_t restBytes, uint32_t unit);
   // The unit the ring is filled in: a frame, or an xWMA packet.
   virtual uint32_t FillUnit() const { return GetBlockAlign(); }
+  // Whether a decoder that ends before the stream's length is padded with
+  // silence in the ring (decoded samples; packets cannot be padded).
+  virtual bool PadsEarlyEnd() const { return true; }
   // Takes the use of the file (Open) and gives it back (Close).
   void TakeFile(CHxslStrFile* file);
   void ReleaseFile();
@@ -190,6 +200,11 @@ class CHxslStrReaderBase {
   // The fill that failed: silence up to the end of the data stands in for
   // what could not be produced, so the stream keeps its length and ends.
   int64_t ProduceSilence(uint8_t* out, uint32_t bytes);
+  // Ring mode, lock held: `bytes` copied out from the read position
+  // without consuming them (false, nothing copied, when fewer are unread);
+  // the consume moves the read position once the buffer was taken.
+  bool PeekRing(uint8_t* out, uint32_t bytes) const;
+  void ConsumeRing(uint32_t bytes);
   // Ring mode, lock held: `bytes` copied out from the read position and
   // consumed; false (nothing copied) when fewer are unread.
   bool CopyFromRing(uint8_t* out, uint32_t bytes);

@@ -126,6 +126,7 @@ class CHxslWmaStrReader final : public CHxslStrReaderBase {
   int64_t Produce(uint8_t* out, uint32_t bytes) override;
   bool PositionDecoder(uint32_t sample) override;
   uint32_t FillUnit() const override { return format_.blockAlign; }
+  bool PadsEarlyEnd() const override { return false; }
 
  private:
   uint32_t PcmBlockAlign() const { return uint32_t{format_.channels} * 2; }

@@ -4,7 +4,9 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -184,7 +186,8 @@ pf::HResult CHxslVorbisStrReader::Open(CHxslStrFile* file, uint64_t offset, uint
   }
   const uint32_t channels = static_cast<uint32_t>(info->channels);
   // Rates and channel counts a format record cannot hold are refused.
-  if (channels > 255 || info->rate > 0x7FFFFFFF / 510) {
+  if (channels > 255 || info->rate > 0x7FFFFFFF / 510 ||
+      !TenMillisecondsFit(static_cast<uint32_t>(info->rate), channels * 2)) {
     Close();
     return pf::E_FAIL;
   }
@@ -238,7 +241,10 @@ pf::HResult CHxslVorbisStrReader::Open(CHxslStrFile* file, uint64_t offset, uint
 }
 
 uint32_t CHxslVorbisStrReader::GetLoopSize() const {
-  return noLoop_ ? 0 : loopLength_ * GetBlockAlign();
+  // A forged length times the frame size may pass 32 bits; a wrap to 0
+  // would read as "no loop" while the reader still loops.
+  if (noLoop_ || loopLength_ == 0) return 0;
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{loopLength_} * GetBlockAlign(), UINT32_MAX));
 }
 
 bool CHxslVorbisStrReader::PositionDecoder(uint32_t sample) {
@@ -258,7 +264,8 @@ pf::HResult CHxslVorbisStrReader::SetLoop(uint32_t startSample, uint32_t loopSta
   if (at != startSample) {
     if (ov_pcm_seek(decoder_, startSample) != 0) return pf::E_FAIL;
     at = ov_pcm_tell(decoder_);
-    if (at < 0 || at > totalSamples_) return pf::E_FAIL;
+    // A seek that lands on the end leaves nothing to play.
+    if (at < 0 || at >= totalSamples_) return pf::E_FAIL;
   }
   requestedStart_ = startSample;
   actualStart_ = static_cast<uint32_t>(at);

@@ -98,7 +98,8 @@ pf::HResult CHxslWavStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_
   if ((tag != kFormatTagPcm && tag != kFormatTagFloat) || format.channels < 1 || format.channels > 8 ||
       format.samplesPerSecond < kMinRate || format.samplesPerSecond > kMaxRate ||
       !SampleBitsFit(tag, format.bitsPerSample) ||
-      format.blockAlign != format.channels * format.bitsPerSample / 8) {
+      format.blockAlign != format.channels * format.bitsPerSample / 8 ||
+      !TenMillisecondsFit(format.samplesPerSecond, format.blockAlign)) {
     return pf::E_UNEXPECTED;
   }
   format_ = format;

@@ -91,7 +91,7 @@ pf::HResult CHxslWmaStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_
   const uint32_t packets = tableBytes / 4;
   if (format.channels < 1 || format.channels > 6 || (tag != kWmaTag2 && tag != kWmaTag3) ||
       format.samplesPerSecond < kWmaMinRate || format.samplesPerSecond > kWmaMaxRate || format.blockAlign == 0 ||
-      uint64_t{packets} * format.blockAlign != dataBytes) {
+      format.blockAlign > kStreamBufferBytes || uint64_t{packets} * format.blockAlign != dataBytes) {
     return pf::E_UNEXPECTED;
   }
   format_ = format;
@@ -180,15 +180,17 @@ pf::HResult CHxslWmaStrReader::Read(IStreamBufferQueue* voice, uint8_t* buffer, 
     }
     const uint32_t first = before / pcm;
     const uint32_t playBegin = position_ > first ? std::min(position_ - first, samples) : 0;
-    if (GetRingState() != kRingNone) {
-      if (!CopyFromRing(buffer, packetBytes)) return pf::S_FALSE;
+    const bool ringMode = GetRingState() != kRingNone;
+    if (ringMode) {
+      if (!PeekRing(buffer, packetBytes)) {
+        // A finished ring short of a packet never fills again.
+        return GetRingState() == kRingFinished ? pf::E_FAIL : pf::S_FALSE;
+      }
     } else {
       const uint8_t* data = file_->GetPointer(fileOffset_ + uint64_t{k} * packetBytes);
       if (data == nullptr) return pf::E_FAIL;
       std::memcpy(buffer, data, packetBytes);
     }
-    ++packet_;
-    position_ = endSample;
     record->packetCount = 1;
     record->decodedBytes = decoded;
     record->sampleCount = samples - playBegin;
@@ -205,9 +207,15 @@ pf::HResult CHxslWmaStrReader::Read(IStreamBufferQueue* voice, uint8_t* buffer, 
     wmaBuffer_.decodedBytes = &record->decodedBytes;
     wmaBuffer_.packetCount = 1;
     source.wma = &wmaBuffer_;
-    if (voice == nullptr) return pf::S_FALSE;
-    const pf::HResult result = voice->SubmitSourceBuffer(source);
-    if (pf::Failed(result)) record->state.store(0, std::memory_order_release);
+    const pf::HResult result = voice != nullptr ? voice->SubmitSourceBuffer(source) : pf::S_FALSE;
+    if (pf::Failed(result)) {
+      // Nothing moves on a refused packet: the retry submits the same one.
+      record->state.store(0, std::memory_order_release);
+      return result;
+    }
+    if (ringMode) ConsumeRing(packetBytes);
+    ++packet_;
+    position_ = endSample;
     return result;
   }
 }

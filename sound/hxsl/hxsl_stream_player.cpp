@@ -20,19 +20,7 @@ constexpr uint32_t kNoteSlots = 16;
 constexpr float kFadeSilence = 0.00001f;
 constexpr float kLowPassQ = 0.7071f;
 
-bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
-
 uint32_t CurveOf(uint32_t curve) { return curve >= 1 && curve <= 4 ? curve : 1; }
-
-StreamFilterRecord LowPass(uint32_t cutoff) {
-  StreamFilterRecord record;
-  if (cutoff == 0) return record;
-  record.type = 1;
-  record.frequency = std::fmin(std::fmax(static_cast<float>(cutoff), 20.0f), 20000.0f);
-  record.q = kLowPassQ;
-  record.gain = 1.0f;
-  return record;
-}
 
 // Group levels: group below 6, level 0..1, no group twice.
 bool GroupLevelsValid(uint32_t count, const StreamGroupLevel* pairs) {
@@ -64,6 +52,16 @@ void MergeGroupLevel(StreamCommandBlock& block, uint32_t group, float level) {
 
 }  // namespace
 
+StreamFilterRecord LowPass(uint32_t cutoff) {
+  StreamFilterRecord record;
+  if (cutoff == 0) return record;
+  record.type = 1;
+  record.frequency = std::fmin(std::fmax(static_cast<float>(cutoff), 20.0f), 20000.0f);
+  record.q = kLowPassQ;
+  record.gain = 1.0f;
+  return record;
+}
+
 // --- Channel ---
 
 CHxslStreamChannel::CHxslStreamChannel() = default;
@@ -83,11 +81,11 @@ int32_t CHxslStreamChannel::Open(CHxslDeviceCore* core, int32_t index, const Str
   holder_.ringSize = bufferSize_;
   if (pf::Failed(stream_.Init(core))) return kHxslPlatformFailure;
   stream_.SetStateCallback(&CHxslStreamChannel::OnVoiceState, this);
-  StreamLevelRamp::SetNow(&master_, 1.0f);
-  StreamLevelRamp::SetNow(&pause_, 1.0f);
-  StreamLevelRamp::SetNow(&volume_, 1.0f);
-  StreamLevelRamp::SetNow(&pitch_, 0.0f);
-  for (StreamLevelRamp& g : groups_) StreamLevelRamp::SetNow(&g, 1.0f);
+  SeFadeRamp::SetNow(master_, 1.0f);
+  SeFadeRamp::SetNow(pause_, 1.0f);
+  SeFadeRamp::SetNow(volume_, 1.0f);
+  SeFadeRamp::SetNow(pitch_, 0.0f);
+  for (SeFadeRamp& g : groups_) SeFadeRamp::SetNow(g, 1.0f);
   fade_ = FadeRamp{};
   fade_.current = 1.0f;
   state_.store(0, std::memory_order_release);
@@ -240,7 +238,8 @@ void CHxslStreamChannel::Run() {
         if (voiceState == kStreamStopped || voiceState == kStreamError) {
           if ((state & kChannelPlaying) != 0 && (state & kChannelPending) == 0) {
             StopNow();
-            state_.store(state_.load(std::memory_order_acquire) & kChannelEnded, std::memory_order_release);
+            state_.store(KeepHandedPlay(state_.load(std::memory_order_acquire) & kChannelEnded),
+                         std::memory_order_release);
             events_ |= kChannelEventStopped;
           }
         } else if (voiceState == kStreamPlaying && (state & kChannelPlaying) == 0) {
@@ -265,15 +264,15 @@ void CHxslStreamChannel::ApplyCommands(StreamCommandBlock& block, uint32_t now) 
   if ((block.commands & kStreamCmdPause) != 0) Pause(now);
   if ((block.commands & kStreamCmdResume) != 0) Resume(now);
   if ((block.commands & kStreamCmdMasterVolume) != 0) {
-    StreamLevelRamp::FadeTo(&master_, block.masterVolume, block.masterFadeTime, now);
+    SeFadeRamp::FadeTo(master_, block.masterVolume, block.masterFadeTime, now);
     ApplyVolume();
   }
   if ((block.commands & kStreamCmdVolume) != 0) {
-    StreamLevelRamp::SetNow(&volume_, block.volume);
+    SeFadeRamp::SetNow(volume_, block.volume);
     ApplyVolume();
   }
   if ((block.commands & kStreamCmdPitch) != 0) {
-    StreamLevelRamp::SetNow(&pitch_, block.pitch);
+    SeFadeRamp::SetNow(pitch_, block.pitch);
     if (!is3D_) stream_.SetPitch(pitch_.current);
   }
   if (is3D_) {
@@ -287,7 +286,7 @@ void CHxslStreamChannel::ApplyCommands(StreamCommandBlock& block, uint32_t now) 
   if ((block.commands & kStreamCmdGroupLevels) != 0) {
     for (uint32_t g = 0; g < kStreamGroups; ++g) {
       if ((block.groupMask & (1u << g)) == 0) continue;
-      StreamLevelRamp::SetNow(&groups_[g], block.groupLevels[g]);
+      SeFadeRamp::SetNow(groups_[g], block.groupLevels[g]);
       stream_.Output().SetGroupVolume(static_cast<int32_t>(g), block.groupLevels[g]);
     }
   }
@@ -316,10 +315,10 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     block.commands &= ~kStreamCmdPan;
   }
   const StreamPlayRequest& request = block.request;
-  StreamLevelRamp::Finish(&volume_);
-  if ((request.flags & kPlayVolumeGiven) != 0) StreamLevelRamp::SetNow(&volume_, request.volume);
-  StreamLevelRamp::Finish(&pitch_);
-  if ((request.flags & kPlayPitchGiven) != 0) StreamLevelRamp::SetNow(&pitch_, request.pitch);
+  SeFadeRamp::Finish(volume_);
+  if ((request.flags & kPlayVolumeGiven) != 0) SeFadeRamp::SetNow(volume_, request.volume);
+  SeFadeRamp::Finish(pitch_);
+  if ((request.flags & kPlayPitchGiven) != 0) SeFadeRamp::SetNow(pitch_, request.pitch);
   if ((request.flags & kPlaySendGiven) != 0) sendLevel_ = request.sendLevel;
   if ((block.commands & kStreamCmdFilters) != 0) {
     for (uint32_t f = 0; f < 2; ++f) {
@@ -328,7 +327,7 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     block.commands &= ~kStreamCmdFilters;
   }
   for (uint32_t i = 0; i < request.groupLevelCount && request.groupLevels != nullptr; ++i) {
-    StreamLevelRamp::SetNow(&groups_[request.groupLevels[i].group % kStreamGroups], request.groupLevels[i].level);
+    SeFadeRamp::SetNow(groups_[request.groupLevels[i].group % kStreamGroups], request.groupLevels[i].level);
   }
   uint32_t mode = (request.flags >> kPlayModeShift) & 0x3;
   uint32_t position = request.startPosition;
@@ -360,7 +359,7 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
     fade_.paused = 1;
     if (request.loopCount != 0) state |= kChannelLooping;
     const bool startPaused = (request.flags & kPlayStartPaused) != 0;
-    StreamLevelRamp::SetNow(&pause_, startPaused ? 0.0f : 1.0f);
+    SeFadeRamp::SetNow(pause_, startPaused ? 0.0f : 1.0f);
     if (startPaused) state |= kChannelPaused;
     state_.store(state, std::memory_order_release);
     uint32_t options = kStreamStartPrepared;
@@ -394,9 +393,20 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
   }
   if (!started) {
     holder_.CloseReader();
-    state_.store(kChannelEnded, std::memory_order_release);
+    state_.store(KeepHandedPlay(kChannelEnded), std::memory_order_release);
+  } else {
+    state_.store(KeepHandedPlay(state_.load(std::memory_order_acquire) & ~kChannelPending),
+                 std::memory_order_release);
   }
-  state_.fetch_and(~kChannelPending, std::memory_order_acq_rel);
+}
+
+uint32_t CHxslStreamChannel::KeepHandedPlay(uint32_t state) const {
+  // A play handed over while the lock was released is pending, not ended:
+  // its bits stay, so nobody frees its player meanwhile.
+  if (handedWaiting_ && (handed_.commands & kStreamCmdPlay) != 0) {
+    state = (state & ~kChannelEnded) | kChannelPlaying | kChannelPending;
+  }
+  return state;
 }
 
 void CHxslStreamChannel::StartVoice(uint32_t now) {
@@ -404,11 +414,11 @@ void CHxslStreamChannel::StartVoice(uint32_t now) {
     fade_.paused = 0;
     if (fade_.accumulate == 0 && fade_.duration > 0.0f) fade_.startTime = now - fade_.elapsed;
   }
-  StreamLevelRamp::StartPending(&pause_, now);
-  StreamLevelRamp::StartPending(&volume_, now);
-  StreamLevelRamp::StartPending(&pitch_, now);
+  SeFadeRamp::StartPending(pause_, now);
+  SeFadeRamp::StartPending(volume_, now);
+  SeFadeRamp::StartPending(pitch_, now);
   for (uint32_t g = 0; g < kStreamGroups; ++g) {
-    StreamLevelRamp::StartPending(&groups_[g], now);
+    SeFadeRamp::StartPending(groups_[g], now);
     stream_.Output().SetGroupVolume(static_cast<int32_t>(g), groups_[g].current);
   }
   ApplyVolume();
@@ -426,9 +436,9 @@ void CHxslStreamChannel::StopNow() {
   stream_.Stop();
   holder_.CloseReader();
   commandLock_.Enter();
-  StreamLevelRamp::Finish(&volume_);
-  StreamLevelRamp::Finish(&pitch_);
-  for (StreamLevelRamp& g : groups_) StreamLevelRamp::Finish(&g);
+  SeFadeRamp::Finish(volume_);
+  SeFadeRamp::Finish(pitch_);
+  for (SeFadeRamp& g : groups_) SeFadeRamp::Finish(g);
   fade_.current = fade_.duration > 0.0f ? fade_.to : fade_.current;
   fade_.duration = 0.0f;
   state_.fetch_and(~0xF00u, std::memory_order_acq_rel);
@@ -458,15 +468,15 @@ void CHxslStreamChannel::Stop(uint32_t fadeTime, uint32_t curve, uint32_t now) {
 void CHxslStreamChannel::Pause(uint32_t now) {
   const uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & kChannelPlaying) == 0 || (state & (kChannelPending | kChannelPaused)) != 0) return;
-  StreamLevelRamp::SetNow(&pause_, 0.0f);
+  SeFadeRamp::SetNow(pause_, 0.0f);
   pause_.startPending = 1;
   if (fade_.paused == 0 && fade_.duration > 0.0f) {
     fade_.elapsed = now - fade_.startTime;
   }
   fade_.paused = 1;
-  StreamLevelRamp::Hold(&volume_, now);
-  StreamLevelRamp::Hold(&pitch_, now);
-  for (StreamLevelRamp& g : groups_) StreamLevelRamp::Hold(&g, now);
+  SeFadeRamp::Hold(volume_, now);
+  SeFadeRamp::Hold(pitch_, now);
+  for (SeFadeRamp& g : groups_) SeFadeRamp::Hold(g, now);
   commandLock_.Leave();
   stream_.PauseVoice();
   commandLock_.Enter();
@@ -477,7 +487,7 @@ void CHxslStreamChannel::Pause(uint32_t now) {
 void CHxslStreamChannel::Resume(uint32_t now) {
   const uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & kChannelPlaying) == 0 || (state & kChannelPending) != 0) return;
-  StreamLevelRamp::SetNow(&pause_, 1.0f);
+  SeFadeRamp::SetNow(pause_, 1.0f);
   if ((state & kChannelPaused) != 0) {
     StartVoice(now);
     events_ |= kChannelEventResumed;
@@ -485,8 +495,8 @@ void CHxslStreamChannel::Resume(uint32_t now) {
 }
 
 bool CHxslStreamChannel::Poll(uint32_t now) {
-  StreamLevelRamp::StartPending(&master_, now);
-  bool changed = StreamLevelRamp::Evaluate(&master_, now);
+  SeFadeRamp::StartPending(master_, now);
+  bool changed = SeFadeRamp::Evaluate(master_, now);
   uint32_t state = state_.load(std::memory_order_acquire);
   if ((state & (kChannelFadingIn | kChannelFadingOut)) != 0) {
     changed = FadeRamp::Step(&fade_, now) || changed;
@@ -494,7 +504,8 @@ bool CHxslStreamChannel::Poll(uint32_t now) {
       if (fade_.current < kFadeSilence) {
         if ((state & kChannelPlaying) != 0) events_ |= kChannelEventStopped;
         StopNow();
-        state_.store(state_.load(std::memory_order_acquire) & kChannelEnded, std::memory_order_release);
+        state_.store(KeepHandedPlay(state_.load(std::memory_order_acquire) & kChannelEnded),
+                     std::memory_order_release);
       } else {
         state_.fetch_and(~(kChannelFadingIn | kChannelFadingOut), std::memory_order_acq_rel);
       }

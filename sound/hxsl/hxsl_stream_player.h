@@ -22,7 +22,7 @@
 #include "pf/os/sync.h"
 #include "pf/os/thread.h"
 #include "sound/hxsl/hxsl_3d_panner.h"
-#include "sound/hxsl/hxsl_stream_level_ramp.h"
+#include "sound/hxsl/hxsl_se_voice.h"
 #include "sound/hxsl/hxsl_str_file.h"
 #include "sound/hxsl/hxsl_str_reader.h"
 #include "sound/hxsl/hxsl_xa2_stream.h"
@@ -102,6 +102,12 @@ struct StreamFilterRecord {
   float q = 0.0f;
   float gain = 0.0f;
 };
+
+// A play's or a setter's low-pass: pass-through for cutoff 0, else the
+// cutoff held to 20..20000 Hz with a Q of 0.7071.
+StreamFilterRecord LowPass(uint32_t cutoff);
+// Whether a parameter lies in [lo, hi]; NaN never does.
+inline bool InRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
 struct StreamCommandBlock {
   uint32_t commands = 0;
@@ -192,6 +198,7 @@ class CHxslStreamChannel {
   float VoiceVolume() const;
   void ApplyVolume();
   void DropBlockFile(StreamCommandBlock& block);
+  uint32_t KeepHandedPlay(uint32_t state) const;
 
   int32_t index_ = -1;
   pf::os::CCriticalSection channelLock_;
@@ -205,11 +212,11 @@ class CHxslStreamChannel {
   pf::os::CThread* thread_ = nullptr;
   StreamCommandBlock handed_;
   bool handedWaiting_ = false;
-  StreamLevelRamp master_;
-  StreamLevelRamp pause_;
-  StreamLevelRamp volume_;
-  StreamLevelRamp pitch_;
-  StreamLevelRamp groups_[kStreamGroups];
+  SeFadeRamp master_;
+  SeFadeRamp pause_;
+  SeFadeRamp volume_;
+  SeFadeRamp pitch_;
+  SeFadeRamp groups_[kStreamGroups];
   FadeRamp fade_;
   float distanceGain_ = 1.0f;
   float dopplerRatio_ = 1.0f;

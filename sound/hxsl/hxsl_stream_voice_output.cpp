@@ -60,43 +60,6 @@ uint32_t LayoutMask(uint32_t channels) {
 
 }  // namespace
 
-uint32_t GetStreamRoute(const CHxslDeviceCore* core, uint32_t kind, StreamRoute* route) {
-  if (route == nullptr) return 0;
-  *route = StreamRoute{};
-  if (core == nullptr) return 0;
-  auto set = [route](uint32_t count, pf::audio::CVoice* a, pf::audio::CVoice* b, pf::audio::CVoice* c) {
-    route->sends[0].output = a;
-    route->sends[1].output = b;
-    route->sends[2].output = c;
-    route->count = count;
-    return count;
-  };
-  switch (kind) {
-    case 2:
-      return set(core->mainBus != nullptr && core->detectorBus != nullptr ? 3u : 2u, core->mainBus,
-                 core->reverb.voiceA, core->mainBus != nullptr ? core->detectorBus : nullptr);
-    case 3:
-      if (core->groupBuses[0] != nullptr) return set(2, core->groupBuses[0], core->reverb.voiceB, nullptr);
-      break;
-    case 4:
-    case 5:
-    case 6:
-      if (core->groupBuses[kind - 3] != nullptr) return set(1, core->groupBuses[kind - 3], nullptr, nullptr);
-      break;
-    default:
-      break;
-  }
-  return set(2, core->mainBus, core->reverb.voiceA, nullptr);
-}
-
-uint32_t PresentSends(const StreamRoute& route, pf::audio::SendDescriptor out[kRouteSends]) {
-  uint32_t n = 0;
-  for (uint32_t i = 0; i < route.count && i < kRouteSends; ++i) {
-    if (route.sends[i].output != nullptr) out[n++] = route.sends[i];
-  }
-  return n;
-}
-
 StreamVoiceOutput::StreamVoiceOutput() { ResetSpeakerMix(); }
 
 StreamVoiceOutput::~StreamVoiceOutput() { DestroyVoice(); }
@@ -153,7 +116,7 @@ pf::HResult StreamVoiceOutput::CreateOn(CHxslDeviceCore* core, pf::audio::CEngin
       layoutFlag = false;
     }
   }
-  GetStreamRoute(core, routeKind, &route);
+  core->GetOutputRoute(routeKind, &route);
   // The meter: the audio layer has none, so it is left out as a failed
   // creation would be. The filters wait for their processor.
   (void)meter;
@@ -164,8 +127,8 @@ pf::HResult StreamVoiceOutput::CreateOn(CHxslDeviceCore* core, pf::audio::CEngin
   pf::audio::WaveFormatExtensible wave;
   static_assert(sizeof(wave) == sizeof(StreamFormat));
   std::memcpy(static_cast<void*>(&wave), format, sizeof(wave));
-  pf::audio::SendDescriptor present[kRouteSends];
-  const pf::audio::VoiceSends sends{PresentSends(route, present), present};
+  pf::audio::SendDescriptor present[3];
+  const pf::audio::VoiceSends sends{route.ToSends(present), present};
   pf::audio::CSourceVoice* made = nullptr;
   const pf::HResult result =
       engine->CreateSourceVoice(&made, &wave.format, 0, kMaxFrequencyRatio, callback, &sends, nullptr);

@@ -21,32 +21,16 @@
 #include <cstdint>
 
 #include "pf/audio.h"
+#include "sound/hxsl/hxsl_output_route.h"
 #include "sound/hxsl/hxsl_str_reader.h"
 
 namespace hxsl {
 
 class CHxslDeviceCore;
 
-// A stream voice's sends: send 0 an 8-channel bus, send 1 the 2-channel
-// reverb voice, send 2 the 1-channel detector bus. A send whose voice is
-// absent is left out of the voice's send list and skipped by every matrix
-// operation. The routing is the sound-effect voices' output route's.
-inline constexpr uint32_t kRouteSends = 3;
-
-struct StreamRoute {
-  pf::audio::SendDescriptor sends[kRouteSends];
-  uint32_t count = 0;
-};
-
-// The route of a route kind: 2 the main bus, reverb voice A and the
-// detector bus (3 sends with the detector, else 2); 3 group bus 0 and
-// reverb voice B; 4, 5, 6 group bus 1, 2, 3 alone; kinds 3-6 whose bus does
-// not exist, and every other kind: the main bus and reverb voice A. Returns
-// the number of sends (0 for a null core or route).
-uint32_t GetStreamRoute(const CHxslDeviceCore* core, uint32_t kind, StreamRoute* route);
-
-// The sends of a route whose voice exists, in route order; their count.
-uint32_t PresentSends(const StreamRoute& route, pf::audio::SendDescriptor out[kRouteSends]);
+// A stream voice joins the mixing graph by the device core's output route
+// (hxsl_output_route.h): a send whose voice is absent is left out of the
+// voice's send list and skipped by every matrix operation.
 
 inline constexpr uint32_t kStreamMaxChannels = 12;
 inline constexpr uint32_t kBusSpeakers = 8;
@@ -102,12 +86,12 @@ class StreamVoiceOutput final : public IStreamBufferQueue {
   float routing[kBusSpeakers][kBusSpeakers] = {};     // [speaker][source channel in a group]
   float speakerMix[kBusSpeakers][kBusSpeakers] = {};  // [bus speaker][routed speaker]
   float sendMatrix[2 * kStreamMaxChannels] = {};      // left row of C, then right row of C
-  StreamRoute route;
+  OutputRoute route;
 
  private:
   void ResetSpeakerMix();
   void BuildRouting();
-  pf::audio::CVoice* Send(uint32_t i) const { return i < route.count ? route.sends[i].output : nullptr; }
+  pf::audio::CVoice* Send(uint32_t i) const { return i < route.count ? route.sends[i].voice : nullptr; }
   pf::HResult SetRow(const float row[kBusSpeakers]);
 };
 

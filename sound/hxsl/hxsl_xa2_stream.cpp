@@ -237,8 +237,9 @@ pf::HResult CHxslXA2Stream::Start(StreamReaderHolder* holder, float volume, int3
     }
     if (result == pf::S_FALSE) result = waited >= kPrimeLimitMs ? pf::E_FAIL : pf::S_OK;
     if (pf::Succeeded(result) && !endOfData_) {
+      // The wait for a ready ring shares the priming's one deadline.
       ReaderWake(holder);
-      for (uint32_t w = 0; w < kPrimeLimitMs && !ReaderReady(holder); w += kPrimeStepMs) {
+      for (; waited < kPrimeLimitMs && !ReaderReady(holder); waited += kPrimeStepMs) {
         lock_.Leave();
         pf::os::Sleep(kPrimeStepMs);
         lock_.Enter();
@@ -323,7 +324,14 @@ void CHxslXA2Stream::RefillLoop() {
       }
       record.state.store(0, std::memory_order_release);
       if (!endOfData_) {
-        if (SubmitNext() != pf::S_OK) ++pendingSubmits_;
+        const pf::HResult result = SubmitNext();
+        if (pf::Failed(result)) {
+          // A reader that fails for good never gives the rest: the stream
+          // ends in error instead of retrying for ever.
+          SetState(kStreamError);
+          return;
+        }
+        if (result != pf::S_OK) ++pendingSubmits_;
       } else if (!draining) {
         pf::audio::VoiceState state;
         voice->GetState(&state);
@@ -339,7 +347,15 @@ void CHxslXA2Stream::RefillLoop() {
       }
     } else if (!draining) {
       // Time-out: the submissions that had no data are tried again.
-      while (pendingSubmits_ != 0 && !endOfData_ && SubmitNext() == pf::S_OK) --pendingSubmits_;
+      while (pendingSubmits_ != 0 && !endOfData_) {
+        const pf::HResult result = SubmitNext();
+        if (pf::Failed(result)) {
+          SetState(kStreamError);
+          return;
+        }
+        if (result != pf::S_OK) break;
+        --pendingSubmits_;
+      }
       if (endOfData_) pendingSubmits_ = 0;
     }
     if (draining && woke != pf::os::kWaitObject0 + 1) {

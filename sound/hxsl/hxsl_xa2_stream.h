@@ -64,7 +64,6 @@ inline constexpr uint32_t kStreamEventState = 0;
 inline constexpr uint32_t kStreamEventLooped = 4;
 
 inline constexpr uint32_t kStreamBuffers = 4;
-inline constexpr uint32_t kStreamBufferBytes = 32768;
 
 class CHxslXA2Stream {
  public:

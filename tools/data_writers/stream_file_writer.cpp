@@ -207,4 +207,23 @@ std::vector<uint8_t> BuildQovsFile(const std::vector<uint8_t>& ogg, const QovsIm
   return out;
 }
 
+std::vector<uint8_t> SpoilMiddleOggPage(const std::vector<uint8_t>& ogg) {
+  std::vector<size_t> pages;
+  size_t at = 0;
+  while (at + 27 <= ogg.size() && std::memcmp(ogg.data() + at, "OggS", 4) == 0) {
+    const size_t segments = ogg[at + 26];
+    if (at + 27 + segments > ogg.size()) break;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += ogg[at + 27 + i];
+    pages.push_back(at);
+    at += 27 + segments + body;
+  }
+  std::vector<uint8_t> out = ogg;
+  // The first two pages hold the headers, and a spoilt last page only
+  // shortens the stream: the page between the audio's first and last.
+  if (pages.size() < 5) return out;
+  out[pages[(pages.size() + 2) / 2] + 22] ^= 0xFF;
+  return out;
+}
+
 }  // namespace datawriters

@@ -45,6 +45,11 @@ std::vector<int16_t> MakeTestTone(uint32_t frames, uint32_t channels, uint32_t r
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate,
                                      const std::vector<std::string>& comments = {});
 
+// The Ogg data with the checksum of its middle page spoiled: the decoder
+// skips that page as a hole, so it decodes fewer samples than the last
+// page's position says. The data unchanged when it has too few pages.
+std::vector<uint8_t> SpoilMiddleOggPage(const std::vector<uint8_t>& ogg);
+
 // RIFF "XWMA": the packets are the caller's bytes (the reader never decodes
 // them); the "dpds" table holds each packet's cumulative decoded bytes.
 struct XwmaImage {

@@ -59,6 +59,20 @@ TEST_F(MemoryStreamTest, CreationChecksItsArguments) {
             hxsl::kHxslBadArgument);
   EXPECT_EQ(hxsl::MemStreamCreateManager(core_, block.data(), nullptr, &settings, 1 << 20), hxsl::kHxslBadArgument);
   EXPECT_EQ(hxsl::MemStreamCreateManager(nullptr, block.data(), &manager, &settings, 1 << 20), hxsl::kHxslBadArgument);
+  // Buffer sizes whose total passes 32 bits are refused, never wrapped to a
+  // small block (one near 4 GiB, and four of 1 GiB).
+  struct Case {
+    uint32_t players;
+    uint32_t bufferSize;
+  };
+  for (const Case c : {Case{1, 0xFFFFFFF8u}, Case{4, 0x40000000u}}) {
+    settings.playerCount = c.players;
+    settings.bufferSize = c.bufferSize;
+    EXPECT_EQ(hxsl::GetMemoryStreamManagerSize(&settings), 0u) << c.players;
+    EXPECT_EQ(hxsl::MemStreamCreateManager(core_, block.data(), &manager, &settings, 1 << 20), hxsl::kHxslBadArgument)
+        << c.players;
+    EXPECT_EQ(manager, nullptr);
+  }
 }
 
 TEST_F(MemoryStreamTest, PlaysTakeFreePlayersByMaskAndStealTheOldest) {

@@ -47,7 +47,9 @@ PlayResult PlayThrough(hxsl::CHxslStrReaderBase* reader, int32_t loopCounter, ui
   RecordingQueue queue;
   std::vector<uint8_t> buffer(capacity);
   hxsl::StreamBufferRecord record;
-  for (int guard = 0; guard < 200000 && !result.ended; ++guard) {
+  // A bounded wait: a stream that never reaches its last buffer fails.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!result.ended && std::chrono::steady_clock::now() < deadline) {
     const pf::HResult hr = reader->Read(&queue, buffer.data(), capacity, &record, &loopCounter);
     if (hr == pf::S_FALSE) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -251,6 +253,8 @@ TEST_F(StreamReaderTest, WavHeadersAreCheckedBeforeAnythingIsRead) {
       {"nine channels", [](datawriters::WavImage& w) { w.channels = 9; }, nullptr, pf::E_UNEXPECTED, 0},
       {"rate too low", [](datawriters::WavImage& w) { w.rate = 999; }, nullptr, pf::E_UNEXPECTED, 0},
       {"odd sample size", [](datawriters::WavImage& w) { w.bits = 12; }, nullptr, pf::E_UNEXPECTED, 0},
+      {"10 ms above a buffer", [](datawriters::WavImage& w) {
+         w.rate = 200000; w.channels = 8; w.bits = 32; w.samples.resize(32 * 400); }, nullptr, pf::E_UNEXPECTED, 0},
       {"no data chunk", [](datawriters::WavImage&) {}, [](std::vector<uint8_t>& b) {
          b.resize(36); b[4] = 28; }, pf::E_FAIL, 0},
       {"truncated data", [](datawriters::WavImage&) {}, [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); },
@@ -485,6 +489,80 @@ TEST_F(StreamReaderTest, TruncatedOrForeignVorbisDataFailsClearly) {
   EXPECT_EQ(played.bytes.size(), holder->reader->GetTotalSamples() * 2u);
 }
 
+TEST_F(StreamReaderTest, AHoleInTheMiddleOfTheVorbisDataPlaysAsSilenceToTheEnd) {
+  // Noise over the tone: enough data for several audio pages.
+  std::vector<int16_t> tone = datawriters::MakeTestTone(88200, 2, 44100);
+  uint32_t seed = 12345;
+  for (int16_t& v : tone) {
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<int16_t>(v / 2 + static_cast<int32_t>((seed >> 16) % 16001) - 8000);
+  }
+  for (const bool looped : {false, true}) {
+    const std::vector<uint8_t> ogg = datawriters::SpoilMiddleOggPage(
+        datawriters::EncodeOggVorbis(tone, 2, 44100, looped ? std::vector<std::string>{"LOOP=40000"}
+                                                            : std::vector<std::string>{}));
+    ASSERT_LT(ReferenceDecode(ogg).size(), 88200u * 4) << "no hole made";
+    for (const bool onDrive : {false, true}) {
+      StreamReaderHolder* holder = Holder(32768);
+      ASSERT_EQ(holder->Open(FileOf(ogg, onDrive), 0, 0), pf::S_OK);
+      ASSERT_EQ(holder->reader->GetTotalSamples(), 88200u);
+      ASSERT_EQ(holder->Seek(0, 0), pf::S_OK);
+      const PlayResult played = PlayThrough(holder->reader, looped ? 1 : 0);
+      EXPECT_TRUE(played.ended) << looped << onDrive;
+      EXPECT_EQ(played.loopJumps, looped ? 1 : 0) << onDrive;
+      // The stream keeps its length; a loop pass repeats from its start.
+      EXPECT_EQ(played.bytes.size(), (88200u + (looped ? 88200u - 40000u : 0u)) * 4) << looped << onDrive;
+    }
+  }
+}
+
+// A voice that refuses the first submission, then takes every other.
+class RefusingOnceQueue : public RecordingQueue {
+ public:
+  pf::HResult SubmitSourceBuffer(const hxsl::StreamSourceBuffer& buffer) override {
+    if (refuse) {
+      refuse = false;
+      return pf::E_INVALIDARG;
+    }
+    return RecordingQueue::SubmitSourceBuffer(buffer);
+  }
+  bool refuse = true;
+};
+
+TEST_F(StreamReaderTest, ARefusedSubmissionLosesNoAudio) {
+  // WAV, both modes: the retry submits what was refused.
+  std::vector<int16_t> samples(20000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 7);
+  datawriters::WavImage image;
+  image.channels = 1;
+  image.rate = 22050;
+  image.samples = SampleBytes(samples);
+  const std::vector<uint8_t> wav = datawriters::BuildWavFile(image);
+  for (const bool onDrive : {false, true}) {
+    StreamReaderHolder* holder = Holder(32768);
+    ASSERT_EQ(holder->Open(FileOf(wav, onDrive), 0, 0), pf::S_OK);
+    ASSERT_EQ(holder->Seek(0, 0), pf::S_OK);
+    RefusingOnceQueue queue;
+    std::vector<uint8_t> buffer(4096);
+    hxsl::StreamBufferRecord record;
+    int32_t counter = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pf::HResult hr = pf::S_FALSE;
+    while ((hr = holder->reader->Read(&queue, buffer.data(), 4096, &record, &counter)) == pf::S_FALSE &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(hr, pf::E_INVALIDARG);
+    EXPECT_EQ(record.state.load(), 0u);
+    while ((record.flags & hxsl::kBufferLast) == 0 && std::chrono::steady_clock::now() < deadline) {
+      hr = holder->reader->Read(&queue, buffer.data(), 4096, &record, &counter);
+      if (hr == pf::S_FALSE) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (pf::Failed(hr)) break;
+    }
+    EXPECT_EQ(queue.bytes, image.samples) << onDrive;
+  }
+}
+
 
 // --- xWMA ---
 
@@ -536,6 +614,41 @@ TEST_F(StreamReaderTest, XwmaPacketsGoOneABufferFromTheRequestedSample) {
   }
 }
 
+TEST_F(StreamReaderTest, AnXwmaRingWhoseFileFailsMidwayEndsInAFailure) {
+  datawriters::XwmaImage image;
+  image.channels = 2;
+  image.packetBytes = 64;
+  for (uint32_t k = 0; k < 200; ++k) image.decodedBytes.push_back((k + 1) * 4096);
+  image.packets.assign(200 * 64, 7);
+  const std::vector<uint8_t> bytes = datawriters::BuildXwmaFile(image);
+  StreamReaderHolder* holder = Holder(2048);
+  ASSERT_EQ(holder->Open(FileOf(bytes, true), 0, 0), pf::S_OK);
+  // The file loses its second half after the headers were read.
+  const std::string name = "data/s" + std::to_string(files_.size()) + ".bin";
+  ASSERT_TRUE(sandbox_.WriteFile(name, std::string(bytes.begin(), bytes.begin() + bytes.size() / 2)));
+  ASSERT_EQ(holder->Seek(0, 0), pf::S_OK);
+  RecordingQueue queue;
+  std::vector<uint8_t> buffer(4096);
+  hxsl::StreamBufferRecord record;
+  uint32_t packets = 0;
+  pf::HResult hr = pf::S_FALSE;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    hr = holder->reader->Read(&queue, buffer.data(), 4096, &record, nullptr);
+    if (hr == pf::S_FALSE) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
+    if (hr != pf::S_OK || (record.flags & hxsl::kBufferLast) != 0) break;
+    ++packets;
+  }
+  // The packets read before the failure play; then the stream fails
+  // instead of waiting for data that never comes.
+  EXPECT_EQ(hr, pf::E_FAIL);
+  EXPECT_GT(packets, 0u);
+  EXPECT_LT(packets, 200u);
+}
+
 TEST_F(StreamReaderTest, XwmaHeadersAndTablesAreChecked) {
   struct Case {
     const char* name;
@@ -549,6 +662,8 @@ TEST_F(StreamReaderTest, XwmaHeadersAndTablesAreChecked) {
       {"table and data disagree", [](datawriters::XwmaImage& x) { x.packets.resize(9 * 64); }, pf::E_UNEXPECTED},
       {"not a wma tag", [](datawriters::XwmaImage& x) { x.tag = 1; }, pf::E_UNEXPECTED},
       {"seven channels", [](datawriters::XwmaImage& x) { x.channels = 7; }, pf::E_UNEXPECTED},
+      {"packet above a buffer", [](datawriters::XwmaImage& x) {
+         x.packetBytes = 40000; x.packets.assign(10 * 40000, 1); }, pf::E_UNEXPECTED},
       {"empty table", [](datawriters::XwmaImage& x) { x.decodedBytes.clear(); }, pf::E_FAIL},
   };
   for (const Case& c : cases) {

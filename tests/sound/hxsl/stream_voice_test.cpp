@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/testkit/clock.h"
+#include "sound/hxsl/hxsl_device_core.h"
+#include "sound/hxsl/hxsl_output_route.h"
+#include "sound/hxsl/hxsl_str_reader.h"
 #include "sound/hxsl/hxsl_xa2_stream.h"
 #include "tests/sound/hxsl/core_fixture.h"
 #include "tools/data_writers/stream_file_writer.h"
@@ -196,6 +200,21 @@ TEST_F(StreamVoiceTest, MonoStreamsSitOnASpeakerOrFollowThePanLaw) {
   EXPECT_EQ(detector, 1.0f);
 }
 
+TEST_F(StreamVoiceTest, TheMainRouteWithoutAMainBusHasNoOutputAndNoDetector) {
+  StartCore();
+  ASSERT_NE(core_->mainBus, nullptr);
+  hxsl::OutputRoute route;
+  const uint32_t withBus = core_->GetOutputRoute(2, &route);
+  EXPECT_EQ(withBus, core_->detectorBus != nullptr ? 3u : 2u);
+  pf::audio::CVoice* const bus = core_->mainBus;
+  core_->mainBus = nullptr;
+  EXPECT_EQ(core_->GetOutputRoute(2, &route), 2u);
+  core_->mainBus = bus;
+  EXPECT_EQ(route.sends[0].voice, nullptr);
+  EXPECT_EQ(route.sends[2].voice, nullptr);
+  EXPECT_EQ(route.sends[1].voice, core_->reverb.voiceA);
+}
+
 TEST_F(StreamVoiceTest, GroupVolumesSetOneGroupsChannels) {
   StartCore();
   const hxsl::StreamFormat format = Pcm(4);
@@ -318,6 +337,63 @@ TEST_F(StreamVoiceTest, StoppingAPlayingStreamEndsItWithoutAnError) {
   EXPECT_EQ(stream.Output().Voice(), nullptr);
   EXPECT_EQ(stream.SetVolume(1.0f), pf::S_FALSE);
   for (const auto& e : Events()) EXPECT_NE(e.second, hxsl::kStreamError);
+}
+
+// A reader that gives a few buffers of silence, then fails for good (its
+// data gone, a packet past the table).
+class FailingForGoodReader final : public hxsl::CHxslStrReaderBase {
+ public:
+  explicit FailingForGoodReader(int goodReads) : CHxslStrReaderBase(nullptr, 0), goodReads_(goodReads) {
+    format_.tag = hxsl::kFormatTagPcm;
+    format_.channels = 1;
+    format_.samplesPerSecond = 48000;
+    format_.bitsPerSample = 16;
+    format_.blockAlign = 2;
+    format_.bytesPerSecond = 96000;
+    totalSamples_ = 48000 * 20;
+  }
+  pf::HResult Open(hxsl::CHxslStrFile*, uint64_t, uint32_t) override { return pf::S_OK; }
+  void Close() override {}
+  pf::HResult SetLoop(uint32_t, uint32_t) override { return pf::S_OK; }
+  pf::HResult Read(hxsl::IStreamBufferQueue* voice, uint8_t* buffer, uint32_t capacity,
+                   hxsl::StreamBufferRecord* record, int32_t* loopCounter) override {
+    if (reads_++ >= goodReads_) return pf::E_FAIL;
+    return CHxslStrReaderBase::Read(voice, buffer, capacity, record, loopCounter);
+  }
+  pf::HResult SubmitWhole(hxsl::IStreamBufferQueue*, hxsl::StreamBufferRecord*) override { return pf::S_FALSE; }
+  uint32_t GetLoopSize() const override { return 0; }
+  uint32_t GetLoopStart() const override { return 0; }
+  uint32_t GetLayoutFlag() const override { return 0; }
+  uint32_t GetChannelGroups() const override { return 1; }
+
+ protected:
+  int64_t Produce(uint8_t* out, uint32_t bytes) override {
+    std::memset(out, 0, bytes);
+    return bytes;
+  }
+  bool PositionDecoder(uint32_t) override { return true; }
+
+ private:
+  int goodReads_;
+  int reads_ = 0;
+};
+
+TEST_F(StreamVoiceTest, AReaderThatFailsForGoodEndsTheStreamInError) {
+  StartCore();
+  hxsl::StreamReaderHolder holder;
+  static_assert(sizeof(FailingForGoodReader) <= sizeof(holder.storage));
+  holder.reader = new (holder.storage) FailingForGoodReader(4);
+  hxsl::CHxslXA2Stream stream;
+  ASSERT_EQ(stream.Init(core_), pf::S_OK);
+  stream.SetStateCallback(&StreamVoiceTest::OnState, this);
+  ASSERT_EQ(stream.Start(&holder, 1.0f, 0, 0, 0), pf::S_OK);
+  EXPECT_EQ(stream.State(), hxsl::kStreamPlaying);
+  // The primed buffers play out; the next read fails and the stream ends
+  // instead of retrying for ever (bounded wait).
+  RenderUntilStopped(stream);
+  EXPECT_EQ(stream.State(), hxsl::kStreamError);
+  EXPECT_EQ(Events().back(), (std::pair<uint32_t, uint32_t>{hxsl::kStreamEventState, hxsl::kStreamError}));
+  EXPECT_EQ(stream.Stop(), pf::S_OK);
 }
 
 }  // namespace

@@ -226,6 +226,10 @@ void SeDestroyManager(CHxslSeManager* manager) {
 
 int32_t SeRegisterBank(CHxslSeManager* manager, uint32_t row, uint32_t column, const SeBankPair& bank) {
   if (manager == nullptr) return kHxslBadArgument;
+  // A bank change stops (and may first start) that bank's sounds, which
+  // reaches the engine and the listener: the library lock comes first, as
+  // in the frame step, or the two would wait on each other.
+  pf::os::CScopedLock library(manager->Core()->lock);
   pf::os::CScopedLock guard(manager->Lock());
   manager->ClearCommandsOf(row, column);
   const int32_t result = manager->Scheduler().RegisterBank(row, column, bank);
@@ -244,6 +248,10 @@ int32_t SeGetBank(CHxslSeManager* manager, SeBankPair* out, uint32_t row, uint32
 
 int32_t SeUnregisterBank(CHxslSeManager* manager, uint32_t row, uint32_t column) {
   if (manager == nullptr) return kHxslBadArgument;
+  // A bank change stops (and may first start) that bank's sounds, which
+  // reaches the engine and the listener: the library lock comes first, as
+  // in the frame step, or the two would wait on each other.
+  pf::os::CScopedLock library(manager->Core()->lock);
   pf::os::CScopedLock guard(manager->Lock());
   manager->ClearCommandsOf(row, column);
   const int32_t result = manager->Scheduler().ClearBank(row, column);

@@ -86,6 +86,7 @@ class CHxslSeManager {
   uint32_t SlotCount() const { return settings_.slots2D + settings_.slots3D; }
   impl::se::CSeScheduler& Scheduler() { return scheduler_; }
   pf::os::CCriticalSection& Lock() { return lock_; }
+  CHxslDeviceCore* Core() const { return core_; }
   int32_t RegistryIndex() const { return registryIndex_; }
 
   // The handle's slot, or null for a bad handle.

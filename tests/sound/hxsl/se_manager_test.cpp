@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "pf/audio/backend.h"
@@ -255,6 +258,84 @@ TEST_F(SeManagerTest, ABankIsStoppedBeforeItIsReplacedAndABadOneLeavesThePositio
   ASSERT_EQ(hxsl::SePlay(manager_, &request, &refused), hxsl::kHxslOk);
   Frame();
   EXPECT_EQ(Status(refused), 0);
+}
+
+TEST_F(SeManagerTest, ABankChangeDuringTheFrameStepWaitsForItInsteadOfBlockingIt) {
+  SeCueImage cue;
+  cue.layers = {RampWave(4800)};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  const datawriters::SeBankBlocks other = datawriters::BuildSeBank(OneCue(cue));
+  const hxsl::SePlayRequest request = Request();
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, nullptr), hxsl::kHxslOk);
+  std::atomic<int32_t> loaded{-100};
+  bool stepped = false;
+  {
+    // The frame step between its first and its fourth part: the start is
+    // handed over and its layer not started yet. A loader installs a bank
+    // of another row meanwhile.
+    core_->lock.Enter();
+    manager_->PushCommands();
+    std::thread loader([&] {
+      loaded = hxsl::SeRegisterBank(manager_, 1, 0,
+                                    {other.header.data(), static_cast<uint32_t>(other.header.size()),
+                                     other.data.data(), static_cast<uint32_t>(other.data.size())});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The step's fourth part must get the manager; bounded, so a loader
+    // holding it (and waiting for the library lock held here) fails the
+    // test instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (manager_->Lock().TryEnter()) {
+        stepped = true;
+        manager_->UpdateAndCollect();
+        manager_->Lock().Leave();
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(stepped) << "the loader held the manager while waiting for the library lock";
+    core_->lock.Leave();  // the frame step ends; the loader goes on
+    loader.join();
+  }
+  EXPECT_EQ(loaded.load(), hxsl::kHxslOk);
+  EXPECT_EQ(ActiveSounds(), 1u);
+}
+
+TEST_F(SeManagerTest, BankChangesRunAgainstFramesAndListenerMovesOnTwoThreads) {
+  SeCueImage cue;
+  cue.layers = {RampWave(48000)};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  const datawriters::SeBankBlocks other = datawriters::BuildSeBank(OneCue(cue));
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> failures{0};
+  std::thread loader([&] {
+    for (int i = 0; i < 40 && !done; ++i) {
+      const int32_t a = hxsl::SeRegisterBank(manager_, 1, 0,
+                                             {other.header.data(), static_cast<uint32_t>(other.header.size()),
+                                              other.data.data(), static_cast<uint32_t>(other.data.size())});
+      const int32_t b = hxsl::SeUnregisterBank(manager_, 1, 0);
+      if (a != hxsl::kHxslOk || b != hxsl::kHxslOk) ++failures;
+    }
+  });
+  hxsl::SePlayRequest request = Request();
+  request.position = {1.0f, 0.0f, 2.0f, 0.0f};
+  request.minDistance = 1.0f;
+  request.maxDistance = 10.0f;
+  hxsl::Listener listener;
+  listener.front = {0.0f, 0.0f, 1.0f, 0.0f};
+  listener.top = {0.0f, 1.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 60; ++i) {
+    uint32_t handle = 0;
+    if (hxsl::SePlay3D(manager_, &request, &handle) == hxsl::kHxslOk) hxsl::SeRelease(manager_, handle);
+    listener.position.x = static_cast<float>(i % 7);
+    ASSERT_EQ(hxsl::SetListener(core_, &listener, hxsl::kListenerPosition | hxsl::kListenerFront), hxsl::kHxslOk);
+    ASSERT_EQ(hxsl::ProcessFrame(core_, 0), hxsl::kHxslOk);
+    capture_.RenderQuanta(1);
+  }
+  done = true;
+  loader.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(SeManagerTest, PanAndSpeakerPlacementWriteTheVoicesRows) {

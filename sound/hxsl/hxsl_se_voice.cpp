@@ -257,7 +257,7 @@ int32_t CSeVoice::PrepareLayer(uint32_t* generator, bool is3D, uint8_t cueOption
   wave = waveRecord;
   info = ReadSeWave(waveRecord);
   data = dataBlock;
-  context.playing.store(0, std::memory_order_relaxed);
+  context.End();
   paused = false;
   panIgnored = !is3D && (info.flags & kSeWaveIgnoresPan) != 0;
   fade = SeFadeRamp{};
@@ -345,12 +345,15 @@ void CSeVoice::Submit(uint32_t now, uint32_t fadeIn, float pitchRatio, uint32_t 
     buffer.loopLength = info.playEnd - info.loopStart;
     buffer.loopCount = pf::audio::kLoopInfinite;
   }
+  // Marked playing before the submission: its end may come on the pass
+  // thread at once.
+  buffer.context = context.Begin();
   if (output.inUse->SubmitSourceBuffer(&buffer) != pf::S_OK) {
+    context.End();
     state = kIdle;
     return;
   }
   if (output.inUse == output.reserved) reservedUsed = true;
-  context.playing.store(1, std::memory_order_release);
   stateTime = now;
   fade.startPending = 1;
   if (fadeIn == 0) {
@@ -397,7 +400,7 @@ void CSeVoice::StopNow(uint32_t operationSet) {
   if (output.inUse != nullptr) output.inUse->Stop(0, operationSet);
   if (paused) return;
   state = kIdle;
-  context.playing.store(0, std::memory_order_release);
+  context.End();
   if (output.inUse != nullptr && !(output.inUse == output.reserved && !reservedUsed)) {
     output.inUse->FlushSourceBuffers();
   }
@@ -428,13 +431,13 @@ bool CSeVoice::Step(uint32_t now, uint32_t operationSet) {
 }
 
 bool CSeVoice::IsBusy() const {
-  return (state >= kPrepared && state <= kDelayed) || context.playing.load(std::memory_order_acquire) != 0;
+  return (state >= kPrepared && state <= kDelayed) || context.Playing();
 }
 
 void CSeVoice::Release() {
   state = kIdle;
   output.DropVoice();
-  context.playing.store(0, std::memory_order_release);
+  context.End();
   wave = nullptr;
   paused = false;
   reservedUsed = false;

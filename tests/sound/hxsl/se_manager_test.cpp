@@ -408,3 +408,24 @@ TEST(SeScheduling, TheGeneratorAndTheFadeRamp) {
 }
 
 }  // namespace
+
+TEST(SeVoiceContext, OnlyTheCurrentSubmissionsEndClearsTheLayersPlayingFlag) {
+  // The pass delivers a buffer's end after it lets go of the engine; the
+  // layer may have been reused for a new sound meanwhile.
+  hxsl::CSeVoice::SVoiceContext context;
+  void* first = context.Begin();
+  void* second = context.Begin();
+  ASSERT_NE(first, second);
+  context.OnBufferEnd(first);
+  context.OnStreamEnd();
+  EXPECT_TRUE(context.Playing()) << "a stale end left the new sound playing";
+  context.OnBufferEnd(nullptr);
+  EXPECT_TRUE(context.Playing());
+  context.OnBufferEnd(second);
+  EXPECT_FALSE(context.Playing());
+  void* third = context.Begin();
+  context.End();
+  EXPECT_FALSE(context.Playing());
+  context.OnBufferEnd(third);
+  EXPECT_FALSE(context.Playing());
+}

@@ -73,6 +73,17 @@ uint32_t SeRandomScaled(uint32_t* state, uint32_t n) {
 
 // ---------------------------------------------------------- voice output ---
 
+namespace {
+
+// An ADPCM format's samples per block (the fields behind the plain
+// format), 0 for any other.
+uint16_t SamplesPerBlock(const pf::audio::WaveFormatEx& format) {
+  if (format.formatTag != pf::audio::kFormatAdpcm || format.extraSize < 2) return 0;
+  return reinterpret_cast<const pf::audio::AdpcmWaveFormat*>(&format)->samplesPerBlock;
+}
+
+}  // namespace
+
 pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFormatEx* format, uint32_t speakerBit,
                                  float lowFrequency, uint8_t kind, pf::audio::IVoiceCallback* callback,
                                  uint32_t operationSet) {
@@ -80,17 +91,22 @@ pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFor
   if (format->channels != 1) return pf::E_FAIL;
   pf::audio::CSourceVoice* voice = nullptr;
   // A reserved voice takes a wave of the same format at another rate (the
-  // block layout too must match, or the decoder would read the new wave
-  // with the old blocks).
+  // block layout too must match, samples per block included, or the
+  // decoder would read the new wave with the old blocks).
   if (reserved != nullptr && reservedFormat.formatTag == format->formatTag &&
-      reservedFormat.blockAlign == format->blockAlign && reservedFormat.bitsPerSample == format->bitsPerSample) {
+      reservedFormat.blockAlign == format->blockAlign && reservedFormat.bitsPerSample == format->bitsPerSample &&
+      reservedSamplesPerBlock == SamplesPerBlock(*format)) {
     const pf::HResult hr = reserved->SetSourceSampleRate(format->samplesPerSec);
     if (hr != pf::S_OK) return hr;
     if (kind != routeKind) {
-      core->GetOutputRoute(kind, &route);
+      // The stored route changes only with the voice's sends.
+      OutputRoute next;
+      core->GetOutputRoute(kind, &next);
       pf::audio::SendDescriptor sends[3];
-      const pf::audio::VoiceSends list{route.ToSends(sends), sends};
-      reserved->SetOutputVoices(&list);
+      const pf::audio::VoiceSends list{next.ToSends(sends), sends};
+      const pf::HResult routed = reserved->SetOutputVoices(&list);
+      if (routed != pf::S_OK) return routed;
+      route = next;
       routeKind = kind;
     }
     voice = reserved;
@@ -107,6 +123,7 @@ pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFor
     if (reserved == nullptr) {
       reserved = voice;
       reservedFormat = *format;
+      reservedSamplesPerBlock = SamplesPerBlock(*format);
     } else {
       created = voice;
     }

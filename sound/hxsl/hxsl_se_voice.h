@@ -80,6 +80,7 @@ class SeVoiceOutput {
   pf::audio::CSourceVoice* created = nullptr;
   pf::audio::CSourceVoice* inUse = nullptr;
   pf::audio::WaveFormatEx reservedFormat;
+  uint16_t reservedSamplesPerBlock = 0;  // ADPCM: the decoder's block layout
   uint8_t routeKind = 0;
   uint32_t speaker = 0;
   float lowFrequencyLevel = 0.0f;

@@ -338,6 +338,45 @@ TEST_F(SeManagerTest, BankChangesRunAgainstFramesAndListenerMovesOnTwoThreads) {
   EXPECT_EQ(failures.load(), 0);
 }
 
+TEST_F(SeManagerTest, ALayersVoiceIsReusedOnlyForAdpcmOfTheSameBlockLayout) {
+  // Two ADPCM waves of one block align: 12 samples per block, then a
+  // looping one of 52. Decoded with the first's layout the second would
+  // have 12 frames, its loop end past them, and be refused.
+  SeWaveImage shortBlocks;
+  shortBlocks.codec = 1;
+  shortBlocks.blockAlign = 32;
+  shortBlocks.samplesPerBlock = 12;
+  shortBlocks.data.assign(32, 0);
+  SeWaveImage longBlocks = shortBlocks;
+  longBlocks.samplesPerBlock = 52;
+  longBlocks.flags = hxsl::kSeWaveLoop;
+  SeCueImage first;
+  first.layers = {shortBlocks};
+  SeCueImage second;
+  second.layers = {longBlocks};
+  SeBankImage bank;
+  bank.cues = {first, second};
+  ASSERT_EQ(Install(bank), hxsl::kHxslOk);
+  // Every voice of the pool gets the first layout (the free voices go
+  // round in order).
+  for (uint32_t i = 0; i < settings_.voices; ++i) {
+    uint32_t handle = 0;
+    const hxsl::SePlayRequest request = Request(0);
+    ASSERT_EQ(hxsl::SePlay(manager_, &request, &handle), hxsl::kHxslOk);
+    Frame();
+    Frame();
+    EXPECT_EQ(Status(handle), 0) << i;
+    ASSERT_EQ(hxsl::SeRelease(manager_, handle), hxsl::kHxslOk);
+    Frame();
+  }
+  uint32_t looping = 0;
+  const hxsl::SePlayRequest request = Request(1);
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &looping), hxsl::kHxslOk);
+  Frame();
+  Frame();
+  EXPECT_EQ(Status(looping), 1) << "the looping wave plays on its own blocks";
+}
+
 TEST_F(SeManagerTest, PanAndSpeakerPlacementWriteTheVoicesRows) {
   SeCueImage panned;
   panned.layers = {RampWave(48000)};

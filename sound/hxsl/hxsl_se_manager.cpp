@@ -284,6 +284,8 @@ namespace {
 int32_t Play(CHxslSeManager* manager, const SePlayRequest* request, uint32_t* handle, bool is3D) {
   if (handle != nullptr) *handle = 0;
   if (manager == nullptr || request == nullptr) return kHxslBadArgument;
+  // The pitch reaches the start place's arithmetic.
+  if (!std::isfinite(request->pitch)) return kHxslBadArgument;
   if (is3D) {
     const Vec4& p = request->position;
     const Vec4& v = request->velocity;

@@ -342,14 +342,22 @@ pf::HResult CSeVoice::StartLayer(CHxslDeviceCore* core, const SeSound& sound, ui
 
 void CSeVoice::Submit(uint32_t now, uint32_t fadeIn, float pitchRatio, uint32_t operationSet) {
   if (output.inUse == nullptr) return;
-  auto start = static_cast<uint32_t>(ratio * startOffset * pitchRatio);
+  // In double and bounded before the conversion: a high pitch or a long
+  // elapsed time may put the place past any 32-bit frame, and a start at
+  // the beginning stays there whatever the pitch.
+  const double place = startOffset > 0.0f ? static_cast<double>(ratio) * startOffset * pitchRatio : 0.0;
   const bool loops = (info.flags & kSeWaveLoop) != 0;
-  if (start >= info.playEnd) {
-    if (!loops || info.playEnd <= info.loopStart) {
+  uint32_t start = 0;
+  if (place >= 0.0 && place < static_cast<double>(info.playEnd)) {
+    start = static_cast<uint32_t>(place);
+  } else {
+    if (!loops || info.playEnd <= info.loopStart || !std::isfinite(place) || place < 0.0) {
       state = kIdle;
       return;
     }
-    start = info.loopStart + (start - info.loopStart) % (info.playEnd - info.loopStart);
+    const double span = static_cast<double>(info.playEnd - info.loopStart);
+    start = info.loopStart + static_cast<uint32_t>(std::fmod(place - info.loopStart, span));
+    if (start >= info.playEnd) start = info.loopStart;
   }
   pf::audio::AudioBuffer buffer;
   buffer.flags = pf::audio::kEndOfStream;

@@ -377,6 +377,51 @@ TEST_F(SeManagerTest, ALayersVoiceIsReusedOnlyForAdpcmOfTheSameBlockLayout) {
   EXPECT_EQ(Status(looping), 1) << "the looping wave plays on its own blocks";
 }
 
+TEST_F(SeManagerTest, ExtremePitchesAndElapsedTimesStartInsideTheWaveOrAreRefused) {
+  SeCueImage cue;
+  SeWaveImage looped = RampWave(100);
+  looped.flags = hxsl::kSeWaveLoop;
+  looped.loopStart = 10;
+  cue.layers = {looped};
+  SeCueImage once;
+  once.layers = {RampWave(100)};
+  SeBankImage bank;
+  bank.cues = {cue, once};
+  ASSERT_EQ(Install(bank), hxsl::kHxslOk);
+  for (const float pitch : {std::nanf(""), INFINITY, -INFINITY}) {
+    hxsl::SePlayRequest request = Request();
+    request.pitch = pitch;
+    EXPECT_EQ(hxsl::SePlay(manager_, &request, nullptr), hxsl::kHxslBadArgument) << pitch;
+    EXPECT_EQ(hxsl::SePlay3D(manager_, &request, nullptr), hxsl::kHxslBadArgument) << pitch;
+  }
+  struct Case {
+    uint8_t cue;
+    float pitch;
+    uint32_t elapsed;
+    int32_t status;  // after one frame
+  };
+  const Case cases[] = {
+      {0, 100.0f, 1, 1},           // far past 2^32 frames: wrapped into the loop
+      {0, 0.0f, 0xFFFFFF00u, 1},   // the longest elapsed time, wrapped as well
+      {0, 200.0f, 0, 1},           // from the start whatever the pitch
+      {0, -200.0f, 5, 1},          // a pitch of nothing starts at the start
+      {1, 200.0f, 1, 0},           // past the end of a wave that does not loop
+  };
+  for (const Case& c : cases) {
+    hxsl::SePlayRequest request = Request(c.cue);
+    request.pitch = c.pitch;
+    request.elapsed = c.elapsed;
+    uint32_t handle = 0;
+    ASSERT_EQ(hxsl::SePlay(manager_, &request, &handle), hxsl::kHxslOk);
+    Frame();
+    EXPECT_EQ(Status(handle), c.status) << c.pitch << " " << c.elapsed;
+    hxsl::SeStop(manager_, handle);
+    hxsl::SeRelease(manager_, handle);
+    Frame();
+    Frame();
+  }
+}
+
 TEST_F(SeManagerTest, PanAndSpeakerPlacementWriteTheVoicesRows) {
   SeCueImage panned;
   panned.layers = {RampWave(48000)};

@@ -386,6 +386,46 @@ class BlockingVoiceCallback : public pf::audio::IVoiceCallback {
   std::atomic<bool> left{false};
 };
 
+// Destroys its own voice from the end of its buffer.
+class SelfDestroyingVoiceCallback : public pf::audio::IVoiceCallback {
+ public:
+  void OnVoiceProcessingPassStart(uint32_t) override {}
+  void OnVoiceProcessingPassEnd() override {}
+  void OnStreamEnd() override { ++streamEnds; }
+  void OnBufferStart(void*) override {}
+  void OnBufferEnd(void*) override {
+    if (voice != nullptr) voice->DestroyVoice();
+  }
+  void OnLoopEnd(void*) override {}
+  void OnVoiceError(void*, pf::HResult) override {}
+  CSourceVoice* voice = nullptr;
+  int streamEnds = 0;
+};
+
+TEST(SourceVoicePass, AVoiceCallbackCannotDestroyAVoiceThePassStillCalls) {
+  pf::testkit::Sandbox sandbox;
+  pf::testkit::AudioCapture capture;
+  CEngine* engine = nullptr;
+  ASSERT_EQ(pf::audio::CreateEngine(&engine), pf::S_OK);
+  CVoice* master = nullptr;
+  ASSERT_EQ(engine->CreateMasteringVoice(&master, 2, 48000, 0, 0, nullptr), pf::S_OK);
+  SelfDestroyingVoiceCallback callback;
+  const WaveFormatEx format = PcmFormat(1, 48000);
+  ASSERT_EQ(engine->CreateSourceVoice(&callback.voice, &format, 0, 2.0f, &callback, nullptr, nullptr), pf::S_OK);
+  const std::vector<uint8_t> data = Pcm16({1, 2});
+  AudioBuffer buffer = WholeBuffer(data, nullptr, pf::audio::kEndOfStream);
+  ASSERT_EQ(callback.voice->SubmitSourceBuffer(&buffer), pf::S_OK);
+  ASSERT_EQ(callback.voice->Start(), pf::S_OK);
+  capture.RenderQuanta(1);
+  EXPECT_EQ(callback.streamEnds, 1);
+  EXPECT_EQ(engine->Voices().size(), 2u) << "the destroy from the pass was refused";
+  CSourceVoice* voice = callback.voice;
+  callback.voice = nullptr;
+  voice->DestroyVoice();
+  EXPECT_EQ(engine->Voices().size(), 1u);
+  engine->Release();
+}
+
 TEST(SourceVoicePass, DestroyingAVoiceWaitsForThePassThatCallsItBack) {
   pf::testkit::Sandbox sandbox;
   pf::testkit::AudioCapture capture;

@@ -98,13 +98,7 @@ class CHxslSeManager {
 
  private:
   int32_t Place(CHxslDeviceCore* core, const SeSettings& settings, void* workMemory);
-  struct SlotList {
-    SeSlot* head = nullptr;
-    SeSlot* tail = nullptr;
-    uint32_t count = 0;
-    void Append(SeSlot* s);
-    void Unlink(SeSlot* s);
-  };
+  using SlotList = impl::IntrusiveList<SeSlot>;
 
   CHxslDeviceCore* core_ = nullptr;
   impl::se::CSeScheduler scheduler_;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "pf/audio/backend.h"
 #include "platform/testkit/audio_capture.h"
 #include "platform/testkit/sandbox.h"
 #include "sound/front_end/sound_bank.h"
@@ -71,6 +72,9 @@ struct Player {
     settings.slots3D = 8;
     const uint32_t size = hxsl::GetSeManagerMemorySize(settings) + 2 * sizeof(hxsl::CHxslSeManager);
     managerBlock = std::aligned_alloc(16, (size + 15) / 16 * 16);
+    // The capture lives as long as the process: the mastering output it
+    // keeps would grow with every input.
+    pf::audio::SetMasterCapture(false);
     if (hxsl::CreateDeviceCore(&device, coreBlock, sizeof(hxsl::CHxslDeviceCore), &core) != 0 ||
         hxsl::SeCreateManager(core, managerBlock, &manager, &settings, size) != 0) {
       Fail("the player could not be built");

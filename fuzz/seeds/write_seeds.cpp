@@ -882,6 +882,18 @@ Seeds SeBankSeeds() {
   Bytes cut = seeds["three-cues"];
   cut.resize(cut.size() - 7);
   seeds["cut-data-file"] = cut;
+  // The largest step and runs of the largest nibbles: the decoder's step
+  // must stay bounded.
+  datawriters::SeCueImage saturating;
+  datawriters::SeWaveImage loud;
+  loud.codec = 1;
+  loud.blockAlign = 17;
+  loud.samplesPerBlock = 22;
+  loud.data = {0, 0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x80, 0x88, 0x88, 0x88, 0x88, 0x88, 0x77, 0x77, 0x77, 0x77, 0x77};
+  saturating.layers = {loud};
+  datawriters::SeBankImage saturated;
+  saturated.cues = {saturating};
+  seeds["saturating-adpcm"] = SeBankInput(saturated);
   return seeds;
 }
 

@@ -222,6 +222,12 @@ void CVoice::DestroyVoice() {
   std::lock_guard<std::recursive_mutex> pass(engine->impl_->passLock);
   ScopedEngineLock guard(engine);
   CEngine::Impl& impl = *engine->impl_;
+  // From a callback of the running pass: refused (as XAudio2 forbids it),
+  // since the pass would still call the voice's callback afterwards.
+  if (impl.passThread == std::this_thread::get_id()) {
+    VoiceAccess::Record(engine, {id_, "DestroyVoice", 0, 0, {}, kInvalidCall});
+    return;
+  }
   // As XAudio2 does, a voice that others still send to stays.
   for (CVoice* other : impl.voices) {
     for (const Send& s : other->sends_) {
@@ -399,6 +405,7 @@ void CEngine::RunPass() {
   for (IEngineCallback* c : callbacks) c->OnProcessingPassStart();
   {
     std::lock_guard<std::recursive_mutex> pass(impl_->passLock);
+    impl_->passThread = std::this_thread::get_id();
     {
       ScopedEngineLock guard(this);
       std::vector<Impl::Pending> due = std::move(impl_->committed);
@@ -413,6 +420,7 @@ void CEngine::RunPass() {
       ++impl_->passes;
     }
     Mixer::Run(events);
+    impl_->passThread = std::thread::id();
   }
   for (IEngineCallback* c : callbacks) c->OnProcessingPassEnd();
 }

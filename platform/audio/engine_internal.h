@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "pf/audio.h"
@@ -42,9 +43,11 @@ struct CEngine::Impl {
   // called afterwards.
   std::mutex callbackLock;
   // Held while a pass mixes and runs voice callbacks; DestroyVoice takes it
-  // first, so a voice never goes while the pass uses it. Recursive: a
-  // callback on the pass thread may destroy a voice.
+  // first, so a voice never goes while the pass uses it. Recursive, so a
+  // DestroyVoice from a voice callback gets as far as its refusal: the
+  // pass still holds that voice's later events.
   std::recursive_mutex passLock;
+  std::thread::id passThread;  // the running pass's thread (under passLock)
   std::vector<float> masterOutput;  // kept while MasterCapture() is on
 };
 

@@ -8,6 +8,7 @@
 // per output frame, then sends them on through volumes and matrices.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -119,7 +120,8 @@ int32_t ReadLe(const uint8_t* p, uint32_t bytes) {
   return static_cast<int32_t>(v << shift) >> shift;
 }
 
-int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+// The largest step whose next adaptation (x768) still fits 32 bits.
+constexpr int64_t kMaxAdpcmDelta = INT32_MAX / 768;
 
 void DecodeAdpcmBlock(const Decoder& d, const uint8_t* block, std::vector<float>& out) {
   const uint32_t ch = d.channels;
@@ -149,12 +151,15 @@ void DecodeAdpcmBlock(const Decoder& d, const uint8_t* block, std::vector<float>
     const uint8_t byte = p[n / 2];
     const int32_t nibble = (n % 2 == 0) ? (byte >> 4) : (byte & 0x0F);
     const int32_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-    int32_t predicted = (s1[c] * coef1[c] + s2[c] * coef2[c]) / 256;
-    predicted += signedNibble * delta[c];
-    const int16_t sample = Clamp16(predicted);
+    // In 64 bits with the step bounded (as decoders do): a run of large
+    // nibbles from a hostile block would otherwise overflow the step.
+    int64_t predicted = (int64_t{s1[c]} * coef1[c] + int64_t{s2[c]} * coef2[c]) / 256;
+    predicted += int64_t{signedNibble} * delta[c];
+    const auto sample = static_cast<int16_t>(std::clamp<int64_t>(predicted, -32768, 32767));
     s2[c] = s1[c];
     s1[c] = sample;
-    delta[c] = std::max(16, (kAdpcmAdaptation[nibble] * delta[c]) / 256);
+    delta[c] = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{kAdpcmAdaptation[nibble]} * delta[c] / 256, 16, kMaxAdpcmDelta));
     out.push_back(static_cast<float>(sample) / 32768.0f);
   }
 }

@@ -10,7 +10,7 @@ namespace hxsl {
 
 namespace {
 
-uint64_t Round16(uint64_t n) { return (n + 15) / 16 * 16; }
+using impl::RoundUp16;
 
 // One process-wide 16-bit serial that skips 0, so a handle is never 0 and
 // never below 0x10000.
@@ -34,31 +34,13 @@ bool UnitVolume(float v) { return v >= 0.0f && v <= 1.0f; }
 
 // ------------------------------------------------------------------ lists ---
 
-void CHxslSeManager::SlotList::Append(SeSlot* s) {
-  s->next = nullptr;
-  s->prev = tail;
-  if (tail != nullptr) tail->next = s;
-  else head = s;
-  tail = s;
-  ++count;
-}
-
-void CHxslSeManager::SlotList::Unlink(SeSlot* s) {
-  if (s->prev != nullptr) s->prev->next = s->next;
-  else head = s->next;
-  if (s->next != nullptr) s->next->prev = s->prev;
-  else tail = s->prev;
-  s->next = s->prev = nullptr;
-  --count;
-}
-
 // ---------------------------------------------------------------- manager ---
 
 uint32_t GetSeManagerMemorySize(const SeSettings& s) {
   const uint64_t slots = uint64_t{s.slots2D} + s.slots3D;
-  const uint64_t bytes = Round16(impl::se::CSeScheduler::WorkMemorySize(s)) + Round16(slots * sizeof(SeSlot)) +
+  const uint64_t bytes = RoundUp16(impl::se::CSeScheduler::WorkMemorySize(s)) + RoundUp16(slots * sizeof(SeSlot)) +
                          (slots + 3) / 4 * 4;
-  return static_cast<uint32_t>(Round16(bytes));
+  return static_cast<uint32_t>(RoundUp16(bytes));
 }
 
 int32_t CHxslSeManager::Init(CHxslDeviceCore* core, const SeSettings& settings, void* workMemory) {
@@ -89,9 +71,9 @@ int32_t CHxslSeManager::Place(CHxslDeviceCore* core, const SeSettings& settings,
     scheduler_.Clear();
     return result;
   }
-  auto* at = static_cast<uint8_t*>(workMemory) + Round16(impl::se::CSeScheduler::WorkMemorySize(settings));
+  auto* at = static_cast<uint8_t*>(workMemory) + RoundUp16(impl::se::CSeScheduler::WorkMemorySize(settings));
   slots_ = reinterpret_cast<SeSlot*>(at);
-  busy_ = at + Round16(uint64_t{SlotCount()} * sizeof(SeSlot));
+  busy_ = at + RoundUp16(uint64_t{SlotCount()} * sizeof(SeSlot));
   for (uint32_t i = 0; i < SlotCount(); ++i) {
     SeSlot* slot = new (&slots_[i]) SeSlot();
     slot->request.slotIndex = i;
@@ -201,10 +183,10 @@ int32_t SeCreateManager(CHxslDeviceCore* core, void* memory, CHxslSeManager** ou
     return kHxslBadArgument;
   }
   auto* manager = new (memory) CHxslSeManager();
-  void* work = static_cast<uint8_t*>(memory) + Round16(sizeof(CHxslSeManager));
+  void* work = static_cast<uint8_t*>(memory) + RoundUp16(sizeof(CHxslSeManager));
   // The work memory starts on a 16-byte boundary behind the manager.
   if (reinterpret_cast<uintptr_t>(work) % 16 != 0 ||
-      uint64_t{size} < Round16(sizeof(CHxslSeManager)) + GetSeManagerMemorySize(*settings)) {
+      uint64_t{size} < RoundUp16(sizeof(CHxslSeManager)) + GetSeManagerMemorySize(*settings)) {
     manager->~CHxslSeManager();
     return kHxslBadArgument;
   }
@@ -226,6 +208,10 @@ void SeDestroyManager(CHxslSeManager* manager) {
 
 int32_t SeRegisterBank(CHxslSeManager* manager, uint32_t row, uint32_t column, const SeBankPair& bank) {
   if (manager == nullptr) return kHxslBadArgument;
+  // A bank change stops (and may first start) that bank's sounds, which
+  // reaches the engine and the listener: the library lock comes first, as
+  // in the frame step, or the two would wait on each other.
+  pf::os::CScopedLock library(manager->Core()->lock);
   pf::os::CScopedLock guard(manager->Lock());
   manager->ClearCommandsOf(row, column);
   const int32_t result = manager->Scheduler().RegisterBank(row, column, bank);
@@ -244,6 +230,10 @@ int32_t SeGetBank(CHxslSeManager* manager, SeBankPair* out, uint32_t row, uint32
 
 int32_t SeUnregisterBank(CHxslSeManager* manager, uint32_t row, uint32_t column) {
   if (manager == nullptr) return kHxslBadArgument;
+  // A bank change stops (and may first start) that bank's sounds, which
+  // reaches the engine and the listener: the library lock comes first, as
+  // in the frame step, or the two would wait on each other.
+  pf::os::CScopedLock library(manager->Core()->lock);
   pf::os::CScopedLock guard(manager->Lock());
   manager->ClearCommandsOf(row, column);
   const int32_t result = manager->Scheduler().ClearBank(row, column);
@@ -276,6 +266,8 @@ namespace {
 int32_t Play(CHxslSeManager* manager, const SePlayRequest* request, uint32_t* handle, bool is3D) {
   if (handle != nullptr) *handle = 0;
   if (manager == nullptr || request == nullptr) return kHxslBadArgument;
+  // The pitch reaches the start place's arithmetic.
+  if (!std::isfinite(request->pitch)) return kHxslBadArgument;
   if (is3D) {
     const Vec4& p = request->position;
     const Vec4& v = request->velocity;

@@ -86,6 +86,7 @@ class CHxslSeManager {
   uint32_t SlotCount() const { return settings_.slots2D + settings_.slots3D; }
   impl::se::CSeScheduler& Scheduler() { return scheduler_; }
   pf::os::CCriticalSection& Lock() { return lock_; }
+  CHxslDeviceCore* Core() const { return core_; }
   int32_t RegistryIndex() const { return registryIndex_; }
 
   // The handle's slot, or null for a bad handle.
@@ -97,13 +98,7 @@ class CHxslSeManager {
 
  private:
   int32_t Place(CHxslDeviceCore* core, const SeSettings& settings, void* workMemory);
-  struct SlotList {
-    SeSlot* head = nullptr;
-    SeSlot* tail = nullptr;
-    uint32_t count = 0;
-    void Append(SeSlot* s);
-    void Unlink(SeSlot* s);
-  };
+  using SlotList = impl::IntrusiveList<SeSlot>;
 
   CHxslDeviceCore* core_ = nullptr;
   impl::se::CSeScheduler scheduler_;

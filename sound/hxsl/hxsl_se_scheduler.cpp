@@ -10,31 +10,7 @@
 
 namespace hxsl::impl::se {
 
-namespace {
-
-uint64_t Round16(uint64_t n) { return (n + 15) / 16 * 16; }
-
-}  // namespace
-
 // ------------------------------------------------------------------ lists ---
-
-void CSeScheduler::SoundList::Append(SeSound* s) {
-  s->next = nullptr;
-  s->prev = tail;
-  if (tail != nullptr) tail->next = s;
-  else head = s;
-  tail = s;
-  ++count;
-}
-
-void CSeScheduler::SoundList::Unlink(SeSound* s) {
-  if (s->prev != nullptr) s->prev->next = s->next;
-  else head = s->next;
-  if (s->next != nullptr) s->next->prev = s->prev;
-  else tail = s->prev;
-  s->next = s->prev = nullptr;
-  --count;
-}
 
 void CSeScheduler::VoiceList::Append(CSeVoice* v) {
   v->next = nullptr;
@@ -59,9 +35,9 @@ CSeVoice* CSeScheduler::VoiceList::Pop() {
 uint32_t CSeScheduler::WorkMemorySize(const SeSettings& s) {
   const uint64_t v = s.voices;
   const uint64_t r = s.bankRows;
-  const uint64_t bytes = Round16(v * sizeof(SeSound)) + Round16(v * sizeof(CSeVoice)) +
-                         Round16(r * sizeof(SeBankRow)) + Round16(r * s.banksPerRow * sizeof(SeBankEntry));
-  return static_cast<uint32_t>(Round16(bytes));
+  const uint64_t bytes = RoundUp16(v * sizeof(SeSound)) + RoundUp16(v * sizeof(CSeVoice)) +
+                         RoundUp16(r * sizeof(SeBankRow)) + RoundUp16(r * s.banksPerRow * sizeof(SeBankEntry));
+  return static_cast<uint32_t>(RoundUp16(bytes));
 }
 
 int32_t CSeScheduler::Init(CHxslDeviceCore* core, const SeSettings& s, void* workMemory) {
@@ -74,11 +50,11 @@ int32_t CSeScheduler::Init(CHxslDeviceCore* core, const SeSettings& s, void* wor
   rowCount_ = s.bankRows;
   auto* at = static_cast<uint8_t*>(workMemory);
   sounds_ = reinterpret_cast<SeSound*>(at);
-  at += Round16(uint64_t{s.voices} * sizeof(SeSound));
+  at += RoundUp16(uint64_t{s.voices} * sizeof(SeSound));
   voices_ = reinterpret_cast<CSeVoice*>(at);
-  at += Round16(uint64_t{s.voices} * sizeof(CSeVoice));
+  at += RoundUp16(uint64_t{s.voices} * sizeof(CSeVoice));
   rows_ = reinterpret_cast<SeBankRow*>(at);
-  at += Round16(uint64_t{s.bankRows} * sizeof(SeBankRow));
+  at += RoundUp16(uint64_t{s.bankRows} * sizeof(SeBankRow));
   auto* entries = reinterpret_cast<SeBankEntry*>(at);
   for (uint32_t i = 0; i < s.voices; ++i) {
     new (&sounds_[i]) SeSound();

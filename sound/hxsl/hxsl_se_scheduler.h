@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "sound/hxsl/hxsl_se_list.h"
 #include "sound/hxsl/hxsl_se_voice.h"
 
 namespace hxsl {
@@ -83,13 +84,7 @@ class CSeScheduler {
   const SeFadeRamp& Master() const { return master_; }
 
  private:
-  struct SoundList {
-    SeSound* head = nullptr;
-    SeSound* tail = nullptr;
-    uint32_t count = 0;
-    void Append(SeSound* s);
-    void Unlink(SeSound* s);
-  };
+  using SoundList = IntrusiveList<SeSound>;
   struct VoiceList {
     CSeVoice* head = nullptr;
     CSeVoice* tail = nullptr;

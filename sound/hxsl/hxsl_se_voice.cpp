@@ -101,6 +101,17 @@ uint32_t SeRandomScaled(uint32_t* state, uint32_t n) {
 
 // ---------------------------------------------------------- voice output ---
 
+namespace {
+
+// An ADPCM format's samples per block (the fields behind the plain
+// format), 0 for any other.
+uint16_t SamplesPerBlock(const pf::audio::WaveFormatEx& format) {
+  if (format.formatTag != pf::audio::kFormatAdpcm || format.extraSize < 2) return 0;
+  return reinterpret_cast<const pf::audio::AdpcmWaveFormat*>(&format)->samplesPerBlock;
+}
+
+}  // namespace
+
 pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFormatEx* format, uint32_t speakerBit,
                                  float lowFrequency, uint8_t kind, pf::audio::IVoiceCallback* callback,
                                  uint32_t operationSet) {
@@ -108,17 +119,22 @@ pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFor
   if (format->channels != 1) return pf::E_FAIL;
   pf::audio::CSourceVoice* voice = nullptr;
   // A reserved voice takes a wave of the same format at another rate (the
-  // block layout too must match, or the decoder would read the new wave
-  // with the old blocks).
+  // block layout too must match, samples per block included, or the
+  // decoder would read the new wave with the old blocks).
   if (reserved != nullptr && reservedFormat.formatTag == format->formatTag &&
-      reservedFormat.blockAlign == format->blockAlign && reservedFormat.bitsPerSample == format->bitsPerSample) {
+      reservedFormat.blockAlign == format->blockAlign && reservedFormat.bitsPerSample == format->bitsPerSample &&
+      reservedSamplesPerBlock == SamplesPerBlock(*format)) {
     const pf::HResult hr = reserved->SetSourceSampleRate(format->samplesPerSec);
     if (hr != pf::S_OK) return hr;
     if (kind != routeKind) {
-      core->GetOutputRoute(kind, &route);
+      // The stored route changes only with the voice's sends.
+      OutputRoute next;
+      core->GetOutputRoute(kind, &next);
       pf::audio::SendDescriptor sends[3];
-      const pf::audio::VoiceSends list{route.ToSends(sends), sends};
-      reserved->SetOutputVoices(&list);
+      const pf::audio::VoiceSends list{next.ToSends(sends), sends};
+      const pf::HResult routed = reserved->SetOutputVoices(&list);
+      if (routed != pf::S_OK) return routed;
+      route = next;
       routeKind = kind;
     }
     voice = reserved;
@@ -135,6 +151,7 @@ pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFor
     if (reserved == nullptr) {
       reserved = voice;
       reservedFormat = *format;
+      reservedSamplesPerBlock = SamplesPerBlock(*format);
     } else {
       created = voice;
     }
@@ -285,7 +302,7 @@ int32_t CSeVoice::PrepareLayer(uint32_t* generator, bool is3D, uint8_t cueOption
   wave = waveRecord;
   info = ReadSeWave(waveRecord);
   data = dataBlock;
-  context.playing.store(0, std::memory_order_relaxed);
+  context.End();
   paused = false;
   panIgnored = !is3D && (info.flags & kSeWaveIgnoresPan) != 0;
   fade = SeFadeRamp{};
@@ -353,14 +370,22 @@ pf::HResult CSeVoice::StartLayer(CHxslDeviceCore* core, const SeSound& sound, ui
 
 void CSeVoice::Submit(uint32_t now, uint32_t fadeIn, float pitchRatio, uint32_t operationSet) {
   if (output.inUse == nullptr) return;
-  auto start = static_cast<uint32_t>(ratio * startOffset * pitchRatio);
+  // In double and bounded before the conversion: a high pitch or a long
+  // elapsed time may put the place past any 32-bit frame, and a start at
+  // the beginning stays there whatever the pitch.
+  const double place = startOffset > 0.0f ? static_cast<double>(ratio) * startOffset * pitchRatio : 0.0;
   const bool loops = (info.flags & kSeWaveLoop) != 0;
-  if (start >= info.playEnd) {
-    if (!loops || info.playEnd <= info.loopStart) {
+  uint32_t start = 0;
+  if (place >= 0.0 && place < static_cast<double>(info.playEnd)) {
+    start = static_cast<uint32_t>(place);
+  } else {
+    if (!loops || info.playEnd <= info.loopStart || !std::isfinite(place) || place < 0.0) {
       state = kIdle;
       return;
     }
-    start = info.loopStart + (start - info.loopStart) % (info.playEnd - info.loopStart);
+    const double span = static_cast<double>(info.playEnd - info.loopStart);
+    start = info.loopStart + static_cast<uint32_t>(std::fmod(place - info.loopStart, span));
+    if (start >= info.playEnd) start = info.loopStart;
   }
   pf::audio::AudioBuffer buffer;
   buffer.flags = pf::audio::kEndOfStream;
@@ -373,12 +398,15 @@ void CSeVoice::Submit(uint32_t now, uint32_t fadeIn, float pitchRatio, uint32_t 
     buffer.loopLength = info.playEnd - info.loopStart;
     buffer.loopCount = pf::audio::kLoopInfinite;
   }
+  // Marked playing before the submission: its end may come on the pass
+  // thread at once.
+  buffer.context = context.Begin();
   if (output.inUse->SubmitSourceBuffer(&buffer) != pf::S_OK) {
+    context.End();
     state = kIdle;
     return;
   }
   if (output.inUse == output.reserved) reservedUsed = true;
-  context.playing.store(1, std::memory_order_release);
   stateTime = now;
   fade.startPending = 1;
   if (fadeIn == 0) {
@@ -425,7 +453,7 @@ void CSeVoice::StopNow(uint32_t operationSet) {
   if (output.inUse != nullptr) output.inUse->Stop(0, operationSet);
   if (paused) return;
   state = kIdle;
-  context.playing.store(0, std::memory_order_release);
+  context.End();
   if (output.inUse != nullptr && !(output.inUse == output.reserved && !reservedUsed)) {
     output.inUse->FlushSourceBuffers();
   }
@@ -456,13 +484,13 @@ bool CSeVoice::Step(uint32_t now, uint32_t operationSet) {
 }
 
 bool CSeVoice::IsBusy() const {
-  return (state >= kPrepared && state <= kDelayed) || context.playing.load(std::memory_order_acquire) != 0;
+  return (state >= kPrepared && state <= kDelayed) || context.Playing();
 }
 
 void CSeVoice::Release() {
   state = kIdle;
   output.DropVoice();
-  context.playing.store(0, std::memory_order_release);
+  context.End();
   wave = nullptr;
   paused = false;
   reservedUsed = false;

@@ -89,6 +89,7 @@ class SeVoiceOutput {
   pf::audio::CSourceVoice* created = nullptr;
   pf::audio::CSourceVoice* inUse = nullptr;
   pf::audio::WaveFormatEx reservedFormat;
+  uint16_t reservedSamplesPerBlock = 0;  // ADPCM: the decoder's block layout
   uint8_t routeKind = 0;
   uint32_t speaker = 0;
   float lowFrequencyLevel = 0.0f;
@@ -106,18 +107,38 @@ struct SeSound;
 // One layer of a sound: one wave on one voice.
 class CSeVoice {
  public:
-  // The voice callback: only the end of the stream counts (it clears the
-  // playing flag, the layer's "submitted").
+  // The voice callback: only the end of the layer's buffer counts (it
+  // clears the playing flag, the layer's "submitted"). Each submission has
+  // a generation carried in its buffer's context, and only the end of the
+  // current one clears the flag: the pass delivers its events after it
+  // lets go of the engine, so a stale end may come after the layer was
+  // reused for a new sound.
   class SVoiceContext : public pf::audio::IVoiceCallback {
    public:
     void OnVoiceProcessingPassStart(uint32_t) override {}
     void OnVoiceProcessingPassEnd() override {}
-    void OnStreamEnd() override { playing.store(0, std::memory_order_release); }
+    void OnStreamEnd() override {}
     void OnBufferStart(void*) override {}
-    void OnBufferEnd(void*) override {}
+    void OnBufferEnd(void* context) override {
+      auto expected = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context));
+      if (expected != 0) playing.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
+    }
     void OnLoopEnd(void*) override {}
     void OnVoiceError(void*, pf::HResult) override {}
-    std::atomic<int32_t> playing{0};
+    // A new submission (game thread): its generation, now the playing one,
+    // for the buffer's context.
+    void* Begin() {
+      if (++submissions_ == 0) submissions_ = 1;
+      playing.store(submissions_, std::memory_order_release);
+      return reinterpret_cast<void*>(static_cast<uintptr_t>(submissions_));
+    }
+    void End() { playing.store(0, std::memory_order_release); }
+    bool Playing() const { return playing.load(std::memory_order_acquire) != 0; }
+    // The playing submission's generation, 0 when none plays.
+    std::atomic<uint32_t> playing{0};
+
+   private:
+    uint32_t submissions_ = 0;
   };
 
   enum State : uint8_t { kIdle, kPrepared, kReady, kDelayed, kPlaying, kFading };

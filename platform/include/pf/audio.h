@@ -36,7 +36,7 @@
 // own lock. The engine and voice callbacks run on the thread that drives
 // the passes, never under that lock. DestroyVoice waits for a pass that is
 // running, so a voice's callback is never called after its voice is gone
-// (a callback must not destroy voices other than from the pass thread).
+// (a DestroyVoice from a voice callback, on the pass thread, is refused).
 
 #include <cstdint>
 #include <string>

@@ -339,6 +339,25 @@ TEST_F(SourceVoiceTest, AnAdpcmBlockDecodesFromItsHeaderAndNibbles) {
   const int expected[] = {0, 100, 116, 116, 100, 100, 0};
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_FLOAT_EQ(Out(i, 0), expected[i] / 32768.0f) << i;
 
+  // A hostile block: the largest step and a run of -8 nibbles, then +7s.
+  // The step stays bounded, so the +7s swing to the top instead of the
+  // overflowed step's crawl from the bottom.
+  voice->DestroyVoice();
+  format.format.blockAlign = 17;
+  format.samplesPerBlock = 22;
+  std::vector<uint8_t> hostile = {0, 0xFF, 0x7F, 0, 0, 0, 0};
+  hostile.insert(hostile.end(), 5, 0x88);
+  hostile.insert(hostile.end(), 5, 0x77);
+  ASSERT_EQ(engine_->CreateSourceVoice(&voice, &format.format, 0, 2.0f, nullptr, nullptr, nullptr), pf::S_OK);
+  const size_t first = capture_.Master().size() / 2;
+  buffer = WholeBuffer(hostile, nullptr);
+  ASSERT_EQ(voice->SubmitSourceBuffer(&buffer), pf::S_OK);
+  ASSERT_EQ(voice->Start(), pf::S_OK);
+  capture_.RenderQuanta(1);
+  for (size_t i = 2; i < 12; ++i) EXPECT_FLOAT_EQ(Out(first + i, 0), -1.0f) << i;
+  for (size_t i = 12; i < 22; ++i) EXPECT_FLOAT_EQ(Out(first + i, 0), 32767 / 32768.0f) << i;
+  voice->DestroyVoice();
+
   format.coefficientCount = 8;
   CSourceVoice* none = nullptr;
   EXPECT_EQ(engine_->CreateSourceVoice(&none, &format.format, 0, 2.0f, nullptr, nullptr, nullptr), pf::E_INVALIDARG);
@@ -366,6 +385,46 @@ class BlockingVoiceCallback : public pf::audio::IVoiceCallback {
   std::atomic<bool> release{false};
   std::atomic<bool> left{false};
 };
+
+// Destroys its own voice from the end of its buffer.
+class SelfDestroyingVoiceCallback : public pf::audio::IVoiceCallback {
+ public:
+  void OnVoiceProcessingPassStart(uint32_t) override {}
+  void OnVoiceProcessingPassEnd() override {}
+  void OnStreamEnd() override { ++streamEnds; }
+  void OnBufferStart(void*) override {}
+  void OnBufferEnd(void*) override {
+    if (voice != nullptr) voice->DestroyVoice();
+  }
+  void OnLoopEnd(void*) override {}
+  void OnVoiceError(void*, pf::HResult) override {}
+  CSourceVoice* voice = nullptr;
+  int streamEnds = 0;
+};
+
+TEST(SourceVoicePass, AVoiceCallbackCannotDestroyAVoiceThePassStillCalls) {
+  pf::testkit::Sandbox sandbox;
+  pf::testkit::AudioCapture capture;
+  CEngine* engine = nullptr;
+  ASSERT_EQ(pf::audio::CreateEngine(&engine), pf::S_OK);
+  CVoice* master = nullptr;
+  ASSERT_EQ(engine->CreateMasteringVoice(&master, 2, 48000, 0, 0, nullptr), pf::S_OK);
+  SelfDestroyingVoiceCallback callback;
+  const WaveFormatEx format = PcmFormat(1, 48000);
+  ASSERT_EQ(engine->CreateSourceVoice(&callback.voice, &format, 0, 2.0f, &callback, nullptr, nullptr), pf::S_OK);
+  const std::vector<uint8_t> data = Pcm16({1, 2});
+  AudioBuffer buffer = WholeBuffer(data, nullptr, pf::audio::kEndOfStream);
+  ASSERT_EQ(callback.voice->SubmitSourceBuffer(&buffer), pf::S_OK);
+  ASSERT_EQ(callback.voice->Start(), pf::S_OK);
+  capture.RenderQuanta(1);
+  EXPECT_EQ(callback.streamEnds, 1);
+  EXPECT_EQ(engine->Voices().size(), 2u) << "the destroy from the pass was refused";
+  CSourceVoice* voice = callback.voice;
+  callback.voice = nullptr;
+  voice->DestroyVoice();
+  EXPECT_EQ(engine->Voices().size(), 1u);
+  engine->Release();
+}
 
 TEST(SourceVoicePass, DestroyingAVoiceWaitsForThePassThatCallsItBack) {
   pf::testkit::Sandbox sandbox;

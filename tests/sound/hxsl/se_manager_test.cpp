@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "pf/audio/backend.h"
@@ -257,6 +260,168 @@ TEST_F(SeManagerTest, ABankIsStoppedBeforeItIsReplacedAndABadOneLeavesThePositio
   EXPECT_EQ(Status(refused), 0);
 }
 
+TEST_F(SeManagerTest, ABankChangeDuringTheFrameStepWaitsForItInsteadOfBlockingIt) {
+  SeCueImage cue;
+  cue.layers = {RampWave(4800)};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  const datawriters::SeBankBlocks other = datawriters::BuildSeBank(OneCue(cue));
+  const hxsl::SePlayRequest request = Request();
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, nullptr), hxsl::kHxslOk);
+  std::atomic<int32_t> loaded{-100};
+  bool stepped = false;
+  {
+    // The frame step between its first and its fourth part: the start is
+    // handed over and its layer not started yet. A loader installs a bank
+    // of another row meanwhile.
+    core_->lock.Enter();
+    manager_->PushCommands();
+    std::thread loader([&] {
+      loaded = hxsl::SeRegisterBank(manager_, 1, 0,
+                                    {other.header.data(), static_cast<uint32_t>(other.header.size()),
+                                     other.data.data(), static_cast<uint32_t>(other.data.size())});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The step's fourth part must get the manager; bounded, so a loader
+    // holding it (and waiting for the library lock held here) fails the
+    // test instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (manager_->Lock().TryEnter()) {
+        stepped = true;
+        manager_->UpdateAndCollect();
+        manager_->Lock().Leave();
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(stepped) << "the loader held the manager while waiting for the library lock";
+    core_->lock.Leave();  // the frame step ends; the loader goes on
+    loader.join();
+  }
+  EXPECT_EQ(loaded.load(), hxsl::kHxslOk);
+  EXPECT_EQ(ActiveSounds(), 1u);
+}
+
+TEST_F(SeManagerTest, BankChangesRunAgainstFramesAndListenerMovesOnTwoThreads) {
+  SeCueImage cue;
+  cue.layers = {RampWave(48000)};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  const datawriters::SeBankBlocks other = datawriters::BuildSeBank(OneCue(cue));
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> failures{0};
+  std::thread loader([&] {
+    for (int i = 0; i < 40 && !done; ++i) {
+      const int32_t a = hxsl::SeRegisterBank(manager_, 1, 0,
+                                             {other.header.data(), static_cast<uint32_t>(other.header.size()),
+                                              other.data.data(), static_cast<uint32_t>(other.data.size())});
+      const int32_t b = hxsl::SeUnregisterBank(manager_, 1, 0);
+      if (a != hxsl::kHxslOk || b != hxsl::kHxslOk) ++failures;
+    }
+  });
+  hxsl::SePlayRequest request = Request();
+  request.position = {1.0f, 0.0f, 2.0f, 0.0f};
+  request.minDistance = 1.0f;
+  request.maxDistance = 10.0f;
+  hxsl::Listener listener;
+  listener.front = {0.0f, 0.0f, 1.0f, 0.0f};
+  listener.top = {0.0f, 1.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 60; ++i) {
+    uint32_t handle = 0;
+    if (hxsl::SePlay3D(manager_, &request, &handle) == hxsl::kHxslOk) hxsl::SeRelease(manager_, handle);
+    listener.position.x = static_cast<float>(i % 7);
+    ASSERT_EQ(hxsl::SetListener(core_, &listener, hxsl::kListenerPosition | hxsl::kListenerFront), hxsl::kHxslOk);
+    ASSERT_EQ(hxsl::ProcessFrame(core_, 0), hxsl::kHxslOk);
+    capture_.RenderQuanta(1);
+  }
+  done = true;
+  loader.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+TEST_F(SeManagerTest, ALayersVoiceIsReusedOnlyForAdpcmOfTheSameBlockLayout) {
+  // Two ADPCM waves of one block align: 12 samples per block, then a
+  // looping one of 52. Decoded with the first's layout the second would
+  // have 12 frames, its loop end past them, and be refused.
+  SeWaveImage shortBlocks;
+  shortBlocks.codec = 1;
+  shortBlocks.blockAlign = 32;
+  shortBlocks.samplesPerBlock = 12;
+  shortBlocks.data.assign(32, 0);
+  SeWaveImage longBlocks = shortBlocks;
+  longBlocks.samplesPerBlock = 52;
+  longBlocks.flags = hxsl::kSeWaveLoop;
+  SeCueImage first;
+  first.layers = {shortBlocks};
+  SeCueImage second;
+  second.layers = {longBlocks};
+  SeBankImage bank;
+  bank.cues = {first, second};
+  ASSERT_EQ(Install(bank), hxsl::kHxslOk);
+  // Every voice of the pool gets the first layout (the free voices go
+  // round in order).
+  for (uint32_t i = 0; i < settings_.voices; ++i) {
+    uint32_t handle = 0;
+    const hxsl::SePlayRequest request = Request(0);
+    ASSERT_EQ(hxsl::SePlay(manager_, &request, &handle), hxsl::kHxslOk);
+    Frame();
+    Frame();
+    EXPECT_EQ(Status(handle), 0) << i;
+    ASSERT_EQ(hxsl::SeRelease(manager_, handle), hxsl::kHxslOk);
+    Frame();
+  }
+  uint32_t looping = 0;
+  const hxsl::SePlayRequest request = Request(1);
+  ASSERT_EQ(hxsl::SePlay(manager_, &request, &looping), hxsl::kHxslOk);
+  Frame();
+  Frame();
+  EXPECT_EQ(Status(looping), 1) << "the looping wave plays on its own blocks";
+}
+
+TEST_F(SeManagerTest, ExtremePitchesAndElapsedTimesStartInsideTheWaveOrAreRefused) {
+  SeCueImage cue;
+  SeWaveImage looped = RampWave(100);
+  looped.flags = hxsl::kSeWaveLoop;
+  looped.loopStart = 10;
+  cue.layers = {looped};
+  SeCueImage once;
+  once.layers = {RampWave(100)};
+  SeBankImage bank;
+  bank.cues = {cue, once};
+  ASSERT_EQ(Install(bank), hxsl::kHxslOk);
+  for (const float pitch : {std::nanf(""), INFINITY, -INFINITY}) {
+    hxsl::SePlayRequest request = Request();
+    request.pitch = pitch;
+    EXPECT_EQ(hxsl::SePlay(manager_, &request, nullptr), hxsl::kHxslBadArgument) << pitch;
+    EXPECT_EQ(hxsl::SePlay3D(manager_, &request, nullptr), hxsl::kHxslBadArgument) << pitch;
+  }
+  struct Case {
+    uint8_t cue;
+    float pitch;
+    uint32_t elapsed;
+    int32_t status;  // after one frame
+  };
+  const Case cases[] = {
+      {0, 100.0f, 1, 1},           // far past 2^32 frames: wrapped into the loop
+      {0, 0.0f, 0xFFFFFF00u, 1},   // the longest elapsed time, wrapped as well
+      {0, 200.0f, 0, 1},           // from the start whatever the pitch
+      {0, -200.0f, 5, 1},          // a pitch of nothing starts at the start
+      {1, 200.0f, 1, 0},           // past the end of a wave that does not loop
+  };
+  for (const Case& c : cases) {
+    hxsl::SePlayRequest request = Request(c.cue);
+    request.pitch = c.pitch;
+    request.elapsed = c.elapsed;
+    uint32_t handle = 0;
+    ASSERT_EQ(hxsl::SePlay(manager_, &request, &handle), hxsl::kHxslOk);
+    Frame();
+    EXPECT_EQ(Status(handle), c.status) << c.pitch << " " << c.elapsed;
+    hxsl::SeStop(manager_, handle);
+    hxsl::SeRelease(manager_, handle);
+    Frame();
+    Frame();
+  }
+}
+
 TEST_F(SeManagerTest, PanAndSpeakerPlacementWriteTheVoicesRows) {
   SeCueImage panned;
   panned.layers = {RampWave(48000)};
@@ -327,3 +492,24 @@ TEST(SeScheduling, TheGeneratorAndTheFadeRamp) {
 }
 
 }  // namespace
+
+TEST(SeVoiceContext, OnlyTheCurrentSubmissionsEndClearsTheLayersPlayingFlag) {
+  // The pass delivers a buffer's end after it lets go of the engine; the
+  // layer may have been reused for a new sound meanwhile.
+  hxsl::CSeVoice::SVoiceContext context;
+  void* first = context.Begin();
+  void* second = context.Begin();
+  ASSERT_NE(first, second);
+  context.OnBufferEnd(first);
+  context.OnStreamEnd();
+  EXPECT_TRUE(context.Playing()) << "a stale end left the new sound playing";
+  context.OnBufferEnd(nullptr);
+  EXPECT_TRUE(context.Playing());
+  context.OnBufferEnd(second);
+  EXPECT_FALSE(context.Playing());
+  void* third = context.Begin();
+  context.End();
+  EXPECT_FALSE(context.Playing());
+  context.OnBufferEnd(third);
+  EXPECT_FALSE(context.Playing());
+}

@@ -123,20 +123,31 @@ GameModeState* RequestClearGameModeFlags(uint32_t a, uint32_t b) {
 
 void CommitGameModeRequests() {
   GameModeState* s = GetGameModeState();
-  const uint32_t oldA = s->flagsA.load(kRelaxed);
-  const uint32_t oldB = s->flagsB.load(kRelaxed);
-  s->previousA.store(oldA, kRelaxed);
-  s->previousB.store(oldB, kRelaxed);
   // Each request word is taken and emptied in one step, so a request posted
   // by another thread during the commit lands in this frame or the next,
   // never nowhere.
-  uint32_t a = (oldA | s->setRequestA.exchange(0, kRelaxed)) & ~s->clearRequestA.exchange(0, kRelaxed);
-  const uint32_t b = (oldB | s->setRequestB.exchange(0, kRelaxed)) & ~s->clearRequestB.exchange(0, kRelaxed);
-  if (((a & kPauseBlockedByA) != 0 || (b & kPauseBlockedByB) != 0) && (a & kPauseBitsA) != 0) {
-    a &= ~kPauseBitsA;
-  }
-  s->flagsA.store(a, kRelaxed);
-  s->flagsB.store(b, kRelaxed);
+  const uint32_t setA = s->setRequestA.exchange(0, kRelaxed);
+  const uint32_t clearA = s->clearRequestA.exchange(0, kRelaxed);
+  const uint32_t setB = s->setRequestB.exchange(0, kRelaxed);
+  const uint32_t clearB = s->clearRequestB.exchange(0, kRelaxed);
+  // A loading job writes some flags directly from its reader thread; the
+  // words are replaced only if they still hold what the commit read, so
+  // such a write is never lost under the fold.
+  uint32_t oldA = s->flagsA.load(kRelaxed);
+  uint32_t oldB = s->flagsB.load(kRelaxed);
+  uint32_t a = 0;
+  uint32_t b = 0;
+  do {
+    b = (oldB | setB) & ~clearB;
+  } while (!s->flagsB.compare_exchange_weak(oldB, b, kRelaxed));
+  do {
+    a = (oldA | setA) & ~clearA;
+    if (((a & kPauseBlockedByA) != 0 || (b & kPauseBlockedByB) != 0) && (a & kPauseBitsA) != 0) {
+      a &= ~kPauseBitsA;
+    }
+  } while (!s->flagsA.compare_exchange_weak(oldA, a, kRelaxed));
+  s->previousA.store(oldA, kRelaxed);
+  s->previousB.store(oldB, kRelaxed);
 }
 
 // ------------------------------------------------------------ the step count

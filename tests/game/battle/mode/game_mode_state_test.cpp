@@ -352,4 +352,37 @@ TEST(GameModeStateThreadsTest, RequestsPostedDuringCommitsAreNeverLost) {
   EXPECT_EQ(GetGameModeState()->flagsB.load(), 0u);
 }
 
+// A loading job sets and clears flags directly from its reader thread while
+// the frame thread commits: the commit must not write back a word it read
+// before the job's write. The job holds each bit over two whole commits
+// and looks again; a commit that undid it leaves the bit clear.
+TEST(GameModeStateThreadsTest, DirectWritesDuringCommitsAreNeverLost) {
+  InitGameModeState();
+  constexpr int kRounds = 20000;
+  std::atomic<bool> done{false};
+  std::atomic<uint32_t> commits{0};
+  std::atomic<int> lost{0};
+  std::thread job([&] {
+    GameModeState* s = GetGameModeState();
+    for (int round = 0; round < kRounds && lost.load() == 0; ++round) {
+      const uint32_t bit = 0x10000u << (round % 4);
+      s->flagsA.fetch_or(bit, std::memory_order_relaxed);
+      const uint32_t seen = commits.load();
+      while (commits.load() < seen + 2) {
+      }
+      if ((s->flagsA.load(std::memory_order_relaxed) & bit) == 0) lost.store(round + 1);
+      s->flagsA.fetch_and(~bit, std::memory_order_relaxed);
+    }
+    done.store(true);
+  });
+  // Each commit also carries a request, so it always has a word to write.
+  while (!done.load()) {
+    SetGameFlags(0x1u, 0);
+    CommitGameModeRequests();
+    commits.fetch_add(1);
+  }
+  job.join();
+  EXPECT_EQ(lost.load(), 0) << "a direct write was undone in round " << lost.load() - 1;
+}
+
 }  // namespace

@@ -347,17 +347,9 @@ HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t s
   if (hr != S_OK) return hr;
   CVoice* created =
       new CVoice(this, VoiceKind::kSubmix, impl_->nextVoiceId++, channels, sampleRate, flags, processingStage);
-  impl_->voices.push_back(created);
-  hr = created->SetOutputVoices(sends);
-  if (hr != S_OK) {
-    impl_->voices.pop_back();
-    delete created;
-    if (logIndex != SIZE_MAX) impl_->log[logIndex].result = hr;
-    return hr;
-  }
-  if (logIndex != SIZE_MAX) impl_->log[logIndex].target = created->id_;
-  *voice = created;
-  return S_OK;
+  hr = VoiceAccess::Adopt(this, created, sends, logIndex);
+  if (hr == S_OK) *voice = created;
+  return hr;
 }
 
 HResult CEngine::CommitChanges(uint32_t operationSet) {

@@ -79,6 +79,21 @@ struct VoiceAccess {
     for (CEngine::Impl::Pending& p : due) p.apply();
   }
   static pf::os::CCriticalSection& Lock(CEngine* engine) { return engine->impl_->lock; }
+  // A voice just made joins the engine's list with its sends; refused
+  // sends take it out again and record the refusal on its log entry.
+  static HResult Adopt(CEngine* engine, CVoice* created, const VoiceSends* sends, size_t logIndex) {
+    CEngine::Impl& impl = *engine->impl_;
+    impl.voices.push_back(created);
+    const HResult hr = created->SetOutputVoices(sends);
+    if (hr != S_OK) {
+      impl.voices.pop_back();
+      delete created;
+      if (logIndex != SIZE_MAX) impl.log[logIndex].result = hr;
+      return hr;
+    }
+    if (logIndex != SIZE_MAX) impl.log[logIndex].target = created->id_;
+    return S_OK;
+  }
 };
 
 

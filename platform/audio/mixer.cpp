@@ -363,17 +363,9 @@ HResult CEngine::CreateSourceVoice(CSourceVoice** voice, const WaveFormatEx* for
   if (hr != S_OK) return hr;
   auto* created = new CSourceVoice(this, impl_->nextVoiceId++, *format, std::move(bytes), flags,
                                    std::max(maxFrequencyRatio, kMinFrequencyRatio), callback);
-  impl_->voices.push_back(created);
-  hr = created->SetOutputVoices(sends);
-  if (hr != S_OK) {
-    impl_->voices.pop_back();
-    delete created;
-    if (logIndex != SIZE_MAX) impl_->log[logIndex].result = hr;
-    return hr;
-  }
-  if (logIndex != SIZE_MAX) impl_->log[logIndex].target = created->id_;
-  *voice = created;
-  return S_OK;
+  hr = VoiceAccess::Adopt(this, created, sends, logIndex);
+  if (hr == S_OK) *voice = created;
+  return hr;
 }
 
 // ------------------------------------------------------------------- mixer ---

@@ -5,22 +5,15 @@
 #include <cstring>
 
 #include "sound/hxsl/hxsl_str_readers.h"
+#include "sound/hxsl/hxsl_str_riff.h"
 
 namespace hxsl {
 
 namespace {
 
-constexpr uint32_t kRiffHeaderBytes = 12;
-constexpr uint32_t kChunkHeaderBytes = 8;
 constexpr uint32_t kSamplerBytes = 60;
 constexpr uint32_t kMinRate = 1000;
 constexpr uint32_t kMaxRate = 200000;
-
-uint32_t Word(const uint8_t* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
 
 // Bits a sample of the tag can have.
 bool SampleBitsFit(uint16_t tag, uint16_t bits) {
@@ -40,18 +33,10 @@ void CHxslWavStrReader::Close() { ResetShared(); }
 pf::HResult CHxslWavStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_t size) {
   (void)size;
   Close();
-  if (file == nullptr || !file->IsOpen()) return pf::E_FAIL;
-  const uint64_t fileSize = file->GetSize();
-  if (offset > fileSize || fileSize - offset < kRiffHeaderBytes) return pf::E_FAIL;
-  uint8_t riff[kRiffHeaderBytes];
-  if (file->Read(riff, kRiffHeaderBytes, offset, nullptr) != kStrFileOk) return pf::E_FAIL;
-  if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return pf::E_UNSUPPORTED_TYPE;
-  const uint32_t riffSize = Word(riff + 4);
-  if (riffSize <= 4) return pf::E_FAIL;
+  RiffChunkWalk walk;
+  if (const pf::HResult hr = walk.Open(file, offset, "WAVE"); hr != pf::S_OK) return hr;
 
   // The chunk walk: "fmt " once, "smpl" once, up to "data".
-  const uint64_t end = uint64_t{riffSize} + 8;
-  uint64_t at = kRiffHeaderBytes;
   bool haveFormat = false;
   bool haveSampler = false;
   bool haveData = false;
@@ -59,31 +44,25 @@ pf::HResult CHxslWavStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_
   uint8_t sampler[kSamplerBytes] = {};
   uint64_t dataAt = 0;
   uint32_t dataBytes = 0;
-  while (at + kChunkHeaderBytes <= end) {
-    uint8_t chunk[kChunkHeaderBytes];
-    if (offset + at > fileSize || fileSize - offset - at < kChunkHeaderBytes) return pf::E_FAIL;
-    if (file->Read(chunk, kChunkHeaderBytes, offset + at, nullptr) != kStrFileOk) return pf::E_FAIL;
-    const uint32_t chunkBytes = Word(chunk + 4);
-    const uint64_t body = at + kChunkHeaderBytes;
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+  RiffChunk chunk;
+  while (walk.Next(&chunk)) {
+    if (chunk.Is("fmt ")) {
       // A format too short for its basic fields cannot be read.
-      if (haveFormat || chunkBytes > sizeof(StreamFormat) || chunkBytes < 16) return pf::E_FAIL;
-      if (file->Read(&format, chunkBytes, offset + body, nullptr) != kStrFileOk) return pf::E_FAIL;
+      if (haveFormat || chunk.bytes > sizeof(StreamFormat) || chunk.bytes < 16) return pf::E_FAIL;
+      if (file->Read(&format, chunk.bytes, chunk.body, nullptr) != kStrFileOk) return pf::E_FAIL;
       haveFormat = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat) return pf::E_FAIL;
+    } else if (chunk.Is("data")) {
       // A data chunk that runs past the file is a truncated file.
-      if (offset + body > fileSize || chunkBytes > fileSize - offset - body) return pf::E_FAIL;
-      dataAt = offset + body;
-      dataBytes = chunkBytes;
+      if (!haveFormat || !chunk.inside) return pf::E_FAIL;
+      dataAt = chunk.body;
+      dataBytes = chunk.bytes;
       haveData = true;
       break;
-    } else if (std::memcmp(chunk, "smpl", 4) == 0) {
-      if (haveSampler || chunkBytes < kSamplerBytes) return pf::E_FAIL;
-      if (file->Read(sampler, kSamplerBytes, offset + body, nullptr) != kStrFileOk) return pf::E_FAIL;
+    } else if (chunk.Is("smpl")) {
+      if (haveSampler || chunk.bytes < kSamplerBytes) return pf::E_FAIL;
+      if (file->Read(sampler, kSamplerBytes, chunk.body, nullptr) != kStrFileOk) return pf::E_FAIL;
       haveSampler = true;
     }
-    at = body + chunkBytes + (chunkBytes & 1u);
   }
   if (!haveData) return pf::E_FAIL;
 
@@ -109,9 +88,10 @@ pf::HResult CHxslWavStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_
 
   uint32_t loopStart = 0;
   uint32_t loopLength = 0;
-  if (haveSampler && Word(sampler + 28) != 0 && Word(sampler + 32) == 0 && Word(sampler + 40) == 0) {
-    const uint32_t first = Word(sampler + 44);
-    uint32_t last = Word(sampler + 48);
+  if (haveSampler && ReadRiffWord(sampler + 28) != 0 && ReadRiffWord(sampler + 32) == 0 &&
+      ReadRiffWord(sampler + 40) == 0) {
+    const uint32_t first = ReadRiffWord(sampler + 44);
+    uint32_t last = ReadRiffWord(sampler + 48);
     if (last == total && total != 0) last = total - 1;
     if (first >= total || last < first || uint64_t{last} + 1 > total) return pf::E_UNEXPECTED;
     loopStart = first;

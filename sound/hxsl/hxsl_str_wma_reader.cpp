@@ -5,24 +5,17 @@
 #include <cstring>
 
 #include "sound/hxsl/hxsl_str_readers.h"
+#include "sound/hxsl/hxsl_str_riff.h"
 
 namespace hxsl {
 
 namespace {
 
-constexpr uint32_t kWmaRiffBytes = 12;
-constexpr uint32_t kWmaChunkBytes = 8;
 constexpr uint32_t kWmaMinRate = 1000;
 constexpr uint32_t kWmaMaxRate = 200000;
 constexpr uint32_t kWmaMinRingPackets = 16;
 constexpr uint16_t kWmaTag2 = 0x161;
 constexpr uint16_t kWmaTag3 = 0x162;
-
-uint32_t WmaWord(const uint8_t* p) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
 
 }  // namespace
 
@@ -41,16 +34,8 @@ void CHxslWmaStrReader::Close() {
 pf::HResult CHxslWmaStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_t size) {
   (void)size;
   Close();
-  if (file == nullptr || !file->IsOpen()) return pf::E_FAIL;
-  const uint64_t fileSize = file->GetSize();
-  if (offset > fileSize || fileSize - offset < kWmaRiffBytes) return pf::E_FAIL;
-  uint8_t riff[kWmaRiffBytes];
-  if (file->Read(riff, kWmaRiffBytes, offset, nullptr) != kStrFileOk) return pf::E_FAIL;
-  if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "XWMA", 4) != 0) return pf::E_UNSUPPORTED_TYPE;
-  const uint32_t riffSize = WmaWord(riff + 4);
-  if (riffSize <= 4) return pf::E_FAIL;
-  const uint64_t end = uint64_t{riffSize} + 8;
-  uint64_t at = kWmaRiffBytes;
+  RiffChunkWalk walk;
+  if (const pf::HResult hr = walk.Open(file, offset, "XWMA"); hr != pf::S_OK) return hr;
   bool haveFormat = false;
   bool haveTable = false;
   bool haveData = false;
@@ -59,31 +44,25 @@ pf::HResult CHxslWmaStrReader::Open(CHxslStrFile* file, uint64_t offset, uint32_
   uint32_t tableBytes = 0;
   uint64_t dataAt = 0;
   uint32_t dataBytes = 0;
-  while (at + kWmaChunkBytes <= end) {
-    uint8_t chunk[kWmaChunkBytes];
-    if (offset + at > fileSize || fileSize - offset - at < kWmaChunkBytes) return pf::E_FAIL;
-    if (file->Read(chunk, kWmaChunkBytes, offset + at, nullptr) != kStrFileOk) return pf::E_FAIL;
-    const uint32_t chunkBytes = WmaWord(chunk + 4);
-    const uint64_t body = at + kWmaChunkBytes;
-    // Every chunk used must lie inside the file.
-    const bool inside = offset + body <= fileSize && chunkBytes <= fileSize - offset - body;
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (haveFormat || chunkBytes > sizeof(StreamFormat) || chunkBytes < 16 || !inside) return pf::E_FAIL;
-      if (file->Read(&format, chunkBytes, offset + body, nullptr) != kStrFileOk) return pf::E_FAIL;
+  RiffChunk chunk;
+  // Every chunk used must lie inside the file.
+  while (walk.Next(&chunk)) {
+    if (chunk.Is("fmt ")) {
+      if (haveFormat || chunk.bytes > sizeof(StreamFormat) || chunk.bytes < 16 || !chunk.inside) return pf::E_FAIL;
+      if (file->Read(&format, chunk.bytes, chunk.body, nullptr) != kStrFileOk) return pf::E_FAIL;
       haveFormat = true;
-    } else if (std::memcmp(chunk, "dpds", 4) == 0) {
-      if (haveTable || chunkBytes < 4 || chunkBytes % 4 != 0 || !inside) return pf::E_FAIL;
-      tableAt = offset + body;
-      tableBytes = chunkBytes;
+    } else if (chunk.Is("dpds")) {
+      if (haveTable || chunk.bytes < 4 || chunk.bytes % 4 != 0 || !chunk.inside) return pf::E_FAIL;
+      tableAt = chunk.body;
+      tableBytes = chunk.bytes;
       haveTable = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat || !haveTable || !inside) return pf::E_FAIL;
-      dataAt = offset + body;
-      dataBytes = chunkBytes;
+    } else if (chunk.Is("data")) {
+      if (!haveFormat || !haveTable || !chunk.inside) return pf::E_FAIL;
+      dataAt = chunk.body;
+      dataBytes = chunk.bytes;
       haveData = true;
       break;
     }
-    at = body + chunkBytes + (chunkBytes & 1u);
   }
   if (!haveData) return pf::E_FAIL;
   uint16_t tag = format.tag;

@@ -147,7 +147,8 @@ bool SceneWorldStep(CSceneMain* scene) {
   // The view modules move the cameras before the block opens and before
   // the lights are built from the views; the requests made during their
   // step build their modules now, for the next step. The cameras' reset
-  // requests were applied by hook 35, before the modules.
+  // requests are the scenes' hook 35's to apply, before the modules (the
+  // battle's systems update, which does it first, is not built yet).
   UpdateViewModulesFrame();
   SetViewModule();
   scene->StepHook33();

@@ -38,12 +38,8 @@ bool AllFlagBytesHave(int32_t bit) {
   return true;
 }
 
-bool PlayerIsEditOfficer() {
-  const RealmPlayerRecord* realm = GetRealmPlayerRecord();
-  return realm != nullptr && IsEditOfficer(realm->playerOfficer);
-}
+bool PlayerIsEditOfficer() { return GetRealmPlayerRecord() != nullptr && IsEditOfficer(GetPlayerOfficerIndex()); }
 
-bool TestBit(const uint32_t* words, int32_t n) { return (words[n >> 5] >> (n & 31) & 1u) != 0; }
 
 // Every index 0..last, but the listed ones, set in `set` of the progress
 // data or found by `realmSide`.
@@ -125,7 +121,7 @@ bool EnoughOwnedEquipment() {
   const RealmPlayerRecord* realm = GetRealmPlayerRecord();
   if (realm == nullptr) return false;
   int32_t owned = 0;
-  for (int32_t n = 0; n < 46; ++n) owned += TestBit(realm->ownedEquipItems, n) ? 1 : 0;
+  for (int32_t n = 0; n < 46; ++n) owned += TestOwnedEquipItem(realm, n) ? 1 : 0;
   return owned >= 30;
 }
 
@@ -154,18 +150,14 @@ bool EveryEditKindUsed() {
 }
 
 bool ThreeListedOfficers() {
-  const RealmPlayerRecord* realm = GetRealmPlayerRecord();
-  if (realm == nullptr) return false;
   int32_t listed = 0;
-  for (int16_t officer : realm->officerList) listed += officer >= 0 && officer <= kLastOfficer ? 1 : 0;
+  for (int32_t k = 0; k < kRealmOfficerListSize; ++k) listed += GetPlayerListedOfficer(k) >= 0 ? 1 : 0;
   return listed >= 3;
 }
 
 bool AnyLevelOfSix() {
-  const RealmPlayerRecord* realm = GetRealmPlayerRecord();
-  if (realm == nullptr) return false;
-  for (uint8_t level : realm->counters16) {
-    if (level >= 6) return true;
+  for (int32_t k = 0; k < 16; ++k) {
+    if (GetPlayerLevel(k) >= 6) return true;
   }
   return false;
 }

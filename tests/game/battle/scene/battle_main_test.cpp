@@ -48,6 +48,11 @@ void ClearBattleModeFlags() {
   }
 }
 
+// The scripts below keep their counts in process-wide records; each test
+// starts from fresh ones, or a repeated run would find the last run's
+// stage and counts and never reach its own end.
+void ResetBattleTestScripts();
+
 // One frame step as the frame runner takes it: the update, then the
 // transition poll.
 void StepBattle(CBattleMain* scene) {
@@ -67,6 +72,7 @@ class BattleSceneTest : public ::testing::Test {
     ClearBattleModeFlags();
     *GetSceneRenderSystems() = SceneRenderSystems{};
     ResetActorSystem();
+    ResetBattleTestScripts();
   }
   void TearDown() override {
     ShutdownBackReaders();
@@ -74,6 +80,10 @@ class BattleSceneTest : public ::testing::Test {
     ResetActorSystem();
     ClearBattleModeFlags();
     DestroyPadStateBlock();
+    ResetBattleTestScripts();
+    // A watchdog that asked the program to quit must not end the next
+    // test's frames before they start.
+    GetGameSystem()->quit.store(0);
     Heap().ReleaseLock();
   }
 
@@ -409,6 +419,16 @@ class OtherScreen : public CFrame {
 };
 OtherScreen g_otherScreen;
 int g_otherDestroyed = 0;
+
+void ResetBattleTestScripts() {
+  g_pause.mainThread = {};
+  g_pause.scene = nullptr;
+  g_pause.stage.store(0);
+  g_pause.workerRunningSteps.store(0);
+  g_pause.menuStepsOnMain.store(0);
+  g_pause.menuStepsElsewhere.store(0);
+  g_otherDestroyed = 0;
+}
 
 TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) {
   ScopedServices<&GetModeServices, &InstallModeServices> modes;

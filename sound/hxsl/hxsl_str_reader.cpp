@@ -45,6 +45,27 @@ void CHxslStrReaderBase::ReleaseFile() {
   file_ = nullptr;
 }
 
+pf::HResult CHxslStrReaderBase::SubmitWholeData(IStreamBufferQueue* voice, StreamBufferRecord* record,
+                                                const uint8_t* data, uint64_t bytes, uint32_t start,
+                                                const StreamWmaBuffer* wma) {
+  record->flags = kBufferLast;
+  record->sampleCount = totalSamples_ - start;
+  record->endPosition = totalSamples_;
+  record->state.store(1, std::memory_order_release);
+  if (voice == nullptr) return pf::S_FALSE;
+  StreamSourceBuffer source;
+  source.flags = kBufferEndOfStream;
+  source.bytes = static_cast<uint32_t>(bytes);
+  source.data = data;
+  source.playBegin = start;
+  source.playLength = totalSamples_ - start;
+  source.context = record;
+  source.wma = wma;
+  const pf::HResult result = voice->SubmitSourceBuffer(source);
+  if (pf::Failed(result)) record->state.store(0, std::memory_order_release);
+  return result;
+}
+
 void CHxslStrReaderBase::ResetShared() {
   StopDecodeThread();
   pf::os::CScopedLock hold(lock_);

@@ -197,6 +197,12 @@ class CHxslStrReaderBase {
   void ReleaseFile();
   // The common part of every reader's Close.
   void ResetShared();
+  // The whole in-memory data (`data`, `bytes`) handed to the voice as one
+  // last buffer played from `start`, with the xWMA packet table when
+  // given; the record is marked queued, and back to free if the voice
+  // refuses it. S_FALSE without a voice.
+  pf::HResult SubmitWholeData(IStreamBufferQueue* voice, StreamBufferRecord* record, const uint8_t* data,
+                              uint64_t bytes, uint32_t start, const StreamWmaBuffer* wma);
   // The fill that failed: silence up to the end of the data stands in for
   // what could not be produced, so the stream keeps its length and ends.
   int64_t ProduceSilence(uint8_t* out, uint32_t bytes);

@@ -151,21 +151,7 @@ pf::HResult CHxslWavStrReader::SubmitWhole(IStreamBufferQueue* voice, StreamBuff
   if (file_ == nullptr || !file_->IsMemory() || record == nullptr) return pf::E_FAIL;
   const uint8_t* data = file_->GetPointer(fileOffset_);
   if (data == nullptr) return pf::E_FAIL;
-  record->flags = kBufferLast;
-  record->sampleCount = totalSamples_ - actualStart_;
-  record->endPosition = totalSamples_;
-  record->state.store(1, std::memory_order_release);
-  if (voice == nullptr) return pf::S_FALSE;
-  StreamSourceBuffer source;
-  source.flags = kBufferEndOfStream;
-  source.bytes = static_cast<uint32_t>(dataSize_);
-  source.data = data;
-  source.playBegin = actualStart_;
-  source.playLength = totalSamples_ - actualStart_;
-  source.context = record;
-  const pf::HResult result = voice->SubmitSourceBuffer(source);
-  if (pf::Failed(result)) record->state.store(0, std::memory_order_release);
-  return result;
+  return SubmitWholeData(voice, record, data, dataSize_, actualStart_, nullptr);
 }
 
 }  // namespace hxsl

@@ -203,25 +203,10 @@ pf::HResult CHxslWmaStrReader::SubmitWhole(IStreamBufferQueue* voice, StreamBuff
   if (file_ == nullptr || !file_->IsMemory() || record == nullptr || table_ == nullptr) return pf::E_FAIL;
   const uint8_t* data = file_->GetPointer(fileOffset_);
   if (data == nullptr) return pf::E_FAIL;
-  record->flags = kBufferLast;
   record->packetCount = packetCount_;
-  record->sampleCount = totalSamples_ - wmaActualStart_;
-  record->endPosition = totalSamples_;
-  record->state.store(1, std::memory_order_release);
-  if (voice == nullptr) return pf::S_FALSE;
-  StreamSourceBuffer source;
-  source.flags = kBufferEndOfStream;
-  source.bytes = static_cast<uint32_t>(dataSize_);
-  source.data = data;
-  source.playBegin = wmaActualStart_;
-  source.playLength = totalSamples_ - wmaActualStart_;
-  source.context = record;
   wmaBuffer_.decodedBytes = table_;
   wmaBuffer_.packetCount = packetCount_;
-  source.wma = &wmaBuffer_;
-  const pf::HResult result = voice->SubmitSourceBuffer(source);
-  if (pf::Failed(result)) record->state.store(0, std::memory_order_release);
-  return result;
+  return SubmitWholeData(voice, record, data, dataSize_, wmaActualStart_, &wmaBuffer_);
 }
 
 }  // namespace hxsl

@@ -9,6 +9,7 @@
 #include "game/app/achievements.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
 #include "game/data/state/strategy_event_record.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int32_t kFirstEditOfficer = 850;
 constexpr int32_t kLastEditOfficer = 1699;
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kFlagBytesRead = 83;
 
 const GameProgressCopy* Progress() { return SelectProgressCopy(GetGameProgressData(), false); }
@@ -39,7 +39,6 @@ bool AllFlagBytesHave(int32_t bit) {
 }
 
 bool PlayerIsEditOfficer() { return GetRealmPlayerRecord() != nullptr && IsEditOfficer(GetPlayerOfficerIndex()); }
-
 
 // Every index 0..last, but the listed ones, set in `set` of the progress
 // data or found by `realmSide`.
@@ -150,14 +149,16 @@ bool EveryEditKindUsed() {
 }
 
 bool ThreeListedOfficers() {
+  const RealmPlayerRecord* realm = GetRealmPlayerRecord();
   int32_t listed = 0;
-  for (int32_t k = 0; k < kRealmOfficerListSize; ++k) listed += GetPlayerListedOfficer(k) >= 0 ? 1 : 0;
+  for (int32_t k = 0; k < kRealmOfficerListSize; ++k) listed += IsOfficer(GetOfficerListEntry(realm, k)) ? 1 : 0;
   return listed >= 3;
 }
 
 bool AnyLevelOfSix() {
+  const RealmPlayerRecord* realm = GetRealmPlayerRecord();
   for (int32_t k = 0; k < 16; ++k) {
-    if (GetPlayerLevel(k) >= 6) return true;
+    if (GetCounter16(realm, k) >= 6) return true;
   }
   return false;
 }

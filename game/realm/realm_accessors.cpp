@@ -229,19 +229,6 @@ int32_t CountPlayerCircleInPlay() {
   return count;
 }
 
-int32_t GetPlayerListedOfficer(int32_t k) {
-  const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr || k < 0 || k >= kRealmOfficerListSize) return -1;
-  const int32_t officer = player->officerList[k];
-  return IsOfficerIndex(officer) ? officer : -1;
-}
-
-int32_t GetPlayerLevel(int32_t k) {
-  const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  if (player == nullptr || k < 0 || k >= static_cast<int32_t>(sizeof(player->counters16))) return 0;
-  return player->counters16[k];
-}
-
 // ------------------------------------------------------------- the calendar
 
 int32_t GetMonthCounter() {

@@ -110,12 +110,6 @@ bool IsPlayerPartnerOfficer(int32_t officer);
 // The second officer in play (1), officer 1700 in play (1) and each
 // partner in play (1 each).
 int32_t CountPlayerCircleInPlay();
-// Officer k (0..7) of the player's officer list L; -1 without the record,
-// for k outside the list or an entry that names no officer.
-int32_t GetPlayerListedOfficer(int32_t k);
-// Level k (0..15) of the player's level list M; 0 without the record or for
-// k outside the list.
-int32_t GetPlayerLevel(int32_t k);
 
 // ------------------------------------------------------------- the calendar
 // Months elapsed (1 = the first month); 0 without the calendar.

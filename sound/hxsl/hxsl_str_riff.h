@@ -32,10 +32,10 @@ class RiffChunkWalk {
   // for another container or form; E_FAIL for a file too short or a form
   // too small to hold a chunk.
   pf::HResult Open(CHxslStrFile* file, uint64_t offset, const char (&form)[5]);
-  // The next chunk header of the form; false at the form's end. A header
-  // past the file's end or unreadable ends the walk as failed.
+  // The next chunk header of the form; false at the form's end and for a
+  // header past the file's end or unreadable (the readers then find no
+  // data chunk and fail).
   bool Next(RiffChunk* chunk);
-  bool Failed() const { return failed_; }
 
  private:
   CHxslStrFile* file_ = nullptr;
@@ -43,7 +43,7 @@ class RiffChunkWalk {
   uint64_t fileSize_ = 0;
   uint64_t at_ = 0;   // next chunk header, from offset_
   uint64_t end_ = 0;  // the form's end, from offset_
-  bool failed_ = false;
+  bool failed_ = false;  // a header could not be read: no more chunks
 };
 
 }  // namespace hxsl

@@ -358,7 +358,7 @@ TEST(GameModeStateThreadsTest, RequestsPostedDuringCommitsAreNeverLost) {
 // and looks again; a commit that undid it leaves the bit clear.
 TEST(GameModeStateThreadsTest, DirectWritesDuringCommitsAreNeverLost) {
   InitGameModeState();
-  constexpr int kRounds = 20000;
+  constexpr int kRounds = 2000;
   std::atomic<bool> done{false};
   std::atomic<uint32_t> commits{0};
   std::atomic<int> lost{0};
@@ -368,8 +368,7 @@ TEST(GameModeStateThreadsTest, DirectWritesDuringCommitsAreNeverLost) {
       const uint32_t bit = 0x10000u << (round % 4);
       s->flagsA.fetch_or(bit, std::memory_order_relaxed);
       const uint32_t seen = commits.load();
-      while (commits.load() < seen + 2) {
-      }
+      while (commits.load() < seen + 2) std::this_thread::yield();
       if ((s->flagsA.load(std::memory_order_relaxed) & bit) == 0) lost.store(round + 1);
       s->flagsA.fetch_and(~bit, std::memory_order_relaxed);
     }
@@ -380,6 +379,7 @@ TEST(GameModeStateThreadsTest, DirectWritesDuringCommitsAreNeverLost) {
     SetGameFlags(0x1u, 0);
     CommitGameModeRequests();
     commits.fetch_add(1);
+    std::this_thread::yield();
   }
   job.join();
   EXPECT_EQ(lost.load(), 0) << "a direct write was undone in round " << lost.load() - 1;

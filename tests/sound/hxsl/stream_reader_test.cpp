@@ -678,4 +678,130 @@ TEST_F(StreamReaderTest, XwmaHeadersAndTablesAreChecked) {
   EXPECT_EQ(tight.Open(FileOf(datawriters::BuildXwmaFile(TenPackets()), true), 0, 0), pf::E_FAIL);
 }
 
+TEST_F(StreamReaderTest, AWholeMemoryXwmaGoesToTheVoiceWithItsPacketTable) {
+  const datawriters::XwmaImage image = TenPackets();
+  StreamReaderHolder* holder = Holder(0);
+  ASSERT_EQ(holder->Open(FileOf(datawriters::BuildXwmaFile(image), false), 0, 0), pf::S_OK);
+  ASSERT_EQ(holder->Seek(0, 2500), pf::S_OK);
+  RecordingQueue queue;
+  hxsl::StreamBufferRecord record;
+  ASSERT_EQ(holder->reader->SubmitWhole(&queue, &record), pf::S_OK);
+  ASSERT_EQ(queue.submitted.size(), 1u);
+  const hxsl::StreamSourceBuffer& whole = queue.submitted[0];
+  EXPECT_EQ(whole.flags, hxsl::kBufferEndOfStream);
+  EXPECT_EQ(queue.bytes, image.packets);  // every packet, from the first
+  EXPECT_EQ(whole.playBegin, 2500u);
+  EXPECT_EQ(whole.playLength, 10240u - 2500u);
+  EXPECT_EQ(whole.context, &record);
+  ASSERT_NE(whole.wma, nullptr);
+  ASSERT_EQ(whole.wma->packetCount, 10u);
+  ASSERT_NE(whole.wma->decodedBytes, nullptr);
+  // The table is the file's own, which need not be aligned: read by bytes.
+  std::vector<uint32_t> table(10);
+  std::memcpy(table.data(), whole.wma->decodedBytes, 10 * sizeof(uint32_t));
+  EXPECT_EQ(table, image.decodedBytes);
+  EXPECT_EQ(record.packetCount, 10u);
+  EXPECT_EQ(record.flags, hxsl::kBufferLast);
+  EXPECT_EQ(record.sampleCount, 10240u - 2500u);
+  EXPECT_EQ(record.endPosition, 10240u);
+  EXPECT_EQ(record.state.load(), 1u);
+
+  // A refused submission leaves the record free; the retry queues it.
+  RefusingOnceQueue refusing;
+  hxsl::StreamBufferRecord retried;
+  EXPECT_EQ(holder->reader->SubmitWhole(&refusing, &retried), pf::E_INVALIDARG);
+  EXPECT_EQ(retried.state.load(), 0u);
+  EXPECT_TRUE(refusing.submitted.empty());
+  ASSERT_EQ(holder->reader->SubmitWhole(&refusing, &retried), pf::S_OK);
+  EXPECT_EQ(retried.state.load(), 1u);
+  ASSERT_EQ(refusing.submitted.size(), 1u);
+  EXPECT_EQ(refusing.submitted[0].wma->packetCount, 10u);
+
+  // A stream read from a drive has no whole image to hand over.
+  StreamReaderHolder* onDrive = Holder(4096);
+  ASSERT_EQ(onDrive->Open(FileOf(datawriters::BuildXwmaFile(image), true), 0, 0), pf::S_OK);
+  hxsl::StreamBufferRecord unused;
+  EXPECT_EQ(onDrive->reader->SubmitWhole(&queue, &unused), pf::E_FAIL);
+  EXPECT_EQ(unused.state.load(), 0u);
+}
+
+// Puts an unknown chunk of `bytes` bytes just before the chunk `before`,
+// padded to an even size or not, and keeps the RIFF size right.
+std::vector<uint8_t> XwmaWithChunkBefore(const char* before, uint32_t bytes, bool padded) {
+  std::vector<uint8_t> file = datawriters::BuildXwmaFile(TenPackets());
+  size_t at = 12;
+  while (at + 8 <= file.size() && std::memcmp(file.data() + at, before, 4) != 0) {
+    uint32_t size = 0;
+    std::memcpy(&size, file.data() + at + 4, 4);
+    at += 8 + size + (size & 1u);
+  }
+  std::vector<uint8_t> chunk = {'j', 'u', 'n', 'k'};
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
+  chunk.insert(chunk.end(), bytes, 0xEE);
+  if (padded && (bytes & 1u) != 0) chunk.push_back(0);
+  file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
+  const uint32_t riffSize = static_cast<uint32_t>(file.size() - 8);
+  std::memcpy(file.data() + 4, &riffSize, 4);
+  return file;
+}
+
+TEST_F(StreamReaderTest, XwmaChunksArePaddedToEvenSizesAndMustLieInsideTheFile) {
+  const std::vector<uint8_t> plain = datawriters::BuildXwmaFile(TenPackets());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    pf::HResult result;
+  };
+  const Case cases[] = {
+      {"odd chunk padded before the data", XwmaWithChunkBefore("data", 3, true), pf::S_OK},
+      {"odd chunk padded before the table", XwmaWithChunkBefore("dpds", 5, true), pf::S_OK},
+      {"even chunk before the data", XwmaWithChunkBefore("data", 6, false), pf::S_OK},
+      {"odd chunk without its pad", XwmaWithChunkBefore("data", 3, false), pf::E_FAIL},
+      {"data cut by the file's end", std::vector<uint8_t>(plain.begin(), plain.end() - 1), pf::E_FAIL},
+      {"data header only", std::vector<uint8_t>(plain.begin(), plain.end() - 640), pf::E_FAIL},
+      {"format cut by the file's end", std::vector<uint8_t>(plain.begin(), plain.begin() + 30), pf::E_FAIL},
+  };
+  for (const Case& c : cases) {
+    for (const bool onDrive : {false, true}) {
+      std::vector<uint8_t> ring(4096);
+      hxsl::CHxslWmaStrReader reader(onDrive ? ring.data() : nullptr, onDrive ? 4096 : 0);
+      ASSERT_EQ(reader.Open(FileOf(c.bytes, onDrive), 0, 0), c.result) << c.name << " " << onDrive;
+      if (c.result != pf::S_OK) continue;
+      EXPECT_EQ(reader.GetTotalSamples(), 10240u) << c.name;
+      // The packets are the data chunk's, not the inserted chunk's.
+      ASSERT_EQ(reader.SetLoop(0, hxsl::kKeepLoopStart), pf::S_OK) << c.name;
+      RecordingQueue queue;
+      std::vector<uint8_t> buffer(4096);
+      hxsl::StreamBufferRecord record;
+      pf::HResult hr = pf::S_FALSE;
+      for (int i = 0; i < 20000 && hr == pf::S_FALSE; ++i) {
+        hr = reader.Read(&queue, buffer.data(), 4096, &record, nullptr);
+        if (hr == pf::S_FALSE) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      ASSERT_EQ(hr, pf::S_OK) << c.name;
+      EXPECT_EQ(queue.bytes, std::vector<uint8_t>(64, 1)) << c.name << " " << onDrive;
+    }
+  }
+}
+
+TEST_F(StreamReaderTest, AVorbisStartExactlyAtTheStreamsTotalIsRefused) {
+  const std::vector<uint8_t> ogg = datawriters::EncodeOggVorbis(datawriters::MakeTestTone(11025, 1, 11025), 1, 11025);
+  hxsl::CHxslVorbisStrReader reader(nullptr, 0);
+  ASSERT_EQ(reader.Open(FileOf(ogg, false), 0, 0), pf::S_OK);
+  const uint32_t total = reader.GetTotalSamples();
+  ASSERT_EQ(total, 11025u);
+  ASSERT_EQ(reader.SetLoop(1000, hxsl::kKeepLoopStart), pf::S_OK);
+  EXPECT_EQ(reader.SetLoop(total, hxsl::kKeepLoopStart), pf::E_FAIL);
+  EXPECT_EQ(reader.GetActualStart(), 1000u);  // the refused start changed nothing
+  // Decoded to the end, the decoder already sits at the total: still refused.
+  ASSERT_EQ(reader.SetLoop(0, hxsl::kKeepLoopStart), pf::S_OK);
+  const PlayResult played = PlayThrough(&reader, 0);
+  ASSERT_TRUE(played.ended);
+  EXPECT_EQ(reader.SetLoop(total, hxsl::kKeepLoopStart), pf::E_FAIL);
+  EXPECT_EQ(reader.SetLoop(total + 1, hxsl::kKeepLoopStart), pf::E_FAIL);
+  // The last sample itself is a start.
+  EXPECT_EQ(reader.SetLoop(total - 1, hxsl::kKeepLoopStart), pf::S_OK);
+  EXPECT_EQ(reader.GetActualStart(), total - 1);
+}
+
 }  // namespace

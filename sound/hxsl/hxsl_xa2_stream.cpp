@@ -102,8 +102,10 @@ void CHxslXA2Stream::StreamingVoiceContext::OnBufferEnd(void* context) {
     if (record->state.load(std::memory_order_acquire) == 2) {
       lastSamples.store(record->sampleCount, std::memory_order_release);
       lastEnd.store(record->endPosition, std::memory_order_release);
-      record->state.store(3, std::memory_order_release);
     }
+    // A buffer flushed before it started is finished all the same: the
+    // refill thread must see it done, not mistake it for a lost buffer.
+    record->state.store(3, std::memory_order_release);
   }
   if (bufferEnd) bufferEnd->Release(1);
 }

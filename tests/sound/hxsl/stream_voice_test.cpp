@@ -396,4 +396,33 @@ TEST_F(StreamVoiceTest, AReaderThatFailsForGoodEndsTheStreamInError) {
   EXPECT_EQ(stream.Stop(), pf::S_OK);
 }
 
+TEST(StreamVoiceContextRecords, EveryEndedBufferIsDoneAndOnlyAStartedOneCountsItsSamples) {
+  hxsl::CHxslXA2Stream::StreamingVoiceContext context;
+  context.bufferEnd.emplace(0, 5);
+  // A buffer the voice ends without having started it (flushed while queued).
+  hxsl::StreamBufferRecord queued;
+  queued.state.store(1);
+  queued.sampleCount = 500;
+  queued.endPosition = 900;
+  context.OnBufferEnd(&queued);
+  EXPECT_EQ(queued.state.load(), 3u);
+  EXPECT_EQ(context.lastSamples.load(), 0u);
+  EXPECT_EQ(context.lastEnd.load(), 0u);
+  // A started one records its samples and end as the last completed.
+  hxsl::StreamBufferRecord started;
+  started.state.store(1);
+  started.sampleCount = 700;
+  started.endPosition = 1600;
+  context.OnBufferStart(&started);
+  EXPECT_EQ(started.state.load(), 2u);
+  context.OnBufferEnd(&started);
+  EXPECT_EQ(started.state.load(), 3u);
+  EXPECT_EQ(context.lastSamples.load(), 700u);
+  EXPECT_EQ(context.lastEnd.load(), 1600u);
+  // Each end, with or without a record, is counted once on the semaphore.
+  context.OnBufferEnd(nullptr);
+  EXPECT_EQ(context.lastSamples.load(), 0u);
+  EXPECT_EQ(context.bufferEnd->Count(), 3);
+}
+
 }  // namespace

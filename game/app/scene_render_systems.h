@@ -9,14 +9,15 @@
 // Each member is null while its system is not built; the passes then skip
 // what that system draws and draw the rest of the picture, and the release
 // skips its step. No scene set-up fills the record yet: production installs
-// only the actors' per-view draws; the draw manager, the stage, the effect
-// root, the picture passes and the battle overlays wait for their owners'
-// set-up. The deferred lighting, the post effects and the picture passes
-// are the exception: a null member there means the process-wide object
-// (GetDeferredLightingMgr, GetPostEffectManager, GetPortraitCamera with
-// GetPictureRequests), reached through SceneLightingOf, ScenePostEffectsOf
-// and ScenePicturesOf, which do nothing while no such object exists; tests
-// put recorders in the members instead. The release clears every member after
+// only the actors' per-view draws; the stage, the effect root and the
+// battle overlays wait for their owners' set-up. The deferred lighting, the
+// post effects, the picture passes, the scene draw manager and the camera
+// slots are the exception: a null member there means the process-wide
+// object (GetDeferredLightingMgr, GetPostEffectManager, GetPortraitCamera
+// with GetPictureRequests, GetSceneDrawMgr, the render manager's slots),
+// reached through SceneLightingOf, ScenePostEffectsOf, ScenePicturesOf,
+// SceneDrawMgrOf and SceneCameraSlotsOf, which do nothing while no such
+// object exists; tests put recorders in the members instead. The release clears every member after
 // its object (a null lighting or post-effect member destroys the
 // process-wide manager).
 //

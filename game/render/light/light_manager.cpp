@@ -117,7 +117,6 @@ void ReadRecords(const LinkDataContainer& container, const uint8_t* bytes, uint3
 void FreeIndexRing::Attach(int32_t* storage, uint32_t size) {
   ring = storage;
   capacity = size;
-  ownsRing = 0;
   Fill();
 }
 
@@ -142,12 +141,6 @@ void FreeIndexRing::Return(int32_t index) {
   if (ring == nullptr || freeCount == capacity) return;
   ring[(freeCount + head) % capacity] = index;
   ++freeCount;
-}
-
-void FreeIndexRing::FreeStorage() {
-  if (ownsRing != 0 && ring != nullptr) GetProgramHeap().heap.Free(ring);
-  if (ownsRing != 0) ring = nullptr;
-  ownsRing = 0;
 }
 
 void ClearPointLightRecord(PointLight* light) {
@@ -273,15 +266,6 @@ bool LightManager::LoadParamsFromBytes(const uint8_t* bytes, uint32_t size) {
   for (uint32_t k = 0; k < kLightClassCount; ++k) std::memcpy(&lightClasses[k], classes[k + 1], 24);
   ReadRecords(container, bytes, 4, &extraRecords[0][0], 3, kLightExtraRecords);
   return true;
-}
-
-void LightManager::FreeBuffers() {
-  for (LightState* s : {&state, &spare}) {
-    LightPools& p = s->pools;
-    for (FreeIndexRing& ring : p.directionalRing) ring.FreeStorage();
-    p.pointRing.FreeStorage();
-    p.spotRing.FreeStorage();
-  }
 }
 
 // ----------------------------------------------- 3. adding and removing lights
@@ -799,7 +783,6 @@ LightManager* CreateLightManager() {
 
 void DestroyLightManager() {
   if (g_manager == nullptr) return;
-  g_manager->FreeBuffers();
   DeleteOnProgramHeap(g_manager);
   g_manager = nullptr;
 }

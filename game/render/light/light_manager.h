@@ -70,7 +70,6 @@ struct FreeIndexRing {
   uint32_t capacity = 0;
   uint32_t freeCount = 0;
   uint32_t head = 0;
-  uint8_t ownsRing = 0;
 
   // Places the ring over `storage` (not owned) holding 0..capacity-1.
   void Attach(int32_t* storage, uint32_t size);
@@ -79,8 +78,6 @@ struct FreeIndexRing {
   // their live count first).
   int32_t Take();
   void Return(int32_t index);
-  // Frees owned storage.
-  void FreeStorage();
 };
 
 struct PointLight {
@@ -179,8 +176,6 @@ class LightManager {
   // The current state's pools (records, outputs, rings), directional
   // outputs and slots and ambient colours.
   void ClearAll();
-  // Ring storage the pools own (none when embedded), both states.
-  void FreeBuffers();
   // Per-frame animation and per-view lists.
   void Update();
 
@@ -231,8 +226,8 @@ class LightManager {
   uint32_t SpotLiveCount() const { return state.pools.spotLive; }
 
   LightState state;
-  // A second state of the same shape that InitDefaults and FreeBuffers
-  // keep like the first; nothing reads it.
+  // A second state of the same shape that InitDefaults keeps like the
+  // first; nothing reads it.
   LightState spare;
   LightColourPreset colourPresets[kLightPresetCount] = {};
   LightAttenuationPreset attenuationPresets[kLightPresetCount] = {};
@@ -299,7 +294,7 @@ LightManager* GetLightManager();
 // existing manager is kept and returned. The render system set-up calls
 // InitDefaults (and, in its first form, LoadParams) after it.
 LightManager* CreateLightManager();
-// FreeBuffers, destroy, pointer null. Nothing without a manager.
+// Destroy, pointer null. Nothing without a manager.
 void DestroyLightManager();
 // Forwarders over the global manager (nothing without one).
 void UpdateLightManager();

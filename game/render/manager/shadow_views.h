@@ -65,7 +65,8 @@ void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias);
 
 // ------------------------------------------------------ shadow-map targets
 
-inline constexpr uint32_t kShadowTargetCascades = 2;
+// One target pair per cascade of the frame blocks' mappers.
+inline constexpr uint32_t kShadowTargetCascades = kBlockShadowCascades;
 inline constexpr uint32_t kShadowTargetSides[kShadowTargetCascades] = {1024, 512};
 // Engine formats: the maps (32-bit float) and the depth-stencil surfaces.
 inline constexpr uint32_t kShadowMapFormat = 2;

@@ -20,15 +20,6 @@
 
 namespace {
 
-// Block W while the stepping thread holds it open.
-bool OpenShadowBlock(RenderQueue* queue, uint32_t* block) {
-  if (queue == nullptr) return false;
-  const RenderQueueIndices indices = queue->GetIndices();
-  if (indices.frameOpen == 0) return false;
-  *block = indices.write;
-  return true;
-}
-
 // The channel's camera block: eye, target, field of view, aspect, near,
 // far and the mapper's two warp thresholds.
 hxgl::S_SHADOW_CAMERA_BLOCK ShadowCameraBlock(const hxgl::S_CAMERA& camera,
@@ -101,7 +92,7 @@ bool PrepareShadowView(SceneDrawMgr* manager, uint32_t view) {
 bool SetUpShadowChannelView(SceneDrawMgr* manager, uint32_t view, const hxgl::CCamera& camera) {
   RenderQueue* queue = GetRenderQueue();
   uint32_t b = 0;
-  if (manager == nullptr || view >= kShadowViews || !OpenShadowBlock(queue, &b)) return false;
+  if (manager == nullptr || view >= kShadowViews || !OpenShadowWriteBlock(queue, &b)) return false;
   // 1.
   hxgl::CCascadeLSPShadowMapChannel* channel = queue->GetShadowChannel();
   hxgl::CShadowMapChannelResult* result = queue->GetShadowResult(b);
@@ -145,7 +136,7 @@ void CollectShadowCasters(SceneDrawMgr* manager, uint32_t view) {
   RenderQueue* queue = GetRenderQueue();
   uint32_t b = 0;
   // 1.
-  if (!OpenShadowBlock(queue, &b)) return;
+  if (!OpenShadowWriteBlock(queue, &b)) return;
   hxgl::CCascadeLSPShadowMapChannel* channel = queue->GetShadowChannel();
   hxgl::CShadowMapChannelResult* result = queue->GetShadowResult(b);
   hxgl::CShadowMapper* mapper = queue->GetShadowMapper(b);
@@ -208,7 +199,7 @@ void CollectShadowCasters(SceneDrawMgr* manager, uint32_t view) {
 void FillShadowDisplayLists(uint32_t view, SceneDrawMgr* manager) {
   RenderQueue* queue = GetRenderQueue();
   uint32_t b = 0;
-  if (manager == nullptr || view >= kShadowViews || !OpenShadowBlock(queue, &b)) return;
+  if (manager == nullptr || view >= kShadowViews || !OpenShadowWriteBlock(queue, &b)) return;
   for (uint32_t k = 0; k < kShadowCascades; ++k) {
     // The actor cloth casters draw skinned: their palettes are copied too.
     queue->RegisterDisplayListWithPalettes(view, kActorShadowListSlot + k,

@@ -107,12 +107,7 @@ void BuildShadowFrustum(ShadowFrustum* record, const hxgl::S_CAMERA& camera, Sce
   record->matrix = &manager->viewMatrices[view];
 }
 
-namespace {
-
-// Block W while the stepping thread holds it open; false between steps,
-// when W may be the block the drawer reads.
-bool OpenWriteBlock(uint32_t* block) {
-  RenderQueue* queue = GetRenderQueue();
+bool OpenShadowWriteBlock(RenderQueue* queue, uint32_t* block) {
   if (queue == nullptr) return false;
   const RenderQueueIndices indices = queue->GetIndices();
   if (indices.frameOpen == 0) return false;
@@ -120,12 +115,10 @@ bool OpenWriteBlock(uint32_t* block) {
   return true;
 }
 
-}  // namespace
-
 void SetShadowRange(uint32_t view, SceneDrawMgr* manager, float nearValue, float fogEnd) {
   if (manager == nullptr || view >= kShadowViews) return;
   uint32_t block = 0;
-  if (!OpenWriteBlock(&block)) return;
+  if (!OpenShadowWriteBlock(GetRenderQueue(), &block)) return;
   const float nearDistance = nearValue > 0.0f ? nearValue : kDefaultCascadeNear;
   const float farDistance = fogEnd > 0.0f ? std::fmax(fogEnd, nearDistance) : kDefaultCascadeFar;
   manager->cascadeNear[view][block] = nearDistance;
@@ -136,9 +129,10 @@ void SetShadowRange(uint32_t view, SceneDrawMgr* manager, float nearValue, float
 namespace {
 
 hxgl::CShadowMapper* WriteBlockMapper() {
+  RenderQueue* queue = GetRenderQueue();
   uint32_t block = 0;
-  if (!OpenWriteBlock(&block)) return nullptr;
-  return GetRenderQueue()->GetShadowMapper(block);
+  if (!OpenShadowWriteBlock(queue, &block)) return nullptr;
+  return queue->GetShadowMapper(block);
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ void ReleaseShadowTextureSet(SceneDrawMgr* manager, uint32_t set);
 // c + 1, -n, 1); the three words 0; the matrix viewMatrices[view].
 void BuildShadowFrustum(ShadowFrustum* record, const hxgl::S_CAMERA& camera, SceneDrawMgr* manager,
                         uint32_t view);
+// Block W (into `block`) while the stepping thread holds it open; false
+// between steps, when W may be the block the drawer reads, or without a
+// queue.
+bool OpenShadowWriteBlock(RenderQueue* queue, uint32_t* block);
 // Block W's range of the view: near b (2,000 unless b > 0), far max(c,
 // near) (6,000 unless c > 0); shadowFar the far value. Only while block W
 // is open: between steps W may be the block being drawn, and nothing is

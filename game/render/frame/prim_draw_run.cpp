@@ -149,8 +149,6 @@ void RunEntries(hxgl::CScene* scene, const PrimSetEntry* entries, uint32_t count
   if (device != nullptr) device->SetCullMode(scene->savedCullMode);
 }
 
-
-
 }  // namespace
 
 // ------------------------------------------------------------------- the run

@@ -45,6 +45,10 @@ bool InMask(uint32_t mask, uint32_t index) { return mask == 0 || (mask & (1u << 
 
 bool Playing(const MemoryStreamEntry& e) { return (e.state & kChannelPlaying) != 0; }
 
+// The state a play reports from its request until the player has it: playing,
+// and paused too when it starts paused.
+uint32_t PlayState(uint32_t flags) { return (flags & kPlayStartPaused) != 0 ? 11u : 3u; }
+
 // The entry's play, as the shared request fields and its own extras.
 void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t flags, float volume, float pitch,
           uint32_t start, uint32_t fadeIn, float send, uint32_t cutoff, uint8_t route) {
@@ -63,7 +67,7 @@ void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t 
   e->cutoff = cutoff;
   e->filters[0] = LowPass(cutoff);
   e->pending = kEntryPlay | kEntryFilters;
-  e->state = (flags & kPlayStartPaused) != 0 ? 11u : 3u;
+  e->state = PlayState(flags);
   e->handle = NextHandle(e->index);
 }
 
@@ -141,28 +145,6 @@ int32_t CHxslMemoryStreamManager::Init(const MemoryStreamSettings& settings, uin
   return result;
 }
 
-void CHxslMemoryStreamManager::Shutdown() {
-  if (registryIndex >= 0 && core != nullptr) core->UnregisterMemoryStreamManager(this);
-  registryIndex = -1;
-  for (uint32_t i = 0; i < playerCount; ++i) {
-    CHxslStreamPlayer* player = reinterpret_cast<CHxslStreamPlayer*>(reinterpret_cast<uint8_t*>(players) +
-                                                                     i * Round16(sizeof(CHxslStreamPlayer)));
-    if (player->pending.file != nullptr) StreamFileUnuse(player->pending.file);
-    player->pending.file = nullptr;
-    player->channel.Close();
-    player->~CHxslStreamPlayer();
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    MemoryStreamEntry* e = reinterpret_cast<MemoryStreamEntry*>(reinterpret_cast<uint8_t*>(entries) +
-                                                                i * Round16(sizeof(MemoryStreamEntry)));
-    if (e->file != nullptr) StreamFileUnuse(e->file);
-    e->~MemoryStreamEntry();
-  }
-  playerCount = count = 0;
-  head = tail = nullptr;
-  inUseCount = 0;
-}
-
 namespace {
 
 CHxslStreamPlayer* PlayerAt(CHxslMemoryStreamManager* m, uint32_t i) {
@@ -176,6 +158,26 @@ MemoryStreamEntry* EntryAt(CHxslMemoryStreamManager* m, uint32_t i) {
 }
 
 }  // namespace
+
+void CHxslMemoryStreamManager::Shutdown() {
+  if (registryIndex >= 0 && core != nullptr) core->UnregisterMemoryStreamManager(this);
+  registryIndex = -1;
+  for (uint32_t i = 0; i < playerCount; ++i) {
+    CHxslStreamPlayer* player = PlayerAt(this, i);
+    if (player->pending.file != nullptr) StreamFileUnuse(player->pending.file);
+    player->pending.file = nullptr;
+    player->channel.Close();
+    player->~CHxslStreamPlayer();
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    MemoryStreamEntry* e = EntryAt(this, i);
+    if (e->file != nullptr) StreamFileUnuse(e->file);
+    e->~MemoryStreamEntry();
+  }
+  playerCount = count = 0;
+  head = tail = nullptr;
+  inUseCount = 0;
+}
 
 MemoryStreamEntry* CHxslMemoryStreamManager::AcquireEntry(CHxslStrFile* file, uint32_t mask) {
   if (file == nullptr || !file->IsOpen() || !file->IsMemory()) return nullptr;
@@ -288,7 +290,7 @@ void CHxslMemoryStreamManager::CollectFinished() {
     MemoryStreamEntry* next = e->next;
     // The player's own view: a play it still holds counts as playing.
     uint32_t state = StreamGetState(PlayerAt(this, e->index));
-    if ((e->pending & kEntryPlay) != 0) state |= (e->request.flags & kPlayStartPaused) != 0 ? 11u : 3u;
+    if ((e->pending & kEntryPlay) != 0) state |= PlayState(e->request.flags);
     e->state = state;
     if (!Playing(*e)) ClearEntry(e);
     e = next;
@@ -328,6 +330,17 @@ namespace {
 bool CommonRangesValid(float volume, float pitch, float send, uint32_t cutoff, uint32_t fadeIn) {
   return InRange(volume, 0.0f, 1.0f) && InRange(pitch, -2.0f, 1.0f) && InRange(send, 0.0f, 1.0f) &&
          cutoff <= kMaxCutoffHz && fadeIn <= kMaxFadeMs;
+}
+
+// Under the manager's lock, applies a change to each playing entry in the mask.
+template <typename Change>
+int32_t ChangePlaying(CHxslMemoryStreamManager* manager, uint32_t mask, Change change) {
+  pf::os::CScopedLock hold(manager->lock);
+  for (uint32_t i = 0; i < manager->count; ++i) {
+    MemoryStreamEntry* e = EntryAt(manager, i);
+    if (InMask(mask, i) && Playing(*e)) change(*e);
+  }
+  return kHxslOk;
 }
 
 }  // namespace
@@ -398,41 +411,30 @@ int32_t MemStreamStop(CHxslMemoryStreamManager* manager, uint32_t mask, uint32_t
 
 int32_t MemStreamSetVolume(CHxslMemoryStreamManager* manager, uint32_t mask, float volume) {
   if (manager == nullptr || !InRange(volume, 0.0f, 1.0f)) return kHxslBadArgument;
-  pf::os::CScopedLock hold(manager->lock);
-  for (uint32_t i = 0; i < manager->count; ++i) {
-    MemoryStreamEntry* e = EntryAt(manager, i);
-    if (!InMask(mask, i) || !Playing(*e)) continue;
-    e->volume = volume;
-    e->volumeFadeTime = 0;
-    e->pending |= kEntryVolume;
-  }
-  return kHxslOk;
+  return ChangePlaying(manager, mask, [volume](MemoryStreamEntry& e) {
+    e.volume = volume;
+    e.volumeFadeTime = 0;
+    e.pending |= kEntryVolume;
+  });
 }
 
 int32_t MemStreamSetPosition(CHxslMemoryStreamManager* manager, uint32_t mask, const Vec4* position) {
   if (manager == nullptr || position == nullptr || !Finite(*position)) return kHxslBadArgument;
-  pf::os::CScopedLock hold(manager->lock);
-  for (uint32_t i = 0; i < manager->count; ++i) {
-    MemoryStreamEntry* e = EntryAt(manager, i);
-    if (!InMask(mask, i) || !Playing(*e) || !e->is3D) continue;
-    e->emitter.position = *position;
-    e->changeBits |= 0x1;
-    e->pending |= kEntry3DUpdate;
-  }
-  return kHxslOk;
+  return ChangePlaying(manager, mask, [position](MemoryStreamEntry& e) {
+    if (!e.is3D) return;
+    e.emitter.position = *position;
+    e.changeBits |= 0x1;
+    e.pending |= kEntry3DUpdate;
+  });
 }
 
 int32_t MemStreamPause(CHxslMemoryStreamManager* manager, uint32_t mask, bool pause) {
   if (manager == nullptr) return kHxslBadArgument;
-  pf::os::CScopedLock hold(manager->lock);
-  for (uint32_t i = 0; i < manager->count; ++i) {
-    MemoryStreamEntry* e = EntryAt(manager, i);
-    if (!InMask(mask, i) || !Playing(*e)) continue;
-    e->pause = pause;
-    e->pauseFadeTime = 0;
-    e->pending |= kEntryPause;
-  }
-  return kHxslOk;
+  return ChangePlaying(manager, mask, [pause](MemoryStreamEntry& e) {
+    e.pause = pause;
+    e.pauseFadeTime = 0;
+    e.pending |= kEntryPause;
+  });
 }
 
 int32_t StreamGetInfo(CHxslMemoryStreamManager* manager, uint32_t player, MemoryStreamInfo* info) {
@@ -445,7 +447,7 @@ int32_t StreamGetInfo(CHxslMemoryStreamManager* manager, uint32_t player, Memory
   StreamStatus status;
   PlayerAt(manager, player)->channel.GetStatus(&status);
   uint32_t state = status.state & 0xFFFF;
-  if ((e->pending & kEntryPlay) != 0) state |= (e->request.flags & kPlayStartPaused) != 0 ? 11u : 3u;
+  if ((e->pending & kEntryPlay) != 0) state |= PlayState(e->request.flags);
   if (e->inUse) e->state = state;
   info->state = e->inUse ? e->state : 0;
   info->volume = status.volume;

@@ -25,11 +25,11 @@ uint32_t NextHandle(uint32_t index) {
   return serial << 8 | index;
 }
 
-uint32_t Round16(size_t n) { return static_cast<uint32_t>((n + 15) / 16 * 16); }
+uint32_t Round16(size_t n) { return static_cast<uint32_t>(impl::RoundUp16(n)); }
 
 // In 64 bits: a size near 4 GiB must not wrap to a small one.
 uint64_t BufferBytes(uint32_t size) {
-  return (uint64_t{size == 0 ? kDefaultMemoryStreamBuffer : size} + 15) / 16 * 16;
+  return impl::RoundUp16(size == 0 ? kDefaultMemoryStreamBuffer : size);
 }
 
 // The whole block in 64 bits; above 32 bits the settings are refused.
@@ -81,20 +81,13 @@ uint32_t GetMemoryStreamManagerSize(const MemoryStreamSettings* settings) {
 
 void CHxslMemoryStreamManager::Unlink(MemoryStreamEntry* e) {
   if (!e->inUse) return;
-  (e->prev != nullptr ? e->prev->next : head) = e->next;
-  (e->next != nullptr ? e->next->prev : tail) = e->prev;
-  e->prev = e->next = nullptr;
+  inUseList.Unlink(e);
   e->inUse = false;
-  --inUseCount;
 }
 
 void CHxslMemoryStreamManager::Append(MemoryStreamEntry* e) {
-  e->prev = tail;
-  e->next = nullptr;
-  (tail != nullptr ? tail->next : head) = e;
-  tail = e;
+  inUseList.Append(e);
   e->inUse = true;
-  ++inUseCount;
 }
 
 void CHxslMemoryStreamManager::ClearEntry(MemoryStreamEntry* e) {
@@ -175,8 +168,7 @@ void CHxslMemoryStreamManager::Shutdown() {
     e->~MemoryStreamEntry();
   }
   playerCount = count = 0;
-  head = tail = nullptr;
-  inUseCount = 0;
+  inUseList = {};
 }
 
 MemoryStreamEntry* CHxslMemoryStreamManager::AcquireEntry(CHxslStrFile* file, uint32_t mask) {
@@ -189,7 +181,7 @@ MemoryStreamEntry* CHxslMemoryStreamManager::AcquireEntry(CHxslStrFile* file, ui
       return e;
     }
   }
-  for (MemoryStreamEntry* e = head; e != nullptr; e = e->next) {
+  for (MemoryStreamEntry* e = inUseList.head; e != nullptr; e = e->next) {
     if (InMask(mask, e->index)) {
       Unlink(e);
       Append(e);
@@ -206,7 +198,7 @@ int32_t CHxslMemoryStreamManager::FlushEntries() {
   if (SeFadeRamp::Evaluate(master, now)) {
     for (uint32_t i = 0; i < playerCount; ++i) StreamSetMasterVolume(PlayerAt(this, i), master.current, 0);
   }
-  for (MemoryStreamEntry* e = head; e != nullptr; e = e->next) {
+  for (MemoryStreamEntry* e = inUseList.head; e != nullptr; e = e->next) {
     if (e->pending == 0) continue;
     CHxslStreamPlayer* player = PlayerAt(this, e->index);
     pf::os::CScopedLock hold(player->lock);
@@ -285,7 +277,7 @@ void CHxslMemoryStreamManager::PostAll() {
 }
 
 void CHxslMemoryStreamManager::CollectFinished() {
-  MemoryStreamEntry* e = head;
+  MemoryStreamEntry* e = inUseList.head;
   while (e != nullptr) {
     MemoryStreamEntry* next = e->next;
     // The player's own view: a play it still holds counts as playing.

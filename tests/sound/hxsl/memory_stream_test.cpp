@@ -111,6 +111,27 @@ TEST_F(MemoryStreamTest, PlaysTakeFreePlayersByMaskAndStealTheOldest) {
   EXPECT_EQ(info.volume, 0.0f);
 }
 
+TEST_F(MemoryStreamTest, VolumeAndPauseReachOnlyThePlayingEntriesInTheMask) {
+  MakeManager(2);
+  hxsl::MemStreamPlayRequest request;
+  ASSERT_EQ(hxsl::MemStreamPlay(&clip_, manager_, 0x1, 0, &request, nullptr), hxsl::kHxslOk);
+  hxsl::MemoryStreamEntry* playing = manager_->inUseList.head;
+  ASSERT_NE(playing, nullptr);
+  const uint32_t before = playing->pending;
+  // Player 1 plays nothing; player 0 is outside the mask.
+  ASSERT_EQ(hxsl::MemStreamSetVolume(manager_, 0x2, 0.5f), hxsl::kHxslOk);
+  ASSERT_EQ(hxsl::MemStreamPause(manager_, 0x2, true), hxsl::kHxslOk);
+  EXPECT_EQ(playing->pending, before);
+  EXPECT_FALSE(playing->pause);
+  ASSERT_EQ(hxsl::MemStreamSetVolume(manager_, 0x1, 0.5f), hxsl::kHxslOk);
+  ASSERT_EQ(hxsl::MemStreamPause(manager_, 0, true), hxsl::kHxslOk);
+  EXPECT_EQ(playing->volume, 0.5f);
+  EXPECT_TRUE(playing->pause);
+  EXPECT_EQ(playing->pending & (hxsl::kEntryVolume | hxsl::kEntryPause), hxsl::kEntryVolume | hxsl::kEntryPause);
+  EXPECT_EQ(hxsl::MemStreamSetVolume(manager_, 0, 1.5f), hxsl::kHxslBadArgument);
+  EXPECT_EQ(hxsl::MemStreamPause(nullptr, 0, true), hxsl::kHxslBadArgument);
+}
+
 TEST_F(MemoryStreamTest, AClipPlaysThroughItsPlayerAndItsEntryIsFreedAfterwards) {
   MakeManager(2);
   hxsl::MemStreamPlayRequest request;

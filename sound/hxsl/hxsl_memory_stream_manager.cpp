@@ -25,11 +25,11 @@ uint32_t NextHandle(uint32_t index) {
   return serial << 8 | index;
 }
 
-uint32_t Round16(size_t n) { return static_cast<uint32_t>((n + 15) / 16 * 16); }
+uint32_t Round16(size_t n) { return static_cast<uint32_t>(impl::RoundUp16(n)); }
 
 // In 64 bits: a size near 4 GiB must not wrap to a small one.
 uint64_t BufferBytes(uint32_t size) {
-  return (uint64_t{size == 0 ? kDefaultMemoryStreamBuffer : size} + 15) / 16 * 16;
+  return impl::RoundUp16(size == 0 ? kDefaultMemoryStreamBuffer : size);
 }
 
 // The whole block in 64 bits; above 32 bits the settings are refused.
@@ -44,6 +44,10 @@ bool Finite(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 bool InMask(uint32_t mask, uint32_t index) { return mask == 0 || (mask & (1u << index)) != 0; }
 
 bool Playing(const MemoryStreamEntry& e) { return (e.state & kChannelPlaying) != 0; }
+
+// The state a play reports from its request until the player has it: playing,
+// and paused too when it starts paused.
+uint32_t PlayState(uint32_t flags) { return (flags & kPlayStartPaused) != 0 ? 11u : 3u; }
 
 // The entry's play, as the shared request fields and its own extras.
 void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t flags, float volume, float pitch,
@@ -63,7 +67,7 @@ void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t 
   e->cutoff = cutoff;
   e->filters[0] = LowPass(cutoff);
   e->pending = kEntryPlay | kEntryFilters;
-  e->state = (flags & kPlayStartPaused) != 0 ? 11u : 3u;
+  e->state = PlayState(flags);
   e->handle = NextHandle(e->index);
 }
 
@@ -77,20 +81,13 @@ uint32_t GetMemoryStreamManagerSize(const MemoryStreamSettings* settings) {
 
 void CHxslMemoryStreamManager::Unlink(MemoryStreamEntry* e) {
   if (!e->inUse) return;
-  (e->prev != nullptr ? e->prev->next : head) = e->next;
-  (e->next != nullptr ? e->next->prev : tail) = e->prev;
-  e->prev = e->next = nullptr;
+  inUseList.Unlink(e);
   e->inUse = false;
-  --inUseCount;
 }
 
 void CHxslMemoryStreamManager::Append(MemoryStreamEntry* e) {
-  e->prev = tail;
-  e->next = nullptr;
-  (tail != nullptr ? tail->next : head) = e;
-  tail = e;
+  inUseList.Append(e);
   e->inUse = true;
-  ++inUseCount;
 }
 
 void CHxslMemoryStreamManager::ClearEntry(MemoryStreamEntry* e) {
@@ -141,28 +138,6 @@ int32_t CHxslMemoryStreamManager::Init(const MemoryStreamSettings& settings, uin
   return result;
 }
 
-void CHxslMemoryStreamManager::Shutdown() {
-  if (registryIndex >= 0 && core != nullptr) core->UnregisterMemoryStreamManager(this);
-  registryIndex = -1;
-  for (uint32_t i = 0; i < playerCount; ++i) {
-    CHxslStreamPlayer* player = reinterpret_cast<CHxslStreamPlayer*>(reinterpret_cast<uint8_t*>(players) +
-                                                                     i * Round16(sizeof(CHxslStreamPlayer)));
-    if (player->pending.file != nullptr) StreamFileUnuse(player->pending.file);
-    player->pending.file = nullptr;
-    player->channel.Close();
-    player->~CHxslStreamPlayer();
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    MemoryStreamEntry* e = reinterpret_cast<MemoryStreamEntry*>(reinterpret_cast<uint8_t*>(entries) +
-                                                                i * Round16(sizeof(MemoryStreamEntry)));
-    if (e->file != nullptr) StreamFileUnuse(e->file);
-    e->~MemoryStreamEntry();
-  }
-  playerCount = count = 0;
-  head = tail = nullptr;
-  inUseCount = 0;
-}
-
 namespace {
 
 CHxslStreamPlayer* PlayerAt(CHxslMemoryStreamManager* m, uint32_t i) {
@@ -177,6 +152,25 @@ MemoryStreamEntry* EntryAt(CHxslMemoryStreamManager* m, uint32_t i) {
 
 }  // namespace
 
+void CHxslMemoryStreamManager::Shutdown() {
+  if (registryIndex >= 0 && core != nullptr) core->UnregisterMemoryStreamManager(this);
+  registryIndex = -1;
+  for (uint32_t i = 0; i < playerCount; ++i) {
+    CHxslStreamPlayer* player = PlayerAt(this, i);
+    if (player->pending.file != nullptr) StreamFileUnuse(player->pending.file);
+    player->pending.file = nullptr;
+    player->channel.Close();
+    player->~CHxslStreamPlayer();
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    MemoryStreamEntry* e = EntryAt(this, i);
+    if (e->file != nullptr) StreamFileUnuse(e->file);
+    e->~MemoryStreamEntry();
+  }
+  playerCount = count = 0;
+  inUseList = {};
+}
+
 MemoryStreamEntry* CHxslMemoryStreamManager::AcquireEntry(CHxslStrFile* file, uint32_t mask) {
   if (file == nullptr || !file->IsOpen() || !file->IsMemory()) return nullptr;
   for (uint32_t i = 0; i < count; ++i) {
@@ -187,7 +181,7 @@ MemoryStreamEntry* CHxslMemoryStreamManager::AcquireEntry(CHxslStrFile* file, ui
       return e;
     }
   }
-  for (MemoryStreamEntry* e = head; e != nullptr; e = e->next) {
+  for (MemoryStreamEntry* e = inUseList.head; e != nullptr; e = e->next) {
     if (InMask(mask, e->index)) {
       Unlink(e);
       Append(e);
@@ -204,7 +198,7 @@ int32_t CHxslMemoryStreamManager::FlushEntries() {
   if (SeFadeRamp::Evaluate(master, now)) {
     for (uint32_t i = 0; i < playerCount; ++i) StreamSetMasterVolume(PlayerAt(this, i), master.current, 0);
   }
-  for (MemoryStreamEntry* e = head; e != nullptr; e = e->next) {
+  for (MemoryStreamEntry* e = inUseList.head; e != nullptr; e = e->next) {
     if (e->pending == 0) continue;
     CHxslStreamPlayer* player = PlayerAt(this, e->index);
     pf::os::CScopedLock hold(player->lock);
@@ -283,12 +277,12 @@ void CHxslMemoryStreamManager::PostAll() {
 }
 
 void CHxslMemoryStreamManager::CollectFinished() {
-  MemoryStreamEntry* e = head;
+  MemoryStreamEntry* e = inUseList.head;
   while (e != nullptr) {
     MemoryStreamEntry* next = e->next;
     // The player's own view: a play it still holds counts as playing.
     uint32_t state = StreamGetState(PlayerAt(this, e->index));
-    if ((e->pending & kEntryPlay) != 0) state |= (e->request.flags & kPlayStartPaused) != 0 ? 11u : 3u;
+    if ((e->pending & kEntryPlay) != 0) state |= PlayState(e->request.flags);
     e->state = state;
     if (!Playing(*e)) ClearEntry(e);
     e = next;
@@ -328,6 +322,17 @@ namespace {
 bool CommonRangesValid(float volume, float pitch, float send, uint32_t cutoff, uint32_t fadeIn) {
   return InRange(volume, 0.0f, 1.0f) && InRange(pitch, -2.0f, 1.0f) && InRange(send, 0.0f, 1.0f) &&
          cutoff <= kMaxCutoffHz && fadeIn <= kMaxFadeMs;
+}
+
+// Under the manager's lock, applies a change to each playing entry in the mask.
+template <typename Change>
+int32_t ChangePlaying(CHxslMemoryStreamManager* manager, uint32_t mask, Change change) {
+  pf::os::CScopedLock hold(manager->lock);
+  for (uint32_t i = 0; i < manager->count; ++i) {
+    MemoryStreamEntry* e = EntryAt(manager, i);
+    if (InMask(mask, i) && Playing(*e)) change(*e);
+  }
+  return kHxslOk;
 }
 
 }  // namespace
@@ -398,41 +403,30 @@ int32_t MemStreamStop(CHxslMemoryStreamManager* manager, uint32_t mask, uint32_t
 
 int32_t MemStreamSetVolume(CHxslMemoryStreamManager* manager, uint32_t mask, float volume) {
   if (manager == nullptr || !InRange(volume, 0.0f, 1.0f)) return kHxslBadArgument;
-  pf::os::CScopedLock hold(manager->lock);
-  for (uint32_t i = 0; i < manager->count; ++i) {
-    MemoryStreamEntry* e = EntryAt(manager, i);
-    if (!InMask(mask, i) || !Playing(*e)) continue;
-    e->volume = volume;
-    e->volumeFadeTime = 0;
-    e->pending |= kEntryVolume;
-  }
-  return kHxslOk;
+  return ChangePlaying(manager, mask, [volume](MemoryStreamEntry& e) {
+    e.volume = volume;
+    e.volumeFadeTime = 0;
+    e.pending |= kEntryVolume;
+  });
 }
 
 int32_t MemStreamSetPosition(CHxslMemoryStreamManager* manager, uint32_t mask, const Vec4* position) {
   if (manager == nullptr || position == nullptr || !Finite(*position)) return kHxslBadArgument;
-  pf::os::CScopedLock hold(manager->lock);
-  for (uint32_t i = 0; i < manager->count; ++i) {
-    MemoryStreamEntry* e = EntryAt(manager, i);
-    if (!InMask(mask, i) || !Playing(*e) || !e->is3D) continue;
-    e->emitter.position = *position;
-    e->changeBits |= 0x1;
-    e->pending |= kEntry3DUpdate;
-  }
-  return kHxslOk;
+  return ChangePlaying(manager, mask, [position](MemoryStreamEntry& e) {
+    if (!e.is3D) return;
+    e.emitter.position = *position;
+    e.changeBits |= 0x1;
+    e.pending |= kEntry3DUpdate;
+  });
 }
 
 int32_t MemStreamPause(CHxslMemoryStreamManager* manager, uint32_t mask, bool pause) {
   if (manager == nullptr) return kHxslBadArgument;
-  pf::os::CScopedLock hold(manager->lock);
-  for (uint32_t i = 0; i < manager->count; ++i) {
-    MemoryStreamEntry* e = EntryAt(manager, i);
-    if (!InMask(mask, i) || !Playing(*e)) continue;
-    e->pause = pause;
-    e->pauseFadeTime = 0;
-    e->pending |= kEntryPause;
-  }
-  return kHxslOk;
+  return ChangePlaying(manager, mask, [pause](MemoryStreamEntry& e) {
+    e.pause = pause;
+    e.pauseFadeTime = 0;
+    e.pending |= kEntryPause;
+  });
 }
 
 int32_t StreamGetInfo(CHxslMemoryStreamManager* manager, uint32_t player, MemoryStreamInfo* info) {
@@ -445,7 +439,7 @@ int32_t StreamGetInfo(CHxslMemoryStreamManager* manager, uint32_t player, Memory
   StreamStatus status;
   PlayerAt(manager, player)->channel.GetStatus(&status);
   uint32_t state = status.state & 0xFFFF;
-  if ((e->pending & kEntryPlay) != 0) state |= (e->request.flags & kPlayStartPaused) != 0 ? 11u : 3u;
+  if ((e->pending & kEntryPlay) != 0) state |= PlayState(e->request.flags);
   if (e->inUse) e->state = state;
   info->state = e->inUse ? e->state : 0;
   info->volume = status.volume;

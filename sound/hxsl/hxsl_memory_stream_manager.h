@@ -18,6 +18,7 @@
 #include "sound/hxsl/hxsl_3d_panner.h"
 #include "sound/hxsl/hxsl_se_voice.h"
 #include "sound/hxsl/hxsl_stream_player.h"
+#include "sound/hxsl/hxsl_se_list.h"
 
 namespace hxsl {
 
@@ -127,9 +128,8 @@ class CHxslMemoryStreamManager {
   uint32_t playerCount = 0;
   pf::os::CCriticalSection lock;
   int32_t registryIndex = -1;
-  MemoryStreamEntry* head = nullptr;
-  MemoryStreamEntry* tail = nullptr;
-  uint32_t inUseCount = 0;
+  // The entries in use, oldest play first.
+  impl::IntrusiveList<MemoryStreamEntry> inUseList;
   MemoryStreamEntry* entries = nullptr;
   uint32_t count = 0;
 

@@ -41,6 +41,9 @@ int32_t SpeakerOfBit(uint32_t bit) {
   }
 }
 
+// The mask a stream in Ogg Vorbis channel order is placed with. Not the
+// readers' default mask (DefaultChannelMask): two and four channels have none
+// here, so such a stream drops the layout flag and keeps its own mask.
 uint32_t LayoutMask(uint32_t channels) {
   switch (channels) {
     case 3:

@@ -86,8 +86,8 @@ TEST_F(MemoryStreamTest, PlaysTakeFreePlayersByMaskAndStealTheOldest) {
   EXPECT_EQ(handles[1] & 0xFF, 1u);
   EXPECT_EQ(handles[2] & 0xFF, 0u);  // stolen: in use longest
   EXPECT_NE(handles[2] >> 8, handles[0] >> 8);
-  EXPECT_EQ(manager_->inUseCount, 2u);
-  EXPECT_EQ(manager_->tail->index, 0u);
+  EXPECT_EQ(manager_->inUseList.count, 2u);
+  EXPECT_EQ(manager_->inUseList.tail->index, 0u);
   // No player behind the mask; a file not in memory; out-of-range values.
   EXPECT_EQ(hxsl::MemStreamPlay(&clip_, manager_, 0x4, 0, &request, nullptr), hxsl::kHxslBadArgument);
   hxsl::CHxslStrFile closed;
@@ -102,13 +102,34 @@ TEST_F(MemoryStreamTest, PlaysTakeFreePlayersByMaskAndStealTheOldest) {
   // Setting a position leaves 2D entries alone.
   const hxsl::Vec4 at{1.0f, 2.0f, 3.0f, 0.0f};
   ASSERT_EQ(hxsl::MemStreamSetPosition(manager_, 0, &at), hxsl::kHxslOk);
-  EXPECT_EQ(manager_->head->pending & hxsl::kEntry3DUpdate, 0u);
-  EXPECT_EQ(manager_->head->emitter.position.x, 0.0f);
+  EXPECT_EQ(manager_->inUseList.head->pending & hxsl::kEntry3DUpdate, 0u);
+  EXPECT_EQ(manager_->inUseList.head->emitter.position.x, 0.0f);
   hxsl::MemoryStreamInfo info;
   info.state = 77;
   EXPECT_EQ(hxsl::StreamGetInfo(manager_, 5, &info), hxsl::kHxslBadArgument);
   EXPECT_EQ(info.state, 0u);
   EXPECT_EQ(info.volume, 0.0f);
+}
+
+TEST_F(MemoryStreamTest, VolumeAndPauseReachOnlyThePlayingEntriesInTheMask) {
+  MakeManager(2);
+  hxsl::MemStreamPlayRequest request;
+  ASSERT_EQ(hxsl::MemStreamPlay(&clip_, manager_, 0x1, 0, &request, nullptr), hxsl::kHxslOk);
+  hxsl::MemoryStreamEntry* playing = manager_->inUseList.head;
+  ASSERT_NE(playing, nullptr);
+  const uint32_t before = playing->pending;
+  // Player 1 plays nothing; player 0 is outside the mask.
+  ASSERT_EQ(hxsl::MemStreamSetVolume(manager_, 0x2, 0.5f), hxsl::kHxslOk);
+  ASSERT_EQ(hxsl::MemStreamPause(manager_, 0x2, true), hxsl::kHxslOk);
+  EXPECT_EQ(playing->pending, before);
+  EXPECT_FALSE(playing->pause);
+  ASSERT_EQ(hxsl::MemStreamSetVolume(manager_, 0x1, 0.5f), hxsl::kHxslOk);
+  ASSERT_EQ(hxsl::MemStreamPause(manager_, 0, true), hxsl::kHxslOk);
+  EXPECT_EQ(playing->volume, 0.5f);
+  EXPECT_TRUE(playing->pause);
+  EXPECT_EQ(playing->pending & (hxsl::kEntryVolume | hxsl::kEntryPause), hxsl::kEntryVolume | hxsl::kEntryPause);
+  EXPECT_EQ(hxsl::MemStreamSetVolume(manager_, 0, 1.5f), hxsl::kHxslBadArgument);
+  EXPECT_EQ(hxsl::MemStreamPause(nullptr, 0, true), hxsl::kHxslBadArgument);
 }
 
 TEST_F(MemoryStreamTest, AClipPlaysThroughItsPlayerAndItsEntryIsFreedAfterwards) {
@@ -129,7 +150,7 @@ TEST_F(MemoryStreamTest, AClipPlaysThroughItsPlayerAndItsEntryIsFreedAfterwards)
     capture_.RenderQuanta(2);
     hxsl::StreamGetInfo(manager_, 1, &info);
     started = started || (info.state & 0x3u) == hxsl::kChannelPlaying;  // playing, no longer pending
-    freed = started && manager_->inUseCount == 0;
+    freed = started && manager_->inUseList.count == 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(freed);

@@ -90,7 +90,7 @@ CActDataBase* ExcludedByOwner(CActDataBase* owner, bool ownerHittable) {
   const int32_t kind = status->kind;
   if (IsVehicleKind(kind)) return status->heldLink;
   if (ownerHittable) return nullptr;
-  if (kind >= 67 && kind <= 86) {
+  if (IsCloneKind(kind)) {
     const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(status);
     return clone != nullptr ? clone->Master() : nullptr;
   }

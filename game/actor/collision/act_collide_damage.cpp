@@ -88,11 +88,6 @@ constexpr uint16_t kRowNone16 = 0xFFFF;
 constexpr uint64_t kActionSlowed = uint64_t{0x10} << 32;        // A.hi
 constexpr uint64_t kActionSlowedDowned = uint64_t{0x20} << 32;  // A.hi
 
-bool IsObjectKind(int32_t kind) { return kind >= 107 && kind <= 121; }
-
-// Clones and the other actors that belong to a master (kinds 67..86).
-bool IsCloneKind(int32_t kind) { return kind >= 67 && kind <= 86; }
-
 // The master a clone belongs to; null for another kind or a master gone.
 CActDataBase* CloneMaster(CActDataBase* actor) {
   if (!IsCloneKind(actor->GetStatus()->kind)) return nullptr;

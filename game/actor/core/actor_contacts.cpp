@@ -20,7 +20,6 @@ bool IsNotifyChannel(int32_t channel) { return channel == 2 || channel == 3 || c
 bool IsListChannel(int32_t channel) { return channel >= 6 && channel <= 10; }
 bool IsItemKind(int32_t kind) { return kind >= 122 && kind <= 126; }
 bool IsMountKind(int32_t kind) { return kind == 44 || kind == 46 || kind == 47 || kind == 48 || kind == 90; }
-bool IsObjectKind(int32_t kind) { return kind >= 107 && kind <= 121; }
 bool HasSideBit(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0; }
 
 float Length3(const hxgl::S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }

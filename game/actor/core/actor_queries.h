@@ -65,6 +65,9 @@ CActDataBase* ActorAt(int32_t index);
 inline bool IsUnitKind(int32_t kind) { return kind >= 0 && kind <= 46; }
 inline bool IsVehicleKind(int32_t kind) { return kind == 46 || kind == 47 || kind == 48 || kind == 90; }
 inline bool IsArmsKind(int32_t kind) { return kind == 43 || kind == 44; }
+// Clones and the other actors that belong to a master.
+inline bool IsCloneKind(int32_t kind) { return kind >= 67 && kind <= 86; }
+inline bool IsObjectKind(int32_t kind) { return kind >= 107 && kind <= 121; }
 
 // Arms type 123 -> 0, 126 -> 1, 127 and 130 -> 2, 128 -> 3, else -1.
 int32_t MapArmsType(int32_t armsType);

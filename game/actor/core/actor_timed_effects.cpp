@@ -241,7 +241,7 @@ uint32_t SideModeMask(int32_t sideMode) {
 
 int32_t ActorSideNumber(CActDataBase* actor) {
   const int32_t kind = actor->GetStatus()->kind;
-  if (IsUnitKind(kind) || (kind >= 107 && kind <= 121)) return actor->GetStatus()->GetSide();
+  if (IsUnitKind(kind) || IsObjectKind(kind)) return actor->GetStatus()->GetSide();
   return 2;
 }
 

@@ -211,7 +211,7 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
   if (player && shown && airborne && fallTimer >= kFallFrames &&
       !GetActorServices().isFallEffectExempt(EffectPlayerSlot(status)) &&
       position->Position.y - position->GetGroundHeight() > kFallHeight) {
-    StartEffectKind(this, &effectFlags, kHumanFall, kKindFall, ActorEffectRequest(this));
+    StartEffectKind(this, &effectFlags, kHumanFall, kKindFall);
   } else if (!airborne || !player) {
     StopEffectKind(this, &effectFlags, kHumanFall, kKindFall);
   }
@@ -225,7 +225,7 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
   if (player) {
     const bool awake = status->IsAwake();
     if (awake) {
-      StartEffectKind(this, &effectFlags, kHumanAwake, kKindAwake, ActorEffectRequest(this));
+      StartEffectKind(this, &effectFlags, kHumanAwake, kKindAwake);
       if ((effectFlags & kHumanAwakeAgain) == 0 && action->TestActionState(kStateAwakeAttack) &&
           status->IsAwakeCountOver()) {
         GetActorServices().stopActionEffectKindOfKey(status->index, kKindAwake, 1);

@@ -62,6 +62,11 @@ void StartEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32
   *flags |= bit;
 }
 
+void StartEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_t bit, int32_t kind) {
+  if ((*flags & bit) != 0) return;
+  StartEffectKind(module, flags, bit, kind, ActorEffectRequest(module));
+}
+
 void StopEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_t bit, int32_t kind, int32_t fade) {
   if ((*flags & bit) == 0) return;
   GetActorServices().stopActionEffectKindOfKey(KeyOf(module), kind, fade);
@@ -71,7 +76,7 @@ void StopEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_
 void KeepEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_t bit, int32_t kind, bool on,
                     int32_t fade) {
   if (on) {
-    if ((*flags & bit) == 0) StartEffectKind(module, flags, bit, kind, ActorEffectRequest(module));
+    StartEffectKind(module, flags, bit, kind);
   } else {
     StopEffectKind(module, flags, bit, kind, fade);
   }

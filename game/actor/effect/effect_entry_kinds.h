@@ -37,6 +37,9 @@ ActionEffectRequest ActorEffectRequest(const CActModuleEffectBase* module);
 // exist until the condition ends.
 void StartEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_t bit, int32_t kind,
                      const ActionEffectRequest& request, int32_t bone = -1);
+// As above, placed as ActorEffectRequest places; the request is built only
+// when the entry starts, not on every frame the bit is already set.
+void StartEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_t bit, int32_t kind);
 // Stops the owner's entry of `kind` with `fade` when `bit` is set, and
 // clears the bit.
 void StopEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_t bit, int32_t kind,

@@ -142,17 +142,14 @@ bool CreatePictureRequests() {
 bool ResetPictureRequests(PictureRequests* object) {
   if (object == nullptr) return false;
   PictureLoadState* load = GetPictureLoadState();
-  // 1. Whatever an earlier reset made goes first.
+  // 1. Whatever an earlier reset made goes first (the release also clears
+  // the targets, the load textures and the done marks).
   ReleasePictureRequests(object);
   object->words[0] = object->words[1] = -1;
-  ReleaseLoadTextures(load);
-  for (hxgl::CDX9Texture*& t : object->faceTargets) t = nullptr;
-  for (hxgl::CDX9Texture*& t : object->clothTargets) t = nullptr;
   for (uint32_t b = 0; b < kPictureBuffers; ++b) {
     ClearPictureRequest(&object->face[b]);
     ClearPictureRequest(&object->cloth[b]);
   }
-  ClearDone(object);
   // 2. The lock and the load state.
   bool all = true;
   object->lock = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());

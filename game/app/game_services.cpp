@@ -109,6 +109,14 @@ int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity
   return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
 }
 
+// The render manager's camera view in `slot`, null without the manager or
+// for a slot outside its range.
+const CView* CameraSlot(int64_t slot) {
+  const RenderMgr* manager = GetRenderMgr();
+  if (manager == nullptr || slot < 0 || slot >= kCameraSlotCount) return nullptr;
+  return &manager->cameraSlots[slot];
+}
+
 // --------------------------------------------------------------- the sets
 
 // Built on each install; the libraries keep pointers to them until
@@ -248,18 +256,18 @@ void InstallGameServices(GameSystem* system) {
   g_light = LightServices{};
   g_light.splitViewActive = [] { return IsSplitViewActive(1); };
   g_light.viewEye = [](uint32_t view, float out[3]) {
-    const RenderMgr* manager = GetRenderMgr();
-    if (manager == nullptr || view >= static_cast<uint32_t>(kCameraSlotCount)) return false;
-    const hxgl::S_VECTOR4& eye = manager->cameraSlots[view].params.eye;
+    const CView* slot = CameraSlot(view);
+    if (slot == nullptr) return false;
+    const hxgl::S_VECTOR4& eye = slot->params.eye;
     out[0] = eye.x;
     out[1] = eye.y;
     out[2] = eye.z;
     return true;
   };
   g_light.viewCameraMatrix = [](uint32_t view, hxgl::S_MATRIX44* out) {
-    const RenderMgr* manager = GetRenderMgr();
-    if (manager == nullptr || view >= static_cast<uint32_t>(kCameraSlotCount)) return false;
-    *out = manager->cameraSlots[view].params.view;
+    const CView* slot = CameraSlot(view);
+    if (slot == nullptr) return false;
+    *out = slot->params.view;
     return true;
   };
   g_light.rendererLightContext = [] {
@@ -309,9 +317,9 @@ void InstallGameServices(GameSystem* system) {
   g_actor.isMotionView = &IsMotionViewActive;
   g_actor.isGalleryViewActive = [] { return IsGalleryViewActive(); };
   g_actor.cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
-    const RenderMgr* manager = GetRenderMgr();
-    if (manager == nullptr || out == nullptr || slot < 0 || slot >= kCameraSlotCount) return false;
-    *out = manager->cameraSlots[slot].params.eye;
+    const CView* view = CameraSlot(slot);
+    if (view == nullptr || out == nullptr) return false;
+    *out = view->params.eye;
     return true;
   };
   g_actor.splitViewOn = [] {

@@ -7,20 +7,35 @@
 
 namespace {
 
+// Hands `take`, in index order, every officer the test keeps, until `take`
+// answers false.
+template <typename Keep, typename Take>
+void ForEachKept(Keep keep, Take take) {
+  const OfficerTable* table = GetOfficerTable();
+  if (table == nullptr) return;
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    if (keep(GetOfficerRecord(table, officer)) && !take(officer)) return;
+  }
+}
+
 // Writes, in index order, every officer the test keeps, up to `limit`.
 template <typename Keep>
 int32_t BuildList(int32_t* out, int32_t limit, Keep keep) {
-  const OfficerTable* table = GetOfficerTable();
-  if (table == nullptr || out == nullptr) return 0;
+  if (out == nullptr) return 0;
   int32_t count = 0;
-  for (int32_t officer = 0; officer <= kLastOfficer && count < limit; ++officer) {
-    const OfficerRecord* record = GetOfficerRecord(table, officer);
-    if (keep(record)) out[count++] = officer;
-  }
+  ForEachKept(keep, [out, limit, &count](int32_t officer) {
+    out[count++] = officer;
+    return count < limit;
+  });
   return count;
 }
 
 bool InPlay(const OfficerRecord* record) { return IsOfficerPersonActive(record); }
+
+// Officers with a person whose link is `officer`.
+auto PersonLinkedTo(int32_t officer) {
+  return [officer](const OfficerRecord* r) { return OfficerHasPerson(r) && r->live.link == officer; };
+}
 
 }  // namespace
 
@@ -43,18 +58,15 @@ int32_t ListOfficersInPlayLinkedTo(int32_t* out, int32_t officer) {
 }
 
 int32_t ListOfficersWithLinked(int32_t* out, int32_t officer) {
-  return BuildList(out, kOfficerCount,
-                   [officer](const OfficerRecord* r) { return OfficerHasPerson(r) && r->live.link == officer; });
+  return BuildList(out, kOfficerCount, PersonLinkedTo(officer));
 }
 
 int32_t CountOfficersWithLinked(int32_t officer) {
-  const OfficerTable* table = GetOfficerTable();
-  if (table == nullptr) return 0;
   int32_t count = 0;
-  for (int32_t n = 0; n <= kLastOfficer; ++n) {
-    const OfficerRecord* record = GetOfficerRecord(table, n);
-    count += OfficerHasPerson(record) && record->live.link == officer ? 1 : 0;
-  }
+  ForEachKept(PersonLinkedTo(officer), [&count](int32_t) {
+    ++count;
+    return true;
+  });
   return count;
 }
 

@@ -209,7 +209,7 @@ void CBattleMain::ChangePhase(int32_t requested) {
     ResetForStageSwitch();
     RequestBackRead(0, &StageSwitchJob, nullptr, kBattleJobPriority);
   } else if (to == BattlePhase::MenuExit && was == BattlePhase::Menu) {
-    RequestClearGameModeFlags(0x20u | 0x40u, 0);
+    RequestClearGameModeFlags(kModeMenuRequest, 0);
     if (TestGameModeFlags(0, kModeBTwoPlayerHold)) RequestClearGameModeFlags(0, kModeBTwoPlayerHold);
   }
   SetSceneState(requested);

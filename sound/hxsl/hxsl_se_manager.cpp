@@ -64,11 +64,7 @@ int32_t CHxslSeManager::Place(CHxslDeviceCore* core, const SeSettings& settings,
   if (!SettingsValid(settings)) return kHxslBadArgument;
   core_ = core;
   settings_ = settings;
-  const int32_t result = scheduler_.Init(core, settings, workMemory);
-  if (result != kHxslOk) {
-    scheduler_.Clear();
-    return result;
-  }
+  scheduler_.Init(core, settings, workMemory);
   auto* at = static_cast<uint8_t*>(workMemory) + RoundUp16(impl::se::CSeScheduler::WorkMemorySize(settings));
   slots_ = reinterpret_cast<SeSlot*>(at);
   busy_ = at + RoundUp16(uint64_t{SlotCount()} * sizeof(SeSlot));

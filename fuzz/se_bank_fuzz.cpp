@@ -123,9 +123,7 @@ void PlayEveryCue(const hxsl::SeBankPair& bank) {
   }
   if (hxsl::SeUnregisterBank(p.manager, 0, 0) != 0) Fail("the bank would not go");
   p.Frames(1);
-  for (hxsl::SeSound* s = p.manager->Scheduler().ActiveHead(); s != nullptr; s = s->next) {
-    Fail("a sound outlived its bank");
-  }
+  if (p.manager->Scheduler().ActiveHead() != nullptr) Fail("a sound outlived its bank");
 }
 
 }  // namespace

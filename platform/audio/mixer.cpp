@@ -79,7 +79,7 @@ bool ParseFormat(const uint8_t* raw, Decoder* decoder, std::vector<uint8_t>* byt
       return format.bitsPerSample == 32 && format.blockAlign == format.channels * 4;
     case kFormatAdpcm: {
       decoder->codec = Codec::kAdpcm;
-      if (format.channels > 2 || format.bitsPerSample != 4 || format.extraSize < 4) return false;
+      if (format.bitsPerSample != 4 || format.extraSize < 4) return false;
       AdpcmWaveFormat adpcm;
       std::memcpy(static_cast<void*>(&adpcm), raw, sizeof(WaveFormatEx) + 4);
       if (adpcm.coefficientCount < 1 || adpcm.coefficientCount > 7 ||
@@ -92,13 +92,7 @@ bool ParseFormat(const uint8_t* raw, Decoder* decoder, std::vector<uint8_t>* byt
       decoder->coefficientCount = adpcm.coefficientCount;
       std::copy(adpcm.coefficients, adpcm.coefficients + adpcm.coefficientCount, decoder->coefficients);
       decoder->framesPerBlock = adpcm.samplesPerBlock;
-      // A block holds the header (7 bytes a channel) and the rest as nibbles.
-      const uint32_t header = 7u * format.channels;
-      if (format.blockAlign < header || adpcm.samplesPerBlock < 2 ||
-          (adpcm.samplesPerBlock - 2u) * format.channels > (format.blockAlign - header) * 2u) {
-        return false;
-      }
-      return true;
+      return AdpcmBlockFits(format.channels, format.blockAlign, adpcm.samplesPerBlock);
     }
     default:
       return false;

@@ -64,7 +64,6 @@ class CSoundDevice : public CSafeResource {
 
   IMemoryAllocator* allocator_ = nullptr;
   hxsl::CHxslDeviceCore* core_ = nullptr;
-  uint8_t deviceSlot_ = 0;
   uint8_t ownsCore_ = 0;
   SoundStreamSettings streamSettings_;
   SoundMemoryStreamSettings memoryStreamSettings_;

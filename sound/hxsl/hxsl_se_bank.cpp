@@ -25,9 +25,7 @@ bool CheckWave(const SeWaveInfo& w, uint32_t dataSize) {
   if (w.codec == kSeCodecPcm16) {
     if (w.dataSize % (w.channels * 2) != 0) return false;
   } else if (w.codec == kSeCodecAdpcm) {
-    const uint32_t head = 7u * w.channels;
-    if (w.channels > 2 || w.blockAlign < head || w.samplesPerBlock < 2 ||
-        (w.samplesPerBlock - 2u) * w.channels > (w.blockAlign - head) * 2u || w.dataSize % w.blockAlign != 0) {
+    if (!pf::audio::AdpcmBlockFits(w.channels, w.blockAlign, w.samplesPerBlock) || w.dataSize % w.blockAlign != 0) {
       return false;
     }
   } else {

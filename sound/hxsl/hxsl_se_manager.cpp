@@ -32,8 +32,6 @@ bool UnitVolume(float v) { return v >= 0.0f && v <= 1.0f; }
 
 }  // namespace
 
-// ------------------------------------------------------------------ lists ---
-
 // ---------------------------------------------------------------- manager ---
 
 uint32_t GetSeManagerMemorySize(const SeSettings& s) {
@@ -66,11 +64,7 @@ int32_t CHxslSeManager::Place(CHxslDeviceCore* core, const SeSettings& settings,
   if (!SettingsValid(settings)) return kHxslBadArgument;
   core_ = core;
   settings_ = settings;
-  const int32_t result = scheduler_.Init(core, settings, workMemory);
-  if (result != kHxslOk) {
-    scheduler_.Clear();
-    return result;
-  }
+  scheduler_.Init(core, settings, workMemory);
   auto* at = static_cast<uint8_t*>(workMemory) + RoundUp16(impl::se::CSeScheduler::WorkMemorySize(settings));
   slots_ = reinterpret_cast<SeSlot*>(at);
   busy_ = at + RoundUp16(uint64_t{SlotCount()} * sizeof(SeSlot));
@@ -177,19 +171,15 @@ int32_t SeCreateManager(CHxslDeviceCore* core, void* memory, CHxslSeManager** ou
                         uint32_t size) {
   if (out == nullptr) return kHxslBadArgument;
   *out = nullptr;
+  // The manager and, on a 16-byte boundary behind it, the work memory.
+  static_assert(alignof(CHxslSeManager) <= 16);
   if (memory == nullptr || core == nullptr || settings == nullptr || !SettingsValid(*settings) ||
-      uint64_t{size} < uint64_t{GetSeManagerMemorySize(*settings)} + sizeof(CHxslSeManager) ||
-      reinterpret_cast<uintptr_t>(memory) % alignof(CHxslSeManager) != 0) {
+      reinterpret_cast<uintptr_t>(memory) % 16 != 0 ||
+      uint64_t{size} < RoundUp16(sizeof(CHxslSeManager)) + GetSeManagerMemorySize(*settings)) {
     return kHxslBadArgument;
   }
   auto* manager = new (memory) CHxslSeManager();
   void* work = static_cast<uint8_t*>(memory) + RoundUp16(sizeof(CHxslSeManager));
-  // The work memory starts on a 16-byte boundary behind the manager.
-  if (reinterpret_cast<uintptr_t>(work) % 16 != 0 ||
-      uint64_t{size} < RoundUp16(sizeof(CHxslSeManager)) + GetSeManagerMemorySize(*settings)) {
-    manager->~CHxslSeManager();
-    return kHxslBadArgument;
-  }
   const int32_t result = manager->Init(core, *settings, work);
   if (result != kHxslOk) {
     manager->Shutdown();
@@ -206,7 +196,10 @@ void SeDestroyManager(CHxslSeManager* manager) {
   manager->~CHxslSeManager();
 }
 
-int32_t SeRegisterBank(CHxslSeManager* manager, uint32_t row, uint32_t column, const SeBankPair& bank) {
+namespace {
+
+// Registers bank at row, column, or clears the place when bank is null.
+int32_t ChangeBank(CHxslSeManager* manager, uint32_t row, uint32_t column, const SeBankPair* bank) {
   if (manager == nullptr) return kHxslBadArgument;
   // A bank change stops (and may first start) that bank's sounds, which
   // reaches the engine and the listener: the library lock comes first, as
@@ -214,9 +207,16 @@ int32_t SeRegisterBank(CHxslSeManager* manager, uint32_t row, uint32_t column, c
   pf::os::CScopedLock library(manager->Core()->lock);
   pf::os::CScopedLock guard(manager->Lock());
   manager->ClearCommandsOf(row, column);
-  const int32_t result = manager->Scheduler().RegisterBank(row, column, bank);
+  const int32_t result = bank != nullptr ? manager->Scheduler().RegisterBank(row, column, *bank)
+                                         : manager->Scheduler().ClearBank(row, column);
   manager->CollectFinished();
   return result;
+}
+
+}  // namespace
+
+int32_t SeRegisterBank(CHxslSeManager* manager, uint32_t row, uint32_t column, const SeBankPair& bank) {
+  return ChangeBank(manager, row, column, &bank);
 }
 
 int32_t SeGetBank(CHxslSeManager* manager, SeBankPair* out, uint32_t row, uint32_t column) {
@@ -229,16 +229,7 @@ int32_t SeGetBank(CHxslSeManager* manager, SeBankPair* out, uint32_t row, uint32
 }
 
 int32_t SeUnregisterBank(CHxslSeManager* manager, uint32_t row, uint32_t column) {
-  if (manager == nullptr) return kHxslBadArgument;
-  // A bank change stops (and may first start) that bank's sounds, which
-  // reaches the engine and the listener: the library lock comes first, as
-  // in the frame step, or the two would wait on each other.
-  pf::os::CScopedLock library(manager->Core()->lock);
-  pf::os::CScopedLock guard(manager->Lock());
-  manager->ClearCommandsOf(row, column);
-  const int32_t result = manager->Scheduler().ClearBank(row, column);
-  manager->CollectFinished();
-  return result;
+  return ChangeBank(manager, row, column, nullptr);
 }
 
 int32_t SetManagerVolume(CHxslSeManager* manager, float volume) {

@@ -40,11 +40,7 @@ uint32_t CSeScheduler::WorkMemorySize(const SeSettings& s) {
   return static_cast<uint32_t>(RoundUp16(bytes));
 }
 
-int32_t CSeScheduler::Init(CHxslDeviceCore* core, const SeSettings& s, void* workMemory) {
-  if (s.voices < 1 || s.voices > 128 || s.bankRows < 1 || s.bankRows > 64 || s.banksPerRow < 1 ||
-      s.banksPerRow > 16 || workMemory == nullptr) {
-    return kHxslBadArgument;
-  }
+void CSeScheduler::Init(CHxslDeviceCore* core, const SeSettings& s, void* workMemory) {
   core_ = core;
   voiceCount_ = s.voices;
   rowCount_ = s.bankRows;
@@ -70,7 +66,6 @@ int32_t CSeScheduler::Init(CHxslDeviceCore* core, const SeSettings& s, void* wor
     for (uint32_t b = 0; b < s.banksPerRow; ++b) new (&row->entries[b]) SeBankEntry();
   }
   master_ = SeFadeRamp{};
-  return kHxslOk;
 }
 
 void CSeScheduler::Clear() {

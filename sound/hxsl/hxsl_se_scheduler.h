@@ -43,8 +43,8 @@ class CSeScheduler {
   // array on a 16-byte boundary, rounded up to 16.
   static uint32_t WorkMemorySize(const SeSettings& settings);
 
-  // -5 for settings outside their limits.
-  int32_t Init(CHxslDeviceCore* core, const SeSettings& settings, void* workMemory);
+  // Places the pools; the manager has checked the settings' limits.
+  void Init(CHxslDeviceCore* core, const SeSettings& settings, void* workMemory);
   // Every voice released, every sound freed, pools and counts emptied.
   void Clear();
 

@@ -10,7 +10,6 @@ namespace hxsl {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kQuarterPi = 0.78539816f;
 constexpr float kHalfPi = 1.57079633f;
 constexpr float kMaxRatio = 4.0f;

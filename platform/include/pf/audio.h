@@ -105,6 +105,15 @@ static_assert(sizeof(WaveFormatEx) == 18);
 static_assert(sizeof(WaveFormatExtensible) == 40);
 static_assert(sizeof(AdpcmWaveFormat) == 50);
 
+// Whether an ADPCM block of blockAlign bytes can hold samplesPerBlock frames
+// of mono or stereo: a block holds the header (7 bytes a channel, carrying
+// the first two frames) and the rest as nibbles.
+constexpr bool AdpcmBlockFits(uint32_t channels, uint32_t blockAlign, uint32_t samplesPerBlock) {
+  const uint32_t header = 7u * channels;
+  return channels >= 1 && channels <= 2 && blockAlign >= header && samplesPerBlock >= 2 &&
+         (samplesPerBlock - 2u) * channels <= (blockAlign - header) * 2u;
+}
+
 // The sub-format GUID of an EXTENSIBLE PCM (1) or float (3) format.
 void MakeSubFormat(uint16_t tag, uint8_t out[16]);
 

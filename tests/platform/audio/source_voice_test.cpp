@@ -358,8 +358,13 @@ TEST_F(SourceVoiceTest, AnAdpcmBlockDecodesFromItsHeaderAndNibbles) {
   for (size_t i = 12; i < 22; ++i) EXPECT_FLOAT_EQ(Out(first + i, 0), 32767 / 32768.0f) << i;
   voice->DestroyVoice();
 
-  format.coefficientCount = 8;
+  // One frame more than the 17-byte block's nibbles hold.
   CSourceVoice* none = nullptr;
+  format.samplesPerBlock = 23;
+  EXPECT_EQ(engine_->CreateSourceVoice(&none, &format.format, 0, 2.0f, nullptr, nullptr, nullptr), pf::E_INVALIDARG);
+  format.samplesPerBlock = 22;
+
+  format.coefficientCount = 8;
   EXPECT_EQ(engine_->CreateSourceVoice(&none, &format.format, 0, 2.0f, nullptr, nullptr, nullptr), pf::E_INVALIDARG);
 }
 

@@ -26,7 +26,6 @@ constexpr int32_t kFlagBytesRead = 83;
 const GameProgressCopy* Progress() { return SelectProgressCopy(GetGameProgressData(), false); }
 
 bool IsEditOfficer(int32_t officer) { return officer >= kFirstEditOfficer && officer <= kLastEditOfficer; }
-bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
 bool RealmRunning() { return GetRunningMode() == kRunningModeRealm; }
 
 bool AllFlagBytesHave(int32_t bit) {

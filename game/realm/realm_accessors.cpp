@@ -12,7 +12,6 @@
 
 namespace {
 
-bool IsOfficerIndex(int32_t officer) { return static_cast<uint32_t>(officer) <= static_cast<uint32_t>(kLastOfficer); }
 bool IsInfluenceIndex(int32_t influence) {
   return static_cast<uint32_t>(influence) < static_cast<uint32_t>(kRealmInfluenceCount);
 }
@@ -53,7 +52,7 @@ int32_t CountOfficers(Test test) {
 // ----------------------------------------------------------------- officers
 
 OfficerRecord* GetRealmOfficer(int32_t officer) {
-  if (!IsOfficerIndex(officer)) return nullptr;
+  if (!IsOfficer(officer)) return nullptr;
   return GetOfficerRecord(GetOfficerTable(), officer);
 }
 
@@ -145,7 +144,7 @@ bool IsRulerPosition7(int32_t influence) {
 int32_t FindUnusedInfluence() {
   if (GetInfluenceTable() == nullptr) return -1;
   for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
-    if (!IsOfficerIndex(GetInfluenceRuler(influence))) return influence;
+    if (!IsOfficer(GetInfluenceRuler(influence))) return influence;
   }
   return -1;
 }
@@ -166,12 +165,12 @@ int32_t GetLandHolder(int32_t land) {
 
 void SetLandHolder(int32_t land, int32_t officer) {
   LandRecord* record = Land(land);
-  if (record != nullptr && IsOfficerIndex(officer)) record->rulingOfficer = static_cast<int16_t>(officer);
+  if (record != nullptr && IsOfficer(officer)) record->rulingOfficer = static_cast<int16_t>(officer);
 }
 
 int32_t GetLandHolderInfluence(int32_t land) {
   const int32_t holder = GetLandHolder(land);
-  return IsOfficerIndex(holder) ? GetOfficerInfluence(holder) : -1;
+  return IsOfficer(holder) ? GetOfficerInfluence(holder) : -1;
 }
 
 int32_t GetLandHolderRuler(int32_t land) {
@@ -185,7 +184,7 @@ void SetPlayerOfficer(int32_t officer) { SetRealmPlayerOfficer(GetRealmPlayerRec
 
 int32_t GetPlayerLand() {
   const int32_t officer = GetPlayerOfficerIndex();
-  return IsOfficerIndex(officer) ? GetOfficerLand(officer) : -1;
+  return IsOfficer(officer) ? GetOfficerLand(officer) : -1;
 }
 
 bool IsSecondOfficer(int32_t officer) {
@@ -215,7 +214,7 @@ bool HasPartnerInPlay() {
 bool IsPlayerPartnerOfficer(int32_t officer) {
   for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) {
     const int32_t partner = GetPartnerSlot(slot);
-    if (IsOfficerIndex(partner) && partner == officer) return true;
+    if (IsOfficer(partner) && partner == officer) return true;
   }
   return false;
 }

@@ -23,7 +23,6 @@ uint8_t g_battleSetupFlag = 0;
 
 // ----------------------------------------------------------------- helpers
 bool InRange(int32_t i, int32_t count) { return i >= 0 && i < count; }
-bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
 
 BattleSideHeader* Header(BattleSetup* block, int32_t side) {
   return block != nullptr && InRange(side, kBattleSides) ? &block->sides[side].header : nullptr;

@@ -29,7 +29,6 @@ constexpr int32_t kEquipItemBits = 128;
 constexpr int32_t kRealmSet100Bits = 100;
 constexpr int32_t kRealmSet256Bits = 256;
 
-bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
 
 // Chances (in 100) of the level-up roll raising the first and the second
 // growth value, by growth type 0..2; the third takes the rest.

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kLandCount = 24;
 
-bool IsOfficer(int32_t value) { return value >= 0 && value <= kLastOfficer; }
 
 int16_t OfficerOrNone(int32_t value) { return static_cast<int16_t>(IsOfficer(value) ? value : -1); }
 

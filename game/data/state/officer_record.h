@@ -27,6 +27,8 @@ class CArchive;
 
 inline constexpr int32_t kOfficerCount = 2103;
 inline constexpr int32_t kLastOfficer = kOfficerCount - 1;  // officer ids are 0..kLastOfficer
+// An officer id, 0..kLastOfficer; -1 and anything else name none.
+inline constexpr bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
 inline constexpr int32_t kFirstCreatedOfficer = 850;
 inline constexpr int32_t kLastCreatedOfficer = 2049;
 inline constexpr int32_t kOfficerStyleCount = 4;

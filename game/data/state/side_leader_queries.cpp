@@ -28,7 +28,6 @@ constexpr int32_t kCharacterStatOfOfficers = 7;
 constexpr uint32_t kLandWeight = 500;
 constexpr uint32_t kOfficerWeight = 300;
 
-bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
 
 const OfficerStateBlock* LiveBlock(int32_t officer) {
   return GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), officer));

@@ -46,7 +46,6 @@ constexpr uint32_t kFrameFlagEditScreen = 0x40;
 constexpr uint32_t kGameModeNoPictureReuse = 0x1000;
 
 // Picture load priority on reader 0.
-constexpr uint32_t kPictureLoadPriority = 1;
 
 // Record bytes: a soldier's emblem kind, picture and colour (14, 15, 16);
 // a flag's colour, design, mask, emblem kind, picture and base (6..11).

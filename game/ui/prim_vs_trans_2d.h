@@ -26,7 +26,7 @@ class CPrimVSTrans2D : public CPrim {
 
   // Disabled, fade 1, scale 1, eye height 170, everything else 0, 3D flag
   // clear; the header stays.
-  void Reset();
+  void Reset() override;
 
   // Animation steps over `frame` of `frames` (t = frame / frames; 1 when
   // frames is 0 or less). Each enables the transform.

@@ -580,6 +580,10 @@ int32_t GetCurFrameMessageResult() {
   return frame != nullptr ? frame->CurrentMessageWindow().result : 0;
 }
 
+void ClearCurFrameMessageResult() {
+  if (CFrame* frame = CurrentFrame()) frame->CurrentMessageWindow().result = 0;
+}
+
 int32_t GetCurFrameMessageWaitState() {
   CFrame* frame = CurrentFrame();
   return frame != nullptr ? frame->GetMessageWaitState() : 0;

@@ -219,6 +219,8 @@ int32_t ReleaseCurFrameMessage(bool immediate);       // 1
 void SetCurFrameMessageOwner(int32_t id, bool immediate);
 void SetCurFrameMessageCallback(void* object, CFrame::Callback function);
 int32_t GetCurFrameMessageResult();                   // 0
+// The current message window's result word back to 0 (answer taken).
+void ClearCurFrameMessageResult();
 int32_t GetCurFrameMessageWaitState();                // 0
 int32_t CloseCurFrameMessage(bool immediate);         // 1
 int32_t DropCurFrameMessage(bool immediate);          // 1

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "game/ui/save_load/save_slot_table.h"
+
 namespace pf::os {
 class CFile;
 }
@@ -33,8 +35,6 @@ inline constexpr uint32_t kSaveFileHeaderBytes = 1036;
 inline constexpr uint32_t kSaveFilePrefixBytes = 1032;
 inline constexpr uint32_t kSaveFileMaxPayloadBytes = 1075640;
 inline constexpr uint32_t kSaveFileBufferBytes = kSaveFileHeaderBytes + kSaveFileMaxPayloadBytes;
-inline constexpr int32_t kSaveSlotCount = 30;
-inline constexpr int32_t kSaveSlotNameBytes = 128;
 
 // File job results.
 inline constexpr int32_t kSaveFileOk = 0;
@@ -109,25 +109,8 @@ int32_t ReadSaveFile(int32_t kind, int32_t slot, uint8_t* buffer, uint8_t* paylo
                      bool* present);
 
 // ------------------------------------------------------------------- slots
-struct SaveSlotInfo {
-  uint8_t present;       // the slot's file header was read
-  const char* name;      // the slot's name, or the empty text
-  uint32_t timeLow;      // save time, FILETIME halves
-  uint32_t timeHigh;
-  int32_t year;          // from a realm caption
-  int32_t month;
-  int32_t monthCounter;
-  int32_t rank;          // 0..9, 10 when no rank text matched
-  int32_t mode;          // 0 or 1, 4 when no mode text matched
-  int32_t level;         // 0..5, 6 when no level text matched
-  int32_t slotIndex;     // the slot number (0 for the quick save), -1 when absent
-};
-
-// What the list shows: one record per slot and the slots' names.
-struct SaveSlotTable {
-  SaveSlotInfo slots[kSaveSlotCount];
-  char names[kSaveSlotCount][kSaveSlotNameBytes];
-};
+// The slot records and names (SaveSlotInfo, SaveSlotTable) are the lists'
+// own (save_slot_table.h).
 
 // Clears every slot name.
 void ClearSaveSlotNames(SaveSlotTable* table);

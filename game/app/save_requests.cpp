@@ -125,8 +125,10 @@ bool StartSaveRequest(int32_t kind, SaveRequest* record, int32_t slot, bool sile
   const bool systemMessage = row != nullptr && row->systemMessage;
   record->messageKind = systemMessage ? (silent ? 0 : 4) : (silent ? 2 : 7);
   record->outcome = SAVE_OUTCOME_RUNNING;
+  // The message kind is the manager's operation (0 and 4 write, 2 asks for
+  // a slot first, 7 writes); the table's operation names the save type.
   if (SaveManager* manager = GetSaveManager()) {
-    SaveData::BeginOperation(manager, record->operation, record->messageKind, systemMessage && silent ? 1 : 0);
+    SaveData::BeginOperation(manager, record->messageKind, record->operation, systemMessage && silent ? 1 : 0);
   }
   return true;
 }

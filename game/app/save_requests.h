@@ -4,16 +4,19 @@
 // every start, and the save indicator or busy sign shown while it runs.
 // StepSaveRequest (game/data/save/save_request.h) polls the record.
 //
-// Request kinds, the save-manager operations they start and what runs
-// before:
-//   0  operation 0  the saved progress copy is put back over the live one
-//   1  operation 1  the game state is reset for a load
-//   2  operation 2  the game state is reset for a load
-//   3  operation 3
-//   4  operation 4
-//   5  operation 6
-//   6  operation 7
-// Any other kind starts operation 0.
+// Request kinds, the save type each names (the record's `operation`) and
+// what runs before:
+//   0  type 0  the saved progress copy is put back over the live one
+//   1  type 1  the game state is reset for a load
+//   2  type 2  the game state is reset for a load
+//   3  type 3
+//   4  type 4
+//   5  type 6
+//   6  type 7
+// Any other kind names type 0. The save manager's operation is the
+// record's message kind: for kinds 0, 5 and 6 4 (write, with the
+// indicator) or 0 (write, silent); for the others 7 (write, with the
+// indicator) or 2 (the slot list first, silent).
 //
 // Threads: the thread that steps the screen.
 

@@ -7,15 +7,22 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/app/brightness.h"
+#include "game/app/frame.h"
 #include "game/app/game_settings.h"
+#include "game/app/game_system.h"
 #include "game/app/input_maps.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/save/system_scramble.h"
 #include "game/data/state/system_option_record.h"
+#include "game/ui/shared_ui_records.h"
 
 namespace {
 
 constexpr int32_t kSaveWorkerPriority = 3;
+// The message owner a screen gives the list while it is open, and the
+// owners a screen can have.
+constexpr int32_t kListMessageOwner = 17;
+constexpr int32_t kMessageOwnerLimit = 511;
 constexpr uint32_t kSaveWorkerStack = 0x8000;
 
 // Result codes for the save manager (save_manager.h reads them).
@@ -36,6 +43,10 @@ void CWINSaveLoad() {
 bool IsWriteOperation(int32_t operation) { return operation == 0 || operation == 4 || operation == 7; }
 bool IsReadOperation(int32_t operation) { return operation == 1 || operation == 5 || operation == 8; }
 
+void OnSaveListClosed(void* manager) { static_cast<CWINSaveManager*>(manager)->CloseSaveListWindow(); }
+
+CFrame* CurrentScreen() { return GetGameSystem()->currentFrame.load(std::memory_order_acquire); }
+
 }  // namespace
 
 // -------------------------------------------------------------- its life
@@ -53,6 +64,7 @@ CWINSaveManager::CWINSaveManager() {
 }
 
 CWINSaveManager::~CWINSaveManager() {
+  CloseSaveListWindow();
   StopWorker();
   GetProgramHeap().heap.Free(buffer_);
 }
@@ -64,13 +76,17 @@ void CWINSaveManager::StopWorker() {
 }
 
 void CWINSaveManager::Start(PlatformSaveRequest* request) {
-  // A request not reset yet still owns the worker: it finishes first.
+  // A request not reset yet still owns the worker and maybe the list: it
+  // finishes first.
+  CloseSaveListWindow();
   StopWorker();
   state_ = kSaveStateNone;
   job_.store(SAVE_JOB_NONE, std::memory_order_relaxed);
   result_ = -1;
   slot_ = -1;
   listOpen_ = false;
+  rememberedFocus_ = nullptr;
+  rememberedOwner_ = -1;
   fileResult_.store(kSaveFileOk, std::memory_order_relaxed);
   filePresent_.store(false, std::memory_order_relaxed);
   g_jobOwner.store(this, std::memory_order_release);
@@ -88,11 +104,15 @@ void CWINSaveManager::Start(PlatformSaveRequest* request) {
 }
 
 void CWINSaveManager::Reset(PlatformSaveRequest* request) {
+  // A list still open leaves its screen first: the screen must not keep a
+  // window whose request is gone.
+  CloseSaveListWindow();
   ClearSaveSlotNames(&slots_);
   StopWorker();
   GetProgramHeap().heap.Free(buffer_);
   buffer_ = nullptr;
-  listOpen_ = false;
+  rememberedFocus_ = nullptr;
+  rememberedOwner_ = -1;
   state_ = kSaveStateNone;
   job_.store(SAVE_JOB_NONE, std::memory_order_relaxed);
   result_ = -1;
@@ -186,17 +206,44 @@ bool CWINSaveManager::WaitForFileJob() {
 }
 
 void CWINSaveManager::OpenSaveListWindow() {
-  ScanSaveSlots(request_.type, &slots_);
+  const int32_t type = request_.type;
+  list_.SetUpSaveLoadCtrl(type == 1 || type == 2);
+  SetWindowCallback(&list_, this, &OnSaveListClosed);
+  CFrame* frame = CurrentScreen();
+  rememberedFocus_ = frame != nullptr ? frame->focusWindow : nullptr;
+  ScanSaveSlots(type, &slots_);
+  if (frame != nullptr) {
+    frame->focusWindow = &list_;
+    frame->AttachWindow(&list_);
+    const bool hadOwner = frame->owned != 0;
+    if (hadOwner) rememberedOwner_ = frame->messageOwnerId;
+    frame->SetMessageOwner(kListMessageOwner, hadOwner);
+  }
+  list_.mode = request_.kind == 2 ? kSaveLoadModeSave : kSaveLoadModeLoad;
   listOpen_ = true;
   state_ = 5;
-  // No list window exists yet to choose a slot: it closes at once with the
-  // slot word as it stands.
-  CloseSaveListWindow();
+  // A load list with nothing to load closes inside this call.
+  list_.Open(1, 0, 0);
 }
 
 void CWINSaveManager::CloseSaveListWindow() {
   if (!listOpen_) return;
   listOpen_ = false;
+  list_.Open(0, 0, 0);
+  list_.TearDown();
+  if (CFrame* frame = CurrentScreen()) {
+    frame->focusWindow = rememberedFocus_;
+    frame->DetachWindow(&list_);
+    if (rememberedOwner_ < 0 || rememberedOwner_ > kMessageOwnerLimit) {
+      frame->owned = 0;
+      frame->messageOwnerId = -1;
+      CloseSpeakerPanel();
+    } else {
+      frame->SetMessageOwner(rememberedOwner_, false);
+    }
+  }
+  rememberedFocus_ = nullptr;
+  rememberedOwner_ = -1;
   state_ = 6;
 }
 

@@ -26,10 +26,13 @@
 //   6  the file could not be written; the old file is as it was
 // The loaded payload is applied by the save manager on the main thread.
 //
-// The slot list window is not built yet: opening the list closes it again
-// at once with the slot word as it stands, so a request reaches its file
-// only when the slot word was set before (as the list's selection does),
-// and otherwise ends as cancelled.
+// The slot list (operations 2 and 3) is the manager's CSaveLoadCtrlWindow:
+// state 4 scans the slot headers, makes the list the current screen's
+// focus window (attached to the screen, message owner 17) and opens it;
+// state 5 waits while the player chooses; the list's close (the player
+// chose a slot, which it wrote into the slot word, or left) puts back the
+// screen's focus window and message owner and moves to state 6, which
+// goes on to the file job at the chosen slot or ends cancelled.
 //
 // Threads: Start, IsDone, Reset, the list and the slot word belong to the
 // thread that steps the screen; the file job runs on the worker, which
@@ -42,6 +45,7 @@
 #include "engine/core/threads/worker_thread.h"
 #include "game/app/save_file.h"
 #include "game/data/save/save_request_layer.h"
+#include "game/ui/save_load/save_load_ctrl_window.h"
 
 inline constexpr int32_t kSaveStateNone = -1;
 inline constexpr int32_t kSaveStateEnded = 7;
@@ -73,15 +77,20 @@ class CWINSaveManager final : public ISaveRequestLayer {
   // in the slot list (states 4 to 6), which only the user can end; true
   // otherwise (the request ends on its next steps).
   bool WaitForFileJob();
-  // The list window's close: back to state 6 with the slot word as set.
+  // The list window's close callback: the list closed and torn down, the
+  // screen's focus window and message owner put back, state 6 with the
+  // slot word as the list left it. Nothing while the list is not open.
   void CloseSaveListWindow();
 
   int32_t GetState() const { return state_; }
   int32_t GetResult() const { return result_; }
   int32_t GetOperation() const { return request_.kind; }
   int32_t GetSlot() const { return slot_; }
-  // The list's selection writes the chosen slot here before it closes.
+  // The slot word a direct read or write of a slot kind goes to; the list
+  // writes the chosen slot here before it closes.
   void SetSlot(int32_t slot) { slot_ = slot; }
+  CSaveLoadCtrlWindow& GetListWindow() { return list_; }
+  bool IsListOpen() const { return listOpen_; }
   // The last file job's result (save_file.h) and whether a read found a file.
   int32_t GetFileResult() const { return fileResult_.load(std::memory_order_acquire); }
   bool WasFilePresent() const { return filePresent_.load(std::memory_order_acquire); }
@@ -109,6 +118,11 @@ class CWINSaveManager final : public ISaveRequestLayer {
   std::atomic<int32_t> fileResult_{kSaveFileOk};
   std::atomic<bool> filePresent_{false};
   SaveSlotTable slots_{};
+  // After the slot word and the table it writes and reads.
+  CSaveLoadCtrlWindow list_{&slot_, &slots_};
+  // The screen's focus window and message owner while the list is open.
+  CUIWindow* rememberedFocus_ = nullptr;
+  int32_t rememberedOwner_ = -1;
 };
 
 // The one manager: made at start-up, installed as the save request layer

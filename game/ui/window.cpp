@@ -114,6 +114,75 @@ void CPartWindow::Draw() {
   PushDrawEntry(&closeTransform, &closeTransform + 1, layer);
 }
 
+CCtrlWindow::CCtrlWindow() {
+  for (int32_t& kind : childKind) kind = kCtrlChildFree;
+}
+
+void CCtrlWindow::Update() {
+  if (IsSuspended() || paused != 0) return;
+  OnUpdate();
+  for (CWindow* head : children) {
+    for (CWindow* w = head; w != nullptr; w = w->next) w->Update();
+  }
+}
+
+void CCtrlWindow::Draw() {
+  if (IsSuspended()) return;
+  OnDraw();
+  for (CWindow* head : children) {
+    for (CWindow* w = head; w != nullptr; w = w->next) w->Draw();
+  }
+}
+
+void CCtrlWindow::DrawLate() {
+  if (IsSuspended()) return;
+  OnDrawLate();
+  for (CWindow* head : children) {
+    for (CWindow* w = head; w != nullptr; w = w->next) w->DrawLate();
+  }
+}
+
+void CCtrlWindow::Run() {
+  if (IsSuspended()) return;
+  if (OnInput()) return;
+  if (inputChild != nullptr) inputChild->Run();
+}
+
+int32_t CCtrlWindow::AddChildOfKind(CWindow* window, int32_t kind) {
+  for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
+    if (children[i] != nullptr) continue;
+    children[i] = window;
+    childKind[i] = kind;
+    return i;
+  }
+  return kCtrlChildSlots;
+}
+
+bool CCtrlWindow::IsChild(const CWindow* window) const {
+  for (const CWindow* child : children) {
+    if (child == window) return true;
+  }
+  return false;
+}
+
+void CCtrlWindow::RemoveChild(CWindow* window) {
+  if (window == nullptr) return;
+  for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
+    if (children[i] != window) continue;
+    for (int32_t j = i; j + 1 < kCtrlChildSlots; ++j) {
+      children[j] = children[j + 1];
+      childKind[j] = childKind[j + 1];
+    }
+    children[kCtrlChildSlots - 1] = nullptr;
+    childKind[kCtrlChildSlots - 1] = kCtrlChildFree;
+    return;
+  }
+}
+
+void CCtrlWindow::ClearChildren() {
+  for (CWindow*& child : children) child = nullptr;
+}
+
 // ------------------------------------------------------ chains and callbacks ---
 
 bool IsInChain(const CWindow* head, const CWindow* window) {

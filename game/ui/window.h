@@ -1,18 +1,19 @@
 #pragma once
 // The window bases in their least form: CWindow (chain link and the
 // open/close state that screens rely on), CUIWindow (owner callback pair,
-// focus, the input slots) and CPartWindow (the open/close slide and the dim
-// animation with its draw). The window bases' own work completes them under
-// the same names and slot order.
+// focus, the input slots), CPartWindow (the open/close slide and the dim
+// animation with its draw) and CCtrlWindow (a controller over 20 child
+// entries). The window bases' own work completes them under the same names
+// and slot order.
 //
 // Sections: the classes, chains and callbacks, part-window state, pad
 // dispatch.
 //
 // Virtual slots (numbered as the screens know them): CWindow 1-4 and the
-// open/close pair 13-14; CUIWindow 5-12; CPartWindow 15. Times are ticks of
-// 1/60 s; each update advances by the frame's ticks (1, or 2 at 30 frames
-// per second). All window operations run on the thread that steps the
-// screen.
+// open/close pair 13-14; CUIWindow 5-12; CPartWindow 15; CCtrlWindow's
+// hooks 14-20. Times are ticks of 1/60 s; each update advances by the
+// frame's ticks (1, or 2 at 30 frames per second). All window operations
+// run on the thread that steps the screen.
 
 #include <cstdint>
 
@@ -128,6 +129,62 @@ class CPartWindow : public CUIWindow {
   // before the transform so that the range never takes it in.
   CPrimVSTrans2D closeTransform;
   CPrimVSTrans2D transform;
+};
+
+// A controller window: up to 20 child entries (each may head a chain through
+// `next`), the child that takes its input, and its hooks. It runs its own
+// hook first, then its children; it never deletes a child (children are
+// members or belong to the screen).
+inline constexpr int32_t kCtrlChildSlots = 20;
+// Child kinds.
+inline constexpr int32_t kCtrlChildCtrl = 0;
+inline constexpr int32_t kCtrlChildDominy = 1;
+inline constexpr int32_t kCtrlChildOther = 2;
+inline constexpr int32_t kCtrlChildFree = 3;
+
+class CCtrlWindow : public CUIWindow {
+ public:
+  CCtrlWindow();
+  // Nothing while suspended or paused; else OnUpdate, then every child
+  // entry's chain in entry order.
+  void Update() override;
+  // Nothing while suspended; else OnDraw (OnDrawLate), then every child's
+  // chain. Pausing does not stop drawing.
+  void Draw() override;
+  void DrawLate() override;
+  // Slot 6: swallowed while suspended; else OnInput, and when that did not
+  // take it, the input child's Run.
+  void Run() override;
+
+  virtual void SetUp() {}                          // slot 14: builds the children
+  virtual void TearDown() {}                       // slot 15
+  virtual bool OnInput() { return false; }         // slot 16: true = consumed
+  virtual void OnUpdate() {}                       // slot 17
+  virtual void OnDraw() {}                         // slot 18
+  virtual void OnDrawLate() {}                     // slot 19
+  virtual bool IsSuspended() { return false; }     // slot 20
+
+  // Into the first free entry with its kind; the entry index, or 20 (nothing
+  // stored) when all are taken.
+  int32_t AddCtrlChild(CWindow* window) { return AddChildOfKind(window, kCtrlChildCtrl); }
+  int32_t AddChild(CWindow* window) { return AddChildOfKind(window, kCtrlChildDominy); }
+  int32_t AddOtherChild(CWindow* window) { return AddChildOfKind(window, kCtrlChildOther); }
+  bool IsChild(const CWindow* window) const;
+  // The later entries and their kinds move down one; the last becomes free.
+  // Nothing for a window that is not a child.
+  void RemoveChild(CWindow* window);
+  // Every entry null; the kinds stay (they are read only for set entries).
+  void ClearChildren();
+  void SetInputChild(CUIWindow* window) { inputChild = window; }
+  void ClearInputChild() { inputChild = nullptr; }
+
+  CWindow* children[kCtrlChildSlots] = {};
+  CUIWindow* inputChild = nullptr;
+  int32_t childKind[kCtrlChildSlots];
+  uint8_t paused = 0;
+
+ private:
+  int32_t AddChildOfKind(CWindow* window, int32_t kind);
 };
 
 // ------------------------------------------------------ chains and callbacks ---

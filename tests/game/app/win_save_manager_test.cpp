@@ -1,6 +1,6 @@
 // The save request layer: operations by kind, the worker made and stopped
-// per request, the list path with a slot chosen or not, and what a file job
-// reports to the save manager.
+// per request, the list path (the slot the list chooses, leaving it, the
+// screen it opens over), and what a file job reports to the save manager.
 
 #include "game/app/win_save_manager.h"
 
@@ -12,21 +12,35 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/pad_state_block.h"
+#include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/data/state/system_option_record.h"
 #include "tests/game/app/save_file_world.h"
 
 namespace {
 
+// A screen the list opens over; it draws and steps nothing itself.
+class ScreenUnderList : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
 class WinSaveManagerTest : public SaveFileWorld {
  protected:
   void SetUp() override {
     SaveFileWorld::SetUp();
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
     manager_ = CreateWinSaveManager();
     ASSERT_NE(manager_, nullptr);
   }
   void TearDown() override {
     DestroyWinSaveManager();
+    DestroyPadStateBlock();
     SaveFileWorld::TearDown();
   }
 
@@ -161,38 +175,175 @@ TEST_F(WinSaveManagerTest, ASystemDataReadAppliesTheBrightnessOptionWhenTheOptio
   InitGameSystem(system);
 }
 
-TEST_F(WinSaveManagerTest, TheListPathWritesAtTheChosenSlotOrEndsCancelled) {
-  // A quick save through the list: its slot word goes back to -1 and the
-  // file is the quick save.
+// The list path: the first step opens the list (state 5), the list's
+// choice or leave closes it (state 6), and the request goes on to the file
+// at the chosen slot or ends cancelled.
+TEST_F(WinSaveManagerTest, TheListChoosesTheSlotTheFileJobUses) {
+  struct Case {
+    const char* what;
+    int32_t operation;
+    int32_t type;
+    std::vector<int32_t> present;  // slots with a file before
+    bool choose;                    // else leave
+    int32_t item;                   // chosen list item
+    int32_t result;                 // the result word
+    int32_t slotAfter;              // the slot word once ended
+    const char* written;            // file name the request writes; null: none
+  };
+  const Case cases[] = {
+      {"quick save, new", 2, 2, {}, true, 0, 0, -1, "QuickSave.dat"},
+      {"quick save over the old one", 2, 2, {-1}, true, 1, 0, -1, "QuickSave.dat"},
+      {"realm save, new slot", 2, 1, {0, 1, 2, 3, 4, 5, 6, 8}, true, 0, 0, 7, "DominySave07.dat"},
+      {"realm save, overwrite", 2, 1, {3}, true, 1, 0, 3, "DominySave03.dat"},
+      {"realm save, left", 2, 1, {3}, false, 0, 1, -1, nullptr},
+      {"realm load, left", 3, 1, {3}, false, 0, 1, -1, nullptr},
+  };
   std::vector<uint8_t> payload = Payload(32);
-  Begin(2, 2, &payload);
-  manager_->SetSlot(0);
-  ASSERT_TRUE(Finish());
-  EXPECT_EQ(GetSaveResult(), 0);
-  EXPECT_EQ(manager_->GetSlot(), -1);
-  EXPECT_EQ(ReadAll(PathOf(2, -1)).size(), 32u + kSaveFileHeaderBytes);
-  manager_->Reset(&request_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The quick save has one file; the realm saves one per slot.
+    std::vector<int32_t> slots;
+    if (c.type == 2) {
+      slots.push_back(-1);
+    } else {
+      for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) slots.push_back(slot);
+    }
+    for (int32_t slot : slots) pf::os::DeleteFile(PathOf(c.type, slot).c_str());
+    for (int32_t slot : c.present) {
+      std::vector<uint8_t> old = Payload(32, 9);
+      ASSERT_EQ(WriteSaveFile(c.type, slot, buffer_.data(), old.data(), 32, "Old"), kSaveFileOk);
+    }
+    std::vector<std::vector<uint8_t>> before;
+    for (int32_t slot : slots) before.push_back(ReadAll(PathOf(c.type, slot)));
 
-  // A realm save read back through the list at slot 7.
-  ASSERT_EQ(WriteSaveFile(1, 7, buffer_.data(), payload.data(), 32, "Liu 1190/ 1(1) S523 B46 S14"), kSaveFileOk);
+    Begin(c.operation, c.type, &payload);
+    EXPECT_FALSE(manager_->IsDone(&request_));
+    ASSERT_EQ(manager_->GetState(), 5);
+    CSaveLoadCtrlWindow& list = manager_->GetListWindow();
+    ASSERT_TRUE(list.IsOpen());
+    EXPECT_EQ(list.mode, c.operation == 2 ? kSaveLoadModeSave : kSaveLoadModeLoad);
+    EXPECT_EQ(list.showInfo, 1);  // realm and quick saves show the panel
+    // The list stays open until the player acts.
+    EXPECT_FALSE(manager_->IsDone(&request_));
+    EXPECT_EQ(manager_->GetState(), 5);
+    if (c.operation == 2) {
+      list.OnSaveListEvent(c.choose ? kListEventDecide : kListEventCancel, c.item);
+    } else {
+      list.OnLoadListEvent(c.choose ? kListEventDecide : kListEventCancel, c.item);
+    }
+    EXPECT_EQ(manager_->GetState(), 6);
+    EXPECT_FALSE(list.IsOpen());
+    EXPECT_EQ(list.showInfo, 0);  // torn down
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(GetSaveResult(), c.result);
+    EXPECT_EQ(request_.result, c.result == 0 ? kSaveResultSuccess : kSaveResultNothingDone);
+    EXPECT_EQ(manager_->GetSlot(), c.slotAfter);
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const std::string path = PathOf(c.type, slots[i]);
+      const bool target = c.written != nullptr && path.size() >= std::strlen(c.written) &&
+                          path.compare(path.size() - std::strlen(c.written), std::string::npos, c.written) == 0;
+      if (target) {
+        std::vector<uint8_t> written = ReadAll(path);
+        ASSERT_EQ(written.size(), 32u + kSaveFileHeaderBytes) << path;
+        EXPECT_NE(written, before[i]) << path;
+      } else {
+        EXPECT_EQ(ReadAll(path), before[i]) << path;
+      }
+    }
+    manager_->Reset(&request_);
+  }
+}
+
+TEST_F(WinSaveManagerTest, TheLoadListReadsTheChosenSlotOrLeavesWhenEmpty) {
+  std::vector<uint8_t> stored = Payload(32, 4);
+  ASSERT_EQ(WriteSaveFile(1, 7, buffer_.data(), stored.data(), 32, "Liu 1190/ 1(1) S523 B46 S14"), kSaveFileOk);
   std::vector<uint8_t> loaded(32, 0);
   Begin(3, 1, &loaded);
-  manager_->SetSlot(7);
+  EXPECT_FALSE(manager_->IsDone(&request_));
+  const SaveSlotInfo& first = manager_->GetSlotTable().slots[0];
+  ASSERT_EQ(first.slotIndex, 7);  // the only file, first after the sort
+  EXPECT_STREQ(first.name, "Liu");
+  manager_->GetListWindow().OnLoadListEvent(kListEventDecide, 0);
   ASSERT_TRUE(Finish());
   EXPECT_EQ(request_.result, kSaveResultSuccess);
-  EXPECT_EQ(loaded, payload);
-  EXPECT_EQ(manager_->GetSlotTable().slots[7].present, 1);
-  EXPECT_STREQ(manager_->GetSlotTable().slots[7].name, "Liu");
+  EXPECT_EQ(manager_->GetSlot(), 7);
+  EXPECT_EQ(loaded, stored);
   manager_->Reset(&request_);
 
-  // No slot chosen: cancelled, no file touched.
+  // Nothing to load: the list leaves as it opens; cancelled, no file read.
   pf::os::DeleteFile(PathOf(1, 7).c_str());
-  Begin(2, 1, &payload);
+  std::vector<uint8_t> untouched(32, 0x5A);
+  Begin(3, 1, &untouched);
   ASSERT_TRUE(Finish());
   EXPECT_EQ(GetSaveResult(), 1);
-  EXPECT_EQ(request_.result, kSaveResultNothingDone);
-  for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) EXPECT_FALSE(Exists(PathOf(1, slot))) << slot;
+  EXPECT_EQ(untouched, std::vector<uint8_t>(32, 0x5A));
+  EXPECT_FALSE(manager_->IsListOpen());
   manager_->Reset(&request_);
+}
+
+// While the list is open it is the screen's focus window, attached to the
+// screen, and owns the screen's messages (17); its close gives back what
+// was there.
+TEST_F(WinSaveManagerTest, TheListBorrowsTheScreensFocusAndMessageOwner) {
+  ASSERT_TRUE(CreateSharedMessageRecord());
+  GameSystem* system = GetGameSystem();
+  struct Case {
+    const char* what;
+    bool owned;
+    int32_t owner;
+  };
+  const Case cases[] = {{"owner 5", true, 5}, {"no owner", false, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenUnderList screen;
+    CUIWindow before;
+    screen.focusWindow = &before;
+    if (c.owned) screen.SetMessageOwner(c.owner, true);
+    GetSpeakerPanel()->state = c.owned ? kUiShown : kUiHidden;
+    system->currentFrame.store(&screen);
+
+    std::vector<uint8_t> payload = Payload(16);
+    Begin(2, 1, &payload);
+    EXPECT_FALSE(manager_->IsDone(&request_));
+    CSaveLoadCtrlWindow* list = &manager_->GetListWindow();
+    EXPECT_EQ(screen.focusWindow, list);
+    EXPECT_TRUE(screen.FindWindow(list));
+    EXPECT_EQ(screen.messageOwnerId, 17);
+    EXPECT_EQ(screen.owned, 1);
+
+    // The screen's input step reaches the list: cancel leaves it.
+    GetPadStateBlock()->pads[0].pressed = GetPadStateBlock()->buttonMaskB;
+    screen.DispatchIdleInput();
+    GetPadStateBlock()->pads[0].pressed = 0;
+    EXPECT_EQ(manager_->GetState(), 6);
+    EXPECT_EQ(screen.focusWindow, &before);
+    EXPECT_FALSE(screen.FindWindow(list));
+    EXPECT_EQ(screen.messageOwnerId, c.owner);
+    EXPECT_EQ(screen.owned, c.owned ? 1 : 0);
+    // Without an owner before, the speaker panel is told to go.
+    EXPECT_EQ(GetSpeakerPanel()->state, c.owned ? kUiShown : kUiClosing);
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(GetSaveResult(), 1);
+    manager_->Reset(&request_);
+    system->currentFrame.store(nullptr);
+  }
+  ReleaseSharedMessageRecord();
+}
+
+// A request reset while its list is open takes the list off the screen.
+TEST_F(WinSaveManagerTest, AResetTakesAnOpenListOffTheScreen) {
+  ScreenUnderList screen;
+  GetGameSystem()->currentFrame.store(&screen);
+  std::vector<uint8_t> payload = Payload(16);
+  ASSERT_EQ(WriteSaveFile(2, -1, buffer_.data(), payload.data(), 16, "Q"), kSaveFileOk);
+  Begin(3, 2, &payload);
+  EXPECT_FALSE(manager_->IsDone(&request_));
+  ASSERT_TRUE(manager_->IsListOpen());
+  manager_->Reset(&request_);
+  EXPECT_FALSE(manager_->IsListOpen());
+  EXPECT_FALSE(screen.FindWindow(&manager_->GetListWindow()));
+  EXPECT_EQ(screen.focusWindow, nullptr);
+  GetGameSystem()->currentFrame.store(nullptr);
 }
 
 // The worker is made and stopped per request; a reset while a job may

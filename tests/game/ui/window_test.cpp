@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
@@ -220,6 +222,103 @@ TEST_F(DispatchTest, AnAlreadySelectedWindowCallsTheAfterDecideHandler) {
   first_.flags = 0;
   EXPECT_TRUE(HandleDecideCancel(&first_, &manager_, kDefaultButtonMaskA));
   EXPECT_EQ(after, 1);
+}
+
+// A controller that logs its hooks and its children's calls in order.
+class LoggingChild : public CUIWindow {
+ public:
+  explicit LoggingChild(std::string* log, char name) : log_(log), name_(name) {}
+  void Update() override { *log_ += name_; }
+  void Draw() override { *log_ += static_cast<char>(name_ - 32); }
+  void Run() override { *log_ += '!'; }
+
+ private:
+  std::string* log_;
+  char name_;
+};
+
+class LoggingCtrl : public CCtrlWindow {
+ public:
+  explicit LoggingCtrl(std::string* log) : log_(log) {}
+  void OnUpdate() override { *log_ += 'U'; }
+  void OnDraw() override { *log_ += 'D'; }
+  bool OnInput() override {
+    *log_ += 'I';
+    return consume;
+  }
+  bool IsSuspended() override { return suspended; }
+  bool consume = false;
+  bool suspended = false;
+
+ private:
+  std::string* log_;
+};
+
+TEST(CtrlWindow, ChildEntriesFillInOrderAndCloseUpOnRemoval) {
+  CCtrlWindow ctrl;
+  std::vector<CWindow> windows(kCtrlChildSlots + 1);
+  for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
+    const int32_t kind = i % 3;
+    const int32_t entry = kind == 0 ? ctrl.AddCtrlChild(&windows[i])
+                          : kind == 1 ? ctrl.AddChild(&windows[i])
+                                      : ctrl.AddOtherChild(&windows[i]);
+    EXPECT_EQ(entry, i);
+    EXPECT_EQ(ctrl.childKind[i], kind);
+  }
+  // A full table stores nothing.
+  EXPECT_EQ(ctrl.AddChild(&windows[kCtrlChildSlots]), kCtrlChildSlots);
+  EXPECT_FALSE(ctrl.IsChild(&windows[kCtrlChildSlots]));
+
+  ctrl.RemoveChild(&windows[1]);
+  EXPECT_EQ(ctrl.children[1], &windows[2]);
+  EXPECT_EQ(ctrl.childKind[1], 2);
+  EXPECT_EQ(ctrl.children[kCtrlChildSlots - 1], nullptr);
+  EXPECT_EQ(ctrl.childKind[kCtrlChildSlots - 1], kCtrlChildFree);
+  CWindow stranger;
+  ctrl.RemoveChild(&stranger);
+  ctrl.RemoveChild(nullptr);
+  EXPECT_EQ(ctrl.children[kCtrlChildSlots - 2], &windows[kCtrlChildSlots - 1]);
+  EXPECT_EQ(ctrl.AddChild(&windows[kCtrlChildSlots]), kCtrlChildSlots - 1);
+
+  ctrl.ClearChildren();
+  for (CWindow* child : ctrl.children) EXPECT_EQ(child, nullptr);
+}
+
+TEST(CtrlWindow, HooksRunBeforeTheChildrenAndStopWhileSuspendedOrPaused) {
+  std::string log;
+  LoggingCtrl ctrl(&log);
+  LoggingChild a(&log, 'a'), b(&log, 'b'), c(&log, 'c');
+  ctrl.AddChild(&a);
+  ctrl.AddChild(&c);
+  AppendToChain(&a, &b);  // an entry heads a chain
+  ctrl.Update();
+  ctrl.Draw();
+  EXPECT_EQ(log, "UabcDABC");
+
+  log.clear();
+  ctrl.paused = 1;
+  ctrl.Update();
+  ctrl.Draw();  // pausing does not stop drawing
+  EXPECT_EQ(log, "DABC");
+
+  log.clear();
+  ctrl.paused = 0;
+  ctrl.suspended = true;
+  ctrl.Update();
+  ctrl.Draw();
+  ctrl.Run();
+  EXPECT_EQ(log, "");
+
+  // Input: the hook first; the input child only when the hook left it.
+  ctrl.suspended = false;
+  ctrl.Run();
+  EXPECT_EQ(log, "I");
+  ctrl.SetInputChild(&a);
+  ctrl.Run();
+  EXPECT_EQ(log, "II!");
+  ctrl.consume = true;
+  ctrl.Run();
+  EXPECT_EQ(log, "II!I");
 }
 
 }  // namespace

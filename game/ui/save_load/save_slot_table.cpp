@@ -21,7 +21,7 @@ void ResetSaveSlotHeaders(SaveSlotTable* table) {
 
 void SortSaveSlotHeaders(SaveSlotTable* table) {
   if (table == nullptr) return;
-  std::stable_sort(std::begin(table->slots), std::end(table->slots),
+  std::stable_sort(table->slots, table->slots + kSaveSlotCount,
                    [](const SaveSlotInfo& a, const SaveSlotInfo& b) { return SaveTimeOf(a) > SaveTimeOf(b); });
 }
 

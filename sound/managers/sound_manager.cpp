@@ -1,6 +1,7 @@
 #include "sound/managers/sound_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "engine/core/memory/alloc_tag.h"
@@ -19,6 +20,8 @@ namespace {
 // Created and released on the main thread around the frame-step loop,
 // read by the stepping thread in between.
 CSoundManager* g_manager = nullptr;
+// Raised by any thread, taken by the frame update.
+std::atomic<bool> g_volumeRequest{false};
 
 constexpr int32_t kOptionVolumeMax = 15;
 enum OptionVolumeChannel : int32_t { kBgmChannel = 0, kSeChannel = 1, kVoiceChannel = 2 };
@@ -121,6 +124,7 @@ void LoadSoundManagersInitialData() {
 
 void UpdateSoundManagers() {
   if (g_manager == nullptr || !g_manager->ready) return;
+  if (g_volumeRequest.exchange(false, std::memory_order_acq_rel)) ApplyVolumeSettings();
   // The music manager's update comes first, with its player.
   if (CSEManager* se = GetSeManager()) se->Update();
   if (CVoiceManager* voice = GetVoiceManager()) voice->Update();
@@ -149,6 +153,8 @@ void ApplyVolumeSettings() {
   // The music volume joins here with the music manager's player.
   SetVoiceVolume(GetVoiceVolumeSetting());
 }
+
+void RequestVolumeSettings() { g_volumeRequest.store(true, std::memory_order_release); }
 
 // ---------------------------------------------------------------- listener ---
 

@@ -93,6 +93,11 @@ float GetVoiceVolumeSetting();
 // manager's (and its library manager's master volume), the music
 // manager's, the voice manager's.
 void ApplyVolumeSettings();
+// Asks for ApplyVolumeSettings at the next frame update: for threads other
+// than the stepping one (the save thread's system-data load), which must
+// not change the managers under the stepping thread's feet. Before the
+// first loading the request waits for it.
+void RequestVolumeSettings();
 
 // ---------------------------------------------------------------- listener ---
 // The listener position; (0, 0, 0, 1) without a sound manager.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/frame_timer.h"
 #include "sound/front_end/sound_in_memory_stream_player.h"
 #include "sound/hxsl/hxsl_se_manager.h"
@@ -54,6 +56,26 @@ TEST_F(SoundManagerTest, OptionVolumesAreClampedToFifteenthsAndReachTheManagers)
   EXPECT_FLOAT_EQ(GetSeVolume(), 0.4f);
   EXPECT_FLOAT_EQ(GetSeManager()->GetLibraryManager()->Scheduler().Master().current, 0.4f);
   EXPECT_FLOAT_EQ(GetVoiceManager()->volume, 0.8f);
+}
+
+// Another thread (the save thread's system-data load) only asks; the
+// volumes change at the next frame update once the layer is ready.
+TEST_F(SoundManagerTest, RequestedVolumesApplyAtTheNextUpdateOnceReady) {
+  ASSERT_TRUE(InitSoundManagers());
+  g_optionVolumes[1] = 3;
+  g_optionVolumes[2] = 9;
+  std::thread other([] { RequestVolumeSettings(); });
+  other.join();
+  EXPECT_FLOAT_EQ(GetSeVolume(), 1.0f);
+  UpdateSoundManagers();
+  EXPECT_FLOAT_EQ(GetSeVolume(), 1.0f) << "not ready yet";
+  LoadSoundManagersInitialData();
+  UpdateSoundManagers();
+  EXPECT_FLOAT_EQ(GetSeVolume(), 0.2f);
+  EXPECT_FLOAT_EQ(GetVoiceManager()->volume, 0.6f);
+  g_optionVolumes[1] = 15;
+  UpdateSoundManagers();
+  EXPECT_FLOAT_EQ(GetSeVolume(), 0.2f) << "one request, one application";
 }
 
 TEST_F(SoundManagerTest, StartUpMakesTheFourManagersAndTheFrameUpdateWaitsForTheFirstLoading) {

@@ -12,6 +12,7 @@
 #include "game/data/save/save_manager.h"
 #include "game/data/save/system_scramble.h"
 #include "game/data/state/system_option_record.h"
+#include "sound/managers/sound_manager.h"
 
 namespace {
 
@@ -259,6 +260,9 @@ void CWINSaveManager::RunReadJob() {
     // The loaded options carry the brightness; the frame loop turns it into
     // the gamma ramp on its next pass.
     if (GetSystemOptionRecord() != nullptr) ApplyBrightnessSetting();
+    // The three option volumes reach the sound managers at the next frame
+    // update, on the stepping thread that uses them.
+    RequestVolumeSettings();
   }
 }
 

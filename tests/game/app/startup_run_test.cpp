@@ -426,9 +426,11 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
 
       {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},
+      {"sound.optionVolume", Differs(sound.optionVolume, soundNone.optionVolume), nullptr},
+      {"sound.gameModeFlags", Differs(sound.gameModeFlags, soundNone.gameModeFlags), nullptr},
 
       {"ui.currentFocusSlot", Differs(ui.currentFocusSlot, uiNone.currentFocusSlot), nullptr},
-      {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), "the sound-effect manager's play"},
+      {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), nullptr},
       {"ui.screenSize", Differs(ui.screenSize, uiNone.screenSize), nullptr},
       {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
       {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), nullptr},

@@ -280,7 +280,8 @@ void CVoiceManager::PauseChannel0(bool pause) {
 void CVoiceManager::StartChannel(int32_t index) {
   VoiceChannel& channel = channels[index];
   hxsl::CHxslMemoryStreamManager* player = PlayerManager();
-  const uint32_t kind = (channel.state & kVoiceAltKind) != 0 ? 6 : 4;
+  // The clip lies at the start of the channel's buffer.
+  constexpr uint32_t kClipOffset = 0;
   if (player != nullptr) {
     if ((channel.state & kVoicePositional) != 0) {
       hxsl::MemStreamPlayRequest3D request;
@@ -292,7 +293,7 @@ void CVoiceManager::StartChannel(int32_t index) {
       request.velocity = channel.velocity;
       request.minDistance = rangeNear;
       request.maxDistance = rangeFar;
-      hxsl::MemStreamPlay3D(&channel.file, player, MaskOf(index), kind, &request, nullptr);
+      hxsl::MemStreamPlay3D(&channel.file, player, MaskOf(index), kClipOffset, &request, nullptr);
     } else {
       hxsl::MemStreamPlayRequest request;
       request.volume = std::clamp(volume * channel.volume * kPlainLevel, 0.0f, 1.0f);
@@ -300,7 +301,7 @@ void CVoiceManager::StartChannel(int32_t index) {
       request.sendLevel = 0.5f;
       request.routeKind = channel.mode == 0 ? kRoutePlainMode0 : kRouteAlternate;
       request.pan = channel.position.x;
-      hxsl::MemStreamPlay(&channel.file, player, MaskOf(index), kind, &request, nullptr);
+      hxsl::MemStreamPlay(&channel.file, player, MaskOf(index), kClipOffset, &request, nullptr);
     }
   }
   // Without a player nothing sounds; the channel retires at the next

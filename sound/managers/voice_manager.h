@@ -14,6 +14,7 @@
 //
 // Everything but the clip read runs on the thread that steps the frame.
 
+#include <atomic>
 #include <cstdint>
 
 #include "game/data/archive/linkdata_container.h"
@@ -130,7 +131,8 @@ class CVoiceManager {
   uint8_t* pendingDest = nullptr;
   uint32_t pendingOffset = 0;
   uint32_t pendingSize = 0;
-  bool pendingCancel = false;
+  // Written by the clip read on the reader thread as well.
+  std::atomic<bool> pendingCancel{false};
   float volume = 1.0f;
 
  private:

@@ -300,6 +300,8 @@ void InstallGameServices(GameSystem* system) {
     return CreateFilteredTexContext(bytes, size);
   };
   g_actor.actorDrawRuns = &InstallActorDrawRuns;
+  g_actor.stopLoopingSound = &StopSeHandle;
+  g_actor.releaseLoopingSound = [](uint32_t handle) { ReleaseSeHandle(handle); };
   // The models reserve their per-frame blocks in the memory of the render
   // queue's block being written, never in one the drawer may be reading:
   // any other block is refused.

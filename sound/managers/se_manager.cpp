@@ -566,6 +566,14 @@ bool StopSe(int32_t handle) {
   return hxsl::SeRelease(manager, static_cast<uint32_t>(handle)) == hxsl::kHxslOk;
 }
 
+int32_t StopSeHandle(uint32_t handle) {
+  return g_manager != nullptr ? hxsl::SeStop(g_manager->GetLibraryManager(), handle) : hxsl::kHxslNotStarted;
+}
+
+int32_t ReleaseSeHandle(uint32_t handle) {
+  return g_manager != nullptr ? hxsl::SeRelease(g_manager->GetLibraryManager(), handle) : hxsl::kHxslNotStarted;
+}
+
 bool IsSePlaying(int32_t handle) {
   if (g_manager == nullptr) return false;
   int32_t status = 0;

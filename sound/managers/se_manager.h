@@ -209,6 +209,10 @@ bool PlayUiSe16();
 bool PlaySystemSe(int32_t id, float volume);
 // Stops and gives up the sound; true when the library took both.
 bool StopSe(int32_t handle);
+// The library's own stop and give-up of a handle, with its answer (0, or
+// -6 for a stale handle; -1 without a manager).
+int32_t StopSeHandle(uint32_t handle);
+int32_t ReleaseSeHandle(uint32_t handle);
 bool IsSePlaying(int32_t handle);
 bool SetSeVolume(int32_t handle, float volume);
 bool SetSePosition(int32_t handle, const hxsl::Vec4& position);

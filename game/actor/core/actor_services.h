@@ -472,7 +472,7 @@ struct ActorServices {
   // actor message queues: nothing is posted.
   void (*postActorMessage)(CActDataBase* target, CActDataBase* sender) = [](CActDataBase*, CActDataBase*) {};
 
-  // ---- sound (awaits the sound library's handle interface)
+  // ---- sound (the sound-effect manager's library handles)
   // Stops a looping sound effect; 0 when it was stopped.
   int32_t (*stopLoopingSound)(uint32_t handle) = [](uint32_t) { return -1; };
   void (*releaseLoopingSound)(uint32_t handle) = [](uint32_t) {};

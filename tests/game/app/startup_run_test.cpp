@@ -339,8 +339,11 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const RenderFrameServices& renderFrame = GetRenderFrameServices();
   const RenderFrameServices renderFrameNone{};
   const ActorServices& actor = GetActorServices();
+  const ActorServices actorNone{};
   return {
       {"actor.actorDrawRuns", actor.actorDrawRuns == &InstallActorDrawRuns, nullptr},
+      {"actor.stopLoopingSound", Differs(actor.stopLoopingSound, actorNone.stopLoopingSound), nullptr},
+      {"actor.releaseLoopingSound", Differs(actor.releaseLoopingSound, actorNone.releaseLoopingSound), nullptr},
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage), nullptr},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},

@@ -100,6 +100,7 @@ TEST_F(SePlaybackTest, WithoutADeviceNoBankLoadsAndNothingPlays) {
   EXPECT_EQ(handle, 0);
   DestroySeManager();
   EXPECT_FALSE(PlayUiSe5()) << "no manager";
+  EXPECT_EQ(StopSeHandle(1), hxsl::kHxslNotStarted);
 }
 
 TEST_F(SePlaybackTest, IdsMapToTheirPositionsAndCues) {
@@ -149,7 +150,11 @@ TEST_F(SePlaybackTest, APlayReachesTheLibraryAndIsReapedWhenItEnds) {
   EXPECT_TRUE(PlaySe(3, &none, 0, 1.0f, 0.0f, 0.0f)) << "in its cool-down";
   EXPECT_EQ(none, 0);
 
-  ASSERT_TRUE(StopSe(handle));
+  // The actors' looping sounds stop and are given up through the handle
+  // calls (a second stop finds the handle stale).
+  ASSERT_EQ(StopSeHandle(static_cast<uint32_t>(handle)), hxsl::kHxslOk);
+  ASSERT_EQ(ReleaseSeHandle(static_cast<uint32_t>(handle)), hxsl::kHxslOk);
+  EXPECT_EQ(StopSeHandle(static_cast<uint32_t>(handle)), hxsl::kHxslBadHandle);
   for (int i = 0; i < 3 && manager_->CountPlaying(3) != 0; ++i) {
     Frame();
     capture_.RenderQuanta(1);

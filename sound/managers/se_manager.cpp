@@ -548,6 +548,42 @@ bool PlayPositionalSe(int32_t id, int32_t* outHandle, const hxsl::Vec4& position
   return g_manager->PlayPositional(request);
 }
 
+namespace {
+
+// The officer sound's id and volume; false outside the banks and cues.
+bool OfficerSound(int32_t bank, int32_t cue, float* volume, int32_t* id) {
+  if (bank < 0 || bank > 238 || cue < 0 || cue >= kSeOfficerCues) return false;
+  *id = kSeOfficerFirst + bank * kSeOfficerCues + cue;
+  if (*id > kSeIdLast) return false;
+  if (bank < 149 || bank > 188) *volume *= 0.8f;
+  return true;
+}
+
+}  // namespace
+
+bool PlayOfficerSe(int32_t officerBank, int32_t cue, float volume, float extra2, float extra1, int32_t* outHandle) {
+  int32_t id = 0;
+  if (g_manager == nullptr || !OfficerSound(officerBank, cue, &volume, &id)) return false;
+  return PlaySe(id, outHandle, 0, volume, extra2, extra1);
+}
+
+bool PlayOfficerSePositional(int32_t officerBank, int32_t cue, const hxsl::Vec4& position, float volume,
+                             float extra1, int32_t* outHandle) {
+  int32_t id = 0;
+  if (g_manager == nullptr || !OfficerSound(officerBank, cue, &volume, &id)) return false;
+  return PlayPositionalSe(id, outHandle, position, volume, extra1);
+}
+
+bool FindVoiceTypeBank(int32_t voiceType) {
+  const int32_t bank = VoiceTypeToBank(voiceType);
+  if (g_manager == nullptr || bank < 0) return false;
+  const int32_t row = bank >= 111 && bank <= 123 ? 5 : 4;
+  for (int32_t column = 0; column < kSeBankColumns; ++column) {
+    if (g_manager->GetBankId(row, column) == bank) return true;
+  }
+  return false;
+}
+
 bool PlayUiSe1() { return PlayUiSe(1); }
 bool PlayUiSe3() { return PlayUiSe(3); }
 bool PlayUiSe5() { return PlayUiSe(5); }

@@ -198,6 +198,13 @@ bool SelectSoundBank(CSEManager* manager, int32_t slot, int32_t index, int32_t b
 bool PlaySe(int32_t id, int32_t* outHandle, int32_t flags, float volume, float extra2, float extra1);
 // A positional sound: factor by id, priority 60, flags 0, velocity zero.
 bool PlayPositionalSe(int32_t id, int32_t* outHandle, const hxsl::Vec4& position, float volume, float extra1);
+// An officer's sound: bank 0..238, cue 0..27 (id 868 + bank x 28 + cue,
+// nothing above 7,559); 0.8 of the volume unless the bank is 149..188.
+bool PlayOfficerSe(int32_t officerBank, int32_t cue, float volume, float extra2, float extra1, int32_t* outHandle);
+bool PlayOfficerSePositional(int32_t officerBank, int32_t cue, const hxsl::Vec4& position, float volume,
+                             float extra1, int32_t* outHandle);
+// Whether the voice type's bank is loaded in its row.
+bool FindVoiceTypeBank(int32_t voiceType);
 // The system sounds: 1 cursor, 3 decide, 5 cancel, 7 refusal, 16; full
 // volume.
 bool PlayUiSe1();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/frame_timer.h"
 #include "sound/front_end/sound_effect_manager.h"
 #include "sound/hxsl/hxsl_se_manager.h"
@@ -191,12 +193,21 @@ TEST_F(SePlaybackTest, PerIdLimitCooldownAndForce) {
   Frame();
   PlaySe(5, &handle, 0, 1.0f, 0.0f, 0.0f);
   EXPECT_NE(handle, 0);
-  // An officer's cue 18 rests for 90 ticks.
+  // An officer's cue 18 rests for 90 ticks; its volume is 0.8 of the
+  // request's and its factor 0.59.
+  EXPECT_FALSE(FindVoiceTypeBank(120));
   ASSERT_TRUE(manager_->LoadBank(5, 0, 119));
+  EXPECT_TRUE(FindVoiceTypeBank(120));
   const int32_t officer = 868 + 120 * 28 + 18;
-  PlaySe(officer, &handle, 0, 1.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(PlayOfficerSe(120, 18, 0.5f, 0.0f, 0.0f, &handle));
   EXPECT_NE(handle, 0);
   EXPECT_EQ(manager_->Cooldown(officer - 3360), 90);
+  const SeVoiceSlot& slot = manager_->Slot(manager_->FindSlot(handle));
+  EXPECT_EQ(slot.id, officer);
+  EXPECT_FLOAT_EQ(slot.volume, 0.4f);
+  EXPECT_FLOAT_EQ(slot.factor, kSeOfficerFactor);
+  EXPECT_FALSE(PlayOfficerSe(239, 0, 1.0f, 0.0f, 0.0f, &handle));
+  EXPECT_FALSE(PlayOfficerSe(120, 28, 1.0f, 0.0f, 0.0f, &handle));
 }
 
 TEST_F(SePlaybackTest, APlainBudgetFullStealsOnlyForProtectedRequests) {
@@ -217,6 +228,33 @@ TEST_F(SePlaybackTest, APlainBudgetFullStealsOnlyForProtectedRequests) {
   Frame();
   ASSERT_TRUE(PlaySe(64, &handle, 0, 1.0f, 0.0f, 0.0f));
   EXPECT_NE(handle, 0);
+}
+
+TEST_F(SePlaybackTest, APositionalBudgetFullStealsTheFarthestUnprotectedVoice) {
+  OpenBanks();
+  const hxsl::Vec4 nowhere{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f};
+  int32_t handle = 0;
+  EXPECT_FALSE(PlayPositionalSe(40, &handle, nowhere, 1.0f, 0.0f)) << "not finite";
+  // 96 voices of ids 18.. (none protected), voice i at x = i; voice 94 is
+  // also 95 out in z, the farthest in the horizontal plane.
+  for (int i = 0; i < kSePositionalBudget; ++i) {
+    const hxsl::Vec4 at{static_cast<float>(i), 0.0f, i == 94 ? 95.0f : 0.0f, 1.0f};
+    ASSERT_TRUE(PlayPositionalSe(18 + i, &handle, at, 1.0f, 0.0f)) << i;
+    ASSERT_NE(handle, 0) << i;
+  }
+  EXPECT_FALSE(PlayPositionalSe(150, &handle, {}, 1.0f, 0.0f)) << "unprotected: no steal";
+  EXPECT_EQ(manager_->CountPlaying(18 + 94), 1);
+  // Protected id 146: the farthest in x and z (voice 94, at (94, 95)) goes.
+  PlayPositionalSe(146, &handle, {}, 1.0f, 0.0f);
+  EXPECT_EQ(manager_->CountPlaying(18 + 94), 0);
+  EXPECT_EQ(manager_->CountPlaying(18 + 95), 1);
+  EXPECT_EQ(manager_->CountPlaying(18), 1);
+  Frame();
+  ASSERT_TRUE(PlayPositionalSe(146, &handle, {}, 1.0f, 0.0f));
+  EXPECT_NE(handle, 0);
+  const SeVoiceSlot& slot = manager_->Slot(manager_->FindSlot(handle));
+  EXPECT_NE(slot.state & kSeSlotPositional, 0u);
+  EXPECT_NE(slot.state & kSeSlotProtected, 0u);
 }
 
 TEST_F(SePlaybackTest, StopAllStopsEveryGroup) {

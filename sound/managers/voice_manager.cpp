@@ -180,6 +180,13 @@ bool CVoiceManager::EntryRange(const VoiceClipRef& clip, uint32_t* offset, uint3
   return true;
 }
 
+bool CVoiceManager::HasVoiceData(int32_t voiceId, int32_t variant) const {
+  VoiceClipRef clip;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  return ResolveVoiceClip(voiceId, variant, &clip) && EntryRange(clip, &offset, &size) && size != 0;
+}
+
 bool CVoiceManager::LoadVoice(int32_t channelIndex, int32_t voiceId, int32_t variant) {
   if (!ValidChannel(channelIndex) || voiceId < 0 || voiceId > kVoicePlayIdLimit ||
       pendingFile < kVoiceNoPendingFile) {
@@ -402,6 +409,19 @@ bool PlayVoice(int32_t channel, int32_t voiceId, int32_t variant, float volume, 
   return true;
 }
 
+bool PlayVoicePositional(int32_t voiceId, const hxsl::Vec4& position, float volume, float extra) {
+  if (g_manager == nullptr || !g_manager->LoadVoice(1, voiceId, 0)) return false;
+  VoiceChannel& channel = g_manager->channels[1];
+  channel.volume = volume;
+  channel.extra = extra;
+  channel.mode = 0;
+  channel.position = position;
+  channel.velocity = hxsl::Vec4{};
+  channel.state = (channel.state & ~(kVoicePaused | kVoicePauseRequested | kVoiceResumeRequested)) |
+                  kVoicePositional | kVoiceParametersSet;
+  return true;
+}
+
 bool PlayVoiceHeld(int32_t voiceId, int32_t variant) {
   if (g_manager == nullptr || !g_manager->LoadVoice(0, voiceId, variant)) return false;
   g_manager->channels[0].state |= kVoiceHeld;
@@ -442,6 +462,28 @@ bool IsVoiceStartPending(int32_t channel) {
   return g_manager != nullptr && ValidChannel(channel) &&
          (g_manager->channels[channel].state & kVoiceStartRequested) != 0;
 }
+
+bool IsVoicePositionalPlaying(int32_t channel) {
+  return IsVoicePlaying(channel) && (g_manager->channels[channel].state & kVoicePositional) != 0;
+}
+
+void CancelVoiceStart(int32_t channel) {
+  if (IsVoiceStartPending(channel)) g_manager->pendingCancel = true;
+}
+
+void SetVoiceChannelPosition(int32_t channel, const hxsl::Vec4& position) {
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  if (!IsVoicePositionalPlaying(channel) || player == nullptr) return;
+  hxsl::MemStreamSetPosition(player, MaskOf(channel), &position);
+}
+
+void PauseVoicePlayer(bool pause) {
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  if (g_manager == nullptr || player == nullptr) return;
+  for (int32_t channel = 0; channel < kVoiceChannels; ++channel) hxsl::MemStreamPause(player, MaskOf(channel), pause);
+}
+
+bool HasVoice(int32_t voiceId) { return g_manager != nullptr && g_manager->HasVoiceData(voiceId, 0); }
 
 uint32_t GetVoiceChannelState(int32_t channel) {
   return g_manager != nullptr && ValidChannel(channel) ? g_manager->channels[channel].state : 0;

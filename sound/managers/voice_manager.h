@@ -123,6 +123,8 @@ class CVoiceManager {
   void PauseChannel0(bool pause);
   bool IsChannelPlaying(int32_t channel) const;
   static bool IsChannelPastLimit(const VoiceChannel& channel);
+  // The id resolves and its entry holds data (the tables say so).
+  bool HasVoiceData(int32_t voiceId, int32_t variant) const;
 
   VoiceChannel channels[kVoiceChannels];
   float rangeNear = 400.0f;
@@ -165,6 +167,9 @@ void LoadVoiceClipJob();
 // (volume, pitch, pan, output mode); true when the load was queued.
 bool PlayVoice(int32_t channel, int32_t voiceId, int32_t variant, float volume, float pan, float extra,
                uint8_t mode);
+// Loads the voice on channel 1 and sets it up as a positional channel at
+// `position` (velocity zero).
+bool PlayVoicePositional(int32_t voiceId, const hxsl::Vec4& position, float volume, float extra);
 // Loads the voice on channel 0 and holds it until StartHeldVoice.
 bool PlayVoiceHeld(int32_t voiceId, int32_t variant);
 void StartHeldVoice(float volume, float pan, float extra);
@@ -175,5 +180,13 @@ void SetVoiceVolume(float volume);
 void SetVoiceChannelVolume(int32_t channel, float volume);
 bool IsVoicePlaying(int32_t channel);
 bool IsVoiceStartPending(int32_t channel);
+bool IsVoicePositionalPlaying(int32_t channel);
+// A start still waiting for its clip is cancelled.
+void CancelVoiceStart(int32_t channel);
+// Moves a playing positional channel.
+void SetVoiceChannelPosition(int32_t channel, const hxsl::Vec4& position);
+// Pauses or resumes both channels' streams, leaving their states alone.
+void PauseVoicePlayer(bool pause);
+bool HasVoice(int32_t voiceId);
 // The channel's state word (0 without a manager or channel).
 uint32_t GetVoiceChannelState(int32_t channel);

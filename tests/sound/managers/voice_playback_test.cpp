@@ -139,6 +139,30 @@ TEST_F(VoicePlaybackTest, EmptyEntriesPlayTheFallbackAndOversizedClipsAreRefused
   EXPECT_FALSE(PlayVoice(0, 23482, 0, 1.0f, 0.0f, 0.0f, 0)) << "its pack table is not loaded";
 }
 
+TEST_F(VoicePlaybackTest, APositionalVoicePlaysOnChannelOneAtItsPlace) {
+  EXPECT_TRUE(HasVoice(1));
+  EXPECT_FALSE(HasVoice(2)) << "its entry is empty";
+  EXPECT_FALSE(HasVoice(23300));
+  const hxsl::Vec4 at{10.0f, 0.0f, 20.0f, 1.0f};
+  ASSERT_TRUE(PlayVoicePositional(0, at, 1.0f, 0.0f));
+  EXPECT_TRUE(IsVoiceStartPending(1));
+  FinishLoadAndUpdate();
+  ASSERT_TRUE(IsVoicePositionalPlaying(1));
+  EXPECT_TRUE(Entry(1).is3D);
+  EXPECT_FLOAT_EQ(Entry(1).emitter.position.z, 20.0f);
+  EXPECT_FLOAT_EQ(Entry(1).emitter.minDistance, 400.0f);
+  SetVoiceChannelPosition(1, {5.0f, 0.0f, 5.0f, 1.0f});
+  EXPECT_NE(Entry(1).pending & hxsl::kEntry3DUpdate, 0u);
+  PauseVoicePlayer(true);
+  EXPECT_TRUE(Entry(1).pause);
+  EXPECT_EQ(GetVoiceChannelState(1) & kVoicePaused, 0u) << "the channel's state is left alone";
+  // A start cancelled before its clip arrived never plays.
+  ASSERT_TRUE(PlayVoice(0, 1, 0, 1.0f, 0.0f, 0.0f, 0));
+  CancelVoiceStart(0);
+  FinishLoadAndUpdate();
+  EXPECT_EQ(manager_->channels[0].voiceId, -1);
+}
+
 TEST_F(VoicePlaybackTest, HeldVoicesWaitAndTwentySecondsCountAsTheEnd) {
   ASSERT_TRUE(PlayVoiceHeld(0, 0));
   EXPECT_NE(GetVoiceChannelState(0) & kVoiceHeld, 0u);

@@ -302,6 +302,8 @@ void InstallGameServices(GameSystem* system) {
   g_actor.actorDrawRuns = &InstallActorDrawRuns;
   g_actor.stopLoopingSound = &StopSeHandle;
   g_actor.releaseLoopingSound = [](uint32_t handle) { ReleaseSeHandle(handle); };
+  g_actor.loadVoiceBank = &AcquireVoiceTypeBank;
+  g_actor.releaseVoiceBank = [](int32_t voiceId) { ReleaseVoiceTypeBank(voiceId); };
   // The models reserve their per-frame blocks in the memory of the render
   // queue's block being written, never in one the drawer may be reading:
   // any other block is refused.

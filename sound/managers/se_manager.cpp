@@ -5,6 +5,7 @@
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/frame_timer.h"
+#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_container.h"
@@ -156,23 +157,53 @@ hxsl::CHxslSeManager* CSEManager::GetLibraryManager() const {
   return effectManager_ != nullptr ? effectManager_->GetLibraryManager() : nullptr;
 }
 
+void CSEManager::SetUpStorage(SeBankStorage& storage, uint32_t bytes) {
+  hxgl::CSoundDevice* device = effectManager_ != nullptr ? effectManager_->GetDevice() : nullptr;
+  if (storage.block != nullptr || device == nullptr) return;
+  storage.block = device->GetAllocator()->AllocAligned(bytes, 16, kGameWorkTag);
+  if (storage.block == nullptr) return;
+  // The heap starts 79 bytes in, rounded down to 16, as the sound arena.
+  const uintptr_t base = reinterpret_cast<uintptr_t>(storage.block);
+  const uintptr_t start = (base + 79) & ~uintptr_t{15};
+  const uint32_t size = static_cast<uint32_t>((base + bytes - start) & ~uintptr_t{15});
+  hxgl::InitBinnedHeap(reinterpret_cast<void*>(start), hxgl::CMemoryAllocator::kAlignmentShift, &storage.heap, size,
+                       hxgl::CMemoryAllocator::kBinShift, hxgl::CMemoryAllocator::kBinCount);
+}
+
 void CSEManager::LoadInitialBanks() {
   for (int32_t bank = 0; bank < static_cast<int32_t>(std::size(kSeIdRanges)); ++bank) {
     LoadBank(kSeIdRanges[bank].row, kSeIdRanges[bank].column, bank);
   }
   LoadBank(3, 1, 10);
-  // The storage of the officer and row-5 banks and their acquisition join
-  // here with the voice-type bank loads.
+  {
+    pf::os::CScopedLock guard(bankLock_);
+    for (int32_t i = 0; i < kSeStorageSlots; ++i) SetUpStorage(row5Banks_[i], i < 8 ? kSeRow5LargeBytes : kSeRow5SmallBytes);
+    for (SeBankStorage& slot : officerBanks_) {
+      SetUpStorage(slot, kSeOfficerBankBytes);
+      slot.Free();
+    }
+  }
+  for (int32_t bank = 111; bank <= 123; ++bank) AcquireBank(bank);
 }
 
 void CSEManager::Shutdown() {
   if (effectManager_ == nullptr) return;
+  pf::os::CScopedLock guard(bankLock_);
   // The engine manager takes back every bank it holds (the library lets go
-  // of their sounds first), then goes.
+  // of their sounds first), then the storage goes, then the manager.
   for (int32_t row = 0; row < kSeBankRows; ++row) {
     for (int32_t column = 0; column < kSeBankColumns; ++column) {
       if (IsBankId(bankIds_[row][column])) effectManager_->UnloadBank(row, column);
       bankIds_[row][column] = -1;
+    }
+  }
+  hxgl::IMemoryAllocator* allocator = effectManager_->GetDevice()->GetAllocator();
+  for (SeBankStorage* storage : {officerBanks_, row5Banks_}) {
+    for (int32_t i = 0; i < kSeStorageSlots; ++i) {
+      if (storage[i].heap.IsSetUp()) storage[i].heap.Detach();
+      if (storage[i].block != nullptr) allocator->Free(storage[i].block);
+      storage[i].block = nullptr;
+      storage[i].Free();
     }
   }
   effectManager_->Release();
@@ -181,52 +212,159 @@ void CSEManager::Shutdown() {
 }
 
 int32_t CSEManager::GetBankId(int32_t row, int32_t column) const {
+  pf::os::CScopedLock guard(bankLock_);
   return IsPosition(row, column) ? bankIds_[row][column] : -1;
 }
 
 bool CSEManager::LoadBank(int32_t row, int32_t column, int32_t bank) {
+  pf::os::CScopedLock guard(bankLock_);
+  return LoadBankLocked(row, column, bank);
+}
+
+namespace {
+
+bool IsOfficerBank(int32_t bank) { return (bank >= 11 && bank <= 110) || (bank >= 124 && bank <= 203); }
+bool IsRow5Bank(int32_t bank) { return bank >= 111 && bank <= 123; }
+bool SlotInUse(const SeBankStorage& slot) { return slot.row >= 0 && slot.row < kSeBankRows; }
+
+}  // namespace
+
+bool CSEManager::LoadBankLocked(int32_t row, int32_t column, int32_t bank) {
   if (!IsPosition(row, column) || !IsBankId(bank)) return false;
   if (bankIds_[row][column] == bank) return true;
-  UnloadBankSlot(row, column);
+  UnloadBankSlotLocked(row, column);
   const int32_t file = GetSoundBankFileId(bank);
   if (file < 0 || effectManager_ == nullptr) return false;
-  LinkDataContainer container;
-  if (!container.Load(file, 0)) return false;
-  // The engine objects copy what they need; the container goes in every
-  // case.
-  bool ok = false;
-  void* headerBytes = container.GetSubFile(0);
-  void* dataBytes = container.GetSubFile(1);
-  if (headerBytes != nullptr && dataBytes != nullptr) {
-    hxgl::CSoundDevice* device = effectManager_->GetDevice();
-    hxgl::CByteArrayInputStream headerStream;
-    hxgl::CByteArrayInputStream dataStream;
-    headerStream.Open(headerBytes, container.GetSubFileSize(0));
-    dataStream.Open(dataBytes, container.GetSubFileSize(1));
-    hxgl::CSoundBankHeaderData* header = hxgl::CSoundBankHeaderData::Create(device, &headerStream, nullptr);
-    hxgl::CSoundBankData* data = hxgl::CSoundBankData::Create(device, &dataStream, nullptr);
-    ok = header != nullptr && data != nullptr && effectManager_->LoadBank(row, column, header, data);
-    if (header != nullptr) header->Release();
-    if (data != nullptr) data->Release();
+  // Storage: row-5 banks their own heap, officer banks the first free
+  // officer slot (claimed now, given back when the load fails), the rest
+  // the device's allocator.
+  hxgl::IMemoryAllocator* storage = nullptr;
+  SeBankStorage* claimed = nullptr;
+  if (IsRow5Bank(bank)) {
+    storage = &row5Banks_[bank - 111].heap;
+  } else if (IsOfficerBank(bank)) {
+    for (SeBankStorage& slot : officerBanks_) {
+      if (!SlotInUse(slot)) {
+        claimed = &slot;
+        break;
+      }
+    }
+    if (claimed == nullptr) return false;
+    claimed->row = row;
+    claimed->column = column;
+    claimed->bankId = bank;
+    claimed->useCount = 1;
+    storage = &claimed->heap;
   }
-  container.Release();
-  if (ok) bankIds_[row][column] = bank;
+  if (storage != nullptr && !static_cast<hxgl::CMemoryAllocator*>(storage)->IsSetUp()) {
+    if (claimed != nullptr) claimed->Free();
+    return false;
+  }
+  LinkDataContainer container;
+  bool ok = false;
+  if (container.Load(file, 0)) {
+    // The engine objects copy what they need; the container goes in every
+    // case.
+    void* headerBytes = container.GetSubFile(0);
+    void* dataBytes = container.GetSubFile(1);
+    if (headerBytes != nullptr && dataBytes != nullptr) {
+      hxgl::CSoundDevice* device = effectManager_->GetDevice();
+      hxgl::CByteArrayInputStream headerStream;
+      hxgl::CByteArrayInputStream dataStream;
+      headerStream.Open(headerBytes, container.GetSubFileSize(0));
+      dataStream.Open(dataBytes, container.GetSubFileSize(1));
+      hxgl::CSoundBankHeaderData* header = hxgl::CSoundBankHeaderData::Create(device, &headerStream, storage);
+      hxgl::CSoundBankData* data = hxgl::CSoundBankData::Create(device, &dataStream, storage);
+      ok = header != nullptr && data != nullptr && effectManager_->LoadBank(row, column, header, data);
+      if (header != nullptr) header->Release();
+      if (data != nullptr) data->Release();
+    }
+    container.Release();
+  }
+  if (ok) {
+    bankIds_[row][column] = bank;
+  } else if (claimed != nullptr) {
+    claimed->Free();
+  }
   return ok;
 }
 
 bool CSEManager::UnloadBankSlot(int32_t row, int32_t column) {
+  pf::os::CScopedLock guard(bankLock_);
+  return UnloadBankSlotLocked(row, column);
+}
+
+bool CSEManager::UnloadBankSlotLocked(int32_t row, int32_t column) {
   if (!IsPosition(row, column) || !IsBankId(bankIds_[row][column]) || effectManager_ == nullptr) return false;
   if (!effectManager_->UnloadBank(row, column)) return false;
   bankIds_[row][column] = -1;
+  for (SeBankStorage& slot : officerBanks_) {
+    if (slot.row == row && slot.column == column) slot.Free();
+  }
   return true;
 }
 
 bool CSEManager::UnloadBankRow(int32_t row) {
-  for (int32_t column = 0; column < kSeBankColumns; ++column) UnloadBankSlot(row, column);
+  pf::os::CScopedLock guard(bankLock_);
+  for (int32_t column = 0; column < kSeBankColumns; ++column) UnloadBankSlotLocked(row, column);
   return true;
 }
 
+bool CSEManager::AcquireBank(int32_t bank) {
+  if (!IsOfficerBank(bank) && !IsRow5Bank(bank)) return false;
+  pf::os::CScopedLock guard(bankLock_);
+  const int32_t row = IsOfficerBank(bank) ? 4 : 5;
+  for (int32_t column = 0; column < kSeBankColumns; ++column) {
+    if (bankIds_[row][column] != bank) continue;
+    if (row == 4) {
+      for (SeBankStorage& slot : officerBanks_) slot.useCount += slot.bankId == bank ? 1 : 0;
+    }
+    return true;
+  }
+  if (row == 4) {
+    bool free = false;
+    for (const SeBankStorage& slot : officerBanks_) free |= slot.block != nullptr && !SlotInUse(slot);
+    if (!free) {
+      // Every slot holds a bank: those nobody uses any more go.
+      bool evicted = false;
+      for (SeBankStorage& slot : officerBanks_) {
+        if (slot.block == nullptr || slot.useCount != 0) continue;
+        if (ReleaseBankLocked(slot.bankId, false)) {
+          slot.Free();
+          evicted = true;
+        }
+      }
+      if (!evicted) return false;
+    }
+  }
+  for (int32_t column = 0; column < kSeBankColumns; ++column) {
+    if (!IsBankId(bankIds_[row][column])) return LoadBankLocked(row, column, bank);
+  }
+  return false;
+}
+
+bool CSEManager::ReleaseBank(int32_t bank, bool deferred) {
+  pf::os::CScopedLock guard(bankLock_);
+  return ReleaseBankLocked(bank, deferred);
+}
+
+bool CSEManager::ReleaseBankLocked(int32_t bank, bool deferred) {
+  if (bank < 0 || bank > kSeBankIdLast) return false;
+  if (IsOfficerBank(bank) && deferred) {
+    for (SeBankStorage& slot : officerBanks_) {
+      if (slot.bankId == bank && slot.useCount > 0) --slot.useCount;
+    }
+    return true;
+  }
+  const int32_t row = IsRow5Bank(bank) ? 5 : 4;
+  for (int32_t column = 0; column < kSeBankColumns; ++column) {
+    if (bankIds_[row][column] == bank) return UnloadBankSlotLocked(row, column);
+  }
+  return false;
+}
+
 bool CSEManager::LookupBank(int32_t id, int32_t* row, int32_t* column, int32_t* cue) const {
+  pf::os::CScopedLock guard(bankLock_);
   if (id == 700) id = 855;
   int32_t r = -1;
   int32_t c = -1;
@@ -689,4 +827,13 @@ float GetSeVolume() { return g_manager != nullptr ? g_manager->volume : 0.0f; }
 
 void UnloadOfficerBanks() {
   if (g_manager != nullptr) g_manager->UnloadBankRow(4);
+}
+
+bool AcquireVoiceTypeBank(int32_t voiceType) {
+  if (g_manager == nullptr || voiceType < 0 || voiceType > 238) return false;
+  return g_manager->AcquireBank(VoiceTypeToBank(voiceType));
+}
+
+bool ReleaseVoiceTypeBank(int32_t voiceType) {
+  return g_manager != nullptr && g_manager->ReleaseBank(VoiceTypeToBank(voiceType), true);
 }

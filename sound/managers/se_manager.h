@@ -11,11 +11,16 @@
 // Sections: SE ids and banks, the manager, the process's manager, free
 // functions.
 //
-// Everything runs on the thread that steps the frame (the manager keeps no
-// lock around its tables).
+// Everything runs on the thread that steps the frame, but for the bank
+// loads of the character loader (on the first background reader while it
+// loads): the bank table and the storage slots change under the manager's
+// bank lock, which lookups take too; it is taken before the library's
+// locks, never while the library holds them.
 
 #include <cstdint>
 
+#include "engine/core/memory/memory_allocator.h"
+#include "pf/os/sync.h"
 #include "sound/hxsl/hxsl_se_manager.h"
 
 namespace hxgl {
@@ -97,6 +102,23 @@ struct SeVoiceSlot {
   }
 };
 
+// Storage of the banks of rows 4 and 5: a block from the sound device with
+// a binned heap over it. An officer slot also says which bank it holds and
+// how many users it has (row -1: free).
+inline constexpr int32_t kSeStorageSlots = 13;
+inline constexpr uint32_t kSeRow5LargeBytes = 937216;   // banks 111..118
+inline constexpr uint32_t kSeRow5SmallBytes = 409856;   // banks 119..123
+inline constexpr uint32_t kSeOfficerBankBytes = 1213696;
+struct SeBankStorage {
+  void* block = nullptr;
+  hxgl::CMemoryAllocator heap;
+  int32_t row = -1;
+  int32_t column = 255;
+  int32_t bankId = -1;
+  int32_t useCount = 0;
+  void Free() { row = -1, column = 255, bankId = -1, useCount = 0; }
+};
+
 // ------------------------------------------------------------- the manager ---
 class CSEManager {
  public:
@@ -112,7 +134,7 @@ class CSEManager {
   // fails, the manager stays without banks and every play fails.
   void Init(hxgl::CSoundDevice* device);
   // The first loading: banks 0..9 at the table's positions, bank 10 at
-  // (3, 1).
+  // (3, 1), the storage of rows 4 and 5, then banks 111..123 into row 5.
   void LoadInitialBanks();
   // Every handed-over bank taken back from the library, then the engine
   // manager dropped.
@@ -133,6 +155,17 @@ class CSEManager {
   bool UnloadBankSlot(int32_t row, int32_t column);
   // UnloadBankSlot for every column of the row. True.
   bool UnloadBankRow(int32_t row);
+  // An officer bank (11..110, 124..203: row 4) or a row-5 bank (111..123)
+  // loaded into the first free column of its row, or one more user of it
+  // when loaded; a full officer storage evicts the banks nobody uses.
+  // False for other banks, a full row or storage, a failed load.
+  bool AcquireBank(int32_t bank);
+  // Deferred, an officer bank only loses a user and stays loaded until its
+  // storage is needed; otherwise the bank is unloaded from its row now.
+  // False for a bank above 204 or one not loaded.
+  bool ReleaseBank(int32_t bank, bool deferred);
+  const SeBankStorage& OfficerStorage(int32_t i) const { return officerBanks_[i]; }
+  const SeBankStorage& Row5Storage(int32_t i) const { return row5Banks_[i]; }
 
   // The bank position and cue of an id; false for an id outside the
   // tables or whose bank is not loaded.
@@ -171,8 +204,17 @@ class CSEManager {
   void StealPlain();
   void StealPositional(const hxsl::Vec4& listener);
 
+  bool LoadBankLocked(int32_t row, int32_t column, int32_t bank);
+  bool UnloadBankSlotLocked(int32_t row, int32_t column);
+  bool ReleaseBankLocked(int32_t bank, bool deferred);
+  void SetUpStorage(SeBankStorage& storage, uint32_t bytes);
+
   hxgl::CSoundEffectManager* effectManager_ = nullptr;
+  // Guards bankIds_ and the storage slots.
+  mutable pf::os::CCriticalSection bankLock_;
   int32_t bankIds_[kSeBankRows][kSeBankColumns];
+  SeBankStorage row5Banks_[kSeStorageSlots];
+  SeBankStorage officerBanks_[kSeStorageSlots];
   SeVoiceSlot voices_[kSeVoiceSlots];
   uint8_t cooldown_[kSeCooldownCount] = {};
 };
@@ -240,3 +282,7 @@ int32_t CountSePlaying(int32_t id);
 float GetSeVolume();
 // Unloads the officer banks (row 4).
 void UnloadOfficerBanks();
+// AcquireBank / deferred ReleaseBank of a voice type's bank (types
+// 0..238).
+bool AcquireVoiceTypeBank(int32_t voiceType);
+bool ReleaseVoiceTypeBank(int32_t voiceType);

@@ -792,8 +792,8 @@ struct ActorServices {
   uint32_t (*frameStepCount)() = []() -> uint32_t { return 1; };
   // ---- the character-resource handlers' neighbours
   // The voice bank of voice id 0..238 loaded, and released, by the sound
-  // manager. Awaits the sound manager's voice banks: without it no bank
-  // loads, so a voice step stays open.
+  // manager. Production: the sound-effect manager's voice-type banks.
+  // Default: no bank loads, so a voice step stays open.
   bool (*loadVoiceBank)(int32_t voiceId) = [](int32_t) { return false; };
   void (*releaseVoiceBank)(int32_t voiceId) = [](int32_t) {};
   // The effect system's shared effect set of weapon type `type` (its key):

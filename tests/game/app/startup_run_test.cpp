@@ -344,6 +344,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"actor.actorDrawRuns", actor.actorDrawRuns == &InstallActorDrawRuns, nullptr},
       {"actor.stopLoopingSound", Differs(actor.stopLoopingSound, actorNone.stopLoopingSound), nullptr},
       {"actor.releaseLoopingSound", Differs(actor.releaseLoopingSound, actorNone.releaseLoopingSound), nullptr},
+      {"actor.loadVoiceBank", Differs(actor.loadVoiceBank, actorNone.loadVoiceBank), nullptr},
+      {"actor.releaseVoiceBank", Differs(actor.releaseVoiceBank, actorNone.releaseVoiceBank), nullptr},
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage), nullptr},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},

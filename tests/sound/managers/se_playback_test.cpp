@@ -105,10 +105,57 @@ TEST_F(SePlaybackTest, WithoutADeviceNoBankLoadsAndNothingPlays) {
   EXPECT_EQ(StopSeHandle(1), hxsl::kHxslNotStarted);
 }
 
+// Officer banks share 13 storage slots: a released one stays loaded until
+// its slot is needed; row-5 banks go at once.
+TEST_F(SePlaybackTest, OfficerBanksAreCountedAndEvictedOnlyWhenUnused) {
+  datawriters::LinkDataArchiveWriter writer;
+  for (int32_t bank = 11; bank <= 25; ++bank) writer.AddStored(30417 + bank, SoundBankFile(28));
+  writer.AddStored(30400 + 119, SoundBankFile(28));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateSeManager());
+  manager_ = GetSeManager();
+  manager_->LoadInitialBanks();
+  for (int32_t i = 0; i < kSeStorageSlots; ++i) {
+    ASSERT_NE(manager_->OfficerStorage(i).block, nullptr);
+    ASSERT_NE(manager_->Row5Storage(i).block, nullptr);
+  }
+  EXPECT_EQ(manager_->GetBankId(5, 0), 119);
+
+  // Voice types 0..12 (banks 11..23) fill the 13 slots; type 0 twice.
+  for (int32_t type = 0; type < kSeStorageSlots; ++type) ASSERT_TRUE(AcquireVoiceTypeBank(type)) << type;
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));
+  EXPECT_EQ(manager_->OfficerStorage(0).bankId, 11);
+  EXPECT_EQ(manager_->OfficerStorage(0).useCount, 2);
+  EXPECT_FALSE(AcquireVoiceTypeBank(13)) << "every slot in use";
+  // Deferred releases keep the banks loaded; the next acquisition evicts
+  // the unused ones only.
+  ASSERT_TRUE(ReleaseVoiceTypeBank(0));
+  ASSERT_TRUE(ReleaseVoiceTypeBank(1));
+  EXPECT_TRUE(FindVoiceTypeBank(1));
+  ASSERT_TRUE(AcquireVoiceTypeBank(13));
+  EXPECT_FALSE(FindVoiceTypeBank(1)) << "unused: evicted";
+  EXPECT_TRUE(FindVoiceTypeBank(0)) << "still one user";
+  EXPECT_TRUE(FindVoiceTypeBank(13));
+  int32_t handle = 0;
+  ASSERT_TRUE(PlayOfficerSe(13, 2, 1.0f, 0.0f, 0.0f, &handle));
+  EXPECT_NE(handle, 0) << "the bank in its officer storage plays";
+
+  // A row-5 bank goes at once.
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_FALSE(FindVoiceTypeBank(120));
+  EXPECT_FALSE(manager_->ReleaseBank(119, false)) << "not loaded any more";
+  EXPECT_FALSE(manager_->AcquireBank(5)) << "not an officer or row-5 bank";
+  UnloadOfficerBanks();
+  for (int32_t i = 0; i < kSeStorageSlots; ++i) EXPECT_EQ(manager_->OfficerStorage(i).row, -1);
+}
+
 TEST_F(SePlaybackTest, IdsMapToTheirPositionsAndCues) {
   OpenBanks();
   ASSERT_TRUE(manager_->LoadBank(6, 0, 0));  // ids 701..828 read row 6
-  ASSERT_TRUE(manager_->LoadBank(5, 3, 119));
+  // The first loading acquired bank 119 (the only row-5 bank present) into
+  // the first free column of row 5.
+  ASSERT_EQ(manager_->GetBankId(5, 0), 119);
   struct Case {
     int32_t id, row, column, cue;  // row -1: no position
   };
@@ -116,7 +163,7 @@ TEST_F(SePlaybackTest, IdsMapToTheirPositionsAndCues) {
       {0, 0, 0, 0},       {17, 0, 0, 17},     {18, 1, 0, 0},    {145, 1, 0, 127}, {146, 1, 1, 0},
       {362, 2, 0, 88},    {573, 2, 6, 0},     {699, 2, 6, 126}, {700, 3, 1, 26},  {701, 6, 0, 0},
       {828, 6, 0, 127},   {829, 3, 1, 0},     {867, 3, 1, 38},
-      {868 + 120 * 28 + 5, 5, 3, 5},           // voice type 120 -> bank 119 in row 5
+      {868 + 120 * 28 + 5, 5, 0, 5},           // voice type 120 -> bank 119 in row 5
       {868 + 121 * 28, -1, 0, 0},              // its bank is not loaded
       {868 + 110 * 28, -1, 0, 0},              // a voice type without a bank
       {-1, -1, 0, 0},     {7560, -1, 0, 0}};
@@ -195,9 +242,8 @@ TEST_F(SePlaybackTest, PerIdLimitCooldownAndForce) {
   EXPECT_NE(handle, 0);
   // An officer's cue 18 rests for 90 ticks; its volume is 0.8 of the
   // request's and its factor 0.59.
-  EXPECT_FALSE(FindVoiceTypeBank(120));
-  ASSERT_TRUE(manager_->LoadBank(5, 0, 119));
   EXPECT_TRUE(FindVoiceTypeBank(120));
+  EXPECT_FALSE(FindVoiceTypeBank(121));
   const int32_t officer = 868 + 120 * 28 + 18;
   ASSERT_TRUE(PlayOfficerSe(120, 18, 0.5f, 0.0f, 0.0f, &handle));
   EXPECT_NE(handle, 0);

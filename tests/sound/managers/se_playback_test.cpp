@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 #include "engine/core/frame_timer.h"
 #include "sound/front_end/sound_effect_manager.h"
@@ -148,6 +150,30 @@ TEST_F(SePlaybackTest, OfficerBanksAreCountedAndEvictedOnlyWhenUnused) {
   EXPECT_FALSE(manager_->AcquireBank(5)) << "not an officer or row-5 bank";
   UnloadOfficerBanks();
   for (int32_t i = 0; i < kSeStorageSlots; ++i) EXPECT_EQ(manager_->OfficerStorage(i).row, -1);
+}
+
+// The character loader acquires and releases banks on its reader thread
+// while the stepping thread plays and updates.
+TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {
+  OpenBanks();
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    for (int i = 0; i < 20; ++i) {
+      AcquireVoiceTypeBank(120);
+      ReleaseVoiceTypeBank(120);
+    }
+    done = true;
+  });
+  int32_t rounds = 0;
+  while (!done || rounds < 5) {
+    PlayOfficerSe(120, rounds % 28, 1.0f, 0.0f, 0.0f, nullptr);
+    PlaySe(18 + rounds % 100, nullptr, kSeNoCooldown, 1.0f, 0.0f, 0.0f);
+    Frame();
+    ++rounds;
+  }
+  loader.join();
+  EXPECT_FALSE(FindVoiceTypeBank(120));
+  EXPECT_EQ(manager_->GetBankId(0, 0), 0);
 }
 
 TEST_F(SePlaybackTest, IdsMapToTheirPositionsAndCues) {

@@ -7,11 +7,14 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/game_system.h"
+#include "game/app/graphics_startup.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_text.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
 
 namespace {
 
@@ -128,14 +131,28 @@ uint64_t CFrame::GetPictureCount() {
   return count;
 }
 
+namespace {
+
+// A screen that ends by a soft reset or a quit silences everything at
+// once: every sound-effect group and both voice channels (the music's two
+// tracks stop here too with the music manager's player), then one
+// sound-library frame so the stops take effect now.
+void StopAllSounds() {
+  StopAllSe();
+  StopAllVoices();
+  StepSoundDevice();
+}
+
+}  // namespace
+
 bool CFrame::CheckEnd() {
-  // The music, sound-effect and voice stops before a soft reset or quit
-  // join here with the sound managers' stop operations.
   if (softResetAllowed != 0 && IsCombinationLatched(GetPadStateBlock())) {
+    StopAllSounds();
     resultCode.store(kFrameSoftReset);
     return true;
   }
   if (GetGameSystem()->IsQuitting()) {
+    StopAllSounds();
     resultCode.store(kFrameQuit);
     return true;
   }

@@ -13,6 +13,7 @@
 #include "game/app/game_system.h"
 #include "game/app/gameflow.h"
 #include "game/app/graphics_startup.h"
+#include "sound/managers/sound_manager.h"
 #include "game/app/main_window.h"
 #include "game/app/window_mode.h"
 #include "game/data/archive/back_readers.h"
@@ -243,8 +244,7 @@ bool FrameStep(GameSystem* system) {
   frame->UpdateStep();
   FrameDrawStep(frame);
   UpdateAchievements();
-  // The music, sound-effect-side and voice managers' per-frame updates join
-  // here with their subsystems.
+  UpdateSoundManagers();
   if (frame->CanStep(true)) {
     if (frame->resumedFromAsync != 0) {
       // The worker's last picture was shown already; this pass neither

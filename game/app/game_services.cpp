@@ -58,6 +58,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
@@ -189,6 +190,8 @@ void InstallGameServices(GameSystem* system) {
 
   g_sound = SoundManagersServices{};
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
+  g_sound.optionVolume = &GetSettingsVolume;
+  g_sound.gameModeFlags = &TestGameModeFlags;
 
   // The game mode's set waits for its owner (the battle scene); it is in
   // place so that the owner only fills members.
@@ -241,6 +244,7 @@ void InstallGameServices(GameSystem* system) {
   };
 
   InstallSoundManagersServices(&g_sound);
+  g_ui.playSystemSe = [](int32_t id, float volume) { PlaySystemSe(id, volume); };
   InstallUiServices(&g_ui);
   // The residence turn starts the exchange fetches of the user-storage
   // manager.
@@ -296,6 +300,10 @@ void InstallGameServices(GameSystem* system) {
     return CreateFilteredTexContext(bytes, size);
   };
   g_actor.actorDrawRuns = &InstallActorDrawRuns;
+  g_actor.stopLoopingSound = &StopSeHandle;
+  g_actor.releaseLoopingSound = [](uint32_t handle) { ReleaseSeHandle(handle); };
+  g_actor.loadVoiceBank = &AcquireVoiceTypeBank;
+  g_actor.releaseVoiceBank = [](int32_t voiceId) { ReleaseVoiceTypeBank(voiceId); };
   // The models reserve their per-frame blocks in the memory of the render
   // queue's block being written, never in one the drawer may be reading:
   // any other block is refused.

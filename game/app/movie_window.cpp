@@ -7,6 +7,7 @@
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
+#include "sound/managers/se_manager.h"
 #include "game/app/movie_player.h"
 #include "game/app/video_texture_renderer.h"
 #include "game/data/tables/text_tables.h"
@@ -95,8 +96,8 @@ void CMovieWindow::Update() {
           PauseMovie();
           state = MOVIE_WINDOW_PAUSED;
         } else if (skippable != 0) {
-          // The skip sound (effect 5) joins here once the sound-effect
-          // player exists; the step makes it sound at once.
+          // The step makes the skip sound sound at once.
+          PlaySe(5, nullptr, 0, 1.0f, 0.0f, 0.0f);
           StepSoundDevice();
           CloseMovie();
           state = MOVIE_WINDOW_ENDED;

@@ -57,6 +57,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
 #include "pf/pf.h"
+#include "sound/managers/sound_manager.h"
 #include "sound/managers/sound_managers.h"
 
 // ----------------------------------------------- problems a user must fix ---
@@ -357,7 +358,9 @@ StartupChain MakeStartupChain() {
       {"LoadMasterData", &RunLoadMasterData},
       // Without room the achievement tracker stays inert.
       {"CreateAchievementProgressBlock", &CallStep<&CreateAchievementProgressBlock>, kIgnored},
-      // The sound managers' first loading joins here with its subsystem.
+      // The music table's load joins this step with the music manager's
+      // player; from here on the frame step updates the sound managers.
+      {"LoadSoundManagers", &CallStep<&LoadSoundManagersInitialData>},
       {"LoadMessageTables", &LoadMessageTables, kIgnored},
       // The actor resource set with its tables; a missing table file leaves
       // its part empty (no resource answers for it).

@@ -15,6 +15,7 @@
 #include "game/data/save/system_scramble.h"
 #include "game/data/state/system_option_record.h"
 #include "game/ui/shared_ui_records.h"
+#include "sound/managers/sound_manager.h"
 
 namespace {
 
@@ -306,6 +307,9 @@ void CWINSaveManager::RunReadJob() {
     // The loaded options carry the brightness; the frame loop turns it into
     // the gamma ramp on its next pass.
     if (GetSystemOptionRecord() != nullptr) ApplyBrightnessSetting();
+    // The three option volumes reach the sound managers at the next frame
+    // update, on the stepping thread that uses them.
+    RequestVolumeSettings();
   }
 }
 

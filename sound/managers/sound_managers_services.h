@@ -1,6 +1,7 @@
 #pragma once
 // SoundManagersServices: what the game's sound managers ask of the layers
-// above them: which additional-content items are registered. The shell
+// above them: which additional-content items are registered, the option
+// volumes of the settings block and the game-mode flags. The shell
 // installs the set once at start-up (InstallGameServices) and removes it at
 // shutdown; tests install fakes through ScopedServices
 // (tests/support/scoped_services.h).
@@ -16,6 +17,14 @@ struct SoundManagersServices {
   // additional-content registry (it answers only while it runs). Default:
   // no item is registered.
   DlcItemQuery isItemRegistered = [](uint32_t) { return false; };
+  // An option volume of the settings block as stored (channel 0 music,
+  // 1 sound effects, 2 voices; meant to be 0..15, read clamped).
+  // Production: the settings block. Default: 15, the settings' default.
+  int32_t (*optionVolume)(int32_t channel) = [](int32_t) { return 15; };
+  // The game-mode state's flag words: true when (a & A) | (b & B) is not 0.
+  // The sound-effect manager plays only interface and officer sounds
+  // while A has 8. Production: TestGameModeFlags. Default: no flag set.
+  bool (*gameModeFlags)(uint32_t a, uint32_t b) = [](uint32_t, uint32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

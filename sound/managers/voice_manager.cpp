@@ -1,18 +1,150 @@
 #include "sound/managers/voice_manager.h"
 
-#include "engine/core/memory/program_heap.h"
-#include "sound/managers/dlc_item_query.h"
+#include <algorithm>
 
-// Sections: the manager, the process's manager.
+#include "engine/core/frame_timer.h"
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/archive/linkdata_archive.h"
+#include "sound/front_end/sound_device.h"
+#include "sound/front_end/sound_in_memory_stream_player.h"
+#include "sound/hxsl/hxsl_memory_stream_manager.h"
+#include "sound/managers/dlc_item_query.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/sound_manager.h"
+
+// Sections: voice ids, the manager (tables, loads, channels, the frame
+// update), the process's manager, free functions.
 
 namespace {
+
 CVoiceManager* g_manager = nullptr;
+
+// The consecutive ranges of the linear index r: {first r, count}. Ranges
+// 0..17 are the base voice files, 18..24 the seven blocks of the packs.
+struct VoiceRange {
+  int32_t first;
+  int32_t count;
+};
+constexpr VoiceRange kVoiceRanges[] = {
+    {0, 3003},     {3003, 1729},  {4732, 637},   {5369, 819},   {6188, 455},   {6643, 7189},  {13832, 2275},
+    {16107, 3960}, {20067, 2280}, {22347, 840},  {23187, 1080}, {24267, 600},  {24867, 9480}, {34347, 3000},
+    {37347, 86},   {37433, 25},   {37458, 62},   {37520, 100},  {37620, 3960}, {41580, 2280}, {43860, 840},
+    {44700, 1080}, {45780, 600},  {46380, 9480}, {55860, 3000}};
+
+// The pack blocks: first id and cues per pack; the pack file's sections.
+struct PackBlock {
+  int32_t first;
+  int32_t cues;
+  int32_t sectionStart;
+  int32_t sectionSize;
+};
+constexpr PackBlock kPackBlocks[] = {{23482, 33, 0, 99},   {24802, 19, 99, 57},  {25562, 7, 156, 21},
+                                     {25842, 9, 177, 27},  {26202, 5, 204, 15},  {26402, 79, 219, 237},
+                                     {29562, 25, 456, 75}};
+constexpr int32_t kPackIdFirst = 23482;
+constexpr int32_t kPackIdLast = 30561;
+
+// Channel masks of the stream player: channel 0 plays on player 0, 1 on 1.
+uint32_t MaskOf(int32_t channel) { return 1u << channel; }
+
+// The output kinds of the stream requests (the library's route kinds).
+constexpr uint8_t kRoutePlainMode0 = 1;
+constexpr uint8_t kRouteAlternate = 2;
+constexpr uint8_t kRoutePositionalMode0 = 3;
+// The voice levels of plain and positional channels.
+constexpr float kPlainLevel = 0.596f;
+constexpr float kPositionalLevel = 0.59f;
+
+hxsl::CHxslMemoryStreamManager* PlayerManager() {
+  hxgl::CSoundInMemoryStreamPlayer* player = GetVoicePlayer();
+  return player != nullptr ? player->GetLibraryManager() : nullptr;
+}
+
+bool ValidChannel(int32_t channel) { return channel >= 0 && channel < kVoiceChannels; }
+
+int32_t Ticks() { return std::max(1, GetCurrentTicksPerFrame()); }
+
 }  // namespace
+
+// ---------------------------------------------------------------- voice ids ---
+
+bool ResolveVoiceClip(int32_t id, int32_t variant, VoiceClipRef* out) {
+  if (id < 0 || id > kVoiceIdLast || variant < 0 || variant > 2) return false;
+  int32_t r;
+  if (id <= 16106) {
+    r = id;
+  } else if (id <= 23186) {
+    r = 3 * id - 32214 + variant;
+  } else if (id <= 23297) {
+    r = id + 14160;
+  } else if (id <= 23319) {
+    return false;
+  } else if (id <= 23481) {
+    r = id + 14138;
+  } else {
+    r = 3 * id - 32826 + variant;
+  }
+  if (id >= kPackIdFirst && id <= kPackIdLast) {
+    for (const PackBlock& block : kPackBlocks) {
+      const int32_t next = &block == &kPackBlocks[std::size(kPackBlocks) - 1] ? kPackIdLast + 1 : (&block)[1].first;
+      if (id >= next) continue;
+      const int32_t pack = (id - block.first) / block.cues;
+      const int32_t cue = (id - block.first) % block.cues;
+      const int32_t inSection = variant + 3 * cue;
+      if (inSection >= block.sectionSize) return false;
+      *out = VoiceClipRef{kVoicePackFirstFile + pack, block.sectionStart + inSection, true};
+      return true;
+    }
+    return false;
+  }
+  for (int32_t i = 0; i < kVoiceTableCount; ++i) {
+    if (r >= kVoiceRanges[i].first && r < kVoiceRanges[i].first + kVoiceRanges[i].count) {
+      *out = VoiceClipRef{kVoiceFirstFile + i, r - kVoiceRanges[i].first, false};
+      return true;
+    }
+  }
+  return false;
+}
 
 // ------------------------------------------------------------- the manager ---
 
-CVoiceManager::~CVoiceManager() {
+CVoiceManager::~CVoiceManager() { Shutdown(); }
+
+void CVoiceManager::Init() {
+  hxgl::CSoundDevice* device = hxgl::GetCurrentSoundDevice();
+  hxgl::IMemoryAllocator* allocator = device != nullptr ? device->GetAllocator() : nullptr;
+  for (VoiceChannel& channel : channels) {
+    if (allocator == nullptr) break;
+    channel.buffer = static_cast<uint8_t*>(allocator->AllocAligned(kVoiceClipBytes, 16, kGameWorkTag));
+    if (channel.buffer == nullptr) break;
+    if (channel.file.OpenMemory(channel.buffer, kVoiceClipBytes) != 0) break;
+  }
+  pendingFile = kVoiceNoPendingFile;
+}
+
+void CVoiceManager::LoadVoiceTables() {
+  hxgl::CMemoryAllocator* arena = GetSoundArenaAllocator();
+  if (arena == nullptr || !arena->IsSetUp()) return;
+  for (int32_t i = 0; i < kVoiceTableCount; ++i) {
+    if (tables_[i].IsLoaded()) continue;
+    if (!tables_[i].LoadOffsetTable(kVoiceFirstFile + i, arena)) return;
+  }
+}
+
+void CVoiceManager::Shutdown() {
   for (LinkDataContainer& pack : packs_) pack.Release();
+  for (LinkDataContainer& table : tables_) table.Release();
+  hxgl::CSoundDevice* device = hxgl::GetCurrentSoundDevice();
+  for (VoiceChannel& channel : channels) {
+    if (hxsl::CHxslMemoryStreamManager* player = PlayerManager()) {
+      hxsl::MemStreamStop(player, MaskOf(static_cast<int32_t>(&channel - channels)), 0);
+    }
+    channel.file.Close();
+    if (channel.buffer != nullptr && device != nullptr) device->GetAllocator()->Free(channel.buffer);
+    channel.buffer = nullptr;
+  }
 }
 
 bool CVoiceManager::LoadDlcVoicePacks() {
@@ -28,11 +160,222 @@ const LinkDataContainer* CVoiceManager::GetPackTable(int32_t k) const {
   return k >= 0 && k < kVoicePackCount && packs_[k].IsLoaded() ? &packs_[k] : nullptr;
 }
 
+const LinkDataContainer* CVoiceManager::GetVoiceTable(int32_t i) const {
+  return i >= 0 && i < kVoiceTableCount && tables_[i].IsLoaded() ? &tables_[i] : nullptr;
+}
+
+bool CVoiceManager::EntryRange(const VoiceClipRef& clip, uint32_t* offset, uint32_t* size) const {
+  const LinkDataContainer* table =
+      clip.pack ? GetPackTable(clip.file - kVoicePackFirstFile) : GetVoiceTable(clip.file - kVoiceFirstFile);
+  // A table that is not loaded says nothing about the clip.
+  if (table == nullptr) return false;
+  uint32_t at = 0;
+  uint32_t bytes = 0;
+  if (static_cast<uint32_t>(clip.entry) < table->GetSubFileCount()) {
+    at = table->GetSubFileOffset(static_cast<uint32_t>(clip.entry));
+    bytes = table->GetSubFileSize(static_cast<uint32_t>(clip.entry));
+  }
+  *offset = at;
+  *size = bytes;
+  return true;
+}
+
+bool CVoiceManager::HasVoiceData(int32_t voiceId, int32_t variant) const {
+  VoiceClipRef clip;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  return ResolveVoiceClip(voiceId, variant, &clip) && EntryRange(clip, &offset, &size) && size != 0;
+}
+
+bool CVoiceManager::LoadVoice(int32_t channelIndex, int32_t voiceId, int32_t variant) {
+  if (!ValidChannel(channelIndex) || voiceId < 0 || voiceId > kVoicePlayIdLimit ||
+      pendingFile < kVoiceNoPendingFile) {
+    return false;
+  }
+  VoiceClipRef clip;
+  if (!ResolveVoiceClip(voiceId, variant, &clip)) return false;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  if (!EntryRange(clip, &offset, &size)) return false;
+  int32_t file = clip.file;
+  if (size == 0) {
+    file = kVoiceFallbackFile;
+    offset = 0;
+    size = GetLinkDataFileSize(file);
+  }
+  VoiceChannel& channel = channels[channelIndex];
+  // A clip must fit its buffer: the read would run past it otherwise.
+  if (channel.buffer == nullptr || size == 0 || size > kVoiceClipBytes) return false;
+  if (IsChannelPlaying(channelIndex)) StopChannel(channelIndex, 0);
+  pendingFile = file;
+  pendingDest = channel.buffer;
+  pendingOffset = offset;
+  pendingSize = size;
+  pendingCancel = false;
+  if (!RequestBackRead(0, &LoadVoiceClipJob, nullptr, 32)) {
+    pendingFile = kVoiceNoPendingFile;
+    return false;
+  }
+  channel.state |= kVoiceStartRequested;
+  channel.voiceId = voiceId;
+  channel.dataSize = static_cast<int32_t>(size);
+  channel.playTicks = 0;
+  return true;
+}
+
+void LoadVoiceClipJob() {
+  CVoiceManager* manager = g_manager;
+  if (manager == nullptr || manager->pendingFile >= kVoiceNoPendingFile) return;
+  if (LoadLinkDataFile(manager->pendingFile, manager->pendingDest, manager->pendingOffset, manager->pendingSize) ==
+      nullptr) {
+    manager->pendingCancel = true;
+  }
+}
+
+bool CVoiceManager::IsChannelPastLimit(const VoiceChannel& channel) {
+  return channel.voiceId >= 0 && (channel.state & kVoicePlaying) != 0 && (channel.state & kVoicePaused) == 0 &&
+         channel.playTicks >= kVoicePlayTickLimit;
+}
+
+bool CVoiceManager::IsChannelPlaying(int32_t channel) const {
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  if (!ValidChannel(channel) || player == nullptr) return false;
+  hxsl::MemoryStreamInfo info;
+  if (hxsl::StreamGetInfo(player, static_cast<uint32_t>(channel), &info) != hxsl::kHxslOk) return false;
+  return (info.state & 1) != 0 && !IsChannelPastLimit(channels[channel]);
+}
+
+void CVoiceManager::StopChannel(int32_t index, uint32_t fadeMs) {
+  if (!ValidChannel(index)) return;
+  VoiceChannel& channel = channels[index];
+  channel.state &= ~(kVoicePaused | kVoicePauseRequested | kVoiceResumeRequested | kVoiceHeld);
+  if ((channel.state & kVoiceStartRequested) != 0) {
+    // The clip is still coming: the update cancels the start.
+    pendingCancel = true;
+    return;
+  }
+  if (hxsl::CHxslMemoryStreamManager* player = PlayerManager()) hxsl::MemStreamStop(player, MaskOf(index), fadeMs);
+  channel.voiceId = -1;
+}
+
+void CVoiceManager::StopAll() {
+  for (int32_t i = 0; i < kVoiceChannels; ++i) StopChannel(i, 0);
+}
+
+void CVoiceManager::SetChannelVolume(int32_t index, float level) {
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  if (!ValidChannel(index) || player == nullptr) return;
+  const bool positional = IsChannelPlaying(index) && (channels[index].state & kVoicePositional) != 0;
+  const float value = positional ? GetSeVolume() * level * kPositionalLevel : volume * level * kPlainLevel;
+  hxsl::MemStreamSetVolume(player, MaskOf(index), value);
+}
+
+void CVoiceManager::SetVolume(float value) {
+  volume = value;
+  for (int32_t i = 0; i < kVoiceChannels; ++i) {
+    if (IsChannelPlaying(i) && (channels[i].state & kVoicePositional) == 0) SetChannelVolume(i, channels[i].volume);
+  }
+}
+
+void CVoiceManager::PauseChannel0(bool pause) {
+  VoiceChannel& channel = channels[0];
+  if (GetVoicePlayer() == nullptr || channel.voiceId < 0) return;
+  channel.state = pause ? (channel.state | kVoicePauseRequested) & ~kVoiceResumeRequested
+                        : (channel.state | kVoiceResumeRequested) & ~kVoicePauseRequested;
+}
+
+void CVoiceManager::StartChannel(int32_t index) {
+  VoiceChannel& channel = channels[index];
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  // The clip lies at the start of the channel's buffer.
+  constexpr uint32_t kClipOffset = 0;
+  if (player != nullptr) {
+    if ((channel.state & kVoicePositional) != 0) {
+      hxsl::MemStreamPlayRequest3D request;
+      request.volume = std::clamp(GetSeVolume() * channel.volume * kPositionalLevel, 0.0f, 1.0f);
+      request.pitch = channel.extra;
+      request.sendLevel = 0.5f;
+      request.routeKind = channel.mode == 0 ? kRoutePositionalMode0 : kRouteAlternate;
+      request.position = channel.position;
+      request.velocity = channel.velocity;
+      request.minDistance = rangeNear;
+      request.maxDistance = rangeFar;
+      hxsl::MemStreamPlay3D(&channel.file, player, MaskOf(index), kClipOffset, &request, nullptr);
+    } else {
+      hxsl::MemStreamPlayRequest request;
+      request.volume = std::clamp(volume * channel.volume * kPlainLevel, 0.0f, 1.0f);
+      request.pitch = channel.extra;
+      request.sendLevel = 0.5f;
+      request.routeKind = channel.mode == 0 ? kRoutePlainMode0 : kRouteAlternate;
+      request.pan = channel.position.x;
+      hxsl::MemStreamPlay(&channel.file, player, MaskOf(index), kClipOffset, &request, nullptr);
+    }
+  }
+  // Without a player nothing sounds; the channel retires at the next
+  // update.
+  channel.state = (channel.state & ~kVoiceStartRequested) | kVoicePlaying;
+}
+
+void CVoiceManager::Update() {
+  // The clip read is idle when reader 0 does not hold it; a finished one is
+  // taken off the reader.
+  const uint32_t job = GetBackReadResult(0, &LoadVoiceClipJob);
+  bool idle = job == 0;
+  if (job == kBackReadDone) {
+    CancelBackRead(0, &LoadVoiceClipJob);
+    idle = true;
+  }
+  if (pendingFile < kVoiceNoPendingFile && idle) {
+    if (pendingCancel) {
+      for (VoiceChannel& channel : channels) {
+        if (channel.voiceId >= 0 && (channel.state & kVoiceStartRequested) != 0) {
+          channel.state &= ~(kVoiceStartRequested | kVoiceHeld);
+          channel.voiceId = -1;
+        }
+      }
+    }
+    pendingFile = kVoiceNoPendingFile;
+    pendingDest = nullptr;
+    pendingOffset = 0;
+    pendingSize = 0;
+    pendingCancel = false;
+  }
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  for (int32_t i = 0; i < kVoiceChannels; ++i) {
+    VoiceChannel& channel = channels[i];
+    if ((channel.state & kVoiceHeld) != 0) continue;
+    if ((channel.state & kVoiceStartRequested) != 0 && !IsChannelPlaying(i) && idle &&
+        pendingFile >= kVoiceNoPendingFile) {
+      StartChannel(i);
+    }
+    if ((channel.state & (kVoicePauseRequested | kVoicePlaying | kVoicePaused)) ==
+        (kVoicePauseRequested | kVoicePlaying)) {
+      if (player != nullptr) hxsl::MemStreamPause(player, MaskOf(i), true);
+      channel.state = (channel.state & ~kVoicePauseRequested) | kVoicePaused;
+    }
+    if ((channel.state & (kVoiceResumeRequested | kVoicePlaying | kVoicePaused)) ==
+        (kVoiceResumeRequested | kVoicePlaying | kVoicePaused)) {
+      if (player != nullptr) hxsl::MemStreamPause(player, MaskOf(i), false);
+      channel.state &= ~(kVoicePaused | kVoiceResumeRequested);
+    }
+    if (channel.voiceId >= 0 && (channel.state & (kVoicePlaying | kVoicePaused)) == kVoicePlaying) {
+      channel.playTicks = std::min(kVoicePlayTickLimit, channel.playTicks + static_cast<uint32_t>(Ticks()));
+    }
+    if ((channel.state & kVoicePlaying) != 0 && !IsChannelPlaying(i)) {
+      channel.state &= ~kVoicePlaying;
+      channel.voiceId = -1;
+    }
+  }
+}
+
 // ---------------------------------------------------- the process's manager ---
 
 bool CreateVoiceManager() {
-  if (g_manager == nullptr) g_manager = NewOnProgramHeap<CVoiceManager>();
-  return g_manager != nullptr;
+  if (g_manager != nullptr) return true;
+  g_manager = NewOnProgramHeap<CVoiceManager>();
+  if (g_manager == nullptr) return false;
+  g_manager->Init();
+  return true;
 }
 
 void DestroyVoiceManager() {
@@ -43,3 +386,105 @@ void DestroyVoiceManager() {
 CVoiceManager* GetVoiceManager() { return g_manager; }
 
 bool LoadDlcSoundTables(CVoiceManager* manager) { return manager != nullptr && manager->LoadDlcVoicePacks(); }
+
+// --------------------------------------------------------- free functions ---
+
+namespace {
+
+void SetUpPlain(VoiceChannel& channel, float volume, float pan, float extra, uint8_t mode) {
+  channel.volume = volume;
+  channel.extra = extra;
+  channel.position.x = pan;
+  channel.mode = mode;
+  channel.state = (channel.state & ~(kVoicePositional | kVoicePaused | kVoicePauseRequested | kVoiceResumeRequested)) |
+                  kVoiceAltKind | kVoiceParametersSet;
+}
+
+}  // namespace
+
+bool PlayVoice(int32_t channel, int32_t voiceId, int32_t variant, float volume, float pan, float extra,
+               uint8_t mode) {
+  if (g_manager == nullptr || !g_manager->LoadVoice(channel, voiceId, variant)) return false;
+  SetUpPlain(g_manager->channels[channel], volume, pan, extra, mode);
+  return true;
+}
+
+bool PlayVoicePositional(int32_t voiceId, const hxsl::Vec4& position, float volume, float extra) {
+  if (g_manager == nullptr || !g_manager->LoadVoice(1, voiceId, 0)) return false;
+  VoiceChannel& channel = g_manager->channels[1];
+  channel.volume = volume;
+  channel.extra = extra;
+  channel.mode = 0;
+  channel.position = position;
+  channel.velocity = hxsl::Vec4{};
+  channel.state = (channel.state & ~(kVoicePaused | kVoicePauseRequested | kVoiceResumeRequested)) |
+                  kVoicePositional | kVoiceParametersSet;
+  return true;
+}
+
+bool PlayVoiceHeld(int32_t voiceId, int32_t variant) {
+  if (g_manager == nullptr || !g_manager->LoadVoice(0, voiceId, variant)) return false;
+  g_manager->channels[0].state |= kVoiceHeld;
+  return true;
+}
+
+void StartHeldVoice(float volume, float pan, float extra) {
+  if (g_manager == nullptr) return;
+  VoiceChannel& channel = g_manager->channels[0];
+  if ((channel.state & kVoiceHeld) == 0) return;
+  channel.state &= ~kVoiceHeld;
+  SetUpPlain(channel, volume, pan, extra, 0);
+}
+
+void StopVoice(int32_t channel, uint32_t fadeMs) {
+  if (g_manager != nullptr) g_manager->StopChannel(channel, fadeMs);
+}
+
+void StopAllVoices() {
+  if (g_manager != nullptr) g_manager->StopAll();
+}
+
+void PauseVoice(bool pause) {
+  if (g_manager != nullptr) g_manager->PauseChannel0(pause);
+}
+
+void SetVoiceVolume(float volume) {
+  if (g_manager != nullptr) g_manager->SetVolume(volume);
+}
+
+void SetVoiceChannelVolume(int32_t channel, float volume) {
+  if (g_manager != nullptr) g_manager->SetChannelVolume(channel, volume);
+}
+
+bool IsVoicePlaying(int32_t channel) { return g_manager != nullptr && g_manager->IsChannelPlaying(channel); }
+
+bool IsVoiceStartPending(int32_t channel) {
+  return g_manager != nullptr && ValidChannel(channel) &&
+         (g_manager->channels[channel].state & kVoiceStartRequested) != 0;
+}
+
+bool IsVoicePositionalPlaying(int32_t channel) {
+  return IsVoicePlaying(channel) && (g_manager->channels[channel].state & kVoicePositional) != 0;
+}
+
+void CancelVoiceStart(int32_t channel) {
+  if (IsVoiceStartPending(channel)) g_manager->pendingCancel = true;
+}
+
+void SetVoiceChannelPosition(int32_t channel, const hxsl::Vec4& position) {
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  if (!IsVoicePositionalPlaying(channel) || player == nullptr) return;
+  hxsl::MemStreamSetPosition(player, MaskOf(channel), &position);
+}
+
+void PauseVoicePlayer(bool pause) {
+  hxsl::CHxslMemoryStreamManager* player = PlayerManager();
+  if (g_manager == nullptr || player == nullptr) return;
+  for (int32_t channel = 0; channel < kVoiceChannels; ++channel) hxsl::MemStreamPause(player, MaskOf(channel), pause);
+}
+
+bool HasVoice(int32_t voiceId) { return g_manager != nullptr && g_manager->HasVoiceData(voiceId, 0); }
+
+uint32_t GetVoiceChannelState(int32_t channel) {
+  return g_manager != nullptr && ValidChannel(channel) ? g_manager->channels[channel].state : 0;
+}

@@ -1,28 +1,103 @@
 #pragma once
-// CVoiceManager: the voice manager, one process-wide instance or none.
-// This far it holds the offset tables of the 40 voice packs that
-// additional content brings (pack k is archive file 73,630 + k and belongs
-// to item 6,649 + k): the count word and the {offset, size} table of each
-// pack, from which a voice line is found inside its pack file.
+// CVoiceManager: the voice manager, one process-wide instance or none. It
+// plays officers' spoken lines on two channels, each a clip buffer played
+// through the voice stream player of the sound manager (an in-memory
+// stream of the library). A voice id and variant name a clip inside one of
+// the 18 base voice files (their offset tables live in the sound arena) or
+// one of the 40 voice packs of additional content (pack k is archive file
+// 73,630 + k and belongs to item 6,649 + k; tables on the program heap).
+// A clip is read into its channel's buffer on the first background reader;
+// the per-frame update then starts, pauses, resumes and retires the
+// channel's stream.
 //
-// Sections: the manager, the process's manager.
+// Sections: voice ids, the manager, the process's manager, free functions.
+//
+// Everything but the clip read runs on the thread that steps the frame.
 
+#include <atomic>
 #include <cstdint>
 
 #include "game/data/archive/linkdata_container.h"
+#include "sound/hxsl/hxsl_3d_panner.h"
+#include "sound/hxsl/hxsl_str_file.h"
 
 inline constexpr int32_t kVoicePackCount = 40;
 inline constexpr int32_t kVoicePackFirstFile = 73630;
 inline constexpr uint32_t kVoicePackFirstItem = 6649;
 
+// ---------------------------------------------------------------- voice ids ---
+inline constexpr int32_t kVoiceTableCount = 18;
+inline constexpr int32_t kVoiceFirstFile = 30584;
+// The clip of a voice whose entry holds no data.
+inline constexpr int32_t kVoiceFallbackFile = 30602;
+inline constexpr int32_t kVoiceIdLast = 30561;
+// The play calls take ids up to this; those above kVoiceIdLast resolve to
+// no clip.
+inline constexpr int32_t kVoicePlayIdLimit = 37619;
+inline constexpr uint32_t kVoiceClipBytes = 209920;
+inline constexpr int32_t kVoiceChannels = 2;
+// A clip that has played this many ticks unpaused counts as ended.
+inline constexpr uint32_t kVoicePlayTickLimit = 1200;
+// No clip load pending.
+inline constexpr int32_t kVoiceNoPendingFile = 75607;
+
+// Where a voice's clip lies: an archive file and the entry inside it.
+struct VoiceClipRef {
+  int32_t file = -1;
+  int32_t entry = -1;
+  bool pack = false;
+};
+// The file and entry of a voice id and variant (0..2; ids with one variant
+// ignore it); false for ids without a clip (23298..23319, above 30561) and
+// for a pack entry outside its section.
+bool ResolveVoiceClip(int32_t voiceId, int32_t variant, VoiceClipRef* out);
+
+// Channel state bits.
+inline constexpr uint32_t kVoicePositional = 1u << 0;
+inline constexpr uint32_t kVoiceStartRequested = 1u << 1;
+inline constexpr uint32_t kVoicePlaying = 1u << 2;
+inline constexpr uint32_t kVoiceHeld = 1u << 3;  // the caller's flag value 8
+inline constexpr uint32_t kVoiceAltKind = 1u << 4;
+inline constexpr uint32_t kVoicePaused = 1u << 5;
+inline constexpr uint32_t kVoicePauseRequested = 1u << 6;
+inline constexpr uint32_t kVoiceResumeRequested = 1u << 7;
+inline constexpr uint32_t kVoiceParametersSet = 1u << 9;
+
+struct VoiceChannel {
+  uint8_t* buffer = nullptr;  // kVoiceClipBytes, from the sound device
+  int32_t dataSize = static_cast<int32_t>(kVoiceClipBytes);
+  // The library's memory file over the whole buffer; the stream reads its
+  // own length from the clip's header.
+  hxsl::CHxslStrFile file;
+  int32_t voiceId = -1;
+  float volume = 1.0f;
+  float extra = 0.0f;  // pitch in octaves
+  uint8_t mode = 0;    // selects the output kind
+  uint32_t state = 0;
+  uint32_t playTicks = 0;
+  hxsl::Vec4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  hxsl::Vec4 velocity;
+};
+
 // ------------------------------------------------------------- the manager ---
 class CVoiceManager {
  public:
   CVoiceManager() = default;
-  // Frees the pack tables.
-  ~CVoiceManager();
+  // Shutdown.
+  virtual ~CVoiceManager();
   CVoiceManager(const CVoiceManager&) = delete;
   CVoiceManager& operator=(const CVoiceManager&) = delete;
+
+  // Each channel's buffer from the current sound device's allocator and
+  // its memory file; stops at the first failure (those channels cannot
+  // play).
+  void Init();
+  // Reads the offset tables of the 18 base voice files into the sound
+  // arena, in order; stops at a missing or unreadable one.
+  void LoadVoiceTables();
+  // Frees the tables and the channels' buffers.
+  void Shutdown();
+  void Update();
 
   // For each pack whose item is registered and whose table is not loaded
   // yet, in pack order, reads the table onto the program heap. Stops at
@@ -30,17 +105,49 @@ class CVoiceManager {
   // table longer than its file, no room); the tables read before it stay.
   // True when no table failed.
   bool LoadDlcVoicePacks();
-
   // Pack k's table (0..39); null outside or when not loaded.
   const LinkDataContainer* GetPackTable(int32_t k) const;
+  // Base voice file i's table (0..17); null outside or when not loaded.
+  const LinkDataContainer* GetVoiceTable(int32_t i) const;
+
+  // Queues the clip's read into the channel's buffer (stopping what the
+  // channel plays) and marks the start requested. False for a channel
+  // above 1, an id above 37,619 or without a clip, a clip whose table is
+  // not loaded or that does not fit the buffer, and while another load is
+  // pending.
+  bool LoadVoice(int32_t channel, int32_t voiceId, int32_t variant);
+  void StopChannel(int32_t channel, uint32_t fadeMs);
+  void StopAll();
+  void SetChannelVolume(int32_t channel, float volume);
+  void SetVolume(float volume);
+  void PauseChannel0(bool pause);
+  bool IsChannelPlaying(int32_t channel) const;
+  static bool IsChannelPastLimit(const VoiceChannel& channel);
+  // The id resolves and its entry holds data (the tables say so).
+  bool HasVoiceData(int32_t voiceId, int32_t variant) const;
+
+  VoiceChannel channels[kVoiceChannels];
+  float rangeNear = 400.0f;
+  float rangeFar = 10000.0f;
+  int32_t pendingFile = kVoiceNoPendingFile;
+  uint8_t* pendingDest = nullptr;
+  uint32_t pendingOffset = 0;
+  uint32_t pendingSize = 0;
+  // Written by the clip read on the reader thread as well.
+  std::atomic<bool> pendingCancel{false};
+  float volume = 1.0f;
 
  private:
+  bool EntryRange(const VoiceClipRef& clip, uint32_t* offset, uint32_t* size) const;
+  void StartChannel(int32_t index);
+
+  LinkDataContainer tables_[kVoiceTableCount];
   LinkDataContainer packs_[kVoicePackCount];
 };
 
 // -------------------------------------------------- the process's manager ---
-// Builds the manager on the program heap once; false when the heap has no
-// room (the game then runs without voices).
+// Builds the manager on the program heap once and runs Init; false when
+// the heap has no room (the game then runs without voices).
 bool CreateVoiceManager();
 void DestroyVoiceManager();
 CVoiceManager* GetVoiceManager();
@@ -49,3 +156,37 @@ CVoiceManager* GetVoiceManager();
 // additional-content items into `manager`; false when one could not be
 // read, or without a manager.
 bool LoadDlcSoundTables(CVoiceManager* manager);
+
+// The clip-read job of the first background reader.
+void LoadVoiceClipJob();
+
+// --------------------------------------------------------- free functions ---
+// Each does nothing, or answers false, without a manager.
+
+// Loads the voice on the channel and sets it up as a plain channel
+// (volume, pitch, pan, output mode); true when the load was queued.
+bool PlayVoice(int32_t channel, int32_t voiceId, int32_t variant, float volume, float pan, float extra,
+               uint8_t mode);
+// Loads the voice on channel 1 and sets it up as a positional channel at
+// `position` (velocity zero).
+bool PlayVoicePositional(int32_t voiceId, const hxsl::Vec4& position, float volume, float extra);
+// Loads the voice on channel 0 and holds it until StartHeldVoice.
+bool PlayVoiceHeld(int32_t voiceId, int32_t variant);
+void StartHeldVoice(float volume, float pan, float extra);
+void StopVoice(int32_t channel, uint32_t fadeMs);
+void StopAllVoices();
+void PauseVoice(bool pause);
+void SetVoiceVolume(float volume);
+void SetVoiceChannelVolume(int32_t channel, float volume);
+bool IsVoicePlaying(int32_t channel);
+bool IsVoiceStartPending(int32_t channel);
+bool IsVoicePositionalPlaying(int32_t channel);
+// A start still waiting for its clip is cancelled.
+void CancelVoiceStart(int32_t channel);
+// Moves a playing positional channel.
+void SetVoiceChannelPosition(int32_t channel, const hxsl::Vec4& position);
+// Pauses or resumes both channels' streams, leaving their states alone.
+void PauseVoicePlayer(bool pause);
+bool HasVoice(int32_t voiceId);
+// The channel's state word (0 without a manager or channel).
+uint32_t GetVoiceChannelState(int32_t channel);

@@ -472,7 +472,7 @@ struct ActorServices {
   // actor message queues: nothing is posted.
   void (*postActorMessage)(CActDataBase* target, CActDataBase* sender) = [](CActDataBase*, CActDataBase*) {};
 
-  // ---- sound (awaits the sound library's handle interface)
+  // ---- sound (the sound-effect manager's library handles)
   // Stops a looping sound effect; 0 when it was stopped.
   int32_t (*stopLoopingSound)(uint32_t handle) = [](uint32_t) { return -1; };
   void (*releaseLoopingSound)(uint32_t handle) = [](uint32_t) {};
@@ -792,8 +792,8 @@ struct ActorServices {
   uint32_t (*frameStepCount)() = []() -> uint32_t { return 1; };
   // ---- the character-resource handlers' neighbours
   // The voice bank of voice id 0..238 loaded, and released, by the sound
-  // manager. Awaits the sound manager's voice banks: without it no bank
-  // loads, so a voice step stays open.
+  // manager. Production: the sound-effect manager's voice-type banks.
+  // Default: no bank loads, so a voice step stays open.
   bool (*loadVoiceBank)(int32_t voiceId) = [](int32_t) { return false; };
   void (*releaseVoiceBank)(int32_t voiceId) = [](int32_t) {};
   // The effect system's shared effect set of weapon type `type` (its key):

@@ -8,7 +8,14 @@
 #include <string>
 
 #include "game/ui/window.h"
+#include "platform/testkit/audio_capture.h"
+#include "sound/front_end/sound_device.h"
+#include "sound/hxsl/hxsl_se_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/se_bank_writer.h"
 
 namespace {
 
@@ -199,6 +206,55 @@ TEST_F(FrameTest, TheEndTestGivesSoftResetOnlyWhenAllowedAndQuitAlways) {
   EXPECT_TRUE(frame_.CheckEnd());
   EXPECT_EQ(frame_.resultCode.load(), kFrameQuit);
   frame_.End();
+}
+
+// A soft reset or a quit silences the sound effects and the voices at once,
+// with one sound-library frame so the stops take effect.
+TEST_F(FrameTest, TheEndOfAScreenStopsEverySound) {
+  struct SoundAllocator : TestAllocator {
+    bool IsThreadSafe() override { return true; }
+  } allocator;
+  pf::testkit::AudioCapture capture;
+  hxgl::SoundDeviceCreateParam param;
+  hxgl::CSoundDevice* device = hxgl::CreateSoundDevice(&param, &allocator);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(CreateSeManager());
+  ASSERT_TRUE(CreateVoiceManager());
+  hxsl::CHxslSeManager* library = GetSeManager()->GetLibraryManager();
+  ASSERT_NE(library, nullptr);
+  datawriters::SeBankImage image;
+  datawriters::SeCueImage cue;
+  datawriters::SeWaveImage wave;
+  wave.data = datawriters::Pcm16Bytes(std::vector<int16_t>(4800, 8000));
+  cue.layers = {wave};
+  image.cues = {cue};
+  const datawriters::SeBankBlocks blocks = datawriters::BuildSeBank(image);
+  hxsl::SeBankPair pair{blocks.header.data(), static_cast<uint32_t>(blocks.header.size()), blocks.data.data(),
+                        static_cast<uint32_t>(blocks.data.size())};
+  ASSERT_EQ(hxsl::SeRegisterBank(library, 2, 0, pair), hxsl::kHxslOk);
+  hxsl::SePlayRequest request;
+  request.row = 2;
+  uint32_t handle = 0;
+  ASSERT_EQ(hxsl::SePlay(library, &request, &handle), hxsl::kHxslOk);
+  ASSERT_EQ(hxsl::ProcessFrame(device->GetCore(), 0), hxsl::kHxslOk);
+  // A voice whose clip is still loading.
+  GetVoiceManager()->channels[1].state |= kVoiceStartRequested;
+
+  frame_.Begin();
+  world_.system->RequestQuit();
+  EXPECT_TRUE(frame_.CheckEnd());
+  frame_.End();
+  capture.RenderQuanta(2);
+  hxsl::ProcessFrame(device->GetCore(), 0);
+  int32_t status = -1;
+  ASSERT_EQ(hxsl::SeGetStatus(library, handle, &status), hxsl::kHxslOk);
+  EXPECT_EQ(status & 1, 0) << "the sound effect stopped";
+  EXPECT_TRUE(GetVoiceManager()->pendingCancel) << "the voice start is cancelled";
+
+  hxsl::SeUnregisterBank(library, 2, 0);
+  DestroyVoiceManager();
+  DestroySeManager();
+  device->Release();
 }
 
 TEST_F(FrameTest, TheInfoIndicatorOfKindOneBorrowsTheSpeakerPanel) {

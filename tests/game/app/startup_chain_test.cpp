@@ -68,6 +68,7 @@ const std::vector<std::string> kStartupOrder = {
     "CreateDlcTableArea",
     "LoadMasterData",
     "CreateAchievementProgressBlock",
+    "LoadSoundManagers",
     "LoadMessageTables",
     "CreateActorRscSet",
     "LoadBattleParameterBlock",

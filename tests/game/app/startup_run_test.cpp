@@ -339,8 +339,13 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const RenderFrameServices& renderFrame = GetRenderFrameServices();
   const RenderFrameServices renderFrameNone{};
   const ActorServices& actor = GetActorServices();
+  const ActorServices actorNone{};
   return {
       {"actor.actorDrawRuns", actor.actorDrawRuns == &InstallActorDrawRuns, nullptr},
+      {"actor.stopLoopingSound", Differs(actor.stopLoopingSound, actorNone.stopLoopingSound), nullptr},
+      {"actor.releaseLoopingSound", Differs(actor.releaseLoopingSound, actorNone.releaseLoopingSound), nullptr},
+      {"actor.loadVoiceBank", Differs(actor.loadVoiceBank, actorNone.loadVoiceBank), nullptr},
+      {"actor.releaseVoiceBank", Differs(actor.releaseVoiceBank, actorNone.releaseVoiceBank), nullptr},
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage), nullptr},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
@@ -426,9 +431,11 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
 
       {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},
+      {"sound.optionVolume", Differs(sound.optionVolume, soundNone.optionVolume), nullptr},
+      {"sound.gameModeFlags", Differs(sound.gameModeFlags, soundNone.gameModeFlags), nullptr},
 
       {"ui.currentFocusSlot", Differs(ui.currentFocusSlot, uiNone.currentFocusSlot), nullptr},
-      {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), "the sound-effect manager's play"},
+      {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), nullptr},
       {"ui.screenSize", Differs(ui.screenSize, uiNone.screenSize), nullptr},
       {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
       {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), nullptr},

@@ -13,14 +13,18 @@
 
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/costume_table.h"
+#include "platform/testkit/audio_capture.h"
+#include "sound/front_end/sound_device.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/se_bank_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 using datawriters::DlcBundleWriter;
@@ -368,8 +372,19 @@ TEST_F(DlcRegistryTest, PackBundleOfOneMebibyteIsNotRegistered) {
 // the voice packs of registered items; while the registry runs they see
 // which items are registered.
 TEST_F(DlcRegistryTest, BundleCheckHandsTheSoundsToTheManagers) {
+  // The sound-effect manager hands its banks to a sound device.
+  struct SoundAllocator : TestAllocator {
+    bool IsThreadSafe() override { return true; }
+  } soundAllocator;
+  pf::testkit::AudioCapture capture;
+  hxgl::SoundDeviceCreateParam param;
+  hxgl::CSoundDevice* device = hxgl::CreateSoundDevice(&param, &soundAllocator);
+  ASSERT_NE(device, nullptr);
+  datawriters::SeBankImage image;
+  image.cues = {datawriters::SeCueImage{}};
+  const datawriters::SeBankBlocks blocks = datawriters::BuildSeBank(image);
   datawriters::LinkDataContainerWriter bank(0);
-  bank.Add(Bytes{1, 2}).Add(Bytes{3, 4});
+  bank.Add(datawriters::BuildSeBankFile("_HBW", blocks.header)).Add(datawriters::BuildSeBankFile("_DBW", blocks.data));
   datawriters::LinkDataContainerWriter pack(0);
   pack.Add(Bytes{5, 6, 7, 8});
   datawriters::LinkDataArchiveWriter writer;
@@ -397,6 +412,7 @@ TEST_F(DlcRegistryTest, BundleCheckHandsTheSoundsToTheManagers) {
   DestroyVoiceManager();
   DestroySeManager();
   DestroyBgmManager();
+  device->Release();
 }
 
 }  // namespace

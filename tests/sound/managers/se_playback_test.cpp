@@ -1,0 +1,395 @@
+// The sound-effect manager over the library's: bank hand-over, ids to
+// positions, plays with their limits and budgets, fades, stops, volume.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <thread>
+
+#include "engine/core/frame_timer.h"
+#include "sound/front_end/sound_effect_manager.h"
+#include "sound/hxsl/hxsl_se_manager.h"
+#include "sound/managers/se_manager.h"
+#include "tests/sound/managers/sound_device_fixture.h"
+
+namespace {
+
+class SePlaybackTest : public SoundDeviceFixture {
+ protected:
+  void TearDown() override {
+    DestroySeManager();
+    SoundDeviceFixture::TearDown();
+  }
+  // The archive with banks 0..10 (18 to 128 cues each) and the officer
+  // bank of voice type 120 (bank 119) as file 30519.
+  void OpenBanks(bool withBanks = true) {
+    datawriters::LinkDataArchiveWriter writer;
+    writer.AddStored(1, Bytes{1});
+    if (withBanks) {
+      const int cues[] = {18, 128, 128, 89, 42, 42, 42, 42, 42, 128};
+      for (int bank = 0; bank < 10; ++bank) writer.AddStored(30416 + bank, SoundBankFile(cues[bank]));
+      writer.AddStored(30427, SoundBankFile(39));
+      writer.AddStored(30400 + 119, SoundBankFile(28));
+    }
+    writer.AddStored(30428, Bytes{1, 0, 0, 0});  // bank 11: a file that is no bank
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(CreateSeManager());
+    manager_ = GetSeManager();
+    ASSERT_NE(manager_->GetEffectManager(), nullptr);
+    manager_->LoadInitialBanks();
+  }
+  hxsl::CHxslSeManager* Library() { return manager_->GetLibraryManager(); }
+  int32_t Status(int32_t handle) {
+    int32_t status = -1;
+    return hxsl::SeGetStatus(Library(), static_cast<uint32_t>(handle), &status) == hxsl::kHxslOk ? status : -1;
+  }
+  // One frame: the manager's update, then the library's frame step.
+  void Frame() {
+    manager_->Update();
+    hxsl::ProcessFrame(device_->GetCore(), 0);
+  }
+  CSEManager* manager_ = nullptr;
+};
+
+TEST_F(SePlaybackTest, BanksAreHandedToTheLibraryAndTakenBack) {
+  OpenBanks();
+  hxgl::CSoundEffectManager* engine = manager_->GetEffectManager();
+  for (int32_t row = 0; row < kSeBankRows; ++row) {
+    for (int32_t column = 0; column < kSeBankColumns; ++column) {
+      hxsl::SeBankPair pair;
+      ASSERT_EQ(hxsl::SeGetBank(Library(), &pair, row, column), hxsl::kHxslOk);
+      EXPECT_EQ(pair.header != nullptr, manager_->GetBankId(row, column) >= 0) << row << "/" << column;
+    }
+  }
+  EXPECT_EQ(manager_->GetBankId(0, 0), 0);
+  EXPECT_EQ(manager_->GetBankId(2, 6), 9);
+  EXPECT_EQ(manager_->GetBankId(3, 1), 10);
+  ASSERT_NE(engine->HeaderAt(3, 1), nullptr);
+
+  // Refused: outside the table, a bank whose file is missing, a file that
+  // is no bank. A refused bank leaves its position empty.
+  struct Case {
+    int32_t row, column, bank;
+  };
+  const Case refused[] = {{7, 0, 0}, {0, 15, 0}, {-1, 0, 0}, {0, 0, 205}, {6, 0, 11}, {6, 0, 12}};
+  for (const Case& c : refused) EXPECT_FALSE(manager_->LoadBank(c.row, c.column, c.bank)) << c.bank;
+  ASSERT_TRUE(manager_->LoadBank(6, 1, 0));
+  EXPECT_TRUE(manager_->LoadBank(6, 1, 0)) << "already there";
+  EXPECT_FALSE(manager_->LoadBank(6, 1, 11));
+  EXPECT_EQ(manager_->GetBankId(6, 1), -1);
+  EXPECT_EQ(engine->HeaderAt(6, 1), nullptr);
+
+  ASSERT_TRUE(manager_->LoadBank(4, 2, 0));
+  ASSERT_TRUE(manager_->LoadBank(4, 7, 2));
+  EXPECT_TRUE(manager_->UnloadBankRow(4));
+  EXPECT_EQ(manager_->GetBankId(4, 2), -1);
+  EXPECT_EQ(engine->HeaderAt(4, 7), nullptr);
+  EXPECT_FALSE(manager_->UnloadBankSlot(4, 2)) << "nothing left there";
+}
+
+TEST_F(SePlaybackTest, WithoutADeviceNoBankLoadsAndNothingPlays) {
+  device_->Release();
+  device_ = nullptr;
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(30416, SoundBankFile(18));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateSeManager());
+  EXPECT_EQ(GetSeManager()->GetEffectManager(), nullptr);
+  EXPECT_FALSE(GetSeManager()->LoadBank(0, 0, 0));
+  int32_t handle = 5;
+  EXPECT_FALSE(PlaySe(1, &handle, 0, 1.0f, 0.0f, 0.0f));
+  EXPECT_EQ(handle, 0);
+  DestroySeManager();
+  EXPECT_FALSE(PlayUiSe5()) << "no manager";
+  EXPECT_EQ(StopSeHandle(1), hxsl::kHxslNotStarted);
+}
+
+// Officer banks share 13 storage slots: a released one stays loaded until
+// its slot is needed; row-5 banks go at once.
+TEST_F(SePlaybackTest, OfficerBanksAreCountedAndEvictedOnlyWhenUnused) {
+  datawriters::LinkDataArchiveWriter writer;
+  for (int32_t bank = 11; bank <= 25; ++bank) writer.AddStored(30417 + bank, SoundBankFile(28));
+  writer.AddStored(30400 + 119, SoundBankFile(28));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateSeManager());
+  manager_ = GetSeManager();
+  manager_->LoadInitialBanks();
+  for (int32_t i = 0; i < kSeStorageSlots; ++i) {
+    ASSERT_NE(manager_->OfficerStorage(i).block, nullptr);
+    ASSERT_NE(manager_->Row5Storage(i).block, nullptr);
+  }
+  EXPECT_EQ(manager_->GetBankId(5, 0), 119);
+
+  // Voice types 0..12 (banks 11..23) fill the 13 slots; type 0 twice.
+  for (int32_t type = 0; type < kSeStorageSlots; ++type) ASSERT_TRUE(AcquireVoiceTypeBank(type)) << type;
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));
+  EXPECT_EQ(manager_->OfficerStorage(0).bankId, 11);
+  EXPECT_EQ(manager_->OfficerStorage(0).useCount, 2);
+  EXPECT_FALSE(AcquireVoiceTypeBank(13)) << "every slot in use";
+  // Deferred releases keep the banks loaded; the next acquisition evicts
+  // the unused ones only.
+  ASSERT_TRUE(ReleaseVoiceTypeBank(0));
+  ASSERT_TRUE(ReleaseVoiceTypeBank(1));
+  EXPECT_TRUE(FindVoiceTypeBank(1));
+  ASSERT_TRUE(AcquireVoiceTypeBank(13));
+  EXPECT_FALSE(FindVoiceTypeBank(1)) << "unused: evicted";
+  EXPECT_TRUE(FindVoiceTypeBank(0)) << "still one user";
+  EXPECT_TRUE(FindVoiceTypeBank(13));
+  int32_t handle = 0;
+  ASSERT_TRUE(PlayOfficerSe(13, 2, 1.0f, 0.0f, 0.0f, &handle));
+  EXPECT_NE(handle, 0) << "the bank in its officer storage plays";
+
+  // A row-5 bank goes at once.
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_FALSE(FindVoiceTypeBank(120));
+  EXPECT_FALSE(manager_->ReleaseBank(119, false)) << "not loaded any more";
+  EXPECT_FALSE(manager_->AcquireBank(5)) << "not an officer or row-5 bank";
+  UnloadOfficerBanks();
+  for (int32_t i = 0; i < kSeStorageSlots; ++i) EXPECT_EQ(manager_->OfficerStorage(i).row, -1);
+}
+
+// The character loader acquires and releases banks on its reader thread
+// while the stepping thread plays and updates.
+TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {
+  OpenBanks();
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    for (int i = 0; i < 20; ++i) {
+      AcquireVoiceTypeBank(120);
+      ReleaseVoiceTypeBank(120);
+    }
+    done = true;
+  });
+  int32_t rounds = 0;
+  while (!done || rounds < 5) {
+    PlayOfficerSe(120, rounds % 28, 1.0f, 0.0f, 0.0f, nullptr);
+    PlaySe(18 + rounds % 100, nullptr, kSeNoCooldown, 1.0f, 0.0f, 0.0f);
+    Frame();
+    ++rounds;
+  }
+  loader.join();
+  EXPECT_FALSE(FindVoiceTypeBank(120));
+  EXPECT_EQ(manager_->GetBankId(0, 0), 0);
+}
+
+TEST_F(SePlaybackTest, IdsMapToTheirPositionsAndCues) {
+  OpenBanks();
+  ASSERT_TRUE(manager_->LoadBank(6, 0, 0));  // ids 701..828 read row 6
+  // The first loading acquired bank 119 (the only row-5 bank present) into
+  // the first free column of row 5.
+  ASSERT_EQ(manager_->GetBankId(5, 0), 119);
+  struct Case {
+    int32_t id, row, column, cue;  // row -1: no position
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0},       {17, 0, 0, 17},     {18, 1, 0, 0},    {145, 1, 0, 127}, {146, 1, 1, 0},
+      {362, 2, 0, 88},    {573, 2, 6, 0},     {699, 2, 6, 126}, {700, 3, 1, 26},  {701, 6, 0, 0},
+      {828, 6, 0, 127},   {829, 3, 1, 0},     {867, 3, 1, 38},
+      {868 + 120 * 28 + 5, 5, 0, 5},           // voice type 120 -> bank 119 in row 5
+      {868 + 121 * 28, -1, 0, 0},              // its bank is not loaded
+      {868 + 110 * 28, -1, 0, 0},              // a voice type without a bank
+      {-1, -1, 0, 0},     {7560, -1, 0, 0}};
+  for (const Case& c : cases) {
+    int32_t row = -1, column = -1, cue = -1;
+    const bool found = manager_->LookupBank(c.id, &row, &column, &cue);
+    ASSERT_EQ(found, c.row >= 0) << c.id;
+    if (!found) continue;
+    EXPECT_EQ(row, c.row) << c.id;
+    EXPECT_EQ(column, c.column) << c.id;
+    EXPECT_EQ(cue, c.cue) << c.id;
+  }
+}
+
+TEST_F(SePlaybackTest, APlayReachesTheLibraryAndIsReapedWhenItEnds) {
+  OpenBanks();
+  int32_t handle = 0;
+  ASSERT_TRUE(PlaySe(3, &handle, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(manager_->CountPlaying(3), 1);
+  Frame();
+  EXPECT_NE(Status(handle) & 1, 0) << "the library plays it";
+  capture_.RenderQuanta(1);
+  const std::vector<float> out = capture_.Master();
+  ASSERT_FALSE(out.empty());
+  EXPECT_GT(out.back(), 0.01f) << "the wave reached the output";
+
+  // A bank that is missing fails the play (false); a filtered one is
+  // handled (true) without a handle.
+  int32_t none = 7;
+  EXPECT_FALSE(PlaySe(701, &none, 0, 1.0f, 0.0f, 0.0f)) << "row 6 is empty";
+  EXPECT_EQ(none, 0);
+  EXPECT_TRUE(PlaySe(3, &none, 0, 1.0f, 0.0f, 0.0f)) << "in its cool-down";
+  EXPECT_EQ(none, 0);
+
+  // The actors' looping sounds stop and are given up through the handle
+  // calls (a second stop finds the handle stale).
+  ASSERT_EQ(StopSeHandle(static_cast<uint32_t>(handle)), hxsl::kHxslOk);
+  ASSERT_EQ(ReleaseSeHandle(static_cast<uint32_t>(handle)), hxsl::kHxslOk);
+  EXPECT_EQ(StopSeHandle(static_cast<uint32_t>(handle)), hxsl::kHxslBadHandle);
+  for (int i = 0; i < 3 && manager_->CountPlaying(3) != 0; ++i) {
+    Frame();
+    capture_.RenderQuanta(1);
+  }
+  EXPECT_EQ(manager_->CountPlaying(3), 0) << "the update reaps a stopped sound";
+}
+
+TEST_F(SePlaybackTest, PerIdLimitCooldownAndForce) {
+  OpenBanks();
+  // Eleven requests of one id in one frame start ten; forced, all eleven.
+  int32_t started = 0;
+  for (int i = 0; i < 11; ++i) {
+    int32_t handle = 0;
+    EXPECT_TRUE(PlaySe(20, &handle, kSeNoCooldown, 1.0f, 0.0f, 0.0f));
+    started += handle != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(started, 10);
+  int32_t forced = 0;
+  EXPECT_TRUE(PlaySe(20, &forced, kSeForced, 1.0f, 0.0f, 0.0f));
+  EXPECT_NE(forced, 0);
+
+  // Id 5 starts again after its 2 ticks, or at once with flag bit 1.
+  ASSERT_TRUE(SetFrameRate(1));
+  int32_t handle = 0;
+  ASSERT_TRUE(PlaySe(5, &handle, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(manager_->Cooldown(5), 2);
+  PlaySe(5, &handle, 0, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(handle, 0);
+  PlaySe(5, &handle, kSeNoCooldown, 1.0f, 0.0f, 0.0f);
+  EXPECT_NE(handle, 0);
+  Frame();
+  EXPECT_EQ(manager_->Cooldown(5), 1);
+  Frame();
+  PlaySe(5, &handle, 0, 1.0f, 0.0f, 0.0f);
+  EXPECT_NE(handle, 0);
+  // An officer's cue 18 rests for 90 ticks; its volume is 0.8 of the
+  // request's and its factor 0.59.
+  EXPECT_TRUE(FindVoiceTypeBank(120));
+  EXPECT_FALSE(FindVoiceTypeBank(121));
+  const int32_t officer = 868 + 120 * 28 + 18;
+  ASSERT_TRUE(PlayOfficerSe(120, 18, 0.5f, 0.0f, 0.0f, &handle));
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(manager_->Cooldown(officer - 3360), 90);
+  const SeVoiceSlot& slot = manager_->Slot(manager_->FindSlot(handle));
+  EXPECT_EQ(slot.id, officer);
+  EXPECT_FLOAT_EQ(slot.volume, 0.4f);
+  EXPECT_FLOAT_EQ(slot.factor, kSeOfficerFactor);
+  EXPECT_FALSE(PlayOfficerSe(239, 0, 1.0f, 0.0f, 0.0f, &handle));
+  EXPECT_FALSE(PlayOfficerSe(120, 28, 1.0f, 0.0f, 0.0f, &handle));
+}
+
+TEST_F(SePlaybackTest, APlainBudgetFullStealsOnlyForProtectedRequests) {
+  OpenBanks();
+  for (int i = 0; i < kSePlainBudget; ++i) {
+    int32_t handle = 0;
+    ASSERT_TRUE(PlaySe(30 + i, &handle, 0, 1.0f, 0.0f, 0.0f));
+    ASSERT_NE(handle, 0);
+  }
+  int32_t handle = 0;
+  EXPECT_FALSE(PlaySe(100, &handle, 0, 1.0f, 0.0f, 0.0f)) << "no room, nothing stolen";
+  // Protected id 64 steals the lowest plain slot; the library frees the
+  // stolen voice's slot only at its next frame step, so the play itself
+  // gets its voice one frame later.
+  PlaySe(64, &handle, 0, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(manager_->CountPlaying(30), 0) << "the lowest slot went";
+  EXPECT_EQ(manager_->CountPlaying(31), 1);
+  Frame();
+  ASSERT_TRUE(PlaySe(64, &handle, 0, 1.0f, 0.0f, 0.0f));
+  EXPECT_NE(handle, 0);
+}
+
+TEST_F(SePlaybackTest, APositionalBudgetFullStealsTheFarthestUnprotectedVoice) {
+  OpenBanks();
+  const hxsl::Vec4 nowhere{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f};
+  int32_t handle = 0;
+  EXPECT_FALSE(PlayPositionalSe(40, &handle, nowhere, 1.0f, 0.0f)) << "not finite";
+  // 96 voices of ids 18.. (none protected), voice i at x = i; voice 94 is
+  // also 95 out in z, the farthest in the horizontal plane.
+  for (int i = 0; i < kSePositionalBudget; ++i) {
+    const hxsl::Vec4 at{static_cast<float>(i), 0.0f, i == 94 ? 95.0f : 0.0f, 1.0f};
+    ASSERT_TRUE(PlayPositionalSe(18 + i, &handle, at, 1.0f, 0.0f)) << i;
+    ASSERT_NE(handle, 0) << i;
+  }
+  EXPECT_FALSE(PlayPositionalSe(150, &handle, {}, 1.0f, 0.0f)) << "unprotected: no steal";
+  EXPECT_EQ(manager_->CountPlaying(18 + 94), 1);
+  // Protected id 146: the farthest in x and z (voice 94, at (94, 95)) goes.
+  PlayPositionalSe(146, &handle, {}, 1.0f, 0.0f);
+  EXPECT_EQ(manager_->CountPlaying(18 + 94), 0);
+  EXPECT_EQ(manager_->CountPlaying(18 + 95), 1);
+  EXPECT_EQ(manager_->CountPlaying(18), 1);
+  Frame();
+  ASSERT_TRUE(PlayPositionalSe(146, &handle, {}, 1.0f, 0.0f));
+  EXPECT_NE(handle, 0);
+  const SeVoiceSlot& slot = manager_->Slot(manager_->FindSlot(handle));
+  EXPECT_NE(slot.state & kSeSlotPositional, 0u);
+  EXPECT_NE(slot.state & kSeSlotProtected, 0u);
+}
+
+TEST_F(SePlaybackTest, StopAllStopsEveryGroup) {
+  OpenBanks();
+  int32_t handles[3] = {};
+  ASSERT_TRUE(PlaySe(1, &handles[0], 0, 1.0f, 0.0f, 0.0f));   // row 0
+  ASSERT_TRUE(PlaySe(40, &handles[1], 0, 1.0f, 0.0f, 0.0f));  // row 1
+  ASSERT_TRUE(PlaySe(830, &handles[2], 0, 1.0f, 0.0f, 0.0f)); // row 3
+  Frame();
+  for (int32_t h : handles) ASSERT_NE(Status(h) & 1, 0);
+  StopAllSe();
+  for (int i = 0; i < 4; ++i) {
+    Frame();
+    capture_.RenderQuanta(1);
+  }
+  for (int32_t h : handles) EXPECT_EQ(IsSePlaying(h), false);
+  EXPECT_EQ(manager_->CountPlaying(1) + manager_->CountPlaying(40) + manager_->CountPlaying(830), 0);
+}
+
+TEST_F(SePlaybackTest, AFadeOf30TicksEndsTheSoundOrKeepsItSilent) {
+  OpenBanks();
+  ASSERT_TRUE(SetFrameRate(1));
+  int32_t ends = 0, kept = 0;
+  ASSERT_TRUE(PlaySe(40, &ends, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(PlaySe(41, &kept, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(manager_->SetSlotFade(manager_->FindSlot(ends), 30, false));
+  ASSERT_TRUE(manager_->SetSlotFade(manager_->FindSlot(kept), 30, true));
+  for (int frame = 1; frame <= 30; ++frame) {
+    Frame();
+    if (frame < 30) {
+      EXPECT_NE(manager_->FindSlot(ends), -1) << frame;
+    }
+  }
+  Frame();
+  EXPECT_EQ(manager_->FindSlot(ends), -1) << "stopped on the 30th frame, reaped";
+  const int32_t slot = manager_->FindSlot(kept);
+  ASSERT_NE(slot, -1) << "kept at volume 0";
+  EXPECT_EQ(manager_->Slot(slot).FadeRemaining(), 0u);
+  // Asked not to keep any more, it ends now.
+  ASSERT_TRUE(manager_->SetSlotFade(slot, 30, false));
+  EXPECT_EQ(manager_->FindSlot(kept), -1);
+}
+
+TEST_F(SePlaybackTest, GroupFadesSpareTheSystemSounds) {
+  OpenBanks();
+  int32_t system = 0, other = 0;
+  ASSERT_TRUE(PlaySe(2, &system, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(PlaySe(50, &other, 0, 1.0f, 0.0f, 0.0f));
+  FadeOutSe();
+  EXPECT_EQ(manager_->Slot(manager_->FindSlot(system)).FadeTotal(), 0u);
+  EXPECT_EQ(manager_->Slot(manager_->FindSlot(other)).FadeTotal(), 30u);
+  RestoreSeVolumes();
+  EXPECT_EQ(manager_->Slot(manager_->FindSlot(other)).FadeTotal(), 0u);
+}
+
+TEST_F(SePlaybackTest, TheMasterVolumeReachesTheLibrary) {
+  OpenBanks();
+  SetSeMasterVolume(0.4f);
+  EXPECT_FLOAT_EQ(GetSeVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(Library()->Scheduler().Master().current, 0.4f);
+  ASSERT_TRUE(PlayUiSe5());
+  EXPECT_EQ(manager_->CountPlaying(5), 1);
+  EXPECT_FALSE(PlaySystemSe(18, 1.0f)) << "not a system sound";
+}
+
+}  // namespace

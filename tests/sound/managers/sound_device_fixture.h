@@ -1,0 +1,61 @@
+#pragma once
+// The sound managers over a real sound device on the capture output: the
+// archive fixture (program heap, file system) plus the engine sound device
+// the managers find as the current one. Sounds do not advance unless a test
+// renders passes, so a started sound stays playing.
+
+#include <vector>
+
+#include "platform/testkit/audio_capture.h"
+#include "sound/front_end/sound_device.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/sound/managers/registered_items.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/se_bank_writer.h"
+
+class SoundThreadSafeAllocator : public TestAllocator {
+ public:
+  bool IsThreadSafe() override { return true; }
+};
+
+class SoundDeviceFixture : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    InstallRegisteredItemsQuery(*soundServices_);
+    hxgl::SoundDeviceCreateParam param;
+    param.flags = 0x180000;
+    param.groupCount = 1;
+    device_ = hxgl::CreateSoundDevice(&param, &allocator_);
+    ASSERT_NE(device_, nullptr);
+  }
+  void TearDown() override {
+    if (device_ != nullptr) device_->Release();
+    device_ = nullptr;
+    ArchiveFixture::TearDown();
+  }
+
+  // A bank file (a container of the "_HBW" and "_DBW" files) of `cues`
+  // cues, each one layer of a steady 16-bit wave.
+  static Bytes SoundBankFile(int cues) {
+    datawriters::SeBankImage image;
+    for (int i = 0; i < cues; ++i) {
+      datawriters::SeCueImage cue;
+      datawriters::SeWaveImage wave;
+      wave.data = datawriters::Pcm16Bytes(std::vector<int16_t>(4800, 8000));
+      cue.layers = {wave};
+      image.cues.push_back(cue);
+    }
+    const datawriters::SeBankBlocks blocks = datawriters::BuildSeBank(image);
+    datawriters::LinkDataContainerWriter writer(0);
+    writer.Add(datawriters::BuildSeBankFile("_HBW", blocks.header))
+        .Add(datawriters::BuildSeBankFile("_DBW", blocks.data));
+    return writer.Build();
+  }
+
+  ScopedSoundServices soundServices_;
+  pf::testkit::AudioCapture capture_;
+  SoundThreadSafeAllocator allocator_;
+  hxgl::CSoundDevice* device_ = nullptr;
+};

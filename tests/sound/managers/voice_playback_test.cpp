@@ -1,0 +1,197 @@
+// The voice manager's ids, clip loads and channels over the sound layer's
+// voice player.
+
+#include <gtest/gtest.h>
+
+#include "game/data/archive/back_readers.h"
+#include "sound/front_end/sound_in_memory_stream_player.h"
+#include "sound/hxsl/hxsl_memory_stream_manager.h"
+#include "sound/managers/sound_manager.h"
+#include "sound/managers/voice_manager.h"
+#include "tests/sound/managers/sound_device_fixture.h"
+#include "tools/data_writers/stream_file_writer.h"
+
+namespace {
+
+TEST(VoiceIds, ResolveToTheirFileAndEntry) {
+  struct Case {
+    int32_t id, variant, file, entry;  // file -1: no clip
+  };
+  const Case cases[] = {
+      {0, 0, 30584, 0},         {3002, 2, 30584, 3002},  {3003, 0, 30585, 0},      {16106, 2, 30590, 2274},
+      {16107, 1, 30591, 1},     {23187, 0, 30598, 0},    {23297, 0, 30599, 24},   {23298, 0, -1, 0},
+      {23300, 0, -1, 0},        {23319, 0, -1, 0},       {23320, 0, 30600, 0},   {23481, 0, 30601, 99},
+      {23482, 2, 73630, 2},     {24801, 0, 73669, 96},   {24802, 1, 73630, 100},   {30561, 2, 73669, 530},
+      {30562, 0, -1, 0},        {-1, 0, -1, 0},          {5, 3, -1, 0}};
+  for (const Case& c : cases) {
+    VoiceClipRef clip;
+    const bool found = ResolveVoiceClip(c.id, c.variant, &clip);
+    ASSERT_EQ(found, c.file >= 0) << c.id << "/" << c.variant;
+    if (!found) continue;
+    EXPECT_EQ(clip.file, c.file) << c.id << "/" << c.variant;
+    EXPECT_EQ(clip.entry, c.entry) << c.id << "/" << c.variant;
+    EXPECT_EQ(clip.pack, c.file >= kVoicePackFirstFile) << c.id;
+  }
+}
+
+class VoicePlaybackTest : public SoundDeviceFixture {
+ protected:
+  void SetUp() override {
+    SoundDeviceFixture::SetUp();
+    // Base voice file 0: clips 0 and 1, entry 2 empty; the fallback clip;
+    // base voice file 1 holds a clip larger than a channel's buffer.
+    datawriters::LinkDataContainerWriter voices(0);
+    voices.Add(Clip(4800)).Add(Clip(9600)).Add(Bytes{});
+    datawriters::LinkDataContainerWriter big(0);
+    big.Add(Bytes(kVoiceClipBytes + 16, 0));
+    datawriters::LinkDataArchiveWriter writer;
+    writer.AddStored(kVoiceFirstFile, voices.Build())
+        .AddStored(kVoiceFirstFile + 1, big.Build())
+        .AddStored(kVoiceFallbackFile, Clip(2400));
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(StartBackReaders());
+    ASSERT_TRUE(InitSoundManagers());
+    LoadSoundManagersInitialData();
+    manager_ = GetVoiceManager();
+  }
+  void TearDown() override {
+    ShutdownBackReaders();
+    ReleaseSoundManagers();
+    SoundDeviceFixture::TearDown();
+  }
+  static Bytes Clip(uint32_t frames) {
+    datawriters::WavImage wav;
+    wav.channels = 1;
+    const std::vector<int16_t> tone = datawriters::MakeTestTone(frames, 1, 48000);
+    wav.samples.resize(tone.size() * 2);
+    std::memcpy(wav.samples.data(), tone.data(), wav.samples.size());
+    return datawriters::BuildWavFile(wav);
+  }
+  // Polls the readers as the frame loop does until the clip is read, then
+  // runs the manager's update.
+  void FinishLoadAndUpdate() {
+    ASSERT_TRUE(WaitFor([] {
+      PollBackReaders();
+      return GetBackReadResult(0, &LoadVoiceClipJob) == kBackReadDone;
+    }));
+    manager_->Update();
+  }
+  hxsl::MemoryStreamEntry& Entry(int32_t channel) {
+    return GetVoicePlayer()->GetLibraryManager()->entries[channel];
+  }
+  CVoiceManager* manager_ = nullptr;
+};
+
+TEST_F(VoicePlaybackTest, AVoiceLoadsOnTheReaderAndStartsAtTheNextUpdate) {
+  ASSERT_NE(manager_->GetVoiceTable(0), nullptr);
+  EXPECT_EQ(manager_->GetVoiceTable(2), nullptr) << "reading stopped at the first missing file";
+  ASSERT_TRUE(PlayVoice(0, 1, 0, 1.0f, 0.0f, 0.0f, 0));
+  EXPECT_TRUE(IsVoiceStartPending(0));
+  EXPECT_FALSE(PlayVoice(1, 0, 0, 1.0f, 0.0f, 0.0f, 0)) << "one load at a time";
+  FinishLoadAndUpdate();
+  EXPECT_FALSE(IsVoiceStartPending(0));
+  EXPECT_NE(GetVoiceChannelState(0) & kVoicePlaying, 0u);
+  EXPECT_TRUE(IsVoicePlaying(0));
+  EXPECT_EQ(manager_->channels[0].voiceId, 1);
+  EXPECT_EQ(manager_->channels[0].dataSize, static_cast<int32_t>(Clip(9600).size()));
+  EXPECT_EQ(std::memcmp(manager_->channels[0].buffer, Clip(9600).data(), Clip(9600).size()), 0)
+      << "the clip is in the channel's buffer";
+  EXPECT_EQ(Entry(0).file, &manager_->channels[0].file);
+
+  // The voice volume scales a plain channel: option volume x 0.596.
+  SetVoiceVolume(0.5f);
+  EXPECT_FLOAT_EQ(Entry(0).volume, 0.5f * 1.0f * 0.596f);
+
+  // Another voice on the same channel stops the first and restarts it.
+  ASSERT_TRUE(PlayVoice(0, 0, 0, 0.5f, 0.0f, 0.0f, 0));
+  EXPECT_NE(Entry(0).pending & hxsl::kEntryStop, 0u) << "the playing clip was stopped";
+  EXPECT_EQ(manager_->channels[0].voiceId, 0);
+  FinishLoadAndUpdate();
+  EXPECT_TRUE(IsVoicePlaying(0));
+  EXPECT_FLOAT_EQ(Entry(0).request.volume, 0.5f * 0.5f * 0.596f);
+
+  StopAllVoices();
+  EXPECT_EQ(manager_->channels[0].voiceId, -1);
+  EXPECT_NE(Entry(0).pending & hxsl::kEntryStop, 0u);
+}
+
+TEST_F(VoicePlaybackTest, StoppingWhileTheClipLoadsCancelsTheStart) {
+  ASSERT_TRUE(PlayVoice(1, 0, 0, 1.0f, 0.0f, 0.0f, 0));
+  StopVoice(1, 0);
+  EXPECT_TRUE(manager_->pendingCancel);
+  FinishLoadAndUpdate();
+  EXPECT_EQ(manager_->channels[1].voiceId, -1);
+  EXPECT_EQ(GetVoiceChannelState(1) & (kVoiceStartRequested | kVoicePlaying), 0u);
+  EXPECT_FALSE(IsVoicePlaying(1));
+  EXPECT_EQ(manager_->pendingFile, kVoiceNoPendingFile);
+}
+
+TEST_F(VoicePlaybackTest, EmptyEntriesPlayTheFallbackAndOversizedClipsAreRefused) {
+  ASSERT_TRUE(PlayVoice(0, 2, 0, 1.0f, 0.0f, 0.0f, 0));
+  EXPECT_EQ(manager_->pendingFile, kVoiceFallbackFile);
+  FinishLoadAndUpdate();
+  EXPECT_TRUE(IsVoicePlaying(0));
+  EXPECT_FALSE(PlayVoice(0, 3003, 0, 1.0f, 0.0f, 0.0f, 0)) << "larger than the buffer";
+  EXPECT_FALSE(PlayVoice(0, 23300, 0, 1.0f, 0.0f, 0.0f, 0)) << "no clip";
+  EXPECT_FALSE(PlayVoice(0, 37620, 0, 1.0f, 0.0f, 0.0f, 0));
+  EXPECT_FALSE(PlayVoice(2, 0, 0, 1.0f, 0.0f, 0.0f, 0));
+  EXPECT_FALSE(PlayVoice(0, 23482, 0, 1.0f, 0.0f, 0.0f, 0)) << "its pack table is not loaded";
+}
+
+TEST_F(VoicePlaybackTest, APositionalVoicePlaysOnChannelOneAtItsPlace) {
+  EXPECT_TRUE(HasVoice(1));
+  EXPECT_FALSE(HasVoice(2)) << "its entry is empty";
+  EXPECT_FALSE(HasVoice(23300));
+  const hxsl::Vec4 at{10.0f, 0.0f, 20.0f, 1.0f};
+  ASSERT_TRUE(PlayVoicePositional(0, at, 1.0f, 0.0f));
+  EXPECT_TRUE(IsVoiceStartPending(1));
+  FinishLoadAndUpdate();
+  ASSERT_TRUE(IsVoicePositionalPlaying(1));
+  EXPECT_TRUE(Entry(1).is3D);
+  EXPECT_FLOAT_EQ(Entry(1).emitter.position.z, 20.0f);
+  EXPECT_FLOAT_EQ(Entry(1).emitter.minDistance, 400.0f);
+  SetVoiceChannelPosition(1, {5.0f, 0.0f, 5.0f, 1.0f});
+  EXPECT_NE(Entry(1).pending & hxsl::kEntry3DUpdate, 0u);
+  PauseVoicePlayer(true);
+  EXPECT_TRUE(Entry(1).pause);
+  EXPECT_EQ(GetVoiceChannelState(1) & kVoicePaused, 0u) << "the channel's state is left alone";
+  // A start cancelled before its clip arrived never plays.
+  ASSERT_TRUE(PlayVoice(0, 1, 0, 1.0f, 0.0f, 0.0f, 0));
+  CancelVoiceStart(0);
+  FinishLoadAndUpdate();
+  EXPECT_EQ(manager_->channels[0].voiceId, -1);
+}
+
+TEST_F(VoicePlaybackTest, HeldVoicesWaitAndTwentySecondsCountAsTheEnd) {
+  ASSERT_TRUE(PlayVoiceHeld(0, 0));
+  EXPECT_NE(GetVoiceChannelState(0) & kVoiceHeld, 0u);
+  FinishLoadAndUpdate();
+  EXPECT_FALSE(IsVoicePlaying(0)) << "held";
+  StartHeldVoice(1.0f, 0.0f, 0.0f);
+  manager_->Update();
+  ASSERT_TRUE(IsVoicePlaying(0));
+  VoiceChannel& channel = manager_->channels[0];
+  channel.playTicks = kVoicePlayTickLimit - 2;
+  PauseVoice(true);
+  manager_->Update();
+  EXPECT_NE(channel.state & kVoicePaused, 0u);
+  EXPECT_EQ(channel.playTicks, kVoicePlayTickLimit - 2) << "paused time does not count";
+  PauseVoice(false);
+  manager_->Update();
+  EXPECT_EQ(channel.state & kVoicePaused, 0u);
+  EXPECT_EQ(channel.playTicks, kVoicePlayTickLimit - 1);
+  EXPECT_TRUE(IsVoicePlaying(0));
+  VoiceChannel atLimit;
+  atLimit.voiceId = 0;
+  atLimit.state = kVoicePlaying;
+  atLimit.playTicks = kVoicePlayTickLimit;
+  EXPECT_TRUE(CVoiceManager::IsChannelPastLimit(atLimit));
+  // The 1,200th tick ends it: the same update retires the channel, whether
+  // or not the stream still sounds.
+  manager_->Update();
+  EXPECT_EQ(channel.voiceId, -1);
+  EXPECT_EQ(channel.state & kVoicePlaying, 0u);
+}
+
+}  // namespace

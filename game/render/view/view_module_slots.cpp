@@ -23,7 +23,13 @@ void EndModule(ViewModuleSlots* slots, int32_t slot) {
 
 }  // namespace
 
-CViewModuleBase* BuildViewModuleOfKind(int32_t, void*) { return nullptr; }
+CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
+  if (storage == nullptr) return nullptr;
+  switch (kind) {
+    default:
+      return nullptr;
+  }
+}
 
 void RequestViewModule(ViewModuleSlots* slots, int32_t slot, int32_t kind, uint8_t keepCamera) {
   if (slots == nullptr || !IsSlot(slot)) return;

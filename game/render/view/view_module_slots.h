@@ -21,6 +21,7 @@
 // shakes, the siege-weapon target, the talk event's end).
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "game/render/view/view_module_base.h"
@@ -32,21 +33,25 @@ inline constexpr int32_t kViewModuleKindCount = 14;
 // Builds the module class of `kind` in place in `storage` (set up with the
 // kind's kind number); null when the kind has no class.
 using ViewModuleBuilder = CViewModuleBase* (*)(int32_t kind, void* storage);
-// The game's kinds. None of the module classes exists yet: null for every
-// kind.
+// The game's kinds: one case per kind that has its class; null for the
+// others.
 CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage);
 // Every module of a slot is built in place in the slot's storage block, so
-// the block takes the largest module class and its alignment. Only the base
-// exists so far: each module kind, when it is built, raises the size to
-// cover it, and the code that builds a kind in a slot states
-// `static_assert(FitsViewModuleStorage<Kind>())`, so a kind larger than the
-// block fails to compile instead of overrunning the heap block.
-inline constexpr uint32_t kViewModuleStorageBytes = static_cast<uint32_t>(sizeof(CViewModuleBase));
+// the block takes the largest module class and its alignment. Each kind
+// is built through BuildViewModuleIn, which checks at compile time that
+// the class fits, so a kind larger than the block fails to compile instead
+// of overrunning the heap block.
+inline constexpr uint32_t kViewModuleStorageBytes = 2048;
 inline constexpr uint32_t kViewModuleStorageAlign = 16;
 template <class Kind>
 constexpr bool FitsViewModuleStorage() {
   return std::is_base_of_v<CViewModuleBase, Kind> && sizeof(Kind) <= kViewModuleStorageBytes &&
          alignof(Kind) <= kViewModuleStorageAlign;
+}
+template <class Kind>
+CViewModuleBase* BuildViewModuleIn(void* storage) {
+  static_assert(FitsViewModuleStorage<Kind>(), "the view module class outgrows the slot's storage block");
+  return new (storage) Kind();
 }
 
 struct ViewModuleSlots {

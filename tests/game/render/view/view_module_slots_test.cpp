@@ -24,8 +24,8 @@ class TracedModule final : public CViewModuleBase {
 };
 static_assert(FitsViewModuleStorage<TracedModule>());
 
-// A kind with state of its own does not fit the base-sized block: its
-// build in a slot would stop at compile time.
+// A kind larger than the storage block: its build in a slot would stop at
+// compile time.
 class WiderModule final : public CViewModuleBase {
  public:
   void Enter(uint8_t) override {}
@@ -33,7 +33,7 @@ class WiderModule final : public CViewModuleBase {
   void Update() override {}
   void Apply() override {}
   void Commit() override {}
-  float path[4] = {};
+  float path[kViewModuleStorageBytes / sizeof(float)] = {};
 };
 static_assert(!FitsViewModuleStorage<WiderModule>());
 

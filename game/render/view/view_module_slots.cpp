@@ -1,7 +1,9 @@
 #include "game/render/view/view_module_slots.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_fly_through.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ void EndModule(ViewModuleSlots* slots, int32_t slot) {
 CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
   if (storage == nullptr) return nullptr;
   switch (kind) {
+    case 2:
+      return BuildViewModuleIn<CViewModuleFlyThrough>(storage);
     default:
       return nullptr;
   }
@@ -101,7 +105,34 @@ void ViewModuleSlots::Release() {
     pendingKind[s] = -1;
     previousKind[s] = -1;
     keepCamera[s] = 1;
+    flyThroughPath[s].Reset();
   }
+}
+
+void RequestFlyThrough(ViewModuleSlots* slots, const CView* camera0, const hxgl::S_VECTOR4& eye,
+                       const hxgl::S_VECTOR4& target, uint16_t hold, const hxgl::S_VECTOR4* via1,
+                       const hxgl::S_VECTOR4* via2) {
+  if (slots == nullptr || camera0 == nullptr) return;
+  const hxgl::S_VECTOR4 e0 = camera0->params.eye;
+  const hxgl::S_VECTOR4 t0 = camera0->params.target;
+  FlyThroughPath* path = &slots->flyThroughPath[0];
+  path->Reset();
+  if (via2 != nullptr && via1 == nullptr) via2 = nullptr;
+  AddEyeWayPoint(path, e0, 0, 60);
+  if (via1 != nullptr) AddEyeWayPoint(path, *via1, 0, 60);
+  if (via2 != nullptr) AddEyeWayPoint(path, *via2, 0, 60);
+  AddEyeWayPoint(path, eye, hold, 60);
+  if (via2 != nullptr) AddEyeWayPoint(path, *via2, 0, 60);
+  if (via1 != nullptr) AddEyeWayPoint(path, *via1, 0, 60);
+  AddEyeWayPoint(path, e0, 0, 0);
+  // The target travels the eye's outward legs in one line.
+  const uint16_t legs = static_cast<uint16_t>(60 * (1 + (via1 != nullptr ? 1 : 0) + (via2 != nullptr ? 1 : 0)));
+  AddTargetWayPoint(path, t0, 0, legs);
+  AddTargetWayPoint(path, target, hold, legs);
+  AddTargetWayPoint(path, t0, 0, 0);
+  path->eyeCursor = 0;
+  path->targetCursor = 0;
+  RequestViewModule(slots, 0, 2, 1);
 }
 
 void ReturnToNormalView(ViewModuleSlots* slots, int32_t slot) { RequestViewModule(slots, slot, 0, 1); }

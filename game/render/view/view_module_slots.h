@@ -14,17 +14,18 @@
 // are handed to the operations that build modules (the process-wide forms,
 // with the render manager's slots, are the render manager's).
 //
-// Not built yet (their modules are not): the per-slot fly-through paths and
-// talk-event shots, the module kinds themselves (BuildViewModuleOfKind
-// builds none yet, so a request leaves its slot idle), and the queries and
-// forwarders that read a kind's own state (sub-kind, gallery parameters,
-// shakes, the siege-weapon target, the talk event's end).
+// Not built yet (their modules are not): the per-slot talk-event shots,
+// the module kinds other than those BuildViewModuleOfKind names (a request
+// for another kind leaves its slot idle), and the queries and forwarders
+// that read those kinds' own state (gallery parameters, the siege-weapon
+// target, the talk event's end).
 
 #include <cstdint>
 #include <new>
 #include <type_traits>
 
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_fly_through.h"
 
 inline constexpr int32_t kViewModuleSlotCount = 2;
 // Kinds 0..13; a request names one of them.
@@ -63,6 +64,8 @@ struct ViewModuleSlots {
   uint8_t keepCamera[kViewModuleSlotCount] = {1, 1};
   // Actor handles a requested defeat close-up looks at; -1 none.
   int32_t defeatTarget[kViewModuleSlotCount] = {-1, -1};
+  // The way-points a fly-through request writes before its module exists.
+  FlyThroughPath flyThroughPath[kViewModuleSlotCount];
   // What builds a module of a requested kind.
   ViewModuleBuilder builder = BuildViewModuleOfKind;
 
@@ -97,6 +100,16 @@ void UpdateViewModules(ViewModuleSlots* slots, CView* const cameras[kViewModuleS
 // Slot 1's module (when any) leaves and is destroyed in place; the slot
 // stays idle.
 void ReleaseSecondView(ViewModuleSlots* slots);
+
+// The fly-through of slot 0: from the current eye and target of `camera0`
+// (slot 0's camera) out to `eye` and `target`, held there `hold` ticks, and
+// back, each leg 60 ticks; the eye passes through via1 and then via2 on the
+// way out and back (via2 only together with via1; either may be null). The
+// path is written anew and kind 2 requested on slot 0, continuing from the
+// current camera.
+void RequestFlyThrough(ViewModuleSlots* slots, const CView* camera0, const hxgl::S_VECTOR4& eye,
+                       const hxgl::S_VECTOR4& target, uint16_t hold, const hxgl::S_VECTOR4* via1,
+                       const hxgl::S_VECTOR4* via2);
 
 // Requests a module writes for its own slot: back to the follow camera
 // (kind 0), or to the kind the slot had before (0 when it had none), each

@@ -4,6 +4,7 @@
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_base.h"
 #include "game/render/view/view_module_fly_through.h"
+#include "game/render/view/view_module_normal.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void EndModule(ViewModuleSlots* slots, int32_t slot) {
 CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
   if (storage == nullptr) return nullptr;
   switch (kind) {
+    case 0:
+      return BuildViewModuleIn<CViewModuleNormal>(storage);
     case 2:
       return BuildViewModuleIn<CViewModuleFlyThrough>(storage);
     default:

@@ -104,9 +104,9 @@ struct ViewServices {
   int32_t (*actionCameraRequest)(int32_t player, hxgl::S_VECTOR4* a, hxgl::S_VECTOR4* b) =
       [](int32_t, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) -> int32_t { return 0; };
   bool (*actionDeadZone)(int32_t player, int32_t query, float* out) = [](int32_t, int32_t, float*) { return false; };
-  // Sets or clears the status module's hide flag `bits` of the character.
-  // Awaits the status modules.
-  void (*setActorHidden)(int32_t player, uint32_t bits, bool on) = [](int32_t, uint32_t, bool) {};
+  // Gives the character's status module the hide flag `bits` for this
+  // frame. Awaits the status modules.
+  void (*hideActor)(int32_t player, uint32_t bits) = [](int32_t, uint32_t) {};
   // The unit actor's height scale (GetUnitActorHeightScale). Awaits the
   // model modules: 1.
   float (*actorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };

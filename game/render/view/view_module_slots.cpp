@@ -4,6 +4,7 @@
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_base.h"
 #include "game/render/view/view_module_fly_through.h"
+#include "game/render/view/view_module_motion.h"
 #include "game/render/view/view_module_normal.h"
 
 namespace {
@@ -31,6 +32,8 @@ CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
   switch (kind) {
     case 0:
       return BuildViewModuleIn<CViewModuleNormal>(storage);
+    case 1:
+      return BuildViewModuleIn<CViewModuleMotion>(storage);
     case 2:
       return BuildViewModuleIn<CViewModuleFlyThrough>(storage);
     default:

@@ -43,9 +43,6 @@ struct BattleFxCameraMotion {
   int32_t subKind = -1;  // 0..3; anything else: no request
   const hxgl::CMotionData2* track = nullptr;
   float timeStep = 0.0f;
-  // The player's motion is aimed: the camera anchors on the character's
-  // anchor point rather than its position.
-  bool aimed = false;
 };
 
 struct ViewServices {
@@ -139,6 +136,10 @@ struct ViewServices {
   bool (*takeBattleFxCameraMotion)(int32_t player, BattleFxCameraMotion* out) = [](int32_t, BattleFxCameraMotion*) {
     return false;
   };
+  // The battle effect state marks the player's motion as aimed and the
+  // character answers its action query: the motion anchors on the
+  // character's anchor point rather than its position.
+  bool (*motionAnchorOnCharacter)(int32_t player) = [](int32_t) { return false; };
   // The battle effect state's motion step of the player.
   float (*battleFxMotionStep)(int32_t player) = [](int32_t) { return 0.0f; };
   // The eye-target distance at which a motion's detail scale is 1.

@@ -330,6 +330,14 @@ void InstallGameServices(GameSystem* system) {
   // driving them.
   g_actor.hasViewModule = &HasViewModule;
   g_actor.isMotionView = &IsMotionViewActive;
+  g_actor.viewInputLocked = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, float range) {
+    return IsViewModuleInputLocked(view, centre, radius, range);
+  };
+  g_actor.viewNearTarget = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, int32_t) {
+    return IsViewModuleNearTarget(view, centre, radius);
+  };
+  g_actor.motionViewState = [](int32_t view) { return IsMotionViewActive(view) ? GetViewModuleSubKind(view) : -1; };
+  g_actor.viewTargetId = &GetViewModuleSubKind;
   g_actor.isGalleryViewActive = [] { return IsGalleryViewActive(); };
   g_actor.cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
     const CView* view = CameraSlot(slot);

@@ -171,6 +171,36 @@ bool IsGalleryViewActive() { return ActiveKind(0) == 13; }
 bool IsGoRoundViewActive(int32_t n) { return ActiveKind(n) == 8; }
 bool CanReturnToPreviousView(int32_t n) { return !IsPassingKind(ActiveKind(n)); }
 
+namespace {
+
+CViewModuleBase* ActiveModule(int32_t n) {
+  ViewModuleSlots* slots = g_slots;
+  return slots != nullptr && IsSlot(n) ? slots->active[n] : nullptr;
+}
+
+}  // namespace
+
+int32_t GetViewModuleSubKind(int32_t n) {
+  CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr ? module->GetSubKind() : -1;
+}
+
+bool IsViewModuleSubKind2(int32_t n) { return GetViewModuleSubKind(n) == 2; }
+
+void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b) {
+  if (CViewModuleBase* module = ActiveModule(n)) module->StartShake(shakeKind, a, b);
+}
+
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value, float limit) {
+  CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr && module->IsInputLocked(point, value, limit);
+}
+
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value) {
+  CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr && module->IsNearTarget(point, value);
+}
+
 ViewModuleSlots* GetViewModuleSlots() { return g_slots; }
 
 ViewModuleSlots* CreateViewModuleSlots() {

@@ -131,6 +131,15 @@ bool IsGalleryViewActive();
 bool IsGoRoundViewActive(int32_t n);
 // False while slot n runs a fly-through or a defeat close-up (2, 6, 7).
 bool CanReturnToPreviousView(int32_t n);
+// Slot n's module's sub-kind (GetSubKind); -1 when idle. The second form
+// tests it for 2 (the motion camera's height-following battle motion).
+int32_t GetViewModuleSubKind(int32_t n);
+bool IsViewModuleSubKind2(int32_t n);
+
+// Forwarders to slot n's module; nothing (false) when the slot is idle.
+void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b);
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value, float limit);
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value);
 
 // The object, or null while no scene has set it up.
 ViewModuleSlots* GetViewModuleSlots();

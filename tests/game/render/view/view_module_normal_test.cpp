@@ -17,6 +17,8 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_fly_through.h"
+#include "game/render/view/view_module_motion.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 #include "tests/support/scoped_services.h"
@@ -352,6 +354,44 @@ TEST_F(NormalViewTest, ACutPlacesTheCameraAndHeldCameraModeFreezesTheFrame) {
   g_normalActorPosition = S_VECTOR4{5000, 0, 0, 1};
   for (int i = 0; i < 3; ++i) Step();
   ExpectNear(camera_.params.eye, eye, 0.0f, "held");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NormalViewTest, TheKindBuilderBuildsTheFollowMotionAndFlyThroughClasses) {
+  alignas(16) static uint8_t storage[kViewModuleStorageBytes];
+  CViewModuleBase* module = BuildViewModuleOfKind(0, storage);
+  EXPECT_NE(dynamic_cast<CViewModuleNormal*>(module), nullptr);
+  module->~CViewModuleBase();
+  module = BuildViewModuleOfKind(1, storage);
+  EXPECT_NE(dynamic_cast<CViewModuleMotion*>(module), nullptr);
+  module->~CViewModuleBase();
+  module = BuildViewModuleOfKind(2, storage);
+  EXPECT_NE(dynamic_cast<CViewModuleFlyThrough*>(module), nullptr);
+  module->~CViewModuleBase();
+  EXPECT_EQ(BuildViewModuleOfKind(0, nullptr), nullptr);
+  EXPECT_EQ(BuildViewModuleOfKind(14, storage), nullptr);
+  EXPECT_EQ(BuildViewModuleOfKind(-1, storage), nullptr);
+}
+
+TEST_F(NormalViewTest, SubKindsAndShakesReachTheSlotsModules) {
+  EXPECT_EQ(GetViewModuleSubKind(0), -1);
+  EXPECT_FALSE(IsViewModuleSubKind2(0));
+  EXPECT_FALSE(IsViewModuleInputLocked(0, nullptr, 0, 150));
+  StartViewModuleShake(0, 0, 0, 0);  // idle: nothing
+  CViewModuleNormal* module = Enter(0);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetViewModuleSubKind(0), -1);
+  StartViewModuleShake(0, 2, 0, 0);
+  EXPECT_GT(module->shakeB.amplitude, 0.0f);
+  EXPECT_FALSE(IsViewModuleInputLocked(0, nullptr, 0, 150));
+  SetGameFlags(0x100000u, 0);  // a demo scene holds the follow camera's input
+  CommitGameModeRequests();
+  EXPECT_TRUE(IsViewModuleInputLocked(0, nullptr, 0, 150));
+  EXPECT_FALSE(IsViewModuleNearTarget(0, nullptr, 0));
+  EXPECT_EQ(GetViewModuleSubKind(3), -1);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ class NormalViewTest : public ::testing::Test {
   CView second_;
 };
 
-void ExpectNear(const S_VECTOR4& actual, const S_VECTOR4& expected, float tolerance, const std::string& what) {
+void ExpectNormalNear(const S_VECTOR4& actual, const S_VECTOR4& expected, float tolerance, const std::string& what) {
   EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
   EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
   EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
@@ -136,8 +136,8 @@ TEST_F(NormalViewTest, EnteredAfreshItStandsBehindTheCharacterAtThePresetPitch) 
     CViewModuleNormal* module = Enter(0);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->kind, 0);
-    ExpectNear(camera_.params.target, S_VECTOR4{0, 130, 0, 1}, 0.5f, "target");
-    ExpectNear(camera_.params.eye, c.eye, 0.5f, "eye at yaw " + std::to_string(c.yaw));
+    ExpectNormalNear(camera_.params.target, S_VECTOR4{0, 130, 0, 1}, 0.5f, "target");
+    ExpectNormalNear(camera_.params.eye, c.eye, 0.5f, "eye at yaw " + std::to_string(c.yaw));
     EXPECT_NEAR(camera_.orientation[0], -14.0f * kDegToRad, 1e-4f);
   }
 }
@@ -162,7 +162,7 @@ TEST_F(NormalViewTest, TheTargetCatchesUpWithTheCharacterFrameByFrame) {
     }
     EXPECT_NEAR(camera_.params.target.x, c.targetX, 0.5f) << c.frame;
     EXPECT_NEAR(camera_.params.target.y, 130.0f, 0.5f) << c.frame;
-    ExpectNear(camera_.params.eye, eye, 0.01f, "eye at frame " + std::to_string(c.frame));
+    ExpectNormalNear(camera_.params.eye, eye, 0.01f, "eye at frame " + std::to_string(c.frame));
   }
   // The last of the gap lies inside the lateral dead zone of 15, where the
   // follow all but stops.
@@ -353,7 +353,7 @@ TEST_F(NormalViewTest, ACutPlacesTheCameraAndHeldCameraModeFreezesTheFrame) {
   const S_VECTOR4 eye = camera_.params.eye;
   g_normalActorPosition = S_VECTOR4{5000, 0, 0, 1};
   for (int i = 0; i < 3; ++i) Step();
-  ExpectNear(camera_.params.eye, eye, 0.0f, "held");
+  ExpectNormalNear(camera_.params.eye, eye, 0.0f, "held");
 }
 
 }  // namespace

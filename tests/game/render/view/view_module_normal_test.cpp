@@ -395,3 +395,51 @@ TEST_F(NormalViewTest, SubKindsAndShakesReachTheSlotsModules) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t g_normalCodes = 0;  // bit c: the action answers code c
+uint32_t g_normalInput = 0;
+
+TEST_F(NormalViewTest, TheActionStateChoosesThePresetsAndTheTurnBehind) {
+  view_->actorActionAnswers = [](int32_t, int32_t code) { return code < 64 && ((g_normalCodes >> code) & 1u) != 0; };
+  view_->actorInputState = [](int32_t) { return g_normalInput; };
+  struct Case {
+    const char* name;
+    uint64_t codes;
+    uint32_t input;
+    bool modeTwo;
+    uint32_t bits;
+    int32_t distance, rotation;
+  };
+  const uint64_t c4 = 1ull << 4, c10 = 1ull << 0x10, c9 = 1ull << 9, c3 = 1ull << 3, cA = 1ull << 0xa;
+  const Case cases[] = {
+      {"code 4", c4, 0, false, 0x8, 1, 2},
+      {"code 0x10 with the input bit", c10, 0x10000000u, false, 0x1 | 0x8, 1, 2},
+      {"code 0x10 alone", c10, 0, false, 0x1, 0, 0},
+      {"code 4 in game mode 2", c4, 0, true, 0x0, 0, 0},
+      {"camera reset", 0, 0x20, false, 0x40, 0, 0},
+      {"camera reset under code 9", c9, 0x20, false, 0x20, 0, 0},
+      {"camera reset under codes 3 and 0xa", c3 | cA, 0x20, false, 0x4 | 0x10, 0, 0},
+      {"camera reset in game mode 2", 0, 0x20, true, 0x0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    InitGameModeState();
+    if (c.modeTwo) {
+      SetGameFlags(0x2u, 0);
+      CommitGameModeRequests();
+    }
+    g_normalCodes = 0;
+    g_normalInput = 0;
+    CViewModuleNormal* module = Enter(1);
+    ASSERT_NE(module, nullptr);
+    g_normalCodes = c.codes;
+    g_normalInput = c.input;
+    Step();
+    EXPECT_EQ(module->actionStateBits, c.bits) << c.name;
+    EXPECT_EQ(module->distancePreset, c.distance) << c.name;
+    EXPECT_EQ(module->rotationPreset, c.rotation) << c.name;
+  }
+}
+
+}  // namespace

@@ -65,6 +65,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_services.h"
 #include "sound/managers/sound_managers_services.h"
 
@@ -299,6 +300,23 @@ void InstallGameServices(GameSystem* system) {
   g_view.terrainHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().terrainHeightAt(p); };
   g_view.stageGridHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().stageGridHeightAt(p); };
   g_view.topCollisionHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().topCollisionHeightAt(p); };
+  // The motion camera switches its view's post-effect technique while the
+  // post effects are built; the eye adaptation reset waits for the
+  // tone-map view operations.
+  g_view.postEffectsBuilt = [] {
+    const CPostEffectManager* manager = GetPostEffectManager();
+    return manager != nullptr && manager->built != 0;
+  };
+  g_view.viewActiveTechnique = [](int32_t view) -> int32_t {
+    const CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return 0;
+    return static_cast<int32_t>(manager->pfx.activeTechnique[view]);
+  };
+  g_view.setViewActiveTechnique = [](int32_t view, int32_t technique) {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return;
+    manager->pfx.activeTechnique[view] = static_cast<uint32_t>(technique);
+  };
   InstallViewServices(&g_view);
 
   g_actor = ActorServices{};

@@ -161,9 +161,11 @@ struct ViewServices {
       [](const hxgl::CMotionData2*, uint32_t, ViewMotionSample*) { return false; };
 
   // ---- the post effects (the motion view's adaptation technique).
-  // The post-effect manager is built; reset view `view`'s eye adaptation;
-  // set its active technique. Production: the render manager's post-effect
-  // manager. Default: none built.
+  // The post-effect manager is built; view `view`'s active technique, read
+  // and set; its eye adaptation reset (ResetViewAdaptation). Production:
+  // the post-effect manager's built byte and active techniques; the reset
+  // awaits the tone-map view operations and does nothing. Default: none
+  // built.
   bool (*postEffectsBuilt)() = [] { return false; };
   int32_t (*viewActiveTechnique)(int32_t view) = [](int32_t) -> int32_t { return 0; };
   void (*setViewActiveTechnique)(int32_t view, int32_t technique) = [](int32_t, int32_t) {};

@@ -264,6 +264,26 @@ TEST_F(FlyThroughViewTest, AnEmptyPathEndsAtOnceAndWithoutAViewToGoBackToGoesToT
   EXPECT_EQ(slots_->pendingKind[0], 0);
 }
 
+// A way-point that only waits (a delay, no travel) holds its point while
+// a next way-point exists, instead of dividing by its zero duration; so
+// does a spline whose earlier way-point had no travel time.
+TEST_F(FlyThroughViewTest, AWaitOnlyWayPointHoldsItsPoint) {
+  FlyThroughPath path;
+  AddEyeWayPoint(&path, S_VECTOR4{100, 0, 0, 1}, 0, 0);
+  AddEyeWayPoint(&path, S_VECTOR4{200, 0, 0, 1}, 5, 0);
+  AddEyeWayPoint(&path, S_VECTOR4{300, 0, 0, 1}, 0, 10);
+  AddEyeWayPoint(&path, S_VECTOR4{400, 0, 0, 1}, 0, 0);
+  AddTargetWayPoint(&path, S_VECTOR4{200, 0, 0, 1}, 5, 0);
+  AddTargetWayPoint(&path, S_VECTOR4{300, 0, 0, 1}, 0, 0);
+  path.eyeCursor = 2;
+  path.targetCursor = 1;
+  ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{200, 0, 0, 1}, "eye waits");
+  ExpectFlyPoint(GetTargetPathPoint(path, 0.0f), S_VECTOR4{200, 0, 0, 1}, "target waits");
+  path.eyeCursor = 3;  // B (200) has no travel time: it counts as P's
+  ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{300, 0, 0, 1}, "leg start");
+  ExpectFlyPoint(GetEyePathPoint(path, 10.0f), S_VECTOR4{400, 0, 0, 1}, "leg end");
+}
+
 TEST_F(FlyThroughViewTest, TheEyeSplinePassesThroughEveryWayPointAtItsLegEnds) {
   FlyThroughPath path;
   AddEyeWayPoint(&path, S_VECTOR4{0, 0, 0, 1}, 0, 30);

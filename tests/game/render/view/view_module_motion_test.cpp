@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
@@ -200,6 +201,32 @@ TEST_F(MotionViewTest, ABlockedMotionThatTurnsAfterwardsTurnsBehindTheCharacterF
   // for the follow camera.
   EXPECT_EQ(applies, 25);
   EXPECT_NEAR(camera_.orientation[0], 0.0f, 1e-3f);
+}
+
+// A wall met while turning behind stops the eye 50 units in front of it,
+// on the target's side (not behind the wall).
+TEST_F(MotionViewTest, TheClosingTurnStopsTheEyeInFrontOfAWall) {
+  g_motionAnswers39 = true;
+  g_motionEyeY = 10.0f;  // blocked at once: the turn starts
+  CViewModuleMotion* module = Start(2);
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->turning, 1);
+  view_->castCameraRay = [](const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit, S_VECTOR4* normal) {
+    *hit = S_VECTOR4{(from->x + to->x) / 2, (from->y + to->y) / 2, (from->z + to->z) / 2, 1};
+    *normal = S_VECTOR4{0, 0, 1, 0};
+    return true;
+  };
+  Step();
+  ASSERT_EQ(slots_->pendingKind[0], -1);
+  // The hit was halfway along the turned eye's line; the eye now stands 50
+  // units short of it.
+  const S_VECTOR4& e = camera_.params.eye;
+  const S_VECTOR4& t = camera_.params.target;
+  const float distance = std::sqrt((e.x - t.x) * (e.x - t.x) + (e.y - t.y) * (e.y - t.y) + (e.z - t.z) * (e.z - t.z));
+  // The sampled pose had the eye at (1000, 10, 1500) and the target at
+  // (1000, 100, 2000); the turn keeps that distance.
+  const float full = std::sqrt(90.0f * 90.0f + 500.0f * 500.0f);
+  EXPECT_NEAR(distance, full / 2.0f - 50.0f, 0.05f);
 }
 
 TEST_F(MotionViewTest, LeavingPutsTheLensAndTheAdaptationBack) {

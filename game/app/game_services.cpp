@@ -10,9 +10,13 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_input_base.h"
+#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_prim_draw.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/kinds/act_kind_table.h"
@@ -62,6 +66,8 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
+#include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_services.h"
 #include "sound/managers/sound_managers_services.h"
 
 namespace {
@@ -132,6 +138,7 @@ UiServices g_ui;
 GameModeServices g_gameMode;
 RenderFrameServices g_renderFrame;
 LightServices g_light;
+ViewServices g_view;
 ActorServices g_actor;
 RealmServices g_realm;
 
@@ -280,6 +287,42 @@ void InstallGameServices(GameSystem* system) {
   };
   InstallLightServices(&g_light);
 
+  // The camera views read the followed character through the actor
+  // queries, and the stage through the same answers the actors get.
+  g_view = ViewServices{};
+  g_view.boundActorPosition = [](int32_t player) { return *GetBoundActorPosition(player); };
+  g_view.boundActorRotation = [](int32_t player) { return *GetBoundActorRotation(player); };
+  g_view.actorAnchorPoint = [](int32_t player) { return *GetPlayerActorAnchorPoint(player); };
+  g_view.actorInputState = [](int32_t player) -> uint32_t {
+    CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+    return actor != nullptr ? static_cast<uint32_t>(actor->GetInput()->GetInputWord()) : 0u;
+  };
+  g_view.playerModelState = &IsPlayerActorModelReady;
+  g_view.hideActor = [](int32_t player, uint32_t bits) {
+    if (CActDataBase* actor = ActorAt(GetPlayerActorIndex(player))) actor->GetStatus()->SetFlags(bits, 0);
+  };
+  g_view.terrainHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().terrainHeightAt(p); };
+  g_view.stageGridHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().stageGridHeightAt(p); };
+  g_view.topCollisionHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().topCollisionHeightAt(p); };
+  // The motion camera switches its view's post-effect technique while the
+  // post effects are built; the eye adaptation reset waits for the
+  // tone-map view operations.
+  g_view.postEffectsBuilt = [] {
+    const CPostEffectManager* manager = GetPostEffectManager();
+    return manager != nullptr && manager->built != 0;
+  };
+  g_view.viewActiveTechnique = [](int32_t view) -> int32_t {
+    const CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return 0;
+    return static_cast<int32_t>(manager->pfx.activeTechnique[view]);
+  };
+  g_view.setViewActiveTechnique = [](int32_t view, int32_t technique) {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return;
+    manager->pfx.activeTechnique[view] = static_cast<uint32_t>(technique);
+  };
+  InstallViewServices(&g_view);
+
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);
   // Edit officers, soldiers and horses: the actor core's types are the
@@ -323,6 +366,14 @@ void InstallGameServices(GameSystem* system) {
   // driving them.
   g_actor.hasViewModule = &HasViewModule;
   g_actor.isMotionView = &IsMotionViewActive;
+  g_actor.viewInputLocked = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, float range) {
+    return IsViewModuleInputLocked(view, centre, radius, range);
+  };
+  g_actor.viewNearTarget = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, int32_t) {
+    return IsViewModuleNearTarget(view, centre, radius);
+  };
+  g_actor.motionViewState = [](int32_t view) { return IsMotionViewActive(view) ? GetViewModuleSubKind(view) : -1; };
+  g_actor.viewTargetId = &GetViewModuleSubKind;
   g_actor.isGalleryViewActive = [] { return IsGalleryViewActive(); };
   g_actor.cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
     const CView* view = CameraSlot(slot);
@@ -358,6 +409,7 @@ void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
 
 void RemoveGameServices() {
   InstallActorServices(nullptr);
+  InstallViewServices(nullptr);
   InstallLightServices(nullptr);
   InstallRealmServices(nullptr);
   InstallUiServices(nullptr);

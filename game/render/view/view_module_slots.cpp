@@ -1,7 +1,11 @@
 #include "game/render/view/view_module_slots.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_fly_through.h"
+#include "game/render/view/view_module_motion.h"
+#include "game/render/view/view_module_normal.h"
 
 namespace {
 
@@ -23,7 +27,19 @@ void EndModule(ViewModuleSlots* slots, int32_t slot) {
 
 }  // namespace
 
-CViewModuleBase* BuildViewModuleOfKind(int32_t, void*) { return nullptr; }
+CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
+  if (storage == nullptr) return nullptr;
+  switch (kind) {
+    case 0:
+      return BuildViewModuleIn<CViewModuleNormal>(storage);
+    case 1:
+      return BuildViewModuleIn<CViewModuleMotion>(storage);
+    case 2:
+      return BuildViewModuleIn<CViewModuleFlyThrough>(storage);
+    default:
+      return nullptr;
+  }
+}
 
 void RequestViewModule(ViewModuleSlots* slots, int32_t slot, int32_t kind, uint8_t keepCamera) {
   if (slots == nullptr || !IsSlot(slot)) return;
@@ -95,7 +111,34 @@ void ViewModuleSlots::Release() {
     pendingKind[s] = -1;
     previousKind[s] = -1;
     keepCamera[s] = 1;
+    flyThroughPath[s].Reset();
   }
+}
+
+void RequestFlyThrough(ViewModuleSlots* slots, const CView* camera0, const hxgl::S_VECTOR4& eye,
+                       const hxgl::S_VECTOR4& target, uint16_t hold, const hxgl::S_VECTOR4* via1,
+                       const hxgl::S_VECTOR4* via2) {
+  if (slots == nullptr || camera0 == nullptr) return;
+  const hxgl::S_VECTOR4 e0 = camera0->params.eye;
+  const hxgl::S_VECTOR4 t0 = camera0->params.target;
+  FlyThroughPath* path = &slots->flyThroughPath[0];
+  path->Reset();
+  if (via2 != nullptr && via1 == nullptr) via2 = nullptr;
+  AddEyeWayPoint(path, e0, 0, 60);
+  if (via1 != nullptr) AddEyeWayPoint(path, *via1, 0, 60);
+  if (via2 != nullptr) AddEyeWayPoint(path, *via2, 0, 60);
+  AddEyeWayPoint(path, eye, hold, 60);
+  if (via2 != nullptr) AddEyeWayPoint(path, *via2, 0, 60);
+  if (via1 != nullptr) AddEyeWayPoint(path, *via1, 0, 60);
+  AddEyeWayPoint(path, e0, 0, 0);
+  // The target travels the eye's outward legs in one line.
+  const uint16_t legs = static_cast<uint16_t>(60 * (1 + (via1 != nullptr ? 1 : 0) + (via2 != nullptr ? 1 : 0)));
+  AddTargetWayPoint(path, t0, 0, legs);
+  AddTargetWayPoint(path, target, hold, legs);
+  AddTargetWayPoint(path, t0, 0, 0);
+  path->eyeCursor = 0;
+  path->targetCursor = 0;
+  RequestViewModule(slots, 0, 2, 1);
 }
 
 void ReturnToNormalView(ViewModuleSlots* slots, int32_t slot) { RequestViewModule(slots, slot, 0, 1); }
@@ -127,6 +170,36 @@ bool IsMotionViewActive(int32_t n) { return ActiveKind(n) == 1; }
 bool IsGalleryViewActive() { return ActiveKind(0) == 13; }
 bool IsGoRoundViewActive(int32_t n) { return ActiveKind(n) == 8; }
 bool CanReturnToPreviousView(int32_t n) { return !IsPassingKind(ActiveKind(n)); }
+
+namespace {
+
+CViewModuleBase* ActiveModule(int32_t n) {
+  ViewModuleSlots* slots = g_slots;
+  return slots != nullptr && IsSlot(n) ? slots->active[n] : nullptr;
+}
+
+}  // namespace
+
+int32_t GetViewModuleSubKind(int32_t n) {
+  CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr ? module->GetSubKind() : -1;
+}
+
+bool IsViewModuleSubKind2(int32_t n) { return GetViewModuleSubKind(n) == 2; }
+
+void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b) {
+  if (CViewModuleBase* module = ActiveModule(n)) module->StartShake(shakeKind, a, b);
+}
+
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value, float limit) {
+  CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr && module->IsInputLocked(point, value, limit);
+}
+
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value) {
+  CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr && module->IsNearTarget(point, value);
+}
 
 ViewModuleSlots* GetViewModuleSlots() { return g_slots; }
 

@@ -14,16 +14,18 @@
 // are handed to the operations that build modules (the process-wide forms,
 // with the render manager's slots, are the render manager's).
 //
-// Not built yet (their modules are not): the per-slot fly-through paths and
-// talk-event shots, the module kinds themselves (BuildViewModuleOfKind
-// builds none yet, so a request leaves its slot idle), and the queries and
-// forwarders that read a kind's own state (sub-kind, gallery parameters,
-// shakes, the siege-weapon target, the talk event's end).
+// Not built yet (their modules are not): the per-slot talk-event shots,
+// the module kinds other than those BuildViewModuleOfKind names (a request
+// for another kind leaves its slot idle), and the queries and forwarders
+// that read those kinds' own state (gallery parameters, the siege-weapon
+// target, the talk event's end).
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_fly_through.h"
 
 inline constexpr int32_t kViewModuleSlotCount = 2;
 // Kinds 0..13; a request names one of them.
@@ -32,21 +34,25 @@ inline constexpr int32_t kViewModuleKindCount = 14;
 // Builds the module class of `kind` in place in `storage` (set up with the
 // kind's kind number); null when the kind has no class.
 using ViewModuleBuilder = CViewModuleBase* (*)(int32_t kind, void* storage);
-// The game's kinds. None of the module classes exists yet: null for every
-// kind.
+// The game's kinds: one case per kind that has its class; null for the
+// others.
 CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage);
 // Every module of a slot is built in place in the slot's storage block, so
-// the block takes the largest module class and its alignment. Only the base
-// exists so far: each module kind, when it is built, raises the size to
-// cover it, and the code that builds a kind in a slot states
-// `static_assert(FitsViewModuleStorage<Kind>())`, so a kind larger than the
-// block fails to compile instead of overrunning the heap block.
-inline constexpr uint32_t kViewModuleStorageBytes = static_cast<uint32_t>(sizeof(CViewModuleBase));
+// the block takes the largest module class and its alignment. Each kind
+// is built through BuildViewModuleIn, which checks at compile time that
+// the class fits, so a kind larger than the block fails to compile instead
+// of overrunning the heap block.
+inline constexpr uint32_t kViewModuleStorageBytes = 2048;
 inline constexpr uint32_t kViewModuleStorageAlign = 16;
 template <class Kind>
 constexpr bool FitsViewModuleStorage() {
   return std::is_base_of_v<CViewModuleBase, Kind> && sizeof(Kind) <= kViewModuleStorageBytes &&
          alignof(Kind) <= kViewModuleStorageAlign;
+}
+template <class Kind>
+CViewModuleBase* BuildViewModuleIn(void* storage) {
+  static_assert(FitsViewModuleStorage<Kind>(), "the view module class outgrows the slot's storage block");
+  return new (storage) Kind();
 }
 
 struct ViewModuleSlots {
@@ -58,6 +64,8 @@ struct ViewModuleSlots {
   uint8_t keepCamera[kViewModuleSlotCount] = {1, 1};
   // Actor handles a requested defeat close-up looks at; -1 none.
   int32_t defeatTarget[kViewModuleSlotCount] = {-1, -1};
+  // The way-points a fly-through request writes before its module exists.
+  FlyThroughPath flyThroughPath[kViewModuleSlotCount];
   // What builds a module of a requested kind.
   ViewModuleBuilder builder = BuildViewModuleOfKind;
 
@@ -93,6 +101,16 @@ void UpdateViewModules(ViewModuleSlots* slots, CView* const cameras[kViewModuleS
 // stays idle.
 void ReleaseSecondView(ViewModuleSlots* slots);
 
+// The fly-through of slot 0: from the current eye and target of `camera0`
+// (slot 0's camera) out to `eye` and `target`, held there `hold` ticks, and
+// back, each leg 60 ticks; the eye passes through via1 and then via2 on the
+// way out and back (via2 only together with via1; either may be null). The
+// path is written anew and kind 2 requested on slot 0, continuing from the
+// current camera.
+void RequestFlyThrough(ViewModuleSlots* slots, const CView* camera0, const hxgl::S_VECTOR4& eye,
+                       const hxgl::S_VECTOR4& target, uint16_t hold, const hxgl::S_VECTOR4* via1,
+                       const hxgl::S_VECTOR4* via2);
+
 // Requests a module writes for its own slot: back to the follow camera
 // (kind 0), or to the kind the slot had before (0 when it had none), each
 // continuing from the current camera.
@@ -113,6 +131,15 @@ bool IsGalleryViewActive();
 bool IsGoRoundViewActive(int32_t n);
 // False while slot n runs a fly-through or a defeat close-up (2, 6, 7).
 bool CanReturnToPreviousView(int32_t n);
+// Slot n's module's sub-kind (GetSubKind); -1 when idle. The second form
+// tests it for 2 (the motion camera's height-following battle motion).
+int32_t GetViewModuleSubKind(int32_t n);
+bool IsViewModuleSubKind2(int32_t n);
+
+// Forwarders to slot n's module; nothing (false) when the slot is idle.
+void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b);
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value, float limit);
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value);
 
 // The object, or null while no scene has set it up.
 ViewModuleSlots* GetViewModuleSlots();

@@ -1,0 +1,178 @@
+#pragma once
+// ViewServices: what the camera view modules read of the stage, the
+// collision world and the followed characters, in one set. The shell
+// installs the set at start-up (InstallGameServices) and removes it at
+// shutdown; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer a
+// view meets while its owner does not exist; "awaits" names an owner not
+// built yet.
+//
+// A "player" is the camera slot's number: slot 0 follows player 0 (pad 0),
+// slot 1 player 1 (pad 1).
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+namespace hxgl {
+class CMotionData2;
+}  // namespace hxgl
+
+// What a camera motion track gives at one time: eye and target points
+// (w 1), roll and field of view in radians.
+struct ViewMotionSample {
+  hxgl::S_VECTOR4 eye{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 target{0.0f, 0.0f, 0.0f, 1.0f};
+  float roll = 0.0f;
+  float fieldOfView = 0.0f;
+};
+
+// A running demo event's camera entry with a track.
+struct DemoEventCamera {
+  const hxgl::CMotionData2* track = nullptr;
+  // The entry's length times the event's rate times 0.5: the motion view's
+  // time step.
+  float timeStep = 0.0f;
+  hxgl::S_VECTOR4 anchorPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  // Euler angles of the entry's matrix.
+  hxgl::S_VECTOR4 anchorRotation{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// A camera motion the battle effects asked of the player's camera.
+struct BattleFxCameraMotion {
+  int32_t subKind = -1;  // 0..3; anything else: no request
+  const hxgl::CMotionData2* track = nullptr;
+  float timeStep = 0.0f;
+};
+
+struct ViewServices {
+  // ---- the stage and the collision world: flat ground at 0, no ceiling,
+  // nothing in the way until they exist. Production forwards the three
+  // heights to the actors' stage answers (which await the stage); the ray
+  // (CastRayBetween with the camera visitor), the wall grid
+  // (TraceStageGridSegment) and the sphere sweep (QueryStageCameraWalls)
+  // await the collision world and the stage.
+  // The terrain's height under a point.
+  float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
+  // The stage's height grid at a point; 0 where it answers nothing.
+  float (*stageGridHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
+  // The highest collision surface above a point (30,000 where there is none).
+  float (*topCollisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 30000.0f; };
+  // A ray from `from` to `to` through the collision world with the camera's
+  // visitor (kinds 0x80c, stage objects that collide with the camera): the
+  // hit point and surface normal, false when nothing is hit.
+  bool (*castCameraRay)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
+                        hxgl::S_VECTOR4* normal) = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*,
+                                                      hxgl::S_VECTOR4*) { return false; };
+  // The active stage layout's wall grid walked from `from` to `to` (4 steps
+  // per cell): where the segment meets a wall and the wall's horizontal
+  // normal; false when it meets none.
+  bool (*traceCameraWalls)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
+                           hxgl::S_VECTOR4* normal) = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*,
+                                                         hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; };
+  // A sphere of `radius` swept from `from` to `to` through the stage's
+  // camera walls (QueryStageCameraWalls): its stop point on a hit.
+  bool (*sweepCameraSphere)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float radius,
+                            hxgl::S_VECTOR4* stop) = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, float,
+                                                        hxgl::S_VECTOR4*) { return false; };
+
+  // ---- the followed character. Defaults: no actor (the zero point, no
+  // answers).
+  // The player's position and rotation vector (its second float the yaw),
+  // and the character's anchor point. Production: GetBoundActorPosition,
+  // GetBoundActorRotation, GetPlayerActorAnchorPoint.
+  hxgl::S_VECTOR4 (*boundActorPosition)(int32_t player) = [](int32_t) {
+    return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  };
+  hxgl::S_VECTOR4 (*boundActorRotation)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{}; };
+  hxgl::S_VECTOR4 (*actorAnchorPoint)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; };
+  // The character's action answers the event code posted to it
+  // (PostActorActionEvent). Awaits the action modules' event operation:
+  // no code is answered.
+  bool (*actorActionAnswers)(int32_t player, int32_t code) = [](int32_t, int32_t) { return false; };
+  // The low word of the character's input state (the input module's state
+  // query). Production: the player's actor's input word.
+  uint32_t (*actorInputState)(int32_t player) = [](int32_t) -> uint32_t { return 0; };
+  // The character's position module displacement of this frame. Awaits
+  // the position modules' displacement: none.
+  hxgl::S_VECTOR4 (*actorDisplacement)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{}; };
+  // The player's model answers its state queries 82 and 35
+  // (TestPlayerModelState). Production: IsPlayerActorModelReady.
+  bool (*playerModelState)(int32_t player) = [](int32_t) { return false; };
+  // The player's side is in the actor manager's marked list
+  // (FindActorSideInList). Awaits the actor manager's marked list.
+  bool (*playerSideMarked)(int32_t player) = [](int32_t) { return false; };
+  // The action module's camera queries: 45 (a camera mode and the points A,
+  // a target, and B, an eye; 0 = none), 46 and 47 (the lateral and vertical
+  // dead zones; false when the action leaves them). Await the action
+  // modules' camera queries.
+  int32_t (*actionCameraRequest)(int32_t player, hxgl::S_VECTOR4* a, hxgl::S_VECTOR4* b) =
+      [](int32_t, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) -> int32_t { return 0; };
+  bool (*actionDeadZone)(int32_t player, int32_t query, float* out) = [](int32_t, int32_t, float*) { return false; };
+  // Gives the character's status module the per-view "too close" flag
+  // `bits` for this frame (the actor step clears it). Production: the
+  // player's actor's status flags.
+  void (*hideActor)(int32_t player, uint32_t bits) = [](int32_t, uint32_t) {};
+  // The unit actor's height scale (GetUnitActorHeightScale). Awaits the
+  // model modules' height scale: 1.
+  float (*actorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };
+
+  // ---- the demo scenes. Await the event scenes: no demo runs.
+  // A demo scene's leading actor: its position and rotation; false without
+  // one.
+  bool (*demoLeadActor)(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) = [](hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
+    return false;
+  };
+  // The current event state's camera-lock byte.
+  bool (*demoCameraLocked)() = [] { return false; };
+  // The running demo event's camera entry (GetDemoEventCameraKind answers
+  // 3): false when no demo event with a camera track runs.
+  bool (*demoEventCamera)(DemoEventCamera* out) = [](DemoEventCamera*) { return false; };
+  // The demo event's type is 6 or 7 (its camera runs at 30 ticks a frame
+  // of track).
+  bool (*demoEventType6Or7)() = [] { return false; };
+  // The demo event's anchor, height offset, planes and detail scale.
+  void (*demoEventAnchor)(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) = [](hxgl::S_VECTOR4*,
+                                                                                     hxgl::S_VECTOR4*) {};
+  float (*demoEventHeightOffset)() = [] { return 0.0f; };
+  float (*demoEventNear)() = [] { return 64.0f; };
+  float (*demoEventFar)() = [] { return 80000.0f; };
+  float (*demoEventScale)() = [] { return 1.0f; };
+
+  // ---- the battle effects' camera motions. Await the battle effect
+  // managers: no request.
+  // The player's requested camera motion; the request is consumed.
+  bool (*takeBattleFxCameraMotion)(int32_t player, BattleFxCameraMotion* out) = [](int32_t, BattleFxCameraMotion*) {
+    return false;
+  };
+  // The battle effect state marks the player's motion as aimed and the
+  // character answers its action query: the motion anchors on the
+  // character's anchor point rather than its position.
+  bool (*motionAnchorOnCharacter)(int32_t player) = [](int32_t) { return false; };
+  // The battle effect state's motion step of the player.
+  float (*battleFxMotionStep)(int32_t player) = [](int32_t) { return 0.0f; };
+  // The eye-target distance at which a motion's detail scale is 1.
+  float (*motionReferenceDistance)() = [] { return 1.0f; };
+
+  // ---- the track sampler: eye, target, roll and field of view of a
+  // camera track at a 16.16 frame time. Awaits the layout of the camera
+  // channels in a motion's tracks: false (nothing sampled).
+  bool (*sampleMotionTrack)(const hxgl::CMotionData2* track, uint32_t frameTime16, ViewMotionSample* out) =
+      [](const hxgl::CMotionData2*, uint32_t, ViewMotionSample*) { return false; };
+
+  // ---- the post effects (the motion view's adaptation technique).
+  // The post-effect manager is built; view `view`'s active technique, read
+  // and set; its eye adaptation reset (ResetViewAdaptation). Production:
+  // the post-effect manager's built byte and active techniques; the reset
+  // awaits the tone-map view operations and does nothing. Default: none
+  // built.
+  bool (*postEffectsBuilt)() = [] { return false; };
+  int32_t (*viewActiveTechnique)(int32_t view) = [](int32_t) -> int32_t { return 0; };
+  void (*setViewActiveTechnique)(int32_t view, int32_t technique) = [](int32_t, int32_t) {};
+  void (*resetViewAdaptation)(int32_t view) = [](int32_t) {};
+};
+
+// The set in place: the installed one, else the defaults.
+const ViewServices& GetViewServices();
+// Null puts the defaults back. The set must outlive its installation.
+void InstallViewServices(const ViewServices* services);

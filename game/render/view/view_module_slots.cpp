@@ -1,7 +1,14 @@
 #include "game/render/view/view_module_slots.h"
 
+#include <new>
+
 #include "engine/core/memory/program_heap.h"
+#include "game/render/view/view_module_abyss.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_defeat.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_go_round.h"
+#include "game/render/view/view_module_talk_event.h"
 
 namespace {
 
@@ -23,7 +30,37 @@ void EndModule(ViewModuleSlots* slots, int32_t slot) {
 
 }  // namespace
 
-CViewModuleBase* BuildViewModuleOfKind(int32_t, void*) { return nullptr; }
+namespace {
+
+template <class Kind>
+CViewModuleBase* BuildInPlace(void* storage) {
+  static_assert(FitsViewModuleStorage<Kind>());
+  return new (storage) Kind();
+}
+
+}  // namespace
+
+CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
+  switch (kind) {
+    case 4:
+    case 5:
+    case 12:
+    case 13:
+      return BuildInPlace<CViewModuleGallery>(storage);
+    case 6:
+    case 7:
+      return BuildInPlace<CViewModuleDefeat>(storage);
+    case 8:
+    case 9:
+      return BuildInPlace<CViewModuleGoRound>(storage);
+    case 10:
+      return BuildInPlace<CViewModuleAbyss>(storage);
+    case 11:
+      return BuildInPlace<CViewModuleTalkEvent>(storage);
+    default:
+      return nullptr;
+  }
+}
 
 void RequestViewModule(ViewModuleSlots* slots, int32_t slot, int32_t kind, uint8_t keepCamera) {
   if (slots == nullptr || !IsSlot(slot)) return;
@@ -95,6 +132,7 @@ void ViewModuleSlots::Release() {
     pendingKind[s] = -1;
     previousKind[s] = -1;
     keepCamera[s] = 1;
+    talkShots[s] = kEmptyTalkShotRecord;
   }
 }
 
@@ -127,6 +165,36 @@ bool IsMotionViewActive(int32_t n) { return ActiveKind(n) == 1; }
 bool IsGalleryViewActive() { return ActiveKind(0) == 13; }
 bool IsGoRoundViewActive(int32_t n) { return ActiveKind(n) == 8; }
 bool CanReturnToPreviousView(int32_t n) { return !IsPassingKind(ActiveKind(n)); }
+
+namespace {
+
+CViewModuleBase* ActiveModule(int32_t n) {
+  ViewModuleSlots* slots = g_slots;
+  return slots != nullptr && IsSlot(n) ? slots->active[n] : nullptr;
+}
+
+}  // namespace
+
+int32_t GetViewModuleSubKind(int32_t n) {
+  const CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr ? module->GetSubKind() : -1;
+}
+
+bool IsViewModuleSubKind2(int32_t n) { return GetViewModuleSubKind(n) == 2; }
+
+void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b) {
+  if (CViewModuleBase* module = ActiveModule(n)) module->StartShake(shakeKind, a, b);
+}
+
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4& point, float value) {
+  CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr && module->IsInputLocked(point, value, 150);
+}
+
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4& point, float value, int32_t id) {
+  CViewModuleBase* module = ActiveModule(n);
+  return module != nullptr && module->IsNearTarget(point, value, id);
+}
 
 ViewModuleSlots* GetViewModuleSlots() { return g_slots; }
 

@@ -14,15 +14,13 @@
 // are handed to the operations that build modules (the process-wide forms,
 // with the render manager's slots, are the render manager's).
 //
-// Not built yet (their modules are not): the per-slot fly-through paths and
-// talk-event shots, the module kinds themselves (BuildViewModuleOfKind
-// builds none yet, so a request leaves its slot idle), and the queries and
-// forwarders that read a kind's own state (sub-kind, gallery parameters,
-// shakes, the siege-weapon target, the talk event's end).
+// The kinds' own requests, queries and forwarders live with their classes
+// (view_module_*.h); the ones below serve every kind.
 
 #include <cstdint>
 #include <type_traits>
 
+#include "game/render/view/talk_shot_record.h"
 #include "game/render/view/view_module_base.h"
 
 inline constexpr int32_t kViewModuleSlotCount = 2;
@@ -32,8 +30,8 @@ inline constexpr int32_t kViewModuleKindCount = 14;
 // Builds the module class of `kind` in place in `storage` (set up with the
 // kind's kind number); null when the kind has no class.
 using ViewModuleBuilder = CViewModuleBase* (*)(int32_t kind, void* storage);
-// The game's kinds. None of the module classes exists yet: null for every
-// kind.
+// The game's kinds: the class of the kind table built in place; null for a
+// kind whose class does not exist yet.
 CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage);
 // Every module of a slot is built in place in the slot's storage block, so
 // the block takes the largest module class and its alignment. Only the base
@@ -41,7 +39,7 @@ CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage);
 // cover it, and the code that builds a kind in a slot states
 // `static_assert(FitsViewModuleStorage<Kind>())`, so a kind larger than the
 // block fails to compile instead of overrunning the heap block.
-inline constexpr uint32_t kViewModuleStorageBytes = static_cast<uint32_t>(sizeof(CViewModuleBase));
+inline constexpr uint32_t kViewModuleStorageBytes = 512;
 inline constexpr uint32_t kViewModuleStorageAlign = 16;
 template <class Kind>
 constexpr bool FitsViewModuleStorage() {
@@ -58,6 +56,8 @@ struct ViewModuleSlots {
   uint8_t keepCamera[kViewModuleSlotCount] = {1, 1};
   // Actor handles a requested defeat close-up looks at; -1 none.
   int32_t defeatTarget[kViewModuleSlotCount] = {-1, -1};
+  // The talk-event shots of each slot (the event code writes slot 0's).
+  TalkShotRecord talkShots[kViewModuleSlotCount] = {kEmptyTalkShotRecord, kEmptyTalkShotRecord};
   // What builds a module of a requested kind.
   ViewModuleBuilder builder = BuildViewModuleOfKind;
 
@@ -113,6 +113,16 @@ bool IsGalleryViewActive();
 bool IsGoRoundViewActive(int32_t n);
 // False while slot n runs a fly-through or a defeat close-up (2, 6, 7).
 bool CanReturnToPreviousView(int32_t n);
+// Slot n's module's sub-kind; -1 when idle. The second form: it is 2.
+int32_t GetViewModuleSubKind(int32_t n);
+bool IsViewModuleSubKind2(int32_t n);
+
+// Forwarders to slot n's module through its own operations; nothing (false)
+// when the slot is idle.
+void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b);
+// The module's input lock with the limit 150.
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4& point, float value);
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4& point, float value, int32_t id);
 
 // The object, or null while no scene has set it up.
 ViewModuleSlots* GetViewModuleSlots();

@@ -145,6 +145,13 @@ void UpdateViewModulesFrame() {
   UpdateViewModules(slots, cameras, static_cast<float>(GetCurrentTicksPerFrame()));
 }
 
+void RequestFlyThrough(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target, uint16_t hold,
+                       const hxgl::S_VECTOR4* via1, const hxgl::S_VECTOR4* via2) {
+  RenderMgr* manager = g_renderMgr;
+  if (manager == nullptr) return;
+  RequestFlyThrough(GetViewModuleSlots(), &manager->cameraSlots[0], eye, target, hold, via1, via2);
+}
+
 void PlaceCameraBehind(int32_t slot, const hxgl::S_VECTOR4& point, float angle) {
   RenderMgr* manager = g_renderMgr;
   if (manager == nullptr || slot < 0 || slot >= kCameraSlotCount) return;

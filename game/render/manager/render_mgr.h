@@ -136,6 +136,10 @@ void SetViewModule();
 // current ticks per frame as their frame step. Nothing without the slots
 // object or the render manager.
 void UpdateViewModulesFrame();
+// The fly-through request over camera slot 0's current eye and target.
+// Nothing without the slots object or the render manager.
+void RequestFlyThrough(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target, uint16_t hold,
+                       const hxgl::S_VECTOR4* via1, const hxgl::S_VECTOR4* via2);
 // Camera slot `slot` 500 units behind `point` along (0, 0, 1) turned about
 // the vertical axis by `angle`, looking at the point; finished by angles.
 void PlaceCameraBehind(int32_t slot, const hxgl::S_VECTOR4& point, float angle);

@@ -6,6 +6,7 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_helpers.h"
 
 class CViewModuleAbyss final : public CViewModuleBase {
  public:

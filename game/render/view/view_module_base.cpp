@@ -3,273 +3,302 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/math/vector_rotation.h"
+#include "engine/core/math/math_constants.h"
+#include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 
+using hxgl::kDegToRad;
+using hxgl::kPi;
+using hxgl::kSmallLength;
+using hxgl::S_VECTOR4;
+
 namespace {
 
-constexpr float kDeg = kViewDegreesToRadians;
+constexpr float kDeg1 = 1.0f * kDegToRad;
+constexpr float kDeg14 = 14.0f * kDegToRad;
+
+const ViewDistancePreset kDistancePresets[kViewDistancePresetCount] = {
+    {450.0f, 500.0f, 130.0f, 15.0f, -kDeg14, kDeg1, 30.0f},
+    {450.0f, 500.0f, 130.0f, 15.0f, 0.0f, 0.5f * kDegToRad, 30.0f},
+    {1150.0f, 1200.0f, 300.0f, 15.0f, -kDeg14, kDeg1, 30.0f},
+    {100.0f, 100.0f, 350.0f, 0.0f, -kDeg14, kDeg1, 30.0f},
+    {200.0f, 200.0f, 600.0f, 0.0f, -kDeg14, kDeg1, 30.0f},
+    {900.0f, 1000.0f, 130.0f, 15.0f, -kDeg14, kDeg1, 30.0f},
+    {1950.0f, 2000.0f, 630.0f, 15.0f, -kDeg14, kDeg1, 30.0f},
+};
+
+const ViewRotationPreset kRotationPresets[kViewRotationPresetCount] = {
+    {2.0f * kDegToRad, 4.0f * kDegToRad, -15.0f * kDegToRad, 55.0f * kDegToRad, 0, 0.0f, 0.0f},
+    {2.0f * kDegToRad, 4.0f * kDegToRad, -15.0f * kDegToRad, 55.0f * kDegToRad, 1, -80.0f * kDegToRad,
+     80.0f * kDegToRad},
+    {1.0f * kDegToRad, 2.0f * kDegToRad, -30.0f * kDegToRad, 30.0f * kDegToRad, 1, -45.0f * kDegToRad,
+     45.0f * kDegToRad},
+    {2.0f * kDegToRad, 4.0f * kDegToRad, -70.0f * kDegToRad, 30.0f * kDegToRad, 0, 0.0f, 0.0f},
+    {2.0f * kDegToRad, 4.0f * kDegToRad, -20.0f * kDegToRad, 30.0f * kDegToRad, 0, 0.0f, 0.0f},
+};
+
+// A draw of the shared generator below 50 of 100.
+uint8_t RandomSign() { return NextRandom() % 100u < 50u ? 1 : 0; }
+
+void SetShake(ViewShakeOscillator* o, float decay, float amplitudeDegrees, float time) {
+  o->decay = decay;
+  o->amplitude = amplitudeDegrees * kDegToRad;
+  o->time = time;
+  o->sign = RandomSign();
+}
+
+float ClampPi(float a) { return std::clamp(a, -kPi, kPi); }
+
+float ReadStick(const CViewModuleBase* module, int32_t axis, float scale) {
+  const int32_t v = GetPadAxisOffset(module, axis);
+  const int32_t magnitude = v < 0 ? -v : v;
+  if (magnitude < 68) return 0.0f;
+  const float amount = std::clamp(static_cast<float>(magnitude - 68) / 59.0f, 0.0f, 1.0f) * scale;
+  return v < 0 ? -amount : amount;
+}
+
+// The hit moved `pushBack` units back towards `from`.
+void PushBack(const S_VECTOR4* from, S_VECTOR4* hit, float pushBack) {
+  if (pushBack <= 0.0f) return;
+  S_VECTOR4 d{from->x - hit->x, from->y - hit->y, from->z - hit->z, 0.0f};
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (length <= kSmallLength) return;
+  const float s = std::min(pushBack, length) / length;
+  hit->x += d.x * s;
+  hit->y += d.y * s;
+  hit->z += d.z * s;
+}
 
 }  // namespace
 
-// Min and max distance, focus height, a fourth value, preset pitch, pitch
-// tolerance, pitch return ticks.
-const ViewDistancePreset kViewDistancePresets[kViewDistancePresetCount] = {
-    {450.0f, 500.0f, 130.0f, 15.0f, -0.244346f, 1.0f * kDeg, 30.0f},
-    {450.0f, 500.0f, 130.0f, 15.0f, 0.0f, 0.5f * kDeg, 30.0f},
-    {1150.0f, 1200.0f, 300.0f, 15.0f, -0.244346f, 1.0f * kDeg, 30.0f},
-    {100.0f, 100.0f, 350.0f, 0.0f, -0.244346f, 1.0f * kDeg, 30.0f},
-    {200.0f, 200.0f, 600.0f, 0.0f, -0.244346f, 1.0f * kDeg, 30.0f},
-    {900.0f, 1000.0f, 130.0f, 15.0f, -0.244346f, 1.0f * kDeg, 30.0f},
-    {1950.0f, 2000.0f, 630.0f, 15.0f, -0.244346f, 1.0f * kDeg, 30.0f},
-};
-
-// Pitch and yaw speed per tick, pitch limits, whether the yaw is limited
-// and its limits.
-const ViewRotationPreset kViewRotationPresets[kViewRotationPresetCount] = {
-    {2.0f * kDeg, 4.0f * kDeg, -15.0f * kDeg, 55.0f * kDeg, 0, 0.0f, 0.0f},
-    {2.0f * kDeg, 4.0f * kDeg, -15.0f * kDeg, 55.0f * kDeg, 1, -80.0f * kDeg, 80.0f * kDeg},
-    {1.0f * kDeg, 2.0f * kDeg, -30.0f * kDeg, 30.0f * kDeg, 1, -45.0f * kDeg, 45.0f * kDeg},
-    {2.0f * kDeg, 4.0f * kDeg, -70.0f * kDeg, 30.0f * kDeg, 0, 0.0f, 0.0f},
-    {2.0f * kDeg, 4.0f * kDeg, -20.0f * kDeg, 30.0f * kDeg, 0, 0.0f, 0.0f},
-};
-
 const ViewDistancePreset& GetViewDistancePreset(int32_t row) {
-  return kViewDistancePresets[row >= 0 && row < kViewDistancePresetCount ? row : 0];
+  return kDistancePresets[std::clamp(row, 0, kViewDistancePresetCount - 1)];
 }
 
 const ViewRotationPreset& GetViewRotationPreset(int32_t row) {
-  return kViewRotationPresets[row >= 0 && row < kViewRotationPresetCount ? row : 0];
+  return kRotationPresets[std::clamp(row, 0, kViewRotationPresetCount - 1)];
 }
 
-float CViewModuleBase::FrameStep() const { return GetModuleFrameStep(slot); }
-
-namespace {
-
-// The shake's sign draw: the shared generator, below 50 of 100.
-uint8_t DrawShakeSign() { return RandomInt(100) < 50 ? 1 : 0; }
-
-void StartOscillator(ViewShakeOscillator* oscillator, float decay, float amplitudeDegrees, float time) {
-  oscillator->decay = decay;
-  oscillator->amplitude = amplitudeDegrees * kDeg;
-  oscillator->time = time;
-}
-
-}  // namespace
+// ------------------------------------------------------------------ shakes
 
 void CViewModuleBase::StartShake(int32_t shakeKind, float a, float b) {
+  // Kinds 0..2 draw B's sign before A's; 3..5 only B's.
   switch (shakeKind) {
     case 0:
-    case 1:
-    case 2: {
-      static constexpr float kDecay[3] = {0.8f, 0.95f, 0.82f};
-      static constexpr float kYawDegrees[3] = {0.1f, 0.0f, 1.0f};
-      static constexpr float kPitchDegrees[3] = {2.0f, 1.0f, 5.0f};
-      // The pitch sign is drawn first, then the yaw sign.
-      shakePitch.sign = DrawShakeSign();
-      StartOscillator(&shakePitch, kDecay[shakeKind], kPitchDegrees[shakeKind], 0.0f);
-      shakeYaw.sign = DrawShakeSign();
-      StartOscillator(&shakeYaw, kDecay[shakeKind], kYawDegrees[shakeKind], 0.0f);
+      SetShake(&shakeB, 0.8f, 2.0f, 0.0f);
+      SetShake(&shakeA, 0.8f, 0.1f, 0.0f);
       break;
-    }
+    case 1:
+      SetShake(&shakeB, 0.95f, 1.0f, 0.0f);
+      SetShake(&shakeA, 0.95f, 0.0f, 0.0f);
+      break;
+    case 2:
+      SetShake(&shakeB, 0.82f, 5.0f, 0.0f);
+      SetShake(&shakeA, 0.82f, 1.0f, 0.0f);
+      break;
     case 3:
-      // A pulse already running keeps the whole shake as it is.
-      if (fovPulse.duration > 0.0f) return;
-      shakePitch.sign = DrawShakeSign();
-      StartOscillator(&shakePitch, 0.9f, 0.3f, 0.0f);
+      if (fovPulse.duration > 0.0f) break;
+      SetShake(&shakeB, 0.9f, 0.3f, 0.0f);
       fovPulse = ViewFovPulse{4.0f, 4.0f, 0.5f};
       break;
     case 4:
-      shakePitch.sign = DrawShakeSign();
-      StartOscillator(&shakePitch, 0.8f, b * 2.0f, 0.0f);
+      SetShake(&shakeB, 0.8f, b * 2.0f, 0.0f);
       break;
     case 5:
-      shakePitch.sign = DrawShakeSign();
-      StartOscillator(&shakePitch, 1.0f, b * 0.5f, a);
+      SetShake(&shakeB, 1.0f, b * 0.5f, a);
       break;
     default:
       break;
   }
 }
 
-bool CViewModuleBase::UpdateShake(const hxgl::S_VECTOR4& point) {
+bool CViewModuleBase::UpdateShake(const S_VECTOR4* point) {
   const float step = FrameStep();
-  bool ran = false;
+  bool shook = false;
   float yaw = 0.0f;
   float pitch = 0.0f;
-  if (shakeYaw.amplitude > 0.0f) {
-    yaw = StepShakeOscillator(&shakeYaw, step);
-    ran = true;
+  if (shakeA.amplitude > 0.0f) {
+    yaw = StepShakeOscillator(&shakeA, step);
+    shook = true;
   }
-  if (shakePitch.amplitude > 0.0f) {
-    pitch = StepShakeOscillator(&shakePitch, step);
-    ran = true;
+  if (shakeB.amplitude > 0.0f) {
+    pitch = StepShakeOscillator(&shakeB, step);
+    shook = true;
   }
-  if (ran) OrbitCamera(this, point, yaw, pitch);
+  if (shook) OrbitCamera(this, point, yaw, pitch);
+  bool pulsed = false;
   if (fovPulse.duration > 0.0f) {
-    if (camera != nullptr) camera->fieldOfViewDegrees += StepFovPulse(&fovPulse, step);
-    ran = true;
+    const float add = StepFovPulse(&fovPulse, step);
+    if (camera != nullptr) camera->fieldOfViewDegrees += add;
+    pulsed = true;
   }
-  return ran;
+  return shook || pulsed;
 }
 
-float StepShakeOscillator(ViewShakeOscillator* oscillator, float step) {
-  const float value = oscillator->sign != 0 ? -oscillator->amplitude : oscillator->amplitude;
-  if (oscillator->decay >= 1.0f) oscillator->time -= step;
-  oscillator->sign = oscillator->sign != 0 ? 0 : 1;
-  oscillator->amplitude *= std::pow(oscillator->decay, step);
-  if (std::fabs(oscillator->amplitude) <= kViewEpsilon || oscillator->time < 0.0f) *oscillator = ViewShakeOscillator{};
-  oscillator->time = std::max(oscillator->time, 0.0f);
+float StepShakeOscillator(ViewShakeOscillator* o, float step) {
+  const float value = o->sign != 0 ? -o->amplitude : o->amplitude;
+  if (o->decay >= 1.0f) o->time -= step;
+  o->sign = o->sign != 0 ? 0 : 1;
+  o->amplitude *= std::pow(o->decay, step);
+  if (std::fabs(o->amplitude) <= kSmallLength || o->time < 0.0f) *o = ViewShakeOscillator{};
+  o->time = std::max(o->time, 0.0f);
   return value;
 }
 
 float StepFovPulse(ViewFovPulse* pulse, float step) {
-  if (!(pulse->duration > 0.0f)) return 0.0f;
-  const float elapsed = 1.0f - pulse->ticksLeft / pulse->duration;
+  const float e = 1.0f - pulse->ticksLeft / pulse->duration;
   const float amplitude = pulse->amplitude;
   pulse->ticksLeft -= step;
   if (pulse->ticksLeft <= 0.0f) *pulse = ViewFovPulse{};
-  return amplitude * (elapsed <= 0.5f ? 2.0f * elapsed : 2.0f - 2.0f * elapsed);
+  return amplitude * (e <= 0.5f ? 2.0f * e : 2.0f - 2.0f * e);
 }
+
+// ------------------------------------------------------------- orbit, turn
 
 float WrapViewAngle(float angle) {
-  if (angle > kViewPi) return angle - 2.0f * kViewPi;
-  if (angle <= -kViewPi) return angle + 2.0f * kViewPi;
-  return angle;
+  if (!std::isfinite(angle)) return angle;
+  float a = std::fmod(angle, hxgl::kTwoPi);
+  if (a > kPi) a -= hxgl::kTwoPi;
+  if (a <= -kPi) a += hxgl::kTwoPi;
+  return a;
 }
 
-void OrbitCamera(CViewModuleBase* module, const hxgl::S_VECTOR4& point, float yawDelta, float pitchDelta) {
-  if (module == nullptr || module->camera == nullptr) return;
-  CView& view = *module->camera;
-  const ViewServices& services = GetViewServices();
-  hxgl::S_VECTOR4 eye = view.params.eye;
-  float grid = 0.0f;
-  if (!services.stageGridHeightAt(&eye, &grid)) grid = 0.0f;
-  const float lowest = std::max(services.terrainHeightAt(&eye) + kMinimumEyeHeight, grid + kMinimumEyeHeight);
-  const float ceiling = std::min(services.topCollisionHeightAt(&eye), services.topCollisionHeightAt(&point));
-  const float d = HorizontalDistance(eye, point);
-  // The pitch at which the eye would stand on the lowest height, and at
-  // which it would touch the ceiling margin.
-  const float groundAngle = std::clamp(std::atan2(point.y - lowest, d), -kViewPi, kViewPi);
-  const float ceilingAngle = std::clamp(std::atan2(point.y - (ceiling - 50.0f), d), -kViewPi, kViewPi);
-  const float pitch = std::clamp(view.orientation[0], -kViewPi, kViewPi);
-  const float newPitch = std::min(std::max(pitch + pitchDelta, ceilingAngle), groundAngle);
-  const float appliedPitch = WrapViewAngle(newPitch - pitch);
-  float yaw = WrapViewAngle(yawDelta);
-  if (yaw < -kViewPi || yaw > kViewPi) yaw = 0.0f;
-  hxgl::S_VECTOR4 offset{eye.x - point.x, eye.y - point.y, eye.z - point.z, eye.w - point.w};
-  hxgl::S_VECTOR4 right;
-  view.GetRightAxis(&right);
-  // About the right axis first (a positive pitch lowers the eye, the view
-  // looks up), then about the vertical.
-  RotateVectorAxisAngle(&offset, &offset, &right, appliedPitch);
-  RotateVectorAboutY(&offset, &offset, yaw);
-  view.params.eye = {point.x + offset.x, point.y + offset.y, point.z + offset.z, point.w + offset.w};
-  view.params.target = point;
-  view.viewDirty = 1;
-  view.UpdateAnglesFromTarget();
+S_VECTOR4 RotateAboutAxis(const S_VECTOR4& v, const S_VECTOR4& k, float angle) {
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  const float dot = k.x * v.x + k.y * v.y + k.z * v.z;
+  const float cx = k.y * v.z - k.z * v.y;
+  const float cy = k.z * v.x - k.x * v.z;
+  const float cz = k.x * v.y - k.y * v.x;
+  return S_VECTOR4{v.x * c + cx * s + k.x * dot * (1.0f - c), v.y * c + cy * s + k.y * dot * (1.0f - c),
+                   v.z * c + cz * s + k.z * dot * (1.0f - c), v.w};
 }
 
-namespace {
-
-void PushTowards(hxgl::S_VECTOR4* hit, const hxgl::S_VECTOR4& from, float pushBack) {
-  if (!(pushBack > 0.0f)) return;
-  hxgl::S_VECTOR4 direction;
-  const float length = DirectionAndDistance(from, *hit, &direction);
-  if (!(length > 0.0f)) return;
-  hit->x += direction.x * pushBack;
-  hit->y += direction.y * pushBack;
-  hit->z += direction.z * pushBack;
-}
-
-}  // namespace
-
-bool CastCameraRay(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to, hxgl::S_VECTOR4* hit,
-                   hxgl::S_VECTOR4* normal, float pushBack) {
-  hxgl::S_VECTOR4 point{};
-  hxgl::S_VECTOR4 n{};
-  if (!GetViewServices().castCameraRay(&from, &to, &point, &n)) return false;
-  PushTowards(&point, from, pushBack);
-  if (hit != nullptr) *hit = point;
-  if (normal != nullptr) *normal = n;
-  return true;
-}
-
-bool TraceCameraWalls(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to, hxgl::S_VECTOR4* hit,
-                      hxgl::S_VECTOR4* normal, float pushBack) {
-  hxgl::S_VECTOR4 point{};
-  hxgl::S_VECTOR4 n{};
-  if (!GetViewServices().traceStageWalls(&from, &to, &point, &n)) return false;
-  PushTowards(&point, from, pushBack);
-  if (hit != nullptr) *hit = point;
-  if (normal != nullptr) *normal = n;
-  return true;
-}
-
-bool IsEyeClear(hxgl::S_VECTOR4* eye, const hxgl::S_VECTOR4& from) {
-  const float lowest = GetViewServices().terrainHeightAt(eye) + 100.0f;
-  if (eye->y < lowest) {
-    if (eye->y < lowest - 120.0f) return false;
-    eye->y = lowest;
-  }
-  return !CastCameraRay(from, *eye, nullptr, nullptr, 0.0f);
-}
-
-void RaiseAboveTerrain(hxgl::S_VECTOR4* eye) {
-  eye->y = std::max(eye->y, GetViewServices().terrainHeightAt(eye) + 100.0f);
-}
-
-float HorizontalDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
+float HorizontalDistance(const S_VECTOR4* a, const S_VECTOR4* b) {
+  const float dx = a->x - b->x;
+  const float dz = a->z - b->z;
   return std::sqrt(dx * dx + dz * dz);
 }
 
-float DirectionAndDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, hxgl::S_VECTOR4* out) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  const float dz = a.z - b.z;
+float DirectionAndDistance(const S_VECTOR4* a, const S_VECTOR4* b, S_VECTOR4* out) {
+  const float dx = a->x - b->x;
+  const float dy = a->y - b->y;
+  const float dz = a->z - b->z;
   const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-  *out = {dx / length, dy / length, dz / length, 0.0f};
+  *out = S_VECTOR4{dx / length, dy / length, dz / length, 0.0f};
   return length;
 }
 
-void BuildPerpendicularAxes(const hxgl::S_VECTOR4& v, hxgl::S_VECTOR4* out1, hxgl::S_VECTOR4* out2) {
-  const float x = v.x;
-  const float y = v.y;
-  const float z = v.z;
-  const float ax = std::fabs(x);
-  const float ay = std::fabs(y);
-  const float az = std::fabs(z);
-  if (ay > ax && ax <= az) {
-    const float d = y * y + z * z;
-    const float s = std::sqrt(d);
-    const float t = std::sqrt(d * (d + x * x));
-    *out1 = {0.0f, z / s, -y / s, 0.0f};
-    *out2 = {-d / t, x * y / t, x * z / t, 0.0f};
-  } else if (ay <= ax && ay < az) {
-    const float d = z * z + x * x;
-    const float s = std::sqrt(d);
-    const float t = std::sqrt(d * (d + y * y));
-    *out1 = {-z / s, 0.0f, x / s, 0.0f};
-    *out2 = {x * y / t, -d / t, z * y / t, 0.0f};
-  } else {
-    const float d = x * x + y * y;
-    const float s = std::sqrt(d);
-    const float t = std::sqrt(d * (d + z * z));
-    *out1 = {y / s, -x / s, 0.0f, 0.0f};
-    *out2 = {z * x / t, z * y / t, -d / t, 0.0f};
-  }
+void OrbitCamera(CViewModuleBase* module, const S_VECTOR4* point, float yawDelta, float pitchDelta) {
+  CView* view = module->camera;
+  if (view == nullptr) return;
+  const ViewServices& services = GetViewServices();
+  const S_VECTOR4 pivot = *point;
+  const float lowest = std::max(services.terrainHeightAt(&view->params.eye) + kMinEyeHeight,
+                                services.stageGridHeightAt(&view->params.eye) + kMinEyeHeight);
+  const float ceiling =
+      std::min(services.topCollisionHeightAt(&view->params.eye), services.topCollisionHeightAt(&pivot));
+  const float d = HorizontalDistance(&view->params.eye, &pivot);
+  const float groundAngle = ClampPi(std::atan2(pivot.y - lowest, d));
+  const float ceilingAngle = ClampPi(std::atan2(pivot.y - (ceiling - 50.0f), d));
+  const float pitch = ClampPi(view->orientation[0]);
+  const float newPitch = std::min(std::max(pitch + pitchDelta, ceilingAngle), groundAngle);
+  const float appliedPitch = WrapViewAngle(newPitch - pitch);
+  float yaw = WrapViewAngle(yawDelta);
+  if (!(yaw >= -kPi && yaw <= kPi)) yaw = 0.0f;
+
+  S_VECTOR4 right{};
+  view->GetRightAxis(&right);
+  S_VECTOR4 offset{view->params.eye.x - pivot.x, view->params.eye.y - pivot.y, view->params.eye.z - pivot.z,
+                   view->params.eye.w - pivot.w};
+  offset = RotateAboutAxis(offset, right, appliedPitch);
+  offset = RotateAboutAxis(offset, S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f}, yaw);
+  view->params.eye = S_VECTOR4{pivot.x + offset.x, pivot.y + offset.y, pivot.z + offset.z, pivot.w + offset.w};
+  view->params.target = pivot;
+  view->viewDirty = 1;
+  view->UpdateAnglesFromTarget();
 }
 
-void SetCameraPose(CViewModuleBase* module, const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target) {
-  if (module == nullptr || module->camera == nullptr) return;
-  CView& view = *module->camera;
-  view.params.eye = eye;
-  view.params.target = target;
-  view.viewDirty = 1;
-  view.UpdateAnglesFromTarget();
+float StepByFraction(ViewTurnPart* part, float step, float remaining) {
+  const float before = part->ticks;
+  const float c = std::min(before, step);
+  part->ticks -= step;
+  if (part->ticks <= 0.0f) *part = ViewTurnPart{};
+  return before != 0.0f ? remaining * c / before : 0.0f;
+}
+
+void CViewModuleBase::StartTurn(float goalYaw, float yawTicks, float goalPitch, float pitchTicks) {
+  yawTurn = ViewTurnPart{goalYaw, yawTicks};
+  pitchTurn = ViewTurnPart{goalPitch, pitchTicks};
+  cameraFlags |= kViewFlagYawTurn | kViewFlagPitchTurn;
+}
+
+bool CViewModuleBase::StepTurn() {
+  if ((cameraFlags & (kViewFlagYawTurn | kViewFlagPitchTurn)) == 0 || camera == nullptr) return false;
+  const float step = FrameStep();
+  float yawDelta = 0.0f;
+  float pitchDelta = 0.0f;
+  if ((cameraFlags & kViewFlagYawTurn) != 0) {
+    if (yawTurn.ticks == 0.0f) {
+      cameraFlags &= ~kViewFlagYawTurn;
+    } else {
+      const S_VECTOR4& e = camera->params.eye;
+      const S_VECTOR4& t = camera->params.target;
+      const float current = std::atan2(t.x - e.x, t.z - e.z);
+      yawDelta = StepByFraction(&yawTurn, step, WrapViewAngle(yawTurn.goal - current));
+    }
+  }
+  if ((cameraFlags & kViewFlagPitchTurn) != 0) {
+    if (pitchTurn.ticks == 0.0f) {
+      cameraFlags &= ~kViewFlagPitchTurn;
+    } else {
+      pitchDelta = StepByFraction(&pitchTurn, step, WrapViewAngle(pitchTurn.goal - camera->orientation[0]));
+    }
+  }
+  if ((cameraFlags & (kViewFlagYawTurn | kViewFlagPitchTurn)) == 0) return false;
+  const S_VECTOR4 pivot = camera->params.target;
+  OrbitCamera(this, &pivot, yawDelta, pitchDelta);
+  return true;
+}
+
+float CViewModuleBase::FrameStep() const { return GetModuleFrameStep(slot); }
+
+// -------------------------------------------------------- pad and rays
+
+int32_t GetPadAxisOffset(const CViewModuleBase* module, int32_t n) {
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr || module->slot < 0 || module->slot > 1 || n < 0 || n > 3) return 0;
+  return kAxisRest - pads->pads[module->slot].logicalAxes[n];
+}
+
+float ReadCameraStickYaw(const CViewModuleBase* module, float scale) { return ReadStick(module, 0, scale); }
+float ReadCameraStickPitch(const CViewModuleBase* module, float scale) { return ReadStick(module, 1, scale); }
+
+bool CastCameraRay(const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit, S_VECTOR4* normal, float pushBack) {
+  if (!GetViewServices().castCameraRay(from, to, hit, normal)) return false;
+  PushBack(from, hit, pushBack);
+  return true;
+}
+
+bool TraceCameraWalls(const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit, S_VECTOR4* normal, float pushBack) {
+  if (!GetViewServices().traceCameraWalls(from, to, hit, normal)) return false;
+  PushBack(from, hit, pushBack);
+  return true;
+}
+
+float GetCameraSpeedFactor() { return TestGameModeFlags(0x80000u | 0x100000u, 0) ? 1.0f : 1.75f; }
+
+bool IsEyeClear(S_VECTOR4* eye, const S_VECTOR4* from) {
+  const float h = GetViewServices().terrainHeightAt(eye) + 100.0f;
+  if (eye->y < h) {
+    if (eye->y < h - 120.0f) return false;
+    eye->y = h;
+  }
+  S_VECTOR4 hit{};
+  S_VECTOR4 normal{};
+  return !CastCameraRay(from, eye, &hit, &normal, 0.0f);
 }

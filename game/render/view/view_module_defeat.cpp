@@ -5,8 +5,8 @@
 #include "engine/core/math/vector_rotation.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
-#include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_helpers.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 
@@ -45,6 +45,12 @@ const hxgl::S_VECTOR4& DefeatTargetAnchor(int32_t slot) {
   return *GetHandleActorAnchorPoint(static_cast<uint32_t>(DefeatTarget(slot)));
 }
 
+bool IsBlocked(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to) {
+  hxgl::S_VECTOR4 hit{};
+  hxgl::S_VECTOR4 normal{};
+  return CastCameraRay(&from, &to, &hit, &normal, 0.0f) || TraceCameraWalls(&from, &to, &hit, &normal, 0.0f);
+}
+
 }  // namespace
 
 bool FindDefeatCameraPosition(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& player,
@@ -68,9 +74,9 @@ bool FindDefeatCameraPosition(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4&
   }
   const hxgl::S_VECTOR4& base = std::fabs(d) < kQuarterTurn ? target : player;
   hxgl::S_VECTOR4 candidate = Candidate(base, a + turn);
-  if (!IsEyeClear(&candidate, player)) {
+  if (!IsEyeClear(&candidate, &player)) {
     candidate = Candidate(base, a - turn);
-    if (!IsEyeClear(&candidate, player)) return false;
+    if (!IsEyeClear(&candidate, &player)) return false;
   }
   *out = candidate;
   return true;
@@ -80,7 +86,8 @@ bool CanShowDefeatView(ViewModuleSlots* slots, int32_t slot, int32_t id) {
   if (slots == nullptr || slot < 0 || slot >= kViewModuleSlotCount) return false;
   const CViewModuleBase* module = slots->active[slot];
   if (module == nullptr || module->kind != 0 || module->camera == nullptr) return false;
-  if (TestPlayerActorAction(slot, 0x10)) return false;
+  const ViewServices& services = GetViewServices();
+  if (services.actorActionAnswers(slot, 0x10)) return false;
   slots->defeatTarget[slot] = -1;
   if (id < 0 || id >= 150) return false;
   uint32_t handle = 0;
@@ -88,7 +95,7 @@ bool CanShowDefeatView(ViewModuleSlots* slots, int32_t slot, int32_t id) {
   slots->defeatTarget[slot] = static_cast<int32_t>(handle);
   if (!IsActorHandleAlive(handle)) return false;
   hxgl::S_VECTOR4 position;
-  return FindDefeatCameraPosition(module->camera->params.eye, *GetPlayerActorAnchorPoint(slot),
+  return FindDefeatCameraPosition(module->camera->params.eye, services.actorAnchorPoint(slot),
                                   *GetHandleActorAnchorPoint(handle), &position);
 }
 
@@ -104,7 +111,8 @@ void CViewModuleDefeat::Enter(uint8_t) {
   savedEye = camera->params.eye;
   savedTarget = camera->params.target;
   if (!IsDefeatTargetAlive(slot)) return;
-  const hxgl::S_VECTOR4 player = *GetPlayerActorAnchorPoint(slot);
+  const ViewServices& services = GetViewServices();
+  const hxgl::S_VECTOR4 player = services.actorAnchorPoint(slot);
   const hxgl::S_VECTOR4 target = DefeatTargetAnchor(slot);
   hxgl::S_VECTOR4 eye;
   // Without a free position the close-up ends at its first Apply.
@@ -114,10 +122,7 @@ void CViewModuleDefeat::Enter(uint8_t) {
   const hxgl::S_VECTOR4 look{target.x * 0.35f + player.x * 0.65f, target.y * 0.35f + player.y * 0.65f,
                              target.z * 0.35f + player.z * 0.65f, 1.0f};
   SetCameraPose(this, eye, look);
-  CPostEffectManager* postEffects = GetPostEffectManager();
-  if (postEffects != nullptr && postEffects->built != 0 && slot >= 0 && slot < static_cast<int32_t>(kPostEffectViews)) {
-    postEffects->pfx.activeTechnique[slot] = 1;
-  }
+  if (services.postEffectsBuilt()) services.setViewActiveTechnique(slot, 1);
   camera->params.further = camera->GetTargetDistance() / kDefeatDetailDistance;
 }
 
@@ -132,7 +137,7 @@ void CViewModuleDefeat::Apply() {
     const float step = FrameStep();
     ticks += step;
     // Follow the player: small steps are damped quadratically.
-    const hxgl::S_VECTOR4 now = *GetPlayerActorAnchorPoint(slot);
+    const hxgl::S_VECTOR4 now = GetViewServices().actorAnchorPoint(slot);
     float dx = now.x - playerAnchor.x;
     float dy = now.y - playerAnchor.y;
     float dz = now.z - playerAnchor.z;
@@ -153,7 +158,7 @@ void CViewModuleDefeat::Apply() {
     SetCameraPose(this, eye, target);
     savedEye = {savedEye.x + dx, savedEye.y + dy, savedEye.z + dz, savedEye.w};
     savedTarget = {savedTarget.x + dx, savedTarget.y + dy, savedTarget.z + dz, savedTarget.w};
-    ended = CastCameraRay(target, eye, nullptr, nullptr, 0.0f) || TraceCameraWalls(target, eye, nullptr, nullptr, 0.0f);
+    ended = IsBlocked(target, eye);
   }
   if (!ended) return;
   RaiseAboveTerrain(&savedEye);
@@ -165,19 +170,16 @@ void CViewModuleDefeat::Commit() {
 }
 
 void CViewModuleDefeat::Leave() {
-  CPostEffectManager* postEffects = GetPostEffectManager();
-  if (postEffects != nullptr && slot >= 0 && slot < static_cast<int32_t>(kPostEffectViews)) {
-    // The eye adaptation's reset (ResetViewAdaptation) belongs to the tone
-    // map's parameters, which do not exist yet; the technique goes back.
-    postEffects->pfx.activeTechnique[slot] = 0;
-  }
+  const ViewServices& services = GetViewServices();
+  if (services.viewActiveTechnique(slot) == 1) services.resetViewAdaptation(slot);
+  services.setViewActiveTechnique(slot, 0);
   SetCameraPose(this, savedEye, savedTarget);
   ViewModuleSlots* slots = GetViewModuleSlots();
   if (slots != nullptr && slot >= 0 && slot < kViewModuleSlotCount) slots->defeatTarget[slot] = -1;
 }
 
-bool CViewModuleDefeat::IsNearTarget(const hxgl::S_VECTOR4& point, float, int32_t id) {
+bool CViewModuleDefeat::IsNearTarget(const hxgl::S_VECTOR4* point, float, int32_t id) {
   if (camera == nullptr) return false;
   if (id <= 149 && IsDefeatTargetAlive(slot) && (DefeatTarget(slot) & 0xffffff) == id) return false;
-  return HorizontalDistance(camera->params.eye, point) <= camera->GetTargetDistance();
+  return HorizontalDistance(&camera->params.eye, point) <= camera->GetTargetDistance();
 }

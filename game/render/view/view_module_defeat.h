@@ -11,6 +11,7 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_helpers.h"
 
 struct ViewModuleSlots;
 
@@ -25,7 +26,7 @@ class CViewModuleDefeat final : public CViewModuleBase {
   // False for the defeated target itself (id below 150 and the living
   // defeat target's index); otherwise whether `point` lies horizontally
   // within the eye-target distance of the eye.
-  bool IsNearTarget(const hxgl::S_VECTOR4& point, float value, int32_t id) override;
+  bool IsNearTarget(const hxgl::S_VECTOR4* point, float value, int32_t id) override;
 
   hxgl::S_VECTOR4 savedEye{};
   hxgl::S_VECTOR4 savedTarget{};

@@ -9,6 +9,7 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_helpers.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 
@@ -128,10 +129,10 @@ float CViewModuleGallery::GetGalleryFocusHeight() const {
   if (kind == 13) return kGalleryFloorHeight;
   const int32_t shown = services.modelDisplayKind();
   if (shown == 2 || shown == 3 || shown == 4) return 0.0f;
-  if (kind == 4) return GetPlayerActorAnchorPoint(slot)->y;
+  if (kind == 4) return services.actorAnchorPoint(slot).y;
   if (kind == 12) {
     if (!QueryActorActionState(0, 5)) {
-      return GetActorAnchorPoint(0)->y + (0.9f - services.unitActorHeightScale(slot)) * kGalleryFloorHeight;
+      return GetActorAnchorPoint(0)->y + (0.9f - services.actorHeightScale(slot)) * kGalleryFloorHeight;
     }
     const float node = GetPlayerActorNode11Point(slot)->y;
     if (services.modelDisplayMode() == 2 && std::fabs(node) > kViewEpsilon) return node + 10.0f;

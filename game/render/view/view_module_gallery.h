@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_helpers.h"
 
 struct ViewModuleSlots;
 

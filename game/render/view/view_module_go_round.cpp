@@ -7,6 +7,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/view/view_module_helpers.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 
@@ -42,7 +43,7 @@ void CViewModuleGoRound::Enter(uint8_t) {
     const uint32_t handle = static_cast<uint32_t>(services.focusActorHandle(slot));
     const int32_t focused = static_cast<int32_t>(handle & 0xffffff);
     if (IsActorHandleAlive(handle) && focused < 150) {
-      const hxgl::S_VECTOR4 player = *GetBoundActorPosition(slot);
+      const hxgl::S_VECTOR4 player = services.boundActorPosition(slot);
       const hxgl::S_VECTOR4 other = *GetActorPosition(focused);
       target = {(player.x + other.x) * 0.5f, (player.y + other.y) * 0.5f + 90.0f, (player.z + other.z) * 0.5f,
                 1.0f};
@@ -55,10 +56,10 @@ void CViewModuleGoRound::Enter(uint8_t) {
     // From behind the player, along its facing.
     const hxgl::S_VECTOR4 back{0.0f, 0.0f, -distance, 0.0f};
     hxgl::S_VECTOR4 offset;
-    RotateVectorAboutY(&offset, &back, GetBoundActorDirection(slot));
+    RotateVectorAboutY(&offset, &back, services.boundActorRotation(slot).y);
     eye = {target.x + offset.x, target.y + offset.y, target.z + offset.z, target.w};
   } else {
-    target = *GetPlayerActorAnchorPoint(slot);
+    target = services.actorAnchorPoint(slot);
   }
   SetCameraPose(this, eye, target);
 }
@@ -68,7 +69,8 @@ void CViewModuleGoRound::Apply() {
   const float step = FrameStep();
   if (ticksLeft > step) {
     ticksLeft -= step;
-    OrbitCamera(this, camera->params.target, angleStep, 0.0f);
+    const hxgl::S_VECTOR4 pivot = camera->params.target;
+    OrbitCamera(this, &pivot, angleStep, 0.0f);
     return;
   }
   ticksLeft = 0.0f;
@@ -93,11 +95,11 @@ void CViewModuleGoRound::Leave() {
   SetCameraPose(this, previousEye, previousTarget);
 }
 
-bool CViewModuleGoRound::IsNearTarget(const hxgl::S_VECTOR4& point, float value, int32_t id) {
+bool CViewModuleGoRound::IsNearTarget(const hxgl::S_VECTOR4* point, float value, int32_t id) {
   if (kind != 8 || camera == nullptr) return false;
-  if (id >= 0 && id < 150 && QueryActorActionState(id, 0x24)) return false;
+  if (id < 150 && QueryActorActionState(id, 0x24)) return false;
   const hxgl::S_VECTOR4& target = camera->params.target;
-  return HorizontalDistance(target, point) <= HorizontalDistance(target, camera->params.eye) + value;
+  return HorizontalDistance(&target, point) <= HorizontalDistance(&target, &camera->params.eye) + value;
 }
 
 void RequestGoRoundView(ViewModuleSlots* slots, int32_t slot) {

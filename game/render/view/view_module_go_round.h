@@ -11,6 +11,7 @@
 
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_helpers.h"
 
 struct ViewModuleSlots;
 
@@ -24,7 +25,7 @@ class CViewModuleGoRound final : public CViewModuleBase {
   // Kind 8: whether `point` lies within the circle of the camera's eye
   // about the target, widened by `value`; false for a unit (id below 150)
   // whose action answers code 0x24.
-  bool IsNearTarget(const hxgl::S_VECTOR4& point, float value, int32_t id) override;
+  bool IsNearTarget(const hxgl::S_VECTOR4* point, float value, int32_t id) override;
 
   float ticksLeft = 0.0f;
   float angleStep = 0.0f;

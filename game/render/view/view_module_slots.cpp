@@ -1,11 +1,11 @@
 #include "game/render/view/view_module_slots.h"
 
-#include <new>
-
 #include "engine/core/memory/program_heap.h"
+#include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_abyss.h"
 #include "game/render/view/view_module_base.h"
 #include "game/render/view/view_module_defeat.h"
+#include "game/render/view/view_module_fly_through.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_go_round.h"
 #include "game/render/view/view_module_talk_event.h"
@@ -30,33 +30,26 @@ void EndModule(ViewModuleSlots* slots, int32_t slot) {
 
 }  // namespace
 
-namespace {
-
-template <class Kind>
-CViewModuleBase* BuildInPlace(void* storage) {
-  static_assert(FitsViewModuleStorage<Kind>());
-  return new (storage) Kind();
-}
-
-}  // namespace
-
 CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
+  if (storage == nullptr) return nullptr;
   switch (kind) {
+    case 2:
+      return BuildViewModuleIn<CViewModuleFlyThrough>(storage);
     case 4:
     case 5:
     case 12:
     case 13:
-      return BuildInPlace<CViewModuleGallery>(storage);
+      return BuildViewModuleIn<CViewModuleGallery>(storage);
     case 6:
     case 7:
-      return BuildInPlace<CViewModuleDefeat>(storage);
+      return BuildViewModuleIn<CViewModuleDefeat>(storage);
     case 8:
     case 9:
-      return BuildInPlace<CViewModuleGoRound>(storage);
+      return BuildViewModuleIn<CViewModuleGoRound>(storage);
     case 10:
-      return BuildInPlace<CViewModuleAbyss>(storage);
+      return BuildViewModuleIn<CViewModuleAbyss>(storage);
     case 11:
-      return BuildInPlace<CViewModuleTalkEvent>(storage);
+      return BuildViewModuleIn<CViewModuleTalkEvent>(storage);
     default:
       return nullptr;
   }
@@ -133,7 +126,34 @@ void ViewModuleSlots::Release() {
     previousKind[s] = -1;
     keepCamera[s] = 1;
     talkShots[s] = kEmptyTalkShotRecord;
+    flyThroughPath[s].Reset();
   }
+}
+
+void RequestFlyThrough(ViewModuleSlots* slots, const CView* camera0, const hxgl::S_VECTOR4& eye,
+                       const hxgl::S_VECTOR4& target, uint16_t hold, const hxgl::S_VECTOR4* via1,
+                       const hxgl::S_VECTOR4* via2) {
+  if (slots == nullptr || camera0 == nullptr) return;
+  const hxgl::S_VECTOR4 e0 = camera0->params.eye;
+  const hxgl::S_VECTOR4 t0 = camera0->params.target;
+  FlyThroughPath* path = &slots->flyThroughPath[0];
+  path->Reset();
+  if (via2 != nullptr && via1 == nullptr) via2 = nullptr;
+  AddEyeWayPoint(path, e0, 0, 60);
+  if (via1 != nullptr) AddEyeWayPoint(path, *via1, 0, 60);
+  if (via2 != nullptr) AddEyeWayPoint(path, *via2, 0, 60);
+  AddEyeWayPoint(path, eye, hold, 60);
+  if (via2 != nullptr) AddEyeWayPoint(path, *via2, 0, 60);
+  if (via1 != nullptr) AddEyeWayPoint(path, *via1, 0, 60);
+  AddEyeWayPoint(path, e0, 0, 0);
+  // The target travels the eye's outward legs in one line.
+  const uint16_t legs = static_cast<uint16_t>(60 * (1 + (via1 != nullptr ? 1 : 0) + (via2 != nullptr ? 1 : 0)));
+  AddTargetWayPoint(path, t0, 0, legs);
+  AddTargetWayPoint(path, target, hold, legs);
+  AddTargetWayPoint(path, t0, 0, 0);
+  path->eyeCursor = 0;
+  path->targetCursor = 0;
+  RequestViewModule(slots, 0, 2, 1);
 }
 
 void ReturnToNormalView(ViewModuleSlots* slots, int32_t slot) { RequestViewModule(slots, slot, 0, 1); }
@@ -176,7 +196,7 @@ CViewModuleBase* ActiveModule(int32_t n) {
 }  // namespace
 
 int32_t GetViewModuleSubKind(int32_t n) {
-  const CViewModuleBase* module = ActiveModule(n);
+  CViewModuleBase* module = ActiveModule(n);
   return module != nullptr ? module->GetSubKind() : -1;
 }
 
@@ -186,12 +206,12 @@ void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b) {
   if (CViewModuleBase* module = ActiveModule(n)) module->StartShake(shakeKind, a, b);
 }
 
-bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4& point, float value) {
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value) {
   CViewModuleBase* module = ActiveModule(n);
   return module != nullptr && module->IsInputLocked(point, value, 150);
 }
 
-bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4& point, float value, int32_t id) {
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value, int32_t id) {
   CViewModuleBase* module = ActiveModule(n);
   return module != nullptr && module->IsNearTarget(point, value, id);
 }

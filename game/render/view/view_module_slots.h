@@ -15,13 +15,19 @@
 // with the render manager's slots, are the render manager's).
 //
 // The kinds' own requests, queries and forwarders live with their classes
-// (view_module_*.h); the ones below serve every kind.
+// (view_module_*.h); the ones below serve every kind. Kinds whose class is
+// not built yet (BuildViewModuleOfKind names the others) leave a requested
+// slot idle: the follow camera (0), the motion camera (1) and the
+// siege-weapon camera (3) with its target hand-over, return and tracking
+// query.
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "game/render/view/talk_shot_record.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_fly_through.h"
 
 inline constexpr int32_t kViewModuleSlotCount = 2;
 // Kinds 0..13; a request names one of them.
@@ -30,21 +36,25 @@ inline constexpr int32_t kViewModuleKindCount = 14;
 // Builds the module class of `kind` in place in `storage` (set up with the
 // kind's kind number); null when the kind has no class.
 using ViewModuleBuilder = CViewModuleBase* (*)(int32_t kind, void* storage);
-// The game's kinds: the class of the kind table built in place; null for a
-// kind whose class does not exist yet.
+// The game's kinds: one case per kind that has its class; null for the
+// others.
 CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage);
 // Every module of a slot is built in place in the slot's storage block, so
-// the block takes the largest module class and its alignment. Only the base
-// exists so far: each module kind, when it is built, raises the size to
-// cover it, and the code that builds a kind in a slot states
-// `static_assert(FitsViewModuleStorage<Kind>())`, so a kind larger than the
-// block fails to compile instead of overrunning the heap block.
-inline constexpr uint32_t kViewModuleStorageBytes = 512;
+// the block takes the largest module class and its alignment. Each kind
+// is built through BuildViewModuleIn, which checks at compile time that
+// the class fits, so a kind larger than the block fails to compile instead
+// of overrunning the heap block.
+inline constexpr uint32_t kViewModuleStorageBytes = 2048;
 inline constexpr uint32_t kViewModuleStorageAlign = 16;
 template <class Kind>
 constexpr bool FitsViewModuleStorage() {
   return std::is_base_of_v<CViewModuleBase, Kind> && sizeof(Kind) <= kViewModuleStorageBytes &&
          alignof(Kind) <= kViewModuleStorageAlign;
+}
+template <class Kind>
+CViewModuleBase* BuildViewModuleIn(void* storage) {
+  static_assert(FitsViewModuleStorage<Kind>(), "the view module class outgrows the slot's storage block");
+  return new (storage) Kind();
 }
 
 struct ViewModuleSlots {
@@ -56,6 +66,8 @@ struct ViewModuleSlots {
   uint8_t keepCamera[kViewModuleSlotCount] = {1, 1};
   // Actor handles a requested defeat close-up looks at; -1 none.
   int32_t defeatTarget[kViewModuleSlotCount] = {-1, -1};
+  // The way-points a fly-through request writes before its module exists.
+  FlyThroughPath flyThroughPath[kViewModuleSlotCount];
   // The talk-event shots of each slot (the event code writes slot 0's).
   TalkShotRecord talkShots[kViewModuleSlotCount] = {kEmptyTalkShotRecord, kEmptyTalkShotRecord};
   // What builds a module of a requested kind.
@@ -93,6 +105,16 @@ void UpdateViewModules(ViewModuleSlots* slots, CView* const cameras[kViewModuleS
 // stays idle.
 void ReleaseSecondView(ViewModuleSlots* slots);
 
+// The fly-through of slot 0: from the current eye and target of `camera0`
+// (slot 0's camera) out to `eye` and `target`, held there `hold` ticks, and
+// back, each leg 60 ticks; the eye passes through via1 and then via2 on the
+// way out and back (via2 only together with via1; either may be null). The
+// path is written anew and kind 2 requested on slot 0, continuing from the
+// current camera.
+void RequestFlyThrough(ViewModuleSlots* slots, const CView* camera0, const hxgl::S_VECTOR4& eye,
+                       const hxgl::S_VECTOR4& target, uint16_t hold, const hxgl::S_VECTOR4* via1,
+                       const hxgl::S_VECTOR4* via2);
+
 // Requests a module writes for its own slot: back to the follow camera
 // (kind 0), or to the kind the slot had before (0 when it had none), each
 // continuing from the current camera.
@@ -121,8 +143,8 @@ bool IsViewModuleSubKind2(int32_t n);
 // when the slot is idle.
 void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b);
 // The module's input lock with the limit 150.
-bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4& point, float value);
-bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4& point, float value, int32_t id);
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value);
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value, int32_t id);
 
 // The object, or null while no scene has set it up.
 ViewModuleSlots* GetViewModuleSlots();

@@ -6,9 +6,10 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector_rotation.h"
 #include "game/battle/mode/game_mode_state.h"
-#include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_helpers.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/render/view/view_services.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ hxgl::S_VECTOR4 SlerpedDirection(const hxgl::S_VECTOR4& axisSource, const hxgl::
 }
 
 float Elevation(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target) {
-  return std::atan2(eye.y - target.y, HorizontalDistance(eye, target));
+  return std::atan2(eye.y - target.y, HorizontalDistance(&eye, &target));
 }
 
 float YawOf(const hxgl::S_VECTOR4& v) { return WrapViewAngle(std::atan2(v.x, v.z)); }
@@ -267,13 +268,12 @@ void CViewModuleTalkEvent::Apply() {
     const bool ownFov = current >= 0 && current < kTalkShotCount && IsTalkShotInUse(record->shots[current]) &&
                         record->shots[current].fovDegrees >= 0.0f;
     camera->fieldOfViewDegrees = ownFov ? record->shots[current].fovDegrees : kTalkDefaultFov;
-    const CPostEffectManager* postEffects = GetPostEffectManager();
-    if (postEffects != nullptr && slot >= 0 && slot < static_cast<int32_t>(kPostEffectViews) &&
-        postEffects->pfx.activeTechnique[slot] == 1) {
+    if (GetViewServices().viewActiveTechnique(slot) == 1) {
       camera->params.further = camera->GetTargetDistance() / kTalkDetailDistance;
     }
   }
-  if (UpdateShake(camera->params.target)) done = 0;
+  const hxgl::S_VECTOR4 pivot = camera->params.target;
+  if (UpdateShake(&pivot)) done = 0;
 }
 
 void CViewModuleTalkEvent::Commit() {

@@ -14,6 +14,7 @@
 #include "engine/core/math/vector4.h"
 #include "game/render/view/talk_shot_record.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_helpers.h"
 
 struct ViewModuleSlots;
 

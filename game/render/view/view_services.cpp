@@ -1,13 +1,14 @@
 #include "game/render/view/view_services.h"
 
-#include "engine/core/services_slot.h"
-
 namespace {
 
-ServicesSlot<ViewServices> g_services;
+const ViewServices g_defaultViewServices{};
+const ViewServices* g_viewServices = &g_defaultViewServices;
 
 }  // namespace
 
-const ViewServices& GetViewServices() { return g_services.Get(); }
+const ViewServices& GetViewServices() { return *g_viewServices; }
 
-void InstallViewServices(const ViewServices* services) { g_services.Install(services); }
+void InstallViewServices(const ViewServices* services) {
+  g_viewServices = services != nullptr ? services : &g_defaultViewServices;
+}

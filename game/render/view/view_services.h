@@ -1,75 +1,182 @@
 #pragma once
-// ViewServices: what the camera view modules ask of the stage, the
-// collision world, the battle, the screens and the actor manager parts that
-// do not exist yet, in one set. The shell installs it at start-up
-// (InstallGameServices) once those owners exist; tests install fakes
-// through ScopedServices (tests/support/scoped_services.h). Every member
-// starts as the answer the cameras meet without its owner: flat ground at
-// height 0, nothing in the way, no ceiling below 30,000, no focus actor, no
-// second player, no model shown. "Awaits" names the owner not built yet.
+// ViewServices: what the camera view modules read of the stage, the
+// collision world and the followed characters, in one set. The shell
+// installs the set at start-up (InstallGameServices) and removes it at
+// shutdown; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer a
+// view meets while its owner does not exist; "awaits" names an owner not
+// built yet.
 //
-// What the actor core already answers (positions, anchors, handles, action
-// tests) the modules read from it directly.
+// A "player" is the camera slot's number: slot 0 follows player 0 (pad 0),
+// slot 1 player 1 (pad 1).
 
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
 
+namespace hxgl {
+class CMotionData2;
+}  // namespace hxgl
+
+// What a camera motion track gives at one time: eye and target points
+// (w 1), roll and field of view in radians.
+struct ViewMotionSample {
+  hxgl::S_VECTOR4 eye{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 target{0.0f, 0.0f, 0.0f, 1.0f};
+  float roll = 0.0f;
+  float fieldOfView = 0.0f;
+};
+
+// A running demo event's camera entry with a track.
+struct DemoEventCamera {
+  const hxgl::CMotionData2* track = nullptr;
+  // The entry's length times the event's rate times 0.5: the motion view's
+  // time step.
+  float timeStep = 0.0f;
+  hxgl::S_VECTOR4 anchorPosition{0.0f, 0.0f, 0.0f, 1.0f};
+  // Euler angles of the entry's matrix.
+  hxgl::S_VECTOR4 anchorRotation{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// A camera motion the battle effects asked of the player's camera.
+struct BattleFxCameraMotion {
+  int32_t subKind = -1;  // 0..3; anything else: no request
+  const hxgl::CMotionData2* track = nullptr;
+  float timeStep = 0.0f;
+  // The player's motion is aimed: the camera anchors on the character's
+  // anchor point rather than its position.
+  bool aimed = false;
+};
+
 struct ViewServices {
-  // ---- stage (awaits the stage root and its active set)
-  // The terrain height under a point inside the stage area (0..30,000),
-  // 0 outside (GetTerrainHeightAt).
+  // ---- the stage and the collision world. Await the stage and the
+  // collision world: flat ground at 0, no ceiling, nothing in the way.
+  // The terrain's height under a point.
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
-  // The stage's 16-bit height grid at a point when the settings enable it;
-  // false (out untouched) where there is none (GetStageGridHeightAt).
-  bool (*stageGridHeightAt)(const hxgl::S_VECTOR4* point, float* out) = [](const hxgl::S_VECTOR4*, float*) {
+  // The stage's height grid at a point; 0 where it answers nothing.
+  float (*stageGridHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
+  // The highest collision surface above a point (30,000 where there is none).
+  float (*topCollisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 30000.0f; };
+  // A ray from `from` to `to` through the collision world with the camera's
+  // visitor (kinds 0x80c, stage objects that collide with the camera): the
+  // hit point and surface normal, false when nothing is hit.
+  bool (*castCameraRay)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
+                        hxgl::S_VECTOR4* normal) = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*,
+                                                      hxgl::S_VECTOR4*) { return false; };
+  // The active stage layout's wall grid walked from `from` to `to` (4 steps
+  // per cell): where the segment meets a wall and the wall's horizontal
+  // normal; false when it meets none.
+  bool (*traceCameraWalls)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
+                           hxgl::S_VECTOR4* normal) = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*,
+                                                         hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; };
+  // A sphere of `radius` swept from `from` to `to` through the stage's
+  // camera walls (QueryStageCameraWalls): its stop point on a hit.
+  bool (*sweepCameraSphere)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float radius,
+                            hxgl::S_VECTOR4* stop) = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, float,
+                                                        hxgl::S_VECTOR4*) { return false; };
+
+  // ---- the followed character. Production: the actor queries of the
+  // player's bound actor. Defaults: no actor (the zero point, no answers).
+  // The player's position and rotation vector (its second float the yaw).
+  hxgl::S_VECTOR4 (*boundActorPosition)(int32_t player) = [](int32_t) {
+    return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  };
+  hxgl::S_VECTOR4 (*boundActorRotation)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{}; };
+  // The character's anchor point.
+  hxgl::S_VECTOR4 (*actorAnchorPoint)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; };
+  // The character's action answers the action code.
+  bool (*actorActionAnswers)(int32_t player, int32_t code) = [](int32_t, int32_t) { return false; };
+  // The character's input module state word. Awaits the input modules.
+  uint32_t (*actorInputState)(int32_t player) = [](int32_t) -> uint32_t { return 0; };
+  // The character's position module displacement of this frame. Awaits
+  // the position modules: none.
+  hxgl::S_VECTOR4 (*actorDisplacement)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{}; };
+  // The player's model state test (TestPlayerModelState). Awaits the model
+  // modules.
+  bool (*playerModelState)(int32_t player) = [](int32_t) { return false; };
+  // The player's side is in the actor manager's marked list
+  // (FindActorSideInList). Awaits the actor lists.
+  bool (*playerSideMarked)(int32_t player) = [](int32_t) { return false; };
+  // The action module's camera queries: 45 (a camera mode and the points A,
+  // a target, and B, an eye; 0 = none), 46 and 47 (the lateral and vertical
+  // dead zones; false when the action leaves them). Await the action
+  // modules.
+  int32_t (*actionCameraRequest)(int32_t player, hxgl::S_VECTOR4* a, hxgl::S_VECTOR4* b) =
+      [](int32_t, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) -> int32_t { return 0; };
+  bool (*actionDeadZone)(int32_t player, int32_t query, float* out) = [](int32_t, int32_t, float*) { return false; };
+  // Sets or clears the status module's hide flag `bits` of the character.
+  // Awaits the status modules.
+  void (*setActorHidden)(int32_t player, uint32_t bits, bool on) = [](int32_t, uint32_t, bool) {};
+  // The unit actor's height scale (GetUnitActorHeightScale). Awaits the
+  // model modules: 1.
+  float (*actorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };
+
+  // ---- the demo scenes. Await the event scenes: no demo runs.
+  // A demo scene's leading actor: its position and rotation; false without
+  // one.
+  bool (*demoLeadActor)(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) = [](hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
     return false;
   };
-  // The highest collision surface above a point; 30,000 where there is none
-  // (GetTopCollisionHeightAt).
-  float (*topCollisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 30000.0f; };
-  // The active layout's wall grid walked from `from` towards `to` with 4
-  // steps per cell and the tolerance 1.1920929e-5 (TraceStageGridSegment on
-  // GetCurStageSetSlot0): true at a wall, with the meeting point and the
-  // wall's horizontal normal.
-  bool (*traceStageWalls)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
-                          hxgl::S_VECTOR4* normal) =
-      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; };
+  // The current event state's camera-lock byte.
+  bool (*demoCameraLocked)() = [] { return false; };
+  // The running demo event's camera entry (GetDemoEventCameraKind answers
+  // 3): false when no demo event with a camera track runs.
+  bool (*demoEventCamera)(DemoEventCamera* out) = [](DemoEventCamera*) { return false; };
+  // The demo event's type is 6 or 7 (its camera runs at 30 ticks a frame
+  // of track).
+  bool (*demoEventType6Or7)() = [] { return false; };
+  // The demo event's anchor, height offset, planes and detail scale.
+  void (*demoEventAnchor)(hxgl::S_VECTOR4* position, hxgl::S_VECTOR4* rotation) = [](hxgl::S_VECTOR4*,
+                                                                                     hxgl::S_VECTOR4*) {};
+  float (*demoEventHeightOffset)() = [] { return 0.0f; };
+  float (*demoEventNear)() = [] { return 64.0f; };
+  float (*demoEventFar)() = [] { return 80000.0f; };
+  float (*demoEventScale)() = [] { return 1.0f; };
 
-  // ---- collision world (awaits the actors' collision world)
-  // A ray from `from` towards `to` through the collision world with the
-  // kind mask 0x80c and the camera visitor (CastRayBetween with
-  // CCameraVisitor): true when it hit an object (index 0..1,023), with the
-  // hit point and the surface normal.
-  bool (*castCameraRay)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
-                        hxgl::S_VECTOR4* normal) =
-      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; };
+  // ---- the battle effects' camera motions. Await the battle effect
+  // managers: no request.
+  // The player's requested camera motion; the request is consumed.
+  bool (*takeBattleFxCameraMotion)(int32_t player, BattleFxCameraMotion* out) = [](int32_t, BattleFxCameraMotion*) {
+    return false;
+  };
+  // The battle effect state's motion step of the player.
+  float (*battleFxMotionStep)(int32_t player) = [](int32_t) { return 0.0f; };
+  // The eye-target distance at which a motion's detail scale is 1.
+  float (*motionReferenceDistance)() = [] { return 1.0f; };
 
-  // ---- actor manager records not built yet (awaits the actor manager's
-  // focus, time-scale and siege-weapon records)
+  // ---- the track sampler: eye, target, roll and field of view of a
+  // camera track at a 16.16 frame time. Awaits the layout of the camera
+  // channels in a motion's tracks: false (nothing sampled).
+  bool (*sampleMotionTrack)(const hxgl::CMotionData2* track, uint32_t frameTime16, ViewMotionSample* out) =
+      [](const hxgl::CMotionData2*, uint32_t, ViewMotionSample*) { return false; };
+
+  // ---- the post effects (the motion view's adaptation technique).
+  // The post-effect manager is built; reset view `view`'s eye adaptation;
+  // set its active technique. Production: the render manager's post-effect
+  // manager. Default: none built.
+  bool (*postEffectsBuilt)() = [] { return false; };
+  int32_t (*viewActiveTechnique)(int32_t view) = [](int32_t) -> int32_t { return 0; };
+  void (*setViewActiveTechnique)(int32_t view, int32_t technique) = [](int32_t, int32_t) {};
+  void (*resetViewAdaptation)(int32_t view) = [](int32_t) {};
+
+  // ---- the close-ups, the turntable and the model viewers.
   // The handle of the actor the battle focuses for a player (a duel or an
-  // encounter); -1 none.
+  // encounter); -1 none. Awaits the actor manager's focus handles.
   int32_t (*focusActorHandle)(int32_t player) = [](int32_t) -> int32_t { return -1; };
   // 0 or 1 when the focused actor belongs to player 1 or 2, else -256
-  // (GetFocusActorPlayerIndex).
-  int32_t (*focusActorPlayerIndex)() = [] () -> int32_t { return -256; };
-  // Multiplies the actors' per-frame time scale of this frame.
+  // (GetFocusActorPlayerIndex). Awaits the actor manager's focus handles.
+  int32_t (*focusActorPlayerIndex)() = []() -> int32_t { return -256; };
+  // Multiplies the actors' per-frame time scale of this frame. Awaits the
+  // actor system's time scale: nothing slows.
   void (*scaleActorTimeScale)(float factor) = [](float) {};
-  // The player's character's height scale, around 1.0 from its model and
-  // officer data (GetUnitActorHeightScale).
-  float (*unitActorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };
-  // The height of actor 0's model placement point (the model-viewer scenes'
-  // framing); 0 without actor 0.
-  float (*leadActorPlacementHeight)() = [] { return 0.0f; };
-
-  // ---- battle (awaits the battle scene)
-  // The battle has a second human player.
+  // The battle has a second human player. Awaits the battle scene: no.
   bool (*battleHasSecondPlayer)() = [] { return false; };
-
-  // ---- screens (awaits the model-display record of the viewer screens)
+  // The height of actor 0's model placement point (the edit model's
+  // framing); 0 without actor 0. Awaits the model modules.
+  float (*leadActorPlacementHeight)() = [] { return 0.0f; };
   // What the screen's model-display record shows (GetModelDisplayKind): 0
   // an officer, 1..4 entries of the other tables, 5 nothing; and its mode
-  // word.
+  // word. Await the viewer screens' model-display record: nothing shown.
   int32_t (*modelDisplayKind)() = []() -> int32_t { return 5; };
   int32_t (*modelDisplayMode)() = []() -> int32_t { return 0; };
 };

@@ -1,6 +1,6 @@
 // The view module base's shared operations: the shake oscillators and the
-// field-of-view pulse step by step, the shakes' start rules, the orbit's
-// ground and ceiling limits, and the perpendicular axes.
+// field-of-view pulse as sequences, the camera stick's dead zone and scale,
+// the orbit between ground and ceiling, and the timed turn.
 
 #include "game/render/view/view_module_base.h"
 
@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/view/camera_view.h"
@@ -17,210 +20,228 @@
 
 namespace {
 
-constexpr float kBaseDeg = 0.017453292f;
+using hxgl::kDegToRad;
+using hxgl::S_VECTOR4;
 
-class PlainViewModule final : public CViewModuleBase {
+class BaseProbeModule final : public CViewModuleBase {
  public:
+  void Enter(uint8_t) override {}
+  void Leave() override {}
   void Update() override {}
   void Apply() override {}
   void Commit() override {}
-  void Enter(uint8_t) override {}
-  void Leave() override {}
 };
 
-TEST(ViewShakeOscillatorTest, DecayingShakeAlternatesAndDiesOut) {
-  ViewShakeOscillator yaw{0.8f, 0.1f * kBaseDeg, 0.0f, 0};
-  std::vector<float> values;
-  while (yaw.amplitude > 0.0f && values.size() < 100) values.push_back(StepShakeOscillator(&yaw, 1.0f));
-  ASSERT_GT(values.size(), 3u);
-  EXPECT_FLOAT_EQ(values[0], 0.1f * kBaseDeg);
-  EXPECT_FLOAT_EQ(values[1], -0.1f * kBaseDeg * 0.8f);
-  EXPECT_FLOAT_EQ(values[2], 0.1f * kBaseDeg * 0.64f);
-  // It stops once the amplitude is within 1.1920929e-5 rad.
-  EXPECT_EQ(values.size(), 23u);
-  EXPECT_EQ(yaw.decay, 0.0f);
-  EXPECT_EQ(yaw.sign, 0);
-}
-
-TEST(ViewShakeOscillatorTest, TimedShakeKeepsItsAmplitudeUntilItsTicksRunOut) {
-  // Kind 5 with a = 30 and b = 2: 1 degree of constant amplitude.
-  ViewShakeOscillator pitch{1.0f, 1.0f * kBaseDeg, 30.0f, 1};
-  int32_t steps = 0;
-  while (pitch.amplitude > 0.0f && steps < 100) {
-    const float value = StepShakeOscillator(&pitch, 1.0f);
-    EXPECT_FLOAT_EQ(std::fabs(value), 1.0f * kBaseDeg) << steps;
-    EXPECT_EQ(value < 0.0f, steps % 2 == 0) << steps;
-    ++steps;
-  }
-  EXPECT_EQ(steps, 31);  // the tick that makes the time negative still shakes
-  // At 30 frames a second the same shake runs out in half the frames.
-  ViewShakeOscillator slow{1.0f, 1.0f * kBaseDeg, 30.0f, 0};
-  steps = 0;
-  while (slow.amplitude > 0.0f && steps < 100) {
-    StepShakeOscillator(&slow, 2.0f);
-    ++steps;
-  }
-  EXPECT_EQ(steps, 16);
-}
-
-TEST(ViewShakeOscillatorTest, FovPulseRisesToItsAmplitudeAtHalfTimeAndEnds) {
-  struct Case {
-    float step;
-    std::vector<float> values;
-  };
-  const Case cases[] = {
-      {1.0f, {0.0f, 0.25f, 0.5f, 0.25f}},
-      {2.0f, {0.0f, 0.5f}},
-  };
-  for (const Case& c : cases) {
-    ViewFovPulse pulse{4.0f, 4.0f, 0.5f};
-    std::vector<float> values;
-    while (pulse.duration > 0.0f) values.push_back(StepFovPulse(&pulse, c.step));
-    ASSERT_EQ(values.size(), c.values.size()) << c.step;
-    for (size_t i = 0; i < values.size(); ++i) EXPECT_FLOAT_EQ(values[i], c.values[i]) << c.step << " " << i;
-    EXPECT_EQ(pulse.ticksLeft, 0.0f);
-  }
-}
-
-class ViewOrbitTest : public ::testing::Test {
+class ViewModuleBaseTest : public ::testing::Test {
  protected:
+  static constexpr uint32_t kHeapBytes = 1u << 20;
   void SetUp() override {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
     frame_->renderSize = [](int32_t* w, int32_t* h) {
       *w = 1280;
       *h = 720;
     };
-    ResetCamera(&view_, nullptr);
-    module_.camera = &view_;
+    ResetCamera(&camera_, nullptr);
+    module_.camera = &camera_;
     module_.slot = 0;
+    module_.kind = 0;
   }
-  void Place(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target) {
-    view_.params.eye = eye;
-    view_.params.target = target;
-    view_.UpdateAnglesFromTarget();
-    view_.UpdateMatrices(0);
+  void Place(const S_VECTOR4& eye, const S_VECTOR4& target) {
+    camera_.params.eye = eye;
+    camera_.params.target = target;
+    camera_.UpdateAnglesFromTarget();
+    camera_.UpdateMatrices(0);
+  }
+  // The pitch of the eye seen from the target (positive: above it).
+  float EyeElevation() const {
+    const S_VECTOR4& e = camera_.params.eye;
+    const S_VECTOR4& t = camera_.params.target;
+    return std::atan2(e.y - t.y, HorizontalDistance(&e, &t));
   }
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame_;
-  ScopedServices<&GetViewServices, &InstallViewServices> view_services_;
-  CView view_;
-  PlainViewModule module_;
+  ScopedServices<&GetViewServices, &InstallViewServices> view_;
+  CView camera_;
+  BaseProbeModule module_;
 };
 
-TEST_F(ViewOrbitTest, PitchStopsAtTheGroundMarginAndUnderTheCeiling) {
-  const hxgl::S_VECTOR4 point{0.0f, 100.0f, 0.0f, 1.0f};
+TEST_F(ViewModuleBaseTest, ShakeOscillatorsAlternateAndDecayUntilTheyClear) {
   struct Case {
     const char* name;
-    float roof;        // collision top above eye and point
-    float pitchDelta;  // positive lowers the eye
-    float limitPitch;  // the pitch the orbit stops at
-    float eyeY;        // where the eye ends
+    ViewShakeOscillator start;
+    float step;
+    std::vector<float> values;  // degrees
   };
-  // The eye starts 500 units away horizontally, 100 above the point.
   const Case cases[] = {
-      {"down to the ground", 30000.0f, 1.0f, std::atan2(100.0f - 70.0f, 500.0f), 69.46f},
-      {"up to the roof", 400.0f, -1.0f, std::atan2(100.0f - 350.0f, 500.0f), 328.0f},
-      {"a small turn inside", 30000.0f, 0.05f, std::atan2(-100.0f, 500.0f) + 0.05f, 174.9f},
+      // Kind 0's yaw: +0.1, -0.08, +0.064 ... down to the cut-off.
+      {"decaying", {0.8f, 0.1f * kDegToRad, 0.0f, 0}, 1.0f, {0.1f, -0.08f, 0.064f, -0.0512f}},
+      // A step of 2 decays by the square and still flips once.
+      {"step 2", {0.8f, 0.1f * kDegToRad, 0.0f, 1}, 2.0f, {-0.1f, 0.064f, -0.04096f}},
+      // Decay 1 with a time: constant until the time runs out.
+      {"timed", {1.0f, 1.0f * kDegToRad, 2.0f, 0}, 1.0f, {1.0f, -1.0f, 1.0f, 0.0f}},
   };
   for (const Case& c : cases) {
-    view_services_->topCollisionHeightAt = c.roof > 1000.0f ? +[](const hxgl::S_VECTOR4*) { return 30000.0f; }
-                                                           : +[](const hxgl::S_VECTOR4*) { return 400.0f; };
-    Place({0.0f, 200.0f, -500.0f, 1.0f}, point);
-    const float distance = view_.GetTargetDistance();
-    OrbitCamera(&module_, point, 0.0f, c.pitchDelta);
-    EXPECT_NEAR(view_.orientation[0], c.limitPitch, 1e-5f) << c.name;
-    EXPECT_NEAR(view_.params.eye.y, c.eyeY, 0.1f) << c.name;
-    EXPECT_NEAR(view_.GetTargetDistance(), distance, 1e-2f) << c.name;
-    EXPECT_EQ(view_.viewDirty, 1) << c.name;
-    EXPECT_EQ(view_.params.target.y, point.y) << c.name;
+    ViewShakeOscillator o = c.start;
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_NEAR(StepShakeOscillator(&o, c.step) / kDegToRad, c.values[i], 1e-5f) << c.name << " " << i;
+    }
   }
-}
-
-TEST_F(ViewOrbitTest, TheHeightGridRaisesTheGroundAndYawTurnsAboutTheVertical) {
-  view_services_->stageGridHeightAt = [](const hxgl::S_VECTOR4*, float* out) {
-    *out = 150.0f;
-    return true;
-  };
-  const hxgl::S_VECTOR4 point{0.0f, 300.0f, 0.0f, 1.0f};
-  Place({0.0f, 400.0f, -500.0f, 1.0f}, point);
-  OrbitCamera(&module_, point, kViewPi / 2.0f, 2.0f);
-  EXPECT_NEAR(view_.orientation[0], std::atan2(300.0f - 220.0f, 500.0f), 1e-5f);
-  EXPECT_NEAR(HorizontalDistance(view_.params.eye, point), std::sqrt(500.0f * 500.0f + 100.0f * 100.0f) *
-                                                               std::cos(std::atan2(80.0f, 500.0f)),
-              0.05f);
-  // A quarter turn carries the eye from -z to -x of the point.
-  EXPECT_NEAR(view_.params.eye.z, 0.0f, 0.05f);
-  EXPECT_LT(view_.params.eye.x, -400.0f);
-}
-
-TEST_F(ViewOrbitTest, ShakesStartByKindAndAPulseIsNotRestarted) {
-  SetRandomSeed(1);
-  module_.StartShake(0, 0.0f, 0.0f);
-  EXPECT_FLOAT_EQ(module_.shakeYaw.amplitude, 0.1f * kBaseDeg);
-  EXPECT_FLOAT_EQ(module_.shakePitch.amplitude, 2.0f * kBaseDeg);
-  EXPECT_FLOAT_EQ(module_.shakePitch.decay, 0.8f);
-
-  PlainViewModule pulsed;
-  pulsed.StartShake(3, 0.0f, 0.0f);
-  EXPECT_EQ(pulsed.shakeYaw.amplitude, 0.0f) << "kind 3 leaves the yaw alone";
-  EXPECT_FLOAT_EQ(pulsed.fovPulse.duration, 4.0f);
-  const uint32_t seed = GetRandomSeed();
-  pulsed.shakePitch.amplitude = 0.5f;
-  pulsed.StartShake(3, 0.0f, 0.0f);
-  EXPECT_EQ(pulsed.shakePitch.amplitude, 0.5f);
-  EXPECT_EQ(GetRandomSeed(), seed) << "no sign drawn while the pulse runs";
-
-  pulsed.StartShake(5, 30.0f, 2.0f);
-  EXPECT_FLOAT_EQ(pulsed.shakePitch.amplitude, 1.0f * kBaseDeg);
-  EXPECT_EQ(pulsed.shakePitch.time, 30.0f);
-  pulsed.StartShake(4, 0.0f, 3.0f);
-  EXPECT_FLOAT_EQ(pulsed.shakePitch.amplitude, 6.0f * kBaseDeg);
-  const uint32_t before = GetRandomSeed();
-  pulsed.StartShake(9, 0.0f, 0.0f);  // not a shake kind
-  EXPECT_EQ(GetRandomSeed(), before);
-}
-
-TEST_F(ViewOrbitTest, UpdateShakeOrbitsAboutThePointAndAddsThePulse) {
-  const hxgl::S_VECTOR4 point{0.0f, 100.0f, 0.0f, 1.0f};
-  Place({0.0f, 200.0f, -500.0f, 1.0f}, point);
-  EXPECT_FALSE(module_.UpdateShake(point)) << "nothing running";
-  module_.shakeYaw = {0.8f, 0.1f, 0.0f, 0};
-  module_.fovPulse = {4.0f, 2.0f, 0.5f};
-  const float fov = view_.fieldOfViewDegrees;
-  EXPECT_TRUE(module_.UpdateShake(point));
-  EXPECT_FLOAT_EQ(view_.fieldOfViewDegrees, fov + 0.5f);
-  // A yaw of 0.1 rad about the point.
-  EXPECT_NEAR(std::atan2(view_.params.eye.x, -view_.params.eye.z), -0.1f, 1e-4f);
-}
-
-TEST(ViewGeometryTest, PerpendicularAxesAreUnitAndOrthogonal) {
-  const hxgl::S_VECTOR4 cases[] = {
-      {0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
-      {1.0f, 2.0f, 3.0f, 0.0f}, {-3.0f, 0.5f, 1.0f, 0.0f}, {0.2f, -5.0f, 0.1f, 0.0f},
-  };
-  const auto dot = [](const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-  };
-  for (const hxgl::S_VECTOR4& v : cases) {
-    hxgl::S_VECTOR4 a;
-    hxgl::S_VECTOR4 b;
-    BuildPerpendicularAxes(v, &a, &b);
-    EXPECT_NEAR(dot(a, a), 1.0f, 1e-5f) << v.x << " " << v.y << " " << v.z;
-    EXPECT_NEAR(dot(b, b), 1.0f, 1e-5f);
-    EXPECT_NEAR(dot(a, v), 0.0f, 1e-5f);
-    EXPECT_NEAR(dot(b, v), 0.0f, 1e-5f);
-    EXPECT_NEAR(dot(a, b), 0.0f, 1e-5f);
-    EXPECT_EQ(a.w, 0.0f);
-    EXPECT_EQ(b.w, 0.0f);
+  // Kind 0 runs out when the amplitude falls to 1.1920929e-5.
+  ViewShakeOscillator o{0.8f, 0.1f * kDegToRad, 0.0f, 0};
+  int steps = 0;
+  while (o.amplitude > 0.0f && steps < 1000) {
+    StepShakeOscillator(&o, 1.0f);
+    ++steps;
   }
+  const int expected = static_cast<int>(std::ceil(std::log(hxgl::kSmallLength / (0.1f * kDegToRad)) / std::log(0.8f)));
+  EXPECT_NEAR(steps, expected, 1);
+  EXPECT_EQ(o.decay, 0.0f);
 }
 
-TEST(ViewGeometryTest, PresetRowsOutsideTheTablesReadRowZero) {
-  EXPECT_EQ(GetViewDistancePreset(4).minDistance, 200.0f);
-  EXPECT_EQ(GetViewDistancePreset(4).focusHeight, 600.0f);
-  EXPECT_EQ(GetViewDistancePreset(-1).minDistance, 450.0f);
-  EXPECT_EQ(GetViewDistancePreset(7).maxDistance, 500.0f);
-  EXPECT_EQ(GetViewRotationPreset(2).yawLimited, 1);
-  EXPECT_FLOAT_EQ(GetViewRotationPreset(3).minPitch, -70.0f * kBaseDeg);
-  EXPECT_EQ(GetViewRotationPreset(5).yawLimited, 0);
+TEST_F(ViewModuleBaseTest, StartShakeSetsItsKindsAndDrawsTheSignsInOrder) {
+  struct Case {
+    int32_t kind;
+    float a, b;
+    float decayB, amplitudeBDeg, timeB;
+    bool touchesA;
+    float amplitudeADeg;
+    int draws;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0.8f, 2.0f, 0, true, 0.1f, 2},  {1, 0, 0, 0.95f, 1.0f, 0, true, 0.0f, 2},
+      {2, 0, 0, 0.82f, 5.0f, 0, true, 1.0f, 2}, {3, 0, 0, 0.9f, 0.3f, 0, false, 0.0f, 1},
+      {4, 0, 3, 0.8f, 6.0f, 0, false, 0.0f, 1}, {5, 30, 2, 1.0f, 1.0f, 30, false, 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    module_.shakeA = ViewShakeOscillator{0.5f, 0.25f, 0.0f, 0};
+    module_.fovPulse = ViewFovPulse{};
+    SetRandomSeed(1234);
+    module_.StartShake(c.kind, c.a, c.b);
+    uint32_t seed = 1234;
+    for (int i = 0; i < c.draws; ++i) seed = seed * 1103515245u + 12345u;
+    EXPECT_EQ(GetRandomSeed(), seed) << c.kind;
+    EXPECT_FLOAT_EQ(module_.shakeB.decay, c.decayB) << c.kind;
+    EXPECT_NEAR(module_.shakeB.amplitude, c.amplitudeBDeg * kDegToRad, 1e-7f) << c.kind;
+    EXPECT_FLOAT_EQ(module_.shakeB.time, c.timeB) << c.kind;
+    if (c.touchesA) {
+      EXPECT_NEAR(module_.shakeA.amplitude, c.amplitudeADeg * kDegToRad, 1e-7f) << c.kind;
+    } else {
+      EXPECT_FLOAT_EQ(module_.shakeA.amplitude, 0.25f) << c.kind;
+    }
+  }
+  // B's sign comes from the first draw.
+  SetRandomSeed(1234);
+  const uint8_t first = (NextRandom() % 100u) < 50u ? 1 : 0;
+  SetRandomSeed(1234);
+  module_.StartShake(0, 0, 0);
+  EXPECT_EQ(module_.shakeB.sign, first);
+}
+
+TEST_F(ViewModuleBaseTest, APulseRisesAndFallsAndASecondKindThreeShakeWaitsForIt) {
+  module_.fovPulse = ViewFovPulse{};
+  module_.StartShake(3, 0, 0);
+  EXPECT_FLOAT_EQ(module_.fovPulse.duration, 4.0f);
+  module_.shakeB = ViewShakeOscillator{};
+  module_.StartShake(3, 0, 0);  // the pulse still runs: nothing changes
+  EXPECT_EQ(module_.shakeB.amplitude, 0.0f);
+  const float expected[] = {0.0f, 0.25f, 0.5f, 0.25f};
+  for (float e : expected) EXPECT_FLOAT_EQ(StepFovPulse(&module_.fovPulse, 1.0f), e);
+  EXPECT_EQ(module_.fovPulse.duration, 0.0f);
+  // UpdateShake adds the pulse to the field of view in degrees.
+  Place({0, 100, -500, 1}, {0, 100, 0, 1});
+  module_.fovPulse = ViewFovPulse{4.0f, 2.0f, 0.5f};
+  const float before = camera_.fieldOfViewDegrees;
+  EXPECT_TRUE(module_.UpdateShake(&camera_.params.target));
+  EXPECT_FLOAT_EQ(camera_.fieldOfViewDegrees, before + 0.5f);
+  EXPECT_FALSE(BaseProbeModule().UpdateShake(&camera_.params.target));
+}
+
+TEST_F(ViewModuleBaseTest, TheCameraStickHasADeadZoneAndAFullScale) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  struct Case {
+    int32_t axis;
+    float expected;
+  };
+  const Case cases[] = {
+      {127, 0.0f},  {60, 0.0f},  {59, 0.0f},           {30, 29.0f / 59.0f * 2.0f}, {0, 2.0f},
+      {255, -2.0f}, {195, 0.0f}, {196, -2.0f / 59.0f}, {58, 2.0f / 59.0f},
+  };
+  for (const Case& c : cases) {
+    pads->pads[0].logicalAxes[0] = c.axis;
+    pads->pads[0].logicalAxes[1] = c.axis;
+    EXPECT_NEAR(ReadCameraStickYaw(&module_, 2.0f), c.expected, 1e-6f) << c.axis;
+    EXPECT_NEAR(ReadCameraStickPitch(&module_, 2.0f), c.expected, 1e-6f) << c.axis;
+  }
+  // Slot 1 reads pad 1.
+  pads->pads[0].logicalAxes[0] = 0;
+  pads->pads[1].logicalAxes[0] = 127;
+  module_.slot = 1;
+  EXPECT_EQ(ReadCameraStickYaw(&module_, 2.0f), 0.0f);
+  DestroyPadStateBlock();
+  EXPECT_EQ(ReadCameraStickYaw(&module_, 2.0f), 0.0f);
+}
+
+TEST_F(ViewModuleBaseTest, AnOrbitStaysBetweenTheGroundAndTheCeiling) {
+  view_->topCollisionHeightAt = [](const S_VECTOR4*) { return 900.0f; };
+  const S_VECTOR4 target{0, 300, 0, 1};
+  struct Case {
+    const char* name;
+    float eyeY;
+    float pitchDelta;
+    float elevationAfter;  // of the eye seen from the target
+  };
+  const float level = 0.0f;
+  const Case cases[] = {
+      // Already 70 above the ground: looking further up (the eye lower) is refused.
+      {"at the ground", 70, 0.5f, std::atan2(70.0f - 300.0f, 500.0f)},
+      // Already 50 under the collision top: looking further down is refused.
+      {"at the roof", 850, -0.5f, std::atan2(850.0f - 300.0f, 500.0f)},
+      // From level the limits are the angles to those heights at the
+      // eye's horizontal distance before the turn.
+      {"down to the ground", 300, 1.2f, -std::atan2(230.0f, 500.0f)},
+      {"up to the roof", 300, -1.2f, std::atan2(550.0f, 500.0f)},
+      {"free", 300, 0.1f, level - 0.1f},
+  };
+  for (const Case& c : cases) {
+    Place({0, c.eyeY, -500, 1}, target);
+    const float distance = camera_.GetTargetDistance();
+    OrbitCamera(&module_, &target, 0.0f, c.pitchDelta);
+    EXPECT_NEAR(camera_.GetTargetDistance(), distance, 0.01f) << c.name;
+    EXPECT_NEAR(EyeElevation(), c.elevationAfter, 1e-4f) << c.name;
+    EXPECT_FLOAT_EQ(camera_.params.eye.w, 1.0f) << c.name;
+    EXPECT_EQ(camera_.viewDirty, 1) << c.name;
+  }
+  // A yaw delta turns atan2(x, z) of the view direction by that much.
+  Place({0, 300, -500, 1}, target);
+  OrbitCamera(&module_, &target, 0.5f, 0.0f);
+  const S_VECTOR4& e = camera_.params.eye;
+  EXPECT_NEAR(std::atan2(target.x - e.x, target.z - e.z), 0.5f, 1e-5f);
+  EXPECT_NEAR(e.y, 300.0f, 1e-3f);
+}
+
+TEST_F(ViewModuleBaseTest, ATurnClosesItsAngleExactlyWhenItsTicksRunOut) {
+  ViewTurnPart part{1.0f, 4.0f};
+  EXPECT_FLOAT_EQ(StepByFraction(&part, 1.0f, 0.8f), 0.2f);
+  EXPECT_FLOAT_EQ(part.ticks, 3.0f);
+  part = ViewTurnPart{1.0f, 1.5f};
+  EXPECT_FLOAT_EQ(StepByFraction(&part, 2.0f, 0.3f), 0.3f);  // c = min(ticks, step)
+  EXPECT_EQ(part.goal, 0.0f);
+  EXPECT_EQ(part.ticks, 0.0f);
+
+  Place({0, 300, -500, 1}, {0, 300, 0, 1});
+  camera_.UpdateMatrices(0);
+  module_.StartTurn(1.0f, 12.0f, -14.0f * kDegToRad, 12.0f);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_TRUE(module_.StepTurn()) << i;
+    camera_.UpdateMatrices(0);
+  }
+  const S_VECTOR4& e = camera_.params.eye;
+  const S_VECTOR4& t = camera_.params.target;
+  EXPECT_NEAR(std::atan2(t.x - e.x, t.z - e.z), 1.0f, 1e-3f);
+  EXPECT_NEAR(camera_.orientation[0], -14.0f * kDegToRad, 1e-3f);
+  EXPECT_FALSE(module_.StepTurn());
+  EXPECT_EQ(module_.cameraFlags & 3u, 0u);
 }
 
 }  // namespace

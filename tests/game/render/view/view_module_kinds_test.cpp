@@ -29,6 +29,7 @@ namespace {
 
 constexpr float kKindsDeg = 0.017453292f;
 constexpr float kKindsPi = 3.14159265f;
+const hxgl::S_VECTOR4 kDefeatedAt{0.0f, 0.0f, 300.0f, 1.0f};
 
 // Stands in for the kinds these tests do not drive (0..3): it leaves the
 // camera alone.
@@ -80,6 +81,11 @@ class ViewKindsTest : public ScriptedActorTest {
     view_->focusActorPlayerIndex = [] { return g_focusPlayer; };
     view_->battleHasSecondPlayer = [] { return g_secondPlayer; };
     services_->playerActorIndex = [](int32_t player) -> int32_t { return player == 0 ? 1 : -1; };
+    // The followed character as production reads it: the player's actor.
+    view_->boundActorPosition = [](int32_t player) { return *GetBoundActorPosition(player); };
+    view_->boundActorRotation = [](int32_t player) { return *GetBoundActorRotation(player); };
+    view_->actorAnchorPoint = [](int32_t player) { return *GetPlayerActorAnchorPoint(player); };
+    view_->actorActionAnswers = [](int32_t player, int32_t code) { return TestPlayerActorAction(player, code); };
     GetGameModeState()->flagsA.store(0);
     slots_ = CreateViewModuleSlots();
     ASSERT_NE(slots_, nullptr);
@@ -177,8 +183,9 @@ TEST_F(ViewKindsTest, IdleSlotsAnswerTheirIdleValues) {
   EXPECT_EQ(GetGalleryTargetParams(), nullptr);
   EXPECT_EQ(GetGalleryYaw(), 0.0f);
   EXPECT_FALSE(IsGalleryFixedDistance());
-  EXPECT_FALSE(IsViewModuleNearTarget(0, {0, 0, 0, 1}, 0.0f, 0));
-  EXPECT_FALSE(IsViewModuleInputLocked(1, {0, 0, 0, 1}, 0.0f));
+  const hxgl::S_VECTOR4 origin{0.0f, 0.0f, 0.0f, 1.0f};
+  EXPECT_FALSE(IsViewModuleNearTarget(0, &origin, 0.0f, 0));
+  EXPECT_FALSE(IsViewModuleInputLocked(1, &origin, 0.0f));
   StartViewModuleShake(0, 0, 0.0f, 0.0f);  // nothing to shake
   EndTalkEvent();
   SetGalleryInputEnabled(true);
@@ -242,7 +249,7 @@ TEST_F(ViewKindsTest, TurntableKind9CirclesTheAnchorThenHandsBackAndRestores) {
     Step();
     ++frames;
     EXPECT_FLOAT_EQ(cameraA_.params.target.x, 100.0f);
-    EXPECT_NEAR(HorizontalDistance(cameraA_.params.eye, cameraA_.params.target), 600.0f, 0.5f);
+    EXPECT_NEAR(HorizontalDistance(&cameraA_.params.eye, &cameraA_.params.target), 600.0f, 0.5f);
   }
   EXPECT_EQ(frames, 100);
   EXPECT_EQ(slots_->pendingKind[0], 0);
@@ -275,7 +282,7 @@ TEST_F(ViewKindsTest, TurntableKind8FramesThePairFromBehindThePlayer) {
     Enter(8);
     EXPECT_NEAR(cameraA_.params.target.z, c.targetZ, 1e-3f) << c.otherZ;
     EXPECT_NEAR(cameraA_.params.target.y, c.otherZ >= 0.0f ? 90.0f : 90.0f, 1e-3f);
-    EXPECT_NEAR(HorizontalDistance(cameraA_.params.eye, cameraA_.params.target), c.distance, 0.1f) << c.otherZ;
+    EXPECT_NEAR(HorizontalDistance(&cameraA_.params.eye, &cameraA_.params.target), c.distance, 0.1f) << c.otherZ;
     // One step of 3.6 degrees from straight behind the player (facing +z).
     const float angle = std::atan2(cameraA_.params.eye.x - cameraA_.params.target.x,
                                    cameraA_.params.eye.z - cameraA_.params.target.z);
@@ -330,7 +337,7 @@ TEST_F(ViewKindsTest, TurntableNearTargetIsTheEyeCircleWidened) {
   Enter(8);
   ScriptedActor* busy = Put(5, 20);
   busy->action.accepted = uint64_t{1} << 0x24;
-  const float radius = HorizontalDistance(cameraA_.params.eye, cameraA_.params.target);
+  const float radius = HorizontalDistance(&cameraA_.params.eye, &cameraA_.params.target);
   const hxgl::S_VECTOR4 target = cameraA_.params.target;
   struct Case {
     float offset, value;
@@ -342,11 +349,11 @@ TEST_F(ViewKindsTest, TurntableNearTargetIsTheEyeCircleWidened) {
   };
   for (const Case& c : cases) {
     const hxgl::S_VECTOR4 point{target.x + radius + c.offset, 0.0f, target.z, 1.0f};
-    EXPECT_EQ(IsViewModuleNearTarget(0, point, c.value, c.id), c.near) << c.offset << " " << c.id;
+    EXPECT_EQ(IsViewModuleNearTarget(0, &point, c.value, c.id), c.near) << c.offset << " " << c.id;
   }
   manager_->actors[5] = nullptr;
   Enter(9);
-  EXPECT_FALSE(IsViewModuleNearTarget(0, target, 100.0f, 200)) << "only kind 8 answers";
+  EXPECT_FALSE(IsViewModuleNearTarget(0, &target, 100.0f, 200)) << "only kind 8 answers";
 }
 
 // --------------------------------------------------------------- defeat
@@ -437,7 +444,7 @@ TEST_F(ViewKindsTest, DefeatCloseUpRunsEightyTicksAtHalfSpeedFirstThenRestores) 
       ++frames;
       if (frames == 1) {
         EXPECT_NEAR(camera.params.target.z, 105.0f, 1e-3f) << "35 percent of the way to the target";
-        EXPECT_NEAR(HorizontalDistance(camera.params.eye, {0.0f, 0.0f, 300.0f, 1.0f}), 500.0f, 0.5f);
+        EXPECT_NEAR(HorizontalDistance(&camera.params.eye, &kDefeatedAt), 500.0f, 0.5f);
       }
     } while (slots_->pendingKind[c.slot] == -1 && frames < 200);
     EXPECT_EQ(frames, c.frames) << c.slot << " " << c.step;
@@ -484,11 +491,11 @@ TEST_F(ViewKindsTest, DefeatNearTargetSparesTheDefeatedActor) {
   ASSERT_TRUE(RequestDefeatView(slots_, 0, 2));
   Step();
   const hxgl::S_VECTOR4 eye = cameraA_.params.eye;
-  EXPECT_FALSE(IsViewModuleNearTarget(0, eye, 0.0f, 2));
-  EXPECT_TRUE(IsViewModuleNearTarget(0, eye, 0.0f, 3));
-  EXPECT_TRUE(IsViewModuleNearTarget(0, eye, 0.0f, 150));
+  EXPECT_FALSE(IsViewModuleNearTarget(0, &eye, 0.0f, 2));
+  EXPECT_TRUE(IsViewModuleNearTarget(0, &eye, 0.0f, 3));
+  EXPECT_TRUE(IsViewModuleNearTarget(0, &eye, 0.0f, 150));
   const hxgl::S_VECTOR4 far{eye.x + 5000.0f, eye.y, eye.z, 1.0f};
-  EXPECT_FALSE(IsViewModuleNearTarget(0, far, 0.0f, 3));
+  EXPECT_FALSE(IsViewModuleNearTarget(0, &far, 0.0f, 3));
   manager_->actors[2] = nullptr;
 }
 
@@ -635,7 +642,7 @@ TEST_F(ViewKindsTest, TalkEventStartsAPendingShakeOnce) {
   RequestTalkEventShake(slots_, 2);
   Step();
   EXPECT_EQ(slots_->talkShots[0].pendingShake, -1);
-  EXPECT_GT(Active<CViewModuleTalkEvent>()->shakePitch.amplitude, 0.0f);
+  EXPECT_GT(Active<CViewModuleTalkEvent>()->shakeB.amplitude, 0.0f);
   RequestTalkEventShake(slots_, 7);  // not a shake kind: it stays
   Step();
   EXPECT_EQ(slots_->talkShots[0].pendingShake, 7);

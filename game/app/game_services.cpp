@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_prim_draw.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/kinds/act_kind_table.h"
@@ -38,6 +39,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -61,6 +63,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
+#include "game/render/view/view_services.h"
 #include "sound/managers/sound_managers_services.h"
 
 namespace {
@@ -131,6 +134,7 @@ UiServices g_ui;
 GameModeServices g_gameMode;
 RenderFrameServices g_renderFrame;
 LightServices g_light;
+ViewServices g_view;
 ActorServices g_actor;
 RealmServices g_realm;
 
@@ -276,6 +280,35 @@ void InstallGameServices(GameSystem* system) {
   };
   InstallLightServices(&g_light);
 
+  // The camera views read the followed character through the actor
+  // queries, and the stage through the same answers the actors get.
+  g_view = ViewServices{};
+  g_view.boundActorPosition = [](int32_t player) { return *GetBoundActorPosition(player); };
+  g_view.boundActorRotation = [](int32_t player) { return *GetBoundActorRotation(player); };
+  g_view.actorAnchorPoint = [](int32_t player) { return *GetPlayerActorAnchorPoint(player); };
+  g_view.actorActionAnswers = &TestPlayerActorAction;
+  g_view.terrainHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().terrainHeightAt(p); };
+  g_view.stageGridHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().stageGridHeightAt(p); };
+  g_view.topCollisionHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().topCollisionHeightAt(p); };
+  // The siege-weapon camera aims along the arms behaviour's target point;
+  // the close-ups switch their view's post-effect technique.
+  g_view.weaponAimPoint = [](int32_t player) { return GetPlayerArmsTarget(player); };
+  g_view.postEffectsBuilt = [] {
+    const CPostEffectManager* manager = GetPostEffectManager();
+    return manager != nullptr && manager->built != 0;
+  };
+  g_view.viewActiveTechnique = [](int32_t view) -> int32_t {
+    const CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return 0;
+    return static_cast<int32_t>(manager->pfx.activeTechnique[view]);
+  };
+  g_view.setViewActiveTechnique = [](int32_t view, int32_t technique) {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return;
+    manager->pfx.activeTechnique[view] = static_cast<uint32_t>(technique);
+  };
+  InstallViewServices(&g_view);
+
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);
   // Edit officers, soldiers and horses: the actor core's types are the
@@ -350,6 +383,7 @@ void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
 
 void RemoveGameServices() {
   InstallActorServices(nullptr);
+  InstallViewServices(nullptr);
   InstallLightServices(nullptr);
   InstallRealmServices(nullptr);
   InstallUiServices(nullptr);

@@ -3,11 +3,14 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_abyss.h"
+#include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_base.h"
 #include "game/render/view/view_module_defeat.h"
 #include "game/render/view/view_module_fly_through.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_go_round.h"
+#include "game/render/view/view_module_motion.h"
+#include "game/render/view/view_module_normal.h"
 #include "game/render/view/view_module_talk_event.h"
 
 namespace {
@@ -33,8 +36,14 @@ void EndModule(ViewModuleSlots* slots, int32_t slot) {
 CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
   if (storage == nullptr) return nullptr;
   switch (kind) {
+    case 0:
+      return BuildViewModuleIn<CViewModuleNormal>(storage);
+    case 1:
+      return BuildViewModuleIn<CViewModuleMotion>(storage);
     case 2:
       return BuildViewModuleIn<CViewModuleFlyThrough>(storage);
+    case 3:
+      return BuildViewModuleIn<CViewModuleArmsOperate>(storage);
     case 4:
     case 5:
     case 12:

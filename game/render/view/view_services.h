@@ -43,9 +43,6 @@ struct BattleFxCameraMotion {
   int32_t subKind = -1;  // 0..3; anything else: no request
   const hxgl::CMotionData2* track = nullptr;
   float timeStep = 0.0f;
-  // The player's motion is aimed: the camera anchors on the character's
-  // anchor point rather than its position.
-  bool aimed = false;
 };
 
 struct ViewServices {
@@ -104,9 +101,9 @@ struct ViewServices {
   int32_t (*actionCameraRequest)(int32_t player, hxgl::S_VECTOR4* a, hxgl::S_VECTOR4* b) =
       [](int32_t, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) -> int32_t { return 0; };
   bool (*actionDeadZone)(int32_t player, int32_t query, float* out) = [](int32_t, int32_t, float*) { return false; };
-  // Sets or clears the status module's hide flag `bits` of the character.
-  // Awaits the status modules.
-  void (*setActorHidden)(int32_t player, uint32_t bits, bool on) = [](int32_t, uint32_t, bool) {};
+  // Gives the character's status module the hide flag `bits` for this
+  // frame. Awaits the status modules.
+  void (*hideActor)(int32_t player, uint32_t bits) = [](int32_t, uint32_t) {};
   // The unit actor's height scale (GetUnitActorHeightScale). Awaits the
   // model modules: 1.
   float (*actorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };
@@ -139,6 +136,10 @@ struct ViewServices {
   bool (*takeBattleFxCameraMotion)(int32_t player, BattleFxCameraMotion* out) = [](int32_t, BattleFxCameraMotion*) {
     return false;
   };
+  // The battle effect state marks the player's motion as aimed and the
+  // character answers its action query: the motion anchors on the
+  // character's anchor point rather than its position.
+  bool (*motionAnchorOnCharacter)(int32_t player) = [](int32_t) { return false; };
   // The battle effect state's motion step of the player.
   float (*battleFxMotionStep)(int32_t player) = [](int32_t) { return 0.0f; };
   // The eye-target distance at which a motion's detail scale is 1.
@@ -179,6 +180,13 @@ struct ViewServices {
   // word. Await the viewer screens' model-display record: nothing shown.
   int32_t (*modelDisplayKind)() = []() -> int32_t { return 5; };
   int32_t (*modelDisplayMode)() = []() -> int32_t { return 0; };
+  // The state of the siege weapon (actor kind 43 or 44) listed in the
+  // actor manager (QueryListedActorOfKind43), -1 when none is listed; and
+  // the aim point of the siege weapon the player's actor operates
+  // (GetWeaponAimPoint), the zero point when none. Await the actor
+  // manager's listed weapon and the arms behaviour's aim.
+  int32_t (*listedWeaponState)() = []() -> int32_t { return -1; };
+  hxgl::S_VECTOR4 (*weaponAimPoint)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -16,6 +16,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_abyss.h"
+#include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_defeat.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_go_round.h"
@@ -31,7 +32,7 @@ constexpr float kKindsDeg = 0.017453292f;
 constexpr float kKindsPi = 3.14159265f;
 const hxgl::S_VECTOR4 kDefeatedAt{0.0f, 0.0f, 300.0f, 1.0f};
 
-// Stands in for the kinds these tests do not drive (0..3): it leaves the
+// Stands in for the kinds these tests do not drive (0..2): it leaves the
 // camera alone.
 class StillModule final : public CViewModuleBase {
  public:
@@ -43,7 +44,7 @@ class StillModule final : public CViewModuleBase {
 };
 
 CViewModuleBase* BuildKindUnderTest(int32_t kind, void* storage) {
-  if (kind >= 0 && kind <= 3) return new (storage) StillModule();
+  if (kind >= 0 && kind <= 2) return new (storage) StillModule();
   return BuildViewModuleOfKind(kind, storage);
 }
 
@@ -54,6 +55,7 @@ bool g_rayBlocked = false;
 int32_t g_focusHandle = -1;
 int32_t g_focusPlayer = -256;
 bool g_secondPlayer = false;
+int32_t g_weaponState = -1;
 
 class ViewKindsTest : public ScriptedActorTest {
  protected:
@@ -69,6 +71,9 @@ class ViewKindsTest : public ScriptedActorTest {
     g_focusHandle = -1;
     g_focusPlayer = -256;
     g_secondPlayer = false;
+    g_weaponState = -1;
+    view_->listedWeaponState = [] { return g_weaponState; };
+    view_->weaponAimPoint = [](int32_t) { return hxgl::S_VECTOR4{1000.0f, 200.0f, 1000.0f, 1.0f}; };
     view_->scaleActorTimeScale = [](float factor) {
       EXPECT_EQ(factor, 0.5f);
       ++g_timeScaleCalls;
@@ -822,6 +827,119 @@ TEST_F(ViewKindsTest, GalleryKinds5And13PutBackTheCameraTheyFound) {
     EXPECT_EQ(cameraA_.params.eye.x == eye.x, c.restores) << c.kind;
     EXPECT_EQ(cameraA_.fieldOfViewDegrees, 40.0f) << c.kind << ": the default lens again";
   }
+}
+
+// ------------------------------------------------------ operated weapon
+
+TEST_F(ViewKindsTest, OperatedWeaponPresetsFollowTheWeaponState) {
+  struct Case {
+    int32_t state;
+    int32_t distancePreset, phase;
+  };
+  const Case cases[] = {{0, 4, 1}, {1, 3, 1}, {3, 2, 1}, {2, 2, 0}, {-1, 2, 0}};
+  for (const Case& c : cases) {
+    g_weaponState = c.state;
+    RequestViewModule(slots_, 0, 3, 1);
+    Step();
+    CViewModuleArmsOperate* module = Active<CViewModuleArmsOperate>();
+    ASSERT_NE(module, nullptr) << c.state;
+    EXPECT_EQ(module->phase, c.phase) << c.state;
+    EXPECT_EQ(module->distancePreset, c.distancePreset) << c.state;
+    EXPECT_EQ(module->rotationPreset, 0) << c.state;
+    EXPECT_FALSE(IsOperatedWeaponTracking());
+  }
+}
+
+TEST_F(ViewKindsTest, OperatedWeaponAimLineGlidesTheTargetAndRisesAtAWall) {
+  g_weaponState = 0;
+  Place(&cameraA_, {0.0f, 300.0f, -400.0f, 1.0f}, {0.0f, 100.0f, 0.0f, 1.0f});
+  Enter(3);
+  CViewModuleArmsOperate* module = Active<CViewModuleArmsOperate>();
+  ASSERT_NE(module, nullptr);
+  // The aim along the line from the player (at the origin) to (1000, 200,
+  // 1000): the camera's actor yaw faces it.
+  EXPECT_NEAR(module->aimYaw, -kKindsPi / 4.0f, 1e-5f);
+  EXPECT_NEAR(module->actorRotation.y, kKindsPi / 4.0f, 1e-5f);
+  EXPECT_NEAR(module->aimPitch, std::atan2(200.0f, std::sqrt(2.0f) * 1000.0f), 1e-5f);
+  const hxgl::S_VECTOR4 start = cameraA_.params.target;
+  const float eyeY = cameraA_.params.eye.y;
+  Step();
+  EXPECT_NEAR(cameraA_.params.target.x, start.x * 0.9f + 100.0f, 0.01f) << "a tenth of the way a frame";
+  EXPECT_NEAR(cameraA_.params.eye.y, eyeY, 1e-3f) << "nothing in the way: the eye stays";
+  g_rayBlocked = true;
+  Step();
+  EXPECT_GT(cameraA_.params.eye.y, eyeY + 1.0f) << "a wall on the aim line lifts the eye";
+}
+
+TEST_F(ViewKindsTest, OperatedWeaponFollowsAHandedInTargetAndReturns) {
+  g_weaponState = 0;
+  ScriptedActor* target = Put(2, 20, 3000.0f, 0.0f);
+  const hxgl::S_VECTOR4 eye{0.0f, 300.0f, -400.0f, 1.0f};
+  Place(&cameraA_, eye, {0.0f, 100.0f, 0.0f, 1.0f});
+  Enter(3);
+  CViewModuleArmsOperate* module = Active<CViewModuleArmsOperate>();
+  ASSERT_NE(module, nullptr);
+  SetOperatedWeaponTarget(slots_, 1, 2);  // slot 1 runs no siege-weapon camera
+  EXPECT_EQ(module->timer, 0.0f);
+  SetOperatedWeaponTarget(slots_, 0, 2);
+  EXPECT_EQ(module->timer, 150.0f);
+  Step();
+  EXPECT_EQ(module->phase, 2);
+  EXPECT_EQ(module->distancePreset, 5);
+  EXPECT_EQ(module->targetHandle, static_cast<int32_t>(HandleOf(2)));
+  EXPECT_EQ(module->focusPoint.x, 3000.0f);
+  EXPECT_TRUE(IsOperatedWeaponTracking());
+  const hxgl::S_VECTOR4 saved = module->previousEye;
+  for (int32_t i = 0; i < 20; ++i) Step();
+  EXPECT_GT(cameraA_.params.eye.x, 100.0f) << "the eye follows the target";
+  EXPECT_EQ(module->timer, 150.0f) << "a living target holds the timer";
+
+  // The target dies: the camera keeps following its place for the 150
+  // ticks, then goes back to the eye it had before.
+  target->status.SetFlags(kStatusLeavingPlay, 0);
+  int32_t frames = 0;
+  while (module->phase == 2 && frames < 300) {
+    Step();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 150);
+  EXPECT_EQ(module->targetHandle, -1);
+  EXPECT_EQ(module->phase, 1);
+  EXPECT_FALSE(IsOperatedWeaponTracking());
+  // Back at the eye it had before (the aim's swing and distance keeping
+  // then move it a little in the same frame).
+  EXPECT_NEAR(cameraA_.params.eye.x, saved.x, 50.0f);
+  manager_->actors[2] = nullptr;
+}
+
+TEST_F(ViewKindsTest, OperatedWeaponReturnShowsTheWideViewThenAimsAgain) {
+  g_weaponState = 1;
+  Put(2, 20, 3000.0f, 0.0f);
+  Place(&cameraA_, {0.0f, 300.0f, -400.0f, 1.0f}, {0.0f, 100.0f, 0.0f, 1.0f});
+  Enter(3);
+  CViewModuleArmsOperate* module = Active<CViewModuleArmsOperate>();
+  ASSERT_NE(module, nullptr);
+  SetOperatedWeaponTarget(slots_, 0, 2);
+  Step();
+  ASSERT_EQ(module->phase, 2);
+  const hxgl::S_VECTOR4 before = module->previousEye;
+  StartOperatedWeaponReturn(slots_, 0);
+  EXPECT_EQ(module->phase, 3);
+  EXPECT_EQ(module->timer, 180.0f);
+  EXPECT_NEAR(cameraA_.params.eye.z, before.z, 1e-3f) << "the camera of before the target";
+  int32_t frames = 0;
+  while (module->phase == 3 && frames < 400) {
+    Step();
+    ++frames;
+    if (module->phase == 3) {
+      EXPECT_EQ(module->distancePreset, 6);
+    }
+  }
+  EXPECT_EQ(frames, 180);
+  EXPECT_EQ(module->phase, 1);
+  EXPECT_EQ(module->distancePreset, 3);
+  StartOperatedWeaponReturn(slots_, 1);  // nothing on an idle slot
+  manager_->actors[2] = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,272 @@
+// The motion camera: where it takes its motion from, the track's clock
+// (the samples it asks for and the Apply that ends it), the pose placed at
+// the anchor, the cut-offs over the ground, the closing turn, and the lens
+// and adaptation put back on leaving.
+
+#include "game/render/view/view_module_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/scene/motion_data.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_slots.h"
+#include "game/render/view/view_services.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/a2g_writer.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+const hxgl::CMotionData2* g_motionTrack = nullptr;
+int32_t g_motionSubKind = -1;
+float g_motionEyeY = 100.0f;
+std::vector<uint32_t> g_motionSamples;
+bool g_motionAnswers39 = false;
+int32_t g_motionTechnique = 0;
+int g_motionAdaptationResets = 0;
+
+bool MotionTestSample(const hxgl::CMotionData2*, uint32_t frameTime16, ViewMotionSample* out) {
+  g_motionSamples.push_back(frameTime16);
+  const float frame = static_cast<float>(frameTime16) / 65536.0f;
+  out->eye = S_VECTOR4{frame, g_motionEyeY, -500.0f, 1.0f};
+  out->target = S_VECTOR4{frame, 100.0f, 0.0f, 1.0f};
+  out->roll = 0.25f;
+  out->fieldOfView = 0.5f;
+  return true;
+}
+
+class MotionViewTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 1u << 20;
+  void SetUp() override {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+    InitGameModeState();
+    frame_->renderSize = [](int32_t* w, int32_t* h) {
+      *w = 1280;
+      *h = 720;
+    };
+    // A track of 2 seconds: 60 frames at 30 a second.
+    datawriters::A2gFile file;
+    file.frameRate = 30.0f;
+    file.frameCount = 60;
+    datawriters::A2gTrack track;
+    track.curves.push_back({1, {0}, {datawriters::A2gConstantKey(0.0f, 0.0f, 0.0f)}});
+    file.tracks.push_back(track);
+    const std::vector<uint8_t> bytes = datawriters::BuildA2g(file);
+    hxgl::CByteArrayInputStream stream;
+    stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    track_ = hxgl::CMotionData2::CreateFromStream(&allocator_, &stream);
+    ASSERT_NE(track_, nullptr);
+    g_motionTrack = track_;
+    g_motionSubKind = -1;
+    g_motionEyeY = 100.0f;
+    g_motionSamples.clear();
+    g_motionAnswers39 = false;
+    g_motionTechnique = 0;
+    g_motionAdaptationResets = 0;
+    view_->takeBattleFxCameraMotion = [](int32_t, BattleFxCameraMotion* out) {
+      if (g_motionSubKind < 0) return false;
+      out->subKind = g_motionSubKind;
+      out->track = g_motionTrack;
+      out->timeStep = 1.0f;
+      return true;
+    };
+    view_->battleFxMotionStep = [](int32_t) { return 1.0f; };
+    view_->boundActorPosition = [](int32_t) { return S_VECTOR4{1000, 0, 2000, 1}; };
+    view_->actorActionAnswers = [](int32_t, int32_t code) { return code == 0x39 && g_motionAnswers39; };
+    view_->sampleMotionTrack = &MotionTestSample;
+    view_->motionReferenceDistance = [] { return 250.0f; };
+    view_->postEffectsBuilt = [] { return true; };
+    view_->viewActiveTechnique = [](int32_t) { return g_motionTechnique; };
+    view_->setViewActiveTechnique = [](int32_t, int32_t t) { g_motionTechnique = t; };
+    view_->resetViewAdaptation = [](int32_t) { ++g_motionAdaptationResets; };
+    slots_ = CreateViewModuleSlots();
+    ASSERT_NE(slots_, nullptr);
+    slots_->AllocateStorage();
+    ResetCamera(&camera_, nullptr);
+    ResetCamera(&second_, nullptr);
+  }
+  void TearDown() override {
+    DestroyViewModuleSlots();
+    if (track_ != nullptr) track_->Release();
+    g_motionTrack = nullptr;
+  }
+  void Step() {
+    CView* const cameras[kViewModuleSlotCount] = {&camera_, &second_};
+    UpdateViewModules(slots_, cameras, 1.0f);
+  }
+  CViewModuleMotion* Start(int32_t subKind) {
+    g_motionSubKind = subKind;
+    RequestViewModule(slots_, 0, 1, 1);
+    Step();
+    return static_cast<CViewModuleMotion*>(slots_->active[0]);
+  }
+  TestAllocator allocator_;
+  hxgl::CMotionData2* track_ = nullptr;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame_;
+  ScopedServices<&GetViewServices, &InstallViewServices> view_;
+  ViewModuleSlots* slots_ = nullptr;
+  CView camera_;
+  CView second_;
+};
+
+TEST_F(MotionViewTest, WithoutAMotionTheFirstApplyAsksForTheFollowCamera) {
+  CViewModuleMotion* module = Start(-1);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->kind, 1);
+  EXPECT_EQ(module->GetSubKind(), -1);
+  EXPECT_EQ(slots_->pendingKind[0], 0);
+  EXPECT_TRUE(IsMotionViewActive(0) || GetViewModuleSlots() != slots_);
+  Step();
+  EXPECT_EQ(slots_->active[0]->kind, 0);
+}
+
+// Step 1 at 60 ticks a second on a 2-second track: the Applies sample the
+// times 0..120 ticks (frames 0..60 of the track) and the 121st asks for
+// the follow camera; the pose is placed at the player's position.
+TEST_F(MotionViewTest, TheTrackClockSamplesEveryTickAndEndsStrictlyAfterItsLength) {
+  CViewModuleMotion* module = Start(1);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->GetSubKind(), 1);
+  struct Case {
+    int apply;
+    float frame;  // of the track
+  };
+  const Case cases[] = {{1, 0.0f}, {2, 0.5f}, {61, 30.0f}, {120, 59.5f}};
+  int applies = 1;
+  for (const Case& c : cases) {
+    while (applies < c.apply) {
+      Step();
+      ++applies;
+    }
+    EXPECT_EQ(g_motionSamples.back(), static_cast<uint32_t>(c.frame * 65536.0f)) << c.apply;
+    EXPECT_NEAR(camera_.params.eye.x, 1000.0f + c.frame, 1e-3f) << c.apply;
+    EXPECT_NEAR(camera_.params.eye.z, 1500.0f, 1e-3f) << c.apply;
+    EXPECT_NEAR(camera_.params.target.z, 2000.0f, 1e-3f) << c.apply;
+    EXPECT_EQ(slots_->pendingKind[0], -1) << c.apply;
+  }
+  Step();  // the 121st
+  EXPECT_EQ(g_motionSamples.back(), 60u * 65536u);
+  EXPECT_EQ(slots_->pendingKind[0], 0);
+  EXPECT_NEAR(camera_.fieldOfViewDegrees, 0.5f * 57.29578f, 1e-3f);
+  EXPECT_FLOAT_EQ(camera_.rollCopy, 0.25f);
+  // Sub-kind 1 has no reference distance: the detail stays at 1.
+  EXPECT_FLOAT_EQ(camera_.params.further, 1.0f);
+}
+
+TEST_F(MotionViewTest, APoseTooNearTheGroundEndsTheMotion) {
+  struct Case {
+    int32_t subKind;
+    float eyeY;
+    bool ends;
+  };
+  const Case cases[] = {
+      {2, 20.0f, true}, {2, 30.0f, false}, {0, 20.0f, false}, {0, -1.0f, true}, {1, -1.0f, true},
+  };
+  for (const Case& c : cases) {
+    g_motionEyeY = c.eyeY;
+    Start(c.subKind);
+    EXPECT_EQ(slots_->pendingKind[0] == 0, c.ends) << c.subKind << " " << c.eyeY;
+    RequestViewModule(slots_, 0, 2, 1);  // leave, so the next case enters afresh
+    Step();
+  }
+}
+
+TEST_F(MotionViewTest, ABlockedMotionThatTurnsAfterwardsTurnsBehindTheCharacterFirst) {
+  g_motionAnswers39 = true;
+  g_motionEyeY = 10.0f;  // blocked at once
+  camera_.fieldOfViewDegrees = 33.0f;
+  CViewModuleMotion* module = Start(2);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->turning, 1);
+  EXPECT_EQ(slots_->pendingKind[0], -1);
+  EXPECT_FLOAT_EQ(camera_.fieldOfViewDegrees, 33.0f);  // the lens is back
+  int applies = 0;
+  while (slots_->pendingKind[0] == -1 && applies < 100) {
+    Step();
+    ++applies;
+  }
+  // 24 ticks of turning; the Apply after them finds the turn done and asks
+  // for the follow camera.
+  EXPECT_EQ(applies, 25);
+  EXPECT_NEAR(camera_.orientation[0], 0.0f, 1e-3f);
+}
+
+TEST_F(MotionViewTest, LeavingPutsTheLensAndTheAdaptationBack) {
+  camera_.fieldOfViewDegrees = 35.0f;
+  camera_.params.nearPlane = 50.0f;
+  camera_.params.farPlane = 9000.0f;
+  CViewModuleMotion* module = Start(0);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(g_motionTechnique, 1);
+  EXPECT_EQ(module->referenceDistance, 250.0f);
+  EXPECT_NE(camera_.fieldOfViewDegrees, 35.0f);
+  // The detail scale is the eye-target distance over the reference.
+  EXPECT_NEAR(camera_.params.further, 500.0f / 250.0f, 1e-4f);
+  ReturnToNormalView(slots_, 0);
+  Step();
+  EXPECT_EQ(g_motionAdaptationResets, 1);
+  EXPECT_EQ(g_motionTechnique, 0);
+  EXPECT_FLOAT_EQ(camera_.params.nearPlane, 50.0f);
+  EXPECT_FLOAT_EQ(camera_.params.farPlane, 9000.0f);
+  EXPECT_FLOAT_EQ(camera_.rollCopy, 0.0f);
+}
+
+TEST_F(MotionViewTest, ADemoEventCameraComesFirstAndHoldsTheInputUnderItsFlag) {
+  view_->demoEventCamera = [](DemoEventCamera* out) {
+    out->track = g_motionTrack;
+    out->timeStep = 2.0f;
+    out->anchorPosition = S_VECTOR4{0, 50, 0, 1};
+    return true;
+  };
+  view_->demoEventAnchor = [](S_VECTOR4* position, S_VECTOR4* rotation) {
+    *position = S_VECTOR4{0, 50, 0, 1};
+    *rotation = S_VECTOR4{0, 0, 0, 1};
+  };
+  view_->demoEventHeightOffset = [] { return 7.0f; };
+  view_->demoEventNear = [] { return 10.0f; };
+  g_motionEyeY = -1000.0f;  // never checked against the ground
+  CViewModuleMotion* module = Start(1);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->GetSubKind(), 3);
+  EXPECT_EQ(slots_->pendingKind[0], -1);
+  EXPECT_NEAR(camera_.params.eye.y, -1000.0f + 7.0f + 50.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(camera_.params.nearPlane, 10.0f);
+  EXPECT_FALSE(module->IsInputLocked(nullptr, 0, 0));
+  SetGameFlags(0x80000u, 0);
+  CommitGameModeRequests();
+  EXPECT_TRUE(module->IsInputLocked(nullptr, 0, 0));
+  EXPECT_TRUE(module->IsNearTarget(nullptr, 0, -1));
+}
+
+TEST_F(MotionViewTest, NearTheTargetMeansInsideTheCircleOverThePlayerAndTheEye) {
+  CViewModuleMotion* module = Start(2);
+  ASSERT_NE(module, nullptr);
+  camera_.params.eye = S_VECTOR4{1000, 300, 1000, 1};  // 1000 from the player at (1000, 2000)
+  struct Case {
+    S_VECTOR4 point;
+    bool near;
+  };
+  const Case cases[] = {
+      {{1000, 0, 1500, 1}, true},   // the middle: 500 from the player
+      {{1000, 0, 1850, 1}, false},  // within 200 of the player
+      {{1450, 0, 1500, 1}, true},
+      {{1600, 0, 1500, 1}, false},  // outside the circle
+  };
+  for (const Case& c : cases) EXPECT_EQ(module->IsNearTarget(&c.point, 0, -1), c.near) << c.point.x << " " << c.point.z;
+  g_motionAnswers39 = false;
+  module->subKind = 0;
+  EXPECT_FALSE(module->IsNearTarget(&cases[0].point, 0, -1));
+}
+
+}  // namespace

@@ -1,0 +1,357 @@
+// The follow camera: its placement behind the character, its path over
+// frames from a known state, and its steps one by one against hand-worked
+// values (distance band, pitch return and the stick that holds it, the
+// stick's yaw limit, following and fast following, hiding the character,
+// the approach to an obstacle and the slide along two walls).
+
+#include "game/render/view/view_module_normal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_slots.h"
+#include "game/render/view/view_services.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using hxgl::kDegToRad;
+using hxgl::S_VECTOR4;
+
+S_VECTOR4 g_normalActorPosition{0, 0, 0, 1};
+float g_normalActorYaw = 0.0f;
+uint32_t g_normalHiddenBits = 0;
+int32_t g_normalCameraMode = 0;
+S_VECTOR4 g_normalRequestA{};
+S_VECTOR4 g_normalRequestB{};
+// A wall for the ray test: the plane z = g_normalWallZ with normal -z,
+// met by segments crossing it (none when the value is 0).
+float g_normalWallZ = 0.0f;
+
+bool NormalWallRay(const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit, S_VECTOR4* normal) {
+  if (g_normalWallZ == 0.0f) return false;
+  const float a = from->z - g_normalWallZ;
+  const float b = to->z - g_normalWallZ;
+  if ((a > 0.0f) == (b > 0.0f)) return false;
+  const float t = a / (a - b);
+  *hit = S_VECTOR4{from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t, g_normalWallZ, 1.0f};
+  *normal = S_VECTOR4{0.0f, 0.0f, a > 0.0f ? 1.0f : -1.0f, 0.0f};
+  return true;
+}
+
+class NormalViewTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 1u << 20;
+  void SetUp() override {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+    InitGameModeState();
+    frame_->renderSize = [](int32_t* w, int32_t* h) {
+      *w = 1280;
+      *h = 720;
+    };
+    g_normalActorPosition = S_VECTOR4{0, 0, 0, 1};
+    g_normalActorYaw = 0.0f;
+    g_normalHiddenBits = 0;
+    g_normalCameraMode = 0;
+    g_normalWallZ = 0.0f;
+    view_->boundActorPosition = [](int32_t) { return g_normalActorPosition; };
+    view_->boundActorRotation = [](int32_t) { return S_VECTOR4{0.0f, g_normalActorYaw, 0.0f, 0.0f}; };
+    view_->hideActor = [](int32_t, uint32_t bits) { g_normalHiddenBits |= bits; };
+    view_->actionCameraRequest = [](int32_t, S_VECTOR4* a, S_VECTOR4* b) {
+      *a = g_normalRequestA;
+      *b = g_normalRequestB;
+      return g_normalCameraMode;
+    };
+    slots_ = CreateViewModuleSlots();
+    ASSERT_NE(slots_, nullptr);
+    slots_->AllocateStorage();
+    ResetCamera(&camera_, nullptr);
+    ResetCamera(&second_, nullptr);
+  }
+  void TearDown() override {
+    DestroyViewModuleSlots();
+    DestroyPadStateBlock();
+  }
+  void Step() {
+    CView* const cameras[kViewModuleSlotCount] = {&camera_, &second_};
+    UpdateViewModules(slots_, cameras, 1.0f);
+  }
+  CViewModuleNormal* Enter(uint8_t keepCamera) {
+    RequestViewModule(slots_, 0, 0, keepCamera);
+    Step();
+    return static_cast<CViewModuleNormal*>(slots_->active[0]);
+  }
+  // A module bound to the camera without stepping it, for the single steps.
+  CViewModuleNormal* Bare(const S_VECTOR4& eye, const S_VECTOR4& target) {
+    camera_.params.eye = eye;
+    camera_.params.target = target;
+    camera_.UpdateAnglesFromTarget();
+    camera_.UpdateMatrices(0);
+    CreateViewModule(0, slots_, 0, &camera_);
+    auto* module = static_cast<CViewModuleNormal*>(slots_->active[0]);
+    module->previousEye = eye;
+    module->previousTarget = target;
+    module->focusPoint = target;
+    return module;
+  }
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> frame_;
+  ScopedServices<&GetViewServices, &InstallViewServices> view_;
+  ViewModuleSlots* slots_ = nullptr;
+  CView camera_;
+  CView second_;
+};
+
+void ExpectNear(const S_VECTOR4& actual, const S_VECTOR4& expected, float tolerance, const std::string& what) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+  EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+  EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+TEST_F(NormalViewTest, EnteredAfreshItStandsBehindTheCharacterAtThePresetPitch) {
+  struct Case {
+    float yaw;
+    S_VECTOR4 eye;
+  };
+  // Half the band (475) back, 14 degrees down, turned by the actor's yaw.
+  const float back = 475.0f * std::cos(14.0f * kDegToRad);
+  const float up = 130.0f + 475.0f * std::sin(14.0f * kDegToRad);
+  const Case cases[] = {
+      {0.0f, {0, up, -back, 1}},
+      {hxgl::kHalfPi, {-back, up, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    g_normalActorYaw = c.yaw;
+    g_normalActorPosition = S_VECTOR4{0, 0, 0, 1};
+    CViewModuleNormal* module = Enter(0);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->kind, 0);
+    ExpectNear(camera_.params.target, S_VECTOR4{0, 130, 0, 1}, 0.5f, "target");
+    ExpectNear(camera_.params.eye, c.eye, 0.5f, "eye at yaw " + std::to_string(c.yaw));
+    EXPECT_NEAR(camera_.orientation[0], -14.0f * kDegToRad, 1e-4f);
+  }
+}
+
+// From that place, the character jumps 200 to the side: the target follows
+// by u^2 of the gap (u = gap / 300) each frame; the eye stays, inside its
+// band and near its pitch.
+TEST_F(NormalViewTest, TheTargetCatchesUpWithTheCharacterFrameByFrame) {
+  Enter(0);
+  const S_VECTOR4 eye = camera_.params.eye;
+  g_normalActorPosition = S_VECTOR4{200, 0, 0, 1};
+  struct Case {
+    int frame;
+    float targetX;
+  };
+  const Case cases[] = {{1, 200.0f * (4.0f / 9.0f)}, {2, 104.1f}};
+  int frame = 0;
+  for (const Case& c : cases) {
+    while (frame < c.frame) {
+      Step();
+      ++frame;
+    }
+    EXPECT_NEAR(camera_.params.target.x, c.targetX, 0.5f) << c.frame;
+    EXPECT_NEAR(camera_.params.target.y, 130.0f, 0.5f) << c.frame;
+    ExpectNear(camera_.params.eye, eye, 0.01f, "eye at frame " + std::to_string(c.frame));
+  }
+  // The last of the gap lies inside the lateral dead zone of 15, where the
+  // follow all but stops.
+  for (int i = 0; i < 200; ++i) Step();
+  EXPECT_NEAR(camera_.params.target.x, 200.0f, 15.0f);
+  EXPECT_GT(camera_.params.target.x, 180.0f);
+}
+
+TEST_F(NormalViewTest, FollowingIsQuadraticAndFastAfterAScriptedMove) {
+  struct Case {
+    float gap;
+    float timer;
+    float moved;
+  };
+  const Case cases[] = {
+      {150, 0, 150 * 0.25f},                    // u 0.5: u^2
+      {150, 10, 150 * std::sqrt(0.5f) * 0.8f},  // fast: sqrt(u) x 0.8
+      {600, 0, 600},                            // u clamps at 1
+  };
+  for (const Case& c : cases) {
+    CViewModuleNormal* module = Bare({0, 130, -500, 1}, {0, 130, 0, 1});
+    module->fastFollowTimer = c.timer;
+    // Straight ahead (no lateral damping: the gap lies along the view).
+    module->focusPoint = S_VECTOR4{0, 130, c.gap, 1};
+    module->FollowFocus();
+    EXPECT_NEAR(camera_.params.target.z, c.moved, 0.01f) << c.gap << " " << c.timer;
+  }
+  // Sideways inside the dead zone of 15: damped by (|x| / 15)^2.
+  CViewModuleNormal* module = Bare({0, 130, -500, 1}, {0, 130, 0, 1});
+  module->followSpan = 300.0f;
+  module->focusPoint = S_VECTOR4{10, 130, 0, 1};
+  module->FollowFocus();
+  const float damped = 10.0f * (10.0f / 15.0f) * (10.0f / 15.0f);
+  const float u = damped / 300.0f;
+  EXPECT_NEAR(camera_.params.target.x, damped * u * u, 1e-4f);
+  // A scripted move (mode 7) gives the next frames the wide span.
+  g_normalCameraMode = 7;
+  g_normalRequestA = S_VECTOR4{0, 130, 100, 1};
+  g_normalRequestB = S_VECTOR4{0, 230, -400, 1};
+  module = Enter(1);
+  EXPECT_EQ(module->fastFollowTimer, 30.0f);
+  g_normalCameraMode = 0;
+  Step();
+  EXPECT_EQ(module->followSpan, 2200.0f);
+  EXPECT_EQ(module->fastFollowTimer, 29.0f);
+}
+
+TEST_F(NormalViewTest, TheEyeIsKeptInsideTheDistanceBand) {
+  struct Case {
+    float distance;
+    float after;
+  };
+  const Case cases[] = {{520, 500}, {480, 480}, {400, 450}};
+  for (const Case& c : cases) {
+    CViewModuleNormal* module = Bare({0, 300, -c.distance, 1}, {0, 300, 0, 1});
+    module->KeepDistance();
+    EXPECT_NEAR(camera_.params.eye.z, -c.after, 1e-3f) << c.distance;
+    EXPECT_NEAR(camera_.params.eye.y, 300.0f, 1e-3f) << c.distance;
+  }
+  // Pulled out to the minimum, the eye is also lifted 70 over the ground.
+  view_->terrainHeightAt = [](const S_VECTOR4*) { return 100.0f; };
+  CViewModuleNormal* module = Bare({0, 120, -300, 1}, {0, 120, 0, 1});
+  module->KeepDistance();
+  EXPECT_NEAR(camera_.params.eye.z, -450.0f, 1e-3f);
+  EXPECT_NEAR(camera_.params.eye.y, 170.0f, 1e-3f);
+}
+
+TEST_F(NormalViewTest, AStickHeldJustShortOfItsDeadZoneHoldsThePitchAndBeyondItTurns) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  struct Case {
+    int32_t offset;  // 127 - the pitch axis word
+    bool returns;
+  };
+  pads->pads[0].logicalAxes[0] = 127;  // no yaw
+  // The camera looks level; the preset wants 14 degrees down (diff > 0).
+  const Case cases[] = {{66, false}, {64, false}, {67, false}, {63, true}, {0, true}, {-66, true}};
+  for (const Case& c : cases) {
+    pads->pads[0].logicalAxes[1] = 127 - c.offset;
+    CViewModuleNormal* module = Bare({0, 130, -475, 1}, {0, 130, 0, 1});
+    module->ReturnPitch();
+    const float expected = c.returns ? -14.0f * kDegToRad / 30.0f : 0.0f;
+    EXPECT_NEAR(camera_.orientation[0], expected, 1e-5f) << c.offset;
+  }
+  pads->pads[0].logicalAxes[1] = 127 - 70;
+  CViewModuleNormal* module = Bare({0, 130, -475, 1}, {0, 130, 0, 1});
+  EXPECT_TRUE(module->RotateByStick());
+  pads->pads[0].logicalAxes[1] = 127 - 66;
+  module = Bare({0, 130, -475, 1}, {0, 130, 0, 1});
+  EXPECT_FALSE(module->RotateByStick());
+}
+
+TEST_F(NormalViewTest, RowOneOfTheRotationPresetsLimitsTheYawToEightyDegrees) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->pads[0].logicalAxes[0] = 0;  // full right
+  // The view already looks 79 degrees off the character's facing.
+  const float g = 79.0f * kDegToRad;
+  const S_VECTOR4 target{0, 130, 0, 1};
+  CViewModuleNormal* module = Bare({-475 * std::sin(g), 130, -475 * std::cos(g), 1}, target);
+  module->focusPoint = target;
+  module->rotationPreset = 1;
+  EXPECT_TRUE(module->RotateByStick());
+  const S_VECTOR4& e = camera_.params.eye;
+  EXPECT_NEAR(std::atan2(-e.x, -e.z), 80.0f * kDegToRad, 1e-4f);
+  // Without the limit the same stick turns the full 4 degrees.
+  module = Bare({-475 * std::sin(g), 130, -475 * std::cos(g), 1}, target);
+  module->focusPoint = target;
+  module->rotationPreset = 0;
+  module->RotateByStick();
+  EXPECT_NEAR(std::atan2(-e.x, -e.z), 83.0f * kDegToRad, 1e-4f);
+}
+
+TEST_F(NormalViewTest, TheCharacterHidesWithinOneHundredAndShowsOnlyBeyondTwoHundred) {
+  struct Case {
+    float distance;
+    bool hiddenBefore;
+    bool hidden;
+  };
+  const Case cases[] = {{99, false, true}, {150, false, false}, {150, true, true}, {201, true, false}};
+  for (const Case& c : cases) {
+    CViewModuleNormal* module = Bare({0, 130, -c.distance, 1}, {0, 130, 0, 1});
+    g_normalHiddenBits = 0;
+    module->cameraFlags = c.hiddenBefore ? static_cast<uint32_t>(kNormalViewHidden) : 0u;
+    module->HideCharacterWhenClose();
+    EXPECT_EQ((module->cameraFlags & kNormalViewHidden) != 0, c.hidden) << c.distance;
+    EXPECT_EQ(g_normalHiddenBits, c.hidden ? 0x20000000u : 0u) << c.distance;
+  }
+}
+
+TEST_F(NormalViewTest, ASuddenObstacleIsApproachedOverSeveralFrames) {
+  // A pillar 100 in front of the target towards an eye 500 away.
+  g_normalWallZ = -100.0f;
+  view_->castCameraRay = &NormalWallRay;
+  CViewModuleNormal* module = Bare({0, 130, -500, 1}, {0, 130, 0, 1});
+  module->AvoidObstacles();
+  // Hit at 100, one unit in front: c = 99, p = 500, r = 99 / 501.
+  const float c = 99.0f;
+  const float r = c / 501.0f;
+  EXPECT_NEAR(camera_.params.eye.z, -(500.0f * (1.0f - r) + c * r), 0.01f);
+  EXPECT_NE(module->cameraFlags & kNormalViewEyeCorrected, 0u);
+  // Without obstacles the eye moves back out by at most a fifth a frame.
+  g_normalWallZ = 0.0f;
+  module = Bare({0, 130, -100, 1}, {0, 130, 0, 1});
+  module->previousEye = S_VECTOR4{0, 130, -50, 1};
+  module->AvoidObstacles();
+  EXPECT_NEAR(camera_.params.eye.z, -60.0f, 0.01f);
+}
+
+TEST_F(NormalViewTest, TwoWallsAtACornerStartAFourFrameSlideAlongTheFirst) {
+  // From the target's side the ray meets a wall facing -x; from the eye's
+  // side one facing -z (a corner between them).
+  view_->castCameraRay = [](const S_VECTOR4* from, const S_VECTOR4*, S_VECTOR4* hit, S_VECTOR4* normal) {
+    if (from->z > -250.0f) {
+      *hit = S_VECTOR4{0, 130, -300, 1};
+      *normal = S_VECTOR4{-1, 0, 0, 0};
+    } else {
+      *hit = S_VECTOR4{0, 130, -400, 1};
+      *normal = S_VECTOR4{0, 0, -1, 0};
+    }
+    return true;
+  };
+  CViewModuleNormal* module = Bare({0, 130, -500, 1}, {0, 130, 0, 1});
+  module->previousEye = camera_.params.eye;
+  module->AvoidObstacles();
+  EXPECT_EQ(module->slideCount, 4);
+  EXPECT_NE(module->cameraFlags & kNormalViewSliding, 0u);
+  // S = N1 turned a quarter about the vertical, on the side facing N.
+  EXPECT_NEAR(module->slideDirection.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(module->slideDirection.z, -1.0f, 1e-6f);
+  // A slide that opposes the running one ends it.
+  module->slideDirection = S_VECTOR4{0, 0, 1, 0};
+  module->AvoidObstacles();
+  EXPECT_EQ(module->slideCount, 0);
+}
+
+TEST_F(NormalViewTest, ACutPlacesTheCameraAndHeldCameraModeFreezesTheFrame) {
+  g_normalCameraMode = 6;
+  g_normalRequestA = S_VECTOR4{100, 200, 300, 1};
+  g_normalRequestB = S_VECTOR4{100, 300, -100, 1};
+  CViewModuleNormal* module = Enter(1);
+  ASSERT_NE(module, nullptr);
+  // Placed by the cut; the cut bit is cleared again by the frame's commit.
+  EXPECT_EQ(module->cameraFlags & kNormalViewCut, 0u);
+  g_normalCameraMode = 0;
+  SetGameFlags(0x1000u, 0);
+  CommitGameModeRequests();
+  const S_VECTOR4 eye = camera_.params.eye;
+  g_normalActorPosition = S_VECTOR4{5000, 0, 0, 1};
+  for (int i = 0; i < 3; ++i) Step();
+  ExpectNear(camera_.params.eye, eye, 0.0f, "held");
+}
+
+}  // namespace

@@ -27,7 +27,8 @@ CViewModuleArmsOperate* ArmsOperateOf(ViewModuleSlots* slots, int32_t slot) {
   if (slots == nullptr || slot < 0 || slot >= kViewModuleSlotCount) return nullptr;
   CViewModuleBase* module = slots->active[slot];
   if (module == nullptr || module->kind != kArmsOperateKind) return nullptr;
-  return static_cast<CViewModuleArmsOperate*>(module);
+  // A slot's builder may be another than the game's (a scene's own kinds).
+  return dynamic_cast<CViewModuleArmsOperate*>(module);
 }
 
 // Counts a timer down by the frame step; true when it ran out (it is then

@@ -43,7 +43,7 @@ CViewModuleGallery* SlotZeroGallery(Accepts accepts) {
   if (slots == nullptr || slots->active[0] == nullptr) return nullptr;
   const int32_t kind = slots->active[0]->kind;
   if (!IsGalleryKind(kind) || !accepts(kind)) return nullptr;
-  return static_cast<CViewModuleGallery*>(slots->active[0]);
+  return dynamic_cast<CViewModuleGallery*>(slots->active[0]);
 }
 
 const PadRecord* SlotPad(int32_t slot) {

@@ -128,7 +128,7 @@ TalkShotRecord* SlotRecord(int32_t slot) {
 CViewModuleTalkEvent* ActiveTalkEvent() {
   ViewModuleSlots* slots = GetViewModuleSlots();
   if (slots == nullptr || slots->active[0] == nullptr || slots->active[0]->kind != kTalkEventKind) return nullptr;
-  return static_cast<CViewModuleTalkEvent*>(slots->active[0]);
+  return dynamic_cast<CViewModuleTalkEvent*>(slots->active[0]);
 }
 
 }  // namespace

@@ -683,7 +683,9 @@ TEST(GalleryViewerStickTest, DeadZoneThenCosineCurve) {
     float reading;
   };
   const Case cases[] = {
-      {127, 0.0f}, {60, 0.0f}, {194, 0.0f}, {0, 2.0f}, {255, -2.0f}, {30, 2.0f * (1.0f - std::cos(29.0f / 59.0f * kKindsPi / 2.0f))},
+      {127, 0.0f},  {60, 0.0f},   {194, 0.0f},
+      {0, 2.0f},    {255, -2.0f},  // the full scale either way
+      {30, 2.0f * (1.0f - std::cos(29.0f / 59.0f * kKindsPi / 2.0f))},
   };
   for (const Case& c : cases) EXPECT_NEAR(ReadViewerStick(c.word, 2.0f), c.reading, 1e-5f) << c.word;
 }

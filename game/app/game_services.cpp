@@ -10,6 +10,9 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_input_base.h"
+#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_prim_draw.h"
@@ -286,7 +289,14 @@ void InstallGameServices(GameSystem* system) {
   g_view.boundActorPosition = [](int32_t player) { return *GetBoundActorPosition(player); };
   g_view.boundActorRotation = [](int32_t player) { return *GetBoundActorRotation(player); };
   g_view.actorAnchorPoint = [](int32_t player) { return *GetPlayerActorAnchorPoint(player); };
-  g_view.actorActionAnswers = &TestPlayerActorAction;
+  g_view.actorInputState = [](int32_t player) -> uint32_t {
+    CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+    return actor != nullptr ? static_cast<uint32_t>(actor->GetInput()->GetInputWord()) : 0u;
+  };
+  g_view.playerModelState = &IsPlayerActorModelReady;
+  g_view.hideActor = [](int32_t player, uint32_t bits) {
+    if (CActDataBase* actor = ActorAt(GetPlayerActorIndex(player))) actor->GetStatus()->SetFlags(bits, 0);
+  };
   g_view.terrainHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().terrainHeightAt(p); };
   g_view.stageGridHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().stageGridHeightAt(p); };
   g_view.topCollisionHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().topCollisionHeightAt(p); };
@@ -348,6 +358,14 @@ void InstallGameServices(GameSystem* system) {
   // driving them.
   g_actor.hasViewModule = &HasViewModule;
   g_actor.isMotionView = &IsMotionViewActive;
+  g_actor.viewInputLocked = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, float range) {
+    return IsViewModuleInputLocked(view, centre, radius, range);
+  };
+  g_actor.viewNearTarget = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, int32_t actorIndex) {
+    return IsViewModuleNearTarget(view, centre, radius, actorIndex);
+  };
+  g_actor.motionViewState = [](int32_t view) { return IsMotionViewActive(view) ? GetViewModuleSubKind(view) : -1; };
+  g_actor.viewTargetId = &GetViewModuleSubKind;
   g_actor.isGalleryViewActive = [] { return IsGalleryViewActive(); };
   g_actor.cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
     const CView* view = CameraSlot(slot);

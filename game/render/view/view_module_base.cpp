@@ -275,6 +275,47 @@ int32_t GetPadAxisOffset(const CViewModuleBase* module, int32_t n) {
   return kAxisRest - pads->pads[module->slot].logicalAxes[n];
 }
 
+namespace {
+
+bool PadPressed(const CViewModuleBase* module, uint32_t bit) {
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr || module->kind == 12 || module->slot < 0 || module->slot > 1) return false;
+  return (pads->pads[module->slot].pressed & bit) != 0;
+}
+
+}  // namespace
+
+bool IsPadButtonA(const CViewModuleBase* module) { return PadPressed(module, 1u << 23); }
+bool IsPadButtonB(const CViewModuleBase* module) { return PadPressed(module, 1u << 3); }
+
+void BuildPerpendicularAxes(const S_VECTOR4& v, S_VECTOR4* out1, S_VECTOR4* out2) {
+  const float x = v.x;
+  const float y = v.y;
+  const float z = v.z;
+  const float ax = std::fabs(x);
+  const float ay = std::fabs(y);
+  const float az = std::fabs(z);
+  if (ay > ax && ax <= az) {
+    const float d = y * y + z * z;
+    const float s1 = std::sqrt(d);
+    const float s2 = std::sqrt(d * (d + x * x));
+    *out1 = S_VECTOR4{0.0f, z / s1, -y / s1, 0.0f};
+    *out2 = S_VECTOR4{-d / s2, x * y / s2, x * z / s2, 0.0f};
+  } else if (ay <= ax && ay < az) {
+    const float d = z * z + x * x;
+    const float s1 = std::sqrt(d);
+    const float s2 = std::sqrt(d * (d + y * y));
+    *out1 = S_VECTOR4{-z / s1, 0.0f, x / s1, 0.0f};
+    *out2 = S_VECTOR4{x * y / s2, -d / s2, z * y / s2, 0.0f};
+  } else {
+    const float d = x * x + y * y;
+    const float s1 = std::sqrt(d);
+    const float s2 = std::sqrt(d * (d + z * z));
+    *out1 = S_VECTOR4{y / s1, -x / s1, 0.0f, 0.0f};
+    *out2 = S_VECTOR4{z * x / s2, z * y / s2, -d / s2, 0.0f};
+  }
+}
+
 float ReadCameraStickYaw(const CViewModuleBase* module, float scale) { return ReadStick(module, 0, scale); }
 float ReadCameraStickPitch(const CViewModuleBase* module, float scale) { return ReadStick(module, 1, scale); }
 

@@ -153,6 +153,13 @@ float ReadCameraStickYaw(const CViewModuleBase* module, float scale);
 float ReadCameraStickPitch(const CViewModuleBase* module, float scale);
 // 127 - the slot's pad axis n (0: camera stick horizontal, 1: vertical).
 int32_t GetPadAxisOffset(const CViewModuleBase* module, int32_t n);
+// Bit 23 (A) and bit 3 (B) of the slot's newly pressed pad buttons; never
+// for the gallery viewer's kind 12.
+bool IsPadButtonA(const CViewModuleBase* module);
+bool IsPadButtonB(const CViewModuleBase* module);
+// Two unit vectors perpendicular to v (and to each other), w 0; the pair is
+// built about the axis v leans on least.
+void BuildPerpendicularAxes(const hxgl::S_VECTOR4& v, hxgl::S_VECTOR4* out1, hxgl::S_VECTOR4* out2);
 // The ray and wall-grid tests between two points: the hit point (moved
 // pushBack units back towards `from` when positive) and normal; false when
 // nothing is in the way.

@@ -1,7 +1,6 @@
 #pragma once
-// Small camera operations the view kinds share beyond the base's: the
-// perpendicular axes of a direction, placing a camera's eye and target,
-// and the close-ups' lowest eye.
+// Small camera operations the view kinds share beyond the base's: placing
+// a camera's eye and target, and the close-ups' lowest eye.
 
 #include "engine/core/math/vector4.h"
 
@@ -11,9 +10,6 @@ inline constexpr float kViewEpsilon = 1.1920929e-5f;
 inline constexpr float kViewPi = 3.14159265f;
 inline constexpr float kViewDegreesToRadians = 0.017453292f;
 
-// Two unit vectors perpendicular to v (w 0), chosen by which of v's
-// components is smallest in size.
-void BuildPerpendicularAxes(const hxgl::S_VECTOR4& v, hxgl::S_VECTOR4* out1, hxgl::S_VECTOR4* out2);
 // Eye and target of the module's camera set, the view dirty and its angles
 // following the new target. Nothing without a camera.
 void SetCameraPose(CViewModuleBase* module, const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target);

@@ -149,18 +149,19 @@ void CViewModuleNormal::RebuildActionState() {
   if (code10) bits |= kNormalActionCode10;
   if (Answers(slot, 1)) bits |= kNormalActionCode1;
   if (Answers(slot, 3)) bits |= kNormalActionCode3;
-  const bool swing = Answers(slot, 4) || (code10 && (input & 0x10000000u) != 0);
+  const bool modeTwo = TestGameModeFlags(0x2u, 0);
+  // Game-mode flag 2 keeps the plain presets and no swing behind.
+  const bool swing = !modeTwo && (Answers(slot, 4) || (code10 && (input & 0x10000000u) != 0));
   if (swing) bits |= kNormalActionSwing;
   if (Answers(slot, 0xa)) bits |= kNormalActionCodeA;
   if (Answers(slot, 9)) bits |= kNormalActionCode9;
-  const bool modeTwo = TestGameModeFlags(0x2u, 0);
   if ((input & 0x20u) != 0) {
     const bool blocked = ((bits & kNormalActionCode3) != 0 && (bits & kNormalActionCodeA) != 0) ||
                          (bits & kNormalActionCode9) != 0 || Answers(slot, 0x1f) || modeTwo;
     if (!blocked) bits |= kNormalActionResetCamera;
   }
   actionStateBits = bits;
-  if (modeTwo || !swing) {
+  if (!swing) {
     distancePreset = 0;
     rotationPreset = 0;
   } else {

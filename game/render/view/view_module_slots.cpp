@@ -215,9 +215,9 @@ void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b) {
   if (CViewModuleBase* module = ActiveModule(n)) module->StartShake(shakeKind, a, b);
 }
 
-bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value) {
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value, float limit) {
   CViewModuleBase* module = ActiveModule(n);
-  return module != nullptr && module->IsInputLocked(point, value, 150);
+  return module != nullptr && module->IsInputLocked(point, value, limit);
 }
 
 bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value, int32_t id) {

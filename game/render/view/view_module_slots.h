@@ -135,15 +135,15 @@ bool IsGalleryViewActive();
 bool IsGoRoundViewActive(int32_t n);
 // False while slot n runs a fly-through or a defeat close-up (2, 6, 7).
 bool CanReturnToPreviousView(int32_t n);
-// Slot n's module's sub-kind; -1 when idle. The second form: it is 2.
+// Slot n's module's sub-kind (GetSubKind); -1 when idle. The second form
+// tests it for 2 (the motion camera's height-following battle motion).
 int32_t GetViewModuleSubKind(int32_t n);
 bool IsViewModuleSubKind2(int32_t n);
 
-// Forwarders to slot n's module through its own operations; nothing (false)
-// when the slot is idle.
+// Forwarders to slot n's module; nothing (false) when the slot is idle.
 void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b);
-// The module's input lock with the limit 150.
-bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value);
+bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value, float limit);
+// `id`: the actor the point belongs to, which a close-up leaves out.
 bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value, int32_t id);
 
 // The object, or null while no scene has set it up.

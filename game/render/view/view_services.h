@@ -46,8 +46,12 @@ struct BattleFxCameraMotion {
 };
 
 struct ViewServices {
-  // ---- the stage and the collision world. Await the stage and the
-  // collision world: flat ground at 0, no ceiling, nothing in the way.
+  // ---- the stage and the collision world: flat ground at 0, no ceiling,
+  // nothing in the way until they exist. Production forwards the three
+  // heights to the actors' stage answers (which await the stage); the ray
+  // (CastRayBetween with the camera visitor), the wall grid
+  // (TraceStageGridSegment) and the sphere sweep (QueryStageCameraWalls)
+  // await the collision world and the stage.
   // The terrain's height under a point.
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // The stage's height grid at a point; 0 where it answers nothing.
@@ -72,40 +76,45 @@ struct ViewServices {
                             hxgl::S_VECTOR4* stop) = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, float,
                                                         hxgl::S_VECTOR4*) { return false; };
 
-  // ---- the followed character. Production: the actor queries of the
-  // player's bound actor. Defaults: no actor (the zero point, no answers).
-  // The player's position and rotation vector (its second float the yaw).
+  // ---- the followed character. Defaults: no actor (the zero point, no
+  // answers).
+  // The player's position and rotation vector (its second float the yaw),
+  // and the character's anchor point. Production: GetBoundActorPosition,
+  // GetBoundActorRotation, GetPlayerActorAnchorPoint.
   hxgl::S_VECTOR4 (*boundActorPosition)(int32_t player) = [](int32_t) {
     return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   };
   hxgl::S_VECTOR4 (*boundActorRotation)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{}; };
-  // The character's anchor point.
   hxgl::S_VECTOR4 (*actorAnchorPoint)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; };
-  // The character's action answers the action code.
+  // The character's action answers the event code posted to it
+  // (PostActorActionEvent). Awaits the action modules' event operation:
+  // no code is answered.
   bool (*actorActionAnswers)(int32_t player, int32_t code) = [](int32_t, int32_t) { return false; };
-  // The character's input module state word. Awaits the input modules.
+  // The low word of the character's input state (the input module's state
+  // query). Production: the player's actor's input word.
   uint32_t (*actorInputState)(int32_t player) = [](int32_t) -> uint32_t { return 0; };
   // The character's position module displacement of this frame. Awaits
-  // the position modules: none.
+  // the position modules' displacement: none.
   hxgl::S_VECTOR4 (*actorDisplacement)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{}; };
-  // The player's model state test (TestPlayerModelState). Awaits the model
-  // modules.
+  // The player's model answers its state queries 82 and 35
+  // (TestPlayerModelState). Production: IsPlayerActorModelReady.
   bool (*playerModelState)(int32_t player) = [](int32_t) { return false; };
   // The player's side is in the actor manager's marked list
-  // (FindActorSideInList). Awaits the actor lists.
+  // (FindActorSideInList). Awaits the actor manager's marked list.
   bool (*playerSideMarked)(int32_t player) = [](int32_t) { return false; };
   // The action module's camera queries: 45 (a camera mode and the points A,
   // a target, and B, an eye; 0 = none), 46 and 47 (the lateral and vertical
   // dead zones; false when the action leaves them). Await the action
-  // modules.
+  // modules' camera queries.
   int32_t (*actionCameraRequest)(int32_t player, hxgl::S_VECTOR4* a, hxgl::S_VECTOR4* b) =
       [](int32_t, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) -> int32_t { return 0; };
   bool (*actionDeadZone)(int32_t player, int32_t query, float* out) = [](int32_t, int32_t, float*) { return false; };
-  // Gives the character's status module the hide flag `bits` for this
-  // frame. Awaits the status modules.
+  // Gives the character's status module the per-view "too close" flag
+  // `bits` for this frame (the actor step clears it). Production: the
+  // player's actor's status flags.
   void (*hideActor)(int32_t player, uint32_t bits) = [](int32_t, uint32_t) {};
   // The unit actor's height scale (GetUnitActorHeightScale). Awaits the
-  // model modules: 1.
+  // model modules' height scale: 1.
   float (*actorHeightScale)(int32_t player) = [](int32_t) { return 1.0f; };
 
   // ---- the demo scenes. Await the event scenes: no demo runs.

@@ -412,6 +412,27 @@ TEST_F(RenderMgrTest, ACameraPlacedBehindAPointLooksAtIt) {
   PlaceCameraBehind(2, point, 0.0f);  // no such slot
 }
 
+TEST_F(RenderMgrTest, AFlyThroughRequestStartsFromCameraSlotZero) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  SetSplitView(manager, 0);
+  const hxgl::S_VECTOR4 eye{3000.0f, 500.0f, 1000.0f, 1.0f};
+  const hxgl::S_VECTOR4 target{3000.0f, 0.0f, 2000.0f, 1.0f};
+  RequestFlyThrough(eye, target, 5, nullptr, nullptr);  // no slots: nothing
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  RequestFlyThrough(eye, target, 5, nullptr, nullptr);
+  const FlyThroughPath& path = slots->flyThroughPath[0];
+  // The way out starts at slot 0's eye and target (the reset camera's).
+  EXPECT_EQ(path.eye[0].x, manager->cameraSlots[0].params.eye.x);
+  EXPECT_EQ(path.eye[0].z, manager->cameraSlots[0].params.eye.z);
+  EXPECT_EQ(path.target[0].z, manager->cameraSlots[0].params.target.z);
+  EXPECT_EQ(path.eye[1].x, 3000.0f);
+  EXPECT_EQ(path.eye[1].delay, 5);
+  EXPECT_EQ(slots->pendingKind[0], 2);
+  DestroyViewModuleSlots();
+}
+
 TEST(RenderMgrAbsent, EveryEntryPointToleratesNoObject) {
   ASSERT_EQ(GetRenderMgr(), nullptr);
   EXPECT_FALSE(IsSplitViewActive(1));

@@ -244,4 +244,38 @@ TEST_F(ViewModuleBaseTest, ATurnClosesItsAngleExactlyWhenItsTicksRunOut) {
   EXPECT_EQ(module_.cameraFlags & 3u, 0u);
 }
 
+TEST_F(ViewModuleBaseTest, PerpendicularAxesAreUnitAndOrthogonalForEveryLeaning) {
+  const S_VECTOR4 cases[] = {{0.1f, 1.0f, 0.5f, 0},
+                             {1.0f, 0.1f, 0.5f, 0},
+                             {0.5f, 0.5f, 0.1f, 0},
+                             {0.0f, 0.0f, 1.0f, 0},
+                             {-3.0f, 2.0f, 1.0f, 0}};
+  for (const S_VECTOR4& v : cases) {
+    S_VECTOR4 a{};
+    S_VECTOR4 b{};
+    BuildPerpendicularAxes(v, &a, &b);
+    const auto dot = [](const S_VECTOR4& p, const S_VECTOR4& q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
+    EXPECT_NEAR(dot(a, a), 1.0f, 1e-5f) << v.x << " " << v.y << " " << v.z;
+    EXPECT_NEAR(dot(b, b), 1.0f, 1e-5f) << v.x << " " << v.y << " " << v.z;
+    EXPECT_NEAR(dot(a, v), 0.0f, 1e-5f) << v.x << " " << v.y << " " << v.z;
+    EXPECT_NEAR(dot(b, v), 0.0f, 1e-5f) << v.x << " " << v.y << " " << v.z;
+    EXPECT_NEAR(dot(a, b), 0.0f, 1e-5f) << v.x << " " << v.y << " " << v.z;
+    EXPECT_EQ(a.w, 0.0f);
+  }
+}
+
+TEST_F(ViewModuleBaseTest, PadButtonsReadTheSlotsPadExceptInTheGalleryKindTwelve) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->pads[1].pressed = (1u << 23) | (1u << 3);
+  EXPECT_FALSE(IsPadButtonA(&module_));
+  module_.slot = 1;
+  EXPECT_TRUE(IsPadButtonA(&module_));
+  EXPECT_TRUE(IsPadButtonB(&module_));
+  module_.kind = 12;
+  EXPECT_FALSE(IsPadButtonA(&module_));
+  EXPECT_FALSE(IsPadButtonB(&module_));
+  DestroyPadStateBlock();
+}
+
 }  // namespace

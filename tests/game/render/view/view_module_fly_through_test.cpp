@@ -77,7 +77,7 @@ class FlyThroughViewTest : public ::testing::Test {
   CView secondCamera_;
 };
 
-void ExpectPoint(const S_VECTOR4& actual, const S_VECTOR4& expected, const std::string& what) {
+void ExpectFlyPoint(const S_VECTOR4& actual, const S_VECTOR4& expected, const std::string& what) {
   EXPECT_NEAR(actual.x, expected.x, 0.05f) << what;
   EXPECT_NEAR(actual.y, expected.y, 0.05f) << what;
   EXPECT_NEAR(actual.z, expected.z, 0.05f) << what;
@@ -190,8 +190,8 @@ TEST_F(FlyThroughViewTest, TheCameraFollowsThePathFrameByFrameAndGoesBack) {
     }
     ASSERT_NE(slots_->active[0], nullptr);
     EXPECT_EQ(slots_->active[0]->kind, 2);
-    ExpectPoint(camera_.params.eye, c.eye, "eye at frame " + std::to_string(c.frame));
-    ExpectPoint(camera_.params.target, c.target, "target at frame " + std::to_string(c.frame));
+    ExpectFlyPoint(camera_.params.eye, c.eye, "eye at frame " + std::to_string(c.frame));
+    ExpectFlyPoint(camera_.params.target, c.target, "target at frame " + std::to_string(c.frame));
   }
   while (frame < 130) {
     Step();
@@ -204,7 +204,7 @@ TEST_F(FlyThroughViewTest, TheCameraFollowsThePathFrameByFrameAndGoesBack) {
   EXPECT_EQ(slots_->active[0]->kind, 2);
   EXPECT_EQ(slots_->pendingKind[0], 5);
   EXPECT_EQ(slots_->keepCamera[0], 1);
-  ExpectPoint(camera_.params.eye, lastEye, "eye at the end");
+  ExpectFlyPoint(camera_.params.eye, lastEye, "eye at the end");
   Step();
   EXPECT_EQ(slots_->active[0]->kind, 5);
   // The fly-through never became the view to go back to.
@@ -226,12 +226,12 @@ TEST_F(FlyThroughViewTest, EnteredAfreshItPutsTheCameraBackAndAsksForAFreshPlace
   // Frame 4: the eye still travels; the target waited its 3 ticks and its
   // segment is over.
   EXPECT_EQ(slots_->pendingKind[0], -1);
-  ExpectPoint(camera_.params.target, S_VECTOR4{2000, 0, 2000, 1}, "target waits on its point");
+  ExpectFlyPoint(camera_.params.target, S_VECTOR4{2000, 0, 2000, 1}, "target waits on its point");
   Step();
   EXPECT_EQ(slots_->pendingKind[0], 5);
   EXPECT_EQ(slots_->keepCamera[0], 0);
-  ExpectPoint(camera_.params.eye, kE0, "eye put back");
-  ExpectPoint(camera_.params.target, kT0, "target put back");
+  ExpectFlyPoint(camera_.params.eye, kE0, "eye put back");
+  ExpectFlyPoint(camera_.params.target, kT0, "target put back");
   Step();  // the fly-through leaves: the flag it was shown under is asked
            // cleared
   CommitGameModeRequests();
@@ -275,14 +275,14 @@ TEST_F(FlyThroughViewTest, TheEyeSplinePassesThroughEveryWayPointAtItsLegEnds) {
     path.eyeCursor = k;
     const FlyThroughWayPoint& p = path.eye[k - 1];
     const FlyThroughWayPoint& n = path.eye[k];
-    ExpectPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{p.x, p.y, p.z, 1}, "leg start " + std::to_string(k));
-    ExpectPoint(GetEyePathPoint(path, legs[k - 1]), S_VECTOR4{n.x, n.y, n.z, 1}, "leg end " + std::to_string(k));
+    ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{p.x, p.y, p.z, 1}, "leg start " + std::to_string(k));
+    ExpectFlyPoint(GetEyePathPoint(path, legs[k - 1]), S_VECTOR4{n.x, n.y, n.z, 1}, "leg end " + std::to_string(k));
   }
   // Past the last way-point: the origin, or P while it only waits.
   path.eyeCursor = 4;
-  ExpectPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{0, 0, 0, 1}, "after the last");
+  ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{0, 0, 0, 1}, "after the last");
   path.eye[3].delay = 5;
-  ExpectPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{0, 0, 900, 1}, "waiting on the last");
+  ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{0, 0, 900, 1}, "waiting on the last");
 }
 
 }  // namespace

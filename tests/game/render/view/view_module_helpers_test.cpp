@@ -1,5 +1,4 @@
-// The kinds' shared helpers: the perpendicular axes of a direction and the
-// close-ups' lowest eye.
+// The kinds' shared helpers: the close-ups' lowest eye.
 
 #include "game/render/view/view_module_helpers.h"
 
@@ -9,29 +8,6 @@
 #include "tests/support/scoped_services.h"
 
 namespace {
-
-TEST(ViewHelpersTest, PerpendicularAxesAreUnitAndOrthogonal) {
-  // One direction for each of the three branches, and mixed ones.
-  const hxgl::S_VECTOR4 cases[] = {
-      {0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
-      {1.0f, 2.0f, 3.0f, 0.0f}, {-3.0f, 0.5f, 1.0f, 0.0f}, {0.2f, -5.0f, 0.1f, 0.0f},
-  };
-  const auto dot = [](const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-  };
-  for (const hxgl::S_VECTOR4& v : cases) {
-    hxgl::S_VECTOR4 a;
-    hxgl::S_VECTOR4 b;
-    BuildPerpendicularAxes(v, &a, &b);
-    EXPECT_NEAR(dot(a, a), 1.0f, 1e-5f) << v.x << " " << v.y << " " << v.z;
-    EXPECT_NEAR(dot(b, b), 1.0f, 1e-5f);
-    EXPECT_NEAR(dot(a, v), 0.0f, 1e-5f);
-    EXPECT_NEAR(dot(b, v), 0.0f, 1e-5f);
-    EXPECT_NEAR(dot(a, b), 0.0f, 1e-5f);
-    EXPECT_EQ(a.w, 0.0f);
-    EXPECT_EQ(b.w, 0.0f);
-  }
-}
 
 TEST(ViewHelpersTest, TheLowestEyeIsAHundredAboveTheTerrain) {
   ScopedServices<&GetViewServices, &InstallViewServices> services;

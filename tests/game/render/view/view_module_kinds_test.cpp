@@ -190,7 +190,7 @@ TEST_F(ViewKindsTest, IdleSlotsAnswerTheirIdleValues) {
   EXPECT_FALSE(IsGalleryFixedDistance());
   const hxgl::S_VECTOR4 origin{0.0f, 0.0f, 0.0f, 1.0f};
   EXPECT_FALSE(IsViewModuleNearTarget(0, &origin, 0.0f, 0));
-  EXPECT_FALSE(IsViewModuleInputLocked(1, &origin, 0.0f));
+  EXPECT_FALSE(IsViewModuleInputLocked(1, &origin, 0.0f, 150.0f));
   StartViewModuleShake(0, 0, 0.0f, 0.0f);  // nothing to shake
   EndTalkEvent();
   SetGalleryInputEnabled(true);

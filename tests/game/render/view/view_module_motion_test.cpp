@@ -126,7 +126,7 @@ TEST_F(MotionViewTest, WithoutAMotionTheFirstApplyAsksForTheFollowCamera) {
   EXPECT_EQ(module->kind, 1);
   EXPECT_EQ(module->GetSubKind(), -1);
   EXPECT_EQ(slots_->pendingKind[0], 0);
-  EXPECT_TRUE(IsMotionViewActive(0) || GetViewModuleSlots() != slots_);
+  EXPECT_TRUE(IsMotionViewActive(0));
   Step();
   EXPECT_EQ(slots_->active[0]->kind, 0);
 }
@@ -252,6 +252,8 @@ TEST_F(MotionViewTest, ADemoEventCameraComesFirstAndHoldsTheInputUnderItsFlag) {
 TEST_F(MotionViewTest, NearTheTargetMeansInsideTheCircleOverThePlayerAndTheEye) {
   CViewModuleMotion* module = Start(2);
   ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetViewModuleSubKind(0), 2);
+  EXPECT_TRUE(IsViewModuleSubKind2(0));
   camera_.params.eye = S_VECTOR4{1000, 300, 1000, 1};  // 1000 from the player at (1000, 2000)
   struct Case {
     S_VECTOR4 point;
@@ -263,7 +265,9 @@ TEST_F(MotionViewTest, NearTheTargetMeansInsideTheCircleOverThePlayerAndTheEye) 
       {{1450, 0, 1500, 1}, true},
       {{1600, 0, 1500, 1}, false},  // outside the circle
   };
-  for (const Case& c : cases) EXPECT_EQ(module->IsNearTarget(&c.point, 0, -1), c.near) << c.point.x << " " << c.point.z;
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsViewModuleNearTarget(0, &c.point, 0, -1), c.near) << c.point.x << " " << c.point.z;
+  }
   g_motionAnswers39 = false;
   module->subKind = 0;
   EXPECT_FALSE(module->IsNearTarget(&cases[0].point, 0, -1));

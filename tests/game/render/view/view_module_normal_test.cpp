@@ -17,6 +17,8 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_fly_through.h"
+#include "game/render/view/view_module_motion.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
 #include "tests/support/scoped_services.h"
@@ -110,7 +112,7 @@ class NormalViewTest : public ::testing::Test {
   CView second_;
 };
 
-void ExpectNear(const S_VECTOR4& actual, const S_VECTOR4& expected, float tolerance, const std::string& what) {
+void ExpectNormalNear(const S_VECTOR4& actual, const S_VECTOR4& expected, float tolerance, const std::string& what) {
   EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
   EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
   EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
@@ -134,8 +136,8 @@ TEST_F(NormalViewTest, EnteredAfreshItStandsBehindTheCharacterAtThePresetPitch) 
     CViewModuleNormal* module = Enter(0);
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->kind, 0);
-    ExpectNear(camera_.params.target, S_VECTOR4{0, 130, 0, 1}, 0.5f, "target");
-    ExpectNear(camera_.params.eye, c.eye, 0.5f, "eye at yaw " + std::to_string(c.yaw));
+    ExpectNormalNear(camera_.params.target, S_VECTOR4{0, 130, 0, 1}, 0.5f, "target");
+    ExpectNormalNear(camera_.params.eye, c.eye, 0.5f, "eye at yaw " + std::to_string(c.yaw));
     EXPECT_NEAR(camera_.orientation[0], -14.0f * kDegToRad, 1e-4f);
   }
 }
@@ -160,7 +162,7 @@ TEST_F(NormalViewTest, TheTargetCatchesUpWithTheCharacterFrameByFrame) {
     }
     EXPECT_NEAR(camera_.params.target.x, c.targetX, 0.5f) << c.frame;
     EXPECT_NEAR(camera_.params.target.y, 130.0f, 0.5f) << c.frame;
-    ExpectNear(camera_.params.eye, eye, 0.01f, "eye at frame " + std::to_string(c.frame));
+    ExpectNormalNear(camera_.params.eye, eye, 0.01f, "eye at frame " + std::to_string(c.frame));
   }
   // The last of the gap lies inside the lateral dead zone of 15, where the
   // follow all but stops.
@@ -351,7 +353,93 @@ TEST_F(NormalViewTest, ACutPlacesTheCameraAndHeldCameraModeFreezesTheFrame) {
   const S_VECTOR4 eye = camera_.params.eye;
   g_normalActorPosition = S_VECTOR4{5000, 0, 0, 1};
   for (int i = 0; i < 3; ++i) Step();
-  ExpectNear(camera_.params.eye, eye, 0.0f, "held");
+  ExpectNormalNear(camera_.params.eye, eye, 0.0f, "held");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NormalViewTest, TheKindBuilderBuildsTheFollowMotionAndFlyThroughClasses) {
+  alignas(16) static uint8_t storage[kViewModuleStorageBytes];
+  CViewModuleBase* module = BuildViewModuleOfKind(0, storage);
+  EXPECT_NE(dynamic_cast<CViewModuleNormal*>(module), nullptr);
+  module->~CViewModuleBase();
+  module = BuildViewModuleOfKind(1, storage);
+  EXPECT_NE(dynamic_cast<CViewModuleMotion*>(module), nullptr);
+  module->~CViewModuleBase();
+  module = BuildViewModuleOfKind(2, storage);
+  EXPECT_NE(dynamic_cast<CViewModuleFlyThrough*>(module), nullptr);
+  module->~CViewModuleBase();
+  EXPECT_EQ(BuildViewModuleOfKind(0, nullptr), nullptr);
+  EXPECT_EQ(BuildViewModuleOfKind(14, storage), nullptr);
+  EXPECT_EQ(BuildViewModuleOfKind(-1, storage), nullptr);
+}
+
+TEST_F(NormalViewTest, SubKindsAndShakesReachTheSlotsModules) {
+  EXPECT_EQ(GetViewModuleSubKind(0), -1);
+  EXPECT_FALSE(IsViewModuleSubKind2(0));
+  EXPECT_FALSE(IsViewModuleInputLocked(0, nullptr, 0, 150));
+  StartViewModuleShake(0, 0, 0, 0);  // idle: nothing
+  CViewModuleNormal* module = Enter(0);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetViewModuleSubKind(0), -1);
+  StartViewModuleShake(0, 2, 0, 0);
+  EXPECT_GT(module->shakeB.amplitude, 0.0f);
+  EXPECT_FALSE(IsViewModuleInputLocked(0, nullptr, 0, 150));
+  SetGameFlags(0x100000u, 0);  // a demo scene holds the follow camera's input
+  CommitGameModeRequests();
+  EXPECT_TRUE(IsViewModuleInputLocked(0, nullptr, 0, 150));
+  EXPECT_FALSE(IsViewModuleNearTarget(0, nullptr, 0, -1));
+  EXPECT_EQ(GetViewModuleSubKind(3), -1);
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t g_normalCodes = 0;  // bit c: the action answers code c
+uint32_t g_normalInput = 0;
+
+TEST_F(NormalViewTest, TheActionStateChoosesThePresetsAndTheTurnBehind) {
+  view_->actorActionAnswers = [](int32_t, int32_t code) { return code < 64 && ((g_normalCodes >> code) & 1u) != 0; };
+  view_->actorInputState = [](int32_t) { return g_normalInput; };
+  struct Case {
+    const char* name;
+    uint64_t codes;
+    uint32_t input;
+    bool modeTwo;
+    uint32_t bits;
+    int32_t distance, rotation;
+  };
+  const uint64_t c4 = 1ull << 4, c10 = 1ull << 0x10, c9 = 1ull << 9, c3 = 1ull << 3, cA = 1ull << 0xa;
+  const Case cases[] = {
+      {"code 4", c4, 0, false, 0x8, 1, 2},
+      {"code 0x10 with the input bit", c10, 0x10000000u, false, 0x1 | 0x8, 1, 2},
+      {"code 0x10 alone", c10, 0, false, 0x1, 0, 0},
+      {"code 4 in game mode 2", c4, 0, true, 0x0, 0, 0},
+      {"camera reset", 0, 0x20, false, 0x40, 0, 0},
+      {"camera reset under code 9", c9, 0x20, false, 0x20, 0, 0},
+      {"camera reset under codes 3 and 0xa", c3 | cA, 0x20, false, 0x4 | 0x10, 0, 0},
+      {"camera reset in game mode 2", 0, 0x20, true, 0x0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    InitGameModeState();
+    if (c.modeTwo) {
+      SetGameFlags(0x2u, 0);
+      CommitGameModeRequests();
+    }
+    g_normalCodes = 0;
+    g_normalInput = 0;
+    CViewModuleNormal* module = Enter(1);
+    ASSERT_NE(module, nullptr);
+    g_normalCodes = c.codes;
+    g_normalInput = c.input;
+    Step();
+    EXPECT_EQ(module->actionStateBits, c.bits) << c.name;
+    EXPECT_EQ(module->distancePreset, c.distance) << c.name;
+    EXPECT_EQ(module->rotationPreset, c.rotation) << c.name;
+  }
 }
 
 }  // namespace

@@ -28,11 +28,9 @@ constexpr float kGalleryZoomSpeed = 10.0f;
 constexpr float kGalleryMountDistance = 1700.0f;
 constexpr float kGalleryMountTurn = 30.0f * kViewDegreesToRadians;
 constexpr float kGalleryModelDrop = 20.0f;
-// Pad words: the held buttons (zoom) and the newly pressed ones (toggles).
+// The held buttons that zoom.
 constexpr uint32_t kZoomInBit = 0x20000;
 constexpr uint32_t kZoomOutBit = 0x10000;
-constexpr uint32_t kResetAnglesBit = 1u << 3;
-constexpr uint32_t kToggleDistanceBit = 1u << 23;
 
 bool IsGalleryKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 12 || kind == 13; }
 
@@ -160,10 +158,9 @@ void CViewModuleGallery::Apply() {
         distance = std::clamp(distance + z, current.minDistance, current.maxDistance);
       }
     }
-    if (kind != 12) {
-      if ((pad->pressed & kResetAnglesBit) != 0) UpdateAngles(true, false);
-      if ((pad->pressed & kToggleDistanceBit) != 0) fixedDistance = fixedDistance != 0 ? 0 : 1;
-    }
+    // Kind 12 reads neither button (the pad buttons answer false there).
+    if (IsPadButtonB(this)) UpdateAngles(true, false);
+    if (IsPadButtonA(this)) fixedDistance = fixedDistance != 0 ? 0 : 1;
     if (toggleEnabled == 0) fixedDistance = 0;
   }
   if (fixedDistance != 0) distance = std::clamp(distance, current.defaultDistance, current.maxDistance);

@@ -569,6 +569,26 @@ TEST(TalkEventMoveTest, TurningAndOrbitingMovesKeepTheirCircle) {
     EXPECT_NEAR(target.x, 1000.0f, 1e-3f);
     EXPECT_NEAR(target.z, 1000.0f, 1e-3f);
   }
+  // Both shots with one eye: no axis is perpendicular to a zero move, and
+  // the turn starts from shot A's direction instead of going NaN.
+  TalkShotRecord still = MoveRecord(5, 60);
+  still.shots[1].eye[0] = 1000.0f;
+  still.shots[1].eye[2] = 500.0f;
+  still.shots[1].target[0] = 1500.0f;
+  {
+    hxgl::S_VECTOR4 eye;
+    hxgl::S_VECTOR4 target;
+    ASSERT_TRUE(EvaluateTalkMove(still, 30.0f, &eye, &target));
+    ASSERT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z));
+    // Half way: the target between the two, the eye its blended distance
+    // (to the unmoved eye) away, turned half way from A's direction to B's.
+    EXPECT_NEAR(target.x, 1250.0f, 1e-3f);
+    const float dx = eye.x - target.x;
+    const float dz = eye.z - target.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), std::sqrt(250.0f * 250.0f + 500.0f * 500.0f), 0.05f);
+    EXPECT_NEAR(std::atan2(dx, -dz), -kKindsPi / 8.0f, 1e-3f);
+  }
+
   // The target orbiting the eye (13) ends on shot B's target.
   TalkShotRecord record = MoveRecord(13, 60);
   record.shots[1].eye[0] = 1000.0f;

@@ -42,6 +42,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -304,9 +305,11 @@ void InstallGameServices(GameSystem* system) {
   g_view.terrainHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().terrainHeightAt(p); };
   g_view.stageGridHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().stageGridHeightAt(p); };
   g_view.topCollisionHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().topCollisionHeightAt(p); };
-  // The motion camera switches its view's post-effect technique while the
-  // post effects are built; the eye adaptation reset waits for the
-  // tone-map view operations.
+  // The siege-weapon camera aims along the arms behaviour's target point;
+  // the motion camera and the close-ups switch their view's post-effect
+  // technique while the post effects are built; the eye adaptation reset
+  // waits for the tone-map view operations.
+  g_view.weaponAimPoint = [](int32_t player) { return GetPlayerArmsTarget(player); };
   g_view.postEffectsBuilt = [] {
     const CPostEffectManager* manager = GetPostEffectManager();
     return manager != nullptr && manager->built != 0;
@@ -369,8 +372,8 @@ void InstallGameServices(GameSystem* system) {
   g_actor.viewInputLocked = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, float range) {
     return IsViewModuleInputLocked(view, centre, radius, range);
   };
-  g_actor.viewNearTarget = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, int32_t) {
-    return IsViewModuleNearTarget(view, centre, radius);
+  g_actor.viewNearTarget = [](int32_t view, const hxgl::S_VECTOR4* centre, float radius, int32_t actorIndex) {
+    return IsViewModuleNearTarget(view, centre, radius, actorIndex);
   };
   g_actor.motionViewState = [](int32_t view) { return IsMotionViewActive(view) ? GetViewModuleSubKind(view) : -1; };
   g_actor.viewTargetId = &GetViewModuleSubKind;

@@ -19,6 +19,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_gallery.h"
 #include "game/stage/stage_lighting.h"
 
 namespace {
@@ -73,9 +74,12 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
   UpdateActorsPostCollision();
   if (stage != nullptr) stage->UpdateObjects();
   UpdateActorsFinish();
-  // A held camera freezes the model: the next actor frame takes this time
-  // scale (and the next step asks for it again while the hold lasts).
-  if (record->cameraMode == kMenuCameraHold) GetActorSystemGlobals().requestedStepFactor = 0.0f;
+  // A held camera, or a viewer (kind 4 or 12) whose hold the user toggled
+  // on, freezes the model: the next actor frame takes this time scale (and
+  // the next step asks for it again while the hold lasts).
+  if (record->cameraMode == kMenuCameraHold || IsGalleryFixedDistance()) {
+    GetActorSystemGlobals().requestedStepFactor = 0.0f;
+  }
   record->picturePending = 1;
 }
 

@@ -10,10 +10,9 @@
 // the program heap. Main thread only.
 //
 // Not built yet (their owners are not): the update's first step (picture
-// requests and the portrait camera, run even while inactive), the view
-// modules' set and frame update, the collision world's update begin and the
-// freeze for a held view module of kind 4 or 12; the prepare step's emblem
-// label (run even while inactive), stage lighting and camera capture;
+// requests and the portrait camera, run even while inactive) and the
+// collision world's update begin; the prepare step's emblem label (run
+// even while inactive), stage lighting and camera capture;
 // RefreshMenuModelScene; in the release, the picture requests, the view
 // modules and the collision world.
 

@@ -98,7 +98,9 @@ class CViewModuleBase {
   virtual bool UpdateShake(const hxgl::S_VECTOR4* point);
   virtual int32_t GetSubKind() { return -1; }
   virtual bool IsInputLocked(const hxgl::S_VECTOR4*, float, float) { return false; }
-  virtual bool IsNearTarget(const hxgl::S_VECTOR4*, float) { return false; }
+  // `id`: the actor the point belongs to (0..149 a unit), which the
+  // close-ups leave out; kinds that do not ask ignore it.
+  virtual bool IsNearTarget(const hxgl::S_VECTOR4*, float, int32_t /*id*/) { return false; }
 
   // Runs the yaw and pitch turns while their flag bits are set; true when
   // it moved the camera.

@@ -131,7 +131,7 @@ bool CViewModuleMotion::IsInputLocked(const S_VECTOR4*, float, float) {
   return subKind == 3 && TestGameModeFlags(0x80000u, 0);
 }
 
-bool CViewModuleMotion::IsNearTarget(const S_VECTOR4* point, float) {
+bool CViewModuleMotion::IsNearTarget(const S_VECTOR4* point, float, int32_t) {
   if (subKind == 3) return TestGameModeFlags(0x80000u, 0);
   if (subKind != 2 || camera == nullptr) return false;
   const ViewServices& services = GetViewServices();

@@ -43,7 +43,7 @@ class CViewModuleMotion : public CViewModuleBase {
   // Sub-kind 2: the point lies in the circle over the player and the eye,
   // away from the player (or the character answers 0x1e); sub-kind 3:
   // game-mode flag 0x80000.
-  bool IsNearTarget(const hxgl::S_VECTOR4* point, float value) override;
+  bool IsNearTarget(const hxgl::S_VECTOR4* point, float value, int32_t id) override;
 
   hxgl::S_VECTOR4 anchorPosition{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 anchorRotation{0.0f, 0.0f, 0.0f, 1.0f};

@@ -2,10 +2,16 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_abyss.h"
+#include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_defeat.h"
 #include "game/render/view/view_module_fly_through.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_go_round.h"
 #include "game/render/view/view_module_motion.h"
 #include "game/render/view/view_module_normal.h"
+#include "game/render/view/view_module_talk_event.h"
 
 namespace {
 
@@ -36,6 +42,23 @@ CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage) {
       return BuildViewModuleIn<CViewModuleMotion>(storage);
     case 2:
       return BuildViewModuleIn<CViewModuleFlyThrough>(storage);
+    case 3:
+      return BuildViewModuleIn<CViewModuleArmsOperate>(storage);
+    case 4:
+    case 5:
+    case 12:
+    case 13:
+      return BuildViewModuleIn<CViewModuleGallery>(storage);
+    case 6:
+    case 7:
+      return BuildViewModuleIn<CViewModuleDefeat>(storage);
+    case 8:
+    case 9:
+      return BuildViewModuleIn<CViewModuleGoRound>(storage);
+    case 10:
+      return BuildViewModuleIn<CViewModuleAbyss>(storage);
+    case 11:
+      return BuildViewModuleIn<CViewModuleTalkEvent>(storage);
     default:
       return nullptr;
   }
@@ -111,6 +134,7 @@ void ViewModuleSlots::Release() {
     pendingKind[s] = -1;
     previousKind[s] = -1;
     keepCamera[s] = 1;
+    talkShots[s] = kEmptyTalkShotRecord;
     flyThroughPath[s].Reset();
   }
 }
@@ -196,9 +220,9 @@ bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float valu
   return module != nullptr && module->IsInputLocked(point, value, limit);
 }
 
-bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value) {
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value, int32_t id) {
   CViewModuleBase* module = ActiveModule(n);
-  return module != nullptr && module->IsNearTarget(point, value);
+  return module != nullptr && module->IsNearTarget(point, value, id);
 }
 
 ViewModuleSlots* GetViewModuleSlots() { return g_slots; }

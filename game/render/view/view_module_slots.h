@@ -14,16 +14,18 @@
 // are handed to the operations that build modules (the process-wide forms,
 // with the render manager's slots, are the render manager's).
 //
-// Not built yet (their modules are not): the per-slot talk-event shots,
-// the module kinds other than those BuildViewModuleOfKind names (a request
-// for another kind leaves its slot idle), and the queries and forwarders
-// that read those kinds' own state (gallery parameters, the siege-weapon
-// target, the talk event's end).
+// The kinds' own requests, queries and forwarders live with their classes
+// (view_module_*.h); the ones below serve every kind. Kinds whose class is
+// not built yet (BuildViewModuleOfKind names the others) leave a requested
+// slot idle: the follow camera (0), the motion camera (1) and the
+// siege-weapon camera (3) with its target hand-over, return and tracking
+// query.
 
 #include <cstdint>
 #include <new>
 #include <type_traits>
 
+#include "game/render/view/talk_shot_record.h"
 #include "game/render/view/view_module_base.h"
 #include "game/render/view/view_module_fly_through.h"
 
@@ -66,6 +68,8 @@ struct ViewModuleSlots {
   int32_t defeatTarget[kViewModuleSlotCount] = {-1, -1};
   // The way-points a fly-through request writes before its module exists.
   FlyThroughPath flyThroughPath[kViewModuleSlotCount];
+  // The talk-event shots of each slot (the event code writes slot 0's).
+  TalkShotRecord talkShots[kViewModuleSlotCount] = {kEmptyTalkShotRecord, kEmptyTalkShotRecord};
   // What builds a module of a requested kind.
   ViewModuleBuilder builder = BuildViewModuleOfKind;
 
@@ -139,7 +143,8 @@ bool IsViewModuleSubKind2(int32_t n);
 // Forwarders to slot n's module; nothing (false) when the slot is idle.
 void StartViewModuleShake(int32_t n, int32_t shakeKind, float a, float b);
 bool IsViewModuleInputLocked(int32_t n, const hxgl::S_VECTOR4* point, float value, float limit);
-bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value);
+// `id`: the actor the point belongs to, which a close-up leaves out.
+bool IsViewModuleNearTarget(int32_t n, const hxgl::S_VECTOR4* point, float value, int32_t id);
 
 // The object, or null while no scene has set it up.
 ViewModuleSlots* GetViewModuleSlots();

@@ -170,6 +170,34 @@ struct ViewServices {
   int32_t (*viewActiveTechnique)(int32_t view) = [](int32_t) -> int32_t { return 0; };
   void (*setViewActiveTechnique)(int32_t view, int32_t technique) = [](int32_t, int32_t) {};
   void (*resetViewAdaptation)(int32_t view) = [](int32_t) {};
+
+  // ---- the close-ups, the turntable and the model viewers.
+  // The handle of the actor the battle focuses for a player (a duel or an
+  // encounter); -1 none. Awaits the actor manager's focus handles.
+  int32_t (*focusActorHandle)(int32_t player) = [](int32_t) -> int32_t { return -1; };
+  // 0 or 1 when the focused actor belongs to player 1 or 2, else -256
+  // (GetFocusActorPlayerIndex). Awaits the actor manager's focus handles.
+  int32_t (*focusActorPlayerIndex)() = []() -> int32_t { return -256; };
+  // Multiplies the actors' per-frame time scale of this frame. Awaits the
+  // actor system's time scale: nothing slows.
+  void (*scaleActorTimeScale)(float factor) = [](float) {};
+  // The battle has a second human player. Awaits the battle scene: no.
+  bool (*battleHasSecondPlayer)() = [] { return false; };
+  // The height of actor 0's model placement point (the edit model's
+  // framing); 0 without actor 0. Awaits the model modules.
+  float (*leadActorPlacementHeight)() = [] { return 0.0f; };
+  // What the screen's model-display record shows (GetModelDisplayKind): 0
+  // an officer, 1..4 entries of the other tables, 5 nothing; and its mode
+  // word. Await the viewer screens' model-display record: nothing shown.
+  int32_t (*modelDisplayKind)() = []() -> int32_t { return 5; };
+  int32_t (*modelDisplayMode)() = []() -> int32_t { return 0; };
+  // The state of the siege weapon (actor kind 43 or 44) listed in the
+  // actor manager (QueryListedActorOfKind43), -1 when none is listed; and
+  // the aim point of the siege weapon the player's actor operates
+  // (GetWeaponAimPoint), the zero point when none. Await the actor
+  // manager's listed weapon and the arms behaviour's aim.
+  int32_t (*listedWeaponState)() = []() -> int32_t { return -1; };
+  hxgl::S_VECTOR4 (*weaponAimPoint)(int32_t player) = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -26,6 +26,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/stage/stage_lighting.h"
@@ -884,6 +885,36 @@ TEST_F(MenuModelSceneTest, OnlyAHeldCameraFreezesTheModel) {
   record_->cameraMode = kMenuCameraHold;
   UpdateMenuModelScene(record_, &systems_);
   EXPECT_EQ(GetActorSystemGlobals().requestedStepFactor, 0.0f);
+}
+
+// The viewer's hold (its fixed-distance toggle, which the user switches on)
+// freezes the model too, in the kinds that have it.
+TEST_F(MenuModelSceneTest, AHeldViewerOfKind4Or12FreezesTheModel) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  record_->active = 1;
+  struct Case {
+    int32_t kind;
+    bool freezes;
+  };
+  const Case cases[] = {{4, true}, {12, true}, {5, false}, {13, false}};
+  for (const Case& c : cases) {
+    RequestViewModule(slots, 0, c.kind, 1);
+    Step();
+    auto* viewer = dynamic_cast<CViewModuleGallery*>(slots->active[0]);
+    ASSERT_NE(viewer, nullptr) << c.kind;
+    viewer->fixedDistance = 1;
+    GetActorSystemGlobals().requestedStepFactor = 1.0f;
+    UpdateMenuModelScene(record_, &systems_);
+    EXPECT_EQ(GetActorSystemGlobals().requestedStepFactor, c.freezes ? 0.0f : 1.0f) << c.kind;
+    PrepareMenuModelSceneDraw(record_, &systems_);
+    DrawMenuModelScene(record_, device_, &systems_);
+  }
+  DestroyViewModuleSlots();
+  DestroyRenderMgr();
 }
 
 TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {

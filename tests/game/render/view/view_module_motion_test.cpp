@@ -273,7 +273,7 @@ TEST_F(MotionViewTest, ADemoEventCameraComesFirstAndHoldsTheInputUnderItsFlag) {
   SetGameFlags(0x80000u, 0);
   CommitGameModeRequests();
   EXPECT_TRUE(module->IsInputLocked(nullptr, 0, 0));
-  EXPECT_TRUE(module->IsNearTarget(nullptr, 0));
+  EXPECT_TRUE(module->IsNearTarget(nullptr, 0, -1));
 }
 
 TEST_F(MotionViewTest, NearTheTargetMeansInsideTheCircleOverThePlayerAndTheEye) {
@@ -293,11 +293,11 @@ TEST_F(MotionViewTest, NearTheTargetMeansInsideTheCircleOverThePlayerAndTheEye) 
       {{1600, 0, 1500, 1}, false},  // outside the circle
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsViewModuleNearTarget(0, &c.point, 0), c.near) << c.point.x << " " << c.point.z;
+    EXPECT_EQ(IsViewModuleNearTarget(0, &c.point, 0, -1), c.near) << c.point.x << " " << c.point.z;
   }
   g_motionAnswers39 = false;
   module->subKind = 0;
-  EXPECT_FALSE(module->IsNearTarget(&cases[0].point, 0));
+  EXPECT_FALSE(module->IsNearTarget(&cases[0].point, 0, -1));
 }
 
 }  // namespace

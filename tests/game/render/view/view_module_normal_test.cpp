@@ -390,7 +390,7 @@ TEST_F(NormalViewTest, SubKindsAndShakesReachTheSlotsModules) {
   SetGameFlags(0x100000u, 0);  // a demo scene holds the follow camera's input
   CommitGameModeRequests();
   EXPECT_TRUE(IsViewModuleInputLocked(0, nullptr, 0, 150));
-  EXPECT_FALSE(IsViewModuleNearTarget(0, nullptr, 0));
+  EXPECT_FALSE(IsViewModuleNearTarget(0, nullptr, 0, -1));
   EXPECT_EQ(GetViewModuleSubKind(3), -1);
 }
 

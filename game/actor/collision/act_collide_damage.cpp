@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
@@ -19,11 +20,13 @@
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/actor/status/act_module_status_unit_common.h"
+#include "game/battle/mode/game_mode_state.h"
 
 namespace {
 
@@ -130,7 +133,9 @@ constexpr float kReactionPause = 120.0f;
 constexpr uint32_t kReactionFlagEager = 0x10000;
 constexpr float kMarkerHeight = 120.0f;
 constexpr int32_t kMarkerDisplayKind = 2;
-constexpr int32_t kLastNearActor = 299;  // handles of clash targets beyond are not logged
+constexpr int32_t kLastNearActor = 299;
+// Game modes in which queued pairs are dropped unresolved (flag word A).
+constexpr uint32_t kModesWithoutDamage = 0x4 | 0x8 | 0x400000;  // handles of clash targets beyond are not logged
 
 // One roll of the shared generator: (x >> 16) mod 100.
 int32_t DamageRoll() { return static_cast<int32_t>(NextRandom() % 100u); }
@@ -655,6 +660,8 @@ void CActCollideDamageNoMasterObj2Unit::Resolve() {
     return;
   }
   ComputeHit();
+  // A clash settles nothing more: no signal, reaction or follow-up.
+  if (hitType == 3) return;
   SignalHitToInput();
   ApplyHitReaction();
   ApplyFollowUp();
@@ -1017,18 +1024,72 @@ void ApplyDamageModifiers(DamageModifierRecord* record) {
   record->damage = damage;
 }
 
-void ResolveDamagePair(CActDataBase* attacker, CActDataBase* target) {
-  if (attacker == nullptr || target == nullptr) return;
-  if (ObjectOwner(attacker) != nullptr) {
-    CActCollideDamageObj2Unit collision(attacker, target);
-    collision.Resolve();
-  } else {
+namespace {
+
+// Victim 0..149's reaction entry takes the collision's reaction when one
+// was accepted; false otherwise.
+bool StoreReactionEntry(const CActCollideDamageNoMasterObj2Unit& collision, DamageRecord* record) {
+  if (collision.reactionIndex < 0 || collision.reactionIndex > kLastReaction || collision.reactionApplied == 0) {
+    return false;
+  }
+  const int32_t victim = collision.target->GetStatus()->index;
+  if (record == nullptr || victim < 0 || victim >= kDamageVictimCount) return false;
+  record->reactions[victim] = hxgl::S_VECTOR4{collision.reactionParam1, collision.reactionParam2,
+                                              collision.blowDirection, collision.blowScale};
+  return true;
+}
+
+}  // namespace
+
+bool ResolveDamagePair(CActDataBase* attacker, CActDataBase* target, DamageRecord* record) {
+  if (attacker == nullptr || target == nullptr) return false;
+  const int32_t sideCode = SideCodeOf(attacker);
+  if (sideCode >= 0 && sideCode <= kLastFixedSideCode) {
     CActCollideDamageNoMasterObj2Unit collision(attacker, target);
     collision.Resolve();
+    return StoreReactionEntry(collision, record);
   }
+  if (ObjectOwner(attacker) == nullptr) return false;
+  CActCollideDamageObj2Unit collision(attacker, target);
+  collision.Resolve();
+  return StoreReactionEntry(collision, record);
+}
+
+void ResolveDamagePairs(DamageRecord* record) {
+  if (record == nullptr) return;
+  // Entries read since the last pass go back to neutral; entries whose
+  // first three values are all 0 or below are left as they are.
+  for (hxgl::S_VECTOR4& entry : record->reactions) {
+    if (entry.x > 0.0f || entry.y > 0.0f || entry.z > 0.0f) entry = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  const int32_t count = std::clamp(record->pairCount, 0, kDamagePairCapacity);
+  if (count > 0 && !TestGameModeFlags(kModesWithoutDamage, 0)) {
+    int16_t order[kDamagePairCapacity];
+    const int32_t listed = OrderDamagePairs(record, order, kDamagePairCapacity);
+    ActorManager* manager = GetActorManager();
+    for (int32_t n = 0; n < listed; ++n) {
+      const int32_t i = order[n];
+      CActDataBase* attacker = ActorAt(record->pairs[i][0]);
+      CActDataBase* victim = ActorAt(record->pairs[i][1]);
+      if (attacker == nullptr || victim == nullptr) continue;
+      // A rider's hit lands on its mount.
+      if (IsUnitKind(victim->GetStatus()->kind) && victim->GetAction()->TestActionState(16) && manager != nullptr) {
+        const int32_t mount = FindSideListActorType6(&manager->pairs, victim);
+        if (mount >= 0 && mount < kDamageVictimCount && ActorAt(mount) != nullptr) victim = ActorAt(mount);
+      }
+      if (!CanOwnerReach(attacker->GetStatus()->index, victim->GetStatus()->index)) continue;
+      ResolveDamagePair(attacker, victim, record);
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) record->pairs[i][0] = record->pairs[i][1] = -1;
+  record->pairCount = 0;
+  std::memset(record->hitMatrix, 0, sizeof record->hitMatrix);
 }
 
 void InstallActorCollisionServices(ActorServices* services) {
   if (services == nullptr) return;
   services->isTargetHostile = &IsTargetHostile;
+  services->resolveDamage = [](ActorManager* manager) {
+    if (manager != nullptr) ResolveDamagePairs(&manager->contacts.damage);
+  };
 }

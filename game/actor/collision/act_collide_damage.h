@@ -359,10 +359,20 @@ struct DamageModifierRecord {
 // difficulty's rate and the fixed 1,000 of byte E 0x10 on type 128.
 void ApplyDamageModifiers(DamageModifierRecord* record);
 
-// Builds the pair's damage collision on the stack (with a master when the
-// shot has an owner) and resolves it.
-void ResolveDamagePair(CActDataBase* attacker, CActDataBase* target);
+// Builds the pair's damage collision on the stack and resolves it: a shot
+// whose side code is 0..3 without a master, else one with an owner with
+// its master (a shot with neither settles nothing). An accepted reaction
+// 0..27 goes into the victim's reaction entry of the record (victims
+// 0..149; none for a null record); true when one was stored.
+bool ResolveDamagePair(CActDataBase* attacker, CActDataBase* target, DamageRecord* record);
+// The frame's damage pass: used reaction entries back to (0, 0, 0, 1); the
+// queued pairs, unless the game mode drops them (flags 0x4, 0x8,
+// 0x400000), settled in bucket order (a victim in state 16 handing the hit
+// to its mount, pairs the owner cannot reach skipped); then the queue and
+// its hit matrix emptied for the next frame.
+void ResolveDamagePairs(DamageRecord* record);
 
-// Puts the hostility test into the actor services, for the action code's
-// area targets; the shell installs it with the other libraries'.
+// Puts the hostility test (for the action code's area targets) and the
+// frame's damage pass into the actor services; the shell installs them
+// with the other libraries'.
 void InstallActorCollisionServices(ActorServices* services);

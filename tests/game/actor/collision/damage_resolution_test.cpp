@@ -15,6 +15,7 @@
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "tests/game/actor/collision/damage_collision_fixture.h"
 
@@ -843,14 +844,130 @@ TEST_F(DamageResolutionTest, APairIsSettledWithAMasterWhenTheShotHasAnOwner) {
   const uint16_t length = 40;
   std::memcpy(rows_[kPlainRow] + 64, &length, sizeof length);
   rows_[kPlainRow][29] = 50;
-  ResolveDamagePair(ownerless, target);
+  ResolveDamagePair(ownerless, target, nullptr);
   EXPECT_TRUE(InHitSet(ownerless, 1));
   EXPECT_FALSE(target->action.RateController(2)->IsActive());
-  ResolveDamagePair(owned, target);
+  ResolveDamagePair(owned, target, nullptr);
   EXPECT_TRUE(InHitSet(owned, 1));
   EXPECT_TRUE(target->action.RateController(2)->IsActive());
-  ResolveDamagePair(nullptr, target);
-  ResolveDamagePair(owned, nullptr);
+  ResolveDamagePair(nullptr, target, nullptr);
+  ResolveDamagePair(owned, nullptr, nullptr);
+}
+
+// ------------------------------------------------------------ the frame's pass
+
+TEST_F(DamageResolutionTest, ThePassSettlesPlayerOnesHitsFirstStoresTheReactionAndEmptiesTheQueue) {
+  DamageUnit* player1 = Unit(0, 0);
+  DamageUnit* player2 = Unit(1, 0);
+  DamageUnit* npc = Unit(2, 0);
+  DamageUnit* victim = Unit(3, 1);
+  ASSERT_TRUE(player1 && player2 && npc && victim);
+  player1->status.SetFlags(0x1, 0);
+  player2->status.SetFlags(0x2, 0);
+  // Each owner stands on its own side of the victim, so the stored reaction
+  // angle tells whose hit was accepted first.
+  player1->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
+  player2->position.Position = hxgl::S_VECTOR4{100.0f, 0.0f, 0.0f, 1.0f};
+  npc->position.Position = hxgl::S_VECTOR4{-100.0f, 0.0f, 0.0f, 1.0f};
+  victim->action.trueStates.insert(4);  // guards every frontal hit alike: reaction 16
+  DamageShot* byNpc = Shot(1252, -1, npc);
+  DamageShot* byPlayer2 = Shot(1253, -1, player2);
+  DamageShot* byPlayer1 = Shot(1254, -1, player1);
+  ASSERT_TRUE(byNpc && byPlayer2 && byPlayer1);
+  // The victim faces player 1; the others' hits come from either side,
+  // exactly at the edge of its front (pi/2), so all three are guarded with
+  // reaction 16 and only the first is accepted.
+  victim->position.Rotation.y = 0.0f;
+  DamageRecord& record = manager_->contacts.damage;
+  ResetDamageRecord(&record);
+  record.reactions[3] = hxgl::S_VECTOR4{0.0f, 0.0f, 0.1f, 1.0f};   // used: reset
+  record.reactions[9] = hxgl::S_VECTOR4{0.0f, -1.0f, -0.5f, 1.0f};  // kept
+  QueueDamagePair(&record, 1252, 3);
+  QueueDamagePair(&record, 1253, 3);
+  QueueDamagePair(&record, 1254, 3);
+  ResolveDamagePairs(&record);
+  EXPECT_FLOAT_EQ(record.reactions[3].z, 3.1415927f) << "player 1's hit (from +z) was taken first";
+  EXPECT_FLOAT_EQ(record.reactions[3].w, 1.0f);
+  EXPECT_FLOAT_EQ(record.reactions[9].y, -1.0f);
+  EXPECT_EQ(victim->action.actionRequest.requestKind, 16);
+  EXPECT_TRUE(InHitSet(byPlayer1, 3) && InHitSet(byPlayer2, 3) && InHitSet(byNpc, 3)) << "every pair was settled";
+  EXPECT_EQ(record.pairCount, 0);
+  EXPECT_EQ(record.pairs[0][0], -1);
+  EXPECT_EQ(record.pairs[2][1], -1);
+  // The hit matrix is clear: the same pair queues again next frame.
+  QueueDamagePair(&record, 1254, 3);
+  EXPECT_EQ(record.pairCount, 1);
+
+  // The installed pass runs on the manager's record.
+  InstallActorCollisionServices(&*services_);
+  GetActorServices().resolveDamage(manager_);
+  EXPECT_EQ(record.pairCount, 0);
+}
+
+TEST_F(DamageResolutionTest, GameModesWithoutDamageDropThePairsAndOwnersOutOfReachAreSkipped) {
+  DamageUnit* owner = Unit(0, 0);
+  DamageUnit* victim = Unit(1, 1);
+  ASSERT_TRUE(owner && victim);
+  DamageShot* shot = Shot(1252, -1, owner);
+  ASSERT_NE(shot, nullptr);
+  DamageRecord& record = manager_->contacts.damage;
+  ResetDamageRecord(&record);
+
+  GetGameModeState()->flagsA.store(0x8);
+  QueueDamagePair(&record, 1252, 1);
+  ResolveDamagePairs(&record);
+  GetGameModeState()->flagsA.store(0);
+  EXPECT_FALSE(InHitSet(shot, 1)) << "dropped unresolved";
+  EXPECT_EQ(record.pairCount, 0);
+  EXPECT_EQ(record.pairs[0][0], -1);
+
+  // The grid's crossing test refuses the owner's reach: skipped.
+  static int32_t asked = 0;
+  asked = 0;
+  services_->gridCrossingAllowed = [](int32_t, int32_t, int32_t, int32_t, bool optionA, bool optionB) {
+    ++asked;
+    return optionA || optionB;  // both options are clear: refused
+  };
+  QueueDamagePair(&record, 1252, 1);
+  ResolveDamagePairs(&record);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(InHitSet(shot, 1));
+  EXPECT_EQ(record.pairCount, 0);
+}
+
+TEST_F(DamageResolutionTest, AnOwnersReachByKind) {
+  static int32_t asked = 0;
+  static int32_t cell[2] = {0, 0};
+  asked = 0;
+  services_->gridCrossingAllowed = [](int32_t x, int32_t z, int32_t, int32_t, bool, bool) {
+    ++asked;
+    cell[0] = x;
+    cell[1] = z;
+    return false;
+  };
+  DamageUnit* unit = Unit(0, 0);
+  DamageUnit* object = Unit(1, 0, 43);
+  DamageUnit* mount = Unit(2, 0, 46);
+  DamageUnit* victim = Unit(3, 1);
+  ASSERT_TRUE(unit && object && mount && victim);
+  unit->position.Position = hxgl::S_VECTOR4{2500.0f, 0.0f, -1.0f, 1.0f};
+  DamageShot* ownerless = Shot(1252, 1, nullptr);
+  DamageShot* byObject = Shot(1253, -1, object);
+  DamageShot* byMount = Shot(1254, -1, mount);
+  DamageShot* byUnit = Shot(1255, -1, unit);
+  ASSERT_TRUE(ownerless && byObject && byMount && byUnit);
+  EXPECT_TRUE(CanOwnerReach(1252, 3));
+  EXPECT_TRUE(CanOwnerReach(1253, 3));
+  EXPECT_FALSE(CanOwnerReach(1254, 3)) << "a mount without a rider";
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(CanOwnerReach(1255, 3));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(cell[0], 2);
+  EXPECT_EQ(cell[1], -1);
+  mount->status.heldLink = unit;
+  EXPECT_FALSE(CanOwnerReach(1254, 3));
+  EXPECT_EQ(asked, 2) << "the rider's area decides";
+  EXPECT_FALSE(CanOwnerReach(1255, 1700)) << "no victim";
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ constexpr int32_t kLastReaction = 27;
 constexpr int32_t kReactionGuardBroken = 15;
 constexpr int32_t kReactionGuarded = 16;
 constexpr int32_t kReactionForced = 14;
+constexpr int32_t kReactionFromMount = 5;
 constexpr int32_t kReactionCodeShort = 7;
 constexpr uint32_t kRowReactionByte = 128;
 constexpr uint8_t kRowReactsThrough31 = 0x2;
@@ -446,7 +447,11 @@ bool CActCollideDamageNoMasterObj2Unit::IsForcedReaction() {
 }
 
 int32_t CActCollideDamageNoMasterObj2Unit::DecideResult() {
-  return reactionIndex >= 0 && reactionIndex <= kLastReaction ? 2 : 0;
+  return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
+}
+
+int32_t CActCollideDamageObj2Unit::DecideGuardResult() {
+  return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
 }
 
 bool CActCollideDamageObj2Unit::IsForcedReaction() { return false; }
@@ -691,20 +696,31 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
     OnClash();
     return;
   }
-  if (IsGuardingHit() || IsAutoGuardHit()) {
+  if (IsGuardingHit()) {
     if (BreaksGuard()) {
       reactionIndex = kReactionGuardBroken;
       hitType = 0;
     } else {
       reactionIndex = kReactionGuarded;
       hitType = 2;
+      TestStatusEffect3();
     }
+    // The blow of a guarded hit pushes straight back from the attacker.
+    reactionParam2 = 0.0f;
+    blowDirection = WrapAngleOnce(hitAngle + hxgl::kPi);
+    result = 2;
+    TrySkillDrain();
     result = DecideGuardResult();
-  } else {
-    hitType = IsCriticalHit() ? 1 : 0;
-    ApplyPlayerSkillsOnHit(&reactionIndex);
-    result = DecideResult();
+    // A guard that did not save the target: it falls (from its mount in
+    // state 15) instead.
+    if (result == 0 || result == 1) {
+      reactionIndex = targetAction->TestActionState(15) ? kReactionFromMount : kReactionForced;
+    }
+    return;
   }
+  hitType = IsCriticalHit() ? 1 : 0;
+  CollectStatusEffects();
+  result = DecideResult();
   blowDirection = GetBlowDirection();
   blowScale = GetBlowScale();
 }

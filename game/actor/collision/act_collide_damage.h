@@ -148,12 +148,13 @@ class CActCollideDamageBase {
 // A shot without a master hits a unit.
 //
 // Slots in table order (slot 0 is the destructor). Resolve (slot 1) is the
-// resolution's driver; the slots it calls whose rule belongs to the damage
-// resolution itself and is not settled yet answer the family's neutral
-// value, named "waits" below: the hit level (-1), the clash test (false),
-// the result (from the reaction), the follow-ups, hit effect, added
-// states, hit mark, score, defeat report, combo count, skill drain and the
-// status effects (nothing).
+// resolution's driver; the slots it calls whose rule is not settled yet
+// answer the family's neutral value, named "waits" below: the hit level
+// (-1), the clash test (false), the damage (none dealt: the result says
+// only whether the target was already down), the follow-ups, hit effect,
+// added states, hit mark, score, defeat report, combo count, skill drain
+// and the status effects (nothing). The result: 0 the hit felled the
+// target, 1 it was down already, 2 it took the hit and lives.
 class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
  public:
   // The attacker's shot action and current row, the target's motion-node
@@ -162,8 +163,9 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
 
   // Settles the pair: CanHit, the hit effects, the hit computation (angles,
   // level, clash, guard, critical, blow), the input's hit signal, the
-  // reaction and its follow-ups, then the score and contact or the finish
-  // without a reaction. The result stays in the record.
+  // reaction and its follow-ups, then the score and contact for a target
+  // that lives, or the finish for one the hit felled. A clash ends the
+  // pair after OnClash. The result stays in the record.
   virtual void Resolve();  // 1
   // The target is hostile (inverted for a reflected shot), not both of
   // Status 0x10 and 0x20, the hit window is open, the target accepts the
@@ -182,8 +184,8 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // row's angle offset (degrees, byte 98). Wrapped into (-pi, pi].
   virtual float GetBlowDirection();           // 7
   virtual float GetBlowScale() { return 1.0f; }  // 8
-  // Waits for the resolution's own rule: 2 when a reaction 0..27 was
-  // chosen, else 0 (no reaction).
+  // Deals the hit's damage (waits: none is dealt yet) and answers the
+  // result: 1 for a target already down (Status 0x100), else 2.
   virtual int32_t DecideResult();                // 9
   virtual int32_t DecideGuardResult() { return 2; }  // 10
   // The yaw from the target to the attacker.
@@ -218,8 +220,9 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // A critical hit, or a hit of kind 7. While GetHitKind answers only 0
   // or 1 the kind-7 branch cannot fire: this is a critical hit alone.
   virtual bool IsForcedReaction();  // 34
-  // Controller 4 of the target stops; a held kind-8 added state ends
-  // (flag word bit 0x80, unlinked, back to the pool).
+  // For a target the hit felled: controller 4 of the target stops; a held
+  // kind-8 added state ends (flag word bit 0x80, unlinked, back to the
+  // pool).
   virtual void FinishWithoutReaction();  // 35
 
   // The hit comes from the front (|relativeAngle| <= pi/2), or the target
@@ -280,6 +283,8 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // A player master's weapon skill 41 strengthens the blow (the skill at
   // level 10 while the master holds a kind-44 added state); 1.0 otherwise.
   float GetBlowScale() override;  // 8
+  // 1 for a target already down, else 2 (the guard damage waits).
+  int32_t DecideGuardResult() override;  // 10
   // The yaw from the target to the owner's position.
   float GetHitAngle() override;  // 11
   // Both actions count a contact and refuse further hits this frame; the

@@ -748,7 +748,7 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
     int32_t signal;
     bool recorded;
     bool contact;
-    bool finishedWithoutReaction;
+    bool finished;  // the kind-8 state ended: only for a target the hit felled
   };
   struct Case {
     const char* name;
@@ -772,22 +772,24 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
          t->action.trueStates.insert(4);
          t->position.Rotation.y = 3.0f;
        },
-       {0, -1, 0, -1, -1, true, false, true}},
-      {"an auto-guard", true, 1, [](DamageUnit* t, DamageResolutionTest*) { t->action.addedStateCount[27] = 1; },
-       {2, 16, 2, 16, 4, true, true, false}},
-      {"an ordinary hit without a reaction", true, 1, none, {0, -1, 0, -1, -1, true, false, true}},
-      {"an effect flag on a player's skill row", true, 1,
-       [](DamageUnit*, DamageResolutionTest*) { g_answers.skillLevels[0][31] = 10; },
-       {0, 7, 2, 7, 5, true, true, false}},
+       {0, -1, 2, -1, -1, true, true, false}},
+      {"a guarding target already down falls", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) {
+         t->action.trueStates.insert(4);
+         t->status.SetFlags(0x100, 0);
+       },
+       {2, 14, 1, 14, 4, true, false, false}},
+      {"an ordinary hit", true, 1, none, {0, -1, 2, -1, -1, true, true, false}},
+      {"a target already down", true, 1,
+       [](DamageUnit* t, DamageResolutionTest*) { t->status.SetFlags(0x100, 0); },
+       {0, -1, 1, -1, -1, true, false, false}},
       {"an ally row's effect ends the pair", true, 0,
        [](DamageUnit*, DamageResolutionTest* d) { d->SetWord(kPlainRow, 80, 0x8000000); },
        {-1, -1, -1, -1, -1, true, false, false}},
       {"its own side is refused", true, 0, none, {-1, -1, -1, -1, -1, false, false, false}},
       {"a shot without a master, guarded", false, 1, guarding, {2, 16, 2, 16, 4, true, false, false}},
   };
-  SetSkillValue(31, 10);
   for (const Case& c : cases) {
-    g_answers.skillLevels[0][31] = 0;
     SetWord(kPlainRow, 0, 0);
     SetWord(kPlainRow, 80, 0);
     DamageUnit* owner = Unit(0, 0);
@@ -820,7 +822,7 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
     EXPECT_EQ(target->input.lastSignal, e.signal) << c.name;
     EXPECT_EQ(InHitSet(shot, 1), e.recorded) << c.name;
     EXPECT_EQ(target->status.lastContact == owner, e.contact) << c.name;
-    EXPECT_EQ(target->action.addedStateCount[8] == 0, e.finishedWithoutReaction) << c.name;
+    EXPECT_EQ(target->action.addedStateCount[8] == 0, e.finished) << c.name;
     if (e.hitType == 0 || e.hitType == 2) {
       EXPECT_FLOAT_EQ(collision->hitAngle, 0.0f) << c.name;
       EXPECT_FLOAT_EQ(collision->attackerHeight, 40.0f) << c.name;

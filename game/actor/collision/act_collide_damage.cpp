@@ -446,15 +446,30 @@ bool CActCollideDamageNoMasterObj2Unit::IsForcedReaction() {
   return hitType == 1 || GetHitKind(attackerAction) == 7;
 }
 
-int32_t CActCollideDamageNoMasterObj2Unit::DecideResult() {
+int32_t CActCollideDamageNoMasterObj2Unit::ApplyDamage() {
   return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
 }
 
-int32_t CActCollideDamageObj2Unit::DecideGuardResult() {
+int32_t CActCollideDamageObj2Unit::ApplyGuardDamage() {
   return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
 }
 
-bool CActCollideDamageObj2Unit::IsForcedReaction() { return false; }
+bool CActCollideDamageObj2Unit::IsForcedReaction() {
+  if (CActCollideDamageNoMasterObj2Unit::IsForcedReaction()) return true;
+  if (master == nullptr || target == nullptr) return false;
+  if ((target->GetStatus()->FirstFlags() & kStatusOfficer) == 0) return false;
+  const int32_t side = GetActorSideFromFlags(master->GetStatus());
+  return side >= 0 && GetActorServices().sideRelationValue(side, target->GetStatus()->GetAffinityType()) == 0;
+}
+
+void CActCollideDamageObj2Unit::NotifyHitOfficer() {
+  CActModuleStatusUnitCommon* rusher = UnitStatus(master);
+  CActModuleStatusUnitCommon* officer = UnitStatus(target);
+  if (rusher == nullptr || officer == nullptr || !rusher->UsesRush() || !officer->UsesSpirit()) return;
+  const int32_t side = GetActorSideFromFlags(rusher);
+  if (GetActorServices().sideRelationValue(side, officer->GetAffinityType()) != 0) return;
+  if (officer->IsSpiritEmpty()) rusher->SetRushTarget(target);
+}
 
 void CActCollideDamageNoMasterObj2Unit::FinishWithoutReaction() {
   if (targetAction == nullptr) return;
@@ -669,16 +684,16 @@ void CActCollideDamageNoMasterObj2Unit::Resolve() {
   if (hitType == 3) return;
   SignalHitToInput();
   ApplyHitReaction();
-  ApplyFollowUp();
-  RequestHitEffect();
-  ApplyHitAddStates();
-  PlaceHitMark();
+  OnHitByMaster();
+  GainGaugesOnHit();
+  ApplyAttributeStates();
+  SpawnHitEffects();
   UpdateMasterTarget();
   ApplyAttackerHitStop();
-  CountComboHit(false);
+  ExtendChain(false);
   if (result == 2) {
-    AwardHitScore();
-    ReportDefeat();
+    ReduceSpirit();
+    NotifyHitOfficer();
     NotifyPlayerContact();
   } else if (result == 0) {
     FinishWithoutReaction();
@@ -689,7 +704,7 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
   hitAngle = GetHitAngle();
   relativeAngle = WrapAngleOnce(hitAngle - ActorYaw(target));
   attackerHeight = attacker->GetPosition()->Position.y;
-  hitLevel = GetHitLevel();
+  hitLevel = GetGuardResult();
   ClearEffectFlags();
   if (IsClash()) {
     hitType = 3;
@@ -703,14 +718,14 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
     } else {
       reactionIndex = kReactionGuarded;
       hitType = 2;
-      TestStatusEffect3();
+      CheckAttributeTrigger3();
     }
     // The blow of a guarded hit pushes straight back from the attacker.
     reactionParam2 = 0.0f;
     blowDirection = WrapAngleOnce(hitAngle + hxgl::kPi);
     result = 2;
-    TrySkillDrain();
-    result = DecideGuardResult();
+    RollHitEffect();
+    result = ApplyGuardDamage();
     // A guard that did not save the target: it falls (from its mount in
     // state 15) instead.
     if (result == 0 || result == 1) {
@@ -719,8 +734,8 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
     return;
   }
   hitType = IsCriticalHit() ? 1 : 0;
-  CollectStatusEffects();
-  result = DecideResult();
+  CheckAttributeTriggers();
+  result = ApplyDamage();
   blowDirection = GetBlowDirection();
   blowScale = GetBlowScale();
 }

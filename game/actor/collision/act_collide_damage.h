@@ -148,13 +148,13 @@ class CActCollideDamageBase {
 // A shot without a master hits a unit.
 //
 // Slots in table order (slot 0 is the destructor). Resolve (slot 1) is the
-// resolution's driver; the slots it calls whose rule is not settled yet
-// answer the family's neutral value, named "waits" below: the hit level
-// (-1), the clash test (false), the damage (none dealt: the result says
-// only whether the target was already down), the follow-ups, hit effect,
-// added states, hit mark, score, defeat report, combo count, skill drain
-// and the status effects (nothing). The result: 0 the hit felled the
-// target, 1 it was down already, 2 it took the hit and lives.
+// resolution's driver. Slots marked "waits" keep the family's neutral
+// answer until their rule is built: the guard result (-1: the motion
+// record's guard flags, guard counts and auto-guard rolls), the damage
+// itself (none is dealt yet), and the side effects after the reaction
+// (gauges, attribute states, hit effects, spirit, chains, the officer
+// notice, hit-effect rolls and attribute triggers). The result: 0 the hit
+// felled the target, 1 it was down already, 2 it took the hit and lives.
 class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
  public:
   // The attacker's shot action and current row, the target's motion-node
@@ -175,19 +175,19 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // guard of a computer target, and of a player's unless the weapon has
   // skill 38.
   virtual bool BreaksGuard();  // 3
-  virtual bool IsClash() { return false; }        // 4 (waits for both classes)
+  virtual bool IsClash() { return false; }  // 4
   virtual bool IsCriticalHit() { return false; }  // 5
-  virtual int32_t GetHitLevel() { return -1; }    // 6 (waits)
+  virtual int32_t GetGuardResult() { return -1; }  // 6 (waits)
   // The blow's direction from hitAngle: with row word A 0x20 towards the
   // attacker, else with row word B 0x200 along the attacker's velocity
   // (its yaw), else away from the attacker (back = hitAngle + pi); then the
   // row's angle offset (degrees, byte 98). Wrapped into (-pi, pi].
-  virtual float GetBlowDirection();           // 7
+  virtual float GetBlowDirection();  // 7
   virtual float GetBlowScale() { return 1.0f; }  // 8
   // Deals the hit's damage (waits: none is dealt yet) and answers the
   // result: 1 for a target already down (Status 0x100), else 2.
-  virtual int32_t DecideResult();                // 9
-  virtual int32_t DecideGuardResult() { return 2; }  // 10
+  virtual int32_t ApplyDamage();  // 9
+  virtual int32_t ApplyGuardDamage() { return 2; }  // 10
   // The yaw from the target to the attacker.
   virtual float GetHitAngle();  // 11
   virtual void OnClash() {}     // 12
@@ -196,27 +196,27 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // has none running or a later one (a larger index), unless state 31
   // holds and the row's reaction byte lacks 0x2; the hit is recorded
   // either way.
-  virtual void ApplyHitReaction();         // 14
-  virtual void ApplyFollowUp() {}          // 15 (waits)
-  virtual void RequestHitEffect() {}       // 16 (waits)
-  virtual void ApplyHitAddStates() {}      // 17 (waits)
-  virtual void PlaceHitMark() {}           // 18 (waits)
-  virtual void UpdateMasterTarget() {}     // 19
-  virtual void ReportDefeat() {}           // 20 (waits)
-  virtual void AwardHitScore() {}          // 21 (waits)
+  virtual void ApplyHitReaction();  // 14
+  virtual void OnHitByMaster() {}  // 15
+  virtual void GainGaugesOnHit() {}  // 16
+  virtual void ApplyAttributeStates() {}  // 17
+  virtual void SpawnHitEffects() {}  // 18 (waits)
+  virtual void UpdateMasterTarget() {}  // 19
+  virtual void NotifyHitOfficer() {}  // 20
+  virtual void ReduceSpirit() {}  // 21
   virtual bool IsHitSuppressed() { return false; }  // 22
-  virtual void CountComboHit(bool) {}      // 23 (waits)
-  virtual void ApplyAttackerHitStop() {}   // 24
-  virtual void NotifyPlayerContact() {}    // 25
+  virtual void ExtendChain(bool) {}  // 23
+  virtual void ApplyAttackerHitStop() {}  // 24
+  virtual void NotifyPlayerContact() {}  // 25
   // -1 with row word C 0x8; else 7 when the result is 0, -1 otherwise.
-  virtual int32_t ChooseReactionCode();    // 26
+  virtual int32_t ChooseReactionCode();  // 26
   virtual void RequestHitMarker(hxgl::S_VECTOR4*) {}  // 27
-  virtual void TrySkillDrain() {}          // 28 (waits)
+  virtual void RollHitEffect() {}  // 28
   virtual void ApplyPlayerSkillsOnHit(int32_t*) {}  // 29
-  virtual void ApplyPlayerSkillStun() {}   // 30
+  virtual void ApplyPlayerSkillStun() {}  // 30
   virtual void ClearEffectFlags() { effectFlags = 0; }  // 31
-  virtual void TestStatusEffect3() {}      // 32 (waits)
-  virtual void CollectStatusEffects() {}   // 33 (waits)
+  virtual void CheckAttributeTrigger3() {}  // 32
+  virtual void CheckAttributeTriggers() {}  // 33
   // A critical hit, or a hit of kind 7. While GetHitKind answers only 0
   // or 1 the kind-7 branch cannot fire: this is a critical hit alone.
   virtual bool IsForcedReaction();  // 34
@@ -255,7 +255,10 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   void ComputeHit();
 };
 
-// A shot whose owner (the master) hits a unit.
+// A shot whose owner (the master) hits a unit. Its side effects after the
+// reaction wait, doing nothing yet: OnHitByMaster (hit marks and officer
+// flags), GainGaugesOnHit, ApplyAttributeStates, ReduceSpirit, ExtendChain
+// with its chain records, RollHitEffect and the attribute triggers.
 class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
  public:
   // The master is the shot's owner, or that owner's owner for an owner of
@@ -284,7 +287,7 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // level 10 while the master holds a kind-44 added state); 1.0 otherwise.
   float GetBlowScale() override;  // 8
   // 1 for a target already down, else 2 (the guard damage waits).
-  int32_t DecideGuardResult() override;  // 10
+  int32_t ApplyGuardDamage() override;  // 10
   // The yaw from the target to the owner's position.
   float GetHitAngle() override;  // 11
   // Both actions count a contact and refuse further hits this frame; the
@@ -300,6 +303,9 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // targets (unless it prefers its current one); the master turns for 8
   // ticks.
   void UpdateMasterTarget() override;  // 19
+  // A rushing master takes an officer whose spirit is spent as its rush
+  // target, when its side's relation to the officer's affinity is 0.
+  void NotifyHitOfficer() override;  // 20
   // For ordinary and critical hits: the target's slow-down (controller 2,
   // by its state 3 and the row's two percentages; not on a player with
   // row word A 0x1000), the hit-stop timers of the master (modes 1, 2)
@@ -324,8 +330,8 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // For a player master and a row without word B 0x100000: skill 32's
   // roll or row word B 0x200000 slows the target (controller 3).
   void ApplyPlayerSkillStun() override;  // 30
-  // Waits for the resolution's own form of this class: false, no reaction
-  // is forced.
+  // As the shot without a master, and also a hit of a player master on an
+  // officer whose affinity its side's relation table rates 0.
   bool IsForcedReaction() override;  // 34
   // The row's two command values, the master's yaw and handle handed to
   // the target's action with its command bit; the hit recorded. Only

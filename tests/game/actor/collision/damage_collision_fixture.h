@@ -74,9 +74,15 @@ using DamageClone = CActDataTmpl<StateAnswerAction, FakeCollision, RecordingInpu
 using DamageOfficer = CActDataTmpl<CActModuleActionMotNode, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
                                    FakePosition, FakeEffect, RecordingBehavior, CActModuleStatusUnitPlayer>;
 inline constexpr int32_t kDamageOfficerKind = 1;
+// A unit with the game's computer-officer status: it has spirit, no rush.
+using DamageCommander = CActDataTmpl<CActModuleActionMotNode, FakeCollision, RecordingInput, AnswerModel,
+                                     RecordingMotion, FakePosition, FakeEffect, RecordingBehavior,
+                                     CActModuleStatusUnitOfficer>;
+inline constexpr int32_t kDamageCommanderKind = 4;
 // The sides the fixture's unit records answer for DamageOfficer units.
 inline int32_t g_damageOfficerSides[150];
 static_assert(sizeof(DamageOfficer) <= sizeof(ActionTestActor), "fits the test pools' blocks");
+static_assert(sizeof(DamageCommander) <= sizeof(ActionTestActor), "fits the test pools' blocks");
 static_assert(sizeof(DamageUnit) <= sizeof(ActionTestActor), "fits the test pools' blocks");
 static_assert(sizeof(DamageClone) <= sizeof(ActionTestActor), "fits the test pools' blocks");
 static_assert(sizeof(DamageShot) <= sizeof(ActionTestActor), "fits the test pools' blocks");
@@ -93,6 +99,7 @@ class DamageCollisionTest : public ActionTest {
       if (kind >= 107 && kind <= 119) return new (block) DamageShot();
       if (kind >= 67 && kind <= 86) return new (block) DamageClone();
       if (kind == kDamageOfficerKind) return new (block) DamageOfficer();
+      if (kind == kDamageCommanderKind) return new (block) DamageCommander();
       return new (block) DamageUnit();
     };
     for (int32_t& side : g_damageOfficerSides) side = 2;
@@ -126,6 +133,15 @@ class DamageCollisionTest : public ActionTest {
   }
   DamageOfficer* Officer(int32_t index, int32_t side) {
     auto* unit = static_cast<DamageOfficer*>(PlaceTestActor(manager_, kDamageOfficerKind, index));
+    if (unit == nullptr) return nullptr;
+    g_damageOfficerSides[index] = side;
+    unit->action.status = &unit->status;
+    unit->action.position = &unit->position;
+    unit->action.currentNode = &node_;
+    return unit;
+  }
+  DamageCommander* Commander(int32_t index, int32_t side) {
+    auto* unit = static_cast<DamageCommander*>(PlaceTestActor(manager_, kDamageCommanderKind, index));
     if (unit == nullptr) return nullptr;
     g_damageOfficerSides[index] = side;
     unit->action.status = &unit->status;

@@ -972,4 +972,77 @@ TEST_F(DamageResolutionTest, AnOwnersReachByKind) {
   EXPECT_FALSE(CanOwnerReach(1255, 1700)) << "no victim";
 }
 
+TEST_F(DamageResolutionTest, SpecialHitsAndRushTargetsFollowTheSideRelation) {
+  static int32_t relation = 0;
+  services_->sideRelationValue = [](int32_t side, int32_t) { return side >= 0 ? relation : -1; };
+
+  // The master's forced reactions.
+  DamageUnit* master = Unit(0, 0);
+  DamageUnit* officer = Unit(1, 1);
+  DamageUnit* soldier = Unit(2, 1);
+  ASSERT_TRUE(master && officer && soldier);
+  officer->status.SetFlags(kStatusOfficer, 0);
+  DamageShot* shot = Shot(1252, -1, master);
+  ASSERT_NE(shot, nullptr);
+  struct Case {
+    const char* name;
+    int32_t hitType;
+    bool playerMaster;
+    CActDataBase* target;
+    int32_t relation;
+    bool forced;
+  } const cases[] = {
+      {"a critical hit", 1, false, soldier, 1, true},
+      {"a player's hit on an officer of relation 0", 0, true, officer, 0, true},
+      {"relation 1", 0, true, officer, 1, false},
+      {"a computer master", 0, false, officer, 0, false},
+      {"not an officer", 0, true, soldier, 0, false},
+  };
+  for (const Case& c : cases) {
+    master->status.ClearFlags(0x3, 0);
+    if (c.playerMaster) master->status.SetFlags(0x1, 0);
+    relation = c.relation;
+    CActCollideDamageObj2Unit collision(shot, c.target);
+    collision.hitType = c.hitType;
+    EXPECT_EQ(collision.IsForcedReaction(), c.forced) << c.name;
+  }
+
+  // A rushing master takes an officer whose spirit is spent.
+  ASSERT_TRUE(Renew());
+  DamageOfficer* rusher = Officer(0, 0);
+  DamageCommander* spent = Commander(1, 1);
+  DamageCommander* full = Commander(2, 1);
+  DamageUnit* plain = Unit(3, 1);
+  ASSERT_TRUE(rusher && spent && full && plain);
+  rusher->status.SetFlags(0x1, 0);
+  spent->status.SetSpiritLevel(0);
+  full->status.FillSpirit();
+  ASSERT_TRUE(rusher->status.UsesRush() && spent->status.UsesSpirit() && spent->status.IsSpiritEmpty());
+  DamageShot* rushShot = Shot(1252, -1, rusher);
+  ASSERT_NE(rushShot, nullptr);
+  struct RushCase {
+    const char* name;
+    CActDataBase* target;
+    int32_t relation;
+    CActDataBase* rushTarget;
+  } const rushes[] = {
+      {"relation 2", spent, 2, nullptr},
+      {"spirit left", full, 0, nullptr},
+      {"no spirit to spend", plain, 0, nullptr},
+      {"spent, relation 0", spent, 0, spent},
+  };
+  for (const RushCase& c : rushes) {
+    relation = c.relation;
+    CActCollideDamageObj2Unit collision(rushShot, c.target);
+    collision.NotifyHitOfficer();
+    EXPECT_EQ(rusher->status.GetRushTarget(), c.rushTarget) << c.name;
+  }
+  // An officer master has no rush.
+  DamageShot* byOfficer = Shot(1253, -1, full);
+  ASSERT_NE(byOfficer, nullptr);
+  CActCollideDamageObj2Unit collision(byOfficer, spent);
+  collision.NotifyHitOfficer();
+  EXPECT_EQ(full->status.GetRushTarget(), nullptr);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/actor/core/act_module_collision_base.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
+#include "game/actor/status/act_module_status_unit_common.h"
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleActionAAD::~CActModuleActionAAD() = default;
@@ -270,6 +271,43 @@ bool ShotPathBlocked(CActModuleActionAAD* shot) {
   if (active == nullptr) return false;
   return GetActorServices().stageGridSegmentBlocked(&active->PreviousPosition, &active->Position, kShotTraceWidth,
                                                     kShotTraceMode, kShotTraceShortest);
+}
+
+namespace {
+
+// A unit's area value (the grid value its status keeps); 0 for other kinds.
+int32_t AreaValueOf(CActDataBase* actor) {
+  auto* unit = dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus());
+  return unit != nullptr ? unit->GetGridValue() : 0;
+}
+
+}  // namespace
+
+bool CanOwnerReach(int32_t attackerIndex, int32_t victimIndex) {
+  CActDataBase* attacker = ActorAt(attackerIndex);
+  CActDataBase* victim = ActorAt(victimIndex);
+  if (attacker == nullptr || victim == nullptr) return false;
+  const auto* objectStatus = dynamic_cast<const CActModuleStatusObject*>(attacker->GetStatus());
+  CActDataBase* deciding = objectStatus != nullptr ? objectStatus->ownerLink.Get() : nullptr;
+  if (deciding == nullptr) return true;
+  if (IsCloneKind(deciding->GetStatus()->kind)) {
+    const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(deciding->GetStatus());
+    deciding = clone != nullptr ? clone->Master() : nullptr;
+    if (deciding == nullptr) return true;
+  }
+  const int32_t kind = deciding->GetStatus()->kind;
+  if (kind == 43 || kind == 44) return true;
+  const int32_t to = AreaValueOf(victim);
+  int32_t from = 0;
+  if (kind == 46 || kind == 47 || kind == 90) {
+    CActDataBase* rider = deciding->GetStatus()->heldLink;
+    if (rider == nullptr) return false;
+    from = AreaValueOf(rider);
+  } else {
+    from = AreaValueOf(deciding);
+  }
+  const hxgl::S_VECTOR4& at = deciding->GetPosition()->Position;
+  return GetActorServices().gridCrossingAllowed(WorldToGridCell(at.x), WorldToGridCell(at.z), from, to, false, false);
 }
 
 bool ShotAreaCrossingRefused(CActModuleActionAAD* shot) {

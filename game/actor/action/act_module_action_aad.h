@@ -117,6 +117,14 @@ class CActModuleActionAAD : public CActModuleActionBase {
 // record nothing.
 void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index);
 
+// Whether the owner of the attacker (actor index) may reach the victim:
+// true without an owner; else the deciding actor (the owner, a clone's
+// master) of kind 43 or 44 always may, and any other asks the battle
+// grid's crossing test, in the deciding actor's cell, from its area value
+// to the victim's (a mount of kind 46, 47 or 90 takes its rider's and
+// reaches nobody without one). False when either index holds no actor.
+bool CanOwnerReach(int32_t attackerIndex, int32_t victimIndex);
+
 // The hit step that closes every life step of a shot (`AdvanceMotion`).
 // Each re-hit timer below 255 runs down by
 // the frame step rounded to whole ticks, and one that would go below 0

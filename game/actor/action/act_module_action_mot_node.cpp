@@ -150,6 +150,7 @@ void CActModuleActionMotNode::ResetActionRequest() {
   actionRequest.requestHeight = -1.0f;
   actionRequest.requestTarget = -1;
   actionRequest.requestObject = nullptr;
+  actionRequest.requestRow = nullptr;
 }
 
 void CActModuleActionMotNode::StartAt(int32_t id, bool clearLayers) {

@@ -71,6 +71,7 @@ struct MotNodeActionRequest {
   float requestHeight = -1.0f;        // -1 none
   int32_t requestTarget = -1;         // the requester's actor handle
   const MotNodeAttributes* requestObject = nullptr;  // the requester's node attributes
+  const uint8_t* requestRow = nullptr;  // the attack row of the hit that asked for the reaction
   MotNodeSavedMotion savedMotion;
   uint32_t contactCount = 0;          // damage contacts held now
   float nodeBaseTime = 0.0f;

@@ -39,6 +39,7 @@ void InstallActorActionServices(ActorServices* services) {
     request.requestHeight = 0.0f;
     request.requestTarget = 0;
     request.requestObject = nullptr;
+    request.requestRow = nullptr;
     node->actionFlags |= kActRequestPending;
   };
 }

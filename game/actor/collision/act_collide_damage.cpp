@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_aad.h"
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -11,15 +14,19 @@
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
+#include "game/actor/status/act_module_status_unit_common.h"
+#include "game/battle/mode/game_mode_state.h"
 
 namespace {
 
@@ -87,6 +94,78 @@ constexpr uint32_t kRowStunLength = 124;
 constexpr uint16_t kRowNone16 = 0xFFFF;
 constexpr uint64_t kActionSlowed = uint64_t{0x10} << 32;        // A.hi
 constexpr uint64_t kActionSlowedDowned = uint64_t{0x20} << 32;  // A.hi
+// What the resolution reads beyond the hit tests.
+constexpr int32_t kLastReaction = 27;
+constexpr int32_t kReactionGuardBroken = 15;
+constexpr int32_t kReactionGuarded = 16;
+constexpr int32_t kReactionForced = 14;
+constexpr int32_t kReactionFromMount = 5;
+constexpr int32_t kReactionCodeShort = 7;
+constexpr uint32_t kRowReactionByte = 128;
+constexpr uint8_t kRowReactsThrough31 = 0x2;
+constexpr uint32_t kRowPercentValue = 16;
+constexpr uint32_t kRowByteE = 63;
+constexpr uint8_t kRowByteEFixedDamage = 0x10;
+constexpr uint32_t kRowNoHalving = 0x100;         // word A
+constexpr uint32_t kRowStuns = 0x200000;          // word B
+constexpr uint32_t kRowReflectable = 0x80000000u;  // word D
+constexpr uint64_t kActionAllyHit = uint64_t{0x8000000} << 32;  // A.hi
+constexpr int32_t kAddedStateSlowing = 5;
+constexpr float kSlowingLength = 360.0f;
+constexpr float kSlowingValue = 1.25f;
+constexpr int32_t kAddedStateStrongBlow = 44;
+constexpr int32_t kControllerSkillStun = 3;
+constexpr int32_t kAbilityCritical = 6;
+constexpr int32_t kAbilityReflect = 17;
+constexpr int32_t kSkillMarkOfficer = 30;
+constexpr int32_t kSkillShortReaction = 31;
+constexpr int32_t kSkillStun = 32;
+constexpr int32_t kSkillBlowScale = 41;
+constexpr int32_t kSkillUnbreakableGuard = 38;
+constexpr int32_t kPlayerAbilitySlots = 6;
+constexpr uint32_t kSecondFlagStrong = 0x20000;  // Status word 2: attack x1.5, damage taken x0.75
+constexpr int32_t kFixedDamageType = 128;
+constexpr float kFixedDamage = 1000.0f;
+constexpr int32_t kDamageRateRows = 128;
+constexpr int32_t kDamageRateFirstColumn = 38;
+constexpr int32_t kLastDifficulty = 20;
+constexpr float kMasterTurnTicks = 8.0f;
+constexpr float kReactionPause = 120.0f;
+constexpr uint32_t kReactionFlagEager = 0x10000;
+constexpr float kMarkerHeight = 120.0f;
+constexpr int32_t kMarkerDisplayKind = 2;
+constexpr int32_t kLastNearActor = 299;
+// Game modes in which queued pairs are dropped unresolved (flag word A).
+constexpr uint32_t kModesWithoutDamage = 0x4 | 0x8 | 0x400000;  // handles of clash targets beyond are not logged
+
+// One roll of the shared generator: (x >> 16) mod 100.
+int32_t DamageRoll() { return static_cast<int32_t>(NextRandom() % 100u); }
+
+// Whether one of player slot 0 or 1's six ability slots holds the code.
+bool PlayerHasAbility(int32_t slot, int32_t code) {
+  int32_t codes[kPlayerAbilitySlots] = {-1, -1, -1, -1, -1, -1};
+  if (slot < 0 || slot > 1 || !GetActorServices().playerAbilityCodes(slot, codes)) return false;
+  for (int32_t held : codes) {
+    if (held == code) return true;
+  }
+  return false;
+}
+
+// The side of battle officer 0..149 (the unit actor of that index); -1
+// without one.
+int32_t OfficerSide(int32_t officer) {
+  if (officer < 0 || officer >= kDamageVictimCount) return -1;
+  CActDataBase* actor = ActorAt(officer);
+  return actor != nullptr ? actor->GetStatus()->GetSide() : -1;
+}
+
+CActModuleStatusUnitCommon* UnitStatus(CActDataBase* actor) {
+  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
+}
+
+int32_t PlayerSlotOf(CActDataBase* actor) {
+  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
+}
 
 // The master a clone belongs to; null for another kind or a master gone.
 CActDataBase* CloneMaster(CActDataBase* actor) {
@@ -367,14 +446,30 @@ bool CActCollideDamageNoMasterObj2Unit::IsForcedReaction() {
   return hitType == 1 || GetHitKind(attackerAction) == 7;
 }
 
-bool CActCollideDamageObj2Unit::BreaksGuard() {
-  // Without the officer's guard value only a guard-breaking row breaks.
-  return CActCollideDamageNoMasterObj2Unit::BreaksGuard();
+int32_t CActCollideDamageNoMasterObj2Unit::ApplyDamage() {
+  return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
 }
 
-int32_t CActCollideDamageObj2Unit::ChooseReactionCode() { return result == 0 ? 7 : -1; }
+int32_t CActCollideDamageObj2Unit::ApplyGuardDamage() {
+  return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
+}
 
-bool CActCollideDamageObj2Unit::IsForcedReaction() { return false; }
+bool CActCollideDamageObj2Unit::IsForcedReaction() {
+  if (CActCollideDamageNoMasterObj2Unit::IsForcedReaction()) return true;
+  if (master == nullptr || target == nullptr) return false;
+  if ((target->GetStatus()->FirstFlags() & kStatusOfficer) == 0) return false;
+  const int32_t side = GetActorSideFromFlags(master->GetStatus());
+  return side >= 0 && GetActorServices().sideRelationValue(side, target->GetStatus()->GetAffinityType()) == 0;
+}
+
+void CActCollideDamageObj2Unit::NotifyHitOfficer() {
+  CActModuleStatusUnitCommon* rusher = UnitStatus(master);
+  CActModuleStatusUnitCommon* officer = UnitStatus(target);
+  if (rusher == nullptr || officer == nullptr || !rusher->UsesRush() || !officer->UsesSpirit()) return;
+  const int32_t side = GetActorSideFromFlags(rusher);
+  if (GetActorServices().sideRelationValue(side, officer->GetAffinityType()) != 0) return;
+  if (officer->IsSpiritEmpty()) rusher->SetRushTarget(target);
+}
 
 void CActCollideDamageNoMasterObj2Unit::FinishWithoutReaction() {
   if (targetAction == nullptr) return;
@@ -576,7 +671,456 @@ void CActCollideDamageObj2Unit::GrantCommandEffect() {
   MarkCollideDamageHit(attackerAction, target->GetStatus()->index);
 }
 
+// ------------------------------------------------------------- resolution
+
+void CActCollideDamageNoMasterObj2Unit::Resolve() {
+  if (!CanHit()) return;
+  if (TryHitEffects()) {
+    ApplyHitReaction();
+    return;
+  }
+  ComputeHit();
+  // A clash settles nothing more: no signal, reaction or follow-up.
+  if (hitType == 3) return;
+  SignalHitToInput();
+  ApplyHitReaction();
+  OnHitByMaster();
+  GainGaugesOnHit();
+  ApplyAttributeStates();
+  SpawnHitEffects();
+  UpdateMasterTarget();
+  ApplyAttackerHitStop();
+  ExtendChain(false);
+  if (result == 2) {
+    ReduceSpirit();
+    NotifyHitOfficer();
+    NotifyPlayerContact();
+  } else if (result == 0) {
+    FinishWithoutReaction();
+  }
+}
+
+void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
+  hitAngle = GetHitAngle();
+  relativeAngle = WrapAngleOnce(hitAngle - ActorYaw(target));
+  attackerHeight = attacker->GetPosition()->Position.y;
+  hitLevel = GetGuardResult();
+  ClearEffectFlags();
+  if (IsClash()) {
+    hitType = 3;
+    OnClash();
+    return;
+  }
+  if (IsGuardingHit()) {
+    if (BreaksGuard()) {
+      reactionIndex = kReactionGuardBroken;
+      hitType = 0;
+    } else {
+      reactionIndex = kReactionGuarded;
+      hitType = 2;
+      CheckAttributeTrigger3();
+    }
+    // The blow of a guarded hit pushes straight back from the attacker.
+    reactionParam2 = 0.0f;
+    blowDirection = WrapAngleOnce(hitAngle + hxgl::kPi);
+    result = 2;
+    RollHitEffect();
+    result = ApplyGuardDamage();
+    // A guard that did not save the target: it falls (from its mount in
+    // state 15) instead.
+    if (result == 0 || result == 1) {
+      reactionIndex = targetAction->TestActionState(15) ? kReactionFromMount : kReactionForced;
+    }
+    return;
+  }
+  hitType = IsCriticalHit() ? 1 : 0;
+  CheckAttributeTriggers();
+  result = ApplyDamage();
+  blowDirection = GetBlowDirection();
+  blowScale = GetBlowScale();
+}
+
+void CActCollideDamageNoMasterObj2Unit::SignalHitToInput() {
+  if (target == nullptr) return;
+  CActModuleInputBase* input = target->GetInput();
+  if (input == nullptr) return;
+  if (hitType == 2) {
+    input->SignalHit(4);
+  } else if (hitType == 0 || hitType == 1) {
+    if (reactionIndex >= 0 && reactionIndex <= kLastReaction) {
+      input->SignalHit(5);
+    } else if (hitLevel >= 1 && hitLevel <= 4) {
+      input->SignalHit(3);
+    }
+  }
+}
+
+void CActCollideDamageNoMasterObj2Unit::ApplyHitReaction() {
+  if (targetAction == nullptr || attackerAction == nullptr) return;
+  if (reactionIndex >= 0 && reactionIndex <= kLastReaction) {
+    MotNodeActionRequest& request = targetAction->actionRequest;
+    bool apply = false;
+    const bool through31 = attackRecord != nullptr && (attackRecord[kRowReactionByte] & kRowReactsThrough31) != 0;
+    if (!targetAction->TestActionState(31) || through31) {
+      apply = request.requestKind < 0 || request.requestKind > kLastReaction || reactionIndex < request.requestKind;
+    }
+    reactionApplied = apply ? 1 : 0;
+    if (apply) {
+      request.requestKind = reactionIndex;
+      request.requestDirection = relativeAngle;
+      targetAction->holdAngle = relativeAngle;
+      request.requestHeight = attackerHeight;
+      CActDataBase* owner = ObjectOwner(attacker);
+      const int32_t ownerIndex = owner != nullptr ? owner->GetStatus()->index : -1;
+      if (ownerIndex >= 0 && ownerIndex < kDamageVictimCount) {
+        request.requestTarget = static_cast<int32_t>(MakeActorHandle(owner));
+        // The requester's node: its flags decide the counter-attack bonus.
+        const auto* ownerNode = dynamic_cast<const CActModuleActionMotNode*>(owner->GetAction());
+        request.requestObject = ownerNode != nullptr ? CurrentAttributes(ownerNode) : nullptr;
+      }
+      request.requestRow = attackRecord;
+      targetAction->actionFlags |= kActRequestPending;
+    }
+  }
+  MarkCollideDamageHit(attackerAction, target->GetStatus()->index);
+}
+
+void CActCollideDamageObj2Unit::ApplyHitReaction() { CActCollideDamageNoMasterObj2Unit::ApplyHitReaction(); }
+
+bool CActCollideDamageObj2Unit::BreaksGuard() {
+  if (attackRecord == nullptr || target == nullptr) return false;
+  const bool breaking = (AttackRowWord0(attackRecord) & kRowBreaksGuard) != 0 && hitLevel < 3;
+  if (master != nullptr && (master->GetStatus()->FirstFlags() & kStatusOfficer) != 0) {
+    const int32_t side = OfficerSide(master->GetStatus()->index);
+    const int32_t value = side >= 0 ? GetActorServices().sideGuardValue(side) : 0;
+    const int32_t threshold = GetActorServices().guardBreakSetting() / 1000;
+    if (value < threshold && !breaking) return false;
+  } else if (!breaking) {
+    return false;
+  }
+  const int32_t slot = PlayerSlotOf(target);
+  return slot < 0 || GetActorServices().playerWeaponSkillLevel(slot, kSkillUnbreakableGuard) == 0;
+}
+
+bool CActCollideDamageObj2Unit::IsCriticalHit() {
+  const int32_t slot = PlayerSlotOf(master);
+  if (slot < 0 || GetHitKind(attackerAction) == 4) return false;
+  const int32_t roll = DamageRoll();
+  const int32_t chance = PlayerHasAbility(slot, kAbilityCritical) ? GetActorServices().abilityValue(kAbilityCritical) : 0;
+  return roll < chance;
+}
+
+float CActCollideDamageObj2Unit::GetBlowScale() {
+  const int32_t slot = PlayerSlotOf(master);
+  if (slot < 0) return 1.0f;
+  const auto* node = dynamic_cast<const CActModuleActionMotNode*>(masterAction);
+  if (node != nullptr && node->addedStateCount[kAddedStateStrongBlow] > 0) {
+    // The strong-blow state counts as the skill at level 10.
+    return 1.0f + static_cast<float>(GetWeaponSkillValue(kSkillBlowScale) * 10) * 0.01f * 0.01f;
+  }
+  return PlayerWeaponSkillValue(slot, kSkillBlowScale);
+}
+
+void CActCollideDamageObj2Unit::OnClash() {
+  auto* masterNode = dynamic_cast<CActModuleActionMotNode*>(masterAction);
+  if (masterNode != nullptr) {
+    ++masterNode->actionRequest.contactCount;
+    masterNode->actionFlags |= kActionClashed;
+  }
+  if (targetAction != nullptr) {
+    ++targetAction->actionRequest.contactCount;
+    targetAction->actionFlags |= kActionClashed;
+  }
+  if (master == nullptr || target == nullptr) return;
+  const int32_t targetIndex = target->GetStatus()->index;
+  const uint32_t entry[kClashEntryWords] = {
+      0,
+      0,
+      0,
+      MakeActorHandle(master),
+      targetIndex > kLastNearActor ? 0xFFFFFFFFu : MakeActorHandle(target),
+      0,
+      0xFFFF0000u | (static_cast<uint32_t>(targetIndex) & 0xFFFFu),
+      0xFFFFu,
+      0xFFFF0CFFu,  // the bytes 0xff, 12, 0xff, 0xff
+      0,
+  };
+  AppendClashEntry(&GetActorManager()->contacts.damageTables, master->GetStatus()->GetSide(), entry);
+}
+
+bool CActCollideDamageObj2Unit::TryHitEffects() {
+  if (attackRecord == nullptr || targetAction == nullptr) return false;
+  const uint32_t wordB = AttackRowWord1(attackRecord);
+  const uint32_t wordD = AttackRowWord2(attackRecord);
+  const uint16_t wordC = AttackRowWord3(attackRecord);
+  CActModuleStatusBase* status = target->GetStatus();
+  bool applied = false;
+  if ((wordB & kDamageRowValueEffect) != 0) {
+    const float amount = static_cast<float>(attackRecord[kRowPercentValue]) * status->GetStoredValue() / 100.0f;
+    status->AddStoredValue(amount);
+    applied = true;
+  }
+  if ((wordD & kDamageRowAnySide) != 0 && !IsTargetHostile(attacker, target, false)) {
+    if (ObjectOwner(attacker) == target) targetAction->actionFlags |= kActionAllyHit;
+    applied = true;
+  }
+  if ((wordC & kDamageRowSlows) != 0 && status->kind != 43 && status->kind != 44 && status->kind != 45) {
+    if (CActAddStateBase* state = CreateAddedState(kAddedStateSlowing, GetActorManager())) {
+      state->InitTimed(kAddedStateSlowing, kSlowingLength, kSlowingValue);
+      CountAddStateKind(targetAction, state);
+    }
+    applied = true;
+  }
+  const int32_t slot = status->PlayerSlotFromFlags();
+  if ((wordD & kRowReflectable) != 0 && slot >= 0 && PlayerHasAbility(slot, kAbilityReflect)) {
+    if (DamageRoll() < GetActorServices().abilityValue(kAbilityReflect)) {
+      attackerAction->actionFlags |= kShotFlagReflected;
+      CActModulePositionBase* position = attacker->GetPosition();
+      const hxgl::S_VECTOR4 v = *position->GetVelocity();
+      // Turned by pi about Y.
+      const hxgl::S_VECTOR4 back{-v.x, v.y, -v.z, v.w};
+      position->SetVelocity(&back);
+      applied = true;
+    }
+  }
+  return applied;
+}
+
+void CActCollideDamageObj2Unit::UpdateMasterTarget() {
+  CActModuleStatusUnitCommon* status = UnitStatus(master);
+  if (status == nullptr || !status->UsesHitTarget() || !HitSelectsTarget(attackerAction)) return;
+  if (status->IsHitTargetSet()) {
+    CActDataBase* current = status->GetHitTarget();
+    status->SetHitTarget(PreferNewTarget(current, master, target) ? target : current);
+  } else {
+    status->SetHitTarget(target);
+  }
+  if (auto* node = dynamic_cast<CActModuleActionMotNode*>(masterAction)) node->nodeTimers[3] = kMasterTurnTicks;
+}
+
+void CActCollideDamageObj2Unit::NotifyPlayerContact() {
+  if (master == nullptr || target == nullptr) return;
+  if (PlayerSlotOf(master) >= 0) target->GetStatus()->OnPlayerContact(master);
+  if (PlayerSlotOf(target) >= 0) master->GetStatus()->OnPlayerContact(target);
+}
+
+int32_t CActCollideDamageObj2Unit::ChooseReactionCode() {
+  const int32_t r = DamageRoll();
+  if (result == 0) return kReactionCodeShort;
+  if (reactionIndex == -1 || (reactionIndex >= 20 && reactionIndex <= 23)) return -1;
+  if (attackRecord != nullptr && (AttackRowWord3(attackRecord) & kRowNoReactionCode) != 0) return -1;
+  if (hitType == 2 || hitType == 4 || master == nullptr) return -1;
+  CActModuleStatusBase* status = master->GetStatus();
+  const uint32_t flags = status->reactionFlags;
+  if ((flags & 0x1) != 0) return r <= 50 ? 4 : (r <= 60 ? 5 : -1);
+  if ((flags & 0x2) != 0) return r <= 60 ? 5 : (r <= 70 ? 4 : -1);
+  if ((flags & 0xC) != 0) return r <= 60 ? 6 : (r <= 80 ? 5 : -1);
+  if (status->reactionTimer != 0.0f) return -1;
+  status->reactionTimer = kReactionPause;
+  const int32_t fiveOrFour = r <= 50 ? 5 : 4;
+  if ((flags & kReactionFlagEager) != 0) return fiveOrFour;
+  const auto* node = dynamic_cast<const CActModuleActionMotNode*>(masterAction);
+  const MotNodeAttributes* attributes = node != nullptr ? CurrentAttributes(node) : nullptr;
+  const int32_t nodeClass = attributes != nullptr ? attributes->nodeClass : -1;
+  return nodeClass == 2 || nodeClass == 4 ? 6 : fiveOrFour;
+}
+
+void CActCollideDamageObj2Unit::RequestHitMarker(hxgl::S_VECTOR4* point) {
+  if (point == nullptr || target == nullptr || PlayerSlotOf(master) < 0) return;
+  CActModulePositionBase* position = target->GetPosition();
+  point->y = position->GetGroundHeight() + kMarkerHeight;
+  const int32_t code = hitType == 2 ? 14 : (result != 0 ? 6 : 7);
+  HitMarkerSlot marker;
+  marker.point = *point;
+  const hxgl::S_VECTOR4& at = position->Position;
+  marker.offset = hxgl::S_VECTOR4{point->x - at.x, point->y - at.y, point->z - at.z, point->w - at.w};
+  marker.style = code == 6 ? 1 : (code == 7 ? 3 : 2);
+  marker.zero = 0;
+  marker.displayKind = kMarkerDisplayKind;
+  const float time = GetActorServices().hitMarkerTime(marker.displayKind);
+  marker.remaining = time;
+  marker.start = time;
+  marker.target = MakeActorHandle(target);
+  RegisterHitMarker(&GetActorManager()->contacts.damageTables, marker);
+}
+
+void CActCollideDamageObj2Unit::ApplyPlayerSkillsOnHit(int32_t* code) {
+  const int32_t slot = PlayerSlotOf(master);
+  if (slot < 0 || attackRecord == nullptr || (AttackRowWord1(attackRecord) & kDamageRowHitKind1) != 0) return;
+  if (static_cast<float>(DamageRoll()) < PlayerWeaponSkillValue(slot, kSkillMarkOfficer)) {
+    const int32_t officer = target->GetStatus()->index;
+    if (officer >= 0 && officer < kDamageVictimCount) GetActorServices().setUnitRecordMark(officer);
+  }
+  if (static_cast<float>(DamageRoll()) < PlayerWeaponSkillValue(slot, kSkillShortReaction) && code != nullptr) {
+    *code = kReactionCodeShort;
+    reactionParam2 = 0.0f;
+  }
+  ApplyPlayerSkillStun();
+  if ((effectFlags & 0x4) != 0 && code != nullptr) {
+    *code = kReactionCodeShort;
+    reactionParam2 = 0.0f;
+  }
+  if ((effectFlags & 0x82) != 0) {
+    reactionIndex = kReactionForced;
+    reactionParam2 = 0.0f;
+  }
+}
+
+void CActCollideDamageObj2Unit::ApplyPlayerSkillStun() {
+  const int32_t slot = PlayerSlotOf(master);
+  if (slot < 0 || attackRecord == nullptr || targetAction == nullptr) return;
+  const uint32_t wordB = AttackRowWord1(attackRecord);
+  if ((wordB & kDamageRowHitKind1) != 0) return;
+  const bool rolled = static_cast<float>(DamageRoll()) < PlayerWeaponSkillValue(slot, kSkillStun);
+  if (!rolled && (wordB & kRowStuns) == 0) return;
+  if (CFRateController* controller = targetAction->RateController(kControllerSkillStun)) {
+    controller->Start(600.0f, 0.7f, nullptr);
+  }
+}
+
+float PlayerWeaponSkillValue(int32_t slot, int32_t skill) {
+  const bool blowScale = skill == kSkillBlowScale;
+  if (slot < 0 || slot > 1) return blowScale ? 1.0f : 0.0f;
+  const int32_t level = std::clamp(GetActorServices().playerWeaponSkillLevel(slot, skill), 0, 10);
+  const auto lv = static_cast<float>(level * GetWeaponSkillValue(skill));
+  switch (skill) {
+    case 30:
+    case 31:
+    case 32:
+    case 42: return lv;
+    case 33:
+    case 34:
+    case 35: return lv * 0.01f;
+    case 1:
+    case 37:
+    case 38: return level > 0 ? 1.0f : 0.0f;
+    case 41: return 1.0f + lv * 0.0001f;
+    default: return 0.0f;
+  }
+}
+
+int32_t GetSideBonusValue(int32_t level) {
+  static constexpr int32_t kValues[kLastDifficulty + 1] = {100, 150, 180, 200, 230, 250, 270, 290, 300, 310, 320,
+                                                           330, 340, 350, 360, 370, 380, 390, 400, 400, 400};
+  return kValues[std::clamp(level, 0, kLastDifficulty)];
+}
+
+int32_t GetSideHitValue(int32_t officer, int32_t type) {
+  if (type < 3 || type > 5) return 0;
+  const int32_t side = OfficerSide(officer);
+  return side == 0 || side == 1 ? GetActorServices().sideHitValue(side, type) : 0;
+}
+
+void ApplyDamageModifiers(DamageModifierRecord* record) {
+  if (record == nullptr || record->attackRecord == nullptr || record->target == nullptr) return;
+  const ActorServices& services = GetActorServices();
+  const uint8_t* row = record->attackRecord;
+  float damage = record->damage;
+  if (record->targetAction != nullptr && record->targetAction->TestActionState(2) &&
+      (AttackRowWord0(row) & kRowNoHalving) == 0) {
+    damage *= 0.5f;
+  }
+  CActDataBase* owner = record->owner;
+  if (owner != nullptr) {
+    if (CActModuleStatusUnitCommon* status = UnitStatus(owner)) damage *= status->GetRateA();
+    if ((owner->GetStatus()->SecondFlags() & kSecondFlagStrong) != 0) damage *= 1.5f;
+    const int32_t officer = owner->GetStatus()->index;
+    const int32_t side = OfficerSide(officer);
+    if (side == 0 || side == 1) {
+      const int32_t level = services.sideBonusLevel(side);
+      if (level > 0) damage *= 1.0f + 0.0025f * static_cast<float>(GetSideBonusValue(level));
+    }
+  }
+  // A defence factor of 0 (or a broken one) would divide the hit into
+  // infinity: such a target takes the damage as it is.
+  if (CActModuleStatusUnitCommon* status = UnitStatus(record->target)) {
+    const float defence = status->GetRateB();
+    if (defence > 0.0f && std::isfinite(defence)) damage /= defence;
+  }
+  if ((record->target->GetStatus()->SecondFlags() & kSecondFlagStrong) != 0) damage *= 0.75f;
+  if (owner != nullptr) {
+    const int32_t kind = owner->GetStatus()->kind;
+    if (kind == 46 || kind == 47 || kind == 48 || kind == 90) damage *= 0.1f;
+  }
+  if (record->rateRow >= 0 && record->rateRow < kDamageRateRows) {
+    const int32_t difficulty = services.difficultyIndex();
+    const int32_t percent = difficulty >= 0 && difficulty <= kLastDifficulty
+                                ? services.damageRateValue(record->rateRow, kDamageRateFirstColumn + difficulty)
+                                : 0;
+    damage *= std::max(1.0f + 0.01f * static_cast<float>(percent), 0.0f);
+  }
+  if ((row[kRowByteE] & kRowByteEFixedDamage) != 0 && record->target->GetStatus()->GetModelId() == kFixedDamageType) {
+    damage = kFixedDamage;
+  }
+  record->damage = damage;
+}
+
+namespace {
+
+// Victim 0..149's reaction entry takes the collision's reaction when one
+// was accepted; false otherwise.
+bool StoreReactionEntry(const CActCollideDamageNoMasterObj2Unit& collision, DamageRecord* record) {
+  if (collision.reactionIndex < 0 || collision.reactionIndex > kLastReaction || collision.reactionApplied == 0) {
+    return false;
+  }
+  const int32_t victim = collision.target->GetStatus()->index;
+  if (record == nullptr || victim < 0 || victim >= kDamageVictimCount) return false;
+  record->reactions[victim] = hxgl::S_VECTOR4{collision.reactionParam1, collision.reactionParam2,
+                                              collision.blowDirection, collision.blowScale};
+  return true;
+}
+
+}  // namespace
+
+bool ResolveDamagePair(CActDataBase* attacker, CActDataBase* target, DamageRecord* record) {
+  if (attacker == nullptr || target == nullptr) return false;
+  const int32_t sideCode = SideCodeOf(attacker);
+  if (sideCode >= 0 && sideCode <= kLastFixedSideCode) {
+    CActCollideDamageNoMasterObj2Unit collision(attacker, target);
+    collision.Resolve();
+    return StoreReactionEntry(collision, record);
+  }
+  if (ObjectOwner(attacker) == nullptr) return false;
+  CActCollideDamageObj2Unit collision(attacker, target);
+  collision.Resolve();
+  return StoreReactionEntry(collision, record);
+}
+
+void ResolveDamagePairs(DamageRecord* record) {
+  if (record == nullptr) return;
+  // Entries read since the last pass go back to neutral; entries whose
+  // first three values are all 0 or below are left as they are.
+  for (hxgl::S_VECTOR4& entry : record->reactions) {
+    if (entry.x > 0.0f || entry.y > 0.0f || entry.z > 0.0f) entry = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  const int32_t count = std::clamp(record->pairCount, 0, kDamagePairCapacity);
+  if (count > 0 && !TestGameModeFlags(kModesWithoutDamage, 0)) {
+    int16_t order[kDamagePairCapacity];
+    const int32_t listed = OrderDamagePairs(record, order, kDamagePairCapacity);
+    ActorManager* manager = GetActorManager();
+    for (int32_t n = 0; n < listed; ++n) {
+      const int32_t i = order[n];
+      CActDataBase* attacker = ActorAt(record->pairs[i][0]);
+      CActDataBase* victim = ActorAt(record->pairs[i][1]);
+      if (attacker == nullptr || victim == nullptr) continue;
+      // A rider's hit lands on its mount.
+      if (IsUnitKind(victim->GetStatus()->kind) && victim->GetAction()->TestActionState(16) && manager != nullptr) {
+        const int32_t mount = FindSideListActorType6(&manager->pairs, victim);
+        if (mount >= 0 && mount < kDamageVictimCount && ActorAt(mount) != nullptr) victim = ActorAt(mount);
+      }
+      if (!CanOwnerReach(attacker->GetStatus()->index, victim->GetStatus()->index)) continue;
+      ResolveDamagePair(attacker, victim, record);
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) record->pairs[i][0] = record->pairs[i][1] = -1;
+  record->pairCount = 0;
+  std::memset(record->hitMatrix, 0, sizeof record->hitMatrix);
+}
+
 void InstallActorCollisionServices(ActorServices* services) {
   if (services == nullptr) return;
   services->isTargetHostile = &IsTargetHostile;
+  services->resolveDamage = [](ActorManager* manager) {
+    if (manager != nullptr) ResolveDamagePairs(&manager->contacts.damage);
+  };
 }

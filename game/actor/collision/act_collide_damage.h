@@ -146,14 +146,27 @@ class CActCollideDamageBase {
 };
 
 // A shot without a master hits a unit.
+//
+// Slots in table order (slot 0 is the destructor). Resolve (slot 1) is the
+// resolution's driver. Slots marked "waits" keep the family's neutral
+// answer until their rule is built: the guard result (-1: the motion
+// record's guard flags, guard counts and auto-guard rolls), the damage
+// itself (none is dealt yet), and the side effects after the reaction
+// (gauges, attribute states, hit effects, spirit, chains, the officer
+// notice, hit-effect rolls and attribute triggers). The result: 0 the hit
+// felled the target, 1 it was down already, 2 it took the hit and lives.
 class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
  public:
   // The attacker's shot action and current row, the target's motion-node
   // action (null when its action is none).
   CActCollideDamageNoMasterObj2Unit(CActDataBase* attacker, CActDataBase* target);
 
-  // Slots in table order (slot 0 is the destructor, slot 1 the resolution's
-  // driver).
+  // Settles the pair: CanHit, the hit effects, the hit computation (angles,
+  // level, clash, guard, critical, blow), the input's hit signal, the
+  // reaction and its follow-ups, then the score and contact for a target
+  // that lives, or the finish for one the hit felled. A clash ends the
+  // pair after OnClash. The result stays in the record.
+  virtual void Resolve();  // 1
   // The target is hostile (inverted for a reflected shot), not both of
   // Status 0x10 and 0x20, the hit window is open, the target accepts the
   // hit and is not in the hit set.
@@ -162,21 +175,54 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // guard of a computer target, and of a player's unless the weapon has
   // skill 38.
   virtual bool BreaksGuard();  // 3
+  virtual bool IsClash() { return false; }  // 4
+  virtual bool IsCriticalHit() { return false; }  // 5
+  virtual int32_t GetGuardResult() { return -1; }  // 6 (waits)
   // The blow's direction from hitAngle: with row word A 0x20 towards the
   // attacker, else with row word B 0x200 along the attacker's velocity
   // (its yaw), else away from the attacker (back = hitAngle + pi); then the
   // row's angle offset (degrees, byte 98). Wrapped into (-pi, pi].
   virtual float GetBlowDirection();  // 7
+  virtual float GetBlowScale() { return 1.0f; }  // 8
+  // Deals the hit's damage (waits: none is dealt yet) and answers the
+  // result: 1 for a target already down (Status 0x100), else 2.
+  virtual int32_t ApplyDamage();  // 9
+  virtual int32_t ApplyGuardDamage() { return 2; }  // 10
   // The yaw from the target to the attacker.
   virtual float GetHitAngle();  // 11
+  virtual void OnClash() {}     // 12
+  virtual bool TryHitEffects() { return false; }  // 13
+  // A reaction 0..27 becomes the target's action request when the target
+  // has none running or a later one (a larger index), unless state 31
+  // holds and the row's reaction byte lacks 0x2; the hit is recorded
+  // either way.
+  virtual void ApplyHitReaction();  // 14
+  virtual void OnHitByMaster() {}  // 15
+  virtual void GainGaugesOnHit() {}  // 16
+  virtual void ApplyAttributeStates() {}  // 17
+  virtual void SpawnHitEffects() {}  // 18 (waits)
+  virtual void UpdateMasterTarget() {}  // 19
+  virtual void NotifyHitOfficer() {}  // 20
+  virtual void ReduceSpirit() {}  // 21
+  virtual bool IsHitSuppressed() { return false; }  // 22
+  virtual void ExtendChain(bool) {}  // 23
+  virtual void ApplyAttackerHitStop() {}  // 24
+  virtual void NotifyPlayerContact() {}  // 25
   // -1 with row word C 0x8; else 7 when the result is 0, -1 otherwise.
   virtual int32_t ChooseReactionCode();  // 26
+  virtual void RequestHitMarker(hxgl::S_VECTOR4*) {}  // 27
+  virtual void RollHitEffect() {}  // 28
+  virtual void ApplyPlayerSkillsOnHit(int32_t*) {}  // 29
+  virtual void ApplyPlayerSkillStun() {}  // 30
   virtual void ClearEffectFlags() { effectFlags = 0; }  // 31
+  virtual void CheckAttributeTrigger3() {}  // 32
+  virtual void CheckAttributeTriggers() {}  // 33
   // A critical hit, or a hit of kind 7. While GetHitKind answers only 0
   // or 1 the kind-7 branch cannot fire: this is a critical hit alone.
   virtual bool IsForcedReaction();  // 34
-  // Controller 4 of the target stops; a held kind-8 added state ends
-  // (flag word bit 0x80, unlinked, back to the pool).
+  // For a target the hit felled: controller 4 of the target stops; a held
+  // kind-8 added state ends (flag word bit 0x80, unlinked, back to the
+  // pool).
   virtual void FinishWithoutReaction();  // 35
 
   // The hit comes from the front (|relativeAngle| <= pi/2), or the target
@@ -187,6 +233,9 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   bool IsGuardingHit();
   // An added state of kind 27 and a frontal hit.
   bool IsAutoGuardHit();
+  // Tells the target's Input of the hit: 4 for a guarded hit; for an
+  // ordinary or critical one 5 with a reaction, else 3 at hit level 1..4.
+  void SignalHitToInput();
 
   CActDataBase* attacker = nullptr;
   CActModuleActionAAD* attackerAction = nullptr;
@@ -202,9 +251,14 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // the row's angle offset on top.
   float SharedBlowDirection() const;
   float WithAngleOffset(float direction) const;
+  // Step 3 of Resolve: angles, height, level, then clash, guard or hit.
+  void ComputeHit();
 };
 
-// A shot whose owner (the master) hits a unit.
+// A shot whose owner (the master) hits a unit. Its side effects after the
+// reaction wait, doing nothing yet: OnHitByMaster (hit marks and officer
+// flags), GainGaugesOnHit, ApplyAttributeStates, ReduceSpirit, ExtendChain
+// with its chain records, RollHitEffect and the attribute triggers.
 class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
  public:
   // The master is the shot's owner, or that owner's owner for an owner of
@@ -217,36 +271,68 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // with row word D bit 27; then the common checks and the master's
   // pending request.
   bool CanHit() override;  // 2
+  // As the shot without a master; an officer master (Status bit 31) whose
+  // side's guard value reaches the battle setting's thousandth also breaks
+  // without a guard-breaking row, the level limit aside.
+  bool BreaksGuard() override;  // 3
+  // Only for a player master and a hit not of kind 4: one roll below the
+  // player's critical ability value (ability code 6).
+  bool IsCriticalHit() override;  // 5
   // The owner's facing rows first (word A 0x8: 1.2 times the turn from
   // back to the owner's yaw; 0x40: towards 500 ahead of the owner, or
   // square to the owner's facing once the target is more than 500 ahead;
   // 0x10: towards 300 ahead), then the shared rows.
   float GetBlowDirection() override;  // 7
+  // A player master's weapon skill 41 strengthens the blow (the skill at
+  // level 10 while the master holds a kind-44 added state); 1.0 otherwise.
+  float GetBlowScale() override;  // 8
+  // 1 for a target already down, else 2 (the guard damage waits).
+  int32_t ApplyGuardDamage() override;  // 10
   // The yaw from the target to the owner's position.
   float GetHitAngle() override;  // 11
-
-  // Not built yet; each answers a neutral value so that nothing reads the
-  // shot-without-master form as this class's (no caller yet: the damage
-  // resolution that calls them is not built).
-  // Slot 3 waits for the battle data's side guard value and the battle
-  // setting threshold: an officer master whose side's guard value reaches
-  // the threshold breaks the guard even without row word A 0x8000. Until
-  // then only a guard-breaking row breaks (the officer's extra break never
-  // comes).
-  bool BreaksGuard() override;  // 3
-  // Slot 26 waits for the master Status's reaction flags and reaction
-  // timer (which choose 4, 5 or 6 by a roll). Until then 7 for result 0,
-  // else -1 (no reaction code).
-  int32_t ChooseReactionCode() override;  // 26
-  // Slot 34 waits for the damage resolution's own form of this class.
-  // Until then false: no reaction is forced.
-  bool IsForcedReaction() override;  // 34
+  // Both actions count a contact and refuse further hits this frame; the
+  // clash goes into the master's side's clash log.
+  void OnClash() override;  // 12
+  // The value effect, the ally rows, the slowing state and a player
+  // target's reflection; true when any applied.
+  bool TryHitEffects() override;  // 13
+  // The reaction as for a shot without a master; the master's own steps
+  // after it wait for the resolution's rule.
+  void ApplyHitReaction() override;  // 14
+  // A hit that selects targets hands the hit target to a master that takes
+  // targets (unless it prefers its current one); the master turns for 8
+  // ticks.
+  void UpdateMasterTarget() override;  // 19
+  // A rushing master takes an officer whose spirit is spent as its rush
+  // target, when its side's relation to the officer's affinity is 0.
+  void NotifyHitOfficer() override;  // 20
   // For ordinary and critical hits: the target's slow-down (controller 2,
   // by its state 3 and the row's two percentages; not on a player with
   // row word A 0x1000), the hit-stop timers of the master (modes 1, 2)
   // and the target (modes 0, 2) while the master's node time is within the
   // hit-stop, and the stun (controller 6), stopped when the row has none.
-  void ApplyAttackerHitStop();  // 24
+  void ApplyAttackerHitStop() override;  // 24
+  // A player on either side of the hit tells the other's Status.
+  void NotifyPlayerContact() override;  // 25
+  // One roll; 7 for result 0; none for no reaction, reactions 20..23, row
+  // word C 0x8, guarded or deflected hits; then by the master's reaction
+  // flags, else (once the reaction timer ran out, which it restarts at
+  // 120) 5 or 4, or 6 in a node of class 2 or 4.
+  int32_t ChooseReactionCode() override;  // 26
+  // For a player master: a marker 120 above the target's ground in the
+  // first free of the manager's 20 marker slots, styled by the reaction
+  // code.
+  void RequestHitMarker(hxgl::S_VECTOR4* point) override;  // 27
+  // For a player master and a row without word B 0x100000: the weapon's
+  // skills 30 (mark the target's officer record) and 31 (code 7), the stun
+  // skill, and the collected effect flags (0x4: code 7; 0x82: reaction 14).
+  void ApplyPlayerSkillsOnHit(int32_t* code) override;  // 29
+  // For a player master and a row without word B 0x100000: skill 32's
+  // roll or row word B 0x200000 slows the target (controller 3).
+  void ApplyPlayerSkillStun() override;  // 30
+  // As the shot without a master, and also a hit of a player master on an
+  // officer whose affinity its side's relation table rates 0.
+  bool IsForcedReaction() override;  // 34
   // The row's two command values, the master's yaw and handle handed to
   // the target's action with its command bit; the hit recorded. Only
   // while the hit window is open and the master is known.
@@ -258,6 +344,46 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   uint8_t flags = 0;
 };
 
-// Puts the hostility test into the actor services, for the action code's
-// area targets; the shell installs it with the other libraries'.
+// The weapon-skill value of player slot 0 or 1 (level L 0..10, V the
+// skill's per-level value): L x V for 30..32 and 42, L x V x 0.01 for
+// 33..35, 1 + L x V x 0.0001 for 41, 1.0 or 0 whether the weapon has 1,
+// 37 or 38; 0 for other skills, slots or without the skill (1.0 for 41).
+float PlayerWeaponSkillValue(int32_t slot, int32_t skill);
+// The side bonus of level v 0..20 (levels above 20 read as 20, below 0 as
+// 0): 100, 150, 180, ... 400.
+int32_t GetSideBonusValue(int32_t level);
+// Battle officer 0..149's side record hit value of type 3, 4 or 5; 0
+// otherwise.
+int32_t GetSideHitValue(int32_t officer, int32_t type);
+
+// What the damage computation scales.
+struct DamageModifierRecord {
+  const uint8_t* attackRecord = nullptr;
+  CActDataBase* owner = nullptr;  // may be none
+  CActDataBase* target = nullptr;
+  CActModuleActionBase* targetAction = nullptr;
+  float damage = 0.0f;
+  int32_t rateRow = -1;  // a row of the damage-rate table; outside 0..127 none
+};
+// Halving on a downed target, the owner's attack factor and side bonus,
+// the target's defence factor and guard, the mount owners' tenth, the
+// difficulty's rate and the fixed 1,000 of byte E 0x10 on type 128.
+void ApplyDamageModifiers(DamageModifierRecord* record);
+
+// Builds the pair's damage collision on the stack and resolves it: a shot
+// whose side code is 0..3 without a master, else one with an owner with
+// its master (a shot with neither settles nothing). An accepted reaction
+// 0..27 goes into the victim's reaction entry of the record (victims
+// 0..149; none for a null record); true when one was stored.
+bool ResolveDamagePair(CActDataBase* attacker, CActDataBase* target, DamageRecord* record);
+// The frame's damage pass: used reaction entries back to (0, 0, 0, 1); the
+// queued pairs, unless the game mode drops them (flags 0x4, 0x8,
+// 0x400000), settled in bucket order (a victim in state 16 handing the hit
+// to its mount, pairs the owner cannot reach skipped); then the queue and
+// its hit matrix emptied for the next frame.
+void ResolveDamagePairs(DamageRecord* record);
+
+// Puts the hostility test (for the action code's area targets) and the
+// frame's damage pass into the actor services; the shell installs them
+// with the other libraries'.
 void InstallActorCollisionServices(ActorServices* services);

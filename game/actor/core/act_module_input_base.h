@@ -67,6 +67,10 @@ class CActModuleInputBase {
   virtual void ClearMasterInput() {}                                             // 34
   virtual void GetInputRecord(ActorInputRecord*) {}                              // 35
   virtual void ClearButton(int32_t) {}                                           // 36
+  // The damage resolution's hit signal: 4 a guarded hit, 5 a hit with a
+  // reaction, 3 a hit of level 1..4 without one. Inputs that give no
+  // feedback ignore it.
+  virtual void SignalHit(int32_t) {}
 
   CActModuleStatusBase* status = nullptr;   // the owner, wired by the spawn
   ActorInputFilter inputFilter = nullptr;   // installed by action sequences

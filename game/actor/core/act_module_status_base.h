@@ -60,6 +60,8 @@ class CActModuleStatusBase {
     objectState = 0;
     hitWord = 0;
     heldLink = nullptr;
+    reactionFlags = 0;
+    reactionTimer = 0.0f;
     return -1;
   }
   virtual int32_t GetModelId() { return -1; }                  // 3
@@ -137,6 +139,13 @@ class CActModuleStatusBase {
   virtual bool IsHoldTimeAOver() { return false; }             // 122
   virtual void SetRateC(float) {}                              // 127
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
+  // The value a value effect scales (a share of it is added through
+  // AddStoredValue); kinds without one answer 0 and take nothing.
+  virtual float GetStoredValue() { return 0.0f; }
+  virtual void AddStoredValue(float) {}
+  // A hit between a player's actor and this one (either way round); kinds
+  // that keep no contact ignore it.
+  virtual void OnPlayerContact(CActDataBase*) {}
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }
@@ -170,6 +179,11 @@ class CActModuleStatusBase {
   // their rider, for the object kinds 94..119 the actor whose status answers
   // their side and event tests.
   CActDataBase* heldLink = nullptr;
+  // How an owner reacts to its shots' hits (0x1, 0x2, 0x4, 0x8 pick the
+  // reaction codes by a roll; 0x10000 favours code 5) and the ticks before
+  // it may react again without those flags.
+  uint32_t reactionFlags = 0;
+  float reactionTimer = 0.0f;
 };
 
 // True when any of `first` is set in the first flag word or any of

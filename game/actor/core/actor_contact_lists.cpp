@@ -35,6 +35,7 @@ void ResetContactFilters(ActorContactLists* lists) {
 
 void ResetActorContactLists(ActorContactLists* lists) {
   ResetDamageRecord(&lists->damage);
+  ResetActorDamageTables(&lists->damageTables);
   lists->count = 0;
   memset(lists->contacts, 0xFF, sizeof lists->contacts);
   ResetContactFilters(lists);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_damage_tables.h"
 
 inline constexpr int32_t kContactCapacity = 200;
 inline constexpr int32_t kDamagePairCapacity = 600;
@@ -36,6 +37,9 @@ struct ActorContactLists {
   uint32_t actorMarks[kFilteredActorCount / 32];
   uint64_t objectGroupSet[8];
   int16_t objectGroupIds[kObjectCount];  // -1: no group
+  // The hit markers and clash logs the damage resolution writes; they
+  // outlive the frame and are emptied with the rest at a manager reset.
+  ActorDamageTables damageTables;
 };
 
 // The manager reset: contacts emptied, the damage record emptied, filters

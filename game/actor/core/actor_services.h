@@ -840,6 +840,35 @@ struct ActorServices {
       [](CActModuleActionBase*, int32_t, float*) { return false; };
   void (*restorePlayerAddedState)(CActModuleActionBase* action, int32_t kind, const float in[3]) =
       [](CActModuleActionBase*, int32_t, const float*) {};
+
+  // ---- damage resolution (awaits the battle data and the game's
+  // parameter tables; the defaults decide no hit by a table value)
+  // Player slot 0 or 1's six ability codes; false, out untouched, without
+  // a battle or player.
+  bool (*playerAbilityCodes)(int32_t slot, int32_t out[6]) = [](int32_t, int32_t*) { return false; };
+  // The ability parameter table's value of an ability code (6: critical
+  // chance, 17: reflection chance, in percent); 0 without the table.
+  int32_t (*abilityValue)(int32_t code) = [](int32_t) -> int32_t { return 0; };
+  // Battle side 0 or 1's guard value, bonus level (0..20) and hit value of
+  // type 3, 4 or 5; 0 without a battle or for another side or type.
+  int32_t (*sideGuardValue)(int32_t side) = [](int32_t) -> int32_t { return 0; };
+  int32_t (*sideBonusLevel)(int32_t side) = [](int32_t) -> int32_t { return 0; };
+  int32_t (*sideHitValue)(int32_t side, int32_t type) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // The battle setting whose thousandth an officer's side guard value must
+  // reach for its hits to break guards without a guard-breaking row. The
+  // default is out of reach: no officer breaks guards by it.
+  int32_t (*guardBreakSetting)() = []() -> int32_t { return 0x7FFFFFFF; };
+  // SetUnitRecordMark: sets flag 0x80000 of battle officer 0..149's record
+  // when the record has flag 0x1; nothing without a battle.
+  void (*setUnitRecordMark)(int32_t officer) = [](int32_t) {};
+  // The damage-rate table's value at row 0..127, column 0..58; 0 without
+  // the table or outside it.
+  int32_t (*damageRateValue)(int32_t row, int32_t column) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // The game mode's difficulty index 0..20; -1 without a game mode.
+  int32_t (*difficultyIndex)() = []() -> int32_t { return -1; };
+  // The light manager's display time of hit-marker display kind 0..16 (the
+  // sum of its row's two time values); 0 without the table or above 16.
+  float (*hitMarkerTime)(int32_t kind) = [](int32_t) { return 0.0f; };
 };
 
 // The set in place: the installed one, else the defaults.

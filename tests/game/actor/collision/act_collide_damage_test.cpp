@@ -20,99 +20,11 @@
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
+#include "tests/game/actor/collision/damage_collision_fixture.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tools/data_writers/attack_row_writer.h"
 
 namespace {
-
-// A motion-node action that answers TestActionState for chosen codes.
-class StateAnswerAction : public CActModuleActionMotNode {
- public:
-  bool TestActionState(int32_t code) override { return trueStates.count(code) != 0; }
-  std::set<int32_t> trueStates;
-};
-
-// A position that keeps the velocity it is given, as a shot's does.
-class VelocityPosition : public FakePosition {
- public:
-  void SetVelocity(const hxgl::S_VECTOR4* v) override { velocity = *v; }
-  const hxgl::S_VECTOR4* GetVelocity() override { return &velocity; }
-  hxgl::S_VECTOR4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
-};
-
-// A status whose unit type a test chooses.
-class TypedStatus : public AnswerStatus {
- public:
-  int32_t GetCharaTypeId() override { return charaTypeId; }
-  int32_t charaTypeId = -1;
-};
-
-using DamageUnit = CActDataTmpl<StateAnswerAction, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
-                                FakePosition, FakeEffect, RecordingBehavior, TypedStatus>;
-using DamageShot = CActDataTmpl<CActModuleActionAAD, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
-                                VelocityPosition, FakeEffect, RecordingBehavior, CActModuleStatusObject>;
-// A clone (kinds 67..86): its status names the master it fights for.
-using DamageClone = CActDataTmpl<StateAnswerAction, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
-                                 FakePosition, FakeEffect, RecordingBehavior, CActModuleStatusCloneUnit>;
-static_assert(sizeof(DamageUnit) <= sizeof(ActionTestActor), "fits the test pools' blocks");
-static_assert(sizeof(DamageClone) <= sizeof(ActionTestActor), "fits the test pools' blocks");
-static_assert(sizeof(DamageShot) <= sizeof(ActionTestActor), "fits the test pools' blocks");
-
-constexpr int32_t kDamageRows = 110;
-constexpr int32_t kPlainRow = 0;
-
-// Public: the case tables' functions set rows and node flags through it.
-class DamageCollisionTest : public ActionTest {
- public:
-  void SetUp() override {
-    ActionTest::SetUp();
-    services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
-      if (kind >= 107 && kind <= 119) return new (block) DamageShot();
-      if (kind >= 67 && kind <= 86) return new (block) DamageClone();
-      return new (block) DamageUnit();
-    };
-    // Side 0 fights side 1 and side 1 fights side 0.
-    services_->sideHostileMask = [](int32_t side) -> uint32_t { return side == 0 ? 0x2u : (side == 1 ? 0x1u : 0u); };
-    InstallActorCollisionServices(&*services_);
-    datawriters::AttackRowSpec spec;
-    spec.hitLimit = 3;
-    spec.range = 6000;
-    const std::vector<uint8_t> bytes = datawriters::BuildAttackRow(spec);
-    for (int32_t i = 0; i < kDamageRows; ++i) {
-      std::memcpy(rows_[i], bytes.data(), sizeof rows_[i]);
-      pointers_[i] = rows_[i];
-    }
-    node_.attributes = &attributes_;
-  }
-
-  DamageUnit* Unit(int32_t index, int32_t side, int32_t kind = 5) {
-    auto* unit = static_cast<DamageUnit*>(PlaceTestActor(manager_, kind, index));
-    if (unit == nullptr) return nullptr;
-    unit->status.side = side;
-    unit->action.status = &unit->status;
-    unit->action.position = &unit->position;
-    unit->action.currentNode = &node_;
-    return unit;
-  }
-  DamageShot* Shot(int32_t index, int32_t sideCode, CActDataBase* owner, int32_t row = kPlainRow) {
-    auto* shot = static_cast<DamageShot*>(PlaceTestActor(manager_, 107, index));
-    if (shot == nullptr) return nullptr;
-    shot->action.status = &shot->status;
-    shot->action.position = &shot->position;
-    shot->action.BindParamRecord(pointers_, row);
-    shot->status.sideCode = sideCode;
-    shot->status.ownerLink.Remember(owner);
-    return shot;
-  }
-  void SetWord(int32_t row, uint32_t at, uint32_t word) { std::memcpy(rows_[row] + at, &word, sizeof word); }
-  void SetWord3(int32_t row, uint16_t word) { std::memcpy(rows_[row] + 148, &word, sizeof word); }
-  void SetAngleOffset(int32_t row, int16_t degrees) { std::memcpy(rows_[row] + 98, &degrees, sizeof degrees); }
-
-  uint8_t rows_[kDamageRows][160];
-  const uint8_t* pointers_[kDamageRows];
-  MotNodeAttributes attributes_;
-  MotNodeRecord node_;
-};
 
 // ------------------------------------------------------------ hostility
 

@@ -54,10 +54,11 @@ class FxVoiceTest : public CoreFixture {
     for (size_t i = from; i < out.size(); ++i) sum += static_cast<double>(out[i]) * out[i];
     return 10.0 * std::log10(sum / static_cast<double>(out.size() - from) + 1e-30);
   }
-  std::vector<pf::audio::AudioCall> EffectCalls() {
+  // The parameter calls on one voice.
+  std::vector<pf::audio::AudioCall> EffectCalls(const pf::audio::CVoice* voice) {
     std::vector<pf::audio::AudioCall> calls;
     for (const pf::audio::AudioCall& c : capture_.VoiceLog()) {
-      if (c.op == "SetEffectParameters") calls.push_back(c);
+      if (c.op == "SetEffectParameters" && c.voice == voice->Id()) calls.push_back(c);
     }
     return calls;
   }
@@ -68,7 +69,9 @@ TEST_F(FxVoiceTest, ASoundEffectVoicesLowPassCutsHighSoundsAndSwitchesOff) {
   const pf::audio::WaveFormatEx format = VoicePcmMono();
   ASSERT_EQ(output.Setup(core_, &format, 0, 1.0f, 0, nullptr, 0), pf::S_OK);
   // Set-up switched the filter off: the block {0, 1, 0, 0, 0, 0} went out.
-  std::vector<pf::audio::AudioCall> calls = EffectCalls();
+  pf::audio::CSourceVoice* voice = output.inUse;
+  ASSERT_NE(voice, nullptr);
+  std::vector<pf::audio::AudioCall> calls = EffectCalls(voice);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].target, 0u);
   EXPECT_EQ(calls[0].result, pf::S_OK);
@@ -82,7 +85,7 @@ TEST_F(FxVoiceTest, ASoundEffectVoicesLowPassCutsHighSoundsAndSwitchesOff) {
   EXPECT_LT(cut, open - 40.0) << "8 kHz is more than five octaves above the cutoff";
   hxsl::BiquadParams expected;
   ASSERT_TRUE(hxsl::DesignBiquad(hxsl::kDesignLowPass, 500.0f * hxsl::kInvBusRate, 0.70710677f, 1.0f, &expected));
-  calls = EffectCalls();
+  calls = EffectCalls(voice);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].values[1], expected.b0);
   EXPECT_EQ(calls[1].values[4], expected.a1);
@@ -90,7 +93,7 @@ TEST_F(FxVoiceTest, ASoundEffectVoicesLowPassCutsHighSoundsAndSwitchesOff) {
   EXPECT_NEAR(NextLevelDb(10), open, 0.1);
   // A cutoff the design refuses (w at or past 1) sends nothing.
   EXPECT_EQ(output.SetLowPass(48000, 0), 1);
-  EXPECT_EQ(EffectCalls().size(), 3u);
+  EXPECT_EQ(EffectCalls(voice).size(), 3u);
   output.ReleaseVoices();
   hxsl::SeVoiceOutput none;
   EXPECT_EQ(none.SetLowPass(1000, 0), 1) << "no voice";

@@ -213,7 +213,8 @@ namespace {
 std::vector<std::vector<float>> FilterBlocksSent(const std::vector<pf::audio::AudioCall>& log) {
   std::vector<std::vector<float>> blocks;
   for (const pf::audio::AudioCall& c : log) {
-    if (c.op == "SetEffectParameters" && c.result == pf::S_OK) blocks.push_back(c.values);
+    // The filters' 24-byte blocks (the group limiters get 20 bytes a frame).
+    if (c.op == "SetEffectParameters" && c.result == pf::S_OK && c.values.size() == 6) blocks.push_back(c.values);
   }
   return blocks;
 }

@@ -144,6 +144,13 @@ pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFor
     if (engine == nullptr) return pf::CO_E_NOTINITIALIZED;
     pf::audio::SendDescriptor sends[3];
     const pf::audio::VoiceSends list{route.ToSends(sends), sends};
+    // A voice made for an earlier wave goes first: its filter's place is
+    // about to be built again.
+    if (reserved != nullptr && created != nullptr) {
+      if (inUse == created) inUse = nullptr;
+      created->DestroyVoice();
+      created = nullptr;
+    }
     // The voice's one effect: its filter, on from the start (its block
     // keeps it passing the audio until a cutoff arrives).
     auto* filter = new (filterMemory[reserved == nullptr ? 0 : 1]) CHxslFXBiquadFilter(core->cpuFeatures);

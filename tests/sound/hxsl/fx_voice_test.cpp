@@ -129,6 +129,12 @@ TEST_F(FxVoiceTest, TheReservedAndTheCreatedVoiceEachRunTheirOwnFilter) {
   }();
   ASSERT_EQ(reserved->SetEffectParameters(0, &lowPass, sizeof lowPass), pf::S_OK);
   EXPECT_LT(NextLevelDb(5), open - 40.0);
+  // Another wave for a second made voice: the first made voice goes before
+  // its filter's place is built again.
+  const size_t voices = capture_.Engine()->Voices().size();
+  ASSERT_EQ(output.Setup(core_, &floats, 0, 1.0f, 0, nullptr, 0), pf::S_OK);
+  EXPECT_EQ(capture_.Engine()->Voices().size(), voices);
+  EXPECT_EQ(second->RefCount(), 1u);
   output.ReleaseVoices();
 }
 

@@ -207,6 +207,10 @@ TEST_F(EffectChainTest, ABusWithoutInputGivesItsEffectsASilentBuffer) {
   capture_.RenderQuanta(1);
   EXPECT_TRUE(effect.lastValid);
   EXPECT_EQ(LastLeft(), 0.0f) << "the bus's effect silenced what reached it";
+  // The effect lives on this stack: its voices go first.
+  voice->DestroyVoice();
+  bus->DestroyVoice();
+  EXPECT_EQ(effect.refs, 1);
 }
 
 TEST_F(EffectChainTest, ChainsTheVoiceCannotRunAreRefusedAndKeepNoReference) {

@@ -22,7 +22,6 @@ using pf::audio::WaveFormatExtensible;
 
 constexpr uint16_t kTagXwma = 0x161;
 constexpr uint16_t kTagXwmaPro = 0x162;
-constexpr uint16_t kTagNoFieldTest = 0x163;
 constexpr uint16_t kTagNoChannelTest = 0x165;
 constexpr uint32_t kMaxFxChannels = 64;
 

@@ -91,6 +91,9 @@ class CHxslFXBiquadFilter : public CHxslFXParametersBase {
  public:
   explicit CHxslFXBiquadFilter(uint32_t cpuFeatures);
 
+  // The processor-feature word given at construction (the kernels are
+  // portable and do not choose by it).
+  uint32_t CpuFeatures() const { return cpuFeatures_; }
   pf::HResult LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs, uint32_t outputCount,
                              const pf::audio::EffectLockParameters* outputs) override;
   void Process(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs, uint32_t outputCount,
@@ -100,7 +103,7 @@ class CHxslFXBiquadFilter : public CHxslFXParametersBase {
   BiquadKernel Kernel() const { return kernel_; }
 
  private:
-  uint32_t cpuFeatures_;  // kept; the filter does not read it
+  uint32_t cpuFeatures_;
   pf::audio::WaveFormatEx format_;
   BiquadState state_;
   BiquadKernel kernel_ = nullptr;

@@ -32,6 +32,9 @@ class CHxslFXParamEQ : public CHxslFXParametersBase {
  public:
   explicit CHxslFXParamEQ(uint32_t cpuFeatures);
 
+  // The processor-feature word given at construction (the kernels are
+  // portable and do not choose by it).
+  uint32_t CpuFeatures() const { return cpuFeatures_; }
   pf::HResult LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs, uint32_t outputCount,
                              const pf::audio::EffectLockParameters* outputs) override;
   void Process(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs, uint32_t outputCount,

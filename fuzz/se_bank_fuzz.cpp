@@ -64,7 +64,9 @@ struct Player {
     device.flags = 0x180000;
     device.channelCount = 2;
     device.groupCount = 1;
-    coreBlock = std::aligned_alloc(16, (sizeof(hxsl::CHxslDeviceCore) + 15) / 16 * 16);
+    const uint32_t coreBytes =
+        static_cast<uint32_t>(sizeof(hxsl::CHxslDeviceCore)) + hxsl::GetEffectMemorySize(device);
+    coreBlock = std::aligned_alloc(16, (coreBytes + 15) / 16 * 16);
     settings.bankRows = 1;
     settings.banksPerRow = 1;
     settings.voices = 16;
@@ -75,7 +77,7 @@ struct Player {
     // The capture lives as long as the process: the mastering output it
     // keeps would grow with every input.
     pf::audio::SetMasterCapture(false);
-    if (hxsl::CreateDeviceCore(&device, coreBlock, sizeof(hxsl::CHxslDeviceCore), &core) != 0 ||
+    if (hxsl::CreateDeviceCore(&device, coreBlock, coreBytes, &core) != 0 ||
         hxsl::SeCreateManager(core, managerBlock, &manager, &settings, size) != 0) {
       Fail("the player could not be built");
     }

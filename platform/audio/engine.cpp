@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "pf/audio.h"
 #include "pf/audio/backend.h"
@@ -72,6 +73,71 @@ CVoice::CVoice(CEngine* engine, VoiceKind kind, uint32_t id, uint32_t channels, 
                uint32_t stage)
     : engine_(engine), kind_(kind), id_(id), details_{flags, channels, rate}, stage_(stage),
       channelVolumes_(channels, 1.0f) {}
+
+CVoice::~CVoice() { EffectHost::ReleaseChain(effects_); }
+
+// ----------------------------------------------------------------- effects ---
+
+WaveFormatEx EffectHost::FormatOf(uint32_t channels) {
+  WaveFormatEx format;
+  format.formatTag = kFormatFloat;
+  format.channels = static_cast<uint16_t>(channels);
+  format.samplesPerSec = kEffectRate;
+  format.blockAlign = static_cast<uint16_t>(channels * 4);
+  format.avgBytesPerSec = kEffectRate * format.blockAlign;
+  format.bitsPerSample = 32;
+  return format;
+}
+
+void EffectHost::ReleaseChain(std::vector<CVoice::Effect>& chain) {
+  for (CVoice::Effect& e : chain) {
+    e.effect->UnlockForProcess();
+    e.effect->Release();
+  }
+  chain.clear();
+}
+
+HResult EffectHost::BuildChain(const EffectChain* chain, uint32_t channels, std::vector<CVoice::Effect>* out) {
+  out->clear();
+  if (chain == nullptr || chain->count == 0) return S_OK;
+  if (chain->descriptors == nullptr) return E_INVALIDARG;
+  const WaveFormatEx format = FormatOf(channels);
+  const EffectLockParameters lock{&format, kQuantumFrames};
+  std::vector<CVoice::Effect> built;
+  for (uint32_t i = 0; i < chain->count; ++i) {
+    const EffectDescriptor& d = chain->descriptors[i];
+    HResult hr = (d.effect == nullptr || d.outputChannels != channels) ? E_INVALIDARG : S_OK;
+    // The effect sees the same float format on both sides; a suggestion it
+    // makes is not taken, the voice is refused.
+    for (int side = 0; hr == S_OK && side < 2; ++side) {
+      WaveFormatEx* suggestion = nullptr;
+      hr = side == 0 ? d.effect->IsInputFormatSupported(&format, &format, &suggestion)
+                     : d.effect->IsOutputFormatSupported(&format, &format, &suggestion);
+      com::TaskMemFree(suggestion);
+    }
+    if (hr == S_OK) hr = d.effect->LockForProcess(1, &lock, 1, &lock);
+    if (hr != S_OK) {
+      ReleaseChain(built);
+      return hr < 0 ? hr : E_FAIL;
+    }
+    d.effect->AddRef();
+    void* parameters = nullptr;
+    if (d.effect->QueryInterface(kIidEffectParameters, &parameters) == S_OK && parameters != nullptr) {
+      // The effect's own reference keeps the second interface alive.
+      static_cast<IEffectParameters*>(parameters)->Release();
+    } else {
+      parameters = nullptr;
+    }
+    built.push_back({d.effect, static_cast<IEffectParameters*>(parameters), d.initialState != 0});
+  }
+  *out = std::move(built);
+  return S_OK;
+}
+
+void EffectHost::RunChain(std::vector<CVoice::Effect>& chain, std::vector<float>& frames, bool valid) {
+  EffectProcessBuffer buffer{frames.data(), valid ? kEffectBufferValid : kEffectBufferSilent, kQuantumFrames};
+  for (CVoice::Effect& e : chain) e.effect->Process(1, &buffer, 1, &buffer, e.enabled);
+}
 
 void CVoice::GetVoiceDetails(VoiceDetails* details) const {
   if (details != nullptr) *details = details_;
@@ -190,24 +256,85 @@ HResult CVoice::SetOutputVoices(const VoiceSends* sends) {
   return hr;
 }
 
+HResult CVoice::SetEffectChain(const EffectChain* chain) {
+  // The pass must not be running the old chain while it goes.
+  std::lock_guard<std::recursive_mutex> pass(engine_->impl_->passLock);
+  ScopedEngineLock guard(engine_);
+  HResult hr = S_OK;
+  std::vector<Effect> built;
+  if (kind_ == VoiceKind::kMastering && chain != nullptr && chain->count != 0) {
+    hr = E_FAIL;
+  } else if (engine_->impl_->passThread == std::this_thread::get_id()) {
+    hr = kInvalidCall;
+  } else {
+    hr = EffectHost::BuildChain(chain, details_.inputChannels, &built);
+  }
+  VoiceAccess::Record(engine_, {id_, "SetEffectChain", 0, 0,
+                                {chain != nullptr ? static_cast<float>(chain->count) : 0.0f}, hr});
+  if (hr != S_OK) return hr;
+  EffectHost::ReleaseChain(effects_);
+  effects_ = std::move(built);
+  return S_OK;
+}
+
 HResult CVoice::SetEffectParameters(uint32_t effectIndex, const void* parameters, uint32_t bytes,
                                     uint32_t operationSet) {
   ScopedEngineLock guard(engine_);
   const std::vector<float> values = parameters != nullptr ? BytesAsFloats(parameters, bytes) : std::vector<float>{};
-  VoiceAccess::Record(engine_, {id_, "SetEffectParameters", operationSet, effectIndex, values, E_INVALIDARG});
-  return E_INVALIDARG;
+  const HResult hr = (parameters == nullptr || effectIndex >= effects_.size() ||
+                      effects_[effectIndex].parameters == nullptr)
+                         ? E_INVALIDARG
+                         : S_OK;
+  VoiceAccess::Record(engine_, {id_, "SetEffectParameters", operationSet, effectIndex, values, hr});
+  if (hr != S_OK) return hr;
+  const auto* bytesIn = static_cast<const uint8_t*>(parameters);
+  std::vector<uint8_t> block(bytesIn, bytesIn + bytes);
+  // The effect is looked up when the call applies: a chain replaced in
+  // between no longer has the effect the call was meant for.
+  IEffect* target = effects_[effectIndex].effect;
+  VoiceAccess::Apply(engine_, this, operationSet, [this, effectIndex, target, block = std::move(block)] {
+    if (effectIndex < effects_.size() && effects_[effectIndex].effect == target) {
+      effects_[effectIndex].parameters->SetParameters(block.data(), static_cast<uint32_t>(block.size()));
+    }
+  });
+  return S_OK;
+}
+
+HResult CVoice::GetEffectParameters(uint32_t effectIndex, void* parameters, uint32_t bytes) {
+  ScopedEngineLock guard(engine_);
+  if (parameters == nullptr || effectIndex >= effects_.size() || effects_[effectIndex].parameters == nullptr) {
+    return E_INVALIDARG;
+  }
+  effects_[effectIndex].parameters->GetParameters(parameters, bytes);
+  return S_OK;
 }
 
 HResult CVoice::EnableEffect(uint32_t effectIndex, uint32_t operationSet) {
-  ScopedEngineLock guard(engine_);
-  VoiceAccess::Record(engine_, {id_, "EnableEffect", operationSet, effectIndex, {}, E_INVALIDARG});
-  return E_INVALIDARG;
+  return EffectHost::SetEnabled(this, effectIndex, true, operationSet);
 }
 
 HResult CVoice::DisableEffect(uint32_t effectIndex, uint32_t operationSet) {
+  return EffectHost::SetEnabled(this, effectIndex, false, operationSet);
+}
+
+HResult EffectHost::SetEnabled(CVoice* voice, uint32_t effectIndex, bool on, uint32_t operationSet) {
+  CEngine* engine = voice->engine_;
+  ScopedEngineLock guard(engine);
+  const HResult hr = effectIndex < voice->effects_.size() ? S_OK : E_INVALIDARG;
+  VoiceAccess::Record(engine, {voice->id_, on ? "EnableEffect" : "DisableEffect", operationSet, effectIndex, {}, hr});
+  if (hr != S_OK) return hr;
+  IEffect* target = voice->effects_[effectIndex].effect;
+  VoiceAccess::Apply(engine, voice, operationSet, [voice, effectIndex, target, on] {
+    if (effectIndex < voice->effects_.size() && voice->effects_[effectIndex].effect == target) {
+      voice->effects_[effectIndex].enabled = on;
+    }
+  });
+  return S_OK;
+}
+
+void CVoice::GetEffectState(uint32_t effectIndex, bool* enabled) const {
   ScopedEngineLock guard(engine_);
-  VoiceAccess::Record(engine_, {id_, "DisableEffect", operationSet, effectIndex, {}, E_INVALIDARG});
-  return E_INVALIDARG;
+  if (enabled != nullptr && effectIndex < effects_.size()) *enabled = effects_[effectIndex].enabled;
 }
 
 std::vector<CVoice*> CVoice::Sends() const {
@@ -335,10 +462,11 @@ HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t s
   if (voice == nullptr) return E_INVALIDARG;
   *voice = nullptr;
   HResult hr = S_OK;
+  std::vector<CVoice::Effect> effects;
   if (channels == 0 || channels > 64 || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
     hr = E_INVALIDARG;
-  } else if (chain != nullptr && chain->count != 0) {
-    hr = E_FAIL;
+  } else {
+    hr = EffectHost::BuildChain(chain, channels, &effects);
   }
   const size_t logIndex = VoiceAccess::Record(this, {0, "CreateSubmixVoice", 0, 0,
                                                      {static_cast<float>(channels), static_cast<float>(sampleRate),
@@ -347,6 +475,7 @@ HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t s
   if (hr != S_OK) return hr;
   CVoice* created =
       new CVoice(this, VoiceKind::kSubmix, impl_->nextVoiceId++, channels, sampleRate, flags, processingStage);
+  created->effects_ = std::move(effects);
   hr = VoiceAccess::Adopt(this, created, sends, logIndex);
   if (hr == S_OK) *voice = created;
   return hr;

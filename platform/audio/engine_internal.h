@@ -97,6 +97,21 @@ struct VoiceAccess {
 };
 
 
+// Effect chains: built under the engine lock when a voice is made or its
+// chain replaced, run by the mixer under the same lock.
+struct EffectHost {
+  static constexpr uint32_t kEffectRate = 48000;
+  // The float format every effect sees: the voice's channels at 48 kHz.
+  static WaveFormatEx FormatOf(uint32_t channels);
+  // Negotiates, locks and references each effect; on a failure nothing is
+  // kept and the effect's result (or E_INVALIDARG) is returned.
+  static HResult BuildChain(const EffectChain* chain, uint32_t channels, std::vector<CVoice::Effect>* out);
+  static void ReleaseChain(std::vector<CVoice::Effect>& chain);
+  // One pass of 480 frames in place.
+  static void RunChain(std::vector<CVoice::Effect>& chain, std::vector<float>& frames, bool valid);
+  static HResult SetEnabled(CVoice* voice, uint32_t effectIndex, bool on, uint32_t operationSet);
+};
+
 class ScopedEngineLock : public pf::os::CScopedLock {
  public:
   explicit ScopedEngineLock(CEngine* engine) : CScopedLock(VoiceAccess::Lock(engine)) {}

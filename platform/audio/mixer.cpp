@@ -343,11 +343,12 @@ HResult CEngine::CreateSourceVoice(CSourceVoice** voice, const WaveFormatEx* for
   HResult hr = S_OK;
   Decoder decoder;
   std::vector<uint8_t> bytes;
+  std::vector<CVoice::Effect> effects;
   if (format == nullptr || !ParseFormat(reinterpret_cast<const uint8_t*>(format), &decoder, &bytes) || !(maxFrequencyRatio > 0.0f) ||
       maxFrequencyRatio > kMaxFrequencyRatio) {
     hr = E_INVALIDARG;
-  } else if (chain != nullptr && chain->count != 0) {
-    hr = E_FAIL;
+  } else {
+    hr = EffectHost::BuildChain(chain, format->channels, &effects);
   }
   const size_t logIndex = VoiceAccess::Record(
       this, {0, "CreateSourceVoice", 0, 0,
@@ -357,6 +358,7 @@ HResult CEngine::CreateSourceVoice(CSourceVoice** voice, const WaveFormatEx* for
   if (hr != S_OK) return hr;
   auto* created = new CSourceVoice(this, impl_->nextVoiceId++, *format, std::move(bytes), flags,
                                    std::max(maxFrequencyRatio, kMinFrequencyRatio), callback);
+  created->effects_ = std::move(effects);
   hr = VoiceAccess::Adopt(this, created, sends, logIndex);
   if (hr == S_OK) *voice = created;
   return hr;
@@ -438,6 +440,7 @@ std::vector<Mixer::Event> Mixer::Mix(CEngine* engine) {
     const uint32_t channels = source->details_.inputChannels;
     std::vector<float> frames(static_cast<size_t>(kQuantumFrames) * channels, 0.0f);
     const double step = source->ratio_ * source->details_.inputSampleRate / static_cast<double>(kOutputRate);
+    const bool produced = !q.entries.empty();
     for (uint32_t f = 0; f < kQuantumFrames && !q.entries.empty(); ++f) {
       CSourceVoice::Queue::Entry* head = &q.entries.front();
       if (!head->started) {
@@ -475,6 +478,7 @@ std::vector<Mixer::Event> Mixer::Mix(CEngine* engine) {
       }
     }
     if (cb != nullptr) events.push_back({cb, Event::kPassEnd, nullptr});
+    EffectHost::RunChain(source->effects_, frames, produced);
     SendOn(*source, channels, source->volume_, source->channelVolumes_, sendsOf(*source), frames, inputs, channelsOf);
   }
 
@@ -486,9 +490,18 @@ std::vector<Mixer::Event> Mixer::Mix(CEngine* engine) {
                    [](const CVoice* a, const CVoice* b) { return a->stage_ < b->stage_; });
   for (CVoice* bus : buses) {
     auto found = inputs.find(bus);
-    if (found == inputs.end()) continue;
+    if (found == inputs.end()) {
+      // Nothing reached the bus: its effects still run once, on a silent
+      // buffer (a limiter recovers, a detector falls quiet).
+      if (!bus->effects_.empty()) {
+        std::vector<float> silence(static_cast<size_t>(kQuantumFrames) * bus->details_.inputChannels, 0.0f);
+        EffectHost::RunChain(bus->effects_, silence, false);
+      }
+      continue;
+    }
     std::vector<float> frames = std::move(found->second);
     inputs.erase(found);
+    EffectHost::RunChain(bus->effects_, frames, true);
     SendOn(*bus, bus->details_.inputChannels, bus->volume_, bus->channelVolumes_, sendsOf(*bus), frames, inputs,
            channelsOf);
   }

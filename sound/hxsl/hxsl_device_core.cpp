@@ -99,7 +99,7 @@ void CHxslDeviceCore::CEngineCallback::OnCriticalError(pf::HResult) { pf::os::St
 
 // ---------------------------------------------------------------- memory ---
 
-uint32_t GetEffectMemorySize(const DeviceSettings&) { return 0; }
+uint32_t GetEffectMemorySize(const DeviceSettings& settings) { return EffectMemoryPlan(settings).Total(); }
 
 // ------------------------------------------------------------ life cycle ---
 

@@ -8,11 +8,12 @@
 // sounds. The library never allocates: the caller hands it a block of at
 // least sizeof(CHxslDeviceCore) + GetEffectMemorySize(settings) bytes.
 //
-// So far the graph holds the mastering voice, the main bus with its
-// down-mix matrix, the group buses and the detector bus. The library's own
-// effect processors (equaliser, meters, limiters, detector) and the reverb
-// voices are not built, so no voice carries an effect chain: every effect
-// index reads -1 and no effect memory is asked for. Of the managers that
+// The graph holds the mastering voice, the main bus with its down-mix
+// matrix and its chain of the library's effect processors (equaliser,
+// meters, limiter, as the settings ask), the group buses with their
+// limiters (and meters) and the detector bus with its level detector; the
+// processors are built in the effect memory that follows the core. The
+// reverb voices are not built. Of the managers that
 // register with the core, the sound-effect manager is built (its two steps
 // run in ProcessFrame); the stream players and the in-memory streams join
 // ProcessFrame with their own steps.
@@ -204,10 +205,40 @@ class CHxslDeviceCore {
   CHxslMemoryStreamManager* memoryStreamManager = nullptr;
 };
 
-// The bytes of effect processors the settings ask for. No processor is
-// built yet and the graph makes no effect chain, so this is 0 for every
-// settings record.
+// Where the graph's effect processors sit in the effect memory, by the
+// settings: the main bus's equaliser (bit 20), meter before the limiter
+// (bits 19 and 21), limiter (bit 19), meter after (bit 21); per group bus
+// (at most 4) a meter (bit 21) and a limiter; the detector (with groups).
+// Each object starts on a 16-byte boundary; `Total` adds 16 bytes so the
+// memory may start anywhere.
+struct EffectMemoryPlan {
+  explicit EffectMemoryPlan(const DeviceSettings& settings);
+  uint32_t Total() const { return used == 0 ? 0 : used + 16; }
+
+  bool paramEq = false;
+  bool meterBeforeLimiter = false;
+  bool mainLimiter = false;
+  bool meterAfterLimiter = false;
+  uint32_t groups = 0;
+  bool groupMeters = false;
+  uint32_t used = 0;  // bytes of the objects, each rounded to 16
+};
+
+// The bytes of effect processors the settings ask for.
 uint32_t GetEffectMemorySize(const DeviceSettings& settings);
+
+// The main limiter's preset (0.02, -1 dB, 0.01 s, 0.1 s, 1.0), sent and
+// the limiter enabled: 0, -1, -3 without a main limiter, -4 when either
+// call failed.
+int32_t SetMainLimiterPreset(CHxslDeviceCore* core);
+// Group 0's block becomes (0.6666667, -24 dB, 0.1 s, 1 s, 1.0, 1.0); it
+// reaches the limiter with the next ProcessFrame. 0, -1, -3 without group
+// bus 0.
+int32_t SetGroupLimiterPreset(CHxslDeviceCore* core);
+// The ducking block becomes (-12, 0.1, 0, 0) and the detector gets its
+// threshold 10^(-0.6) and hold 0.1: the engine's result, -1, -3 without a
+// detector bus.
+int32_t SetDetectorPreset(CHxslDeviceCore* core);
 
 int32_t CreateDeviceCore(const DeviceSettings* settings, void* memory, uint32_t size, CHxslDeviceCore** core);
 void DestroyDeviceCore(CHxslDeviceCore* core);

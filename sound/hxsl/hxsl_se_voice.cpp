@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "sound/hxsl/hxsl_device_core.h"
 
@@ -143,8 +144,22 @@ pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFor
     if (engine == nullptr) return pf::CO_E_NOTINITIALIZED;
     pf::audio::SendDescriptor sends[3];
     const pf::audio::VoiceSends list{route.ToSends(sends), sends};
-    const pf::HResult hr = engine->CreateSourceVoice(&voice, format, 0, kMaxRatio, callback, &list, nullptr);
+    // A voice made for an earlier wave goes first: its filter's place is
+    // about to be built again.
+    if (reserved != nullptr && created != nullptr) {
+      if (inUse == created) inUse = nullptr;
+      created->DestroyVoice();
+      created = nullptr;
+    }
+    // The voice's one effect: its filter, on from the start (its block
+    // keeps it passing the audio until a cutoff arrives).
+    auto* filter = new (filterMemory[reserved == nullptr ? 0 : 1]) CHxslFXBiquadFilter(core->cpuFeatures);
+    const pf::audio::EffectDescriptor effect{filter, 1, 1};
+    const pf::audio::EffectChain chain{1, &effect};
+    const pf::HResult hr = engine->CreateSourceVoice(&voice, format, 0, kMaxRatio, callback, &list, &chain);
     engine->Release();
+    // The voice holds the filter now (or, refused, the filter ends here).
+    filter->Release();
     if (hr != pf::S_OK) return hr;
     // The first voice a layer makes stays with it from sound to sound.
     if (reserved == nullptr) {
@@ -263,10 +278,13 @@ pf::HResult SeVoiceOutput::SetPan(float x, float y, float s, uint32_t operationS
 }
 
 pf::HResult SeVoiceOutput::SetLowPass(uint32_t cutoff, uint32_t operationSet) {
-  // The filter joins with the biquad effect and the engine's effect chains.
-  (void)cutoff;
-  (void)operationSet;
-  return 1;
+  if (inUse == nullptr) return 1;
+  BiquadParams block{0, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  if (cutoff != 0 &&
+      !DesignBiquad(kDesignLowPass, static_cast<float>(cutoff) * kInvBusRate, 0.70710677f, 1.0f, &block)) {
+    return 1;
+  }
+  return inUse->SetEffectParameters(0, &block, sizeof block, operationSet);
 }
 
 void SeVoiceOutput::DropVoice() {

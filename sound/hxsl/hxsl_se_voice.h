@@ -6,10 +6,11 @@
 // fades, loop, pause, stop) and the sound that owns a cue's layers and
 // turns its change flags into voice calls once a frame.
 //
-// The voice's low-pass filter waits for the library's biquad effect and
-// the engine's effect chains: voices are made without one, SetLowPass
-// sends nothing and answers 1 (as without a voice), so cutoffs from banks
-// and 3D distances change nothing yet.
+// Each voice carries one biquad filter as its only effect, the low-pass
+// that bank cutoffs and 3D distances drive. The filter lives in the output
+// block; the reserved voice and a voice made for the current wave each
+// have their own, so making a second voice never rebuilds the filter the
+// first one is still running.
 //
 // Everything here runs under the library lock on the thread of the frame
 // step (or a bank change); every engine call carries the caller's
@@ -20,6 +21,7 @@
 
 #include "pf/audio.h"
 #include "sound/hxsl/hxsl_3d_panner.h"
+#include "sound/hxsl/hxsl_fx_biquad.h"
 #include "sound/hxsl/hxsl_output_route.h"
 #include "sound/hxsl/hxsl_se_bank.h"
 
@@ -73,8 +75,9 @@ class SeVoiceOutput {
   // Pans a voice placed on no single speaker; 1 without a voice or with a
   // speaker bit.
   pf::HResult SetPan(float x, float y, float spread, uint32_t operationSet);
-  // 0 switches the filter off. Answers 1 and sends nothing while voices
-  // carry no filter (see the top).
+  // 0 switches the filter off; otherwise a low-pass at `cutoff` Hz with
+  // Q 1/sqrt(2). Answers 1 and sends nothing without a voice or when the
+  // design refuses the cutoff, else the engine's result.
   pf::HResult SetLowPass(uint32_t cutoff, uint32_t operationSet);
   // {reverb level x left gain, reverb level x right gain} to send 1; 1
   // without that send.
@@ -97,6 +100,9 @@ class SeVoiceOutput {
   float reverbLeft = 0.0f;
   float reverbRight = 0.0f;
   OutputRoute route;
+  // The filters of the reserved and the created voice, built in place when
+  // their voice is made and destroyed in place with it.
+  alignas(CHxslFXBiquadFilter) uint8_t filterMemory[2][sizeof(CHxslFXBiquadFilter)];
 
  private:
   void Place(uint32_t operationSet);

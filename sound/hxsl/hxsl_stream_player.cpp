@@ -296,11 +296,19 @@ void CHxslStreamChannel::ApplyCommands(StreamCommandBlock& block, uint32_t now) 
   }
   if ((block.commands & kStreamCmdFilters) != 0) {
     for (uint32_t f = 0; f < 2; ++f) {
-      if ((block.filterMask & (1u << f)) != 0) filters_[f] = block.filters[f];
+      if ((block.filterMask & (1u << f)) != 0) {
+        filters_[f] = block.filters[f];
+        ApplyFilter(f);
+      }
     }
   }
   if ((block.commands & kStreamCmdStop) != 0) Stop(block.stopFadeTime, block.stopFadeCurve, now);
   DropBlockFile(block);
+}
+
+void CHxslStreamChannel::ApplyFilter(uint32_t f) {
+  const StreamFilterRecord& r = filters_[f];
+  stream_.SetFilter(f, FilterDesignRequest{r.type, r.frequency, r.q, r.gain});
 }
 
 void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
@@ -377,6 +385,8 @@ void CHxslStreamChannel::Play(StreamCommandBlock& block, uint32_t now) {
       state_.fetch_or(kChannelPlaying, std::memory_order_acq_rel);
       stream_.Output().reverbLevel = sendLevel_;
       stream_.Output().ApplyReverbSend();
+      ApplyFilter(0);
+      ApplyFilter(1);
       stream_.Output().SetSpeakerMix(nullptr);
       if (startPaused) {
         events_ |= kChannelEventPaused;

@@ -11,8 +11,9 @@
 // one, the next frame keeps the pending block, so commands of several
 // frames merge.
 //
-// The filter records are kept and handed over; applying them waits for the
-// library's filter processor (the streaming voice has no filter yet).
+// The filter records are kept by the channel and applied to the streaming
+// voice's two filters: those a filters command selects at once, both when
+// a play starts.
 //
 // Results: 0, or -5 for an out-of-range value (nothing recorded).
 
@@ -188,6 +189,8 @@ class CHxslStreamChannel {
   static void OnVoiceState(uint32_t event, uint32_t state, void* user);
   void Run();
   void ApplyCommands(StreamCommandBlock& block, uint32_t now);
+  // Filter record f to the streaming voice's filter f.
+  void ApplyFilter(uint32_t f);
   void Play(StreamCommandBlock& block, uint32_t now);
   void StartVoice(uint32_t now);
   void StopNow();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "sound/hxsl/hxsl_device_core.h"
 
@@ -120,13 +121,25 @@ pf::HResult StreamVoiceOutput::CreateOn(CHxslDeviceCore* core, pf::audio::CEngin
     }
   }
   core->GetOutputRoute(routeKind, &route);
-  // The meter: the audio layer has none, so it is left out as a failed
-  // creation would be. The filters wait for their processor.
-  (void)meter;
   meterIndex = -1;
   filterIndices[0] = filterIndices[1] = -1;
 
   if (engine == nullptr) return pf::CO_E_NOTINITIALIZED;
+  // The chain: the meter when asked for (a meter that cannot be made is
+  // simply left out), then both filters; every entry on, C channels.
+  pf::audio::EffectDescriptor entries[3];
+  uint32_t count = 0;
+  if (meter) {
+    if (pf::audio::IEffect* made = pf::audio::CreateVolumeMeterEffect(); made != nullptr) {
+      meterIndex = static_cast<int32_t>(count);
+      entries[count++] = {made, 1, c};
+    }
+  }
+  for (uint32_t f = 0; f < 2; ++f) {
+    filterIndices[f] = static_cast<int32_t>(count);
+    entries[count++] = {new (filterMemory[f]) CHxslFXBiquadFilter(core->cpuFeatures), 1, c};
+  }
+  const pf::audio::EffectChain chain{count, entries};
   pf::audio::WaveFormatExtensible wave;
   static_assert(sizeof(wave) == sizeof(StreamFormat));
   std::memcpy(static_cast<void*>(&wave), format, sizeof(wave));
@@ -134,8 +147,14 @@ pf::HResult StreamVoiceOutput::CreateOn(CHxslDeviceCore* core, pf::audio::CEngin
   const pf::audio::VoiceSends sends{route.ToSends(present), present};
   pf::audio::CSourceVoice* made = nullptr;
   const pf::HResult result =
-      engine->CreateSourceVoice(&made, &wave.format, 0, kMaxFrequencyRatio, callback, &sends, nullptr);
-  if (pf::Failed(result) || made == nullptr) return pf::Failed(result) ? result : pf::E_FAIL;
+      engine->CreateSourceVoice(&made, &wave.format, 0, kMaxFrequencyRatio, callback, &sends, &chain);
+  // The voice holds its effects now; refused, they end here.
+  for (uint32_t i = 0; i < count; ++i) entries[i].effect->Release();
+  if (pf::Failed(result) || made == nullptr) {
+    meterIndex = -1;
+    filterIndices[0] = filterIndices[1] = -1;
+    return pf::Failed(result) ? result : pf::E_FAIL;
+  }
   voice = made;
   if (channels == 1) {
     std::memset(sendMatrix, 0, sizeof(sendMatrix));
@@ -154,6 +173,20 @@ pf::HResult StreamVoiceOutput::CreateOn(CHxslDeviceCore* core, pf::audio::CEngin
     voice->SetOutputMatrix(Send(2), channels, 1, detector);
   }
   return result;
+}
+
+pf::HResult StreamVoiceOutput::SetFilter(uint32_t index, const FilterDesignRequest& request) {
+  if (voice == nullptr) return pf::S_FALSE;
+  if (index > 1 || filterIndices[index] < 0) return pf::E_INVALIDARG;
+  BiquadParams block;
+  if (!DesignFilter(request, &block)) return pf::S_FALSE;
+  return voice->SetEffectParameters(static_cast<uint32_t>(filterIndices[index]), &block, sizeof block);
+}
+
+pf::HResult StreamVoiceOutput::GetMeterLevels(float* peaks, float* rms) {
+  if (voice == nullptr || meterIndex < 0) return pf::E_FAIL;
+  pf::audio::VolumeMeterLevels levels{peaks, rms, channels};
+  return voice->GetEffectParameters(static_cast<uint32_t>(meterIndex), &levels, sizeof levels);
 }
 
 void StreamVoiceOutput::BuildRouting() {

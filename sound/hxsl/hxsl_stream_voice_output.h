@@ -10,9 +10,10 @@
 // 0x4, 0x8, 0x10, 0x20, 0x200, 0x400). Matrices are destination rows of
 // source columns, as the voices take them.
 //
-// The effect chain waits for the library's biquad filter processor, and the
-// audio layer has no volume meter: the voice is made without a chain, so
-// the meter and filter indices read -1.
+// The voice's effect chain: the audio layer's volume meter first when
+// asked for (left out, index -1, when it cannot be made), then the two
+// biquad filters of this block, built in place for each new voice and
+// destroyed in place with it.
 //
 // Every operation runs under the streaming voice's lock; calls apply at
 // once (operation set 0). No allocation: matrices are built in fixed
@@ -21,6 +22,7 @@
 #include <cstdint>
 
 #include "pf/audio.h"
+#include "sound/hxsl/hxsl_fx_biquad.h"
 #include "sound/hxsl/hxsl_output_route.h"
 #include "sound/hxsl/hxsl_str_reader.h"
 
@@ -64,14 +66,21 @@ class StreamVoiceOutput final : public IStreamBufferQueue {
   int32_t SetSpeakerMix(const float* table);
   void ApplyMatrices();
   void ApplyReverbSend();
+  // Filter 0 or 1: the design's block to that filter's chain position;
+  // 1 without a voice or for a refused design (nothing sent), E_INVALIDARG
+  // for another index, else the engine's result.
+  pf::HResult SetFilter(uint32_t index, const FilterDesignRequest& request);
+  // The meter's reading (peak and RMS per channel, `channels` floats each);
+  // E_FAIL without a meter.
+  pf::HResult GetMeterLevels(float* peaks, float* rms);
 
   // The reader's submissions (S_FALSE without a voice).
   pf::HResult SubmitSourceBuffer(const StreamSourceBuffer& buffer) override;
 
   pf::audio::CSourceVoice* Voice() const { return voice; }
 
-  // Fields, in the library's order (the two filter objects wait for the
-  // filter processor).
+  // Fields, in the library's order.
+  alignas(CHxslFXBiquadFilter) uint8_t filterMemory[2][sizeof(CHxslFXBiquadFilter)];
   pf::audio::CSourceVoice* voice = nullptr;
   uint32_t channels = 0;
   uint32_t channelMask = 0;  // mono: the speaker bit

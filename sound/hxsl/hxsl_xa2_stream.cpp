@@ -461,6 +461,13 @@ pf::HResult CHxslXA2Stream::SetReverbLevel(float level) {
   return pf::S_OK;
 }
 
+pf::HResult CHxslXA2Stream::SetFilter(uint32_t index, const FilterDesignRequest& request) {
+  pf::os::CScopedLock hold(lock_);
+  if (core_ == nullptr) return pf::CO_E_NOTINITIALIZED;
+  if (output_.Voice() == nullptr) return pf::S_FALSE;
+  return output_.SetFilter(index, request);
+}
+
 pf::HResult CHxslXA2Stream::SetLoopCount(int32_t count) {
   pf::os::CScopedLock hold(lock_);
   if (core_ == nullptr) return pf::CO_E_NOTINITIALIZED;

@@ -11,8 +11,8 @@
 // holder's lock guards the reader. Stop joins the refill thread without the
 // stream's lock.
 //
-// The filter setter waits for the library's filter processor (the voice is
-// made without an effect chain).
+// The voice carries two biquad filters (and the audio layer's volume meter
+// with option 0x4); SetFilter designs and sends one filter's block.
 
 #include <cstdint>
 #include <optional>
@@ -104,6 +104,9 @@ class CHxslXA2Stream {
   pf::HResult SetPan2D(float x, float y);
   pf::HResult SetReverbLevel(float level);
   pf::HResult SetLoopCount(int32_t count);
+  // Filter 0 or 1: designed from the request and sent to its chain
+  // position; a refused design sends nothing and answers 1.
+  pf::HResult SetFilter(uint32_t index, const FilterDesignRequest& request);
 
   // The stream player's pause: the source voice stops in place (its
   // buffers kept) and the state becomes 2; a failure stops the stream and

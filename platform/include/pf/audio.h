@@ -14,9 +14,15 @@
 // and source rate, and send through their volume, channel volumes and
 // output matrices; submix voices then run in ascending processing stage and
 // send on the same way; the mastering voice's input, times its volumes, is
-// the output. Effect chains are not built: a voice created with a chain
-// that is not empty fails with E_FAIL, so a caller never believes an effect
-// runs.
+// the output.
+//
+// Effect chains: a source or submix voice may carry a chain of in-place
+// effects (IEffect below). Each pass runs them in chain order on the
+// voice's 480 frames of 48 kHz float audio, after resampling (source) or
+// after its inputs are summed (submix) and before volumes and matrices;
+// a voice that produced nothing this pass hands its effects a silent
+// buffer. Effect parameters set through the voice follow its operation
+// sets like every other call. The mastering voice takes no chain.
 //
 // Processing passes: only the test kit drives them (AudioCapture::
 // RenderQuanta, through pf/audio/backend.h), and only while it lives is the
@@ -185,17 +191,135 @@ struct VoiceSends {
   const SendDescriptor* sends = nullptr;
 };
 
-// Effect chains are not built yet: a voice created with a chain that is not
-// empty fails with E_FAIL, so a caller never believes an effect runs.
+// ----------------------------------------------------------- effects ---
+// An effect is an in-place processor the mixer calls once a pass on a
+// voice's samples, with the life cycle the sound library's processors are
+// written against: format negotiation, lock for processing, Process on the
+// pass thread, unlock. A second interface takes parameter blocks from the
+// game side. Interface identifiers are the layer's own.
+
+struct Guid {
+  uint32_t data1 = 0;
+  uint16_t data2 = 0;
+  uint16_t data3 = 0;
+  uint8_t data4[8] = {};
+  friend bool operator==(const Guid&, const Guid&) = default;
+};
+static_assert(sizeof(Guid) == 16);
+
+inline constexpr Guid kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr Guid kIidEffect = {0x7A1F3C20, 0x51D4, 0x4E2B, {0x9C, 0x61, 0x0D, 0x3E, 0x8F, 0x42, 0x17, 0xA5}};
+inline constexpr Guid kIidEffectParameters = {
+    0x7A1F3C21, 0x51D4, 0x4E2B, {0x9C, 0x61, 0x0D, 0x3E, 0x8F, 0x42, 0x17, 0xA5}};
+
+// A format the effect cannot take; the suggestion it hands back is the
+// nearest one it can.
+inline constexpr HResult kEffectFormatUnsupported = static_cast<HResult>(0x88970001u);
+
+// Registration flags: which format fields must match between input and
+// output, and in-place processing.
+inline constexpr uint32_t kEffectChannelsMustMatch = 0x01;
+inline constexpr uint32_t kEffectFrameRateMustMatch = 0x02;
+inline constexpr uint32_t kEffectBitsPerSampleMustMatch = 0x04;
+inline constexpr uint32_t kEffectBufferCountMustMatch = 0x08;
+inline constexpr uint32_t kEffectInPlaceSupported = 0x10;
+inline constexpr uint32_t kEffectInPlaceRequired = 0x20;
+
+struct EffectRegistration {
+  Guid classId;
+  char16_t friendlyName[256] = {};
+  char16_t copyrightInfo[256] = {};
+  uint32_t majorVersion = 0;
+  uint32_t minorVersion = 0;
+  uint32_t flags = 0;
+  uint32_t minInputBufferCount = 0;
+  uint32_t maxInputBufferCount = 0;
+  uint32_t minOutputBufferCount = 0;
+  uint32_t maxOutputBufferCount = 0;
+};
+
+struct EffectLockParameters {
+  const WaveFormatEx* format = nullptr;
+  uint32_t maxFrameCount = 0;
+};
+
+// Buffer flags: real samples, or a silent buffer whose contents are not
+// read.
+inline constexpr uint32_t kEffectBufferSilent = 0;
+inline constexpr uint32_t kEffectBufferValid = 1;
+
+struct EffectProcessBuffer {
+  void* buffer = nullptr;  // interleaved float frames
+  uint32_t bufferFlags = kEffectBufferSilent;
+  uint32_t validFrameCount = 0;
+};
+
+class IEffect {
+ public:
+  virtual HResult QueryInterface(const Guid& iid, void** out) = 0;
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+  // A copy from com::TaskMemAlloc; the caller frees it.
+  virtual HResult GetRegistrationProperties(EffectRegistration** properties) = 0;
+  // S_OK, or kEffectFormatUnsupported with a suggestion (from
+  // com::TaskMemAlloc, the caller frees it) when `supported` is given, or
+  // another failure.
+  virtual HResult IsInputFormatSupported(const WaveFormatEx* outputFormat, const WaveFormatEx* requestedInput,
+                                         WaveFormatEx** supported) = 0;
+  virtual HResult IsOutputFormatSupported(const WaveFormatEx* inputFormat, const WaveFormatEx* requestedOutput,
+                                          WaveFormatEx** supported) = 0;
+  virtual HResult Initialize(const void* data, uint32_t bytes) = 0;
+  virtual void Reset() = 0;
+  virtual HResult LockForProcess(uint32_t inputCount, const EffectLockParameters* inputs, uint32_t outputCount,
+                                 const EffectLockParameters* outputs) = 0;
+  virtual void UnlockForProcess() = 0;
+  // On the pass thread. `enabled` false: the voice has the effect switched
+  // off (EnableEffect/DisableEffect).
+  virtual void Process(uint32_t inputCount, const EffectProcessBuffer* inputs, uint32_t outputCount,
+                       EffectProcessBuffer* outputs, bool enabled) = 0;
+  virtual uint32_t CalcInputFrames(uint32_t outputFrames) = 0;
+  virtual uint32_t CalcOutputFrames(uint32_t inputFrames) = 0;
+
+ protected:
+  ~IEffect() = default;
+};
+
+// Reached through IEffect::QueryInterface(kIidEffectParameters).
+class IEffectParameters {
+ public:
+  virtual HResult QueryInterface(const Guid& iid, void** out) = 0;
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+  virtual void SetParameters(const void* parameters, uint32_t bytes) = 0;
+  virtual void GetParameters(void* parameters, uint32_t bytes) = 0;
+
+ protected:
+  ~IEffectParameters() = default;
+};
+
+// One entry of a voice's chain: the voice holds a reference to the effect
+// while it carries it. Effects work in place: the output channel count must
+// be the voice's channel count.
 struct EffectDescriptor {
-  void* effect = nullptr;
-  int32_t initialState = 1;
+  IEffect* effect = nullptr;
+  int32_t initialState = 1;  // 1 enabled
   uint32_t outputChannels = 0;
 };
 struct EffectChain {
   uint32_t count = 0;
   const EffectDescriptor* descriptors = nullptr;
 };
+
+// The layer's built-in volume meter (one per voice): its parameters read
+// back as VolumeMeterLevels, the peak and mean-square-root level of each
+// channel over the last pass.
+struct VolumeMeterLevels {
+  float* peakLevels = nullptr;  // channelCount floats, filled by GetParameters
+  float* rmsLevels = nullptr;
+  uint32_t channelCount = 0;
+};
+// A new meter with one reference, or null.
+IEffect* CreateVolumeMeterEffect();
 
 class IEngineCallback {
  public:
@@ -226,11 +350,19 @@ class CVoice {
   void GetOutputMatrix(CVoice* destination, uint32_t sourceChannels, uint32_t destinationChannels,
                        float* levels) const;
   HResult SetOutputVoices(const VoiceSends* sends);
-  // Every index fails with E_INVALIDARG until effect chains exist.
+  // Replaces the whole chain (null or empty: none); refused on the mastering
+  // voice and for an effect that refuses the voice's format.
+  HResult SetEffectChain(const EffectChain* chain);
+  // E_INVALIDARG for an index outside the chain or an effect without
+  // parameters. The block is copied at the call and handed to the effect
+  // when the call applies.
   HResult SetEffectParameters(uint32_t effectIndex, const void* parameters, uint32_t bytes,
                               uint32_t operationSet = kCommitNow);
+  // The effect's parameters as it reports them now (a meter's results).
+  HResult GetEffectParameters(uint32_t effectIndex, void* parameters, uint32_t bytes);
   HResult EnableEffect(uint32_t effectIndex, uint32_t operationSet = kCommitNow);
   HResult DisableEffect(uint32_t effectIndex, uint32_t operationSet = kCommitNow);
+  void GetEffectState(uint32_t effectIndex, bool* enabled) const;
   void DestroyVoice();
 
   // --- The layer's own reading (no XAudio2 counterpart) ---
@@ -244,9 +376,11 @@ class CVoice {
   friend class CEngine;
   friend struct VoiceAccess;
   friend struct Mixer;
+  friend struct EffectHost;
   CVoice(CEngine* engine, VoiceKind kind, uint32_t id, uint32_t channels, uint32_t rate, uint32_t flags,
          uint32_t stage);
-  virtual ~CVoice() = default;
+  // Unlocks and releases the effects of its chain.
+  virtual ~CVoice();
 
   CEngine* engine_;
   VoiceKind kind_;
@@ -261,6 +395,12 @@ class CVoice {
     std::vector<float> matrix;  // destination-major: [dst * srcChannels + src]
   };
   std::vector<Send> sends_;
+  struct Effect {
+    IEffect* effect;
+    IEffectParameters* parameters;  // null for an effect without parameters
+    bool enabled;
+  };
+  std::vector<Effect> effects_;
 };
 
 // A voice that plays queued buffers (IXAudio2SourceVoice).

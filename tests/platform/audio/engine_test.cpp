@@ -193,11 +193,11 @@ TEST_F(AudioEngineTest, CallsOutOfOrderAndAbsentEffectsFail) {
   const pf::audio::AudioCall call = engine_->CallLog().back();
   EXPECT_EQ(call.op, "SetEffectParameters");
   EXPECT_EQ(call.values, std::vector<float>(parameters, parameters + 5)) << "the log keeps what was given";
-  // Effect chains do not exist yet: asking for one fails.
+  // A chain entry without an effect is refused.
   pf::audio::EffectDescriptor effect;
   const pf::audio::EffectChain chain{1, &effect};
   CVoice* withChain = nullptr;
-  EXPECT_EQ(engine_->CreateSubmixVoice(&withChain, 2, 48000, 0, 0x08000000, nullptr, &chain), pf::E_FAIL);
+  EXPECT_EQ(engine_->CreateSubmixVoice(&withChain, 2, 48000, 0, 0x08000000, nullptr, &chain), pf::E_INVALIDARG);
   EXPECT_EQ(main->SetVolume(1e30f), pf::E_INVALIDARG);
 }
 

@@ -276,7 +276,7 @@ TEST_F(SourceVoiceTest, BadBuffersFormatsAndCallsOutOfOrderAreRefused) {
   EXPECT_EQ(engine_->CreateSourceVoice(&none, &good, 0, 0.0f, nullptr, nullptr, nullptr), pf::E_INVALIDARG);
   pf::audio::EffectDescriptor effect;
   pf::audio::EffectChain chain{1, &effect};
-  EXPECT_EQ(engine_->CreateSourceVoice(&none, &good, 0, 2.0f, nullptr, nullptr, &chain), pf::E_FAIL);
+  EXPECT_EQ(engine_->CreateSourceVoice(&none, &good, 0, 2.0f, nullptr, nullptr, &chain), pf::E_INVALIDARG);
   EXPECT_EQ(none, nullptr);
   // A source voice is never an output.
   pf::audio::SendDescriptor toVoice{0, voice};

@@ -27,7 +27,12 @@ class CoreFixture : public ::testing::Test {
     return static_cast<uint32_t>(sizeof(hxsl::CHxslDeviceCore)) + hxsl::GetEffectMemorySize(settings);
   }
   void* Block() {
-    if (block_ == nullptr) block_ = std::aligned_alloc(16, (sizeof(hxsl::CHxslDeviceCore) + 4096 + 15) / 16 * 16);
+    // Room for the core and the largest graph's effects (meters, four
+    // groups).
+    hxsl::DeviceSettings largest;
+    largest.flags = hxsl::kDeviceMainLimiter | hxsl::kDeviceMainParamEq | hxsl::kDeviceLevelMeters;
+    largest.groupCount = hxsl::kMaxGroupBuses;
+    if (block_ == nullptr) block_ = std::aligned_alloc(16, (BlockBytes(largest) + 15) / 16 * 16);
     return block_;
   }
   int32_t Create(const hxsl::DeviceSettings& settings) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sound/hxsl/hxsl_device_core.h"
+#include "sound/hxsl/hxsl_fx_level.h"
 #include "tests/sound/hxsl/core_fixture.h"
 
 namespace {
@@ -48,8 +49,10 @@ TEST_F(MasteringGraphTest, TheShellsSettingsBuildMasterMainGroupAndDetector) {
   EXPECT_EQ(detector->ProcessingStage(), 0x08000000u);
   EXPECT_TRUE(detector->Sends().empty());
   EXPECT_EQ(core_->groupBuses[1], nullptr);
-  // No effect processor exists yet, so no voice carries one.
-  for (const int32_t index : core_->effectIndices) EXPECT_EQ(index, -1);
+  // Equaliser and limiter on the main bus, no meters; the group's limiter
+  // alone.
+  const int32_t indices[6] = {0, -1, 1, -1, -1, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(core_->effectIndices[i], indices[i]) << "effect slot " << i;
   EXPECT_EQ(core_->groupBlocks[0][0], 1.0f);
   EXPECT_EQ(core_->groupBlocks[3][4], 1.0f);
   EXPECT_EQ(core_->paramEqBands[3][0], 10000.0f);
@@ -137,3 +140,123 @@ TEST_F(MasteringGraphTest, AMonoDeviceFailsTheBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last parameter block the graph sent to one voice's effect.
+std::vector<float> LastEffectBlock(const std::vector<pf::audio::AudioCall>& log, const CVoice* voice, uint32_t index) {
+  std::vector<float> last;
+  for (const pf::audio::AudioCall& c : log) {
+    if (c.op == "SetEffectParameters" && c.voice == voice->Id() && c.target == index && c.result == pf::S_OK) {
+      last = c.values;
+    }
+  }
+  return last;
+}
+
+}  // namespace
+
+TEST_F(MasteringGraphTest, TheSettingsChooseTheBusEffectsAndTheirMemory) {
+  struct Case {
+    uint32_t flags;
+    uint8_t groups;
+    int32_t indices[6];  // EQ, meter before, limiter, meter after, group meter, group limiter
+  };
+  const Case cases[] = {
+      {0, 0, {-1, -1, -1, -1, -1, -1}},
+      {0x180000, 1, {0, -1, 1, -1, -1, 0}},
+      {0x380000, 2, {0, 1, 2, 3, 0, 1}},
+      {0x200000, 0, {-1, -1, -1, 0, -1, -1}},
+      {0x080000, 4, {-1, -1, 0, -1, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags << " groups " << int{c.groups});
+    hxsl::DeviceSettings settings = ShellSettings();
+    settings.flags = c.flags;
+    settings.groupCount = c.groups;
+    EXPECT_EQ(hxsl::GetEffectMemorySize(settings) == 0, c.flags == 0 && c.groups == 0);
+    ASSERT_EQ(Create(settings), hxsl::kHxslOk);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(core_->effectIndices[i], c.indices[i]) << "slot " << i;
+    // Every chain runs: the buses' effects take parameters at their places.
+    const int32_t meter = core_->effectIndices[hxsl::kEffectMeterAfterLimiter];
+    if (meter >= 0) {
+      hxsl::LevelMeterResult result;
+      EXPECT_EQ(core_->mainBus->GetEffectParameters(static_cast<uint32_t>(meter), &result, sizeof result), pf::S_OK);
+    }
+    if (c.groups != 0) {
+      const float neutral[5] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+      EXPECT_EQ(core_->groupBuses[c.groups - 1]->SetEffectParameters(
+                    static_cast<uint32_t>(core_->effectIndices[hxsl::kEffectGroupLimiter]), neutral, sizeof neutral),
+                pf::S_OK);
+    }
+    Destroy();
+  }
+}
+
+TEST_F(MasteringGraphTest, PresetsReachTheLimitersAndTheDetector) {
+  ASSERT_EQ(Create(ShellSettings()), hxsl::kHxslOk);
+  const std::vector<float> eq = LastEffectBlock(capture_.VoiceLog(), core_->mainBus, 0);
+  EXPECT_EQ(eq.size(), 24u) << "the equaliser's four bands went out with the build";
+  EXPECT_EQ(LastEffectBlock(capture_.VoiceLog(), core_->mainBus, 1),
+            (std::vector<float>{1.0f, 0.0f, 0.0f, 0.0f, 1.0f}));
+
+  ASSERT_EQ(hxsl::SetMainLimiterPreset(core_), hxsl::kHxslOk);
+  EXPECT_EQ(LastEffectBlock(capture_.VoiceLog(), core_->mainBus, 1),
+            (std::vector<float>{0.02f, -1.0f, 0.01f, 0.1f, 1.0f}));
+  bool enabled = false;
+  core_->mainBus->GetEffectState(1, &enabled);
+  EXPECT_TRUE(enabled);
+  ASSERT_EQ(hxsl::SetGroupLimiterPreset(core_), hxsl::kHxslOk);
+  EXPECT_EQ(core_->groupBlocks[0][1], -24.0f);
+  ASSERT_EQ(hxsl::SetDetectorPreset(core_), pf::S_OK);
+  EXPECT_EQ(LastEffectBlock(capture_.VoiceLog(), core_->detectorBus, 0), (std::vector<float>{0.2511886f, 0.1f}));
+  EXPECT_EQ(core_->duckingBlock[0], -12.0f);
+
+  // Until the detector has measured anything the group limiter gets 1.0
+  // first; the rest of the group block follows.
+  ASSERT_EQ(hxsl::ProcessFrame(core_, hxsl::kFrameListener), hxsl::kHxslOk);
+  EXPECT_EQ(LastEffectBlock(capture_.VoiceLog(), core_->groupBuses[0], 0),
+            (std::vector<float>{1.0f, -24.0f, 0.1f, 1.0f, 1.0f}));
+
+  // A graph without the parts.
+  hxsl::DeviceSettings bare = ShellSettings();
+  bare.flags = 0;
+  bare.groupCount = 0;
+  ASSERT_EQ(Create(bare), hxsl::kHxslOk);
+  EXPECT_EQ(hxsl::SetMainLimiterPreset(core_), hxsl::kHxslAbsent);
+  EXPECT_EQ(hxsl::SetGroupLimiterPreset(core_), hxsl::kHxslAbsent);
+  EXPECT_EQ(hxsl::SetDetectorPreset(core_), hxsl::kHxslAbsent);
+  Destroy();
+  EXPECT_EQ(hxsl::SetMainLimiterPreset(nullptr), hxsl::kHxslBadArgument);
+}
+
+// Speech on route kind 2 reaches the detector bus; once the detector calls
+// it loud, the next frame hands the group limiter its ducking ratio.
+TEST_F(MasteringGraphTest, LoudSpeechOnTheDetectorRouteDucksTheGroupBus) {
+  ASSERT_EQ(Create(ShellSettings()), hxsl::kHxslOk);
+  ASSERT_EQ(hxsl::SetGroupLimiterPreset(core_), hxsl::kHxslOk);
+  ASSERT_EQ(hxsl::SetDetectorPreset(core_), pf::S_OK);
+  pf::audio::CEngine* engine = capture_.Engine();
+  pf::audio::WaveFormatEx format;
+  format.formatTag = pf::audio::kFormatFloat;
+  format.channels = 1;
+  format.samplesPerSec = 48000;
+  format.blockAlign = 4;
+  format.avgBytesPerSec = 48000 * 4;
+  format.bitsPerSample = 32;
+  const pf::audio::SendDescriptor toDetector{0, core_->detectorBus};
+  const pf::audio::VoiceSends sends{1, &toDetector};
+  pf::audio::CSourceVoice* speech = nullptr;
+  ASSERT_EQ(engine->CreateSourceVoice(&speech, &format, 0, 2.0f, nullptr, &sends, nullptr), pf::S_OK);
+  const std::vector<float> loud(4800, 0.5f);
+  pf::audio::AudioBuffer buffer;
+  buffer.audioBytes = static_cast<uint32_t>(loud.size() * 4);
+  buffer.audioData = reinterpret_cast<const uint8_t*>(loud.data());
+  ASSERT_EQ(speech->SubmitSourceBuffer(&buffer), pf::S_OK);
+  ASSERT_EQ(speech->Start(), pf::S_OK);
+  capture_.RenderQuanta(1);
+  EXPECT_EQ(hxsl::ReadDetectorOutput(&core_->detectorOutput), 0.5f);
+  ASSERT_EQ(hxsl::ProcessFrame(core_, hxsl::kFrameListener), hxsl::kHxslOk);
+  EXPECT_EQ(LastEffectBlock(capture_.VoiceLog(), core_->groupBuses[0], 0)[0], 0.6666667f);
+  speech->DestroyVoice();
+}

@@ -115,7 +115,8 @@ TEST_F(SeManagerTest, APlayedCueReachesTheOutputAndItsHandleFollowsItToTheEnd) {
     EXPECT_NEAR(out[(before + i) * 2], wave[i] / 32768.0f * k, 2e-6) << i;
     EXPECT_NEAR(out[(before + i) * 2 + 1], wave[i] / 32768.0f * k, 2e-6) << i;
   }
-  EXPECT_EQ(out[(before + 96) * 2], 0.0f) << "the wave ended";
+  // The main bus's equaliser at unity leaves only a tail of rounding.
+  EXPECT_NEAR(out[(before + 96) * 2], 0.0f, 1e-5) << "the wave ended";
 
   Frame();
   EXPECT_EQ(Status(handle), 0) << "ended, still held";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/testkit/clock.h"
+#include "sound/hxsl/hxsl_fx_biquad.h"
 #include "sound/hxsl/hxsl_stream_player.h"
 #include "tests/sound/hxsl/core_fixture.h"
 #include "tools/data_writers/stream_file_writer.h"
@@ -206,3 +207,42 @@ TEST_F(StreamPlayerTest, PauseResumeAndAFadingStopAct) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<float>> FilterBlocksSent(const std::vector<pf::audio::AudioCall>& log) {
+  std::vector<std::vector<float>> blocks;
+  for (const pf::audio::AudioCall& c : log) {
+    // The filters' 24-byte blocks (the group limiters get 20 bytes a frame).
+    if (c.op == "SetEffectParameters" && c.result == pf::S_OK && c.values.size() == 6) blocks.push_back(c.values);
+  }
+  return blocks;
+}
+
+}  // namespace
+
+TEST_F(StreamPlayerTest, ThePlaysCutoffAndLaterLowPassesReachTheVoicesFilter) {
+  MakePlayer();
+  MakeWav(48000 * 2);
+  hxsl::StreamPlayRequest request;
+  request.flags = hxsl::kPlayCutoffGiven;
+  request.cutoff = 1000;
+  ASSERT_EQ(hxsl::StreamPlay(player_, &file_, 0, &request), hxsl::kHxslOk);
+  ASSERT_TRUE(RunUntil([&] { return CountEvent(hxsl::kChannelEventStarted) > 0; }));
+  hxsl::BiquadParams lowPass;
+  ASSERT_TRUE(hxsl::DesignFilter({hxsl::kDesignLowPass, 1000.0f, 0.7071f, 1.0f}, &lowPass));
+  std::vector<std::vector<float>> blocks = FilterBlocksSent(capture_.VoiceLog());
+  // Both filters are applied at the start: filter 0 the low-pass, filter 1
+  // its pass-through record.
+  ASSERT_GE(blocks.size(), 2u);
+  EXPECT_EQ(blocks[blocks.size() - 2][1], lowPass.b0);
+  // (The log shows the enabled word as the float of its bits.)
+  EXPECT_EQ(std::vector<float>(blocks.back().begin() + 1, blocks.back().end()),
+            (std::vector<float>{1.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+  ASSERT_EQ(hxsl::StreamSetLowPass(player_, 0), hxsl::kHxslOk);
+  const size_t before = blocks.size();
+  ASSERT_TRUE(RunUntil([&] { return FilterBlocksSent(capture_.VoiceLog()).size() > before; }));
+  blocks = FilterBlocksSent(capture_.VoiceLog());
+  EXPECT_EQ(blocks.back()[1], 1.0f);
+  EXPECT_EQ(blocks.back()[2], 0.0f);
+}

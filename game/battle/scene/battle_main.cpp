@@ -18,7 +18,10 @@
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
@@ -34,7 +37,8 @@ std::atomic<uint8_t> g_latchedOneView{0};
 std::atomic<uint8_t> g_modeChanged{0};
 
 // The actors' services while a battle scene is set up: the set that was in
-// place with the player records answered from the battle's player block.
+// place with the player records answered from the battle's player block
+// and the sides' hostile masks from the battle data's side records.
 ActorServices g_battleActorServices;
 const ActorServices* g_actorServicesBefore = nullptr;
 
@@ -85,6 +89,7 @@ void InstallBattleActorServices() {
   g_actorServicesBefore = &GetActorServices();
   g_battleActorServices = *g_actorServicesBefore;
   g_battleActorServices.battlePlayerRecord = &ReadActorBattlePlayerRecord;
+  g_battleActorServices.sideHostileMask = &GetSideHostileMask;
   InstallActorServices(&g_battleActorServices);
 }
 
@@ -294,8 +299,9 @@ void CBattleMain::Draw() {
 void CBattleMain::OnSceneEnter() {
   // A scene without an actor system still loads; its steps find no actors.
   SetupSceneCommon(this);
-  // The battle systems: the battle data block and its work objects join
-  // the player block with the battle rules.
+  // The battle systems: the battle data block (which makes the player block
+  // current); the simulation's and HUD's work objects join with them.
+  AllocBattleSystems();
   ResetBattlePlayerRecords(UseStaticPlayerBlock(), TestGameModeFlags(kModeStageSwitch, 0));
   InstallBattleActorServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
@@ -303,13 +309,19 @@ void CBattleMain::OnSceneEnter() {
 
 void CBattleMain::OnSceneLeave() {
   ReleaseDeviceBindings();
-  ClearCurrentBattlePlayerBlock();
   RestoreActorServices();
+  // The block's work, the current player block and the block itself.
+  ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
   ReleaseSceneRenderSystems();
 }
 
 // ------------------------------------------------- the request and the begin ---
+
+void CBattleMain::StepBattleData() {
+  PrepareBattleData(GetBattleDataBlock());
+  PlaceBattleCameras(GetBattleDataBlock());
+}
 
 void CBattleMain::ApplyBattleRequest() {
   if (ComputeOneViewFlag() != GetLatchedOneViewFlag() || g_modeChanged.load(std::memory_order_relaxed) != 0) {
@@ -460,9 +472,9 @@ void MakeBattleRenderSystems() {
 
 void StageLoadJob() {
   MakeBattleRenderSystems();
-  // The stage's set loads (slot 55's stage number), the HUD resources
-  // (slot 45) and the battle data preparation (slot 42) join here with
-  // their owners.
+  // The stage's set loads (slot 55's stage number) and the HUD resources
+  // (slot 45) join here with their owners.
+  if (CBattleMain* scene = CurrentBattleScene()) scene->StepBattleData();
 }
 
 void ResourceLoadJob() {

@@ -20,6 +20,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -35,12 +36,6 @@ namespace {
 // Written by the preparation job on reader 0, read by the phase handlers.
 std::atomic<uint8_t> g_latchedOneView{0};
 std::atomic<uint8_t> g_modeChanged{0};
-
-// The actors' services while a battle scene is set up: the set that was in
-// place with the player records answered from the battle's player block
-// and the sides' hostile masks from the battle data's side records.
-ActorServices g_battleActorServices;
-const ActorServices* g_actorServicesBefore = nullptr;
 
 // A demo battle is left during loading by any of these pad bits.
 constexpr uint32_t kDemoExitButtons = 0x600009u;
@@ -81,24 +76,6 @@ CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrent
 void ReleaseDeviceBindings() {
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
   if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
-}
-
-// The actors read the players through the set installed here until the
-// scene is left.
-void InstallBattleActorServices() {
-  g_actorServicesBefore = &GetActorServices();
-  g_battleActorServices = *g_actorServicesBefore;
-  g_battleActorServices.battlePlayerRecord = &ReadActorBattlePlayerRecord;
-  g_battleActorServices.sideHostileMask = &GetSideHostileMask;
-  InstallActorServices(&g_battleActorServices);
-}
-
-void RestoreActorServices() {
-  if (g_actorServicesBefore == nullptr) return;
-  // Only the set this scene installed is taken back; one installed after it
-  // stays.
-  if (&GetActorServices() == &g_battleActorServices) InstallActorServices(g_actorServicesBefore);
-  g_actorServicesBefore = nullptr;
 }
 
 }  // namespace
@@ -309,7 +286,7 @@ void CBattleMain::OnSceneEnter() {
 
 void CBattleMain::OnSceneLeave() {
   ReleaseDeviceBindings();
-  RestoreActorServices();
+  RestoreBattleActorServices();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();

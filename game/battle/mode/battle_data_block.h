@@ -96,6 +96,9 @@ struct BattleSideRecord {
   BattleByteList<kSideRegularListCapacity> regularArmies;
   BattleByteList<kSideSpecialListCapacity> specialArmies;
   uint32_t listFlags;  // bit 0: every army of the regular list is out
+  // The six values the battle set-up gives the side (its header's three
+  // id pairs), copied at preparation.
+  int16_t setupValues[6];
   // The edit soldier and horse numbers of the side's units (-1 none),
   // which a scene's start preloads.
   int16_t soldiers[kBattleDataUnitWords];

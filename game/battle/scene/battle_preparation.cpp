@@ -80,6 +80,7 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   // system.
   SetRandomSeed(savedSeed);
 
+  CopySetupSideValues(block);
   SetupSides(block);
   block->sides[0].controlFlag = 0;
   const int32_t commander = block->sides[1].commanderArmy;
@@ -98,6 +99,15 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   if (GetGameSystem()->IsQuitting()) return;
   AdjustForModeLevel(block);
   // The resume of a saved battle joins here with the resume record.
+}
+
+void CopySetupSideValues(BattleDataBlock* block) {
+  const BattleSetup* setup = GetBattleSetup();
+  if (block == nullptr || setup == nullptr) return;
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const BattleSideHeader& header = setup->sides[s].header;
+    for (int32_t i = 0; i < 6; ++i) block->sides[s].setupValues[i] = header.idPairs[i / 2][i % 2];
+  }
 }
 
 void SetupBattlePlayers(BattlePlayerBlock* players) {

@@ -17,6 +17,7 @@
 #include "game/battle/scene/opening_deployment.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -98,6 +99,33 @@ TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   AllocBattleSystems();
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
+}
+
+// A kind-11 battle set-up on the program heap: its side values reach the
+// side records and its base set-up table gives the bases their owners.
+TEST_F(BattleDataLifeTest, AKind11SetUpGivesTheSidesItsValuesAndTheBasesTheirOwners) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  ASSERT_NE(setup, nullptr);
+  setup->params.battleType = 11;
+  setup->sides[1].header.idPairs[2][1] = 77;
+  GetGameModeState()->flagsA.store(0);
+  GetGameModeState()->modeLevel.store(2);
+  ScopedBattleData battle;
+  BattleBaseRecord& base = battle->bases[0];
+  base.position[0] = base.position[2] = 500.0f;
+  base.position[1] = 0.0f;
+  base.kind = 1;
+  battle->sideOrder.baseSetup[0].words[0] = 1;
+  PrepareLoadedBattleData(battle.get());
+  EXPECT_EQ(battle->sides[1].setupValues[5], 77);
+  EXPECT_EQ(base.owner, 1);
+  EXPECT_EQ(battle->sides[1].homeBase, 0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  // Without a set-up the values stay as they are.
+  battle->sides[1].setupValues[5] = 3;
+  CopySetupSideValues(battle.get());
+  EXPECT_EQ(battle->sides[1].setupValues[5], 3);
 }
 
 // ------------------------------------------------------------ synthetic records

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/shared_random.h"
+
 namespace {
 
 // The side rows' words.
@@ -95,6 +97,57 @@ void DeployArmies(BattleDataBlock* block) {
       if ((block->armies[side.regularArmies.entries[n]].flags & kArmyOut) == 0) allOut = false;
     }
     if (allOut) side.listFlags |= kSideAllArmiesOut;
+  }
+}
+
+void RollBaseGarrisons(BattleDataBlock* block, const GarrisonRollInputs& inputs) {
+  constexpr int32_t kThresholds[2] = {75, 50};
+  constexpr int32_t kNeverRolledKind = 3;
+  constexpr int32_t kOrdinaryState = 2;
+  constexpr int32_t kHighestLevel = 3;
+  const int32_t range = 3 * inputs.levelValue + 100;
+  // One level draw: two steps, the second's value read.
+  const auto drawLevel = [](uint32_t troops) {
+    NextRandom();
+    const int32_t value = static_cast<int32_t>(NextRandom());
+    return (value % 200 + static_cast<int32_t>(troops / 500) + 50) / 100;
+  };
+  for (BattleBaseRecord& base : block->bases) {
+    if (!IsBaseValid(base)) continue;
+    const bool rollable = base.kind != kHomeBaseKind && base.kind != kNeverRolledKind;
+    if (rollable) base.state = kOrdinaryState;
+    base.level = 0;
+    const BaseKindRow* row =
+        inputs.kinds != nullptr && base.kind >= 0 && base.kind < kBaseKinds ? &inputs.kinds[base.kind] : nullptr;
+    if (inputs.fixedStrengths) {
+      if (row != nullptr) base.strength = base.strengthMax = row->strengthBase;
+      continue;
+    }
+    const int32_t d = base.owner;
+    if (d == 0 || d == 1) {
+      const int32_t disposition = inputs.disposition[d];
+      if (rollable && disposition >= 0 && disposition <= 3) {
+        const int32_t f = range < 2 ? 0 : static_cast<int32_t>(NextRandom()) % range;
+        if (f > kThresholds[d]) {
+          const int32_t h = static_cast<int32_t>(NextRandom()) % 100;
+          const int32_t* percents = kDispositionPercents[disposition];
+          base.state = h < percents[0] ? 3 : (h < percents[0] + percents[1] ? 4 : 5);
+        }
+      }
+      if (inputs.troops[d] != 0) {
+        int32_t level = drawLevel(inputs.troops[d]);
+        if (level > kHighestLevel) {
+          level = kHighestLevel;
+        } else {
+          level = drawLevel(inputs.troops[d]);
+        }
+        base.level = level;
+      }
+      if (inputs.setupFlag[d] != 0) base.level = std::min(base.level + 1, kHighestLevel);
+    }
+    if (row != nullptr) {
+      base.strength = base.strengthMax = row->strengthBase + kBaseKindMultipliers[base.kind] * base.level;
+    }
   }
 }
 

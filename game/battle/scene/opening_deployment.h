@@ -47,6 +47,36 @@ void AssignKind11BaseOwners(BattleDataBlock* block);
 // armies are all out gets its allArmiesOut bit.
 void DeployArmies(BattleDataBlock* block);
 
+// The base kind table's row: the strength base, then the guard size for
+// side levels 0..4.
+struct BaseKindRow {
+  int16_t strengthBase;
+  int16_t guardSize[5];
+};
+inline constexpr int32_t kBaseKinds = 5;
+// Strength per level by base kind.
+inline constexpr int32_t kBaseKindMultipliers[kBaseKinds] = {40, 100, 25, 75, 40};
+// Percent of the rolled states 3, 4 and 5 by side disposition 0..3.
+inline constexpr int32_t kDispositionPercents[4][3] = {{50, 25, 25}, {40, 30, 30}, {25, 50, 25}, {25, 25, 50}};
+
+// What the garrison rolls read, gathered by the caller: the game-mode
+// state's third level value, each side's disposition (0..3, -1 none), its
+// troops and its set-up flag byte, whether strengths stay at the kinds'
+// bases (game-mode flag 0x200 or a kind-12 battle), and the base kind
+// table (kBaseKinds rows).
+struct GarrisonRollInputs {
+  int32_t levelValue = 0;
+  int32_t disposition[2] = {-1, -1};
+  uint32_t troops[2] = {0, 0};
+  uint8_t setupFlag[2] = {0, 0};
+  bool fixedStrengths = false;
+  const BaseKindRow* kinds = nullptr;
+};
+// Each valid base's state, level and strength, rolled in index order with
+// the shared generator (see the source for the rule). A base of a kind
+// outside the table keeps its strengths.
+void RollBaseGarrisons(BattleDataBlock* block, const GarrisonRollInputs& inputs);
+
 // Each side whose order row names a commander: the commander, home area,
 // parameters and rating clamped, key armies 1 and 2 none, and the hostile-side mask
 // from the row's two relates-to flags (bit s only when side s has a row).

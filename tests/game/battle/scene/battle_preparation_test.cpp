@@ -287,6 +287,97 @@ TEST_F(PreparationTest, Kind11OwnersComeFromTheBaseSetUpTable) {
   EXPECT_EQ(data_->bases[5].owner, 2);
 }
 
+// The generator's state after n steps from `seed`.
+uint32_t SeedAfterSteps(uint32_t seed, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) seed = seed * 1103515245u + 12345u;
+  return seed;
+}
+
+TEST_F(PreparationTest, GarrisonRollsTakeTheirDrawsAndStrengthsByKind) {
+  const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t owner;
+    GarrisonRollInputs inputs;
+    int32_t draws;
+    int32_t state;  // -1: rolled, one of 3..5 or 2
+    int32_t level;  // -1: any
+  };
+  GarrisonRollInputs fixed;
+  fixed.fixedStrengths = true;
+  fixed.disposition[0] = 1;
+  fixed.troops[0] = 1000;
+  GarrisonRollInputs plain;
+  GarrisonRollInputs flagged;
+  flagged.setupFlag[1] = 1;
+  GarrisonRollInputs tiny;  // a roll range below 2 takes no draw
+  tiny.levelValue = -33;
+  tiny.disposition[0] = 2;
+  GarrisonRollInputs troops;
+  troops.troops[0] = 1000000;  // level above 3 on the first draw
+  GarrisonRollInputs noOwner;
+  noOwner.disposition[0] = noOwner.disposition[1] = 1;
+  noOwner.troops[0] = noOwner.troops[1] = 1000;
+  const Case cases[] = {
+      {"fixed strengths", 2, 0, fixed, 0, 2, 0},
+      {"nothing to roll", 2, 0, plain, 0, 2, 0},
+      {"the set-up flag raises the level", 4, 1, flagged, 0, 2, 1},
+      {"a tiny range draws nothing", 0, 0, tiny, 0, 2, 0},
+      {"troops cap the level at 3 after two draws", 1, 0, troops, 2, 7, 3},
+      {"a base without a side draws nothing", 2, 2, noOwner, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    BattleBaseRecord& base = data_->bases[0];
+    base.position[0] = base.position[2] = 100.0f;
+    base.position[1] = 0.0f;
+    base.kind = c.kind;
+    base.owner = c.owner;
+    base.state = 7;
+    GarrisonRollInputs inputs = c.inputs;
+    inputs.kinds = kinds;
+    SetRandomSeed(1234);
+    RollBaseGarrisons(data_.get(), inputs);
+    EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(1234, c.draws));
+    EXPECT_EQ(base.state, c.state);
+    EXPECT_EQ(base.level, c.level);
+    EXPECT_EQ(base.strength, kinds[c.kind].strengthBase + kBaseKindMultipliers[c.kind] * c.level);
+    EXPECT_EQ(base.strengthMax, base.strength);
+  }
+}
+
+TEST_F(PreparationTest, AnOwnersDispositionRollsTheBasesStateWhenTheFirstDrawPassesItsThreshold) {
+  const BaseKindRow kinds[kBaseKinds] = {};
+  GarrisonRollInputs inputs;
+  inputs.kinds = kinds;
+  inputs.disposition[1] = 3;
+  BattleBaseRecord& base = data_->bases[0];
+  base.position[0] = base.position[2] = 100.0f;
+  base.kind = 0;
+  base.owner = 1;
+  int32_t rolled = 0;
+  int32_t kept = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    const uint32_t first = SeedAfterSteps(seed, 1) >> 16;
+    SetRandomSeed(seed);
+    RollBaseGarrisons(data_.get(), inputs);
+    if (static_cast<int32_t>(first % 100) > 50) {
+      ++rolled;
+      const int32_t h = static_cast<int32_t>((SeedAfterSteps(seed, 2) >> 16) % 100);
+      EXPECT_EQ(base.state, h < 25 ? 3 : (h < 50 ? 4 : 5)) << seed;
+      EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(seed, 2));
+    } else {
+      ++kept;
+      EXPECT_EQ(base.state, 2) << seed;
+      EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(seed, 1));
+    }
+  }
+  EXPECT_GT(rolled, 0);
+  EXPECT_GT(kept, 0);
+}
+
 TEST_F(PreparationTest, TheModeLevelMovesSideZerosRatingAndRaisesEnemyGrades) {
   struct Case {
     int32_t level;

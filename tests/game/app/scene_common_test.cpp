@@ -476,6 +476,14 @@ TEST_F(EditUnitModelsTest, TheFixedUnitsThenTheSidesAreCachedOnceEach) {
   EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 7x1 170x1 ");
 }
 
+TEST_F(EditUnitModelsTest, WithoutABattleDataBlockOnlyTheFixedUnitsAreCached) {
+  battle_.reset();
+  ASSERT_EQ(GetBattleDataBlock(), nullptr);
+  PreloadEditUnitModels(GetCountedIdTable());
+  EXPECT_EQ(CachedIds(kCountedIdSoldiers), "40x1 41x1 ");
+  EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 ");
+}
+
 TEST_F(EditUnitModelsTest, TheRealmModeCachesNothingAndFlag0x200AddsTheFirstHorseInUse) {
   GetGameModeState()->flagsA.store(0x1000 | 0x200);
   PreloadEditUnitModels(GetCountedIdTable());

@@ -38,10 +38,14 @@ void PreloadEditUnitModels(CountedIdTable* table) {
   int32_t soldiers[2 + kBattleDataSides * kBattleDataUnitWords] = {kFirstFixedPreview, kFirstFixedPreview + 1};
   int32_t horses[2 + kBattleDataSides * kBattleDataUnitWords] = {kFirstFixedPreview, kFirstFixedPreview + 1};
   int32_t n = 2;
-  for (const BattleDataSide& side : block->sides) {
-    for (int32_t i = 0; i < kBattleDataUnitWords; ++i, ++n) {
-      soldiers[n] = side.soldiers[i];
-      horses[n] = side.horses[i];
+  // Outside a battle's set-up there is no battle data block: only the two
+  // fixed previews.
+  if (block != nullptr) {
+    for (const BattleDataSide& side : block->sides) {
+      for (int32_t i = 0; i < kBattleDataUnitWords; ++i, ++n) {
+        soldiers[n] = side.soldiers[i];
+        horses[n] = side.horses[i];
+      }
     }
   }
   for (int32_t i = 0; i < n; ++i) {

@@ -1,19 +1,290 @@
 #include "game/battle/mode/battle_data_block.h"
 
-BattleDataBlock* GetBattleDataBlock() {
-  static BattleDataBlock block = [] {
-    BattleDataBlock b{};
-    ResetBattleDataUnits(&b);
-    return b;
-  }();
-  return &block;
+#include <atomic>
+
+namespace {
+
+std::atomic<BattleDataBlock*> g_battleData{nullptr};
+
+void ConstructHeader(BattleHeaderEntry* entry) {
+  *entry = BattleHeaderEntry{};
+  entry->wordD = -1;
+}
+
+void ConstructSide(BattleSideRecord* side) {
+  *side = BattleSideRecord{};
+  side->commanderArmy = -1;
+  for (int32_t& army : side->keyArmies) army = kBattleNoArmy;
+  side->homeBase = kBattleNoBase;
+  for (int32_t i = 0; i < kBattleDataUnitWords; ++i) {
+    side->soldiers[i] = -1;
+    side->horses[i] = -1;
+  }
+}
+
+void ConstructArmy(BattleArmyRecord* army) {
+  *army = BattleArmyRecord{};
+  army->index = kBattleNoArmy;
+  army->side = kBattleNoSide;
+  army->targetArmy = kBattleNoArmy;
+  army->targetBase = kBattleNoBase;
+  army->targetNode = kBattleNoRouteNode;
+  army->masterRow = -1;
+  army->officer = -1;
+  army->position[3] = 1.0f;
+  army->group = kBattleNoGroup;
+}
+
+// The group's construction values; the index is kept when `index` is 600.
+void WriteGroup(BattleGroupRecord* group, int32_t index) {
+  group->position[0] = group->position[1] = group->position[2] = 0.0f;
+  group->position[3] = 1.0f;
+  group->wordA = 0;
+  group->wordB = 0;
+  if (index != kBattleNoGroup) group->index = index;
+  group->value = 0.0f;
+  group->words1[0] = 1;
+  group->words1[1] = 0;
+  group->words1[2] = 2;
+  group->words1[3] = -1;
+  group->unit = kBattleNoUnit;
+  group->words2[0] = 0;
+  group->words2[1] = 0;
+  group->words2[2] = 1;
+  group->army = kBattleNoArmy;
+  group->node = kBattleNoRouteNode;
+  group->wordC = 0;
+  group->half = 0;
+  group->flags = 0;
+  // The pool: every entry free, linked in order.
+  for (int32_t i = 0; i < kGroupPoolEntries; ++i) {
+    group->entries[i] = BattleGroupPoolEntry{};
+    group->indexEntries[i] = 0;
+    group->next[i] = i + 1 < kGroupPoolEntries ? i + 1 : -1;
+  }
+  group->freeHead = 0;
+  group->entryCount = 0;
+  group->indexCount = 0;
+  group->closingWord = 0;
+}
+
+void ConstructSideOrderArea(BattleSideOrderArea* area) {
+  for (auto& row : area->sideRows) {
+    for (int32_t& word : row) word = -1;
+  }
+  for (BattleBaseSetupEntry& entry : area->baseSetup) {
+    entry = BattleBaseSetupEntry{};
+    entry.words[0] = 2;
+    entry.words[2] = -1;
+  }
+  for (BattleOrderEntry& entry : area->orders) {
+    entry = BattleOrderEntry{};
+    entry.side = -1;
+    entry.level = -1;
+    entry.holdFlag = -1;
+    entry.leadArmy = -1;
+  }
+}
+
+void ConstructRouteNode(BattleRouteNodeRecord* node) {
+  *node = BattleRouteNodeRecord{};
+  for (auto& row : node->rows) {
+    for (int16_t& entry : row) entry = -1;
+  }
+}
+
+void ConstructGridCell(BattleGridCell* cell) {
+  cell->routeNodes[0] = cell->routeNodes[1] = kBattleNoRouteNode;
+  cell->baseBytes[0] = cell->baseBytes[1] = 0;
+  cell->kind = 6;
+  cell->value = 24;
+  cell->pair[0] = cell->pair[1] = kBattleNoBase;
+  for (uint8_t& spread : cell->spread) spread = kBattleNoBase;
+}
+
+void ConstructBase(BattleBaseRecord* base) {
+  *base = BattleBaseRecord{};
+  base->position[0] = kBattleRecordWorldExtent;
+  base->position[2] = kBattleRecordWorldExtent;
+  base->owner = kBattleNoSide;
+  base->routeNode = kBattleNoRouteNode;
+  base->guardArmy = kBattleNoArmy;
+  base->resetWords[0] = -1;
+  base->resetWords[1] = kBattleNoArmy;
+}
+
+void ConstructMapSlot(BattleMapSlotRecord* slot) {
+  *slot = BattleMapSlotRecord{};
+  slot->first = 64;
+  slot->base = kBattleNoBase;
+  slot->node = kBattleNoRouteNode;
+  slot->scale = 1.0f;
+  slot->last = kBattleNoRouteNode;
+}
+
+void ConstructMapRecord(BattleMapRecord* map) {
+  *map = BattleMapRecord{};
+  map->markedArmy = kBattleNoArmy;
+}
+
+void ConstructFormations(BattleFormationArea* area) { *area = BattleFormationArea{}; }
+
+template <typename T>
+T* InTable(T* table, int32_t count, int32_t index) {
+  if (table == nullptr || index < 0 || index >= count) return nullptr;
+  return &table[index];
+}
+
+}  // namespace
+
+BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
+  for (BattleHeaderEntry& entry : block->header) ConstructHeader(&entry);
+  for (BattleSideRecord& side : block->sides) ConstructSide(&side);
+  for (BattleArmyRecord& army : block->armies) ConstructArmy(&army);
+  for (BattleGroupRecord& group : block->groups) {
+    group.index = kBattleNoGroup;
+    WriteGroup(&group, kBattleNoGroup);
+  }
+  for (BattleUnitRecord& unit : block->units) SetupBattleUnitRecord(&unit, kBattleNoUnit);
+  ConstructSideOrderArea(&block->sideOrder);
+  block->unitQueues = BattleUnitIndexQueues{};
+  for (SideSetupEntry& entry : block->sideSetup) {
+    entry = SideSetupEntry{};
+    entry.army = kBattleNoArmy;
+  }
+  for (BattleRouteNodeRecord& node : block->routeNodes) ConstructRouteNode(&node);
+  for (BattleGridCell& cell : block->grid) ConstructGridCell(&cell);
+  for (BattleAreaEntry& area : block->areas) area = BattleAreaEntry{0x80, kBattleNoBase, {0, 0}};
+  for (BattleBaseRecord& base : block->bases) ConstructBase(&base);
+  for (BattleMapSlotRecord& slot : block->mapSlots) ConstructMapSlot(&slot);
+  for (RouteZoneList& zone : block->routeZones) zone = RouteZoneList{};
+  ResetRouteZoneLists(block);
+  ConstructMapRecord(&block->map);
+  ResetBattleTallies(&block->tallies);
+  ConstructFormations(&block->formations);
+  for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
+  block->permutationCount = 0;
+  block->smallWork = nullptr;
+  block->taskPhase = 0;
+  for (void*& buffer : block->workBuffers) buffer = nullptr;
+  block->seed = 0;
+  return block;
+}
+
+void SetupBattleSideRecord(BattleSideRecord* side, int32_t index) {
+  // The unit words belong to the battle's set-up of the sides' units and
+  // survive the record's reset.
+  int16_t soldiers[kBattleDataUnitWords];
+  int16_t horses[kBattleDataUnitWords];
+  for (int32_t i = 0; i < kBattleDataUnitWords; ++i) {
+    soldiers[i] = side->soldiers[i];
+    horses[i] = side->horses[i];
+  }
+  ConstructSide(side);
+  side->sideIndex = index;
+  for (int32_t i = 0; i < kBattleDataUnitWords; ++i) {
+    side->soldiers[i] = soldiers[i];
+    side->horses[i] = horses[i];
+  }
+}
+
+void SetupBattleArmyRecord(int32_t index, BattleArmyRecord* army) {
+  ConstructArmy(army);
+  army->index = index;
+}
+
+void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index) { WriteGroup(group, index); }
+
+void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
+  unit->index = index;
+  unit->side = kBattleNoSide;
+  unit->group = kBattleNoGroup;
+  unit->word30 = 30;
+  unit->strength = unit->previousStrength = unit->maximumStrength = 0.0f;
+  unit->floats[0] = unit->floats[1] = 0.0f;
+  unit->ids[0] = unit->ids[1] = unit->ids[2] = -1;
+  unit->flags = 0;
+}
+
+void ResetBattleTallies(BattleTallies* tallies) {
+  tallies->word = 0;
+  tallies->id = -1;
+  for (int32_t& counter : tallies->counters) counter = 0;
+}
+
+void ResetRouteZoneLists(BattleDataBlock* block) {
+  for (RouteZoneList& zone : block->routeZones) {
+    zone.active = 0;
+    zone.nodeFlag = 0;
+    zone.list = nullptr;
+    zone.value = 3;
+  }
 }
 
 void ResetBattleDataUnits(BattleDataBlock* block) {
-  for (BattleDataSide& side : block->sides) {
+  for (BattleSideRecord& side : block->sides) {
     for (int32_t i = 0; i < kBattleDataUnitWords; ++i) {
       side.soldiers[i] = -1;
       side.horses[i] = -1;
     }
   }
+}
+
+bool LoadBattleData(BattleDataBlock* block, int32_t fileA, int32_t fileB) {
+  (void)block;
+  (void)fileA;
+  (void)fileB;
+  return false;
+}
+
+BattleDataBlock* GetBattleDataBlock() { return g_battleData.load(std::memory_order_acquire); }
+
+void SetBattleDataBlock(BattleDataBlock* block) { g_battleData.store(block, std::memory_order_release); }
+
+BattleSideRecord* GetSideRecord(int32_t side) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr ? InTable(block->sides, kBattleDataSides, side) : nullptr;
+}
+BattleArmyRecord* GetArmyRecord(int32_t army) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr ? InTable(block->armies, kBattleArmies, army) : nullptr;
+}
+BattleGroupRecord* GetGroupRecord(int32_t group) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr ? InTable(block->groups, kBattleGroups, group) : nullptr;
+}
+BattleUnitRecord* GetUnitRecord(int32_t unit) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr ? InTable(block->units, kBattleUnits, unit) : nullptr;
+}
+BattleBaseRecord* GetBaseRecord(int32_t base) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr ? InTable(block->bases, kBattleBases, base) : nullptr;
+}
+BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr ? InTable(block->routeNodes, kBattleRouteNodes, node) : nullptr;
+}
+BattleMapSlotRecord* GetMapSlotRecord(int32_t slot) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr ? InTable(block->mapSlots, kBattleMapSlots, slot) : nullptr;
+}
+BattleGridCell* GetGridCell(int32_t row, int32_t column) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || row < 0 || row >= kBattleGridSide || column < 0 || column >= kBattleGridSide) {
+    return nullptr;
+  }
+  return &block->grid[row * kBattleGridSide + column];
+}
+
+bool IsBaseValid(const BattleBaseRecord& base) {
+  const float x = base.position[0];
+  const float y = base.position[1];
+  const float z = base.position[2];
+  return x >= 0.0f && x < kBattleRecordWorldExtent && z >= 0.0f && z < kBattleRecordWorldExtent && y >= 0.0f;
+}
+
+uint32_t GetSideHostileMask(int32_t side) {
+  const BattleSideRecord* record = GetSideRecord(side);
+  return record != nullptr ? record->relationMask & 0x3u : 0u;
 }

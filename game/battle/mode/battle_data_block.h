@@ -1,26 +1,380 @@
 #pragma once
-// The battle data block: per side (two sides) the two edit soldier numbers
-// and the two edit horse numbers of the side's units, written by the
-// battle's set-up and read when a scene starts (the edit unit models are
-// cached then). Signed 16-bit numbers; -1 names no unit.
+// The battle data block: every record of the running battle in one fixed
+// block (the two sides, the armies, their groups and units, the side order
+// area, the side set-up table, the route nodes, the 128 x 128 battle grid,
+// the area table, the bases, the map slots and map record, the tallies, the
+// formation area, the task phase counter and the battle's seed), and the
+// accessors that address its tables by index.
 //
-// Only the unit words exist so far; the battle's set-up fills them.
+// Sections: sentinels, the records, the block, construction, the battle
+// data pointer and the accessors.
+//
+// Life: the battle scene's set-up makes one block on the program heap and
+// publishes it as the battle data pointer until the scene is left
+// (game/battle/scene/battle_data_setup.h); outside that the pointer is
+// null. The block is shared without a lock between the scene's step, the
+// AI thread and the sort worker; each table is written by one of them at a
+// time.
+//
+// Fields that no built code reads or writes yet are kept as plain words so
+// the records keep their counts and order; their owners name them.
 
+#include <cstddef>
 #include <cstdint>
 
+// ------------------------------------------------------------------ sentinels
 inline constexpr int32_t kBattleDataSides = 2;
+inline constexpr int32_t kBattleArmies = 250;
+inline constexpr int32_t kBattleGroups = 600;
+inline constexpr int32_t kBattleUnits = 150;
+inline constexpr int32_t kBattleBases = 20;
+inline constexpr int32_t kBattleRouteNodes = 128;
+inline constexpr int32_t kBattleGridSide = 128;
+inline constexpr int32_t kBattleGridCells = kBattleGridSide * kBattleGridSide;
+inline constexpr int32_t kBattleAreas = 24;
+inline constexpr int32_t kBattleMapSlots = 64;
+inline constexpr int32_t kBattleRouteZones = 5;
+inline constexpr int32_t kBattleSideSetupEntries = 42;
+inline constexpr int32_t kBattleOrderEntries = 120;
+inline constexpr int32_t kBattleFormations = 64;
+inline constexpr int32_t kBattleHintTimers = 64;
 inline constexpr int32_t kBattleDataUnitWords = 2;
+// Index sentinels: none.
+inline constexpr int32_t kBattleNoSide = 2;
+inline constexpr int32_t kBattleNoArmy = 250;
+inline constexpr int32_t kBattleNoGroup = 600;
+inline constexpr int32_t kBattleNoUnit = 150;
+inline constexpr int32_t kBattleNoBase = 20;
+inline constexpr int32_t kBattleNoRouteNode = 128;
+// The battle world's extent on x and z (cells of 1,000 x 1,000 units).
+inline constexpr float kBattleRecordWorldExtent = 128000.0f;
+// The side lists' capacities: the regular list holds armies 0..99, the
+// special list armies 100..119.
+inline constexpr int32_t kSideRegularListCapacity = 100;
+inline constexpr int32_t kSideSpecialListCapacity = 20;
 
-struct BattleDataSide {
+// -------------------------------------------------------------------- records
+
+// A byte list of army indices with its count.
+template <int32_t Capacity>
+struct BattleByteList {
+  uint8_t entries[Capacity];
+  int32_t count;
+
+  // False (nothing added) when the list is full.
+  bool Add(int32_t value) {
+    if (count < 0 || count >= Capacity) return false;
+    entries[count++] = static_cast<uint8_t>(value);
+    return true;
+  }
+};
+
+struct BattleHeaderEntry {
+  uint32_t words[3];
+  int32_t wordD;  // -1
+  uint32_t wordE;
+  int16_t half;
+  uint8_t byte;
+};
+
+struct BattleSideRecord {
+  int32_t sideIndex;      // the side's own index, 0 or 1
+  int32_t controlFlag;    // side 1: 1 when it has a commander
+  int32_t commanderArmy;  // 0..48; -1 none
+  // Bit 0: the side fights side 0; bit 1: side 1. The hostile-side mask the
+  // damage and the AI read.
+  uint32_t relationMask;
+  int32_t keyArmies[5];  // 250 none; the first is the lead army
+  int32_t homeArea;      // 0..23
+  int32_t sideParamA;    // 0..12
+  int32_t sideParamB;    // 0..20
+  int32_t rating;        // 0..999
+  int32_t homeBase;      // 20 none
+  uint32_t troops;
+  int32_t sideLevel;
+  uint8_t turnFlag;
+  BattleByteList<kSideRegularListCapacity> regularArmies;
+  BattleByteList<kSideSpecialListCapacity> specialArmies;
+  uint32_t listFlags;  // bit 0: every army of the regular list is out
+  // The six values the battle set-up gives the side (its header's three
+  // id pairs), copied at preparation.
+  int16_t setupValues[6];
+  // The edit soldier and horse numbers of the side's units (-1 none),
+  // which a scene's start preloads.
   int16_t soldiers[kBattleDataUnitWords];
   int16_t horses[kBattleDataUnitWords];
 };
+// The name the scene start's preload uses for a side.
+using BattleDataSide = BattleSideRecord;
 
-struct BattleDataBlock {
-  BattleDataSide sides[kBattleDataSides];
+struct BattleArmyRecord {
+  int32_t index;  // 250 none
+  int32_t side;   // 0, 1; 2 none
+  int32_t level;  // 0..9
+  int32_t grade;
+  int32_t gradeShown;
+  int32_t targetArmy;  // 250 none
+  int32_t targetBase;  // 20 none
+  int32_t targetNode;  // 128 none
+  int32_t orderWords[2];
+  int32_t masterRow;  // -1 none
+  int32_t officer;    // -1 none
+  uint32_t flags;     // bit 0: out of play; 0x1, 0x2, 0x4 keep it from placement
+  uint32_t flagsB;    // bit 0: regular list; bits 1 and 14: special list
+  uint8_t entryFlag;
+  float position[4];
+  float angle;
+  int32_t group;  // 600 none
 };
 
-// The block, made on first use with every word -1. Never freed.
-BattleDataBlock* GetBattleDataBlock();
-// Every unit word back to -1.
+// One entry of a group's inline pool and the pool's free list.
+struct BattleGroupPoolEntry {
+  int32_t words[3];
+};
+inline constexpr int32_t kGroupPoolEntries = 30;
+
+struct BattleGroupRecord {
+  float position[4];  // 0, 0, 0, 1
+  int32_t wordA;
+  int32_t wordB;
+  int32_t index;  // 600 until set-up gives the group its own index
+  float value;
+  int32_t words1[4];  // 1, 0, 2, -1
+  int32_t unit;       // 150
+  int32_t words2[3];  // 0, 0, 1
+  int32_t army;       // 250 none
+  int32_t node;       // 128
+  int32_t wordC;
+  int16_t half;
+  uint8_t flags;
+  // The inline entry pool: its entries, their index entries and the free
+  // list over them (entry n's next in `next[n]`, -1 ends it).
+  BattleGroupPoolEntry entries[kGroupPoolEntries];
+  int32_t indexEntries[kGroupPoolEntries];
+  int32_t next[kGroupPoolEntries];
+  int32_t freeHead;
+  int32_t entryCount;
+  int32_t indexCount;
+  int32_t closingWord;
+};
+
+struct BattleUnitRecord {
+  int32_t index;  // 150 none; its table position after set-up
+  int32_t side;   // 2 none
+  int32_t group;  // 600 none
+  int32_t word30;
+  int32_t unwritten;
+  float strength;
+  float previousStrength;
+  float maximumStrength;
+  float floats[2];
+  int32_t ids[3];  // -1
+  uint8_t flags;
+};
+
+// The side order area: the two side rows (commander army (-1 the side is
+// absent), relates-to-side-0 flag, relates-to-side-1 flag, home area,
+// parameter A, parameter B, rating), the base set-up entries (kind-11
+// battles: owner value, guard count) and the army order entries.
+inline constexpr int32_t kSideRowWords = 7;
+inline constexpr int32_t kBaseSetupWords = 15;
+inline constexpr int32_t kOrderEntryWords = 30;
+struct BattleOrderEntry {
+  int32_t side;  // -1 unused
+  int32_t level;
+  int32_t holdFlag;
+  int32_t leadArmy;
+  int32_t placement[kOrderEntryWords - 4];
+};
+struct BattleBaseSetupEntry {
+  int32_t words[kBaseSetupWords];  // word 0 the owner value, word 2 the guard count
+};
+struct BattleSideOrderArea {
+  int32_t sideRows[kBattleDataSides][kSideRowWords];
+  BattleBaseSetupEntry baseSetup[kBattleBases];
+  BattleOrderEntry orders[kBattleOrderEntries];
+};
+
+inline constexpr int32_t kUnitIndexQueues = 6;
+struct BattleUnitIndexQueues {
+  struct Ring {
+    uint8_t entries[kBattleUnits];
+    int32_t head;
+    int32_t count;
+  } rings[kUnitIndexQueues];
+};
+
+struct SideSetupEntry {
+  int32_t army;  // 250
+  int32_t words[7];
+};
+
+struct BattleRouteNodeRecord {
+  // The node's two rows of the node-to-node tables (-1 none).
+  int16_t rows[2][kBattleRouteNodes];
+  int32_t state;
+  uint8_t ownerFlag;
+  uint8_t owner;
+  uint8_t attrition[2];
+  int32_t control;
+};
+
+struct BattleGridCell {
+  uint8_t routeNodes[2];  // 128 none
+  uint8_t baseBytes[2];   // the bases given to the cell
+  uint8_t kind;           // 6: outside the route network
+  uint8_t value;          // 24
+  uint8_t pair[2];        // 20, 20
+  uint8_t spread[4];      // 20
+};
+static_assert(sizeof(BattleGridCell) == 12);
+
+struct BattleAreaEntry {
+  uint8_t code;  // bit 7: no area
+  uint8_t base;  // 20 none
+  uint8_t bytes[2];
+};
+
+struct BattleBaseRecord {
+  float position[3];  // valid when x, z in [0, 128000) and y >= 0
+  int32_t strength;
+  int32_t strengthMax;
+  int32_t kind;   // 0..4; 1 a home base, 3 never rolled
+  int32_t state;  // 2 ordinary, 3..5 rolled dispositions
+  int32_t level;
+  int32_t owner;  // 0, 1; 2 none
+  uint32_t baseFlags;  // bit 0 has garrisons, bit 1 set at preparation
+  int32_t room;
+  uint8_t connected;
+  uint8_t area;
+  uint8_t routeNode;  // 128 none
+  int32_t guardArmy;  // 250 none
+  int32_t resetWords[2];
+};
+
+struct BattleMapSlotRecord {
+  int32_t first;   // 64
+  int32_t base;    // 20
+  int32_t node;    // 128
+  int32_t unwritten;
+  int32_t words[3];
+  float scale;  // 1.0
+  int32_t words2[2];
+  uint8_t bytes[16];
+  int32_t last;  // 128
+  uint8_t flag;
+};
+
+struct RouteZoneList {
+  uint8_t active;
+  uint8_t nodeFlag;
+  uint8_t* list;
+  int32_t value;  // 3
+  int32_t count;
+  int32_t capacity;
+  uint8_t owned;
+};
+
+struct BattleMapRecord {
+  uint8_t flag;
+  uint8_t specialByte;
+  uint8_t nextByte;
+  int32_t markedArmy;  // 250 none
+  uint32_t armyFlags[kBattleOrderEntries];
+};
+
+inline constexpr int32_t kBattleTallyCounters = 29;
+struct BattleTallies {
+  uint32_t word;
+  int32_t id;  // -1
+  int32_t counters[kBattleTallyCounters];
+};
+
+struct BattleFormationRecord {
+  int32_t words[8];
+};
+struct BattleFormationArea {
+  BattleFormationRecord records[kBattleFormations];
+  int32_t closingWord;
+};
+
+// -------------------------------------------------------------------- the block
+struct BattleDataBlock {
+  BattleHeaderEntry header[3];
+  // The work buffers: 10,272, 30,752 and 204,832 bytes, and the small work
+  // block; taken by the set-up, returned by the release of the battle work.
+  void* workBuffers[3];
+  void* smallWork;
+  BattleSideRecord sides[kBattleDataSides];
+  BattleArmyRecord armies[kBattleArmies];
+  BattleGroupRecord groups[kBattleGroups];
+  BattleUnitRecord units[kBattleUnits];
+  BattleSideOrderArea sideOrder;
+  BattleUnitIndexQueues unitQueues;
+  SideSetupEntry sideSetup[kBattleSideSetupEntries];
+  BattleRouteNodeRecord routeNodes[kBattleRouteNodes];
+  BattleGridCell grid[kBattleGridCells];
+  BattleAreaEntry areas[kBattleAreas];
+  BattleBaseRecord bases[kBattleBases];
+  BattleMapSlotRecord mapSlots[kBattleMapSlots];
+  RouteZoneList routeZones[kBattleRouteZones];
+  BattleMapRecord map;
+  BattleTallies tallies;
+  BattleFormationArea formations;
+  uint8_t permutation[64];
+  int32_t permutationCount;  // 2 after set-up
+  int32_t taskPhase;         // 0..59
+  uint32_t seed;             // the shared generator's state at set-up
+  int32_t hintTimers[kBattleHintTimers];
+  int32_t hintPlayer;
+};
+static_assert(alignof(BattleDataBlock) <= 16);
+
+// --------------------------------------------------------------- construction
+
+// Writes every table's construction values and returns the block.
+BattleDataBlock* ConstructBattleData(BattleDataBlock* block);
+// The per-battle set-ups of the records (the tallies, zone lists, sides,
+// armies, groups, units and side set-up entries; the side order area and
+// the bases keep what they hold).
+void SetupBattleSideRecord(BattleSideRecord* side, int32_t index);
+void SetupBattleArmyRecord(int32_t index, BattleArmyRecord* army);
+void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index);
+void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index);
+void ResetBattleTallies(BattleTallies* tallies);
+void ResetRouteZoneLists(BattleDataBlock* block);
+// Every side's unit words back to -1.
 void ResetBattleDataUnits(BattleDataBlock* block);
+
+// The battle's files into the block (the side order rows, the order
+// entries, the bases, routes, grid and map). Not built yet: the battle
+// files' readers do not exist, so every load fails, as a missing file
+// does, and leaves the records in their constructed state.
+bool LoadBattleData(BattleDataBlock* block, int32_t fileA, int32_t fileB);
+
+// ------------------------------------------------- pointer and accessors
+
+// The battle data pointer: the block of the battle scene that is set up,
+// null otherwise.
+BattleDataBlock* GetBattleDataBlock();
+// Publishes `block` (null forgets it). Only the battle data's set-up and
+// release call it.
+void SetBattleDataBlock(BattleDataBlock* block);
+
+// Records by index in the current block; null without a block or for an
+// index outside its table.
+BattleSideRecord* GetSideRecord(int32_t side);
+BattleArmyRecord* GetArmyRecord(int32_t army);
+BattleGroupRecord* GetGroupRecord(int32_t group);
+BattleUnitRecord* GetUnitRecord(int32_t unit);
+BattleBaseRecord* GetBaseRecord(int32_t base);
+BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
+BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
+BattleGridCell* GetGridCell(int32_t row, int32_t column);
+
+// Whether a base stands inside the battle world.
+bool IsBaseValid(const BattleBaseRecord& base);
+
+// The hostile-side mask of side 0 or 1 (its relationMask); 0 for another
+// side and without a battle.
+uint32_t GetSideHostileMask(int32_t side);

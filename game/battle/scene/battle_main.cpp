@@ -18,7 +18,11 @@
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
@@ -32,11 +36,6 @@ namespace {
 // Written by the preparation job on reader 0, read by the phase handlers.
 std::atomic<uint8_t> g_latchedOneView{0};
 std::atomic<uint8_t> g_modeChanged{0};
-
-// The actors' services while a battle scene is set up: the set that was in
-// place with the player records answered from the battle's player block.
-ActorServices g_battleActorServices;
-const ActorServices* g_actorServicesBefore = nullptr;
 
 // A demo battle is left during loading by any of these pad bits.
 constexpr uint32_t kDemoExitButtons = 0x600009u;
@@ -77,23 +76,6 @@ CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrent
 void ReleaseDeviceBindings() {
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
   if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
-}
-
-// The actors read the players through the set installed here until the
-// scene is left.
-void InstallBattleActorServices() {
-  g_actorServicesBefore = &GetActorServices();
-  g_battleActorServices = *g_actorServicesBefore;
-  g_battleActorServices.battlePlayerRecord = &ReadActorBattlePlayerRecord;
-  InstallActorServices(&g_battleActorServices);
-}
-
-void RestoreActorServices() {
-  if (g_actorServicesBefore == nullptr) return;
-  // Only the set this scene installed is taken back; one installed after it
-  // stays.
-  if (&GetActorServices() == &g_battleActorServices) InstallActorServices(g_actorServicesBefore);
-  g_actorServicesBefore = nullptr;
 }
 
 }  // namespace
@@ -294,8 +276,9 @@ void CBattleMain::Draw() {
 void CBattleMain::OnSceneEnter() {
   // A scene without an actor system still loads; its steps find no actors.
   SetupSceneCommon(this);
-  // The battle systems: the battle data block and its work objects join
-  // the player block with the battle rules.
+  // The battle systems: the battle data block (which makes the player block
+  // current); the simulation's and HUD's work objects join with them.
+  AllocBattleSystems();
   ResetBattlePlayerRecords(UseStaticPlayerBlock(), TestGameModeFlags(kModeStageSwitch, 0));
   InstallBattleActorServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
@@ -303,13 +286,19 @@ void CBattleMain::OnSceneEnter() {
 
 void CBattleMain::OnSceneLeave() {
   ReleaseDeviceBindings();
-  ClearCurrentBattlePlayerBlock();
-  RestoreActorServices();
+  RestoreBattleActorServices();
+  // The block's work, the current player block and the block itself.
+  ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
   ReleaseSceneRenderSystems();
 }
 
 // ------------------------------------------------- the request and the begin ---
+
+void CBattleMain::StepBattleData() {
+  PrepareBattleData(GetBattleDataBlock());
+  PlaceBattleCameras(GetBattleDataBlock());
+}
 
 void CBattleMain::ApplyBattleRequest() {
   if (ComputeOneViewFlag() != GetLatchedOneViewFlag() || g_modeChanged.load(std::memory_order_relaxed) != 0) {
@@ -460,9 +449,9 @@ void MakeBattleRenderSystems() {
 
 void StageLoadJob() {
   MakeBattleRenderSystems();
-  // The stage's set loads (slot 55's stage number), the HUD resources
-  // (slot 45) and the battle data preparation (slot 42) join here with
-  // their owners.
+  // The stage's set loads (slot 55's stage number) and the HUD resources
+  // (slot 45) join here with their owners.
+  if (CBattleMain* scene = CurrentBattleScene()) scene->StepBattleData();
 }
 
 void ResourceLoadJob() {

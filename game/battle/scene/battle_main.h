@@ -23,7 +23,7 @@
 // window nor draw state.
 //
 // Not built yet, so their steps are skipped where the slots name them:
-// the battle data preparation and records (slots 42, 44), the battle
+// the battle records' start (slot 44), the battle
 // characters (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
 // sprites and the battle map window), the simulation and AI (32, 39, the
 // algorithm worker's tick), the battle systems update and sort results
@@ -77,14 +77,19 @@ class CBattleMain : public CSceneMain {
   void LateUpdate();
   bool PollTransition();
   // The common scene set-up (SetupSceneCommon), the battle systems (the
-  // static player block made current, the actors' view of it installed),
-  // then the stage load job queued on reader 0.
+  // battle data block, the static player block made current, the actors'
+  // view of the players and of the sides' hostile masks installed), then
+  // the stage load job queued on reader 0.
   void OnSceneEnter();
-  // Device bindings and the queue's draw items dropped, the player block
-  // forgotten and the actors' services put back, the common release
+  // Device bindings and the queue's draw items dropped, the actors'
+  // services put back, the battle data block released (the player block
+  // forgotten), the common release
   // (CSceneMain::ReleaseCommon), then the render systems the stage load
   // made released.
   void OnSceneLeave();
+  // The battle data preparation, then the players bound (run by the
+  // stage load job on background reader 0).
+  void StepBattleData();
   // When the one-view flag changed: device bindings and draw items
   // dropped; then the preparation job queued.
   void ApplyBattleRequest();

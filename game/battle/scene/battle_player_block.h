@@ -4,9 +4,9 @@
 // the battle's set-up and forgotten (not freed) by its release. A second
 // battle reuses the same block.
 //
-// Only the fields that the battle scene's set-up and the actors read are
-// kept so far; the battle data preparation that fills the rest (the
-// officer link, the counters, the order block) joins them here.
+// The fields that the battle scene's set-up, the battle data preparation
+// and the actors read; the record's embedded work buffer and the runs of
+// counters no built code reads join with their owners.
 //
 // The block is written on the thread that steps the scene while the battle
 // is not running and read by the actors afterwards; the current-block
@@ -14,15 +14,11 @@
 
 #include <cstdint>
 
+#include "game/battle/mode/battle_data_block.h"
+
 struct ActorBattlePlayerRecord;
 
 inline constexpr int32_t kBattlePlayerCount = 2;
-// Sentinels of the battle records.
-inline constexpr int32_t kBattleNoSide = 2;
-inline constexpr int32_t kBattleNoArmy = 250;
-inline constexpr int32_t kBattleNoGroup = 600;
-inline constexpr int32_t kBattleNoUnit = 150;
-inline constexpr int32_t kBattleNoBase = 20;
 // The model rows of player 0 and player 1.
 inline constexpr int32_t kBattlePlayerModelRow0 = 2308;
 inline constexpr int32_t kBattlePlayerDelayTicks = 1800;
@@ -64,6 +60,13 @@ struct BattlePlayerRecord {
   // linked.
   int32_t weaponIds[2] = {-1, -1};
   uint8_t hasEquipment = 0;
+  // The officer part that AssignPlayerOfficer binds: the two counters
+  // (500 and 100 once bound), the two costume bytes, the two level bytes
+  // and the two large counters.
+  int32_t counters[2] = {0, 0};
+  uint8_t costume[2] = {0, 0};
+  uint8_t levels[2] = {0, 0};
+  int32_t largeCounters[2] = {0, 0};
 };
 
 struct BattlePlayerBlock {

@@ -6,6 +6,8 @@ BattleRequest* GetBattleRequest() {
   static BattleRequest request = [] {
     BattleRequest fresh{};
     fresh.requestKind = kBattleRequestKindNone;
+    fresh.firstPlayerOfficer = -1;
+    fresh.secondPlayerOfficer = -1;
     return fresh;
   }();
   return &request;

@@ -10,7 +10,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/edit_unit_models.h"
-#include "game/battle/mode/battle_data_block.h"
+#include "tests/support/scoped_battle_data.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
 
@@ -40,7 +40,6 @@ class CharaPosingTest : public ::testing::Test {
     ASSERT_TRUE(CreateEditTable());
     FreePosingCache();
     GetGameModeState()->flagsA.store(0);
-    ResetBattleDataUnits(GetBattleDataBlock());
     CAllEditBodyShapeData* data = GetEditBodyShapeData();
     ASSERT_NE(data, nullptr);
     for (auto& row : data->shape[2].rows) {
@@ -72,8 +71,8 @@ class CharaPosingTest : public ::testing::Test {
 };
 
 TEST_F(CharaPosingTest, ASoldierCachedAtTheSceneStartIsPosed) {
-  BattleDataBlock* battle = GetBattleDataBlock();
-  battle->sides[0] = {{3, -1}, {-1, -1}};
+  ScopedBattleData battle;
+  battle.SetUnits(0, 3, -1, -1, -1);
   PreloadEditUnitModels(GetCountedIdTable());
   const CharaPoseBlock* pose = GetCountedIdPose(kCountedIdSoldiers, GetCountedIdTable(), 3);
   ASSERT_NE(pose, &GetCountedIdTable()->lists[kCountedIdSoldiers][0].pose);  // 40 holds the first entry
@@ -82,7 +81,6 @@ TEST_F(CharaPosingTest, ASoldierCachedAtTheSceneStartIsPosed) {
   EXPECT_EQ(pose->scale[40][3], 1.0f);
   EXPECT_EQ(pose->moved[5], 1);
   EXPECT_EQ(pose->moved[4], 0);
-  ResetBattleDataUnits(battle);
 }
 
 TEST_F(CharaPosingTest, PosingGoesToTheGivenBlockTheCachedOneOrTheListsFirst) {

@@ -20,7 +20,7 @@
 #include "game/app/edit_unit_models.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
-#include "game/battle/mode/battle_data_block.h"
+#include "tests/support/scoped_battle_data.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_design_records.h"
@@ -449,18 +449,18 @@ class EditUnitModelsTest : public ::testing::Test {
     ASSERT_TRUE(CreateEditTable());
     FreeAllCountedIds();
     ClearModeFlags();
-    BattleDataBlock* block = GetBattleDataBlock();
-    ResetBattleDataUnits(block);
-    block->sides[0] = {{3, -1}, {7, 170}};
-    block->sides[1] = {{3, 100}, {250, 41}};
+    battle_ = std::make_unique<ScopedBattleData>();
+    battle_->SetUnits(0, 3, -1, 7, 170);
+    battle_->SetUnits(1, 3, 100, 250, 41);
   }
   void TearDown() override {
     DestroyEditSystems();
     ReleaseEditOfficerTable();
-    ResetBattleDataUnits(GetBattleDataBlock());
+    battle_.reset();
     FreeAllCountedIds();
     ClearModeFlags();
   }
+  std::unique_ptr<ScopedBattleData> battle_;
 };
 
 TEST_F(EditUnitModelsTest, TheFixedUnitsThenTheSidesAreCachedOnceEach) {
@@ -474,6 +474,14 @@ TEST_F(EditUnitModelsTest, TheFixedUnitsThenTheSidesAreCachedOnceEach) {
   PreloadEditUnitModels(GetCountedIdTable());
   EXPECT_EQ(CachedIds(kCountedIdSoldiers), "40x1 41x1 3x1 ");
   EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 7x1 170x1 ");
+}
+
+TEST_F(EditUnitModelsTest, WithoutABattleDataBlockOnlyTheFixedUnitsAreCached) {
+  battle_.reset();
+  ASSERT_EQ(GetBattleDataBlock(), nullptr);
+  PreloadEditUnitModels(GetCountedIdTable());
+  EXPECT_EQ(CachedIds(kCountedIdSoldiers), "40x1 41x1 ");
+  EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 ");
 }
 
 TEST_F(EditUnitModelsTest, TheRealmModeCachesNothingAndFlag0x200AddsTheFirstHorseInUse) {
@@ -548,7 +556,7 @@ TEST_F(EditUnitModelsTest, AHorseIsPosedFromItsSliderBytes) {
 TEST_F(SceneCommonTest, StartCommonClearsTheLoadingFlagAddsTheStageAndCachesTheUnits) {
   ASSERT_TRUE(CreateEditTable());
   FreeAllCountedIds();
-  ResetBattleDataUnits(GetBattleDataBlock());
+  ScopedBattleData battle;
   CommonScene scene;
   ViewRecorder stage;
   GetSceneRenderSystems()->stage = &stage;

@@ -26,6 +26,7 @@
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -116,6 +117,14 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_NE(&GetActorServices(), actorSet);
   EXPECT_EQ(GetActorServices().battlePlayerRecord, &ReadActorBattlePlayerRecord);
   EXPECT_NE(GetCurrentBattlePlayerBlock(), nullptr);
+  // ... and the sides' hostile masks of its battle data block, made on the
+  // program heap.
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GetActorServices().sideHostileMask, &GetSideHostileMask);
+  block->sides[0].relationMask = 0x2u;
+  EXPECT_EQ(GetActorServices().sideHostileMask(0), 0x2u);
+  EXPECT_NE(GetRouteTableState(), nullptr);
 
   // The main thread polls the reader and steps the loading phases.
   std::string phases = std::to_string(scene->GetPhase());
@@ -155,6 +164,9 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
   EXPECT_EQ(&GetActorServices(), actorSet);
+  EXPECT_EQ(GetActorServices().sideHostileMask(0), 0u);
+  EXPECT_EQ(GetBattleDataBlock(), nullptr);
+  EXPECT_EQ(GetRouteTableState(), nullptr);
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
   EXPECT_EQ(Heap().GetFreeBytes(), before);

@@ -78,6 +78,8 @@ TEST(BattleRequestTest, FirstUseGivesOneRecordWithNoModeSet) {
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(GetBattleRequest(), request);
   EXPECT_EQ(request->requestKind, kBattleRequestKindNone);
+  EXPECT_EQ(request->firstPlayerOfficer, -1);
+  EXPECT_EQ(request->secondPlayerOfficer, -1);
 }
 
 // --------------------------------------------------------- InitBattleSnapshot

@@ -1,0 +1,11 @@
+#pragma once
+// What the actors read of a battle while its scene is set up: a copy of the
+// actor services in place, with the player records answered from the
+// battle's player block and the sides' hostile masks from the battle data's
+// side records. Installed by the scene's enter and put back by its leave.
+
+// The battle's set installed over the one in place (which is remembered).
+void InstallBattleActorServices();
+// The remembered set back, when the battle's set is still the one in
+// place; a set installed after it stays. Nothing without an installation.
+void RestoreBattleActorServices();

@@ -1,0 +1,95 @@
+#include "game/battle/scene/battle_data_setup.h"
+
+#include <new>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/scene/battle_player_block.h"
+
+namespace {
+
+RouteTableState* g_routeTableState = nullptr;
+void* g_battleWorkBlock = nullptr;
+
+constexpr uint32_t kHeapAlignment = 16;
+
+CBlockHeap& Heap() { return GetProgramHeap().heap; }
+
+void* TakeAligned(uint32_t bytes) { return Heap().AllocAligned(bytes, kHeapAlignment); }
+
+void Give(void*& pointer) {
+  if (pointer == nullptr) return;
+  Heap().Free(pointer);
+  pointer = nullptr;
+}
+
+}  // namespace
+
+BattleDataBlock* AllocBattleData() {
+  if (GetBattleDataBlock() != nullptr) return nullptr;
+  BattleDataBlock* block = NewOnProgramHeap<BattleDataBlock>();
+  if (block == nullptr) return nullptr;
+  ConstructBattleData(block);
+  SetBattleDataBlock(block);
+  return block;
+}
+
+void SetupBattleData(BattleDataBlock* block) {
+  if (block == nullptr) return;
+  block->seed = GetRandomSeed();
+  if (block->smallWork == nullptr) block->smallWork = TakeAligned(kBattleSmallWorkBytes);
+  for (int32_t i = 0; i < 3; ++i) {
+    if (block->workBuffers[i] == nullptr) block->workBuffers[i] = TakeAligned(kBattleWorkBufferBytes[i]);
+  }
+  UseStaticPlayerBlock();
+  // The formation records and the zone lists, the tallies and the task
+  // phase; the map record keeps its construction values until the battle
+  // files fill it.
+  block->formations = BattleFormationArea{};
+  ResetRouteZoneLists(block);
+  ResetBattleTallies(&block->tallies);
+  block->taskPhase = 0;
+  for (int32_t side = 0; side < kBattleDataSides; ++side) SetupBattleSideRecord(&block->sides[side], side);
+  for (int32_t army = 0; army < kBattleArmies; ++army) SetupBattleArmyRecord(army, &block->armies[army]);
+  for (int32_t group = 0; group < kBattleGroups; ++group) SetupBattleGroupRecord(&block->groups[group], group);
+  for (int32_t unit = 0; unit < kBattleUnits; ++unit) SetupBattleUnitRecord(&block->units[unit], unit);
+  for (SideSetupEntry& entry : block->sideSetup) {
+    entry = SideSetupEntry{};
+    entry.army = kBattleNoArmy;
+  }
+  if (g_routeTableState == nullptr) {
+    void* memory = TakeAligned(sizeof(RouteTableState));
+    if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
+  }
+  if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
+  ResetBattleTallies(&block->tallies);
+  for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
+  block->permutationCount = kBattlePermutationCount;
+}
+
+void ReleaseBattleWork(BattleDataBlock* block) {
+  Give(g_battleWorkBlock);
+  void* state = g_routeTableState;
+  g_routeTableState = nullptr;
+  Give(state);
+  ClearCurrentBattlePlayerBlock();
+  if (block == nullptr) return;
+  for (int32_t i = 2; i >= 0; --i) Give(block->workBuffers[i]);
+  Give(block->smallWork);
+}
+
+void AllocBattleSystems() {
+  AllocBattleData();
+  SetupBattleData(GetBattleDataBlock());
+}
+
+void ReleaseBattleSystems() {
+  BattleDataBlock* block = GetBattleDataBlock();
+  ReleaseBattleWork(block);
+  if (block == nullptr) return;
+  SetBattleDataBlock(nullptr);
+  DeleteOnProgramHeap(block);
+}
+
+RouteTableState* GetRouteTableState() { return g_routeTableState; }
+void* GetBattleWorkBlock() { return g_battleWorkBlock; }

@@ -1,0 +1,59 @@
+#pragma once
+// The battle data block's life in a battle scene: made on the program heap
+// and published when the scene is entered (AllocBattleData,
+// SetupBattleData), its work objects returned (ReleaseBattleWork) and the
+// block freed (ReleaseBattleSystems) when the scene is left.
+//
+// Runs on the thread that steps the scene while the battle does not run;
+// the program heap's lock is held only around each single allocation.
+//
+// The other battle work objects (the simulation block, the sort worker,
+// the node action, vision, emplacement, reinforcement and vision-marker
+// tables, the status table, the switch table, the event system, the
+// message table and the auxiliary record) join the set-up and release here
+// with the battle simulation and the battle events.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+
+// The work buffers' sizes.
+inline constexpr uint32_t kBattleWorkBufferBytes[3] = {10272, 30752, 204832};
+inline constexpr uint32_t kBattleSmallWorkBytes = 1;
+inline constexpr uint32_t kBattleWorkBlockBytes = 32;
+inline constexpr int32_t kBattlePermutationCount = 2;
+
+// The working state of the route tables: the row and column counters, the
+// row, column and marker arrays, the column start, a pending step and an
+// active byte. Taken once per scene, reused until ReleaseBattleWork.
+struct RouteTableState {
+  int32_t row;
+  int32_t column;
+  uint8_t rows[128];
+  uint8_t columns[128];
+  uint8_t markers[128];
+  int32_t columnStart;
+  int32_t pendingStep;
+  uint8_t active;
+};
+
+// Null (nothing done) when a block exists already, and when the program
+// heap has too little room (the pointer then stays null). Otherwise the
+// constructed block, published as the battle data pointer.
+BattleDataBlock* AllocBattleData();
+// The block prepared for a new battle: the seed stored, the work buffers
+// taken (a pointer stays null when the heap has no room), the static player
+// block made current, the records set up, the route-table state and the
+// 32-byte work block taken when absent.
+void SetupBattleData(BattleDataBlock* block);
+// Returns what SetupBattleData took and forgets the current player block.
+// Tolerates absent objects.
+void ReleaseBattleWork(BattleDataBlock* block);
+// The block's allocation and set-up, as the scene's enter runs them.
+void AllocBattleSystems();
+// ReleaseBattleWork, then the block freed and the pointer cleared.
+void ReleaseBattleSystems();
+
+// The route-table state and the 32-byte work block; null outside a set-up.
+RouteTableState* GetRouteTableState();
+void* GetBattleWorkBlock();

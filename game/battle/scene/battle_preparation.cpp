@@ -1,0 +1,221 @@
+#include "game/battle/scene/battle_preparation.h"
+
+#include <algorithm>
+
+#include "engine/core/shared_random.h"
+#include "game/app/game_system.h"
+#include "game/app/scene_main.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/opening_deployment.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
+
+namespace {
+
+// Game-mode flags read here (first word unless named B).
+constexpr uint32_t kCostumeOfficersB = 0x400u;
+constexpr uint32_t kSoloWithoutWithdraw = 0x800000u;  // bit 23
+
+constexpr int32_t kKindOwnSlots = 11;
+constexpr int32_t kLastOfficer = 2102;
+// Frame results that end a battle before its players are bound.
+constexpr int32_t kFrameResultsWithoutCameras[] = {2, 4, 5};
+// AdjustForModeLevel: the candidate armies and the divisors of levels 3..5.
+constexpr int32_t kFirstCandidateArmy = 2;
+constexpr int32_t kLastCandidateArmy = 99;
+constexpr int32_t kLevelDivisors[3] = {6, 4, 4};
+constexpr uint32_t kArmyKeepsGrade = 0x10000u;
+constexpr int32_t kHighestRaisedGrade = 2;
+constexpr int32_t kHighestRating = 999;
+
+int32_t BattleKind() {
+  const BattleSetup* setup = GetBattleSetup();
+  return setup != nullptr ? setup->params.battleType : -1;
+}
+
+// Player 0 takes officers 0..1700 and 1702..2007.
+bool IsPlayableOfficer(int32_t officer) {
+  return (officer >= 0 && officer <= 1700) || (officer >= 1702 && officer <= 2007);
+}
+
+void RemoveFromRegularList(BattleSideRecord* side, int32_t army) {
+  auto& list = side->regularArmies;
+  int32_t kept = 0;
+  for (int32_t n = 0; n < list.count; ++n) {
+    if (list.entries[n] != army) list.entries[kept++] = list.entries[n];
+  }
+  list.count = kept;
+}
+
+int32_t CurrentFrameResult() {
+  const CSceneMain* scene = GetCurrentScene();
+  return scene != nullptr ? scene->resultCode.load() : kFrameRunning;
+}
+
+}  // namespace
+
+void PrepareBattleData(BattleDataBlock* block) {
+  if (block == nullptr) block = GetBattleDataBlock();
+  if (block == nullptr) return;
+  if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) {
+    ResetBattlePlayerRecords(players, TestGameModeFlags(kModeStageSwitch, 0));
+  }
+  const GameModeState* mode = GetGameModeState();
+  if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return;
+  PrepareLoadedBattleData(block);
+}
+
+void PrepareLoadedBattleData(BattleDataBlock* block) {
+  // The grid areas, the bases' areas, the route cell lists and the kind-12
+  // set-up join here with the battle files and routes.
+  const int32_t kind = BattleKind();
+  const uint32_t savedSeed = GetRandomSeed();
+  SetRandomSeed(GetBattleRequest()->battleSeed);
+  // In the seed window: the troop totals, the base owners by route
+  // distance, the set-up officers' slots and placement, and the kind-12
+  // entries join here with the route tables and the battle set-up rules.
+  if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
+  // The opening events and the map's entry lists join here with the event
+  // system.
+  SetRandomSeed(savedSeed);
+
+  CopySetupSideValues(block);
+  SetupSides(block);
+  block->sides[0].controlFlag = 0;
+  const int32_t commander = block->sides[1].commanderArmy;
+  if (commander >= 0 && commander <= 48) block->sides[1].controlFlag = 1;
+  // The simulation block's reset and the blocked-cell bitmap join here.
+  if (GetGameSystem()->IsQuitting()) return;
+
+  // The areas' route nodes join here with the route preparation.
+  DeployArmies(block);
+  if (kind == kKindOwnSlots) {
+    AssignKind11BaseOwners(block);
+    // The connections and route tables join here with the route rules.
+  }
+  // The cells' bases, the garrisons and guards join here with the base
+  // kind table; items and gate states with the battle files.
+  if (GetGameSystem()->IsQuitting()) return;
+  AdjustForModeLevel(block);
+  // The resume of a saved battle joins here with the resume record.
+}
+
+void CopySetupSideValues(BattleDataBlock* block) {
+  const BattleSetup* setup = GetBattleSetup();
+  if (block == nullptr || setup == nullptr) return;
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const BattleSideHeader& header = setup->sides[s].header;
+    for (int32_t i = 0; i < 6; ++i) block->sides[s].setupValues[i] = header.idPairs[i / 2][i % 2];
+  }
+}
+
+void SetupBattlePlayers(BattlePlayerBlock* players) {
+  players->playerCount = TestGameModeFlags(kModeOnlineTwoPlayers | kModeTwoPlayers, 0) ? 2 : 1;
+  const bool keepBit8 = TestGameModeFlags(kModeStageSwitch, 0);
+  for (int32_t i = 0; i < kBattlePlayerCount; ++i) {
+    BattlePlayerRecord& record = players->players[i];
+    const uint16_t kept = static_cast<uint16_t>(record.flagWord & 0x100u);
+    // The officer part: the binding and its counters.
+    record.officer = -1;
+    record.counters[0] = record.counters[1] = 0;
+    record.costume[0] = record.costume[1] = 0;
+    record.levels[0] = record.levels[1] = 0;
+    record.largeCounters[0] = record.largeCounters[1] = 0;
+    record.flagWord = keepBit8 ? kept : 0;
+    record.playerIndex = i;
+    record.modelRow = i == 0 ? kBattlePlayerModelRow0 : kBattlePlayerModelRow1;
+  }
+}
+
+void AssignPlayerOfficer(BattleDataBlock* block, BattlePlayerBlock* players, int32_t player,
+                         int32_t officer) {
+  if (players == nullptr || player < 0 || player >= kBattlePlayerCount) return;
+  BattlePlayerRecord& record = players->players[player];
+  if (player == 1) {
+    players->playerCount = IsPlayableOfficer(officer) || officer == 2049 ? 2 : 1;
+    record.modelRow = kBattlePlayerModelRow1;
+  } else {
+    if (!IsPlayableOfficer(officer)) return;
+    players->playerCount = 1;
+    record.modelRow = kBattlePlayerModelRow0;
+  }
+  if (officer < 0 || officer > kLastOfficer) return;
+  record.officer = officer;
+  const bool costumed = TestGameModeFlags(0, kCostumeOfficersB);
+  // The costume bytes and the level bytes come from the officer tables
+  // (the player's costume, the table value capped at 8) and join with
+  // them; the counters are the binding's own.
+  record.largeCounters[0] = costumed ? kBoundOfficerLargeCounter : 0;
+  record.largeCounters[1] = kBoundOfficerLargeCounter;
+  record.counters[0] = kBoundOfficerCounters[0];
+  record.counters[1] = kBoundOfficerCounters[1];
+  // The eligible unit rows, the model row's officer and the army's
+  // officer word join here with the master rows.
+  (void)block;
+}
+
+void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int32_t fromPlayer) {
+  if (block == nullptr || players == nullptr) return;
+  players->playerCount = GetBattleRequest()->playerCount >= 2 ? 2 : 1;
+  for (int32_t i = std::max(fromPlayer, 0); i < players->playerCount; ++i) {
+    BattlePlayerRecord& record = players->players[i];
+    const BattleArmyRecord& army = block->armies[i];
+    record.army = i;
+    record.side = army.side;
+    record.group = army.group;
+  }
+}
+
+void AdjustForModeLevel(BattleDataBlock* block) {
+  const int32_t level = GetGameModeLevel();
+  BattleSideRecord& side0 = block->sides[0];
+  int32_t rating = side0.rating;
+  if (level == 0) rating += kModeLevelRatingStep;
+  if (TestGameModeFlags(kModeTwoPlayers, 0)) rating -= kModeLevelRatingStep;
+  side0.rating = std::clamp(rating, 0, kHighestRating);
+  if (level < 3 || level > 5) return;
+
+  int32_t candidates[kLastCandidateArmy - kFirstCandidateArmy + 1];
+  int32_t count = 0;
+  for (int32_t army = kFirstCandidateArmy; army <= kLastCandidateArmy; ++army) {
+    const int32_t armySide = block->armies[army].side;
+    if (armySide != 0 && armySide != 1) continue;
+    if ((side0.relationMask & (1u << armySide)) == 0) continue;
+    candidates[count++] = army;
+  }
+  int32_t raise = count / kLevelDivisors[level - 3];
+  while (raise-- > 0 && count > 0) {
+    const int32_t pick = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(count)));
+    BattleArmyRecord& army = block->armies[candidates[pick]];
+    candidates[pick] = candidates[--count];
+    if ((army.flagsB & kArmyKeepsGrade) != 0) continue;
+    if (army.grade <= kHighestRaisedGrade) ++army.grade;
+    army.gradeShown = army.grade;
+  }
+}
+
+void PlaceBattleCameras(BattleDataBlock* block) {
+  const int32_t result = CurrentFrameResult();
+  for (int32_t code : kFrameResultsWithoutCameras) {
+    if (result == code) return;
+  }
+  if (block == nullptr) block = GetBattleDataBlock();
+  BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || players == nullptr) return;
+  BindPlayersToGroups(block, players, 0);
+  const BattleRequest* request = GetBattleRequest();
+  AssignPlayerOfficer(block, players, 0, request->firstPlayerOfficer);
+  AssignPlayerOfficer(block, players, 1, request->secondPlayerOfficer);
+  // The resume record's entries join here with the resume of a saved
+  // battle; the cameras placed behind the armies with the camera views.
+  if (players->playerCount == 1 && !TestGameModeFlags(kSoloWithoutWithdraw, 0)) {
+    // Army 1 leaves play; its withdrawal task and runtime flag join with
+    // the task schedule and the simulation block.
+    RemoveFromRegularList(&block->sides[0], 1);
+    block->armies[1].side = kBattleNoSide;
+  } else if (players->playerCount == 2) {
+    SetGameFlags(kModeTwoPlayers, 0);
+  }
+  // The side set-up bonuses join here with the battle set-up rules.
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The opening deployment of a battle: which side owns each base (the
+// kind-11 table and the share of bases side 0 gets), the armies of the
+// order entries put on their sides and into the sides' lists, and the
+// sides configured from their order rows (commander, parameters, lead
+// army and the hostile-side mask).
+//
+// Runs inside the battle data preparation on background reader 0, before
+// the battle's frames; the AI thread and the sort worker are idle then.
+//
+// Not built here, for their owners: the route distances between bases and
+// the connection test (the battle simulation), so the owners of a battle
+// other than kind 11 are not ordered by distance; the placement of an
+// army at its order entry and the special-army registration (the battle
+// simulation); the garrisons, guard soldiers and the strengths by base
+// kind (the base kind table of the master data); the battle tasks (the
+// task schedule).
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+
+// The battle constants that decide side 0's share of bases, in thousandths:
+// the side-1 weight in percent, the most bases side 0 may own in percent
+// of all valid bases, the fewest bases side 0 owns (a count).
+struct BaseShareConstants {
+  int32_t sideOneWeight;
+  int32_t mostPercent;
+  int32_t fewest;
+};
+
+// How many of `validBases` bases side 0 gets from the two sides' troops.
+uint32_t ComputeSideZeroBaseShare(uint32_t troops0, uint32_t troops1, uint32_t validBases,
+                                  const BaseShareConstants& constants);
+
+// Kind-11 battles: each valid base's owner from its base set-up entry (0
+// or 1 kept, below -1 side 0, otherwise side 1); home bases (kind 1) with
+// an owner of 0 or 1 become that side's home base, every other base gets
+// bit 1 and kind 0.
+void AssignKind11BaseOwners(BattleDataBlock* block);
+
+// Each order entry whose side is not -1 puts army i on its side (clamped
+// to 0..1): the map record's army flags added, armies 0..99 into the
+// side's regular list (flagsB bit 0), 100..119 into the special list
+// (bits 0x4002); level clamped to 0..9, targets none, the order words 0,
+// entryFlag from the hold flag. Then a side with a commander whose regular
+// armies are all out gets its allArmiesOut bit.
+void DeployArmies(BattleDataBlock* block);
+
+// The base kind table's row: the strength base, then the guard size for
+// side levels 0..4.
+struct BaseKindRow {
+  int16_t strengthBase;
+  int16_t guardSize[5];
+};
+inline constexpr int32_t kBaseKinds = 5;
+// Strength per level by base kind.
+inline constexpr int32_t kBaseKindMultipliers[kBaseKinds] = {40, 100, 25, 75, 40};
+// Percent of the rolled states 3, 4 and 5 by side disposition 0..3.
+inline constexpr int32_t kDispositionPercents[4][3] = {{50, 25, 25}, {40, 30, 30}, {25, 50, 25}, {25, 25, 50}};
+
+// What the garrison rolls read, gathered by the caller: the game-mode
+// state's third level value, each side's disposition (0..3, -1 none), its
+// troops and its set-up flag byte, whether strengths stay at the kinds'
+// bases (game-mode flag 0x200 or a kind-12 battle), and the base kind
+// table (kBaseKinds rows).
+struct GarrisonRollInputs {
+  int32_t levelValue = 0;
+  int32_t disposition[2] = {-1, -1};
+  uint32_t troops[2] = {0, 0};
+  uint8_t setupFlag[2] = {0, 0};
+  bool fixedStrengths = false;
+  const BaseKindRow* kinds = nullptr;
+};
+// Each valid base's state, level and strength, rolled in index order with
+// the shared generator (see the source for the rule). A base of a kind
+// outside the table keeps its strengths.
+void RollBaseGarrisons(BattleDataBlock* block, const GarrisonRollInputs& inputs);
+
+// Each side whose order row names a commander: the commander, home area,
+// parameters and rating clamped, key armies 1 and 2 none, and the hostile-side mask
+// from the row's two relates-to flags (bit s only when side s has a row).
+void SetupSides(BattleDataBlock* block);

@@ -1,0 +1,98 @@
+// The battle's actor services over real units: the hostility test of the
+// damage collisions reads the sides' masks that the battle data's side
+// set-up wrote, through the set the battle scene installs, and the set in
+// place before comes back when the battle's is taken away.
+
+#include <gtest/gtest.h>
+
+#include "game/actor/collision/act_collide_damage.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/opening_deployment.h"
+#include "tests/game/actor/action/action_fixture.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+class BattleHostilityTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    InstallActorCollisionServices(&*services_);
+  }
+  ActionTestActor* UnitOn(int32_t index, int32_t side) {
+    ActionTestActor* unit = Place(5, index);
+    if (unit != nullptr) unit->status.side = side;
+    return unit;
+  }
+  // Side s's order row with its two relates-to flags.
+  static void SideRow(BattleDataBlock* block, int32_t s, int32_t relatesTo0, int32_t relatesTo1) {
+    int32_t* row = block->sideOrder.sideRows[s];
+    row[0] = 3 + s;
+    row[1] = relatesTo0;
+    row[2] = relatesTo1;
+  }
+};
+
+TEST_F(BattleHostilityTest, UnitsFightTheSidesTheirSideRecordsName) {
+  ActionTestActor* a0 = UnitOn(0, 0);
+  ActionTestActor* b0 = UnitOn(1, 0);
+  ActionTestActor* a1 = UnitOn(2, 1);
+  ASSERT_TRUE(a0 && b0 && a1);
+  ScopedBattleData battle;
+  const ActorServices* before = &GetActorServices();
+  // Without the battle's set nobody is hostile.
+  EXPECT_FALSE(IsTargetHostile(a0, a1, false));
+
+  struct Case {
+    const char* name;
+    int32_t side0[2];  // relates to 0, relates to 1
+    int32_t side1[2];
+    bool zeroHitsOne, oneHitsZero, zeroHitsZero;
+  };
+  const Case cases[] = {
+      {"enemies", {0, 1}, {1, 0}, true, true, false},
+      {"side 0 alone fights", {0, 1}, {0, 0}, true, false, false},
+      {"friends", {0, 0}, {0, 0}, false, false, false},
+      {"side 0 fights itself too", {1, 1}, {1, 0}, true, true, true},
+  };
+  InstallBattleActorServices();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(battle.get());
+    SideRow(battle.get(), 0, c.side0[0], c.side0[1]);
+    SideRow(battle.get(), 1, c.side1[0], c.side1[1]);
+    SetupSides(battle.get());
+    EXPECT_EQ(IsTargetHostile(a0, a1, false), c.zeroHitsOne);
+    EXPECT_EQ(IsTargetHostile(a1, a0, false), c.oneHitsZero);
+    EXPECT_EQ(IsTargetHostile(a0, b0, false), c.zeroHitsZero);
+    EXPECT_EQ(IsTargetHostile(a0, a1, true), !c.zeroHitsOne);
+  }
+  // The battle's block gone: its sides fight nobody.
+  SetBattleDataBlock(nullptr);
+  EXPECT_FALSE(IsTargetHostile(a0, a1, false));
+  SetBattleDataBlock(battle.get());
+
+  RestoreBattleActorServices();
+  EXPECT_EQ(&GetActorServices(), before);
+  EXPECT_FALSE(IsTargetHostile(a0, a1, false));
+  // A second restore changes nothing.
+  RestoreBattleActorServices();
+  EXPECT_EQ(&GetActorServices(), before);
+}
+
+TEST_F(BattleHostilityTest, ASetInstalledAfterTheBattlesStaysWhenTheBattleLeaves) {
+  ScopedBattleData battle;
+  const ActorServices* before = &GetActorServices();
+  InstallBattleActorServices();
+  EXPECT_EQ(GetActorServices().battlePlayerRecord, &ReadActorBattlePlayerRecord);
+  EXPECT_EQ(GetActorServices().sideHostileMask, &GetSideHostileMask);
+  ActorServices later = GetActorServices();
+  InstallActorServices(&later);
+  RestoreBattleActorServices();
+  EXPECT_EQ(&GetActorServices(), &later);
+  InstallActorServices(before);
+}
+
+}  // namespace

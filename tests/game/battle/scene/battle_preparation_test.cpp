@@ -1,0 +1,499 @@
+// The battle data block's construction, allocation, set-up and release on
+// a real program heap; the preparation's steps on synthetic records: the
+// sides and their hostile masks, the armies' lists, the base share and the
+// kind-11 owners, the level adjustment, the players' set-up and binding.
+
+#include "game/battle/scene/battle_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/opening_deployment.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+class BattleDataLifeTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kPrepHeapBytes = 8u << 20;
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(PrepArena(), kPrepHeapBytes));
+    SetBattleDataBlock(nullptr);
+  }
+  void TearDown() override {
+    ReleaseBattleSystems();
+    SetBattleDataBlock(nullptr);
+  }
+  static uint8_t* PrepArena() {
+    alignas(16) static uint8_t arena[kPrepHeapBytes];
+    return arena;
+  }
+};
+
+TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByteBack) {
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  SetRandomSeed(0x1234u);
+  BattleDataBlock* block = AllocBattleData();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GetBattleDataBlock(), block);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+  // A second allocation while a block exists does nothing.
+  EXPECT_EQ(AllocBattleData(), nullptr);
+  EXPECT_EQ(GetBattleDataBlock(), block);
+
+  for (const BattleGridCell& cell : block->grid) {
+    uint32_t first = 0;
+    std::memcpy(&first, &cell, sizeof first);
+    ASSERT_EQ(first, 0x8080u);
+    ASSERT_EQ(cell.kind, 6);
+  }
+  for (const BattleGroupRecord& group : block->groups) ASSERT_EQ(group.army, 250);
+  for (const BattleUnitRecord& unit : block->units) ASSERT_EQ(unit.index, 150);
+  EXPECT_EQ(block->sides[0].soldiers[0], -1);
+  EXPECT_EQ(block->areas[3].code, 0x80);
+  EXPECT_EQ(block->areas[3].base, 20);
+  EXPECT_EQ(block->sideOrder.sideRows[1][6], -1);
+  EXPECT_EQ(block->header[2].wordD, -1);
+
+  UseStaticPlayerBlock();
+  ClearCurrentBattlePlayerBlock();
+  SetupBattleData(block);
+  EXPECT_EQ(block->seed, 0x1234u);
+  EXPECT_EQ(GetCurrentBattlePlayerBlock() != nullptr, true);
+  for (int32_t i = 0; i < kBattleUnits; ++i) ASSERT_EQ(block->units[i].index, i);
+  for (int32_t i = 0; i < kBattleGroups; ++i) ASSERT_EQ(block->groups[i].index, i);
+  EXPECT_EQ(block->permutationCount, 2);
+  EXPECT_EQ(block->permutation[63], 63);
+  EXPECT_EQ(block->routeZones[4].value, 3);
+  for (void* buffer : block->workBuffers) EXPECT_NE(buffer, nullptr);
+  EXPECT_NE(block->smallWork, nullptr);
+  // The route-table state is taken once and reused.
+  RouteTableState* state = GetRouteTableState();
+  ASSERT_NE(state, nullptr);
+  SetupBattleData(block);
+  EXPECT_EQ(GetRouteTableState(), state);
+
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetBattleDataBlock(), nullptr);
+  EXPECT_EQ(GetRouteTableState(), nullptr);
+  EXPECT_EQ(GetBattleWorkBlock(), nullptr);
+  EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+  // Release tolerates what is already gone.
+  ReleaseBattleSystems();
+}
+
+TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
+  alignas(16) static uint8_t small[256u << 10];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(small, sizeof small));
+  EXPECT_EQ(AllocBattleData(), nullptr);
+  EXPECT_EQ(GetBattleDataBlock(), nullptr);
+  AllocBattleSystems();
+  EXPECT_EQ(GetBattleDataBlock(), nullptr);
+}
+
+// A kind-11 battle set-up on the program heap: its side values reach the
+// side records and its base set-up table gives the bases their owners.
+TEST_F(BattleDataLifeTest, AKind11SetUpGivesTheSidesItsValuesAndTheBasesTheirOwners) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  ASSERT_NE(setup, nullptr);
+  setup->params.battleType = 11;
+  setup->sides[1].header.idPairs[2][1] = 77;
+  GetGameModeState()->flagsA.store(0);
+  GetGameModeState()->modeLevel.store(2);
+  ScopedBattleData battle;
+  BattleBaseRecord& base = battle->bases[0];
+  base.position[0] = base.position[2] = 500.0f;
+  base.position[1] = 0.0f;
+  base.kind = 1;
+  battle->sideOrder.baseSetup[0].words[0] = 1;
+  PrepareLoadedBattleData(battle.get());
+  EXPECT_EQ(battle->sides[1].setupValues[5], 77);
+  EXPECT_EQ(base.owner, 1);
+  EXPECT_EQ(battle->sides[1].homeBase, 0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  // Without a set-up the values stay as they are.
+  battle->sides[1].setupValues[5] = 3;
+  CopySetupSideValues(battle.get());
+  EXPECT_EQ(battle->sides[1].setupValues[5], 3);
+}
+
+// ------------------------------------------------------------ synthetic records
+
+class PreparationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearModeWords();
+    players_ = UseStaticPlayerBlock();
+    ResetBattlePlayerRecords(players_, false);
+  }
+  void TearDown() override {
+    ClearModeWords();
+    ClearCurrentBattlePlayerBlock();
+    *GetBattleRequest() = savedRequest_;
+  }
+  static void ClearModeWords() {
+    GameModeState* mode = GetGameModeState();
+    mode->flagsA.store(0);
+    mode->flagsB.store(0);
+    mode->modeLevel.store(0);
+  }
+  // Side s's order row: commander, relates to 0, relates to 1, area, A, B,
+  // rating.
+  void Row(int32_t s, std::initializer_list<int32_t> words) {
+    int32_t i = 0;
+    for (int32_t w : words) data_->sideOrder.sideRows[s][i++] = w;
+  }
+
+  ScopedBattleData data_;
+  BattlePlayerBlock* players_ = nullptr;
+  BattleRequest savedRequest_ = *GetBattleRequest();
+};
+
+TEST_F(PreparationTest, SidesTakeTheirRowsAndTheHostileMasksReachTheAccessor) {
+  struct Case {
+    const char* name;
+    int32_t side0[3];  // commander, relates to 0, relates to 1
+    int32_t side1[3];
+    uint32_t mask0;
+    uint32_t mask1;
+  };
+  const Case cases[] = {
+      {"enemies", {3, 0, 1}, {4, 1, 0}, 0x2u, 0x1u},
+      {"side 1 absent keeps side 0 from fighting it", {3, 0, 1}, {-1, 1, 0}, 0x0u, 0x0u},
+      {"both flags", {3, 1, 1}, {4, 1, 1}, 0x3u, 0x3u},
+      {"no flags", {3, 0, 0}, {4, 0, 0}, 0x0u, 0x0u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    Row(0, {c.side0[0], c.side0[1], c.side0[2], 30, -5, 25, 1200});
+    Row(1, {c.side1[0], c.side1[1], c.side1[2], 2, 3, 4, 5});
+    SetupSides(data_.get());
+    EXPECT_EQ(GetSideHostileMask(0), c.mask0);
+    EXPECT_EQ(GetSideHostileMask(1), c.mask1);
+    EXPECT_EQ(GetSideHostileMask(2), 0u);
+    EXPECT_EQ(GetSideHostileMask(-1), 0u);
+    const BattleSideRecord& side0 = data_->sides[0];
+    EXPECT_EQ(side0.commanderArmy, 3);
+    EXPECT_EQ(side0.homeArea, 23);
+    EXPECT_EQ(side0.sideParamA, 0);
+    EXPECT_EQ(side0.sideParamB, 20);
+    EXPECT_EQ(side0.rating, 999);
+    EXPECT_EQ(side0.keyArmies[1], 250);
+    // A side without a row keeps its constructed record.
+    if (c.side1[0] == -1) {
+      EXPECT_EQ(data_->sides[1].commanderArmy, -1);
+    }
+  }
+}
+
+TEST_F(PreparationTest, WithoutABattleNoSideIsHostile) {
+  SetBattleDataBlock(nullptr);
+  EXPECT_EQ(GetSideHostileMask(0), 0u);
+  EXPECT_EQ(GetSideRecord(0), nullptr);
+  SetBattleDataBlock(data_.get());
+  EXPECT_EQ(GetSideRecord(2), nullptr);
+  EXPECT_EQ(GetArmyRecord(250), nullptr);
+  EXPECT_EQ(GetGridCell(128, 0), nullptr);
+  EXPECT_EQ(GetGridCell(1, 2), &data_->grid[1 * 128 + 2]);
+}
+
+TEST_F(PreparationTest, ArmiesGoToTheirSidesListsByIndex) {
+  BattleOrderEntry* orders = data_->sideOrder.orders;
+  orders[0].side = 0;
+  orders[0].level = 12;
+  orders[5].side = 5;  // clamped to side 1
+  orders[5].holdFlag = 1;
+  orders[99].side = 1;
+  orders[100].side = 0;
+  orders[101].side = -1;
+  data_->map.armyFlags[5] = 0x100u;
+  data_->sides[0].commanderArmy = 2;
+  data_->sides[1].commanderArmy = -1;
+  DeployArmies(data_.get());
+
+  EXPECT_EQ(data_->armies[0].side, 0);
+  EXPECT_EQ(data_->armies[0].level, 9);
+  EXPECT_EQ(data_->armies[0].flagsB, 0x1u);
+  EXPECT_EQ(data_->armies[5].side, 1);
+  EXPECT_EQ(data_->armies[5].flagsB, 0x101u);
+  EXPECT_EQ(data_->armies[5].entryFlag, 1);
+  EXPECT_EQ(data_->armies[99].flagsB, 0x1u);
+  EXPECT_EQ(data_->armies[100].flagsB, 0x4002u);
+  EXPECT_EQ(data_->armies[101].side, 2);
+  EXPECT_EQ(data_->sides[0].regularArmies.count, 1);
+  EXPECT_EQ(data_->sides[0].specialArmies.count, 1);
+  EXPECT_EQ(data_->sides[1].regularArmies.count, 2);
+  // Side 0 has a commander and an army in play; side 1 has none.
+  EXPECT_EQ(data_->sides[0].listFlags & 1u, 0u);
+
+}
+
+TEST_F(PreparationTest, ASideWithACommanderAndNoArmiesHasAllArmiesOut) {
+  data_->sides[1].commanderArmy = 0;
+  DeployArmies(data_.get());
+  EXPECT_EQ(data_->sides[1].listFlags & 1u, 1u);
+  EXPECT_EQ(data_->sides[0].listFlags & 1u, 0u);
+}
+
+TEST(BaseShareTest, SideZerosShareFollowsTroopsWeightAndLimits) {
+  struct Case {
+    uint32_t t0, t1, bases;
+    BaseShareConstants constants;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {1000, 1000, 10, {100000, 100000, 0}, 5},
+      {1000, 1000, 10, {1000, 100000, 0}, 9},   // 10 / 1.01 cut to 9
+      {1000, 1000, 10, {100000, 30000, 0}, 3},  // the most bases
+      {1000, 1000, 10, {100000, 100000, 7000}, 7},
+      {0, 0, 10, {100000, 100000, 2000}, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComputeSideZeroBaseShare(c.t0, c.t1, c.bases, c.constants), c.expected) << c.t0 << " " << c.constants.sideOneWeight;
+  }
+}
+
+TEST_F(PreparationTest, Kind11OwnersComeFromTheBaseSetUpTable) {
+  const int32_t values[] = {0, 1, -1, -2, 5};
+  for (int32_t b = 0; b < 5; ++b) {
+    BattleBaseRecord& base = data_->bases[b];
+    base.position[0] = 1000.0f * (b + 1);
+    base.position[1] = 0.0f;
+    base.position[2] = 500.0f;
+    base.kind = b == 1 ? 1 : 2;
+    data_->sideOrder.baseSetup[b].words[0] = values[b];
+  }
+  AssignKind11BaseOwners(data_.get());
+  const int32_t owners[] = {0, 1, 1, 0, 1};
+  for (int32_t b = 0; b < 5; ++b) EXPECT_EQ(data_->bases[b].owner, owners[b]) << b;
+  EXPECT_EQ(data_->sides[1].homeBase, 1);
+  EXPECT_EQ(data_->bases[1].kind, 1);
+  EXPECT_EQ(data_->bases[1].baseFlags & 2u, 0u);
+  EXPECT_EQ(data_->bases[0].kind, 0);
+  EXPECT_EQ(data_->bases[0].baseFlags & 2u, 2u);
+  // A base outside the battle world is left alone.
+  EXPECT_EQ(data_->bases[5].owner, 2);
+}
+
+// The generator's state after n steps from `seed`.
+uint32_t SeedAfterSteps(uint32_t seed, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) seed = seed * 1103515245u + 12345u;
+  return seed;
+}
+
+TEST_F(PreparationTest, GarrisonRollsTakeTheirDrawsAndStrengthsByKind) {
+  const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t owner;
+    GarrisonRollInputs inputs;
+    int32_t draws;
+    int32_t state;  // -1: rolled, one of 3..5 or 2
+    int32_t level;  // -1: any
+  };
+  GarrisonRollInputs fixed;
+  fixed.fixedStrengths = true;
+  fixed.disposition[0] = 1;
+  fixed.troops[0] = 1000;
+  GarrisonRollInputs plain;
+  GarrisonRollInputs flagged;
+  flagged.setupFlag[1] = 1;
+  GarrisonRollInputs tiny;  // a roll range below 2 takes no draw
+  tiny.levelValue = -33;
+  tiny.disposition[0] = 2;
+  GarrisonRollInputs troops;
+  troops.troops[0] = 1000000;  // level above 3 on the first draw
+  GarrisonRollInputs noOwner;
+  noOwner.disposition[0] = noOwner.disposition[1] = 1;
+  noOwner.troops[0] = noOwner.troops[1] = 1000;
+  const Case cases[] = {
+      {"fixed strengths", 2, 0, fixed, 0, 2, 0},
+      {"nothing to roll", 2, 0, plain, 0, 2, 0},
+      {"the set-up flag raises the level", 4, 1, flagged, 0, 2, 1},
+      {"a tiny range draws nothing", 0, 0, tiny, 0, 2, 0},
+      {"troops cap the level at 3 after two draws", 1, 0, troops, 2, 7, 3},
+      {"a base without a side draws nothing", 2, 2, noOwner, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    BattleBaseRecord& base = data_->bases[0];
+    base.position[0] = base.position[2] = 100.0f;
+    base.position[1] = 0.0f;
+    base.kind = c.kind;
+    base.owner = c.owner;
+    base.state = 7;
+    GarrisonRollInputs inputs = c.inputs;
+    inputs.kinds = kinds;
+    SetRandomSeed(1234);
+    RollBaseGarrisons(data_.get(), inputs);
+    EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(1234, c.draws));
+    EXPECT_EQ(base.state, c.state);
+    EXPECT_EQ(base.level, c.level);
+    EXPECT_EQ(base.strength, kinds[c.kind].strengthBase + kBaseKindMultipliers[c.kind] * c.level);
+    EXPECT_EQ(base.strengthMax, base.strength);
+  }
+}
+
+TEST_F(PreparationTest, AnOwnersDispositionRollsTheBasesStateWhenTheFirstDrawPassesItsThreshold) {
+  const BaseKindRow kinds[kBaseKinds] = {};
+  GarrisonRollInputs inputs;
+  inputs.kinds = kinds;
+  inputs.disposition[1] = 3;
+  BattleBaseRecord& base = data_->bases[0];
+  base.position[0] = base.position[2] = 100.0f;
+  base.kind = 0;
+  base.owner = 1;
+  int32_t rolled = 0;
+  int32_t kept = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    const uint32_t first = SeedAfterSteps(seed, 1) >> 16;
+    SetRandomSeed(seed);
+    RollBaseGarrisons(data_.get(), inputs);
+    if (static_cast<int32_t>(first % 100) > 50) {
+      ++rolled;
+      const int32_t h = static_cast<int32_t>((SeedAfterSteps(seed, 2) >> 16) % 100);
+      EXPECT_EQ(base.state, h < 25 ? 3 : (h < 50 ? 4 : 5)) << seed;
+      EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(seed, 2));
+    } else {
+      ++kept;
+      EXPECT_EQ(base.state, 2) << seed;
+      EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(seed, 1));
+    }
+  }
+  EXPECT_GT(rolled, 0);
+  EXPECT_GT(kept, 0);
+}
+
+TEST_F(PreparationTest, TheModeLevelMovesSideZerosRatingAndRaisesEnemyGrades) {
+  struct Case {
+    int32_t level;
+    bool twoPlayers;
+    int32_t rating;
+    int32_t expectedRating;
+    int32_t raised;
+  };
+  const Case cases[] = {
+      {0, false, 950, 999, 0}, {0, true, 100, 100, 0}, {1, true, 50, 0, 0},
+      {2, false, 500, 500, 0}, {3, false, 500, 500, 2}, {4, false, 500, 500, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    ConstructBattleData(data_.get());
+    GetGameModeState()->modeLevel.store(c.level);
+    GetGameModeState()->flagsA.store(c.twoPlayers ? 1u : 0u);
+    data_->sides[0].rating = c.rating;
+    data_->sides[0].relationMask = 0x2u;
+    // Thirteen side-1 armies (2..14) are candidates; side-0 armies are not.
+    for (int32_t a = 2; a <= 14; ++a) data_->armies[a].side = 1;
+    for (int32_t a = 15; a <= 20; ++a) data_->armies[a].side = 0;
+    SetRandomSeed(77);
+    AdjustForModeLevel(data_.get());
+    EXPECT_EQ(data_->sides[0].rating, c.expectedRating);
+    int32_t raised = 0;
+    for (const BattleArmyRecord& army : data_->armies) raised += army.grade;
+    EXPECT_EQ(raised, c.raised);
+    for (int32_t a = 15; a <= 20; ++a) EXPECT_EQ(data_->armies[a].grade, 0);
+  }
+}
+
+TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    int16_t first;
+    int16_t second;
+    int32_t count;
+    int32_t officer0;
+    int32_t officer1;
+    int32_t army1Side;
+  };
+  const Case cases[] = {
+      {"one player", 0, 12, -1, 1, 12, -1, 2},
+      {"two players", 0, 12, 40, 2, 12, 40, 1},
+      {"player 1 as 2049", 0, 12, 2049, 2, 12, 2049, 1},
+      {"player 0 outside the playable range", 0, 1701, -1, 1, -1, -1, 2},
+      {"one player kept by bit 23", 0x800000u, 12, -1, 1, 12, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    ResetBattlePlayerRecords(players_, false);
+    data_->armies[0].side = 0;
+    data_->armies[1].side = 1;
+    data_->sides[0].regularArmies.Add(1);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    SetupBattlePlayers(players_);
+    EXPECT_EQ(players_->players[1].playerIndex, 1);
+    EXPECT_EQ(players_->players[1].modelRow, 2309);
+    GetBattleRequest()->firstPlayerOfficer = c.first;
+    GetBattleRequest()->secondPlayerOfficer = c.second;
+    GetBattleRequest()->playerCount = 2;
+    PlaceBattleCameras(data_.get());
+    EXPECT_EQ(players_->playerCount, c.count);
+    EXPECT_EQ(players_->players[0].officer, c.officer0);
+    EXPECT_EQ(players_->players[1].officer, c.officer1);
+    EXPECT_EQ(data_->armies[1].side, c.army1Side);
+    if (c.officer0 >= 0) {
+      EXPECT_EQ(players_->players[0].counters[0], 500);
+      EXPECT_EQ(players_->players[0].counters[1], 100);
+      EXPECT_EQ(players_->players[0].largeCounters[1], 100000);
+    }
+    EXPECT_EQ(players_->players[0].army, 0);
+    EXPECT_EQ(players_->players[0].side, 0);
+    // The actors see player 0 once the block counts it.
+    ActorBattlePlayerRecord seen{};
+    EXPECT_TRUE(ReadActorBattlePlayerRecord(0, &seen));
+  }
+}
+
+TEST_F(PreparationTest, SetupKeepsFlagBit8OnlyUnderTheStageSwitch) {
+  players_->players[0].flagWord = 0x101;
+  SetupBattlePlayers(players_);
+  EXPECT_EQ(players_->players[0].flagWord, 0);
+  EXPECT_EQ(players_->playerCount, 1);
+  players_->players[0].flagWord = 0x101;
+  GetGameModeState()->flagsA.store(0x40000u | 0x1u);
+  SetupBattlePlayers(players_);
+  EXPECT_EQ(players_->players[0].flagWord, 0x100);
+  EXPECT_EQ(players_->playerCount, 2);
+  EXPECT_EQ(players_->players[0].modelRow, 2308);
+}
+
+TEST_F(PreparationTest, TheSeedWindowGivesOnePreparationPerRequestAndPutsTheGeneratorBack) {
+  GetBattleRequest()->battleSeed = 99;
+  Row(0, {3, 0, 1, 1, 1, 1, 1});
+  Row(1, {4, 1, 0, 1, 1, 1, 1});
+  SetRandomSeed(5);
+  PrepareLoadedBattleData(data_.get());
+  EXPECT_EQ(GetRandomSeed(), 5u);
+  EXPECT_EQ(data_->sides[1].controlFlag, 1);
+  EXPECT_EQ(data_->sides[0].controlFlag, 0);
+  EXPECT_EQ(GetSideHostileMask(0), 0x2u);
+  EXPECT_EQ(players_->players[0].playerIndex, 0);
+}
+
+TEST_F(PreparationTest, AFailedLoadEndsThePreparationAfterThePlayerReset) {
+  players_->playerCount = 2;
+  players_->players[0].officer = 9;
+  Row(0, {3, 0, 1, 1, 1, 1, 1});
+  PrepareBattleData(data_.get());
+  EXPECT_EQ(players_->playerCount, 0);
+  EXPECT_EQ(players_->players[0].officer, -1);
+  EXPECT_EQ(data_->sides[0].commanderArmy, -1);
+}
+
+}  // namespace

@@ -146,6 +146,8 @@ void COptionSaveLoadSelectWin::StepLoad() {
     ShowLoadFailure();
     return;
   }
+  // The read itself asked the sound managers for the loaded volumes (they
+  // take them at the next frame update), so the window applies none again.
   CopySettings();
   CloseRequest();
 }

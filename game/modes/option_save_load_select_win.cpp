@@ -7,6 +7,7 @@
 #include "engine/core/system_message_answer.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
+#include "game/data/dlc/dlc_registry.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/save/save_request.h"
 #include "game/data/save/save_shell_services.h"
@@ -146,6 +147,8 @@ void COptionSaveLoadSelectWin::StepLoad() {
     ShowLoadFailure();
     return;
   }
+  // The loaded state replaced what the additional content had brought.
+  ApplyDlcToGameState();
   // The read itself asked the sound managers for the loaded volumes (they
   // take them at the next frame update), so the window applies none again.
   CopySettings();

@@ -74,25 +74,65 @@ void DlcRegistry::ResetPackBytes() {
   if (packBytes_ != nullptr) std::memset(packBytes_, kDlcPackNone, kDlcFileIdCount);
 }
 
+namespace {
+
+// One item entry of a bundle with its header checked: the item index, the
+// file pairs and the entry's container.
+struct BundleItem {
+  uint32_t index = 0;
+  uint32_t fileCount = 0;
+  const uint8_t* pairs = nullptr;
+  DlcView container;
+};
+
+// Entry `i` of `bundle` as an item; false when it is malformed: no header,
+// a header under 8 bytes, more file pairs than the item word counts or
+// than the header holds.
+bool ReadBundleItem(DlcView bundle, int32_t i, BundleItem* out) {
+  DlcView header;
+  if (!GetDlcEntry(bundle, static_cast<uint32_t>(i), &out->container) || !GetDlcEntry(out->container, 0, &header)) {
+    return false;
+  }
+  if (header.size < 8) return false;
+  const uint64_t fileCount = LoadLe32(header.data + 4);
+  // The item word has eight bits for the count; the pairs must be there.
+  if (fileCount > kDlcItemCountMask || 8 + fileCount * 8 > header.size) return false;
+  out->index = LoadLe32(header.data);
+  out->fileCount = static_cast<uint32_t>(fileCount);
+  out->pairs = header.data + 8;
+  return true;
+}
+
+}  // namespace
+
 int32_t DlcRegistry::RegisterBundle(const uint8_t* bundle, uint32_t size, uint8_t pack) {
   const DlcView view{bundle, size};
   const int32_t count = GetDlcEntryCount(view);
   int32_t registered = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (IsQuitRequested()) break;
-    DlcView item;
-    DlcView header;
-    if (!GetDlcEntry(view, static_cast<uint32_t>(i), &item) || !GetDlcEntry(item, 0, &header)) continue;
-    if (header.size < 8) continue;
-    const uint32_t index = LoadLe32(header.data);
-    const uint64_t fileCount = LoadLe32(header.data + 4);
-    // The item word has eight bits for the count; the pairs must be there.
-    if (fileCount > kDlcItemCountMask || 8 + fileCount * 8 > header.size) continue;
-    if (index >= kDlcItemCount || IsItemRegistered(index)) continue;
-    RegisterDlcItem(pack, index, header.data + 8, static_cast<uint32_t>(fileCount), item);
+    BundleItem item;
+    if (!ReadBundleItem(view, i, &item)) continue;
+    if (item.index >= kDlcItemCount || IsItemRegistered(item.index)) continue;
+    RegisterDlcItem(pack, item.index, item.pairs, item.fileCount, item.container);
     ++registered;
   }
   return registered;
+}
+
+int32_t DlcRegistry::ReloadBundleItems(const uint8_t* bundle, uint32_t size, uint8_t* loaded) const {
+  const DlcView view{bundle, size};
+  const int32_t count = GetDlcEntryCount(view);
+  int32_t reloaded = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    BundleItem item;
+    if (!ReadBundleItem(view, i, &item)) continue;
+    if (!IsItemRegistered(item.index) || loaded[item.index] != 0) continue;
+    loaded[item.index] = 1;
+    LoadDlcItem(items_[item.index] & kDlcItemIdMask, item.container);
+    ++reloaded;
+  }
+  return reloaded;
 }
 
 void DlcRegistry::RegisterDlcItem(uint8_t pack, uint32_t index, const uint8_t* pairs, uint32_t fileCount,
@@ -181,8 +221,10 @@ bool IsPackBundleName(const char* name) {
   return std::strcmp(name + 5, "T.bin") == 0;
 }
 
-void RegisterPackBundle(DlcRegistry& registry, const pf::os::FindData& found, uint8_t* buffer) {
-  if (!IsPackBundleName(found.name) || found.size == 0 || found.size >= kDlcBundleBufferBytes) return;
+// Reads the pack bundle `found` into `buffer`; its size, or 0 when its
+// name is not a bundle's, it does not fit the buffer or cannot be read.
+uint32_t ReadPackBundle(const pf::os::FindData& found, uint8_t* buffer) {
+  if (!IsPackBundleName(found.name) || found.size == 0 || found.size >= kDlcBundleBufferBytes) return 0;
   // The name was checked above: five digits and "T.bin".
   char path[kDlcPathChars] = {};
   std::snprintf(path, sizeof(path), "%s/%s/%.10s", ".", kDlcPackFolder, found.name);
@@ -190,21 +232,21 @@ void RegisterPackBundle(DlcRegistry& registry, const pf::os::FindData& found, ui
   reader.SetPath(path, false);
   const uint32_t size = static_cast<uint32_t>(found.size);
   // The file may have changed since it was listed: read only what fits.
-  if (!reader.Read(buffer, 0, size)) return;
-  registry.RegisterBundle(buffer, size, kDlcPackFile);
+  return reader.Read(buffer, 0, size) ? size : 0;
 }
 
-}  // namespace
-
-void CheckBundles() {
-  DlcRegistry& registry = GetDlcRegistry();
-  registry.ResetPackBytes();
+// Hands every bundle to `visit(bundle, size, pack)` in the check's order:
+// the archive bundles 30,603..30,605 (stopping at the first that cannot be
+// read or is larger than the work buffer), then every pack bundle
+// "./RES/<n>T.bin" below 1 MiB; the quit flag stops the packs.
+template <typename Visit>
+void WalkBundles(Visit&& visit) {
   uint8_t* buffer = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(kDlcBundleBufferBytes, 16));
   if (buffer == nullptr) return;
   for (int32_t id = kDlcArchiveBundleFirst; id <= kDlcArchiveBundleLast; ++id) {
     const uint32_t size = ReadArchiveBundle(id, buffer);
     if (size == 0) break;
-    registry.RegisterBundle(buffer, size, kDlcPackArchive);
+    visit(buffer, size, kDlcPackArchive);
   }
   char pattern[kDlcPathChars] = {};
   std::snprintf(pattern, sizeof(pattern), "%s/%s/*T.bin", ".", kDlcPackFolder);
@@ -213,11 +255,32 @@ void CheckBundles() {
   if (find != nullptr) {
     do {
       if (IsQuitRequested()) break;
-      RegisterPackBundle(registry, found, buffer);
+      const uint32_t size = ReadPackBundle(found, buffer);
+      if (size != 0) visit(buffer, size, kDlcPackFile);
     } while (find->Next(&found));
     delete find;
   }
   GetProgramHeap().heap.Free(buffer);
+}
+
+}  // namespace
+
+void CheckBundles() {
+  DlcRegistry& registry = GetDlcRegistry();
+  registry.ResetPackBytes();
+  WalkBundles([&](const uint8_t* bundle, uint32_t size, uint8_t pack) { registry.RegisterBundle(bundle, size, pack); });
+}
+
+bool IsDlcRegistryReady() { return IsCheckBundleIdle() && GetDlcRegistry().GetProgress() >= 1.0f; }
+
+void ApplyDlcToGameState() {
+  if (!IsDlcRegistryReady()) return;
+  const DlcRegistry& registry = GetDlcRegistry();
+  uint8_t* loaded = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(kDlcItemCount, 16));
+  if (loaded == nullptr) return;
+  std::memset(loaded, 0, kDlcItemCount);
+  WalkBundles([&](const uint8_t* bundle, uint32_t size, uint8_t) { registry.ReloadBundleItems(bundle, size, loaded); });
+  GetProgramHeap().heap.Free(loaded);
 }
 
 void CheckBundleWork() {

@@ -83,6 +83,12 @@ class DlcRegistry : public ILinkDataRedirect {
   // header (`fileCount` pairs of u32 at `pairs`) and its container, whose
   // tables LoadDlcItem loads.
   void RegisterDlcItem(uint8_t pack, uint32_t index, const uint8_t* pairs, uint32_t fileCount, DlcView item);
+  // Loads again what the registered items of one bundle bring into the
+  // game, each from the entry it was registered from: the first well-formed
+  // one of its index, as registration takes it. `loaded` (kDlcItemCount
+  // bytes) marks the items this pass has loaded already and is updated.
+  // Returns how many items this call loaded.
+  int32_t ReloadBundleItems(const uint8_t* bundle, uint32_t size, uint8_t* loaded) const;
 
   uint32_t GetItemWord(uint32_t index) const { return index < kDlcItemCount ? items_[index] : 0; }
   bool IsItemRegistered(uint32_t index) const {
@@ -134,6 +140,13 @@ void CheckBundleWork();
 // "./RES/<n>T.bin" below 1 MiB, registering each.
 void CheckBundles();
 bool IsCheckBundleIdle();
+// Whether the start-up's bundle check has run to its end (and nothing runs
+// it now), so the registered items are all known.
+bool IsDlcRegistryReady();
+// Loads every registered item's tables into the game again, after a load
+// replaced the state they went into. Reads the same bundles the check
+// read, on the calling thread; nothing before the registry is ready.
+void ApplyDlcToGameState();
 // Stops redirecting and answering the item query, stops the worker and
 // frees the pack bytes.
 void ShutdownDlcRegistry();

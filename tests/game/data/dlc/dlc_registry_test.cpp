@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/costume_table.h"
@@ -203,6 +204,53 @@ TEST_F(DlcRegistryTest, CostumeItemsClearTheirFlag) {
   EXPECT_EQ(table->flags[1][24], 0);
   EXPECT_EQ(table->flags[0][9], 0xFF);
   EXPECT_TRUE(registry_->IsItemRegistered(251));
+}
+
+// A load replaces what the items brought; reloading a bundle brings it back
+// for its registered items only, each once per pass.
+TEST_F(DlcRegistryTest, ReloadingABundleLoadsItsRegisteredItemsOnce) {
+  ASSERT_TRUE(AllocateCostumeTable());
+  CostumeTable* table = GetCostumeTable();
+  ResetCostumeTable(table);
+  const Bytes registered = DlcBundleWriter().AddItem(265, {}, Texts({"x"})).AddItem(251, {}).Build();
+  const Bytes unregistered = DlcBundleWriter().AddItem(2685, {}, Texts({"x"})).Build();
+  ASSERT_EQ(Register(registered, 0), 2);
+  ResetCostumeTable(table);
+  ASSERT_EQ(table->flags[0][23], 0xFF);
+
+  std::vector<uint8_t> loaded(kDlcItemCount, 0);
+  EXPECT_EQ(registry_->ReloadBundleItems(registered.data(), static_cast<uint32_t>(registered.size()), loaded.data()), 2);
+  EXPECT_EQ(table->flags[0][23], 0);
+  EXPECT_EQ(registry_->ReloadBundleItems(registered.data(), static_cast<uint32_t>(registered.size()), loaded.data()), 0);
+  EXPECT_EQ(
+      registry_->ReloadBundleItems(unregistered.data(), static_cast<uint32_t>(unregistered.size()), loaded.data()), 0);
+  EXPECT_EQ(table->flags[1][24], 0xFF) << "an item never registered stays out";
+}
+
+// The whole pass after a load: nothing before the bundle check has ended,
+// then the same bundles the check read.
+TEST_F(DlcRegistryTest, ApplyingToTheGameStateWaitsForTheCheckAndReadsItsBundles) {
+  ASSERT_TRUE(AllocateCostumeTable());
+  CostumeTable* table = GetCostumeTable();
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kDlcArchiveBundleFirst, DlcBundleWriter().AddItem(265, {}, Texts({"x"})).Build());
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(WriteGameFile("RES/00001T.bin", DlcBundleWriter().AddItem(2685, {}, Texts({"x"})).Build()));
+  ASSERT_TRUE(InitFileSystem());
+
+  InitDlcRegistry();
+  ResetCostumeTable(table);
+  ApplyDlcToGameState();
+  EXPECT_EQ(table->flags[0][23], 0xFF) << "nothing is known before the check";
+
+  ASSERT_TRUE(RunBundleCheck());
+  ResetCostumeTable(table);
+  ApplyDlcToGameState();
+  EXPECT_EQ(table->flags[0][23], 0);
+  EXPECT_EQ(table->flags[1][24], 0);
+
+  ShutdownDlcRegistry();
+  InitDlcRegistry();
 }
 
 TEST_F(DlcRegistryTest, TextsLandInTheirFields) {

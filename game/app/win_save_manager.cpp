@@ -55,7 +55,8 @@ CWINSaveManager::CWINSaveManager() {
   request_.kind = -1;
   request_.type = -1;
   request_.slotCount = 1;
-  // The list's construction has reset the slot records.
+  // The slot records were reset by the list's construction; the names
+  // are cleared here.
   ClearSaveSlotNames(&slots_);
 }
 

@@ -66,8 +66,6 @@ CUIWindow** CurrentFocusSlot() {
   return frame != nullptr ? &frame->focusWindow : nullptr;
 }
 
-CFrame* CurrentFrame() { return GetGameSystem()->currentFrame.load(std::memory_order_acquire); }
-
 // A loaded system message runs from its start, and the speaker panel names
 // the system as the speaker.
 void StartSystemMessage(SystemMessageWindow* window) {
@@ -564,6 +562,8 @@ void CFrame::DispatchIdleInput() {
 }
 
 // ------------------------------------------------------ current-frame wrappers ---
+
+CFrame* CurrentFrame() { return GetGameSystem()->currentFrame.load(std::memory_order_acquire); }
 
 int32_t GetCurFrameMessageOwner() {
   CFrame* frame = CurrentFrame();

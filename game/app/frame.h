@@ -212,6 +212,9 @@ class CFrame {
 // Each acts on the main object's current frame; without one it does nothing
 // and returns the value given.
 
+// The main object's current frame; null between screens.
+CFrame* CurrentFrame();
+
 void SetFrameMessageOverride(CFrame* frame, int32_t id);
 int32_t GetCurFrameMessageOwner();                    // -1
 bool IsCurFrameMessageOwned();                        // false

@@ -79,12 +79,6 @@ using FileHandle = std::unique_ptr<pf::os::CFile, FileCloser>;
 
 // ------------------------------------------------------------------ slots
 
-void ResetSlot(SaveSlotInfo* info) {
-  *info = SaveSlotInfo{};
-  info->name = "";
-  info->slotIndex = -1;
-}
-
 // The first of `count` texts that equals `word`, else `count`.
 template <typename Getter>
 int32_t MatchText(const char* word, int32_t count, Getter text) {
@@ -296,7 +290,7 @@ void ScanSaveSlots(int32_t kind, SaveSlotTable* table) {
   uint8_t header[kSaveFilePrefixBytes] = {};
   for (int32_t i = 0; i < kSaveSlotCount; ++i) {
     SaveSlotInfo& info = table->slots[i];
-    ResetSlot(&info);
+    ResetSaveSlotHeader(&info);
     if (kind == 2 && i != 0) continue;
     if (!ReadSaveHeader(kind, i, header)) continue;
     info.slotIndex = i;
@@ -308,7 +302,7 @@ void ScanSaveSlots(int32_t kind, SaveSlotTable* table) {
 void ParseSaveCaption(int32_t kind, const uint8_t* header, uint32_t headerBytes, SaveSlotInfo* info, char* name) {
   if (info == nullptr) return;
   if (header == nullptr || headerBytes < kSaveFilePrefixBytes) {
-    ResetSlot(info);
+    ResetSaveSlotHeader(info);
     return;
   }
   uint32_t low = 0;

@@ -129,6 +129,13 @@ bool StartSaveRequest(int32_t kind, SaveRequest* record, int32_t slot, bool sile
   // a slot first, 7 writes); the table's operation names the save type.
   if (SaveManager* manager = GetSaveManager()) {
     SaveData::BeginOperation(manager, record->messageKind, record->operation, systemMessage && silent ? 1 : 0);
+    // A begin the manager refused (a held save slot) leaves it idle with
+    // the done flag of its previous operation, which must not read as this
+    // request's save: the request ends failed at once.
+    if (!SaveData::ReadBusy(manager)) {
+      GetShellSaveServices()->ClearSaveMessageState();
+      record->outcome = SAVE_OUTCOME_FAILED;
+    }
   }
   return true;
 }

@@ -51,7 +51,9 @@ void RestampPlayTime(GameSystem* system);
 // is waited for on the save worker. While the previous request waits in
 // the slot list (or for a platform message) it cannot end during this
 // call: false is returned and nothing changes; the caller tries again on
-// its next step. True once the request was started.
+// its next step. True once the request was started; a start the save
+// manager refuses (a held save slot) is true too, with the outcome failed
+// and the busy byte and sign cleared again.
 bool StartSaveRequest(int32_t kind, SaveRequest* record, int32_t slot, bool silent);
 
 // The shell's answers to a finishing save request (the SaveServices member

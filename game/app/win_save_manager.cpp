@@ -46,8 +46,6 @@ bool IsReadOperation(int32_t operation) { return operation == 1 || operation == 
 
 void OnSaveListClosed(void* manager) { static_cast<CWINSaveManager*>(manager)->CloseSaveListWindow(); }
 
-CFrame* CurrentScreen() { return GetGameSystem()->currentFrame.load(std::memory_order_acquire); }
-
 }  // namespace
 
 // -------------------------------------------------------------- its life
@@ -57,11 +55,9 @@ CWINSaveManager::CWINSaveManager() {
   request_.kind = -1;
   request_.type = -1;
   request_.slotCount = 1;
+  // The slot records were reset by the list's construction; the names
+  // are cleared here.
   ClearSaveSlotNames(&slots_);
-  for (SaveSlotInfo& info : slots_.slots) {
-    info.name = "";
-    info.slotIndex = -1;
-  }
 }
 
 CWINSaveManager::~CWINSaveManager() {
@@ -86,6 +82,7 @@ void CWINSaveManager::Start(PlatformSaveRequest* request) {
   result_ = -1;
   slot_ = -1;
   listOpen_ = false;
+  listFrame_ = nullptr;
   rememberedFocus_ = nullptr;
   rememberedOwner_ = -1;
   fileResult_.store(kSaveFileOk, std::memory_order_relaxed);
@@ -112,6 +109,7 @@ void CWINSaveManager::Reset(PlatformSaveRequest* request) {
   StopWorker();
   GetProgramHeap().heap.Free(buffer_);
   buffer_ = nullptr;
+  listFrame_ = nullptr;
   rememberedFocus_ = nullptr;
   rememberedOwner_ = -1;
   state_ = kSaveStateNone;
@@ -183,6 +181,13 @@ bool CWINSaveManager::StepSaveManager() {
       OpenSaveListWindow();
       return false;
     case 5:
+      // The list lives on the screen it opened over; once that screen has
+      // ended (soft reset, quit, its own end) no input can reach the list,
+      // so it is left as the player would leave it.
+      if (ListScreen() == nullptr) {
+        slot_ = -1;
+        CloseSaveListWindow();
+      }
       return false;
     case 6:
       if (slot_ >= 0 && slot_ < kSaveSlotCount) {
@@ -210,7 +215,8 @@ void CWINSaveManager::OpenSaveListWindow() {
   const int32_t type = request_.type;
   list_.SetUpSaveLoadCtrl(type == 1 || type == 2);
   SetWindowCallback(&list_, this, &OnSaveListClosed);
-  CFrame* frame = CurrentScreen();
+  CFrame* frame = CurrentFrame();
+  listFrame_ = frame;
   rememberedFocus_ = frame != nullptr ? frame->focusWindow : nullptr;
   ScanSaveSlots(type, &slots_);
   if (frame != nullptr) {
@@ -232,7 +238,9 @@ void CWINSaveManager::CloseSaveListWindow() {
   listOpen_ = false;
   list_.Open(0, 0, 0);
   list_.TearDown();
-  if (CFrame* frame = CurrentScreen()) {
+  // What was borrowed goes back only to the screen it came from; a screen
+  // that has ended since keeps nothing of the list.
+  if (CFrame* frame = ListScreen()) {
     frame->focusWindow = rememberedFocus_;
     frame->DetachWindow(&list_);
     if (rememberedOwner_ < 0 || rememberedOwner_ > kMessageOwnerLimit) {
@@ -243,9 +251,18 @@ void CWINSaveManager::CloseSaveListWindow() {
       frame->SetMessageOwner(rememberedOwner_, false);
     }
   }
+  listFrame_ = nullptr;
   rememberedFocus_ = nullptr;
   rememberedOwner_ = -1;
   state_ = 6;
+}
+
+CFrame* CWINSaveManager::ListScreen() const {
+  CFrame* frame = CurrentFrame();
+  // A screen made at the address of the one that ended does not hold the
+  // list: the attachment tells them apart.
+  if (frame == nullptr || frame != listFrame_ || !frame->FindWindow(&list_)) return nullptr;
+  return frame;
 }
 
 int32_t CWINSaveManager::GetRequestResult() const {

@@ -32,7 +32,10 @@
 // state 5 waits while the player chooses; the list's close (the player
 // chose a slot, which it wrote into the slot word, or left) puts back the
 // screen's focus window and message owner and moves to state 6, which
-// goes on to the file job at the chosen slot or ends cancelled.
+// goes on to the file job at the chosen slot or ends cancelled. A list
+// whose screen is no longer current (it ended, or none was current at the
+// opening) cannot be reached by the player: state 5 closes it as a leave,
+// and the screen that is current then is left alone.
 //
 // Threads: Start, IsDone, Reset, the list and the slot word belong to the
 // thread that steps the screen; the file job runs on the worker, which
@@ -46,6 +49,8 @@
 #include "game/app/save_file.h"
 #include "game/data/save/save_request_layer.h"
 #include "game/ui/save_load/save_load_ctrl_window.h"
+
+class CFrame;
 
 inline constexpr int32_t kSaveStateNone = -1;
 inline constexpr int32_t kSaveStateEnded = 7;
@@ -103,6 +108,9 @@ class CWINSaveManager final : public ISaveRequestLayer {
 
  private:
   void OpenSaveListWindow();
+  // The screen the list opened over while it is still the current screen
+  // and holds the list; else null.
+  CFrame* ListScreen() const;
   void RunWriteJob();
   void RunReadJob();
   void StopWorker();
@@ -120,7 +128,9 @@ class CWINSaveManager final : public ISaveRequestLayer {
   SaveSlotTable slots_{};
   // After the slot word and the table it writes and reads.
   CSaveLoadCtrlWindow list_{&slot_, &slots_};
-  // The screen's focus window and message owner while the list is open.
+  // The screen the list opened over (null: none was current), and its
+  // focus window and message owner while the list is open.
+  CFrame* listFrame_ = nullptr;
   CUIWindow* rememberedFocus_ = nullptr;
   int32_t rememberedOwner_ = -1;
 };

@@ -50,8 +50,10 @@ void CSaveLoadCtrlWindow::Open(int32_t open, int32_t, int32_t) {
   SortSaveSlotHeaders(table_);
   open_ = true;
   cursor_ = NextShown(0, 1);
-  // Nothing to load: the list leaves as the player would.
-  if (mode == kSaveLoadModeLoad && !IsMatchLoad(*table_, 0)) Leave();
+  // Nothing to load: the list leaves as the player would. Any shown item
+  // counts, not only the first: a file whose stored time is 0 sorts in
+  // among the empty records.
+  if (mode == kSaveLoadModeLoad && cursor_ < 0) Leave();
 }
 
 void CSaveLoadCtrlWindow::TearDown() {
@@ -108,7 +110,7 @@ bool CSaveLoadCtrlWindow::OnInput() {
 void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
   if (event == kListEventCancel) {
     Leave();
-  } else if (event == kListEventDecide && IsMatchSave(*table_, item)) {
+  } else if (event == kListEventDecide && table_ != nullptr && IsMatchSave(*table_, item)) {
     Choose(item == 0 ? FindFreeSaveSlot(*table_) : table_->slots[item - 1].slotIndex);
   }
 }
@@ -116,7 +118,7 @@ void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
 void CSaveLoadCtrlWindow::OnLoadListEvent(int32_t event, int32_t item) {
   if (event == kListEventCancel) {
     Leave();
-  } else if (event == kListEventDecide && IsMatchLoad(*table_, item)) {
+  } else if (event == kListEventDecide && table_ != nullptr && IsMatchLoad(*table_, item)) {
     Choose(table_->slots[item].slotIndex);
   }
 }

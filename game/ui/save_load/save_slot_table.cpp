@@ -10,13 +10,16 @@ uint64_t SaveTimeOf(const SaveSlotInfo& info) {
 
 }  // namespace
 
+void ResetSaveSlotHeader(SaveSlotInfo* info) {
+  if (info == nullptr) return;
+  *info = SaveSlotInfo{};
+  info->name = "";
+  info->slotIndex = -1;
+}
+
 void ResetSaveSlotHeaders(SaveSlotTable* table) {
   if (table == nullptr) return;
-  for (SaveSlotInfo& info : table->slots) {
-    info = SaveSlotInfo{};
-    info.name = "";
-    info.slotIndex = -1;
-  }
+  for (SaveSlotInfo& info : table->slots) ResetSaveSlotHeader(&info);
 }
 
 void SortSaveSlotHeaders(SaveSlotTable* table) {

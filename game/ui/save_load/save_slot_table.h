@@ -31,8 +31,9 @@ struct SaveSlotTable {
   char names[kSaveSlotCount][kSaveSlotNameBytes];
 };
 
-// Every record empty (not present, the empty name, time 0, slot -1); the
-// names are left alone.
+// One record empty: not present, the empty name, time 0, slot -1.
+void ResetSaveSlotHeader(SaveSlotInfo* info);
+// Every record empty; the names are left alone.
 void ResetSaveSlotHeaders(SaveSlotTable* table);
 // Newest save time first, empty records (time 0) last; equal times keep
 // their order.

@@ -7,12 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "engine/core/frame_timer.h"
 #include "engine/core/system_message_answer.h"
 #include "game/app/simple_screens.h"
 #include "game/data/save/save_services.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/app/win_save_manager.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/state/game_state_root.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/game/app/save_file_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -159,6 +167,121 @@ TEST_F(ShellSaveRequestTest, TheShellClearsWhatAStartLeftSet) {
   GetSystemMessageAnswer()->open = 1;
   EXPECT_TRUE(shell->IsPlatformMessageOpen());
   ClearSystemMessageAnswer();
+}
+
+// Requests over the real save manager and the shell's save layer.
+class ShellSaveRequestOverLayerTest : public SaveFileWorld {
+ protected:
+  void SetUp() override {
+    SaveFileWorld::SetUp();
+    ASSERT_TRUE(InitGameState());
+    ASSERT_TRUE(CreateSaveManager());
+    ASSERT_NE(CreateWinSaveManager(), nullptr);
+    saveServices_->layer = GetWinSaveManager();
+    saveServices_->shell = GetShellSaveServices();
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ASSERT_TRUE(CreateFadeRecord());
+    ASSERT_TRUE(CreateSharedMessageRecord());
+    *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
+  }
+  void TearDown() override {
+    GetGameSystem()->currentFrame.store(nullptr);
+    *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
+    SaveData::SetSlotInUse(0, false);
+    ReleaseSharedMessageRecord();
+    ReleaseFadeRecord();
+    DestroyPadStateBlock();
+    DestroySaveManager();
+    DestroyWinSaveManager();
+    ReleaseGameState();
+    SaveFileWorld::TearDown();
+  }
+
+  // Steps the record until it has ended; false after a minute (the save
+  // worker writes real files).
+  static bool RunOut(SaveRequest* record) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!StepSaveRequest(record)) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+
+  static std::string SystemSavePath() { return PathOf(0, 0); }
+
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices_;
+};
+
+// The previous request waits in the slot list, which only the player can
+// end: a start is refused and changes nothing, the save screen stays at
+// its first step, and goes on once the list has closed.
+TEST_F(ShellSaveRequestOverLayerTest, AStartIsRefusedWhileTheListIsOpenThenGoesOn) {
+  CSaveFrame frame;
+  frame.requestKind = 4;
+  frame.silent = 1;
+  GetGameSystem()->currentFrame.store(&frame);
+  SaveRequest* record = GetSaveRequest();
+  ASSERT_TRUE(StartSaveRequest(3, record, 0, true));  // the edit list first
+  ASSERT_TRUE(StepSaveRequest(record));
+  CWINSaveManager* layer = GetWinSaveManager();
+  ASSERT_EQ(layer->GetState(), 5);
+  ASSERT_TRUE(layer->IsListOpen());
+
+  GetPadStateBlock()->saveBusy = 0;
+  const SaveRequest before = *record;
+  EXPECT_FALSE(StartSaveRequest(4, record, 2, true));
+  EXPECT_EQ(record->requestKind, before.requestKind);
+  EXPECT_EQ(record->operation, before.operation);
+  EXPECT_EQ(record->slot, before.slot);
+  EXPECT_EQ(record->outcome, before.outcome);
+  EXPECT_EQ(GetPadStateBlock()->saveBusy, 0);
+  EXPECT_EQ(layer->GetState(), 5);
+
+  for (int32_t i = 0; i < 3; ++i) frame.Update();
+  EXPECT_EQ(frame.step, 0);
+  EXPECT_EQ(record->requestKind, 3);
+  layer->GetListWindow().OnSaveListEvent(kListEventCancel, 0);
+  frame.Update();
+  EXPECT_EQ(frame.step, 1);
+  EXPECT_EQ(record->requestKind, 4);
+  EXPECT_EQ(record->outcome, static_cast<uint32_t>(SAVE_OUTCOME_RUNNING));
+}
+
+// The previous request's write runs on the save worker: the start waits
+// for it there and starts at once, never refused.
+TEST_F(ShellSaveRequestOverLayerTest, AStartWaitsForARunningWriteThenStarts) {
+  pf::os::DeleteFile(SystemSavePath().c_str());
+  SaveRequest* record = GetSaveRequest();
+  ASSERT_TRUE(StartSaveRequest(0, record, 256, true));
+  ASSERT_TRUE(StepSaveRequest(record));  // the write is kicked
+  ASSERT_EQ(GetWinSaveManager()->GetState(), 1);
+
+  EXPECT_TRUE(StartSaveRequest(0, record, 257, true));
+  EXPECT_TRUE(Exists(SystemSavePath()));
+  EXPECT_EQ(record->slot, 257);
+  EXPECT_EQ(record->outcome, static_cast<uint32_t>(SAVE_OUTCOME_RUNNING));
+  ASSERT_TRUE(RunOut(record));
+  EXPECT_EQ(record->outcome, static_cast<uint32_t>(SAVE_OUTCOME_SUCCEEDED));
+}
+
+// A begin the save manager refuses (the system save's slot is held) leaves
+// it idle with the last operation's done flag: the request ends failed,
+// not as a save, and what the start set for it is cleared again.
+TEST_F(ShellSaveRequestOverLayerTest, AStartTheManagerRefusesEndsFailed) {
+  SaveRequest* record = GetSaveRequest();
+  ASSERT_TRUE(StartSaveRequest(0, record, 256, true));
+  ASSERT_TRUE(RunOut(record));
+  ASSERT_EQ(record->outcome, static_cast<uint32_t>(SAVE_OUTCOME_SUCCEEDED));
+  ASSERT_TRUE(SaveData::GetFlag());
+
+  SaveData::SetSlotInUse(0, true);
+  EXPECT_TRUE(StartSaveRequest(0, record, 256, true));
+  EXPECT_FALSE(SaveData::ReadBusy(GetSaveManager()));
+  EXPECT_FALSE(StepSaveRequest(record));
+  EXPECT_EQ(record->outcome, static_cast<uint32_t>(SAVE_OUTCOME_FAILED));
+  EXPECT_EQ(GetPadStateBlock()->saveBusy, 0);
+  EXPECT_EQ(GetFadeRecord()->busySignKind, 0);
 }
 
 }  // namespace

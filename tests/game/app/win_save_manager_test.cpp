@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,18 +18,10 @@
 #include "game/app/game_system.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/data/state/system_option_record.h"
+#include "tests/game/app/frame_world.h"
 #include "tests/game/app/save_file_world.h"
 
 namespace {
-
-// A screen the list opens over; it draws and steps nothing itself.
-class ScreenUnderList : public CFrame {
- public:
-  void Update() override {}
-  void PrepareDraw() override {}
-  bool IsDone() override { return false; }
-  void Draw() override {}
-};
 
 class WinSaveManagerTest : public SaveFileWorld {
  protected:
@@ -189,15 +182,22 @@ TEST_F(WinSaveManagerTest, TheListChoosesTheSlotTheFileJobUses) {
     int32_t result;                 // the result word
     int32_t slotAfter;              // the slot word once ended
     const char* written;            // file name the request writes; null: none
+    uint8_t showInfo;               // the realm information panel
   };
   const Case cases[] = {
-      {"quick save, new", 2, 2, {}, true, 0, 0, -1, "QuickSave.dat"},
-      {"quick save over the old one", 2, 2, {-1}, true, 1, 0, -1, "QuickSave.dat"},
-      {"realm save, new slot", 2, 1, {0, 1, 2, 3, 4, 5, 6, 8}, true, 0, 0, 7, "DominySave07.dat"},
-      {"realm save, overwrite", 2, 1, {3}, true, 1, 0, 3, "DominySave03.dat"},
-      {"realm save, left", 2, 1, {3}, false, 0, 1, -1, nullptr},
-      {"realm load, left", 3, 1, {3}, false, 0, 1, -1, nullptr},
+      {"quick save, new", 2, 2, {}, true, 0, 0, -1, "QuickSave.dat", 1},
+      {"quick save over the old one", 2, 2, {-1}, true, 1, 0, -1, "QuickSave.dat", 1},
+      {"realm save, new slot", 2, 1, {0, 1, 2, 3, 4, 5, 6, 8}, true, 0, 0, 7, "DominySave07.dat", 1},
+      {"realm save, overwrite", 2, 1, {3}, true, 1, 0, 3, "DominySave03.dat", 1},
+      {"realm save, left", 2, 1, {3}, false, 0, 1, -1, nullptr, 1},
+      {"realm load, left", 3, 1, {3}, false, 0, 1, -1, nullptr, 1},
+      {"edit scenario save, overwrite", 2, 5, {12}, true, 1, 0, 12, "EditScenarioSave12.dat", 0},
+      {"edit officer save, new slot", 2, 3, {0, 1}, true, 0, 0, 2, "EditBushouSave02.dat", 0},
+      {"edit officer load", 3, 3, {4}, true, 0, 0, 4, nullptr, 0},
   };
+  // The list stays open only over the screen it opened on.
+  ScriptedFrame screen;
+  GetGameSystem()->currentFrame.store(&screen);
   std::vector<uint8_t> payload = Payload(32);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,7 +222,7 @@ TEST_F(WinSaveManagerTest, TheListChoosesTheSlotTheFileJobUses) {
     CSaveLoadCtrlWindow& list = manager_->GetListWindow();
     ASSERT_TRUE(list.IsOpen());
     EXPECT_EQ(list.mode, c.operation == 2 ? kSaveLoadModeSave : kSaveLoadModeLoad);
-    EXPECT_EQ(list.showInfo, 1);  // realm and quick saves show the panel
+    EXPECT_EQ(list.showInfo, c.showInfo);  // realm and quick saves only
     // The list stays open until the player acts.
     EXPECT_FALSE(manager_->IsDone(&request_));
     EXPECT_EQ(manager_->GetState(), 5);
@@ -252,6 +252,7 @@ TEST_F(WinSaveManagerTest, TheListChoosesTheSlotTheFileJobUses) {
     }
     manager_->Reset(&request_);
   }
+  GetGameSystem()->currentFrame.store(nullptr);
 }
 
 TEST_F(WinSaveManagerTest, TheLoadListReadsTheChosenSlotOrLeavesWhenEmpty) {
@@ -295,7 +296,7 @@ TEST_F(WinSaveManagerTest, TheListBorrowsTheScreensFocusAndMessageOwner) {
   const Case cases[] = {{"owner 5", true, 5}, {"no owner", false, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScreenUnderList screen;
+    ScriptedFrame screen;
     CUIWindow before;
     screen.focusWindow = &before;
     if (c.owned) screen.SetMessageOwner(c.owner, true);
@@ -330,9 +331,69 @@ TEST_F(WinSaveManagerTest, TheListBorrowsTheScreensFocusAndMessageOwner) {
   ReleaseSharedMessageRecord();
 }
 
+// The list is reached only through the screen it opened over. When that
+// screen is no longer current (it ended; another one, or none, runs; or
+// none was current at the opening) the request ends as a leave, touches no
+// file, and the screen current then keeps its focus, windows and owner.
+TEST_F(WinSaveManagerTest, AListWhoseScreenIsGoneEndsAsALeave) {
+  enum After { kOtherScreen, kNoScreen, kNewScreenInItsPlace };
+  struct Case {
+    const char* what;
+    bool screenAtOpening;
+    After after;
+  };
+  const Case cases[] = {{"another screen runs", true, kOtherScreen},
+                        {"no screen runs", true, kNoScreen},
+                        {"a new screen where the old one was", true, kNewScreenInItsPlace},
+                        {"no screen at the opening", false, kNoScreen}};
+  std::vector<uint8_t> payload = Payload(16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) pf::os::DeleteFile(PathOf(1, slot).c_str());
+    std::optional<ScriptedFrame> opening;
+    opening.emplace();
+    GetGameSystem()->currentFrame.store(c.screenAtOpening ? &*opening : nullptr);
+    Begin(2, 1, &payload);
+    EXPECT_FALSE(manager_->IsDone(&request_));
+    ASSERT_TRUE(manager_->IsListOpen());
+
+    ScriptedFrame other;
+    CUIWindow otherFocus;
+    ScriptedFrame* current = nullptr;
+    if (c.after == kOtherScreen) {
+      current = &other;
+    } else if (c.after == kNewScreenInItsPlace) {
+      opening.reset();
+      opening.emplace();
+      current = &*opening;
+    }
+    if (current != nullptr) {
+      current->focusWindow = &otherFocus;
+      current->SetMessageOwner(5, true);
+    }
+    GetGameSystem()->currentFrame.store(current);
+
+    bool ended = false;
+    for (int32_t step = 0; step < 10 && !ended; ++step) ended = manager_->IsDone(&request_);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(manager_->IsListOpen());
+    EXPECT_EQ(GetSaveResult(), 1);
+    EXPECT_EQ(request_.result, kSaveResultNothingDone);
+    for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) EXPECT_FALSE(Exists(PathOf(1, slot))) << slot;
+    if (current != nullptr) {
+      EXPECT_EQ(current->focusWindow, &otherFocus);
+      EXPECT_FALSE(current->FindWindow(&manager_->GetListWindow()));
+      EXPECT_EQ(current->messageOwnerId, 5);
+      EXPECT_EQ(current->owned, 1);
+    }
+    manager_->Reset(&request_);
+    GetGameSystem()->currentFrame.store(nullptr);
+  }
+}
+
 // A request reset while its list is open takes the list off the screen.
 TEST_F(WinSaveManagerTest, AResetTakesAnOpenListOffTheScreen) {
-  ScreenUnderList screen;
+  ScriptedFrame screen;
   GetGameSystem()->currentFrame.store(&screen);
   std::vector<uint8_t> payload = Payload(16);
   ASSERT_EQ(WriteSaveFile(2, -1, buffer_.data(), payload.data(), 16, "Q"), kSaveFileOk);

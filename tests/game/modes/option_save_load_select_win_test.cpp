@@ -232,6 +232,34 @@ TEST_F(OptionSystemDataTest, AFailedLoadShowsTheFailureMessageThenCloses) {
   }
 }
 
+// A confirmed save that cannot start yet (the previous request waits for a
+// platform message) keeps the answer and tries again each step, without
+// asking again; it starts once the message has gone.
+TEST_F(OptionSystemDataTest, ARefusedSaveKeepsTheAnswerAndTriesAgain) {
+  SaveRequest* record = GetSaveRequest();
+  record->outcome = SAVE_OUTCOME_RUNNING;
+  record->waitForMessage = 1;
+  GetSystemMessageAnswer()->open = 1;
+  Ask(kOptionRequestSave);
+  const int32_t index = screen_.GetCurrentMessageIndex();
+  Answer(2);
+  for (int32_t i = 0; i < 3; ++i) {
+    window_.Update();
+    EXPECT_EQ(window_.requestKind, kOptionRequestSave);
+    EXPECT_EQ(GetCurFrameMessageResult(), 2);
+    EXPECT_EQ(screen_.GetCurrentMessageIndex(), index);
+    EXPECT_EQ(record->slot, 0);
+  }
+  GetSystemMessageAnswer()->open = 0;
+  window_.Update();
+  EXPECT_EQ(window_.requestKind, kOptionRequestSaving);
+  EXPECT_EQ(GetCurFrameMessageResult(), 0);
+  EXPECT_EQ(record->slot, 256);
+  ASSERT_TRUE(RunToIdle());
+  ExpectClosedToTheMenu();
+  EXPECT_EQ(record->outcome, static_cast<uint32_t>(SAVE_OUTCOME_SUCCEEDED));
+}
+
 // A sub-window runs in place of the request: reset and shown on opening,
 // its input until it answers 1, hidden on closing.
 TEST_F(OptionSystemDataTest, ASubWindowRunsUntilItsInputAnswersOne) {

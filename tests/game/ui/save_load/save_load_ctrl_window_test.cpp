@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/core/pad_state_block.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/program_heap_arena.h"
@@ -56,13 +58,22 @@ class SaveLoadListTest : public ProgramHeapArenaTest {
   ScopedServices<&GetUiServices, &InstallUiServices> services_;
 };
 
-TEST_F(SaveLoadListTest, ConstructionLeavesEveryHeaderEmpty) {
-  for (const SaveSlotInfo& info : table_.slots) {
+// The save manager holds the list over its own table and relies on the
+// list's construction to empty it: whatever the table held before, no
+// record is present, every name is the empty text and no slot is named.
+TEST_F(SaveLoadListTest, ConstructionEmptiesWhatTheTableHeld) {
+  SaveSlotTable dirty;
+  std::memset(&dirty, 0xA5, sizeof(dirty));
+  for (SaveSlotInfo& info : dirty.slots) info.name = "old";
+  CSaveLoadCtrlWindow list(&slot_, &dirty);
+  for (const SaveSlotInfo& info : dirty.slots) {
     EXPECT_EQ(info.present, 0);
     EXPECT_STREQ(info.name, "");
+    EXPECT_EQ(info.timeLow | info.timeHigh, 0u);
     EXPECT_EQ(info.slotIndex, -1);
   }
-  EXPECT_EQ(list_.mode, kSaveLoadModeNone);
+  EXPECT_EQ(list.mode, kSaveLoadModeNone);
+  EXPECT_FALSE(list.IsItemShown(0));
 }
 
 // Files 0..5 without 3, file 5 the newest: the save list offers a new save
@@ -121,6 +132,17 @@ TEST_F(SaveLoadListTest, ALoadListWithNothingToLoadLeavesAtOnce) {
   OpenAs(kSaveLoadModeLoad);
   EXPECT_EQ(closes_, 1);
   EXPECT_EQ(slot_, -1);
+  // A file whose stored time is 0 sorts in among the empty records; it is
+  // still something to load.
+  closes_ = 0;
+  Present(5, 0);
+  OpenAs(kSaveLoadModeLoad);
+  EXPECT_EQ(closes_, 0);
+  EXPECT_EQ(list_.GetCursor(), 5);
+  list_.OnLoadListEvent(kListEventDecide, list_.GetCursor());
+  EXPECT_EQ(slot_, 5);
+  table_.slots[5] = SaveSlotInfo{};
+  slot_ = -1;
   // The save list offers the new save.
   closes_ = 0;
   OpenAs(kSaveLoadModeSave);
@@ -181,16 +203,23 @@ TEST_F(SaveLoadListTest, ThePadMovesOverShownItemsAndChooses) {
   EXPECT_FALSE(list_.IsOpen());
 }
 
-TEST_F(SaveLoadListTest, TearDownUndoesTheSetUp) {
+// A request reset while its list is open tears the list down without the
+// close first: the torn-down list takes no more input and chooses nothing.
+TEST_F(SaveLoadListTest, ATornDownListTakesNoMoreInput) {
+  Present(3, 50);
   list_.SetUpSaveLoadCtrl(true);
-  EXPECT_EQ(list_.showInfo, 1);
-  list_.mode = kSaveLoadModeSave;
+  list_.mode = kSaveLoadModeLoad;
   list_.Open(1, 0, 0);
-  EXPECT_TRUE(list_.IsOpen());
-  list_.Open(0, 0, 0);
+  ASSERT_EQ(list_.GetCursor(), 0);
   list_.TearDown();
   EXPECT_EQ(list_.showInfo, 0);
   EXPECT_FALSE(list_.IsOpen());
+  EXPECT_EQ(list_.GetCursor(), -1);
+  Press(kPadDown, 0);
+  Press(0, kDefaultButtonMaskA);
+  EXPECT_EQ(slot_, -1);
+  EXPECT_EQ(closes_, 0);
+  EXPECT_EQ(lastSe_, -1);
 }
 
 }  // namespace

@@ -310,10 +310,16 @@ TEST_F(ViewKindsTest, TurntableTakesTheWholeScreenForTheSecondPlayerAndGivesTheL
     upper.height = 360.0f;
     ResetCamera(&cameraA_, &upper);
     ASSERT_EQ(cameraA_.fullHeight, 0);
+    Place(&cameraA_, {0.0f, 100.0f, 500.0f, 1.0f}, {0.0f, 90.0f, 1000.0f, 1.0f});
     GetGameModeState()->flagsA.store(c.flags);
     g_focusPlayer = c.focusPlayer;
     Enter(8);
     EXPECT_EQ(cameraA_.viewport[3], c.takesScreen ? 720.0f : 360.0f) << c.flags << " " << c.focusPlayer;
+    // No living focus actor: the turn circles the camera's own target,
+    // whether or not the screen was taken (and the camera reset).
+    EXPECT_NEAR(cameraA_.params.target.z, 1000.0f, 1e-3f) << c.flags << " " << c.focusPlayer;
+    EXPECT_NEAR(cameraA_.params.target.y, 90.0f, 1e-3f) << c.flags << " " << c.focusPlayer;
+    EXPECT_NEAR(HorizontalDistance(&cameraA_.params.eye, &cameraA_.params.target), 450.0f, 0.1f);
     RequestViewModule(slots_, 0, 0, 1);
     Step();
     EXPECT_EQ(cameraA_.resetRequest, c.takesScreen ? 1 : 0);

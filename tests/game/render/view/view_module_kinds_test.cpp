@@ -646,6 +646,30 @@ TEST_F(ViewKindsTest, TalkEventMovesBetweenItsShotsAndReportsWhenDone) {
   EXPECT_EQ(cameraA_.fieldOfViewDegrees, 20.0f);
 }
 
+TEST_F(ViewKindsTest, TalkEventFirstShotOfNoDurationCutsAtOnce) {
+  const hxgl::S_VECTOR4 eye1{1000, 100, 500, 1};
+  const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};
+  const hxgl::S_VECTOR4 target{1000, 100, 1000, 1};
+  const uint16_t types[] = {0, 1, 5, 17};
+  for (const uint16_t type : types) {
+    // Each case starts the talk event anew from the reset camera.
+    RequestViewModule(slots_, 0, 0, 1);
+    Step();
+    ResetCamera(&cameraA_, nullptr);
+    RequestTalkEventShots(slots_, 0, eye1, target, eye2, target, type, 2, 20.0f);
+    for (int32_t frame = 1; frame <= 5; ++frame) {
+      Step();
+      EXPECT_NEAR(cameraA_.params.eye.x, 1500.0f, 0.05f) << type << " frame " << frame;
+      EXPECT_NEAR(cameraA_.params.eye.z, 1000.0f, 0.05f) << type << " frame " << frame;
+      EXPECT_NEAR(cameraA_.params.target.x, 1000.0f, 0.05f) << type << " frame " << frame;
+      EXPECT_NEAR(cameraA_.params.target.z, 1000.0f, 0.05f) << type << " frame " << frame;
+      EXPECT_EQ(cameraA_.fieldOfViewDegrees, 20.0f) << type << " frame " << frame;
+      EXPECT_TRUE(IsTalkEventDone()) << type << " frame " << frame;
+    }
+    EXPECT_EQ(slots_->talkShots[0].cursor, 2);
+  }
+}
+
 TEST_F(ViewKindsTest, EndTalkEventJumpsToTheEndAndLeavingHandsTheEventCameraBack) {
   const hxgl::S_VECTOR4 eye1{1000, 100, 500, 1};
   const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};

@@ -766,12 +766,6 @@ TEST_F(ViewKindsTest, GalleryKind12BlendsToTheNextDistanceOverThirtyFrames) {
   ViewTargetParams next;
   next.defaultDistance = 1600.0f;
   SetGalleryNextParams(next);
-  float blend = 0.0f;
-  int32_t expected = 0;
-  while (blend < 1.0f) {
-    blend += 1.0f / 30.0f;
-    ++expected;
-  }
   int32_t frames = 0;
   float last = 1000.0f;
   while (GetGalleryTargetParams()->defaultDistance != 1600.0f && frames < 100) {
@@ -780,7 +774,7 @@ TEST_F(ViewKindsTest, GalleryKind12BlendsToTheNextDistanceOverThirtyFrames) {
     EXPECT_GE(Active<CViewModuleGallery>()->distance, last);
     last = Active<CViewModuleGallery>()->distance;
   }
-  EXPECT_EQ(frames, expected);
+  EXPECT_EQ(frames, 30);
   EXPECT_EQ(last, 1600.0f);
 }
 
@@ -823,6 +817,36 @@ TEST_F(ViewKindsTest, GalleryPadZoomsTiltsAndTogglesTheFixedDistance) {
   Step();
   EXPECT_EQ(gallery->pitch, 0.0f);
   EXPECT_EQ(gallery->distance, 1000.0f);
+  DestroyPadStateBlock();
+}
+
+TEST_F(ViewKindsTest, GalleryBoundsGivenTheWrongWayRoundStillBoundTheDistance) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  Enter(4);
+  CViewModuleGallery* gallery = Active<CViewModuleGallery>();
+  ASSERT_NE(gallery, nullptr);
+  SetGalleryInputEnabled(true);
+  // Minimum and maximum exchanged: a zoom step moves freely between them.
+  ViewTargetParams swapped;
+  swapped.minDistance = 1500.0f;
+  swapped.maxDistance = 400.0f;
+  SetViewModuleTargetParams(swapped);
+  pads->pads[0].held = 0x20000;  // zoom out
+  Step();
+  EXPECT_EQ(gallery->distance, 1010.0f);
+  for (int32_t i = 0; i < 60; ++i) Step();
+  EXPECT_EQ(gallery->distance, 1500.0f);
+  // A default above the maximum: the fixed distance lies between the two.
+  ViewTargetParams high;
+  high.defaultDistance = 1600.0f;
+  SetViewModuleTargetParams(high);
+  pads->pads[0].held = 0;
+  gallery->distance = 1000.0f;
+  pads->pads[0].pressed = 1u << 23;
+  Step();
+  ASSERT_TRUE(IsGalleryFixedDistance());
+  EXPECT_EQ(gallery->distance, 1500.0f);
   DestroyPadStateBlock();
 }
 

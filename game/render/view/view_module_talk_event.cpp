@@ -228,10 +228,12 @@ void CViewModuleTalkEvent::Update() {
   }
   startEye = startTarget = {0.0f, 0.0f, 0.0f, 1.0f};
   moveTime = moveDuration = 0.0f;
+  bool tookFirstShot = false;
   if (record != nullptr && record->cursor >= 0 && record->cursor < kTalkShotCount &&
       IsTalkShotInUse(record->shots[record->cursor])) {
     moveDuration = static_cast<float>(record->shots[record->cursor].duration);
     ++record->cursor;
+    tookFirstShot = record->cursor == 1;
   }
   if (camera != nullptr) {
     startEye = camera->params.eye;
@@ -240,9 +242,7 @@ void CViewModuleTalkEvent::Update() {
   done = 1;
   // A first shot of no duration is a move already at its end. It never
   // runs, so Apply would never show it: the camera cuts to its end now.
-  if (record != nullptr && record->cursor == 1 && moveDuration <= 0.0f && camera != nullptr) {
-    ShowMove(*record, 0.0f);
-  }
+  if (tookFirstShot && moveDuration <= 0.0f) ShowMove(*record, 0.0f);
 }
 
 void CViewModuleTalkEvent::ShowMove(const TalkShotRecord& record, float t) {

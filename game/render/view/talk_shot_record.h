@@ -25,13 +25,8 @@ struct TalkShotRecord {
   int32_t pendingShake;
 };
 
+// Every coordinate -1.0, every 16-bit field 0xffff, the field of view -1,
+// the cursor 2 and no shake. The operations on a record live with the
+// talk-event view that reads it (view_module_talk_event.h).
 inline constexpr TalkShot kUnusedTalkShot{{-1.0f, -1.0f, -1.0f}, {-1.0f, -1.0f, -1.0f}, 0xffff, 0xffff, 0xffff, -1.0f};
 inline constexpr TalkShotRecord kEmptyTalkShotRecord{{kUnusedTalkShot, kUnusedTalkShot}, kTalkShotCount, -1};
-
-// Every coordinate -1.0, every 16-bit field 0xffff, the field of view -1,
-// the cursor 2 and no shake.
-void ResetTalkShotRecord(TalkShotRecord* record);
-// A shot is in use when its eye x and z and target x and z are 0 or more.
-bool IsTalkShotInUse(const TalkShot& shot);
-// Fills the first shot not in use; a third shot is dropped.
-void AddTalkShot(TalkShotRecord* record, const TalkShot& shot);

@@ -15,13 +15,11 @@ constexpr int32_t kArmsOperateKind = 3;
 constexpr float kTargetFollowTicks = 150.0f;
 constexpr float kReturnTicks = 180.0f;
 // Flag words the phases set after clearing 0xf00: far views without the
-// follow camera's stick (0xc0c00), and in the aim line neither following
-// nor constraining (0xc0f00).
+// follow camera's stick (0xc0c00), and a held pose, neither following nor
+// constraining (0xc0f00), while a dead target's ticks run out.
 constexpr uint32_t kArmsFarFlags = 0xc0c00;
-constexpr uint32_t kArmsAimFlags = 0xc0f00;
+constexpr uint32_t kArmsHoldFlags = 0xc0f00;
 constexpr uint32_t kArmsRequestBits = 0xf00;
-// The follow camera's per-frame flags, cleared by Commit.
-constexpr uint32_t kArmsFrameFlags = 0x4 | 0x20 | 0x20000 | 0x80000 | 0x100000;
 
 CViewModuleArmsOperate* ArmsOperateOf(ViewModuleSlots* slots, int32_t slot) {
   if (slots == nullptr || slot < 0 || slot >= kViewModuleSlotCount) return nullptr;
@@ -108,26 +106,34 @@ void CViewModuleArmsOperate::Update() {
     }
   } else if (timer > 0.0f && phase != kArmsPhaseTracking) {
     uint32_t handle = 0;
-    targetHandle = MakeActorHandle(targetId, &handle) ? static_cast<int32_t>(handle) : -1;
-    phase = kArmsPhaseTracking;
-    distancePreset = 5;
-    rotationPreset = 0;
-    focusPoint = *GetHandleActorAnchorPoint(static_cast<uint32_t>(targetHandle));
-    cameraFlags |= kArmsFarFlags;
+    if (MakeActorHandle(targetId, &handle)) {
+      targetHandle = static_cast<int32_t>(handle);
+      phase = kArmsPhaseTracking;
+      distancePreset = 5;
+      rotationPreset = 0;
+      focusPoint = *GetHandleActorAnchorPoint(handle);
+      cameraFlags |= kArmsFarFlags;
+    } else {
+      // The actors went away since the target was handed in: nothing to
+      // follow, the aim stays.
+      timer = 0.0f;
+    }
   } else if (targetHandle != -1 && IsActorHandleAlive(static_cast<uint32_t>(targetHandle))) {
     focusPoint = *GetHandleActorAnchorPoint(static_cast<uint32_t>(targetHandle));
     cameraFlags |= kArmsFarFlags;
   } else if (phase == kArmsPhaseTracking) {
-    // The target is gone: the camera keeps its pose for the rest of the
-    // ticks, then returns.
+    // The target is gone: the camera neither follows nor is kept in its
+    // band, so it holds its pose for the rest of the ticks, then returns.
     if (CountDown(&timer, step)) {
       targetHandle = -1;
       EvaluateWeaponAim();
       RestoreCamera();
+    } else {
+      cameraFlags |= kArmsHoldFlags;
     }
-  } else {
-    cameraFlags |= kArmsAimFlags;
   }
+  // Idle and aiming set nothing here: idle is the follow camera, and the
+  // aim line is followed and kept in the preset's band like it.
 
   if (phase >= kArmsPhaseAiming && phase <= kArmsPhaseReturn) {
     actionStateBits |= kNormalActionSwing;
@@ -158,7 +164,7 @@ void CViewModuleArmsOperate::Commit() {
     return;
   }
   if (camera == nullptr) return;
-  cameraFlags &= ~kArmsFrameFlags;
+  cameraFlags &= ~kNormalViewFrameFlags;
   camera->UpdateMatrices(0);
 }
 
@@ -181,6 +187,9 @@ void CViewModuleArmsOperate::KeepAimLineClear() {
 void SetOperatedWeaponTarget(ViewModuleSlots* slots, int32_t slot, int32_t id) {
   CViewModuleArmsOperate* module = ArmsOperateOf(slots, slot);
   if (module == nullptr) return;
+  // An id that names no actor slot would be followed to the zero point.
+  uint32_t handle = 0;
+  if (!MakeActorHandle(id, &handle)) return;
   module->targetId = id;
   module->timer = kTargetFollowTicks;
   module->EvaluateWeaponAim();

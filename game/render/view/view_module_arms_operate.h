@@ -52,7 +52,8 @@ class CViewModuleArmsOperate final : public CViewModuleNormal {
 };
 
 // Slot n's siege-weapon camera follows actor `id` (timer 150, aim
-// re-evaluated); nothing unless slot n runs kind 3.
+// re-evaluated); nothing unless slot n runs kind 3 and `id` is an actor
+// index (0..1802).
 void SetOperatedWeaponTarget(ViewModuleSlots* slots, int32_t slot, int32_t id);
 // Slot n's siege-weapon camera shows the wide view for 180 ticks (putting
 // back the camera it had while it followed a target); nothing unless slot

@@ -28,9 +28,9 @@ constexpr float kGalleryZoomSpeed = 10.0f;
 constexpr float kGalleryMountDistance = 1700.0f;
 constexpr float kGalleryMountTurn = 30.0f * kViewDegreesToRadians;
 constexpr float kGalleryModelDrop = 20.0f;
-// The held buttons that zoom.
-constexpr uint32_t kZoomInBit = 0x20000;
-constexpr uint32_t kZoomOutBit = 0x10000;
+// The held buttons that zoom: out moves the eye away.
+constexpr uint32_t kZoomOutBit = 0x20000;
+constexpr uint32_t kZoomInBit = 0x10000;
 
 bool IsGalleryKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 12 || kind == 13; }
 
@@ -43,6 +43,10 @@ CViewModuleGallery* SlotZeroGallery(Accepts accepts) {
   if (!IsGalleryKind(kind) || !accepts(kind)) return nullptr;
   return dynamic_cast<CViewModuleGallery*>(slots->active[0]);
 }
+
+// The records come from the screens: a pair of bounds given the wrong way
+// round still bounds the distance, between the two.
+float ClampBetween(float value, float a, float b) { return std::clamp(value, std::min(a, b), std::max(a, b)); }
 
 const PadRecord* SlotPad(int32_t slot) {
   const PadStateBlock* block = GetPadStateBlock();
@@ -152,10 +156,10 @@ void CViewModuleGallery::Apply() {
   }
   if (inputEnabled != 0 && pad != nullptr) {
     if (zoomEnabled != 0) {
-      const float zoom = (pad->held & kZoomInBit) != 0 ? 1.0f : (pad->held & kZoomOutBit) != 0 ? -1.0f : 0.0f;
+      const float zoom = (pad->held & kZoomOutBit) != 0 ? 1.0f : (pad->held & kZoomInBit) != 0 ? -1.0f : 0.0f;
       const float z = zoom * step * kGalleryZoomSpeed;
       if (std::fabs(z) > kViewEpsilon) {
-        distance = std::clamp(distance + z, current.minDistance, current.maxDistance);
+        distance = ClampBetween(distance + z, current.minDistance, current.maxDistance);
       }
     }
     // Kind 12 reads neither button (the pad buttons answer false there).
@@ -163,7 +167,7 @@ void CViewModuleGallery::Apply() {
     if (IsPadButtonA(this)) fixedDistance = fixedDistance != 0 ? 0 : 1;
     if (toggleEnabled == 0) fixedDistance = 0;
   }
-  if (fixedDistance != 0) distance = std::clamp(distance, current.defaultDistance, current.maxDistance);
+  if (fixedDistance != 0) distance = ClampBetween(distance, current.defaultDistance, current.maxDistance);
   float height = GetGalleryFocusHeight();
   if (kind != 12) height = std::max(height, kGalleryFloorHeight);
   const hxgl::S_VECTOR4 back{0.0f, 0.0f, distance, 0.0f};

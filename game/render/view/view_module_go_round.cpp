@@ -36,8 +36,10 @@ void CViewModuleGoRound::Enter(uint8_t) {
     lensSaved = 1;
     ResetCamera(camera, nullptr);
   }
-  hxgl::S_VECTOR4 target = camera->params.target;
-  hxgl::S_VECTOR4 eye = camera->params.eye;
+  // The pose from before the reset: the reset's own pose looks at the world
+  // origin, which a turn without a living focus actor would circle.
+  hxgl::S_VECTOR4 target = previousTarget;
+  hxgl::S_VECTOR4 eye = previousEye;
   float distance = GetViewDistancePreset(distancePreset).minDistance;
   if (kind == 8) {
     const uint32_t handle = static_cast<uint32_t>(services.focusActorHandle(slot));

@@ -37,6 +37,10 @@ enum : uint32_t {
   kNormalViewCut = 0x80000,               // the action placed the camera by a cut
   kNormalViewVerticalDamping = 0x100000,  // the action gave the vertical dead zone
 };
+// The flags that live one frame: Commit clears them (the operated-weapon
+// camera's Commit too).
+inline constexpr uint32_t kNormalViewFrameFlags =
+    0x4u | kNormalViewTurned | kNormalViewSideMarked | kNormalViewCut | kNormalViewVerticalDamping;
 
 // Action state bits, rebuilt every Update from the character's action.
 enum : uint32_t {

@@ -133,20 +133,7 @@ CViewModuleTalkEvent* ActiveTalkEvent() {
 
 }  // namespace
 
-void ResetTalkShotRecord(TalkShotRecord* record) {
-  for (TalkShot& shot : record->shots) {
-    for (int32_t i = 0; i < 3; ++i) {
-      shot.eye[i] = -1.0f;
-      shot.target[i] = -1.0f;
-    }
-    shot.duration = 0xffff;
-    shot.moveType = 0xffff;
-    shot.turnDirection = 0xffff;
-    shot.fovDegrees = -1.0f;
-  }
-  record->cursor = kTalkShotCount;
-  record->pendingShake = -1;
-}
+void ResetTalkShotRecord(TalkShotRecord* record) { *record = kEmptyTalkShotRecord; }
 
 bool IsTalkShotInUse(const TalkShot& shot) {
   return shot.eye[0] >= 0.0f && shot.eye[2] >= 0.0f && shot.target[0] >= 0.0f && shot.target[2] >= 0.0f;
@@ -241,16 +228,35 @@ void CViewModuleTalkEvent::Update() {
   }
   startEye = startTarget = {0.0f, 0.0f, 0.0f, 1.0f};
   moveTime = moveDuration = 0.0f;
+  bool tookFirstShot = false;
   if (record != nullptr && record->cursor >= 0 && record->cursor < kTalkShotCount &&
       IsTalkShotInUse(record->shots[record->cursor])) {
     moveDuration = static_cast<float>(record->shots[record->cursor].duration);
     ++record->cursor;
+    tookFirstShot = record->cursor == 1;
   }
   if (camera != nullptr) {
     startEye = camera->params.eye;
     startTarget = camera->params.target;
   }
   done = 1;
+  // A first shot of no duration is a move already at its end. It never
+  // runs, so Apply would never show it: the camera cuts to its end now.
+  if (tookFirstShot && moveDuration <= 0.0f) ShowMove(*record, 0.0f);
+}
+
+void CViewModuleTalkEvent::ShowMove(const TalkShotRecord& record, float t) {
+  if (camera == nullptr) return;
+  hxgl::S_VECTOR4 eye;
+  hxgl::S_VECTOR4 target;
+  if (EvaluateTalkMove(record, t, &eye, &target)) SetCameraPose(this, eye, target);
+  const int32_t current = record.cursor - 1;
+  const bool ownFov = current >= 0 && current < kTalkShotCount && IsTalkShotInUse(record.shots[current]) &&
+                      record.shots[current].fovDegrees >= 0.0f;
+  camera->fieldOfViewDegrees = ownFov ? record.shots[current].fovDegrees : kTalkDefaultFov;
+  if (GetViewServices().viewActiveTechnique(slot) == 1) {
+    camera->params.further = camera->GetTargetDistance() / kTalkDetailDistance;
+  }
 }
 
 void CViewModuleTalkEvent::Apply() {
@@ -260,18 +266,7 @@ void CViewModuleTalkEvent::Apply() {
     StartShake(record->pendingShake, 0.0f, 1.0f);
     record->pendingShake = -1;
   }
-  if (IsMoveRunning()) {
-    hxgl::S_VECTOR4 eye;
-    hxgl::S_VECTOR4 target;
-    if (EvaluateTalkMove(*record, std::max(moveTime, 0.0f), &eye, &target)) SetCameraPose(this, eye, target);
-    const int32_t current = record->cursor - 1;
-    const bool ownFov = current >= 0 && current < kTalkShotCount && IsTalkShotInUse(record->shots[current]) &&
-                        record->shots[current].fovDegrees >= 0.0f;
-    camera->fieldOfViewDegrees = ownFov ? record->shots[current].fovDegrees : kTalkDefaultFov;
-    if (GetViewServices().viewActiveTechnique(slot) == 1) {
-      camera->params.further = camera->GetTargetDistance() / kTalkDetailDistance;
-    }
-  }
+  if (IsMoveRunning()) ShowMove(*record, std::max(moveTime, 0.0f));
   const hxgl::S_VECTOR4 pivot = camera->params.target;
   if (UpdateShake(&pivot)) done = 0;
 }

@@ -6,8 +6,9 @@
 // first shot's duration, by straight interpolation (types 1..4), turning
 // the eye about the target (5..8) or the target about the eye (9..12),
 // orbiting the target about the eye (13..16) or the eye about the target
-// (17..20), each with one of four timing curves; type 0 cuts. The event
-// code asks IsTalkEventDone and may cut the move short (EndTalkEvent).
+// (17..20), each with one of four timing curves; type 0, or a first shot
+// of no duration, cuts. The event code asks IsTalkEventDone and may cut
+// the move short (EndTalkEvent).
 
 #include <cstdint>
 
@@ -29,6 +30,9 @@ class CViewModuleTalkEvent final : public CViewModuleBase {
   // The camera jumps to the end of a running move.
   void EndMove();
   bool IsMoveRunning() const { return moveDuration > 0.0f || moveTime < 0.0f; }
+  // The camera on the move's pose at time t, with the current shot's field
+  // of view and the detail scale of its distance.
+  void ShowMove(const TalkShotRecord& record, float t);
 
   hxgl::S_VECTOR4 startEye{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 startTarget{0.0f, 0.0f, 0.0f, 1.0f};
@@ -37,6 +41,13 @@ class CViewModuleTalkEvent final : public CViewModuleBase {
   // Set in every frame in which the move's time reached its duration.
   uint8_t done = 0;
 };
+
+// The record back to kEmptyTalkShotRecord.
+void ResetTalkShotRecord(TalkShotRecord* record);
+// A shot is in use when its eye x and z and target x and z are 0 or more.
+bool IsTalkShotInUse(const TalkShot& shot);
+// Fills the first shot not in use; a third shot is dropped.
+void AddTalkShot(TalkShotRecord* record, const TalkShot& shot);
 
 // The pose of the move from shot cursor - 1 to shot cursor (cursor 1 only)
 // at time t; false, nothing written, for any other cursor, a shot not in

@@ -310,10 +310,16 @@ TEST_F(ViewKindsTest, TurntableTakesTheWholeScreenForTheSecondPlayerAndGivesTheL
     upper.height = 360.0f;
     ResetCamera(&cameraA_, &upper);
     ASSERT_EQ(cameraA_.fullHeight, 0);
+    Place(&cameraA_, {0.0f, 100.0f, 500.0f, 1.0f}, {0.0f, 90.0f, 1000.0f, 1.0f});
     GetGameModeState()->flagsA.store(c.flags);
     g_focusPlayer = c.focusPlayer;
     Enter(8);
     EXPECT_EQ(cameraA_.viewport[3], c.takesScreen ? 720.0f : 360.0f) << c.flags << " " << c.focusPlayer;
+    // No living focus actor: the turn circles the camera's own target,
+    // whether or not the screen was taken (and the camera reset).
+    EXPECT_NEAR(cameraA_.params.target.z, 1000.0f, 1e-3f) << c.flags << " " << c.focusPlayer;
+    EXPECT_NEAR(cameraA_.params.target.y, 90.0f, 1e-3f) << c.flags << " " << c.focusPlayer;
+    EXPECT_NEAR(HorizontalDistance(&cameraA_.params.eye, &cameraA_.params.target), 450.0f, 0.1f);
     RequestViewModule(slots_, 0, 0, 1);
     Step();
     EXPECT_EQ(cameraA_.resetRequest, c.takesScreen ? 1 : 0);
@@ -640,6 +646,30 @@ TEST_F(ViewKindsTest, TalkEventMovesBetweenItsShotsAndReportsWhenDone) {
   EXPECT_EQ(cameraA_.fieldOfViewDegrees, 20.0f);
 }
 
+TEST_F(ViewKindsTest, TalkEventFirstShotOfNoDurationCutsAtOnce) {
+  const hxgl::S_VECTOR4 eye1{1000, 100, 500, 1};
+  const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};
+  const hxgl::S_VECTOR4 target{1000, 100, 1000, 1};
+  const uint16_t types[] = {0, 1, 5, 17};
+  for (const uint16_t type : types) {
+    // Each case starts the talk event anew from the reset camera.
+    RequestViewModule(slots_, 0, 0, 1);
+    Step();
+    ResetCamera(&cameraA_, nullptr);
+    RequestTalkEventShots(slots_, 0, eye1, target, eye2, target, type, 2, 20.0f);
+    for (int32_t frame = 1; frame <= 5; ++frame) {
+      Step();
+      EXPECT_NEAR(cameraA_.params.eye.x, 1500.0f, 0.05f) << type << " frame " << frame;
+      EXPECT_NEAR(cameraA_.params.eye.z, 1000.0f, 0.05f) << type << " frame " << frame;
+      EXPECT_NEAR(cameraA_.params.target.x, 1000.0f, 0.05f) << type << " frame " << frame;
+      EXPECT_NEAR(cameraA_.params.target.z, 1000.0f, 0.05f) << type << " frame " << frame;
+      EXPECT_EQ(cameraA_.fieldOfViewDegrees, 20.0f) << type << " frame " << frame;
+      EXPECT_TRUE(IsTalkEventDone()) << type << " frame " << frame;
+    }
+    EXPECT_EQ(slots_->talkShots[0].cursor, 2);
+  }
+}
+
 TEST_F(ViewKindsTest, EndTalkEventJumpsToTheEndAndLeavingHandsTheEventCameraBack) {
   const hxgl::S_VECTOR4 eye1{1000, 100, 500, 1};
   const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};
@@ -736,12 +766,6 @@ TEST_F(ViewKindsTest, GalleryKind12BlendsToTheNextDistanceOverThirtyFrames) {
   ViewTargetParams next;
   next.defaultDistance = 1600.0f;
   SetGalleryNextParams(next);
-  float blend = 0.0f;
-  int32_t expected = 0;
-  while (blend < 1.0f) {
-    blend += 1.0f / 30.0f;
-    ++expected;
-  }
   int32_t frames = 0;
   float last = 1000.0f;
   while (GetGalleryTargetParams()->defaultDistance != 1600.0f && frames < 100) {
@@ -750,7 +774,7 @@ TEST_F(ViewKindsTest, GalleryKind12BlendsToTheNextDistanceOverThirtyFrames) {
     EXPECT_GE(Active<CViewModuleGallery>()->distance, last);
     last = Active<CViewModuleGallery>()->distance;
   }
-  EXPECT_EQ(frames, expected);
+  EXPECT_EQ(frames, 30);
   EXPECT_EQ(last, 1600.0f);
 }
 
@@ -793,6 +817,36 @@ TEST_F(ViewKindsTest, GalleryPadZoomsTiltsAndTogglesTheFixedDistance) {
   Step();
   EXPECT_EQ(gallery->pitch, 0.0f);
   EXPECT_EQ(gallery->distance, 1000.0f);
+  DestroyPadStateBlock();
+}
+
+TEST_F(ViewKindsTest, GalleryBoundsGivenTheWrongWayRoundStillBoundTheDistance) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  Enter(4);
+  CViewModuleGallery* gallery = Active<CViewModuleGallery>();
+  ASSERT_NE(gallery, nullptr);
+  SetGalleryInputEnabled(true);
+  // Minimum and maximum exchanged: a zoom step moves freely between them.
+  ViewTargetParams swapped;
+  swapped.minDistance = 1500.0f;
+  swapped.maxDistance = 400.0f;
+  SetViewModuleTargetParams(swapped);
+  pads->pads[0].held = 0x20000;  // zoom out
+  Step();
+  EXPECT_EQ(gallery->distance, 1010.0f);
+  for (int32_t i = 0; i < 60; ++i) Step();
+  EXPECT_EQ(gallery->distance, 1500.0f);
+  // A default above the maximum: the fixed distance lies between the two.
+  ViewTargetParams high;
+  high.defaultDistance = 1600.0f;
+  SetViewModuleTargetParams(high);
+  pads->pads[0].held = 0;
+  gallery->distance = 1000.0f;
+  pads->pads[0].pressed = 1u << 23;
+  Step();
+  ASSERT_TRUE(IsGalleryFixedDistance());
+  EXPECT_EQ(gallery->distance, 1500.0f);
   DestroyPadStateBlock();
 }
 
@@ -884,13 +938,89 @@ TEST_F(ViewKindsTest, OperatedWeaponAimLineGlidesTheTargetAndRisesAtAWall) {
   EXPECT_NEAR(module->actorRotation.y, kKindsPi / 4.0f, 1e-5f);
   EXPECT_NEAR(module->aimPitch, std::atan2(200.0f, std::sqrt(2.0f) * 1000.0f), 1e-5f);
   const hxgl::S_VECTOR4 start = cameraA_.params.target;
-  const float eyeY = cameraA_.params.eye.y;
   Step();
   EXPECT_NEAR(cameraA_.params.target.x, start.x * 0.9f + 100.0f, 0.01f) << "a tenth of the way a frame";
-  EXPECT_NEAR(cameraA_.params.eye.y, eyeY, 1e-3f) << "nothing in the way: the eye stays";
+  // Once the camera has settled behind the aim line, only a wall moves it.
+  for (int32_t i = 0; i < 200; ++i) Step();
+  const float eyeY = cameraA_.params.eye.y;
+  Step();
+  EXPECT_NEAR(cameraA_.params.eye.y, eyeY, 1e-2f) << "nothing in the way: the settled eye stays";
   g_rayBlocked = true;
   Step();
   EXPECT_GT(cameraA_.params.eye.y, eyeY + 1.0f) << "a wall on the aim line lifts the eye";
+}
+
+TEST_F(ViewKindsTest, OperatedWeaponAimingKeepsThePresetDistanceBehindTheAimLine) {
+  struct Case {
+    int32_t state;
+    float distance, focusHeight;  // distance presets 4 and 3
+  };
+  const Case cases[] = {{0, 200.0f, 600.0f}, {1, 100.0f, 350.0f}};
+  for (const Case& c : cases) {
+    g_weaponState = c.state;
+    Place(&cameraA_, {0.0f, 300.0f, -400.0f, 1.0f}, {0.0f, 100.0f, 0.0f, 1.0f});
+    RequestViewModule(slots_, 0, 3, 1);
+    for (int32_t i = 0; i < 200; ++i) Step();
+    ASSERT_EQ(Active<CViewModuleArmsOperate>()->phase, 1) << c.state;
+    // The eye is kept at the preset's distance from the focus above the
+    // player (at the origin) and swung behind the line to the aim point at
+    // (1000, 200, 1000); the target is the aim point.
+    const hxgl::S_VECTOR4 focus{0.0f, c.focusHeight, 0.0f, 1.0f};
+    const hxgl::S_VECTOR4& eye = cameraA_.params.eye;
+    const float dx = eye.x - focus.x;
+    const float dy = eye.y - focus.y;
+    const float dz = eye.z - focus.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), c.distance, 0.5f) << c.state;
+    EXPECT_NEAR(std::atan2(dx, dz), -3.0f * kKindsPi / 4.0f, 0.01f) << c.state;
+    EXPECT_NEAR(cameraA_.params.target.x, 1000.0f, 0.5f) << c.state;
+  }
+}
+
+TEST_F(ViewKindsTest, OperatedWeaponIdleFollowsThePlayerLikeTheFollowCamera) {
+  g_weaponState = -1;
+  Place(&cameraA_, {0.0f, 400.0f, -1150.0f, 1.0f}, {0.0f, 300.0f, 0.0f, 1.0f});
+  Enter(3);
+  ASSERT_EQ(Active<CViewModuleArmsOperate>()->phase, 0);
+  for (int32_t i = 0; i < 100; ++i) {
+    player_->position.Position.x += 20.0f;
+    Step();
+  }
+  for (int32_t i = 0; i < 60; ++i) Step();
+  // The target came along to the player's focus (preset 2: 300 above; the
+  // follow camera's sideways dead zone leaves it a little short), the eye
+  // within the preset's 1150..1200.
+  EXPECT_NEAR(cameraA_.params.target.x, 2000.0f, 30.0f);
+  EXPECT_NEAR(cameraA_.params.target.y, 300.0f, 1.0f);
+  const hxgl::S_VECTOR4& eye = cameraA_.params.eye;
+  const hxgl::S_VECTOR4& target = cameraA_.params.target;
+  const float distance = std::sqrt((eye.x - target.x) * (eye.x - target.x) + (eye.y - target.y) * (eye.y - target.y) +
+                                   (eye.z - target.z) * (eye.z - target.z));
+  EXPECT_GE(distance, 1150.0f - 0.5f);
+  EXPECT_LE(distance, 1200.0f + 0.5f);
+}
+
+TEST_F(ViewKindsTest, OperatedWeaponRefusesATargetIdThatNamesNoActor) {
+  g_weaponState = 0;
+  Enter(3);
+  CViewModuleArmsOperate* module = Active<CViewModuleArmsOperate>();
+  ASSERT_NE(module, nullptr);
+  const int32_t ids[] = {-1, 1803, 100000};
+  for (const int32_t id : ids) {
+    SetOperatedWeaponTarget(slots_, 0, id);
+    EXPECT_EQ(module->timer, 0.0f) << id;
+    Step();
+    EXPECT_EQ(module->phase, 1) << id;
+    EXPECT_EQ(module->distancePreset, 4) << id;
+    EXPECT_FALSE(IsOperatedWeaponTracking()) << id;
+  }
+  // An id that stopped naming an actor by the time the camera takes it
+  // up: the timer is dropped and the aim stays.
+  module->targetId = 100000;
+  module->timer = 150.0f;
+  Step();
+  EXPECT_EQ(module->phase, 1);
+  EXPECT_EQ(module->timer, 0.0f);
+  EXPECT_EQ(module->targetHandle, -1);
 }
 
 TEST_F(ViewKindsTest, OperatedWeaponFollowsAHandedInTargetAndReturns) {
@@ -911,26 +1041,42 @@ TEST_F(ViewKindsTest, OperatedWeaponFollowsAHandedInTargetAndReturns) {
   EXPECT_EQ(module->targetHandle, static_cast<int32_t>(HandleOf(2)));
   EXPECT_EQ(module->focusPoint.x, 3000.0f);
   EXPECT_TRUE(IsOperatedWeaponTracking());
-  const hxgl::S_VECTOR4 saved = module->previousEye;
+  const hxgl::S_VECTOR4 savedEye = module->previousEye;
+  const hxgl::S_VECTOR4 savedTarget = module->previousTarget;
   for (int32_t i = 0; i < 20; ++i) Step();
   EXPECT_GT(cameraA_.params.eye.x, 100.0f) << "the eye follows the target";
   EXPECT_EQ(module->timer, 150.0f) << "a living target holds the timer";
 
-  // The target dies: the camera keeps following its place for the 150
-  // ticks, then goes back to the eye it had before.
+  // The target dies: the camera holds its pose for the 150 ticks, then
+  // goes back to the eye and target it had before. The frames are driven
+  // by hand to see the pose the return sets before the aim moves it.
   target->status.SetFlags(kStatusLeavingPlay, 0);
+  const hxgl::S_VECTOR4 heldEye = cameraA_.params.eye;
+  const hxgl::S_VECTOR4 heldTarget = cameraA_.params.target;
   int32_t frames = 0;
-  while (module->phase == 2 && frames < 300) {
-    Step();
+  while (frames < 300) {
     ++frames;
+    module->Update();
+    if (module->phase != 2) break;
+    module->Apply();
+    module->Commit();
+    ASSERT_EQ(cameraA_.params.eye.x, heldEye.x) << "frame " << frames;
+    ASSERT_EQ(cameraA_.params.eye.y, heldEye.y) << "frame " << frames;
+    ASSERT_EQ(cameraA_.params.eye.z, heldEye.z) << "frame " << frames;
+    ASSERT_EQ(cameraA_.params.target.x, heldTarget.x) << "frame " << frames;
+    ASSERT_EQ(cameraA_.params.target.z, heldTarget.z) << "frame " << frames;
   }
   EXPECT_EQ(frames, 150);
   EXPECT_EQ(module->targetHandle, -1);
   EXPECT_EQ(module->phase, 1);
   EXPECT_FALSE(IsOperatedWeaponTracking());
-  // Back at the eye it had before (the aim's swing and distance keeping
-  // then move it a little in the same frame).
-  EXPECT_NEAR(cameraA_.params.eye.x, saved.x, 50.0f);
+  EXPECT_EQ(cameraA_.params.eye.x, savedEye.x);
+  EXPECT_EQ(cameraA_.params.eye.y, savedEye.y);
+  EXPECT_EQ(cameraA_.params.eye.z, savedEye.z);
+  EXPECT_EQ(cameraA_.params.target.x, savedTarget.x);
+  EXPECT_EQ(cameraA_.params.target.z, savedTarget.z);
+  module->Apply();
+  module->Commit();
   manager_->actors[2] = nullptr;
 }
 

@@ -298,7 +298,6 @@ void CSoundATStreamPlayer::SetSection(int32_t section) {
 void CSoundATStreamPlayer::Pause() {
   pf::os::CScopedLock hold(lock_);
   if ((posts_ & kPostPlay) != 0) posted_.command.flags |= kPlayCmdStartPaused;
-  command_.flags |= kPlayCmdStartPaused;
   posts_ = (posts_ | kPostPause) & ~kPostResume;
   pauseFade_ = 0;
 }
@@ -306,7 +305,6 @@ void CSoundATStreamPlayer::Pause() {
 void CSoundATStreamPlayer::Resume() {
   pf::os::CScopedLock hold(lock_);
   if ((posts_ & kPostPlay) != 0) posted_.command.flags &= ~kPlayCmdStartPaused;
-  command_.flags &= ~kPlayCmdStartPaused;
   posts_ = (posts_ | kPostResume) & ~kPostPause;
   resumeFade_ = 0;
 }
@@ -961,12 +959,13 @@ bool CSoundATStreamPlayer::ApplyPosts() {
   if ((posts_ & kPostStop) != 0) {
     posts_ &= ~kPostStop;
     const bool immediate = stopFade_ == 0 || (mode_ == 2 && orderCount_ == 0);
+    // A shutdown that came first keeps its state: the thread must end.
     if (raw && borrowed_ != nullptr) {
       hxsl::StreamStop(borrowed_->GetStream(), stopFade_, stopCurve_);
-      state_ = kPlayerStopping;
+      if (state_ != kPlayerShutDown) state_ = kPlayerStopping;
     } else if (immediate) {
       engine_->StopAll();
-      state_ = kPlayerStopping;
+      if (state_ != kPlayerShutDown) state_ = kPlayerStopping;
       go = false;
     } else {
       StartRamp(stopFade_, RampCurveOf(stopCurve_), master_, master_.output, 0.0f);

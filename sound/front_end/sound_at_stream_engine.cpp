@@ -267,6 +267,7 @@ void CSoundATStreamEngine::FreeRequest(int32_t index) {
 
 void CSoundATStreamEngine::FreeSlot(int32_t slot) {
   if (slot < 0) return;
+  if (slots_[slot].set != nullptr) hxsl::StreamFileUnuse(slots_[slot].set->GetFile());
   ReleaseAndClear(&slots_[slot].set);
   releasedSlots_.Remove(slot);
   if (!freeSlots_.Contains(slot)) freeSlots_.PushBack(slot);
@@ -601,8 +602,16 @@ void CSoundATStreamEngine::ReleaseHeldSlot(bool keepPlaying, CSoundStreamset* se
   const int32_t slot = held_;
   held_ = -1;
   if (keepPlaying) {
-    ReleaseAndClear(&slots_[slot].set);
-    if (set != nullptr) set->AddRef();
+    FreeSlot(slot);
+    freeSlots_.Remove(slot);
+    // The slot holds a use of the set's file as well as the set, so the
+    // library's own use of the file is never its last one: a last use takes
+    // the global resource lock, which must not be taken under the library's
+    // locks.
+    if (set != nullptr) {
+      set->AddRef();
+      hxsl::StreamFileUse(set->GetFile());
+    }
     slots_[slot].set = set;
     releasedSlots_.PushBack(slot);
   } else {
@@ -864,6 +873,7 @@ void CSoundATStreamEngine::Shutdown() {
   }
   if (slots_ != nullptr) {
     for (uint32_t i = 0; i < streamCount_; ++i) {
+      if (slots_[i].set != nullptr) hxsl::StreamFileUnuse(slots_[i].set->GetFile());
       ReleaseAndClear(&slots_[i].set);
       if (slots_[i].player != nullptr) slots_[i].player->Release();
       slots_[i].player = nullptr;

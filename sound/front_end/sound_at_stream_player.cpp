@@ -514,9 +514,15 @@ void CSoundATStreamPlayer::PlayRaw() {
     engine_->SetVolume(0.0f, volume_.output);
     engine_->ResumeAll();
   }
-  if (StartLibraryStream(stream, set_->GetFile(), streamBase_, start) != hxsl::kHxslOk) {
+  // The piece holds a use of the set's file while it plays, so the
+  // library's use is never the first or last one (those take the global
+  // resource lock, which must not be taken under the library's locks).
+  CSoundStreamFile* file = set_->GetFile();
+  hxsl::StreamFileUse(file);
+  if (StartLibraryStream(stream, file, streamBase_, start) != hxsl::kHxslOk) {
     engine_->ReleaseHeldSlot(false, nullptr);
     lock_.Leave();
+    hxsl::StreamFileUnuse(file);
     return;
   }
   if (startPaused) {
@@ -564,6 +570,7 @@ void CSoundATStreamPlayer::PlayRaw() {
   borrowed_ = nullptr;
   lock_.Leave();
   engine_->ReleaseHeldSlot(replaced, replaced ? set_ : nullptr);
+  hxsl::StreamFileUnuse(file);
 }
 
 // -------------------------------------------------------------------- "ATSP" mode ---

@@ -469,6 +469,54 @@ TEST_F(MusicPlayerTest, AnAtslPieceStartsInTheWantedSectionAndStopsWithItsFade) 
   EXPECT_TRUE(player_->GetEngine()->IsIdle());
 }
 
+TEST_F(MusicPlayerTest, AWantedSectionOfAnAtslPieceIsQueuedAtItsWindowCueAndTakesOver) {
+  StartPump();
+  MakePlayer();
+  datawriters::AtslImage atsl;
+  atsl.leadTime = 100;
+  datawriters::AtslSectionImage a;
+  a.id = 1;
+  a.data = MusicWav(400);
+  a.length = 48 * 400;
+  a.loopLength = 48 * 400;
+  // A window cue over the whole section, crossfading 50 ms into the next.
+  a.transitions = {{1, {{0x1101, 0, 1000000, 0, 50, 50, 255}}}};
+  datawriters::AtslSectionImage b = a;
+  b.id = 2;
+  b.transitions = {};
+  atsl.sections = {a, b};
+  set_ = MemorySet(datawriters::BuildAtslStream(atsl));
+  ASSERT_EQ(player_->Play(set_, Command(), 1), 1);
+  hxgl::CSoundATStreamEngine* engine = player_->GetEngine();
+  ASSERT_TRUE(WaitFor([&] { return engine->IsQueued(1) && (engine->GetSoundingStatus() & 1) != 0; }));
+  EXPECT_FALSE(engine->IsQueued(2)) << "the wanted section plays; nothing else is queued";
+  player_->SetSection(2);
+  ASSERT_TRUE(WaitFor([&] { return engine->IsQueued(2); })) << "the window cue queues the wanted section";
+  ASSERT_TRUE(WaitFor([&] { return !engine->IsQueued(1); })) << "the old section ends after the crossfade";
+  EXPECT_EQ(player_->GetState(), hxgl::kPlayerPlaying);
+  ASSERT_TRUE(player_->Stop(0, 0));
+  ASSERT_TRUE(WaitFor([&] { return player_->GetState() == hxgl::kPlayerIdle; }));
+}
+
+TEST_F(MusicPlayerTest, AnAtspSectionChangeReroutesThroughASilentAlternative) {
+  StartPump();
+  MakePlayer();
+  // Entry -> 1 (section 0, loops on itself); block 1's alternative 2 is a
+  // silent block of section 1 leading to 3 (section 1, sound), which ends.
+  datawriters::AtspImage atsp;
+  atsp.leadTime = 100;
+  atsp.blocks = {{0, 0xFFFF, 1, -1}, {0, 0, 1, 2}, {1, 0xFFFF, 3, -1}, {1, 1, -1, -1}};
+  atsp.segments = {{MusicWav(300), 0, 300}, {MusicWav(300), 0, 300}};
+  set_ = MemorySet(datawriters::BuildAtspStream(atsp));
+  ASSERT_EQ(player_->Play(set_, Command(), 0), 1);
+  ASSERT_TRUE(WaitFor([&] { return player_->GetMode() == 1 && player_->GetEngine()->IsQueued(1); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(player_->GetState(), hxgl::kPlayerPlaying) << "section 0 loops on its block";
+  player_->SetSection(1);
+  ASSERT_TRUE(WaitFor([&] { return player_->GetState() == hxgl::kPlayerIdle; }))
+      << "section 1's block has no next, so the piece ends";
+}
+
 TEST_F(MusicPlayerTest, AnInvalidSectionHeaderEndsThePieceAtOnce) {
   MakePlayer();
   datawriters::AtspImage atsp;

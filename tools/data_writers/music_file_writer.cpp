@@ -51,7 +51,9 @@ std::vector<uint8_t> BuildAtspStream(const AtspImage& image) {
   const uint32_t blockTable = 64;
   const uint32_t segmentTable = blockTable + 12 * static_cast<uint32_t>(image.blocks.size());
   const uint32_t headerSize = segmentTable + 16 * static_cast<uint32_t>(image.segments.size());
-  std::vector<uint8_t> out(64, 0);
+  std::vector<uint8_t> out;
+  out.reserve(4096);
+  out.resize(64, 0);
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>("ATSP"[i]);
   PutLe(&out, 4, image.fixedSize, 4);
   PutLe(&out, 12, image.version, 4);
@@ -83,7 +85,9 @@ std::vector<uint8_t> BuildAtspStream(const AtspImage& image) {
 
 std::vector<uint8_t> BuildAtslStream(const AtslImage& image) {
   const uint32_t sectionTable = 64;
-  std::vector<uint8_t> out(64, 0);
+  std::vector<uint8_t> out;
+  out.reserve(4096);
+  out.resize(64, 0);
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>("ATSL"[i]);
   PutLe(&out, 4, image.fixedSize, 4);
   PutLe(&out, 12, image.version, 4);

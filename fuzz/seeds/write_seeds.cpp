@@ -80,6 +80,7 @@
 #include "tools/data_writers/light_params_writer.h"
 #include "tools/data_writers/stream_file_writer.h"
 #include "tools/data_writers/se_bank_writer.h"
+#include "tools/data_writers/music_file_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -841,6 +842,41 @@ Bytes SeBankInput(const datawriters::SeBankImage& image) {
   out.insert(out.end(), headerFile.begin(), headerFile.end());
   out.insert(out.end(), dataFile.begin(), dataFile.end());
   return out;
+}
+
+// Music files: a plain WAV piece, an "ATSP" graph of two segments with a
+// silent entry and an alternative, an "ATSL" list of two sections with
+// transitions and cues of every kind.
+Seeds MusicStreamSeeds() {
+  Seeds seeds;
+  datawriters::WavImage wav;
+  wav.channels = 1;
+  wav.rate = 8000;
+  wav.samples.assign(64, 0);
+  const Bytes piece = datawriters::BuildWavFile(wav);
+  seeds["raw-wav"] = datawriters::BuildStreamsetFile({piece});
+  datawriters::AtspImage atsp;
+  atsp.leadTime = 200;
+  atsp.blocks = {{0, 0xFFFF, 1, -1}, {0, 0, 2, 3}, {0, 1, 1, -1}, {1, 0xFFFF, 4, -1}, {1, 1, 1, -1}};
+  atsp.segments = {{piece, 0, 8}, {piece, 2, 8}};
+  seeds["atsp-graph"] = datawriters::BuildStreamsetFile({datawriters::BuildAtspStream(atsp)});
+  datawriters::AtslImage atsl;
+  atsl.extraLeadTime = 100;
+  datawriters::AtslSectionImage first;
+  first.id = 3;
+  first.data = piece;
+  first.rate = 8000;
+  first.length = 32;
+  first.loopLength = 32;
+  first.transitions = {{1, {{0x1101, 0, 100, 0, 50, 20, 255}, {0x4222, 0, 100, 5, 50, 20, 100}}},
+                       {-1, {{0x2033, 10, 300, 0, 40, 0, 255}}}};
+  datawriters::AtslSectionImage second = first;
+  second.id = 4;
+  second.entryLeadIn = 20;
+  second.transitions = {{0, {{0x1100, 0, 80, -5, 10, 30, 255}}}};
+  atsl.sections = {first, second};
+  seeds["atsl-list"] = datawriters::BuildStreamsetFile({datawriters::BuildAtslStream(atsl)});
+  return seeds;
 }
 
 Seeds SeBankSeeds() {
@@ -2090,6 +2126,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stream_vorbis_reader", StreamVorbisReaderSeeds},
       {"stream_wma_reader", StreamWmaReaderSeeds},
       {"se_bank", SeBankSeeds},
+      {"music_stream", MusicStreamSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},

@@ -200,6 +200,7 @@ void InstallGameServices(GameSystem* system) {
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
   g_sound.optionVolume = &GetSettingsVolume;
   g_sound.gameModeFlags = &TestGameModeFlags;
+  g_sound.dlcFilePath = [](int32_t id, char* path) { return GetDlcRegistry().FormatPath(id, path); };
 
   // The game mode's set waits for its owner (the battle scene); it is in
   // place so that the owner only fills members.

@@ -568,6 +568,7 @@ void CHxslStreamChannel::GetStatus(StreamStatus* status) {
   if (holder_.reader != nullptr) {
     status->fillRatio = holder_.reader->GetFillRatio();
     const uint32_t rate = holder_.reader->GetFormat()->samplesPerSecond;
+    status->sampleRate = rate;
     if (rate != 0) status->positionSeconds = static_cast<float>(samples) / static_cast<float>(rate);
     status->readerValue = static_cast<int32_t>(holder_.reader->GetPlayPosition());
   }

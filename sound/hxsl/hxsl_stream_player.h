@@ -149,6 +149,7 @@ struct StreamStatus {
   uint32_t samplesLow = 0;
   uint32_t samplesHigh = 0;
   int32_t readerValue = 0;
+  uint32_t sampleRate = 0;  // the playing stream's; 0 without a reader
 };
 
 struct StreamSettings {

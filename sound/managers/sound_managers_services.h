@@ -25,6 +25,13 @@ struct SoundManagersServices {
   // The sound-effect manager plays only interface and officer sounds
   // while A has 8. Production: TestGameModeFlags. Default: no flag set.
   bool (*gameModeFlags)(uint32_t a, uint32_t b) = [](uint32_t, uint32_t) { return false; };
+  // The path of additional-content file `id` into `path` (260 bytes);
+  // false when there is none. Production: the additional-content
+  // registry's path rule. Default: no path, so no additional music opens.
+  bool (*dlcFilePath)(int32_t id, char* path) = [](int32_t, char*) { return false; };
+  // Marks music number n as heard in the game progress data. Production:
+  // waits for the progress data's heard-music set. Default: nothing.
+  void (*markBgmHeard)(int32_t n) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -1,0 +1,101 @@
+// Music files read from outside bytes: the "_L1G" container loaded into a
+// stream set, then the section header at the start of its first stream
+// read as the stream player reads it (the 64-byte fixed part, then the
+// rest when it fits the player's 65,536-byte buffer), and every block,
+// segment, route, section, transition and cue of a header that passed
+// read back.
+//
+// Input: the music file.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/files/byte_array_input_stream.h"
+#include "sound/front_end/sound_music_sections.h"
+#include "sound/front_end/sound_streamset.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
+
+class SharedAllocator : public TestAllocator {
+ public:
+  bool IsThreadSafe() override { return true; }
+};
+
+constexpr uint32_t kPlayerBuffer = 0x10000;
+
+void WalkHeader(const hxgl::SectionHeaderView& view, uint32_t size) {
+  for (uint32_t b = 0; b < view.BlockCount() && b < 4096; ++b) {
+    hxgl::AtspBlock block;
+    if (!view.Block(static_cast<int32_t>(b), &block)) continue;
+    for (const int32_t wanted : {static_cast<int32_t>(block.section), -1, 0}) {
+      const int32_t next = view.NextBlock(static_cast<int32_t>(b), wanted);
+      if (next >= static_cast<int32_t>(view.BlockCount())) Fail("a route left the block table");
+    }
+    (void)view.BlockHasSound(static_cast<int32_t>(b));
+  }
+  for (uint32_t s = 0; s < view.SegmentCount() && s < 4096; ++s) {
+    hxgl::AtspSegment segment;
+    (void)view.Segment(s, &segment);
+  }
+  for (uint32_t s = 0; s < view.SectionCount() && s < 4096; ++s) {
+    hxgl::AtslSection section;
+    if (!view.Section(s, &section)) continue;
+    if (view.FindSection(section.id) < 0) Fail("a section's id was not found");
+    for (uint32_t t = 0; t < section.transitionCount && t < 256; ++t) {
+      hxgl::AtslTransition transition;
+      if (!view.Transition(section, t, &transition)) break;
+      for (uint32_t c = 0; c < transition.cueCount && c < 256; ++c) {
+        hxgl::AtslCue cue;
+        if (!view.Cue(transition, c, &cue)) break;
+      }
+    }
+  }
+  (void)size;
+  (void)view.LeadTime();
+  (void)view.ExtraLeadTime();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0x100000) return 0;
+  SharedAllocator allocator;
+  hxgl::CByteArrayInputStream input;
+  input.Open(data, static_cast<uint32_t>(size));
+  hxgl::CSoundStreamset* set = hxgl::CSoundStreamset::Create(nullptr, 0, nullptr, &input, nullptr, 0, &allocator);
+  if (set == nullptr) return 0;
+  hxgl::CSoundStreamset::CMySoundStreamFile* file = set->GetFile();
+  const uint64_t base = set->GetStreamOffset(0);
+  std::vector<uint8_t> header(kPlayerBuffer, 0);
+  uint32_t error = 0;
+  const uint64_t fileSize = file->GetSize();
+  if (base < fileSize) {
+    const uint64_t left = fileSize - base;
+    const uint32_t first = left < hxgl::kSectionFixedBytes ? static_cast<uint32_t>(left) : hxgl::kSectionFixedBytes;
+    if (file->Read(header.data(), first, base, &error) == hxsl::kStrFileOk) {
+      uint32_t total = 0;
+      const int32_t kind = hxgl::CheckSectionHeader(header.data(), &total);
+      if ((kind == hxgl::kSectionAtsp || kind == hxgl::kSectionAtsl) && first == hxgl::kSectionFixedBytes &&
+          total <= kPlayerBuffer &&
+          (total == hxgl::kSectionFixedBytes ||
+           file->Read(header.data() + hxgl::kSectionFixedBytes, total - hxgl::kSectionFixedBytes,
+                      base + hxgl::kSectionFixedBytes, &error) == hxsl::kStrFileOk)) {
+        hxgl::SectionHeaderView view;
+        if (!view.Attach(header.data(), total)) Fail("a checked header did not attach");
+        WalkHeader(view, total);
+      }
+    }
+  }
+  set->Release();
+  if (allocator.LiveBlocks() != 0) Fail("the stream set leaked");
+  return 0;
+}

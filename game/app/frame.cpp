@@ -13,6 +13,7 @@
 #include "game/ui/sprite_text.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window.h"
+#include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/voice_manager.h"
 
@@ -132,10 +133,12 @@ uint64_t CFrame::GetPictureCount() {
 namespace {
 
 // A screen that ends by a soft reset or a quit silences everything at
-// once: every sound-effect group and both voice channels (the music's two
-// tracks stop here too with the music manager's player), then one
-// sound-library frame so the stops take effect now.
+// once: both music tracks without a fade, every sound-effect group and
+// both voice channels, then one sound-library frame so the stops take
+// effect now.
 void StopAllSounds() {
+  StopBgm(0);
+  StopSecondBgm(0);
   StopAllSe();
   StopAllVoices();
   StepSoundDevice();

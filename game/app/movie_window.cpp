@@ -7,13 +7,17 @@
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
-#include "sound/managers/se_manager.h"
 #include "game/app/movie_player.h"
 #include "game/app/video_texture_renderer.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
 
 namespace {
+
+// A movie takes over from the music with a short fade.
+constexpr uint32_t kMovieMusicFadeMs = 500;
 
 bool SkipPressed() {
   const PadStateBlock* pads = GetPadStateBlock();
@@ -247,8 +251,7 @@ CMoviePlayFrame::~CMoviePlayFrame() { DestroyWindow(); }
 
 bool PlayMovie(int32_t n, bool skippable, bool confirm) {
   if (!IsMovieAvailable(n)) return false;
-  // The music stops here with a 500-millisecond fade once the music
-  // manager can fade.
+  StopBgm(kMovieMusicFadeMs);
   CMoviePlayFrame* frame = NewOnProgramHeap<CMoviePlayFrame>();
   if (frame == nullptr) return false;
   GameSystem* system = GetGameSystem();

@@ -358,8 +358,8 @@ StartupChain MakeStartupChain() {
       {"LoadMasterData", &RunLoadMasterData},
       // Without room the achievement tracker stays inert.
       {"CreateAchievementProgressBlock", &CallStep<&CreateAchievementProgressBlock>, kIgnored},
-      // The music table's load joins this step with the music manager's
-      // player; from here on the frame step updates the sound managers.
+      // The music table and the first banks and voice tables; from here on
+      // the frame step updates the sound managers.
       {"LoadSoundManagers", &CallStep<&LoadSoundManagersInitialData>},
       {"LoadMessageTables", &LoadMessageTables, kIgnored},
       // The actor resource set with its tables; a missing table file leaves

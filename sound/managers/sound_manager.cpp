@@ -115,8 +115,7 @@ bool InitSoundManagers() {
 }
 
 void LoadSoundManagersInitialData() {
-  // The music table's first loading comes first, with the music manager's
-  // player.
+  LoadBgmTable();
   if (CSEManager* se = GetSeManager()) se->LoadInitialBanks();
   if (CVoiceManager* voice = GetVoiceManager()) voice->LoadVoiceTables();
   SetSoundManagerReady(g_manager);
@@ -125,7 +124,7 @@ void LoadSoundManagersInitialData() {
 void UpdateSoundManagers() {
   if (g_manager == nullptr || !g_manager->ready) return;
   if (g_volumeRequest.exchange(false, std::memory_order_acq_rel)) ApplyVolumeSettings();
-  // The music manager's update comes first, with its player.
+  UpdateBgmManager();
   if (CSEManager* se = GetSeManager()) se->Update();
   if (CVoiceManager* voice = GetVoiceManager()) voice->Update();
 }
@@ -150,7 +149,7 @@ float GetVoiceVolumeSetting() { return OptionVolume(kVoiceChannel); }
 
 void ApplyVolumeSettings() {
   SetSeMasterVolume(GetSeVolumeSetting());
-  // The music volume joins here with the music manager's player.
+  SetBgmVolume(GetBgmVolumeSetting());
   SetVoiceVolume(GetVoiceVolumeSetting());
 }
 

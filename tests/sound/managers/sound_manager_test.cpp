@@ -50,9 +50,11 @@ TEST_F(SoundManagerTest, OptionVolumesAreClampedToFifteenthsAndReachTheManagers)
   }
   ApplyVolumeSettings();  // no managers: nothing to do
   ASSERT_TRUE(InitSoundManagers());
+  g_optionVolumes[0] = 9;
   g_optionVolumes[1] = 6;
   g_optionVolumes[2] = 12;
   ApplyVolumeSettings();
+  EXPECT_FLOAT_EQ(GetBgmManager()->GetVolumeSetting(), 0.6f);
   EXPECT_FLOAT_EQ(GetSeVolume(), 0.4f);
   EXPECT_FLOAT_EQ(GetSeManager()->GetLibraryManager()->Scheduler().Master().current, 0.4f);
   EXPECT_FLOAT_EQ(GetVoiceManager()->volume, 0.8f);
@@ -62,6 +64,7 @@ TEST_F(SoundManagerTest, OptionVolumesAreClampedToFifteenthsAndReachTheManagers)
 // volumes change at the next frame update once the layer is ready.
 TEST_F(SoundManagerTest, RequestedVolumesApplyAtTheNextUpdateOnceReady) {
   ASSERT_TRUE(InitSoundManagers());
+  g_optionVolumes[0] = 6;
   g_optionVolumes[1] = 3;
   g_optionVolumes[2] = 9;
   std::thread other([] { RequestVolumeSettings(); });
@@ -73,6 +76,7 @@ TEST_F(SoundManagerTest, RequestedVolumesApplyAtTheNextUpdateOnceReady) {
   UpdateSoundManagers();
   EXPECT_FLOAT_EQ(GetSeVolume(), 0.2f);
   EXPECT_FLOAT_EQ(GetVoiceManager()->volume, 0.6f);
+  EXPECT_FLOAT_EQ(GetBgmManager()->GetVolumeSetting(), 0.4f);
   g_optionVolumes[1] = 15;
   UpdateSoundManagers();
   EXPECT_FLOAT_EQ(GetSeVolume(), 0.2f) << "one request, one application";

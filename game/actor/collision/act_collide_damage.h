@@ -193,9 +193,10 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
 
   // Settles the pair: CanHit, the hit effects, the hit computation (angles,
   // level, clash, guard, critical, blow), the input's hit signal, the
-  // reaction and its follow-ups, then the score and contact for a target
-  // that lives, or the finish for one the hit felled. A clash ends the
-  // pair after OnClash. The result stays in the record.
+  // hand-over of a reaction (only a guard's sets one while the ordinary
+  // hit's reaction waits) and its follow-ups, then the score and contact
+  // for a target that lives, or the finish for one the hit felled. A clash
+  // ends the pair after OnClash. The result stays in the record.
   virtual void Resolve();  // 1
   // The target is hostile (inverted for a reflected shot), not both of
   // Status 0x10 and 0x20, the hit window is open, the target accepts the

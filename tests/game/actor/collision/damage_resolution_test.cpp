@@ -805,7 +805,7 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
          t->status.SetFlags(0x100, 0);
        },
        {2, 14, 1, 14, 4, true, false, false}},
-      {"an ordinary hit", true, 1, none, {0, -1, 2, -1, -1, true, true, false}},
+      {"an ordinary hit (its reaction from the record waits)", true, 1, none, {0, -1, 2, -1, -1, true, true, false}},
       {"a target already down", true, 1,
        [](DamageUnit* t, DamageResolutionTest*) { t->status.SetFlags(0x100, 0); },
        {0, -1, 1, -1, -1, true, false, false}},

@@ -300,10 +300,16 @@ bool CanOwnerReach(int32_t attackerIndex, int32_t victimIndex) {
   const int32_t to = AreaValueOf(victim);
   int32_t from = 0;
   if (kind == 46 || kind == 47 || kind == 90) {
-    CActDataBase* rider = deciding->GetStatus()->heldLink;
+    // A mount reaches as far as its rider, the first actor of the ride
+    // pair that binds the two.
+    ActorManager* manager = GetActorManager();
+    CActDataBase* rider = manager != nullptr ? FindType6PairOwner(&manager->pairs, deciding) : nullptr;
     if (rider == nullptr) return false;
     from = AreaValueOf(rider);
   } else {
+    // Kind 48 should take the area of the actor bound to the unit record
+    // its Behavior names; the Behavior does not name that record yet, so
+    // it answers with its own area until it does.
     from = AreaValueOf(deciding);
   }
   const hxgl::S_VECTOR4& at = deciding->GetPosition()->Position;

@@ -121,8 +121,11 @@ void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index);
 // true without an owner; else the deciding actor (the owner, a clone's
 // master) of kind 43 or 44 always may, and any other asks the battle
 // grid's crossing test, in the deciding actor's cell, from its area value
-// to the victim's (a mount of kind 46, 47 or 90 takes its rider's and
-// reaches nobody without one). False when either index holds no actor.
+// to the victim's (a mount of kind 46, 47 or 90 takes its rider's, the
+// first actor of its ride pair, and reaches nobody without one). Kind 48
+// waits for its rule (the area of the actor bound to the unit record its
+// Behavior names, which the Behavior does not name yet) and takes its own.
+// False when either index holds no actor.
 bool CanOwnerReach(int32_t attackerIndex, int32_t victimIndex);
 
 // The hit step that closes every life step of a shot (`AdvanceMotion`).

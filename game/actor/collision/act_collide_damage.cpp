@@ -130,16 +130,26 @@ constexpr int32_t kDamageRateRows = 128;
 constexpr int32_t kDamageRateFirstColumn = 38;
 constexpr int32_t kLastDifficulty = 20;
 constexpr float kMasterTurnTicks = 8.0f;
-constexpr float kReactionPause = 120.0f;
+constexpr int32_t kReactionPause = 120;
 constexpr uint32_t kReactionFlagEager = 0x10000;
 constexpr float kMarkerHeight = 120.0f;
 constexpr int32_t kMarkerDisplayKind = 2;
+// Clash targets beyond this index are logged without their handle.
 constexpr int32_t kLastNearActor = 299;
 // Game modes in which queued pairs are dropped unresolved (flag word A).
-constexpr uint32_t kModesWithoutDamage = 0x4 | 0x8 | 0x400000;  // handles of clash targets beyond are not logged
+constexpr uint32_t kModesWithoutDamage = 0x4 | 0x8 | 0x400000;
+// What a clash asks: the game mode without clashes (flag word A), the
+// states that never clash, the gap and height the two may be apart and how
+// far each may face away from the other.
+constexpr uint32_t kModeWithoutClashes = 0x2;
+constexpr int32_t kStateNoClashA = 16;
+constexpr int32_t kStateNoClashB = 29;
+constexpr float kClashGap = 50.0f;
+constexpr float kClashHeight = 20.0f;
+constexpr float kClashFacing = 0.5235988f;  // pi/6
 
 // One roll of the shared generator: (x >> 16) mod 100.
-int32_t DamageRoll() { return static_cast<int32_t>(NextRandom() % 100u); }
+int32_t DamageRoll() { return static_cast<int32_t>(RandomInt(100)); }
 
 // Whether one of player slot 0 or 1's six ability slots holds the code.
 bool PlayerHasAbility(int32_t slot, int32_t code) {
@@ -408,7 +418,7 @@ bool CActCollideDamageNoMasterObj2Unit::BreaksGuard() {
   if (attackRecord == nullptr || target == nullptr) return false;
   if ((AttackRowWord0(attackRecord) & kRowBreaksGuard) == 0 || hitLevel > 2) return false;
   const int32_t slot = target->GetStatus()->PlayerSlotFromFlags();
-  return slot < 0 || GetActorServices().playerWeaponSkillLevel(slot, 38) == 0;
+  return slot < 0 || GetActorServices().playerWeaponSkillLevel(slot, kSkillUnbreakableGuard) == 0;
 }
 
 float CActCollideDamageNoMasterObj2Unit::WithAngleOffset(float direction) const {
@@ -467,7 +477,7 @@ void CActCollideDamageObj2Unit::NotifyHitOfficer() {
   CActModuleStatusUnitCommon* officer = UnitStatus(target);
   if (rusher == nullptr || officer == nullptr || !rusher->UsesRush() || !officer->UsesSpirit()) return;
   const int32_t side = GetActorSideFromFlags(rusher);
-  if (GetActorServices().sideRelationValue(side, officer->GetAffinityType()) != 0) return;
+  if (side < 0 || GetActorServices().sideRelationValue(side, officer->GetAffinityType()) != 0) return;
   if (officer->IsSpiritEmpty()) rusher->SetRushTarget(target);
 }
 
@@ -810,6 +820,39 @@ bool CActCollideDamageObj2Unit::IsCriticalHit() {
   return roll < chance;
 }
 
+bool CActCollideDamageObj2Unit::IsClash() {
+  if (master == nullptr || target == nullptr || masterAction == nullptr || targetAction == nullptr) return false;
+  CActModuleStatusBase* own = master->GetStatus();
+  CActModuleStatusBase* other = target->GetStatus();
+  const uint32_t ownFlags = own->FirstFlags();
+  const uint32_t otherFlags = other->FirstFlags();
+  if (((ownFlags | otherFlags) & kStatusDead) != 0) return false;
+  if ((ownFlags & otherFlags & kStatusOfficer) == 0) return false;
+  if (own->PlayerSlotFromFlags() < 0 && other->PlayerSlotFromFlags() < 0) return false;
+  if (TestGameModeFlags(kModeWithoutClashes, 0)) return false;
+  for (CActModuleActionBase* action : {masterAction, static_cast<CActModuleActionBase*>(targetAction)}) {
+    if (action->TestActionState(kStateNoClashA) || action->TestActionState(kStateNoClashB)) return false;
+  }
+  if (own->IsInSpecialState() || other->IsInSpecialState()) return false;
+  if (!masterAction->CanMotionClash() || !targetAction->CanMotionClash()) return false;
+  const int32_t clashClass = masterAction->GetMotionClashClass();
+  if ((clashClass != 1 && clashClass != 2) || targetAction->GetMotionClashClass() != clashClass) return false;
+  if (own->GetSide() == other->GetSide()) return false;
+  const hxgl::S_VECTOR4& at = master->GetPosition()->Position;
+  const hxgl::S_VECTOR4& to = target->GetPosition()->Position;
+  const float dx = to.x - at.x;
+  const float dy = to.y - at.y;
+  const float dz = to.z - at.z;
+  const float gap = std::sqrt(dx * dx + dy * dy + dz * dz) - own->GetBodyRadius() - other->GetBodyRadius();
+  if (gap > kClashGap || std::fabs(dy) > kClashHeight) return false;
+  // The two face each other: the master towards the target, the target
+  // back towards the master.
+  const float towards = DamageYawBetween(at, to);
+  if (std::fabs(WrapAngleOnce(towards - ActorYaw(master))) >= kClashFacing) return false;
+  const float back = WrapAngleOnce(towards - hxgl::kPi);
+  return std::fabs(WrapAngleOnce(back - ActorYaw(target))) < kClashFacing;
+}
+
 float CActCollideDamageObj2Unit::GetBlowScale() {
   const int32_t slot = PlayerSlotOf(master);
   if (slot < 0) return 1.0f;
@@ -831,7 +874,8 @@ void CActCollideDamageObj2Unit::OnClash() {
     ++targetAction->actionRequest.contactCount;
     targetAction->actionFlags |= kActionClashed;
   }
-  if (master == nullptr || target == nullptr) return;
+  ActorManager* manager = GetActorManager();
+  if (master == nullptr || target == nullptr || manager == nullptr) return;
   const int32_t targetIndex = target->GetStatus()->index;
   const uint32_t entry[kClashEntryWords] = {
       0,
@@ -845,7 +889,7 @@ void CActCollideDamageObj2Unit::OnClash() {
       0xFFFF0CFFu,  // the bytes 0xff, 12, 0xff, 0xff
       0,
   };
-  AppendClashEntry(&GetActorManager()->contacts.damageTables, master->GetStatus()->GetSide(), entry);
+  AppendClashEntry(&manager->contacts.damageTables, master->GetStatus()->GetSide(), entry);
 }
 
 bool CActCollideDamageObj2Unit::TryHitEffects() {
@@ -915,8 +959,12 @@ int32_t CActCollideDamageObj2Unit::ChooseReactionCode() {
   if ((flags & 0x1) != 0) return r <= 50 ? 4 : (r <= 60 ? 5 : -1);
   if ((flags & 0x2) != 0) return r <= 60 ? 5 : (r <= 70 ? 4 : -1);
   if ((flags & 0xC) != 0) return r <= 60 ? 6 : (r <= 80 ? 5 : -1);
-  if (status->reactionTimer != 0.0f) return -1;
-  status->reactionTimer = kReactionPause;
+  // Without flags the master reacts at most once per pause: its unit
+  // status's cooldown, which its voice step counts down. A master without
+  // a unit status keeps no pause and does not react.
+  CActModuleStatusUnitCommon* unit = UnitStatus(master);
+  if (unit == nullptr || unit->cooldown != 0) return -1;
+  unit->cooldown = kReactionPause;
   const int32_t fiveOrFour = r <= 50 ? 5 : 4;
   if ((flags & kReactionFlagEager) != 0) return fiveOrFour;
   const auto* node = dynamic_cast<const CActModuleActionMotNode*>(masterAction);
@@ -926,7 +974,8 @@ int32_t CActCollideDamageObj2Unit::ChooseReactionCode() {
 }
 
 void CActCollideDamageObj2Unit::RequestHitMarker(hxgl::S_VECTOR4* point) {
-  if (point == nullptr || target == nullptr || PlayerSlotOf(master) < 0) return;
+  ActorManager* manager = GetActorManager();
+  if (point == nullptr || target == nullptr || manager == nullptr || PlayerSlotOf(master) < 0) return;
   CActModulePositionBase* position = target->GetPosition();
   point->y = position->GetGroundHeight() + kMarkerHeight;
   const int32_t code = hitType == 2 ? 14 : (result != 0 ? 6 : 7);
@@ -941,7 +990,7 @@ void CActCollideDamageObj2Unit::RequestHitMarker(hxgl::S_VECTOR4* point) {
   marker.remaining = time;
   marker.start = time;
   marker.target = MakeActorHandle(target);
-  RegisterHitMarker(&GetActorManager()->contacts.damageTables, marker);
+  RegisterHitMarker(&manager->contacts.damageTables, marker);
 }
 
 void CActCollideDamageObj2Unit::ApplyPlayerSkillsOnHit(int32_t* code) {
@@ -1072,18 +1121,25 @@ bool StoreReactionEntry(const CActCollideDamageNoMasterObj2Unit& collision, Dama
 
 }  // namespace
 
+bool ResolveNoMasterDamage(CActDataBase* victim, CActDataBase* attacker, DamageRecord* record) {
+  if (attacker == nullptr || victim == nullptr) return false;
+  CActCollideDamageNoMasterObj2Unit collision(attacker, victim);
+  collision.Resolve();
+  return StoreReactionEntry(collision, record);
+}
+
+bool ResolveObjectDamage(CActDataBase* attacker, CActDataBase* victim, DamageRecord* record) {
+  if (attacker == nullptr || victim == nullptr || ObjectOwner(attacker) == nullptr) return false;
+  CActCollideDamageObj2Unit collision(attacker, victim);
+  collision.Resolve();
+  return StoreReactionEntry(collision, record);
+}
+
 bool ResolveDamagePair(CActDataBase* attacker, CActDataBase* target, DamageRecord* record) {
   if (attacker == nullptr || target == nullptr) return false;
   const int32_t sideCode = SideCodeOf(attacker);
-  if (sideCode >= 0 && sideCode <= kLastFixedSideCode) {
-    CActCollideDamageNoMasterObj2Unit collision(attacker, target);
-    collision.Resolve();
-    return StoreReactionEntry(collision, record);
-  }
-  if (ObjectOwner(attacker) == nullptr) return false;
-  CActCollideDamageObj2Unit collision(attacker, target);
-  collision.Resolve();
-  return StoreReactionEntry(collision, record);
+  if (sideCode >= 0 && sideCode <= kLastFixedSideCode) return ResolveNoMasterDamage(target, attacker, record);
+  return ResolveObjectDamage(attacker, target, record);
 }
 
 void ResolveDamagePairs(DamageRecord* record) {

@@ -148,13 +148,43 @@ class CActCollideDamageBase {
 // A shot without a master hits a unit.
 //
 // Slots in table order (slot 0 is the destructor). Resolve (slot 1) is the
-// resolution's driver. Slots marked "waits" keep the family's neutral
-// answer until their rule is built: the guard result (-1: the motion
-// record's guard flags, guard counts and auto-guard rolls), the damage
-// itself (none is dealt yet), and the side effects after the reaction
-// (gauges, attribute states, hit effects, spirit, chains, the officer
-// notice, hit-effect rolls and attribute triggers). The result: 0 the hit
-// felled the target, 1 it was down already, 2 it took the hit and lives.
+// resolution's driver. The result: 0 the hit felled the target, 1 it was
+// down already, 2 it took the hit and lives.
+//
+// What a resolved pair does now: the hit tests, the hit effects, the
+// angles, a clash (with a master), the guard (reactions 15 and 16, or 14
+// and 5 for a guarding target the hit felled) with its input signal, the
+// critical roll, the blow, the hand-over of a reaction, the master's
+// target, hit-stop and stun, the officer notice and the player contact.
+//
+// What waits, keeping the family's neutral answer until its rule is built:
+// - The ordinary and critical hit's reaction: the reaction kinds and their
+//   parameters A and B of the attack record (ground, air, guard), the
+//   flinch and forced-stun decision, the downed target's kind 14, the
+//   state-15 kind 5, the hit sound and the victim's flag for record word B
+//   0x80000000. The record's layout for these fields is not given yet, so
+//   an ordinary or critical hit hands no reaction and stores no entry, and
+//   ApplyPlayerSkillsOnHit (whose caller is that step) is never reached.
+// - Reaction parameter A (the guard parameter, or the air parameters for
+//   the state-15 kind 5) for the same reason: the guard's stored entry is
+//   (0, 0, angle, 1), which the next pass resets only when its angle is
+//   above 0.
+// - The armoured (deflected) hit, hitType 4 with reaction 17: it needs the
+//   victim action's armour byte and the armour's share of the damage, which
+//   the actions do not carry yet.
+// - The guard result (-1: the motion record's guard flags, guard counts
+//   and auto-guard rolls). While it is -1 every guard-breaking row at the
+//   level test passes it, including guards the real result (3 in the
+//   special state, 4 for the motion-record flag) would keep.
+// - The damage itself (none is dealt yet), and the side effects after the
+//   reaction (gauges, attribute states, hit effects with ChooseReactionCode
+//   and RequestHitMarker, spirit, chains, hit-effect rolls and attribute
+//   triggers). IsForcedReaction and ApplyDamageModifiers have no caller
+//   until the damage and the hit effects are built.
+// - Receivers that still answer neutrally: no input module overrides
+//   SignalHit, no status overrides GetStoredValue/AddStoredValue (a value
+//   effect ends the pair with nothing added) or OnPlayerContact, and
+//   nothing counts the hit markers' remaining time down.
 class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
  public:
   // The attacker's shot action and current row, the target's motion-node
@@ -163,9 +193,10 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
 
   // Settles the pair: CanHit, the hit effects, the hit computation (angles,
   // level, clash, guard, critical, blow), the input's hit signal, the
-  // reaction and its follow-ups, then the score and contact for a target
-  // that lives, or the finish for one the hit felled. A clash ends the
-  // pair after OnClash. The result stays in the record.
+  // hand-over of a reaction (only a guard's sets one while the ordinary
+  // hit's reaction waits) and its follow-ups, then the score and contact
+  // for a target that lives, or the finish for one the hit felled. A clash
+  // ends the pair after OnClash. The result stays in the record.
   virtual void Resolve();  // 1
   // The target is hostile (inverted for a reflected shot), not both of
   // Status 0x10 and 0x20, the hit window is open, the target accepts the
@@ -175,7 +206,7 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // guard of a computer target, and of a player's unless the weapon has
   // skill 38.
   virtual bool BreaksGuard();  // 3
-  virtual bool IsClash() { return false; }  // 4
+  virtual bool IsClash() { return false; }  // 4 (no master: never)
   virtual bool IsCriticalHit() { return false; }  // 5
   virtual int32_t GetGuardResult() { return -1; }  // 6 (waits)
   // The blow's direction from hitAngle: with row word A 0x20 towards the
@@ -275,6 +306,14 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // side's guard value reaches the battle setting's thousandth also breaks
   // without a guard-breaking row, the level limit aside.
   bool BreaksGuard() override;  // 3
+  // Master and target meet head on: neither dead, both officers (Status
+  // bit 31), a player on either side, game-mode flag 2 clear, neither in
+  // state 16 or 29 nor in its special state, both motions clash with the
+  // same class 1 or 2, different sides, at most 50 apart beyond both body
+  // radii, at most 20 apart in height, and each faces the other within
+  // pi/6. The motion's clash data waits for the motion record
+  // (CanMotionClash answers no until then).
+  bool IsClash() override;  // 4
   // Only for a player master and a hit not of kind 4: one roll below the
   // player's critical ability value (ability code 6).
   bool IsCriticalHit() override;  // 5
@@ -304,7 +343,8 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // ticks.
   void UpdateMasterTarget() override;  // 19
   // A rushing master takes an officer whose spirit is spent as its rush
-  // target, when its side's relation to the officer's affinity is 0.
+  // target, when it is a player's (side 0 or 1) and its side's relation to
+  // the officer's affinity is 0.
   void NotifyHitOfficer() override;  // 20
   // For ordinary and critical hits: the target's slow-down (controller 2,
   // by its state 3 and the row's two percentages; not on a player with
@@ -316,8 +356,9 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   void NotifyPlayerContact() override;  // 25
   // One roll; 7 for result 0; none for no reaction, reactions 20..23, row
   // word C 0x8, guarded or deflected hits; then by the master's reaction
-  // flags, else (once the reaction timer ran out, which it restarts at
-  // 120) 5 or 4, or 6 in a node of class 2 or 4.
+  // flags (which nothing sets yet), else, once the master unit status's
+  // cooldown is 0 (it restarts it at 120; a master without a unit status
+  // answers none), 5 or 4, or 6 in a node of class 2 or 4.
   int32_t ChooseReactionCode() override;  // 26
   // For a player master: a marker 120 above the target's ground in the
   // first free of the manager's 20 marker slots, styled by the reaction
@@ -370,11 +411,16 @@ struct DamageModifierRecord {
 // difficulty's rate and the fixed 1,000 of byte E 0x10 on type 128.
 void ApplyDamageModifiers(DamageModifierRecord* record);
 
-// Builds the pair's damage collision on the stack and resolves it: a shot
-// whose side code is 0..3 without a master, else one with an owner with
-// its master (a shot with neither settles nothing). An accepted reaction
-// 0..27 goes into the victim's reaction entry of the record (victims
-// 0..149; none for a null record); true when one was stored.
+// A shot without a master hits the victim: its damage collision built on
+// the stack and resolved; an accepted reaction 0..27 goes into the
+// victim's reaction entry of the record (victims 0..149; none for a null
+// record). True when one was stored.
+bool ResolveNoMasterDamage(CActDataBase* victim, CActDataBase* attacker, DamageRecord* record);
+// The same for a shot with an owner, resolved with its master; nothing
+// for a shot without an owner.
+bool ResolveObjectDamage(CActDataBase* attacker, CActDataBase* victim, DamageRecord* record);
+// The choice between the two: a shot whose side code is 0..3 without a
+// master, else one with an owner with its master.
 bool ResolveDamagePair(CActDataBase* attacker, CActDataBase* target, DamageRecord* record);
 // The frame's damage pass: used reaction entries back to (0, 0, 0, 1); the
 // queued pairs, unless the game mode drops them (flags 0x4, 0x8,

@@ -90,6 +90,12 @@ class CActModuleActionBase {
   virtual bool TestActionState(int32_t) { return false; }        // 48
   virtual void SetNodeTableSelector(int32_t) {}                  // 55
   virtual void ClearNodeTableSelector() {}                       // 56
+  // The current motion record's clash data: whether its flag word 0 has
+  // 0x8000 (the motion may clash) and its clash class (1 and 2 clash with
+  // their own class). The motion record is not carried by the actions
+  // yet, so no motion clashes until it is.
+  virtual bool CanMotionClash() { return false; }
+  virtual int32_t GetMotionClashClass() { return 0; }
 
   // Links, wired by the spawn: status, input, position, model, behaviour;
   // never owned.

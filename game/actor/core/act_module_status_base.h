@@ -61,7 +61,6 @@ class CActModuleStatusBase {
     hitWord = 0;
     heldLink = nullptr;
     reactionFlags = 0;
-    reactionTimer = 0.0f;
     return -1;
   }
   virtual int32_t GetModelId() { return -1; }                  // 3
@@ -146,6 +145,10 @@ class CActModuleStatusBase {
   // A hit between a player's actor and this one (either way round); kinds
   // that keep no contact ignore it.
   virtual void OnPlayerContact(CActDataBase*) {}
+  // Whether the actor is in its special state (a clash and a guard read
+  // it). Kinds without one answer no; the unit statuses' own answer waits
+  // for their special-state rule.
+  virtual bool IsInSpecialState() { return false; }
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }
@@ -180,10 +183,10 @@ class CActModuleStatusBase {
   // their side and event tests.
   CActDataBase* heldLink = nullptr;
   // How an owner reacts to its shots' hits (0x1, 0x2, 0x4, 0x8 pick the
-  // reaction codes by a roll; 0x10000 favours code 5) and the ticks before
-  // it may react again without those flags.
+  // reaction codes by a roll; 0x10000 favours code 5). Nothing writes them
+  // yet: the owner's rule that sets them waits with the unit statuses. The
+  // pause between reactions without flags is the unit status's cooldown.
   uint32_t reactionFlags = 0;
-  float reactionTimer = 0.0f;
 };
 
 // True when any of `first` is set in the first flag word or any of

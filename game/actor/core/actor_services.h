@@ -656,8 +656,10 @@ struct ActorServices {
   // The battle's reaction to a character touching a player's actor.
   void (*playerTouchReaction)(CActDataBase* player, CActDataBase* other) = [](CActDataBase*, CActDataBase*) {};
   // The battle simulation's relation of a side (0, 1; -1 none) to a
-  // relation value; 2 lets a player-side character target the other.
-  int32_t (*sideRelationValue)(int32_t side, int32_t relation) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // relation value; 2 lets a player-side character target the other. -1
+  // (no relation) until the battle installs it, so no rule that asks for
+  // relation 0 or 2 fires without battle data.
+  int32_t (*sideRelationValue)(int32_t side, int32_t relation) = [](int32_t, int32_t) -> int32_t { return -1; };
   // The type field of entry 0..279 of the animal table; false (out
   // untouched) without the entry. Awaits the battle data.
   bool (*animalEntryType)(int32_t entry, int16_t* type) = [](int32_t, int16_t*) { return false; };

@@ -19,10 +19,28 @@
 #include "tests/game/actor/action/action_fixture.h"
 #include "tools/data_writers/attack_row_writer.h"
 
-// A motion-node action that answers TestActionState for chosen codes.
+// What the fixture's units answer for a clash, by actor index (kept out of
+// the actors, whose size the test pools' blocks bound): the motion's clash
+// class (0: the motion does not clash) and the special state.
+struct DamageClashAnswers {
+  int8_t clashClass[kActorSlotCount];
+  bool specialState[kActorSlotCount];
+};
+inline DamageClashAnswers g_damageClash;
+inline int32_t DamageAnswerIndex(const CActModuleStatusBase* status) {
+  return status != nullptr && status->index >= 0 && status->index < kActorSlotCount ? status->index : -1;
+}
+
+// A motion-node action that answers TestActionState for chosen codes and
+// the clash data of its motion from g_damageClash.
 class StateAnswerAction : public CActModuleActionMotNode {
  public:
   bool TestActionState(int32_t code) override { return trueStates.count(code) != 0; }
+  bool CanMotionClash() override { return GetMotionClashClass() != 0; }
+  int32_t GetMotionClashClass() override {
+    const int32_t i = DamageAnswerIndex(status);
+    return i >= 0 ? g_damageClash.clashClass[i] : 0;
+  }
   std::set<int32_t> trueStates;
 };
 
@@ -44,6 +62,10 @@ class TypedStatus : public AnswerStatus {
   void OnPlayerContact(CActDataBase* other) override {
     lastContact = other;
     ++contactCount;
+  }
+  bool IsInSpecialState() override {
+    const int32_t i = DamageAnswerIndex(this);
+    return i >= 0 && g_damageClash.specialState[i];
   }
   int32_t charaTypeId = -1;
   float storedValue = 0.0f;
@@ -103,6 +125,7 @@ class DamageCollisionTest : public ActionTest {
       return new (block) DamageUnit();
     };
     for (int32_t& side : g_damageOfficerSides) side = 2;
+    g_damageClash = DamageClashAnswers{};
     services_->unitStatusRecord = [](int32_t unit, ActorUnitStatusRecord* out) {
       if (unit < 0 || unit >= 150) return false;
       out->side = g_damageOfficerSides[unit];

@@ -226,7 +226,7 @@ TEST_F(DamageResolutionTest, BlowScaleAndWeaponSkillValues) {
 
 // ------------------------------------------------------------ reaction codes
 
-TEST_F(DamageResolutionTest, TheMastersReactionCodeByFlagsTimerNodeClassAndRoll) {
+TEST_F(DamageResolutionTest, TheMastersReactionCodeByFlagsCooldownNodeClassAndRoll) {
   struct Case {
     const char* name;
     int32_t result;
@@ -234,36 +234,36 @@ TEST_F(DamageResolutionTest, TheMastersReactionCodeByFlagsTimerNodeClassAndRoll)
     int32_t hitType;
     bool noCodeRow;
     uint32_t flags;
-    float timer;
+    int32_t cooldown;
     int8_t nodeClass;
     int32_t roll;
     int32_t code;
-    float timerAfter;
+    int32_t cooldownAfter;
   } const cases[] = {
-      {"result 0", 0, -1, 0, false, 0, 0.0f, 0, 99, 7, 0.0f},
-      {"no reaction", 2, -1, 0, false, 0x1, 0.0f, 0, 0, -1, 0.0f},
-      {"reaction 21", 2, 21, 0, false, 0x1, 0.0f, 0, 0, -1, 0.0f},
-      {"reaction 24 passes", 2, 24, 0, false, 0x1, 0.0f, 0, 0, 4, 0.0f},
-      {"row word C 0x8", 2, 3, 0, true, 0x1, 0.0f, 0, 0, -1, 0.0f},
-      {"a guarded hit", 2, 3, 2, false, 0x1, 0.0f, 0, 0, -1, 0.0f},
-      {"a deflected hit", 2, 3, 4, false, 0x1, 0.0f, 0, 0, -1, 0.0f},
-      {"flag 0x1, 50", 2, 3, 0, false, 0x1, 0.0f, 0, 50, 4, 0.0f},
-      {"flag 0x1, 51", 2, 3, 0, false, 0x1, 0.0f, 0, 51, 5, 0.0f},
-      {"flag 0x1, 61", 2, 3, 1, false, 0x1, 0.0f, 0, 61, -1, 0.0f},
-      {"flag 0x2, 60", 2, 3, 0, false, 0x2, 0.0f, 0, 60, 5, 0.0f},
-      {"flag 0x2, 70", 2, 3, 0, false, 0x2, 0.0f, 0, 70, 4, 0.0f},
-      {"flag 0x2, 71", 2, 3, 0, false, 0x2, 0.0f, 0, 71, -1, 0.0f},
-      {"flag 0x4, 60", 2, 3, 0, false, 0x4, 0.0f, 0, 60, 6, 0.0f},
-      {"flag 0x8, 80", 2, 3, 0, false, 0x8, 0.0f, 0, 80, 5, 0.0f},
-      {"flag 0x8, 81", 2, 3, 0, false, 0x8, 0.0f, 0, 81, -1, 0.0f},
-      {"the timer still runs", 2, 3, 0, false, 0, 30.0f, 0, 10, -1, 30.0f},
-      {"eager, 50", 2, 3, 0, false, 0x10000, 0.0f, 2, 50, 5, 120.0f},
-      {"eager, 51", 2, 3, 0, false, 0x10000, 0.0f, 2, 51, 4, 120.0f},
-      {"node class 2", 2, 3, 0, false, 0, 0.0f, 2, 10, 6, 120.0f},
-      {"node class 4", 2, 3, 0, false, 0, 0.0f, 4, 90, 6, 120.0f},
-      {"node class 3, 51", 2, 3, 0, false, 0, 0.0f, 3, 51, 4, 120.0f},
+      {"result 0", 0, -1, 0, false, 0, 0, 0, 99, 7, 0},
+      {"no reaction", 2, -1, 0, false, 0x1, 0, 0, 0, -1, 0},
+      {"reaction 21", 2, 21, 0, false, 0x1, 0, 0, 0, -1, 0},
+      {"reaction 24 passes", 2, 24, 0, false, 0x1, 0, 0, 0, 4, 0},
+      {"row word C 0x8", 2, 3, 0, true, 0x1, 0, 0, 0, -1, 0},
+      {"a guarded hit", 2, 3, 2, false, 0x1, 0, 0, 0, -1, 0},
+      {"a deflected hit", 2, 3, 4, false, 0x1, 0, 0, 0, -1, 0},
+      {"flag 0x1, 50", 2, 3, 0, false, 0x1, 0, 0, 50, 4, 0},
+      {"flag 0x1, 51", 2, 3, 0, false, 0x1, 0, 0, 51, 5, 0},
+      {"flag 0x1, 61", 2, 3, 1, false, 0x1, 0, 0, 61, -1, 0},
+      {"flag 0x2, 60", 2, 3, 0, false, 0x2, 0, 0, 60, 5, 0},
+      {"flag 0x2, 70", 2, 3, 0, false, 0x2, 0, 0, 70, 4, 0},
+      {"flag 0x2, 71", 2, 3, 0, false, 0x2, 0, 0, 71, -1, 0},
+      {"flag 0x4, 60", 2, 3, 0, false, 0x4, 0, 0, 60, 6, 0},
+      {"flag 0x8, 80", 2, 3, 0, false, 0x8, 0, 0, 80, 5, 0},
+      {"flag 0x8, 81", 2, 3, 0, false, 0x8, 0, 0, 81, -1, 0},
+      {"the cooldown still runs", 2, 3, 0, false, 0, 30, 0, 10, -1, 30},
+      {"eager, 50", 2, 3, 0, false, 0x10000, 0, 2, 50, 5, 120},
+      {"eager, 51", 2, 3, 0, false, 0x10000, 0, 2, 51, 4, 120},
+      {"node class 2", 2, 3, 0, false, 0, 0, 2, 10, 6, 120},
+      {"node class 4", 2, 3, 0, false, 0, 0, 4, 90, 6, 120},
+      {"node class 3, 51", 2, 3, 0, false, 0, 0, 3, 51, 4, 120},
   };
-  DamageUnit* master = Unit(0, 0);
+  DamageOfficer* master = Officer(0, 0);
   DamageUnit* target = Unit(1, 1);
   ASSERT_TRUE(master && target);
   DamageShot* shot = Shot(1252, -1, master);
@@ -271,7 +271,7 @@ TEST_F(DamageResolutionTest, TheMastersReactionCodeByFlagsTimerNodeClassAndRoll)
   for (const Case& c : cases) {
     SetWord3(kPlainRow, c.noCodeRow ? 0x8 : 0);
     master->status.reactionFlags = c.flags;
-    master->status.reactionTimer = c.timer;
+    master->status.cooldown = c.cooldown;
     attributes_.nodeClass = c.nodeClass;
     CActCollideDamageObj2Unit collision(shot, target);
     collision.result = c.result;
@@ -281,8 +281,34 @@ TEST_F(DamageResolutionTest, TheMastersReactionCodeByFlagsTimerNodeClassAndRoll)
     SetRandomSeed(seed);
     EXPECT_EQ(collision.ChooseReactionCode(), c.code) << c.name;
     EXPECT_EQ(DrawsSince(seed), 1) << c.name << ": one roll first, whatever the answer";
-    EXPECT_FLOAT_EQ(master->status.reactionTimer, c.timerAfter) << c.name;
+    EXPECT_EQ(master->status.cooldown, c.cooldownAfter) << c.name;
   }
+
+  // The pause runs out through the status's own step: the master answers
+  // again once its cooldown has counted down to 0.
+  master->status.reactionFlags = 0;
+  master->status.cooldown = 0;
+  attributes_.nodeClass = 2;
+  CActCollideDamageObj2Unit collision(shot, target);
+  collision.result = 2;
+  collision.reactionIndex = 3;
+  collision.hitType = 0;
+  EXPECT_EQ(collision.ChooseReactionCode(), 6);
+  EXPECT_EQ(collision.ChooseReactionCode(), -1) << "paused";
+  for (int32_t step = 0; step < 120; ++step) master->status.StepPendingVoice(1.0f);
+  EXPECT_EQ(master->status.cooldown, 0);
+  EXPECT_EQ(collision.ChooseReactionCode(), 6) << "the pause is over";
+
+  // A master without a unit status keeps no pause and does not react.
+  DamageUnit* plain = Unit(2, 0);
+  ASSERT_NE(plain, nullptr);
+  DamageShot* plainShot = Shot(1253, -1, plain);
+  ASSERT_NE(plainShot, nullptr);
+  CActCollideDamageObj2Unit unpaused(plainShot, target);
+  unpaused.result = 2;
+  unpaused.reactionIndex = 3;
+  unpaused.hitType = 0;
+  EXPECT_EQ(unpaused.ChooseReactionCode(), -1);
 }
 
 // ------------------------------------------------------------ the reaction
@@ -779,7 +805,7 @@ TEST_F(DamageResolutionTest, ResolveSettlesAPairEndToEnd) {
          t->status.SetFlags(0x100, 0);
        },
        {2, 14, 1, 14, 4, true, false, false}},
-      {"an ordinary hit", true, 1, none, {0, -1, 2, -1, -1, true, true, false}},
+      {"an ordinary hit (its reaction from the record waits)", true, 1, none, {0, -1, 2, -1, -1, true, true, false}},
       {"a target already down", true, 1,
        [](DamageUnit* t, DamageResolutionTest*) { t->status.SetFlags(0x100, 0); },
        {0, -1, 1, -1, -1, true, false, false}},
@@ -967,9 +993,52 @@ TEST_F(DamageResolutionTest, AnOwnersReachByKind) {
   EXPECT_EQ(cell[0], 2);
   EXPECT_EQ(cell[1], -1);
   mount->status.heldLink = unit;
-  EXPECT_FALSE(CanOwnerReach(1254, 3));
-  EXPECT_EQ(asked, 2) << "the rider's area decides";
+  EXPECT_FALSE(CanOwnerReach(1254, 3)) << "the held link is not the rider: the ride pair is";
+  EXPECT_EQ(asked, 1);
   EXPECT_FALSE(CanOwnerReach(1255, 1700)) << "no victim";
+}
+
+TEST_F(DamageResolutionTest, AMountReachesThroughItsRidePairACloneThroughItsMaster) {
+  services_->largestPairSize = []() -> uint32_t { return sizeof(FakePair); };
+  ASSERT_TRUE(Renew());
+  static int32_t reachAsked = 0;
+  static int32_t reachCell[2] = {0, 0};
+  reachAsked = 0;
+  services_->gridCrossingAllowed = [](int32_t x, int32_t z, int32_t, int32_t, bool, bool) {
+    ++reachAsked;
+    reachCell[0] = x;
+    reachCell[1] = z;
+    return true;
+  };
+  DamageUnit* rider = Unit(0, 0);
+  DamageUnit* mount = Unit(2, 0, 46);
+  DamageUnit* cart = Unit(4, 0, 48);
+  DamageUnit* victim = Unit(3, 1);
+  auto* clone = static_cast<DamageClone*>(PlaceTestActor(manager_, 70, 10));
+  ASSERT_TRUE(rider && mount && cart && victim && clone);
+  mount->position.Position = hxgl::S_VECTOR4{1500.0f, 0.0f, 3500.0f, 1.0f};
+  ASSERT_NE(PlaceTestPair(manager_, rider, mount, 6, rider->status.category), nullptr);
+  DamageShot* byMount = Shot(1254, -1, mount);
+  DamageShot* byClone = Shot(1255, -1, clone);
+  DamageShot* byCart = Shot(1256, -1, cart);
+  ASSERT_TRUE(byMount && byClone && byCart);
+  EXPECT_TRUE(CanOwnerReach(1254, 3)) << "the rider of the ride pair";
+  EXPECT_EQ(reachAsked, 1);
+  EXPECT_EQ(reachCell[0], 1) << "in the mount's own cell";
+  EXPECT_EQ(reachCell[1], 3);
+  // A clone's shots reach as its master does, from the master's cell.
+  rider->position.Position = hxgl::S_VECTOR4{-2500.0f, 0.0f, 500.0f, 1.0f};
+  clone->status.master.Remember(rider);
+  EXPECT_TRUE(CanOwnerReach(1255, 3));
+  EXPECT_EQ(reachAsked, 2);
+  EXPECT_EQ(reachCell[0], -3);
+  EXPECT_EQ(reachCell[1], 0);
+  clone->status.master.Forget();
+  EXPECT_TRUE(CanOwnerReach(1255, 3)) << "a clone without a master: no owner decides";
+  EXPECT_EQ(reachAsked, 2);
+  // Kind 48 is no rider's mount: it asks the grid without a rider.
+  EXPECT_TRUE(CanOwnerReach(1256, 3));
+  EXPECT_EQ(reachAsked, 3);
 }
 
 TEST_F(DamageResolutionTest, SpecialHitsAndRushTargetsFollowTheSideRelation) {
@@ -1043,6 +1112,342 @@ TEST_F(DamageResolutionTest, SpecialHitsAndRushTargetsFollowTheSideRelation) {
   CActCollideDamageObj2Unit collision(byOfficer, spent);
   collision.NotifyHitOfficer();
   EXPECT_EQ(full->status.GetRushTarget(), nullptr);
+}
+
+
+// ------------------------------------------------------------ clashes
+
+// Master and target set up to clash head on: both officers, the master a
+// player, sides 0 and 1, both motions of clash class 1, 60 apart (40
+// beyond the two body radii of 10), each facing the other.
+struct ClashPair {
+  DamageUnit* master;
+  DamageUnit* target;
+  DamageShot* shot;
+};
+
+ClashPair PlaceClashPair(DamageResolutionTest* test) {
+  ClashPair pair{test->Unit(0, 0), test->Unit(1, 1), nullptr};
+  if (pair.master == nullptr || pair.target == nullptr) return pair;
+  pair.shot = test->Shot(1252, -1, pair.master);
+  g_damageClash = DamageClashAnswers{};
+  for (DamageUnit* unit : {pair.master, pair.target}) {
+    unit->status.SetFlags(kStatusOfficer, 0);
+    g_damageClash.clashClass[unit->status.index] = 1;
+  }
+  pair.master->status.SetFlags(0x1, 0);
+  pair.master->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  pair.master->position.Rotation.y = 0.0f;
+  pair.target->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 60.0f, 1.0f};
+  pair.target->position.Rotation.y = 3.1415927f;
+  return pair;
+}
+
+TEST_F(DamageResolutionTest, AClashNeedsBothHeadOnWithinTheGapHeightAndFacing) {
+  struct Case {
+    const char* name;
+    void (*prepare)(ClashPair* p);
+    bool clash;
+  } const cases[] = {
+      {"head on", [](ClashPair*) {}, true},
+      {"a height difference of 20", [](ClashPair* p) { p->target->position.Position.y = 20.0f; }, true},
+      {"a height difference of 20.01", [](ClashPair* p) { p->target->position.Position.y = 20.01f; }, false},
+      {"below by 20.01", [](ClashPair* p) { p->target->position.Position.y = -20.01f; }, false},
+      {"a gap of 50", [](ClashPair* p) { p->target->position.Position.z = 70.0f; }, true},
+      {"a gap of 50.1", [](ClashPair* p) { p->target->position.Position.z = 70.1f; }, false},
+      {"the target is dead", [](ClashPair* p) { p->target->status.SetFlags(kStatusDead, 0); }, false},
+      {"the master is dead", [](ClashPair* p) { p->master->status.SetFlags(kStatusDead, 0); }, false},
+      {"the target is no officer", [](ClashPair* p) { p->target->status.ClearFlags(kStatusOfficer, 0); }, false},
+      {"no player on either side", [](ClashPair* p) { p->master->status.ClearFlags(0x1, 0); }, false},
+      {"the target is the player",
+       [](ClashPair* p) {
+         p->master->status.ClearFlags(0x1, 0);
+         p->target->status.SetFlags(0x2, 0);
+       },
+       true},
+      {"game-mode flag 2", [](ClashPair*) { GetGameModeState()->flagsA.store(0x2); }, false},
+      {"the master in state 16", [](ClashPair* p) { p->master->action.trueStates.insert(16); }, false},
+      {"the target in state 29", [](ClashPair* p) { p->target->action.trueStates.insert(29); }, false},
+      {"the target in its special state", [](ClashPair*) { g_damageClash.specialState[1] = true; }, false},
+      {"the master's motion does not clash", [](ClashPair*) { g_damageClash.clashClass[0] = 0; }, false},
+      {"classes 1 and 2", [](ClashPair*) { g_damageClash.clashClass[1] = 2; }, false},
+      {"both of class 2",
+       [](ClashPair*) {
+         g_damageClash.clashClass[0] = 2;
+         g_damageClash.clashClass[1] = 2;
+       },
+       true},
+      {"both of class 3",
+       [](ClashPair*) {
+         g_damageClash.clashClass[0] = 3;
+         g_damageClash.clashClass[1] = 3;
+       },
+       false},
+      {"the same side", [](ClashPair* p) { p->target->status.side = 0; }, false},
+      {"the master turned 0.52 away", [](ClashPair* p) { p->master->position.Rotation.y = 0.52f; }, true},
+      {"the master turned 0.53 away", [](ClashPair* p) { p->master->position.Rotation.y = -0.53f; }, false},
+      {"the target turned 0.52 away", [](ClashPair* p) { p->target->position.Rotation.y = -3.1415927f + 0.52f; }, true},
+      {"the target turned 0.53 away", [](ClashPair* p) { p->target->position.Rotation.y = 3.1415927f - 0.53f; }, false},
+      {"both facing away",
+       [](ClashPair* p) {
+         p->master->position.Rotation.y = 3.1415927f;
+         p->target->position.Rotation.y = 0.0f;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    ClashPair pair = PlaceClashPair(this);
+    ASSERT_TRUE(pair.master && pair.target && pair.shot) << c.name;
+    c.prepare(&pair);
+    CActCollideDamageObj2Unit collision(pair.shot, pair.target);
+    EXPECT_EQ(collision.IsClash(), c.clash) << c.name;
+    GetGameModeState()->flagsA.store(0);
+    ASSERT_TRUE(Renew());
+  }
+  // A shot without a master never clashes.
+  ClashPair pair = PlaceClashPair(this);
+  ASSERT_TRUE(pair.master && pair.target && pair.shot);
+  CActCollideDamageNoMasterObj2Unit plain(pair.shot, pair.target);
+  EXPECT_FALSE(plain.IsClash());
+}
+
+TEST_F(DamageResolutionTest, AClashEndsThePairCountsTheContactAndIsLogged) {
+  ClashPair pair = PlaceClashPair(this);
+  ASSERT_TRUE(pair.master && pair.target && pair.shot);
+  pair.target->action.trueStates.insert(4);  // it would guard a plain hit
+  DamageRecord& record = manager_->contacts.damage;
+  ResetDamageRecord(&record);
+  QueueDamagePair(&record, 1252, 1);
+  ResolveDamagePairs(&record);
+  EXPECT_EQ(pair.target->action.actionRequest.requestKind, -1) << "no reaction";
+  EXPECT_EQ(pair.target->input.signalCount, 0) << "no input signal";
+  EXPECT_FALSE(InHitSet(pair.shot, 1)) << "the hit is not recorded";
+  EXPECT_EQ(pair.master->action.actionRequest.contactCount, 1u);
+  EXPECT_EQ(pair.target->action.actionRequest.contactCount, 1u);
+  EXPECT_NE(pair.master->action.actionFlags & 0x40000000u, 0u);
+  EXPECT_NE(pair.target->action.actionFlags & 0x40000000u, 0u);
+  EXPECT_FLOAT_EQ(record.reactions[1].w, 1.0f);
+  EXPECT_FLOAT_EQ(record.reactions[1].z, 0.0f) << "nothing stored";
+  const ClashLog& log = Tables().clashLogs[0];
+  ASSERT_EQ(log.count, 1);
+  EXPECT_EQ(log.entries[0][3], MakeActorHandle(pair.master));
+  EXPECT_EQ(log.entries[0][4], MakeActorHandle(pair.target));
+  EXPECT_EQ(log.entries[0][6], 0xFFFF0001u);
+  EXPECT_EQ(Tables().clashLogs[1].count, 0);
+  // Both actions now refuse further hits this frame: the same pair again
+  // settles nothing.
+  QueueDamagePair(&record, 1252, 1);
+  ResolveDamagePairs(&record);
+  EXPECT_EQ(log.count, 1);
+  EXPECT_EQ(pair.target->action.actionRequest.requestKind, -1);
+}
+
+TEST_F(DamageResolutionTest, WithoutAManagerAClashAndAHitMarkerWriteNoTable) {
+  DestroyActorSystem();
+  manager_ = nullptr;
+  ASSERT_EQ(GetActorManager(), nullptr);
+  {
+    DamageUnit master;
+    DamageUnit target;
+    master.status.SetFlags(0x1, 0);
+    master.status.index = 0;
+    target.status.index = 1;
+    CActCollideDamageObj2Unit collision(nullptr, nullptr);
+    collision.master = &master;
+    collision.masterAction = &master.action;
+    collision.target = &target;
+    collision.targetAction = &target.action;
+    collision.OnClash();
+    EXPECT_EQ(master.action.actionRequest.contactCount, 1u) << "the actions still count the clash";
+    EXPECT_EQ(target.action.actionRequest.contactCount, 1u);
+    hxgl::S_VECTOR4 point{1.0f, 2.0f, 3.0f, 1.0f};
+    collision.result = 2;
+    collision.RequestHitMarker(&point);
+  }
+  manager_ = CreateActorManager();
+  ASSERT_TRUE(manager_ != nullptr && SetUpActorManager(manager_));
+}
+
+// ------------------------------------------------------------ the pass's edges
+
+TEST_F(DamageResolutionTest, ThePassSkipsPairsWhoseActorsLeftTheTable) {
+  DamageUnit* owner = Unit(0, 0);
+  DamageUnit* victim = Unit(1, 1);
+  ASSERT_TRUE(owner && victim);
+  DamageShot* shot = Shot(1252, -1, owner);
+  ASSERT_NE(shot, nullptr);
+  victim->action.trueStates.insert(4);
+  owner->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
+  DamageRecord& record = manager_->contacts.damage;
+  ResetDamageRecord(&record);
+  QueueDamagePair(&record, 1252, 7);     // no victim at 7
+  QueueDamagePair(&record, 1300, 1);     // no attacker at 1300
+  QueueDamagePair(&record, 1252, 1);
+  ASSERT_EQ(record.pairCount, 3);
+  ResolveDamagePairs(&record);
+  EXPECT_TRUE(InHitSet(shot, 1)) << "the pair after the gone ones is settled";
+  EXPECT_FALSE(InHitSet(shot, 7));
+  EXPECT_EQ(victim->action.actionRequest.requestKind, 16);
+  EXPECT_EQ(record.pairCount, 0);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(record.pairs[i][0], -1) << i;
+}
+
+TEST_F(DamageResolutionTest, VictimsPast149AreResolvedButStoreNoEntry) {
+  DamageUnit* owner = Unit(0, 0);
+  ASSERT_NE(owner, nullptr);
+  owner->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
+  DamageShot* shot = Shot(1252, -1, owner);
+  ASSERT_NE(shot, nullptr);
+  DamageRecord& record = manager_->contacts.damage;
+  ResetDamageRecord(&record);
+  for (const int32_t index : {150, 159}) {
+    DamageUnit* victim = Unit(index, 1);
+    ASSERT_NE(victim, nullptr) << index;
+    victim->action.trueStates.insert(4);
+    QueueDamagePair(&record, 1252, index);
+  }
+  ResolveDamagePairs(&record);
+  for (const int32_t index : {150, 159}) {
+    EXPECT_TRUE(InHitSet(shot, index)) << index;
+    auto* victim = static_cast<DamageUnit*>(ActorAt(index));
+    EXPECT_EQ(victim->action.actionRequest.requestKind, 16) << index << ": the reaction is handed over";
+  }
+  for (int32_t i = 0; i < kDamageVictimCount; ++i) {
+    ASSERT_FLOAT_EQ(record.reactions[i].z, 0.0f) << i;
+    ASSERT_FLOAT_EQ(record.reactions[i].w, 1.0f) << i;
+  }
+  DamageUnit* direct = Unit(155, 1);
+  ASSERT_NE(direct, nullptr);
+  direct->action.trueStates.insert(4);
+  EXPECT_FALSE(ResolveDamagePair(shot, direct, &record)) << "nothing stored past 149";
+}
+
+TEST_F(DamageResolutionTest, ARidersHitLandsOnItsMountUnlessTheMountIsPast149) {
+  services_->largestPairSize = []() -> uint32_t { return sizeof(FakePair); };
+  ASSERT_TRUE(Renew());
+  struct Case {
+    const char* name;
+    int32_t mountIndex;
+    bool handedOver;
+  } const cases[] = {
+      {"a mount of index 5", 5, true},
+      {"a mount of index 149", 149, true},
+      {"a mount past 149", 200, false},
+  };
+  for (const Case& c : cases) {
+    DamageUnit* owner = Unit(0, 0);
+    DamageUnit* rider = Unit(1, 1);
+    DamageUnit* mount = Unit(c.mountIndex, 1, c.mountIndex > 149 ? 46 : 5);
+    ASSERT_TRUE(owner && rider && mount) << c.name;
+    owner->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
+    rider->action.trueStates.insert(16);
+    mount->action.trueStates.insert(4);
+    rider->action.trueStates.insert(4);
+    ASSERT_NE(PlaceTestPair(manager_, rider, mount, 6, rider->status.category), nullptr) << c.name;
+    DamageShot* shot = Shot(1252, -1, owner);
+    ASSERT_NE(shot, nullptr);
+    DamageRecord& record = manager_->contacts.damage;
+    ResetDamageRecord(&record);
+    QueueDamagePair(&record, 1252, 1);
+    ResolveDamagePairs(&record);
+    EXPECT_EQ(InHitSet(shot, c.mountIndex), c.handedOver) << c.name;
+    EXPECT_EQ(InHitSet(shot, 1), !c.handedOver) << c.name;
+    EXPECT_EQ(mount->action.actionRequest.requestKind, c.handedOver ? 16 : -1) << c.name;
+    ASSERT_TRUE(Renew());
+  }
+}
+
+TEST_F(DamageResolutionTest, TheQueueHoldsAt600PairsAndThePassEmptiesIt) {
+  DamageRecord& record = manager_->contacts.damage;
+  ResetDamageRecord(&record);
+  int32_t queued = 0;
+  for (int32_t attacker = 1252; attacker < 1252 + 5 && queued < 601; ++attacker) {
+    for (int32_t victim = 0; victim < 150 && queued < 601; ++victim, ++queued) {
+      QueueDamagePair(&record, attacker, victim);
+    }
+  }
+  ASSERT_EQ(queued, 601);
+  EXPECT_EQ(record.pairCount, kDamagePairCapacity) << "the 601st pair is dropped";
+  ResolveDamagePairs(&record);
+  EXPECT_EQ(record.pairCount, 0);
+  for (int32_t i = 0; i < kDamagePairCapacity; ++i) ASSERT_EQ(record.pairs[i][0], -1) << i;
+  // A count past the capacity (a corrupt record) is read as the capacity.
+  record.pairCount = kDamagePairCapacity + 50;
+  ResolveDamagePairs(&record);
+  EXPECT_EQ(record.pairCount, 0);
+}
+
+TEST_F(DamageResolutionTest, EachGameModeWithoutDamageDropsThePairs) {
+  DamageUnit* owner = Unit(0, 0);
+  DamageUnit* victim = Unit(1, 1);
+  ASSERT_TRUE(owner && victim);
+  DamageShot* shot = Shot(1252, -1, owner);
+  ASSERT_NE(shot, nullptr);
+  DamageRecord& record = manager_->contacts.damage;
+  for (const uint32_t mode : {0x4u, 0x8u, 0x400000u}) {
+    ResetDamageRecord(&record);
+    GetGameModeState()->flagsA.store(mode);
+    QueueDamagePair(&record, 1252, 1);
+    ResolveDamagePairs(&record);
+    GetGameModeState()->flagsA.store(0);
+    EXPECT_FALSE(InHitSet(shot, 1)) << mode;
+    EXPECT_EQ(record.pairCount, 0) << mode;
+    QueueDamagePair(&record, 1252, 1);
+    EXPECT_EQ(record.pairCount, 1) << mode << ": the hit matrix was cleared";
+  }
+}
+
+TEST_F(DamageResolutionTest, AnOrdinaryHitRunsItsFollowUpsButHandsNoReactionYet) {
+  DamageUnit* owner = Unit(0, 0);
+  DamageUnit* victim = Unit(1, 1);
+  ASSERT_TRUE(owner && victim);
+  owner->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
+  DamageShot* shot = Shot(1252, -1, owner);
+  ASSERT_NE(shot, nullptr);
+  const uint16_t length = 40;
+  std::memcpy(rows_[kPlainRow] + 64, &length, sizeof length);
+  rows_[kPlainRow][29] = 50;
+  DamageRecord& record = manager_->contacts.damage;
+  ResetDamageRecord(&record);
+  QueueDamagePair(&record, 1252, 1);
+  ResolveDamagePairs(&record);
+  EXPECT_TRUE(InHitSet(shot, 1));
+  EXPECT_TRUE(victim->action.RateController(2)->IsActive()) << "the hit-stop's slow-down of an ordinary hit";
+  EXPECT_EQ(victim->action.actionRequest.requestKind, -1) << "the record's reaction kinds are not read yet";
+  EXPECT_EQ(victim->input.signalCount, 0);
+  EXPECT_FLOAT_EQ(record.reactions[1].z, 0.0f);
+  EXPECT_FLOAT_EQ(record.reactions[1].w, 1.0f);
+}
+
+
+TEST_F(DamageResolutionTest, WithoutBattleDataNoRelationRuleFiresAndNoSideRushes) {
+  // The services as the shell leaves them before the battle installs its
+  // relation table.
+  services_->sideRelationValue = ActorServices{}.sideRelationValue;
+  DamageOfficer* master = Officer(0, 0);
+  DamageCommander* spent = Commander(1, 1);
+  ASSERT_TRUE(master && spent);
+  master->status.SetFlags(0x1, 0);
+  spent->status.SetFlags(kStatusOfficer, 0);
+  spent->status.SetSpiritLevel(0);
+  DamageShot* shot = Shot(1252, -1, master);
+  ASSERT_NE(shot, nullptr);
+  CActCollideDamageObj2Unit collision(shot, spent);
+  collision.hitType = 0;
+  EXPECT_FALSE(collision.IsForcedReaction()) << "no relation is known";
+  collision.NotifyHitOfficer();
+  EXPECT_EQ(master->status.GetRushTarget(), nullptr);
+
+  // With a table that rates every side's relation 0, a rusher of no side
+  // (no player's) still takes no rush target.
+  services_->sideRelationValue = [](int32_t, int32_t) { return 0; };
+  master->status.ClearFlags(0x3, 0);
+  ASSERT_TRUE(master->status.UsesRush());
+  collision.NotifyHitOfficer();
+  EXPECT_EQ(master->status.GetRushTarget(), nullptr) << "side -1";
+  master->status.SetFlags(0x1, 0);
+  collision.NotifyHitOfficer();
+  EXPECT_EQ(master->status.GetRushTarget(), spent) << "player 1's side";
 }
 
 }  // namespace

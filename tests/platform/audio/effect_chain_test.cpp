@@ -57,12 +57,17 @@ class GainEffect final : public pf::audio::IEffect, public pf::audio::IEffectPar
                              const pf::audio::EffectLockParameters*) override {
     if (refuseLock) return pf::E_FAIL;
     ++locks;
+    locked = true;
     maxFrames = in->maxFrameCount;
     lockedFormat = *in->format;  // the passes run in the format of the last lock
     return pf::S_OK;
   }
-  void UnlockForProcess() override { ++unlocks; }
-  bool Locked() const { return locks > unlocks; }
+  void UnlockForProcess() override {
+    ++unlocks;
+    locked = false;
+  }
+  // A flag, as effects keep it: one unlock ends any number of locks.
+  bool Locked() const { return locked; }
   void Process(uint32_t, const pf::audio::EffectProcessBuffer* in, uint32_t, pf::audio::EffectProcessBuffer*,
                bool enabled) override {
     ++passes;
@@ -90,6 +95,7 @@ class GainEffect final : public pf::audio::IEffect, public pf::audio::IEffectPar
   int unlocks = 0;
   int passes = 0;
   int unlockedPasses = 0;
+  bool locked = false;
   uint32_t maxFrames = 0;
   bool lastValid = false;
   bool lastEnabled = false;

@@ -97,7 +97,20 @@ void EffectHost::ReleaseChain(std::vector<CVoice::Effect>& chain) {
   chain.clear();
 }
 
-HResult EffectHost::BuildChain(const EffectChain* chain, uint32_t channels, std::vector<CVoice::Effect>* out) {
+bool EffectHost::IsHeld(CEngine* engine, const CVoice* replacing, const IEffect* effect,
+                        const std::vector<CVoice::Effect>& building) {
+  auto holds = [effect](const std::vector<CVoice::Effect>& chain) {
+    return std::any_of(chain.begin(), chain.end(), [effect](const CVoice::Effect& e) { return e.effect == effect; });
+  };
+  if (holds(building)) return true;
+  for (const CVoice* voice : engine->impl_->voices) {
+    if (voice != replacing && holds(voice->effects_)) return true;
+  }
+  return false;
+}
+
+HResult EffectHost::BuildChain(CEngine* engine, const CVoice* replacing, const EffectChain* chain, uint32_t channels,
+                               std::vector<CVoice::Effect>* out) {
   out->clear();
   if (chain == nullptr || chain->count == 0) return S_OK;
   if (chain->descriptors == nullptr) return E_INVALIDARG;
@@ -107,6 +120,10 @@ HResult EffectHost::BuildChain(const EffectChain* chain, uint32_t channels, std:
   for (uint32_t i = 0; i < chain->count; ++i) {
     const EffectDescriptor& d = chain->descriptors[i];
     HResult hr = (d.effect == nullptr || d.outputChannels != channels) ? E_INVALIDARG : S_OK;
+    // An effect runs for one voice, in one place of its chain: locked again
+    // for a second holder it would run that holder's format on the first
+    // one's buffer. Nothing is asked of an effect that is held.
+    if (hr == S_OK && IsHeld(engine, replacing, d.effect, built)) hr = kInvalidCall;
     // The effect sees the same float format on both sides; a suggestion it
     // makes is not taken, the voice is refused.
     for (int side = 0; hr == S_OK && side < 2; ++side) {
@@ -132,6 +149,23 @@ HResult EffectHost::BuildChain(const EffectChain* chain, uint32_t channels, std:
   }
   *out = std::move(built);
   return S_OK;
+}
+
+void EffectHost::RelockChain(CVoice* voice) {
+  const WaveFormatEx format = FormatOf(voice->details_.inputChannels);
+  const EffectLockParameters lock{&format, kQuantumFrames};
+  std::vector<CVoice::Effect> kept;
+  for (CVoice::Effect& e : voice->effects_) {
+    if (e.effect->LockForProcess(1, &lock, 1, &lock) == S_OK) {
+      kept.push_back(e);
+    } else {
+      e.effect->Release();  // it no longer takes the format it ran in
+    }
+  }
+  if (kept.size() != voice->effects_.size()) {
+    voice->effects_ = std::move(kept);
+    ++voice->chainGeneration_;
+  }
 }
 
 void EffectHost::RunChain(std::vector<CVoice::Effect>& chain, std::vector<float>& frames, bool valid) {
@@ -267,13 +301,22 @@ HResult CVoice::SetEffectChain(const EffectChain* chain) {
   } else if (engine_->impl_->passThread == std::this_thread::get_id()) {
     hr = kInvalidCall;
   } else {
-    hr = EffectHost::BuildChain(chain, details_.inputChannels, &built);
+    // The old chain is unlocked before the new one locks: an effect in both
+    // ends up locked, for this voice's format.
+    for (Effect& e : effects_) e.effect->UnlockForProcess();
+    hr = EffectHost::BuildChain(engine_, this, chain, details_.inputChannels, &built);
+    // Refused: the old chain stays, locked again as it was.
+    if (hr != S_OK) EffectHost::RelockChain(this);
   }
   VoiceAccess::Record(engine_, {id_, "SetEffectChain", 0, 0,
                                 {chain != nullptr ? static_cast<float>(chain->count) : 0.0f}, hr});
   if (hr != S_OK) return hr;
-  EffectHost::ReleaseChain(effects_);
+  // An effect kept in the new chain has the new chain's reference too.
+  for (Effect& e : effects_) e.effect->Release();
   effects_ = std::move(built);
+  // Calls still waiting were meant for the old chain's effects, even where
+  // a new effect sits at the same place (or the same address).
+  ++chainGeneration_;
   return S_OK;
 }
 
@@ -289,11 +332,11 @@ HResult CVoice::SetEffectParameters(uint32_t effectIndex, const void* parameters
   if (hr != S_OK) return hr;
   const auto* bytesIn = static_cast<const uint8_t*>(parameters);
   std::vector<uint8_t> block(bytesIn, bytesIn + bytes);
-  // The effect is looked up when the call applies: a chain replaced in
-  // between no longer has the effect the call was meant for.
-  IEffect* target = effects_[effectIndex].effect;
-  VoiceAccess::Apply(engine_, this, operationSet, [this, effectIndex, target, block = std::move(block)] {
-    if (effectIndex < effects_.size() && effects_[effectIndex].effect == target) {
+  // A chain replaced before the call applies no longer has the effect the
+  // call was meant for.
+  const uint64_t generation = chainGeneration_;
+  VoiceAccess::Apply(engine_, this, operationSet, [this, effectIndex, generation, block = std::move(block)] {
+    if (chainGeneration_ == generation && effectIndex < effects_.size()) {
       effects_[effectIndex].parameters->SetParameters(block.data(), static_cast<uint32_t>(block.size()));
     }
   });
@@ -323,9 +366,9 @@ HResult EffectHost::SetEnabled(CVoice* voice, uint32_t effectIndex, bool on, uin
   const HResult hr = effectIndex < voice->effects_.size() ? S_OK : E_INVALIDARG;
   VoiceAccess::Record(engine, {voice->id_, on ? "EnableEffect" : "DisableEffect", operationSet, effectIndex, {}, hr});
   if (hr != S_OK) return hr;
-  IEffect* target = voice->effects_[effectIndex].effect;
-  VoiceAccess::Apply(engine, voice, operationSet, [voice, effectIndex, target, on] {
-    if (effectIndex < voice->effects_.size() && voice->effects_[effectIndex].effect == target) {
+  const uint64_t generation = voice->chainGeneration_;
+  VoiceAccess::Apply(engine, voice, operationSet, [voice, effectIndex, generation, on] {
+    if (voice->chainGeneration_ == generation && effectIndex < voice->effects_.size()) {
       voice->effects_[effectIndex].enabled = on;
     }
   });
@@ -466,7 +509,7 @@ HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t s
   if (channels == 0 || channels > 64 || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
     hr = E_INVALIDARG;
   } else {
-    hr = EffectHost::BuildChain(chain, channels, &effects);
+    hr = EffectHost::BuildChain(this, nullptr, chain, channels, &effects);
   }
   const size_t logIndex = VoiceAccess::Record(this, {0, "CreateSubmixVoice", 0, 0,
                                                      {static_cast<float>(channels), static_cast<float>(sampleRate),

@@ -104,9 +104,17 @@ struct EffectHost {
   // The float format every effect sees: the voice's channels at 48 kHz.
   static WaveFormatEx FormatOf(uint32_t channels);
   // Negotiates, locks and references each effect; on a failure nothing is
-  // kept and the effect's result (or E_INVALIDARG) is returned.
-  static HResult BuildChain(const EffectChain* chain, uint32_t channels, std::vector<CVoice::Effect>* out);
+  // kept and the effect's result (or E_INVALIDARG) is returned. An effect
+  // another voice's chain holds, or that comes twice, is kInvalidCall;
+  // `replacing` (the voice whose chain this replaces, or null) may hold it.
+  static HResult BuildChain(CEngine* engine, const CVoice* replacing, const EffectChain* chain, uint32_t channels,
+                            std::vector<CVoice::Effect>* out);
+  static bool IsHeld(CEngine* engine, const CVoice* replacing, const IEffect* effect,
+                     const std::vector<CVoice::Effect>& building);
   static void ReleaseChain(std::vector<CVoice::Effect>& chain);
+  // Locks the voice's unlocked chain again for its format; an effect that
+  // refuses leaves the chain (and the chain's generation moves on).
+  static void RelockChain(CVoice* voice);
   // One pass of 480 frames in place.
   static void RunChain(std::vector<CVoice::Effect>& chain, std::vector<float>& frames, bool valid);
   static HResult SetEnabled(CVoice* voice, uint32_t effectIndex, bool on, uint32_t operationSet);

@@ -348,7 +348,7 @@ HResult CEngine::CreateSourceVoice(CSourceVoice** voice, const WaveFormatEx* for
       maxFrequencyRatio > kMaxFrequencyRatio) {
     hr = E_INVALIDARG;
   } else {
-    hr = EffectHost::BuildChain(chain, format->channels, &effects);
+    hr = EffectHost::BuildChain(this, nullptr, chain, format->channels, &effects);
   }
   const size_t logIndex = VoiceAccess::Record(
       this, {0, "CreateSourceVoice", 0, 0,

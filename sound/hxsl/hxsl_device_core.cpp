@@ -1,9 +1,11 @@
 #include "sound/hxsl/hxsl_device_core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "pf/com.h"
 #include "pf/os/interlocked.h"
@@ -352,6 +354,14 @@ pf::audio::CEngine* GetEngine(CHxslDeviceCore* core) {
   if (core->engine == nullptr) return nullptr;
   core->engine->AddRef();
   return core->engine;
+}
+
+bool DestroyEngineVoice(pf::audio::CEngine* engine, pf::audio::CVoice* voice) {
+  if (voice == nullptr) return true;
+  voice->DestroyVoice();
+  if (engine == nullptr) return true;
+  const std::vector<pf::audio::CVoice*> live = engine->Voices();
+  return std::find(live.begin(), live.end(), voice) == live.end();
 }
 
 uint32_t NextOperationSet(CHxslDeviceCore* core) {

@@ -247,6 +247,12 @@ int32_t SetListener(CHxslDeviceCore* core, const Listener* listener, uint32_t ma
 int32_t SetPannerDistance(CHxslDeviceCore* core, float radius, float factor);
 // The engine with one more reference, or null.
 pf::audio::CEngine* GetEngine(CHxslDeviceCore* core);
+// Destroys `voice` (null: nothing to do) and says whether it is gone. The
+// audio layer refuses from its pass thread and while another voice sends to
+// the voice; the voice then lives on with its chain, so the memory its
+// effects were built in is still in use. Without an engine to ask, the
+// voice is taken as gone.
+bool DestroyEngineVoice(pf::audio::CEngine* engine, pf::audio::CVoice* voice);
 
 // The main bus's fold-down to the device: 8 sources to `deviceChannels`
 // destinations, chosen by e = min(requested, device) channels. `levels`

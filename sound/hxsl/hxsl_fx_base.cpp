@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "pf/com.h"
+#include "pf/os/interlocked.h"
 
 namespace hxsl {
 
@@ -54,6 +55,10 @@ uint32_t DefaultChannelMask(uint32_t channels) {
 }  // namespace
 
 // ------------------------------------------ 1. Registration and counting ---
+
+void WriteFxOutput(float* output, float value) {
+  if (output != nullptr) pf::os::Store(*output, value);
+}
 
 pf::audio::EffectRegistration MakeFxRegistration(const pf::audio::Guid& classId, const char* friendlyName) {
   pf::audio::EffectRegistration r;
@@ -100,9 +105,10 @@ pf::HResult CHxslFXBase::GetRegistrationProperties(pf::audio::EffectRegistration
 
 pf::HResult CHxslFXBase::Initialize(const void*, uint32_t) { return pf::S_OK; }
 
-pf::HResult CHxslFXBase::LockForProcess(uint32_t, const pf::audio::EffectLockParameters*, uint32_t,
+pf::HResult CHxslFXBase::LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs, uint32_t,
                                         const pf::audio::EffectLockParameters*) {
   locked_ = 1;
+  if (inputCount >= 1 && inputs != nullptr && inputs->format != nullptr) format_ = *inputs->format;
   return pf::S_OK;
 }
 

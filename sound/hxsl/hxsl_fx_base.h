@@ -40,6 +40,11 @@ uint16_t EffectiveFormatTag(const pf::audio::WaveFormatEx& format);
 // Whether the record is a well-formed format (see the .cpp).
 bool IsValidFormat(const pf::audio::WaveFormatEx& format);
 
+// The output word an effect hands the frame step each pass (the level
+// detector's loudness, the limiter's factor); null for none. Written on the
+// pass thread and read on another (pf::os::Load), so it is an atomic word.
+void WriteFxOutput(float* output, float value);
+
 class CHxslFXBase : public pf::audio::IEffect {
  public:
   explicit CHxslFXBase(const pf::audio::EffectRegistration* registration) : registration_(registration) {}
@@ -59,6 +64,7 @@ class CHxslFXBase : public pf::audio::IEffect {
                                       pf::audio::WaveFormatEx** supported) override;
   pf::HResult Initialize(const void* data, uint32_t bytes) override;
   void Reset() override {}
+  // Sets the locked flag and keeps the input format the passes will run in.
   pf::HResult LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs, uint32_t outputCount,
                              const pf::audio::EffectLockParameters* outputs) override;
   void UnlockForProcess() override;
@@ -82,8 +88,14 @@ class CHxslFXBase : public pf::audio::IEffect {
                               bool overwrite) const;
   pf::HResult CheckFormatSupport(const pf::audio::WaveFormatEx* other, const pf::audio::WaveFormatEx* requested,
                                  pf::audio::WaveFormatEx** supported, bool inputSide);
+  // Whether a pass handed the effect one buffer holding audio (a silent
+  // buffer's samples are not to be read).
+  static bool HasValidInput(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs) {
+    return inputCount >= 1 && inputs != nullptr && inputs->bufferFlags == pf::audio::kEffectBufferValid;
+  }
 
   const pf::audio::EffectRegistration* registration_;
+  pf::audio::WaveFormatEx format_;  // the input format of the last lock
   int32_t locked_ = 0;
   std::atomic<uint32_t> refs_{1};
 };

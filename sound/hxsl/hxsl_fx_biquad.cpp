@@ -261,7 +261,6 @@ CHxslFXBiquadFilter::CHxslFXBiquadFilter(uint32_t cpuFeatures)
 pf::HResult CHxslFXBiquadFilter::LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs,
                                                 uint32_t outputCount, const pf::audio::EffectLockParameters* outputs) {
   CHxslFXBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-  if (inputCount >= 1 && inputs != nullptr && inputs->format != nullptr) format_ = *inputs->format;
   kernel_ = ChooseBiquadKernel(format_.channels);
   return pf::S_OK;
 }
@@ -273,7 +272,7 @@ void CHxslFXBiquadFilter::Process(uint32_t inputCount, const pf::audio::EffectPr
     return;
   }
   std::memcpy(&state_.params, BeginProcessParameters(), sizeof(BiquadParams));
-  if (inputCount >= 1 && inputs != nullptr && inputs->bufferFlags == pf::audio::kEffectBufferValid &&
+  if (HasValidInput(inputCount, inputs) &&
       state_.params.enabled != 0) {
     RunBiquad(kernel_, state_, static_cast<float*>(inputs->buffer), inputs->validFrameCount, format_.channels);
     return;

@@ -104,7 +104,6 @@ class CHxslFXBiquadFilter : public CHxslFXParametersBase {
 
  private:
   uint32_t cpuFeatures_;
-  pf::audio::WaveFormatEx format_;
   BiquadState state_;
   BiquadKernel kernel_ = nullptr;
   alignas(16) uint8_t blocks_[3 * sizeof(BiquadParams)];

@@ -1,7 +1,6 @@
 #include "sound/hxsl/hxsl_fx_level.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -25,19 +24,7 @@ constexpr float kHoldStep = 0.01f;
 constexpr float kRingScale = 0.033333335f;  // 1/30
 constexpr float kRmsFloor = 1e-05f;
 
-bool ValidBuffer(uint32_t count, const pf::audio::EffectProcessBuffer* inputs) {
-  return count >= 1 && inputs != nullptr && inputs->bufferFlags == pf::audio::kEffectBufferValid;
-}
-
-void WriteOutput(float* output, float value) {
-  if (output != nullptr) std::atomic_ref<float>(*output).store(value, std::memory_order_relaxed);
-}
-
 }  // namespace
-
-float ReadDetectorOutput(const float* output) {
-  return std::atomic_ref<float>(*const_cast<float*>(output)).load(std::memory_order_relaxed);
-}
 
 // ---------------------------------------------------------------- detector ---
 
@@ -46,24 +33,17 @@ CHxslFXLevelDetector::CHxslFXLevelDetector(float* output, uint32_t cpuFeatures)
       output_(output),
       cpuFeatures_(cpuFeatures) {}
 
-pf::HResult CHxslFXLevelDetector::LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs,
-                                                 uint32_t outputCount, const pf::audio::EffectLockParameters* outputs) {
-  CHxslFXBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-  if (inputCount >= 1 && inputs != nullptr && inputs->format != nullptr) format_ = *inputs->format;
-  return pf::S_OK;
-}
-
 void CHxslFXLevelDetector::Process(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs, uint32_t,
                                    pf::audio::EffectProcessBuffer*, bool enabled) {
   if (!enabled) {
     hold_ = 0.0f;
-    WriteOutput(output_, -0.0f);
+    WriteFxOutput(output_, -0.0f);
     return;
   }
   LevelDetectorParams params;
   std::memcpy(&params, BeginProcessParameters(), sizeof params);
   float peak = 0.0f;
-  if (ValidBuffer(inputCount, inputs)) {
+  if (HasValidInput(inputCount, inputs)) {
     const auto* samples = static_cast<const float*>(inputs->buffer);
     const size_t n = static_cast<size_t>(inputs->validFrameCount) * format_.channels;
     for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(samples[i]));
@@ -81,20 +61,13 @@ void CHxslFXLevelDetector::Process(uint32_t inputCount, const pf::audio::EffectP
     hold_ = params.holdTime;
     value = peak;
   }
-  WriteOutput(output_, value);
+  WriteFxOutput(output_, value);
 }
 
 // ------------------------------------------------------------------- meter ---
 
 CHxslFXLevelMeter::CHxslFXLevelMeter(uint32_t cpuFeatures)
     : CHxslFXParametersBase(&MeterRegistration(), blocks_, sizeof(LevelMeterResult), true), cpuFeatures_(cpuFeatures) {}
-
-pf::HResult CHxslFXLevelMeter::LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs,
-                                              uint32_t outputCount, const pf::audio::EffectLockParameters* outputs) {
-  CHxslFXBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-  if (inputCount >= 1 && inputs != nullptr && inputs->format != nullptr) format_ = *inputs->format;
-  return pf::S_OK;
-}
 
 void CHxslFXLevelMeter::GetParameters(void* parameters, uint32_t bytes) {
   CHxslFXParametersBase::GetParameters(parameters, bytes);
@@ -110,7 +83,7 @@ void CHxslFXLevelMeter::Process(uint32_t inputCount, const pf::audio::EffectProc
   const uint32_t channels = std::min<uint32_t>(format_.channels, kMeterChannels);
   float peaks[kMeterChannels] = {};
   float meanSquares[kMeterChannels] = {};
-  if (ValidBuffer(inputCount, inputs) && inputs->validFrameCount > 0) {
+  if (HasValidInput(inputCount, inputs) && inputs->validFrameCount > 0) {
     const auto* samples = static_cast<const float*>(inputs->buffer);
     const uint32_t frames = inputs->validFrameCount;
     const float inverse = 1.0f / static_cast<float>(frames);
@@ -137,7 +110,9 @@ void CHxslFXLevelMeter::Process(uint32_t inputCount, const pf::audio::EffectProc
     result.peak[c] = heldPeaks_[c];
   }
   ringIndex_ = ringIndex_ + 1 < kMeterRingPasses ? ringIndex_ + 1 : 0;
-  result.channelCount = format_.channels;
+  // The count says how many of the arrays' channels hold a measure, never
+  // more than they have.
+  result.channelCount = channels;
   std::memcpy(block, &result, sizeof result);
   EndProcessResults();
 }

@@ -35,9 +35,6 @@ struct LevelMeterResult {
 };
 static_assert(sizeof(LevelMeterResult) == 68);
 
-// The detector's output word, read by the frame step.
-float ReadDetectorOutput(const float* output);
-
 class CHxslFXLevelDetector : public CHxslFXParametersBase {
  public:
   CHxslFXLevelDetector(float* output, uint32_t cpuFeatures);
@@ -45,8 +42,6 @@ class CHxslFXLevelDetector : public CHxslFXParametersBase {
   // The processor-feature word given at construction (the kernels are
   // portable and do not choose by it).
   uint32_t CpuFeatures() const { return cpuFeatures_; }
-  pf::HResult LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs, uint32_t outputCount,
-                             const pf::audio::EffectLockParameters* outputs) override;
   void Process(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs, uint32_t outputCount,
                pf::audio::EffectProcessBuffer* outputs, bool enabled) override;
 
@@ -55,7 +50,6 @@ class CHxslFXLevelDetector : public CHxslFXParametersBase {
  private:
   float* output_;
   uint32_t cpuFeatures_;
-  pf::audio::WaveFormatEx format_;
   float hold_ = 0.0f;
   alignas(16) uint8_t blocks_[3 * sizeof(LevelDetectorParams)];
 };
@@ -67,8 +61,6 @@ class CHxslFXLevelMeter : public CHxslFXParametersBase {
   // The processor-feature word given at construction (the kernels are
   // portable and do not choose by it).
   uint32_t CpuFeatures() const { return cpuFeatures_; }
-  pf::HResult LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs, uint32_t outputCount,
-                             const pf::audio::EffectLockParameters* outputs) override;
   void Process(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs, uint32_t outputCount,
                pf::audio::EffectProcessBuffer* outputs, bool enabled) override;
   // The last published result; the next pass then restarts the held peaks.
@@ -76,7 +68,6 @@ class CHxslFXLevelMeter : public CHxslFXParametersBase {
 
  private:
   uint32_t cpuFeatures_;
-  pf::audio::WaveFormatEx format_;
   float heldPeaks_[kMeterChannels] = {};
   float ring_[kMeterRingPasses][kMeterChannels] = {};
   uint32_t ringIndex_ = 0;

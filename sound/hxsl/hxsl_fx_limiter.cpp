@@ -1,7 +1,6 @@
 #include "sound/hxsl/hxsl_fx_limiter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -20,10 +19,6 @@ constexpr float kGainSnap = 0.001f;
 constexpr float kSilenceLevel = 1e-05f;
 constexpr float kSilenceDb = -100.0f;
 
-void WriteOutput(float* output, float value) {
-  if (output != nullptr) std::atomic_ref<float>(*output).store(value, std::memory_order_relaxed);
-}
-
 }  // namespace
 
 CHxslFXSimpleLimiter::CHxslFXSimpleLimiter(float* output, uint32_t cpuFeatures)
@@ -31,23 +26,16 @@ CHxslFXSimpleLimiter::CHxslFXSimpleLimiter(float* output, uint32_t cpuFeatures)
       output_(output),
       cpuFeatures_(cpuFeatures) {}
 
-pf::HResult CHxslFXSimpleLimiter::LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs,
-                                                 uint32_t outputCount, const pf::audio::EffectLockParameters* outputs) {
-  CHxslFXBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-  if (inputCount >= 1 && inputs != nullptr && inputs->format != nullptr) format_ = *inputs->format;
-  return pf::S_OK;
-}
-
 void CHxslFXSimpleLimiter::Process(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs, uint32_t,
                                    pf::audio::EffectProcessBuffer*, bool enabled) {
   if (!enabled) {
     gain_ = 1.0f;
-    WriteOutput(output_, 1.0f);
+    WriteFxOutput(output_, 1.0f);
     return;
   }
   SimpleLimiterParams p;
   std::memcpy(&p, BeginProcessParameters(), sizeof p);
-  const bool valid = inputCount >= 1 && inputs != nullptr && inputs->bufferFlags == pf::audio::kEffectBufferValid;
+  const bool valid = HasValidInput(inputCount, inputs);
   auto* samples = valid ? static_cast<float*>(inputs->buffer) : nullptr;
   const size_t count = valid ? static_cast<size_t>(inputs->validFrameCount) * format_.channels : 0;
   float target = 1.0f;
@@ -72,7 +60,7 @@ void CHxslFXSimpleLimiter::Process(uint32_t inputCount, const pf::audio::EffectP
       for (size_t i = 0; i < count; ++i) samples[i] *= factor;
     }
   }
-  WriteOutput(output_, factor);
+  WriteFxOutput(output_, factor);
 }
 
 }  // namespace hxsl

@@ -27,8 +27,6 @@ class CHxslFXSimpleLimiter : public CHxslFXParametersBase {
   // The processor-feature word given at construction (the kernels are
   // portable and do not choose by it).
   uint32_t CpuFeatures() const { return cpuFeatures_; }
-  pf::HResult LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs, uint32_t outputCount,
-                             const pf::audio::EffectLockParameters* outputs) override;
   void Process(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs, uint32_t outputCount,
                pf::audio::EffectProcessBuffer* outputs, bool enabled) override;
 
@@ -37,7 +35,6 @@ class CHxslFXSimpleLimiter : public CHxslFXParametersBase {
  private:
   float* output_;
   uint32_t cpuFeatures_;
-  pf::audio::WaveFormatEx format_;
   float gain_ = 1.0f;
   alignas(16) uint8_t blocks_[3 * sizeof(SimpleLimiterParams)];
 };

@@ -40,7 +40,6 @@ CHxslFXParamEQ::CHxslFXParamEQ(uint32_t cpuFeatures)
 pf::HResult CHxslFXParamEQ::LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs,
                                            uint32_t outputCount, const pf::audio::EffectLockParameters* outputs) {
   CHxslFXBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-  if (inputCount >= 1 && inputs != nullptr && inputs->format != nullptr) format_ = *inputs->format;
   kernel_ = ChooseBiquadKernel(format_.channels);
   return pf::S_OK;
 }
@@ -54,7 +53,7 @@ void CHxslFXParamEQ::Process(uint32_t inputCount, const pf::audio::EffectProcess
   ParamEqParams params;
   std::memcpy(&params, BeginProcessParameters(), sizeof params);
   for (uint32_t i = 0; i < kEqBands; ++i) bands_[i].params = params.bands[i];
-  if (inputCount >= 1 && inputs != nullptr && inputs->bufferFlags == pf::audio::kEffectBufferValid) {
+  if (HasValidInput(inputCount, inputs)) {
     for (BiquadState& band : bands_) {
       if (band.params.enabled != 0) {
         RunBiquad(kernel_, band, static_cast<float*>(inputs->buffer), inputs->validFrameCount, format_.channels);

@@ -42,7 +42,6 @@ class CHxslFXParamEQ : public CHxslFXParametersBase {
 
  private:
   uint32_t cpuFeatures_;
-  pf::audio::WaveFormatEx format_;
   BiquadState bands_[kEqBands];
   BiquadKernel kernel_ = nullptr;
   alignas(16) uint8_t blocks_[3 * sizeof(ParamEqParams)];

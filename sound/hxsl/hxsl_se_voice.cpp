@@ -145,10 +145,14 @@ pf::HResult SeVoiceOutput::Setup(CHxslDeviceCore* core, const pf::audio::WaveFor
     pf::audio::SendDescriptor sends[3];
     const pf::audio::VoiceSends list{route.ToSends(sends), sends};
     // A voice made for an earlier wave goes first: its filter's place is
-    // about to be built again.
+    // about to be built again. A voice the audio layer keeps (asked from its
+    // pass thread) still runs that filter, so nothing is rebuilt.
     if (reserved != nullptr && created != nullptr) {
+      if (!DestroyEngineVoice(engine, created)) {
+        engine->Release();
+        return pf::E_FAIL;
+      }
       if (inUse == created) inUse = nullptr;
-      created->DestroyVoice();
       created = nullptr;
     }
     // The voice's one effect: its filter, on from the start (its block

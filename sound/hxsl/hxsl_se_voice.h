@@ -67,8 +67,9 @@ class SeVoiceOutput {
   // Makes the voice ready for a new wave: reuses the reserved voice for a
   // wave of the same format at a new rate, else creates a mono voice on the
   // route of `routeKind`. E_INVALIDARG without a format, E_FAIL for a wave
-  // that is not mono, CO_E_NOTINITIALIZED without an engine, or the
-  // engine's result.
+  // that is not mono (or when the audio layer keeps the voice made for the
+  // earlier wave), CO_E_NOTINITIALIZED without an engine, or the engine's
+  // result.
   pf::HResult Setup(CHxslDeviceCore* core, const pf::audio::WaveFormatEx* format, uint32_t speaker,
                     float lowFrequencyLevel, uint8_t routeKind, pf::audio::IVoiceCallback* callback,
                     uint32_t operationSet);

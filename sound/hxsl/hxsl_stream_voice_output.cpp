@@ -93,7 +93,11 @@ pf::HResult StreamVoiceOutput::CreateOn(CHxslDeviceCore* core, pf::audio::CEngin
                                         const StreamFormat* format, uint32_t speakerBit, bool layout, uint32_t groups,
                                         uint32_t routeKind, bool meter, pf::audio::IVoiceCallback* callback) {
   if (core == nullptr || format == nullptr) return pf::E_INVALIDARG;
-  DestroyVoice();
+  // The filters are about to be built again in this block; a voice the
+  // audio layer keeps (asked from its pass thread) still runs them, so the
+  // block stays as it is.
+  if (!DestroyEngineVoice(engine, voice)) return pf::E_FAIL;
+  voice = nullptr;
   pitch = 0.0f;
   pan = 0.0f;
   lowFrequencyLevel = 1.0f;

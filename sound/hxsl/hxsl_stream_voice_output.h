@@ -44,7 +44,8 @@ class StreamVoiceOutput final : public IStreamBufferQueue {
   StreamVoiceOutput(const StreamVoiceOutput&) = delete;
   StreamVoiceOutput& operator=(const StreamVoiceOutput&) = delete;
 
-  // Makes the stream's source voice (an existing one is destroyed first).
+  // Makes the stream's source voice (an existing one is destroyed first;
+  // E_FAIL, with nothing changed, when the audio layer keeps it).
   // `speakerBit` places a mono stream on one speaker (0 = panned).
   pf::HResult Create(CHxslDeviceCore* core, const StreamFormat* format, uint32_t speakerBit, bool layoutFlag,
                      uint32_t groupCount, uint32_t routeKind, bool meter, pf::audio::IVoiceCallback* callback);

@@ -22,7 +22,8 @@
 // after its inputs are summed (submix) and before volumes and matrices;
 // a voice that produced nothing this pass hands its effects a silent
 // buffer. Effect parameters set through the voice follow its operation
-// sets like every other call. The mastering voice takes no chain.
+// sets like every other call. The mastering voice takes no chain, and an
+// effect belongs to one voice's chain at a time.
 //
 // Processing passes: only the test kit drives them (AudioCapture::
 // RenderQuanta, through pf/audio/backend.h), and only while it lives is the
@@ -351,7 +352,9 @@ class CVoice {
                        float* levels) const;
   HResult SetOutputVoices(const VoiceSends* sends);
   // Replaces the whole chain (null or empty: none); refused on the mastering
-  // voice and for an effect that refuses the voice's format.
+  // voice, for an effect that refuses the voice's format, and (kInvalidCall)
+  // for an effect another voice's chain holds or one listed twice. Calls
+  // still waiting for the old chain's effects are dropped.
   HResult SetEffectChain(const EffectChain* chain);
   // E_INVALIDARG for an index outside the chain or an effect without
   // parameters. The block is copied at the call and handed to the effect
@@ -401,6 +404,9 @@ class CVoice {
     bool enabled;
   };
   std::vector<Effect> effects_;
+  // Moves on each time the chain is replaced; a waiting effect call applies
+  // only to the chain it was made on.
+  uint64_t chainGeneration_ = 0;
 };
 
 // A voice that plays queued buffers (IXAudio2SourceVoice).
@@ -491,6 +497,7 @@ class CEngine : public com::CUnknown {
   friend class CSourceVoice;
   friend struct VoiceAccess;
   friend struct Mixer;
+  friend struct EffectHost;
   friend HResult CreateEngine(CEngine** engine, uint32_t flags, uint32_t processor);
   friend void RunCapturePasses(uint32_t count);
   // One processing pass: the engine callback's pass start, the committed

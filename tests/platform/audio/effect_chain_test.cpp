@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -56,13 +57,21 @@ class GainEffect final : public pf::audio::IEffect, public pf::audio::IEffectPar
                              const pf::audio::EffectLockParameters*) override {
     if (refuseLock) return pf::E_FAIL;
     ++locks;
+    locked = true;
     maxFrames = in->maxFrameCount;
+    lockedFormat = *in->format;  // the passes run in the format of the last lock
     return pf::S_OK;
   }
-  void UnlockForProcess() override { ++unlocks; }
+  void UnlockForProcess() override {
+    ++unlocks;
+    locked = false;
+  }
+  // A flag, as effects keep it: one unlock ends any number of locks.
+  bool Locked() const { return locked; }
   void Process(uint32_t, const pf::audio::EffectProcessBuffer* in, uint32_t, pf::audio::EffectProcessBuffer*,
                bool enabled) override {
     ++passes;
+    if (!Locked()) ++unlockedPasses;
     lastValid = in->bufferFlags == pf::audio::kEffectBufferValid;
     lastEnabled = enabled;
     if (!enabled || !lastValid) return;
@@ -85,6 +94,8 @@ class GainEffect final : public pf::audio::IEffect, public pf::audio::IEffectPar
   int locks = 0;
   int unlocks = 0;
   int passes = 0;
+  int unlockedPasses = 0;
+  bool locked = false;
   uint32_t maxFrames = 0;
   bool lastValid = false;
   bool lastEnabled = false;
@@ -313,8 +324,119 @@ TEST_F(EffectChainTest, ParameterCallsRaceThePassesSafely) {
   }
   stop.store(true);
   passes.join();
+  EXPECT_TRUE(effect.Locked()) << "replaced by a chain that keeps it, the effect stays locked";
+  EXPECT_EQ(effect.unlockedPasses, 0);
   voice->DestroyVoice();
   EXPECT_EQ(effect.refs, 1);
+}
+
+// An effect runs for one voice: a second holder would lock it for its own
+// format and the first voice's passes would run it over the wrong buffer
+// shape (here 8 channels over a mono voice's samples).
+TEST_F(EffectChainTest, AnEffectAnotherChainHoldsIsRefused) {
+  GainEffect effect;
+  const pf::audio::EffectDescriptor monoEntry{&effect, 1, 1};
+  const pf::audio::EffectChain monoChain{1, &monoEntry};
+  CSourceVoice* voice = PlayConstant(0.25f, &monoChain);
+  ASSERT_NE(voice, nullptr);
+
+  const pf::audio::EffectDescriptor wideEntry{&effect, 1, 8};
+  const pf::audio::EffectChain wideChain{1, &wideEntry};
+  CVoice* bus = nullptr;
+  EXPECT_EQ(engine_->CreateSubmixVoice(&bus, 8, 48000, 0, 0, nullptr, &wideChain), pf::audio::kInvalidCall);
+  EXPECT_EQ(bus, nullptr);
+  const WaveFormatEx format = FloatMono();
+  CSourceVoice* second = nullptr;
+  EXPECT_EQ(engine_->CreateSourceVoice(&second, &format, 0, 2.0f, nullptr, nullptr, &monoChain),
+            pf::audio::kInvalidCall);
+  ASSERT_EQ(engine_->CreateSourceVoice(&second, &format, 0, 2.0f, nullptr, nullptr, nullptr), pf::S_OK);
+  EXPECT_EQ(second->SetEffectChain(&monoChain), pf::audio::kInvalidCall);
+  // Twice in one chain is two holders as well.
+  GainEffect other;
+  const pf::audio::EffectDescriptor twice[2] = {{&other, 1, 1}, {&other, 1, 1}};
+  const pf::audio::EffectChain twiceChain{2, twice};
+  EXPECT_EQ(second->SetEffectChain(&twiceChain), pf::audio::kInvalidCall);
+  EXPECT_EQ(other.refs, 1);
+  EXPECT_FALSE(other.Locked());
+
+  EXPECT_EQ(effect.refs, 2) << "only the first voice's reference";
+  EXPECT_EQ(effect.locks, 1);
+  EXPECT_EQ(effect.lockedFormat.channels, 1u);
+  capture_.RenderQuanta(1);
+  EXPECT_FLOAT_EQ(LastLeft(), 0.25f) << "the first voice still runs its effect, mono";
+  // Once the first voice lets go, another may take it.
+  voice->DestroyVoice();
+  EXPECT_EQ(second->SetEffectChain(&monoChain), pf::S_OK);
+  second->DestroyVoice();
+  EXPECT_EQ(effect.refs, 1);
+}
+
+// A chain replaced by one that shares some of its effects: the old chain
+// unlocks before the new one locks, so a shared effect stays locked (for the
+// voice's own format). A refused replacement leaves the old chain locked.
+TEST_F(EffectChainTest, ReplacingAChainKeepsTheEffectsItSharesLocked) {
+  GainEffect a;
+  GainEffect b;
+  GainEffect c;
+  const pf::audio::EffectDescriptor first[2] = {{&a, 1, 1}, {&b, 1, 1}};
+  const pf::audio::EffectChain firstChain{2, first};
+  CSourceVoice* voice = PlayConstant(0.5f, &firstChain);
+  ASSERT_NE(voice, nullptr);
+  const pf::audio::EffectDescriptor next[2] = {{&b, 1, 1}, {&c, 1, 1}};
+  const pf::audio::EffectChain nextChain{2, next};
+  ASSERT_EQ(voice->SetEffectChain(&nextChain), pf::S_OK);
+  EXPECT_FALSE(a.Locked());
+  EXPECT_TRUE(b.Locked());
+  EXPECT_TRUE(c.Locked());
+  EXPECT_EQ(a.refs, 1);
+  EXPECT_EQ(b.refs, 2);
+  EXPECT_EQ(b.lockedFormat.channels, 1u);
+
+  GainEffect refusing;
+  refusing.refuseLock = true;
+  const pf::audio::EffectDescriptor bad[2] = {{&c, 1, 1}, {&refusing, 1, 1}};
+  const pf::audio::EffectChain badChain{2, bad};
+  EXPECT_EQ(voice->SetEffectChain(&badChain), pf::E_FAIL);
+  EXPECT_TRUE(b.Locked()) << "the old chain stays, locked";
+  EXPECT_TRUE(c.Locked());
+  EXPECT_EQ(c.refs, 2);
+  EXPECT_EQ(refusing.refs, 1);
+  const float half = 0.5f;
+  ASSERT_EQ(voice->SetEffectParameters(1, &half, sizeof half), pf::S_OK);
+  capture_.RenderQuanta(1);
+  EXPECT_EQ(b.unlockedPasses + c.unlockedPasses, 0);
+  EXPECT_FLOAT_EQ(LastLeft(), 0.25f);
+  voice->DestroyVoice();
+  EXPECT_FALSE(b.Locked());
+  EXPECT_FALSE(c.Locked());
+}
+
+// Calls waiting in an operation set belong to the chain they were made on:
+// a new effect built at the old one's address after the chain was replaced
+// does not receive them.
+TEST_F(EffectChainTest, WaitingCallsDoNotReachANewEffectAtTheOldAddress) {
+  alignas(GainEffect) unsigned char storage[sizeof(GainEffect)];
+  auto* old = new (storage) GainEffect;
+  const pf::audio::EffectDescriptor oldEntry{old, 1, 1};
+  const pf::audio::EffectChain oldChain{1, &oldEntry};
+  CSourceVoice* voice = PlayConstant(0.5f, &oldChain);
+  ASSERT_NE(voice, nullptr);
+  const float silence = 0.0f;
+  ASSERT_EQ(voice->SetEffectParameters(0, &silence, sizeof silence, 7), pf::S_OK);
+  ASSERT_EQ(voice->DisableEffect(0, 7), pf::S_OK);
+  ASSERT_EQ(voice->SetEffectChain(nullptr), pf::S_OK);
+  old->~GainEffect();
+  auto* fresh = new (storage) GainEffect;
+  const pf::audio::EffectDescriptor freshEntry{fresh, 1, 1};
+  const pf::audio::EffectChain freshChain{1, &freshEntry};
+  ASSERT_EQ(voice->SetEffectChain(&freshChain), pf::S_OK);
+  ASSERT_EQ(engine_->CommitChanges(7), pf::S_OK);
+  capture_.RenderQuanta(1);
+  EXPECT_EQ(fresh->gain, 1.0f);
+  EXPECT_TRUE(fresh->lastEnabled);
+  EXPECT_FLOAT_EQ(LastLeft(), 0.5f);
+  voice->DestroyVoice();
+  fresh->~GainEffect();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 
 #include "platform/testkit/audio_capture.h"
 #include "platform/testkit/sandbox.h"
@@ -13,6 +14,7 @@ class CoreFixture : public ::testing::Test {
  protected:
   ~CoreFixture() override {
     Destroy();
+    FreeExact();
     std::free(block_);
   }
 
@@ -39,6 +41,16 @@ class CoreFixture : public ::testing::Test {
     Destroy();
     return hxsl::CreateDeviceCore(&settings, Block(), BlockBytes(settings), &core_);
   }
+  // A core in a block of exactly the bytes its settings ask for, so a
+  // write past what the sizing reserved lands outside the allocation (and
+  // AddressSanitizer reports it).
+  int32_t CreateExact(const hxsl::DeviceSettings& settings) {
+    Destroy();
+    FreeExact();
+    const uint32_t bytes = BlockBytes(settings);
+    exact_ = ::operator new(bytes, std::align_val_t{16});
+    return hxsl::CreateDeviceCore(&settings, exact_, bytes, &core_);
+  }
   void Destroy() {
     if (core_ != nullptr) hxsl::DestroyDeviceCore(core_);
     core_ = nullptr;
@@ -49,5 +61,11 @@ class CoreFixture : public ::testing::Test {
   hxsl::CHxslDeviceCore* core_ = nullptr;
 
  private:
+  void FreeExact() {
+    if (exact_ != nullptr) ::operator delete(exact_, std::align_val_t{16});
+    exact_ = nullptr;
+  }
+
   void* block_ = nullptr;
+  void* exact_ = nullptr;
 };

@@ -288,6 +288,44 @@ TEST(FxBase, ThePassNeverSeesAHalfWrittenParameterBlock) {
   stop.store(true);
   pass.join();
   EXPECT_EQ(torn.load(), 0);
+  // The block set last is not lost: the next pass runs with it.
+  std::vector<float> samples(960, 0.1f);
+  FxRun(filter, samples, 2);
+  EXPECT_EQ(std::memcmp(&filter.State().params, &a, sizeof a), 0);
+}
+
+// The other direction: the pass publishes the meter's results while the
+// game thread keeps reading them. Every channel gets the same samples each
+// pass, so a whole result has equal channels; a result mixed from two
+// passes would not. The last result published reaches the game.
+TEST(FxBase, TheGameNeverReadsAHalfWrittenMeterResult) {
+  hxsl::CHxslFXLevelMeter meter(0);
+  FxLock(meter, 8);
+  std::atomic<bool> stop{false};
+  std::thread pass([&] {
+    std::vector<float> samples(480 * 8);
+    for (uint32_t k = 0; !stop.load(); ++k) {
+      std::fill(samples.begin(), samples.end(), static_cast<float>(k % 97 + 1) / 128.0f);
+      FxRun(meter, samples, 8);
+    }
+  });
+  int mixed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const auto r = FxGet<hxsl::LevelMeterResult>(meter);
+    if (r.channelCount == 0) continue;  // nothing published yet
+    bool whole = r.channelCount == 8;
+    for (uint32_t c = 1; c < hxsl::kMeterChannels; ++c) {
+      whole = whole && r.peak[c] == r.peak[0] && r.rms[c] == r.rms[0];
+    }
+    if (!whole) ++mixed;
+  }
+  stop.store(true);
+  pass.join();
+  EXPECT_EQ(mixed, 0);
+  (void)FxGet<hxsl::LevelMeterResult>(meter);  // the next pass restarts the peaks
+  std::vector<float> last(480 * 8, 0.75f);
+  FxRun(meter, last, 8);
+  EXPECT_EQ(FxGet<hxsl::LevelMeterResult>(meter).peak[7], 0.75f);
 }
 
 // ----------------------------------------------------------------- biquad ---
@@ -606,6 +644,18 @@ TEST(FxLevel, TheMeterHoldsPeaksBetweenReadsAndAveragesThirtyPasses) {
   FxRun(meter, soft, 2);
   r = FxGet<hxsl::LevelMeterResult>(meter);
   EXPECT_EQ(r.peak[0], 0.125f);
+}
+
+// A bus of more channels than the result holds is measured on its first 8,
+// and the count says 8: a reader looping to the count stays in the arrays.
+TEST(FxLevel, TheMeterCountsNoMoreChannelsThanItsResultHolds) {
+  hxsl::CHxslFXLevelMeter meter(0);
+  FxLock(meter, 12);
+  std::vector<float> samples(480 * 12, 0.5f);
+  FxRun(meter, samples, 12);
+  const auto r = FxGet<hxsl::LevelMeterResult>(meter);
+  EXPECT_EQ(r.channelCount, hxsl::kMeterChannels);
+  EXPECT_EQ(r.peak[hxsl::kMeterChannels - 1], 0.5f);
 }
 
 // ---------------------------------------------------------------- limiter ---

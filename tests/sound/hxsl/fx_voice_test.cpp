@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "sound/hxsl/hxsl_device_core.h"
@@ -32,6 +34,25 @@ pf::audio::WaveFormatEx VoicePcmMono() {
   return f;
 }
 
+// Runs a step once from inside a processing pass (a voice callback runs on
+// the pass thread), where the audio layer refuses to destroy voices.
+class FxVoicePassStep final : public pf::audio::IVoiceCallback {
+ public:
+  explicit FxVoicePassStep(std::function<void()> step) : step_(std::move(step)) {}
+  void OnVoiceProcessingPassStart(uint32_t) override {}
+  void OnVoiceProcessingPassEnd() override {
+    if (step_) std::exchange(step_, nullptr)();
+  }
+  void OnStreamEnd() override {}
+  void OnBufferStart(void*) override {}
+  void OnBufferEnd(void*) override {}
+  void OnLoopEnd(void*) override {}
+  void OnVoiceError(void*, pf::HResult) override {}
+
+ private:
+  std::function<void()> step_;
+};
+
 class FxVoiceTest : public CoreFixture {
  protected:
   void SetUp() override { ASSERT_EQ(Create(ShellSettings()), hxsl::kHxslOk); }
@@ -53,6 +74,18 @@ class FxVoiceTest : public CoreFixture {
     double sum = 0.0;
     for (size_t i = from; i < out.size(); ++i) sum += static_cast<double>(out[i]) * out[i];
     return 10.0 * std::log10(sum / static_cast<double>(out.size() - from) + 1e-30);
+  }
+  // Runs `step` inside the next pass, from a voice of its own.
+  void RunInPass(std::function<void()> step) {
+    FxVoicePassStep callback(std::move(step));
+    pf::audio::CEngine* engine = capture_.Engine();
+    const pf::audio::WaveFormatEx format = VoicePcmMono();
+    pf::audio::CSourceVoice* carrier = nullptr;
+    ASSERT_EQ(engine->CreateSourceVoice(&carrier, &format, 0, 2.0f, &callback, nullptr, nullptr), pf::S_OK);
+    const std::vector<int16_t> quiet(4800, 0);
+    Play(carrier, quiet);
+    capture_.RenderQuanta(1);
+    carrier->DestroyVoice();
   }
   // The parameter calls on one voice.
   std::vector<pf::audio::AudioCall> EffectCalls(const pf::audio::CVoice* voice) {
@@ -136,6 +169,61 @@ TEST_F(FxVoiceTest, TheReservedAndTheCreatedVoiceEachRunTheirOwnFilter) {
   EXPECT_EQ(capture_.Engine()->Voices().size(), voices);
   EXPECT_EQ(second->RefCount(), 1u);
   output.ReleaseVoices();
+}
+
+// Asked from the pass thread, the audio layer keeps the old voice: its
+// chain still runs the filter, so the filter's place is not built again
+// (which would leave two voices on one object) and the call fails.
+TEST_F(FxVoiceTest, AVoiceTheLayerKeepsKeepsItsFilter) {
+  pf::audio::WaveFormatEx floats = VoicePcmMono();
+  floats.formatTag = pf::audio::kFormatFloat;
+  floats.bitsPerSample = 32;
+  floats.blockAlign = 4;
+  floats.avgBytesPerSec = 48000 * 4;
+  {
+    SCOPED_TRACE("sound-effect voice");
+    hxsl::SeVoiceOutput output;
+    const pf::audio::WaveFormatEx pcm = VoicePcmMono();
+    ASSERT_EQ(output.Setup(core_, &pcm, 0, 1.0f, 0, nullptr, 0), pf::S_OK);
+    ASSERT_EQ(output.Setup(core_, &floats, 0, 1.0f, 0, nullptr, 0), pf::S_OK);
+    pf::audio::CSourceVoice* created = output.created;
+    auto* filter = reinterpret_cast<hxsl::CHxslFXBiquadFilter*>(output.filterMemory[1]);
+    const size_t voices = capture_.Engine()->Voices().size();
+    pf::HResult inPass = pf::S_OK;
+    RunInPass([&] { inPass = output.Setup(core_, &floats, 0, 1.0f, 0, nullptr, 0); });
+    EXPECT_EQ(inPass, pf::E_FAIL);
+    EXPECT_EQ(output.created, created);
+    EXPECT_EQ(capture_.Engine()->Voices().size(), voices);
+    EXPECT_EQ(filter->RefCount(), 1u) << "held by the kept voice alone";
+    EXPECT_TRUE(filter->IsLocked());
+    // Off the pass thread the voice goes and the next one is made.
+    ASSERT_EQ(output.Setup(core_, &floats, 0, 1.0f, 0, nullptr, 0), pf::S_OK);
+    EXPECT_EQ(capture_.Engine()->Voices().size(), voices);
+    output.ReleaseVoices();
+  }
+  {
+    SCOPED_TRACE("stream voice");
+    hxsl::StreamFormat format;
+    format.tag = hxsl::kFormatTagPcm;
+    format.channels = 1;
+    format.samplesPerSecond = 48000;
+    format.bitsPerSample = 16;
+    format.blockAlign = 2;
+    format.bytesPerSecond = 96000;
+    hxsl::StreamVoiceOutput output;
+    ASSERT_EQ(output.Create(core_, &format, 0x4, false, 1, 0, false, nullptr), pf::S_OK);
+    pf::audio::CSourceVoice* voice = output.Voice();
+    auto* filter = reinterpret_cast<hxsl::CHxslFXBiquadFilter*>(output.filterMemory[0]);
+    pf::HResult inPass = pf::S_OK;
+    RunInPass([&] { inPass = output.Create(core_, &format, 0x4, false, 1, 0, false, nullptr); });
+    EXPECT_EQ(inPass, pf::E_FAIL);
+    EXPECT_EQ(output.Voice(), voice);
+    EXPECT_EQ(filter->RefCount(), 1u);
+    EXPECT_TRUE(filter->IsLocked());
+    EXPECT_EQ(output.SetFilter(0, {hxsl::kDesignPassThrough, 0.0f, 0.0f, 0.0f}), pf::S_OK)
+        << "the kept voice is still the block's";
+    output.DestroyVoice();
+  }
 }
 
 TEST_F(FxVoiceTest, AStreamVoiceCarriesItsMeterAndTwoFilters) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <vector>
 
+#include "pf/os/interlocked.h"
 #include "sound/hxsl/hxsl_device_core.h"
 #include "sound/hxsl/hxsl_fx_level.h"
 #include "tests/sound/hxsl/core_fixture.h"
@@ -175,7 +176,9 @@ TEST_F(MasteringGraphTest, TheSettingsChooseTheBusEffectsAndTheirMemory) {
     settings.flags = c.flags;
     settings.groupCount = c.groups;
     EXPECT_EQ(hxsl::GetEffectMemorySize(settings) == 0, c.flags == 0 && c.groups == 0);
-    ASSERT_EQ(Create(settings), hxsl::kHxslOk);
+    // The block is exactly what the plan reserves: an effect built or run
+    // past it is an overrun the sanitizer sees.
+    ASSERT_EQ(CreateExact(settings), hxsl::kHxslOk);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(core_->effectIndices[i], c.indices[i]) << "slot " << i;
     // Every chain runs: the buses' effects take parameters at their places.
     const int32_t meter = core_->effectIndices[hxsl::kEffectMeterAfterLimiter];
@@ -189,6 +192,8 @@ TEST_F(MasteringGraphTest, TheSettingsChooseTheBusEffectsAndTheirMemory) {
                     static_cast<uint32_t>(core_->effectIndices[hxsl::kEffectGroupLimiter]), neutral, sizeof neutral),
                 pf::S_OK);
     }
+    // A few passes run every chain over its bus's own buffers.
+    capture_.RenderQuanta(3);
     Destroy();
   }
 }
@@ -255,7 +260,7 @@ TEST_F(MasteringGraphTest, LoudSpeechOnTheDetectorRouteDucksTheGroupBus) {
   ASSERT_EQ(speech->SubmitSourceBuffer(&buffer), pf::S_OK);
   ASSERT_EQ(speech->Start(), pf::S_OK);
   capture_.RenderQuanta(1);
-  EXPECT_EQ(hxsl::ReadDetectorOutput(&core_->detectorOutput), 0.5f);
+  EXPECT_EQ(pf::os::Load(core_->detectorOutput), 0.5f);
   ASSERT_EQ(hxsl::ProcessFrame(core_, hxsl::kFrameListener), hxsl::kHxslOk);
   EXPECT_EQ(LastEffectBlock(capture_.VoiceLog(), core_->groupBuses[0], 0)[0], 0.6666667f);
   speech->DestroyVoice();

@@ -614,8 +614,7 @@ void CSoundATStreamPlayer::TidySlots() {
   }
 }
 
-void CSoundATStreamPlayer::PlayAtsp() {
-  // a. Set the engine up for the piece.
+bool CSoundATStreamPlayer::SetEngineUpForPiece(uint32_t leadTime) {
   const bool startPaused = (command_.flags & kPlayCmdStartPaused) != 0;
   if (startPaused) {
     engine_->PauseAll();
@@ -628,7 +627,13 @@ void CSoundATStreamPlayer::PlayAtsp() {
     SetRampImmediate(master_, 1.0f);
   }
   PushParametersToEngine();
-  engine_->SetLeadTime(view_.LeadTime());
+  engine_->SetLeadTime(leadTime);
+  return startPaused;
+}
+
+void CSoundATStreamPlayer::PlayAtsp() {
+  // a. Set the engine up for the piece.
+  const bool startPaused = SetEngineUpForPiece(view_.LeadTime());
   CSoundStreamFile* file = set_->GetFile();
   int32_t current = 0;
   lock_.Enter();
@@ -819,19 +824,7 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
 }
 
 void CSoundATStreamPlayer::PlayAtsl() {
-  const bool startPaused = (command_.flags & kPlayCmdStartPaused) != 0;
-  if (startPaused) {
-    engine_->PauseAll();
-  } else {
-    engine_->ResumeAll();
-  }
-  if (command_.fadeIn != 0) {
-    StartRamp(command_.fadeIn, RampCurveOf(command_.fadeCurve), master_, 0.0f, 1.0f);
-  } else {
-    SetRampImmediate(master_, 1.0f);
-  }
-  PushParametersToEngine();
-  engine_->SetLeadTime(view_.LeadTime() + view_.ExtraLeadTime());
+  const bool startPaused = SetEngineUpForPiece(view_.LeadTime() + view_.ExtraLeadTime());
   CSoundStreamFile* file = set_->GetFile();
   bool queuedBefore = false;
   bool waitForEngine = true;

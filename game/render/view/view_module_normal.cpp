@@ -18,6 +18,9 @@ namespace {
 
 constexpr S_VECTOR4 kUp{0.0f, 1.0f, 0.0f, 0.0f};
 constexpr S_VECTOR4 kXAxis{1.0f, 0.0f, 0.0f, 0.0f};
+// The steepest view a blocked pitch aim raises or lowers the target to:
+// beyond it the target climbs several eye distances per degree.
+constexpr float kSteepestAimPitch = 80.0f * kDegToRad;
 
 S_VECTOR4 Sub(const S_VECTOR4& a, const S_VECTOR4& b) { return S_VECTOR4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 S_VECTOR4 Add(const S_VECTOR4& a, const S_VECTOR4& b) { return S_VECTOR4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
@@ -267,8 +270,12 @@ void CViewModuleNormal::AimPitch(const S_VECTOR4& a, const S_VECTOR4& b) {
   float v =
       std::min({static_cast<float>(stuckCount) * s / 2.0f, std::fabs(goal - pitch), camera->params.fieldOfView / 2.0f});
   if (diff < 0.0f) v = -v;
+  // Towards the vertical the target would climb without bound (the tangent
+  // has its pole there): the aim stops at the steepest aim, and a view
+  // already steeper is not pushed further.
+  const float aimed = std::clamp(pitch + v, std::min(-kSteepestAimPitch, pitch), std::max(kSteepestAimPitch, pitch));
   camera->params.target.y +=
-      (std::tan(pitch + v) - std::tan(pitch)) * HorizontalDistance(&camera->params.eye, &camera->params.target);
+      (std::tan(aimed) - std::tan(pitch)) * HorizontalDistance(&camera->params.eye, &camera->params.target);
   EyeMoved();
 }
 
@@ -281,8 +288,10 @@ void CViewModuleNormal::MoveTowards(const S_VECTOR4& a, const S_VECTOR4& b) {
     if (Distance3(target, a) >= 1.0f) target = Add(target, Scale(Sub(a, target), 0.1f));
     if (Distance3(eye, b) >= 1.0f) eye = Add(eye, Scale(Sub(b, eye), 0.3f));
   } else {
-    // Facing away from the wanted view: turn about the middle and widen.
-    const float angle = Cross3(view, wanted).y > 0.0f ? -8.0f * kDegToRad : 8.0f * kDegToRad;
+    // Facing away from the wanted view: turn about the middle towards it
+    // and widen. A positive turn raises atan2(x, z) of the view, so the
+    // side is the sign of (wanted x view).y taken negatively.
+    const float angle = Cross3(wanted, view).y > 0.0f ? -8.0f * kDegToRad : 8.0f * kDegToRad;
     const S_VECTOR4 middle = Scale(Add(target, eye), 0.5f);
     const S_VECTOR4 t = Scale(RotateAboutAxis(Sub(target, middle), kUp, angle), 1.02f);
     const S_VECTOR4 e = Scale(RotateAboutAxis(Sub(eye, middle), kUp, angle), 1.02f);

@@ -18,8 +18,8 @@ namespace {
 
 constexpr S_VECTOR4 kUp{0.0f, 1.0f, 0.0f, 0.0f};
 constexpr S_VECTOR4 kXAxis{1.0f, 0.0f, 0.0f, 0.0f};
-// The steepest view a blocked pitch aim raises or lowers the target to:
-// beyond it the target climbs several eye distances per degree.
+// The steepest view a blocked pitch aim raises or lowers the target to;
+// towards 90 degrees the rise the aim asks for grows without bound.
 constexpr float kSteepestAimPitch = 80.0f * kDegToRad;
 
 // The point at `distance` from `from` towards `to` (w of `from`).
@@ -255,9 +255,8 @@ void CViewModuleNormal::AimPitch(const S_VECTOR4& a, const S_VECTOR4& b) {
   float v =
       std::min({static_cast<float>(stuckCount) * s / 2.0f, std::fabs(goal - pitch), camera->params.fieldOfView / 2.0f});
   if (diff < 0.0f) v = -v;
-  // Towards the vertical the target would climb without bound (the tangent
-  // has its pole there): the aim stops at the steepest aim, and a view
-  // already steeper is not pushed further.
+  // Near the vertical the tangent has its pole: the aim stops at the
+  // steepest aim, and a view already steeper is not pushed further.
   const float aimed = std::clamp(pitch + v, std::min(-kSteepestAimPitch, pitch), std::max(kSteepestAimPitch, pitch));
   camera->params.target.y +=
       (std::tan(aimed) - std::tan(pitch)) * HorizontalDistance(&camera->params.eye, &camera->params.target);
@@ -274,8 +273,8 @@ void CViewModuleNormal::MoveTowards(const S_VECTOR4& a, const S_VECTOR4& b) {
     if (ViewDistance3(eye, b) >= 1.0f) eye = ViewAdd(eye, ViewScale(ViewSub(b, eye), 0.3f));
   } else {
     // Facing away from the wanted view: turn about the middle towards it
-    // and widen. A positive turn raises atan2(x, z) of the view, so the
-    // side is the sign of (wanted x view).y taken negatively.
+    // and widen. (wanted x view).y is positive when the wanted view lies
+    // at a smaller atan2(x, z) than the view; a positive turn raises it.
     const float angle = ViewCross3(wanted, view).y > 0.0f ? -8.0f * kDegToRad : 8.0f * kDegToRad;
     const S_VECTOR4 middle = ViewScale(ViewAdd(target, eye), 0.5f);
     const S_VECTOR4 t = ViewScale(RotateAboutAxis(ViewSub(target, middle), kUp, angle), 1.02f);

@@ -2,7 +2,8 @@
 // frames from a known state, and its steps one by one against hand-worked
 // values (distance band, pitch return and the stick that holds it, the
 // stick's yaw limit, following and fast following, hiding the character,
-// the approach to an obstacle and the slide along two walls).
+// the approach to an obstacle and the slide along two walls, the turn and
+// swing behind the character, the scripted move and the blocked pitch aim).
 
 #include "game/render/view/view_module_normal.h"
 

@@ -67,7 +67,6 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
-#include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_services.h"
 #include "sound/managers/sound_managers_services.h"
 

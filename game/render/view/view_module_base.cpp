@@ -331,6 +331,18 @@ bool TraceCameraWalls(const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit
   return true;
 }
 
+bool FindCameraBlock(const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit, S_VECTOR4* normal) {
+  const bool ray = CastCameraRay(from, to, hit, normal, 0.0f);
+  S_VECTOR4 wall{};
+  S_VECTOR4 wallNormal{};
+  if (!TraceCameraWalls(from, to, &wall, &wallNormal, 0.0f)) return ray;
+  if (!ray || ViewDistance3(wall, *from) < ViewDistance3(*hit, *from)) {
+    *hit = wall;
+    *normal = wallNormal;
+  }
+  return true;
+}
+
 float GetCameraSpeedFactor() { return TestGameModeFlags(0x80000u | 0x100000u, 0) ? 1.0f : 1.75f; }
 
 bool IsEyeClear(S_VECTOR4* eye, const S_VECTOR4* from) {

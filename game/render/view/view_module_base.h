@@ -15,6 +15,7 @@
 //
 // Sections: presets, the records, the class, the shared operations.
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
@@ -173,6 +174,10 @@ float GetCameraSpeedFactor();
 // most 120 below that, refused when lower; then no ray from `from` to it
 // hits.
 bool IsEyeClear(hxgl::S_VECTOR4* eye, const hxgl::S_VECTOR4* from);
+// The nearer to `from` of the ray's and the wall grid's hits between two
+// points, with its normal; false when neither test meets anything.
+bool FindCameraBlock(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
+                     hxgl::S_VECTOR4* normal);
 // x and z only.
 float HorizontalDistance(const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b);
 // out = unit(a - b), w 0; returns |a - b| (no guard for a zero length).
@@ -181,3 +186,33 @@ float DirectionAndDistance(const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b, h
 float WrapViewAngle(float angle);
 // v rotated by `angle` about the unit `axis` (right-handed; w kept).
 hxgl::S_VECTOR4 RotateAboutAxis(const hxgl::S_VECTOR4& v, const hxgl::S_VECTOR4& axis, float angle);
+
+// Value forms of the vector steps the views share. Sub, Add and Scale work
+// on all four components; the rest on x, y and z (w 0 where they build a
+// direction).
+inline hxgl::S_VECTOR4 ViewSub(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  return hxgl::S_VECTOR4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+inline hxgl::S_VECTOR4 ViewAdd(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  return hxgl::S_VECTOR4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+inline hxgl::S_VECTOR4 ViewScale(const hxgl::S_VECTOR4& a, float s) {
+  return hxgl::S_VECTOR4{a.x * s, a.y * s, a.z * s, a.w * s};
+}
+inline float ViewDot3(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float ViewLength3(const hxgl::S_VECTOR4& a) { return std::sqrt(ViewDot3(a, a)); }
+inline float ViewDistance3(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  const float dx = a.x - b.x;
+  const float dy = a.y - b.y;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+inline hxgl::S_VECTOR4 ViewCross3(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  return hxgl::S_VECTOR4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+}
+// The zero vector stays zero.
+inline hxgl::S_VECTOR4 ViewUnit3(const hxgl::S_VECTOR4& a) {
+  const float length = ViewLength3(a);
+  if (length <= 0.0f) return hxgl::S_VECTOR4{};
+  return hxgl::S_VECTOR4{a.x / length, a.y / length, a.z / length, 0.0f};
+}

@@ -18,13 +18,6 @@ void AddWayPoint(FlyThroughWayPoint* points, const S_VECTOR4& point, uint16_t de
   }
 }
 
-// The point a segment rests on: P while it waits with a delay and no
-// travel; else the origin.
-S_VECTOR4 RestingPoint(const FlyThroughWayPoint& p) {
-  if (p.delay > 0 && p.duration == 0) return PointOf(p);
-  return S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
-}
-
 // Takes way-point `cursor` into a segment; false past the path's end.
 bool TakeWayPoint(const FlyThroughWayPoint* points, int32_t* cursor, const S_VECTOR4& from, S_VECTOR4* start,
                   S_VECTOR4* end, float* time, float* duration) {
@@ -64,30 +57,49 @@ void AddTargetWayPoint(FlyThroughPath* path, const S_VECTOR4& point, uint16_t de
   AddWayPoint(path->target, point, delay, duration);
 }
 
-S_VECTOR4 GetTargetPathPoint(const FlyThroughPath& path, float t) {
-  const int32_t k = path.targetCursor;
-  if (k < 1 || k >= kFlyThroughWayPointCount) return S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
-  const FlyThroughWayPoint& p = path.target[k - 1];
-  const FlyThroughWayPoint& n = path.target[k];
-  const bool pInUse = IsFlyThroughWayPointInUse(p);
-  if (pInUse && IsFlyThroughWayPointInUse(n)) {
-    // A segment that only waits has no travel to divide by: it rests on P.
-    if (p.duration == 0) return PointOf(p);
-    const float s = t / static_cast<float>(p.duration);
-    return S_VECTOR4{p.x + (n.x - p.x) * s, p.y + (n.y - p.y) * s, p.z + (n.z - p.z) * s, 1.0f};
-  }
-  if (pInUse) return RestingPoint(p);
-  return S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+namespace {
+
+// The way-points of a running segment: P (the one taken last, before the
+// cursor) and N (at the cursor; null past the path's end). False when no
+// segment can run from the cursor.
+bool SegmentWayPoints(const FlyThroughWayPoint* points, int32_t k, const FlyThroughWayPoint** p,
+                      const FlyThroughWayPoint** n) {
+  if (k < 1 || k > kFlyThroughWayPointCount || !IsFlyThroughWayPointInUse(points[k - 1])) return false;
+  *p = &points[k - 1];
+  *n = k < kFlyThroughWayPointCount && IsFlyThroughWayPointInUse(points[k]) ? &points[k] : nullptr;
+  return true;
 }
 
-S_VECTOR4 GetEyePathPoint(const FlyThroughPath& path, float t) {
+}  // namespace
+
+bool GetTargetPathPoint(const FlyThroughPath& path, float t, S_VECTOR4* out) {
+  const FlyThroughWayPoint* p = nullptr;
+  const FlyThroughWayPoint* n = nullptr;
+  if (!SegmentWayPoints(path.target, path.targetCursor, &p, &n)) return false;
+  // A path that ends at P (the last entry, or a not-used one after it)
+  // rests there rather than travelling on towards nothing; so does a
+  // segment that only waits, which has no travel to divide by.
+  if (n == nullptr || p->duration == 0) {
+    *out = PointOf(*p);
+    return true;
+  }
+  const float s = t / static_cast<float>(p->duration);
+  *out = S_VECTOR4{p->x + (n->x - p->x) * s, p->y + (n->y - p->y) * s, p->z + (n->z - p->z) * s, 1.0f};
+  return true;
+}
+
+bool GetEyePathPoint(const FlyThroughPath& path, float t, S_VECTOR4* out) {
+  const FlyThroughWayPoint* pp = nullptr;
+  const FlyThroughWayPoint* pn = nullptr;
   const int32_t k = path.eyeCursor;
-  if (k < 1 || k >= kFlyThroughWayPointCount) return S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
-  const FlyThroughWayPoint& wp = path.eye[k - 1];
-  const FlyThroughWayPoint& wn = path.eye[k];
-  if (!IsFlyThroughWayPointInUse(wn)) return RestingPoint(wp);
-  // A segment that only waits has no travel to divide by: it rests on P.
-  if (wp.duration == 0) return PointOf(wp);
+  if (!SegmentWayPoints(path.eye, k, &pp, &pn)) return false;
+  // As for the target: the path's end and a wait-only segment rest on P.
+  if (pn == nullptr || pp->duration == 0) {
+    *out = PointOf(*pp);
+    return true;
+  }
+  const FlyThroughWayPoint& wp = *pp;
+  const FlyThroughWayPoint& wn = *pn;
   const float h = static_cast<float>(wp.duration);
   const float p[3] = {wp.x, wp.y, wp.z};
   const float n[3] = {wn.x, wn.y, wn.z};
@@ -115,16 +127,17 @@ S_VECTOR4 GetEyePathPoint(const FlyThroughPath& path, float t) {
     for (int i = 0; i < 3; ++i) a[i] = 2.0f * n[i] - p[i];
   }
   const float dN = wn.duration > 0 ? static_cast<float>(wn.duration) : h;
-  float out[3];
+  float c[3];
   for (int i = 0; i < 3; ++i) {
     const float s0 = (p[i] - b[i]) / dB;
     const float s1 = (n[i] - p[i]) / h;
     const float s2 = (a[i] - n[i]) / dN;
     const float mp = (s1 - s0) / (dB + h);
     const float mn = (s2 - s1) / (h + dN);
-    out[i] = p[i] + t * (s1 - h * (2.0f * mp + mn) / 6.0f) + t * t * mp / 2.0f + t * t * t * (mn - mp) / (6.0f * h);
+    c[i] = p[i] + t * (s1 - h * (2.0f * mp + mn) / 6.0f) + t * t * mp / 2.0f + t * t * t * (mn - mp) / (6.0f * h);
   }
-  return S_VECTOR4{out[0], out[1], out[2], 1.0f};
+  *out = S_VECTOR4{c[0], c[1], c[2], 1.0f};
+  return true;
 }
 
 // ------------------------------------------------------------- the module
@@ -178,12 +191,11 @@ void CViewModuleFlyThrough::Apply() {
   }
   const FlyThroughPath* path = Path();
   if (path == nullptr || camera == nullptr) return;
-  if (targetRuns) {
-    camera->params.target = GetTargetPathPoint(*path, targetTime > 0.0f ? targetTime : 0.0f);
+  // Where no point is computed the camera stays as it is.
+  if (targetRuns && GetTargetPathPoint(*path, targetTime > 0.0f ? targetTime : 0.0f, &camera->params.target)) {
     camera->viewDirty = 1;
   }
-  if (eyeRuns) {
-    camera->params.eye = GetEyePathPoint(*path, eyeTime > 0.0f ? eyeTime : 0.0f);
+  if (eyeRuns && GetEyePathPoint(*path, eyeTime > 0.0f ? eyeTime : 0.0f, &camera->params.eye)) {
     camera->viewDirty = 1;
   }
 }

@@ -43,11 +43,15 @@ bool IsFlyThroughWayPointInUse(const FlyThroughWayPoint& point);
 void AddEyeWayPoint(FlyThroughPath* path, const hxgl::S_VECTOR4& point, uint16_t delay, uint16_t duration);
 void AddTargetWayPoint(FlyThroughPath* path, const hxgl::S_VECTOR4& point, uint16_t delay, uint16_t duration);
 // The target's point t ticks into the segment that starts at the way-point
-// before the cursor: a straight line to the next way-point.
-hxgl::S_VECTOR4 GetTargetPathPoint(const FlyThroughPath& path, float t);
+// before the cursor: a straight line to the next way-point. Where the path
+// ends (the cursor past the eighth entry, or at one not in use) the point
+// rests on the way-point before the cursor. False, `out` untouched, when
+// no segment runs from the cursor (cursor 0, or its way-point not in use).
+bool GetTargetPathPoint(const FlyThroughPath& path, float t, hxgl::S_VECTOR4* out);
 // The eye's point t ticks into its segment: a cubic spline through the
-// neighbouring way-points (mirrored at the ends of the path).
-hxgl::S_VECTOR4 GetEyePathPoint(const FlyThroughPath& path, float t);
+// neighbouring way-points (mirrored at the ends of the path); the path's
+// end and the false result as for the target.
+bool GetEyePathPoint(const FlyThroughPath& path, float t, hxgl::S_VECTOR4* out);
 
 class CViewModuleFlyThrough : public CViewModuleBase {
  public:

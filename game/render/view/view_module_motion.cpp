@@ -18,27 +18,7 @@ namespace {
 
 constexpr float kRadToDeg = 57.29578f;
 
-float Distance3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool SubKindAnchoredOnPlayer(int32_t subKind) { return subKind == 0 || subKind == 2; }
-
-// The nearer to `from` of the ray's and the wall grid's hits between two
-// points.
-bool FindBlock(const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit) {
-  S_VECTOR4 normal{};
-  S_VECTOR4 wall{};
-  const bool ray = CastCameraRay(from, to, hit, &normal, 0.0f);
-  if (TraceCameraWalls(from, to, &wall, &normal, 0.0f)) {
-    if (!ray || Distance3(wall, *from) < Distance3(*hit, *from)) *hit = wall;
-    return true;
-  }
-  return ray;
-}
 
 }  // namespace
 
@@ -165,8 +145,9 @@ void CViewModuleMotion::RunClosingTurn() {
   S_VECTOR4& eye = camera->params.eye;
   const S_VECTOR4 target = camera->params.target;
   S_VECTOR4 hit{};
-  if (!FindBlock(&target, &eye, &hit)) return;
-  const float length = Distance3(eye, target);
+  S_VECTOR4 normal{};
+  if (!FindCameraBlock(&target, &eye, &hit, &normal)) return;
+  const float length = ViewDistance3(eye, target);
   if (length <= 0.0f) return;
   const float s = 50.0f / length;
   eye =
@@ -230,7 +211,7 @@ bool CViewModuleMotion::PlayTrack() {
     detail = 0.3f;
   } else if (referenceDistance > 0.0f) {
     // Without a reference distance (sub-kind 1) the detail stays at 1.
-    detail = Distance3(camera->params.eye, camera->params.target) / referenceDistance;
+    detail = ViewDistance3(camera->params.eye, camera->params.target) / referenceDistance;
   }
   camera->params.further = detail;
 
@@ -244,7 +225,8 @@ bool CViewModuleMotion::PlayTrack() {
   const S_VECTOR4& target = camera->params.target;
   S_VECTOR4 hit{};
   const float margin = subKind == 2 ? 25.0f : 0.0f;
-  const bool blocked = FindBlock(&target, &eye, &hit) || eye.y < services.terrainHeightAt(&eye) + margin;
+  S_VECTOR4 normal{};
+  const bool blocked = FindCameraBlock(&target, &eye, &hit, &normal) || eye.y < services.terrainHeightAt(&eye) + margin;
   if (!blocked) return true;
   if (turnAfterMotion != 0) {
     turning = 1;

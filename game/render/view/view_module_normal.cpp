@@ -18,25 +18,13 @@ namespace {
 
 constexpr S_VECTOR4 kUp{0.0f, 1.0f, 0.0f, 0.0f};
 constexpr S_VECTOR4 kXAxis{1.0f, 0.0f, 0.0f, 0.0f};
+// The steepest view a blocked pitch aim raises or lowers the target to;
+// towards 90 degrees the rise the aim asks for grows without bound.
+constexpr float kSteepestAimPitch = 80.0f * kDegToRad;
 
-S_VECTOR4 Sub(const S_VECTOR4& a, const S_VECTOR4& b) { return S_VECTOR4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-S_VECTOR4 Add(const S_VECTOR4& a, const S_VECTOR4& b) { return S_VECTOR4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-S_VECTOR4 Scale(const S_VECTOR4& a, float s) { return S_VECTOR4{a.x * s, a.y * s, a.z * s, a.w * s}; }
-float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length3(const S_VECTOR4& a) { return std::sqrt(Dot3(a, a)); }
-float Distance3(const S_VECTOR4& a, const S_VECTOR4& b) { return Length3(Sub(a, b)); }
-S_VECTOR4 Cross3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  return S_VECTOR4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-// Unit x, y, z with w 0; the zero vector stays zero.
-S_VECTOR4 Unit3(const S_VECTOR4& a) {
-  const float length = Length3(a);
-  if (length <= 0.0f) return S_VECTOR4{};
-  return S_VECTOR4{a.x / length, a.y / length, a.z / length, 0.0f};
-}
 // The point at `distance` from `from` towards `to` (w of `from`).
 S_VECTOR4 AtDistance(const S_VECTOR4& from, const S_VECTOR4& to, float distance) {
-  const S_VECTOR4 u = Unit3(Sub(to, from));
+  const S_VECTOR4 u = ViewUnit3(ViewSub(to, from));
   return S_VECTOR4{from.x + u.x * distance, from.y + u.y * distance, from.z + u.z * distance, from.w};
 }
 
@@ -191,7 +179,7 @@ void CViewModuleNormal::UpdateFocusHeight() {
 void CViewModuleNormal::UpdateFacingWeight() {
   facingWeight = 0.0f;
   if (!Answers(slot, 0xc)) return;
-  const S_VECTOR4 d = Unit3(Sub(camera->params.eye, camera->params.target));
+  const S_VECTOR4 d = ViewUnit3(ViewSub(camera->params.eye, camera->params.target));
   const float diff = std::fabs(WrapViewAngle(actorRotation.y - std::atan2(d.x, d.z)));
   const float deg30 = 30.0f * kDegToRad;
   if (diff < deg30) {
@@ -267,25 +255,30 @@ void CViewModuleNormal::AimPitch(const S_VECTOR4& a, const S_VECTOR4& b) {
   float v =
       std::min({static_cast<float>(stuckCount) * s / 2.0f, std::fabs(goal - pitch), camera->params.fieldOfView / 2.0f});
   if (diff < 0.0f) v = -v;
+  // Near the vertical the tangent has its pole: the aim stops at the
+  // steepest aim, and a view already steeper is not pushed further.
+  const float aimed = std::clamp(pitch + v, std::min(-kSteepestAimPitch, pitch), std::max(kSteepestAimPitch, pitch));
   camera->params.target.y +=
-      (std::tan(pitch + v) - std::tan(pitch)) * HorizontalDistance(&camera->params.eye, &camera->params.target);
+      (std::tan(aimed) - std::tan(pitch)) * HorizontalDistance(&camera->params.eye, &camera->params.target);
   EyeMoved();
 }
 
 void CViewModuleNormal::MoveTowards(const S_VECTOR4& a, const S_VECTOR4& b) {
   S_VECTOR4& target = camera->params.target;
   S_VECTOR4& eye = camera->params.eye;
-  const S_VECTOR4 view = Sub(target, eye);
-  const S_VECTOR4 wanted = Sub(a, b);
-  if (Dot3(view, wanted) > 0.0f) {
-    if (Distance3(target, a) >= 1.0f) target = Add(target, Scale(Sub(a, target), 0.1f));
-    if (Distance3(eye, b) >= 1.0f) eye = Add(eye, Scale(Sub(b, eye), 0.3f));
+  const S_VECTOR4 view = ViewSub(target, eye);
+  const S_VECTOR4 wanted = ViewSub(a, b);
+  if (ViewDot3(view, wanted) > 0.0f) {
+    if (ViewDistance3(target, a) >= 1.0f) target = ViewAdd(target, ViewScale(ViewSub(a, target), 0.1f));
+    if (ViewDistance3(eye, b) >= 1.0f) eye = ViewAdd(eye, ViewScale(ViewSub(b, eye), 0.3f));
   } else {
-    // Facing away from the wanted view: turn about the middle and widen.
-    const float angle = Cross3(view, wanted).y > 0.0f ? -8.0f * kDegToRad : 8.0f * kDegToRad;
-    const S_VECTOR4 middle = Scale(Add(target, eye), 0.5f);
-    const S_VECTOR4 t = Scale(RotateAboutAxis(Sub(target, middle), kUp, angle), 1.02f);
-    const S_VECTOR4 e = Scale(RotateAboutAxis(Sub(eye, middle), kUp, angle), 1.02f);
+    // Facing away from the wanted view: turn about the middle towards it
+    // and widen. (wanted x view).y is positive when the wanted view lies
+    // at a smaller atan2(x, z) than the view; a positive turn raises it.
+    const float angle = ViewCross3(wanted, view).y > 0.0f ? -8.0f * kDegToRad : 8.0f * kDegToRad;
+    const S_VECTOR4 middle = ViewScale(ViewAdd(target, eye), 0.5f);
+    const S_VECTOR4 t = ViewScale(RotateAboutAxis(ViewSub(target, middle), kUp, angle), 1.02f);
+    const S_VECTOR4 e = ViewScale(RotateAboutAxis(ViewSub(eye, middle), kUp, angle), 1.02f);
     target = S_VECTOR4{middle.x + t.x, middle.y + t.y, middle.z + t.z, target.w};
     eye = S_VECTOR4{middle.x + e.x, middle.y + e.y, middle.z + e.z, eye.w};
   }
@@ -322,8 +315,8 @@ void CViewModuleNormal::Commit() {
 void CViewModuleNormal::MoveWithCharacter() {
   const S_VECTOR4 d = GetViewServices().actorDisplacement(slot);
   if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w) <= kSmallLength) return;
-  camera->params.eye = Add(camera->params.eye, d);
-  camera->params.target = Add(camera->params.target, d);
+  camera->params.eye = ViewAdd(camera->params.eye, d);
+  camera->params.target = ViewAdd(camera->params.target, d);
   camera->viewDirty = 1;
 }
 
@@ -331,9 +324,9 @@ void CViewModuleNormal::FollowFocus() {
   if ((cameraFlags & kNormalViewNoFollow) != 0) return;
   const float step = FrameStep();
   S_VECTOR4& target = camera->params.target;
-  S_VECTOR4 d = Sub(focusPoint, target);
-  const S_VECTOR4 back = Sub(camera->params.eye, target);
-  if (Length3(back) > kSmallLength) {
+  S_VECTOR4 d = ViewSub(focusPoint, target);
+  const S_VECTOR4 back = ViewSub(camera->params.eye, target);
+  if (ViewLength3(back) > kSmallLength) {
     // Sideways drift inside the lateral dead zone is damped, in the
     // camera's own horizontal frame.
     const float yaw = std::atan2(back.x, back.z);
@@ -350,7 +343,7 @@ void CViewModuleNormal::FollowFocus() {
   const float u = std::clamp(length / followSpan, 0.0f, 1.0f);
   if (u <= kSmallLength) return;
   const float k = fastFollowTimer > 0.0f ? std::sqrt(u) * 0.8f : u * u;
-  target = Add(target, Scale(d, k));
+  target = ViewAdd(target, ViewScale(d, k));
   S_VECTOR4 stop{};
   if (GetViewServices().sweepCameraSphere(&previousTarget, &target, 50.0f, &stop)) target = stop;
   EyeMoved();
@@ -377,10 +370,10 @@ bool CViewModuleNormal::RotateByStick() {
   // The camera turns about a point between the target and the focus, the
   // farther towards the focus the faster it yaws.
   const float reach = std::fabs(yaw) > kSmallLength ? std::fabs(yaw) / kDegToRad : 1.0f;
-  const float toFocus = Distance3(focusPoint, target);
+  const float toFocus = ViewDistance3(focusPoint, target);
   const S_VECTOR4 pivot = toFocus > 0.0f ? AtDistance(target, focusPoint, std::min(toFocus, reach)) : target;
   if (preset.yawLimited != 0 && yaw != 0.0f) {
-    const S_VECTOR4 look = Sub(pivot, eye);
+    const S_VECTOR4 look = ViewSub(pivot, eye);
     const float g = WrapViewAngle(std::atan2(look.x, look.z) - actorRotation.y);
     if (yaw < 0.0f) {
       if (g < preset.minYaw || std::fabs(yaw) > std::fabs(preset.minYaw - g)) yaw = preset.minYaw - g;
@@ -409,13 +402,13 @@ void CViewModuleNormal::ConstrainCamera() {
 }
 
 void CViewModuleNormal::SwingBehind(float rate) {
-  const S_VECTOR4 back = Sub(camera->params.eye, camera->params.target);
-  if (Length3(back) <= 0.0f) return;
+  const S_VECTOR4 back = ViewSub(camera->params.eye, camera->params.target);
+  if (ViewLength3(back) <= 0.0f) return;
   const float wanted = actorRotation.y - kPi;
   const float current = std::atan2(back.x, back.z);
   const float turn = WrapViewAngle(WrapViewAngle(wanted - current) * rate * FrameStep());
   const S_VECTOR4 turned = RotateAboutAxis(back, kUp, turn);
-  camera->params.eye = Add(camera->params.target, S_VECTOR4{turned.x, turned.y, turned.z, 0.0f});
+  camera->params.eye = ViewAdd(camera->params.target, S_VECTOR4{turned.x, turned.y, turned.z, 0.0f});
   EyeMoved();
 }
 
@@ -423,7 +416,7 @@ void CViewModuleNormal::KeepDistance() {
   const ViewDistancePreset& preset = GetViewDistancePreset(distancePreset);
   S_VECTOR4& eye = camera->params.eye;
   const S_VECTOR4& target = camera->params.target;
-  const float e = Distance3(eye, target);
+  const float e = ViewDistance3(eye, target);
   if (e > preset.maxDistance) {
     eye = AtDistance(target, eye, preset.maxDistance);
     eye.w = 1.0f;
@@ -454,7 +447,7 @@ void CViewModuleNormal::ReturnPitch() {
   S_VECTOR4 right{};
   camera->GetRightAxis(&right);
   const S_VECTOR4& target = camera->params.target;
-  const S_VECTOR4 offset = RotateAboutAxis(Sub(camera->params.eye, target), right, (goal - pitch) * rate);
+  const S_VECTOR4 offset = RotateAboutAxis(ViewSub(camera->params.eye, target), right, (goal - pitch) * rate);
   camera->params.eye = S_VECTOR4{target.x + offset.x, target.y + offset.y, target.z + offset.z, camera->params.eye.w};
   EyeMoved();
 }
@@ -467,7 +460,7 @@ void CViewModuleNormal::SlideAlongWall() {
   if ((cameraFlags & kNormalViewSliding) == 0 || slideCount <= 0) return;
   S_VECTOR4 right{};
   camera->GetRightAxis(&right);
-  const float c = Dot3(slideDirection, right);
+  const float c = ViewDot3(slideDirection, right);
   if (std::fabs(c) <= 0.05f) {
     --slideCount;
     return;
@@ -480,8 +473,8 @@ void CViewModuleNormal::AvoidObstacles() {
   cameraFlags &= ~(kNormalViewEyeCorrected | kNormalViewSliding);
   S_VECTOR4& eye = camera->params.eye;
   const S_VECTOR4& target = camera->params.target;
-  const S_VECTOR4 d = Sub(target, eye);
-  const float previousDistance = Distance3(previousTarget, previousEye);
+  const S_VECTOR4 d = ViewSub(target, eye);
+  const float previousDistance = ViewDistance3(previousTarget, previousEye);
   S_VECTOR4 hit{};
   S_VECTOR4 normal{};
   // 1. The eye's own move went through something: back to last frame's
@@ -503,17 +496,9 @@ void CViewModuleNormal::AvoidObstacles() {
   // and the wall grid's hits.
   S_VECTOR4 h1{};
   S_VECTOR4 n1{};
-  bool hitFromTarget = CastCameraRay(&target, &eye, &h1, &n1, 0.0f);
+  const bool hitFromTarget = FindCameraBlock(&target, &eye, &h1, &n1);
   if (hitFromTarget) {
-    if (TraceCameraWalls(&target, &eye, &hit, &normal, 0.0f) && Distance3(hit, target) < Distance3(h1, target)) {
-      h1 = hit;
-      n1 = normal;
-    }
-  } else {
-    hitFromTarget = TraceCameraWalls(&target, &eye, &h1, &n1, 0.0f);
-  }
-  if (hitFromTarget) {
-    const S_VECTOR4 toward = Unit3(Sub(target, eye));
+    const S_VECTOR4 toward = ViewUnit3(ViewSub(target, eye));
     corrected = S_VECTOR4{h1.x + toward.x, h1.y + toward.y, h1.z + toward.z, 1.0f};
     cameraFlags |= kNormalViewEyeCorrected;
   }
@@ -524,23 +509,23 @@ void CViewModuleNormal::AvoidObstacles() {
     if (hitFromTarget) {
       S_VECTOR4 h2{};
       S_VECTOR4 n2{};
-      if (CastCameraRay(&eye, &target, &h2, &n2, 0.0f) && Distance3(h2, h1) > kSmallLength) {
+      if (CastCameraRay(&eye, &target, &h2, &n2, 0.0f) && ViewDistance3(h2, h1) > kSmallLength) {
         n = n2;
         haveWall = true;
-        if (TraceCameraWalls(&eye, &target, &hit, &normal, 0.0f) && Distance3(hit, eye) < Distance3(h2, eye)) {
+        if (TraceCameraWalls(&eye, &target, &hit, &normal, 0.0f) && ViewDistance3(hit, eye) < ViewDistance3(h2, eye)) {
           n = normal;
         }
-      } else if (TraceCameraWalls(&eye, &target, &hit, &normal, 0.0f) && Distance3(hit, h1) > kSmallLength) {
+      } else if (TraceCameraWalls(&eye, &target, &hit, &normal, 0.0f) && ViewDistance3(hit, h1) > kSmallLength) {
         n = normal;
         haveWall = true;
       }
     }
     if (haveWall) {
-      const float c = Dot3(n1, n);
-      if (std::fabs(c) < 0.5f - 0.0011920929f || (c > 0.0f && Dot3(n, d) < 0.0f)) {
+      const float c = ViewDot3(n1, n);
+      if (std::fabs(c) < 0.5f - 0.0011920929f || (c > 0.0f && ViewDot3(n, d) < 0.0f)) {
         S_VECTOR4 s{-n1.z, n1.y, n1.x, 0.0f};
-        if (Dot3(s, n) < 0.0f) s = S_VECTOR4{n1.z, n1.y, -n1.x, 0.0f};
-        if (slideCount == 0 || Dot3(s, slideDirection) > 0.0f) {
+        if (ViewDot3(s, n) < 0.0f) s = S_VECTOR4{n1.z, n1.y, -n1.x, 0.0f};
+        if (slideCount == 0 || ViewDot3(s, slideDirection) > 0.0f) {
           slideDirection = s;
           cameraFlags |= kNormalViewSliding;
           slideCount = 4;
@@ -549,15 +534,15 @@ void CViewModuleNormal::AvoidObstacles() {
         }
       }
     } else if (slideCount != 0) {
-      const S_VECTOR4 move = Sub(target, previousTarget);
+      const S_VECTOR4 move = ViewSub(target, previousTarget);
       const float length = std::sqrt(move.x * move.x + move.y * move.y + move.z * move.z + move.w * move.w);
       if (length > 0.0f) {
-        const S_VECTOR4 m = Scale(move, 1.0f / length);
-        const S_VECTOR4 dm = Cross3(d, m);
-        if (Dot3(m, d) <= 0.0f || Dot3(dm, Cross3(slideDirection, d)) <= 0.0f) {
+        const S_VECTOR4 m = ViewScale(move, 1.0f / length);
+        const S_VECTOR4 dm = ViewCross3(d, m);
+        if (ViewDot3(m, d) <= 0.0f || ViewDot3(dm, ViewCross3(slideDirection, d)) <= 0.0f) {
           --slideCount;
-        } else if (Dot3(dm, Cross3(slideDirection, m)) > 0.0f) {
-          const S_VECTOR4 turned = Unit3(Sub(slideDirection, m));
+        } else if (ViewDot3(dm, ViewCross3(slideDirection, m)) > 0.0f) {
+          const S_VECTOR4 turned = ViewUnit3(ViewSub(slideDirection, m));
           slideDirection = S_VECTOR4{turned.x, turned.y, turned.z, slideDirection.w};
         }
       }
@@ -568,7 +553,7 @@ void CViewModuleNormal::AvoidObstacles() {
   if (slideCount > 0) {
     cameraFlags |= kNormalViewSliding;
   } else if ((cameraFlags & kViewFlagYawTurn) == 0) {
-    const float c = Distance3(target, corrected);
+    const float c = ViewDistance3(target, corrected);
     const float p = previousDistance;
     const float r = c / (p + 1.0f);
     if (hitFromTarget && r < 1.0f) {
@@ -601,20 +586,20 @@ void CViewModuleNormal::NearPlaneGuard() {
   const float a = t * (viewportWidth * 1280.0f / screenWidth) / (viewportHeight * 720.0f / renderHeight);
   const float nearPlane = camera->params.nearPlane;
   const float s = std::atan(a) * nearPlane + 10.0f;
-  const S_VECTOR4 f = Unit3(Sub(camera->params.target, eye));
+  const S_VECTOR4 f = ViewUnit3(ViewSub(camera->params.target, eye));
   S_VECTOR4 right{};
   camera->GetRightAxis(&right);
-  right = Unit3(right);
+  right = ViewUnit3(right);
   const S_VECTOR4 ahead{eye.x + f.x * nearPlane, eye.y + f.y * nearPlane, eye.z + f.z * nearPlane, 1.0f};
   const S_VECTOR4 left{ahead.x - right.x * s, ahead.y - right.y * s, ahead.z - right.z * s, 1.0f};
   const S_VECTOR4 rightEnd{ahead.x + right.x * s, ahead.y + right.y * s, ahead.z + right.z * s, 1.0f};
   S_VECTOR4 h{};
   S_VECTOR4 w{};
   if (!TraceCameraWalls(&left, &rightEnd, &h, &w, 0.0f)) return;
-  const S_VECTOR4 v = Distance3(left, h) < Distance3(rightEnd, h) ? Sub(h, left) : Sub(h, rightEnd);
-  const float length = Length3(v);
+  const S_VECTOR4 v = ViewDistance3(left, h) < ViewDistance3(rightEnd, h) ? ViewSub(h, left) : ViewSub(h, rightEnd);
+  const float length = ViewLength3(v);
   if (length <= kSmallLength) return;
-  const float push = Dot3(w, v);
+  const float push = ViewDot3(w, v);
   eye.x += v.x / length * push;
   eye.y += v.y / length * push;
   eye.z += v.z / length * push;

@@ -15,11 +15,7 @@
 // with the render manager's slots, are the render manager's).
 //
 // The kinds' own requests, queries and forwarders live with their classes
-// (view_module_*.h); the ones below serve every kind. Kinds whose class is
-// not built yet (BuildViewModuleOfKind names the others) leave a requested
-// slot idle: the follow camera (0), the motion camera (1) and the
-// siege-weapon camera (3) with its target hand-over, return and tracking
-// query.
+// (view_module_*.h); the ones below serve every kind.
 
 #include <cstdint>
 #include <new>

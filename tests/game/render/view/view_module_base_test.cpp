@@ -279,3 +279,49 @@ TEST_F(ViewModuleBaseTest, PadButtonsReadTheSlotsPadExceptInTheGalleryKindTwelve
 }
 
 }  // namespace
+
+namespace {
+
+// Hits at these distances along +z from the origin (none when negative),
+// normals telling which test met them.
+float g_baseRayHitZ = -1.0f;
+float g_baseWallHitZ = -1.0f;
+
+TEST_F(ViewModuleBaseTest, ABlockIsTheNearerOfTheRayAndTheWallGridHitWithItsNormal) {
+  view_->castCameraRay = [](const S_VECTOR4*, const S_VECTOR4*, S_VECTOR4* hit, S_VECTOR4* normal) {
+    if (g_baseRayHitZ < 0.0f) return false;
+    *hit = S_VECTOR4{0, 0, g_baseRayHitZ, 1};
+    *normal = S_VECTOR4{1, 0, 0, 0};
+    return true;
+  };
+  view_->traceCameraWalls = [](const S_VECTOR4*, const S_VECTOR4*, S_VECTOR4* hit, S_VECTOR4* normal) {
+    if (g_baseWallHitZ < 0.0f) return false;
+    *hit = S_VECTOR4{0, 0, g_baseWallHitZ, 1};
+    *normal = S_VECTOR4{0, 1, 0, 0};
+    return true;
+  };
+  struct Case {
+    float ray, wall;
+    bool blocked;
+    float z;
+    float normalX;  // 1: the ray's normal, 0: the wall grid's
+  };
+  const Case cases[] = {
+      {300, 200, true, 200, 0}, {200, 300, true, 200, 1}, {300, -1, true, 300, 1},
+      {-1, 250, true, 250, 0},  {-1, -1, false, 0, 0},
+  };
+  const S_VECTOR4 from{0, 0, 0, 1};
+  const S_VECTOR4 to{0, 0, 500, 1};
+  for (const Case& c : cases) {
+    g_baseRayHitZ = c.ray;
+    g_baseWallHitZ = c.wall;
+    S_VECTOR4 hit{};
+    S_VECTOR4 normal{};
+    EXPECT_EQ(FindCameraBlock(&from, &to, &hit, &normal), c.blocked) << c.ray << " " << c.wall;
+    if (!c.blocked) continue;
+    EXPECT_EQ(hit.z, c.z) << c.ray << " " << c.wall;
+    EXPECT_EQ(normal.x, c.normalX) << c.ray << " " << c.wall;
+  }
+}
+
+}  // namespace

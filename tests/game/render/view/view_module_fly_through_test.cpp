@@ -84,6 +84,18 @@ void ExpectFlyPoint(const S_VECTOR4& actual, const S_VECTOR4& expected, const st
   EXPECT_FLOAT_EQ(actual.w, 1.0f) << what;
 }
 
+// The getters' points where they compute one.
+S_VECTOR4 FlyEyeAt(const FlyThroughPath& path, float t) {
+  S_VECTOR4 out{-1.0f, -1.0f, -1.0f, 0.0f};
+  EXPECT_TRUE(GetEyePathPoint(path, t, &out));
+  return out;
+}
+S_VECTOR4 FlyTargetAt(const FlyThroughPath& path, float t) {
+  S_VECTOR4 out{-1.0f, -1.0f, -1.0f, 0.0f};
+  EXPECT_TRUE(GetTargetPathPoint(path, t, &out));
+  return out;
+}
+
 TEST_F(FlyThroughViewTest, ARequestWritesTheLegsOutAndBackWithTheViaPoints) {
   const S_VECTOR4 eye{3000, 500, 1000, 1};
   const S_VECTOR4 target{3000, 0, 2000, 1};
@@ -249,11 +261,37 @@ TEST_F(FlyThroughViewTest, AnUnusedEntryEndsThePathAndTheViewReturns) {
   path.eye[1] = FlyThroughWayPoint{-5.0f, 300.0f, 1000.0f, 0, 2};
   path.eyeCursor = path.targetCursor = 0;
   RequestViewModule(slots_, 0, 2, 1);
-  for (int i = 0; i < 2; ++i) Step();
+  for (int i = 0; i < 2; ++i) {
+    Step();
+    // The eye rests on its last way-point, never at the world origin.
+    ExpectFlyPoint(camera_.params.eye, S_VECTOR4{2000, 300, 1000, 1}, "eye at frame " + std::to_string(i + 1));
+  }
   EXPECT_EQ(slots_->pendingKind[0], -1);
   Step();
   EXPECT_EQ(slots_->pendingKind[0], 5);
   EXPECT_EQ(path.eyeCursor, 1);
+}
+
+// A camera standing at a negative coordinate cuts the request's eye path
+// short (its own way-points do not count as in use): the eye waits on the
+// requested point and the target flies its path; neither goes to the world
+// origin.
+TEST_F(FlyThroughViewTest, ARequestFromANegativeCoordinateNeverFliesToTheOrigin) {
+  StartFromOrigin();
+  camera_.params.eye = S_VECTOR4{-500, 100, 1000, 1};
+  const S_VECTOR4 eye{3000, 500, 1000, 1};
+  RequestFlyThrough(slots_, &camera_, eye, S_VECTOR4{3000, 0, 2000, 1}, 10, nullptr, nullptr);
+  int frames = 0;
+  while (frames < 200) {
+    Step();
+    ++frames;
+    if (slots_->pendingKind[0] != -1) break;
+    ExpectFlyPoint(camera_.params.eye, eye, "eye at frame " + std::to_string(frames));
+    EXPECT_GE(camera_.params.target.x, 1000.0f) << "target at frame " << frames;
+  }
+  // The target's path (out, hold, back) sets the length.
+  EXPECT_EQ(frames, 131);
+  EXPECT_EQ(slots_->pendingKind[0], 5);
 }
 
 TEST_F(FlyThroughViewTest, AnEmptyPathEndsAtOnceAndWithoutAViewToGoBackToGoesToTheFollowCamera) {
@@ -277,11 +315,11 @@ TEST_F(FlyThroughViewTest, AWaitOnlyWayPointHoldsItsPoint) {
   AddTargetWayPoint(&path, S_VECTOR4{300, 0, 0, 1}, 0, 0);
   path.eyeCursor = 2;
   path.targetCursor = 1;
-  ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{200, 0, 0, 1}, "eye waits");
-  ExpectFlyPoint(GetTargetPathPoint(path, 0.0f), S_VECTOR4{200, 0, 0, 1}, "target waits");
+  ExpectFlyPoint(FlyEyeAt(path, 0.0f), S_VECTOR4{200, 0, 0, 1}, "eye waits");
+  ExpectFlyPoint(FlyTargetAt(path, 0.0f), S_VECTOR4{200, 0, 0, 1}, "target waits");
   path.eyeCursor = 3;  // B (200) has no travel time: it counts as P's
-  ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{300, 0, 0, 1}, "leg start");
-  ExpectFlyPoint(GetEyePathPoint(path, 10.0f), S_VECTOR4{400, 0, 0, 1}, "leg end");
+  ExpectFlyPoint(FlyEyeAt(path, 0.0f), S_VECTOR4{300, 0, 0, 1}, "leg start");
+  ExpectFlyPoint(FlyEyeAt(path, 10.0f), S_VECTOR4{400, 0, 0, 1}, "leg end");
 }
 
 TEST_F(FlyThroughViewTest, TheEyeSplinePassesThroughEveryWayPointAtItsLegEnds) {
@@ -295,14 +333,57 @@ TEST_F(FlyThroughViewTest, TheEyeSplinePassesThroughEveryWayPointAtItsLegEnds) {
     path.eyeCursor = k;
     const FlyThroughWayPoint& p = path.eye[k - 1];
     const FlyThroughWayPoint& n = path.eye[k];
-    ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{p.x, p.y, p.z, 1}, "leg start " + std::to_string(k));
-    ExpectFlyPoint(GetEyePathPoint(path, legs[k - 1]), S_VECTOR4{n.x, n.y, n.z, 1}, "leg end " + std::to_string(k));
+    ExpectFlyPoint(FlyEyeAt(path, 0.0f), S_VECTOR4{p.x, p.y, p.z, 1}, "leg start " + std::to_string(k));
+    ExpectFlyPoint(FlyEyeAt(path, legs[k - 1]), S_VECTOR4{n.x, n.y, n.z, 1}, "leg end " + std::to_string(k));
   }
-  // Past the last way-point: the origin, or P while it only waits.
+  // Past the last way-point the eye rests on it, waiting or not.
   path.eyeCursor = 4;
-  ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{0, 0, 0, 1}, "after the last");
+  ExpectFlyPoint(FlyEyeAt(path, 0.0f), S_VECTOR4{0, 0, 900, 1}, "after the last");
   path.eye[3].delay = 5;
-  ExpectFlyPoint(GetEyePathPoint(path, 0.0f), S_VECTOR4{0, 0, 900, 1}, "waiting on the last");
+  ExpectFlyPoint(FlyEyeAt(path, 0.0f), S_VECTOR4{0, 0, 900, 1}, "waiting on the last");
+  // Before any way-point is taken nothing is computed.
+  S_VECTOR4 untouched{7, 7, 7, 1};
+  path.eyeCursor = 0;
+  EXPECT_FALSE(GetEyePathPoint(path, 0.0f, &untouched));
+  path.targetCursor = 0;
+  EXPECT_FALSE(GetTargetPathPoint(path, 0.0f, &untouched));
+  ExpectFlyPoint(untouched, S_VECTOR4{7, 7, 7, 1}, "left alone");
+}
+
+// A path of all eight way-points: the last one, taken with the cursor at
+// 8, waits on its point instead of sending the camera to the origin.
+TEST_F(FlyThroughViewTest, TheEighthWayPointOfAFullPathHoldsItsPoint) {
+  StartFromOrigin();
+  FlyThroughPath& path = slots_->flyThroughPath[0];
+  path.Reset();
+  for (int32_t i = 0; i < kFlyThroughWayPointCount; ++i) {
+    const bool last = i == kFlyThroughWayPointCount - 1;
+    const float x = 1000.0f + 100.0f * static_cast<float>(i);
+    AddEyeWayPoint(&path, S_VECTOR4{x, 100, 1000, 1}, last ? 3 : 0, last ? 0 : 2);
+    AddTargetWayPoint(&path, S_VECTOR4{x, 100, 2000, 1}, last ? 3 : 0, last ? 0 : 2);
+  }
+  path.eyeCursor = path.targetCursor = 0;
+  RequestViewModule(slots_, 0, 2, 1);
+  const S_VECTOR4 lastEye{1700, 100, 1000, 1};
+  const S_VECTOR4 lastTarget{1700, 100, 2000, 1};
+  int waited = 0;
+  for (int frame = 1; frame <= 20; ++frame) {
+    Step();
+    if (slots_->pendingKind[0] != -1) break;
+    EXPECT_GE(camera_.params.eye.x, 1000.0f) << "eye at frame " << frame;
+    EXPECT_GE(camera_.params.target.x, 1000.0f) << "target at frame " << frame;
+    if (path.eyeCursor == kFlyThroughWayPointCount) {
+      ++waited;
+      ExpectFlyPoint(camera_.params.eye, lastEye, "eye waits at frame " + std::to_string(frame));
+      ExpectFlyPoint(camera_.params.target, lastTarget, "target waits at frame " + std::to_string(frame));
+    }
+  }
+  EXPECT_EQ(waited, 3);
+  EXPECT_EQ(slots_->pendingKind[0], 5);
+  ExpectFlyPoint(camera_.params.eye, lastEye, "eye at the end");
+  path.eyeCursor = path.targetCursor = kFlyThroughWayPointCount;
+  ExpectFlyPoint(FlyEyeAt(path, 1.0f), lastEye, "eye getter at cursor 8");
+  ExpectFlyPoint(FlyTargetAt(path, 1.0f), lastTarget, "target getter at cursor 8");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // frames from a known state, and its steps one by one against hand-worked
 // values (distance band, pitch return and the stick that holds it, the
 // stick's yaw limit, following and fast following, hiding the character,
-// the approach to an obstacle and the slide along two walls).
+// the approach to an obstacle and the slide along two walls, the turn and
+// swing behind the character, the scripted move and the blocked pitch aim).
 
 #include "game/render/view/view_module_normal.h"
 
@@ -439,6 +440,140 @@ TEST_F(NormalViewTest, TheActionStateChoosesThePresetsAndTheTurnBehind) {
     EXPECT_EQ(module->actionStateBits, c.bits) << c.name;
     EXPECT_EQ(module->distancePreset, c.distance) << c.name;
     EXPECT_EQ(module->rotationPreset, c.rotation) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The angle between two horizontal directions, in degrees.
+float NormalViewAngleBetween(const S_VECTOR4& a, const S_VECTOR4& b) {
+  const float dot = a.x * b.x + a.z * b.z;
+  const float cross = a.x * b.z - a.z * b.x;
+  return std::fabs(std::atan2(cross, dot)) / kDegToRad;
+}
+
+// A scripted move (mode 7) whose view faces away from the wanted one turns
+// towards it 8 degrees a frame, then glides the eye onto B and the target
+// onto A; the pair never drifts apart.
+TEST_F(NormalViewTest, AScriptedMoveTurnsTowardsTheScriptedViewAndSettlesOnIt) {
+  const float angles[] = {100.0f, 135.0f, 170.0f, -135.0f, -100.0f};
+  for (const float angle : angles) {
+    const S_VECTOR4 eye{0, 130, -500, 1};
+    const S_VECTOR4 target{0, 130, 0, 1};
+    CViewModuleNormal* module = Bare(eye, target);
+    module->cameraFlags = kNormalViewNoRequestLast;
+    const float s = std::sin(angle * kDegToRad) * 250.0f;
+    const float c = std::cos(angle * kDegToRad) * 250.0f;
+    g_normalRequestA = S_VECTOR4{s, 130, -250 + c, 1};
+    g_normalRequestB = S_VECTOR4{-s, 130, -250 - c, 1};
+    g_normalCameraMode = 7;
+    const S_VECTOR4 wanted{2 * s, 0, 2 * c, 0};
+    // 8 degrees a frame until the views are less than 90 degrees apart.
+    const int turnFrames = static_cast<int>(std::ceil((std::fabs(angle) - 90.0f) / 8.0f));
+    int firstAhead = -1;
+    for (int frame = 1; frame <= 60; ++frame) {
+      Step();
+      const S_VECTOR4 view{camera_.params.target.x - camera_.params.eye.x, 0,
+                           camera_.params.target.z - camera_.params.eye.z, 0};
+      if (firstAhead < 0 && NormalViewAngleBetween(view, wanted) < 90.0f) firstAhead = frame;
+    }
+    EXPECT_GE(firstAhead, 1) << angle;
+    EXPECT_LE(firstAhead, turnFrames + 1) << angle;
+    const S_VECTOR4 view{camera_.params.target.x - camera_.params.eye.x, 0,
+                         camera_.params.target.z - camera_.params.eye.z, 0};
+    EXPECT_LT(NormalViewAngleBetween(view, wanted), 1.0f) << angle;
+    ExpectNormalNear(camera_.params.eye, g_normalRequestB, 1.0f, "eye on B at " + std::to_string(angle));
+    ExpectNormalNear(camera_.params.target, g_normalRequestA, 2.0f, "target on A at " + std::to_string(angle));
+  }
+  g_normalCameraMode = 0;
+}
+
+// A pitch aim (mode 3) whose orbit is blocked by the ground raises the
+// target instead: by the tangent of the grown aim step over the horizontal
+// eye distance. Near the vertical the target stops climbing instead of
+// leaping to the tangent's pole.
+TEST_F(NormalViewTest, ABlockedPitchAimRaisesTheTargetButNeverPastTheSteepestAim) {
+  struct Case {
+    const char* name;
+    S_VECTOR4 eye;
+    S_VECTOR4 target;
+    int32_t stuckBefore;
+    bool rises;
+  };
+  const Case cases[] = {
+      {"level view, aim 45 degrees up", {0, 130, -475, 1}, {0, 130, 0, 1}, 0, true},
+      {"level view, long stuck", {0, 130, -475, 1}, {0, 130, 0, 1}, 6, true},
+      {"steep view, aim straight up", {0, 660, -20, 1}, {0, 1130, 0, 1}, 10, false},
+  };
+  for (const Case& c : cases) {
+    g_normalActorPosition = S_VECTOR4{c.target.x, c.target.y - 130.0f, c.target.z, 1};
+    // The ground under the eye sits 70 below it: the orbit cannot raise the
+    // view.
+    static float groundUnderEye;
+    groundUnderEye = c.eye.y - 70.0f;
+    view_->terrainHeightAt = [](const S_VECTOR4*) { return groundUnderEye; };
+    CViewModuleNormal* module = Bare(c.eye, c.target);
+    module->cameraFlags = kNormalViewNoRequestLast;
+    module->stuckCount = c.stuckBefore;
+    const float pitch = camera_.orientation[0];
+    const bool straightUp = !c.rises;
+    g_normalRequestB = c.target;
+    g_normalRequestA = straightUp ? S_VECTOR4{c.target.x, c.target.y + 1000.0f, c.target.z, 1}
+                                  : S_VECTOR4{c.target.x, c.target.y + 1000.0f, c.target.z + 1000.0f, 1};
+    g_normalCameraMode = 3;
+    Step();
+    EXPECT_EQ(module->stuckCount, c.stuckBefore + 1) << c.name;
+    ASSERT_TRUE(std::isfinite(camera_.params.target.y)) << c.name;
+    const float s = 2.0f * kDegToRad * 0.5f;
+    if (c.rises) {
+      const float v = std::min(static_cast<float>(module->stuckCount) * s / 2.0f, camera_.params.fieldOfView / 2.0f);
+      const float rise = (std::tan(pitch + v) - std::tan(pitch)) * HorizontalDistance(&c.eye, &c.target);
+      EXPECT_GT(rise, 0.0f) << c.name;
+      EXPECT_NEAR(camera_.params.target.y, c.target.y + rise, 0.01f) << c.name;
+    } else {
+      EXPECT_NEAR(camera_.params.target.y, c.target.y, 0.01f) << c.name;
+    }
+  }
+  g_normalCameraMode = 0;
+}
+
+// The camera-reset input turns the camera behind the character in 12
+// ticks; an action that swings behind does it by a twelfth a frame.
+TEST_F(NormalViewTest, TheResetInputTurnsTheCameraBehindTheCharacter) {
+  view_->actorInputState = [](int32_t) { return g_normalInput; };
+  g_normalCodes = 0;
+  g_normalInput = 0;
+  CViewModuleNormal* module = Enter(0);
+  ASSERT_NE(module, nullptr);
+  g_normalActorYaw = 90.0f * kDegToRad;
+  g_normalInput = 0x20;
+  Step();
+  EXPECT_EQ(module->cameraFlags & (kViewFlagYawTurn | kViewFlagPitchTurn), kViewFlagYawTurn | kViewFlagPitchTurn);
+  EXPECT_FLOAT_EQ(module->yawTurn.goal, g_normalActorYaw);
+  EXPECT_FLOAT_EQ(module->pitchTurn.goal, -14.0f * kDegToRad);
+  EXPECT_EQ(module->yawTurn.ticks, 12.0f);
+  g_normalInput = 0;
+  for (int i = 0; i < 13; ++i) Step();
+  EXPECT_EQ(module->cameraFlags & (kViewFlagYawTurn | kViewFlagPitchTurn), 0u);
+  const S_VECTOR4& e = camera_.params.eye;
+  const S_VECTOR4& t = camera_.params.target;
+  EXPECT_NEAR(std::atan2(t.x - e.x, t.z - e.z), g_normalActorYaw, 1e-3f);
+  EXPECT_NEAR(camera_.orientation[0], -14.0f * kDegToRad, 1e-3f);
+}
+
+TEST_F(NormalViewTest, SwingingBehindConvergesBehindTheCharacterAtItsDistance) {
+  const float yaws[] = {90.0f, -90.0f, 170.0f, 180.0f};
+  for (const float yaw : yaws) {
+    CViewModuleNormal* module = Bare({0, 130, -500, 1}, {0, 130, 0, 1});
+    module->actorRotation = S_VECTOR4{0.0f, yaw * kDegToRad, 0.0f, 0.0f};
+    for (int i = 0; i < 150; ++i) module->SwingBehind(1.0f / 12.0f);
+    const S_VECTOR4& e = camera_.params.eye;
+    const S_VECTOR4& t = camera_.params.target;
+    EXPECT_NEAR(WrapViewAngle(std::atan2(t.x - e.x, t.z - e.z) - yaw * kDegToRad), 0.0f, 1e-3f) << yaw;
+    EXPECT_NEAR(HorizontalDistance(&e, &t), 500.0f, 0.01f) << yaw;
+    EXPECT_NEAR(e.y, 130.0f, 1e-3f) << yaw;
   }
 }
 

@@ -4,10 +4,20 @@
 
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_abyss.h"
+#include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_defeat.h"
+#include "game/render/view/view_module_fly_through.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_go_round.h"
+#include "game/render/view/view_module_motion.h"
+#include "game/render/view/view_module_normal.h"
+#include "game/render/view/view_module_talk_event.h"
 
 namespace {
 
@@ -289,7 +299,7 @@ TEST_F(ViewModuleSwitchTest, QueriesReadTheActiveKindsAndReturnsAreRequests) {
   slots_ = CreateViewModuleSlots();
 }
 
-TEST_F(ViewModuleSwitchTest, WithoutStorageOrWithTheGamesKindsNoModuleIsBuilt) {
+TEST_F(ViewModuleSwitchTest, WithoutStorageNoModuleIsBuiltAndEachGameKindBuildsItsClass) {
   slots_->Release();  // storage gone
   RequestViewModule(slots_, 0, 0, 1);
   Step();
@@ -299,10 +309,20 @@ TEST_F(ViewModuleSwitchTest, WithoutStorageOrWithTheGamesKindsNoModuleIsBuilt) {
 
   slots_->AllocateStorage();
   slots_->builder = BuildViewModuleOfKind;
+  // Every kind has its class; several kinds share one.
+  const std::type_info* const classes[kViewModuleKindCount] = {
+      &typeid(CViewModuleNormal),       &typeid(CViewModuleMotion),  &typeid(CViewModuleFlyThrough),  // 0-2
+      &typeid(CViewModuleArmsOperate),  &typeid(CViewModuleGallery), &typeid(CViewModuleGallery),      // 3-5
+      &typeid(CViewModuleDefeat),       &typeid(CViewModuleDefeat),  &typeid(CViewModuleGoRound),      // 6-8
+      &typeid(CViewModuleGoRound),      &typeid(CViewModuleAbyss),   &typeid(CViewModuleTalkEvent),    // 9-11
+      &typeid(CViewModuleGallery),      &typeid(CViewModuleGallery),                                   // 12-13
+  };
   for (int32_t kind = 0; kind < kViewModuleKindCount; ++kind) {
     CreateViewModule(0, slots_, kind, cameras_[0]);
-    // A kind without a class builds nothing; one with a class reports its kind.
-    EXPECT_TRUE(slots_->active[0] == nullptr || slots_->active[0]->kind == kind) << kind;
+    CViewModuleBase* active = slots_->active[0];
+    ASSERT_NE(active, nullptr) << kind;
+    EXPECT_EQ(active->kind, kind);
+    EXPECT_EQ(typeid(*active), *classes[kind]) << kind << ": " << typeid(*active).name();
   }
   RequestViewModule(nullptr, 0, 0, 1);
   RequestViewModule(slots_, 2, 0, 1);

@@ -306,7 +306,7 @@ void CViewModuleNormal::Apply() {
 
 void CViewModuleNormal::Commit() {
   if (CameraHeld() || camera == nullptr) return;
-  cameraFlags &= ~(0x4u | kNormalViewTurned | kNormalViewSideMarked | kNormalViewCut | kNormalViewVerticalDamping);
+  cameraFlags &= ~kNormalViewFrameFlags;
   camera->UpdateMatrices((cameraFlags & kNormalViewNoFollow) == 0 ? 1 : 0);
   previousTarget = camera->params.target;
   previousEye = camera->params.eye;

@@ -27,17 +27,6 @@ hxgl::S_VECTOR4 Lerp(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, float f
   return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, 1.0f};
 }
 
-hxgl::S_VECTOR4 Sub(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
-}
-
-float Length(const hxgl::S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-hxgl::S_VECTOR4 Unit(const hxgl::S_VECTOR4& v) {
-  const float length = Length(v);
-  return length > 0.0f ? hxgl::S_VECTOR4{v.x / length, v.y / length, v.z / length, 0.0f} : v;
-}
-
 // The timing curve of a type: the first of each group of four linear, then
 // ease-in, ease-out and ease-in-out.
 float TimingCurve(int32_t type, float s) {
@@ -57,7 +46,7 @@ float TimingCurve(int32_t type, float s) {
 hxgl::S_VECTOR4 SlerpedDirection(const hxgl::S_VECTOR4& axisSource, const hxgl::S_VECTOR4& directionA,
                                  const hxgl::S_VECTOR4& directionB, float f) {
   hxgl::S_VECTOR4 w;
-  if (Length(axisSource) > 0.0f) {
+  if (ViewLength3(axisSource) > 0.0f) {
     hxgl::S_VECTOR4 first;
     hxgl::S_VECTOR4 second;
     BuildPerpendicularAxes(axisSource, &first, &second);
@@ -101,23 +90,19 @@ hxgl::S_VECTOR4 OrbitOffset(const hxgl::S_VECTOR4& eyeA, const hxgl::S_VECTOR4& 
   if (turnDirection == 1 && yawChange < 0.0f) yawChange += 2.0f * kViewPi;
   // Shot A's right axis: a camera at A's eye looking at A's target.
   CView reference;
-  const hxgl::S_VECTOR4 look = Sub(targetA, eyeA);
+  const hxgl::S_VECTOR4 look = ViewSub(targetA, eyeA);
   reference.orientation[0] = std::atan2(look.y, std::sqrt(look.x * look.x + look.z * look.z));
   reference.orientation[1] = -std::atan2(look.x, look.z);
   reference.orientation[2] = 0.0f;
   reference.UpdateDirections();
   hxgl::S_VECTOR4 right;
   reference.GetRightAxis(&right);
-  hxgl::S_VECTOR4 v = Unit(fromA);
+  hxgl::S_VECTOR4 v = ViewUnit3(fromA);
   RotateVectorAxisAngle(&v, &v, &right, pitchChange * f);
   RotateVectorAboutY(&v, &v, yawChange * f);
-  const float lengthA = Length(fromA);
-  const float scale = lengthA + (Length(toB) - lengthA) * f;
+  const float lengthA = ViewLength3(fromA);
+  const float scale = lengthA + (ViewLength3(toB) - lengthA) * f;
   return {v.x * scale, v.y * scale, v.z * scale, 0.0f};
-}
-
-hxgl::S_VECTOR4 Add(const hxgl::S_VECTOR4& p, const hxgl::S_VECTOR4& v) {
-  return {p.x + v.x, p.y + v.y, p.z + v.z, 1.0f};
 }
 
 TalkShotRecord* SlotRecord(int32_t slot) {
@@ -173,23 +158,25 @@ bool EvaluateTalkMove(const TalkShotRecord& record, float t, hxgl::S_VECTOR4* ey
     *target = c;
   } else if (type <= 8) {
     const hxgl::S_VECTOR4 turned =
-        SlerpedDirection(Sub(eyeB, eyeA), Unit(Sub(eyeA, targetA)), Unit(Sub(eyeB, targetB)), f);
-    const float distance = Length(Sub(c, e));
-    *eye = Add(c, {turned.x * distance, turned.y * distance, turned.z * distance, 0.0f});
+        SlerpedDirection(ViewSub(eyeB, eyeA), ViewUnit3(ViewSub(eyeA, targetA)),
+                         ViewUnit3(ViewSub(eyeB, targetB)), f);
+    const float distance = ViewLength3(ViewSub(c, e));
+    *eye = ViewAdd(c, {turned.x * distance, turned.y * distance, turned.z * distance, 0.0f});
     *target = c;
   } else if (type <= 12) {
     const hxgl::S_VECTOR4 turned =
-        SlerpedDirection(Sub(targetB, targetA), Unit(Sub(targetA, eyeA)), Unit(Sub(targetB, eyeB)), f);
-    const float distance = Length(Sub(c, e));
-    *target = Add(e, {turned.x * distance, turned.y * distance, turned.z * distance, 0.0f});
+        SlerpedDirection(ViewSub(targetB, targetA), ViewUnit3(ViewSub(targetA, eyeA)),
+                         ViewUnit3(ViewSub(targetB, eyeB)), f);
+    const float distance = ViewLength3(ViewSub(c, e));
+    *target = ViewAdd(e, {turned.x * distance, turned.y * distance, turned.z * distance, 0.0f});
     *eye = e;
   } else if (type <= 16) {
-    *target = Add(e, OrbitOffset(eyeA, targetA, eyeB, targetB, Sub(targetA, eyeA), Sub(targetB, eyeB),
-                                 b.turnDirection, f));
+    *target = ViewAdd(e, OrbitOffset(eyeA, targetA, eyeB, targetB, ViewSub(targetA, eyeA), ViewSub(targetB, eyeB),
+                                     b.turnDirection, f));
     *eye = e;
   } else {
-    *eye = Add(c, OrbitOffset(eyeA, targetA, eyeB, targetB, Sub(eyeA, targetA), Sub(eyeB, targetB),
-                              b.turnDirection, f));
+    *eye = ViewAdd(c, OrbitOffset(eyeA, targetA, eyeB, targetB, ViewSub(eyeA, targetA), ViewSub(eyeB, targetB),
+                                  b.turnDirection, f));
     *target = c;
   }
   return true;

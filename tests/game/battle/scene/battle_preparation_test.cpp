@@ -18,6 +18,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "game/render/manager/render_mgr.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -420,13 +421,17 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     int32_t officer0;
     int32_t officer1;
     int32_t army1Side;
+    bool twoPlayerFlag;  // the two-player flag requested
   };
   const Case cases[] = {
-      {"one player", 0, 12, -1, 1, 12, -1, 2},
-      {"two players", 0, 12, 40, 2, 12, 40, 1},
-      {"player 1 as 2049", 0, 12, 2049, 2, 12, 2049, 1},
-      {"player 0 outside the playable range", 0, 1701, -1, 1, -1, -1, 2},
-      {"one player kept by bit 23", 0x800000u, 12, -1, 1, 12, -1, 1},
+      {"one player", 0, 12, -1, 1, 12, -1, 2, false},
+      {"two players", 0, 12, 40, 2, 12, 40, 1, true},
+      {"player 1 as 2049", 0, 12, 2049, 2, 12, 2049, 1, true},
+      {"player 0 outside the playable range", 0, 1701, -1, 1, -1, -1, 2, false},
+      {"one player kept by bit 23", 0x800000u, 12, -1, 1, 12, -1, 1, false},
+      // A resumed battle keeps army 1 and the flags its saved state gives.
+      {"resumed with one player", 0x20000u, 12, -1, 1, 12, -1, 1, false},
+      {"resumed with two players", 0x20000u, 12, 40, 2, 12, 40, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,17 +441,21 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     data_->armies[1].side = 1;
     data_->sides[0].regularArmies.Add(1);
     GetGameModeState()->flagsA.store(c.flagsA);
+    GetGameModeState()->setRequestA.store(0);
     SetupBattlePlayers(players_);
     EXPECT_EQ(players_->players[1].playerIndex, 1);
     EXPECT_EQ(players_->players[1].modelRow, 2309);
-    GetBattleRequest()->firstPlayerOfficer = c.first;
-    GetBattleRequest()->secondPlayerOfficer = c.second;
+    GetBattleRequest()->playerOfficer[0] = c.first;
+    GetBattleRequest()->playerOfficer[1] = c.second;
     GetBattleRequest()->playerCount = 2;
     PlaceBattleCameras(data_.get());
     EXPECT_EQ(players_->playerCount, c.count);
     EXPECT_EQ(players_->players[0].officer, c.officer0);
     EXPECT_EQ(players_->players[1].officer, c.officer1);
     EXPECT_EQ(data_->armies[1].side, c.army1Side);
+    // Army 1 stays in side 0's list exactly when it stays in play.
+    EXPECT_EQ(data_->sides[0].regularArmies.count, c.army1Side == 2 ? 0 : 1);
+    EXPECT_EQ((GetGameModeState()->setRequestA.load() & 0x1u) != 0, c.twoPlayerFlag);
     if (c.officer0 >= 0) {
       EXPECT_EQ(players_->players[0].counters[0], 500);
       EXPECT_EQ(players_->players[0].counters[1], 100);
@@ -457,6 +466,83 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     // The actors see player 0 once the block counts it.
     ActorBattlePlayerRecord seen{};
     EXPECT_TRUE(ReadActorBattlePlayerRecord(0, &seen));
+  }
+}
+
+// The cameras go behind the players' armies, on a render manager of the
+// program heap.
+class CameraPlacementTest : public PreparationTest {
+ protected:
+  static constexpr uint32_t kCameraHeapBytes = 4u << 20;
+  void SetUp() override {
+    PreparationTest::SetUp();
+    alignas(16) static uint8_t arena[kCameraHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kCameraHeapBytes));
+    manager_ = CreateRenderMgr();
+    ASSERT_NE(manager_, nullptr);
+  }
+  void TearDown() override {
+    DestroyRenderMgr();
+    PreparationTest::TearDown();
+  }
+  RenderMgr* manager_ = nullptr;
+};
+
+TEST_F(CameraPlacementTest, CamerasGoBehindTheArmiesOutsideAResumedBattle) {
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    int16_t second;
+    bool camera0;
+    bool camera1;
+  };
+  const Case cases[] = {
+      {"one player", 0, -1, true, false},
+      {"two players", 0, 40, true, true},
+      {"resumed: the resume record places them", 0x20000u, 40, false, false},
+  };
+  const float marker = -12345.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    ResetBattlePlayerRecords(players_, false);
+    for (CView& view : manager_->cameraSlots) view.params.target.x = marker;
+    BattleArmyRecord& army0 = data_->armies[0];
+    army0.side = 0;
+    army0.position[0] = 3000.0f;
+    army0.position[1] = 10.0f;
+    army0.position[2] = 4000.0f;
+    army0.position[3] = 1.0f;
+    army0.angle = 0.0f;
+    BattleArmyRecord& army1 = data_->armies[1];
+    army1.side = 0;
+    army1.position[0] = 7000.0f;
+    army1.position[2] = 8000.0f;
+    army1.position[3] = 1.0f;
+    army1.angle = 1.5707964f;  // a quarter turn: behind along -x
+    GetGameModeState()->flagsA.store(c.flagsA);
+    GetBattleRequest()->playerOfficer[0] = 12;
+    GetBattleRequest()->playerOfficer[1] = c.second;
+    GetBattleRequest()->playerCount = c.second >= 0 ? 2 : 1;
+    PlaceBattleCameras(data_.get());
+
+    const CView& view0 = manager_->cameraSlots[0];
+    const CView& view1 = manager_->cameraSlots[1];
+    if (c.camera0) {
+      EXPECT_NEAR(view0.params.target.x, 3000.0f, 1e-2f);
+      EXPECT_NEAR(view0.params.target.z, 4000.0f, 1e-2f);
+      EXPECT_NEAR(view0.params.eye.x, 3000.0f, 1e-2f);
+      EXPECT_NEAR(view0.params.eye.z, 3500.0f, 1e-2f);
+    } else {
+      EXPECT_EQ(view0.params.target.x, marker);
+    }
+    if (c.camera1) {
+      EXPECT_NEAR(view1.params.target.x, 7000.0f, 1e-2f);
+      EXPECT_NEAR(view1.params.eye.x, 6500.0f, 1e-2f);
+      EXPECT_NEAR(view1.params.eye.z, 8000.0f, 1e-2f);
+    } else {
+      EXPECT_EQ(view1.params.target.x, marker);
+    }
   }
 }
 
@@ -473,8 +559,29 @@ TEST_F(PreparationTest, SetupKeepsFlagBit8OnlyUnderTheStageSwitch) {
   EXPECT_EQ(players_->players[0].modelRow, 2308);
 }
 
-TEST_F(PreparationTest, TheSeedWindowGivesOnePreparationPerRequestAndPutsTheGeneratorBack) {
-  GetBattleRequest()->battleSeed = 99;
+TEST(BattleSeedWindowTest, DrawsInsideComeFromTheSeedAndTheGeneratorComesBackOnce) {
+  SetRandomSeed(5);
+  {
+    BattleSeedWindow window(99);
+    EXPECT_EQ(GetRandomSeed(), 99u);
+    const uint32_t first = NextRandom();
+    EXPECT_EQ(first, SeedAfterSteps(99, 1) >> 16);
+    window.Close();
+    EXPECT_EQ(GetRandomSeed(), 5u);
+    // Draws after the window step the generator's own state; the closed
+    // window does not put it back a second time.
+    NextRandom();
+  }
+  EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(5, 1));
+  {
+    BattleSeedWindow window(7);
+    NextRandom();
+  }
+  EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(5, 1));
+}
+
+TEST_F(PreparationTest, ThePreparationsWindowTakesTheRequestSeedAndLaterDrawsUseTheGeneratorsOwn) {
+  GetBattleRequest()->seed = 99;
   Row(0, {3, 0, 1, 1, 1, 1, 1});
   Row(1, {4, 1, 0, 1, 1, 1, 1});
   SetRandomSeed(5);
@@ -484,6 +591,17 @@ TEST_F(PreparationTest, TheSeedWindowGivesOnePreparationPerRequestAndPutsTheGene
   EXPECT_EQ(data_->sides[0].controlFlag, 0);
   EXPECT_EQ(GetSideHostileMask(0), 0x2u);
   EXPECT_EQ(players_->players[0].playerIndex, 0);
+
+  // Level 3 raises armies after the window: their draws step the state the
+  // generator had before, not the request's seed.
+  ConstructBattleData(data_.get());
+  Row(0, {3, 0, 1, 1, 1, 1, 1});
+  Row(1, {4, 1, 0, 1, 1, 1, 1});
+  for (int32_t a = 2; a <= 13; ++a) data_->armies[a].side = 1;
+  GetGameModeState()->modeLevel.store(3);
+  SetRandomSeed(5);
+  PrepareLoadedBattleData(data_.get());
+  EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(5, 2));
 }
 
 TEST_F(PreparationTest, AFailedLoadEndsThePreparationAfterThePlayerReset) {

@@ -37,15 +37,24 @@ bool SideHasRow(const BattleSideOrderArea& area, int32_t side) {
 
 uint32_t ComputeSideZeroBaseShare(uint32_t troops0, uint32_t troops1, uint32_t validBases,
                                   const BaseShareConstants& constants) {
+  // The constants are battle data: a negative weight or limit can make a
+  // value negative or far larger than the bases there are. Each is cut
+  // into 0..validBases before it becomes a count (converting an
+  // out-of-range float to an unsigned number is undefined).
+  const auto toCount = [validBases](float value) -> uint32_t {
+    if (!(value > 0.0f)) return 0u;  // negative, zero or not a number
+    if (value >= static_cast<float>(validBases)) return validBases;
+    return static_cast<uint32_t>(value);
+  };
   const float t0 = static_cast<float>(troops0);
   const float t1 = static_cast<float>(troops1);
   const float n = static_cast<float>(validBases);
   const float weight = static_cast<float>(constants.sideOneWeight / 1000);
   const float denominator = t1 * weight * 0.01f + t0;
   // No troops on either side: no share to weigh, the limits decide.
-  uint32_t k = denominator > 0.0f ? static_cast<uint32_t>(t0 * n / denominator) : 0u;
-  const uint32_t kMin = static_cast<uint32_t>(constants.fewest / 1000);
-  const uint32_t kMax = static_cast<uint32_t>(static_cast<float>(constants.mostPercent / 1000) * n * 0.01f);
+  uint32_t k = denominator > 0.0f ? toCount(t0 * n / denominator) : 0u;
+  const uint32_t kMin = toCount(static_cast<float>(constants.fewest / 1000));
+  const uint32_t kMax = toCount(static_cast<float>(constants.mostPercent / 1000) * n * 0.01f);
   if (std::max(k, kMin) > kMax) {
     k = kMax;
   } else if (k < kMin) {

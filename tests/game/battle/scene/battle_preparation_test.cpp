@@ -260,6 +260,11 @@ TEST(BaseShareTest, SideZerosShareFollowsTroopsWeightAndLimits) {
       {1000, 1000, 10, {100000, 30000, 0}, 3},  // the most bases
       {1000, 1000, 10, {100000, 100000, 7000}, 7},
       {0, 0, 10, {100000, 100000, 2000}, 2},
+      // Out-of-range constants stay within 0..bases.
+      {1000, 1000, 10, {100000, -50000, 0}, 0},             // no bases at most
+      {1000, 999, 10, {-100000, 2000000000, 0}, 10},        // a tiny weight: all, not more
+      {1000, 1000, 10, {100000, 100000, -5000}, 5},         // a negative fewest sets no floor
+      {1000, 1000, 10, {100000, 100000, 2000000000}, 10},   // a floor above the bases
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ComputeSideZeroBaseShare(c.t0, c.t1, c.bases, c.constants), c.expected) << c.t0 << " " << c.constants.sideOneWeight;

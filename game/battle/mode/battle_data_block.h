@@ -67,6 +67,9 @@ struct BattleByteList {
     entries[count++] = static_cast<uint8_t>(value);
     return true;
   }
+  // The entries a walk may read: the count cut into 0..Capacity, since a
+  // count that came from saved or loaded records is not trusted.
+  int32_t Size() const { return count < 0 ? 0 : (count > Capacity ? Capacity : count); }
 };
 
 struct BattleHeaderEntry {

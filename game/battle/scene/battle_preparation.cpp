@@ -43,8 +43,10 @@ bool IsPlayableOfficer(int32_t officer) {
 void RemoveFromRegularList(BattleSideRecord* side, int32_t army) {
   auto& list = side->regularArmies;
   int32_t kept = 0;
-  for (int32_t n = 0; n < list.count; ++n) {
-    if (list.entries[n] != army) list.entries[kept++] = list.entries[n];
+  const int32_t size = list.Size();
+  // Entries beyond the armies name none and are dropped with it.
+  for (int32_t n = 0; n < size; ++n) {
+    if (list.entries[n] != army && list.entries[n] < kBattleArmies) list.entries[kept++] = list.entries[n];
   }
   list.count = kept;
 }

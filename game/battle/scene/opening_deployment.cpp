@@ -102,8 +102,10 @@ void DeployArmies(BattleDataBlock* block) {
   for (BattleSideRecord& side : block->sides) {
     if (side.commanderArmy < 0 || side.commanderArmy > kLastCommanderArmy) continue;
     bool allOut = true;
-    for (int32_t n = 0; n < side.regularArmies.count; ++n) {
-      if ((block->armies[side.regularArmies.entries[n]].flags & kArmyOut) == 0) allOut = false;
+    for (int32_t n = 0; n < side.regularArmies.Size(); ++n) {
+      // An entry beyond the armies names none; it cannot be in play.
+      const int32_t army = side.regularArmies.entries[n];
+      if (army < kBattleArmies && (block->armies[army].flags & kArmyOut) == 0) allOut = false;
     }
     if (allOut) side.listFlags |= kSideAllArmiesOut;
   }

@@ -248,6 +248,40 @@ TEST_F(PreparationTest, ASideWithACommanderAndNoArmiesHasAllArmiesOut) {
   EXPECT_EQ(data_->sides[0].listFlags & 1u, 0u);
 }
 
+// A side list handed over with a count past its capacity or entries past
+// the 250 armies (a bad load): the walks stay inside the list and skip
+// entries that name no army.
+TEST_F(PreparationTest, SideListsAreWalkedOnlyToTheirCapacityAndEntriesNameArmies) {
+  BattleSideRecord& side1 = data_->sides[1];
+  side1.commanderArmy = 0;
+  for (int32_t n = 0; n < kSideRegularListCapacity; ++n) side1.regularArmies.entries[n] = 7;
+  side1.regularArmies.entries[3] = 255;
+  side1.regularArmies.count = kSideRegularListCapacity + 20;
+  data_->armies[7].flags |= 1u;  // out of play
+  DeployArmies(data_.get());
+  EXPECT_EQ(side1.listFlags & 1u, 1u);
+
+  // One player withdraws army 1 from side 0's list; the list's neighbour
+  // (the special list) is left alone and the bad entry goes.
+  BattleSideRecord& side0 = data_->sides[0];
+  for (int32_t n = 0; n < kSideRegularListCapacity; ++n) side0.regularArmies.entries[n] = 5;
+  side0.regularArmies.entries[0] = 1;
+  side0.regularArmies.entries[1] = 251;
+  side0.regularArmies.count = kSideRegularListCapacity + 50;
+  side0.specialArmies.count = 0;
+  ASSERT_TRUE(side0.specialArmies.Add(100));
+  data_->armies[0].side = 0;
+  data_->armies[1].side = 0;
+  GetBattleRequest()->playerOfficer[0] = 12;
+  GetBattleRequest()->playerOfficer[1] = -1;
+  PlaceBattleCameras(data_.get());
+  EXPECT_EQ(side0.regularArmies.count, kSideRegularListCapacity - 2);
+  for (int32_t n = 0; n < side0.regularArmies.count; ++n) EXPECT_EQ(side0.regularArmies.entries[n], 5) << n;
+  EXPECT_EQ(side0.specialArmies.count, 1);
+  EXPECT_EQ(side0.specialArmies.entries[0], 100);
+  EXPECT_EQ(data_->armies[1].side, 2);
+}
+
 TEST(BaseShareTest, SideZerosShareFollowsTroopsWeightAndLimits) {
   struct Case {
     uint32_t t0, t1, bases;

@@ -396,6 +396,11 @@ void FinishBattleScene(CBattleMain* scene) {
   scene->SceneUnload();
   scene->SceneFlush();
   scene->SceneRelease();
+  // The workers stop after the release, which frees the battle data block:
+  // their ticks read no battle record today. A tick that comes to read the
+  // block must not keep a pointer to it across this point (read it
+  // through GetBattleDataBlock under the scene's lock, or stop the worker
+  // before the release).
   scene->stageWorker.Stop();
   scene->algorithmWorker.Stop();
 }

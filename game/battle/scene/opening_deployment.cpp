@@ -97,7 +97,8 @@ void DeployArmies(BattleDataBlock* block) {
     army.targetBase = kBattleNoBase;
     army.targetNode = kBattleNoRouteNode;
     army.orderWords[0] = army.orderWords[1] = 0;
-    army.entryFlag = entry.holdFlag > 0 ? 1 : 0;
+    // Any non-zero hold flag counts as set, -1 included.
+    army.entryFlag = entry.holdFlag != 0 ? 1 : 0;
   }
   for (BattleSideRecord& side : block->sides) {
     if (side.commanderArmy < 0 || side.commanderArmy > kLastCommanderArmy) continue;
@@ -173,8 +174,9 @@ void SetupSides(BattleDataBlock* block) {
     side.sideParamA = Clamp(row[kRowParamA], 0, 12);
     side.sideParamB = Clamp(row[kRowParamB], 0, 20);
     side.rating = Clamp(row[kRowRating], 0, 999);
-    // The first key army (the side's lead army) is written by the battle
-    // files' load, which knows the lead army word; the next two are none.
+    // The first key army comes from the side's lead army word, whose
+    // reader (the battle files' load) is not built: it keeps its
+    // constructed value. The next two are none.
     side.keyArmies[1] = kBattleNoArmy;
     side.keyArmies[2] = kBattleNoArmy;
     uint32_t mask = 0;

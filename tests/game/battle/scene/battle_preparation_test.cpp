@@ -217,6 +217,8 @@ TEST_F(PreparationTest, ArmiesGoToTheirSidesListsByIndex) {
   orders[5].side = 5;  // clamped to side 1
   orders[5].holdFlag = 1;
   orders[99].side = 1;
+  orders[99].holdFlag = 0;
+  orders[98].side = 1;  // keeps its constructed hold flag -1: set
   orders[100].side = 0;
   orders[101].side = -1;
   data_->map.armyFlags[5] = 0x100u;
@@ -231,11 +233,13 @@ TEST_F(PreparationTest, ArmiesGoToTheirSidesListsByIndex) {
   EXPECT_EQ(data_->armies[5].flagsB, 0x101u);
   EXPECT_EQ(data_->armies[5].entryFlag, 1);
   EXPECT_EQ(data_->armies[99].flagsB, 0x1u);
+  EXPECT_EQ(data_->armies[99].entryFlag, 0);
+  EXPECT_EQ(data_->armies[98].entryFlag, 1);
   EXPECT_EQ(data_->armies[100].flagsB, 0x4002u);
   EXPECT_EQ(data_->armies[101].side, 2);
   EXPECT_EQ(data_->sides[0].regularArmies.count, 1);
   EXPECT_EQ(data_->sides[0].specialArmies.count, 1);
-  EXPECT_EQ(data_->sides[1].regularArmies.count, 2);
+  EXPECT_EQ(data_->sides[1].regularArmies.count, 3);
   // Side 0 has a commander and an army in play; side 1 has none.
   EXPECT_EQ(data_->sides[0].listFlags & 1u, 0u);
 

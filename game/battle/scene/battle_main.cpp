@@ -398,9 +398,8 @@ void FinishBattleScene(CBattleMain* scene) {
   scene->SceneRelease();
   // The workers stop after the release, which frees the battle data block:
   // their ticks read no battle record today. A tick that comes to read the
-  // block must not keep a pointer to it across this point (read it
-  // through GetBattleDataBlock under the scene's lock, or stop the worker
-  // before the release).
+  // block must not keep a pointer to it across this point, or the worker
+  // must stop before the release.
   scene->stageWorker.Stop();
   scene->algorithmWorker.Stop();
 }

@@ -102,6 +102,45 @@ TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
 }
 
+// Room for the block and the smaller buffers but not the largest: the
+// set-up goes on without it, and the release gives back every byte taken.
+TEST_F(BattleDataLifeTest, AHeapWithoutRoomForTheLargestBufferStillReleasesEverything) {
+  alignas(16) static uint8_t arena[900u << 10];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_NE(block->workBuffers[0], nullptr);
+  EXPECT_NE(block->workBuffers[1], nullptr);
+  EXPECT_EQ(block->workBuffers[2], nullptr);
+  EXPECT_NE(GetRouteTableState(), nullptr);
+  // The records are set up all the same.
+  EXPECT_EQ(block->units[kBattleUnits - 1].index, kBattleUnits - 1);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetBattleDataBlock(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
+// A second battle scene after the first: the static player block is used
+// again, every other object is made anew and given back.
+TEST_F(BattleDataLifeTest, ASecondSceneMakesItsObjectsAgainAndKeepsThePlayerBlock) {
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  AllocBattleSystems();
+  BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  ASSERT_NE(players, nullptr);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+  AllocBattleSystems();
+  ASSERT_NE(GetBattleDataBlock(), nullptr);
+  EXPECT_EQ(GetCurrentBattlePlayerBlock(), players);
+  EXPECT_NE(GetRouteTableState(), nullptr);
+  EXPECT_NE(GetBattleWorkBlock(), nullptr);
+  for (void* buffer : GetBattleDataBlock()->workBuffers) EXPECT_NE(buffer, nullptr);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
 // A kind-11 battle set-up on the program heap: its side values reach the
 // side records and its base set-up table gives the bases their owners.
 TEST_F(BattleDataLifeTest, AKind11SetUpGivesTheSidesItsValuesAndTheBasesTheirOwners) {
@@ -451,6 +490,48 @@ TEST_F(PreparationTest, TheModeLevelMovesSideZerosRatingAndRaisesEnemyGrades) {
     for (const BattleArmyRecord& army : data_->armies) raised += army.grade;
     EXPECT_EQ(raised, c.raised);
     for (int32_t a = 15; a <= 20; ++a) EXPECT_EQ(data_->armies[a].grade, 0);
+  }
+}
+
+TEST_F(PreparationTest, RaisedArmiesStopAtGradeThreeKeepTheirGradeWhenFlaggedAndShowIt) {
+  struct Case {
+    const char* name;
+    int32_t grade;
+    uint32_t flagsB;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"raised by one", 0, 0, 1},
+      {"grade 2 rises to 3", 2, 0, 3},
+      {"grade 3 stays", 3, 0, 3},
+      {"flagsB bit 16 keeps the grade", 1, 0x10000u, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    GetGameModeState()->modeLevel.store(4);
+    data_->sides[0].relationMask = 0x2u;
+    // Four candidates at level 4: one is raised, all four alike.
+    for (int32_t a = 2; a <= 5; ++a) {
+      data_->armies[a].side = 1;
+      data_->armies[a].grade = c.grade;
+      data_->armies[a].gradeShown = -7;
+      data_->armies[a].flagsB = c.flagsB;
+    }
+    SetRandomSeed(3);
+    AdjustForModeLevel(data_.get());
+    int32_t changed = 0;
+    for (int32_t a = 2; a <= 5; ++a) {
+      const BattleArmyRecord& army = data_->armies[a];
+      if (army.gradeShown == -7) {
+        EXPECT_EQ(army.grade, c.grade);
+        continue;
+      }
+      ++changed;
+      EXPECT_EQ(army.grade, c.expected);
+      EXPECT_EQ(army.gradeShown, c.expected);
+    }
+    EXPECT_EQ(changed, c.flagsB != 0 ? 0 : 1);
   }
 }
 

@@ -13,7 +13,7 @@
 // window draws yet: the steps that will (the base owners by route
 // distance, the set-up officers, the opening events) are not built.
 //
-// In a game the preparation stops at step 2 today: the battle files'
+// In a game the preparation stops at the battle files' load today: their
 // readers are not built, so LoadBattleData always fails and
 // PrepareBattleData returns after the player records' reset. Every later
 // step (PrepareLoadedBattleData: the players' set-up, the side values,
@@ -54,7 +54,7 @@ inline constexpr int32_t kModeLevelRatingStep = 75;
 
 // The whole preparation on `block` (the current block when null).
 void PrepareBattleData(BattleDataBlock* block);
-// Steps 3 onward, once the battle files are in the block. No product
+// Everything after the files' load, once the battle files are in the block. No product
 // caller reaches it while LoadBattleData fails (see above).
 void PrepareLoadedBattleData(BattleDataBlock* block);
 

@@ -699,8 +699,8 @@ struct ActorServices {
   // The hostile-side mask of battle side 0 or 1's record (bit s: the side
   // fights side s); 0 for any other side and without a battle. Side 0's
   // mask is also the battle side mask the side modes of the timed effects
-  // and the objects' side codes read (SideModeMask). Awaits the battle
-  // data's side records.
+  // and the objects' side codes read (SideModeMask). The battle scene
+  // installs the side records' masks while it is set up.
   uint32_t (*sideHostileMask)(int32_t side) = [](int32_t) -> uint32_t { return 0; };
   // The damage collisions' hostility test (IsTargetHostile): whether the
   // target's side is one the attacker fights (the sides it does not fight

@@ -67,6 +67,9 @@ struct BattleByteList {
     entries[count++] = static_cast<uint8_t>(value);
     return true;
   }
+  // The entries a walk may read: the count cut into 0..Capacity, since a
+  // count that came from saved or loaded records is not trusted.
+  int32_t Size() const { return count < 0 ? 0 : (count > Capacity ? Capacity : count); }
 };
 
 struct BattleHeaderEntry {
@@ -349,7 +352,9 @@ void ResetBattleDataUnits(BattleDataBlock* block);
 // The battle's files into the block (the side order rows, the order
 // entries, the bases, routes, grid and map). Not built yet: the battle
 // files' readers do not exist, so every load fails, as a missing file
-// does, and leaves the records in their constructed state.
+// does, and leaves the records in their constructed state: in a game the
+// battle data preparation ends at this load and none of its later steps
+// (sides, hostile masks, deployment, level adjustment) runs.
 bool LoadBattleData(BattleDataBlock* block, int32_t fileA, int32_t fileB);
 
 // ------------------------------------------------- pointer and accessors

@@ -12,6 +12,9 @@ const ActorServices* g_actorServicesBefore = nullptr;
 }  // namespace
 
 void InstallBattleActorServices() {
+  // A second installation would remember the battle's own set as the one
+  // to put back, and the set before it would be lost for good.
+  if (g_actorServicesBefore != nullptr) return;
   g_actorServicesBefore = &GetActorServices();
   g_battleActorServices = *g_actorServicesBefore;
   g_battleActorServices.battlePlayerRecord = &ReadActorBattlePlayerRecord;

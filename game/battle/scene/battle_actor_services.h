@@ -5,6 +5,7 @@
 // side records. Installed by the scene's enter and put back by its leave.
 
 // The battle's set installed over the one in place (which is remembered).
+// Nothing while an installation has not been restored.
 void InstallBattleActorServices();
 // The remembered set back, when the battle's set is still the one in
 // place; a set installed after it stays. Nothing without an installation.

@@ -396,6 +396,10 @@ void FinishBattleScene(CBattleMain* scene) {
   scene->SceneUnload();
   scene->SceneFlush();
   scene->SceneRelease();
+  // The workers stop after the release, which frees the battle data block:
+  // their ticks read no battle record today. A tick that comes to read the
+  // block must not keep a pointer to it across this point, or the worker
+  // must stop before the release.
   scene->stageWorker.Stop();
   scene->algorithmWorker.Stop();
 }

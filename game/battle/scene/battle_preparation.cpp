@@ -10,6 +10,7 @@
 #include "game/battle/scene/opening_deployment.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/render/manager/render_mgr.h"
 
 namespace {
 
@@ -42,10 +43,17 @@ bool IsPlayableOfficer(int32_t officer) {
 void RemoveFromRegularList(BattleSideRecord* side, int32_t army) {
   auto& list = side->regularArmies;
   int32_t kept = 0;
-  for (int32_t n = 0; n < list.count; ++n) {
-    if (list.entries[n] != army) list.entries[kept++] = list.entries[n];
+  const int32_t size = list.Size();
+  // Entries beyond the armies name none and are dropped with it.
+  for (int32_t n = 0; n < size; ++n) {
+    if (list.entries[n] != army && list.entries[n] < kBattleArmies) list.entries[kept++] = list.entries[n];
   }
   list.count = kept;
+}
+
+void PlaceCameraBehindArmy(int32_t slot, const BattleArmyRecord& army) {
+  const hxgl::S_VECTOR4 point{army.position[0], army.position[1], army.position[2], army.position[3]};
+  PlaceCameraBehind(slot, point, army.angle);
 }
 
 int32_t CurrentFrameResult() {
@@ -62,43 +70,60 @@ void PrepareBattleData(BattleDataBlock* block) {
     ResetBattlePlayerRecords(players, TestGameModeFlags(kModeStageSwitch, 0));
   }
   const GameModeState* mode = GetGameModeState();
+  // The battle files' readers are not built, so this always fails and in
+  // a game the preparation ends here: nothing below runs.
   if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return;
   PrepareLoadedBattleData(block);
 }
 
 void PrepareLoadedBattleData(BattleDataBlock* block) {
-  // The grid areas, the bases' areas, the route cell lists and the kind-12
-  // set-up join here with the battle files and routes.
+  // Not built, so not run: the grid areas, the bases' areas, the route
+  // cell lists and the kind-12 set-up.
   const int32_t kind = BattleKind();
-  const uint32_t savedSeed = GetRandomSeed();
-  SetRandomSeed(GetBattleRequest()->battleSeed);
-  // In the seed window: the troop totals, the base owners by route
-  // distance, the set-up officers' slots and placement, and the kind-12
-  // entries join here with the route tables and the battle set-up rules.
+  BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
+  // Not built, so not run in the window: the troop totals, the base
+  // owners by route distance, the set-up officers' slots and placement and
+  // the kind-12 entries (route tables, battle set-up rules).
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
-  // The opening events and the map's entry lists join here with the event
-  // system.
-  SetRandomSeed(savedSeed);
+  // Not built, so not run: the opening events and the map's entry lists
+  // (event system).
+  window.Close();
 
   CopySetupSideValues(block);
   SetupSides(block);
   block->sides[0].controlFlag = 0;
   const int32_t commander = block->sides[1].commanderArmy;
   if (commander >= 0 && commander <= 48) block->sides[1].controlFlag = 1;
-  // The simulation block's reset and the blocked-cell bitmap join here.
+  // Not built, so not run: the simulation block's reset and the
+  // blocked-cell bitmap.
+  // The gate here is the system's busy state; its test belongs to the
+  // application state and is not built, so the quit request stands in.
   if (GetGameSystem()->IsQuitting()) return;
 
-  // The areas' route nodes join here with the route preparation.
+  // Not built, so not run: the areas' route nodes (route preparation).
   DeployArmies(block);
   if (kind == kKindOwnSlots) {
     AssignKind11BaseOwners(block);
-    // The connections and route tables join here with the route rules.
+    // Not built, so not run: the connections and route tables.
   }
-  // The cells' bases, the garrisons and guards join here with the base
-  // kind table; items and gate states with the battle files.
+  // Not built, so not run: the cells' bases, InitBaseGarrisons and
+  // DeployBaseGarrisons (RollBaseGarrisons waits for InitBaseGarrisons to
+  // gather its inputs), items and gate states.
+  // This gate also stops on the system's busy state, whose test is not
+  // built: only the quit request stops it.
   if (GetGameSystem()->IsQuitting()) return;
   AdjustForModeLevel(block);
-  // The resume of a saved battle joins here with the resume record.
+  // Not built, so not run: the resume of a saved battle.
+}
+
+BattleSeedWindow::BattleSeedWindow(uint32_t seed) : saved_(GetRandomSeed()) { SetRandomSeed(seed); }
+
+BattleSeedWindow::~BattleSeedWindow() { Close(); }
+
+void BattleSeedWindow::Close() {
+  if (!open_) return;
+  open_ = false;
+  SetRandomSeed(saved_);
 }
 
 void CopySetupSideValues(BattleDataBlock* block) {
@@ -143,15 +168,16 @@ void AssignPlayerOfficer(BattleDataBlock* block, BattlePlayerBlock* players, int
   if (officer < 0 || officer > kLastOfficer) return;
   record.officer = officer;
   const bool costumed = TestGameModeFlags(0, kCostumeOfficersB);
-  // The costume bytes and the level bytes come from the officer tables
-  // (the player's costume, the table value capped at 8) and join with
-  // them; the counters are the binding's own.
+  // Not built, so left at 0: the costume bytes and the level bytes, which
+  // come from the officer tables (the player's costume, the table value
+  // capped at 8). The counters are the binding's own.
   record.largeCounters[0] = costumed ? kBoundOfficerLargeCounter : 0;
   record.largeCounters[1] = kBoundOfficerLargeCounter;
   record.counters[0] = kBoundOfficerCounters[0];
   record.counters[1] = kBoundOfficerCounters[1];
-  // The eligible unit rows, the model row's officer and the army's
-  // officer word join here with the master rows.
+  // Not built, so not run: the eligible unit rows, the model row's officer
+  // and the army's officer word (master rows), and the resume record's
+  // player state.
   (void)block;
 }
 
@@ -205,17 +231,27 @@ void PlaceBattleCameras(BattleDataBlock* block) {
   if (block == nullptr || players == nullptr) return;
   BindPlayersToGroups(block, players, 0);
   const BattleRequest* request = GetBattleRequest();
-  AssignPlayerOfficer(block, players, 0, request->firstPlayerOfficer);
-  AssignPlayerOfficer(block, players, 1, request->secondPlayerOfficer);
-  // The resume record's entries join here with the resume of a saved
-  // battle; the cameras placed behind the armies with the camera views.
-  if (players->playerCount == 1 && !TestGameModeFlags(kSoloWithoutWithdraw, 0)) {
-    // Army 1 leaves play; its withdrawal task and runtime flag join with
-    // the task schedule and the simulation block.
-    RemoveFromRegularList(&block->sides[0], 1);
-    block->armies[1].side = kBattleNoSide;
-  } else if (players->playerCount == 2) {
-    SetGameFlags(kModeTwoPlayers, 0);
+  AssignPlayerOfficer(block, players, 0, request->playerOfficer[0]);
+  AssignPlayerOfficer(block, players, 1, request->playerOfficer[1]);
+  if (TestGameModeFlags(kModeResume, 0)) {
+    // A resumed battle keeps the armies and flags its saved state gives
+    // back. Its cameras go behind the players' entries of the resume
+    // record's 150 unit entries; that record's reader is not built, so in
+    // a resumed battle no camera is placed here yet.
+  } else {
+    if (players->playerCount == 1 && !TestGameModeFlags(kSoloWithoutWithdraw, 0)) {
+      // Army 1 leaves play. Its withdrawal task and the runtime flag it
+      // clears belong to the task schedule and the simulation block, which
+      // are not built: only the list and the side change here.
+      RemoveFromRegularList(&block->sides[0], 1);
+      block->armies[1].side = kBattleNoSide;
+    }
+    PlaceCameraBehindArmy(0, block->armies[0]);
+    if (players->playerCount == 2) {
+      SetGameFlags(kModeTwoPlayers, 0);
+      PlaceCameraBehindArmy(1, block->armies[1]);
+    }
   }
-  // The side set-up bonuses join here with the battle set-up rules.
+  // The side set-up bonuses (both sides) belong to the battle set-up
+  // rules, which are not built: they do not run.
 }

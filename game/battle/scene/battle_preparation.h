@@ -6,19 +6,38 @@
 // through CBattleMain::StepBattleData; the AI thread and the sort worker
 // are idle then.
 //
-// The seeded steps run in a seed window: the shared generator's state is
-// saved, replaced by the battle request's seed and put back afterwards, so
-// one request prepares one opening whatever the generator held before.
+// The seeded steps run in a seed window (BattleSeedWindow): the shared
+// generator's state is saved, replaced by the battle request's seed and put
+// back afterwards, so that once seeded steps run in it one request prepares
+// one opening whatever the generator held before. No step inside the
+// window draws yet: the steps that will (the base owners by route
+// distance, the set-up officers, the opening events) are not built.
 //
-// Built so far: the player records' reset, set-up and officer binding, the
-// sides' set-up (with their hostile-side masks), the armies' deployment
-// into the side lists, the kind-11 base owners, the side control flags and
-// the level adjustment. The steps whose owners are not built are skipped
-// where the sequence names them: the battle files' load (which today
-// always fails, so a game's preparation ends after the player reset), the
-// grid, area and route preparation, the ordering of base owners by route
-// distance, the opening events, the simulation block and blocked cells,
-// the garrisons, items, gate states and the resume; the cameras.
+// In a game the preparation stops at the battle files' load today: their
+// readers are not built, so LoadBattleData always fails and
+// PrepareBattleData returns after the player records' reset. Every later
+// step (PrepareLoadedBattleData: the players' set-up, the side values,
+// SetupSides with the hostile-side masks, the control flags,
+// DeployArmies, the kind-11 base owners, AdjustForModeLevel) never runs in
+// a game; in a real battle the sides keep their constructed records, so
+// every side's hostile mask is 0. They run only where a caller hands
+// PrepareLoadedBattleData a block whose files are in (the tests).
+//
+// Within PrepareLoadedBattleData these steps are not built and do not run:
+// the grid, area and route preparation, the troop totals, the base owners
+// of battles other than kind 11 (and their ordering by route distance),
+// the set-up officers' slots and placement, the kind-12 entries, the
+// opening events and map entry lists, the simulation block's reset and the
+// blocked cells, the busy-state gates (the quit flag stands in for the
+// first), the areas' route nodes, the kind-11 connections and route
+// tables, the cells' bases, InitBaseGarrisons and DeployBaseGarrisons,
+// items, gate states and the resume of a saved battle.
+//
+// PlaceBattleCameras runs after the preparation (whether or not the files
+// loaded): the players' binding, army 1's withdrawal with one player and
+// the cameras behind armies 0 and 1; in a resumed battle (game-mode flag
+// 0x20000) it binds the players only, since the resume record that places
+// those cameras is not built. The side set-up bonuses do not run.
 
 #include <cstdint>
 
@@ -35,8 +54,25 @@ inline constexpr int32_t kModeLevelRatingStep = 75;
 
 // The whole preparation on `block` (the current block when null).
 void PrepareBattleData(BattleDataBlock* block);
-// Steps 3 onward, once the battle files are in the block.
+// Everything after the files' load, once the battle files are in the block. No product
+// caller reaches it while LoadBattleData fails (see above).
 void PrepareLoadedBattleData(BattleDataBlock* block);
+
+// The seed window: made with the battle request's seed, it saves the
+// shared generator's state and loads the seed; Close (or the destructor)
+// puts the saved state back, once.
+class BattleSeedWindow {
+ public:
+  explicit BattleSeedWindow(uint32_t seed);
+  ~BattleSeedWindow();
+  BattleSeedWindow(const BattleSeedWindow&) = delete;
+  BattleSeedWindow& operator=(const BattleSeedWindow&) = delete;
+  void Close();
+
+ private:
+  uint32_t saved_;
+  bool open_ = true;
+};
 
 // Each side's six set-up values from the battle set-up's side header (its
 // three id pairs); nothing without a battle set-up.
@@ -54,6 +90,9 @@ void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int
 // raised grades of a share of side 0's enemy armies (shared generator).
 void AdjustForModeLevel(BattleDataBlock* block);
 // Unless the current frame ended with 2, 4 or 5: the players bound to
-// their groups and officers; with one player (and game-mode bit 23 clear)
-// army 1 leaves play.
+// their groups and officers. Outside a resumed battle: with one player
+// (and game-mode bit 23 clear) army 1 leaves play; camera 0 goes behind
+// army 0 (its position and angle), and with two players the two-player
+// flag is set and camera 1 goes behind army 1. A resumed battle (flag
+// 0x20000) keeps army 1 and the flags as restored and places no camera.
 void PlaceBattleCameras(BattleDataBlock* block);

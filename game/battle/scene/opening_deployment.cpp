@@ -37,15 +37,24 @@ bool SideHasRow(const BattleSideOrderArea& area, int32_t side) {
 
 uint32_t ComputeSideZeroBaseShare(uint32_t troops0, uint32_t troops1, uint32_t validBases,
                                   const BaseShareConstants& constants) {
+  // The constants are battle data: a negative weight or limit can make a
+  // value negative or far larger than the bases there are. Each is cut
+  // into 0..validBases before it becomes a count (converting an
+  // out-of-range float to an unsigned number is undefined).
+  const auto toCount = [validBases](float value) -> uint32_t {
+    if (!(value > 0.0f)) return 0u;  // negative, zero or not a number
+    if (value >= static_cast<float>(validBases)) return validBases;
+    return static_cast<uint32_t>(value);
+  };
   const float t0 = static_cast<float>(troops0);
   const float t1 = static_cast<float>(troops1);
   const float n = static_cast<float>(validBases);
   const float weight = static_cast<float>(constants.sideOneWeight / 1000);
   const float denominator = t1 * weight * 0.01f + t0;
   // No troops on either side: no share to weigh, the limits decide.
-  uint32_t k = denominator > 0.0f ? static_cast<uint32_t>(t0 * n / denominator) : 0u;
-  const uint32_t kMin = static_cast<uint32_t>(constants.fewest / 1000);
-  const uint32_t kMax = static_cast<uint32_t>(static_cast<float>(constants.mostPercent / 1000) * n * 0.01f);
+  uint32_t k = denominator > 0.0f ? toCount(t0 * n / denominator) : 0u;
+  const uint32_t kMin = toCount(static_cast<float>(constants.fewest / 1000));
+  const uint32_t kMax = toCount(static_cast<float>(constants.mostPercent / 1000) * n * 0.01f);
   if (std::max(k, kMin) > kMax) {
     k = kMax;
   } else if (k < kMin) {
@@ -88,13 +97,16 @@ void DeployArmies(BattleDataBlock* block) {
     army.targetBase = kBattleNoBase;
     army.targetNode = kBattleNoRouteNode;
     army.orderWords[0] = army.orderWords[1] = 0;
-    army.entryFlag = entry.holdFlag > 0 ? 1 : 0;
+    // Any non-zero hold flag counts as set, -1 included.
+    army.entryFlag = entry.holdFlag != 0 ? 1 : 0;
   }
   for (BattleSideRecord& side : block->sides) {
     if (side.commanderArmy < 0 || side.commanderArmy > kLastCommanderArmy) continue;
     bool allOut = true;
-    for (int32_t n = 0; n < side.regularArmies.count; ++n) {
-      if ((block->armies[side.regularArmies.entries[n]].flags & kArmyOut) == 0) allOut = false;
+    for (int32_t n = 0; n < side.regularArmies.Size(); ++n) {
+      // An entry beyond the armies names none; it cannot be in play.
+      const int32_t army = side.regularArmies.entries[n];
+      if (army < kBattleArmies && (block->armies[army].flags & kArmyOut) == 0) allOut = false;
     }
     if (allOut) side.listFlags |= kSideAllArmiesOut;
   }
@@ -162,8 +174,9 @@ void SetupSides(BattleDataBlock* block) {
     side.sideParamA = Clamp(row[kRowParamA], 0, 12);
     side.sideParamB = Clamp(row[kRowParamB], 0, 20);
     side.rating = Clamp(row[kRowRating], 0, 999);
-    // The first key army (the side's lead army) is written by the battle
-    // files' load, which knows the lead army word; the next two are none.
+    // The first key army comes from the side's lead army word, whose
+    // reader (the battle files' load) is not built: it keeps its
+    // constructed value. The next two are none.
     side.keyArmies[1] = kBattleNoArmy;
     side.keyArmies[2] = kBattleNoArmy;
     uint32_t mask = 0;

@@ -8,12 +8,21 @@
 // Runs inside the battle data preparation on background reader 0, before
 // the battle's frames; the AI thread and the sort worker are idle then.
 //
-// Not built here, for their owners: the route distances between bases and
-// the connection test (the battle simulation), so the owners of a battle
-// other than kind 11 are not ordered by distance; the placement of an
-// army at its order entry and the special-army registration (the battle
-// simulation); the garrisons, guard soldiers and the strengths by base
-// kind (the base kind table of the master data); the battle tasks (the
+// In a game none of this runs yet: the battle data preparation stops at
+// the battle files' load, which is not built (see battle_preparation.h).
+//
+// Not built, for their owners, so they do not run: AssignInitialBaseOwners
+// for battles other than kind 11 (it needs the route distances between
+// bases and the connection test of the battle simulation), so
+// ComputeSideZeroBaseShare has no product caller; InitBaseGarrisons, which
+// gathers RollBaseGarrisons' inputs (the officers' dispositions, the
+// side-slot rule, the side set-up bonuses), so RollBaseGarrisons has no
+// product caller; DeployBaseGarrisons and the guard soldiers; in
+// DeployArmies the second player's order entry (FillSecondPlayerEntry),
+// the placement of an army at its order entry, the special-army
+// registration and the marked side-1 army of class 16; in SetupSides the
+// first key army from the side's lead army word (left as constructed);
+// RefreshBaseConnections and AssignCellsToBases; the battle tasks (the
 // task schedule).
 
 #include <cstdint>

@@ -95,4 +95,14 @@ TEST_F(BattleHostilityTest, ASetInstalledAfterTheBattlesStaysWhenTheBattleLeaves
   InstallActorServices(before);
 }
 
+TEST_F(BattleHostilityTest, ASecondInstallationKeepsTheSetToPutBack) {
+  ScopedBattleData battle;
+  const ActorServices* before = &GetActorServices();
+  InstallBattleActorServices();
+  InstallBattleActorServices();
+  EXPECT_EQ(GetActorServices().sideHostileMask, &GetSideHostileMask);
+  RestoreBattleActorServices();
+  EXPECT_EQ(&GetActorServices(), before);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "game/render/manager/render_mgr.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -99,6 +100,45 @@ TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   AllocBattleSystems();
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
+}
+
+// Room for the block and the smaller buffers but not the largest: the
+// set-up goes on without it, and the release gives back every byte taken.
+TEST_F(BattleDataLifeTest, AHeapWithoutRoomForTheLargestBufferStillReleasesEverything) {
+  alignas(16) static uint8_t arena[900u << 10];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_NE(block->workBuffers[0], nullptr);
+  EXPECT_NE(block->workBuffers[1], nullptr);
+  EXPECT_EQ(block->workBuffers[2], nullptr);
+  EXPECT_NE(GetRouteTableState(), nullptr);
+  // The records are set up all the same.
+  EXPECT_EQ(block->units[kBattleUnits - 1].index, kBattleUnits - 1);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetBattleDataBlock(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
+// A second battle scene after the first: the static player block is used
+// again, every other object is made anew and given back.
+TEST_F(BattleDataLifeTest, ASecondSceneMakesItsObjectsAgainAndKeepsThePlayerBlock) {
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  AllocBattleSystems();
+  BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  ASSERT_NE(players, nullptr);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+  AllocBattleSystems();
+  ASSERT_NE(GetBattleDataBlock(), nullptr);
+  EXPECT_EQ(GetCurrentBattlePlayerBlock(), players);
+  EXPECT_NE(GetRouteTableState(), nullptr);
+  EXPECT_NE(GetBattleWorkBlock(), nullptr);
+  for (void* buffer : GetBattleDataBlock()->workBuffers) EXPECT_NE(buffer, nullptr);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
 }
 
 // A kind-11 battle set-up on the program heap: its side values reach the
@@ -216,6 +256,8 @@ TEST_F(PreparationTest, ArmiesGoToTheirSidesListsByIndex) {
   orders[5].side = 5;  // clamped to side 1
   orders[5].holdFlag = 1;
   orders[99].side = 1;
+  orders[99].holdFlag = 0;
+  orders[98].side = 1;  // keeps its constructed hold flag -1: set
   orders[100].side = 0;
   orders[101].side = -1;
   data_->map.armyFlags[5] = 0x100u;
@@ -230,11 +272,13 @@ TEST_F(PreparationTest, ArmiesGoToTheirSidesListsByIndex) {
   EXPECT_EQ(data_->armies[5].flagsB, 0x101u);
   EXPECT_EQ(data_->armies[5].entryFlag, 1);
   EXPECT_EQ(data_->armies[99].flagsB, 0x1u);
+  EXPECT_EQ(data_->armies[99].entryFlag, 0);
+  EXPECT_EQ(data_->armies[98].entryFlag, 1);
   EXPECT_EQ(data_->armies[100].flagsB, 0x4002u);
   EXPECT_EQ(data_->armies[101].side, 2);
   EXPECT_EQ(data_->sides[0].regularArmies.count, 1);
   EXPECT_EQ(data_->sides[0].specialArmies.count, 1);
-  EXPECT_EQ(data_->sides[1].regularArmies.count, 2);
+  EXPECT_EQ(data_->sides[1].regularArmies.count, 3);
   // Side 0 has a commander and an army in play; side 1 has none.
   EXPECT_EQ(data_->sides[0].listFlags & 1u, 0u);
 
@@ -245,6 +289,40 @@ TEST_F(PreparationTest, ASideWithACommanderAndNoArmiesHasAllArmiesOut) {
   DeployArmies(data_.get());
   EXPECT_EQ(data_->sides[1].listFlags & 1u, 1u);
   EXPECT_EQ(data_->sides[0].listFlags & 1u, 0u);
+}
+
+// A side list handed over with a count past its capacity or entries past
+// the 250 armies (a bad load): the walks stay inside the list and skip
+// entries that name no army.
+TEST_F(PreparationTest, SideListsAreWalkedOnlyToTheirCapacityAndEntriesNameArmies) {
+  BattleSideRecord& side1 = data_->sides[1];
+  side1.commanderArmy = 0;
+  for (int32_t n = 0; n < kSideRegularListCapacity; ++n) side1.regularArmies.entries[n] = 7;
+  side1.regularArmies.entries[3] = 255;
+  side1.regularArmies.count = kSideRegularListCapacity + 20;
+  data_->armies[7].flags |= 1u;  // out of play
+  DeployArmies(data_.get());
+  EXPECT_EQ(side1.listFlags & 1u, 1u);
+
+  // One player withdraws army 1 from side 0's list; the list's neighbour
+  // (the special list) is left alone and the bad entry goes.
+  BattleSideRecord& side0 = data_->sides[0];
+  for (int32_t n = 0; n < kSideRegularListCapacity; ++n) side0.regularArmies.entries[n] = 5;
+  side0.regularArmies.entries[0] = 1;
+  side0.regularArmies.entries[1] = 251;
+  side0.regularArmies.count = kSideRegularListCapacity + 50;
+  side0.specialArmies.count = 0;
+  ASSERT_TRUE(side0.specialArmies.Add(100));
+  data_->armies[0].side = 0;
+  data_->armies[1].side = 0;
+  GetBattleRequest()->playerOfficer[0] = 12;
+  GetBattleRequest()->playerOfficer[1] = -1;
+  PlaceBattleCameras(data_.get());
+  EXPECT_EQ(side0.regularArmies.count, kSideRegularListCapacity - 2);
+  for (int32_t n = 0; n < side0.regularArmies.count; ++n) EXPECT_EQ(side0.regularArmies.entries[n], 5) << n;
+  EXPECT_EQ(side0.specialArmies.count, 1);
+  EXPECT_EQ(side0.specialArmies.entries[0], 100);
+  EXPECT_EQ(data_->armies[1].side, 2);
 }
 
 TEST(BaseShareTest, SideZerosShareFollowsTroopsWeightAndLimits) {
@@ -259,6 +337,11 @@ TEST(BaseShareTest, SideZerosShareFollowsTroopsWeightAndLimits) {
       {1000, 1000, 10, {100000, 30000, 0}, 3},  // the most bases
       {1000, 1000, 10, {100000, 100000, 7000}, 7},
       {0, 0, 10, {100000, 100000, 2000}, 2},
+      // Out-of-range constants stay within 0..bases.
+      {1000, 1000, 10, {100000, -50000, 0}, 0},             // no bases at most
+      {1000, 999, 10, {-100000, 2000000000, 0}, 10},        // a tiny weight: all, not more
+      {1000, 1000, 10, {100000, 100000, -5000}, 5},         // a negative fewest sets no floor
+      {1000, 1000, 10, {100000, 100000, 2000000000}, 10},   // a floor above the bases
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ComputeSideZeroBaseShare(c.t0, c.t1, c.bases, c.constants), c.expected) << c.t0 << " " << c.constants.sideOneWeight;
@@ -410,6 +493,48 @@ TEST_F(PreparationTest, TheModeLevelMovesSideZerosRatingAndRaisesEnemyGrades) {
   }
 }
 
+TEST_F(PreparationTest, RaisedArmiesStopAtGradeThreeKeepTheirGradeWhenFlaggedAndShowIt) {
+  struct Case {
+    const char* name;
+    int32_t grade;
+    uint32_t flagsB;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"raised by one", 0, 0, 1},
+      {"grade 2 rises to 3", 2, 0, 3},
+      {"grade 3 stays", 3, 0, 3},
+      {"flagsB bit 16 keeps the grade", 1, 0x10000u, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    GetGameModeState()->modeLevel.store(4);
+    data_->sides[0].relationMask = 0x2u;
+    // Four candidates at level 4: one is raised, all four alike.
+    for (int32_t a = 2; a <= 5; ++a) {
+      data_->armies[a].side = 1;
+      data_->armies[a].grade = c.grade;
+      data_->armies[a].gradeShown = -7;
+      data_->armies[a].flagsB = c.flagsB;
+    }
+    SetRandomSeed(3);
+    AdjustForModeLevel(data_.get());
+    int32_t changed = 0;
+    for (int32_t a = 2; a <= 5; ++a) {
+      const BattleArmyRecord& army = data_->armies[a];
+      if (army.gradeShown == -7) {
+        EXPECT_EQ(army.grade, c.grade);
+        continue;
+      }
+      ++changed;
+      EXPECT_EQ(army.grade, c.expected);
+      EXPECT_EQ(army.gradeShown, c.expected);
+    }
+    EXPECT_EQ(changed, c.flagsB != 0 ? 0 : 1);
+  }
+}
+
 TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
   struct Case {
     const char* name;
@@ -420,13 +545,17 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     int32_t officer0;
     int32_t officer1;
     int32_t army1Side;
+    bool twoPlayerFlag;  // the two-player flag requested
   };
   const Case cases[] = {
-      {"one player", 0, 12, -1, 1, 12, -1, 2},
-      {"two players", 0, 12, 40, 2, 12, 40, 1},
-      {"player 1 as 2049", 0, 12, 2049, 2, 12, 2049, 1},
-      {"player 0 outside the playable range", 0, 1701, -1, 1, -1, -1, 2},
-      {"one player kept by bit 23", 0x800000u, 12, -1, 1, 12, -1, 1},
+      {"one player", 0, 12, -1, 1, 12, -1, 2, false},
+      {"two players", 0, 12, 40, 2, 12, 40, 1, true},
+      {"player 1 as 2049", 0, 12, 2049, 2, 12, 2049, 1, true},
+      {"player 0 outside the playable range", 0, 1701, -1, 1, -1, -1, 2, false},
+      {"one player kept by bit 23", 0x800000u, 12, -1, 1, 12, -1, 1, false},
+      // A resumed battle keeps army 1 and the flags its saved state gives.
+      {"resumed with one player", 0x20000u, 12, -1, 1, 12, -1, 1, false},
+      {"resumed with two players", 0x20000u, 12, 40, 2, 12, 40, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,17 +565,21 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     data_->armies[1].side = 1;
     data_->sides[0].regularArmies.Add(1);
     GetGameModeState()->flagsA.store(c.flagsA);
+    GetGameModeState()->setRequestA.store(0);
     SetupBattlePlayers(players_);
     EXPECT_EQ(players_->players[1].playerIndex, 1);
     EXPECT_EQ(players_->players[1].modelRow, 2309);
-    GetBattleRequest()->firstPlayerOfficer = c.first;
-    GetBattleRequest()->secondPlayerOfficer = c.second;
+    GetBattleRequest()->playerOfficer[0] = c.first;
+    GetBattleRequest()->playerOfficer[1] = c.second;
     GetBattleRequest()->playerCount = 2;
     PlaceBattleCameras(data_.get());
     EXPECT_EQ(players_->playerCount, c.count);
     EXPECT_EQ(players_->players[0].officer, c.officer0);
     EXPECT_EQ(players_->players[1].officer, c.officer1);
     EXPECT_EQ(data_->armies[1].side, c.army1Side);
+    // Army 1 stays in side 0's list exactly when it stays in play.
+    EXPECT_EQ(data_->sides[0].regularArmies.count, c.army1Side == 2 ? 0 : 1);
+    EXPECT_EQ((GetGameModeState()->setRequestA.load() & 0x1u) != 0, c.twoPlayerFlag);
     if (c.officer0 >= 0) {
       EXPECT_EQ(players_->players[0].counters[0], 500);
       EXPECT_EQ(players_->players[0].counters[1], 100);
@@ -457,6 +590,83 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     // The actors see player 0 once the block counts it.
     ActorBattlePlayerRecord seen{};
     EXPECT_TRUE(ReadActorBattlePlayerRecord(0, &seen));
+  }
+}
+
+// The cameras go behind the players' armies, on a render manager of the
+// program heap.
+class CameraPlacementTest : public PreparationTest {
+ protected:
+  static constexpr uint32_t kCameraHeapBytes = 4u << 20;
+  void SetUp() override {
+    PreparationTest::SetUp();
+    alignas(16) static uint8_t arena[kCameraHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kCameraHeapBytes));
+    manager_ = CreateRenderMgr();
+    ASSERT_NE(manager_, nullptr);
+  }
+  void TearDown() override {
+    DestroyRenderMgr();
+    PreparationTest::TearDown();
+  }
+  RenderMgr* manager_ = nullptr;
+};
+
+TEST_F(CameraPlacementTest, CamerasGoBehindTheArmiesOutsideAResumedBattle) {
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    int16_t second;
+    bool camera0;
+    bool camera1;
+  };
+  const Case cases[] = {
+      {"one player", 0, -1, true, false},
+      {"two players", 0, 40, true, true},
+      {"resumed: the resume record places them", 0x20000u, 40, false, false},
+  };
+  const float marker = -12345.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    ResetBattlePlayerRecords(players_, false);
+    for (CView& view : manager_->cameraSlots) view.params.target.x = marker;
+    BattleArmyRecord& army0 = data_->armies[0];
+    army0.side = 0;
+    army0.position[0] = 3000.0f;
+    army0.position[1] = 10.0f;
+    army0.position[2] = 4000.0f;
+    army0.position[3] = 1.0f;
+    army0.angle = 0.0f;
+    BattleArmyRecord& army1 = data_->armies[1];
+    army1.side = 0;
+    army1.position[0] = 7000.0f;
+    army1.position[2] = 8000.0f;
+    army1.position[3] = 1.0f;
+    army1.angle = 1.5707964f;  // a quarter turn: behind along -x
+    GetGameModeState()->flagsA.store(c.flagsA);
+    GetBattleRequest()->playerOfficer[0] = 12;
+    GetBattleRequest()->playerOfficer[1] = c.second;
+    GetBattleRequest()->playerCount = c.second >= 0 ? 2 : 1;
+    PlaceBattleCameras(data_.get());
+
+    const CView& view0 = manager_->cameraSlots[0];
+    const CView& view1 = manager_->cameraSlots[1];
+    if (c.camera0) {
+      EXPECT_NEAR(view0.params.target.x, 3000.0f, 1e-2f);
+      EXPECT_NEAR(view0.params.target.z, 4000.0f, 1e-2f);
+      EXPECT_NEAR(view0.params.eye.x, 3000.0f, 1e-2f);
+      EXPECT_NEAR(view0.params.eye.z, 3500.0f, 1e-2f);
+    } else {
+      EXPECT_EQ(view0.params.target.x, marker);
+    }
+    if (c.camera1) {
+      EXPECT_NEAR(view1.params.target.x, 7000.0f, 1e-2f);
+      EXPECT_NEAR(view1.params.eye.x, 6500.0f, 1e-2f);
+      EXPECT_NEAR(view1.params.eye.z, 8000.0f, 1e-2f);
+    } else {
+      EXPECT_EQ(view1.params.target.x, marker);
+    }
   }
 }
 
@@ -473,8 +683,29 @@ TEST_F(PreparationTest, SetupKeepsFlagBit8OnlyUnderTheStageSwitch) {
   EXPECT_EQ(players_->players[0].modelRow, 2308);
 }
 
-TEST_F(PreparationTest, TheSeedWindowGivesOnePreparationPerRequestAndPutsTheGeneratorBack) {
-  GetBattleRequest()->battleSeed = 99;
+TEST(BattleSeedWindowTest, DrawsInsideComeFromTheSeedAndTheGeneratorComesBackOnce) {
+  SetRandomSeed(5);
+  {
+    BattleSeedWindow window(99);
+    EXPECT_EQ(GetRandomSeed(), 99u);
+    const uint32_t first = NextRandom();
+    EXPECT_EQ(first, SeedAfterSteps(99, 1) >> 16);
+    window.Close();
+    EXPECT_EQ(GetRandomSeed(), 5u);
+    // Draws after the window step the generator's own state; the closed
+    // window does not put it back a second time.
+    NextRandom();
+  }
+  EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(5, 1));
+  {
+    BattleSeedWindow window(7);
+    NextRandom();
+  }
+  EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(5, 1));
+}
+
+TEST_F(PreparationTest, ThePreparationsWindowTakesTheRequestSeedAndLaterDrawsUseTheGeneratorsOwn) {
+  GetBattleRequest()->seed = 99;
   Row(0, {3, 0, 1, 1, 1, 1, 1});
   Row(1, {4, 1, 0, 1, 1, 1, 1});
   SetRandomSeed(5);
@@ -484,6 +715,17 @@ TEST_F(PreparationTest, TheSeedWindowGivesOnePreparationPerRequestAndPutsTheGene
   EXPECT_EQ(data_->sides[0].controlFlag, 0);
   EXPECT_EQ(GetSideHostileMask(0), 0x2u);
   EXPECT_EQ(players_->players[0].playerIndex, 0);
+
+  // Level 3 raises armies after the window: their draws step the state the
+  // generator had before, not the request's seed.
+  ConstructBattleData(data_.get());
+  Row(0, {3, 0, 1, 1, 1, 1, 1});
+  Row(1, {4, 1, 0, 1, 1, 1, 1});
+  for (int32_t a = 2; a <= 13; ++a) data_->armies[a].side = 1;
+  GetGameModeState()->modeLevel.store(3);
+  SetRandomSeed(5);
+  PrepareLoadedBattleData(data_.get());
+  EXPECT_EQ(GetRandomSeed(), SeedAfterSteps(5, 2));
 }
 
 TEST_F(PreparationTest, AFailedLoadEndsThePreparationAfterThePlayerReset) {

@@ -78,8 +78,67 @@ TEST(BattleRequestTest, FirstUseGivesOneRecordWithNoModeSet) {
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(GetBattleRequest(), request);
   EXPECT_EQ(request->requestKind, kBattleRequestKindNone);
-  EXPECT_EQ(request->firstPlayerOfficer, -1);
-  EXPECT_EQ(request->secondPlayerOfficer, -1);
+  EXPECT_EQ(request->secondPlayerHeld, 0);
+  EXPECT_EQ(request->timeLimitSeconds, -1);
+  EXPECT_EQ(request->playerCount, 0);
+  EXPECT_EQ(request->playerOfficer[0], -1);
+  EXPECT_EQ(request->playerOfficer[1], -1);
+  for (int16_t id : {request->stageId, request->environmentRow, request->season, request->battleId,
+                     request->battleLevel, request->influenceIndex}) {
+    EXPECT_EQ(id, -1);
+  }
+  for (int16_t officer : request->entryOfficers) EXPECT_EQ(officer, -1);
+  EXPECT_EQ(request->seed, 0);
+  EXPECT_EQ(request->outcome, 0);
+}
+
+// The snapshot keeps the request's bytes where the record's own layout puts
+// them: a saved battle read back by a later build finds each field there.
+TEST(BattleRequestTest, TheSnapshotHoldsEachFieldAtItsPlaceInTheRecord) {
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest saved = *request;
+  request->requestKind = 2;
+  request->secondPlayerHeld = 1;
+  request->pendingFlag = 1;
+  request->timeLimitSeconds = 600;
+  request->playerCount = 2;
+  request->playerOfficer[0] = 12;
+  request->playerOfficer[1] = 40;
+  request->stageId = 7;
+  request->battleId = 130;
+  request->battleLevel = 3;
+  request->seed = 9876;
+  request->entryOfficers[8] = 321;
+  request->outcome = 5;
+  auto block = NewBlock(0xEE);
+  InitBattleSnapshot(block.get());
+  *request = saved;
+
+  const uint8_t* bytes = SnapshotBytes(block.get()) + offsetof(BattleSnapshotBlock, request);
+  const auto word16 = [bytes](size_t at) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes + at, sizeof v);
+    return int32_t{v};
+  };
+  const auto word32 = [bytes](size_t at) {
+    int32_t v = 0;
+    std::memcpy(&v, bytes + at, sizeof v);
+    return v;
+  };
+  EXPECT_EQ(offsetof(BattleSnapshotBlock, request), 416u);
+  EXPECT_EQ(word16(0), 2);
+  EXPECT_EQ(bytes[2], 1);
+  EXPECT_EQ(bytes[3], 1);
+  EXPECT_EQ(word32(4), 600);
+  EXPECT_EQ(word16(8), 2);
+  EXPECT_EQ(word16(10), 12);
+  EXPECT_EQ(word16(12), 40);
+  EXPECT_EQ(word16(14), 7);
+  EXPECT_EQ(word16(20), 130);
+  EXPECT_EQ(word16(24), 3);
+  EXPECT_EQ(word32(28), 9876);
+  EXPECT_EQ(word16(34 + 2 * 8), 321);
+  EXPECT_EQ(word32(72), 5);
 }
 
 // --------------------------------------------------------- InitBattleSnapshot
@@ -146,7 +205,7 @@ TEST_F(InitBattleSnapshotTest, SideWordFollowsTheRequestModeAndTheValidFlagComes
   shared->flags = 0x5A;
   shared->spare = 0xA5;
   BattleRequest* request = GetBattleRequest();
-  FillPattern(request->fields, sizeof request->fields, 3);
+  FillPattern(request->tail, sizeof request->tail, 3);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);

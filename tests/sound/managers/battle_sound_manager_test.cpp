@@ -371,4 +371,43 @@ TEST_F(BattleSoundTest, CrowdFollowsTheAveragedUnitCount) {
   EXPECT_NE(manager->crowdHandle, 0) << "the hand-back runs an update";
 }
 
+TEST_F(BattleSoundTest, SpeechSlotsClearWhenTheirVoiceNeverStartsAndHaltResetsThem) {
+  Open();  // no voice tables: no clip loads, so no start comes
+  CBattleSoundManager* manager = Create();
+  g_fakeBattle.players[0] = {50.0f, 0.0f, 0.0f, 1.0f};
+  soundServices_->battle.actorPosition = [](int32_t, hxsl::Vec4* out) {
+    *out = {300.0f, 0.0f, 40.0f, 0.0f};
+    return true;
+  };
+  g_fakeBattle.unit.actor = 9;
+  EXPECT_FALSE(PlayUnitVoiceOnChannel(100, 3));
+  EXPECT_EQ(manager->voiceSlots[1].voiceId, 100);
+  EXPECT_TRUE(manager->voiceSlots[1].following);
+  EXPECT_FLOAT_EQ(manager->voiceSlots[1].position.x, 300.0f);
+  EXPECT_FLOAT_EQ(manager->voiceSlots[1].position.w, 1.0f);
+  EXPECT_EQ(manager->activeVoiceChannel, -1);
+
+  EXPECT_FALSE(PlayVoiceLineOnChannel(200, 0, 0.0f));
+  EXPECT_EQ(manager->voiceSlots[1].voiceId, -1) << "a line on channel 0 stops the starting unit voice";
+  EXPECT_EQ(manager->voiceSlots[0].voiceId, 200);
+  EXPECT_TRUE(manager->voiceSlots[0].starting);
+  EXPECT_EQ(manager->activeVoiceChannel, 0);
+  EXPECT_TRUE(PlayUnitVoiceOnChannel(101, 3)) << "channel 0 still starting: the unit voice waits";
+  EXPECT_EQ(manager->voiceSlots[1].voiceId, -1);
+
+  UpdateBattleSound();
+  EXPECT_EQ(manager->activeVoiceChannel, -1) << "nothing pending or playing";
+  EXPECT_EQ(manager->voiceSlots[0].voiceId, 200) << "a line that does not follow stays until reset";
+
+  SuspendBattleSound();
+  EXPECT_TRUE(manager->suspended);
+  ResumeBattleSound();
+  EXPECT_FALSE(manager->suspended);
+  manager->playerVoiceCooldown[1] = 12;
+  HaltBattleSound();
+  EXPECT_EQ(manager->voiceSlots[0].voiceId, -1);
+  EXPECT_EQ(manager->playerVoiceCooldown[1], 0);
+  EXPECT_FALSE(PlayUnitVoiceOnChannel(100, 3)) << "halted";
+}
+
 }  // namespace

@@ -200,6 +200,21 @@ void InstallGameServices(GameSystem* system) {
   g_sound.optionVolume = &GetSettingsVolume;
   g_sound.gameModeFlags = &TestGameModeFlags;
   g_sound.dlcFilePath = [](int32_t id, char* path) { return GetDlcRegistry().FormatPath(id, path); };
+  // The battle sound's view of the game-mode state; its other queries
+  // wait for their owners (battle data, actors, cameras, stage, events).
+  g_sound.battle.stageNumber = [] {
+    GameModeState* state = GetGameModeState();
+    return state != nullptr ? state->stageId.load(std::memory_order_relaxed) : -1;
+  };
+  g_sound.battle.modeFrameCounter = [] {
+    GameModeState* state = GetGameModeState();
+    return state != nullptr ? state->frameCounter.load(std::memory_order_relaxed) : 0u;
+  };
+  g_sound.battle.setModeFlagB = [](int32_t pair, uint32_t b) {
+    GameModeState* state = GetGameModeState();
+    if (state == nullptr) return;
+    (pair == 0 ? state->flagsB : state->setRequestB).fetch_or(b, std::memory_order_relaxed);
+  };
 
   // The game mode's set waits for its owner (the battle scene); it is in
   // place so that the owner only fills members.

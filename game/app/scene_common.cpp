@@ -20,6 +20,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "sound/managers/battle_sound_manager.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ bool SetupSceneCommon(CSceneMain* scene) {
   // The camera slots; without the object (or a slot's storage) no view
   // module is built, which the scene runs with.
   if (ViewModuleSlots* slots = CreateViewModuleSlots()) slots->AllocateStorage();
+  // Without a sound device (or room on it) the scene runs silent.
+  CreateBattleSoundManager();
   // The earlier lighting goes the way the release takes it (the record's
   // member, else the process-wide manager); the new one is the
   // process-wide manager, which the passes reach through the null member.

@@ -10,6 +10,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_state.h"
+#include "sound/managers/battle_sound_manager.h"
 
 namespace {
 
@@ -168,5 +169,8 @@ bool SceneWorldStep(CSceneMain* scene) {
   scene->StepHook39();
   scene->StepHook37();
   scene->StepHook38();
+  // The battle's sound follows the step's actors and cameras: the
+  // listener, then the battle sound manager's update.
+  UpdateBattleSound();
   return scene->StepHook56();
 }

@@ -13,6 +13,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "sound/managers/battle_sound_manager.h"
 
 namespace {
 
@@ -39,9 +40,12 @@ void CSceneMain::ReleaseCommon() {
   ReleasePortraitCamera(GetPortraitCamera());
   // 2. The deferred lighting manager.
   ReleaseSceneLighting(systems);
-  // 3, 4. The event scene's shared objects, the battle effects and the
-  // effect root's per-scene resources, the battle sound manager: not built
-  // yet.
+  // 3. The event scene's shared objects, the battle effects and the
+  // effect root's per-scene resources: not built yet.
+  // 4. The battle sound manager: its sounds fade out but the system
+  // sounds, its channels stop, the option volumes return and the officer
+  // banks go; then it is deleted.
+  ReleaseBattleSoundManager();
   // 5. The camera view slots: their modules, storage, then the object.
   DestroyViewModuleSlots();
   // 6. The actor system, then the stage.

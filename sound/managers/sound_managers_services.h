@@ -10,6 +10,7 @@
 // while its owner does not exist. A member set to null counts as absent
 // too.
 
+#include "sound/managers/battle_sound_queries.h"
 #include "sound/managers/dlc_item_query.h"
 
 struct SoundManagersServices {
@@ -32,6 +33,9 @@ struct SoundManagersServices {
   // Marks music number n as heard in the game progress data. Production:
   // waits for the progress data's heard-music set. Default: nothing.
   void (*markBgmHeard)(int32_t n) = [](int32_t) {};
+  // What the battle sound manager reads of the battle, actors, cameras,
+  // stage and event scenes. Default: a battle without any of them.
+  BattleSoundQueries battle;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -31,6 +31,9 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "platform/testkit/audio_capture.h"
+#include "sound/front_end/sound_device.h"
+#include "sound/managers/battle_sound_manager.h"
 #include "tests/game/app/quiet_stage.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/draw_model_fake.h"
@@ -145,6 +148,36 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     EXPECT_EQ(SceneSystemsNow(), "");
     EXPECT_EQ(heap.GetFreeBytes(), before) << run;
   }
+}
+
+class SceneSoundAllocator : public TestAllocator {
+ public:
+  bool IsThreadSafe() override { return true; }
+};
+
+// The battle sound manager lives from a scene's set-up to its release, on
+// the sound device; a scene without a device runs silent.
+TEST_F(SceneCommonTest, TheBattleSoundManagerLivesFromSetUpToRelease) {
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  EXPECT_EQ(GetBattleSoundManager(), nullptr) << "no sound device";
+  CSceneMain::ReleaseCommon();
+
+  pf::testkit::AudioCapture audio;
+  SceneSoundAllocator allocator;
+  hxgl::SoundDeviceCreateParam param;
+  param.flags = 0x180000;
+  param.groupCount = 1;
+  hxgl::CSoundDevice* sound = hxgl::CreateSoundDevice(&param, &allocator);
+  ASSERT_NE(sound, nullptr);
+  const int32_t before = allocator.LiveBlocks();
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  ASSERT_NE(GetBattleSoundManager(), nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), before + 1);
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(GetBattleSoundManager(), nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), before);
+  sound->Release();
 }
 
 TEST_F(SceneCommonTest, ASecondSetUpReplacesTheFirstScenesSystems) {

@@ -614,7 +614,7 @@ void CSoundATStreamPlayer::TidySlots() {
   }
 }
 
-bool CSoundATStreamPlayer::SetEngineUpForPiece(uint32_t leadTime) {
+void CSoundATStreamPlayer::SetEngineUpForPiece(uint32_t leadTime) {
   const bool startPaused = (command_.flags & kPlayCmdStartPaused) != 0;
   if (startPaused) {
     engine_->PauseAll();
@@ -628,12 +628,11 @@ bool CSoundATStreamPlayer::SetEngineUpForPiece(uint32_t leadTime) {
   }
   PushParametersToEngine();
   engine_->SetLeadTime(leadTime);
-  return startPaused;
 }
 
 void CSoundATStreamPlayer::PlayAtsp() {
   // a. Set the engine up for the piece.
-  const bool startPaused = SetEngineUpForPiece(view_.LeadTime());
+  SetEngineUpForPiece(view_.LeadTime());
   CSoundStreamFile* file = set_->GetFile();
   int32_t current = 0;
   lock_.Enter();
@@ -824,7 +823,7 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
 }
 
 void CSoundATStreamPlayer::PlayAtsl() {
-  const bool startPaused = SetEngineUpForPiece(view_.LeadTime() + view_.ExtraLeadTime());
+  SetEngineUpForPiece(view_.LeadTime() + view_.ExtraLeadTime());
   CSoundStreamFile* file = set_->GetFile();
   bool queuedBefore = false;
   bool waitForEngine = true;

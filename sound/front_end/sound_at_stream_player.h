@@ -158,10 +158,9 @@ class CSoundATStreamPlayer : public CSafeResource {
   int32_t ReadSectionHeader();
   void FoldPostsIntoCommand();
   void PlayRaw();
-  // The first step of an "ATSP" or "ATSL" piece: paused or running engine, the
-  // fade-in on the master ramp, the parameters, the lead time; whether the
-  // piece starts paused.
-  bool SetEngineUpForPiece(uint32_t leadTime);
+  // The first step of an "ATSP" or "ATSL" piece: paused or running engine,
+  // the fade-in on the master ramp, the parameters, the lead time.
+  void SetEngineUpForPiece(uint32_t leadTime);
   void PlayAtsp();
   void PlayAtsl();
   void PushParametersToEngine();

@@ -131,6 +131,14 @@ void UpdateSoundManagers() {
 }
 
 void ReleaseSoundManagers() {
+  // The voice streams read the voice manager's files and buffers on their
+  // own threads until they take a stop; releasing the player first stops
+  // them and waits for those threads, so nothing reads what the voice
+  // manager frees.
+  if (g_manager != nullptr && g_manager->voicePlayer != nullptr) {
+    g_manager->voicePlayer->Release();
+    g_manager->voicePlayer = nullptr;
+  }
   DestroyVoiceManager();
   DestroySeManager();
   DestroyBgmManager();

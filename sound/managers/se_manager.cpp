@@ -606,9 +606,11 @@ void CSEManager::Update() {
 
 bool CreateSeManager() {
   if (g_manager != nullptr) return true;
-  g_manager = NewOnProgramHeap<CSEManager>();
-  if (g_manager == nullptr) return false;
-  g_manager->Init(hxgl::GetCurrentSoundDevice());
+  CSEManager* manager = NewOnProgramHeap<CSEManager>();
+  if (manager == nullptr) return false;
+  // Others find the manager only once it has its engine manager.
+  manager->Init(hxgl::GetCurrentSoundDevice());
+  g_manager = manager;
   return true;
 }
 

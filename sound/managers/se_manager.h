@@ -13,7 +13,8 @@
 //
 // Everything runs on the thread that steps the frame, but for the bank
 // loads of the character loader (on the first background reader while it
-// loads): the bank table and the storage slots change under the manager's
+// loads) and the newest bank's load by the additional-content registry's
+// worker (the manager exists before that worker starts): the bank table and the storage slots change under the manager's
 // bank lock, which lookups take too; it is taken before the library's
 // locks, never while the library holds them.
 

@@ -10,8 +10,10 @@
 // Sections: the manager, the layer's life cycle, volumes, listener.
 //
 // Every free function tests the instance first and does nothing (or gives
-// the neutral answer) without it. Everything runs on the thread that steps
-// the frame, so nothing here takes a lock.
+// the neutral answer) without it. The managers are created before the
+// additional-content registry's worker starts, which then loads the newest
+// sound bank and the voice packs (under their own guards); everything else
+// runs on the thread that steps the frame, so nothing here takes a lock.
 
 #include <cstdint>
 

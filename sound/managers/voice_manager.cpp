@@ -134,6 +134,7 @@ void CVoiceManager::LoadVoiceTables() {
 }
 
 void CVoiceManager::Shutdown() {
+  for (std::atomic<bool>& ready : packReady_) ready.store(false, std::memory_order_release);
   for (LinkDataContainer& pack : packs_) pack.Release();
   for (LinkDataContainer& table : tables_) table.Release();
   hxgl::CSoundDevice* device = hxgl::GetCurrentSoundDevice();
@@ -152,12 +153,13 @@ bool CVoiceManager::LoadDlcVoicePacks() {
     LinkDataContainer& pack = packs_[k];
     if (pack.IsLoaded() || !IsDlcItemRegistered(kVoicePackFirstItem + static_cast<uint32_t>(k))) continue;
     if (!pack.LoadOffsetTable(kVoicePackFirstFile + k, nullptr)) return false;
+    packReady_[k].store(true, std::memory_order_release);
   }
   return true;
 }
 
 const LinkDataContainer* CVoiceManager::GetPackTable(int32_t k) const {
-  return k >= 0 && k < kVoicePackCount && packs_[k].IsLoaded() ? &packs_[k] : nullptr;
+  return k >= 0 && k < kVoicePackCount && packReady_[k].load(std::memory_order_acquire) ? &packs_[k] : nullptr;
 }
 
 const LinkDataContainer* CVoiceManager::GetVoiceTable(int32_t i) const {
@@ -446,9 +448,10 @@ void CVoiceManager::Update() {
 
 bool CreateVoiceManager() {
   if (g_manager != nullptr) return true;
-  g_manager = NewOnProgramHeap<CVoiceManager>();
-  if (g_manager == nullptr) return false;
-  g_manager->Init();
+  CVoiceManager* manager = NewOnProgramHeap<CVoiceManager>();
+  if (manager == nullptr) return false;
+  manager->Init();
+  g_manager = manager;
   return true;
 }
 

@@ -12,7 +12,9 @@
 //
 // Sections: voice ids, the manager, the process's manager, free functions.
 //
-// Everything but the clip read runs on the thread that steps the frame.
+// Everything but the clip read and the pack tables' loading (the
+// additional-content registry's worker) runs on the thread that steps the
+// frame.
 // A clip is read into a buffer only once the channel's stream has let go of
 // it (the stream's thread reads it until it has taken the stop).
 
@@ -170,7 +172,10 @@ class CVoiceManager {
   bool SettlePendingLoad();
 
   LinkDataContainer tables_[kVoiceTableCount];
+  // The registry's worker reads the pack tables while the stepping thread
+  // plays voices: a table is seen only once its flag is raised.
   LinkDataContainer packs_[kVoicePackCount];
+  std::atomic<bool> packReady_[kVoicePackCount] = {};
 };
 
 // -------------------------------------------------- the process's manager ---

@@ -161,13 +161,7 @@ void CSEManager::SetUpStorage(SeBankStorage& storage, uint32_t bytes) {
   hxgl::CSoundDevice* device = effectManager_ != nullptr ? effectManager_->GetDevice() : nullptr;
   if (storage.block != nullptr || device == nullptr) return;
   storage.block = device->GetAllocator()->AllocAligned(bytes, 16, kGameWorkTag);
-  if (storage.block == nullptr) return;
-  // The heap starts 79 bytes in, rounded down to 16, as the sound arena.
-  const uintptr_t base = reinterpret_cast<uintptr_t>(storage.block);
-  const uintptr_t start = (base + 79) & ~uintptr_t{15};
-  const uint32_t size = static_cast<uint32_t>((base + bytes - start) & ~uintptr_t{15});
-  hxgl::InitBinnedHeap(reinterpret_cast<void*>(start), hxgl::CMemoryAllocator::kAlignmentShift, &storage.heap, size,
-                       hxgl::CMemoryAllocator::kBinShift, hxgl::CMemoryAllocator::kBinCount);
+  if (storage.block != nullptr) InitHeapOverBlock(storage.block, bytes, &storage.heap);
 }
 
 void CSEManager::LoadInitialBanks() {
@@ -243,8 +237,9 @@ bool CSEManager::LoadBankLocked(int32_t row, int32_t column, int32_t bank) {
   if (IsRow5Bank(bank)) {
     storage = &row5Banks_[bank - 111].heap;
   } else if (IsOfficerBank(bank)) {
+    // A slot whose block could not be allocated never holds a bank.
     for (SeBankStorage& slot : officerBanks_) {
-      if (!SlotInUse(slot)) {
+      if (!SlotInUse(slot) && slot.block != nullptr) {
         claimed = &slot;
         break;
       }
@@ -507,6 +502,14 @@ bool CSEManager::StartSlotSound(const SeRequest& request, bool positional, bool 
   return true;
 }
 
+int32_t CSEManager::CountVoices(bool positional) const {
+  int32_t n = 0;
+  for (const SeVoiceSlot& slot : voices_) {
+    n += slot.handle != 0 && ((slot.state & kSeSlotPositional) != 0) == positional ? 1 : 0;
+  }
+  return n;
+}
+
 bool CSEManager::Play(const SeRequest& request) {
   if (request.outHandle != nullptr) *request.outHandle = 0;
   if (!CanPlay(request, false)) return true;
@@ -515,13 +518,8 @@ bool CSEManager::Play(const SeRequest& request) {
   hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);
   library.pan = request.extra2;
   const bool protect = (request.flags & kSeForced) != 0 || IsProtectedSe(request.id);
-  auto plainCount = [this] {
-    int32_t n = 0;
-    for (const SeVoiceSlot& slot : voices_) n += slot.handle != 0 && (slot.state & kSeSlotPositional) == 0 ? 1 : 0;
-    return n;
-  };
-  if (plainCount() >= kSePlainBudget && protect) StealPlain();
-  if (plainCount() >= kSePlainBudget) return false;
+  if (CountVoices(false) >= kSePlainBudget && protect) StealPlain();
+  if (CountVoices(false) >= kSePlainBudget) return false;
   return StartSlotSound(request, false, false, library);
 }
 
@@ -537,13 +535,8 @@ bool CSEManager::PlayPositional(const SeRequest& request) {
   library.maxDistance = FloatOfBits(kFarDistanceBits);
   if (!Vec4IsFinite(library.position) || !Vec4IsFinite(library.velocity)) return false;
   const bool protect = (request.flags & kSeForced) != 0 || IsProtectedSe(request.id);
-  auto positionalCount = [this] {
-    int32_t n = 0;
-    for (const SeVoiceSlot& slot : voices_) n += slot.handle != 0 && (slot.state & kSeSlotPositional) != 0 ? 1 : 0;
-    return n;
-  };
-  if (positionalCount() >= kSePositionalBudget && protect) StealPositional(GetListenerPosition());
-  if (positionalCount() >= kSePositionalBudget) return false;
+  if (CountVoices(true) >= kSePositionalBudget && protect) StealPositional(GetListenerPosition());
+  if (CountVoices(true) >= kSePositionalBudget) return false;
   return StartSlotSound(request, true, protect, library);
 }
 

@@ -202,6 +202,8 @@ class CSEManager {
  private:
   void MarkCooldown(int32_t id);
   bool StartSlotSound(const SeRequest& request, bool positional, bool protect, const hxsl::SePlayRequest& library);
+  // The slots holding a sound, positional or plain ones.
+  int32_t CountVoices(bool positional) const;
   void StealPlain();
   void StealPositional(const hxsl::Vec4& listener);
 

@@ -30,6 +30,10 @@ class CSoundInMemoryStreamPlayer;
 inline constexpr uint32_t kSoundArenaBlockBytes = 302112;
 inline constexpr uint32_t kSoundArenaStartOffset = 79;
 
+// Sets `heap` up as a binned heap over `block` of `bytes` bytes laid out as
+// the sound arena (the sound-effect manager's bank storage too).
+void InitHeapOverBlock(void* block, uint32_t bytes, hxgl::CMemoryAllocator* heap);
+
 // ------------------------------------------------------------- the manager ---
 class CSoundManager {
  public:

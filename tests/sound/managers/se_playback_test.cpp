@@ -152,6 +152,28 @@ TEST_F(SePlaybackTest, OfficerBanksAreCountedAndEvictedOnlyWhenUnused) {
   for (int32_t i = 0; i < kSeStorageSlots; ++i) EXPECT_EQ(manager_->OfficerStorage(i).row, -1);
 }
 
+// An officer slot whose storage could not be allocated is passed over: the
+// next slot with storage takes the bank.
+TEST_F(SePlaybackTest, AnOfficerSlotWithoutStorageIsPassedOver) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(30428, SoundBankFile(28));  // bank 11, voice type 0
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateSeManager());
+  manager_ = GetSeManager();
+  // No initial bank exists; the 13 row-5 blocks come first, then officer
+  // slot 0's.
+  allocator_.RefuseAllocation(kSeStorageSlots + 1);
+  manager_->LoadInitialBanks();
+  allocator_.RefuseAllocation(0);
+  ASSERT_EQ(manager_->OfficerStorage(0).block, nullptr);
+  ASSERT_NE(manager_->OfficerStorage(1).block, nullptr);
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));
+  EXPECT_TRUE(FindVoiceTypeBank(0));
+  EXPECT_EQ(manager_->OfficerStorage(0).row, -1);
+  EXPECT_EQ(manager_->OfficerStorage(1).bankId, 11);
+}
+
 // The character loader acquires and releases banks on its reader thread
 // while the stepping thread plays and updates.
 TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {

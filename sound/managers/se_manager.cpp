@@ -182,6 +182,7 @@ void CSEManager::LoadInitialBanks() {
 
 void CSEManager::Shutdown() {
   if (effectManager_ == nullptr) return;
+  pf::os::CScopedLock loads(loadLock_);
   pf::os::CScopedLock guard(bankLock_);
   // The engine manager takes back every bank it holds (the library lets go
   // of their sounds first), then the storage goes, then the manager.
@@ -211,6 +212,7 @@ int32_t CSEManager::GetBankId(int32_t row, int32_t column) const {
 }
 
 bool CSEManager::LoadBank(int32_t row, int32_t column, int32_t bank) {
+  pf::os::CScopedLock loads(loadLock_);
   pf::os::CScopedLock guard(bankLock_);
   return LoadBankLocked(row, column, bank);
 }
@@ -255,27 +257,39 @@ bool CSEManager::LoadBankLocked(int32_t row, int32_t column, int32_t bank) {
     if (claimed != nullptr) claimed->Free();
     return false;
   }
+  // The file read and the bank build run without the bank lock, so the
+  // stepping thread's lookups never wait for them: the load lock keeps
+  // other loads out, the position stays empty meanwhile and the claimed
+  // storage is this load's alone.
+  hxgl::CSoundDevice* device = effectManager_->GetDevice();
+  hxgl::CSoundBankHeaderData* header = nullptr;
+  hxgl::CSoundBankData* data = nullptr;
+  bankLock_.Leave();
   LinkDataContainer container;
-  bool ok = false;
   if (container.Load(file, 0)) {
     // The engine objects copy what they need; the container goes in every
     // case.
     void* headerBytes = container.GetSubFile(0);
     void* dataBytes = container.GetSubFile(1);
     if (headerBytes != nullptr && dataBytes != nullptr) {
-      hxgl::CSoundDevice* device = effectManager_->GetDevice();
       hxgl::CByteArrayInputStream headerStream;
       hxgl::CByteArrayInputStream dataStream;
       headerStream.Open(headerBytes, container.GetSubFileSize(0));
       dataStream.Open(dataBytes, container.GetSubFileSize(1));
-      hxgl::CSoundBankHeaderData* header = hxgl::CSoundBankHeaderData::Create(device, &headerStream, storage);
-      hxgl::CSoundBankData* data = hxgl::CSoundBankData::Create(device, &dataStream, storage);
-      ok = header != nullptr && data != nullptr && effectManager_->LoadBank(row, column, header, data);
-      if (header != nullptr) header->Release();
-      if (data != nullptr) data->Release();
+      header = hxgl::CSoundBankHeaderData::Create(device, &headerStream, storage);
+      data = hxgl::CSoundBankData::Create(device, &dataStream, storage);
     }
     container.Release();
   }
+  bankLock_.Enter();
+  // Nothing but a load fills a position or claims storage; a stop of the
+  // position meanwhile finds it empty and leaves the claim alone.
+  const bool intact = !IsBankId(bankIds_[row][column]) &&
+                      (claimed == nullptr || (claimed->row == row && claimed->column == column &&
+                                              claimed->bankId == bank));
+  const bool ok = intact && header != nullptr && data != nullptr && effectManager_->LoadBank(row, column, header, data);
+  if (header != nullptr) header->Release();
+  if (data != nullptr) data->Release();
   if (ok) {
     bankIds_[row][column] = bank;
   } else if (claimed != nullptr) {
@@ -307,6 +321,7 @@ bool CSEManager::UnloadBankRow(int32_t row) {
 
 bool CSEManager::AcquireBank(int32_t bank) {
   if (!IsOfficerBank(bank) && !IsRow5Bank(bank)) return false;
+  pf::os::CScopedLock loads(loadLock_);
   pf::os::CScopedLock guard(bankLock_);
   const int32_t row = IsOfficerBank(bank) ? 4 : 5;
   for (int32_t column = 0; column < kSeBankColumns; ++column) {
@@ -513,6 +528,9 @@ int32_t CSEManager::CountVoices(bool positional) const {
 bool CSEManager::Play(const SeRequest& request) {
   if (request.outHandle != nullptr) *request.outHandle = 0;
   if (!CanPlay(request, false)) return true;
+  // Held up to the library's start: a bank swapped into the position in
+  // between would play another bank's cue.
+  pf::os::CScopedLock guard(bankLock_);
   int32_t row, column, cue;
   if (!LookupBank(request.id, &row, &column, &cue)) return false;
   hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);
@@ -526,6 +544,7 @@ bool CSEManager::Play(const SeRequest& request) {
 bool CSEManager::PlayPositional(const SeRequest& request) {
   if (request.outHandle != nullptr) *request.outHandle = 0;
   if (!CanPlay(request, true)) return true;
+  pf::os::CScopedLock guard(bankLock_);
   int32_t row, column, cue;
   if (!LookupBank(request.id, &row, &column, &cue)) return false;
   hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);

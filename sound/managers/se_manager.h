@@ -14,9 +14,11 @@
 // Everything runs on the thread that steps the frame, but for the bank
 // loads of the character loader (on the first background reader while it
 // loads) and the newest bank's load by the additional-content registry's
-// worker (the manager exists before that worker starts): the bank table and the storage slots change under the manager's
-// bank lock, which lookups take too; it is taken before the library's
-// locks, never while the library holds them.
+// worker (the manager exists before that worker starts): the bank table
+// and the storage slots change under the manager's bank lock, which
+// lookups and plays take too; it is taken before the library's locks,
+// never while the library holds them. A load reads its file and builds the
+// bank outside the bank lock, one load at a time under the load lock.
 
 #include <cstdint>
 
@@ -213,8 +215,11 @@ class CSEManager {
   void SetUpStorage(SeBankStorage& storage, uint32_t bytes);
 
   hxgl::CSoundEffectManager* effectManager_ = nullptr;
-  // Guards bankIds_ and the storage slots.
+  // Guards bankIds_ and the storage slots; a load leaves it for the file
+  // read and the bank build. Taken after loadLock_, before the library's.
   mutable pf::os::CCriticalSection bankLock_;
+  // Held by a bank load (and a shutdown) throughout: one load at a time.
+  pf::os::CCriticalSection loadLock_;
   int32_t bankIds_[kSeBankRows][kSeBankColumns];
   SeBankStorage row5Banks_[kSeStorageSlots];
   SeBankStorage officerBanks_[kSeStorageSlots];

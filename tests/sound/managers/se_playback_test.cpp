@@ -152,6 +152,36 @@ TEST_F(SePlaybackTest, OfficerBanksAreCountedAndEvictedOnlyWhenUnused) {
   for (int32_t i = 0; i < kSeStorageSlots; ++i) EXPECT_EQ(manager_->OfficerStorage(i).row, -1);
 }
 
+// A bank load on another thread builds the bank without the bank lock: the
+// stepping thread's lookups and plays go on meanwhile (they waited for the
+// whole file read and build before).
+TEST_F(SePlaybackTest, PlaysGoOnWhileAnotherThreadBuildsABank) {
+  OpenBanks();
+  std::atomic<bool> loaded{false};
+  std::thread loader([this, &loaded] {
+    allocator_.CloseGate(std::this_thread::get_id());
+    EXPECT_TRUE(manager_->LoadBank(6, 1, 3));
+    loaded.store(true);
+  });
+  ASSERT_TRUE(WaitFor([this] { return allocator_.Held(); }));
+  std::atomic<bool> played{false};
+  std::thread stepper([this, &played] {
+    EXPECT_EQ(manager_->GetBankId(0, 0), 0);
+    EXPECT_EQ(manager_->GetBankId(6, 1), -1) << "empty until the build is handed over";
+    int32_t handle = 0;
+    EXPECT_TRUE(PlaySe(18, &handle, kSeNoCooldown, 1.0f, 0.0f, 0.0f));
+    EXPECT_NE(handle, 0);
+    played.store(true);
+  });
+  const bool wentOn = WaitFor([&played] { return played.load(); });
+  allocator_.OpenGate();
+  stepper.join();
+  loader.join();
+  EXPECT_TRUE(wentOn) << "the play waited for the bank load";
+  EXPECT_TRUE(loaded.load());
+  EXPECT_EQ(manager_->GetBankId(6, 1), 3);
+}
+
 // An officer slot whose storage could not be allocated is passed over: the
 // next slot with storage takes the bank.
 TEST_F(SePlaybackTest, AnOfficerSlotWithoutStorageIsPassedOver) {
@@ -196,6 +226,41 @@ TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {
   loader.join();
   EXPECT_FALSE(FindVoiceTypeBank(120));
   EXPECT_EQ(manager_->GetBankId(0, 0), 0);
+}
+
+// The officer banks' slot claims, user counts and evictions on the loader's
+// thread beside officer plays and lookups on the stepping thread.
+TEST_F(SePlaybackTest, OfficerBanksChangeOnAnotherThreadBesidePlays) {
+  datawriters::LinkDataArchiveWriter writer;
+  for (int32_t bank = 11; bank <= 25; ++bank) writer.AddStored(30417 + bank, SoundBankFile(28));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateSeManager());
+  manager_ = GetSeManager();
+  manager_->LoadInitialBanks();
+  constexpr int32_t kTypes = kSeStorageSlots + 1;  // one more than the slots: evictions
+  std::atomic<bool> done{false};
+  std::thread loader([&done] {
+    for (int32_t round = 0; round < 3; ++round) {
+      for (int32_t type = 0; type < kTypes; ++type) AcquireVoiceTypeBank(type);
+      for (int32_t type = 0; type < kTypes; ++type) ReleaseVoiceTypeBank(type);
+    }
+    done = true;
+  });
+  int32_t rounds = 0;
+  while (!done || rounds < 5) {
+    for (int32_t type = 0; type < kTypes; ++type) PlayOfficerSe(type, rounds % 28, 1.0f, 0.0f, 0.0f, nullptr);
+    static_cast<void>(FindVoiceTypeBank(rounds % kTypes));
+    Frame();
+    ++rounds;
+  }
+  loader.join();
+  for (int32_t i = 0; i < kSeStorageSlots; ++i) {
+    const SeBankStorage& slot = manager_->OfficerStorage(i);
+    if (slot.row < 0) continue;
+    EXPECT_EQ(manager_->GetBankId(slot.row, slot.column), slot.bankId) << i;
+    EXPECT_EQ(slot.useCount, 0) << i;
+  }
 }
 
 TEST_F(SePlaybackTest, IdsMapToTheirPositionsAndCues) {

@@ -306,10 +306,12 @@ bool CSEManager::UnloadBankSlot(int32_t row, int32_t column) {
 bool CSEManager::UnloadBankSlotLocked(int32_t row, int32_t column) {
   if (!IsPosition(row, column) || !IsBankId(bankIds_[row][column]) || effectManager_ == nullptr) return false;
   if (!effectManager_->UnloadBank(row, column)) return false;
+  const int32_t bank = bankIds_[row][column];
   bankIds_[row][column] = -1;
   for (SeBankStorage& slot : officerBanks_) {
     if (slot.row == row && slot.column == column) slot.Free();
   }
+  if (row == 5 && IsRow5Bank(bank)) row5Banks_[bank - 111].useCount = 0;
   return true;
 }
 
@@ -328,6 +330,8 @@ bool CSEManager::AcquireBank(int32_t bank) {
     if (bankIds_[row][column] != bank) continue;
     if (row == 4) {
       for (SeBankStorage& slot : officerBanks_) slot.useCount += slot.bankId == bank ? 1 : 0;
+    } else {
+      ++row5Banks_[bank - 111].useCount;
     }
     return true;
   }
@@ -348,7 +352,10 @@ bool CSEManager::AcquireBank(int32_t bank) {
     }
   }
   for (int32_t column = 0; column < kSeBankColumns; ++column) {
-    if (!IsBankId(bankIds_[row][column])) return LoadBankLocked(row, column, bank);
+    if (IsBankId(bankIds_[row][column])) continue;
+    if (!LoadBankLocked(row, column, bank)) return false;
+    if (row == 5) row5Banks_[bank - 111].useCount = 1;
+    return true;
   }
   return false;
 }
@@ -364,6 +371,12 @@ bool CSEManager::ReleaseBankLocked(int32_t bank, bool deferred) {
     for (SeBankStorage& slot : officerBanks_) {
       if (slot.bankId == bank && slot.useCount > 0) --slot.useCount;
     }
+    return true;
+  }
+  // A row-5 bank is shared by every character of its voice types: it goes
+  // with its last user.
+  if (IsRow5Bank(bank) && deferred && row5Banks_[bank - 111].useCount > 1) {
+    --row5Banks_[bank - 111].useCount;
     return true;
   }
   const int32_t row = IsRow5Bank(bank) ? 5 : 4;

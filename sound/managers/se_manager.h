@@ -164,7 +164,8 @@ class CSEManager {
   // False for other banks, a full row or storage, a failed load.
   bool AcquireBank(int32_t bank);
   // Deferred, an officer bank only loses a user and stays loaded until its
-  // storage is needed; otherwise the bank is unloaded from its row now.
+  // storage is needed, and a row-5 bank loses a user and is unloaded with
+  // its last; otherwise the bank is unloaded from its row now.
   // False for a bank above 204 or one not loaded.
   bool ReleaseBank(int32_t bank, bool deferred);
   const SeBankStorage& OfficerStorage(int32_t i) const { return officerBanks_[i]; }

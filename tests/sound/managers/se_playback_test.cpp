@@ -152,6 +152,28 @@ TEST_F(SePlaybackTest, OfficerBanksAreCountedAndEvictedOnlyWhenUnused) {
   for (int32_t i = 0; i < kSeStorageSlots; ++i) EXPECT_EQ(manager_->OfficerStorage(i).row, -1);
 }
 
+// A row-5 bank serves every character of its voice types: releasing one of
+// them leaves it loaded for the others.
+TEST_F(SePlaybackTest, ARow5BankGoesWithItsLastUser) {
+  OpenBanks();
+  ASSERT_TRUE(FindVoiceTypeBank(120)) << "loaded at start: one user";
+  ASSERT_TRUE(AcquireVoiceTypeBank(120));
+  ASSERT_TRUE(AcquireVoiceTypeBank(120));
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_TRUE(FindVoiceTypeBank(120)) << "two users left";
+  int32_t handle = 0;
+  ASSERT_TRUE(PlayOfficerSe(120, 0, 1.0f, 0.0f, 0.0f, &handle));
+  EXPECT_NE(handle, 0);
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_TRUE(FindVoiceTypeBank(120));
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_FALSE(FindVoiceTypeBank(120)) << "the last user gone";
+  // Loaded again, it starts over with one user.
+  ASSERT_TRUE(AcquireVoiceTypeBank(120));
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_FALSE(FindVoiceTypeBank(120));
+}
+
 // A bank load on another thread builds the bank without the bank lock: the
 // stepping thread's lookups and plays go on meanwhile (they waited for the
 // whole file read and build before).
@@ -224,7 +246,7 @@ TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {
     ++rounds;
   }
   loader.join();
-  EXPECT_FALSE(FindVoiceTypeBank(120));
+  EXPECT_TRUE(FindVoiceTypeBank(120)) << "the start-up's use remains";
   EXPECT_EQ(manager_->GetBankId(0, 0), 0);
 }
 

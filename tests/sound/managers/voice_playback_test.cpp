@@ -195,6 +195,36 @@ TEST_F(VoicePlaybackTest, HeldVoicesWaitAndTwentySecondsCountAsTheEnd) {
   EXPECT_EQ(channel.state & kVoicePlaying, 0u);
 }
 
+// The 18 base voice tables at their full entry counts fit the sound arena
+// together.
+class VoiceTablesFitTest : public SoundDeviceFixture {
+ protected:
+  void TearDown() override {
+    ReleaseSoundManagers();
+    SoundDeviceFixture::TearDown();
+  }
+};
+
+TEST_F(VoiceTablesFitTest, AllBaseTablesAtFullSizeFitTheArena) {
+  const int32_t counts[kVoiceTableCount] = {3003, 1729, 637, 819, 455, 7189, 2275, 3960, 2280,
+                                            840,  1080, 600, 9480, 3000, 86,  25,   62,   100};
+  datawriters::LinkDataArchiveWriter writer;
+  for (int32_t i = 0; i < kVoiceTableCount; ++i) {
+    datawriters::LinkDataContainerWriter table(0);
+    for (int32_t entry = 0; entry < counts[i]; ++entry) table.Add(Bytes{});
+    writer.AddStored(kVoiceFirstFile + i, table.Build());
+  }
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(InitSoundManagers());
+  LoadSoundManagersInitialData();
+  for (int32_t i = 0; i < kVoiceTableCount; ++i) {
+    const LinkDataContainer* table = GetVoiceManager()->GetVoiceTable(i);
+    ASSERT_NE(table, nullptr) << i;
+    EXPECT_EQ(table->GetSubFileCount(), static_cast<uint32_t>(counts[i])) << i;
+  }
+}
+
 // A stop or cancel of a held voice whose clip is already in drops it: the
 // next update must not start it (on the next screen, say).
 TEST_F(VoicePlaybackTest, AStoppedOrCancelledHeldVoiceStaysSilent) {

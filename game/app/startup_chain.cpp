@@ -336,8 +336,10 @@ StartupChain MakeStartupChain() {
       // The save manager's users test for it; a heap without room leaves
       // the game unable to save, not unable to start.
       {"CreateSaveData", &CallStep<&CreateSaveManager>, kIgnored},
-      {"PrepareDlcRegistry", &CallStep<&StartDlcRegistry>, kIgnored},
+      // The registry's worker hands the sound managers the newest sound
+      // bank and the voice packs: they must exist before it starts.
       {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
+      {"PrepareDlcRegistry", &CallStep<&StartDlcRegistry>, kIgnored},
       {"CreateUiResourceSlotTable", &RunCreateUiResourceSlotTable, kIgnored},
       {"ResetUiResourceSlotTable", &CallStep<&ResetResourceSlotsIfPresent>, kIgnored},
       // The picture import works without its buffer (it just finds no room).

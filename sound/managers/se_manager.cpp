@@ -161,13 +161,7 @@ void CSEManager::SetUpStorage(SeBankStorage& storage, uint32_t bytes) {
   hxgl::CSoundDevice* device = effectManager_ != nullptr ? effectManager_->GetDevice() : nullptr;
   if (storage.block != nullptr || device == nullptr) return;
   storage.block = device->GetAllocator()->AllocAligned(bytes, 16, kGameWorkTag);
-  if (storage.block == nullptr) return;
-  // The heap starts 79 bytes in, rounded down to 16, as the sound arena.
-  const uintptr_t base = reinterpret_cast<uintptr_t>(storage.block);
-  const uintptr_t start = (base + 79) & ~uintptr_t{15};
-  const uint32_t size = static_cast<uint32_t>((base + bytes - start) & ~uintptr_t{15});
-  hxgl::InitBinnedHeap(reinterpret_cast<void*>(start), hxgl::CMemoryAllocator::kAlignmentShift, &storage.heap, size,
-                       hxgl::CMemoryAllocator::kBinShift, hxgl::CMemoryAllocator::kBinCount);
+  if (storage.block != nullptr) InitHeapOverBlock(storage.block, bytes, &storage.heap);
 }
 
 void CSEManager::LoadInitialBanks() {
@@ -188,6 +182,7 @@ void CSEManager::LoadInitialBanks() {
 
 void CSEManager::Shutdown() {
   if (effectManager_ == nullptr) return;
+  pf::os::CScopedLock loads(loadLock_);
   pf::os::CScopedLock guard(bankLock_);
   // The engine manager takes back every bank it holds (the library lets go
   // of their sounds first), then the storage goes, then the manager.
@@ -217,6 +212,7 @@ int32_t CSEManager::GetBankId(int32_t row, int32_t column) const {
 }
 
 bool CSEManager::LoadBank(int32_t row, int32_t column, int32_t bank) {
+  pf::os::CScopedLock loads(loadLock_);
   pf::os::CScopedLock guard(bankLock_);
   return LoadBankLocked(row, column, bank);
 }
@@ -243,8 +239,9 @@ bool CSEManager::LoadBankLocked(int32_t row, int32_t column, int32_t bank) {
   if (IsRow5Bank(bank)) {
     storage = &row5Banks_[bank - 111].heap;
   } else if (IsOfficerBank(bank)) {
+    // A slot whose block could not be allocated never holds a bank.
     for (SeBankStorage& slot : officerBanks_) {
-      if (!SlotInUse(slot)) {
+      if (!SlotInUse(slot) && slot.block != nullptr) {
         claimed = &slot;
         break;
       }
@@ -260,27 +257,39 @@ bool CSEManager::LoadBankLocked(int32_t row, int32_t column, int32_t bank) {
     if (claimed != nullptr) claimed->Free();
     return false;
   }
+  // The file read and the bank build run without the bank lock, so the
+  // stepping thread's lookups never wait for them: the load lock keeps
+  // other loads out, the position stays empty meanwhile and the claimed
+  // storage is this load's alone.
+  hxgl::CSoundDevice* device = effectManager_->GetDevice();
+  hxgl::CSoundBankHeaderData* header = nullptr;
+  hxgl::CSoundBankData* data = nullptr;
+  bankLock_.Leave();
   LinkDataContainer container;
-  bool ok = false;
   if (container.Load(file, 0)) {
     // The engine objects copy what they need; the container goes in every
     // case.
     void* headerBytes = container.GetSubFile(0);
     void* dataBytes = container.GetSubFile(1);
     if (headerBytes != nullptr && dataBytes != nullptr) {
-      hxgl::CSoundDevice* device = effectManager_->GetDevice();
       hxgl::CByteArrayInputStream headerStream;
       hxgl::CByteArrayInputStream dataStream;
       headerStream.Open(headerBytes, container.GetSubFileSize(0));
       dataStream.Open(dataBytes, container.GetSubFileSize(1));
-      hxgl::CSoundBankHeaderData* header = hxgl::CSoundBankHeaderData::Create(device, &headerStream, storage);
-      hxgl::CSoundBankData* data = hxgl::CSoundBankData::Create(device, &dataStream, storage);
-      ok = header != nullptr && data != nullptr && effectManager_->LoadBank(row, column, header, data);
-      if (header != nullptr) header->Release();
-      if (data != nullptr) data->Release();
+      header = hxgl::CSoundBankHeaderData::Create(device, &headerStream, storage);
+      data = hxgl::CSoundBankData::Create(device, &dataStream, storage);
     }
     container.Release();
   }
+  bankLock_.Enter();
+  // Nothing but a load fills a position or claims storage; a stop of the
+  // position meanwhile finds it empty and leaves the claim alone.
+  const bool intact = !IsBankId(bankIds_[row][column]) &&
+                      (claimed == nullptr || (claimed->row == row && claimed->column == column &&
+                                              claimed->bankId == bank));
+  const bool ok = intact && header != nullptr && data != nullptr && effectManager_->LoadBank(row, column, header, data);
+  if (header != nullptr) header->Release();
+  if (data != nullptr) data->Release();
   if (ok) {
     bankIds_[row][column] = bank;
   } else if (claimed != nullptr) {
@@ -297,10 +306,12 @@ bool CSEManager::UnloadBankSlot(int32_t row, int32_t column) {
 bool CSEManager::UnloadBankSlotLocked(int32_t row, int32_t column) {
   if (!IsPosition(row, column) || !IsBankId(bankIds_[row][column]) || effectManager_ == nullptr) return false;
   if (!effectManager_->UnloadBank(row, column)) return false;
+  const int32_t bank = bankIds_[row][column];
   bankIds_[row][column] = -1;
   for (SeBankStorage& slot : officerBanks_) {
     if (slot.row == row && slot.column == column) slot.Free();
   }
+  if (row == 5 && IsRow5Bank(bank)) row5Banks_[bank - 111].useCount = 0;
   return true;
 }
 
@@ -312,12 +323,15 @@ bool CSEManager::UnloadBankRow(int32_t row) {
 
 bool CSEManager::AcquireBank(int32_t bank) {
   if (!IsOfficerBank(bank) && !IsRow5Bank(bank)) return false;
+  pf::os::CScopedLock loads(loadLock_);
   pf::os::CScopedLock guard(bankLock_);
   const int32_t row = IsOfficerBank(bank) ? 4 : 5;
   for (int32_t column = 0; column < kSeBankColumns; ++column) {
     if (bankIds_[row][column] != bank) continue;
     if (row == 4) {
       for (SeBankStorage& slot : officerBanks_) slot.useCount += slot.bankId == bank ? 1 : 0;
+    } else {
+      ++row5Banks_[bank - 111].useCount;
     }
     return true;
   }
@@ -338,7 +352,10 @@ bool CSEManager::AcquireBank(int32_t bank) {
     }
   }
   for (int32_t column = 0; column < kSeBankColumns; ++column) {
-    if (!IsBankId(bankIds_[row][column])) return LoadBankLocked(row, column, bank);
+    if (IsBankId(bankIds_[row][column])) continue;
+    if (!LoadBankLocked(row, column, bank)) return false;
+    if (row == 5) row5Banks_[bank - 111].useCount = 1;
+    return true;
   }
   return false;
 }
@@ -354,6 +371,12 @@ bool CSEManager::ReleaseBankLocked(int32_t bank, bool deferred) {
     for (SeBankStorage& slot : officerBanks_) {
       if (slot.bankId == bank && slot.useCount > 0) --slot.useCount;
     }
+    return true;
+  }
+  // A row-5 bank is shared by every character of its voice types: it goes
+  // with its last user.
+  if (IsRow5Bank(bank) && deferred && row5Banks_[bank - 111].useCount > 1) {
+    --row5Banks_[bank - 111].useCount;
     return true;
   }
   const int32_t row = IsRow5Bank(bank) ? 5 : 4;
@@ -507,27 +530,34 @@ bool CSEManager::StartSlotSound(const SeRequest& request, bool positional, bool 
   return true;
 }
 
+int32_t CSEManager::CountVoices(bool positional) const {
+  int32_t n = 0;
+  for (const SeVoiceSlot& slot : voices_) {
+    n += slot.handle != 0 && ((slot.state & kSeSlotPositional) != 0) == positional ? 1 : 0;
+  }
+  return n;
+}
+
 bool CSEManager::Play(const SeRequest& request) {
   if (request.outHandle != nullptr) *request.outHandle = 0;
   if (!CanPlay(request, false)) return true;
+  // Held up to the library's start: a bank swapped into the position in
+  // between would play another bank's cue.
+  pf::os::CScopedLock guard(bankLock_);
   int32_t row, column, cue;
   if (!LookupBank(request.id, &row, &column, &cue)) return false;
   hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);
   library.pan = request.extra2;
   const bool protect = (request.flags & kSeForced) != 0 || IsProtectedSe(request.id);
-  auto plainCount = [this] {
-    int32_t n = 0;
-    for (const SeVoiceSlot& slot : voices_) n += slot.handle != 0 && (slot.state & kSeSlotPositional) == 0 ? 1 : 0;
-    return n;
-  };
-  if (plainCount() >= kSePlainBudget && protect) StealPlain();
-  if (plainCount() >= kSePlainBudget) return false;
+  if (CountVoices(false) >= kSePlainBudget && protect) StealPlain();
+  if (CountVoices(false) >= kSePlainBudget) return false;
   return StartSlotSound(request, false, false, library);
 }
 
 bool CSEManager::PlayPositional(const SeRequest& request) {
   if (request.outHandle != nullptr) *request.outHandle = 0;
   if (!CanPlay(request, true)) return true;
+  pf::os::CScopedLock guard(bankLock_);
   int32_t row, column, cue;
   if (!LookupBank(request.id, &row, &column, &cue)) return false;
   hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);
@@ -537,13 +567,8 @@ bool CSEManager::PlayPositional(const SeRequest& request) {
   library.maxDistance = FloatOfBits(kFarDistanceBits);
   if (!Vec4IsFinite(library.position) || !Vec4IsFinite(library.velocity)) return false;
   const bool protect = (request.flags & kSeForced) != 0 || IsProtectedSe(request.id);
-  auto positionalCount = [this] {
-    int32_t n = 0;
-    for (const SeVoiceSlot& slot : voices_) n += slot.handle != 0 && (slot.state & kSeSlotPositional) != 0 ? 1 : 0;
-    return n;
-  };
-  if (positionalCount() >= kSePositionalBudget && protect) StealPositional(GetListenerPosition());
-  if (positionalCount() >= kSePositionalBudget) return false;
+  if (CountVoices(true) >= kSePositionalBudget && protect) StealPositional(GetListenerPosition());
+  if (CountVoices(true) >= kSePositionalBudget) return false;
   return StartSlotSound(request, true, protect, library);
 }
 
@@ -606,9 +631,11 @@ void CSEManager::Update() {
 
 bool CreateSeManager() {
   if (g_manager != nullptr) return true;
-  g_manager = NewOnProgramHeap<CSEManager>();
-  if (g_manager == nullptr) return false;
-  g_manager->Init(hxgl::GetCurrentSoundDevice());
+  CSEManager* manager = NewOnProgramHeap<CSEManager>();
+  if (manager == nullptr) return false;
+  // Others find the manager only once it has its engine manager.
+  manager->Init(hxgl::GetCurrentSoundDevice());
+  g_manager = manager;
   return true;
 }
 

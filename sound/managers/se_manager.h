@@ -13,9 +13,12 @@
 //
 // Everything runs on the thread that steps the frame, but for the bank
 // loads of the character loader (on the first background reader while it
-// loads): the bank table and the storage slots change under the manager's
-// bank lock, which lookups take too; it is taken before the library's
-// locks, never while the library holds them.
+// loads) and the newest bank's load by the additional-content registry's
+// worker (the manager exists before that worker starts): the bank table
+// and the storage slots change under the manager's bank lock, which
+// lookups and plays take too; it is taken before the library's locks,
+// never while the library holds them. A load reads its file and builds the
+// bank outside the bank lock, one load at a time under the load lock.
 
 #include <cstdint>
 
@@ -161,7 +164,8 @@ class CSEManager {
   // False for other banks, a full row or storage, a failed load.
   bool AcquireBank(int32_t bank);
   // Deferred, an officer bank only loses a user and stays loaded until its
-  // storage is needed; otherwise the bank is unloaded from its row now.
+  // storage is needed, and a row-5 bank loses a user and is unloaded with
+  // its last; otherwise the bank is unloaded from its row now.
   // False for a bank above 204 or one not loaded.
   bool ReleaseBank(int32_t bank, bool deferred);
   const SeBankStorage& OfficerStorage(int32_t i) const { return officerBanks_[i]; }
@@ -201,6 +205,8 @@ class CSEManager {
  private:
   void MarkCooldown(int32_t id);
   bool StartSlotSound(const SeRequest& request, bool positional, bool protect, const hxsl::SePlayRequest& library);
+  // The slots holding a sound, positional or plain ones.
+  int32_t CountVoices(bool positional) const;
   void StealPlain();
   void StealPositional(const hxsl::Vec4& listener);
 
@@ -210,8 +216,11 @@ class CSEManager {
   void SetUpStorage(SeBankStorage& storage, uint32_t bytes);
 
   hxgl::CSoundEffectManager* effectManager_ = nullptr;
-  // Guards bankIds_ and the storage slots.
+  // Guards bankIds_ and the storage slots; a load leaves it for the file
+  // read and the bank build. Taken after loadLock_, before the library's.
   mutable pf::os::CCriticalSection bankLock_;
+  // Held by a bank load (and a shutdown) throughout: one load at a time.
+  pf::os::CCriticalSection loadLock_;
   int32_t bankIds_[kSeBankRows][kSeBankColumns];
   SeBankStorage row5Banks_[kSeStorageSlots];
   SeBankStorage officerBanks_[kSeStorageSlots];

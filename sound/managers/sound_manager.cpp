@@ -61,13 +61,17 @@ void CSoundManager::Init(hxgl::CSoundDevice* soundDevice) {
   }
   arenaBlock = GetProgramHeap().heap.AllocObject(kSoundArenaBlockBytes);
   if (arenaBlock != nullptr) {
-    const uintptr_t base = reinterpret_cast<uintptr_t>(arenaBlock);
-    const uintptr_t start = (base + kSoundArenaStartOffset) & ~uintptr_t{15};
-    const uint32_t size = static_cast<uint32_t>((base + kSoundArenaBlockBytes - start) & ~uintptr_t{15});
-    hxgl::InitBinnedHeap(reinterpret_cast<void*>(start), hxgl::CMemoryAllocator::kAlignmentShift, &arenaAllocator,
-                         size, hxgl::CMemoryAllocator::kBinShift, hxgl::CMemoryAllocator::kBinCount);
+    InitHeapOverBlock(arenaBlock, kSoundArenaBlockBytes, &arenaAllocator);
     hxgl::ResetBinnedHeap(&arenaAllocator);
   }
+}
+
+void InitHeapOverBlock(void* block, uint32_t bytes, hxgl::CMemoryAllocator* heap) {
+  const uintptr_t base = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t start = (base + kSoundArenaStartOffset) & ~uintptr_t{15};
+  const uint32_t size = static_cast<uint32_t>((base + bytes - start) & ~uintptr_t{15});
+  hxgl::InitBinnedHeap(reinterpret_cast<void*>(start), hxgl::CMemoryAllocator::kAlignmentShift, heap, size,
+                       hxgl::CMemoryAllocator::kBinShift, hxgl::CMemoryAllocator::kBinCount);
 }
 
 void CSoundManager::Shutdown() {
@@ -130,6 +134,14 @@ void UpdateSoundManagers() {
 }
 
 void ReleaseSoundManagers() {
+  // The voice streams read the voice manager's files and buffers on their
+  // own threads until they take a stop; releasing the player first stops
+  // them and waits for those threads, so nothing reads what the voice
+  // manager frees.
+  if (g_manager != nullptr && g_manager->voicePlayer != nullptr) {
+    g_manager->voicePlayer->Release();
+    g_manager->voicePlayer = nullptr;
+  }
   DestroyVoiceManager();
   DestroySeManager();
   DestroyBgmManager();

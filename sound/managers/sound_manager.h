@@ -10,8 +10,10 @@
 // Sections: the manager, the layer's life cycle, volumes, listener.
 //
 // Every free function tests the instance first and does nothing (or gives
-// the neutral answer) without it. Everything runs on the thread that steps
-// the frame, so nothing here takes a lock.
+// the neutral answer) without it. The managers are created before the
+// additional-content registry's worker starts, which then loads the newest
+// sound bank and the voice packs (under their own guards); everything else
+// runs on the thread that steps the frame, so nothing here takes a lock.
 
 #include <cstdint>
 
@@ -27,6 +29,10 @@ class CSoundInMemoryStreamPlayer;
 // rounded down to 16, and runs to the block's end rounded down to 16.
 inline constexpr uint32_t kSoundArenaBlockBytes = 302112;
 inline constexpr uint32_t kSoundArenaStartOffset = 79;
+
+// Sets `heap` up as a binned heap over `block` of `bytes` bytes laid out as
+// the sound arena (the sound-effect manager's bank storage too).
+void InitHeapOverBlock(void* block, uint32_t bytes, hxgl::CMemoryAllocator* heap);
 
 // ------------------------------------------------------------- the manager ---
 class CSoundManager {

@@ -134,6 +134,7 @@ void CVoiceManager::LoadVoiceTables() {
 }
 
 void CVoiceManager::Shutdown() {
+  for (std::atomic<bool>& ready : packReady_) ready.store(false, std::memory_order_release);
   for (LinkDataContainer& pack : packs_) pack.Release();
   for (LinkDataContainer& table : tables_) table.Release();
   hxgl::CSoundDevice* device = hxgl::GetCurrentSoundDevice();
@@ -152,12 +153,13 @@ bool CVoiceManager::LoadDlcVoicePacks() {
     LinkDataContainer& pack = packs_[k];
     if (pack.IsLoaded() || !IsDlcItemRegistered(kVoicePackFirstItem + static_cast<uint32_t>(k))) continue;
     if (!pack.LoadOffsetTable(kVoicePackFirstFile + k, nullptr)) return false;
+    packReady_[k].store(true, std::memory_order_release);
   }
   return true;
 }
 
 const LinkDataContainer* CVoiceManager::GetPackTable(int32_t k) const {
-  return k >= 0 && k < kVoicePackCount && packs_[k].IsLoaded() ? &packs_[k] : nullptr;
+  return k >= 0 && k < kVoicePackCount && packReady_[k].load(std::memory_order_acquire) ? &packs_[k] : nullptr;
 }
 
 const LinkDataContainer* CVoiceManager::GetVoiceTable(int32_t i) const {
@@ -206,30 +208,69 @@ bool CVoiceManager::LoadVoice(int32_t channelIndex, int32_t voiceId, int32_t var
   VoiceChannel& channel = channels[channelIndex];
   // A clip must fit its buffer: the read would run past it otherwise.
   if (channel.buffer == nullptr || size == 0 || size > kVoiceClipBytes) return false;
-  if (IsChannelPlaying(channelIndex)) StopChannel(channelIndex, 0);
+  if (IsChannelPlaying(channelIndex)) {
+    StopChannel(channelIndex, 0);
+  } else if (channel.file.IsInUse()) {
+    // A clip past its play limit counts as ended but may still sound.
+    if (hxsl::CHxslMemoryStreamManager* player = PlayerManager()) hxsl::MemStreamStop(player, MaskOf(channelIndex), 0);
+  }
   pendingFile = file;
+  pendingChannel = channelIndex;
   pendingDest = channel.buffer;
   pendingOffset = offset;
   pendingSize = size;
   pendingCancel = false;
-  if (!RequestBackRead(0, &LoadVoiceClipJob, nullptr, 32)) {
+  // The stopped stream reads the buffer until its thread has taken the
+  // stop; the update queues the read once it has let go.
+  if (channel.file.IsInUse()) {
+    clipRead.store(kClipReadWaiting, std::memory_order_release);
+  } else if (!QueueClipRead()) {
     pendingFile = kVoiceNoPendingFile;
+    pendingChannel = -1;
+    pendingDest = nullptr;
+    clipRead.store(kClipReadIdle, std::memory_order_release);
     return false;
   }
-  channel.state |= kVoiceStartRequested;
+  // The previous clip no longer plays here: the update must not retire
+  // the new voice when the stopped stream ends.
+  channel.state = (channel.state & ~kVoicePlaying) | kVoiceStartRequested;
   channel.voiceId = voiceId;
   channel.dataSize = static_cast<int32_t>(size);
   channel.playTicks = 0;
   return true;
 }
 
+namespace {
+
+// The reader's report on the clip read: a request aborted before its job
+// ran never reads the clip.
+void OnClipReadReport(uint32_t state, uint32_t /*waited*/) {
+  CVoiceManager* manager = g_manager;
+  if (state != kBackReadAborted || manager == nullptr) return;
+  uint32_t queued = kClipReadQueued;
+  manager->clipRead.compare_exchange_strong(queued, kClipReadFailed, std::memory_order_acq_rel);
+}
+
+}  // namespace
+
+bool CVoiceManager::QueueClipRead() {
+  clipRead.store(kClipReadQueued, std::memory_order_release);
+  if (RequestBackRead(0, &LoadVoiceClipJob, &OnClipReadReport, 32)) return true;
+  clipRead.store(kClipReadWaiting, std::memory_order_release);
+  return false;
+}
+
 void LoadVoiceClipJob() {
   CVoiceManager* manager = g_manager;
-  if (manager == nullptr || manager->pendingFile >= kVoiceNoPendingFile) return;
-  if (LoadLinkDataFile(manager->pendingFile, manager->pendingDest, manager->pendingOffset, manager->pendingSize) ==
-      nullptr) {
-    manager->pendingCancel = true;
-  }
+  if (manager == nullptr) return;
+  // A read the reader already gave up (aborted) or that nobody asked for
+  // leaves the buffer alone.
+  uint32_t queued = kClipReadQueued;
+  if (!manager->clipRead.compare_exchange_strong(queued, kClipReadRunning, std::memory_order_acq_rel)) return;
+  const bool read = manager->pendingFile < kVoiceNoPendingFile &&
+                    LoadLinkDataFile(manager->pendingFile, manager->pendingDest, manager->pendingOffset,
+                                     manager->pendingSize) != nullptr;
+  manager->clipRead.store(read ? kClipReadDone : kClipReadFailed, std::memory_order_release);
 }
 
 bool CVoiceManager::IsChannelPastLimit(const VoiceChannel& channel) {
@@ -245,16 +286,37 @@ bool CVoiceManager::IsChannelPlaying(int32_t channel) const {
   return (info.state & 1) != 0 && !IsChannelPastLimit(channels[channel]);
 }
 
+bool CVoiceManager::LoadPendingFor(int32_t index) const {
+  return pendingFile < kVoiceNoPendingFile && pendingChannel == index;
+}
+
 void CVoiceManager::StopChannel(int32_t index, uint32_t fadeMs) {
   if (!ValidChannel(index)) return;
   VoiceChannel& channel = channels[index];
   channel.state &= ~(kVoicePaused | kVoicePauseRequested | kVoiceResumeRequested | kVoiceHeld);
   if ((channel.state & kVoiceStartRequested) != 0) {
     // The clip is still coming: the update cancels the start.
+    if (LoadPendingFor(index)) {
+      pendingCancel = true;
+      return;
+    }
+    // The clip is in but was never started (a held voice): dropping the
+    // request keeps the update from starting it.
+    channel.state &= ~kVoiceStartRequested;
+  }
+  if (hxsl::CHxslMemoryStreamManager* player = PlayerManager()) hxsl::MemStreamStop(player, MaskOf(index), fadeMs);
+  channel.voiceId = -1;
+}
+
+void CVoiceManager::CancelStart(int32_t index) {
+  if (!ValidChannel(index)) return;
+  VoiceChannel& channel = channels[index];
+  if ((channel.state & kVoiceStartRequested) == 0) return;
+  if (LoadPendingFor(index)) {
     pendingCancel = true;
     return;
   }
-  if (hxsl::CHxslMemoryStreamManager* player = PlayerManager()) hxsl::MemStreamStop(player, MaskOf(index), fadeMs);
+  channel.state &= ~(kVoiceStartRequested | kVoiceHeld);
   channel.voiceId = -1;
 }
 
@@ -316,36 +378,50 @@ void CVoiceManager::StartChannel(int32_t index) {
   channel.state = (channel.state & ~kVoiceStartRequested) | kVoicePlaying;
 }
 
-void CVoiceManager::Update() {
-  // The clip read is idle when reader 0 does not hold it; a finished one is
-  // taken off the reader.
-  const uint32_t job = GetBackReadResult(0, &LoadVoiceClipJob);
-  bool idle = job == 0;
-  if (job == kBackReadDone) {
-    CancelBackRead(0, &LoadVoiceClipJob);
-    idle = true;
+bool CVoiceManager::SettlePendingLoad() {
+  if (pendingFile >= kVoiceNoPendingFile) return true;
+  uint32_t read = clipRead.load(std::memory_order_acquire);
+  if (read == kClipReadWaiting && !pendingCancel && !channels[pendingChannel].file.IsInUse()) {
+    QueueClipRead();
+    read = clipRead.load(std::memory_order_acquire);
   }
-  if (pendingFile < kVoiceNoPendingFile && idle) {
-    if (pendingCancel) {
-      for (VoiceChannel& channel : channels) {
-        if (channel.voiceId >= 0 && (channel.state & kVoiceStartRequested) != 0) {
-          channel.state &= ~(kVoiceStartRequested | kVoiceHeld);
-          channel.voiceId = -1;
-        }
-      }
+  // The reader's own view, under its lock: the job may have returned before
+  // the reader marked it done, and a request it still holds as running
+  // would swallow the next one.
+  const uint32_t slot = read == kClipReadIdle ? kBackReadFree : GetBackReadResultLocked(0, &LoadVoiceClipJob);
+  if (slot == kBackReadQueued || slot == kBackReadRunning) return false;
+  if (slot == kBackReadDone) CancelBackRead(0, &LoadVoiceClipJob);
+  // Queued but forgotten by the reader without a report (its shutdown): it
+  // never runs, unless the job claimed it first (then `read` says so).
+  if (read == kClipReadQueued &&
+      clipRead.compare_exchange_strong(read, kClipReadFailed, std::memory_order_acq_rel)) {
+    read = kClipReadFailed;
+  }
+  if (read == kClipReadRunning || (read == kClipReadWaiting && !pendingCancel)) return false;
+  if (pendingCancel || read != kClipReadDone) {
+    VoiceChannel& channel = channels[pendingChannel];
+    if (channel.voiceId >= 0 && (channel.state & kVoiceStartRequested) != 0) {
+      channel.state &= ~(kVoiceStartRequested | kVoiceHeld);
+      channel.voiceId = -1;
     }
-    pendingFile = kVoiceNoPendingFile;
-    pendingDest = nullptr;
-    pendingOffset = 0;
-    pendingSize = 0;
-    pendingCancel = false;
   }
+  pendingFile = kVoiceNoPendingFile;
+  pendingChannel = -1;
+  pendingDest = nullptr;
+  pendingOffset = 0;
+  pendingSize = 0;
+  pendingCancel = false;
+  clipRead.store(kClipReadIdle, std::memory_order_release);
+  return true;
+}
+
+void CVoiceManager::Update() {
+  const bool idle = SettlePendingLoad();
   hxsl::CHxslMemoryStreamManager* player = PlayerManager();
   for (int32_t i = 0; i < kVoiceChannels; ++i) {
     VoiceChannel& channel = channels[i];
     if ((channel.state & kVoiceHeld) != 0) continue;
-    if ((channel.state & kVoiceStartRequested) != 0 && !IsChannelPlaying(i) && idle &&
-        pendingFile >= kVoiceNoPendingFile) {
+    if ((channel.state & kVoiceStartRequested) != 0 && !IsChannelPlaying(i) && idle) {
       StartChannel(i);
     }
     if ((channel.state & (kVoicePauseRequested | kVoicePlaying | kVoicePaused)) ==
@@ -372,9 +448,10 @@ void CVoiceManager::Update() {
 
 bool CreateVoiceManager() {
   if (g_manager != nullptr) return true;
-  g_manager = NewOnProgramHeap<CVoiceManager>();
-  if (g_manager == nullptr) return false;
-  g_manager->Init();
+  CVoiceManager* manager = NewOnProgramHeap<CVoiceManager>();
+  if (manager == nullptr) return false;
+  manager->Init();
+  g_manager = manager;
   return true;
 }
 
@@ -468,7 +545,7 @@ bool IsVoicePositionalPlaying(int32_t channel) {
 }
 
 void CancelVoiceStart(int32_t channel) {
-  if (IsVoiceStartPending(channel)) g_manager->pendingCancel = true;
+  if (g_manager != nullptr) g_manager->CancelStart(channel);
 }
 
 void SetVoiceChannelPosition(int32_t channel, const hxsl::Vec4& position) {

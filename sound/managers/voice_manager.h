@@ -12,7 +12,11 @@
 //
 // Sections: voice ids, the manager, the process's manager, free functions.
 //
-// Everything but the clip read runs on the thread that steps the frame.
+// Everything but the clip read and the pack tables' loading (the
+// additional-content registry's worker) runs on the thread that steps the
+// frame.
+// A clip is read into a buffer only once the channel's stream has let go of
+// it (the stream's thread reads it until it has taken the stop).
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +44,17 @@ inline constexpr int32_t kVoiceChannels = 2;
 inline constexpr uint32_t kVoicePlayTickLimit = 1200;
 // No clip load pending.
 inline constexpr int32_t kVoiceNoPendingFile = 75607;
+
+// The clip read's own progress. The read job and the reader's abort report
+// set it, so a request the update cannot see on the reader never passes for
+// a finished read.
+inline constexpr uint32_t kClipReadIdle = 0;
+// Waiting for the channel's stream to let go of the buffer.
+inline constexpr uint32_t kClipReadWaiting = 1;
+inline constexpr uint32_t kClipReadQueued = 2;
+inline constexpr uint32_t kClipReadRunning = 3;
+inline constexpr uint32_t kClipReadDone = 4;
+inline constexpr uint32_t kClipReadFailed = 5;
 
 // Where a voice's clip lies: an archive file and the entry inside it.
 struct VoiceClipRef {
@@ -110,13 +125,17 @@ class CVoiceManager {
   // Base voice file i's table (0..17); null outside or when not loaded.
   const LinkDataContainer* GetVoiceTable(int32_t i) const;
 
-  // Queues the clip's read into the channel's buffer (stopping what the
-  // channel plays) and marks the start requested. False for a channel
-  // above 1, an id above 37,619 or without a clip, a clip whose table is
-  // not loaded or that does not fit the buffer, and while another load is
-  // pending.
+  // Stops what the channel plays, queues the clip's read into the
+  // channel's buffer (at once when the channel's stream holds no part of
+  // it, else from the update once it has let go) and marks the start
+  // requested. False for a channel above 1, an id above 37,619 or without
+  // a clip, a clip whose table is not loaded or that does not fit the
+  // buffer, and while another load is pending.
   bool LoadVoice(int32_t channel, int32_t voiceId, int32_t variant);
+  // A start whose clip is still coming is cancelled by the update; one
+  // whose clip is in (a held voice) is dropped at once.
   void StopChannel(int32_t channel, uint32_t fadeMs);
+  void CancelStart(int32_t channel);
   void StopAll();
   void SetChannelVolume(int32_t channel, float volume);
   void SetVolume(float volume);
@@ -130,19 +149,33 @@ class CVoiceManager {
   float rangeNear = 400.0f;
   float rangeFar = 10000.0f;
   int32_t pendingFile = kVoiceNoPendingFile;
+  // The channel whose clip the pending load reads (-1 without a load).
+  int32_t pendingChannel = -1;
   uint8_t* pendingDest = nullptr;
   uint32_t pendingOffset = 0;
   uint32_t pendingSize = 0;
-  // Written by the clip read on the reader thread as well.
   std::atomic<bool> pendingCancel{false};
+  // kClipRead*: written by the clip read on the reader thread and by the
+  // reader's report on the polling thread as well.
+  std::atomic<uint32_t> clipRead{kClipReadIdle};
   float volume = 1.0f;
 
  private:
   bool EntryRange(const VoiceClipRef& clip, uint32_t* offset, uint32_t* size) const;
   void StartChannel(int32_t index);
+  bool LoadPendingFor(int32_t channel) const;
+  // Requests the pending clip's read; false (still waiting) when the reader
+  // has no free slot.
+  bool QueueClipRead();
+  // Settles a pending load whose read has ended, was aborted or never
+  // started; true when no load is pending afterwards.
+  bool SettlePendingLoad();
 
   LinkDataContainer tables_[kVoiceTableCount];
+  // The registry's worker reads the pack tables while the stepping thread
+  // plays voices: a table is seen only once its flag is raised.
   LinkDataContainer packs_[kVoicePackCount];
+  std::atomic<bool> packReady_[kVoicePackCount] = {};
 };
 
 // -------------------------------------------------- the process's manager ---

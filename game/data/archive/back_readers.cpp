@@ -279,6 +279,14 @@ uint32_t GetBackReadResult(int32_t index, BackReadJob job) {
   return kBackReadFree;
 }
 
+uint32_t GetBackReadResultLocked(int32_t index, BackReadJob job) {
+  BackReader* reader = FindReader(index);
+  if (reader == nullptr || job == nullptr) return kBackReadFree;
+  ReaderLock hold(reader);
+  const BackReadSlot* slot = FindSlot(reader, job);
+  return slot != nullptr ? slot->state.load(std::memory_order_relaxed) : kBackReadFree;
+}
+
 bool HasBackReadRequest(int32_t index, BackReadJob job) {
   BackReader* reader = FindReader(index);
   return reader != nullptr && job != nullptr && FindSlot(reader, job) != nullptr;

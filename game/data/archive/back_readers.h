@@ -111,6 +111,8 @@ void AwaitStoppedBackReader(int32_t reader);
 // exact on the main thread, which alone changes the slots; on another
 // thread a snapshot that can miss a request while it moves between slots.
 uint32_t GetBackReadResult(int32_t reader, BackReadJob job);
+// As GetBackReadResult under the reader's lock: exact on any thread.
+uint32_t GetBackReadResultLocked(int32_t reader, BackReadJob job);
 // A slot of `reader` holds `job`. Without the lock, as GetBackReadResult.
 bool HasBackReadRequest(int32_t reader, BackReadJob job);
 // The stop flag of either reader is set.

@@ -249,7 +249,7 @@ TEST_F(FrameTest, TheEndOfAScreenStopsEverySound) {
   int32_t status = -1;
   ASSERT_EQ(hxsl::SeGetStatus(library, handle, &status), hxsl::kHxslOk);
   EXPECT_EQ(status & 1, 0) << "the sound effect stopped";
-  EXPECT_TRUE(GetVoiceManager()->pendingCancel) << "the voice start is cancelled";
+  EXPECT_FALSE(IsVoiceStartPending(1)) << "the voice start is cancelled";
 
   hxsl::SeUnregisterBank(library, 2, 0);
   DestroyVoiceManager();

@@ -152,6 +152,80 @@ TEST_F(SePlaybackTest, OfficerBanksAreCountedAndEvictedOnlyWhenUnused) {
   for (int32_t i = 0; i < kSeStorageSlots; ++i) EXPECT_EQ(manager_->OfficerStorage(i).row, -1);
 }
 
+// A row-5 bank serves every character of its voice types: releasing one of
+// them leaves it loaded for the others.
+TEST_F(SePlaybackTest, ARow5BankGoesWithItsLastUser) {
+  OpenBanks();
+  ASSERT_TRUE(FindVoiceTypeBank(120)) << "loaded at start: one user";
+  ASSERT_TRUE(AcquireVoiceTypeBank(120));
+  ASSERT_TRUE(AcquireVoiceTypeBank(120));
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_TRUE(FindVoiceTypeBank(120)) << "two users left";
+  int32_t handle = 0;
+  ASSERT_TRUE(PlayOfficerSe(120, 0, 1.0f, 0.0f, 0.0f, &handle));
+  EXPECT_NE(handle, 0);
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_TRUE(FindVoiceTypeBank(120));
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_FALSE(FindVoiceTypeBank(120)) << "the last user gone";
+  // Loaded again, it starts over with one user.
+  ASSERT_TRUE(AcquireVoiceTypeBank(120));
+  ASSERT_TRUE(ReleaseVoiceTypeBank(120));
+  EXPECT_FALSE(FindVoiceTypeBank(120));
+}
+
+// A bank load on another thread builds the bank without the bank lock: the
+// stepping thread's lookups and plays go on meanwhile (they waited for the
+// whole file read and build before).
+TEST_F(SePlaybackTest, PlaysGoOnWhileAnotherThreadBuildsABank) {
+  OpenBanks();
+  std::atomic<bool> loaded{false};
+  std::thread loader([this, &loaded] {
+    allocator_.CloseGate(std::this_thread::get_id());
+    EXPECT_TRUE(manager_->LoadBank(6, 1, 3));
+    loaded.store(true);
+  });
+  ASSERT_TRUE(WaitFor([this] { return allocator_.Held(); }));
+  std::atomic<bool> played{false};
+  std::thread stepper([this, &played] {
+    EXPECT_EQ(manager_->GetBankId(0, 0), 0);
+    EXPECT_EQ(manager_->GetBankId(6, 1), -1) << "empty until the build is handed over";
+    int32_t handle = 0;
+    EXPECT_TRUE(PlaySe(18, &handle, kSeNoCooldown, 1.0f, 0.0f, 0.0f));
+    EXPECT_NE(handle, 0);
+    played.store(true);
+  });
+  const bool wentOn = WaitFor([&played] { return played.load(); });
+  allocator_.OpenGate();
+  stepper.join();
+  loader.join();
+  EXPECT_TRUE(wentOn) << "the play waited for the bank load";
+  EXPECT_TRUE(loaded.load());
+  EXPECT_EQ(manager_->GetBankId(6, 1), 3);
+}
+
+// An officer slot whose storage could not be allocated is passed over: the
+// next slot with storage takes the bank.
+TEST_F(SePlaybackTest, AnOfficerSlotWithoutStorageIsPassedOver) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(30428, SoundBankFile(28));  // bank 11, voice type 0
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateSeManager());
+  manager_ = GetSeManager();
+  // No initial bank exists; the 13 row-5 blocks come first, then officer
+  // slot 0's.
+  allocator_.RefuseAllocation(kSeStorageSlots + 1);
+  manager_->LoadInitialBanks();
+  allocator_.RefuseAllocation(0);
+  ASSERT_EQ(manager_->OfficerStorage(0).block, nullptr);
+  ASSERT_NE(manager_->OfficerStorage(1).block, nullptr);
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));
+  EXPECT_TRUE(FindVoiceTypeBank(0));
+  EXPECT_EQ(manager_->OfficerStorage(0).row, -1);
+  EXPECT_EQ(manager_->OfficerStorage(1).bankId, 11);
+}
+
 // The character loader acquires and releases banks on its reader thread
 // while the stepping thread plays and updates.
 TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {
@@ -172,8 +246,43 @@ TEST_F(SePlaybackTest, BankChangesOnAnotherThreadRunBesidePlays) {
     ++rounds;
   }
   loader.join();
-  EXPECT_FALSE(FindVoiceTypeBank(120));
+  EXPECT_TRUE(FindVoiceTypeBank(120)) << "the start-up's use remains";
   EXPECT_EQ(manager_->GetBankId(0, 0), 0);
+}
+
+// The officer banks' slot claims, user counts and evictions on the loader's
+// thread beside officer plays and lookups on the stepping thread.
+TEST_F(SePlaybackTest, OfficerBanksChangeOnAnotherThreadBesidePlays) {
+  datawriters::LinkDataArchiveWriter writer;
+  for (int32_t bank = 11; bank <= 25; ++bank) writer.AddStored(30417 + bank, SoundBankFile(28));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateSeManager());
+  manager_ = GetSeManager();
+  manager_->LoadInitialBanks();
+  constexpr int32_t kTypes = kSeStorageSlots + 1;  // one more than the slots: evictions
+  std::atomic<bool> done{false};
+  std::thread loader([&done] {
+    for (int32_t round = 0; round < 3; ++round) {
+      for (int32_t type = 0; type < kTypes; ++type) AcquireVoiceTypeBank(type);
+      for (int32_t type = 0; type < kTypes; ++type) ReleaseVoiceTypeBank(type);
+    }
+    done = true;
+  });
+  int32_t rounds = 0;
+  while (!done || rounds < 5) {
+    for (int32_t type = 0; type < kTypes; ++type) PlayOfficerSe(type, rounds % 28, 1.0f, 0.0f, 0.0f, nullptr);
+    static_cast<void>(FindVoiceTypeBank(rounds % kTypes));
+    Frame();
+    ++rounds;
+  }
+  loader.join();
+  for (int32_t i = 0; i < kSeStorageSlots; ++i) {
+    const SeBankStorage& slot = manager_->OfficerStorage(i);
+    if (slot.row < 0) continue;
+    EXPECT_EQ(manager_->GetBankId(slot.row, slot.column), slot.bankId) << i;
+    EXPECT_EQ(slot.useCount, 0) << i;
+  }
 }
 
 TEST_F(SePlaybackTest, IdsMapToTheirPositionsAndCues) {

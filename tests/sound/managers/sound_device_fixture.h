@@ -4,6 +4,9 @@
 // the managers find as the current one. Sounds do not advance unless a test
 // renders passes, so a started sound stays playing.
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/testkit/audio_capture.h"
@@ -17,6 +20,32 @@
 class SoundThreadSafeAllocator : public TestAllocator {
  public:
   bool IsThreadSafe() override { return true; }
+  // Allocations on `thread` wait while the gate is closed (a test holds a
+  // bank build there); `held` tells that one is waiting.
+  void CloseGate(std::thread::id thread) {
+    gated_.store(thread);
+    open_.store(false);
+  }
+  void OpenGate() { open_.store(true); }
+  bool Held() const { return held_.load(); }
+  void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
+    if (!open_.load() && gated_.load() == std::this_thread::get_id()) {
+      held_.store(true);
+      while (!open_.load()) std::this_thread::yield();
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    return TestAllocator::AllocAligned(size, alignment, tag);
+  }
+  void Free(void* pointer) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    TestAllocator::Free(pointer);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::atomic<std::thread::id> gated_{};
+  std::atomic<bool> open_{true};
+  std::atomic<bool> held_{false};
 };
 
 class SoundDeviceFixture : public ArchiveFixture {

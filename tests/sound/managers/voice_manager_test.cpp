@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/sound/managers/registered_items.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -27,6 +30,29 @@ class VoiceManagerTest : public ArchiveFixture {
   void TearDown() override { DestroyVoiceManager(); }
   ScopedSoundServices soundServices_;
 };
+
+// The registry's worker reads the pack tables while the stepping thread asks
+// for pack voices: a table is seen whole or not at all.
+TEST_F(VoiceManagerTest, PackTablesReadOnAnotherThreadAreSeenWhole) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kVoicePackFirstFile, PackFile(2));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  RegisteredItems() = {kVoicePackFirstItem};
+  std::atomic<bool> loaded{false};
+  std::thread worker([&loaded] {
+    EXPECT_TRUE(LoadDlcSoundTables(GetVoiceManager()));
+    loaded.store(true);
+  });
+  while (!loaded.load()) {
+    if (const LinkDataContainer* table = GetVoiceManager()->GetPackTable(0)) {
+      EXPECT_EQ(table->GetSubFileCount(), 2u);
+    }
+    static_cast<void>(HasVoice(23482));
+  }
+  worker.join();
+  EXPECT_TRUE(HasVoice(23482));
+}
 
 TEST_F(VoiceManagerTest, TablesOfRegisteredPacksAreRead) {
   datawriters::LinkDataArchiveWriter writer;

@@ -5,6 +5,7 @@
 
 #include "game/data/archive/back_readers.h"
 #include "sound/front_end/sound_in_memory_stream_player.h"
+#include "sound/hxsl/hxsl_device_core.h"
 #include "sound/hxsl/hxsl_memory_stream_manager.h"
 #include "sound/managers/sound_manager.h"
 #include "sound/managers/voice_manager.h"
@@ -192,6 +193,135 @@ TEST_F(VoicePlaybackTest, HeldVoicesWaitAndTwentySecondsCountAsTheEnd) {
   manager_->Update();
   EXPECT_EQ(channel.voiceId, -1);
   EXPECT_EQ(channel.state & kVoicePlaying, 0u);
+}
+
+// The 18 base voice tables at their full entry counts fit the sound arena
+// together.
+class VoiceTablesFitTest : public SoundDeviceFixture {
+ protected:
+  void TearDown() override {
+    ReleaseSoundManagers();
+    SoundDeviceFixture::TearDown();
+  }
+};
+
+TEST_F(VoiceTablesFitTest, AllBaseTablesAtFullSizeFitTheArena) {
+  const int32_t counts[kVoiceTableCount] = {3003, 1729, 637, 819, 455, 7189, 2275, 3960, 2280,
+                                            840,  1080, 600, 9480, 3000, 86,  25,   62,   100};
+  datawriters::LinkDataArchiveWriter writer;
+  for (int32_t i = 0; i < kVoiceTableCount; ++i) {
+    datawriters::LinkDataContainerWriter table(0);
+    for (int32_t entry = 0; entry < counts[i]; ++entry) table.Add(Bytes{});
+    writer.AddStored(kVoiceFirstFile + i, table.Build());
+  }
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(InitSoundManagers());
+  LoadSoundManagersInitialData();
+  for (int32_t i = 0; i < kVoiceTableCount; ++i) {
+    const LinkDataContainer* table = GetVoiceManager()->GetVoiceTable(i);
+    ASSERT_NE(table, nullptr) << i;
+    EXPECT_EQ(table->GetSubFileCount(), static_cast<uint32_t>(counts[i])) << i;
+  }
+}
+
+// A stop or cancel of a held voice whose clip is already in drops it: the
+// next update must not start it (on the next screen, say).
+TEST_F(VoicePlaybackTest, AStoppedOrCancelledHeldVoiceStaysSilent) {
+  using Drop = void (*)();
+  const Drop drops[] = {[] { StopVoice(0, 0); }, [] { StopAllVoices(); }, [] { CancelVoiceStart(0); }};
+  for (Drop drop : drops) {
+    ASSERT_TRUE(PlayVoiceHeld(0, 0));
+    FinishLoadAndUpdate();
+    ASSERT_EQ(manager_->pendingFile, kVoiceNoPendingFile);
+    drop();
+    manager_->Update();
+    EXPECT_FALSE(IsVoicePlaying(0));
+    EXPECT_FALSE(IsVoiceStartPending(0));
+    EXPECT_EQ(manager_->channels[0].voiceId, -1);
+    StartHeldVoice(1.0f, 0.0f, 0.0f);
+    manager_->Update();
+    EXPECT_FALSE(IsVoicePlaying(0)) << "nothing is held any more";
+  }
+}
+
+// A held voice's clip in channel 0 stays held while channel 1 loads; a stop
+// of channel 0 leaves channel 1's start alone.
+TEST_F(VoicePlaybackTest, StoppingOneChannelLeavesTheOthersLoad) {
+  ASSERT_TRUE(PlayVoiceHeld(0, 0));
+  FinishLoadAndUpdate();
+  ASSERT_TRUE(PlayVoice(1, 1, 0, 1.0f, 0.0f, 0.0f, 0));
+  StopVoice(0, 0);
+  EXPECT_FALSE(manager_->pendingCancel);
+  FinishLoadAndUpdate();
+  EXPECT_FALSE(IsVoicePlaying(0));
+  EXPECT_TRUE(IsVoicePlaying(1));
+  EXPECT_EQ(manager_->channels[1].voiceId, 1);
+}
+
+// A screen end aborts the queued clip read: the channel must not start on
+// what its buffer held before (the previous clip).
+TEST_F(VoicePlaybackTest, AnAbortedReadDoesNotPlayTheOldClip) {
+  ASSERT_TRUE(PlayVoice(0, 1, 0, 1.0f, 0.0f, 0.0f, 0));
+  FinishLoadAndUpdate();
+  ASSERT_TRUE(PlayVoice(0, 0, 0, 1.0f, 0.0f, 0.0f, 0));
+  StopBackReaders();
+  AwaitStoppedBackReader(0);
+  AwaitStoppedBackReader(1);
+  ASSERT_TRUE(WaitFor([this] {
+    manager_->Update();
+    return manager_->pendingFile == kVoiceNoPendingFile;
+  }));
+  EXPECT_FALSE(IsVoicePlaying(0));
+  EXPECT_FALSE(IsVoiceStartPending(0));
+  EXPECT_EQ(manager_->channels[0].voiceId, -1);
+  // The reader works again for the next voice.
+  ASSERT_TRUE(PlayVoice(0, 0, 0, 1.0f, 0.0f, 0.0f, 0));
+  FinishLoadAndUpdate();
+  EXPECT_TRUE(IsVoicePlaying(0));
+  EXPECT_EQ(std::memcmp(manager_->channels[0].buffer, Clip(4800).data(), Clip(4800).size()), 0);
+}
+
+// The next clip is read only once the stopped stream's thread has let go of
+// the buffer it still decodes from.
+TEST_F(VoicePlaybackTest, TheNextClipWaitsForTheStreamToLetGoOfTheBuffer) {
+  ASSERT_TRUE(PlayVoice(0, 1, 0, 1.0f, 0.0f, 0.0f, 0));
+  FinishLoadAndUpdate();
+  hxsl::ProcessFrame(device_->GetCore(), 0);
+  capture_.RenderQuanta(2);
+  ASSERT_TRUE(PlayVoice(0, 0, 0, 1.0f, 0.0f, 0.0f, 0));
+  ASSERT_TRUE(manager_->channels[0].file.IsInUse()) << "the stopped stream has not taken its stop yet";
+  EXPECT_EQ(GetBackReadResult(0, &LoadVoiceClipJob), kBackReadFree) << "no read into a buffer in use";
+  bool readWhileInUse = false;
+  ASSERT_TRUE(WaitFor([this, &readWhileInUse] {
+    hxsl::ProcessFrame(device_->GetCore(), 0);
+    capture_.RenderQuanta(1);
+    PollBackReaders();
+    if (GetBackReadResult(0, &LoadVoiceClipJob) != kBackReadFree && manager_->channels[0].file.IsInUse()) {
+      readWhileInUse = true;
+    }
+    manager_->Update();
+    return manager_->pendingFile == kVoiceNoPendingFile;
+  }));
+  EXPECT_FALSE(readWhileInUse);
+  EXPECT_TRUE(IsVoicePlaying(0));
+  EXPECT_EQ(manager_->channels[0].voiceId, 0);
+  EXPECT_EQ(std::memcmp(manager_->channels[0].buffer, Clip(4800).data(), Clip(4800).size()), 0);
+}
+
+// Tearing the layer down while a stopped stream still holds a clip: the
+// stream's thread must be done with the voice manager's file and buffer
+// before they are freed (AddressSanitizer reports the late read otherwise).
+TEST_F(VoicePlaybackTest, TearDownWhileAStoppedStreamStillHoldsItsClip) {
+  ASSERT_TRUE(PlayVoice(0, 1, 0, 1.0f, 0.0f, 0.0f, 0));
+  FinishLoadAndUpdate();
+  hxsl::ProcessFrame(device_->GetCore(), 0);
+  capture_.RenderQuanta(2);
+  StopVoice(0, 0);
+  ASSERT_TRUE(manager_->channels[0].file.IsInUse());
+  ShutdownBackReaders();
+  ReleaseSoundManagers();
+  EXPECT_EQ(GetVoiceManager(), nullptr);
 }
 
 }  // namespace

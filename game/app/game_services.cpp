@@ -23,6 +23,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
 #include "game/app/auto_fetch.h"
+#include "game/app/brightness.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/display_modes.h"
 #include "game/app/edit_table.h"
@@ -55,6 +56,7 @@
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/state_services.h"
+#include "game/data/state/system_option_record.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_officer_lists.h"
@@ -193,6 +195,11 @@ void InstallGameServices(GameSystem* system) {
 
   g_save = SaveServices{};
   g_save.shell = GetShellSaveServices();
+  // The frame loop turns the loaded brightness option into the gamma ramp
+  // on its next pass.
+  g_save.systemDataLoaded = [] {
+    if (GetSystemOptionRecord() != nullptr) ApplyBrightnessSetting();
+  };
   if (GetWinSaveManager() != nullptr) g_save.layer = GetWinSaveManager();
 
   g_sound = SoundManagersServices{};

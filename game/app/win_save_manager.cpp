@@ -6,14 +6,12 @@
 #include <new>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/app/brightness.h"
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/input_maps.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/save/system_scramble.h"
-#include "game/data/state/system_option_record.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/sound_manager.h"
 
@@ -321,10 +319,9 @@ void CWINSaveManager::RunReadJob() {
       StoreInputMap(pad);
     }
     LoadRegistrySettings(false);
-    // The loaded options carry the brightness; the frame loop turns it into
-    // the gamma ramp on its next pass.
-    if (GetSystemOptionRecord() != nullptr) ApplyBrightnessSetting();
-    // The three option volumes reach the sound managers at the next frame
+    // The loaded options' brightness takes effect once the payload reaches
+    // the options (the save services' systemDataLoaded, on the polling
+    // thread). The three option volumes reach the sound managers at the next frame
     // update, on the stepping thread that uses them.
     RequestVolumeSettings();
   }

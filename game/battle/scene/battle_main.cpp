@@ -296,8 +296,9 @@ void CBattleMain::OnSceneLeave() {
 // ------------------------------------------------- the request and the begin ---
 
 void CBattleMain::StepBattleData() {
-  PrepareBattleData(GetBattleDataBlock());
-  PlaceBattleCameras(GetBattleDataBlock());
+  // Players bound to armies that were never loaded would read as battle
+  // players without actors, sides or groups.
+  if (PrepareBattleData(GetBattleDataBlock())) PlaceBattleCameras(GetBattleDataBlock());
 }
 
 void CBattleMain::ApplyBattleRequest() {

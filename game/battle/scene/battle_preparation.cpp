@@ -63,17 +63,18 @@ int32_t CurrentFrameResult() {
 
 }  // namespace
 
-void PrepareBattleData(BattleDataBlock* block) {
+bool PrepareBattleData(BattleDataBlock* block) {
   if (block == nullptr) block = GetBattleDataBlock();
-  if (block == nullptr) return;
+  if (block == nullptr) return false;
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) {
     ResetBattlePlayerRecords(players, TestGameModeFlags(kModeStageSwitch, 0));
   }
   const GameModeState* mode = GetGameModeState();
   // The battle files' readers are not built, so this always fails and in
   // a game the preparation ends here: nothing below runs.
-  if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return;
+  if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return false;
   PrepareLoadedBattleData(block);
+  return true;
 }
 
 void PrepareLoadedBattleData(BattleDataBlock* block) {

@@ -52,8 +52,10 @@ inline constexpr int32_t kBoundOfficerLargeCounter = 100000;
 // AdjustForModeLevel's rating step.
 inline constexpr int32_t kModeLevelRatingStep = 75;
 
-// The whole preparation on `block` (the current block when null).
-void PrepareBattleData(BattleDataBlock* block);
+// The whole preparation on `block` (the current block when null); false
+// when there is no block or its battle files did not load, so the players
+// are only reset and nothing may be bound to the constructed records.
+bool PrepareBattleData(BattleDataBlock* block);
 // Everything after the files' load, once the battle files are in the block. No product
 // caller reaches it while LoadBattleData fails (see above).
 void PrepareLoadedBattleData(BattleDataBlock* block);

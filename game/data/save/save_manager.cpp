@@ -143,6 +143,8 @@ void ApplyResult(SaveManager* manager, int32_t kind, int32_t result) {
         manager->dataValid = false;
         manager->dataBroken = true;
         manager->filePresent = false;
+      } else if (read && PayloadKindOf(manager->type) == 0) {
+        GetSaveServices().systemDataLoaded();
       }
       break;
     case 1:

@@ -27,6 +27,11 @@ struct SaveServices {
   // The position (0..9) of a realm officer 0..2102; anything else is none.
   // Awaits the realm. Default: none, so a realm caption shows no position.
   int32_t (*officerPosition)(int32_t officer) = [](int32_t) { return -1; };
+  // Called on the polling thread once a system-data read's payload has
+  // reached the game state: what the loaded options carry (the brightness)
+  // takes effect only then. Production: the shell applies the brightness
+  // option. Default: nothing.
+  void (*systemDataLoaded)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

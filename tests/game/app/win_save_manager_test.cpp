@@ -135,9 +135,10 @@ TEST_F(WinSaveManagerTest, FailedJobsReachTheSaveManagerAsTheirCodes) {
   manager_->Reset(&request_);
 }
 
-// A system-data read re-applies the brightness option when the options
-// exist, whatever the file gave; other reads leave the brightness alone.
-TEST_F(WinSaveManagerTest, ASystemDataReadAppliesTheBrightnessOptionWhenTheOptionsExist) {
+// The file job applies no brightness: the options it would read are the
+// ones from before the load (the payload reaches them later, when the save
+// manager is polled), so the brightness waits for that.
+TEST_F(WinSaveManagerTest, TheFileJobLeavesTheBrightnessToTheAppliedPayload) {
   struct Case {
     const char* what;
     int32_t type;
@@ -145,7 +146,7 @@ TEST_F(WinSaveManagerTest, ASystemDataReadAppliesTheBrightnessOptionWhenTheOptio
     uint8_t pending;
     float brightness;
   };
-  const Case cases[] = {{"system data with options", 0, true, 1, 0.5f},
+  const Case cases[] = {{"system data with options", 0, true, 0, 1.0f},
                         {"system data without options", 0, false, 0, 1.0f},
                         {"other data with options", 2, true, 0, 1.0f}};
   GameSystem* system = GetGameSystem();

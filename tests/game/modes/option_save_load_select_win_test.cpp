@@ -15,6 +15,7 @@
 #include "engine/core/engine_core_services.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/core/system_message_answer.h"
+#include "game/app/brightness.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/app/save_file.h"
@@ -177,6 +178,9 @@ TEST_F(OptionSystemDataTest, ASaveAndALoadRunToTheFileAndUpdateTheSettingsCopy) 
 
   SetSystemOption(live, 9, 3);
   copy_ = SystemOptionRecord{};
+  // As the shell does: the brightness of the options the load brought.
+  saveServices_->systemDataLoaded = [] { ApplyBrightnessSetting(); };
+  GetGameSystem()->brightnessPending.store(0);
   Ask(kOptionRequestLoad);
   Answer(2);
   window_.Update();
@@ -186,6 +190,10 @@ TEST_F(OptionSystemDataTest, ASaveAndALoadRunToTheFileAndUpdateTheSettingsCopy) 
   EXPECT_EQ(GetSystemOption(live, 9), 11);
   EXPECT_EQ(std::memcmp(&copy_, live, sizeof(copy_)), 0);
   EXPECT_TRUE(shownMessage_.empty());
+  EXPECT_EQ(GetGameSystem()->brightness.load(), 2.5f) << "the loaded option 11, not the 3 before the load";
+  EXPECT_EQ(GetGameSystem()->brightnessPending.load(), 1);
+  GetGameSystem()->brightness.store(4.0f);
+  GetGameSystem()->brightnessPending.store(0);
 }
 
 // No file, or a damaged one: the settings stay, the failure message (system

@@ -144,6 +144,8 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x10000u, 0x10000u);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x180u, 0u);
   EXPECT_FALSE(scene->HasBegun());
+  // No battle files loaded, so no player is bound to the unloaded armies.
+  EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
 
   // The next step begins the battle and runs its first world step; the
   // frame's block goes to the render side.

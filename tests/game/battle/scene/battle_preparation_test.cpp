@@ -732,7 +732,7 @@ TEST_F(PreparationTest, AFailedLoadEndsThePreparationAfterThePlayerReset) {
   players_->playerCount = 2;
   players_->players[0].officer = 9;
   Row(0, {3, 0, 1, 1, 1, 1, 1});
-  PrepareBattleData(data_.get());
+  EXPECT_FALSE(PrepareBattleData(data_.get()));
   EXPECT_EQ(players_->playerCount, 0);
   EXPECT_EQ(players_->players[0].officer, -1);
   EXPECT_EQ(data_->sides[0].commanderArmy, -1);

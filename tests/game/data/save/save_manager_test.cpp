@@ -277,6 +277,37 @@ TEST_F(SaveManagerTest, ASuccessfulReadAppliesThePayload) {
   EXPECT_EQ(army->officers[0], 12);
 }
 
+// Only a system-data read whose payload reached the game state tells the
+// shell; writes, other types and reads without a file do not.
+int g_systemDataLoads = 0;
+
+TEST_F(SaveManagerTest, OnlyAnAppliedSystemDataReadTellsTheShell) {
+  g_systemDataLoads = 0;
+  saveServices_->systemDataLoaded = [] { ++g_systemDataLoads; };
+  layer_.result = 0;
+  SaveData::BeginOperation(Manager(), 0, 0, 0);
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_EQ(g_systemDataLoads, 0) << "a write";
+  const std::vector<uint8_t> systemFile = layer_.written;
+
+  layer_.readData = systemFile;
+  SaveData::BeginOperation(Manager(), 1, 0, 0);
+  ASSERT_TRUE(RunToIdle());
+  ASSERT_TRUE(SaveData::GetFlag());
+  EXPECT_EQ(g_systemDataLoads, 1);
+
+  layer_.readData = WritePayload(kArmyType);
+  SaveData::BeginOperation(Manager(), 1, kArmyType, 0);
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_EQ(g_systemDataLoads, 1) << "another type";
+
+  layer_.readData = systemFile;
+  layer_.result = 2;
+  SaveData::BeginOperation(Manager(), 1, 0, 0);
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_EQ(g_systemDataLoads, 1) << "no file";
+}
+
 TEST_F(SaveManagerTest, AReadWhosePayloadDoesNotApplyEndsBroken) {
   layer_.readData.assign(68, 0);  // no stamp
   SaveData::BeginOperation(Manager(), 1, kArmyType, 0);

@@ -10,6 +10,7 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/ui/shared_ui_records.h"
+#include "sound/managers/bgm_manager.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ constexpr uint32_t kFlagMenuScreen = 0x20;
 
 constexpr int32_t kMainMenuFadeTicks = 15;
 constexpr float kEditReturnFadeSeconds = 0.25f;
+// The title takes over from the music with a short fade; back on the edit
+// screen its own piece plays again, looped, at half volume.
+constexpr uint32_t kTitleMusicFadeMs = 500;
+constexpr int32_t kEditMusic = 604;
+constexpr float kEditMusicVolume = 0.5f;
 constexpr int32_t kDominyStepCount = 18;
 constexpr int32_t kDominyToTitle = 15;
 constexpr int32_t kDominyToMainMenu = 16;
@@ -100,9 +106,9 @@ int32_t RunTitleFrame() {
   PadStateBlock* pads = GetPadStateBlock();
   const bool softReset = IsCombinationEnabled(pads);
   SetCombinationEnabled(pads, 0);
-  // The music stops here (500-millisecond fade) with the music manager's
-  // stop, and the menu background pictures are queued with the menu
-  // background cycle.
+  StopBgm(kTitleMusicFadeMs);
+  // The menu background pictures are queued with the menu background
+  // cycle.
   CFrame* frame = CreateScreen(SCREEN_TITLE_CREDIT);
   int32_t result = 3;
   if (frame != nullptr) {
@@ -247,7 +253,7 @@ void CEdit::Run() {
         break;
       }
       case 3:
-        // The edit music (604) starts again here with the music manager.
+        PlayBgm(kEditMusic, 1, nullptr, kEditMusicVolume);
         if (!IsFadeDone()) SetFadeIn(kEditReturnFadeSeconds);
         state = 1;
         break;

@@ -49,6 +49,7 @@ DlcRegistry::~DlcRegistry() = default;
 void DlcRegistry::Init() {
   worker_.Clear();
   for (uint32_t& word : items_) word = kDlcItemNone;
+  std::memset(sources_, 0, sizeof(sources_));
   std::memset(bitmap_, 0, sizeof(bitmap_));
   SetProgress(0.0f);
 }
@@ -103,6 +104,14 @@ bool ReadBundleItem(DlcView bundle, int32_t i, BundleItem* out) {
   return true;
 }
 
+// FNV-1a over an item's container: tells the entry an item was registered
+// from apart from another bundle's entry of the same index.
+uint32_t ContainerSum(DlcView container) {
+  uint32_t sum = 2166136261u;
+  for (uint32_t i = 0; i < container.size; ++i) sum = (sum ^ container.data[i]) * 16777619u;
+  return sum;
+}
+
 }  // namespace
 
 int32_t DlcRegistry::RegisterBundle(const uint8_t* bundle, uint32_t size, uint8_t pack) {
@@ -128,6 +137,7 @@ int32_t DlcRegistry::ReloadBundleItems(const uint8_t* bundle, uint32_t size, uin
     BundleItem item;
     if (!ReadBundleItem(view, i, &item)) continue;
     if (!IsItemRegistered(item.index) || loaded[item.index] != 0) continue;
+    if (ContainerSum(item.container) != sources_[item.index]) continue;
     loaded[item.index] = 1;
     LoadDlcItem(items_[item.index] & kDlcItemIdMask, item.container);
     ++reloaded;
@@ -147,6 +157,7 @@ void DlcRegistry::RegisterDlcItem(uint8_t pack, uint32_t index, const uint8_t* p
     if (packBytes_ != nullptr) packBytes_[content] = pack;
   }
   LoadDlcItem(word & kDlcItemIdMask, item);
+  sources_[index] = ContainerSum(item);
   word |= kDlcItemRegistered;
 }
 

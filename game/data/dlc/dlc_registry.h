@@ -84,9 +84,10 @@ class DlcRegistry : public ILinkDataRedirect {
   // tables LoadDlcItem loads.
   void RegisterDlcItem(uint8_t pack, uint32_t index, const uint8_t* pairs, uint32_t fileCount, DlcView item);
   // Loads again what the registered items of one bundle bring into the
-  // game, each from the entry it was registered from: the first well-formed
-  // one of its index, as registration takes it. `loaded` (kDlcItemCount
-  // bytes) marks the items this pass has loaded already and is updated.
+  // game, each only from an entry whose container is the one it was
+  // registered from (a bundle replaced since brings nothing). `loaded`
+  // (kDlcItemCount bytes) marks the items this pass has loaded already and
+  // is updated.
   // Returns how many items this call loaded.
   int32_t ReloadBundleItems(const uint8_t* bundle, uint32_t size, uint8_t* loaded) const;
 
@@ -116,6 +117,9 @@ class DlcRegistry : public ILinkDataRedirect {
  private:
   CWorkerThread worker_;
   uint32_t items_[kDlcItemCount];
+  // A sum of the container each item was registered from: a later reload
+  // takes only that entry, even when the bundles on disk have changed.
+  uint32_t sources_[kDlcItemCount];
   uint16_t bitmap_[kDlcBitmapWords];
   std::atomic<float> progress_{0.0f};
   uint8_t* packBytes_ = nullptr;

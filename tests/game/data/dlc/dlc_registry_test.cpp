@@ -214,11 +214,15 @@ TEST_F(DlcRegistryTest, ReloadingABundleLoadsItsRegisteredItemsOnce) {
   ResetCostumeTable(table);
   const Bytes registered = DlcBundleWriter().AddItem(265, {}, Texts({"x"})).AddItem(251, {}).Build();
   const Bytes unregistered = DlcBundleWriter().AddItem(2685, {}, Texts({"x"})).Build();
+  // The same item in a bundle that replaced the one it was registered from.
+  const Bytes replaced = DlcBundleWriter().AddItem(265, {}, Texts({"y"})).Build();
   ASSERT_EQ(Register(registered, 0), 2);
   ResetCostumeTable(table);
   ASSERT_EQ(table->flags[0][23], 0xFF);
 
   std::vector<uint8_t> loaded(kDlcItemCount, 0);
+  EXPECT_EQ(registry_->ReloadBundleItems(replaced.data(), static_cast<uint32_t>(replaced.size()), loaded.data()), 0);
+  EXPECT_EQ(table->flags[0][23], 0xFF) << "only the entry it was registered from";
   EXPECT_EQ(registry_->ReloadBundleItems(registered.data(), static_cast<uint32_t>(registered.size()), loaded.data()), 2);
   EXPECT_EQ(table->flags[0][23], 0);
   EXPECT_EQ(registry_->ReloadBundleItems(registered.data(), static_cast<uint32_t>(registered.size()), loaded.data()), 0);

@@ -288,7 +288,8 @@ TEST_F(SaveManagerTest, OnlyAnAppliedSystemDataReadTellsTheShell) {
   SaveData::BeginOperation(Manager(), 0, 0, 0);
   ASSERT_TRUE(RunToIdle());
   EXPECT_EQ(g_systemDataLoads, 0) << "a write";
-  const std::vector<uint8_t> systemFile = layer_.written;
+  // What the platform layer hands back once its check has unscrambled it.
+  const std::vector<uint8_t> systemFile = WritePayload(0);
 
   layer_.readData = systemFile;
   SaveData::BeginOperation(Manager(), 1, 0, 0);

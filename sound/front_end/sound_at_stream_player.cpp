@@ -633,7 +633,7 @@ bool CSoundATStreamPlayer::SetEngineUpForPiece(uint32_t leadTime) {
 
 void CSoundATStreamPlayer::PlayAtsp() {
   // a. Set the engine up for the piece.
-  const bool startPaused = SetEngineUpForPiece(view_.LeadTime());
+  SetEngineUpForPiece(view_.LeadTime());
   CSoundStreamFile* file = set_->GetFile();
   int32_t current = 0;
   lock_.Enter();
@@ -744,10 +744,21 @@ void CSoundATStreamPlayer::PlayAtsp() {
 
 // -------------------------------------------------------------------- "ATSL" mode ---
 
-bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const AtslSection& current,
-                                        const AtslSection& next, const AtslTransition& transition, uint32_t pos,
-                                        uint32_t* queueFlags, int32_t* entry, uint32_t* end, AtslCue* chosen) {
-  const uint32_t lead = engine_->GetLeadTime();
+namespace {
+
+// The smallest multiple of `step` (> 0) that brings `value` to at least
+// `floor`. One division: the step and both ends come from the music file, a
+// step of 1 ms against a lead of four billion must not walk.
+int64_t StepUpTo(int64_t value, int64_t floor, int64_t step) {
+  if (value >= floor) return value;
+  return value + (floor - value + step - 1) / step * step;
+}
+
+}  // namespace
+
+bool ChooseAtslCue(const SectionHeaderView& view, const AtslSection& current, const AtslSection& next,
+                   const AtslTransition& transition, uint32_t pos, uint32_t lead, uint32_t* seed,
+                   AtslCueChoice* out) {
   const uint32_t extra = view.ExtraLeadTime();
   const int64_t leadIn = next.entryLeadIn;
   for (uint32_t i = 0; i < transition.cueCount; ++i) {
@@ -770,8 +781,9 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
         entryMs = d + pos + cue.entryOffset - cue.windowStart;
         const uint32_t loopEnd = LoopEndMs(next);
         const uint32_t loopLength = LoopLengthMs(next);
-        if (loopEnd != 0 && loopLength != 0) {
-          while (loopEnd < entryMs) entryMs -= loopLength;
+        if (loopEnd != 0 && loopLength != 0 && loopEnd < entryMs) {
+          // Back by whole loops until the entry lies within the loop's end.
+          entryMs -= (entryMs - loopEnd + loopLength - 1) / loopLength * loopLength;
         }
         if (loopEnd != 0 && loopEnd < entryMs + 10) continue;
         endMs = d + overlap;
@@ -782,10 +794,10 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
       const uint32_t loop = LoopEndMs(current);
       if (loop != 0) {
         if (cue.entryOffset == 0) {
-          while (t < leadIn) t += loop;
+          t = StepUpTo(t, leadIn, loop);
           t -= leadIn;
         }
-        while (t < int64_t{pos} + lead) t += loop;
+        t = StepUpTo(t, int64_t{pos} + lead, loop);
       } else {
         if (cue.entryOffset == 0) {
           if (t < leadIn) continue;
@@ -798,8 +810,8 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
     }
     AtslCue picked = cue;
     if ((cue.flags & 0x4000) != 0) {
-      seed_ = seed_ * 214013u + 2531011u;
-      const uint32_t r = (seed_ >> 16) & 0xFF;
+      *seed = *seed * 214013u + 2531011u;
+      const uint32_t r = (*seed >> 16) & 0xFF;
       if (r > cue.threshold) {
         bool found = false;
         for (uint32_t j = i + 1; j < transition.cueCount && !found; ++j) {
@@ -814,17 +826,17 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
     }
     uint32_t flags = MapCueFlags(picked.flags);
     if (window || delayed) flags |= 1;
-    *queueFlags = flags;
-    *entry = static_cast<int32_t>(entryMs);
-    *end = endMs > 0 ? static_cast<uint32_t>(endMs) : 0;
-    *chosen = picked;
+    out->queueFlags = flags;
+    out->entry = static_cast<int32_t>(entryMs);
+    out->end = endMs > 0 ? static_cast<uint32_t>(endMs) : 0;
+    out->cue = picked;
     return true;
   }
   return false;
 }
 
 void CSoundATStreamPlayer::PlayAtsl() {
-  const bool startPaused = SetEngineUpForPiece(view_.LeadTime() + view_.ExtraLeadTime());
+  SetEngineUpForPiece(view_.LeadTime() + view_.ExtraLeadTime());
   CSoundStreamFile* file = set_->GetFile();
   bool queuedBefore = false;
   bool waitForEngine = true;
@@ -917,8 +929,15 @@ void CSoundATStreamPlayer::PlayAtsl() {
             }
           }
           if (have) {
-            fire = AtslCueFires(view_, current, next, chosen, static_cast<uint32_t>(position), &flags, &entry,
-                                &end, &cue);
+            AtslCueChoice choice;
+            fire = ChooseAtslCue(view_, current, next, chosen, static_cast<uint32_t>(position),
+                                 engine_->GetLeadTime(), &seed_, &choice);
+            if (fire) {
+              flags = choice.queueFlags;
+              entry = choice.entry;
+              end = choice.end;
+              cue = choice.cue;
+            }
           }
         }
       }

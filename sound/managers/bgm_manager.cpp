@@ -126,10 +126,11 @@ bool CBGMManager::Init() {
 }
 
 void CBGMManager::Release() {
-  ReleaseAndClear(&mainPlayer_);
-  ReleaseAndClear(&second_);
+  // The start job uses the players: it ends before they go.
   worker_.Stop();
   startPending_.store(0, std::memory_order_release);
+  ReleaseAndClear(&mainPlayer_);
+  ReleaseAndClear(&second_);
   ResetBgmRequest(&main_.newest);
   {
     Hold hold(lock_);
@@ -318,6 +319,7 @@ void CBGMManager::Stop(uint32_t fadeMs) {
     Resume();
   }
   StopPlayer(0, fadeMs);
+  ++main_.stops;
   ResetBgmRequest(&main_.current);
   ResetBgmRequest(&main_.pending);
   ResetBgmRequest(&main_.newest);
@@ -334,6 +336,7 @@ void CBGMManager::StopSecondTrack(uint32_t fadeMs) {
     ResumeSecondTrack();
   }
   StopPlayer(1, fadeMs);
+  ++second_track_.stops;
   ResetBgmRequest(&second_track_.current);
   ResetBgmRequest(&second_track_.pending);
   ResetBgmRequest(&second_track_.newest);
@@ -473,20 +476,25 @@ void CBGMManager::RunStartJob() {
   if (!IsStartPending()) return;
   for (const int32_t track : {1, 0}) {
     BgmRequest request;
+    uint32_t stops;
     {
       Hold hold(lock_);
       request = TrackOf(track).pending;
+      stops = TrackOf(track).stops;
     }
     if (request.number == -1) continue;
-    if (PlayerOf(track) != nullptr) StartRequest(request, track);
+    if (PlayerOf(track) != nullptr) StartRequest(request, track, stops);
     Hold hold(lock_);
+    // A stop while the file opened has already cleared the track's requests
+    // (and may have taken a newer one since).
+    if (TrackOf(track).stops != stops) continue;
     TrackOf(track).current = request;
     ResetBgmRequest(&TrackOf(track).pending);
   }
   startPending_.store(0, std::memory_order_release);
 }
 
-void CBGMManager::StartRequest(const BgmRequest& request, int32_t track) {
+void CBGMManager::StartRequest(const BgmRequest& request, int32_t track, uint32_t stops) {
   if (request.number == -1 || !OpenMusic(request.number)) return;
   hxgl::ATPlayCommand command;
   command.flags = hxgl::kPlayCmdVolume | hxgl::kPlayCmdPitch;
@@ -502,14 +510,22 @@ void CBGMManager::StartRequest(const BgmRequest& request, int32_t track) {
   }
   command.startByte = kMusicStartByte;
   hxgl::CSoundStreamset* set;
+  hxgl::CSoundATStreamPlayer* player;
   {
     Hold hold(lock_);
+    player = PlayerOf(track);
     set = currentSet_;
     if (set != nullptr) set->AddRef();
   }
   if (set != nullptr) {
-    PlayerOf(track)->Play(set, command, request.section);
+    if (player != nullptr) player->Play(set, command, request.section);
     set->Release();
+  }
+  {
+    // A stop posted to the still idle player before this play was cleared
+    // by it: post it again.
+    Hold hold(lock_);
+    if (player != nullptr && TrackOf(track).stops != stops) player->Stop(0, 0);
   }
   CommitSound();
   Hold hold(lock_);

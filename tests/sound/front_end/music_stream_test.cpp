@@ -409,6 +409,28 @@ TEST_F(MusicStreamTest, StopAllEndsPlayingAndWaitingSegments) {
   set->Release();
 }
 
+// Released while two segments stream (the frames stopped): the shutdown
+// stops the streams, releases the slot players with their readers and only
+// then closes the request files, whether or not the streams went quiet.
+TEST_F(MusicStreamTest, ReleasingTheEngineWhileSegmentsStreamEndsCleanly) {
+  StartPump();
+  const Bytes a = MusicWav(3000);
+  hxgl::CSoundStreamset* set = MemorySet(a);
+  ASSERT_NE(set, nullptr);
+  hxgl::ATStreamEngineSetup setup;
+  setup.device = device_;
+  setup.firstBufferSize = setup.otherBufferSize = 0x10000;
+  hxgl::CSoundATStreamEngine* engine = hxgl::CreateATStreamEngine(setup, nullptr);
+  ASSERT_NE(engine, nullptr);
+  const uint32_t base = set->GetStreamOffset(0);
+  const uint32_t first = engine->QueueSegment(set->GetFile(), base, static_cast<uint32_t>(a.size()), 0, 3000, 0, 1);
+  engine->QueueSegment(set->GetFile(), base, static_cast<uint32_t>(a.size()), 0, 3000, 0, 2);
+  ASSERT_TRUE(WaitFor([&] { return engine->GetPosition(first) > 100; }));
+  StopPump();
+  EXPECT_EQ(engine->Release(), 0);
+  EXPECT_EQ(set->Release(), 0) << "no request keeps the set";
+}
+
 // -------------------------------------------------------------- the player ---
 
 class MusicPlayerTest : public MusicStreamTest {

@@ -644,19 +644,9 @@ void CSoundATStreamPlayer::PlayAtsp() {
     // b. The end of the piece, a stop or a newer play.
     if (current < 0 && engine_->IsIdle()) break;
     lock_.Enter();
-    if (state_ == kPlayerStopping) {
-      lock_.Leave();
-      break;
-    }
-    if (state_ != kPlayerPlaying) {
-      engine_->StopAll();
-      lock_.Leave();
-      break;
-    }
-    if (NewerPlayPosted()) {
-      engine_->StopAll();
-      SetRampImmediate(master_, 0.0f);
-      state_ = kPlayerStopping;
+    const PassHead head = CheckPassHead();
+    if (head == PassHead::kNewerPlay) StopForNewerPlay();
+    if (head != PassHead::kGoOn) {
       lock_.Leave();
       break;
     }
@@ -734,6 +724,25 @@ void CSoundATStreamPlayer::PlayAtsp() {
     pf::os::Sleep(moving ? 10 : 50);
   }
   // e. Let the engine run dry.
+  RunEngineDry();
+}
+
+CSoundATStreamPlayer::PassHead CSoundATStreamPlayer::CheckPassHead() {
+  if (state_ == kPlayerStopping) return PassHead::kEnd;
+  if (state_ != kPlayerPlaying) {
+    engine_->StopAll();
+    return PassHead::kEnd;
+  }
+  return NewerPlayPosted() ? PassHead::kNewerPlay : PassHead::kGoOn;
+}
+
+void CSoundATStreamPlayer::StopForNewerPlay() {
+  SetRampImmediate(master_, 0.0f);
+  engine_->StopAll();
+  state_ = kPlayerStopping;
+}
+
+void CSoundATStreamPlayer::RunEngineDry() {
   engine_->ResumeAll();
   while (!engine_->IsIdle()) {
     if (GetState() == kPlayerShutDown) break;
@@ -847,27 +856,20 @@ void CSoundATStreamPlayer::PlayAtsl() {
   for (;;) {
     // b. A stop, a state change or a newer play.
     lock_.Enter();
-    if (state_ == kPlayerStopping) {
-      lock_.Leave();
-      break;
-    }
-    if (state_ != kPlayerPlaying) {
-      engine_->StopAll();
-      lock_.Leave();
-      break;
-    }
-    if (NewerPlayPosted()) {
+    const PassHead head = CheckPassHead();
+    if (head == PassHead::kNewerPlay) {
       if (pause_.output != 0.0f && command_.replaceFade != 0) {
         const uint32_t fade = command_.replaceFade > kMaxFadeMs ? kMaxFadeMs : command_.replaceFade;
         for (uint32_t k = 0; k < orderCount_; ++k) engine_->StopSegment(slots_[order_[k]].key, fade);
         orderCount_ = 0;
         for (uint32_t i = 0; i < slotCount_; ++i) slots_[i] = Slot{};
         waitForEngine = false;
+        state_ = kPlayerStopping;
       } else {
-        SetRampImmediate(master_, 0.0f);
-        engine_->StopAll();
+        StopForNewerPlay();
       }
-      state_ = kPlayerStopping;
+    }
+    if (head != PassHead::kGoOn) {
       lock_.Leave();
       break;
     }
@@ -961,13 +963,7 @@ void CSoundATStreamPlayer::PlayAtsl() {
     if (!go) break;
     pf::os::Sleep(moving ? 10 : 50);
   }
-  if (!waitForEngine) return;
-  engine_->ResumeAll();
-  while (!engine_->IsIdle()) {
-    if (GetState() == kPlayerShutDown) break;
-    engine_->Kick();
-    pf::os::Sleep(10);
-  }
+  if (waitForEngine) RunEngineDry();
 }
 
 // -------------------------------------------------------------- posts and ramps ---

@@ -180,6 +180,15 @@ class CSoundATStreamPlayer : public CSafeResource {
   bool SetEngineUpForPiece(uint32_t leadTime);
   void PlayAtsp();
   void PlayAtsl();
+  // The head of an "ATSP" or "ATSL" pass, under the player lock: a stop under
+  // way or a state change (the engine stopped) ends the piece, a newer play
+  // is left to the mode to end it its own way.
+  enum class PassHead { kGoOn, kEnd, kNewerPlay };
+  PassHead CheckPassHead();
+  // Silences the piece at once for a newer play (under the player lock).
+  void StopForNewerPlay();
+  // Lets the engine play out what it holds (a shutdown cuts the wait).
+  void RunEngineDry();
   void PushParametersToEngine();
   bool ApplyPosts();      // under the lock; false when the piece must end now
   bool StepRamps(bool raw);  // without the lock; true when a ramp moves

@@ -10,6 +10,7 @@
 #include "engine/core/files/file_device.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/align_up.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
@@ -111,7 +112,7 @@ bool CBGMManager::Init() {
   templateLoaded_ = 0;
   // The pool holds the current stream set, the four kept ones and the one
   // being opened, each with its copy of the 28-byte header.
-  const uint32_t perSet = static_cast<uint32_t>((sizeof(hxgl::CSoundStreamset) + 15) / 16 * 16) + 32 + 64;
+  const uint32_t perSet = static_cast<uint32_t>(hxgl::RoundUp16(sizeof(hxgl::CSoundStreamset))) + 32 + 64;
   poolSize_ = std::max<uint32_t>(kSpecPoolBytes, (kKeepSlots + 2) * perSet);
   pool_ = static_cast<uint8_t*>(allocator->AllocAligned(poolSize_, 16, kGameWorkTag));
   EnsureLock(&poolLock_);

@@ -3,7 +3,8 @@
 // read as the stream player reads it (the 64-byte fixed part, then the
 // rest when it fits the player's 65,536-byte buffer), and every block,
 // segment, route, section, transition and cue of a header that passed
-// read back.
+// read back; each transition's cue choice runs at a few positions with the
+// header's own lead times (loops and leads straight from the file).
 //
 // Input: the music file.
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "sound/front_end/sound_at_stream_player.h"
 #include "sound/front_end/sound_music_sections.h"
 #include "sound/front_end/sound_streamset.h"
 #include "tests/support/test_allocator.h"
@@ -31,6 +33,33 @@ class SharedAllocator : public TestAllocator {
 };
 
 constexpr uint32_t kPlayerBuffer = 0x10000;
+constexpr uint32_t kCueChoiceBudget = 1024;
+
+// The cue choice from `from` towards its transition's target (the section
+// itself for "any"), at a few positions, the lead as the player sets it.
+void ChooseCues(const hxgl::SectionHeaderView& view, const hxgl::AtslSection& from,
+                const hxgl::AtslTransition& transition, uint32_t* budget, uint32_t* seed) {
+  hxgl::AtslSection to = from;
+  if (transition.target >= 0 && !view.Section(static_cast<uint32_t>(transition.target), &to)) return;
+  hxgl::AtslTransition capped = transition;
+  if (capped.cueCount > 256) capped.cueCount = 256;
+  const uint32_t lead = view.LeadTime() + view.ExtraLeadTime();
+  for (const uint32_t pos : {0u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    if (*budget == 0) return;
+    --*budget;
+    hxgl::AtslCueChoice choice;
+    if (hxgl::ChooseAtslCue(view, from, to, capped, pos, lead, seed, &choice)) {
+      hxgl::AtslCue cue;
+      bool listed = false;
+      for (uint32_t c = 0; c < capped.cueCount && !listed; ++c) {
+        listed = view.Cue(capped, c, &cue) && cue.flags == choice.cue.flags &&
+                 cue.windowStart == choice.cue.windowStart && cue.windowEnd == choice.cue.windowEnd &&
+                 cue.entryOffset == choice.cue.entryOffset && cue.threshold == choice.cue.threshold;
+      }
+      if (!listed) Fail("the chosen cue is not one of the transition's");
+    }
+  }
+}
 
 void WalkHeader(const hxgl::SectionHeaderView& view, uint32_t size) {
   for (uint32_t b = 0; b < view.BlockCount() && b < 4096; ++b) {
@@ -46,6 +75,8 @@ void WalkHeader(const hxgl::SectionHeaderView& view, uint32_t size) {
     hxgl::AtspSegment segment;
     (void)view.Segment(s, &segment);
   }
+  uint32_t budget = kCueChoiceBudget;
+  uint32_t seed = 1;
   for (uint32_t s = 0; s < view.SectionCount() && s < 4096; ++s) {
     hxgl::AtslSection section;
     if (!view.Section(s, &section)) continue;
@@ -53,6 +84,7 @@ void WalkHeader(const hxgl::SectionHeaderView& view, uint32_t size) {
     for (uint32_t t = 0; t < section.transitionCount && t < 256; ++t) {
       hxgl::AtslTransition transition;
       if (!view.Transition(section, t, &transition)) break;
+      ChooseCues(view, section, transition, &budget, &seed);
       for (uint32_t c = 0; c < transition.cueCount && c < 256; ++c) {
         hxgl::AtslCue cue;
         if (!view.Cue(transition, c, &cue)) break;

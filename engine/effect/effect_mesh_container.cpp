@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/files/input_stream.h"
+#include "engine/core/files/le_bytes.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/effect/effect_alloc_tag.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -30,18 +31,6 @@ uint32_t IndexSize(uint32_t format) { return format == 2 ? 4 : format == 1 ? 2 :
 
 bool ReadExact(IInputStream* stream, void* out, uint32_t bytes) {
   return bytes == 0 || stream->Read(out, 0, bytes) == bytes;
-}
-
-uint32_t Le32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-uint16_t Le16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
 }
 
 // Reads exactly `bytes` of the stream into `out`, growing it only as data
@@ -127,7 +116,7 @@ bool ReadMesh(CDX9GraphicsDevice* device, ICreateEffectMeshContainerCallBack* ca
               IInputStream* stream) {
   uint8_t word[4];
   if (!ReadExact(stream, word, 4)) return false;
-  const uint32_t n = Le32(word);
+  const uint32_t n = LoadLe32(word);
   if (n > kEffectMeshMaxElements) return false;
   S_DX9_GD_VERTEX_ELEMENT elements[kEffectMeshInstanceElements + kEffectMeshMaxElements];
   std::memcpy(elements, kInstanceElements, sizeof kInstanceElements);
@@ -136,8 +125,8 @@ bool ReadMesh(CDX9GraphicsDevice* device, ICreateEffectMeshContainerCallBack* ca
   for (uint32_t i = 0; i < n; ++i) own[i].stream = 0;
   uint8_t infos[16];
   if (!ReadExact(stream, infos, 16)) return false;
-  const S_EFFECT_MESH_VERTEX_INFO vertexInfo{Le32(infos), Le32(infos + 4)};
-  const S_EFFECT_MESH_INDEX_INFO indexInfo{Le32(infos + 8), Le32(infos + 12)};
+  const S_EFFECT_MESH_VERTEX_INFO vertexInfo{LoadLe32(infos), LoadLe32(infos + 4)};
+  const S_EFFECT_MESH_INDEX_INFO indexInfo{LoadLe32(infos + 8), LoadLe32(infos + 12)};
   if (device == nullptr) return false;
   CDX9VertexDeclaration* declaration = device->CreateVertexDeclaration(elements, n + kEffectMeshInstanceElements);
   if (declaration == nullptr) return false;
@@ -169,11 +158,11 @@ CEffectMeshContainer* CEffectMeshContainer::CreateFromStream(CDX9GraphicsDevice*
   if (allocator == nullptr) allocator = GetSystemAllocator();
   if (stream == nullptr || allocator == nullptr) return nullptr;
   uint8_t header[16];
-  if (!ReadExact(stream, header, 16) || std::memcmp(header, "ME1G", 4) != 0 || Le32(header + 4) != 0) {
+  if (!ReadExact(stream, header, 16) || std::memcmp(header, "ME1G", 4) != 0 || LoadLe32(header + 4) != 0) {
     return nullptr;
   }
-  const uint32_t meshes = Le16(header + 12);
-  const uint32_t parts = Le16(header + 14);
+  const uint32_t meshes = LoadLe16(header + 12);
+  const uint32_t parts = LoadLe16(header + 14);
   const uint32_t partsOffset = (sizeof(CEffectMeshContainer) + meshes * kMeshEntryBytes + 15u) & ~15u;
   const uint32_t bytes = partsOffset + parts * kDrawPartBytes;
   void* block = allocator->AllocAlignedZeroed(bytes, 16, EffectAllocTag);
@@ -194,12 +183,12 @@ CEffectMeshContainer* CEffectMeshContainer::CreateFromStream(CDX9GraphicsDevice*
   }
   for (uint32_t i = 0; i < parts; ++i) {
     uint8_t record[16];
-    if (!ReadExact(stream, record, 16) || Le32(record) >= meshes) {
+    if (!ReadExact(stream, record, 16) || LoadLe32(record) >= meshes) {
       container->Release();
       return nullptr;
     }
-    container->parts_[i] = {&container->meshes_[Le32(record)], Le32(record + 4), Le16(record + 8),
-                            Le16(record + 10),                   Le16(record + 12), Le16(record + 14)};
+    container->parts_[i] = {&container->meshes_[LoadLe32(record)], LoadLe32(record + 4), LoadLe16(record + 8),
+                            LoadLe16(record + 10),                   LoadLe16(record + 12), LoadLe16(record + 14)};
     container->drawPartCount_ = i + 1;
   }
   return container;

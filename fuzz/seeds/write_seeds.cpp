@@ -846,7 +846,8 @@ Bytes SeBankInput(const datawriters::SeBankImage& image) {
 
 // Music files: a plain WAV piece, an "ATSP" graph of two segments with a
 // silent entry and an alternative, an "ATSL" list of two sections with
-// transitions and cues of every kind.
+// transitions and cues of every kind, and one with 1 ms loops and the
+// largest lead times.
 Seeds MusicStreamSeeds() {
   Seeds seeds;
   datawriters::WavImage wav;
@@ -876,6 +877,17 @@ Seeds MusicStreamSeeds() {
   second.transitions = {{0, {{0x1100, 0, 80, -5, 10, 30, 255}}}};
   atsl.sections = {first, second};
   seeds["atsl-list"] = datawriters::BuildStreamsetFile({datawriters::BuildAtslStream(atsl)});
+  // 1 ms loops against the largest entry lead-in and extra lead time.
+  atsl.extraLeadTime = 0xFFFFFFFF;
+  atsl.leadTime = 0xFFFFFFFF;
+  for (datawriters::AtslSectionImage& section : atsl.sections) {
+    section.rate = 1000;
+    section.loopStart = 0;
+    section.loopLength = 1;
+    section.entryLeadIn = 0xFFFFFFFF;
+  }
+  atsl.sections[0].transitions = {{1, {{0, 0, 5, 0, 0, 0, 255}, {0x200, 0, 0xFFFFFFFF, 0, 0, 0, 255}}}};
+  seeds["atsl-long-leads"] = datawriters::BuildStreamsetFile({datawriters::BuildAtslStream(atsl)});
   return seeds;
 }
 

@@ -252,11 +252,11 @@ bool CSoundATStreamEngine::OpenRange(Request& r, CSoundStreamFile* source, uint6
   return r.file.OpenDeviceEx(source->DeviceHandle(), offset, size, 1, 5, &error) == hxsl::kStrFileOk;
 }
 
-void CSoundATStreamEngine::FreeRequest(int32_t index) {
+void CSoundATStreamEngine::FreeRequest(int32_t index, bool closeFile) {
   Request& r = requests_[index];
   active_.Remove(index);
   ending_.Remove(index);
-  r.file.Close();
+  if (closeFile) r.file.Close();
   r.key = 0;
   r.flags = 0;
   r.position = 0;
@@ -857,8 +857,11 @@ void CSoundATStreamEngine::ShutdownStreams() {
     pf::os::Sleep(10);
     lock_.Enter();
   }
-  while (active_.count != 0) FreeRequest(active_.items[0]);
-  while (ending_.count != 0) FreeRequest(ending_.items[0]);
+  // The files stay open: after the bounded wait a stream may still be
+  // reading through them. Shutdown closes them once the slot players, and
+  // with them the readers, are gone.
+  while (active_.count != 0) FreeRequest(active_.items[0], false);
+  while (ending_.count != 0) FreeRequest(ending_.items[0], false);
   threadDone_ = 1;
 }
 
@@ -882,6 +885,7 @@ void CSoundATStreamEngine::Shutdown() {
   freeSlots_ = IndexList{};
   releasedSlots_ = IndexList{};
   held_ = -1;
+  // Only now, with no reader left, the request files close.
   if (requests_ != nullptr) {
     for (uint32_t i = 0; i < kRequestCount; ++i) requests_[i].file.Close();
   }

@@ -223,7 +223,9 @@ class CSoundATStreamEngine : public CSafeResource {
   int32_t FindActive(uint32_t key) const;
   int32_t TakeRequest();
   bool OpenRange(Request& r, CSoundStreamFile* source, uint64_t offset, uint32_t size);
-  void FreeRequest(int32_t index);
+  // Frees request `index`; `closeFile` false leaves its file open for the
+  // shutdown to close once the slot players (and their readers) are gone.
+  void FreeRequest(int32_t index, bool closeFile = true);
   void FreeSlot(int32_t slot);
   void StartRequest(Request& r, int32_t slot);
   void AdvanceByClock(Request& r, uint32_t now);

@@ -643,19 +643,9 @@ void CSoundATStreamPlayer::PlayAtsp() {
     // b. The end of the piece, a stop or a newer play.
     if (current < 0 && engine_->IsIdle()) break;
     lock_.Enter();
-    if (state_ == kPlayerStopping) {
-      lock_.Leave();
-      break;
-    }
-    if (state_ != kPlayerPlaying) {
-      engine_->StopAll();
-      lock_.Leave();
-      break;
-    }
-    if (NewerPlayPosted()) {
-      engine_->StopAll();
-      SetRampImmediate(master_, 0.0f);
-      state_ = kPlayerStopping;
+    const PassHead head = CheckPassHead();
+    if (head == PassHead::kNewerPlay) StopForNewerPlay();
+    if (head != PassHead::kGoOn) {
       lock_.Leave();
       break;
     }
@@ -733,6 +723,25 @@ void CSoundATStreamPlayer::PlayAtsp() {
     pf::os::Sleep(moving ? 10 : 50);
   }
   // e. Let the engine run dry.
+  RunEngineDry();
+}
+
+CSoundATStreamPlayer::PassHead CSoundATStreamPlayer::CheckPassHead() {
+  if (state_ == kPlayerStopping) return PassHead::kEnd;
+  if (state_ != kPlayerPlaying) {
+    engine_->StopAll();
+    return PassHead::kEnd;
+  }
+  return NewerPlayPosted() ? PassHead::kNewerPlay : PassHead::kGoOn;
+}
+
+void CSoundATStreamPlayer::StopForNewerPlay() {
+  SetRampImmediate(master_, 0.0f);
+  engine_->StopAll();
+  state_ = kPlayerStopping;
+}
+
+void CSoundATStreamPlayer::RunEngineDry() {
   engine_->ResumeAll();
   while (!engine_->IsIdle()) {
     if (GetState() == kPlayerShutDown) break;
@@ -743,10 +752,21 @@ void CSoundATStreamPlayer::PlayAtsp() {
 
 // -------------------------------------------------------------------- "ATSL" mode ---
 
-bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const AtslSection& current,
-                                        const AtslSection& next, const AtslTransition& transition, uint32_t pos,
-                                        uint32_t* queueFlags, int32_t* entry, uint32_t* end, AtslCue* chosen) {
-  const uint32_t lead = engine_->GetLeadTime();
+namespace {
+
+// The smallest multiple of `step` (> 0) that brings `value` to at least
+// `floor`. One division: the step and both ends come from the music file, a
+// step of 1 ms against a lead of four billion must not walk.
+int64_t StepUpTo(int64_t value, int64_t floor, int64_t step) {
+  if (value >= floor) return value;
+  return value + (floor - value + step - 1) / step * step;
+}
+
+}  // namespace
+
+bool ChooseAtslCue(const SectionHeaderView& view, const AtslSection& current, const AtslSection& next,
+                   const AtslTransition& transition, uint32_t pos, uint32_t lead, uint32_t* seed,
+                   AtslCueChoice* out) {
   const uint32_t extra = view.ExtraLeadTime();
   const int64_t leadIn = next.entryLeadIn;
   for (uint32_t i = 0; i < transition.cueCount; ++i) {
@@ -769,8 +789,9 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
         entryMs = d + pos + cue.entryOffset - cue.windowStart;
         const uint32_t loopEnd = LoopEndMs(next);
         const uint32_t loopLength = LoopLengthMs(next);
-        if (loopEnd != 0 && loopLength != 0) {
-          while (loopEnd < entryMs) entryMs -= loopLength;
+        if (loopEnd != 0 && loopLength != 0 && loopEnd < entryMs) {
+          // Back by whole loops until the entry lies within the loop's end.
+          entryMs -= (entryMs - loopEnd + loopLength - 1) / loopLength * loopLength;
         }
         if (loopEnd != 0 && loopEnd < entryMs + 10) continue;
         endMs = d + overlap;
@@ -781,10 +802,10 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
       const uint32_t loop = LoopEndMs(current);
       if (loop != 0) {
         if (cue.entryOffset == 0) {
-          while (t < leadIn) t += loop;
+          t = StepUpTo(t, leadIn, loop);
           t -= leadIn;
         }
-        while (t < int64_t{pos} + lead) t += loop;
+        t = StepUpTo(t, int64_t{pos} + lead, loop);
       } else {
         if (cue.entryOffset == 0) {
           if (t < leadIn) continue;
@@ -797,8 +818,8 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
     }
     AtslCue picked = cue;
     if ((cue.flags & 0x4000) != 0) {
-      seed_ = seed_ * 214013u + 2531011u;
-      const uint32_t r = (seed_ >> 16) & 0xFF;
+      *seed = *seed * 214013u + 2531011u;
+      const uint32_t r = (*seed >> 16) & 0xFF;
       if (r > cue.threshold) {
         bool found = false;
         for (uint32_t j = i + 1; j < transition.cueCount && !found; ++j) {
@@ -813,10 +834,10 @@ bool CSoundATStreamPlayer::AtslCueFires(const SectionHeaderView& view, const Ats
     }
     uint32_t flags = MapCueFlags(picked.flags);
     if (window || delayed) flags |= 1;
-    *queueFlags = flags;
-    *entry = static_cast<int32_t>(entryMs);
-    *end = endMs > 0 ? static_cast<uint32_t>(endMs) : 0;
-    *chosen = picked;
+    out->queueFlags = flags;
+    out->entry = static_cast<int32_t>(entryMs);
+    out->end = endMs > 0 ? static_cast<uint32_t>(endMs) : 0;
+    out->cue = picked;
     return true;
   }
   return false;
@@ -834,27 +855,20 @@ void CSoundATStreamPlayer::PlayAtsl() {
   for (;;) {
     // b. A stop, a state change or a newer play.
     lock_.Enter();
-    if (state_ == kPlayerStopping) {
-      lock_.Leave();
-      break;
-    }
-    if (state_ != kPlayerPlaying) {
-      engine_->StopAll();
-      lock_.Leave();
-      break;
-    }
-    if (NewerPlayPosted()) {
+    const PassHead head = CheckPassHead();
+    if (head == PassHead::kNewerPlay) {
       if (pause_.output != 0.0f && command_.replaceFade != 0) {
         const uint32_t fade = command_.replaceFade > kMaxFadeMs ? kMaxFadeMs : command_.replaceFade;
         for (uint32_t k = 0; k < orderCount_; ++k) engine_->StopSegment(slots_[order_[k]].key, fade);
         orderCount_ = 0;
         for (uint32_t i = 0; i < slotCount_; ++i) slots_[i] = Slot{};
         waitForEngine = false;
+        state_ = kPlayerStopping;
       } else {
-        SetRampImmediate(master_, 0.0f);
-        engine_->StopAll();
+        StopForNewerPlay();
       }
-      state_ = kPlayerStopping;
+    }
+    if (head != PassHead::kGoOn) {
       lock_.Leave();
       break;
     }
@@ -916,8 +930,15 @@ void CSoundATStreamPlayer::PlayAtsl() {
             }
           }
           if (have) {
-            fire = AtslCueFires(view_, current, next, chosen, static_cast<uint32_t>(position), &flags, &entry,
-                                &end, &cue);
+            AtslCueChoice choice;
+            fire = ChooseAtslCue(view_, current, next, chosen, static_cast<uint32_t>(position),
+                                 engine_->GetLeadTime(), &seed_, &choice);
+            if (fire) {
+              flags = choice.queueFlags;
+              entry = choice.entry;
+              end = choice.end;
+              cue = choice.cue;
+            }
           }
         }
       }
@@ -941,13 +962,7 @@ void CSoundATStreamPlayer::PlayAtsl() {
     if (!go) break;
     pf::os::Sleep(moving ? 10 : 50);
   }
-  if (!waitForEngine) return;
-  engine_->ResumeAll();
-  while (!engine_->IsIdle()) {
-    if (GetState() == kPlayerShutDown) break;
-    engine_->Kick();
-    pf::os::Sleep(10);
-  }
+  if (waitForEngine) RunEngineDry();
 }
 
 // -------------------------------------------------------------- posts and ramps ---

@@ -103,6 +103,22 @@ inline constexpr int32_t kPlayerOpening = 2;
 inline constexpr int32_t kPlayerPlaying = 3;
 inline constexpr int32_t kPlayerStopping = 4;
 
+// ------------------------------------------------------------ "ATSL" cues ---
+struct AtslCueChoice {
+  uint32_t queueFlags = 0;  // the engine's queue flags
+  int32_t entry = 0;        // ms into the next section
+  uint32_t end = 0;         // ms the current section still plays
+  AtslCue cue;              // the cue picked (a random pick may take a later one)
+};
+
+// The cue of `transition` (from `current` to `next`) that fires with the
+// current section at `pos` ms and the engine's lead time `lead`; `seed`
+// drives the random picks. False when none fires now. Every value may come
+// from the file: the work is bounded by the cue count.
+bool ChooseAtslCue(const SectionHeaderView& view, const AtslSection& current, const AtslSection& next,
+                   const AtslTransition& transition, uint32_t pos, uint32_t lead, uint32_t* seed,
+                   AtslCueChoice* out);
+
 // ------------------------------------------------------------- the player ---
 class CSoundATStreamPlayer : public CSafeResource {
  public:
@@ -163,6 +179,15 @@ class CSoundATStreamPlayer : public CSafeResource {
   void SetEngineUpForPiece(uint32_t leadTime);
   void PlayAtsp();
   void PlayAtsl();
+  // The head of an "ATSP" or "ATSL" pass, under the player lock: a stop under
+  // way or a state change (the engine stopped) ends the piece, a newer play
+  // is left to the mode to end it its own way.
+  enum class PassHead { kGoOn, kEnd, kNewerPlay };
+  PassHead CheckPassHead();
+  // Silences the piece at once for a newer play (under the player lock).
+  void StopForNewerPlay();
+  // Lets the engine play out what it holds (a shutdown cuts the wait).
+  void RunEngineDry();
   void PushParametersToEngine();
   bool ApplyPosts();      // under the lock; false when the piece must end now
   bool StepRamps(bool raw);  // without the lock; true when a ramp moves
@@ -173,9 +198,6 @@ class CSoundATStreamPlayer : public CSafeResource {
   void DropSlot(uint32_t orderAt);
   uint32_t CommandStreamFlags() const { return command_.flags & ~0xC079u; }
   bool NewerPlayPosted() const { return (posts_ & kPostPlay) != 0; }
-  bool AtslCueFires(const SectionHeaderView& view, const AtslSection& current, const AtslSection& next,
-                    const AtslTransition& transition, uint32_t pos, uint32_t* queueFlags, int32_t* entry,
-                    uint32_t* end, AtslCue* chosen);
 
   static constexpr uint32_t kPostPlay = 0x1;
   static constexpr uint32_t kPostStop = 0x2;

@@ -1,13 +1,10 @@
 #include "sound/front_end/sound_music_sections.h"
 
+#include "engine/core/files/le_bytes.h"
+
 namespace hxgl {
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool TableInside(uint32_t total, uint32_t offset, uint32_t count, uint32_t entryBytes) {
   return uint64_t{offset} + uint64_t{count} * entryBytes <= total;
@@ -17,22 +14,22 @@ bool TableInside(uint32_t total, uint32_t offset, uint32_t count, uint32_t entry
 
 int32_t CheckSectionHeader(const uint8_t fixed[kSectionFixedBytes], uint32_t* totalSize) {
   *totalSize = kSectionFixedBytes;
-  const uint32_t magic = Le32(fixed);
+  const uint32_t magic = LoadLe32(fixed);
   if (magic != kAtspMagic && magic != kAtslMagic) return kSectionRaw;
-  const uint32_t fixedBytes = Le32(fixed + 4);
+  const uint32_t fixedBytes = LoadLe32(fixed + 4);
   const uint8_t major = fixed[15];
   const uint8_t minorHigh = fixed[13];
   if (fixedBytes > kSectionFixedBytes || minorHigh > 1) return kSectionInvalid;
-  const uint32_t total = Le32(fixed + (magic == kAtspMagic ? 40 : 32));
+  const uint32_t total = LoadLe32(fixed + (magic == kAtspMagic ? 40 : 32));
   if (magic == kAtspMagic) {
     if (major != 3) return kSectionInvalid;
-    if (!TableInside(total, Le32(fixed + 32), Le32(fixed + 20), kAtspBlockBytes) ||
-        !TableInside(total, Le32(fixed + 36), Le32(fixed + 24), kAtspSegmentBytes)) {
+    if (!TableInside(total, LoadLe32(fixed + 32), LoadLe32(fixed + 20), kAtspBlockBytes) ||
+        !TableInside(total, LoadLe32(fixed + 36), LoadLe32(fixed + 24), kAtspSegmentBytes)) {
       return kSectionInvalid;
     }
   } else {
     if (major != 1) return kSectionInvalid;
-    if (!TableInside(total, Le32(fixed + 24), Le32(fixed + 20), kAtslSectionBytes)) return kSectionInvalid;
+    if (!TableInside(total, LoadLe32(fixed + 24), LoadLe32(fixed + 20), kAtslSectionBytes)) return kSectionInvalid;
   }
   // The fixed part is read whole in any case.
   *totalSize = total > kSectionFixedBytes ? total : kSectionFixedBytes;
@@ -54,7 +51,7 @@ bool SectionHeaderView::Attach(const uint8_t* data, uint32_t size) {
   return true;
 }
 
-uint32_t SectionHeaderView::Word(uint32_t offset) const { return Fits(offset, 4) ? Le32(data_ + offset) : 0; }
+uint32_t SectionHeaderView::Word(uint32_t offset) const { return Fits(offset, 4) ? LoadLe32(data_ + offset) : 0; }
 
 uint32_t SectionHeaderView::LeadTime() const {
   const uint32_t lead = Word(kind_ == kSectionAtsp ? 52 : 16);
@@ -77,8 +74,8 @@ bool SectionHeaderView::Block(int32_t index, AtspBlock* out) const {
   const uint8_t* p = data_ + at;
   out->section = static_cast<uint16_t>(p[0] | (p[1] << 8));
   out->segment = static_cast<uint16_t>(p[2] | (p[3] << 8));
-  out->next = static_cast<int32_t>(Le32(p + 4));
-  out->alternative = static_cast<int32_t>(Le32(p + 8));
+  out->next = static_cast<int32_t>(LoadLe32(p + 4));
+  out->alternative = static_cast<int32_t>(LoadLe32(p + 8));
   return true;
 }
 
@@ -87,7 +84,7 @@ bool SectionHeaderView::Segment(uint32_t index, AtspSegment* out) const {
   const uint64_t at = uint64_t{Word(36)} + uint64_t{index} * kAtspSegmentBytes;
   if (!Fits(at, kAtspSegmentBytes)) return false;
   const uint8_t* p = data_ + at;
-  *out = {Le32(p), Le32(p + 4), Le32(p + 8), Le32(p + 12)};
+  *out = {LoadLe32(p), LoadLe32(p + 4), LoadLe32(p + 8), LoadLe32(p + 12)};
   return true;
 }
 
@@ -125,8 +122,8 @@ bool SectionHeaderView::Section(uint32_t index, AtslSection* out) const {
   const uint64_t at = uint64_t{Word(24)} + uint64_t{index} * kAtslSectionBytes;
   if (!Fits(at, kAtslSectionBytes)) return false;
   const uint8_t* p = data_ + at;
-  *out = {Le32(p),      Le32(p + 4),  Le32(p + 8),  Le32(p + 12), Le32(p + 16),
-          Le32(p + 20), Le32(p + 24), Le32(p + 28), Le32(p + 32), Le32(p + 36)};
+  *out = {LoadLe32(p),      LoadLe32(p + 4),  LoadLe32(p + 8),  LoadLe32(p + 12), LoadLe32(p + 16),
+          LoadLe32(p + 20), LoadLe32(p + 24), LoadLe32(p + 28), LoadLe32(p + 32), LoadLe32(p + 36)};
   return true;
 }
 
@@ -143,7 +140,7 @@ bool SectionHeaderView::Transition(const AtslSection& section, uint32_t index, A
   const uint64_t at = uint64_t{section.transitionOffset} + uint64_t{index} * kAtslTransitionBytes;
   if (!Fits(at, kAtslTransitionBytes)) return false;
   const uint8_t* p = data_ + at;
-  *out = {static_cast<int32_t>(Le32(p + 4)), Le32(p + 8), Le32(p + 12)};
+  *out = {static_cast<int32_t>(LoadLe32(p + 4)), LoadLe32(p + 8), LoadLe32(p + 12)};
   return true;
 }
 
@@ -152,7 +149,7 @@ bool SectionHeaderView::Cue(const AtslTransition& transition, uint32_t index, At
   const uint64_t at = uint64_t{transition.cueOffset} + uint64_t{index} * kAtslCueBytes;
   if (!Fits(at, kAtslCueBytes)) return false;
   const uint8_t* p = data_ + at;
-  *out = {Le32(p), Le32(p + 4), Le32(p + 8), static_cast<int32_t>(Le32(p + 12)), Le32(p + 16), Le32(p + 20),
+  *out = {LoadLe32(p), LoadLe32(p + 4), LoadLe32(p + 8), static_cast<int32_t>(LoadLe32(p + 12)), LoadLe32(p + 16), LoadLe32(p + 20),
           p[24]};
   return true;
 }

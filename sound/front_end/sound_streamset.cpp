@@ -4,6 +4,8 @@
 #include <new>
 
 #include "engine/core/files/input_stream.h"
+#include "engine/core/files/le_bytes.h"
+#include "engine/core/memory/align_up.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "sound/front_end/sound_device.h"
 
@@ -11,12 +13,7 @@ namespace hxgl {
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-constexpr uint32_t kObjectBytes = (sizeof(CSoundStreamset) + 15) / 16 * 16;
+constexpr uint32_t kObjectBytes = static_cast<uint32_t>(RoundUp16(sizeof(CSoundStreamset)));
 
 }  // namespace
 
@@ -30,11 +27,11 @@ CSoundStreamset* CSoundStreamset::Create(const char* name, int32_t selector, CSo
   if (input == nullptr) return nullptr;
   uint8_t header[kStreamsetHeaderBytes];
   if (input->Read(header, 0, kStreamsetHeaderBytes) != kStreamsetHeaderBytes) return nullptr;
-  if (Le32(header) != kStreamsetMagic || Le32(header + 4) != kStreamsetVersion) return nullptr;
+  if (LoadLe32(header) != kStreamsetMagic || LoadLe32(header + 4) != kStreamsetVersion) return nullptr;
   if (allocator == nullptr && device != nullptr) allocator = device->GetAllocator();
   if (allocator == nullptr || !allocator->IsThreadSafe()) return nullptr;
-  const uint32_t total = Le32(header + 8);
-  const uint32_t loadSize = (name != nullptr || memory != nullptr) ? Le32(header + 12) : total;
+  const uint32_t total = LoadLe32(header + 8);
+  const uint32_t loadSize = (name != nullptr || memory != nullptr) ? LoadLe32(header + 12) : total;
   // The copy must hold the header it was read from, and the block its size.
   if (loadSize < kStreamsetHeaderBytes || loadSize > 0xFFFFFFFFu - kObjectBytes) return nullptr;
   void* block = allocator->Alloc(kObjectBytes + loadSize, kSoundFrontEndTag);
@@ -76,7 +73,7 @@ void CSoundStreamset::Destroy() {
 
 uint32_t CSoundStreamset::ReadWord(uint32_t offset) const {
   if (offset > contentSize_ || contentSize_ - offset < 4) return 0;
-  return Le32(content_ + offset);
+  return LoadLe32(content_ + offset);
 }
 
 uint32_t CSoundStreamset::GetStreamCount() const { return ReadWord(20); }

@@ -10,6 +10,7 @@
 #include "engine/core/files/file_device.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/align_up.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
@@ -111,7 +112,7 @@ bool CBGMManager::Init() {
   templateLoaded_ = 0;
   // The pool holds the current stream set, the four kept ones and the one
   // being opened, each with its copy of the 28-byte header.
-  const uint32_t perSet = static_cast<uint32_t>((sizeof(hxgl::CSoundStreamset) + 15) / 16 * 16) + 32 + 64;
+  const uint32_t perSet = static_cast<uint32_t>(hxgl::RoundUp16(sizeof(hxgl::CSoundStreamset))) + 32 + 64;
   poolSize_ = std::max<uint32_t>(kSpecPoolBytes, (kKeepSlots + 2) * perSet);
   pool_ = static_cast<uint8_t*>(allocator->AllocAligned(poolSize_, 16, kGameWorkTag));
   EnsureLock(&poolLock_);
@@ -126,10 +127,11 @@ bool CBGMManager::Init() {
 }
 
 void CBGMManager::Release() {
-  ReleaseAndClear(&mainPlayer_);
-  ReleaseAndClear(&second_);
+  // The start job uses the players: it ends before they go.
   worker_.Stop();
   startPending_.store(0, std::memory_order_release);
+  ReleaseAndClear(&mainPlayer_);
+  ReleaseAndClear(&second_);
   ResetBgmRequest(&main_.newest);
   {
     Hold hold(lock_);
@@ -318,6 +320,7 @@ void CBGMManager::Stop(uint32_t fadeMs) {
     Resume();
   }
   StopPlayer(0, fadeMs);
+  ++main_.stops;
   ResetBgmRequest(&main_.current);
   ResetBgmRequest(&main_.pending);
   ResetBgmRequest(&main_.newest);
@@ -334,6 +337,7 @@ void CBGMManager::StopSecondTrack(uint32_t fadeMs) {
     ResumeSecondTrack();
   }
   StopPlayer(1, fadeMs);
+  ++second_track_.stops;
   ResetBgmRequest(&second_track_.current);
   ResetBgmRequest(&second_track_.pending);
   ResetBgmRequest(&second_track_.newest);
@@ -473,20 +477,25 @@ void CBGMManager::RunStartJob() {
   if (!IsStartPending()) return;
   for (const int32_t track : {1, 0}) {
     BgmRequest request;
+    uint32_t stops;
     {
       Hold hold(lock_);
       request = TrackOf(track).pending;
+      stops = TrackOf(track).stops;
     }
     if (request.number == -1) continue;
-    if (PlayerOf(track) != nullptr) StartRequest(request, track);
+    if (PlayerOf(track) != nullptr) StartRequest(request, track, stops);
     Hold hold(lock_);
+    // A stop while the file opened has already cleared the track's requests
+    // (and may have taken a newer one since).
+    if (TrackOf(track).stops != stops) continue;
     TrackOf(track).current = request;
     ResetBgmRequest(&TrackOf(track).pending);
   }
   startPending_.store(0, std::memory_order_release);
 }
 
-void CBGMManager::StartRequest(const BgmRequest& request, int32_t track) {
+void CBGMManager::StartRequest(const BgmRequest& request, int32_t track, uint32_t stops) {
   if (request.number == -1 || !OpenMusic(request.number)) return;
   hxgl::ATPlayCommand command;
   command.flags = hxgl::kPlayCmdVolume | hxgl::kPlayCmdPitch;
@@ -502,14 +511,22 @@ void CBGMManager::StartRequest(const BgmRequest& request, int32_t track) {
   }
   command.startByte = kMusicStartByte;
   hxgl::CSoundStreamset* set;
+  hxgl::CSoundATStreamPlayer* player;
   {
     Hold hold(lock_);
+    player = PlayerOf(track);
     set = currentSet_;
     if (set != nullptr) set->AddRef();
   }
   if (set != nullptr) {
-    PlayerOf(track)->Play(set, command, request.section);
+    if (player != nullptr) player->Play(set, command, request.section);
     set->Release();
+  }
+  {
+    // A stop posted to the still idle player before this play was cleared
+    // by it: post it again.
+    Hold hold(lock_);
+    if (player != nullptr && TrackOf(track).stops != stops) player->Stop(0, 0);
   }
   CommitSound();
   Hold hold(lock_);

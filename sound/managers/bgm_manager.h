@@ -82,6 +82,10 @@ struct BgmTrack {
   BgmRequest newest;
   uint8_t stopping = 0;
   uint32_t countdown = 0;  // ticks
+  // Counts the track's stops (under the manager lock): the start job
+  // compares it across the file's opening, so a stop that arrives meanwhile
+  // reaches the piece it would otherwise miss.
+  uint32_t stops = 0;
 };
 
 struct BgmFaders {
@@ -191,7 +195,9 @@ class CBGMManager {
   void RunStartJob();
 
  private:
-  void StartRequest(const BgmRequest& request, int32_t track);
+  // Opens and plays `request` on `track`; `stops` is the track's stop count
+  // when the job took the request.
+  void StartRequest(const BgmRequest& request, int32_t track, uint32_t stops);
   void StopPlayer(int32_t track, uint32_t fadeMs);
   void ReleaseCurrentStreamset();
   void ReleaseStreamset(hxgl::CSoundStreamset* set);

@@ -12,7 +12,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/file_reader.h"
 #include "game/data/archive/file_threads.h"
-#include "game/data/archive/le_bytes.h"
+#include "engine/core/files/le_bytes.h"
 
 namespace {
 

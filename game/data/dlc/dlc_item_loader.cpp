@@ -7,7 +7,7 @@
 
 #include "game/data/appearance/appearance_data_block.h"
 #include "game/data/appearance/model_part_block.h"
-#include "game/data/archive/le_bytes.h"
+#include "engine/core/files/le_bytes.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/content_availability.h"
 #include "game/data/state/costume_table.h"

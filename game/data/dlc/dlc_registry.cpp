@@ -10,7 +10,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/file_reader.h"
-#include "game/data/archive/le_bytes.h"
+#include "engine/core/files/le_bytes.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/quit_request.h"
 #include "game/data/dlc/dlc_item_loader.h"

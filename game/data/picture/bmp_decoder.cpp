@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/memory/alloc_tag.h"
-#include "game/data/archive/le_bytes.h"
+#include "engine/core/files/le_bytes.h"
 #include "game/data/picture/import_picture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "game/data/state/battle_request.h"
 
 #include <algorithm>
+#include <iterator>
 
 BattleRequest* GetBattleRequest() {
   // Static storage: the request lives for the whole run, and the snapshot

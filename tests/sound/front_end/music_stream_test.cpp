@@ -214,6 +214,59 @@ TEST(MusicSectionHeaders, LeadTimesAndTheExtraLeadFollowTheVersion) {
   EXPECT_FALSE(view.Attach(bytes.data(), 63)) << "a header larger than the buffer";
 }
 
+// The cue choice with loops and leads straight from the file: the step to
+// the next loop pass is one division, so a 1 ms loop against leads of four
+// billion ms answers at once with the same result the stepping gave.
+TEST(MusicSectionHeaders, AtslCueChoiceStepsWholeLoopsFromFileValues) {
+  constexpr uint32_t kMax = 0xFFFFFFFF;
+  const struct {
+    const char* name;
+    uint32_t currentLoop;  // samples at 1,000 per second: ms
+    uint32_t nextLoop;
+    uint32_t entryLeadIn;
+    uint32_t extraLead;
+    std::vector<datawriters::AtslCueImage> cues;
+    uint32_t pos;
+    uint32_t lead;
+    bool fires;
+    int32_t entry;
+    uint32_t end;
+    uint32_t flags;
+  } cases[] = {
+      {"a 1 ms loop against the largest lead-in and lead", 1, 0, kMax, kMax, {{0, 0, 5, 0, 0, 0, 255}}, kMax, kMax,
+       true, static_cast<int32_t>(static_cast<uint32_t>(-int64_t{kMax})), 5, 0},
+      {"a delayed cue backs a 1 ms loop off by whole loops, then gives way to the window cue", 0, 1, 0, kMax,
+       {{0x200, 0, 100, 0, 0, 0, 255}, {0x100, 0, 100, 7, 0, 0, 255}}, 50, 200, true, 7, 0, 1},
+      {"end-of-loop cue: lead-in then the lead in whole 1,000 ms loops", 1000, 0, 2500, 1000,
+       {{0, 0, 300, 0, 0, 0, 255}}, 4100, 200, true, -2500, 300, 0},
+      {"the same cue too far ahead of the extra lead", 1000, 0, 2500, 100, {{0, 0, 300, 0, 0, 0, 255}}, 4100, 200,
+       false, 0, 0, 0},
+      {"delayed cue: the entry backs off two 1,000 ms loops", 0, 1000, 0, 100, {{0x200, 0, 100, 2000, 0, 0, 255}},
+       50, 200, true, 650, 600, 1},
+  };
+  for (const auto& c : cases) {
+    datawriters::AtslImage atsl;
+    atsl.extraLeadTime = c.extraLead;
+    datawriters::AtslSectionImage current{1, Bytes(16, 1), 1000, 5000, 0, c.currentLoop, 0, {{1, c.cues}}};
+    datawriters::AtslSectionImage next{2, Bytes(16, 2), 1000, 5000, 0, c.nextLoop, c.entryLeadIn, {}};
+    atsl.sections = {current, next};
+    const Bytes bytes = datawriters::BuildAtslStream(atsl);
+    hxgl::SectionHeaderView view;
+    ASSERT_TRUE(view.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()))) << c.name;
+    hxgl::AtslSection from;
+    hxgl::AtslSection to;
+    hxgl::AtslTransition transition;
+    ASSERT_TRUE(view.Section(0, &from) && view.Section(1, &to) && view.Transition(from, 0, &transition)) << c.name;
+    uint32_t seed = 0;
+    hxgl::AtslCueChoice choice;
+    ASSERT_EQ(hxgl::ChooseAtslCue(view, from, to, transition, c.pos, c.lead, &seed, &choice), c.fires) << c.name;
+    if (!c.fires) continue;
+    EXPECT_EQ(choice.entry, c.entry) << c.name;
+    EXPECT_EQ(choice.end, c.end) << c.name;
+    EXPECT_EQ(choice.queueFlags, c.flags) << c.name;
+  }
+}
+
 TEST(MusicSectionHeaders, NextBlockFollowsTheWantedSectionThroughAlternatives) {
   // 0 entry -> 1 (section 0) -> 2 (section 0) -> 1 ...; block 1 has the
   // alternative 3 (section 1, silent) whose next is 4 (section 1, sound).
@@ -354,6 +407,28 @@ TEST_F(MusicStreamTest, StopAllEndsPlayingAndWaitingSegments) {
   ASSERT_TRUE(WaitFor([&] { return engine->HasFreeRequest() && engine->GetSoundingStatus() == 0; }));
   EXPECT_EQ(engine->Release(), 0);
   set->Release();
+}
+
+// Released while two segments stream (the frames stopped): the shutdown
+// stops the streams, releases the slot players with their readers and only
+// then closes the request files, whether or not the streams went quiet.
+TEST_F(MusicStreamTest, ReleasingTheEngineWhileSegmentsStreamEndsCleanly) {
+  StartPump();
+  const Bytes a = MusicWav(3000);
+  hxgl::CSoundStreamset* set = MemorySet(a);
+  ASSERT_NE(set, nullptr);
+  hxgl::ATStreamEngineSetup setup;
+  setup.device = device_;
+  setup.firstBufferSize = setup.otherBufferSize = 0x10000;
+  hxgl::CSoundATStreamEngine* engine = hxgl::CreateATStreamEngine(setup, nullptr);
+  ASSERT_NE(engine, nullptr);
+  const uint32_t base = set->GetStreamOffset(0);
+  const uint32_t first = engine->QueueSegment(set->GetFile(), base, static_cast<uint32_t>(a.size()), 0, 3000, 0, 1);
+  engine->QueueSegment(set->GetFile(), base, static_cast<uint32_t>(a.size()), 0, 3000, 0, 2);
+  ASSERT_TRUE(WaitFor([&] { return engine->GetPosition(first) > 100; }));
+  StopPump();
+  EXPECT_EQ(engine->Release(), 0);
+  EXPECT_EQ(set->Release(), 0) << "no request keeps the set";
 }
 
 // -------------------------------------------------------------- the player ---

@@ -37,6 +37,18 @@ Bytes PieceWav(uint32_t ms) {
 
 std::atomic<int32_t> g_heard{-1};
 
+// Holds the start job inside the opening of a file: the additional-content
+// path query waits while `g_openHeld` is set.
+std::atomic<bool> g_openHeld{false};
+std::atomic<bool> g_inOpen{false};
+
+bool HeldDlcPath(int32_t id, char* path) {
+  g_inOpen = true;
+  while (g_openHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::snprintf(path, 260, "./RES/D%05dT.bin", id);
+  return true;
+}
+
 class BgmPlaybackTest : public ArchiveFixture {
  protected:
   void SetUp() override {
@@ -56,6 +68,7 @@ class BgmPlaybackTest : public ArchiveFixture {
     ASSERT_NE(device_, nullptr);
   }
   void TearDown() override {
+    g_openHeld = false;
     DestroyBgmManager();
     pumping_ = false;
     if (pump_.joinable()) pump_.join();
@@ -88,6 +101,24 @@ class BgmPlaybackTest : public ArchiveFixture {
     BgmEntry* entry = GetBgmEntry(n);
     entry->fileNumber = file;
     entry->section = section;
+  }
+  // Additional-content piece 160 (a looping one) requested, its start job
+  // kicked and held inside the file's opening.
+  void StartJobHeldInOpen(CBGMManager* manager) {
+    WriteMusic(0, PieceWav(500));
+    char path[64];
+    std::snprintf(path, sizeof path, "RES/D%05dT.bin", GetBgmDlcFileId(160));
+    ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({PieceWav(2000)})));
+    RegisteredItems().insert(10);
+    SetEntry(160, 160, -1);
+    soundServices_->dlcFilePath = &HeldDlcPath;
+    g_inOpen = false;
+    g_openHeld = true;
+    PlayBgm(160, 1, nullptr, 0.5f);
+    manager->Update(1);
+    for (int i = 0; i < 500 && !g_inOpen.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(g_inOpen.load()) << "the start job reached the file";
+    ASSERT_TRUE(manager->IsStartPending());
   }
   // Frames at 60 per second until `done` holds (bounded).
   static bool Frames(CBGMManager* manager, const std::function<bool()>& done, int limit = 600) {
@@ -326,6 +357,36 @@ TEST_F(BgmPlaybackTest, AdditionalContentMusicOpensThroughTheRegistrysPath) {
   SetEntry(161, 400, -1);  // no additional-content file for this number
   RegisteredItems().insert(11);
   EXPECT_FALSE(manager->OpenMusic(161));
+}
+
+// A stop while the start job opens the file reaches the piece the job then
+// plays: the track ends stopped instead of playing on.
+TEST_F(BgmPlaybackTest, AStopWhileTheStartJobOpensTheFileLeavesTheTrackStopped) {
+  CBGMManager* manager = Make();
+  ASSERT_NO_FATAL_FAILURE(StartJobHeldInOpen(manager));
+  StopBgm(0);
+  g_openHeld = false;
+  ASSERT_TRUE(Frames(manager, [&] { return !manager->IsStartPending(); }));
+  for (int i = 0; i < 40; ++i) {
+    manager->Update(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  EXPECT_FALSE(IsBgmPlaying());
+  EXPECT_EQ(GetBgmNumber(), -1) << "the stop's reset is not overwritten";
+  EXPECT_EQ(manager->GetTrack(0).pending.number, -1);
+  EXPECT_FALSE(manager->IsStopping()) << "the countdown ended with the quiet player";
+}
+
+// The manager's release waits for a start job in flight before it destroys
+// the players the job plays on.
+TEST_F(BgmPlaybackTest, ReleaseWhileAStartJobOpensTheFileWaitsForIt) {
+  CBGMManager* manager = Make();
+  ASSERT_NO_FATAL_FAILURE(StartJobHeldInOpen(manager));
+  std::thread releaser([] { DestroyBgmManager(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  g_openHeld = false;
+  releaser.join();
+  EXPECT_EQ(GetBgmManager(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Little-endian words read from byte images (archive entries, bundles,
-// picture files) at any alignment and whatever the host's byte order.
+// picture files, sound headers, effect meshes) at any alignment and whatever the host's byte order.
 
 #include <cstdint>
 

@@ -62,7 +62,6 @@ void SetupBattleData(BattleDataBlock* block) {
     if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
   }
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
-  ResetBattleTallies(&block->tallies);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
 }

@@ -114,6 +114,19 @@ void CPartWindow::Draw() {
   PushDrawEntry(&closeTransform, &closeTransform + 1, layer);
 }
 
+namespace {
+
+// Every window of every child slot's chain, slot by slot, each chain in
+// order.
+template <typename Visit>
+void ForEachChildWindow(CWindow* const (&children)[kCtrlChildSlots], Visit visit) {
+  for (CWindow* head : children) {
+    for (CWindow* w = head; w != nullptr; w = w->next) visit(w);
+  }
+}
+
+}  // namespace
+
 CCtrlWindow::CCtrlWindow() {
   for (int32_t& kind : childKind) kind = kCtrlChildFree;
 }
@@ -121,25 +134,19 @@ CCtrlWindow::CCtrlWindow() {
 void CCtrlWindow::Update() {
   if (IsSuspended() || paused != 0) return;
   OnUpdate();
-  for (CWindow* head : children) {
-    for (CWindow* w = head; w != nullptr; w = w->next) w->Update();
-  }
+  ForEachChildWindow(children, [](CWindow* w) { w->Update(); });
 }
 
 void CCtrlWindow::Draw() {
   if (IsSuspended()) return;
   OnDraw();
-  for (CWindow* head : children) {
-    for (CWindow* w = head; w != nullptr; w = w->next) w->Draw();
-  }
+  ForEachChildWindow(children, [](CWindow* w) { w->Draw(); });
 }
 
 void CCtrlWindow::DrawLate() {
   if (IsSuspended()) return;
   OnDrawLate();
-  for (CWindow* head : children) {
-    for (CWindow* w = head; w != nullptr; w = w->next) w->DrawLate();
-  }
+  ForEachChildWindow(children, [](CWindow* w) { w->DrawLate(); });
 }
 
 void CCtrlWindow::Run() {

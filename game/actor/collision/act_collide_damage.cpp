@@ -456,13 +456,19 @@ bool CActCollideDamageNoMasterObj2Unit::IsForcedReaction() {
   return hitType == 1 || GetHitKind(attackerAction) == 7;
 }
 
-int32_t CActCollideDamageNoMasterObj2Unit::ApplyDamage() {
+namespace {
+
+// The result of a hit or guard whose damage is not dealt: 1 for a target
+// already down, else 2.
+int32_t DownedResult(CActDataBase* target) {
   return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
 }
 
-int32_t CActCollideDamageObj2Unit::ApplyGuardDamage() {
-  return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
-}
+}  // namespace
+
+int32_t CActCollideDamageNoMasterObj2Unit::ApplyDamage() { return DownedResult(target); }
+
+int32_t CActCollideDamageObj2Unit::ApplyGuardDamage() { return DownedResult(target); }
 
 bool CActCollideDamageObj2Unit::IsForcedReaction() {
   if (CActCollideDamageNoMasterObj2Unit::IsForcedReaction()) return true;
@@ -794,8 +800,6 @@ void CActCollideDamageNoMasterObj2Unit::ApplyHitReaction() {
   }
   MarkCollideDamageHit(attackerAction, target->GetStatus()->index);
 }
-
-void CActCollideDamageObj2Unit::ApplyHitReaction() { CActCollideDamageNoMasterObj2Unit::ApplyHitReaction(); }
 
 bool CActCollideDamageObj2Unit::BreaksGuard() {
   if (attackRecord == nullptr || target == nullptr) return false;

@@ -335,9 +335,8 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // The value effect, the ally rows, the slowing state and a player
   // target's reflection; true when any applied.
   bool TryHitEffects() override;  // 13
-  // The reaction as for a shot without a master; the master's own steps
-  // after it wait for the resolution's rule.
-  void ApplyHitReaction() override;  // 14
+  // Slot 14 is the shot-without-master reaction as it is; the master's own
+  // steps after it wait for the resolution's rule.
   // A hit that selects targets hands the hit target to a master that takes
   // targets (unless it prefers its current one); the master turns for 8
   // ticks.

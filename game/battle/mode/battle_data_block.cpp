@@ -127,8 +127,6 @@ void ConstructMapRecord(BattleMapRecord* map) {
   map->markedArmy = kBattleNoArmy;
 }
 
-void ConstructFormations(BattleFormationArea* area) { *area = BattleFormationArea{}; }
-
 template <typename T>
 T* InTable(T* table, int32_t count, int32_t index) {
   if (table == nullptr || index < 0 || index >= count) return nullptr;
@@ -148,10 +146,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (BattleUnitRecord& unit : block->units) SetupBattleUnitRecord(&unit, kBattleNoUnit);
   ConstructSideOrderArea(&block->sideOrder);
   block->unitQueues = BattleUnitIndexQueues{};
-  for (SideSetupEntry& entry : block->sideSetup) {
-    entry = SideSetupEntry{};
-    entry.army = kBattleNoArmy;
-  }
+  ResetSideSetupEntries(block);
   for (BattleRouteNodeRecord& node : block->routeNodes) ConstructRouteNode(&node);
   for (BattleGridCell& cell : block->grid) ConstructGridCell(&cell);
   for (BattleAreaEntry& area : block->areas) area = BattleAreaEntry{0x80, kBattleNoBase, {0, 0}};
@@ -161,7 +156,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   ResetRouteZoneLists(block);
   ConstructMapRecord(&block->map);
   ResetBattleTallies(&block->tallies);
-  ConstructFormations(&block->formations);
+  block->formations = BattleFormationArea{};
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = 0;
   block->smallWork = nullptr;
@@ -210,6 +205,13 @@ void ResetBattleTallies(BattleTallies* tallies) {
   tallies->word = 0;
   tallies->id = -1;
   for (int32_t& counter : tallies->counters) counter = 0;
+}
+
+void ResetSideSetupEntries(BattleDataBlock* block) {
+  for (SideSetupEntry& entry : block->sideSetup) {
+    entry = SideSetupEntry{};
+    entry.army = kBattleNoArmy;
+  }
 }
 
 void ResetRouteZoneLists(BattleDataBlock* block) {

@@ -346,6 +346,7 @@ void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index);
 void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index);
 void ResetBattleTallies(BattleTallies* tallies);
 void ResetRouteZoneLists(BattleDataBlock* block);
+void ResetSideSetupEntries(BattleDataBlock* block);
 // Every side's unit words back to -1.
 void ResetBattleDataUnits(BattleDataBlock* block);
 

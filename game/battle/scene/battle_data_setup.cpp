@@ -53,16 +53,12 @@ void SetupBattleData(BattleDataBlock* block) {
   for (int32_t army = 0; army < kBattleArmies; ++army) SetupBattleArmyRecord(army, &block->armies[army]);
   for (int32_t group = 0; group < kBattleGroups; ++group) SetupBattleGroupRecord(&block->groups[group], group);
   for (int32_t unit = 0; unit < kBattleUnits; ++unit) SetupBattleUnitRecord(&block->units[unit], unit);
-  for (SideSetupEntry& entry : block->sideSetup) {
-    entry = SideSetupEntry{};
-    entry.army = kBattleNoArmy;
-  }
+  ResetSideSetupEntries(block);
   if (g_routeTableState == nullptr) {
     void* memory = TakeAligned(sizeof(RouteTableState));
     if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
   }
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
-  ResetBattleTallies(&block->tallies);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
 }

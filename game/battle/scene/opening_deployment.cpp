@@ -27,8 +27,6 @@ constexpr uint32_t kArmyRegular = 0x1u;
 constexpr uint32_t kArmySpecial = 0x4002u;
 constexpr uint32_t kSideAllArmiesOut = 0x1u;
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high) { return std::min(std::max(value, low), high); }
-
 bool SideHasRow(const BattleSideOrderArea& area, int32_t side) {
   return area.sideRows[side][kRowCommander] != -1;
 }
@@ -82,7 +80,7 @@ void DeployArmies(BattleDataBlock* block) {
   for (int32_t i = 0; i < kBattleOrderEntries; ++i) {
     const BattleOrderEntry& entry = block->sideOrder.orders[i];
     if (entry.side == -1) continue;
-    const int32_t side = Clamp(entry.side, 0, 1);
+    const int32_t side = std::clamp(entry.side, 0, 1);
     BattleArmyRecord& army = block->armies[i];
     army.side = side;
     army.flagsB |= block->map.armyFlags[i];
@@ -92,7 +90,7 @@ void DeployArmies(BattleDataBlock* block) {
     } else if (i <= kLastSpecialArmy) {
       if (record.specialArmies.Add(i)) army.flagsB |= kArmySpecial;
     }
-    army.level = Clamp(entry.level, 0, 9);
+    army.level = std::clamp(entry.level, 0, 9);
     army.targetArmy = kBattleNoArmy;
     army.targetBase = kBattleNoBase;
     army.targetNode = kBattleNoRouteNode;
@@ -169,11 +167,11 @@ void SetupSides(BattleDataBlock* block) {
     if (!SideHasRow(area, s)) continue;
     const int32_t* row = area.sideRows[s];
     BattleSideRecord& side = block->sides[s];
-    side.commanderArmy = Clamp(row[kRowCommander], 0, kLastCommanderArmy);
-    side.homeArea = Clamp(row[kRowHomeArea], 0, kBattleAreas - 1);
-    side.sideParamA = Clamp(row[kRowParamA], 0, 12);
-    side.sideParamB = Clamp(row[kRowParamB], 0, 20);
-    side.rating = Clamp(row[kRowRating], 0, 999);
+    side.commanderArmy = std::clamp(row[kRowCommander], 0, kLastCommanderArmy);
+    side.homeArea = std::clamp(row[kRowHomeArea], 0, kBattleAreas - 1);
+    side.sideParamA = std::clamp(row[kRowParamA], 0, 12);
+    side.sideParamB = std::clamp(row[kRowParamB], 0, 20);
+    side.rating = std::clamp(row[kRowRating], 0, 999);
     // The first key army comes from the side's lead army word, whose
     // reader (the battle files' load) is not built: it keeps its
     // constructed value. The next two are none.

@@ -65,9 +65,7 @@ void CopyViewTargetParams(ViewTargetParams* dst, const ViewTargetParams& src) {
 
 float ReadViewerStick(int32_t axisWord, float scale) {
   const int32_t v = kAxisRest - axisWord;
-  const int32_t magnitude = v < 0 ? -v : v;
-  if (magnitude < 68) return 0.0f;
-  const float n = std::clamp(static_cast<float>(magnitude - 68) / 59.0f, 0.0f, 1.0f);
+  const float n = StickDeflection(v);
   const float curve = 1.0f - std::cos(n * hxgl::kPi / 2.0f);
   return v < 0 ? -curve * scale : curve * scale;
 }

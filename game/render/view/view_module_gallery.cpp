@@ -38,11 +38,8 @@ bool IsGalleryKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 12 |
 // Slot 0's module when it runs a gallery kind accepted by `accepts`.
 template <class Accepts>
 CViewModuleGallery* SlotZeroGallery(Accepts accepts) {
-  ViewModuleSlots* slots = GetViewModuleSlots();
-  if (slots == nullptr || slots->active[0] == nullptr) return nullptr;
-  const int32_t kind = slots->active[0]->kind;
-  if (!IsGalleryKind(kind) || !accepts(kind)) return nullptr;
-  return dynamic_cast<CViewModuleGallery*>(slots->active[0]);
+  return ActiveViewModuleAs<CViewModuleGallery>(GetViewModuleSlots(), 0,
+                                                [&](int32_t kind) { return IsGalleryKind(kind) && accepts(kind); });
 }
 
 // The records come from the screens: a pair of bounds given the wrong way

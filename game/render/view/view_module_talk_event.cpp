@@ -112,9 +112,8 @@ TalkShotRecord* SlotRecord(int32_t slot) {
 }
 
 CViewModuleTalkEvent* ActiveTalkEvent() {
-  ViewModuleSlots* slots = GetViewModuleSlots();
-  if (slots == nullptr || slots->active[0] == nullptr || slots->active[0]->kind != kTalkEventKind) return nullptr;
-  return dynamic_cast<CViewModuleTalkEvent*>(slots->active[0]);
+  return ActiveViewModuleAs<CViewModuleTalkEvent>(GetViewModuleSlots(), 0,
+                                                  [](int32_t kind) { return kind == kTalkEventKind; });
 }
 
 }  // namespace

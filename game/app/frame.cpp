@@ -63,7 +63,7 @@ bool HideIndicator(Indicator* indicator, bool immediate) {
 }
 
 CUIWindow** CurrentFocusSlot() {
-  CFrame* frame = GetGameSystem()->currentFrame.load(std::memory_order_acquire);
+  CFrame* frame = CurrentFrame();
   return frame != nullptr ? &frame->focusWindow : nullptr;
 }
 

@@ -72,17 +72,13 @@ void CWINSaveManager::StopWorker() {
 
 void CWINSaveManager::Start(PlatformSaveRequest* request) {
   // A request not reset yet still owns the worker and maybe the list: it
-  // finishes first.
+  // finishes first. The list's close clears what the list borrowed.
   CloseSaveListWindow();
   StopWorker();
   state_ = kSaveStateNone;
   job_.store(SAVE_JOB_NONE, std::memory_order_relaxed);
   result_ = -1;
   slot_ = -1;
-  listOpen_ = false;
-  listFrame_ = nullptr;
-  rememberedFocus_ = nullptr;
-  rememberedOwner_ = -1;
   fileResult_.store(kSaveFileOk, std::memory_order_relaxed);
   filePresent_.store(false, std::memory_order_relaxed);
   g_jobOwner.store(this, std::memory_order_release);
@@ -107,9 +103,6 @@ void CWINSaveManager::Reset(PlatformSaveRequest* request) {
   StopWorker();
   GetProgramHeap().heap.Free(buffer_);
   buffer_ = nullptr;
-  listFrame_ = nullptr;
-  rememberedFocus_ = nullptr;
-  rememberedOwner_ = -1;
   state_ = kSaveStateNone;
   job_.store(SAVE_JOB_NONE, std::memory_order_relaxed);
   result_ = -1;

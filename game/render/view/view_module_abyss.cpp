@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_helpers.h"
 #include "game/render/view/view_services.h"
@@ -20,7 +21,7 @@ void CViewModuleAbyss::Apply() {
   eye.y += risePerFrame;
   hxgl::S_VECTOR4 target = anchor;
   // Never straight down: the angles would lose the yaw.
-  if (HorizontalDistance(&eye, &target) <= kViewEpsilon) target.z += 1.0f;
+  if (HorizontalDistance(&eye, &target) <= hxgl::kSmallLength) target.z += 1.0f;
   SetCameraPose(this, eye, target);
 }
 

@@ -22,11 +22,7 @@ constexpr uint32_t kArmsHoldFlags = 0xc0f00;
 constexpr uint32_t kArmsRequestBits = 0xf00;
 
 CViewModuleArmsOperate* ArmsOperateOf(ViewModuleSlots* slots, int32_t slot) {
-  if (slots == nullptr || slot < 0 || slot >= kViewModuleSlotCount) return nullptr;
-  CViewModuleBase* module = slots->active[slot];
-  if (module == nullptr || module->kind != kArmsOperateKind) return nullptr;
-  // A slot's builder may be another than the game's (a scene's own kinds).
-  return dynamic_cast<CViewModuleArmsOperate*>(module);
+  return ActiveViewModuleAs<CViewModuleArmsOperate>(slots, slot, [](int32_t kind) { return kind == kArmsOperateKind; });
 }
 
 // Counts a timer down by the frame step; true when it ran out (it is then

@@ -55,9 +55,7 @@ float ClampPi(float a) { return std::clamp(a, -kPi, kPi); }
 
 float ReadStick(const CViewModuleBase* module, int32_t axis, float scale) {
   const int32_t v = GetPadAxisOffset(module, axis);
-  const int32_t magnitude = v < 0 ? -v : v;
-  if (magnitude < 68) return 0.0f;
-  const float amount = std::clamp(static_cast<float>(magnitude - 68) / 59.0f, 0.0f, 1.0f) * scale;
+  const float amount = StickDeflection(v) * scale;
   return v < 0 ? -amount : amount;
 }
 
@@ -273,6 +271,12 @@ int32_t GetPadAxisOffset(const CViewModuleBase* module, int32_t n) {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || module->slot < 0 || module->slot > 1 || n < 0 || n > 3) return 0;
   return kAxisRest - pads->pads[module->slot].logicalAxes[n];
+}
+
+float StickDeflection(int32_t offset) {
+  const int32_t magnitude = offset < 0 ? -offset : offset;
+  if (magnitude < 68) return 0.0f;
+  return std::clamp(static_cast<float>(magnitude - 68) / 59.0f, 0.0f, 1.0f);
 }
 
 namespace {

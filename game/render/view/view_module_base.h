@@ -154,6 +154,9 @@ float ReadCameraStickYaw(const CViewModuleBase* module, float scale);
 float ReadCameraStickPitch(const CViewModuleBase* module, float scale);
 // 127 - the slot's pad axis n (0: camera stick horizontal, 1: vertical).
 int32_t GetPadAxisOffset(const CViewModuleBase* module, int32_t n);
+// How far a stick's offset from rest (127 - axis) reaches past the dead
+// zone: 0 within 68 of the rest, else clamp((|offset| - 68) / 59, 0, 1).
+float StickDeflection(int32_t offset);
 // Bit 23 (A) and bit 3 (B) of the slot's newly pressed pad buttons; never
 // for the gallery viewer's kind 12.
 bool IsPadButtonA(const CViewModuleBase* module);

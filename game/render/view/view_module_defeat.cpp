@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector_rotation.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
@@ -18,7 +19,7 @@ constexpr float kDefeatEyeDistance = 500.0f;
 // 54.46 and 125.54 degrees off the player-target line.
 constexpr float kDefeatNearTurn = 0.95054686f;
 constexpr float kDefeatFarTurn = 2.1910458f;
-constexpr float kQuarterTurn = kViewPi / 2.0f;
+constexpr float kQuarterTurn = hxgl::kPi / 2.0f;
 // The follow of the player's movement damps steps below 15 units a tick.
 constexpr float kDefeatFollowDeadZone = 15.0f;
 // The detail scale is 1 at this eye-target distance.

@@ -2,6 +2,7 @@
 
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_helpers.h"
 #include "game/render/view/view_module_slots.h"
 
 using hxgl::S_VECTOR4;
@@ -216,11 +217,6 @@ void CViewModuleFlyThrough::Finish() {
     RequestViewModule(slots, slot, back, 1);
     return;
   }
-  if (camera != nullptr) {
-    camera->params.target = previousTarget;
-    camera->params.eye = previousEye;
-    camera->viewDirty = 1;
-    camera->UpdateAnglesFromTarget();
-  }
+  SetCameraPose(this, previousEye, previousTarget);
   RequestViewModule(slots, slot, back, 0);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector_rotation.h"
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/act_module_action_base.h"
@@ -26,7 +27,7 @@ constexpr float kGalleryBlendStep = 1.0f / 30.0f;
 constexpr float kGalleryZoomSpeed = 10.0f;
 // The edit model's mount framing.
 constexpr float kGalleryMountDistance = 1700.0f;
-constexpr float kGalleryMountTurn = 30.0f * kViewDegreesToRadians;
+constexpr float kGalleryMountTurn = 30.0f * hxgl::kDegToRad;
 constexpr float kGalleryModelDrop = 20.0f;
 // The held buttons that zoom: out moves the eye away.
 constexpr uint32_t kZoomOutBit = 0x20000;
@@ -37,11 +38,8 @@ bool IsGalleryKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 12 |
 // Slot 0's module when it runs a gallery kind accepted by `accepts`.
 template <class Accepts>
 CViewModuleGallery* SlotZeroGallery(Accepts accepts) {
-  ViewModuleSlots* slots = GetViewModuleSlots();
-  if (slots == nullptr || slots->active[0] == nullptr) return nullptr;
-  const int32_t kind = slots->active[0]->kind;
-  if (!IsGalleryKind(kind) || !accepts(kind)) return nullptr;
-  return dynamic_cast<CViewModuleGallery*>(slots->active[0]);
+  return ActiveViewModuleAs<CViewModuleGallery>(GetViewModuleSlots(), 0,
+                                                [&](int32_t kind) { return IsGalleryKind(kind) && accepts(kind); });
 }
 
 // The records come from the screens: a pair of bounds given the wrong way
@@ -64,10 +62,8 @@ void CopyViewTargetParams(ViewTargetParams* dst, const ViewTargetParams& src) {
 
 float ReadViewerStick(int32_t axisWord, float scale) {
   const int32_t v = kAxisRest - axisWord;
-  const int32_t magnitude = v < 0 ? -v : v;
-  if (magnitude < 68) return 0.0f;
-  const float n = std::clamp(static_cast<float>(magnitude - 68) / 59.0f, 0.0f, 1.0f);
-  const float curve = 1.0f - std::cos(n * kViewPi / 2.0f);
+  const float n = StickDeflection(v);
+  const float curve = 1.0f - std::cos(n * hxgl::kPi / 2.0f);
   return v < 0 ? -curve * scale : curve * scale;
 }
 
@@ -83,8 +79,8 @@ void CViewModuleGallery::Enter(uint8_t) {
   lens.farPlane = kGalleryFar;
   ResetCamera(camera, &lens);
   const ViewTargetParams& angles = kind == 12 ? next : current;
-  yaw = angles.yawDegrees * kViewDegreesToRadians;
-  pitch = angles.pitchDegrees * kViewDegreesToRadians;
+  yaw = angles.yawDegrees * hxgl::kDegToRad;
+  pitch = angles.pitchDegrees * hxgl::kDegToRad;
   distance = current.defaultDistance;
   active = 0;
   fixedDistance = 0;
@@ -101,15 +97,15 @@ void CViewModuleGallery::Leave() {
 void CViewModuleGallery::UpdateAngles(bool absolute, bool relative) {
   if (kind == 12) {
     if (absolute) {
-      yaw = next.yawDegrees * kViewDegreesToRadians;
-      pitch = next.pitchDegrees * kViewDegreesToRadians;
+      yaw = next.yawDegrees * hxgl::kDegToRad;
+      pitch = next.pitchDegrees * hxgl::kDegToRad;
     } else if (relative && std::fabs(yaw) <= kGalleryRelativeLimit && std::fabs(pitch) <= kGalleryRelativeLimit) {
-      yaw += next.yawDegrees * kViewDegreesToRadians;
-      pitch += next.pitchDegrees * kViewDegreesToRadians;
+      yaw += next.yawDegrees * hxgl::kDegToRad;
+      pitch += next.pitchDegrees * hxgl::kDegToRad;
     }
   } else {
-    yaw = current.yawDegrees * kViewDegreesToRadians;
-    pitch = current.pitchDegrees * kViewDegreesToRadians;
+    yaw = current.yawDegrees * hxgl::kDegToRad;
+    pitch = current.pitchDegrees * hxgl::kDegToRad;
   }
   distance = current.defaultDistance;
   fixedDistance = 0;
@@ -119,7 +115,7 @@ float CViewModuleGallery::GetZoomLift() const {
   if (distance >= current.defaultDistance) return 0.0f;
   const float d = std::clamp((distance - current.minDistance) / (current.defaultDistance - current.minDistance),
                              0.0f, 1.0f);
-  return (1.0f - std::sin(d * kViewPi / 2.0f)) * current.liftSpan;
+  return (1.0f - std::sin(d * hxgl::kPi / 2.0f)) * current.liftSpan;
 }
 
 float CViewModuleGallery::GetGalleryFocusHeight() const {
@@ -137,7 +133,7 @@ float CViewModuleGallery::GetGalleryFocusHeight() const {
       return GetActorAnchorPoint(0)->y + (0.9f - services.actorHeightScale(slot)) * kGalleryFloorHeight;
     }
     const float node = GetPlayerActorNode11Point(slot)->y;
-    if (services.modelDisplayMode() == 2 && std::fabs(node) > kViewEpsilon) return node + 10.0f;
+    if (services.modelDisplayMode() == 2 && std::fabs(node) > hxgl::kSmallLength) return node + 10.0f;
   }
   return kGalleryFloorHeight;
 }
@@ -150,7 +146,7 @@ void CViewModuleGallery::Apply() {
   const bool stickPitch = inputEnabled != 0 || kind == 13;
   if (stickPitch && pad != nullptr) {
     const float delta = ReadViewerStick(pad->rawAxes[1], step * preset.pitchSpeed);
-    if (std::fabs(delta) > kViewEpsilon) {
+    if (std::fabs(delta) > hxgl::kSmallLength) {
       pitch = std::clamp(WrapViewAngle(pitch + delta), preset.minPitch, preset.maxPitch);
     }
   }
@@ -158,7 +154,7 @@ void CViewModuleGallery::Apply() {
     if (zoomEnabled != 0) {
       const float zoom = (pad->held & kZoomOutBit) != 0 ? 1.0f : (pad->held & kZoomInBit) != 0 ? -1.0f : 0.0f;
       const float z = zoom * step * kGalleryZoomSpeed;
-      if (std::fabs(z) > kViewEpsilon) {
+      if (std::fabs(z) > hxgl::kSmallLength) {
         distance = ClampBetween(distance + z, current.minDistance, current.maxDistance);
       }
     }

@@ -6,10 +6,6 @@
 
 class CViewModuleBase;
 
-inline constexpr float kViewEpsilon = 1.1920929e-5f;
-inline constexpr float kViewPi = 3.14159265f;
-inline constexpr float kViewDegreesToRadians = 0.017453292f;
-
 // Eye and target of the module's camera set, the view dirty and its angles
 // following the new target. Nothing without a camera.
 void SetCameraPose(CViewModuleBase* module, const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target);

@@ -7,6 +7,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_helpers.h"
 #include "game/render/view/view_services.h"
 
 using hxgl::kDegToRad;
@@ -61,10 +62,7 @@ void CViewModuleNormal::Enter(uint8_t keepCamera) {
     S_VECTOR4 offset{0.0f, 0.0f, -(preset.minDistance + preset.maxDistance) / 2.0f, 0.0f};
     offset = RotateAboutAxis(offset, kXAxis, -preset.pitch);
     offset = RotateAboutAxis(offset, kUp, rotation.y);
-    camera->params.target = focus;
-    camera->params.eye = S_VECTOR4{focus.x + offset.x, focus.y + offset.y, focus.z + offset.z, focus.w};
-    camera->viewDirty = 1;
-    camera->UpdateAnglesFromTarget();
+    SetCameraPose(this, S_VECTOR4{focus.x + offset.x, focus.y + offset.y, focus.z + offset.z, focus.w}, focus);
     camera->UpdateMatrices(1);
   }
   previousEye = camera->params.eye;

@@ -79,6 +79,17 @@ struct ViewModuleSlots {
   void Release();
 };
 
+// Slot `slot`'s module when its kind passes `accepts` and it is of class
+// `Kind` (a slot's builder may be another than the game's, with a scene's
+// own classes under the kind numbers); else null.
+template <class Kind, class Accepts>
+Kind* ActiveViewModuleAs(ViewModuleSlots* slots, int32_t slot, Accepts accepts) {
+  if (slots == nullptr || slot < 0 || slot >= kViewModuleSlotCount) return nullptr;
+  CViewModuleBase* module = slots->active[slot];
+  if (module == nullptr || !accepts(module->kind)) return nullptr;
+  return dynamic_cast<Kind*>(module);
+}
+
 // Writes slot `slot`'s request: the kind and the keep-camera flag; applied
 // by the next UpdateViewModules (a later request of the frame replaces it).
 void RequestViewModule(ViewModuleSlots* slots, int32_t slot, int32_t kind, uint8_t keepCamera);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector_rotation.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -32,11 +33,11 @@ hxgl::S_VECTOR4 Lerp(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, float f
 float TimingCurve(int32_t type, float s) {
   switch ((type - 1) % 4) {
     case 1:
-      return 1.0f - std::cos(s * kViewPi / 2.0f);
+      return 1.0f - std::cos(s * hxgl::kPi / 2.0f);
     case 2:
-      return std::sin(s * kViewPi / 2.0f);
+      return std::sin(s * hxgl::kPi / 2.0f);
     case 3:
-      return (1.0f - std::cos(s * kViewPi)) / 2.0f;
+      return (1.0f - std::cos(s * hxgl::kPi)) / 2.0f;
     default:
       return s;
   }
@@ -86,8 +87,8 @@ hxgl::S_VECTOR4 OrbitOffset(const hxgl::S_VECTOR4& eyeA, const hxgl::S_VECTOR4& 
                             float f) {
   const float pitchChange = WrapViewAngle(Elevation(eyeA, targetA) - Elevation(eyeB, targetB));
   float yawChange = YawOf(toB) - YawOf(fromA);
-  if (turnDirection == 0 && yawChange > 0.0f) yawChange -= 2.0f * kViewPi;
-  if (turnDirection == 1 && yawChange < 0.0f) yawChange += 2.0f * kViewPi;
+  if (turnDirection == 0 && yawChange > 0.0f) yawChange -= 2.0f * hxgl::kPi;
+  if (turnDirection == 1 && yawChange < 0.0f) yawChange += 2.0f * hxgl::kPi;
   // Shot A's right axis: a camera at A's eye looking at A's target.
   CView reference;
   const hxgl::S_VECTOR4 look = ViewSub(targetA, eyeA);
@@ -111,9 +112,8 @@ TalkShotRecord* SlotRecord(int32_t slot) {
 }
 
 CViewModuleTalkEvent* ActiveTalkEvent() {
-  ViewModuleSlots* slots = GetViewModuleSlots();
-  if (slots == nullptr || slots->active[0] == nullptr || slots->active[0]->kind != kTalkEventKind) return nullptr;
-  return dynamic_cast<CViewModuleTalkEvent*>(slots->active[0]);
+  return ActiveViewModuleAs<CViewModuleTalkEvent>(GetViewModuleSlots(), 0,
+                                                  [](int32_t kind) { return kind == kTalkEventKind; });
 }
 
 }  // namespace

@@ -568,8 +568,8 @@ void CBattleSoundManager::UpdateEnvironment() {
       if (value <= 4 && (preset < 0 || value < preset)) preset = value;
     }
   }
-  // The preset is kept here; the sound-effect mix takes it once the
-  // sound-effect manager carries a reverb.
+  // Stored only: the sound-effect manager has no environment call, so the
+  // preset is not applied to the mix.
   if (preset != environment) environment = preset;
 }
 

@@ -188,6 +188,23 @@ TEST_F(BattleSoundTest, ReleaseFadesAllButSystemSoundsUnloadsOfficerBanksAndAppl
   EXPECT_EQ(SlotOf(battle), nullptr) << "the faded battle sound has ended";
 }
 
+TEST_F(BattleSoundTest, TheReleaseFadeTakesOfficerSoundsThatThePlainGroupFadeSpares) {
+  Open();
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));  // officer bank 0
+  int32_t system = 0, officer = 0, plain = 0;
+  ASSERT_TRUE(PlaySe(3, &system, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(PlayOfficerSe(0, 4, 1.0f, 0.0f, 0.0f, &officer));
+  ASSERT_TRUE(PlaySe(40, &plain, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_NE(SlotOf(officer), nullptr);
+  FadeOutSe();
+  EXPECT_EQ(SlotOf(officer)->FadeTotal(), 0u) << "the plain group fade spares officer sounds";
+  EXPECT_EQ(SlotOf(plain)->FadeTotal(), 30u);
+  FadeOutSeAndResetEnvironment();
+  EXPECT_EQ(SlotOf(officer)->FadeTotal(), 30u) << "the release's fade takes them too";
+  EXPECT_EQ(SlotOf(officer)->state & kSeSlotKeep, 0u);
+  EXPECT_EQ(SlotOf(system)->FadeTotal(), 0u) << "system sounds are kept";
+}
+
 // ------------------------------------------------------------- the tables ---
 
 TEST_F(BattleSoundTest, ActionIndicesMapToSoundIds) {

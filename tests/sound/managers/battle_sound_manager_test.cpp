@@ -428,6 +428,37 @@ TEST_F(BattleSoundTest, TwoPlayerSoundsNearPlayerTwoAreMovedIntoPlayerOnesSpace)
   EXPECT_FLOAT_EQ(manager->ToListenerSpace({10100.0f, 0.0f, 0.0f, 1.0f}).x, 10100.0f);
 }
 
+TEST_F(BattleSoundTest, ActionSoundsChooseTheDistantVariantOrTheOfficerCueByTheUnit) {
+  Open();
+  Create();
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));  // officer bank 0
+  g_fakeBattle.unit.hasRow = true;
+  g_fakeBattle.unit.characterId = 3000;
+  g_fakeBattle.unit.modelIndex = 0;
+  const hxsl::Vec4 at{100.0f, 0.0f, 0.0f, 1.0f};
+  struct Case {
+    int32_t index, playerUnit, id;  // the id that sounds
+    bool positional;
+  };
+  const Case cases[] = {
+      {91, -1, 110, true},                   // sound 109 of another unit: its distant variant
+      {91, 3, 109, false},                   // the player's own unit: the sound itself, not placed
+      {22, -1, 40, true},                    // no distant variant
+      {625, -1, kSeOfficerFirst + 4, true},  // officer index 625: cue 4 of the unit's officer bank
+      {625, 3, kSeOfficerFirst + 4, false},
+  };
+  for (const Case& c : cases) {
+    g_fakeBattle.playerUnits[0] = c.playerUnit;
+    int32_t handle = 0;
+    ASSERT_TRUE(PlayActionSe(at, c.index, 3, &handle, 1.0f)) << c.index << "/" << c.playerUnit;
+    ASSERT_NE(SlotOf(handle), nullptr) << c.index << "/" << c.playerUnit;
+    EXPECT_EQ(SlotOf(handle)->id, c.id) << c.index << "/" << c.playerUnit;
+    EXPECT_EQ((SlotOf(handle)->state & kSeSlotPositional) != 0, c.positional) << c.index << "/" << c.playerUnit;
+    StopSe(handle);
+    SeFrames(3);  // past the same id's cool-down
+  }
+}
+
 TEST_F(BattleSoundTest, APlayersRepeatedShoutIsSilencedButReportedDuringTheCooldown) {
   Open();
   CBattleSoundManager* manager = Create();

@@ -1,7 +1,9 @@
 // The battle sound manager over the sound-effect and voice managers on the
-// capture output: its life on the sound device, the release's steps, the
-// refusals, the two-player placement, the unit voices' banks and
-// cool-down, the ambient table, the crowd, halt.
+// capture output: its life on the sound device and the allocator it goes
+// back to, the release's steps and group fade, the refusals, the
+// two-player placement, the action sounds' variants, the unit voices'
+// banks and cool-down, the ambient table and loops, the stage's sound
+// points, the crowd, halt.
 
 #include <gtest/gtest.h>
 
@@ -544,6 +546,32 @@ TEST_F(BattleSoundTest, SoundPointsPlayOnlyWithinRangeAndNotWhileHalted) {
     }
   }
   EXPECT_TRUE(near);
+}
+
+TEST_F(BattleSoundTest, AmbientLoopsFollowTheGroundUnderThePlayerAndTheStagesFlags) {
+  Open();
+  CBattleSoundManager* manager = Create();
+  // Ground 830 near the origin, none farther out.
+  soundServices_->battle.stageSeForCell = [](int32_t x, int32_t) { return x < 2 ? 830 : -1; };
+  UpdateBattleSound();
+  const int32_t loop = manager->ambientHandles[830 - kAmbientSeFirst];
+  ASSERT_NE(loop, 0);
+  EXPECT_TRUE(IsSePlaying(loop));
+  UpdateBattleSound();
+  EXPECT_EQ(manager->ambientHandles[830 - kAmbientSeFirst], loop) << "a playing loop is kept";
+
+  g_fakeBattle.stageModes[0] = 1;  // asks for flag bit 1, which no loaded entry has
+  UpdateBattleSound();
+  EXPECT_EQ(manager->ambientHandles[830 - kAmbientSeFirst], 0) << "refused by the stage: stopped";
+  SeFrames(1);
+  EXPECT_FALSE(IsSePlaying(loop));
+
+  g_fakeBattle.stageModes[0] = 0;
+  UpdateBattleSound();
+  ASSERT_NE(manager->ambientHandles[830 - kAmbientSeFirst], 0);
+  g_fakeBattle.players[0] = {100000.0f, 0.0f, 0.0f, 1.0f};  // off that ground
+  UpdateBattleSound();
+  EXPECT_EQ(manager->ambientHandles[830 - kAmbientSeFirst], 0) << "no longer wanted: stopped";
 }
 
 TEST_F(BattleSoundTest, CrowdFollowsTheAveragedUnitCount) {

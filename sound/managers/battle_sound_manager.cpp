@@ -6,6 +6,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/shared_random.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/data/tables/xls_binary.h"
@@ -22,6 +23,8 @@
 namespace {
 
 CBattleSoundManager* g_battle = nullptr;
+// The allocator the manager was made on; it goes back there at release.
+hxgl::IMemoryAllocator* g_battleAllocator = nullptr;
 
 const BattleSoundQueries& Q() { return GetSoundManagersServices().battle; }
 bool Flags(uint32_t a, uint32_t b = 0) { return GetSoundManagersServices().gameModeFlags(a, b); }
@@ -188,6 +191,9 @@ bool CBattleSoundManager::LoadAmbientTable() {
   bool ok = false;
   if (file.data() != nullptr && table.Attach(file.data(), file.size())) {
     ok = true;
+    // The new table replaces the old one whole: no flags or values of an
+    // earlier stage survive.
+    for (BattleAmbientEntry& entry : ambientTable) entry = BattleAmbientEntry{};
     const uint32_t rows = std::min<uint32_t>(table.GetRowCount(), kAmbientTableEntries);
     for (uint32_t row = 0; row < rows; ++row) {
       BattleAmbientEntry& entry = ambientTable[row];
@@ -317,13 +323,20 @@ bool CBattleSoundManager::IsNotPlayerUnit(int32_t unit) const {
 
 bool CBattleSoundManager::PlayActionSe(const hxsl::Vec4& position, int32_t index, int32_t unit,
                                        int32_t* outHandle, float volume) {
-  if (Flags(kBattleModeNoPositional) || Refused()) return false;
+  if (Flags(kBattleModeNoPositional)) return false;
+  if (Refused()) {
+    if (outHandle != nullptr) *outHandle = 0;
+    return false;
+  }
   const int32_t id = ActionSeId(index);
   int32_t local = 0;
   const bool protect = IsProtectedSe(id);
   int32_t* handle = outHandle != nullptr ? outHandle : (protect ? &local : nullptr);
   const int32_t bank = UnitVoiceBank(unit);
-  if (bank < 0 || bank > kOfficerBankLimit) return false;
+  if (bank < 0 || bank > kOfficerBankLimit) {
+    if (outHandle != nullptr) *outHandle = 0;
+    return false;
+  }
   const bool officer = index >= kOfficerActionFirst && index <= kOfficerActionLast;
   const hxsl::Vec4 heard = ToListenerSpace(position);
   bool ok;
@@ -464,8 +477,10 @@ void CBattleSoundManager::Reap() {
   };
   reap(crowdHandle);
   for (int32_t& handle : ambientHandles) reap(handle);
+  // A point slot whose start gave no handle (refused, filtered out or its
+  // bank not loaded) is free again too, so the point may be tried anew.
   for (BattlePointSlot& slot : pointSlots) {
-    if (slot.handle != 0 && !IsSePlaying(slot.handle)) slot = BattlePointSlot{};
+    if (slot.key != 0xFFFF && !IsSePlaying(slot.handle)) slot = BattlePointSlot{};
   }
   for (auto& player : featureSlots) {
     for (BattleFeatureSlot& slot : player) reap(slot.handle);
@@ -553,8 +568,8 @@ void CBattleSoundManager::UpdateEnvironment() {
       if (value <= 4 && (preset < 0 || value < preset)) preset = value;
     }
   }
-  // The preset is kept here; the sound-effect mix takes it once the
-  // sound-effect manager carries a reverb.
+  // Stored only: the sound-effect manager has no environment call, so the
+  // preset is not applied to the mix.
   if (preset != environment) environment = preset;
 }
 
@@ -718,12 +733,7 @@ void CBattleSoundManager::Restart() {
 void CBattleSoundManager::Stop() {
   // Every sound but the system sounds fades out and ends (the sound-effect
   // manager's own update finishes the fades after the battle has gone).
-  if (CSEManager* se = GetSeManager()) {
-    for (int32_t i = 0; i < kSeVoiceSlots; ++i) {
-      const SeVoiceSlot& slot = se->Slot(i);
-      if (slot.handle != 0 && !(slot.id >= 0 && slot.id <= kSeSystemLast)) se->SetSlotFade(i, 30, false);
-    }
-  }
+  FadeOutSeAndResetEnvironment();
   environment = -1;
   ResetVoiceSlots();
   ApplyVolumeSettings();
@@ -792,6 +802,7 @@ bool CreateBattleSoundManager() {
   void* block = device->GetAllocator()->AllocAligned(sizeof(CBattleSoundManager), alignof(CBattleSoundManager),
                                                      kGameWorkTag);
   if (block == nullptr) return false;
+  g_battleAllocator = device->GetAllocator();
   g_battle = new (block) CBattleSoundManager();
   return true;
 }
@@ -802,9 +813,9 @@ void ReleaseBattleSoundManager() {
   manager->Stop();
   g_battle = nullptr;
   manager->~CBattleSoundManager();
-  // Made on the device that is current; the device outlives the scenes.
-  hxgl::CSoundDevice* device = hxgl::GetCurrentSoundDevice();
-  if (device != nullptr && device->GetAllocator() != nullptr) device->GetAllocator()->Free(manager);
+  // Back to the allocator it was made on, whichever device is current now.
+  g_battleAllocator->Free(manager);
+  g_battleAllocator = nullptr;
 }
 
 CBattleSoundManager* GetBattleSoundManager() { return g_battle; }

@@ -4,10 +4,24 @@
 // sound near the second player is mapped into the first player's listener
 // space in two-player play), plays action sounds and unit voices, runs the
 // ambient loops by the ground under the players, the stage's sound points,
-// the nearby ground features and the crowd by unit density, picks the
-// reverb preset from the ground, chooses the battle music and drives the
-// voice channels for battle speech. Event scenes suspend, resume, halt and
-// hand back the battle's sound.
+// the nearby ground features and the crowd by unit density, chooses the
+// battle music and drives the voice channels for battle speech. Event
+// scenes suspend, resume, halt and hand back the battle's sound.
+//
+// Not applied: the reverb preset. The update computes it from the ground
+// and stores it in `environment`, and the release sets it back to -1, but
+// the sound-effect manager has no environment (reverb) call, so no preset
+// ever reaches the mix.
+//
+// In the game today most of what it reads answers its "no battle" default:
+// only stageNumber, modeFrameCounter and setModeFlagB are installed. So
+// inBattle is false (no battle music is chosen), playerPosition fails (the
+// listener is not set), unitVoiceInfo fails (every PlayActionSe and
+// PlayUnitVoice is refused), and cameraSlot, soundPointCount,
+// stageSeForCell, nearestGroundFeature and unitsNearPlayer answer none (no
+// ambient loops, sound points, ground features or crowd). Nothing calls
+// LoadAmbientTable yet, so under stage mode 1 or 3 every ambient id is
+// refused.
 //
 // Sections: ids and tables, the manager, the process's manager, free
 // functions.
@@ -104,8 +118,9 @@ class CBattleSoundManager {
   void UpdateListener();
 
   // Reads the ambient table (an XL table, magic "XL", version 19): up to 64
-  // rows, column 0 the value, columns 1..5 flag bits 0..4. False, the table
-  // left as it was, when the file is missing or no such table.
+  // rows, column 0 the value, columns 1..5 flag bits 0..4; the loaded table
+  // replaces the old one whole. False, the table left as it was, when the
+  // file is missing or no such table. No caller in the game yet.
   bool LoadAmbientTable();
   // Ids outside 829..867 pass; an ambient id needs the flags the stage's
   // mode values ask for.
@@ -123,7 +138,7 @@ class CBattleSoundManager {
   bool IsNotPlayerUnit(int32_t unit) const;
 
   // The release steps without the delete: every sound but the system
-  // sounds fades out (the reverb back to its default), the speech channels
+  // sounds fades out (the stored preset back to -1), the speech channels
   // stop, the option volumes return, the officer banks are unloaded.
   void Stop();
   void Suspend();
@@ -142,6 +157,8 @@ class CBattleSoundManager {
   int32_t bgmRequest = -1;
   int32_t bgmDefault = -1;
   int32_t bgmCountdown = 0;
+  // The reverb preset the ground asks for (0..4, -1 none); stored only,
+  // not applied to the mix.
   int32_t environment = -1;
   BattleMatrix player2Matrix;
   int32_t activeVoiceChannel = -1;

@@ -3,7 +3,9 @@
 // actors, the cameras, the stage and the event scenes. A member of the sound
 // managers' services (SoundManagersServices::battle); every member starts
 // as the answer of a battle without that part: no players, no units, no
-// stage, no target, no demo.
+// stage, no target, no demo. The game installs only stageNumber,
+// modeFrameCounter and setModeFlagB so far; every other member answers its
+// default there (see battle_sound_manager.h for what that leaves silent).
 
 #include <cstdint>
 

@@ -823,6 +823,16 @@ void FadeOutSe() {
            });
 }
 
+void FadeOutSeAndResetEnvironment() {
+  // The FadeOutSe step for every sound but the system sounds, officer
+  // sounds included. There is no reverb applied in the mix to reset.
+  ForSlots([](int32_t id) { return !IsSystemId(id); },
+           [](SeVoiceSlot& slot) {
+             GroupFade(slot, true);
+             slot.state &= ~kSeSlotKeep;
+           });
+}
+
 void FadeOutBattleSe() {
   ForSlots([](int32_t id) { return !IsSystemId(id) && !IsAmbientId(id); },
            [](SeVoiceSlot& slot) {

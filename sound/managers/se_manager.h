@@ -282,6 +282,9 @@ void StopAllSe();
 // battle's, the ambient loops) fades out over 30 ticks; the restores take
 // the fades back; the mute silences without stopping.
 void FadeOutSe();
+// FadeOutSe's step for every sound but the system sounds (officer sounds
+// too). No reverb is applied in the mix, so there is no preset to reset.
+void FadeOutSeAndResetEnvironment();
 void FadeOutBattleSe();
 void RestoreSeVolumes();
 void RestoreBattleSeVolumes();

@@ -1,9 +1,14 @@
 // The battle sound manager over the sound-effect and voice managers on the
-// capture output: its life on the sound device, the release's steps, the
-// refusals, the two-player placement, the unit voices' banks and
-// cool-down, the ambient table, the crowd, halt.
+// capture output: its life on the sound device and the allocator it goes
+// back to, the release's steps and group fade, the refusals, the
+// two-player placement, the action sounds' variants, the unit voices'
+// banks and cool-down, the ambient table and loops, the stage's sound
+// points, the crowd, halt.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/frame_timer.h"
 #include "sound/hxsl/hxsl_se_manager.h"
@@ -121,6 +126,40 @@ TEST_F(BattleSoundTest, CreateStepReleaseReturnsEveryBlockToTheDevice) {
   ReleaseBattleSoundManager();  // twice: nothing
 }
 
+TEST_F(BattleSoundTest, ReleaseFreesToTheAllocatorTheManagerWasMadeOn) {
+  Open();
+  ReleaseSoundManagers();  // the release's fades then have nothing to touch
+  SoundThreadSafeAllocator other;
+  hxgl::SoundDeviceCreateParam param;
+  param.flags = 0x180000;
+  param.groupCount = 1;
+
+  // Made on the fixture's device, released while another device (on another
+  // allocator) is current.
+  const int32_t before = allocator_.LiveBlocks();
+  ASSERT_TRUE(CreateBattleSoundManager());
+  ASSERT_EQ(allocator_.LiveBlocks(), before + 1);
+  device_->Release();
+  device_ = nullptr;
+  const int32_t withManager = allocator_.LiveBlocks();
+  hxgl::CSoundDevice* second = hxgl::CreateSoundDevice(&param, &other);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(hxgl::GetCurrentSoundDevice(), second);
+  const int32_t otherBefore = other.LiveBlocks();
+  ReleaseBattleSoundManager();
+  EXPECT_EQ(allocator_.LiveBlocks(), withManager - 1) << "back to the allocator it was made on";
+  EXPECT_EQ(other.LiveBlocks(), otherBefore) << "the current device's allocator is not touched";
+
+  // Made on the second device, released when no device is current.
+  ASSERT_TRUE(CreateBattleSoundManager());
+  ASSERT_EQ(other.LiveBlocks(), otherBefore + 1);
+  second->Release();
+  ASSERT_EQ(hxgl::GetCurrentSoundDevice(), nullptr);
+  ASSERT_EQ(other.LiveBlocks(), 1) << "only the manager is left";
+  ReleaseBattleSoundManager();
+  EXPECT_EQ(other.LiveBlocks(), 0) << "no current device: freed all the same, not leaked";
+}
+
 TEST_F(BattleSoundTest, ReleaseFadesAllButSystemSoundsUnloadsOfficerBanksAndAppliesVolumes) {
   Open();
   Create();
@@ -149,6 +188,23 @@ TEST_F(BattleSoundTest, ReleaseFadesAllButSystemSoundsUnloadsOfficerBanksAndAppl
   SeFrames(32);
   EXPECT_TRUE(IsSePlaying(system));
   EXPECT_EQ(SlotOf(battle), nullptr) << "the faded battle sound has ended";
+}
+
+TEST_F(BattleSoundTest, TheReleaseFadeTakesOfficerSoundsThatThePlainGroupFadeSpares) {
+  Open();
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));  // officer bank 0
+  int32_t system = 0, officer = 0, plain = 0;
+  ASSERT_TRUE(PlaySe(3, &system, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(PlayOfficerSe(0, 4, 1.0f, 0.0f, 0.0f, &officer));
+  ASSERT_TRUE(PlaySe(40, &plain, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_NE(SlotOf(officer), nullptr);
+  FadeOutSe();
+  EXPECT_EQ(SlotOf(officer)->FadeTotal(), 0u) << "the plain group fade spares officer sounds";
+  EXPECT_EQ(SlotOf(plain)->FadeTotal(), 30u);
+  FadeOutSeAndResetEnvironment();
+  EXPECT_EQ(SlotOf(officer)->FadeTotal(), 30u) << "the release's fade takes them too";
+  EXPECT_EQ(SlotOf(officer)->state & kSeSlotKeep, 0u);
+  EXPECT_EQ(SlotOf(system)->FadeTotal(), 0u) << "system sounds are kept";
 }
 
 // ------------------------------------------------------------- the tables ---
@@ -190,9 +246,17 @@ TEST_F(BattleSoundTest, AmbientTableFlagsDecideWhichAmbientIdsTheStageAllows) {
   const Bytes image = table.Build();
   Open(&image);
   CBattleSoundManager* manager = Create();
+  // What an earlier stage's table left: the new load replaces it whole.
+  manager->ambientTable[0] = {4, 0x1D};
+  manager->ambientTable[2].flags = 0x1F;
+  manager->ambientTable[5] = {1, 0x1F};
   ASSERT_TRUE(manager->LoadAmbientTable());
   EXPECT_EQ(manager->ambientTable[0].value, 2);
+  EXPECT_EQ(manager->ambientTable[0].flags, 0x2);
   EXPECT_EQ(manager->ambientTable[1].flags, 0x18);
+  EXPECT_EQ(manager->ambientTable[2].flags, 0);
+  EXPECT_EQ(manager->ambientTable[5].value, 255) << "rows past the new table are cleared";
+  EXPECT_EQ(manager->ambientTable[5].flags, 0);
   EXPECT_EQ(manager->ambientTable[3].value, 255) << "rows past the table stay unloaded";
 
   struct Case {
@@ -260,6 +324,15 @@ TEST_F(BattleSoundTest, PlaysRefuseUnderTheModeFlagsAndWhileHalted) {
     bool halt;
     int32_t handleAfter;  // -2: left as it was
   };
+  // A unit whose officer record names a row with a loaded bank, so that
+  // only the flags or the halt can refuse the action sound and the voice.
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));
+  g_fakeBattle.unit.hasRow = true;
+  g_fakeBattle.unit.characterId = 3000;
+  g_fakeBattle.unit.modelIndex = 0;
+  int32_t actionHandle = 0;
+  ASSERT_TRUE(PlayActionSe(at, 22, 3, &actionHandle, 1.0f)) << "flags 0: the action sound plays";
+  ASSERT_TRUE(PlayUnitVoice(1, 3, 1.0f)) << "flags 0: the voice plays";
   const Case cases[] = {{0x100, false, -2}, {0x4, false, 0}, {0x8, false, 0}, {0x80000, false, 0}, {0, true, 0}};
   for (const Case& c : cases) {
     g_fakeBattle.flagsA = c.flagsA;
@@ -270,6 +343,9 @@ TEST_F(BattleSoundTest, PlaysRefuseUnderTheModeFlagsAndWhileHalted) {
     // A plain battle sound has no position to refuse.
     EXPECT_EQ(PlayBattleSe(40, 1.0f, 0.0f), c.flagsA == 0x100) << c.flagsA;
     EXPECT_FALSE(PlayActionSe(at, 22, 3, nullptr, 1.0f)) << c.flagsA;
+    int32_t action = 77;
+    EXPECT_FALSE(PlayActionSe(at, 22, 3, &action, 1.0f)) << c.flagsA;
+    EXPECT_EQ(action, c.handleAfter == -2 ? 77 : c.handleAfter) << "a refused action sound: " << c.flagsA;
     EXPECT_FALSE(PlayUnitVoice(1, 3, 1.0f)) << c.flagsA;
     if (c.halt) UnhaltBattleSound();
   }
@@ -281,6 +357,10 @@ TEST_F(BattleSoundTest, PlaysRefuseUnderTheModeFlagsAndWhileHalted) {
   EXPECT_TRUE(PlayBattleSeAt(&handle, 41, at, 1.0f, 0.0f));
   EXPECT_NE(handle, 0);
   EXPECT_FALSE(PlayUnitVoice(1, 150, 1.0f)) << "no unit 150";
+  g_fakeBattle.unit.hasRow = false;  // no bank for the unit
+  int32_t action = 77;
+  EXPECT_FALSE(PlayActionSe(at, 22, 3, &action, 1.0f));
+  EXPECT_EQ(action, 0) << "a refused action sound gives no handle";
 }
 
 TEST_F(BattleSoundTest, TwoPlayerSoundsNearPlayerTwoAreMovedIntoPlayerOnesSpace) {
@@ -314,10 +394,71 @@ TEST_F(BattleSoundTest, TwoPlayerSoundsNearPlayerTwoAreMovedIntoPlayerOnesSpace)
   UpdateBattleSound();
   EXPECT_FLOAT_EQ(SlotOf(handle)->position.x, 10100.0f) << "nearer player 1 again: where it is";
 
+  // Non-zero, different yaws: a sound 100 along x from player two turns by
+  // (yaw 2 - yaw 1) into player one's space: a quarter turn puts it 100
+  // behind player one (-z), who stands at (50, 0, 0).
+  g_fakeBattle.players[0] = {50.0f, 0.0f, 0.0f, 1.0f};
+  g_fakeBattle.players[1] = {10000.0f, 0.0f, 0.0f, 1.0f};
+  soundServices_->battle.cameraSlot = [](int32_t slot, BattleCameraSlot* out) {
+    *out = BattleCameraSlot{};
+    out->yaw = slot == 0 ? 0.5f : 0.5f + 1.57079632679f;
+    return true;
+  };
+  UpdateBattleListener();
+  struct Turned {
+    hxsl::Vec4 at;
+    float x, z;
+  };
+  const Turned turned[] = {{{10100.0f, 0.0f, 0.0f, 1.0f}, 50.0f, -100.0f},
+                           {{10000.0f, 0.0f, 100.0f, 1.0f}, 150.0f, 0.0f}};
+  for (const Turned& t : turned) {
+    const hxsl::Vec4 heard = manager->ToListenerSpace(t.at);
+    EXPECT_NEAR(heard.x, t.x, 0.01f) << t.at.x << "," << t.at.z;
+    EXPECT_NEAR(heard.z, t.z, 0.01f) << t.at.x << "," << t.at.z;
+  }
+  // The listener faces along player one's camera: front (-sin, 0, cos) of
+  // its yaw, top straight up.
+  const hxsl::Listener& listener = GetSoundManager()->listener;
+  EXPECT_NEAR(listener.front.x, -std::sin(0.5f), 1e-4f);
+  EXPECT_NEAR(listener.front.z, std::cos(0.5f), 1e-4f);
+  EXPECT_NEAR(listener.top.y, 1.0f, 1e-4f);
+  EXPECT_NEAR(listener.position.x, 50.0f, 1e-4f);
+
   // One player: everything is where it is, nothing is tracked.
   g_fakeBattle.flagsA = 0;
   UpdateBattleListener();
   EXPECT_FLOAT_EQ(manager->ToListenerSpace({10100.0f, 0.0f, 0.0f, 1.0f}).x, 10100.0f);
+}
+
+TEST_F(BattleSoundTest, ActionSoundsChooseTheDistantVariantOrTheOfficerCueByTheUnit) {
+  Open();
+  Create();
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));  // officer bank 0
+  g_fakeBattle.unit.hasRow = true;
+  g_fakeBattle.unit.characterId = 3000;
+  g_fakeBattle.unit.modelIndex = 0;
+  const hxsl::Vec4 at{100.0f, 0.0f, 0.0f, 1.0f};
+  struct Case {
+    int32_t index, playerUnit, id;  // the id that sounds
+    bool positional;
+  };
+  const Case cases[] = {
+      {91, -1, 110, true},                   // sound 109 of another unit: its distant variant
+      {91, 3, 109, false},                   // the player's own unit: the sound itself, not placed
+      {22, -1, 40, true},                    // no distant variant
+      {625, -1, kSeOfficerFirst + 4, true},  // officer index 625: cue 4 of the unit's officer bank
+      {625, 3, kSeOfficerFirst + 4, false},
+  };
+  for (const Case& c : cases) {
+    g_fakeBattle.playerUnits[0] = c.playerUnit;
+    int32_t handle = 0;
+    ASSERT_TRUE(PlayActionSe(at, c.index, 3, &handle, 1.0f)) << c.index << "/" << c.playerUnit;
+    ASSERT_NE(SlotOf(handle), nullptr) << c.index << "/" << c.playerUnit;
+    EXPECT_EQ(SlotOf(handle)->id, c.id) << c.index << "/" << c.playerUnit;
+    EXPECT_EQ((SlotOf(handle)->state & kSeSlotPositional) != 0, c.positional) << c.index << "/" << c.playerUnit;
+    StopSe(handle);
+    SeFrames(3);  // past the same id's cool-down
+  }
 }
 
 TEST_F(BattleSoundTest, APlayersRepeatedShoutIsSilencedButReportedDuringTheCooldown) {
@@ -344,6 +485,94 @@ TEST_F(BattleSoundTest, APlayersRepeatedShoutIsSilencedButReportedDuringTheCoold
 }
 
 // ------------------------------------------------------ loops and halting ---
+
+TEST_F(BattleSoundTest, SoundPointSlotsComeBackWhenAStartGivesNoHandle) {
+  Open();
+  CBattleSoundManager* manager = Create();
+  // Twelve points of one id near player one: more than the slots.
+  soundServices_->battle.soundPointCount = [] { return 12; };
+  soundServices_->battle.soundPoint = [](int32_t n, hxsl::Vec4* out) {
+    *out = {100.0f + static_cast<float>(n), 0.0f, 0.0f, 1.0f};
+    return 40;
+  };
+  // No positional sound may start: every start gives no handle.
+  g_fakeBattle.flagsA = kBattleModeNoPositional;
+  for (int32_t i = 0; i < 400; ++i) UpdateBattleSound();
+  for (const BattlePointSlot& slot : manager->pointSlots) EXPECT_EQ(slot.handle, 0);
+
+  g_fakeBattle.flagsA = 0;
+  int32_t playing = 0;
+  int32_t most = 0;
+  for (int32_t i = 0; i < 400; ++i) {
+    UpdateBattleSound();
+    SeFrames(1);
+    playing = 0;
+    for (const BattlePointSlot& slot : manager->pointSlots) {
+      if (slot.key != 0xFFFF && slot.handle != 0 && IsSePlaying(slot.handle)) ++playing;
+    }
+    most = std::max(most, playing);
+  }
+  EXPECT_GT(most, 0) << "the points play again once positional sounds may start";
+
+  // A point whose id the stage no longer allows stops and frees its slot.
+  soundServices_->battle.soundPoint = [](int32_t n, hxsl::Vec4* out) {
+    *out = {100.0f + static_cast<float>(n), 0.0f, 0.0f, 1.0f};
+    return 829;  // an ambient id: the empty table allows it under no stage mode
+  };
+  g_fakeBattle.stageModes[0] = 1;  // needs flag bit 1, which no entry has
+  UpdateBattleSound();
+  for (const BattlePointSlot& slot : manager->pointSlots) EXPECT_EQ(slot.key, 0xFFFF);
+}
+
+TEST_F(BattleSoundTest, SoundPointsPlayOnlyWithinRangeAndNotWhileHalted) {
+  Open();
+  CBattleSoundManager* manager = Create();
+  soundServices_->battle.soundPointCount = [] { return 2; };
+  soundServices_->battle.soundPoint = [](int32_t n, hxsl::Vec4* out) {
+    // Point 0 within 3,000 of player one, point 1 beyond.
+    *out = {n == 0 ? 2000.0f : 3000.0f, 0.0f, 0.0f, 1.0f};
+    return n == 0 ? 40 : 41;
+  };
+  HaltBattleSound();
+  for (int32_t i = 0; i < 200; ++i) UpdateBattleSound();
+  for (const BattlePointSlot& slot : manager->pointSlots) EXPECT_EQ(slot.key, 0xFFFF) << "halted";
+  UnhaltBattleSound();
+  bool near = false;
+  for (int32_t i = 0; i < 200; ++i) {
+    UpdateBattleSound();
+    for (const BattlePointSlot& slot : manager->pointSlots) {
+      EXPECT_NE(slot.key, 1) << "point 1 is out of range";
+      if (slot.key == 0 && slot.handle != 0) near = true;
+    }
+  }
+  EXPECT_TRUE(near);
+}
+
+TEST_F(BattleSoundTest, AmbientLoopsFollowTheGroundUnderThePlayerAndTheStagesFlags) {
+  Open();
+  CBattleSoundManager* manager = Create();
+  // Ground 830 near the origin, none farther out.
+  soundServices_->battle.stageSeForCell = [](int32_t x, int32_t) { return x < 2 ? 830 : -1; };
+  UpdateBattleSound();
+  const int32_t loop = manager->ambientHandles[830 - kAmbientSeFirst];
+  ASSERT_NE(loop, 0);
+  EXPECT_TRUE(IsSePlaying(loop));
+  UpdateBattleSound();
+  EXPECT_EQ(manager->ambientHandles[830 - kAmbientSeFirst], loop) << "a playing loop is kept";
+
+  g_fakeBattle.stageModes[0] = 1;  // asks for flag bit 1, which no loaded entry has
+  UpdateBattleSound();
+  EXPECT_EQ(manager->ambientHandles[830 - kAmbientSeFirst], 0) << "refused by the stage: stopped";
+  SeFrames(1);
+  EXPECT_FALSE(IsSePlaying(loop));
+
+  g_fakeBattle.stageModes[0] = 0;
+  UpdateBattleSound();
+  ASSERT_NE(manager->ambientHandles[830 - kAmbientSeFirst], 0);
+  g_fakeBattle.players[0] = {100000.0f, 0.0f, 0.0f, 1.0f};  // off that ground
+  UpdateBattleSound();
+  EXPECT_EQ(manager->ambientHandles[830 - kAmbientSeFirst], 0) << "no longer wanted: stopped";
+}
 
 TEST_F(BattleSoundTest, CrowdFollowsTheAveragedUnitCount) {
   Open();

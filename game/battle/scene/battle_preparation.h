@@ -33,8 +33,8 @@
 // tables, the cells' bases, InitBaseGarrisons and DeployBaseGarrisons,
 // items, gate states and the resume of a saved battle.
 //
-// PlaceBattleCameras runs after the preparation (whether or not the files
-// loaded): the players' binding, army 1's withdrawal with one player and
+// PlaceBattleCameras runs after the preparation, only when the files
+// loaded (a game does not reach it yet): the players' binding, army 1's withdrawal with one player and
 // the cameras behind armies 0 and 1; in a resumed battle (game-mode flag
 // 0x20000) it binds the players only, since the resume record that places
 // those cameras is not built. The side set-up bonuses do not run.

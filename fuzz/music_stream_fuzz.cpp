@@ -27,9 +27,18 @@ namespace {
   std::abort();
 }
 
+// The game's sound allocator is a bounded arena: a stream set whose header
+// declares more than it holds fails there as here, instead of taking
+// gigabytes first.
 class SharedAllocator : public TestAllocator {
  public:
   bool IsThreadSafe() override { return true; }
+  void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
+    return size > kArenaBytes ? nullptr : TestAllocator::AllocAligned(size, alignment, tag);
+  }
+
+ private:
+  static constexpr uint32_t kArenaBytes = 0x1000000;
 };
 
 constexpr uint32_t kPlayerBuffer = 0x10000;

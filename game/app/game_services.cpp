@@ -64,6 +64,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
+#include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "game/ui/draw_list_2d.h"
@@ -125,6 +126,9 @@ const CView* CameraSlot(int64_t slot) {
   if (manager == nullptr || slot < 0 || slot >= kCameraSlotCount) return nullptr;
   return &manager->cameraSlots[slot];
 }
+
+// An actor's point as the sound layer takes it.
+hxsl::Vec4 SoundPoint(const hxgl::S_VECTOR4& point) { return hxsl::Vec4{point.x, point.y, point.z, point.w}; }
 
 // --------------------------------------------------------------- the sets
 
@@ -372,6 +376,44 @@ void InstallGameServices(GameSystem* system) {
   g_actor.releaseLoopingSound = [](uint32_t handle) { ReleaseSeHandle(handle); };
   g_actor.loadVoiceBank = &AcquireVoiceTypeBank;
   g_actor.releaseVoiceBank = [](int32_t voiceId) { ReleaseVoiceTypeBank(voiceId); };
+  // The actors' battle sounds go through the battle sound manager, which
+  // places them for the listener and refuses them while the battle's
+  // sound is halted or off; without a manager nothing plays.
+  // A unit voice: the callers' mode is the voice's volume (1, full).
+  g_actor.playUnitVoice = [](int32_t voice, int32_t parameter, int32_t mode) {
+    PlayUnitVoice(voice, parameter, static_cast<float>(mode));
+  };
+  // An action sound (the 839-entry action table) at the actor's point for
+  // its index, fire and forget.
+  g_actor.playActionSe = [](int32_t sound, const hxgl::S_VECTOR4* point, int32_t actorIndex, float volume) {
+    if (point != nullptr) PlayActionSe(SoundPoint(*point), sound, actorIndex, nullptr, volume);
+  };
+  // The same action sound kept by its handle so that it can follow the
+  // actor (moveSound) and be stopped; 0 when nothing plays.
+  g_actor.startActionSe = [](int32_t sound, const hxgl::S_VECTOR4* point, int32_t key) -> uint32_t {
+    if (point == nullptr) return 0;
+    int32_t handle = 0;
+    if (!PlayActionSe(SoundPoint(*point), sound, key, &handle, 1.0f)) return 0;
+    return static_cast<uint32_t>(handle);
+  };
+  // A sound effect id at a point (the battle's positional sound), full
+  // volume, its handle kept by the caller.
+  g_actor.playPositionalSe = [](int32_t sound, const hxgl::S_VECTOR4* point, uint32_t* handle) {
+    if (point == nullptr) return false;
+    int32_t played = 0;
+    if (!PlayBattleSeAt(&played, sound, SoundPoint(*point), 1.0f, 0.0f)) return false;
+    if (handle != nullptr) *handle = static_cast<uint32_t>(played);
+    return true;
+  };
+  // The screen sound and the battle's own sound by id are both the
+  // manager's plain (not positional) sound at full volume.
+  g_actor.playScreenSe = [](int32_t sound) { PlayBattleSe(sound, 1.0f, 0.0f); };
+  g_actor.playBattleSe = [](int32_t sound) { PlayBattleSe(sound, 1.0f, 0.0f); };
+  // A running sound moves with the sound-effect manager's own position
+  // call, as the actor moves.
+  g_actor.moveSound = [](uint32_t handle, const hxgl::S_VECTOR4* point) {
+    if (point != nullptr) SetSePosition(static_cast<int32_t>(handle), SoundPoint(*point));
+  };
   // The models reserve their per-frame blocks in the memory of the render
   // queue's block being written, never in one the drawer may be reading:
   // any other block is refused.

@@ -226,8 +226,9 @@ struct ActorServices {
   // Byte 69 of player slot 0 or 1's control settings entry; 0 without one.
   uint8_t (*playerControlByte)(int32_t slot) = [](int32_t) -> uint8_t { return 0; };
 
-  // ---- sound (awaits the battle sound manager)
-  // Plays unit voice 0..27 with its parameter.
+  // ---- sound
+  // Plays unit voice 0..27 for the unit in `parameter` through the battle
+  // sound manager, `mode` its volume (1, full); nothing without a manager.
   void (*playUnitVoice)(int32_t voice, int32_t parameter, int32_t mode) = [](int32_t, int32_t, int32_t) {};
 
   // ---- events (awaits the event scenes)
@@ -460,7 +461,7 @@ struct ActorServices {
   void (*applyStagePattern)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
 
   // The battle sound manager's action sound at a point for an actor
-  // index. Awaits the battle sound manager: nothing plays.
+  // index; nothing without a manager.
   void (*playActionSe)(int32_t sound, const hxgl::S_VECTOR4* point, int32_t actorIndex, float volume) =
       [](int32_t, const hxgl::S_VECTOR4*, int32_t, float) {};
   // Starts camera view `view` on an actor index. Awaits the camera views.
@@ -543,9 +544,11 @@ struct ActorServices {
   // point for an owner key, its handle kept to move and stop it (0 when
   // nothing plays), and the move of a running sound. Await the battle
   // sound manager: nothing plays.
-  // The battle sound manager's screen sound (not while it is muted) and
-  // the battle's own sound effect by id (PlayBattleSe). Await the battle
-  // sound manager: nothing plays.
+  // The battle sound manager's screen sound (not while it is halted) and
+  // the battle's own sound effect by id (PlayBattleSe), both plain; the
+  // action sound started at a point with its handle (0 when nothing
+  // plays), and a running sound moved to a point. Nothing without a
+  // manager.
   void (*playScreenSe)(int32_t sound) = [](int32_t) {};
   void (*playBattleSe)(int32_t sound) = [](int32_t) {};
   uint32_t (*startActionSe)(int32_t sound, const hxgl::S_VECTOR4* point, int32_t key) =

@@ -21,6 +21,10 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/ui_services.h"
+#include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/sound_manager.h"
+#include "tests/sound/managers/sound_device_fixture.h"
 
 namespace {
 
@@ -200,6 +204,119 @@ TEST(GameServices, TextColoursAreTheSecondTableOfTheColourBlock) {
   ReleaseTextColourTable();
   RemoveGameServices();
   EXPECT_EQ(GetUiServices().textColours(), nullptr);
+}
+
+// The actors' sounds as the shell installs them, played against a battle
+// sound manager over the sound-effect manager on the capture output: each
+// reaches the manager and leaves a playing slot (or a handle that moves).
+// The shell's set is taken before the sound fixture installs its own
+// services, since removing the game services clears them.
+class GameServicesBattleSoundTest : public SoundDeviceFixture {
+ protected:
+  static void SetUpTestSuite() {
+    GameSystem system;
+    InitGameSystem(&system);
+    InstallGameServices(&system);
+    shellActor_ = GetActorServices();
+    RemoveGameServices();
+  }
+  void SetUp() override {
+    SoundDeviceFixture::SetUp();
+    // A unit whose officer record names a row with a loaded bank, so the
+    // action sounds and voices are not refused.
+    BattleSoundQueries& q = soundServices_->battle;
+    q.playerUnit = [](int32_t) { return -1; };
+    q.playerPosition = [](int32_t, hxsl::Vec4* out) {
+      *out = hxsl::Vec4{0.0f, 0.0f, 0.0f, 1.0f};
+      return true;
+    };
+    q.unitVoiceInfo = [](int32_t, BattleUnitVoiceInfo* out) {
+      *out = BattleUnitVoiceInfo{};
+      out->hasRow = true;
+      out->characterId = 3000;  // keeps the cue given
+      out->modelIndex = 0;
+      return true;
+    };
+    // Banks 0..9 and officer bank 0 (voice type 0).
+    datawriters::LinkDataArchiveWriter writer;
+    const int cues[] = {18, 128, 128, 89, 42, 42, 42, 42, 42, 128};
+    for (int bank = 0; bank < 10; ++bank) writer.AddStored(30416 + bank, SoundBankFile(cues[bank]));
+    writer.AddStored(30417 + 11, SoundBankFile(28));
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(InitSoundManagers());
+    LoadSoundManagersInitialData();
+    ASSERT_TRUE(AcquireVoiceTypeBank(0));
+    ASSERT_TRUE(CreateBattleSoundManager());
+  }
+  void TearDown() override {
+    ReleaseBattleSoundManager();
+    ReleaseSoundManagers();
+    SoundDeviceFixture::TearDown();
+  }
+  static const SeVoiceSlot* PlayingSlot(int32_t handle) {
+    const int32_t i = GetSeManager()->FindSlot(handle);
+    return i >= 0 ? &GetSeManager()->Slot(i) : nullptr;
+  }
+  static ActorServices shellActor_;
+};
+ActorServices GameServicesBattleSoundTest::shellActor_;
+
+TEST_F(GameServicesBattleSoundTest, TheActorsSoundsReachTheBattleSoundManager) {
+  const ActorServices& actor = shellActor_;
+  const hxgl::S_VECTOR4 at{100.0f, 0.0f, 0.0f, 1.0f};
+
+  actor.playActionSe(22, &at, 3, 1.0f);
+  EXPECT_EQ(CountSePlaying(ActionSeId(22)), 1) << "action index 22 plays its table id";
+
+  actor.playUnitVoice(4, 3, 1);
+  EXPECT_EQ(CountSePlaying(kSeOfficerFirst + 4), 1) << "the unit's officer bank, cue 4";
+
+  actor.playScreenSe(50);
+  EXPECT_EQ(CountSePlaying(50), 1);
+  actor.playBattleSe(51);
+  EXPECT_EQ(CountSePlaying(51), 1);
+
+  const uint32_t started = actor.startActionSe(30, &at, 3);
+  ASSERT_NE(PlayingSlot(static_cast<int32_t>(started)), nullptr) << "the started action sound is kept by its handle";
+  EXPECT_EQ(PlayingSlot(static_cast<int32_t>(started))->id, ActionSeId(30));
+
+  uint32_t handle = 0;
+  ASSERT_TRUE(actor.playPositionalSe(60, &at, &handle));
+  const SeVoiceSlot* slot = PlayingSlot(static_cast<int32_t>(handle));
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->id, 60);
+  EXPECT_NE(slot->state & kSeSlotPositional, 0u);
+  const hxgl::S_VECTOR4 moved{-50.0f, 10.0f, 20.0f, 1.0f};
+  actor.moveSound(handle, &moved);
+  EXPECT_EQ(slot->position.x, -50.0f) << "the running sound follows the point";
+  EXPECT_EQ(slot->position.z, 20.0f);
+}
+
+// Without a battle sound manager the actors' sounds play nothing and hand
+// back no handle; a halted battle refuses them too.
+TEST_F(GameServicesBattleSoundTest, NoManagerOrAHaltedBattlePlaysNothing) {
+  const ActorServices& actor = shellActor_;
+  const hxgl::S_VECTOR4 at{100.0f, 0.0f, 0.0f, 1.0f};
+  for (bool halted : {false, true}) {
+    if (halted) {
+      ASSERT_TRUE(CreateBattleSoundManager());
+      HaltBattleSound();
+    } else {
+      ReleaseBattleSoundManager();
+    }
+    actor.playActionSe(22, &at, 3, 1.0f);
+    actor.playUnitVoice(4, 3, 1);
+    actor.playScreenSe(50);
+    actor.playBattleSe(51);
+    EXPECT_EQ(actor.startActionSe(30, &at, 3), 0u) << halted;
+    uint32_t handle = 9;
+    EXPECT_FALSE(actor.playPositionalSe(60, &at, &handle)) << halted;
+    EXPECT_EQ(handle, 9u) << "no handle given back";
+    for (int32_t id : {ActionSeId(22), kSeOfficerFirst + 4, 50, 51, ActionSeId(30), 60}) {
+      EXPECT_EQ(CountSePlaying(id), 0) << id << " halted " << halted;
+    }
+  }
 }
 
 }  // namespace

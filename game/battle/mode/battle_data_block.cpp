@@ -1,6 +1,9 @@
 #include "game/battle/mode/battle_data_block.h"
 
 #include <atomic>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -127,12 +130,6 @@ void ConstructMapRecord(BattleMapRecord* map) {
   map->markedArmy = kBattleNoArmy;
 }
 
-template <typename T>
-T* InTable(T* table, int32_t count, int32_t index) {
-  if (table == nullptr || index < 0 || index >= count) return nullptr;
-  return &table[index];
-}
-
 }  // namespace
 
 BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
@@ -243,34 +240,29 @@ BattleDataBlock* GetBattleDataBlock() { return g_battleData.load(std::memory_ord
 
 void SetBattleDataBlock(BattleDataBlock* block) { g_battleData.store(block, std::memory_order_release); }
 
-BattleSideRecord* GetSideRecord(int32_t side) {
+namespace {
+
+// Record `index` of one of the current block's tables; null without a
+// block or outside the table.
+template <auto Table>
+auto* CurrentRecord(int32_t index) {
+  using Record = std::remove_extent_t<std::remove_reference_t<decltype(std::declval<BattleDataBlock&>().*Table)>>;
   BattleDataBlock* block = GetBattleDataBlock();
-  return block != nullptr ? InTable(block->sides, kBattleDataSides, side) : nullptr;
+  if (block == nullptr || index < 0 || index >= static_cast<int32_t>(std::size(block->*Table))) {
+    return static_cast<Record*>(nullptr);
+  }
+  return &(block->*Table)[index];
 }
-BattleArmyRecord* GetArmyRecord(int32_t army) {
-  BattleDataBlock* block = GetBattleDataBlock();
-  return block != nullptr ? InTable(block->armies, kBattleArmies, army) : nullptr;
-}
-BattleGroupRecord* GetGroupRecord(int32_t group) {
-  BattleDataBlock* block = GetBattleDataBlock();
-  return block != nullptr ? InTable(block->groups, kBattleGroups, group) : nullptr;
-}
-BattleUnitRecord* GetUnitRecord(int32_t unit) {
-  BattleDataBlock* block = GetBattleDataBlock();
-  return block != nullptr ? InTable(block->units, kBattleUnits, unit) : nullptr;
-}
-BattleBaseRecord* GetBaseRecord(int32_t base) {
-  BattleDataBlock* block = GetBattleDataBlock();
-  return block != nullptr ? InTable(block->bases, kBattleBases, base) : nullptr;
-}
-BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node) {
-  BattleDataBlock* block = GetBattleDataBlock();
-  return block != nullptr ? InTable(block->routeNodes, kBattleRouteNodes, node) : nullptr;
-}
-BattleMapSlotRecord* GetMapSlotRecord(int32_t slot) {
-  BattleDataBlock* block = GetBattleDataBlock();
-  return block != nullptr ? InTable(block->mapSlots, kBattleMapSlots, slot) : nullptr;
-}
+
+}  // namespace
+
+BattleSideRecord* GetSideRecord(int32_t side) { return CurrentRecord<&BattleDataBlock::sides>(side); }
+BattleArmyRecord* GetArmyRecord(int32_t army) { return CurrentRecord<&BattleDataBlock::armies>(army); }
+BattleGroupRecord* GetGroupRecord(int32_t group) { return CurrentRecord<&BattleDataBlock::groups>(group); }
+BattleUnitRecord* GetUnitRecord(int32_t unit) { return CurrentRecord<&BattleDataBlock::units>(unit); }
+BattleBaseRecord* GetBaseRecord(int32_t base) { return CurrentRecord<&BattleDataBlock::bases>(base); }
+BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node) { return CurrentRecord<&BattleDataBlock::routeNodes>(node); }
+BattleMapSlotRecord* GetMapSlotRecord(int32_t slot) { return CurrentRecord<&BattleDataBlock::mapSlots>(slot); }
 BattleGridCell* GetGridCell(int32_t row, int32_t column) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || row < 0 || row >= kBattleGridSide || column < 0 || column >= kBattleGridSide) {

@@ -121,6 +121,16 @@ std::vector<int16_t> MakeTestTone(uint32_t frames, uint32_t channels, uint32_t r
   return out;
 }
 
+std::vector<uint8_t> BuildToneWav(uint32_t ms) {
+  WavImage image;
+  image.channels = 1;
+  image.rate = 48000;
+  const std::vector<int16_t> tone = MakeTestTone(48 * ms, 1, 48000);
+  image.samples.resize(tone.size() * 2);
+  std::memcpy(image.samples.data(), tone.data(), image.samples.size());
+  return BuildWavFile(image);
+}
+
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate,
                                      const std::vector<std::string>& comments) {
   std::vector<uint8_t> out;

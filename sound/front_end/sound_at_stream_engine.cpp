@@ -277,6 +277,13 @@ void CSoundATStreamEngine::FreeSlot(int32_t slot) {
   if (!freeSlots_.Contains(slot)) freeSlots_.PushBack(slot);
 }
 
+void CSoundATStreamEngine::SetSegment(Request& r, uint32_t leadIn, uint32_t length, uint32_t flags, uint32_t value) {
+  r.streamFlags = flags;
+  r.leadIn = leadIn;
+  r.end = leadIn + length;
+  r.value = value;
+}
+
 uint32_t CSoundATStreamEngine::QueueSegment(CSoundStreamFile* source, uint64_t offset, uint32_t size,
                                             uint32_t leadIn, uint32_t length, uint32_t flags, uint32_t value) {
   pf::os::CScopedLock hold(lock_);
@@ -284,10 +291,7 @@ uint32_t CSoundATStreamEngine::QueueSegment(CSoundStreamFile* source, uint64_t o
   const int32_t index = TakeRequest(source, offset, size);
   if (index < 0) return 0;
   Request& r = requests_[index];
-  r.streamFlags = flags;
-  r.leadIn = leadIn;
-  r.end = leadIn + length;
-  r.value = value;
+  SetSegment(r, leadIn, length, flags, value);
   active_.PushBack(index);
   return r.key;
 }
@@ -315,10 +319,7 @@ bool CSoundATStreamEngine::ReplaceSegment(uint32_t key, CSoundStreamFile* source
     FreeRequest(index);
     return false;
   }
-  r.streamFlags = flags;
-  r.leadIn = leadIn;
-  r.end = leadIn + length;
-  r.value = value;
+  SetSegment(r, leadIn, length, flags, value);
   r.position = 0;
   r.tick = pf::os::TickCount();
   return true;

@@ -225,6 +225,8 @@ class CSoundATStreamEngine : public CSafeResource {
   // -1 when none is free or the range cannot be opened (the request is freed).
   int32_t TakeRequest(CSoundStreamFile* source, uint64_t offset, uint32_t size);
   bool OpenRange(Request& r, CSoundStreamFile* source, uint64_t offset, uint32_t size);
+  // The plain segment's fields, shared by queueing and replacing one.
+  static void SetSegment(Request& r, uint32_t leadIn, uint32_t length, uint32_t flags, uint32_t value);
   // Frees request `index`; `closeFile` false leaves its file open for the
   // shutdown to close once the slot players (and their readers) are gone.
   void FreeRequest(int32_t index, bool closeFile = true);

@@ -70,7 +70,7 @@ void ChooseCues(const hxgl::SectionHeaderView& view, const hxgl::AtslSection& fr
   }
 }
 
-void WalkHeader(const hxgl::SectionHeaderView& view, uint32_t size) {
+void WalkHeader(const hxgl::SectionHeaderView& view) {
   for (uint32_t b = 0; b < view.BlockCount() && b < 4096; ++b) {
     hxgl::AtspBlock block;
     if (!view.Block(static_cast<int32_t>(b), &block)) continue;
@@ -100,7 +100,6 @@ void WalkHeader(const hxgl::SectionHeaderView& view, uint32_t size) {
       }
     }
   }
-  (void)size;
   (void)view.LeadTime();
   (void)view.ExtraLeadTime();
 }
@@ -132,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       base + hxgl::kSectionFixedBytes, &error) == hxsl::kStrFileOk)) {
         hxgl::SectionHeaderView view;
         if (!view.Attach(header.data(), total)) Fail("a checked header did not attach");
-        WalkHeader(view, total);
+        WalkHeader(view);
       }
     }
   }

@@ -216,7 +216,7 @@ int32_t CSoundATStreamEngine::FindActive(uint32_t key) const {
   return -1;
 }
 
-int32_t CSoundATStreamEngine::TakeRequest() {
+int32_t CSoundATStreamEngine::TakeRequest(CSoundStreamFile* source, uint64_t offset, uint32_t size) {
   const int32_t index = freeRequests_.PopFront();
   if (index < 0) return -1;
   Request& r = requests_[index];
@@ -239,6 +239,10 @@ int32_t CSoundATStreamEngine::TakeRequest() {
   r.crossfadeStart = 0;
   r.loopCount = 0;
   r.tick = pf::os::TickCount();
+  if (!OpenRange(r, source, offset, size)) {
+    FreeRequest(index);
+    return -1;
+  }
   return index;
 }
 
@@ -273,20 +277,21 @@ void CSoundATStreamEngine::FreeSlot(int32_t slot) {
   if (!freeSlots_.Contains(slot)) freeSlots_.PushBack(slot);
 }
 
-uint32_t CSoundATStreamEngine::QueueSegment(CSoundStreamFile* source, uint64_t offset, uint32_t size,
-                                            uint32_t leadIn, uint32_t length, uint32_t flags, uint32_t value) {
-  pf::os::CScopedLock hold(lock_);
-  if (!Usable() || freeRequests_.count == 0) return 0;
-  const int32_t index = TakeRequest();
-  Request& r = requests_[index];
-  if (!OpenRange(r, source, offset, size)) {
-    FreeRequest(index);
-    return 0;
-  }
+void CSoundATStreamEngine::SetSegment(Request& r, uint32_t leadIn, uint32_t length, uint32_t flags, uint32_t value) {
   r.streamFlags = flags;
   r.leadIn = leadIn;
   r.end = leadIn + length;
   r.value = value;
+}
+
+uint32_t CSoundATStreamEngine::QueueSegment(CSoundStreamFile* source, uint64_t offset, uint32_t size,
+                                            uint32_t leadIn, uint32_t length, uint32_t flags, uint32_t value) {
+  pf::os::CScopedLock hold(lock_);
+  if (!Usable()) return 0;
+  const int32_t index = TakeRequest(source, offset, size);
+  if (index < 0) return 0;
+  Request& r = requests_[index];
+  SetSegment(r, leadIn, length, flags, value);
   active_.PushBack(index);
   return r.key;
 }
@@ -314,10 +319,7 @@ bool CSoundATStreamEngine::ReplaceSegment(uint32_t key, CSoundStreamFile* source
     FreeRequest(index);
     return false;
   }
-  r.streamFlags = flags;
-  r.leadIn = leadIn;
-  r.end = leadIn + length;
-  r.value = value;
+  SetSegment(r, leadIn, length, flags, value);
   r.position = 0;
   r.tick = pf::os::TickCount();
   return true;
@@ -328,13 +330,10 @@ uint32_t CSoundATStreamEngine::QueueSection(int32_t entryOffset, uint32_t flags,
                                             uint32_t loopLength, uint32_t fadeIn, uint32_t fadeOut, uint32_t end,
                                             uint32_t streamFlags, uint32_t value) {
   pf::os::CScopedLock hold(lock_);
-  if (!Usable() || freeRequests_.count == 0) return 0;
-  const int32_t index = TakeRequest();
+  if (!Usable()) return 0;
+  const int32_t index = TakeRequest(source, offset, size);
+  if (index < 0) return 0;
   Request& r = requests_[index];
-  if (!OpenRange(r, source, offset, size)) {
-    FreeRequest(index);
-    return 0;
-  }
   r.end = 0;
   r.leadIn = entryOffset < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(entryOffset)) : 0;
   r.flags = kSegLooping;

@@ -221,8 +221,12 @@ class CSoundATStreamEngine : public CSafeResource {
   void ShutdownStreams();
   bool Usable() const { return running_ != 0 && held_ < 0; }
   int32_t FindActive(uint32_t key) const;
-  int32_t TakeRequest();
+  // Takes a free request, fresh, with its file opened on the source range;
+  // -1 when none is free or the range cannot be opened (the request is freed).
+  int32_t TakeRequest(CSoundStreamFile* source, uint64_t offset, uint32_t size);
   bool OpenRange(Request& r, CSoundStreamFile* source, uint64_t offset, uint32_t size);
+  // The plain segment's fields, shared by queueing and replacing one.
+  static void SetSegment(Request& r, uint32_t leadIn, uint32_t length, uint32_t flags, uint32_t value);
   // Frees request `index`; `closeFile` false leaves its file open for the
   // shutdown to close once the slot players (and their readers) are gone.
   void FreeRequest(int32_t index, bool closeFile = true);

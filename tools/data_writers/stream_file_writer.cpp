@@ -7,19 +7,15 @@
 
 #include "pf/audio.h"
 #include "sound/hxsl/hxsl_str_readers.h"
+#include "tools/data_writers/le_bytes.h"
 
 namespace datawriters {
 
 namespace {
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void Put32(std::vector<uint8_t>& out, uint32_t v) { AppendLe(&out, v, 4); }
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
+void Put16(std::vector<uint8_t>& out, uint16_t v) { AppendLe(&out, v, 2); }
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
@@ -119,6 +115,16 @@ std::vector<int16_t> MakeTestTone(uint32_t frames, uint32_t channels, uint32_t r
     }
   }
   return out;
+}
+
+std::vector<uint8_t> BuildToneWav(uint32_t ms) {
+  WavImage image;
+  image.channels = 1;
+  image.rate = 48000;
+  const std::vector<int16_t> tone = MakeTestTone(48 * ms, 1, 48000);
+  image.samples.resize(tone.size() * 2);
+  std::memcpy(image.samples.data(), tone.data(), image.samples.size());
+  return BuildWavFile(image);
 }
 
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate,

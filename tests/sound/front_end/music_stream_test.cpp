@@ -32,17 +32,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A mono 48 kHz WAV of `ms` milliseconds.
-Bytes MusicWav(uint32_t ms) {
-  datawriters::WavImage image;
-  image.channels = 1;
-  image.rate = 48000;
-  const std::vector<int16_t> tone = datawriters::MakeTestTone(48 * ms, 1, 48000);
-  image.samples.resize(tone.size() * 2);
-  std::memcpy(image.samples.data(), tone.data(), image.samples.size());
-  return datawriters::BuildWavFile(image);
-}
-
 // A system object (threads and the default allocator), a sound device on the
 // capture output and a pump that steps the library and renders one pass
 // every 10 ms, as a game's frames and audio device would.
@@ -115,7 +104,7 @@ class MusicStreamTest : public ::testing::Test {
 // ------------------------------------------------------------- stream sets ---
 
 TEST_F(MusicStreamTest, AStreamSetLoadsTheWholeContainerOrOnlyItsIndexAndRefusesBadHeaders) {
-  const Bytes wav = MusicWav(20);
+  const Bytes wav = datawriters::BuildToneWav(20);
   hxgl::CSoundStreamset* set = MemorySet(wav);
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->GetRefCount(), 1);
@@ -177,7 +166,7 @@ TEST(MusicSectionHeaders, TheFixedPartDecidesRawAtspAtslOrRefused) {
   } cases[] = {
       {"atsp", good, hxgl::kSectionAtsp},
       {"atsl", list, hxgl::kSectionAtsl},
-      {"riff", MusicWav(10), hxgl::kSectionRaw},
+      {"riff", datawriters::BuildToneWav(10), hxgl::kSectionRaw},
       {"atsp version 2", [&] { Bytes b = good; b[15] = 2; return b; }(), hxgl::kSectionInvalid},
       {"atsp minor 2", [&] { Bytes b = good; b[13] = 2; return b; }(), hxgl::kSectionInvalid},
       {"fixed part 65", [&] { Bytes b = good; b[4] = 65; return b; }(), hxgl::kSectionInvalid},
@@ -358,8 +347,8 @@ TEST_F(MusicStreamTest, TheEngineRefusesBadCountsAndKeepsItsLeadTimeAbove100) {
 
 TEST_F(MusicStreamTest, TheEnginePlaysQueuedSegmentsOneAfterTheOtherAndRunsDry) {
   StartPump();
-  const Bytes a = MusicWav(300);
-  const Bytes b = MusicWav(300);
+  const Bytes a = datawriters::BuildToneWav(300);
+  const Bytes b = datawriters::BuildToneWav(300);
   Bytes stream = a;
   const uint32_t bOffset = static_cast<uint32_t>(stream.size());
   stream.insert(stream.end(), b.begin(), b.end());
@@ -390,7 +379,7 @@ TEST_F(MusicStreamTest, TheEnginePlaysQueuedSegmentsOneAfterTheOtherAndRunsDry) 
 
 TEST_F(MusicStreamTest, StopAllEndsPlayingAndWaitingSegments) {
   StartPump();
-  const Bytes a = MusicWav(2000);
+  const Bytes a = datawriters::BuildToneWav(2000);
   hxgl::CSoundStreamset* set = MemorySet(a);
   ASSERT_NE(set, nullptr);
   hxgl::ATStreamEngineSetup setup;
@@ -414,7 +403,7 @@ TEST_F(MusicStreamTest, StopAllEndsPlayingAndWaitingSegments) {
 // then closes the request files, whether or not the streams went quiet.
 TEST_F(MusicStreamTest, ReleasingTheEngineWhileSegmentsStreamEndsCleanly) {
   StartPump();
-  const Bytes a = MusicWav(3000);
+  const Bytes a = datawriters::BuildToneWav(3000);
   hxgl::CSoundStreamset* set = MemorySet(a);
   ASSERT_NE(set, nullptr);
   hxgl::ATStreamEngineSetup setup;
@@ -465,7 +454,7 @@ class MusicPlayerTest : public MusicStreamTest {
 
 TEST_F(MusicPlayerTest, BadLevelsAndLongStopFadesAreRefused) {
   MakePlayer();
-  set_ = MemorySet(MusicWav(20));
+  set_ = MemorySet(datawriters::BuildToneWav(20));
   hxgl::ATPlayCommand command = Command();
   command.levelCount = 2;
   command.levels[0] = {6, 1.0f};
@@ -481,7 +470,7 @@ TEST_F(MusicPlayerTest, BadLevelsAndLongStopFadesAreRefused) {
 TEST_F(MusicPlayerTest, ARawPiecePlaysOnABorrowedStreamAndEnds) {
   StartPump();
   MakePlayer();
-  set_ = MemorySet(MusicWav(400));
+  set_ = MemorySet(datawriters::BuildToneWav(400));
   ASSERT_EQ(player_->Play(set_, Command(), -1), 1);
   EXPECT_NE(player_->GetStatus() & 3, 0u) << "a posted play reads as starting";
   ASSERT_TRUE(WaitFor([&] { return player_->GetMode() == 0; })) << "no section header: raw";
@@ -492,7 +481,7 @@ TEST_F(MusicPlayerTest, ARawPiecePlaysOnABorrowedStreamAndEnds) {
 TEST_F(MusicPlayerTest, AStopFadesTheRawPieceOutAndAPauseHoldsIt) {
   StartPump();
   MakePlayer();
-  set_ = MemorySet(MusicWav(5000));
+  set_ = MemorySet(datawriters::BuildToneWav(5000));
   hxgl::ATPlayCommand command = Command();
   command.loop = -1;
   ASSERT_EQ(player_->Play(set_, command, -1), 1);
@@ -512,7 +501,7 @@ TEST_F(MusicPlayerTest, AnAtspPieceFeedsItsSegmentsAndEndsWhenTheGraphDoes) {
   datawriters::AtspImage atsp;
   atsp.leadTime = 200;
   atsp.blocks = {{0, 0xFFFF, 1, -1}, {0, 0, 2, -1}, {0, 1, -1, -1}};
-  atsp.segments = {{MusicWav(250), 0, 250}, {MusicWav(250), 0, 250}};
+  atsp.segments = {{datawriters::BuildToneWav(250), 0, 250}, {datawriters::BuildToneWav(250), 0, 250}};
   set_ = MemorySet(datawriters::BuildAtspStream(atsp));
   ASSERT_EQ(player_->Play(set_, Command(), 0), 1);
   ASSERT_TRUE(WaitFor([&] { return player_->GetMode() == 1; }));
@@ -529,7 +518,7 @@ TEST_F(MusicPlayerTest, AnAtslPieceStartsInTheWantedSectionAndStopsWithItsFade) 
   atsl.leadTime = 150;
   datawriters::AtslSectionImage looped;
   looped.id = 5;
-  looped.data = MusicWav(300);
+  looped.data = datawriters::BuildToneWav(300);
   looped.length = 48 * 300;
   looped.loopStart = 0;
   looped.loopLength = 48 * 300;
@@ -551,7 +540,7 @@ TEST_F(MusicPlayerTest, AWantedSectionOfAnAtslPieceIsQueuedAtItsWindowCueAndTake
   atsl.leadTime = 100;
   datawriters::AtslSectionImage a;
   a.id = 1;
-  a.data = MusicWav(400);
+  a.data = datawriters::BuildToneWav(400);
   a.length = 48 * 400;
   a.loopLength = 48 * 400;
   // A window cue over the whole section, crossfading 50 ms into the next.
@@ -581,7 +570,7 @@ TEST_F(MusicPlayerTest, AnAtspSectionChangeReroutesThroughASilentAlternative) {
   datawriters::AtspImage atsp;
   atsp.leadTime = 100;
   atsp.blocks = {{0, 0xFFFF, 1, -1}, {0, 0, 1, 2}, {1, 0xFFFF, 3, -1}, {1, 1, -1, -1}};
-  atsp.segments = {{MusicWav(300), 0, 300}, {MusicWav(300), 0, 300}};
+  atsp.segments = {{datawriters::BuildToneWav(300), 0, 300}, {datawriters::BuildToneWav(300), 0, 300}};
   set_ = MemorySet(datawriters::BuildAtspStream(atsp));
   ASSERT_EQ(player_->Play(set_, Command(), 0), 1);
   ASSERT_TRUE(WaitFor([&] { return player_->GetMode() == 1 && player_->GetEngine()->IsQueued(1); }));

@@ -538,38 +538,41 @@ int32_t CSEManager::CountVoices(bool positional) const {
   return n;
 }
 
-bool CSEManager::Play(const SeRequest& request) {
+bool CSEManager::Play(const SeRequest& request) { return PlayIn(request, false); }
+
+bool CSEManager::PlayPositional(const SeRequest& request) { return PlayIn(request, true); }
+
+bool CSEManager::PlayIn(const SeRequest& request, bool positional) {
   if (request.outHandle != nullptr) *request.outHandle = 0;
-  if (!CanPlay(request, false)) return true;
+  // A protected id skips the cool-down only when positional.
+  if (!CanPlay(request, positional)) return true;
   // Held up to the library's start: a bank swapped into the position in
   // between would play another bank's cue.
   pf::os::CScopedLock guard(bankLock_);
   int32_t row, column, cue;
   if (!LookupBank(request.id, &row, &column, &cue)) return false;
   hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);
-  library.pan = request.extra2;
+  if (positional) {
+    library.position = (request.flags & kSeAtListener) != 0 ? GetListenerPosition() : request.position;
+    library.velocity = request.velocity;
+    library.minDistance = FloatOfBits(kNearDistanceBits);
+    library.maxDistance = FloatOfBits(kFarDistanceBits);
+    if (!Vec4IsFinite(library.position) || !Vec4IsFinite(library.velocity)) return false;
+  } else {
+    library.pan = request.extra2;
+  }
   const bool protect = (request.flags & kSeForced) != 0 || IsProtectedSe(request.id);
-  if (CountVoices(false) >= kSePlainBudget && protect) StealPlain();
-  if (CountVoices(false) >= kSePlainBudget) return false;
-  return StartSlotSound(request, false, false, library);
-}
-
-bool CSEManager::PlayPositional(const SeRequest& request) {
-  if (request.outHandle != nullptr) *request.outHandle = 0;
-  if (!CanPlay(request, true)) return true;
-  pf::os::CScopedLock guard(bankLock_);
-  int32_t row, column, cue;
-  if (!LookupBank(request.id, &row, &column, &cue)) return false;
-  hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);
-  library.position = (request.flags & kSeAtListener) != 0 ? GetListenerPosition() : request.position;
-  library.velocity = request.velocity;
-  library.minDistance = FloatOfBits(kNearDistanceBits);
-  library.maxDistance = FloatOfBits(kFarDistanceBits);
-  if (!Vec4IsFinite(library.position) || !Vec4IsFinite(library.velocity)) return false;
-  const bool protect = (request.flags & kSeForced) != 0 || IsProtectedSe(request.id);
-  if (CountVoices(true) >= kSePositionalBudget && protect) StealPositional(GetListenerPosition());
-  if (CountVoices(true) >= kSePositionalBudget) return false;
-  return StartSlotSound(request, true, protect, library);
+  const int32_t budget = positional ? kSePositionalBudget : kSePlainBudget;
+  if (CountVoices(positional) >= budget && protect) {
+    if (positional) {
+      StealPositional(GetListenerPosition());
+    } else {
+      StealPlain();
+    }
+  }
+  if (CountVoices(positional) >= budget) return false;
+  // Only a positional slot keeps the protection against later steals.
+  return StartSlotSound(request, positional, positional && protect, library);
 }
 
 bool CSEManager::SetSlotFade(int32_t index, uint32_t ticks, bool keep) {

@@ -689,29 +689,30 @@ void RestoreSlot(SeVoiceSlot& slot) {
 
 bool PlayUiSe(int32_t id) { return PlaySe(id, nullptr, 0, 1.0f, 0.0f, 0.0f); }
 
-}  // namespace
-
-bool PlaySe(int32_t id, int32_t* outHandle, int32_t flags, float volume, float extra2, float extra1) {
-  if (g_manager == nullptr) return false;
+// What the plain and the positional request share: the id's volume factor.
+SeRequest RequestOf(int32_t id, int32_t* outHandle, float volume, float extra1) {
   SeRequest request;
   request.id = id;
   request.volume = volume;
   request.factor = FactorOf(id);
   request.extra1 = extra1;
-  request.flags = flags;
   request.outHandle = outHandle;
+  return request;
+}
+
+}  // namespace
+
+bool PlaySe(int32_t id, int32_t* outHandle, int32_t flags, float volume, float extra2, float extra1) {
+  if (g_manager == nullptr) return false;
+  SeRequest request = RequestOf(id, outHandle, volume, extra1);
+  request.flags = flags;
   request.extra2 = extra2;
   return g_manager->Play(request);
 }
 
 bool PlayPositionalSe(int32_t id, int32_t* outHandle, const hxsl::Vec4& position, float volume, float extra1) {
   if (g_manager == nullptr) return false;
-  SeRequest request;
-  request.id = id;
-  request.volume = volume;
-  request.factor = FactorOf(id);
-  request.extra1 = extra1;
-  request.outHandle = outHandle;
+  SeRequest request = RequestOf(id, outHandle, volume, extra1);
   request.position = position;
   return g_manager->PlayPositional(request);
 }

@@ -14,6 +14,7 @@
 #include "sound/hxsl/hxsl_fx_level.h"
 #include "sound/hxsl/hxsl_fx_limiter.h"
 #include "sound/hxsl/hxsl_fx_param_eq.h"
+#include "sound/hxsl/hxsl_se_list.h"
 
 namespace hxsl {
 
@@ -36,14 +37,13 @@ constexpr float kDefaultEqBands[4][3] = {{100.0f, 1.0f, 1.0f}, {800.0f, 1.0f, 1.
                                          {10000.0f, 1.0f, 1.0f}};
 constexpr float kDefaultLimiterBlock[5] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
-constexpr uint32_t Rounded(size_t bytes) { return static_cast<uint32_t>((bytes + 15) / 16 * 16); }
+constexpr uint32_t Rounded(size_t bytes) { return static_cast<uint32_t>(impl::RoundUp16(bytes)); }
 
 // Builds the graph's effect objects one after another in the effect
 // memory, each on a 16-byte boundary.
 class EffectArena {
  public:
-  explicit EffectArena(void* memory)
-      : next_((reinterpret_cast<uintptr_t>(memory) + 15) / 16 * 16) {}
+  explicit EffectArena(void* memory) : next_(impl::RoundUp16(reinterpret_cast<uintptr_t>(memory))) {}
   template <typename T, typename... Args>
   T* Make(Args... args) {
     T* made = new (reinterpret_cast<void*>(next_)) T(args...);

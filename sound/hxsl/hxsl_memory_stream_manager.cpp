@@ -49,25 +49,26 @@ bool Playing(const MemoryStreamEntry& e) { return (e.state & kChannelPlaying) !=
 // and paused too when it starts paused.
 uint32_t PlayState(uint32_t flags) { return (flags & kPlayStartPaused) != 0 ? 11u : 3u; }
 
-// The entry's play, as the shared request fields and its own extras.
-void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, uint32_t flags, float volume, float pitch,
-          uint32_t start, uint32_t fadeIn, float send, uint32_t cutoff, uint8_t route) {
+// The entry's play from the fields the 2D and 3D requests share; the
+// caller adds its own extras.
+template <typename Request>
+void Fill(MemoryStreamEntry* e, CHxslStrFile* file, uint32_t argument, const Request& r) {
   if (e->file != nullptr) StreamFileUnuse(e->file);
   StreamFileUse(file);
   e->file = file;
   e->playArgument = argument;
   e->request = StreamPlayRequest{};
-  e->request.flags = flags;
-  e->request.volume = volume;
-  e->request.pitch = pitch;
-  e->request.startPosition = start;
-  e->request.fadeInTime = fadeIn;
-  e->request.sendLevel = send;
-  e->request.routeKind = route;
-  e->cutoff = cutoff;
-  e->filters[0] = LowPass(cutoff);
+  e->request.flags = r.flags;
+  e->request.volume = r.volume;
+  e->request.pitch = r.pitch;
+  e->request.startPosition = r.startPosition;
+  e->request.fadeInTime = r.fadeInTime;
+  e->request.sendLevel = r.sendLevel;
+  e->request.routeKind = r.routeKind;
+  e->cutoff = r.cutoff;
+  e->filters[0] = LowPass(r.cutoff);
   e->pending = kEntryPlay | kEntryFilters;
-  e->state = PlayState(flags);
+  e->state = PlayState(r.flags);
   e->handle = NextHandle(e->index);
 }
 
@@ -319,9 +320,11 @@ int32_t MemStreamDestroyManager(CHxslMemoryStreamManager* manager) {
 
 namespace {
 
-bool CommonRangesValid(float volume, float pitch, float send, uint32_t cutoff, uint32_t fadeIn) {
-  return InRange(volume, 0.0f, 1.0f) && InRange(pitch, -2.0f, 1.0f) && InRange(send, 0.0f, 1.0f) &&
-         cutoff <= kMaxCutoffHz && fadeIn <= kMaxFadeMs;
+// The ranges of the fields the 2D and 3D requests share.
+template <typename Request>
+bool CommonRangesValid(const Request& r) {
+  return InRange(r.volume, 0.0f, 1.0f) && InRange(r.pitch, -2.0f, 1.0f) && InRange(r.sendLevel, 0.0f, 1.0f) &&
+         r.cutoff <= kMaxCutoffHz && r.fadeInTime <= kMaxFadeMs;
 }
 
 // Under the manager's lock, applies a change to each playing entry in the mask.
@@ -341,14 +344,11 @@ int32_t MemStreamPlay(CHxslStrFile* file, CHxslMemoryStreamManager* manager, uin
                       const MemStreamPlayRequest* request, uint32_t* handle) {
   if (file == nullptr || manager == nullptr || request == nullptr) return kHxslBadArgument;
   const MemStreamPlayRequest& r = *request;
-  if (!CommonRangesValid(r.volume, r.pitch, r.sendLevel, r.cutoff, r.fadeInTime) || !InRange(r.pan, -1.0f, 1.0f)) {
-    return kHxslBadArgument;
-  }
+  if (!CommonRangesValid(r) || !InRange(r.pan, -1.0f, 1.0f)) return kHxslBadArgument;
   pf::os::CScopedLock hold(manager->lock);
   MemoryStreamEntry* e = manager->AcquireEntry(file, mask);
   if (e == nullptr) return kHxslBadArgument;
-  Fill(e, file, playArgument, r.flags, r.volume, r.pitch, r.startPosition, r.fadeInTime, r.sendLevel, r.cutoff,
-       r.routeKind);
+  Fill(e, file, playArgument, r);
   e->is3D = false;
   e->pan = r.pan;
   if (handle != nullptr) *handle = e->handle;
@@ -359,16 +359,15 @@ int32_t MemStreamPlay3D(CHxslStrFile* file, CHxslMemoryStreamManager* manager, u
                         uint32_t playArgument, const MemStreamPlayRequest3D* request, uint32_t* handle) {
   if (file == nullptr || manager == nullptr || request == nullptr) return kHxslBadArgument;
   const MemStreamPlayRequest3D& r = *request;
-  if (!CommonRangesValid(r.volume, r.pitch, r.sendLevel, r.cutoff, r.fadeInTime) || !Finite(r.position) ||
-      !Finite(r.velocity) || !InRange(r.minDistance, kMinDistance, kMaxDistance) ||
-      !InRange(r.maxDistance, kMinDistance, kMaxDistance) || r.minDistance > r.maxDistance) {
+  if (!CommonRangesValid(r) || !Finite(r.position) || !Finite(r.velocity) ||
+      !InRange(r.minDistance, kMinDistance, kMaxDistance) || !InRange(r.maxDistance, kMinDistance, kMaxDistance) ||
+      r.minDistance > r.maxDistance) {
     return kHxslBadArgument;
   }
   pf::os::CScopedLock hold(manager->lock);
   MemoryStreamEntry* e = manager->AcquireEntry(file, mask);
   if (e == nullptr) return kHxslBadArgument;
-  Fill(e, file, playArgument, r.flags, r.volume, r.pitch, r.startPosition, r.fadeInTime, r.sendLevel, r.cutoff,
-       r.routeKind);
+  Fill(e, file, playArgument, r);
   e->is3D = true;
   e->emitter = PannerEmitter{};
   e->emitter.position = r.position;

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers the sound-effect manager and scheduler share: the rounding of
-// their carved work memory and their counted doubly linked lists.
+// Helpers the sound-effect manager, scheduler and memory stream manager
+// share: the rounding of carved work memory (the mastering graph's effect
+// memory too) and their counted doubly linked lists.
 
 #include <cstdint>
 

@@ -23,8 +23,6 @@ uint32_t NextRandom(uint32_t* state) {
 // A draw in 0..1 for the volume and pitch variation.
 float DrawUnit(uint32_t* state) { return static_cast<float>(NextRandom(state)) * 3.0518509e-05f; }
 
-float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-
 }  // namespace
 
 // ------------------------------------------------------------- fade ramp ---
@@ -341,7 +339,7 @@ int32_t CSeVoice::PrepareLayer(uint32_t* generator, bool is3D, uint8_t cueOption
     if (info.pitchRange > 0.0f) p += DrawUnit(generator) * info.pitchRange;
   }
   volume = v * volumeScale;
-  ratio = std::exp2(Clamp(p + pitchOffset, -2.0f, 2.0f));
+  ratio = std::exp2(std::clamp(p + pitchOffset, -2.0f, 2.0f));
   panX = info.panX;
   panY = info.panY;
   reverbSend = static_cast<float>(info.reverbPercent) * 0.01f;
@@ -382,7 +380,7 @@ pf::HResult CSeVoice::StartLayer(CHxslDeviceCore* core, const SeSound& sound, ui
     StopNow(operationSet);
     return hr;
   }
-  output.reverbLevel = Clamp(sound.sendLevel * reverbSend, 0.0f, 1.0f);
+  output.reverbLevel = std::clamp(sound.sendLevel * reverbSend, 0.0f, 1.0f);
   output.ApplyReverbSend(operationSet);
   output.SetLowPass(cutoff, operationSet);
   state = kReady;
@@ -615,7 +613,7 @@ void SeSound::Update(CHxslDeviceCore* core, SeSound* sound, uint32_t now, const 
         if ((flags & kSeChangeVolume) != 0) voice->SetVolume(l->volume * l->fade.current * gain, operationSet);
         if ((flags & kSeChangePitch) != 0) voice->SetFrequencyRatio(l->ratio * sound->pitchRatio, operationSet);
         if ((flags & kSeChangePan) != 0) {
-          const float x = Clamp((l->panIgnored ? 0.0f : sound->pan) + l->panX, -1.0f, 1.0f);
+          const float x = std::clamp((l->panIgnored ? 0.0f : sound->pan) + l->panX, -1.0f, 1.0f);
           l->output.SetPan(x, l->panY, l->spread, operationSet);
         }
         if ((flags & kSeChangeCutoff) != 0) {
@@ -624,7 +622,7 @@ void SeSound::Update(CHxslDeviceCore* core, SeSound* sound, uint32_t now, const 
           l->output.SetLowPass(c, operationSet);
         }
         if ((flags & kSeChangeSend) != 0) {
-          l->output.reverbLevel = Clamp(l->reverbSend * sound->sendLevel, 0.0f, 1.0f);
+          l->output.reverbLevel = std::clamp(l->reverbSend * sound->sendLevel, 0.0f, 1.0f);
           l->output.ApplyReverbSend(operationSet);
         }
       } else {
@@ -633,7 +631,7 @@ void SeSound::Update(CHxslDeviceCore* core, SeSound* sound, uint32_t now, const 
         if (sound->positional != 0) {
           l->output.SetPan(sound->emitter.panX, sound->emitter.panY, l->spread, operationSet);
         } else {
-          l->output.SetPan(Clamp(l->panX, -1.0f, 1.0f), Clamp(l->panY, -1.0f, 1.0f), l->spread, operationSet);
+          l->output.SetPan(std::clamp(l->panX, -1.0f, 1.0f), std::clamp(l->panY, -1.0f, 1.0f), l->spread, operationSet);
         }
         uint32_t c = sound->emitter.cutoff;
         if (c != 0) {

@@ -183,6 +183,8 @@ float CHxslStreamChannel::VoiceVolume() const {
 
 void CHxslStreamChannel::ApplyVolume() { stream_.SetVolume(VoiceVolume()); }
 
+void CHxslStreamChannel::Apply3DPitch() { stream_.SetFrequencyRatio(std::exp2(pitch_.current) * dopplerRatio_); }
+
 void CHxslStreamChannel::Run() {
   bool busy = false;
   while (!quit_) {
@@ -277,7 +279,7 @@ void CHxslStreamChannel::ApplyCommands(StreamCommandBlock& block, uint32_t now) 
   }
   if (is3D_) {
     if ((block.commands & kStreamCmdVolume) == 0) ApplyVolume();
-    if ((block.commands & kStreamCmdPitch) == 0) stream_.SetFrequencyRatio(std::exp2(pitch_.current) * dopplerRatio_);
+    if ((block.commands & kStreamCmdPitch) == 0) Apply3DPitch();
     stream_.SetPan2D(panX_, panY_);
   } else if ((block.commands & kStreamCmdPan) != 0) {
     stream_.SetPan(block.pan);
@@ -433,7 +435,7 @@ void CHxslStreamChannel::StartVoice(uint32_t now) {
   }
   ApplyVolume();
   if (is3D_) {
-    stream_.SetFrequencyRatio(std::exp2(pitch_.current) * dopplerRatio_);
+    Apply3DPitch();
   } else {
     stream_.SetPitch(pitch_.current);
   }
@@ -537,7 +539,7 @@ void CHxslStreamChannel::Update3D(CHxslDeviceCore* core, PannerEmitter* emitter)
   panY_ = emitter->panY;
   if ((state_.load(std::memory_order_acquire) & kChannelPlaying) == 0) return;
   ApplyVolume();
-  stream_.SetFrequencyRatio(std::exp2(pitch_.current) * dopplerRatio_);
+  Apply3DPitch();
   stream_.SetPan2D(panX_, panY_);
 }
 

@@ -201,6 +201,8 @@ class CHxslStreamChannel {
   bool Poll(uint32_t now);
   float VoiceVolume() const;
   void ApplyVolume();
+  // A 3D channel's pitch: its pitch ramp's ratio times the emitter's doppler ratio.
+  void Apply3DPitch();
   void DropBlockFile(StreamCommandBlock& block);
   uint32_t KeepHandedPlay(uint32_t state) const;
 

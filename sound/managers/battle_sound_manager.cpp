@@ -591,7 +591,6 @@ void CBattleSoundManager::UpdateAmbient() {
       if (IsAmbientSe(feature) && IsAmbientAllowed(feature) && roll) wanted[feature - kAmbientSeFirst] = true;
     }
   }
-  CSEManager* se = GetSeManager();
   for (int32_t index = 0; index < kAmbientSeCount; ++index) {
     int32_t& handle = ambientHandles[index];
     if (!wanted[index]) {
@@ -600,15 +599,9 @@ void CBattleSoundManager::UpdateAmbient() {
       continue;
     }
     if (handle != 0 && IsSePlaying(handle)) continue;
-    if (se == nullptr) continue;
-    SeRequest request;
-    request.id = kAmbientSeFirst + index;
-    request.volume = 1.0f;
-    request.factor = kSeDefaultFactor;
-    request.priority = kSeDefaultPriority;
-    request.flags = kSeForced;
-    request.outHandle = &handle;
-    se->Play(request);
+    // Forced past the per-id limit and cool-down; without a manager the
+    // handle is left as it was.
+    ::PlaySe(kAmbientSeFirst + index, &handle, kSeForced, 1.0f, 0.0f, 0.0f);
   }
 }
 

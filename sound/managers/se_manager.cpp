@@ -538,38 +538,41 @@ int32_t CSEManager::CountVoices(bool positional) const {
   return n;
 }
 
-bool CSEManager::Play(const SeRequest& request) {
+bool CSEManager::Play(const SeRequest& request) { return PlayIn(request, false); }
+
+bool CSEManager::PlayPositional(const SeRequest& request) { return PlayIn(request, true); }
+
+bool CSEManager::PlayIn(const SeRequest& request, bool positional) {
   if (request.outHandle != nullptr) *request.outHandle = 0;
-  if (!CanPlay(request, false)) return true;
+  // A protected id skips the cool-down only when positional.
+  if (!CanPlay(request, positional)) return true;
   // Held up to the library's start: a bank swapped into the position in
   // between would play another bank's cue.
   pf::os::CScopedLock guard(bankLock_);
   int32_t row, column, cue;
   if (!LookupBank(request.id, &row, &column, &cue)) return false;
   hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);
-  library.pan = request.extra2;
+  if (positional) {
+    library.position = (request.flags & kSeAtListener) != 0 ? GetListenerPosition() : request.position;
+    library.velocity = request.velocity;
+    library.minDistance = FloatOfBits(kNearDistanceBits);
+    library.maxDistance = FloatOfBits(kFarDistanceBits);
+    if (!Vec4IsFinite(library.position) || !Vec4IsFinite(library.velocity)) return false;
+  } else {
+    library.pan = request.extra2;
+  }
   const bool protect = (request.flags & kSeForced) != 0 || IsProtectedSe(request.id);
-  if (CountVoices(false) >= kSePlainBudget && protect) StealPlain();
-  if (CountVoices(false) >= kSePlainBudget) return false;
-  return StartSlotSound(request, false, false, library);
-}
-
-bool CSEManager::PlayPositional(const SeRequest& request) {
-  if (request.outHandle != nullptr) *request.outHandle = 0;
-  if (!CanPlay(request, true)) return true;
-  pf::os::CScopedLock guard(bankLock_);
-  int32_t row, column, cue;
-  if (!LookupBank(request.id, &row, &column, &cue)) return false;
-  hxsl::SePlayRequest library = LibraryRequest(request, row, column, cue);
-  library.position = (request.flags & kSeAtListener) != 0 ? GetListenerPosition() : request.position;
-  library.velocity = request.velocity;
-  library.minDistance = FloatOfBits(kNearDistanceBits);
-  library.maxDistance = FloatOfBits(kFarDistanceBits);
-  if (!Vec4IsFinite(library.position) || !Vec4IsFinite(library.velocity)) return false;
-  const bool protect = (request.flags & kSeForced) != 0 || IsProtectedSe(request.id);
-  if (CountVoices(true) >= kSePositionalBudget && protect) StealPositional(GetListenerPosition());
-  if (CountVoices(true) >= kSePositionalBudget) return false;
-  return StartSlotSound(request, true, protect, library);
+  const int32_t budget = positional ? kSePositionalBudget : kSePlainBudget;
+  if (CountVoices(positional) >= budget && protect) {
+    if (positional) {
+      StealPositional(GetListenerPosition());
+    } else {
+      StealPlain();
+    }
+  }
+  if (CountVoices(positional) >= budget) return false;
+  // Only a positional slot keeps the protection against later steals.
+  return StartSlotSound(request, positional, positional && protect, library);
 }
 
 bool CSEManager::SetSlotFade(int32_t index, uint32_t ticks, bool keep) {
@@ -686,29 +689,30 @@ void RestoreSlot(SeVoiceSlot& slot) {
 
 bool PlayUiSe(int32_t id) { return PlaySe(id, nullptr, 0, 1.0f, 0.0f, 0.0f); }
 
-}  // namespace
-
-bool PlaySe(int32_t id, int32_t* outHandle, int32_t flags, float volume, float extra2, float extra1) {
-  if (g_manager == nullptr) return false;
+// What the plain and the positional request share: the id's volume factor.
+SeRequest RequestOf(int32_t id, int32_t* outHandle, float volume, float extra1) {
   SeRequest request;
   request.id = id;
   request.volume = volume;
   request.factor = FactorOf(id);
   request.extra1 = extra1;
-  request.flags = flags;
   request.outHandle = outHandle;
+  return request;
+}
+
+}  // namespace
+
+bool PlaySe(int32_t id, int32_t* outHandle, int32_t flags, float volume, float extra2, float extra1) {
+  if (g_manager == nullptr) return false;
+  SeRequest request = RequestOf(id, outHandle, volume, extra1);
+  request.flags = flags;
   request.extra2 = extra2;
   return g_manager->Play(request);
 }
 
 bool PlayPositionalSe(int32_t id, int32_t* outHandle, const hxsl::Vec4& position, float volume, float extra1) {
   if (g_manager == nullptr) return false;
-  SeRequest request;
-  request.id = id;
-  request.volume = volume;
-  request.factor = FactorOf(id);
-  request.extra1 = extra1;
-  request.outHandle = outHandle;
+  SeRequest request = RequestOf(id, outHandle, volume, extra1);
   request.position = position;
   return g_manager->PlayPositional(request);
 }

@@ -204,6 +204,9 @@ class CSEManager {
 
  private:
   void MarkCooldown(int32_t id);
+  // Play and PlayPositional: the same filter, bank lookup under the bank
+  // lock, budget and steal, each with its own kind's fields and budget.
+  bool PlayIn(const SeRequest& request, bool positional);
   bool StartSlotSound(const SeRequest& request, bool positional, bool protect, const hxsl::SePlayRequest& library);
   // The slots holding a sound, positional or plain ones.
   int32_t CountVoices(bool positional) const;

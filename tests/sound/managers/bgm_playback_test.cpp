@@ -25,16 +25,6 @@
 
 namespace {
 
-Bytes PieceWav(uint32_t ms) {
-  datawriters::WavImage image;
-  image.channels = 1;
-  image.rate = 48000;
-  const std::vector<int16_t> tone = datawriters::MakeTestTone(48 * ms, 1, 48000);
-  image.samples.resize(tone.size() * 2);
-  std::memcpy(image.samples.data(), tone.data(), image.samples.size());
-  return datawriters::BuildWavFile(image);
-}
-
 std::atomic<int32_t> g_heard{-1};
 
 // Holds the start job inside the opening of a file: the additional-content
@@ -105,10 +95,10 @@ class BgmPlaybackTest : public ArchiveFixture {
   // Additional-content piece 160 (a looping one) requested, its start job
   // kicked and held inside the file's opening.
   void StartJobHeldInOpen(CBGMManager* manager) {
-    WriteMusic(0, PieceWav(500));
+    WriteMusic(0, datawriters::BuildToneWav(500));
     char path[64];
     std::snprintf(path, sizeof path, "RES/D%05dT.bin", GetBgmDlcFileId(160));
-    ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({PieceWav(2000)})));
+    ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({datawriters::BuildToneWav(2000)})));
     RegisteredItems().insert(10);
     SetEntry(160, 160, -1);
     soundServices_->dlcFilePath = &HeldDlcPath;
@@ -201,8 +191,8 @@ TEST(BgmFiles, NamesAndAdditionalContentIds) {
 }
 
 TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDown) {
-  WriteMusic(0, PieceWav(3000));
-  WriteMusic(1, PieceWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000));
+  WriteMusic(1, datawriters::BuildToneWav(3000));
   CBGMManager* manager = Make();
   ASSERT_NE(manager->GetPlayer(0), nullptr);
   ASSERT_TRUE(manager->HasSecondTrack());
@@ -236,8 +226,8 @@ TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDow
 }
 
 TEST_F(BgmPlaybackTest, TwoPlaysInOneFrameWhileMusicPlaysStartOnlyTheSecond) {
-  WriteMusic(0, PieceWav(3000));
-  WriteMusic(2, PieceWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000));
+  WriteMusic(2, datawriters::BuildToneWav(3000));
   CBGMManager* manager = Make();
   SetEntry(20, 2, -1);
   SetEntry(21, 0, -1);
@@ -258,7 +248,7 @@ TEST_F(BgmPlaybackTest, TwoPlaysInOneFrameWhileMusicPlaysStartOnlyTheSecond) {
 }
 
 TEST_F(BgmPlaybackTest, AnEntryOfThePlayingFileSwitchesTheSectionWithoutARestart) {
-  WriteMusic(0, PieceWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000));
   CBGMManager* manager = Make();
   SetEntry(30, 0, 4);
   SetEntry(31, 0, 7);
@@ -274,7 +264,7 @@ TEST_F(BgmPlaybackTest, AnEntryOfThePlayingFileSwitchesTheSectionWithoutARestart
 }
 
 TEST_F(BgmPlaybackTest, WhilePausedTheUpdateDoesNothing) {
-  WriteMusic(0, PieceWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000));
   CBGMManager* manager = Make();
   SetEntry(40, 0, -1);
   PlayBgm(40, 1, nullptr, 0.5f);
@@ -297,8 +287,8 @@ TEST_F(BgmPlaybackTest, WhilePausedTheUpdateDoesNothing) {
 }
 
 TEST_F(BgmPlaybackTest, TheSecondTrackPlaysBesideTheMainOneAndStopsAlone) {
-  WriteMusic(0, PieceWav(3000));
-  WriteMusic(3, PieceWav(3000));
+  WriteMusic(0, datawriters::BuildToneWav(3000));
+  WriteMusic(3, datawriters::BuildToneWav(3000));
   CBGMManager* manager = Make();
   SetEntry(50, 0, -1);
   SetEntry(51, 3, 2);
@@ -316,7 +306,7 @@ TEST_F(BgmPlaybackTest, TheSecondTrackPlaysBesideTheMainOneAndStopsAlone) {
 }
 
 TEST_F(BgmPlaybackTest, WithoutTheTemplateFileNothingPlays) {
-  WriteMusic(5, PieceWav(500));  // no file 000
+  WriteMusic(5, datawriters::BuildToneWav(500));  // no file 000
   CBGMManager* manager = Make();
   SetEntry(60, 5, -1);
   PlayBgm(60, 0, nullptr, 0.5f);
@@ -345,10 +335,10 @@ TEST_F(BgmPlaybackTest, UnavailableNumbersAndMissingManagersAreIgnored) {
 }
 
 TEST_F(BgmPlaybackTest, AdditionalContentMusicOpensThroughTheRegistrysPath) {
-  WriteMusic(0, PieceWav(500));
+  WriteMusic(0, datawriters::BuildToneWav(500));
   char path[64];
   std::snprintf(path, sizeof path, "RES/D%05dT.bin", GetBgmDlcFileId(160));
-  ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({PieceWav(2000)})));
+  ASSERT_TRUE(WriteGameFile(path, datawriters::BuildStreamsetFile({datawriters::BuildToneWav(2000)})));
   CBGMManager* manager = Make();
   RegisteredItems().insert(10);
   SetEntry(160, 160, -1);

@@ -91,6 +91,7 @@ void ConstructSideOrderArea(BattleSideOrderArea* area) {
 
 void ConstructRouteNode(BattleRouteNodeRecord* node) {
   *node = BattleRouteNodeRecord{};
+  node->base = kBattleNoBase;
   for (auto& row : node->rows) {
     for (int16_t& entry : row) entry = -1;
   }
@@ -114,6 +115,9 @@ void ConstructBase(BattleBaseRecord* base) {
   base->guardArmy = kBattleNoArmy;
   base->resetWords[0] = -1;
   base->resetWords[1] = kBattleNoArmy;
+  for (uint8_t& neighbour : base->neighbours) neighbour = kBattleNoBase;
+  base->rowValue = 255;
+  ResetBattleBasePath(&base->path);
 }
 
 void ConstructMapSlot(BattleMapSlotRecord* slot) {
@@ -160,6 +164,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->taskPhase = 0;
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
+  block->deployment = BattleDeploymentExtras{};
+  block->eventBits = 0;
   return block;
 }
 
@@ -229,11 +235,24 @@ void ResetBattleDataUnits(BattleDataBlock* block) {
   }
 }
 
-bool LoadBattleData(BattleDataBlock* block, int32_t fileA, int32_t fileB) {
-  (void)block;
-  (void)fileA;
-  (void)fileB;
-  return false;
+void ResetBattleBasePath(BattleBasePath* path) {
+  path->value = 0;
+  path->count = 0;
+  for (auto& point : path->points) {
+    point[0] = -1.0f;
+    point[1] = 0.0f;
+    point[2] = -1.0f;
+    point[3] = 1.0f;
+  }
+}
+
+int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word) {
+  if (entry == nullptr || word < 0 || word >= kOrderEntryWords) return nullptr;
+  if (word == kOrderWordSide) return &entry->side;
+  if (word == kOrderWordLevel) return &entry->level;
+  if (word == kOrderWordHold) return &entry->holdFlag;
+  if (word == kOrderWordLeadArmy) return &entry->leadArmy;
+  return &entry->placement[word - 4];
 }
 
 BattleDataBlock* GetBattleDataBlock() { return g_battleData.load(std::memory_order_acquire); }

@@ -5,6 +5,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/script/battle_tables.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   Give(state);
   ClearCurrentBattlePlayerBlock();
   if (block == nullptr) return;
+  // The text tables and the event script point into the work buffers.
+  ReleaseBattleTables(block);
   for (int32_t i = 2; i >= 0; --i) Give(block->workBuffers[i]);
   Give(block->smallWork);
 }

@@ -16,6 +16,8 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/script/battle_text_holder.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/battle_files_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -297,6 +299,58 @@ TEST_F(BattleTablesTest, StageObjectsSetOrClearEventBitsOnlyWhenReadyAndNotResum
   GetGameModeState()->flagsA.store(0);
   ApplyStageObjectTable(*table, block_.get());
   EXPECT_EQ(block_->eventBits, 0x2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Edit battles (kind 12): the index names the edit army's table in the
+// map's edit-army container; its first row goes to the tables and the
+// battle container's extra deployment is read only with an edit army.
+TEST_F(BattleTablesTest, EditBattlesTakeTheirArmyFromTheIndexAndReadTheExtraDeployment) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = kEditBattleKind;
+  constexpr int32_t kEditBattle = 41;
+  const int32_t position = (kEditBattle - kFirstEditBattle) * kEditArmyIndexStride + kMap;
+  struct Case {
+    const char* name;
+    int32_t battle;
+    int32_t entry;  // the index's entry at the battle's position; -2: none written
+    int32_t tables;
+    bool loads;
+    bool editArmy;
+  };
+  const Case cases[] = {
+      {"an edit army", kEditBattle, 1, 2, true, true},
+      {"-1 marks none", kEditBattle, -1, 2, true, false},
+      {"battle 82 has none and reads no index", kBattleWithoutEditArmy, -2, 0, true, false},
+      {"a position past the index", kEditBattle, -2, 1, false, false},
+      {"an entry past the container", kEditBattle, 5, 2, false, false},
+      {"a negative entry other than -1", kEditBattle, -7, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    datawriters::BattleFilesWriter files = files_;
+    files.editArmyTables = c.tables;
+    if (c.entry != -2) files.editArmyIndex[position] = c.entry;
+    files.extraDeployment.assign(files.extraDeployment.size(), 0x42);
+    GetGameModeState()->battleId.store(c.battle);
+    datawriters::LinkDataArchiveWriter archive;
+    files.AddTo(&archive, kMap, c.battle);
+    if (c.battle == kBattleWithoutEditArmy) archive.AddStored(kEditArmyIndexFile, {});
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    ReconstructKeepingBuffers();
+    EXPECT_EQ(LoadBattleTables(block_.get(), kMap, c.battle), c.loads);
+    const BattleTables& tables = GetBattleTables();
+    EXPECT_EQ(tables.hasEditArmy, c.editArmy);
+    EXPECT_EQ(tables.editArmy[0] == 0x5A && tables.editArmy[377] == 0x5A, c.editArmy);
+    EXPECT_EQ(block_->deployment.hasExtraDeployment != 0, c.editArmy);
+    EXPECT_EQ(block_->deployment.extraDeployment[119][27] == 0x42, c.editArmy);
+    ShutdownFileSystem();
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 }  // namespace

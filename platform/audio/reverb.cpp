@@ -85,6 +85,7 @@ constexpr float kLateOutputScale = 0.35355339f;  // 1 / sqrt(8)
 // Largest delays: reflections 300 ms + last tap + reverb delay 85 ms +
 // rear 5 ms, and the longest late line at the sparsest density.
 constexpr uint32_t kInputDelayFrames = 20 * 1024 + 512;
+constexpr uint32_t kMaxRearFrames = 5 * 48;
 constexpr uint32_t kLineFrames = 4608;
 
 // Adding and taking away a value far above the denormal range rounds
@@ -108,11 +109,9 @@ class DelayLine {
     pos_ = pos_ + 1 == data_.size() ? 0 : pos_ + 1;
     data_[pos_] = v;
   }
-  // The value written `delay` pushes ago (0: the last one).
-  float Read(uint32_t delay) const {
-    const size_t n = data_.size();
-    return data_[(pos_ + n - std::min<size_t>(delay, n - 1)) % n];
-  }
+  // The value written `delay` pushes ago (0: the last one); `delay` is
+  // below the line's length (the delays are held there when derived).
+  float Read(uint32_t delay) const { return data_[pos_ >= delay ? pos_ - delay : pos_ + data_.size() - delay]; }
 
  private:
   std::vector<float> data_;
@@ -291,10 +290,13 @@ class CReverb final : public IEffect, public IEffectParameters {
     for (uint32_t s = 0; s < 2; ++s) {
       for (uint32_t k = 0; k < kTaps; ++k) {
         taps_[s][k] = reflections_ + static_cast<uint32_t>(kTapMs[s][k] * roomScale * kPerMs);
+        // The rear read adds rear_ on top; both stay inside the line.
+        taps_[s][k] = std::min(taps_[s][k], kInputDelayFrames - 1 - kMaxRearFrames);
       }
     }
     rear_ = static_cast<uint32_t>(static_cast<float>(p.rearDelay) * kPerMs);
-    lateStart_ = reflections_ + static_cast<uint32_t>(static_cast<float>(p.reverbDelay) * kPerMs);
+    lateStart_ = std::min(reflections_ + static_cast<uint32_t>(static_cast<float>(p.reverbDelay) * kPerMs),
+                          kInputDelayFrames - 1);
     earlyDiffusion_ = 0.6f * p.earlyDiffusion / 15.0f;
     lateDiffusion_ = 0.7f * p.lateDiffusion / 15.0f;
     const float reflectionsGain = DbToGain(p.reflectionsGain);

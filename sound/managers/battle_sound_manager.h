@@ -155,8 +155,7 @@ class CBattleSoundManager {
   int32_t bgmRequest = -1;
   int32_t bgmDefault = -1;
   int32_t bgmCountdown = 0;
-  // The reverb preset the ground asks for (0..4, -1 none); stored only,
-  // not applied to the mix.
+  // The reverb preset last applied for the ground (0..4, -1 none).
   int32_t environment = -1;
   BattleMatrix player2Matrix;
   int32_t activeVoiceChannel = -1;

@@ -308,7 +308,7 @@ void StopAllSe();
 // the fades back; the mute silences without stopping.
 void FadeOutSe();
 // FadeOutSe's step for every sound but the system sounds (officer sounds
-// too). No reverb is applied in the mix, so there is no preset to reset.
+// too), then the default reverb environment when another is applied.
 void FadeOutSeAndResetEnvironment();
 // CSEManager::SetEnvironment.
 bool SetSeEnvironment(int32_t preset);

@@ -568,9 +568,10 @@ void CBattleSoundManager::UpdateEnvironment() {
       if (value <= 4 && (preset < 0 || value < preset)) preset = value;
     }
   }
-  // Stored only: the sound-effect manager has no environment call, so the
-  // preset is not applied to the mix.
-  if (preset != environment) environment = preset;
+  if (preset != environment) {
+    SetSeEnvironment(preset);
+    environment = preset;
+  }
 }
 
 void CBattleSoundManager::UpdateAmbient() {

@@ -6,12 +6,10 @@
 // ambient loops by the ground under the players, the stage's sound points,
 // the nearby ground features and the crowd by unit density, chooses the
 // battle music and drives the voice channels for battle speech. Event
-// scenes suspend, resume, halt and hand back the battle's sound.
-//
-// Not applied: the reverb preset. The update computes it from the ground
-// and stores it in `environment`, and the release sets it back to -1, but
-// the sound-effect manager has no environment (reverb) call, so no preset
-// ever reaches the mix.
+// scenes suspend, resume, halt and hand back the battle's sound. The
+// reverb environment follows the ground under the players: a changed
+// preset goes to the sound-effect manager (SetSeEnvironment), and the
+// release puts the default back.
 //
 // In the game today most of what it reads answers its "no battle" default:
 // only stageNumber, modeFrameCounter and setModeFlagB are installed. So
@@ -157,8 +155,7 @@ class CBattleSoundManager {
   int32_t bgmRequest = -1;
   int32_t bgmDefault = -1;
   int32_t bgmCountdown = 0;
-  // The reverb preset the ground asks for (0..4, -1 none); stored only,
-  // not applied to the mix.
+  // The reverb preset last applied for the ground (0..4, -1 none).
   int32_t environment = -1;
   BattleMatrix player2Matrix;
   int32_t activeVoiceChannel = -1;

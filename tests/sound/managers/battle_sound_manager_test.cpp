@@ -640,3 +640,61 @@ TEST_F(BattleSoundTest, SpeechSlotsClearWhenTheirVoiceNeverStartsAndHaltResetsTh
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<float> LibraryReverb(hxgl::CSoundDevice* device) {
+  const float* s = device->GetCore()->reverbSettings;
+  return {s, s + 11};
+}
+std::vector<float> EnvironmentFloats(int32_t preset) {
+  const float* s = &GetSeEnvironmentPreset(preset).settings.room;
+  return {s, s + 11};
+}
+
+}  // namespace
+
+TEST_F(BattleSoundTest, TheGroundsPresetReachesTheLibraryAndTheReleasePutsTheDefaultBack) {
+  Open();
+  CBattleSoundManager* manager = Create();
+  // Player 1 on ground 830 (preset 3), player 2 on ground 831 (preset 1):
+  // the smaller wins.
+  manager->ambientTable[830 - kAmbientSeFirst].value = 3;
+  manager->ambientTable[831 - kAmbientSeFirst].value = 1;
+  manager->ambientTable[832 - kAmbientSeFirst].value = 9;  // not a preset: never counts
+  soundServices_->battle.stageSeForCell = [](int32_t x, int32_t) { return x < 2 ? 830 : (x < 10 ? 832 : 831); };
+  UpdateBattleSound();
+  EXPECT_EQ(manager->environment, 3);
+  EXPECT_EQ(se_->environment, 3);
+  EXPECT_EQ(LibraryReverb(device_), EnvironmentFloats(3));
+  EXPECT_FLOAT_EQ(device_->GetCore()->reverbLevel, 0.3f);
+
+  g_fakeBattle.flagsA = kBattleModeTwoPlayers;
+  g_fakeBattle.players[1] = {20 * 500.0f, 0.0f, 0.0f, 1.0f};
+  UpdateBattleSound();
+  EXPECT_EQ(manager->environment, 1);
+  EXPECT_EQ(LibraryReverb(device_), EnvironmentFloats(1));
+
+  // A ground without a preset: the default room.
+  g_fakeBattle.flagsA = 0;
+  g_fakeBattle.players[0] = {5 * 500.0f, 0.0f, 0.0f, 1.0f};
+  UpdateBattleSound();
+  EXPECT_EQ(manager->environment, -1);
+  EXPECT_EQ(LibraryReverb(device_), EnvironmentFloats(-1));
+  EXPECT_EQ(device_->GetCore()->reverbLevel, 1.0f);
+
+  // Back on a preset ground, then camera-only play: the default again.
+  g_fakeBattle.players[0] = {0.0f, 0.0f, 0.0f, 1.0f};
+  UpdateBattleSound();
+  EXPECT_EQ(se_->environment, 3);
+  g_fakeBattle.flagsA = kBattleModeCameraOnly;
+  UpdateBattleSound();
+  EXPECT_EQ(se_->environment, -1);
+  g_fakeBattle.flagsA = 0;
+  UpdateBattleSound();
+  ASSERT_EQ(se_->environment, 3);
+
+  ReleaseBattleSoundManager();
+  EXPECT_EQ(se_->environment, -1);
+  EXPECT_EQ(LibraryReverb(device_), EnvironmentFloats(-1));
+}

@@ -172,10 +172,10 @@ void InstallBattleSoundQueries(BattleSoundQueries* q) {
   // not remapped.
   q->editOfficerVoiceType = [](int32_t edit) { return GetEditOfficerVoiceId(kCreatedCharacterFirst + edit, true, false); };
   q->editOfficerVoiceValue = [](int32_t edit) { return GetEditOfficerVoiceValue(edit, false); };
-  // The stage information record's third 16-bit word.
+  // The third 16-bit word of a loaded stage's information record.
   q->stageDefaultMusic = [](int32_t stage) {
     const StageInfoRecord* record = GetStageInfoRecord(GetStageInfoTable(), stage);
-    return record != nullptr ? GetStageField(record, STAGE_VALUE2) : -1;
+    return IsStageValid(record) ? GetStageField(record, STAGE_VALUE2) : -1;
   };
 }
 

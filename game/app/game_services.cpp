@@ -36,6 +36,7 @@
 #include "game/app/pad_devices.h"
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
+#include "game/app/scene_main.h"
 #include "game/app/scene_release.h"
 #include "game/app/shell_statics.h"
 #include "game/app/startup_chain.h"
@@ -135,14 +136,12 @@ const CView* CameraSlot(int64_t slot) {
 // An actor's point as the sound layer takes it.
 hxsl::Vec4 SoundPoint(const hxgl::S_VECTOR4& point) { return hxsl::Vec4{point.x, point.y, point.z, point.w}; }
 
-// The frame flag a 3D scene's set-up raises: the battle sound's battle flag.
-constexpr uint32_t kSceneFrameFlag = 0x2;
-
 // What the battle sound manager reads of the shell, the camera slots, the
 // actors and the game data; every answer is made when asked, so a battle
 // that set these owners up after the install is seen.
 void InstallBattleSoundQueries(BattleSoundQueries* q) {
-  q->inBattle = [] { return IsCurrentFrameFlag(kSceneFrameFlag); };
+  // The flag a 3D scene's set-up raises in its screen's flag word.
+  q->inBattle = [] { return IsCurrentFrameFlag(kSceneFrameFlags); };
   // The slot's eye and target, and the angles its view module left.
   q->cameraSlot = [](int32_t slot, BattleCameraSlot* out) {
     const CView* view = CameraSlot(slot);

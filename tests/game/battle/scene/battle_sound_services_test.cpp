@@ -17,6 +17,7 @@
 #include "game/app/frame.h"
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
+#include "game/app/scene_main.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
@@ -196,7 +197,7 @@ TEST_F(BattleSoundServicesTest, TheBattleFlagStageMusicAndUnsetMembersAnswerFrom
   SoundQueryFrame frame;
   GetGameSystem()->currentFrame.store(&frame);
   EXPECT_FALSE(Q().inBattle()) << "a screen that is not a 3D scene";
-  frame.flags = 0x2;
+  frame.flags = kSceneFrameFlags;
   EXPECT_TRUE(Q().inBattle());
   GetGameSystem()->currentFrame.store(nullptr);
   EXPECT_FALSE(Q().inBattle()) << "no screen";

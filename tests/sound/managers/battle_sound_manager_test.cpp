@@ -357,10 +357,29 @@ TEST_F(BattleSoundTest, PlaysRefuseUnderTheModeFlagsAndWhileHalted) {
   EXPECT_TRUE(PlayBattleSeAt(&handle, 41, at, 1.0f, 0.0f));
   EXPECT_NE(handle, 0);
   EXPECT_FALSE(PlayUnitVoice(1, 150, 1.0f)) << "no unit 150";
-  g_fakeBattle.unit.hasRow = false;  // no bank for the unit
-  int32_t action = 77;
-  EXPECT_FALSE(PlayActionSe(at, 22, 3, &action, 1.0f));
-  EXPECT_EQ(action, 0) << "a refused action sound gives no handle";
+  // A unit without a known master row (bank -1) still plays the table's
+  // own sounds; only its officer cues need the bank. A bank above 238
+  // refuses both.
+  struct BankCase {
+    bool hasRow;
+    int32_t model;
+    int32_t index;
+    bool plays;
+  };
+  const BankCase bankCases[] = {{false, 0, 30, true}, {false, 0, 630, false}, {true, 239, 31, false},
+                                {true, 239, 630, false}};
+  for (const BankCase& c : bankCases) {
+    g_fakeBattle.unit.hasRow = c.hasRow;
+    g_fakeBattle.unit.modelIndex = c.model;
+    int32_t action = 77;
+    EXPECT_EQ(PlayActionSe(at, c.index, 3, &action, 1.0f), c.plays) << c.hasRow << " " << c.model << " " << c.index;
+    if (c.plays) {
+      ASSERT_NE(SlotOf(action), nullptr);
+      EXPECT_EQ(SlotOf(action)->id, ActionSeId(c.index));
+    } else {
+      EXPECT_EQ(action, 0) << "a refused action sound gives no handle";
+    }
+  }
 }
 
 TEST_F(BattleSoundTest, TwoPlayerSoundsNearPlayerTwoAreMovedIntoPlayerOnesSpace) {

@@ -60,6 +60,24 @@ class StageCollisionWorld {
     params.cameraBlock = 1;
     return AddBox(lo, hi, params);
   }
+  // A cube of half size `half` around the middle of the segment from `a` to
+  // `b`: a wall that stops camera lines between them.
+  int32_t AddCameraWallAcross(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, float half = 20.0f) {
+    const hxgl::S_VECTOR4 m{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, 1.0f};
+    return AddCameraWall({m.x - half, m.y - half, m.z - half, 1.0f}, {m.x + half, m.y + half, m.z + half, 1.0f});
+  }
+  // A sphere that stops camera lines; seen from inside, a line meets it
+  // `radius` from its centre in every direction.
+  int32_t AddCameraSphere(const hxgl::S_VECTOR4& centre, float radius) {
+    if (Table().count >= kMaxStageObjects) return -1;
+    const int32_t n = Table().count++;
+    Table().entries[n] = StageObjectParameters{};
+    Table().entries[n].cameraBlock = 1;
+    const hxgl::S_CE_SPHERE sphere = {{centre.x, centre.y, centre.z, 0.0f}, radius};
+    const int32_t id = ::AddCollisionSphere(&sphere, 2, 0);
+    if (id >= 0) SetCollisionOwner(id, static_cast<uint32_t>(n));
+    return id;
+  }
   // A box registered with no stage object behind it (owner 0xffff).
   static int32_t AddCollisionBox(const hxgl::S_ORIENTED_BOX& box, int32_t kind) {
     return ::AddCollisionBox(&box, kind, 0);

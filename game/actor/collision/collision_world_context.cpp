@@ -270,15 +270,15 @@ void ResetRayCache(CollisionWorldContext* context) {
 
 void BeginCollisionWorldUpdate() {
   CollisionWorldContext* context = Context();
+  // Without a context there is nothing to step (and no lock to take).
+  if (context == nullptr) return;
   EnterCollisionContextLock(context);
   g_collisionStepping.store(true, std::memory_order_relaxed);
-  if (context != nullptr) {
-    ResetRayCache(context);
-    FlushCollisionReleases(context);
-    // The pair pass (the broad phase, the kinds' exclude masks, the pair
-    // filter) and the contact pass.
-    if (context->world != nullptr) context->world->Collide();
-  }
+  ResetRayCache(context);
+  FlushCollisionReleases(context);
+  // The pair pass (the broad phase, the kinds' exclude masks, the pair
+  // filter) and the contact pass.
+  if (context->world != nullptr) context->world->Collide();
   g_collisionStepping.store(false, std::memory_order_relaxed);
   LeaveCollisionContextLock(context);
 }
@@ -289,4 +289,12 @@ bool IsCollisionWorldStepping() {
   const bool stepping = g_collisionStepping.load(std::memory_order_relaxed);
   LeaveCollisionContextLock(context);
   return stepping;
+}
+
+void UpdateCollisionWorld() {
+  CollisionWorldContext* context = Context();
+  if (context == nullptr || context->world == nullptr) return;
+  EnterCollisionContextLock(context);
+  context->world->Update();
+  LeaveCollisionContextLock(context);
 }

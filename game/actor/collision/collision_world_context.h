@@ -124,6 +124,10 @@ uint32_t GetStageKindExcludeMask(int32_t kind);
 // world's pair and contact passes.
 void BeginCollisionWorldUpdate();
 bool IsCollisionWorldStepping();
+// One broad-phase pass of the world under the context lock, so that the
+// objects a scene registered while loading can be asked about before its
+// first step. Nothing without a world.
+void UpdateCollisionWorld();
 
 // Every ray-cache entry back to its reset values; next entry 0.
 void ResetRayCache(CollisionWorldContext* context);

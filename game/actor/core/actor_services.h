@@ -133,6 +133,17 @@ struct ActorLeadUnitReset {
 // attack parameter table; 0 names no table, so an empty request binds none.
 inline constexpr int32_t kAttackTableWord = 1;
 
+// What the collision queries read of one stage object of the active stage
+// object set: the push type (0..4), the character-block and camera-block
+// values (above 0: the object stops characters, or camera lines) and the
+// height kind (1 ground, 2 never a height).
+struct StageObjectParameters {
+  int32_t pushType = 0;
+  int32_t characterBlock = 0;
+  int32_t cameraBlock = 0;
+  int32_t heightKind = 0;
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -441,6 +452,13 @@ struct ActorServices {
   // its two options. Awaits the battle simulation: every move is allowed.
   bool (*gridCrossingAllowed)(int32_t cellX, int32_t cellZ, int32_t from, int32_t to, bool optionA, bool optionB) =
       [](int32_t, int32_t, int32_t, int32_t, bool, bool) { return true; };
+  // Stage object n of the active stage object set (GetStageObjectEntry):
+  // its parameters; false when n is not below the set's object count or the
+  // entry is absent. Awaits the stage: no stage objects, so the collision
+  // visitors accept nothing.
+  bool (*stageObjectParameters)(int32_t n, StageObjectParameters* out) = [](int32_t, StageObjectParameters*) {
+    return false;
+  };
   // The stage grid trace (TraceStageGridSegment) on the active stage set's
   // first slot: whether a blocking cell lies on the x/z segment, with the
   // trace width, test mode and the shortest segment traced. Awaits the

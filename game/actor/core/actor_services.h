@@ -218,8 +218,8 @@ struct ActorServices {
   // Assigns a player through the battle's player assignment table with two
   // values of the actor's behaviour. Awaits the battle data: nothing.
   void (*assignPlayer)(int32_t slot, int32_t first, int32_t second) = [](int32_t, int32_t, int32_t) {};
-  // The battle simulation's game-mode selector word (0..5); -1 without a
-  // battle, so no mode test holds. Awaits the battle simulation.
+  // The game-mode selector word (0..5, the game-mode state's word 12); -1
+  // without a battle, so no mode test holds. Installed by the battle scene.
   int32_t (*gameModeSelector)() = []() -> int32_t { return -1; };
 
   // ---- the shell's control settings (awaits the shell)

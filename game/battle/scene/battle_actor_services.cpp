@@ -4,6 +4,7 @@
 
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 
 namespace {
@@ -59,6 +60,7 @@ void InstallBattleActorServices() {
   g_battleActorServices.unitStatusRecord = &ReadUnitStatusRecord;
   g_battleActorServices.addUnitStrength = &AddUnitStrength;
   g_battleActorServices.setUnitStrength = &SetUnitStrength;
+  g_battleActorServices.gameModeSelector = &GetGameModeValue12;
   InstallActorServices(&g_battleActorServices);
 }
 

@@ -3,7 +3,8 @@
 // actor services in place, with the player records answered from the
 // battle's player block, the sides' hostile masks from the battle data's
 // side records and the units' side, life and parameters A and B from its
-// unit records (a hit's damage lowers the record's strength). Installed by
+// unit records (a hit's damage lowers the record's strength), and the
+// game-mode selector from the game-mode state's word 12. Installed by
 // the scene's enter and put back by its leave.
 
 // The battle's set installed over the one in place (which is remembered).

@@ -7,6 +7,7 @@
 
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/opening_deployment.h"
@@ -138,6 +139,12 @@ TEST_F(BattleHostilityTest, UnitStatusesReadAndLoseLifeThroughTheUnitRecords) {
   EXPECT_FLOAT_EQ(GetActorServices().addUnitStrength(3, 5000.0f), 800.0f) << "held at the maximum";
   EXPECT_FLOAT_EQ(GetActorServices().addUnitStrength(4, 10.0f), 0.0f);
   EXPECT_FLOAT_EQ(battle->units[4].strength, 0.0f);
+  // The selector the motion conditions and the damage read is the game
+  // mode's word 12.
+  const int32_t mode = GetGameModeState()->modeNumber.load();
+  GetGameModeState()->modeNumber.store(4);
+  EXPECT_EQ(GetActorServices().gameModeSelector(), 4);
+  GetGameModeState()->modeNumber.store(mode);
   RestoreBattleActorServices();
 }
 

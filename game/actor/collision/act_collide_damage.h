@@ -176,11 +176,12 @@ class CActCollideDamageBase {
 //   and auto-guard rolls). While it is -1 every guard-breaking row at the
 //   level test passes it, including guards the real result (3 in the
 //   special state, 4 for the motion-record flag) would keep.
-// - The damage itself (none is dealt yet), and the side effects after the
-//   reaction (gauges, attribute states, hit effects with ChooseReactionCode
-//   and RequestHitMarker, spirit, chains, hit-effect rolls and attribute
-//   triggers). IsForcedReaction and ApplyDamageModifiers have no caller
-//   until the damage and the hit effects are built.
+// - The guard damage, the armour's share and the fixed amounts of the
+//   damage (no Part gives their context or the actions' fields), the kill's
+//   credit and rewards, and the side effects after the reaction (gauges,
+//   attribute states, hit effects with ChooseReactionCode and
+//   RequestHitMarker, spirit, chains, hit-effect rolls and attribute
+//   triggers).
 // - Receivers that still answer neutrally: no input module overrides
 //   SignalHit, no status overrides GetStoredValue/AddStoredValue (a value
 //   effect ends the pair with nothing added) or OnPlayerContact, and
@@ -215,8 +216,10 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // row's angle offset (degrees, byte 98). Wrapped into (-pi, pi].
   virtual float GetBlowDirection();  // 7
   virtual float GetBlowScale() { return 1.0f; }  // 8
-  // Deals the hit's damage (waits: none is dealt yet) and answers the
-  // result: 1 for a target already down (Status 0x100), else 2.
+  // Deals the hit's damage and answers the result: 1 for a target already
+  // down (Status 0x100), else 2. The amount (damage amount, power 300)
+  // goes to the target's Status, which keeps at least 1 life: a shot
+  // without a master never fells.
   virtual int32_t ApplyDamage();  // 9
   virtual int32_t ApplyGuardDamage() { return 2; }  // 10
   // The yaw from the target to the attacker.
@@ -325,6 +328,14 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // A player master's weapon skill 41 strengthens the blow (the skill at
   // level 10 while the master holds a kind-44 added state); 1.0 otherwise.
   float GetBlowScale() override;  // 8
+  // 1 for a target already down; 2 for an ally of an ally-effect row (word
+  // B 0x1); else the damage amount with the master as attacker goes to the
+  // target's Status, which may die unless row word A 0x200000 (not against
+  // objects, nor for a player-driven object) or the target's Status flag
+  // 0x400000 against a computer master spares it. A kill flags the target
+  // down (0); the hit goes into the battle statistics both ways (the
+  // reverse only for a master below 150). 2 while it lives.
+  int32_t ApplyDamage() override;  // 9
   // 1 for a target already down, else 2 (the guard damage waits).
   int32_t ApplyGuardDamage() override;  // 10
   // The yaw from the target to the owner's position.

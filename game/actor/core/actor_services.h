@@ -229,8 +229,8 @@ struct ActorServices {
   // Assigns a player through the battle's player assignment table with two
   // values of the actor's behaviour. Awaits the battle data: nothing.
   void (*assignPlayer)(int32_t slot, int32_t first, int32_t second) = [](int32_t, int32_t, int32_t) {};
-  // The battle simulation's game-mode selector word (0..5); -1 without a
-  // battle, so no mode test holds. Awaits the battle simulation.
+  // The game-mode selector word (0..5, the game-mode state's word 12); -1
+  // without a battle, so no mode test holds. Installed by the battle scene.
   int32_t (*gameModeSelector)() = []() -> int32_t { return -1; };
 
   // ---- the shell's control settings (awaits the shell)
@@ -892,6 +892,26 @@ struct ActorServices {
   // The light manager's display time of hit-marker display kind 0..16 (the
   // sum of its row's two time values); 0 without the table or above 16.
   float (*hitMarkerTime)(int32_t kind) = [](int32_t) { return 0.0f; };
+
+  // ---- damage amount and scaling (awaits the battle data's player unit
+  // records, unit bonus table and statistics record; the defaults scale
+  // nothing)
+  // The 32-bit count word at byte `offset` (296 or 508) of player slot 0
+  // or 1's unit record; 0 without one.
+  int32_t (*playerUnitCountWord)(int32_t slot, int32_t offset) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // The two weapon ids the weapon-pair test compares for player slot 0 or
+  // 1: the weapon at the unit's level in the player's weapon list and the
+  // linked record's; false, out untouched, without them.
+  bool (*playerWeaponPair)(int32_t slot, int32_t out[2]) = [](int32_t, int32_t*) { return false; };
+  // Actor index 0..1,802's two entries of the battle's unit bonus table
+  // (own table, second table; negative: not set); false without the table.
+  bool (*unitBonusEntries)(int32_t actor, int32_t out[2]) = [](int32_t, int32_t*) { return false; };
+  // The first word of unit bonus record `record` (the second table's
+  // records counted on from the first's); 1 without the table.
+  int32_t (*unitBonusRecordWord)(int32_t record) = [](int32_t) -> int32_t { return 1; };
+  // The battle statistics' hit record of an attacker index and a victim
+  // index; nothing without a battle.
+  void (*recordHitStatistics)(int32_t attacker, int32_t victim) = [](int32_t, int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

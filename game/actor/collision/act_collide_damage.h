@@ -324,6 +324,35 @@ inline constexpr int32_t kSideRateThirdGauge = 2;
 inline constexpr int32_t kSideRateAutoGuard = 3;
 inline constexpr int32_t kSideRateHitEffect = 4;
 inline constexpr int32_t kSideRateGaugeLoss = 5;
+inline constexpr int32_t kSideRateKillDrain = 6;
+inline constexpr int32_t kSideRateKillRanbu = 7;
+inline constexpr int32_t kSideRateKillGauge = 8;
+
+// What the battle statistics keep of a player master's kill: the hit's
+// attack class (GetHitKind) and the states of both sides as the kill
+// found them.
+struct DamageKillRecord {
+  uint8_t valid = 0;
+  uint8_t victimSpecial = 0;
+  uint8_t attackClass4 = 0;
+  uint8_t attackClass7 = 0;
+  uint8_t attackClass5 = 0;
+  uint8_t attackClass3 = 0;
+  uint8_t victimMotionBit12 = 0;  // the victim node's low flag 0x1000
+  int32_t relation = 1;           // the master's side to an officer victim's affinity
+  uint8_t victimStateBytes[3] = {};  // no rule fills them yet
+  uint8_t victimRiding = 0;       // state 16
+  uint8_t attackClass1 = 0;
+  uint8_t attackClass2 = 0;
+  uint8_t masterLifeLow = 0;      // at or below a fifth of its maximum
+  uint8_t masterSpecialClass4 = 0;
+  uint8_t victimState53 = 0;
+  uint8_t victimState54 = 0;
+  uint8_t chainAttack = 0;        // row word B 0x100000 with rows 85..95, 97..121
+  uint8_t victimTest300 = 0;      // no rule fills them yet
+  uint8_t victimTest600 = 0;
+  uint8_t anyStateByte = 0;
+};
 
 // The spirit an officer loses to a hit: 0 unless the relation is 0; then
 // the attack kind's row at difficulty g (0..5; others lose nothing), plus
@@ -454,6 +483,17 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // the target's action with its command bit; the hit recorded. Only
   // while the hit window is open and the master is known.
   void GrantCommandEffect();
+  // The kill handling the damage steps run when the victim's status
+  // reports a kill. FillKillRecord: the record of a player master's kill.
+  // ApplyKillRewards: a living player master's side kill values (life,
+  // with the ability-5 amount in state 15; ranbu; the third gauge), with
+  // their gain bits, and the two draws of the kill voice of weapon skill
+  // 48. CreditKill: the actor credited (150 without a master; a mount
+  // master's rider, kinds 46, 47 and 90; the master otherwise) handed to
+  // the battle statistics with the record; the credited index.
+  void FillKillRecord(DamageKillRecord* record);
+  void ApplyKillRewards();
+  int32_t CreditKill(const DamageKillRecord* record);
   // Whether attribute 0..7 fires on this hit (the victim conditions
   // aside); `mode` 1 adds the victim conditions, 2 the stricter ones.
   bool AttributeFires(int32_t attribute, int32_t mode);

@@ -5,7 +5,7 @@
 // keep no state of their own.
 //
 // Sections: helpers; the guard result; hit effects; the master's side
-// effects; attribute triggers.
+// effects; attribute triggers; kills.
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,8 @@
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -69,6 +71,11 @@ constexpr int32_t kShakeController = 3;
 constexpr float kShakeFrames = 600.0f;
 constexpr float kShakeStrength = 0.7f;
 constexpr int32_t kAttributeOverflow = 99;
+constexpr int32_t kNobody = 150;
+constexpr int32_t kAbilityKillLife = 5;
+constexpr int32_t kSkillKillVoice = 48;
+constexpr uint32_t kKillVoiceChance = 2;
+constexpr float kLowLifeShare = 0.2f;
 
 // The awakening an attack kind 0..8 gives.
 constexpr float kAwakeByAttackKind[9] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 25.0f, 1.0f, 1.0f, 0.0f};
@@ -383,4 +390,88 @@ void CActCollideDamageObj2Unit::CheckAttributeTriggers() {
   for (const Test& test : kOrder) {
     if (AttributeFires(test.attribute, test.mode)) effectFlags |= static_cast<uint8_t>(1u << test.attribute);
   }
+}
+
+// -------------------------------------------------------------------- kills
+
+void CActCollideDamageObj2Unit::FillKillRecord(DamageKillRecord* record) {
+  if (record == nullptr) return;
+  *record = DamageKillRecord{};
+  if (target == nullptr || targetAction == nullptr) return;
+  CActModuleStatusBase* victim = target->GetStatus();
+  const int32_t attackClass = GetHitKind(attackerAction);
+  const MotNodeAttributes* motion = MotionRecordOf(targetAction);
+  record->valid = 1;
+  record->victimSpecial = victim->IsInSpecialState() ? 1 : 0;
+  record->attackClass4 = attackClass == 4 ? 1 : 0;
+  record->attackClass7 = attackClass == 7 ? 1 : 0;
+  record->attackClass5 = attackClass == 5 ? 1 : 0;
+  record->attackClass3 = attackClass == 3 ? 1 : 0;
+  record->victimMotionBit12 = motion != nullptr && (motion->nodeFlagsLo & 0x1000) != 0 ? 1 : 0;
+  record->relation = IsOfficer(target) ? MasterRelation(master, target) : 1;
+  record->victimRiding = targetAction->TestActionState(16) ? 1 : 0;
+  record->attackClass1 = attackClass == 1 ? 1 : 0;
+  record->attackClass2 = attackClass == 2 ? 1 : 0;
+  if (master != nullptr) {
+    CActModuleStatusBase* own = master->GetStatus();
+    record->masterLifeLow = own->GetLife() <= kLowLifeShare * own->GetMaxLife() ? 1 : 0;
+    record->masterSpecialClass4 =
+        GetActorSideFromFlags(own) >= 0 && attackClass == 4 && own->IsInSpecialState() ? 1 : 0;
+  }
+  record->victimState53 = targetAction->TestActionState(53) ? 1 : 0;
+  record->victimState54 = targetAction->TestActionState(54) ? 1 : 0;
+  record->chainAttack = attackRecord != nullptr && (AttackRowWord1(attackRecord) & kRowChainShot) != 0 &&
+                                attackerAction != nullptr && IsDetachedChainRow(attackerAction->rowIndex)
+                            ? 1
+                            : 0;
+}
+
+void CActCollideDamageObj2Unit::ApplyKillRewards() {
+  CActModuleStatusUnitCommon* own = EffectUnitStatus(master);
+  const int32_t slot = EffectPlayerSlotOf(master);
+  if (own == nullptr || slot < 0 || (own->FirstFlags() & kStatusDead) != 0) return;
+  const ActorServices& services = GetActorServices();
+  float life = services.sideDamageRate(slot, kSideRateKillDrain);
+  int32_t codes[kEquippedSkillSlots] = {-1, -1, -1, -1, -1, -1};
+  if (masterAction != nullptr && masterAction->TestActionState(15) && services.playerAbilityCodes(slot, codes) &&
+      std::find(std::begin(codes), std::end(codes), kAbilityKillLife) != std::end(codes)) {
+    life += static_cast<float>(services.abilityValue(kAbilityKillLife));
+  }
+  if (life > 0.0f) {
+    own->Heal(life);
+    flags |= 0x1;
+  }
+  const float ranbu = services.sideDamageRate(slot, kSideRateKillRanbu);
+  if (ranbu > 0.0f) {
+    own->AddRanbuGauge(ranbu);
+    flags |= 0x2;
+  }
+  const float gauge = services.sideDamageRate(slot, kSideRateKillGauge);
+  if (gauge > 0.0f) {
+    own->AddAwakeGauge(gauge);
+    flags |= 0x4;
+  }
+  // The kill voice: the chance and the choice are drawn as the game draws
+  // them; the voice request itself has no receiver yet.
+  if (services.playerWeaponSkillLevel(slot, kSkillKillVoice) > 0 && RandomPercent(kKillVoiceChance)) {
+    RandomInt(99);
+  }
+}
+
+int32_t CActCollideDamageObj2Unit::CreditKill(const DamageKillRecord* record) {
+  if (target == nullptr) return kNobody;
+  int32_t credited = kNobody;
+  if (master != nullptr) {
+    const int32_t kind = master->GetStatus()->kind;
+    credited = master->GetStatus()->index;
+    if (kind == 46 || kind == 47 || kind == 90) {
+      // A mount's kill goes to its rider; a mount without one credits
+      // nobody.
+      ActorManager* manager = GetActorManager();
+      CActDataBase* rider = manager != nullptr ? FindType6PairOwner(&manager->pairs, master) : nullptr;
+      credited = rider != nullptr ? rider->GetStatus()->index : kNobody;
+    }
+  }
+  GetActorServices().reportKill(target->GetStatus()->index, credited, record);
+  return credited;
 }

@@ -27,6 +27,7 @@ class CActDataBase;
 class CActModuleActionBase;
 class CActPairBase;
 struct ActionEffectRequest;
+struct DamageKillRecord;
 struct FrameArena;
 struct RtRigJob;
 enum class RtRigProgramKind : int32_t;
@@ -903,6 +904,11 @@ struct ActorServices {
   // The battle statistics' report of a successful hit-effect roll of the
   // master on the victim; nothing without a battle.
   void (*reportHitEffectRoll)(int32_t master, int32_t victim) = [](int32_t, int32_t) {};
+  // The battle statistics' kill hand-over: the victim's index, the
+  // credited index (150: nobody) and the kill record (null for a kill
+  // without a player master); nothing without a battle.
+  void (*reportKill)(int32_t victim, int32_t credited, const DamageKillRecord* record) =
+      [](int32_t, int32_t, const DamageKillRecord*) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -15,7 +15,7 @@ namespace {
 
 // What the tests' services answer, and what they were told.
 struct SideEffectAnswers {
-  float rates[2][8];
+  float rates[2][12];
   bool hasConstants;
   int32_t constants[100];
   int32_t guardCount;
@@ -29,6 +29,10 @@ struct SideEffectAnswers {
   int32_t healedIndex;
   float healed;
   int32_t reports;
+  int32_t ability;
+  int32_t killVictim;
+  int32_t killCredited;
+  bool killRecordValid;
 };
 SideEffectAnswers g_sideEffects;
 std::vector<std::string> g_sideEffectLog;
@@ -95,7 +99,7 @@ class DamageSideEffectsTest : public DamageCollisionTest {
     services_->guardCountInWindow = [](int32_t, int32_t window) { return window == 5 ? g_sideEffects.guardCount : 0; };
     services_->sideDamageRate = [](int32_t side, int32_t rate) {
       g_sideEffectLog.push_back("rate:" + std::to_string(rate));
-      return side >= 0 && side <= 1 && rate >= 0 && rate < 8 ? g_sideEffects.rates[side][rate] : 0.0f;
+      return side >= 0 && side <= 1 && rate >= 0 && rate < 12 ? g_sideEffects.rates[side][rate] : 0.0f;
     };
     services_->sideRelationValue = [](int32_t, int32_t) {
       g_sideEffectLog.push_back("relation");
@@ -137,6 +141,17 @@ class DamageSideEffectsTest : public DamageCollisionTest {
       return 30.0f;
     };
     services_->playerOfficer = [](int32_t) { return g_sideEffects.playerOfficer; };
+    services_->reportKill = [](int32_t victim, int32_t credited, const DamageKillRecord* record) {
+      g_sideEffects.killVictim = victim;
+      g_sideEffects.killCredited = credited;
+      g_sideEffects.killRecordValid = record != nullptr && record->valid != 0;
+    };
+    services_->playerAbilityCodes = [](int32_t slot, int32_t out[6]) {
+      if (slot < 0 || slot > 1) return false;
+      for (int32_t i = 0; i < 6; ++i) out[i] = i == 2 ? g_sideEffects.ability : -1;
+      return true;
+    };
+    services_->abilityValue = [](int32_t code) { return code == 5 ? 40 : 0; };
   }
   void TearDown() override {
     GetGameModeState()->markBits.store(0);
@@ -585,6 +600,83 @@ TEST_F(DamageSideEffectsTest, TheHitEffectRollsForAPlayerMasterOnTheVictimsItCon
     CActCollideDamageObj2Unit collision(shot, victim);
     collision.RollHitEffect();
     EXPECT_EQ(g_sideEffects.reports, c.reports);
+  }
+}
+
+// -------------------------------------------------------------------- kills
+
+TEST_F(DamageSideEffectsTest, AKillIsCreditedToTheMasterOrAMountsRider) {
+  services_->largestPairSize = []() -> uint32_t { return sizeof(FakePair); };
+  ASSERT_TRUE(Renew());
+  DamageUnit* rider = Unit(0, 0);
+  DamageUnit* mount = Unit(2, 0, 46);
+  DamageUnit* loneMount = Unit(4, 0, 90);
+  DamageUnit* cart = Unit(5, 0, 48);
+  DamageUnit* victim = Unit(3, 1);
+  ASSERT_TRUE(rider && mount && loneMount && cart && victim);
+  ASSERT_NE(PlaceTestPair(manager_, rider, mount, 6, rider->status.category), nullptr);
+  struct Case {
+    const char* name;
+    CActDataBase* owner;
+    int32_t credited;
+  };
+  const Case kCases[] = {
+      {"the master", rider, 0},
+      {"a mount's rider", mount, 0},
+      {"a mount without a rider credits nobody", loneMount, 150},
+      {"kind 48 credits itself", cart, 5},
+      {"no master credits nobody", nullptr, 150},
+  };
+  int32_t index = 1252;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DamageShot* shot = Shot(index++, -1, c.owner);
+    ASSERT_NE(shot, nullptr);
+    CActCollideDamageObj2Unit collision(shot, victim);
+    DamageKillRecord record;
+    collision.FillKillRecord(&record);
+    EXPECT_EQ(collision.CreditKill(&record), c.credited);
+    EXPECT_EQ(g_sideEffects.killVictim, 3);
+    EXPECT_EQ(g_sideEffects.killCredited, c.credited);
+    EXPECT_TRUE(g_sideEffects.killRecordValid);
+  }
+}
+
+TEST_F(DamageSideEffectsTest, AKillRewardsALivingPlayerMastersSide) {
+  struct Case {
+    const char* name;
+    uint32_t masterFlags;
+    bool inState15;
+    int32_t ability;
+    float healed;
+    uint8_t bits;
+  };
+  const Case kCases[] = {
+      {"the side's kill values", 0x1, false, -1, 12.0f, 0x5},
+      {"ability 5 in state 15 adds its amount", 0x1, true, 5, 52.0f, 0x5},
+      {"ability 5 outside state 15 adds nothing", 0x1, false, 5, 12.0f, 0x5},
+      {"a dead master takes nothing", 0x1 | 0x100, false, -1, 0.0f, 0},
+      {"a computer master takes nothing", 0, false, -1, 0.0f, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Renew());
+    DamageOfficer* master = Officer(0, 0);
+    DamageUnit* victim = Unit(1, 1);
+    ASSERT_TRUE(master && victim);
+    master->status.SetFlags(c.masterFlags, 0);
+    attributes_.nodeFlagsLo = c.inState15 ? 0x2000 : 0;  // state 15 of the master's node
+    g_sideEffects.maxLife[0] = 1000.0f;
+    g_sideEffects.healed = 0.0f;
+    g_sideEffects.ability = c.ability;
+    g_sideEffects.rates[0][kSideRateKillDrain] = 12.0f;
+    g_sideEffects.rates[0][kSideRateKillGauge] = 3.0f;
+    DamageShot* shot = Shot(1252, -1, master);
+    ASSERT_NE(shot, nullptr);
+    CActCollideDamageObj2Unit collision(shot, victim);
+    collision.ApplyKillRewards();
+    EXPECT_FLOAT_EQ(g_sideEffects.healed, c.healed);
+    EXPECT_EQ(collision.flags, c.bits);
   }
 }
 

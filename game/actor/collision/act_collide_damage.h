@@ -154,8 +154,11 @@ class CActCollideDamageBase {
 // What a resolved pair does now: the hit tests, the hit effects, the
 // angles, a clash (with a master), the guard (reactions 15 and 16, or 14
 // and 5 for a guarding target the hit felled) with its input signal, the
-// critical roll, the blow, the hand-over of a reaction, the master's
-// target, hit-stop and stun, the officer notice and the player contact.
+// critical roll, the blow, the hand-over of a reaction, the side effects
+// (the master's marks, gauges, attribute states, hit effects and marker,
+// spirit), the master's target, hit-stop and stun, the officer notice and
+// the player contact. The guard result and the side effects live in
+// act_collide_damage_effects.cpp.
 //
 // What waits, keeping the family's neutral answer until its rule is built:
 // - The ordinary and critical hit's reaction: the reaction kinds and their

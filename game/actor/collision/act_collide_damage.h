@@ -293,9 +293,9 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // 16 (motion flag word 0 0x2000) and for the guard flag; else 1 once the
   // guard count of window 5 reaches battle constant 92 / 1000, 0 below it.
   int32_t GuardResultFor(int32_t side, bool knockback, bool guardFlag);
-  // Whether the hit knocks back: never with row word B 0x100 (the
-  // record's knockback class and strength have no place in the row, so no
-  // hit knocks back yet).
+  // Whether the hit knocks back (the skill-15 guard): the record's
+  // knockback class and strength have no place in the shot row, so no hit
+  // knocks back yet.
   bool HasKnockback() const;
   // Where the shot meets the victim: the shot's own position.
   hxgl::S_VECTOR4 HitPoint() const;

@@ -41,7 +41,6 @@ constexpr uint32_t kMotionSkill16Guard = 0x2000;    // word 0: skill 16 guards
 constexpr uint32_t kMotionStrictWord0 = 0x400 | 0x1000 | 0x800;
 constexpr uint32_t kMotionStrictWord1 = 0x2000;
 // Row bits (word A at byte 0, word B at byte 4).
-constexpr uint32_t kRowNoKnockback = 0x100;           // B
 constexpr uint32_t kRowChainShot = 0x100000;          // B
 constexpr uint32_t kRowNoHitEffects = 0x400;          // B
 constexpr uint32_t kRowMarksLoss = 0x80000;           // B
@@ -144,9 +143,9 @@ float SpiritLossValue(int32_t relation, int32_t attackKind, bool victimInAir, in
 // ---------------------------------------------------------- the guard result
 
 bool CActCollideDamageNoMasterObj2Unit::HasKnockback() const {
-  if (attackRecord == nullptr || (AttackRowWord1(attackRecord) & kRowNoKnockback) != 0) return false;
-  // The record's knockback class and strength have no place in the shot
-  // row: no other hit counts as knocking back.
+  // Row word B 0x100 rules knockback out; the knockback class and strength
+  // that would rule it in have no place in the shot row, so no hit counts
+  // as knocking back until the record carries them.
   return false;
 }
 
@@ -282,7 +281,9 @@ void CActCollideDamageObj2Unit::GainGaugesOnHit() {
   // of it.
   const float maxLife = target->GetStatus()->GetMaxLife();
   float p = 0.0f;
-  if (maxLife > 0.0f && std::isfinite(maxLife) && std::isfinite(damage)) p = std::min(damage * 100.0f / maxLife, 100.0f);
+  if (maxLife > 0.0f && std::isfinite(maxLife) && std::isfinite(damage)) {
+    p = std::min(damage * 100.0f / maxLife, 100.0f);
+  }
   const ActorServices& services = GetActorServices();
   const float life = services.sideDamageRate(slot, kSideRateDrain) * p;
   if (life > 0.0f) {
@@ -313,10 +314,9 @@ void CActCollideDamageObj2Unit::ApplyAttributeStates() {
   if ((effectFlags & 0x80) != 0) ApplyAilment(targetAction, 8, level(1));
   if ((effectFlags & 0x20) != 0) ApplyAilment(targetAction, 9, level(5));
   if ((effectFlags & 0x40) != 0) {
-    const float share = std::isfinite(damage) ? std::trunc(damage) : 0.0f;
-    const float product = static_cast<float>(level(6)) * share;
-    // Out of range products (a broken damage) add the least amount.
-    const int32_t whole = std::fabs(product) < 2.0e9f ? static_cast<int32_t>(product) : 0;
+    const float product = static_cast<float>(level(6)) * damage;
+    // A product out of range (a broken damage) adds the least amount.
+    const int32_t whole = std::isfinite(product) && std::fabs(product) < 2.0e9f ? static_cast<int32_t>(product) : 0;
     ApplyAilment(targetAction, 10, whole / 10 + 1);
     // Past 99 the state has done its work: it ends.
     if (GetAddedState10Value(targetAction) > kAttributeOverflow) EndAddStateKind(targetAction, 10);

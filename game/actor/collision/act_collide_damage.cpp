@@ -58,6 +58,7 @@ constexpr int32_t kAddedStateTakesHits = 56;
 constexpr uint32_t kRowCommandValues = 144;
 constexpr uint16_t kRowNoReactionCode = 0x8;
 constexpr uint32_t kRowBreaksGuard = 0x8000;  // word A
+constexpr uint32_t kRowGuardFlag = 0x1000;    // word A: the guard result's guard flag
 constexpr float kPreferredTargetReach = 1500.0f;
 // The blow rows (word A, and word B 0x200) and the angle offset (int16 at
 // byte 98, degrees).
@@ -793,7 +794,7 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
   hitAngle = GetHitAngle();
   relativeAngle = WrapAngleOnce(hitAngle - ActorYaw(target));
   attackerHeight = attacker->GetPosition()->Position.y;
-  hitLevel = GetGuardResult();
+  hitLevel = GetGuardResult(HasKnockback(), attackRecord != nullptr && (AttackRowWord0(attackRecord) & kRowGuardFlag) != 0);
   ClearEffectFlags();
   if (IsClash()) {
     hitType = 3;

@@ -27,6 +27,7 @@ class CActDataBase;
 class CActModuleActionBase;
 class CActPairBase;
 struct ActionEffectRequest;
+struct DamageKillRecord;
 struct FrameArena;
 struct RtRigJob;
 enum class RtRigProgramKind : int32_t;
@@ -912,6 +913,40 @@ struct ActorServices {
   // The battle statistics' hit record of an attacker index and a victim
   // index; nothing without a battle.
   void (*recordHitStatistics)(int32_t attacker, int32_t victim) = [](int32_t, int32_t) {};
+
+  // ---- damage side effects and the guard result (await the battle data,
+  // the battle statistics and the side skill rates; the defaults grant no
+  // gain, roll no chance and report nothing)
+  // Battle constant `entry` of the battle constants table (42: the
+  // auto-guard chance in tenths of a percent; 92: the guard count, in
+  // thousandths, from which a guard holds); false without the table.
+  bool (*battleConstant)(int32_t entry, int32_t* out) = [](int32_t, int32_t*) { return false; };
+  // GuardCounterWindow: the guards actor `index` made in its recent-guard
+  // window `window` (the guard result reads window 5); 0 without a count.
+  int32_t (*guardCountInWindow)(int32_t index, int32_t window) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // Side 0 or 1's rate of one kind (the DamageSideRate codes of the damage
+  // collisions): the side's equipped-skill sum of that kind over the
+  // battle constant of the kind; per percent of a hit for the gains, a
+  // percentage for the chances, an amount for the kill values. 0 without a
+  // battle or for another side.
+  float (*sideDamageRate)(int32_t side, int32_t rate) = [](int32_t, int32_t) { return 0.0f; };
+  // The difficulty word of the game mode (GetGameModeValue12), 0..5; -1
+  // without a game mode.
+  int32_t (*difficultyWord)() = []() -> int32_t { return -1; };
+  // The attribute level (0: the attribute never fires) of attribute 0..7
+  // of the master's hit with the attack record, and the attribute roll of
+  // that level. 0 and false without the parameter tables.
+  int32_t (*attributeLevel)(CActDataBase* master, const uint8_t* record, int32_t attribute) =
+      [](CActDataBase*, const uint8_t*, int32_t) -> int32_t { return 0; };
+  bool (*attributeRoll)(int32_t attribute, int32_t level) = [](int32_t, int32_t) { return false; };
+  // The battle statistics' report of a successful hit-effect roll of the
+  // master on the victim; nothing without a battle.
+  void (*reportHitEffectRoll)(int32_t master, int32_t victim) = [](int32_t, int32_t) {};
+  // The battle statistics' kill hand-over: the victim's index, the
+  // credited index (150: nobody) and the kill record (null for a kill
+  // without a player master); nothing without a battle.
+  void (*reportKill)(int32_t victim, int32_t credited, const DamageKillRecord* record) =
+      [](int32_t, int32_t, const DamageKillRecord*) {};
 };
 
 // The set in place: the installed one, else the defaults.

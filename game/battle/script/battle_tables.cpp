@@ -214,11 +214,14 @@ void ClearBattleTables(BattleTables* tables) {
 }  // namespace
 
 BattleTables& GetBattleTables() {
-  static BattleTables tables = [] {
-    BattleTables t;
-    ClearBattleTables(&t);
-    return t;
+  // Cleared in place: the first use may come on a reader thread, whose
+  // stack is no place for a copy of the tables.
+  static BattleTables tables;
+  static const bool cleared = [] {
+    ClearBattleTables(&tables);
+    return true;
   }();
+  (void)cleared;
   return tables;
 }
 

@@ -200,6 +200,19 @@ TEST_F(DamageScalingTest, AwakeningAndCriticalHitsScaleAPlayersBlow) {
   g_scaling.equipped[0][1] = -1;
   ScaleDamage(&hit);
   EXPECT_NEAR(hit.damage, 45.0f, 1e-4f);
+
+  // A defender's skill 4 whose table word makes its multiplier 0 (or
+  // below) divides nothing: the hit keeps its amount instead of becoming
+  // infinite.
+  player->status.awake = false;
+  SkillWords(4, -1000, 0);
+  g_scaling.levels[0][4] = 10;
+  DamageRequest broken;
+  broken.attacker = victim;
+  broken.defender = player;
+  broken.damage = 80.0f;
+  ScaleDamage(&broken);
+  EXPECT_FLOAT_EQ(broken.damage, 80.0f);
 }
 
 TEST_F(DamageScalingTest, SharedLookupsAndRates) {

@@ -179,8 +179,8 @@ class CActCollideDamageBase {
 //   motion record (flag word 0 the low node flags, 1 the high ones). Flag
 //   word 6 (bit 0x10: result 0) has no place in the node attributes, so
 //   that step never answers; the knockback class and strength have none
-//   in the shot row, so a hit counts as one without knockback (only word
-//   B 0x100 is read) and the skill-15 step never answers.
+//   in the shot row, so no hit counts as knocking back and the skill-15
+//   step never answers.
 // - The guard damage, the armour's share and the fixed amounts of the
 //   damage (no Part gives their context or the actions' fields).
 // - Of the side effects (act_collide_damage_effects.cpp): the chain
@@ -322,13 +322,14 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
 
 // The rates of a side the damage side effects ask (ActorServices::
 // sideDamageRate): per percent of the victim's life for the three gains,
-// percentages for the chances, per point of damage for the gauge loss.
+// percentages for the chances, amounts for the kill values. (Code 5, the
+// gauge loss of a player victim, has no caller while the requests between
+// actors wait.)
 inline constexpr int32_t kSideRateDrain = 0;
 inline constexpr int32_t kSideRateRanbu = 1;
 inline constexpr int32_t kSideRateThirdGauge = 2;
 inline constexpr int32_t kSideRateAutoGuard = 3;
 inline constexpr int32_t kSideRateHitEffect = 4;
-inline constexpr int32_t kSideRateGaugeLoss = 5;
 inline constexpr int32_t kSideRateKillDrain = 6;
 inline constexpr int32_t kSideRateKillRanbu = 7;
 inline constexpr int32_t kSideRateKillGauge = 8;

@@ -924,7 +924,7 @@ struct ActorServices {
   // GuardCounterWindow: the guards actor `index` made in its recent-guard
   // window `window` (the guard result reads window 5); 0 without a count.
   int32_t (*guardCountInWindow)(int32_t index, int32_t window) = [](int32_t, int32_t) -> int32_t { return 0; };
-  // Side 0 or 1's rate of one kind (the DamageSideRate codes of the damage
+  // Side 0 or 1's rate of one kind (the kSideRate codes of the damage
   // collisions): the side's equipped-skill sum of that kind over the
   // battle constant of the kind; per percent of a hit for the gains, a
   // percentage for the chances, an amount for the kill values. 0 without a

@@ -63,6 +63,22 @@ struct StepVisit {
   }
 };
 
+// How far along the ray (unit direction) it leaves the box; the ray is
+// known to meet the box. Axes it does not move along bound nothing.
+float ExitDistance(const S_CE_RAY& ray, const S_CE_AABB& box) {
+  const float* o = &ray.origin.x;
+  const float* d = &ray.dir.x;
+  const float* lo = &box.min.x;
+  const float* hi = &box.max.x;
+  float exit = kCeHuge;
+  for (int32_t axis = 0; axis < 3; ++axis) {
+    if (d[axis] == 0.0f) continue;
+    const float t = ((d[axis] > 0.0f ? hi[axis] : lo[axis]) - o[axis]) / d[axis];
+    exit = std::fmin(exit, t);
+  }
+  return exit;
+}
+
 }  // namespace
 
 S_CE_OBJECT* S_CE_WORLD::CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* bp) {
@@ -82,7 +98,9 @@ S_CE_OBJECT* S_CE_WORLD::CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* bp) {
   } else {
     if (d2 > l2) return nullptr;
     start = boxPoint;
-    remaining = length - std::sqrt(d2);
+    // A ray without an end is walked to where it leaves the bounds, as
+    // one starting inside them is.
+    remaining = std::isinf(length) ? ExitDistance(ray, bp->bounds) - boundsHit.t : length - std::sqrt(d2);
   }
   const float size = bp->primarySize;
   if (!(size > 0.0f) || !std::isfinite(remaining) || remaining < 0.0f) return nullptr;

@@ -1,6 +1,7 @@
 #include "game/actor/collision/collision_queries.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_world.h"
@@ -26,6 +27,16 @@ bool Near3(const S_VECTOR4& a, const S_VECTOR4& b) {
 // The part the four visitors share: a stage object of kind 2, 3 or 11
 // whose owner number names an object of the active set gives its
 // parameters; anything else is refused.
+// The visitor's own type: the tag that keeps one visitor's cached answers
+// from another's.
+const std::type_info* VisitorTag(const hxgl::ICollisionObjectVisitor* visitor) {
+  return visitor != nullptr ? &typeid(*visitor) : nullptr;
+}
+
+bool SameVisitor(const std::type_info* a, const std::type_info* b) {
+  return a == b || (a != nullptr && b != nullptr && *a == *b);
+}
+
 bool StageObjectOf(hxgl::S_CE_OBJECT* object, StageObjectParameters* out) {
   if (object == nullptr) return false;
   if ((object->GetFlags() & kStageCollisionKindBits) == 0) return false;
@@ -41,8 +52,9 @@ int32_t CastRayUnlocked(CollisionWorldContext* context, hxgl::ICollisionObjectVi
   if (context == nullptr) return -1;
   if ((length >= -kNoLength && length <= kNoLength) || std::isnan(length)) return -1;
   if (HasNaN(*start) || HasNaN(*direction)) return -1;
+  const std::type_info* tag = VisitorTag(visitor);
   for (const RayCacheEntry& entry : context->rayCache) {
-    if (entry.key != key || !(std::fabs(length - entry.length) <= kCacheTolerance)) continue;
+    if (entry.key != key || !SameVisitor(entry.visitor, tag) || !(std::fabs(length - entry.length) <= kCacheTolerance)) continue;
     if (!Near3(*start, entry.start) || !Near3(*direction, entry.direction)) continue;
     *hitPoint = entry.hitPoint;
     hitPoint->w = 1.0f;
@@ -72,6 +84,7 @@ int32_t CastRayUnlocked(CollisionWorldContext* context, hxgl::ICollisionObjectVi
   entry.length = length;
   entry.key = key;
   entry.hitId = id;
+  entry.visitor = tag;
   context->rayCacheNext = (context->rayCacheNext + 1u) & 3u;
   return id;
 }

@@ -6,7 +6,9 @@
 //
 // Ray casts run under the collision context's lock and remember their
 // last four answers, because the same segment is often asked several times
-// in one frame by different callers; the collision step forgets them.
+// in one frame by different callers; an answer is reused only for the same
+// key and the same kind of visitor (each accepts other objects), and the
+// collision step and the clearing of every object forget them.
 
 #include <cstdint>
 

@@ -106,7 +106,8 @@ void SetupCollisionWorld() {
   if (context->system == nullptr) return;
   context->world = hxgl::S_CE_WORLD::Create(context->system, &kWorldParameters);
   // The pair filter and contact handler are registered here once the pair
-  // callbacks exist; until then the step's passes find no pairs to settle.
+  // callbacks exist; until then the step tests every overlapping pair the
+  // exclude masks allow and nobody receives the results.
 }
 
 void ClearCollisionObjects(CollisionWorldContext* context) {
@@ -114,6 +115,9 @@ void ClearCollisionObjects(CollisionWorldContext* context) {
   for (int32_t id = 0; id < kCollisionIdCount; ++id) DropEntry(context, id);
   EmptyReleaseQueue(context);
   if (context->world != nullptr) context->world->RemoveAllObjects();
+  // A remembered answer names an id that is now empty or, as ids are
+  // taken lowest first, soon another object.
+  ResetRayCache(context);
 }
 
 void ClearAllCollisionObjects() { ClearCollisionObjects(Context()); }
@@ -133,8 +137,6 @@ void ReleaseCollisionWorld(CollisionWorldContext* context) {
     context->arena = nullptr;
   }
   ReleaseAndClear(&context->lock);
-  context->rayCacheNext = 0;
-  for (RayCacheEntry& entry : context->rayCache) entry = RayCacheEntry{};
 }
 
 void DestroyCollisionWorldContext() {
@@ -276,9 +278,14 @@ void BeginCollisionWorldUpdate() {
   g_collisionStepping.store(true, std::memory_order_relaxed);
   ResetRayCache(context);
   FlushCollisionReleases(context);
-  // The pair pass (the broad phase, the kinds' exclude masks, the pair
-  // filter) and the contact pass.
-  if (context->world != nullptr) context->world->Collide();
+  // The pair pass (the broad phase, the kinds' exclude masks, a push-out
+  // test for each pair kept) and the delivery pass, which hands the
+  // results to the contact handler and the event slots: neither is filled
+  // yet, so the results reach nobody.
+  if (context->world != nullptr) {
+    context->world->Collide();
+    context->world->DeliverResults();
+  }
   g_collisionStepping.store(false, std::memory_order_relaxed);
   LeaveCollisionContextLock(context);
 }

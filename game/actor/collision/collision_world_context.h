@@ -16,6 +16,7 @@
 // (those registrations fail).
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/core/math/vector4.h"
 
@@ -43,6 +44,9 @@ struct RayCacheEntry {
   float length = 0.0f;
   int32_t key = 0;
   int32_t hitId = -1;
+  // The kind of visitor that chose the objects (null: none): visitors
+  // accept different objects, so an answer stands only for the same kind.
+  const std::type_info* visitor = nullptr;
 };
 inline constexpr int32_t kRayCacheEntries = 4;
 

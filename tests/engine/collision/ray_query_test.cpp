@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/collision/collision_object.h"
@@ -201,14 +202,24 @@ TEST_F(RayQueryTest, ARayFromOutsideMeetsTheBoundingObjectsOnTheirNearSide) {
       {"the box from +y", V(500, 600, 0, 1), V(0, -1, 0), box, {500, 200, 0, 1}, {0, 1, 0, 0}},
       {"the box from -z", V(500, 0, -700, 1), V(0, 0, 1), box, {500, 0, -200, 1}, {0, 0, -1, 0}},
   };
-  for (const Case& c : cases) {
-    S_CE_RAY_QUERY q = Query(0, 2000);
-    q.origin = c.origin;
-    q.direction = c.direction;
-    EXPECT_EQ(Cast(&q), c.object) << c.name;
-    EXPECT_TRUE(VecEq(q.hitPoint, c.point)) << c.name;
-    EXPECT_TRUE(VecEq(q.hitNormal, c.normal)) << c.name;
+  // A ray without an end meets them as one of a length does: its walk
+  // ends where it leaves the bounds.
+  for (const float length : {2000.0f, std::numeric_limits<float>::infinity()}) {
+    for (const Case& c : cases) {
+      S_CE_RAY_QUERY q = Query(0, length);
+      q.origin = c.origin;
+      q.direction = c.direction;
+      EXPECT_EQ(Cast(&q), c.object) << c.name << " length " << length;
+      EXPECT_TRUE(VecEq(q.hitPoint, c.point)) << c.name << " length " << length;
+      EXPECT_TRUE(VecEq(q.hitNormal, c.normal)) << c.name << " length " << length;
+    }
   }
+  // Nor does it go on past the bounds: passing beside everything, it
+  // misses.
+  S_CE_RAY_QUERY beside = Query(0, std::numeric_limits<float>::infinity());
+  beside.origin = V(250, 150, -700, 1);
+  beside.direction = V(0, 0, 1);
+  EXPECT_EQ(Cast(&beside), nullptr);
 }
 
 }  // namespace

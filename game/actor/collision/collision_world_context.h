@@ -11,9 +11,21 @@
 // game id, high half the owner index: an actor index or a stage object
 // number, 0xffff none) and group bit 0.
 //
-// Not here yet: the pair filter and contact handler the step's passes call
-// (so the step finds no contacts), and the physics bodies of modes 1 and 2
-// (those registrations fail).
+// The collision step tests every overlapping pair the exclude masks allow
+// (a push-out test each) and runs the delivery pass, but no pair filter,
+// contact handler or event slot is registered yet, so nothing receives the
+// results.
+//
+// Not here yet: the pair filter and contact handler (the context's
+// `pairFilter` and `contactHandler` fields, their registration with the
+// world and their reset when the context goes); the physics bodies of
+// modes 1 and 2 and `AddPhysicsBox` (those registrations fail); the
+// template, capsule, type-4 and mesh shape creators (only boxes and
+// spheres are made); `LoadCollisionData`; and the per-id orientation,
+// size and transform operations (`GetCollisionOrientation`,
+// `SetCollisionOrientation`, `SetCollisionRotation`,
+// `GetCollisionShapeSize`, `SetCollisionShapeSize`,
+// `GetCollisionTransform`).
 
 #include <cstdint>
 #include <typeinfo>
@@ -78,7 +90,7 @@ void CreateCollisionWorldContext();
 // block is smaller), the allocator over it, the system and the world.
 void SetupCollisionWorld();
 // Every registered object out of the world and the table, the release
-// queue emptied, the world emptied.
+// queue emptied, the world emptied, the ray cache forgotten.
 void ClearCollisionObjects(CollisionWorldContext* context);
 void ClearAllCollisionObjects();
 // ClearCollisionObjects, then the world, system, allocator, arena and lock
@@ -125,7 +137,7 @@ uint32_t GetStageKindExcludeMask(int32_t kind);
 
 // The collision step, once a frame between the actor phases: under the
 // context lock, forgets the ray cache, frees the queued ids and runs the
-// world's pair and contact passes.
+// world's pair and delivery passes (whose results nobody receives yet).
 void BeginCollisionWorldUpdate();
 bool IsCollisionWorldStepping();
 // One broad-phase pass of the world under the context lock, so that the

@@ -46,6 +46,42 @@ void DropEntry(CollisionWorldContext* context, int32_t id) {
   context->objects[id] = nullptr;
 }
 
+// An arena kept because the collision system in it was still held by
+// another user when the world went, with the world's own reference on that
+// system; freed once that reference is the last.
+struct ParkedArena {
+  void* arena;
+  hxgl::CExclusiveSafeMemoryAllocator* allocator;
+  hxgl::CCollisionSystem* system;
+};
+ParkedArena g_parked = {nullptr, nullptr, nullptr};
+
+// The allocator stopped and destroyed, then its arena back to the program
+// heap.
+void FreeArena(void* arena, hxgl::CExclusiveSafeMemoryAllocator* allocator) {
+  if (allocator != nullptr) {
+    allocator->Detach();
+    allocator->~CExclusiveSafeMemoryAllocator();
+  }
+  if (arena != nullptr) GetProgramHeap().heap.Free(arena);
+}
+
+void FreeParkedArenaWhenUnheld() {
+  if (g_parked.system == nullptr || g_parked.system->GetRefCount() > 1) return;
+  const ParkedArena parked = g_parked;
+  g_parked = {nullptr, nullptr, nullptr};
+  // Acquired again since the test above: the memory is left to that holder.
+  if (parked.system->Release() != 0) return;
+  FreeArena(parked.arena, parked.allocator);
+}
+
+bool LivesInArena(const CollisionWorldContext* context, const void* p) {
+  if (context->arena == nullptr) return false;
+  const auto base = reinterpret_cast<uintptr_t>(context->arena);
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  return at >= base && at - base < kCollisionArenaBytes;
+}
+
 void EmptyReleaseQueue(CollisionWorldContext* context) {
   context->releaseCount = 0;
   for (int32_t& id : context->releaseIds) id = -1;
@@ -126,17 +162,33 @@ void ReleaseCollisionWorld(CollisionWorldContext* context) {
   if (context == nullptr) return;
   ClearCollisionObjects(context);
   ReleaseAndClear(&context->world);
-  ReleaseAndClear(&context->system);
-  if (context->allocator != nullptr) {
-    context->allocator->Detach();
-    context->allocator->~CExclusiveSafeMemoryAllocator();
-    context->allocator = nullptr;
-  }
-  if (context->arena != nullptr) {
-    GetProgramHeap().heap.Free(context->arena);
+  hxgl::CCollisionSystem* system = context->system;
+  context->system = nullptr;
+  if (system != nullptr && LivesInArena(context, system)) {
+    if (system->GetRefCount() > 1 && g_parked.system == nullptr) {
+      // The process's collision system was made in this arena and someone
+      // else still holds it: the arena and the allocator over it stay, with
+      // this reference, until that holder lets go.
+      g_parked = {context->arena, context->allocator, system};
+      system = nullptr;
+    } else if (system->Release() != 0) {
+      // Acquired again meanwhile (or a second arena to keep): its memory is
+      // left to the holder rather than freed under it.
+      system = nullptr;
+    } else {
+      system = nullptr;
+      FreeArena(context->arena, context->allocator);
+    }
     context->arena = nullptr;
+    context->allocator = nullptr;
+  } else if (system != nullptr) {
+    system->Release();
   }
+  FreeArena(context->arena, context->allocator);
+  context->arena = nullptr;
+  context->allocator = nullptr;
   ReleaseAndClear(&context->lock);
+  FreeParkedArenaWhenUnheld();
 }
 
 void DestroyCollisionWorldContext() {

@@ -94,7 +94,12 @@ void SetupCollisionWorld();
 void ClearCollisionObjects(CollisionWorldContext* context);
 void ClearAllCollisionObjects();
 // ClearCollisionObjects, then the world, system, allocator, arena and lock
-// go; the context is back to its initial values.
+// go; the context is back to its initial values. The system made here is
+// the process's collision system, which others may acquire too: while one
+// of them still holds it, the arena it lives in and the allocator over it
+// are kept (with this world's reference on the system) instead of being
+// freed under it, and go at a later release or setup that finds that
+// reference the last.
 void ReleaseCollisionWorld(CollisionWorldContext* context);
 // ReleaseCollisionWorld, then the context itself is freed.
 void DestroyCollisionWorldContext();

@@ -412,6 +412,28 @@ TEST_F(CollisionQueriesTest, AFullTableRefusesThe1025thObject) {
   EXPECT_EQ(FindFreeCollisionId(), 0);
 }
 
+TEST_F(CollisionQueriesTest, ASystemAnotherUserStillHoldsKeepsItsArenaUntilLetGo) {
+  hxgl::CCollisionSystem* system = GetCollisionWorldContext()->system;
+  hxgl::CCollisionSystem* other = hxgl::CCollisionSystem::Acquire(nullptr, nullptr);
+  ASSERT_EQ(other, system) << "the process's collision system is shared";
+  ASSERT_GE(AddWall(), 0);
+  world_.reset();
+  ASSERT_EQ(GetCollisionWorldContext(), nullptr);
+  EXPECT_LT(GetProgramHeap().heap.GetFreeBytes(), freeBefore_) << "the arena stays while the system is held";
+  // The other holder goes on making and dropping objects in it.
+  const hxgl::S_CE_SPHERE sphere = {{0, 0, 0, 0}, 1.0f};
+  hxgl::S_CE_OBJECT* object = other->CreateSphere(&sphere);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->Release(), 0);
+  EXPECT_EQ(hxgl::CCollisionSystem::GetGlobal(), other);
+  // Let go, the next world's setup frees the kept arena (the fixture then
+  // sees every byte back).
+  EXPECT_GT(other->Release(), 0) << "the kept reference remains";
+  world_ = std::make_unique<StageCollisionWorld>();
+  ASSERT_TRUE(world_->Ready());
+  EXPECT_NE(GetCollisionWorldContext()->system, other);
+}
+
 TEST(CollisionQueriesWithoutWorld, EveryQueryAnswersNothing) {
   ASSERT_EQ(GetCollisionWorldContext(), nullptr);
   const S_VECTOR4 from{0, 0, 0, 1};

@@ -170,15 +170,12 @@ void ReleaseCollisionWorld(CollisionWorldContext* context) {
       // else still holds it: the arena and the allocator over it stay, with
       // this reference, until that holder lets go.
       g_parked = {context->arena, context->allocator, system};
-      system = nullptr;
-    } else if (system->Release() != 0) {
-      // Acquired again meanwhile (or a second arena to keep): its memory is
-      // left to the holder rather than freed under it.
-      system = nullptr;
-    } else {
-      system = nullptr;
+    } else if (system->Release() == 0) {
       FreeArena(context->arena, context->allocator);
     }
+    // A release that leaves a count (acquired again meanwhile, or a second
+    // arena would have to be kept) leaves the memory to the holder rather
+    // than freeing it under a live system.
     context->arena = nullptr;
     context->allocator = nullptr;
   } else if (system != nullptr) {

@@ -104,11 +104,7 @@ int32_t CastRayAllKinds(S_VECTOR4* hitPoint, S_VECTOR4* hitNormal, const S_VECTO
   return CastRay(hitPoint, hitNormal, start, direction, length, kAllCollisionKinds, nullptr);
 }
 
-namespace {
-
-// Direction and length of the segment origin -> target. A segment of no
-// length keeps a zero direction: the cast refuses it by its length.
-float SegmentOf(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* direction) {
+float SegmentDirection(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* direction) {
   const float dx = target->x - origin->x;
   const float dy = target->y - origin->y;
   const float dz = target->z - origin->z;
@@ -117,19 +113,17 @@ float SegmentOf(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* dir
   return length;
 }
 
-}  // namespace
-
 int32_t CastRayBetween(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* hitPoint, S_VECTOR4* hitNormal,
                        int32_t key, hxgl::ICollisionObjectVisitor* visitor) {
   S_VECTOR4 direction{};
-  const float length = SegmentOf(target, origin, &direction);
+  const float length = SegmentDirection(target, origin, &direction);
   return CastRay(hitPoint, hitNormal, origin, &direction, length, key, visitor);
 }
 
 int32_t CastRayBetweenAllKinds(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* hitPoint,
                                S_VECTOR4* hitNormal) {
   S_VECTOR4 direction{};
-  const float length = SegmentOf(target, origin, &direction);
+  const float length = SegmentDirection(target, origin, &direction);
   return CastRayAllKinds(hitPoint, hitNormal, origin, &direction, length);
 }
 

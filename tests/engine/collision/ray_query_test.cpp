@@ -183,6 +183,22 @@ TEST_F(RayQueryTest, HitPastTheSegmentEndIsNotReported) {
   EXPECT_TRUE(VecEq(q.hitPoint, {145, 0, 60, 1}));
 }
 
+// A shape moved since the last pass can lie between the origin and the
+// point where the ray enters the bounds: met there, it is nearer than any
+// hit inside them, however far behind the entry point it lies.
+TEST_F(RayQueryTest, AHitBeforeTheEntryPointIsTheNearest) {
+  S_CE_OBJECT* inside = Add(Sphere(30, 0, 60, 5));
+  S_CE_OBJECT* moved = Add(Sphere(60, 0, 60, 5));
+  ASSERT_TRUE(world_->Update());  // bounds from x = -50; both in the first step
+  const S_VECTOR4 before = V(-200, 0, 60, 1);
+  moved->SetShapeCenter(&before);
+  S_CE_RAY_QUERY q = Query(0, 2000);
+  q.origin = V(-500, 0, 60, 1);
+  EXPECT_EQ(Cast(&q), moved);
+  EXPECT_TRUE(VecEq(q.hitPoint, {-205, 0, 60, 1}));
+  (void)inside;
+}
+
 // The objects that make the world's bounds are met on their near side from
 // outside, where the walk starts on their surface: a sphere and a box cast
 // from their own face would answer their far side instead.

@@ -24,9 +24,6 @@ bool Near3(const S_VECTOR4& a, const S_VECTOR4& b) {
          std::fabs(a.z - b.z) <= kCacheTolerance;
 }
 
-// The part the four visitors share: a stage object of kind 2, 3 or 11
-// whose owner number names an object of the active set gives its
-// parameters; anything else is refused.
 // The visitor's own type: the tag that keeps one visitor's cached answers
 // from another's.
 const std::type_info* VisitorTag(const hxgl::ICollisionObjectVisitor* visitor) {
@@ -37,6 +34,9 @@ bool SameVisitor(const std::type_info* a, const std::type_info* b) {
   return a == b || (a != nullptr && b != nullptr && *a == *b);
 }
 
+// The part the four visitors share: a stage object of kind 2, 3 or 11
+// whose owner number names an object of the active set gives its
+// parameters; anything else is refused.
 bool StageObjectOf(hxgl::S_CE_OBJECT* object, StageObjectParameters* out) {
   if (object == nullptr) return false;
   if ((object->GetFlags() & kStageCollisionKindBits) == 0) return false;
@@ -54,7 +54,8 @@ int32_t CastRayUnlocked(CollisionWorldContext* context, hxgl::ICollisionObjectVi
   if (HasNaN(*start) || HasNaN(*direction)) return -1;
   const std::type_info* tag = VisitorTag(visitor);
   for (const RayCacheEntry& entry : context->rayCache) {
-    if (entry.key != key || !SameVisitor(entry.visitor, tag) || !(std::fabs(length - entry.length) <= kCacheTolerance)) continue;
+    if (entry.key != key || !SameVisitor(entry.visitor, tag)) continue;
+    if (!(std::fabs(length - entry.length) <= kCacheTolerance)) continue;
     if (!Near3(*start, entry.start) || !Near3(*direction, entry.direction)) continue;
     *hitPoint = entry.hitPoint;
     hitPoint->w = 1.0f;

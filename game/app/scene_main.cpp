@@ -150,7 +150,7 @@ bool SceneWorldStep(CSceneMain* scene) {
   // the lights are built from the views; the requests made during their
   // step build their modules now, for the next step. The cameras' reset
   // requests are the scenes' hook 35's to apply, before the modules (the
-  // battle's systems update, which does it first, is not built yet).
+  // battle's systems update does it first).
   UpdateViewModulesFrame();
   SetViewModule();
   scene->StepHook33();

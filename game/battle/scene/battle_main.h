@@ -26,8 +26,8 @@
 // the battle records' start (slot 44), the battle
 // characters (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
 // sprites and the battle map window), the simulation and AI (32, 39, the
-// algorithm worker's tick), the battle systems update and sort results
-// (35, 36), the info menu, the battle sound's music start and end (the
+// algorithm worker's tick), the battle systems update's steps but the
+// cameras' (35) and the sort results (36), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
 // countdown steps of the loading phases, the event and demo layer, the
@@ -41,6 +41,7 @@
 
 #include "game/app/scene_main.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_systems_update.h"
 
 class CBattleMain : public CSceneMain {
  public:
@@ -70,7 +71,8 @@ class CBattleMain : public CSceneMain {
   void SceneFlush() override { FlushSceneSystems(); }            // 29
   void SceneStart() override { OnBattleBegin(); }                // 30
   void SceneUnload() override { ReleaseRenderResources(); }      // 31
-  // --- 38, 52, 53
+  // --- 35, 38, 52, 53
+  void StepHook35() override { UpdateBattleSystems(); }
   void StepHook38() override { UpdateModeRequests(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
   void Hook53() override { UpdatePads(); }

@@ -1,0 +1,169 @@
+// The battle's systems update as a running battle frame drives it: the
+// camera slots' reset requests consumed before the view modules step, only
+// in the running phase, and under the mode flags that hold the battle
+// records still.
+
+#include "game/battle/scene/battle_systems_update.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_main.h"
+#include "game/battle/scene/battle_phase.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_base.h"
+#include "game/render/view/view_module_slots.h"
+#include "tests/engine/core/memory/system_fixture.h"
+
+namespace {
+
+// A module that turns its camera a little each step, so a reset that came
+// after the step would show as an unturned camera and one that never came
+// as the old angle turned further.
+int g_systemsModuleSteps = 0;
+class SystemsTurningModule final : public CViewModuleBase {
+ public:
+  void Enter(uint8_t) override {}
+  void Leave() override {}
+  void Update() override {
+    ++g_systemsModuleSteps;
+    camera->orientation[1] += 0.25f;
+  }
+  void Apply() override {}
+  void Commit() override {}
+};
+static_assert(FitsViewModuleStorage<SystemsTurningModule>());
+CViewModuleBase* BuildSystemsTurningModule(int32_t, void* storage) { return new (storage) SystemsTurningModule(); }
+
+void ClearSystemsModeFlags() {
+  GameModeState* s = GetGameModeState();
+  for (auto* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB, &s->clearRequestA,
+                     &s->clearRequestB, &s->frameCounter}) {
+    word->store(0);
+  }
+}
+
+constexpr CameraLens kSystemsLens{30.0f, 8.0f, 500.0f, 0.0f, 0.0f, 1280.0f, 360.0f};
+constexpr float kOldAngle = 2.0f;
+
+class BattleSystemsUpdateTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 4u << 20;
+
+  void SetUp() override {
+    arena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ClearSystemsModeFlags();
+    manager_ = CreateRenderMgr();
+    ASSERT_NE(manager_, nullptr);
+    ViewModuleSlots* slots = CreateViewModuleSlots();
+    ASSERT_NE(slots, nullptr);
+    slots->AllocateStorage();
+    slots->builder = BuildSystemsTurningModule;
+    // A module drives slot 0 only.
+    RequestViewModule(slots, 0, 12, 1);
+    SetViewModule();
+    ASSERT_NE(slots->active[0], nullptr);
+    ASSERT_EQ(slots->active[1], nullptr);
+    g_systemsModuleSteps = 0;
+    for (CView& view : manager_->cameraSlots) {
+      view.orientation[1] = kOldAngle;
+      view.SetLens(kSystemsLens);
+    }
+  }
+  void TearDown() override {
+    DestroyViewModuleSlots();
+    DestroyRenderMgr();
+    ClearSystemsModeFlags();
+    std::free(arena_);
+  }
+
+  // One frame step of a scene in `phase` (current and requested), as the
+  // frame runner takes it.
+  static void StepSceneIn(CBattleMain* scene, BattlePhase phase) {
+    scene->SetSceneState(PhaseWord(phase));
+    scene->SetWorkerSceneState(PhaseWord(phase));
+    scene->Update();
+  }
+
+  SystemArena system_;
+  void* arena_ = nullptr;
+  RenderMgr* manager_ = nullptr;
+};
+
+TEST_F(BattleSystemsUpdateTest, ARunningFrameResetsTheDrivenCameraBeforeItsModuleSteps) {
+  CBattleMain scene;
+  StepSceneIn(&scene, BattlePhase::Running);
+  const CView& driven = manager_->cameraSlots[0];
+  // Reset with its stored lens (the angle back to 0), then turned once by
+  // its module in the same frame.
+  EXPECT_EQ(driven.resetRequest, 0);
+  EXPECT_EQ(driven.fieldOfViewDegrees, 30.0f);
+  EXPECT_EQ(g_systemsModuleSteps, 1);
+  EXPECT_EQ(driven.orientation[1], 0.25f);
+  // A slot no module drives keeps its request and its camera.
+  const CView& idle = manager_->cameraSlots[1];
+  EXPECT_EQ(idle.resetRequest, 1);
+  EXPECT_EQ(idle.orientation[1], kOldAngle);
+  EXPECT_NE(idle.fieldOfViewDegrees, 30.0f);
+
+  // The request is consumed: the next frame only turns the camera on.
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_EQ(driven.orientation[1], 0.5f);
+  EXPECT_EQ(g_systemsModuleSteps, 2);
+}
+
+TEST_F(BattleSystemsUpdateTest, OnlyTheRunningPhaseStepsTheSystems) {
+  for (int32_t word = PhaseWord(BattlePhase::StageLoad); word <= PhaseWord(BattlePhase::MenuExit); ++word) {
+    const auto phase = static_cast<BattlePhase>(word);
+    SCOPED_TRACE(word);
+    CView& driven = manager_->cameraSlots[0];
+    driven.orientation[1] = kOldAngle;
+    driven.SetLens(kSystemsLens);
+    CBattleMain scene;
+    StepSceneIn(&scene, phase);
+    const bool running = phase == BattlePhase::Running;
+    EXPECT_EQ(driven.resetRequest, running ? 0 : 1);
+    EXPECT_EQ(driven.orientation[1], running ? 0.25f : kOldAngle);
+    ClearSystemsModeFlags();
+  }
+}
+
+TEST_F(BattleSystemsUpdateTest, TheCamerasStepUnderTheFlagsThatHoldTheBattleRecordsAndTheSimulation) {
+  struct FlagCase {
+    const char* name;
+    uint32_t flagsA;
+    uint32_t flagsB;
+  };
+  // The battle records' update skips under the first three; the simulation
+  // hook (32) under the last two. The systems update itself has no gate.
+  const FlagCase cases[] = {
+      {"none", 0, 0},
+      {"A 0x80000", 0x80000u, 0},
+      {"A 0x100000", 0x100000u, 0},
+      {"A 0x4000000", 0x4000000u, 0},
+      {"A 0x8 (simulation held)", 0x8u, 0},
+      {"B 0x800 (simulation held)", 0, 0x800u},
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CView& driven = manager_->cameraSlots[0];
+    driven.orientation[1] = kOldAngle;
+    driven.SetLens(kSystemsLens);
+    GetGameModeState()->flagsA.store(c.flagsA);
+    GetGameModeState()->flagsB.store(c.flagsB);
+    CBattleMain scene;
+    StepSceneIn(&scene, BattlePhase::Running);
+    EXPECT_EQ(driven.resetRequest, 0);
+    EXPECT_EQ(driven.orientation[1], 0.25f);
+    ClearSystemsModeFlags();
+  }
+}
+
+}  // namespace

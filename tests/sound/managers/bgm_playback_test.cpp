@@ -207,7 +207,9 @@ TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDow
   EXPECT_EQ(GetBgmNumber(), 12);
   EXPECT_TRUE(manager->IsTemplateLoaded());
   EXPECT_NE(manager->GetCurrentStreamset(), nullptr);
-  EXPECT_EQ(manager->GetPlayer(0)->GetMode(), 0) << "a plain piece plays raw";
+  // The manager counts the track busy from the post; the player's thread
+  // sets its mode when it takes the piece.
+  EXPECT_TRUE(Frames(manager, [&] { return manager->GetPlayer(0)->GetMode() == 0; })) << "a plain piece plays raw";
 
   // The same piece with a new volume fades instead of restarting.
   hxgl::CSoundStreamset* set = manager->GetCurrentStreamset();

@@ -89,7 +89,8 @@ void ReadOne(World* w, uint8_t selector, const uint8_t* data, uint32_t size) {
     case kMusic: ReadMusicTracks(data, size, w->music); break;
     case kSideRows: ReadSideRows(data, size, &block->sideOrder); break;
     case kDeployment:
-      if (ReadDeploymentRecords(data, size, &block->sideOrder, size % 2 != 0)) {
+      if (ReadDeploymentRecords(data, size, &block->sideOrder)) {
+        if (size % 2 != 0) ResetBaseGarrisonEntries(&block->sideOrder);
         for (BattleOrderEntry& entry : block->sideOrder.orders) {
           const int32_t kind = *OrderEntryWordAt(&entry, kOrderWordKind);
           const int32_t x = *OrderEntryWordAt(&entry, kOrderWordX);

@@ -96,8 +96,7 @@ bool GetScriptEvent(const BattleEventBlock& block, int32_t group, int32_t index,
   }
   const uint8_t* entry = ResolveScriptOffset(block, block.groupTables[group] + 4u * uint32_t(index), 4);
   if (entry == nullptr) return false;
-  uint32_t at = 0;
-  std::memcpy(&at, entry, sizeof at);
+  const uint32_t at = LoadLe32(entry);
   const uint8_t* header = ResolveScriptOffset(block, at, kBattleEventHeaderBytes);
   if (header == nullptr) return false;
   std::memcpy(event, header, sizeof *event);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/files/le_bytes.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_event_script.h"
@@ -120,8 +121,9 @@ bool LoadEditArmy(int32_t mapNumber, int32_t battleNumber, BattleTables* tables)
   const uint32_t indexBytes = GetLinkDataFileSize(kEditArmyIndexFile);
   if (indexBytes == 0) return false;
   if (position < 0 || (position + 1) * 4 > indexBytes) return false;
-  int32_t entry = -1;
-  if (LoadLinkDataFile(kEditArmyIndexFile, &entry, static_cast<uint32_t>(position * 4), 4) == nullptr) return false;
+  uint8_t word[4];
+  if (LoadLinkDataFile(kEditArmyIndexFile, word, static_cast<uint32_t>(position * 4), 4) == nullptr) return false;
+  const int32_t entry = static_cast<int32_t>(LoadLe32(word));
   if (entry == -1) return true;
   if (entry < 0) return false;
   LinkDataContainer armies;

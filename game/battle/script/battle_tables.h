@@ -123,8 +123,8 @@ int32_t GetStageObjectTableId(int32_t battleNumber);
 bool LoadBattleTables(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber);
 // The caller's name for the load (the stage's number is the map number).
 bool LoadBattleData(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber);
-// Detaches the text tables, forgets the event script and empties the
-// tables. The work buffers stay with the battle's set-up, which frees
+// Detaches the text tables, resets the event block (no script, phase 0,
+// flag word 0) and empties the tables. The work buffers stay with the battle's set-up, which frees
 // them after this.
 void ReleaseBattleTables(BattleDataBlock* block);
 

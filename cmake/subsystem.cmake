@@ -122,7 +122,7 @@ endfunction()
 set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_memory_test engine_core_threads_test engine_effect_test
     engine_core_files_test game_data_archive_test game_data_tables_test game_data_state_test game_data_dlc_test
     game_data_save_test sound_managers_test sound_hxsl_test sound_front_end_test pf_audio_test game_app_test pf_input_test pf_gfx_stress_test pf_movie_player_test
-    game_render_frame_test game_battle_mode_test game_modes_test engine_collision_test
+    game_render_frame_test game_battle_mode_test game_battle_script_test game_modes_test engine_collision_test
     game_actor_core_test engine_physics_cloth_test game_actor_action_test engine_scene_nature_test
     game_actor_skeleton_test engine_physics_ik_test engine_physics_rigid_test
     game_actor_resource_test engine_gfx_threads_test game_actor_model_test

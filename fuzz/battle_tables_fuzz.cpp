@@ -1,10 +1,16 @@
 // A battle's sub-files as the battle tables' load meets them: each reader
 // of the common tables, the battle container, the map container, the base
 // table and the stage object table over one sub-file, the event script's
-// load and walk, or (selector 17) the input as a whole battle container of
-// kind 0 whose sub-files go to the readers the load gives them to.
+// load and walk, (selector 17) the input as a whole battle container of
+// kind 0 whose sub-files go to the readers the load gives them to, or
+// (selector 18) a whole load from an archive: the single-file containers of
+// the texts and messages, the text tables' attach, the edit army's index
+// and row copy and every step after them.
 //
-// Input: a selector byte, then the sub-file (or container).
+// Input: a selector byte, then the sub-file (or container). Selector 18:
+// parts (fuzz_world.h) of an options word (bit 0: an edit battle; byte 1:
+// the set-up's battle land), then the files of battle 41 on map 3 in the
+// order of kWholeLoadFiles; a missing part is a missing file.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,9 +19,15 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/support/fuzz_world.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/script/battle_table_readers.h"
+#include "game/battle/script/battle_tables.h"
+#include "game/battle/script/battle_text_holder.h"
 #include "game/data/archive/linkdata_container.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 
 namespace {
 
@@ -38,7 +50,24 @@ enum Selector : uint8_t {
   kStageObjects,
   kEventScript,
   kBattleContainer,
+  kWholeLoad,
   kSelectorCount,
+};
+
+constexpr int32_t kWholeLoadMap = 3;
+constexpr int32_t kWholeLoadBattle = 41;
+// The files of a whole load, in the order of the input's parts.
+constexpr int32_t kWholeLoadFiles[] = {
+    kCommonBattleTextsFile,
+    kCommonBattleTablesFile,
+    kBattleParametersFile,
+    kBattleContainerFile + kWholeLoadBattle,
+    kBattleMessageFile + kWholeLoadBattle,
+    kMapContainerFile + kWholeLoadMap,
+    kBaseTableFile + kWholeLoadMap,
+    kStageObjectTableFile + kWholeLoadBattle,
+    kEditArmyIndexFile,
+    kEditArmyFile + kWholeLoadMap,
 };
 
 struct World {
@@ -89,7 +118,8 @@ void ReadOne(World* w, uint8_t selector, const uint8_t* data, uint32_t size) {
     case kMusic: ReadMusicTracks(data, size, w->music); break;
     case kSideRows: ReadSideRows(data, size, &block->sideOrder); break;
     case kDeployment:
-      if (ReadDeploymentRecords(data, size, &block->sideOrder, size % 2 != 0)) {
+      if (ReadDeploymentRecords(data, size, &block->sideOrder)) {
+        if (size % 2 != 0) ResetBaseGarrisonEntries(&block->sideOrder);
         for (BattleOrderEntry& entry : block->sideOrder.orders) {
           const int32_t kind = *OrderEntryWordAt(&entry, kOrderWordKind);
           const int32_t x = *OrderEntryWordAt(&entry, kOrderWordX);
@@ -129,12 +159,56 @@ void ReadOne(World* w, uint8_t selector, const uint8_t* data, uint32_t size) {
   }
 }
 
+// The whole load over an archive of the input's files, into work buffers of
+// exactly the load's limits; what a load that passed leaves must read
+// inside its buffers.
+void WholeLoad(World* w, const uint8_t* data, size_t size) {
+  fuzz::EnsureWorld();
+  const std::vector<fuzz::Part> parts = fuzz::SplitParts(data, size);
+  static const bool setup = CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  if (!setup || GetBattleSetup() == nullptr) Fail("no battle set-up");
+  const uint32_t options = fuzz::Word(parts[0], 0);
+  GetBattleSetup()->params.battleType = (options & 1u) != 0 ? kEditBattleKind : 0;
+  GetBattleSetup()->params.twoBytes[1] = static_cast<int8_t>(options >> 8);
+  GetGameModeState()->battleId.store(kWholeLoadBattle);
+  static std::vector<uint8_t> texts(kCommonBattleTextsMax);
+  static std::vector<uint8_t> messages(kBattleMessagesMax);
+  static std::vector<uint8_t> container(kBattleContainerMax);
+  static fuzz::ArchivePair pair;
+  pair = fuzz::ArchivePair::Empty();
+  for (size_t f = 0; f < std::size(kWholeLoadFiles) && f + 1 < parts.size(); ++f) {
+    pair.AddStored(kWholeLoadFiles[f], parts[f + 1].data, parts[f + 1].size);
+  }
+  fuzz::HeapCheck heap;
+  if (!fuzz::MountArchive(pair)) return;
+  BattleDataBlock* block = w->block.get();
+  ConstructBattleData(block);
+  block->workBuffers[0] = texts.data();
+  block->workBuffers[1] = messages.data();
+  block->workBuffers[2] = container.data();
+  if (LoadBattleTables(block, kWholeLoadMap, kWholeLoadBattle)) {
+    const BattleTextHolder& holder = GetBattleTextHolder();
+    for (uint32_t row = 0; row < 130; ++row) {
+      if (GetBattleMessageText(holder.tableA, row) == nullptr || GetBattleMessageText(holder.tableB, row) == nullptr) {
+        Fail("a message row without a text");
+      }
+    }
+    ForEachEventToPost(GetBattleEventBlock(), [](uint32_t, const BattleEventHeader&) {});
+  }
+  ReleaseBattleTables(block);
+  for (void*& buffer : block->workBuffers) buffer = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > UINT32_MAX) return 0;
   static World world;
   const uint8_t selector = data[0] % kSelectorCount;
+  if (selector == kWholeLoad) {
+    WholeLoad(&world, data + 1, size - 1);
+    return 0;
+  }
   // An exact copy, so that a read past the sub-file's end is seen.
   std::vector<uint8_t> bytes(data + 1, data + size);
   const uint32_t length = static_cast<uint32_t>(bytes.size());

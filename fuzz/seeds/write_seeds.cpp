@@ -2110,6 +2110,22 @@ Seeds BattleTablesSeeds() {
   for (size_t i = 0; i < subFiles.size(); ++i) {
     seeds[subFiles[i].first] = Prefixed(static_cast<uint8_t>(i), subFiles[i].second);
   }
+  // Whole loads (selector 18) of battle 41 on map 3: an edit battle whose
+  // index names its army, with the music of land 5, and a battle of kind 0
+  // without a land.
+  const auto wholeLoad = [&](uint32_t options) {
+    Bytes optionWord(4);
+    for (int32_t i = 0; i < 4; ++i) optionWord[size_t(i)] = static_cast<uint8_t>(options >> (8 * i));
+    return Prefixed(static_cast<uint8_t>(subFiles.size()),
+                    fuzz::JoinParts({optionWord, files.CommonTexts(), files.CommonTables(), files.Parameters(),
+                                     files.BattleContainer(), files.MessageFile(), files.MapContainer(),
+                                     files.BaseTable(), files.StageObjectTable(), files.EditArmyIndex(),
+                                     files.EditArmies()}));
+  };
+  files.editArmyIndex[(41 - 40) * 33 + 3] = 1;
+  files.editArmyTables = 2;
+  seeds["whole-load-edit-battle"] = wholeLoad(1u | 5u << 8);
+  seeds["whole-load"] = wholeLoad(255u << 8);
   return seeds;
 }
 

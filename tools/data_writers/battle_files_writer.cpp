@@ -276,15 +276,31 @@ std::vector<uint8_t> BattleFilesWriter::EditArmies() const {
   return BuildContainer(tables);
 }
 
+BattleFilesWriter::FileIds BattleFilesWriter::IdsOf(int32_t map, int32_t battle) {
+  const bool dlcBattle = battle >= 120;
+  const bool dlcMap = map >= 140 && map <= 179;
+  const bool dlcStage = battle >= 140 && battle <= 179;
+  FileIds ids;
+  ids.battleContainer = dlcBattle ? kDlcBattleContainerFile + battle : kBattleContainerFile + battle;
+  ids.messages = dlcBattle ? kDlcMessageFile + battle : kMessageFile + battle;
+  ids.mapContainer = map >= 140 && map <= 149 ? kDlcMapContainerFile + map
+                     : dlcMap                 ? kMapContainerFile
+                                              : kMapContainerFile + map;
+  ids.baseTable = dlcMap ? kDlcBaseTableFile + map : kBaseTableFile + map;
+  ids.stageObjects = dlcStage ? kDlcStageObjectTableFile + battle : kStageObjectTableFile + battle;
+  return ids;
+}
+
 void BattleFilesWriter::AddTo(LinkDataArchiveWriter* archive, int32_t map, int32_t battle) const {
+  const FileIds ids = IdsOf(map, battle);
   archive->AddStored(kCommonTextsFile, CommonTexts());
   archive->AddStored(kCommonTablesFile, CommonTables());
   archive->AddStored(kParametersFile, Parameters());
-  archive->AddStored(kBattleContainerFile + battle, BattleContainer());
-  archive->AddStored(kMessageFile + battle, MessageFile());
-  archive->AddStored(map >= 150 && map <= 179 ? kMapContainerFile : kMapContainerFile + map, MapContainer());
-  archive->AddStored(kBaseTableFile + map, BaseTable());
-  archive->AddStored(kStageObjectTableFile + battle, StageObjectTable());
+  archive->AddStored(ids.battleContainer, BattleContainer());
+  archive->AddStored(ids.messages, MessageFile());
+  archive->AddStored(ids.mapContainer, MapContainer());
+  archive->AddStored(ids.baseTable, BaseTable());
+  archive->AddStored(ids.stageObjects, StageObjectTable());
   archive->AddStored(kEditArmyIndexFile, EditArmyIndex());
   archive->AddStored(kEditArmyFile + map, EditArmies());
 }

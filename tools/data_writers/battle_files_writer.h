@@ -103,6 +103,22 @@ class BattleFilesWriter {
   static constexpr int32_t kStageObjectTableFile = 25306;
   static constexpr int32_t kEditArmyIndexFile = 25272;
   static constexpr int32_t kEditArmyFile = 25273;
+  // Additional content: battles 120..255, maps and battles 140..179.
+  static constexpr int32_t kDlcBattleContainerFile = 73832;
+  static constexpr int32_t kDlcMessageFile = 73968;
+  static constexpr int32_t kDlcMapContainerFile = 71575;
+  static constexpr int32_t kDlcBaseTableFile = 71585;
+  static constexpr int32_t kDlcStageObjectTableFile = 71596;
+
+  // The ids a battle's own files are written under: those of additional
+  // content for the numbers that only additional content has (battle
+  // container and messages from battle 120, the map container of maps
+  // 140..149 (150..179 share map 0's), base tables of maps 140..179, stage
+  // object tables of battles 140..179), the base ids otherwise.
+  struct FileIds {
+    int32_t battleContainer, messages, mapContainer, baseTable, stageObjects;
+  };
+  static FileIds IdsOf(int32_t map, int32_t battle);
 
   BattleFilesWriter();
 
@@ -168,7 +184,7 @@ class BattleFilesWriter {
   std::vector<uint8_t> StageObjectEntries() const;
 
   // Every file of battle `battle` on map `map` (stage object table of
-  // `battle`) into `archive` under its base ids; the edit-army files too.
+  // `battle`) into `archive` under IdsOf's ids; the edit-army files too.
   void AddTo(LinkDataArchiveWriter* archive, int32_t map, int32_t battle) const;
 
  private:

@@ -7,6 +7,12 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/script/battle_tables.h"
 
+// The battle tables' load writes up to its limits into the three work
+// buffers without knowing their sizes.
+static_assert(kBattleWorkBufferBytes[0] >= kCommonBattleTextsMax);
+static_assert(kBattleWorkBufferBytes[1] >= kBattleMessagesMax);
+static_assert(kBattleWorkBufferBytes[2] >= kBattleContainerMax);
+
 namespace {
 
 RouteTableState* g_routeTableState = nullptr;

@@ -31,11 +31,6 @@ constexpr uint32_t kArmyKeepsGrade = 0x10000u;
 constexpr int32_t kHighestRaisedGrade = 2;
 constexpr int32_t kHighestRating = 999;
 
-int32_t BattleKind() {
-  const BattleSetup* setup = GetBattleSetup();
-  return setup != nullptr ? setup->params.battleType : -1;
-}
-
 // Player 0 takes officers 0..1700 and 1702..2007.
 bool IsPlayableOfficer(int32_t officer) {
   return (officer >= 0 && officer <= 1700) || (officer >= 1702 && officer <= 2007);
@@ -81,7 +76,7 @@ bool PrepareBattleData(BattleDataBlock* block) {
 void PrepareLoadedBattleData(BattleDataBlock* block) {
   // Not built, so not run: the grid areas, the bases' areas, the route
   // cell lists and the kind-12 set-up.
-  const int32_t kind = BattleKind();
+  const int32_t kind = GetBattleSetupKind();
   BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
   // Not built, so not run in the window: the troop totals, the base
   // owners by route distance, the set-up officers' slots and placement and

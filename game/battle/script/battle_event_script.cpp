@@ -2,16 +2,12 @@
 
 #include <cstring>
 
+#include "engine/core/files/le_bytes.h"
+#include "game/battle/script/battle_table_readers.h"
+
 namespace {
 
-uint32_t ReadWord(const uint8_t* bytes, uint32_t at) {
-  uint32_t word = 0;
-  std::memcpy(&word, bytes + at, sizeof word);
-  return word;
-}
-
-// Whether `bytes` bytes from `offset` lie inside a script of `size` bytes.
-bool Inside(uint32_t offset, uint64_t bytes, uint32_t size) { return uint64_t{offset} + bytes <= size; }
+uint32_t ReadWord(const uint8_t* bytes, uint32_t at) { return LoadLe32(bytes + at); }
 
 // A pointer field: 0 (none) or an offset inside the script past its header.
 bool FieldInside(uint32_t offset, uint32_t size) {
@@ -22,13 +18,18 @@ bool ListInside(int32_t count, uint32_t first, uint32_t size) {
   if (count < 0) return false;
   if (count == 0) return FieldInside(first, size);
   // Every record is at least its 4-byte kind word.
-  return first != 0 && first >= kEventScriptHeaderBytes && Inside(first, uint64_t{4} * uint32_t(count), size);
+  return first != 0 && first >= kEventScriptHeaderBytes && RangeInside(first, uint64_t{4} * uint32_t(count), size);
 }
 
 bool EventInside(const uint8_t* script, uint32_t size, uint32_t offset) {
-  if (offset < kEventScriptHeaderBytes || !Inside(offset, kBattleEventHeaderBytes, size)) return false;
+  if (offset < kEventScriptHeaderBytes || !RangeInside(offset, kBattleEventHeaderBytes, size)) return false;
   BattleEventHeader event;
   std::memcpy(&event, script + offset, sizeof event);
+  // Bit 31 would make the runner take the event for a posted one and free
+  // it; a flag number past the sets would index outside them.
+  if ((event.flagWord & kEventPostedBit) != 0 || (event.flagWord & kEventFlagNumberMask) >= kEventFlagsPerSet) {
+    return false;
+  }
   return FieldInside(event.conditions, size) && FieldInside(event.conditionsB, size) &&
          ListInside(event.listCount0, event.list0, size) && ListInside(event.listCount1, event.list1, size);
 }
@@ -49,6 +50,13 @@ void ClearEventScript(BattleEventBlock* block) {
   }
 }
 
+void ResetBattleEventBlock(BattleEventBlock* block) {
+  ClearEventScript(block);
+  block->phase = 0;
+  block->requestedPhase = 0;
+  block->flagWord = 0;
+}
+
 bool LoadEventScript(BattleEventBlock* block, const uint8_t* script, uint32_t size) {
   ClearEventScript(block);
   if (script == nullptr || size < kEventScriptHeaderBytes) return false;
@@ -59,7 +67,7 @@ bool LoadEventScript(BattleEventBlock* block, const uint8_t* script, uint32_t si
     tables[g] = ReadWord(script, 24u + 4u * uint32_t(g));
     if (counts[g] < 0) return false;
     if (counts[g] == 0) continue;
-    if (tables[g] < kEventScriptHeaderBytes || !Inside(tables[g], uint64_t{4} * uint32_t(counts[g]), size)) {
+    if (tables[g] < kEventScriptHeaderBytes || !RangeInside(tables[g], uint64_t{4} * uint32_t(counts[g]), size)) {
       return false;
     }
     for (int32_t i = 0; i < counts[g]; ++i) {
@@ -76,7 +84,7 @@ bool LoadEventScript(BattleEventBlock* block, const uint8_t* script, uint32_t si
 }
 
 const uint8_t* ResolveScriptOffset(const BattleEventBlock& block, uint32_t offset, uint32_t bytes) {
-  if (block.script == nullptr || offset == 0 || !Inside(offset, bytes, block.scriptSize)) return nullptr;
+  if (block.script == nullptr || offset == 0 || !RangeInside(offset, bytes, block.scriptSize)) return nullptr;
   return block.script + offset;
 }
 
@@ -88,8 +96,7 @@ bool GetScriptEvent(const BattleEventBlock& block, int32_t group, int32_t index,
   }
   const uint8_t* entry = ResolveScriptOffset(block, block.groupTables[group] + 4u * uint32_t(index), 4);
   if (entry == nullptr) return false;
-  uint32_t at = 0;
-  std::memcpy(&at, entry, sizeof at);
+  const uint32_t at = LoadLe32(entry);
   const uint8_t* header = ResolveScriptOffset(block, at, kBattleEventHeaderBytes);
   if (header == nullptr) return false;
   std::memcpy(event, header, sizeof *event);

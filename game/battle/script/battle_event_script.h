@@ -28,6 +28,12 @@ inline constexpr int32_t kEventPhaseCount = 6;  // phases 0..5
 // Event block flag: script events with ids under 9000 are not queued.
 inline constexpr uint32_t kEventFlagSkipLowScriptEvents = 0x10u;
 inline constexpr int32_t kFirstUnskippedScriptEventId = 9000;
+// The flag word of an event: bit 31 marks a posted event; a script event
+// names its flag in bits 0-29 (and set B by bit 30), each set holding
+// flags 0..1535.
+inline constexpr uint32_t kEventPostedBit = 0x80000000u;
+inline constexpr uint32_t kEventFlagNumberMask = 0x3FFFFFFFu;
+inline constexpr uint32_t kEventFlagsPerSet = 1536;
 
 // The event header as it lies in the script (and in posted events).
 struct BattleEventHeader {
@@ -62,14 +68,15 @@ struct BattleEventBlock {
 };
 
 // The running battle's block (one per process; the battle tables' release
-// forgets its script).
+// resets it).
 BattleEventBlock& GetBattleEventBlock();
 
 // Checks `script` (`size` bytes) and keeps it in `block` with its groups.
 // False, and the block's script left empty (no group, no event), when the
 // header, a group table, an event header or a non-zero pointer field lies
-// outside the script, a count is negative, or a command list that has
-// records has no first record inside the script.
+// outside the script, a count is negative, a command list that has
+// records has no first record inside the script, or an event's flag word
+// has the posted bit or a flag number past the flag sets.
 //
 // The events of group 0 and of the current phase's group are the ones to
 // be posted to the event queues (ids under 9000 not while flag 0x10 is
@@ -78,6 +85,9 @@ BattleEventBlock& GetBattleEventBlock();
 bool LoadEventScript(BattleEventBlock* block, const uint8_t* script, uint32_t size);
 // Forgets the script (its bytes belong to the battle container's buffer).
 void ClearEventScript(BattleEventBlock* block);
+// The block as a new battle's work has it: no script, phase 0, no phase
+// asked for, flag word 0.
+void ResetBattleEventBlock(BattleEventBlock* block);
 
 // The address of `bytes` bytes at script offset `offset`, or null when the
 // block has no script, the offset is 0 or the range leaves the script.

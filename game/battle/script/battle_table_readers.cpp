@@ -3,22 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/files/le_bytes.h"
+
 namespace {
 
 // ---------------------------------------------------------------- bytes ---
-int32_t Int32At(const uint8_t* data, uint32_t at) {
-  int32_t value = 0;
-  std::memcpy(&value, data + at, sizeof value);
-  return value;
-}
-uint16_t UInt16At(const uint8_t* data, uint32_t at) {
-  uint16_t value = 0;
-  std::memcpy(&value, data + at, sizeof value);
-  return value;
-}
-int16_t Int16At(const uint8_t* data, uint32_t at) { return static_cast<int16_t>(UInt16At(data, at)); }
-
-bool Fits(uint32_t offset, uint64_t bytes, uint32_t size) { return uint64_t{offset} + bytes <= size; }
+int32_t Int32At(const uint8_t* data, uint32_t at) { return static_cast<int32_t>(LoadLe32(data + at)); }
+uint16_t UInt16At(const uint8_t* data, uint32_t at) { return LoadLe16(data + at); }
+int16_t Int16At(const uint8_t* data, uint32_t at) { return static_cast<int16_t>(LoadLe16(data + at)); }
 
 // The offset of row `row` of an (int32, offset) pair table, when a row of
 // `rowBytes` bytes at it lies inside the sub-file behind the table.
@@ -27,7 +19,7 @@ bool PairTableRow(const uint8_t* data, uint32_t size, int32_t rows, int32_t row,
   const uint32_t table = 8u * uint32_t(rows);
   if (data == nullptr || size < table) return false;
   const uint32_t at = static_cast<uint32_t>(Int32At(data, 8u * uint32_t(row) + 4u));
-  if (at < table || !Fits(at, rowBytes, size)) return false;
+  if (at < table || !RangeInside(at, rowBytes, size)) return false;
   *offset = at;
   return true;
 }
@@ -154,7 +146,7 @@ bool ReadSideRows(const uint8_t* data, uint32_t size, BattleSideOrderArea* area)
   return true;
 }
 
-bool ReadDeploymentRecords(const uint8_t* data, uint32_t size, BattleSideOrderArea* area, bool keepGarrisons) {
+bool ReadDeploymentRecords(const uint8_t* data, uint32_t size, BattleSideOrderArea* area) {
   if (!ExactSize(data, size, kBattleOrderEntries * kDeployRecordBytes)) return false;
   for (int32_t e = 0; e < kBattleOrderEntries; ++e) {
     BattleOrderEntry& entry = area->orders[e];
@@ -176,13 +168,14 @@ bool ReadDeploymentRecords(const uint8_t* data, uint32_t size, BattleSideOrderAr
     *OrderEntryWordAt(&entry, kOrderWordSpare) = 0;
     *OrderEntryWordAt(&entry, kOrderWordIndex) = -1;
   }
-  if (!keepGarrisons) {
-    for (BattleBaseSetupEntry& garrison : area->baseSetup) {
-      if (garrison.words[4] == -1) continue;
-      for (int32_t w = 4; w < 9; ++w) garrison.words[w] = -1;
-    }
-  }
   return true;
+}
+
+void ResetBaseGarrisonEntries(BattleSideOrderArea* area) {
+  for (BattleBaseSetupEntry& garrison : area->baseSetup) {
+    if (garrison.words[kBaseGarrisonFirstWord] == -1) continue;
+    for (int32_t w = 0; w < kBaseGarrisonWords; ++w) garrison.words[kBaseGarrisonFirstWord + w] = -1;
+  }
 }
 
 bool ReadDeploymentSlotRecords(const uint8_t* data, uint32_t size, BattleDeploymentExtras* extras) {

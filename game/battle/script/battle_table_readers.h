@@ -14,6 +14,9 @@
 
 #include "game/battle/mode/battle_data_block.h"
 
+// Whether `bytes` bytes from `offset` lie inside `size` bytes.
+inline bool RangeInside(uint32_t offset, uint64_t bytes, uint32_t size) { return uint64_t{offset} + bytes <= size; }
+
 // -------------------------------------------------------------- records ---
 inline constexpr int32_t kGroupTypeRows = 39;
 inline constexpr int32_t kGroupTypeWords = 96;
@@ -102,9 +105,15 @@ bool ReadSideRows(const uint8_t* data, uint32_t size, BattleSideOrderArea* area)
 // Sub-file 1: 120 deployment records of 24 int32 into the order entries
 // (kinds 0 and 1 converted: x, z times 100 into 0..127,999, direction
 // times 45 folded into (-180, 180]; then state 2, spare 0, index -1).
-// Without `keepGarrisons` (game-mode flag 0x800000) every base set-up
-// entry whose fifth word is not -1 has words 4..8 set to -1.
-bool ReadDeploymentRecords(const uint8_t* data, uint32_t size, BattleSideOrderArea* area, bool keepGarrisons);
+bool ReadDeploymentRecords(const uint8_t* data, uint32_t size, BattleSideOrderArea* area);
+// The garrison words of the 20 base set-up entries (one per base, beside
+// the order entries): every entry whose fifth word is not -1 has words
+// 4..8 set to -1. No sub-file fills these entries; the load runs this after
+// the deployment records unless game-mode flag 0x800000 keeps them, so it
+// acts on what they hold then (as constructed, or as kept from before).
+inline constexpr int32_t kBaseGarrisonFirstWord = 4;
+inline constexpr int32_t kBaseGarrisonWords = 5;
+void ResetBaseGarrisonEntries(BattleSideOrderArea* area);
 // Sub-files 2, 3, 4 and (edit battles) 7, kept as the file has them.
 bool ReadDeploymentSlotRecords(const uint8_t* data, uint32_t size, BattleDeploymentExtras* extras);
 bool ReadDeploymentPairRecords(const uint8_t* data, uint32_t size, BattleDeploymentExtras* extras);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/files/le_bytes.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_event_script.h"
@@ -25,6 +26,9 @@ constexpr int32_t kFirstDlcBattle = 120;
 constexpr int32_t kFirstDlcMap = 140;
 constexpr int32_t kLastDlcMapContainer = 149;
 constexpr int32_t kLastDlcMap = 179;
+// Map numbers come from the game-mode state, which a save restores: a
+// number past the last is refused before any file id is formed from it.
+constexpr int32_t kLastMap = 255;
 constexpr int32_t kEventBitWordBits = 32;
 
 BattleScriptServices g_services;
@@ -58,11 +62,6 @@ bool HasSubFiles(const LinkDataContainer& container, uint32_t count) {
   return true;
 }
 
-int32_t BattleKind() {
-  const BattleSetup* setup = GetBattleSetup();
-  return setup != nullptr ? setup->params.battleType : -1;
-}
-
 // A whole archive file into `buffer` (at most `maximum` bytes).
 bool LoadWhole(int32_t fileId, void* buffer, uint32_t maximum, uint32_t* size) {
   const uint32_t bytes = GetLinkDataFileSize(fileId);
@@ -87,16 +86,26 @@ bool LoadCommonTexts(void* buffer) {
 bool LoadCommonTables(BattleDataBlock* block, BattleTables* tables) {
   LinkDataContainer common;
   if (!common.Load(kCommonBattleTablesFile, kContainerKind)) return false;
-  // Sub-files 1 and 2 go to readers of the battle data's own tables that
-  // are not built; they must be there all the same.
-  const bool read = HasSubFiles(common, kCommonBattleTableCount) &&
-                    ReadSub(common, 0, [&](const uint8_t* d, uint32_t s) { return ReadGroupTypeTable(d, s, tables->groupTypes); }) &&
-                    ReadSub(common, 3, [&](const uint8_t* d, uint32_t s) { return ReadModifierTable(d, s, tables->modifiers); }) &&
-                    ReadSub(common, 4, [&](const uint8_t* d, uint32_t s) { return ReadMapPalettes(d, s, &block->map); }) &&
-                    ReadSub(common, 6, [&](const uint8_t* d, uint32_t s) { return ReadMusicTracks(d, s, tables->musicTracks); }) &&
-                    ReadSub(common, 5, [&](const uint8_t* d, uint32_t s) { return ReadPointSets(d, s, &tables->pointSets); });
+  // Sub-files 1 and 2 (and sub-file 1 again, into the battle parameter
+  // block) belong to readers of the battle data's own tables whose record
+  // layout is not fixed: they are checked for presence only, and the
+  // records they would fill stay as constructed. Sub-file 6 is read only
+  // for a battle land of the realm (under 24), whose music track it gives.
+  const int32_t land = GetBattleSetupLand();
+  const bool withMusic = land >= 0 && land < kMusicTracks;
+  const bool read =
+      HasSubFiles(common, kCommonBattleTableCount - 1) && (!withMusic || HasSubFiles(common, kCommonBattleTableCount)) &&
+      ReadSub(common, 0, [&](const uint8_t* d, uint32_t s) { return ReadGroupTypeTable(d, s, tables->groupTypes); }) &&
+      ReadSub(common, 3, [&](const uint8_t* d, uint32_t s) { return ReadModifierTable(d, s, tables->modifiers); }) &&
+      ReadSub(common, 4, [&](const uint8_t* d, uint32_t s) { return ReadMapPalettes(d, s, &block->map); }) &&
+      (!withMusic ||
+       ReadSub(common, 6, [&](const uint8_t* d, uint32_t s) { return ReadMusicTracks(d, s, tables->musicTracks); })) &&
+      ReadSub(common, 5, [&](const uint8_t* d, uint32_t s) { return ReadPointSets(d, s, &tables->pointSets); });
   common.Release();
   if (!read) return false;
+  if (withMusic) tables->musicTrack = tables->musicTracks[land];
+  // The seven tables of the battle parameter block: their layout is not
+  // fixed; checked for presence only, the block's records stay constructed.
   LinkDataContainer parameters;
   if (!parameters.Load(kBattleParametersFile, kContainerKind)) return false;
   const bool present = HasSubFiles(parameters, kBattleParameterTables);
@@ -112,8 +121,9 @@ bool LoadEditArmy(int32_t mapNumber, int32_t battleNumber, BattleTables* tables)
   const uint32_t indexBytes = GetLinkDataFileSize(kEditArmyIndexFile);
   if (indexBytes == 0) return false;
   if (position < 0 || (position + 1) * 4 > indexBytes) return false;
-  int32_t entry = -1;
-  if (LoadLinkDataFile(kEditArmyIndexFile, &entry, static_cast<uint32_t>(position * 4), 4) == nullptr) return false;
+  uint8_t word[4];
+  if (LoadLinkDataFile(kEditArmyIndexFile, word, static_cast<uint32_t>(position * 4), 4) == nullptr) return false;
+  const int32_t entry = static_cast<int32_t>(LoadLe32(word));
   if (entry == -1) return true;
   if (entry < 0) return false;
   LinkDataContainer armies;
@@ -136,8 +146,9 @@ bool LoadEditArmy(int32_t mapNumber, int32_t battleNumber, BattleTables* tables)
 bool LoadMap(BattleDataBlock* block, int32_t mapNumber) {
   LinkDataContainer map;
   if (!map.Load(GetBattleMapContainerId(mapNumber), kContainerKind)) return false;
-  // Sub-files 0, 1 (route nodes) and 3 (base owners) belong to the battle
-  // data's route and base readers, which are not built; they must be there.
+  // Sub-files 0, 1 (route nodes) and 3 (base owners): their layout is not
+  // fixed; checked for presence only, the route nodes and the bases' owners
+  // stay as constructed.
   const bool read = HasSubFiles(map, kMapContainerSubFiles) &&
                     ReadSub(map, 2, [&](const uint8_t* d, uint32_t s) { return ReadGridCells(d, s, block); }) &&
                     ReadSub(map, 4, [&](const uint8_t* d, uint32_t s) { return ReadBaseRouteLists(d, s, block); });
@@ -159,11 +170,13 @@ bool LoadBattleContainer(BattleDataBlock* block, const LinkDataContainer& battle
                          bool withExtraDeployment) {
   BattleSideOrderArea* area = &block->sideOrder;
   BattleDeploymentExtras* extras = &block->deployment;
-  const bool keepGarrisons = TestGameModeFlags(kModeKeepGarrisons, 0);
   if (!ReadSub(battle, kBattleSideRows, [&](const uint8_t* d, uint32_t s) { return ReadSideRows(d, s, area); }) ||
       !ReadSub(battle, kBattleDeploymentRecords,
-               [&](const uint8_t* d, uint32_t s) { return ReadDeploymentRecords(d, s, area, keepGarrisons); }) ||
-      !ReadSub(battle, kBattleSlotRecords, [&](const uint8_t* d, uint32_t s) { return ReadDeploymentSlotRecords(d, s, extras); }) ||
+               [&](const uint8_t* d, uint32_t s) { return ReadDeploymentRecords(d, s, area); })) {
+    return false;
+  }
+  if (!TestGameModeFlags(kModeKeepGarrisons, 0)) ResetBaseGarrisonEntries(area);
+  if (!ReadSub(battle, kBattleSlotRecords, [&](const uint8_t* d, uint32_t s) { return ReadDeploymentSlotRecords(d, s, extras); }) ||
       !ReadSub(battle, kBattlePairRecords, [&](const uint8_t* d, uint32_t s) { return ReadDeploymentPairRecords(d, s, extras); }) ||
       !ReadSub(battle, kBattleDeploymentBlock, [&](const uint8_t* d, uint32_t s) { return ReadDeploymentBlock(d, s, extras); })) {
     return false;
@@ -180,7 +193,8 @@ bool LoadBattleContainer(BattleDataBlock* block, const LinkDataContainer& battle
   uint32_t tableSize = 0;
   if (!SubFile(messages, 0, &table, &tableSize) || !GetBattleTextHolder().tableB.Attach(table, tableSize)) return false;
   // Sub-file 5 (the map names and labels taken from the text tables by
-  // row) has no reader yet: its record layout is not fixed. It must be there.
+  // row): its record layout is not fixed; checked for presence only, the
+  // map record's names stay as constructed.
   return HasSubFiles(battle, kBattleMapNames + 1);
 }
 
@@ -188,6 +202,7 @@ bool LoadBattleContainer(BattleDataBlock* block, const LinkDataContainer& battle
 bool LoadStageObjects(BattleDataBlock* block, BattleTables* tables) {
   ClearStageObjectTable(&tables->stageObjects);
   const int32_t id = GetStageObjectTableId(GetGameModeBattleId());
+  // Battles of additional content whose item is not held have none.
   if (id >= 0) {
     LinkDataContainer objects;
     if (!objects.Load(id, kContainerKind)) return false;
@@ -198,6 +213,9 @@ bool LoadStageObjects(BattleDataBlock* block, BattleTables* tables) {
     if (!read) return false;
   }
   ApplyStageObjectTable(tables->stageObjects, block);
+  // The stage set's objects are not registered with the simulation here:
+  // the simulation objects file and the stage set's object list have no
+  // reader yet.
   return true;
 }
 
@@ -206,6 +224,7 @@ void ClearBattleTables(BattleTables* tables) {
   std::memset(tables->modifiers, 0, sizeof tables->modifiers);
   tables->pointSets = BattlePointSets{};
   for (int32_t& track : tables->musicTracks) track = -1;
+  tables->musicTrack = -1;
   std::memset(tables->editArmy, 0, sizeof tables->editArmy);
   tables->hasEditArmy = false;
   ClearStageObjectTable(&tables->stageObjects);
@@ -254,6 +273,7 @@ bool ResolveBattleFileIds(int32_t battleNumber, int32_t* container, int32_t* mes
 }
 
 int32_t GetBattleMapContainerId(int32_t mapNumber) {
+  if (mapNumber < 0 || mapNumber > kLastMap) return -1;
   if (mapNumber >= kFirstDlcMap && mapNumber <= kLastDlcMapContainer) return kDlcMapContainerFile + mapNumber;
   if (mapNumber > kLastDlcMapContainer && mapNumber <= kLastDlcMap) return kMapContainerFile;
   return kMapContainerFile + mapNumber;
@@ -263,18 +283,18 @@ int32_t GetBattleBaseTableId(int32_t mapNumber) {
   if (mapNumber >= kFirstDlcMap && mapNumber <= kLastDlcMap) {
     return ItemHeld(mapNumber + kDlcMapItemBase) ? kDlcBaseTableFile + mapNumber : -1;
   }
-  return mapNumber >= 0 && mapNumber < kFirstDlcMap ? kBaseTableFile + mapNumber : -1;
+  return mapNumber >= 0 && mapNumber <= kLastMap ? kBaseTableFile + mapNumber : -1;
 }
 
 int32_t GetStageObjectTableId(int32_t battleNumber) {
   if (battleNumber >= kFirstDlcMap && battleNumber <= kLastDlcMap) {
     return ItemHeld(battleNumber + kDlcMapItemBase) ? kDlcStageObjectTableFile + battleNumber : -1;
   }
-  return battleNumber >= 0 && battleNumber < kFirstDlcMap ? kStageObjectTableFile + battleNumber : -1;
+  return battleNumber >= 0 && battleNumber <= kLastMap ? kStageObjectTableFile + battleNumber : -1;
 }
 
 bool LoadBattleTables(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber) {
-  if (block == nullptr || mapNumber < 0) return false;
+  if (block == nullptr || mapNumber < 0 || mapNumber > kLastMap) return false;
   void* bufferA = block->workBuffers[0];
   void* bufferB = block->workBuffers[1];
   void* bufferC = block->workBuffers[2];
@@ -300,7 +320,7 @@ bool LoadBattleTables(BattleDataBlock* block, int32_t mapNumber, int32_t battleN
   // The text tables' battle number is not kept by them yet.
 
   if (!LoadCommonTables(block, tables)) return false;
-  const bool editBattle = BattleKind() == kEditBattleKind;
+  const bool editBattle = GetBattleSetupKind() == kEditBattleKind;
   if (editBattle && !LoadEditArmy(mapNumber, battleNumber, tables)) return false;
   if (!LoadMap(block, mapNumber)) return false;
   // The point sets' areas come from the grid, which the map brings.
@@ -316,7 +336,7 @@ bool LoadBattleData(BattleDataBlock* block, int32_t mapNumber, int32_t battleNum
 void ReleaseBattleTables(BattleDataBlock* block) {
   (void)block;
   ReleaseBattleTextHolder(&GetBattleTextHolder());
-  ClearEventScript(&GetBattleEventBlock());
+  ResetBattleEventBlock(&GetBattleEventBlock());
   ClearBattleTables(&GetBattleTables());
 }
 

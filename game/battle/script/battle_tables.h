@@ -11,9 +11,21 @@
 // state's battle number): common texts 24177, common tables 24175, battle
 // parameters 24180, battle container 24181 + n, message file 24437 + n,
 // map container 25133 + m, base table 25227 + m, stage object table
-// 25306 + b, edit-army index 25272 and edit armies 25273 + m. Battles
-// 120..255 and maps and stage object tables 140..179 come from additional
-// content, used only while the registry holds the item named.
+// 25306 + b, edit-army index 25272 and edit armies 25273 + m (numbers up
+// to 255). Battles 120..255 (73832 + n, 73968 + n; item n + 6353) and the
+// base and stage object tables of maps and battles 140..179 (71585 + m,
+// 71596 + b; item m + 6469) come from additional content, used only while
+// the registry holds the item named; map containers 140..149 are 71575 + m
+// and 150..179 share 25133.
+//
+// What the load checks for presence only, its records staying as
+// constructed (their record layout is not fixed): common tables sub-files
+// 1 and 2 (and sub-file 1 into the battle parameter block), the seven
+// tables of the battle parameters, map container sub-files 0, 1 (route
+// nodes) and 3 (base owners), and the battle container's sub-file 5 (map
+// names). Not done by the load: telling the text tables the battle number,
+// posting the script's events (ForEachEventToPost names them) and
+// registering the stage set's objects with the simulation.
 
 #include <cstdint>
 
@@ -69,6 +81,8 @@ struct BattleTables {
   int32_t modifiers[kModifierRows][kModifierValues];
   BattlePointSets pointSets;
   int32_t musicTracks[kMusicTracks];
+  // The battle's track: the set-up's battle land's (under 24); -1 none.
+  int32_t musicTrack;
   uint8_t editArmy[kEditArmyRowBytes];
   bool hasEditArmy;
   StageObjectTable stageObjects;
@@ -95,6 +109,7 @@ void* ReadSingleFileContainer(int32_t fileId, void* buffer, uint32_t maximum, ui
 // when the battle cannot load (additional content not held, or a number
 // outside 0..255).
 bool ResolveBattleFileIds(int32_t battleNumber, int32_t* container, int32_t* messageFile);
+// The map container of map `mapNumber`; -1 outside 0..255.
 int32_t GetBattleMapContainerId(int32_t mapNumber);
 // The base table of map `mapNumber`; -1 when it cannot be had.
 int32_t GetBattleBaseTableId(int32_t mapNumber);
@@ -103,13 +118,13 @@ int32_t GetStageObjectTableId(int32_t battleNumber);
 
 // Every step in order, each needing the one before; false at the first
 // file that is missing, too large or damaged, keeping what was loaded so
-// far. The block's three work buffers (set up by the battle's set-up) hold
+// far; false for a map number outside 0..255. The block's three work buffers (set up by the battle's set-up) hold
 // the common texts, the messages and the battle container.
 bool LoadBattleTables(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber);
 // The caller's name for the load (the stage's number is the map number).
 bool LoadBattleData(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber);
-// Detaches the text tables, forgets the event script and empties the
-// tables. The work buffers stay with the battle's set-up, which frees
+// Detaches the text tables, resets the event block (no script, phase 0,
+// flag word 0) and empties the tables. The work buffers stay with the battle's set-up, which frees
 // them after this.
 void ReleaseBattleTables(BattleDataBlock* block);
 

@@ -120,6 +120,17 @@ static_assert(offsetof(BattleSetup, params) == 1384);
 
 // ------------------------------------------ the singleton and its initial state
 BattleSetup* GetBattleSetup();  // null while it does not exist
+// The set-up's battle kind (0..12, 255 none); -1 without a set-up.
+inline int32_t GetBattleSetupKind() {
+  const BattleSetup* setup = GetBattleSetup();
+  return setup != nullptr ? setup->params.battleType : -1;
+}
+// The set-up's battle land (the byte before the battle kind; 0..23 a land
+// of the realm, 255 none); 255 without a set-up.
+inline int32_t GetBattleSetupLand() {
+  const BattleSetup* setup = GetBattleSetup();
+  return setup != nullptr ? static_cast<uint8_t>(setup->params.twoBytes[1]) : 255;
+}
 // Both side headers and the parameter record to their defaults, the two
 // side-extra marks 255; slots and the rest as they are.
 void InitBattleSidePair(BattleSetup* block);

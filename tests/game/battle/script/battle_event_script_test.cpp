@@ -121,6 +121,12 @@ TEST(EventScriptTest, DamagedScriptsAreRefusedAndLeaveNoScript) {
       {"negative list count", firstEvent + 40, 0x80000000u},
       {"records without a first record", firstEvent + 36, 0},
       {"list past the end", firstEvent + 44, 0xFFFFFFFCu},
+      // The runner would free a "posted" event that lies in the script, or
+      // index past the 1,536 flags of a set.
+      {"flag word of a posted event", firstEvent, 0x80000000u},
+      {"flag number past the sets", firstEvent, 1536},
+      {"flag number past set B", firstEvent, 0x40000000u | 1536},
+      {"largest flag number", firstEvent, 0xBFFFFFFFu},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,6 +141,13 @@ TEST(EventScriptTest, DamagedScriptsAreRefusedAndLeaveNoScript) {
     EXPECT_FALSE(LoadEventScript(&block, script.data(), uint32_t(script.size())));
     EXPECT_EQ(block.script, nullptr);
     EXPECT_TRUE(PostedIds(block).empty());
+  }
+  // The last flag of either set is a flag like any other.
+  for (uint32_t flagWord : {1535u, 0x40000000u | 1535u}) {
+    Bytes script = valid;
+    datawriters::PutLe(&script, firstEvent, flagWord, 4);
+    BattleEventBlock kept;
+    EXPECT_TRUE(LoadEventScript(&kept, script.data(), uint32_t(script.size()))) << flagWord;
   }
   BattleEventBlock block;
   EXPECT_FALSE(LoadEventScript(&block, nullptr, 100));

@@ -139,7 +139,7 @@ TEST_F(TableReadersTest, DeploymentRecordsConvertPlacedKindsOnlyAndGetTheirState
     words[23] = 4242;
     const Bytes records = files.BattleContainerSubFiles()[1];
     ConstructBattleData(block_.get());
-    ASSERT_TRUE(ReadDeploymentRecords(records.data(), uint32_t(records.size()), &block_->sideOrder, true));
+    ASSERT_TRUE(ReadDeploymentRecords(records.data(), uint32_t(records.size()), &block_->sideOrder));
     BattleOrderEntry& entry = block_->sideOrder.orders[9];
     EXPECT_EQ(entry.side, 1);
     EXPECT_EQ(entry.level, 3);
@@ -156,24 +156,25 @@ TEST_F(TableReadersTest, DeploymentRecordsConvertPlacedKindsOnlyAndGetTheirState
   EXPECT_EQ(OrderEntryWordAt(&block_->sideOrder.orders[0], -1), nullptr);
 }
 
-TEST_F(TableReadersTest, GarrisonEntriesAreResetUnlessTheGameModeKeepsThem) {
+// The garrison reset touches words 4..8 only, and only of an entry whose
+// fifth word is not -1; the deployment records' reader leaves the base
+// set-up entries alone.
+TEST_F(TableReadersTest, GarrisonResetClearsFiveWordsOfEntriesNotAlreadyCleared) {
   const Bytes records = files_.BattleContainerSubFiles()[1];
-  for (bool keep : {false, true}) {
-    SCOPED_TRACE(keep ? "kept" : "reset");
-    ConstructBattleData(block_.get());
-    BattleBaseSetupEntry& used = block_->sideOrder.baseSetup[3];
-    for (int32_t w = 0; w < kBaseSetupWords; ++w) used.words[w] = 10 + w;
-    block_->sideOrder.baseSetup[4].words[4] = -1;
-    block_->sideOrder.baseSetup[4].words[5] = 7;
-    ASSERT_TRUE(ReadDeploymentRecords(records.data(), uint32_t(records.size()), &block_->sideOrder, keep));
-    EXPECT_EQ(used.words[3], 13);
-    EXPECT_EQ(used.words[4], keep ? 14 : -1);
-    EXPECT_EQ(used.words[8], keep ? 18 : -1);
-    EXPECT_EQ(used.words[9], 19);
-    // An entry whose fifth word is -1 is left alone.
-    EXPECT_EQ(block_->sideOrder.baseSetup[4].words[4], -1);
-    EXPECT_EQ(block_->sideOrder.baseSetup[4].words[5], 7);
-  }
+  ConstructBattleData(block_.get());
+  BattleBaseSetupEntry& used = block_->sideOrder.baseSetup[3];
+  for (int32_t w = 0; w < kBaseSetupWords; ++w) used.words[w] = 10 + w;
+  block_->sideOrder.baseSetup[4].words[4] = -1;
+  block_->sideOrder.baseSetup[4].words[5] = 7;
+  ASSERT_TRUE(ReadDeploymentRecords(records.data(), uint32_t(records.size()), &block_->sideOrder));
+  EXPECT_EQ(used.words[4], 14);
+  ResetBaseGarrisonEntries(&block_->sideOrder);
+  EXPECT_EQ(used.words[3], 13);
+  EXPECT_EQ(used.words[4], -1);
+  EXPECT_EQ(used.words[8], -1);
+  EXPECT_EQ(used.words[9], 19);
+  EXPECT_EQ(block_->sideOrder.baseSetup[4].words[4], -1);
+  EXPECT_EQ(block_->sideOrder.baseSetup[4].words[5], 7);
 }
 
 TEST_F(TableReadersTest, BaseRowsPathsAndRouteListsFillTheBasesAndNodes) {
@@ -288,7 +289,7 @@ TEST_F(TableReadersTest, TruncatedOversizedAndMisplacedSubFilesAreRefused) {
       {"music", common[6], [&](const uint8_t* d, uint32_t s) { return ReadMusicTracks(d, s, tracks); }, true},
       {"side rows", battle[0], [&](const uint8_t* d, uint32_t s) { return ReadSideRows(d, s, &block->sideOrder); }, true},
       {"deployment", battle[1],
-       [&](const uint8_t* d, uint32_t s) { return ReadDeploymentRecords(d, s, &block->sideOrder, false); }, true},
+       [&](const uint8_t* d, uint32_t s) { return ReadDeploymentRecords(d, s, &block->sideOrder); }, true},
       {"slot records", battle[2],
        [&](const uint8_t* d, uint32_t s) { return ReadDeploymentSlotRecords(d, s, &block->deployment); }, true},
       {"pair records", battle[3],

@@ -14,19 +14,47 @@
 #include <string>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/script/battle_text_holder.h"
+#include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/battle_files_writer.h"
+#include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
 constexpr int32_t kMap = 3;
 constexpr int32_t kBattle = 7;
-constexpr uint32_t kWorkBufferBytes[3] = {10272, 30752, 204832};
+const auto& kWorkBufferBytes = kBattleWorkBufferBytes;
+
+// The process's registry served, holding `items` (with no files of their
+// own) while it lives.
+class HeldDlcItems {
+ public:
+  explicit HeldDlcItems(const std::vector<uint32_t>& items) {
+    InitDlcRegistry();
+    started_ = StartDlcRegistry();
+    datawriters::DlcBundleWriter writer;
+    for (uint32_t item : items) writer.AddItem(item, {});
+    const std::vector<uint8_t> bundle = writer.Build();
+    registered_ = GetDlcRegistry().RegisterBundle(bundle.data(), uint32_t(bundle.size()), 0);
+  }
+  ~HeldDlcItems() {
+    ShutdownDlcRegistry();
+    InitDlcRegistry();
+  }
+  HeldDlcItems(const HeldDlcItems&) = delete;
+  HeldDlcItems& operator=(const HeldDlcItems&) = delete;
+  bool Held(size_t count) const { return started_ && registered_ == int32_t(count); }
+
+ private:
+  bool started_ = false;
+  int32_t registered_ = 0;
+};
 
 class BattleTablesTest : public ArchiveFixture {
  protected:
@@ -173,8 +201,9 @@ TEST(BattleFileIdsTest, MapsBattlesAndStageObjectTablesNameTheirFiles) {
     int32_t map;
     int32_t container;
   };
-  const MapCase maps[] = {{0, 25133}, {5, 25138}, {139, 25272}, {140, 71715}, {149, 71724},
-                          {150, 25133}, {155, 25133}, {179, 25133}, {180, 25313}};
+  const MapCase maps[] = {{0, 25133},   {5, 25138},   {139, 25272}, {140, 71715},      {149, 71724},
+                          {150, 25133}, {155, 25133}, {179, 25133}, {180, 25313},      {255, 25388},
+                          {256, -1},    {-1, -1},     {INT32_MAX, -1}, {INT32_MIN, -1}};
   for (const MapCase& c : maps) EXPECT_EQ(GetBattleMapContainerId(c.map), c.container) << c.map;
   int32_t container = 0;
   int32_t messages = 0;
@@ -185,10 +214,157 @@ TEST(BattleFileIdsTest, MapsBattlesAndStageObjectTablesNameTheirFiles) {
   EXPECT_FALSE(ResolveBattleFileIds(120, &container, &messages));
   EXPECT_FALSE(ResolveBattleFileIds(256, &container, &messages));
   EXPECT_FALSE(ResolveBattleFileIds(-1, &container, &messages));
-  EXPECT_EQ(GetBattleBaseTableId(3), 25230);
-  EXPECT_EQ(GetBattleBaseTableId(150), -1);
-  EXPECT_EQ(GetStageObjectTableId(7), 25313);
-  EXPECT_EQ(GetStageObjectTableId(140), -1);
+  // Base and stage object tables: additional content only for 140..179;
+  // past it the base ids again, up to 255.
+  struct TableCase {
+    int32_t number;
+    int32_t baseTable;
+    int32_t stageObjects;
+  };
+  const TableCase tables[] = {{3, 25230, 25309},     {139, 25366, 25445}, {140, -1, -1},       {179, -1, -1},
+                              {180, 25407, 25486},   {200, 25427, 25506}, {255, 25482, 25561}, {256, -1, -1},
+                              {-1, -1, -1},          {INT32_MAX, -1, -1}};
+  for (const TableCase& c : tables) {
+    EXPECT_EQ(GetBattleBaseTableId(c.number), c.baseTable) << c.number;
+    EXPECT_EQ(GetStageObjectTableId(c.number), c.stageObjects) << c.number;
+  }
+}
+
+// With the registry holding the items, battles 120..255 and the tables of
+// maps and battles 140..179 come from their additional-content ids, and a
+// whole battle written there loads.
+TEST_F(BattleTablesTest, HeldAdditionalContentGivesItsOwnIdsAndLoads) {
+  // The battle's number is also the game-mode battle that names the stage
+  // object table.
+  constexpr int32_t kDlcBattle = 150;
+  constexpr int32_t kDlcMap = 145;
+  constexpr int32_t kDlcStage = kDlcBattle;
+  const std::vector<uint32_t> items = {kDlcBattle + 6353, 255 + 6353, kDlcMap + 6469, kDlcStage + 6469, 140 + 6469,
+                                       179 + 6469};
+  HeldDlcItems held(items);
+  ASSERT_TRUE(held.Held(items.size()));
+  int32_t container = 0;
+  int32_t messages = 0;
+  ASSERT_TRUE(ResolveBattleFileIds(kDlcBattle, &container, &messages));
+  EXPECT_EQ(container, 73832 + kDlcBattle);
+  EXPECT_EQ(messages, 73968 + kDlcBattle);
+  ASSERT_TRUE(ResolveBattleFileIds(255, &container, &messages));
+  EXPECT_EQ(container, 73832 + 255);
+  EXPECT_EQ(messages, 73968 + 255);
+  EXPECT_FALSE(ResolveBattleFileIds(151, &container, &messages));
+  EXPECT_EQ(GetBattleBaseTableId(140), 71585 + 140);
+  EXPECT_EQ(GetBattleBaseTableId(kDlcMap), 71585 + kDlcMap);
+  EXPECT_EQ(GetBattleBaseTableId(179), 71585 + 179);
+  EXPECT_EQ(GetBattleBaseTableId(146), -1);
+  EXPECT_EQ(GetStageObjectTableId(kDlcStage), 71596 + kDlcStage);
+  EXPECT_EQ(GetStageObjectTableId(kDlcMap), 71596 + kDlcMap);
+  EXPECT_EQ(GetStageObjectTableId(151), -1);
+  EXPECT_EQ(GetBattleMapContainerId(kDlcMap), 71575 + kDlcMap);
+
+  GetGameModeState()->battleId.store(kDlcStage);
+  datawriters::LinkDataArchiveWriter archive;
+  files_.AddTo(&archive, kDlcMap, kDlcBattle);
+  // Nothing under the base ids: a load that used them would fail.
+  ASSERT_TRUE(WriteArchive(archive) && InitFileSystem());
+  BattleScriptServices ready;
+  ready.isStageObjectReady = [](int32_t object) { return object == 12; };
+  const BattleScriptServices saved = GetBattleScriptServices();
+  InstallBattleScriptServices(ready);
+  const bool loaded = LoadBattleTables(block_.get(), kDlcMap, kDlcBattle);
+  InstallBattleScriptServices(saved);
+  ASSERT_TRUE(loaded);
+  EXPECT_STREQ(GetBattleMessageText(GetBattleTextHolder().tableB, 0), "hello");
+  EXPECT_EQ(block_->bases[1].kind, 1);
+  EXPECT_EQ(GetBattleTables().stageObjects.entries[0][3].object, 12);
+  EXPECT_EQ(block_->eventBits, 1u << 5);
+}
+
+// Map numbers come from a save: one past 255 is refused before an id is
+// formed, without touching the buffers.
+TEST_F(BattleTablesTest, MapNumbersOutsideTheRangeAreRefused) {
+  ASSERT_TRUE(WriteBattle(files_));
+  for (int32_t map : {256, INT32_MAX, -1, INT32_MIN}) {
+    SCOPED_TRACE(map);
+    std::memset(block_->workBuffers[0], 0xCD, 16);
+    EXPECT_FALSE(LoadBattleTables(block_.get(), map, kBattle));
+    EXPECT_EQ(static_cast<const uint8_t*>(block_->workBuffers[0])[0], 0xCD);
+  }
+}
+
+// The event block belongs to one battle's work: its phase, the phase asked
+// for and its flag word do not reach the next battle.
+TEST_F(BattleTablesTest, ReleaseResetsTheEventBlocksPhaseAndFlags) {
+  ASSERT_TRUE(WriteBattle(files_));
+  ASSERT_TRUE(LoadBattleTables(block_.get(), kMap, kBattle));
+  BattleEventBlock& events = GetBattleEventBlock();
+  events.phase = 3;
+  events.requestedPhase = 4;
+  events.flagWord = kEventFlagSkipLowScriptEvents | 0x1u;
+  ReleaseBattleTables(block_.get());
+  EXPECT_EQ(events.phase, 0);
+  EXPECT_EQ(events.requestedPhase, 0);
+  EXPECT_EQ(events.flagWord, 0u);
+  EXPECT_EQ(events.script, nullptr);
+}
+
+// The music track is read for a battle land of the realm (under 24) and
+// stored as the battle's; for any other land sub-file 6 is not read at all.
+TEST_F(BattleTablesTest, MusicIsReadOnlyForALandOfTheRealm) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  for (int32_t t = 0; t < 24; ++t) files_.music[t] = 100 + t;
+  struct Case {
+    const char* name;
+    int32_t land;  // -2: no set-up
+    bool musicWritten;
+    bool loads;
+    int32_t track;
+  };
+  const Case cases[] = {
+      {"land 5", 5, true, true, 105},
+      {"land 23", 23, true, true, 123},
+      {"land 24 without sub-file 6", 24, false, true, -1},
+      {"no land without sub-file 6", 255, false, true, -1},
+      {"no set-up without sub-file 6", -2, false, true, -1},
+      {"land 5 without sub-file 6", 5, false, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.land == -2) {
+      ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    } else {
+      if (GetBattleSetup() == nullptr) {
+        ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      }
+      GetBattleSetup()->params.twoBytes[1] = static_cast<int8_t>(c.land);
+    }
+    datawriters::BattleFilesWriter files = files_;
+    if (!c.musicWritten) files.resize[{datawriters::BattleFilesWriter::File::kCommonTables, 6}] = 0;
+    ASSERT_TRUE(WriteBattle(files));
+    ReconstructKeepingBuffers();
+    EXPECT_EQ(LoadBattleTables(block_.get(), kMap, kBattle), c.loads);
+    EXPECT_EQ(GetBattleTables().musicTrack, c.track);
+    ShutdownFileSystem();
+  }
+  if (GetBattleSetup() != nullptr) ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// The base set-up entries' garrison words after a load from written files:
+// reset unless game-mode flag 0x800000 keeps them; the owner value and the
+// guard count (words 0 and 2) are not garrison words.
+TEST_F(BattleTablesTest, ALoadResetsTheBaseGarrisonWordsUnlessTheGameModeKeepsThem) {
+  ASSERT_TRUE(WriteBattle(files_));
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "reset");
+    ReconstructKeepingBuffers();
+    GetGameModeState()->flagsA.store(keep ? 0x800000u : 0u);
+    ASSERT_TRUE(LoadBattleTables(block_.get(), kMap, kBattle));
+    for (const BattleBaseSetupEntry& entry : block_->sideOrder.baseSetup) {
+      EXPECT_EQ(entry.words[0], 2);
+      EXPECT_EQ(entry.words[2], -1);
+      for (int32_t w = 4; w < 9; ++w) EXPECT_EQ(entry.words[w], keep ? 0 : -1) << w;
+      EXPECT_EQ(entry.words[9], 0);
+    }
+  }
 }
 
 // The battle container's limit: 204,800 bytes load, one more fails before

@@ -128,7 +128,6 @@ constexpr int32_t kSkillShortReaction = 31;
 constexpr int32_t kSkillStun = 32;
 constexpr int32_t kSkillBlowScale = 41;
 constexpr int32_t kSkillUnbreakableGuard = 38;
-constexpr int32_t kPlayerAbilitySlots = 6;
 constexpr uint32_t kSecondFlagStrong = 0x20000;  // Status word 2: attack x1.5, damage taken x0.75
 constexpr int32_t kFixedDamageType = 128;
 constexpr float kFixedDamage = 1000.0f;
@@ -156,16 +155,6 @@ constexpr float kClashFacing = 0.5235988f;  // pi/6
 
 // One roll of the shared generator: (x >> 16) mod 100.
 int32_t DamageRoll() { return static_cast<int32_t>(RandomInt(100)); }
-
-// Whether one of player slot 0 or 1's six ability slots holds the code.
-bool PlayerHasAbility(int32_t slot, int32_t code) {
-  int32_t codes[kPlayerAbilitySlots] = {-1, -1, -1, -1, -1, -1};
-  if (slot < 0 || slot > 1 || !GetActorServices().playerAbilityCodes(slot, codes)) return false;
-  for (int32_t held : codes) {
-    if (held == code) return true;
-  }
-  return false;
-}
 
 // The side of battle officer 0..149 (the unit actor of that index); -1
 // without one.
@@ -531,7 +520,20 @@ int32_t CActCollideDamageObj2Unit::ApplyDamage() {
   }
   if (victim->kind == 43 || victim->kind == 44) cannotDie = false;
   if ((victim->FirstFlags() & kStatusSparedByComputer) != 0 && PlayerSlotOf(master) < 0) cannotDie = true;
-  if (TakeDamage(target, damage, cannotDie)) victim->SetFlags(kStatusDead, 0);
+  if (TakeDamage(target, damage, cannotDie)) {
+    // The kill record and the rewards read the victim and the master as
+    // the kill found them, so they come before the credit and the dead
+    // flag; only a player master's kill carries a record.
+    DamageKillRecord record;
+    const DamageKillRecord* kept = nullptr;
+    if (master != nullptr && GetActorSideFromFlags(master->GetStatus()) >= 0) {
+      FillKillRecord(&record);
+      ApplyKillRewards();
+      kept = &record;
+    }
+    CreditKill(kept);
+    victim->SetFlags(kStatusDead, 0);
+  }
 
   if (master != nullptr) {
     const int32_t own = master->GetStatus()->index;
@@ -894,7 +896,7 @@ bool CActCollideDamageObj2Unit::IsCriticalHit() {
   const int32_t slot = PlayerSlotOf(master);
   if (slot < 0 || GetHitKind(attackerAction) == 4) return false;
   const int32_t roll = DamageRoll();
-  const int32_t chance = PlayerHasAbility(slot, kAbilityCritical) ? GetActorServices().abilityValue(kAbilityCritical) : 0;
+  const int32_t chance = HasAbility(slot, kAbilityCritical) ? GetActorServices().abilityValue(kAbilityCritical) : 0;
   return roll < chance;
 }
 
@@ -994,7 +996,7 @@ bool CActCollideDamageObj2Unit::TryHitEffects() {
     applied = true;
   }
   const int32_t slot = status->PlayerSlotFromFlags();
-  if ((wordD & kRowReflectable) != 0 && slot >= 0 && PlayerHasAbility(slot, kAbilityReflect)) {
+  if ((wordD & kRowReflectable) != 0 && slot >= 0 && HasAbility(slot, kAbilityReflect)) {
     if (DamageRoll() < GetActorServices().abilityValue(kAbilityReflect)) {
       attackerAction->actionFlags |= kShotFlagReflected;
       CActModulePositionBase* position = attacker->GetPosition();

@@ -16,9 +16,11 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/attack_emission.h"
+#include "game/actor/action/damage_scaling.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -61,7 +63,6 @@ constexpr int32_t kConstantAutoGuard = 42;
 constexpr int32_t kConstantGuardCount = 92;
 constexpr int32_t kSkillGuardOnKnockback = 15;
 constexpr int32_t kSkillGuardFlagged = 16;
-constexpr int32_t kEquippedSkillSlots = 6;
 // The attribute-2 flourish's two entry kinds, in the order they start.
 constexpr int32_t kFlourishKinds[2] = {22, 21};
 constexpr int32_t kHitEffectEntry = 12;
@@ -108,12 +109,6 @@ bool IsAttributeVictimKind(int32_t kind) { return (kind >= 0 && kind <= 42) || (
 uint32_t ChancePercent(float rate) {
   if (!(rate > 0.0f) || !std::isfinite(rate)) return 0;
   return rate >= 100.0f ? 100u : static_cast<uint32_t>(rate);
-}
-
-bool HoldsEquippedSkill(int32_t slot, int32_t skill) {
-  int32_t skills[kEquippedSkillSlots] = {-1, -1, -1, -1, -1, -1};
-  if (slot < 0 || slot > 1 || !GetActorServices().playerEquippedSkills(slot, skills)) return false;
-  return std::find(std::begin(skills), std::end(skills), skill) != std::end(skills);
 }
 
 // Row indices whose chain shots no longer count as their master's.
@@ -196,8 +191,8 @@ int32_t CActCollideDamageNoMasterObj2Unit::GuardResultFor(int32_t side, bool kno
         RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateAutoGuard)))) {
       return 2;
     }
-    if (knockback && HoldsEquippedSkill(slot, kSkillGuardOnKnockback)) return 1;
-    if ((word0 & kMotionSkill16Guard) != 0 && HoldsEquippedSkill(slot, kSkillGuardFlagged)) return 1;
+    if (knockback && HasEquippedSkill(slot, kSkillGuardOnKnockback)) return 1;
+    if ((word0 & kMotionSkill16Guard) != 0 && HasEquippedSkill(slot, kSkillGuardFlagged)) return 1;
     if (guardFlag) return 1;
   }
   // Without the constants table no guard count is enough.
@@ -341,7 +336,7 @@ void CActCollideDamageObj2Unit::ReduceSpirit() {
   const int32_t kind = GetHitKind(attackerAction);
   const int32_t relation = MasterRelation(master, target);
   const bool inAir = targetAction->TestActionState(3);
-  const float value = SpiritLossValue(relation, kind, inAir, GetActorServices().difficultyWord());
+  const float value = SpiritLossValue(relation, kind, inAir, GetGameModeValue12());
   // Character 49's side (its player's officer), or a master that is
   // character 49 striking with attack kind 4, takes a fifth.
   const bool light = GetActorServices().playerOfficer(slot) == kSpiritLightCharacter ||
@@ -432,9 +427,7 @@ void CActCollideDamageObj2Unit::ApplyKillRewards() {
   if (own == nullptr || slot < 0 || (own->FirstFlags() & kStatusDead) != 0) return;
   const ActorServices& services = GetActorServices();
   float life = services.sideDamageRate(slot, kSideRateKillDrain);
-  int32_t codes[kEquippedSkillSlots] = {-1, -1, -1, -1, -1, -1};
-  if (masterAction != nullptr && masterAction->TestActionState(15) && services.playerAbilityCodes(slot, codes) &&
-      std::find(std::begin(codes), std::end(codes), kAbilityKillLife) != std::end(codes)) {
+  if (masterAction != nullptr && masterAction->TestActionState(15) && HasAbility(slot, kAbilityKillLife)) {
     life += static_cast<float>(services.abilityValue(kAbilityKillLife));
   }
   if (life > 0.0f) {

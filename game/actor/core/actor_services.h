@@ -230,8 +230,10 @@ struct ActorServices {
   // Assigns a player through the battle's player assignment table with two
   // values of the actor's behaviour. Awaits the battle data: nothing.
   void (*assignPlayer)(int32_t slot, int32_t first, int32_t second) = [](int32_t, int32_t, int32_t) {};
-  // The game-mode selector word (0..5, the game-mode state's word 12); -1
-  // without a battle, so no mode test holds. Installed by the battle scene.
+  // The game-mode selector word (0..5, the game-mode state's word 12, the
+  // difficulty word that the damage code reads through GetGameModeValue12
+  // directly); -1 without a battle, so no mode test holds. Installed by the
+  // battle scene.
   int32_t (*gameModeSelector)() = []() -> int32_t { return -1; };
 
   // ---- the shell's control settings (awaits the shell)
@@ -930,9 +932,6 @@ struct ActorServices {
   // percentage for the chances, an amount for the kill values. 0 without a
   // battle or for another side.
   float (*sideDamageRate)(int32_t side, int32_t rate) = [](int32_t, int32_t) { return 0.0f; };
-  // The difficulty word of the game mode (GetGameModeValue12), 0..5; -1
-  // without a game mode.
-  int32_t (*difficultyWord)() = []() -> int32_t { return -1; };
   // The attribute level (0: the attribute never fires) of attribute 0..7
   // of the master's hit with the attack record, and the attribute roll of
   // that level. 0 and false without the parameter tables.

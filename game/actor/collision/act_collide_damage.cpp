@@ -13,6 +13,7 @@
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/collision/attribute_bonuses.h"
 #include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_input_base.h"
@@ -1258,5 +1259,13 @@ void InstallActorCollisionServices(ActorServices* services) {
   services->isTargetHostile = &IsTargetHostile;
   services->resolveDamage = [](ActorManager* manager) {
     if (manager != nullptr) ResolveDamagePairs(&manager->contacts.damage);
+  };
+  // The master action's level bit (which raises attribute 0 to 5) and its
+  // roll modifiers have no field in the action yet: they read as unset.
+  services->attributeLevel = [](CActDataBase* master, const uint8_t* record, int32_t attribute) -> int32_t {
+    return static_cast<int32_t>(GetAttackAttributeLevel(attribute, master, record, false));
+  };
+  services->attributeRoll = [](int32_t attribute, int32_t level) {
+    return level > 0 && TestAttributeChance(attribute, 0, static_cast<uint32_t>(level));
   };
 }

@@ -562,7 +562,8 @@ bool ResolveDamagePair(CActDataBase* attacker, CActDataBase* target, DamageRecor
 // its hit matrix emptied for the next frame.
 void ResolveDamagePairs(DamageRecord* record);
 
-// Puts the hostility test (for the action code's area targets) and the
-// frame's damage pass into the actor services; the shell installs them
-// with the other libraries'.
+// Puts the hostility test (for the action code's area targets), the
+// frame's damage pass and the attribute level and roll of the side effects
+// into the actor services; the shell installs them with the other
+// libraries'.
 void InstallActorCollisionServices(ActorServices* services);

@@ -934,7 +934,8 @@ struct ActorServices {
   float (*sideDamageRate)(int32_t side, int32_t rate) = [](int32_t, int32_t) { return 0.0f; };
   // The attribute level (0: the attribute never fires) of attribute 0..7
   // of the master's hit with the attack record, and the attribute roll of
-  // that level. 0 and false without the parameter tables.
+  // that level. 0 and false without the parameter tables; the collision
+  // library installs its own (InstallActorCollisionServices).
   int32_t (*attributeLevel)(CActDataBase* master, const uint8_t* record, int32_t attribute) =
       [](CActDataBase*, const uint8_t*, int32_t) -> int32_t { return 0; };
   bool (*attributeRoll)(int32_t attribute, int32_t level) = [](int32_t, int32_t) { return false; };

@@ -473,6 +473,9 @@ DamageContext HitDamageContext(CActCollideDamageNoMasterObj2Unit* hit) {
   context.hitKind = GetHitKind(hit->attackerAction);
   context.critical = hit->hitType == 1;
   context.forced = hit->IsForcedReaction();
+  // The attribute triggers ran before the damage: their bits are the hit's
+  // attribute mask.
+  context.attributeMask = hit->effectFlags;
   return context;
 }
 

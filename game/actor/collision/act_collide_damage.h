@@ -231,7 +231,9 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // Deals the hit's damage and answers the result: 1 for a target already
   // down (Status 0x100), else 2. The amount (damage amount, power 300)
   // goes to the target's Status, which keeps at least 1 life: a shot
-  // without a master never fells.
+  // without a master never fells. (Only its fixed amounts of the victim's
+  // life may fell, crediting the kill to nobody (150); the attack record
+  // carries no fixed amount or extra flags yet.)
   virtual int32_t ApplyDamage();  // 9
   virtual int32_t ApplyGuardDamage() { return 2; }  // 10
   // The yaw from the target to the attacker.
@@ -406,9 +408,11 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // B 0x1); else the damage amount with the master as attacker goes to the
   // target's Status, which may die unless row word A 0x200000 (not against
   // objects, nor for a player-driven object) or the target's Status flag
-  // 0x400000 against a computer master spares it. A kill flags the target
-  // down (0); the hit goes into the battle statistics both ways (the
-  // reverse only for a master below 150). 2 while it lives.
+  // 0x400000 against a computer master spares it. A kill: a player
+  // master's kill record (FillKillRecord) and rewards (ApplyKillRewards),
+  // the credit (CreditKill, without a record for another master), then the
+  // target flagged down (0). The hit goes into the battle statistics both
+  // ways (the reverse only for a master below 150). 2 while it lives.
   int32_t ApplyDamage() override;  // 9
   // The guard result with the master's side (-1 for the shots of row
   // word B 0x100000 with rows 85..95 and 97..121).

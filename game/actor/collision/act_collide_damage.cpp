@@ -524,6 +524,9 @@ int32_t CActCollideDamageObj2Unit::ApplyDamage() {
   }
   if (victim->kind == 43 || victim->kind == 44) cannotDie = false;
   if ((victim->FirstFlags() & kStatusSparedByComputer) != 0 && PlayerSlotOf(master) < 0) cannotDie = true;
+  // A master that left the table (a clone's gone master) leaves a hit at
+  // the power of a shot without one, and like such a shot it never fells.
+  if (master == nullptr) cannotDie = true;
   if (TakeDamage(target, damage, cannotDie)) {
     // The kill record and the rewards read the victim and the master as
     // the kill found them, so they come before the credit and the dead

@@ -408,7 +408,8 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // B 0x1); else the damage amount with the master as attacker goes to the
   // target's Status, which may die unless row word A 0x200000 (not against
   // objects, nor for a player-driven object) or the target's Status flag
-  // 0x400000 against a computer master spares it. A kill: a player
+  // 0x400000 against a computer master spares it (a master gone from the
+  // table spares it too: the hit is a shot's without one). A kill: a player
   // master's kill record (FillKillRecord) and rewards (ApplyKillRewards),
   // the credit (CreditKill, without a record for another master), then the
   // target flagged down (0). The hit goes into the battle statistics both
@@ -507,8 +508,10 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // with the ability-5 amount in state 15; ranbu; the third gauge), with
   // their gain bits, and the two draws of the kill voice of weapon skill
   // 48. CreditKill: the actor credited (150 without a master; a mount
-  // master's rider, kinds 46, 47 and 90; the master otherwise) handed to
-  // the battle statistics with the record; the credited index.
+  // master's rider, kinds 46, 47 and 90; 150 for kind 48, whose credit
+  // goes to the actor of the player record its behaviour names, which no
+  // behaviour keeps yet; the master otherwise) handed to the battle
+  // statistics with the record; the credited index.
   void FillKillRecord(DamageKillRecord* record);
   void ApplyKillRewards();
   int32_t CreditKill(const DamageKillRecord* record);

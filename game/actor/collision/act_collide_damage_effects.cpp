@@ -463,6 +463,11 @@ int32_t CActCollideDamageObj2Unit::CreditKill(const DamageKillRecord* record) {
       ActorManager* manager = GetActorManager();
       CActDataBase* rider = manager != nullptr ? FindType6PairOwner(&manager->pairs, master) : nullptr;
       credited = rider != nullptr ? rider->GetStatus()->index : kNobody;
+    } else if (kind == 48) {
+      // A cart's kill goes to the actor of the player record its behaviour
+      // names; the behaviours keep no such record yet, so nobody is
+      // credited rather than the cart itself.
+      credited = kNobody;
     }
   }
   GetActorServices().reportKill(target->GetStatus()->index, credited, record);

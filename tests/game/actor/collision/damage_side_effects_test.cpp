@@ -638,7 +638,7 @@ TEST_F(DamageSideEffectsTest, AKillIsCreditedToTheMasterOrAMountsRider) {
       {"the master", rider, 0},
       {"a mount's rider", mount, 0},
       {"a mount without a rider credits nobody", loneMount, 150},
-      {"kind 48 credits itself", cart, 5},
+      {"kind 48's player record is not kept: nobody, not the cart", cart, 150},
       {"no master credits nobody", nullptr, 150},
   };
   int32_t index = 1252;
@@ -738,6 +738,22 @@ TEST_F(DamageSideEffectsTest, ADealtKillIsRecordedRewardedAndCreditedALivingHitI
     EXPECT_EQ(collision.flags & 0x1, c.healed > 0.0f ? 0x1 : 0);
     EXPECT_EQ((victim->status.FirstFlags() & 0x100) != 0, c.result != 2);
   }
+
+  // A shot whose master left the table (a clone's, its master gone) lands
+  // as a shot without a master does: it never fells.
+  ASSERT_TRUE(Renew());
+  CActDataBase* masterless = PlaceTestActor(manager_, 86, 11);
+  DamageCommander* victim = Commander(3, 1);
+  ASSERT_TRUE(masterless && victim);
+  g_sideEffects.strengthLeft = 0.0f;
+  g_sideEffects.killCredited = -1;
+  DamageShot* shot = Shot(1252, -1, masterless);
+  ASSERT_NE(shot, nullptr);
+  CActCollideDamageObj2Unit collision(shot, victim);
+  EXPECT_EQ(collision.master, nullptr);
+  EXPECT_EQ(collision.ApplyDamage(), 2);
+  EXPECT_EQ(g_sideEffects.killCredited, -1);
+  EXPECT_EQ(victim->status.FirstFlags() & 0x100, 0u);
 }
 
 // ----------------------------------------------------------------- the pass

@@ -192,7 +192,13 @@ class CActCollideDamageBase {
 //   attack kind 4 (the attribute-level byte), the ranbu clearing of the
 //   extra flags 2 and the requests between actors (14..18, 21), the
 //   special-move hand-over, the combo marks, the stun start and the unit
-//   mark of the skill table in ApplyAttributeStates.
+//   mark of the skill table in ApplyAttributeStates; in AttributeFires the
+//   victim motion record's reaction slot (attributes 1 and 7) and the
+//   master action's roll modifiers (the records and actions keep neither).
+// - Two cannot-die rules of the with-master ApplyDamage: the victim
+//   action's cannot-die byte, and the master action's group filter with
+//   the victim's group outside the master's group mask (the actions keep
+//   neither byte yet).
 // - Receivers that still answer neutrally: no input module overrides
 //   SignalHit, no status overrides GetStoredValue/AddStoredValue (a value
 //   effect ends the pair with nothing added) or OnPlayerContact, and
@@ -323,8 +329,8 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
 };
 
 // The rates of a side the damage side effects ask (ActorServices::
-// sideDamageRate): per percent of the victim's life for the three gains,
-// percentages for the chances, amounts for the kill values. (Code 5, the
+// sideDamageRate): at the hit's percent of the victim's life for the three
+// gains, percentages for the chances, amounts for the kill values. (Code 5, the
 // gauge loss of a player victim, has no caller while the requests between
 // actors wait.)
 inline constexpr int32_t kSideRateDrain = 0;

@@ -188,7 +188,7 @@ int32_t CActCollideDamageNoMasterObj2Unit::GuardResultFor(int32_t side, bool kno
   const int32_t slot = status->PlayerSlotFromFlags();
   if (slot >= 0) {
     if (status->AllowsAutoGuard() && !airborne &&
-        RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateAutoGuard)))) {
+        RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateAutoGuard, 1.0f)))) {
       return 2;
     }
     if (knockback && HasEquippedSkill(slot, kSkillGuardOnKnockback)) return 1;
@@ -231,7 +231,7 @@ void CActCollideDamageObj2Unit::RollHitEffect() {
   if (slot < 0 || (AttackRowWord1(attackRecord) & kRowChainShot) != 0) return;
   if (!IsAttributeVictimKind(target->GetStatus()->kind)) return;
   const ActorServices& services = GetActorServices();
-  if (!RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateHitEffect)))) return;
+  if (!RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateHitEffect, 1.0f)))) return;
   const hxgl::S_VECTOR4 point = HitPoint();
   if (CActModuleEffectBase* effect = target->GetEffect()) {
     const hxgl::S_VECTOR4 angles = target->GetPosition()->Rotation;
@@ -280,17 +280,17 @@ void CActCollideDamageObj2Unit::GainGaugesOnHit() {
     p = std::min(damage * 100.0f / maxLife, 100.0f);
   }
   const ActorServices& services = GetActorServices();
-  const float life = services.sideDamageRate(slot, kSideRateDrain) * p;
+  const float life = services.sideDamageRate(slot, kSideRateDrain, p);
   if (life > 0.0f) {
     own->Heal(life);
     flags |= 0x1;
   }
-  const float ranbu = services.sideDamageRate(slot, kSideRateRanbu) * p;
+  const float ranbu = services.sideDamageRate(slot, kSideRateRanbu, p);
   if (ranbu > 0.0f) {
     own->AddRanbuGauge(ranbu);
     flags |= 0x2;
   }
-  const float third = services.sideDamageRate(slot, kSideRateThirdGauge) * p;
+  const float third = services.sideDamageRate(slot, kSideRateThirdGauge, p);
   if (third > 0.0f) {
     own->AddAwakeGauge(third);
     flags |= 0x4;
@@ -426,7 +426,7 @@ void CActCollideDamageObj2Unit::ApplyKillRewards() {
   const int32_t slot = EffectPlayerSlotOf(master);
   if (own == nullptr || slot < 0 || (own->FirstFlags() & kStatusDead) != 0) return;
   const ActorServices& services = GetActorServices();
-  float life = services.sideDamageRate(slot, kSideRateKillDrain);
+  float life = services.sideDamageRate(slot, kSideRateKillDrain, 1.0f);
   if (masterAction != nullptr && masterAction->TestActionState(15) && HasAbility(slot, kAbilityKillLife)) {
     life += static_cast<float>(services.abilityValue(kAbilityKillLife));
   }
@@ -434,12 +434,12 @@ void CActCollideDamageObj2Unit::ApplyKillRewards() {
     own->Heal(life);
     flags |= 0x1;
   }
-  const float ranbu = services.sideDamageRate(slot, kSideRateKillRanbu);
+  const float ranbu = services.sideDamageRate(slot, kSideRateKillRanbu, 1.0f);
   if (ranbu > 0.0f) {
     own->AddRanbuGauge(ranbu);
     flags |= 0x2;
   }
-  const float gauge = services.sideDamageRate(slot, kSideRateKillGauge);
+  const float gauge = services.sideDamageRate(slot, kSideRateKillGauge, 1.0f);
   if (gauge > 0.0f) {
     own->AddAwakeGauge(gauge);
     flags |= 0x4;

@@ -249,6 +249,12 @@ TEST_F(DamageScalingTest, SharedLookupsAndRates) {
   EXPECT_FALSE(IsVehicleLinkOfType(vehicle, 1));
   EXPECT_FALSE(IsVehicleLinkOfType(vehicle, 3));
   EXPECT_FALSE(IsVehicleLinkOfType(actor, 3)) << "kind 5 is no vehicle";
+  ActionTestActor* object = Place(110, 15);
+  ASSERT_NE(object, nullptr);
+  object->status.heldLink = nullptr;
+  EXPECT_FALSE(IsVehicleLinkOfType(object, 3)) << "kind 110 without a link answers by a word not kept";
+  object->status.heldLink = player;
+  EXPECT_TRUE(IsVehicleLinkOfType(object, 0));
 
   SkillWords(0, 4, 0);
   SkillWords(17, 5, 0);

@@ -102,9 +102,9 @@ class DamageSideEffectsTest : public DamageCollisionTest {
       return true;
     };
     services_->guardCountInWindow = [](int32_t, int32_t window) { return window == 5 ? g_sideEffects.guardCount : 0; };
-    services_->sideDamageRate = [](int32_t side, int32_t rate) {
+    services_->sideDamageRate = [](int32_t side, int32_t rate, float scale) {
       g_sideEffectLog.push_back("rate:" + std::to_string(rate));
-      return side >= 0 && side <= 1 && rate >= 0 && rate < 12 ? g_sideEffects.rates[side][rate] : 0.0f;
+      return side >= 0 && side <= 1 && rate >= 0 && rate < 12 ? g_sideEffects.rates[side][rate] * scale : 0.0f;
     };
     services_->sideRelationValue = [](int32_t, int32_t) {
       g_sideEffectLog.push_back("relation");

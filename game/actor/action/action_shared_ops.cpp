@@ -55,7 +55,9 @@ bool IsVehicleLinkOfType(CActDataBase* actor, int32_t test) {
   CActModuleStatusBase* status = actor->GetStatus();
   if (status->kind < 94 || status->kind > 121) return false;
   CActDataBase* linked = status->heldLink;
-  if (linked == nullptr) return test == 3;
+  // Kinds 107..121 without a link answer by the status word after the
+  // link, which no Status keeps yet: no test holds for them.
+  if (linked == nullptr) return status->kind < 107 && test == 3;
   switch (test) {
     case 0: return linked->GetStatus()->PlayerSlotFromFlags() >= 0;
     case 1: return linked->GetStatus()->kind == 43 || linked->GetStatus()->kind == 44;

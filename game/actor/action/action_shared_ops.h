@@ -27,9 +27,10 @@ bool IsCharacterIndexRealmOfficer(int32_t character);
 bool IsItemEffectKindRate(int32_t item);
 // For actors of kinds 94..121 with a linked actor (the Status link): test 0
 // answers whether the linked actor is a player's, 1 whether it is of kind
-// 43 or 44; test 3 answers whether there is no link. False for other
-// kinds, other tests and (for kinds 107..121 without a link) the status
-// word after the link, which no Status keeps yet.
+// 43 or 44; test 3 answers whether there is no link (kinds 94..106). False
+// for other kinds, other tests and for kinds 107..121 without a link
+// (they answer by the status word after the link, which no Status keeps
+// yet).
 bool IsVehicleLinkOfType(CActDataBase* actor, int32_t test);
 // The frame counter modulo 3 (the frame buffer being filled).
 int32_t GetFrameCounterMod3();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
@@ -12,14 +11,12 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/equip_item_record.h"
-#include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_skill_record.h"
 
 namespace {
 
 constexpr int32_t kEquippedSkillCount = 6;
 constexpr int32_t kMaxSkillLevel = 10;
-constexpr int32_t kLastWeaponId = 4943;
 // The unit count words the skill-6 and skill-40 multipliers read.
 constexpr int32_t kCountWordSkill6 = 508;
 constexpr int32_t kCountWordSkill40 = 296;
@@ -85,17 +82,12 @@ bool InState(CActModuleActionBase* action, int32_t code) {
   return action != nullptr && action->TestActionState(code);
 }
 
-// A weapon record's class by its attribute byte (byte 6 of the record).
-int32_t WeaponClass(int32_t id) {
-  if (id < 0 || id > kLastWeaponId) return -1;
-  const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), id);
-  if (record == nullptr) return -1;
-  uint8_t attribute = 0;
-  std::memcpy(&attribute, reinterpret_cast<const uint8_t*>(record) + 6, 1);
-  if ((attribute & 0x1) != 0) return 0;
-  if ((attribute & 0x2) != 0) return 1;
-  return 2 + ((attribute >> 1) & 0x3);
-}
+// A weapon record's class by its attribute byte: bit 0 class 0, bit 1
+// class 1, else 2 + bits 1-2. The weapon records keep no such byte (the
+// bytes where it would lie are never loaded), so no weapon has a class yet
+// and no pair is compatible: reading the empty bytes made every pair of
+// valid weapons compatible.
+int32_t WeaponClass(int32_t /*id*/) { return -1; }
 
 }  // namespace
 
@@ -285,8 +277,11 @@ void ScaleDamage(DamageRequest* request) {
   if (b && defenderStatus->IsAwake()) d *= HasEquippedSkill(defenderSide, 7) ? 0.33f : 0.5f;
   // 9. The attacker's weapon skills, the breaker state and the unit bonus.
   if (a) {
-    d *= WeaponSkillMultiplier(attackerSide, 3, false) * WeaponSkillMultiplier(attackerSide, 4, false) *
-         WeaponSkillMultiplier(attackerSide, 40, false);
+    // Each factor scales the amount in turn: in single precision a product
+    // of the factors rounds differently.
+    d *= WeaponSkillMultiplier(attackerSide, 3, false);
+    d *= WeaponSkillMultiplier(attackerSide, 4, false);
+    d *= WeaponSkillMultiplier(attackerSide, 40, false);
     d *= WeaponSkillMultiplier(attackerSide, 6, false);
     if (AddedStates(request->attackerAction, kAddedStateSkill40) > 0) d *= GetWeaponSkill40Rate(attackerSide, 10);
     if (IsWeaponPairCompatible(attackerSide)) d *= WeaponSkillMultiplier(attackerSide, 28, false);
@@ -298,7 +293,8 @@ void ScaleDamage(DamageRequest* request) {
   }
   // 10. The defender's weapon skills.
   if (b) {
-    d = DivideBy(d, WeaponSkillMultiplier(defenderSide, 3, true) * WeaponSkillMultiplier(defenderSide, 4, true));
+    d = DivideBy(d, WeaponSkillMultiplier(defenderSide, 3, true));
+    d = DivideBy(d, WeaponSkillMultiplier(defenderSide, 4, true));
     if (attackerStatus != nullptr && (attackerStatus->FirstFlags() & kStatusOfficer) != 0) {
       d *= EquippedSkillMultiplier(defenderSide, 12);
     }

@@ -13,6 +13,7 @@
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/collision/attribute_bonuses.h"
 #include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_input_base.h"
@@ -128,7 +129,6 @@ constexpr int32_t kSkillShortReaction = 31;
 constexpr int32_t kSkillStun = 32;
 constexpr int32_t kSkillBlowScale = 41;
 constexpr int32_t kSkillUnbreakableGuard = 38;
-constexpr int32_t kPlayerAbilitySlots = 6;
 constexpr uint32_t kSecondFlagStrong = 0x20000;  // Status word 2: attack x1.5, damage taken x0.75
 constexpr int32_t kFixedDamageType = 128;
 constexpr float kFixedDamage = 1000.0f;
@@ -156,16 +156,6 @@ constexpr float kClashFacing = 0.5235988f;  // pi/6
 
 // One roll of the shared generator: (x >> 16) mod 100.
 int32_t DamageRoll() { return static_cast<int32_t>(RandomInt(100)); }
-
-// Whether one of player slot 0 or 1's six ability slots holds the code.
-bool PlayerHasAbility(int32_t slot, int32_t code) {
-  int32_t codes[kPlayerAbilitySlots] = {-1, -1, -1, -1, -1, -1};
-  if (slot < 0 || slot > 1 || !GetActorServices().playerAbilityCodes(slot, codes)) return false;
-  for (int32_t held : codes) {
-    if (held == code) return true;
-  }
-  return false;
-}
 
 // The side of battle officer 0..149 (the unit actor of that index); -1
 // without one.
@@ -483,6 +473,9 @@ DamageContext HitDamageContext(CActCollideDamageNoMasterObj2Unit* hit) {
   context.hitKind = GetHitKind(hit->attackerAction);
   context.critical = hit->hitType == 1;
   context.forced = hit->IsForcedReaction();
+  // The attribute triggers ran before the damage: their bits are the hit's
+  // attribute mask.
+  context.attributeMask = hit->effectFlags;
   return context;
 }
 
@@ -531,7 +524,23 @@ int32_t CActCollideDamageObj2Unit::ApplyDamage() {
   }
   if (victim->kind == 43 || victim->kind == 44) cannotDie = false;
   if ((victim->FirstFlags() & kStatusSparedByComputer) != 0 && PlayerSlotOf(master) < 0) cannotDie = true;
-  if (TakeDamage(target, damage, cannotDie)) victim->SetFlags(kStatusDead, 0);
+  // A master that left the table (a clone's gone master) leaves a hit at
+  // the power of a shot without one, and like such a shot it never fells.
+  if (master == nullptr) cannotDie = true;
+  if (TakeDamage(target, damage, cannotDie)) {
+    // The kill record and the rewards read the victim and the master as
+    // the kill found them, so they come before the credit and the dead
+    // flag; only a player master's kill carries a record.
+    DamageKillRecord record;
+    const DamageKillRecord* kept = nullptr;
+    if (master != nullptr && GetActorSideFromFlags(master->GetStatus()) >= 0) {
+      FillKillRecord(&record);
+      ApplyKillRewards();
+      kept = &record;
+    }
+    CreditKill(kept);
+    victim->SetFlags(kStatusDead, 0);
+  }
 
   if (master != nullptr) {
     const int32_t own = master->GetStatus()->index;
@@ -894,7 +903,7 @@ bool CActCollideDamageObj2Unit::IsCriticalHit() {
   const int32_t slot = PlayerSlotOf(master);
   if (slot < 0 || GetHitKind(attackerAction) == 4) return false;
   const int32_t roll = DamageRoll();
-  const int32_t chance = PlayerHasAbility(slot, kAbilityCritical) ? GetActorServices().abilityValue(kAbilityCritical) : 0;
+  const int32_t chance = HasAbility(slot, kAbilityCritical) ? GetActorServices().abilityValue(kAbilityCritical) : 0;
   return roll < chance;
 }
 
@@ -994,7 +1003,7 @@ bool CActCollideDamageObj2Unit::TryHitEffects() {
     applied = true;
   }
   const int32_t slot = status->PlayerSlotFromFlags();
-  if ((wordD & kRowReflectable) != 0 && slot >= 0 && PlayerHasAbility(slot, kAbilityReflect)) {
+  if ((wordD & kRowReflectable) != 0 && slot >= 0 && HasAbility(slot, kAbilityReflect)) {
     if (DamageRoll() < GetActorServices().abilityValue(kAbilityReflect)) {
       attackerAction->actionFlags |= kShotFlagReflected;
       CActModulePositionBase* position = attacker->GetPosition();
@@ -1256,5 +1265,13 @@ void InstallActorCollisionServices(ActorServices* services) {
   services->isTargetHostile = &IsTargetHostile;
   services->resolveDamage = [](ActorManager* manager) {
     if (manager != nullptr) ResolveDamagePairs(&manager->contacts.damage);
+  };
+  // The master action's level bit (which raises attribute 0 to 5) and its
+  // roll modifiers have no field in the action yet: they read as unset.
+  services->attributeLevel = [](CActDataBase* master, const uint8_t* record, int32_t attribute) -> int32_t {
+    return static_cast<int32_t>(GetAttackAttributeLevel(attribute, master, record, false));
+  };
+  services->attributeRoll = [](int32_t attribute, int32_t level) {
+    return level > 0 && TestAttributeChance(attribute, 0, static_cast<uint32_t>(level));
   };
 }

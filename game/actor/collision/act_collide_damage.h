@@ -192,7 +192,13 @@ class CActCollideDamageBase {
 //   attack kind 4 (the attribute-level byte), the ranbu clearing of the
 //   extra flags 2 and the requests between actors (14..18, 21), the
 //   special-move hand-over, the combo marks, the stun start and the unit
-//   mark of the skill table in ApplyAttributeStates.
+//   mark of the skill table in ApplyAttributeStates; in AttributeFires the
+//   victim motion record's reaction slot (attributes 1 and 7) and the
+//   master action's roll modifiers (the records and actions keep neither).
+// - Two cannot-die rules of the with-master ApplyDamage: the victim
+//   action's cannot-die byte, and the master action's group filter with
+//   the victim's group outside the master's group mask (the actions keep
+//   neither byte yet).
 // - Receivers that still answer neutrally: no input module overrides
 //   SignalHit, no status overrides GetStoredValue/AddStoredValue (a value
 //   effect ends the pair with nothing added) or OnPlayerContact, and
@@ -231,7 +237,9 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // Deals the hit's damage and answers the result: 1 for a target already
   // down (Status 0x100), else 2. The amount (damage amount, power 300)
   // goes to the target's Status, which keeps at least 1 life: a shot
-  // without a master never fells.
+  // without a master never fells. (Only its fixed amounts of the victim's
+  // life may fell, crediting the kill to nobody (150); the attack record
+  // carries no fixed amount or extra flags yet.)
   virtual int32_t ApplyDamage();  // 9
   virtual int32_t ApplyGuardDamage() { return 2; }  // 10
   // The yaw from the target to the attacker.
@@ -321,8 +329,8 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
 };
 
 // The rates of a side the damage side effects ask (ActorServices::
-// sideDamageRate): per percent of the victim's life for the three gains,
-// percentages for the chances, amounts for the kill values. (Code 5, the
+// sideDamageRate): at the hit's percent of the victim's life for the three
+// gains, percentages for the chances, amounts for the kill values. (Code 5, the
 // gauge loss of a player victim, has no caller while the requests between
 // actors wait.)
 inline constexpr int32_t kSideRateDrain = 0;
@@ -406,9 +414,12 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // B 0x1); else the damage amount with the master as attacker goes to the
   // target's Status, which may die unless row word A 0x200000 (not against
   // objects, nor for a player-driven object) or the target's Status flag
-  // 0x400000 against a computer master spares it. A kill flags the target
-  // down (0); the hit goes into the battle statistics both ways (the
-  // reverse only for a master below 150). 2 while it lives.
+  // 0x400000 against a computer master spares it (a master gone from the
+  // table spares it too: the hit is a shot's without one). A kill: a player
+  // master's kill record (FillKillRecord) and rewards (ApplyKillRewards),
+  // the credit (CreditKill, without a record for another master), then the
+  // target flagged down (0). The hit goes into the battle statistics both
+  // ways (the reverse only for a master below 150). 2 while it lives.
   int32_t ApplyDamage() override;  // 9
   // The guard result with the master's side (-1 for the shots of row
   // word B 0x100000 with rows 85..95 and 97..121).
@@ -503,8 +514,10 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // with the ability-5 amount in state 15; ranbu; the third gauge), with
   // their gain bits, and the two draws of the kill voice of weapon skill
   // 48. CreditKill: the actor credited (150 without a master; a mount
-  // master's rider, kinds 46, 47 and 90; the master otherwise) handed to
-  // the battle statistics with the record; the credited index.
+  // master's rider, kinds 46, 47 and 90; 150 for kind 48, whose credit
+  // goes to the actor of the player record its behaviour names, which no
+  // behaviour keeps yet; the master otherwise) handed to the battle
+  // statistics with the record; the credited index.
   void FillKillRecord(DamageKillRecord* record);
   void ApplyKillRewards();
   int32_t CreditKill(const DamageKillRecord* record);
@@ -562,7 +575,8 @@ bool ResolveDamagePair(CActDataBase* attacker, CActDataBase* target, DamageRecor
 // its hit matrix emptied for the next frame.
 void ResolveDamagePairs(DamageRecord* record);
 
-// Puts the hostility test (for the action code's area targets) and the
-// frame's damage pass into the actor services; the shell installs them
-// with the other libraries'.
+// Puts the hostility test (for the action code's area targets), the
+// frame's damage pass and the attribute level and roll of the side effects
+// into the actor services; the shell installs them with the other
+// libraries'.
 void InstallActorCollisionServices(ActorServices* services);

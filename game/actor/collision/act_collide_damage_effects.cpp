@@ -16,9 +16,11 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/attack_emission.h"
+#include "game/actor/action/damage_scaling.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -61,7 +63,6 @@ constexpr int32_t kConstantAutoGuard = 42;
 constexpr int32_t kConstantGuardCount = 92;
 constexpr int32_t kSkillGuardOnKnockback = 15;
 constexpr int32_t kSkillGuardFlagged = 16;
-constexpr int32_t kEquippedSkillSlots = 6;
 // The attribute-2 flourish's two entry kinds, in the order they start.
 constexpr int32_t kFlourishKinds[2] = {22, 21};
 constexpr int32_t kHitEffectEntry = 12;
@@ -108,12 +109,6 @@ bool IsAttributeVictimKind(int32_t kind) { return (kind >= 0 && kind <= 42) || (
 uint32_t ChancePercent(float rate) {
   if (!(rate > 0.0f) || !std::isfinite(rate)) return 0;
   return rate >= 100.0f ? 100u : static_cast<uint32_t>(rate);
-}
-
-bool HoldsEquippedSkill(int32_t slot, int32_t skill) {
-  int32_t skills[kEquippedSkillSlots] = {-1, -1, -1, -1, -1, -1};
-  if (slot < 0 || slot > 1 || !GetActorServices().playerEquippedSkills(slot, skills)) return false;
-  return std::find(std::begin(skills), std::end(skills), skill) != std::end(skills);
 }
 
 // Row indices whose chain shots no longer count as their master's.
@@ -193,11 +188,11 @@ int32_t CActCollideDamageNoMasterObj2Unit::GuardResultFor(int32_t side, bool kno
   const int32_t slot = status->PlayerSlotFromFlags();
   if (slot >= 0) {
     if (status->AllowsAutoGuard() && !airborne &&
-        RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateAutoGuard)))) {
+        RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateAutoGuard, 1.0f)))) {
       return 2;
     }
-    if (knockback && HoldsEquippedSkill(slot, kSkillGuardOnKnockback)) return 1;
-    if ((word0 & kMotionSkill16Guard) != 0 && HoldsEquippedSkill(slot, kSkillGuardFlagged)) return 1;
+    if (knockback && HasEquippedSkill(slot, kSkillGuardOnKnockback)) return 1;
+    if ((word0 & kMotionSkill16Guard) != 0 && HasEquippedSkill(slot, kSkillGuardFlagged)) return 1;
     if (guardFlag) return 1;
   }
   // Without the constants table no guard count is enough.
@@ -236,7 +231,7 @@ void CActCollideDamageObj2Unit::RollHitEffect() {
   if (slot < 0 || (AttackRowWord1(attackRecord) & kRowChainShot) != 0) return;
   if (!IsAttributeVictimKind(target->GetStatus()->kind)) return;
   const ActorServices& services = GetActorServices();
-  if (!RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateHitEffect)))) return;
+  if (!RandomPercent(ChancePercent(services.sideDamageRate(slot, kSideRateHitEffect, 1.0f)))) return;
   const hxgl::S_VECTOR4 point = HitPoint();
   if (CActModuleEffectBase* effect = target->GetEffect()) {
     const hxgl::S_VECTOR4 angles = target->GetPosition()->Rotation;
@@ -285,17 +280,17 @@ void CActCollideDamageObj2Unit::GainGaugesOnHit() {
     p = std::min(damage * 100.0f / maxLife, 100.0f);
   }
   const ActorServices& services = GetActorServices();
-  const float life = services.sideDamageRate(slot, kSideRateDrain) * p;
+  const float life = services.sideDamageRate(slot, kSideRateDrain, p);
   if (life > 0.0f) {
     own->Heal(life);
     flags |= 0x1;
   }
-  const float ranbu = services.sideDamageRate(slot, kSideRateRanbu) * p;
+  const float ranbu = services.sideDamageRate(slot, kSideRateRanbu, p);
   if (ranbu > 0.0f) {
     own->AddRanbuGauge(ranbu);
     flags |= 0x2;
   }
-  const float third = services.sideDamageRate(slot, kSideRateThirdGauge) * p;
+  const float third = services.sideDamageRate(slot, kSideRateThirdGauge, p);
   if (third > 0.0f) {
     own->AddAwakeGauge(third);
     flags |= 0x4;
@@ -341,7 +336,7 @@ void CActCollideDamageObj2Unit::ReduceSpirit() {
   const int32_t kind = GetHitKind(attackerAction);
   const int32_t relation = MasterRelation(master, target);
   const bool inAir = targetAction->TestActionState(3);
-  const float value = SpiritLossValue(relation, kind, inAir, GetActorServices().difficultyWord());
+  const float value = SpiritLossValue(relation, kind, inAir, GetGameModeValue12());
   // Character 49's side (its player's officer), or a master that is
   // character 49 striking with attack kind 4, takes a fifth.
   const bool light = GetActorServices().playerOfficer(slot) == kSpiritLightCharacter ||
@@ -431,22 +426,20 @@ void CActCollideDamageObj2Unit::ApplyKillRewards() {
   const int32_t slot = EffectPlayerSlotOf(master);
   if (own == nullptr || slot < 0 || (own->FirstFlags() & kStatusDead) != 0) return;
   const ActorServices& services = GetActorServices();
-  float life = services.sideDamageRate(slot, kSideRateKillDrain);
-  int32_t codes[kEquippedSkillSlots] = {-1, -1, -1, -1, -1, -1};
-  if (masterAction != nullptr && masterAction->TestActionState(15) && services.playerAbilityCodes(slot, codes) &&
-      std::find(std::begin(codes), std::end(codes), kAbilityKillLife) != std::end(codes)) {
+  float life = services.sideDamageRate(slot, kSideRateKillDrain, 1.0f);
+  if (masterAction != nullptr && masterAction->TestActionState(15) && HasAbility(slot, kAbilityKillLife)) {
     life += static_cast<float>(services.abilityValue(kAbilityKillLife));
   }
   if (life > 0.0f) {
     own->Heal(life);
     flags |= 0x1;
   }
-  const float ranbu = services.sideDamageRate(slot, kSideRateKillRanbu);
+  const float ranbu = services.sideDamageRate(slot, kSideRateKillRanbu, 1.0f);
   if (ranbu > 0.0f) {
     own->AddRanbuGauge(ranbu);
     flags |= 0x2;
   }
-  const float gauge = services.sideDamageRate(slot, kSideRateKillGauge);
+  const float gauge = services.sideDamageRate(slot, kSideRateKillGauge, 1.0f);
   if (gauge > 0.0f) {
     own->AddAwakeGauge(gauge);
     flags |= 0x4;
@@ -470,6 +463,11 @@ int32_t CActCollideDamageObj2Unit::CreditKill(const DamageKillRecord* record) {
       ActorManager* manager = GetActorManager();
       CActDataBase* rider = manager != nullptr ? FindType6PairOwner(&manager->pairs, master) : nullptr;
       credited = rider != nullptr ? rider->GetStatus()->index : kNobody;
+    } else if (kind == 48) {
+      // A cart's kill goes to the actor of the player record its behaviour
+      // names; the behaviours keep no such record yet, so nobody is
+      // credited rather than the cart itself.
+      credited = kNobody;
     }
   }
   GetActorServices().reportKill(target->GetStatus()->index, credited, record);

@@ -14,6 +14,13 @@
 // (ScaleDamageByDifficulty) and the clamp with its zeroing rules
 // (ClampDamage).
 //
+// The final modifier step between the difficulty and the clamp waits: it
+// is where the hit's attribute mask (bits 0x4, 0x8, 0x10) would add the
+// attribute bonuses of attribute_bonuses.h, but how their extra damage and
+// drain enter the amount is not given. Nor are the fixed-damage contexts
+// (a fixed amount, or that share of the victim's life) that skip to the
+// clamp: the attack record carries no fixed amount yet.
+//
 // Runs on the thread of the post-collision phase inside the damage pass.
 
 #include <cstdint>

@@ -230,8 +230,10 @@ struct ActorServices {
   // Assigns a player through the battle's player assignment table with two
   // values of the actor's behaviour. Awaits the battle data: nothing.
   void (*assignPlayer)(int32_t slot, int32_t first, int32_t second) = [](int32_t, int32_t, int32_t) {};
-  // The game-mode selector word (0..5, the game-mode state's word 12); -1
-  // without a battle, so no mode test holds. Installed by the battle scene.
+  // The game-mode selector word (0..5, the game-mode state's word 12, the
+  // difficulty word that the damage code reads through GetGameModeValue12
+  // directly); -1 without a battle, so no mode test holds. Installed by the
+  // battle scene.
   int32_t (*gameModeSelector)() = []() -> int32_t { return -1; };
 
   // ---- the shell's control settings (awaits the shell)
@@ -918,24 +920,23 @@ struct ActorServices {
   // the battle statistics and the side skill rates; the defaults grant no
   // gain, roll no chance and report nothing)
   // Battle constant `entry` of the battle constants table (42: the
-  // auto-guard chance in tenths of a percent; 92: the guard count, in
+  // auto-guard chance in tens of percent; 92: the guard count, in
   // thousandths, from which a guard holds); false without the table.
   bool (*battleConstant)(int32_t entry, int32_t* out) = [](int32_t, int32_t*) { return false; };
   // GuardCounterWindow: the guards actor `index` made in its recent-guard
   // window `window` (the guard result reads window 5); 0 without a count.
   int32_t (*guardCountInWindow)(int32_t index, int32_t window) = [](int32_t, int32_t) -> int32_t { return 0; };
   // Side 0 or 1's rate of one kind (the kSideRate codes of the damage
-  // collisions): the side's equipped-skill sum of that kind over the
-  // battle constant of the kind; per percent of a hit for the gains, a
-  // percentage for the chances, an amount for the kill values. 0 without a
-  // battle or for another side.
-  float (*sideDamageRate)(int32_t side, int32_t rate) = [](int32_t, int32_t) { return 0.0f; };
-  // The difficulty word of the game mode (GetGameModeValue12), 0..5; -1
-  // without a game mode.
-  int32_t (*difficultyWord)() = []() -> int32_t { return -1; };
+  // collisions) at `scale`: the side's equipped-skill sum of that kind
+  // times the scale, divided by the battle constant of the kind (in that
+  // order: the gains pass the hit's share p of the victim's life, the
+  // chances and kill values 1). 0 without a battle, for another side or a
+  // constant of 0.
+  float (*sideDamageRate)(int32_t side, int32_t rate, float scale) = [](int32_t, int32_t, float) { return 0.0f; };
   // The attribute level (0: the attribute never fires) of attribute 0..7
   // of the master's hit with the attack record, and the attribute roll of
-  // that level. 0 and false without the parameter tables.
+  // that level. 0 and false without the parameter tables; the collision
+  // library installs its own (InstallActorCollisionServices).
   int32_t (*attributeLevel)(CActDataBase* master, const uint8_t* record, int32_t attribute) =
       [](CActDataBase*, const uint8_t*, int32_t) -> int32_t { return 0; };
   bool (*attributeRoll)(int32_t attribute, int32_t level) = [](int32_t, int32_t) { return false; };

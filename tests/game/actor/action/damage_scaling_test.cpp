@@ -215,6 +215,19 @@ TEST_F(DamageScalingTest, AwakeningAndCriticalHitsScaleAPlayersBlow) {
   EXPECT_FLOAT_EQ(broken.damage, 80.0f);
 }
 
+TEST_F(DamageScalingTest, AWeaponPairIsNeverOfOneClassWhileTheRecordsKeepNone) {
+  services_->playerWeaponPair = [](int32_t slot, int32_t out[2]) {
+    out[0] = 10 + slot;
+    out[1] = 20 + slot;
+    return true;
+  };
+  // Two valid weapons whose records carry no attribute byte: the empty
+  // bytes once made every such pair compatible.
+  EXPECT_FALSE(IsWeaponPairCompatible(0));
+  EXPECT_FALSE(IsWeaponPairCompatible(1));
+  EXPECT_FALSE(IsWeaponPairCompatible(2)) << "no player side";
+}
+
 TEST_F(DamageScalingTest, SharedLookupsAndRates) {
   ActionTestActor* actor = Place(5, 12);
   ActionTestActor* vehicle = Place(100, 13);
@@ -236,6 +249,12 @@ TEST_F(DamageScalingTest, SharedLookupsAndRates) {
   EXPECT_FALSE(IsVehicleLinkOfType(vehicle, 1));
   EXPECT_FALSE(IsVehicleLinkOfType(vehicle, 3));
   EXPECT_FALSE(IsVehicleLinkOfType(actor, 3)) << "kind 5 is no vehicle";
+  ActionTestActor* object = Place(110, 15);
+  ASSERT_NE(object, nullptr);
+  object->status.heldLink = nullptr;
+  EXPECT_FALSE(IsVehicleLinkOfType(object, 3)) << "kind 110 without a link answers by a word not kept";
+  object->status.heldLink = player;
+  EXPECT_TRUE(IsVehicleLinkOfType(object, 0));
 
   SkillWords(0, 4, 0);
   SkillWords(17, 5, 0);

@@ -338,6 +338,51 @@ TEST_F(DamageAmountTest, ThePowerStepWeighsAttackerLevelAndDefence) {
 
 // --------------------------------------------------------- end to end
 
+TEST_F(DamageAmountTest, APlayersHitOnAnOfficerTakesEveryStepInOrder) {
+  DamageCommander* player = Fighter(0, 0, 0);
+  DamageCommander* officer = Fighter(1, 1, -1, true);
+  ASSERT_TRUE(player && officer);
+  g_amount.strength[0] = 250.0f;        // the fury of skill 2 at 10: x 1.075
+  g_amount.skillLevels[0][2] = 10;
+  g_amount.relation = 0;                // selector 0, relation 0: x 2.1
+  GetGameModeState()->modeNumber.store(0);
+  struct Case {
+    const char* name;
+    float defence;
+  };
+  // The first hit stays below the most only before the difficulty: the
+  // clamp must come after it. The second stays inside throughout.
+  const Case cases[] = {{"clamped after the difficulty", 0.5f}, {"inside the clamp", 2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_amount.paramB[1] = c.defence;
+    DamageContext context;
+    context.attackRecord = rows_[kPlainRow];
+    context.attacker = player;
+    context.attackerAction = &player->action;
+    context.victim = officer;
+    context.victimAction = &officer->action;
+    context.baseValue = kNoMasterBaseValue;
+    context.level = 3;
+    // The power step and the attack modifiers, as their own tests check
+    // them.
+    DamageContext power = context;
+    ComputePowerDamage(&power);
+    DamageModifierRecord modifiers;
+    modifiers.attackRecord = context.attackRecord;
+    modifiers.owner = player;
+    modifiers.target = officer;
+    modifiers.targetAction = &officer->action;
+    modifiers.damage = power.damage;
+    ApplyDamageModifiers(&modifiers);
+    const float expected = std::min(modifiers.damage * 1.075f * 2.1f, kMostDamage);
+    ASSERT_LT(modifiers.damage * 1.075f, kMostDamage) << "inside the clamp before the difficulty";
+    ComputeDamage(&context);
+    EXPECT_NEAR(context.damage, expected, expected * 1e-5f);
+  }
+}
+
+
 TEST_F(DamageAmountTest, AHitOfThePassLowersItsVictimsLife) {
   DamageCommander* owner = Fighter(0, 0);
   DamageCommander* victim = Fighter(1, 1);

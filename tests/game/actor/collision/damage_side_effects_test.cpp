@@ -1,6 +1,7 @@
 // The damage collisions' guard result and their side effects after the
 // reaction, by table, and one pass that shows them running in order.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,7 +21,6 @@ struct SideEffectAnswers {
   int32_t constants[100];
   int32_t guardCount;
   int32_t relation;
-  int32_t difficulty;
   int32_t attributeLevels[8];
   bool attributeRoll;
   int32_t equippedSkills[2][6];
@@ -28,6 +28,7 @@ struct SideEffectAnswers {
   int32_t playerOfficer;
   int32_t healedIndex;
   float healed;
+  float strengthLeft;  // what a unit keeps after a loss; 0 or less is a kill
   int32_t reports;
   int32_t ability;
   int32_t killVictim;
@@ -75,7 +76,11 @@ class DamageSideEffectsTest : public DamageCollisionTest {
     DamageCollisionTest::SetUp();
     g_sideEffects = SideEffectAnswers{};
     g_sideEffects.relation = -1;
-    g_sideEffects.difficulty = -1;
+    g_sideEffects.strengthLeft = 1.0f;
+    g_sideEffects.killVictim = -1;
+    g_sideEffects.killCredited = -1;
+    savedMode_ = GetGameModeState()->modeNumber.load();
+    GetGameModeState()->modeNumber.store(-1);
     g_sideEffects.playerOfficer = -1;
     g_sideEffects.healedIndex = -1;
     for (auto& slot : g_sideEffects.equippedSkills) {
@@ -97,17 +102,13 @@ class DamageSideEffectsTest : public DamageCollisionTest {
       return true;
     };
     services_->guardCountInWindow = [](int32_t, int32_t window) { return window == 5 ? g_sideEffects.guardCount : 0; };
-    services_->sideDamageRate = [](int32_t side, int32_t rate) {
+    services_->sideDamageRate = [](int32_t side, int32_t rate, float scale) {
       g_sideEffectLog.push_back("rate:" + std::to_string(rate));
-      return side >= 0 && side <= 1 && rate >= 0 && rate < 12 ? g_sideEffects.rates[side][rate] : 0.0f;
+      return side >= 0 && side <= 1 && rate >= 0 && rate < 12 ? g_sideEffects.rates[side][rate] * scale : 0.0f;
     };
     services_->sideRelationValue = [](int32_t, int32_t) {
       g_sideEffectLog.push_back("relation");
       return g_sideEffects.relation;
-    };
-    services_->difficultyWord = [] {
-      g_sideEffectLog.push_back("spirit");
-      return g_sideEffects.difficulty;
     };
     services_->attributeLevel = [](CActDataBase*, const uint8_t*, int32_t attribute) {
       g_sideEffectLog.push_back("level:" + std::to_string(attribute));
@@ -128,6 +129,10 @@ class DamageSideEffectsTest : public DamageCollisionTest {
       return true;
     };
     services_->addUnitStrength = [](int32_t unit, float amount) {
+      if (amount < 0.0f) {
+        g_sideEffectLog.push_back("damage");
+        return g_sideEffects.strengthLeft;
+      }
       g_sideEffects.healedIndex = unit;
       g_sideEffects.healed += amount;
       return 1.0f;
@@ -140,7 +145,10 @@ class DamageSideEffectsTest : public DamageCollisionTest {
       g_sideEffectLog.push_back("marker");
       return 30.0f;
     };
-    services_->playerOfficer = [](int32_t) { return g_sideEffects.playerOfficer; };
+    services_->playerOfficer = [](int32_t) {
+      g_sideEffectLog.push_back("spirit");
+      return g_sideEffects.playerOfficer;
+    };
     services_->reportKill = [](int32_t victim, int32_t credited, const DamageKillRecord* record) {
       g_sideEffects.killVictim = victim;
       g_sideEffects.killCredited = credited;
@@ -155,6 +163,7 @@ class DamageSideEffectsTest : public DamageCollisionTest {
   }
   void TearDown() override {
     GetGameModeState()->markBits.store(0);
+    GetGameModeState()->modeNumber.store(savedMode_);
     DamageCollisionTest::TearDown();
   }
 
@@ -168,12 +177,17 @@ class DamageSideEffectsTest : public DamageCollisionTest {
     unit->effect.status = &unit->status;
     return unit;
   }
+  // The difficulty word the spirit loss reads.
+  static void SetDifficulty(int32_t word) { GetGameModeState()->modeNumber.store(word); }
   // A fresh manager for the next case of a table.
   bool Renew() {
     DestroyActorSystem();
     manager_ = CreateActorManager();
     return manager_ != nullptr && SetUpActorManager(manager_);
   }
+
+ private:
+  int32_t savedMode_ = 0;
 };
 
 bool MarkBitSet(uint32_t id) { return ((GetGameModeState()->markBits.load() >> (id - 100)) & 1u) != 0; }
@@ -447,7 +461,7 @@ TEST_F(DamageSideEffectsTest, APlayersHitDrainsAnOfficersSpirit) {
     SetWord(kPlainRow, 4, 0x100000);  // attack kind 1
     attributes_.nodeFlagsHi = c.nodeHi;
     g_sideEffects.relation = 0;
-    g_sideEffects.difficulty = 0;
+    SetDifficulty(0);
     g_sideEffects.playerOfficer = c.playerOfficer;
     DamageShot* shot = Shot(1252, -1, master);
     ASSERT_NE(shot, nullptr);
@@ -624,7 +638,7 @@ TEST_F(DamageSideEffectsTest, AKillIsCreditedToTheMasterOrAMountsRider) {
       {"the master", rider, 0},
       {"a mount's rider", mount, 0},
       {"a mount without a rider credits nobody", loneMount, 150},
-      {"kind 48 credits itself", cart, 5},
+      {"kind 48's player record is not kept: nobody, not the cart", cart, 150},
       {"no master credits nobody", nullptr, 150},
   };
   int32_t index = 1252;
@@ -680,6 +694,68 @@ TEST_F(DamageSideEffectsTest, AKillRewardsALivingPlayerMastersSide) {
   }
 }
 
+TEST_F(DamageSideEffectsTest, ADealtKillIsRecordedRewardedAndCreditedALivingHitIsNot) {
+  struct Case {
+    const char* name;
+    uint32_t masterFlags;
+    uint32_t victimFlags;
+    float strengthLeft;
+    int32_t result;
+    int32_t killCredited;  // -1: no kill reported
+    bool record;
+    float healed;
+  };
+  const Case kCases[] = {
+      {"a player master's kill", 0x1, 0, 0.0f, 0, 0, true, 12.0f},
+      {"a computer master's kill: credit without record or reward", 0, 0, 0.0f, 0, 0, false, 0.0f},
+      {"a hit the victim lives through", 0x1, 0, 5.0f, 2, -1, false, 0.0f},
+      {"a victim already down", 0x1, 0x100, 0.0f, 1, -1, false, 0.0f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Renew());
+    DamageOfficer* master = Officer(0, 0);
+    DamageCommander* victim = Commander(3, 1);
+    ASSERT_TRUE(master && victim);
+    master->status.SetFlags(c.masterFlags, 0);
+    victim->status.SetFlags(c.victimFlags, 0);
+    g_sideEffects.maxLife[0] = 1000.0f;
+    g_sideEffects.maxLife[3] = 1000.0f;
+    g_sideEffects.strengthLeft = c.strengthLeft;
+    g_sideEffects.healed = 0.0f;
+    g_sideEffects.killVictim = -1;
+    g_sideEffects.killCredited = -1;
+    g_sideEffects.killRecordValid = false;
+    g_sideEffects.rates[0][kSideRateKillDrain] = 12.0f;
+    DamageShot* shot = Shot(1252, -1, master);
+    ASSERT_NE(shot, nullptr);
+    CActCollideDamageObj2Unit collision(shot, victim);
+    EXPECT_EQ(collision.ApplyDamage(), c.result);
+    EXPECT_EQ(g_sideEffects.killCredited, c.killCredited);
+    EXPECT_EQ(g_sideEffects.killVictim, c.killCredited >= 0 ? 3 : -1);
+    EXPECT_EQ(g_sideEffects.killRecordValid, c.record);
+    EXPECT_FLOAT_EQ(g_sideEffects.healed, c.healed);
+    EXPECT_EQ(collision.flags & 0x1, c.healed > 0.0f ? 0x1 : 0);
+    EXPECT_EQ((victim->status.FirstFlags() & 0x100) != 0, c.result != 2);
+  }
+
+  // A shot whose master left the table (a clone's, its master gone) lands
+  // as a shot without a master does: it never fells.
+  ASSERT_TRUE(Renew());
+  CActDataBase* masterless = PlaceTestActor(manager_, 86, 11);
+  DamageCommander* victim = Commander(3, 1);
+  ASSERT_TRUE(masterless && victim);
+  g_sideEffects.strengthLeft = 0.0f;
+  g_sideEffects.killCredited = -1;
+  DamageShot* shot = Shot(1252, -1, masterless);
+  ASSERT_NE(shot, nullptr);
+  CActCollideDamageObj2Unit collision(shot, victim);
+  EXPECT_EQ(collision.master, nullptr);
+  EXPECT_EQ(collision.ApplyDamage(), 2);
+  EXPECT_EQ(g_sideEffects.killCredited, -1);
+  EXPECT_EQ(victim->status.FirstFlags() & 0x100, 0u);
+}
+
 // ----------------------------------------------------------------- the pass
 
 TEST_F(DamageSideEffectsTest, AnOrdinaryHitRunsTheSideEffectsInOrderAndReachesTheHitMarker) {
@@ -694,7 +770,7 @@ TEST_F(DamageSideEffectsTest, AnOrdinaryHitRunsTheSideEffectsInOrderAndReachesTh
   g_sideEffects.attributeLevels[1] = 2;
   g_sideEffects.attributeRoll = true;
   g_sideEffects.relation = 0;
-  g_sideEffects.difficulty = 0;
+  SetDifficulty(0);
   g_sideEffects.maxLife[1] = 1000.0f;
   DamageShot* shot = Shot(1252, -1, master);
   ASSERT_NE(shot, nullptr);
@@ -706,9 +782,17 @@ TEST_F(DamageSideEffectsTest, AnOrdinaryHitRunsTheSideEffectsInOrderAndReachesTh
   QueueDamagePair(&record, 1252, 1);
   ResolveDamagePairs(&record);
 
+  // The hit computation comes first: the guard result, the attribute
+  // triggers, then the damage step (whose own queries are its business)
+  // up to the victim's loss. Every side effect follows the loss, in order.
+  const auto dealt = std::find(g_sideEffectLog.begin(), g_sideEffectLog.end(), "damage");
+  ASSERT_NE(dealt, g_sideEffectLog.end()) << "the victim takes the hit";
+  const std::vector<std::string> computation(g_sideEffectLog.begin(), dealt);
+  ASSERT_GE(computation.size(), 2u);
+  EXPECT_EQ(computation[0], "relation") << "the guard result's relation rule";
+  EXPECT_EQ(computation[1], "level:2") << "the attribute triggers: only the mask's attribute 2";
+  const std::vector<std::string> sideEffects(dealt + 1, g_sideEffectLog.end());
   const std::vector<std::string> expected = {
-      "relation",                   // the guard result's relation rule
-      "level:2",                    // the attribute triggers: only the mask's attribute 2
       "relation",                   // OnHitByMaster
       "rate:0", "rate:1", "rate:2", // GainGaugesOnHit
       "level:1",                    // ApplyAttributeStates: attribute 2's state
@@ -718,7 +802,7 @@ TEST_F(DamageSideEffectsTest, AnOrdinaryHitRunsTheSideEffectsInOrderAndReachesTh
       "relation", "spirit",         // ReduceSpirit
       "relation",                   // NotifyHitOfficer
   };
-  EXPECT_EQ(g_sideEffectLog, expected);
+  EXPECT_EQ(sideEffects, expected);
   EXPECT_EQ(victim->action.actionFlags & 0x800000u, 0x800000u);
   EXPECT_TRUE(MarkBitSet(121));
   EXPECT_TRUE(HasAddState(&victim->action, 11));

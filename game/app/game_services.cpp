@@ -167,9 +167,14 @@ void InstallBattleSoundQueries(BattleSoundQueries* q) {
   q->actorMotion = &GetUnitActorMotionId;
   q->actorMotionTime = &GetActorSoundValue;
   q->actorActionEvent = &QueryActorActionState;
-  // An edit officer's voice bank is its voice through its voice setting,
-  // not remapped.
-  q->editOfficerVoiceType = [](int32_t edit) { return GetEditOfficerVoiceId(kCreatedCharacterFirst + edit, true, false); };
+  // An edit officer's voice bank is the voice the officer editor chose,
+  // kept in the model word of the record's look block (its master row's
+  // voice bank), not remapped. Not through the voice setting: the record's
+  // only other voice byte (103) is the pitch, which would then pick the
+  // voice table's column.
+  q->editOfficerVoiceType = [](int32_t edit) {
+    return GetEditOfficerVoiceId(kCreatedCharacterFirst + edit, false, false);
+  };
   q->editOfficerVoiceValue = [](int32_t edit) { return GetEditOfficerVoiceValue(edit, false); };
   // The third 16-bit word of a loaded stage's information record.
   q->stageDefaultMusic = [](int32_t stage) {

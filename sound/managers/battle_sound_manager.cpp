@@ -332,8 +332,10 @@ bool CBattleSoundManager::PlayActionSe(const hxsl::Vec4& position, int32_t index
   int32_t local = 0;
   const bool protect = IsProtectedSe(id);
   int32_t* handle = outHandle != nullptr ? outHandle : (protect ? &local : nullptr);
-  // Only the officer cues need the unit's bank; a unit whose master row is
-  // not known (-1) still plays the table's own sounds.
+  // Only a bank above the officer banks refuses every action sound; a bank
+  // that cannot be resolved (-1, no master row) refuses only the officer
+  // cues, which are the ones played from the unit's bank. The table's own
+  // sounds need no bank.
   const int32_t bank = UnitVoiceBank(unit);
   const bool officer = index >= kOfficerActionFirst && index <= kOfficerActionLast;
   if (bank > kOfficerBankLimit || (officer && bank < 0)) {

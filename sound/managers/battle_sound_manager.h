@@ -13,13 +13,16 @@
 //
 // In the game the shell and the battle scene install what they own (see
 // battle_sound_queries.h); what still answers its "no battle" default
-// leaves these silent: the unit voice information of units other than the
-// players' own (their officer cues and voices are refused; their plain
-// action sounds play), the character data's voice cues (voices keep the
-// cue they are given), the stage (no ambient loops, sound points or
-// ground features), the crowd (no units near a player are counted), the
-// combat music by target distance, the demo scenes' leading actor and
-// music hold. The battle scene reloads the ambient table when a battle's
+// leaves these silent: the players themselves (the battle scene's queries
+// read the players' units and actors, which stay unbound until the unit
+// binding of the group sort results exists, so no listener is placed and
+// no player's voice or officer cue plays), the unit voice information of
+// units other than the players' own (their officer cues and voices are
+// refused; their plain action sounds play), the character data's voice
+// cues (voices keep the cue they are given), the stage (no ambient loops,
+// sound points or ground features), the crowd (no units near a player are
+// counted), the combat music by target distance, the demo scenes' leading
+// actor and music hold. The battle scene reloads the ambient table when a battle's
 // resources have loaded.
 //
 // Sections: ids and tables, the manager, the process's manager, free
@@ -128,6 +131,7 @@ class CBattleSoundManager {
 
   bool PlaySeAt(int32_t* outHandle, int32_t id, const hxsl::Vec4& position, float volume, float extra1);
   bool PlaySe(int32_t id, float volume, float extra1);
+  // Only from the thread that steps the battle frame, never from an action pass's lanes: nothing here locks.
   bool PlayActionSe(const hxsl::Vec4& position, int32_t index, int32_t unit, int32_t* outHandle, float volume);
   bool PlayUnitVoice(int32_t cue, int32_t unit, float volume);
   bool PlayUnitVoiceOnChannel(int32_t voiceId, int32_t unit);
@@ -217,6 +221,7 @@ int32_t GetBattleBgmDefault();
 bool IsBattleSoundHalted();
 bool PlayBattleSeAt(int32_t* outHandle, int32_t id, const hxsl::Vec4& position, float volume, float extra1);
 bool PlayBattleSe(int32_t id, float volume, float extra1);
+// Only from the thread that steps the battle frame, never from an action pass's lanes: nothing here locks.
 bool PlayActionSe(const hxsl::Vec4& position, int32_t index, int32_t unit, int32_t* outHandle, float volume);
 bool PlayUnitVoice(int32_t cue, int32_t unit, float volume);
 bool PlayUnitVoiceOnChannel(int32_t voiceId, int32_t unit);

@@ -6,11 +6,11 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/services_overlay.h"
 
 namespace {
 
-ActorServices g_battleActorServices;
-const ActorServices* g_actorServicesBefore = nullptr;
+ServicesOverlay<ActorServices> g_battleActorServices(&GetActorServices, &InstallActorServices);
 
 // Unit 0..149's record while it names a unit (its table position after
 // the set-up); null otherwise and without a battle.
@@ -50,22 +50,14 @@ void SetUnitStrength(int32_t unit, float value) {
 }  // namespace
 
 void InstallBattleActorServices() {
-  // A second installation would remember the battle's own set as the one
-  // to put back, and the set before it would be lost for good.
-  if (g_actorServicesBefore != nullptr) return;
-  g_actorServicesBefore = &GetActorServices();
-  g_battleActorServices = *g_actorServicesBefore;
-  g_battleActorServices.battlePlayerRecord = &ReadActorBattlePlayerRecord;
-  g_battleActorServices.sideHostileMask = &GetSideHostileMask;
-  g_battleActorServices.unitStatusRecord = &ReadUnitStatusRecord;
-  g_battleActorServices.addUnitStrength = &AddUnitStrength;
-  g_battleActorServices.setUnitStrength = &SetUnitStrength;
-  g_battleActorServices.gameModeSelector = &GetGameModeValue12;
-  InstallActorServices(&g_battleActorServices);
+  g_battleActorServices.Install([](ActorServices& services) {
+    services.battlePlayerRecord = &ReadActorBattlePlayerRecord;
+    services.sideHostileMask = &GetSideHostileMask;
+    services.unitStatusRecord = &ReadUnitStatusRecord;
+    services.addUnitStrength = &AddUnitStrength;
+    services.setUnitStrength = &SetUnitStrength;
+    services.gameModeSelector = &GetGameModeValue12;
+  });
 }
 
-void RestoreBattleActorServices() {
-  if (g_actorServicesBefore == nullptr) return;
-  if (&GetActorServices() == &g_battleActorServices) InstallActorServices(g_actorServicesBefore);
-  g_actorServicesBefore = nullptr;
-}
+void RestoreBattleActorServices() { g_battleActorServices.Restore(); }

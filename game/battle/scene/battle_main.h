@@ -36,6 +36,11 @@
 // yet: StageSwitchJob waits for the stage root's set switch, so phase 9
 // only fades back in on the same stage (and nothing sets flag 0x40000
 // that asks for it before the battle rules exist).
+//
+// The battle's sound queries are installed while the scene is set up, but
+// most of the battle's sound stays silent: the players' units and actors
+// in the player records are written only by the unit binding of the sort
+// results (36), so no listener is placed and no voice or officer cue plays.
 
 #include <cstdint>
 

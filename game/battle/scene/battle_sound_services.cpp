@@ -3,19 +3,27 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/services_overlay.h"
 #include "game/data/state/character_record.h"
 #include "sound/managers/sound_managers_services.h"
 
 namespace {
 
-SoundManagersServices g_battleSoundServices;
-const SoundManagersServices* g_soundServicesBefore = nullptr;
+ServicesOverlay<SoundManagersServices> g_battleSoundServices(&GetSoundManagersServices,
+                                                             &InstallSoundManagersServices);
 
 // Player 0 or 1's record while it takes part in the current battle.
 const BattlePlayerRecord* PlayerRecord(int32_t player) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
   if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return nullptr;
   return &block->players[player];
+}
+
+// Unit 0..149's record while it names a unit (its table position after
+// the set-up); null otherwise and without a battle.
+const BattleUnitRecord* InUseUnit(int32_t unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  return record != nullptr && record->index != kBattleNoUnit ? record : nullptr;
 }
 
 }  // namespace
@@ -28,7 +36,7 @@ int32_t GetBattlePlayerUnit(int32_t player) {
 
 bool GetBattlePlayerActorPosition(int32_t player, float out[4]) {
   const BattlePlayerRecord* record = PlayerRecord(player);
-  if (record == nullptr || ActorAt(record->actor) == nullptr) return false;
+  if (out == nullptr || record == nullptr || ActorAt(record->actor) == nullptr) return false;
   const hxgl::S_VECTOR4* position = GetActorPosition(record->actor);
   out[0] = position->x;
   out[1] = position->y;
@@ -45,9 +53,10 @@ bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
   }
   if (owner == nullptr) return false;
   *out = BattleUnitVoiceInfo{};
-  // Units 0..149 are drawn by the actor of the same index.
-  out->actor = unit;
-  if (const BattleUnitRecord* record = GetUnitRecord(unit)) out->fourthWord = record->word30;
+  // The player's own actor, the one the listener follows, so that the
+  // voice is placed, cut and asked for its action events on the same actor.
+  out->actor = owner->actor;
+  if (const BattleUnitRecord* record = InUseUnit(unit)) out->fourthWord = record->word30;
   const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), owner->modelRow);
   if (row == nullptr) return true;
   out->hasRow = true;
@@ -60,25 +69,17 @@ bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
 }
 
 void InstallBattleSoundServices() {
-  // A second installation would remember the battle's own set as the one
-  // to put back, and the set before it would be lost for good.
-  if (g_soundServicesBefore != nullptr) return;
-  g_soundServicesBefore = &GetSoundManagersServices();
-  g_battleSoundServices = *g_soundServicesBefore;
-  BattleSoundQueries& q = g_battleSoundServices.battle;
-  q.playerUnit = &GetBattlePlayerUnit;
-  q.playerPosition = [](int32_t player, hxsl::Vec4* out) {
-    float point[4];
-    if (out == nullptr || !GetBattlePlayerActorPosition(player, point)) return false;
-    *out = hxsl::Vec4{point[0], point[1], point[2], point[3]};
-    return true;
-  };
-  q.unitVoiceInfo = &GetBattleUnitVoiceInfo;
-  InstallSoundManagersServices(&g_battleSoundServices);
+  g_battleSoundServices.Install([](SoundManagersServices& services) {
+    BattleSoundQueries& q = services.battle;
+    q.playerUnit = &GetBattlePlayerUnit;
+    q.playerPosition = [](int32_t player, hxsl::Vec4* out) {
+      float point[4];
+      if (out == nullptr || !GetBattlePlayerActorPosition(player, point)) return false;
+      *out = hxsl::Vec4{point[0], point[1], point[2], point[3]};
+      return true;
+    };
+    q.unitVoiceInfo = &GetBattleUnitVoiceInfo;
+  });
 }
 
-void RestoreBattleSoundServices() {
-  if (g_soundServicesBefore == nullptr) return;
-  if (&GetSoundManagersServices() == &g_battleSoundServices) InstallSoundManagersServices(g_soundServicesBefore);
-  g_soundServicesBefore = nullptr;
-}
+void RestoreBattleSoundServices() { g_battleSoundServices.Restore(); }

@@ -7,10 +7,16 @@
 // leave, like the battle's actor services.
 //
 // Only the players' own units answer their voice information: a player's
-// unit has the player's model row as its master row. Every other unit's
-// master row is written by the unit binding of the group sort results,
-// which does not exist yet, so those units have no voice bank (their
-// plain action sounds still play; their officer cues and voices do not).
+// unit has the player's model row as its master row. A unit's voice is
+// placed on the player's own actor, the one the listener follows.
+//
+// Nothing here answers in a game yet: the players' units and actors are
+// written into the player records by the unit binding of the group sort
+// results (which spawns the players' units at the battle's start), and
+// that binding does not exist. Until it does, no player has a unit or an
+// actor, so no listener is placed and no voice or officer cue plays. Every
+// other unit's master row comes from the same binding, so those units have
+// no voice bank either (their plain action sounds still play).
 
 #include <cstdint>
 
@@ -25,8 +31,9 @@ void RestoreBattleSoundServices();
 
 // The answers, for tests of the scene's own: player 0 or 1's unit (-1 when
 // the player takes no part or has none); the position of the player's
-// actor (false without one); a player's unit's voice information (false
-// for any other unit).
+// actor (false without one or a null `out`); a player's unit's voice
+// information, its actor the player's own and the unit record's fourth
+// word read only while the record names a unit (false for any other unit).
 int32_t GetBattlePlayerUnit(int32_t player);
 bool GetBattlePlayerActorPosition(int32_t player, float out[4]);
 bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out);

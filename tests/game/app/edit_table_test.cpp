@@ -28,7 +28,9 @@
 #include "game/data/state/edit_work_officer_ops.h"
 #include "game/data/state/officer_start_values.h"
 #include "sound/managers/sound_managers_services.h"
+#include "game/data/state/state_services.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
@@ -683,6 +685,24 @@ TEST_F(EditTableTest, TheBattleSoundReadsAnEditOfficersVoiceBankAndValue) {
   std::memcpy(&b.officers[7].appearance, &row, sizeof(b.officers[7].appearance));
   EXPECT_EQ(q.editOfficerVoiceType(7), 12);
   EXPECT_EQ(q.editOfficerVoiceType(1200), -1);
+
+  // The bank is the look block's voice even where a voice table is
+  // described: the pitch byte must not pick the table's column.
+  {
+    ScopedServices<&GetStateServices, &InstallStateServices> state;
+    state->editWorkBlock = [](EditWorkBlockView* view) {
+      static int16_t voiceIds[kEditVoiceColumnCount * 2];
+      for (int16_t& id : voiceIds) id = 99;
+      if (!DescribeEditTable(view)) return false;
+      view->voiceIds = voiceIds;
+      return true;
+    };
+    for (int8_t pitch : {int8_t{0}, int8_t{5}, int8_t{-10}}) {
+      b.officers[7].data.option103 = static_cast<uint8_t>(pitch);
+      EXPECT_EQ(q.editOfficerVoiceType(7), 12) << int{pitch};
+    }
+    b.officers[7].data.option103 = 0;
+  }
 
   struct Case {
     int8_t voice;

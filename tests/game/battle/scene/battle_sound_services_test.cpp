@@ -105,7 +105,8 @@ class BattleSoundServicesTest : public SoundDeviceFixture {
     return actor;
   }
   // Player 0 (and 1) take part, player 0 bound to unit 0 and its actor,
-  // its unit's master row the player's model row.
+  // its unit's master row the player's model row. Bound by hand: in the
+  // game only the unit binding of the sort results writes them.
   BattlePlayerBlock* OnePlayer() {
     BattlePlayerBlock* block = UseStaticPlayerBlock();
     ResetBattlePlayerRecords(block, false);
@@ -224,6 +225,7 @@ TEST_F(BattleSoundServicesTest, TheBattleFlagStageMusicAndUnsetMembersAnswerFrom
 
 TEST_F(BattleSoundServicesTest, ThePlayersUnitsAndTheirVoiceInfoComeFromThePlayerBlockAndTheirRows) {
   ScopedBattleData battle;
+  battle->units[0].index = 0;
   battle->units[0].word30 = 3;
   BattlePlayerBlock* block = OnePlayer();
   ASSERT_NE(Place(5, 0, {500.0f, 0.0f, 700.0f, 1.0f}), nullptr);
@@ -277,6 +279,48 @@ TEST_F(BattleSoundServicesTest, ThePlayersUnitsAndTheirVoiceInfoComeFromThePlaye
   EXPECT_EQ(&GetSoundManagersServices(), before) << "a second restore changes nothing";
 }
 
+// A player's voice is placed on the player's own actor (the listener's),
+// not on the actor numbered like its unit, and the unit record's fourth
+// word counts only while the record names a unit.
+TEST_F(BattleSoundServicesTest, APlayersVoiceInfoNamesThePlayersOwnActor) {
+  ScopedBattleData battle;
+  battle->units[4].word30 = 2;  // still "no unit" (index 150)
+  BattlePlayerBlock* block = OnePlayer();
+  block->players[0].unit = 4;
+  block->players[0].actor = 9;
+  ASSERT_NE(Place(5, 9, {10.0f, 0.0f, 20.0f, 1.0f}), nullptr);
+  ASSERT_NE(Place(5, 4, {900.0f, 0.0f, 900.0f, 1.0f}), nullptr);
+  InstallBattleSoundServices();
+
+  BattleUnitVoiceInfo info;
+  ASSERT_TRUE(Q().unitVoiceInfo(4, &info));
+  EXPECT_EQ(info.actor, 9);
+  EXPECT_EQ(info.fourthWord, 0) << "a record that names no unit";
+  hxsl::Vec4 voiceAt{};
+  hxsl::Vec4 listenerAt{};
+  ASSERT_TRUE(Q().actorPosition(info.actor, &voiceAt));
+  ASSERT_TRUE(Q().playerPosition(0, &listenerAt));
+  EXPECT_EQ(voiceAt.x, listenerAt.x);
+  EXPECT_EQ(voiceAt.z, listenerAt.z);
+  battle->units[4].index = 4;
+  ASSERT_TRUE(Q().unitVoiceInfo(4, &info));
+  EXPECT_EQ(info.fourthWord, 2);
+  EXPECT_FALSE(Q().unitVoiceInfo(0, &info)) << "the actor's number is no unit of the player's";
+  EXPECT_FALSE(Q().unitVoiceInfo(4, nullptr));
+
+  // Player indexes outside 0..1 and a null output name nothing.
+  block->playerCount = 2;
+  for (int32_t player : {-1, 2, kBattlePlayerCount + 5}) {
+    EXPECT_EQ(GetBattlePlayerUnit(player), -1) << player;
+    float point[4];
+    EXPECT_FALSE(GetBattlePlayerActorPosition(player, point)) << player;
+    hxsl::Vec4 at{};
+    EXPECT_FALSE(Q().playerPosition(player, &at)) << player;
+  }
+  EXPECT_FALSE(GetBattlePlayerActorPosition(0, nullptr));
+  EXPECT_FALSE(Q().playerPosition(0, nullptr));
+}
+
 TEST_F(BattleSoundServicesTest, ASecondInstallationKeepsTheSetToPutBack) {
   const SoundManagersServices* before = &GetSoundManagersServices();
   InstallBattleSoundServices();
@@ -284,6 +328,29 @@ TEST_F(BattleSoundServicesTest, ASecondInstallationKeepsTheSetToPutBack) {
   EXPECT_EQ(Q().playerUnit, &GetBattlePlayerUnit);
   RestoreBattleSoundServices();
   EXPECT_EQ(&GetSoundManagersServices(), before);
+}
+
+// A set installed over the battle's while it runs stays when the battle's
+// is restored, and the battle's remembered set is forgotten: a later
+// restore changes nothing and a new installation starts afresh.
+TEST_F(BattleSoundServicesTest, ASetInstalledAfterTheBattlesStaysAtTheRestore) {
+  const SoundManagersServices* before = &GetSoundManagersServices();
+  InstallBattleSoundServices();
+  SoundManagersServices later = GetSoundManagersServices();
+  later.battle.playerUnit = [](int32_t) { return 42; };
+  later.battle.characterVoiceCue = [](int32_t, int32_t) { return 7; };
+  InstallSoundManagersServices(&later);
+  RestoreBattleSoundServices();
+  EXPECT_EQ(&GetSoundManagersServices(), &later);
+  RestoreBattleSoundServices();
+  EXPECT_EQ(&GetSoundManagersServices(), &later);
+
+  InstallBattleSoundServices();
+  EXPECT_EQ(Q().playerUnit, &GetBattlePlayerUnit);
+  EXPECT_EQ(Q().characterVoiceCue(0, 0), 7) << "copied from the set then in place";
+  RestoreBattleSoundServices();
+  EXPECT_EQ(&GetSoundManagersServices(), &later);
+  InstallSoundManagersServices(before);
 }
 
 // ------------------------------------------------------ the scene's calls ---

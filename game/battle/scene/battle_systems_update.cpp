@@ -3,10 +3,14 @@
 #include "game/render/manager/render_mgr.h"
 
 void UpdateBattleSystems() {
-  // Steps that join here, in this order, with their owners (none of them is
-  // built yet, so none is called):
+  // 1. Before the view modules step: a camera a module drives starts this
+  //    frame from its reset when one was asked for.
+  UpdateActiveCameras();
+
+  // Steps that join here, after step 1 and in this order, with their
+  // owners (none of them is built yet, so none is called):
   //  2. UpdateBattleData on the battle data block, skipped while game-mode
-  //     flag 0x80000, 0x100000 or 0x4000000 is set; in order:
+  //     flag word A's 0x80000, 0x100000 or 0x4000000 is set; in order:
   //     ProcessRelocationRequests (the relocation requests),
   //     UpdateUnitStrengths (the strength rules), the unit runtime step
   //     (the battle rules), UpdateBattleEvents on the BattleEventSystem (the
@@ -27,8 +31,4 @@ void UpdateBattleSystems() {
   //  5. UpdateEmplacements (EmplacementTable), UpdateReinforcements
   //     (ReinforcementTable), UpdateVisionMarkers (VisionMarkerPool), the
   //     companion tables of the battle systems' allocation.
-
-  // 1. Before the view modules step: a camera a module drives starts this
-  //    frame from its reset when one was asked for.
-  UpdateActiveCameras();
 }

@@ -209,7 +209,7 @@ TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDow
   EXPECT_NE(manager->GetCurrentStreamset(), nullptr);
   // The manager counts the track busy from the post; the player's thread
   // sets its mode when it takes the piece.
-  EXPECT_TRUE(Frames(manager, [&] { return manager->GetPlayer(0)->GetMode() == 0; })) << "a plain piece plays raw";
+  ASSERT_TRUE(Frames(manager, [&] { return manager->GetPlayer(0)->GetMode() == 0; })) << "a plain piece plays raw";
 
   // The same piece with a new volume fades instead of restarting.
   hxgl::CSoundStreamset* set = manager->GetCurrentStreamset();

@@ -188,7 +188,9 @@ void EffectHost::SizeBuffers(CVoice* voice) {
   for (const CVoice::Effect& e : voice->effects_) {
     if (e.inputChannels != e.outputChannels) widest = std::max(widest, e.outputChannels);
   }
-  for (std::vector<float>& buffer : voice->chainOutputs_) buffer.assign(static_cast<size_t>(kQuantumFrames) * widest, 0.0f);
+  for (std::vector<float>& buffer : voice->chainOutputs_) {
+    buffer.assign(static_cast<size_t>(kQuantumFrames) * widest, 0.0f);
+  }
   voice->silentInput_.assign(
       voice->effects_.empty() ? 0 : static_cast<size_t>(kQuantumFrames) * voice->details_.inputChannels, 0.0f);
 }

@@ -27,10 +27,10 @@
 // held at kMaxDecaySeconds: a longer one would round a gain to exactly 1)
 // and each shelf stays at or below the larger of its two gains, so the
 // network decays for any valid block. A sample that is not finite enters
-// as silence: once in the feedback network it would circulate for good. Values
-// written back into delay lines and filter states pass through a flush
-// that sets levels below about 1e-25 to 0, so a dying tail never runs the
-// processor on denormal numbers.
+// as silence: once in the feedback network it would circulate for good.
+// Values written back into delay lines and filter states pass through a
+// flush that sets levels below about 1e-25 to 0, so a dying tail never
+// runs the processor on denormal numbers.
 
 #include <algorithm>
 #include <cmath>

@@ -15,21 +15,10 @@ namespace {
 
 constexpr uint32_t kFrames = 480;
 
-pf::audio::WaveFormatEx FloatFormat(uint16_t channels) {
-  pf::audio::WaveFormatEx f;
-  f.formatTag = pf::audio::kFormatFloat;
-  f.channels = channels;
-  f.samplesPerSec = 48000;
-  f.blockAlign = static_cast<uint16_t>(4 * channels);
-  f.avgBytesPerSec = 48000u * f.blockAlign;
-  f.bitsPerSample = 32;
-  return f;
-}
-
 template <typename Params>
 void RunPasses(benchmark::State& state, pf::audio::IEffect& effect, pf::audio::IEffectParameters& parameters,
                const Params& block, uint16_t channels) {
-  const pf::audio::WaveFormatEx format = FloatFormat(channels);
+  const pf::audio::WaveFormatEx format = pf::audio::FloatFormat(channels);
   const pf::audio::EffectLockParameters lock{&format, kFrames};
   effect.LockForProcess(1, &lock, 1, &lock);
   parameters.SetParameters(&block, sizeof block);

@@ -15,17 +15,6 @@ namespace {
 
 constexpr uint32_t kFrames = 480;
 
-pf::audio::WaveFormatEx FloatFormat(uint16_t channels) {
-  pf::audio::WaveFormatEx f;
-  f.formatTag = pf::audio::kFormatFloat;
-  f.channels = channels;
-  f.samplesPerSec = 48000;
-  f.blockAlign = static_cast<uint16_t>(4 * channels);
-  f.avgBytesPerSec = 48000u * f.blockAlign;
-  f.bitsPerSample = 32;
-  return f;
-}
-
 // A long hall (decay 6 s, 5 dB of late reverb).
 pf::audio::ReverbParameters Hall() {
   const hxsl::ReverbSettings hall{-450, -800, 6.0f, 0.9f, -1000, 0.1f, 500, 0.05f, 100, 100, 5000};
@@ -41,8 +30,8 @@ void BM_ReverbPass(benchmark::State& state) {
   auto* parameters = static_cast<pf::audio::IEffectParameters*>(raw);
   const pf::audio::ReverbParameters block = Hall();
   parameters->SetParameters(&block, sizeof block);
-  const pf::audio::WaveFormatEx in = FloatFormat(2);
-  const pf::audio::WaveFormatEx out = FloatFormat(outChannels);
+  const pf::audio::WaveFormatEx in = pf::audio::FloatFormat(2);
+  const pf::audio::WaveFormatEx out = pf::audio::FloatFormat(outChannels);
   const pf::audio::EffectLockParameters inLock{&in, kFrames};
   const pf::audio::EffectLockParameters outLock{&out, kFrames};
   effect->LockForProcess(1, &inLock, 1, &outLock);

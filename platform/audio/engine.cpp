@@ -78,16 +78,18 @@ CVoice::~CVoice() { EffectHost::ReleaseChain(effects_); }
 
 // ----------------------------------------------------------------- effects ---
 
-WaveFormatEx EffectHost::FormatOf(uint32_t channels) {
+WaveFormatEx FloatFormat(uint32_t channels, uint32_t samplesPerSec) {
   WaveFormatEx format;
   format.formatTag = kFormatFloat;
   format.channels = static_cast<uint16_t>(channels);
-  format.samplesPerSec = kEffectRate;
+  format.samplesPerSec = samplesPerSec;
   format.blockAlign = static_cast<uint16_t>(channels * 4);
-  format.avgBytesPerSec = kEffectRate * format.blockAlign;
+  format.avgBytesPerSec = samplesPerSec * format.blockAlign;
   format.bitsPerSample = 32;
   return format;
 }
+
+WaveFormatEx EffectHost::FormatOf(uint32_t channels) { return FloatFormat(channels, kEffectRate); }
 
 void EffectHost::ReleaseChain(std::vector<CVoice::Effect>& chain) {
   for (CVoice::Effect& e : chain) {
@@ -178,6 +180,19 @@ void EffectHost::Install(CVoice* voice, std::vector<CVoice::Effect> chain, uint3
   voice->effects_ = std::move(chain);
   voice->outputChannels_ = outputChannels;
   voice->channelVolumes_.assign(outputChannels, 1.0f);
+  SizeBuffers(voice);
+}
+
+void EffectHost::SizeBuffers(CVoice* voice) {
+  uint32_t widest = 0;
+  for (const CVoice::Effect& e : voice->effects_) {
+    if (e.inputChannels != e.outputChannels) widest = std::max(widest, e.outputChannels);
+  }
+  for (std::vector<float>& buffer : voice->chainOutputs_) {
+    buffer.assign(static_cast<size_t>(kQuantumFrames) * widest, 0.0f);
+  }
+  voice->silentInput_.assign(
+      voice->effects_.empty() ? 0 : static_cast<size_t>(kQuantumFrames) * voice->details_.inputChannels, 0.0f);
 }
 
 void EffectHost::RelockChain(CVoice* voice) {
@@ -195,7 +210,9 @@ void EffectHost::RelockChain(CVoice* voice) {
   }
   // Without an entry that changed the count the chain no longer reaches
   // the voice's output: the rest stays out (a pass would run it on a
-  // buffer of the wrong size).
+  // buffer of the wrong size). The voice's output count stays, as its
+  // volumes, matrices and senders' matrices are sized by it: while the
+  // chain ends elsewhere, the mixer sends silence in its place.
   uint32_t current = voice->details_.inputChannels;
   std::vector<CVoice::Effect> joined;
   for (CVoice::Effect& e : kept) {
@@ -210,23 +227,32 @@ void EffectHost::RelockChain(CVoice* voice) {
   if (joined.size() != voice->effects_.size()) {
     voice->effects_ = std::move(joined);
     ++voice->chainGeneration_;
+    SizeBuffers(voice);
   }
 }
 
-void EffectHost::RunChain(std::vector<CVoice::Effect>& chain, std::vector<float>& frames, bool valid) {
-  std::vector<float> next;
-  for (CVoice::Effect& e : chain) {
-    EffectProcessBuffer in{frames.data(), valid ? kEffectBufferValid : kEffectBufferSilent, kQuantumFrames};
+EffectHost::ChainOutput EffectHost::RunChain(CVoice* voice, std::vector<float>& frames, bool valid) {
+  float* current = frames.data();
+  size_t size = frames.size();
+  size_t nextBuffer = 0;
+  for (CVoice::Effect& e : voice->effects_) {
+    EffectProcessBuffer in{current, valid ? kEffectBufferValid : kEffectBufferSilent, kQuantumFrames};
     if (e.inputChannels == e.outputChannels) {
       e.effect->Process(1, &in, 1, &in, e.enabled);
       continue;
     }
-    next.assign(static_cast<size_t>(kQuantumFrames) * e.outputChannels, 0.0f);
+    std::vector<float>& next = voice->chainOutputs_[nextBuffer];
+    nextBuffer ^= 1;
+    const size_t needed = static_cast<size_t>(kQuantumFrames) * e.outputChannels;
+    if (next.size() < needed) next.resize(needed);  // sized with the chain: not reached
+    std::fill_n(next.data(), needed, 0.0f);
     EffectProcessBuffer out{next.data(), kEffectBufferSilent, kQuantumFrames};
     e.effect->Process(1, &in, 1, &out, e.enabled);
     valid = out.bufferFlags == kEffectBufferValid;
-    frames.swap(next);
+    current = next.data();
+    size = needed;
   }
+  return {current, size, valid};
 }
 
 void CVoice::GetVoiceDetails(VoiceDetails* details) const {
@@ -374,6 +400,7 @@ HResult CVoice::SetEffectChain(const EffectChain* chain) {
   // An effect kept in the new chain has the new chain's reference too.
   for (Effect& e : effects_) e.effect->Release();
   effects_ = std::move(built);
+  EffectHost::SizeBuffers(this);
   // Calls still waiting were meant for the old chain's effects, even where
   // a new effect sits at the same place (or the same address).
   ++chainGeneration_;

@@ -122,9 +122,18 @@ struct EffectHost {
   // Locks the voice's unlocked chain again for its format; an effect that
   // refuses leaves the chain (and the chain's generation moves on).
   static void RelockChain(CVoice* voice);
-  // One pass of 480 frames: in place, or through a new buffer where an
-  // entry changes the channel count (`frames` then holds the output).
-  static void RunChain(std::vector<CVoice::Effect>& chain, std::vector<float>& frames, bool valid);
+  // Sizes the voice's pass buffers for its chain (outside the pass).
+  static void SizeBuffers(CVoice* voice);
+  // One pass of 480 frames through the voice's chain: in place, or into
+  // the voice's own buffers where an entry changes the channel count.
+  // Runs under the engine lock, which also covers every parameter call the
+  // chain's effects get, so the effects need no lock of their own for it.
+  struct ChainOutput {
+    float* frames;  // `frames` itself or one of the voice's buffers
+    size_t size;    // floats
+    bool valid;     // what the last entry that changed the count reported
+  };
+  static ChainOutput RunChain(CVoice* voice, std::vector<float>& frames, bool valid);
   static HResult SetEnabled(CVoice* voice, uint32_t effectIndex, bool on, uint32_t operationSet);
 };
 

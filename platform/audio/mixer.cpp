@@ -369,19 +369,28 @@ HResult CEngine::CreateSourceVoice(CSourceVoice** voice, const WaveFormatEx* for
 
 namespace {
 
-// Adds `frames` (the voice's channels) through the voice's volumes and every
-// send's matrix into the sends' inputs.
+// Adds `chain`'s frames (the voice's output channels) through the voice's
+// volumes and every send's matrix into the sends' inputs. A chain that no
+// longer ends at the voice's output count (an entry that refused to lock
+// again left it) sends silence: its frames are not the size the volumes
+// and matrices are for.
 void SendOn(const CVoice& voice, uint32_t channels, float volume, const std::vector<float>& channelVolumes,
-            const std::vector<std::pair<CVoice*, const std::vector<float>*>>& sends, std::vector<float>& frames,
-            std::map<const CVoice*, std::vector<float>>& inputs, uint32_t (*channelsOf)(const CVoice*)) {
+            const std::vector<std::pair<CVoice*, const std::vector<float>*>>& sends,
+            const EffectHost::ChainOutput& chain, std::map<const CVoice*, std::vector<float>>& inputs,
+            uint32_t (*channelsOf)(const CVoice*)) {
   (void)voice;
-  for (uint32_t f = 0; f < kQuantumFrames; ++f) {
-    for (uint32_t c = 0; c < channels; ++c) frames[f * channels + c] *= volume * channelVolumes[c];
+  const bool fits = chain.size == static_cast<size_t>(kQuantumFrames) * channels;
+  float* frames = chain.frames;
+  if (fits) {
+    for (uint32_t f = 0; f < kQuantumFrames; ++f) {
+      for (uint32_t c = 0; c < channels; ++c) frames[f * channels + c] *= volume * channelVolumes[c];
+    }
   }
   for (const auto& [output, matrix] : sends) {
     const uint32_t outChannels = channelsOf(output);
     std::vector<float>& in = inputs[output];
     in.resize(static_cast<size_t>(kQuantumFrames) * outChannels, 0.0f);
+    if (!fits) continue;
     for (uint32_t f = 0; f < kQuantumFrames; ++f) {
       for (uint32_t d = 0; d < outChannels; ++d) {
         float sum = 0.0f;
@@ -479,8 +488,9 @@ std::vector<Mixer::Event> Mixer::Mix(CEngine* engine) {
       }
     }
     if (cb != nullptr) events.push_back({cb, Event::kPassEnd, nullptr});
-    EffectHost::RunChain(source->effects_, frames, produced);
-    SendOn(*source, source->outputChannels_, source->volume_, source->channelVolumes_, sendsOf(*source), frames, inputs, channelsOf);
+    const EffectHost::ChainOutput out = EffectHost::RunChain(source, frames, produced);
+    SendOn(*source, source->outputChannels_, source->volume_, source->channelVolumes_, sendsOf(*source), out, inputs,
+           channelsOf);
   }
 
   std::vector<CVoice*> buses;
@@ -493,18 +503,25 @@ std::vector<Mixer::Event> Mixer::Mix(CEngine* engine) {
     auto found = inputs.find(bus);
     if (found == inputs.end()) {
       // Nothing reached the bus: its effects still run once, on a silent
-      // buffer (a limiter recovers, a detector falls quiet).
+      // buffer (a limiter recovers, a detector falls quiet), and what an
+      // entry reports as sound goes on: a reverb's tail outlasts its input.
       if (!bus->effects_.empty()) {
-        std::vector<float> silence(static_cast<size_t>(kQuantumFrames) * bus->details_.inputChannels, 0.0f);
-        EffectHost::RunChain(bus->effects_, silence, false);
+        std::vector<float>& silence = bus->silentInput_;
+        const size_t size = static_cast<size_t>(kQuantumFrames) * bus->details_.inputChannels;
+        if (silence.size() != size) silence.resize(size);  // sized with the chain: not reached
+        std::fill(silence.begin(), silence.end(), 0.0f);
+        const EffectHost::ChainOutput out = EffectHost::RunChain(bus, silence, false);
+        if (out.valid) {
+          SendOn(*bus, bus->outputChannels_, bus->volume_, bus->channelVolumes_, sendsOf(*bus), out, inputs,
+                 channelsOf);
+        }
       }
       continue;
     }
     std::vector<float> frames = std::move(found->second);
     inputs.erase(found);
-    EffectHost::RunChain(bus->effects_, frames, true);
-    SendOn(*bus, bus->outputChannels_, bus->volume_, bus->channelVolumes_, sendsOf(*bus), frames, inputs,
-           channelsOf);
+    const EffectHost::ChainOutput out = EffectHost::RunChain(bus, frames, true);
+    SendOn(*bus, bus->outputChannels_, bus->volume_, bus->channelVolumes_, sendsOf(*bus), out, inputs, channelsOf);
   }
 
   CVoice* master = impl.mastering;

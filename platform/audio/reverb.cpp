@@ -23,22 +23,23 @@
 //     at full level, a far one (30) at half; positionMatrix 30 gives the
 //     late tail at full level, 0 at half.
 //
-// Every loop gain is below 1 and each shelf stays at or below the larger
-// of its two gains, so the network decays for any valid block. Values
-// written back into delay lines and filter states pass through a flush
-// that sets levels below about 1e-25 to 0, so a dying tail never runs the
-// processor on denormal numbers.
+// Every loop gain is below 1 (the decay times the gains are worked from are
+// held at kMaxDecaySeconds: a longer one would round a gain to exactly 1)
+// and each shelf stays at or below the larger of its two gains, so the
+// network decays for any valid block. A sample that is not finite enters
+// as silence: once in the feedback network it would circulate for good.
+// Values written back into delay lines and filter states pass through a
+// flush that sets levels below about 1e-25 to 0, so a dying tail never
+// runs the processor on denormal numbers.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <numbers>
 #include <vector>
 
 #include "pf/audio.h"
-#include "pf/com.h"
+#include "platform/audio/effect_base.h"
 
 namespace pf::audio {
 
@@ -81,6 +82,9 @@ constexpr float kOutputSigns[kOutputs][kLines] = {
 // Input signs of the lines (so the mid does not enter every line in phase).
 constexpr float kInputSigns[kLines] = {1, -1, 1, 1, -1, 1, -1, -1};
 constexpr float kLateOutputScale = 0.35355339f;  // 1 / sqrt(8)
+// The longest decay the loop gains are worked from: 60 dB in 100 s is far
+// beyond any room, and keeps every gain clearly below 1 in float.
+constexpr float kMaxDecaySeconds = 100.0f;
 
 // Largest delays: reflections 300 ms + last tap + reverb delay 85 ms +
 // rear 5 ms, and the longest late line at the sparsest density.
@@ -136,9 +140,17 @@ class Allpass {
   size_t pos_ = 0;
 };
 
-class CReverb final : public IEffect, public IEffectParameters {
+// Every entry point runs under the engine's lock (the host's chain calls,
+// parameter calls applied now or at the pass, the pass itself), so the
+// reverb's state needs no lock of its own.
+class CReverb final : public EffectBase {
  public:
-  CReverb() {
+  // The channel count may change (stereo in, 5.1 out), so it works out of
+  // place.
+  CReverb()
+      : EffectBase(kReverbClass, u"Reverb",
+                   kEffectFrameRateMustMatch | kEffectBitsPerSampleMustMatch | kEffectBufferCountMustMatch |
+                       kEffectInPlaceSupported) {
     for (DelayLine& d : input_) d.Resize(kInputDelayFrames);
     for (DelayLine& d : lines_) d.Resize(kLineFrames);
     for (uint32_t s = 0; s < 2; ++s) {
@@ -148,71 +160,27 @@ class CReverb final : public IEffect, public IEffectParameters {
     Derive(ReverbParameters{});
   }
 
-  HResult QueryInterface(const Guid& iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == kIidEffectParameters) {
-      *out = static_cast<IEffectParameters*>(this);
-    } else if (iid == kIidEffect || iid == kIidUnknown) {
-      *out = static_cast<IEffect*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  uint32_t Release() override {
-    const uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
-  HResult GetRegistrationProperties(EffectRegistration** properties) override {
-    if (properties == nullptr) return E_POINTER;
-    auto* copy = static_cast<EffectRegistration*>(com::TaskMemAlloc(sizeof(EffectRegistration)));
-    if (copy == nullptr) return E_OUTOFMEMORY;
-    *copy = EffectRegistration{};
-    copy->classId = kReverbClass;
-    const char16_t name[] = u"Reverb";
-    std::copy(std::begin(name), std::end(name), copy->friendlyName);
-    copy->majorVersion = 1;
-    // The channel count may change (stereo in, 5.1 out), so it works out
-    // of place.
-    copy->flags = kEffectFrameRateMustMatch | kEffectBitsPerSampleMustMatch | kEffectBufferCountMustMatch |
-                  kEffectInPlaceSupported;
-    copy->minInputBufferCount = copy->maxInputBufferCount = 1;
-    copy->minOutputBufferCount = copy->maxOutputBufferCount = 1;
-    *properties = copy;
-    return S_OK;
-  }
   HResult IsInputFormatSupported(const WaveFormatEx* output, const WaveFormatEx* requested, WaveFormatEx**) override {
     return IsPair(requested, output) ? S_OK : kEffectFormatUnsupported;
   }
   HResult IsOutputFormatSupported(const WaveFormatEx* input, const WaveFormatEx* requested, WaveFormatEx**) override {
     return IsPair(input, requested) ? S_OK : kEffectFormatUnsupported;
   }
-  HResult Initialize(const void*, uint32_t) override { return S_OK; }
-  void Reset() override {
-    std::lock_guard<std::mutex> guard(lock_);
-    ClearState();
-  }
+  void Reset() override { ClearState(); }
   HResult LockForProcess(uint32_t inputCount, const EffectLockParameters* inputs, uint32_t outputCount,
                          const EffectLockParameters* outputs) override {
     if (inputCount != 1 || outputCount != 1 || inputs == nullptr || outputs == nullptr ||
         !IsPair(inputs->format, outputs->format)) {
       return E_INVALIDARG;
     }
-    std::lock_guard<std::mutex> guard(lock_);
     inChannels_ = inputs->format->channels;
     outChannels_ = outputs->format->channels;
     ClearState();
     return S_OK;
   }
-  void UnlockForProcess() override {}
   void Process(uint32_t, const EffectProcessBuffer* inputs, uint32_t, EffectProcessBuffer* outputs,
                bool enabled) override {
     if (inputs == nullptr || outputs == nullptr) return;
-    std::lock_guard<std::mutex> guard(lock_);
     const bool valid = inputs->bufferFlags == kEffectBufferValid;
     const auto* in = static_cast<const float*>(inputs->buffer);
     auto* out = static_cast<float*>(outputs->buffer);
@@ -225,6 +193,8 @@ class CReverb final : public IEffect, public IEffectParameters {
       if (valid) {
         left = in[static_cast<size_t>(f) * inChannels_];
         right = inChannels_ > 1 ? in[static_cast<size_t>(f) * inChannels_ + 1] : left;
+        if (!std::isfinite(left)) left = 0.0f;
+        if (!std::isfinite(right)) right = 0.0f;
       }
       float wet[kOutputs] = {};
       if (enabled) RunFrame(left, right, wet);
@@ -233,9 +203,6 @@ class CReverb final : public IEffect, public IEffectParameters {
     outputs->validFrameCount = frames;
     outputs->bufferFlags = kEffectBufferValid;
   }
-  uint32_t CalcInputFrames(uint32_t frames) override { return frames; }
-  uint32_t CalcOutputFrames(uint32_t frames) override { return frames; }
-
   HResult ValidateParameters(const void* parameters, uint32_t bytes) override {
     if (parameters == nullptr || bytes != sizeof(ReverbParameters)) return E_INVALIDARG;
     ReverbParameters p;
@@ -246,19 +213,16 @@ class CReverb final : public IEffect, public IEffectParameters {
     if (ValidateParameters(parameters, bytes) != S_OK) return;
     ReverbParameters p;
     std::memcpy(&p, parameters, sizeof p);
-    std::lock_guard<std::mutex> guard(lock_);
     Derive(p);
   }
   void GetParameters(void* parameters, uint32_t bytes) override {
     if (parameters == nullptr || bytes < sizeof(ReverbParameters)) return;
-    std::lock_guard<std::mutex> guard(lock_);
     std::memcpy(parameters, &params_, sizeof params_);
   }
 
  private:
   static bool IsFloat(const WaveFormatEx* f) {
-    return f != nullptr && f->formatTag == kFormatFloat && f->bitsPerSample == 32 &&
-           static_cast<uint32_t>(f->samplesPerSec) == static_cast<uint32_t>(kRate);
+    return IsFloat32(f) && static_cast<uint32_t>(f->samplesPerSec) == static_cast<uint32_t>(kRate);
   }
   // 1 or 2 channels in; the same count or 5.1 out.
   static bool IsPair(const WaveFormatEx* in, const WaveFormatEx* out) {
@@ -319,7 +283,7 @@ class CReverb final : public IEffect, public IEffectParameters {
       // Falls 60 dB (10^-3) in the decay time: per trip of L frames, a
       // factor 10^(-3 L / (T fs)).
       auto loopGain = [&](float seconds) {
-        return std::pow(10.0f, -3.0f * static_cast<float>(length_[i]) / (seconds * kRate));
+        return std::pow(10.0f, -3.0f * static_cast<float>(length_[i]) / (std::min(seconds, kMaxDecaySeconds) * kRate));
       };
       gain_[i] = loopGain(p.decayTime);
       lowShelf_[i] = loopGain(p.decayTime * lowRatio) / gain_[i];
@@ -403,9 +367,6 @@ class CReverb final : public IEffect, public IEffectParameters {
     out[1] = dryShare * right + wetShare * foldRight;
   }
 
-  std::atomic<uint32_t> refs_{1};
-  // SetParameters and Reset may come from a thread other than the pass's.
-  std::mutex lock_;
   ReverbParameters params_;
   uint32_t inChannels_ = 2;
   uint32_t outChannels_ = kOutputs;

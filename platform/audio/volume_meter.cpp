@@ -3,13 +3,12 @@
 // VolumeMeterLevels record whose two arrays the caller provides.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
 #include "pf/audio.h"
-#include "pf/com.h"
+#include "platform/audio/effect_base.h"
 
 namespace pf::audio {
 
@@ -19,50 +18,19 @@ namespace {
 constexpr Guid kVolumeMeterClass = {0x7A1F3C30, 0x51D4, 0x4E2B, {0x9C, 0x61, 0x0D, 0x3E, 0x8F, 0x42, 0x17, 0xA5}};
 constexpr uint32_t kMeterChannels = 64;
 
-class CVolumeMeter final : public IEffect, public IEffectParameters {
+class CVolumeMeter final : public EffectBase {
  public:
-  HResult QueryInterface(const Guid& iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == kIidEffectParameters) {
-      *out = static_cast<IEffectParameters*>(this);
-    } else if (iid == kIidEffect || iid == kIidUnknown) {
-      *out = static_cast<IEffect*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  uint32_t Release() override {
-    const uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
-  HResult GetRegistrationProperties(EffectRegistration** properties) override {
-    if (properties == nullptr) return E_POINTER;
-    auto* copy = static_cast<EffectRegistration*>(com::TaskMemAlloc(sizeof(EffectRegistration)));
-    if (copy == nullptr) return E_OUTOFMEMORY;
-    *copy = EffectRegistration{};
-    copy->classId = kVolumeMeterClass;
-    const char16_t name[] = u"VolumeMeter";
-    std::copy(std::begin(name), std::end(name), copy->friendlyName);
-    copy->majorVersion = 1;
-    copy->flags = kEffectChannelsMustMatch | kEffectFrameRateMustMatch | kEffectBitsPerSampleMustMatch |
-                  kEffectBufferCountMustMatch | kEffectInPlaceSupported | kEffectInPlaceRequired;
-    copy->minInputBufferCount = copy->maxInputBufferCount = 1;
-    copy->minOutputBufferCount = copy->maxOutputBufferCount = 1;
-    *properties = copy;
-    return S_OK;
-  }
+  CVolumeMeter()
+      : EffectBase(kVolumeMeterClass, u"VolumeMeter",
+                   kEffectChannelsMustMatch | kEffectFrameRateMustMatch | kEffectBitsPerSampleMustMatch |
+                       kEffectBufferCountMustMatch | kEffectInPlaceSupported | kEffectInPlaceRequired) {}
+
   HResult IsInputFormatSupported(const WaveFormatEx*, const WaveFormatEx* requested, WaveFormatEx**) override {
     return IsFloat(requested) ? S_OK : kEffectFormatUnsupported;
   }
   HResult IsOutputFormatSupported(const WaveFormatEx*, const WaveFormatEx* requested, WaveFormatEx**) override {
     return IsFloat(requested) ? S_OK : kEffectFormatUnsupported;
   }
-  HResult Initialize(const void*, uint32_t) override { return S_OK; }
   void Reset() override {}
   HResult LockForProcess(uint32_t inputCount, const EffectLockParameters* inputs, uint32_t,
                          const EffectLockParameters*) override {
@@ -73,7 +41,6 @@ class CVolumeMeter final : public IEffect, public IEffectParameters {
     std::fill(std::begin(rms_), std::end(rms_), 0.0f);
     return S_OK;
   }
-  void UnlockForProcess() override {}
   void Process(uint32_t, const EffectProcessBuffer* inputs, uint32_t, EffectProcessBuffer*, bool enabled) override {
     if (!enabled || inputs == nullptr) return;
     std::lock_guard<std::mutex> guard(lock_);
@@ -93,8 +60,6 @@ class CVolumeMeter final : public IEffect, public IEffectParameters {
       rms_[c] = valid ? static_cast<float>(std::sqrt(sum / inputs->validFrameCount)) : 0.0f;
     }
   }
-  uint32_t CalcInputFrames(uint32_t frames) override { return frames; }
-  uint32_t CalcOutputFrames(uint32_t frames) override { return frames; }
 
   // The meter reads nothing in.
   void SetParameters(const void*, uint32_t) override {}
@@ -110,11 +75,9 @@ class CVolumeMeter final : public IEffect, public IEffectParameters {
 
  private:
   static bool IsFloat(const WaveFormatEx* f) {
-    return f != nullptr && f->formatTag == kFormatFloat && f->bitsPerSample == 32 && f->channels >= 1 &&
-           f->channels <= kMeterChannels;
+    return IsFloat32(f) && f->channels >= 1 && f->channels <= kMeterChannels;
   }
 
-  std::atomic<uint32_t> refs_{1};
   std::mutex lock_;  // the pass writes the levels while a reader copies them
   uint32_t channels_ = 0;
   float peak_[kMeterChannels] = {};

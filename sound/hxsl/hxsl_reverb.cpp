@@ -24,10 +24,12 @@ constexpr float kChannelLevelPerLevel = 0.8f;
 int32_t Truncate(float v) { return static_cast<int32_t>(std::clamp(v, -1.0e9f, 1.0e9f)); }
 
 // The ten-log step count of a ratio, four to the decade, not below -8.
+// Worked in double, as the published conversion does: in float a ratio on
+// a step boundary (0.1, 10^-0.25) truncates to the next step down.
 int32_t EqSteps(float ratio, float sign) {
   if (!(ratio > 0.0f)) return -8;
-  const float steps = sign * 4.0f * std::log10(ratio);
-  return std::max<int32_t>(Truncate(steps), -8);
+  const double steps = static_cast<double>(sign) * 4.0 * std::log10(static_cast<double>(ratio));
+  return std::max<int32_t>(static_cast<int32_t>(std::clamp(steps, -1.0e9, 1.0e9)), -8);
 }
 
 }  // namespace

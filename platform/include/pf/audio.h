@@ -92,6 +92,8 @@ struct WaveFormatEx {
   uint16_t bitsPerSample = 0;
   uint16_t extraSize = 0;  // bytes that follow this record
 };
+// 32-bit float samples: the format effects run in.
+WaveFormatEx FloatFormat(uint32_t channels, uint32_t samplesPerSec = 48000);
 // EXTENSIBLE: the sub-format's first 16-bit word is the plain tag (PCM 1 or
 // float 3); the rest of the GUID is the fixed media-type suffix.
 struct WaveFormatExtensible {
@@ -460,6 +462,11 @@ class CVoice {
     uint32_t outputChannels;
   };
   std::vector<Effect> effects_;
+  // Sized with the chain, so a pass does not allocate for it: the silent
+  // input of a pass nothing reached, and the two buffers entries that
+  // change the channel count write into in turn.
+  std::vector<float> silentInput_;
+  std::vector<float> chainOutputs_[2];
   // Moves on each time the chain is replaced; a waiting effect call applies
   // only to the chain it was made on.
   uint64_t chainGeneration_ = 0;

@@ -22,16 +22,7 @@ using pf::audio::ReverbParameters;
 constexpr uint32_t kFrames = pf::audio::kQuantumFrames;
 constexpr uint32_t kRate = 48000;
 
-pf::audio::WaveFormatEx FloatFormat(uint16_t channels) {
-  pf::audio::WaveFormatEx f;
-  f.formatTag = pf::audio::kFormatFloat;
-  f.channels = channels;
-  f.samplesPerSec = kRate;
-  f.bitsPerSample = 32;
-  f.blockAlign = static_cast<uint16_t>(channels * 4);
-  f.avgBytesPerSec = kRate * f.blockAlign;
-  return f;
-}
+using pf::audio::FloatFormat;
 
 // A reverb locked for stereo in, `outChannels` out, driven quantum by
 // quantum.
@@ -243,6 +234,57 @@ TEST(Reverb, ALongSilenceAfterATailEndsInExactZerosNeverDenormalsOrNan) {
   for (const float v : last) ASSERT_EQ(v, 0.0f);
 }
 
+TEST(Reverb, ANonFiniteInputSampleEntersAsSilence) {
+  // One NaN and one infinity would otherwise circulate in the feedback
+  // network for good and make every later output NaN.
+  ReverbRig rig;
+  ReverbParameters p;
+  p.decayTime = 2.0f;
+  p.wetDryMix = 50.0f;
+  rig.Set(p);
+  std::vector<float> poisoned(static_cast<size_t>(kFrames) * 2, 0.25f);
+  poisoned[10] = NAN;
+  poisoned[101] = INFINITY;
+  poisoned[300] = -INFINITY;
+  size_t notFinite = 0;
+  double energy = 0.0;
+  auto take = [&](const std::vector<float>& out) {
+    for (const float v : out) {
+      if (!std::isfinite(v)) ++notFinite;
+      else energy += static_cast<double>(v) * v;
+    }
+  };
+  take(rig.Run(poisoned));
+  for (uint32_t q = 0; q < kRate / kFrames; ++q) take(rig.Run({}));
+  EXPECT_EQ(notFinite, 0u);
+  EXPECT_GT(energy, 0.0) << "the finite samples still reverberate";
+}
+
+TEST(Reverb, AnEndlessDecayTimeStillLeavesTheNetworkLossy) {
+  // From about 1e7 s every loop gain would round to exactly 1: DC fed in
+  // would build without bound and a tail would never fall. Held to a
+  // finite longest decay, the level falls once the input stops.
+  ReverbRig rig;
+  rig.Set(LateOnly(1.0e9f));
+  const std::vector<float> dc(static_cast<size_t>(kFrames) * 2, 1.0f);
+  auto energyOver = [&](uint32_t quanta, bool feed) {
+    double sum = 0.0;
+    for (uint32_t q = 0; q < quanta; ++q) {
+      for (const float v : rig.Run(feed ? dc : std::vector<float>{})) sum += static_cast<double>(v) * v;
+    }
+    return sum;
+  };
+  const uint32_t second = kRate / kFrames;
+  energyOver(second, true);
+  const double fed = energyOver(second, true);
+  const double afterFeed = energyOver(second, false);
+  energyOver(5 * second, false);
+  const double later = energyOver(second, false);
+  ASSERT_TRUE(std::isfinite(fed));
+  EXPECT_GT(afterFeed, 0.0);
+  EXPECT_LT(10.0 * std::log10(later / afterFeed), -2.0) << "six seconds on, the tail has fallen";
+}
+
 TEST(Reverb, ParameterBlocksOutsideTheirRangesAreRefused) {
   EXPECT_TRUE(pf::audio::ReverbParametersValid(ReverbParameters{}));
   struct Case {
@@ -302,6 +344,157 @@ class ReverbVoiceTest : public ::testing::Test {
   pf::testkit::Sandbox sandbox_;
   pf::testkit::AudioCapture capture_;
 };
+
+// A click from a mono source into a 2 -> 6 reverb bus that sends to a 6
+// channel master; the energy each master channel gets after `skip` quanta.
+TEST_F(ReverbVoiceTest, TheTailOutlastsTheSourceThatStopped) {
+  pf::audio::CEngine* engine = nullptr;
+  ASSERT_EQ(pf::audio::CreateEngine(&engine), pf::S_OK);
+  pf::audio::CVoice* master = nullptr;
+  ASSERT_EQ(engine->CreateMasteringVoice(&master, 6, kRate, 0, 0, nullptr), pf::S_OK);
+  pf::audio::IEffect* reverb = pf::audio::CreateReverbEffect();
+  const pf::audio::EffectDescriptor entry{reverb, 1, 6};
+  const pf::audio::EffectChain chain{1, &entry};
+  pf::audio::CVoice* room = nullptr;
+  ASSERT_EQ(engine->CreateSubmixVoice(&room, 2, kRate, 0, 0, nullptr, &chain), pf::S_OK);
+  ReverbParameters p;
+  p.decayTime = 3.0f;
+  ASSERT_EQ(room->SetEffectParameters(0, &p, sizeof p), pf::S_OK);
+  pf::audio::CSourceVoice* source = nullptr;
+  const pf::audio::WaveFormatEx mono = FloatFormat(1);
+  const pf::audio::SendDescriptor toRoom{0, room};
+  const pf::audio::VoiceSends sourceSends{1, &toRoom};
+  ASSERT_EQ(engine->CreateSourceVoice(&source, &mono, 0, 2.0f, nullptr, &sourceSends, nullptr), pf::S_OK);
+  std::vector<float> click(kFrames, 0.0f);
+  click[0] = 1.0f;
+  pf::audio::AudioBuffer buffer;
+  buffer.audioBytes = static_cast<uint32_t>(click.size() * 4);
+  buffer.audioData = reinterpret_cast<const uint8_t*>(click.data());
+  ASSERT_EQ(source->SubmitSourceBuffer(&buffer), pf::S_OK);
+  ASSERT_EQ(source->Start(), pf::S_OK);
+  capture_.RenderQuanta(1);
+  // A one-shot's voice stops when its sound ends; nothing reaches the
+  // room from here on.
+  ASSERT_EQ(source->Stop(), pf::S_OK);
+  capture_.RenderQuanta(20);
+  const std::vector<float> output = engine->MasterOutput();
+  ASSERT_EQ(output.size(), 21u * kFrames * 6);
+  double tail = 0.0;
+  for (size_t i = 10 * kFrames * 6; i < output.size(); ++i) tail += static_cast<double>(output[i]) * output[i];
+  EXPECT_GT(tail, 1e-3);
+  source->DestroyVoice();
+  room->DestroyVoice();
+  master->DestroyVoice();
+  reverb->Release();
+  engine->Release();
+}
+
+// Wraps the reverb and refuses every lock after its first: a replacing
+// chain that the voice refuses then drops it when the old chain locks
+// again.
+class RelockRefusingReverb final : public pf::audio::IEffect, public pf::audio::IEffectParameters {
+ public:
+  RelockRefusingReverb() : inner_(pf::audio::CreateReverbEffect()) {}
+  pf::HResult QueryInterface(const pf::audio::Guid& iid, void** out) override {
+    if (out == nullptr) return pf::E_POINTER;
+    if (iid == pf::audio::kIidEffectParameters) {
+      *out = static_cast<pf::audio::IEffectParameters*>(this);
+    } else if (iid == pf::audio::kIidEffect || iid == pf::audio::kIidUnknown) {
+      *out = static_cast<pf::audio::IEffect*>(this);
+    } else {
+      *out = nullptr;
+      return pf::E_NOINTERFACE;
+    }
+    AddRef();
+    return pf::S_OK;
+  }
+  uint32_t AddRef() override { return ++refs_; }
+  uint32_t Release() override {
+    const uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  pf::HResult GetRegistrationProperties(pf::audio::EffectRegistration** properties) override {
+    return inner_->GetRegistrationProperties(properties);
+  }
+  pf::HResult IsInputFormatSupported(const pf::audio::WaveFormatEx* output, const pf::audio::WaveFormatEx* requested,
+                                     pf::audio::WaveFormatEx** suggestion) override {
+    return inner_->IsInputFormatSupported(output, requested, suggestion);
+  }
+  pf::HResult IsOutputFormatSupported(const pf::audio::WaveFormatEx* input, const pf::audio::WaveFormatEx* requested,
+                                      pf::audio::WaveFormatEx** suggestion) override {
+    return inner_->IsOutputFormatSupported(input, requested, suggestion);
+  }
+  pf::HResult Initialize(const void* data, uint32_t bytes) override { return inner_->Initialize(data, bytes); }
+  void Reset() override { inner_->Reset(); }
+  pf::HResult LockForProcess(uint32_t inputCount, const pf::audio::EffectLockParameters* inputs, uint32_t outputCount,
+                             const pf::audio::EffectLockParameters* outputs) override {
+    if (++locks_ > 1) return pf::E_FAIL;
+    return inner_->LockForProcess(inputCount, inputs, outputCount, outputs);
+  }
+  void UnlockForProcess() override { inner_->UnlockForProcess(); }
+  void Process(uint32_t inputCount, const pf::audio::EffectProcessBuffer* inputs, uint32_t outputCount,
+               pf::audio::EffectProcessBuffer* outputs, bool enabled) override {
+    inner_->Process(inputCount, inputs, outputCount, outputs, enabled);
+  }
+  uint32_t CalcInputFrames(uint32_t frames) override { return frames; }
+  uint32_t CalcOutputFrames(uint32_t frames) override { return frames; }
+  pf::HResult ValidateParameters(const void*, uint32_t) override { return pf::E_INVALIDARG; }
+  void SetParameters(const void*, uint32_t) override {}
+  void GetParameters(void*, uint32_t) override {}
+
+ private:
+  ~RelockRefusingReverb() { inner_->Release(); }
+  pf::audio::IEffect* inner_;
+  uint32_t refs_ = 1;
+  uint32_t locks_ = 0;
+};
+
+TEST_F(ReverbVoiceTest, AChainLeftShortOfTheVoicesOutputCountSendsSilence) {
+  pf::audio::CEngine* engine = nullptr;
+  ASSERT_EQ(pf::audio::CreateEngine(&engine), pf::S_OK);
+  pf::audio::CVoice* master = nullptr;
+  ASSERT_EQ(engine->CreateMasteringVoice(&master, 6, kRate, 0, 0, nullptr), pf::S_OK);
+  auto* widening = new RelockRefusingReverb();
+  const pf::audio::EffectDescriptor entry{widening, 1, 6};
+  const pf::audio::EffectChain chain{1, &entry};
+  pf::audio::CVoice* room = nullptr;
+  ASSERT_EQ(engine->CreateSubmixVoice(&room, 2, kRate, 0, 0, nullptr, &chain), pf::S_OK);
+  ASSERT_EQ(room->OutputChannels(), 6u);
+  // A chain ending at two channels is refused; locking the old chain again,
+  // the widening entry refuses and leaves it, so the chain ends at two
+  // while the voice's volumes and sends still count six.
+  pf::audio::IEffect* meter = pf::audio::CreateVolumeMeterEffect();
+  const pf::audio::EffectDescriptor narrow{meter, 1, 2};
+  const pf::audio::EffectChain narrowChain{1, &narrow};
+  EXPECT_EQ(room->SetEffectChain(&narrowChain), pf::E_INVALIDARG);
+  EXPECT_EQ(room->OutputChannels(), 6u);
+  EXPECT_EQ(room->GetEffectParameters(0, nullptr, 0), pf::E_INVALIDARG);
+
+  pf::audio::CSourceVoice* source = nullptr;
+  const pf::audio::WaveFormatEx stereo = FloatFormat(2);
+  const pf::audio::SendDescriptor toRoom{0, room};
+  const pf::audio::VoiceSends sourceSends{1, &toRoom};
+  ASSERT_EQ(engine->CreateSourceVoice(&source, &stereo, 0, 2.0f, nullptr, &sourceSends, nullptr), pf::S_OK);
+  std::vector<float> tone(static_cast<size_t>(kFrames) * 2 * 4, 0.5f);
+  pf::audio::AudioBuffer buffer;
+  buffer.audioBytes = static_cast<uint32_t>(tone.size() * 4);
+  buffer.audioData = reinterpret_cast<const uint8_t*>(tone.data());
+  ASSERT_EQ(source->SubmitSourceBuffer(&buffer), pf::S_OK);
+  ASSERT_EQ(source->Start(), pf::S_OK);
+  // The room got two channels a frame; it sends six channels of silence
+  // (under the sanitizer, reading the two as six is a heap overflow).
+  capture_.RenderQuanta(3);
+  const std::vector<float> output = engine->MasterOutput();
+  ASSERT_EQ(output.size(), 3u * kFrames * 6);
+  for (const float v : output) ASSERT_EQ(v, 0.0f);
+  source->DestroyVoice();
+  room->DestroyVoice();
+  master->DestroyVoice();
+  meter->Release();
+  widening->Release();
+  engine->Release();
+}
 
 TEST_F(ReverbVoiceTest, AStereoBusWithTheReverbSendsSixChannels) {
   pf::audio::CEngine* engine = nullptr;

@@ -22,16 +22,7 @@ using pf::audio::EffectProcessBuffer;
 using pf::audio::WaveFormatEx;
 using pf::audio::WaveFormatExtensible;
 
-WaveFormatEx FxFloatFormat(uint16_t channels) {
-  WaveFormatEx f;
-  f.formatTag = pf::audio::kFormatFloat;
-  f.channels = channels;
-  f.samplesPerSec = 48000;
-  f.blockAlign = static_cast<uint16_t>(4 * channels);
-  f.avgBytesPerSec = 48000u * f.blockAlign;
-  f.bitsPerSample = 32;
-  return f;
-}
+WaveFormatEx FxFloatFormat(uint16_t channels) { return pf::audio::FloatFormat(channels); }
 
 void FxLock(pf::audio::IEffect& effect, uint16_t channels) {
   const WaveFormatEx format = FxFloatFormat(channels);

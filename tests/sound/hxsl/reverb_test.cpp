@@ -97,6 +97,20 @@ TEST(ReverbConversion, NativeFieldsFollowTheI3dl2Formula) {
     EXPECT_EQ(n.roomSize, 100.0f) << c.what;
     EXPECT_TRUE(pf::audio::ReverbParametersValid(n)) << c.what;
   }
+  // On a step boundary the count is worked in double: 4 log10(0.1f) is
+  // just above -4 there (one step fewer than in float), 4 log10(10^-0.25)
+  // just above -1.
+  struct Boundary {
+    float ratio;
+    uint8_t lowEqGain, highEqGain;
+  };
+  for (const Boundary& b : {Boundary{0.1f, 8, 5}, Boundary{0.56234133f, 8, 8}, Boundary{10.0f, 4, 8}}) {
+    hxsl::I3dl2Reverb r = hxsl::MakeI3dl2Record(hxsl::kDefaultReverbSettings);
+    r.decayHFRatio = b.ratio;
+    const ReverbParameters n = hxsl::ConvertI3dl2ToNative(r);
+    EXPECT_EQ(n.lowEqGain, b.lowEqGain) << "ratio " << b.ratio;
+    EXPECT_EQ(n.highEqGain, b.highEqGain) << "ratio " << b.ratio;
+  }
   // Out of every range the native block says so, and the reverb refuses it.
   hxsl::ReverbSettings wild{-20000, 0, 0.05f, 0.5f, 0, 0.02f, 3000, 0.04f, 400, 100, 5000};
   const ReverbParameters n = hxsl::ConvertI3dl2ToNative(hxsl::MakeI3dl2Record(wild));
@@ -251,9 +265,10 @@ TEST_F(ReverbGraphTest, ParametersAndVolumesChangeTogetherInOneCommittedSet) {
 }
 
 // A click through the main bus and reverb voice A: the default room (every
-// gain at -100 dB) leaves no tail; a cave leaves one long after the click.
+// gain at -100 dB) leaves no tail; a cave leaves one long after the click,
+// also when the sound's voice stops right after it (as a one-shot's does).
 TEST_F(ReverbGraphTest, ASoundSentToTheReverbLeavesATailOnlyInALiveRoom) {
-  auto tailEnergy = [this](const hxsl::ReverbSettings* room) {
+  auto tailEnergy = [this](const hxsl::ReverbSettings* room, bool stopAfterClick) {
     hxsl::DeviceSettings settings = ShellSettings();
     EXPECT_EQ(Create(settings), hxsl::kHxslOk);
     if (room != nullptr) {
@@ -280,7 +295,11 @@ TEST_F(ReverbGraphTest, ASoundSentToTheReverbLeavesATailOnlyInALiveRoom) {
     buffer.audioData = reinterpret_cast<const uint8_t*>(click.data());
     EXPECT_EQ(source->SubmitSourceBuffer(&buffer), pf::S_OK);
     EXPECT_EQ(source->Start(), pf::S_OK);
-    capture_.RenderQuanta(50);
+    capture_.RenderQuanta(1);
+    if (stopAfterClick) {
+      EXPECT_EQ(source->Stop(), pf::S_OK);
+    }
+    capture_.RenderQuanta(49);
     const std::vector<float> out = engine->MasterOutput();
     double tail = 0.0;
     for (size_t i = 20 * 480 * 2; i < out.size(); ++i) tail += static_cast<double>(out[i]) * out[i];
@@ -289,8 +308,9 @@ TEST_F(ReverbGraphTest, ASoundSentToTheReverbLeavesATailOnlyInALiveRoom) {
     return tail;
   };
   const hxsl::ReverbSettings cave{-1000, -6000, 4.1f, 0.9f, -2000, 0.07f, 1500, 0.025f, 100, 100, 15000};
-  EXPECT_LT(tailEnergy(nullptr), 1e-12);
-  EXPECT_GT(tailEnergy(&cave), 1e-4);
+  EXPECT_LT(tailEnergy(nullptr, false), 1e-12);
+  EXPECT_GT(tailEnergy(&cave, false), 1e-4);
+  EXPECT_GT(tailEnergy(&cave, true), 1e-4);
 }
 
 }  // namespace

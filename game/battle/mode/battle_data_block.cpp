@@ -94,6 +94,13 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
   for (auto& row : node->rows) {
     for (int16_t& entry : row) entry = -1;
   }
+  // The route preparation's fields: no links, no area, no base.
+  for (auto& row : node->backupRows) {
+    for (int16_t& entry : row) entry = -1;
+  }
+  for (auto& link : node->links) link[0] = kBattleNoRouteNode;
+  node->area = kBattleAreas;
+  node->base = kBattleNoBase;
 }
 
 void ConstructGridCell(BattleGridCell* cell) {
@@ -160,6 +167,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->taskPhase = 0;
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
+  for (int32_t& constant : block->baseShareConstants) constant = 0;
   return block;
 }
 

@@ -212,6 +212,8 @@ struct SideSetupEntry {
   int32_t words[7];
 };
 
+inline constexpr int32_t kRouteNodeLinks = 8;
+inline constexpr int32_t kRouteLinkBytes = 6;
 struct BattleRouteNodeRecord {
   // The node's two rows of the node-to-node tables (-1 none).
   int16_t rows[2][kBattleRouteNodes];
@@ -220,6 +222,20 @@ struct BattleRouteNodeRecord {
   uint8_t owner;
   uint8_t attrition[2];
   int32_t control;
+  // The route preparation's fields.
+  // Eight link slots: byte 0 the linked node (128 ends the slots), bytes 1
+  // and 2 the link's two state bytes (2 open).
+  uint8_t links[kRouteNodeLinks][kRouteLinkBytes];
+  // The node's cells (z x 128 + x), cut from the block's cell pool.
+  uint16_t* cells;
+  int32_t cellCapacity;
+  int32_t cellCount;
+  uint8_t cellsOwned;
+  uint8_t area;  // 24 none
+  uint8_t base;  // 20 none
+  uint8_t zone;
+  // The backups of the node's two table rows.
+  int16_t backupRows[2][kBattleRouteNodes];
 };
 
 struct BattleGridCell {
@@ -238,6 +254,7 @@ struct BattleAreaEntry {
   uint8_t bytes[2];
 };
 
+inline constexpr int32_t kBaseRouteNodes = 24;
 struct BattleBaseRecord {
   float position[3];  // valid when x, z in [0, 128000) and y >= 0
   int32_t strength;
@@ -253,6 +270,10 @@ struct BattleBaseRecord {
   uint8_t routeNode;  // 128 none
   int32_t guardArmy;  // 250 none
   int32_t resetWords[2];
+  // The route preparation's fields: the base's route nodes (the one under
+  // the base first once linked).
+  uint8_t nodes[kBaseRouteNodes];
+  int32_t nodeCount;
 };
 
 struct BattleMapSlotRecord {
@@ -302,6 +323,7 @@ struct BattleFormationArea {
 };
 
 // -------------------------------------------------------------------- the block
+inline constexpr int32_t kBattleCellPoolEntries = 19660;
 struct BattleDataBlock {
   BattleHeaderEntry header[3];
   // The work buffers: 10,272, 30,752 and 204,832 bytes, and the small work
@@ -330,6 +352,15 @@ struct BattleDataBlock {
   uint32_t seed;             // the shared generator's state at set-up
   int32_t hintTimers[kBattleHintTimers];
   int32_t hintPlayer;
+  // The route preparation's pools: the route nodes' cell lists and the
+  // zones' node lists are cut from them front to back.
+  uint16_t cellPool[kBattleCellPoolEntries];
+  uint8_t zonePool[kBattleRouteNodes];
+  // The opening deployment's battle constants, in thousandths: the side-1
+  // weight in percent, the most bases side 0 may own in percent of the
+  // valid bases, the fewest bases side 0 owns. The battle files' load
+  // fills them; 0 after construction.
+  int32_t baseShareConstants[3];
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

@@ -36,6 +36,8 @@ struct RouteTableState {
   int32_t columnStart;
   int32_t pendingStep;
   uint8_t active;
+  // Cleared by the tables' reset, set once a recomputation has finished.
+  uint8_t recomputed;
 };
 
 // Null (nothing done) when a block exists already, and when the program

@@ -11,19 +11,22 @@
 // In a game none of this runs yet: the battle data preparation stops at
 // the battle files' load, which is not built (see battle_preparation.h).
 //
-// Not built, for their owners, so they do not run: AssignInitialBaseOwners
-// for battles other than kind 11 (it needs the route distances between
-// bases and the connection test of the battle simulation), so
-// ComputeSideZeroBaseShare has no product caller; InitBaseGarrisons, which
-// gathers RollBaseGarrisons' inputs (the officers' dispositions, the
-// side-slot rule, the side set-up bonuses), so RollBaseGarrisons has no
-// product caller; DeployBaseGarrisons and the guard soldiers; in
-// DeployArmies the second player's order entry (FillSecondPlayerEntry),
-// the placement of an army at its order entry, the special-army
-// registration and the marked side-1 army of class 16; in SetupSides the
-// first key army from the side's lead army word (left as constructed);
-// RefreshBaseConnections and AssignCellsToBases; the battle tasks (the
-// task schedule).
+// Not built, for their owners, so they do not run: InitBaseGarrisons,
+// which gathers RollBaseGarrisons' inputs (the game-mode state's third
+// level value, the officers' dispositions from the officer and
+// disposition tables, the side-slot rule of the battle set-up, the side
+// set-up bonuses), so RollBaseGarrisons has no product caller;
+// DeployBaseGarrisons (the side levels, the garrison armies and the guard
+// soldiers of the battle simulation); in DeployArmies the placement of an
+// army at its order entry (DeployArmyAt), the special-army registration
+// (simulation block) and the marked side-1 army of class 16 (officer
+// master rows); in SetupSides the first key army from the side's lead
+// army word (left as constructed); in RefreshBaseConnections the bases'
+// objects on the influence maps; the base strengths in AssignCellsToBases
+// while the base kind table (master data) is not read (its caller passes
+// none); the battle tasks of the sides, armies and bases (the task
+// schedule). The battle constants of the base share are the block's
+// baseShareConstants, which the battle files' load fills.
 
 #include <cstdint>
 
@@ -42,12 +45,26 @@ struct BaseShareConstants {
 uint32_t ComputeSideZeroBaseShare(uint32_t troops0, uint32_t troops1, uint32_t validBases,
                                   const BaseShareConstants& constants);
 
+// The opening owners of the bases (see the source): kind-11 battles from
+// the base set-up table (AssignKind11BaseOwners); other battles share the
+// valid bases out by side 0's share, ordered by route steps from the two
+// home bases, and a base not linked to its side's home base through bases
+// of its owner changes side. Sets each side's home base.
+void AssignInitialBaseOwners(BattleDataBlock* block, int32_t battleKind);
+// Each valid base's `connected` byte anew (UpdateBaseConnection), both
+// sides' turn flags cleared.
+void RefreshBaseConnections(BattleDataBlock* block);
+
 // Kind-11 battles: each valid base's owner from its base set-up entry (0
 // or 1 kept, below -1 side 0, otherwise side 1); home bases (kind 1) with
 // an owner of 0 or 1 become that side's home base, every other base gets
 // bit 1 and kind 0.
 void AssignKind11BaseOwners(BattleDataBlock* block);
 
+// Order entry 1 made from order entry 0 (the second player's army).
+void FillSecondPlayerEntry(BattleDataBlock* block);
+
+// With two players and order entry 1 unused, FillSecondPlayerEntry first.
 // Each order entry whose side is not -1 puts army i on its side (clamped
 // to 0..1): the map record's army flags added, armies 0..99 into the
 // side's regular list (flagsB bit 0), 100..119 into the special list
@@ -90,3 +107,10 @@ void RollBaseGarrisons(BattleDataBlock* block, const GarrisonRollInputs& inputs)
 // parameters and rating clamped, key armies 1 and 2 none, and the hostile-side mask
 // from the row's two relates-to flags (bit s only when side s has a row).
 void SetupSides(BattleDataBlock* block);
+
+// Each valid base's strengths from `kinds` (kBaseKinds rows; untouched
+// when null), then the bases by route node (the first of each base's node
+// list): a node with its owner flag takes the common owner of its bases
+// (2 when they differ), and each cell of its list gets the nearest of
+// them in cell steps as the base of that node.
+void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds);

@@ -1,0 +1,185 @@
+// The opening deployment's base owners, connections and cells on small
+// synthetic maps, and the second player's order entry.
+
+#include "game/battle/scene/opening_deployment.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/route_preparation.h"
+#include "tests/support/battle_route_map.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+constexpr int32_t kOpeningTroops = 10000;
+
+// Seven bases: six on a chain of nodes 0..5 (home bases 0 for side 0 and 5
+// for side 1) and base 6 on node 6, reached only through node 3, with the
+// same route steps as base 3 and a smaller room, so it is ordered just
+// before base 3.
+class BaseOwnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Build(); }
+  void Build() {
+    ConstructBattleData(data_.get());
+    BattleRouteMap map(data_.get());
+    map.Chain({0, 1, 2, 3, 4, 5}).Link(3, 6);
+    for (int32_t b = 0; b < 6; ++b) {
+      map.Base(b, b * 3, 0, b == 0 || b == 5 ? 1 : 0, b == 5 ? 1 : 0, {b}, 10);
+    }
+    map.Base(6, 9, 3, 0, 1, {6}, 0);
+    data_->sides[0].troops = data_->sides[1].troops = kOpeningTroops;
+  }
+  void Constants(int32_t weight, int32_t most, int32_t fewest) {
+    data_->baseShareConstants[0] = weight;
+    data_->baseShareConstants[1] = most;
+    data_->baseShareConstants[2] = fewest;
+  }
+  ScopedBattleData data_;
+};
+
+TEST_F(BaseOwnerTest, TheShareGoesToSideZeroInRouteOrderAndCutBasesChangeSide) {
+  struct Case {
+    const char* name;
+    int32_t weight;
+    int32_t most;
+    int32_t fewest;
+    int32_t owners[7];
+  };
+  const Case cases[] = {
+      // 7 x T / 2T = 3: bases 0, 1, 2; base 6 follows base 3 to side 1.
+      {"equal weight", 100000, 100000, 0, {0, 0, 0, 1, 1, 1, 1}},
+      // 7 / 1.6 = 4: base 6 is side 0's but only reaches home through base
+      // 3, which is side 1's, so it changes side.
+      {"cut off", 60000, 100000, 0, {0, 0, 0, 1, 1, 1, 1}},
+      // 7 / 1.01 = 6: all but side 1's home base; base 5 alone is not
+      // connected to anything but itself.
+      {"light side one", 1000, 100000, 0, {0, 0, 0, 0, 0, 1, 0}},
+      // At least 6 but at most 50 percent (3): the most wins.
+      {"limits", 100000, 50000, 6000, {0, 0, 0, 1, 1, 1, 1}},
+      // No share: every base, side 0's home base too, goes to side 1.
+      {"no share", 100000, 0, 0, {1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    Constants(c.weight, c.most, c.fewest);
+    AssignInitialBaseOwners(data_.get(), 3);
+    for (int32_t b = 0; b < 7; ++b) EXPECT_EQ(data_->bases[b].owner, c.owners[b]) << "base " << b;
+    EXPECT_EQ(data_->sides[0].homeBase, 0);
+    EXPECT_EQ(data_->sides[1].homeBase, 5);
+    // Side 1's home base is always connected to itself; a base that
+    // changed side keeps the 0 it was found with.
+    EXPECT_EQ(data_->bases[5].connected, 1);
+    for (int32_t b = 0; b < 7; ++b) EXPECT_NE(data_->bases[b].baseFlags & 0x2u, 0u);
+  }
+}
+
+TEST_F(BaseOwnerTest, Kind11BattlesTakeTheirOwnersFromTheBaseSetUpTable) {
+  for (int32_t b = 0; b < 7; ++b) data_->sideOrder.baseSetup[b].words[0] = b == 5 ? 1 : 0;
+  data_->sideOrder.baseSetup[2].words[0] = -5;
+  data_->sideOrder.baseSetup[3].words[0] = -1;
+  AssignInitialBaseOwners(data_.get(), 11);
+  const int32_t owners[7] = {0, 0, 0, 1, 0, 1, 0};
+  for (int32_t b = 0; b < 7; ++b) EXPECT_EQ(data_->bases[b].owner, owners[b]) << "base " << b;
+  EXPECT_EQ(data_->sides[1].homeBase, 5);
+}
+
+TEST_F(BaseOwnerTest, RefreshedConnectionsFollowTheOwnersAndClearTheTurnFlags) {
+  const int32_t owners[7] = {0, 0, 1, 0, 1, 1, 2};
+  for (int32_t b = 0; b < 7; ++b) {
+    data_->bases[b].owner = owners[b];
+    data_->bases[b].connected = 1;
+  }
+  data_->sides[0].homeBase = 0;
+  data_->sides[1].homeBase = 5;
+  data_->sides[0].turnFlag = data_->sides[1].turnFlag = 1;
+  RefreshBaseConnections(data_.get());
+  const uint8_t connected[7] = {1, 1, 0, 0, 1, 1, 0};
+  for (int32_t b = 0; b < 7; ++b) EXPECT_EQ(data_->bases[b].connected, connected[b]) << "base " << b;
+  EXPECT_EQ(data_->sides[0].turnFlag, 0);
+  EXPECT_EQ(data_->sides[1].turnFlag, 0);
+}
+
+// ------------------------------------------------------------------ cells
+
+TEST(CellBaseTest, EachCellOfANodeTakesTheNearestBaseOfThatNode) {
+  ScopedBattleData data;
+  BattleRouteMap map(data.get());
+  // Node 3: cells along row 0 and one cell whose second node is 3. Bases 4
+  // (x 1) and 2 (x 5) stand on node 3; base 7 alone on node 8.
+  map.Cell(0, 0, 3, 128).Cell(3, 0, 3, 128).Cell(4, 0, 3, 9).Cell(7, 0, 2, 3).Cell(9, 9, 8, 128).Cell(10, 9, 6, 8);
+  map.Base(4, 1, 0, 2, 0, {3}).Base(2, 5, 0, 0, 1, {3}).Base(7, 9, 9, 4, 1, {8});
+  data->bases[4].level = 2;
+  data->bases[7].level = 1;
+  data->routeNodes[3].ownerFlag = 1;
+  data->routeNodes[8].ownerFlag = 1;
+  data->routeNodes[3].owner = data->routeNodes[8].owner = 9;
+  GetGameModeState()->flagsA.store(kModeKeepRouteTables);
+  BuildRouteCellLists(data.get());
+  GetGameModeState()->flagsA.store(0);
+  const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
+  AssignCellsToBases(data.get(), kinds);
+
+  struct Case {
+    int32_t x;
+    int32_t z;
+    uint8_t first;
+    uint8_t second;
+  };
+  // (3, 0) is 2 steps from both bases: the first of the run (base 2, the
+  // sort having moved base 2 ahead of base 4) wins.
+  const Case cases[] = {
+      {0, 0, 4, 20}, {3, 0, 2, 20}, {4, 0, 2, 20}, {7, 0, 20, 2}, {9, 9, 7, 20}, {10, 9, 20, 7},
+  };
+  for (const Case& c : cases) {
+    const BattleGridCell& cell = data->grid[c.z * kBattleGridSide + c.x];
+    EXPECT_EQ(cell.pair[0], c.first) << c.x << ", " << c.z;
+    EXPECT_EQ(cell.pair[1], c.second) << c.x << ", " << c.z;
+  }
+  // Bases of two owners make the node's owner 2; one base gives its owner.
+  EXPECT_EQ(data->routeNodes[3].owner, 2);
+  EXPECT_EQ(data->routeNodes[8].owner, 1);
+  EXPECT_EQ(data->bases[4].strength, 300 + 25 * 2);
+  EXPECT_EQ(data->bases[4].strengthMax, 350);
+  EXPECT_EQ(data->bases[7].strength, 500 + 40);
+  EXPECT_EQ(data->bases[2].strength, 100);
+}
+
+// --------------------------------------------------- second player's entry
+
+TEST(SecondPlayerEntryTest, TwoPlayersWithoutAnEntryOneTakeEntryZerosOrders) {
+  struct Case {
+    const char* name;
+    int32_t playerCount;
+    int32_t entryOneSide;
+    int32_t armyOneSide;
+    int32_t armyOneLevel;
+  };
+  const Case cases[] = {
+      {"two players, entry 1 unused", 2, -1, 0, 4},
+      {"one player", 1, -1, kBattleNoSide, 0},
+      {"two players, entry 1 used", 2, 1, 1, 2},
+  };
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedBattleData data;
+    players->playerCount = c.playerCount;
+    BattleOrderEntry& zero = data->sideOrder.orders[0];
+    zero.side = 0;
+    zero.level = 4;
+    zero.holdFlag = 0;
+    BattleOrderEntry& one = data->sideOrder.orders[1];
+    one.side = c.entryOneSide;
+    one.level = 2;
+    DeployArmies(data.get());
+    EXPECT_EQ(data->armies[1].side, c.armyOneSide);
+    EXPECT_EQ(data->armies[1].level, c.armyOneLevel);
+  }
+  ClearCurrentBattlePlayerBlock();
+}
+
+}  // namespace

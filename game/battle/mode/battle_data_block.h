@@ -305,6 +305,9 @@ struct BattleMapRecord {
   uint8_t nextByte;
   int32_t markedArmy;  // 250 none
   uint32_t armyFlags[kBattleOrderEntries];
+  // The switches' map bits (bit n in byte n / 8), set and cleared by the
+  // switch table's entries.
+  uint8_t switchBits[32];
 };
 
 inline constexpr int32_t kBattleTallyCounters = 29;

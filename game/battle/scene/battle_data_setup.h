@@ -9,9 +9,10 @@
 //
 // The other battle work objects (the simulation block, the sort worker,
 // the node action, vision, emplacement, reinforcement and vision-marker
-// tables, the status table, the switch table, the event system, the
+// tables, the status table, the event system, the
 // message table and the auxiliary record) are not built: the set-up and
-// release make and free none of them. SetupBattleData does not run
+// release make and free none of them. The switch table is made and freed
+// here (switch_table.h). SetupBattleData does not run
 // QueueUnitIndices either (the unit queues stay zero).
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/data/state/battle_setup.h"
 
 namespace {
@@ -95,8 +96,7 @@ void BuildRouteCellLists(BattleDataBlock* block) {
     }
     zoneUsed += count;
   }
-  // The switch table's pending switches come here; the switch table is
-  // not made yet, so none are applied.
+  ApplyPendingSwitches(GetSwitchTable(), block);
   if (!TestGameModeFlags(kModeKeepRouteTables | kModeResume, 0)) ResetRouteTables(block, GetRouteTableState());
 }
 

@@ -7,11 +7,12 @@
 // Runs inside the battle data preparation on background reader 0 (see
 // battle_preparation.h), before the battle's frames.
 //
-// Not built, for their owners, so they do not run: the switch table's
-// pending switches (the switch table is one of the battle work objects
-// the set-up does not make yet), the route tables' own reset rule, their
-// recomputation and reverse links (the route tables keep the reset value
-// -1 here), the route task (the battle task schedule), the route tables'
+// The pending switches of the switch table are applied on the way
+// (switch_table.h).
+//
+// Not built, for their owners, so they do not run: the route tables' own
+// reset rule, their recomputation and reverse links (the route tables
+// keep the reset value -1 here), the route task (the battle task schedule), the route tables'
 // rebuild after the areas' links, the stage object slots (the stage set's
 // objects). BuildBlockedCellBitmap is built but has no caller until the
 // simulation block that holds the bitmap exists; its cell and steepness

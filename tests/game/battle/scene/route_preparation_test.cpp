@@ -14,6 +14,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_route_map.h"
@@ -197,6 +198,48 @@ TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
       EXPECT_EQ(state->markers[7], 0);
     }
   }
+}
+
+// --------------------------------------------------------------- switches
+
+TEST_F(RouteTableResetTest, PendingSwitchesSetMapBitsAndChangeLinksOnceEach) {
+  SwitchTable* table = GetSwitchTable();
+  ASSERT_NE(table, nullptr);
+  BattleRouteMap(block_).Link(4, 5).Link(4, 6);
+  block_->map.switchBits[1] = 0x04;  // bit 10 set
+  SwitchEntry& first = table->entries[3];
+  first.mapBit = 9;
+  first.value = 1;
+  first.changes[0] = {4, 6, {0, 1}};
+  first.changes[1] = {kSwitchNoNode, 4, {7, 7}};
+  for (int32_t c = 2; c < kSwitchLinkChanges; ++c) first.changes[c].nodeA = kSwitchNoNode;
+  SwitchEntry& second = table->entries[8 * 24 + 7];  // the last entry the pending set covers
+  second.mapBit = 10;
+  second.value = 0;
+  for (SwitchLinkChange& change : second.changes) change.nodeA = kSwitchNoNode;
+  // A change naming a link node 4 does not have changes nothing.
+  second.changes[3] = {4, 9, {5, 5}};
+  SwitchEntry& notPending = table->entries[4];
+  notPending.mapBit = 0;
+  notPending.value = 1;
+  table->pending[0] = 1u << 3;
+  table->pending[24] = 1u << 7;
+
+  GetGameModeState()->flagsA.store(kModeResume | kModeKeepRouteTables);
+  BuildRouteCellLists(block_);
+  EXPECT_EQ(table->pending[0], 1u << 3) << "a resumed battle applies no switch";
+
+  GetGameModeState()->flagsA.store(kModeKeepRouteTables);
+  BuildRouteCellLists(block_);
+  EXPECT_EQ(table->pending[0], 0u);
+  EXPECT_EQ(table->pending[24], 0u);
+  EXPECT_EQ(block_->map.switchBits[1], 0x02);  // bit 9 set, bit 10 cleared
+  EXPECT_EQ(block_->map.switchBits[0], 0x00);
+  const auto& links = block_->routeNodes[4].links;
+  EXPECT_EQ(links[0][1], 2);  // 4 -> 5 untouched
+  EXPECT_EQ(links[1][1], 0);  // 4 -> 6 closed
+  EXPECT_EQ(links[1][2], 1);
+  EXPECT_EQ(links[2][0], kBattleNoRouteNode);
 }
 
 // ---------------------------------------------------- areas and base links

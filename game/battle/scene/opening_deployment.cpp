@@ -6,7 +6,9 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/base_connection.h"
+#include "game/data/state/battle_setup.h"
 
 namespace {
 
@@ -394,4 +396,44 @@ void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds) {
     }
     first = end;
   }
+}
+
+void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources) {
+  constexpr uint32_t kModeFixedBaseStrengths = 0x200u;
+  constexpr int32_t kKindOwnPath = 12;
+  constexpr int32_t kLastOfficer = 2102;
+  constexpr int32_t kNoValueDisposition = 1;
+  const BattleSetup* setup = GetBattleSetup();
+  GarrisonRollInputs inputs;
+  inputs.levelValue = sources.levelValue;
+  inputs.kinds = sources.kinds;
+  inputs.fixedStrengths = TestGameModeFlags(kModeFixedBaseStrengths, 0) ||
+                          (setup != nullptr && setup->params.battleType == kKindOwnPath);
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const BattleSideRecord& side = block->sides[s];
+    inputs.troops[s] = side.troops;
+    inputs.setupFlag[s] = setup != nullptr ? setup->sides[s].header.flag : 0;
+    int32_t officer = -1;
+    const int32_t lead = side.keyArmies[0];
+    if (lead >= 0 && lead < kBattleArmies) officer = block->armies[lead].officer;
+    if ((officer < 0 || officer > kLastOfficer) && setup != nullptr) officer = setup->sides[s].slots[0].officer;
+    int32_t disposition = kNoValueDisposition;
+    if (officer >= 0 && officer <= kLastOfficer && sources.dispositionFlags != nullptr) {
+      const int32_t flags = sources.dispositionFlags(officer);
+      for (int32_t bit = 0; flags >= 0 && bit < 4; ++bit) {
+        if ((flags & (1 << bit)) != 0) {
+          disposition = bit;
+          break;
+        }
+      }
+    }
+    inputs.disposition[s] = disposition;
+  }
+  if (FindSideSlot(0, setup) || FindSideSlot(1, setup)) {
+    inputs.disposition[0] = -1;
+    inputs.troops[0] = 0;
+  }
+  RollBaseGarrisons(block, inputs);
+  // The side set-up bonuses of both sides follow here; the battle set-up
+  // rules that hold them are not built.
 }

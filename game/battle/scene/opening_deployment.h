@@ -11,11 +11,11 @@
 // In a game none of this runs yet: the battle data preparation stops at
 // the battle files' load, which is not built (see battle_preparation.h).
 //
-// Not built, for their owners, so they do not run: InitBaseGarrisons,
-// which gathers RollBaseGarrisons' inputs (the game-mode state's third
-// level value, the officers' dispositions from the officer and
-// disposition tables, the side-slot rule of the battle set-up, the side
-// set-up bonuses), so RollBaseGarrisons has no product caller;
+// Not built, for their owners, so they do not run: the product call of
+// InitBaseGarrisons, whose sources (the game-mode state's third level
+// value, the officers' personal values and the disposition table, the
+// base kind table) have no owner yet, and the side set-up bonuses after
+// it;
 // DeployBaseGarrisons (the side levels, the garrison armies and the guard
 // soldiers of the battle simulation); in DeployArmies the placement of an
 // army at its order entry (DeployArmyAt), the special-army registration
@@ -102,6 +102,25 @@ struct GarrisonRollInputs {
 // the shared generator (see the source for the rule). A base of a kind
 // outside the table keeps its strengths.
 void RollBaseGarrisons(BattleDataBlock* block, const GarrisonRollInputs& inputs);
+
+// What InitBaseGarrisons reads from owners outside the battle data: the
+// game-mode state's third level value, the flag byte of the disposition
+// table row that an officer's personal value selects (-1 when the officer
+// has no value; null: no officer has one) and the base kind table
+// (kBaseKinds rows; null keeps the strengths).
+struct GarrisonSources {
+  int32_t levelValue = 0;
+  int32_t (*dispositionFlags)(int32_t officer) = nullptr;
+  const BaseKindRow* kinds = nullptr;
+};
+// Gathers RollBaseGarrisons' inputs and rolls: each side's disposition
+// from its lead army's officer (else the officer of its battle set-up
+// side's first slot), 1 without an officer, value or flag bit; side 0 has
+// no disposition and no troops when FindSideSlot(0) or FindSideSlot(1)
+// holds; the troops; the side's set-up flag byte (its battle set-up side
+// header's flag); fixed strengths with game-mode flag 0x200 or in kind-12
+// battles.
+void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources);
 
 // Each side whose order row names a commander: the commander, home area,
 // parameters and rating clamped, key armies 1 and 2 none, and the hostile-side mask

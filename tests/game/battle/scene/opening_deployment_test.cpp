@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/route_preparation.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -180,6 +183,105 @@ TEST(SecondPlayerEntryTest, TwoPlayersWithoutAnEntryOneTakeEntryZerosOrders) {
     EXPECT_EQ(data->armies[1].level, c.armyOneLevel);
   }
   ClearCurrentBattlePlayerBlock();
+}
+
+// ---------------------------------------------------------- garrison rolls
+
+int32_t g_askedOfficer = -1;
+int32_t g_dispositionFlags = -1;
+// Records the first officer asked (side 0's).
+int32_t FlagsForOfficer(int32_t officer) {
+  if (g_askedOfficer < 0) g_askedOfficer = officer;
+  return g_dispositionFlags;
+}
+
+// InitBaseGarrisons against RollBaseGarrisons given the inputs it should
+// have gathered: the same states, levels, strengths and draws.
+TEST(GarrisonSourcesTest, TheSidesDispositionsComeFromTheirLeadOfficerOrTheirFirstSlot) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
+  struct Case {
+    const char* name;
+    int32_t leadArmy;     // side 0's first key army
+    int32_t leadOfficer;  // that army's officer
+    int32_t flags;        // the disposition row's flag byte
+    bool sideSlot;        // a leading set-up slot of side 0 is filled
+    int32_t asked;        // the officer whose disposition is asked
+    int32_t disposition0;
+  };
+  const Case cases[] = {
+      {"the lead army's officer", 5, 77, 0x4, false, 77, 2},
+      {"no lead army: the first slot", kBattleNoArmy, 77, 0x8, false, 33, 3},
+      {"a lead army without an officer", 5, -1, 0x6, false, 33, 1},
+      {"no flag bit", 5, 77, 0x0, false, 77, 1},
+      {"no value", 5, 77, -1, false, 77, 1},
+      {"a filled leading slot", 5, 77, 0x1, true, 77, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetBattleSetup(setup);
+    setup->params.battleType = 3;
+    setup->sides[0].slots[0].officer = 33;
+    setup->sides[1].slots[0].officer = 44;
+    setup->sides[1].header.flag = 1;
+    if (c.sideSlot) {
+      setup->sides[0].slots[4].kind = 2;
+      setup->sides[0].slots[4].flags = 0x2;
+    }
+    g_dispositionFlags = c.flags;
+    auto build = [&](BattleDataBlock* block) {
+      ConstructBattleData(block);
+      BattleRouteMap map(block);
+      for (int32_t b = 0; b < 6; ++b) map.Base(b, b, 0, b % 3 == 1 ? 1 : 0, b % 2, {});
+      block->sides[0].keyArmies[0] = c.leadArmy;
+      block->armies[5].officer = c.leadOfficer;
+      block->sides[0].troops = 30000;
+      block->sides[1].troops = 90000;
+    };
+    ScopedBattleData gathered;
+    build(gathered.get());
+    g_askedOfficer = -1;
+    SetRandomSeed(4321);
+    InitBaseGarrisons(gathered.get(), {20, FlagsForOfficer, kinds});
+    const uint32_t seedAfter = GetRandomSeed();
+    EXPECT_EQ(g_askedOfficer, c.asked);
+
+    ScopedBattleData expected;
+    build(expected.get());
+    GarrisonRollInputs inputs;
+    inputs.levelValue = 20;
+    inputs.kinds = kinds;
+    inputs.disposition[0] = c.disposition0;
+    inputs.disposition[1] = c.flags == 0x4 ? 2 : (c.flags == 0x8 ? 3 : 1);
+    inputs.troops[0] = c.sideSlot ? 0 : 30000;
+    inputs.troops[1] = 90000;
+    inputs.setupFlag[1] = 1;
+    SetRandomSeed(4321);
+    RollBaseGarrisons(expected.get(), inputs);
+    EXPECT_EQ(seedAfter, GetRandomSeed());
+    for (int32_t b = 0; b < 6; ++b) {
+      EXPECT_EQ(gathered->bases[b].state, expected->bases[b].state) << "base " << b;
+      EXPECT_EQ(gathered->bases[b].level, expected->bases[b].level) << "base " << b;
+      EXPECT_EQ(gathered->bases[b].strength, expected->bases[b].strength) << "base " << b;
+    }
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST(GarrisonSourcesTest, KindTwelveBattlesKeepTheKindsStrengthsAndDrawNothing) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 12;
+  const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
+  ScopedBattleData data;
+  BattleRouteMap(data.get()).Base(0, 1, 1, 2, 0, {}).Base(1, 2, 1, 4, 1, {});
+  data->sides[0].troops = data->sides[1].troops = 50000;
+  SetRandomSeed(99);
+  InitBaseGarrisons(data.get(), {20, FlagsForOfficer, kinds});
+  EXPECT_EQ(GetRandomSeed(), 99u);
+  EXPECT_EQ(data->bases[0].strength, 300);
+  EXPECT_EQ(data->bases[1].strength, 500);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ enum SideRowWord : int32_t {
 constexpr int32_t kHomeBaseKind = 1;
 constexpr int32_t kKind11 = 11;
 constexpr int32_t kHomeScore = 20;
+constexpr uint32_t kModeNoGuards = 0x2u;
+constexpr uint32_t kModeResumeFlag = 0x20000u;
 constexpr uint32_t kBaseFlagPrepared = 0x2u;
 constexpr int32_t kLastCommanderArmy = 48;
 constexpr int32_t kLastRegularArmy = 99;
@@ -436,4 +438,40 @@ void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources) {
   RollBaseGarrisons(block, inputs);
   // The side set-up bonuses of both sides follow here; the battle set-up
   // rules that hold them are not built.
+}
+
+void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deployment) {
+  constexpr uint32_t kBaseHasGarrisons = 0x1u;
+  constexpr int32_t kBaseSetupGuardWord = 2;
+  constexpr int32_t kMostSetupGuards = 6;
+  const BattleSetup* setup = GetBattleSetup();
+  if (TestGameModeFlags(kModeResumeFlag, 0) || setup == nullptr || setup->params.battleType >= 12) return;
+  if (deployment.sideLevel == nullptr || deployment.deployGarrisonArmy == nullptr ||
+      deployment.deployGuardUnits == nullptr) {
+    return;
+  }
+  const int32_t kind = setup->params.battleType;
+  const int32_t levels[kBattleDataSides] = {std::clamp(deployment.sideLevel(0), 0, 4),
+                                            std::clamp(deployment.sideLevel(1), 0, 4)};
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base) || (base.baseFlags & kBaseHasGarrisons) == 0) continue;
+    for (int32_t side = 0; side < kBattleDataSides; ++side) {
+      deployment.deployGarrisonArmy(kBattleNoRouteNode, b, side);
+      // The garrison army's task is scheduled here; the task schedule is
+      // not built.
+    }
+    if (TestGameModeFlags(kModeNoGuards, 0)) continue;
+    if (base.owner != 0 && base.owner != 1) continue;
+    int32_t count = 0;
+    if (deployment.kinds != nullptr && base.kind >= 0 && base.kind < kBaseKinds) {
+      count = deployment.kinds[base.kind].guardSize[levels[base.owner]];
+    }
+    count = std::min(count, base.room);
+    if (kind == kKind11) {
+      const int32_t guards = block->sideOrder.baseSetup[b].words[kBaseSetupGuardWord];
+      if (guards >= 0 && guards <= kMostSetupGuards) count = std::min(guards, base.room);
+    }
+    if (count > 0) deployment.deployGuardUnits(kGuardArmyBase + b, b, kGuardSoldierKind, 0.0f, count);
+  }
 }

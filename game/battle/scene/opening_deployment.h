@@ -16,8 +16,9 @@
 // value, the officers' personal values and the disposition table, the
 // base kind table) have no owner yet, and the side set-up bonuses after
 // it;
-// DeployBaseGarrisons (the side levels, the garrison armies and the guard
-// soldiers of the battle simulation); in DeployArmies the placement of an
+// the product call of DeployBaseGarrisons, whose operations (the side
+// levels, the garrison armies and the guard soldiers) belong to the
+// battle simulation, which is not built; in DeployArmies the placement of an
 // army at its order entry (DeployArmyAt), the special-army registration
 // (simulation block) and the marked side-1 army of class 16 (officer
 // master rows); in SetupSides the first key army from the side's lead
@@ -121,6 +122,28 @@ struct GarrisonSources {
 // header's flag); fixed strengths with game-mode flag 0x200 or in kind-12
 // battles.
 void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources);
+
+// What DeployBaseGarrisons asks of the battle simulation: a side's level
+// 0..4 (RollSideLevel), the garrison army of a side placed at a base
+// (DeployGarrisonArmy at the base's own node), and guard soldiers of a
+// kind deployed for an army at a base (DeployGuardUnits). The base kind
+// table gives the guard sizes (kBaseKinds rows).
+struct GarrisonDeployment {
+  int32_t (*sideLevel)(int32_t side) = nullptr;
+  void (*deployGarrisonArmy)(int32_t node, int32_t base, int32_t sideKey) = nullptr;
+  void (*deployGuardUnits)(int32_t army, int32_t base, int32_t kind, float angle, int32_t count) = nullptr;
+  const BaseKindRow* kinds = nullptr;
+};
+// Guard soldiers' kind and the armies of a base's garrisons and guard.
+inline constexpr int32_t kGuardSoldierKind = 6;
+inline constexpr int32_t kGuardArmyBase = 120;
+// Unless resuming, and only in set-up battles below kind 12: each valid
+// base with garrisons (baseFlags bit 0) gets both sides' garrison armies
+// and, unless game-mode flag 0x2, its guard: the guard size of its kind
+// for its owner's side level (kind 11: the base set-up entry's guard count
+// when 0..6), at most the base's room. Nothing without the deployment's
+// operations.
+void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deployment);
 
 // Each side whose order row names a commander: the commander, home area,
 // parameters and rating clamped, key armies 1 and 2 none, and the hostile-side mask

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -281,6 +284,71 @@ TEST(GarrisonSourcesTest, KindTwelveBattlesKeepTheKindsStrengthsAndDrawNothing) 
   EXPECT_EQ(GetRandomSeed(), 99u);
   EXPECT_EQ(data->bases[0].strength, 300);
   EXPECT_EQ(data->bases[1].strength, 500);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// ------------------------------------------------------- garrison deployment
+
+struct GuardCall {
+  int32_t army;
+  int32_t base;
+  int32_t kind;
+  int32_t count;
+  bool operator==(const GuardCall&) const = default;
+};
+std::vector<std::pair<int32_t, int32_t>> g_garrisonCalls;  // base, side key
+std::vector<GuardCall> g_guardCalls;
+int32_t SideLevelTwoAndFour(int32_t side) { return side == 0 ? 2 : 9; }
+void RecordGarrison(int32_t node, int32_t base, int32_t sideKey) {
+  EXPECT_EQ(node, kBattleNoRouteNode);
+  g_garrisonCalls.emplace_back(base, sideKey);
+}
+void RecordGuards(int32_t army, int32_t base, int32_t kind, float, int32_t count) {
+  g_guardCalls.push_back({army, base, kind, count});
+}
+
+TEST(GarrisonDeploymentTest, GarrisonedBasesGetBothSidesArmiesAndTheirGuardByLevelAndRoom) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  // Guard sizes by side level 0..4 (side 1's level 9 is taken as 4).
+  const BaseKindRow kinds[kBaseKinds] = {
+      {100, {1, 2, 3, 4, 5}}, {200, {0, 0, 6, 0, 8}}, {300, {}}, {400, {}}, {500, {}}};
+  struct Case {
+    const char* name;
+    int32_t battleKind;
+    uint32_t modeFlags;
+    std::vector<std::pair<int32_t, int32_t>> garrisons;
+    std::vector<GuardCall> guards;
+  };
+  const Case cases[] = {
+      {"set-up battle", 3, 0, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}},
+       {{120, 0, 6, 3}, {122, 2, 6, 2}, {124, 4, 6, 8}}},
+      // Base set-up guard counts: 5 (room 2 cuts it), 0, and 9 (outside
+      // 0..6: the table's size stays).
+      {"kind 11", 11, 0, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}}, {{120, 0, 6, 5}, {124, 4, 6, 8}}},
+      {"no guards", 3, 0x2u, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}}, {}},
+      {"resumed", 3, 0x20000u, {}, {}},
+      {"kind 12", 12, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleKind);
+    GetGameModeState()->flagsA.store(c.modeFlags);
+    ScopedBattleData data;
+    BattleRouteMap map(data.get());
+    // Bases 0, 2 and 4 have garrisons; base 1 has none; base 3 has no owner.
+    map.Base(0, 1, 1, 0, 0, {}, 9).Base(1, 2, 1, 0, 0, {}, 9).Base(2, 3, 1, 0, 0, {}, 2);
+    map.Base(3, 4, 1, 0, 2, {}, 9).Base(4, 5, 1, 1, 1, {}, 9);
+    for (int32_t b : {0, 2, 4}) data->bases[b].baseFlags |= 0x1u;
+    data->sideOrder.baseSetup[0].words[2] = 5;
+    data->sideOrder.baseSetup[2].words[2] = 0;
+    data->sideOrder.baseSetup[4].words[2] = 9;
+    g_garrisonCalls.clear();
+    g_guardCalls.clear();
+    DeployBaseGarrisons(data.get(), {SideLevelTwoAndFour, RecordGarrison, RecordGuards, kinds});
+    EXPECT_EQ(g_garrisonCalls, c.garrisons);
+    EXPECT_EQ(g_guardCalls, c.guards);
+  }
+  GetGameModeState()->flagsA.store(0);
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 

@@ -120,9 +120,12 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   // The base kind table (master data) is not read yet: the strengths keep
   // what the battle files gave.
   if (kind >= 0 && kind <= kKindOwnSlots) AssignCellsToBases(block, nullptr);
-  // Not built, so not run: InitBaseGarrisons and DeployBaseGarrisons
-  // (RollBaseGarrisons waits for InitBaseGarrisons to gather its inputs),
-  // items and gate states.
+  // Not run: InitBaseGarrisons and DeployBaseGarrisons are built, but what
+  // they read and call has no owner yet (the game-mode state's third
+  // level value, the officers' personal values and the disposition table,
+  // the base kind table; the side levels, garrison armies and guard
+  // soldiers of the battle simulation). Not built, so not run: items and
+  // gate states.
   // This gate also stops on the system's busy state, whose test is not
   // built: only the quit request stops it.
   if (GetGameSystem()->IsQuitting()) return;

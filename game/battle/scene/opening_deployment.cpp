@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "engine/core/shared_random.h"
-#include "game/battle/scene/battle_player_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/base_connection.h"
 #include "game/data/state/battle_setup.h"
 

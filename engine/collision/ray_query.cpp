@@ -34,8 +34,13 @@ bool PassesMask(const S_CE_RAY_QUERY* query, const S_CE_OBJECT* object) {
 struct StepVisit {
   S_CE_RAY_QUERY* query;
   const S_CE_OBJECT_ARRAY* objects;
-  S_CE_RAY ray;  // from the walk's start point
-  float limit;   // squared distance limit of the step
+  // The shapes are cast from the query's own origin, not from the walk's
+  // start: a ray entering the world's bounds starts on the face of the
+  // object that makes them, and a box cast from its own face answers its
+  // far side, so the ray would pass through the outermost objects.
+  S_CE_RAY ray;
+  S_VECTOR4 start;  // the walk's start point, which distances are taken from
+  float limit;      // squared distance limit of the step
   float best;    // best squared distance so far
   S_VECTOR4 point;
   S_VECTOR4 normal;
@@ -47,7 +52,7 @@ struct StepVisit {
     if (query->visitor != nullptr && query->visitor->Visit(candidate) == 0) return;
     S_VECTOR4 hit, n;
     if (ShapeRayCast(&hit, &n, candidate, &ray, query->rayOptions) == 0) return;
-    const S_VECTOR4 d = Sub(hit, ray.origin);
+    const S_VECTOR4 d = Sub(hit, start);
     const float d2 = Dot(d, d);
     if (d2 <= limit && d2 < best) {
       best = d2;
@@ -87,7 +92,7 @@ S_CE_OBJECT* S_CE_WORLD::CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* bp) {
   const float steps = std::ceil(remaining / size);
   if (!(steps < 2147483647.0f)) return nullptr;
   const int32_t n = static_cast<int32_t>(steps);
-  StepVisit visit = {query, bp->objects, {Point(start), ray.dir}, 0.0f, 0.0f, {}, {}, nullptr};
+  StepVisit visit = {query, bp->objects, {Point(ray.origin), ray.dir}, Point(start), 0.0f, 0.0f, {}, {}, nullptr};
   for (int32_t k = 0; k < n; ++k) {
     const float near = static_cast<float>(k) * size;
     const float far = static_cast<float>(k + 1) * size;

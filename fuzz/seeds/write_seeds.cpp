@@ -58,6 +58,7 @@
 #include "tests/support/sample_bytes.h"
 #include "tests/game/ui/ui_shader_file_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
+#include "tools/data_writers/battle_files_writer.h"
 #include "tools/data_writers/collision_file_writer.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/chara_pose_input_writer.h"
@@ -2062,6 +2063,57 @@ Seeds ActorSnapshotSeeds() {
   return seeds;
 }
 
+// The battle files writer's sub-files behind the harness's selector byte
+// (the order of fuzz/battle_tables_fuzz.cpp), a script of events in three
+// groups, and the whole battle container (selector 17).
+Seeds BattleTablesSeeds() {
+  datawriters::BattleFilesWriter files;
+  files.groupTypes[3].valueC = 500;
+  files.modifiers[1][2] = 40;
+  files.points[0][0] = {.x = 5, .z = 6, .id = 2, .group = 1, .flag = 0};
+  files.deployment[0].words = {0, 2, 0, 0, 0, 10, 20, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  files.deployment[1].words[0] = 1;
+  files.deployment[1].words[4] = 2;
+  files.baseRows[0] = {.kind = 1, .flag = 1, .x = 10, .z = 20, .neighbours = {1, 20, 20, 20, 20, 20, 20, 20},
+                       .value = 3, .direction = 2};
+  files.basePaths[0].count = 2;
+  files.baseRoutes[0].base = 0;
+  files.baseRoutes[0].nodes[0] = 4;
+  files.stageObjects.resize(150);
+  files.stageObjects[0].object = 3;
+  files.stageObjects[0].eventBit = 1;
+  std::array<std::vector<datawriters::EventScriptEventSpec>, 6> groups;
+  datawriters::EventScriptEventSpec event;
+  event.eventId = 6500;
+  event.list0 = {{0, 1}, {130}};
+  event.list1 = {{50000, 1, 2, 3}};
+  groups[0].push_back(event);
+  event.eventId = 9100;
+  groups[2].push_back(event);
+  event.eventId = 100;
+  event.list1.clear();
+  groups[5].push_back(event);
+  files.eventScript = datawriters::BuildEventScript(groups);
+  const auto common = files.CommonTableSubFiles();
+  const auto battle = files.BattleContainerSubFiles();
+  const auto map = files.MapContainerSubFiles();
+  const auto base = files.BaseTableSubFiles();
+  const std::vector<std::pair<const char*, Bytes>> subFiles = {
+      {"group-types", common[0]}, {"modifiers", common[3]},     {"palettes", common[4]},
+      {"point-sets", common[5]},  {"music", common[6]},         {"side-rows", battle[0]},
+      {"deployment", battle[1]},  {"slot-records", battle[2]},  {"pair-records", battle[3]},
+      {"deployment-block", battle[4]}, {"extra-deployment", battle[7]}, {"grid", map[2]},
+      {"base-routes", map[4]},    {"base-rows", base[0]},       {"base-paths", base[1]},
+      {"stage-objects", files.StageObjectEntries()}, {"event-script", files.eventScript},
+      {"battle-container", files.BattleContainer()}};
+  Seeds seeds;
+  for (size_t i = 0; i < subFiles.size(); ++i) {
+    seeds[subFiles[i].first] = Prefixed(static_cast<uint8_t>(i), subFiles[i].second);
+  }
+  return seeds;
+}
+
+
 // Pictures as the resource-slot loader stages them: a 4 x 4 A8R8G8B8
 // picture with and without the extension, a 64 x 64 block-compressed one,
 // a picture of another size first, one of no levels, and a truncated one.
@@ -2107,6 +2159,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},
+      {"battle_tables", BattleTablesSeeds},
       {"tex_context_pack", TexContextPackSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},

@@ -227,6 +227,18 @@ int32_t GetEditOfficerMappedId(int32_t n) {
   return v < kMappedIdSplit ? v + 160 : v + 167;
 }
 
+float ScaleLevelDifference(int32_t v, bool male, bool shift) {
+  if (shift && v < -3) v += 7;
+  if (shift && v > 3) v -= 7;
+  return static_cast<float>(v) / 10.0f * (male ? 0.25f : 0.15f);
+}
+
+float GetEditOfficerVoiceValue(int32_t n, bool shift) {
+  const EditOfficerData* data = OfficerData(n);
+  if (data == nullptr) return 0.0f;
+  return ScaleLevelDifference(static_cast<int8_t>(data->option103), !IsEditOfficerBodyVariant(data), shift);
+}
+
 // ==================================================== character readings
 
 bool IsEditCharaMale(int32_t n, int32_t source) {

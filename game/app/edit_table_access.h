@@ -92,6 +92,15 @@ float GetEditOfficerQuarterLevel(int32_t n);
 // (v < 60) or v + 160 with the variant bit clear, v + 160 (v < 60) or
 // v + 167 with it set.
 int32_t GetEditOfficerMappedId(int32_t n);
+// The voice value officer n's lines are played with (the sound layer's
+// officer voice parameter): ScaleLevelDifference of its signed voice byte
+// (byte 103), a male step while the variant bit is clear. 0.0 without the
+// table or the officer.
+float GetEditOfficerVoiceValue(int32_t n, bool shift);
+// The designers' voice rule: v kept in its band below -3, -3..3 or above
+// 3 and, with `shift`, moved 7 toward zero outside -3..3; then / 10 and
+// x 0.25 for a male voice, x 0.15 for a female one (the sign kept).
+float ScaleLevelDifference(int32_t v, bool male, bool shift);
 
 // ==================================================== character readings
 // Source 0 reads edit officer n, source 1 edit soldier n; another source

@@ -11,6 +11,8 @@
 #include "game/actor/action/action_services.h"
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_draw_lists.h"
@@ -34,6 +36,7 @@
 #include "game/app/pad_devices.h"
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
+#include "game/app/scene_main.h"
 #include "game/app/scene_release.h"
 #include "game/app/shell_statics.h"
 #include "game/app/startup_chain.h"
@@ -44,6 +47,7 @@
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -55,6 +59,8 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/stage_info_record.h"
 #include "game/data/state/state_services.h"
 #include "game/data/state/system_option_record.h"
 #include "game/data/tables/tables_services.h"
@@ -129,6 +135,48 @@ const CView* CameraSlot(int64_t slot) {
 
 // An actor's point as the sound layer takes it.
 hxsl::Vec4 SoundPoint(const hxgl::S_VECTOR4& point) { return hxsl::Vec4{point.x, point.y, point.z, point.w}; }
+
+// What the battle sound manager reads of the shell, the camera slots, the
+// actors and the game data; every answer is made when asked, so a battle
+// that set these owners up after the install is seen.
+void InstallBattleSoundQueries(BattleSoundQueries* q) {
+  // The flag a 3D scene's set-up raises in its screen's flag word.
+  q->inBattle = [] { return IsCurrentFrameFlag(kSceneFrameFlags); };
+  // The slot's eye and target, and the angles its view module left.
+  q->cameraSlot = [](int32_t slot, BattleCameraSlot* out) {
+    const CView* view = CameraSlot(slot);
+    if (view == nullptr || out == nullptr) return false;
+    out->firstPoint = SoundPoint(view->params.eye);
+    out->secondPoint = SoundPoint(view->params.target);
+    out->pitch = view->orientation[0];
+    out->yaw = view->orientation[1];
+    out->roll = view->orientation[2];
+    return true;
+  };
+  // Kind 3 (the siege-weapon camera) in its phase 2, following a target.
+  q->cameraKind3Mode2 = [] { return IsOperatedWeaponTracking(); };
+  q->actorPosition = [](int32_t actor, hxsl::Vec4* out) {
+    if (ActorAt(actor) == nullptr || out == nullptr) return false;
+    *out = SoundPoint(*GetActorPosition(actor));
+    return true;
+  };
+  q->actorLinkedIndex = [](int32_t actor) {
+    int32_t linked = -1;
+    return GetActorLinkedIndex(actor, &linked) ? linked : actor;
+  };
+  q->actorMotion = &GetUnitActorMotionId;
+  q->actorMotionTime = &GetActorSoundValue;
+  q->actorActionEvent = &QueryActorActionState;
+  // An edit officer's voice bank is its voice through its voice setting,
+  // not remapped.
+  q->editOfficerVoiceType = [](int32_t edit) { return GetEditOfficerVoiceId(kCreatedCharacterFirst + edit, true, false); };
+  q->editOfficerVoiceValue = [](int32_t edit) { return GetEditOfficerVoiceValue(edit, false); };
+  // The third 16-bit word of a loaded stage's information record.
+  q->stageDefaultMusic = [](int32_t stage) {
+    const StageInfoRecord* record = GetStageInfoRecord(GetStageInfoTable(), stage);
+    return IsStageValid(record) ? GetStageField(record, STAGE_VALUE2) : -1;
+  };
+}
 
 // --------------------------------------------------------------- the sets
 
@@ -211,8 +259,11 @@ void InstallGameServices(GameSystem* system) {
   g_sound.optionVolume = &GetSettingsVolume;
   g_sound.gameModeFlags = &TestGameModeFlags;
   g_sound.dlcFilePath = [](int32_t id, char* path) { return GetDlcRegistry().FormatPath(id, path); };
-  // The battle sound's view of the game-mode state; its other queries
-  // wait for their owners (battle data, actors, cameras, stage, events).
+  // The battle sound's view of the game-mode state, the main object, the
+  // camera slots, the actors and the character, stage and edit data. The
+  // players' units and positions are the battle scene's (it installs them
+  // over this set while a battle runs); the rest wait for their owners
+  // (battle_sound_queries.h names them).
   g_sound.battle.stageNumber = [] {
     GameModeState* state = GetGameModeState();
     return state != nullptr ? state->stageId.load(std::memory_order_relaxed) : -1;
@@ -226,6 +277,7 @@ void InstallGameServices(GameSystem* system) {
     if (state == nullptr) return;
     (pair == 0 ? state->flagsB : state->setRequestB).fetch_or(b, std::memory_order_relaxed);
   };
+  InstallBattleSoundQueries(&g_sound.battle);
 
   // The game mode's set waits for its owner (the battle scene); it is in
   // place so that the owner only fills members.

@@ -3,6 +3,7 @@
 
 #include "game/app/scene_common.h"
 
+#include "game/actor/collision/collision_world_context.h"
 #include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
@@ -63,6 +64,9 @@ bool SetupSceneCommon(CSceneMain* scene) {
   // The camera slots; without the object (or a slot's storage) no view
   // module is built, which the scene runs with.
   if (ViewModuleSlots* slots = CreateViewModuleSlots()) slots->AllocateStorage();
+  // The collision world the stage and the cameras ask; without room for
+  // its arena the scene runs with no world, and every ray meets nothing.
+  CreateCollisionWorldContext();
   // Without a sound device (or room on it) the scene runs silent.
   CreateBattleSoundManager();
   // The earlier lighting goes the way the release takes it (the record's
@@ -90,9 +94,9 @@ void CSceneMain::StartCommon() {
   (void)IsActorRscSetLoaded(GetActorRscSet());
   SceneRenderSystems* systems = GetSceneRenderSystems();
   if (systems->stage != nullptr) systems->stage->AddModelsToScene();
-  // The deferred lighting manager's start slot and the collision world's
-  // first update come with those systems.
+  // The deferred lighting manager's start slot comes with that system.
   PreloadEditUnitModels(GetCountedIdTable());
+  UpdateCollisionWorld();
 }
 
 void CSceneMain::PrepareViews() {

@@ -3,6 +3,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/render_lock.h"
+#include "game/actor/collision/collision_world_context.h"
 #include "game/app/scene_frame_submission.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
@@ -164,6 +165,9 @@ bool SceneWorldStep(CSceneMain* scene) {
   // copies into the block with the cameras.
   UpdateLightManager();
   scene->StepHook34();
+  // The collision step between the actors' phases: released collision ids
+  // go and the rays asked last frame are forgotten.
+  BeginCollisionWorldUpdate();
   scene->stageWorker.Kick();
   AdvanceModeFrameCounter(static_cast<uint32_t>(GetStepTicks()));
   scene->StepHook39();

@@ -2,6 +2,7 @@
 
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
+#include "game/actor/collision/collision_world_context.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/app/edit_picture_requests.h"
 #include "game/app/portrait_camera.h"
@@ -58,7 +59,8 @@ void CSceneMain::ReleaseCommon() {
   // do the lights the stage put into the light manager.
   systems->stageSets = nullptr;
   ClearLightManager();
-  // 7. The physics scene holder and the collision world: not built yet.
+  // 7. The physics scene holder (not built yet) and the collision world.
+  DestroyCollisionWorldContext();
   // 8. The post-effect manager, then the render manager's view
   // attachments and its block.
   ReleaseScenePostEffects(systems);

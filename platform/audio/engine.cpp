@@ -71,7 +71,7 @@ std::vector<float> DefaultMatrix(uint32_t sourceChannels, uint32_t destinationCh
 
 CVoice::CVoice(CEngine* engine, VoiceKind kind, uint32_t id, uint32_t channels, uint32_t rate, uint32_t flags,
                uint32_t stage)
-    : engine_(engine), kind_(kind), id_(id), details_{flags, channels, rate}, stage_(stage),
+    : engine_(engine), kind_(kind), id_(id), details_{flags, channels, rate}, outputChannels_(channels), stage_(stage),
       channelVolumes_(channels, 1.0f) {}
 
 CVoice::~CVoice() { EffectHost::ReleaseChain(effects_); }
@@ -109,30 +109,47 @@ bool EffectHost::IsHeld(CEngine* engine, const CVoice* replacing, const IEffect*
   return false;
 }
 
+bool EffectHost::MayChangeChannels(IEffect* effect) {
+  EffectRegistration* registration = nullptr;
+  if (effect->GetRegistrationProperties(&registration) != S_OK || registration == nullptr) return false;
+  const bool may = (registration->flags & (kEffectChannelsMustMatch | kEffectInPlaceRequired)) == 0;
+  com::TaskMemFree(registration);
+  return may;
+}
+
 HResult EffectHost::BuildChain(CEngine* engine, const CVoice* replacing, const EffectChain* chain, uint32_t channels,
-                               std::vector<CVoice::Effect>* out) {
+                               uint32_t requiredOutput, std::vector<CVoice::Effect>* out, uint32_t* outputChannels) {
   out->clear();
-  if (chain == nullptr || chain->count == 0) return S_OK;
+  *outputChannels = channels;
+  if (chain == nullptr || chain->count == 0) {
+    return requiredOutput != 0 && requiredOutput != channels ? E_INVALIDARG : S_OK;
+  }
   if (chain->descriptors == nullptr) return E_INVALIDARG;
-  const WaveFormatEx format = FormatOf(channels);
-  const EffectLockParameters lock{&format, kQuantumFrames};
   std::vector<CVoice::Effect> built;
+  uint32_t current = channels;
   for (uint32_t i = 0; i < chain->count; ++i) {
     const EffectDescriptor& d = chain->descriptors[i];
-    HResult hr = (d.effect == nullptr || d.outputChannels != channels) ? E_INVALIDARG : S_OK;
+    const uint32_t next = d.outputChannels;
+    HResult hr = (d.effect == nullptr || next == 0 || next > 64) ? E_INVALIDARG : S_OK;
     // An effect runs for one voice, in one place of its chain: locked again
     // for a second holder it would run that holder's format on the first
     // one's buffer. Nothing is asked of an effect that is held.
     if (hr == S_OK && IsHeld(engine, replacing, d.effect, built)) hr = kInvalidCall;
-    // The effect sees the same float format on both sides; a suggestion it
-    // makes is not taken, the voice is refused.
+    // Only an effect that works out of place may change the count.
+    if (hr == S_OK && next != current && !MayChangeChannels(d.effect)) hr = E_INVALIDARG;
+    const WaveFormatEx inFormat = FormatOf(current);
+    const WaveFormatEx outFormat = FormatOf(next);
+    // The effect is asked for exactly these formats; a suggestion it makes
+    // is not taken, the voice is refused.
     for (int side = 0; hr == S_OK && side < 2; ++side) {
       WaveFormatEx* suggestion = nullptr;
-      hr = side == 0 ? d.effect->IsInputFormatSupported(&format, &format, &suggestion)
-                     : d.effect->IsOutputFormatSupported(&format, &format, &suggestion);
+      hr = side == 0 ? d.effect->IsInputFormatSupported(&outFormat, &inFormat, &suggestion)
+                     : d.effect->IsOutputFormatSupported(&inFormat, &outFormat, &suggestion);
       com::TaskMemFree(suggestion);
     }
-    if (hr == S_OK) hr = d.effect->LockForProcess(1, &lock, 1, &lock);
+    const EffectLockParameters inLock{&inFormat, kQuantumFrames};
+    const EffectLockParameters outLock{&outFormat, kQuantumFrames};
+    if (hr == S_OK) hr = d.effect->LockForProcess(1, &inLock, 1, &outLock);
     if (hr != S_OK) {
       ReleaseChain(built);
       return hr < 0 ? hr : E_FAIL;
@@ -145,32 +162,71 @@ HResult EffectHost::BuildChain(CEngine* engine, const CVoice* replacing, const E
     } else {
       parameters = nullptr;
     }
-    built.push_back({d.effect, static_cast<IEffectParameters*>(parameters), d.initialState != 0});
+    built.push_back({d.effect, static_cast<IEffectParameters*>(parameters), d.initialState != 0, current, next});
+    current = next;
+  }
+  if (requiredOutput != 0 && current != requiredOutput) {
+    ReleaseChain(built);
+    return E_INVALIDARG;
   }
   *out = std::move(built);
+  *outputChannels = current;
   return S_OK;
 }
 
+void EffectHost::Install(CVoice* voice, std::vector<CVoice::Effect> chain, uint32_t outputChannels) {
+  voice->effects_ = std::move(chain);
+  voice->outputChannels_ = outputChannels;
+  voice->channelVolumes_.assign(outputChannels, 1.0f);
+}
+
 void EffectHost::RelockChain(CVoice* voice) {
-  const WaveFormatEx format = FormatOf(voice->details_.inputChannels);
-  const EffectLockParameters lock{&format, kQuantumFrames};
   std::vector<CVoice::Effect> kept;
   for (CVoice::Effect& e : voice->effects_) {
-    if (e.effect->LockForProcess(1, &lock, 1, &lock) == S_OK) {
+    const WaveFormatEx inFormat = FormatOf(e.inputChannels);
+    const WaveFormatEx outFormat = FormatOf(e.outputChannels);
+    const EffectLockParameters inLock{&inFormat, kQuantumFrames};
+    const EffectLockParameters outLock{&outFormat, kQuantumFrames};
+    if (e.effect->LockForProcess(1, &inLock, 1, &outLock) == S_OK) {
       kept.push_back(e);
     } else {
       e.effect->Release();  // it no longer takes the format it ran in
     }
   }
-  if (kept.size() != voice->effects_.size()) {
-    voice->effects_ = std::move(kept);
+  // Without an entry that changed the count the chain no longer reaches
+  // the voice's output: the rest stays out (a pass would run it on a
+  // buffer of the wrong size).
+  uint32_t current = voice->details_.inputChannels;
+  std::vector<CVoice::Effect> joined;
+  for (CVoice::Effect& e : kept) {
+    if (e.inputChannels == current) {
+      joined.push_back(e);
+      current = e.outputChannels;
+    } else {
+      e.effect->UnlockForProcess();
+      e.effect->Release();
+    }
+  }
+  if (joined.size() != voice->effects_.size()) {
+    voice->effects_ = std::move(joined);
     ++voice->chainGeneration_;
   }
 }
 
 void EffectHost::RunChain(std::vector<CVoice::Effect>& chain, std::vector<float>& frames, bool valid) {
-  EffectProcessBuffer buffer{frames.data(), valid ? kEffectBufferValid : kEffectBufferSilent, kQuantumFrames};
-  for (CVoice::Effect& e : chain) e.effect->Process(1, &buffer, 1, &buffer, e.enabled);
+  std::vector<float> next;
+  for (CVoice::Effect& e : chain) {
+    EffectProcessBuffer in{frames.data(), valid ? kEffectBufferValid : kEffectBufferSilent, kQuantumFrames};
+    if (e.inputChannels == e.outputChannels) {
+      e.effect->Process(1, &in, 1, &in, e.enabled);
+      continue;
+    }
+    next.assign(static_cast<size_t>(kQuantumFrames) * e.outputChannels, 0.0f);
+    EffectProcessBuffer out{next.data(), kEffectBufferSilent, kQuantumFrames};
+    e.effect->Process(1, &in, 1, &out, e.enabled);
+    valid = out.bufferFlags == kEffectBufferValid;
+    frames.swap(next);
+  }
 }
 
 void CVoice::GetVoiceDetails(VoiceDetails* details) const {
@@ -192,7 +248,7 @@ void CVoice::GetVolume(float* volume) const {
 
 HResult CVoice::SetChannelVolumes(uint32_t channels, const float* volumes, uint32_t operationSet) {
   ScopedEngineLock guard(engine_);
-  HResult hr = (volumes == nullptr || channels != details_.inputChannels) ? E_INVALIDARG : S_OK;
+  HResult hr = (volumes == nullptr || channels != outputChannels_) ? E_INVALIDARG : S_OK;
   std::vector<float> values;
   if (volumes != nullptr) values.assign(volumes, volumes + channels);
   for (const float v : values) {
@@ -221,7 +277,7 @@ HResult CVoice::SetOutputMatrix(CVoice* destination, uint32_t sourceChannels, ui
     }
   }
   HResult hr = S_OK;
-  if (send == nullptr || levels == nullptr || sourceChannels != details_.inputChannels ||
+  if (send == nullptr || levels == nullptr || sourceChannels != outputChannels_ ||
       destinationChannels != send->output->details_.inputChannels) {
     hr = E_INVALIDARG;
   }
@@ -268,7 +324,7 @@ HResult CVoice::SetOutputVoices(const VoiceSends* sends) {
     } else if (mastering == nullptr) {
       hr = kInvalidCall;
     } else {
-      next.push_back({mastering, 0, DefaultMatrix(details_.inputChannels, mastering->details_.inputChannels)});
+      next.push_back({mastering, 0, DefaultMatrix(outputChannels_, mastering->details_.inputChannels)});
     }
   } else {
     for (uint32_t i = 0; i < sends->count; ++i) {
@@ -280,7 +336,7 @@ HResult CVoice::SetOutputVoices(const VoiceSends* sends) {
         hr = E_INVALIDARG;
         break;
       }
-      next.push_back({output, sends->sends[i].flags, DefaultMatrix(details_.inputChannels, output->details_.inputChannels)});
+      next.push_back({output, sends->sends[i].flags, DefaultMatrix(outputChannels_, output->details_.inputChannels)});
     }
   }
   std::vector<float> ids;
@@ -304,7 +360,11 @@ HResult CVoice::SetEffectChain(const EffectChain* chain) {
     // The old chain is unlocked before the new one locks: an effect in both
     // ends up locked, for this voice's format.
     for (Effect& e : effects_) e.effect->UnlockForProcess();
-    hr = EffectHost::BuildChain(engine_, this, chain, details_.inputChannels, &built);
+    // The voice's output count is fixed: its volumes and matrices are
+    // sized by it.
+    uint32_t outputChannels = 0;
+    hr = EffectHost::BuildChain(engine_, this, chain, details_.inputChannels, outputChannels_, &built,
+                                &outputChannels);
     // Refused: the old chain stays, locked again as it was.
     if (hr != S_OK) EffectHost::RelockChain(this);
   }
@@ -324,10 +384,14 @@ HResult CVoice::SetEffectParameters(uint32_t effectIndex, const void* parameters
                                     uint32_t operationSet) {
   ScopedEngineLock guard(engine_);
   const std::vector<float> values = parameters != nullptr ? BytesAsFloats(parameters, bytes) : std::vector<float>{};
-  const HResult hr = (parameters == nullptr || effectIndex >= effects_.size() ||
-                      effects_[effectIndex].parameters == nullptr)
-                         ? E_INVALIDARG
-                         : S_OK;
+  HResult hr = (parameters == nullptr || effectIndex >= effects_.size() ||
+                effects_[effectIndex].parameters == nullptr)
+                   ? E_INVALIDARG
+                   : S_OK;
+  // A block the effect would not run is refused now, not at the pass.
+  if (hr == S_OK && effects_[effectIndex].parameters->ValidateParameters(parameters, bytes) != S_OK) {
+    hr = E_INVALIDARG;
+  }
   VoiceAccess::Record(engine_, {id_, "SetEffectParameters", operationSet, effectIndex, values, hr});
   if (hr != S_OK) return hr;
   const auto* bytesIn = static_cast<const uint8_t*>(parameters);
@@ -506,10 +570,11 @@ HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t s
   *voice = nullptr;
   HResult hr = S_OK;
   std::vector<CVoice::Effect> effects;
+  uint32_t outputChannels = channels;
   if (channels == 0 || channels > 64 || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
     hr = E_INVALIDARG;
   } else {
-    hr = EffectHost::BuildChain(this, nullptr, chain, channels, &effects);
+    hr = EffectHost::BuildChain(this, nullptr, chain, channels, 0, &effects, &outputChannels);
   }
   const size_t logIndex = VoiceAccess::Record(this, {0, "CreateSubmixVoice", 0, 0,
                                                      {static_cast<float>(channels), static_cast<float>(sampleRate),
@@ -518,7 +583,7 @@ HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t s
   if (hr != S_OK) return hr;
   CVoice* created =
       new CVoice(this, VoiceKind::kSubmix, impl_->nextVoiceId++, channels, sampleRate, flags, processingStage);
-  created->effects_ = std::move(effects);
+  EffectHost::Install(created, std::move(effects), outputChannels);
   hr = VoiceAccess::Adopt(this, created, sends, logIndex);
   if (hr == S_OK) *voice = created;
   return hr;

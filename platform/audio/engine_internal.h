@@ -103,19 +103,27 @@ struct EffectHost {
   static constexpr uint32_t kEffectRate = 48000;
   // The float format every effect sees: the voice's channels at 48 kHz.
   static WaveFormatEx FormatOf(uint32_t channels);
-  // Negotiates, locks and references each effect; on a failure nothing is
-  // kept and the effect's result (or E_INVALIDARG) is returned. An effect
-  // another voice's chain holds, or that comes twice, is kInvalidCall;
-  // `replacing` (the voice whose chain this replaces, or null) may hold it.
+  // Negotiates, locks and references each effect, each entry taking the
+  // channels the one before gives; on a failure nothing is kept and the
+  // effect's result (or E_INVALIDARG) is returned. An effect another
+  // voice's chain holds, or that comes twice, is kInvalidCall; `replacing`
+  // (the voice whose chain this replaces, or null) may hold it.
+  // `outputChannels` gets the chain's last count (the input's without
+  // effects); a non-zero `requiredOutput` refuses a chain ending elsewhere.
   static HResult BuildChain(CEngine* engine, const CVoice* replacing, const EffectChain* chain, uint32_t channels,
-                            std::vector<CVoice::Effect>* out);
+                            uint32_t requiredOutput, std::vector<CVoice::Effect>* out, uint32_t* outputChannels);
+  // Whether the effect may give another channel count than it takes.
+  static bool MayChangeChannels(IEffect* effect);
+  // A voice just made takes its chain and the chain's output count.
+  static void Install(CVoice* voice, std::vector<CVoice::Effect> chain, uint32_t outputChannels);
   static bool IsHeld(CEngine* engine, const CVoice* replacing, const IEffect* effect,
                      const std::vector<CVoice::Effect>& building);
   static void ReleaseChain(std::vector<CVoice::Effect>& chain);
   // Locks the voice's unlocked chain again for its format; an effect that
   // refuses leaves the chain (and the chain's generation moves on).
   static void RelockChain(CVoice* voice);
-  // One pass of 480 frames in place.
+  // One pass of 480 frames: in place, or through a new buffer where an
+  // entry changes the channel count (`frames` then holds the output).
   static void RunChain(std::vector<CVoice::Effect>& chain, std::vector<float>& frames, bool valid);
   static HResult SetEnabled(CVoice* voice, uint32_t effectIndex, bool on, uint32_t operationSet);
 };

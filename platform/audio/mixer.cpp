@@ -344,11 +344,12 @@ HResult CEngine::CreateSourceVoice(CSourceVoice** voice, const WaveFormatEx* for
   Decoder decoder;
   std::vector<uint8_t> bytes;
   std::vector<CVoice::Effect> effects;
+  uint32_t outputChannels = 0;
   if (format == nullptr || !ParseFormat(reinterpret_cast<const uint8_t*>(format), &decoder, &bytes) || !(maxFrequencyRatio > 0.0f) ||
       maxFrequencyRatio > kMaxFrequencyRatio) {
     hr = E_INVALIDARG;
   } else {
-    hr = EffectHost::BuildChain(this, nullptr, chain, format->channels, &effects);
+    hr = EffectHost::BuildChain(this, nullptr, chain, format->channels, 0, &effects, &outputChannels);
   }
   const size_t logIndex = VoiceAccess::Record(
       this, {0, "CreateSourceVoice", 0, 0,
@@ -358,7 +359,7 @@ HResult CEngine::CreateSourceVoice(CSourceVoice** voice, const WaveFormatEx* for
   if (hr != S_OK) return hr;
   auto* created = new CSourceVoice(this, impl_->nextVoiceId++, *format, std::move(bytes), flags,
                                    std::max(maxFrequencyRatio, kMinFrequencyRatio), callback);
-  created->effects_ = std::move(effects);
+  EffectHost::Install(created, std::move(effects), outputChannels);
   hr = VoiceAccess::Adopt(this, created, sends, logIndex);
   if (hr == S_OK) *voice = created;
   return hr;
@@ -479,7 +480,7 @@ std::vector<Mixer::Event> Mixer::Mix(CEngine* engine) {
     }
     if (cb != nullptr) events.push_back({cb, Event::kPassEnd, nullptr});
     EffectHost::RunChain(source->effects_, frames, produced);
-    SendOn(*source, channels, source->volume_, source->channelVolumes_, sendsOf(*source), frames, inputs, channelsOf);
+    SendOn(*source, source->outputChannels_, source->volume_, source->channelVolumes_, sendsOf(*source), frames, inputs, channelsOf);
   }
 
   std::vector<CVoice*> buses;
@@ -502,7 +503,7 @@ std::vector<Mixer::Event> Mixer::Mix(CEngine* engine) {
     std::vector<float> frames = std::move(found->second);
     inputs.erase(found);
     EffectHost::RunChain(bus->effects_, frames, true);
-    SendOn(*bus, bus->details_.inputChannels, bus->volume_, bus->channelVolumes_, sendsOf(*bus), frames, inputs,
+    SendOn(*bus, bus->outputChannels_, bus->volume_, bus->channelVolumes_, sendsOf(*bus), frames, inputs,
            channelsOf);
   }
 

@@ -12,9 +12,10 @@
 // matrix and its chain of the library's effect processors (equaliser,
 // meters, limiter, as the settings ask), the group buses with their
 // limiters (and meters) and the detector bus with its level detector; the
-// processors are built in the effect memory that follows the core. The
-// reverb voices are not built. Of the managers that
-// register with the core, the sound-effect manager is built (its two steps
+// processors are built in the effect memory that follows the core; and
+// the two reverb voices (A into the main bus, B into group bus 0 when it
+// exists), each a stereo submix running the platform's reverb out to 5.1
+// (hxsl_reverb.h). Of the managers that register with the core, the sound-effect manager is built (its two steps
 // run in ProcessFrame); the stream players and the in-memory streams join
 // ProcessFrame with their own steps.
 //
@@ -132,6 +133,17 @@ class CHxslDeviceCore {
   // Builds the graph on the audio thread; returns the first failing result.
   pf::HResult BuildGraph(void* effectMemory);
   void ReleaseGraph();
+  // Reverb voice A (send: the main bus) and, when group bus 0 exists, B
+  // (send: group bus 0), switched on at channel level 1.0; on a failure
+  // neither is kept and the reverb is off.
+  pf::HResult CreateReverbVoices();
+  pf::HResult CreateReverbVoice(pf::audio::CVoice* send, pf::audio::CVoice** voice);
+  // The six channel volumes of each reverb voice: the record's channel
+  // level while the reverb is on, else 0, in the given operation set.
+  pf::HResult ApplyReverbLevel(uint32_t operationSet);
+  // The default settings stored, converted and set on the reverb voices;
+  // level 1.0, channel level 0.8 applied.
+  pf::HResult ApplyDefaultReverb();
 
   // The five floats ProcessFrame sends to group bus i's limiter: the first
   // is 1.0 until the detector has measured anything (its output's sign bit

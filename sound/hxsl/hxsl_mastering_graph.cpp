@@ -2,7 +2,8 @@
 // sound is mixed at 48 kHz into an 8-channel main bus in the 7.1 order
 // (FL, FR, C, LFE, BL, BR, SL, SR), which a fixed matrix folds down to the
 // output device. Group buses feed the main bus; the detector bus (with
-// groups only) sends nowhere.
+// groups only) sends nowhere; the reverb voices return into the main bus
+// and group bus 0.
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +15,7 @@
 #include "sound/hxsl/hxsl_fx_level.h"
 #include "sound/hxsl/hxsl_fx_limiter.h"
 #include "sound/hxsl/hxsl_fx_param_eq.h"
+#include "sound/hxsl/hxsl_reverb.h"
 #include "sound/hxsl/hxsl_se_list.h"
 
 namespace hxsl {
@@ -188,13 +190,6 @@ pf::HResult CHxslDeviceCore::BuildGraph(void* effectMemory) {
                                       sizeof(mainLimiterBlock), pf::audio::kCommitNow);
     if (hr < 0) return hr;
   }
-  // Room, RoomHF, DecayTime, DecayHFRatio, Reflections, ReflectionsDelay,
-  // Reverb, ReverbDelay, Diffusion, Density, HFReference. The reverb voices
-  // that would take them are not built.
-  static constexpr float kDefaultReverbSettings[11] = {-10000.0f, 0.0f,  1.0f,   0.5f,   -10000.0f, 0.02f,
-                                                       -10000.0f, 0.04f, 100.0f, 100.0f, 5000.0f};
-  std::memcpy(reverbSettings, kDefaultReverbSettings, sizeof(reverbSettings));
-  reverbLevel = 1.0f;
   for (uint32_t i = 0; i < kMaxGroupBuses; ++i) {
     std::memcpy(groupBlocks[i], kDefaultLimiterBlock, sizeof(kDefaultLimiterBlock));
     groupBlocks[i][5] = 0.0f;
@@ -226,7 +221,12 @@ pf::HResult CHxslDeviceCore::BuildGraph(void* effectMemory) {
     duckingBlock[0] = 0.0f;
     duckingBlock[1] = 0.0f;
   }
-  return pf::S_OK;
+
+  // The reverb: a failure leaves the rest of the graph complete, but the
+  // build still reports it.
+  const pf::HResult reverbMade = CreateReverbVoices();
+  ApplyDefaultReverb();
+  return reverbMade;
 }
 
 void CHxslDeviceCore::ReleaseGraph() {

@@ -332,12 +332,14 @@ bool CBattleSoundManager::PlayActionSe(const hxsl::Vec4& position, int32_t index
   int32_t local = 0;
   const bool protect = IsProtectedSe(id);
   int32_t* handle = outHandle != nullptr ? outHandle : (protect ? &local : nullptr);
+  // Only the officer cues need the unit's bank; a unit whose master row is
+  // not known (-1) still plays the table's own sounds.
   const int32_t bank = UnitVoiceBank(unit);
-  if (bank < 0 || bank > kOfficerBankLimit) {
+  const bool officer = index >= kOfficerActionFirst && index <= kOfficerActionLast;
+  if (bank > kOfficerBankLimit || (officer && bank < 0)) {
     if (outHandle != nullptr) *outHandle = 0;
     return false;
   }
-  const bool officer = index >= kOfficerActionFirst && index <= kOfficerActionLast;
   const hxsl::Vec4 heard = ToListenerSpace(position);
   bool ok;
   if (IsNotPlayerUnit(unit)) {
@@ -568,9 +570,10 @@ void CBattleSoundManager::UpdateEnvironment() {
       if (value <= 4 && (preset < 0 || value < preset)) preset = value;
     }
   }
-  // Stored only: the sound-effect manager has no environment call, so the
-  // preset is not applied to the mix.
-  if (preset != environment) environment = preset;
+  if (preset != environment) {
+    SetSeEnvironment(preset);
+    environment = preset;
+  }
 }
 
 void CBattleSoundManager::UpdateAmbient() {

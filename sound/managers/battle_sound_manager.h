@@ -6,22 +6,21 @@
 // ambient loops by the ground under the players, the stage's sound points,
 // the nearby ground features and the crowd by unit density, chooses the
 // battle music and drives the voice channels for battle speech. Event
-// scenes suspend, resume, halt and hand back the battle's sound.
+// scenes suspend, resume, halt and hand back the battle's sound. The
+// reverb environment follows the ground under the players: a changed
+// preset goes to the sound-effect manager (SetSeEnvironment), and the
+// release puts the default back.
 //
-// Not applied: the reverb preset. The update computes it from the ground
-// and stores it in `environment`, and the release sets it back to -1, but
-// the sound-effect manager has no environment (reverb) call, so no preset
-// ever reaches the mix.
-//
-// In the game today most of what it reads answers its "no battle" default:
-// only stageNumber, modeFrameCounter and setModeFlagB are installed. So
-// inBattle is false (no battle music is chosen), playerPosition fails (the
-// listener is not set), unitVoiceInfo fails (every PlayActionSe and
-// PlayUnitVoice is refused), and cameraSlot, soundPointCount,
-// stageSeForCell, nearestGroundFeature and unitsNearPlayer answer none (no
-// ambient loops, sound points, ground features or crowd). Nothing calls
-// LoadAmbientTable yet, so under stage mode 1 or 3 every ambient id is
-// refused.
+// In the game the shell and the battle scene install what they own (see
+// battle_sound_queries.h); what still answers its "no battle" default
+// leaves these silent: the unit voice information of units other than the
+// players' own (their officer cues and voices are refused; their plain
+// action sounds play), the character data's voice cues (voices keep the
+// cue they are given), the stage (no ambient loops, sound points or
+// ground features), the crowd (no units near a player are counted), the
+// combat music by target distance, the demo scenes' leading actor and
+// music hold. The battle scene reloads the ambient table when a battle's
+// resources have loaded.
 //
 // Sections: ids and tables, the manager, the process's manager, free
 // functions.
@@ -120,7 +119,7 @@ class CBattleSoundManager {
   // Reads the ambient table (an XL table, magic "XL", version 19): up to 64
   // rows, column 0 the value, columns 1..5 flag bits 0..4; the loaded table
   // replaces the old one whole. False, the table left as it was, when the
-  // file is missing or no such table. No caller in the game yet.
+  // file is missing or no such table.
   bool LoadAmbientTable();
   // Ids outside 829..867 pass; an ambient id needs the flags the stage's
   // mode values ask for.
@@ -157,8 +156,7 @@ class CBattleSoundManager {
   int32_t bgmRequest = -1;
   int32_t bgmDefault = -1;
   int32_t bgmCountdown = 0;
-  // The reverb preset the ground asks for (0..4, -1 none); stored only,
-  // not applied to the mix.
+  // The reverb preset last applied for the ground (0..4, -1 none).
   int32_t environment = -1;
   BattleMatrix player2Matrix;
   int32_t activeVoiceChannel = -1;

@@ -3,9 +3,21 @@
 // actors, the cameras, the stage and the event scenes. A member of the sound
 // managers' services (SoundManagersServices::battle); every member starts
 // as the answer of a battle without that part: no players, no units, no
-// stage, no target, no demo. The game installs only stageNumber,
-// modeFrameCounter and setModeFlagB so far; every other member answers its
-// default there (see battle_sound_manager.h for what that leaves silent).
+// stage, no target, no demo.
+//
+// In the game the shell installs the game-mode state (stageNumber,
+// modeFrameCounter, setModeFlagB), the battle flag (the current screen's
+// 3D-scene flag), the camera slots and the kind-3 test, the actor queries,
+// the edit officers' voice type and value and the stages' default music;
+// the battle scene installs over them, while it runs, the players' units,
+// their actors' positions and the unit voice information of the players'
+// own units (their model rows). Still at their defaults, for want of their
+// owners: the other units' voice information (their master rows come from
+// the unit binding of the group sort results), characterVoiceCue (no
+// table of the character data holds the voice cue rows), targetDistance
+// and unitsNearPlayer (the battle data keeps no current target and no
+// unit positions), the stage members (the stage root and its layout), and
+// demoActorCode and demoHoldsMusic (the event and demo scenes).
 
 #include <cstdint>
 

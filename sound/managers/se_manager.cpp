@@ -134,6 +134,22 @@ bool IsProtectedSe(int32_t id) {
   return (id >= 794 && id <= 852) || (id >= 854 && id <= 859);
 }
 
+// ------------------------------------------------------------ environments ---
+
+const SeEnvironmentPreset& GetSeEnvironmentPreset(int32_t preset) {
+  // Room, room HF, decay time, decay HF ratio, reflections, reflections
+  // delay, reverb, reverb delay, diffusion, density, HF reference; send.
+  static constexpr SeEnvironmentPreset kPresets[kSeEnvironmentPresets] = {
+      {{-450.0f, -800.0f, 6.0f, 0.9f, -1000.0f, 0.1f, 500.0f, 0.05f, 100.0f, 100.0f, 5000.0f}, 0.3f},
+      {{-1000.0f, -6000.0f, 4.1f, 0.9f, -2000.0f, 0.07f, 1500.0f, 0.025f, 100.0f, 100.0f, 15000.0f}, 0.3f},
+      {{-450.0f, -1500.0f, 1.8f, 0.5f, -600.0f, 0.2f, -1200.0f, 0.1f, 20.0f, 100.0f, 5000.0f}, 0.25f},
+      {{-500.0f, -1000.0f, 1.2f, 0.5f, -900.0f, 0.07f, -2400.0f, 0.1f, 20.0f, 100.0f, 5000.0f}, 0.3f},
+      {{-450.0f, -450.0f, 3.0f, 0.85f, 0.0f, 0.179f, -300.0f, 0.1f, 80.0f, 100.0f, 5000.0f}, 0.35f},
+  };
+  static constexpr SeEnvironmentPreset kDefault{hxsl::kDefaultReverbSettings, 1.0f};
+  return preset >= 0 && preset < kSeEnvironmentPresets ? kPresets[preset] : kDefault;
+}
+
 // ------------------------------------------------------------- the manager ---
 
 CSEManager::CSEManager() {
@@ -148,9 +164,27 @@ void CSEManager::Init(hxgl::CSoundDevice* device) {
   const hxsl::SeSettings settings{0, kSeBankRows, kSeBankColumns, kSeVoiceSlots, kSePlainBudget,
                                   kSePositionalBudget};
   if (device != nullptr) effectManager_ = hxgl::CSoundEffectManager::Create(device, settings);
+  if (effectManager_ == nullptr) return;
   volume = 1.0f;
-  // The reverb environment's default preset joins here with the library's
-  // reverb voices.
+  // The mix starts in the default environment.
+  if (environment != kSeEnvironmentDefault) {
+    ApplyEnvironment(kSeEnvironmentDefault);
+    environment = kSeEnvironmentDefault;
+  }
+}
+
+bool CSEManager::SetEnvironment(int32_t preset) {
+  if (preset == environment) return true;
+  ApplyEnvironment(preset);
+  environment = preset;
+  return true;
+}
+
+void CSEManager::ApplyEnvironment(int32_t preset) const {
+  hxgl::CSoundDevice* device = effectManager_ != nullptr ? effectManager_->GetDevice() : nullptr;
+  if (device == nullptr || device->GetCore() == nullptr) return;
+  const SeEnvironmentPreset& chosen = GetSeEnvironmentPreset(preset);
+  hxsl::SetReverb(device->GetCore(), &chosen.settings, chosen.send);
 }
 
 hxsl::CHxslSeManager* CSEManager::GetLibraryManager() const {
@@ -829,13 +863,18 @@ void FadeOutSe() {
 
 void FadeOutSeAndResetEnvironment() {
   // The FadeOutSe step for every sound but the system sounds, officer
-  // sounds included. There is no reverb applied in the mix to reset.
+  // sounds included; then the mix goes back to the default environment.
   ForSlots([](int32_t id) { return !IsSystemId(id); },
            [](SeVoiceSlot& slot) {
              GroupFade(slot, true);
              slot.state &= ~kSeSlotKeep;
            });
+  if (g_manager != nullptr && g_manager->environment != kSeEnvironmentDefault) {
+    g_manager->SetEnvironment(kSeEnvironmentDefault);
+  }
 }
+
+bool SetSeEnvironment(int32_t preset) { return g_manager != nullptr && g_manager->SetEnvironment(preset); }
 
 void FadeOutBattleSe() {
   ForSlots([](int32_t id) { return !IsSystemId(id) && !IsAmbientId(id); },

@@ -24,6 +24,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "pf/os/sync.h"
+#include "sound/hxsl/hxsl_reverb.h"
 #include "sound/hxsl/hxsl_se_manager.h"
 
 namespace hxgl {
@@ -108,6 +109,18 @@ struct SeVoiceSlot {
 // Storage of the banks of rows 4 and 5: a block from the sound device with
 // a binned heap over it. An officer slot also says which bank it holds and
 // how many users it has (row -1: free).
+// Reverb environments: presets 0..4 and the default (-1, or any other
+// number), each the library's eleven reverb settings and the send level it
+// is applied at.
+struct SeEnvironmentPreset {
+  hxsl::ReverbSettings settings;
+  float send = 1.0f;
+};
+inline constexpr int32_t kSeEnvironmentDefault = -1;
+inline constexpr int32_t kSeEnvironmentPresets = 5;
+// The preset's settings and send; the default for a number outside 0..4.
+const SeEnvironmentPreset& GetSeEnvironmentPreset(int32_t preset);
+
 inline constexpr int32_t kSeStorageSlots = 13;
 inline constexpr uint32_t kSeRow5LargeBytes = 937216;   // banks 111..118
 inline constexpr uint32_t kSeRow5SmallBytes = 409856;   // banks 119..123
@@ -184,6 +197,9 @@ class CSEManager {
   // A fade of `ticks` on a slot (0 cancels); keep: the sound stays at
   // volume 0 when the fade ends.
   bool SetSlotFade(int32_t slot, uint32_t ticks, bool keep);
+  // Applies a reverb environment to the library device when it is not the
+  // one applied last (a repeated preset does nothing); true.
+  bool SetEnvironment(int32_t preset);
   void ClearVoices();
   // The slot index of a handle; -1 for 0 or an unknown handle.
   int32_t FindSlot(int32_t handle) const;
@@ -201,8 +217,14 @@ class CSEManager {
   void StopAndClear(SeVoiceSlot& slot);
 
   float volume = 1.0f;
+  // The reverb environment applied last (-1 the default). A new manager
+  // holds 5, none: Init applies the default.
+  int32_t environment = 5;
 
  private:
+  // The preset's settings and send to the library device, whatever is
+  // applied now.
+  void ApplyEnvironment(int32_t preset) const;
   void MarkCooldown(int32_t id);
   // Play and PlayPositional: the same filter, bank lookup under the bank
   // lock, budget and steal, each with its own kind's fields and budget.
@@ -286,8 +308,10 @@ void StopAllSe();
 // the fades back; the mute silences without stopping.
 void FadeOutSe();
 // FadeOutSe's step for every sound but the system sounds (officer sounds
-// too). No reverb is applied in the mix, so there is no preset to reset.
+// too), then the default reverb environment when another is applied.
 void FadeOutSeAndResetEnvironment();
+// CSEManager::SetEnvironment.
+bool SetSeEnvironment(int32_t preset);
 void FadeOutBattleSe();
 void RestoreSeVolumes();
 void RestoreBattleSeVolumes();

@@ -46,8 +46,8 @@ class BattleRouteMap {
     base.kind = kind;
     base.owner = owner;
     base.room = room;
-    base.nodeCount = 0;
-    for (int32_t node : nodes) base.nodes[base.nodeCount++] = static_cast<uint8_t>(node);
+    base.routeNodeCount = 0;
+    for (int32_t node : nodes) base.routeNodes[base.routeNodeCount++] = static_cast<uint8_t>(node);
     return *this;
   }
 

@@ -127,6 +127,7 @@ void CActModuleActionMotNode::ResetOwnFields() {
   scratchBHalves[0] = scratchBHalves[1] = 0;
   for (uint8_t& byte : bufferA) byte = 0;
   for (uint8_t& byte : bufferB) byte = 0;
+  damageBytes = DamageBytes{};
 }
 
 void CActModuleActionMotNode::Reset() {

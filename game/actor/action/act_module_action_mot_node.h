@@ -222,6 +222,16 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   uint16_t scratchBHalves[2] = {};
   uint8_t bufferA[64] = {};
   uint8_t bufferB[64] = {};
+  // What the damage code reads of the actor beside its node: the
+  // auto-guard byte, the three guard-lock bytes (any set: the guard
+  // result is 1) and the attribute mask (bit a: the actor's attacks may
+  // fire attribute a). The rules that set them belong to their own steps.
+  struct DamageBytes {
+    uint8_t autoGuard = 0;
+    uint8_t guardLocks[3] = {};
+    uint8_t attributeMask = 0;
+  };
+  DamageBytes damageBytes;
 
  private:
   // The parts of the condition vocabulary that take more than one test.

@@ -13,6 +13,7 @@
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/collision/damage_amount.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -57,6 +58,7 @@ constexpr int32_t kAddedStateTakesHits = 56;
 constexpr uint32_t kRowCommandValues = 144;
 constexpr uint16_t kRowNoReactionCode = 0x8;
 constexpr uint32_t kRowBreaksGuard = 0x8000;  // word A
+constexpr uint32_t kRowGuardFlag = 0x1000;    // word A: the guard result's guard flag
 constexpr float kPreferredTargetReach = 1500.0f;
 // The blow rows (word A, and word B 0x200) and the angle offset (int16 at
 // byte 98, degrees).
@@ -106,6 +108,10 @@ constexpr uint8_t kRowReactsThrough31 = 0x2;
 constexpr uint32_t kRowPercentValue = 16;
 constexpr uint32_t kRowByteE = 63;
 constexpr uint8_t kRowByteEFixedDamage = 0x10;
+// The attack's level (byte 16; the value effect reads it as a percentage).
+constexpr uint32_t kRowLevel = 16;
+constexpr uint32_t kRowCannotKill = 0x200000;               // word A
+constexpr uint32_t kStatusSparedByComputer = 0x400000;      // first word
 constexpr uint32_t kRowNoHalving = 0x100;         // word A
 constexpr uint32_t kRowStuns = 0x200000;          // word B
 constexpr uint32_t kRowReflectable = 0x80000000u;  // word D
@@ -464,9 +470,77 @@ int32_t DownedResult(CActDataBase* target) {
   return target != nullptr && (target->GetStatus()->FirstFlags() & kStatusDead) != 0 ? 1 : 2;
 }
 
+// The context both classes fill: the row, the victim and its action, the
+// shot's row index, level byte and hit kind, and the hit's critical and
+// forced answers.
+DamageContext HitDamageContext(CActCollideDamageNoMasterObj2Unit* hit) {
+  DamageContext context;
+  context.attackRecord = hit->attackRecord;
+  context.victim = hit->target;
+  context.victimAction = hit->targetAction;
+  context.rateRow = hit->attackerAction != nullptr ? hit->attackerAction->rowIndex : -1;
+  context.level = hit->attackRecord != nullptr ? hit->attackRecord[kRowLevel] : 0;
+  context.hitKind = GetHitKind(hit->attackerAction);
+  context.critical = hit->hitType == 1;
+  context.forced = hit->IsForcedReaction();
+  return context;
+}
+
+// The victim's Status takes the damage; true when it reports the kill. A
+// victim whose maximum life is not above 0 has no life record behind it
+// (no battle unit): it loses nothing and is never killed.
+bool TakeDamage(CActDataBase* victim, float damage, bool cannotDie) {
+  CActModuleStatusBase* status = victim->GetStatus();
+  if (!(status->GetMaxLife() > 0.0f)) return false;
+  return status->Damage(damage, cannotDie);
+}
+
 }  // namespace
 
-int32_t CActCollideDamageNoMasterObj2Unit::ApplyDamage() { return DownedResult(target); }
+int32_t CActCollideDamageNoMasterObj2Unit::ApplyDamage() {
+  if (target == nullptr || DownedResult(target) == 1) return DownedResult(target);
+  DamageContext context = HitDamageContext(this);
+  context.baseValue = kNoMasterBaseValue;
+  ComputeDamage(&context);
+  damage = context.damage;
+  // A shot without a master never fells its victim.
+  TakeDamage(target, damage, true);
+  return 2;
+}
+
+int32_t CActCollideDamageObj2Unit::ApplyDamage() {
+  if (target == nullptr || DownedResult(target) == 1) return DownedResult(target);
+  if (attackRecord != nullptr && (AttackRowWord1(attackRecord) & kDamageRowTargetsAllies) != 0 &&
+      !IsTargetHostile(attacker, target, false)) {
+    return 2;
+  }
+  DamageContext context = HitDamageContext(this);
+  context.attacker = master;
+  context.attackerAction = masterAction;
+  context.baseValue = kNoMasterBaseValue;
+  ComputeDamage(&context);
+  damage = context.damage;
+
+  CActModuleStatusBase* victim = target->GetStatus();
+  bool cannotDie = attackRecord != nullptr && (AttackRowWord0(attackRecord) & kRowCannotKill) != 0;
+  if (master != nullptr) {
+    CActModuleStatusBase* own = master->GetStatus();
+    // A carried object (kinds 43, 44) driven by a player kills.
+    CActDataBase* driver = own->heldLink;
+    if ((own->kind == 43 || own->kind == 44) && driver != nullptr && PlayerSlotOf(driver) >= 0) cannotDie = false;
+  }
+  if (victim->kind == 43 || victim->kind == 44) cannotDie = false;
+  if ((victim->FirstFlags() & kStatusSparedByComputer) != 0 && PlayerSlotOf(master) < 0) cannotDie = true;
+  if (TakeDamage(target, damage, cannotDie)) victim->SetFlags(kStatusDead, 0);
+
+  if (master != nullptr) {
+    const int32_t own = master->GetStatus()->index;
+    const ActorServices& services = GetActorServices();
+    services.recordHitStatistics(own, victim->index);
+    if (own >= 0 && own < kDamageVictimCount) services.recordHitStatistics(victim->index, own);
+  }
+  return DownedResult(target) == 1 ? 0 : 2;
+}
 
 int32_t CActCollideDamageObj2Unit::ApplyGuardDamage() { return DownedResult(target); }
 
@@ -720,7 +794,7 @@ void CActCollideDamageNoMasterObj2Unit::ComputeHit() {
   hitAngle = GetHitAngle();
   relativeAngle = WrapAngleOnce(hitAngle - ActorYaw(target));
   attackerHeight = attacker->GetPosition()->Position.y;
-  hitLevel = GetGuardResult();
+  hitLevel = GetGuardResult(HasKnockback(), attackRecord != nullptr && (AttackRowWord0(attackRecord) & kRowGuardFlag) != 0);
   ClearEffectFlags();
   if (IsClash()) {
     hitType = 3;

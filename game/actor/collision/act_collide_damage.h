@@ -154,8 +154,11 @@ class CActCollideDamageBase {
 // What a resolved pair does now: the hit tests, the hit effects, the
 // angles, a clash (with a master), the guard (reactions 15 and 16, or 14
 // and 5 for a guarding target the hit felled) with its input signal, the
-// critical roll, the blow, the hand-over of a reaction, the master's
-// target, hit-stop and stun, the officer notice and the player contact.
+// critical roll, the blow, the hand-over of a reaction, the side effects
+// (the master's marks, gauges, attribute states, hit effects and marker,
+// spirit), the master's target, hit-stop and stun, the officer notice and
+// the player contact. The guard result and the side effects live in
+// act_collide_damage_effects.cpp.
 //
 // What waits, keeping the family's neutral answer until its rule is built:
 // - The ordinary and critical hit's reaction: the reaction kinds and their
@@ -172,15 +175,24 @@ class CActCollideDamageBase {
 // - The armoured (deflected) hit, hitType 4 with reaction 17: it needs the
 //   victim action's armour byte and the armour's share of the damage, which
 //   the actions do not carry yet.
-// - The guard result (-1: the motion record's guard flags, guard counts
-//   and auto-guard rolls). While it is -1 every guard-breaking row at the
-//   level test passes it, including guards the real result (3 in the
-//   special state, 4 for the motion-record flag) would keep.
-// - The damage itself (none is dealt yet), and the side effects after the
-//   reaction (gauges, attribute states, hit effects with ChooseReactionCode
-//   and RequestHitMarker, spirit, chains, hit-effect rolls and attribute
-//   triggers). IsForcedReaction and ApplyDamageModifiers have no caller
-//   until the damage and the hit effects are built.
+// - The guard result reads the victim's current node attributes as its
+//   motion record (flag word 0 the low node flags, 1 the high ones). Flag
+//   word 6 (bit 0x10: result 0) has no place in the node attributes, so
+//   that step never answers; the knockback class and strength have none
+//   in the shot row, so no hit counts as knocking back and the skill-15
+//   step never answers.
+// - The guard damage, the armour's share and the fixed amounts of the
+//   damage (no Part gives their context or the actions' fields).
+// - Of the side effects (act_collide_damage_effects.cpp): the chain
+//   (ExtendChain: the chain frame, limit and flags, the follow-up byte and
+//   the shot's chain count have no place in the shot row and action), the
+//   kind-119 hit marks of OnHitByMaster (the model module's hit-mark
+//   operation), the gauge-full sound 147 (the status answers no fill
+//   state), the mount masters' hit counter and timer, the awake count of
+//   attack kind 4 (the attribute-level byte), the ranbu clearing of the
+//   extra flags 2 and the requests between actors (14..18, 21), the
+//   special-move hand-over, the combo marks, the stun start and the unit
+//   mark of the skill table in ApplyAttributeStates.
 // - Receivers that still answer neutrally: no input module overrides
 //   SignalHit, no status overrides GetStoredValue/AddStoredValue (a value
 //   effect ends the pair with nothing added) or OnPlayerContact, and
@@ -208,15 +220,18 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   virtual bool BreaksGuard();  // 3
   virtual bool IsClash() { return false; }  // 4 (no master: never)
   virtual bool IsCriticalHit() { return false; }  // 5
-  virtual int32_t GetGuardResult() { return -1; }  // 6 (waits)
+  // 0..4 for the victim's guard against this hit (side -1).
+  virtual int32_t GetGuardResult(bool knockback, bool guardFlag);  // 6
   // The blow's direction from hitAngle: with row word A 0x20 towards the
   // attacker, else with row word B 0x200 along the attacker's velocity
   // (its yaw), else away from the attacker (back = hitAngle + pi); then the
   // row's angle offset (degrees, byte 98). Wrapped into (-pi, pi].
   virtual float GetBlowDirection();  // 7
   virtual float GetBlowScale() { return 1.0f; }  // 8
-  // Deals the hit's damage (waits: none is dealt yet) and answers the
-  // result: 1 for a target already down (Status 0x100), else 2.
+  // Deals the hit's damage and answers the result: 1 for a target already
+  // down (Status 0x100), else 2. The amount (damage amount, power 300)
+  // goes to the target's Status, which keeps at least 1 life: a shot
+  // without a master never fells.
   virtual int32_t ApplyDamage();  // 9
   virtual int32_t ApplyGuardDamage() { return 2; }  // 10
   // The yaw from the target to the attacker.
@@ -231,7 +246,11 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   virtual void OnHitByMaster() {}  // 15
   virtual void GainGaugesOnHit() {}  // 16
   virtual void ApplyAttributeStates() {}  // 17
-  virtual void SpawnHitEffects() {}  // 18 (waits)
+  // The attribute-2 flourish (action effects 22 and 21 at the victim);
+  // then, unless row word B 0x400 or a deflected hit, the victim's hit
+  // effects and voice (OnActionEvent with the ChooseReactionCode kind)
+  // and the hit marker (RequestHitMarker) at the hit point.
+  virtual void SpawnHitEffects();  // 18
   virtual void UpdateMasterTarget() {}  // 19
   virtual void NotifyHitOfficer() {}  // 20
   virtual void ReduceSpirit() {}  // 21
@@ -267,6 +286,21 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // Tells the target's Input of the hit: 4 for a guarded hit; for an
   // ordinary or critical one 5 with a reaction, else 3 at hit level 1..4.
   void SignalHitToInput();
+  // The guard result for an attacker of side 0 or 1 (-1: none), in the
+  // order of its rules: 4 for motion flag word 1 0x4; 3 in the special
+  // state; 1 for motion flag word 0 0x10000, a guard lock or a victim that
+  // cannot guard; 1 for an officer the side's relation rates 2; 2 by the
+  // auto-guard rolls (the action's byte with battle constant 42, a
+  // player's side rate); 1 for a player's skills 15 (with knockback) and
+  // 16 (motion flag word 0 0x2000) and for the guard flag; else 1 once the
+  // guard count of window 5 reaches battle constant 92 / 1000, 0 below it.
+  int32_t GuardResultFor(int32_t side, bool knockback, bool guardFlag);
+  // Whether the hit knocks back (the skill-15 guard): the record's
+  // knockback class and strength have no place in the shot row, so no hit
+  // knocks back yet.
+  bool HasKnockback() const;
+  // Where the shot meets the victim: the shot's own position.
+  hxgl::S_VECTOR4 HitPoint() const;
 
   CActDataBase* attacker = nullptr;
   CActModuleActionAAD* attackerAction = nullptr;
@@ -286,10 +320,53 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   void ComputeHit();
 };
 
-// A shot whose owner (the master) hits a unit. Its side effects after the
-// reaction wait, doing nothing yet: OnHitByMaster (hit marks and officer
-// flags), GainGaugesOnHit, ApplyAttributeStates, ReduceSpirit, ExtendChain
-// with its chain records, RollHitEffect and the attribute triggers.
+// The rates of a side the damage side effects ask (ActorServices::
+// sideDamageRate): per percent of the victim's life for the three gains,
+// percentages for the chances, amounts for the kill values. (Code 5, the
+// gauge loss of a player victim, has no caller while the requests between
+// actors wait.)
+inline constexpr int32_t kSideRateDrain = 0;
+inline constexpr int32_t kSideRateRanbu = 1;
+inline constexpr int32_t kSideRateThirdGauge = 2;
+inline constexpr int32_t kSideRateAutoGuard = 3;
+inline constexpr int32_t kSideRateHitEffect = 4;
+inline constexpr int32_t kSideRateKillDrain = 6;
+inline constexpr int32_t kSideRateKillRanbu = 7;
+inline constexpr int32_t kSideRateKillGauge = 8;
+
+// What the battle statistics keep of a player master's kill: the hit's
+// attack class (GetHitKind) and the states of both sides as the kill
+// found them.
+struct DamageKillRecord {
+  uint8_t valid = 0;
+  uint8_t victimSpecial = 0;
+  uint8_t attackClass4 = 0;
+  uint8_t attackClass7 = 0;
+  uint8_t attackClass5 = 0;
+  uint8_t attackClass3 = 0;
+  uint8_t victimMotionBit12 = 0;  // the victim node's low flag 0x1000
+  int32_t relation = 1;           // the master's side to an officer victim's affinity
+  uint8_t victimStateBytes[3] = {};  // no rule fills them yet
+  uint8_t victimRiding = 0;       // state 16
+  uint8_t attackClass1 = 0;
+  uint8_t attackClass2 = 0;
+  uint8_t masterLifeLow = 0;      // at or below a fifth of its maximum
+  uint8_t masterSpecialClass4 = 0;
+  uint8_t victimState53 = 0;
+  uint8_t victimState54 = 0;
+  uint8_t chainAttack = 0;        // row word B 0x100000 with rows 85..95, 97..121
+  uint8_t victimTest300 = 0;      // no rule fills them yet
+  uint8_t victimTest600 = 0;
+  uint8_t anyStateByte = 0;
+};
+
+// The spirit an officer loses to a hit: 0 unless the relation is 0; then
+// the attack kind's row at difficulty g (0..5; others lose nothing), plus
+// the state-3 bonus of g for a victim in the air.
+float SpiritLossValue(int32_t relation, int32_t attackKind, bool victimInAir, int32_t difficulty);
+
+// A shot whose owner (the master) hits a unit; its side effects after the
+// reaction (act_collide_damage_effects.cpp) act through the master.
 class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
  public:
   // The master is the shot's owner, or that owner's owner for an owner of
@@ -325,6 +402,17 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // A player master's weapon skill 41 strengthens the blow (the skill at
   // level 10 while the master holds a kind-44 added state); 1.0 otherwise.
   float GetBlowScale() override;  // 8
+  // 1 for a target already down; 2 for an ally of an ally-effect row (word
+  // B 0x1); else the damage amount with the master as attacker goes to the
+  // target's Status, which may die unless row word A 0x200000 (not against
+  // objects, nor for a player-driven object) or the target's Status flag
+  // 0x400000 against a computer master spares it. A kill flags the target
+  // down (0); the hit goes into the battle statistics both ways (the
+  // reverse only for a master below 150). 2 while it lives.
+  int32_t ApplyDamage() override;  // 9
+  // The guard result with the master's side (-1 for the shots of row
+  // word B 0x100000 with rows 85..95 and 97..121).
+  int32_t GetGuardResult(bool knockback, bool guardFlag) override;  // 6
   // 1 for a target already down, else 2 (the guard damage waits).
   int32_t ApplyGuardDamage() override;  // 10
   // The yaw from the target to the owner's position.
@@ -341,6 +429,26 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // targets (unless it prefers its current one); the master turns for 8
   // ticks.
   void UpdateMasterTarget() override;  // 19
+  // A player master's hit on an officer marks the victim's action (0x800000
+  // for side 0, else 0x1000000; 0x2000000 with row word B 0x80000 outside
+  // guarded and deflected hits) and sets game-mode event flag 121
+  // (relation 0) or 122 (relation 2).
+  void OnHitByMaster() override;  // 15
+  // Ordinary and critical hits (not the rows of word B 0x100000): the
+  // master's awakening by attack kind, both sides' ranbu gauges (0.5), the
+  // master's combo, and for a player master not in state 20 the side's
+  // drain, ranbu and third-gauge gains at p = damage in percent of the
+  // victim's maximum life (at most 100), with their gain bits.
+  void GainGaugesOnHit() override;  // 16
+  // Ordinary and critical hits: the fired attributes' added states (7, 8,
+  // 11, 9 and the summing 10, which ends past 99), the mark of row word B
+  // 0x8000000/0x10000000, and the shake of rows with word B 0x100000 and
+  // 0x200000.
+  void ApplyAttributeStates() override;  // 17
+  // A player master's hit on an officer (not with row word A 0x40000000):
+  // the victim loses SpiritLossValue (x 0.2 for character 49's side),
+  // keeping one point with row word A 0x20000000.
+  void ReduceSpirit() override;  // 21
   // A rushing master takes an officer whose spirit is spent as its rush
   // target, when it is a player's (side 0 or 1) and its side's relation to
   // the officer's affinity is 0.
@@ -353,6 +461,18 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   void ApplyAttackerHitStop() override;  // 24
   // A player on either side of the hit tells the other's Status.
   void NotifyPlayerContact() override;  // 25
+  // A player master, a row without word B 0x100000 and a victim of kinds
+  // 0..42 or 49..66: one roll of the side's hit-effect chance starts the
+  // victim's action effect 12 at the hit point and reports the roll.
+  void RollHitEffect() override;  // 28
+  // Attribute 3 (bit 3), and attributes 1, 0, 2, 4, 5, 6, 7 in that order,
+  // for victims of kinds 0..42 and 49..66: each fails on a critical hit,
+  // a victim with Status 0x200000 or an attribute outside the master
+  // action's mask; else its level (0 fails) and roll decide. Attributes 1
+  // and 7 need a victim outside states 0, 1, 3 and 15; attribute 2 also a
+  // node without low flags 0x400, 0x800, 0x1000 and high flag 0x2000.
+  void CheckAttributeTrigger3() override;  // 32
+  void CheckAttributeTriggers() override;  // 33
   // One roll; 7 for result 0; none for no reaction, reactions 20..23, row
   // word C 0x8, guarded or deflected hits; then by the master's reaction
   // flags (which nothing sets yet), else, once the master unit status's
@@ -377,11 +497,25 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // the target's action with its command bit; the hit recorded. Only
   // while the hit window is open and the master is known.
   void GrantCommandEffect();
+  // The kill handling the damage steps run when the victim's status
+  // reports a kill. FillKillRecord: the record of a player master's kill.
+  // ApplyKillRewards: a living player master's side kill values (life,
+  // with the ability-5 amount in state 15; ranbu; the third gauge), with
+  // their gain bits, and the two draws of the kill voice of weapon skill
+  // 48. CreditKill: the actor credited (150 without a master; a mount
+  // master's rider, kinds 46, 47 and 90; the master otherwise) handed to
+  // the battle statistics with the record; the credited index.
+  void FillKillRecord(DamageKillRecord* record);
+  void ApplyKillRewards();
+  int32_t CreditKill(const DamageKillRecord* record);
+  // Whether attribute 0..7 fires on this hit (the victim conditions
+  // aside); `mode` 1 adds the victim conditions, 2 the stricter ones.
+  bool AttributeFires(int32_t attribute, int32_t mode);
 
   CActDataBase* master = nullptr;
   CActModuleActionBase* masterAction = nullptr;
   CActModulePositionBase* ownerPosition = nullptr;
-  uint8_t flags = 0;
+  uint8_t flags = 0;  // gain bits of this hit: 0x1 life drained, 0x2 ranbu, 0x4 third gauge
 };
 
 // The weapon-skill value of player slot 0 or 1 (level L 0..10, V the

@@ -149,6 +149,11 @@ class CActModuleStatusBase {
   // it). Kinds without one answer no; the unit statuses' own answer waits
   // for their special-state rule.
   virtual bool IsInSpecialState() { return false; }
+  // Whether the actor cannot guard at all, and whether it may guard by
+  // itself (the auto-guard rolls of the guard result). Kinds without a
+  // guard rule answer no to both.
+  virtual bool CannotGuard() { return false; }
+  virtual bool AllowsAutoGuard() { return false; }
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }

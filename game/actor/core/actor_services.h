@@ -27,6 +27,7 @@ class CActDataBase;
 class CActModuleActionBase;
 class CActPairBase;
 struct ActionEffectRequest;
+struct DamageKillRecord;
 struct FrameArena;
 struct RtRigJob;
 enum class RtRigProgramKind : int32_t;
@@ -133,6 +134,17 @@ struct ActorLeadUnitReset {
 // attack parameter table; 0 names no table, so an empty request binds none.
 inline constexpr int32_t kAttackTableWord = 1;
 
+// What the collision queries read of one stage object of the active stage
+// object set: the push type (0..4), the character-block and camera-block
+// values (above 0: the object stops characters, or camera lines) and the
+// height kind (1 ground, 2 never a height).
+struct StageObjectParameters {
+  int32_t pushType = 0;
+  int32_t characterBlock = 0;
+  int32_t cameraBlock = 0;
+  int32_t heightKind = 0;
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -218,8 +230,8 @@ struct ActorServices {
   // Assigns a player through the battle's player assignment table with two
   // values of the actor's behaviour. Awaits the battle data: nothing.
   void (*assignPlayer)(int32_t slot, int32_t first, int32_t second) = [](int32_t, int32_t, int32_t) {};
-  // The battle simulation's game-mode selector word (0..5); -1 without a
-  // battle, so no mode test holds. Awaits the battle simulation.
+  // The game-mode selector word (0..5, the game-mode state's word 12); -1
+  // without a battle, so no mode test holds. Installed by the battle scene.
   int32_t (*gameModeSelector)() = []() -> int32_t { return -1; };
 
   // ---- the shell's control settings (awaits the shell)
@@ -441,6 +453,13 @@ struct ActorServices {
   // its two options. Awaits the battle simulation: every move is allowed.
   bool (*gridCrossingAllowed)(int32_t cellX, int32_t cellZ, int32_t from, int32_t to, bool optionA, bool optionB) =
       [](int32_t, int32_t, int32_t, int32_t, bool, bool) { return true; };
+  // Stage object n of the active stage object set (GetStageObjectEntry):
+  // its parameters; false when n is not below the set's object count or the
+  // entry is absent. Awaits the stage: no stage objects, so the collision
+  // visitors accept nothing.
+  bool (*stageObjectParameters)(int32_t n, StageObjectParameters* out) = [](int32_t, StageObjectParameters*) {
+    return false;
+  };
   // The stage grid trace (TraceStageGridSegment) on the active stage set's
   // first slot: whether a blocking cell lies on the x/z segment, with the
   // trace width, test mode and the shortest segment traced. Awaits the
@@ -874,6 +893,60 @@ struct ActorServices {
   // The light manager's display time of hit-marker display kind 0..16 (the
   // sum of its row's two time values); 0 without the table or above 16.
   float (*hitMarkerTime)(int32_t kind) = [](int32_t) { return 0.0f; };
+
+  // ---- damage amount and scaling (awaits the battle data's player unit
+  // records, unit bonus table and statistics record; the defaults scale
+  // nothing)
+  // The 32-bit count word at byte `offset` (296 or 508) of player slot 0
+  // or 1's unit record; 0 without one.
+  int32_t (*playerUnitCountWord)(int32_t slot, int32_t offset) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // The two weapon ids the weapon-pair test compares for player slot 0 or
+  // 1: the weapon at the unit's level in the player's weapon list and the
+  // linked record's; false, out untouched, without them.
+  bool (*playerWeaponPair)(int32_t slot, int32_t out[2]) = [](int32_t, int32_t*) { return false; };
+  // Actor index 0..1,802's two entries of the battle's unit bonus table
+  // (own table, second table; negative: not set); false without the table.
+  bool (*unitBonusEntries)(int32_t actor, int32_t out[2]) = [](int32_t, int32_t*) { return false; };
+  // The first word of unit bonus record `record` (the second table's
+  // records counted on from the first's); 1 without the table.
+  int32_t (*unitBonusRecordWord)(int32_t record) = [](int32_t) -> int32_t { return 1; };
+  // The battle statistics' hit record of an attacker index and a victim
+  // index; nothing without a battle.
+  void (*recordHitStatistics)(int32_t attacker, int32_t victim) = [](int32_t, int32_t) {};
+
+  // ---- damage side effects and the guard result (await the battle data,
+  // the battle statistics and the side skill rates; the defaults grant no
+  // gain, roll no chance and report nothing)
+  // Battle constant `entry` of the battle constants table (42: the
+  // auto-guard chance in tenths of a percent; 92: the guard count, in
+  // thousandths, from which a guard holds); false without the table.
+  bool (*battleConstant)(int32_t entry, int32_t* out) = [](int32_t, int32_t*) { return false; };
+  // GuardCounterWindow: the guards actor `index` made in its recent-guard
+  // window `window` (the guard result reads window 5); 0 without a count.
+  int32_t (*guardCountInWindow)(int32_t index, int32_t window) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // Side 0 or 1's rate of one kind (the kSideRate codes of the damage
+  // collisions): the side's equipped-skill sum of that kind over the
+  // battle constant of the kind; per percent of a hit for the gains, a
+  // percentage for the chances, an amount for the kill values. 0 without a
+  // battle or for another side.
+  float (*sideDamageRate)(int32_t side, int32_t rate) = [](int32_t, int32_t) { return 0.0f; };
+  // The difficulty word of the game mode (GetGameModeValue12), 0..5; -1
+  // without a game mode.
+  int32_t (*difficultyWord)() = []() -> int32_t { return -1; };
+  // The attribute level (0: the attribute never fires) of attribute 0..7
+  // of the master's hit with the attack record, and the attribute roll of
+  // that level. 0 and false without the parameter tables.
+  int32_t (*attributeLevel)(CActDataBase* master, const uint8_t* record, int32_t attribute) =
+      [](CActDataBase*, const uint8_t*, int32_t) -> int32_t { return 0; };
+  bool (*attributeRoll)(int32_t attribute, int32_t level) = [](int32_t, int32_t) { return false; };
+  // The battle statistics' report of a successful hit-effect roll of the
+  // master on the victim; nothing without a battle.
+  void (*reportHitEffectRoll)(int32_t master, int32_t victim) = [](int32_t, int32_t) {};
+  // The battle statistics' kill hand-over: the victim's index, the
+  // credited index (150: nobody) and the kill record (null for a kill
+  // without a player master); nothing without a battle.
+  void (*reportKill)(int32_t victim, int32_t credited, const DamageKillRecord* record) =
+      [](int32_t, int32_t, const DamageKillRecord*) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -91,16 +91,16 @@ void ConstructSideOrderArea(BattleSideOrderArea* area) {
 
 void ConstructRouteNode(BattleRouteNodeRecord* node) {
   *node = BattleRouteNodeRecord{};
+  node->base = kBattleNoBase;
   for (auto& row : node->rows) {
     for (int16_t& entry : row) entry = -1;
   }
-  // The route preparation's fields: no links, no area, no base.
+  // The route preparation's fields: no links, no area.
   for (auto& row : node->backupRows) {
     for (int16_t& entry : row) entry = -1;
   }
   for (auto& link : node->links) link[0] = kBattleNoRouteNode;
   node->area = kBattleAreas;
-  node->base = kBattleNoBase;
 }
 
 void ConstructGridCell(BattleGridCell* cell) {
@@ -121,6 +121,9 @@ void ConstructBase(BattleBaseRecord* base) {
   base->guardArmy = kBattleNoArmy;
   base->resetWords[0] = -1;
   base->resetWords[1] = kBattleNoArmy;
+  for (uint8_t& neighbour : base->neighbours) neighbour = kBattleNoBase;
+  base->rowValue = 255;
+  ResetBattleBasePath(&base->path);
 }
 
 void ConstructMapSlot(BattleMapSlotRecord* slot) {
@@ -168,6 +171,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
   for (int32_t& constant : block->baseShareConstants) constant = 0;
+  block->deployment = BattleDeploymentExtras{};
+  block->eventBits = 0;
   return block;
 }
 
@@ -237,11 +242,24 @@ void ResetBattleDataUnits(BattleDataBlock* block) {
   }
 }
 
-bool LoadBattleData(BattleDataBlock* block, int32_t fileA, int32_t fileB) {
-  (void)block;
-  (void)fileA;
-  (void)fileB;
-  return false;
+void ResetBattleBasePath(BattleBasePath* path) {
+  path->value = 0;
+  path->count = 0;
+  for (auto& point : path->points) {
+    point[0] = -1.0f;
+    point[1] = 0.0f;
+    point[2] = -1.0f;
+    point[3] = 1.0f;
+  }
+}
+
+int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word) {
+  if (entry == nullptr || word < 0 || word >= kOrderEntryWords) return nullptr;
+  if (word == kOrderWordSide) return &entry->side;
+  if (word == kOrderWordLevel) return &entry->level;
+  if (word == kOrderWordHold) return &entry->holdFlag;
+  if (word == kOrderWordLeadArmy) return &entry->leadArmy;
+  return &entry->placement[word - 4];
 }
 
 BattleDataBlock* GetBattleDataBlock() { return g_battleData.load(std::memory_order_acquire); }

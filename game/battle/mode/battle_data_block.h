@@ -197,6 +197,25 @@ struct BattleSideOrderArea {
   BattleBaseSetupEntry baseSetup[kBattleBases];
   BattleOrderEntry orders[kBattleOrderEntries];
 };
+// The order entry's words as the battle container's deployment record
+// fills them: the record's 24 words become words 0..23, then the load sets
+// the state, the spare word and the index.
+inline constexpr int32_t kDeployRecordWords = 24;
+enum OrderEntryWord : int32_t {
+  kOrderWordSide = 0,
+  kOrderWordLevel = 1,
+  kOrderWordHold = 2,
+  kOrderWordLeadArmy = 3,
+  kOrderWordKind = 4,       // 0 or 1: a placed army, its point in map units
+  kOrderWordX = 5,
+  kOrderWordZ = 6,
+  kOrderWordDirection = 7,  // in steps of 45 degrees in the file
+  kOrderWordState = 26,
+  kOrderWordSpare = 27,
+  kOrderWordIndex = 28,
+};
+// Word `word` (0..29) of an order entry; out-of-range words are not kept.
+int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word);
 
 inline constexpr int32_t kUnitIndexQueues = 6;
 struct BattleUnitIndexQueues {
@@ -232,7 +251,9 @@ struct BattleRouteNodeRecord {
   int32_t cellCount;
   uint8_t cellsOwned;
   uint8_t area;  // 24 none
-  uint8_t base;  // 20 none
+  // The base whose route list names the node, or (route preparation) whose
+  // listed nodes link to it; 20 none.
+  uint8_t base;
   uint8_t zone;
   // The backups of the node's two table rows.
   int16_t backupRows[2][kBattleRouteNodes];
@@ -254,7 +275,18 @@ struct BattleAreaEntry {
   uint8_t bytes[2];
 };
 
+// A base's path from the base table: up to ten points (x, 0, z, 1);
+// points past the count are (-1, 0, -1, 1).
+inline constexpr int32_t kBattleBasePathPoints = 10;
+struct BattleBasePath {
+  int32_t value;
+  int32_t count;  // 0..10
+  float points[kBattleBasePathPoints][4];
+};
+
+inline constexpr int32_t kBaseNeighbours = 8;
 inline constexpr int32_t kBaseRouteNodes = 24;
+
 struct BattleBaseRecord {
   float position[3];  // valid when x, z in [0, 128000) and y >= 0
   int32_t strength;
@@ -270,10 +302,16 @@ struct BattleBaseRecord {
   uint8_t routeNode;  // 128 none
   int32_t guardArmy;  // 250 none
   int32_t resetWords[2];
-  // The route preparation's fields: the base's route nodes (the one under
-  // the base first once linked).
-  uint8_t nodes[kBaseRouteNodes];
-  int32_t nodeCount;
+  // From the base table: the eight neighbour bases (20 none), the row's
+  // value byte, the facing in degrees and the path.
+  uint8_t neighbours[kBaseNeighbours];
+  uint8_t rowValue;
+  float direction;
+  BattleBasePath path;
+  // The route nodes of the map's base route list, in file order; the route
+  // preparation moves the node under the base to the front.
+  uint8_t routeNodes[kBaseRouteNodes];
+  int32_t routeNodeCount;
 };
 
 struct BattleMapSlotRecord {
@@ -299,15 +337,38 @@ struct RouteZoneList {
   uint8_t owned;
 };
 
+inline constexpr int32_t kBattleMapPalettes = 3;
+inline constexpr int32_t kBattleMapPaletteBytes = 256;
+inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
 struct BattleMapRecord {
   uint8_t flag;
   uint8_t specialByte;
   uint8_t nextByte;
   int32_t markedArmy;  // 250 none
   uint32_t armyFlags[kBattleOrderEntries];
-  // The switches' map bits (bit n in byte n / 8), set and cleared by the
-  // switch table's entries.
-  uint8_t switchBits[32];
+  // The map palettes of the common battle tables: three of 256 bytes and
+  // one of 128.
+  uint8_t palettes[kBattleMapPalettes][kBattleMapPaletteBytes];
+  uint8_t shortPalette[kBattleMapShortPaletteBytes];
+};
+
+// What the battle container's deployment sub-files bring beside the side
+// rows and the order entries, kept as the file has them until their
+// readers name the fields: 64 records of 16 bytes, 30 of 14 bytes, one
+// block of 1,112 bytes, and in edit battles the 120 extra deployment
+// records of 28 bytes.
+inline constexpr int32_t kDeploySlotRecords = 64;
+inline constexpr int32_t kDeploySlotRecordBytes = 16;
+inline constexpr int32_t kDeployPairRecords = 30;
+inline constexpr int32_t kDeployPairRecordBytes = 14;
+inline constexpr int32_t kDeployBlockBytes = 1112;
+inline constexpr int32_t kExtraDeployRecordBytes = 28;
+struct BattleDeploymentExtras {
+  uint8_t slotRecords[kDeploySlotRecords][kDeploySlotRecordBytes];
+  uint8_t pairRecords[kDeployPairRecords][kDeployPairRecordBytes];
+  uint8_t block[kDeployBlockBytes];
+  uint8_t extraDeployment[kBattleOrderEntries][kExtraDeployRecordBytes];
+  uint8_t hasExtraDeployment;
 };
 
 inline constexpr int32_t kBattleTallyCounters = 29;
@@ -327,6 +388,7 @@ struct BattleFormationArea {
 
 // -------------------------------------------------------------------- the block
 inline constexpr int32_t kBattleCellPoolEntries = 19660;
+inline constexpr int32_t kBattleEventBits = 32;
 struct BattleDataBlock {
   BattleHeaderEntry header[3];
   // The work buffers: 10,272, 30,752 and 204,832 bytes, and the small work
@@ -361,9 +423,14 @@ struct BattleDataBlock {
   uint8_t zonePool[kBattleRouteNodes];
   // The opening deployment's battle constants, in thousandths: the side-1
   // weight in percent, the most bases side 0 may own in percent of the
-  // valid bases, the fewest bases side 0 owns. The battle files' load
-  // fills them; 0 after construction.
+  // valid bases, the fewest bases side 0 owns. No reader of the battle
+  // files fills them yet: 0 after construction.
   int32_t baseShareConstants[3];
+  BattleDeploymentExtras deployment;
+  // The battle's 32 event bits (kBattleEventBits; the event script and
+  // the stage object table, which is also the switch table, set and clear
+  // them).
+  uint32_t eventBits;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 
@@ -383,14 +450,8 @@ void ResetRouteZoneLists(BattleDataBlock* block);
 void ResetSideSetupEntries(BattleDataBlock* block);
 // Every side's unit words back to -1.
 void ResetBattleDataUnits(BattleDataBlock* block);
-
-// The battle's files into the block (the side order rows, the order
-// entries, the bases, routes, grid and map). Not built yet: the battle
-// files' readers do not exist, so every load fails, as a missing file
-// does, and leaves the records in their constructed state: in a game the
-// battle data preparation ends at this load and none of its later steps
-// (sides, hostile masks, deployment, level adjustment) runs.
-bool LoadBattleData(BattleDataBlock* block, int32_t fileA, int32_t fileB);
+// A path of no points: every point (-1, 0, -1, 1).
+void ResetBattleBasePath(BattleBasePath* path);
 
 // ------------------------------------------------- pointer and accessors
 

@@ -183,6 +183,8 @@ uint32_t GetModeFrameCounter() { return GetGameModeState()->frameCounter.load(kR
 uint32_t GetModeFrameSeconds() { return GetModeFrameCounter() / kTicksPerSecond; }
 int32_t GetGameModeLevel() { return GetGameModeState()->modeLevel.load(kRelaxed); }
 
+int32_t GetGameModeValue12() { return GetGameModeState()->modeNumber.load(kRelaxed); }
+
 int32_t DeriveEffectiveMode(int32_t modeNumber, int32_t modeLevel) {
   const auto level = static_cast<uint32_t>(modeLevel);
   if ((modeNumber == 2 && level >= 20) || (modeNumber == 3 && level >= 15) || modeNumber == 4) {

@@ -126,6 +126,10 @@ uint32_t GetModeFrameCounter();
 // frameCounter / 60, rounded down.
 uint32_t GetModeFrameSeconds();
 int32_t GetGameModeLevel();
+// The mode number (word 12), which the battle rules read as the difficulty
+// selector 0..5 (damage, spirit loss, the tier tables); other values are no
+// difficulty and the readers skip their scaling.
+int32_t GetGameModeValue12();
 // modeNumber, but 5 for mode 2 at level 20 or more, mode 3 at level 15 or
 // more (levels compared unsigned), and mode 4.
 int32_t DeriveEffectiveMode(int32_t modeNumber, int32_t modeLevel);

@@ -1,8 +1,11 @@
 #pragma once
 // What the actors read of a battle while its scene is set up: a copy of the
 // actor services in place, with the player records answered from the
-// battle's player block and the sides' hostile masks from the battle data's
-// side records. Installed by the scene's enter and put back by its leave.
+// battle's player block, the sides' hostile masks from the battle data's
+// side records and the units' side, life and parameters A and B from its
+// unit records (a hit's damage lowers the record's strength), and the
+// game-mode selector from the game-mode state's word 12. Installed by
+// the scene's enter and put back by its leave.
 
 // The battle's set installed over the one in place (which is remembered).
 // Nothing while an installation has not been restored.

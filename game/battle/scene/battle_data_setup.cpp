@@ -5,12 +5,11 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/scene/battle_player_block.h"
-#include "game/battle/scene/switch_table.h"
+#include "game/battle/script/battle_tables.h"
 
 namespace {
 
 RouteTableState* g_routeTableState = nullptr;
-SwitchTable* g_switchTable = nullptr;
 void* g_battleWorkBlock = nullptr;
 
 constexpr uint32_t kHeapAlignment = 16;
@@ -44,10 +43,6 @@ void SetupBattleData(BattleDataBlock* block) {
     if (block->workBuffers[i] == nullptr) block->workBuffers[i] = TakeAligned(kBattleWorkBufferBytes[i]);
   }
   UseStaticPlayerBlock();
-  if (g_switchTable == nullptr) {
-    void* memory = TakeAligned(sizeof(SwitchTable));
-    if (memory != nullptr) g_switchTable = new (memory) SwitchTable{};
-  }
   // The formation records and the zone lists, the tallies and the task
   // phase; the map record keeps its construction values until the battle
   // files fill it.
@@ -75,10 +70,9 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   g_routeTableState = nullptr;
   Give(state);
   ClearCurrentBattlePlayerBlock();
-  void* switches = g_switchTable;
-  g_switchTable = nullptr;
-  Give(switches);
   if (block == nullptr) return;
+  // The text tables and the event script point into the work buffers.
+  ReleaseBattleTables(block);
   for (int32_t i = 2; i >= 0; --i) Give(block->workBuffers[i]);
   Give(block->smallWork);
 }
@@ -98,4 +92,3 @@ void ReleaseBattleSystems() {
 
 RouteTableState* GetRouteTableState() { return g_routeTableState; }
 void* GetBattleWorkBlock() { return g_battleWorkBlock; }
-SwitchTable* GetSwitchTable() { return g_switchTable; }

@@ -11,8 +11,10 @@
 // the node action, vision, emplacement, reinforcement and vision-marker
 // tables, the status table, the event system, the
 // message table and the auxiliary record) are not built: the set-up and
-// release make and free none of them. The switch table is made and freed
-// here (switch_table.h). SetupBattleData does not run
+// release make and free none of them. The switch table is the battle
+// tables' stage object table (switch_table.h): the battle files' load
+// clears and fills it, ReleaseBattleWork clears it with the battle tables.
+// SetupBattleData does not run
 // QueueUnitIndices either (the unit queues stay zero).
 
 #include <cstdint>

@@ -25,9 +25,11 @@
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_sound_services.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/shared_ui_records.h"
+#include "sound/managers/battle_sound_manager.h"
 
 namespace {
 
@@ -72,6 +74,16 @@ void ClearCurrentFlagsA(uint32_t bits) { Mode()->flagsA.fetch_and(~bits, std::me
 bool DemoEventType7() { return GetModeServices().demoEventIsType(7); }
 
 CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrentScene()); }
+
+// The battle sound's reset for the loaded battle: the ambient table and
+// loops cleared and the battle volumes applied, then the stage's ambient
+// table read anew. Run on the scene's thread when the resource load has
+// finished, not in the load job: the volumes go into the sound managers,
+// which the frame step updates on this thread without a lock.
+void RefreshBattleAmbience() {
+  RestartBattleSound();
+  LoadAmbientTable();
+}
 
 void ReleaseDeviceBindings() {
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
@@ -180,6 +192,7 @@ void CBattleMain::ChangePhase(int32_t requested) {
   const auto to = static_cast<BattlePhase>(requested);
   const auto was = static_cast<BattlePhase>(from);
   if (to == BattlePhase::Preparation && was == BattlePhase::ResourceLoad) {
+    RefreshBattleAmbience();
     ApplyBattleRequest();
   } else if (to == BattlePhase::Running && was == BattlePhase::Start) {
     // The pads' reset, the battle sound and the shared release join the
@@ -190,6 +203,12 @@ void CBattleMain::ChangePhase(int32_t requested) {
   } else if (to == BattlePhase::StageSwitch && was == BattlePhase::Running) {
     ResetForStageSwitch();
     RequestBackRead(0, &StageSwitchJob, nullptr, kBattleJobPriority);
+  } else if (to == BattlePhase::Running && (was == BattlePhase::Menu || was == BattlePhase::Event)) {
+    // The menu-exit step's shared release joins here with the battle rules.
+    ResumeBattleSound();
+  } else if (to == BattlePhase::Menu && was == BattlePhase::Running) {
+    // The pads' reset and the info menu's opening join here with the menu.
+    SuspendBattleSound();
   } else if (to == BattlePhase::MenuExit && was == BattlePhase::Menu) {
     RequestClearGameModeFlags(kModeMenuRequest, 0);
     if (TestGameModeFlags(0, kModeBTwoPlayerHold)) RequestClearGameModeFlags(0, kModeBTwoPlayerHold);
@@ -281,12 +300,14 @@ void CBattleMain::OnSceneEnter() {
   AllocBattleSystems();
   ResetBattlePlayerRecords(UseStaticPlayerBlock(), TestGameModeFlags(kModeStageSwitch, 0));
   InstallBattleActorServices();
+  InstallBattleSoundServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
 void CBattleMain::OnSceneLeave() {
   ReleaseDeviceBindings();
   RestoreBattleActorServices();
+  RestoreBattleSoundServices();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
@@ -465,9 +486,10 @@ void ResourceLoadJob() {
     MakeBattleRenderSystems();
     if (scene != nullptr) scene->LoadStage();
   }
-  // The battle sound manager's reset, the stage root's reset, the actor
-  // resets, the battle characters (slot 43) and the effect resets join
-  // here with their owners.
+  // The stage root's reset, the actor resets, the battle characters (slot
+  // 43) and the effect resets join here with their owners. The battle
+  // sound's reset follows the job on the scene's thread
+  // (RefreshBattleAmbience).
 }
 
 void PreparationJob() {

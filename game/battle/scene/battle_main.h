@@ -27,9 +27,9 @@
 // characters (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
 // sprites and the battle map window), the simulation and AI (32, 39, the
 // algorithm worker's tick), the battle systems update and sort results
-// (35, 36), the info menu, the battle sound (the battle music's start and
-// end, the ambient table's load, and the battle sound's queries beyond the
-// game-mode state, so most of the battle's sound stays silent), the fade and
+// (35, 36), the info menu, the battle sound's music start and end (the
+// front-end work record and the battle request's realm battle record) and
+// its halt and unhalt (the event scenes), the fade and
 // countdown steps of the loading phases, the event and demo layer, the
 // stage root's set loads, the battle-end sequence and the game-mode
 // state's per-step update. The stage switch (phase 9) switches nothing

@@ -9,6 +9,7 @@
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
@@ -71,8 +72,8 @@ bool PrepareBattleData(BattleDataBlock* block) {
     ResetBattlePlayerRecords(players, TestGameModeFlags(kModeStageSwitch, 0));
   }
   const GameModeState* mode = GetGameModeState();
-  // The battle files' readers are not built, so this always fails and in
-  // a game the preparation ends here: nothing below runs.
+  // A battle whose files are missing or damaged ends here: nothing below
+  // may run on the constructed records.
   if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return false;
   PrepareLoadedBattleData(block);
   return true;

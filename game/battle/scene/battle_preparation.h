@@ -13,21 +13,24 @@
 // window draws yet (the bases' opening owners take no draw): the steps
 // that will (the set-up officers, the opening events) are not built.
 //
-// In a game the preparation stops at the battle files' load today: their
-// readers are not built, so LoadBattleData always fails and
-// PrepareBattleData returns after the player records' reset. Every later
-// step (PrepareLoadedBattleData: the players' set-up, the side values,
-// SetupSides with the hostile-side masks, the control flags,
-// DeployArmies, the kind-11 base owners, AdjustForModeLevel) never runs in
-// a game; in a real battle the sides keep their constructed records, so
-// every side's hostile mask is 0. They run only where a caller hands
-// PrepareLoadedBattleData a block whose files are in (the tests).
+// The battle files' load (LoadBattleData, game/battle/script/) fills the
+// side rows, the order entries, the bases (with their route-node lists),
+// the grid, the map record and the switch table; when a file is missing or damaged PrepareBattleData returns after the
+// player records' reset and nothing later runs on the constructed records.
+// After a load, PrepareLoadedBattleData runs the players' set-up, the side
+// values, SetupSides with the hostile-side masks, the control flags,
+// DeployArmies, the kind-11 base owners and AdjustForModeLevel.
 //
 // Within PrepareLoadedBattleData the route preparation runs (the route
 // nodes' cell lists, zones, switches and route tables' reset, the areas'
 // and bases' links: route_preparation.h), and in set-up battles the
 // bases' opening owners, their connections and the cells' bases
-// (opening_deployment.h). These steps are not built and do not run: the
+// (opening_deployment.h). The load does not fill the route nodes' links,
+// zones, states and owner flags, the bases' owners from the map or the
+// base share constants (their files' layouts are not fixed), and the
+// sides' troops come from the troop totals below: in a game every node is
+// walkable, in zone 0 and unlinked, no side has a home base and every
+// valid base opens on side 0. These steps are not built and do not run: the
 // grid areas and the bases' areas, the troop totals, the route tables'
 // rebuilds, the sides' home marks and base lists, the start bases and
 // base classes, the set-up officers' slots and placement, the kind-12
@@ -39,7 +42,7 @@
 // their sources and operations have no owner yet (opening_deployment.h).
 //
 // PlaceBattleCameras runs after the preparation, only when the files
-// loaded (a game does not reach it yet): the players' binding, army 1's withdrawal with one player and
+// loaded: the players' binding, army 1's withdrawal with one player and
 // the cameras behind armies 0 and 1; in a resumed battle (game-mode flag
 // 0x20000) it binds the players only, since the resume record that places
 // those cameras is not built. The side set-up bonuses do not run.
@@ -61,8 +64,7 @@ inline constexpr int32_t kModeLevelRatingStep = 75;
 // when there is no block or its battle files did not load, so the players
 // are only reset and nothing may be bound to the constructed records.
 bool PrepareBattleData(BattleDataBlock* block);
-// Everything after the files' load, once the battle files are in the block. No product
-// caller reaches it while LoadBattleData fails (see above).
+// Everything after the files' load, once the battle files are in the block.
 void PrepareLoadedBattleData(BattleDataBlock* block);
 
 // The seed window: made with the battle request's seed, it saves the

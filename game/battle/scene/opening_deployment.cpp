@@ -190,8 +190,8 @@ void SetupSides(BattleDataBlock* block) {
     side.sideParamA = std::clamp(row[kRowParamA], 0, 12);
     side.sideParamB = std::clamp(row[kRowParamB], 0, 20);
     side.rating = std::clamp(row[kRowRating], 0, 999);
-    // The first key army comes from the side's lead army word, whose
-    // reader (the battle files' load) is not built: it keeps its
+    // The first key army comes from the side's lead army word, which
+    // nothing fills yet (the side rows hold none): it keeps its
     // constructed value. The next two are none.
     side.keyArmies[1] = kBattleNoArmy;
     side.keyArmies[2] = kBattleNoArmy;
@@ -213,9 +213,9 @@ void RouteStepsFrom(const BattleDataBlock& block, const BattleBaseRecord& home, 
   int32_t queue[kBattleRouteNodes];
   int32_t head = 0;
   int32_t tail = 0;
-  const int32_t count = std::clamp(home.nodeCount, 0, kBaseRouteNodes);
+  const int32_t count = std::clamp(home.routeNodeCount, 0, kBaseRouteNodes);
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t node = home.nodes[i];
+    const int32_t node = home.routeNodes[i];
     if (node >= kBattleRouteNodes || steps[node] == 0) continue;
     steps[node] = 0;
     queue[tail++] = node;
@@ -234,9 +234,9 @@ void RouteStepsFrom(const BattleDataBlock& block, const BattleBaseRecord& home, 
 
 int32_t BaseSteps(const BattleBaseRecord& base, const int32_t* steps) {
   int32_t best = kFarRoute;
-  const int32_t count = std::clamp(base.nodeCount, 0, kBaseRouteNodes);
+  const int32_t count = std::clamp(base.routeNodeCount, 0, kBaseRouteNodes);
   for (int32_t i = 0; i < count; ++i) {
-    if (base.nodes[i] < kBattleRouteNodes) best = std::min(best, steps[base.nodes[i]]);
+    if (base.routeNodes[i] < kBattleRouteNodes) best = std::min(best, steps[base.routeNodes[i]]);
   }
   return best;
 }
@@ -353,7 +353,7 @@ void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds) {
       base.strength = base.strengthMax = kinds[base.kind].strengthBase + kBaseKindMultipliers[base.kind] * base.level;
     }
     // The base task is scheduled here; the task schedule is not built.
-    const int32_t node = base.nodeCount > 0 ? base.nodes[0] : kBattleNoRouteNode;
+    const int32_t node = base.routeNodeCount > 0 ? base.routeNodes[0] : kBattleNoRouteNode;
     listed[count++] = {b, node, static_cast<int32_t>(base.position[0] / 1000.0f),
                        static_cast<int32_t>(base.position[2] / 1000.0f)};
   }

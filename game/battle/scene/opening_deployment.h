@@ -8,8 +8,8 @@
 // Runs inside the battle data preparation on background reader 0, before
 // the battle's frames; the AI thread and the sort worker are idle then.
 //
-// In a game none of this runs yet: the battle data preparation stops at
-// the battle files' load, which is not built (see battle_preparation.h).
+// In a game this runs after the battle files' load on what it fills (see
+// battle_preparation.h for what it leaves unread).
 //
 // Not built, for their owners, so they do not run: the product call of
 // InitBaseGarrisons, whose sources (the game-mode state's third level
@@ -27,7 +27,7 @@
 // while the base kind table (master data) is not read (its caller passes
 // none); the battle tasks of the sides, armies and bases (the task
 // schedule). The battle constants of the base share are the block's
-// baseShareConstants, which the battle files' load fills.
+// baseShareConstants, which the battle files' load does not fill yet (0).
 
 #include <cstdint>
 

@@ -144,10 +144,10 @@ void LinkAreasToRouteNodes(BattleDataBlock* block) {
   }
   for (int32_t b = 0; b < kBattleBases; ++b) {
     const BattleBaseRecord& base = block->bases[b];
-    const int32_t count = base.nodeCount < 0 ? 0 : std::min(base.nodeCount, kBaseRouteNodes);
+    const int32_t count = base.routeNodeCount < 0 ? 0 : std::min(base.routeNodeCount, kBaseRouteNodes);
     for (int32_t i = 0; i < count; ++i) {
-      if (base.nodes[i] >= kBattleRouteNodes) continue;
-      for (const auto& link : block->routeNodes[base.nodes[i]].links) {
+      if (base.routeNodes[i] >= kBattleRouteNodes) continue;
+      for (const auto& link : block->routeNodes[base.routeNodes[i]].links) {
         if (link[0] >= kBattleRouteNodes) break;
         block->routeNodes[link[0]].base = static_cast<uint8_t>(b);
       }
@@ -166,20 +166,20 @@ void LinkBasesToRouteNodes(BattleDataBlock* block) {
     const int32_t x = static_cast<int32_t>(base.position[0] / kCellSize);
     const int32_t z = static_cast<int32_t>(base.position[2] / kCellSize);
     const BattleGridCell& cell = block->grid[z * kBattleGridSide + x];
-    const int32_t count = base.nodeCount < 0 ? 0 : std::min(base.nodeCount, kBaseRouteNodes);
+    const int32_t count = base.routeNodeCount < 0 ? 0 : std::min(base.routeNodeCount, kBaseRouteNodes);
     // The cell's first node, or its second when the first is not one of
     // the base's.
     for (uint8_t node : cell.routeNodes) {
       if (node >= kBattleRouteNodes) continue;
       int32_t at = -1;
       for (int32_t i = 0; i < count; ++i) {
-        if (base.nodes[i] == node) {
+        if (base.routeNodes[i] == node) {
           at = i;
           break;
         }
       }
       if (at < 0) continue;
-      if (at > 0) std::swap(base.nodes[0], base.nodes[at]);
+      if (at > 0) std::swap(base.routeNodes[0], base.routeNodes[at]);
       break;
     }
   }

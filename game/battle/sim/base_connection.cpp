@@ -5,7 +5,7 @@ namespace {
 // The node list a walk may read: the count cut into the list's room and
 // entries naming a node.
 int32_t NodeCount(const BattleBaseRecord& base) {
-  return base.nodeCount < 0 ? 0 : (base.nodeCount > kBaseRouteNodes ? kBaseRouteNodes : base.nodeCount);
+  return base.routeNodeCount < 0 ? 0 : (base.routeNodeCount > kBaseRouteNodes ? kBaseRouteNodes : base.routeNodeCount);
 }
 
 bool NodeTouches(const BattleDataBlock& block, int32_t from, int32_t to) {
@@ -23,10 +23,10 @@ bool AreBasesNeighbours(const BattleDataBlock& block, int32_t a, int32_t b) {
   const BattleBaseRecord& first = block.bases[a];
   const BattleBaseRecord& second = block.bases[b];
   for (int32_t i = 0; i < NodeCount(first); ++i) {
-    const int32_t from = first.nodes[i];
+    const int32_t from = first.routeNodes[i];
     if (from >= kBattleRouteNodes) continue;
     for (int32_t j = 0; j < NodeCount(second); ++j) {
-      const int32_t to = second.nodes[j];
+      const int32_t to = second.routeNodes[j];
       if (to >= kBattleRouteNodes) continue;
       if (NodeTouches(block, from, to) || NodeTouches(block, to, from)) return true;
     }

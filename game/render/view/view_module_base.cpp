@@ -6,6 +6,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/core/shared_random.h"
+#include "game/actor/collision/collision_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_slots.h"
@@ -324,7 +325,10 @@ float ReadCameraStickYaw(const CViewModuleBase* module, float scale) { return Re
 float ReadCameraStickPitch(const CViewModuleBase* module, float scale) { return ReadStick(module, 1, scale); }
 
 bool CastCameraRay(const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit, S_VECTOR4* normal, float pushBack) {
-  if (!GetViewServices().castCameraRay(from, to, hit, normal)) return false;
+  CCameraVisitor visitor;
+  if (!IsCollisionHit(CastRayBetween(to, from, hit, normal, static_cast<int32_t>(kStageCollisionKindBits), &visitor))) {
+    return false;
+  }
   PushBack(from, hit, pushBack);
   return true;
 }

@@ -166,7 +166,9 @@ bool IsPadButtonB(const CViewModuleBase* module);
 void BuildPerpendicularAxes(const hxgl::S_VECTOR4& v, hxgl::S_VECTOR4* out1, hxgl::S_VECTOR4* out2);
 // The ray and wall-grid tests between two points: the hit point (moved
 // pushBack units back towards `from` when positive) and normal; false when
-// nothing is in the way.
+// nothing is in the way. The ray crosses the collision world and stops at
+// stage objects that block the camera (CCameraVisitor); the wall grid is
+// the stage's.
 bool CastCameraRay(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
                    hxgl::S_VECTOR4* normal, float pushBack);
 bool TraceCameraWalls(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,

@@ -46,24 +46,18 @@ struct BattleFxCameraMotion {
 };
 
 struct ViewServices {
-  // ---- the stage and the collision world: flat ground at 0, no ceiling,
-  // nothing in the way until they exist. Production forwards the three
-  // heights to the actors' stage answers (which await the stage); the ray
-  // (CastRayBetween with the camera visitor), the wall grid
-  // (TraceStageGridSegment) and the sphere sweep (QueryStageCameraWalls)
-  // await the collision world and the stage.
+  // ---- the stage: flat ground at 0, no ceiling, no wall until it exists.
+  // Production forwards the three heights to the actors' stage answers
+  // (which await the stage); the wall grid (TraceStageGridSegment) and the
+  // sphere sweep (QueryStageCameraWalls) await the stage. The camera ray
+  // through the collision world is not a service: CastCameraRay asks the
+  // world itself.
   // The terrain's height under a point.
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // The stage's height grid at a point; 0 where it answers nothing.
   float (*stageGridHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // The highest collision surface above a point (30,000 where there is none).
   float (*topCollisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 30000.0f; };
-  // A ray from `from` to `to` through the collision world with the camera's
-  // visitor (kinds 0x80c, stage objects that collide with the camera): the
-  // hit point and surface normal, false when nothing is hit.
-  bool (*castCameraRay)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxgl::S_VECTOR4* hit,
-                        hxgl::S_VECTOR4* normal) = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*,
-                                                      hxgl::S_VECTOR4*) { return false; };
   // The active stage layout's wall grid walked from `from` to `to` (4 steps
   // per cell): where the segment meets a wall and the wall's horizontal
   // normal; false when it meets none.

@@ -16,14 +16,19 @@
 // send on the same way; the mastering voice's input, times its volumes, is
 // the output.
 //
-// Effect chains: a source or submix voice may carry a chain of in-place
-// effects (IEffect below). Each pass runs them in chain order on the
-// voice's 480 frames of 48 kHz float audio, after resampling (source) or
-// after its inputs are summed (submix) and before volumes and matrices;
-// a voice that produced nothing this pass hands its effects a silent
-// buffer. Effect parameters set through the voice follow its operation
-// sets like every other call. The mastering voice takes no chain, and an
-// effect belongs to one voice's chain at a time.
+// Effect chains: a source or submix voice may carry a chain of effects
+// (IEffect below). Each pass runs them in chain order on the voice's 480
+// frames of 48 kHz float audio, after resampling (source) or after its
+// inputs are summed (submix) and before volumes and matrices; a voice that
+// produced nothing this pass hands its effects a silent buffer. Effects
+// work in place unless an entry changes the channel count (a reverb that
+// takes stereo and gives 5.1): that entry gets a separate output buffer,
+// and the chain's last count is the voice's output channel count, which
+// its channel volumes and output matrices are sized by (fixed when the
+// voice is made; a later chain must end at the same count). Effect
+// parameters set through the voice follow its operation sets like every
+// other call. The mastering voice takes no chain, and an effect belongs to
+// one voice's chain at a time.
 //
 // Processing passes: only the test kit drives them (AudioCapture::
 // RenderQuanta, through pf/audio/backend.h), and only while it lives is the
@@ -293,14 +298,24 @@ class IEffectParameters {
   virtual uint32_t Release() = 0;
   virtual void SetParameters(const void* parameters, uint32_t bytes) = 0;
   virtual void GetParameters(void* parameters, uint32_t bytes) = 0;
+  // Asked by SetEffectParameters before the block is taken: an effect that
+  // checks its values refuses a block it would not run (E_INVALIDARG), and
+  // the voice call fails. Every block is taken by default.
+  virtual HResult ValidateParameters(const void* parameters, uint32_t bytes) {
+    (void)parameters;
+    (void)bytes;
+    return S_OK;
+  }
 
  protected:
   ~IEffectParameters() = default;
 };
 
 // One entry of a voice's chain: the voice holds a reference to the effect
-// while it carries it. Effects work in place: the output channel count must
-// be the voice's channel count.
+// while it carries it. The entry takes the channels the entry before it
+// gives (the voice's input channels for the first) and gives
+// `outputChannels`; a count that differs from the input is refused for an
+// effect whose registration asks for matching channels or in-place work.
 struct EffectDescriptor {
   IEffect* effect = nullptr;
   int32_t initialState = 1;  // 1 enabled
@@ -321,6 +336,42 @@ struct VolumeMeterLevels {
 };
 // A new meter with one reference, or null.
 IEffect* CreateVolumeMeterEffect();
+
+// ------------------------------------------------------------ reverb ---
+// The layer's room reverb (the counterpart of the platform's built-in
+// reverb effect): 1 or 2 input channels, giving the same count or 5.1 (FL,
+// FR, C, LFE, BL, BR; the LFE output stays silent). Its parameter block:
+struct ReverbParameters {
+  float wetDryMix = 100.0f;       // percent of the output that is reverb, 0..100
+  uint32_t reflectionsDelay = 5;  // ms from the input to the first reflection, 0..300
+  uint8_t reverbDelay = 5;        // ms from the first reflection to the late reverb, 0..85
+  uint8_t rearDelay = 5;          // ms the rear outputs lag the front ones, 0..5
+  uint8_t positionLeft = 6;       // source distance, 0 (near: reflections lead) ..30
+  uint8_t positionRight = 6;
+  uint8_t positionMatrixLeft = 27;  // apparent distance of the late reverb, 0..30
+  uint8_t positionMatrixRight = 27;
+  uint8_t earlyDiffusion = 8;     // 0..15
+  uint8_t lateDiffusion = 8;      // 0..15
+  uint8_t lowEqGain = 8;          // low decay against 1 kHz: 8 equal, 10^((g-8)/4) x, 0..12
+  uint8_t lowEqCutoff = 4;        // 50 + 50 x value Hz, 0..9
+  uint8_t highEqGain = 8;         // high decay against 1 kHz: 8 equal, 10^((g-8)/4) x, 0..8
+  uint8_t highEqCutoff = 4;       // 1,000 + 500 x value Hz, 0..14
+  float roomFilterFreq = 5000.0f;  // Hz of the input's high cut, 20..20,000
+  float roomFilterMain = 0.0f;     // dB on the whole input, -100..0
+  float roomFilterHF = 0.0f;       // dB more above roomFilterFreq, -100..0
+  float reflectionsGain = 0.0f;    // dB, -100..20
+  float reverbGain = 0.0f;         // dB, -100..20
+  float decayTime = 1.0f;          // seconds to fall 60 dB at 1 kHz, 0.1 and more (finite)
+  float density = 100.0f;          // percent echo density of the late reverb, 0..100
+  float roomSize = 100.0f;         // feet, 1..100: scales every delay of the room
+};
+static_assert(sizeof(ReverbParameters) == 52);
+// Whether every field lies in its range (and the floats are finite).
+bool ReverbParametersValid(const ReverbParameters& parameters);
+// A new reverb with one reference. Its parameters start at the defaults
+// above; a block that is not valid is refused by the voice's
+// SetEffectParameters (E_INVALIDARG).
+IEffect* CreateReverbEffect();
 
 class IEngineCallback {
  public:
@@ -370,6 +421,8 @@ class CVoice {
 
   // --- The layer's own reading (no XAudio2 counterpart) ---
   VoiceKind Kind() const { return kind_; }
+  // The channels after the voice's chain (its input channels without one).
+  uint32_t OutputChannels() const { return outputChannels_; }
   uint32_t ProcessingStage() const { return stage_; }
   // The voice's number in the engine's call log (1 for the first voice).
   uint32_t Id() const { return id_; }
@@ -389,6 +442,7 @@ class CVoice {
   VoiceKind kind_;
   uint32_t id_;
   VoiceDetails details_;
+  uint32_t outputChannels_;
   uint32_t stage_;
   float volume_ = 1.0f;
   std::vector<float> channelVolumes_;
@@ -402,6 +456,8 @@ class CVoice {
     IEffect* effect;
     IEffectParameters* parameters;  // null for an effect without parameters
     bool enabled;
+    uint32_t inputChannels;
+    uint32_t outputChannels;
   };
   std::vector<Effect> effects_;
   // Moves on each time the chain is replaced; a waiting effect call applies

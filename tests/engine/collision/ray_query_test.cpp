@@ -182,4 +182,33 @@ TEST_F(RayQueryTest, HitPastTheSegmentEndIsNotReported) {
   EXPECT_TRUE(VecEq(q.hitPoint, {145, 0, 60, 1}));
 }
 
+// The objects that make the world's bounds are met on their near side from
+// outside, where the walk starts on their surface: a sphere and a box cast
+// from their own face would answer their far side instead.
+TEST_F(RayQueryTest, ARayFromOutsideMeetsTheBoundingObjectsOnTheirNearSide) {
+  const hxgl::S_ORIENTED_BOX wall = {V(500, 0, 0), V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), V(10, 200, 200)};
+  S_CE_OBJECT* box = Add(Keep(system_->CreateBox(&wall)));
+  ASSERT_TRUE(world_->Update());  // bounds: x -50..1,050, y and z -200..200
+  struct Case {
+    const char* name;
+    S_VECTOR4 origin, direction;
+    const S_CE_OBJECT* object;
+    Vec point, normal;
+  };
+  const Case cases[] = {
+      {"the sphere from -x", V(-500, 0, 0, 1), V(1, 0, 0), world_->GetObject(0), {-50, 0, 0, 1}, {-1, 0, 0, 0}},
+      {"the sphere from +x", V(1500, 0, 0, 1), V(-1, 0, 0), world_->GetObject(1), {1050, 0, 0, 1}, {1, 0, 0, 0}},
+      {"the box from +y", V(500, 600, 0, 1), V(0, -1, 0), box, {500, 200, 0, 1}, {0, 1, 0, 0}},
+      {"the box from -z", V(500, 0, -700, 1), V(0, 0, 1), box, {500, 0, -200, 1}, {0, 0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    S_CE_RAY_QUERY q = Query(0, 2000);
+    q.origin = c.origin;
+    q.direction = c.direction;
+    EXPECT_EQ(Cast(&q), c.object) << c.name;
+    EXPECT_TRUE(VecEq(q.hitPoint, c.point)) << c.name;
+    EXPECT_TRUE(VecEq(q.hitNormal, c.normal)) << c.name;
+  }
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/edit_work_officer_ops.h"
 #include "game/data/state/officer_start_values.h"
+#include "sound/managers/sound_managers_services.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -664,6 +665,50 @@ TEST_F(EditTableTest, TheActorResourcesReadTheirPartsOfTheTable) {
   ASSERT_TRUE(GetEditWorkBlock(&view));
   EXPECT_EQ(view.voiceRemap, nullptr);
   EXPECT_EQ(GetEditOfficerVoiceId(kCreatedCharacterFirst + 7, false, true), 200);
+}
+
+// The battle sound's edit officers, as the shell installs them: the voice
+// bank is the officer's own voice, the voice value its voice byte scaled
+// by the male or female step.
+TEST_F(EditTableTest, TheBattleSoundReadsAnEditOfficersVoiceBankAndValue) {
+  GameServicesScope services;
+  const BattleSoundQueries& q = GetSoundManagersServices().battle;
+  EXPECT_EQ(q.editOfficerVoiceType(7), -1) << "no table";
+  EXPECT_EQ(q.editOfficerVoiceValue(7), 0.0f);
+  MakeTable();
+  EditTableBlock& b = block();
+  CharacterRecord row{};
+  std::memcpy(&row, &b.officers[7].appearance, sizeof(b.officers[7].appearance));
+  row.model = 12;
+  std::memcpy(&b.officers[7].appearance, &row, sizeof(b.officers[7].appearance));
+  EXPECT_EQ(q.editOfficerVoiceType(7), 12);
+  EXPECT_EQ(q.editOfficerVoiceType(1200), -1);
+
+  struct Case {
+    int8_t voice;
+    bool female;
+    float value;
+  };
+  const Case cases[] = {{-5, false, -0.125f}, {-5, true, -0.075f}, {4, false, 0.1f}, {0, true, 0.0f}};
+  for (const Case& c : cases) {
+    b.officers[7].data.option103 = static_cast<uint8_t>(c.voice);
+    b.officers[7].data.flags = c.female ? 0x3 : 0x1;
+    EXPECT_FLOAT_EQ(q.editOfficerVoiceValue(7), c.value) << int{c.voice} << " female " << c.female;
+  }
+  EXPECT_EQ(q.editOfficerVoiceValue(1200), 0.0f);
+}
+
+TEST(EditVoiceRule, ScaleLevelDifferenceShiftsOutsideTheMiddleBand) {
+  struct Case {
+    int32_t v;
+    bool male, shift;
+    float value;
+  };
+  const Case cases[] = {{-5, true, true, 0.05f},  {5, true, true, -0.05f},   {3, false, true, 0.045f},
+                        {-3, true, false, -0.075f}, {10, false, true, 0.045f}, {-10, false, false, -0.15f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(ScaleLevelDifference(c.v, c.male, c.shift), c.value) << c.v << " " << c.male << " " << c.shift;
+  }
 }
 
 TEST_F(EditTableTest, IndicesOutsideTheirPartsGiveNothing) {

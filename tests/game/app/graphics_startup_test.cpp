@@ -125,7 +125,7 @@ TEST_F(GraphicsStartupTest, TheSoundDeviceStartsOverTheSecondSetAndGoesAtShutdow
   EXPECT_EQ(settings.deviceIndex, 0u);
   EXPECT_EQ(settings.channelCount, 2u);
   EXPECT_EQ(settings.groupCount, 1);
-  EXPECT_EQ(audio.Engine()->Voices().size(), 4u) << "master, main bus, group bus, detector";
+  EXPECT_EQ(audio.Engine()->Voices().size(), 6u) << "master, main bus, group bus, detector, two reverb voices";
   // The frame step passes frames to the library.
   hxsl::Listener listener;
   listener.position = {1.0f, 0.0f, 0.0f, 0.0f};

@@ -8,6 +8,7 @@
 
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/collision/collision_world_context.h"
 #include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -61,6 +62,7 @@ std::string SceneSystemsNow() {
   if (const ViewModuleSlots* slots = GetViewModuleSlots()) {
     s += slots->storage[0] != nullptr && slots->storage[1] != nullptr ? "views " : "views(idle) ";
   }
+  if (GetCollisionWorldContext() != nullptr) s += GetCollisionWorld() != nullptr ? "collision " : "collision(no world) ";
   s += GetDeferredLightingMgr() != nullptr ? "lighting " : "";
   return s;
 }
@@ -129,7 +131,7 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     // The budgets start the loader once the post effects, the manager
     // and the loader exist and before the lighting is made again.
     EXPECT_EQ(g_commonTrace, "start loader [post actors loader ] ");
-    EXPECT_EQ(SceneSystemsNow(), "post actors loader views lighting ");
+    EXPECT_EQ(SceneSystemsNow(), "post actors loader views collision lighting ");
     // The managers are the process-wide ones, which the passes reach
     // through the record's null members.
     EXPECT_EQ(GetSceneRenderSystems()->lighting, nullptr);
@@ -143,8 +145,8 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     g_commonTrace.clear();
     CSceneMain::ReleaseCommon();
     // The lighting and the camera slots go before the actors, the post
-    // effects after them.
-    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader ] ");
+    // effects and the collision world after them.
+    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader collision ] ");
     EXPECT_EQ(SceneSystemsNow(), "");
     EXPECT_EQ(heap.GetFreeBytes(), before) << run;
   }
@@ -228,10 +230,15 @@ TEST_F(SceneCommonTest, AShortHeapLeavesOutTheOptionalSystemsAndFailsOnlyWithout
     const char* name;
   };
   const Case cases[] = {
-      {overhead + fullUsed + 256, true, "post actors loader views lighting ",
-       "start loader [post actors loader ] destroy loader [post actors loader ] ", "enough"},
-      {overhead + fullUsed - 300, true, "post actors loader views ",
-       "start loader [post actors loader ] destroy loader [post actors loader ] ", "a few hundred bytes short"},
+      {overhead + fullUsed + 256, true, "post actors loader views collision lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision ] ", "enough"},
+      {overhead + fullUsed - 300, true, "post actors loader views collision ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision ] ",
+       "a few hundred bytes short"},
+      // The collision context is made without its world's arena.
+      {overhead + fullUsed - kCollisionArenaBytes, true, "post actors loader views collision(no world) lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision(no world) ] ",
+       "no room for the collision arena"},
       {overhead + loaderUsed + 64, true, "post actors loader ",
        "start loader [post actors loader ] destroy loader [post actors loader ] ", "room up to the loader's start"},
       // The loader is made, never started, and goes with the release.
@@ -289,10 +296,10 @@ TEST_F(SceneCommonTest, SetUpAndReleaseTakeTheManagersTheRecordNames) {
   // The earlier lighting is the member: it goes, and the new lighting is
   // the process-wide manager the null member stands for. The post-effect
   // member stands: no process-wide manager beside it.
-  EXPECT_EQ(lighting.trace, "lighting released [actors loader views ] ");
+  EXPECT_EQ(lighting.trace, "lighting released [actors loader views collision ] ");
   EXPECT_EQ(systems->lighting, nullptr);
   EXPECT_EQ(systems->postEffects, &postEffects);
-  EXPECT_EQ(SceneSystemsNow(), "actors loader views lighting ");
+  EXPECT_EQ(SceneSystemsNow(), "actors loader views collision lighting ");
   CSceneMain::ReleaseCommon();
   ResetActorSystem();
   // The release frees the same objects: nothing process-wide is left.

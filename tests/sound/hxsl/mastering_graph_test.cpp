@@ -21,12 +21,12 @@ TEST_F(MasteringGraphTest, TheShellsSettingsBuildMasterMainGroupAndDetector) {
   pf::audio::CEngine* engine = capture_.Engine();
   ASSERT_NE(engine, nullptr);
   const std::vector<CVoice*> voices = engine->Voices();
-  ASSERT_EQ(voices.size(), 4u);
+  ASSERT_EQ(voices.size(), 6u);
   CVoice* master = core_->masteringVoice;
   CVoice* main = core_->mainBus;
   CVoice* group = core_->groupBuses[0];
   CVoice* detector = core_->detectorBus;
-  EXPECT_EQ(voices, (std::vector<CVoice*>{master, main, group, detector}));
+  EXPECT_EQ(voices, (std::vector<CVoice*>{master, main, group, detector, core_->reverb.voiceA, core_->reverb.voiceB}));
 
   pf::audio::VoiceDetails details;
   master->GetVoiceDetails(&details);
@@ -68,7 +68,11 @@ TEST_F(MasteringGraphTest, WithoutGroupsThereIsNoDetectorBus) {
   settings.groupCount = 0;
   ASSERT_EQ(Create(settings), hxsl::kHxslOk);
   EXPECT_EQ(core_->detectorBus, nullptr);
-  EXPECT_EQ(capture_.Engine()->Voices().size(), 2u);
+  // Master, main bus and reverb voice A; no reverb voice B without group
+  // bus 0.
+  EXPECT_EQ(capture_.Engine()->Voices().size(), 3u);
+  EXPECT_NE(core_->reverb.voiceA, nullptr);
+  EXPECT_EQ(core_->reverb.voiceB, nullptr);
 }
 
 TEST_F(MasteringGraphTest, AStereoDeviceFoldsAnEightChannelLayout) {
@@ -96,8 +100,8 @@ TEST_F(MasteringGraphTest, ShutdownDestroysEveryVoiceAndTheEngine) {
       destroyed.push_back(std::to_string(call.voice));
     }
   }
-  // Detector, group, main bus, master.
-  EXPECT_EQ(destroyed, (std::vector<std::string>{"4", "3", "2", "1"}));
+  // Reverb B and A, detector, group, main bus, master.
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"6", "5", "4", "3", "2", "1"}));
   engine->Release();
 }
 

@@ -357,10 +357,29 @@ TEST_F(BattleSoundTest, PlaysRefuseUnderTheModeFlagsAndWhileHalted) {
   EXPECT_TRUE(PlayBattleSeAt(&handle, 41, at, 1.0f, 0.0f));
   EXPECT_NE(handle, 0);
   EXPECT_FALSE(PlayUnitVoice(1, 150, 1.0f)) << "no unit 150";
-  g_fakeBattle.unit.hasRow = false;  // no bank for the unit
-  int32_t action = 77;
-  EXPECT_FALSE(PlayActionSe(at, 22, 3, &action, 1.0f));
-  EXPECT_EQ(action, 0) << "a refused action sound gives no handle";
+  // A unit without a known master row (bank -1) still plays the table's
+  // own sounds; only its officer cues need the bank. A bank above 238
+  // refuses both.
+  struct BankCase {
+    bool hasRow;
+    int32_t model;
+    int32_t index;
+    bool plays;
+  };
+  const BankCase bankCases[] = {{false, 0, 30, true}, {false, 0, 630, false}, {true, 239, 31, false},
+                                {true, 239, 630, false}};
+  for (const BankCase& c : bankCases) {
+    g_fakeBattle.unit.hasRow = c.hasRow;
+    g_fakeBattle.unit.modelIndex = c.model;
+    int32_t action = 77;
+    EXPECT_EQ(PlayActionSe(at, c.index, 3, &action, 1.0f), c.plays) << c.hasRow << " " << c.model << " " << c.index;
+    if (c.plays) {
+      ASSERT_NE(SlotOf(action), nullptr);
+      EXPECT_EQ(SlotOf(action)->id, ActionSeId(c.index));
+    } else {
+      EXPECT_EQ(action, 0) << "a refused action sound gives no handle";
+    }
+  }
 }
 
 TEST_F(BattleSoundTest, TwoPlayerSoundsNearPlayerTwoAreMovedIntoPlayerOnesSpace) {
@@ -640,3 +659,61 @@ TEST_F(BattleSoundTest, SpeechSlotsClearWhenTheirVoiceNeverStartsAndHaltResetsTh
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<float> LibraryReverb(hxgl::CSoundDevice* device) {
+  const float* s = device->GetCore()->reverbSettings;
+  return {s, s + 11};
+}
+std::vector<float> EnvironmentFloats(int32_t preset) {
+  const float* s = &GetSeEnvironmentPreset(preset).settings.room;
+  return {s, s + 11};
+}
+
+}  // namespace
+
+TEST_F(BattleSoundTest, TheGroundsPresetReachesTheLibraryAndTheReleasePutsTheDefaultBack) {
+  Open();
+  CBattleSoundManager* manager = Create();
+  // Player 1 on ground 830 (preset 3), player 2 on ground 831 (preset 1):
+  // the smaller wins.
+  manager->ambientTable[830 - kAmbientSeFirst].value = 3;
+  manager->ambientTable[831 - kAmbientSeFirst].value = 1;
+  manager->ambientTable[832 - kAmbientSeFirst].value = 9;  // not a preset: never counts
+  soundServices_->battle.stageSeForCell = [](int32_t x, int32_t) { return x < 2 ? 830 : (x < 10 ? 832 : 831); };
+  UpdateBattleSound();
+  EXPECT_EQ(manager->environment, 3);
+  EXPECT_EQ(se_->environment, 3);
+  EXPECT_EQ(LibraryReverb(device_), EnvironmentFloats(3));
+  EXPECT_FLOAT_EQ(device_->GetCore()->reverbLevel, 0.3f);
+
+  g_fakeBattle.flagsA = kBattleModeTwoPlayers;
+  g_fakeBattle.players[1] = {20 * 500.0f, 0.0f, 0.0f, 1.0f};
+  UpdateBattleSound();
+  EXPECT_EQ(manager->environment, 1);
+  EXPECT_EQ(LibraryReverb(device_), EnvironmentFloats(1));
+
+  // A ground without a preset: the default room.
+  g_fakeBattle.flagsA = 0;
+  g_fakeBattle.players[0] = {5 * 500.0f, 0.0f, 0.0f, 1.0f};
+  UpdateBattleSound();
+  EXPECT_EQ(manager->environment, -1);
+  EXPECT_EQ(LibraryReverb(device_), EnvironmentFloats(-1));
+  EXPECT_EQ(device_->GetCore()->reverbLevel, 1.0f);
+
+  // Back on a preset ground, then camera-only play: the default again.
+  g_fakeBattle.players[0] = {0.0f, 0.0f, 0.0f, 1.0f};
+  UpdateBattleSound();
+  EXPECT_EQ(se_->environment, 3);
+  g_fakeBattle.flagsA = kBattleModeCameraOnly;
+  UpdateBattleSound();
+  EXPECT_EQ(se_->environment, -1);
+  g_fakeBattle.flagsA = 0;
+  UpdateBattleSound();
+  ASSERT_EQ(se_->environment, 3);
+
+  ReleaseBattleSoundManager();
+  EXPECT_EQ(se_->environment, -1);
+  EXPECT_EQ(LibraryReverb(device_), EnvironmentFloats(-1));
+}

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "sound/front_end/sound_effect_manager.h"
@@ -502,3 +503,75 @@ TEST_F(SePlaybackTest, TheMasterVolumeReachesTheLibrary) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ environments ---
+
+namespace {
+
+// The reverb settings the device core keeps, as eleven floats.
+std::vector<float> CoreReverb(hxgl::CSoundDevice* device) {
+  const float* s = device->GetCore()->reverbSettings;
+  return {s, s + 11};
+}
+std::vector<float> PresetFloats(int32_t preset) {
+  const SeEnvironmentPreset& p = GetSeEnvironmentPreset(preset);
+  const float* s = &p.settings.room;
+  return {s, s + 11};
+}
+// The reverb parameter sets the library sent since the log was cleared.
+int32_t ReverbSends(pf::audio::CEngine* engine) {
+  int32_t n = 0;
+  for (const pf::audio::AudioCall& call : engine->CallLog()) {
+    if (call.op == "CommitChanges") ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(SePlaybackTest, PresetsReachTheLibraryOnceAndTheGroupFadeRestoresTheDefault) {
+  OpenBanks(false);
+  pf::audio::CEngine* engine = capture_.Engine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(manager_->environment, kSeEnvironmentDefault) << "Init applied the default";
+  EXPECT_EQ(CoreReverb(device_), PresetFloats(-1));
+  EXPECT_EQ(device_->GetCore()->reverbLevel, 1.0f);
+
+  // The table's presets, each with its send as the reverb level.
+  const float sends[kSeEnvironmentPresets] = {0.3f, 0.3f, 0.25f, 0.3f, 0.35f};
+  for (int32_t preset = 0; preset < kSeEnvironmentPresets; ++preset) {
+    engine->ClearCallLog();
+    EXPECT_TRUE(SetSeEnvironment(preset));
+    EXPECT_EQ(manager_->environment, preset);
+    EXPECT_EQ(CoreReverb(device_), PresetFloats(preset)) << "preset " << preset;
+    EXPECT_FLOAT_EQ(device_->GetCore()->reverbLevel, sends[preset]) << "preset " << preset;
+    EXPECT_EQ(ReverbSends(engine), 1) << "preset " << preset;
+    // The same preset again does nothing.
+    EXPECT_TRUE(SetSeEnvironment(preset));
+    EXPECT_EQ(ReverbSends(engine), 1) << "preset " << preset;
+  }
+  EXPECT_EQ(PresetFloats(2), (std::vector<float>{-450, -1500, 1.8f, 0.5f, -600, 0.2f, -1200, 0.1f, 20, 100, 5000}));
+
+  // Any other number is the default room at 1.0, but remembered as given.
+  EXPECT_TRUE(SetSeEnvironment(7));
+  EXPECT_EQ(manager_->environment, 7);
+  EXPECT_EQ(CoreReverb(device_), PresetFloats(-1));
+  EXPECT_EQ(device_->GetCore()->reverbLevel, 1.0f);
+
+  ASSERT_TRUE(SetSeEnvironment(3));
+  engine->ClearCallLog();
+  FadeOutSeAndResetEnvironment();
+  EXPECT_EQ(manager_->environment, kSeEnvironmentDefault);
+  EXPECT_EQ(CoreReverb(device_), PresetFloats(-1));
+  EXPECT_EQ(ReverbSends(engine), 1);
+  FadeOutSeAndResetEnvironment();
+  EXPECT_EQ(ReverbSends(engine), 1) << "already the default: nothing sent";
+}
+
+TEST(SeEnvironment, WithoutAManagerNothingIsApplied) {
+  EXPECT_FALSE(SetSeEnvironment(2));
+  FadeOutSeAndResetEnvironment();  // nothing to do
+  EXPECT_EQ(GetSeEnvironmentPreset(-1).send, 1.0f);
+  EXPECT_EQ(GetSeEnvironmentPreset(5).settings.room, -10000.0f);
+  EXPECT_EQ(GetSeEnvironmentPreset(4).settings.reflectionsDelay, 0.179f);
+}

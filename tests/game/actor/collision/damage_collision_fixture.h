@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <set>
@@ -52,8 +53,9 @@ class VelocityPosition : public FakePosition {
   hxgl::S_VECTOR4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// A status whose unit type a test chooses; it keeps a stored value and
-// records the player contacts it is told of.
+// A status whose unit type a test chooses; it keeps a stored value,
+// records the player contacts it is told of and answers the guard tests
+// as the test sets them.
 class TypedStatus : public AnswerStatus {
  public:
   int32_t GetCharaTypeId() override { return charaTypeId; }
@@ -67,8 +69,12 @@ class TypedStatus : public AnswerStatus {
     const int32_t i = DamageAnswerIndex(this);
     return i >= 0 && g_damageClash.specialState[i];
   }
+  bool CannotGuard() override { return cannotGuard; }
+  bool AllowsAutoGuard() override { return allowsAutoGuard; }
   int32_t charaTypeId = -1;
   float storedValue = 0.0f;
+  bool cannotGuard = false;
+  bool allowsAutoGuard = false;
   CActDataBase* lastContact = nullptr;
   int32_t contactCount = 0;
 };
@@ -103,11 +109,10 @@ using DamageCommander = CActDataTmpl<CActModuleActionMotNode, FakeCollision, Rec
 inline constexpr int32_t kDamageCommanderKind = 4;
 // The sides the fixture's unit records answer for DamageOfficer units.
 inline int32_t g_damageOfficerSides[150];
-static_assert(sizeof(DamageOfficer) <= sizeof(ActionTestActor), "fits the test pools' blocks");
-static_assert(sizeof(DamageCommander) <= sizeof(ActionTestActor), "fits the test pools' blocks");
-static_assert(sizeof(DamageUnit) <= sizeof(ActionTestActor), "fits the test pools' blocks");
-static_assert(sizeof(DamageClone) <= sizeof(ActionTestActor), "fits the test pools' blocks");
-static_assert(sizeof(DamageShot) <= sizeof(ActionTestActor), "fits the test pools' blocks");
+// The test pools' blocks take the largest of the fixture's actors.
+inline constexpr uint32_t kDamageActorBlock = static_cast<uint32_t>(
+    std::max({sizeof(ActionTestActor), sizeof(DamageOfficer), sizeof(DamageCommander), sizeof(DamageUnit),
+              sizeof(DamageClone), sizeof(DamageShot)}));
 
 constexpr int32_t kDamageRows = 110;
 constexpr int32_t kPlainRow = 0;
@@ -117,6 +122,13 @@ class DamageCollisionTest : public ActionTest {
  public:
   void SetUp() override {
     ActionTest::SetUp();
+    // The pools already built took blocks of the action tests' actor; the
+    // manager is built again with blocks that fit every actor here.
+    services_->kindSize = [](int32_t) -> uint32_t { return kDamageActorBlock; };
+    DestroyActorSystem();
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
     services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
       if (kind >= 107 && kind <= 119) return new (block) DamageShot();
       if (kind >= 67 && kind <= 86) return new (block) DamageClone();

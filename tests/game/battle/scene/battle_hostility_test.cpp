@@ -7,9 +7,11 @@
 
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/actor/status/act_module_status_unit_instances.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -103,6 +105,47 @@ TEST_F(BattleHostilityTest, ASecondInstallationKeepsTheSetToPutBack) {
   EXPECT_EQ(GetActorServices().sideHostileMask, &GetSideHostileMask);
   RestoreBattleActorServices();
   EXPECT_EQ(&GetActorServices(), before);
+}
+
+TEST_F(BattleHostilityTest, UnitStatusesReadAndLoseLifeThroughTheUnitRecords) {
+  ScopedBattleData battle;
+  BattleUnitRecord& unit = battle->units[3];
+  unit.index = 3;
+  unit.side = 1;
+  unit.strength = 500.0f;
+  unit.maximumStrength = 800.0f;
+  unit.floats[0] = 7.0f;
+  unit.floats[1] = 2.0f;
+  // Without the battle's set no unit has life.
+  EXPECT_FLOAT_EQ(UnitStatusRecordOf(3).strength, 0.0f);
+  InstallBattleActorServices();
+  const ActorUnitStatusRecord record = UnitStatusRecordOf(3);
+  EXPECT_EQ(record.side, 1);
+  EXPECT_FLOAT_EQ(record.strength, 500.0f);
+  EXPECT_FLOAT_EQ(record.maxStrength, 800.0f);
+  EXPECT_FLOAT_EQ(record.paramA, 7.0f);
+  EXPECT_FLOAT_EQ(record.paramB, 2.0f);
+  EXPECT_EQ(UnitStatusRecordOf(4).side, 2) << "a record that names no unit answers none";
+
+  CActModuleStatusUnitOfficer status;
+  status.index = 3;
+  EXPECT_FLOAT_EQ(status.GetParamA(), 7.0f);
+  EXPECT_FALSE(status.Damage(120.0f, false));
+  EXPECT_FLOAT_EQ(unit.strength, 380.0f);
+  EXPECT_FALSE(status.Damage(379.5f, true)) << "a unit that cannot die keeps 1";
+  EXPECT_FLOAT_EQ(unit.strength, 1.0f);
+  EXPECT_TRUE(status.Damage(0.5f, false)) << "a remainder below 1 is none: the hit kills";
+  EXPECT_FLOAT_EQ(unit.strength, 0.0f);
+  EXPECT_FLOAT_EQ(GetActorServices().addUnitStrength(3, 5000.0f), 800.0f) << "held at the maximum";
+  EXPECT_FLOAT_EQ(GetActorServices().addUnitStrength(4, 10.0f), 0.0f);
+  EXPECT_FLOAT_EQ(battle->units[4].strength, 0.0f);
+  // The selector the motion conditions and the damage read is the game
+  // mode's word 12.
+  const int32_t mode = GetGameModeState()->modeNumber.load();
+  GetGameModeState()->modeNumber.store(4);
+  EXPECT_EQ(GetActorServices().gameModeSelector(), 4);
+  GetGameModeState()->modeNumber.store(mode);
+  RestoreBattleActorServices();
 }
 
 }  // namespace

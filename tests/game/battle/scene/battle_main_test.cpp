@@ -28,6 +28,8 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_sound_services.h"
+#include "sound/managers/sound_managers_services.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
@@ -101,6 +103,7 @@ class BattleSceneTest : public ::testing::Test {
 TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByteBack) {
   const uint32_t before = Heap().GetFreeBytes();
   const ActorServices* actorSet = &GetActorServices();
+  const SoundManagersServices* soundSet = &GetSoundManagersServices();
   ASSERT_TRUE(StartBackReaders());
 
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
@@ -117,6 +120,8 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_NE(&GetActorServices(), actorSet);
   EXPECT_EQ(GetActorServices().battlePlayerRecord, &ReadActorBattlePlayerRecord);
   EXPECT_NE(GetCurrentBattlePlayerBlock(), nullptr);
+  // So does the battle sound.
+  EXPECT_EQ(GetSoundManagersServices().battle.playerUnit, &GetBattlePlayerUnit);
   // ... and the sides' hostile masks of its battle data block, made on the
   // program heap.
   BattleDataBlock* block = GetBattleDataBlock();
@@ -166,6 +171,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
   EXPECT_EQ(&GetActorServices(), actorSet);
+  EXPECT_EQ(&GetSoundManagersServices(), soundSet);
   EXPECT_EQ(GetActorServices().sideHostileMask(0), 0u);
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   EXPECT_EQ(GetRouteTableState(), nullptr);

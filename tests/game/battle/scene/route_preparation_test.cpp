@@ -202,26 +202,25 @@ TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
 
 // --------------------------------------------------------------- switches
 
-TEST_F(RouteTableResetTest, PendingSwitchesSetMapBitsAndChangeLinksOnceEach) {
-  SwitchTable* table = GetSwitchTable();
+TEST_F(RouteTableResetTest, PendingSwitchesSetEventBitsAndChangeLinksOnceEach) {
+  StageObjectTable* table = GetSwitchTable();
   ASSERT_NE(table, nullptr);
+  ClearStageObjectTable(table);  // every link change none
   BattleRouteMap(block_).Link(4, 5).Link(4, 6);
-  block_->map.switchBits[1] = 0x04;  // bit 10 set
-  SwitchEntry& first = table->entries[3];
-  first.mapBit = 9;
-  first.value = 1;
-  first.changes[0] = {4, 6, {0, 1}};
-  first.changes[1] = {kSwitchNoNode, 4, {7, 7}};
-  for (int32_t c = 2; c < kSwitchLinkChanges; ++c) first.changes[c].nodeA = kSwitchNoNode;
-  SwitchEntry& second = table->entries[8 * 24 + 7];  // the last entry the pending set covers
-  second.mapBit = 10;
-  second.value = 0;
-  for (SwitchLinkChange& change : second.changes) change.nodeA = kSwitchNoNode;
+  block_->eventBits = 1u << 10;
+  StageObjectEntry& first = table->entries[0][3];
+  first.eventBit = 9;
+  first.on = 1;
+  first.links[0] = {4, 6, {0, 1}};
+  first.links[1] = {kNoLinkNode, 4, {7, 7}};
+  StageObjectEntry& second = table->entries[0][8 * 24 + 7];  // the last entry the pending set covers
+  second.eventBit = 42;  // bit 10: the word has 32
+  second.on = 0;
   // A change naming a link node 4 does not have changes nothing.
-  second.changes[3] = {4, 9, {5, 5}};
-  SwitchEntry& notPending = table->entries[4];
-  notPending.mapBit = 0;
-  notPending.value = 1;
+  second.links[3] = {4, 9, {5, 5}};
+  StageObjectEntry& notPending = table->entries[0][4];
+  notPending.eventBit = 0;
+  notPending.on = 1;
   table->pending[0] = 1u << 3;
   table->pending[24] = 1u << 7;
 
@@ -233,8 +232,7 @@ TEST_F(RouteTableResetTest, PendingSwitchesSetMapBitsAndChangeLinksOnceEach) {
   BuildRouteCellLists(block_);
   EXPECT_EQ(table->pending[0], 0u);
   EXPECT_EQ(table->pending[24], 0u);
-  EXPECT_EQ(block_->map.switchBits[1], 0x02);  // bit 9 set, bit 10 cleared
-  EXPECT_EQ(block_->map.switchBits[0], 0x00);
+  EXPECT_EQ(block_->eventBits, 1u << 9);  // bit 9 set, bit 10 cleared
   const auto& links = block_->routeNodes[4].links;
   EXPECT_EQ(links[0][1], 2);  // 4 -> 5 untouched
   EXPECT_EQ(links[1][1], 0);  // 4 -> 6 closed
@@ -287,10 +285,10 @@ TEST_F(RouteLinkTest, TheNodeUnderABaseMovesToTheFrontOfItsList) {
     map.Cell(12, 40, c.first, c.second);
     map.Base(0, 12, 40, 0, 0, {});
     BattleBaseRecord& base = data_->bases[0];
-    base.nodeCount = static_cast<int32_t>(c.before.size());
-    for (size_t i = 0; i < c.before.size(); ++i) base.nodes[i] = c.before[i];
+    base.routeNodeCount = static_cast<int32_t>(c.before.size());
+    for (size_t i = 0; i < c.before.size(); ++i) base.routeNodes[i] = c.before[i];
     LinkBasesToRouteNodes(data_.get());
-    EXPECT_EQ(std::vector<uint8_t>(base.nodes, base.nodes + base.nodeCount), c.after);
+    EXPECT_EQ(std::vector<uint8_t>(base.routeNodes, base.routeNodes + base.routeNodeCount), c.after);
   }
 }
 

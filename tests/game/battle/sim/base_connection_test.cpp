@@ -75,8 +75,8 @@ TEST_F(BaseConnectionTest, OutOfRangeBasesHomesAndCountsChangeNothingElse) {
   EXPECT_EQ(data_->bases[1].connected, 0);
   // A node count beyond the list's room is cut to the room.
   data_->sides[0].homeBase = 0;
-  data_->bases[1].nodeCount = 1000;
-  for (uint8_t& node : data_->bases[1].nodes) node = 1;
+  data_->bases[1].routeNodeCount = 1000;
+  for (uint8_t& node : data_->bases[1].routeNodes) node = 1;
   UpdateBaseConnection(data_.get(), 1);
   EXPECT_EQ(data_->bases[1].connected, 1);
   // A home base outside the battle world connects nothing.

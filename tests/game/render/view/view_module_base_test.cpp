@@ -16,6 +16,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_services.h"
+#include "tests/game/actor/collision/stage_collision_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -34,7 +35,8 @@ class BaseProbeModule final : public CViewModuleBase {
 
 class ViewModuleBaseTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kHeapBytes = 1u << 20;
+  // Room for the collision world's arena.
+  static constexpr uint32_t kHeapBytes = 8u << 20;
   void SetUp() override {
     alignas(16) static uint8_t arena[kHeapBytes];
     ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
@@ -282,18 +284,11 @@ TEST_F(ViewModuleBaseTest, PadButtonsReadTheSlotsPadExceptInTheGalleryKindTwelve
 
 namespace {
 
-// Hits at these distances along +z from the origin (none when negative),
-// normals telling which test met them.
-float g_baseRayHitZ = -1.0f;
+// The wall grid's hit at this distance along +z from the origin (none when
+// negative), with an upward normal to tell it from the ray's.
 float g_baseWallHitZ = -1.0f;
 
 TEST_F(ViewModuleBaseTest, ABlockIsTheNearerOfTheRayAndTheWallGridHitWithItsNormal) {
-  view_->castCameraRay = [](const S_VECTOR4*, const S_VECTOR4*, S_VECTOR4* hit, S_VECTOR4* normal) {
-    if (g_baseRayHitZ < 0.0f) return false;
-    *hit = S_VECTOR4{0, 0, g_baseRayHitZ, 1};
-    *normal = S_VECTOR4{1, 0, 0, 0};
-    return true;
-  };
   view_->traceCameraWalls = [](const S_VECTOR4*, const S_VECTOR4*, S_VECTOR4* hit, S_VECTOR4* normal) {
     if (g_baseWallHitZ < 0.0f) return false;
     *hit = S_VECTOR4{0, 0, g_baseWallHitZ, 1};
@@ -301,27 +296,63 @@ TEST_F(ViewModuleBaseTest, ABlockIsTheNearerOfTheRayAndTheWallGridHitWithItsNorm
     return true;
   };
   struct Case {
-    float ray, wall;
+    float ray, wall;  // the collision world's wall box starts at z = ray
     bool blocked;
     float z;
-    float normalX;  // 1: the ray's normal, 0: the wall grid's
+    bool fromRay;  // the ray's normal (-z) rather than the wall grid's
   };
   const Case cases[] = {
-      {300, 200, true, 200, 0}, {200, 300, true, 200, 1}, {300, -1, true, 300, 1},
-      {-1, 250, true, 250, 0},  {-1, -1, false, 0, 0},
+      {300, 200, true, 200, false}, {200, 300, true, 200, true}, {300, -1, true, 300, true},
+      {-1, 250, true, 250, false},  {-1, -1, false, 0, false},
   };
   const S_VECTOR4 from{0, 0, 0, 1};
   const S_VECTOR4 to{0, 0, 500, 1};
   for (const Case& c : cases) {
-    g_baseRayHitZ = c.ray;
+    StageCollisionWorld world;
+    ASSERT_TRUE(world.Ready());
+    if (c.ray >= 0.0f) world.AddCameraWall({-100, -100, c.ray, 1}, {100, 100, c.ray + 10, 1});
+    StageCollisionWorld::Step();
     g_baseWallHitZ = c.wall;
     S_VECTOR4 hit{};
     S_VECTOR4 normal{};
     EXPECT_EQ(FindCameraBlock(&from, &to, &hit, &normal), c.blocked) << c.ray << " " << c.wall;
     if (!c.blocked) continue;
-    EXPECT_EQ(hit.z, c.z) << c.ray << " " << c.wall;
-    EXPECT_EQ(normal.x, c.normalX) << c.ray << " " << c.wall;
+    EXPECT_NEAR(hit.z, c.z, 1e-3f) << c.ray << " " << c.wall;
+    EXPECT_NEAR(normal.z, c.fromRay ? -1.0f : 0.0f, 1e-6f) << c.ray << " " << c.wall;
+    EXPECT_EQ(normal.y, c.fromRay ? 0.0f : 1.0f) << c.ray << " " << c.wall;
   }
+}
+
+// The camera ray goes through the collision world: it stops at a stage
+// object that blocks the camera, pushed back towards its start when asked,
+// and passes a stage object that does not, and every other kind.
+TEST_F(ViewModuleBaseTest, TheCameraRayStopsOnlyAtStageObjectsThatBlockTheCamera) {
+  StageCollisionWorld world;
+  ASSERT_TRUE(world.Ready());
+  world.AddCameraWall({-100, 0, 300, 1}, {100, 200, 310, 1});
+  StageObjectParameters seeThrough;
+  seeThrough.characterBlock = 1;
+  world.AddBox({-100, 0, 100, 1}, {100, 200, 110, 1}, seeThrough);
+  StageCollisionWorld::AddCollisionBox(StageCollisionWorld::Box({-100, 0, 200, 1}, {100, 200, 210, 1}), 0);
+  StageCollisionWorld::Step();
+  const S_VECTOR4 from{0, 100, 0, 1};
+  const S_VECTOR4 to{0, 100, 500, 1};
+  S_VECTOR4 hit{};
+  S_VECTOR4 normal{};
+  ASSERT_TRUE(CastCameraRay(&from, &to, &hit, &normal, 0.0f));
+  EXPECT_NEAR(hit.z, 300.0f, 1e-3f);
+  EXPECT_NEAR(normal.z, -1.0f, 1e-6f);
+  ASSERT_TRUE(CastCameraRay(&from, &to, &hit, &normal, 40.0f));
+  EXPECT_NEAR(hit.z, 260.0f, 1e-3f) << "pushed back towards the start";
+  const S_VECTOR4 shortTo{0, 100, 250, 1};
+  EXPECT_FALSE(CastCameraRay(&from, &shortTo, &hit, &normal, 0.0f));
+  // The eye test raises an eye just under the terrain margin, then asks
+  // the same ray.
+  S_VECTOR4 eye{0, 50, 500, 1};
+  EXPECT_FALSE(IsEyeClear(&eye, &from));
+  EXPECT_FLOAT_EQ(eye.y, 100.0f);
+  S_VECTOR4 nearEye{0, 100, 250, 1};
+  EXPECT_TRUE(IsEyeClear(&nearEye, &from));
 }
 
 }  // namespace

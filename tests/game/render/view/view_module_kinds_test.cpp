@@ -24,6 +24,7 @@
 #include "game/render/view/view_module_talk_event.h"
 #include "game/render/view/view_services.h"
 #include "tests/game/actor/core/scripted_actor.h"
+#include "tests/game/actor/collision/stage_collision_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -51,7 +52,6 @@ CViewModuleBase* BuildKindUnderTest(int32_t kind, void* storage) {
 // Faked world: counters and switches the lambdas read.
 int32_t g_timeScaleCalls = 0;
 float g_terrain = 0.0f;
-bool g_rayBlocked = false;
 int32_t g_focusHandle = -1;
 int32_t g_focusPlayer = -256;
 bool g_secondPlayer = false;
@@ -67,7 +67,6 @@ class ViewKindsTest : public ScriptedActorTest {
     };
     g_timeScaleCalls = 0;
     g_terrain = 0.0f;
-    g_rayBlocked = false;
     g_focusHandle = -1;
     g_focusPlayer = -256;
     g_secondPlayer = false;
@@ -79,9 +78,6 @@ class ViewKindsTest : public ScriptedActorTest {
       ++g_timeScaleCalls;
     };
     view_->terrainHeightAt = [](const hxgl::S_VECTOR4*) { return g_terrain; };
-    view_->castCameraRay = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) {
-      return g_rayBlocked;
-    };
     view_->focusActorHandle = [](int32_t) { return g_focusHandle; };
     view_->focusActorPlayerIndex = [] { return g_focusPlayer; };
     view_->battleHasSecondPlayer = [] { return g_secondPlayer; };
@@ -394,10 +390,12 @@ TEST_F(ViewKindsTest, DefeatCameraPositionSideAndRefusals) {
   };
   for (const Case& c : cases) {
     g_terrain = c.terrain;
-    view_->castCameraRay = c.blockPositiveX ? +[](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4* to,
-                                                  hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return to->x > 0.0f; }
-                                            : +[](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*,
-                                                  hxgl::S_VECTOR4*) { return false; };
+    // A wall just beside the player on the +x side blocks every line from
+    // the player to an eye there.
+    StageCollisionWorld walls(&*services_);
+    ASSERT_TRUE(walls.Ready());
+    if (c.blockPositiveX) walls.AddCameraWall({1, -2000, -2000, 1}, {2, 2000, 2000, 1});
+    StageCollisionWorld::Step();
     hxgl::S_VECTOR4 out{};
     ASSERT_EQ(FindDefeatCameraPosition(c.eye, player, c.target, &out), c.found) << c.name;
     if (!c.found) continue;
@@ -486,7 +484,11 @@ TEST_F(ViewKindsTest, DefeatFollowsThePlayerAndAWallEndsItAtOnce) {
   player_->position.Position.x += 5.0f;
   Step();
   EXPECT_NEAR(cameraA_.params.eye.x - eye.x, 30.0f + 5.0f * (5.0f / 15.0f) * (5.0f / 15.0f), 1e-3f);
-  g_rayBlocked = true;
+  // A wall between the close-up's target and its eye.
+  StageCollisionWorld walls(&*services_);
+  ASSERT_TRUE(walls.Ready());
+  walls.AddCameraWallAcross(cameraA_.params.target, cameraA_.params.eye);
+  StageCollisionWorld::Step();
   Step();
   EXPECT_EQ(slots_->pendingKind[0], 0);
   Step();
@@ -945,7 +947,10 @@ TEST_F(ViewKindsTest, OperatedWeaponAimLineGlidesTheTargetAndRisesAtAWall) {
   const float eyeY = cameraA_.params.eye.y;
   Step();
   EXPECT_NEAR(cameraA_.params.eye.y, eyeY, 1e-2f) << "nothing in the way: the settled eye stays";
-  g_rayBlocked = true;
+  StageCollisionWorld walls(&*services_);
+  ASSERT_TRUE(walls.Ready());
+  walls.AddCameraWallAcross(module->aimPoint, module->focusPoint);
+  StageCollisionWorld::Step();
   Step();
   EXPECT_GT(cameraA_.params.eye.y, eyeY + 1.0f) << "a wall on the aim line lifts the eye";
 }

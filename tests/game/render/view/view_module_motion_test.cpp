@@ -19,6 +19,7 @@
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
+#include "tests/game/actor/collision/stage_collision_world.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/a2g_writer.h"
@@ -47,7 +48,8 @@ bool MotionTestSample(const hxgl::CMotionData2*, uint32_t frameTime16, ViewMotio
 
 class MotionViewTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kHeapBytes = 1u << 20;
+  // Room for the collision world's arena.
+  static constexpr uint32_t kHeapBytes = 8u << 20;
   void SetUp() override {
     alignas(16) static uint8_t arena[kHeapBytes];
     ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
@@ -211,21 +213,21 @@ TEST_F(MotionViewTest, TheClosingTurnStopsTheEyeInFrontOfAWall) {
   CViewModuleMotion* module = Start(2);
   ASSERT_NE(module, nullptr);
   ASSERT_EQ(module->turning, 1);
-  view_->castCameraRay = [](const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit, S_VECTOR4* normal) {
-    *hit = S_VECTOR4{(from->x + to->x) / 2, (from->y + to->y) / 2, (from->z + to->z) / 2, 1};
-    *normal = S_VECTOR4{0, 0, 1, 0};
-    return true;
-  };
+  // The sampled pose had the eye at (1000, 10, 1500) and the target at
+  // (1000, 100, 2000); the turn keeps that distance. A camera-blocking
+  // sphere around the target, half that distance across, meets the turned
+  // eye's line halfway along it whichever way the eye has swung.
+  const float full = std::sqrt(90.0f * 90.0f + 500.0f * 500.0f);
+  StageCollisionWorld walls;
+  ASSERT_TRUE(walls.Ready());
+  ASSERT_GE(walls.AddCameraSphere(camera_.params.target, full / 2.0f), 0);
+  StageCollisionWorld::Step();
   Step();
   ASSERT_EQ(slots_->pendingKind[0], -1);
-  // The hit was halfway along the turned eye's line; the eye now stands 50
-  // units short of it.
+  // The eye now stands 50 units short of the hit.
   const S_VECTOR4& e = camera_.params.eye;
   const S_VECTOR4& t = camera_.params.target;
   const float distance = std::sqrt((e.x - t.x) * (e.x - t.x) + (e.y - t.y) * (e.y - t.y) + (e.z - t.z) * (e.z - t.z));
-  // The sampled pose had the eye at (1000, 10, 1500) and the target at
-  // (1000, 100, 2000); the turn keeps that distance.
-  const float full = std::sqrt(90.0f * 90.0f + 500.0f * 500.0f);
   EXPECT_NEAR(distance, full / 2.0f - 50.0f, 0.05f);
 }
 

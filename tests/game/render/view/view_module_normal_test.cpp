@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/core/math/math_constants.h"
@@ -22,6 +23,7 @@
 #include "game/render/view/view_module_motion.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
+#include "tests/game/actor/collision/stage_collision_world.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -35,24 +37,10 @@ uint32_t g_normalHiddenBits = 0;
 int32_t g_normalCameraMode = 0;
 S_VECTOR4 g_normalRequestA{};
 S_VECTOR4 g_normalRequestB{};
-// A wall for the ray test: the plane z = g_normalWallZ with normal -z,
-// met by segments crossing it (none when the value is 0).
-float g_normalWallZ = 0.0f;
-
-bool NormalWallRay(const S_VECTOR4* from, const S_VECTOR4* to, S_VECTOR4* hit, S_VECTOR4* normal) {
-  if (g_normalWallZ == 0.0f) return false;
-  const float a = from->z - g_normalWallZ;
-  const float b = to->z - g_normalWallZ;
-  if ((a > 0.0f) == (b > 0.0f)) return false;
-  const float t = a / (a - b);
-  *hit = S_VECTOR4{from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t, g_normalWallZ, 1.0f};
-  *normal = S_VECTOR4{0.0f, 0.0f, a > 0.0f ? 1.0f : -1.0f, 0.0f};
-  return true;
-}
-
 class NormalViewTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kHeapBytes = 1u << 20;
+  // Room for the collision world's arena.
+  static constexpr uint32_t kHeapBytes = 8u << 20;
   void SetUp() override {
     alignas(16) static uint8_t arena[kHeapBytes];
     ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
@@ -65,7 +53,6 @@ class NormalViewTest : public ::testing::Test {
     g_normalActorYaw = 0.0f;
     g_normalHiddenBits = 0;
     g_normalCameraMode = 0;
-    g_normalWallZ = 0.0f;
     view_->boundActorPosition = [](int32_t) { return g_normalActorPosition; };
     view_->boundActorRotation = [](int32_t) { return S_VECTOR4{0.0f, g_normalActorYaw, 0.0f, 0.0f}; };
     view_->hideActor = [](int32_t, uint32_t bits) { g_normalHiddenBits |= bits; };
@@ -295,9 +282,11 @@ TEST_F(NormalViewTest, TheCharacterHidesWithinOneHundredAndShowsOnlyBeyondTwoHun
 }
 
 TEST_F(NormalViewTest, ASuddenObstacleIsApproachedOverSeveralFrames) {
-  // A pillar 100 in front of the target towards an eye 500 away.
-  g_normalWallZ = -100.0f;
-  view_->castCameraRay = &NormalWallRay;
+  // A wall 100 in front of the target towards an eye 500 away.
+  auto walls = std::make_unique<StageCollisionWorld>();
+  ASSERT_TRUE(walls->Ready());
+  walls->AddCameraWall({-1000, 0, -110, 1}, {1000, 1000, -100, 1});
+  StageCollisionWorld::Step();
   CViewModuleNormal* module = Bare({0, 130, -500, 1}, {0, 130, 0, 1});
   module->AvoidObstacles();
   // Hit at 100, one unit in front: c = 99, p = 500, r = 99 / 501.
@@ -306,27 +295,64 @@ TEST_F(NormalViewTest, ASuddenObstacleIsApproachedOverSeveralFrames) {
   EXPECT_NEAR(camera_.params.eye.z, -(500.0f * (1.0f - r) + c * r), 0.01f);
   EXPECT_NE(module->cameraFlags & kNormalViewEyeCorrected, 0u);
   // Without obstacles the eye moves back out by at most a fifth a frame.
-  g_normalWallZ = 0.0f;
+  walls.reset();
   module = Bare({0, 130, -100, 1}, {0, 130, 0, 1});
   module->previousEye = S_VECTOR4{0, 130, -50, 1};
   module->AvoidObstacles();
   EXPECT_NEAR(camera_.params.eye.z, -60.0f, 0.01f);
 }
 
+// Run frame by frame, the follow camera placed behind the character with a
+// wall between them closes in on the wall and stays on the character's
+// side of it.
+TEST_F(NormalViewTest, TheFollowCameraStopsInFrontOfAWallBehindTheCharacter) {
+  StageCollisionWorld walls;
+  ASSERT_TRUE(walls.Ready());
+  walls.AddCameraWall({-1000, 0, -260, 1}, {1000, 2000, -250, 1});
+  StageCollisionWorld::Step();
+  ASSERT_NE(Enter(0), nullptr);
+  float lastZ = camera_.params.eye.z;
+  for (int32_t frame = 0; frame < 60; ++frame) {
+    StageCollisionWorld::Step();  // the collision step forgets last frame's rays
+    Step();
+    const float z = camera_.params.eye.z;
+    EXPECT_GE(z, lastZ - 1e-3f) << "frame " << frame << ": never moves back towards the wall";
+    lastZ = z;
+  }
+  EXPECT_GT(camera_.params.eye.z, -250.0f) << "in front of the wall";
+  EXPECT_LT(camera_.params.eye.z, -240.0f) << "closed in on it";
+  S_VECTOR4 hit{};
+  S_VECTOR4 normal{};
+  EXPECT_FALSE(CastCameraRay(&camera_.params.target, &camera_.params.eye, &hit, &normal, 0.0f));
+}
+
+// The eye's own move into a wall takes it back to last frame's distance
+// plus a margin, before the line to the target is looked at.
+TEST_F(NormalViewTest, AnEyeMovedThroughAWallGoesBackToLastFramesDistance) {
+  StageCollisionWorld walls;
+  ASSERT_TRUE(walls.Ready());
+  // Between last frame's eye (z -300) and this frame's (z -500), beside
+  // the line to the target.
+  walls.AddCameraWall({-1000, 0, -410, 1}, {-50, 1000, -400, 1});
+  StageCollisionWorld::Step();
+  CViewModuleNormal* module = Bare({-100, 130, -500, 1}, {0, 130, 0, 1});
+  module->previousEye = S_VECTOR4{-100, 130, -300, 1};
+  module->previousTarget = S_VECTOR4{0, 130, 0, 1};
+  module->AvoidObstacles();
+  const S_VECTOR4& e = camera_.params.eye;
+  const float previous = std::sqrt(100.0f * 100.0f + 300.0f * 300.0f);
+  EXPECT_NEAR(std::sqrt(e.x * e.x + e.z * e.z), previous + 12.0f, 0.05f);
+}
+
 TEST_F(NormalViewTest, TwoWallsAtACornerStartAFourFrameSlideAlongTheFirst) {
-  // From the target's side the ray meets a wall facing -x; from the eye's
-  // side one facing -z (a corner between them).
-  view_->castCameraRay = [](const S_VECTOR4* from, const S_VECTOR4*, S_VECTOR4* hit, S_VECTOR4* normal) {
-    if (from->z > -250.0f) {
-      *hit = S_VECTOR4{0, 130, -300, 1};
-      *normal = S_VECTOR4{-1, 0, 0, 0};
-    } else {
-      *hit = S_VECTOR4{0, 130, -400, 1};
-      *normal = S_VECTOR4{0, 0, -1, 0};
-    }
-    return true;
-  };
-  CViewModuleNormal* module = Bare({0, 130, -500, 1}, {0, 130, 0, 1});
+  // From the target's side the line to the eye meets a wall facing -x;
+  // from the eye's side one facing -z (a corner between them).
+  StageCollisionWorld walls;
+  ASSERT_TRUE(walls.Ready());
+  walls.AddCameraWall({150, 0, -300, 1}, {400, 1000, -100, 1});
+  walls.AddCameraWall({200, 0, -350, 1}, {300, 1000, -330, 1});
+  StageCollisionWorld::Step();
+  CViewModuleNormal* module = Bare({300, 130, -400, 1}, {0, 130, 0, 1});
   module->previousEye = camera_.params.eye;
   module->AvoidObstacles();
   EXPECT_EQ(module->slideCount, 4);

@@ -1,0 +1,150 @@
+#include "game/actor/action/action_shared_ops.h"
+
+#include <algorithm>
+
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/action_skill_values.h"
+#include "game/actor/action/f_rate_controller.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/item_record.h"
+
+namespace {
+
+constexpr int32_t kLastReactionKind = 27;
+constexpr int32_t kRealmOfficerCount = 2103;
+constexpr int32_t kControllerTimed = 3;
+constexpr int32_t kControllerValue = 6;
+
+}  // namespace
+
+// ----------------------------------------------------- lookups and tests
+
+int32_t FindActorIndex(const ActorManager* manager, const CActDataBase* actor) {
+  if (manager == nullptr || actor == nullptr) return -1;
+  const auto* end = manager->actors + kActorSlotCount;
+  const auto* found = std::find(manager->actors, end, actor);
+  return found != end ? static_cast<int32_t>(found - manager->actors) : -1;
+}
+
+int32_t GetUnitActorIndex(int32_t unit) {
+  ActorUnitRecord record;
+  if (unit < 0 || unit > 149 || !GetActorServices().unitRecord(unit, &record)) return -1;
+  return record.actor;
+}
+
+bool IsCharacterIndexRealmOfficer(int32_t character) {
+  const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), character);
+  return record != nullptr && record->officer < kRealmOfficerCount;
+}
+
+bool IsItemEffectKindRate(int32_t item) {
+  const ItemRecord* record = GetItemRecord(GetItemTable(), item);
+  if (record == nullptr) return false;
+  const int32_t kind = GetItemEffectKind(record);
+  return kind >= 4 && kind <= 6;
+}
+
+bool IsVehicleLinkOfType(CActDataBase* actor, int32_t test) {
+  if (actor == nullptr) return false;
+  CActModuleStatusBase* status = actor->GetStatus();
+  if (status->kind < 94 || status->kind > 121) return false;
+  CActDataBase* linked = status->heldLink;
+  if (linked == nullptr) return test == 3;
+  switch (test) {
+    case 0: return linked->GetStatus()->PlayerSlotFromFlags() >= 0;
+    case 1: return linked->GetStatus()->kind == 43 || linked->GetStatus()->kind == 44;
+    default: return false;
+  }
+}
+
+int32_t GetFrameCounterMod3() { return static_cast<int32_t>(GetActorSystemGlobals().frameCounter % 3); }
+
+void AddToTimerIfRunning(float* timer, float a) {
+  if (timer != nullptr && *timer != 0.0f) *timer += a;
+}
+
+const hxgl::S_VECTOR4* GetActorRotation(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr ? &actor->GetPosition()->Rotation : nullptr;
+}
+
+void SetActorGroundHeight(int32_t index, float height) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetPosition()->SetGroundHeight(height);
+}
+
+// --------------------------------------------------- weapon-skill rates
+
+float WeaponSkillRate(int32_t side, int32_t skill, float x) {
+  if (side != 0 && side != 1) return 0.0f;
+  const int32_t level = std::clamp(GetActorServices().playerWeaponSkillLevel(side, skill), 0, 10);
+  if (level == 0) return 0.0f;
+  const auto l = static_cast<float>(level);
+  const int32_t v = GetWeaponSkillValue(skill);
+  switch (skill) {
+    case 0: return v != 0 ? l / static_cast<float>(v) : 0.0f;
+    case 17:
+    case 18:
+    case 19: return v != 0 ? x * l / static_cast<float>(v) : 0.0f;
+    case 20:
+    case 21:
+    case 22:
+    case 23: return static_cast<float>(level * v);
+    case 1:
+    case 24:
+    case 25:
+    case 26:
+    case 27: return 1.0f;
+    default: return 0.0f;
+  }
+}
+
+// ------------------------------------------------- motion-node helpers
+
+bool IsRequestKindAbove(const CActModuleActionMotNode* action, int32_t a) {
+  if (action == nullptr) return false;
+  const int32_t kind = action->actionRequest.requestKind;
+  if (kind < 0 || kind > kLastReactionKind) return true;
+  return a < kind;
+}
+
+bool IsSelector(const CActModuleActionMotNode* action, int32_t a) { return action != nullptr && action->selector == a; }
+
+bool IsRequestKind(const CActModuleActionMotNode* action, int32_t a) {
+  return action != nullptr && action->actionRequest.requestKind == a;
+}
+
+bool IsDirectionClass(const CActModuleActionMotNode* action, int32_t n) {
+  return action != nullptr && GetDirectionClass(action->actionRequest.requestDirection) == n;
+}
+
+void ResetSlotIds(CActModuleActionMotNode* action) {
+  if (action != nullptr) std::fill(std::begin(action->slotIds), std::end(action->slotIds), -1);
+}
+
+void ResetRateControllers(CActModuleActionMotNode* action) {
+  if (action != nullptr) action->StopRateControllers();
+}
+
+void StartRateController6(CActModuleActionMotNode* action, float d, float r) {
+  if (CFRateController* controller = action != nullptr ? action->RateController(kControllerValue) : nullptr) {
+    controller->Start(d, r, nullptr);
+  }
+}
+
+void StartRateController3(CActModuleActionMotNode* action, float r, float d) {
+  if (CFRateController* controller = action != nullptr ? action->RateController(kControllerTimed) : nullptr) {
+    controller->Start(d, r, nullptr);
+  }
+}
+
+void ResetRateController6(CActModuleActionMotNode* action) {
+  if (CFRateController* controller = action != nullptr ? action->RateController(kControllerValue) : nullptr) {
+    controller->Stop();
+  }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The small operations the action code shares: actor lookups by index and
+// unit, character and item tests, the vehicle link test, the weapon-skill
+// rates that are not damage multipliers, and the motion-node action's
+// request, controller and slot helpers.
+//
+// Sections: lookups and tests, weapon-skill rates, motion-node helpers.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+class CActDataBase;
+class CActModuleActionMotNode;
+struct ActorManager;
+
+// ----------------------------------------------------- lookups and tests
+// The index 0..1,802 of the actor in the manager's table; -1 when it is not
+// there (or for a null manager or actor).
+int32_t FindActorIndex(const ActorManager* manager, const CActDataBase* actor);
+// The actor index of unit 0..149's record; -1 without one.
+int32_t GetUnitActorIndex(int32_t unit);
+// Whether the character's linked officer (word at byte 48 of its record)
+// is a realm officer (below 2,103); false for no such character.
+bool IsCharacterIndexRealmOfficer(int32_t character);
+// Whether item 0..82's effect kind is 4, 5 or 6 (a rate); false otherwise.
+bool IsItemEffectKindRate(int32_t item);
+// For actors of kinds 94..121 with a linked actor (the Status link): test 0
+// answers whether the linked actor is a player's, 1 whether it is of kind
+// 43 or 44; test 3 answers whether there is no link. False for other
+// kinds, other tests and (for kinds 107..121 without a link) the status
+// word after the link, which no Status keeps yet.
+bool IsVehicleLinkOfType(CActDataBase* actor, int32_t test);
+// The frame counter modulo 3 (the frame buffer being filled).
+int32_t GetFrameCounterMod3();
+// Adds `a` to a counter that is running (not 0).
+void AddToTimerIfRunning(float* timer, float a);
+// The actor's Position rotation (pitch, yaw, roll); null for no actor at
+// the index.
+const hxgl::S_VECTOR4* GetActorRotation(int32_t index);
+// The actor's Position module's ground height; nothing without an actor.
+void SetActorGroundHeight(int32_t index, float height);
+
+// --------------------------------------------------- weapon-skill rates
+// The player side's weapon-skill values that are not multipliers (L the
+// level, V the skill's table word at byte 18): skill 0, L / V; skills 17,
+// 18 and 19, x x L / V; 20..23, L x V; 1 and 24..27, 1.0 when L is not 0.
+// 0.0 without a level, for a table word of 0 that would divide, a side
+// that is no player's or another skill.
+float WeaponSkillRate(int32_t side, int32_t skill, float x = 1.0f);
+
+// ------------------------------------------------- motion-node helpers
+// True when the request kind lies outside 0..27, else whether a is below it.
+bool IsRequestKindAbove(const CActModuleActionMotNode* action, int32_t a);
+bool IsSelector(const CActModuleActionMotNode* action, int32_t a);
+bool IsRequestKind(const CActModuleActionMotNode* action, int32_t a);
+// Whether the request's direction falls in class n (GetDirectionClass).
+bool IsDirectionClass(const CActModuleActionMotNode* action, int32_t n);
+// Every slot id to -1.
+void ResetSlotIds(CActModuleActionMotNode* action);
+// Stops the seven rate controllers in list order.
+void ResetRateControllers(CActModuleActionMotNode* action);
+// Starts controller 6 with (d, r) and controller 3 with (d, r), no
+// parameter record; stops controller 6.
+void StartRateController6(CActModuleActionMotNode* action, float d, float r);
+void StartRateController3(CActModuleActionMotNode* action, float r, float d);
+void ResetRateController6(CActModuleActionMotNode* action);

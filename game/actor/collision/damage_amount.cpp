@@ -1,0 +1,164 @@
+#include "game/actor/collision/damage_amount.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/actor/action/attack_emission.h"
+#include "game/actor/action/damage_scaling.h"
+#include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/status/act_module_status_unit_common.h"
+#include "game/battle/mode/game_mode_state.h"
+
+namespace {
+
+constexpr int32_t kPlayerAbilitySlots = 6;
+constexpr int32_t kLastAbility = 34;
+constexpr int32_t kAbilityGuardWhileMounted = 0;
+constexpr int32_t kAbilityRiderPower = 2;
+// The row's flag word A bit that lets a player rider's ability 2 raise its
+// mount's hits.
+constexpr uint32_t kRowRiderPower = 0x10000;
+// A victim whose first Status word holds it takes nothing.
+constexpr uint32_t kStatusProtected = 0x200000;
+constexpr int32_t kStateMounted = 15;
+constexpr int32_t kLastSelector = 5;
+constexpr int32_t kLastRelation = 2;
+
+// Factors by difficulty selector (rows) and affinity relation (columns).
+constexpr float kAttackingFactor[kLastSelector + 1][kLastRelation + 1] = {
+    {2.1f, 1.8f, 1.5f}, {1.6f, 1.4f, 1.2f}, {1.2f, 1.0f, 0.9f},
+    {1.1f, 1.0f, 0.9f}, {1.1f, 1.0f, 0.9f}, {1.1f, 1.0f, 0.9f},
+};
+constexpr float kDefendingFactor[kLastSelector + 1][kLastRelation + 1] = {
+    {0.3f, 0.5f, 0.7f}, {0.6f, 0.8f, 1.0f}, {0.8f, 1.0f, 1.2f},
+    {0.9f, 1.3f, 1.6f}, {0.9f, 1.5f, 2.1f}, {0.9f, 2.0f, 2.6f},
+};
+
+CActModuleStatusUnitCommon* UnitStatusOf(CActDataBase* actor) {
+  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
+}
+
+int32_t PlayerSide(CActDataBase* actor) {
+  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
+}
+
+bool IsOfficer(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusOfficer) != 0; }
+
+// The affinity relation of a player's side to another actor's affinity
+// type when that actor is an officer; 0 otherwise and for a relation the
+// battle does not give (outside 0..2).
+int32_t RelationIndex(int32_t side, CActDataBase* other) {
+  if (!IsOfficer(other)) return 0;
+  const int32_t relation = GetActorServices().sideRelationValue(side, other->GetStatus()->GetAffinityType());
+  return relation >= 0 && relation <= kLastRelation ? relation : 0;
+}
+
+bool IsMountKind(int32_t kind) { return (kind >= 46 && kind <= 48) || kind == 90; }
+
+}  // namespace
+
+// --------------------------------------------------- officer abilities
+
+bool HasAbility(int32_t side, int32_t ability) {
+  if ((side != 0 && side != 1) || ability < 0 || ability > kLastAbility) return false;
+  int32_t codes[kPlayerAbilitySlots] = {-1, -1, -1, -1, -1, -1};
+  if (!GetActorServices().playerAbilityCodes(side, codes)) return false;
+  return std::find(std::begin(codes), std::end(codes), ability) != std::end(codes);
+}
+
+float GetAbility2Factor(int32_t side) {
+  if (!HasAbility(side, kAbilityRiderPower)) return 1.0f;
+  return 1.0f + static_cast<float>(GetActorServices().abilityValue(kAbilityRiderPower)) * 0.01f;
+}
+
+// ----------------------------------------------------------- the steps
+
+void ComputePowerDamage(DamageContext* context) {
+  float power = context->baseValue;
+  if (CActModuleStatusUnitCommon* attacker = UnitStatusOf(context->attacker)) {
+    power = attacker->GetParamA() * attacker->GetWeaponPowerRate();
+  }
+  float damage = power * static_cast<float>(context->level * 10);
+  if (CActModuleStatusUnitCommon* victim = UnitStatusOf(context->victim)) {
+    const float defence = victim->GetParamB();
+    // A defence of 0 (or a broken one) would make the hit infinite.
+    if (defence > 0.0f && std::isfinite(defence)) damage /= defence;
+  }
+  context->damage = damage;
+}
+
+void ScaleDamageByDifficulty(DamageContext* context) {
+  CActDataBase* attacker = context->attacker;
+  CActDataBase* victim = context->victim;
+  if (attacker == nullptr || victim == nullptr) return;
+  const int32_t attackerSide = PlayerSide(attacker);
+  const int32_t victimSide = PlayerSide(victim);
+  if (attackerSide < 0 && victimSide < 0) return;
+  const int32_t g = GetGameModeValue12();
+  if (g < 0 || g > kLastSelector) return;
+  if (attackerSide >= 0) {
+    context->damage *= kAttackingFactor[g][RelationIndex(attackerSide, victim)];
+  } else {
+    context->damage *= kDefendingFactor[g][RelationIndex(victimSide, attacker)];
+  }
+}
+
+void ClampDamage(DamageContext* context) {
+  CActDataBase* attacker = context->attacker;
+  CActDataBase* victim = context->victim;
+  ActorManager* manager = GetActorManager();
+  if (attacker != nullptr && manager != nullptr && context->attackRecord != nullptr &&
+      IsMountKind(attacker->GetStatus()->kind) && (AttackRowWord0(context->attackRecord) & kRowRiderPower) != 0) {
+    const int32_t riderSide = PlayerSide(FindType6PairOwner(&manager->pairs, attacker));
+    if (riderSide >= 0) context->damage *= GetAbility2Factor(riderSide);
+  }
+  // A NaN clamps to nothing: it is taken as the least.
+  context->damage = std::isnan(context->damage) ? kLeastDamage : std::clamp(context->damage, kLeastDamage, kMostDamage);
+  if (victim == nullptr) return;
+  if ((victim->GetStatus()->FirstFlags() & kStatusProtected) != 0) {
+    context->damage = 0.0f;
+    return;
+  }
+  const int32_t victimSide = PlayerSide(victim);
+  if (victimSide >= 0 && context->forced && context->victimAction != nullptr &&
+      context->victimAction->TestActionState(kStateMounted) && HasAbility(victimSide, kAbilityGuardWhileMounted)) {
+    context->damage = 0.0f;
+  }
+}
+
+void ComputeDamage(DamageContext* context) {
+  if (context == nullptr || context->victim == nullptr) return;
+  ComputePowerDamage(context);
+
+  DamageModifierRecord modifiers;
+  modifiers.attackRecord = context->attackRecord;
+  modifiers.owner = context->attacker;
+  modifiers.target = context->victim;
+  modifiers.targetAction = context->victimAction;
+  modifiers.damage = context->damage;
+  modifiers.rateRow = context->rateRow;
+  ApplyDamageModifiers(&modifiers);
+  context->damage = modifiers.damage;
+
+  DamageRequest request;
+  request.sourceRecord = context->attackRecord;
+  request.sourceKind = context->hitKind;
+  request.sourceValue = context->level;
+  request.attacker = context->attacker;
+  request.defender = context->victim;
+  request.attackerAction = context->attackerAction;
+  request.defenderAction = context->victimAction;
+  request.damage = context->damage;
+  request.flag = context->critical ? 1 : 0;
+  ScaleDamage(&request);
+  context->damage = request.damage;
+
+  ScaleDamageByDifficulty(context);
+  ClampDamage(context);
+}

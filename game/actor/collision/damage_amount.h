@@ -1,0 +1,80 @@
+#pragma once
+// The damage amount: what one hit takes from its victim's life. The damage
+// collisions fill a DamageContext and ComputeDamage turns it into the
+// number the victim's Status module loses.
+//
+// Sections: the players' officer abilities the amount reads, the context,
+// the steps in their order.
+//
+// The steps, in order: the power step (the attacker's power and the
+// attack's level against the victim's defence), the attack modifiers
+// (ApplyDamageModifiers: halving, attack and defence factors, side bonus,
+// the difficulty's rate row, the fixed 1,000), the players' skills
+// (ScaleDamage), the difficulty between players and officers
+// (ScaleDamageByDifficulty) and the clamp with its zeroing rules
+// (ClampDamage).
+//
+// Runs on the thread of the post-collision phase inside the damage pass.
+
+#include <cstdint>
+
+class CActDataBase;
+class CActModuleActionBase;
+
+// --------------------------------------------------- officer abilities
+// Whether player slot (side) 0 or 1's officer holds ability `ability`; false
+// for another side, without a battle or for a code outside 0..34.
+bool HasAbility(int32_t side, int32_t ability);
+// 1 + value 1 of ability 2 x 0.01 when the side holds ability 2, else 1.0.
+float GetAbility2Factor(int32_t side);
+
+// ---------------------------------------------------------- the context
+struct DamageContext {
+  const uint8_t* attackRecord = nullptr;  // the attacker action's current row
+  CActDataBase* attacker = nullptr;       // the master; none for a shot without one
+  CActDataBase* victim = nullptr;
+  // The hit's attribute mask (the attribute triggers' bits); kept for the
+  // attribute bonuses.
+  uint32_t attributeMask = 0;
+  CActModuleActionBase* victimAction = nullptr;
+  float baseValue = 0.0f;  // the power of an attack without an attacker
+  float damage = 0.0f;     // the result
+  float secondResult = 0.0f;  // what armour leaves over (no armour yet: 0)
+  // Beyond the record: what the steps read of the hit itself.
+  CActModuleActionBase* attackerAction = nullptr;  // the master's action
+  int32_t rateRow = -1;    // the damage-rate table row (the shot's row index)
+  int32_t level = 0;       // the attack's level (the row's byte 16)
+  int32_t hitKind = 0;     // GetHitKind of the shot
+  bool critical = false;   // reaction mode 1
+  bool forced = false;     // the collision's IsForcedReaction
+};
+
+// The shot-without-master power.
+inline constexpr float kNoMasterBaseValue = 300.0f;
+// The clamp of every computed amount.
+inline constexpr float kLeastDamage = 1.0f;
+inline constexpr float kMostDamage = 1000.0f;
+
+// ----------------------------------------------------------- the steps
+// Fills the context's damage: the power step, the attack modifiers, the
+// players' skills, the difficulty and the clamp, in that order. Nothing
+// for a context without a victim.
+void ComputeDamage(DamageContext* context);
+// The power step: power = the attacker unit's parameter A x its weapon
+// power rate (the base value for an attack without an attacker, or one
+// whose Status keeps no parameters); damage = power x (level x 10) / the
+// victim unit's parameter B (a parameter B that is not a positive number
+// divides nothing).
+void ComputePowerDamage(DamageContext* context);
+// Hits between a player and an officer follow the difficulty: a player
+// attacker by the attacking table, a player victim by the defending table,
+// both indexed by the difficulty selector 0..5 and the affinity relation
+// 0..2 of the player's side to the officer's affinity (0 for another
+// victim or attacker, or an unknown relation). Nothing without an
+// attacker, without a player among the two, or outside selector 0..5.
+void ScaleDamageByDifficulty(DamageContext* context);
+// The player rider's ability 2 on its mount's hits (row word A 0x10000),
+// the clamp to [1, 1000], then 0 for a protected victim (Status flag
+// 0x200000) and for a player victim in state 15 whose side holds ability
+// 0 when the hit is forced.
+void ClampDamage(DamageContext* context);

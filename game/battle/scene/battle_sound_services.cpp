@@ -1,0 +1,84 @@
+#include "game/battle/scene/battle_sound_services.h"
+
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/data/state/character_record.h"
+#include "sound/managers/sound_managers_services.h"
+
+namespace {
+
+SoundManagersServices g_battleSoundServices;
+const SoundManagersServices* g_soundServicesBefore = nullptr;
+
+// Player 0 or 1's record while it takes part in the current battle.
+const BattlePlayerRecord* PlayerRecord(int32_t player) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return nullptr;
+  return &block->players[player];
+}
+
+}  // namespace
+
+int32_t GetBattlePlayerUnit(int32_t player) {
+  const BattlePlayerRecord* record = PlayerRecord(player);
+  if (record == nullptr || record->unit < 0 || record->unit >= kBattleUnits) return -1;
+  return record->unit;
+}
+
+bool GetBattlePlayerActorPosition(int32_t player, float out[4]) {
+  const BattlePlayerRecord* record = PlayerRecord(player);
+  if (record == nullptr || ActorAt(record->actor) == nullptr) return false;
+  const hxgl::S_VECTOR4* position = GetActorPosition(record->actor);
+  out[0] = position->x;
+  out[1] = position->y;
+  out[2] = position->z;
+  out[3] = position->w;
+  return true;
+}
+
+bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
+  if (out == nullptr || unit < 0 || unit >= kBattleUnits) return false;
+  const BattlePlayerRecord* owner = nullptr;
+  for (int32_t player = 0; player < kBattlePlayerCount; ++player) {
+    if (GetBattlePlayerUnit(player) == unit) owner = PlayerRecord(player);
+  }
+  if (owner == nullptr) return false;
+  *out = BattleUnitVoiceInfo{};
+  // Units 0..149 are drawn by the actor of the same index.
+  out->actor = unit;
+  if (const BattleUnitRecord* record = GetUnitRecord(unit)) out->fourthWord = record->word30;
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), owner->modelRow);
+  if (row == nullptr) return true;
+  out->hasRow = true;
+  out->characterId = row->officer;
+  out->modelIndex = GetCharacterField(row, CHARACTER_MODEL);
+  // The 15th 16-bit word, and the 9th..12th (the four extra part numbers).
+  out->motionKey = row->value18;
+  for (int32_t band = 0; band < 4; ++band) out->bandKeys[band] = row->lookWords[band];
+  return true;
+}
+
+void InstallBattleSoundServices() {
+  // A second installation would remember the battle's own set as the one
+  // to put back, and the set before it would be lost for good.
+  if (g_soundServicesBefore != nullptr) return;
+  g_soundServicesBefore = &GetSoundManagersServices();
+  g_battleSoundServices = *g_soundServicesBefore;
+  BattleSoundQueries& q = g_battleSoundServices.battle;
+  q.playerUnit = &GetBattlePlayerUnit;
+  q.playerPosition = [](int32_t player, hxsl::Vec4* out) {
+    float point[4];
+    if (out == nullptr || !GetBattlePlayerActorPosition(player, point)) return false;
+    *out = hxsl::Vec4{point[0], point[1], point[2], point[3]};
+    return true;
+  };
+  q.unitVoiceInfo = &GetBattleUnitVoiceInfo;
+  InstallSoundManagersServices(&g_battleSoundServices);
+}
+
+void RestoreBattleSoundServices() {
+  if (g_soundServicesBefore == nullptr) return;
+  if (&GetSoundManagersServices() == &g_battleSoundServices) InstallSoundManagersServices(g_soundServicesBefore);
+  g_soundServicesBefore = nullptr;
+}

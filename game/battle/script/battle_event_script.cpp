@@ -1,0 +1,98 @@
+#include "game/battle/script/battle_event_script.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t ReadWord(const uint8_t* bytes, uint32_t at) {
+  uint32_t word = 0;
+  std::memcpy(&word, bytes + at, sizeof word);
+  return word;
+}
+
+// Whether `bytes` bytes from `offset` lie inside a script of `size` bytes.
+bool Inside(uint32_t offset, uint64_t bytes, uint32_t size) { return uint64_t{offset} + bytes <= size; }
+
+// A pointer field: 0 (none) or an offset inside the script past its header.
+bool FieldInside(uint32_t offset, uint32_t size) {
+  return offset == 0 || (offset >= kEventScriptHeaderBytes && offset < size);
+}
+
+bool ListInside(int32_t count, uint32_t first, uint32_t size) {
+  if (count < 0) return false;
+  if (count == 0) return FieldInside(first, size);
+  // Every record is at least its 4-byte kind word.
+  return first != 0 && first >= kEventScriptHeaderBytes && Inside(first, uint64_t{4} * uint32_t(count), size);
+}
+
+bool EventInside(const uint8_t* script, uint32_t size, uint32_t offset) {
+  if (offset < kEventScriptHeaderBytes || !Inside(offset, kBattleEventHeaderBytes, size)) return false;
+  BattleEventHeader event;
+  std::memcpy(&event, script + offset, sizeof event);
+  return FieldInside(event.conditions, size) && FieldInside(event.conditionsB, size) &&
+         ListInside(event.listCount0, event.list0, size) && ListInside(event.listCount1, event.list1, size);
+}
+
+}  // namespace
+
+BattleEventBlock& GetBattleEventBlock() {
+  static BattleEventBlock block;
+  return block;
+}
+
+void ClearEventScript(BattleEventBlock* block) {
+  block->script = nullptr;
+  block->scriptSize = 0;
+  for (int32_t g = 0; g < kEventScriptGroups; ++g) {
+    block->groupCounts[g] = 0;
+    block->groupTables[g] = 0;
+  }
+}
+
+bool LoadEventScript(BattleEventBlock* block, const uint8_t* script, uint32_t size) {
+  ClearEventScript(block);
+  if (script == nullptr || size < kEventScriptHeaderBytes) return false;
+  int32_t counts[kEventScriptGroups];
+  uint32_t tables[kEventScriptGroups];
+  for (int32_t g = 0; g < kEventScriptGroups; ++g) {
+    counts[g] = static_cast<int32_t>(ReadWord(script, 4u * uint32_t(g)));
+    tables[g] = ReadWord(script, 24u + 4u * uint32_t(g));
+    if (counts[g] < 0) return false;
+    if (counts[g] == 0) continue;
+    if (tables[g] < kEventScriptHeaderBytes || !Inside(tables[g], uint64_t{4} * uint32_t(counts[g]), size)) {
+      return false;
+    }
+    for (int32_t i = 0; i < counts[g]; ++i) {
+      if (!EventInside(script, size, ReadWord(script, tables[g] + 4u * uint32_t(i)))) return false;
+    }
+  }
+  block->script = script;
+  block->scriptSize = size;
+  for (int32_t g = 0; g < kEventScriptGroups; ++g) {
+    block->groupCounts[g] = counts[g];
+    block->groupTables[g] = counts[g] > 0 ? tables[g] : 0;
+  }
+  return true;
+}
+
+const uint8_t* ResolveScriptOffset(const BattleEventBlock& block, uint32_t offset, uint32_t bytes) {
+  if (block.script == nullptr || offset == 0 || !Inside(offset, bytes, block.scriptSize)) return nullptr;
+  return block.script + offset;
+}
+
+bool GetScriptEvent(const BattleEventBlock& block, int32_t group, int32_t index, BattleEventHeader* event,
+                    uint32_t* offset) {
+  if (block.script == nullptr || group < 0 || group >= kEventScriptGroups || index < 0 ||
+      index >= block.groupCounts[group]) {
+    return false;
+  }
+  const uint8_t* entry = ResolveScriptOffset(block, block.groupTables[group] + 4u * uint32_t(index), 4);
+  if (entry == nullptr) return false;
+  uint32_t at = 0;
+  std::memcpy(&at, entry, sizeof at);
+  const uint8_t* header = ResolveScriptOffset(block, at, kBattleEventHeaderBytes);
+  if (header == nullptr) return false;
+  std::memcpy(event, header, sizeof *event);
+  if (offset != nullptr) *offset = at;
+  return true;
+}

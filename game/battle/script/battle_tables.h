@@ -1,0 +1,119 @@
+#pragma once
+// The battle files and battle tables: LoadBattleTables reads a battle's
+// files from the archive before it starts and spreads them over the battle
+// data block, the event block, the battle text holder, the stage object
+// table and the battle tables below; ReleaseBattleTables lets go of what
+// they point into.
+//
+// Sections: file ids, the battle tables, services, the load and release.
+//
+// File ids (LINKDATA; n the battle number, m the map number, b the game-mode
+// state's battle number): common texts 24177, common tables 24175, battle
+// parameters 24180, battle container 24181 + n, message file 24437 + n,
+// map container 25133 + m, base table 25227 + m, stage object table
+// 25306 + b, edit-army index 25272 and edit armies 25273 + m. Battles
+// 120..255 and maps and stage object tables 140..179 come from additional
+// content, used only while the registry holds the item named.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/script/battle_table_readers.h"
+
+// ---------------------------------------------------------------- file ids ---
+inline constexpr int32_t kCommonBattleTextsFile = 24177;
+inline constexpr int32_t kCommonBattleTablesFile = 24175;
+inline constexpr int32_t kBattleParametersFile = 24180;
+inline constexpr int32_t kBattleContainerFile = 24181;
+inline constexpr int32_t kBattleMessageFile = 24437;
+inline constexpr int32_t kDlcBattleContainerFile = 73832;
+inline constexpr int32_t kDlcBattleMessageFile = 73968;
+inline constexpr int32_t kDlcBattleItemBase = 6353;
+inline constexpr int32_t kMapContainerFile = 25133;
+inline constexpr int32_t kDlcMapContainerFile = 71575;
+inline constexpr int32_t kBaseTableFile = 25227;
+inline constexpr int32_t kDlcBaseTableFile = 71585;
+inline constexpr int32_t kDlcMapItemBase = 6469;
+inline constexpr int32_t kStageObjectTableFile = 25306;
+inline constexpr int32_t kDlcStageObjectTableFile = 71596;
+inline constexpr int32_t kEditArmyIndexFile = 25272;
+inline constexpr int32_t kEditArmyFile = 25273;
+
+inline constexpr uint32_t kCommonBattleTextsMax = 10240;
+inline constexpr uint32_t kBattleContainerMax = 204800;
+inline constexpr uint32_t kBattleMessagesMax = 30720;
+inline constexpr int32_t kBattleParameterTables = 7;
+inline constexpr int32_t kCommonBattleTableCount = 7;
+inline constexpr int32_t kMapContainerSubFiles = 5;
+inline constexpr int32_t kEditBattleKind = 12;
+inline constexpr int32_t kBattleWithoutEditArmy = 82;
+inline constexpr int32_t kEditArmyIndexStride = 33;
+inline constexpr int32_t kFirstEditBattle = 40;
+
+// The battle container's sub-files.
+enum BattleContainerSubFile : uint32_t {
+  kBattleSideRows = 0,
+  kBattleDeploymentRecords = 1,
+  kBattleSlotRecords = 2,
+  kBattlePairRecords = 3,
+  kBattleDeploymentBlock = 4,
+  kBattleMapNames = 5,
+  kBattleEventScript = 6,
+  kBattleExtraDeployment = 7,
+};
+
+// ---------------------------------------------------------- battle tables ---
+// The tables beside the battle data block, one process-wide record.
+struct BattleTables {
+  GroupTypeRow groupTypes[kGroupTypeRows];
+  int32_t modifiers[kModifierRows][kModifierValues];
+  BattlePointSets pointSets;
+  int32_t musicTracks[kMusicTracks];
+  uint8_t editArmy[kEditArmyRowBytes];
+  bool hasEditArmy;
+  StageObjectTable stageObjects;
+};
+BattleTables& GetBattleTables();
+
+// ---------------------------------------------------------------- services ---
+// What the battle script asks of the stage. Production: nothing installs it
+// yet (the stage set's objects are not built), so no stage object reports
+// ready and the stage object table changes no event bit.
+struct BattleScriptServices {
+  // Whether stage object `object` (0..199) of the current stage set is ready.
+  bool (*isStageObjectReady)(int32_t object) = [](int32_t) { return false; };
+};
+BattleScriptServices& GetBattleScriptServices();
+void InstallBattleScriptServices(const BattleScriptServices& services);
+
+// --------------------------------------------------------- load and release ---
+// Reads container `fileId`'s offset table; when it holds exactly one
+// sub-file of at most `maximum` bytes, reads that sub-file into `buffer`
+// and returns it (its size in `size`). Null otherwise.
+void* ReadSingleFileContainer(int32_t fileId, void* buffer, uint32_t maximum, uint32_t* size = nullptr);
+// The battle container and message file of battle `battleNumber`; false
+// when the battle cannot load (additional content not held, or a number
+// outside 0..255).
+bool ResolveBattleFileIds(int32_t battleNumber, int32_t* container, int32_t* messageFile);
+int32_t GetBattleMapContainerId(int32_t mapNumber);
+// The base table of map `mapNumber`; -1 when it cannot be had.
+int32_t GetBattleBaseTableId(int32_t mapNumber);
+// The stage object table of battle `battleNumber`; -1: none is loaded.
+int32_t GetStageObjectTableId(int32_t battleNumber);
+
+// Every step in order, each needing the one before; false at the first
+// file that is missing, too large or damaged, keeping what was loaded so
+// far. The block's three work buffers (set up by the battle's set-up) hold
+// the common texts, the messages and the battle container.
+bool LoadBattleTables(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber);
+// The caller's name for the load (the stage's number is the map number).
+bool LoadBattleData(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber);
+// Detaches the text tables, forgets the event script and empties the
+// tables. The work buffers stay with the battle's set-up, which frees
+// them after this.
+void ReleaseBattleTables(BattleDataBlock* block);
+
+// Unless game-mode flag 0x20000 is set: for each of the first 200 entries
+// with an event bit (0..31) and a stage object under 200 that the stage
+// reports ready, the block's event bit is set (entry on) or cleared.
+void ApplyStageObjectTable(const StageObjectTable& table, BattleDataBlock* block);

@@ -1,0 +1,405 @@
+// What the battle sound manager reads of the game, through the members the
+// shell installs at start-up and the battle scene installs while a battle
+// runs, each answered by its real owner: the actor manager's actors, the
+// render manager's camera slots and view modules, the main object's
+// screen, the stage information records, the battle's player block, unit
+// records and the character table. Then a player's voice and officer
+// action sound, refused while only the shell's set is in, play once the
+// battle scene's set is.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/app/frame.h"
+#include "game/app/game_services.h"
+#include "game/app/game_system.h"
+#include "game/app/scene_main.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_main.h"
+#include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_sound_services.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/stage_info_record.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_module_arms_operate.h"
+#include "game/render/view/view_module_slots.h"
+#include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/sound_manager.h"
+#include "tests/sound/managers/sound_device_fixture.h"
+#include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
+#include "tools/data_writers/xl_table_writer.h"
+
+namespace {
+
+// An action whose current motion (its node) and answered action events a
+// test sets.
+class SoundQueryAction : public CActModuleActionBase {
+ public:
+  int32_t GetNodeId() override { return node; }
+  bool TestActionState(int32_t code) override { return code >= 0 && code < 64 && ((events >> code) & 1u) != 0; }
+  int32_t node = -1;
+  uint64_t events = 0;
+};
+using SoundQueryActor = CActDataTmpl<SoundQueryAction, FakeCollision, FakeInput, FakeModel, FakeMotion, FakePosition,
+                                     FakeEffect, FakeBehavior, FakeStatus>;
+
+class SoundQueryFrame : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return true; }
+  void Draw() override {}
+};
+
+constexpr int32_t kPlayerRow = kBattlePlayerModelRow0;
+
+class BattleSoundServicesTest : public SoundDeviceFixture {
+ protected:
+  // The shell's battle queries, taken while the game services are in (the
+  // fixture's own sound set replaces the shell's afterwards).
+  static void SetUpTestSuite() {
+    GameSystem system;
+    InitGameSystem(&system);
+    InstallGameServices(&system);
+    shellBattle_ = GetSoundManagersServices().battle;
+    RemoveGameServices();
+  }
+  void SetUp() override {
+    SoundDeviceFixture::SetUp();
+    soundServices_->battle = shellBattle_;
+    actorServices_->kindSize = [](int32_t) -> uint32_t { return sizeof(SoundQueryActor); };
+    actorServices_->constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) SoundQueryActor(); };
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
+    ASSERT_TRUE(AllocateCharacterTable());
+    ASSERT_TRUE(AllocateStageInfoTable());
+  }
+  void TearDown() override {
+    RestoreBattleSoundServices();
+    ClearCurrentBattlePlayerBlock();
+    ReleaseBattleSoundManager();
+    ReleaseSoundManagers();
+    DestroyViewModuleSlots();
+    DestroyRenderMgr();
+    ReleaseStageInfoTable();
+    ReleaseCharacterTable();
+    DestroyActorSystem();
+    ResetActorSystem();
+    ActorLog().clear();
+    SoundDeviceFixture::TearDown();
+  }
+  static const BattleSoundQueries& Q() { return GetSoundManagersServices().battle; }
+  SoundQueryActor* Place(int32_t kind, int32_t index, const hxgl::S_VECTOR4& at) {
+    auto* actor = static_cast<SoundQueryActor*>(PlaceTestActor(manager_, kind, index));
+    if (actor != nullptr) actor->position.Position = at;
+    return actor;
+  }
+  // Player 0 (and 1) take part, player 0 bound to unit 0 and its actor,
+  // its unit's master row the player's model row.
+  BattlePlayerBlock* OnePlayer() {
+    BattlePlayerBlock* block = UseStaticPlayerBlock();
+    ResetBattlePlayerRecords(block, false);
+    block->playerCount = 1;
+    block->players[0].unit = 0;
+    block->players[0].actor = 0;
+    block->players[0].modelRow = kPlayerRow;
+    block->players[1].unit = 1;
+    return block;
+  }
+  static CharacterRecord* Row(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
+
+  static BattleSoundQueries shellBattle_;
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
+  ActorManager* manager_ = nullptr;
+};
+BattleSoundQueries BattleSoundServicesTest::shellBattle_;
+
+// ------------------------------------------------------- the shell's set ---
+
+TEST_F(BattleSoundServicesTest, TheActorQueriesAnswerFromTheActorManager) {
+  SoundQueryActor* unit = Place(5, 7, {100.0f, 20.0f, -300.0f, 1.0f});
+  SoundQueryActor* horse = Place(47, 160, {90.0f, 0.0f, -290.0f, 1.0f});
+  SoundQueryActor* other = Place(47, 161, {0.0f, 0.0f, 0.0f, 1.0f});
+  ASSERT_TRUE(unit && horse && other);
+  horse->status.heldLink = unit;  // the rider
+
+  hxsl::Vec4 at{};
+  ASSERT_TRUE(Q().actorPosition(7, &at));
+  EXPECT_EQ(at.x, 100.0f);
+  EXPECT_EQ(at.y, 20.0f);
+  EXPECT_EQ(at.z, -300.0f);
+  EXPECT_FALSE(Q().actorPosition(8, &at)) << "an empty slot";
+  EXPECT_FALSE(Q().actorPosition(-1, &at));
+
+  EXPECT_EQ(Q().actorLinkedIndex(160), 7) << "a mount answers its rider";
+  EXPECT_EQ(Q().actorLinkedIndex(161), 161) << "a mount without a rider answers itself";
+  EXPECT_EQ(Q().actorLinkedIndex(7), 7);
+
+  unit->action.node = 1541;
+  unit->action.actionTime = 37.5f;
+  unit->action.events = (1u << 20);
+  EXPECT_EQ(Q().actorMotion(7), 1541);
+  EXPECT_EQ(Q().actorMotionTime(7), 37.5f);
+  EXPECT_TRUE(Q().actorActionEvent(7, 20));
+  EXPECT_FALSE(Q().actorActionEvent(7, 58));
+  horse->action.node = 1541;
+  EXPECT_EQ(Q().actorMotion(160), -1) << "only unit kinds have motions";
+  EXPECT_EQ(Q().actorMotion(8), -1);
+  EXPECT_EQ(Q().actorMotionTime(8), -1.0f);
+  EXPECT_FALSE(Q().actorActionEvent(8, 20));
+}
+
+TEST_F(BattleSoundServicesTest, CameraSlotsAndTheSiegeCameraComeFromTheRenderManager) {
+  BattleCameraSlot slot;
+  EXPECT_FALSE(Q().cameraSlot(0, &slot)) << "no render manager";
+  EXPECT_FALSE(Q().cameraKind3Mode2());
+  RenderMgr* render = CreateRenderMgr();
+  ASSERT_NE(render, nullptr);
+  CView& view = render->cameraSlots[1];
+  view.params.eye = {10.0f, 20.0f, 30.0f, 1.0f};
+  view.params.target = {40.0f, 50.0f, 60.0f, 1.0f};
+  view.orientation[0] = 0.25f;  // pitch
+  view.orientation[1] = 1.5f;   // yaw
+  view.orientation[2] = -0.5f;  // roll
+  ASSERT_TRUE(Q().cameraSlot(1, &slot));
+  EXPECT_EQ(slot.firstPoint.x, 10.0f);
+  EXPECT_EQ(slot.firstPoint.z, 30.0f);
+  EXPECT_EQ(slot.secondPoint.y, 50.0f);
+  EXPECT_EQ(slot.pitch, 0.25f);
+  EXPECT_EQ(slot.yaw, 1.5f);
+  EXPECT_EQ(slot.roll, -0.5f);
+  EXPECT_FALSE(Q().cameraSlot(2, &slot));
+
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  RequestViewModule(slots, 0, 3, 1);
+  ApplyViewModuleRequest(slots, 0, &render->cameraSlots[0]);
+  auto* arms = ActiveViewModuleAs<CViewModuleArmsOperate>(slots, 0, [](int32_t kind) { return kind == 3; });
+  ASSERT_NE(arms, nullptr);
+  for (int32_t phase : {kArmsPhaseIdle, kArmsPhaseAiming, kArmsPhaseTracking, kArmsPhaseReturn}) {
+    arms->phase = phase;
+    EXPECT_EQ(Q().cameraKind3Mode2(), phase == kArmsPhaseTracking) << phase;
+  }
+}
+
+TEST_F(BattleSoundServicesTest, TheBattleFlagStageMusicAndUnsetMembersAnswerFromTheirOwners) {
+  SoundQueryFrame frame;
+  GetGameSystem()->currentFrame.store(&frame);
+  EXPECT_FALSE(Q().inBattle()) << "a screen that is not a 3D scene";
+  frame.flags = kSceneFrameFlags;
+  EXPECT_TRUE(Q().inBattle());
+  GetGameSystem()->currentFrame.store(nullptr);
+  EXPECT_FALSE(Q().inBattle()) << "no screen";
+
+  StageInfoRecord* stage = GetStageInfoRecord(GetStageInfoTable(), 12);
+  SetStageField(stage, STAGE_INDEX, 12);
+  SetStageField(stage, STAGE_VALUE2, 41);
+  EXPECT_EQ(Q().stageDefaultMusic(12), 41);
+  EXPECT_EQ(Q().stageDefaultMusic(13), -1) << "a record not loaded (reset: index -1)";
+  stage->value2 = 180;
+  EXPECT_EQ(Q().stageDefaultMusic(12), -1) << "180: no value";
+  EXPECT_EQ(Q().stageDefaultMusic(256), -1);
+
+  // Owned by the battle scene, or by owners not built: their defaults.
+  EXPECT_EQ(Q().playerUnit(0), -1);
+  BattleUnitVoiceInfo info;
+  EXPECT_FALSE(Q().unitVoiceInfo(0, &info));
+  EXPECT_EQ(Q().characterVoiceCue(0, 0), -1);
+  float distance = 0.0f;
+  EXPECT_FALSE(Q().targetDistance(&distance));
+}
+
+// ------------------------------------------------- the battle scene's set ---
+
+TEST_F(BattleSoundServicesTest, ThePlayersUnitsAndTheirVoiceInfoComeFromThePlayerBlockAndTheirRows) {
+  ScopedBattleData battle;
+  battle->units[0].word30 = 3;
+  BattlePlayerBlock* block = OnePlayer();
+  ASSERT_NE(Place(5, 0, {500.0f, 0.0f, 700.0f, 1.0f}), nullptr);
+  CharacterRecord* row = Row(kPlayerRow);
+  row->officer = 120;
+  row->model = 7;
+  row->value18 = 45;
+  const int16_t bands[4] = {8, 500, 229, 365};
+  for (int32_t i = 0; i < 4; ++i) row->lookWords[i] = bands[i];
+
+  const SoundManagersServices* before = &GetSoundManagersServices();
+  InstallBattleSoundServices();
+  EXPECT_NE(&GetSoundManagersServices(), before);
+  EXPECT_EQ(Q().actorPosition, shellBattle_.actorPosition) << "the shell's members stay";
+
+  EXPECT_EQ(Q().playerUnit(0), 0);
+  EXPECT_EQ(Q().playerUnit(1), -1) << "player 1 takes no part with a player count of 1";
+  hxsl::Vec4 at{};
+  ASSERT_TRUE(Q().playerPosition(0, &at));
+  EXPECT_EQ(at.x, 500.0f);
+  EXPECT_EQ(at.z, 700.0f);
+  EXPECT_FALSE(Q().playerPosition(1, &at));
+
+  BattleUnitVoiceInfo info;
+  ASSERT_TRUE(Q().unitVoiceInfo(0, &info));
+  EXPECT_EQ(info.actor, 0);
+  EXPECT_EQ(info.fourthWord, 3);
+  EXPECT_TRUE(info.hasRow);
+  EXPECT_EQ(info.characterId, 120);
+  EXPECT_EQ(info.modelIndex, 7);
+  EXPECT_EQ(info.motionKey, 45);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(info.bandKeys[i], bands[i]) << i;
+  EXPECT_FALSE(Q().unitVoiceInfo(1, &info)) << "a unit that is no player's has no known row";
+  EXPECT_FALSE(Q().unitVoiceInfo(150, &info));
+
+  // The second player joins; a row outside the table is no row.
+  block->playerCount = 2;
+  block->players[1].modelRow = kCharacterCount;
+  EXPECT_EQ(Q().playerUnit(1), 1);
+  ASSERT_TRUE(Q().unitVoiceInfo(1, &info));
+  EXPECT_FALSE(info.hasRow);
+
+  // Without a current block nobody takes part.
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(Q().playerUnit(0), -1);
+  EXPECT_FALSE(Q().unitVoiceInfo(0, &info));
+
+  RestoreBattleSoundServices();
+  EXPECT_EQ(&GetSoundManagersServices(), before);
+  RestoreBattleSoundServices();
+  EXPECT_EQ(&GetSoundManagersServices(), before) << "a second restore changes nothing";
+}
+
+TEST_F(BattleSoundServicesTest, ASecondInstallationKeepsTheSetToPutBack) {
+  const SoundManagersServices* before = &GetSoundManagersServices();
+  InstallBattleSoundServices();
+  InstallBattleSoundServices();
+  EXPECT_EQ(Q().playerUnit, &GetBattlePlayerUnit);
+  RestoreBattleSoundServices();
+  EXPECT_EQ(&GetSoundManagersServices(), before);
+}
+
+// ------------------------------------------------------ the scene's calls ---
+
+// When a battle's resources have loaded, its ambience starts anew from the
+// stage's ambient table; the in-battle menu pauses the battle's sound and
+// going back to the battle from it (or from an event) resumes it, while
+// leaving through the menu's exit keeps it paused.
+TEST_F(BattleSoundServicesTest, TheLoadedBattleReloadsItsAmbienceAndTheMenuPausesItsSound) {
+  datawriters::XLTableWriter table({3, 3, 3, 3, 3, 3});
+  table.AddRow({2, 0, 1, 0, 0, 0});
+  const Bytes image = table.Build();
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kAmbientTableFile, image);
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateBattleSoundManager());
+  CBattleSoundManager* sound = GetBattleSoundManager();
+  sound->ambientTable[1] = {3, 0x1F};  // an earlier battle's row
+  sound->ambientHandles[4] = 1234;
+
+  CBattleMain scene;
+  scene.SetSceneState(PhaseWord(BattlePhase::ResourceLoad));
+  scene.ChangePhase(PhaseWord(BattlePhase::Preparation));
+  CancelBackRead(0, &PreparationJob);
+  EXPECT_EQ(sound->ambientTable[0].value, 2);
+  EXPECT_EQ(sound->ambientTable[0].flags, 0x2);
+  EXPECT_EQ(sound->ambientTable[1].value, 255) << "the earlier battle's row is gone";
+  EXPECT_EQ(sound->ambientTable[1].flags, 0);
+  EXPECT_EQ(sound->ambientHandles[4], 0);
+
+  struct Step {
+    BattlePhase from, to;
+    bool suspended;
+  };
+  const Step steps[] = {
+      {BattlePhase::Running, BattlePhase::Menu, true},     {BattlePhase::Menu, BattlePhase::Running, false},
+      {BattlePhase::Running, BattlePhase::Event, false},   {BattlePhase::Running, BattlePhase::Menu, true},
+      {BattlePhase::Menu, BattlePhase::MenuExit, true},    {BattlePhase::MenuExit, BattlePhase::Running, true},
+      {BattlePhase::Event, BattlePhase::Running, false},
+  };
+  for (const Step& step : steps) {
+    scene.SetSceneState(PhaseWord(step.from));
+    scene.ChangePhase(PhaseWord(step.to));
+    EXPECT_EQ(sound->suspended, step.suspended) << PhaseWord(step.from) << " -> " << PhaseWord(step.to);
+  }
+  // The menu's exit queued its flags' clearing.
+  GameModeState* mode = GetGameModeState();
+  for (auto* word : {&mode->flagsA, &mode->flagsB, &mode->clearRequestA, &mode->clearRequestB}) word->store(0);
+}
+
+// ------------------------------------------------------------ end to end ---
+
+// A player's unit whose model row names voice bank 0: with only the
+// shell's set its voice and officer action sound are refused (no unit
+// voice information); with the battle scene's set they play, and the
+// actor's motion, motion time and action events decide through the actor
+// manager whether a voice is cut.
+TEST_F(BattleSoundServicesTest, APlayersVoiceAndOfficerSoundPlayOnceTheBattleIsInstalled) {
+  datawriters::LinkDataArchiveWriter writer;
+  const int cues[] = {18, 128, 128, 89, 42, 42, 42, 42, 42, 128};
+  for (int bank = 0; bank < 10; ++bank) writer.AddStored(30416 + bank, SoundBankFile(cues[bank]));
+  writer.AddStored(30417 + 11, SoundBankFile(28));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(InitSoundManagers());
+  LoadSoundManagersInitialData();
+  ASSERT_TRUE(AcquireVoiceTypeBank(0));
+  ASSERT_TRUE(CreateBattleSoundManager());
+
+  ScopedBattleData battle;
+  OnePlayer();
+  SoundQueryActor* actor = Place(5, 0, {500.0f, 0.0f, 700.0f, 1.0f});
+  ASSERT_NE(actor, nullptr);
+  CharacterRecord* row = Row(kPlayerRow);
+  row->officer = 120;  // a playable officer: the cue is chosen by the motion
+  row->model = 0;
+  row->lookWords[0] = 8;
+  const hxsl::Vec4 at{500.0f, 0.0f, 700.0f, 1.0f};
+  const int32_t officerCue = 625;  // officer cue 4 of the unit's bank
+
+  EXPECT_FALSE(PlayUnitVoice(1, 0, 1.0f)) << "the shell's set alone knows no unit's row";
+  int32_t handle = 77;
+  EXPECT_FALSE(PlayActionSe(at, officerCue, 0, &handle, 1.0f));
+  EXPECT_EQ(handle, 0);
+  EXPECT_EQ(CountSePlaying(kSeOfficerFirst + 1), 0);
+
+  InstallBattleSoundServices();
+  EXPECT_TRUE(PlayUnitVoice(1, 0, 1.0f));
+  EXPECT_EQ(CountSePlaying(kSeOfficerFirst + 1), 1) << "the player's officer bank, cue 1";
+  ASSERT_TRUE(PlayActionSe(at, officerCue, 0, &handle, 1.0f));
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(CountSePlaying(kSeOfficerFirst + 4), 1);
+
+  // Motion 1541 of band key 8 is cut from time 107 on; action event 20
+  // without 58 cuts any voice.
+  struct Case {
+    int32_t motion;
+    float time;
+    uint64_t events;
+    bool plays;
+  };
+  const Case cases[] = {{1541, 106.0f, 0, true},
+                        {1541, 107.0f, 0, false},
+                        {1500, 500.0f, 0, true},
+                        {-1, 0.0f, 1u << 20, false},
+                        {-1, 0.0f, (1u << 20) | (1ull << 58), true}};
+  int32_t cue = 10;  // a cue of its own per case
+  for (const Case& c : cases) {
+    actor->action.node = c.motion;
+    actor->action.actionTime = c.time;
+    actor->action.events = c.events;
+    EXPECT_EQ(PlayUnitVoice(cue, 0, 1.0f), c.plays) << c.motion << " " << c.time << " " << c.events;
+    EXPECT_EQ(CountSePlaying(kSeOfficerFirst + cue), c.plays ? 1 : 0) << c.motion;
+    ++cue;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+// Whole loads of a battle's files from a real archive made by the battle
+// files writer: what lands in the battle data block, the text holder, the
+// event block and the stage object table; the file ids; the container's
+// size limit; and a table of missing, oversized and damaged files, each of
+// which fails the load while what was read before it stays.
+
+#include "game/battle/script/battle_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/script/battle_event_script.h"
+#include "game/battle/script/battle_text_holder.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/battle_files_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+
+namespace {
+
+constexpr int32_t kMap = 3;
+constexpr int32_t kBattle = 7;
+constexpr uint32_t kWorkBufferBytes[3] = {10272, 30752, 204832};
+
+class BattleTablesTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    ConstructBattleData(block_.get());
+    for (int32_t i = 0; i < 3; ++i) {
+      block_->workBuffers[i] = Heap().AllocAligned(kWorkBufferBytes[i], 16);
+      ASSERT_NE(block_->workBuffers[i], nullptr);
+    }
+    GameModeState* mode = GetGameModeState();
+    mode->flagsA.store(0);
+    mode->flagsB.store(0);
+    mode->battleId.store(kBattle);
+    FillFiles(&files_);
+  }
+  void TearDown() override {
+    ReleaseBattleTables(block_.get());
+    for (void*& buffer : block_->workBuffers) Heap().Free(buffer);
+    GetGameModeState()->flagsA.store(0);
+    GetGameModeState()->battleId.store(0);
+  }
+
+  // A battle with both sides, two placed armies, a base with its route
+  // list and path, one grid cell, texts, a script and a stage object.
+  static void FillFiles(datawriters::BattleFilesWriter* files) {
+    files->commonTexts = {"common 0", "common 1"};
+    files->messages = {"hello", "second", "third"};
+    files->sideRows[0] = {0, 0, 1, 3, 4, 5, 600};
+    files->sideRows[1] = {1, 1, 0, 6, 7, 8, 500};
+    for (int32_t e = 0; e < 2; ++e) {
+      auto& words = files->deployment[e].words;
+      words[kOrderWordSide] = e;
+      words[kOrderWordLevel] = 2;
+      words[kOrderWordHold] = 0;
+      words[kOrderWordLeadArmy] = e;
+      words[kOrderWordKind] = 0;
+      words[kOrderWordX] = 100 + e;
+      words[kOrderWordZ] = 200;
+      words[kOrderWordDirection] = 6;
+    }
+    files->groupTypes[0].valueC = 150;
+    files->modifiers[7][11] = -12;
+    files->palettes[2].fill(0x33);
+    files->points[0][0] = {.x = 5, .z = 6, .id = 1, .group = 2, .flag = 3};
+    files->SetGridCell(0, 0, {9, 8, 0, 0, 5, 24, 20, 20, 20, 20, 20, 20});
+    files->baseRows[1] = {.kind = 1, .flag = 0, .x = 50, .z = 60, .neighbours = {2, 20, 20, 20, 20, 20, 20, 20},
+                          .value = 4, .direction = 1};
+    files->basePaths[1].count = 1;
+    files->basePaths[1].points[0] = {51, 61};
+    files->baseRoutes[0].base = 1;
+    files->baseRoutes[0].nodes[0] = 9;
+    std::array<std::vector<datawriters::EventScriptEventSpec>, 6> groups;
+    datawriters::EventScriptEventSpec event;
+    event.eventId = 9100;
+    event.list0 = {{0, 1}};
+    groups[0].push_back(event);
+    files->eventScript = datawriters::BuildEventScript(groups);
+    files->stageObjects[3].object = 12;
+    files->stageObjects[3].eventBit = 5;
+    files->stageObjects[3].on = 1;
+    files->slotRecords[17] = 0x77;
+    files->deploymentBlock[1111] = 0x66;
+  }
+
+  // The constructed records again; the work buffers are the set-up's.
+  void ReconstructKeepingBuffers() {
+    void* buffers[3] = {block_->workBuffers[0], block_->workBuffers[1], block_->workBuffers[2]};
+    ConstructBattleData(block_.get());
+    for (int32_t i = 0; i < 3; ++i) block_->workBuffers[i] = buffers[i];
+  }
+
+  bool WriteBattle(const datawriters::BattleFilesWriter& files,
+                   const std::function<void(datawriters::LinkDataArchiveWriter*)>& change = {}) {
+    datawriters::LinkDataArchiveWriter archive;
+    files.AddTo(&archive, kMap, kBattle);
+    if (change) change(&archive);
+    return WriteArchive(archive) && InitFileSystem();
+  }
+
+  std::unique_ptr<BattleDataBlock> block_ = std::make_unique<BattleDataBlock>();
+  datawriters::BattleFilesWriter files_;
+};
+
+TEST_F(BattleTablesTest, AWholeLoadFillsTheBlockTheTextsTheScriptAndTheStageObjects) {
+  ASSERT_TRUE(WriteBattle(files_));
+  BattleScriptServices ready;
+  ready.isStageObjectReady = [](int32_t object) { return object == 12; };
+  const BattleScriptServices saved = GetBattleScriptServices();
+  InstallBattleScriptServices(ready);
+  const bool loaded = LoadBattleData(block_.get(), kMap, kBattle);
+  InstallBattleScriptServices(saved);
+  ASSERT_TRUE(loaded);
+
+  const BattleSideOrderArea& area = block_->sideOrder;
+  EXPECT_EQ(area.sideRows[0][6], 600);
+  EXPECT_EQ(area.sideRows[1][0], 1);
+  EXPECT_EQ(area.orders[1].side, 1);
+  EXPECT_EQ(area.orders[1].placement[kOrderWordX - 4], 10100);
+  EXPECT_EQ(area.orders[1].placement[kOrderWordDirection - 4], -90);
+  EXPECT_EQ(area.orders[2].side, -1);
+  EXPECT_EQ(block_->deployment.slotRecords[1][1], 0x77);
+  EXPECT_EQ(block_->deployment.block[1111], 0x66);
+  EXPECT_EQ(block_->grid[0].routeNodes[1], 8);
+  EXPECT_EQ(block_->grid[0].kind, 5);
+  EXPECT_EQ(block_->grid[1].routeNodes[0], 128);
+  const BattleBaseRecord& base = block_->bases[1];
+  EXPECT_EQ(base.kind, 1);
+  EXPECT_FLOAT_EQ(base.position[0], 5000.0f);
+  EXPECT_TRUE(IsBaseValid(base));
+  EXPECT_FLOAT_EQ(base.path.points[0][2], 6100.0f);
+  EXPECT_EQ(base.routeNodes[0], 9);
+  EXPECT_EQ(block_->routeNodes[9].base, 1);
+  EXPECT_EQ(block_->map.palettes[2][0], 0x33);
+
+  const BattleTables& tables = GetBattleTables();
+  EXPECT_EQ(tables.groupTypes[0].words[kGroupTypeValueC], 150);
+  EXPECT_EQ(tables.modifiers[7][11], -12);
+  // The point's area is read from the grid the map brought.
+  EXPECT_EQ(tables.pointSets.points[0][0].area, 8);
+
+  BattleTextHolder& holder = GetBattleTextHolder();
+  EXPECT_STREQ(GetBattleMessageText(holder.tableA, 1), "common 1");
+  EXPECT_STREQ(GetBattleMessageText(holder.tableB, 0), "hello");
+  EXPECT_STREQ(GetBattleMessageText(holder.tableB, 2), "third");
+  EXPECT_STREQ(GetBattleMessageText(holder.tableB, 3), "");
+  EXPECT_STREQ(GetBattleMessageText(holder.tableB, 130), "");
+
+  BattleEventHeader event;
+  ASSERT_TRUE(GetScriptEvent(GetBattleEventBlock(), 0, 0, &event));
+  EXPECT_EQ(event.eventId, 9100);
+
+  EXPECT_EQ(tables.stageObjects.entries[0][3].object, 12);
+  EXPECT_EQ(block_->eventBits, 1u << 5);
+
+  ReleaseBattleTables(block_.get());
+  EXPECT_STREQ(GetBattleMessageText(holder.tableB, 0), "");
+  EXPECT_EQ(holder.tableA.GetImage(), nullptr);
+  EXPECT_FALSE(GetScriptEvent(GetBattleEventBlock(), 0, 0, &event));
+}
+
+TEST(BattleFileIdsTest, MapsBattlesAndStageObjectTablesNameTheirFiles) {
+  struct MapCase {
+    int32_t map;
+    int32_t container;
+  };
+  const MapCase maps[] = {{0, 25133}, {5, 25138}, {139, 25272}, {140, 71715}, {149, 71724},
+                          {150, 25133}, {155, 25133}, {179, 25133}, {180, 25313}};
+  for (const MapCase& c : maps) EXPECT_EQ(GetBattleMapContainerId(c.map), c.container) << c.map;
+  int32_t container = 0;
+  int32_t messages = 0;
+  ASSERT_TRUE(ResolveBattleFileIds(119, &container, &messages));
+  EXPECT_EQ(container, 24300);
+  EXPECT_EQ(messages, 24556);
+  // Battles of additional content need the registry's item; none is held.
+  EXPECT_FALSE(ResolveBattleFileIds(120, &container, &messages));
+  EXPECT_FALSE(ResolveBattleFileIds(256, &container, &messages));
+  EXPECT_FALSE(ResolveBattleFileIds(-1, &container, &messages));
+  EXPECT_EQ(GetBattleBaseTableId(3), 25230);
+  EXPECT_EQ(GetBattleBaseTableId(150), -1);
+  EXPECT_EQ(GetStageObjectTableId(7), 25313);
+  EXPECT_EQ(GetStageObjectTableId(140), -1);
+}
+
+// The battle container's limit: 204,800 bytes load, one more fails before
+// the message file is read (buffer B keeps its bytes).
+TEST_F(BattleTablesTest, ABattleContainerOneByteOverItsLimitFailsBeforeTheMessagesAreRead) {
+  const uint32_t size = uint32_t(files_.BattleContainer().size());
+  for (uint32_t total : {204800u, 204801u}) {
+    SCOPED_TRACE(total);
+    datawriters::BattleFilesWriter files = files_;
+    files.mapNames.resize(files.mapNames.size() + (total - size));
+    ASSERT_EQ(files.BattleContainer().size(), total);
+    ASSERT_TRUE(WriteBattle(files));
+    std::memset(block_->workBuffers[1], 0xCD, kWorkBufferBytes[1]);
+    const bool loaded = LoadBattleTables(block_.get(), kMap, kBattle);
+    EXPECT_EQ(loaded, total == 204800u);
+    const uint8_t* b = static_cast<const uint8_t*>(block_->workBuffers[1]);
+    EXPECT_EQ(b[0] == 0xCD && b[100] == 0xCD, !loaded);
+    // Step 1 came before: the common texts stay.
+    EXPECT_STREQ(GetBattleMessageText(GetBattleTextHolder().tableA, 0), "common 0");
+    ShutdownFileSystem();
+  }
+}
+
+TEST_F(BattleTablesTest, MissingOversizedAndDamagedFilesFailAndKeepWhatCameBefore) {
+  using Files = datawriters::BattleFilesWriter;
+  using Archive = datawriters::LinkDataArchiveWriter;
+  using F = Files::File;
+  struct Case {
+    const char* name;
+    std::function<void(Files*)> changeFiles;
+    std::function<void(Archive*)> changeArchive;
+    bool textsKept;  // step 1 done
+    bool gridKept;   // step 6 done
+  };
+  const auto drop = [](int32_t id) { return [id](Archive* a) { a->AddStored(id, {}); }; };
+  const auto twoSubFiles = [](int32_t id) {
+    return [id](Archive* a) {
+      datawriters::LinkDataContainerWriter writer(0);
+      writer.Add({1, 2}).Add({3, 4});
+      a->AddStored(id, writer.Build());
+    };
+  };
+  const Case cases[] = {
+      {"common texts missing", {}, drop(24177), false, false},
+      {"common texts of two sub-files", {}, twoSubFiles(24177), false, false},
+      {"common texts over 10,240 bytes",
+       [](Files* f) { f->commonTexts.assign(1, std::string(10300, 'x')); }, {}, false, false},
+      {"battle container missing", {}, drop(24181 + kBattle), true, false},
+      {"message file missing", {}, drop(24437 + kBattle), true, false},
+      {"messages over 30,720 bytes", [](Files* f) { f->messages.assign(1, std::string(30800, 'y')); }, {}, true, false},
+      {"messages not an XL table", {}, twoSubFiles(24437 + kBattle), true, false},
+      {"common tables missing", {}, drop(24175), true, false},
+      {"group types truncated", [](Files* f) { f->resize[{F::kCommonTables, 0}] = 100; }, {}, true, false},
+      {"point sets oversized", [](Files* f) { f->resize[{F::kCommonTables, 5}] = 1093; }, {}, true, false},
+      {"common tables without sub-file 1's bytes", [](Files* f) { f->resize[{F::kCommonTables, 1}] = 0; }, {}, true,
+       false},
+      {"battle parameters missing", {}, drop(24180), true, false},
+      {"map container missing", {}, drop(25133 + kMap), true, false},
+      {"grid truncated", [](Files* f) { f->resize[{F::kMapContainer, 2}] = 196607; }, {}, true, false},
+      {"base route lists oversized", [](Files* f) { f->resize[{F::kMapContainer, 4}] = 561; }, {}, true, true},
+      {"base table missing", {}, drop(25227 + kMap), true, true},
+      {"base paths truncated", [](Files* f) { f->resize[{F::kBaseTable, 1}] = 43; }, {}, true, true},
+      {"deployment records truncated", [](Files* f) { f->resize[{F::kBattleContainer, 1}] = 11519; }, {}, true, true},
+      {"event script damaged", [](Files* f) { f->resize[{F::kBattleContainer, 6}] = 47; }, {}, true, true},
+      {"stage object table oversized", [](Files* f) { f->stageObjects.resize(201); }, {}, true, true},
+      {"stage object table missing", {}, drop(25306 + kBattle), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files files = files_;
+    if (c.changeFiles) c.changeFiles(&files);
+    ASSERT_TRUE(WriteBattle(files, c.changeArchive));
+    ReconstructKeepingBuffers();
+    EXPECT_FALSE(LoadBattleTables(block_.get(), kMap, kBattle));
+    EXPECT_EQ(std::string(GetBattleMessageText(GetBattleTextHolder().tableA, 0)) == "common 0", c.textsKept);
+    EXPECT_EQ(block_->grid[0].routeNodes[1] == 8, c.gridKept);
+    ShutdownFileSystem();
+  }
+}
+
+TEST_F(BattleTablesTest, StageObjectsSetOrClearEventBitsOnlyWhenReadyAndNotResumed) {
+  auto table = std::make_unique<StageObjectTable>();
+  ClearStageObjectTable(table.get());
+  const auto entry = [&](int32_t e, uint8_t object, uint8_t bit, uint8_t on) {
+    table->entries[0][e].object = object;
+    table->entries[0][e].eventBit = bit;
+    table->entries[0][e].on = on;
+  };
+  entry(0, 1, 0, 1);    // ready, on: set
+  entry(1, 2, 1, 0);    // ready, off: clear
+  entry(2, 3, 2, 1);    // not ready
+  entry(3, 200, 3, 1);  // no object
+  entry(4, 1, 32, 1);   // no bit of the word
+  entry(5, 1, 255, 1);  // no event bit
+  BattleScriptServices services;
+  services.isStageObjectReady = [](int32_t object) { return object == 1 || object == 2 || object == 200; };
+  const BattleScriptServices saved = GetBattleScriptServices();
+  InstallBattleScriptServices(services);
+  block_->eventBits = 0x2u | 0x80000000u;
+  ApplyStageObjectTable(*table, block_.get());
+  EXPECT_EQ(block_->eventBits, 0x1u | 0x80000000u);
+  block_->eventBits = 0x2u;
+  GetGameModeState()->flagsA.store(0x20000u);
+  ApplyStageObjectTable(*table, block_.get());
+  EXPECT_EQ(block_->eventBits, 0x2u);
+  InstallBattleScriptServices(saved);
+  // Without the stage's answer no object is ready.
+  GetGameModeState()->flagsA.store(0);
+  ApplyStageObjectTable(*table, block_.get());
+  EXPECT_EQ(block_->eventBits, 0x2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Edit battles (kind 12): the index names the edit army's table in the
+// map's edit-army container; its first row goes to the tables and the
+// battle container's extra deployment is read only with an edit army.
+TEST_F(BattleTablesTest, EditBattlesTakeTheirArmyFromTheIndexAndReadTheExtraDeployment) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = kEditBattleKind;
+  constexpr int32_t kEditBattle = 41;
+  const int32_t position = (kEditBattle - kFirstEditBattle) * kEditArmyIndexStride + kMap;
+  struct Case {
+    const char* name;
+    int32_t battle;
+    int32_t entry;  // the index's entry at the battle's position; -2: none written
+    int32_t tables;
+    bool loads;
+    bool editArmy;
+  };
+  const Case cases[] = {
+      {"an edit army", kEditBattle, 1, 2, true, true},
+      {"-1 marks none", kEditBattle, -1, 2, true, false},
+      {"battle 82 has none and reads no index", kBattleWithoutEditArmy, -2, 0, true, false},
+      {"a position past the index", kEditBattle, -2, 1, false, false},
+      {"an entry past the container", kEditBattle, 5, 2, false, false},
+      {"a negative entry other than -1", kEditBattle, -7, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    datawriters::BattleFilesWriter files = files_;
+    files.editArmyTables = c.tables;
+    if (c.entry != -2) files.editArmyIndex[position] = c.entry;
+    files.extraDeployment.assign(files.extraDeployment.size(), 0x42);
+    GetGameModeState()->battleId.store(c.battle);
+    datawriters::LinkDataArchiveWriter archive;
+    files.AddTo(&archive, kMap, c.battle);
+    if (c.battle == kBattleWithoutEditArmy) archive.AddStored(kEditArmyIndexFile, {});
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    ReconstructKeepingBuffers();
+    EXPECT_EQ(LoadBattleTables(block_.get(), kMap, c.battle), c.loads);
+    const BattleTables& tables = GetBattleTables();
+    EXPECT_EQ(tables.hasEditArmy, c.editArmy);
+    EXPECT_EQ(tables.editArmy[0] == 0x5A && tables.editArmy[377] == 0x5A, c.editArmy);
+    EXPECT_EQ(block_->deployment.hasExtraDeployment != 0, c.editArmy);
+    EXPECT_EQ(block_->deployment.extraDeployment[119][27] == 0x42, c.editArmy);
+    ShutdownFileSystem();
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+}  // namespace

@@ -101,7 +101,8 @@ class S_CE_WORLD : public CResource {
 
   // The nearest object the query's ray segment hits, walking the slab grid
   // of `broadPhase` in steps of one primary slab so that the first step
-  // with a hit ends the walk; null when none. On a hit the query gets the
+  // with a hit ends the walk (an infinite length walks to where the ray
+  // leaves the bounds); null when none. On a hit the query gets the
   // object, point and normal. Runs under the caller's lock, never while
   // the world runs Update or Collide.
   S_CE_OBJECT* CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* broadPhase);

@@ -40,8 +40,8 @@ struct StepVisit {
   // far side, so the ray would pass through the outermost objects.
   S_CE_RAY ray;
   S_VECTOR4 start;  // the walk's start point, which distances are taken from
-  float limit;      // squared distance limit of the step
-  float best;    // best squared distance so far
+  float limit;      // distance limit of the step
+  float best;       // best distance so far
   S_VECTOR4 point;
   S_VECTOR4 normal;
   S_CE_OBJECT* object;
@@ -52,16 +52,33 @@ struct StepVisit {
     if (query->visitor != nullptr && query->visitor->Visit(candidate) == 0) return;
     S_VECTOR4 hit, n;
     if (ShapeRayCast(&hit, &n, candidate, &ray, query->rayOptions) == 0) return;
-    const S_VECTOR4 d = Sub(hit, start);
-    const float d2 = Dot(d, d);
-    if (d2 <= limit && d2 < best) {
-      best = d2;
+    // Signed along the ray: a shape that moved since the last pass can be
+    // met between the origin and the start point, and is then the nearest.
+    const float t = Dot(Sub(hit, start), ray.dir);
+    if (t <= limit && t < best) {
+      best = t;
       point = hit;
       normal = n;
       object = candidate;
     }
   }
 };
+
+// How far along the ray (unit direction) it leaves the box; the ray is
+// known to meet the box. Axes it does not move along bound nothing.
+float ExitDistance(const S_CE_RAY& ray, const S_CE_AABB& box) {
+  const float* o = &ray.origin.x;
+  const float* d = &ray.dir.x;
+  const float* lo = &box.min.x;
+  const float* hi = &box.max.x;
+  float exit = kCeHuge;
+  for (int32_t axis = 0; axis < 3; ++axis) {
+    if (d[axis] == 0.0f) continue;
+    const float t = ((d[axis] > 0.0f ? hi[axis] : lo[axis]) - o[axis]) / d[axis];
+    exit = std::fmin(exit, t);
+  }
+  return exit;
+}
 
 }  // namespace
 
@@ -82,13 +99,15 @@ S_CE_OBJECT* S_CE_WORLD::CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* bp) {
   } else {
     if (d2 > l2) return nullptr;
     start = boxPoint;
-    remaining = length - std::sqrt(d2);
+    // A ray without an end is walked to where it leaves the bounds, as
+    // one starting inside them is.
+    remaining = std::isinf(length) ? ExitDistance(ray, bp->bounds) - boundsHit.t : length - std::sqrt(d2);
   }
   const float size = bp->primarySize;
   if (!(size > 0.0f) || !std::isfinite(remaining) || remaining < 0.0f) return nullptr;
   // Hits are measured from the start point, so the segment's far end lies
   // `remaining` from it: a hit past the end of the segment never counts.
-  const float segmentLimit = remaining * remaining;
+  const float segmentLimit = remaining;
   const float steps = std::ceil(remaining / size);
   if (!(steps < 2147483647.0f)) return nullptr;
   const int32_t n = static_cast<int32_t>(steps);
@@ -109,7 +128,7 @@ S_CE_OBJECT* S_CE_WORLD::CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* bp) {
       if (hi[axis] == lo[axis]) hi[axis] = lo[axis] + size * kFlatStep;
     }
     box.max.w = box.min.w = 1.0f;
-    visit.limit = std::fmin(far * far, segmentLimit);
+    visit.limit = std::fmin(far, segmentLimit);
     visit.best = kCeHuge;
     visit.object = nullptr;
     bp->QuerySlabs(&box);

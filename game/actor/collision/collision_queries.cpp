@@ -1,6 +1,7 @@
 #include "game/actor/collision/collision_queries.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_world.h"
@@ -23,6 +24,16 @@ bool Near3(const S_VECTOR4& a, const S_VECTOR4& b) {
          std::fabs(a.z - b.z) <= kCacheTolerance;
 }
 
+// The visitor's own type: the tag that keeps one visitor's cached answers
+// from another's.
+const std::type_info* VisitorTag(const hxgl::ICollisionObjectVisitor* visitor) {
+  return visitor != nullptr ? &typeid(*visitor) : nullptr;
+}
+
+bool SameVisitor(const std::type_info* a, const std::type_info* b) {
+  return a == b || (a != nullptr && b != nullptr && *a == *b);
+}
+
 // The part the four visitors share: a stage object of kind 2, 3 or 11
 // whose owner number names an object of the active set gives its
 // parameters; anything else is refused.
@@ -41,8 +52,10 @@ int32_t CastRayUnlocked(CollisionWorldContext* context, hxgl::ICollisionObjectVi
   if (context == nullptr) return -1;
   if ((length >= -kNoLength && length <= kNoLength) || std::isnan(length)) return -1;
   if (HasNaN(*start) || HasNaN(*direction)) return -1;
+  const std::type_info* tag = VisitorTag(visitor);
   for (const RayCacheEntry& entry : context->rayCache) {
-    if (entry.key != key || !(std::fabs(length - entry.length) <= kCacheTolerance)) continue;
+    if (entry.key != key || !SameVisitor(entry.visitor, tag)) continue;
+    if (!(std::fabs(length - entry.length) <= kCacheTolerance)) continue;
     if (!Near3(*start, entry.start) || !Near3(*direction, entry.direction)) continue;
     *hitPoint = entry.hitPoint;
     hitPoint->w = 1.0f;
@@ -72,6 +85,7 @@ int32_t CastRayUnlocked(CollisionWorldContext* context, hxgl::ICollisionObjectVi
   entry.length = length;
   entry.key = key;
   entry.hitId = id;
+  entry.visitor = tag;
   context->rayCacheNext = (context->rayCacheNext + 1u) & 3u;
   return id;
 }
@@ -91,11 +105,7 @@ int32_t CastRayAllKinds(S_VECTOR4* hitPoint, S_VECTOR4* hitNormal, const S_VECTO
   return CastRay(hitPoint, hitNormal, start, direction, length, kAllCollisionKinds, nullptr);
 }
 
-namespace {
-
-// Direction and length of the segment origin -> target. A segment of no
-// length keeps a zero direction: the cast refuses it by its length.
-float SegmentOf(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* direction) {
+float SegmentDirection(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* direction) {
   const float dx = target->x - origin->x;
   const float dy = target->y - origin->y;
   const float dz = target->z - origin->z;
@@ -104,19 +114,17 @@ float SegmentOf(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* dir
   return length;
 }
 
-}  // namespace
-
 int32_t CastRayBetween(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* hitPoint, S_VECTOR4* hitNormal,
                        int32_t key, hxgl::ICollisionObjectVisitor* visitor) {
   S_VECTOR4 direction{};
-  const float length = SegmentOf(target, origin, &direction);
+  const float length = SegmentDirection(target, origin, &direction);
   return CastRay(hitPoint, hitNormal, origin, &direction, length, key, visitor);
 }
 
 int32_t CastRayBetweenAllKinds(const S_VECTOR4* target, const S_VECTOR4* origin, S_VECTOR4* hitPoint,
                                S_VECTOR4* hitNormal) {
   S_VECTOR4 direction{};
-  const float length = SegmentOf(target, origin, &direction);
+  const float length = SegmentDirection(target, origin, &direction);
   return CastRayAllKinds(hitPoint, hitNormal, origin, &direction, length);
 }
 

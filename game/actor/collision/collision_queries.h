@@ -6,7 +6,9 @@
 //
 // Ray casts run under the collision context's lock and remember their
 // last four answers, because the same segment is often asked several times
-// in one frame by different callers; the collision step forgets them.
+// in one frame by different callers; an answer is reused only for the same
+// key and the same kind of visitor (each accepts other objects), and the
+// collision step and the clearing of every object forget them.
 
 #include <cstdint>
 
@@ -39,6 +41,10 @@ int32_t CastRayUnlocked(CollisionWorldContext* context, hxgl::ICollisionObjectVi
                         const hxgl::S_VECTOR4* start, float length, int32_t key);
 int32_t CastRayAllKinds(hxgl::S_VECTOR4* hitPoint, hxgl::S_VECTOR4* hitNormal, const hxgl::S_VECTOR4* start,
                         const hxgl::S_VECTOR4* direction, float length);
+// The unit direction (w 0) of the segment from `origin` to `target`, and
+// its length; a segment of no length keeps a zero direction (a cast
+// refuses it by its length).
+float SegmentDirection(const hxgl::S_VECTOR4* target, const hxgl::S_VECTOR4* origin, hxgl::S_VECTOR4* direction);
 // The segment from `origin` to `target`.
 int32_t CastRayBetween(const hxgl::S_VECTOR4* target, const hxgl::S_VECTOR4* origin, hxgl::S_VECTOR4* hitPoint,
                        hxgl::S_VECTOR4* hitNormal, int32_t key, hxgl::ICollisionObjectVisitor* visitor);

@@ -46,6 +46,42 @@ void DropEntry(CollisionWorldContext* context, int32_t id) {
   context->objects[id] = nullptr;
 }
 
+// An arena kept because the collision system in it was still held by
+// another user when the world went, with the world's own reference on that
+// system; freed once that reference is the last.
+struct ParkedArena {
+  void* arena;
+  hxgl::CExclusiveSafeMemoryAllocator* allocator;
+  hxgl::CCollisionSystem* system;
+};
+ParkedArena g_parked = {nullptr, nullptr, nullptr};
+
+// The allocator stopped and destroyed, then its arena back to the program
+// heap.
+void FreeArena(void* arena, hxgl::CExclusiveSafeMemoryAllocator* allocator) {
+  if (allocator != nullptr) {
+    allocator->Detach();
+    allocator->~CExclusiveSafeMemoryAllocator();
+  }
+  if (arena != nullptr) GetProgramHeap().heap.Free(arena);
+}
+
+void FreeParkedArenaWhenUnheld() {
+  if (g_parked.system == nullptr || g_parked.system->GetRefCount() > 1) return;
+  const ParkedArena parked = g_parked;
+  g_parked = {nullptr, nullptr, nullptr};
+  // Acquired again since the test above: the memory is left to that holder.
+  if (parked.system->Release() != 0) return;
+  FreeArena(parked.arena, parked.allocator);
+}
+
+bool LivesInArena(const CollisionWorldContext* context, const void* p) {
+  if (context->arena == nullptr) return false;
+  const auto base = reinterpret_cast<uintptr_t>(context->arena);
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  return at >= base && at - base < kCollisionArenaBytes;
+}
+
 void EmptyReleaseQueue(CollisionWorldContext* context) {
   context->releaseCount = 0;
   for (int32_t& id : context->releaseIds) id = -1;
@@ -106,7 +142,8 @@ void SetupCollisionWorld() {
   if (context->system == nullptr) return;
   context->world = hxgl::S_CE_WORLD::Create(context->system, &kWorldParameters);
   // The pair filter and contact handler are registered here once the pair
-  // callbacks exist; until then the step's passes find no pairs to settle.
+  // callbacks exist; until then the step tests every overlapping pair the
+  // exclude masks allow and nobody receives the results.
 }
 
 void ClearCollisionObjects(CollisionWorldContext* context) {
@@ -114,6 +151,9 @@ void ClearCollisionObjects(CollisionWorldContext* context) {
   for (int32_t id = 0; id < kCollisionIdCount; ++id) DropEntry(context, id);
   EmptyReleaseQueue(context);
   if (context->world != nullptr) context->world->RemoveAllObjects();
+  // A remembered answer names an id that is now empty or, as ids are
+  // taken lowest first, soon another object.
+  ResetRayCache(context);
 }
 
 void ClearAllCollisionObjects() { ClearCollisionObjects(Context()); }
@@ -122,19 +162,30 @@ void ReleaseCollisionWorld(CollisionWorldContext* context) {
   if (context == nullptr) return;
   ClearCollisionObjects(context);
   ReleaseAndClear(&context->world);
-  ReleaseAndClear(&context->system);
-  if (context->allocator != nullptr) {
-    context->allocator->Detach();
-    context->allocator->~CExclusiveSafeMemoryAllocator();
-    context->allocator = nullptr;
-  }
-  if (context->arena != nullptr) {
-    GetProgramHeap().heap.Free(context->arena);
+  hxgl::CCollisionSystem* system = context->system;
+  context->system = nullptr;
+  if (system != nullptr && LivesInArena(context, system)) {
+    if (system->GetRefCount() > 1 && g_parked.system == nullptr) {
+      // The process's collision system was made in this arena and someone
+      // else still holds it: the arena and the allocator over it stay, with
+      // this reference, until that holder lets go.
+      g_parked = {context->arena, context->allocator, system};
+    } else if (system->Release() == 0) {
+      FreeArena(context->arena, context->allocator);
+    }
+    // A release that leaves a count (acquired again meanwhile, or a second
+    // arena would have to be kept) leaves the memory to the holder rather
+    // than freeing it under a live system.
     context->arena = nullptr;
+    context->allocator = nullptr;
+  } else if (system != nullptr) {
+    system->Release();
   }
+  FreeArena(context->arena, context->allocator);
+  context->arena = nullptr;
+  context->allocator = nullptr;
   ReleaseAndClear(&context->lock);
-  context->rayCacheNext = 0;
-  for (RayCacheEntry& entry : context->rayCache) entry = RayCacheEntry{};
+  FreeParkedArenaWhenUnheld();
 }
 
 void DestroyCollisionWorldContext() {
@@ -276,9 +327,14 @@ void BeginCollisionWorldUpdate() {
   g_collisionStepping.store(true, std::memory_order_relaxed);
   ResetRayCache(context);
   FlushCollisionReleases(context);
-  // The pair pass (the broad phase, the kinds' exclude masks, the pair
-  // filter) and the contact pass.
-  if (context->world != nullptr) context->world->Collide();
+  // The pair pass (the broad phase, the kinds' exclude masks, a push-out
+  // test for each pair kept) and the delivery pass, which hands the
+  // results to the contact handler and the event slots: neither is filled
+  // yet, so the results reach nobody.
+  if (context->world != nullptr) {
+    context->world->Collide();
+    context->world->DeliverResults();
+  }
   g_collisionStepping.store(false, std::memory_order_relaxed);
   LeaveCollisionContextLock(context);
 }

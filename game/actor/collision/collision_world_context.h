@@ -11,11 +11,24 @@
 // game id, high half the owner index: an actor index or a stage object
 // number, 0xffff none) and group bit 0.
 //
-// Not here yet: the pair filter and contact handler the step's passes call
-// (so the step finds no contacts), and the physics bodies of modes 1 and 2
-// (those registrations fail).
+// The collision step tests every overlapping pair the exclude masks allow
+// (a push-out test each) and runs the delivery pass, but no pair filter,
+// contact handler or event slot is registered yet, so nothing receives the
+// results.
+//
+// Not here yet: the pair filter and contact handler (the context's
+// `pairFilter` and `contactHandler` fields, their registration with the
+// world and their reset when the context goes); the physics bodies of
+// modes 1 and 2 and `AddPhysicsBox` (those registrations fail); the
+// template, capsule, type-4 and mesh shape creators (only boxes and
+// spheres are made); `LoadCollisionData`; and the per-id orientation,
+// size and transform operations (`GetCollisionOrientation`,
+// `SetCollisionOrientation`, `SetCollisionRotation`,
+// `GetCollisionShapeSize`, `SetCollisionShapeSize`,
+// `GetCollisionTransform`).
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/core/math/vector4.h"
 
@@ -43,6 +56,9 @@ struct RayCacheEntry {
   float length = 0.0f;
   int32_t key = 0;
   int32_t hitId = -1;
+  // The kind of visitor that chose the objects (null: none): visitors
+  // accept different objects, so an answer stands only for the same kind.
+  const std::type_info* visitor = nullptr;
 };
 inline constexpr int32_t kRayCacheEntries = 4;
 
@@ -74,11 +90,16 @@ void CreateCollisionWorldContext();
 // block is smaller), the allocator over it, the system and the world.
 void SetupCollisionWorld();
 // Every registered object out of the world and the table, the release
-// queue emptied, the world emptied.
+// queue emptied, the world emptied, the ray cache forgotten.
 void ClearCollisionObjects(CollisionWorldContext* context);
 void ClearAllCollisionObjects();
 // ClearCollisionObjects, then the world, system, allocator, arena and lock
-// go; the context is back to its initial values.
+// go; the context is back to its initial values. The system made here is
+// the process's collision system, which others may acquire too: while one
+// of them still holds it, the arena it lives in and the allocator over it
+// are kept (with this world's reference on the system) instead of being
+// freed under it, and go at a later release or setup that finds that
+// reference the last.
 void ReleaseCollisionWorld(CollisionWorldContext* context);
 // ReleaseCollisionWorld, then the context itself is freed.
 void DestroyCollisionWorldContext();
@@ -121,7 +142,7 @@ uint32_t GetStageKindExcludeMask(int32_t kind);
 
 // The collision step, once a frame between the actor phases: under the
 // context lock, forgets the ray cache, frees the queued ids and runs the
-// world's pair and contact passes.
+// world's pair and delivery passes (whose results nobody receives yet).
 void BeginCollisionWorldUpdate();
 bool IsCollisionWorldStepping();
 // One broad-phase pass of the world under the context lock, so that the

@@ -184,12 +184,7 @@ float HorizontalDistance(const S_VECTOR4* a, const S_VECTOR4* b) {
 }
 
 float DirectionAndDistance(const S_VECTOR4* a, const S_VECTOR4* b, S_VECTOR4* out) {
-  const float dx = a->x - b->x;
-  const float dy = a->y - b->y;
-  const float dz = a->z - b->z;
-  const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-  *out = S_VECTOR4{dx / length, dy / length, dz / length, 0.0f};
-  return length;
+  return SegmentDirection(a, b, out);
 }
 
 void OrbitCamera(CViewModuleBase* module, const S_VECTOR4* point, float yawDelta, float pitchDelta) {

@@ -185,7 +185,8 @@ bool FindCameraBlock(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, hxg
                      hxgl::S_VECTOR4* normal);
 // x and z only.
 float HorizontalDistance(const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b);
-// out = unit(a - b), w 0; returns |a - b| (no guard for a zero length).
+// out = unit(a - b), w 0; returns |a - b|. The collision queries' segment
+// direction: a zero length gives a zero direction rather than NaNs.
 float DirectionAndDistance(const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b, hxgl::S_VECTOR4* out);
 // An angle wrapped into (-pi, pi].
 float WrapViewAngle(float angle);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/collision/collision_object.h"
@@ -182,6 +183,22 @@ TEST_F(RayQueryTest, HitPastTheSegmentEndIsNotReported) {
   EXPECT_TRUE(VecEq(q.hitPoint, {145, 0, 60, 1}));
 }
 
+// A shape moved since the last pass can lie between the origin and the
+// point where the ray enters the bounds: met there, it is nearer than any
+// hit inside them, however far behind the entry point it lies.
+TEST_F(RayQueryTest, AHitBeforeTheEntryPointIsTheNearest) {
+  S_CE_OBJECT* inside = Add(Sphere(30, 0, 60, 5));
+  S_CE_OBJECT* moved = Add(Sphere(60, 0, 60, 5));
+  ASSERT_TRUE(world_->Update());  // bounds from x = -50; both in the first step
+  const S_VECTOR4 before = V(-200, 0, 60, 1);
+  moved->SetShapeCenter(&before);
+  S_CE_RAY_QUERY q = Query(0, 2000);
+  q.origin = V(-500, 0, 60, 1);
+  EXPECT_EQ(Cast(&q), moved);
+  EXPECT_TRUE(VecEq(q.hitPoint, {-205, 0, 60, 1}));
+  (void)inside;
+}
+
 // The objects that make the world's bounds are met on their near side from
 // outside, where the walk starts on their surface: a sphere and a box cast
 // from their own face would answer their far side instead.
@@ -201,14 +218,24 @@ TEST_F(RayQueryTest, ARayFromOutsideMeetsTheBoundingObjectsOnTheirNearSide) {
       {"the box from +y", V(500, 600, 0, 1), V(0, -1, 0), box, {500, 200, 0, 1}, {0, 1, 0, 0}},
       {"the box from -z", V(500, 0, -700, 1), V(0, 0, 1), box, {500, 0, -200, 1}, {0, 0, -1, 0}},
   };
-  for (const Case& c : cases) {
-    S_CE_RAY_QUERY q = Query(0, 2000);
-    q.origin = c.origin;
-    q.direction = c.direction;
-    EXPECT_EQ(Cast(&q), c.object) << c.name;
-    EXPECT_TRUE(VecEq(q.hitPoint, c.point)) << c.name;
-    EXPECT_TRUE(VecEq(q.hitNormal, c.normal)) << c.name;
+  // A ray without an end meets them as one of a length does: its walk
+  // ends where it leaves the bounds.
+  for (const float length : {2000.0f, std::numeric_limits<float>::infinity()}) {
+    for (const Case& c : cases) {
+      S_CE_RAY_QUERY q = Query(0, length);
+      q.origin = c.origin;
+      q.direction = c.direction;
+      EXPECT_EQ(Cast(&q), c.object) << c.name << " length " << length;
+      EXPECT_TRUE(VecEq(q.hitPoint, c.point)) << c.name << " length " << length;
+      EXPECT_TRUE(VecEq(q.hitNormal, c.normal)) << c.name << " length " << length;
+    }
   }
+  // Nor does it go on past the bounds: passing beside everything, it
+  // misses.
+  S_CE_RAY_QUERY beside = Query(0, std::numeric_limits<float>::infinity());
+  beside.origin = V(250, 150, -700, 1);
+  beside.direction = V(0, 0, 1);
+  EXPECT_EQ(Cast(&beside), nullptr);
 }
 
 }  // namespace

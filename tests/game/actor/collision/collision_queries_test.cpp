@@ -179,6 +179,47 @@ TEST_F(CollisionQueriesTest, AnsweredSegmentsAreCachedUntilTheStepAndMissesNever
   }
 }
 
+TEST_F(CollisionQueriesTest, ACachedAnswerStandsOnlyForTheSameKindOfVisitor) {
+  // A wall that stops camera lines and lets characters' lines through.
+  const int32_t wall = AddWall();
+  StageCollisionWorld::Step();
+  const S_VECTOR4 from{0, 100, 0, 1};
+  const S_VECTOR4 to{0, 100, 1000, 1};
+  S_VECTOR4 hit{};
+  S_VECTOR4 normal{};
+  CCameraVisitor camera;
+  ASSERT_EQ(Between(to, from, &hit, &normal, &camera), wall);
+  CCharaVisitor chara;
+  EXPECT_EQ(Between(to, from, &hit, &normal, &chara), -1) << "the camera's answer is not the character's";
+  EXPECT_EQ(Between(to, from, &hit, &normal, nullptr), wall) << "nor is it one without a visitor";
+  // A different visitor object of the same kind reuses it.
+  CountingCameraVisitor counting;
+  ASSERT_EQ(Between(to, from, &hit, &normal, &counting), wall);
+  counting.offered = 0;
+  CountingCameraVisitor another;
+  EXPECT_EQ(Between(to, from, &hit, &normal, &another), wall);
+  EXPECT_EQ(another.offered, 0);
+}
+
+TEST_F(CollisionQueriesTest, ClearingEveryObjectForgetsTheCachedAnswers) {
+  const int32_t wall = AddWall();
+  StageCollisionWorld::Step();
+  const S_VECTOR4 from{0, 100, 0, 1};
+  const S_VECTOR4 to{0, 100, 1000, 1};
+  S_VECTOR4 hit{};
+  S_VECTOR4 normal{};
+  CCameraVisitor visitor;
+  ASSERT_EQ(Between(to, from, &hit, &normal, &visitor), wall);
+  ClearAllCollisionObjects();
+  const CollisionWorldContext* context = GetCollisionWorldContext();
+  EXPECT_EQ(context->rayCacheNext, 0u);
+  for (const RayCacheEntry& entry : context->rayCache) EXPECT_EQ(entry.hitId, -1);
+  // The freed id goes to an object far from the segment, asked about
+  // before any step: the old answer must not name it.
+  ASSERT_EQ(world_->AddCameraWall({400, 0, 490, 1}, {600, 200, 510, 1}), wall);
+  EXPECT_EQ(Between(to, from, &hit, &normal, &visitor), -1);
+}
+
 TEST_F(CollisionQueriesTest, TheCacheKeepsTheLastFourAnswersRoundRobin) {
   const int32_t wall = AddWall();
   StageCollisionWorld::Step();
@@ -228,6 +269,14 @@ TEST_F(CollisionQueriesTest, SegmentsOfNoLengthOrWithANaNAreRefusedWithoutAQuery
   S_VECTOR4 hit{};
   S_VECTOR4 normal{};
   EXPECT_EQ(CastRay(&hit, &normal, &start, &direction, std::numeric_limits<float>::infinity(), 0x80c, nullptr), 0);
+  // From outside the bounds it meets the wall's near face, as a segment
+  // of a length does.
+  const S_VECTOR4 outside{0, 100, -500, 1};
+  for (const float length : {5000.0f, std::numeric_limits<float>::infinity()}) {
+    hit = S_VECTOR4{};
+    EXPECT_EQ(CastRay(&hit, &normal, &outside, &direction, length, 0x80c, nullptr), 0) << length;
+    ExpectPoint(hit, {0, 100, 490, 1}, "from outside");
+  }
 }
 
 TEST_F(CollisionQueriesTest, EachVisitorsAcceptRule) {
@@ -320,9 +369,24 @@ TEST_F(CollisionQueriesTest, RegistrationModesAndRefusals) {
   const int32_t tableOnly = AddCollisionObject(system->CreateBox(&box), 2, 3);
   ASSERT_GE(tableOnly, 0);
   EXPECT_FALSE(GetCollisionWorld()->ContainsObject(GetCollisionObject(tableOnly)));
-  // Modes 1 and 2 need a physics body, which cannot be made yet.
-  EXPECT_EQ(AddCollisionObject(system->CreateBox(&box), 5, 2), -1);
-  EXPECT_EQ(AddCollisionObject(system->CreateBox(&box), 1, 1), -1);
+  // Modes 1 and 2 need a physics body, which cannot be made yet; a
+  // refused object loses the reference it was handed (the test keeps one
+  // more to see the count).
+  for (const int32_t mode : {1, 2}) {
+    hxgl::S_CE_OBJECT* refused = system->CreateBox(&box);
+    const int32_t count = refused->AddRef();
+    EXPECT_EQ(AddCollisionObject(refused, 5, mode), -1) << mode;
+    EXPECT_EQ(refused->Release(), count - 2) << "mode " << mode << ": the handed reference dropped";
+  }
+  // An object another world holds is refused by this one.
+  hxgl::S_CE_WORLD* elsewhere = hxgl::S_CE_WORLD::Create(system, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  hxgl::S_CE_OBJECT* foreign = system->CreateBox(&box);
+  ASSERT_TRUE(elsewhere->AddObject(foreign));
+  const int32_t foreignCount = foreign->AddRef();
+  EXPECT_EQ(AddCollisionObject(foreign, 2, 0), -1);
+  EXPECT_EQ(foreign->Release(), foreignCount - 2) << "the world's refusal dropped the handed reference";
+  elsewhere->Release();
   // An object the world already holds keeps its references.
   const int32_t held = AddCollisionObject(system->CreateBox(&box), 2, 0);
   hxgl::S_CE_OBJECT* object = GetCollisionObject(held);
@@ -340,9 +404,34 @@ TEST_F(CollisionQueriesTest, AFullTableRefusesThe1025thObject) {
     ASSERT_EQ(AddCollisionObject(system->CreateSphere(&sphere), 3, 3), k);
   }
   EXPECT_EQ(FindFreeCollisionId(), -1);
-  EXPECT_EQ(AddCollisionObject(system->CreateSphere(&sphere), 3, 3), -1);
+  hxgl::S_CE_OBJECT* refused = system->CreateSphere(&sphere);
+  const int32_t count = refused->AddRef();
+  EXPECT_EQ(AddCollisionObject(refused, 3, 3), -1);
+  EXPECT_EQ(refused->Release(), count - 2) << "the handed reference dropped";
   ClearAllCollisionObjects();
   EXPECT_EQ(FindFreeCollisionId(), 0);
+}
+
+TEST_F(CollisionQueriesTest, ASystemAnotherUserStillHoldsKeepsItsArenaUntilLetGo) {
+  hxgl::CCollisionSystem* system = GetCollisionWorldContext()->system;
+  hxgl::CCollisionSystem* other = hxgl::CCollisionSystem::Acquire(nullptr, nullptr);
+  ASSERT_EQ(other, system) << "the process's collision system is shared";
+  ASSERT_GE(AddWall(), 0);
+  world_.reset();
+  ASSERT_EQ(GetCollisionWorldContext(), nullptr);
+  EXPECT_LT(GetProgramHeap().heap.GetFreeBytes(), freeBefore_) << "the arena stays while the system is held";
+  // The other holder goes on making and dropping objects in it.
+  const hxgl::S_CE_SPHERE sphere = {{0, 0, 0, 0}, 1.0f};
+  hxgl::S_CE_OBJECT* object = other->CreateSphere(&sphere);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->Release(), 0);
+  EXPECT_EQ(hxgl::CCollisionSystem::GetGlobal(), other);
+  // Let go, the next world's setup frees the kept arena (the fixture then
+  // sees every byte back).
+  EXPECT_GT(other->Release(), 0) << "the kept reference remains";
+  world_ = std::make_unique<StageCollisionWorld>();
+  ASSERT_TRUE(world_->Ready());
+  EXPECT_NE(GetCollisionWorldContext()->system, other);
 }
 
 TEST(CollisionQueriesWithoutWorld, EveryQueryAnswersNothing) {

@@ -266,6 +266,26 @@ TEST_F(ViewModuleBaseTest, PerpendicularAxesAreUnitAndOrthogonalForEveryLeaning)
   }
 }
 
+TEST_F(ViewModuleBaseTest, DirectionAndDistanceGoFromTheSecondPointToTheFirst) {
+  struct Case {
+    S_VECTOR4 a, b, direction;
+    float distance;
+  };
+  const Case cases[] = {
+      {{3, 4, 0, 1}, {0, 0, 0, 1}, {0.6f, 0.8f, 0, 0}, 5.0f},
+      {{10, 0, -2, 1}, {10, 0, 10, 1}, {0, 0, -1, 0}, 12.0f},
+      {{7, 7, 7, 1}, {7, 7, 7, 1}, {0, 0, 0, 0}, 0.0f},  // no length: a zero direction, no NaN
+  };
+  for (const Case& c : cases) {
+    S_VECTOR4 out{9, 9, 9, 9};
+    EXPECT_FLOAT_EQ(DirectionAndDistance(&c.a, &c.b, &out), c.distance) << c.distance;
+    EXPECT_NEAR(out.x, c.direction.x, 1e-6f) << c.distance;
+    EXPECT_NEAR(out.y, c.direction.y, 1e-6f) << c.distance;
+    EXPECT_NEAR(out.z, c.direction.z, 1e-6f) << c.distance;
+    EXPECT_EQ(out.w, 0.0f) << c.distance;
+  }
+}
+
 TEST_F(ViewModuleBaseTest, PadButtonsReadTheSlotsPadExceptInTheGalleryKindTwelve) {
   PadStateBlock* pads = CreatePadStateBlock();
   ASSERT_NE(pads, nullptr);

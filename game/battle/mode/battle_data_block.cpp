@@ -95,6 +95,12 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
   for (auto& row : node->rows) {
     for (int16_t& entry : row) entry = -1;
   }
+  // The route preparation's fields: no links, no area.
+  for (auto& row : node->backupRows) {
+    for (int16_t& entry : row) entry = -1;
+  }
+  for (auto& link : node->links) link[0] = kBattleNoRouteNode;
+  node->area = kBattleAreas;
 }
 
 void ConstructGridCell(BattleGridCell* cell) {
@@ -164,6 +170,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->taskPhase = 0;
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
+  for (int32_t& constant : block->baseShareConstants) constant = 0;
   block->deployment = BattleDeploymentExtras{};
   block->eventBits = 0;
   return block;

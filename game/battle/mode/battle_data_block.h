@@ -231,6 +231,8 @@ struct SideSetupEntry {
   int32_t words[7];
 };
 
+inline constexpr int32_t kRouteNodeLinks = 8;
+inline constexpr int32_t kRouteLinkBytes = 6;
 struct BattleRouteNodeRecord {
   // The node's two rows of the node-to-node tables (-1 none).
   int16_t rows[2][kBattleRouteNodes];
@@ -239,7 +241,22 @@ struct BattleRouteNodeRecord {
   uint8_t owner;
   uint8_t attrition[2];
   int32_t control;
-  uint8_t base;  // the base whose route list names the node; 20 none
+  // The route preparation's fields.
+  // Eight link slots: byte 0 the linked node (128 ends the slots), bytes 1
+  // and 2 the link's two state bytes (2 open).
+  uint8_t links[kRouteNodeLinks][kRouteLinkBytes];
+  // The node's cells (z x 128 + x), cut from the block's cell pool.
+  uint16_t* cells;
+  int32_t cellCapacity;
+  int32_t cellCount;
+  uint8_t cellsOwned;
+  uint8_t area;  // 24 none
+  // The base whose route list names the node, or (route preparation) whose
+  // listed nodes link to it; 20 none.
+  uint8_t base;
+  uint8_t zone;
+  // The backups of the node's two table rows.
+  int16_t backupRows[2][kBattleRouteNodes];
 };
 
 struct BattleGridCell {
@@ -291,7 +308,8 @@ struct BattleBaseRecord {
   uint8_t rowValue;
   float direction;
   BattleBasePath path;
-  // The route nodes of the map's base route list, in file order.
+  // The route nodes of the map's base route list, in file order; the route
+  // preparation moves the node under the base to the front.
   uint8_t routeNodes[kBaseRouteNodes];
   int32_t routeNodeCount;
 };
@@ -369,6 +387,8 @@ struct BattleFormationArea {
 };
 
 // -------------------------------------------------------------------- the block
+inline constexpr int32_t kBattleCellPoolEntries = 19660;
+inline constexpr int32_t kBattleEventBits = 32;
 struct BattleDataBlock {
   BattleHeaderEntry header[3];
   // The work buffers: 10,272, 30,752 and 204,832 bytes, and the small work
@@ -397,9 +417,19 @@ struct BattleDataBlock {
   uint32_t seed;             // the shared generator's state at set-up
   int32_t hintTimers[kBattleHintTimers];
   int32_t hintPlayer;
+  // The route preparation's pools: the route nodes' cell lists and the
+  // zones' node lists are cut from them front to back.
+  uint16_t cellPool[kBattleCellPoolEntries];
+  uint8_t zonePool[kBattleRouteNodes];
+  // The opening deployment's battle constants, in thousandths: the side-1
+  // weight in percent, the most bases side 0 may own in percent of the
+  // valid bases, the fewest bases side 0 owns. No reader of the battle
+  // files fills them yet: 0 after construction.
+  int32_t baseShareConstants[3];
   BattleDeploymentExtras deployment;
-  // The battle's 32 event bits (the event script and the stage object
-  // table set and clear them).
+  // The battle's 32 event bits (kBattleEventBits; the event script and
+  // the stage object table, which is also the switch table, set and clear
+  // them).
   uint32_t eventBits;
 };
 static_assert(alignof(BattleDataBlock) <= 16);

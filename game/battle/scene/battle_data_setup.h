@@ -9,9 +9,12 @@
 //
 // The other battle work objects (the simulation block, the sort worker,
 // the node action, vision, emplacement, reinforcement and vision-marker
-// tables, the status table, the switch table, the event system, the
+// tables, the status table, the event system, the
 // message table and the auxiliary record) are not built: the set-up and
-// release make and free none of them. SetupBattleData does not run
+// release make and free none of them. The switch table is the battle
+// tables' stage object table (switch_table.h): the battle files' load
+// clears and fills it, ReleaseBattleWork clears it with the battle tables.
+// SetupBattleData does not run
 // QueueUnitIndices either (the unit queues stay zero).
 
 #include <cstdint>
@@ -36,6 +39,8 @@ struct RouteTableState {
   int32_t columnStart;
   int32_t pendingStep;
   uint8_t active;
+  // Cleared by the tables' reset, set once a recomputation has finished.
+  uint8_t recomputed;
 };
 
 // Null (nothing done) when a block exists already, and when the program

@@ -7,8 +7,9 @@
 #include "game/app/scene_main.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
-#include "game/battle/script/battle_tables.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/scene/route_preparation.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
@@ -74,13 +75,20 @@ bool PrepareBattleData(BattleDataBlock* block) {
 }
 
 void PrepareLoadedBattleData(BattleDataBlock* block) {
-  // Not built, so not run: the grid areas, the bases' areas, the route
-  // cell lists and the kind-12 set-up.
+  // Not built, so not run: the grid areas, the bases' areas and the
+  // kind-12 set-up.
+  BuildRouteCellLists(block);
   const int32_t kind = GetBattleSetupKind();
   BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
-  // Not built, so not run in the window: the troop totals, the base
-  // owners by route distance, the set-up officers' slots and placement and
-  // the kind-12 entries (route tables, battle set-up rules).
+  if (kind >= 0 && kind < kKindOwnSlots) {
+    // Not built, so not run in the window: the troop totals, the route
+    // tables' rebuild, the sides' home marks and base lists, the start
+    // bases and the bases' classes, the set-up officers' slots and
+    // placement (battle set-up rules).
+    AssignInitialBaseOwners(block, kind);
+    RefreshBaseConnections(block);
+  }
+  // Not built, so not run in the window: the kind-12 entries.
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
   // Not built, so not run: the opening events and the map's entry lists
   // (event system).
@@ -92,20 +100,28 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   const int32_t commander = block->sides[1].commanderArmy;
   if (commander >= 0 && commander <= 48) block->sides[1].controlFlag = 1;
   // Not built, so not run: the simulation block's reset and the
-  // blocked-cell bitmap.
+  // blocked-cell bitmap it holds (BuildBlockedCellBitmap waits for it).
   // The gate here is the system's busy state; its test belongs to the
   // application state and is not built, so the quit request stands in.
   if (GetGameSystem()->IsQuitting()) return;
 
-  // Not built, so not run: the areas' route nodes (route preparation).
+  LinkAreasToRouteNodes(block);
   DeployArmies(block);
   if (kind == kKindOwnSlots) {
-    AssignKind11BaseOwners(block);
-    // Not built, so not run: the connections and route tables.
+    // Not built, so not run: the sides' home marks and base lists and the
+    // route tables' rebuild.
+    AssignInitialBaseOwners(block, kind);
+    RefreshBaseConnections(block);
   }
-  // Not built, so not run: the cells' bases, InitBaseGarrisons and
-  // DeployBaseGarrisons (RollBaseGarrisons waits for InitBaseGarrisons to
-  // gather its inputs), items and gate states.
+  // The base kind table (master data) is not read yet: the strengths keep
+  // what the battle files gave.
+  if (kind >= 0 && kind <= kKindOwnSlots) AssignCellsToBases(block, nullptr);
+  // Not run: InitBaseGarrisons and DeployBaseGarrisons are built, but what
+  // they read and call has no owner yet (the game-mode state's third
+  // level value, the officers' personal values and the disposition table,
+  // the base kind table; the side levels, garrison armies and guard
+  // soldiers of the battle simulation). Not built, so not run: items and
+  // gate states.
   // This gate also stops on the system's busy state, whose test is not
   // built: only the quit request stops it.
   if (GetGameSystem()->IsQuitting()) return;

@@ -10,26 +10,36 @@
 // generator's state is saved, replaced by the battle request's seed and put
 // back afterwards, so that once seeded steps run in it one request prepares
 // one opening whatever the generator held before. No step inside the
-// window draws yet: the steps that will (the base owners by route
-// distance, the set-up officers, the opening events) are not built.
+// window draws yet (the bases' opening owners take no draw): the steps
+// that will (the set-up officers, the opening events) are not built.
 //
 // The battle files' load (LoadBattleData, game/battle/script/) fills the
-// side rows, the order entries, the bases, the grid and the map record;
-// when a file is missing or damaged PrepareBattleData returns after the
+// side rows, the order entries, the bases (with their route-node lists),
+// the grid, the map record and the switch table; when a file is missing or damaged PrepareBattleData returns after the
 // player records' reset and nothing later runs on the constructed records.
 // After a load, PrepareLoadedBattleData runs the players' set-up, the side
 // values, SetupSides with the hostile-side masks, the control flags,
 // DeployArmies, the kind-11 base owners and AdjustForModeLevel.
 //
-// Within PrepareLoadedBattleData these steps are not built and do not run:
-// the grid, area and route preparation, the troop totals, the base owners
-// of battles other than kind 11 (and their ordering by route distance),
-// the set-up officers' slots and placement, the kind-12 entries, the
-// opening events and map entry lists, the simulation block's reset and the
-// blocked cells, the busy-state gates (the quit flag stands in for the
-// first), the areas' route nodes, the kind-11 connections and route
-// tables, the cells' bases, InitBaseGarrisons and DeployBaseGarrisons,
-// items, gate states and the resume of a saved battle.
+// Within PrepareLoadedBattleData the route preparation runs (the route
+// nodes' cell lists, zones, switches and route tables' reset, the areas'
+// and bases' links: route_preparation.h), and in set-up battles the
+// bases' opening owners, their connections and the cells' bases
+// (opening_deployment.h). The load does not fill the route nodes' links,
+// zones, states and owner flags, the bases' owners from the map or the
+// base share constants (their files' layouts are not fixed), and the
+// sides' troops come from the troop totals below: in a game every node is
+// walkable, in zone 0 and unlinked, no side has a home base and every
+// valid base opens on side 0. These steps are not built and do not run: the
+// grid areas and the bases' areas, the troop totals, the route tables'
+// rebuilds, the sides' home marks and base lists, the start bases and
+// base classes, the set-up officers' slots and placement, the kind-12
+// steps, the opening events and map entry lists, the simulation block's
+// reset and the blocked cells (BuildBlockedCellBitmap waits for the
+// simulation block), the busy-state gates (the quit flag stands in for
+// the first), items, gate states and the resume of a saved battle.
+// InitBaseGarrisons and DeployBaseGarrisons are built but not called:
+// their sources and operations have no owner yet (opening_deployment.h).
 //
 // PlaceBattleCameras runs after the preparation, only when the files
 // loaded: the players' binding, army 1's withdrawal with one player and

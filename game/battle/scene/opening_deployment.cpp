@@ -1,8 +1,14 @@
 #include "game/battle/scene/opening_deployment.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/sim/base_connection.h"
+#include "game/data/state/battle_setup.h"
 
 namespace {
 
@@ -18,6 +24,10 @@ enum SideRowWord : int32_t {
 };
 
 constexpr int32_t kHomeBaseKind = 1;
+constexpr int32_t kKind11 = 11;
+constexpr int32_t kHomeScore = 20;
+constexpr uint32_t kModeNoGuards = 0x2u;
+constexpr uint32_t kModeResumeFlag = 0x20000u;
 constexpr uint32_t kBaseFlagPrepared = 0x2u;
 constexpr int32_t kLastCommanderArmy = 48;
 constexpr int32_t kLastRegularArmy = 99;
@@ -76,7 +86,15 @@ void AssignKind11BaseOwners(BattleDataBlock* block) {
   }
 }
 
+void FillSecondPlayerEntry(BattleDataBlock* block) {
+  block->sideOrder.orders[1] = block->sideOrder.orders[0];
+}
+
 void DeployArmies(BattleDataBlock* block) {
+  const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  if (players != nullptr && players->playerCount == 2 && block->sideOrder.orders[1].side == -1) {
+    FillSecondPlayerEntry(block);
+  }
   for (int32_t i = 0; i < kBattleOrderEntries; ++i) {
     const BattleOrderEntry& entry = block->sideOrder.orders[i];
     if (entry.side == -1) continue;
@@ -172,8 +190,8 @@ void SetupSides(BattleDataBlock* block) {
     side.sideParamA = std::clamp(row[kRowParamA], 0, 12);
     side.sideParamB = std::clamp(row[kRowParamB], 0, 20);
     side.rating = std::clamp(row[kRowRating], 0, 999);
-    // The first key army comes from the side's lead army word, whose
-    // reader (the battle files' load) is not built: it keeps its
+    // The first key army comes from the side's lead army word, which
+    // nothing fills yet (the side rows hold none): it keeps its
     // constructed value. The next two are none.
     side.keyArmies[1] = kBattleNoArmy;
     side.keyArmies[2] = kBattleNoArmy;
@@ -181,5 +199,279 @@ void SetupSides(BattleDataBlock* block) {
     if (SideHasRow(area, 0) && row[kRowRelatesToSide0] != 0) mask |= 0x1u;
     if (SideHasRow(area, 1) && row[kRowRelatesToSide1] != 0) mask |= 0x2u;
     side.relationMask = mask;
+  }
+}
+
+namespace {
+
+constexpr int32_t kFarRoute = 0x7FFF;
+
+// Route steps from any node of `home`'s node list to every node, over the
+// nodes' link slots (kFarRoute where none leads).
+void RouteStepsFrom(const BattleDataBlock& block, const BattleBaseRecord& home, int32_t* steps) {
+  for (int32_t n = 0; n < kBattleRouteNodes; ++n) steps[n] = kFarRoute;
+  int32_t queue[kBattleRouteNodes];
+  int32_t head = 0;
+  int32_t tail = 0;
+  const int32_t count = std::clamp(home.routeNodeCount, 0, kBaseRouteNodes);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t node = home.routeNodes[i];
+    if (node >= kBattleRouteNodes || steps[node] == 0) continue;
+    steps[node] = 0;
+    queue[tail++] = node;
+  }
+  while (head < tail) {
+    const int32_t node = queue[head++];
+    for (const auto& link : block.routeNodes[node].links) {
+      const int32_t next = link[0];
+      if (next >= kBattleRouteNodes) break;
+      if (steps[next] != kFarRoute) continue;
+      steps[next] = steps[node] + 1;
+      queue[tail++] = next;
+    }
+  }
+}
+
+int32_t BaseSteps(const BattleBaseRecord& base, const int32_t* steps) {
+  int32_t best = kFarRoute;
+  const int32_t count = std::clamp(base.routeNodeCount, 0, kBaseRouteNodes);
+  for (int32_t i = 0; i < count; ++i) {
+    if (base.routeNodes[i] < kBattleRouteNodes) best = std::min(best, steps[base.routeNodes[i]]);
+  }
+  return best;
+}
+
+}  // namespace
+
+void AssignInitialBaseOwners(BattleDataBlock* block, int32_t battleKind) {
+  if (battleKind == kKind11) {
+    AssignKind11BaseOwners(block);
+    return;
+  }
+  int32_t home[kBattleDataSides] = {kBattleNoBase, kBattleNoBase};
+  uint32_t valid = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base)) continue;
+    ++valid;
+    base.baseFlags |= kBaseFlagPrepared;
+    if (base.kind == kHomeBaseKind) {
+      if (base.owner == 0 || base.owner == 1) home[base.owner] = b;
+    } else {
+      base.owner = 0;
+    }
+  }
+  const BaseShareConstants constants{block->baseShareConstants[0], block->baseShareConstants[1],
+                                     block->baseShareConstants[2]};
+  const uint32_t share = ComputeSideZeroBaseShare(block->sides[0].troops, block->sides[1].troops, valid, constants);
+
+  // Route steps from each home base; a side without a home base is far
+  // from everything.
+  int32_t steps[kBattleDataSides][kBattleRouteNodes];
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    if (home[s] == kBattleNoBase) {
+      for (int32_t& entry : steps[s]) entry = kFarRoute;
+    } else {
+      RouteStepsFrom(*block, block->bases[home[s]], steps[s]);
+    }
+  }
+  int32_t order[kBattleBases];
+  int32_t scores[kBattleBases];
+  int32_t listed = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base)) continue;
+    int32_t score;
+    if (b == home[0]) {
+      score = kHomeScore;
+    } else if (b == home[1]) {
+      score = -kHomeScore;
+    } else {
+      score = BaseSteps(base, steps[1]) - BaseSteps(base, steps[0]);
+    }
+    // Before the first listed base with a lower score, or the same score
+    // and a larger room.
+    int32_t at = listed;
+    for (int32_t i = 0; i < listed; ++i) {
+      const BattleBaseRecord& other = block->bases[order[i]];
+      if (scores[i] < score || (scores[i] == score && other.room > base.room)) {
+        at = i;
+        break;
+      }
+    }
+    for (int32_t i = listed; i > at; --i) {
+      order[i] = order[i - 1];
+      scores[i] = scores[i - 1];
+    }
+    order[at] = b;
+    scores[at] = score;
+    ++listed;
+  }
+  for (int32_t i = 0; i < listed; ++i) {
+    BattleBaseRecord& base = block->bases[order[i]];
+    base.owner = static_cast<uint32_t>(i) < share ? 0 : 1;
+    // Whatever the loaded records held, only the walk below connects.
+    base.connected = 0;
+  }
+  for (int32_t s = 0; s < kBattleDataSides; ++s) block->sides[s].homeBase = home[s];
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t owner = block->bases[order[i]].owner;
+    const int32_t ownHome = home[owner];
+    if (ownHome != kBattleNoBase && block->bases[ownHome].owner == owner) UpdateBaseConnection(block, order[i]);
+  }
+  for (int32_t i = 0; i < listed; ++i) {
+    BattleBaseRecord& base = block->bases[order[i]];
+    if (base.connected == 0) base.owner = 1 - base.owner;
+  }
+}
+
+void RefreshBaseConnections(BattleDataBlock* block) {
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base)) continue;
+    base.connected = 0;
+    if (base.owner >= 0 && base.owner <= kBattleNoSide) UpdateBaseConnection(block, b);
+  }
+  for (BattleSideRecord& side : block->sides) side.turnFlag = 0;
+  // The bases' objects on the influence maps are refreshed here; the
+  // influence maps are not built.
+}
+
+void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds) {
+  struct Listed {
+    int32_t base;
+    int32_t node;
+    int32_t x;
+    int32_t z;
+  };
+  Listed listed[kBattleBases];
+  int32_t count = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base)) continue;
+    if (kinds != nullptr && base.kind >= 0 && base.kind < kBaseKinds) {
+      base.strength = base.strengthMax = kinds[base.kind].strengthBase + kBaseKindMultipliers[base.kind] * base.level;
+    }
+    // The base task is scheduled here; the task schedule is not built.
+    const int32_t node = base.routeNodeCount > 0 ? base.routeNodes[0] : kBattleNoRouteNode;
+    listed[count++] = {b, node, static_cast<int32_t>(base.position[0] / 1000.0f),
+                       static_cast<int32_t>(base.position[2] / 1000.0f)};
+  }
+  // Exchange sort by route node; equal nodes keep their order.
+  for (int32_t i = 0; i < count; ++i) {
+    for (int32_t j = i + 1; j < count; ++j) {
+      if (listed[j].node < listed[i].node) std::swap(listed[i], listed[j]);
+    }
+  }
+  for (int32_t first = 0; first < count;) {
+    int32_t end = first + 1;
+    while (end < count && listed[end].node == listed[first].node) ++end;
+    const int32_t n = listed[first].node;
+    if (n < kBattleRouteNodes) {
+      BattleRouteNodeRecord& node = block->routeNodes[n];
+      if (node.ownerFlag != 0) {
+        int32_t owner = block->bases[listed[first].base].owner;
+        for (int32_t i = first + 1; i < end; ++i) {
+          if (block->bases[listed[i].base].owner != owner) owner = kBattleNoSide;
+        }
+        node.owner = static_cast<uint8_t>(owner);
+      }
+      const int32_t cells = node.cells != nullptr ? std::clamp(node.cellCount, 0, node.cellCapacity) : 0;
+      for (int32_t c = 0; c < cells; ++c) {
+        const int32_t number = node.cells[c];
+        if (number >= kBattleGridCells) continue;
+        const int32_t cx = number % kBattleGridSide;
+        const int32_t cz = number / kBattleGridSide;
+        int32_t nearest = listed[first].base;
+        int32_t best = -1;
+        for (int32_t i = first; i < end && end - first > 1; ++i) {
+          const int32_t d = std::abs(listed[i].x - cx) + std::abs(listed[i].z - cz);
+          if (best < 0 || d < best) {
+            best = d;
+            nearest = listed[i].base;
+          }
+        }
+        const uint8_t value = static_cast<uint8_t>(std::min(nearest, kBattleNoBase));
+        BattleGridCell& cell = block->grid[number];
+        cell.pair[cell.routeNodes[1] != n ? 0 : 1] = value;
+      }
+    }
+    first = end;
+  }
+}
+
+void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources) {
+  constexpr uint32_t kModeFixedBaseStrengths = 0x200u;
+  constexpr int32_t kKindOwnPath = 12;
+  constexpr int32_t kLastOfficer = 2102;
+  constexpr int32_t kNoValueDisposition = 1;
+  const BattleSetup* setup = GetBattleSetup();
+  GarrisonRollInputs inputs;
+  inputs.levelValue = sources.levelValue;
+  inputs.kinds = sources.kinds;
+  inputs.fixedStrengths = TestGameModeFlags(kModeFixedBaseStrengths, 0) ||
+                          (setup != nullptr && setup->params.battleType == kKindOwnPath);
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const BattleSideRecord& side = block->sides[s];
+    inputs.troops[s] = side.troops;
+    inputs.setupFlag[s] = setup != nullptr ? setup->sides[s].header.flag : 0;
+    int32_t officer = -1;
+    const int32_t lead = side.keyArmies[0];
+    if (lead >= 0 && lead < kBattleArmies) officer = block->armies[lead].officer;
+    if ((officer < 0 || officer > kLastOfficer) && setup != nullptr) officer = setup->sides[s].slots[0].officer;
+    int32_t disposition = kNoValueDisposition;
+    if (officer >= 0 && officer <= kLastOfficer && sources.dispositionFlags != nullptr) {
+      const int32_t flags = sources.dispositionFlags(officer);
+      for (int32_t bit = 0; flags >= 0 && bit < 4; ++bit) {
+        if ((flags & (1 << bit)) != 0) {
+          disposition = bit;
+          break;
+        }
+      }
+    }
+    inputs.disposition[s] = disposition;
+  }
+  if (FindSideSlot(0, setup) || FindSideSlot(1, setup)) {
+    inputs.disposition[0] = -1;
+    inputs.troops[0] = 0;
+  }
+  RollBaseGarrisons(block, inputs);
+  // The side set-up bonuses of both sides follow here; the battle set-up
+  // rules that hold them are not built.
+}
+
+void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deployment) {
+  constexpr uint32_t kBaseHasGarrisons = 0x1u;
+  constexpr int32_t kBaseSetupGuardWord = 2;
+  constexpr int32_t kMostSetupGuards = 6;
+  const BattleSetup* setup = GetBattleSetup();
+  if (TestGameModeFlags(kModeResumeFlag, 0) || setup == nullptr || setup->params.battleType >= 12) return;
+  if (deployment.sideLevel == nullptr || deployment.deployGarrisonArmy == nullptr ||
+      deployment.deployGuardUnits == nullptr) {
+    return;
+  }
+  const int32_t kind = setup->params.battleType;
+  const int32_t levels[kBattleDataSides] = {std::clamp(deployment.sideLevel(0), 0, 4),
+                                            std::clamp(deployment.sideLevel(1), 0, 4)};
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base) || (base.baseFlags & kBaseHasGarrisons) == 0) continue;
+    for (int32_t side = 0; side < kBattleDataSides; ++side) {
+      deployment.deployGarrisonArmy(kBattleNoRouteNode, b, side);
+      // The garrison army's task is scheduled here; the task schedule is
+      // not built.
+    }
+    if (TestGameModeFlags(kModeNoGuards, 0)) continue;
+    if (base.owner != 0 && base.owner != 1) continue;
+    int32_t count = 0;
+    if (deployment.kinds != nullptr && base.kind >= 0 && base.kind < kBaseKinds) {
+      count = deployment.kinds[base.kind].guardSize[levels[base.owner]];
+    }
+    count = std::min(count, base.room);
+    if (kind == kKind11) {
+      const int32_t guards = block->sideOrder.baseSetup[b].words[kBaseSetupGuardWord];
+      if (guards >= 0 && guards <= kMostSetupGuards) count = std::min(guards, base.room);
+    }
+    if (count > 0) deployment.deployGuardUnits(kGuardArmyBase + b, b, kGuardSoldierKind, 0.0f, count);
   }
 }

@@ -8,22 +8,26 @@
 // Runs inside the battle data preparation on background reader 0, before
 // the battle's frames; the AI thread and the sort worker are idle then.
 //
-// In a game none of this runs yet: the battle data preparation stops at
-// the battle files' load, which is not built (see battle_preparation.h).
+// In a game this runs after the battle files' load on what it fills (see
+// battle_preparation.h for what it leaves unread).
 //
-// Not built, for their owners, so they do not run: AssignInitialBaseOwners
-// for battles other than kind 11 (it needs the route distances between
-// bases and the connection test of the battle simulation), so
-// ComputeSideZeroBaseShare has no product caller; InitBaseGarrisons, which
-// gathers RollBaseGarrisons' inputs (the officers' dispositions, the
-// side-slot rule, the side set-up bonuses), so RollBaseGarrisons has no
-// product caller; DeployBaseGarrisons and the guard soldiers; in
-// DeployArmies the second player's order entry (FillSecondPlayerEntry),
-// the placement of an army at its order entry, the special-army
-// registration and the marked side-1 army of class 16; in SetupSides the
-// first key army from the side's lead army word (left as constructed);
-// RefreshBaseConnections and AssignCellsToBases; the battle tasks (the
-// task schedule).
+// Not built, for their owners, so they do not run: the product call of
+// InitBaseGarrisons, whose sources (the game-mode state's third level
+// value, the officers' personal values and the disposition table, the
+// base kind table) have no owner yet, and the side set-up bonuses after
+// it;
+// the product call of DeployBaseGarrisons, whose operations (the side
+// levels, the garrison armies and the guard soldiers) belong to the
+// battle simulation, which is not built; in DeployArmies the placement of an
+// army at its order entry (DeployArmyAt), the special-army registration
+// (simulation block) and the marked side-1 army of class 16 (officer
+// master rows); in SetupSides the first key army from the side's lead
+// army word (left as constructed); in RefreshBaseConnections the bases'
+// objects on the influence maps; the base strengths in AssignCellsToBases
+// while the base kind table (master data) is not read (its caller passes
+// none); the battle tasks of the sides, armies and bases (the task
+// schedule). The battle constants of the base share are the block's
+// baseShareConstants, which the battle files' load does not fill yet (0).
 
 #include <cstdint>
 
@@ -42,12 +46,26 @@ struct BaseShareConstants {
 uint32_t ComputeSideZeroBaseShare(uint32_t troops0, uint32_t troops1, uint32_t validBases,
                                   const BaseShareConstants& constants);
 
+// The opening owners of the bases (see the source): kind-11 battles from
+// the base set-up table (AssignKind11BaseOwners); other battles share the
+// valid bases out by side 0's share, ordered by route steps from the two
+// home bases, and a base not linked to its side's home base through bases
+// of its owner changes side. Sets each side's home base.
+void AssignInitialBaseOwners(BattleDataBlock* block, int32_t battleKind);
+// Each valid base's `connected` byte anew (UpdateBaseConnection), both
+// sides' turn flags cleared.
+void RefreshBaseConnections(BattleDataBlock* block);
+
 // Kind-11 battles: each valid base's owner from its base set-up entry (0
 // or 1 kept, below -1 side 0, otherwise side 1); home bases (kind 1) with
 // an owner of 0 or 1 become that side's home base, every other base gets
 // bit 1 and kind 0.
 void AssignKind11BaseOwners(BattleDataBlock* block);
 
+// Order entry 1 made from order entry 0 (the second player's army).
+void FillSecondPlayerEntry(BattleDataBlock* block);
+
+// With two players and order entry 1 unused, FillSecondPlayerEntry first.
 // Each order entry whose side is not -1 puts army i on its side (clamped
 // to 0..1): the map record's army flags added, armies 0..99 into the
 // side's regular list (flagsB bit 0), 100..119 into the special list
@@ -86,7 +104,55 @@ struct GarrisonRollInputs {
 // outside the table keeps its strengths.
 void RollBaseGarrisons(BattleDataBlock* block, const GarrisonRollInputs& inputs);
 
+// What InitBaseGarrisons reads from owners outside the battle data: the
+// game-mode state's third level value, the flag byte of the disposition
+// table row that an officer's personal value selects (-1 when the officer
+// has no value; null: no officer has one) and the base kind table
+// (kBaseKinds rows; null keeps the strengths).
+struct GarrisonSources {
+  int32_t levelValue = 0;
+  int32_t (*dispositionFlags)(int32_t officer) = nullptr;
+  const BaseKindRow* kinds = nullptr;
+};
+// Gathers RollBaseGarrisons' inputs and rolls: each side's disposition
+// from its lead army's officer (else the officer of its battle set-up
+// side's first slot), 1 without an officer, value or flag bit; side 0 has
+// no disposition and no troops when FindSideSlot(0) or FindSideSlot(1)
+// holds; the troops; the side's set-up flag byte (its battle set-up side
+// header's flag); fixed strengths with game-mode flag 0x200 or in kind-12
+// battles.
+void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources);
+
+// What DeployBaseGarrisons asks of the battle simulation: a side's level
+// 0..4 (RollSideLevel), the garrison army of a side placed at a base
+// (DeployGarrisonArmy at the base's own node), and guard soldiers of a
+// kind deployed for an army at a base (DeployGuardUnits). The base kind
+// table gives the guard sizes (kBaseKinds rows).
+struct GarrisonDeployment {
+  int32_t (*sideLevel)(int32_t side) = nullptr;
+  void (*deployGarrisonArmy)(int32_t node, int32_t base, int32_t sideKey) = nullptr;
+  void (*deployGuardUnits)(int32_t army, int32_t base, int32_t kind, float angle, int32_t count) = nullptr;
+  const BaseKindRow* kinds = nullptr;
+};
+// Guard soldiers' kind and the armies of a base's garrisons and guard.
+inline constexpr int32_t kGuardSoldierKind = 6;
+inline constexpr int32_t kGuardArmyBase = 120;
+// Unless resuming, and only in set-up battles below kind 12: each valid
+// base with garrisons (baseFlags bit 0) gets both sides' garrison armies
+// and, unless game-mode flag 0x2, its guard: the guard size of its kind
+// for its owner's side level (kind 11: the base set-up entry's guard count
+// when 0..6), at most the base's room. Nothing without the deployment's
+// operations.
+void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deployment);
+
 // Each side whose order row names a commander: the commander, home area,
 // parameters and rating clamped, key armies 1 and 2 none, and the hostile-side mask
 // from the row's two relates-to flags (bit s only when side s has a row).
 void SetupSides(BattleDataBlock* block);
+
+// Each valid base's strengths from `kinds` (kBaseKinds rows; untouched
+// when null), then the bases by route node (the first of each base's node
+// list): a node with its owner flag takes the common owner of its bases
+// (2 when they differ), and each cell of its list gets the nearest of
+// them in cell steps as the base of that node.
+void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds);

@@ -29,7 +29,6 @@ constexpr int32_t kLastDlcMap = 179;
 // Map numbers come from the game-mode state, which a save restores: a
 // number past the last is refused before any file id is formed from it.
 constexpr int32_t kLastMap = 255;
-constexpr int32_t kEventBitWordBits = 32;
 
 BattleScriptServices g_services;
 
@@ -343,7 +342,7 @@ void ReleaseBattleTables(BattleDataBlock* block) {
 void ApplyStageObjectTable(const StageObjectTable& table, BattleDataBlock* block) {
   if (block == nullptr || TestGameModeFlags(kModeResumedBattle, 0)) return;
   for (const StageObjectEntry& entry : table.entries[0]) {
-    if (entry.eventBit >= kEventBitWordBits || entry.object >= kNoStageObject) continue;
+    if (entry.eventBit >= kBattleEventBits || entry.object >= kNoStageObject) continue;
     if (!g_services.isStageObjectReady(entry.object)) continue;
     const uint32_t bit = 1u << entry.eventBit;
     if (entry.on != 0) {

@@ -608,3 +608,12 @@ int32_t GetSideShare(int32_t side, const BattleSetup* block) {
   if (a == 0) return 0;
   return std::clamp((a - b) * 100 / a, 0, 100);
 }
+
+bool FindSideSlot(int32_t a, const BattleSetup* block) {
+  if (block == nullptr || (a != 0 && a != 1)) return false;
+  const int8_t kind = static_cast<int8_t>(a + 1);
+  for (const BattleSlot& slot : block->sides[0].slots) {
+    if (slot.kind == kind) return (slot.flags & 0x2u) != 0;
+  }
+  return false;
+}

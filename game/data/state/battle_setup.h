@@ -241,6 +241,10 @@ void SetSetupParamByteC(BattleSetup* block, int32_t value);  // 0..255
 bool FindSetupOfficer(int32_t key, const BattleSetup* block, bool* isKind3);
 // The officer of the side's first commander slot, or -1.
 int32_t GetSideCommander(int32_t side, const BattleSetup* block);
+// Over side 0's slots in order, the first of kind 1 (a = 0) or kind 2
+// (a = 1): bit 1 of its flag byte. False for any other a, when no slot
+// matches and without a block.
+bool FindSideSlot(int32_t a, const BattleSetup* block);
 // 0 for kind 1, 1 for kind 2, -1 otherwise.
 int32_t GetSlotSide(int32_t side, int32_t slot, const BattleSetup* block);
 bool IsSlotKindOneOrTwo(int32_t side, int32_t slot, const BattleSetup* block);

@@ -1,18 +1,24 @@
 // The battle data preparation over a real archive: the battle's files,
 // written by the battle files writer, load into the scene's block and the
 // preparation goes on past the load (sides and hostile masks, armies
-// deployed into the side lists); the scene's release then lets go of the
-// text tables before their buffers go.
+// deployed into the side lists, the route nodes' cell lists, the bases'
+// opening owners and the cells' bases, the switch table); the scene's
+// release then lets go of the text tables before their buffers go.
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/script/battle_text_holder.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/battle_files_writer.h"
 
@@ -35,6 +41,7 @@ class PreparationLoadTest : public ArchiveFixture {
   }
   void TearDown() override {
     ReleaseBattleSystems();
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
     GameModeState* mode = GetGameModeState();
     mode->stageId.store(0);
     mode->battleId.store(0);
@@ -89,6 +96,74 @@ TEST_F(PreparationLoadTest, ABattlesFilesLoadAndThePreparationDeploysItsSidesAnd
   ReleaseBattleSystems();
   EXPECT_EQ(GetBattleTextHolder().tableB.GetImage(), nullptr);
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
+}
+
+// A battle of kind 3 from written files through the route preparation and
+// the opening owners: the grid's route nodes get their cells, the base
+// route lists give the nodes their bases and put the node under each base
+// first, every valid base (the base table's positions) gets an owner and
+// the cells of a base's node get that base. What the files do not fill
+// yet shows too: with no base owners, troops or share constants loaded,
+// no side has a home base, side 0's share is none and every base, joined
+// to no home, ends on side 0.
+TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwners) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 3;
+  datawriters::BattleFilesWriter files;
+  files.sideRows[0] = {0, 0, 1, 2, 3, 4, 300};
+  files.sideRows[1] = {1, 1, 0, 5, 6, 7, 400};
+  // Cells (kind 0) of node 3 at (10, 10) and (11, 10), of nodes 5 and 3
+  // at (12, 10), of node 8 at (50, 50).
+  files.SetGridCell(10, 10, {3, 128, 0, 0, 0, 24, 20, 20, 20, 20, 20, 20});
+  files.SetGridCell(11, 10, {3, 128, 0, 0, 0, 24, 20, 20, 20, 20, 20, 20});
+  files.SetGridCell(12, 10, {5, 3, 0, 0, 0, 24, 20, 20, 20, 20, 20, 20});
+  files.SetGridCell(50, 50, {8, 128, 0, 0, 0, 24, 20, 20, 20, 20, 20, 20});
+  // Bases 0 and 1 on the map (map units of 100), the others off it.
+  for (auto& row : files.baseRows) row.x = row.z = 2000;
+  files.baseRows[0].x = 105;
+  files.baseRows[0].z = 105;
+  files.baseRows[1].x = files.baseRows[1].z = 505;
+  files.baseRoutes[0].base = 0;
+  files.baseRoutes[0].nodes[0] = 5;
+  files.baseRoutes[0].nodes[1] = 3;
+  files.baseRoutes[1].base = 1;
+  files.baseRoutes[1].nodes[0] = 8;
+  // A switch: the stage object table is the battle's switch table.
+  files.stageObjects[2].links = {4, 6, 0, 1, 255, 255, 255, 255};
+  datawriters::LinkDataArchiveWriter archive;
+  files.AddTo(&archive, kLoadMap, kLoadBattle);
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(PrepareBattleData(block));
+
+  const BattleRouteNodeRecord& three = block->routeNodes[3];
+  ASSERT_NE(three.cells, nullptr);
+  EXPECT_EQ(std::vector<uint16_t>(three.cells, three.cells + three.cellCount),
+            (std::vector<uint16_t>{10 * 128 + 10, 10 * 128 + 11, 10 * 128 + 12}));
+  EXPECT_EQ(block->routeNodes[8].cellCount, 1);
+  EXPECT_EQ(three.base, 0);
+  EXPECT_EQ(block->routeNodes[5].base, 0);
+  EXPECT_EQ(block->routeNodes[8].base, 1);
+  // The node under base 0 is first in its list.
+  const BattleBaseRecord& first = block->bases[0];
+  EXPECT_EQ(std::vector<uint8_t>(first.routeNodes, first.routeNodes + first.routeNodeCount),
+            (std::vector<uint8_t>{3, 5}));
+  EXPECT_EQ(block->sides[0].homeBase, kBattleNoBase);
+  EXPECT_EQ(block->sides[1].homeBase, kBattleNoBase);
+  EXPECT_EQ(block->bases[0].owner, 0);
+  EXPECT_EQ(block->bases[1].owner, 0);
+  EXPECT_EQ(block->bases[2].owner, kBattleNoSide);  // off the map
+  // The cells of a node get the one base listed on it.
+  EXPECT_EQ(block->grid[10 * 128 + 11].pair[0], 0);
+  EXPECT_EQ(block->grid[50 * 128 + 50].pair[0], 1);
+  const StageObjectLink& change = GetSwitchTable()->entries[0][2].links[0];
+  EXPECT_EQ(change.nodeA, 4);
+  EXPECT_EQ(change.nodeB, 6);
+  EXPECT_EQ(change.states[1], 1);
 }
 
 TEST_F(PreparationLoadTest, ABattleWithoutItsMapStopsAfterThePlayersReset) {

@@ -19,6 +19,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/render/manager/render_mgr.h"
+#include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -166,6 +167,48 @@ TEST_F(BattleDataLifeTest, AKind11SetUpGivesTheSidesItsValuesAndTheBasesTheirOwn
   battle->sides[1].setupValues[5] = 3;
   CopySetupSideValues(battle.get());
   EXPECT_EQ(battle->sides[1].setupValues[5], 3);
+}
+
+// A set-up battle of kind 3 through the whole preparation: the route
+// nodes get their cells, the bases their owners by route order and their
+// connections, the areas and bases their marks on the nodes, and the
+// cells their bases.
+TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsTheirBases) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 3;
+  GetGameModeState()->flagsA.store(0);
+  GetGameModeState()->modeLevel.store(2);
+  UseStaticPlayerBlock();
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  BattleRouteMap map(block);
+  map.Chain({0, 1, 2});
+  map.Cell(0, 0, 0, 128).Cell(1, 0, 0, 1).Cell(5, 0, 1, 128).Cell(9, 0, 2, 128);
+  map.Base(0, 0, 0, 1, 0, {0}).Base(1, 5, 0, 0, 1, {1}).Base(2, 9, 0, 1, 1, {2});
+  block->areas[1].code = 1;
+  block->sides[0].troops = 20000;
+  block->sides[1].troops = 10000;
+  block->baseShareConstants[0] = 100000;
+  block->baseShareConstants[1] = 100000;
+  PrepareLoadedBattleData(block);
+
+  // 3 x 20000 / 30000 = 2 bases for side 0.
+  EXPECT_EQ(block->bases[0].owner, 0);
+  EXPECT_EQ(block->bases[1].owner, 0);
+  EXPECT_EQ(block->bases[2].owner, 1);
+  EXPECT_EQ(block->bases[1].connected, 1);
+  EXPECT_EQ(block->sides[1].homeBase, 2);
+  EXPECT_EQ(block->routeNodes[1].cellCount, 2);
+  EXPECT_EQ(block->routeNodes[1].area, 1);
+  EXPECT_EQ(block->routeNodes[1].base, 2);
+  // Cell (1, 0) lies on nodes 0 and 1: node 0's base in its first byte,
+  // node 1's in its second.
+  EXPECT_EQ(block->grid[1].pair[0], 0);
+  EXPECT_EQ(block->grid[1].pair[1], 1);
+  EXPECT_EQ(block->grid[5].pair[0], 1);
+  EXPECT_EQ(block->grid[9].pair[0], 2);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 // ------------------------------------------------------------ synthetic records

@@ -241,19 +241,29 @@ TEST_F(TableReadersTest, AShortStageObjectTableReadsItsMissingEntriesAsEmpty) {
   files_.stageObjects[149].eventBit = 3;
   files_.stageObjects[149].on = 1;
   files_.stageObjects[149].links[0] = 4;
+  files_.stageObjects[149].links[1] = 6;
+  files_.stageObjects[149].links[2] = 0;
+  files_.stageObjects[149].links[3] = 1;
   const Bytes entries = files_.StageObjectEntries();
   auto table = std::make_unique<StageObjectTable>();
   std::memset(table.get(), 0x11, sizeof *table);
   ASSERT_TRUE(ReadStageObjectTable(entries.data(), uint32_t(entries.size()), table.get()));
   EXPECT_EQ(table->entries[0][149].object, 7);
   EXPECT_EQ(table->entries[0][149].eventBit, 3);
-  EXPECT_EQ(table->entries[0][149].links[0][0], 4);
+  const StageObjectLink& change = table->entries[0][149].links[0];
+  EXPECT_EQ(change.nodeA, 4);
+  EXPECT_EQ(change.nodeB, 6);
+  EXPECT_EQ(change.states[0], 0);
+  EXPECT_EQ(change.states[1], 1);
   for (int32_t e = 150; e < kStageObjectEntries; ++e) {
     const StageObjectEntry& entry = table->entries[0][e];
     ASSERT_EQ(entry.object, kNoStageObject);
     ASSERT_EQ(entry.eventBit, kNoEventBit);
-    for (const auto& link : entry.links) {
-      for (uint8_t byte : link) ASSERT_EQ(byte, 255);
+    for (const StageObjectLink& link : entry.links) {
+      ASSERT_EQ(link.nodeA, kNoLinkNode);
+      ASSERT_EQ(link.nodeB, 255);
+      ASSERT_EQ(link.states[0], 255);
+      ASSERT_EQ(link.states[1], 255);
     }
   }
   for (uint64_t word : table->pending) EXPECT_EQ(word, 0u);

@@ -362,6 +362,26 @@ TEST_F(BattleSetupTest, TypePredicatesFollowTheTypeByte) {
 
 // -------------------------------------------------------- derived values
 
+TEST_F(BattleSetupTest, FindSideSlotReadsTheFirstSlotOfItsKindOnSideZero) {
+  FreeSide(0);
+  FreeSide(1);
+  for (BattleSlot& slot : B()->sides[0].slots) slot.kind = -1;
+  B()->sides[1].slots[0].kind = 1;
+  B()->sides[1].slots[0].flags = 0x2;
+  EXPECT_FALSE(FindSideSlot(0, B())) << "side 1's slots are not searched";
+  B()->sides[0].slots[3].kind = 1;
+  B()->sides[0].slots[3].flags = 0x1;
+  B()->sides[0].slots[7].kind = 1;
+  B()->sides[0].slots[7].flags = 0x2;
+  EXPECT_FALSE(FindSideSlot(0, B())) << "only the first slot of the kind counts";
+  B()->sides[0].slots[5].kind = 2;
+  B()->sides[0].slots[5].flags = 0x3;
+  EXPECT_TRUE(FindSideSlot(1, B()));
+  EXPECT_FALSE(FindSideSlot(2, B()));
+  EXPECT_FALSE(FindSideSlot(-1, B()));
+  EXPECT_FALSE(FindSideSlot(1, nullptr));
+}
+
 TEST_F(BattleSetupTest, OddsWeighSide1AgainstSide0) {
   struct Case {
     const char* what;

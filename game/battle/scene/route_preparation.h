@@ -1,0 +1,76 @@
+#pragma once
+// The route, area and cell preparation of a battle: every route node's
+// list of cells, the zones' node lists, the route tables' reset and
+// backup, the areas' and bases' marks on the route nodes, the base's own
+// node first in its list, and the blocked-cell bitmap.
+//
+// Runs inside the battle data preparation on background reader 0 (see
+// battle_preparation.h), before the battle's frames.
+//
+// The pending switches of the switch table are applied on the way
+// (switch_table.h).
+//
+// Not built, for their owners, so they do not run: the route tables' own
+// reset rule, their recomputation and reverse links (the route tables
+// keep the reset value -1 here), the route task (the battle task schedule), the route tables'
+// rebuild after the areas' links, the stage object slots (the stage set's
+// objects). BuildBlockedCellBitmap is built but has no caller until the
+// simulation block that holds the bitmap exists; its cell and steepness
+// tests come from the battle simulation, which is not built either.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_data_setup.h"
+
+// Grid cell kinds the route preparation reads.
+inline constexpr uint8_t kCellKindOpen = 0;
+inline constexpr uint8_t kCellKindSpecial = 5;
+inline constexpr uint8_t kCellKindOutside = 6;
+// Route node states: 5 special, 6 and above not walkable.
+inline constexpr int32_t kRouteNodeSpecial = 5;
+inline constexpr int32_t kRouteNodeUnwalkable = 6;
+// Game-mode flag set when a route node is special.
+inline constexpr uint32_t kModeSpecialRouteNodes = 0x4000u;
+// Game-mode flag under which the route tables keep what they hold.
+inline constexpr uint32_t kModeKeepRouteTables = 0x1000u;
+
+// The block's cell pool and zone pool cut into the nodes' cell lists and
+// the zones' node lists, the lists filled (see the source), then the
+// route tables reset (ResetRouteTables on the route-table state) unless
+// game-mode flag 0x1000 or 0x20000 is set.
+void BuildRouteCellLists(BattleDataBlock* block);
+// Counters and arrays cleared, column start 128, both tables' entries
+// reset and backed up, then ScheduleRouteRecompute. Nothing without a
+// state.
+void ResetRouteTables(BattleDataBlock* block, RouteTableState* state);
+// Outside kind-12 battles the pending recompute word is cleared.
+void ScheduleRouteRecompute(RouteTableState* state);
+// Each node's two table rows copied into its backups.
+void BackupRouteNodeTables(BattleDataBlock* block);
+// Areas into their nodes' area bytes, bases into the base bytes of the
+// nodes their nodes link to, then LinkBasesToRouteNodes.
+void LinkAreasToRouteNodes(BattleDataBlock* block);
+// Each valid base's node under its position moved to the front of its
+// node list.
+void LinkBasesToRouteNodes(BattleDataBlock* block);
+
+// The blocked-cell bitmap: bit z x 128 + x set for a blocked cell.
+struct BlockedCellBitmap {
+  uint64_t words[kBattleGridCells / 64];
+  bool IsBlocked(int32_t x, int32_t z) const {
+    const int32_t bit = z * kBattleGridSide + x;
+    return (words[bit / 64] >> (bit % 64) & 1u) != 0;
+  }
+};
+// The battle simulation's two tests the bitmap reads: whether a cell is
+// left out of the test, and whether the ground at a point is too steep.
+struct BlockedCellTests {
+  bool (*cellExcluded)(int32_t x, int32_t z);
+  bool (*pointTooSteep)(float x, float z);
+};
+// A cell is blocked unless excluded when its kind is neither 0 nor 5, or
+// when more than 10 of its 16 lattice points (250-unit steps from the
+// cell's corner) are too steep.
+void BuildBlockedCellBitmap(const BattleDataBlock& block, const BlockedCellTests& tests,
+                            BlockedCellBitmap* bitmap);

@@ -1,0 +1,355 @@
+// The opening deployment's base owners, connections and cells on small
+// synthetic maps, and the second player's order entry.
+
+#include "game/battle/scene/opening_deployment.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "engine/core/shared_random.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/route_preparation.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "tests/support/battle_route_map.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+constexpr int32_t kOpeningTroops = 10000;
+
+// Seven bases: six on a chain of nodes 0..5 (home bases 0 for side 0 and 5
+// for side 1) and base 6 on node 6, reached only through node 3, with the
+// same route steps as base 3 and a smaller room, so it is ordered just
+// before base 3.
+class BaseOwnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Build(); }
+  void Build() {
+    ConstructBattleData(data_.get());
+    BattleRouteMap map(data_.get());
+    map.Chain({0, 1, 2, 3, 4, 5}).Link(3, 6);
+    for (int32_t b = 0; b < 6; ++b) {
+      map.Base(b, b * 3, 0, b == 0 || b == 5 ? 1 : 0, b == 5 ? 1 : 0, {b}, 10);
+    }
+    map.Base(6, 9, 3, 0, 1, {6}, 0);
+    data_->sides[0].troops = data_->sides[1].troops = kOpeningTroops;
+  }
+  void Constants(int32_t weight, int32_t most, int32_t fewest) {
+    data_->baseShareConstants[0] = weight;
+    data_->baseShareConstants[1] = most;
+    data_->baseShareConstants[2] = fewest;
+  }
+  ScopedBattleData data_;
+};
+
+TEST_F(BaseOwnerTest, TheShareGoesToSideZeroInRouteOrderAndCutBasesChangeSide) {
+  struct Case {
+    const char* name;
+    int32_t weight;
+    int32_t most;
+    int32_t fewest;
+    int32_t owners[7];
+  };
+  const Case cases[] = {
+      // 7 x T / 2T = 3: bases 0, 1, 2; base 6 follows base 3 to side 1.
+      {"equal weight", 100000, 100000, 0, {0, 0, 0, 1, 1, 1, 1}},
+      // 7 / 1.6 = 4: base 6 is side 0's but only reaches home through base
+      // 3, which is side 1's, so it changes side.
+      {"cut off", 60000, 100000, 0, {0, 0, 0, 1, 1, 1, 1}},
+      // 7 / 1.01 = 6: all but side 1's home base; base 5 alone is not
+      // connected to anything but itself.
+      {"light side one", 1000, 100000, 0, {0, 0, 0, 0, 0, 1, 0}},
+      // At least 6 but at most 50 percent (3): the most wins.
+      {"limits", 100000, 50000, 6000, {0, 0, 0, 1, 1, 1, 1}},
+      // No share: every base, side 0's home base too, goes to side 1.
+      {"no share", 100000, 0, 0, {1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build();
+    Constants(c.weight, c.most, c.fewest);
+    AssignInitialBaseOwners(data_.get(), 3);
+    for (int32_t b = 0; b < 7; ++b) EXPECT_EQ(data_->bases[b].owner, c.owners[b]) << "base " << b;
+    EXPECT_EQ(data_->sides[0].homeBase, 0);
+    EXPECT_EQ(data_->sides[1].homeBase, 5);
+    // Side 1's home base is always connected to itself; a base that
+    // changed side keeps the 0 it was found with.
+    EXPECT_EQ(data_->bases[5].connected, 1);
+    for (int32_t b = 0; b < 7; ++b) EXPECT_NE(data_->bases[b].baseFlags & 0x2u, 0u);
+  }
+}
+
+TEST_F(BaseOwnerTest, Kind11BattlesTakeTheirOwnersFromTheBaseSetUpTable) {
+  for (int32_t b = 0; b < 7; ++b) data_->sideOrder.baseSetup[b].words[0] = b == 5 ? 1 : 0;
+  data_->sideOrder.baseSetup[2].words[0] = -5;
+  data_->sideOrder.baseSetup[3].words[0] = -1;
+  AssignInitialBaseOwners(data_.get(), 11);
+  const int32_t owners[7] = {0, 0, 0, 1, 0, 1, 0};
+  for (int32_t b = 0; b < 7; ++b) EXPECT_EQ(data_->bases[b].owner, owners[b]) << "base " << b;
+  EXPECT_EQ(data_->sides[1].homeBase, 5);
+}
+
+TEST_F(BaseOwnerTest, RefreshedConnectionsFollowTheOwnersAndClearTheTurnFlags) {
+  const int32_t owners[7] = {0, 0, 1, 0, 1, 1, 2};
+  for (int32_t b = 0; b < 7; ++b) {
+    data_->bases[b].owner = owners[b];
+    data_->bases[b].connected = 1;
+  }
+  data_->sides[0].homeBase = 0;
+  data_->sides[1].homeBase = 5;
+  data_->sides[0].turnFlag = data_->sides[1].turnFlag = 1;
+  RefreshBaseConnections(data_.get());
+  const uint8_t connected[7] = {1, 1, 0, 0, 1, 1, 0};
+  for (int32_t b = 0; b < 7; ++b) EXPECT_EQ(data_->bases[b].connected, connected[b]) << "base " << b;
+  EXPECT_EQ(data_->sides[0].turnFlag, 0);
+  EXPECT_EQ(data_->sides[1].turnFlag, 0);
+}
+
+// ------------------------------------------------------------------ cells
+
+TEST(CellBaseTest, EachCellOfANodeTakesTheNearestBaseOfThatNode) {
+  ScopedBattleData data;
+  BattleRouteMap map(data.get());
+  // Node 3: cells along row 0 and one cell whose second node is 3. Bases 4
+  // (x 1) and 2 (x 5) stand on node 3; base 7 alone on node 8.
+  map.Cell(0, 0, 3, 128).Cell(3, 0, 3, 128).Cell(4, 0, 3, 9).Cell(7, 0, 2, 3).Cell(9, 9, 8, 128).Cell(10, 9, 6, 8);
+  map.Base(4, 1, 0, 2, 0, {3}).Base(2, 5, 0, 0, 1, {3}).Base(7, 9, 9, 4, 1, {8});
+  data->bases[4].level = 2;
+  data->bases[7].level = 1;
+  data->routeNodes[3].ownerFlag = 1;
+  data->routeNodes[8].ownerFlag = 1;
+  data->routeNodes[3].owner = data->routeNodes[8].owner = 9;
+  GetGameModeState()->flagsA.store(kModeKeepRouteTables);
+  BuildRouteCellLists(data.get());
+  GetGameModeState()->flagsA.store(0);
+  const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
+  AssignCellsToBases(data.get(), kinds);
+
+  struct Case {
+    int32_t x;
+    int32_t z;
+    uint8_t first;
+    uint8_t second;
+  };
+  // (3, 0) is 2 steps from both bases: the first of the run (base 2, the
+  // sort having moved base 2 ahead of base 4) wins.
+  const Case cases[] = {
+      {0, 0, 4, 20}, {3, 0, 2, 20}, {4, 0, 2, 20}, {7, 0, 20, 2}, {9, 9, 7, 20}, {10, 9, 20, 7},
+  };
+  for (const Case& c : cases) {
+    const BattleGridCell& cell = data->grid[c.z * kBattleGridSide + c.x];
+    EXPECT_EQ(cell.pair[0], c.first) << c.x << ", " << c.z;
+    EXPECT_EQ(cell.pair[1], c.second) << c.x << ", " << c.z;
+  }
+  // Bases of two owners make the node's owner 2; one base gives its owner.
+  EXPECT_EQ(data->routeNodes[3].owner, 2);
+  EXPECT_EQ(data->routeNodes[8].owner, 1);
+  EXPECT_EQ(data->bases[4].strength, 300 + 25 * 2);
+  EXPECT_EQ(data->bases[4].strengthMax, 350);
+  EXPECT_EQ(data->bases[7].strength, 500 + 40);
+  EXPECT_EQ(data->bases[2].strength, 100);
+}
+
+// --------------------------------------------------- second player's entry
+
+TEST(SecondPlayerEntryTest, TwoPlayersWithoutAnEntryOneTakeEntryZerosOrders) {
+  struct Case {
+    const char* name;
+    int32_t playerCount;
+    int32_t entryOneSide;
+    int32_t armyOneSide;
+    int32_t armyOneLevel;
+  };
+  const Case cases[] = {
+      {"two players, entry 1 unused", 2, -1, 0, 4},
+      {"one player", 1, -1, kBattleNoSide, 0},
+      {"two players, entry 1 used", 2, 1, 1, 2},
+  };
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedBattleData data;
+    players->playerCount = c.playerCount;
+    BattleOrderEntry& zero = data->sideOrder.orders[0];
+    zero.side = 0;
+    zero.level = 4;
+    zero.holdFlag = 0;
+    BattleOrderEntry& one = data->sideOrder.orders[1];
+    one.side = c.entryOneSide;
+    one.level = 2;
+    DeployArmies(data.get());
+    EXPECT_EQ(data->armies[1].side, c.armyOneSide);
+    EXPECT_EQ(data->armies[1].level, c.armyOneLevel);
+  }
+  ClearCurrentBattlePlayerBlock();
+}
+
+// ---------------------------------------------------------- garrison rolls
+
+int32_t g_askedOfficer = -1;
+int32_t g_dispositionFlags = -1;
+// Records the first officer asked (side 0's).
+int32_t FlagsForOfficer(int32_t officer) {
+  if (g_askedOfficer < 0) g_askedOfficer = officer;
+  return g_dispositionFlags;
+}
+
+// InitBaseGarrisons against RollBaseGarrisons given the inputs it should
+// have gathered: the same states, levels, strengths and draws.
+TEST(GarrisonSourcesTest, TheSidesDispositionsComeFromTheirLeadOfficerOrTheirFirstSlot) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
+  struct Case {
+    const char* name;
+    int32_t leadArmy;     // side 0's first key army
+    int32_t leadOfficer;  // that army's officer
+    int32_t flags;        // the disposition row's flag byte
+    bool sideSlot;        // a leading set-up slot of side 0 is filled
+    int32_t asked;        // the officer whose disposition is asked
+    int32_t disposition0;
+  };
+  const Case cases[] = {
+      {"the lead army's officer", 5, 77, 0x4, false, 77, 2},
+      {"no lead army: the first slot", kBattleNoArmy, 77, 0x8, false, 33, 3},
+      {"a lead army without an officer", 5, -1, 0x6, false, 33, 1},
+      {"no flag bit", 5, 77, 0x0, false, 77, 1},
+      {"no value", 5, 77, -1, false, 77, 1},
+      {"a filled leading slot", 5, 77, 0x1, true, 77, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetBattleSetup(setup);
+    setup->params.battleType = 3;
+    setup->sides[0].slots[0].officer = 33;
+    setup->sides[1].slots[0].officer = 44;
+    setup->sides[1].header.flag = 1;
+    if (c.sideSlot) {
+      setup->sides[0].slots[4].kind = 2;
+      setup->sides[0].slots[4].flags = 0x2;
+    }
+    g_dispositionFlags = c.flags;
+    auto build = [&](BattleDataBlock* block) {
+      ConstructBattleData(block);
+      BattleRouteMap map(block);
+      for (int32_t b = 0; b < 6; ++b) map.Base(b, b, 0, b % 3 == 1 ? 1 : 0, b % 2, {});
+      block->sides[0].keyArmies[0] = c.leadArmy;
+      block->armies[5].officer = c.leadOfficer;
+      block->sides[0].troops = 30000;
+      block->sides[1].troops = 90000;
+    };
+    ScopedBattleData gathered;
+    build(gathered.get());
+    g_askedOfficer = -1;
+    SetRandomSeed(4321);
+    InitBaseGarrisons(gathered.get(), {20, FlagsForOfficer, kinds});
+    const uint32_t seedAfter = GetRandomSeed();
+    EXPECT_EQ(g_askedOfficer, c.asked);
+
+    ScopedBattleData expected;
+    build(expected.get());
+    GarrisonRollInputs inputs;
+    inputs.levelValue = 20;
+    inputs.kinds = kinds;
+    inputs.disposition[0] = c.disposition0;
+    inputs.disposition[1] = c.flags == 0x4 ? 2 : (c.flags == 0x8 ? 3 : 1);
+    inputs.troops[0] = c.sideSlot ? 0 : 30000;
+    inputs.troops[1] = 90000;
+    inputs.setupFlag[1] = 1;
+    SetRandomSeed(4321);
+    RollBaseGarrisons(expected.get(), inputs);
+    EXPECT_EQ(seedAfter, GetRandomSeed());
+    for (int32_t b = 0; b < 6; ++b) {
+      EXPECT_EQ(gathered->bases[b].state, expected->bases[b].state) << "base " << b;
+      EXPECT_EQ(gathered->bases[b].level, expected->bases[b].level) << "base " << b;
+      EXPECT_EQ(gathered->bases[b].strength, expected->bases[b].strength) << "base " << b;
+    }
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST(GarrisonSourcesTest, KindTwelveBattlesKeepTheKindsStrengthsAndDrawNothing) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 12;
+  const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
+  ScopedBattleData data;
+  BattleRouteMap(data.get()).Base(0, 1, 1, 2, 0, {}).Base(1, 2, 1, 4, 1, {});
+  data->sides[0].troops = data->sides[1].troops = 50000;
+  SetRandomSeed(99);
+  InitBaseGarrisons(data.get(), {20, FlagsForOfficer, kinds});
+  EXPECT_EQ(GetRandomSeed(), 99u);
+  EXPECT_EQ(data->bases[0].strength, 300);
+  EXPECT_EQ(data->bases[1].strength, 500);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// ------------------------------------------------------- garrison deployment
+
+struct GuardCall {
+  int32_t army;
+  int32_t base;
+  int32_t kind;
+  int32_t count;
+  bool operator==(const GuardCall&) const = default;
+};
+std::vector<std::pair<int32_t, int32_t>> g_garrisonCalls;  // base, side key
+std::vector<GuardCall> g_guardCalls;
+int32_t SideLevelTwoAndFour(int32_t side) { return side == 0 ? 2 : 9; }
+void RecordGarrison(int32_t node, int32_t base, int32_t sideKey) {
+  EXPECT_EQ(node, kBattleNoRouteNode);
+  g_garrisonCalls.emplace_back(base, sideKey);
+}
+void RecordGuards(int32_t army, int32_t base, int32_t kind, float, int32_t count) {
+  g_guardCalls.push_back({army, base, kind, count});
+}
+
+TEST(GarrisonDeploymentTest, GarrisonedBasesGetBothSidesArmiesAndTheirGuardByLevelAndRoom) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  // Guard sizes by side level 0..4 (side 1's level 9 is taken as 4).
+  const BaseKindRow kinds[kBaseKinds] = {
+      {100, {1, 2, 3, 4, 5}}, {200, {0, 0, 6, 0, 8}}, {300, {}}, {400, {}}, {500, {}}};
+  struct Case {
+    const char* name;
+    int32_t battleKind;
+    uint32_t modeFlags;
+    std::vector<std::pair<int32_t, int32_t>> garrisons;
+    std::vector<GuardCall> guards;
+  };
+  const Case cases[] = {
+      {"set-up battle", 3, 0, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}},
+       {{120, 0, 6, 3}, {122, 2, 6, 2}, {124, 4, 6, 8}}},
+      // Base set-up guard counts: 5 (room 2 cuts it), 0, and 9 (outside
+      // 0..6: the table's size stays).
+      {"kind 11", 11, 0, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}}, {{120, 0, 6, 5}, {124, 4, 6, 8}}},
+      {"no guards", 3, 0x2u, {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {4, 0}, {4, 1}}, {}},
+      {"resumed", 3, 0x20000u, {}, {}},
+      {"kind 12", 12, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleKind);
+    GetGameModeState()->flagsA.store(c.modeFlags);
+    ScopedBattleData data;
+    BattleRouteMap map(data.get());
+    // Bases 0, 2 and 4 have garrisons; base 1 has none; base 3 has no owner.
+    map.Base(0, 1, 1, 0, 0, {}, 9).Base(1, 2, 1, 0, 0, {}, 9).Base(2, 3, 1, 0, 0, {}, 2);
+    map.Base(3, 4, 1, 0, 2, {}, 9).Base(4, 5, 1, 1, 1, {}, 9);
+    for (int32_t b : {0, 2, 4}) data->bases[b].baseFlags |= 0x1u;
+    data->sideOrder.baseSetup[0].words[2] = 5;
+    data->sideOrder.baseSetup[2].words[2] = 0;
+    data->sideOrder.baseSetup[4].words[2] = 9;
+    g_garrisonCalls.clear();
+    g_guardCalls.clear();
+    DeployBaseGarrisons(data.get(), {SideLevelTwoAndFour, RecordGarrison, RecordGuards, kinds});
+    EXPECT_EQ(g_garrisonCalls, c.garrisons);
+    EXPECT_EQ(g_guardCalls, c.guards);
+  }
+  GetGameModeState()->flagsA.store(0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The route, area and cell preparation on small synthetic maps: the route
+// nodes' cell lists and the zones' node lists cut from the block's pools,
+// the route tables' reset and when it is skipped, the areas' and bases'
+// marks on the route nodes, and the blocked-cell bitmap.
+
+#include "game/battle/scene/route_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/switch_table.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "tests/support/battle_route_map.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+void ClearRouteModeWords() {
+  GameModeState* mode = GetGameModeState();
+  mode->flagsA.store(0);
+  mode->flagsB.store(0);
+  mode->setRequestA.store(0);
+}
+
+std::vector<uint16_t> CellsOf(const BattleRouteNodeRecord& node) {
+  return std::vector<uint16_t>(node.cells, node.cells + node.cellCount);
+}
+
+class RouteCellListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearRouteModeWords(); }
+  void TearDown() override { ClearRouteModeWords(); }
+  ScopedBattleData data_;
+};
+
+TEST_F(RouteCellListTest, CellsEnterTheirNodesListsRowByRowAndOutsideCellsNone) {
+  BattleRouteMap(data_.get())
+      .Cell(5, 0, 3, 4)
+      .Cell(0, 0, 3, 128)
+      .Cell(1, 1, 4, 3, kCellKindOutside)
+      .Cell(2, 2, 7, 128)
+      .Cell(3, 3, 128, 3, kCellKindSpecial);
+  data_->routeNodes[7].state = kRouteNodeUnwalkable;
+  BuildRouteCellLists(data_.get());
+
+  const BattleRouteNodeRecord& three = data_->routeNodes[3];
+  EXPECT_EQ(CellsOf(three), (std::vector<uint16_t>{0, 5, 3 * 128 + 3}));
+  EXPECT_EQ(three.cellCapacity, 3);
+  EXPECT_EQ(three.cellsOwned, 0);
+  EXPECT_EQ(CellsOf(data_->routeNodes[4]), (std::vector<uint16_t>{5}));
+  // Node 7 is not walkable, node 9 has no cell: no list.
+  EXPECT_EQ(data_->routeNodes[7].cells, nullptr);
+  EXPECT_EQ(data_->routeNodes[9].cells, nullptr);
+  // Cut from the pool front to back, by node.
+  EXPECT_EQ(three.cells, &data_->cellPool[0]);
+  EXPECT_EQ(data_->routeNodes[4].cells, &data_->cellPool[3]);
+  EXPECT_EQ(GetGameModeState()->setRequestA.load() & kModeSpecialRouteNodes, 0u);
+
+  data_->routeNodes[100].state = kRouteNodeSpecial;
+  BuildRouteCellLists(data_.get());
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeSpecialRouteNodes, 0u);
+  // A second build lists the same cells again rather than adding to them.
+  EXPECT_EQ(CellsOf(data_->routeNodes[3]).size(), 3u);
+}
+
+TEST_F(RouteCellListTest, ZonesListTheirWalkableNodesInOrderAndEmptyZonesStayInactive) {
+  for (BattleRouteNodeRecord& node : data_->routeNodes) node.state = kRouteNodeUnwalkable;
+  struct NodeZone {
+    int32_t node;
+    int32_t state;
+    uint8_t zone;
+  };
+  const NodeZone nodes[] = {{9, 0, 2}, {4, 5, 2}, {6, 6, 2}, {1, 0, 0}, {120, 0, 4}, {30, 0, 4}};
+  for (const NodeZone& n : nodes) {
+    data_->routeNodes[n.node].state = n.state;
+    data_->routeNodes[n.node].zone = n.zone;
+  }
+  data_->routeZones[3].active = 1;
+  BuildRouteCellLists(data_.get());
+
+  struct Expected {
+    uint8_t active;
+    std::vector<uint8_t> nodes;
+  };
+  const Expected expected[kBattleRouteZones] = {{1, {1}}, {0, {}}, {1, {4, 9}}, {0, {}}, {1, {30, 120}}};
+  for (int32_t z = 0; z < kBattleRouteZones; ++z) {
+    SCOPED_TRACE(z);
+    const RouteZoneList& zone = data_->routeZones[z];
+    EXPECT_EQ(zone.active, expected[z].active);
+    if (expected[z].active == 0) {
+      EXPECT_EQ(zone.list, nullptr);
+      continue;
+    }
+    EXPECT_EQ(std::vector<uint8_t>(zone.list, zone.list + zone.count), expected[z].nodes);
+    EXPECT_EQ(zone.capacity, zone.count);
+  }
+  // The zones' lists follow each other in the zone pool.
+  EXPECT_EQ(data_->routeZones[0].list, &data_->zonePool[0]);
+  EXPECT_EQ(data_->routeZones[2].list, &data_->zonePool[1]);
+  EXPECT_EQ(data_->routeZones[4].list, &data_->zonePool[3]);
+}
+
+TEST_F(RouteCellListTest, AMapNeedingMoreCellsThanThePoolGetsEmptyListsRatherThanOverrunning) {
+  // Every cell on two nodes: 32,768 entries for a pool of 19,660.
+  for (int32_t z = 0; z < kBattleGridSide; ++z) {
+    for (int32_t x = 0; x < kBattleGridSide; ++x) {
+      BattleRouteMap(data_.get()).Cell(x, z, z, (z + 1) % kBattleGridSide);
+    }
+  }
+  BuildRouteCellLists(data_.get());
+  const uint16_t* poolEnd = data_->cellPool + kBattleCellPoolEntries;
+  int32_t listed = 0;
+  for (const BattleRouteNodeRecord& node : data_->routeNodes) {
+    if (node.cells == nullptr) continue;
+    ++listed;
+    EXPECT_LE(node.cells + node.cellCapacity, poolEnd);
+    EXPECT_EQ(node.cellCount, 256);
+  }
+  EXPECT_EQ(listed, kBattleCellPoolEntries / 256);
+  EXPECT_EQ(data_->routeNodes[127].cells, nullptr);
+}
+
+// ------------------------------------------------------------- route tables
+
+class RouteTableResetTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kRouteHeapBytes = 8u << 20;
+  void SetUp() override {
+    ClearRouteModeWords();
+    ASSERT_TRUE(GetProgramHeap().heap.Init(RouteArena(), kRouteHeapBytes));
+    SetBattleDataBlock(nullptr);
+    UseStaticPlayerBlock();
+    AllocBattleSystems();
+    block_ = GetBattleDataBlock();
+    ASSERT_NE(block_, nullptr);
+    ASSERT_NE(GetRouteTableState(), nullptr);
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  }
+  void TearDown() override {
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    ReleaseBattleSystems();
+    SetBattleDataBlock(nullptr);
+    ClearRouteModeWords();
+  }
+  static uint8_t* RouteArena() {
+    alignas(16) static uint8_t arena[kRouteHeapBytes];
+    return arena;
+  }
+  void Scribble() {
+    for (BattleRouteNodeRecord& node : block_->routeNodes) node.rows[0][5] = node.rows[1][9] = 42;
+    RouteTableState* state = GetRouteTableState();
+    state->pendingStep = 3;
+    state->columnStart = 0;
+    state->recomputed = 1;
+    state->markers[7] = 1;
+  }
+  BattleDataBlock* block_ = nullptr;
+};
+
+TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int32_t kind;
+    bool reset;
+    int32_t pendingAfter;
+  };
+  const Case cases[] = {
+      {"ordinary battle", 0, 3, true, 0},
+      {"resumed battle", kModeResume, 3, false, 3},
+      {"tables kept", kModeKeepRouteTables, 3, false, 3},
+      {"kind 12 resets but schedules nothing", 0, 12, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGameModeState()->flagsA.store(c.flags);
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
+    Scribble();
+    BuildRouteCellLists(block_);
+    const RouteTableState* state = GetRouteTableState();
+    const BattleRouteNodeRecord& node = block_->routeNodes[17];
+    EXPECT_EQ(node.rows[0][5], c.reset ? -1 : 42);
+    EXPECT_EQ(node.rows[1][9], c.reset ? -1 : 42);
+    EXPECT_EQ(state->pendingStep, c.pendingAfter);
+    if (c.reset) {
+      EXPECT_EQ(node.backupRows[1][9], -1);
+      EXPECT_EQ(state->row, 128);
+      EXPECT_EQ(state->column, 128);
+      EXPECT_EQ(state->columnStart, 128);
+      EXPECT_EQ(state->recomputed, 0);
+      EXPECT_EQ(state->markers[7], 0);
+    }
+  }
+}
+
+// --------------------------------------------------------------- switches
+
+TEST_F(RouteTableResetTest, PendingSwitchesSetEventBitsAndChangeLinksOnceEach) {
+  StageObjectTable* table = GetSwitchTable();
+  ASSERT_NE(table, nullptr);
+  ClearStageObjectTable(table);  // every link change none
+  BattleRouteMap(block_).Link(4, 5).Link(4, 6);
+  block_->eventBits = 1u << 10;
+  StageObjectEntry& first = table->entries[0][3];
+  first.eventBit = 9;
+  first.on = 1;
+  first.links[0] = {4, 6, {0, 1}};
+  first.links[1] = {kNoLinkNode, 4, {7, 7}};
+  StageObjectEntry& second = table->entries[0][8 * 24 + 7];  // the last entry the pending set covers
+  second.eventBit = 42;  // bit 10: the word has 32
+  second.on = 0;
+  // A change naming a link node 4 does not have changes nothing.
+  second.links[3] = {4, 9, {5, 5}};
+  StageObjectEntry& notPending = table->entries[0][4];
+  notPending.eventBit = 0;
+  notPending.on = 1;
+  table->pending[0] = 1u << 3;
+  table->pending[24] = 1u << 7;
+
+  GetGameModeState()->flagsA.store(kModeResume | kModeKeepRouteTables);
+  BuildRouteCellLists(block_);
+  EXPECT_EQ(table->pending[0], 1u << 3) << "a resumed battle applies no switch";
+
+  GetGameModeState()->flagsA.store(kModeKeepRouteTables);
+  BuildRouteCellLists(block_);
+  EXPECT_EQ(table->pending[0], 0u);
+  EXPECT_EQ(table->pending[24], 0u);
+  EXPECT_EQ(block_->eventBits, 1u << 9);  // bit 9 set, bit 10 cleared
+  const auto& links = block_->routeNodes[4].links;
+  EXPECT_EQ(links[0][1], 2);  // 4 -> 5 untouched
+  EXPECT_EQ(links[1][1], 0);  // 4 -> 6 closed
+  EXPECT_EQ(links[1][2], 1);
+  EXPECT_EQ(links[2][0], kBattleNoRouteNode);
+}
+
+// ---------------------------------------------------- areas and base links
+
+class RouteLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearRouteModeWords(); }
+  ScopedBattleData data_;
+};
+
+TEST_F(RouteLinkTest, AreasMarkTheirNodesAndBasesTheNodesTheirNodesLinkTo) {
+  data_->areas[0].code = 1;
+  data_->areas[2].code = 5;
+  BattleRouteMap map(data_.get());
+  map.Link(5, 6).Link(5, 7);
+  map.Base(3, 10, 10, 0, 0, {5});
+  LinkAreasToRouteNodes(data_.get());
+  EXPECT_EQ(data_->routeNodes[0].area, 0);
+  EXPECT_EQ(data_->routeNodes[1].area, kBattleAreas);
+  EXPECT_EQ(data_->routeNodes[2].area, 2);
+  EXPECT_EQ(data_->routeNodes[6].base, 3);
+  EXPECT_EQ(data_->routeNodes[7].base, 3);
+  // The base's own node is reached from neither link of its own.
+  EXPECT_EQ(data_->routeNodes[5].base, kBattleNoBase);
+  EXPECT_EQ(data_->routeNodes[8].base, kBattleNoBase);
+}
+
+TEST_F(RouteLinkTest, TheNodeUnderABaseMovesToTheFrontOfItsList) {
+  struct Case {
+    const char* name;
+    int32_t first;
+    int32_t second;
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+  };
+  const Case cases[] = {
+      {"first node of the cell", 9, 128, {8, 2, 9}, {9, 2, 8}},
+      {"already first", 8, 128, {8, 9}, {8, 9}},
+      {"the cell's second node", 4, 9, {8, 9}, {9, 8}},
+      {"not in the list", 4, 128, {8, 9}, {8, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleRouteMap map(data_.get());
+    map.Cell(12, 40, c.first, c.second);
+    map.Base(0, 12, 40, 0, 0, {});
+    BattleBaseRecord& base = data_->bases[0];
+    base.routeNodeCount = static_cast<int32_t>(c.before.size());
+    for (size_t i = 0; i < c.before.size(); ++i) base.routeNodes[i] = c.before[i];
+    LinkBasesToRouteNodes(data_.get());
+    EXPECT_EQ(std::vector<uint8_t>(base.routeNodes, base.routeNodes + base.routeNodeCount), c.after);
+  }
+}
+
+// ------------------------------------------------------------ blocked cells
+
+int g_steepPoints[kBattleGridCells];
+
+bool SteepByTable(float x, float z) {
+  const int32_t cx = static_cast<int32_t>(x / 1000.0f);
+  const int32_t cz = static_cast<int32_t>(z / 1000.0f);
+  const int32_t i = static_cast<int32_t>((x - static_cast<float>(cx) * 1000.0f) / 250.0f);
+  const int32_t j = static_cast<int32_t>((z - static_cast<float>(cz) * 1000.0f) / 250.0f);
+  return j * 4 + i < g_steepPoints[cz * kBattleGridSide + cx];
+}
+
+bool ExcludeCellTwoThree(int32_t x, int32_t z) { return x == 2 && z == 3; }
+
+TEST(BlockedCellBitmapTest, CellsAreBlockedByKindOrBySteepGround) {
+  ScopedBattleData data;
+  for (int& points : g_steepPoints) points = 0;
+  struct Case {
+    int32_t x;
+    int32_t z;
+    uint8_t kind;
+    int steep;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {0, 0, kCellKindOpen, 0, false},  {1, 0, kCellKindOpen, 10, false}, {2, 0, kCellKindOpen, 11, true},
+      {3, 0, kCellKindSpecial, 16, true}, {4, 0, 3, 0, true},               {2, 3, 3, 16, false},
+      {127, 127, kCellKindOutside, 0, true},
+  };
+  for (BattleGridCell& cell : data->grid) cell.kind = kCellKindOpen;
+  for (const Case& c : cases) {
+    data->grid[c.z * kBattleGridSide + c.x].kind = c.kind;
+    g_steepPoints[c.z * kBattleGridSide + c.x] = c.steep;
+  }
+  BlockedCellBitmap bitmap;
+  for (uint64_t& word : bitmap.words) word = ~uint64_t{0};
+  BuildBlockedCellBitmap(*data.get(), {ExcludeCellTwoThree, SteepByTable}, &bitmap);
+  for (const Case& c : cases) {
+    EXPECT_EQ(bitmap.IsBlocked(c.x, c.z), c.blocked) << c.x << ", " << c.z;
+  }
+  EXPECT_FALSE(bitmap.IsBlocked(50, 60));
+}
+
+}  // namespace

@@ -198,6 +198,7 @@ struct ActorServices {
   // Adds to the unit's strength, clamped to its maximum and with values
   // below 1 turned into 0; the new strength (0 for no such unit).
   float (*addUnitStrength)(int32_t unit, float amount) = [](int32_t, float) { return 0.0f; };
+  // Sets the unit's strength within the same bounds.
   void (*setUnitStrength)(int32_t unit, float value) = [](int32_t, float) {};
   // The unit's battle-state bits (0x1 .. 0x200); 0 for no such unit.
   uint64_t (*unitBattleStateBits)(int32_t unit) = [](int32_t) -> uint64_t { return 0; };

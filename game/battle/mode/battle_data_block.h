@@ -128,6 +128,9 @@ struct BattleArmyRecord {
   float position[4];
   float angle;
   int32_t group;  // 600 none
+  // How far, in percent of their maximum, the army's capped units (unit
+  // flag 0x10) stay below it; 0 until something lowers it.
+  uint32_t capPercent;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -172,8 +175,9 @@ struct BattleUnitRecord {
   float maximumStrength;
   float floats[2];
   int32_t ids[3];  // -1
-  uint8_t flags;
+  uint8_t flags;   // 0x10: capped by its army's percentage
 };
+inline constexpr uint8_t kUnitFlagCapped = 0x10;
 
 // The side order area: the two side rows (commander army (-1 the side is
 // absent), relates-to-side-0 flag, relates-to-side-1 flag, home area,

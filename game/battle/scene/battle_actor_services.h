@@ -3,7 +3,10 @@
 // actor services in place, with the player records answered from the
 // battle's player block, the sides' hostile masks from the battle data's
 // side records and the units' side, life and parameters A and B from its
-// unit records (a hit's damage lowers the record's strength), and the
+// unit records (a hit's damage lowers the record's strength; adding and
+// setting both keep it at most the maximum, under its army's cap for a
+// unit flagged capped, and turn a remainder below 1 into 0, recording the
+// strength before the change), and the
 // game-mode selector from the game-mode state's word 12. Installed by
 // the scene's enter and put back by its leave.
 

@@ -148,4 +148,85 @@ TEST_F(BattleHostilityTest, UnitStatusesReadAndLoseLifeThroughTheUnitRecords) {
   RestoreBattleActorServices();
 }
 
+// Adding and setting a unit's strength share one bound: the maximum is
+// tested first (so a maximum below 1 is reached exactly), a remainder below
+// 1 is none, and a capped unit (flag 0x10) stays its army's percentage
+// below the maximum, never under 1. Both remember the strength before.
+struct UnitStrengthCase {
+  const char* name;
+  bool set;  // SetUnitStrength, else AddUnitStrength
+  uint8_t flags;
+  uint32_t capPercent;
+  int32_t group;  // 7 belongs to army 2, which carries the percentage
+  float current;
+  float maximum;
+  float value;
+  float strength;
+  float previous;
+};
+
+TEST(BattleUnitStrengthTest, AddAndSetKeepTheStrengthInsideTheUnitsBounds) {
+  constexpr uint8_t kCap = kUnitFlagCapped;
+  const UnitStrengthCase cases[] = {
+      {"add below 1 is none", false, 0, 0, 7, 50.0f, 100.0f, -49.5f, 0.0f, 50.0f},
+      {"add below 0", false, 0, 0, 7, 50.0f, 100.0f, -80.0f, 0.0f, 50.0f},
+      {"add above the maximum", false, 0, 0, 7, 100.0f, 100.0f, 10.0f, 100.0f, 100.0f},
+      {"add within", false, 0, 0, 7, 40.0f, 100.0f, 25.0f, 65.0f, 40.0f},
+      {"set below 0", true, 0, 0, 7, 50.0f, 100.0f, -5.0f, 0.0f, 50.0f},
+      {"set below 1 is none", true, 0, 0, 7, 50.0f, 100.0f, 0.5f, 0.0f, 50.0f},
+      {"set above the maximum", true, 0, 0, 7, 50.0f, 100.0f, 150.0f, 100.0f, 50.0f},
+      {"capped add stops at the cap", false, kCap, 25, 7, 100.0f, 200.0f, 80.0f, 150.0f, 100.0f},
+      {"capped set stops at the cap", true, kCap, 25, 7, 100.0f, 200.0f, 190.0f, 150.0f, 100.0f},
+      {"capped add below 0", false, kCap, 25, 7, 100.0f, 200.0f, -150.0f, 0.0f, 100.0f},
+      {"the percentage binds only capped units", false, 0, 25, 7, 100.0f, 200.0f, 80.0f, 180.0f, 100.0f},
+      {"a cap of 0 percent is the maximum", false, kCap, 0, 7, 150.0f, 200.0f, 80.0f, 200.0f, 150.0f},
+      {"a cap of 100 percent is 1, not 0", true, kCap, 100, 7, 1.0f, 1.0f, 5.0f, 1.0f, 1.0f},
+      {"a cap of 100 percent keeps 1 of a large unit", false, kCap, 100, 7, 100.0f, 200.0f, 0.0f, 1.0f, 100.0f},
+      {"a capped unit without a group has no cap", false, kCap, 25, kBattleNoGroup, 100.0f, 200.0f, 80.0f, 180.0f,
+       100.0f},
+      {"add reaches a maximum below 1", false, 0, 0, 7, 0.25f, 0.5f, 10.0f, 0.5f, 0.0f},
+      {"set reaches a maximum below 1", true, 0, 0, 7, 0.25f, 0.5f, 1.0f, 0.5f, 0.0f},
+      {"a strength above the maximum is remembered as the maximum", true, 0, 0, 7, 120.0f, 100.0f, 60.0f, 60.0f,
+       100.0f},
+  };
+  ScopedBattleData battle;
+  battle->groups[7].army = 2;
+  InstallBattleActorServices();
+  const ActorServices& services = GetActorServices();
+  for (const UnitStrengthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle->armies[2].capPercent = c.capPercent;
+    BattleUnitRecord& unit = battle->units[5];
+    unit.index = 5;
+    unit.group = c.group;
+    unit.flags = c.flags;
+    unit.strength = c.current;
+    unit.previousStrength = -1.0f;
+    unit.maximumStrength = c.maximum;
+    if (c.set) {
+      services.setUnitStrength(5, c.value);
+    } else {
+      EXPECT_FLOAT_EQ(services.addUnitStrength(5, c.value), c.strength);
+    }
+    EXPECT_FLOAT_EQ(unit.strength, c.strength);
+    EXPECT_FLOAT_EQ(unit.previousStrength, c.previous);
+  }
+  // A unit that cannot die is kept at its maximum when that is below 1.
+  BattleUnitRecord& unit = battle->units[5];
+  unit.flags = 0;
+  unit.strength = unit.maximumStrength = 0.5f;
+  CActModuleStatusUnitOfficer status;
+  status.index = 5;
+  EXPECT_FALSE(status.Damage(0.4f, true));
+  EXPECT_FLOAT_EQ(unit.strength, 0.5f);
+  EXPECT_TRUE(status.Damage(0.4f, false));
+  EXPECT_FLOAT_EQ(unit.strength, 0.0f);
+  // Records that name no unit are left alone.
+  EXPECT_FLOAT_EQ(services.addUnitStrength(150, 10.0f), 0.0f);
+  services.setUnitStrength(150, 10.0f);
+  services.setUnitStrength(6, 10.0f);
+  EXPECT_FLOAT_EQ(battle->units[6].strength, 0.0f);
+  RestoreBattleActorServices();
+}
+
 }  // namespace

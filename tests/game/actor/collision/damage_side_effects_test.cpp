@@ -709,6 +709,8 @@ TEST_F(DamageSideEffectsTest, AnOrdinaryHitRunsTheSideEffectsInOrderAndReachesTh
   const std::vector<std::string> expected = {
       "relation",                   // the guard result's relation rule
       "level:2",                    // the attribute triggers: only the mask's attribute 2
+      "relation",                   // ApplyDamage: the forced-reaction test of its context
+      "relation",                   // and the difficulty scaling's affinity relation
       "relation",                   // OnHitByMaster
       "rate:0", "rate:1", "rate:2", // GainGaugesOnHit
       "level:1",                    // ApplyAttributeStates: attribute 2's state

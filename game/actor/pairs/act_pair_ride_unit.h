@@ -8,14 +8,12 @@
 // so a rider released before the pair is dissolved reads as none at once;
 // the pair then meets a null first actor (the release unlinks it) and ends.
 //
-// Built: the set-up (inertness, rider link, the rider's flags, the input
-// hand-over, the machine's bearing), the release (link, flags, input,
-// defeat hand-over), the state flags of the pre-action step, carrying the
-// rider's position and rotation, and the end test. Not built yet: the
-// burst flag (vehicle records), the action's hold on the mount's position
-// module, the ability-1 added state, the machine's operated mode, control
-// record and display, the model attachment and scaling, the heights,
-// contact test and visibility steps, and the dismount placement.
+// The set-up, the release, the state flags of the pre-action step, the
+// carried position and rotation and the end test are here. Still to come:
+// the burst flag (vehicle records), the action's hold on the mount's
+// position module, the ability-1 added state, the machine's operated mode,
+// control record and display, the model attachment and scaling, the
+// heights, contact test and visibility steps, and the dismount placement.
 
 #include <cstdint>
 

@@ -201,6 +201,9 @@ class RecordingMotion : public CActModuleMotionBase {
 // A Status module whose answers a test sets and whose calls it reads.
 class AnswerStatus : public CActModuleStatusBase {
  public:
+  // The rider link a test sets in place of the ride pair's record.
+  CActDataBase* GetRider() const override { return rider; }
+  CActDataBase* rider = nullptr;
   bool IsHoldTimeAOver() override {
     ++holdQueries;
     return holdTimeOver;

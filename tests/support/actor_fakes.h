@@ -22,6 +22,9 @@ std::vector<std::string>& ActorLog();
 
 class FakeStatus : public CActModuleStatusBase {
  public:
+  // The rider link a test sets in place of the ride pair's record.
+  CActDataBase* GetRider() const override { return rider; }
+  CActDataBase* rider = nullptr;
   FakeStatus() { ActorLog().push_back("+Status"); }
   ~FakeStatus() override { ActorLog().push_back("~Status"); }
   void Setup() override { ActorLog().push_back("Status.Setup"); }

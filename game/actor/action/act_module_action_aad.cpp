@@ -89,7 +89,7 @@ void SetRowBit(uint32_t* row, CActDataBase* actor) {
 CActDataBase* ExcludedByOwner(CActDataBase* owner, bool ownerHittable) {
   const CActModuleStatusBase* status = owner->GetStatus();
   const int32_t kind = status->kind;
-  if (IsVehicleKind(kind)) return status->heldLink;
+  if (IsVehicleKind(kind)) return status->GetRider();
   if (ownerHittable) return nullptr;
   if (IsCloneKind(kind)) {
     const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(status);
@@ -300,10 +300,8 @@ bool CanOwnerReach(int32_t attackerIndex, int32_t victimIndex) {
   const int32_t to = AreaValueOf(victim);
   int32_t from = 0;
   if (kind == 46 || kind == 47 || kind == 90) {
-    // A mount reaches as far as its rider, the first actor of the ride
-    // pair that binds the two.
-    ActorManager* manager = GetActorManager();
-    CActDataBase* rider = manager != nullptr ? FindType6PairOwner(&manager->pairs, deciding) : nullptr;
+    // A mount reaches as far as its rider.
+    CActDataBase* rider = deciding->GetStatus()->GetRider();
     if (rider == nullptr) return false;
     from = AreaValueOf(rider);
   } else {

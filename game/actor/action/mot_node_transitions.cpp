@@ -367,7 +367,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   // A held object of a player's gives up the player's object view.
   if (kind == 44 && status != nullptr && Any(n.nodeFlagsLo, 0x20000000) && !Any(p.nodeFlagsLo, 0x20000000)) {
     const int32_t subKind = status->GetModelId();
-    CActDataBase* holder = status->heldLink;
+    CActDataBase* holder = status->GetRider();
     const int32_t holderSide = holder != nullptr ? GetActorSideFromFlags(holder->GetStatus()) : -1;
     if ((subKind == 123 || subKind == 128) && holderSide >= 0) services.endViewIfType3(holderSide);
   }

@@ -519,7 +519,7 @@ int32_t CActCollideDamageObj2Unit::ApplyDamage() {
   if (master != nullptr) {
     CActModuleStatusBase* own = master->GetStatus();
     // A carried object (kinds 43, 44) driven by a player kills.
-    CActDataBase* driver = own->heldLink;
+    CActDataBase* driver = own->GetRider();
     if ((own->kind == 43 || own->kind == 44) && driver != nullptr && PlayerSlotOf(driver) >= 0) cannotDie = false;
   }
   if (victim->kind == 43 || victim->kind == 44) cannotDie = false;

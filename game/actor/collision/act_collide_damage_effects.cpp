@@ -26,7 +26,6 @@
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
-#include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -460,8 +459,7 @@ int32_t CActCollideDamageObj2Unit::CreditKill(const DamageKillRecord* record) {
     if (kind == 46 || kind == 47 || kind == 90) {
       // A mount's kill goes to its rider; a mount without one credits
       // nobody.
-      ActorManager* manager = GetActorManager();
-      CActDataBase* rider = manager != nullptr ? FindType6PairOwner(&manager->pairs, master) : nullptr;
+      CActDataBase* rider = master->GetStatus()->GetRider();
       credited = rider != nullptr ? rider->GetStatus()->index : kNobody;
     } else if (kind == 48) {
       // A cart's kill goes to the actor of the player record its behaviour

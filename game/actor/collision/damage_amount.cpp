@@ -10,7 +10,6 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
-#include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -112,10 +111,9 @@ void ScaleDamageByDifficulty(DamageContext* context) {
 void ClampDamage(DamageContext* context) {
   CActDataBase* attacker = context->attacker;
   CActDataBase* victim = context->victim;
-  ActorManager* manager = GetActorManager();
-  if (attacker != nullptr && manager != nullptr && context->attackRecord != nullptr &&
-      IsMountKind(attacker->GetStatus()->kind) && (AttackRowWord0(context->attackRecord) & kRowRiderPower) != 0) {
-    const int32_t riderSide = PlayerSide(FindType6PairOwner(&manager->pairs, attacker));
+  if (attacker != nullptr && context->attackRecord != nullptr && IsMountKind(attacker->GetStatus()->kind) &&
+      (AttackRowWord0(context->attackRecord) & kRowRiderPower) != 0) {
+    const int32_t riderSide = PlayerSide(attacker->GetStatus()->GetRider());
     if (riderSide >= 0) context->damage *= GetAbility2Factor(riderSide);
   }
   // A NaN clamps to nothing: it is taken as the least.

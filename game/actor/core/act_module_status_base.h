@@ -154,6 +154,10 @@ class CActModuleStatusBase {
   // guard rule answer no to both.
   virtual bool CannotGuard() { return false; }
   virtual bool AllowsAutoGuard() { return false; }
+  // The rider link: the actor riding this one (a mount's rider, the arms'
+  // operator), recorded by the ride pair while it lasts. Kinds nobody rides
+  // answer none; an answer is never an actor that has left play.
+  virtual CActDataBase* GetRider() const { return nullptr; }
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }
@@ -183,9 +187,9 @@ class CActModuleStatusBase {
   uint8_t objectFlags = 0;
   int32_t objectState = 0;
   uint32_t hitWord = 0;                // the hits of the current node; zeroed at node entry
-  // The actor link: for kind 44 the actor holding the object, for mounts
-  // their rider, for the object kinds 94..119 the actor whose status answers
-  // their side and event tests.
+  // The actor link of the object kinds 94..119: the actor whose status
+  // answers their side and event tests. A mount's rider and an operated
+  // machine's operator are the rider link (GetRider), not this.
   CActDataBase* heldLink = nullptr;
   // How an owner reacts to its shots' hits (0x1, 0x2, 0x4, 0x8 pick the
   // reaction codes by a roll; 0x10000 favours code 5). Nothing writes them

@@ -224,9 +224,10 @@ bool GetActorLinkedIndex(int32_t index, int32_t* out) {
   if (actor == nullptr) return false;
   const CActModuleStatusBase* status = actor->GetStatus();
   if (!IsVehicleKind(status->kind) && status->kind != 44) return false;
-  // A null link is the field's valid bit clear.
-  if (status->heldLink == nullptr) return false;
-  *out = status->heldLink->GetStatus()->index;
+  // The rider or operator; none (or one that left play) is the link unset.
+  CActDataBase* rider = status->GetRider();
+  if (rider == nullptr) return false;
+  *out = rider->GetStatus()->index;
   return *out >= 0 && *out < 150;
 }
 

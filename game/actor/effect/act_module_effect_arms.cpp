@@ -157,7 +157,7 @@ void CActModuleEffectArms::StepMovementSound() {
   const int32_t sound = ArmsMovementSound(status->GetModelId(), moving, aimMoved);
 
   // A player riding the arms hears the sound as its own.
-  CActDataBase* rider = status->heldLink;
+  CActDataBase* rider = status->GetRider();
   const CActModuleStatusBase* riderStatus = rider != nullptr ? rider->GetStatus() : nullptr;
   const bool playerRides = riderStatus != nullptr && EffectPlayerSlot(riderStatus) >= 0;
   const hxgl::S_VECTOR4* at = &actor->GetPosition()->Position;

@@ -1,5 +1,7 @@
 #include "game/actor/status/act_module_status_vehicle.h"
 
+#include "game/actor/core/act_data.h"
+
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleStatusVehicle::~CActModuleStatusVehicle() = default;
 
@@ -10,4 +12,9 @@ int32_t CActModuleStatusVehicle::Reset() {
   vehicleNumber = -1;
   furtherId = -1;
   return CActModuleStatusBase::Reset();
+}
+
+int32_t CActModuleStatusVehicle::GetSide() {
+  CActDataBase* riding = rider.Get();
+  return riding != nullptr ? riding->GetStatus()->GetSide() : 0;
 }

@@ -19,9 +19,12 @@ class CActModuleStatusVehicle : public CActModuleStatusBase {
   // The vehicle fields to their reset values, then the record's reset.
   int32_t Reset() override;
   int32_t GetVehicleId() override { return vehicleNumber; }  // 16
+  // A vehicle fights for whoever rides it; without a rider, side 0.
+  int32_t GetSide() override;                                  // 113
+  CActDataBase* GetRider() const override { return rider.Get(); }
 
-  // Set by the ride pair; by handle, as a respawned unit is rebuilt in the
-  // block its old self left.
+  // Set and cleared by the ride pair; by handle, as a respawned unit is
+  // rebuilt in the block its old self left.
   StatusRememberedActor rider;
   // The vehicle slot (a spawn request's parameter 2, 0..89) and a second id.
   int32_t vehicleSlot = -1;

@@ -238,7 +238,7 @@ TEST_F(ShotHitTest, TheExclusionRowHoldsTheOwnerSideAndTheHits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "owner " << (c.owner ? c.owner->GetStatus()->index : -1) << " word2 "
                                     << c.rowWord2 << " flags " << c.moduleFlags);
-    horse->status.heldLink = c.horseRider;
+    horse->status.rider = c.horseRider;
     status_.ownerLink.Remember(c.owner);
     SetRowWord2(c.rowWord2);
     shot_.actionFlags = c.moduleFlags;

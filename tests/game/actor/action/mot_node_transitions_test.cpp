@@ -952,7 +952,7 @@ TEST_F(NodeTransitionTest, AHeldViewObjectEndsItsHoldersView) {
   ASSERT_NE(object, nullptr);
   object->action.Setup();
   holder->status.SetFlags(0x2, 0);
-  object->status.heldLink = holder;
+  object->status.rider = holder;
   object->status.modelId = 128;
   NodeGraphBuilder graph;
   graph.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x20000000));

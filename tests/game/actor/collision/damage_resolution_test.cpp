@@ -1017,7 +1017,7 @@ TEST_F(DamageResolutionTest, AMountReachesThroughItsRidePairACloneThroughItsMast
   auto* clone = static_cast<DamageClone*>(PlaceTestActor(manager_, 70, 10));
   ASSERT_TRUE(rider && mount && cart && victim && clone);
   mount->position.Position = hxgl::S_VECTOR4{1500.0f, 0.0f, 3500.0f, 1.0f};
-  ASSERT_NE(PlaceTestPair(manager_, rider, mount, 6, rider->status.category), nullptr);
+  mount->status.rider = rider;  // the ride pair's record
   DamageShot* byMount = Shot(1254, -1, mount);
   DamageShot* byClone = Shot(1255, -1, clone);
   DamageShot* byCart = Shot(1256, -1, cart);

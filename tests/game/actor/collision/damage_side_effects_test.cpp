@@ -628,7 +628,7 @@ TEST_F(DamageSideEffectsTest, AKillIsCreditedToTheMasterOrAMountsRider) {
   DamageUnit* cart = Unit(5, 0, 48);
   DamageUnit* victim = Unit(3, 1);
   ASSERT_TRUE(rider && mount && loneMount && cart && victim);
-  ASSERT_NE(PlaceTestPair(manager_, rider, mount, 6, rider->status.category), nullptr);
+  mount->status.rider = rider;  // the ride pair's record
   struct Case {
     const char* name;
     CActDataBase* owner;

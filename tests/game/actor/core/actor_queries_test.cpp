@@ -492,12 +492,12 @@ TEST_F(ActorQueriesTest, LinkedIndexReadsTheLinkOfVehiclesAndHeldObjects) {
   ScriptedActor* held = Put(300, 47);
   for (const Case& c : cases) {
     held->status.kind = c.kind;
-    held->status.heldLink = c.link;
+    held->status.rider = c.link;
     int32_t out = 99;
     EXPECT_EQ(GetActorLinkedIndex(300, &out), c.answer) << c.kind;
     EXPECT_EQ(out, c.index) << c.kind;
   }
-  held->status.heldLink = nullptr;
+  held->status.rider = nullptr;
   for (int32_t index : {12, -1, 1803}) {
     int32_t out = 99;
     EXPECT_FALSE(GetActorLinkedIndex(index, &out));

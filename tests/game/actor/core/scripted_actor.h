@@ -16,6 +16,9 @@
 
 class ScriptedStatus : public CActModuleStatusBase {
  public:
+  // The rider link a test sets in place of the ride pair's record.
+  CActDataBase* GetRider() const override { return rider; }
+  CActDataBase* rider = nullptr;
   int32_t GetModelId() override { return armsType; }
   int32_t GetItemType() override { return itemId; }
   int32_t GetCharaTypeId() override { return stateCode; }

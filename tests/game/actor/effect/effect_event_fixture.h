@@ -63,6 +63,9 @@ class EventModel : public CActModuleModelBase {
 
 class EventStatus : public CActModuleStatusBase {
  public:
+  // The rider link a test sets in place of the ride pair's record.
+  CActDataBase* GetRider() const override { return rider; }
+  CActDataBase* rider = nullptr;
   int32_t GetWeaponTypeId() override { return weaponType; }
   int32_t GetModelId() override { return modelId; }
   int32_t GetCharaTypeId() override { return charaType; }

@@ -1166,7 +1166,7 @@ TEST_F(EffectModulesTest, TheMovementSoundStartsWithMotionFollowsAndStopsWhenSti
   HumanActor rider;
   WireEventActor(&rider, 3, nullptr, 0.0f);
   rider.status.SetFlags(kPlayerOne, 0);
-  actor.status.heldLink = &rider;
+  actor.status.rider = &rider;
   actor.action.SetState(34, true);
   StepEffectModule(&actor);
   StepEffectModule(&actor);

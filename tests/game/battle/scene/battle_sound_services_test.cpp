@@ -132,7 +132,7 @@ TEST_F(BattleSoundServicesTest, TheActorQueriesAnswerFromTheActorManager) {
   SoundQueryActor* horse = Place(47, 160, {90.0f, 0.0f, -290.0f, 1.0f});
   SoundQueryActor* other = Place(47, 161, {0.0f, 0.0f, 0.0f, 1.0f});
   ASSERT_TRUE(unit && horse && other);
-  horse->status.heldLink = unit;  // the rider
+  horse->status.rider = unit;
 
   hxsl::Vec4 at{};
   ASSERT_TRUE(Q().actorPosition(7, &at));

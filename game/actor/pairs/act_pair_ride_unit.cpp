@@ -1,0 +1,129 @@
+#include "game/actor/pairs/act_pair_ride_unit.h"
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/status/act_module_status_arms.h"
+#include "game/actor/status/act_module_status_vehicle.h"
+
+namespace {
+
+constexpr int32_t kMachineKind = 44;
+constexpr int32_t kRidingState = 16;
+constexpr int32_t kMountStateA = 47;
+constexpr int32_t kMountStateB = 22;
+constexpr uint32_t kRiderRiding = 0x1000;     // first status word
+constexpr uint32_t kRiderOperating = 0x40;    // first status word
+constexpr uint32_t kRiderKeepsRiding = 0x10000;
+constexpr uint64_t kRiderFollowsStateA = uint64_t{0x2000} << 32;  // second action word
+constexpr uint64_t kRiderFollowsStateB = uint64_t{0x4000} << 32;
+
+CActModuleStatusVehicle* HorseLikeStatus(CActDataBase* mount) {
+  if (mount == nullptr || !IsHorseLikeMountKind(mount->GetStatus()->kind)) return nullptr;
+  return dynamic_cast<CActModuleStatusVehicle*>(mount->GetStatus());
+}
+
+CActModuleStatusArms* MachineStatus(CActDataBase* mount) {
+  if (mount == nullptr || mount->GetStatus()->kind != kMachineKind) return nullptr;
+  return dynamic_cast<CActModuleStatusArms*>(mount->GetStatus());
+}
+
+// A link is cleared only when it names this pair's rider or nobody still in
+// play: an inert pair's rider never owned the link, and a later rider's
+// record is not this pair's to clear.
+void ForgetIfOurs(StatusRememberedActor* link, const CActDataBase* rider) {
+  if (link->Get() == nullptr || link->link.actor == rider) link->Forget();
+}
+
+void SetActionFlags(CActModuleActionBase* action, uint64_t bits, bool on) {
+  if (on) {
+    action->actionFlags |= bits;
+  } else {
+    action->actionFlags &= ~bits;
+  }
+}
+
+}  // namespace
+
+bool IsHorseLikeMountKind(int32_t kind) { return kind == 46 || kind == 47 || kind == 48 || kind == 90; }
+
+void CActPairLv1RideUnit::Setup() {
+  CActDataBase* rider = owner;
+  CActDataBase* mount = partner;
+  if (rider == nullptr || mount == nullptr) {
+    flags |= kRidePairInert;
+    return;
+  }
+  CActModuleStatusVehicle* vehicle = HorseLikeStatus(mount);
+  CActModuleStatusArms* machine = MachineStatus(mount);
+  const bool singleOperator = machine != nullptr && (machine->armsFlags & kArmsFlagSingleOperator) != 0;
+  // A mount carries one rider: a second ride pair stays inert.
+  if ((vehicle != nullptr && vehicle->GetRider() != nullptr) ||
+      (singleOperator && machine->GetRider() != nullptr)) {
+    flags |= kRidePairInert;
+    return;
+  }
+  CActModuleStatusBase* riderStatus = rider->GetStatus();
+  riderStatus->SetFlags(kRiderRiding, 0);
+  mount->GetInput()->SetMasterInput(rider->GetInput());
+  if (mount->GetStatus()->kind == kMachineKind) {
+    if (singleOperator) machine->operatorLink.Remember(rider);
+    riderStatus->SetFlags(kRiderOperating, 0);
+    const CActModulePositionBase* at = mount->GetPosition();
+    const float bearing = AngleToPoint(&at->Position, &rider->GetPosition()->Position);
+    angleOffset = WrapAngleOnce(bearing - at->Rotation.y);
+    return;
+  }
+  if (vehicle != nullptr) vehicle->rider.Remember(rider);
+}
+
+void CActPairLv1RideUnit::Release() {
+  if (IsInert()) return;
+  CActDataBase* rider = owner;
+  CActDataBase* mount = partner;
+  CActModuleStatusBase* riderStatus = rider != nullptr ? rider->GetStatus() : nullptr;
+  if (riderStatus != nullptr && (riderStatus->FirstFlags() & kRiderKeepsRiding) == 0) {
+    riderStatus->ClearFlags(kRiderRiding, 0);
+  }
+  if (mount != nullptr) mount->GetInput()->ClearMasterInput();
+  if (CActModuleStatusArms* machine = MachineStatus(mount)) {
+    ForgetIfOurs(&machine->operatorLink, rider);
+    if (riderStatus != nullptr) riderStatus->ClearFlags(kRiderOperating, 0);
+    return;
+  }
+  if (CActModuleStatusVehicle* vehicle = HorseLikeStatus(mount)) {
+    ForgetIfOurs(&vehicle->rider, rider);
+    // A computer rider that fell takes its mount with it.
+    if (riderStatus != nullptr && (riderStatus->FirstFlags() & kStatusDead) != 0 &&
+        riderStatus->PlayerSlotFromFlags() < 0) {
+      vehicle->SetFlags(kStatusDead, 0);
+    }
+  }
+  if (rider != nullptr && IsHorseLikeMountKind(mount != nullptr ? mount->GetStatus()->kind : -1)) {
+    SetActionFlags(rider->GetAction(), kRiderFollowsStateA | kRiderFollowsStateB, false);
+  }
+}
+
+void CActPairLv1RideUnit::StepPreAction() {
+  if (IsInert() || owner == nullptr || partner == nullptr) return;
+  if (!IsHorseLikeMountKind(partner->GetStatus()->kind)) return;
+  CActModuleActionBase* mountAction = partner->GetAction();
+  CActModuleActionBase* riderAction = owner->GetAction();
+  SetActionFlags(riderAction, kRiderFollowsStateA, mountAction->TestActionState(kMountStateA));
+  SetActionFlags(riderAction, kRiderFollowsStateB, mountAction->TestActionState(kMountStateB));
+}
+
+void CActPairLv1RideUnit::StepPrePhysics() {
+  if (IsInert() || owner == nullptr || partner == nullptr) return;
+  CActModulePositionBase* riderAt = owner->GetPosition();
+  const CActModulePositionBase* mountAt = partner->GetPosition();
+  riderAt->Position = mountAt->Position;
+  riderAt->Rotation = mountAt->Rotation;
+  if (partner->GetStatus()->kind == kMachineKind) {
+    riderAt->Rotation.y = WrapAngleOnce(riderAt->Rotation.y + partner->GetBehavior()->GetAimYaw());
+  }
+}
+
+bool CActPairLv1RideUnit::PostUpdate() {
+  if (owner == nullptr || partner == nullptr) return true;
+  return !owner->GetAction()->TestActionState(kRidingState);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// CActPairLv1RideUnit (pair kind 6): a rider (the first actor) on a mount
+// (the second): a horse-like mount (kinds 46, 47, 48, 90) or an operated
+// machine (kind 44).
+//
+// The mount's rider link is this pair's record: Setup writes it, Release
+// clears it. The link is a handle (the vehicle's rider, the arms' operator),
+// so a rider released before the pair is dissolved reads as none at once;
+// the pair then meets a null first actor (the release unlinks it) and ends.
+//
+// The set-up, the release, the state flags of the pre-action step, the
+// carried position and rotation and the end test are here. Still to come:
+// the burst flag (vehicle records), the action's hold on the mount's
+// position module, the ability-1 added state, the machine's operated mode,
+// control record and display, the model attachment and scaling, the
+// heights, contact test and visibility steps, and the dismount placement.
+
+#include <cstdint>
+
+#include "game/actor/core/act_pair_base.h"
+
+inline constexpr int32_t kRidePairKind = 6;
+inline constexpr uint32_t kRidePairAttached = 0x2;  // rider model hung on the mount
+inline constexpr uint32_t kRidePairInert = 0x10;    // the mount had a rider: the pair does nothing
+
+// Kinds 46, 47, 48 and 90.
+bool IsHorseLikeMountKind(int32_t kind);
+
+class CActPairLv1RideUnit : public CActPairBase {
+ public:
+  CActPairLv1RideUnit() = default;
+  ~CActPairLv1RideUnit() override = default;
+
+  void Setup() override;            // 1
+  void Release() override;          // 2: the dismount
+  void StepPreAction() override;    // 14: the rider's flags
+  void StepAction() override {}     // 15
+  void StepLateModel() override {}  // 16
+  void StepPrePhysics() override;   // 17: the rider onto the mount
+  void StepPostCollision() override {}
+  void StepFinish() override {}
+  void StepModel() override {}
+  void StepLateFinish() override {}  // 21
+  bool PostUpdate() override;        // 22: ends once the rider left riding
+
+  bool IsInert() const { return (flags & kRidePairInert) != 0; }
+
+  // The rider's bearing around a kind-44 mount, relative to its heading.
+  float angleOffset = 0.0f;
+};

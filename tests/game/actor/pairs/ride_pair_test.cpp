@@ -1,0 +1,367 @@
+// The ride pair: the mount's rider link written at set-up, an inert second
+// pair, the link cleared at the end and when the rider leaves play, the
+// rider's flags, the input hand-over and the carried position.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <set>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pair_steps.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/pairs/act_pair_ride_unit.h"
+#include "game/actor/status/act_module_status_arms.h"
+#include "game/actor/status/act_module_status_vehicle.h"
+#include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class RideAction : public CActModuleActionBase {
+ public:
+  bool TestActionState(int32_t state) override { return states.count(state) != 0; }
+  std::set<int32_t> states;
+};
+
+class RideInput : public CActModuleInputBase {
+ public:
+  void SetMasterInput(CActModuleInputBase* input) override { master = input; }
+  void ClearMasterInput() override { master = nullptr; }
+  CActModuleInputBase* master = nullptr;
+};
+
+class RideBehavior : public CActModuleBehaviorBase {
+ public:
+  float GetAimYaw() override { return aimYaw; }
+  float aimYaw = 0.0f;
+};
+
+class RiderStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetSide() override { return side; }
+  int32_t side = -1;
+};
+
+template <typename Status>
+using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput, CActModuleModelBase,
+                                 CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, RideBehavior,
+                                 Status>;
+using RiderActor = RideActorOf<RiderStatus>;
+using VehicleActor = RideActorOf<CActModuleStatusVehicle>;
+using MachineActor = RideActorOf<CActModuleStatusArms>;
+
+constexpr int32_t kRidingState = 16;
+constexpr uint64_t kFollowFlags = uint64_t{0x2000 | 0x4000} << 32;
+
+class RidePairTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    services_->kindSize = [](int32_t) -> uint32_t {
+      return static_cast<uint32_t>(std::max({sizeof(RiderActor), sizeof(VehicleActor), sizeof(MachineActor)}));
+    };
+    services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
+      if (IsHorseLikeMountKind(kind)) return new (block) VehicleActor();
+      if (kind == 43 || kind == 44) return new (block) MachineActor();
+      return new (block) RiderActor();
+    };
+    services_->largestPairSize = []() -> uint32_t { return sizeof(CActPairLv1RideUnit); };
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
+  }
+
+  void TearDown() override {
+    DestroyActorSystem();
+    ResetActorSystem();
+    ActorLog().clear();
+  }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+  RiderActor* Rider(int32_t index, uint32_t flags = 0) {
+    auto* rider = static_cast<RiderActor*>(PlaceTestActor(manager_, 0, index));
+    if (rider != nullptr) {
+      rider->status.SetFlags(flags, 0);
+      rider->action.states.insert(kRidingState);
+    }
+    return rider;
+  }
+
+  // A mount of the kind, set up as its spawn does (the machine's flag).
+  CActDataBase* Mount(int32_t kind, int32_t index) {
+    CActDataBase* mount = PlaceTestActor(manager_, kind, index);
+    if (mount != nullptr) mount->GetStatus()->Setup();
+    return mount;
+  }
+
+  CActPairLv1RideUnit* Ride(CActDataBase* rider, CActDataBase* mount) {
+    auto* pair = PlaceTestPairOf<CActPairLv1RideUnit>(manager_, rider, mount, kRidePairKind,
+                                                      rider->GetStatus()->category);
+    if (pair != nullptr) pair->Setup();
+    return pair;
+  }
+
+  int32_t PairCount() const {
+    int32_t count = 0;
+    while (manager_->pairs.allPairs[count] != nullptr) ++count;
+    return count;
+  }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  ActorManager* manager_ = nullptr;
+};
+
+TEST_F(RidePairTest, SetUpRecordsTheRiderOnEveryMountKind) {
+  int32_t index = 150;
+  for (int32_t kind : {46, 47, 48, 90, 44}) {
+    SCOPED_TRACE(kind);
+    RiderActor* rider = Rider(kind - 40);
+    CActDataBase* mount = Mount(kind, index++);
+    ASSERT_TRUE(rider && mount);
+    EXPECT_EQ(mount->GetStatus()->GetRider(), nullptr);
+    CActPairLv1RideUnit* pair = Ride(rider, mount);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_FALSE(pair->IsInert());
+    EXPECT_EQ(mount->GetStatus()->GetRider(), rider);
+    EXPECT_NE(rider->status.FirstFlags() & 0x1000, 0u) << "riding";
+    EXPECT_EQ(rider->status.FirstFlags() & 0x40, kind == 44 ? 0x40u : 0u) << "operating";
+    EXPECT_EQ(static_cast<RideInput*>(mount->GetInput())->master, &rider->input);
+    int32_t linked = -1;
+    EXPECT_TRUE(GetActorLinkedIndex(mount->GetStatus()->index, &linked));
+    EXPECT_EQ(linked, kind - 40) << "the linked-index query sees the recorded rider";
+  }
+}
+
+TEST_F(RidePairTest, AMachineWithoutItsSingleOperatorFlagRecordsNoOne) {
+  RiderActor* first = Rider(1);
+  RiderActor* second = Rider(2);
+  auto* machine = static_cast<MachineActor*>(Mount(44, 160));
+  ASSERT_TRUE(first && second && machine);
+  machine->status.armsFlags = 0;
+  CActPairLv1RideUnit* one = Ride(first, machine);
+  CActPairLv1RideUnit* two = Ride(second, machine);
+  ASSERT_TRUE(one && two);
+  EXPECT_FALSE(one->IsInert());
+  EXPECT_FALSE(two->IsInert()) << "a machine that records no operator takes several";
+  EXPECT_EQ(machine->status.GetRider(), nullptr);
+  EXPECT_NE(second->status.FirstFlags() & 0x40, 0u);
+}
+
+TEST_F(RidePairTest, ASecondRiderMakesThePairInert) {
+  for (int32_t kind : {47, 44}) {
+    SCOPED_TRACE(kind);
+    RiderActor* first = Rider(1);
+    RiderActor* second = Rider(2);
+    CActDataBase* mount = Mount(kind, 170);
+    ASSERT_TRUE(first && second && mount);
+    CActPairLv1RideUnit* one = Ride(first, mount);
+    CActPairLv1RideUnit* two = Ride(second, mount);
+    ASSERT_TRUE(one && two);
+    EXPECT_FALSE(one->IsInert());
+    EXPECT_TRUE(two->IsInert());
+    EXPECT_EQ(mount->GetStatus()->GetRider(), first);
+    EXPECT_EQ(second->status.FirstFlags() & (0x1000 | 0x40), 0u) << "the second rider is not seated";
+    EXPECT_EQ(static_cast<RideInput*>(mount->GetInput())->master, &first->input);
+
+    // The inert pair does nothing, and its end leaves the first rider's link.
+    second->position.Position = hxgl::S_VECTOR4{9.0f, 9.0f, 9.0f, 1.0f};
+    two->StepPrePhysics();
+    EXPECT_EQ(second->position.Position.x, 9.0f);
+    DissolvePair(&manager_->pairs, two);
+    EXPECT_EQ(mount->GetStatus()->GetRider(), first);
+    EXPECT_EQ(static_cast<RideInput*>(mount->GetInput())->master, &first->input);
+    ClearAllPairs(&manager_->pairs);
+    DeleteActor(first, true, false);
+    DeleteActor(second, true, false);
+    DeleteActor(mount, true, false);
+  }
+}
+
+TEST_F(RidePairTest, EndingThePairClearsTheLink) {
+  RiderActor* rider = Rider(3);
+  auto* horse = static_cast<VehicleActor*>(Mount(47, 180));
+  ASSERT_TRUE(rider && horse);
+  CActPairLv1RideUnit* pair = Ride(rider, horse);
+  ASSERT_NE(pair, nullptr);
+  rider->action.actionFlags |= kFollowFlags;
+  const int32_t level = rider->status.category;
+
+  StepPairLevel(level, &manager_->pairs);
+  EXPECT_EQ(PairCount(), 1) << "riding (state 16) keeps the pair";
+  EXPECT_EQ(horse->status.GetRider(), rider);
+
+  rider->action.states.clear();
+  StepPairLevel(level, &manager_->pairs);
+  EXPECT_EQ(PairCount(), 0) << "the rider left riding";
+  EXPECT_EQ(horse->status.GetRider(), nullptr);
+  EXPECT_EQ(horse->status.rider.link.actor, nullptr);
+  EXPECT_EQ(rider->status.FirstFlags() & 0x1000, 0u);
+  EXPECT_EQ(horse->input.master, nullptr);
+  EXPECT_EQ(rider->action.actionFlags & kFollowFlags, 0u);
+  EXPECT_EQ(horse->status.GetSide(), 0) << "a vehicle without rider is side 0";
+
+  // The machine forgets its operator, who stops operating.
+  RiderActor* crew = Rider(4, 0x1);
+  auto* machine = static_cast<MachineActor*>(Mount(44, 181));
+  ASSERT_TRUE(crew && machine);
+  ASSERT_NE(Ride(crew, machine), nullptr);
+  ASSERT_EQ(machine->status.GetRider(), crew);
+  crew->action.states.clear();
+  StepPairLevel(crew->status.category, &manager_->pairs);
+  EXPECT_EQ(machine->status.GetRider(), nullptr);
+  EXPECT_EQ(crew->status.FirstFlags() & (0x1000 | 0x40), 0u);
+  EXPECT_EQ(machine->input.master, nullptr);
+}
+
+TEST_F(RidePairTest, TheDismountKeepsFlagsItMustAndHandsDefeatToTheMount) {
+  struct Case {
+    uint32_t riderFlags;
+    bool keepsRiding;
+    bool mountDefeated;
+  } const cases[] = {
+      {0x10000, true, false},     // held in the riding state by its own flag
+      {0x100, false, true},       // a fallen computer rider takes its mount along
+      {0x100 | 0x1, false, false},  // a fallen player does not
+  };
+  int32_t index = 190;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.riderFlags);
+    RiderActor* rider = Rider(5, c.riderFlags);
+    auto* horse = static_cast<VehicleActor*>(Mount(46, index++));
+    ASSERT_TRUE(rider && horse);
+    CActPairLv1RideUnit* pair = Ride(rider, horse);
+    ASSERT_NE(pair, nullptr);
+    DissolvePair(&manager_->pairs, pair);
+    EXPECT_EQ(horse->status.GetRider(), nullptr);
+    EXPECT_EQ((rider->status.FirstFlags() & 0x1000) != 0, c.keepsRiding);
+    EXPECT_EQ((horse->status.FirstFlags() & 0x100) != 0, c.mountDefeated);
+    DeleteActor(rider, true, false);
+  }
+}
+
+TEST_F(RidePairTest, AReleasedRiderLeavesNoDanglingLink) {
+  RiderActor* rider = Rider(6);
+  auto* horse = static_cast<VehicleActor*>(Mount(90, 200));
+  ASSERT_TRUE(rider && horse);
+  CActPairLv1RideUnit* pair = Ride(rider, horse);
+  ASSERT_NE(pair, nullptr);
+  ASSERT_EQ(horse->status.GetRider(), rider);
+  const int32_t level = pair->group;
+
+  // Released without its pairs: the link reads none at once, also once a
+  // new actor is built in the same slot and block.
+  ReleaseActorSlot(rider->status.category, manager_, rider, 0, 6);
+  EXPECT_EQ(horse->status.GetRider(), nullptr);
+  RiderActor* successor = Rider(6);
+  ASSERT_NE(successor, nullptr);
+  EXPECT_EQ(horse->status.GetRider(), nullptr);
+  EXPECT_EQ(horse->status.GetSide(), 0);
+  int32_t linked = 99;
+  EXPECT_FALSE(GetActorLinkedIndex(200, &linked));
+
+  // The pair with its first actor gone ends at its next step and clears
+  // the record.
+  StepPairLevel(level, &manager_->pairs);
+  EXPECT_EQ(PairCount(), 0);
+  EXPECT_EQ(horse->status.rider.link.actor, nullptr);
+
+  // Deleted through the usual path, the pair is released first.
+  RiderActor* next = Rider(7);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(Ride(next, horse), nullptr) << "the mount is free again";
+  ASSERT_EQ(horse->status.GetRider(), next);
+  DeleteActor(next, true, false);
+  EXPECT_EQ(PairCount(), 0);
+  EXPECT_EQ(horse->status.rider.link.actor, nullptr);
+}
+
+TEST_F(RidePairTest, AReleasedMountEndsTheRideWithoutReadingIt) {
+  RiderActor* rider = Rider(8);
+  CActDataBase* horse = Mount(48, 210);
+  ASSERT_TRUE(rider && horse);
+  ASSERT_NE(Ride(rider, horse), nullptr);
+  DeleteActor(horse, true, false);
+  EXPECT_EQ(PairCount(), 0);
+  EXPECT_EQ(rider->status.FirstFlags() & 0x1000, 0u);
+}
+
+TEST_F(RidePairTest, AVehicleFightsForItsRider) {
+  RiderActor* rider = Rider(9);
+  auto* horse = static_cast<VehicleActor*>(Mount(47, 220));
+  ASSERT_TRUE(rider && horse);
+  EXPECT_EQ(horse->status.GetSide(), 0);
+  rider->status.side = 1;
+  ASSERT_NE(Ride(rider, horse), nullptr);
+  EXPECT_EQ(horse->status.GetSide(), 1);
+}
+
+TEST_F(RidePairTest, TheRiderFollowsTheMountsStatesAndPlace) {
+  RiderActor* rider = Rider(10);
+  auto* horse = static_cast<VehicleActor*>(Mount(46, 230));
+  ASSERT_TRUE(rider && horse);
+  CActPairLv1RideUnit* pair = Ride(rider, horse);
+  ASSERT_NE(pair, nullptr);
+  struct Case {
+    std::set<int32_t> mountStates;
+    uint64_t riderFlags;
+  } const cases[] = {
+      {{}, 0}, {{47}, uint64_t{0x2000} << 32}, {{22}, uint64_t{0x4000} << 32}, {{47, 22}, kFollowFlags}};
+  for (const Case& c : cases) {
+    horse->action.states = c.mountStates;
+    pair->StepPreAction();
+    EXPECT_EQ(rider->action.actionFlags & kFollowFlags, c.riderFlags);
+  }
+  horse->position.Position = hxgl::S_VECTOR4{10.0f, 2.0f, -4.0f, 1.0f};
+  horse->position.Rotation = hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f};
+  pair->StepPrePhysics();
+  EXPECT_EQ(rider->position.Position.x, 10.0f);
+  EXPECT_EQ(rider->position.Position.z, -4.0f);
+  EXPECT_EQ(rider->position.Rotation.y, 1.0f);
+}
+
+TEST_F(RidePairTest, AMachinesOperatorKeepsItsBearingAndTurnsWithTheAim) {
+  struct Case {
+    float heading;
+    float riderX;
+    float riderZ;
+    float offset;
+  } const cases[] = {
+      {0.0f, 10.0f, 0.0f, hxgl::kPi / 2.0f},
+      {hxgl::kPi, 10.0f, 0.0f, -hxgl::kPi / 2.0f},
+      {-3.0f, 10.0f, 0.0f, hxgl::kPi / 2.0f + 3.0f - hxgl::kTwoPi},  // wrapped into (-pi, pi]
+      {0.0f, 0.0f, -10.0f, hxgl::kPi},
+  };
+  int32_t index = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    RiderActor* rider = Rider(11);
+    auto* machine = static_cast<MachineActor*>(Mount(44, index++));
+    ASSERT_TRUE(rider && machine);
+    machine->position.Rotation.y = c.heading;
+    rider->position.Position = hxgl::S_VECTOR4{c.riderX, 0.0f, c.riderZ, 1.0f};
+    CActPairLv1RideUnit* pair = Ride(rider, machine);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_NEAR(pair->angleOffset, c.offset, 1e-5f);
+    machine->behaviour.aimYaw = 0.5f;
+    pair->StepPrePhysics();
+    EXPECT_NEAR(rider->position.Rotation.y, WrapAngleOnce(c.heading + 0.5f), 1e-5f);
+    DeleteActor(rider, true, false);
+  }
+}
+
+}  // namespace

@@ -63,8 +63,8 @@ void InitHitContext(HitContext* context, const uint8_t* row, CActDataBase* attac
   context->word = word;
   context->byteA = byteA;
   context->attributeFlags = attributeFlags;
-  if (attacker != nullptr && attacker->GetStatus()->kind == 44 && attacker->GetStatus()->heldLink != nullptr) {
-    context->attacker = attacker->GetStatus()->heldLink;
+  if (attacker != nullptr && attacker->GetStatus()->kind == 44 && attacker->GetStatus()->GetRider() != nullptr) {
+    context->attacker = attacker->GetStatus()->GetRider();
     context->attackerAction = context->attacker->GetAction();
   }
 }
@@ -74,7 +74,7 @@ bool IsNoPlayerInvolved(const HitContext* context) {
   if (CActDataBase* attacker = context->attacker) {
     if (IsPlayer(attacker)) return false;
     const int32_t kind = attacker->GetStatus()->kind;
-    if ((kind == 46 || kind == 47 || kind == 48 || kind == 90) && IsPlayer(attacker->GetStatus()->heldLink)) {
+    if ((kind == 46 || kind == 47 || kind == 48 || kind == 90) && IsPlayer(attacker->GetStatus()->GetRider())) {
       return false;
     }
     if (kind == 48) return false;

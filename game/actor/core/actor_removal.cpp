@@ -100,15 +100,6 @@ int32_t FindSideListActorType6(ActorPairRegistry* registry, CActDataBase* actor)
   return -1;
 }
 
-CActDataBase* FindType6PairOwner(ActorPairRegistry* registry, CActDataBase* mount) {
-  if (registry == nullptr || mount == nullptr) return nullptr;
-  for (int32_t i = 0; i < kPairCapacity && registry->allPairs[i] != nullptr; ++i) {
-    const CActPairBase* pair = registry->allPairs[i];
-    if (pair->kind == 6 && pair->partner == mount) return pair->owner;
-  }
-  return nullptr;
-}
-
 // ------------------------------------------------------------------ deletion
 
 void ClearActorGroupSlot(CActDataBase* actor) {

@@ -35,10 +35,6 @@ void RemoveActorFromLists(ActorPairRegistry* registry, CActDataBase* actor);
 // The actor index of the second actor of the first kind-6 pair, in the
 // level list of the actor's category, that accepts the actor; -1 when none.
 int32_t FindSideListActorType6(ActorPairRegistry* registry, CActDataBase* actor);
-// The rider of a mount: the first actor of the first kind-6 pair whose
-// second actor is the mount (the ride pair binds rider and mount so); null
-// when none.
-CActDataBase* FindType6PairOwner(ActorPairRegistry* registry, CActDataBase* mount);
 
 // ------------------------------------------------------------------ deletion
 

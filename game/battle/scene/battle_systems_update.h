@@ -9,5 +9,5 @@
 // In this order: the camera slots driven by a view module apply their
 // reset requests (UpdateActiveCameras); then the battle records, the
 // stratagem runner, the vision map's layers and the companion tables,
-// each once its owner exists (the list at the top of the definition).
+// each once its owner exists (the list after step 1 in the definition).
 void UpdateBattleSystems();

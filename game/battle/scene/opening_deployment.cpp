@@ -357,7 +357,8 @@ void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds) {
     listed[count++] = {b, node, static_cast<int32_t>(base.position[0] / 1000.0f),
                        static_cast<int32_t>(base.position[2] / 1000.0f)};
   }
-  // Exchange sort by route node; equal nodes keep their order.
+  // Exchange sort by route node (not stable: equal nodes may change places,
+  // as the rule's own sort does).
   for (int32_t i = 0; i < count; ++i) {
     for (int32_t j = i + 1; j < count; ++j) {
       if (listed[j].node < listed[i].node) std::swap(listed[i], listed[j]);

@@ -196,7 +196,7 @@ TEST_F(AttributeBonusesTest, TheContextFindsTheHolderAndThePlayersInvolved) {
   EXPECT_FLOAT_EQ(HeightDifference(player, computer), 20.0f);
 
   HitContext context;
-  carried->status.heldLink = player;
+  carried->status.rider = player;
   InitHitContext(&context, rows_[kPlainRow], carried, computer, 3, 0x4, 9);
   EXPECT_EQ(context.attacker, player) << "a carried object hits for its holder";
   EXPECT_EQ(context.attackerAction, player->GetAction());
@@ -209,7 +209,7 @@ TEST_F(AttributeBonusesTest, TheContextFindsTheHolderAndThePlayersInvolved) {
     CActDataBase* target;
     bool none;
   };
-  mount->status.heldLink = player;
+  mount->status.rider = player;
   const Case kCases[] = {
       {"two computer units", computer, computer, true},
       {"a player attacker", player, computer, false},

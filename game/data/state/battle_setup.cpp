@@ -610,10 +610,6 @@ int32_t GetSideShare(int32_t side, const BattleSetup* block) {
 }
 
 bool FindSideSlot(int32_t a, const BattleSetup* block) {
-  if (block == nullptr || (a != 0 && a != 1)) return false;
-  const int8_t kind = static_cast<int8_t>(a + 1);
-  for (const BattleSlot& slot : block->sides[0].slots) {
-    if (slot.kind == kind) return (slot.flags & 0x2u) != 0;
-  }
-  return false;
+  const BattleSlot* slot = FindKindSlot(a, block);
+  return slot != nullptr && (slot->flags & 0x2u) != 0;
 }

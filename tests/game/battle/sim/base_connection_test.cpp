@@ -71,6 +71,7 @@ TEST_F(BaseConnectionTest, OutOfRangeBasesHomesAndCountsChangeNothingElse) {
   UpdateBaseConnection(nullptr, 0);
   // A home base index outside the bases: nothing is connected.
   data_->sides[0].homeBase = 20;
+  data_->bases[1].connected = 7;
   UpdateBaseConnection(data_.get(), 1);
   EXPECT_EQ(data_->bases[1].connected, 0);
   // A node count beyond the list's room is cut to the room.

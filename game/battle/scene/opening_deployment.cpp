@@ -6,9 +6,11 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/base_connection.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/officer_record.h"
 
 namespace {
 
@@ -27,7 +29,6 @@ constexpr int32_t kHomeBaseKind = 1;
 constexpr int32_t kKind11 = 11;
 constexpr int32_t kHomeScore = 20;
 constexpr uint32_t kModeNoGuards = 0x2u;
-constexpr uint32_t kModeResumeFlag = 0x20000u;
 constexpr uint32_t kBaseFlagPrepared = 0x2u;
 constexpr int32_t kLastCommanderArmy = 48;
 constexpr int32_t kLastRegularArmy = 99;
@@ -404,14 +405,12 @@ void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds) {
 void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources) {
   constexpr uint32_t kModeFixedBaseStrengths = 0x200u;
   constexpr int32_t kKindOwnPath = 12;
-  constexpr int32_t kLastOfficer = 2102;
   constexpr int32_t kNoValueDisposition = 1;
   const BattleSetup* setup = GetBattleSetup();
   GarrisonRollInputs inputs;
   inputs.levelValue = sources.levelValue;
   inputs.kinds = sources.kinds;
-  inputs.fixedStrengths = TestGameModeFlags(kModeFixedBaseStrengths, 0) ||
-                          (setup != nullptr && setup->params.battleType == kKindOwnPath);
+  inputs.fixedStrengths = TestGameModeFlags(kModeFixedBaseStrengths, 0) || GetBattleSetupKind() == kKindOwnPath;
   for (int32_t s = 0; s < kBattleDataSides; ++s) {
     const BattleSideRecord& side = block->sides[s];
     inputs.troops[s] = side.troops;
@@ -419,9 +418,9 @@ void InitBaseGarrisons(BattleDataBlock* block, const GarrisonSources& sources) {
     int32_t officer = -1;
     const int32_t lead = side.keyArmies[0];
     if (lead >= 0 && lead < kBattleArmies) officer = block->armies[lead].officer;
-    if ((officer < 0 || officer > kLastOfficer) && setup != nullptr) officer = setup->sides[s].slots[0].officer;
+    if (!IsOfficer(officer) && setup != nullptr) officer = setup->sides[s].slots[0].officer;
     int32_t disposition = kNoValueDisposition;
-    if (officer >= 0 && officer <= kLastOfficer && sources.dispositionFlags != nullptr) {
+    if (IsOfficer(officer) && sources.dispositionFlags != nullptr) {
       const int32_t flags = sources.dispositionFlags(officer);
       for (int32_t bit = 0; flags >= 0 && bit < 4; ++bit) {
         if ((flags & (1 << bit)) != 0) {
@@ -446,7 +445,7 @@ void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deplo
   constexpr int32_t kBaseSetupGuardWord = 2;
   constexpr int32_t kMostSetupGuards = 6;
   const BattleSetup* setup = GetBattleSetup();
-  if (TestGameModeFlags(kModeResumeFlag, 0) || setup == nullptr || setup->params.battleType >= 12) return;
+  if (TestGameModeFlags(kModeResume, 0) || setup == nullptr || setup->params.battleType >= 12) return;
   if (deployment.sideLevel == nullptr || deployment.deployGarrisonArmy == nullptr ||
       deployment.deployGuardUnits == nullptr) {
     return;

@@ -13,10 +13,7 @@ namespace {
 constexpr int32_t kKindOwnPath = 12;
 constexpr float kCellSize = 1000.0f;
 
-bool IsKindTwelveBattle() {
-  const BattleSetup* setup = GetBattleSetup();
-  return setup != nullptr && setup->params.battleType == kKindOwnPath;
-}
+bool IsKindTwelveBattle() { return GetBattleSetupKind() == kKindOwnPath; }
 
 bool IsWalkable(const BattleRouteNodeRecord& node) { return node.state < kRouteNodeUnwalkable; }
 

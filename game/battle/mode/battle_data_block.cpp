@@ -286,6 +286,10 @@ BattleSideRecord* GetSideRecord(int32_t side) { return CurrentRecord<&BattleData
 BattleArmyRecord* GetArmyRecord(int32_t army) { return CurrentRecord<&BattleDataBlock::armies>(army); }
 BattleGroupRecord* GetGroupRecord(int32_t group) { return CurrentRecord<&BattleDataBlock::groups>(group); }
 BattleUnitRecord* GetUnitRecord(int32_t unit) { return CurrentRecord<&BattleDataBlock::units>(unit); }
+BattleUnitRecord* GetLiveUnitRecord(int32_t unit) {
+  BattleUnitRecord* record = GetUnitRecord(unit);
+  return record != nullptr && record->index != kBattleNoUnit ? record : nullptr;
+}
 BattleBaseRecord* GetBaseRecord(int32_t base) { return CurrentRecord<&BattleDataBlock::bases>(base); }
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node) { return CurrentRecord<&BattleDataBlock::routeNodes>(node); }
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot) { return CurrentRecord<&BattleDataBlock::mapSlots>(slot); }

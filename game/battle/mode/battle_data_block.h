@@ -472,6 +472,9 @@ BattleSideRecord* GetSideRecord(int32_t side);
 BattleArmyRecord* GetArmyRecord(int32_t army);
 BattleGroupRecord* GetGroupRecord(int32_t group);
 BattleUnitRecord* GetUnitRecord(int32_t unit);
+// The unit's record while it names a unit (its table position after the
+// set-up); null otherwise.
+BattleUnitRecord* GetLiveUnitRecord(int32_t unit);
 BattleBaseRecord* GetBaseRecord(int32_t base);
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);

@@ -13,17 +13,10 @@ namespace {
 
 ServicesOverlay<ActorServices> g_battleActorServices(&GetActorServices, &InstallActorServices);
 
-// Unit 0..149's record while it names a unit (its table position after
-// the set-up); null otherwise and without a battle.
-BattleUnitRecord* LiveUnit(int32_t unit) {
-  BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr && record->index != kBattleNoUnit ? record : nullptr;
-}
-
 // What the unit statuses read of a unit record: its side, life and the two
 // parameters A and B; the other fields keep their "no unit" answers.
 bool ReadUnitStatusRecord(int32_t unit, ActorUnitStatusRecord* out) {
-  const BattleUnitRecord* record = LiveUnit(unit);
+  const BattleUnitRecord* record = GetLiveUnitRecord(unit);
   if (record == nullptr || out == nullptr) return false;
   out->side = record->side;
   out->strength = record->strength;
@@ -56,13 +49,11 @@ float ClampUnitStrength(float value, float maximum) {
 
 // The strength before a change, as the same bounds read it.
 void KeepPreviousStrength(BattleUnitRecord* record) {
-  const float current = record->strength;
-  const float maximum = record->maximumStrength;
-  record->previousStrength = maximum <= current ? maximum : (current >= 1.0f ? current : 0.0f);
+  record->previousStrength = ClampUnitStrength(record->strength, record->maximumStrength);
 }
 
 float AddUnitStrength(int32_t unit, float amount) {
-  BattleUnitRecord* record = LiveUnit(unit);
+  BattleUnitRecord* record = GetLiveUnitRecord(unit);
   if (record == nullptr) return 0.0f;
   KeepPreviousStrength(record);
   const float value = std::min(record->strength + amount, UnitStrengthCap(*record));
@@ -71,7 +62,7 @@ float AddUnitStrength(int32_t unit, float amount) {
 }
 
 void SetUnitStrength(int32_t unit, float value) {
-  BattleUnitRecord* record = LiveUnit(unit);
+  BattleUnitRecord* record = GetLiveUnitRecord(unit);
   if (record == nullptr) return;
   KeepPreviousStrength(record);
   record->strength = ClampUnitStrength(std::min(value, UnitStrengthCap(*record)), record->maximumStrength);

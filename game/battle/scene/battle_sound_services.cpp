@@ -19,13 +19,6 @@ const BattlePlayerRecord* PlayerRecord(int32_t player) {
   return &block->players[player];
 }
 
-// Unit 0..149's record while it names a unit (its table position after
-// the set-up); null otherwise and without a battle.
-const BattleUnitRecord* InUseUnit(int32_t unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr && record->index != kBattleNoUnit ? record : nullptr;
-}
-
 }  // namespace
 
 int32_t GetBattlePlayerUnit(int32_t player) {
@@ -56,7 +49,7 @@ bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
   // The player's own actor, the one the listener follows, so that the
   // voice is placed, cut and asked for its action events on the same actor.
   out->actor = owner->actor;
-  if (const BattleUnitRecord* record = InUseUnit(unit)) out->fourthWord = record->word30;
+  if (const BattleUnitRecord* record = GetLiveUnitRecord(unit)) out->fourthWord = record->word30;
   const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), owner->modelRow);
   if (row == nullptr) return true;
   out->hasRow = true;

@@ -10,6 +10,7 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -57,8 +58,6 @@ int32_t RelationIndex(int32_t side, CActDataBase* other) {
   const int32_t relation = GetActorServices().sideRelationValue(side, other->GetStatus()->GetAffinityType());
   return relation >= 0 && relation <= kLastRelation ? relation : 0;
 }
-
-bool IsMountKind(int32_t kind) { return (kind >= 46 && kind <= 48) || kind == 90; }
 
 }  // namespace
 
@@ -111,7 +110,7 @@ void ScaleDamageByDifficulty(DamageContext* context) {
 void ClampDamage(DamageContext* context) {
   CActDataBase* attacker = context->attacker;
   CActDataBase* victim = context->victim;
-  if (attacker != nullptr && context->attackRecord != nullptr && IsMountKind(attacker->GetStatus()->kind) &&
+  if (attacker != nullptr && context->attackRecord != nullptr && IsVehicleKind(attacker->GetStatus()->kind) &&
       (AttackRowWord0(context->attackRecord) & kRowRiderPower) != 0) {
     const int32_t riderSide = PlayerSide(attacker->GetStatus()->GetRider());
     if (riderSide >= 0) context->damage *= GetAbility2Factor(riderSide);

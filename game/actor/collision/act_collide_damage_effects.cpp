@@ -25,6 +25,7 @@
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_module_status_unit_common.h"
@@ -90,10 +91,6 @@ CActModuleStatusUnitCommon* EffectUnitStatus(CActDataBase* actor) {
 
 bool IsOfficer(CActDataBase* actor) {
   return actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusOfficer) != 0;
-}
-
-int32_t EffectPlayerSlotOf(CActDataBase* actor) {
-  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
 }
 
 const MotNodeAttributes* MotionRecordOf(const CActModuleActionMotNode* action) {
@@ -226,7 +223,7 @@ void CActCollideDamageNoMasterObj2Unit::SpawnHitEffects() {
 
 void CActCollideDamageObj2Unit::RollHitEffect() {
   if (master == nullptr || target == nullptr || attackRecord == nullptr) return;
-  const int32_t slot = EffectPlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0 || (AttackRowWord1(attackRecord) & kRowChainShot) != 0) return;
   if (!IsAttributeVictimKind(target->GetStatus()->kind)) return;
   const ActorServices& services = GetActorServices();
@@ -269,7 +266,7 @@ void CActCollideDamageObj2Unit::GainGaugesOnHit() {
   if (other != nullptr && other->UsesRanbuGauge() && !other->IsAwake()) other->AddRanbuGauge(0.5f);
   if (own->UsesCombo()) own->AddComboHit();
 
-  const int32_t slot = EffectPlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0 || (masterAction != nullptr && masterAction->TestActionState(20))) return;
   // A victim without a maximum life (or with a broken one) gives no share
   // of it.
@@ -328,7 +325,7 @@ void CActCollideDamageObj2Unit::ApplyAttributeStates() {
 
 void CActCollideDamageObj2Unit::ReduceSpirit() {
   if (master == nullptr || target == nullptr || attackRecord == nullptr || targetAction == nullptr) return;
-  const int32_t slot = EffectPlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0 || !IsOfficer(target) || (AttackRowWord0(attackRecord) & kRowNoSpiritLoss) != 0) return;
   CActModuleStatusUnitCommon* victim = EffectUnitStatus(target);
   if (victim == nullptr) return;
@@ -422,7 +419,7 @@ void CActCollideDamageObj2Unit::FillKillRecord(DamageKillRecord* record) {
 
 void CActCollideDamageObj2Unit::ApplyKillRewards() {
   CActModuleStatusUnitCommon* own = EffectUnitStatus(master);
-  const int32_t slot = EffectPlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (own == nullptr || slot < 0 || (own->FirstFlags() & kStatusDead) != 0) return;
   const ActorServices& services = GetActorServices();
   float life = services.sideDamageRate(slot, kSideRateKillDrain, 1.0f);

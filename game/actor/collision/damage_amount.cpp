@@ -44,10 +44,6 @@ CActModuleStatusUnitCommon* UnitStatusOf(CActDataBase* actor) {
   return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
 }
 
-int32_t PlayerSide(CActDataBase* actor) {
-  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
-}
-
 bool IsOfficer(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusOfficer) != 0; }
 
 // The affinity relation of a player's side to another actor's affinity
@@ -95,8 +91,8 @@ void ScaleDamageByDifficulty(DamageContext* context) {
   CActDataBase* attacker = context->attacker;
   CActDataBase* victim = context->victim;
   if (attacker == nullptr || victim == nullptr) return;
-  const int32_t attackerSide = PlayerSide(attacker);
-  const int32_t victimSide = PlayerSide(victim);
+  const int32_t attackerSide = ActorPlayerSlot(attacker);
+  const int32_t victimSide = ActorPlayerSlot(victim);
   if (attackerSide < 0 && victimSide < 0) return;
   const int32_t g = GetGameModeValue12();
   if (g < 0 || g > kLastSelector) return;
@@ -112,7 +108,7 @@ void ClampDamage(DamageContext* context) {
   CActDataBase* victim = context->victim;
   if (attacker != nullptr && context->attackRecord != nullptr && IsVehicleKind(attacker->GetStatus()->kind) &&
       (AttackRowWord0(context->attackRecord) & kRowRiderPower) != 0) {
-    const int32_t riderSide = PlayerSide(attacker->GetStatus()->GetRider());
+    const int32_t riderSide = ActorPlayerSlot(attacker->GetStatus()->GetRider());
     if (riderSide >= 0) context->damage *= GetAbility2Factor(riderSide);
   }
   // A NaN clamps to nothing: it is taken as the least.
@@ -122,7 +118,7 @@ void ClampDamage(DamageContext* context) {
     context->damage = 0.0f;
     return;
   }
-  const int32_t victimSide = PlayerSide(victim);
+  const int32_t victimSide = ActorPlayerSlot(victim);
   if (victimSide >= 0 && context->forced && context->victimAction != nullptr &&
       context->victimAction->TestActionState(kStateMounted) && HasAbility(victimSide, kAbilityGuardWhileMounted)) {
     context->damage = 0.0f;

@@ -165,10 +165,6 @@ int32_t OfficerSide(int32_t officer) {
   return actor != nullptr ? actor->GetStatus()->GetSide() : -1;
 }
 
-CActModuleStatusUnitCommon* UnitStatus(CActDataBase* actor) {
-  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
-}
-
 // The master a clone belongs to; null for another kind or a master gone.
 CActDataBase* CloneMaster(CActDataBase* actor) {
   if (!IsCloneKind(actor->GetStatus()->kind)) return nullptr;
@@ -222,6 +218,14 @@ const MotNodeAttributes* CurrentAttributes(const CActModuleActionMotNode* action
 float ActorYaw(CActDataBase* actor) { return actor->GetPosition()->Rotation.y; }
 
 }  // namespace
+
+CActModuleStatusUnitCommon* DamageUnitStatus(CActDataBase* actor) {
+  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
+}
+
+bool IsOfficerActor(CActDataBase* actor) {
+  return actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusOfficer) != 0;
+}
 
 uint32_t HostileSideMask(CActDataBase* actor) {
   if (actor == nullptr) return 0;
@@ -558,8 +562,8 @@ bool CActCollideDamageObj2Unit::IsForcedReaction() {
 }
 
 void CActCollideDamageObj2Unit::NotifyHitOfficer() {
-  CActModuleStatusUnitCommon* rusher = UnitStatus(master);
-  CActModuleStatusUnitCommon* officer = UnitStatus(target);
+  CActModuleStatusUnitCommon* rusher = DamageUnitStatus(master);
+  CActModuleStatusUnitCommon* officer = DamageUnitStatus(target);
   if (rusher == nullptr || officer == nullptr || !rusher->UsesRush() || !officer->UsesSpirit()) return;
   const int32_t side = GetActorSideFromFlags(rusher);
   if (side < 0 || GetActorServices().sideRelationValue(side, officer->GetAffinityType()) != 0) return;
@@ -1014,7 +1018,7 @@ bool CActCollideDamageObj2Unit::TryHitEffects() {
 }
 
 void CActCollideDamageObj2Unit::UpdateMasterTarget() {
-  CActModuleStatusUnitCommon* status = UnitStatus(master);
+  CActModuleStatusUnitCommon* status = DamageUnitStatus(master);
   if (status == nullptr || !status->UsesHitTarget() || !HitSelectsTarget(attackerAction)) return;
   if (status->IsHitTargetSet()) {
     CActDataBase* current = status->GetHitTarget();
@@ -1045,7 +1049,7 @@ int32_t CActCollideDamageObj2Unit::ChooseReactionCode() {
   // Without flags the master reacts at most once per pause: its unit
   // status's cooldown, which its voice step counts down. A master without
   // a unit status keeps no pause and does not react.
-  CActModuleStatusUnitCommon* unit = UnitStatus(master);
+  CActModuleStatusUnitCommon* unit = DamageUnitStatus(master);
   if (unit == nullptr || unit->cooldown != 0) return -1;
   unit->cooldown = kReactionPause;
   const int32_t fiveOrFour = r <= 50 ? 5 : 4;
@@ -1154,7 +1158,7 @@ void ApplyDamageModifiers(DamageModifierRecord* record) {
   }
   CActDataBase* owner = record->owner;
   if (owner != nullptr) {
-    if (CActModuleStatusUnitCommon* status = UnitStatus(owner)) damage *= status->GetRateA();
+    if (CActModuleStatusUnitCommon* status = DamageUnitStatus(owner)) damage *= status->GetRateA();
     if ((owner->GetStatus()->SecondFlags() & kSecondFlagStrong) != 0) damage *= 1.5f;
     const int32_t officer = owner->GetStatus()->index;
     const int32_t side = OfficerSide(officer);
@@ -1165,7 +1169,7 @@ void ApplyDamageModifiers(DamageModifierRecord* record) {
   }
   // A defence factor of 0 (or a broken one) would divide the hit into
   // infinity: such a target takes the damage as it is.
-  if (CActModuleStatusUnitCommon* status = UnitStatus(record->target)) {
+  if (CActModuleStatusUnitCommon* status = DamageUnitStatus(record->target)) {
     const float defence = status->GetRateB();
     if (defence > 0.0f && std::isfinite(defence)) damage /= defence;
   }

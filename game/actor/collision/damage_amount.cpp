@@ -40,17 +40,11 @@ constexpr float kDefendingFactor[kLastSelector + 1][kLastRelation + 1] = {
     {0.9f, 1.3f, 1.6f}, {0.9f, 1.5f, 2.1f}, {0.9f, 2.0f, 2.6f},
 };
 
-CActModuleStatusUnitCommon* UnitStatusOf(CActDataBase* actor) {
-  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
-}
-
-bool IsOfficer(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusOfficer) != 0; }
-
 // The affinity relation of a player's side to another actor's affinity
 // type when that actor is an officer; 0 otherwise and for a relation the
 // battle does not give (outside 0..2).
 int32_t RelationIndex(int32_t side, CActDataBase* other) {
-  if (!IsOfficer(other)) return 0;
+  if (!IsOfficerActor(other)) return 0;
   const int32_t relation = GetActorServices().sideRelationValue(side, other->GetStatus()->GetAffinityType());
   return relation >= 0 && relation <= kLastRelation ? relation : 0;
 }
@@ -75,11 +69,11 @@ float GetAbility2Factor(int32_t side) {
 
 void ComputePowerDamage(DamageContext* context) {
   float power = context->baseValue;
-  if (CActModuleStatusUnitCommon* attacker = UnitStatusOf(context->attacker)) {
+  if (CActModuleStatusUnitCommon* attacker = DamageUnitStatus(context->attacker)) {
     power = attacker->GetParamA() * attacker->GetWeaponPowerRate();
   }
   float damage = power * static_cast<float>(context->level * 10);
-  if (CActModuleStatusUnitCommon* victim = UnitStatusOf(context->victim)) {
+  if (CActModuleStatusUnitCommon* victim = DamageUnitStatus(context->victim)) {
     const float defence = victim->GetParamB();
     // A defence of 0 (or a broken one) would make the hit infinite.
     if (defence > 0.0f && std::isfinite(defence)) damage /= defence;

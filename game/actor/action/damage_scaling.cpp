@@ -8,6 +8,7 @@
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/equip_item_record.h"
@@ -63,10 +64,6 @@ float DivideBy(float d, float m) { return m > 0.0f && std::isfinite(m) ? d / m :
 
 // 100 / (x + 100), 1.0 where the sum is not above 0.
 float Dampen(float x) { return x + 100.0f > 0.0f ? 100.0f / (x + 100.0f) : 1.0f; }
-
-int32_t SideOf(CActDataBase* actor) {
-  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
-}
 
 float LifeRatio(CActModuleStatusBase* status) {
   const float max = status->GetMaxLife();
@@ -219,8 +216,8 @@ void ScaleDamage(DamageRequest* request) {
   if (request == nullptr || request->defender == nullptr) return;
   CActDataBase* attacker = request->attacker;
   CActDataBase* defender = request->defender;
-  const int32_t attackerSide = SideOf(attacker);
-  const int32_t defenderSide = SideOf(defender);
+  const int32_t attackerSide = ActorPlayerSlot(attacker);
+  const int32_t defenderSide = ActorPlayerSlot(defender);
   const bool a = attackerSide >= 0;
   const bool b = defenderSide >= 0;
   if (!a && !b) return;

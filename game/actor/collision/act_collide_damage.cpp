@@ -165,14 +165,6 @@ int32_t OfficerSide(int32_t officer) {
   return actor != nullptr ? actor->GetStatus()->GetSide() : -1;
 }
 
-CActModuleStatusUnitCommon* UnitStatus(CActDataBase* actor) {
-  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
-}
-
-int32_t PlayerSlotOf(CActDataBase* actor) {
-  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
-}
-
 // The master a clone belongs to; null for another kind or a master gone.
 CActDataBase* CloneMaster(CActDataBase* actor) {
   if (!IsCloneKind(actor->GetStatus()->kind)) return nullptr;
@@ -226,6 +218,14 @@ const MotNodeAttributes* CurrentAttributes(const CActModuleActionMotNode* action
 float ActorYaw(CActDataBase* actor) { return actor->GetPosition()->Rotation.y; }
 
 }  // namespace
+
+CActModuleStatusUnitCommon* DamageUnitStatus(CActDataBase* actor) {
+  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
+}
+
+bool IsOfficerActor(CActDataBase* actor) {
+  return actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusOfficer) != 0;
+}
 
 uint32_t HostileSideMask(CActDataBase* actor) {
   if (actor == nullptr) return 0;
@@ -520,10 +520,10 @@ int32_t CActCollideDamageObj2Unit::ApplyDamage() {
     CActModuleStatusBase* own = master->GetStatus();
     // A carried object (kinds 43, 44) driven by a player kills.
     CActDataBase* driver = own->GetRider();
-    if ((own->kind == 43 || own->kind == 44) && driver != nullptr && PlayerSlotOf(driver) >= 0) cannotDie = false;
+    if ((own->kind == 43 || own->kind == 44) && driver != nullptr && ActorPlayerSlot(driver) >= 0) cannotDie = false;
   }
   if (victim->kind == 43 || victim->kind == 44) cannotDie = false;
-  if ((victim->FirstFlags() & kStatusSparedByComputer) != 0 && PlayerSlotOf(master) < 0) cannotDie = true;
+  if ((victim->FirstFlags() & kStatusSparedByComputer) != 0 && ActorPlayerSlot(master) < 0) cannotDie = true;
   // A master that left the table (a clone's gone master) leaves a hit at
   // the power of a shot without one, and like such a shot it never fells.
   if (master == nullptr) cannotDie = true;
@@ -562,8 +562,8 @@ bool CActCollideDamageObj2Unit::IsForcedReaction() {
 }
 
 void CActCollideDamageObj2Unit::NotifyHitOfficer() {
-  CActModuleStatusUnitCommon* rusher = UnitStatus(master);
-  CActModuleStatusUnitCommon* officer = UnitStatus(target);
+  CActModuleStatusUnitCommon* rusher = DamageUnitStatus(master);
+  CActModuleStatusUnitCommon* officer = DamageUnitStatus(target);
   if (rusher == nullptr || officer == nullptr || !rusher->UsesRush() || !officer->UsesSpirit()) return;
   const int32_t side = GetActorSideFromFlags(rusher);
   if (side < 0 || GetActorServices().sideRelationValue(side, officer->GetAffinityType()) != 0) return;
@@ -895,12 +895,12 @@ bool CActCollideDamageObj2Unit::BreaksGuard() {
   } else if (!breaking) {
     return false;
   }
-  const int32_t slot = PlayerSlotOf(target);
+  const int32_t slot = ActorPlayerSlot(target);
   return slot < 0 || GetActorServices().playerWeaponSkillLevel(slot, kSkillUnbreakableGuard) == 0;
 }
 
 bool CActCollideDamageObj2Unit::IsCriticalHit() {
-  const int32_t slot = PlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0 || GetHitKind(attackerAction) == 4) return false;
   const int32_t roll = DamageRoll();
   const int32_t chance = HasAbility(slot, kAbilityCritical) ? GetActorServices().abilityValue(kAbilityCritical) : 0;
@@ -941,7 +941,7 @@ bool CActCollideDamageObj2Unit::IsClash() {
 }
 
 float CActCollideDamageObj2Unit::GetBlowScale() {
-  const int32_t slot = PlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0) return 1.0f;
   const auto* node = dynamic_cast<const CActModuleActionMotNode*>(masterAction);
   if (node != nullptr && node->addedStateCount[kAddedStateStrongBlow] > 0) {
@@ -1018,7 +1018,7 @@ bool CActCollideDamageObj2Unit::TryHitEffects() {
 }
 
 void CActCollideDamageObj2Unit::UpdateMasterTarget() {
-  CActModuleStatusUnitCommon* status = UnitStatus(master);
+  CActModuleStatusUnitCommon* status = DamageUnitStatus(master);
   if (status == nullptr || !status->UsesHitTarget() || !HitSelectsTarget(attackerAction)) return;
   if (status->IsHitTargetSet()) {
     CActDataBase* current = status->GetHitTarget();
@@ -1031,8 +1031,8 @@ void CActCollideDamageObj2Unit::UpdateMasterTarget() {
 
 void CActCollideDamageObj2Unit::NotifyPlayerContact() {
   if (master == nullptr || target == nullptr) return;
-  if (PlayerSlotOf(master) >= 0) target->GetStatus()->OnPlayerContact(master);
-  if (PlayerSlotOf(target) >= 0) master->GetStatus()->OnPlayerContact(target);
+  if (ActorPlayerSlot(master) >= 0) target->GetStatus()->OnPlayerContact(master);
+  if (ActorPlayerSlot(target) >= 0) master->GetStatus()->OnPlayerContact(target);
 }
 
 int32_t CActCollideDamageObj2Unit::ChooseReactionCode() {
@@ -1049,7 +1049,7 @@ int32_t CActCollideDamageObj2Unit::ChooseReactionCode() {
   // Without flags the master reacts at most once per pause: its unit
   // status's cooldown, which its voice step counts down. A master without
   // a unit status keeps no pause and does not react.
-  CActModuleStatusUnitCommon* unit = UnitStatus(master);
+  CActModuleStatusUnitCommon* unit = DamageUnitStatus(master);
   if (unit == nullptr || unit->cooldown != 0) return -1;
   unit->cooldown = kReactionPause;
   const int32_t fiveOrFour = r <= 50 ? 5 : 4;
@@ -1062,7 +1062,7 @@ int32_t CActCollideDamageObj2Unit::ChooseReactionCode() {
 
 void CActCollideDamageObj2Unit::RequestHitMarker(hxgl::S_VECTOR4* point) {
   ActorManager* manager = GetActorManager();
-  if (point == nullptr || target == nullptr || manager == nullptr || PlayerSlotOf(master) < 0) return;
+  if (point == nullptr || target == nullptr || manager == nullptr || ActorPlayerSlot(master) < 0) return;
   CActModulePositionBase* position = target->GetPosition();
   point->y = position->GetGroundHeight() + kMarkerHeight;
   const int32_t code = hitType == 2 ? 14 : (result != 0 ? 6 : 7);
@@ -1081,7 +1081,7 @@ void CActCollideDamageObj2Unit::RequestHitMarker(hxgl::S_VECTOR4* point) {
 }
 
 void CActCollideDamageObj2Unit::ApplyPlayerSkillsOnHit(int32_t* code) {
-  const int32_t slot = PlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0 || attackRecord == nullptr || (AttackRowWord1(attackRecord) & kDamageRowHitKind1) != 0) return;
   if (static_cast<float>(DamageRoll()) < PlayerWeaponSkillValue(slot, kSkillMarkOfficer)) {
     const int32_t officer = target->GetStatus()->index;
@@ -1103,7 +1103,7 @@ void CActCollideDamageObj2Unit::ApplyPlayerSkillsOnHit(int32_t* code) {
 }
 
 void CActCollideDamageObj2Unit::ApplyPlayerSkillStun() {
-  const int32_t slot = PlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0 || attackRecord == nullptr || targetAction == nullptr) return;
   const uint32_t wordB = AttackRowWord1(attackRecord);
   if ((wordB & kDamageRowHitKind1) != 0) return;
@@ -1158,7 +1158,7 @@ void ApplyDamageModifiers(DamageModifierRecord* record) {
   }
   CActDataBase* owner = record->owner;
   if (owner != nullptr) {
-    if (CActModuleStatusUnitCommon* status = UnitStatus(owner)) damage *= status->GetRateA();
+    if (CActModuleStatusUnitCommon* status = DamageUnitStatus(owner)) damage *= status->GetRateA();
     if ((owner->GetStatus()->SecondFlags() & kSecondFlagStrong) != 0) damage *= 1.5f;
     const int32_t officer = owner->GetStatus()->index;
     const int32_t side = OfficerSide(officer);
@@ -1169,7 +1169,7 @@ void ApplyDamageModifiers(DamageModifierRecord* record) {
   }
   // A defence factor of 0 (or a broken one) would divide the hit into
   // infinity: such a target takes the damage as it is.
-  if (CActModuleStatusUnitCommon* status = UnitStatus(record->target)) {
+  if (CActModuleStatusUnitCommon* status = DamageUnitStatus(record->target)) {
     const float defence = status->GetRateB();
     if (defence > 0.0f && std::isfinite(defence)) damage /= defence;
   }

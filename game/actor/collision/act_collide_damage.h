@@ -25,6 +25,7 @@ class CActModuleActionAAD;
 class CActModuleActionBase;
 class CActModuleActionMotNode;
 class CActModulePositionBase;
+class CActModuleStatusUnitCommon;
 struct ActorServices;
 struct DamageRecord;
 
@@ -53,6 +54,10 @@ inline constexpr uint16_t kDamageRowUnconditional = 0x800;        // C
 // side 0 does not fight, 3 the sides side 0 fights (SideModeMask), another
 // code its owner's mask; an owner of kinds 67..86 (a clone) passes on its
 // master's. Other kinds, and an object without an owner, have none.
+// The actor's unit Status; null for no actor or an actor of another Status.
+CActModuleStatusUnitCommon* DamageUnitStatus(CActDataBase* actor);
+// Whether the actor's Status flags mark an officer; false for no actor.
+bool IsOfficerActor(CActDataBase* actor);
 uint32_t HostileSideMask(CActDataBase* actor);
 // The target's side: a unit's side index, an object's owner's (2 without
 // one), 2 for every other kind.

@@ -25,6 +25,7 @@
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_module_status_unit_common.h"
@@ -83,18 +84,6 @@ constexpr float kAwakeByAttackKind[9] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 25.0f, 1.
 constexpr float kSpiritLossKind1[6] = {7.0f, 4.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kSpiritLossKind2And6[6] = {7.0f, 5.0f, 2.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kSpiritLossInAir[6] = {6.0f, 6.0f, 6.0f, 3.0f, 2.0f, 2.0f};
-
-CActModuleStatusUnitCommon* EffectUnitStatus(CActDataBase* actor) {
-  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
-}
-
-bool IsOfficer(CActDataBase* actor) {
-  return actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusOfficer) != 0;
-}
-
-int32_t EffectPlayerSlotOf(CActDataBase* actor) {
-  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
-}
 
 const MotNodeAttributes* MotionRecordOf(const CActModuleActionMotNode* action) {
   return action != nullptr && action->currentNode != nullptr ? action->currentNode->attributes : nullptr;
@@ -173,7 +162,7 @@ int32_t CActCollideDamageNoMasterObj2Unit::GuardResultFor(int32_t side, bool kno
   const auto& bytes = targetAction->damageBytes;
   const bool locked = bytes.guardLocks[0] != 0 || bytes.guardLocks[1] != 0 || bytes.guardLocks[2] != 0;
   if ((word0 & kMotionGuardLocked) != 0 || locked || status->CannotGuard()) return 1;
-  if ((side == 0 || side == 1) && IsOfficer(target) &&
+  if ((side == 0 || side == 1) && IsOfficerActor(target) &&
       services.sideRelationValue(side, status->GetAffinityType()) == 2) {
     return 1;
   }
@@ -226,7 +215,7 @@ void CActCollideDamageNoMasterObj2Unit::SpawnHitEffects() {
 
 void CActCollideDamageObj2Unit::RollHitEffect() {
   if (master == nullptr || target == nullptr || attackRecord == nullptr) return;
-  const int32_t slot = EffectPlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0 || (AttackRowWord1(attackRecord) & kRowChainShot) != 0) return;
   if (!IsAttributeVictimKind(target->GetStatus()->kind)) return;
   const ActorServices& services = GetActorServices();
@@ -244,7 +233,7 @@ void CActCollideDamageObj2Unit::RollHitEffect() {
 void CActCollideDamageObj2Unit::OnHitByMaster() {
   if (master == nullptr || target == nullptr || targetAction == nullptr) return;
   const int32_t side = GetActorSideFromFlags(master->GetStatus());
-  if (side < 0 || !IsOfficer(target)) return;
+  if (side < 0 || !IsOfficerActor(target)) return;
   targetAction->actionFlags |= side == 0 ? kActionHitBySide0 : kActionHitBySide1;
   if (attackRecord != nullptr && (AttackRowWord1(attackRecord) & kRowMarksLoss) != 0 && hitType != 2 &&
       hitType != 4) {
@@ -260,16 +249,16 @@ void CActCollideDamageObj2Unit::GainGaugesOnHit() {
   // The rows of word B 0x100000 gain only with extra flags bit 1, which
   // the shot row does not carry.
   if ((AttackRowWord1(attackRecord) & kRowChainShot) != 0) return;
-  CActModuleStatusUnitCommon* own = EffectUnitStatus(master);
+  CActModuleStatusUnitCommon* own = DamageUnitStatus(master);
   if (own == nullptr) return;
   const int32_t kind = GetHitKind(attackerAction);
   if (own->UsesAwake() && kind >= 0 && kind <= 8) own->AddAwakeGauge(kAwakeByAttackKind[kind]);
   if (own->UsesRanbuGauge() && !own->IsAwake() && kind != 4) own->AddRanbuGauge(0.5f);
-  CActModuleStatusUnitCommon* other = EffectUnitStatus(target);
+  CActModuleStatusUnitCommon* other = DamageUnitStatus(target);
   if (other != nullptr && other->UsesRanbuGauge() && !other->IsAwake()) other->AddRanbuGauge(0.5f);
   if (own->UsesCombo()) own->AddComboHit();
 
-  const int32_t slot = EffectPlayerSlotOf(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (slot < 0 || (masterAction != nullptr && masterAction->TestActionState(20))) return;
   // A victim without a maximum life (or with a broken one) gives no share
   // of it.
@@ -328,9 +317,9 @@ void CActCollideDamageObj2Unit::ApplyAttributeStates() {
 
 void CActCollideDamageObj2Unit::ReduceSpirit() {
   if (master == nullptr || target == nullptr || attackRecord == nullptr || targetAction == nullptr) return;
-  const int32_t slot = EffectPlayerSlotOf(master);
-  if (slot < 0 || !IsOfficer(target) || (AttackRowWord0(attackRecord) & kRowNoSpiritLoss) != 0) return;
-  CActModuleStatusUnitCommon* victim = EffectUnitStatus(target);
+  const int32_t slot = ActorPlayerSlot(master);
+  if (slot < 0 || !IsOfficerActor(target) || (AttackRowWord0(attackRecord) & kRowNoSpiritLoss) != 0) return;
+  CActModuleStatusUnitCommon* victim = DamageUnitStatus(target);
   if (victim == nullptr) return;
   const int32_t kind = GetHitKind(attackerAction);
   const int32_t relation = MasterRelation(master, target);
@@ -402,7 +391,7 @@ void CActCollideDamageObj2Unit::FillKillRecord(DamageKillRecord* record) {
   record->attackClass5 = attackClass == 5 ? 1 : 0;
   record->attackClass3 = attackClass == 3 ? 1 : 0;
   record->victimMotionBit12 = motion != nullptr && (motion->nodeFlagsLo & 0x1000) != 0 ? 1 : 0;
-  record->relation = IsOfficer(target) ? MasterRelation(master, target) : 1;
+  record->relation = IsOfficerActor(target) ? MasterRelation(master, target) : 1;
   record->victimRiding = targetAction->TestActionState(16) ? 1 : 0;
   record->attackClass1 = attackClass == 1 ? 1 : 0;
   record->attackClass2 = attackClass == 2 ? 1 : 0;
@@ -421,8 +410,8 @@ void CActCollideDamageObj2Unit::FillKillRecord(DamageKillRecord* record) {
 }
 
 void CActCollideDamageObj2Unit::ApplyKillRewards() {
-  CActModuleStatusUnitCommon* own = EffectUnitStatus(master);
-  const int32_t slot = EffectPlayerSlotOf(master);
+  CActModuleStatusUnitCommon* own = DamageUnitStatus(master);
+  const int32_t slot = ActorPlayerSlot(master);
   if (own == nullptr || slot < 0 || (own->FirstFlags() & kStatusDead) != 0) return;
   const ActorServices& services = GetActorServices();
   float life = services.sideDamageRate(slot, kSideRateKillDrain, 1.0f);

@@ -10,6 +10,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool IsNoPlayerInvolved(const HitContext* context) {
   if (CActDataBase* attacker = context->attacker) {
     if (IsPlayer(attacker)) return false;
     const int32_t kind = attacker->GetStatus()->kind;
-    if ((kind == 46 || kind == 47 || kind == 48 || kind == 90) && IsPlayer(attacker->GetStatus()->GetRider())) {
+    if (IsVehicleKind(kind) && IsPlayer(attacker->GetStatus()->GetRider())) {
       return false;
     }
     if (kind == 48) return false;

@@ -10,6 +10,7 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -39,26 +40,14 @@ constexpr float kDefendingFactor[kLastSelector + 1][kLastRelation + 1] = {
     {0.9f, 1.3f, 1.6f}, {0.9f, 1.5f, 2.1f}, {0.9f, 2.0f, 2.6f},
 };
 
-CActModuleStatusUnitCommon* UnitStatusOf(CActDataBase* actor) {
-  return actor != nullptr ? dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus()) : nullptr;
-}
-
-int32_t PlayerSide(CActDataBase* actor) {
-  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
-}
-
-bool IsOfficer(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusOfficer) != 0; }
-
 // The affinity relation of a player's side to another actor's affinity
 // type when that actor is an officer; 0 otherwise and for a relation the
 // battle does not give (outside 0..2).
 int32_t RelationIndex(int32_t side, CActDataBase* other) {
-  if (!IsOfficer(other)) return 0;
+  if (!IsOfficerActor(other)) return 0;
   const int32_t relation = GetActorServices().sideRelationValue(side, other->GetStatus()->GetAffinityType());
   return relation >= 0 && relation <= kLastRelation ? relation : 0;
 }
-
-bool IsMountKind(int32_t kind) { return (kind >= 46 && kind <= 48) || kind == 90; }
 
 }  // namespace
 
@@ -80,11 +69,11 @@ float GetAbility2Factor(int32_t side) {
 
 void ComputePowerDamage(DamageContext* context) {
   float power = context->baseValue;
-  if (CActModuleStatusUnitCommon* attacker = UnitStatusOf(context->attacker)) {
+  if (CActModuleStatusUnitCommon* attacker = DamageUnitStatus(context->attacker)) {
     power = attacker->GetParamA() * attacker->GetWeaponPowerRate();
   }
   float damage = power * static_cast<float>(context->level * 10);
-  if (CActModuleStatusUnitCommon* victim = UnitStatusOf(context->victim)) {
+  if (CActModuleStatusUnitCommon* victim = DamageUnitStatus(context->victim)) {
     const float defence = victim->GetParamB();
     // A defence of 0 (or a broken one) would make the hit infinite.
     if (defence > 0.0f && std::isfinite(defence)) damage /= defence;
@@ -96,8 +85,8 @@ void ScaleDamageByDifficulty(DamageContext* context) {
   CActDataBase* attacker = context->attacker;
   CActDataBase* victim = context->victim;
   if (attacker == nullptr || victim == nullptr) return;
-  const int32_t attackerSide = PlayerSide(attacker);
-  const int32_t victimSide = PlayerSide(victim);
+  const int32_t attackerSide = ActorPlayerSlot(attacker);
+  const int32_t victimSide = ActorPlayerSlot(victim);
   if (attackerSide < 0 && victimSide < 0) return;
   const int32_t g = GetGameModeValue12();
   if (g < 0 || g > kLastSelector) return;
@@ -111,9 +100,9 @@ void ScaleDamageByDifficulty(DamageContext* context) {
 void ClampDamage(DamageContext* context) {
   CActDataBase* attacker = context->attacker;
   CActDataBase* victim = context->victim;
-  if (attacker != nullptr && context->attackRecord != nullptr && IsMountKind(attacker->GetStatus()->kind) &&
+  if (attacker != nullptr && context->attackRecord != nullptr && IsVehicleKind(attacker->GetStatus()->kind) &&
       (AttackRowWord0(context->attackRecord) & kRowRiderPower) != 0) {
-    const int32_t riderSide = PlayerSide(attacker->GetStatus()->GetRider());
+    const int32_t riderSide = ActorPlayerSlot(attacker->GetStatus()->GetRider());
     if (riderSide >= 0) context->damage *= GetAbility2Factor(riderSide);
   }
   // A NaN clamps to nothing: it is taken as the least.
@@ -123,7 +112,7 @@ void ClampDamage(DamageContext* context) {
     context->damage = 0.0f;
     return;
   }
-  const int32_t victimSide = PlayerSide(victim);
+  const int32_t victimSide = ActorPlayerSlot(victim);
   if (victimSide >= 0 && context->forced && context->victimAction != nullptr &&
       context->victimAction->TestActionState(kStateMounted) && HasAbility(victimSide, kAbilityGuardWhileMounted)) {
     context->damage = 0.0f;

@@ -54,6 +54,10 @@ bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, f
 
 CActDataBase* ActorAt(int32_t index) { return ActorAtIndex(GetActorManager(), index); }
 
+int32_t ActorPlayerSlot(CActDataBase* actor) {
+  return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
+}
+
 int32_t MapArmsType(int32_t armsType) {
   switch (armsType) {
     case 123: return 0;

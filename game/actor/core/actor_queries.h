@@ -74,6 +74,10 @@ int32_t MapArmsType(int32_t armsType);
 
 // ------------------------------------------------------ reading one actor
 
+// The player slot (0 or 1) the actor's Status flags give; -1 for a
+// computer's actor or no actor.
+int32_t ActorPlayerSlot(CActDataBase* actor);
+
 // The action test of an actor by index is QueryActorActionState
 // (act_module_action_base.h).
 // The Position module's current position; the zero point for an empty slot.

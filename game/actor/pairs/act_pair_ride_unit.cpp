@@ -18,7 +18,7 @@ constexpr uint64_t kRiderFollowsStateA = uint64_t{0x2000} << 32;  // second acti
 constexpr uint64_t kRiderFollowsStateB = uint64_t{0x4000} << 32;
 
 CActModuleStatusVehicle* HorseLikeStatus(CActDataBase* mount) {
-  if (mount == nullptr || !IsHorseLikeMountKind(mount->GetStatus()->kind)) return nullptr;
+  if (mount == nullptr || !IsVehicleKind(mount->GetStatus()->kind)) return nullptr;
   return dynamic_cast<CActModuleStatusVehicle*>(mount->GetStatus());
 }
 
@@ -43,8 +43,6 @@ void SetActionFlags(CActModuleActionBase* action, uint64_t bits, bool on) {
 }
 
 }  // namespace
-
-bool IsHorseLikeMountKind(int32_t kind) { return kind == 46 || kind == 47 || kind == 48 || kind == 90; }
 
 void CActPairLv1RideUnit::Setup() {
   CActDataBase* rider = owner;
@@ -98,14 +96,14 @@ void CActPairLv1RideUnit::Release() {
       vehicle->SetFlags(kStatusDead, 0);
     }
   }
-  if (rider != nullptr && IsHorseLikeMountKind(mount != nullptr ? mount->GetStatus()->kind : -1)) {
+  if (rider != nullptr && IsVehicleKind(mount != nullptr ? mount->GetStatus()->kind : -1)) {
     SetActionFlags(rider->GetAction(), kRiderFollowsStateA | kRiderFollowsStateB, false);
   }
 }
 
 void CActPairLv1RideUnit::StepPreAction() {
   if (IsInert() || owner == nullptr || partner == nullptr) return;
-  if (!IsHorseLikeMountKind(partner->GetStatus()->kind)) return;
+  if (!IsVehicleKind(partner->GetStatus()->kind)) return;
   CActModuleActionBase* mountAction = partner->GetAction();
   CActModuleActionBase* riderAction = owner->GetAction();
   SetActionFlags(riderAction, kRiderFollowsStateA, mountAction->TestActionState(kMountStateA));

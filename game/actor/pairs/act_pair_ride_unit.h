@@ -23,9 +23,6 @@ inline constexpr int32_t kRidePairKind = 6;
 inline constexpr uint32_t kRidePairAttached = 0x2;  // rider model hung on the mount
 inline constexpr uint32_t kRidePairInert = 0x10;    // the mount had a rider: the pair does nothing
 
-// Kinds 46, 47, 48 and 90.
-bool IsHorseLikeMountKind(int32_t kind);
-
 class CActPairLv1RideUnit : public CActPairBase {
  public:
   CActPairLv1RideUnit() = default;

@@ -72,7 +72,7 @@ class RidePairTest : public ::testing::Test {
       return static_cast<uint32_t>(std::max({sizeof(RiderActor), sizeof(VehicleActor), sizeof(MachineActor)}));
     };
     services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
-      if (IsHorseLikeMountKind(kind)) return new (block) VehicleActor();
+      if (IsVehicleKind(kind)) return new (block) VehicleActor();
       if (kind == 43 || kind == 44) return new (block) MachineActor();
       return new (block) RiderActor();
     };

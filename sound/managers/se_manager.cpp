@@ -167,10 +167,7 @@ void CSEManager::Init(hxgl::CSoundDevice* device) {
   if (effectManager_ == nullptr) return;
   volume = 1.0f;
   // The mix starts in the default environment.
-  if (environment != kSeEnvironmentDefault) {
-    ApplyEnvironment(kSeEnvironmentDefault);
-    environment = kSeEnvironmentDefault;
-  }
+  SetEnvironment(kSeEnvironmentDefault);
 }
 
 bool CSEManager::SetEnvironment(int32_t preset) {
@@ -869,9 +866,7 @@ void FadeOutSeAndResetEnvironment() {
              GroupFade(slot, true);
              slot.state &= ~kSeSlotKeep;
            });
-  if (g_manager != nullptr && g_manager->environment != kSeEnvironmentDefault) {
-    g_manager->SetEnvironment(kSeEnvironmentDefault);
-  }
+  SetSeEnvironment(kSeEnvironmentDefault);
 }
 
 bool SetSeEnvironment(int32_t preset) { return g_manager != nullptr && g_manager->SetEnvironment(preset); }

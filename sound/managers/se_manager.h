@@ -106,9 +106,6 @@ struct SeVoiceSlot {
   }
 };
 
-// Storage of the banks of rows 4 and 5: a block from the sound device with
-// a binned heap over it. An officer slot also says which bank it holds and
-// how many users it has (row -1: free).
 // Reverb environments: presets 0..4 and the default (-1, or any other
 // number), each the library's eleven reverb settings and the send level it
 // is applied at.
@@ -121,6 +118,9 @@ inline constexpr int32_t kSeEnvironmentPresets = 5;
 // The preset's settings and send; the default for a number outside 0..4.
 const SeEnvironmentPreset& GetSeEnvironmentPreset(int32_t preset);
 
+// Storage of the banks of rows 4 and 5: a block from the sound device with
+// a binned heap over it. An officer slot also says which bank it holds and
+// how many users it has (row -1: free).
 inline constexpr int32_t kSeStorageSlots = 13;
 inline constexpr uint32_t kSeRow5LargeBytes = 937216;   // banks 111..118
 inline constexpr uint32_t kSeRow5SmallBytes = 409856;   // banks 119..123

@@ -61,8 +61,6 @@ std::vector<uint8_t> BuildEventScript(const std::array<std::vector<EventScriptEv
       uint32_t bytes0 = 0;
       for (const auto& record : spec.list0) bytes0 += static_cast<uint32_t>(record.size() * 4);
       uint32_t records1 = records0 + bytes0;
-      uint32_t bytes1 = 0;
-      for (const auto& record : spec.list1) bytes1 += static_cast<uint32_t>(record.size() * 4);
       Put32(&event, spec.flagWord);
       Put32(&event, spec.phaseOwner);
       Put32(&event, spec.eventId);

@@ -65,8 +65,9 @@ float GetUnitBonus(int32_t actorIndex);
 // Whether the side's two weapons (the one at its unit's level and the
 // linked record's) are of one class by their records' attribute byte:
 // bit 0 class 0, bit 1 class 1, else the bits 1-2. False without the pair
-// or for an id outside 0..4,943 -- and for now always: the weapon records
-// keep no attribute byte, so no weapon has a class.
+// or for an id outside 0..4,943. The weapon record's layout keeps bytes 6-7
+// reserved and its loader fills no class there, so no weapon has a class
+// and the answer is false until the record carries that byte.
 bool IsWeaponPairCompatible(int32_t side);
 
 // ------------------------------------------------------------ ScaleDamage

@@ -209,6 +209,7 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->floats[0] = unit->floats[1] = 0.0f;
   unit->ids[0] = unit->ids[1] = unit->ids[2] = -1;
   unit->flags = 0;
+  unit->masterRow = -1;
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {

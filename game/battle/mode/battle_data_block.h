@@ -176,6 +176,9 @@ struct BattleUnitRecord {
   float floats[2];
   int32_t ids[3];  // -1
   uint8_t flags;   // 0x10: capped by its army's percentage
+  // The master row of the unit's officer or soldier (0..2359), given by
+  // the unit's binding; -1 none.
+  int32_t masterRow;
 };
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
 

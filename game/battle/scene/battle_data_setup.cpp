@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_sim_block.h"
 
 // The battle tables' load writes up to its limits into the three work
 // buffers without knowing their sizes.
@@ -68,9 +69,11 @@ void SetupBattleData(BattleDataBlock* block) {
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
+  InitSimBlock();
 }
 
 void ReleaseBattleWork(BattleDataBlock* block) {
+  FreeSimBlock();
   Give(g_battleWorkBlock);
   void* state = g_routeTableState;
   g_routeTableState = nullptr;
@@ -85,6 +88,7 @@ void ReleaseBattleWork(BattleDataBlock* block) {
 
 void AllocBattleSystems() {
   AllocBattleData();
+  AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
 }
 

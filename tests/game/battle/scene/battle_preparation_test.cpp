@@ -15,6 +15,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -92,6 +93,25 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
   // Release tolerates what is already gone.
   ReleaseBattleSystems();
+}
+
+// The simulation block lives with the battle data: made with it, ready for
+// a new battle after each set-up, freed with the battle's work.
+TEST_F(BattleDataLifeTest, TheSimulationBlockIsMadeSetUpAndFreedWithTheBattle) {
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  AllocBattleSystems();
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  EXPECT_EQ(simulation->mountList.capacity, kSimMounts);
+  EXPECT_EQ(simulation->bases[7].base, 7);
+  simulation->tick = 900;
+  SetupBattleData(GetBattleDataBlock());
+  EXPECT_EQ(GetBattleSimBlock(), simulation);
+  EXPECT_EQ(simulation->tick, 0u);
+  ReleaseBattleWork(GetBattleDataBlock());
+  EXPECT_EQ(GetBattleSimBlock(), nullptr);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
 }
 
 TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {

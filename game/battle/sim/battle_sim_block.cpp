@@ -50,12 +50,6 @@ void ResetRequestArea(AiRequestArea* area) {
   }
 }
 
-// Every bucket empty: the heads link to nothing, no node is linked.
-void ResetUnitBuckets(BattleSimBlock* block) {
-  for (int32_t i = 0; i < kSimUnits; ++i) block->buckets.units[i] = UnitBucketNode{&block->units[i], nullptr, nullptr};
-  for (UnitBucketNode& head : block->buckets.heads) head = UnitBucketNode{};
-}
-
 void InitSidePlans(BattleSimBlock* block) {
   for (int32_t side = 0; side < kSimSidePlans; ++side) {
     SidePlanRecord& plan = block->sidePlans[side];
@@ -108,7 +102,7 @@ void ConstructSimBlock(BattleSimBlock* block) {
   block->behaviour.current = nullptr;
   for (UnitRuntimeRecord*& record : block->behaviour.rangeRecords) record = nullptr;
   for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
-  ResetUnitBuckets(block);
+  ResetUnitRuntimeList(block);
   InitSidePlans(block);
   ClearSimList(&block->mountList);
   ClearSimList(&block->secondList);
@@ -128,7 +122,7 @@ void InitSimBlock() {
   ResetRequestArea(&block->requests);
   ResetRouteCache(&block->routeCache);
   for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
-  ResetUnitBuckets(block);
+  ResetUnitRuntimeList(block);
   UseSimListStorage(&block->mountList, block->mountListStorage, kSimMounts);
   UseSimListStorage(&block->secondList, block->secondListStorage, kSimUnits);
   InitSidePlans(block);
@@ -208,6 +202,12 @@ void InitBaseAiRecord(BaseAiRecord* record, int32_t index) {
   }
   for (int32_t& army : record->firstArmyStorage) army = 0;
   for (int32_t& army : record->secondArmyStorage) army = 0;
+}
+
+void ResetUnitRuntimeList(BattleSimBlock* block) {
+  if (block == nullptr) return;
+  for (int32_t i = 0; i < kSimUnits; ++i) block->buckets.units[i] = UnitBucketNode{&block->units[i], nullptr, nullptr};
+  for (UnitBucketNode& head : block->buckets.heads) head = UnitBucketNode{};
 }
 
 ArmyAiRecord* GetArmyAiRecord(int32_t army) {

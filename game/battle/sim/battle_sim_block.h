@@ -323,6 +323,9 @@ void ResetRouteCache(RouteCache* cache);
 // threat 0, both army lists empty over their storage (capacity 120, empty
 // value 250).
 void InitBaseAiRecord(BaseAiRecord* record, int32_t index);
+// The unit bucket table's nodes given back their 150 unit runtime records,
+// every link cleared.
+void ResetUnitRuntimeList(BattleSimBlock* block);
 // Records by index in the current block; null without a block or out of
 // range.
 ArmyAiRecord* GetArmyAiRecord(int32_t army);

@@ -211,7 +211,20 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   block->sides[1].troops = 10000;
   block->baseShareConstants[0] = 100000;
   block->baseShareConstants[1] = 100000;
+  // What a previous battle left in the simulation's work areas and unit
+  // list.
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  simulation->workArea[100] = 0xFF;
+  simulation->cellSets[1][2047] = 0xFF;
+  simulation->buckets.heads[16].next = &simulation->buckets.units[3];
+  simulation->buckets.units[3].previous = &simulation->buckets.heads[16];
   PrepareLoadedBattleData(block);
+  EXPECT_EQ(simulation->workArea[100], 0);
+  EXPECT_EQ(simulation->cellSets[1][2047], 0);
+  EXPECT_EQ(simulation->buckets.heads[16].next, nullptr);
+  EXPECT_EQ(simulation->buckets.units[3].previous, nullptr);
+  EXPECT_EQ(simulation->buckets.units[3].record, &simulation->units[3]);
 
   // 3 x 20000 / 30000 = 2 bases for side 0.
   EXPECT_EQ(block->bases[0].owner, 0);

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
+#include "game/data/state/battle_setup.h"
 
 namespace {
 
@@ -12,6 +14,9 @@ namespace {
 std::atomic<BattleSimBlock*> g_simBlock{nullptr};
 
 constexpr hxgl::S_VECTOR4 kOrigin{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr uint32_t kSidePlanPhases = 60;
+// In battles of this kind the player slots' mode word is -1.
+constexpr int32_t kBattleKindOwnModeWord = 11;
 
 void EmptyEscortSlots(EscortRecord* record) {
   for (EscortSlot& slot : record->slots) {
@@ -50,18 +55,17 @@ void ResetRequestArea(AiRequestArea* area) {
   }
 }
 
-void InitSidePlans(BattleSimBlock* block) {
-  for (int32_t side = 0; side < kSimSidePlans; ++side) {
-    SidePlanRecord& plan = block->sidePlans[side];
-    plan = SidePlanRecord{};
-    plan.player = side;
-    for (SidePlanEntry& entry : plan.entries) {
-      entry.value = 255;
-      entry.code = 0x8014faffu;
-      entry.limit = 40;
-      entry.id = -1;
-      entry.scale = 1.0f;
-    }
+// The entries' values and an empty ring and list; the draws and the
+// ring's fill belong to SetupPlayerSlots.
+void ResetSidePlan(SidePlanRecord* plan, int32_t player) {
+  *plan = SidePlanRecord{};
+  plan->player = player;
+  for (SidePlanEntry& entry : plan->entries) {
+    entry.value = 255;
+    entry.code = 0x8014faffu;
+    entry.limit = 40;
+    entry.id = -1;
+    entry.scale = 1.0f;
   }
 }
 
@@ -103,7 +107,7 @@ void ConstructSimBlock(BattleSimBlock* block) {
   for (UnitRuntimeRecord*& record : block->behaviour.rangeRecords) record = nullptr;
   for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
   ResetUnitRuntimeList(block);
-  InitSidePlans(block);
+  for (int32_t side = 0; side < kSimSidePlans; ++side) ResetSidePlan(&block->sidePlans[side], side);
   ClearSimList(&block->mountList);
   ClearSimList(&block->secondList);
   block->tick = 0;
@@ -125,7 +129,22 @@ void InitSimBlock() {
   ResetUnitRuntimeList(block);
   UseSimListStorage(&block->mountList, block->mountListStorage, kSimMounts);
   UseSimListStorage(&block->secondList, block->secondListStorage, kSimUnits);
-  InitSidePlans(block);
+  SetupPlayerSlots(block);
+}
+
+void SetupPlayerSlots(BattleSimBlock* block) {
+  if (block == nullptr) return;
+  const bool kind11 = GetBattleSetupKind() == kBattleKindOwnModeWord;
+  for (int32_t player = 0; player < kSimSidePlans; ++player) {
+    SidePlanRecord& plan = block->sidePlans[player];
+    const uint32_t phase = NextRandom() % kSidePlanPhases;
+    ResetSidePlan(&plan, player);
+    plan.phaseOffset = static_cast<int32_t>(phase);
+    plan.modeWord = kind11 ? -1 : 0;
+    for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+    plan.freeHead = 0;
+    plan.freeCount = kSidePlanEntries;
+  }
 }
 
 void DestroySimBlock(BattleSimBlock* block) {

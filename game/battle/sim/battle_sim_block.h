@@ -218,10 +218,11 @@ struct GroupAiContext {
   GroupAiRecord* record;
 };
 
-// A side's planning record of the battle scene (one per player): the
-// player's phase offset (0..59) and index, a mode word (-1 in battles of
-// kind 11), a word, a ring of free entry indices and a list of entries in
-// use, and the 20 entries.
+// A side's planning record (player slot) of the battle scene, one per
+// player: the player's phase offset (0..59) and index, a mode word (-1 in
+// battles of kind 11), a word, a ring of free entry indices and a list of
+// entries in use, and the 20 entries. The battle scene gives them their
+// use.
 inline constexpr int32_t kSidePlanEntries = 20;
 struct SidePlanEntry {
   uint8_t state;
@@ -323,6 +324,12 @@ void ResetRouteCache(RouteCache* cache);
 // threat 0, both army lists empty over their storage (capacity 120, empty
 // value 250).
 void InitBaseAiRecord(BaseAiRecord* record, int32_t index);
+// Both player slots (the per-side planning records) made ready: for each
+// player in turn one draw of the shared generator gives its phase offset
+// (0..59), then the player index, the mode word (-1 in battles of kind 11,
+// else 0), the 20 entries' values, an empty used list and the entry
+// indices 0..19 queued in the free ring.
+void SetupPlayerSlots(BattleSimBlock* block);
 // The unit bucket table's nodes given back their 150 unit runtime records,
 // every link cleared.
 void ResetUnitRuntimeList(BattleSimBlock* block);

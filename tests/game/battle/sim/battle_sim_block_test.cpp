@@ -11,7 +11,10 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/release_buffer.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -178,6 +181,48 @@ TEST_F(SimBlockLifeTest, ANewBattleStartsFromItsInitialValues) {
   EXPECT_EQ(block->secondList.capacity, 150);
   EXPECT_EQ(block->behaviour.gatherSlots[7].group, 600);
   EXPECT_EQ(block->behaviour.gatherSlots[7].members[21], 150);
+}
+
+TEST_F(SimBlockLifeTest, PlayerSlotsDrawTheirPhasesInPlayerOrderAndQueueTheirEntries) {
+  BattleSimBlock* block = AllocSimBlock();
+  ASSERT_NE(block, nullptr);
+  struct Case {
+    int32_t kind;  // -1: no battle set-up
+    int32_t modeWord;
+  };
+  for (const Case& c : {Case{-1, 0}, Case{11, -1}, Case{3, 0}}) {
+    SCOPED_TRACE(c.kind);
+    if (c.kind >= 0) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
+    }
+    block->sidePlans[1].entries[5].id = 9;
+    block->sidePlans[0].freeCount = 0;
+    // The draws: x := x * 1103515245 + 12345, phase (x >> 16) mod 60.
+    uint32_t x = 0xC0FFEEu;
+    SetRandomSeed(x);
+    x = x * 1103515245u + 12345u;
+    const int32_t first = static_cast<int32_t>((x >> 16) % 60);
+    x = x * 1103515245u + 12345u;
+    const int32_t second = static_cast<int32_t>((x >> 16) % 60);
+    SetupPlayerSlots(block);
+    EXPECT_EQ(GetRandomSeed(), x);
+    EXPECT_EQ(block->sidePlans[0].phaseOffset, first);
+    EXPECT_EQ(block->sidePlans[1].phaseOffset, second);
+    for (int32_t player = 0; player < 2; ++player) {
+      const SidePlanRecord& plan = block->sidePlans[player];
+      EXPECT_EQ(plan.player, player);
+      EXPECT_EQ(plan.modeWord, c.modeWord);
+      EXPECT_EQ(plan.freeCount, 20);
+      EXPECT_EQ(plan.freeRing[19], 19);
+      EXPECT_EQ(plan.usedCount, 0);
+      EXPECT_EQ(plan.entries[5].id, -1);
+      EXPECT_EQ(plan.entries[5].code, 0x8014faffu);
+      EXPECT_EQ(plan.entries[5].limit, 40);
+      EXPECT_EQ(plan.entries[5].scale, 1.0f);
+    }
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  }
 }
 
 TEST_F(SimBlockLifeTest, AccessorsAnswerNullOutsideTheBlockAndItsTables) {

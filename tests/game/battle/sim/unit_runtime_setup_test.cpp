@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/memory/program_heap.h"
@@ -112,6 +113,14 @@ TEST_F(UnitRuntimeSetupTest, APlaceOutsideTheWorldIsClampedIntoIt) {
     EXPECT_EQ(record->position.w, c.kept.w);
     ++unit;
   }
+}
+
+TEST_F(UnitRuntimeSetupTest, APlaceThatIsNotANumberStandsOnNoNode) {
+  data_->grid[0].routeNodes[0] = 5;
+  PlaceUnit(7, {std::nanf(""), 0.0f, 0.0f, 1.0f}, 0.0f, -1, 0);
+  InitUnitRuntime(GetUnitRuntimeRecord(7), 0);
+  EXPECT_EQ(GetUnitRuntimeRecord(7)->node, 128);
+  EXPECT_EQ(GetUnitRuntimeRecord(7)->flags & 0x1u, 0x1u);
 }
 
 TEST_F(UnitRuntimeSetupTest, OnlyThePlayersGroupMarksItsUnitsAsAPlayers) {

@@ -1,6 +1,8 @@
 #include "game/battle/sim/route_table_build.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -213,6 +215,63 @@ uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableSt
   const int16_t value =
       IsRouteTableBuildComplete(state) ? node.rows[kRouteTableA][entry] : node.backupRows[kRouteTableA][entry];
   return static_cast<uint16_t>(value);
+}
+
+namespace {
+
+void ResetColumn(BattleDataBlock* block, RouteTableState* state, int32_t table, int32_t column) {
+  if (block == nullptr || state == nullptr || column < 0 || column >= kNodes) return;
+  if (IsRouteTableBuildComplete(state) || DoneFlags(state, table)[column] != 0) return;
+  // The search under way shares the settled flags and the step counter;
+  // they are put back so it resumes untouched. The column under way itself
+  // is finished here, and the build then finds it done.
+  uint8_t markers[kNodes];
+  std::copy(std::begin(state->markers), std::end(state->markers), markers);
+  const int32_t steps = state->columnStart;
+  const uint8_t exhausted = state->exhausted;
+  const bool underWay = *Cursor(state, table) == column && steps < kNodes;
+  state->columnStart = kNodes;
+  while (!BuildRouteColumn(block, state, table, column)) {
+  }
+  // A closed node's column is never built; it is done all the same so the
+  // table is read as it stands.
+  DoneFlags(state, table)[column] = 1;
+  if (underWay) {
+    state->columnStart = kNodes;
+    return;
+  }
+  std::copy(std::begin(markers), std::end(markers), state->markers);
+  state->columnStart = steps;
+  state->exhausted = exhausted;
+}
+
+}  // namespace
+
+void ResetRouteNodeColumn(BattleDataBlock* block, RouteTableState* state, int32_t column) {
+  ResetColumn(block, state, kRouteTableA, column);
+}
+
+void ResetRouteNodeColumnB(BattleDataBlock* block, RouteTableState* state, int32_t column) {
+  ResetColumn(block, state, kRouteTableB, column);
+}
+
+int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteTableState* state, int32_t node) {
+  if (block == nullptr) return kBattleNoBase;
+  const BattleRouteNodeRecord& target = block->routeNodes[NodeIndex(node)];
+  int32_t nearest = kBattleNoBase;
+  uint32_t best = kRouteUnreachable;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base) || base.routeNodeCount <= 0) continue;
+    const int32_t own = NodeIndex(base.routeNodes[0]);
+    ResetRouteNodeColumn(block, state, own);
+    const uint32_t entry = Entry(target, kRouteTableA, own);
+    if (entry < best) {
+      best = entry;
+      nearest = b;
+    }
+  }
+  return nearest;
 }
 
 namespace {

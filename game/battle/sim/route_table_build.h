@@ -92,6 +92,19 @@ bool IsRouteTableBuildComplete(const RouteTableState* state);
 uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableState* state, int32_t from,
                                 int32_t to);
 
+// Column `column` of table A (B) made ready for reading the table itself
+// while a build runs: a column the build has not finished is built at
+// once and marked done, so the build skips it. The search under way for
+// another source is kept and goes on where it stood. Nothing once the
+// build is complete or for a node outside the nodes.
+void ResetRouteNodeColumn(BattleDataBlock* block, RouteTableState* state, int32_t column);
+void ResetRouteNodeColumnB(BattleDataBlock* block, RouteTableState* state, int32_t column);
+// The valid base (0..19) whose own route node is cheapest to reach `node`
+// from in table A, the lower index among equals; 20 when no base reaches
+// it. While a build runs the bases' columns are made ready first
+// (ResetRouteNodeColumn) and the table itself is read.
+int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteTableState* state, int32_t node);
+
 // ------------------------------------------------------------ link edits ---
 
 // Node a's first link to b gets open byte c and kind byte d, and b's first

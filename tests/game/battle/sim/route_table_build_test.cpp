@@ -269,6 +269,64 @@ TEST_F(RouteTableBuildTest, AFullMapOfAllNodesAndLinks) {
   EXPECT_EQ(Rows(), full);
 }
 
+// ------------------------------------------------------------ nearest base
+
+TEST_F(RouteTableBuildTest, TheNearestBaseIsTheCheapestToReachTheNodeFrom) {
+  // Nodes 1..5 in a row, 100 a link; base 0 on node 1, base 1 on node 5,
+  // base 2 on node 3 but outside the world, base 3 alone on node 9.
+  BattleRouteMap map(data_.get());
+  for (int32_t n = 1; n <= 5; ++n) map.Node(n, n, 0);
+  map.Chain({1, 2, 3, 4, 5}).Node(9, 9, 0);
+  map.Base(0, 1, 0, 0, 0, {1}).Base(1, 5, 0, 0, 0, {5}).Base(2, 3, 0, 0, 0, {3}).Base(3, 9, 0, 0, 0, {9});
+  data_->bases[2].position[0] = 128000.0f;
+  RebuildRouteTables(data_.get(), &state_);
+  struct Case {
+    int32_t node;
+    int32_t base;
+  };
+  const Case cases[] = {{4, 1}, {2, 0}, {3, 0}, {1, 0}, {9, 3}, {7, kBattleNoBase}, {200, kBattleNoBase}};
+  for (const Case& c : cases) EXPECT_EQ(FindNearestBaseByRoute(data_.get(), &state_, c.node), c.base) << c.node;
+  EXPECT_EQ(FindNearestBaseByRoute(nullptr, &state_, 4), kBattleNoBase);
+}
+
+// A chain of nodes 10..49 (100 a link), bases on its two ends. A query in
+// the middle of a build answers from the table itself and leaves the build
+// to finish with the same tables as a full build: the columns it needs are
+// built whole, and the search under way for another source goes on.
+TEST_F(RouteTableBuildTest, ANearestBaseQueryDuringABuildLeavesTheBuildWhole) {
+  BattleRouteMap map(data_.get());
+  for (int32_t n = 10; n < 50; ++n) {
+    map.Node(n, n, 0);
+    if (n > 10) map.Link(n - 1, n);
+  }
+  map.Base(0, 10, 0, 0, 0, {10}).Base(1, 49, 0, 0, 0, {49});
+  RebuildRouteTables(data_.get(), &state_);
+  const std::vector<int16_t> full = Rows();
+  struct Case {
+    const char* name;
+    int32_t source;  // the build's source under way at the query
+    int32_t node;
+    int32_t base;
+  };
+  const Case cases[] = {
+      {"another source under way", 20, 30, 1},
+      {"the base's own column under way", 49, 12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestartRouteTableBuild(&state_);
+    for (BattleRouteNodeRecord& node : data_->routeNodes) node.rows[kRouteTableA][49] = 0;
+    while (state_.row != c.source || state_.columnStart == 0 || state_.columnStart >= kBattleRouteNodes) {
+      StepRouteTableBuild(data_.get(), &state_);
+    }
+    EXPECT_EQ(FindNearestBaseByRoute(data_.get(), &state_, c.node), c.base);
+    EXPECT_EQ(state_.rows[49], 1);
+    int32_t calls = 0;
+    while (!IsRouteTableBuildComplete(&state_) && calls++ < 100000) StepRouteTableBuild(data_.get(), &state_);
+    EXPECT_EQ(Rows(), full);
+  }
+}
+
 // ------------------------------------------------------------ link edits
 
 TEST_F(RouteTableBuildTest, LinkEditsSetBothEndsAndRestartOnlyWhenALinkOpensOrCloses) {

@@ -205,6 +205,32 @@ TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
   }
 }
 
+// Linking the areas rebuilds the route tables and the base tables from the
+// links as they stand, except in a resumed battle, which keeps its saved
+// tables.
+TEST_F(RouteTableResetTest, TheAreasLinksRebuildTheTablesUnlessTheBattleResumes) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool rebuilt;
+  };
+  const Case cases[] = {{"fresh battle", 0, true}, {"resumed battle", kModeResume, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleRouteMap map(block_);
+    map.Node(1, 0, 0).Node(2, 4, 0).Link(1, 2).Base(0, 0, 0, 0, 0, {1}).Base(1, 4, 0, 0, 0, {2});
+    block_->bases[0].neighbours[0] = 1;
+    block_->bases[1].neighbours[0] = 0;
+    block_->routeNodes[2].rows[0][1] = -1;
+    GetBaseRouteWork()->hops[0][1] = GetBaseRouteWork()->distance[1][0] = 0;
+    GetGameModeState()->flagsA.store(c.flags);
+    LinkAreasToRouteNodes(block_);
+    EXPECT_EQ(block_->routeNodes[2].rows[0][1], c.rebuilt ? 400 : -1);
+    EXPECT_EQ(GetBaseRouteWork()->hops[0][1], c.rebuilt ? 1 : 0);
+    EXPECT_EQ(GetBaseRouteWork()->distance[1][0], c.rebuilt ? 400 : 0);
+  }
+}
+
 // --------------------------------------------------------------- switches
 
 TEST_F(RouteTableResetTest, PendingSwitchesSetEventBitsAndChangeLinksOnceEach) {

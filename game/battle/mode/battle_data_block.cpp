@@ -101,6 +101,7 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
   }
   for (auto& link : node->links) link[0] = kBattleNoRouteNode;
   node->area = kBattleAreas;
+  node->position[3] = 1.0f;
 }
 
 void ConstructGridCell(BattleGridCell* cell) {

@@ -241,7 +241,10 @@ struct SideSetupEntry {
 inline constexpr int32_t kRouteNodeLinks = 8;
 inline constexpr int32_t kRouteLinkBytes = 6;
 struct BattleRouteNodeRecord {
-  // The node's two rows of the node-to-node tables (-1 none).
+  // The node's two rows of the node-to-node tables: entry s of row 0
+  // (table A, open links) and row 1 (table B, every link) is the cost from
+  // source node s to this node, read as unsigned 16 bits; -1 (0xFFFF)
+  // unreachable.
   int16_t rows[2][kBattleRouteNodes];
   int32_t state;
   uint8_t ownerFlag;
@@ -249,8 +252,10 @@ struct BattleRouteNodeRecord {
   uint8_t attrition[2];
   int32_t control;
   // The route preparation's fields.
-  // Eight link slots: byte 0 the linked node (128 ends the slots), bytes 1
-  // and 2 the link's two state bytes (2 open).
+  // Eight link slots: byte 0 the linked node (128 ends the slots), byte 1
+  // a spare byte, byte 2 the open byte and byte 3 the link kind (0 no link,
+  // 1 a plain link that is always open), bytes 4 and 5 the layout's open
+  // and kind bytes.
   uint8_t links[kRouteNodeLinks][kRouteLinkBytes];
   // The node's cells (z x 128 + x), cut from the block's cell pool.
   uint16_t* cells;
@@ -264,6 +269,10 @@ struct BattleRouteNodeRecord {
   uint8_t zone;
   // The backups of the node's two table rows.
   int16_t backupRows[2][kBattleRouteNodes];
+  // The node's reference point (x, y, z, 1); the route costs use x and z.
+  float position[4];
+  // 3: the node is never entered as a route's next node.
+  uint8_t barrier;
 };
 
 struct BattleGridCell {

@@ -6,8 +6,10 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/services_overlay.h"
+#include "game/battle/sim/route_table_build.h"
 
 namespace {
 
@@ -78,6 +80,9 @@ void InstallBattleActorServices() {
     services.addUnitStrength = &AddUnitStrength;
     services.setUnitStrength = &SetUnitStrength;
     services.gameModeSelector = &GetGameModeValue12;
+    services.nearestBaseByRoute = [](int32_t node) {
+      return FindNearestBaseByRoute(GetBattleDataBlock(), GetRouteTableState(), node);
+    };
   });
 }
 

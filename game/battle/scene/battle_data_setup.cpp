@@ -17,6 +17,7 @@ static_assert(kBattleWorkBufferBytes[2] >= kBattleContainerMax);
 namespace {
 
 RouteTableState* g_routeTableState = nullptr;
+BaseRouteWork* g_baseRouteWork = nullptr;
 void* g_battleWorkBlock = nullptr;
 
 constexpr uint32_t kHeapAlignment = 16;
@@ -66,6 +67,10 @@ void SetupBattleData(BattleDataBlock* block) {
     void* memory = TakeAligned(sizeof(RouteTableState));
     if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
   }
+  if (g_baseRouteWork == nullptr) {
+    void* memory = TakeAligned(sizeof(BaseRouteWork));
+    if (memory != nullptr) g_baseRouteWork = new (memory) BaseRouteWork{};
+  }
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
@@ -78,6 +83,9 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   void* state = g_routeTableState;
   g_routeTableState = nullptr;
   Give(state);
+  void* hops = g_baseRouteWork;
+  g_baseRouteWork = nullptr;
+  Give(hops);
   ClearCurrentBattlePlayerBlock();
   if (block == nullptr) return;
   // The text tables and the event script point into the work buffers.
@@ -101,4 +109,5 @@ void ReleaseBattleSystems() {
 }
 
 RouteTableState* GetRouteTableState() { return g_routeTableState; }
+BaseRouteWork* GetBaseRouteWork() { return g_baseRouteWork; }
 void* GetBattleWorkBlock() { return g_battleWorkBlock; }

@@ -13,7 +13,6 @@ namespace {
 // publishes and clears it.
 std::atomic<BattleSimBlock*> g_simBlock{nullptr};
 
-constexpr hxgl::S_VECTOR4 kOrigin{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr uint32_t kSidePlanPhases = 60;
 // In battles of this kind the player slots' mode word is -1.
 constexpr int32_t kBattleKindOwnModeWord = 11;
@@ -28,7 +27,7 @@ void EmptyEscortSlots(EscortRecord* record) {
 
 void ResetSpawnSpot(SpawnSpot* spot) {
   *spot = SpawnSpot{};
-  spot->position = kOrigin;
+  spot->position = kSimOrigin;
   spot->firstRequestValue = -1;
   spot->secondRequestValue = -1;
   spot->stageObject = -1;
@@ -39,7 +38,7 @@ void ResetSpawnSpot(SpawnSpot* spot) {
 
 void ResetGatherSlot(GatherSlot* slot) {
   *slot = GatherSlot{};
-  slot->meetingPoint = kOrigin;
+  slot->meetingPoint = kSimOrigin;
   slot->kind = 2;
   slot->group = kSimNoGroup;
   for (int32_t& member : slot->members) member = kSimNoUnit;
@@ -176,7 +175,7 @@ void ResetEscortRecord(EscortTable* table, int32_t record) {
 void ResetAiRequest(AiRequestRecord* request) {
   if (request == nullptr) return;
   *request = AiRequestRecord{};
-  request->position = kOrigin;
+  request->position = kSimOrigin;
   request->army = kSimNoArmy;
   request->policy = kArmyAiNoPolicy;
   request->order = kSimNoRequestOrder;

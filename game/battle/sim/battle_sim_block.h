@@ -26,6 +26,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
@@ -61,12 +62,6 @@ inline constexpr int32_t kSimBehaviourRanges = 4;
 inline constexpr int32_t kSimSidePlans = 2;
 inline constexpr int32_t kSimBaseArmyListCapacity = 120;
 
-inline constexpr int32_t kSimNoArmy = 250;
-inline constexpr int32_t kSimNoGroup = 600;
-inline constexpr int32_t kSimNoUnit = 150;
-inline constexpr int32_t kSimNoBase = 20;
-inline constexpr uint8_t kSimNoNode = 128;
-inline constexpr int32_t kSimNoSide = 2;
 inline constexpr int32_t kSimNoRequestOrder = 40;
 inline constexpr int32_t kSimNoGatherValue = 30;
 // The empty request's status word.

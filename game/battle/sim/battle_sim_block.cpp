@@ -92,7 +92,12 @@ void ConstructSimBlock(BattleSimBlock* block) {
   }
   for (int32_t i = 0; i < kSimMounts; ++i) InitMountRecord(i, &block->mounts[i]);
   for (SpawnSpot& spot : block->spawnSpots) ResetSpawnSpot(&spot);
-  for (BaseAiRecord& base : block->bases) InitBaseAiRecord(&base, kSimNoBase);
+  for (BaseAiRecord& base : block->bases) {
+    InitBaseAiRecord(&base, kSimNoBase);
+    // The army lists get their room when a battle is set up.
+    ClearSimList(&base.firstArmies);
+    ClearSimList(&base.secondArmies);
+  }
   for (int32_t r = 0; r < kSimEscortRecords; ++r) ResetEscortRecord(&block->escorts, r);
   block->escorts.stepCounter = 0;
   block->escorts.cursor = 0;

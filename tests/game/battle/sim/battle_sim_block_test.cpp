@@ -109,6 +109,8 @@ TEST_F(SimBlockLifeTest, ConstructionGivesEveryPointItsW) {
   for (const BaseAiRecord& base : block->bases) {
     ASSERT_EQ(base.base, 20);
     ASSERT_EQ(base.owner, 2);
+    ASSERT_EQ(base.firstArmies.elements, nullptr);
+    ASSERT_EQ(base.secondArmies.capacity, 0);
   }
   EXPECT_EQ(block->escorts.records[39].slots[3].group, 600);
   EXPECT_EQ(block->requests.secondSecondary[119].status, kAiRequestEmpty);

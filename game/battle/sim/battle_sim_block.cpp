@@ -14,6 +14,8 @@ namespace {
 std::atomic<BattleSimBlock*> g_simBlock{nullptr};
 
 constexpr uint32_t kSidePlanPhases = 60;
+constexpr int32_t kEscortStarting = 1;
+constexpr int32_t kEscortStartWord = 10;
 // In battles of this kind the player slots' mode word is -1.
 constexpr int32_t kBattleKindOwnModeWord = 11;
 
@@ -175,6 +177,14 @@ void ResetEscortRecord(EscortTable* table, int32_t record) {
   EmptyEscortSlots(&escort);
   escort.kind = 0;
   escort.progress = 0;
+}
+
+void StartEscortRecord(EscortTable* table, int32_t record) {
+  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
+  EscortRecord& escort = table->records[record];
+  EmptyEscortSlots(&escort);
+  escort.kind = kEscortStarting;
+  escort.startWord = kEscortStartWord;
 }
 
 void ResetAiRequest(AiRequestRecord* request) {

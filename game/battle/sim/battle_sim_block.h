@@ -309,6 +309,9 @@ void FreeSimBlock();
 // Four empty slots (group 600, unit 150, value 30), kind 0, progress 0;
 // the army and start words are left.
 void ResetEscortRecord(EscortTable* table, int32_t record);
+// Four empty slots, kind 1 (starting), start word 10; the army word and
+// the progress are left.
+void StartEscortRecord(EscortTable* table, int32_t record);
 // The empty values: position (0, 0, 0, 1), no army, policy, order, target,
 // side, base or node, status empty, lifetime, heading, item slot, delay,
 // bid and age 0, bidder 250.

@@ -246,6 +246,21 @@ TEST_F(SimBlockLifeTest, AccessorsAnswerNullOutsideTheBlockAndItsTables) {
   EXPECT_EQ(GetGroupAiRecord(600), nullptr);
 }
 
+TEST(SimRecordHelpersTest, EscortStartKeepsTheArmyAndProgress) {
+  EscortTable table{};
+  table.records[39].army = 139;
+  table.records[39].progress = 48;
+  table.records[39].slots[0] = EscortSlot{1, 2, 3};
+  StartEscortRecord(&table, 39);
+  StartEscortRecord(&table, 40);  // out of range: nothing
+  EXPECT_EQ(table.records[39].army, 139);
+  EXPECT_EQ(table.records[39].progress, 48);
+  EXPECT_EQ(table.records[39].kind, 1);
+  EXPECT_EQ(table.records[39].startWord, 10);
+  EXPECT_EQ(table.records[39].slots[0].group, 600);
+  EXPECT_EQ(table.records[39].slots[0].value, 30);
+}
+
 TEST(SimRecordHelpersTest, EscortResetKeepsTheArmyAndStartWords) {
   EscortTable table{};
   table.records[5].army = 105;

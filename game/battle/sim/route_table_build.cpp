@@ -1,5 +1,7 @@
 #include "game/battle/sim/route_table_build.h"
 
+#include "game/battle/sim/battle_sim_block.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -20,6 +22,12 @@ constexpr int32_t kLinkKind = 3;
 constexpr uint8_t kNoLinkEdit = 255;
 // The cost of entering a node by its state 0..5.
 constexpr uint32_t kRouteStateWeight[kClosedState] = {10, 10, 15, 50, 40, 10};
+
+// Cached routes were found over the old tables; a restart or a finished
+// build makes them stale.
+void ForgetCachedRoutes() {
+  if (BattleSimBlock* sim = GetBattleSimBlock()) ResetRouteCache(&sim->routeCache);
+}
 
 bool IsOpen(const BattleRouteNodeRecord& node) { return node.state >= 0 && node.state < kClosedState; }
 
@@ -172,12 +180,14 @@ void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state) {
   if (state->recomputed != 0) return;
   BackupRouteNodeTables(block);
   state->recomputed = 1;
+  ForgetCachedRoutes();
 }
 
 void RestartRouteTableBuild(RouteTableState* state) {
   if (state == nullptr) return;
   ClearBuild(state);
   ++state->pendingStep;
+  ForgetCachedRoutes();
 }
 
 void BackupRouteNodeTables(BattleDataBlock* block) {
@@ -201,6 +211,7 @@ void RebuildRouteTables(BattleDataBlock* block, RouteTableState* state) {
   }
   BackupRouteNodeTables(block);
   state->recomputed = 1;
+  ForgetCachedRoutes();
 }
 
 bool IsRouteTableBuildComplete(const RouteTableState* state) {

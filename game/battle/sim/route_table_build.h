@@ -13,9 +13,9 @@
 // battle while that worker is idle. Readers use the copies of the last
 // complete build while a build runs, so they never see half a table.
 //
-// The simulation block's route cache, which every restart and every
-// finished build empties, is not reset here: it belongs to the simulation
-// block.
+// Every restart and every finished build empties the simulation block's
+// route cache (when a battle has one): its routes were found over the old
+// tables.
 
 #include <cstdint>
 

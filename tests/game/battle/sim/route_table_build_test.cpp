@@ -12,6 +12,8 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -206,6 +208,43 @@ TEST_F(RouteTableBuildTest, TheIncrementalBuildMatchesTheFullBuildAndReadersKeep
   data_->routeNodes[3].backupRows[kRouteTableA][1] = 5;
   StepRouteTableBuild(data_.get(), &state_);
   EXPECT_EQ(data_->routeNodes[3].backupRows[kRouteTableA][1], 5);
+}
+
+// A restart and a finished build each empty the simulation block's route
+// cache: its routes were found over the old tables.
+TEST_F(RouteTableBuildTest, ARestartAndAFinishedBuildEmptyTheSimulationsRouteCache) {
+  constexpr uint32_t kSimArenaBytes = 1024 * 1024;
+  alignas(16) static uint8_t routeCacheArena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(routeCacheArena, kSimArenaBytes));
+  BattleSimBlock* sim = AllocSimBlock();
+  ASSERT_NE(sim, nullptr);
+  const auto fillCache = [sim] {
+    RouteCacheList& list = sim->routeCache.lists[2];
+    list.head = 0;
+    list.freeHead = 1;
+    list.count = 1;
+  };
+  BattleRouteMap map(data_.get());
+  map.Node(1, 0, 0).Node(2, 3, 0).Link(1, 2);
+
+  fillCache();
+  RestartRouteTableBuild(&state_);
+  EXPECT_EQ(sim->routeCache.lists[2].count, 0);
+  EXPECT_EQ(sim->routeCache.lists[2].head, -1);
+
+  fillCache();
+  while (!IsRouteTableBuildComplete(&state_)) {
+    StepRouteTableBuild(data_.get(), &state_);
+    if (!IsRouteTableBuildComplete(&state_)) {
+      ASSERT_EQ(sim->routeCache.lists[2].count, 1) << "kept while building";
+    }
+  }
+  EXPECT_EQ(sim->routeCache.lists[2].count, 0);
+  FreeSimBlock();
+  // Without a simulation block the build runs alone.
+  RestartRouteTableBuild(&state_);
+  StepToEnd();
+  EXPECT_TRUE(IsRouteTableBuildComplete(&state_));
 }
 
 TEST_F(RouteTableBuildTest, ARestartDuringPassBDropsThePartialWork) {

@@ -97,6 +97,29 @@ uint8_t* AllocateLayoutBitMaps(hxgl::IMemoryAllocator* allocator) {
   return block;
 }
 
+bool CopyLayoutBitMaps(uint8_t* block, const uint8_t* image, uint32_t imageSize) {
+  struct MapPlace {
+    uint32_t offsetWord;  // where the image keeps the map's offset
+    uint32_t blockOffset;
+    uint32_t bytes;
+  };
+  constexpr MapPlace kPlaces[3] = {{4, kStageBitMap0Offset, kStageBitMap0Bytes},
+                                   {12, kStageBitMap1Offset, kStageBitMapFineBytes},
+                                   {20, kStageBitMap2Offset, kStageBitMapFineBytes}};
+  if (block == nullptr || image == nullptr || imageSize < 24) return false;
+  uint32_t offsets[3] = {};
+  for (uint32_t i = 0; i < 3; ++i) {
+    std::memcpy(&offsets[i], image + kPlaces[i].offsetWord, sizeof(offsets[i]));
+    // Every map is checked before any is copied, so a bad image leaves the
+    // maps as they were.
+    if (offsets[i] > imageSize || kPlaces[i].bytes > imageSize - offsets[i]) return false;
+  }
+  for (uint32_t i = 0; i < 3; ++i) {
+    std::memcpy(block + kPlaces[i].blockOffset, image + offsets[i], kPlaces[i].bytes);
+  }
+  return true;
+}
+
 bool ResetStageLayout(StageLayout* layout) {
   if (layout == nullptr) return false;
   ReleaseStageLayout(layout);

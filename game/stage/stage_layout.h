@@ -109,6 +109,9 @@ inline constexpr uint32_t kStageBitMap1Offset = 0x8000;
 inline constexpr uint32_t kStageBitMap2Offset = 0x3a000;
 inline constexpr uint32_t kStageBitMapFineSide = 1280;
 inline constexpr uint32_t kStageBitMapBytes = 0x6c000;
+inline constexpr uint32_t kStageBitMap0Bytes = kStageBitMap1Offset - kStageBitMap0Offset;
+inline constexpr uint32_t kStageBitMapFineBytes = kStageBitMap2Offset - kStageBitMap1Offset;
+static_assert(kStageBitMapFineBytes == 204800 && kStageBitMap2Offset + kStageBitMapFineBytes == kStageBitMapBytes);
 
 struct StageLayout {
   void* arena = nullptr;  // the program-heap block, 16-aligned
@@ -148,6 +151,12 @@ void ClearStageLayout(StageLayout* layout);
 // gives the arena back to the program heap. Nothing for a null layout.
 void ReleaseStageLayout(StageLayout* layout);
 
+// Copies the three bit maps from the layout file's bit-map image: a
+// container whose 32-bit words at bytes 4, 12 and 20 hold the offsets of
+// maps 0, 1 and 2 from the image start. False, with the block unchanged,
+// for a null block or image, an image shorter than those words, or a map
+// that would reach past `imageSize`.
+bool CopyLayoutBitMaps(uint8_t* block, const uint8_t* image, uint32_t imageSize);
 // The 0x6c000-byte bit-map block from an allocator (tag 41, alignment 16),
 // the three maps cleared; null when the allocator fails.
 uint8_t* AllocateLayoutBitMaps(hxgl::IMemoryAllocator* allocator);

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_walls.h"
 #include "tests/support/stage_layout_fixture.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
@@ -218,6 +220,48 @@ TEST_F(StageLayoutTest, BitMapsAnswerPerSquareAndClampToTheirLastBit) {
   EXPECT_TRUE(TestStageBitMap2(1279, 1279));
   InstallStageRoot(nullptr);
   EXPECT_FALSE(TestStageBitMap0(3, 5));
+}
+
+// The bit-map image as the layout file holds it: a container of the three
+// maps, whose offsets the copy reads at bytes 4, 12 and 20.
+TEST_F(StageLayoutTest, BitMapsAreCopiedFromTheImageOrLeftAsTheyWere) {
+  std::vector<uint8_t> maps[3] = {std::vector<uint8_t>(kStageBitMap0Bytes, 0),
+                                  std::vector<uint8_t>(kStageBitMapFineBytes, 0),
+                                  std::vector<uint8_t>(kStageBitMapFineBytes, 0)};
+  maps[0][(3 * 512 + 5) / 8] = 1u << ((3 * 512 + 5) % 8);
+  maps[1].back() = 0x80;
+  maps[2][0] = 0x01;
+  datawriters::LinkDataContainerWriter writer(0);
+  for (const std::vector<uint8_t>& map : maps) writer.Add(map);
+  const std::vector<uint8_t> image = writer.Build();
+
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(2, 2));
+  ASSERT_TRUE(CopyLayoutBitMaps(stage.layout.bitMaps, image.data(), static_cast<uint32_t>(image.size())));
+  EXPECT_TRUE(TestStageBitMap0(3, 5));
+  EXPECT_TRUE(TestStageBitMap1(1279, 1279));
+  EXPECT_FALSE(TestStageBitMap1(0, 0));
+  EXPECT_TRUE(TestStageBitMap2(0, 0));
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> pastEnd = writer.SetOffset(0, static_cast<uint32_t>(image.size()) - 100).Build();
+  std::vector<uint8_t> hugeOffset = writer.SetOffset(0, 0xFFFFFFF0u).Build();
+  const Case cases[] = {
+      {"one byte short", std::vector<uint8_t>(image.begin(), image.end() - 1)},
+      {"shorter than the table", std::vector<uint8_t>(image.begin(), image.begin() + 23)},
+      {"a map past the end", pastEnd},
+      {"an offset near 4 GiB", hugeOffset},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(CopyLayoutBitMaps(stage.layout.bitMaps, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())))
+        << c.name;
+    EXPECT_TRUE(TestStageBitMap0(3, 5)) << c.name << ": the maps stay";
+    EXPECT_TRUE(TestStageBitMap2(0, 0)) << c.name;
+  }
+  EXPECT_FALSE(CopyLayoutBitMaps(nullptr, image.data(), static_cast<uint32_t>(image.size())));
 }
 
 TEST_F(StageLayoutTest, HeaderQueriesReadTheActiveLayoutOrAnswerWithoutOne) {

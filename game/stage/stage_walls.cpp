@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"

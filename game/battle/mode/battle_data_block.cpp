@@ -59,6 +59,9 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->wordC = 0;
   group->half = 0;
   group->flags = 0;
+  group->strength = 0;
+  group->strengthMax = 0;
+  group->masterRow = -1;
   // The pool: every entry free, linked in order.
   for (int32_t i = 0; i < kGroupPoolEntries; ++i) {
     group->entries[i] = BattleGroupPoolEntry{};
@@ -171,6 +174,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
   for (int32_t& constant : block->baseShareConstants) constant = 0;
+  block->specialUnitLoss = 0;
+  block->specialGroupLoss = 0;
   block->deployment = BattleDeploymentExtras{};
   block->eventBits = 0;
   return block;
@@ -209,6 +214,7 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->floats[0] = unit->floats[1] = 0.0f;
   unit->ids[0] = unit->ids[1] = unit->ids[2] = -1;
   unit->flags = 0;
+  unit->masterRow = -1;
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {
@@ -299,6 +305,14 @@ BattleGridCell* GetGridCell(int32_t row, int32_t column) {
     return nullptr;
   }
   return &block->grid[row * kBattleGridSide + column];
+}
+
+void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || step == nullptr || army < 0 || army >= kBattleArmies) return;
+  for (int32_t group = 0; group < kBattleGroups; ++group) {
+    if (block->groups[group].army == army) step(group, data);
+  }
 }
 
 bool IsBaseValid(const BattleBaseRecord& base) {

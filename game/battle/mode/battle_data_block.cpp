@@ -141,6 +141,7 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
 void ConstructMapRecord(BattleMapRecord* map) {
   *map = BattleMapRecord{};
   map->markedArmy = kBattleNoArmy;
+  for (BattleMissionEntry& mission : map->missions) mission.kind = -1;
 }
 
 }  // namespace

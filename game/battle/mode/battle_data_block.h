@@ -373,6 +373,24 @@ struct RouteZoneList {
   uint8_t owned;
 };
 
+// One of the battle's missions: what it asks (kind 0..22; another value is
+// no mission), how it stands (0 running, 1 achieved, 2 failed), the count
+// it asks for, its time limit in seconds, the value reached so far and the
+// argument its end step is given.
+inline constexpr int32_t kBattleMissions = 4;
+inline constexpr int32_t kBattleMissionKinds = 23;
+struct BattleMissionEntry {
+  int32_t kind;
+  int32_t state;
+  int32_t words[2];
+  int32_t target;
+  int32_t timeLimit;
+  int32_t word;
+  int32_t current;
+  int32_t argument;
+};
+static_assert(sizeof(BattleMissionEntry) == 36);
+
 inline constexpr int32_t kBattleMapPalettes = 3;
 inline constexpr int32_t kBattleMapPaletteBytes = 256;
 inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
@@ -386,6 +404,10 @@ struct BattleMapRecord {
   // one of 128.
   uint8_t palettes[kBattleMapPalettes][kBattleMapPaletteBytes];
   uint8_t shortPalette[kBattleMapShortPaletteBytes];
+  BattleMissionEntry missions[kBattleMissions];  // kind -1 after construction
+  // The counters the missions compare, by the mission kind that counts
+  // them (kinds 18 and 19 read those of kinds 1 and 6).
+  int32_t missionCounters[kBattleMissionKinds];
 };
 
 // What the battle container's deployment sub-files bring beside the side

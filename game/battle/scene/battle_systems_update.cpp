@@ -2,7 +2,9 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/strength_rules.h"
+#include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
 
 void UpdateBattleSystems() {
@@ -38,9 +40,15 @@ void UpdateBattleData(BattleDataBlock* block) {
   //  5. RunBattleTasks on the BattleTaskSchedule (the periodic tasks).
   //  6. UpdatePlayers (the players' locks, event bits, gauges, countdowns,
   //     input, stratagems and orders, and their per-second steps).
-  //  7. On the map record: the map step (the battle map rules),
-  //     UpdateMapObjectives and UpdateMissions (the objective pages and
-  //     mission entries of the map record).
+  //  7. On the map record: the map step (the battle map rules) and
+  //     UpdateMapObjectives (the objective pages of the map record), then
+  //     the missions.
+  MissionRuleInputs missions;
+  missions.tick = GetModeFrameCounter();
+  missions.battleKind = GetBattleSetupKind();
+  // Not built, so those missions wait: the sides' strength percentages
+  // (the side set-up entries' strengths) and the mission end step.
+  UpdateMissions(&block->map, missions);
   //  8. UpdateHints, only when the battle request's hint level (signed 16
   //     bits) is 0..9.
   //  9. UpdatePlayerDeathStates on the game-mode state.

@@ -5,6 +5,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
 
 // The battle tables' load writes up to its limits into the three work
@@ -86,9 +87,11 @@ void ReleaseBattleWork(BattleDataBlock* block) {
 void AllocBattleSystems() {
   AllocBattleData();
   SetupBattleData(GetBattleDataBlock());
+  AllocVisionMarkerPool();
 }
 
 void ReleaseBattleSystems() {
+  ReleaseMarkerPool();
   BattleDataBlock* block = GetBattleDataBlock();
   ReleaseBattleWork(block);
   if (block == nullptr) return;

@@ -55,9 +55,11 @@ void SetupBattleData(BattleDataBlock* block);
 // Returns what SetupBattleData took and forgets the current player block.
 // Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
-// The block's allocation and set-up, as the scene's enter runs them.
+// The block's allocation and set-up, then the vision marker pool, as the
+// scene's enter runs them.
 void AllocBattleSystems();
-// ReleaseBattleWork, then the block freed and the pointer cleared.
+// The vision marker pool released, ReleaseBattleWork, then the block freed
+// and the pointer cleared.
 void ReleaseBattleSystems();
 
 // The route-table state and the 32-byte work block; null outside a set-up.

@@ -1,9 +1,11 @@
 #include "game/battle/scene/battle_systems_update.h"
 
+#include "engine/core/frame_timer.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/strength_rules.h"
+#include "game/battle/scene/vision_marker_pool.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
 
@@ -16,14 +18,16 @@ void UpdateBattleSystems() {
   UpdateBattleData(GetBattleDataBlock());
 
   // Steps that join here, after step 2 and in this order, once their
-  // owners exist (none is built yet, so none is called):
+  // owners exist (not built, so not called):
   //  3. StepRunningStratagems on the battle's stratagem runner (the battle
   //     AI).
   //  4. The refresh (slot 3) of each of the three CBattleInfluenceMap layers
   //     of the CBattleVisionMap (the battle systems' allocation).
-  //  5. UpdateEmplacements (EmplacementTable), UpdateReinforcements
-  //     (ReinforcementTable), UpdateVisionMarkers (VisionMarkerPool), the
-  //     companion tables of the battle systems' allocation.
+  //  5. The companion tables: UpdateEmplacements (EmplacementTable) and
+  //     UpdateReinforcements (ReinforcementTable), then the vision markers.
+  //     An expiring marker's object on the vision map's influence layer
+  //     and its effect wait for the vision map and the effect managers.
+  UpdateVisionMarkers(GetVisionMarkerPool(), GetCurrentTicksPerFrame(), VisionMarkerOps{});
 }
 
 void UpdateBattleData(BattleDataBlock* block) {

@@ -16,6 +16,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/vision_marker_pool.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_base.h"
@@ -224,6 +225,22 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepOnlyWhileNoHoldFlagIsSet) {
   EXPECT_EQ(worn(), 0);
   UpdateBattleData(battle.get());
   EXPECT_GE(worn(), 1);
+}
+
+TEST_F(BattleSystemsUpdateTest, ARunningFrameStepsTheBattlesVisionMarkersUnderEveryFlag) {
+  VisionMarkerPool* pool = AllocVisionMarkerPool();
+  ASSERT_NE(pool, nullptr);
+  const int32_t marker = AddVisionMarker(pool, 0, VisionMarkerShot{hxgl::S_VECTOR4{}, 100.0f, 10, true});
+  ASSERT_GE(marker, 0);
+  // The records' hold flag does not hold the companion tables.
+  GetGameModeState()->flagsA.store(0x100000u);
+  CBattleMain scene;
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_LT(pool->markers[marker].delay, kVisionMarkerDelay);
+  const int16_t delay = pool->markers[marker].delay;
+  StepSceneIn(&scene, BattlePhase::StageLoad);
+  EXPECT_EQ(pool->markers[marker].delay, delay);
+  ReleaseMarkerPool();
 }
 
 }  // namespace

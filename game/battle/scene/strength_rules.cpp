@@ -53,7 +53,7 @@ uint64_t BitSide(int32_t side) { return side == 0 ? kInfluenceSide0 : kInfluence
 
 // A float cut toward zero into an int32 without overflowing.
 int32_t CutToInt(float value) {
-  if (!(value == value)) return 0;
+  if (std::isnan(value)) return 0;
   if (value >= 2147483520.0f) return INT32_MAX;
   if (value <= -2147483520.0f) return INT32_MIN;
   return static_cast<int32_t>(value);

@@ -459,6 +459,15 @@ TEST_F(GroupStrengthTest, OrdersReliefAndTheMapLayersMoveAGroupsPool) {
   log_.influence = 0;
   Step(8, 3);
   EXPECT_EQ(group.strength, 0);
+
+  // A group off the battle world reads no layer cell.
+  group.strength = 500;
+  group.position[0] = -5.0f;
+  log_.influence = kInfluenceSide0 | kInfluenceHealLarge | kInfluenceStrikeHeavy;
+  log_.groupDamage.clear();
+  Step(8, 3);
+  EXPECT_EQ(group.strength, 500);
+  EXPECT_TRUE(log_.groupDamage.empty());
 }
 
 TEST_F(GroupStrengthTest, GroupsOutOfPlayAndArmiesThatCannotWearAreLeftAlone) {

@@ -59,6 +59,9 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->wordC = 0;
   group->half = 0;
   group->flags = 0;
+  group->strength = 0;
+  group->strengthMax = 0;
+  group->masterRow = -1;
   // The pool: every entry free, linked in order.
   for (int32_t i = 0; i < kGroupPoolEntries; ++i) {
     group->entries[i] = BattleGroupPoolEntry{};
@@ -139,6 +142,7 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
 void ConstructMapRecord(BattleMapRecord* map) {
   *map = BattleMapRecord{};
   map->markedArmy = kBattleNoArmy;
+  for (BattleMissionEntry& mission : map->missions) mission.kind = -1;
 }
 
 }  // namespace
@@ -172,6 +176,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
   for (int32_t& constant : block->baseShareConstants) constant = 0;
+  block->specialUnitLoss = 0;
+  block->specialGroupLoss = 0;
   block->deployment = BattleDeploymentExtras{};
   block->eventBits = 0;
   return block;
@@ -301,6 +307,14 @@ BattleGridCell* GetGridCell(int32_t row, int32_t column) {
     return nullptr;
   }
   return &block->grid[row * kBattleGridSide + column];
+}
+
+void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || step == nullptr || army < 0 || army >= kBattleArmies) return;
+  for (int32_t group = 0; group < kBattleGroups; ++group) {
+    if (block->groups[group].army == army) step(group, data);
+  }
 }
 
 bool IsBaseValid(const BattleBaseRecord& base) {

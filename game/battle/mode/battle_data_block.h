@@ -106,6 +106,21 @@ struct BattleSideRecord {
   // which a scene's start preloads.
   int16_t soldiers[kBattleDataUnitWords];
   int16_t horses[kBattleDataUnitWords];
+  // The side's attrition order: every unit and group of the side loses
+  // `amount` a second down to a percentage of its maximum (officer units,
+  // soldier units and groups) until the battle tick counter passes
+  // `untilTick`; and the base penalty its owned bases lose a second while
+  // the tick counter has not reached its `untilTick`.
+  struct AttritionOrder {
+    float amount;
+    int32_t officerFloorPercent;
+    int32_t soldierFloorPercent;
+    uint32_t untilTick;
+  } attritionOrder;
+  struct BasePenalty {
+    int32_t value;
+    uint32_t untilTick;
+  } basePenalty;
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -152,7 +167,13 @@ struct BattleGroupRecord {
   int32_t node;       // 128
   int32_t wordC;
   int16_t half;
+  // Bit 0 out of play, bit 1 leaderless, bit 2 empty.
   uint8_t flags;
+  // The strength pool of the group's soldiers that are not units, its
+  // maximum and the group's character row (-1 none).
+  int32_t strength;
+  int32_t strengthMax;
+  int32_t masterRow;
   // The inline entry pool: its entries, their index entries and the free
   // list over them (entry n's next in `next[n]`, -1 ends it).
   BattleGroupPoolEntry entries[kGroupPoolEntries];
@@ -181,6 +202,10 @@ struct BattleUnitRecord {
   int32_t masterRow;
 };
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
+// Units the staggered strength rules pass over: fixed ones and the players'
+// own (which have their own step).
+inline constexpr uint8_t kUnitFlagFixed = 0x01;
+inline constexpr uint8_t kUnitFlagExcluded = 0x08;
 
 // The side order area: the two side rows (commander army (-1 the side is
 // absent), relates-to-side-0 flag, relates-to-side-1 flag, home area,
@@ -318,6 +343,12 @@ struct BattleBaseRecord {
   uint8_t routeNode;  // 128 none
   int32_t guardArmy;  // 250 none
   int32_t resetWords[2];
+  // While the battle tick counter has not reached `reliefUntilTick`, the
+  // owner's units and groups on the base's route nodes gain `reliefValue`
+  // percent of their maximum a second instead of losing to the ground, and
+  // the base itself is spared its side's penalty.
+  uint32_t reliefUntilTick;
+  int32_t reliefValue;
   // From the base table: the eight neighbour bases (20 none), the row's
   // value byte, the facing in degrees and the path.
   uint8_t neighbours[kBaseNeighbours];
@@ -353,6 +384,24 @@ struct RouteZoneList {
   uint8_t owned;
 };
 
+// One of the battle's missions: what it asks (kind 0..22; another value is
+// no mission), how it stands (0 running, 1 achieved, 2 failed), the count
+// it asks for, its time limit in seconds, the value reached so far and the
+// argument its end step is given.
+inline constexpr int32_t kBattleMissions = 4;
+inline constexpr int32_t kBattleMissionKinds = 23;
+struct BattleMissionEntry {
+  int32_t kind;
+  int32_t state;
+  int32_t words[2];
+  int32_t target;
+  int32_t timeLimit;
+  int32_t word;
+  int32_t current;
+  int32_t argument;
+};
+static_assert(sizeof(BattleMissionEntry) == 36);
+
 inline constexpr int32_t kBattleMapPalettes = 3;
 inline constexpr int32_t kBattleMapPaletteBytes = 256;
 inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
@@ -366,6 +415,10 @@ struct BattleMapRecord {
   // one of 128.
   uint8_t palettes[kBattleMapPalettes][kBattleMapPaletteBytes];
   uint8_t shortPalette[kBattleMapShortPaletteBytes];
+  BattleMissionEntry missions[kBattleMissions];  // kind -1 after construction
+  // The counters the missions compare, by the mission kind that counts
+  // them (kinds 18 and 19 read those of kinds 1 and 6).
+  int32_t missionCounters[kBattleMissionKinds];
 };
 
 // What the battle container's deployment sub-files bring beside the side
@@ -442,6 +495,12 @@ struct BattleDataBlock {
   // valid bases, the fewest bases side 0 owns. No reader of the battle
   // files fills them yet: 0 after construction.
   int32_t baseShareConstants[3];
+  // The battle constants, in thousandths, of the percentage of their
+  // maximum that units and groups of the special character rows lose a
+  // second to hostile ground. Not filled by a reader of the battle files
+  // yet: 0 after construction.
+  int32_t specialUnitLoss;
+  int32_t specialGroupLoss;
   BattleDeploymentExtras deployment;
   // The battle's 32 event bits (kBattleEventBits; the event script and
   // the stage object table, which is also the switch table, set and clear
@@ -491,6 +550,11 @@ BattleBaseRecord* GetBaseRecord(int32_t base);
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
 BattleGridCell* GetGridCell(int32_t row, int32_t column);
+
+// Calls `step` with each group of army `army` and `data`, in index order
+// (the groups whose army word names it); nothing without a block or for an
+// army outside 0..249.
+void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data);
 
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);

@@ -5,6 +5,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
 
@@ -98,9 +99,11 @@ void AllocBattleSystems() {
   AllocBattleData();
   AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
+  AllocVisionMarkerPool();
 }
 
 void ReleaseBattleSystems() {
+  ReleaseMarkerPool();
   BattleDataBlock* block = GetBattleDataBlock();
   ReleaseBattleWork(block);
   if (block == nullptr) return;

@@ -45,10 +45,11 @@ void SetupBattleData(BattleDataBlock* block);
 // Frees the simulation block, returns what SetupBattleData took and
 // forgets the current player block. Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
-// The block's and the simulation block's allocation and the set-up, as the
-// scene's enter runs them.
+// The block's and the simulation block's allocation and the set-up, then
+// the vision marker pool, as the scene's enter runs them.
 void AllocBattleSystems();
-// ReleaseBattleWork, then the block freed and the pointer cleared.
+// The vision marker pool released, ReleaseBattleWork, then the block freed
+// and the pointer cleared.
 void ReleaseBattleSystems();
 
 // The route-table state (route_table_build.h), the base hop and distance

@@ -9,7 +9,7 @@
 //
 // The other battle work objects (the simulation block, the sort worker,
 // the node action, vision, emplacement, reinforcement and vision-marker
-// tables, the status table, the event system, the
+// tables, the status table, the
 // message table and the auxiliary record) are not built: the set-up and
 // release make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
@@ -49,10 +49,12 @@ struct RouteTableState {
 BattleDataBlock* AllocBattleData();
 // The block prepared for a new battle: the seed stored, the work buffers
 // taken (a pointer stays null when the heap has no room), the static player
-// block made current, the records set up, the route-table state and the
-// 32-byte work block taken when absent.
+// block made current, the records set up, the route-table state, the
+// battle event system (set up afresh) and the 32-byte work block taken
+// when absent.
 void SetupBattleData(BattleDataBlock* block);
-// Returns what SetupBattleData took and forgets the current player block.
+// Returns what SetupBattleData took (the event system with its queues
+// among it) and forgets the current player block.
 // Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
 // The block's allocation and set-up, as the scene's enter runs them.

@@ -18,6 +18,8 @@
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
@@ -343,6 +345,9 @@ void CBattleMain::OnBattleBegin() {
   StartCommon();
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   begun_ = 1;
+  // The battle-begin events and the group they ask for; a resumed battle
+  // had them already (its stage step joins here with the stage root).
+  if (BattleEventSystem* events = GetBattleEventSystem()) RunBeginEventsUnlessResuming(events);
   ClearCurrentFlagsA(kModeResume);
 }
 

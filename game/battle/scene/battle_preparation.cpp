@@ -5,6 +5,8 @@
 #include "engine/core/shared_random.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/opening_deployment.h"
@@ -70,6 +72,9 @@ bool PrepareBattleData(BattleDataBlock* block) {
   // A battle whose files are missing or damaged ends here: nothing below
   // may run on the constructed records.
   if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return false;
+  // The loaded script's events of group 0 and the active group wait in
+  // their queues from here on.
+  if (BattleEventSystem* events = GetBattleEventSystem()) QueueScriptEvents(events);
   PrepareLoadedBattleData(block);
   return true;
 }
@@ -90,8 +95,14 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   }
   // Not built, so not run in the window: the kind-12 entries.
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
-  // Not built, so not run: the opening events and the map's entry lists
-  // (event system).
+  // The opening events run in the seed window, so the same request opens
+  // the same way.
+  BattleEventSystem* events = GetBattleEventSystem();
+  if (events != nullptr) RunOpeningEventsForPreparation(events);
+  // Not built, so not run: the side order area's first armies and the map
+  // record's entry lists and officer bits (battle map rules); the opening
+  // queue is drained again after them.
+  if (events != nullptr) RunOpeningEvents(events);
   window.Close();
 
   CopySetupSideValues(block);

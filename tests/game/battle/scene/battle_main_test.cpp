@@ -25,6 +25,7 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -130,6 +131,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   block->sides[0].relationMask = 0x2u;
   EXPECT_EQ(GetActorServices().sideHostileMask(0), 0x2u);
   EXPECT_NE(GetRouteTableState(), nullptr);
+  EXPECT_NE(GetBattleEventSystem(), nullptr);
 
   // The main thread polls the reader and steps the loading phases.
   std::string phases = std::to_string(scene->GetPhase());
@@ -175,6 +177,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetActorServices().sideHostileMask(0), 0u);
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   EXPECT_EQ(GetRouteTableState(), nullptr);
+  EXPECT_EQ(GetBattleEventSystem(), nullptr);
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
   EXPECT_EQ(Heap().GetFreeBytes(), before);

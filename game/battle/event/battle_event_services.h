@@ -24,9 +24,12 @@ struct BattleEventServices {
   // The actor of `army` has its character resources ready. Awaits the
   // actors' resource binding: no army is ready.
   bool (*armyCharactersReady)(int32_t army) = [](int32_t) { return false; };
-  // The army of player 0 or 1 (250 none). Awaits the battle's player
-  // records.
+  // The army of player 0 or 1 (250 none). The battle scene installs its
+  // player records' armies.
   int32_t (*playerArmy)(int32_t player) = [](int32_t) { return int32_t{250}; };
+  // Starts a fade of a quarter second: mode 0 in, 1 out. The battle scene
+  // installs the screen fade.
+  void (*startFade)(int32_t mode) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -3,6 +3,7 @@
 #include "engine/core/files/le_bytes.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -10,9 +11,9 @@
 // Commands run here: 190, 200, 210 (timers and the words after them), 220,
 // 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
 // (requested group), 290 (run-time events held), 310 (end of battle), 860
-// (time limit), 1270 (the battle's event bits), 1330 (mode flag). Every
-// other command steps over its record until its owner exists: messages,
-// voices, music, map marks, camera and fades (the HUD, sound and views),
+// (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
+// flag). Every other command steps over its record until its owner exists:
+// messages, voices, music, map marks and camera (the HUD, sound and views),
 // the players' tally (250), the achievement of switch bit 0 (260), the
 // settlement (300), the map record entries, officer bit sets and army,
 // unit, side, base and stage commands (the battle rules and the stage).
@@ -50,6 +51,8 @@ constexpr int32_t kEventGroups = 6;
 constexpr uint32_t kModeBattleEnds = 0x8;  // game-mode flag word A
 constexpr uint32_t kModeFlagOfCommand = 32;  // game-mode flag word B
 constexpr uint32_t kTicksPerMinute = 3600;
+// The script waits while a command's fade runs.
+constexpr int32_t kFadeWaitFrames = 10;
 
 int32_t g_commandPlayerSlot = 0;
 
@@ -131,6 +134,10 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         const uint32_t bit = 1u << (static_cast<uint32_t>(Operand(r, 1)) % kBattleEventBits);
         data->eventBits = OnOperand(r, 2) ? data->eventBits | bit : data->eventBits & ~bit;
       }
+      break;
+    case 1290:
+      if (Operand(r, 1) == 0 || Operand(r, 1) == 1) GetBattleEventServices().startFade(Operand(r, 1));
+      system->busyCountdown = kFadeWaitFrames;
       break;
     case 1330:
       if (OnOperand(r, 1)) {

@@ -7,7 +7,7 @@
 #include "game/battle/mode/game_mode_state.h"
 
 // Kinds whose tests wait for their inputs' owners (they answer 0): 100,
-// 110, 120, 130, 140, 150, 160, 180, 190, 200, 220, 230, 240, 250, 260,
+// 110, 120, 130, 140, 150, 160, 180, 190, 220, 230, 240, 250, 260,
 // 270, 280, 290, 300, 310, 320, 330, 340, 370, 400, 430, 440, 450, 470,
 // 500, 520, 530, 540, 550, 560, 10001, 10003 (player records and their
 // counters, army positions and AI records, groups' health, the battle
@@ -71,6 +71,20 @@ bool ArmyStatusIs(int32_t army, int32_t status) {
     case 3: return (record->flags & 0x4) != 0;
     default: return false;
   }
+}
+
+// Kind 200: the army, its active group and the group's leader unit are in
+// play.
+bool ArmyInPlay(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides || (record->flags & 0x5) != 0) {
+    return false;
+  }
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  if (group == nullptr || group->army < 0 || group->army >= kBattleArmies || (group->flags & 0x5) != 0) return false;
+  const BattleUnitRecord* leader = GetUnitRecord(group->unit);
+  return leader != nullptr && leader->group >= 0 && leader->group < kBattleGroups && leader->side >= 0 &&
+         leader->side < kBattleDataSides && (leader->flags & 0x1) == 0;
 }
 
 bool ArmyReady(int32_t army) {
@@ -175,6 +189,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
       const int32_t status = Word(r, 3);
       return ForArmyOrPlayers(Word(r, 2), [status](int32_t army) { return ArmyStatusIs(army, status); });
     }
+    case 200: return Holds(Word(r, 2) == kPlayerArmy || ArmyInPlay(ArmyParameter(Word(r, 2))));
     case 210: return Holds(ArmyReady(Word(r, 2)));
     case 350: return Holds(CompareEventValue(BasesOwnedBy(Word(r, 2)), Word(r, 3), Word(r, 4)));
     case 360: {

@@ -24,6 +24,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -303,6 +304,7 @@ void CBattleMain::OnSceneEnter() {
   ResetBattlePlayerRecords(UseStaticPlayerBlock(), TestGameModeFlags(kModeStageSwitch, 0));
   InstallBattleActorServices();
   InstallBattleSoundServices();
+  InstallSceneEventServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -310,6 +312,7 @@ void CBattleMain::OnSceneLeave() {
   ReleaseDeviceBindings();
   RestoreBattleActorServices();
   RestoreBattleSoundServices();
+  RestoreSceneEventServices();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "game/battle/event/battle_event_services.h"
@@ -181,6 +182,40 @@ TEST(EventConditionTest, KindsReadFromTheEventStateAndTheBattleRecords) {
   for (const std::vector<int32_t>& words :
        std::vector<std::vector<int32_t>>{{0, 0, 5, 0}, {20, 0, 3, 5, 2}, {30, 0, 6, 1}, {60, 0}, {10000, 0, 4, 1}}) {
     EXPECT_EQ(Evaluate(system, words).result, 0u) << words[0];
+  }
+}
+
+TEST(EventConditionTest, AnArmyIsInPlayWithItsActiveGroupAndLeader) {
+  BattleEventFixture fixture;
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  const auto inPlay = [&] { return Evaluate(fixture.system(), {200, 0, 9}).result; };
+  const auto reset = [&] {
+    data->armies[9].side = 1;
+    data->armies[9].flags = 0x2;  // 0x2 does not keep it out
+    data->armies[9].group = 40;
+    data->groups[40].army = 9;
+    data->groups[40].flags = 0;
+    data->groups[40].unit = 7;
+    data->units[7].group = 40;
+    data->units[7].side = 1;
+    data->units[7].flags = 0;
+  };
+  reset();
+  EXPECT_EQ(inPlay(), 3u);
+  EXPECT_EQ(Evaluate(fixture.system(), {200, 0, 120}).result, 3u);
+  EXPECT_EQ(Evaluate(fixture.system(), {200, 0, 130}).result, 0u);
+  const std::function<void()> breaks[] = {
+      [&] { data->armies[9].side = kBattleNoSide; }, [&] { data->armies[9].flags = 0x4; },
+      [&] { data->armies[9].group = kBattleNoGroup; }, [&] { data->groups[40].army = kBattleNoArmy; },
+      [&] { data->groups[40].flags = 0x1; },           [&] { data->groups[40].unit = kBattleNoUnit; },
+      [&] { data->units[7].group = kBattleNoGroup; }, [&] { data->units[7].side = kBattleNoSide; },
+      [&] { data->units[7].flags = 0x1; },
+  };
+  for (const auto& breakIt : breaks) {
+    reset();
+    breakIt();
+    EXPECT_EQ(inPlay(), 0u);
   }
 }
 

@@ -226,6 +226,23 @@ TEST(EventCommandTest, ScriptStateCommands) {
   EXPECT_EQ(data->eventBits, 1u << 3);
 }
 
+TEST(EventCommandTest, TheFadeCommandFadesInOrOutAndTheScriptWaitsTenFrames) {
+  static std::vector<int32_t> fades;
+  fades.clear();
+  EventServices services;
+  services->startFade = [](int32_t mode) { fades.push_back(mode); };
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  for (int32_t mode : {1, 0, 2}) {
+    const int32_t record[2] = {1290, mode};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(record);
+    system->busyCountdown = 0;
+    EXPECT_EQ(ExecuteEventCommand(system, 0, bytes, bytes + sizeof record), bytes + sizeof record);
+    EXPECT_EQ(system->busyCountdown, 10);
+  }
+  EXPECT_EQ(fades, (std::vector<int32_t>{1, 0}));
+}
+
 TEST(EventDrainTest, OpeningAndBeginDrainsRunEveryReadyEventAndLeaveTheRest) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();

@@ -73,8 +73,9 @@ bool PrepareBattleData(BattleDataBlock* block) {
   // may run on the constructed records.
   if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return false;
   // The loaded script's events of group 0 and the active group wait in
-  // their queues from here on.
-  if (BattleEventSystem* events = GetBattleEventSystem()) QueueScriptEvents(events);
+  // their queues from here on. The queues are emptied first: a second
+  // entry loads the same script again and must not queue its events twice.
+  if (BattleEventSystem* events = GetBattleEventSystem()) ClearBattleEventsForBattle(events);
   PrepareLoadedBattleData(block);
   return true;
 }

@@ -204,6 +204,10 @@ TEST_F(PreparationLoadTest, TheScriptsEventsReachTheQueuesAndTheOpeningEventsRun
   EXPECT_EQ(events->queues[kEventQueueE].lists.count, 0);
   EXPECT_EQ(events->queues[kEventQueueD].lists.count, 1);
   EXPECT_EQ(events->queues[kEventQueueMain].lists.count, 1);
+  // A second entry loads the script again without queueing it twice.
+  ASSERT_TRUE(PrepareBattleData(GetBattleDataBlock()));
+  EXPECT_EQ(events->queues[kEventQueueD].lists.count, 1);
+  EXPECT_EQ(events->queues[kEventQueueMain].lists.count, 1);
 
   ReleaseBattleSystems();
   EXPECT_EQ(GetBattleEventSystem(), nullptr);

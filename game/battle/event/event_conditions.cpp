@@ -5,11 +5,12 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
 
 // Kinds whose tests wait for their inputs' owners (they answer 0): 100,
 // 110, 120, 130, 140, 150, 160, 180, 190, 220, 230, 240, 250, 260,
 // 270, 280, 290, 300, 310, 320, 330, 340, 370, 400, 430, 440, 450, 470,
-// 500, 520, 530, 540, 550, 560, 10001, 10003 (player records and their
+// 500, 520, 530, 540, 560, 10001, 10003 (player records and their
 // counters, army positions and AI records, groups' health, the battle
 // set-up bytes, the stage objects, the music, the stratagem slots).
 
@@ -36,6 +37,9 @@ constexpr uint32_t kModeTwoPlayers = 0x1 | 0x800000;
 constexpr uint32_t kModeConditionB = 0x8000;   // kind 50
 constexpr uint32_t kModeTallyShown = 0x2000000;  // kind 4000
 constexpr int32_t kPlayerArmy = 120;
+constexpr int32_t kLastBattleKind = 11;
+constexpr uint32_t kModeBasesDecidedB = 0x200;  // kind 550, flag word B
+constexpr int32_t kBaseStateTaken = 3;
 
 int32_t Word(const uint8_t* record, int32_t index) { return static_cast<int32_t>(LoadLe32(record + 4 * index)); }
 
@@ -85,6 +89,40 @@ bool ArmyInPlay(int32_t army) {
   const BattleUnitRecord* leader = GetUnitRecord(group->unit);
   return leader != nullptr && leader->group >= 0 && leader->group < kBattleGroups && leader->side >= 0 &&
          leader->side < kBattleDataSides && (leader->flags & 0x1) == 0;
+}
+
+// Kind 550: whether side A's bases are decided and owned. Mode 0: owned
+// when the side holds its home base. Other modes: decided (not owned) once
+// a base in the world stands taken (state 3) in a battle kind the side
+// attacks in (side 0 odd kinds to 9, side 1 even kinds and 11); game-mode
+// flag 0x200 (word B) decides it owned. Test 0: decided, not owned; 1:
+// owned; 2: undecided.
+uint32_t BaseOwnership(int32_t side, int32_t mode, int32_t test) {
+  const int32_t kind = GetBattleSetupKind();
+  bool undecided = true;
+  bool owned = false;
+  if (kind >= 0 && kind <= kLastBattleKind) {
+    if (mode == 0) {
+      const BattleSideRecord* record = GetSideRecord(side);
+      const BattleBaseRecord* base = record != nullptr ? GetBaseRecord(record->homeBase) : nullptr;
+      undecided = false;
+      owned = base != nullptr && base->owner == side;
+    } else if (TestGameModeFlags(0, kModeBasesDecidedB)) {
+      undecided = false;
+      owned = true;
+    } else if ((side == 0 && kind % 2 == 1 && kind <= 9) || (side == 1 && (kind % 2 == 0 || kind == 11))) {
+      for (int32_t base = 0; base < kBattleBases && undecided; ++base) {
+        const BattleBaseRecord* record = GetBaseRecord(base);
+        if (record != nullptr && IsBaseValid(*record) && record->state == kBaseStateTaken) undecided = false;
+      }
+    }
+  }
+  switch (test) {
+    case 0: return Holds(!undecided && !owned);
+    case 1: return Holds(owned && !undecided);
+    case 2: return Holds(undecided);
+    default: return 0;
+  }
 }
 
 bool ArmyReady(int32_t army) {
@@ -213,6 +251,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 3030:
     case 9980: return 0;
     case 490: return Holds(Word(r, 2) == 4);
+    case 550: return BaseOwnership(Word(r, 2), Word(r, 3), Word(r, 4));
     case 510: return Holds(mode->extraIdB.load(std::memory_order_relaxed) == Word(r, 2));
     case 4000:
       return Holds(TestGameModeFlags(kModeTallyShown, 0) && CompareEventValue(CurrentTally(), Word(r, 2), Word(r, 3)));

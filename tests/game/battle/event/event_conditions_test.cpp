@@ -10,7 +10,10 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
@@ -217,6 +220,50 @@ TEST(EventConditionTest, AnArmyIsInPlayWithItsActiveGroupAndLeader) {
     breakIt();
     EXPECT_EQ(inPlay(), 0u);
   }
+}
+
+TEST(EventConditionTest, BaseOwnershipByBattleKindModeAndTest) {
+  // The battle set-up lives on the program heap.
+  constexpr uint32_t kHeapBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kHeapBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  data->sides[0].homeBase = 5;
+  data->bases[5].owner = 0;
+  struct Case {
+    int32_t kind;  // -1: no battle set-up
+    uint32_t modeB;
+    int32_t side, mode, test;
+    bool takenBase;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {-1, 0, 0, 0, 2, false, 3},  // no battle: undecided
+      {-1, 0, 0, 0, 0, false, 0},
+      {3, 0, 0, 0, 1, false, 3},   // side 0 holds its home base
+      {3, 0, 1, 0, 1, false, 0},   // side 1 has none
+      {3, 0, 1, 0, 0, false, 3},
+      {3, 0, 0, 1, 0, true, 3},    // a taken base decides it, not owned
+      {3, 0, 0, 1, 2, false, 3},   // none taken: undecided
+      {3, 0, 1, 1, 2, true, 3},    // side 1 does not attack in kind 3
+      {11, 0, 1, 1, 0, true, 3},
+      {3, 0x200, 0, 1, 1, false, 3},
+      {3, 0, 0, 1, 3, true, 0},    // no such test
+  };
+  for (const Case& c : cases) {
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    if (c.kind >= 0) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      GetBattleSetup()->params.battleType = uint8_t(c.kind);
+    }
+    BattleEventFixture::SetModeFlags(0x1, c.modeB);
+    data->bases[9].position[0] = data->bases[9].position[2] = 500.0f;
+    data->bases[9].state = c.takenBase ? 3 : 2;
+    EXPECT_EQ(Evaluate(fixture.system(), {550, 0, c.side, c.mode, c.test}).result, c.expected)
+        << c.kind << " side " << c.side << " mode " << c.mode << " test " << c.test;
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {

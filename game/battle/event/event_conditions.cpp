@@ -7,10 +7,10 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
 
-// Kinds whose tests wait for their inputs' owners (they answer 0): 100,
-// 110, 120, 130, 140, 150, 160, 180, 190, 220, 230, 240, 250, 260,
+// Kinds whose tests wait for their inputs' owners (they answer 0): 110,
+// 120, 130, 140, 150, 180, 190, 220, 230, 240, 250, 260,
 // 270, 280, 290, 300, 310, 320, 330, 340, 370, 400, 430, 440, 450, 470,
-// 500, 520, 530, 540, 560, 10001, 10003 (player records and their
+// 500, 520, 530, 560, 10001, 10003 (player records and their
 // counters, army positions and AI records, groups' health, the battle
 // set-up bytes, the stage objects, the music, the stratagem slots).
 
@@ -125,6 +125,36 @@ uint32_t BaseOwnership(int32_t side, int32_t mode, int32_t test) {
   }
 }
 
+// Kind 540: side A is threatened: in a battle kind, a neighbour of its
+// home base stands in the world and is held by the other side.
+bool SideThreatened(int32_t side) {
+  const int32_t kind = GetBattleSetupKind();
+  if (kind < 0 || kind > kLastBattleKind) return false;
+  const BattleSideRecord* record = GetSideRecord(side);
+  const BattleBaseRecord* home = record != nullptr ? GetBaseRecord(record->homeBase) : nullptr;
+  if (home == nullptr || !IsBaseValid(*home)) return false;
+  for (uint8_t neighbour : home->neighbours) {
+    const BattleBaseRecord* base = neighbour < kBattleBases ? GetBaseRecord(neighbour) : nullptr;
+    if (base != nullptr && IsBaseValid(*base) && base->owner >= 0 && base->owner < kBattleDataSides &&
+        base->owner != side) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Kind 100: the first player (player 0 tested first) whose side is
+// `side`; with `player` 0 or 1 the condition holds when that is the
+// player, otherwise the answer is that player's bit. No player: 0.
+uint32_t PlayerOnSide(int32_t side, int32_t player) {
+  for (int32_t p = 0; p < kBattleDataSides; ++p) {
+    if (GetBattleEventServices().playerSide(p) != side) continue;
+    if (player == 0 || player == 1) return Holds(player == p);
+    return 1u << p;
+  }
+  return 0;
+}
+
 bool ArmyReady(int32_t army) {
   if (army == kPlayerArmy) return true;
   if ((army >= 121 && army <= 216) || army >= kBattleArmies || army < 0) return false;
@@ -223,6 +253,13 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
       return 3;
     case 80: block.flagWord |= kEventMarkConditionB; return 3;
     case 90: return Holds(EventBattleHasTwoPlayers());
+    case 100: return PlayerOnSide(Word(r, 2), Word(r, 3));
+    case 160: {
+      const int32_t army = Word(r, 2);
+      const BattleArmyRecord* record = army >= 0 && army < kPlayerArmy ? GetArmyRecord(army) : nullptr;
+      return Holds(record != nullptr && record->side >= 0 && record->side < kBattleDataSides &&
+                   (record->flags & 0x10) == 0 && (record->flags & 0x4000) != 0);
+    }
     case 170: {
       const int32_t status = Word(r, 3);
       return ForArmyOrPlayers(Word(r, 2), [status](int32_t army) { return ArmyStatusIs(army, status); });
@@ -251,6 +288,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 3030:
     case 9980: return 0;
     case 490: return Holds(Word(r, 2) == 4);
+    case 540: return Holds(SideThreatened(Word(r, 2)));
     case 550: return BaseOwnership(Word(r, 2), Word(r, 3), Word(r, 4));
     case 510: return Holds(mode->extraIdB.load(std::memory_order_relaxed) == Word(r, 2));
     case 4000:

@@ -32,9 +32,16 @@ int32_t GetBattleEventPlayerArmy(int32_t player) {
   return block->players[player].army;
 }
 
+int32_t GetBattleEventPlayerSide(int32_t player) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount) return kBattleNoSide;
+  return block->players[player].side;
+}
+
 void InstallSceneEventServices() {
   g_sceneEventServices.Install([](BattleEventServices& services) {
     services.playerArmy = &GetBattleEventPlayerArmy;
+    services.playerSide = &GetBattleEventPlayerSide;
     services.startFade = &StartEventFade;
   });
 }

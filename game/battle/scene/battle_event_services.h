@@ -1,7 +1,7 @@
 #pragma once
 // What the battle's event system asks of the scene (BattleEventServices),
-// answered while a battle scene is set up: the players' armies from the
-// current player block and the screen fade. Its other members keep their
+// answered while a battle scene is set up: the players' armies and sides
+// from the current player block and the screen fade. Its other members keep their
 // defaults until their owners (message windows, talk system, actors'
 // resources) exist.
 //
@@ -15,3 +15,6 @@ void RestoreSceneEventServices();
 // Player 0's army, and player 1's when two players play (army 1
 // otherwise); 250 without a player block or for another player.
 int32_t GetBattleEventPlayerArmy(int32_t player);
+// The side of player 0 or 1 (its record's side); 2 without a player block
+// or for another player.
+int32_t GetBattleEventPlayerSide(int32_t player);

@@ -266,6 +266,61 @@ TEST(EventConditionTest, BaseOwnershipByBattleKindModeAndTest) {
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
+TEST(EventConditionTest, PlayerSidesArmyReadinessAndThreatenedSides) {
+  constexpr uint32_t kHeapBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kHeapBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+  BattleEventFixture fixture;
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  static int32_t sides[2] = {0, 1};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerSide = [](int32_t player) { return sides[player]; };
+  struct PlayerCase {
+    int32_t side0, side1, side, player;
+    uint32_t expected;
+  };
+  const PlayerCase playerCases[] = {
+      {0, 1, 1, 5, 2}, {0, 1, 0, 5, 1}, {0, 1, 1, 1, 3}, {0, 1, 1, 0, 0}, {0, 1, 2, 5, 0},
+      {0, 0, 0, 1, 0},  // player 0 is found first
+  };
+  for (const PlayerCase& c : playerCases) {
+    sides[0] = c.side0;
+    sides[1] = c.side1;
+    EXPECT_EQ(Evaluate(fixture.system(), {100, 0, c.side, c.player}).result, c.expected) << c.side << " " << c.player;
+  }
+
+  data->armies[3].side = 0;
+  data->armies[3].flags = 0x4000;
+  EXPECT_EQ(Evaluate(fixture.system(), {160, 0, 3}).result, 3u);
+  data->armies[3].flags = 0x4010;
+  EXPECT_EQ(Evaluate(fixture.system(), {160, 0, 3}).result, 0u);
+  EXPECT_EQ(Evaluate(fixture.system(), {160, 0, 120}).result, 0u);
+
+  // Side 0's home base 5 with neighbour 6.
+  data->sides[0].homeBase = 5;
+  for (int32_t base : {5, 6}) data->bases[base].position[0] = data->bases[base].position[2] = 500.0f;
+  data->bases[5].neighbours[3] = 6;
+  struct ThreatCase {
+    bool setup;
+    int32_t owner6;
+    float x6;
+    uint32_t expected;
+  };
+  const ThreatCase threatCases[] = {{true, 1, 500.0f, 3}, {true, 0, 500.0f, 0}, {true, 1, -1.0f, 0}, {false, 1, 500.0f, 0}};
+  for (const ThreatCase& c : threatCases) {
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    if (c.setup) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      GetBattleSetup()->params.battleType = 2;
+    }
+    data->bases[6].owner = c.owner6;
+    data->bases[6].position[0] = c.x6;
+    EXPECT_EQ(Evaluate(fixture.system(), {540, 0, 0}).result, c.expected) << c.owner6 << " " << c.x6;
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();

@@ -56,7 +56,7 @@ TEST_F(PlayerBlockTest, TheActorsSeeOnlyThePlayersTakingPart) {
   EXPECT_FALSE(ReadActorBattlePlayerRecord(0, nullptr));
 }
 
-TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersArmiesAndArmy1ForAnAbsentSecondPlayer) {
+TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersArmiesAndSidesAndArmy1ForAnAbsentSecondPlayer) {
   ClearCurrentBattlePlayerBlock();
   EXPECT_EQ(GetBattleEventPlayerArmy(0), kBattleNoArmy);
   BattlePlayerBlock* block = UseStaticPlayerBlock();
@@ -70,6 +70,11 @@ TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersArmiesAndArmy1ForAnAbsent
   EXPECT_EQ(GetBattleEventPlayerArmy(-1), kBattleNoArmy);
   block->playerCount = 2;
   EXPECT_EQ(GetBattleEventPlayerArmy(1), 31);
+  block->players[1].side = 1;
+  EXPECT_EQ(GetBattleEventPlayerSide(1), 1);
+  EXPECT_EQ(GetBattleEventPlayerSide(2), kBattleNoSide);
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(GetBattleEventPlayerSide(0), kBattleNoSide);
 }
 
 TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {

@@ -9,7 +9,8 @@
 //   1  a StoredEventRun's bytes (zero-filled when shorter): RestoreEventRun,
 //      then the running event's frames;
 //   2  one condition record, evaluated over exactly its bytes;
-//   3  a run-time event record: PostBattleEvent, the drains and frames.
+//   3  a run-time event record: PostBattleEvent, group switches, the
+//      drains and frames.
 // Afterwards returning every queue's records must leave the event
 // allocator empty.
 
@@ -103,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     default:
       PostBattleEvent(system.get(), bytes, length);
+      // Group switches drop the events keyed with the group they leave.
+      SelectEventGroup(system.get(), 2);
+      SelectEventGroup(system.get(), 0);
       RunOpeningEventsForBegin(system.get());
       RunBeginEventsMarked(system.get());
       RunFrames(system.get(), 3);

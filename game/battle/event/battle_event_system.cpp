@@ -195,7 +195,11 @@ void SelectEventGroup(BattleEventSystem* system, int32_t group) {
         int32_t node = FirstEventNode(queue.lists);
         while (node != kEventListNone) {
           const int32_t after = NextEventNode(queue.lists, node);
-          if (ReadEventHeader(queue.lists.activeList[node]).phaseOwner == current) RemoveQueueNode(&queue, node);
+          const uint8_t* event = queue.lists.activeList[node];
+          if (ReadEventHeader(event).phaseOwner == current) {
+            RemoveQueueNode(&queue, node);
+            FreeRuntimeEvent(system, event);
+          }
           node = after;
         }
       }

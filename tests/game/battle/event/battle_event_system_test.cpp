@@ -116,6 +116,19 @@ TEST(BattleEventQueueTest, TheScriptsEventsReachTheirQueuesThroughTheGroups) {
   EXPECT_EQ(fixture.block().requestedPhase, 0);
 }
 
+TEST(BattleEventQueueTest, AGroupSwitchReturnsTheRuntimeRecordsItRemoves) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  ASSERT_TRUE(fixture.LoadScript({}));
+  SelectEventGroup(system, 2);
+  std::vector<uint8_t> record = RuntimeEventBytes(3000);
+  record[4] = 2;  // keyed with group 2
+  ASSERT_TRUE(PostBattleEvent(system, record.data(), uint32_t(record.size())));
+  SelectEventGroup(system, 3);
+  EXPECT_TRUE(fixture.QueueIds(kEventQueueMain).empty());
+  EXPECT_EQ(system->allocator.GetUsedBlockCount(), 0);
+}
+
 TEST(EventTimerBlockTest, TimerZeroRunsFromTheStartAndTimersStandStillUnderModeFlag4) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();

@@ -23,6 +23,9 @@ constexpr uint32_t kCostumeOfficersB = 0x400u;
 constexpr uint32_t kSoloWithoutWithdraw = 0x800000u;  // bit 23
 
 constexpr int32_t kKindOwnSlots = 11;
+// The battle start's opening run draws from the request's seed + 123, so
+// it does not repeat the preparation's draws.
+constexpr uint32_t kStartEventSeedOffset = 123;
 constexpr int32_t kLastOfficer = 2102;
 // Frame results that end a battle before its players are bound.
 constexpr int32_t kFrameResultsWithoutCameras[] = {2, 4, 5};
@@ -78,6 +81,13 @@ bool PrepareBattleData(BattleDataBlock* block) {
   if (BattleEventSystem* events = GetBattleEventSystem()) ClearBattleEventsForBattle(events);
   PrepareLoadedBattleData(block);
   return true;
+}
+
+void RunBattleStartEvents() {
+  BattleEventSystem* events = GetBattleEventSystem();
+  if (events == nullptr) return;
+  BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed) + kStartEventSeedOffset);
+  RunOpeningEventsForBegin(events);
 }
 
 void PrepareLoadedBattleData(BattleDataBlock* block) {

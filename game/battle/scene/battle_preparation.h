@@ -34,7 +34,7 @@
 // grid areas and the bases' areas, the troop totals, the route tables'
 // rebuilds, the sides' home marks and base lists, the start bases and
 // base classes, the set-up officers' slots and placement, the kind-12
-// steps, the opening events and map entry lists, the simulation block's
+// steps, the map entry lists, the simulation block's
 // reset and the blocked cells (BuildBlockedCellBitmap waits for the
 // simulation block), the busy-state gates (the quit flag stands in for
 // the first), items, gate states and the resume of a saved battle.
@@ -64,6 +64,11 @@ inline constexpr int32_t kModeLevelRatingStep = 75;
 // when there is no block or its battle files did not load, so the players
 // are only reset and nothing may be bound to the constructed records.
 bool PrepareBattleData(BattleDataBlock* block);
+// The battle start's opening run (the start step of the preparation
+// job): the opening queue drained with the event system's begin bit set
+// and a pending group change applied, in a seed window of the battle
+// request's seed + 123. Nothing without an event system.
+void RunBattleStartEvents();
 // Everything after the files' load, once the battle files are in the block.
 void PrepareLoadedBattleData(BattleDataBlock* block);
 

@@ -45,6 +45,13 @@ std::vector<int32_t> AllOf(const std::vector<std::vector<int32_t>>& subs, int32_
   return words;
 }
 
+// The battle set-up lives on the program heap.
+bool InitSetupHeap() {
+  constexpr uint32_t kHeapBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kHeapBytes];
+  return GetProgramHeap().heap.Init(arena, kHeapBytes);
+}
+
 TEST(EventConditionTest, KindsDecidedByTheEventSystem) {
   struct Case {
     uint32_t modeA;
@@ -223,10 +230,7 @@ TEST(EventConditionTest, AnArmyIsInPlayWithItsActiveGroupAndLeader) {
 }
 
 TEST(EventConditionTest, BaseOwnershipByBattleKindModeAndTest) {
-  // The battle set-up lives on the program heap.
-  constexpr uint32_t kHeapBytes = 1u << 20;
-  alignas(16) static uint8_t arena[kHeapBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+  ASSERT_TRUE(InitSetupHeap());
   BattleEventFixture fixture;
   ScopedBattleData data;
   data->sides[0].homeBase = 5;
@@ -267,9 +271,7 @@ TEST(EventConditionTest, BaseOwnershipByBattleKindModeAndTest) {
 }
 
 TEST(EventConditionTest, PlayerSidesArmyReadinessAndThreatenedSides) {
-  constexpr uint32_t kHeapBytes = 1u << 20;
-  alignas(16) static uint8_t arena[kHeapBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+  ASSERT_TRUE(InitSetupHeap());
   BattleEventFixture fixture;
   BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
   ScopedBattleData data;

@@ -80,8 +80,9 @@ BattleEventBlock& GetBattleEventBlock();
 //
 // The events of group 0 and of the current phase's group are the ones to
 // be posted to the event queues (ids under 9000 not while flag 0x10 is
-// set); the queues are not built, so nothing is posted yet and
-// ForEachEventToPost names them.
+// set); ForEachEventToPost names them, and the event queues, which sit
+// above this library, take them once the battle's files have loaded
+// (game/battle/event/battle_event_system.h).
 bool LoadEventScript(BattleEventBlock* block, const uint8_t* script, uint32_t size);
 // Whether every pointer field of `event` lies inside a record or script of
 // `size` bytes past the 48-byte header (0 meaning none), and every command

@@ -18,10 +18,13 @@
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -303,6 +306,7 @@ void CBattleMain::OnSceneEnter() {
   ResetBattlePlayerRecords(UseStaticPlayerBlock(), TestGameModeFlags(kModeStageSwitch, 0));
   InstallBattleActorServices();
   InstallBattleSoundServices();
+  InstallSceneEventServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -310,6 +314,7 @@ void CBattleMain::OnSceneLeave() {
   ReleaseDeviceBindings();
   RestoreBattleActorServices();
   RestoreBattleSoundServices();
+  RestoreSceneEventServices();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
@@ -351,6 +356,9 @@ void CBattleMain::OnBattleBegin() {
   StartCommon();
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   begun_ = 1;
+  // The battle-begin events and the group they ask for; a resumed battle
+  // had them already (its stage step joins here with the stage root).
+  if (BattleEventSystem* events = GetBattleEventSystem()) RunBeginEventsUnlessResuming(events);
   ClearCurrentFlagsA(kModeResume);
 }
 
@@ -504,8 +512,11 @@ void ResourceLoadJob() {
 
 void PreparationJob() {
   if (CBattleMain* scene = CurrentBattleScene()) scene->RefreshOnModeChange();
-  // The lighting's preparation, the battle start (slot 44), the event and
-  // demo releases and the stage step join here with their owners.
+  // The lighting's preparation joins here with its owner. Of the battle
+  // start (slot 44) the opening run is built; the players' horses, the
+  // start message and the characters' request join it with their owners,
+  // then the event and demo releases and the stage step.
+  RunBattleStartEvents();
   SetCurrentFlagsA(kModePrepared);
   // The actor system's steps, the battle sound and the HUD's start (slot
   // 47) join here.

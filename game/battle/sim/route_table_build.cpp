@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "game/battle/sim/battle_sim_block.h"
+
 namespace {
 
 // Sections: the pass helpers, the search (relax and settle), the column
@@ -153,6 +155,12 @@ void ClearBuild(RouteTableState* state) {
 
 int32_t NodeIndex(int32_t node) { return node >= 0 && node < kNodes ? node : 0; }
 
+// The simulation's cached route answers came from the tables that just
+// changed; nothing without a simulation block.
+void DropCachedRoutes() {
+  if (BattleSimBlock* simulation = GetBattleSimBlock()) ResetRouteCache(&simulation->routeCache);
+}
+
 }  // namespace
 
 bool BuildRouteColumnA(BattleDataBlock* block, RouteTableState* state, int32_t source) {
@@ -172,12 +180,14 @@ void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state) {
   if (state->recomputed != 0) return;
   BackupRouteNodeTables(block);
   state->recomputed = 1;
+  DropCachedRoutes();
 }
 
 void RestartRouteTableBuild(RouteTableState* state) {
   if (state == nullptr) return;
   ClearBuild(state);
   ++state->pendingStep;
+  DropCachedRoutes();
 }
 
 void BackupRouteNodeTables(BattleDataBlock* block) {

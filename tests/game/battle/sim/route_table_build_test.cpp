@@ -12,6 +12,8 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -325,6 +327,62 @@ TEST_F(RouteTableBuildTest, ANearestBaseQueryDuringABuildLeavesTheBuildWhole) {
     while (!IsRouteTableBuildComplete(&state_) && calls++ < 100000) StepRouteTableBuild(data_.get(), &state_);
     EXPECT_EQ(Rows(), full);
   }
+}
+
+// ------------------------------------------------------------ route cache
+
+// The simulation's cached route answers are dropped whenever the tables
+// they came from change: at a restart and when a build's tables are
+// copied for the readers, but not by a step once the build is complete.
+class RouteBuildCacheTest : public RouteTableBuildTest {
+ protected:
+  static constexpr uint32_t kRouteCacheArenaBytes = 8 * 1024 * 1024;
+  void SetUp() override {
+    RouteTableBuildTest::SetUp();
+    ASSERT_TRUE(GetProgramHeap().heap.Init(RouteCacheArena(), kRouteCacheArenaBytes));
+    ASSERT_NE(AllocSimBlock(), nullptr);
+  }
+  void TearDown() override { FreeSimBlock(); }
+  static uint8_t* RouteCacheArena() {
+    alignas(16) static uint8_t arena[kRouteCacheArenaBytes];
+    return arena;
+  }
+  // One answer cached in every list.
+  static void Fill() {
+    for (RouteCacheList& list : GetBattleSimBlock()->routeCache.lists) {
+      list.from[0] = 1;
+      list.to[0] = 2;
+      list.distance[0] = 100;
+      list.head = 0;
+      list.freeHead = 1;
+      list.count = 1;
+    }
+  }
+  static bool Empty() {
+    for (const RouteCacheList& list : GetBattleSimBlock()->routeCache.lists) {
+      if (list.count != 0 || list.head != -1 || list.freeHead != 0) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(RouteBuildCacheTest, RestartsAndFinishedBuildsEmptyTheSimulationsRouteCache) {
+  BattleRouteMap map(data_.get());
+  map.Node(1, 0, 0).Node(2, 3, 0).Link(1, 2);
+  Fill();
+  RestartRouteTableBuild(&state_);
+  EXPECT_TRUE(Empty()) << "a restart";
+  StepRouteTableBuild(data_.get(), &state_);
+  Fill();
+  while (!IsRouteTableBuildComplete(&state_)) StepRouteTableBuild(data_.get(), &state_);
+  EXPECT_TRUE(Empty()) << "the copy for the readers";
+  Fill();
+  StepRouteTableBuild(data_.get(), &state_);
+  EXPECT_FALSE(Empty()) << "a step of a complete build";
+  // A link edit that closes a link restarts the build, and so the cache.
+  const RouteLinkEdit close{1, 2, 0, 0};
+  EXPECT_TRUE(ApplyRouteLinkEdits(data_.get(), &state_, &close, 1));
+  EXPECT_TRUE(Empty()) << "a link edit";
 }
 
 // ------------------------------------------------------------ link edits

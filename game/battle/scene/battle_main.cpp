@@ -431,13 +431,16 @@ void FinishBattleScene(CBattleMain* scene) {
     PollBackReaders();
     SleepYield();
   }
+  // The algorithm worker's tick steps the route tables of the battle data
+  // block and its build state, which the release frees: a round still
+  // running is waited for first.
+  scene->algorithmWorker.WaitIdle();
   scene->SceneUnload();
   scene->SceneFlush();
   scene->SceneRelease();
-  // The workers stop after the release, which frees the battle data block:
-  // their ticks read no battle record today. A tick that comes to read the
-  // block must not keep a pointer to it across this point, or the worker
-  // must stop before the release.
+  // The workers stop after the release. The stage worker's tick reads no
+  // battle record; nothing kicks the algorithm worker once the frame loop
+  // has ended, so it stays idle from the wait above.
   scene->stageWorker.Stop();
   scene->algorithmWorker.Stop();
 }

@@ -52,6 +52,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/stage/stage_layout.h"
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
 #include "platform/testkit/shader_blob_writer.h"
@@ -965,6 +966,26 @@ Seeds AiParametersSeeds() {
   datawriters::LinkDataContainerWriter uneven(0);
   uneven.Add({1, 2, 3}).Add(Bytes(4000, 0x7F)).Add(Bytes(10, 0x33));
   seeds["uneven-tables"] = uneven.Build();
+  return seeds;
+}
+
+// The stage layout's bit-map image: a container whose three entries all
+// name one 204,800-byte block (the smallest image the copy takes, the
+// small map reading the block's start), the same one byte short, the table
+// alone, and a table whose last map starts near 4 GiB.
+Seeds LayoutBitMapsSeeds() {
+  Bytes block(kStageBitMapFineBytes);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+  datawriters::LinkDataContainerWriter shared(0);
+  shared.Add(block).Add(Bytes{}).Add(Bytes{});
+  const uint32_t start = shared.TableSize();
+  shared.SetSize(0, kStageBitMap0Bytes);
+  for (uint32_t map = 1; map < 3; ++map) shared.SetOffset(map, start).SetSize(map, kStageBitMapFineBytes);
+  Seeds seeds;
+  seeds["shared-maps"] = shared.Build();
+  seeds["short-by-one"] = Bytes(seeds["shared-maps"].begin(), seeds["shared-maps"].end() - 1);
+  seeds["table-only"] = shared.BuildTable();
+  seeds["offset-near-4-gib"] = shared.SetOffset(2, 0xFFFFFFF0u).BuildTable();
   return seeds;
 }
 
@@ -2259,6 +2280,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"render_shader_file", RenderShaderFileSeeds},
       {"light_params", LightParamsSeeds},
       {"ai_parameters", AiParametersSeeds},
+      {"layout_bit_maps", LayoutBitMapsSeeds},
       {"stream_wav_reader", StreamWavReaderSeeds},
       {"stream_vorbis_reader", StreamVorbisReaderSeeds},
       {"stream_wma_reader", StreamWmaReaderSeeds},

@@ -3,13 +3,18 @@
 #include <atomic>
 #include <new>
 
+#include "engine/collision/collision_file.h"
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_system.h"
 #include "engine/collision/collision_world.h"
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/quaternion.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/collision/collision_pair_callbacks.h"
 
 namespace {
 
@@ -87,6 +92,22 @@ void EmptyReleaseQueue(CollisionWorldContext* context) {
   for (int32_t& id : context->releaseIds) id = -1;
 }
 
+// The pair filter (row 0) and the contact handler (row 1) under key 0,
+// applying to pairs whose objects both have group bit 0.
+void RegisterPairCallbacks(CollisionWorldContext* context) {
+  if (context->world == nullptr) return;
+  context->world->SetGroupCallback(0, 0, hxgl::CE_GROUP_BOTH, &context->pairFilter);
+  context->world->SetGroupCallback(1, 0, hxgl::CE_GROUP_BOTH, &context->contactHandler);
+}
+
+// The world may outlive the context (another holder keeps a reference):
+// it must not call into callables that go with the context.
+void UnregisterPairCallbacks(CollisionWorldContext* context) {
+  if (context->world == nullptr) return;
+  context->world->RemoveGroupCallback(0, 0, &context->pairFilter);
+  context->world->RemoveGroupCallback(1, 0, &context->contactHandler);
+}
+
 void FlushCollisionReleases(CollisionWorldContext* context) {
   const uint32_t count = context->releaseCount < static_cast<uint32_t>(kCollisionIdCount)
                              ? context->releaseCount
@@ -101,7 +122,7 @@ void FlushCollisionReleases(CollisionWorldContext* context) {
 
 }  // namespace
 
-CollisionWorldContext::CollisionWorldContext() {
+CollisionWorldContext::CollisionWorldContext() : pairFilter(&PairFilter), contactHandler(&ContactHandler) {
   for (int32_t& id : releaseIds) id = -1;
 }
 
@@ -141,16 +162,19 @@ void SetupCollisionWorld() {
   context->system = hxgl::CCollisionSystem::Acquire(context->allocator, &options);
   if (context->system == nullptr) return;
   context->world = hxgl::S_CE_WORLD::Create(context->system, &kWorldParameters);
-  // The pair filter and contact handler are registered here once the pair
-  // callbacks exist; until then the step tests every overlapping pair the
-  // exclude masks allow and nobody receives the results.
+  RegisterPairCallbacks(context);
 }
 
 void ClearCollisionObjects(CollisionWorldContext* context) {
   if (context == nullptr) return;
   for (int32_t id = 0; id < kCollisionIdCount; ++id) DropEntry(context, id);
   EmptyReleaseQueue(context);
-  if (context->world != nullptr) context->world->RemoveAllObjects();
+  if (context->world != nullptr) {
+    // Emptying the world frees its callback rows with its objects; the
+    // world rebuilt with the stage still needs the pair callbacks.
+    context->world->RemoveAllObjects();
+    RegisterPairCallbacks(context);
+  }
   // A remembered answer names an id that is now empty or, as ids are
   // taken lowest first, soon another object.
   ResetRayCache(context);
@@ -161,6 +185,7 @@ void ClearAllCollisionObjects() { ClearCollisionObjects(Context()); }
 void ReleaseCollisionWorld(CollisionWorldContext* context) {
   if (context == nullptr) return;
   ClearCollisionObjects(context);
+  UnregisterPairCallbacks(context);
   ReleaseAndClear(&context->world);
   hxgl::CCollisionSystem* system = context->system;
   context->system = nullptr;
@@ -222,16 +247,62 @@ int32_t AddCollisionObject(S_CE_OBJECT* object, int32_t kind, int32_t mode) {
   return id;
 }
 
-int32_t AddCollisionBox(const hxgl::S_ORIENTED_BOX* box, int32_t kind, int32_t mode) {
+namespace {
+
+hxgl::CCollisionSystem* SystemOf() {
   CollisionWorldContext* context = Context();
-  if (context == nullptr || context->system == nullptr || box == nullptr) return -1;
-  return AddCollisionObject(context->system->CreateBox(box), kind, mode);
+  return context != nullptr ? context->system : nullptr;
+}
+
+// Builds the object through the system's creator and registers it.
+template <typename Data>
+int32_t AddCreated(S_CE_OBJECT* (hxgl::CCollisionSystem::*create)(const Data*), const Data* data, int32_t kind,
+                   int32_t mode) {
+  hxgl::CCollisionSystem* system = SystemOf();
+  if (system == nullptr || data == nullptr) return -1;
+  return AddCollisionObject((system->*create)(data), kind, mode);
+}
+
+}  // namespace
+
+int32_t CreateObjectFromTemplate(S_CE_OBJECT* source, int32_t kind, int32_t mode) {
+  hxgl::CCollisionSystem* system = SystemOf();
+  if (system == nullptr || source == nullptr) return -1;
+  return AddCollisionObject(system->CloneObject(source), kind, mode);
+}
+
+int32_t AddCollisionBox(const hxgl::S_ORIENTED_BOX* box, int32_t kind, int32_t mode) {
+  return AddCreated(&hxgl::CCollisionSystem::CreateBox, box, kind, mode);
 }
 
 int32_t AddCollisionSphere(const hxgl::S_CE_SPHERE* sphere, int32_t kind, int32_t mode) {
-  CollisionWorldContext* context = Context();
-  if (context == nullptr || context->system == nullptr || sphere == nullptr) return -1;
-  return AddCollisionObject(context->system->CreateSphere(sphere), kind, mode);
+  return AddCreated(&hxgl::CCollisionSystem::CreateSphere, sphere, kind, mode);
+}
+
+int32_t AddCollisionCapsule(const hxgl::S_CE_CYLINDER* capsule, int32_t kind, int32_t mode) {
+  return AddCreated(&hxgl::CCollisionSystem::CreateCapsule, capsule, kind, mode);
+}
+
+int32_t AddCollisionTriangle(const hxgl::S_PLANE_TRIANGLE* triangle, int32_t kind, int32_t mode) {
+  return AddCreated(&hxgl::CCollisionSystem::CreateTriangle, triangle, kind, mode);
+}
+
+int32_t AddCollisionMesh(hxgl::CCollisionData* data) {
+  hxgl::CCollisionSystem* system = SystemOf();
+  if (system == nullptr || data == nullptr || data->GetMesh() == nullptr) return -1;
+  return AddCollisionObject(system->CreateMesh(data->GetMesh()), kCollisionKindMesh, 1);
+}
+
+hxgl::CCollisionData* LoadCollisionData(hxgl::IInputStream* stream) {
+  hxgl::CCollisionSystem* system = SystemOf();
+  if (system == nullptr || stream == nullptr) return nullptr;
+  hxgl::IMemoryAllocator* allocator = system->GetAllocator();
+  uint8_t* file = hxgl::ReadCollisionFile(stream, allocator);
+  if (file == nullptr) return nullptr;
+  hxgl::CCollisionData* data = hxgl::BuildCollisionData(file, system);
+  // The container copies what it keeps (objects, the shared block).
+  allocator->Free(file);
+  return data;
 }
 
 S_CE_OBJECT* GetCollisionObject(int32_t id) { return ObjectOf(id); }
@@ -293,6 +364,52 @@ void SetCollisionCentre(int32_t id, const hxgl::S_VECTOR4* centre) {
   if (S_CE_OBJECT* object = ObjectOf(id)) object->SetShapeCenter(centre);
 }
 
+hxgl::S_VECTOR4* GetCollisionOrientation(int32_t id, hxgl::S_VECTOR4* out) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object != nullptr && out != nullptr) object->GetOrientation(out);
+  return out;
+}
+
+void SetCollisionOrientation(int32_t id, const hxgl::S_VECTOR4* q) {
+  // The physics body, when the id has one, follows once bodies exist.
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object != nullptr && q != nullptr) object->SetOrientation(q);
+}
+
+void SetCollisionRotation(int32_t id, const hxgl::S_VECTOR4* angles) {
+  if (ObjectOf(id) == nullptr || angles == nullptr) return;
+  hxgl::S_VECTOR4 q;
+  hxgl::QuatFromEuler(&q, angles);
+  SetCollisionOrientation(id, &q);
+}
+
+void SetCollisionShapeSize(int32_t id, const hxgl::S_VECTOR4* size) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object == nullptr || size == nullptr) return;
+  const hxgl::S_VECTOR4 v = {size->x, size->y, size->z, 0.0f};
+  object->SetSize(&v);
+}
+
+hxgl::S_VECTOR4* GetCollisionShapeSize(int32_t id, hxgl::S_VECTOR4* out) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object != nullptr && out != nullptr) object->GetHalfExtents(out);
+  return out;
+}
+
+hxgl::S_MATRIX44* GetCollisionTransform(int32_t id, hxgl::S_MATRIX44* out) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object == nullptr || out == nullptr) return out;
+  const hxgl::S_VECTOR4 scale = {1.0f, 1.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 q;
+  hxgl::S_VECTOR4 centre;
+  object->GetOrientation(&q);
+  object->GetShapeCenter(&centre);
+  centre.w = 1.0f;
+  return hxgl::MatrixFromScaleQuatTrans(out, &scale, &q, &centre);
+}
+
+uint32_t GetCollisionHitGroup(int32_t id) { return GetCollisionOwnerById(id); }
+
 hxgl::S_CE_WORLD* GetCollisionWorld() {
   CollisionWorldContext* context = Context();
   return context != nullptr ? context->world : nullptr;
@@ -327,10 +444,9 @@ void BeginCollisionWorldUpdate() {
   g_collisionStepping.store(true, std::memory_order_relaxed);
   ResetRayCache(context);
   FlushCollisionReleases(context);
-  // The pair pass (the broad phase, the kinds' exclude masks, a push-out
-  // test for each pair kept) and the delivery pass, which hands the
-  // results to the contact handler and the event slots: neither is filled
-  // yet, so the results reach nobody.
+  // The pair pass (the broad phase, the kinds' exclude masks, the pair
+  // filter's marks, a job for each marked pair) and the delivery pass,
+  // which hands the pairs that touched to the contact handler.
   if (context->world != nullptr) {
     context->world->Collide();
     context->world->DeliverResults();

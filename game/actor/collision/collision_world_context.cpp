@@ -15,6 +15,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/collision/collision_pair_callbacks.h"
+#include "game/actor/collision/physics_body_table.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ S_CE_OBJECT* ObjectOf(int32_t id) {
 void DropEntry(CollisionWorldContext* context, int32_t id) {
   S_CE_OBJECT* object = context->objects[id];
   if (object == nullptr) return;
+  RemovePhysicsBodyById(id);
   if (context->world != nullptr && context->world->ContainsObject(object)) context->world->RemoveObject(object);
   object->Release();
   context->objects[id] = nullptr;
@@ -174,7 +176,9 @@ void ClearCollisionObjects(CollisionWorldContext* context) {
     // world rebuilt with the stage still needs the pair callbacks.
     context->world->RemoveAllObjects();
     RegisterPairCallbacks(context);
+    RestorePhysicsCallbacks();
   }
+  RemoveAllPhysicsBodies(GetPhysicsBodyTable());
   // A remembered answer names an id that is now empty or, as ids are
   // taken lowest first, soon another object.
   ResetRayCache(context);
@@ -186,6 +190,11 @@ void ReleaseCollisionWorld(CollisionWorldContext* context) {
   if (context == nullptr) return;
   ClearCollisionObjects(context);
   UnregisterPairCallbacks(context);
+  // The physics scene is bound to this world and holds a reference on it:
+  // it goes first, so that nothing steps a world whose memory is freed.
+  if (PhysicsBodyTable* table = GetPhysicsBodyTable(); table != nullptr && table->scene != nullptr) {
+    ReleasePhysicsScene(table);
+  }
   ReleaseAndClear(&context->world);
   hxgl::CCollisionSystem* system = context->system;
   context->system = nullptr;
@@ -237,10 +246,11 @@ int32_t AddCollisionObject(S_CE_OBJECT* object, int32_t kind, int32_t mode) {
       return -1;
     }
   } else if (mode == 1 || mode == 2) {
-    // Physics bodies come with the rigid-body scene holder; without it a
-    // body cannot be made.
-    object->Release();
-    return -1;
+    // Static (1) or dynamic (2): the body puts the object into the world.
+    if (!AddPhysicsBody(object, kPhysicsRegistrationDensity, mode == 2)) {
+      object->Release();
+      return -1;
+    }
   }
   object->SetGroupBit(0);
   context->objects[id] = object;
@@ -291,6 +301,19 @@ int32_t AddCollisionMesh(hxgl::CCollisionData* data) {
   hxgl::CCollisionSystem* system = SystemOf();
   if (system == nullptr || data == nullptr || data->GetMesh() == nullptr) return -1;
   return AddCollisionObject(system->CreateMesh(data->GetMesh()), kCollisionKindMesh, 1);
+}
+
+int32_t AddPhysicsBox(const hxgl::S_VECTOR4* halfExtents, const hxgl::S_VECTOR4* q, const hxgl::S_VECTOR4* centre) {
+  if (halfExtents == nullptr || q == nullptr || centre == nullptr) return -1;
+  hxgl::S_MATRIX44 rotation;
+  hxgl::QuatToMatrix(&rotation, q);
+  hxgl::S_ORIENTED_BOX box;
+  box.centre = {centre->x, centre->y, centre->z, 0.0f};
+  box.axis_x = {rotation.m[0][0], rotation.m[0][1], rotation.m[0][2], 0.0f};
+  box.axis_y = {rotation.m[1][0], rotation.m[1][1], rotation.m[1][2], 0.0f};
+  box.axis_z = {rotation.m[2][0], rotation.m[2][1], rotation.m[2][2], 0.0f};
+  box.half_extents = {halfExtents->x, halfExtents->y, halfExtents->z, 0.0f};
+  return AddCollisionBox(&box, kCollisionKindPhysicsBox, 2);
 }
 
 hxgl::CCollisionData* LoadCollisionData(hxgl::IInputStream* stream) {
@@ -360,8 +383,10 @@ void SetCollisionKind(int32_t id, int32_t kind) {
 }
 
 void SetCollisionCentre(int32_t id, const hxgl::S_VECTOR4* centre) {
-  // The physics body, when the id has one, follows once bodies exist.
-  if (S_CE_OBJECT* object = ObjectOf(id)) object->SetShapeCenter(centre);
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object == nullptr || centre == nullptr) return;
+  object->SetShapeCenter(centre);
+  SetPhysicsBodyPosition(id, centre);
 }
 
 hxgl::S_VECTOR4* GetCollisionOrientation(int32_t id, hxgl::S_VECTOR4* out) {
@@ -371,9 +396,10 @@ hxgl::S_VECTOR4* GetCollisionOrientation(int32_t id, hxgl::S_VECTOR4* out) {
 }
 
 void SetCollisionOrientation(int32_t id, const hxgl::S_VECTOR4* q) {
-  // The physics body, when the id has one, follows once bodies exist.
   S_CE_OBJECT* object = ObjectOf(id);
-  if (object != nullptr && q != nullptr) object->SetOrientation(q);
+  if (object == nullptr || q == nullptr) return;
+  object->SetOrientation(q);
+  SetPhysicsBodyOrientation(id, q);
 }
 
 void SetCollisionRotation(int32_t id, const hxgl::S_VECTOR4* angles) {

@@ -15,10 +15,8 @@
 // to the pair filter, which marks it solid, trigger or nothing, and hands
 // the pairs that touched to the contact handler (collision_pair_callbacks.h).
 //
-// Not here yet: the physics bodies of modes 1 and 2 and `AddPhysicsBox`
-// (those registrations fail until the physics body table exists), so the
-// mesh creator, which registers in mode 1, fails too, and centre and
-// orientation changes reach no body.
+// Registrations in modes 1 and 2 make their physics bodies in the physics
+// body table (physics_body_table.h), and fail while it has no scene.
 
 #include <cstdint>
 #include <typeinfo>
@@ -48,8 +46,10 @@ inline constexpr int32_t kCollisionIdCount = 1024;
 // The arena the engine allocates this world's memory from.
 inline constexpr uint32_t kCollisionArenaBytes = 0x500000u + 32u;
 inline constexpr uint32_t kCollisionOwnerNone = 0xffffu;
-// The kind collision meshes of the stage are registered with.
+// The kind collision meshes of the stage are registered with, and the kind
+// of the dynamic physics boxes.
 inline constexpr int32_t kCollisionKindMesh = 1;
+inline constexpr int32_t kCollisionKindPhysicsBox = 5;
 
 // The last answer of one ray cast.
 struct RayCacheEntry {
@@ -97,8 +97,9 @@ void CreateCollisionWorldContext();
 // the arena from the program heap (no world when the heap's largest free
 // block is smaller), the allocator over it, the system and the world.
 void SetupCollisionWorld();
-// Every registered object out of the world and the table, the release
-// queue emptied, the world emptied, the ray cache forgotten.
+// Every registered object out of the world, the table and the physics
+// scene, the release queue emptied, the world emptied (the pair callbacks
+// and the physics scene's bound again), the ray cache forgotten.
 void ClearCollisionObjects(CollisionWorldContext* context);
 void ClearAllCollisionObjects();
 // ClearCollisionObjects, then the world, system, allocator, arena and lock
@@ -114,9 +115,9 @@ void DestroyCollisionWorldContext();
 
 // Registers an object: the caller hands over one reference. Mode 0 puts it
 // into the world, modes 1 and 2 make a static or dynamic physics body for
-// it (not available yet: refused), any other mode only enters it in the
-// table. The id, or -1 (the reference dropped, except when the world
-// already holds the object).
+// it (refused without a physics scene, beyond its limits), any other mode
+// only enters it in the table. The id, or -1 (the reference dropped,
+// except when the world already holds the object).
 int32_t AddCollisionObject(hxgl::S_CE_OBJECT* object, int32_t kind, int32_t mode);
 // Each builds an object through the context's system and registers it;
 // -1 without a context or a system, or for null data. A template's shape,
@@ -130,8 +131,12 @@ int32_t AddCollisionCapsule(const hxgl::S_CE_CYLINDER* capsule, int32_t kind, in
 int32_t AddCollisionTriangle(const hxgl::S_PLANE_TRIANGLE* triangle, int32_t kind, int32_t mode);
 // A mesh object over loaded collision data's mesh (the object holds one
 // more reference on it), registered as kind 1 in mode 1, a static
-// physics body. -1 for data without a mesh.
+// physics body. -1 for data without a mesh, or without a physics scene.
 int32_t AddCollisionMesh(hxgl::CCollisionData* data);
+
+// A dynamic physics box (kind 5, mode 2): half extents, its rotation as a
+// quaternion, its centre.
+int32_t AddPhysicsBox(const hxgl::S_VECTOR4* halfExtents, const hxgl::S_VECTOR4* q, const hxgl::S_VECTOR4* centre);
 
 // Reads a collision file ("OC1G") from the stream through the context's
 // system: the container of its objects (one reference, the caller's), or
@@ -158,9 +163,11 @@ void SetCollisionOwner(int32_t id, uint32_t owner);
 uint32_t GetCollisionExcludeMask(int32_t id);
 void SetCollisionExcludeMask(int32_t id, uint32_t mask);
 void SetCollisionKind(int32_t id, int32_t kind);
+// The shape centre, passed on to the id's physics body.
 void SetCollisionCentre(int32_t id, const hxgl::S_VECTOR4* centre);
 // The orientation quaternion; `out` is returned (untouched for a bad id).
 hxgl::S_VECTOR4* GetCollisionOrientation(int32_t id, hxgl::S_VECTOR4* out);
+// Also passed on to the id's physics body.
 void SetCollisionOrientation(int32_t id, const hxgl::S_VECTOR4* q);
 // The orientation of three Euler angles (x, y, z), as the Euler rotation
 // matrix turns.

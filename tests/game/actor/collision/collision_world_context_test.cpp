@@ -128,7 +128,7 @@ TEST_F(CollisionWorldContextTest, ATableFullOfIdsRefusesEveryCreator) {
   EXPECT_EQ(AddCollisionTriangle(&triangle, 0, 0), -1);
 }
 
-TEST_F(CollisionWorldContextTest, MeshesWaitForStaticBodiesAndKeepTheDataCountRight) {
+TEST_F(CollisionWorldContextTest, MeshesWithoutAPhysicsSceneAreRefusedAndKeepTheDataCountRight) {
   datawriters::CollisionFileWriter primitives;
   primitives.AddSphere({0, 0, 0}, 2.0f);
   hxgl::CCollisionData* noMesh = Load(primitives.Build());
@@ -143,8 +143,8 @@ TEST_F(CollisionWorldContextTest, MeshesWaitForStaticBodiesAndKeepTheDataCountRi
   ASSERT_NE(data, nullptr);
   ASSERT_NE(data->GetMesh(), nullptr);
   const int32_t before = data->GetMesh()->GetRefCount();
-  // Meshes register as static physics bodies, which the world cannot make
-  // yet: refused, and the object made for it gone with its reference.
+  // Meshes register as static physics bodies; without a physics scene
+  // they are refused, and the object made for it goes with its reference.
   EXPECT_EQ(AddCollisionMesh(data), -1);
   EXPECT_EQ(data->GetMesh()->GetRefCount(), before);
   EXPECT_EQ(FindFreeCollisionId(), 0);

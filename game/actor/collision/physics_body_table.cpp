@@ -5,6 +5,7 @@
 
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_world.h"
+#include "engine/core/frame_timer.h"
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
@@ -42,6 +43,8 @@ constexpr float kPoseTolerance = 0.25f;
 constexpr float kErrorReduction = 1.0f;
 
 constexpr float kSphereVolume = 4.1887903f;  // 4 pi / 3
+// The mass a static or frozen body answers: it does not move.
+constexpr float kImmovableMass = 1.0e20f;
 
 hxgl::CPhysEntity* BodyOf(int32_t id) {
   PhysicsBodyTable* table = g_physicsTable;
@@ -122,7 +125,16 @@ void ReleasePhysicsScene(PhysicsBodyTable* table) {
   ReleaseAndClear(&table->scene);
   FreeArena(table);
   ReleaseAndClear(&table->lock);
+  ClearPhysicsBodyTable(table);
+}
+
+void ClearPhysicsBodyTable(PhysicsBodyTable* table) {
+  if (table == nullptr) return;
+  table->scene = nullptr;
   for (hxgl::CPhysEntity*& body : table->bodies) body = nullptr;
+  table->arena = nullptr;
+  table->lock = nullptr;
+  table->allocator = nullptr;
   table->dynamicCount = 0;
 }
 
@@ -200,6 +212,76 @@ void SetPhysicsBodyPosition(int32_t id, const S_VECTOR4* position) {
 void SetPhysicsBodyOrientation(int32_t id, const S_VECTOR4* q) {
   hxgl::CPhysEntity* body = BodyOf(id);
   if (body != nullptr && q != nullptr) body->SetOrientation(q);
+}
+
+namespace {
+
+// A dynamic body that is awake: the only kind whose mass may change.
+hxgl::CPhysEntity* MovableBody(int32_t id) {
+  hxgl::CPhysEntity* body = BodyOf(id);
+  return body != nullptr && !body->IsStatic() && body->sleeping == 0 && body->motion != nullptr ? body : nullptr;
+}
+
+}  // namespace
+
+float GetPhysicsBodyMass(int32_t id) {
+  hxgl::CPhysEntity* body = BodyOf(id);
+  if (body == nullptr) return 0.0f;
+  hxgl::CPhysEntity* movable = MovableBody(id);
+  return movable != nullptr ? movable->motion->mass : kImmovableMass;
+}
+
+void SetPhysicsBodyMass(int32_t id, float mass) {
+  if (hxgl::CPhysEntity* body = MovableBody(id)) body->motion->mass = mass;
+}
+
+void SetMassFromDensity(int32_t id, float density) {
+  S_CE_OBJECT* object = GetCollisionObject(id);
+  if (object == nullptr || BodyOf(id) == nullptr) return;
+  SetPhysicsBodyMass(id, ComputeShapeMass(object, density));
+}
+
+void SetPhysicsMaterial(int32_t id, float density, float coefficient1, float coefficient2) {
+  SetMassFromDensity(id, density);
+  SetPhysicsCoefficient1(id, coefficient1);
+  SetPhysicsCoefficient2(id, coefficient2);
+}
+
+void SetPhysicsCoefficient1(int32_t id, float value) {
+  if (hxgl::CPhysEntity* body = BodyOf(id)) body->friction = value;
+}
+
+void SetPhysicsCoefficient2(int32_t id, float value) {
+  if (hxgl::CPhysEntity* body = BodyOf(id)) body->restitution = value;
+}
+
+void AddPhysicsForce(int32_t id, const S_VECTOR4* force) {
+  hxgl::CPhysEntity* body = BodyOf(id);
+  if (body != nullptr && force != nullptr) body->AddForce(force);
+}
+
+void AddPhysicsForceAtPoint(int32_t id, const S_VECTOR4* point, const S_VECTOR4* force) {
+  hxgl::CPhysEntity* body = BodyOf(id);
+  if (body != nullptr && point != nullptr && force != nullptr) body->AddForceAtPoint(force, point);
+}
+
+void SetPhysicsBodyFrozen(int32_t id, bool frozen) {
+  hxgl::CPhysEntity* body = BodyOf(id);
+  if (body == nullptr) return;
+  body->SetSleeping(frozen);
+  if (S_CE_OBJECT* object = GetCollisionObject(id)) object->SetGroupBit(0);
+}
+
+S_VECTOR4* ScaleByFrameRate(S_VECTOR4* out, const S_VECTOR4* vector, float x) {
+  const float s = x / (1.0f / GetBaseFramesPerSecondF());
+  *out = {vector->x * s, vector->y * s, vector->z * s, 0.0f};
+  return out;
+}
+
+S_VECTOR4* VelocityTowards(S_VECTOR4* out, const S_VECTOR4* from, const S_VECTOR4* to, float a, float b) {
+  const float s = a / b;
+  *out = {(to->x - from->x) * s, (to->y - from->y) * s, (to->z - from->z) * s, 0.0f};
+  return out;
 }
 
 // ------------------------------------------------------------ shape mass

@@ -10,12 +10,6 @@
 //
 // Everything runs on the thread that steps the scene: the per-id
 // operations between steps, the step after the collision step.
-//
-// Not here yet: the per-id mass, material, force and frozen operations
-// (`GetPhysicsBodyMass`, `SetPhysicsBodyMass`, `SetMassFromDensity`,
-// `SetPhysicsMaterial`, the coefficient setters, `AddPhysicsForce`,
-// `AddPhysicsForceAtPoint`, `SetPhysicsBodyFrozen`), `ScaleByFrameRate`
-// and `VelocityTowards`.
 
 #include <cstdint>
 
@@ -89,6 +83,34 @@ void RemovePhysicsBodyById(int32_t id);
 hxgl::CPhysEntity* GetPhysicsBody(int32_t id);
 void SetPhysicsBodyPosition(int32_t id, const hxgl::S_VECTOR4* position);
 void SetPhysicsBodyOrientation(int32_t id, const hxgl::S_VECTOR4* q);
+
+// The body's mass: 0 without a body, 1.0e20 for a static or frozen one.
+float GetPhysicsBodyMass(int32_t id);
+// Only a body that is neither static nor frozen takes a new mass.
+void SetPhysicsBodyMass(int32_t id, float mass);
+// The mass of the id's collision shape at the density.
+void SetMassFromDensity(int32_t id, float density);
+// SetMassFromDensity, then the two surface coefficients (friction,
+// restitution).
+void SetPhysicsMaterial(int32_t id, float density, float coefficient1, float coefficient2);
+void SetPhysicsCoefficient1(int32_t id, float value);
+void SetPhysicsCoefficient2(int32_t id, float value);
+void AddPhysicsForce(int32_t id, const hxgl::S_VECTOR4* force);
+void AddPhysicsForceAtPoint(int32_t id, const hxgl::S_VECTOR4* point, const hxgl::S_VECTOR4* force);
+// Freezes (puts to sleep) or wakes a dynamic body; either way its
+// collision object takes group bit 0 again, which waking drops, so the
+// game's pair callbacks keep hearing it.
+void SetPhysicsBodyFrozen(int32_t id, bool frozen);
+
+// out = vector x (x / (1 / frame rate)), w 0: a change per frame as a rate
+// per second at the configured frame rate (60 until set).
+hxgl::S_VECTOR4* ScaleByFrameRate(hxgl::S_VECTOR4* out, const hxgl::S_VECTOR4* vector, float x);
+// out = (to - from) x (a / b), w 0.
+hxgl::S_VECTOR4* VelocityTowards(hxgl::S_VECTOR4* out, const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to,
+                                 float a, float b);
+// The scene, the bodies, the arena, lock and allocator fields and the
+// dynamic count back to empty (nothing is released).
+void ClearPhysicsBodyTable(PhysicsBodyTable* table);
 
 // ------------------------------------------------------------ shape mass
 

@@ -244,6 +244,59 @@ TEST_F(PhysicsBodyTableTest, ShapesWeighByTheirVolumeAndTurnByTheirInertia) {
   EXPECT_EQ(desc.collisionObject, object);
 }
 
+TEST_F(PhysicsBodyTableTest, MassMaterialForcesAndFreezingByIdOnlyMoveMovableBodies) {
+  const int32_t moving = Sphere({0, 0, 0, 1}, 10.0f, 2);
+  const int32_t fixed = Sphere({100, 0, 0, 1}, 10.0f, 1, 1);
+  const int32_t bodiless = Sphere({200, 0, 0, 1}, 10.0f, 3);
+  SetPhysicsMaterial(moving, 0.5f, 0.3f, 0.7f);
+  EXPECT_NEAR(GetPhysicsBodyMass(moving), 4188.7903f * 0.5f, 1e-2f);
+  EXPECT_FLOAT_EQ(GetPhysicsBody(moving)->friction, 0.3f);
+  EXPECT_FLOAT_EQ(GetPhysicsBody(moving)->restitution, 0.7f);
+  SetPhysicsBodyMass(moving, 12.0f);
+  EXPECT_FLOAT_EQ(GetPhysicsBodyMass(moving), 12.0f);
+
+  EXPECT_FLOAT_EQ(GetPhysicsBodyMass(fixed), 1.0e20f);
+  SetPhysicsBodyMass(fixed, 3.0f);
+  EXPECT_FLOAT_EQ(GetPhysicsBodyMass(fixed), 1.0e20f);
+  EXPECT_FLOAT_EQ(GetPhysicsBodyMass(bodiless), 0.0f);
+  EXPECT_FLOAT_EQ(GetPhysicsBodyMass(-1), 0.0f);
+
+  const S_VECTOR4 push = {1, 2, 3, 0};
+  const S_VECTOR4 point = {0, 10, 0, 1};
+  AddPhysicsForce(moving, &push);
+  AddPhysicsForce(moving, &push);
+  EXPECT_FLOAT_EQ(GetPhysicsBody(moving)->motion->force.z, 6.0f);
+  AddPhysicsForceAtPoint(moving, &point, &push);
+  EXPECT_FLOAT_EQ(GetPhysicsBody(moving)->motion->force.y, 6.0f);
+
+  // Frozen: immovable, and its object still in the game's group either way.
+  SetPhysicsBodyFrozen(moving, true);
+  EXPECT_FLOAT_EQ(GetPhysicsBodyMass(moving), 1.0e20f);
+  SetPhysicsBodyMass(moving, 99.0f);
+  SetPhysicsBodyFrozen(moving, false);
+  EXPECT_FLOAT_EQ(GetPhysicsBodyMass(moving), 12.0f);
+  EXPECT_NE(GetCollisionObject(moving)->GetGroupMask() & 1u, 0u) << "waking dropped it; set again";
+  SetPhysicsBodyFrozen(bodiless, true);  // nothing to freeze
+  EXPECT_NE(GetCollisionObject(bodiless)->GetGroupMask() & 1u, 0u);
+}
+
+TEST(PhysicsBodyHelpers, RatesPerSecondAndVelocitiesTowardsAPoint) {
+  const S_VECTOR4 v = {1, 2, -3, 9};
+  S_VECTOR4 out;
+  // At the configured 60 frames a second, half a unit per frame is 30 a second.
+  ScaleByFrameRate(&out, &v, 0.5f);
+  EXPECT_FLOAT_EQ(out.x, 30.0f);
+  EXPECT_FLOAT_EQ(out.z, -90.0f);
+  EXPECT_FLOAT_EQ(out.w, 0.0f);
+  const S_VECTOR4 from = {1, 1, 1, 1};
+  const S_VECTOR4 to = {5, 3, 1, 1};
+  VelocityTowards(&out, &from, &to, 3.0f, 2.0f);
+  EXPECT_FLOAT_EQ(out.x, 6.0f);
+  EXPECT_FLOAT_EQ(out.y, 3.0f);
+  EXPECT_FLOAT_EQ(out.z, 0.0f);
+  EXPECT_FLOAT_EQ(out.w, 0.0f);
+}
+
 TEST_F(PhysicsBodyTableTest, BadIdsAndAMissingSceneAreRefused) {
   hxgl::S_PHYS_ENTITY_DESC desc{};
   EXPECT_FALSE(CreatePhysicsBody(&desc, -1));

@@ -18,7 +18,7 @@
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
-#include "engine/core/memory/program_heap.h"
+#include "tests/game/actor/collision/collision_world_fixture.h"
 #include "tools/data_writers/collision_file_writer.h"
 
 namespace {
@@ -26,20 +26,8 @@ namespace {
 using hxgl::S_CE_OBJECT;
 using hxgl::S_VECTOR4;
 
-class CollisionWorldContextTest : public ::testing::Test {
+class CollisionWorldContextTest : public CollisionWorldTest {
  protected:
-  static constexpr uint32_t kHeapBytes = 8u << 20;
-  void SetUp() override {
-    alignas(16) static uint8_t arena[kHeapBytes];
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
-    freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
-    CreateCollisionWorldContext();
-    ASSERT_NE(GetCollisionWorld(), nullptr);
-  }
-  void TearDown() override {
-    DestroyCollisionWorldContext();
-    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore_) << "every byte back after the world goes";
-  }
   static int32_t AddBox(const S_VECTOR4& centre, const S_VECTOR4& half, int32_t kind = 2, int32_t mode = 0) {
     hxgl::S_ORIENTED_BOX box{};
     box.centre = centre;
@@ -54,8 +42,6 @@ class CollisionWorldContextTest : public ::testing::Test {
     stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return LoadCollisionData(&stream);
   }
-
-  uint32_t freeBefore_ = 0;
 };
 
 void ExpectNear4(const S_VECTOR4& got, const S_VECTOR4& want, const char* what) {

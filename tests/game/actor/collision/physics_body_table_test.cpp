@@ -17,10 +17,10 @@
 #include "engine/collision/pairs/geometry_records.h"
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/math/matrix44.h"
-#include "engine/core/memory/program_heap.h"
 #include "engine/physics/rigid/phys_entity.h"
 #include "engine/physics/rigid/phys_scene.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "tests/game/actor/collision/collision_world_fixture.h"
 #include "tools/data_writers/collision_file_writer.h"
 
 namespace {
@@ -28,31 +28,23 @@ namespace {
 using hxgl::S_CE_OBJECT;
 using hxgl::S_VECTOR4;
 
-class PhysicsBodyTableTest : public ::testing::Test {
+class PhysicsBodyTableTest : public CollisionWorldTest {
  protected:
-  static constexpr uint32_t kHeapBytes = 12u << 20;
   void SetUp() override {
-    alignas(16) static uint8_t arena[kHeapBytes];
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
-    freeBefore_ = GetProgramHeap().heap.GetFreeBytes();
-    CreateCollisionWorldContext();
-    ASSERT_NE(GetCollisionWorld(), nullptr);
+    CollisionWorldTest::SetUp();
     CreatePhysicsBodyTable();
     ASSERT_NE(GetPhysicsBodyTable(), nullptr);
     ASSERT_NE(Table()->scene, nullptr);
   }
   void TearDown() override {
     DestroyPhysicsBodyTable();
-    DestroyCollisionWorldContext();
-    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore_) << "every byte back after both go";
+    CollisionWorldTest::TearDown();
   }
   static PhysicsBodyTable* Table() { return GetPhysicsBodyTable(); }
   static int32_t Sphere(const S_VECTOR4& centre, float radius, int32_t mode, int32_t kind = 5) {
     const hxgl::S_CE_SPHERE sphere = {centre, radius};
     return AddCollisionSphere(&sphere, kind, mode);
   }
-
-  uint32_t freeBefore_ = 0;
 };
 
 TEST_F(PhysicsBodyTableTest, TheSceneTakesTheGamesSettings) {

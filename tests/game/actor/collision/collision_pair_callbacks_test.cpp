@@ -136,6 +136,7 @@ TEST_F(CollisionPairCallbacksTest, PairFilterMarksByKindsAndOwners) {
       {0, 12, 9, 2, kNone},
       {9, 2, 0, 12, kNone},
       {9, 12, 0, 1, kTrigger},
+      {0, 530, 9, 2, kTrigger},         // ids 525..554 are always available
       {0, 1, 2, 7, kSolid},             // stage objects that stop characters, either order
       {2, 7, 0, 1, kSolid},
       {11, 7, 0, 1, kSolid},

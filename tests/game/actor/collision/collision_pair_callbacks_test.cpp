@@ -18,6 +18,7 @@
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_contacts.h"
+#include "tests/engine/collision/vector_expect.h"
 #include "tests/game/actor/core/scripted_actor.h"
 
 namespace {
@@ -186,13 +187,6 @@ void Deliver(S_CE_OBJECT* a, S_CE_OBJECT* b, int32_t state, hxgl::S_CE_BNP_OUTPU
   EXPECT_EQ(ContactHandler(&input, &output), 0u);
 }
 
-void ExpectVector(const S_VECTOR4& got, const S_VECTOR4& want) {
-  EXPECT_FLOAT_EQ(got.x, want.x);
-  EXPECT_FLOAT_EQ(got.y, want.y);
-  EXPECT_FLOAT_EQ(got.z, want.z);
-  EXPECT_FLOAT_EQ(got.w, want.w);
-}
-
 TEST_F(CollisionPairCallbacksTest, SolidContactsPushBodiesAndNameTheActorFirstAgainstTheStage) {
   ScriptedActor* one = Put(1, 20);
   ScriptedActor* two = Put(2, 20);
@@ -207,8 +201,8 @@ TEST_F(CollisionPairCallbacksTest, SolidContactsPushBodiesAndNameTheActorFirstAg
   Deliver(bodyOne, bodyTwo, kSolid, Touching(actorPoint, stagePoint));
   ASSERT_EQ(one->collision.pushes.size(), 1u);
   ASSERT_EQ(two->collision.pushes.size(), 1u);
-  ExpectVector(one->collision.pushes[0], {2, 0, 1.5f, 1});
-  ExpectVector(two->collision.pushes[0], {-2, 0, -1.5f, 1});
+  EXPECT_TRUE(VecEq(one->collision.pushes[0], {2, 0, 1.5f, 1}));
+  EXPECT_TRUE(VecEq(two->collision.pushes[0], {-2, 0, -1.5f, 1}));
 
   // Whichever order the engine offers them in, the actor is named first
   // and the vector runs from the actor's point to the stage object's; the
@@ -229,7 +223,7 @@ TEST_F(CollisionPairCallbacksTest, SolidContactsPushBodiesAndNameTheActorFirstAg
     EXPECT_EQ(Stage().notes[0].id, GetCollisionId(bodyOne));
     EXPECT_EQ(Stage().notes[0].kindIndex, 0);
     EXPECT_FALSE(Stage().notes[0].trigger);
-    ExpectVector(Stage().notes[0].vector, {4, 0, 3, 1});
+    EXPECT_TRUE(VecEq(Stage().notes[0].vector, {4, 0, 3, 1}));
   }
 
   // A kind-2 wall stops the actor but takes no gimmick note.
@@ -277,7 +271,7 @@ TEST_F(CollisionPairCallbacksTest, TriggerContactsListActorsAndNoteGimmicks) {
     EXPECT_FALSE(note.trigger);
     EXPECT_EQ(note.stageObject, 8);
     EXPECT_EQ(note.kindIndex, 0);
-    ExpectVector(note.vector, {0, 0, 0, 0});
+    EXPECT_TRUE(VecEq(note.vector, {0, 0, 0, 0}));
   }
 }
 

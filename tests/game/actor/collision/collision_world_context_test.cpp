@@ -18,6 +18,7 @@
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
+#include "tests/engine/collision/vector_expect.h"
 #include "tests/game/actor/collision/collision_world_fixture.h"
 #include "tools/data_writers/collision_file_writer.h"
 
@@ -44,12 +45,7 @@ class CollisionWorldContextTest : public CollisionWorldTest {
   }
 };
 
-void ExpectNear4(const S_VECTOR4& got, const S_VECTOR4& want, const char* what) {
-  EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-  EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
-  EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
-  EXPECT_NEAR(got.w, want.w, 1e-5f) << what;
-}
+Vec AsVec(const S_VECTOR4& v) { return {v.x, v.y, v.z, v.w}; }
 
 TEST_F(CollisionWorldContextTest, PairCallbacksStayRegisteredWhenTheWorldIsEmptied) {
   CollisionWorldContext* context = GetCollisionWorldContext();
@@ -79,7 +75,7 @@ TEST_F(CollisionWorldContextTest, CreatorsBuildEachShapeAndRegisterIt) {
   EXPECT_EQ(clone->GetFlags(), 1u << 11) << "the kind given, not the template's";
   EXPECT_EQ(GetCollisionExcludeMask(copy), 0x123u);
   S_VECTOR4 got;
-  ExpectNear4(*GetCollisionOrientation(copy, &got), q, "orientation copied");
+  EXPECT_TRUE(VecEq(*GetCollisionOrientation(copy, &got), AsVec(q))) << "orientation copied";
   EXPECT_EQ(GetCollisionOwnerById(copy), kCollisionOwnerNone);
   EXPECT_TRUE(GetCollisionWorld()->ContainsObject(clone));
 
@@ -144,12 +140,12 @@ TEST_F(CollisionWorldContextTest, OrientationSizeAndTransformByIdIgnoreBadIds) {
   S_VECTOR4 want;
   hxgl::QuatFromEuler(&want, &angles);
   S_VECTOR4 q;
-  ExpectNear4(*GetCollisionOrientation(id, &q), want, "Euler angles");
+  EXPECT_TRUE(VecEq(*GetCollisionOrientation(id, &q), AsVec(want))) << "Euler angles";
 
   const S_VECTOR4 size = {4, 5, 6, 9};
   SetCollisionShapeSize(id, &size);
   S_VECTOR4 got;
-  ExpectNear4(*GetCollisionShapeSize(id, &got), {4, 5, 6, 0}, "size, w 0");
+  EXPECT_TRUE(VecEq(*GetCollisionShapeSize(id, &got), {4, 5, 6, 0})) << "size, w 0";
 
   hxgl::S_MATRIX44 m;
   ASSERT_EQ(GetCollisionTransform(id, &m), &m);
@@ -171,8 +167,8 @@ TEST_F(CollisionWorldContextTest, OrientationSizeAndTransformByIdIgnoreBadIds) {
     SCOPED_TRACE(bad);
     const S_VECTOR4 mark = {7, 7, 7, 7};
     S_VECTOR4 out = mark;
-    ExpectNear4(*GetCollisionOrientation(bad, &out), mark, "orientation untouched");
-    ExpectNear4(*GetCollisionShapeSize(bad, &out), mark, "size untouched");
+    EXPECT_TRUE(VecEq(*GetCollisionOrientation(bad, &out), AsVec(mark))) << "orientation untouched";
+    EXPECT_TRUE(VecEq(*GetCollisionShapeSize(bad, &out), AsVec(mark))) << "size untouched";
     hxgl::S_MATRIX44 untouched;
     std::memset(&untouched, 0, sizeof untouched);
     GetCollisionTransform(bad, &untouched);
@@ -182,7 +178,7 @@ TEST_F(CollisionWorldContextTest, OrientationSizeAndTransformByIdIgnoreBadIds) {
     SetCollisionShapeSize(bad, &mark);
     EXPECT_EQ(GetCollisionHitGroup(bad), kCollisionOwnerNone);
   }
-  ExpectNear4(*GetCollisionOrientation(id, &q), want, "the real object untouched");
+  EXPECT_TRUE(VecEq(*GetCollisionOrientation(id, &q), AsVec(want))) << "the real object untouched";
   // Null outputs and inputs are ignored too.
   EXPECT_EQ(GetCollisionOrientation(id, nullptr), nullptr);
   SetCollisionOrientation(id, nullptr);

@@ -103,6 +103,9 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
     for (int16_t& entry : row) entry = -1;
   }
   for (auto& link : node->links) link[0] = kBattleNoRouteNode;
+  // No hostile ground for either side until the battle's attrition zones
+  // give the node a level: state 0 would wear down everything on it.
+  node->attrition[0] = node->attrition[1] = kRouteNodeNoAttrition;
   node->area = kBattleAreas;
   node->position[3] = 1.0f;
 }

@@ -196,16 +196,19 @@ struct BattleUnitRecord {
   float maximumStrength;
   float floats[2];
   int32_t ids[3];  // -1
-  uint8_t flags;   // 0x10: capped by its army's percentage
+  uint8_t flags;   // kUnitFlag... below
   // The master row of the unit's officer or soldier (0..2359), given by
   // the unit's binding; -1 none.
   int32_t masterRow;
 };
+// The unit's flag byte. Bit 0: the unit has been defeated. Bit 3: the unit
+// is fixed, never removed from its group slot; the binding of the players'
+// own units sets it, and the staggered strength rules pass such units over
+// (the players' units have a step of their own). Bit 4: capped by its
+// army's percentage.
+inline constexpr uint8_t kUnitFlagDefeated = 0x01;
+inline constexpr uint8_t kUnitFlagFixed = 0x08;
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
-// Units the staggered strength rules pass over: fixed ones and the players'
-// own (which have their own step).
-inline constexpr uint8_t kUnitFlagFixed = 0x01;
-inline constexpr uint8_t kUnitFlagExcluded = 0x08;
 
 // The side order area: the two side rows (commander army (-1 the side is
 // absent), relates-to-side-0 flag, relates-to-side-1 flag, home area,
@@ -265,6 +268,7 @@ struct SideSetupEntry {
 
 inline constexpr int32_t kRouteNodeLinks = 8;
 inline constexpr int32_t kRouteLinkBytes = 6;
+inline constexpr uint8_t kRouteNodeNoAttrition = 3;
 struct BattleRouteNodeRecord {
   // The node's two rows of the node-to-node tables: entry s of row 0
   // (table A, open links) and row 1 (table B, every link) is the cost from
@@ -274,6 +278,7 @@ struct BattleRouteNodeRecord {
   int32_t state;
   uint8_t ownerFlag;
   uint8_t owner;
+  // Per side the attrition state of the ground: 0..2 hostile, 3 none.
   uint8_t attrition[2];
   int32_t control;
   // The route preparation's fields.

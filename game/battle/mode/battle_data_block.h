@@ -162,7 +162,28 @@ struct BattleGroupRecord {
   int32_t entryCount;
   int32_t indexCount;
   int32_t closingWord;
+  // The group's soldiers, as the unit binding and the strength rules use
+  // them. Slot i (0..29; slot 0 the leader) is occupied when it holds a
+  // soldier and bound when that soldier is shown as a unit; a bound slot is
+  // always occupied.
+  uint32_t occupiedSlots;
+  uint32_t boundSlots;
+  int32_t size;          // slots, the leader's included (at most 30)
+  int32_t unitCount;     // occupied slots
+  int32_t reserveCount;  // occupied slots that are not bound, 0..29
+  // The leader's share in thousandths (0..1000): its strength scale.
+  uint32_t leaderFactor;
+  // The strength pool of the soldiers that are not bound to units.
+  int32_t strength;
+  int32_t strengthMax;
+  int32_t masterRow;    // the leader's master row; -1 none
+  int32_t weaponClass;  // the group type row 0..38; -1 none
 };
+// Group flag byte bits.
+inline constexpr uint8_t kGroupFlagOutOfPlay = 0x1;
+inline constexpr uint8_t kGroupFlagLeaderless = 0x2;
+inline constexpr uint8_t kGroupFlagEmpty = 0x4;
+inline constexpr int32_t kGroupSlots = kGroupPoolEntries;
 
 struct BattleUnitRecord {
   int32_t index;  // 150 none; its table position after set-up
@@ -176,8 +197,22 @@ struct BattleUnitRecord {
   float floats[2];
   int32_t ids[3];  // -1
   uint8_t flags;   // 0x10: capped by its army's percentage
+  // Bound to a group slot: its master row (-1 none) and its colour index
+  // (0..2; 255 none). The slot is `word30` (30 none).
+  int32_t masterRow;
+  uint8_t colour;
 };
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
+// The marker bits the unit binding gives (the flag byte): a unit of armies
+// 140 and 141 (the players' horses), a player's own unit, and the leader of
+// its army's active group (the capped bit: a leader is held by its army's
+// percentage).
+inline constexpr uint8_t kUnitFlagFixed = 0x1;
+inline constexpr uint8_t kUnitFlagHorseArmy = 0x4;
+inline constexpr uint8_t kUnitFlagPlayer = 0x8;
+inline constexpr uint8_t kUnitFlagLeader = kUnitFlagCapped;
+inline constexpr uint8_t kUnitNoColour = 255;
+inline constexpr int32_t kUnitNoSlot = 30;
 
 // The side order area: the two side rows (commander army (-1 the side is
 // absent), relates-to-side-0 flag, relates-to-side-1 flag, home area,
@@ -227,8 +262,11 @@ struct BattleUnitIndexQueues {
     uint8_t entries[kBattleUnits];
     int32_t head;
     int32_t count;
+    int32_t capacity;  // 0: the ring is not set up
   } rings[kUnitIndexQueues];
 };
+// Ring 0 is the unit queue: the free unit indices.
+inline constexpr int32_t kUnitQueueRing = 0;
 
 struct SideSetupEntry {
   int32_t army;  // 250
@@ -344,6 +382,10 @@ struct RouteZoneList {
 inline constexpr int32_t kBattleMapPalettes = 3;
 inline constexpr int32_t kBattleMapPaletteBytes = 256;
 inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
+inline constexpr int32_t kBattleRelocationSlots = 10;
+inline constexpr uint8_t kRelocateNone = 0;
+inline constexpr uint8_t kRelocateRouteNode = 1;
+inline constexpr uint8_t kRelocateCell = 2;
 struct BattleMapRecord {
   uint8_t flag;
   uint8_t specialByte;
@@ -354,6 +396,10 @@ struct BattleMapRecord {
   // one of 128.
   uint8_t palettes[kBattleMapPalettes][kBattleMapPaletteBytes];
   uint8_t shortPalette[kBattleMapShortPaletteBytes];
+  // The relocation requests that move the players away from a route node
+  // or a grid cell that closes: kind (kRelocateNone, kRelocateRouteNode,
+  // kRelocateCell) and three parameters (128 none).
+  uint8_t relocations[kBattleRelocationSlots][4];
 };
 
 // What the battle container's deployment sub-files bring beside the side
@@ -479,6 +525,23 @@ BattleBaseRecord* GetBaseRecord(int32_t base);
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
 BattleGridCell* GetGridCell(int32_t row, int32_t column);
+
+// The unit queue (ring 0 of the unit index queues): the next free unit
+// index, 150 when the queue is empty or not set up; a unit index given
+// back (nothing for an index outside 0..149 or a full queue); the number of
+// free indices.
+int32_t PopUnitRing(BattleUnitIndexQueues* queues);
+void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit);
+int32_t CountFreeUnits(const BattleUnitIndexQueues* queues);
+
+// The grid cell under a world point (x, z of `point`), with its index
+// (z-cell x 128 + x-cell) in `index` when given; null outside the grid or
+// without a block.
+BattleGridCell* GetGridCellAt(const float point[4], int32_t* index = nullptr);
+// Whether the point lies in the cell's half: with (x', z') the point's
+// place inside its cell (0..999), kind 1 x' + z' >= 1000, kind 2 x' >= z',
+// kind 3 x' + z' < 1000, kind 4 x' < z', kind 5 always, other kinds never.
+bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell);
 
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);

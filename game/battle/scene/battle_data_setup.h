@@ -7,15 +7,17 @@
 // Runs on the thread that steps the scene while the battle does not run;
 // the program heap's lock is held only around each single allocation.
 //
-// The other battle work objects (the simulation block, the sort worker,
+// The sort worker's shared record is made with the block and freed with
+// it (its worker thread is not built). The unit queue is filled with all
+// 150 unit indices by SetupBattleData.
+//
+// The other battle work objects (the simulation block, the sort worker's thread,
 // the node action, vision, emplacement, reinforcement and vision-marker
 // tables, the status table, the event system, the
 // message table and the auxiliary record) are not built: the set-up and
 // release make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
 // clears and fills it, ReleaseBattleWork clears it with the battle tables.
-// SetupBattleData does not run
-// QueueUnitIndices either (the unit queues stay zero).
 
 #include <cstdint>
 

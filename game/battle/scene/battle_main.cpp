@@ -26,6 +26,8 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
+#include "game/battle/scene/unit_binding.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/shared_ui_records.h"
@@ -342,6 +344,9 @@ void CBattleMain::RefreshOnModeChange() {
 void CBattleMain::OnBattleBegin() {
   StartCommon();
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
+  // The players' own units (and their actors) exist from the battle's
+  // first running frame; a restored battle brings its units back instead.
+  SpawnPlayerUnits(GetCurrentBattlePlayerBlock());
   begun_ = 1;
   ClearCurrentFlagsA(kModeResume);
 }
@@ -350,6 +355,8 @@ void CBattleMain::ReleaseRenderResources() {
   if (begun_ == 0) return;
   UnloadCommon();
 }
+
+void CBattleMain::CollectSortResults() { ::CollectSortResults(GetSortGroupUnitWork()); }
 
 // ----------------------------------------------------------- mode requests ---
 

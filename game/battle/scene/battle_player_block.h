@@ -67,6 +67,9 @@ struct BattlePlayerRecord {
   uint8_t costume[2] = {0, 0};
   uint8_t levels[2] = {0, 0};
   int32_t largeCounters[2] = {0, 0};
+  // The player's mount choice: a mount row 0..127, 45 the realm officer's
+  // own mount, -1 none.
+  int32_t mountChoice = -1;
 };
 
 struct BattlePlayerBlock {

@@ -89,6 +89,7 @@ void ReleaseBattleWork(BattleDataBlock* block) {
 
 void AllocBattleSystems() {
   AllocBattleData();
+  SetupBattleData(GetBattleDataBlock());
   // The sort worker's record, with empty result lists (its worker thread
   // is not built, so nothing fills them).
   if (GetSortGroupUnitWork() == nullptr) {
@@ -97,7 +98,6 @@ void AllocBattleSystems() {
       SetSortGroupUnitWork(work);
     }
   }
-  SetupBattleData(GetBattleDataBlock());
 }
 
 void ReleaseBattleSystems() {

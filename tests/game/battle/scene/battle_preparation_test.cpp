@@ -15,6 +15,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -106,7 +107,9 @@ TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
 // Room for the block and the smaller buffers but not the largest: the
 // set-up goes on without it, and the release gives back every byte taken.
 TEST_F(BattleDataLifeTest, AHeapWithoutRoomForTheLargestBufferStillReleasesEverything) {
-  alignas(16) static uint8_t arena[900u << 10];
+  // The block and 160 KB beside it: the smaller buffers and work objects
+  // fit, the 204,832-byte buffer does not, whatever the records add.
+  alignas(16) static uint8_t arena[sizeof(BattleDataBlock) + (160u << 10)];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
   AllocBattleSystems();
@@ -138,7 +141,12 @@ TEST_F(BattleDataLifeTest, ASecondSceneMakesItsObjectsAgainAndKeepsThePlayerBloc
   EXPECT_NE(GetRouteTableState(), nullptr);
   EXPECT_NE(GetBattleWorkBlock(), nullptr);
   for (void* buffer : GetBattleDataBlock()->workBuffers) EXPECT_NE(buffer, nullptr);
+  // The sort worker's record with empty results, and every unit free.
+  ASSERT_NE(GetSortGroupUnitWork(), nullptr);
+  EXPECT_EQ(GetSortGroupUnitWork()->unitResults[0], kSortResultEnd);
+  EXPECT_EQ(CountFreeUnits(&GetBattleDataBlock()->unitQueues), kBattleUnits);
   ReleaseBattleSystems();
+  EXPECT_EQ(GetSortGroupUnitWork(), nullptr);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
 }
 

@@ -371,6 +371,9 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
   bound.group = group;
   bound.word30 = slot;
   bound.masterRow = row;
+  // A unit index is used again after its unit was lost: the marks of its
+  // earlier binding go.
+  bound.flags &= static_cast<uint8_t>(~(kUnitFlagLeader | kUnitFlagPlayer | kUnitFlagHorseArmy));
   if (activeLeader) bound.flags |= kUnitFlagLeader;
   if (player >= 0) bound.flags |= kUnitFlagPlayer;
   if (army->index >= kFirstHorseArmy && army->index <= kLastHorseArmy) bound.flags |= kUnitFlagHorseArmy;

@@ -10,6 +10,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/unit_relocation.h"
@@ -173,6 +174,17 @@ TEST_F(UnitBindingTest, GroupResultsBindRequestedSlotsAndCutTheirStrengthFromThe
   // The worker's view of the group was refreshed before the binding.
   EXPECT_EQ(work_->groups[20].memberCount, 4);
   EXPECT_EQ(work_->groups[20].memberMasks[0], 0xFu);
+}
+
+TEST_F(UnitBindingTest, TheScenesHook36TakesOverTheBattlesResults) {
+  MakeGroup(4, 20, 2);
+  SetGroupResults({{20 | kSortGroupSlotsGiven, 0x3}});
+  SortGroupUnitWork* before = GetSortGroupUnitWork();
+  SetSortGroupUnitWork(work_.get());
+  CBattleMain scene;
+  scene.StepHook36();
+  SetSortGroupUnitWork(before);
+  EXPECT_EQ(data_->groups[20].boundSlots, 0x3u);
 }
 
 TEST_F(UnitBindingTest, AThinPoolScalesTheSoldiersDownAndNeverGoesNegative) {

@@ -69,16 +69,12 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->entryCount = 0;
   group->indexCount = 0;
   group->closingWord = 0;
-  group->occupiedSlots = 0;
-  group->boundSlots = 0;
-  group->size = 0;
-  group->unitCount = 0;
-  group->reserveCount = 0;
+  group->occupiedMask = group->boundMask = 0;
+  group->size = group->unitCount = group->reserveCount = 0;
   group->leaderFactor = 0;
-  group->strength = 0;
-  group->strengthMax = 0;
+  group->poolStrength = group->poolMaximum = 0;
+  group->weaponClass = 0;
   group->masterRow = -1;
-  group->weaponClass = -1;
 }
 
 void ConstructSideOrderArea(BattleSideOrderArea* area) {

@@ -162,28 +162,28 @@ struct BattleGroupRecord {
   int32_t entryCount;
   int32_t indexCount;
   int32_t closingWord;
-  // The group's soldiers, as the unit binding and the strength rules use
-  // them. Slot i (0..29; slot 0 the leader) is occupied when it holds a
-  // soldier and bound when that soldier is shown as a unit; a bound slot is
-  // always occupied.
-  uint32_t occupiedSlots;
-  uint32_t boundSlots;
-  int32_t size;          // slots, the leader's included (at most 30)
-  int32_t unitCount;     // occupied slots
-  int32_t reserveCount;  // occupied slots that are not bound, 0..29
-  // The leader's share in thousandths (0..1000): its strength scale.
-  uint32_t leaderFactor;
-  // The strength pool of the soldiers that are not bound to units.
-  int32_t strength;
-  int32_t strengthMax;
-  int32_t masterRow;    // the leader's master row; -1 none
-  int32_t weaponClass;  // the group type row 0..38; -1 none
+  // The soldiers of the group's slots (slot 0 the leader): occupied slots
+  // hold a soldier, bound ones a soldier that is a unit; the reserve are
+  // the occupied slots that are not bound (at most 29). The pool's
+  // strength feeds the reserve; the leader factor (0..1000) scales the
+  // leader's strength.
+  uint32_t occupiedMask;
+  uint32_t boundMask;
+  int32_t size;  // slots, the leader's included
+  int32_t unitCount;
+  int32_t reserveCount;
+  int32_t leaderFactor;
+  int32_t poolStrength;
+  int32_t poolMaximum;
+  int32_t weaponClass;
+  int32_t masterRow;  // -1 none
 };
-// Group flag byte bits.
-inline constexpr uint8_t kGroupFlagOutOfPlay = 0x1;
-inline constexpr uint8_t kGroupFlagLeaderless = 0x2;
-inline constexpr uint8_t kGroupFlagEmpty = 0x4;
-inline constexpr int32_t kGroupSlots = kGroupPoolEntries;
+// The group flag byte.
+inline constexpr uint8_t kGroupOut = 0x1;
+inline constexpr uint8_t kGroupLeaderless = 0x2;
+inline constexpr uint8_t kGroupEmpty = 0x4;
+inline constexpr int32_t kGroupMostReserve = 29;
+inline constexpr int32_t kGroupMostLeaderFactor = 1000;
 
 struct BattleUnitRecord {
   int32_t index;  // 150 none; its table position after set-up

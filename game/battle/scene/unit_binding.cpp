@@ -49,7 +49,6 @@ constexpr int32_t kRingPoints = 8;
 constexpr float kRingStep = 0.7853982f;
 constexpr int32_t kNearestNodeCells = 400;
 
-constexpr uint32_t kLastLeaderFactor = 1000;
 constexpr int32_t kMountChoices = 128;
 
 BattleDataBlock* Block() { return GetBattleDataBlock(); }
@@ -129,8 +128,8 @@ bool ApplyGroupResult(SortGroupUnitWork* work, BattleDataBlock* block, uint32_t 
   if ((entry.slotState & kSortSlotActive) == 0 || GetArmyRecord(group.army) == nullptr) return true;
   const int32_t size = std::clamp(group.size, 0, kGroupSlots);
   entry.memberCount = static_cast<uint8_t>(size);
-  entry.memberMasks[0] = group.occupiedSlots & ~group.boundSlots;
-  entry.memberMasks[1] = group.occupiedSlots & group.boundSlots;
+  entry.memberMasks[0] = group.occupiedMask & ~group.boundMask;
+  entry.memberMasks[1] = group.occupiedMask & group.boundMask;
   if ((word & kSortGroupSlotsGiven) == 0) return true;
   const uint32_t wanted = entry.memberMasks[0] & request & kSortGroupSlotMask;
   for (int32_t slot = 0; slot < size; ++slot) {
@@ -178,6 +177,17 @@ void AddGroupMember(BattleGroupRecord* group, int32_t unit, int32_t groupIndex, 
   group->entryCount = std::clamp(group->entryCount + 1, 0, kGroupPoolEntries);
 }
 
+// The group's strength scale: the pool's strength per reserve soldier over
+// one slot's share of the maximum (maximum / (size - 1), integer
+// division); 0 when either is 0.
+float SlotStrengthScale(const BattleGroupRecord& group) {
+  if (group.size <= 1 || group.reserveCount <= 0) return 0.0f;
+  const int32_t share = group.poolMaximum / (group.size - 1);
+  if (share == 0) return 0.0f;
+  const float perSoldier = static_cast<float>(group.poolStrength) / static_cast<float>(group.reserveCount);
+  return perSoldier / static_cast<float>(share);
+}
+
 bool PlacementAt(const float point[4], float out[4], int32_t* node) {
   float adjusted[4];
   int32_t at = kBattleNoRouteNode;
@@ -223,7 +233,7 @@ int32_t SpawnGroupSlotUnit(int32_t group, int32_t slot, bool* refused) {
   BattleGroupRecord* record = GetGroupRecord(group);
   if (block == nullptr || record == nullptr || slot < 0 || slot >= kGroupSlots) return kBattleNoUnit;
   if (TestGameModeFlags(kNoSpawnA, 0)) return kBattleNoUnit;
-  if ((record->flags & (kGroupFlagOutOfPlay | kGroupFlagEmpty)) != 0) return kBattleNoUnit;
+  if ((record->flags & (kGroupOut | kGroupEmpty)) != 0) return kBattleNoUnit;
   const BattleArmyRecord* army = GetArmyRecord(record->army);
   if (army == nullptr) return kBattleNoUnit;
   // The officer row's check: the army must name a row of the master table.
@@ -333,14 +343,6 @@ int32_t PlayerOfRow(int32_t row) {
   return -1;
 }
 
-float GroupStrengthScale(const BattleGroupRecord& group) {
-  if (group.size <= 1 || group.reserveCount <= 0) return 0.0f;
-  const int32_t share = group.strengthMax / (group.size - 1);
-  if (share == 0) return 0.0f;
-  const float perSoldier = static_cast<float>(group.strength) / static_cast<float>(group.reserveCount);
-  return perSoldier / static_cast<float>(share);
-}
-
 void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, int32_t slot, int32_t node) {
   BattleDataBlock* block = Block();
   BattleGroupRecord* record = GetGroupRecord(group);
@@ -362,8 +364,8 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
     }
   }
   const uint32_t bit = 1u << slot;
-  record->occupiedSlots |= bit;
-  record->boundSlots |= bit;
+  record->occupiedMask |= bit;
+  record->boundMask |= bit;
   AddGroupMember(record, unit, group, slot);
 
   bound.index = unit;
@@ -385,13 +387,13 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
     // The player's own values from its record join here with the player
     // records' stats.
   } else if (slot == 0) {
-    scale = static_cast<float>(std::min<uint32_t>(record->leaderFactor, kLastLeaderFactor)) / 1000.0f;
+    scale = static_cast<float>(std::clamp(record->leaderFactor, 0, kGroupMostLeaderFactor)) / 1000.0f;
   } else {
-    scale = GroupStrengthScale(*record);
-    const int32_t share = record->size > 1 ? record->strengthMax / (record->size - 1) : 0;
+    scale = SlotStrengthScale(*record);
+    const int32_t share = record->size > 1 ? record->poolMaximum / (record->size - 1) : 0;
     const auto cut = static_cast<int32_t>(std::trunc(static_cast<float>(share) * scale));
-    record->strength = std::clamp(record->strength - cut, 0, std::max(record->strengthMax, 0));
-    record->reserveCount = std::clamp(record->reserveCount - 1, 0, kGroupSlots - 1);
+    record->poolStrength = std::clamp(record->poolStrength - cut, 0, std::max(record->poolMaximum, 0));
+    record->reserveCount = std::clamp(record->reserveCount - 1, 0, kGroupMostReserve);
   }
   const float maximum = std::max(values[0] * scale, 1.0f);
   bound.maximumStrength = maximum;

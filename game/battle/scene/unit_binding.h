@@ -34,6 +34,8 @@
 
 struct SortGroupUnitWork;
 
+// A group's slots, the leader's slot 0 included: one per entry of its pool.
+inline constexpr int32_t kGroupSlots = kGroupPoolEntries;
 // More units than this bound in one frame end the group results for that
 // frame (the group begun is finished).
 inline constexpr int32_t kUnitsBoundPerFrame = 30;
@@ -93,10 +95,6 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
 int32_t GetGroupSlotRow(int32_t group, int32_t slot);
 // The player (0 or 1) whose own unit a row is; -1 for other rows.
 int32_t PlayerOfRow(int32_t row);
-// The group's strength scale: the pool's strength per reserve soldier over
-// one slot's share of the maximum (maximum / (size - 1), integer
-// division); 0 when either is 0.
-float GroupStrengthScale(const BattleGroupRecord& group);
 
 // -------------------------------------------------------- stats and mounts
 

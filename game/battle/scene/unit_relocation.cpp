@@ -304,7 +304,7 @@ void MoveUnitsToCell(int32_t cell, int32_t target) {
   point[1] = StageGroundHeight(&probe);
   const int32_t targetNode = std::min<int32_t>(block->grid[target].routeNodes[1], kBattleNoRouteNode - 1);
   for (BattleGroupRecord& group : block->groups) {
-    if ((group.flags & (kGroupFlagOutOfPlay | kGroupFlagEmpty)) != 0 || group.node != node) continue;
+    if ((group.flags & (kGroupOut | kGroupEmpty)) != 0 || group.node != node) continue;
     int32_t at = -1;
     if (GetGridCellAt(group.position, &at) == nullptr || at != cell) continue;
     group.position[0] = point[0];

@@ -93,11 +93,11 @@ class UnitBindingTest : public ActorCoreTest {
     group.index = g;
     group.army = a;
     group.size = size;
-    group.occupiedSlots = size >= 32 ? ~0u : (1u << size) - 1;
+    group.occupiedMask = size >= 32 ? ~0u : (1u << size) - 1;
     group.unitCount = size;
     group.reserveCount = size - 1;
-    group.strengthMax = 100 * (size - 1);
-    group.strength = group.strengthMax;
+    group.poolMaximum = 100 * (size - 1);
+    group.poolStrength = group.poolMaximum;
     group.leaderFactor = 500;
     group.masterRow = kOfficerRow;
     group.weaponClass = kSoldierType;
@@ -144,8 +144,8 @@ TEST_F(UnitBindingTest, GroupResultsBindRequestedSlotsAndCutTheirStrengthFromThe
   SetGroupResults({{20 | kSortGroupSlotsGiven, 0x7}});
   CollectSortResults(work_.get());
 
-  EXPECT_EQ(group.boundSlots, 0x7u);
-  EXPECT_EQ(group.occupiedSlots, 0xFu);
+  EXPECT_EQ(group.boundMask, 0x7u);
+  EXPECT_EQ(group.occupiedMask, 0xFu);
   EXPECT_EQ(group.unit, 0) << "slot 0's unit leads the group";
   EXPECT_EQ(group.indexCount, 3) << "every bound unit joins the member list";
   EXPECT_EQ(FreeUnits(), kBattleUnits - 3);
@@ -169,7 +169,7 @@ TEST_F(UnitBindingTest, GroupResultsBindRequestedSlotsAndCutTheirStrengthFromThe
   EXPECT_EQ(data_->units[1].maximumStrength, 200.0f);
   EXPECT_EQ(data_->units[1].strength, 200.0f);
   EXPECT_EQ(data_->units[1].colour, kUnitNoColour);
-  EXPECT_EQ(group.strength, 100);
+  EXPECT_EQ(group.poolStrength, 100);
   EXPECT_EQ(group.reserveCount, 1);
   // The worker's view of the group was refreshed before the binding.
   EXPECT_EQ(work_->groups[20].memberCount, 4);
@@ -184,21 +184,21 @@ TEST_F(UnitBindingTest, TheScenesHook36TakesOverTheBattlesResults) {
   CBattleMain scene;
   scene.StepHook36();
   SetSortGroupUnitWork(before);
-  EXPECT_EQ(data_->groups[20].boundSlots, 0x3u);
+  EXPECT_EQ(data_->groups[20].boundMask, 0x3u);
 }
 
 TEST_F(UnitBindingTest, AThinPoolScalesTheSoldiersDownAndNeverGoesNegative) {
   BattleGroupRecord& group = MakeGroup(4, 20, 5);
   // 25 a reserve soldier against a share of 100, and two reserve soldiers
   // for four asked slots.
-  group.strength = 50;
+  group.poolStrength = 50;
   group.reserveCount = 2;
   SetGroupResults({{20 | kSortGroupSlotsGiven, 0x1E}});
   CollectSortResults(work_.get());
-  EXPECT_EQ(group.boundSlots, 0x1Eu);
+  EXPECT_EQ(group.boundMask, 0x1Eu);
   EXPECT_FLOAT_EQ(data_->units[0].maximumStrength, 50.0f) << "200 at scale 0.25";
   EXPECT_FLOAT_EQ(data_->units[1].maximumStrength, 50.0f);
-  EXPECT_EQ(group.strength, 0);
+  EXPECT_EQ(group.poolStrength, 0);
   EXPECT_EQ(group.reserveCount, 0) << "kept at 0, not below";
   // A spent pool binds its soldiers at the floor of 1, with nothing left.
   EXPECT_EQ(data_->units[3].maximumStrength, 1.0f);
@@ -236,7 +236,7 @@ TEST_F(UnitBindingTest, BadEntriesFromTheWorkerAreSkipped) {
   SetUnitResults({0xFFF | kSortUnitHide, kBattleUnits | kSortUnitShow, 0x7FFFFFFFu});
   CollectSortResults(work_.get());
   EXPECT_EQ(FreeUnits(), kBattleUnits);
-  EXPECT_EQ(group.boundSlots, 0u) << "slots 4..29 were asked, but the group has 4";
+  EXPECT_EQ(group.boundMask, 0u) << "slots 4..29 were asked, but the group has 4";
 }
 
 TEST_F(UnitBindingTest, MoreThanThirtyBoundEndTheFramesGroupResults) {
@@ -248,13 +248,13 @@ TEST_F(UnitBindingTest, MoreThanThirtyBoundEndTheFramesGroupResults) {
   SetGroupResults({{20 | kSortGroupSlotsGiven, 0xFFFF}, {21 | kSortGroupSlotsGiven, 0xFFFF},
                    {22 | kSortGroupSlotsGiven, 0xFFFF}});
   CollectSortResults(work_.get());
-  EXPECT_EQ(data_->groups[20].boundSlots, 0xFFFFu);
-  EXPECT_EQ(data_->groups[21].boundSlots, 0xFFFFu);
-  EXPECT_EQ(data_->groups[22].boundSlots, 0u);
+  EXPECT_EQ(data_->groups[20].boundMask, 0xFFFFu);
+  EXPECT_EQ(data_->groups[21].boundMask, 0xFFFFu);
+  EXPECT_EQ(data_->groups[22].boundMask, 0u);
 
   // The next frame binds the rest (the bound slots are no longer asked).
   CollectSortResults(work_.get());
-  EXPECT_EQ(data_->groups[22].boundSlots, 0xFFFFu);
+  EXPECT_EQ(data_->groups[22].boundMask, 0xFFFFu);
   EXPECT_EQ(FreeUnits(), kBattleUnits - 48);
 }
 
@@ -264,8 +264,8 @@ TEST_F(UnitBindingTest, ASpentBudgetEndsTheCollectionWithoutARefusal) {
   data_->unitQueues.rings[kUnitQueueRing].count = 2;
   SetGroupResults({{20 | kSortGroupSlotsGiven, 0xF}, {21 | kSortGroupSlotsGiven, 0xF}});
   CollectSortResults(work_.get());
-  EXPECT_EQ(data_->groups[20].boundSlots, 0x3u);
-  EXPECT_EQ(data_->groups[21].boundSlots, 0u);
+  EXPECT_EQ(data_->groups[20].boundMask, 0x3u);
+  EXPECT_EQ(data_->groups[21].boundMask, 0u);
 
   // Two players keep half of the battle's units each.
   QueueUnitIndices(&data_->unitQueues, 10);
@@ -286,8 +286,8 @@ struct RefusalCase {
 
 TEST_F(UnitBindingTest, SlotsThatMayNotSpawnAreRefusedAndKeepTheirUnit) {
   const RefusalCase cases[] = {
-      {"out of play", [](BattleDataBlock* b) { b->groups[20].flags = kGroupFlagOutOfPlay; }, 1, true},
-      {"empty", [](BattleDataBlock* b) { b->groups[20].flags = kGroupFlagEmpty; }, 1, true},
+      {"out of play", [](BattleDataBlock* b) { b->groups[20].flags = kGroupOut; }, 1, true},
+      {"empty", [](BattleDataBlock* b) { b->groups[20].flags = kGroupEmpty; }, 1, true},
       {"no officer row", [](BattleDataBlock* b) { b->armies[4].masterRow = -1; }, 1, true},
       {"keeps its assignments", [](BattleDataBlock* b) { b->armies[4].flagsB = 0x2000000; }, 1, true},
       {"leader only, soldier slot", [](BattleDataBlock* b) { b->armies[4].flagsB = 0x80000; }, 1, true},
@@ -308,7 +308,7 @@ TEST_F(UnitBindingTest, SlotsThatMayNotSpawnAreRefusedAndKeepTheirUnit) {
     EXPECT_EQ(SpawnGroupSlotUnit(20, c.slot, &refused), kBattleNoUnit);
     EXPECT_EQ(refused, c.refused);
     EXPECT_EQ(FreeUnits(), free) << "a unit taken for a slot that failed goes back";
-    EXPECT_EQ(data_->groups[20].boundSlots, 0u);
+    EXPECT_EQ(data_->groups[20].boundMask, 0u);
   }
   // The leader-only army still spawns its active group's leader.
   QueueUnitIndices(&data_->unitQueues, kBattleUnits);

@@ -613,6 +613,7 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     ConstructBattleData(data_.get());
     ResetBattlePlayerRecords(players_, false);
     data_->armies[0].side = 0;
+    data_->armies[0].group = 7;
     data_->armies[1].side = 1;
     data_->sides[0].regularArmies.Add(1);
     GetGameModeState()->flagsA.store(c.flagsA);
@@ -638,6 +639,9 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     }
     EXPECT_EQ(players_->players[0].army, 0);
     EXPECT_EQ(players_->players[0].side, 0);
+    // The player's group is led by the player's own row, as its unit will be.
+    EXPECT_EQ(players_->players[0].group, 7);
+    EXPECT_EQ(data_->groups[7].masterRow, 2308);
     // The actors see player 0 once the block counts it.
     ActorBattlePlayerRecord seen{};
     EXPECT_TRUE(ReadActorBattlePlayerRecord(0, &seen));

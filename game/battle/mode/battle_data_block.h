@@ -197,9 +197,11 @@ struct BattleUnitRecord {
   float floats[2];
   int32_t ids[3];  // -1
   uint8_t flags;   // 0x10: capped by its army's percentage
-  // Bound to a group slot: its master row (-1 none) and its colour index
-  // (0..2; 255 none). The slot is `word30` (30 none).
+  // The master row of the unit's officer or soldier (0..2359), given by
+  // the unit's binding; -1 none.
   int32_t masterRow;
+  // The colour index the binding gives (0..2; 255 none). The unit's group
+  // slot is `word30` (30 none).
   uint8_t colour;
 };
 inline constexpr uint8_t kUnitFlagCapped = 0x10;

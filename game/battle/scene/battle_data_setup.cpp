@@ -7,6 +7,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 
 // The battle tables' load writes up to its limits into the three work
@@ -72,9 +73,11 @@ void SetupBattleData(BattleDataBlock* block) {
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
+  InitSimBlock();
 }
 
 void ReleaseBattleWork(BattleDataBlock* block) {
+  FreeSimBlock();
   Give(g_battleWorkBlock);
   void* state = g_routeTableState;
   g_routeTableState = nullptr;
@@ -89,6 +92,7 @@ void ReleaseBattleWork(BattleDataBlock* block) {
 
 void AllocBattleSystems() {
   AllocBattleData();
+  AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
   // The sort worker's record, with empty result lists (its worker thread
   // is not built, so nothing fills them).

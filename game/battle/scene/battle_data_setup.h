@@ -7,15 +7,16 @@
 // Runs on the thread that steps the scene while the battle does not run;
 // the program heap's lock is held only around each single allocation.
 //
-// The sort worker's shared record is made with the block and freed with
-// it (its worker thread is not built). The unit queue is filled with all
-// 150 unit indices by SetupBattleData.
-//
-// The other battle work objects (the simulation block, the sort worker's thread,
-// the node action, vision, emplacement, reinforcement and vision-marker
-// tables, the status table, the event system, the
-// message table and the auxiliary record) are not built: the set-up and
-// release make and free none of them. The switch table is the battle
+// The simulation block is made with the battle data block, made ready for
+// a new battle by SetupBattleData and freed by ReleaseBattleWork
+// (game/battle/sim/battle_sim_block.h); when the heap has no room for it
+// the battle carries on without it. The sort worker's shared record is
+// made with the block and freed with it (its worker thread is not built).
+// The unit queue is filled with all 150 unit indices by SetupBattleData.
+// The other battle work objects (the node action, vision, emplacement,
+// reinforcement and vision-marker tables, the status table, the event
+// system, the message table and the auxiliary record) are not built: the
+// set-up and release make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
 // clears and fills it, ReleaseBattleWork clears it with the battle tables.
 
@@ -52,12 +53,14 @@ BattleDataBlock* AllocBattleData();
 // The block prepared for a new battle: the seed stored, the work buffers
 // taken (a pointer stays null when the heap has no room), the static player
 // block made current, the records set up, the route-table state and the
-// 32-byte work block taken when absent.
+// 32-byte work block taken when absent, the simulation block (when there
+// is one) initialised.
 void SetupBattleData(BattleDataBlock* block);
-// Returns what SetupBattleData took and forgets the current player block.
-// Tolerates absent objects.
+// Frees the simulation block, returns what SetupBattleData took and
+// forgets the current player block. Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
-// The block's allocation and set-up, as the scene's enter runs them.
+// The block's and the simulation block's allocation and the set-up, as the
+// scene's enter runs them.
 void AllocBattleSystems();
 // ReleaseBattleWork, then the block freed and the pointer cleared.
 void ReleaseBattleSystems();

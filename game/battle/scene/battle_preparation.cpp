@@ -1,6 +1,7 @@
 #include "game/battle/scene/battle_preparation.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/shared_random.h"
 #include "game/app/game_system.h"
@@ -10,6 +11,7 @@
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
@@ -99,9 +101,13 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   block->sides[0].controlFlag = 0;
   const int32_t commander = block->sides[1].commanderArmy;
   if (commander >= 0 && commander <= 48) block->sides[1].controlFlag = 1;
-  // Not built, so not run: the simulation block's reset and the
-  // blocked-cell bitmap it holds (BuildBlockedCellBitmap waits for it).
-  // The gate here is the system's busy state; its test belongs to the
+  if (BattleSimBlock* simulation = GetBattleSimBlock()) {
+    ResetUnitRuntimeList(simulation);
+    std::memset(simulation->workArea, 0, sizeof simulation->workArea);
+    std::memset(simulation->cellSets, 0, sizeof simulation->cellSets);
+  }
+  // Not run: the blocked-cell bitmap (BuildBlockedCellBitmap) waits for
+  // the battle simulation's cell and steepness tests. The gate here is the system's busy state; its test belongs to the
   // application state and is not built, so the quit request stands in.
   if (GetGameSystem()->IsQuitting()) return;
 

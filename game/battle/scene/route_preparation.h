@@ -14,9 +14,9 @@
 // reset rule, their recomputation and reverse links (the route tables
 // keep the reset value -1 here), the route task (the battle task schedule), the route tables'
 // rebuild after the areas' links, the stage object slots (the stage set's
-// objects). BuildBlockedCellBitmap is built but has no caller until the
-// simulation block that holds the bitmap exists; its cell and steepness
-// tests come from the battle simulation, which is not built either.
+// objects). BuildBlockedCellBitmap is built but has no caller: its cell
+// and steepness tests come from the battle simulation, which does not
+// have them yet.
 
 #include <cstdint>
 

@@ -18,6 +18,7 @@
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/sort_group_unit_work.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -28,6 +29,7 @@ namespace {
 constexpr uint32_t kCollectHoldA = 0x180000;
 constexpr uint32_t kCollectHoldB = 0x1000;
 constexpr uint32_t kNoSpawnA = 0x200000 | 0x1000;
+constexpr uint32_t kNoRuntimeA = 0x1000;
 
 // Army flagsB bits.
 constexpr uint32_t kArmySpecial = 0x2;
@@ -410,7 +412,8 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
   // A player's mount is its reserved actor (151 or 153); other units take
   // a free actor 150..299.
   int32_t mountActor = -1;
-  if (GetUnitMountKind(group, slot) >= 0) mountActor = TakeVehicleActorIndex(player >= 0 ? player : -1, 1);
+  const int32_t mountRow = GetUnitMountKind(group, slot);
+  if (mountRow >= 0) mountActor = TakeVehicleActorIndex(player >= 0 ? player : -1, 1);
   const hxgl::S_VECTOR4 at{position[0], position[1], position[2], 1.0f};
   if (mountActor >= kFirstMountActor && mountActor <= kLastMountActor) {
     if (SpawnUnitMount(&at, mountActor, unit, army->angle) == 0) mountActor = -1;
@@ -423,9 +426,8 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
       players->players[player].mountWord = mountActor >= 0 ? mountActor - kFirstMountActor : 0;
     }
   }
-  // Unless game-mode flag 0x1000: the unit's runtime record
-  // (InitUnitRuntime) and the mount's link to it join here with the
-  // simulation block.
+  // The simulation takes the unit (and its mount) over from its actor.
+  if (!TestGameModeFlags(kNoRuntimeA, 0)) InitUnitRuntimeWithTarget(unit, mountActor, mountRow, group);
 }
 
 // ---------------------------------------------------------- stats and mounts ---

@@ -21,7 +21,6 @@
 // results change nothing); the army's runtime bit 27 and the roaming spawn
 // of groups whose AI record holds the roaming bits; the formation offsets
 // of the group slots and the special army leader's placement test; the
-// unit runtime records (InitUnitRuntime) and the mount's link to them; the
 // colour's application; the players' carried objects and their values
 // from the player records; the mount rows of the groups' type class and of
 // the mounted weapon classes; the land and level scaling and the side
@@ -46,9 +45,6 @@ inline constexpr int32_t kFullStrengthRow = 2117;
 inline constexpr float kUnitValueCap = 1000.0f;
 // A row of this class byte spawns where it is asked to, untested.
 inline constexpr int32_t kUnplacedRowClass = 28;
-// The players' reserved mount actors: 151 for player 0, 153 for player 1.
-inline constexpr int32_t kFirstMountActor = 150;
-inline constexpr int32_t kLastMountActor = 299;
 // The mount choice that names the realm officer's own mount.
 inline constexpr int32_t kRealmOfficerMount = 45;
 

@@ -16,6 +16,8 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ constexpr uint32_t kArmyExcluded = 0x100;
 constexpr float kFarthest = 128000.0f;
 constexpr int32_t kMaxCandidates = 8;
 constexpr int32_t kFirstMount = 150;
+// A mount record in use: it may take an owner (bit 15) and is not ridden
+// (bit 16).
+constexpr uint32_t kMountRidden = 0x10000u;
+constexpr uint32_t kMountInUseBits = kMountMayTakeOwner | kMountRidden;
 
 bool ValidNode(int32_t node) { return node >= 0 && node < kBattleNoRouteNode; }
 
@@ -111,6 +117,18 @@ bool IsPlayerArmy(const BattlePlayerBlock* players, int32_t army) {
 bool IsFieldUnit(const BattleUnitRecord& unit) {
   return unit.group >= 0 && unit.group < kBattleNoGroup && (unit.side == 0 || unit.side == 1) &&
          (unit.flags & kUnitFlagFixed) == 0;
+}
+
+// The player's mount actor's record in the simulation block, which takes
+// the mount's new place with it.
+void PlaceMountRecord(const BattlePlayerRecord& player, const float at[3]) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr || player.mountWord < 0 || player.mountWord >= kSimMounts) return;
+  MountRecord& record = sim->mounts[player.mountWord];
+  record.position.x = at[0];
+  record.position.y = at[1];
+  record.position.z = at[2];
+  record.position.w = 1.0f;
 }
 
 // A player's mount actor that carries no rider; null otherwise.
@@ -289,7 +307,20 @@ void MovePlayersToCells(const int32_t* cells, int32_t count, int32_t node) {
     if (mount == nullptr || army == nullptr) continue;
     float at[4];
     ActorPoint(mount, at);
-    if (PointInNode(at, node)) PlaceActor(mount, army->position[0], at[1], army->position[2]);
+    if (!PointInNode(at, node)) continue;
+    const float to[3] = {army->position[0], at[1], army->position[2]};
+    PlaceActor(mount, to[0], to[1], to[2]);
+    PlaceMountRecord(players->players[p], to);
+  }
+  // The simulation's mounts in use (may take an owner, not ridden) that
+  // stand in the node start over.
+  if (BattleSimBlock* sim = GetBattleSimBlock()) {
+    for (int32_t m = 0; m < kSimMounts; ++m) {
+      MountRecord& record = sim->mounts[m];
+      if ((record.flags & kMountInUseBits) != kMountMayTakeOwner) continue;
+      const float at[4] = {record.position.x, record.position.y, record.position.z, 1.0f};
+      if (PointInNode(at, node)) InitMountRecord(m, &record);
+    }
   }
 }
 
@@ -335,7 +366,9 @@ void MoveUnitsToCell(int32_t cell, int32_t target) {
       float at[4];
       int32_t atCell = -1;
       ActorPoint(mount, at);
-      if (GetGridCellAt(at, &atCell) != nullptr && atCell == cell) PlaceActor(mount, point[0], point[1], point[2]);
+      if (GetGridCellAt(at, &atCell) == nullptr || atCell != cell) continue;
+      PlaceActor(mount, point[0], point[1], point[2]);
+      PlaceMountRecord(players->players[p], point);
     }
   }
 }

@@ -7,8 +7,8 @@
 // Not built, so not run (their owners do not exist yet): the army AI's
 // order-7 exception (armies chasing a player's army), the units' release
 // of their assignments, moving a riding unit's mount instead of the unit,
-// the mounts' runtime records, and the stage test that lets a closed
-// node's own cell rate 3 (it rates 0).
+// and the stage test that lets a closed node's own cell rate 3 (it rates
+// 0).
 
 #include <cstdint>
 

@@ -15,6 +15,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
@@ -93,6 +94,25 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
   // Release tolerates what is already gone.
   ReleaseBattleSystems();
+}
+
+// The simulation block lives with the battle data: made with it, ready for
+// a new battle after each set-up, freed with the battle's work.
+TEST_F(BattleDataLifeTest, TheSimulationBlockIsMadeSetUpAndFreedWithTheBattle) {
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  AllocBattleSystems();
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  EXPECT_EQ(simulation->mountList.capacity, kSimMounts);
+  EXPECT_EQ(simulation->bases[7].base, 7);
+  simulation->tick = 900;
+  SetupBattleData(GetBattleDataBlock());
+  EXPECT_EQ(GetBattleSimBlock(), simulation);
+  EXPECT_EQ(simulation->tick, 0u);
+  ReleaseBattleWork(GetBattleDataBlock());
+  EXPECT_EQ(GetBattleSimBlock(), nullptr);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
 }
 
 TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
@@ -199,7 +219,20 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   block->sides[1].troops = 10000;
   block->baseShareConstants[0] = 100000;
   block->baseShareConstants[1] = 100000;
+  // What a previous battle left in the simulation's work areas and unit
+  // list.
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  simulation->workArea[100] = 0xFF;
+  simulation->cellSets[1][2047] = 0xFF;
+  simulation->buckets.heads[16].next = &simulation->buckets.units[3];
+  simulation->buckets.units[3].previous = &simulation->buckets.heads[16];
   PrepareLoadedBattleData(block);
+  EXPECT_EQ(simulation->workArea[100], 0);
+  EXPECT_EQ(simulation->cellSets[1][2047], 0);
+  EXPECT_EQ(simulation->buckets.heads[16].next, nullptr);
+  EXPECT_EQ(simulation->buckets.units[3].previous, nullptr);
+  EXPECT_EQ(simulation->buckets.units[3].record, &simulation->units[3]);
 
   // 3 x 20000 / 30000 = 2 bases for side 0.
   EXPECT_EQ(block->bases[0].owner, 0);

@@ -16,6 +16,9 @@
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/state/character_record.h"
 #include "tests/game/actor/core/actor_fixture.h"
@@ -432,6 +435,43 @@ TEST_F(UnitBindingTest, PlayersUnitsAreBoundWithTheirActorsAndMounts) {
   EXPECT_EQ(players_->players[1].mountWord, 0);
 }
 
+// The simulation block of one test, freed at its end.
+class ScopedSimBlock {
+ public:
+  ScopedSimBlock() {
+    if (AllocSimBlock() != nullptr) InitSimBlock();
+  }
+  ~ScopedSimBlock() { FreeSimBlock(); }
+  ScopedSimBlock(const ScopedSimBlock&) = delete;
+  ScopedSimBlock& operator=(const ScopedSimBlock&) = delete;
+};
+
+TEST_F(UnitBindingTest, BoundUnitsAndTheirMountsEnterTheSimulation) {
+  ScopedSimBlock sim;
+  ASSERT_NE(GetBattleSimBlock(), nullptr);
+  players_->playerCount = 1;
+  MakeGroup(0, 30, 2);
+  data_->groups[30].masterRow = kPlayerUnitRows[0];
+  players_->players[0].army = 0;
+  players_->players[0].group = 30;
+  players_->players[0].mountChoice = kTestMountRow;
+  SpawnPlayerUnits(players_);
+  const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(0);
+  ASSERT_NE(runtime, nullptr);
+  EXPECT_NE(runtime->flags & kUnitRuntimeActive, 0u);
+  EXPECT_EQ(runtime->mount, 1) << "player 0's mount, actor 151";
+  EXPECT_EQ(GetBattleSimBlock()->mounts[1].ownerUnit, 0);
+  EXPECT_EQ(GetBattleSimBlock()->mounts[1].mountType, kTestMountRow);
+
+  // Under game-mode flag 0x1000 nothing spawns from the sort results, and
+  // a unit bound directly gets no runtime record.
+  GetGameModeState()->flagsA.store(0x1000);
+  const float at[4] = {10500.0f, 0.0f, 10500.0f, 1.0f};
+  BindUnitToGroupSlot(at, 5, 30, 1, 3);
+  EXPECT_EQ(GetUnitRuntimeRecord(5)->flags & kUnitRuntimeActive, 0u);
+  EXPECT_EQ(data_->units[5].group, 30);
+}
+
 TEST_F(UnitBindingTest, PlayersWithoutAGroupOrInARestoredBattleGetNoUnit) {
   players_->playerCount = 1;
   SpawnPlayerUnits(players_);
@@ -533,6 +573,43 @@ TEST_F(UnitBindingTest, ANodeRequestSendsTheArmiesInItToAnOpenLinkedNode) {
   EXPECT_EQ(data_->armies[0].position[0], 20500.0f) << "the nearest free cell of node 4";
   EXPECT_EQ(data_->armies[7].position[0], 20500.0f);
   EXPECT_EQ(data_->armies[8].position[0], 0.0f);
+}
+
+TEST_F(UnitBindingTest, ANodeRequestMovesThePlayersFreeMountAndResetsTheMountsInIt) {
+  ScopedSimBlock sim;
+  BattleSimBlock* block = GetBattleSimBlock();
+  ASSERT_NE(block, nullptr);
+  uint16_t fieldCells[] = {10 * 128 + 10};
+  data_->routeNodes[3].cells = fieldCells;
+  data_->routeNodes[3].cellCount = data_->routeNodes[3].cellCapacity = 1;
+  players_->playerCount = 1;
+  MakeGroup(0, 30, 1, 20500.0f);  // the player's army stands elsewhere
+  data_->armies[0].position[0] = 20500.0f;
+  data_->armies[0].position[2] = 10500.0f;
+  players_->players[0].army = 0;
+  players_->players[0].mountWord = 1;
+  CActDataBase* mount = PlaceTestActor(manager_, 48, 151);
+  ASSERT_NE(mount, nullptr);
+  mount->GetPosition()->Position = {10200.0f, 35.0f, 10300.0f, 1.0f};
+  // Mount records in the node: one free to take an owner, one ridden, one
+  // not in use.
+  for (int32_t m : {4, 5, 6}) {
+    block->mounts[m].position = {10400.0f, 0.0f, 10400.0f, 1.0f};
+    block->mounts[m].ownerUnit = 9;
+  }
+  block->mounts[4].flags = kMountMayTakeOwner;
+  block->mounts[5].flags = kMountMayTakeOwner | 0x10000u;
+  block->mounts[6].flags = 0;
+
+  RelocateFromRouteNode(3);
+  const hxgl::S_VECTOR4& placed = mount->GetPosition()->Position;
+  EXPECT_EQ(placed.x, 20500.0f) << "at its player's army";
+  EXPECT_EQ(placed.y, 35.0f) << "keeping its own height";
+  EXPECT_EQ(placed.z, 10500.0f);
+  EXPECT_EQ(block->mounts[1].position.x, 20500.0f);
+  EXPECT_EQ(block->mounts[4].ownerUnit, kBattleNoUnit) << "reset";
+  EXPECT_EQ(block->mounts[5].ownerUnit, 9);
+  EXPECT_EQ(block->mounts[6].ownerUnit, 9);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/math/vector4.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_factory.h"
@@ -16,7 +17,10 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/unit_runtime_setup.h"
 #include "game/data/state/character_record.h"
@@ -31,9 +35,19 @@ constexpr uint32_t kCollectHoldB = 0x1000;
 constexpr uint32_t kNoSpawnA = 0x200000 | 0x1000;
 constexpr uint32_t kNoRuntimeA = 0x1000;
 
-// Army flagsB bits.
+// Army flagsB bits, and the army AI record's bit that keeps it from
+// spawning.
 constexpr uint32_t kArmySpecial = 0x2;
 constexpr uint32_t kArmyHeld = 0x8;
+constexpr uint32_t kArmyAiNoSpawn = 1u << 27;
+// A group whose AI record holds either of these roams: its soldiers appear
+// 500..2,000 units around its point.
+constexpr uint32_t kGroupAiRoaming = 0x40002u;
+constexpr float kRoamNearest = 500.0f;
+constexpr float kRoamSpread = 1500.0f;
+constexpr float kFullTurn = 6.2831853f;
+// Rows of these classes stay at the group's point.
+constexpr int32_t kStayingClasses[] = {2, 7};
 constexpr uint32_t kArmyLeaderOnly = 0x80000;
 constexpr uint32_t kArmyKeepsAssignments = 0x2000000;
 // The players' horse armies and the first army that colours by its number.
@@ -190,6 +204,16 @@ float SlotStrengthScale(const BattleGroupRecord& group) {
   return perSoldier / static_cast<float>(share);
 }
 
+// Whether the group is one of the players' groups.
+bool IsPlayersGroup(int32_t group) {
+  const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  if (players == nullptr) return false;
+  for (const BattlePlayerRecord& player : players->players) {
+    if (player.group == group) return true;
+  }
+  return false;
+}
+
 bool PlacementAt(const float point[4], float out[4], int32_t* node) {
   float adjusted[4];
   int32_t at = kBattleNoRouteNode;
@@ -241,6 +265,9 @@ int32_t SpawnGroupSlotUnit(int32_t group, int32_t slot, bool* refused) {
   // The officer row's check: the army must name a row of the master table.
   if (Row(army->masterRow) == nullptr) return kBattleNoUnit;
   if ((army->flagsB & kArmyKeepsAssignments) != 0) return kBattleNoUnit;
+  if (const ArmyAiRecord* ai = GetArmyAiRecord(army->index); ai != nullptr && (ai->flags & kArmyAiNoSpawn) != 0) {
+    return kBattleNoUnit;
+  }
   if ((army->flagsB & kArmyLeaderOnly) != 0 && (army->group != group || slot != 0)) return kBattleNoUnit;
   if (UnitBudgetReached()) {
     *refused = false;
@@ -280,9 +307,21 @@ bool FindUnitSpawnPoint(float out[4], const float from[4], int32_t group, int32_
     if (node != nullptr) GetPointRouteNodes(given, node, nullptr);
     return true;
   }
-  // The roaming point of groups whose AI record holds the roaming bits and
-  // the slot's formation offset join here with the AI records and the
-  // formation table; until then the slot's point is the given point.
+  const BattleArmyRecord* army = GetArmyRecord(record->army);
+  const int32_t rowClass = RowClass(GetGroupSlotRow(group, slot));
+  bool stays = slot == 0 || (army->flagsB & (kArmySpecial | kArmyHeld)) != 0;
+  for (int32_t staying : kStayingClasses) stays = stays || rowClass == staying;
+  const GroupAiRecord* ai = GetGroupAiRecord(group);
+  if (!stays && !IsPlayersGroup(group) && ai != nullptr && ai->army != nullptr && (ai->flags & kGroupAiRoaming) != 0) {
+    // Distance first, then the angle: the order of the draws is the rule's.
+    const float distance = kRoamNearest + RandomFloat(kRoamSpread);
+    const float angle = RandomFloatSigned(kFullTurn);
+    const float point[4] = {given[0] + std::sin(angle) * distance, given[1], given[2] + std::cos(angle) * distance,
+                            1.0f};
+    if (PlacementAt(point, out, node)) return true;
+  }
+  // The slot's formation offset joins here with the formation table; until
+  // then the slot's point is the given point.
   if (PlacementAt(given, out, node)) return true;
   for (int32_t radius : kRingRadii) {
     for (int32_t k = 0; k < kRingPoints; ++k) {

@@ -18,10 +18,8 @@
 // activation, their animation stop and the display switch's own step (the
 // switch here keeps the hidden bit of the unit's slot state); the unit
 // checks before hiding (none holds); the AI refresh of a unit (refresh
-// results change nothing); the army's runtime bit 27 and the roaming spawn
-// of groups whose AI record holds the roaming bits; the formation offsets
-// of the group slots and the special army leader's placement test; the
-// colour's application; the players' carried objects and their values
+// results change nothing); the formation offsets of the group slots and
+// the special army leader's placement test; the colour's application; the players' carried objects and their values
 // from the player records; the mount rows of the groups' type class and of
 // the mounted weapon classes; the land and level scaling and the side
 // factor of the stats (scale 1, factor 1).
@@ -70,7 +68,11 @@ int32_t SpawnGroupSlotUnit(int32_t group, int32_t slot, bool* refused);
 // unit queue's capacity (the battle's unit count).
 bool UnitBudgetReached();
 // The point where slot `slot` of group `group` appears, searched from
-// `from`: the row's own point for class 28; then the point itself, rings
+// `from`: the row's own point for class 28; a random point 500..2,000
+// units around it for the soldiers of a roaming group (its AI record holds
+// 0x40002; not a player's group, a special or held army, nor rows of
+// classes 2 and 7), one draw for the distance, then one for the angle;
+// then the point itself, rings
 // of 100, 200 and 300 units around it (8 points each, 45 degrees apart),
 // then the cells of the group's route node nearest to it (400 at most).
 // The first point that passes the placement test goes to `out` (its route

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,7 +16,10 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/script/battle_tables.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -470,6 +474,46 @@ TEST_F(UnitBindingTest, BoundUnitsAndTheirMountsEnterTheSimulation) {
   BindUnitToGroupSlot(at, 5, 30, 1, 3);
   EXPECT_EQ(GetUnitRuntimeRecord(5)->flags & kUnitRuntimeActive, 0u);
   EXPECT_EQ(data_->units[5].group, 30);
+}
+
+TEST_F(UnitBindingTest, RoamingGroupsSpreadTheirSoldiersAndTheAiCanStopAnArmysSpawns) {
+  ScopedSimBlock sim;
+  ASSERT_NE(GetBattleSimBlock(), nullptr);
+  MakeGroup(4, 20, 3);
+  GroupAiRecord* ai = GetGroupAiRecord(20);
+  ai->army = GetArmyAiRecord(4);
+  ai->flags |= 0x2;
+  const uint32_t seed = GetRandomSeed();
+  const float given[4] = {10500.0f, 0.0f, 10500.0f, 1.0f};
+
+  SetRandomSeed(1234);
+  const float distance = 500.0f + RandomFloat(1500.0f);
+  const float angle = RandomFloatSigned(6.2831853f);
+  SetRandomSeed(1234);
+  float out[4];
+  ASSERT_TRUE(FindUnitSpawnPoint(out, given, 20, 1));
+  EXPECT_FLOAT_EQ(out[0], 10500.0f + std::sin(angle) * distance);
+  EXPECT_FLOAT_EQ(out[2], 10500.0f + std::cos(angle) * distance);
+
+  // The leader, a held army's soldiers and a player's group stay put and
+  // draw nothing.
+  SetRandomSeed(1234);
+  ASSERT_TRUE(FindUnitSpawnPoint(out, given, 20, 0));
+  EXPECT_EQ(out[0], 10500.0f);
+  data_->armies[4].flagsB = 0x8;
+  ASSERT_TRUE(FindUnitSpawnPoint(out, given, 20, 1));
+  EXPECT_EQ(out[0], 10500.0f);
+  data_->armies[4].flagsB = 0;
+  players_->players[1].group = 20;
+  ASSERT_TRUE(FindUnitSpawnPoint(out, given, 20, 1));
+  EXPECT_EQ(out[0], 10500.0f);
+  EXPECT_EQ(GetRandomSeed(), 1234u);
+  SetRandomSeed(seed);
+
+  GetArmyAiRecord(4)->flags |= 1u << 27;
+  bool refused = false;
+  EXPECT_EQ(SpawnGroupSlotUnit(20, 1, &refused), kBattleNoUnit);
+  EXPECT_TRUE(refused);
 }
 
 TEST_F(UnitBindingTest, PlayersWithoutAGroupOrInARestoredBattleGetNoUnit) {

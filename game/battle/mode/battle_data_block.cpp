@@ -59,6 +59,9 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->wordC = 0;
   group->half = 0;
   group->flags = 0;
+  group->strength = 0;
+  group->strengthMax = 0;
+  group->masterRow = -1;
   // The pool: every entry free, linked in order.
   for (int32_t i = 0; i < kGroupPoolEntries; ++i) {
     group->entries[i] = BattleGroupPoolEntry{};
@@ -72,9 +75,7 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->occupiedMask = group->boundMask = 0;
   group->size = group->unitCount = group->reserveCount = 0;
   group->leaderFactor = 0;
-  group->poolStrength = group->poolMaximum = 0;
   group->weaponClass = 0;
-  group->masterRow = -1;
 }
 
 void ConstructSideOrderArea(BattleSideOrderArea* area) {
@@ -107,6 +108,7 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
   }
   for (auto& link : node->links) link[0] = kBattleNoRouteNode;
   node->area = kBattleAreas;
+  node->position[3] = 1.0f;
 }
 
 void ConstructGridCell(BattleGridCell* cell) {
@@ -144,6 +146,7 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
 void ConstructMapRecord(BattleMapRecord* map) {
   *map = BattleMapRecord{};
   map->markedArmy = kBattleNoArmy;
+  for (BattleMissionEntry& mission : map->missions) mission.kind = -1;
   for (auto& slot : map->relocations) {
     slot[0] = kRelocateNone;
     slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
@@ -181,6 +184,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
   for (int32_t& constant : block->baseShareConstants) constant = 0;
+  block->specialUnitLoss = 0;
+  block->specialGroupLoss = 0;
   block->deployment = BattleDeploymentExtras{};
   block->eventBits = 0;
   return block;
@@ -364,6 +369,14 @@ BattleGridCell* GetGridCell(int32_t row, int32_t column) {
     return nullptr;
   }
   return &block->grid[row * kBattleGridSide + column];
+}
+
+void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || step == nullptr || army < 0 || army >= kBattleArmies) return;
+  for (int32_t group = 0; group < kBattleGroups; ++group) {
+    if (block->groups[group].army == army) step(group, data);
+  }
 }
 
 bool IsBaseValid(const BattleBaseRecord& base) {

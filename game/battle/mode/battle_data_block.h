@@ -106,6 +106,21 @@ struct BattleSideRecord {
   // which a scene's start preloads.
   int16_t soldiers[kBattleDataUnitWords];
   int16_t horses[kBattleDataUnitWords];
+  // The side's attrition order: every unit and group of the side loses
+  // `amount` a second down to a percentage of its maximum (officer units,
+  // soldier units and groups) until the battle tick counter passes
+  // `untilTick`; and the base penalty its owned bases lose a second while
+  // the tick counter has not reached its `untilTick`.
+  struct AttritionOrder {
+    float amount;
+    int32_t officerFloorPercent;
+    int32_t soldierFloorPercent;
+    uint32_t untilTick;
+  } attritionOrder;
+  struct BasePenalty {
+    int32_t value;
+    uint32_t untilTick;
+  } basePenalty;
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -152,7 +167,13 @@ struct BattleGroupRecord {
   int32_t node;       // 128
   int32_t wordC;
   int16_t half;
+  // Bit 0 out of play, bit 1 leaderless, bit 2 empty.
   uint8_t flags;
+  // The strength pool of the group's soldiers that are not units, its
+  // maximum and the group's character row (-1 none).
+  int32_t strength;
+  int32_t strengthMax;
+  int32_t masterRow;
   // The inline entry pool: its entries, their index entries and the free
   // list over them (entry n's next in `next[n]`, -1 ends it).
   BattleGroupPoolEntry entries[kGroupPoolEntries];
@@ -165,18 +186,15 @@ struct BattleGroupRecord {
   // The soldiers of the group's slots (slot 0 the leader): occupied slots
   // hold a soldier, bound ones a soldier that is a unit; the reserve are
   // the occupied slots that are not bound (at most 29). The pool's
-  // strength feeds the reserve; the leader factor (0..1000) scales the
-  // leader's strength.
+  // strength (`strength`, `strengthMax`) feeds the reserve; the leader
+  // factor (0..1000) scales the leader's strength.
   uint32_t occupiedMask;
   uint32_t boundMask;
   int32_t size;  // slots, the leader's included
   int32_t unitCount;
   int32_t reserveCount;
   int32_t leaderFactor;
-  int32_t poolStrength;
-  int32_t poolMaximum;
   int32_t weaponClass;
-  int32_t masterRow;  // -1 none
 };
 // The group flag byte.
 inline constexpr uint8_t kGroupOut = 0x1;
@@ -205,13 +223,16 @@ struct BattleUnitRecord {
   uint8_t colour;
 };
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
-// The marker bits the unit binding gives (the flag byte): a unit of armies
-// 140 and 141 (the players' horses), a player's own unit, and the leader of
-// its army's active group (the capped bit: a leader is held by its army's
-// percentage).
-inline constexpr uint8_t kUnitFlagFixed = 0x1;
+// Units the staggered strength rules pass over: fixed ones and the players'
+// own (which have their own step).
+inline constexpr uint8_t kUnitFlagFixed = 0x01;
+inline constexpr uint8_t kUnitFlagExcluded = 0x08;
+// The marker bits the unit binding gives besides: a unit of armies 140 and
+// 141 (the players' horses), a player's own unit (the bit the strength
+// rules pass over), and the leader of its army's active group (the capped
+// bit: a leader is held by its army's percentage).
 inline constexpr uint8_t kUnitFlagHorseArmy = 0x4;
-inline constexpr uint8_t kUnitFlagPlayer = 0x8;
+inline constexpr uint8_t kUnitFlagPlayer = kUnitFlagExcluded;
 inline constexpr uint8_t kUnitFlagLeader = kUnitFlagCapped;
 inline constexpr uint8_t kUnitNoColour = 255;
 inline constexpr int32_t kUnitNoSlot = 30;
@@ -278,7 +299,10 @@ struct SideSetupEntry {
 inline constexpr int32_t kRouteNodeLinks = 8;
 inline constexpr int32_t kRouteLinkBytes = 6;
 struct BattleRouteNodeRecord {
-  // The node's two rows of the node-to-node tables (-1 none).
+  // The node's two rows of the node-to-node tables: entry s of row 0
+  // (table A, open links) and row 1 (table B, every link) is the cost from
+  // source node s to this node, read as unsigned 16 bits; -1 (0xFFFF)
+  // unreachable.
   int16_t rows[2][kBattleRouteNodes];
   int32_t state;
   uint8_t ownerFlag;
@@ -286,8 +310,10 @@ struct BattleRouteNodeRecord {
   uint8_t attrition[2];
   int32_t control;
   // The route preparation's fields.
-  // Eight link slots: byte 0 the linked node (128 ends the slots), bytes 1
-  // and 2 the link's two state bytes (2 open).
+  // Eight link slots: byte 0 the linked node (128 ends the slots), byte 1
+  // a spare byte, byte 2 the open byte and byte 3 the link kind (0 no link,
+  // 1 a plain link that is always open), bytes 4 and 5 the layout's open
+  // and kind bytes.
   uint8_t links[kRouteNodeLinks][kRouteLinkBytes];
   // The node's cells (z x 128 + x), cut from the block's cell pool.
   uint16_t* cells;
@@ -301,6 +327,10 @@ struct BattleRouteNodeRecord {
   uint8_t zone;
   // The backups of the node's two table rows.
   int16_t backupRows[2][kBattleRouteNodes];
+  // The node's reference point (x, y, z, 1); the route costs use x and z.
+  float position[4];
+  // 3: the node is never entered as a route's next node.
+  uint8_t barrier;
 };
 
 struct BattleGridCell {
@@ -346,6 +376,12 @@ struct BattleBaseRecord {
   uint8_t routeNode;  // 128 none
   int32_t guardArmy;  // 250 none
   int32_t resetWords[2];
+  // While the battle tick counter has not reached `reliefUntilTick`, the
+  // owner's units and groups on the base's route nodes gain `reliefValue`
+  // percent of their maximum a second instead of losing to the ground, and
+  // the base itself is spared its side's penalty.
+  uint32_t reliefUntilTick;
+  int32_t reliefValue;
   // From the base table: the eight neighbour bases (20 none), the row's
   // value byte, the facing in degrees and the path.
   uint8_t neighbours[kBaseNeighbours];
@@ -381,6 +417,24 @@ struct RouteZoneList {
   uint8_t owned;
 };
 
+// One of the battle's missions: what it asks (kind 0..22; another value is
+// no mission), how it stands (0 running, 1 achieved, 2 failed), the count
+// it asks for, its time limit in seconds, the value reached so far and the
+// argument its end step is given.
+inline constexpr int32_t kBattleMissions = 4;
+inline constexpr int32_t kBattleMissionKinds = 23;
+struct BattleMissionEntry {
+  int32_t kind;
+  int32_t state;
+  int32_t words[2];
+  int32_t target;
+  int32_t timeLimit;
+  int32_t word;
+  int32_t current;
+  int32_t argument;
+};
+static_assert(sizeof(BattleMissionEntry) == 36);
+
 inline constexpr int32_t kBattleMapPalettes = 3;
 inline constexpr int32_t kBattleMapPaletteBytes = 256;
 inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
@@ -398,6 +452,10 @@ struct BattleMapRecord {
   // one of 128.
   uint8_t palettes[kBattleMapPalettes][kBattleMapPaletteBytes];
   uint8_t shortPalette[kBattleMapShortPaletteBytes];
+  BattleMissionEntry missions[kBattleMissions];  // kind -1 after construction
+  // The counters the missions compare, by the mission kind that counts
+  // them (kinds 18 and 19 read those of kinds 1 and 6).
+  int32_t missionCounters[kBattleMissionKinds];
   // The relocation requests that move the players away from a route node
   // or a grid cell that closes: kind (kRelocateNone, kRelocateRouteNode,
   // kRelocateCell) and three parameters (128 none).
@@ -478,6 +536,12 @@ struct BattleDataBlock {
   // valid bases, the fewest bases side 0 owns. No reader of the battle
   // files fills them yet: 0 after construction.
   int32_t baseShareConstants[3];
+  // The battle constants, in thousandths, of the percentage of their
+  // maximum that units and groups of the special character rows lose a
+  // second to hostile ground. Not filled by a reader of the battle files
+  // yet: 0 after construction.
+  int32_t specialUnitLoss;
+  int32_t specialGroupLoss;
   BattleDeploymentExtras deployment;
   // The battle's 32 event bits (kBattleEventBits; the event script and
   // the stage object table, which is also the switch table, set and clear
@@ -544,6 +608,11 @@ BattleGridCell* GetGridCellAt(const float point[4], int32_t* index = nullptr);
 // place inside its cell (0..999), kind 1 x' + z' >= 1000, kind 2 x' >= z',
 // kind 3 x' + z' < 1000, kind 4 x' < z', kind 5 always, other kinds never.
 bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell);
+
+// Calls `step` with each group of army `army` and `data`, in index order
+// (the groups whose army word names it); nothing without a block or for an
+// army outside 0..249.
+void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data);
 
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);

@@ -5,6 +5,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -19,6 +20,7 @@ static_assert(kBattleWorkBufferBytes[2] >= kBattleContainerMax);
 namespace {
 
 RouteTableState* g_routeTableState = nullptr;
+BaseRouteWork* g_baseRouteWork = nullptr;
 void* g_battleWorkBlock = nullptr;
 
 constexpr uint32_t kHeapAlignment = 16;
@@ -70,6 +72,10 @@ void SetupBattleData(BattleDataBlock* block) {
     void* memory = TakeAligned(sizeof(RouteTableState));
     if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
   }
+  if (g_baseRouteWork == nullptr) {
+    void* memory = TakeAligned(sizeof(BaseRouteWork));
+    if (memory != nullptr) g_baseRouteWork = new (memory) BaseRouteWork{};
+  }
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
@@ -82,6 +88,9 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   void* state = g_routeTableState;
   g_routeTableState = nullptr;
   Give(state);
+  void* hops = g_baseRouteWork;
+  g_baseRouteWork = nullptr;
+  Give(hops);
   ClearCurrentBattlePlayerBlock();
   if (block == nullptr) return;
   // The text tables and the event script point into the work buffers.
@@ -102,9 +111,11 @@ void AllocBattleSystems() {
       SetSortGroupUnitWork(work);
     }
   }
+  AllocVisionMarkerPool();
 }
 
 void ReleaseBattleSystems() {
+  ReleaseMarkerPool();
   BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
     SetSortGroupUnitWork(nullptr);
@@ -117,4 +128,5 @@ void ReleaseBattleSystems() {
 }
 
 RouteTableState* GetRouteTableState() { return g_routeTableState; }
+BaseRouteWork* GetBaseRouteWork() { return g_baseRouteWork; }
 void* GetBattleWorkBlock() { return g_battleWorkBlock; }

@@ -473,8 +473,9 @@ void RunBattleScene() {
 }
 
 void ThreadUpdateAlgo() {
-  // The battle AI's tick, the route tables' build step and the group
-  // results join here with the battle simulation.
+  // The battle AI's tick comes first and the group results after the
+  // route tables' step; both join here with the battle simulation.
+  StepRouteTableBuild(GetBattleDataBlock(), GetRouteTableState());
 }
 
 // ----------------------------------------------------------- the loading jobs ---

@@ -83,12 +83,13 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   const int32_t kind = GetBattleSetupKind();
   BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
   if (kind >= 0 && kind < kKindOwnSlots) {
-    // Not built, so not run in the window: the troop totals, the route
-    // tables' rebuild, the sides' home marks and base lists, the start
-    // bases and the bases' classes, the set-up officers' slots and
-    // placement (battle set-up rules).
+    // Not built, so not run in the window: the troop totals, the sides'
+    // home marks and base lists, the start bases and the bases' classes,
+    // the set-up officers' slots and placement (battle set-up rules).
+    RebuildBattleRoutes(block, GetRouteTableState());
     AssignInitialBaseOwners(block, kind);
     RefreshBaseConnections(block);
+    RebuildBattleRoutes(block, GetRouteTableState());
   }
   // Not built, so not run in the window: the kind-12 entries.
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
@@ -114,10 +115,10 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   LinkAreasToRouteNodes(block);
   DeployArmies(block);
   if (kind == kKindOwnSlots) {
-    // Not built, so not run: the sides' home marks and base lists and the
-    // route tables' rebuild.
+    // Not built, so not run: the sides' home marks and base lists.
     AssignInitialBaseOwners(block, kind);
     RefreshBaseConnections(block);
+    RebuildBattleRoutes(block, GetRouteTableState());
   }
   // The base kind table (master data) is not read yet: the strengths keep
   // what the battle files gave.

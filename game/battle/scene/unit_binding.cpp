@@ -198,9 +198,9 @@ void AddGroupMember(BattleGroupRecord* group, int32_t unit, int32_t groupIndex, 
 // division); 0 when either is 0.
 float SlotStrengthScale(const BattleGroupRecord& group) {
   if (group.size <= 1 || group.reserveCount <= 0) return 0.0f;
-  const int32_t share = group.poolMaximum / (group.size - 1);
+  const int32_t share = group.strengthMax / (group.size - 1);
   if (share == 0) return 0.0f;
-  const float perSoldier = static_cast<float>(group.poolStrength) / static_cast<float>(group.reserveCount);
+  const float perSoldier = static_cast<float>(group.strength) / static_cast<float>(group.reserveCount);
   return perSoldier / static_cast<float>(share);
 }
 
@@ -431,9 +431,9 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
     scale = static_cast<float>(std::clamp(record->leaderFactor, 0, kGroupMostLeaderFactor)) / 1000.0f;
   } else {
     scale = SlotStrengthScale(*record);
-    const int32_t share = record->size > 1 ? record->poolMaximum / (record->size - 1) : 0;
+    const int32_t share = record->size > 1 ? record->strengthMax / (record->size - 1) : 0;
     const auto cut = static_cast<int32_t>(std::trunc(static_cast<float>(share) * scale));
-    record->poolStrength = std::clamp(record->poolStrength - cut, 0, std::max(record->poolMaximum, 0));
+    record->strength = std::clamp(record->strength - cut, 0, std::max(record->strengthMax, 0));
     record->reserveCount = std::clamp(record->reserveCount - 1, 0, kGroupMostReserve);
   }
   const float maximum = std::max(values[0] * scale, 1.0f);

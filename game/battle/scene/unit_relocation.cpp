@@ -24,6 +24,9 @@ namespace {
 // ------------------------------------------------------------------ helpers ---
 
 constexpr int32_t kClosedNode = 5;
+// A link slot's two state bytes, both 2 on an open link.
+constexpr int32_t kLinkOpenByte = 2;
+constexpr int32_t kLinkKindByte = 3;
 constexpr uint8_t kOpenLink = 2;
 constexpr uint32_t kArmyOutOrWithdrawn = 0x5;
 constexpr uint32_t kArmyExcluded = 0x100;
@@ -222,7 +225,7 @@ int32_t RateRelocationCell(int32_t node, int32_t other, int32_t cell, const floa
   }
   if (NodeClosed(other)) return 0;
   for (const auto& link : GetRouteNodeRecord(node)->links) {
-    if (link[0] == other) return link[1] == kOpenLink && link[2] == kOpenLink ? 1 : 0;
+    if (link[0] == other) return link[kLinkOpenByte] == kOpenLink && link[kLinkKindByte] == kOpenLink ? 1 : 0;
   }
   return 0;
 }

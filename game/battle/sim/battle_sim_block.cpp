@@ -13,8 +13,9 @@ namespace {
 // publishes and clears it.
 std::atomic<BattleSimBlock*> g_simBlock{nullptr};
 
-constexpr hxgl::S_VECTOR4 kOrigin{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr uint32_t kSidePlanPhases = 60;
+constexpr int32_t kEscortStarting = 1;
+constexpr int32_t kEscortStartWord = 10;
 // In battles of this kind the player slots' mode word is -1.
 constexpr int32_t kBattleKindOwnModeWord = 11;
 
@@ -28,7 +29,7 @@ void EmptyEscortSlots(EscortRecord* record) {
 
 void ResetSpawnSpot(SpawnSpot* spot) {
   *spot = SpawnSpot{};
-  spot->position = kOrigin;
+  spot->position = kSimOrigin;
   spot->firstRequestValue = -1;
   spot->secondRequestValue = -1;
   spot->stageObject = -1;
@@ -39,7 +40,7 @@ void ResetSpawnSpot(SpawnSpot* spot) {
 
 void ResetGatherSlot(GatherSlot* slot) {
   *slot = GatherSlot{};
-  slot->meetingPoint = kOrigin;
+  slot->meetingPoint = kSimOrigin;
   slot->kind = 2;
   slot->group = kSimNoGroup;
   for (int32_t& member : slot->members) member = kSimNoUnit;
@@ -93,7 +94,12 @@ void ConstructSimBlock(BattleSimBlock* block) {
   }
   for (int32_t i = 0; i < kSimMounts; ++i) InitMountRecord(i, &block->mounts[i]);
   for (SpawnSpot& spot : block->spawnSpots) ResetSpawnSpot(&spot);
-  for (BaseAiRecord& base : block->bases) InitBaseAiRecord(&base, kSimNoBase);
+  for (BaseAiRecord& base : block->bases) {
+    InitBaseAiRecord(&base, kSimNoBase);
+    // The army lists get their room when a battle is set up.
+    ClearSimList(&base.firstArmies);
+    ClearSimList(&base.secondArmies);
+  }
   for (int32_t r = 0; r < kSimEscortRecords; ++r) ResetEscortRecord(&block->escorts, r);
   block->escorts.stepCounter = 0;
   block->escorts.cursor = 0;
@@ -173,10 +179,18 @@ void ResetEscortRecord(EscortTable* table, int32_t record) {
   escort.progress = 0;
 }
 
+void StartEscortRecord(EscortTable* table, int32_t record) {
+  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
+  EscortRecord& escort = table->records[record];
+  EmptyEscortSlots(&escort);
+  escort.kind = kEscortStarting;
+  escort.startWord = kEscortStartWord;
+}
+
 void ResetAiRequest(AiRequestRecord* request) {
   if (request == nullptr) return;
   *request = AiRequestRecord{};
-  request->position = kOrigin;
+  request->position = kSimOrigin;
   request->army = kSimNoArmy;
   request->policy = kArmyAiNoPolicy;
   request->order = kSimNoRequestOrder;

@@ -26,6 +26,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
@@ -61,12 +62,6 @@ inline constexpr int32_t kSimBehaviourRanges = 4;
 inline constexpr int32_t kSimSidePlans = 2;
 inline constexpr int32_t kSimBaseArmyListCapacity = 120;
 
-inline constexpr int32_t kSimNoArmy = 250;
-inline constexpr int32_t kSimNoGroup = 600;
-inline constexpr int32_t kSimNoUnit = 150;
-inline constexpr int32_t kSimNoBase = 20;
-inline constexpr uint8_t kSimNoNode = 128;
-inline constexpr int32_t kSimNoSide = 2;
 inline constexpr int32_t kSimNoRequestOrder = 40;
 inline constexpr int32_t kSimNoGatherValue = 30;
 // The empty request's status word.
@@ -314,6 +309,9 @@ void FreeSimBlock();
 // Four empty slots (group 600, unit 150, value 30), kind 0, progress 0;
 // the army and start words are left.
 void ResetEscortRecord(EscortTable* table, int32_t record);
+// Four empty slots, kind 1 (starting), start word 10; the army word and
+// the progress are left.
+void StartEscortRecord(EscortTable* table, int32_t record);
 // The empty values: position (0, 0, 0, 1), no army, policy, order, target,
 // side, base or node, status empty, lifetime, heading, item slot, delay,
 // bid and age 0, bidder 250.

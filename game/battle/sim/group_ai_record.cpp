@@ -1,29 +1,24 @@
 #include "game/battle/sim/group_ai_record.h"
 
-namespace {
-
-constexpr hxgl::S_VECTOR4 kOrigin{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr uint8_t kNoNode = 128;
-
-}  // namespace
+#include "game/battle/sim/sim_constants.h"
 
 void InitGroupAiRecord(GroupAiRecord* record, int32_t index) {
   if (record == nullptr) return;
   *record = GroupAiRecord{};
-  record->position = kOrigin;
+  record->position = kSimOrigin;
   record->moveTarget = record->position;
   record->stepPoint = record->position;
   record->formationGoal = record->position;
   record->goalPoint = record->position;
-  record->sixthPoint = kOrigin;
+  record->sixthPoint = kSimOrigin;
   record->goalHeading = record->heading;
   record->group = index;
   record->surface = kGroupAiNoSurface;
   record->targetBattleObject = kGroupAiNoBattleObject;
   record->stepCountdown = index % kGroupAiStepPeriod;
-  record->node = kNoNode;
-  record->moveTargetNode = kNoNode;
-  record->stepNode = kNoNode;
-  record->formationNode = kNoNode;
+  record->node = kSimNoNode;
+  record->moveTargetNode = kSimNoNode;
+  record->stepNode = kSimNoNode;
+  record->formationNode = kSimNoNode;
   record->goalNode = record->node;
 }

@@ -1,13 +1,14 @@
 #include "game/battle/sim/mount_record.h"
 
 #include "engine/core/math/math_constants.h"
+#include "game/battle/sim/sim_constants.h"
 
 void InitMountRecord(int32_t index, MountRecord* record) {
   if (record == nullptr) return;
   *record = MountRecord{};
   record->mount = index;
-  record->ownerUnit = 150;
-  record->ownerArmy = 250;
+  record->ownerUnit = kSimNoUnit;
+  record->ownerArmy = kSimNoArmy;
   record->mountType = kMountNoType;
   record->turnTarget = hxgl::kTwoPi;
   record->settledTurnTarget = hxgl::kTwoPi;

@@ -1,13 +1,7 @@
 #include "game/battle/sim/unit_runtime_record.h"
 
 #include "engine/core/math/math_constants.h"
-
-namespace {
-
-constexpr hxgl::S_VECTOR4 kOrigin{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr int32_t kNoUnit = 150;
-
-}  // namespace
+#include "game/battle/sim/sim_constants.h"
 
 void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   if (record == nullptr) return;
@@ -17,19 +11,19 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   // back; only its count starts again.
   record->list = list;
   record->list.count = 0;
-  record->position = kOrigin;
-  record->points[0] = kOrigin;
-  record->points[1] = kOrigin;
+  record->position = kSimOrigin;
+  record->points[0] = kSimOrigin;
+  record->points[1] = kSimOrigin;
   record->unit = index;
   record->pendingKind = kUnitNoBehaviourKind;
   record->kindParameter = -1;
-  record->escortedUnit = kNoUnit;
-  record->rivalUnit = kNoUnit;
-  record->nearestPlayerUnit = kNoUnit;
+  record->escortedUnit = kSimNoUnit;
+  record->rivalUnit = kSimNoUnit;
+  record->nearestPlayerUnit = kSimNoUnit;
   record->turnLimit = hxgl::kTwoPi;
   record->settledTurnLimit = hxgl::kTwoPi;
-  record->node = 128;
-  record->destinationArea = 128;
+  record->node = kSimNoNode;
+  record->destinationArea = kSimNoNode;
   record->kindByte = kUnitNoKindByte;
   record->mount = kUnitNoMount;
 }

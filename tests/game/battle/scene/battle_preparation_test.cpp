@@ -83,12 +83,16 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   // The route-table state is taken once and reused.
   RouteTableState* state = GetRouteTableState();
   ASSERT_NE(state, nullptr);
+  BaseRouteWork* hops = GetBaseRouteWork();
+  ASSERT_NE(hops, nullptr);
   SetupBattleData(block);
   EXPECT_EQ(GetRouteTableState(), state);
+  EXPECT_EQ(GetBaseRouteWork(), hops);
 
   ReleaseBattleSystems();
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   EXPECT_EQ(GetRouteTableState(), nullptr);
+  EXPECT_EQ(GetBaseRouteWork(), nullptr);
   EXPECT_EQ(GetBattleWorkBlock(), nullptr);
   EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
@@ -214,6 +218,11 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   map.Chain({0, 1, 2});
   map.Cell(0, 0, 0, 128).Cell(1, 0, 0, 1).Cell(5, 0, 1, 128).Cell(9, 0, 2, 128);
   map.Base(0, 0, 0, 1, 0, {0}).Base(1, 5, 0, 0, 1, {1}).Base(2, 9, 0, 1, 1, {2});
+  map.Node(0, 0, 0).Node(1, 5, 0).Node(2, 9, 0);
+  block->bases[0].neighbours[0] = 1;
+  block->bases[1].neighbours[0] = 0;
+  block->bases[1].neighbours[1] = 2;
+  block->bases[2].neighbours[0] = 1;
   block->areas[1].code = 1;
   block->sides[0].troops = 20000;
   block->sides[1].troops = 10000;
@@ -249,6 +258,14 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   EXPECT_EQ(block->grid[1].pair[1], 1);
   EXPECT_EQ(block->grid[5].pair[0], 1);
   EXPECT_EQ(block->grid[9].pair[0], 2);
+  // The route tables and the base tables are built: 5,000 and 4,000 units
+  // between the nodes, two neighbour links between bases 0 and 2.
+  EXPECT_TRUE(IsRouteTableBuildComplete(GetRouteTableState()));
+  EXPECT_EQ(GetRouteNodeTableEntry(block, GetRouteTableState(), 2, 0), 900);
+  ASSERT_NE(GetBaseRouteWork(), nullptr);
+  EXPECT_EQ(GetBaseRouteWork()->distance[0][2], 900);
+  EXPECT_EQ(GetBaseRouteWork()->hops[0][2], 2);
+  EXPECT_EQ(GetBaseRouteWork()->hops[2][1], 1);
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 

@@ -103,8 +103,8 @@ class UnitBindingTest : public ActorCoreTest {
     group.occupiedMask = size >= 32 ? ~0u : (1u << size) - 1;
     group.unitCount = size;
     group.reserveCount = size - 1;
-    group.poolMaximum = 100 * (size - 1);
-    group.poolStrength = group.poolMaximum;
+    group.strengthMax = 100 * (size - 1);
+    group.strength = group.strengthMax;
     group.leaderFactor = 500;
     group.masterRow = kOfficerRow;
     group.weaponClass = kSoldierType;
@@ -176,7 +176,7 @@ TEST_F(UnitBindingTest, GroupResultsBindRequestedSlotsAndCutTheirStrengthFromThe
   EXPECT_EQ(data_->units[1].maximumStrength, 200.0f);
   EXPECT_EQ(data_->units[1].strength, 200.0f);
   EXPECT_EQ(data_->units[1].colour, kUnitNoColour);
-  EXPECT_EQ(group.poolStrength, 100);
+  EXPECT_EQ(group.strength, 100);
   EXPECT_EQ(group.reserveCount, 1);
   // The worker's view of the group was refreshed before the binding.
   EXPECT_EQ(work_->groups[20].memberCount, 4);
@@ -198,14 +198,14 @@ TEST_F(UnitBindingTest, AThinPoolScalesTheSoldiersDownAndNeverGoesNegative) {
   BattleGroupRecord& group = MakeGroup(4, 20, 5);
   // 25 a reserve soldier against a share of 100, and two reserve soldiers
   // for four asked slots.
-  group.poolStrength = 50;
+  group.strength = 50;
   group.reserveCount = 2;
   SetGroupResults({{20 | kSortGroupSlotsGiven, 0x1E}});
   CollectSortResults(work_.get());
   EXPECT_EQ(group.boundMask, 0x1Eu);
   EXPECT_FLOAT_EQ(data_->units[0].maximumStrength, 50.0f) << "200 at scale 0.25";
   EXPECT_FLOAT_EQ(data_->units[1].maximumStrength, 50.0f);
-  EXPECT_EQ(group.poolStrength, 0);
+  EXPECT_EQ(group.strength, 0);
   EXPECT_EQ(group.reserveCount, 0) << "kept at 0, not below";
   // A spent pool binds its soldiers at the floor of 1, with nothing left.
   EXPECT_EQ(data_->units[3].maximumStrength, 1.0f);
@@ -549,8 +549,8 @@ TEST_F(UnitBindingTest, UnitStatsComeFromTheRowAndStayWithinTheCap) {
 
 TEST_F(UnitBindingTest, RelocationRatesNeighbourCells) {
   BattleRouteMap(data_.get()).Link(3, 4).Link(3, 6);
-  data_->routeNodes[6].links[0][1] = 1;  // 6 -> 3 half open
-  data_->routeNodes[3].links[1][2] = 1;  // 3 -> 6 half open
+  data_->routeNodes[6].links[0][2] = 1;  // 6 -> 3 half open
+  data_->routeNodes[3].links[1][3] = 1;  // 3 -> 6 half open
   data_->routeNodes[7].state = 5;
   data_->routeNodes[8].state = 0;
   const float point[4] = {500.0f, 0.0f, 500.0f, 1.0f};

@@ -109,6 +109,8 @@ TEST_F(SimBlockLifeTest, ConstructionGivesEveryPointItsW) {
   for (const BaseAiRecord& base : block->bases) {
     ASSERT_EQ(base.base, 20);
     ASSERT_EQ(base.owner, 2);
+    ASSERT_EQ(base.firstArmies.elements, nullptr);
+    ASSERT_EQ(base.secondArmies.capacity, 0);
   }
   EXPECT_EQ(block->escorts.records[39].slots[3].group, 600);
   EXPECT_EQ(block->requests.secondSecondary[119].status, kAiRequestEmpty);
@@ -242,6 +244,21 @@ TEST_F(SimBlockLifeTest, AccessorsAnswerNullOutsideTheBlockAndItsTables) {
   EXPECT_EQ(GetArmyAiRecord(250), nullptr);
   EXPECT_EQ(GetGroupAiRecord(599), &block->groups[599]);
   EXPECT_EQ(GetGroupAiRecord(600), nullptr);
+}
+
+TEST(SimRecordHelpersTest, EscortStartKeepsTheArmyAndProgress) {
+  EscortTable table{};
+  table.records[39].army = 139;
+  table.records[39].progress = 48;
+  table.records[39].slots[0] = EscortSlot{1, 2, 3};
+  StartEscortRecord(&table, 39);
+  StartEscortRecord(&table, 40);  // out of range: nothing
+  EXPECT_EQ(table.records[39].army, 139);
+  EXPECT_EQ(table.records[39].progress, 48);
+  EXPECT_EQ(table.records[39].kind, 1);
+  EXPECT_EQ(table.records[39].startWord, 10);
+  EXPECT_EQ(table.records[39].slots[0].group, 600);
+  EXPECT_EQ(table.records[39].slots[0].value, 30);
 }
 
 TEST(SimRecordHelpersTest, EscortResetKeepsTheArmyAndStartWords) {

@@ -246,6 +246,19 @@ TEST_F(UnitBindingTest, BadEntriesFromTheWorkerAreSkipped) {
   EXPECT_EQ(group.boundMask, 0u) << "slots 4..29 were asked, but the group has 4";
 }
 
+TEST_F(UnitBindingTest, ARefusedSlotLetsTheCollectionGoOn) {
+  MakeGroup(4, 20, 2).flags = kGroupOut;
+  MakeGroup(5, 21, 2, 90500.0f);  // no spawn point anywhere near
+  MakeGroup(6, 22, 2, 11500.0f);
+  SetGroupResults({{20 | kSortGroupSlotsGiven, 0x3}, {21 | kSortGroupSlotsGiven, 0x3},
+                   {22 | kSortGroupSlotsGiven, 0x3}});
+  CollectSortResults(work_.get());
+  EXPECT_EQ(data_->groups[20].boundMask, 0u);
+  EXPECT_EQ(data_->groups[21].boundMask, 0u);
+  EXPECT_EQ(data_->groups[22].boundMask, 0x3u);
+  EXPECT_EQ(FreeUnits(), kBattleUnits - 2) << "the refused slots' units went back";
+}
+
 TEST_F(UnitBindingTest, MoreThanThirtyBoundEndTheFramesGroupResults) {
   // Three groups of 16: the second group is finished (32 bound), the third
   // waits for a later frame.

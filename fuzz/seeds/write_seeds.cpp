@@ -34,6 +34,7 @@
 #include "game/app/save_file.h"
 #include "game/app/ranking_manager.h"
 #include "game/actor/core/actor_snapshot.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
@@ -51,6 +52,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/stage/stage_layout.h"
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
 #include "platform/testkit/shader_blob_writer.h"
@@ -964,6 +966,26 @@ Seeds AiParametersSeeds() {
   datawriters::LinkDataContainerWriter uneven(0);
   uneven.Add({1, 2, 3}).Add(Bytes(4000, 0x7F)).Add(Bytes(10, 0x33));
   seeds["uneven-tables"] = uneven.Build();
+  return seeds;
+}
+
+// The stage layout's bit-map image: a container whose three entries all
+// name one 204,800-byte block (the smallest image the copy takes, the
+// small map reading the block's start), the same one byte short, the table
+// alone, and a table whose last map starts near 4 GiB.
+Seeds LayoutBitMapsSeeds() {
+  Bytes block(kStageBitMapFineBytes);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+  datawriters::LinkDataContainerWriter shared(0);
+  shared.Add(block).Add(Bytes{}).Add(Bytes{});
+  const uint32_t start = shared.TableSize();
+  shared.SetSize(0, kStageBitMap0Bytes);
+  for (uint32_t map = 1; map < 3; ++map) shared.SetOffset(map, start).SetSize(map, kStageBitMapFineBytes);
+  Seeds seeds;
+  seeds["shared-maps"] = shared.Build();
+  seeds["short-by-one"] = Bytes(seeds["shared-maps"].begin(), seeds["shared-maps"].end() - 1);
+  seeds["table-only"] = shared.BuildTable();
+  seeds["offset-near-4-gib"] = shared.SetOffset(2, 0xFFFFFFF0u).BuildTable();
   return seeds;
 }
 
@@ -2184,6 +2206,38 @@ Seeds UiResourceUploadSeeds() {
           {"truncated", truncated}};
 }
 
+// The battle event system's inputs behind the harness's selector byte
+// (fuzz/battle_events_fuzz.cpp): a stored active list of a script event, a
+// run-time record and a missing event; a stored running event; an all-of
+// condition; a run-time event with both condition lists.
+Seeds BattleEventsSeeds() {
+  const auto words = [](std::initializer_list<int32_t> values) {
+    Bytes bytes;
+    for (int32_t value : values) AppendLe(&bytes, static_cast<uint32_t>(value), 4);
+    return bytes;
+  };
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes bytes;
+    for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+  };
+  const Bytes record = words({int32_t(0x80000038u), 0, 3000, 0, 1536, 0, 0, 0, 1, 48, 0, 0, 190, 2});
+  const Bytes withConditions = words({int32_t(0x8000004Cu), 0, 3100, 0, 1536, 0, 60, 68, 1, 48, 0, 0, 220, 1,
+                                      7, 40, 0, 90, 0});
+  StoredEventRun run;
+  std::memset(&run, 0, sizeof run);
+  run.present = 1;
+  run.count = 3;
+  run.index = 1;
+  run.commandOffset = 8;
+  Bytes stored(sizeof run);
+  std::memcpy(stored.data(), &run, sizeof run);
+  return {{"stored-list", Prefixed(0, join({words({3, 1, -1, 56}), record, words({40})}))},
+          {"stored-run", Prefixed(1, stored)},
+          {"condition-all-of", Prefixed(2, words({99998, 0, 2, 8, 40, 0, 10, 0, 0, 0, 1, 3}))},
+          {"runtime-event", Prefixed(3, withConditions)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -2197,6 +2251,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},
       {"battle_tables", BattleTablesSeeds},
+      {"battle_events", BattleEventsSeeds},
       {"tex_context_pack", TexContextPackSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
@@ -2225,6 +2280,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"render_shader_file", RenderShaderFileSeeds},
       {"light_params", LightParamsSeeds},
       {"ai_parameters", AiParametersSeeds},
+      {"layout_bit_maps", LayoutBitMapsSeeds},
       {"stream_wav_reader", StreamWavReaderSeeds},
       {"stream_vorbis_reader", StreamVorbisReaderSeeds},
       {"stream_wma_reader", StreamWmaReaderSeeds},

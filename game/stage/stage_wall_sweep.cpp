@@ -106,21 +106,15 @@ void TestSweepWall(const StageWallSegment& wall, const S_VECTOR4& start, const S
   RecordHit(best, FlatLength(dx, dz), stop, normal, wall);
 }
 
-int32_t SweepCell(float coordinate) {
-  const float cell = std::trunc(coordinate * kStageCellScale);
-  if (!(cell >= 0.0f)) return 0;
-  return cell > 255.0f ? 255 : static_cast<int32_t>(cell);
-}
-
 SweepHit SweepOnce(const StageWallIndex& index, const S_VECTOR4& start, const S_VECTOR4& end, float radius,
                    uint32_t mask, uint32_t skipWall) {
   SweepHit best;
   // Every cell a wall within the radius of the move can be filed under;
   // each cell (and so each wall) is visited once.
-  const int32_t xLow = SweepCell(std::min(start.x, end.x) - radius);
-  const int32_t xHigh = SweepCell(std::max(start.x, end.x) + radius);
-  const int32_t zLow = SweepCell(std::min(start.z, end.z) - radius);
-  const int32_t zHigh = SweepCell(std::max(start.z, end.z) + radius);
+  const int32_t xLow = StageCellIndexOf(std::min(start.x, end.x) - radius);
+  const int32_t xHigh = StageCellIndexOf(std::max(start.x, end.x) + radius);
+  const int32_t zLow = StageCellIndexOf(std::min(start.z, end.z) - radius);
+  const int32_t zHigh = StageCellIndexOf(std::max(start.z, end.z) + radius);
   for (int32_t z = zLow; z <= zHigh; ++z) {
     for (int32_t x = xLow; x <= xHigh; ++x) {
       uint32_t i = index.heads[static_cast<uint32_t>(z) * kStageMaxCells + static_cast<uint32_t>(x)];

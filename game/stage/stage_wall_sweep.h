@@ -7,8 +7,10 @@
 // plane; a wall is hit when the move crosses it or when the end point comes
 // within the radius of it. The body stops at the hit point pushed out
 // along the wall's normal so that it keeps its radius (at least 0.1). A
-// second sweep checks the corrected move against the other walls, so a
-// corner stops it too.
+// second sweep checks the move from the start to that stop against the
+// other walls, so a second wall on the way stops it too. Walls met at the
+// same distance (a corner met square-on) share an averaged stop, which can
+// stay inside the radius of the wall the second sweep skips.
 //
 // The sweep writes nothing shared: any thread may sweep one layout at the
 // same time as another.

@@ -10,13 +10,15 @@
 // The simulation block is made with the battle data block, made ready for
 // a new battle by SetupBattleData and freed by ReleaseBattleWork
 // (game/battle/sim/battle_sim_block.h); when the heap has no room for it
-// the battle carries on without it. The sort worker's shared record is
-// made with the block and freed with it (its worker thread is not built).
-// The unit queue is filled with all 150 unit indices by SetupBattleData.
-// The other battle work objects (the node action, vision, emplacement,
-// reinforcement and vision-marker tables, the status table, the event
-// system, the message table and the auxiliary record) are not built: the
-// set-up and release make and free none of them. The switch table is the battle
+// the battle carries on without it. The battle event system is taken and
+// set up afresh by SetupBattleData and released by ReleaseBattleWork; the
+// vision marker pool lives from AllocBattleSystems to ReleaseBattleSystems,
+// and so does the sort worker's shared record (its worker thread is not
+// built). SetupBattleData fills the unit queue with all 150 unit indices.
+// The other battle work objects (the node action, vision, emplacement and
+// reinforcement tables, the status table, the message table and the
+// auxiliary record) are not built: the set-up and release make and free
+// none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
 // clears and fills it, ReleaseBattleWork clears it with the battle tables.
 
@@ -39,11 +41,13 @@ BattleDataBlock* AllocBattleData();
 // The block prepared for a new battle: the seed stored, the work buffers
 // taken (a pointer stays null when the heap has no room), the static player
 // block made current, the records set up, the route-table state, the base
-// hop and distance tables and the 32-byte work block taken when absent, the
-// simulation block (when there is one) initialised.
+// hop and distance tables, the battle event system (set up afresh) and the
+// 32-byte work block taken when absent, the simulation block (when there
+// is one) initialised.
 void SetupBattleData(BattleDataBlock* block);
-// Frees the simulation block, returns what SetupBattleData took and
-// forgets the current player block. Tolerates absent objects.
+// Frees the simulation block, returns what SetupBattleData took (the event
+// system with its queues among it) and forgets the current player block.
+// Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
 // The block's and the simulation block's allocation and the set-up, then
 // the vision marker pool, as the scene's enter runs them.

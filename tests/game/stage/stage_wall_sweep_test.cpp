@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "game/stage/stage_walls.h"
 #include "tests/support/stage_layout_fixture.h"
@@ -106,6 +107,39 @@ TEST_F(StageWallSweepTest, PointsOutsideTheSquareOrNoMoveMeetNothing) {
   EXPECT_EQ(position_.y, 9.0f);  // the end point
   EXPECT_EQ(kind_, STAGE_WALL_NO_EDGE);
   EXPECT_FALSE(SweepStageWalls(nullptr, &position_, &position_, 50.0f, nullptr, nullptr, nullptr, 4));
+}
+
+// The cells a sweep visits come from the move widened by the radius: no
+// radius may send them outside the 256 x 256 heads (the sanitizers catch
+// a stray read), and a radius of no size meets only the walls the move
+// crosses.
+TEST_F(StageWallSweepTest, AnyRadiusKeepsTheVisitedCellsOnTheGrid) {
+  Build(0);
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float radius;
+    S_VECTOR4 end;
+    bool hit;
+  };
+  const Case cases[] = {
+      {inf, {480, 0, 250, 1}, true},  {1e30f, {750, 0, 250, 1}, true}, {0.0f, {480, 0, 250, 1}, false},
+      {0.0f, {750, 0, 250, 1}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sweep({250, 0, 250, 1}, c.end, c.radius, 4), c.hit) << c.radius << " " << c.end.x;
+  }
+  // A crossing with no radius still leaves the body off the wall.
+  ASSERT_TRUE(Sweep({250, 0, 250, 1}, {750, 0, 250, 1}, 0.0f, 4));
+  EXPECT_NEAR(position_.x, 499.9f, 1e-3f);
+  // A wide circle in the grid's far corner, and radii that make no sense,
+  // visit no cell beyond the grid either.
+  for (const float radius : {5000.0f, -inf, -1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+    Sweep({127000, 0, 127000, 1}, {127999, 0, 127999, 1}, radius, 4);
+    EXPECT_GE(kind_, 0) << radius;
+    EXPECT_LE(kind_, STAGE_WALL_NO_EDGE) << radius;
+  }
+  EXPECT_FALSE(Sweep({250, 0, 250, 1}, {std::numeric_limits<float>::quiet_NaN(), 0, 250, 1}, 50.0f, 4));
+  EXPECT_FALSE(Sweep({250, 0, 250, 1}, {128000, 0, 250, 1}, 50.0f, 4));
 }
 
 TEST_F(StageWallSweepTest, TheQueriesAnswerOnlyOnABattleStageWithTheirMasks) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "game/stage/stage_layout.h"
@@ -239,6 +240,8 @@ TEST_F(StageTraceTest, TheNearestWallOfTheMaskGivesPointNormalAndEdge) {
       {"a segment of no length", {100, 0, 250, 1}, {100, 50, 250, 1}, 4, false, {}, {}, 0},
       {"a segment leaving the square below 0", {-600, 0, 250, 1}, {900, 0, 250, 1}, 4, false, {}, {}, 0},
       {"a segment leaving the square above 128000", {900, 0, 250, 1}, {128500, 0, 250, 1}, 4, false, {}, {}, 0},
+      {"a start that is not a number", {std::numeric_limits<float>::quiet_NaN(), 0, 250, 1}, {900, 0, 250, 1}, 4,
+       false, {}, {}, 0},
   };
   for (const Case& c : cases) {
     S_VECTOR4 hit{};

@@ -313,19 +313,29 @@ bool S_CE_WORLD::Collide() {
       S_CE_OBJECT* a = objects.objects[list.pairs[k] & 0xFFFFu];
       S_CE_OBJECT* b = objects.objects[list.pairs[k] >> 16];
       if ((a->userId & b->category) != 0 || (a->category & b->userId) != 0) continue;
+      // Every entry that applies hears the pair, in row order, on one
+      // record: what one entry marked, the next sees.
       bool keep = true;
-      for (int32_t e = 0; e < row.count && keep; ++e) {
+      currentPair = {a, b, nullptr, kCePairUnmarked};
+      for (int32_t e = 0; e < row.count; ++e) {
         const S_CE_CALLBACK_ENTRY& entry = row.entries[e];
         if (!CallbackApplies(entry, a->groupMask, b->groupMask)) continue;
-        currentPair = {a, b, nullptr, 0};
+        currentPair.objectA = a;
+        currentPair.objectB = b;
         entry.functor->SetArgument(0, &currentPair);
-        keep = entry.functor->Invoke() != 0;
+        if (entry.functor->Invoke() == 0) keep = false;
       }
-      if (!keep) continue;
+      // A marked pair gets the job its mark names whatever the answers;
+      // an unmarked one a push-out job when no entry refused it.
+      int32_t kind = currentPair.queryKind;
+      if (kind != CE_JOB_OVERLAP && kind != CE_JOB_PUSHOUT) {
+        if (!keep) continue;
+        kind = CE_JOB_PUSHOUT;
+      }
       S_CE_JOB_RECORD record;
       std::memset(&record, 0, sizeof(record));
-      record.input = {a, b, nullptr, CE_JOB_PUSHOUT};
-      queued = queues[0].Enqueue(record, &RunPushOutJob) && queued;
+      record.input = {a, b, nullptr, kind};
+      queued = queues[0].Enqueue(record, kind == CE_JOB_OVERLAP ? &RunOverlapJob : &RunPushOutJob) && queued;
     }
   }
   queues[1].RunAll();

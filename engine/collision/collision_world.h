@@ -80,7 +80,9 @@ class S_CE_WORLD : public CResource {
   // owner's registration with it. False when there was none.
   bool RemoveGroupCallback(int32_t row, uint16_t key, const CeCallback* functor);
   // The serial broad-phase pass, the category filter and the row-0
-  // callbacks, then every queued job on this thread (contacts first).
+  // callbacks (every entry that applies; a pair one of them marked gets
+  // the marked job, else a push-out job unless one answered 0), then every
+  // queued job on this thread (contacts first).
   // False when the pass failed or a job could not be queued.
   bool Collide();
   // Queues a contact job for the pair; allowed from inside a row-0

@@ -19,7 +19,11 @@ namespace hxgl {
 class IMemoryAllocator;
 class S_CE_OBJECT;
 
-// What a broad-phase pair callback receives.
+// What a broad-phase pair callback receives. Collide offers the pair with
+// queryKind kCePairUnmarked; a callback may mark it with the job the pair
+// is to get (CE_JOB_OVERLAP: reported without a push-out, CE_JOB_PUSHOUT:
+// pushed apart), and a marked pair gets that job whatever the callbacks
+// answered. Contact requests carry the requester's value here.
 class CCollisionBpPair {
  public:
   S_CE_OBJECT* objectA;
@@ -27,6 +31,7 @@ class CCollisionBpPair {
   void* extraData;
   int32_t queryKind;
 };
+inline constexpr int32_t kCePairUnmarked = -1;
 
 enum CE_JOB_KIND : int32_t {
   CE_JOB_OVERLAP = 0,

@@ -4,6 +4,7 @@
 #include "game/app/scene_common.h"
 
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
@@ -67,6 +68,9 @@ bool SetupSceneCommon(CSceneMain* scene) {
   // The collision world the stage and the cameras ask; without room for
   // its arena the scene runs with no world, and every ray meets nothing.
   CreateCollisionWorldContext();
+  // The physics bodies beside it; without room for their arena (or without
+  // a world) the scene runs with no physics, and no body can be made.
+  CreatePhysicsBodyTable();
   // Without a sound device (or room on it) the scene runs silent.
   CreateBattleSoundManager();
   // The earlier lighting goes the way the release takes it (the record's

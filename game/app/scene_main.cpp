@@ -4,6 +4,7 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/render_lock.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/app/scene_frame_submission.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
@@ -166,8 +167,10 @@ bool SceneWorldStep(CSceneMain* scene) {
   UpdateLightManager();
   scene->StepHook34();
   // The collision step between the actors' phases: released collision ids
-  // go and the rays asked last frame are forgotten.
+  // go and the rays asked last frame are forgotten; then the physics step
+  // over one frame period (nothing without a physics scene).
   BeginCollisionWorldUpdate();
+  SimulatePhysics(1.0f / GetCurrentFramesPerSecondF());
   scene->stageWorker.Kick();
   AdvanceModeFrameCounter(static_cast<uint32_t>(GetStepTicks()));
   scene->StepHook39();

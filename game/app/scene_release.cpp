@@ -3,6 +3,7 @@
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/app/edit_picture_requests.h"
 #include "game/app/portrait_camera.h"
@@ -59,7 +60,8 @@ void CSceneMain::ReleaseCommon() {
   // do the lights the stage put into the light manager.
   systems->stageSets = nullptr;
   ClearLightManager();
-  // 7. The physics scene holder (not built yet) and the collision world.
+  // 7. The physics bodies, then the collision world their scene is bound to.
+  DestroyPhysicsBodyTable();
   DestroyCollisionWorldContext();
   // 8. The post-effect manager, then the render manager's view
   // attachments and its block.

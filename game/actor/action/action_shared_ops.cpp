@@ -8,6 +8,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
@@ -30,6 +31,11 @@ int32_t FindActorIndex(const ActorManager* manager, const CActDataBase* actor) {
   const auto* end = manager->actors + kActorSlotCount;
   const auto* found = std::find(manager->actors, end, actor);
   return found != end ? static_cast<int32_t>(found - manager->actors) : -1;
+}
+
+bool IsIdAvailable(int32_t id) {
+  const ActorManager* manager = GetActorManager();
+  return manager == nullptr || !TestActorMark(&manager->contacts, id);
 }
 
 int32_t GetUnitActorIndex(int32_t unit) {

@@ -18,6 +18,10 @@ struct ActorManager;
 // The index 0..1,802 of the actor in the manager's table; -1 when it is not
 // there (or for a null manager or actor).
 int32_t FindActorIndex(const ActorManager* manager, const CActDataBase* actor);
+// Whether the id is free to meet: ids 525..554 always; any other id while
+// its mark bit in the actor manager's contact lists is clear (always
+// without a manager).
+bool IsIdAvailable(int32_t id);
 // The actor index of unit 0..149's record; -1 without one.
 int32_t GetUnitActorIndex(int32_t unit);
 // Whether the character's linked officer (word at byte 48 of its record)

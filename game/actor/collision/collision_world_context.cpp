@@ -3,13 +3,19 @@
 #include <atomic>
 #include <new>
 
+#include "engine/collision/collision_file.h"
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_system.h"
 #include "engine/collision/collision_world.h"
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/quaternion.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/collision/collision_pair_callbacks.h"
+#include "game/actor/collision/physics_body_table.h"
 
 namespace {
 
@@ -41,6 +47,7 @@ S_CE_OBJECT* ObjectOf(int32_t id) {
 void DropEntry(CollisionWorldContext* context, int32_t id) {
   S_CE_OBJECT* object = context->objects[id];
   if (object == nullptr) return;
+  RemovePhysicsBodyById(id);
   if (context->world != nullptr && context->world->ContainsObject(object)) context->world->RemoveObject(object);
   object->Release();
   context->objects[id] = nullptr;
@@ -87,6 +94,22 @@ void EmptyReleaseQueue(CollisionWorldContext* context) {
   for (int32_t& id : context->releaseIds) id = -1;
 }
 
+// The pair filter (row 0) and the contact handler (row 1) under key 0,
+// applying to pairs whose objects both have group bit 0.
+void RegisterPairCallbacks(CollisionWorldContext* context) {
+  if (context->world == nullptr) return;
+  context->world->SetGroupCallback(0, 0, hxgl::CE_GROUP_BOTH, &context->pairFilter);
+  context->world->SetGroupCallback(1, 0, hxgl::CE_GROUP_BOTH, &context->contactHandler);
+}
+
+// The world may outlive the context (another holder keeps a reference):
+// it must not call into callables that go with the context.
+void UnregisterPairCallbacks(CollisionWorldContext* context) {
+  if (context->world == nullptr) return;
+  context->world->RemoveGroupCallback(0, 0, &context->pairFilter);
+  context->world->RemoveGroupCallback(1, 0, &context->contactHandler);
+}
+
 void FlushCollisionReleases(CollisionWorldContext* context) {
   const uint32_t count = context->releaseCount < static_cast<uint32_t>(kCollisionIdCount)
                              ? context->releaseCount
@@ -101,7 +124,7 @@ void FlushCollisionReleases(CollisionWorldContext* context) {
 
 }  // namespace
 
-CollisionWorldContext::CollisionWorldContext() {
+CollisionWorldContext::CollisionWorldContext() : pairFilter(&PairFilter), contactHandler(&ContactHandler) {
   for (int32_t& id : releaseIds) id = -1;
 }
 
@@ -141,16 +164,21 @@ void SetupCollisionWorld() {
   context->system = hxgl::CCollisionSystem::Acquire(context->allocator, &options);
   if (context->system == nullptr) return;
   context->world = hxgl::S_CE_WORLD::Create(context->system, &kWorldParameters);
-  // The pair filter and contact handler are registered here once the pair
-  // callbacks exist; until then the step tests every overlapping pair the
-  // exclude masks allow and nobody receives the results.
+  RegisterPairCallbacks(context);
 }
 
 void ClearCollisionObjects(CollisionWorldContext* context) {
   if (context == nullptr) return;
   for (int32_t id = 0; id < kCollisionIdCount; ++id) DropEntry(context, id);
   EmptyReleaseQueue(context);
-  if (context->world != nullptr) context->world->RemoveAllObjects();
+  if (context->world != nullptr) {
+    // Emptying the world frees its callback rows with its objects; the
+    // world rebuilt with the stage still needs the pair callbacks.
+    context->world->RemoveAllObjects();
+    RegisterPairCallbacks(context);
+    RestorePhysicsCallbacks();
+  }
+  RemoveAllPhysicsBodies(GetPhysicsBodyTable());
   // A remembered answer names an id that is now empty or, as ids are
   // taken lowest first, soon another object.
   ResetRayCache(context);
@@ -161,6 +189,12 @@ void ClearAllCollisionObjects() { ClearCollisionObjects(Context()); }
 void ReleaseCollisionWorld(CollisionWorldContext* context) {
   if (context == nullptr) return;
   ClearCollisionObjects(context);
+  UnregisterPairCallbacks(context);
+  // The physics scene is bound to this world and holds a reference on it:
+  // it goes first, so that nothing steps a world whose memory is freed.
+  if (PhysicsBodyTable* table = GetPhysicsBodyTable(); table != nullptr && table->scene != nullptr) {
+    ReleasePhysicsScene(table);
+  }
   ReleaseAndClear(&context->world);
   hxgl::CCollisionSystem* system = context->system;
   context->system = nullptr;
@@ -212,26 +246,86 @@ int32_t AddCollisionObject(S_CE_OBJECT* object, int32_t kind, int32_t mode) {
       return -1;
     }
   } else if (mode == 1 || mode == 2) {
-    // Physics bodies come with the rigid-body scene holder; without it a
-    // body cannot be made.
-    object->Release();
-    return -1;
+    // Static (1) or dynamic (2): the body puts the object into the world.
+    if (!AddPhysicsBody(object, kPhysicsRegistrationDensity, mode == 2)) {
+      object->Release();
+      return -1;
+    }
   }
   object->SetGroupBit(0);
   context->objects[id] = object;
   return id;
 }
 
-int32_t AddCollisionBox(const hxgl::S_ORIENTED_BOX* box, int32_t kind, int32_t mode) {
+namespace {
+
+hxgl::CCollisionSystem* SystemOf() {
   CollisionWorldContext* context = Context();
-  if (context == nullptr || context->system == nullptr || box == nullptr) return -1;
-  return AddCollisionObject(context->system->CreateBox(box), kind, mode);
+  return context != nullptr ? context->system : nullptr;
+}
+
+// Builds the object through the system's creator and registers it.
+template <typename Data>
+int32_t AddCreated(S_CE_OBJECT* (hxgl::CCollisionSystem::*create)(const Data*), const Data* data, int32_t kind,
+                   int32_t mode) {
+  hxgl::CCollisionSystem* system = SystemOf();
+  if (system == nullptr || data == nullptr) return -1;
+  return AddCollisionObject((system->*create)(data), kind, mode);
+}
+
+}  // namespace
+
+int32_t CreateObjectFromTemplate(S_CE_OBJECT* source, int32_t kind, int32_t mode) {
+  hxgl::CCollisionSystem* system = SystemOf();
+  if (system == nullptr || source == nullptr) return -1;
+  return AddCollisionObject(system->CloneObject(source), kind, mode);
+}
+
+int32_t AddCollisionBox(const hxgl::S_ORIENTED_BOX* box, int32_t kind, int32_t mode) {
+  return AddCreated(&hxgl::CCollisionSystem::CreateBox, box, kind, mode);
 }
 
 int32_t AddCollisionSphere(const hxgl::S_CE_SPHERE* sphere, int32_t kind, int32_t mode) {
-  CollisionWorldContext* context = Context();
-  if (context == nullptr || context->system == nullptr || sphere == nullptr) return -1;
-  return AddCollisionObject(context->system->CreateSphere(sphere), kind, mode);
+  return AddCreated(&hxgl::CCollisionSystem::CreateSphere, sphere, kind, mode);
+}
+
+int32_t AddCollisionCapsule(const hxgl::S_CE_CYLINDER* capsule, int32_t kind, int32_t mode) {
+  return AddCreated(&hxgl::CCollisionSystem::CreateCapsule, capsule, kind, mode);
+}
+
+int32_t AddCollisionTriangle(const hxgl::S_PLANE_TRIANGLE* triangle, int32_t kind, int32_t mode) {
+  return AddCreated(&hxgl::CCollisionSystem::CreateTriangle, triangle, kind, mode);
+}
+
+int32_t AddCollisionMesh(hxgl::CCollisionData* data) {
+  hxgl::CCollisionSystem* system = SystemOf();
+  if (system == nullptr || data == nullptr || data->GetMesh() == nullptr) return -1;
+  return AddCollisionObject(system->CreateMesh(data->GetMesh()), kCollisionKindMesh, 1);
+}
+
+int32_t AddPhysicsBox(const hxgl::S_VECTOR4* halfExtents, const hxgl::S_VECTOR4* q, const hxgl::S_VECTOR4* centre) {
+  if (halfExtents == nullptr || q == nullptr || centre == nullptr) return -1;
+  hxgl::S_MATRIX44 rotation;
+  hxgl::QuatToMatrix(&rotation, q);
+  hxgl::S_ORIENTED_BOX box;
+  box.centre = {centre->x, centre->y, centre->z, 0.0f};
+  box.axis_x = {rotation.m[0][0], rotation.m[0][1], rotation.m[0][2], 0.0f};
+  box.axis_y = {rotation.m[1][0], rotation.m[1][1], rotation.m[1][2], 0.0f};
+  box.axis_z = {rotation.m[2][0], rotation.m[2][1], rotation.m[2][2], 0.0f};
+  box.half_extents = {halfExtents->x, halfExtents->y, halfExtents->z, 0.0f};
+  return AddCollisionBox(&box, kCollisionKindPhysicsBox, 2);
+}
+
+hxgl::CCollisionData* LoadCollisionData(hxgl::IInputStream* stream) {
+  hxgl::CCollisionSystem* system = SystemOf();
+  if (system == nullptr || stream == nullptr) return nullptr;
+  hxgl::IMemoryAllocator* allocator = system->GetAllocator();
+  uint8_t* file = hxgl::ReadCollisionFile(stream, allocator);
+  if (file == nullptr) return nullptr;
+  hxgl::CCollisionData* data = hxgl::BuildCollisionData(file, system);
+  // The container copies what it keeps (objects, the shared block).
+  allocator->Free(file);
+  return data;
 }
 
 S_CE_OBJECT* GetCollisionObject(int32_t id) { return ObjectOf(id); }
@@ -289,9 +383,58 @@ void SetCollisionKind(int32_t id, int32_t kind) {
 }
 
 void SetCollisionCentre(int32_t id, const hxgl::S_VECTOR4* centre) {
-  // The physics body, when the id has one, follows once bodies exist.
-  if (S_CE_OBJECT* object = ObjectOf(id)) object->SetShapeCenter(centre);
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object == nullptr || centre == nullptr) return;
+  object->SetShapeCenter(centre);
+  SetPhysicsBodyPosition(id, centre);
 }
+
+hxgl::S_VECTOR4* GetCollisionOrientation(int32_t id, hxgl::S_VECTOR4* out) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object != nullptr && out != nullptr) object->GetOrientation(out);
+  return out;
+}
+
+void SetCollisionOrientation(int32_t id, const hxgl::S_VECTOR4* q) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object == nullptr || q == nullptr) return;
+  object->SetOrientation(q);
+  SetPhysicsBodyOrientation(id, q);
+}
+
+void SetCollisionRotation(int32_t id, const hxgl::S_VECTOR4* angles) {
+  if (ObjectOf(id) == nullptr || angles == nullptr) return;
+  hxgl::S_VECTOR4 q;
+  hxgl::QuatFromEuler(&q, angles);
+  SetCollisionOrientation(id, &q);
+}
+
+void SetCollisionShapeSize(int32_t id, const hxgl::S_VECTOR4* size) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object == nullptr || size == nullptr) return;
+  const hxgl::S_VECTOR4 v = {size->x, size->y, size->z, 0.0f};
+  object->SetSize(&v);
+}
+
+hxgl::S_VECTOR4* GetCollisionShapeSize(int32_t id, hxgl::S_VECTOR4* out) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object != nullptr && out != nullptr) object->GetHalfExtents(out);
+  return out;
+}
+
+hxgl::S_MATRIX44* GetCollisionTransform(int32_t id, hxgl::S_MATRIX44* out) {
+  S_CE_OBJECT* object = ObjectOf(id);
+  if (object == nullptr || out == nullptr) return out;
+  const hxgl::S_VECTOR4 scale = {1.0f, 1.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 q;
+  hxgl::S_VECTOR4 centre;
+  object->GetOrientation(&q);
+  object->GetShapeCenter(&centre);
+  centre.w = 1.0f;
+  return hxgl::MatrixFromScaleQuatTrans(out, &scale, &q, &centre);
+}
+
+uint32_t GetCollisionHitGroup(int32_t id) { return GetCollisionOwnerById(id); }
 
 hxgl::S_CE_WORLD* GetCollisionWorld() {
   CollisionWorldContext* context = Context();
@@ -327,10 +470,9 @@ void BeginCollisionWorldUpdate() {
   g_collisionStepping.store(true, std::memory_order_relaxed);
   ResetRayCache(context);
   FlushCollisionReleases(context);
-  // The pair pass (the broad phase, the kinds' exclude masks, a push-out
-  // test for each pair kept) and the delivery pass, which hands the
-  // results to the contact handler and the event slots: neither is filled
-  // yet, so the results reach nobody.
+  // The pair pass (the broad phase, the kinds' exclude masks, the pair
+  // filter's marks, a job for each marked pair) and the delivery pass,
+  // which hands the pairs that touched to the contact handler.
   if (context->world != nullptr) {
     context->world->Collide();
     context->world->DeliverResults();

@@ -471,6 +471,17 @@ struct ActorServices {
   bool (*stageGridSegmentBlocked)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t width,
                                   int32_t mode, float minimumLength) =
       [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t, float) { return false; };
+  // The collision pair callbacks' view of stage object n (a stage-owned
+  // collision object's owner): whether it stops characters (its meeting
+  // with an actor body is pushed apart rather than only reported), and the
+  // notes it takes into the stage's gimmick queue: an actor touching it
+  // (game id and kind index of the toucher's collision object, the push
+  // vector or zero) and an object actor passing through it. Awaits the
+  // stage: nothing blocks, no note is kept.
+  bool (*stageObjectBlocksCharacters)(int32_t n) = [](int32_t) { return false; };
+  void (*queueGimmickContact)(int32_t n, int32_t id, int32_t kindIndex, const hxgl::S_VECTOR4* vector) =
+      [](int32_t, int32_t, int32_t, const hxgl::S_VECTOR4*) {};
+  void (*queueGimmickTrigger)(int32_t n, int32_t id, int32_t kindIndex) = [](int32_t, int32_t, int32_t) {};
   // Releases a stage id registered with the current stage environment (or
   // the default one). Awaits the stage.
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};

@@ -46,6 +46,8 @@ hxgl::S_CE_PAIR_TABLES FakeTables() {
 struct PairWatcher {
   unsigned int OnPair(CCollisionBpPair* pair) {
     seen.push_back({pair->objectA, pair->objectB});
+    offeredKinds.push_back(pair->queryKind);
+    if (mark != hxgl::kCePairUnmarked) pair->queryKind = mark;
     if (requestContacts) world->RequestContacts(pair);
     return answer;
   }
@@ -57,6 +59,8 @@ struct PairWatcher {
   S_CE_WORLD* world = nullptr;
   unsigned int answer = 1;
   bool requestContacts = false;
+  int32_t mark = hxgl::kCePairUnmarked;  // the job kind it marks the pair with
+  std::vector<int32_t> offeredKinds;
   std::vector<std::pair<S_CE_OBJECT*, S_CE_OBJECT*>> seen;
   std::vector<std::pair<S_CE_OBJECT*, S_CE_OBJECT*>> results;
   std::vector<S_CE_BNP_OUTPUT> outputs;
@@ -146,6 +150,50 @@ TEST_F(NarrowPhaseTest, ACallbackReturningZeroDropsThePair) {
   ASSERT_TRUE(world_->Collide());
   EXPECT_EQ(watcher_.seen.size(), 1u);
   EXPECT_EQ(Jobs(0), 0);
+}
+
+TEST_F(NarrowPhaseTest, AMarkedPairGetsTheMarkedJobWhateverTheAnswers) {
+  // A second entry (key 1) after the first (key 0): both hear the pair on
+  // one record, so the second sees the first's mark.
+  struct Case {
+    int32_t firstMark;
+    unsigned int firstAnswer, secondAnswer;
+    int32_t jobs;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {hxgl::kCePairUnmarked, 1, 1, 1, hxgl::CE_JOB_PUSHOUT},
+      {hxgl::kCePairUnmarked, 0, 1, 0, 0},
+      {hxgl::kCePairUnmarked, 1, 0, 0, 0},
+      {hxgl::CE_JOB_OVERLAP, 0, 0, 1, hxgl::CE_JOB_OVERLAP},
+      {hxgl::CE_JOB_PUSHOUT, 0, 0, 1, hxgl::CE_JOB_PUSHOUT},
+  };
+  PairWatcher second;
+  PairFunctor secondFunctor{&second, &PairWatcher::OnPair};
+  ASSERT_TRUE(world_->SetGroupCallback(0, 0, hxgl::CE_GROUP_BOTH, &pairFunctor_));
+  ASSERT_TRUE(world_->SetGroupCallback(0, 1, hxgl::CE_GROUP_EITHER, &secondFunctor));
+  a_->groupMask = 3;
+  b_->groupMask = 3;
+  for (const Case& c : cases) {
+    watcher_.mark = c.firstMark;
+    watcher_.answer = c.firstAnswer;
+    second.answer = c.secondAnswer;
+    watcher_.offeredKinds.clear();
+    second.offeredKinds.clear();
+    a_->SetShapeCenter(&a_->data.sphere.centre);
+    ASSERT_TRUE(world_->Collide());
+    ASSERT_EQ(watcher_.offeredKinds.size(), 1u);
+    EXPECT_EQ(watcher_.offeredKinds[0], hxgl::kCePairUnmarked);
+    // An entry answering 0 does not keep the later ones from hearing it.
+    ASSERT_EQ(second.offeredKinds.size(), 1u) << c.firstMark << " " << c.firstAnswer;
+    EXPECT_EQ(second.offeredKinds[0], c.firstMark);
+    ASSERT_EQ(Jobs(0), c.jobs) << c.firstMark << " " << c.firstAnswer << " " << c.secondAnswer;
+    if (c.jobs == 0) continue;
+    const hxgl::S_CE_JOB_RECORD& job = world_->queues[0].records[0];
+    EXPECT_EQ(job.input.queryKind, c.kind);
+    EXPECT_EQ(world_->queues[0].functions[0],
+              c.kind == hxgl::CE_JOB_OVERLAP ? &hxgl::RunOverlapJob : &hxgl::RunPushOutJob);
+  }
 }
 
 TEST_F(NarrowPhaseTest, EveryPairGetsOnePushOutJobWithoutApplyingEntries) {

@@ -72,6 +72,10 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->entryCount = 0;
   group->indexCount = 0;
   group->closingWord = 0;
+  group->occupiedMask = group->boundMask = 0;
+  group->size = group->unitCount = group->reserveCount = 0;
+  group->leaderFactor = 0;
+  group->weaponClass = 0;
 }
 
 void ConstructSideOrderArea(BattleSideOrderArea* area) {
@@ -146,6 +150,10 @@ void ConstructMapRecord(BattleMapRecord* map) {
   *map = BattleMapRecord{};
   map->markedArmy = kBattleNoArmy;
   for (BattleMissionEntry& mission : map->missions) mission.kind = -1;
+  for (auto& slot : map->relocations) {
+    slot[0] = kRelocateNone;
+    slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
+  }
 }
 
 }  // namespace
@@ -220,6 +228,7 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->ids[0] = unit->ids[1] = unit->ids[2] = -1;
   unit->flags = 0;
   unit->masterRow = -1;
+  unit->colour = kUnitNoColour;
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {
@@ -262,6 +271,59 @@ void ResetBattleBasePath(BattleBasePath* path) {
     point[2] = -1.0f;
     point[3] = 1.0f;
   }
+}
+
+BattleGridCell* GetGridCellAt(const float point[4], int32_t* index) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || point == nullptr) return nullptr;
+  // Written so that a coordinate that is not a number fails too.
+  if (!(point[0] >= 0.0f && point[0] < kBattleRecordWorldExtent)) return nullptr;
+  if (!(point[2] >= 0.0f && point[2] < kBattleRecordWorldExtent)) return nullptr;
+  const int32_t cell = static_cast<int32_t>(point[2] / 1000.0f) * kBattleGridSide + static_cast<int32_t>(point[0] / 1000.0f);
+  if (cell < 0 || cell >= kBattleGridCells) return nullptr;
+  if (index != nullptr) *index = cell;
+  return &block->grid[cell];
+}
+
+bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell) {
+  if (point == nullptr) return false;
+  const int32_t x = static_cast<int32_t>(point[0]) % 1000;
+  const int32_t z = static_cast<int32_t>(point[2]) % 1000;
+  switch (cell.kind) {
+    case 1: return x + z >= 1000;
+    case 2: return x >= z;
+    case 3: return x + z < 1000;
+    case 4: return x < z;
+    case 5: return true;
+    default: return false;
+  }
+}
+
+int32_t PopUnitRing(BattleUnitIndexQueues* queues) {
+  if (queues == nullptr) return kBattleNoUnit;
+  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
+  if (ring.capacity <= 0 || ring.capacity > kBattleUnits || ring.count <= 0) return kBattleNoUnit;
+  if (ring.head < 0 || ring.head >= ring.capacity) ring.head = 0;
+  const int32_t unit = ring.entries[ring.head];
+  ring.head = (ring.head + 1) % ring.capacity;
+  --ring.count;
+  return unit;
+}
+
+void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit) {
+  if (queues == nullptr || unit < 0 || unit >= kBattleUnits) return;
+  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
+  if (ring.capacity <= 0 || ring.capacity > kBattleUnits || ring.count < 0 || ring.count >= ring.capacity) return;
+  if (ring.head < 0 || ring.head >= ring.capacity) ring.head = 0;
+  ring.entries[(ring.head + ring.count) % ring.capacity] = static_cast<uint8_t>(unit);
+  ++ring.count;
+}
+
+int32_t CountFreeUnits(const BattleUnitIndexQueues* queues) {
+  if (queues == nullptr) return 0;
+  const BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
+  if (ring.capacity <= 0 || ring.capacity > kBattleUnits) return 0;
+  return ring.count < 0 ? 0 : (ring.count > ring.capacity ? ring.capacity : ring.count);
 }
 
 int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word) {

@@ -183,7 +183,25 @@ struct BattleGroupRecord {
   int32_t entryCount;
   int32_t indexCount;
   int32_t closingWord;
+  // The soldiers of the group's slots (slot 0 the leader): occupied slots
+  // hold a soldier, bound ones a soldier that is a unit; the reserve are
+  // the occupied slots that are not bound (at most 29). The pool's
+  // strength (`strength`, `strengthMax`) feeds the reserve; the leader
+  // factor (0..1000) scales the leader's strength.
+  uint32_t occupiedMask;
+  uint32_t boundMask;
+  int32_t size;  // slots, the leader's included
+  int32_t unitCount;
+  int32_t reserveCount;
+  int32_t leaderFactor;
+  int32_t weaponClass;
 };
+// The group flag byte.
+inline constexpr uint8_t kGroupOut = 0x1;
+inline constexpr uint8_t kGroupLeaderless = 0x2;
+inline constexpr uint8_t kGroupEmpty = 0x4;
+inline constexpr int32_t kGroupMostReserve = 29;
+inline constexpr int32_t kGroupMostLeaderFactor = 1000;
 
 struct BattleUnitRecord {
   int32_t index;  // 150 none; its table position after set-up
@@ -200,6 +218,9 @@ struct BattleUnitRecord {
   // The master row of the unit's officer or soldier (0..2359), given by
   // the unit's binding; -1 none.
   int32_t masterRow;
+  // The colour index the binding gives (0..2; 255 none). The unit's group
+  // slot is `word30` (30 none).
+  uint8_t colour;
 };
 // The unit's flag byte. Bit 0: the unit has been defeated. Bit 3: the unit
 // is fixed, never removed from its group slot; the binding of the players'
@@ -209,6 +230,16 @@ struct BattleUnitRecord {
 inline constexpr uint8_t kUnitFlagDefeated = 0x01;
 inline constexpr uint8_t kUnitFlagFixed = 0x08;
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
+// The marker bits the unit binding gives besides: a unit of armies 140 and
+// 141 (the players' horses), a player's own unit (the fixed bit: the
+// strength rules and the sort results pass over it), and the leader of its
+// army's active group (the capped bit: a leader is held by its army's
+// percentage).
+inline constexpr uint8_t kUnitFlagHorseArmy = 0x4;
+inline constexpr uint8_t kUnitFlagPlayer = kUnitFlagFixed;
+inline constexpr uint8_t kUnitFlagLeader = kUnitFlagCapped;
+inline constexpr uint8_t kUnitNoColour = 255;
+inline constexpr int32_t kUnitNoSlot = 30;
 
 // The side order area: the two side rows (commander army (-1 the side is
 // absent), relates-to-side-0 flag, relates-to-side-1 flag, home area,
@@ -258,8 +289,11 @@ struct BattleUnitIndexQueues {
     uint8_t entries[kBattleUnits];
     int32_t head;
     int32_t count;
+    int32_t capacity;  // 0: the ring is not set up
   } rings[kUnitIndexQueues];
 };
+// Ring 0 is the unit queue: the free unit indices.
+inline constexpr int32_t kUnitQueueRing = 0;
 
 struct SideSetupEntry {
   int32_t army;  // 250
@@ -410,6 +444,10 @@ static_assert(sizeof(BattleMissionEntry) == 36);
 inline constexpr int32_t kBattleMapPalettes = 3;
 inline constexpr int32_t kBattleMapPaletteBytes = 256;
 inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
+inline constexpr int32_t kBattleRelocationSlots = 10;
+inline constexpr uint8_t kRelocateNone = 0;
+inline constexpr uint8_t kRelocateRouteNode = 1;
+inline constexpr uint8_t kRelocateCell = 2;
 struct BattleMapRecord {
   uint8_t flag;
   uint8_t specialByte;
@@ -424,6 +462,10 @@ struct BattleMapRecord {
   // The counters the missions compare, by the mission kind that counts
   // them (kinds 18 and 19 read those of kinds 1 and 6).
   int32_t missionCounters[kBattleMissionKinds];
+  // The relocation requests that move the players away from a route node
+  // or a grid cell that closes: kind (kRelocateNone, kRelocateRouteNode,
+  // kRelocateCell) and three parameters (128 none).
+  uint8_t relocations[kBattleRelocationSlots][4];
 };
 
 // What the battle container's deployment sub-files bring beside the side
@@ -555,6 +597,23 @@ BattleBaseRecord* GetBaseRecord(int32_t base);
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
 BattleGridCell* GetGridCell(int32_t row, int32_t column);
+
+// The unit queue (ring 0 of the unit index queues): the next free unit
+// index, 150 when the queue is empty or not set up; a unit index given
+// back (nothing for an index outside 0..149 or a full queue); the number of
+// free indices.
+int32_t PopUnitRing(BattleUnitIndexQueues* queues);
+void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit);
+int32_t CountFreeUnits(const BattleUnitIndexQueues* queues);
+
+// The grid cell under a world point (x, z of `point`), with its index
+// (z-cell x 128 + x-cell) in `index` when given; null outside the grid or
+// without a block.
+BattleGridCell* GetGridCellAt(const float point[4], int32_t* index = nullptr);
+// Whether the point lies in the cell's half: with (x', z') the point's
+// place inside its cell (0..999), kind 1 x' + z' >= 1000, kind 2 x' >= z',
+// kind 3 x' + z' < 1000, kind 4 x' < z', kind 5 always, other kinds never.
+bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell);
 
 // Calls `step` with each group of army `army` and `data`, in index order
 // (the groups whose army word names it); nothing without a block or for an

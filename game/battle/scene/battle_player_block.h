@@ -75,6 +75,9 @@ struct BattlePlayerRecord {
     int32_t count = 0;
     int32_t limit = 0;
   } stock;
+  // The player's mount choice: a mount row 0..127, 45 the realm officer's
+  // own mount, -1 none.
+  int32_t mountChoice = -1;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

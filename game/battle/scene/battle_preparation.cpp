@@ -232,6 +232,9 @@ void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int
     record.army = i;
     record.side = army.side;
     record.group = army.group;
+    // The player's group is led by the player's own model row, which the
+    // unit binding reads as its leader's row.
+    if (army.group >= 0 && army.group < kBattleGroups) block->groups[army.group].masterRow = record.modelRow;
   }
 }
 

@@ -36,6 +36,11 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->officer = -1;
   army->position[3] = 1.0f;
   army->group = kBattleNoGroup;
+  for (int32_t& group : army->groupList) group = kBattleNoGroup;
+  army->leadGroup = army->secondGroup = kBattleNoGroup;
+  army->shownPosition[3] = 1.0f;
+  for (BattleArmyTimer& timer : army->timers) timer = {-1, 0};
+  army->eventKind = -1;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -69,6 +74,12 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->entryCount = 0;
   group->indexCount = 0;
   group->closingWord = 0;
+  group->occupiedMask = group->boundMask = 0;
+  group->size = group->unitCount = group->reserveCount = 0;
+  group->leaderFactor = 0;
+  group->poolStrength = group->poolMaximum = 0;
+  group->weaponClass = 0;
+  group->masterRow = -1;
 }
 
 void ConstructSideOrderArea(BattleSideOrderArea* area) {
@@ -173,6 +184,9 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (int32_t& constant : block->baseShareConstants) constant = 0;
   block->deployment = BattleDeploymentExtras{};
   block->eventBits = 0;
+  block->freeGroups.head = block->freeGroups.count = 0;
+  block->armyEventKind = -1;
+  block->armyEventSecond = 0;
   return block;
 }
 
@@ -221,6 +235,8 @@ void ResetSideSetupEntries(BattleDataBlock* block) {
   for (SideSetupEntry& entry : block->sideSetup) {
     entry = SideSetupEntry{};
     entry.army = kBattleNoArmy;
+    entry.deadline = -1;
+    entry.target = kBattleNoBase;
   }
 }
 
@@ -311,4 +327,30 @@ bool IsBaseValid(const BattleBaseRecord& base) {
 uint32_t GetSideHostileMask(int32_t side) {
   const BattleSideRecord* record = GetSideRecord(side);
   return record != nullptr ? record->relationMask & 0x3u : 0u;
+}
+
+bool BattleGroupRing::Push(int32_t group) {
+  if (group < 0 || group >= kBattleGroups || count < 0 || count >= kBattleGroups) return false;
+  const int32_t start = head >= 0 && head < kBattleGroups ? head : 0;
+  entries[(start + count) % kBattleGroups] = static_cast<uint16_t>(group);
+  ++count;
+  return true;
+}
+
+void ForEachArmyGroup(BattleDataBlock* block, int32_t army, void (*callback)(int32_t group, void* data), void* data) {
+  if (block == nullptr || callback == nullptr || army < 0 || army >= kBattleArmies) return;
+  const BattleArmyRecord& record = block->armies[army];
+  const int32_t count = record.groupCount < 0 ? 0 : (record.groupCount > kArmyGroupListCapacity ? kArmyGroupListCapacity : record.groupCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t group = record.groupList[i];
+    if (group >= 0 && group < kBattleGroups) callback(group, data);
+  }
+}
+
+float GroupStrengthScale(const BattleGroupRecord& group) {
+  if (group.reserveCount <= 0 || group.size <= 1) return 0.0f;
+  const int32_t share = group.poolMaximum / (group.size - 1);
+  if (share == 0) return 0.0f;
+  const float perSoldier = static_cast<float>(group.poolStrength) / static_cast<float>(group.reserveCount);
+  return perSoldier / static_cast<float>(share);
 }

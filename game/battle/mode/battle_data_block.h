@@ -106,9 +106,20 @@ struct BattleSideRecord {
   // which a scene's start preloads.
   int16_t soldiers[kBattleDataUnitWords];
   int16_t horses[kBattleDataUnitWords];
+  // The side task's wait before a withdrawn army is sent back in: the
+  // counter climbs towards the limit.
+  int32_t redeployCounter;
+  int32_t redeployLimit;
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
+
+inline constexpr int32_t kArmyGroupListCapacity = 6;
+inline constexpr int32_t kArmyTimers = 6;
+struct BattleArmyTimer {
+  int32_t deadline;  // battle frame; -1 unset
+  int32_t value;
+};
 
 struct BattleArmyRecord {
   int32_t index;  // 250 none
@@ -131,6 +142,22 @@ struct BattleArmyRecord {
   // How far, in percent of their maximum, the army's capped units (unit
   // flag 0x10) stay below it; 0 until something lowers it.
   uint32_t capPercent;
+  // The army task's fields: the group list (groups in deployment order,
+  // 600 past the count) with the active group's place in it, the lead
+  // group and its second group (600 none), where the map shows the army
+  // and when it last lagged far behind its target (seconds), the six timer
+  // pairs (deadline in frames, -1 unset) and the last army event posted
+  // (kind -1 none, battle second).
+  int32_t groupList[kArmyGroupListCapacity];
+  int32_t groupCount;
+  int32_t groupPosition;
+  int32_t leadGroup;
+  int32_t secondGroup;
+  float shownPosition[4];
+  int32_t lastFarSecond;
+  BattleArmyTimer timers[kArmyTimers];
+  int32_t eventKind;
+  int32_t eventSecond;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -162,7 +189,28 @@ struct BattleGroupRecord {
   int32_t entryCount;
   int32_t indexCount;
   int32_t closingWord;
+  // The soldiers of the group's slots (slot 0 the leader): occupied slots
+  // hold a soldier, bound ones a soldier that is a unit; the reserve are
+  // the occupied slots that are not bound (at most 29). The pool's
+  // strength feeds the reserve; the leader factor (0..1000) scales the
+  // leader's strength.
+  uint32_t occupiedMask;
+  uint32_t boundMask;
+  int32_t size;  // slots, the leader's included
+  int32_t unitCount;
+  int32_t reserveCount;
+  int32_t leaderFactor;
+  int32_t poolStrength;
+  int32_t poolMaximum;
+  int32_t weaponClass;
+  int32_t masterRow;  // -1 none
 };
+// The group flag byte.
+inline constexpr uint8_t kGroupOut = 0x1;
+inline constexpr uint8_t kGroupLeaderless = 0x2;
+inline constexpr uint8_t kGroupEmpty = 0x4;
+inline constexpr int32_t kGroupMostReserve = 29;
+inline constexpr int32_t kGroupMostLeaderFactor = 1000;
 
 struct BattleUnitRecord {
   int32_t index;  // 150 none; its table position after set-up
@@ -233,6 +281,14 @@ struct BattleUnitIndexQueues {
 struct SideSetupEntry {
   int32_t army;  // 250
   int32_t words[7];
+  // The entry's deadline (battle frame, -1 unset), its penalty, its state
+  // (0 in play, 1 past its deadline, 2 given up), its target base (20
+  // none) and its alert byte.
+  int32_t deadline;
+  int32_t penalty;
+  uint8_t state;
+  uint8_t target;
+  uint8_t alert;
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;
@@ -391,6 +447,13 @@ struct BattleFormationArea {
 };
 
 // -------------------------------------------------------------------- the block
+struct BattleGroupRing {
+  uint16_t entries[kBattleGroups];
+  int32_t head;
+  int32_t count;
+  // False (nothing stored) when the ring is full or the index names no group.
+  bool Push(int32_t group);
+};
 inline constexpr int32_t kBattleCellPoolEntries = 19660;
 inline constexpr int32_t kBattleEventBits = 32;
 struct BattleDataBlock {
@@ -435,6 +498,12 @@ struct BattleDataBlock {
   // the stage object table, which is also the switch table, set and clear
   // them).
   uint32_t eventBits;
+  // The groups no army holds, taken from the head and given back at the
+  // tail.
+  BattleGroupRing freeGroups;
+  // The last army event posted in the battle (kind -1 none, battle second).
+  int32_t armyEventKind;
+  int32_t armyEventSecond;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 
@@ -486,3 +555,12 @@ bool IsBaseValid(const BattleBaseRecord& base);
 // The hostile-side mask of side 0 or 1 (its relationMask); 0 for another
 // side and without a battle.
 uint32_t GetSideHostileMask(int32_t side);
+
+// Calls `callback` with each group of the army's list, in list order
+// (entries that name no group are skipped).
+void ForEachArmyGroup(BattleDataBlock* block, int32_t army, void (*callback)(int32_t group, void* data), void* data);
+
+// The strength a reserve soldier of the group carries, against the share
+// of the pool a slot holds (maximum / (size - 1)): the pool's strength per
+// reserve soldier divided by that share, 0 when either is 0.
+float GroupStrengthScale(const BattleGroupRecord& group);

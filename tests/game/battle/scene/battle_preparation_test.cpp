@@ -106,7 +106,9 @@ TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
 // Room for the block and the smaller buffers but not the largest: the
 // set-up goes on without it, and the release gives back every byte taken.
 TEST_F(BattleDataLifeTest, AHeapWithoutRoomForTheLargestBufferStillReleasesEverything) {
-  alignas(16) static uint8_t arena[900u << 10];
+  // Room for the block and the two smaller work buffers, not the largest
+  // (204,832 bytes); sized from the block, which grows with its records.
+  alignas(16) static uint8_t arena[sizeof(BattleDataBlock) + (100u << 10)];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
   AllocBattleSystems();

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kModeTasksPaused = 0x4;
 constexpr uint32_t kArmyFlagsAway = kArmyFlagOut | kArmyFlagWithdrawn;
 constexpr int32_t kFirstGuardArmy = 120;
 constexpr int32_t kLastGuardArmy = 139;

@@ -22,6 +22,8 @@
 
 #include "game/battle/mode/battle_data_block.h"
 
+// The game-mode flag (word A) that pauses the tasks' own rules.
+inline constexpr uint32_t kModeTasksPaused = 0x4;
 // Army flag bits.
 inline constexpr uint32_t kArmyFlagOut = 0x1;
 inline constexpr uint32_t kArmyFlagSpecialState = 0x2;

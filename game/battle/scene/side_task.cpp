@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kModeTasksPaused = 0x4;
 constexpr int32_t kLastCommanderArmy = 48;
 constexpr uint32_t kSideAllArmiesOut = 0x1;
 constexpr uint32_t kSideOneGaveUpMark = 104;

@@ -79,6 +79,7 @@
 #include "tools/data_writers/attack_row_writer.h"
 #include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/light_params_writer.h"
+#include "tools/data_writers/ai_parameter_file_writer.h"
 #include "tools/data_writers/stream_file_writer.h"
 #include "tools/data_writers/se_bank_writer.h"
 #include "tools/data_writers/music_file_writer.h"
@@ -943,6 +944,26 @@ Seeds SeBankSeeds() {
   datawriters::SeBankImage saturated;
   saturated.cues = {saturating};
   seeds["saturating-adpcm"] = SeBankInput(saturated);
+  return seeds;
+}
+
+// The battle AI parameter file: a full one, one with short and long
+// tables, and one cut inside its third table.
+Seeds AiParametersSeeds() {
+  datawriters::AiParameterFileWriter file;
+  for (int32_t c = 0; c < datawriters::AiParameterFileWriter::kCategories; ++c) {
+    const auto w = static_cast<uint16_t>(100 * c);
+    file.categories[c] = {w, static_cast<uint16_t>(w + 1), static_cast<uint16_t>(w + 2), static_cast<uint16_t>(w + 3)};
+  }
+  file.reactions[7] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  Seeds seeds;
+  seeds["full"] = file.Build();
+  Bytes cut = seeds["full"];
+  cut.resize(cut.size() - 500);
+  seeds["cut"] = cut;
+  datawriters::LinkDataContainerWriter uneven(0);
+  uneven.Add({1, 2, 3}).Add(Bytes(4000, 0x7F)).Add(Bytes(10, 0x33));
+  seeds["uneven-tables"] = uneven.Build();
   return seeds;
 }
 
@@ -2203,6 +2224,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"deferred_shader_file", DeferredShaderFileSeeds},
       {"render_shader_file", RenderShaderFileSeeds},
       {"light_params", LightParamsSeeds},
+      {"ai_parameters", AiParametersSeeds},
       {"stream_wav_reader", StreamWavReaderSeeds},
       {"stream_vorbis_reader", StreamVorbisReaderSeeds},
       {"stream_wma_reader", StreamWmaReaderSeeds},

@@ -49,6 +49,9 @@
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_layout.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_wall_sweep.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
@@ -388,6 +391,10 @@ void InstallGameServices(GameSystem* system) {
   g_view.terrainHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().terrainHeightAt(p); };
   g_view.stageGridHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().stageGridHeightAt(p); };
   g_view.topCollisionHeightAt = [](const hxgl::S_VECTOR4* p) { return GetActorServices().topCollisionHeightAt(p); };
+  // The camera walls of the active stage layout; without a stage (or, for
+  // the sphere, off a battle stage) they meet nothing.
+  g_view.traceCameraWalls = &TraceActiveStageCameraWalls;
+  g_view.sweepCameraSphere = &SweepActiveStageCameraSphere;
   // The siege-weapon camera aims along the arms behaviour's target point;
   // the motion camera and the close-ups switch their view's post-effect
   // technique while the post effects are built; the eye adaptation reset
@@ -486,6 +493,13 @@ void InstallGameServices(GameSystem* system) {
   // An item a character touches is taken when the game data's item rule
   // carries it out for the character's unit.
   g_actor.applyItemEffect = &ApplyItemEffect;
+  // The stage layout's wall grid and the active stage number.
+  g_actor.stageGridSegmentBlocked = &IsActiveStageSegmentBlocked;
+  g_actor.isCurStageId110To139 = &IsCurStageId110To139;
+  g_actor.stageSurfaceType = [](const hxgl::S_VECTOR4* point) -> int32_t {
+    const StageLayout* layout = GetCurStageSetSlot0();
+    return layout != nullptr ? GetCellMaterialAt(layout, point) : -1;
+  };
   // The camera views: the render manager's slots and the view modules
   // driving them.
   g_actor.hasViewModule = &HasViewModule;

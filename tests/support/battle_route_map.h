@@ -26,6 +26,16 @@ class BattleRouteMap {
     if (!oneWay) AddLink(b, a);
     return *this;
   }
+  // Node n's reference point at the middle of cell (x, z), and its state.
+  BattleRouteMap& Node(int32_t n, int32_t x, int32_t z, int32_t state = 0) {
+    BattleRouteNodeRecord& node = block_->routeNodes[n];
+    node.position[0] = static_cast<float>(x) * 1000.0f + 500.0f;
+    node.position[1] = 0.0f;
+    node.position[2] = static_cast<float>(z) * 1000.0f + 500.0f;
+    node.position[3] = 1.0f;
+    node.state = state;
+    return *this;
+  }
   // Links a chain of nodes one after the other, both ways.
   BattleRouteMap& Chain(std::initializer_list<int32_t> nodes) {
     int32_t previous = -1;
@@ -56,7 +66,9 @@ class BattleRouteMap {
     for (auto& link : block_->routeNodes[from].links) {
       if (link[0] >= kBattleNoRouteNode) {
         link[0] = static_cast<uint8_t>(to);
-        link[1] = link[2] = 2;
+        link[1] = 64;
+        // Open, of an ordinary kind, as the layout gave it.
+        link[2] = link[3] = link[4] = link[5] = 2;
         return;
       }
     }

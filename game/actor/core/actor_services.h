@@ -444,7 +444,8 @@ struct ActorServices {
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   float (*collisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // The stage layout record's surface type under a point (0..15 the known
-  // types; 16 or more, or -1, none). Awaits the stage layout: -1.
+  // types; 16 or more, or -1, none). Production: the active layout's
+  // ground material. Default: -1.
   int32_t (*stageSurfaceType)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return -1; };
   // The current stage's id is 110..139 (stages without a battle grid).
   bool (*isCurStageId110To139)() = [] { return false; };
@@ -465,8 +466,8 @@ struct ActorServices {
   };
   // The stage grid trace (TraceStageGridSegment) on the active stage set's
   // first slot: whether a blocking cell lies on the x/z segment, with the
-  // trace width, test mode and the shortest segment traced. Awaits the
-  // stage: nothing blocks.
+  // trace width, test mode (the wall mask) and the shortest segment traced.
+  // Production: the stage's wall trace. Default: nothing blocks.
   bool (*stageGridSegmentBlocked)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t width,
                                   int32_t mode, float minimumLength) =
       [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t, float) { return false; };

@@ -1,5 +1,6 @@
 #include "game/battle/mode/battle_data_block.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <type_traits>
@@ -64,6 +65,9 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->wordC = 0;
   group->half = 0;
   group->flags = 0;
+  group->strength = 0;
+  group->strengthMax = 0;
+  group->masterRow = -1;
   // The pool: every entry free, linked in order.
   for (int32_t i = 0; i < kGroupPoolEntries; ++i) {
     group->entries[i] = BattleGroupPoolEntry{};
@@ -77,9 +81,7 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->occupiedMask = group->boundMask = 0;
   group->size = group->unitCount = group->reserveCount = 0;
   group->leaderFactor = 0;
-  group->poolStrength = group->poolMaximum = 0;
   group->weaponClass = 0;
-  group->masterRow = -1;
 }
 
 void ConstructSideOrderArea(BattleSideOrderArea* area) {
@@ -112,6 +114,7 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
   }
   for (auto& link : node->links) link[0] = kBattleNoRouteNode;
   node->area = kBattleAreas;
+  node->position[3] = 1.0f;
 }
 
 void ConstructGridCell(BattleGridCell* cell) {
@@ -149,6 +152,7 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
 void ConstructMapRecord(BattleMapRecord* map) {
   *map = BattleMapRecord{};
   map->markedArmy = kBattleNoArmy;
+  for (BattleMissionEntry& mission : map->missions) mission.kind = -1;
 }
 
 }  // namespace
@@ -182,6 +186,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
   for (int32_t& constant : block->baseShareConstants) constant = 0;
+  block->specialUnitLoss = 0;
+  block->specialGroupLoss = 0;
   block->deployment = BattleDeploymentExtras{};
   block->eventBits = 0;
   block->freeGroups.head = block->freeGroups.count = 0;
@@ -223,6 +229,7 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->floats[0] = unit->floats[1] = 0.0f;
   unit->ids[0] = unit->ids[1] = unit->ids[2] = -1;
   unit->flags = 0;
+  unit->masterRow = -1;
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {
@@ -317,6 +324,17 @@ BattleGridCell* GetGridCell(int32_t row, int32_t column) {
   return &block->grid[row * kBattleGridSide + column];
 }
 
+void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || step == nullptr || army < 0 || army >= kBattleArmies) return;
+  const BattleArmyRecord& record = block->armies[army];
+  const int32_t count = std::clamp(record.groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t group = record.groupList[i];
+    if (group >= 0 && group < kBattleGroups) step(group, data);
+  }
+}
+
 bool IsBaseValid(const BattleBaseRecord& base) {
   const float x = base.position[0];
   const float y = base.position[1];
@@ -337,20 +355,10 @@ bool BattleGroupRing::Push(int32_t group) {
   return true;
 }
 
-void ForEachArmyGroup(BattleDataBlock* block, int32_t army, void (*callback)(int32_t group, void* data), void* data) {
-  if (block == nullptr || callback == nullptr || army < 0 || army >= kBattleArmies) return;
-  const BattleArmyRecord& record = block->armies[army];
-  const int32_t count = record.groupCount < 0 ? 0 : (record.groupCount > kArmyGroupListCapacity ? kArmyGroupListCapacity : record.groupCount);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t group = record.groupList[i];
-    if (group >= 0 && group < kBattleGroups) callback(group, data);
-  }
-}
-
 float GroupStrengthScale(const BattleGroupRecord& group) {
   if (group.reserveCount <= 0 || group.size <= 1) return 0.0f;
-  const int32_t share = group.poolMaximum / (group.size - 1);
+  const int32_t share = group.strengthMax / (group.size - 1);
   if (share == 0) return 0.0f;
-  const float perSoldier = static_cast<float>(group.poolStrength) / static_cast<float>(group.reserveCount);
+  const float perSoldier = static_cast<float>(group.strength) / static_cast<float>(group.reserveCount);
   return perSoldier / static_cast<float>(share);
 }

@@ -110,6 +110,21 @@ struct BattleSideRecord {
   // counter climbs towards the limit.
   int32_t redeployCounter;
   int32_t redeployLimit;
+  // The side's attrition order: every unit and group of the side loses
+  // `amount` a second down to a percentage of its maximum (officer units,
+  // soldier units and groups) until the battle tick counter passes
+  // `untilTick`; and the base penalty its owned bases lose a second while
+  // the tick counter has not reached its `untilTick`.
+  struct AttritionOrder {
+    float amount;
+    int32_t officerFloorPercent;
+    int32_t soldierFloorPercent;
+    uint32_t untilTick;
+  } attritionOrder;
+  struct BasePenalty {
+    int32_t value;
+    uint32_t untilTick;
+  } basePenalty;
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -179,7 +194,13 @@ struct BattleGroupRecord {
   int32_t node;       // 128
   int32_t wordC;
   int16_t half;
+  // Bit 0 out of play, bit 1 leaderless, bit 2 empty.
   uint8_t flags;
+  // The strength pool of the group's soldiers that are not units, its
+  // maximum and the group's character row (-1 none).
+  int32_t strength;
+  int32_t strengthMax;
+  int32_t masterRow;
   // The inline entry pool: its entries, their index entries and the free
   // list over them (entry n's next in `next[n]`, -1 ends it).
   BattleGroupPoolEntry entries[kGroupPoolEntries];
@@ -191,19 +212,16 @@ struct BattleGroupRecord {
   int32_t closingWord;
   // The soldiers of the group's slots (slot 0 the leader): occupied slots
   // hold a soldier, bound ones a soldier that is a unit; the reserve are
-  // the occupied slots that are not bound (at most 29). The pool's
-  // strength feeds the reserve; the leader factor (0..1000) scales the
-  // leader's strength.
+  // the occupied slots that are not bound (at most 29). The strength pool
+  // feeds the reserve; the leader factor (0..1000) scales the leader's
+  // strength.
   uint32_t occupiedMask;
   uint32_t boundMask;
   int32_t size;  // slots, the leader's included
   int32_t unitCount;
   int32_t reserveCount;
   int32_t leaderFactor;
-  int32_t poolStrength;
-  int32_t poolMaximum;
   int32_t weaponClass;
-  int32_t masterRow;  // -1 none
 };
 // The group flag byte.
 inline constexpr uint8_t kGroupOut = 0x1;
@@ -224,8 +242,15 @@ struct BattleUnitRecord {
   float floats[2];
   int32_t ids[3];  // -1
   uint8_t flags;   // 0x10: capped by its army's percentage
+  // The master row of the unit's officer or soldier (0..2359), given by
+  // the unit's binding; -1 none.
+  int32_t masterRow;
 };
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
+// Units the staggered strength rules pass over: fixed ones and the players'
+// own (which have their own step).
+inline constexpr uint8_t kUnitFlagFixed = 0x01;
+inline constexpr uint8_t kUnitFlagExcluded = 0x08;
 
 // The side order area: the two side rows (commander army (-1 the side is
 // absent), relates-to-side-0 flag, relates-to-side-1 flag, home area,
@@ -294,7 +319,10 @@ struct SideSetupEntry {
 inline constexpr int32_t kRouteNodeLinks = 8;
 inline constexpr int32_t kRouteLinkBytes = 6;
 struct BattleRouteNodeRecord {
-  // The node's two rows of the node-to-node tables (-1 none).
+  // The node's two rows of the node-to-node tables: entry s of row 0
+  // (table A, open links) and row 1 (table B, every link) is the cost from
+  // source node s to this node, read as unsigned 16 bits; -1 (0xFFFF)
+  // unreachable.
   int16_t rows[2][kBattleRouteNodes];
   int32_t state;
   uint8_t ownerFlag;
@@ -302,8 +330,10 @@ struct BattleRouteNodeRecord {
   uint8_t attrition[2];
   int32_t control;
   // The route preparation's fields.
-  // Eight link slots: byte 0 the linked node (128 ends the slots), bytes 1
-  // and 2 the link's two state bytes (2 open).
+  // Eight link slots: byte 0 the linked node (128 ends the slots), byte 1
+  // a spare byte, byte 2 the open byte and byte 3 the link kind (0 no link,
+  // 1 a plain link that is always open), bytes 4 and 5 the layout's open
+  // and kind bytes.
   uint8_t links[kRouteNodeLinks][kRouteLinkBytes];
   // The node's cells (z x 128 + x), cut from the block's cell pool.
   uint16_t* cells;
@@ -317,6 +347,10 @@ struct BattleRouteNodeRecord {
   uint8_t zone;
   // The backups of the node's two table rows.
   int16_t backupRows[2][kBattleRouteNodes];
+  // The node's reference point (x, y, z, 1); the route costs use x and z.
+  float position[4];
+  // 3: the node is never entered as a route's next node.
+  uint8_t barrier;
 };
 
 struct BattleGridCell {
@@ -362,6 +396,12 @@ struct BattleBaseRecord {
   uint8_t routeNode;  // 128 none
   int32_t guardArmy;  // 250 none
   int32_t resetWords[2];
+  // While the battle tick counter has not reached `reliefUntilTick`, the
+  // owner's units and groups on the base's route nodes gain `reliefValue`
+  // percent of their maximum a second instead of losing to the ground, and
+  // the base itself is spared its side's penalty.
+  uint32_t reliefUntilTick;
+  int32_t reliefValue;
   // From the base table: the eight neighbour bases (20 none), the row's
   // value byte, the facing in degrees and the path.
   uint8_t neighbours[kBaseNeighbours];
@@ -397,6 +437,24 @@ struct RouteZoneList {
   uint8_t owned;
 };
 
+// One of the battle's missions: what it asks (kind 0..22; another value is
+// no mission), how it stands (0 running, 1 achieved, 2 failed), the count
+// it asks for, its time limit in seconds, the value reached so far and the
+// argument its end step is given.
+inline constexpr int32_t kBattleMissions = 4;
+inline constexpr int32_t kBattleMissionKinds = 23;
+struct BattleMissionEntry {
+  int32_t kind;
+  int32_t state;
+  int32_t words[2];
+  int32_t target;
+  int32_t timeLimit;
+  int32_t word;
+  int32_t current;
+  int32_t argument;
+};
+static_assert(sizeof(BattleMissionEntry) == 36);
+
 inline constexpr int32_t kBattleMapPalettes = 3;
 inline constexpr int32_t kBattleMapPaletteBytes = 256;
 inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
@@ -410,6 +468,10 @@ struct BattleMapRecord {
   // one of 128.
   uint8_t palettes[kBattleMapPalettes][kBattleMapPaletteBytes];
   uint8_t shortPalette[kBattleMapShortPaletteBytes];
+  BattleMissionEntry missions[kBattleMissions];  // kind -1 after construction
+  // The counters the missions compare, by the mission kind that counts
+  // them (kinds 18 and 19 read those of kinds 1 and 6).
+  int32_t missionCounters[kBattleMissionKinds];
 };
 
 // What the battle container's deployment sub-files bring beside the side
@@ -493,6 +555,12 @@ struct BattleDataBlock {
   // valid bases, the fewest bases side 0 owns. No reader of the battle
   // files fills them yet: 0 after construction.
   int32_t baseShareConstants[3];
+  // The battle constants, in thousandths, of the percentage of their
+  // maximum that units and groups of the special character rows lose a
+  // second to hostile ground. Not filled by a reader of the battle files
+  // yet: 0 after construction.
+  int32_t specialUnitLoss;
+  int32_t specialGroupLoss;
   BattleDeploymentExtras deployment;
   // The battle's 32 event bits (kBattleEventBits; the event script and
   // the stage object table, which is also the switch table, set and clear
@@ -549,6 +617,11 @@ BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
 BattleGridCell* GetGridCell(int32_t row, int32_t column);
 
+// Calls `step` with each group of army `army`'s group list and `data`, in
+// list order (entries that name no group are skipped); nothing without a
+// block or for an army outside 0..249.
+void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data);
+
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);
 
@@ -556,11 +629,7 @@ bool IsBaseValid(const BattleBaseRecord& base);
 // side and without a battle.
 uint32_t GetSideHostileMask(int32_t side);
 
-// Calls `callback` with each group of the army's list, in list order
-// (entries that name no group are skipped).
-void ForEachArmyGroup(BattleDataBlock* block, int32_t army, void (*callback)(int32_t group, void* data), void* data);
-
 // The strength a reserve soldier of the group carries, against the share
-// of the pool a slot holds (maximum / (size - 1)): the pool's strength per
-// reserve soldier divided by that share, 0 when either is 0.
+// of the pool a slot holds (strengthMax / (size - 1)): the pool's strength
+// per reserve soldier divided by that share, 0 when either is 0.
 float GroupStrengthScale(const BattleGroupRecord& group);

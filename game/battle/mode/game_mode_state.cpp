@@ -71,6 +71,7 @@ GameModeState* InitGameModeState() {
   s->timeLimit.store(kGameModeNoTimeLimit, kRelaxed);
   s->frameMark.store(0, kRelaxed);
   s->situation.store(0, kRelaxed);
+  s->attritionLevel.store(0, kRelaxed);
   g_built.store(true, std::memory_order_release);
   return s;
 }

@@ -61,6 +61,9 @@ struct GameModeState {
   std::atomic<int32_t> outcomeFlag;
   std::atomic<int32_t> situation;       // 0..20
   SideCueRecord sideCue[kGameModeSideCount];
+  // 0..7: how hard hostile ground wears units down (level 0 full, any
+  // other half). Nothing sets it yet; it is not part of the saved image.
+  std::atomic<int32_t> attritionLevel;
 };
 static_assert(offsetof(GameModeState, markBits) == 8 * 4);
 static_assert(offsetof(GameModeState, stageId) == 10 * 4);

@@ -39,7 +39,7 @@ float GroundDistance(const float* a, const float* b) {
 
 // A share of the group's pool per slot: maximum / (size - 1), 0 for a
 // group of one slot or none (a leader alone has no share to divide).
-int32_t SlotShare(const BattleGroupRecord& group) { return group.size > 1 ? group.poolMaximum / (group.size - 1) : 0; }
+int32_t SlotShare(const BattleGroupRecord& group) { return group.size > 1 ? group.strengthMax / (group.size - 1) : 0; }
 
 // max(n, n x share x scale cut toward zero), computed wide so a large pool
 // cannot overflow.
@@ -69,7 +69,7 @@ void ArmyTask(uint32_t value) {
   }
   if (!TasksPaused()) CheckArmyDeadline(block, army);
   if ((record.flags & kArmyFlagsAway) != 0) return;
-  ForEachArmyGroup(block, army, GroupTask, block);
+  ForEachArmyGroup(army, GroupTask, block);
   if (!TasksPaused()) {
     // In this order, each where it is built: the unit-queue step, the
     // shown position, the damage to enemy bases, the engagements of the
@@ -210,8 +210,8 @@ void MergeGroupUnits(BattleDataBlock* block, int32_t a, int32_t b) {
   const int32_t n = std::max(0, std::min(from.reserveCount, free));
   if (n > 0) {
     const float scale = GroupStrengthScale(from);
-    const int64_t gained = static_cast<int64_t>(to.poolStrength) + MovedStrength(n, SlotShare(from), scale);
-    to.poolStrength = static_cast<int32_t>(std::clamp<int64_t>(gained, 0, std::max(to.poolMaximum, 0)));
+    const int64_t gained = static_cast<int64_t>(to.strength) + MovedStrength(n, SlotShare(from), scale);
+    to.strength = static_cast<int32_t>(std::clamp<int64_t>(gained, 0, std::max(to.strengthMax, 0)));
     to.unitCount = std::min(to.unitCount + n, to.size);
     to.reserveCount = std::min(to.reserveCount + n, kGroupMostReserve);
     int32_t placed = 0;

@@ -6,8 +6,9 @@
 // unit records (a hit's damage lowers the record's strength; adding and
 // setting both keep it at most the maximum, under its army's cap for a
 // unit flagged capped, and turn a remainder below 1 into 0, recording the
-// strength before the change), and the
-// game-mode selector from the game-mode state's word 12. Installed by
+// strength before the change), the
+// game-mode selector from the game-mode state's word 12, and the base
+// nearest to a route node along the battle's route tables. Installed by
 // the scene's enter and put back by its leave.
 
 // The battle's set installed over the one in place (which is remembered).

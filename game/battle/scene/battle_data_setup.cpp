@@ -6,7 +6,9 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_sim_block.h"
 
 // The battle tables' load writes up to its limits into the three work
 // buffers without knowing their sizes.
@@ -17,6 +19,7 @@ static_assert(kBattleWorkBufferBytes[2] >= kBattleContainerMax);
 namespace {
 
 RouteTableState* g_routeTableState = nullptr;
+BaseRouteWork* g_baseRouteWork = nullptr;
 void* g_battleWorkBlock = nullptr;
 
 constexpr uint32_t kHeapAlignment = 16;
@@ -67,16 +70,25 @@ void SetupBattleData(BattleDataBlock* block) {
     void* memory = TakeAligned(sizeof(RouteTableState));
     if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
   }
+  if (g_baseRouteWork == nullptr) {
+    void* memory = TakeAligned(sizeof(BaseRouteWork));
+    if (memory != nullptr) g_baseRouteWork = new (memory) BaseRouteWork{};
+  }
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
+  InitSimBlock();
 }
 
 void ReleaseBattleWork(BattleDataBlock* block) {
+  FreeSimBlock();
   Give(g_battleWorkBlock);
   void* state = g_routeTableState;
   g_routeTableState = nullptr;
   Give(state);
+  void* hops = g_baseRouteWork;
+  g_baseRouteWork = nullptr;
+  Give(hops);
   ClearCurrentBattlePlayerBlock();
   if (block == nullptr) return;
   // The text tables and the event script point into the work buffers.
@@ -87,10 +99,13 @@ void ReleaseBattleWork(BattleDataBlock* block) {
 
 void AllocBattleSystems() {
   AllocBattleData();
+  AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
+  AllocVisionMarkerPool();
 }
 
 void ReleaseBattleSystems() {
+  ReleaseMarkerPool();
   BattleDataBlock* block = GetBattleDataBlock();
   ReleaseBattleWork(block);
   if (block == nullptr) return;
@@ -99,4 +114,5 @@ void ReleaseBattleSystems() {
 }
 
 RouteTableState* GetRouteTableState() { return g_routeTableState; }
+BaseRouteWork* GetBaseRouteWork() { return g_baseRouteWork; }
 void* GetBattleWorkBlock() { return g_battleWorkBlock; }

@@ -7,11 +7,14 @@
 // Runs on the thread that steps the scene while the battle does not run;
 // the program heap's lock is held only around each single allocation.
 //
-// The other battle work objects (the simulation block, the sort worker,
-// the node action, vision, emplacement, reinforcement and vision-marker
-// tables, the status table, the event system, the
-// message table and the auxiliary record) are not built: the set-up and
-// release make and free none of them. The switch table is the battle
+// The simulation block is made with the battle data block, made ready for
+// a new battle by SetupBattleData and freed by ReleaseBattleWork
+// (game/battle/sim/battle_sim_block.h); when the heap has no room for it
+// the battle carries on without it. The other battle work objects (the
+// sort worker, the node action, vision, emplacement, reinforcement and
+// vision-marker tables, the status table, the event system, the message
+// table and the auxiliary record) are not built: the set-up and release
+// make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
 // clears and fills it, ReleaseBattleWork clears it with the battle tables.
 // SetupBattleData does not run
@@ -20,6 +23,8 @@
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/base_route_work.h"
+#include "game/battle/sim/route_table_build.h"
 
 // The work buffers' sizes.
 inline constexpr uint32_t kBattleWorkBufferBytes[3] = {10272, 30752, 204832};
@@ -27,39 +32,28 @@ inline constexpr uint32_t kBattleSmallWorkBytes = 1;
 inline constexpr uint32_t kBattleWorkBlockBytes = 32;
 inline constexpr int32_t kBattlePermutationCount = 2;
 
-// The working state of the route tables: the row and column counters, the
-// row, column and marker arrays, the column start, a pending step and an
-// active byte. Taken once per scene, reused until ReleaseBattleWork.
-struct RouteTableState {
-  int32_t row;
-  int32_t column;
-  uint8_t rows[128];
-  uint8_t columns[128];
-  uint8_t markers[128];
-  int32_t columnStart;
-  int32_t pendingStep;
-  uint8_t active;
-  // Cleared by the tables' reset, set once a recomputation has finished.
-  uint8_t recomputed;
-};
-
 // Null (nothing done) when a block exists already, and when the program
 // heap has too little room (the pointer then stays null). Otherwise the
 // constructed block, published as the battle data pointer.
 BattleDataBlock* AllocBattleData();
 // The block prepared for a new battle: the seed stored, the work buffers
 // taken (a pointer stays null when the heap has no room), the static player
-// block made current, the records set up, the route-table state and the
-// 32-byte work block taken when absent.
+// block made current, the records set up, the route-table state, the base
+// hop and distance tables and the 32-byte work block taken when absent, the
+// simulation block (when there is one) initialised.
 void SetupBattleData(BattleDataBlock* block);
-// Returns what SetupBattleData took and forgets the current player block.
-// Tolerates absent objects.
+// Frees the simulation block, returns what SetupBattleData took and
+// forgets the current player block. Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
-// The block's allocation and set-up, as the scene's enter runs them.
+// The block's and the simulation block's allocation and the set-up, then
+// the vision marker pool, as the scene's enter runs them.
 void AllocBattleSystems();
-// ReleaseBattleWork, then the block freed and the pointer cleared.
+// The vision marker pool released, ReleaseBattleWork, then the block freed
+// and the pointer cleared.
 void ReleaseBattleSystems();
 
-// The route-table state and the 32-byte work block; null outside a set-up.
+// The route-table state (route_table_build.h), the base hop and distance
+// tables and the 32-byte work block; null outside a set-up.
 RouteTableState* GetRouteTableState();
+BaseRouteWork* GetBaseRouteWork();
 void* GetBattleWorkBlock();

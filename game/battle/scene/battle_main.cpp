@@ -26,6 +26,8 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/shared_ui_records.h"
@@ -339,6 +341,12 @@ void CBattleMain::RefreshOnModeChange() {
   g_modeChanged.store(0, std::memory_order_relaxed);
 }
 
+void CBattleMain::PrepareBattleCharacters() {
+  // A missing parameter file leaves the simulation as it was; the battle
+  // goes on with it.
+  SetupSimulation(GetBattleSimBlock());
+}
+
 void CBattleMain::OnBattleBegin() {
   StartCommon();
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
@@ -458,8 +466,9 @@ void RunBattleScene() {
 }
 
 void ThreadUpdateAlgo() {
-  // The battle AI's tick, the route tables' build step and the group
-  // results join here with the battle simulation.
+  // The battle AI's tick comes first and the group results after the
+  // route tables' step; both join here with the battle simulation.
+  StepRouteTableBuild(GetBattleDataBlock(), GetRouteTableState());
 }
 
 // ----------------------------------------------------------- the loading jobs ---
@@ -486,10 +495,11 @@ void ResourceLoadJob() {
     MakeBattleRenderSystems();
     if (scene != nullptr) scene->LoadStage();
   }
-  // The stage root's reset, the actor resets, the battle characters (slot
-  // 43) and the effect resets join here with their owners. The battle
-  // sound's reset follows the job on the scene's thread
+  // The stage root's reset and the actor resets join here with their
+  // owners, before the battle characters; the effect resets after them.
+  // The battle sound's reset follows the job on the scene's thread
   // (RefreshBattleAmbience).
+  if (scene != nullptr) scene->PrepareBattleCharacters();
 }
 
 void PreparationJob() {

@@ -24,7 +24,7 @@
 //
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle records' start (slot 44), the battle
-// characters (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
+// characters' resource requests (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
 // sprites and the battle map window), the simulation and AI (32, 39, the
 // algorithm worker's tick), the battle systems update's steps but the
 // cameras' (35) and the sort results (36), the info menu, the battle sound's music start and end (the
@@ -76,8 +76,9 @@ class CBattleMain : public CSceneMain {
   void SceneFlush() override { FlushSceneSystems(); }            // 29
   void SceneStart() override { OnBattleBegin(); }                // 30
   void SceneUnload() override { ReleaseRenderResources(); }      // 31
-  // --- 35, 38, 52, 53
+  // --- 35, 38, 43, 52, 53
   void StepHook35() override { UpdateBattleSystems(); }
+  void Hook43() override { PrepareBattleCharacters(); }
   void StepHook38() override { UpdateModeRequests(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
   void Hook53() override { UpdatePads(); }
@@ -103,6 +104,10 @@ class CBattleMain : public CSceneMain {
   // dropped; then the preparation job queued.
   void ApplyBattleRequest();
   void FlushSceneSystems() { FlushCommon(); }
+  // The simulation block set up for the battle (SetupSimulation; run by
+  // the resource load job). The soldiers' resource requests join here with
+  // their owner.
+  void PrepareBattleCharacters();
   // StartCommon, then (unless quitting) BuildRenderResources; begun set;
   // bit 0x20000 removed from the current flags.
   void OnBattleBegin();

@@ -1,6 +1,8 @@
 #include "game/battle/scene/battle_player_block.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "game/actor/core/actor_services.h"
 
@@ -45,4 +47,21 @@ bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
   out->weaponIds[0] = record.weaponIds[0];
   out->weaponIds[1] = record.weaponIds[1];
   return true;
+}
+
+void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths) {
+  if (gauge == nullptr) return;
+  // Summed wide: a fill near the top of its range must not wrap.
+  int64_t fill = static_cast<int64_t>(gauge->fill) + hundredths;
+  int64_t count = gauge->count;
+  if (gauge->size > 0 && fill >= gauge->size) {
+    count += fill / gauge->size;
+    fill %= gauge->size;
+  }
+  if (gauge->size > 0 && count >= gauge->limit) {
+    count = gauge->limit;
+    fill = 0;
+  }
+  gauge->count = static_cast<int32_t>(count);
+  gauge->fill = static_cast<int32_t>(std::clamp<int64_t>(fill, INT32_MIN, INT32_MAX));
 }

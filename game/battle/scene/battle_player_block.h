@@ -67,7 +67,20 @@ struct BattlePlayerRecord {
   uint8_t costume[2] = {0, 0};
   uint8_t levels[2] = {0, 0};
   int32_t largeCounters[2] = {0, 0};
+  // The stock gauge: a fill in hundredths that turns each whole `size`
+  // into one stock, up to `limit` stocks, where the fill stays 0.
+  struct StockGauge {
+    int32_t fill = 0;
+    int32_t size = 0;
+    int32_t count = 0;
+    int32_t limit = 0;
+  } stock;
 };
+
+// Adds `hundredths` to the gauge's fill and carries whole sizes into its
+// stock count; at the limit the fill becomes 0. A gauge without a size
+// (0 or less) only fills.
+void AddStockGauge(BattlePlayerRecord::StockGauge* gauge, int32_t hundredths);
 
 struct BattlePlayerBlock {
   BattlePlayerRecord players[kBattlePlayerCount];

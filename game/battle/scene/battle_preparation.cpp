@@ -3,6 +3,7 @@
 #include "game/battle/scene/army_task.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/shared_random.h"
 #include "game/app/game_system.h"
@@ -12,6 +13,7 @@
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
@@ -83,12 +85,13 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   const int32_t kind = GetBattleSetupKind();
   BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
   if (kind >= 0 && kind < kKindOwnSlots) {
-    // Not built, so not run in the window: the troop totals, the route
-    // tables' rebuild, the sides' home marks and base lists, the start
-    // bases and the bases' classes, the set-up officers' slots and
-    // placement (battle set-up rules).
+    // Not built, so not run in the window: the troop totals, the sides'
+    // home marks and base lists, the start bases and the bases' classes,
+    // the set-up officers' slots and placement (battle set-up rules).
+    RebuildBattleRoutes(block, GetRouteTableState());
     AssignInitialBaseOwners(block, kind);
     RefreshBaseConnections(block);
+    RebuildBattleRoutes(block, GetRouteTableState());
   }
   // Not built, so not run in the window: the kind-12 entries.
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
@@ -101,19 +104,23 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   block->sides[0].controlFlag = 0;
   const int32_t commander = block->sides[1].commanderArmy;
   if (commander >= 0 && commander <= 48) block->sides[1].controlFlag = 1;
-  // Not built, so not run: the simulation block's reset and the
-  // blocked-cell bitmap it holds (BuildBlockedCellBitmap waits for it).
-  // The gate here is the system's busy state; its test belongs to the
+  if (BattleSimBlock* simulation = GetBattleSimBlock()) {
+    ResetUnitRuntimeList(simulation);
+    std::memset(simulation->workArea, 0, sizeof simulation->workArea);
+    std::memset(simulation->cellSets, 0, sizeof simulation->cellSets);
+  }
+  // Not run: the blocked-cell bitmap (BuildBlockedCellBitmap) waits for
+  // the battle simulation's cell and steepness tests. The gate here is the system's busy state; its test belongs to the
   // application state and is not built, so the quit request stands in.
   if (GetGameSystem()->IsQuitting()) return;
 
   LinkAreasToRouteNodes(block);
   DeployArmies(block);
   if (kind == kKindOwnSlots) {
-    // Not built, so not run: the sides' home marks and base lists and the
-    // route tables' rebuild.
+    // Not built, so not run: the sides' home marks and base lists.
     AssignInitialBaseOwners(block, kind);
     RefreshBaseConnections(block);
+    RebuildBattleRoutes(block, GetRouteTableState());
   }
   // The base kind table (master data) is not read yet: the strengths keep
   // what the battle files gave.

@@ -34,9 +34,10 @@
 // grid areas and the bases' areas, the troop totals, the route tables'
 // rebuilds, the sides' home marks and base lists, the start bases and
 // base classes, the set-up officers' slots and placement, the kind-12
-// steps, the opening events and map entry lists, the simulation block's
-// reset and the blocked cells (BuildBlockedCellBitmap waits for the
-// simulation block), the busy-state gates (the quit flag stands in for
+// steps, the opening events and map entry lists, the blocked cells
+// (BuildBlockedCellBitmap waits for the simulation's cell and steepness
+// tests; the simulation block's unit list and work areas are reset), the
+// busy-state gates (the quit flag stands in for
 // the first), items, gate states and the resume of a saved battle.
 // InitBaseGarrisons and DeployBaseGarrisons are built but not called:
 // their sources and operations have no owner yet (opening_deployment.h).

@@ -3,10 +3,13 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
 #include "game/battle/scene/battle_main.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 
 namespace {
 
 ModeServices g_services;
+BattleSimServices g_simServices;
 // The members that were in place before: screens other than the battle's
 // go to them.
 CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
@@ -43,6 +46,16 @@ void EndBattleScene() {
 constexpr int32_t kEditBattleBackToScreen = 1;
 int32_t RunEditBattleScene(int32_t /*battle*/) { return kEditBattleBackToScreen; }
 
+// A group of a player taking part in the current battle.
+bool IsPlayerGroup(int32_t group) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || group < 0 || group >= kBattleGroups) return false;
+  for (int32_t i = 0; i < block->playerCount && i < kBattlePlayerCount; ++i) {
+    if (block->players[i].group == group) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -56,4 +69,6 @@ void InstallBattleScene() {
   g_services.endBattleScene = &EndBattleScene;
   g_services.runEditBattleScene = &RunEditBattleScene;
   InstallModeServices(&g_services);
+  g_simServices.isPlayerGroup = &IsPlayerGroup;
+  InstallBattleSimServices(&g_simServices);
 }

@@ -6,8 +6,26 @@
 // Threads: the thread that steps the scene (the "FrameStepLoop" worker in
 // the running phase), between the algorithm worker's ticks.
 
+#include <cstdint>
+
+struct BattleDataBlock;
+
+// Game-mode flags (first word) that hold the battle records still: the
+// cameras, the vision map's layers and the companion tables step on.
+inline constexpr uint32_t kBattleDataHoldFlags = 0x80000u | 0x100000u | 0x4000000u;
+
 // In this order: the camera slots driven by a view module apply their
-// reset requests (UpdateActiveCameras); then the battle records, the
-// stratagem runner, the vision map's layers and the companion tables,
-// each once its owner exists (the list after step 1 in the definition).
+// reset requests (UpdateActiveCameras); then the battle records
+// (UpdateBattleData on the current block); then, once their owners exist,
+// the stratagem runner, the vision map's layers and the emplacement and
+// reinforcement tables (see the source); last the vision markers.
 void UpdateBattleSystems();
+
+// One frame of the battle records of `block`; nothing while any of
+// kBattleDataHoldFlags is set, and nothing for a block that is not the
+// current battle data block (the rules reach the records through it).
+void UpdateBattleData(BattleDataBlock* block);
+
+// The records' step alone, without the cameras and the map layers: for a
+// caller that steps the battle records of the current block by themselves.
+void UpdateCurrentBattleData();

@@ -12,6 +12,7 @@
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/side_task.h"
 #include "game/battle/sim/base_connection.h"
+#include "game/battle/sim/base_route_work.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/officer_record.h"
 
@@ -220,41 +221,13 @@ void SetupSides(BattleDataBlock* block) {
 
 namespace {
 
-constexpr int32_t kFarRoute = 0x7FFF;
-
-// Route steps from any node of `home`'s node list to every node, over the
-// nodes' link slots (kFarRoute where none leads).
-void RouteStepsFrom(const BattleDataBlock& block, const BattleBaseRecord& home, int32_t* steps) {
-  for (int32_t n = 0; n < kBattleRouteNodes; ++n) steps[n] = kFarRoute;
-  int32_t queue[kBattleRouteNodes];
-  int32_t head = 0;
-  int32_t tail = 0;
-  const int32_t count = std::clamp(home.routeNodeCount, 0, kBaseRouteNodes);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t node = home.routeNodes[i];
-    if (node >= kBattleRouteNodes || steps[node] == 0) continue;
-    steps[node] = 0;
-    queue[tail++] = node;
-  }
-  while (head < tail) {
-    const int32_t node = queue[head++];
-    for (const auto& link : block.routeNodes[node].links) {
-      const int32_t next = link[0];
-      if (next >= kBattleRouteNodes) break;
-      if (steps[next] != kFarRoute) continue;
-      steps[next] = steps[node] + 1;
-      queue[tail++] = next;
-    }
-  }
-}
-
-int32_t BaseSteps(const BattleBaseRecord& base, const int32_t* steps) {
-  int32_t best = kFarRoute;
-  const int32_t count = std::clamp(base.routeNodeCount, 0, kBaseRouteNodes);
-  for (int32_t i = 0; i < count; ++i) {
-    if (base.routeNodes[i] < kBattleRouteNodes) best = std::min(best, steps[base.routeNodes[i]]);
-  }
-  return best;
+// The neighbour links between home base `home` and base `base` over the
+// bases' neighbour lists; a base the search does not reach (and every base
+// without a home base) counts as farther than any path.
+int32_t HomeHops(const BattleDataBlock& block, BaseRouteWork* work, int32_t home, int32_t base) {
+  if (home == kBattleNoBase) return kBattleBases;
+  const int32_t hops = FindBaseHops(work, block, home, base);
+  return hops < 0 ? kBattleBases : hops;
 }
 
 }  // namespace
@@ -281,16 +254,7 @@ void AssignInitialBaseOwners(BattleDataBlock* block, int32_t battleKind) {
                                      block->baseShareConstants[2]};
   const uint32_t share = ComputeSideZeroBaseShare(block->sides[0].troops, block->sides[1].troops, valid, constants);
 
-  // Route steps from each home base; a side without a home base is far
-  // from everything.
-  int32_t steps[kBattleDataSides][kBattleRouteNodes];
-  for (int32_t s = 0; s < kBattleDataSides; ++s) {
-    if (home[s] == kBattleNoBase) {
-      for (int32_t& entry : steps[s]) entry = kFarRoute;
-    } else {
-      RouteStepsFrom(*block, block->bases[home[s]], steps[s]);
-    }
-  }
+  BaseRouteWork work;
   int32_t order[kBattleBases];
   int32_t scores[kBattleBases];
   int32_t listed = 0;
@@ -303,7 +267,7 @@ void AssignInitialBaseOwners(BattleDataBlock* block, int32_t battleKind) {
     } else if (b == home[1]) {
       score = -kHomeScore;
     } else {
-      score = BaseSteps(base, steps[1]) - BaseSteps(base, steps[0]);
+      score = HomeHops(*block, &work, home[1], b) - HomeHops(*block, &work, home[0], b);
     }
     // Before the first listed base with a lower score, or the same score
     // and a larger room.

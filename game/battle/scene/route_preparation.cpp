@@ -106,6 +106,7 @@ void ResetRouteTables(BattleDataBlock* block, RouteTableState* state) {
   for (uint8_t& entry : state->markers) entry = 0;
   state->columnStart = kBattleRouteNodes;
   state->recomputed = 0;
+  state->exhausted = 0;
   // Every row, then every column, back to "no route"; both counters end
   // past the last node.
   for (BattleRouteNodeRecord& node : block->routeNodes) {
@@ -121,17 +122,9 @@ void ResetRouteTables(BattleDataBlock* block, RouteTableState* state) {
 
 void ScheduleRouteRecompute(RouteTableState* state) {
   if (state == nullptr || IsKindTwelveBattle()) return;
-  // The route task and the immediate recompute belong to the task schedule
-  // and the route tables' recomputation, which are not built.
+  // The route task belongs to the task schedule, which is not built.
+  if (!TestGameModeFlags(kModeResume, 0)) RebuildBattleRoutes(GetBattleDataBlock(), state);
   state->pendingStep = 0;
-}
-
-void BackupRouteNodeTables(BattleDataBlock* block) {
-  for (BattleRouteNodeRecord& node : block->routeNodes) {
-    for (int32_t t = 0; t < 2; ++t) {
-      for (int32_t i = 0; i < kBattleRouteNodes; ++i) node.backupRows[t][i] = node.rows[t][i];
-    }
-  }
 }
 
 void LinkAreasToRouteNodes(BattleDataBlock* block) {
@@ -151,8 +144,13 @@ void LinkAreasToRouteNodes(BattleDataBlock* block) {
     }
   }
   LinkBasesToRouteNodes(block);
-  // The route tables' rebuild (outside a resumed battle) belongs to the
-  // route tables' recomputation, which is not built.
+  if (!TestGameModeFlags(kModeResume, 0)) RebuildBattleRoutes(block, GetRouteTableState());
+}
+
+void RebuildBattleRoutes(BattleDataBlock* block, RouteTableState* state) {
+  if (block == nullptr || state == nullptr) return;
+  RebuildRouteTables(block, state);
+  BuildBaseHopTables(GetBaseRouteWork(), *block, state);
 }
 
 void LinkBasesToRouteNodes(BattleDataBlock* block) {

@@ -10,13 +10,15 @@
 // The pending switches of the switch table are applied on the way
 // (switch_table.h).
 //
-// Not built, for their owners, so they do not run: the route tables' own
-// reset rule, their recomputation and reverse links (the route tables
-// keep the reset value -1 here), the route task (the battle task schedule), the route tables'
-// rebuild after the areas' links, the stage object slots (the stage set's
-// objects). BuildBlockedCellBitmap is built but has no caller until the
-// simulation block that holds the bitmap exists; its cell and steepness
-// tests come from the battle simulation, which is not built either.
+// The route tables themselves are built by the battle simulation
+// (route_table_build.h): the reset here leaves every entry at -1, and the
+// rebuilds after the reset and after the areas' links fill them.
+//
+// Not built, for their owners, so they do not run: the route tables'
+// reverse links, the route task (the battle task schedule), the stage
+// object slots (the stage set's objects). BuildBlockedCellBitmap is built
+// but has no caller: its cell and steepness tests come from the battle
+// simulation, which does not have them yet.
 
 #include <cstdint>
 
@@ -44,13 +46,16 @@ void BuildRouteCellLists(BattleDataBlock* block);
 // reset and backed up, then ScheduleRouteRecompute. Nothing without a
 // state.
 void ResetRouteTables(BattleDataBlock* block, RouteTableState* state);
-// Outside kind-12 battles the pending recompute word is cleared.
+// Outside kind-12 battles: the route tables rebuilt at once unless the
+// battle resumes, and the pending recompute word cleared.
 void ScheduleRouteRecompute(RouteTableState* state);
-// Each node's two table rows copied into its backups.
-void BackupRouteNodeTables(BattleDataBlock* block);
 // Areas into their nodes' area bytes, bases into the base bytes of the
-// nodes their nodes link to, then LinkBasesToRouteNodes.
+// nodes their nodes link to, then LinkBasesToRouteNodes and, unless the
+// battle resumes, the route tables rebuilt.
 void LinkAreasToRouteNodes(BattleDataBlock* block);
+// The route tables built at once and, when the scene has them, the base
+// hop and distance tables from them. Nothing without a block or a state.
+void RebuildBattleRoutes(BattleDataBlock* block, RouteTableState* state);
 // Each valid base's node under its position moved to the front of its
 // node list.
 void LinkBasesToRouteNodes(BattleDataBlock* block);

@@ -1,21 +1,11 @@
 #include "game/battle/scene/switch_table.h"
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/script/battle_tables.h"
 
 namespace {
-
-void ChangeLink(BattleDataBlock* block, const StageObjectLink& change) {
-  if (change.nodeA == kNoLinkNode || change.nodeA >= kBattleRouteNodes) return;
-  for (auto& link : block->routeNodes[change.nodeA].links) {
-    if (link[0] >= kBattleNoRouteNode) return;
-    if (link[0] != change.nodeB) continue;
-    link[1] = change.states[0];
-    link[2] = change.states[1];
-    return;
-  }
-}
 
 void ApplySwitch(const StageObjectEntry& entry, BattleDataBlock* block) {
   // The stage object of an entry below 200 is refreshed here; the stage
@@ -24,7 +14,12 @@ void ApplySwitch(const StageObjectEntry& entry, BattleDataBlock* block) {
     const uint32_t bit = 1u << (entry.eventBit % kBattleEventBits);
     block->eventBits = entry.on != 0 ? block->eventBits | bit : block->eventBits & ~bit;
   }
-  for (const StageObjectLink& change : entry.links) ChangeLink(block, change);
+  RouteLinkEdit edits[kStageObjectLinks];
+  for (int32_t i = 0; i < kStageObjectLinks; ++i) {
+    const StageObjectLink& change = entry.links[i];
+    edits[i] = RouteLinkEdit{change.nodeA, change.nodeB, change.states[0], change.states[1]};
+  }
+  ApplyRouteLinkEdits(block, GetRouteTableState(), edits, kStageObjectLinks);
 }
 
 }  // namespace

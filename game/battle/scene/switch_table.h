@@ -24,6 +24,8 @@ StageObjectTable* GetSwitchTable();
 // word by word and bit by bit from bit 0, is cleared from the pending set
 // and applied to `block` (entry 8 x word + bit of the 600 read as one
 // run): its event bit (modulo 32) set or cleared, then its route link
-// changes made. The stage object of an entry is not refreshed: the stage
+// changes made on both ends of each link (ApplyRouteLinkEdits, which
+// restarts the route tables' build when a link opened or closed). The
+// stage object of an entry is not refreshed: the stage
 // set's objects are not built.
 void ApplyPendingSwitches(StageObjectTable* table, BattleDataBlock* block);

@@ -49,9 +49,9 @@ struct ViewServices {
   // ---- the stage: flat ground at 0, no ceiling, no wall until it exists.
   // Production forwards the three heights to the actors' stage answers
   // (which await the stage); the wall grid (TraceStageGridSegment) and the
-  // sphere sweep (QueryStageCameraWalls) await the stage. The camera ray
-  // through the collision world is not a service: CastCameraRay asks the
-  // world itself.
+  // sphere sweep (QueryStageCameraWalls) are the stage's, answering "no
+  // wall" while no stage is loaded. The camera ray through the collision
+  // world is not a service: CastCameraRay asks the world itself.
   // The terrain's height under a point.
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // The stage's height grid at a point; 0 where it answers nothing.

@@ -20,6 +20,9 @@
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_services.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_wall_sweep.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/se_manager.h"
@@ -62,6 +65,10 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_NE(GetActorServices().isItemEffectActive, defaults.isItemEffectActive);
   EXPECT_NE(GetActorServices().postFatalDamageRequest, defaults.postFatalDamageRequest);
   EXPECT_NE(GetActorServices().extraPartScale, defaults.extraPartScale) << "the part scale reads the edit data";
+  EXPECT_EQ(GetActorServices().stageGridSegmentBlocked, &IsActiveStageSegmentBlocked) << "shots meet stage walls";
+  EXPECT_EQ(GetActorServices().isCurStageId110To139, &IsCurStageId110To139);
+  EXPECT_EQ(GetViewServices().traceCameraWalls, &TraceActiveStageCameraWalls) << "cameras meet stage walls";
+  EXPECT_EQ(GetViewServices().sweepCameraSphere, &SweepActiveStageCameraSphere);
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)
       << "a new battle snapshot holds the actor part's empty records";
   RemoveGameServices();

@@ -201,15 +201,15 @@ TEST_F(ArmyTaskTest, MergingMovesTheLeaderThenTheReserveAndTheirStrength) {
   a.boundMask = 0x2;
   a.reserveCount = 1;
   a.flags = kGroupLeaderless;
-  a.poolStrength = 100;
-  a.poolMaximum = 1000;  // share 200
+  a.strength = 100;
+  a.strengthMax = 1000;  // share 200
   b.size = 5;
   b.unitCount = 5;
   b.occupiedMask = 0x1F;  // leader and slot 1 in reserve, slots 2..4: 3 reserve, 1 bound
   b.boundMask = 0x4;
   b.reserveCount = 3;
-  b.poolStrength = 300;
-  b.poolMaximum = 400;  // share 100; scale = (300 / 3) / 100 = 1
+  b.strength = 300;
+  b.strengthMax = 400;  // share 100; scale = (300 / 3) / 100 = 1
   b.leaderFactor = 900;
   b.masterRow = 3000;
   MergeGroupUnits(data_.get(), 10, 11);
@@ -222,7 +222,7 @@ TEST_F(ArmyTaskTest, MergingMovesTheLeaderThenTheReserveAndTheirStrength) {
   EXPECT_EQ(a.reserveCount, 4);
   EXPECT_EQ(a.occupiedMask, 0x3Fu);
   EXPECT_EQ(a.boundMask, 0x2u);
-  EXPECT_EQ(a.poolStrength, 100 + 3 * 100);  // n x b's share x scale
+  EXPECT_EQ(a.strength, 100 + 3 * 100);  // n x b's share x scale
   EXPECT_EQ(b.unitCount, 1);
   EXPECT_EQ(b.reserveCount, 0);
   EXPECT_EQ(b.leaderFactor, 900 - 3 * 200);  // n x a's share x scale
@@ -261,18 +261,18 @@ TEST_F(ArmyTaskTest, MergingKeepsCountsInRangeAndAOneSlotGroupHasNoShare) {
     a.size = c.aSize;
     a.unitCount = c.aUnits;
     a.occupiedMask = (1u << c.aUnits) - 1u;  // the leader's slot counted
-    a.poolMaximum = c.aPoolMax;
+    a.strengthMax = c.aPoolMax;
     b.flags = kGroupLeaderless;
     b.size = c.bSize;
     b.reserveCount = b.unitCount = c.bReserve;
     b.occupiedMask = ((1u << c.bReserve) - 1u) << 1;
-    b.poolStrength = 50 * c.bReserve;
-    b.poolMaximum = 100;
+    b.strength = 50 * c.bReserve;
+    b.strengthMax = 100;
     b.leaderFactor = 1000;
     MergeGroupUnits(data.get(), 1, 2);
     EXPECT_EQ(b.reserveCount, c.bReserve - c.expectedMoved) << c.name;
     EXPECT_EQ(a.unitCount, std::min(c.aUnits + c.expectedMoved, c.aSize)) << c.name;
-    EXPECT_EQ(a.poolStrength, c.expectedPool) << c.name;
+    EXPECT_EQ(a.strength, c.expectedPool) << c.name;
     EXPECT_EQ(b.leaderFactor, c.expectedFactor) << c.name;
   }
 }
@@ -517,7 +517,7 @@ TEST_F(ArmyTaskTest, AGroupTaskSkipsOutEmptyAndHeldAndRunsTheArmysGroupsInOrder)
     Group(10).unitCount = 2;
     Group(11).occupiedMask = Group(11).boundMask = 0x1;
     Group(11).unitCount = 1;
-    ForEachArmyGroup(data_.get(), kArmy, GroupTask, data_.get());
+    ForEachArmyGroup(kArmy, GroupTask, data_.get());
     EXPECT_EQ(Group(11).reserveCount, c.merges ? 1 : 0) << c.name;
   }
 }

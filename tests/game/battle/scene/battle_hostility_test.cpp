@@ -11,8 +11,10 @@
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/sim/route_table_build.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "tests/game/actor/action/action_fixture.h"
+#include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -226,6 +228,21 @@ TEST(BattleUnitStrengthTest, AddAndSetKeepTheStrengthInsideTheUnitsBounds) {
   services.setUnitStrength(150, 10.0f);
   services.setUnitStrength(6, 10.0f);
   EXPECT_FLOAT_EQ(battle->units[6].strength, 0.0f);
+  RestoreBattleActorServices();
+}
+
+// The actors' nearest base along the routes comes from the battle's route
+// tables once the battle's set is in place.
+TEST_F(BattleHostilityTest, TheNearestBaseAlongTheRoutesReadsTheBattlesTables) {
+  ScopedBattleData battle;
+  BattleRouteMap map(battle.get());
+  map.Node(1, 1, 0).Node(2, 2, 0).Link(1, 2).Base(0, 1, 0, 0, 0, {1});
+  RouteTableState routes{};
+  RebuildRouteTables(battle.get(), &routes);
+  EXPECT_EQ(GetActorServices().nearestBaseByRoute(2), kBattleNoBase);
+  InstallBattleActorServices();
+  EXPECT_EQ(GetActorServices().nearestBaseByRoute(2), 0);
+  EXPECT_EQ(GetActorServices().nearestBaseByRoute(7), kBattleNoBase);
   RestoreBattleActorServices();
 }
 

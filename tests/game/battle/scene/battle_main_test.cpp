@@ -32,6 +32,7 @@
 #include "sound/managers/sound_managers_services.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/draw_list_2d.h"
@@ -454,7 +455,21 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   ScopedServices<&GetModeServices, &InstallModeServices> modes;
   modes->createScreen = [](SCREEN_ID id) -> CFrame* { return id == SCREEN_TITLE_CREDIT ? &g_otherScreen : nullptr; };
   modes->destroyScreen = [](CFrame* frame) { g_otherDestroyed += frame == &g_otherScreen ? 1 : 0; };
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   InstallBattleScene();
+  // The simulation asks the battle's player records for the players'
+  // groups.
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  players->players[1].group = 33;
+  players->playerCount = 1;
+  EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));  // player 1 is not taking part
+  players->playerCount = 2;
+  EXPECT_TRUE(GetBattleSimServices().isPlayerGroup(33));
+  EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(34));
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));
+  ResetBattlePlayerRecords(players, false);
   const ModeServices& services = GetModeServices();
   EXPECT_EQ(services.runAttractBattle, &RunBattleScene);
   EXPECT_EQ(services.createScreen(SCREEN_TITLE_CREDIT), &g_otherScreen);

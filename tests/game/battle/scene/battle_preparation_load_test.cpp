@@ -3,23 +3,29 @@
 // preparation goes on past the load (sides and hostile masks, armies
 // deployed into the side lists, the route nodes' cell lists, the bases'
 // opening owners and the cells' bases, the switch table); the scene's
-// release then lets go of the text tables before their buffers go.
+// release then lets go of the text tables before their buffers go. The
+// scene's battle characters step reads the AI parameters into the
+// simulation block.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/switch_table.h"
+#include "game/battle/sim/ai_parameters.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/script/battle_text_holder.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/ai_parameter_file_writer.h"
 #include "tools/data_writers/battle_files_writer.h"
 
 namespace {
@@ -181,6 +187,24 @@ TEST_F(PreparationLoadTest, ABattleWithoutItsMapStopsAfterThePlayersReset) {
   EXPECT_EQ(GetSideHostileMask(0), 0u);
   EXPECT_EQ(block->sides[0].commanderArmy, -1);
   EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
+}
+
+TEST_F(PreparationLoadTest, TheBattleCharactersStepReadsTheAiParametersIntoTheSimulation) {
+  datawriters::AiParameterFileWriter parameters;
+  parameters.categories[12] = {0, 1500, 700, 300};
+  datawriters::LinkDataArchiveWriter archive;
+  archive.AddStored(kAiParameterFileId, parameters.Build());
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+  AllocBattleSystems();
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  CBattleMain scene;
+  scene.Hook43();
+  EXPECT_EQ(simulation->categories.categories[12].words[UNIT_CATEGORY_HOLD_RANGE], 700);
+  EXPECT_EQ(GetEngageRange(simulation->categories, 12), 1500);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetBattleSimBlock(), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -81,17 +82,40 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   // The route-table state is taken once and reused.
   RouteTableState* state = GetRouteTableState();
   ASSERT_NE(state, nullptr);
+  BaseRouteWork* hops = GetBaseRouteWork();
+  ASSERT_NE(hops, nullptr);
   SetupBattleData(block);
   EXPECT_EQ(GetRouteTableState(), state);
+  EXPECT_EQ(GetBaseRouteWork(), hops);
 
   ReleaseBattleSystems();
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   EXPECT_EQ(GetRouteTableState(), nullptr);
+  EXPECT_EQ(GetBaseRouteWork(), nullptr);
   EXPECT_EQ(GetBattleWorkBlock(), nullptr);
   EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
   // Release tolerates what is already gone.
   ReleaseBattleSystems();
+}
+
+// The simulation block lives with the battle data: made with it, ready for
+// a new battle after each set-up, freed with the battle's work.
+TEST_F(BattleDataLifeTest, TheSimulationBlockIsMadeSetUpAndFreedWithTheBattle) {
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  AllocBattleSystems();
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  EXPECT_EQ(simulation->mountList.capacity, kSimMounts);
+  EXPECT_EQ(simulation->bases[7].base, 7);
+  simulation->tick = 900;
+  SetupBattleData(GetBattleDataBlock());
+  EXPECT_EQ(GetBattleSimBlock(), simulation);
+  EXPECT_EQ(simulation->tick, 0u);
+  ReleaseBattleWork(GetBattleDataBlock());
+  EXPECT_EQ(GetBattleSimBlock(), nullptr);
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
 }
 
 TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
@@ -188,12 +212,30 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   map.Chain({0, 1, 2});
   map.Cell(0, 0, 0, 128).Cell(1, 0, 0, 1).Cell(5, 0, 1, 128).Cell(9, 0, 2, 128);
   map.Base(0, 0, 0, 1, 0, {0}).Base(1, 5, 0, 0, 1, {1}).Base(2, 9, 0, 1, 1, {2});
+  map.Node(0, 0, 0).Node(1, 5, 0).Node(2, 9, 0);
+  block->bases[0].neighbours[0] = 1;
+  block->bases[1].neighbours[0] = 0;
+  block->bases[1].neighbours[1] = 2;
+  block->bases[2].neighbours[0] = 1;
   block->areas[1].code = 1;
   block->sides[0].troops = 20000;
   block->sides[1].troops = 10000;
   block->baseShareConstants[0] = 100000;
   block->baseShareConstants[1] = 100000;
+  // What a previous battle left in the simulation's work areas and unit
+  // list.
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  simulation->workArea[100] = 0xFF;
+  simulation->cellSets[1][2047] = 0xFF;
+  simulation->buckets.heads[16].next = &simulation->buckets.units[3];
+  simulation->buckets.units[3].previous = &simulation->buckets.heads[16];
   PrepareLoadedBattleData(block);
+  EXPECT_EQ(simulation->workArea[100], 0);
+  EXPECT_EQ(simulation->cellSets[1][2047], 0);
+  EXPECT_EQ(simulation->buckets.heads[16].next, nullptr);
+  EXPECT_EQ(simulation->buckets.units[3].previous, nullptr);
+  EXPECT_EQ(simulation->buckets.units[3].record, &simulation->units[3]);
 
   // 3 x 20000 / 30000 = 2 bases for side 0.
   EXPECT_EQ(block->bases[0].owner, 0);
@@ -210,6 +252,14 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   EXPECT_EQ(block->grid[1].pair[1], 1);
   EXPECT_EQ(block->grid[5].pair[0], 1);
   EXPECT_EQ(block->grid[9].pair[0], 2);
+  // The route tables and the base tables are built: 5,000 and 4,000 units
+  // between the nodes, two neighbour links between bases 0 and 2.
+  EXPECT_TRUE(IsRouteTableBuildComplete(GetRouteTableState()));
+  EXPECT_EQ(GetRouteNodeTableEntry(block, GetRouteTableState(), 2, 0), 900);
+  ASSERT_NE(GetBaseRouteWork(), nullptr);
+  EXPECT_EQ(GetBaseRouteWork()->distance[0][2], 900);
+  EXPECT_EQ(GetBaseRouteWork()->hops[0][2], 2);
+  EXPECT_EQ(GetBaseRouteWork()->hops[2][1], 1);
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 

@@ -12,14 +12,17 @@
 #include <string>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/vision_marker_pool.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/camera_view.h"
 #include "game/render/view/view_module_base.h"
 #include "game/render/view/view_module_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/scoped_battle_data.h"
 
 namespace {
 
@@ -164,6 +167,80 @@ TEST_F(BattleSystemsUpdateTest, TheCamerasStepUnderTheFlagsThatHoldTheBattleReco
     EXPECT_EQ(driven.orientation[1], 0.25f);
     ClearSystemsModeFlags();
   }
+}
+
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepOnlyWhileNoHoldFlagIsSet) {
+  struct FlagCase {
+    const char* name;
+    uint32_t flagsA;
+    uint32_t flagsB;
+    bool held;
+  };
+  const FlagCase cases[] = {
+      {"none", 0, 0, false},
+      {"A 0x80000", 0x80000u, 0, true},
+      {"A 0x100000", 0x100000u, 0, true},
+      {"A 0x4000000", 0x4000000u, 0, true},
+      {"A 0x8 (simulation held)", 0x8u, 0, false},
+      {"B 0x800 (simulation held)", 0, 0x800u, false},
+  };
+  // A second of units on hostile ground at the world's corner (where an
+  // actor-less unit stands): whatever the tick, a step wears one of them.
+  ScopedBattleData battle;
+  battle->grid[0].routeNodes[1] = 5;
+  battle->grid[0].kind = 0;
+  battle->routeNodes[5].attrition[0] = 0;
+  auto worn = [&battle] {
+    int32_t count = 0;
+    for (int32_t u = 0; u < 60; ++u) count += battle->units[u].strength != 1000.0f ? 1 : 0;
+    return count;
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t u = 0; u < 60; ++u) {
+      BattleUnitRecord& unit = battle->units[u];
+      unit.index = u;
+      unit.side = 0;
+      unit.group = 0;
+      unit.strength = unit.maximumStrength = 1000.0f;
+    }
+    GetGameModeState()->flagsA.store(c.flagsA);
+    GetGameModeState()->flagsB.store(c.flagsB);
+    CBattleMain scene;
+    StepSceneIn(&scene, BattlePhase::Running);
+    if (c.held) {
+      EXPECT_EQ(worn(), 0);
+    } else {
+      EXPECT_GE(worn(), 1);
+    }
+    ClearSystemsModeFlags();
+  }
+
+  // A block that is not the current one is not stepped, nor is the
+  // current one through it.
+  for (int32_t u = 0; u < 60; ++u) battle->units[u].strength = 1000.0f;
+  ScopedBattleData other;
+  SetBattleDataBlock(battle.get());
+  UpdateBattleData(other.get());
+  EXPECT_EQ(worn(), 0);
+  UpdateBattleData(battle.get());
+  EXPECT_GE(worn(), 1);
+}
+
+TEST_F(BattleSystemsUpdateTest, ARunningFrameStepsTheBattlesVisionMarkersUnderEveryFlag) {
+  VisionMarkerPool* pool = AllocVisionMarkerPool();
+  ASSERT_NE(pool, nullptr);
+  const int32_t marker = AddVisionMarker(pool, 0, VisionMarkerShot{hxgl::S_VECTOR4{}, 100.0f, 10, true});
+  ASSERT_GE(marker, 0);
+  // The records' hold flag does not hold the companion tables.
+  GetGameModeState()->flagsA.store(0x100000u);
+  CBattleMain scene;
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_LT(pool->markers[marker].delay, kVisionMarkerDelay);
+  const int16_t delay = pool->markers[marker].delay;
+  StepSceneIn(&scene, BattlePhase::StageLoad);
+  EXPECT_EQ(pool->markers[marker].delay, delay);
+  ReleaseMarkerPool();
 }
 
 }  // namespace

@@ -24,10 +24,10 @@ namespace {
 
 constexpr int32_t kOpeningTroops = 10000;
 
-// Seven bases: six on a chain of nodes 0..5 (home bases 0 for side 0 and 5
-// for side 1) and base 6 on node 6, reached only through node 3, with the
-// same route steps as base 3 and a smaller room, so it is ordered just
-// before base 3.
+// Seven bases: six neighbours in a chain 0..5 on nodes 0..5 (home bases 0
+// for side 0 and 5 for side 1) and base 6 on node 6, neighbour of base 3
+// only, with the same difference of links to the two home bases as base 3
+// and a smaller room, so it is ordered just before base 3.
 class BaseOwnerTest : public ::testing::Test {
  protected:
   void SetUp() override { Build(); }
@@ -37,8 +37,18 @@ class BaseOwnerTest : public ::testing::Test {
     map.Chain({0, 1, 2, 3, 4, 5}).Link(3, 6);
     for (int32_t b = 0; b < 6; ++b) {
       map.Base(b, b * 3, 0, b == 0 || b == 5 ? 1 : 0, b == 5 ? 1 : 0, {b}, 10);
+      if (b > 0) Neighbours(b, b - 1);
     }
     map.Base(6, 9, 3, 0, 1, {6}, 0);
+    Neighbours(6, 3);
+  }
+  // Bases a and b name each other in their next free neighbour slots.
+  void Neighbours(int32_t a, int32_t b) {
+    for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+      uint8_t* slot = data_->bases[from].neighbours;
+      while (*slot != kBattleNoBase) ++slot;
+      *slot = static_cast<uint8_t>(to);
+    }
     data_->sides[0].troops = data_->sides[1].troops = kOpeningTroops;
   }
   void Constants(int32_t weight, int32_t most, int32_t fewest) {

@@ -170,13 +170,14 @@ TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
     uint32_t flags;
     int32_t kind;
     bool reset;
+    bool rebuilt;
     int32_t pendingAfter;
   };
   const Case cases[] = {
-      {"ordinary battle", 0, 3, true, 0},
-      {"resumed battle", kModeResume, 3, false, 3},
-      {"tables kept", kModeKeepRouteTables, 3, false, 3},
-      {"kind 12 resets but schedules nothing", 0, 12, true, 3},
+      {"ordinary battle", 0, 3, true, true, 0},
+      {"resumed battle", kModeResume, 3, false, false, 3},
+      {"tables kept", kModeKeepRouteTables, 3, false, false, 3},
+      {"kind 12 resets but schedules nothing", 0, 12, true, false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,9 +195,39 @@ TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
       EXPECT_EQ(state->row, 128);
       EXPECT_EQ(state->column, 128);
       EXPECT_EQ(state->columnStart, 128);
-      EXPECT_EQ(state->recomputed, 0);
       EXPECT_EQ(state->markers[7], 0);
+      // A rebuild at once gives each node its own entry 0 and marks the
+      // tables complete; the reset alone leaves every entry unreachable.
+      EXPECT_EQ(state->recomputed, c.rebuilt ? 1 : 0);
+      EXPECT_EQ(node.rows[0][17], c.rebuilt ? 0 : -1);
+      EXPECT_EQ(node.backupRows[1][17], c.rebuilt ? 0 : -1);
     }
+  }
+}
+
+// Linking the areas rebuilds the route tables and the base tables from the
+// links as they stand, except in a resumed battle, which keeps its saved
+// tables.
+TEST_F(RouteTableResetTest, TheAreasLinksRebuildTheTablesUnlessTheBattleResumes) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool rebuilt;
+  };
+  const Case cases[] = {{"fresh battle", 0, true}, {"resumed battle", kModeResume, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleRouteMap map(block_);
+    map.Node(1, 0, 0).Node(2, 4, 0).Link(1, 2).Base(0, 0, 0, 0, 0, {1}).Base(1, 4, 0, 0, 0, {2});
+    block_->bases[0].neighbours[0] = 1;
+    block_->bases[1].neighbours[0] = 0;
+    block_->routeNodes[2].rows[0][1] = -1;
+    GetBaseRouteWork()->hops[0][1] = GetBaseRouteWork()->distance[1][0] = 0;
+    GetGameModeState()->flagsA.store(c.flags);
+    LinkAreasToRouteNodes(block_);
+    EXPECT_EQ(block_->routeNodes[2].rows[0][1], c.rebuilt ? 400 : -1);
+    EXPECT_EQ(GetBaseRouteWork()->hops[0][1], c.rebuilt ? 1 : 0);
+    EXPECT_EQ(GetBaseRouteWork()->distance[1][0], c.rebuilt ? 400 : 0);
   }
 }
 
@@ -229,15 +260,22 @@ TEST_F(RouteTableResetTest, PendingSwitchesSetEventBitsAndChangeLinksOnceEach) {
   EXPECT_EQ(table->pending[0], 1u << 3) << "a resumed battle applies no switch";
 
   GetGameModeState()->flagsA.store(kModeKeepRouteTables);
+  const int32_t generation = GetRouteTableState()->pendingStep;
   BuildRouteCellLists(block_);
+  EXPECT_EQ(GetRouteTableState()->pendingStep, generation + 1) << "a link that closed restarts the build";
   EXPECT_EQ(table->pending[0], 0u);
   EXPECT_EQ(table->pending[24], 0u);
   EXPECT_EQ(block_->eventBits, 1u << 9);  // bit 9 set, bit 10 cleared
   const auto& links = block_->routeNodes[4].links;
-  EXPECT_EQ(links[0][1], 2);  // 4 -> 5 untouched
-  EXPECT_EQ(links[1][1], 0);  // 4 -> 6 closed
-  EXPECT_EQ(links[1][2], 1);
+  // 4 -> 5 untouched; 4 -> 6 gets open byte 0 and kind 1, and its far end
+  // 6 -> 4 the two crosswise.
+  EXPECT_EQ(links[0][2], 2);
+  EXPECT_EQ(links[0][3], 2);
+  EXPECT_EQ(links[1][2], 0);
+  EXPECT_EQ(links[1][3], 1);
   EXPECT_EQ(links[2][0], kBattleNoRouteNode);
+  EXPECT_EQ(block_->routeNodes[6].links[0][2], 1);
+  EXPECT_EQ(block_->routeNodes[6].links[0][3], 0);
 }
 
 // ---------------------------------------------------- areas and base links

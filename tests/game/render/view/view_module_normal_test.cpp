@@ -23,8 +23,10 @@
 #include "game/render/view/view_module_motion.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/render/view/view_services.h"
+#include "game/stage/stage_wall_sweep.h"
 #include "tests/game/actor/collision/stage_collision_world.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stage_layout_fixture.h"
 
 namespace {
 
@@ -364,6 +366,52 @@ TEST_F(NormalViewTest, TwoWallsAtACornerStartAFourFrameSlideAlongTheFirst) {
   module->slideDirection = S_VECTOR4{0, 0, 1, 0};
   module->AvoidObstacles();
   EXPECT_EQ(module->slideCount, 0);
+}
+
+// The same through the stage's own walls (the layout's wall grid, no
+// collision object): a row of solid cells lies between the character and
+// the place the camera would take.
+TEST_F(NormalViewTest, TheFollowCameraStopsInFrontOfAStageWallBehindTheCharacter) {
+  view_->traceCameraWalls = &TraceActiveStageCameraWalls;  // the shell's answers
+  view_->sweepCameraSphere = &SweepActiveStageCameraSphere;
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(20, 20));
+  stage.FillKinds(0, 1);
+  for (int32_t x = 0; x < 20; ++x) stage.SetLowerKind(x, 8, 1);  // z 4000..4500; the wall z = 4500 faces +z
+  stage.BuildWalls();
+  g_normalActorPosition = S_VECTOR4{5000, 0, 4700, 1};
+  ASSERT_NE(Enter(0), nullptr);
+  for (int32_t frame = 0; frame < 60; ++frame) Step();
+  EXPECT_GT(camera_.params.eye.z, 4500.0f) << "in front of the wall";
+  EXPECT_LT(camera_.params.eye.z, 4520.0f) << "closed in on it";
+  S_VECTOR4 hit{};
+  S_VECTOR4 normal{};
+  EXPECT_FALSE(TraceCameraWalls(&camera_.params.target, &camera_.params.eye, &hit, &normal, 0.0f));
+}
+
+// The target's follow step sweeps a sphere of 50 through the stage walls:
+// a follow across the wall stops 50 short of it; without a stage it does
+// not stop.
+TEST_F(NormalViewTest, TheTargetsFollowStopsARadiusShortOfAStageWall) {
+  view_->traceCameraWalls = &TraceActiveStageCameraWalls;  // the shell's answers
+  view_->sweepCameraSphere = &SweepActiveStageCameraSphere;
+  for (const bool withStage : {true, false}) {
+    StageLayoutFixture stage;
+    if (withStage) {
+      ASSERT_TRUE(stage.Make(20, 20));
+      stage.FillKinds(0, 1);
+      for (int32_t x = 0; x < 20; ++x) stage.SetLowerKind(x, 8, 1);
+      stage.BuildWalls();
+    }
+    CViewModuleNormal* module = Bare({5000, 130, 5200, 1}, {5000, 130, 4700, 1});
+    module->focusPoint = S_VECTOR4{5000, 130, 4300, 1};
+    module->FollowFocus();
+    EXPECT_NEAR(camera_.params.target.z, withStage ? 4550.0f : 4300.0f, 0.01f) << withStage;
+    DestroyViewModuleSlots();
+    slots_ = CreateViewModuleSlots();
+    ASSERT_NE(slots_, nullptr);
+    slots_->AllocateStorage();
+  }
 }
 
 TEST_F(NormalViewTest, ACutPlacesTheCameraAndHeldCameraModeFreezesTheFrame) {

@@ -1,0 +1,13 @@
+#pragma once
+// The two operations through which a battle unit's strength changes: both
+// record the strength before the change, keep the result at most the
+// maximum (and, for a unit flagged capped, under its army's cap), and turn
+// a remainder below 1 into 0, so a unit never holds a fraction of a man.
+// Out-of-range units and units without a record change nothing.
+
+#include <cstdint>
+
+// Adds `amount` (signed) and returns the new strength; 0 for no unit.
+float AddUnitStrength(int32_t unit, float amount);
+// Sets the strength to `value` within the same bounds.
+void SetUnitStrength(int32_t unit, float value);

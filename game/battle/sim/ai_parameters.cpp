@@ -1,0 +1,70 @@
+#include "game/battle/sim/ai_parameters.h"
+
+#include <cstring>
+
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/data/archive/linkdata_container.h"
+#include "game/data/archive/whole_link_data_file.h"
+
+namespace {
+
+constexpr int32_t kAiParameterTables = 3;
+constexpr uint32_t kContainerKindCountOffsetSize = 0;
+// Category 31's reaction rows keep only two switched-on bytes; category 9
+// gets fixed ranges.
+constexpr int32_t kQuietCategory = 31;
+constexpr int32_t kQuietOnBytes[2] = {4, 6};
+constexpr int32_t kFixedCategory = 9;
+constexpr uint16_t kFixedCategoryWord0 = 9999;
+constexpr uint16_t kFixedCategoryEngageRange = 2000;
+
+// Copies sub-file `n` over `size` bytes at `out`: a shorter sub-file fills
+// the front, a longer one is cut.
+void CopyTable(const LinkDataContainer& container, const uint8_t* data, uint32_t n, void* out, uint32_t size) {
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  container.GetSubFileRange(n, &offset, &length);
+  std::memset(out, 0, size);
+  std::memcpy(out, data + offset, length < size ? length : size);
+}
+
+}  // namespace
+
+bool ParseAiParameters(const uint8_t* data, uint32_t size, UnitCategoryTable* table) {
+  if (data == nullptr || table == nullptr) return false;
+  // The container record only reads the image; it never writes through it.
+  LinkDataContainer container;
+  if (!container.Attach(kContainerKindCountOffsetSize, const_cast<uint8_t*>(data), size)) return false;
+  if (container.GetSubFileCount() < kAiParameterTables) return false;
+  for (uint32_t n = 0; n < kAiParameterTables; ++n) {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    if (!container.GetSubFileRange(n, &offset, &length)) return false;
+  }
+  UnitCategoryTable parsed;
+  CopyTable(container, data, 0, parsed.categories, sizeof parsed.categories);
+  CopyTable(container, data, 1, parsed.reactions, sizeof parsed.reactions);
+  CopyTable(container, data, 2, parsed.extra, sizeof parsed.extra);
+  for (int32_t band = 0; band < kReactionBands; ++band) {
+    ReactionRow& row = parsed.reactions[kQuietCategory * kReactionBands + band];
+    row = ReactionRow{};
+    for (int32_t byte : kQuietOnBytes) row.bytes[byte] = 1;
+  }
+  parsed.categories[kFixedCategory].words[UNIT_CATEGORY_WORD0] = kFixedCategoryWord0;
+  parsed.categories[kFixedCategory].words[UNIT_CATEGORY_ENGAGE_RANGE] = kFixedCategoryEngageRange;
+  *table = parsed;
+  return true;
+}
+
+bool LoadAiParameters(BattleSimBlock* block) {
+  if (block == nullptr) return false;
+  WholeLinkDataFile file(kAiParameterFileId);
+  if (file.data() == nullptr) return false;
+  return ParseAiParameters(file.data(), file.size(), &block->categories);
+}
+
+uint16_t GetEngageRange(const UnitCategoryTable& table, int32_t category) {
+  if (category < 0 || category >= kUnitCategories) return kMinimumEngageRange;
+  const uint16_t range = table.categories[category].words[UNIT_CATEGORY_ENGAGE_RANGE];
+  return range < kMinimumEngageRange ? kMinimumEngageRange : range;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// ArmyAiRecord: the battle AI's working record of one army (one per army
+// index in the simulation block), and its reset.
+//
+// The army AI steers an army on three levels (policy, order, state), each
+// with its own goal point, goal node and targets; the move goal is what
+// the army's groups march to. The main-thread simulation writes the
+// position, current node and heading; the AI thread writes the rest.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+inline constexpr int32_t kArmyAiNoPolicy = 10;
+inline constexpr int32_t kArmyAiNoBattleObject = 40;
+inline constexpr int32_t kArmyAiNoRetreatSlot = 24;
+// Handler steps come every this many driver calls.
+inline constexpr int32_t kArmyAiStepPeriod = 12;
+inline constexpr int32_t kArmyAiPhasePeriod = 600;
+
+// Flag bits of ArmyAiRecord::flags.
+inline constexpr uint32_t kArmyAiActive = 0x1u;
+inline constexpr uint32_t kArmyAiEngaged = 0x2u;
+inline constexpr uint32_t kArmyAiTimedResetPending = 0x40u;
+
+struct ArmyAiRecord {
+  hxgl::S_VECTOR4 position;
+  hxgl::S_VECTOR4 policyGoal;
+  hxgl::S_VECTOR4 orderGoal;
+  hxgl::S_VECTOR4 stateGoal;
+  hxgl::S_VECTOR4 moveGoal;
+  hxgl::S_VECTOR4 sixthPoint;  // not read by the army AI
+  float heading;               // radians
+  float moveGoalHeading;
+  float orderHeading;  // kept in (-pi, pi]
+  float stateHeading;  // kept in (-pi, pi]
+  int32_t army;        // the army's battle record
+  int32_t policyTargetArmy;  // 250 none
+  int32_t orderTargetArmy;
+  int32_t stateTargetArmy;
+  int32_t policy;  // 0..9; 10 and above none
+  int32_t order;   // 0..39; 0 none
+  int32_t state;   // 0..33; 0 idle
+  ArmyAiRecord* engagedArmy;
+  uint32_t flags;
+  int32_t stepCountdown;  // driver calls until the next handler step
+  int32_t phaseCounter;
+  uint32_t resetTime;  // mode frame counter value of a pending timed reset
+  uint32_t stratagemBonusEndFrame;
+  uint8_t policyTargetBase;  // 20 none
+  uint8_t orderTargetBase;
+  uint8_t stateTargetBase;
+  uint8_t node;  // 128 none
+  uint8_t policyGoalNode;
+  uint8_t orderGoalNode;
+  uint8_t stateGoalNode;
+  uint8_t policyBattleObject;  // 40 none
+  uint8_t orderBattleObject;
+  uint8_t stateBattleObject;
+  uint8_t moveGoalNode;
+  uint8_t holdByte;
+  uint8_t stepsSinceCombat;  // saturates at 255
+  uint8_t byte100;           // 100 after a reset; not read by the army AI
+  uint8_t stratagemStrengthBonus;  // percent 50..150; 0 none
+  uint8_t spareByte;
+  int16_t retreatSlot;  // 0..23 of the retreat-node table; 24 none
+  uint16_t stepTimer;   // lowered by one each tick while not 0
+  int8_t itemSlot;      // 0..5; -1 none
+};
+
+// The values of a record that no army has taken yet, for army `index`.
+void ResetArmyAiRecord(ArmyAiRecord* record, int32_t index);

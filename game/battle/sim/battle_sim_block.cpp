@@ -1,0 +1,264 @@
+#include "game/battle/sim/battle_sim_block.h"
+
+#include <atomic>
+#include <new>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
+#include "game/data/state/battle_setup.h"
+
+namespace {
+
+// Read by the AI worker and the sort worker while the scene's thread
+// publishes and clears it.
+std::atomic<BattleSimBlock*> g_simBlock{nullptr};
+
+constexpr uint32_t kSidePlanPhases = 60;
+constexpr int32_t kEscortStarting = 1;
+constexpr int32_t kEscortStartWord = 10;
+// In battles of this kind the player slots' mode word is -1.
+constexpr int32_t kBattleKindOwnModeWord = 11;
+
+void EmptyEscortSlots(EscortRecord* record) {
+  for (EscortSlot& slot : record->slots) {
+    slot.group = static_cast<uint16_t>(kSimNoGroup);
+    slot.unit = static_cast<uint16_t>(kSimNoUnit);
+    slot.value = static_cast<uint16_t>(kSimNoGatherValue);
+  }
+}
+
+void ResetSpawnSpot(SpawnSpot* spot) {
+  *spot = SpawnSpot{};
+  spot->position = kSimOrigin;
+  spot->firstRequestValue = -1;
+  spot->secondRequestValue = -1;
+  spot->stageObject = -1;
+  spot->area = kSimNoNode;
+  spot->workByte = kSimNoNode;
+  spot->lastByte = 2;
+}
+
+void ResetGatherSlot(GatherSlot* slot) {
+  *slot = GatherSlot{};
+  slot->meetingPoint = kSimOrigin;
+  slot->kind = 2;
+  slot->group = kSimNoGroup;
+  for (int32_t& member : slot->members) member = kSimNoUnit;
+  slot->anchorUnit = kSimNoUnit;
+  slot->spareByte = 2;
+}
+
+void ResetRequestArea(AiRequestArea* area) {
+  for (AiRequestRecord& request : area->requests) ResetAiRequest(&request);
+  for (int32_t i = 0; i < kSimSecondaryRequestsUsed; ++i) {
+    ResetAiRequest(&area->firstSecondary[i]);
+    ResetAiRequest(&area->secondSecondary[i]);
+  }
+}
+
+// The entries' values and an empty ring and list; the draws and the
+// ring's fill belong to SetupPlayerSlots.
+void ResetSidePlan(SidePlanRecord* plan, int32_t player) {
+  *plan = SidePlanRecord{};
+  plan->player = player;
+  for (SidePlanEntry& entry : plan->entries) {
+    entry.value = 255;
+    entry.code = 0x8014faffu;
+    entry.limit = 40;
+    entry.id = -1;
+    entry.scale = 1.0f;
+  }
+}
+
+}  // namespace
+
+BattleSimBlock* GetBattleSimBlock() { return g_simBlock.load(std::memory_order_acquire); }
+
+BattleSimBlock* AllocSimBlock() {
+  if (GetBattleSimBlock() != nullptr) return nullptr;
+  // The block is made with its values zeroed, then constructed.
+  BattleSimBlock* block = NewOnProgramHeap<BattleSimBlock>();
+  if (block == nullptr) return nullptr;
+  ConstructSimBlock(block);
+  g_simBlock.store(block, std::memory_order_release);
+  return block;
+}
+
+void ConstructSimBlock(BattleSimBlock* block) {
+  if (block == nullptr) return;
+  for (int32_t i = 0; i < kSimArmies; ++i) ResetArmyAiRecord(&block->armies[i], i);
+  for (int32_t i = 0; i < kSimGroups; ++i) InitGroupAiRecord(&block->groups[i], i);
+  for (int32_t i = 0; i < kSimUnits; ++i) {
+    ClearSimList(&block->units[i].list);
+    ResetUnitRuntimeRecord(&block->units[i], i);
+  }
+  for (int32_t i = 0; i < kSimMounts; ++i) InitMountRecord(i, &block->mounts[i]);
+  for (SpawnSpot& spot : block->spawnSpots) ResetSpawnSpot(&spot);
+  for (BaseAiRecord& base : block->bases) {
+    InitBaseAiRecord(&base, kSimNoBase);
+    // The army lists get their room when a battle is set up.
+    ClearSimList(&base.firstArmies);
+    ClearSimList(&base.secondArmies);
+  }
+  for (int32_t r = 0; r < kSimEscortRecords; ++r) ResetEscortRecord(&block->escorts, r);
+  block->escorts.stepCounter = 0;
+  block->escorts.cursor = 0;
+  for (AiRequestRecord& request : block->requests.requests) ResetAiRequest(&request);
+  for (AiRequestRecord& request : block->requests.firstSecondary) ResetAiRequest(&request);
+  for (AiRequestRecord& request : block->requests.secondSecondary) ResetAiRequest(&request);
+  ResetRouteCache(&block->routeCache);
+  block->armyContext = ArmyAiContext{};
+  block->groupContext = GroupAiContext{};
+  block->behaviour.current = nullptr;
+  for (UnitRuntimeRecord*& record : block->behaviour.rangeRecords) record = nullptr;
+  for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
+  ResetUnitRuntimeList(block);
+  for (int32_t side = 0; side < kSimSidePlans; ++side) ResetSidePlan(&block->sidePlans[side], side);
+  ClearSimList(&block->mountList);
+  ClearSimList(&block->secondList);
+  block->tick = 0;
+}
+
+void InitSimBlock() {
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr) return;
+  block->tick = 0;
+  for (int32_t i = 0; i < kSimArmies; ++i) ResetArmyAiRecord(&block->armies[i], i);
+  for (int32_t i = 0; i < kSimGroups; ++i) InitGroupAiRecord(&block->groups[i], i);
+  for (int32_t i = 0; i < kSimUnits; ++i) ResetUnitRuntimeRecord(&block->units[i], i);
+  for (int32_t i = 0; i < kSimMounts; ++i) InitMountRecord(i, &block->mounts[i]);
+  for (SpawnSpot& spot : block->spawnSpots) ResetSpawnSpot(&spot);
+  for (int32_t i = 0; i < kSimBases; ++i) InitBaseAiRecord(&block->bases[i], i);
+  ResetRequestArea(&block->requests);
+  ResetRouteCache(&block->routeCache);
+  for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
+  ResetUnitRuntimeList(block);
+  UseSimListStorage(&block->mountList, block->mountListStorage, kSimMounts);
+  UseSimListStorage(&block->secondList, block->secondListStorage, kSimUnits);
+  SetupPlayerSlots(block);
+}
+
+void SetupPlayerSlots(BattleSimBlock* block) {
+  if (block == nullptr) return;
+  const bool kind11 = GetBattleSetupKind() == kBattleKindOwnModeWord;
+  for (int32_t player = 0; player < kSimSidePlans; ++player) {
+    SidePlanRecord& plan = block->sidePlans[player];
+    const uint32_t phase = NextRandom() % kSidePlanPhases;
+    ResetSidePlan(&plan, player);
+    plan.phaseOffset = static_cast<int32_t>(phase);
+    plan.modeWord = kind11 ? -1 : 0;
+    for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+    plan.freeHead = 0;
+    plan.freeCount = kSidePlanEntries;
+  }
+}
+
+void DestroySimBlock(BattleSimBlock* block) {
+  if (block == nullptr) return;
+  for (BaseAiRecord& base : block->bases) {
+    FreeSimList(&base.firstArmies);
+    FreeSimList(&base.secondArmies);
+  }
+  for (UnitRuntimeRecord& unit : block->units) FreeSimList(&unit.list);
+  FreeSimList(&block->mountList);
+  FreeSimList(&block->secondList);
+}
+
+void FreeSimBlock() {
+  BattleSimBlock* block = g_simBlock.exchange(nullptr, std::memory_order_acq_rel);
+  if (block == nullptr) return;
+  DestroySimBlock(block);
+  DeleteOnProgramHeap(block);
+}
+
+void ResetEscortRecord(EscortTable* table, int32_t record) {
+  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
+  EscortRecord& escort = table->records[record];
+  EmptyEscortSlots(&escort);
+  escort.kind = 0;
+  escort.progress = 0;
+}
+
+void StartEscortRecord(EscortTable* table, int32_t record) {
+  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
+  EscortRecord& escort = table->records[record];
+  EmptyEscortSlots(&escort);
+  escort.kind = kEscortStarting;
+  escort.startWord = kEscortStartWord;
+}
+
+void ResetAiRequest(AiRequestRecord* request) {
+  if (request == nullptr) return;
+  *request = AiRequestRecord{};
+  request->position = kSimOrigin;
+  request->army = kSimNoArmy;
+  request->policy = kArmyAiNoPolicy;
+  request->order = kSimNoRequestOrder;
+  request->targetArmy = kSimNoArmy;
+  request->status = kAiRequestEmpty;
+  request->side = kSimNoSide;
+  request->targetBase = kSimNoBase;
+  request->targetNode = kSimNoNode;
+  request->bidder = kSimNoArmy;
+}
+
+void ResetRouteCache(RouteCache* cache) {
+  if (cache == nullptr) return;
+  for (RouteCacheList& list : cache->lists) {
+    list = RouteCacheList{};
+    for (int32_t i = 0; i < kSimRouteCacheEntries; ++i) {
+      list.next[i] = static_cast<int8_t>(i + 1 < kSimRouteCacheEntries ? i + 1 : -1);
+    }
+    list.head = -1;
+    list.freeHead = 0;
+    list.count = 0;
+  }
+}
+
+void InitBaseAiRecord(BaseAiRecord* record, int32_t index) {
+  if (record == nullptr) return;
+  record->base = static_cast<uint8_t>(index);
+  record->node = 0;
+  record->owner = static_cast<uint8_t>(kSimNoSide);
+  record->workByte = 0;
+  record->presenceMask = 0;
+  record->workByte2 = 0;
+  record->threatWord = 0;
+  // A list that took its own elements keeps them for the destruction.
+  SimList* lists[2] = {&record->firstArmies, &record->secondArmies};
+  int32_t* storage[2] = {record->firstArmyStorage, record->secondArmyStorage};
+  for (int32_t i = 0; i < 2; ++i) {
+    if (lists[i]->owned == 0) UseSimListStorage(lists[i], storage[i], kSimBaseArmyListCapacity);
+    lists[i]->count = 0;
+    lists[i]->emptyValue[0] = static_cast<uint16_t>(kSimNoArmy);
+    lists[i]->emptyValue[1] = 0;
+  }
+  for (int32_t& army : record->firstArmyStorage) army = 0;
+  for (int32_t& army : record->secondArmyStorage) army = 0;
+}
+
+void ResetUnitRuntimeList(BattleSimBlock* block) {
+  if (block == nullptr) return;
+  for (int32_t i = 0; i < kSimUnits; ++i) block->buckets.units[i] = UnitBucketNode{&block->units[i], nullptr, nullptr};
+  for (UnitBucketNode& head : block->buckets.heads) head = UnitBucketNode{};
+}
+
+ArmyAiRecord* GetArmyAiRecord(int32_t army) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  return block == nullptr || army < 0 || army >= kSimArmies ? nullptr : &block->armies[army];
+}
+
+GroupAiRecord* GetGroupAiRecord(int32_t group) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  return block == nullptr || group < 0 || group >= kSimGroups ? nullptr : &block->groups[group];
+}
+
+UnitRuntimeRecord* GetUnitRuntimeRecord(int32_t unit) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  return block == nullptr || unit < 0 || unit >= kSimUnits ? nullptr : &block->units[unit];
+}
+
+MountRecord* GetMountRecord(int32_t mount) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  return block == nullptr || mount < 0 || mount >= kSimMounts ? nullptr : &block->mounts[mount];
+}

@@ -1,0 +1,37 @@
+#pragma once
+// MountRecord: the battle AI's record of one mount (one per mount index in
+// the simulation block; the mount's actor is 150 + the index), and its
+// initialisation.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+inline constexpr int32_t kMountNoType = 280;
+// Decisions of the 150 mounts are spread over this many frames.
+inline constexpr int32_t kMountDecisionPeriod = 6;
+// Flag bit of MountRecord::flags: the mount may take an owner.
+inline constexpr uint32_t kMountMayTakeOwner = 0x8000u;
+
+struct MountRecord {
+  hxgl::S_VECTOR4 position;      // taken from the actor every frame
+  hxgl::S_VECTOR4 lastPosition;  // at the last 30-tick check
+  hxgl::S_VECTOR4 targetPoint;   // where a pending move goes
+  uint32_t padWords[2];
+  float facing;
+  int32_t destinationCell[2];
+  int32_t mount;       // 0..149
+  int32_t ownerUnit;   // 150 none
+  int32_t ownerArmy;   // 250 or more none
+  int32_t mountType;   // 280 none
+  uint32_t stateEnteredAt;
+  int32_t state;  // 0..13
+  int32_t decisionCountdown;
+  float turnTarget;  // 2 pi none
+  float settledTurnTarget;
+  uint32_t flags;
+  uint8_t strain;  // 3 or more asks for state 11
+};
+
+// Zeroed, then the values of an unused mount for mount `index`.
+void InitMountRecord(int32_t index, MountRecord* record);

@@ -1,0 +1,125 @@
+#pragma once
+// The route-node tables: for each source node s and each node n, the cost
+// of the cheapest way from s to n over the links between route nodes, in
+// two tables (A over open links, B over every link) kept in the nodes'
+// rows of the battle data block.
+//
+// Sections: the build state; the incremental build the battle AI worker
+// advances once a step; the full build of the battle's preparation; the
+// readers' query; the link edits that restart the build.
+//
+// The incremental build runs on the "ThreadUpdateAlgo" worker only; the
+// restarts and full builds run on the thread that steps or prepares the
+// battle while that worker is idle. Readers use the copies of the last
+// complete build while a build runs, so they never see half a table.
+//
+// Every restart and every finished build empties the simulation block's
+// route cache (when a battle has one): its routes were found over the old
+// tables.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+
+// ---------------------------------------------------------- build state ---
+
+// The working state of the route tables' build, one per battle (taken from
+// the program heap at the battle's set-up, returned with its work objects).
+struct RouteTableState {
+  // Pass A cursor: the next source of table A; 128 once pass A is through.
+  int32_t row;
+  // Pass B cursor, the same for table B.
+  int32_t column;
+  // The sources whose column of table A (rows) and table B (columns) the
+  // current build has finished.
+  uint8_t rows[128];
+  uint8_t columns[128];
+  // The nodes settled so far for the source under way (shared by both
+  // passes).
+  uint8_t markers[128];
+  // Steps taken for the source under way; 128: no source under way.
+  int32_t columnStart;
+  // The build generation, raised by each restart; a recomputation that
+  // takes the new tables up clears it again.
+  int32_t pendingStep;
+  uint8_t active;
+  // 1 once the current build's tables have been copied for the readers.
+  uint8_t recomputed;
+  // 1 when the source under way has no further node to settle.
+  uint8_t exhausted;
+};
+
+inline constexpr int32_t kRouteTableA = 0;
+inline constexpr int32_t kRouteTableB = 1;
+inline constexpr uint16_t kRouteUnreachable = 0xFFFF;
+inline constexpr uint16_t kRouteCostCap = 0xFFFE;
+// The most relax-and-settle steps one call of the incremental build takes.
+inline constexpr int32_t kRouteBuildStepsPerCall = 16;
+
+// ----------------------------------------------------- incremental build ---
+
+// One step of the build, once per worker step: at most one source of pass
+// A, else of pass B, by at most 16 settled nodes; once both passes are
+// through, the tables copied for the readers (once). Nothing without a
+// block or a state.
+void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state);
+// Up to 16 steps of the search from source `source` into table A (B);
+// true when the source is finished (also when its node is closed, which
+// leaves its column as it was and its done flag clear).
+bool BuildRouteColumnA(BattleDataBlock* block, RouteTableState* state, int32_t source);
+bool BuildRouteColumnB(BattleDataBlock* block, RouteTableState* state, int32_t source);
+// A link change: both cursors and done flags back to the start, no source
+// under way, not complete, the generation raised. The running build's
+// partial work is dropped; the copies keep the last complete build.
+void RestartRouteTableBuild(RouteTableState* state);
+// Each node's two rows copied into their backups.
+void BackupRouteNodeTables(BattleDataBlock* block);
+
+// ------------------------------------------------------------ full build ---
+
+// Both tables built at once from a fresh start, copied for the readers and
+// marked complete.
+void RebuildRouteTables(BattleDataBlock* block, RouteTableState* state);
+// Whether the tables themselves are complete (both passes through and
+// copied); readers use the copies otherwise.
+bool IsRouteTableBuildComplete(const RouteTableState* state);
+
+// --------------------------------------------------------------- readers ---
+
+// Entry `to` of node `from`'s table A: of the table itself when the build
+// is complete, else of its copy. Nodes of 128 or more read as node 0;
+// 0xFFFF without a block.
+uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableState* state, int32_t from,
+                                int32_t to);
+
+// Column `column` of table A (B) made ready for reading the table itself
+// while a build runs: a column the build has not finished is built at
+// once and marked done, so the build skips it. The search under way for
+// another source is kept and goes on where it stood. Nothing once the
+// build is complete or for a node outside the nodes.
+void ResetRouteNodeColumn(BattleDataBlock* block, RouteTableState* state, int32_t column);
+void ResetRouteNodeColumnB(BattleDataBlock* block, RouteTableState* state, int32_t column);
+// The valid base (0..19) whose own route node is cheapest to reach `node`
+// from in table A, the lower index among equals; 20 when no base reaches
+// it. While a build runs the bases' columns are made ready first
+// (ResetRouteNodeColumn) and the table itself is read.
+int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteTableState* state, int32_t node);
+
+// ------------------------------------------------------------ link edits ---
+
+// Node a's first link to b gets open byte c and kind byte d, and b's first
+// link to a gets d and c. True when a byte turned to or from 0 in either
+// node; false whenever b has no link to a (even when a's link changed).
+// Nodes of 128 or more read as node 0.
+bool SetRouteLinkFlags(BattleDataBlock* block, int32_t a, int32_t b, uint8_t c, uint8_t d);
+// One edit of a switch: nodes a, b and the bytes c, d; a of 255 skips it.
+struct RouteLinkEdit {
+  uint8_t a;
+  uint8_t b;
+  uint8_t c;
+  uint8_t d;
+};
+// SetRouteLinkFlags for each edit; when any changed a link, the build
+// restarts (on `state` when there is one). True when one did.
+bool ApplyRouteLinkEdits(BattleDataBlock* block, RouteTableState* state, const RouteLinkEdit* edits,
+                         int32_t count);

@@ -1,0 +1,29 @@
+#include "game/battle/sim/unit_runtime_record.h"
+
+#include "engine/core/math/math_constants.h"
+#include "game/battle/sim/sim_constants.h"
+
+void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
+  if (record == nullptr) return;
+  const SimList list = record->list;
+  *record = UnitRuntimeRecord{};
+  // The list keeps owned elements for the block's destruction to give
+  // back; only its count starts again.
+  record->list = list;
+  record->list.count = 0;
+  record->position = kSimOrigin;
+  record->points[0] = kSimOrigin;
+  record->points[1] = kSimOrigin;
+  record->unit = index;
+  record->pendingKind = kUnitNoBehaviourKind;
+  record->kindParameter = -1;
+  record->escortedUnit = kSimNoUnit;
+  record->rivalUnit = kSimNoUnit;
+  record->nearestPlayerUnit = kSimNoUnit;
+  record->turnLimit = hxgl::kTwoPi;
+  record->settledTurnLimit = hxgl::kTwoPi;
+  record->node = kSimNoNode;
+  record->destinationArea = kSimNoNode;
+  record->kindByte = kUnitNoKindByte;
+  record->mount = kUnitNoMount;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// UnitRuntimeRecord: the battle AI's working record of one unit (one per
+// unit index in the simulation block; the unit's actor has the same index
+// in the actor table), and its reset.
+//
+// The unit step on the main thread writes it; the AI thread and the group
+// sort worker read it. The virtual pad words are what the unit's actor
+// reads as its input each frame.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+#include "game/battle/sim/sim_list.h"
+
+struct GroupAiRecord;
+
+inline constexpr int32_t kUnitNoBehaviourKind = 137;
+inline constexpr uint8_t kUnitNoKindByte = 255;
+inline constexpr uint8_t kUnitNoMount = 150;
+
+// Flag bits of UnitRuntimeRecord::flags.
+inline constexpr uint32_t kUnitRuntimeActive = 0x1u;
+inline constexpr uint32_t kUnitRuntimeReevaluate = 0x4u;
+// Set for a player's unit together with the active and re-evaluate bits.
+inline constexpr uint32_t kUnitRuntimePlayerBits = 0x8000005u;
+inline constexpr uint32_t kUnitRuntimeActorBound = 0x8000000u;
+// Bit of UnitRuntimeRecord::flags2: the unit keeps its group's target.
+inline constexpr uint32_t kUnitRuntimeHoldsGroupTarget = 0x1u;
+
+struct UnitRuntimeRecord {
+  // The unit's own list; its elements are taken on demand and given back
+  // with the block.
+  SimList list;
+  hxgl::S_VECTOR4 position;
+  hxgl::S_VECTOR4 points[2];  // the behaviours' working points
+  uint32_t padWords[2];       // handed to the actor's Input module
+  int32_t destinationCell[2];
+  int32_t unit;  // 0..149, also the actor index
+  GroupAiRecord* group;
+  int32_t controller;  // 0 none, 1 computer-steered, 2 attached to a player
+  int32_t kind;        // 0..136
+  int32_t pendingKind;  // 137 none
+  UnitRuntimeRecord* target;
+  int32_t escortedUnit;       // 150 none
+  int32_t rivalUnit;          // 150 none
+  int32_t nearestPlayerUnit;  // 150 none
+  uint32_t kindEnteredAt;     // tick counter
+  uint32_t kindCounter;
+  int32_t kindParameter;
+  uint32_t waitTimer;  // frames until the next kind choice
+  float turnLimit;     // 2 pi none
+  float settledTurnLimit;
+  float heading;  // the actor's facing
+  uint32_t flags;
+  uint32_t flags2;
+  uint32_t tickStamp;  // tick counter at the unit's set-up
+  uint16_t reactionInterval;  // 100..65534
+  uint8_t turnStep;
+  uint8_t node;  // route node under the unit; 128 none
+  uint8_t destinationArea;
+  uint8_t officerCategory;
+  uint8_t role;
+  uint8_t aiLevel;  // 0..15
+  uint8_t kindScratch;
+  uint8_t rivalFlag;
+  uint8_t kindByte;  // the officer's class byte 0..49; 255 none
+  uint8_t mount;     // the unit's mount index; 150 none
+};
+
+// The values of a unit that has no actor yet, for unit `index`. The list
+// is emptied, not freed: the block's destruction gives owned elements back.
+void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index);

@@ -1,0 +1,86 @@
+#include "game/battle/sim/unit_runtime_setup.h"
+
+#include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/data/state/character_record.h"
+
+namespace {
+
+// The highest coordinate the battle AI keeps a point at.
+constexpr float kSimCoordinateMax = 127999.0f;
+constexpr float kSimCellSize = 1000.0f;
+constexpr int32_t kClassBytes = 50;
+
+// The first route node of the battle grid cell under a point already kept
+// inside the battle world; 128 without a battle data block or for a point
+// that is not a number.
+uint8_t NodeUnder(const hxgl::S_VECTOR4& point) {
+  if (!(point.x >= 0.0f && point.x <= kSimCoordinateMax && point.z >= 0.0f && point.z <= kSimCoordinateMax)) {
+    return kSimNoNode;
+  }
+  const int32_t x = static_cast<int32_t>(point.x / kSimCellSize);
+  const int32_t z = static_cast<int32_t>(point.z / kSimCellSize);
+  const BattleGridCell* cell = GetGridCell(z, x);
+  return cell == nullptr ? kSimNoNode : cell->routeNodes[0];
+}
+
+// The class byte of the unit's master row when it is 0..49, else 255.
+uint8_t UnitKindByte(int32_t unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  if (record == nullptr) return kUnitNoKindByte;
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
+  if (row == nullptr || row->byte32 < 0 || row->byte32 >= kClassBytes) return kUnitNoKindByte;
+  return static_cast<uint8_t>(row->byte32);
+}
+
+}  // namespace
+
+void InitUnitRuntime(UnitRuntimeRecord* record, int32_t group) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (record == nullptr || block == nullptr) return;
+  hxgl::S_VECTOR4 position = *GetActorPosition(record->unit);
+  position.w = 1.0f;
+  ClampVector4(&record->position, &position, 0.0f, kSimCoordinateMax);
+  record->heading = GetActorDirection(record->unit);
+  record->node = NodeUnder(record->position);
+  record->flags |= kUnitRuntimeActive | kUnitRuntimeReevaluate;
+  if (GetBattleSimServices().isPlayerGroup(group)) record->flags |= kUnitRuntimePlayerBits;
+  GroupAiRecord* groupRecord = GetGroupAiRecord(group);
+  record->group = groupRecord;
+  if (groupRecord != nullptr) groupRecord->flags |= kGroupAiUnitBound;
+  record->kindByte = UnitKindByte(record->unit);
+  record->tickStamp = block->tick;
+  if (groupRecord != nullptr && (record->flags2 & kUnitRuntimeHoldsGroupTarget) != 0) {
+    groupRecord->moveTarget = groupRecord->position;
+    groupRecord->flags &= ~kGroupAiMoveBits;
+  }
+  record->mount = kUnitNoMount;
+}
+
+void InitUnitRuntimeWithTarget(int32_t unit, int32_t target, int32_t data, int32_t group) {
+  UnitRuntimeRecord* record = GetUnitRuntimeRecord(unit);
+  if (record == nullptr) return;
+  InitUnitRuntime(record, group);
+  if (target >= kFirstMountActor && target <= kLastMountActor) BindUnitMount(target, record, data);
+}
+
+void BindUnitMount(int32_t target, UnitRuntimeRecord* record, int32_t mountType) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || record == nullptr || target < kFirstMountActor || target > kLastMountActor) return;
+  const int32_t index = target - kFirstMountActor;
+  MountRecord& mount = block->mounts[index];
+  InitMountRecord(index, &mount);
+  mount.ownerUnit = record->unit;
+  const GroupAiRecord* group = record->group;
+  mount.ownerArmy = group != nullptr && group->army != nullptr ? group->army->army : kSimNoArmy;
+  mount.mountType = mountType >= 0 && mountType < kMountNoType ? mountType : kMountNoType;
+  mount.flags |= kMountMayTakeOwner;
+  const int32_t listed = block->mountList.Size();
+  bool present = false;
+  for (int32_t i = 0; i < listed; ++i) present = present || block->mountList.elements[i] == index;
+  if (!present) PushSimList(&block->mountList, index);
+  record->mount = static_cast<uint8_t>(index);
+}

@@ -1,0 +1,68 @@
+#include "game/stage/stage_root.h"
+
+#include <atomic>
+
+#include "game/render/frame/render_queue.h"
+
+namespace {
+
+// Read by the stepping, drawing, AI and loading threads without a lock.
+std::atomic<StageRoot*> g_stageRoot{nullptr};
+std::atomic<StageLayout*> g_previewStageLayout{nullptr};
+
+bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
+
+// The active index of a root: the write block's entry when it names a set,
+// else the default. The default is trusted as the life cycle wrote it.
+int32_t ActiveSetIndex(const StageRoot& root) {
+  if (const RenderQueue* queue = GetRenderQueue()) {
+    const int32_t entry = root.activeSet[queue->GetWriteIndex() % kStageFrameBuffers];
+    if (IsSetIndex(entry)) return entry;
+  }
+  return root.defaultSet;
+}
+
+// The active stage number, -1 without a root or when the index is no set.
+int32_t ActiveStageNumber() {
+  const StageRoot* root = GetStageRoot();
+  if (root == nullptr) return -1;
+  const int32_t index = ActiveSetIndex(*root);
+  return IsSetIndex(index) ? root->stageNumber[index] : -1;
+}
+
+}  // namespace
+
+StageRoot* GetStageRoot() { return g_stageRoot.load(std::memory_order_acquire); }
+
+void InstallStageRoot(StageRoot* root) { g_stageRoot.store(root, std::memory_order_release); }
+
+StageLayout* GetPreviewStageLayout() { return g_previewStageLayout.load(std::memory_order_acquire); }
+
+void InstallPreviewStageLayout(StageLayout* layout) {
+  g_previewStageLayout.store(layout, std::memory_order_release);
+}
+
+int32_t GetCurStageSetIndex() {
+  const StageRoot* root = GetStageRoot();
+  return root != nullptr ? ActiveSetIndex(*root) : -1;
+}
+
+StageLayout* GetCurStageSetSlot0() {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return GetPreviewStageLayout();
+  const int32_t index = ActiveSetIndex(*root);
+  // A default outside 0..3 names no set: nothing rather than a stray read.
+  return IsSetIndex(index) ? root->sets[index].layout : nullptr;
+}
+
+int32_t GetCurStageId() { return ActiveStageNumber(); }
+
+bool IsCurStageId110To139() {
+  const int32_t stage = ActiveStageNumber();
+  return stage >= 110 && stage <= 139;
+}
+
+bool IsCurStageIdIn0To32Or140To149() {
+  const int32_t stage = ActiveStageNumber();
+  return (stage >= 0 && stage <= 32) || (stage >= 140 && stage <= 149);
+}

@@ -1,0 +1,317 @@
+// The simulation block: its layout, its life on the program heap (one
+// block at a time, the heap back where it was after the release, a second
+// release harmless, a full heap leaving the pointer null), and the values
+// of a new battle's records.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/release_buffer.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+class SimBlockLifeTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 4 * 1024 * 1024;
+
+  void SetUp() override { ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes)); }
+  void TearDown() override { FreeSimBlock(); }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+};
+
+TEST(SimBlockLayoutTest, TheBlockHoldsEveryTableAtItsCount) {
+  EXPECT_EQ(std::size(BattleSimBlock{}.armies), 250u);
+  EXPECT_EQ(std::size(BattleSimBlock{}.groups), 600u);
+  EXPECT_EQ(std::size(BattleSimBlock{}.units), 150u);
+  EXPECT_EQ(std::size(BattleSimBlock{}.mounts), 150u);
+  EXPECT_EQ(std::size(BattleSimBlock{}.spawnSpots), 64u);
+  EXPECT_EQ(std::size(BattleSimBlock{}.bases), 20u);
+  EXPECT_EQ(std::size(EscortTable{}.records), 40u);
+  EXPECT_EQ(std::size(BattleSimBlock{}.nodeSideMasks), 128u);
+  EXPECT_EQ(std::size(UnitBucketTable{}.units) + std::size(UnitBucketTable{}.heads), 150u + 256u);
+  EXPECT_EQ(std::size(BehaviourContext{}.gatherSlots), 8u);
+  // Table order: the records first, the tick counter last.
+  EXPECT_LT(offsetof(BattleSimBlock, armies), offsetof(BattleSimBlock, groups));
+  EXPECT_LT(offsetof(BattleSimBlock, escorts), offsetof(BattleSimBlock, workArea));
+  EXPECT_LT(offsetof(BattleSimBlock, secondList), offsetof(BattleSimBlock, tick));
+}
+
+TEST_F(SimBlockLifeTest, AllocationPublishesOneBlockAndTheReleaseGivesEveryByteBack) {
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  EXPECT_EQ(GetBattleSimBlock(), nullptr);
+  BattleSimBlock* block = AllocSimBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GetBattleSimBlock(), block);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+  // A second allocation while one exists makes nothing.
+  EXPECT_EQ(AllocSimBlock(), nullptr);
+  EXPECT_EQ(GetBattleSimBlock(), block);
+  InitSimBlock();
+  // An owned list taken meanwhile from the engine allocator is given back
+  // with the block.
+  TestAllocator engine;
+  hxgl::SetCurrentAllocator(&engine);
+  ASSERT_TRUE(AllocSimListElements(&block->units[3].list, 16));
+  EXPECT_EQ(block->units[3].list.owned, 1);
+  EXPECT_EQ(engine.LiveBlocks(), 1);
+  InitSimBlock();  // a new battle keeps the elements for the release
+  EXPECT_EQ(engine.LiveBlocks(), 1);
+  FreeSimBlock();
+  EXPECT_EQ(engine.LiveBlocks(), 0);
+  hxgl::SetCurrentAllocator(nullptr);
+  EXPECT_EQ(GetBattleSimBlock(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+  EXPECT_TRUE(GetProgramHeap().heap.Verify());
+  FreeSimBlock();  // a second release does nothing
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
+TEST_F(SimBlockLifeTest, AFullHeapLeavesThePointerNull) {
+  // Take nearly everything, so the block cannot fit.
+  void* filler = GetProgramHeap().heap.AllocAligned(kArenaBytes - 64 * 1024, 16);
+  ASSERT_NE(filler, nullptr);
+  EXPECT_EQ(AllocSimBlock(), nullptr);
+  EXPECT_EQ(GetBattleSimBlock(), nullptr);
+  InitSimBlock();  // nothing to initialise
+  GetProgramHeap().heap.Free(filler);
+}
+
+TEST_F(SimBlockLifeTest, ConstructionGivesEveryPointItsW) {
+  BattleSimBlock* block = AllocSimBlock();
+  ASSERT_NE(block, nullptr);
+  for (const ArmyAiRecord& army : block->armies) {
+    for (const auto* p : {&army.position, &army.policyGoal, &army.orderGoal, &army.stateGoal, &army.moveGoal,
+                          &army.sixthPoint}) {
+      ASSERT_EQ(p->w, 1.0f);
+    }
+  }
+  for (const GroupAiRecord& group : block->groups) ASSERT_EQ(group.goalPoint.w, 1.0f);
+  for (const UnitRuntimeRecord& unit : block->units) {
+    ASSERT_EQ(unit.position.w, 1.0f);
+    ASSERT_EQ(unit.points[1].w, 1.0f);
+    ASSERT_EQ(unit.list.elements, nullptr);
+  }
+  for (const MountRecord& mount : block->mounts) ASSERT_EQ(mount.targetPoint.w, 1.0f);
+  for (const SpawnSpot& spot : block->spawnSpots) ASSERT_EQ(spot.position.w, 1.0f);
+  for (const BaseAiRecord& base : block->bases) {
+    ASSERT_EQ(base.base, 20);
+    ASSERT_EQ(base.owner, 2);
+    ASSERT_EQ(base.firstArmies.elements, nullptr);
+    ASSERT_EQ(base.secondArmies.capacity, 0);
+  }
+  EXPECT_EQ(block->escorts.records[39].slots[3].group, 600);
+  EXPECT_EQ(block->requests.secondSecondary[119].status, kAiRequestEmpty);
+}
+
+TEST_F(SimBlockLifeTest, ANewBattleStartsFromItsInitialValues) {
+  BattleSimBlock* block = AllocSimBlock();
+  ASSERT_NE(block, nullptr);
+  // What a previous battle left behind.
+  block->tick = 5000;
+  block->groups[37].stepCountdown = 20;
+  block->armies[13].policy = 3;
+  block->requests.firstSecondary[99].status = 0;
+  block->bases[4].owner = 1;
+  block->spawnSpots[2].area = 7;
+  InitSimBlock();
+
+  EXPECT_EQ(block->tick, 0u);
+  EXPECT_EQ(block->groups[37].stepCountdown, 1);
+  EXPECT_EQ(block->groups[72].stepCountdown, 0);
+  EXPECT_EQ(block->groups[599].group, 599);
+  EXPECT_EQ(block->groups[5].node, 128);
+  EXPECT_EQ(block->groups[5].goalNode, 128);
+  EXPECT_EQ(block->groups[5].surface, 999);
+
+  const ArmyAiRecord& army = block->armies[13];
+  EXPECT_EQ(army.army, 13);
+  EXPECT_EQ(army.policy, 10);
+  EXPECT_EQ(army.order, 0);
+  EXPECT_EQ(army.stepCountdown, 1);
+  EXPECT_EQ(army.phaseCounter, 13);
+  EXPECT_EQ(army.stepsSinceCombat, 255);
+  EXPECT_EQ(army.byte100, 100);
+  EXPECT_EQ(army.retreatSlot, 24);
+  EXPECT_EQ(army.itemSlot, -1);
+  EXPECT_EQ(army.orderTargetBase, 20);
+  EXPECT_EQ(army.stateBattleObject, 40);
+  EXPECT_EQ(block->armies[611 % 250].phaseCounter, 111);
+
+  const UnitRuntimeRecord& unit = block->units[42];
+  EXPECT_EQ(unit.unit, 42);
+  EXPECT_EQ(unit.pendingKind, 137);
+  EXPECT_EQ(unit.turnLimit, hxgl::kTwoPi);
+  EXPECT_EQ(unit.mount, 150);
+
+  const MountRecord& mount = block->mounts[8];
+  EXPECT_EQ(mount.mount, 8);
+  EXPECT_EQ(mount.decisionCountdown, 2);
+  EXPECT_EQ(mount.ownerUnit, 150);
+  EXPECT_EQ(mount.mountType, 280);
+
+  EXPECT_EQ(block->bases[4].base, 4);
+  EXPECT_EQ(block->bases[4].owner, 2);
+  EXPECT_EQ(block->bases[4].node, 0);
+  EXPECT_EQ(block->bases[4].firstArmies.capacity, 120);
+  EXPECT_EQ(block->bases[4].firstArmies.count, 0);
+  EXPECT_EQ(block->bases[4].firstArmies.owned, 0);
+  EXPECT_EQ(block->bases[4].secondArmies.emptyValue[0], 250);
+
+  EXPECT_EQ(block->spawnSpots[2].area, 128);
+  EXPECT_EQ(block->spawnSpots[2].stageObject, -1);
+  EXPECT_EQ(block->spawnSpots[2].lastByte, 2);
+  EXPECT_EQ(block->requests.firstSecondary[99].status, kAiRequestEmpty);
+  EXPECT_EQ(block->requests.requests[0].bidder, 250);
+  EXPECT_EQ(block->requests.requests[0].order, 40);
+
+  EXPECT_EQ(block->mountList.capacity, 150);
+  EXPECT_EQ(block->mountList.count, 0);
+  EXPECT_EQ(block->mountList.elements, block->mountListStorage);
+  EXPECT_EQ(block->secondList.capacity, 150);
+  EXPECT_EQ(block->behaviour.gatherSlots[7].group, 600);
+  EXPECT_EQ(block->behaviour.gatherSlots[7].members[21], 150);
+}
+
+TEST_F(SimBlockLifeTest, PlayerSlotsDrawTheirPhasesInPlayerOrderAndQueueTheirEntries) {
+  BattleSimBlock* block = AllocSimBlock();
+  ASSERT_NE(block, nullptr);
+  struct Case {
+    int32_t kind;  // -1: no battle set-up
+    int32_t modeWord;
+  };
+  for (const Case& c : {Case{-1, 0}, Case{11, -1}, Case{3, 0}}) {
+    SCOPED_TRACE(c.kind);
+    if (c.kind >= 0) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
+    }
+    block->sidePlans[1].entries[5].id = 9;
+    block->sidePlans[0].freeCount = 0;
+    // The draws: x := x * 1103515245 + 12345, phase (x >> 16) mod 60.
+    uint32_t x = 0xC0FFEEu;
+    SetRandomSeed(x);
+    x = x * 1103515245u + 12345u;
+    const int32_t first = static_cast<int32_t>((x >> 16) % 60);
+    x = x * 1103515245u + 12345u;
+    const int32_t second = static_cast<int32_t>((x >> 16) % 60);
+    SetupPlayerSlots(block);
+    EXPECT_EQ(GetRandomSeed(), x);
+    EXPECT_EQ(block->sidePlans[0].phaseOffset, first);
+    EXPECT_EQ(block->sidePlans[1].phaseOffset, second);
+    for (int32_t player = 0; player < 2; ++player) {
+      const SidePlanRecord& plan = block->sidePlans[player];
+      EXPECT_EQ(plan.player, player);
+      EXPECT_EQ(plan.modeWord, c.modeWord);
+      EXPECT_EQ(plan.freeCount, 20);
+      EXPECT_EQ(plan.freeRing[19], 19);
+      EXPECT_EQ(plan.usedCount, 0);
+      EXPECT_EQ(plan.entries[5].id, -1);
+      EXPECT_EQ(plan.entries[5].code, 0x8014faffu);
+      EXPECT_EQ(plan.entries[5].limit, 40);
+      EXPECT_EQ(plan.entries[5].scale, 1.0f);
+    }
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  }
+}
+
+TEST_F(SimBlockLifeTest, AccessorsAnswerNullOutsideTheBlockAndItsTables) {
+  EXPECT_EQ(GetArmyAiRecord(0), nullptr);
+  BattleSimBlock* block = AllocSimBlock();
+  ASSERT_NE(block, nullptr);
+  struct Case {
+    int32_t index;
+    bool valid;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, true}, Case{149, true}, Case{150, false}}) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(GetUnitRuntimeRecord(c.index) != nullptr, c.valid);
+    EXPECT_EQ(GetMountRecord(c.index) != nullptr, c.valid);
+  }
+  EXPECT_EQ(GetArmyAiRecord(249), &block->armies[249]);
+  EXPECT_EQ(GetArmyAiRecord(250), nullptr);
+  EXPECT_EQ(GetGroupAiRecord(599), &block->groups[599]);
+  EXPECT_EQ(GetGroupAiRecord(600), nullptr);
+}
+
+TEST(SimRecordHelpersTest, EscortStartKeepsTheArmyAndProgress) {
+  EscortTable table{};
+  table.records[39].army = 139;
+  table.records[39].progress = 48;
+  table.records[39].slots[0] = EscortSlot{1, 2, 3};
+  StartEscortRecord(&table, 39);
+  StartEscortRecord(&table, 40);  // out of range: nothing
+  EXPECT_EQ(table.records[39].army, 139);
+  EXPECT_EQ(table.records[39].progress, 48);
+  EXPECT_EQ(table.records[39].kind, 1);
+  EXPECT_EQ(table.records[39].startWord, 10);
+  EXPECT_EQ(table.records[39].slots[0].group, 600);
+  EXPECT_EQ(table.records[39].slots[0].value, 30);
+}
+
+TEST(SimRecordHelpersTest, EscortResetKeepsTheArmyAndStartWords) {
+  EscortTable table{};
+  table.records[5].army = 105;
+  table.records[5].startWord = 10;
+  table.records[5].kind = 2;
+  table.records[5].progress = 64;
+  table.records[5].slots[1] = EscortSlot{3, 4, 5};
+  ResetEscortRecord(&table, 5);
+  ResetEscortRecord(&table, 40);  // out of range: nothing
+  ResetEscortRecord(&table, -1);
+  EXPECT_EQ(table.records[5].army, 105);
+  EXPECT_EQ(table.records[5].startWord, 10);
+  EXPECT_EQ(table.records[5].kind, 0);
+  EXPECT_EQ(table.records[5].progress, 0);
+  EXPECT_EQ(table.records[5].slots[1].group, 600);
+  EXPECT_EQ(table.records[5].slots[1].unit, 150);
+  EXPECT_EQ(table.records[5].slots[1].value, 30);
+}
+
+TEST(SimRecordHelpersTest, ListsAddRemoveTheFirstMatchAndRefuseWhenFull) {
+  int32_t storage[3];
+  SimList list{};
+  UseSimListStorage(&list, storage, 3);
+  EXPECT_TRUE(PushSimList(&list, 7));
+  EXPECT_TRUE(PushSimList(&list, 9));
+  EXPECT_TRUE(PushSimList(&list, 7));
+  EXPECT_FALSE(PushSimList(&list, 1));
+  EXPECT_TRUE(RemoveFromSimList(&list, 7));
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(storage[0], 9);
+  EXPECT_EQ(storage[1], 7);
+  EXPECT_FALSE(RemoveFromSimList(&list, 4));
+  // A count that is not to be trusted reads as the list's room.
+  list.count = 99;
+  EXPECT_EQ(list.Size(), 3);
+  FreeSimList(&list);  // not owned: the storage stays, the list is empty
+  EXPECT_EQ(list.elements, nullptr);
+}
+
+TEST(SimRecordHelpersTest, RouteCacheResetChainsEveryEntryFree) {
+  RouteCache cache{};
+  cache.lists[2].head = 4;
+  cache.lists[2].count = 3;
+  ResetRouteCache(&cache);
+  for (const RouteCacheList& list : cache.lists) {
+    EXPECT_EQ(list.head, -1);
+    EXPECT_EQ(list.count, 0);
+    int32_t free = 0;
+    for (int32_t at = list.freeHead; at >= 0; at = list.next[at]) ++free;
+    EXPECT_EQ(free, 16);
+  }
+}
+
+}  // namespace

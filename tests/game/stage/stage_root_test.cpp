@@ -1,0 +1,102 @@
+// The stage root's accessors: the preview fallback without a root, the
+// active set per frame buffer with its default, and the stage-number
+// ranges.
+
+#include "game/stage/stage_root.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/render/frame/render_queue.h"
+#include "game/stage/stage_layout.h"
+#include "tests/engine/core/memory/system_fixture.h"
+
+namespace {
+
+// Restores the root and preview layout in place before the test.
+class StageRootTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    InstallStageRoot(nullptr);
+    InstallPreviewStageLayout(nullptr);
+  }
+  StageLayout layouts_[4];
+};
+
+TEST_F(StageRootTest, WithoutARootTheAccessorsFallBackToThePreviewOrNothing) {
+  EXPECT_EQ(GetCurStageSetSlot0(), nullptr);
+  EXPECT_EQ(GetCurStageId(), -1);
+  EXPECT_EQ(GetCurStageSetIndex(), -1);
+  EXPECT_FALSE(IsCurStageId110To139());
+  EXPECT_FALSE(IsCurStageIdIn0To32Or140To149());
+  InstallPreviewStageLayout(&layouts_[3]);
+  EXPECT_EQ(GetCurStageSetSlot0(), &layouts_[3]);
+  // A root hides the preview record.
+  StageRoot root;
+  root.sets[0].layout = &layouts_[0];
+  InstallStageRoot(&root);
+  EXPECT_EQ(GetCurStageSetSlot0(), &layouts_[0]);
+}
+
+TEST_F(StageRootTest, TheWriteBlocksEntryPicksTheSetElseTheDefault) {
+  SystemArena system;
+  alignas(16) static uint8_t heapArena[16u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena, sizeof(heapArena)));
+  StageRoot root;
+  for (int32_t i = 0; i < kStageSetCount; ++i) {
+    root.sets[i].layout = &layouts_[i];
+    root.stageNumber[i] = 10 + i;
+  }
+  root.defaultSet = 2;
+  InstallStageRoot(&root);
+  // No render queue: the default set.
+  EXPECT_EQ(GetCurStageSetSlot0(), &layouts_[2]);
+  EXPECT_EQ(GetCurStageId(), 12);
+
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const uint32_t block = queue->GetWriteIndex();
+  struct Case {
+    int32_t entry, defaultSet;
+    StageLayout* expected;
+  };
+  const Case cases[] = {
+      {1, 2, &layouts_[1]},
+      {-1, 3, &layouts_[3]},  // an entry outside 0..3 sends the accessors to the default
+      {4, 0, &layouts_[0]},
+      {-1, 7, nullptr},       // a default that names no set gives nothing
+  };
+  for (const Case& c : cases) {
+    root.activeSet[block] = c.entry;
+    for (uint32_t other = 0; other < 3; ++other) {
+      if (other != block) root.activeSet[other] = 1;  // other buffers' sets do not matter
+    }
+    root.defaultSet = c.defaultSet;
+    EXPECT_EQ(GetCurStageSetSlot0(), c.expected) << c.entry << " " << c.defaultSet;
+  }
+  EXPECT_EQ(GetCurStageId(), -1);
+  DestroyRenderQueue();
+}
+
+TEST_F(StageRootTest, StageNumberRangesIncludeTheirEnds) {
+  StageRoot root;
+  InstallStageRoot(&root);
+  struct Case {
+    int32_t stage;
+    bool battle;      // 0..32 or 140..149
+    bool noGrid;      // 110..139
+  };
+  const Case cases[] = {
+      {0, true, false},    {32, true, false},   {33, false, false},  {109, false, false}, {110, false, true},
+      {139, false, true},  {140, true, false},  {149, true, false},  {150, false, false}, {-1, false, false},
+  };
+  for (const Case& c : cases) {
+    root.stageNumber[0] = c.stage;
+    EXPECT_EQ(GetCurStageId(), c.stage);
+    EXPECT_EQ(IsCurStageIdIn0To32Or140To149(), c.battle) << c.stage;
+    EXPECT_EQ(IsCurStageId110To139(), c.noGrid) << c.stage;
+  }
+}
+
+}  // namespace

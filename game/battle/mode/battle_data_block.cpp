@@ -38,7 +38,7 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->position[3] = 1.0f;
   army->group = kBattleNoGroup;
   for (int32_t& group : army->groupList) group = kBattleNoGroup;
-  army->leadGroup = army->secondGroup = kBattleNoGroup;
+  army->secondGroup = kBattleNoGroup;
   army->shownPosition[3] = 1.0f;
   for (BattleArmyTimer& timer : army->timers) timer = {-1, 0};
   army->eventKind = -1;

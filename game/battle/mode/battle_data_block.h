@@ -153,20 +153,19 @@ struct BattleArmyRecord {
   uint8_t entryFlag;
   float position[4];
   float angle;
-  int32_t group;  // 600 none
+  int32_t group;  // the lead group; 600 none
   // How far, in percent of their maximum, the army's capped units (unit
   // flag 0x10) stay below it; 0 until something lowers it.
   uint32_t capPercent;
   // The army task's fields: the group list (groups in deployment order,
   // 600 past the count) with the active group's place in it, the lead
-  // group and its second group (600 none), where the map shows the army
+  // group's second group (600 none), where the map shows the army
   // and when it last lagged far behind its target (seconds), the six timer
   // pairs (deadline in frames, -1 unset) and the last army event posted
   // (kind -1 none, battle second).
   int32_t groupList[kArmyGroupListCapacity];
   int32_t groupCount;
   int32_t groupPosition;
-  int32_t leadGroup;
   int32_t secondGroup;
   float shownPosition[4];
   int32_t lastFarSecond;

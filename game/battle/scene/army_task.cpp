@@ -148,7 +148,7 @@ void StepArmyGroup(BattleDataBlock* block, int32_t group) {
   if (!IsArmy(self.army)) return;
   BattleArmyRecord& army = block->armies[self.army];
   int32_t partner = kBattleNoGroup;
-  const bool lead = group == army.leadGroup;
+  const bool lead = group == army.group;
   if (lead) {
     partner = army.secondGroup;
     if (!IsGroup(partner)) return;
@@ -166,7 +166,7 @@ void StepArmyGroup(BattleDataBlock* block, int32_t group) {
     int32_t count = 0;
     for (int32_t i = 0; i < ListCount(army) && count < kMostPartnerCandidates; ++i) {
       const int32_t other = army.groupList[i];
-      if (!IsGroup(other) || other == group || other == army.secondGroup || other == army.leadGroup) continue;
+      if (!IsGroup(other) || other == group || other == army.secondGroup || other == army.group) continue;
       const BattleGroupRecord& record = block->groups[other];
       if ((record.flags & (kGroupOut | kGroupLeaderless | kGroupEmpty)) != 0) continue;
       if (GroundDistance(record.position, self.position) > kRegroupReach || record.unitCount >= record.size) continue;
@@ -186,7 +186,7 @@ void StepArmyGroup(BattleDataBlock* block, int32_t group) {
   // of a group left without units run here (the battle rules); a lead
   // group so emptied leaves the army without a lead pair.
   if (lead && (self.flags & kGroupEmpty) == 0 && self.unitCount == 0) {
-    army.leadGroup = kBattleNoGroup;
+    army.group = kBattleNoGroup;
     army.secondGroup = kBattleNoGroup;
   }
 }

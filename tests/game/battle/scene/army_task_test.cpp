@@ -314,7 +314,7 @@ TEST_F(ArmyTaskTest, CandidatesMustBeNearLedAndBelowTheirSize) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Army().leadGroup = 12;
+    Army().group = 12;
     Group(10).flags = kGroupLeaderless;
     Group(11).position[0] = c.x;
     Group(11).unitCount = c.units;
@@ -340,7 +340,7 @@ TEST_F(ArmyTaskTest, TheLeadGroupHandsItsReserveToItsSecondGroupWhenNear) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Army().leadGroup = 10;
+    Army().group = 10;
     Army().secondGroup = 11;
     BattleGroupRecord& lead = Group(10);
     lead.node = 4;
@@ -508,7 +508,7 @@ TEST_F(ArmyTaskTest, AGroupTaskSkipsOutEmptyAndHeldAndRunsTheArmysGroupsInOrder)
     SetUp();
     SetArmyTaskMode(c.mode, 0);
     Army().flags = c.armyFlags;
-    Army().leadGroup = 10;
+    Army().group = 10;
     Army().secondGroup = 11;
     Group(10).flags = c.leadFlags;
     Group(10).occupiedMask = 0x3;

@@ -34,6 +34,7 @@
 #include "game/app/save_file.h"
 #include "game/app/ranking_manager.h"
 #include "game/actor/core/actor_snapshot.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
@@ -2184,6 +2185,38 @@ Seeds UiResourceUploadSeeds() {
           {"truncated", truncated}};
 }
 
+// The battle event system's inputs behind the harness's selector byte
+// (fuzz/battle_events_fuzz.cpp): a stored active list of a script event, a
+// run-time record and a missing event; a stored running event; an all-of
+// condition; a run-time event with both condition lists.
+Seeds BattleEventsSeeds() {
+  const auto words = [](std::initializer_list<int32_t> values) {
+    Bytes bytes;
+    for (int32_t value : values) AppendLe(&bytes, static_cast<uint32_t>(value), 4);
+    return bytes;
+  };
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes bytes;
+    for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+  };
+  const Bytes record = words({int32_t(0x80000038u), 0, 3000, 0, 1536, 0, 0, 0, 1, 48, 0, 0, 190, 2});
+  const Bytes withConditions = words({int32_t(0x8000004Cu), 0, 3100, 0, 1536, 0, 60, 68, 1, 48, 0, 0, 220, 1,
+                                      7, 40, 0, 90, 0});
+  StoredEventRun run;
+  std::memset(&run, 0, sizeof run);
+  run.present = 1;
+  run.count = 3;
+  run.index = 1;
+  run.commandOffset = 8;
+  Bytes stored(sizeof run);
+  std::memcpy(stored.data(), &run, sizeof run);
+  return {{"stored-list", Prefixed(0, join({words({3, 1, -1, 56}), record, words({40})}))},
+          {"stored-run", Prefixed(1, stored)},
+          {"condition-all-of", Prefixed(2, words({99998, 0, 2, 8, 40, 0, 10, 0, 0, 0, 1, 3}))},
+          {"runtime-event", Prefixed(3, withConditions)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -2197,6 +2230,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},
       {"battle_tables", BattleTablesSeeds},
+      {"battle_events", BattleEventsSeeds},
       {"tex_context_pack", TexContextPackSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},

@@ -61,14 +61,18 @@ std::vector<uint8_t> BuildEventScript(const std::array<std::vector<EventScriptEv
       uint32_t bytes0 = 0;
       for (const auto& record : spec.list0) bytes0 += static_cast<uint32_t>(record.size() * 4);
       uint32_t records1 = records0 + bytes0;
+      uint32_t bytes1 = 0;
+      for (const auto& record : spec.list1) bytes1 += static_cast<uint32_t>(record.size() * 4);
+      const uint32_t conditionsAt = records1 + bytes1;
+      const uint32_t conditionsBAt = conditionsAt + static_cast<uint32_t>(spec.conditions.size() * 4);
       Put32(&event, spec.flagWord);
       Put32(&event, spec.phaseOwner);
       Put32(&event, spec.eventId);
       Put32(&event, spec.neverStarts);
       Put32(&event, 0);
       Put32(&event, 0);
-      Put32(&event, 0);  // no start conditions
-      Put32(&event, 0);
+      Put32(&event, spec.conditions.empty() ? 0 : conditionsAt);
+      Put32(&event, spec.conditionsB.empty() ? 0 : conditionsBAt);
       Put32(&event, static_cast<int64_t>(spec.list0.size()));
       Put32(&event, spec.list0.empty() ? 0 : records0);
       Put32(&event, static_cast<int64_t>(spec.list1.size()));
@@ -79,6 +83,8 @@ std::vector<uint8_t> BuildEventScript(const std::array<std::vector<EventScriptEv
       for (const auto& record : spec.list1) {
         for (int32_t word : record) Put32(&event, word);
       }
+      for (int32_t word : spec.conditions) Put32(&event, word);
+      for (int32_t word : spec.conditionsB) Put32(&event, word);
       eventAt += static_cast<uint32_t>(event.size());
       events.push_back(std::move(event));
     }

@@ -21,7 +21,8 @@
 //
 // BuildEventScript writes an event script: six group counts, six table
 // offsets, the tables from byte 48, then each event's 48-byte header with
-// its command records (list 0, then list 1) behind it.
+// its command records (list 0, then list 1) and its condition records
+// behind it.
 
 #include <array>
 #include <cstdint>
@@ -82,6 +83,10 @@ struct EventScriptEventSpec {
   uint32_t neverStarts = 0;
   std::vector<std::vector<int32_t>> list0;  // command records, each its words
   std::vector<std::vector<int32_t>> list1;
+  // The start conditions and the second condition list, each one
+  // condition record's words (empty: none), behind the command records.
+  std::vector<int32_t> conditions;
+  std::vector<int32_t> conditionsB;
 };
 
 // The script of six groups of events.

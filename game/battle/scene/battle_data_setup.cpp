@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/vision_marker_pool.h"
@@ -75,6 +76,7 @@ void SetupBattleData(BattleDataBlock* block) {
     if (memory != nullptr) g_baseRouteWork = new (memory) BaseRouteWork{};
   }
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
+  if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
   InitSimBlock();
@@ -90,6 +92,7 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   g_baseRouteWork = nullptr;
   Give(hops);
   ClearCurrentBattlePlayerBlock();
+  ReleaseBattleEventSystem();
   if (block == nullptr) return;
   // The text tables and the event script point into the work buffers.
   ReleaseBattleTables(block);

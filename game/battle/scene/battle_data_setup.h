@@ -10,9 +10,11 @@
 // The simulation block is made with the battle data block, made ready for
 // a new battle by SetupBattleData and freed by ReleaseBattleWork
 // (game/battle/sim/battle_sim_block.h); when the heap has no room for it
-// the battle carries on without it. The other battle work objects (the
-// sort worker, the node action, vision, emplacement, reinforcement and
-// vision-marker tables, the status table, the event system, the message
+// the battle carries on without it. The battle event system is taken and
+// set up afresh by SetupBattleData and released by ReleaseBattleWork; the
+// vision marker pool lives from AllocBattleSystems to ReleaseBattleSystems.
+// The other battle work objects (the sort worker, the node action, vision,
+// emplacement and reinforcement tables, the status table, the message
 // table and the auxiliary record) are not built: the set-up and release
 // make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
@@ -39,11 +41,13 @@ BattleDataBlock* AllocBattleData();
 // The block prepared for a new battle: the seed stored, the work buffers
 // taken (a pointer stays null when the heap has no room), the static player
 // block made current, the records set up, the route-table state, the base
-// hop and distance tables and the 32-byte work block taken when absent, the
-// simulation block (when there is one) initialised.
+// hop and distance tables, the battle event system (set up afresh) and the
+// 32-byte work block taken when absent, the simulation block (when there
+// is one) initialised.
 void SetupBattleData(BattleDataBlock* block);
-// Frees the simulation block, returns what SetupBattleData took and
-// forgets the current player block. Tolerates absent objects.
+// Frees the simulation block, returns what SetupBattleData took (the event
+// system with its queues among it) and forgets the current player block.
+// Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
 // The block's and the simulation block's allocation and the set-up, then
 // the vision marker pool, as the scene's enter runs them.

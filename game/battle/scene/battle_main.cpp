@@ -18,10 +18,13 @@
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -303,6 +306,7 @@ void CBattleMain::OnSceneEnter() {
   ResetBattlePlayerRecords(UseStaticPlayerBlock(), TestGameModeFlags(kModeStageSwitch, 0));
   InstallBattleActorServices();
   InstallBattleSoundServices();
+  InstallSceneEventServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -310,6 +314,7 @@ void CBattleMain::OnSceneLeave() {
   ReleaseDeviceBindings();
   RestoreBattleActorServices();
   RestoreBattleSoundServices();
+  RestoreSceneEventServices();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
@@ -351,6 +356,9 @@ void CBattleMain::OnBattleBegin() {
   StartCommon();
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   begun_ = 1;
+  // The battle-begin events and the group they ask for; a resumed battle
+  // had them already (its stage step joins here with the stage root).
+  if (BattleEventSystem* events = GetBattleEventSystem()) RunBeginEventsUnlessResuming(events);
   ClearCurrentFlagsA(kModeResume);
 }
 
@@ -423,13 +431,16 @@ void FinishBattleScene(CBattleMain* scene) {
     PollBackReaders();
     SleepYield();
   }
+  // The algorithm worker's tick steps the route tables of the battle data
+  // block and its build state, which the release frees: a round still
+  // running is waited for first.
+  scene->algorithmWorker.WaitIdle();
   scene->SceneUnload();
   scene->SceneFlush();
   scene->SceneRelease();
-  // The workers stop after the release, which frees the battle data block:
-  // their ticks read no battle record today. A tick that comes to read the
-  // block must not keep a pointer to it across this point, or the worker
-  // must stop before the release.
+  // The workers stop after the release. The stage worker's tick reads no
+  // battle record; nothing kicks the algorithm worker once the frame loop
+  // has ended, so it stays idle from the wait above.
   scene->stageWorker.Stop();
   scene->algorithmWorker.Stop();
 }
@@ -504,8 +515,11 @@ void ResourceLoadJob() {
 
 void PreparationJob() {
   if (CBattleMain* scene = CurrentBattleScene()) scene->RefreshOnModeChange();
-  // The lighting's preparation, the battle start (slot 44), the event and
-  // demo releases and the stage step join here with their owners.
+  // The lighting's preparation joins here with its owner. Of the battle
+  // start (slot 44) the opening run is built; the players' horses, the
+  // start message and the characters' request join it with their owners,
+  // then the event and demo releases and the stage step.
+  RunBattleStartEvents();
   SetCurrentFlagsA(kModePrepared);
   // The actor system's steps, the battle sound and the HUD's start (slot
   // 47) join here.

@@ -154,8 +154,8 @@ class CBattleMain : public CSceneMain {
 // and 0x80 set in the current game-mode flags.
 void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene);
 // After the frame loop (main thread): the loading jobs cancelled once the
-// reader is done with them, slots 31, 29 and 27, the stage worker then the
-// algorithm worker stopped.
+// reader is done with them, the algorithm worker waited for, slots 31, 29
+// and 27, the stage worker then the algorithm worker stopped.
 void FinishBattleScene(CBattleMain* scene);
 // A battle run whole: made on the program heap, started, run, finished,
 // deleted, two blank frames and the device's bindings dropped. The frame's

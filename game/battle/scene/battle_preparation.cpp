@@ -8,6 +8,8 @@
 #include "engine/core/shared_random.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/opening_deployment.h"
@@ -25,6 +27,9 @@ constexpr uint32_t kCostumeOfficersB = 0x400u;
 constexpr uint32_t kSoloWithoutWithdraw = 0x800000u;  // bit 23
 
 constexpr int32_t kKindOwnSlots = 11;
+// The battle start's opening run draws from the request's seed + 123, so
+// it does not repeat the preparation's draws.
+constexpr uint32_t kStartEventSeedOffset = 123;
 constexpr int32_t kLastOfficer = 2102;
 // Frame results that end a battle before its players are bound.
 constexpr int32_t kFrameResultsWithoutCameras[] = {2, 4, 5};
@@ -74,8 +79,19 @@ bool PrepareBattleData(BattleDataBlock* block) {
   // A battle whose files are missing or damaged ends here: nothing below
   // may run on the constructed records.
   if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return false;
+  // The loaded script's events of group 0 and the active group wait in
+  // their queues from here on. The queues are emptied first: a second
+  // entry loads the same script again and must not queue its events twice.
+  if (BattleEventSystem* events = GetBattleEventSystem()) ClearBattleEventsForBattle(events);
   PrepareLoadedBattleData(block);
   return true;
+}
+
+void RunBattleStartEvents() {
+  BattleEventSystem* events = GetBattleEventSystem();
+  if (events == nullptr) return;
+  BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed) + kStartEventSeedOffset);
+  RunOpeningEventsForBegin(events);
 }
 
 void PrepareLoadedBattleData(BattleDataBlock* block) {
@@ -95,8 +111,14 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   }
   // Not built, so not run in the window: the kind-12 entries.
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
-  // Not built, so not run: the opening events and the map's entry lists
-  // (event system).
+  // The opening events run in the seed window, so the same request opens
+  // the same way.
+  BattleEventSystem* events = GetBattleEventSystem();
+  if (events != nullptr) RunOpeningEventsForPreparation(events);
+  // Not built, so not run: the side order area's first armies and the map
+  // record's entry lists and officer bits (battle map rules); the opening
+  // queue is drained again after them.
+  if (events != nullptr) RunOpeningEvents(events);
   window.Close();
 
   CopySetupSideValues(block);

@@ -34,10 +34,10 @@
 // grid areas and the bases' areas, the troop totals, the route tables'
 // rebuilds, the sides' home marks and base lists, the start bases and
 // base classes, the set-up officers' slots and placement, the kind-12
-// steps, the opening events and map entry lists, the blocked cells
-// (BuildBlockedCellBitmap waits for the simulation's cell and steepness
-// tests; the simulation block's unit list and work areas are reset), the
-// busy-state gates (the quit flag stands in for
+// steps, the map entry lists, the blocked cells (BuildBlockedCellBitmap
+// waits for the simulation's cell and steepness tests; the simulation
+// block's unit list and work areas are reset), the busy-state gates (the
+// quit flag stands in for
 // the first), items, gate states and the resume of a saved battle.
 // InitBaseGarrisons and DeployBaseGarrisons are built but not called:
 // their sources and operations have no owner yet (opening_deployment.h).
@@ -65,6 +65,11 @@ inline constexpr int32_t kModeLevelRatingStep = 75;
 // when there is no block or its battle files did not load, so the players
 // are only reset and nothing may be bound to the constructed records.
 bool PrepareBattleData(BattleDataBlock* block);
+// The battle start's opening run (the start step of the preparation
+// job): the opening queue drained with the event system's begin bit set
+// and a pending group change applied, in a seed window of the battle
+// request's seed + 123. Nothing without an event system.
+void RunBattleStartEvents();
 // Everything after the files' load, once the battle files are in the block.
 void PrepareLoadedBattleData(BattleDataBlock* block);
 

@@ -1,6 +1,8 @@
 #include "game/battle/scene/battle_systems_update.h"
 
 #include "engine/core/frame_timer.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_missions.h"
@@ -40,7 +42,8 @@ void UpdateBattleData(BattleDataBlock* block) {
   //  2. The strength rules.
   UpdateUnitStrengths();
   //  3. The unit runtime step (the battle rules).
-  //  4. UpdateBattleEvents on the BattleEventSystem (the event queues).
+  //  4. The event queues.
+  UpdateBattleEvents(GetBattleEventSystem());
   //  5. RunBattleTasks on the BattleTaskSchedule (the periodic tasks).
   //  6. UpdatePlayers (the players' locks, event bits, gauges, countdowns,
   //     input, stratagems and orders, and their per-second steps).

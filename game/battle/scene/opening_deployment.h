@@ -49,8 +49,9 @@ uint32_t ComputeSideZeroBaseShare(uint32_t troops0, uint32_t troops1, uint32_t v
 // The opening owners of the bases (see the source): kind-11 battles from
 // the base set-up table (AssignKind11BaseOwners); other battles share the
 // valid bases out by side 0's share, ordered by their distances in
-// neighbour links from the two home bases (base_route_work.h), and a base not linked to its side's home base through bases
-// of its owner changes side. Sets each side's home base.
+// neighbour links from the two home bases (base_route_work.h), and a base
+// not linked to its side's home base through bases of its owner changes
+// side. Sets each side's home base.
 void AssignInitialBaseOwners(BattleDataBlock* block, int32_t battleKind);
 // Each valid base's `connected` byte anew (UpdateBaseConnection), both
 // sides' turn flags cleared.

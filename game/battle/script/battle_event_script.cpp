@@ -30,11 +30,15 @@ bool EventInside(const uint8_t* script, uint32_t size, uint32_t offset) {
   if ((event.flagWord & kEventPostedBit) != 0 || (event.flagWord & kEventFlagNumberMask) >= kEventFlagsPerSet) {
     return false;
   }
-  return FieldInside(event.conditions, size) && FieldInside(event.conditionsB, size) &&
-         ListInside(event.listCount0, event.list0, size) && ListInside(event.listCount1, event.list1, size);
+  return EventFieldsInside(event, size);
 }
 
 }  // namespace
+
+bool EventFieldsInside(const BattleEventHeader& event, uint32_t size) {
+  return FieldInside(event.conditions, size) && FieldInside(event.conditionsB, size) &&
+         ListInside(event.listCount0, event.list0, size) && ListInside(event.listCount1, event.list1, size);
+}
 
 BattleEventBlock& GetBattleEventBlock() {
   static BattleEventBlock block;

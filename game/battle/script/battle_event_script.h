@@ -80,9 +80,15 @@ BattleEventBlock& GetBattleEventBlock();
 //
 // The events of group 0 and of the current phase's group are the ones to
 // be posted to the event queues (ids under 9000 not while flag 0x10 is
-// set); the queues are not built, so nothing is posted yet and
-// ForEachEventToPost names them.
+// set); ForEachEventToPost names them, and the event queues, which sit
+// above this library, take them once the battle's files have loaded
+// (game/battle/event/battle_event_system.h).
 bool LoadEventScript(BattleEventBlock* block, const uint8_t* script, uint32_t size);
+// Whether every pointer field of `event` lies inside a record or script of
+// `size` bytes past the 48-byte header (0 meaning none), and every command
+// list with records has a first record inside with room for each record's
+// kind word.
+bool EventFieldsInside(const BattleEventHeader& event, uint32_t size);
 // Forgets the script (its bytes belong to the battle container's buffer).
 void ClearEventScript(BattleEventBlock* block);
 // The block as a new battle's work has it: no script, phase 0, no phase

@@ -1,10 +1,10 @@
 #include "game/battle/sim/route_table_build.h"
 
-#include "game/battle/sim/battle_sim_block.h"
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+#include "game/battle/sim/battle_sim_block.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ constexpr int32_t kLinkKind = 3;
 constexpr uint8_t kNoLinkEdit = 255;
 // The cost of entering a node by its state 0..5.
 constexpr uint32_t kRouteStateWeight[kClosedState] = {10, 10, 15, 50, 40, 10};
-
-// Cached routes were found over the old tables; a restart or a finished
-// build makes them stale.
-void ForgetCachedRoutes() {
-  if (BattleSimBlock* sim = GetBattleSimBlock()) ResetRouteCache(&sim->routeCache);
-}
 
 bool IsOpen(const BattleRouteNodeRecord& node) { return node.state >= 0 && node.state < kClosedState; }
 
@@ -161,6 +155,12 @@ void ClearBuild(RouteTableState* state) {
 
 int32_t NodeIndex(int32_t node) { return node >= 0 && node < kNodes ? node : 0; }
 
+// The simulation's cached route answers came from the tables that just
+// changed; nothing without a simulation block.
+void DropCachedRoutes() {
+  if (BattleSimBlock* simulation = GetBattleSimBlock()) ResetRouteCache(&simulation->routeCache);
+}
+
 }  // namespace
 
 bool BuildRouteColumnA(BattleDataBlock* block, RouteTableState* state, int32_t source) {
@@ -180,14 +180,14 @@ void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state) {
   if (state->recomputed != 0) return;
   BackupRouteNodeTables(block);
   state->recomputed = 1;
-  ForgetCachedRoutes();
+  DropCachedRoutes();
 }
 
 void RestartRouteTableBuild(RouteTableState* state) {
   if (state == nullptr) return;
   ClearBuild(state);
   ++state->pendingStep;
-  ForgetCachedRoutes();
+  DropCachedRoutes();
 }
 
 void BackupRouteNodeTables(BattleDataBlock* block) {
@@ -211,7 +211,6 @@ void RebuildRouteTables(BattleDataBlock* block, RouteTableState* state) {
   }
   BackupRouteNodeTables(block);
   state->recomputed = 1;
-  ForgetCachedRoutes();
 }
 
 bool IsRouteTableBuildComplete(const RouteTableState* state) {

@@ -13,9 +13,9 @@
 // battle while that worker is idle. Readers use the copies of the last
 // complete build while a build runs, so they never see half a table.
 //
-// Every restart and every finished build empties the simulation block's
-// route cache (when a battle has one): its routes were found over the old
-// tables.
+// Every restart and every finished build also empties the simulation
+// block's route cache (when there is a block): its answers came from the
+// tables that changed.
 
 #include <cstdint>
 
@@ -60,8 +60,8 @@ inline constexpr int32_t kRouteBuildStepsPerCall = 16;
 
 // One step of the build, once per worker step: at most one source of pass
 // A, else of pass B, by at most 16 settled nodes; once both passes are
-// through, the tables copied for the readers (once). Nothing without a
-// block or a state.
+// through, the tables copied for the readers and the simulation's route
+// cache emptied (once). Nothing without a block or a state.
 void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state);
 // Up to 16 steps of the search from source `source` into table A (B);
 // true when the source is finished (also when its node is closed, which
@@ -69,8 +69,9 @@ void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state);
 bool BuildRouteColumnA(BattleDataBlock* block, RouteTableState* state, int32_t source);
 bool BuildRouteColumnB(BattleDataBlock* block, RouteTableState* state, int32_t source);
 // A link change: both cursors and done flags back to the start, no source
-// under way, not complete, the generation raised. The running build's
-// partial work is dropped; the copies keep the last complete build.
+// under way, not complete, the generation raised, the simulation's route
+// cache emptied. The running build's partial work is dropped; the copies
+// keep the last complete build.
 void RestartRouteTableBuild(RouteTableState* state);
 // Each node's two rows copied into their backups.
 void BackupRouteNodeTables(BattleDataBlock* block);

@@ -25,8 +25,11 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "sound/managers/sound_managers_services.h"
@@ -131,6 +134,9 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   block->sides[0].relationMask = 0x2u;
   EXPECT_EQ(GetActorServices().sideHostileMask(0), 0x2u);
   EXPECT_NE(GetRouteTableState(), nullptr);
+  EXPECT_NE(GetBattleEventSystem(), nullptr);
+  // The event conditions read the players' armies of its player block.
+  EXPECT_EQ(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
 
   // The main thread polls the reader and steps the loading phases.
   std::string phases = std::to_string(scene->GetPhase());
@@ -176,6 +182,8 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetActorServices().sideHostileMask(0), 0u);
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   EXPECT_EQ(GetRouteTableState(), nullptr);
+  EXPECT_EQ(GetBattleEventSystem(), nullptr);
+  EXPECT_NE(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
   DeleteOnProgramHeap(scene);
   ShutdownBackReaders();
   EXPECT_EQ(Heap().GetFreeBytes(), before);

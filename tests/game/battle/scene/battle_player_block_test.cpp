@@ -1,11 +1,13 @@
-// The battle's player block as the actors read it: no block or a player
-// not taking part answers nothing; the static block is reused and reset.
+// The battle's player block as the actors and the event conditions read
+// it: no block or a player not taking part answers nothing; the static
+// block is reused and reset.
 
 #include "game/battle/scene/battle_player_block.h"
 
 #include <gtest/gtest.h>
 
 #include "game/actor/core/actor_services.h"
+#include "game/battle/scene/battle_event_services.h"
 
 namespace {
 
@@ -52,6 +54,27 @@ TEST_F(PlayerBlockTest, TheActorsSeeOnlyThePlayersTakingPart) {
   ASSERT_TRUE(ReadActorBattlePlayerRecord(1, &out));
   EXPECT_EQ(out.actor, 13);
   EXPECT_FALSE(ReadActorBattlePlayerRecord(0, nullptr));
+}
+
+TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersArmiesAndSidesAndArmy1ForAnAbsentSecondPlayer) {
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(GetBattleEventPlayerArmy(0), kBattleNoArmy);
+  BattlePlayerBlock* block = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(block, false);
+  block->players[0].army = 30;
+  block->players[1].army = 31;
+  block->playerCount = 1;
+  EXPECT_EQ(GetBattleEventPlayerArmy(0), 30);
+  EXPECT_EQ(GetBattleEventPlayerArmy(1), 1);
+  EXPECT_EQ(GetBattleEventPlayerArmy(2), kBattleNoArmy);
+  EXPECT_EQ(GetBattleEventPlayerArmy(-1), kBattleNoArmy);
+  block->playerCount = 2;
+  EXPECT_EQ(GetBattleEventPlayerArmy(1), 31);
+  block->players[1].side = 1;
+  EXPECT_EQ(GetBattleEventPlayerSide(1), 1);
+  EXPECT_EQ(GetBattleEventPlayerSide(2), kBattleNoSide);
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(GetBattleEventPlayerSide(0), kBattleNoSide);
 }
 
 TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -170,6 +172,51 @@ TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwn
   EXPECT_EQ(change.nodeA, 4);
   EXPECT_EQ(change.nodeB, 6);
   EXPECT_EQ(change.states[1], 1);
+}
+
+// The battle's event script reaches the queues when its files load; the
+// preparation's two opening drains run what may open then: first only
+// what the mode flag marks (kind 50), then what the first run left ready
+// (here: an event waiting for the first one's flag). The begin and main
+// events wait in their queues; the scene's release drops the system.
+TEST_F(PreparationLoadTest, TheScriptsEventsReachTheQueuesAndTheOpeningEventsRun) {
+  datawriters::BattleFilesWriter files;
+  files.sideRows[0] = {0, 0, 1, 2, 3, 4, 300};
+  std::array<std::vector<datawriters::EventScriptEventSpec>, 6> groups;
+  const auto event = [](int32_t id, uint32_t flag, std::vector<int32_t> conditions, int32_t var) {
+    datawriters::EventScriptEventSpec spec;
+    spec.eventId = id;
+    spec.flagWord = flag;
+    spec.conditions = std::move(conditions);
+    spec.list0 = {{220, var, 1}};
+    return spec;
+  };
+  groups[0] = {event(10000, 0, {50, 0}, 0), event(10001, 1, {0, 0, 0, 1}, 1), event(9000, 2, {40, 0}, 2),
+               event(100, 3, {40, 0}, 3)};
+  files.eventScript = datawriters::BuildEventScript(groups);
+  datawriters::LinkDataArchiveWriter archive;
+  files.AddTo(&archive, kLoadMap, kLoadBattle);
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+  GetGameModeState()->flagsA.store(0x8000);
+
+  AllocBattleSystems();
+  BattleEventSystem* events = GetBattleEventSystem();
+  ASSERT_NE(events, nullptr);
+  ASSERT_TRUE(PrepareBattleData(GetBattleDataBlock()));
+  GetGameModeState()->flagsA.store(0);
+  const int32_t* vars = events->clock.variables;
+  EXPECT_EQ((std::vector<int32_t>{vars[0], vars[1], vars[2], vars[3]}), (std::vector<int32_t>{1, 1, 0, 0}));
+  EXPECT_EQ(events->queues[kEventQueueE].lists.count, 0);
+  EXPECT_EQ(events->queues[kEventQueueD].lists.count, 1);
+  EXPECT_EQ(events->queues[kEventQueueMain].lists.count, 1);
+  // A second entry loads the script again without queueing it twice.
+  ASSERT_TRUE(PrepareBattleData(GetBattleDataBlock()));
+  EXPECT_EQ(events->queues[kEventQueueD].lists.count, 1);
+  EXPECT_EQ(events->queues[kEventQueueMain].lists.count, 1);
+
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetBattleEventSystem(), nullptr);
 }
 
 TEST_F(PreparationLoadTest, ABattleWithoutItsMapStopsAfterThePlayersReset) {

@@ -9,9 +9,11 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/opening_deployment.h"
@@ -20,6 +22,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/render/manager/render_mgr.h"
+#include "tests/support/battle_event_fixture.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -116,6 +119,29 @@ TEST_F(BattleDataLifeTest, TheSimulationBlockIsMadeSetUpAndFreedWithTheBattle) {
   EXPECT_EQ(GetBattleSimBlock(), nullptr);
   ReleaseBattleSystems();
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
+// The battle start's opening run draws from the request's seed + 123, puts
+// the generator back, applies the group an event asked for and leaves the
+// begin bit clear.
+TEST_F(BattleDataLifeTest, TheBattleStartsOpeningRunDrawsFromTheRequestsSeedPlus123) {
+  AllocBattleSystems();
+  BattleEventSystem* events = GetBattleEventSystem();
+  ASSERT_NE(events, nullptr);
+  const int32_t savedSeed = GetBattleRequest()->seed;
+  GetBattleRequest()->seed = 40;
+  const std::vector<uint8_t> record = RuntimeEventBytes(10000, {{240, 0, 1000}, {280, 2}});
+  ASSERT_TRUE(PostBattleEvent(events, record.data(), uint32_t(record.size())));
+  SetRandomSeed(163);
+  const int32_t expected = int32_t(RandomInt(1000));
+  SetRandomSeed(777);
+  RunBattleStartEvents();
+  EXPECT_EQ(events->clock.variables[0], expected);
+  EXPECT_EQ(GetRandomSeed(), 777u);
+  EXPECT_EQ(events->script->phase, 2);
+  EXPECT_EQ(events->script->flagWord & kEventBeginRun, 0u);
+  EXPECT_EQ(events->queues[kEventQueueE].lists.count, 0);
+  GetBattleRequest()->seed = savedSeed;
 }
 
 TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
@@ -225,6 +226,25 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepOnlyWhileNoHoldFlagIsSet) {
   EXPECT_EQ(worn(), 0);
   UpdateBattleData(battle.get());
   EXPECT_GE(worn(), 1);
+}
+
+// The records' step runs the event queues once a frame: the script's busy
+// countdown falls by one per step, and not while a hold flag is set.
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRunsTheEventQueues) {
+  ScopedBattleData battle;
+  BattleEventSystem* events = AllocBattleEventSystem();
+  ASSERT_NE(events, nullptr);
+  ResetBattleEventSystem(events);
+  events->busyCountdown = 3;
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(events->busyCountdown, 2);
+  GetGameModeState()->flagsA.store(0x100000u);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(events->busyCountdown, 2);
+  ClearSystemsModeFlags();
+  ReleaseBattleEventSystem();
+  EXPECT_EQ(GetBattleEventSystem(), nullptr);
+  UpdateBattleData(battle.get());  // no event system: nothing to run
 }
 
 TEST_F(BattleSystemsUpdateTest, ARunningFrameStepsTheBattlesVisionMarkersUnderEveryFlag) {

@@ -96,6 +96,19 @@ TEST_F(BaseOwnerTest, TheShareGoesToSideZeroInRouteOrderAndCutBasesChangeSide) {
   }
 }
 
+// The order counts the bases' neighbour links, not the links of their
+// route nodes: a node link from base 6's node straight to side 1's home
+// node does not bring base 6 nearer to side 1's home base. Base 6 keeps
+// base 3's score, comes before it and takes the fourth share, but only
+// reaches side 0's home base through side 1's base 3 and changes side.
+TEST_F(BaseOwnerTest, TheOrderCountsNeighbourLinksBetweenBasesNotRouteNodeLinks) {
+  BattleRouteMap(data_.get()).Link(6, 5);
+  Constants(60000, 100000, 0);
+  AssignInitialBaseOwners(data_.get(), 3);
+  const int32_t owners[7] = {0, 0, 0, 1, 1, 1, 1};
+  for (int32_t b = 0; b < 7; ++b) EXPECT_EQ(data_->bases[b].owner, owners[b]) << "base " << b;
+}
+
 TEST_F(BaseOwnerTest, Kind11BattlesTakeTheirOwnersFromTheBaseSetUpTable) {
   for (int32_t b = 0; b < 7; ++b) data_->sideOrder.baseSetup[b].words[0] = b == 5 ? 1 : 0;
   data_->sideOrder.baseSetup[2].words[0] = -5;

@@ -210,43 +210,6 @@ TEST_F(RouteTableBuildTest, TheIncrementalBuildMatchesTheFullBuildAndReadersKeep
   EXPECT_EQ(data_->routeNodes[3].backupRows[kRouteTableA][1], 5);
 }
 
-// A restart and a finished build each empty the simulation block's route
-// cache: its routes were found over the old tables.
-TEST_F(RouteTableBuildTest, ARestartAndAFinishedBuildEmptyTheSimulationsRouteCache) {
-  constexpr uint32_t kSimArenaBytes = 1024 * 1024;
-  alignas(16) static uint8_t routeCacheArena[kSimArenaBytes];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(routeCacheArena, kSimArenaBytes));
-  BattleSimBlock* sim = AllocSimBlock();
-  ASSERT_NE(sim, nullptr);
-  const auto fillCache = [sim] {
-    RouteCacheList& list = sim->routeCache.lists[2];
-    list.head = 0;
-    list.freeHead = 1;
-    list.count = 1;
-  };
-  BattleRouteMap map(data_.get());
-  map.Node(1, 0, 0).Node(2, 3, 0).Link(1, 2);
-
-  fillCache();
-  RestartRouteTableBuild(&state_);
-  EXPECT_EQ(sim->routeCache.lists[2].count, 0);
-  EXPECT_EQ(sim->routeCache.lists[2].head, -1);
-
-  fillCache();
-  while (!IsRouteTableBuildComplete(&state_)) {
-    StepRouteTableBuild(data_.get(), &state_);
-    if (!IsRouteTableBuildComplete(&state_)) {
-      ASSERT_EQ(sim->routeCache.lists[2].count, 1) << "kept while building";
-    }
-  }
-  EXPECT_EQ(sim->routeCache.lists[2].count, 0);
-  FreeSimBlock();
-  // Without a simulation block the build runs alone.
-  RestartRouteTableBuild(&state_);
-  StepToEnd();
-  EXPECT_TRUE(IsRouteTableBuildComplete(&state_));
-}
-
 TEST_F(RouteTableBuildTest, ARestartDuringPassBDropsThePartialWork) {
   BattleRouteMap map(data_.get());
   map.Node(1, 0, 0).Node(2, 3, 0).Link(1, 2);
@@ -364,6 +327,62 @@ TEST_F(RouteTableBuildTest, ANearestBaseQueryDuringABuildLeavesTheBuildWhole) {
     while (!IsRouteTableBuildComplete(&state_) && calls++ < 100000) StepRouteTableBuild(data_.get(), &state_);
     EXPECT_EQ(Rows(), full);
   }
+}
+
+// ------------------------------------------------------------ route cache
+
+// The simulation's cached route answers are dropped whenever the tables
+// they came from change: at a restart and when a build's tables are
+// copied for the readers, but not by a step once the build is complete.
+class RouteBuildCacheTest : public RouteTableBuildTest {
+ protected:
+  static constexpr uint32_t kRouteCacheArenaBytes = 8 * 1024 * 1024;
+  void SetUp() override {
+    RouteTableBuildTest::SetUp();
+    ASSERT_TRUE(GetProgramHeap().heap.Init(RouteCacheArena(), kRouteCacheArenaBytes));
+    ASSERT_NE(AllocSimBlock(), nullptr);
+  }
+  void TearDown() override { FreeSimBlock(); }
+  static uint8_t* RouteCacheArena() {
+    alignas(16) static uint8_t arena[kRouteCacheArenaBytes];
+    return arena;
+  }
+  // One answer cached in every list.
+  static void Fill() {
+    for (RouteCacheList& list : GetBattleSimBlock()->routeCache.lists) {
+      list.from[0] = 1;
+      list.to[0] = 2;
+      list.distance[0] = 100;
+      list.head = 0;
+      list.freeHead = 1;
+      list.count = 1;
+    }
+  }
+  static bool Empty() {
+    for (const RouteCacheList& list : GetBattleSimBlock()->routeCache.lists) {
+      if (list.count != 0 || list.head != -1 || list.freeHead != 0) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(RouteBuildCacheTest, RestartsAndFinishedBuildsEmptyTheSimulationsRouteCache) {
+  BattleRouteMap map(data_.get());
+  map.Node(1, 0, 0).Node(2, 3, 0).Link(1, 2);
+  Fill();
+  RestartRouteTableBuild(&state_);
+  EXPECT_TRUE(Empty()) << "a restart";
+  StepRouteTableBuild(data_.get(), &state_);
+  Fill();
+  while (!IsRouteTableBuildComplete(&state_)) StepRouteTableBuild(data_.get(), &state_);
+  EXPECT_TRUE(Empty()) << "the copy for the readers";
+  Fill();
+  StepRouteTableBuild(data_.get(), &state_);
+  EXPECT_FALSE(Empty()) << "a step of a complete build";
+  // A link edit that closes a link restarts the build, and so the cache.
+  const RouteLinkEdit close{1, 2, 0, 0};
+  EXPECT_TRUE(ApplyRouteLinkEdits(data_.get(), &state_, &close, 1));
+  EXPECT_TRUE(Empty()) << "a link edit";
 }
 
 // ------------------------------------------------------------ link edits

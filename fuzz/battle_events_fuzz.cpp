@@ -1,0 +1,123 @@
+// The battle event system's readers of outside data: the condition
+// records and command lists of the battle files' event script and of
+// run-time events, and the stored active lists and running event of a
+// saved battle. A fixed script of four events (group 0 and group 1) is
+// loaded and queued for each input; the first byte selects what the rest
+// is:
+//   0  a stored active list: RestoreActiveEvents into the main queue, a
+//      few frames of UpdateBattleEvents, PruneActiveEvents;
+//   1  a StoredEventRun's bytes (zero-filled when shorter): RestoreEventRun,
+//      then the running event's frames;
+//   2  one condition record, evaluated over exactly its bytes;
+//   3  a run-time event record: PostBattleEvent, group switches, the
+//      drains and frames.
+// Afterwards returning every queue's records must leave the event
+// allocator empty.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/core/frame_timer.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_conditions.h"
+#include "game/battle/event/event_runner.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "tools/data_writers/battle_files_writer.h"
+
+namespace {
+
+const std::vector<uint8_t>& Script() {
+  static const std::vector<uint8_t> script = [] {
+    std::array<std::vector<datawriters::EventScriptEventSpec>, 6> groups;
+    datawriters::EventScriptEventSpec event;
+    event.eventId = 100;
+    event.conditions = {99998, 0, 2, 6, 40, 0, 0, 0, 0, 0};
+    event.list0 = {{190, 1}, {220, 0, 5}, {270, 0}};
+    groups[0].push_back(event);
+    event.eventId = 6100;
+    event.flagWord = 1;
+    event.conditions = {10, 0, 0, 0, 1, 3};
+    event.list0 = {{230, 0, -1}, {280, 1}};
+    groups[0].push_back(event);
+    event.eventId = 10000;
+    event.flagWord = 2;
+    event.conditions = {};
+    event.list1 = {{260, 3, 1}};
+    groups[0].push_back(event);
+    event.eventId = 9100;
+    event.flagWord = 3;
+    event.phaseOwner = 1;
+    groups[1].push_back(event);
+    return datawriters::BuildEventScript(groups);
+  }();
+  return script;
+}
+
+void RunFrames(BattleEventSystem* system, int32_t frames) {
+  for (int32_t i = 0; i < frames; ++i) UpdateBattleEvents(system);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  SetCurrentFrameRate(1);
+  InitGameModeState();
+  BattleEventBlock block;
+  auto system = std::make_unique<BattleEventSystem>();
+  ConstructBattleEventSystem(system.get(), &block);
+  if (!LoadEventScript(&block, Script().data(), uint32_t(Script().size()))) std::abort();
+  QueueScriptEvents(system.get());
+  // An exact copy, so a read past the input is seen.
+  const std::vector<uint8_t> rest(data + 1, data + size);
+  const uint8_t* bytes = rest.empty() ? nullptr : rest.data();
+  const uint32_t length = uint32_t(rest.size());
+
+  switch (data[0] % 4) {
+    case 0: {
+      ActiveEventLists& lists = system->queues[kEventQueueMain].lists;
+      RestoreActiveEvents(system.get(), &lists, bytes, length);
+      RunFrames(system.get(), 3);
+      PruneActiveEvents(system.get(), &lists);
+      break;
+    }
+    case 1: {
+      StoredEventRun stored;
+      std::memset(&stored, 0, sizeof stored);
+      if (!rest.empty()) std::memcpy(&stored, rest.data(), std::min<size_t>(rest.size(), sizeof stored));
+      if (RestoreEventRun(system.get(), &system->running, stored) && system->running.index > system->running.count) {
+        std::abort();
+      }
+      RunFrames(system.get(), 3);
+      break;
+    }
+    case 2: {
+      uint32_t result = 0;
+      EvaluateEventCondition(system.get(), bytes, bytes == nullptr ? nullptr : bytes + length, &result);
+      if (result > 3) std::abort();
+      break;
+    }
+    default:
+      PostBattleEvent(system.get(), bytes, length);
+      // Group switches drop the events keyed with the group they leave.
+      SelectEventGroup(system.get(), 2);
+      SelectEventGroup(system.get(), 0);
+      RunOpeningEventsForBegin(system.get());
+      RunBeginEventsMarked(system.get());
+      RunFrames(system.get(), 3);
+      break;
+  }
+  // Every run-time record is in a queue (the running one too): returning
+  // the queues' records must empty the allocator.
+  ClearEventRun(&system->running);
+  for (BattleEventQueue& queue : system->queues) DestroyActiveEvents(system.get(), &queue.lists);
+  if (system->allocator.GetUsedBlockCount() != 0) std::abort();
+  ClearBattleEventSystem(system.get());
+  system->allocator.Detach();
+  return 0;
+}

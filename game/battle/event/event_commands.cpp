@@ -1,0 +1,174 @@
+#include <cstddef>
+
+#include "engine/core/files/le_bytes.h"
+#include "engine/core/frame_timer.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/event_runner.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+
+// Commands run here: 190, 200, 210 (timers and the words after them), 220,
+// 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
+// (requested group), 290 (run-time events held), 310 (end of battle), 860
+// (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
+// flag). Every other command steps over its record until its owner exists:
+// messages, voices, music, map marks and camera (the HUD, sound and views),
+// the players' tally (250), the achievement of switch bit 0 (260), the
+// settlement (300), the map record entries, officer bit sets and army,
+// unit, side, base and stage commands (the battle rules and the stage).
+
+namespace {
+
+struct CommandSize {
+  int32_t kind;
+  int32_t bytes;
+};
+
+constexpr CommandSize kCommandSizes[] = {
+    {0, 8}, {10, 12}, {20, 16}, {30, 20}, {40, 12}, {50, 20}, {60, 12}, {70, 12}, {80, 8}, {90, 8}, {100, 12},
+    {110, 4}, {120, 8}, {130, 4}, {140, 12}, {150, 56}, {160, 8}, {170, 28}, {180, 20}, {190, 8}, {200, 8},
+    {210, 8}, {220, 12}, {230, 12}, {240, 12}, {250, 8}, {260, 12}, {270, 8}, {280, 8}, {290, 8}, {300, 8},
+    {310, 8}, {320, 44}, {330, 44}, {340, 12}, {350, 12}, {360, 12}, {370, 12}, {380, 12}, {390, 8}, {400, 16},
+    {410, 16}, {420, 8}, {430, 16}, {440, 24}, {450, 44}, {460, 44}, {470, 8}, {480, 16}, {490, 20}, {500, 16},
+    {510, 12}, {520, 12}, {530, 16}, {540, 12}, {550, 12}, {560, 16}, {570, 8}, {580, 12}, {590, 12},
+    {600, 12}, {610, 16}, {620, 12}, {630, 16}, {640, 12}, {650, 12}, {660, 8}, {670, 8}, {680, 8}, {690, 8},
+    {700, 12}, {710, 12}, {720, 36}, {730, 20}, {740, 16}, {750, 8}, {760, 12}, {770, 12}, {780, 12},
+    {800, 12}, {810, 20}, {820, 12}, {830, 12}, {840, 12}, {850, 12}, {860, 8}, {890, 16}, {900, 12},
+    {910, 12}, {970, 12}, {980, 12}, {990, 16}, {1000, 12}, {1010, 24}, {1020, 12}, {1030, 16}, {1040, 8},
+    {1050, 12}, {1060, 16}, {1070, 12}, {1090, 8}, {1100, 12}, {1110, 12}, {1120, 24}, {1140, 12}, {1150, 12},
+    {1160, 16}, {1170, 12}, {1180, 12}, {1190, 12}, {1200, 8}, {1220, 24}, {1230, 12}, {1240, 24}, {1250, 20},
+    {1260, 8}, {1270, 12}, {1280, 12}, {1290, 8}, {1300, 12}, {1310, 28}, {1320, 8}, {1330, 8}, {1340, 12},
+    {1350, 12}, {1360, 12}, {1370, 16}, {1380, 32}, {1390, 16}, {1400, 8}, {1410, 12}, {1420, 16}, {1430, 20},
+    {1440, 12}, {1450, 12}, {1460, 16}, {2000, 12}, {2010, 8}, {2020, 4}, {2030, 12}, {2040, 12}, {3000, 12},
+    {3010, 12}, {3020, 8}, {3030, 12}, {3040, 8}, {3050, 8}, {3060, 12}, {3070, 12}, {3080, 4}, {3100, 4},
+    {3110, 12}, {4000, 8}, {4010, 12}, {4020, 12}, {4030, 8}, {4040, 12}, {4050, 16}, {4060, 16}, {50000, 44},
+    {50002, 16}, {50003, 20}, {50004, 20}, {50006, 16}, {50007, 20}, {50008, 12}, {50009, 52},
+};
+
+constexpr int32_t kEventCounterWords = kEventTimers + kEventTimerExtraWords;
+constexpr int32_t kEventGroups = 6;
+constexpr uint32_t kModeBattleEnds = 0x8;  // game-mode flag word A
+constexpr uint32_t kModeFlagOfCommand = 32;  // game-mode flag word B
+constexpr uint32_t kTicksPerMinute = 3600;
+// The script waits while a command's fade runs.
+constexpr int32_t kFadeWaitFrames = 10;
+
+int32_t g_commandPlayerSlot = 0;
+
+int32_t Operand(const uint8_t* record, int32_t index) {
+  return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
+}
+
+bool OnOperand(const uint8_t* record, int32_t index) { return (Operand(record, index) & 0xFF) != 0; }
+
+// Counter n (0..15) or, for 16..63, the word that follows the counters.
+int32_t* CounterRunWord(EventTimerBlock* clock, int32_t counter) {
+  if (counter < 0 || counter >= kEventCounterWords) return nullptr;
+  return counter < kEventTimers ? &clock->runFlags[counter] : &clock->extraWords[counter - kEventTimers];
+}
+
+int32_t* VariableAt(EventTimerBlock* clock, int32_t index) {
+  return index >= 0 && index < kEventVariables ? &clock->variables[index] : nullptr;
+}
+
+void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
+  EventTimerBlock& clock = system->clock;
+  BattleEventBlock& block = *system->script;
+  switch (kind) {
+    case 190:
+      if (int32_t* run = CounterRunWord(&clock, Operand(r, 1))) {
+        const int32_t ticks = GetCurrentTicksPerFrame();
+        *run = ticks != 0 ? ticks : 1;
+      }
+      break;
+    case 200:
+      if (int32_t* run = CounterRunWord(&clock, Operand(r, 1))) *run = 0;
+      break;
+    case 210:
+      if (Operand(r, 1) >= 0 && Operand(r, 1) < kEventTimers) clock.timers[Operand(r, 1)] = 0;
+      break;
+    case 220:
+      if (int32_t* value = VariableAt(&clock, Operand(r, 1))) *value = Operand(r, 2);
+      break;
+    case 230:
+      if (int32_t* value = VariableAt(&clock, Operand(r, 1))) {
+        const int64_t sum = int64_t{*value} + Operand(r, 2);
+        *value = sum < 0 ? 0 : (sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum));
+      }
+      break;
+    case 240:
+      if (int32_t* value = VariableAt(&clock, Operand(r, 1))) {
+        const int32_t n = Operand(r, 2);
+        *value = static_cast<int32_t>(RandomInt(n < 0 ? 0u : static_cast<uint32_t>(n)));
+      }
+      break;
+    case 260: {
+      const uint32_t bit = 1u << (static_cast<uint32_t>(Operand(r, 1)) % 32);
+      clock.switchWord = OnOperand(r, 2) ? clock.switchWord | bit : clock.switchWord & ~bit;
+      break;
+    }
+    case 270:
+      if (TestEventFlag(clock, Operand(r, 1))) DeferEventReference(&clock, Operand(r, 1));
+      break;
+    case 280:
+      if (Operand(r, 1) >= 0 && Operand(r, 1) < kEventGroups) block.requestedPhase = Operand(r, 1);
+      break;
+    case 290:
+      block.flagWord = OnOperand(r, 1) ? block.flagWord | kEventPostedHeld : block.flagWord & ~kEventPostedHeld;
+      break;
+    case 310:
+      SetGameFlags(kModeBattleEnds, 0);
+      SetBattleOutcome(GetGameModeState(), Operand(r, 1));
+      system->busyCountdown = 1;
+      break;
+    case 860: {
+      const int32_t minutes = Operand(r, 1);
+      GetGameModeState()->timeLimit.store(
+          minutes == 0 ? kGameModeNoTimeLimit : static_cast<uint32_t>(minutes) * kTicksPerMinute,
+          std::memory_order_relaxed);
+      break;
+    }
+    case 1270:
+      if (BattleDataBlock* data = GetBattleDataBlock()) {
+        const uint32_t bit = 1u << (static_cast<uint32_t>(Operand(r, 1)) % kBattleEventBits);
+        data->eventBits = OnOperand(r, 2) ? data->eventBits | bit : data->eventBits & ~bit;
+      }
+      break;
+    case 1290:
+      if (Operand(r, 1) == 0 || Operand(r, 1) == 1) GetBattleEventServices().startFade(Operand(r, 1));
+      system->busyCountdown = kFadeWaitFrames;
+      break;
+    case 1330:
+      if (OnOperand(r, 1)) {
+        SetGameFlags(0, kModeFlagOfCommand);
+      } else {
+        RequestClearGameModeFlags(0, kModeFlagOfCommand);
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int32_t EventCommandBytes(int32_t kind) {
+  for (const CommandSize& size : kCommandSizes) {
+    if (size.kind == kind) return size.bytes;
+  }
+  return 0;
+}
+
+int32_t GetEventCommandPlayerSlot() { return g_commandPlayerSlot; }
+
+const uint8_t* ExecuteEventCommand(BattleEventSystem* system, int32_t playerSlot, const uint8_t* record,
+                                   const uint8_t* end) {
+  if (record == nullptr || end - record < 4) return nullptr;
+  const int32_t kind = Operand(record, 0);
+  const int32_t bytes = EventCommandBytes(kind);
+  if (bytes == 0) return record;
+  if (end - record < bytes) return nullptr;
+  g_commandPlayerSlot = playerSlot;
+  RunCommand(system, kind, record);
+  return record + bytes;
+}

@@ -1,0 +1,368 @@
+#include "game/battle/event/event_conditions.h"
+
+#include "engine/core/files/le_bytes.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
+
+// Kinds whose tests wait for their inputs' owners (they answer 0): 110,
+// 120, 130, 140, 150, 180, 190, 220, 230, 240, 250, 260,
+// 270, 280, 290, 300, 310, 320, 330, 340, 370, 400, 430, 440, 450, 470,
+// 500, 520, 530, 560, 10001, 10003 (player records and their
+// counters, army positions and AI records, groups' health, the battle
+// set-up bytes, the stage objects, the music, the stratagem slots).
+
+namespace {
+
+struct ConditionLength {
+  int32_t kind;
+  int32_t words;
+};
+
+constexpr ConditionLength kConditionLengths[] = {
+    {0, 4},      {10, 6},     {20, 5},     {30, 4},     {40, 2},    {50, 2},     {60, 2},     {70, 2},
+    {80, 2},     {90, 2},     {100, 4},    {110, 3},    {120, 4},   {130, 4},    {140, 5},    {150, 4},
+    {160, 3},    {170, 4},    {180, 5},    {190, 4},    {200, 3},   {210, 3},    {220, 5},    {230, 6},
+    {240, 8},    {250, 7},    {260, 4},    {270, 6},    {280, 5},   {290, 8},    {300, 4},    {310, 8},
+    {320, 7},    {330, 5},    {340, 6},    {350, 5},    {360, 4},   {370, 4},    {380, 4},    {390, 4},
+    {400, 3},    {410, 5},    {420, 5},    {430, 3},    {440, 5},   {450, 3},    {460, 4},    {470, 3},
+    {480, 3},    {490, 3},    {500, 3},    {510, 3},    {520, 3},   {530, 4},    {540, 3},    {550, 5},
+    {560, 3},    {2000, 4},   {3000, 3},   {3010, 6},   {3020, 4},  {3030, 2},   {4000, 4},   {9980, 5},
+    {9990, 3},   {10000, 4},  {10001, 6},  {10002, 4},  {10003, 5}, {kConditionAllOf, 4}, {kConditionAnyOf, 4},
+};
+
+constexpr uint32_t kModeTwoPlayers = 0x1 | 0x800000;
+constexpr uint32_t kModeConditionB = 0x8000;   // kind 50
+constexpr uint32_t kModeTallyShown = 0x2000000;  // kind 4000
+constexpr int32_t kPlayerArmy = 120;
+constexpr int32_t kLastBattleKind = 11;
+constexpr uint32_t kModeBasesDecidedB = 0x200;  // kind 550, flag word B
+constexpr int32_t kBaseStateTaken = 3;
+
+int32_t Word(const uint8_t* record, int32_t index) { return static_cast<int32_t>(LoadLe32(record + 4 * index)); }
+
+uint32_t Holds(bool holds) { return holds ? 3u : 0u; }
+
+// Army parameters: 121..216 name no army.
+int32_t ArmyParameter(int32_t army) { return army >= 121 && army <= 216 ? kBattleNoArmy : army; }
+
+int32_t PlayerCount() { return EventBattleHasTwoPlayers() ? 2 : 1; }
+
+// `test` on army A, or with A = 120 on each player's army (the mask of the
+// players for which it holds).
+template <typename Test>
+uint32_t ForArmyOrPlayers(int32_t army, Test test) {
+  if (army != kPlayerArmy) return Holds(test(ArmyParameter(army)));
+  uint32_t mask = 0;
+  for (int32_t player = 0; player < PlayerCount(); ++player) {
+    if (test(GetBattleEventServices().playerArmy(player))) mask |= 1u << player;
+  }
+  return mask;
+}
+
+// Status B of an army: 0 in play, 1..3 its first flag 0x1, 0x2, 0x4, 4 no
+// side; a removed army (0x10) counts as 2 and 3.
+bool ArmyStatusIs(int32_t army, int32_t status) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides) return status == 4;
+  if ((record->flags & 0x10) != 0 && (status == 2 || status == 3)) return true;
+  switch (status) {
+    case 0: return (record->flags & 0x7) == 0;
+    case 1: return (record->flags & 0x1) != 0;
+    case 2: return (record->flags & 0x2) != 0;
+    case 3: return (record->flags & 0x4) != 0;
+    default: return false;
+  }
+}
+
+// Kind 200: the army, its active group and the group's leader unit are in
+// play.
+bool ArmyInPlay(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides || (record->flags & 0x5) != 0) {
+    return false;
+  }
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  if (group == nullptr || group->army < 0 || group->army >= kBattleArmies || (group->flags & 0x5) != 0) return false;
+  const BattleUnitRecord* leader = GetUnitRecord(group->unit);
+  return leader != nullptr && leader->group >= 0 && leader->group < kBattleGroups && leader->side >= 0 &&
+         leader->side < kBattleDataSides && (leader->flags & 0x1) == 0;
+}
+
+// Kind 550: whether side A's bases are decided and owned. Mode 0: owned
+// when the side holds its home base. Other modes: decided (not owned) once
+// a base in the world stands taken (state 3) in a battle kind the side
+// attacks in (side 0 odd kinds to 9, side 1 even kinds and 11); game-mode
+// flag 0x200 (word B) decides it owned. Test 0: decided, not owned; 1:
+// owned; 2: undecided.
+uint32_t BaseOwnership(int32_t side, int32_t mode, int32_t test) {
+  const int32_t kind = GetBattleSetupKind();
+  bool undecided = true;
+  bool owned = false;
+  if (kind >= 0 && kind <= kLastBattleKind) {
+    if (mode == 0) {
+      const BattleSideRecord* record = GetSideRecord(side);
+      const BattleBaseRecord* base = record != nullptr ? GetBaseRecord(record->homeBase) : nullptr;
+      undecided = false;
+      owned = base != nullptr && base->owner == side;
+    } else if (TestGameModeFlags(0, kModeBasesDecidedB)) {
+      undecided = false;
+      owned = true;
+    } else if ((side == 0 && kind % 2 == 1 && kind <= 9) || (side == 1 && (kind % 2 == 0 || kind == 11))) {
+      for (int32_t base = 0; base < kBattleBases && undecided; ++base) {
+        const BattleBaseRecord* record = GetBaseRecord(base);
+        if (record != nullptr && IsBaseValid(*record) && record->state == kBaseStateTaken) undecided = false;
+      }
+    }
+  }
+  switch (test) {
+    case 0: return Holds(!undecided && !owned);
+    case 1: return Holds(owned && !undecided);
+    case 2: return Holds(undecided);
+    default: return 0;
+  }
+}
+
+// Kind 540: side A is threatened: in a battle kind, a neighbour of its
+// home base stands in the world and is held by the other side.
+bool SideThreatened(int32_t side) {
+  const int32_t kind = GetBattleSetupKind();
+  if (kind < 0 || kind > kLastBattleKind) return false;
+  const BattleSideRecord* record = GetSideRecord(side);
+  const BattleBaseRecord* home = record != nullptr ? GetBaseRecord(record->homeBase) : nullptr;
+  if (home == nullptr || !IsBaseValid(*home)) return false;
+  for (uint8_t neighbour : home->neighbours) {
+    const BattleBaseRecord* base = neighbour < kBattleBases ? GetBaseRecord(neighbour) : nullptr;
+    if (base != nullptr && IsBaseValid(*base) && base->owner >= 0 && base->owner < kBattleDataSides &&
+        base->owner != side) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Kind 100: the first player (player 0 tested first) whose side is
+// `side`; with `player` 0 or 1 the condition holds when that is the
+// player, otherwise the answer is that player's bit. No player: 0.
+uint32_t PlayerOnSide(int32_t side, int32_t player) {
+  for (int32_t p = 0; p < kBattleDataSides; ++p) {
+    if (GetBattleEventServices().playerSide(p) != side) continue;
+    if (player == 0 || player == 1) return Holds(player == p);
+    return 1u << p;
+  }
+  return 0;
+}
+
+bool ArmyReady(int32_t army) {
+  if (army == kPlayerArmy) return true;
+  if ((army >= 121 && army <= 216) || army >= kBattleArmies || army < 0) return false;
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides) return false;
+  return GetBattleEventServices().armyCharactersReady(army);
+}
+
+// Kinds 10000 and 10002: the army is in play on side `side`.
+bool ArmyOnSide(int32_t army, int32_t side) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  return record != nullptr && (record->flags & 0x7) == 0 && record->side == side;
+}
+
+int32_t BasesOwnedBy(int32_t side) {
+  int32_t count = 0;
+  for (int32_t base = 0; base < kBattleBases; ++base) {
+    const BattleBaseRecord* record = GetBaseRecord(base);
+    if (record != nullptr && IsBaseValid(*record) && record->owner == side) ++count;
+  }
+  return count;
+}
+
+uint32_t TimerSeconds(const EventTimerBlock& clock, int32_t timer) {
+  return timer >= 0 && timer < kEventTimers ? clock.timers[timer] / 60 : 0;
+}
+
+int32_t Variable(const EventTimerBlock& clock, int32_t index, int32_t limit) {
+  return index >= 0 && index < limit ? clock.variables[index] : 0;
+}
+
+int32_t CurrentTally() {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return 0;
+  const int32_t index = block->tallies.id;
+  return index >= 0 && index < kBattleTallyCounters ? block->tallies.counters[index] : 0;
+}
+
+const uint8_t* Evaluate(BattleEventSystem* system, const uint8_t* record, const uint8_t* end, uint32_t* result,
+                        int32_t depth);
+
+// Kinds 99998 (all of) and 99999 (any of) over their sub-records.
+uint32_t EvaluateCompound(BattleEventSystem* system, const uint8_t* record, const uint8_t* subEnd, bool allOf,
+                          int32_t depth) {
+  const int32_t subRecords = Word(record, 2);
+  uint32_t mask = allOf ? 3u : 0u;
+  const uint8_t* sub = record + 16;
+  for (int32_t i = 0; i < subRecords; ++i) {
+    if (allOf ? mask == 0 : mask != 0) break;
+    if (sub == nullptr || sub >= subEnd) break;
+    uint32_t subResult = mask;
+    const uint8_t* next = Evaluate(system, sub, subEnd, &subResult, depth + 1);
+    mask = allOf ? mask & subResult : mask | subResult;
+    // A record of an unknown kind does not move on: every further walk
+    // would test it again.
+    if (next == sub) break;
+    sub = next;
+  }
+  return mask;
+}
+
+// The kind's own test; `*known` false for a kind not in the table.
+uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
+  BattleEventBlock& block = *system->script;
+  const EventTimerBlock& clock = system->clock;
+  const bool suspended = (block.flagWord & kEventPreparationRun) != 0;
+  const GameModeState* mode = GetGameModeState();
+  switch (kind) {
+    case 0: {
+      if (suspended) return 0;
+      const bool set = TestEventFlag(clock, Word(r, 2));
+      return Holds(set ? Word(r, 3) != 0 : Word(r, 3) == 0);
+    }
+    case 10:
+      if (suspended) return 0;
+      return Holds(CompareEventValue(TimerSeconds(clock, Word(r, 2)), int64_t{Word(r, 3)} * 60 + Word(r, 4),
+                                     Word(r, 5)));
+    case 20:
+      if (suspended) return 0;
+      return Holds(CompareEventValue(Variable(clock, Word(r, 2), kEventVariables), Word(r, 3), Word(r, 4)));
+    case 30: {
+      if (suspended) return 0;
+      const bool set = (clock.switchWord & (1u << (static_cast<uint32_t>(Word(r, 2)) % 32))) != 0;
+      return Holds(set ? Word(r, 3) != 0 : Word(r, 3) == 0);
+    }
+    case 40:
+    case 460: return 3;
+    case 50:
+      if (!TestGameModeFlags(kModeConditionB, 0)) return 0;
+      block.flagWord |= kEventMarkModeFlag;
+      return 3;
+    case 60: return Holds(!suspended);
+    case 70:
+      if ((block.flagWord & kEventBeginRun) == 0) return 0;
+      block.flagWord |= kEventMarkBeginRun;
+      return 3;
+    case 80: block.flagWord |= kEventMarkConditionB; return 3;
+    case 90: return Holds(EventBattleHasTwoPlayers());
+    case 100: return PlayerOnSide(Word(r, 2), Word(r, 3));
+    case 160: {
+      const int32_t army = Word(r, 2);
+      const BattleArmyRecord* record = army >= 0 && army < kPlayerArmy ? GetArmyRecord(army) : nullptr;
+      return Holds(record != nullptr && record->side >= 0 && record->side < kBattleDataSides &&
+                   (record->flags & 0x10) == 0 && (record->flags & 0x4000) != 0);
+    }
+    case 170: {
+      const int32_t status = Word(r, 3);
+      return ForArmyOrPlayers(Word(r, 2), [status](int32_t army) { return ArmyStatusIs(army, status); });
+    }
+    case 200: return Holds(Word(r, 2) == kPlayerArmy || ArmyInPlay(ArmyParameter(Word(r, 2))));
+    case 210: return Holds(ArmyReady(Word(r, 2)));
+    case 350: return Holds(CompareEventValue(BasesOwnedBy(Word(r, 2)), Word(r, 3), Word(r, 4)));
+    case 360: {
+      const BattleBaseRecord* base = GetBaseRecord(Word(r, 2));
+      return Holds(base != nullptr && base->owner == Word(r, 3));
+    }
+    case 380: return Holds(CompareEventValue(mode->modeLevel.load(std::memory_order_relaxed), Word(r, 2), Word(r, 3)));
+    case 390: return Holds(CompareEventValue(mode->modeNumber.load(std::memory_order_relaxed), Word(r, 2), Word(r, 3)));
+    case 410:
+      if (suspended) return 0;
+      return Holds(CompareEventValue(TimerSeconds(clock, Word(r, 2)),
+                                     int64_t{Variable(clock, Word(r, 3), kEventVariables)} * 60, Word(r, 4)));
+    case 420:
+      if (suspended) return 0;
+      return Holds(CompareEventValue(Variable(clock, Word(r, 2), 30), Word(r, 3), Word(r, 4)));
+    case 480:
+    case 2000:
+    case 3000:
+    case 3010:
+    case 3020:
+    case 3030:
+    case 9980: return 0;
+    case 490: return Holds(Word(r, 2) == 4);
+    case 540: return Holds(SideThreatened(Word(r, 2)));
+    case 550: return BaseOwnership(Word(r, 2), Word(r, 3), Word(r, 4));
+    case 510: return Holds(mode->extraIdB.load(std::memory_order_relaxed) == Word(r, 2));
+    case 4000:
+      return Holds(TestGameModeFlags(kModeTallyShown, 0) && CompareEventValue(CurrentTally(), Word(r, 2), Word(r, 3)));
+    case 9990: return Holds(mode->stageId.load(std::memory_order_relaxed) == Word(r, 2));
+    case 10000: return Holds(!suspended && ArmyOnSide(ArmyParameter(Word(r, 2)), Word(r, 3)));
+    case 10002: return Holds(!suspended && Word(r, 2) >= 0 && ArmyOnSide(Word(r, 2), Word(r, 3)));
+    default: return 0;
+  }
+}
+
+const uint8_t* Evaluate(BattleEventSystem* system, const uint8_t* record, const uint8_t* end, uint32_t* result,
+                        int32_t depth) {
+  if (record == nullptr) {
+    *result = EventBattleHasTwoPlayers() ? 3u : 1u;
+    return nullptr;
+  }
+  if (end - record < 4) {
+    *result = 0;
+    return nullptr;
+  }
+  const int32_t kind = Word(record, 0);
+  const int32_t words = EventConditionWords(kind);
+  if (words == 0) return record;
+  if (end - record < 4 * words) {
+    *result = 0;
+    return nullptr;
+  }
+  const uint8_t* next = record + 4 * words;
+  uint32_t mask = 0;
+  if (kind == kConditionAllOf || kind == kConditionAnyOf) {
+    const uint32_t subWords = LoadLe32(record + 12);
+    if (depth >= kConditionMaxDepth || subWords > uint64_t(end - next) / 4) {
+      *result = 0;
+      return nullptr;
+    }
+    next += 4 * subWords;
+    mask = EvaluateCompound(system, record, next, kind == kConditionAllOf, depth);
+  } else {
+    mask = TestKind(system, record, kind);
+  }
+  if (Word(record, 1) != 0) {
+    mask ^= 3u;
+    // With two players a condition negated for one of them holds for none.
+    if (EventBattleHasTwoPlayers() && (mask == 1 || mask == 2)) mask = 0;
+  }
+  if (!EventBattleHasTwoPlayers()) mask &= ~2u;
+  *result = mask;
+  return next;
+}
+
+}  // namespace
+
+int32_t EventConditionWords(int32_t kind) {
+  for (const ConditionLength& length : kConditionLengths) {
+    if (length.kind == kind) return length.words;
+  }
+  return 0;
+}
+
+bool CompareEventValue(int64_t value, int64_t reference, int32_t op) {
+  switch (op) {
+    case 0: return value < reference;
+    case 1: return value <= reference;
+    case 2: return value == reference;
+    case 3: return value >= reference;
+    case 4: return value > reference;
+    default: return false;
+  }
+}
+
+bool EventBattleHasTwoPlayers() { return TestGameModeFlags(kModeTwoPlayers, 0); }
+
+const uint8_t* EvaluateEventCondition(BattleEventSystem* system, const uint8_t* record, const uint8_t* end,
+                                      uint32_t* result) {
+  return Evaluate(system, record, end, result, 0);
+}

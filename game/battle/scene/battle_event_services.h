@@ -1,0 +1,20 @@
+#pragma once
+// What the battle's event system asks of the scene (BattleEventServices),
+// answered while a battle scene is set up: the players' armies and sides
+// from the current player block and the screen fade. Its other members keep their
+// defaults until their owners (message windows, talk system, actors'
+// resources) exist.
+//
+// The scene's enter installs, its leave restores the set in place before.
+
+#include <cstdint>
+
+void InstallSceneEventServices();
+void RestoreSceneEventServices();
+
+// Player 0's army, and player 1's when two players play (army 1
+// otherwise); 250 without a player block or for another player.
+int32_t GetBattleEventPlayerArmy(int32_t player);
+// The side of player 0 or 1 (its record's side); 2 without a player block
+// or for another player.
+int32_t GetBattleEventPlayerSide(int32_t player);

@@ -1,0 +1,380 @@
+// The condition evaluator: the kinds decided by the event system, those
+// read from the battle records, the compounds, negation and the player
+// mask, and records that run past their memory.
+
+#include "game/battle/event/event_conditions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "tests/support/battle_event_fixture.h"
+#include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+constexpr uint32_t kTwoPlayers = 0x1;
+
+struct ConditionRun {
+  uint32_t result;
+  const uint8_t* next;
+  const uint8_t* begin;
+};
+
+ConditionRun Evaluate(BattleEventSystem* system, const std::vector<int32_t>& words, uint32_t start = 0xFF) {
+  static std::vector<uint8_t> bytes;
+  bytes.assign(words.size() * 4, 0);
+  if (!words.empty()) std::memcpy(bytes.data(), words.data(), bytes.size());
+  ConditionRun run{start, nullptr, bytes.data()};
+  run.next = EvaluateEventCondition(system, bytes.data(), bytes.data() + bytes.size(), &run.result);
+  return run;
+}
+
+std::vector<int32_t> AllOf(const std::vector<std::vector<int32_t>>& subs, int32_t kind = kConditionAllOf,
+                           int32_t negate = 0) {
+  std::vector<int32_t> words = {kind, negate, int32_t(subs.size()), 0};
+  for (const auto& sub : subs) words.insert(words.end(), sub.begin(), sub.end());
+  words[3] = int32_t(words.size()) - 4;
+  return words;
+}
+
+// The battle set-up lives on the program heap.
+bool InitSetupHeap() {
+  constexpr uint32_t kHeapBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kHeapBytes];
+  return GetProgramHeap().heap.Init(arena, kHeapBytes);
+}
+
+TEST(EventConditionTest, KindsDecidedByTheEventSystem) {
+  struct Case {
+    uint32_t modeA;
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {kTwoPlayers, {40, 0}, 3},
+      {kTwoPlayers, {460, 0, 0, 0}, 3},
+      {kTwoPlayers, {480, 0, 0}, 0},
+      {kTwoPlayers, {2000, 0, 0, 0}, 0},
+      {kTwoPlayers, {3000, 0, 0}, 0},
+      {kTwoPlayers, {3010, 0, 0, 0, 0, 0}, 0},
+      {kTwoPlayers, {3020, 0, 0, 0}, 0},
+      {kTwoPlayers, {9980, 0, 0, 0, 0}, 0},
+      {kTwoPlayers, {3030, 0}, 0},
+      {kTwoPlayers, {490, 0, 4}, 3},
+      {kTwoPlayers, {490, 0, 5}, 0},
+      {kTwoPlayers, {90, 0}, 3},
+      {0x800000, {90, 0}, 3},  // two players by the second flag
+      {0, {90, 0}, 0},
+      {kTwoPlayers, {210, 0, 120}, 3},
+      {kTwoPlayers, {210, 0, 121}, 0},
+      {kTwoPlayers, {210, 0, 250}, 0},
+      {0x8000 | kTwoPlayers, {50, 0}, 3},
+      {kTwoPlayers, {50, 0}, 0},
+      // One player: a condition that holds for the battle gives 1.
+      {0, {40, 0}, 1},
+      // The compounds with no sub-records.
+      {kTwoPlayers, AllOf({}), 3},
+      {kTwoPlayers, AllOf({}, kConditionAnyOf), 0},
+      // Negated: 3 -> 0, 0 -> 3.
+      {kTwoPlayers, {40, 1}, 0},
+      {kTwoPlayers, {480, 1, 0}, 3},
+      {kTwoPlayers, AllOf({{40, 0}, {480, 0, 0}}), 0},
+      {kTwoPlayers, AllOf({{480, 0, 0}, {40, 0}}, kConditionAnyOf), 3},
+  };
+  for (const Case& c : cases) {
+    BattleEventFixture fixture;
+    BattleEventFixture::SetModeFlags(c.modeA, 0);
+    const ConditionRun run = Evaluate(fixture.system(), c.words);
+    EXPECT_EQ(run.result, c.expected) << c.words[0];
+    EXPECT_EQ(run.next, run.begin + c.words.size() * 4) << c.words[0];
+  }
+}
+
+TEST(EventConditionTest, NegatingAPartialResultDependsOnThePlayerCount) {
+  // Kind 170 on army 120 holds only for the second player's army.
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  data->armies[7].side = 0;
+  data->armies[7].flags = 0;
+  data->armies[8].side = kBattleNoSide;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{8} : int32_t{7}; };
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  EXPECT_EQ(Evaluate(fixture.system(), {170, 0, 120, 0}).result, 2u);
+  EXPECT_EQ(Evaluate(fixture.system(), {170, 1, 120, 0}).result, 0u);
+  // One player: only player 1's army (8, no side) is tested.
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(fixture.system(), {170, 0, 120, 4}).result, 1u);
+  EXPECT_EQ(Evaluate(fixture.system(), {170, 1, 120, 4}).result, 0u);
+  EXPECT_EQ(Evaluate(fixture.system(), {170, 1, 120, 0}).result, 1u);  // 0 xor 3, bit 1 cleared
+}
+
+TEST(EventConditionTest, KindsReadFromTheEventStateAndTheBattleRecords) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  ScopedBattleData data;
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  EventTimerBlock& clock = system->clock;
+  SetEventFlag(&clock, 0x40000000 | 5, true);
+  clock.timers[2] = 90 * 60 + 59;  // 90 whole seconds
+  clock.variables[3] = 5;
+  clock.variables[4] = 2;
+  clock.switchWord = 1u << 6;
+  for (int32_t base = 0; base < 4; ++base) {
+    data->bases[base].position[0] = 1000.0f;
+    data->bases[base].position[2] = 1000.0f;
+  }
+  data->bases[0].owner = 1;
+  data->bases[1].owner = 1;
+  data->bases[2].owner = 0;
+  data->bases[3].owner = 1;
+  data->bases[3].position[0] = -1.0f;  // outside the battle world
+  data->armies[4].side = 1;
+  data->armies[4].flags = 0;
+  data->tallies.id = 2;
+  data->tallies.counters[2] = 12;
+  GameModeState* mode = GetGameModeState();
+  mode->modeLevel.store(3);
+  mode->modeNumber.store(2);
+  mode->extraIdB.store(77);
+  mode->stageId.store(41);
+
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 0x40000000 | 5, 1}, 3},
+      {{0, 0, 5, 1}, 0},  // the first set's flag 5 is clear
+      {{0, 0, 5, 0}, 3},
+      {{10, 0, 2, 1, 30, 3}, 3},  // timer 2 at second 90 >= 1 minute 30
+      {{10, 0, 2, 1, 31, 3}, 0},
+      {{20, 0, 3, 5, 0}, 0},
+      {{20, 0, 3, 5, 1}, 3},
+      {{20, 0, 3, 5, 3}, 3},
+      {{20, 0, 3, 5, 4}, 0},
+      {{20, 0, 3, 5, 7}, 0},
+      {{30, 0, 38, 1}, 3},  // bit 38 mod 32
+      {{30, 0, 7, 1}, 0},
+      {{60, 0}, 3},
+      {{170, 0, 4, 0}, 3},
+      {{170, 0, 5, 4}, 3},  // no side
+      {{350, 0, 1, 2, 2}, 3},  // bases 0 and 1 (3 is outside)
+      {{360, 0, 2, 0}, 3},
+      {{380, 0, 3, 2}, 3},
+      {{390, 0, 3, 0}, 3},
+      {{410, 0, 2, 4, 0}, 3},  // 90 s < variable 4 (2) x 60
+      {{420, 0, 3, 5, 2}, 3},
+      {{420, 0, 30, 0, 2}, 3},  // counter index past 29 reads 0
+      {{510, 0, 77}, 3},
+      {{4000, 0, 12, 2}, 0},  // without game-mode flag 0x2000000
+      {{9990, 0, 41}, 3},
+      {{10000, 0, 4, 1}, 3},
+      {{10000, 0, 130, 1}, 0},  // 121..216 name no army
+      {{10002, 0, 4, 0}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[0] << " " << c.words[2];
+
+  BattleEventFixture::SetModeFlags(kTwoPlayers | 0x2000000, 0);
+  EXPECT_EQ(Evaluate(system, {4000, 0, 12, 2}).result, 3u);
+  EXPECT_EQ(Evaluate(system, {4000, 0, 12, 9}).result, 0u);
+
+  // During the preparation's run the course-dependent kinds do not hold.
+  fixture.block().flagWord |= kEventPreparationRun;
+  for (const std::vector<int32_t>& words :
+       std::vector<std::vector<int32_t>>{{0, 0, 5, 0}, {20, 0, 3, 5, 2}, {30, 0, 6, 1}, {60, 0}, {10000, 0, 4, 1}}) {
+    EXPECT_EQ(Evaluate(system, words).result, 0u) << words[0];
+  }
+}
+
+TEST(EventConditionTest, AnArmyIsInPlayWithItsActiveGroupAndLeader) {
+  BattleEventFixture fixture;
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  const auto inPlay = [&] { return Evaluate(fixture.system(), {200, 0, 9}).result; };
+  const auto reset = [&] {
+    data->armies[9].side = 1;
+    data->armies[9].flags = 0x2;  // 0x2 does not keep it out
+    data->armies[9].group = 40;
+    data->groups[40].army = 9;
+    data->groups[40].flags = 0;
+    data->groups[40].unit = 7;
+    data->units[7].group = 40;
+    data->units[7].side = 1;
+    data->units[7].flags = 0;
+  };
+  reset();
+  EXPECT_EQ(inPlay(), 3u);
+  EXPECT_EQ(Evaluate(fixture.system(), {200, 0, 120}).result, 3u);
+  EXPECT_EQ(Evaluate(fixture.system(), {200, 0, 130}).result, 0u);
+  const std::function<void()> breaks[] = {
+      [&] { data->armies[9].side = kBattleNoSide; }, [&] { data->armies[9].flags = 0x4; },
+      [&] { data->armies[9].group = kBattleNoGroup; }, [&] { data->groups[40].army = kBattleNoArmy; },
+      [&] { data->groups[40].flags = 0x1; },           [&] { data->groups[40].unit = kBattleNoUnit; },
+      [&] { data->units[7].group = kBattleNoGroup; }, [&] { data->units[7].side = kBattleNoSide; },
+      [&] { data->units[7].flags = 0x1; },
+  };
+  for (const auto& breakIt : breaks) {
+    reset();
+    breakIt();
+    EXPECT_EQ(inPlay(), 0u);
+  }
+}
+
+TEST(EventConditionTest, BaseOwnershipByBattleKindModeAndTest) {
+  ASSERT_TRUE(InitSetupHeap());
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  data->sides[0].homeBase = 5;
+  data->bases[5].owner = 0;
+  struct Case {
+    int32_t kind;  // -1: no battle set-up
+    uint32_t modeB;
+    int32_t side, mode, test;
+    bool takenBase;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {-1, 0, 0, 0, 2, false, 3},  // no battle: undecided
+      {-1, 0, 0, 0, 0, false, 0},
+      {3, 0, 0, 0, 1, false, 3},   // side 0 holds its home base
+      {3, 0, 1, 0, 1, false, 0},   // side 1 has none
+      {3, 0, 1, 0, 0, false, 3},
+      {3, 0, 0, 1, 0, true, 3},    // a taken base decides it, not owned
+      {3, 0, 0, 1, 2, false, 3},   // none taken: undecided
+      {3, 0, 1, 1, 2, true, 3},    // side 1 does not attack in kind 3
+      {11, 0, 1, 1, 0, true, 3},
+      {3, 0x200, 0, 1, 1, false, 3},
+      {3, 0, 0, 1, 3, true, 0},    // no such test
+  };
+  for (const Case& c : cases) {
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    if (c.kind >= 0) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      GetBattleSetup()->params.battleType = uint8_t(c.kind);
+    }
+    BattleEventFixture::SetModeFlags(0x1, c.modeB);
+    data->bases[9].position[0] = data->bases[9].position[2] = 500.0f;
+    data->bases[9].state = c.takenBase ? 3 : 2;
+    EXPECT_EQ(Evaluate(fixture.system(), {550, 0, c.side, c.mode, c.test}).result, c.expected)
+        << c.kind << " side " << c.side << " mode " << c.mode << " test " << c.test;
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST(EventConditionTest, PlayerSidesArmyReadinessAndThreatenedSides) {
+  ASSERT_TRUE(InitSetupHeap());
+  BattleEventFixture fixture;
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  static int32_t sides[2] = {0, 1};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerSide = [](int32_t player) { return sides[player]; };
+  struct PlayerCase {
+    int32_t side0, side1, side, player;
+    uint32_t expected;
+  };
+  const PlayerCase playerCases[] = {
+      {0, 1, 1, 5, 2}, {0, 1, 0, 5, 1}, {0, 1, 1, 1, 3}, {0, 1, 1, 0, 0}, {0, 1, 2, 5, 0},
+      {0, 0, 0, 1, 0},  // player 0 is found first
+  };
+  for (const PlayerCase& c : playerCases) {
+    sides[0] = c.side0;
+    sides[1] = c.side1;
+    EXPECT_EQ(Evaluate(fixture.system(), {100, 0, c.side, c.player}).result, c.expected) << c.side << " " << c.player;
+  }
+
+  data->armies[3].side = 0;
+  data->armies[3].flags = 0x4000;
+  EXPECT_EQ(Evaluate(fixture.system(), {160, 0, 3}).result, 3u);
+  data->armies[3].flags = 0x4010;
+  EXPECT_EQ(Evaluate(fixture.system(), {160, 0, 3}).result, 0u);
+  EXPECT_EQ(Evaluate(fixture.system(), {160, 0, 120}).result, 0u);
+
+  // Side 0's home base 5 with neighbour 6.
+  data->sides[0].homeBase = 5;
+  for (int32_t base : {5, 6}) data->bases[base].position[0] = data->bases[base].position[2] = 500.0f;
+  data->bases[5].neighbours[3] = 6;
+  struct ThreatCase {
+    bool setup;
+    int32_t owner6;
+    float x6;
+    uint32_t expected;
+  };
+  const ThreatCase threatCases[] = {{true, 1, 500.0f, 3}, {true, 0, 500.0f, 0}, {true, 1, -1.0f, 0}, {false, 1, 500.0f, 0}};
+  for (const ThreatCase& c : threatCases) {
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    if (c.setup) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      GetBattleSetup()->params.battleType = 2;
+    }
+    data->bases[6].owner = c.owner6;
+    data->bases[6].position[0] = c.x6;
+    EXPECT_EQ(Evaluate(fixture.system(), {540, 0, 0}).result, c.expected) << c.owner6 << " " << c.x6;
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  Evaluate(system, {80, 0});
+  EXPECT_EQ(fixture.block().flagWord, kEventMarkConditionB);
+  fixture.block().flagWord = 0;
+  EXPECT_EQ(Evaluate(system, {70, 0}).result, 0u);
+  EXPECT_EQ(fixture.block().flagWord, 0u);
+  fixture.block().flagWord = kEventBeginRun;
+  EXPECT_EQ(Evaluate(system, {70, 0}).result, 3u);
+  EXPECT_EQ(fixture.block().flagWord, kEventBeginRun | kEventMarkBeginRun);
+}
+
+TEST(EventConditionTest, UnknownKindsAbsentRecordsAndDamagedRecords) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  // A kind not in the table leaves the result and the record pointer.
+  const ConditionRun unknown = Evaluate(system, {12345, 0, 0, 0}, 7);
+  EXPECT_EQ(unknown.result, 7u);
+  EXPECT_EQ(unknown.next, unknown.begin);
+  // An absent record holds: 3 with two players, 1 with one.
+  uint32_t result = 0;
+  EXPECT_EQ(EvaluateEventCondition(system, nullptr, nullptr, &result), nullptr);
+  EXPECT_EQ(result, 1u);
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  EvaluateEventCondition(system, nullptr, nullptr, &result);
+  EXPECT_EQ(result, 3u);
+
+  // Records cut short, a compound whose length leaves its memory, one
+  // that claims more sub-records than it holds, and nesting too deep.
+  std::vector<int32_t> deep = {40, 0};
+  for (int32_t i = 0; i <= kConditionMaxDepth; ++i) deep = AllOf({deep});
+  std::vector<int32_t> tooLong = AllOf({{40, 0}});
+  tooLong[3] = 1000;
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+    bool stops;
+  };
+  const Case cases[] = {
+      {{10, 0, 2}, 0, true},
+      {tooLong, 0, true},
+      {{kConditionAllOf, 0, 50, 2, 40, 0}, 3, false},
+      {{kConditionAnyOf, 0, 3, 2, 12345, 0}, 0, false},
+      {deep, 0, false},
+  };
+  for (const Case& c : cases) {
+    const ConditionRun run = Evaluate(system, c.words, 9);
+    EXPECT_EQ(run.result, c.expected) << c.words[0];
+    EXPECT_EQ(run.next == nullptr, c.stops) << c.words[0];
+  }
+}
+
+}  // namespace

@@ -297,7 +297,7 @@ TEST_F(ArmyTaskTest, ALeaderlessGroupDrawsItsPartnerOnlyAmongSeveralCandidates) 
   }
 }
 
-TEST_F(ArmyTaskTest, CandidatesMustBeNearLedAndBelowTheirSize) {
+TEST_F(ArmyTaskTest, CandidatesMustBeNearLeadersBelowTheirSizeAndNotTheLead) {
   // Group 12 is the lead group, group 11 too far, full or leaderless in
   // turn: no candidate is left, the generator is not stepped and the
   // empty bit of no partner changes.

@@ -1,5 +1,6 @@
 #include "game/battle/mode/battle_data_block.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <type_traits>
@@ -36,6 +37,11 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->officer = -1;
   army->position[3] = 1.0f;
   army->group = kBattleNoGroup;
+  for (int32_t& group : army->groupList) group = kBattleNoGroup;
+  army->secondGroup = kBattleNoGroup;
+  army->shownPosition[3] = 1.0f;
+  for (BattleArmyTimer& timer : army->timers) timer = {-1, 0};
+  army->eventKind = -1;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -191,6 +197,9 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->specialGroupLoss = 0;
   block->deployment = BattleDeploymentExtras{};
   block->eventBits = 0;
+  block->freeGroups.head = block->freeGroups.count = 0;
+  block->armyEventKind = -1;
+  block->armyEventSecond = 0;
   return block;
 }
 
@@ -241,6 +250,8 @@ void ResetSideSetupEntries(BattleDataBlock* block) {
   for (SideSetupEntry& entry : block->sideSetup) {
     entry = SideSetupEntry{};
     entry.army = kBattleNoArmy;
+    entry.deadline = -1;
+    entry.target = kBattleNoBase;
   }
 }
 
@@ -375,10 +386,13 @@ BattleGridCell* GetGridCell(int32_t row, int32_t column) {
 }
 
 void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data) {
-  BattleDataBlock* block = GetBattleDataBlock();
+  const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || step == nullptr || army < 0 || army >= kBattleArmies) return;
-  for (int32_t group = 0; group < kBattleGroups; ++group) {
-    if (block->groups[group].army == army) step(group, data);
+  const BattleArmyRecord& record = block->armies[army];
+  const int32_t count = std::clamp(record.groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t group = record.groupList[i];
+    if (group >= 0 && group < kBattleGroups) step(group, data);
   }
 }
 
@@ -392,4 +406,20 @@ bool IsBaseValid(const BattleBaseRecord& base) {
 uint32_t GetSideHostileMask(int32_t side) {
   const BattleSideRecord* record = GetSideRecord(side);
   return record != nullptr ? record->relationMask & 0x3u : 0u;
+}
+
+bool BattleGroupRing::Push(int32_t group) {
+  if (group < 0 || group >= kBattleGroups || count < 0 || count >= kBattleGroups) return false;
+  const int32_t start = head >= 0 && head < kBattleGroups ? head : 0;
+  entries[(start + count) % kBattleGroups] = static_cast<uint16_t>(group);
+  ++count;
+  return true;
+}
+
+float GroupStrengthScale(const BattleGroupRecord& group) {
+  if (group.reserveCount <= 0 || group.size <= 1) return 0.0f;
+  const int32_t share = group.strengthMax / (group.size - 1);
+  if (share == 0) return 0.0f;
+  const float perSoldier = static_cast<float>(group.strength) / static_cast<float>(group.reserveCount);
+  return perSoldier / static_cast<float>(share);
 }

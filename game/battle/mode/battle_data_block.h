@@ -106,6 +106,10 @@ struct BattleSideRecord {
   // which a scene's start preloads.
   int16_t soldiers[kBattleDataUnitWords];
   int16_t horses[kBattleDataUnitWords];
+  // The side task's wait before a withdrawn army is sent back in: the
+  // counter climbs towards the limit.
+  int32_t redeployCounter;
+  int32_t redeployLimit;
   // The side's attrition order: every unit and group of the side loses
   // `amount` a second down to a percentage of its maximum (officer units,
   // soldier units and groups) until the battle tick counter passes
@@ -125,6 +129,13 @@ struct BattleSideRecord {
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
 
+inline constexpr int32_t kArmyGroupListCapacity = 6;
+inline constexpr int32_t kArmyTimers = 6;
+struct BattleArmyTimer {
+  int32_t deadline;  // battle frame; -1 unset
+  int32_t value;
+};
+
 struct BattleArmyRecord {
   int32_t index;  // 250 none
   int32_t side;   // 0, 1; 2 none
@@ -142,10 +153,25 @@ struct BattleArmyRecord {
   uint8_t entryFlag;
   float position[4];
   float angle;
-  int32_t group;  // 600 none
+  int32_t group;  // the lead group; 600 none
   // How far, in percent of their maximum, the army's capped units (unit
   // flag 0x10) stay below it; 0 until something lowers it.
   uint32_t capPercent;
+  // The army task's fields: the group list (groups in deployment order,
+  // 600 past the count) with the active group's place in it, the lead
+  // group's second group (600 none), where the map shows the army
+  // and when it last lagged far behind its target (seconds), the six timer
+  // pairs (deadline in frames, -1 unset) and the last army event posted
+  // (kind -1 none, battle second).
+  int32_t groupList[kArmyGroupListCapacity];
+  int32_t groupCount;
+  int32_t groupPosition;
+  int32_t secondGroup;
+  float shownPosition[4];
+  int32_t lastFarSecond;
+  BattleArmyTimer timers[kArmyTimers];
+  int32_t eventKind;
+  int32_t eventSecond;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -298,6 +324,14 @@ inline constexpr int32_t kUnitQueueRing = 0;
 struct SideSetupEntry {
   int32_t army;  // 250
   int32_t words[7];
+  // The entry's deadline (battle frame, -1 unset), its penalty, its state
+  // (0 in play, 1 past its deadline, 2 given up), its target base (20
+  // none) and its alert byte.
+  int32_t deadline;
+  int32_t penalty;
+  uint8_t state;
+  uint8_t target;
+  uint8_t alert;
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;
@@ -503,6 +537,13 @@ struct BattleFormationArea {
 };
 
 // -------------------------------------------------------------------- the block
+struct BattleGroupRing {
+  uint16_t entries[kBattleGroups];
+  int32_t head;
+  int32_t count;
+  // False (nothing stored) when the ring is full or the index names no group.
+  bool Push(int32_t group);
+};
 inline constexpr int32_t kBattleCellPoolEntries = 19660;
 inline constexpr int32_t kBattleEventBits = 32;
 struct BattleDataBlock {
@@ -553,6 +594,12 @@ struct BattleDataBlock {
   // the stage object table, which is also the switch table, set and clear
   // them).
   uint32_t eventBits;
+  // The groups no army holds, taken from the head and given back at the
+  // tail.
+  BattleGroupRing freeGroups;
+  // The last army event posted in the battle (kind -1 none, battle second).
+  int32_t armyEventKind;
+  int32_t armyEventSecond;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 
@@ -615,9 +662,9 @@ BattleGridCell* GetGridCellAt(const float point[4], int32_t* index = nullptr);
 // kind 3 x' + z' < 1000, kind 4 x' < z', kind 5 always, other kinds never.
 bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell);
 
-// Calls `step` with each group of army `army` and `data`, in index order
-// (the groups whose army word names it); nothing without a block or for an
-// army outside 0..249.
+// Calls `step` with each group of army `army`'s group list and `data`, in
+// list order (entries that name no group are skipped); nothing without a
+// block or for an army outside 0..249.
 void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data);
 
 // Whether a base stands inside the battle world.
@@ -626,3 +673,8 @@ bool IsBaseValid(const BattleBaseRecord& base);
 // The hostile-side mask of side 0 or 1 (its relationMask); 0 for another
 // side and without a battle.
 uint32_t GetSideHostileMask(int32_t side);
+
+// The strength a reserve soldier of the group carries, against the share
+// of the pool a slot holds (strengthMax / (size - 1)): the pool's strength
+// per reserve soldier divided by that share, 0 when either is 0.
+float GroupStrengthScale(const BattleGroupRecord& group);

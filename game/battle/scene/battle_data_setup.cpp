@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_point_queries.h"
@@ -62,6 +63,7 @@ void SetupBattleData(BattleDataBlock* block) {
   ResetRouteZoneLists(block);
   ResetBattleTallies(&block->tallies);
   block->taskPhase = 0;
+  ResetBattleTaskSchedule(GetBattleTaskSchedule());
   for (int32_t side = 0; side < kBattleDataSides; ++side) SetupBattleSideRecord(&block->sides[side], side);
   for (int32_t army = 0; army < kBattleArmies; ++army) SetupBattleArmyRecord(army, &block->armies[army]);
   for (int32_t group = 0; group < kBattleGroups; ++group) SetupBattleGroupRecord(&block->groups[group], group);

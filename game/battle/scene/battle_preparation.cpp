@@ -1,5 +1,7 @@
 #include "game/battle/scene/battle_preparation.h"
 
+#include "game/battle/scene/army_task.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -285,9 +287,9 @@ void PlaceBattleCameras(BattleDataBlock* block) {
     // a resumed battle no camera is placed here yet.
   } else {
     if (players->playerCount == 1 && !TestGameModeFlags(kSoloWithoutWithdraw, 0)) {
-      // Army 1 leaves play. Its withdrawal task and the runtime flag it
-      // clears belong to the task schedule and the simulation block, which
-      // are not built: only the list and the side change here.
+      // Army 1 leaves play. The runtime flag it clears belongs to the
+      // simulation block, which is not built.
+      WithdrawArmy(block, 1, true);
       RemoveFromRegularList(&block->sides[0], 1);
       block->armies[1].side = kBattleNoSide;
     }

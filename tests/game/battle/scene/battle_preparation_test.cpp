@@ -691,6 +691,8 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     data_->armies[0].side = 0;
     data_->armies[0].group = 7;
     data_->armies[1].side = 1;
+    data_->armies[1].groupList[0] = 30;
+    data_->armies[1].groupCount = 1;
     data_->sides[0].regularArmies.Add(1);
     GetGameModeState()->flagsA.store(c.flagsA);
     GetGameModeState()->setRequestA.store(0);
@@ -705,6 +707,10 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     EXPECT_EQ(players_->players[0].officer, c.officer0);
     EXPECT_EQ(players_->players[1].officer, c.officer1);
     EXPECT_EQ(data_->armies[1].side, c.army1Side);
+    // An army 1 that leaves play is withdrawn for good: disbanded, its
+    // group given back.
+    EXPECT_EQ((data_->armies[1].flags & 0x20u) != 0, c.army1Side == 2);
+    EXPECT_EQ(data_->armies[1].groupCount, c.army1Side == 2 ? 0 : 1);
     // Army 1 stays in side 0's list exactly when it stays in play.
     EXPECT_EQ(data_->sides[0].regularArmies.count, c.army1Side == 2 ? 0 : 1);
     EXPECT_EQ((GetGameModeState()->setRequestA.load() & 0x1u) != 0, c.twoPlayerFlag);

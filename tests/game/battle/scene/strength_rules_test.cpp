@@ -396,7 +396,12 @@ class GroupStrengthTest : public StrengthRulesTest {
     group.flags = 0;
     group.position[0] = kStrengthX;
     group.position[2] = kStrengthZ;
-    battle_->armies[army].side = 0;
+    BattleArmyRecord& record = battle_->armies[army];
+    record.side = 0;
+    // The army's steps walk its group list.
+    bool listed = false;
+    for (int32_t i = 0; i < record.groupCount; ++i) listed = listed || record.groupList[i] == g;
+    if (!listed && record.groupCount < kArmyGroupListCapacity) record.groupList[record.groupCount++] = g;
     return group;
   }
   void Step(int32_t g, int32_t state, float factor = 1.0f) {

@@ -7,6 +7,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/strength_rules.h"
+#include "game/battle/scene/unit_relocation.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
@@ -37,8 +38,8 @@ void UpdateBattleData(BattleDataBlock* block) {
 
   // The records' steps in their fixed order. Those whose owners are not
   // built are named where they belong and not called:
-  //  1. ProcessRelocationRequests on the map record's relocation slots
-  //     (the unit actor binding's relocation).
+  //  1. The map record's relocation requests.
+  ProcessRelocationRequests();
   //  2. The strength rules.
   UpdateUnitStrengths();
   //  3. The unit runtime step (the battle rules).

@@ -228,6 +228,23 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepOnlyWhileNoHoldFlagIsSet) {
   EXPECT_GE(worn(), 1);
 }
 
+// The records' step takes the map record's relocation requests first: a
+// used slot is handled and emptied, and kept while a hold flag is set.
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepEmptiesTheRelocationSlots) {
+  ScopedBattleData battle;
+  uint8_t* slot = battle->map.relocations[3];
+  slot[0] = kRelocateCell;
+  slot[2] = 200;  // a cell outside the grid: nothing to move
+  slot[3] = 200;
+  GetGameModeState()->flagsA.store(0x100000u);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(slot[0], kRelocateCell);
+  ClearSystemsModeFlags();
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(slot[0], kRelocateNone);
+  EXPECT_EQ(slot[2], 128);
+}
+
 // The records' step runs the event queues once a frame: the script's busy
 // countdown falls by one per step, and not while a hold flag is set.
 TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRunsTheEventQueues) {

@@ -6,6 +6,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_missions.h"
+#include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/strength_rules.h"
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/scene/vision_marker_pool.h"
@@ -45,7 +46,8 @@ void UpdateBattleData(BattleDataBlock* block) {
   //  3. The unit runtime step (the battle rules).
   //  4. The event queues.
   UpdateBattleEvents(GetBattleEventSystem());
-  //  5. RunBattleTasks on the BattleTaskSchedule (the periodic tasks).
+  //  5. The periodic tasks.
+  RunBattleTasks(GetBattleTaskSchedule());
   //  6. UpdatePlayers (the players' locks, event bits, gauges, countdowns,
   //     input, stratagems and orders, and their per-second steps).
   //  7. On the map record: the map step (the battle map rules) and

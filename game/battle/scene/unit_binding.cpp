@@ -193,17 +193,6 @@ void AddGroupMember(BattleGroupRecord* group, int32_t unit, int32_t groupIndex, 
   group->entryCount = std::clamp(group->entryCount + 1, 0, kGroupPoolEntries);
 }
 
-// The group's strength scale: the pool's strength per reserve soldier over
-// one slot's share of the maximum (maximum / (size - 1), integer
-// division); 0 when either is 0.
-float SlotStrengthScale(const BattleGroupRecord& group) {
-  if (group.size <= 1 || group.reserveCount <= 0) return 0.0f;
-  const int32_t share = group.strengthMax / (group.size - 1);
-  if (share == 0) return 0.0f;
-  const float perSoldier = static_cast<float>(group.strength) / static_cast<float>(group.reserveCount);
-  return perSoldier / static_cast<float>(share);
-}
-
 // Whether the group is one of the players' groups.
 bool IsPlayersGroup(int32_t group) {
   const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
@@ -430,7 +419,7 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
   } else if (slot == 0) {
     scale = static_cast<float>(std::clamp(record->leaderFactor, 0, kGroupMostLeaderFactor)) / 1000.0f;
   } else {
-    scale = SlotStrengthScale(*record);
+    scale = GroupStrengthScale(*record);
     const int32_t share = record->size > 1 ? record->strengthMax / (record->size - 1) : 0;
     const auto cut = static_cast<int32_t>(std::trunc(static_cast<float>(share) * scale));
     record->strength = std::clamp(record->strength - cut, 0, std::max(record->strengthMax, 0));

@@ -17,6 +17,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/camera_view.h"
@@ -243,6 +244,28 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepEmptiesTheRelocationSlots) {
   UpdateBattleData(battle.get());
   EXPECT_EQ(slot[0], kRelocateNone);
   EXPECT_EQ(slot[2], 128);
+}
+
+// The records' step runs the periodic tasks: a task due this frame runs
+// once, and none while a hold flag is set.
+int g_systemsTaskRuns = 0;
+void CountSystemsTaskRun(uint32_t) { ++g_systemsTaskRuns; }
+
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRunsThePeriodicTasks) {
+  ScopedBattleData battle;
+  BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+  ResetBattleTaskSchedule(schedule);
+  ASSERT_TRUE(AddBattleTask(schedule, 0, 60, &CountSystemsTaskRun, 0));
+  g_systemsTaskRuns = 0;
+  GetGameModeState()->flagsA.store(0x100000u);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(g_systemsTaskRuns, 0);
+  ClearSystemsModeFlags();
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(g_systemsTaskRuns, 1);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(g_systemsTaskRuns, 1) << "next due a period later";
+  ResetBattleTaskSchedule(schedule);
 }
 
 // The records' step runs the event queues once a frame: the script's busy

@@ -42,6 +42,9 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->shownPosition[3] = 1.0f;
   for (BattleArmyTimer& timer : army->timers) timer = {-1, 0};
   army->eventKind = -1;
+  army->levelWords[0] = army->levelWords[1] = 0;
+  army->formation = 0;
+  army->strengthWords[0] = army->strengthWords[1] = 0;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -82,6 +85,9 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->size = group->unitCount = group->reserveCount = 0;
   group->leaderFactor = 0;
   group->weaponClass = 0;
+  group->heading = 0.0f;
+  group->slot = 0;
+  group->cost = 0;
 }
 
 void ConstructSideOrderArea(BattleSideOrderArea* area) {
@@ -100,6 +106,27 @@ void ConstructSideOrderArea(BattleSideOrderArea* area) {
     entry.holdFlag = -1;
     entry.leadArmy = -1;
   }
+}
+
+// An unused template: no side, level, officer or group slot.
+void ConstructTemplate(BattleOrderEntry* entry) {
+  *entry = BattleOrderEntry{};
+  for (int32_t w = 0; w < kOrderEntryWords; ++w) *OrderEntryWordAt(entry, w) = -1;
+}
+
+void ConstructTemplateTables(BattleTemplateTables* tables) {
+  *tables = BattleTemplateTables{};
+  for (BattleOrderEntry& entry : tables->reinforcements) ConstructTemplate(&entry);
+  ConstructTemplate(&tables->garrison);
+  auto none = [](BattleArmyOrderRecord* orders) {
+    for (auto& point : orders->points) point[3] = 1.0f;
+    orders->targetArmies[0] = orders->targetArmies[1] = kBattleNoArmy;
+    orders->targetBases[0] = orders->targetBases[1] = kBattleNoBase;
+    orders->nodes[0] = orders->nodes[1] = 0x80;
+    orders->targetRecords[0] = orders->targetRecords[1] = 40;
+  };
+  for (BattleArmyOrderRecord& orders : tables->reinforcementOrders) none(&orders);
+  none(&tables->garrisonOrders);
 }
 
 void ConstructRouteNode(BattleRouteNodeRecord* node) {
@@ -200,6 +227,11 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->freeGroups.head = block->freeGroups.count = 0;
   block->armyEventKind = -1;
   block->armyEventSecond = 0;
+  block->freeArmies.head = block->freeArmies.count = 0;
+  ConstructTemplateTables(&block->templates);
+  for (auto& kind : block->armyFormations) {
+    for (int32_t& offset : kind) offset = 0;
+  }
   return block;
 }
 
@@ -414,6 +446,40 @@ bool BattleGroupRing::Push(int32_t group) {
   entries[(start + count) % kBattleGroups] = static_cast<uint16_t>(group);
   ++count;
   return true;
+}
+
+int32_t BattleGroupRing::Pop() {
+  if (count <= 0 || count > kBattleGroups) return kBattleNoGroup;
+  const int32_t start = head >= 0 && head < kBattleGroups ? head : 0;
+  const int32_t group = entries[start];
+  head = (start + 1) % kBattleGroups;
+  --count;
+  // A damaged entry names no group: nothing is handed out for it.
+  return group < kBattleGroups ? group : kBattleNoGroup;
+}
+
+void ResetFreeGroupRing(BattleDataBlock* block) {
+  BattleGroupRing& ring = block->freeGroups;
+  for (int32_t g = 0; g < kBattleGroups; ++g) ring.entries[g] = static_cast<uint16_t>(g);
+  ring.head = 0;
+  ring.count = kBattleGroups;
+}
+
+bool BattleArmyRing::Push(int32_t army) {
+  if (army < 0 || army >= kBattleArmies || count < 0 || count >= kBattleArmies) return false;
+  const int32_t start = head >= 0 && head < kBattleArmies ? head : 0;
+  entries[(start + count) % kBattleArmies] = static_cast<uint8_t>(army);
+  ++count;
+  return true;
+}
+
+int32_t BattleArmyRing::Pop() {
+  if (count <= 0 || count > kBattleArmies) return kBattleNoArmy;
+  const int32_t start = head >= 0 && head < kBattleArmies ? head : 0;
+  const int32_t army = entries[start];
+  head = (start + 1) % kBattleArmies;
+  --count;
+  return army < kBattleArmies ? army : kBattleNoArmy;
 }
 
 float GroupStrengthScale(const BattleGroupRecord& group) {

@@ -172,6 +172,13 @@ struct BattleArmyRecord {
   BattleArmyTimer timers[kArmyTimers];
   int32_t eventKind;
   int32_t eventSecond;
+  // The deployment's fields: the army's two level words (0..12 and
+  // 0..20), its formation kind (0..2, the row of the block's army
+  // formation table) and its two strength words (0, and the soldiers of
+  // its groups times 100 when it was deployed).
+  int32_t levelWords[2];
+  int32_t formation;
+  int32_t strengthWords[2];
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -221,6 +228,11 @@ struct BattleGroupRecord {
   int32_t reserveCount;
   int32_t leaderFactor;
   int32_t weaponClass;
+  // The deployment's fields: the heading the group faces at its target,
+  // its slot in its army's group list and its cost word.
+  float heading;
+  int32_t slot;
+  int32_t cost;
 };
 // The group flag byte.
 inline constexpr uint8_t kGroupOut = 0x1;
@@ -302,12 +314,51 @@ enum OrderEntryWord : int32_t {
   kOrderWordX = 5,
   kOrderWordZ = 6,
   kOrderWordDirection = 7,  // in steps of 45 degrees in the file
+  // The words the deployment reads as the army's template: the officer
+  // (-1 none), the two level words (0..12 and 0..20; out of range: the
+  // side's own), the formation kind, then six (master row, soldier type)
+  // group slots, the used ones first (master row -1 ends them). Words 24
+  // and 25 are not in the file: the deployment's mode word and rule flag.
+  kOrderWordOfficer = 8,
+  kOrderWordLevelA = 9,
+  kOrderWordLevelB = 10,
+  kOrderWordFormation = 11,
+  kOrderWordFirstGroup = 12,
+  kOrderWordMode = 24,
+  kOrderWordRule = 25,
   kOrderWordState = 26,
   kOrderWordSpare = 27,
   kOrderWordIndex = 28,
 };
 // Word `word` (0..29) of an order entry; out-of-range words are not kept.
 int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word);
+inline constexpr int32_t kTemplateGroupSlots = 6;
+
+// What deployment writes into an army's AI record beside its template: a
+// first and a second point, the AI level and army kind, two target armies
+// (valid below 250), bases (below 20) and battle records (below 40), and
+// the two points' route nodes (a point is taken only while its node's top
+// bit is clear).
+struct BattleArmyOrderRecord {
+  float points[2][4];
+  int32_t level;
+  int32_t kind;
+  int16_t targetArmies[2];
+  uint8_t targetBases[2];
+  uint8_t nodes[2];
+  uint8_t targetRecords[2];
+};
+// The templates beside the order entries (in their layout) with their
+// order records: one per reinforcement kind and one for the bases'
+// garrisons. No reader of the battle files fills them yet: after
+// construction every template is unused (side -1, no group slot).
+inline constexpr int32_t kReinforcementKinds = 8;
+struct BattleTemplateTables {
+  BattleOrderEntry reinforcements[kReinforcementKinds];
+  BattleArmyOrderRecord reinforcementOrders[kReinforcementKinds];
+  BattleOrderEntry garrison;
+  BattleArmyOrderRecord garrisonOrders;
+};
 
 inline constexpr int32_t kUnitIndexQueues = 6;
 struct BattleUnitIndexQueues {
@@ -543,7 +594,22 @@ struct BattleGroupRing {
   int32_t count;
   // False (nothing stored) when the ring is full or the index names no group.
   bool Push(int32_t group);
+  // The group at the head, 600 when the ring is empty.
+  int32_t Pop();
 };
+// The army pool: the free army indices deployment may take.
+struct BattleArmyRing {
+  uint8_t entries[kBattleArmies];
+  int32_t head;
+  int32_t count;
+  // False (nothing stored) when the ring is full or the index names no army.
+  bool Push(int32_t army);
+  // The army at the head, 250 when the ring is empty.
+  int32_t Pop();
+};
+// The formation kinds of an army and, per kind, six x offsets then six z
+// offsets in hundreds of world units, one pair per group slot.
+inline constexpr int32_t kArmyFormationKinds = 3;
 inline constexpr int32_t kBattleCellPoolEntries = 19660;
 inline constexpr int32_t kBattleEventBits = 32;
 struct BattleDataBlock {
@@ -600,6 +666,12 @@ struct BattleDataBlock {
   // The last army event posted in the battle (kind -1 none, battle second).
   int32_t armyEventKind;
   int32_t armyEventSecond;
+  // The army pool, the deployment templates and the army formation table
+  // (no reader of the battle files fills the table yet: all offsets 0,
+  // every group at its army's point).
+  BattleArmyRing freeArmies;
+  BattleTemplateTables templates;
+  int32_t armyFormations[kArmyFormationKinds][2 * kArmyGroupListCapacity];
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 
@@ -666,6 +738,9 @@ bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell);
 // list order (entries that name no group are skipped); nothing without a
 // block or for an army outside 0..249.
 void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data);
+
+// Every group free: the free-group ring holds groups 0..599 in order.
+void ResetFreeGroupRing(BattleDataBlock* block);
 
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);

@@ -9,6 +9,7 @@
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
@@ -71,6 +72,10 @@ void SetupBattleData(BattleDataBlock* block) {
   ResetSideSetupEntries(block);
   // Every unit index free: the battle request names no smaller unit count.
   QueueUnitIndices(&block->unitQueues, kBattleUnits);
+  // Every group free for the deployment, the reinforcement armies in the
+  // army pool.
+  ResetFreeGroupRing(block);
+  ResetArmyPool(block);
   if (g_routeTableState == nullptr) {
     void* memory = TakeAligned(sizeof(RouteTableState));
     if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};

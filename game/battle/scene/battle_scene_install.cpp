@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
+#include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -70,5 +71,8 @@ void InstallBattleScene() {
   g_services.runEditBattleScene = &RunEditBattleScene;
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
+  // An army taken off the field gives its groups back (both modes alike:
+  // the units' own release is not built).
+  g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };
   InstallBattleSimServices(&g_simServices);
 }

@@ -11,6 +11,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/side_task.h"
+#include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/base_connection.h"
 #include "game/battle/sim/base_route_work.h"
 #include "game/data/state/battle_setup.h"
@@ -110,6 +111,9 @@ void DeployArmies(BattleDataBlock* block) {
     if (entry.side == -1) continue;
     const int32_t side = std::clamp(entry.side, 0, 1);
     BattleArmyRecord& army = block->armies[i];
+    // The army at its entry's place with its groups from the free-group
+    // ring and its AI record set up, then what the opening adds to it.
+    DeployArmyAt(i, side, entry, 1, nullptr);
     army.side = side;
     army.flagsB |= block->map.armyFlags[i];
     BattleSideRecord& record = block->sides[side];

@@ -18,9 +18,9 @@
 // it;
 // the product call of DeployBaseGarrisons, whose operations (the side
 // levels, the garrison armies and the guard soldiers) belong to the
-// battle simulation, which is not built; in DeployArmies the placement of an
-// army at its order entry (DeployArmyAt), the special-army registration
-// (simulation block) and the marked side-1 army of class 16 (officer
+// battle simulation, which is not built (the garrison armies are, in
+// army_deployment.h; the side levels and guard soldiers are not); in
+// DeployArmies the special-army registration (simulation block) and the marked side-1 army of class 16 (officer
 // master rows); in SetupSides the first key army from the side's lead
 // army word (left as constructed); in RefreshBaseConnections the bases'
 // objects on the influence maps; the base strengths in AssignCellsToBases
@@ -67,8 +67,9 @@ void AssignKind11BaseOwners(BattleDataBlock* block);
 void FillSecondPlayerEntry(BattleDataBlock* block);
 
 // With two players and order entry 1 unused, FillSecondPlayerEntry first.
-// Each order entry whose side is not -1 puts army i on its side (clamped
-// to 0..1): the map record's army flags added, armies 0..99 into the
+// Each order entry whose side is not -1 deploys army i on its side
+// (clamped to 0..1) from the entry (DeployArmyAt: its groups on the field
+// at the entry's place): the map record's army flags added, armies 0..99 into the
 // side's regular list (flagsB bit 0), 100..119 into the special list
 // (bits 0x4002); level clamped to 0..9, targets none, the order words 0,
 // entryFlag from the hold flag, its army task scheduled. Then the tasks of

@@ -1,5 +1,11 @@
 #include "game/battle/sim/battle_point_queries.h"
 
+#include <algorithm>
+
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_sim_block.h"
+
 void GetPointRouteNodes(const float point[4], int32_t* second, int32_t* first) {
   int32_t a = kBattleNoRouteNode;
   int32_t b = kBattleNoRouteNode;
@@ -44,12 +50,36 @@ void SetArmyTargetPosition(const float position[4], int32_t army, float angle) {
   if (record == nullptr || position == nullptr) return;
   if (record->side != 0 && record->side != 1) return;
   if ((record->flags & 0x5u) != 0) return;
-  constexpr float kLast = kBattleRecordWorldExtent - 1.0f;
-  auto clamp = [](float value, float low, float high) { return value < low ? low : (value > high ? high : value); };
-  // A coordinate that is not a number goes to the low bound.
-  record->position[0] = position[0] == position[0] ? clamp(position[0], 0.0f, kLast) : 0.0f;
-  record->position[1] = position[1] == position[1] && position[1] > 0.0f ? position[1] : 0.0f;
-  record->position[2] = position[2] == position[2] ? clamp(position[2], 0.0f, kLast) : 0.0f;
-  record->position[3] = 1.0f;
+  // A point outside the battle (or not a number) moves nothing.
+  if (!(position[0] >= 0.0f && position[0] < kBattleRecordWorldExtent) ||
+      !(position[2] >= 0.0f && position[2] < kBattleRecordWorldExtent) || !(position[1] >= 0.0f)) {
+    return;
+  }
+  const float point[4] = {position[0], position[1], position[2], 1.0f};
+  for (int32_t i = 0; i < 4; ++i) record->position[i] = point[i];
   record->angle = angle;
+  const int32_t node = RouteNodeAtPoint(point);
+  if (ArmyAiRecord* ai = GetArmyAiRecord(army)) {
+    ai->position = {point[0], point[1], point[2], point[3]};
+    ai->heading = angle;
+    ai->node = static_cast<uint8_t>(node);
+  }
+  const bool movingGround = IsMovingGroundNode(node);
+  for (int32_t i = 0; i < std::clamp(record->groupCount, 0, kArmyGroupListCapacity); ++i) {
+    const int32_t group = record->groupList[i];
+    const BattleGroupRecord* target = GetGroupRecord(group);
+    if (target == nullptr || (target->flags & kGroupUnmovable) != 0) continue;
+    float at[4] = {point[0], point[1], point[2], 1.0f};
+    if (!movingGround) {
+      float offset[4];
+      GetArmyFormationOffset(record->formation, i, angle, offset);
+      for (int32_t k = 0; k < 3; ++k) at[k] += offset[k];
+    }
+    int32_t chosen = ChooseRouteNodeAt(at, node);
+    if (chosen >= kBattleNoRouteNode) {
+      for (int32_t k = 0; k < 3; ++k) at[k] = point[k];
+      chosen = node;
+    }
+    SetGroupTarget(at, group, chosen, angle);
+  }
 }

@@ -24,8 +24,11 @@ bool TestPointPlacement(const float point[4], int32_t* node, float adjusted[4]);
 // 1..150; 0 or less means 150).
 void QueueUnitIndices(BattleUnitIndexQueues* queues, int32_t count);
 
-// The army's target position: unless the army has no side or its flags
-// bit 0 or 2 is set, `position` kept inside the battle bounds (x and z in
-// 0..127,999, y not below 0, w 1) becomes its position and `angle` its
-// angle. The army AI record's update joins here with the simulation block.
+// Moves army `army` to `position` facing `angle`: nothing for an army
+// without a side, with flag bit 0 or 2, or for a point outside the battle
+// bounds (x or z outside [0, 128000), y negative). Otherwise the army's
+// position and angle, its AI record's position, heading and route node,
+// and each movable group's target at its formation slot around the point
+// (the point itself on moving ground, or when the slot's place finds no
+// route node for the army's node) with its route node (army_placement.h).
 void SetArmyTargetPosition(const float position[4], int32_t army, float angle);

@@ -1,0 +1,130 @@
+#pragma once
+// Army deployment: an army record put into play from a deployment template
+// (an order entry, or a template of the block's template tables) with its
+// groups created from the free-group ring and its AI record set up; armies
+// deployed again at a point, reinforcements from the army pool, and the
+// bases' garrisons.
+//
+// Sections: templates, the army's set-up, deployment, reinforcements,
+// garrisons.
+//
+// Threads: the thread that steps the battle frame (the battle's set-up,
+// event commands, the battle step), outside the AI worker's step.
+//
+// The template's AI level is the army AI record's policy and its army
+// kind the record's order. Not built, for their owners: the officer rules
+// of the AI flags (an officer's master flag byte, the simulation flag
+// bytes of its kind, the linked row 2050) and the army's item and mode
+// words; the sides' army lists that reinforcements and garrisons join; the
+// side level roll that gives a garrison's further slots their rows; the
+// releases of armies and groups come through BattleSimServices.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/army_placement.h"
+
+struct ArmyAiRecord;
+
+// Game-mode flags (word A) deployment reads.
+inline constexpr uint32_t kDeployModeResumed = 0x20000;
+inline constexpr uint32_t kDeployModePlayerAi = 0x2;
+// Army flag bits deployment reads and sets.
+inline constexpr uint32_t kDeployArmyHeld = 0x1;
+inline constexpr uint32_t kDeployArmyWithdrawn = 0x4;
+inline constexpr uint32_t kDeployArmyRecalled = 0x10;
+inline constexpr uint32_t kDeployArmyDisbanded = 0x20;
+inline constexpr uint32_t kDeployArmyBPlayer = 0x100;
+inline constexpr uint32_t kDeployArmyBGarrison = 0x4010;
+inline constexpr uint32_t kDeployArmyBDefender = 0x4002;
+// AI record flags deployment sets.
+inline constexpr uint32_t kDeployAiPlayerDriven = 0x400;
+// The army ranges deployment knows.
+inline constexpr int32_t kFirstReinforcementArmy = 222;
+inline constexpr int32_t kReinforcementArmies = 18;
+inline constexpr int32_t kFirstBaseDefenderArmy = 120;
+inline constexpr int32_t kFirstGarrisonArmies[2] = {142, 162};
+// A base's defending army is led by this officer, its groups of this row.
+inline constexpr int32_t kDefenderOfficer = 933;
+inline constexpr int32_t kDefenderGroupRow = 2117;
+inline constexpr int32_t kBaseGatherPoints = 4;
+
+// -------------------------------------------------------------- templates
+
+// The used group slots of a template: up to six, ending at the first whose
+// master row is -1.
+int32_t CountTemplateGroups(const BattleOrderEntry& entry);
+// Group slot `slot` (0..5) of a template.
+TemplateGroupSlot GetTemplateGroup(const BattleOrderEntry& entry, int32_t slot);
+// The kind a template gives: its kind word when 0 or 1, else 0.
+int32_t GetTemplateKind(const BattleOrderEntry& entry);
+
+// --------------------------------------------------------- the army's set-up
+
+// The army record reset and set up for `side` from the template: officer
+// (-1 none; none: its lead row's officer), lead master row, level words
+// (kind 1: the side's; else the template's, out of range the side's),
+// formation kind, AI level (0..9), held flag, place and heading. Nothing
+// for an index out of range.
+void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& entry, int32_t kind);
+// The army's groups made from the template's used slots, each from the
+// free-group ring (stopping when it is empty) at the army's place, the
+// first on route node `node` (128: the node under the place), the others
+// on the first's. A start value of 0 leaves the army held.
+void StartArmy(int32_t node, int32_t army, const BattleOrderEntry& entry, int32_t start);
+// The army at its lead group (FinishArmySpawn) and its groups' AI records
+// made anew.
+void RefreshArmyGroups(int32_t army);
+// The order record's AI level, army kind, targets and points into the AI
+// record.
+void ApplyArmyOrders(const BattleArmyOrderRecord& orders, ArmyAiRecord* ai);
+// The army's AI record reset and set at the army's place, node and
+// heading (active unless the army is held or withdrawn).
+void ResetDeployedArmyAi(int32_t army);
+
+// --------------------------------------------------------------- deployment
+
+// Army `army` put into play for `side` from `entry`: at the template's
+// place, or at `place` (x, z) when given. Unless the battle is resumed,
+// its AI record is reset with the template's AI level (0..9); with
+// game-mode flag 2 a player's army is driven at AI level 1. False for an
+// army or side out of range.
+bool DeployArmyAt(int32_t army, int32_t side, const BattleOrderEntry& entry, int32_t start, const int32_t* place);
+// Army `army` put into play for `side` from `entry` on route node `node`
+// with `orders` applied. A withdrawn army is released first (unless
+// disbanded). False, with nothing set up, when the free-group ring holds
+// fewer groups than the template's used slots. A kind of 2 takes the
+// template's.
+bool DeployArmyFromTemplate(int32_t army, int32_t side, const BattleOrderEntry& entry,
+                            const BattleArmyOrderRecord& orders, int32_t start, int32_t kind, int32_t node);
+// A recall: the army (0..119, deployed from its order entry) released and
+// deployed again held, at `point` or at its side's headquarters, AI level
+// 1, and its side's value raised by 10..40. False when the free-group ring
+// lacks the army's slots plus one or the army has no order entry.
+bool RedeployArmyAt(int32_t army, const float point[4]);
+
+// ----------------------------------------------------------- reinforcements
+
+// The army pool made ready: the reinforcement armies 222..239 free.
+void ResetArmyPool(BattleDataBlock* block);
+// A reinforcement of kind `kind` for `side` at the point: an army from the
+// pool (an empty pool first takes back one random reinforcement army)
+// deployed with the kind's template and order record; the army, or 250
+// (the army back in the pool when the deployment failed).
+int32_t SpawnReinforcement(int32_t side, int32_t kind, float x, float y, float z, float w);
+
+// ----------------------------------------------------------------- garrisons
+
+// The garrison army of base `base` for side flag `sideFlag` (162 + base
+// when set, else 142 + base) deployed from the garrison template at
+// `point` (the base's place when null) on `node` (128 or more: the base's
+// node). Nothing when the base is held by no side.
+void DeployBaseGarrison(int32_t node, int32_t base, int32_t sideFlag, const float point[4]);
+// The base's defending army `army` released and built again, keeping one
+// group.
+void RedeployBaseGarrison(int32_t army, int32_t base);
+// The base's defending army `army` built at the base's gather points (the
+// first four points of its path), one group of row 2117 per valid point,
+// then all but `keep` of them released (one kept, group `start` mod g,
+// when start is 5 or less; from a random group otherwise).
+void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t start);

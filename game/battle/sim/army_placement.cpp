@@ -50,11 +50,12 @@ uint32_t MembersMask(int32_t count) {
 }
 
 // The group's members: count present of maximum, none bound, the reserve
-// counter one less than the type's count (at most 29).
+// counter one less than the type's count (at most 29; a type of no members
+// has no reserve rather than a negative one).
 void FillMembers(BattleGroupRecord* group, int32_t maximum, int32_t typeCount) {
   group->size = maximum;
   group->unitCount = std::min(maximum, typeCount);
-  group->reserveCount = std::min(typeCount - 1, kGroupMostReserve);
+  group->reserveCount = std::clamp(typeCount - 1, 0, kGroupMostReserve);
   group->occupiedMask = MembersMask(group->unitCount);
   group->boundMask = 0;
 }
@@ -203,7 +204,6 @@ void RefillGroup(int32_t group) {
   record->unitCount = record->size;
   record->reserveCount = std::clamp(record->size - 1, 0, kGroupMostReserve);
   record->occupiedMask = MembersMask(record->size);
-  record->boundMask = 0;
   ResetGroupAiRecord(group);
 }
 

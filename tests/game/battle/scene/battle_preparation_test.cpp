@@ -380,6 +380,7 @@ TEST_F(PreparationTest, ArmiesGoToTheirSidesListsByIndex) {
   BattleOrderEntry* orders = data_->sideOrder.orders;
   orders[0].side = 0;
   orders[0].level = 12;
+  orders[0].holdFlag = 0;  // deployed in play; a set hold flag deploys it out of play
   orders[5].side = 5;  // clamped to side 1
   orders[5].holdFlag = 1;
   orders[99].side = 1;

@@ -105,27 +105,35 @@ TEST(BattlePointQueriesTest, TheUnitQueueHandsOutAndTakesBackIndicesInRingOrder)
   EXPECT_EQ(CountFreeUnits(queues), kBattleUnits) << "no unit count means all 150";
 }
 
-TEST(BattlePointQueriesTest, AnArmysTargetStaysInsideTheBattle) {
+TEST(BattlePointQueriesTest, AnArmysTargetMustLieInsideTheBattle) {
   ScopedBattleData data;
   BattleArmyRecord& army = data->armies[9];
   army.side = 1;
-  const float far[4] = {-50.0f, -3.0f, 200000.0f, 0.0f};
-  SetArmyTargetPosition(far, 9, 0.5f);
-  EXPECT_EQ(army.position[0], 0.0f);
-  EXPECT_EQ(army.position[1], 0.0f);
-  EXPECT_EQ(army.position[2], 127999.0f);
+  const float outside[][4] = {
+      {-50.0f, 0.0f, 200.0f, 1.0f},  {128000.0f, 0.0f, 200.0f, 1.0f}, {200.0f, 0.0f, 128000.0f, 1.0f},
+      {200.0f, -3.0f, 200.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 200.0f, 1.0f},
+  };
+  for (const auto& point : outside) {
+    SetArmyTargetPosition(point, 9, 0.5f);
+    EXPECT_EQ(army.position[0], 0.0f) << "a point outside the battle moves nothing";
+    EXPECT_EQ(army.angle, 0.0f);
+  }
+  const float near[4] = {127999.0f, 5.0f, 20.0f, 0.0f};
+  SetArmyTargetPosition(near, 9, 0.5f);
+  EXPECT_EQ(army.position[0], 127999.0f);
+  EXPECT_EQ(army.position[1], 5.0f);
   EXPECT_EQ(army.position[3], 1.0f);
   EXPECT_EQ(army.angle, 0.5f);
 
-  const float near[4] = {10.0f, 5.0f, 20.0f, 1.0f};
+  const float other[4] = {10.0f, 0.0f, 20.0f, 1.0f};
   army.flags = 0x4;  // withdrawn
-  SetArmyTargetPosition(near, 9, 0.0f);
-  EXPECT_EQ(army.position[0], 0.0f);
+  SetArmyTargetPosition(other, 9, 0.0f);
+  EXPECT_EQ(army.position[0], 127999.0f);
   army.flags = 0;
   army.side = kBattleNoSide;
-  SetArmyTargetPosition(near, 9, 0.0f);
-  EXPECT_EQ(army.position[0], 0.0f);
-  SetArmyTargetPosition(near, kBattleArmies, 0.0f);  // no such army: nothing
+  SetArmyTargetPosition(other, 9, 0.0f);
+  EXPECT_EQ(army.position[0], 127999.0f);
+  SetArmyTargetPosition(other, kBattleArmies, 0.0f);  // no such army: nothing
 }
 
 TEST(SortGroupUnitWorkTest, ConstructionIndexesTheEntriesAndEmptiesTheLists) {

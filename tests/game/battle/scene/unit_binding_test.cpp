@@ -14,6 +14,7 @@
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/script/battle_tables.h"
 #include "engine/core/shared_random.h"
@@ -667,6 +668,61 @@ TEST_F(UnitBindingTest, ANodeRequestMovesThePlayersFreeMountAndResetsTheMountsIn
   EXPECT_EQ(block->mounts[4].ownerUnit, kBattleNoUnit) << "reset";
   EXPECT_EQ(block->mounts[5].ownerUnit, 9);
   EXPECT_EQ(block->mounts[6].ownerUnit, 9);
+}
+
+// The whole way from a battle's order entry to a soldier on the field: the
+// opening deployment puts the entry's army and groups in play, the sort
+// worker names one of the groups' slots, and the binding binds a unit to it.
+TEST_F(UnitBindingTest, AnOpeningDeploymentLeavesGroupsWhoseSlotsTheSortResultsBind) {
+  ScopedSimBlock sim;
+  ASSERT_NE(GetBattleSimBlock(), nullptr);
+  players_->playerCount = 1;
+  GroupTypeRow& type = GetBattleTables().groupTypes[kSoldierType];
+  type.words[kGroupTypeLevel] = 4;
+  type.words[kGroupTypeValueA] = 300;
+  ResetFreeGroupRing(data_.get());
+  BattleOrderEntry& entry = data_->sideOrder.orders[7];
+  for (int32_t w = 0; w < kOrderEntryWords; ++w) *OrderEntryWordAt(&entry, w) = -1;
+  entry.side = 1;
+  entry.level = 2;
+  entry.holdFlag = 0;
+  *OrderEntryWordAt(&entry, kOrderWordKind) = 0;
+  *OrderEntryWordAt(&entry, kOrderWordX) = 9500;
+  *OrderEntryWordAt(&entry, kOrderWordZ) = 8500;
+  *OrderEntryWordAt(&entry, kOrderWordDirection) = 0;
+  *OrderEntryWordAt(&entry, kOrderWordFirstGroup) = kOfficerRow;
+  *OrderEntryWordAt(&entry, kOrderWordFirstGroup + 1) = kSoldierType;
+  DeployArmies(data_.get());
+
+  const BattleArmyRecord& army = data_->armies[7];
+  ASSERT_EQ(army.groupCount, 1);
+  const int32_t g = army.group;
+  const BattleGroupRecord& group = data_->groups[g];
+  EXPECT_EQ(group.position[0], 9500.0f);
+  EXPECT_EQ(group.position[2], 8500.0f);
+  EXPECT_EQ(group.node, 3);
+  EXPECT_EQ(data_->sides[1].regularArmies.count, 1);
+
+  // The worker's publication of the group (its active slot) is the sort
+  // worker's own step; it names slots 0 and 2.
+  work_->groups[g].slotState = kSortSlotActive;
+  SetGroupResults({{static_cast<uint32_t>(g) | kSortGroupSlotsGiven, 0x5}});
+  CollectSortResults(work_.get());
+
+  EXPECT_EQ(group.boundMask, 0x5u);
+  EXPECT_EQ(group.unit, 0) << "the first unit leads the group";
+  const BattleUnitRecord& leader = data_->units[0];
+  EXPECT_EQ(leader.group, g);
+  EXPECT_EQ(leader.side, 1);
+  EXPECT_EQ(leader.masterRow, kOfficerRow);
+  EXPECT_EQ(leader.maximumStrength, 400.0f) << "a fresh army's leader is at full strength";
+  EXPECT_NE(Actor(0), nullptr);
+  const BattleUnitRecord& soldier = data_->units[1];
+  EXPECT_EQ(soldier.word30, 2);
+  EXPECT_EQ(soldier.masterRow, kSoldierRow);
+  EXPECT_EQ(soldier.maximumStrength, 200.0f) << "a reserve soldier carries its full share";
+  EXPECT_EQ(group.reserveCount, 2);
+  EXPECT_EQ(group.strength, 200) << "one share of 300 / 3 left the pool";
 }
 
 }  // namespace

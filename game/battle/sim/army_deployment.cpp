@@ -113,23 +113,26 @@ void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& e
   record->angle = static_cast<float>(Word(entry, kOrderWordDirection)) * kDegreesToRadians;
 }
 
-void StartArmy(int32_t node, int32_t army, const BattleOrderEntry& entry, int32_t start) {
-  // The start value tells how the army's entry began (1 at the battle's
-  // opening and for recalls and garrisons, 0 for reinforcements); the
-  // groups are made the same way for every value.
-  (void)start;
+void CreateArmyGroups(int32_t node, int32_t army, const BattleOrderEntry& entry, bool withLeadingGroup) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattleArmyRecord* record = GetArmyRecord(army);
   if (block == nullptr || record == nullptr) return;
   const float point[4] = {record->position[0], record->position[1], record->position[2], 1.0f};
   int32_t first = node >= 0 && node < kBattleNoRouteNode ? node : RouteNodeAtPoint(point);
   const int32_t n = CountTemplateGroups(entry);
-  for (int32_t i = 0; i < n && record->groupCount < kArmyGroupListCapacity; ++i) {
+  // Each group is taken from the ring and listed before it is made.
+  const auto take = [&]() {
+    if (record->groupCount >= kArmyGroupListCapacity) return kBattleNoGroup;
     const int32_t group = block->freeGroups.Pop();
-    if (group >= kBattleGroups) break;
-    BattleGroupRecord& made = block->groups[group];
-    SetupBattleGroupRecord(&made, group);
+    if (group >= kBattleGroups) return kBattleNoGroup;
+    SetupBattleGroupRecord(&block->groups[group], group);
     record->groupList[record->groupCount++] = group;
+    return group;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t group = take();
+    if (group >= kBattleGroups) return;
+    BattleGroupRecord& made = block->groups[group];
     const TemplateGroupSlot slot = GetTemplateGroup(entry, i);
     InitArmyGroup(point, army, group, i, slot, first);
     made.cost = GroupCost(slot.masterRow, slot.soldierType);
@@ -141,6 +144,26 @@ void StartArmy(int32_t node, int32_t army, const BattleOrderEntry& entry, int32_
       first = made.node;
     }
   }
+  if (!withLeadingGroup) return;
+  const int32_t group = take();
+  if (group >= kBattleGroups) return;
+  // The leading group: one slot, nobody in it yet, no strength.
+  BattleGroupRecord& lead = block->groups[group];
+  lead.army = army;
+  lead.slot = n;
+  lead.size = 1;
+  lead.flags = kGroupLeaderless | kGroupEmpty;
+  for (int32_t i = 0; i < 4; ++i) lead.position[i] = point[i];
+  lead.node = std::clamp(first, 0, kBattleNoRouteNode - 1);
+  record->flagsB |= kDeployArmyBLeadingGroup;
+}
+
+void StartArmy(int32_t node, int32_t army, const BattleOrderEntry& entry, int32_t start) {
+  // The start value tells how the army's entry began (1 at the battle's
+  // opening and for recalls and garrisons, 0 for reinforcements); the
+  // groups are made the same way for every value.
+  (void)start;
+  CreateArmyGroups(node, army, entry, false);
 }
 
 void RefreshArmyGroups(int32_t army) {

@@ -37,6 +37,7 @@ inline constexpr uint32_t kDeployArmyDisbanded = 0x20;
 inline constexpr uint32_t kDeployArmyBPlayer = 0x100;
 inline constexpr uint32_t kDeployArmyBGarrison = 0x4010;
 inline constexpr uint32_t kDeployArmyBDefender = 0x4002;
+inline constexpr uint32_t kDeployArmyBLeadingGroup = 0x2000;
 // AI record flags deployment sets.
 inline constexpr uint32_t kDeployAiPlayerDriven = 0x400;
 // The army ranges deployment knows.
@@ -68,9 +69,15 @@ int32_t GetTemplateKind(const BattleOrderEntry& entry);
 // for an index out of range.
 void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& entry, int32_t kind);
 // The army's groups made from the template's used slots, each from the
-// free-group ring (stopping when it is empty) at the army's place, the
-// first on route node `node` (128: the node under the place), the others
-// on the first's. A start value of 0 leaves the army held.
+// free-group ring (stopping when it is empty) and appended to the army's
+// list, at the army's place, the first on route node `node` (128: the node
+// under the place), the others on the first's; each with its cost word.
+// With a leading group, one more group follows: slot n, one empty slot,
+// no strength, flags 6 (leaderless, empty), and the army's second flag bit
+// 13 set.
+void CreateArmyGroups(int32_t node, int32_t army, const BattleOrderEntry& entry, bool withLeadingGroup);
+// The army's groups (CreateArmyGroups without a leading group); the start
+// value is not read.
 void StartArmy(int32_t node, int32_t army, const BattleOrderEntry& entry, int32_t start);
 // The army at its lead group (FinishArmySpawn) and its groups' AI records
 // made anew.

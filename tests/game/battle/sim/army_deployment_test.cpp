@@ -215,6 +215,31 @@ TEST_F(ArmyDeploymentTest, APlaceRecordAndTheArmysLossesShapeTheDeployment) {
   }
 }
 
+TEST_F(ArmyDeploymentTest, ALeadingGroupFollowsTheTemplatesGroupsEmpty) {
+  SetupArmyFromTemplate(0, 13, FieldTemplate(2), 0);
+  CreateArmyGroups(kBattleNoRouteNode, 13, FieldTemplate(2), true);
+  const BattleArmyRecord& army = data_->armies[13];
+  ASSERT_EQ(army.groupCount, 3);
+  EXPECT_NE(army.flagsB & kDeployArmyBLeadingGroup, 0u);
+  EXPECT_EQ(army.group, army.groupList[0]);
+  const BattleGroupRecord& lead = data_->groups[army.groupList[2]];
+  EXPECT_EQ(lead.army, 13);
+  EXPECT_EQ(lead.slot, 2);
+  EXPECT_EQ(lead.size, 1);
+  EXPECT_EQ(lead.unitCount, 0);
+  EXPECT_EQ(lead.occupiedMask, 0u);
+  EXPECT_EQ(lead.strengthMax, 0);
+  EXPECT_EQ(lead.flags, kGroupLeaderless | kGroupEmpty);
+  EXPECT_EQ(lead.node, kFieldNode);
+
+  // The ring runs dry after the first group: nothing more is listed.
+  data_->freeGroups.count = 1;
+  SetupArmyFromTemplate(0, 14, FieldTemplate(2), 0);
+  CreateArmyGroups(kBattleNoRouteNode, 14, FieldTemplate(2), true);
+  EXPECT_EQ(data_->armies[14].groupCount, 1);
+  EXPECT_EQ(data_->armies[14].flagsB & kDeployArmyBLeadingGroup, 0u);
+}
+
 TEST_F(ArmyDeploymentTest, OutOfRangeTemplateValuesAreClampedAndHeldArmiesStayOut) {
   data_->sides[1].sideParamA = 7;
   data_->sides[1].sideParamB = 15;

@@ -14,7 +14,9 @@
 // set up afresh by SetupBattleData and released by ReleaseBattleWork; the
 // vision marker pool lives from AllocBattleSystems to ReleaseBattleSystems,
 // and so does the sort worker's shared record (its worker thread is not
-// built). SetupBattleData fills the unit queue with all 150 unit indices.
+// built). SetupBattleData fills the unit queue with all 150 unit indices,
+// the free-group ring with every group and the army pool with the
+// reinforcement armies.
 // The other battle work objects (the node action, vision, emplacement and
 // reinforcement tables, the status table, the message table and the
 // auxiliary record) are not built: the set-up and release make and free

@@ -440,23 +440,36 @@ uint32_t GetSideHostileMask(int32_t side) {
   return record != nullptr ? record->relationMask & 0x3u : 0u;
 }
 
-bool BattleGroupRing::Push(int32_t group) {
-  if (group < 0 || group >= kBattleGroups || count < 0 || count >= kBattleGroups) return false;
-  const int32_t start = head >= 0 && head < kBattleGroups ? head : 0;
-  entries[(start + count) % kBattleGroups] = static_cast<uint16_t>(group);
-  ++count;
+namespace {
+
+// The free rings of indices (groups, armies): values are stored at the
+// tail and taken from the head; a head or count out of range (a damaged
+// saved ring) hands out nothing outside the entries.
+template <int32_t Capacity, typename Entry>
+bool PushIndexRing(Entry* entries, int32_t head, int32_t* count, int32_t value) {
+  if (value < 0 || value >= Capacity || *count < 0 || *count >= Capacity) return false;
+  const int32_t start = head >= 0 && head < Capacity ? head : 0;
+  entries[(start + *count) % Capacity] = static_cast<Entry>(value);
+  ++*count;
   return true;
 }
 
-int32_t BattleGroupRing::Pop() {
-  if (count <= 0 || count > kBattleGroups) return kBattleNoGroup;
-  const int32_t start = head >= 0 && head < kBattleGroups ? head : 0;
-  const int32_t group = entries[start];
-  head = (start + 1) % kBattleGroups;
-  --count;
-  // A damaged entry names no group: nothing is handed out for it.
-  return group < kBattleGroups ? group : kBattleNoGroup;
+template <int32_t Capacity, typename Entry>
+int32_t PopIndexRing(const Entry* entries, int32_t* head, int32_t* count) {
+  if (*count <= 0 || *count > Capacity) return Capacity;
+  const int32_t start = *head >= 0 && *head < Capacity ? *head : 0;
+  const int32_t value = entries[start];
+  *head = (start + 1) % Capacity;
+  --*count;
+  // A damaged entry names nothing: the none value is handed out for it.
+  return value < Capacity ? value : Capacity;
 }
+
+}  // namespace
+
+bool BattleGroupRing::Push(int32_t group) { return PushIndexRing<kBattleGroups>(entries, head, &count, group); }
+
+int32_t BattleGroupRing::Pop() { return PopIndexRing<kBattleGroups>(entries, &head, &count); }
 
 void ResetFreeGroupRing(BattleDataBlock* block) {
   BattleGroupRing& ring = block->freeGroups;
@@ -465,22 +478,9 @@ void ResetFreeGroupRing(BattleDataBlock* block) {
   ring.count = kBattleGroups;
 }
 
-bool BattleArmyRing::Push(int32_t army) {
-  if (army < 0 || army >= kBattleArmies || count < 0 || count >= kBattleArmies) return false;
-  const int32_t start = head >= 0 && head < kBattleArmies ? head : 0;
-  entries[(start + count) % kBattleArmies] = static_cast<uint8_t>(army);
-  ++count;
-  return true;
-}
+bool BattleArmyRing::Push(int32_t army) { return PushIndexRing<kBattleArmies>(entries, head, &count, army); }
 
-int32_t BattleArmyRing::Pop() {
-  if (count <= 0 || count > kBattleArmies) return kBattleNoArmy;
-  const int32_t start = head >= 0 && head < kBattleArmies ? head : 0;
-  const int32_t army = entries[start];
-  head = (start + 1) % kBattleArmies;
-  --count;
-  return army < kBattleArmies ? army : kBattleNoArmy;
-}
+int32_t BattleArmyRing::Pop() { return PopIndexRing<kBattleArmies>(entries, &head, &count); }
 
 float GroupStrengthScale(const BattleGroupRecord& group) {
   if (group.reserveCount <= 0 || group.size <= 1) return 0.0f;

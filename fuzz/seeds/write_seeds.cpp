@@ -56,6 +56,7 @@
 #include "platform/store/local_files.h"
 #include "platform/testkit/shader_blob_writer.h"
 #include "platform/testkit/test_movie_writer.h"
+#include "tests/support/battle_event_fixture.h"
 #include "tests/support/sample_bytes.h"
 #include "tests/game/ui/ui_shader_file_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
@@ -2189,16 +2190,8 @@ Seeds UiResourceUploadSeeds() {
 // 2, a begin event, events of queues B and C and a main event waiting on
 // a timer and a flag, and group 2's event that re-runs itself.
 Bytes BattleEventScriptSeed() {
-  std::array<std::vector<datawriters::EventScriptEventSpec>, 6> groups;
-  const auto event = [](int32_t id, uint32_t flag, std::vector<int32_t> conditions,
-                        std::vector<std::vector<int32_t>> commands) {
-    datawriters::EventScriptEventSpec spec;
-    spec.eventId = id;
-    spec.flagWord = flag;
-    spec.conditions = std::move(conditions);
-    spec.list0 = std::move(commands);
-    return spec;
-  };
+  EventGroups groups;
+  const auto event = &ScriptEventSpec;
   groups[0] = {event(10000, 0, {99999, 0, 2, 4, 50, 0, 40, 0}, {{220, 0, 3}, {280, 2}}),
                event(9000, 1, {40, 0}, {{190, 1}, {260, 2, 1}}),
                event(7100, 2, {20, 0, 0, 3, 2}, {{230, 0, 1}}),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/files/le_bytes.h"
 #include "game/battle/event/battle_event_services.h"
@@ -197,14 +198,23 @@ const BattleArmyRecord* ArmyInField(int32_t army) {
   return record;
 }
 
-// The horizontal distance of two armies in hundreds of world units.
-int64_t HundredsApart(const BattleArmyRecord& a, const BattleArmyRecord& b) {
-  const float dx = a.position[0] - b.position[0];
-  const float dz = a.position[2] - b.position[2];
-  return static_cast<int64_t>(std::sqrt(dx * dx + dz * dz) / 100.0f);
+// Truncated toward zero; a damaged position (not a number, or past the
+// int32 range) is held at the range's ends instead of making the
+// conversion undefined.
+int32_t TruncateToInt32(float value) {
+  if (!(value > -2147483648.0f)) return INT32_MIN;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(value);
 }
 
-int32_t CellOf(float coordinate, float cellUnits) { return static_cast<int32_t>(coordinate / cellUnits); }
+// The horizontal distance of two armies in hundreds of world units.
+int32_t HundredsApart(const BattleArmyRecord& a, const BattleArmyRecord& b) {
+  const float dx = a.position[0] - b.position[0];
+  const float dz = a.position[2] - b.position[2];
+  return TruncateToInt32(std::sqrt(dx * dx + dz * dz) / 100.0f);
+}
+
+int32_t CellOf(float coordinate, float cellUnits) { return TruncateToInt32(coordinate / cellUnits); }
 
 // Whether the army's cell lies in the rectangle (inclusive); an army
 // marked outside (first flag 0x2) is outside.

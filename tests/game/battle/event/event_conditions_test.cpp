@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -213,7 +214,8 @@ TEST(EventConditionTest, ArmyDistancesCellsRectanglesAndSideLists) {
   // outside and army 14 removed, both where army 10 stands.
   const Placed placed[] = {{10, 0, 0, 4500.0f, 9100.0f},   {11, 1, 0, 3200.0f, 4000.0f},
                            {12, 0, 0, 4800.0f, 9500.0f},   {13, 0, 0x2, 4500.0f, 9100.0f},
-                           {14, 0, 0x10, 4500.0f, 9100.0f}};
+                           {14, 0, 0x10, 4500.0f, 9100.0f},
+                           {15, 0, 0, 3.0e9f, std::numeric_limits<float>::quiet_NaN()}};
   for (const Placed& p : placed) {
     data->armies[p.army].side = p.side;
     data->armies[p.army].flags = p.flags;
@@ -255,6 +257,11 @@ TEST(EventConditionTest, ArmyDistancesCellsRectanglesAndSideLists) {
       {{290, 0, 10, 5, 8, 3, 4, 0}, 0},
       {{290, 0, 10, 5, 8, 3, 4, 1}, 3},
       {{290, 0, 13, 0, 0, 127, 127, 0}, 0},
+      // A damaged position (past the int32 range, not a number) stands in
+      // no cell and at no distance.
+      {{290, 0, 15, 0, 0, 127, 127, 0}, 0},
+      {{290, 0, 15, 0, 0, 127, 127, 1}, 3},
+      {{230, 0, 10, 15, 3, 0}, 0},
       // Near a side's army list: army 10 stands 5,263 units (52 hundreds)
       // from army 11, the list of side 1; its own side does not count.
       {{270, 0, 10, 1, 52, 2}, 3},

@@ -248,7 +248,10 @@ void UpdateArmyShownPosition(BattleDataBlock* block, int32_t army) {
   if (block == nullptr || !IsArmy(army)) return;
   BattleArmyRecord& record = block->armies[army];
   const uint32_t second = GetModeFrameSeconds();
-  if (second % 10 == 0 && army < kArmiesWithSetupEntry && RandomInt(18) == 0) block->sideSetup[army].alert = kAlerted;
+  // The map shows an army where it was at the last tenth second, not
+  // where it is now: between those seconds nothing moves.
+  if (second % 10 != 0) return;
+  if (army < kArmiesWithSetupEntry && RandomInt(18) == 0) block->sideSetup[army].alert = kAlerted;
   float* shown = record.shownPosition;
   const float* target = record.position;
   const float delta[3] = {shown[0] - target[0], shown[1] - target[1], shown[2] - target[2]};

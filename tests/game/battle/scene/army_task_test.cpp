@@ -376,12 +376,17 @@ TEST_F(ArmyTaskTest, TheShownPositionFollowsItsTargetByDistance) {
       {"beyond 10,000", 20000.0f, 15000.0f, true},
   };
   for (const Case& c : cases) {
-    SetArmyTaskMode(0, 61 * 60);  // second 61
+    // Second 61 leaves the shown position as it is; second 70 moves it.
+    SetArmyTaskMode(0, 61 * 60);
     Army().shownPosition[0] = c.start;
     Army().lastFarSecond = 0;
     UpdateArmyShownPosition(data_.get(), kArmy);
+    EXPECT_EQ(Army().shownPosition[0], c.start) << c.name;
+    EXPECT_EQ(Army().lastFarSecond, 0) << c.name;
+    SetArmyTaskMode(0, 70 * 60 + 59);
+    UpdateArmyShownPosition(data_.get(), kArmy);
     EXPECT_NEAR(Army().shownPosition[0], c.expected, 0.01f) << c.name;
-    EXPECT_EQ(Army().lastFarSecond, c.far ? 61 : 0) << c.name;
+    EXPECT_EQ(Army().lastFarSecond, c.far ? 70 : 0) << c.name;
   }
 }
 

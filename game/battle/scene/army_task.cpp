@@ -105,7 +105,7 @@ void CheckArmyDeadline(BattleDataBlock* block, int32_t army) {
   if (entry.deadline == -1 || static_cast<int64_t>(GetModeFrameCounter()) < entry.deadline) return;
   // The entry's extension test, which would move the deadline on instead,
   // and the release of the groups' unit assignments belong to the battle
-  // simulation; the entry gives up its deadline.
+  // simulation; the entry is marked past its deadline, which stays set.
   if (entry.state != 1 && entry.state != 2) entry.state = 1;
 }
 

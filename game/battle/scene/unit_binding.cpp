@@ -462,7 +462,12 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
   SpawnBattleUnitActor(unit, &at, army->angle, mountActor);
   if (player >= 0) {
     if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) {
-      players->players[player].mountWord = mountActor >= 0 ? mountActor - kFirstMountActor : 0;
+      // The mount index names the mount actor less 150; a walking player
+      // has none (150), so nothing that stands at actor 150 counts as its
+      // mount.
+      BattlePlayerRecord& record = players->players[player];
+      record.mountWord = mountActor >= 0 ? mountActor - kFirstMountActor : 0;
+      record.mount = mountActor >= 0 ? mountActor - kFirstMountActor : kBattleNoUnit;
     }
   }
   // The simulation takes the unit (and its mount) over from its actor.

@@ -39,6 +39,15 @@ StageSet* ActiveSet(StageRoot& root) {
   return IsSetIndex(index) ? &root.sets[index] : nullptr;
 }
 
+// A slot of the active set; the preview record without a root.
+template <typename Record>
+Record* ActiveSlot(Record* StageSet::*slot, Record* preview) {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return preview;
+  const StageSet* set = ActiveSet(*root);
+  return set != nullptr ? set->*slot : nullptr;
+}
+
 }  // namespace
 
 StageRoot* GetStageRoot() { return g_stageRoot.load(std::memory_order_acquire); }
@@ -68,33 +77,13 @@ void InstallPreviewStageObjectSet(StageObjectSet* objectSet) {
   g_previewStageObjectSet.store(objectSet, std::memory_order_release);
 }
 
-StageLayout* GetCurStageSetSlot0() {
-  StageRoot* root = GetStageRoot();
-  if (root == nullptr) return GetPreviewStageLayout();
-  const StageSet* set = ActiveSet(*root);
-  return set != nullptr ? set->layout : nullptr;
-}
+StageLayout* GetCurStageSetSlot0() { return ActiveSlot(&StageSet::layout, GetPreviewStageLayout()); }
 
-StageTerrain* GetCurStageSetSlot1() {
-  StageRoot* root = GetStageRoot();
-  if (root == nullptr) return GetPreviewStageTerrain();
-  const StageSet* set = ActiveSet(*root);
-  return set != nullptr ? set->terrain : nullptr;
-}
+StageTerrain* GetCurStageSetSlot1() { return ActiveSlot(&StageSet::terrain, GetPreviewStageTerrain()); }
 
-StageSettings* GetCurStageSetSlot4() {
-  StageRoot* root = GetStageRoot();
-  if (root == nullptr) return nullptr;
-  const StageSet* set = ActiveSet(*root);
-  return set != nullptr ? set->settings : nullptr;
-}
+StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSet::settings, nullptr); }
 
-StageObjectSet* GetCurStageSetSlot6() {
-  StageRoot* root = GetStageRoot();
-  if (root == nullptr) return GetPreviewStageObjectSet();
-  const StageSet* set = ActiveSet(*root);
-  return set != nullptr ? set->objectSet : nullptr;
-}
+StageObjectSet* GetCurStageSetSlot6() { return ActiveSlot(&StageSet::objectSet, GetPreviewStageObjectSet()); }
 
 int32_t GetCurStageId() { return ActiveStageNumber(); }
 

@@ -25,6 +25,12 @@ namespace {
 constexpr S_VECTOR4 kUpNormal{0.0f, 1.0f, 0.0f, 0.0f};
 // Stage surfaces are cast against with the stage objects' kind bits.
 constexpr int32_t kHeightRayKinds = static_cast<int32_t>(kStageCollisionKindBits);
+// The deployment rays see the kinds 2 and 3 (stage objects, not kind 11).
+constexpr int32_t kDeployRayKinds = 0x0C;
+// A placement needs this much room below the ceiling.
+constexpr float kPlacementHeadroom = 1000.0f;
+// The squares of the layout's no-placement map.
+constexpr float kPlacementSquare = 250.0f;
 // The ground ray starts this far above the point.
 constexpr float kGroundRayLift = 50.0f;
 // The presence maps' squares.
@@ -61,13 +67,29 @@ bool HasPresenceNear(float x, float z) {
   return false;
 }
 
-// A vertical ray between two heights at the point's x and z through the
-// height visitor: the hit id, point and normal.
-int32_t CastHeightRay(const S_VECTOR4* point, float fromY, float toY, S_VECTOR4* hit, S_VECTOR4* normal) {
+// A vertical ray between two heights at the point's x and z through a
+// visitor: the hit id, point and normal.
+int32_t CastVerticalRay(const S_VECTOR4* point, float fromY, float toY, int32_t kinds,
+                        hxgl::ICollisionObjectVisitor* visitor, S_VECTOR4* hit, S_VECTOR4* normal) {
   const S_VECTOR4 origin{point->x, fromY, point->z, 1.0f};
   const S_VECTOR4 target{point->x, toY, point->z, 1.0f};
+  return CastRayBetween(&target, &origin, hit, normal, kinds, visitor);
+}
+
+int32_t CastHeightRay(const S_VECTOR4* point, float fromY, float toY, S_VECTOR4* hit, S_VECTOR4* normal) {
   CHeightVisitor visitor;
-  return CastRayBetween(&target, &origin, hit, normal, kHeightRayKinds, &visitor);
+  return CastVerticalRay(point, fromY, toY, kHeightRayKinds, &visitor, hit, normal);
+}
+
+// Whether the stage object behind a collision id is marked deployable.
+bool IsDeployableObject(int32_t id) {
+  const StageObjectEntry* entry = GetStageObjectEntry(static_cast<int32_t>(GetCollisionOwnerById(id)));
+  return entry != nullptr && entry->deployMark == 1;
+}
+
+// Cell classes no unit may stand on.
+bool IsClosedCellClass(int32_t value) {
+  return value == 3 || value == 7 || value == 11 || value == 13 || value == 14 || value == 15;
 }
 
 S_VECTOR4 Sub(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
@@ -232,4 +254,70 @@ float GetGroundHeightAt(const S_VECTOR4* point, S_VECTOR4* outNormal, int32_t* o
   Put(outNormal, collisionNormal);
   Put(outHitGroup, group);
   return ClampStageHeight(collision);
+}
+
+// --- deployment ---
+
+float DeployHeightQuery(const S_VECTOR4* point, int32_t* outHitGroup, bool requireDeployable) {
+  Put(outHitGroup, kStageNoHitGroup);
+  S_VECTOR4 hit{};
+  S_VECTOR4 normal{};
+  CDeployVisitor visitor;
+  const int32_t id = CastVerticalRay(point, kStageHeightMax, 0.0f, kDeployRayKinds, &visitor, &hit, &normal);
+  if (!IsCollisionHit(id) || !(hit.y > 0.0f)) return 0.0f;
+  if (requireDeployable && !IsDeployableObject(id)) return 0.0f;
+  Put(outHitGroup, static_cast<int32_t>(GetCollisionOwnerById(id)));
+  return ClampStageHeight(hit.y);
+}
+
+int32_t GetDeployHeightAt(float* outHeight, const StageDeployTargetList* targets, const S_VECTOR4* point) {
+  if (targets == nullptr || targets->count <= 0) {
+    if (outHeight != nullptr) *outHeight = 0.0f;
+    return -1;
+  }
+  int32_t group = kStageNoHitGroup;
+  const float height = DeployHeightQuery(point, &group, false);
+  if (outHeight != nullptr) *outHeight = height;
+  if (group < 0) return -1;
+  const int32_t count = std::min(targets->count, kStageDeployTargetCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const StageDeployTarget& target = targets->targets[i];
+    if (group >= target.firstId && static_cast<int64_t>(group) < static_cast<int64_t>(target.firstId) + target.count) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+bool CanDeployAt(const S_VECTOR4* point, bool* outOnTerrain, float* outHeight) {
+  const auto refuse = [outOnTerrain, outHeight] {
+    if (outOnTerrain != nullptr) *outOnTerrain = false;
+    if (outHeight != nullptr) *outHeight = 0.0f;
+    return false;
+  };
+  if (!IsInsideStageArea(point) || IsClosedCellClass(GetCellClassAt(GetCurStageSetSlot0(), point))) return refuse();
+  const float terrain = GetTerrainHeightAt(point);
+  S_VECTOR4 hit{};
+  S_VECTOR4 normal{};
+  CDeployVisitor visitor;
+  const int32_t id = CastVerticalRay(point, kStageHeightMax, terrain, kHeightRayKinds, &visitor, &hit, &normal);
+  bool onTerrain = true;
+  float height = terrain;
+  if (IsCollisionHit(id)) {
+    if (!IsDeployableObject(id)) return refuse();
+    onTerrain = false;
+    height = hit.y;
+  }
+  if (outOnTerrain != nullptr) *outOnTerrain = onTerrain;
+  if (outHeight != nullptr) *outHeight = ClampStageHeight(height);
+  return true;
+}
+
+bool IsOpenForPlacement(const S_VECTOR4* point) {
+  if (!IsInsideStageArea(point)) return false;
+  const auto x = static_cast<int32_t>(point->x / kPlacementSquare);
+  const auto z = static_cast<int32_t>(point->z / kPlacementSquare);
+  if (TestStageBitMap0(z, x)) return false;
+  if (!CanDeployAt(point, nullptr, nullptr)) return false;
+  return GetTopCollisionHeightAt(point) - point->y >= kPlacementHeadroom;
 }

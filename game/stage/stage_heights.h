@@ -9,6 +9,9 @@
 // with the up normal and no hit group (-1), no ceiling (30000). Nothing
 // fails and no null out is written.
 //
+// The deployment queries tell where units may be placed: on the terrain,
+// or on a stage object whose model is marked deployable.
+//
 // The terrain, grid and plane heights read loaded records only; the
 // collision heights cast rays through the game's collision world, seeing
 // only the stage objects the height visitor accepts. All are read-only
@@ -83,3 +86,38 @@ float GetGroundHeightAt(const hxgl::S_VECTOR4* point, hxgl::S_VECTOR4* outNormal
 // the ground) and the point lies in its lower part (the cell test answers
 // the cell's second code).
 bool IsInCoveredGridCell(const hxgl::S_VECTOR4* point);
+
+// --- deployment ---
+
+// The collision ids units of one target may be placed on: ids first ..
+// first + count - 1.
+struct StageDeployTarget {
+  int32_t firstId = 0;
+  int32_t count = 0;
+};
+inline constexpr int32_t kStageDeployTargetCount = 16;
+struct StageDeployTargetList {
+  int32_t count = 0;  // 0..16
+  StageDeployTarget targets[kStageDeployTargetCount];
+};
+
+// The highest surface a unit could be placed on at the point's x and z: a
+// ray from 30000 down to 0 through the deployment visitor (the kinds 2
+// and 3); its height and hit group when it hits above 0, else 0 and -1.
+// With `requireDeployable` the object hit must be marked deployable, or
+// there is no hit.
+float DeployHeightQuery(const hxgl::S_VECTOR4* point, int32_t* outHitGroup, bool requireDeployable);
+// DeployHeightQuery's height into the out, and the first target whose ids
+// hold the group hit; -1 when nothing of a target was hit, and (height 0)
+// for an empty or missing list.
+int32_t GetDeployHeightAt(float* outHeight, const StageDeployTargetList* targets, const hxgl::S_VECTOR4* point);
+// Whether a unit may stand at the point: inside the area, on a cell whose
+// class is not one of the closed ones (3, 7, 11, 13, 14, 15), and either
+// on the terrain or on a deployable stage object above it (the first stage
+// surface a ray from 30000 meets). The height it would stand at goes to
+// the out (0 when it may not), and whether that is the terrain.
+bool CanDeployAt(const hxgl::S_VECTOR4* point, bool* outOnTerrain, float* outHeight);
+// Whether something may be placed at the point: its 250-unit square is not
+// marked closed in the layout, a unit may stand there, and the ceiling is
+// at least 1,000 above the point.
+bool IsOpenForPlacement(const hxgl::S_VECTOR4* point);

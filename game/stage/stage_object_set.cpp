@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_root.h"
 
 using hxgl::S_VECTOR4;
 
@@ -55,6 +56,15 @@ bool ContainsXZ(const S_VECTOR4& lo, const S_VECTOR4& hi, float x, float z) {
 void InitStageObjectEntry(StageObjectEntry* entry) { *entry = StageObjectEntry{}; }
 
 void InitStageObjectGroup(StageObjectGroup* group) { *group = StageObjectGroup{}; }
+
+StageObjectEntry* GetStageObjectEntry(int32_t n) {
+  StageObjectSet* set = GetCurStageSetSlot6();
+  if (set == nullptr || set->entries == nullptr) return nullptr;
+  if (n >= 0 && n < set->entryCount) return &set->entries[n];
+  const uint32_t extra = static_cast<uint32_t>(n) - static_cast<uint32_t>(set->extraEntryBase);
+  if (set->extraEntryBase == 0 || set->extraEntries == nullptr || extra >= kStageExtraEntryCount) return nullptr;
+  return &set->extraEntries[extra];
+}
 
 // --- the area index ---
 

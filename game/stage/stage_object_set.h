@@ -32,6 +32,9 @@ struct StageObjectEntry {
   hxgl::S_VECTOR4 centre{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t displayIndex = -1;
   uint32_t flags = 0;
+  // The deploy byte of the part's model record: 1 lets units be placed on
+  // it.
+  uint8_t deployMark = 0;
 };
 
 // Group flag byte.
@@ -95,18 +98,28 @@ struct StageAreaIndex {
   int32_t areaCulling = 1;
 };
 
+inline constexpr int32_t kStageExtraEntryCount = 4800;
+
 struct StageObjectSet {
   StageObjectGroup* groups = nullptr;
   StageObjectEntry* entries = nullptr;
   StageAreaIndex* areaIndex = nullptr;
   int32_t entryCount = 0;
   int32_t groupCount = 0;
+  // Large stages number kStageExtraEntryCount further entries from
+  // extraEntryBase on (0: no such table).
+  int32_t extraEntryBase = 0;
+  StageObjectEntry* extraEntries = nullptr;
 };
 
 // --- initial states ---
 
 void InitStageObjectEntry(StageObjectEntry* entry);
 void InitStageObjectGroup(StageObjectGroup* group);
+
+// Entry n of the active object set: 0 <= n < entryCount, else one of the
+// extra table; null for any other n or without a set.
+StageObjectEntry* GetStageObjectEntry(int32_t n);
 
 // --- the area index ---
 

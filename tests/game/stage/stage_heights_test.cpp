@@ -471,4 +471,143 @@ TEST_F(StageCollisionHeightsTest, TheGroundIsTheHigherOfTerrainAndCollisionAndTh
   EXPECT_EQ(GetGroundHeightAt(&outside, nullptr, nullptr), 0.0f);
 }
 
+// --- deployment ---
+
+class StageDeployTest : public StageCollisionHeightsTest {
+ protected:
+  void SetUp() override {
+    StageCollisionHeightsTest::SetUp();
+    objects_.entryCount = 2;
+    InitStageObjectEntry(&entries_[0]);
+    InitStageObjectEntry(&entries_[1]);
+  }
+  // A slab from y 400 to 500 over x and z 1000..1500 as stage object n of
+  // the collision kind, its part deployable or not.
+  void AddDeploySlab(int32_t kind, bool deployable) {
+    entries_[0].deployMark = deployable ? 1 : 0;
+    ASSERT_GE(world_->AddBox({1000, 400, 1000, 1}, {1500, 500, 1500, 1}, StageObjectParameters{}, kind), 0);
+    StageCollisionWorld::Step();
+  }
+};
+
+TEST_F(StageDeployTest, TheDeployHeightIsTheFirstStageSurfaceFromAboveAndCanRequireADeployablePart) {
+  AddDeploySlab(2, false);
+  const S_VECTOR4 p{1250, 0, 1250, 1};
+  int32_t group = 99;
+  EXPECT_NEAR(DeployHeightQuery(&p, &group, false), 500.0f, 0.01f);
+  EXPECT_EQ(group, 0);
+  group = 99;
+  EXPECT_EQ(DeployHeightQuery(&p, &group, true), 0.0f) << "the part is not deployable";
+  EXPECT_EQ(group, -1);
+  entries_[0].deployMark = 1;
+  EXPECT_NEAR(DeployHeightQuery(&p, &group, true), 500.0f, 0.01f);
+  EXPECT_EQ(group, 0);
+  const S_VECTOR4 beside{2000, 0, 2000, 1};
+  EXPECT_EQ(DeployHeightQuery(&beside, &group, false), 0.0f);
+  EXPECT_EQ(group, -1);
+}
+
+TEST_F(StageDeployTest, TheDeployRayDoesNotSeeKind11WhichStillStopsAUnitStanding) {
+  AddDeploySlab(11, false);
+  const S_VECTOR4 p{1250, 0, 1250, 1};
+  EXPECT_EQ(DeployHeightQuery(&p, nullptr, false), 0.0f);
+  bool onTerrain = true;
+  float height = -1.0f;
+  EXPECT_FALSE(CanDeployAt(&p, &onTerrain, &height)) << "an object above the terrain that is not deployable";
+  EXPECT_EQ(height, 0.0f);
+}
+
+TEST_F(StageDeployTest, TheTargetHitIsTheFirstWhoseIdsHoldTheGroup) {
+  AddDeploySlab(2, false);
+  const S_VECTOR4 p{1250, 0, 1250, 1};
+  StageDeployTargetList list;
+  float height = -1.0f;
+  EXPECT_EQ(GetDeployHeightAt(&height, &list, &p), -1) << "an empty list";
+  EXPECT_EQ(height, 0.0f);
+  EXPECT_EQ(GetDeployHeightAt(&height, nullptr, &p), -1);
+  list.count = 3;
+  list.targets[0] = {5, 3};
+  list.targets[1] = {0, 1};
+  list.targets[2] = {0, 10};
+  EXPECT_EQ(GetDeployHeightAt(&height, &list, &p), 1);
+  EXPECT_NEAR(height, 500.0f, 0.01f);
+  list.targets[1] = {1, 1};
+  list.targets[2] = {-3, 3};
+  EXPECT_EQ(GetDeployHeightAt(&height, &list, &p), -1) << "no target holds group 0";
+  EXPECT_NEAR(height, 500.0f, 0.01f);
+  const S_VECTOR4 beside{2000, 0, 2000, 1};
+  EXPECT_EQ(GetDeployHeightAt(&height, &list, &beside), -1);
+  EXPECT_EQ(height, 0.0f);
+}
+
+TEST_F(StageDeployTest, AUnitStandsOnTheTerrainOrOnADeployableObjectAboveItButNotOnClosedCells) {
+  UseHeightMap([](int, int) { return 200.0f; });
+  AddDeploySlab(2, true);
+  struct Case {
+    float x, z;
+    bool can, onTerrain;
+    float height;
+  };
+  const Case cases[] = {
+      {1250, 1250, true, false, 500},  // the deployable slab
+      {2000, 2000, true, true, 200},   // the bare terrain
+      {-1, 2000, false, false, 0},     // outside the area
+  };
+  for (const Case& c : cases) {
+    const S_VECTOR4 p{c.x, 0, c.z, 1};
+    bool onTerrain = !c.onTerrain;
+    float height = -1.0f;
+    EXPECT_EQ(CanDeployAt(&p, &onTerrain, &height), c.can) << c.x;
+    EXPECT_EQ(onTerrain, c.onTerrain) << c.x;
+    EXPECT_NEAR(height, c.height, 0.01f) << c.x;
+  }
+  for (int8_t closed : {3, 7, 11, 13, 14, 15}) {
+    stage_->Cell(4, 4).classFirst = closed;
+    const S_VECTOR4 p{2250, 0, 2250, 1};
+    EXPECT_FALSE(CanDeployAt(&p, nullptr, nullptr)) << int{closed};
+  }
+  stage_->Cell(4, 4).classFirst = 12;
+  const S_VECTOR4 open{2250, 0, 2250, 1};
+  EXPECT_TRUE(CanDeployAt(&open, nullptr, nullptr));
+  // A terrain over the slab's top: the ray ends above the slab.
+  UseHeightMap([](int, int) { return 600.0f; });
+  const S_VECTOR4 buried{1250, 0, 1250, 1};
+  bool onTerrain = false;
+  float height = 0.0f;
+  EXPECT_TRUE(CanDeployAt(&buried, &onTerrain, &height));
+  EXPECT_TRUE(onTerrain);
+  EXPECT_NEAR(height, 600.0f, 0.01f);
+}
+
+TEST_F(StageDeployTest, APlacementNeedsAnOpenSquareAStandingPlaceAndRoomBelowTheCeiling) {
+  FillCellHeights([](int, int) { return int16_t{5000}; });
+  const S_VECTOR4 low{2250, 3000, 2250, 1};
+  EXPECT_TRUE(IsOpenForPlacement(&low));
+  const S_VECTOR4 high{2250, 4500, 2250, 1};
+  EXPECT_FALSE(IsOpenForPlacement(&high)) << "500 below the ceiling";
+  const uint32_t square = (2250 / 250) * kStageBitMap0Side + 2250 / 250;
+  stage_->layout.bitMaps[kStageBitMap0Offset + square / 8] |= static_cast<uint8_t>(1u << (square % 8));
+  EXPECT_FALSE(IsOpenForPlacement(&low)) << "a closed square";
+  stage_->Cell(4, 4).classFirst = 3;
+  const S_VECTOR4 closedCell{2100, 3000, 2100, 1};
+  EXPECT_FALSE(IsOpenForPlacement(&closedCell)) << "no unit may stand there";
+  const S_VECTOR4 outside{kNaN, 0, 100, 1};
+  EXPECT_FALSE(IsOpenForPlacement(&outside));
+}
+
+TEST_F(StageDeployTest, ObjectEntriesAreTheSetsOrItsExtraTable) {
+  StageObjectEntry extras[2];
+  EXPECT_EQ(GetStageObjectEntry(1), &entries_[1]);
+  for (int32_t n : {-1, 2, 500}) EXPECT_EQ(GetStageObjectEntry(n), nullptr) << n;
+  objects_.extraEntryBase = 500;
+  objects_.extraEntries = extras;
+  EXPECT_EQ(GetStageObjectEntry(500), &extras[0]);
+  EXPECT_EQ(GetStageObjectEntry(501), &extras[1]);
+  EXPECT_EQ(GetStageObjectEntry(5300), nullptr);
+  EXPECT_EQ(GetStageObjectEntry(-1), nullptr);
+  objects_.entries = nullptr;
+  EXPECT_EQ(GetStageObjectEntry(0), nullptr) << "a set without entries";
+  objects_.extraEntries = nullptr;
+}
+
 }  // namespace

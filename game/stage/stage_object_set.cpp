@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <iterator>
 
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"

@@ -1,7 +1,7 @@
 #include "game/stage/stage_heights.h"
 
 // Sections: clamps and the area, the terrain, the height objects and the
-// cell plane, the collision world.
+// cell plane, the collision world, deployment.
 
 #include <algorithm>
 #include <cmath>

@@ -30,7 +30,7 @@ struct BattlePlayerRecord {
   int32_t army = kBattleNoArmy;
   int32_t group = kBattleNoGroup;
   int32_t unit = kBattleNoUnit;
-  int32_t mount = kBattleNoUnit;  // the mount's unit index
+  int32_t mount = kBattleNoUnit;  // the mount index: its mount actor less 150 (150 none)
   int32_t modelRow = -1;
   int32_t lockedUnit = kBattleNoUnit;
   // The player's actor index (-1 none) and the word after it: the mount id

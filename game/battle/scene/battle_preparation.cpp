@@ -76,13 +76,18 @@ bool PrepareBattleData(BattleDataBlock* block) {
     ResetBattlePlayerRecords(players, TestGameModeFlags(kModeStageSwitch, 0));
   }
   const GameModeState* mode = GetGameModeState();
+  // The load reads the new files into the buffer the queued script events
+  // live in: the queues are emptied before it, so a load that fails leaves
+  // no event pointing into bytes that are no longer a script.
+  BattleEventSystem* events = GetBattleEventSystem();
+  if (events != nullptr) ClearBattleEventSystem(events);
   // A battle whose files are missing or damaged ends here: nothing below
   // may run on the constructed records.
   if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return false;
   // The loaded script's events of group 0 and the active group wait in
-  // their queues from here on. The queues are emptied first: a second
-  // entry loads the same script again and must not queue its events twice.
-  if (BattleEventSystem* events = GetBattleEventSystem()) ClearBattleEventsForBattle(events);
+  // their queues from here on (a second entry loads the same script again
+  // into emptied queues, so nothing is queued twice).
+  if (events != nullptr) ClearBattleEventsForBattle(events);
   PrepareLoadedBattleData(block);
   return true;
 }

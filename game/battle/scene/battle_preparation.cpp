@@ -155,9 +155,9 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   // Not run: InitBaseGarrisons and DeployBaseGarrisons are built, but what
   // they read and call has no owner yet (the game-mode state's third
   // level value, the officers' personal values and the disposition table,
-  // the base kind table; the side levels, garrison armies and guard
-  // soldiers of the battle simulation). Not built, so not run: items and
-  // gate states.
+  // the base kind table; the side level roll and the guard soldiers; the
+  // garrison armies are built, army_deployment.h). Not built, so not run:
+  // items and gate states.
   // This gate also stops on the system's busy state, whose test is not
   // built: only the quit request stops it.
   if (GetGameSystem()->IsQuitting()) return;

@@ -16,12 +16,13 @@
 // value, the officers' personal values and the disposition table, the
 // base kind table) have no owner yet, and the side set-up bonuses after
 // it;
-// the product call of DeployBaseGarrisons, whose operations (the side
-// levels, the garrison armies and the guard soldiers) belong to the
-// battle simulation, which is not built (the garrison armies are, in
-// army_deployment.h; the side levels and guard soldiers are not); in
-// DeployArmies the special-army registration (simulation block) and the marked side-1 army of class 16 (officer
-// master rows); in SetupSides the first key army from the side's lead
+// the product call of DeployBaseGarrisons: its garrison armies are built
+// (DeployBaseGarrison, army_deployment.h) but the side level roll and the
+// guard soldiers are not, nor the bases' own defending armies
+// (DeployGarrisonAtBase) whose group counts by level come with the base
+// kind table; in DeployArmies the special-army registration (simulation
+// block) and the marked side-1 army of class 16 (officer master rows); in
+// SetupSides the first key army from the side's lead
 // army word (left as constructed); in RefreshBaseConnections the bases'
 // objects on the influence maps; the base strengths in AssignCellsToBases
 // while the base kind table (master data) is not read (its caller passes

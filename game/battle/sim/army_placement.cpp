@@ -77,7 +77,7 @@ bool IsMovingGroundNode(int32_t node) {
 
 int32_t ChooseRouteNodeAt(const float point[4], int32_t preferred) {
   if (point == nullptr || !(point[0] >= 0.0f && point[0] < kPlacementExtent) ||
-      !(point[2] >= 0.0f && point[2] < kPlacementExtent)) {
+      !(point[2] >= 0.0f && point[2] < kPlacementExtent) || !(point[1] >= 0.0f)) {
     return kBattleNoRouteNode;
   }
   const BattleGridCell* cell = GetGridCellAt(point);

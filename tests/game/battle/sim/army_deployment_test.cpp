@@ -577,7 +577,7 @@ TEST_F(ArmyDeploymentTest, AMovedArmyTakesItsMovableGroupsAlongInFormation) {
 struct RouteNodeCase {
   const char* what;
   int32_t first, second, kind;
-  float x, z;
+  float x, y, z;
   int32_t preferred;
   int32_t expected;
 };
@@ -586,17 +586,18 @@ TEST_F(ArmyDeploymentTest, AGroupsRouteNodeAtAPointFollowsItsPreferredNode) {
   // Cell (20, 20); kind 2 puts points with x' >= z' in the first node's
   // half.
   const RouteNodeCase cases[] = {
-      {"second node preferred", 8, 9, 2, 20100.0f, 20600.0f, 9, 9},
-      {"first node preferred on its half", 8, 9, 2, 20600.0f, 20100.0f, 8, 8},
-      {"first node preferred off its half", 8, 9, 2, 20100.0f, 20600.0f, 8, kBattleNoRouteNode},
-      {"no split: only the second counts", 8, 9, 0, 20600.0f, 20100.0f, 8, kBattleNoRouteNode},
-      {"another node", 8, 9, 2, 20600.0f, 20100.0f, 40, kBattleNoRouteNode},
-      {"outside the battle", 8, 9, 2, 128000.0f, 20100.0f, 9, kBattleNoRouteNode},
+      {"second node preferred", 8, 9, 2, 20100.0f, 0.0f, 20600.0f, 9, 9},
+      {"first node preferred on its half", 8, 9, 2, 20600.0f, 0.0f, 20100.0f, 8, 8},
+      {"first node preferred off its half", 8, 9, 2, 20100.0f, 0.0f, 20600.0f, 8, kBattleNoRouteNode},
+      {"no split: only the second counts", 8, 9, 0, 20600.0f, 0.0f, 20100.0f, 8, kBattleNoRouteNode},
+      {"another node", 8, 9, 2, 20600.0f, 0.0f, 20100.0f, 40, kBattleNoRouteNode},
+      {"outside the battle", 8, 9, 2, 128000.0f, 0.0f, 20100.0f, 9, kBattleNoRouteNode},
+      {"below the ground", 8, 9, 2, 20100.0f, -1.0f, 20600.0f, 9, kBattleNoRouteNode},
   };
   for (const RouteNodeCase& c : cases) {
     SCOPED_TRACE(c.what);
     BattleRouteMap(data_.get()).Cell(20, 20, c.first, c.second, c.kind);
-    const float point[4] = {c.x, 0.0f, c.z, 1.0f};
+    const float point[4] = {c.x, c.y, c.z, 1.0f};
     EXPECT_EQ(ChooseRouteNodeAt(point, c.preferred), c.expected);
   }
 }

@@ -81,6 +81,12 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
   EXPECT_EQ(block->permutationCount, 2);
   EXPECT_EQ(block->permutation[63], 63);
   EXPECT_EQ(block->routeZones[4].value, 3);
+  // Every group is free for the deployment and the reinforcement armies
+  // wait in the army pool, first to last.
+  EXPECT_EQ(block->freeGroups.count, kBattleGroups);
+  EXPECT_EQ(block->freeGroups.Pop(), 0);
+  EXPECT_EQ(block->freeArmies.count, 18);
+  EXPECT_EQ(block->freeArmies.Pop(), 222);
   for (void* buffer : block->workBuffers) EXPECT_NE(buffer, nullptr);
   EXPECT_NE(block->smallWork, nullptr);
   // The route-table state is taken once and reused.

@@ -96,7 +96,8 @@ class ArmyDeploymentTest : public ::testing::Test {
     return entry;
   }
   static BattleOrderEntry FieldTemplate(int32_t groups = 2) {
-    BattleOrderEntry entry = Template(0, 3, 0, 10500, 10500, 90, {{100, kFiveType}, {101, kFiveType}, {102, kFiveType}});
+    BattleOrderEntry entry =
+        Template(0, 3, 0, 10500, 10500, 90, {{100, kFiveType}, {101, kFiveType}, {102, kFiveType}});
     if (groups < 3) *OrderEntryWordAt(&entry, kOrderWordFirstGroup + 2 * groups) = -1;
     return entry;
   }
@@ -156,7 +157,8 @@ TEST_F(ArmyDeploymentTest, AnArmyDeploysItsTemplatesGroupsInFormationAroundItsPl
   };
   // Slot 1's offset (500, -200) turned by 90 degrees is (-200, -500); slot
   // 2's place is off the field, so it stands at the army's point.
-  const Expected expected[] = {{kPlaceX, kPlaceZ, 100}, {kPlaceX - 200.0f, kPlaceZ - 500.0f, 101}, {kPlaceX, kPlaceZ, 102}};
+  const Expected expected[] = {
+      {kPlaceX, kPlaceZ, 100}, {kPlaceX - 200.0f, kPlaceZ - 500.0f, 101}, {kPlaceX, kPlaceZ, 102}};
   for (int32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const int32_t g = army.groupList[i];

@@ -72,6 +72,7 @@ GameModeState* InitGameModeState() {
   s->frameMark.store(0, kRelaxed);
   s->situation.store(0, kRelaxed);
   s->attritionLevel.store(0, kRelaxed);
+  s->lastHintTick.store(0, kRelaxed);
   g_built.store(true, std::memory_order_release);
   return s;
 }

@@ -64,6 +64,9 @@ struct GameModeState {
   // 0..7: how hard hostile ground wears units down (level 0 full, any
   // other half). Nothing sets it yet; it is not part of the saved image.
   std::atomic<int32_t> attritionLevel;
+  // The frame counter when the last battle hint was shown; not part of
+  // the saved image.
+  std::atomic<uint32_t> lastHintTick;
 };
 static_assert(offsetof(GameModeState, markBits) == 8 * 4);
 static_assert(offsetof(GameModeState, stageId) == 10 * 4);

@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -102,11 +103,15 @@ void AllocBattleSystems() {
   AllocBattleData();
   AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
+  AllocEmplacementTable();
+  AllocReinforcementTable();
   AllocVisionMarkerPool();
 }
 
 void ReleaseBattleSystems() {
   ReleaseMarkerPool();
+  ReleaseReinforcementTable();
+  ReleaseEmplacementTable();
   BattleDataBlock* block = GetBattleDataBlock();
   ReleaseBattleWork(block);
   if (block == nullptr) return;

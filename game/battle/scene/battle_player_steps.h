@@ -1,0 +1,142 @@
+#pragma once
+// The players' per-frame steps inside the battle records' update: the
+// dropped locks, the pursuers, the first hurt of a player's unit, the timed
+// orders, gains and waits, the event bits a player's position raises, the
+// countdowns, the order choice of a player who commands one army, and the
+// hint timers.
+//
+// Sections: the frame and the operations of other parts, the record steps,
+// the players' update, the order choice, the hints.
+//
+// All of it runs on the thread that steps the scene, inside the battle
+// records' update; times are the game-mode frame counter's ticks of 1/60 s
+// and each frame advances by its ticks (1 at 60 frames a second, 2 at 30).
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+struct BattlePlayerBlock;
+struct BattlePlayerRecord;
+struct EmplacementTable;
+
+// ------------------------------------ the frame and the operations of others
+
+struct PlayerStepFrame {
+  uint32_t tick = 0;        // the game-mode frame counter
+  int32_t frameTicks = 1;   // 1 or 2
+  int32_t battleKind = -1;  // the battle set-up's kind
+};
+
+// The parts of other owners the steps call. A null member is a part not
+// built: that part of a step is not done (a null test never holds, a null
+// chooser yields no order).
+struct PlayerStepOps {
+  // The player's lock step, run after its lock was checked.
+  void (*lockStep)(BattlePlayerRecord* player) = nullptr;
+  // The once-a-second step of each player, then of the players together.
+  void (*secondStep)(BattlePlayerRecord* player) = nullptr;
+  void (*summaryStep)(BattlePlayerBlock* players) = nullptr;
+  // A timed order's end: a kind-2 order is completed (with whether its id
+  // names no live record), the army of any other kind released.
+  void (*completeOrder)(BattlePlayerRecord* player, bool idGone) = nullptr;
+  bool (*orderIdLive)(int32_t id) = nullptr;
+  void (*releaseOrderArmy)(int32_t army) = nullptr;
+  // Whether the order with `id` still moves (a wait then stays).
+  bool (*orderMoving)(int32_t id) = nullptr;
+  // The two choosers tried first, then (in the order a draw decides) the
+  // army and the base choosers: each gives an order kind (0..3 valid), a
+  // base and a target army for the player.
+  bool (*firstChooser)(const BattlePlayerRecord* player, int32_t* kind, int32_t* base, int32_t* army) = nullptr;
+  bool (*secondChooser)(const BattlePlayerRecord* player, int32_t* kind, int32_t* base, int32_t* army) = nullptr;
+  bool (*armyChooser)(const BattlePlayerRecord* player, int32_t* kind, int32_t* base, int32_t* army) = nullptr;
+  bool (*baseChooser)(const BattlePlayerRecord* player, int32_t* kind, int32_t* base, int32_t* army) = nullptr;
+  // The order stored in the player's record, issued.
+  void (*issueOrder)(BattlePlayerRecord* player) = nullptr;
+  // Whether an emplacement's stage object (-1 none) is in a state that
+  // lets it be ordered against.
+  bool (*stageObjectReady)(int32_t object) = nullptr;
+};
+
+// ------------------------------------------------------------ the record steps
+
+// Each player's pursuer count: the active unit runtime records of side-1
+// units that are not held, whose group is active and bound to its units,
+// and whose target is the player's unit. Written only when it changed.
+void CountPursuers(BattlePlayerBlock* players);
+
+// Flag word bit: the player's unit has once been off its strength cap.
+inline constexpr uint16_t kPlayerFlagUnitHurt = 0x4;
+// Sets kPlayerFlagUnitHurt once the unit's strength differs from its cap
+// (the maximum less its army's cap percent, at least 1); it stays set.
+void MarkPlayerUnitHurt(BattlePlayerRecord* player);
+
+// A timed order (kinds 0..3) ends once the tick reaches its end tick: kind
+// 2 is completed, the others release their army and clear the order.
+void StepPlayerOrder(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops);
+
+// Once every 30 ticks: the timed strength gain of the player's unit while
+// it runs. The second gain's owner (its gauge record) is not built.
+void StepPlayerGains(BattlePlayerRecord* player, const PlayerStepFrame& frame);
+
+// The wait counts down; while it runs it stays when the player moved far
+// from its mark or its order still moves, else it ends at once.
+void StepPlayerWait(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops);
+// At least 15 ticks since the mark, and the player's unit more than 1,500
+// units from the marked point, measured on the ground (x and z).
+bool IsFarFromMark(const BattlePlayerRecord& player, uint32_t tick);
+
+// --------------------------------------------------------- the players' update
+
+// Game-mode flags (first word) the steps read.
+inline constexpr uint32_t kPlayerStepsHoldFlag = 0x4u;
+inline constexpr uint32_t kPlayerEventBitsHoldFlag = 0x800000u;
+
+// One frame of both players: locks; unless game-mode flag 0x4 holds, the
+// pursuers and each player's event bits, record steps and first
+// countdown; once a second (tick mod 60 = 0) the second's steps and the
+// second countdown.
+void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, const PlayerStepOps& ops);
+// The game-mode event bits the node under the player's unit raises:
+// standing in a base of side 1 (connected: 113; its guard army in play:
+// 114; a base of kind 3 in battles of kind 0, 2, 4, 6, 8, 10 or 11: 116),
+// unless 114 and 116 are both set already.
+void UpdatePlayerEventBits(const BattlePlayerRecord& player, const PlayerStepFrame& frame);
+
+// ------------------------------------------------------------ the order choice
+
+// The order an emplacement gives: the emplacement (0..39) in range of the
+// player's army that is nearest by route from the node of the army's group
+// (node 0 without one). False when none.
+struct EmplacementOrder {
+  int32_t kind = -1;
+  int32_t target = -1;
+  int32_t duration = 0;
+};
+bool FindEmplacementOrder(const BattlePlayerRecord& player, const EmplacementTable* table, int32_t orderSeconds,
+                          const PlayerStepOps& ops, EmplacementOrder* out);
+// The player's next order: the first two choosers, the emplacement order,
+// then (one draw of the shared generator) the army and base choosers in
+// either order; the first valid kind is stored with the base, the target
+// army, the value 40 and the end tick, and issued. None: the order army
+// becomes 250.
+void ChooseArmyOrderTarget(BattlePlayerRecord* player, const EmplacementTable* table, int32_t orderSeconds,
+                           const PlayerStepFrame& frame, const PlayerStepOps& ops);
+
+// ------------------------------------------------------------------ the hints
+
+inline constexpr int32_t kHintRestartTicks = 60;
+inline constexpr uint32_t kHintQuietTicks = 1800;
+// Both players.
+inline constexpr int32_t kHintBothPlayers = 2;
+
+struct HintOps {
+  // Whether hint `type`'s condition holds; may name the hint's player.
+  bool (*condition)(int32_t type, int32_t* player) = nullptr;
+  void (*showHint)(int32_t type) = nullptr;
+};
+// One frame of the 64 hint counters: a due counter (below 1) sets the
+// hint's player to both and, when its condition holds and no hint was
+// shown in the last 1,800 ticks, shows it; then it falls by the frame's
+// ticks while above 0, else restarts at 60.
+void UpdateHints(int32_t timers[], int32_t* hintPlayer, const PlayerStepFrame& frame, const HintOps& ops);

@@ -93,6 +93,19 @@ struct BattlePlayerRecord {
   int32_t waitCompanion = 0;
   uint32_t markTick = 0;
   float markPosition[3] = {0.0f, 0.0f, 0.0f};
+  // The pad's order mode (0: the pad mode toggle is open), the pad mode
+  // bit, and the order readiness word (1: the pad gives orders).
+  int32_t orderMode = 0;
+  uint8_t padMode = 0;
+  int32_t orderReady = 0;
+  // The six stratagem slots (a stratagem 0..127, -1 empty), the chosen
+  // slot, the stratagem in use with its countdown, and the target point
+  // of the last one used.
+  int32_t stratagemSlots[6] = {-1, -1, -1, -1, -1, -1};
+  int32_t stratagemSlot = 0;
+  uint8_t stratagemInUse = 0;
+  int32_t stratagemCountdown = 0;
+  float stratagemPoint[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

@@ -59,6 +59,50 @@ bool LockedUnitAllowed(const BattlePlayerRecord& player) {
 
 bool ValidOrderKind(int32_t kind) { return kind >= 0 && kind <= 3; }
 
+// The pad's buttons.
+constexpr uint32_t kPadModeButton = 0x80000u;
+constexpr uint32_t kStratagemCycleButton = 0x80u;
+constexpr uint32_t kStratagemUseButton = 0x20u;
+constexpr uint32_t kFollowButton = 0x10u;
+constexpr uint32_t kAttackButton = 0x40u;
+constexpr uint32_t kTargetButton = 0x20u;
+constexpr uint32_t kHoldButton = 0x80000000u;
+constexpr uint32_t kChooseButton = 0x80u;
+// The sounds: a slot change, an order, a refusal, a stratagem used.
+constexpr int32_t kSeSlotChange = 0;
+constexpr int32_t kSeOrder = 3;
+constexpr int32_t kSeRefused = 7;
+constexpr int32_t kSeStratagem = 149;
+// The army events of the pad's orders and the side modes they give.
+constexpr int32_t kEventTargetChosen = 4;
+constexpr int32_t kEventArmyTargeted = 10;
+constexpr int32_t kEventSideFollow = 29;
+constexpr int32_t kEventSideAttack = 30;
+constexpr int32_t kEventSideHold = 32;
+constexpr int32_t kSideOrderEventMs = 1000;
+constexpr int32_t kSideModeFollow = 1;
+constexpr int32_t kSideModeAttack = 3;
+constexpr int32_t kNoOrderBattleKind = 12;
+constexpr int32_t kStratagemCount = 128;
+constexpr float kStratagemReach = 1000.0f;
+constexpr int32_t kStratagemLattice = 500;
+
+uint32_t Presses(const BattlePlayerRecord& player, const PlayerStepOps& ops) {
+  return ops.padPresses != nullptr ? ops.padPresses(&player) : 0u;
+}
+
+void PlaySe(const PlayerStepOps& ops, int32_t sound) {
+  if (ops.playSe != nullptr) ops.playSe(sound);
+}
+
+bool ValidStratagem(int32_t stratagem) { return stratagem >= 0 && stratagem < kStratagemCount; }
+
+// The next line of the 500-unit lattice past the value's own (division cut
+// toward zero).
+float OnLattice(float value) {
+  return static_cast<float>(static_cast<int32_t>(value) / kStratagemLattice * kStratagemLattice + kStratagemLattice);
+}
+
 struct ChosenOrder {
   int32_t kind = -1;
   int32_t base = kBattleNoBase;
@@ -197,9 +241,7 @@ void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, con
       StepPlayerGains(&player, frame);
       StepPlayerWait(&player, frame, ops);
       player.delays[0] = std::max(0, player.delays[0] - frame.frameTicks);
-      // The input step (the pad mode, the stratagems and the side and army
-      // orders) joins here once the players' pad words and the stratagems
-      // exist.
+      UpdatePlayerInput(&player, frame, ops);
     }
   }
   if (frame.tick % kSecondTicks != 0) return;
@@ -209,6 +251,183 @@ void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, con
     player.delays[1] = std::max(0, player.delays[1] - frame.frameTicks);
   }
   if (ops.summaryStep != nullptr) ops.summaryStep(players);
+}
+
+// ------------------------------------------------------------------ the pad
+
+void UpdatePlayerInput(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops) {
+  if (player == nullptr || TestGameModeFlags(kPlayerInputHoldFlag, 0)) return;
+  if (ops.playerBusy != nullptr && ops.playerBusy(player)) return;
+  if (player->orderMode == 0 && (Presses(*player, ops) & kPadModeButton) != 0) player->padMode ^= 1u;
+  UpdatePlayerStratagem(player, frame, ops);
+  UpdatePlayerOrders(player, frame, ops);
+}
+
+bool StratagemTargetPoint(const BattlePlayerRecord& player, const PlayerStepOps& ops, hxgl::S_VECTOR4* out) {
+  const UnitRuntimeRecord* runtime = GetLiveUnitRecord(player.unit) != nullptr ? GetUnitRuntimeRecord(player.unit)
+                                                                               : nullptr;
+  if (runtime == nullptr || out == nullptr) return false;
+  const float aheadX = runtime->position.x + std::sin(runtime->heading) * kStratagemReach;
+  const float aheadZ = runtime->position.z + std::cos(runtime->heading) * kStratagemReach;
+  const hxgl::S_VECTOR4 point{OnLattice(aheadX), runtime->position.y, OnLattice(aheadZ), 1.0f};
+  for (int32_t side = 0; side < kBattleDataSides; ++side) {
+    const BattleSideRecord* record = GetSideRecord(side);
+    for (int32_t n = 0; record != nullptr && n < record->regularArmies.Size(); ++n) {
+      const BattleArmyRecord* army = GetArmyRecord(record->regularArmies.entries[n]);
+      if (army != nullptr && std::fabs(point.x - army->position[0]) < kStratagemReach &&
+          std::fabs(point.z - army->position[2]) < kStratagemReach) {
+        return false;
+      }
+    }
+  }
+  if (ops.stageAcceptsPoint == nullptr || !ops.stageAcceptsPoint(point)) return false;
+  *out = point;
+  return true;
+}
+
+void UpdatePlayerStratagem(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops) {
+  if (player == nullptr) return;
+  if (player->stratagemInUse != 0) {
+    player->stratagemCountdown = std::max(0, player->stratagemCountdown - frame.frameTicks);
+    if (player->stratagemCountdown == 0) player->stratagemInUse = 0;
+    return;
+  }
+  const uint32_t presses = Presses(*player, ops);
+  if ((presses & kStratagemCycleButton) != 0) {
+    const int32_t current = std::clamp(player->stratagemSlot, 0, kStratagemSlots - 1);
+    for (int32_t step = 1; step <= kStratagemSlots; ++step) {
+      const int32_t slot = (current + step) % kStratagemSlots;
+      if (!ValidStratagem(player->stratagemSlots[slot])) continue;
+      player->stratagemSlot = slot;
+      PlaySe(ops, kSeSlotChange);
+      return;
+    }
+    PlaySe(ops, kSeRefused);
+    return;
+  }
+  if ((presses & kStratagemUseButton) == 0) return;
+  const int32_t slot = std::clamp(player->stratagemSlot, 0, kStratagemSlots - 1);
+  const int32_t stratagem = player->stratagemSlots[slot];
+  const int32_t kind = ValidStratagem(stratagem) && ops.stratagemKind != nullptr ? ops.stratagemKind(stratagem) : -1;
+  bool allowed = kind >= 0 && kind <= 3 && ops.startStratagem != nullptr;
+  if (allowed && (kind == 2 || kind == 3)) {
+    hxgl::S_VECTOR4 point;
+    allowed = StratagemTargetPoint(*player, ops, &point);
+    if (allowed) {
+      player->stratagemPoint[0] = point.x;
+      player->stratagemPoint[1] = point.y;
+      player->stratagemPoint[2] = point.z;
+    }
+  }
+  if (!allowed || !ops.startStratagem(player, stratagem)) {
+    PlaySe(ops, kSeRefused);
+    return;
+  }
+  PlaySe(ops, kSeStratagem);
+  player->stratagemInUse = 1;
+  player->stratagemCountdown = kStratagemCountdownTicks;
+}
+
+namespace {
+
+// A side-wide order from the pad: its sound, its timed event (the follow
+// and attack orders' only when no army event runs), the order itself and
+// the new order state.
+void OrderWholeSide(BattlePlayerRecord* player, int32_t event, int32_t mode, int32_t state,
+                    const PlayerStepOps& ops) {
+  PlaySe(ops, kSeOrder);
+  const bool eventRunning = mode > 0 && ops.armyEventRunning != nullptr && ops.armyEventRunning();
+  if (ops.postTimedArmyEvent != nullptr && !eventRunning) {
+    ops.postTimedArmyEvent(event, kSideOrderEventMs, player->army, 0);
+  }
+  if (mode > 0 && ops.orderSide != nullptr) ops.orderSide(player->side, mode);
+  if (mode == 0 && ops.holdSide != nullptr) ops.holdSide(player->side);
+  player->orderState = state;
+}
+
+void CancelTarget(BattlePlayerRecord* player, const PlayerStepOps& ops) {
+  if (player->targetArmy < kBattleNoArmy && ops.cancelTargetArmy != nullptr) {
+    ops.cancelTargetArmy(player, player->targetArmy);
+  }
+  player->orderState = -1;
+  player->targetArmy = kBattleNoArmy;
+}
+
+void UpdateSideOrders(BattlePlayerRecord* player, uint32_t presses, const PlayerStepOps& ops) {
+  if ((presses & kFollowButton) != 0 && player->orderState != 0) {
+    OrderWholeSide(player, kEventSideFollow, kSideModeFollow, 0, ops);
+  }
+  if ((presses & kAttackButton) != 0 && player->orderState != 2) {
+    OrderWholeSide(player, kEventSideAttack, kSideModeAttack, 2, ops);
+  }
+  if ((presses & kTargetButton) != 0) {
+    const int32_t next = ops.nextTargetArmy != nullptr ? ops.nextTargetArmy(player) : kBattleNoArmy;
+    if (next < 0 || next >= kBattleNoArmy) {
+      const bool hadTarget = player->targetArmy < kBattleNoArmy;
+      CancelTarget(player, ops);
+      PlaySe(ops, hadTarget ? kSeOrder : kSeRefused);
+    } else {
+      if (ops.orderTargetArmy != nullptr) ops.orderTargetArmy(player, next);
+      if (ops.postArmyEvent != nullptr) ops.postArmyEvent(kEventTargetChosen, player->army, next);
+      player->targetArmy = next;
+      player->orderState = 1;
+      PlaySe(ops, kSeOrder);
+    }
+  }
+  if ((presses & kHoldButton) != 0 && player->orderState != 3) {
+    OrderWholeSide(player, kEventSideHold, 0, 3, ops);
+  }
+}
+
+void UpdateArmyOrders(BattlePlayerRecord* player, uint32_t presses, const PlayerStepFrame& frame,
+                      const PlayerStepOps& ops) {
+  if ((presses & (kChooseButton | kTargetButton)) == 0) return;
+  const int32_t aimed = ops.aimedUnit != nullptr ? ops.aimedUnit(player) : kBattleNoUnit;
+  const BattleUnitRecord* unit = aimed >= 0 && aimed < kBattleNoUnit ? GetLiveUnitRecord(aimed) : nullptr;
+  const BattleGroupRecord* group = unit != nullptr ? GetGroupRecord(unit->group) : nullptr;
+  const int32_t army = group != nullptr && GetArmyRecord(group->army) != nullptr ? group->army : kBattleNoArmy;
+  if (army == kBattleNoArmy) {
+    PlaySe(ops, kSeRefused);
+    return;
+  }
+  if ((presses & kChooseButton) != 0) {
+    if (army != player->targetArmy && ops.armyFree != nullptr && ops.armyFree(army)) {
+      player->orderArmy = army;
+      ChooseArmyOrderTarget(player, frame.emplacements, frame.orderSeconds, frame, ops);
+      PlaySe(ops, kSeOrder);
+    } else {
+      PlaySe(ops, kSeRefused);
+    }
+  }
+  if ((presses & kTargetButton) != 0) {
+    if (army == player->targetArmy) {
+      CancelTarget(player, ops);
+      PlaySe(ops, kSeOrder);
+    } else if (ops.orderTargetArmy != nullptr && ops.orderTargetArmy(player, army)) {
+      if (player->targetArmy < kBattleNoArmy && ops.cancelTargetArmy != nullptr) {
+        ops.cancelTargetArmy(player, player->targetArmy);
+      }
+      if (ops.postArmyEvent != nullptr) ops.postArmyEvent(kEventArmyTargeted, player->army, army);
+      player->targetArmy = army;
+      player->orderState = 1;
+      PlaySe(ops, kSeOrder);
+    } else {
+      PlaySe(ops, kSeRefused);
+    }
+  }
+}
+
+}  // namespace
+
+void UpdatePlayerOrders(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops) {
+  if (player == nullptr || frame.battleKind == kNoOrderBattleKind || player->orderReady != 1) return;
+  const uint32_t presses = Presses(*player, ops);
+  if (presses == 0) return;
+  if (ops.leadsSide != nullptr && ops.leadsSide(player)) {
+    UpdateSideOrders(player, presses, ops);
+  } else {
+    UpdateArmyOrders(player, presses, frame, ops);
+  }
 }
 
 // ------------------------------------------------------------ the order choice

@@ -26,6 +26,10 @@ struct PlayerStepFrame {
   uint32_t tick = 0;        // the game-mode frame counter
   int32_t frameTicks = 1;   // 1 or 2
   int32_t battleKind = -1;  // the battle set-up's kind
+  // What the pad's army orders choose from: the emplacements, and the
+  // length of a chosen order in seconds (the battle constant / 1000).
+  const EmplacementTable* emplacements = nullptr;
+  int32_t orderSeconds = 0;
 };
 
 // The parts of other owners the steps call. A null member is a part not
@@ -56,6 +60,38 @@ struct PlayerStepOps {
   // Whether an emplacement's stage object (-1 none) is in a state that
   // lets it be ordered against.
   bool (*stageObjectReady)(int32_t object) = nullptr;
+
+  // The pad: whether the player is busy (its input then waits) and the
+  // buttons newly pressed this frame. A battle sound effect.
+  bool (*playerBusy)(const BattlePlayerRecord* player) = nullptr;
+  uint32_t (*padPresses)(const BattlePlayerRecord* player) = nullptr;
+  void (*playSe)(int32_t sound) = nullptr;
+  // The stratagems: a stratagem's kind (-1 unknown), and its start for the
+  // player, which pays its cost from the player's gauge (false: refused).
+  int32_t (*stratagemKind)(int32_t stratagem) = nullptr;
+  bool (*startStratagem)(BattlePlayerRecord* player, int32_t stratagem) = nullptr;
+  // Whether the stage lets a point be a stratagem's target.
+  bool (*stageAcceptsPoint)(const hxgl::S_VECTOR4& point) = nullptr;
+  // The side orders: whether the player holds one of the two leading
+  // set-up slots, whether an army event is running, the timed army event
+  // (kind, milliseconds, army, flags) and the army event (kind, army,
+  // target); the side's ready armies sent to follow (mode 1) or attack
+  // (mode 3), and its hold order.
+  bool (*leadsSide)(const BattlePlayerRecord* player) = nullptr;
+  bool (*armyEventRunning)() = nullptr;
+  void (*postTimedArmyEvent)(int32_t kind, int32_t milliseconds, int32_t army, int32_t flags) = nullptr;
+  void (*postArmyEvent)(int32_t kind, int32_t army, int32_t target) = nullptr;
+  void (*orderSide)(int32_t side, int32_t mode) = nullptr;
+  void (*holdSide)(int32_t side) = nullptr;
+  // The targets: the side's next target army (250 none), a target army
+  // ordered for the player (false: refused) and cancelled.
+  int32_t (*nextTargetArmy)(const BattlePlayerRecord* player) = nullptr;
+  bool (*orderTargetArmy)(BattlePlayerRecord* player, int32_t army) = nullptr;
+  void (*cancelTargetArmy)(BattlePlayerRecord* player, int32_t army) = nullptr;
+  // The unit the player's actor aims at (150 none), and whether an army is
+  // free to take an order.
+  int32_t (*aimedUnit)(const BattlePlayerRecord* player) = nullptr;
+  bool (*armyFree)(int32_t army) = nullptr;
 };
 
 // ------------------------------------------------------------ the record steps
@@ -93,8 +129,8 @@ inline constexpr uint32_t kPlayerStepsHoldFlag = 0x4u;
 inline constexpr uint32_t kPlayerEventBitsHoldFlag = 0x800000u;
 
 // One frame of both players: locks; unless game-mode flag 0x4 holds, the
-// pursuers and each player's event bits, record steps and first
-// countdown; once a second (tick mod 60 = 0) the second's steps and the
+// pursuers and each player's event bits, record steps, first countdown
+// and input; once a second (tick mod 60 = 0) the second's steps and the
 // second countdown.
 void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, const PlayerStepOps& ops);
 // The game-mode event bits the node under the player's unit raises:
@@ -102,6 +138,31 @@ void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, con
 // 114; a base of kind 3 in battles of kind 0, 2, 4, 6, 8, 10 or 11: 116),
 // unless 114 and 116 are both set already.
 void UpdatePlayerEventBits(const BattlePlayerRecord& player, const PlayerStepFrame& frame);
+
+// The pad: the pad mode toggle (bit 0x80000 while the order mode is 0),
+// then the stratagem and the order steps; not under game-mode flag 0x8
+// nor while the player is busy.
+inline constexpr uint32_t kPlayerInputHoldFlag = 0x8u;
+void UpdatePlayerInput(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops);
+
+// The stratagem in use counts down to ready; otherwise the pad cycles the
+// slot (0x80) or uses the slot's stratagem (0x20), kinds 2 and 3 only on
+// a target point.
+inline constexpr int32_t kStratagemSlots = 6;
+inline constexpr int32_t kStratagemCountdownTicks = 60;
+void UpdatePlayerStratagem(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops);
+// The point 1,000 units ahead of the player's unit along its facing, put
+// on the 500-unit lattice's next line; false (no target) without a unit,
+// near an army of either side's regular list (under 1,000 units on both x
+// and z) or where the stage refuses it.
+bool StratagemTargetPoint(const BattlePlayerRecord& player, const PlayerStepOps& ops, hxgl::S_VECTOR4* out);
+
+// The pad's orders (not in kind-12 battles, only while the order readiness
+// word is 1): a player who leads the side orders it to follow (0x10),
+// attack (0x40), take the next target (0x20) or hold (bit 31); any other
+// player orders the army it aims at (0x80 hands it to the order choice,
+// 0x20 targets or cancels it).
+void UpdatePlayerOrders(BattlePlayerRecord* player, const PlayerStepFrame& frame, const PlayerStepOps& ops);
 
 // ------------------------------------------------------------ the order choice
 

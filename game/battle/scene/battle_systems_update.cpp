@@ -54,13 +54,15 @@ void UpdateBattleData(BattleDataBlock* block) {
   UpdateBattleEvents(GetBattleEventSystem());
   //  5. RunBattleTasks on the BattleTaskSchedule (the periodic tasks).
   //  6. The players: their locks, pursuers, event bits, timed orders,
-  //     gains and waits, countdowns and per-second steps. Their lock,
-  //     order, per-second and summary steps of the battle scene wait for
-  //     their owners.
+  //     gains and waits, countdowns, pad input and per-second steps. Their
+  //     lock, per-second and summary steps, the pad, the stratagems, the
+  //     side and army orders and the order length (a battle constant) wait
+  //     for their owners.
   PlayerStepFrame players;
   players.tick = GetModeFrameCounter();
   players.frameTicks = GetCurrentTicksPerFrame();
   players.battleKind = GetBattleSetupKind();
+  players.emplacements = GetEmplacementTable();
   UpdatePlayers(GetCurrentBattlePlayerBlock(), players, PlayerStepOps{});
   //  7. On the map record: the map step (the battle map rules) and
   //     UpdateMapObjectives (the objective pages of the map record), then

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "game/battle/scene/companion_tables.h"
@@ -31,6 +32,25 @@ struct PlayerStepsLog {
   std::vector<int32_t> asked;
   std::vector<int32_t> shownHints;
   std::vector<int32_t> holdingHints;
+  // The pad and what its steps did.
+  uint32_t presses = 0;
+  bool busy = false;
+  bool leads = false;
+  bool eventRunning = false;
+  bool startAccepted = true;
+  bool stageAccepts = true;
+  bool armyFree = true;
+  bool targetAccepted = true;
+  int32_t stratagemKinds[8] = {0, 1, 2, 3, 4, 5, 0, 0};  // by stratagem mod 8
+  int32_t nextTarget = 250;
+  int32_t aimed = 150;
+  std::vector<int32_t> sounds;
+  std::vector<int32_t> timedEvents;
+  std::vector<int32_t> armyEvents;  // kind, target per event
+  std::vector<int32_t> sideModes;   // 0 for a hold
+  std::vector<int32_t> startedStratagems;
+  std::vector<int32_t> ordered;
+  std::vector<int32_t> cancelled;
 };
 PlayerStepsLog* g_playerStepsLog = nullptr;
 
@@ -59,6 +79,36 @@ PlayerStepOps LoggingPlayerOps() {
   ops.baseChooser = &LoggedChooser<3>;
   ops.issueOrder = [](BattlePlayerRecord*) { ++g_playerStepsLog->issued; };
   ops.stageObjectReady = [](int32_t object) { return object != 99; };
+  ops.playerBusy = [](const BattlePlayerRecord*) { return g_playerStepsLog->busy; };
+  ops.padPresses = [](const BattlePlayerRecord*) { return g_playerStepsLog->presses; };
+  ops.playSe = [](int32_t sound) { g_playerStepsLog->sounds.push_back(sound); };
+  ops.stratagemKind = [](int32_t stratagem) { return g_playerStepsLog->stratagemKinds[stratagem % 8]; };
+  ops.startStratagem = [](BattlePlayerRecord*, int32_t stratagem) {
+    if (!g_playerStepsLog->startAccepted) return false;
+    g_playerStepsLog->startedStratagems.push_back(stratagem);
+    return true;
+  };
+  ops.stageAcceptsPoint = [](const hxgl::S_VECTOR4&) { return g_playerStepsLog->stageAccepts; };
+  ops.leadsSide = [](const BattlePlayerRecord*) { return g_playerStepsLog->leads; };
+  ops.armyEventRunning = [] { return g_playerStepsLog->eventRunning; };
+  ops.postTimedArmyEvent = [](int32_t kind, int32_t ms, int32_t, int32_t) {
+    EXPECT_EQ(ms, 1000);
+    g_playerStepsLog->timedEvents.push_back(kind);
+  };
+  ops.postArmyEvent = [](int32_t kind, int32_t, int32_t target) {
+    g_playerStepsLog->armyEvents.push_back(kind);
+    g_playerStepsLog->armyEvents.push_back(target);
+  };
+  ops.orderSide = [](int32_t, int32_t mode) { g_playerStepsLog->sideModes.push_back(mode); };
+  ops.holdSide = [](int32_t) { g_playerStepsLog->sideModes.push_back(0); };
+  ops.nextTargetArmy = [](const BattlePlayerRecord*) { return g_playerStepsLog->nextTarget; };
+  ops.orderTargetArmy = [](BattlePlayerRecord*, int32_t army) {
+    g_playerStepsLog->ordered.push_back(army);
+    return g_playerStepsLog->targetAccepted;
+  };
+  ops.cancelTargetArmy = [](BattlePlayerRecord*, int32_t army) { g_playerStepsLog->cancelled.push_back(army); };
+  ops.aimedUnit = [](const BattlePlayerRecord*) { return g_playerStepsLog->aimed; };
+  ops.armyFree = [](int32_t) { return g_playerStepsLog->armyFree; };
   return ops;
 }
 
@@ -351,6 +401,193 @@ TEST_F(PlayerStepsTest, PlayerInASide1BaseRaisesItsEventBits) {
   CommitGameModeRequests();
   UpdatePlayerEventBits(Player(0), Frame(1));
   EXPECT_EQ(bits(), 0u);
+}
+
+// ------------------------------------------------------------------ the pad
+
+TEST_F(PlayerStepsTest, PadModeTogglesOnlyWhileTheOrderModeIsOpenAndTheInputIsFree) {
+  BattlePlayerRecord& player = Player(0);
+  log_.presses = 0x80000u;
+  UpdatePlayerInput(&player, Frame(1), LoggingPlayerOps());
+  EXPECT_EQ(player.padMode, 1);
+  UpdatePlayerInput(&player, Frame(2), LoggingPlayerOps());
+  EXPECT_EQ(player.padMode, 0);
+  player.orderMode = 1;
+  UpdatePlayerInput(&player, Frame(3), LoggingPlayerOps());
+  EXPECT_EQ(player.padMode, 0);
+  player.orderMode = 0;
+  log_.busy = true;
+  UpdatePlayerInput(&player, Frame(4), LoggingPlayerOps());
+  EXPECT_EQ(player.padMode, 0);
+  log_.busy = false;
+  SetGameFlags(kPlayerInputHoldFlag, 0);
+  CommitGameModeRequests();
+  UpdatePlayerInput(&player, Frame(5), LoggingPlayerOps());
+  EXPECT_EQ(player.padMode, 0);
+}
+
+TEST_F(PlayerStepsTest, StratagemInUseIsReadyAfter60TicksAtBothFrameRates) {
+  for (const int32_t frameTicks : {1, 2}) {
+    SCOPED_TRACE(frameTicks);
+    BattlePlayerRecord& player = Player(0);
+    player.stratagemInUse = 1;
+    player.stratagemCountdown = kStratagemCountdownTicks;
+    log_.presses = 0x20u;  // ignored while one is in use
+    int32_t frames = 0;
+    while (player.stratagemInUse != 0 && frames < 100) {
+      UpdatePlayerStratagem(&player, Frame(0, frameTicks), LoggingPlayerOps());
+      ++frames;
+    }
+    EXPECT_EQ(frames, kStratagemCountdownTicks / frameTicks);
+    EXPECT_TRUE(log_.startedStratagems.empty());
+  }
+}
+
+TEST_F(PlayerStepsTest, StratagemSlotCyclesToTheNextSlotHoldingAStratagem) {
+  BattlePlayerRecord& player = Player(0);
+  const int32_t slots[kStratagemSlots] = {-1, 5, -1, 200, 7, -1};
+  std::copy(std::begin(slots), std::end(slots), player.stratagemSlots);
+  player.stratagemSlot = 1;
+  log_.presses = 0x80u;
+  UpdatePlayerStratagem(&player, Frame(0), LoggingPlayerOps());
+  EXPECT_EQ(player.stratagemSlot, 4) << "slot 3's 200 is no stratagem";
+  UpdatePlayerStratagem(&player, Frame(0), LoggingPlayerOps());
+  EXPECT_EQ(player.stratagemSlot, 1);
+  std::fill(std::begin(player.stratagemSlots), std::end(player.stratagemSlots), -1);
+  UpdatePlayerStratagem(&player, Frame(0), LoggingPlayerOps());
+  EXPECT_EQ(player.stratagemSlot, 1);
+  EXPECT_EQ(log_.sounds, (std::vector<int32_t>{0, 0, 7}));
+}
+
+TEST_F(PlayerStepsTest, StratagemUseByKindAndTargetPoint) {
+  PlaceCompanionUnit(6, 0, 1200.0f, 300.0f);
+  GetUnitRuntimeRecord(6)->heading = 0.0f;  // facing +z
+  battle_->armies[40].position[0] = 1500.0f;
+  battle_->armies[40].position[2] = 2600.0f;
+  battle_->sides[1].regularArmies.Add(40);
+  struct Case {
+    const char* name;
+    int32_t stratagem;  // its kind is stratagem mod 8 (6 and 7: kind 0)
+    bool stageAccepts;
+    bool startAccepted;
+    float armyZ;
+    bool used;
+  };
+  const Case cases[] = {
+      {"kind 0 needs no point", 8, true, true, 2600.0f, true},
+      {"kind 2 on an accepted point", 2, true, true, 2600.0f, true},
+      {"kind 3 next to an army", 3, true, true, 2400.0f, false},
+      {"kind 2 where the stage refuses", 2, false, true, 2600.0f, false},
+      {"kind 4 is never used", 4, true, true, 2600.0f, false},
+      {"its start refused", 1, true, false, 2600.0f, false},
+      {"no stratagem", -1, true, true, 2600.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.sounds.clear();
+    log_.startedStratagems.clear();
+    log_.stageAccepts = c.stageAccepts;
+    log_.startAccepted = c.startAccepted;
+    log_.presses = 0x20u;
+    battle_->armies[40].position[2] = c.armyZ;
+    BattlePlayerRecord& player = Player(0);
+    player.unit = 6;
+    player.stratagemInUse = 0;
+    player.stratagemSlot = 2;
+    player.stratagemSlots[2] = c.stratagem;
+    player.stratagemPoint[0] = -1.0f;
+    UpdatePlayerStratagem(&player, Frame(0), LoggingPlayerOps());
+    EXPECT_EQ(player.stratagemInUse, c.used ? 1 : 0);
+    EXPECT_EQ(player.stratagemCountdown, c.used ? kStratagemCountdownTicks : 0);
+    EXPECT_EQ(log_.sounds, std::vector<int32_t>{c.used ? 149 : 7});
+    EXPECT_EQ(log_.startedStratagems.size(), c.used ? 1u : 0u);
+    player.stratagemCountdown = 0;
+  }
+  // The accepted point: 1,000 ahead (1200, 1300), each on the next line of
+  // the 500 lattice.
+  EXPECT_EQ(Player(0).stratagemPoint[0], -1.0f) << "only kinds 2 and 3 store a point";
+  hxgl::S_VECTOR4 point;
+  log_.stageAccepts = true;
+  ASSERT_TRUE(StratagemTargetPoint(Player(0), LoggingPlayerOps(), &point));
+  EXPECT_EQ(point.x, 1500.0f);
+  EXPECT_EQ(point.z, 1500.0f);
+  Player(0).unit = 150;
+  EXPECT_FALSE(StratagemTargetPoint(Player(0), LoggingPlayerOps(), &point));
+}
+
+TEST_F(PlayerStepsTest, LeadingPlayerOrdersTheWholeSide) {
+  log_.leads = true;
+  BattlePlayerRecord& player = Player(0);
+  player.orderReady = 1;
+  auto press = [&](uint32_t buttons) {
+    log_.presses = buttons;
+    UpdatePlayerOrders(&player, Frame(0), LoggingPlayerOps());
+  };
+  press(0x10u);
+  EXPECT_EQ(player.orderState, 0);
+  press(0x10u);  // already following: nothing
+  log_.eventRunning = true;
+  press(0x40u);
+  EXPECT_EQ(player.orderState, 2);
+  press(0x80000000u);  // the hold posts its event even so
+  EXPECT_EQ(player.orderState, 3);
+  EXPECT_EQ(log_.timedEvents, (std::vector<int32_t>{29, 32}));
+  EXPECT_EQ(log_.sideModes, (std::vector<int32_t>{1, 3, 0}));
+  log_.sounds.clear();
+  log_.nextTarget = 15;
+  press(0x20u);
+  EXPECT_EQ(player.targetArmy, 15);
+  EXPECT_EQ(player.orderState, 1);
+  EXPECT_EQ(log_.ordered, std::vector<int32_t>{15});
+  EXPECT_EQ(log_.armyEvents, (std::vector<int32_t>{4, 15}));
+  log_.nextTarget = 250;
+  press(0x20u);
+  EXPECT_EQ(player.targetArmy, 250);
+  EXPECT_EQ(player.orderState, -1);
+  EXPECT_EQ(log_.cancelled, std::vector<int32_t>{15});
+  press(0x20u);
+  EXPECT_EQ(log_.sounds, (std::vector<int32_t>{3, 3, 7})) << "a cancel sounds as an order, nothing left as refused";
+}
+
+TEST_F(PlayerStepsTest, OtherPlayerOrdersTheArmyItAimsAt) {
+  PlaceCompanionUnit(30, 1, 0.0f, 0.0f, 40);
+  battle_->groups[40].army = 17;
+  BattlePlayerRecord& player = Player(1);
+  player.orderReady = 1;
+  player.army = 8;
+  log_.aimed = 30;
+  log_.presses = 0x20u;
+  UpdatePlayerOrders(&player, Frame(0), LoggingPlayerOps());
+  EXPECT_EQ(player.targetArmy, 17);
+  EXPECT_EQ(player.orderState, 1);
+  EXPECT_EQ(log_.armyEvents, (std::vector<int32_t>{10, 17}));
+  UpdatePlayerOrders(&player, Frame(0), LoggingPlayerOps());
+  EXPECT_EQ(player.targetArmy, 250) << "the current target is cancelled";
+  EXPECT_EQ(log_.cancelled, std::vector<int32_t>{17});
+  log_.targetAccepted = false;
+  UpdatePlayerOrders(&player, Frame(0), LoggingPlayerOps());
+  EXPECT_EQ(player.targetArmy, 250);
+  EXPECT_EQ(log_.sounds, (std::vector<int32_t>{3, 3, 7}));
+
+  // 0x80 hands a free army to the order choice.
+  log_.sounds.clear();
+  log_.presses = 0x80u;
+  log_.chooserKinds[0] = 1;
+  UpdatePlayerOrders(&player, Frame(50), LoggingPlayerOps());
+  EXPECT_EQ(player.orderArmy, 17);
+  EXPECT_EQ(player.orderKind, 1);
+  EXPECT_EQ(log_.issued, 1);
+  log_.armyFree = false;
+  UpdatePlayerOrders(&player, Frame(50), LoggingPlayerOps());
+  EXPECT_EQ(log_.issued, 1);
+  EXPECT_EQ(log_.sounds, (std::vector<int32_t>{3, 7}));
+
+  // No orders in kind-12 battles nor while the orders are not ready.
+  log_.armyFree = true;
+  UpdatePlayerOrders(&player, Frame(50, 1, 12), LoggingPlayerOps());
+  player.orderReady = 0;
+  UpdatePlayerOrders(&player, Frame(50), LoggingPlayerOps());
+  EXPECT_EQ(log_.issued, 1);
 }
 
 // ---------------------------------------------------------- the order choice

@@ -47,6 +47,10 @@ class BattleCompanionFixture : public ::testing::Test {
       word->store(0);
     }
     s->markBits.store(0);
+    for (int32_t player = 0; player < kGameModeSideCount; ++player) {
+      s->deathStates[player].store(0);
+      s->deathCountdowns[player].store(0);
+    }
   }
 
   // Unit `u` of `side` in group `group`, at (x, z) on the AI's record.

@@ -67,6 +67,10 @@ struct GameModeState {
   // The frame counter when the last battle hint was shown; not part of
   // the saved image.
   std::atomic<uint32_t> lastHintTick;
+  // Each player's death sequence: its step (0 none, 1..6) and the
+  // countdown of step 1 in ticks. Not part of the saved image.
+  std::atomic<int32_t> deathStates[kGameModeSideCount];
+  std::atomic<int32_t> deathCountdowns[kGameModeSideCount];
 };
 static_assert(offsetof(GameModeState, markBits) == 8 * 4);
 static_assert(offsetof(GameModeState, stageId) == 10 * 4);

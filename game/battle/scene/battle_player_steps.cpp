@@ -496,6 +496,83 @@ void ChooseArmyOrderTarget(BattlePlayerRecord* player, const EmplacementTable* t
   if (ops.issueOrder != nullptr) ops.issueOrder(player);
 }
 
+// ---------------------------------------------------------- the death sequence
+
+namespace {
+
+bool IsPlayersArmy(const BattlePlayerBlock& players, int32_t army) {
+  for (int32_t p = 0; p < PlayerCount(players); ++p) {
+    if (players.players[p].army == army) return true;
+  }
+  return false;
+}
+
+void SetArmyDownFlag(int32_t army, bool set) {
+  ArmyAiRecord* record = GetArmyAiRecord(army);
+  if (record == nullptr) return;
+  record->flags = set ? (record->flags | kArmyAiPlayerDown) : (record->flags & ~kArmyAiPlayerDown);
+}
+
+// One step of player `p`'s sequence from `step`; the next step.
+int32_t StepDeathSequence(int32_t p, int32_t step, std::atomic<int32_t>* countdown, const BattlePlayerBlock& players,
+                          int32_t frameTicks, const DeathStateOps& ops) {
+  const BattlePlayerRecord& player = players.players[p];
+  const bool secondInDuo = p == 1 && IsGameModeBit23Set();
+  switch (step) {
+    case 1: {
+      const int32_t left = std::max(0, countdown->load(std::memory_order_relaxed) - frameTicks);
+      countdown->store(left, std::memory_order_relaxed);
+      if (left > 0 || ops.actorFallen == nullptr || !ops.actorFallen(p)) return 1;
+      if (ops.slowView != nullptr) ops.slowView(p, kDeathViewRate);
+      return 2;
+    }
+    case 2: {
+      hxgl::S_VECTOR4 ground;
+      if (ops.actorGroundPosition != nullptr && ops.actorGroundPosition(p, &ground)) {
+        ground.y = std::clamp(ground.y, 0.0f, kDeathGroundHighest);
+        if (ops.setArmyTarget != nullptr) ops.setArmyTarget(player.army, ground);
+      }
+      const BattleArmyRecord* army = GetArmyRecord(player.army);
+      if (army != nullptr && !IsPlayersArmy(players, army->targetArmy)) SetArmyDownFlag(player.army, true);
+      return ops.leavesBattle != nullptr && ops.leavesBattle(p) ? 3 : 4;
+    }
+    case 3:
+      if (ops.leaveStep != nullptr) ops.leaveStep(p);
+      return 4;
+    case 4:
+      if (ops.clearViewSlots != nullptr) ops.clearViewSlots(p);
+      if (!secondInDuo && ops.viewSecondStep != nullptr) ops.viewSecondStep(p);
+      return 5;
+    case 5:
+      if (secondInDuo) return 6;
+      return ops.viewState != nullptr && ops.viewState(p) != 1 ? 6 : 5;
+    case 6: {
+      hxgl::S_VECTOR4 above;
+      if (ops.boundActorPosition != nullptr && ops.boundActorPosition(p, &above) && ops.spawnEffect != nullptr) {
+        above.y += kDeathEffectHeight;
+        ops.spawnEffect(kDeathEffect, above);
+      }
+      SetArmyDownFlag(player.army, false);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void UpdatePlayerDeathStates(GameModeState* state, const BattlePlayerBlock* players, int32_t frameTicks,
+                             const DeathStateOps& ops) {
+  if (state == nullptr || players == nullptr || TestGameModeFlags(kDeathStatesHoldFlags, 0)) return;
+  for (int32_t p = 0; p < PlayerCount(*players) && p < kGameModeSideCount; ++p) {
+    const int32_t step = state->deathStates[p].load(std::memory_order_relaxed);
+    if (step < 1 || step > 6) continue;
+    const int32_t next = StepDeathSequence(p, step, &state->deathCountdowns[p], *players, frameTicks, ops);
+    state->deathStates[p].store(next, std::memory_order_relaxed);
+  }
+}
+
 // ------------------------------------------------------------------ the hints
 
 void UpdateHints(int32_t timers[], int32_t* hintPlayer, const PlayerStepFrame& frame, const HintOps& ops) {

@@ -184,6 +184,49 @@ bool FindEmplacementOrder(const BattlePlayerRecord& player, const EmplacementTab
 void ChooseArmyOrderTarget(BattlePlayerRecord* player, const EmplacementTable* table, int32_t orderSeconds,
                            const PlayerStepFrame& frame, const PlayerStepOps& ops);
 
+// ---------------------------------------------------------- the death sequence
+
+struct GameModeState;
+
+// What the players' death sequences do beyond the records. A null member
+// is a part not built: a null test never holds, a null step is not run.
+struct DeathStateOps {
+  // Whether the player's actor has fallen; its ground position (terrain or
+  // collision height); the position of the actor the player is bound to.
+  bool (*actorFallen)(int32_t player) = nullptr;
+  bool (*actorGroundPosition)(int32_t player, hxgl::S_VECTOR4* out) = nullptr;
+  bool (*boundActorPosition)(int32_t player, hxgl::S_VECTOR4* out) = nullptr;
+  // The player's view: slowed to a rate, its slots cleared, its second
+  // step, and its state word.
+  void (*slowView)(int32_t player, float rate) = nullptr;
+  void (*clearViewSlots)(int32_t player) = nullptr;
+  void (*viewSecondStep)(int32_t player) = nullptr;
+  int32_t (*viewState)(int32_t player) = nullptr;
+  // Whether the player leaves the battle (step 3 runs), and its leave step.
+  bool (*leavesBattle)(int32_t player) = nullptr;
+  void (*leaveStep)(int32_t player) = nullptr;
+  // An army's target set to a position; an effect spawned at a position.
+  void (*setArmyTarget)(int32_t army, const hxgl::S_VECTOR4& position) = nullptr;
+  void (*spawnEffect)(int32_t effect, const hxgl::S_VECTOR4& position) = nullptr;
+};
+
+inline constexpr uint32_t kDeathStatesHoldFlags = 0x300000u;
+inline constexpr float kDeathViewRate = 0.25f;
+inline constexpr int32_t kDeathEffect = 2447;
+inline constexpr float kDeathEffectHeight = 100.0f;
+inline constexpr float kDeathGroundHighest = 30000.0f;
+// The army AI flag a fallen player's army carries while its target is not
+// a player's army.
+inline constexpr uint32_t kArmyAiPlayerDown = 0x200u;
+
+// One frame of each player's death sequence (not under game-mode flags
+// 0x300000): 1 waits for the actor to fall and its countdown, then slows
+// the view; 2 sends the player's army to the actor's ground position; 3
+// the leave step; 4 the view's slots and second step; 5 waits for the
+// view; 6 the effect above the bound actor, and the sequence ends.
+void UpdatePlayerDeathStates(GameModeState* state, const BattlePlayerBlock* players, int32_t frameTicks,
+                             const DeathStateOps& ops);
+
 // ------------------------------------------------------------------ the hints
 
 inline constexpr int32_t kHintRestartTicks = 60;

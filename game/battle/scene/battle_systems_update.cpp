@@ -76,7 +76,11 @@ void UpdateBattleData(BattleDataBlock* block) {
   //  8. UpdateHints (block->hintTimers, block->hintPlayer), only when the
   //     battle request's hint level (signed 16 bits) is 0..9: the request
   //     record has no hint level yet, so the hints do not run.
-  //  9. UpdatePlayerDeathStates on the game-mode state.
+  //  9. The players' death sequences. The actors' fall and ground, the
+  //     views, the leave step, the army's target and the effect wait for
+  //     their owners.
+  UpdatePlayerDeathStates(GetGameModeState(), GetCurrentBattlePlayerBlock(), GetCurrentTicksPerFrame(),
+                          DeathStateOps{});
 }
 
 void UpdateCurrentBattleData() { UpdateBattleData(GetBattleDataBlock()); }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "game/battle/scene/companion_tables.h"
@@ -706,6 +707,115 @@ TEST_F(PlayerOrderChoiceTest, DrawDecidesWhetherTheArmyOrTheBaseChooserGoesFirst
   }
   EXPECT_GT(armyFirst, 0);
   EXPECT_LT(armyFirst, 40);
+}
+
+// -------------------------------------------------------- the death sequence
+
+struct DeathLog {
+  std::vector<std::string> calls;
+  bool fallen = false;
+  bool leaves = false;
+  int32_t viewState = 1;
+  float groundY = 40000.0f;
+  hxgl::S_VECTOR4 target{};
+  hxgl::S_VECTOR4 effectAt{};
+};
+DeathLog* g_deathLog = nullptr;
+
+DeathStateOps LoggingDeathOps() {
+  DeathStateOps ops;
+  ops.actorFallen = [](int32_t) { return g_deathLog->fallen; };
+  ops.actorGroundPosition = [](int32_t, hxgl::S_VECTOR4* out) {
+    *out = hxgl::S_VECTOR4{100.0f, g_deathLog->groundY, 200.0f, 1.0f};
+    return true;
+  };
+  ops.boundActorPosition = [](int32_t, hxgl::S_VECTOR4* out) {
+    *out = hxgl::S_VECTOR4{5.0f, 10.0f, 15.0f, 1.0f};
+    return true;
+  };
+  ops.slowView = [](int32_t p, float rate) {
+    EXPECT_EQ(rate, kDeathViewRate);
+    g_deathLog->calls.push_back("slow " + std::to_string(p));
+  };
+  ops.clearViewSlots = [](int32_t p) { g_deathLog->calls.push_back("clear " + std::to_string(p)); };
+  ops.viewSecondStep = [](int32_t p) { g_deathLog->calls.push_back("second " + std::to_string(p)); };
+  ops.viewState = [](int32_t) { return g_deathLog->viewState; };
+  ops.leavesBattle = [](int32_t) { return g_deathLog->leaves; };
+  ops.leaveStep = [](int32_t p) { g_deathLog->calls.push_back("leave " + std::to_string(p)); };
+  ops.setArmyTarget = [](int32_t army, const hxgl::S_VECTOR4& position) {
+    g_deathLog->calls.push_back("target " + std::to_string(army));
+    g_deathLog->target = position;
+  };
+  ops.spawnEffect = [](int32_t effect, const hxgl::S_VECTOR4& position) {
+    g_deathLog->calls.push_back("effect " + std::to_string(effect));
+    g_deathLog->effectAt = position;
+  };
+  return ops;
+}
+
+class PlayerDeathTest : public PlayerStepsTest {
+ protected:
+  void SetUp() override {
+    PlayerStepsTest::SetUp();
+    g_deathLog = &death_;
+    Player(0).army = 2;
+    Player(1).army = 3;
+  }
+  void TearDown() override {
+    g_deathLog = nullptr;
+    PlayerStepsTest::TearDown();
+  }
+  // The player's step after one frame.
+  int32_t Step(int32_t p, int32_t frameTicks = 1) {
+    UpdatePlayerDeathStates(GetGameModeState(), players_, frameTicks, LoggingDeathOps());
+    return GetGameModeState()->deathStates[p].load();
+  }
+  DeathLog death_;
+};
+
+TEST_F(PlayerDeathTest, SequenceRunsFromTheFallToTheEffect) {
+  GameModeState* state = GetGameModeState();
+  state->deathStates[0].store(1);
+  state->deathCountdowns[0].store(4);
+  battle_->armies[2].targetArmy = 60;  // not a player's army
+  EXPECT_EQ(Step(0, 2), 1) << "the countdown runs";
+  EXPECT_EQ(Step(0, 2), 1) << "the actor stands";
+  death_.fallen = true;
+  EXPECT_EQ(Step(0, 2), 2);
+  EXPECT_EQ(Step(0), 4) << "no leave: straight to the view";
+  EXPECT_EQ(death_.target.y, kDeathGroundHighest);
+  EXPECT_NE(GetArmyAiRecord(2)->flags & kArmyAiPlayerDown, 0u);
+  EXPECT_EQ(Step(0), 5);
+  EXPECT_EQ(Step(0), 5) << "the view is still in its state 1";
+  death_.viewState = 0;
+  EXPECT_EQ(Step(0), 6);
+  EXPECT_EQ(Step(0), 0);
+  EXPECT_EQ(death_.effectAt.y, 10.0f + kDeathEffectHeight);
+  EXPECT_EQ(GetArmyAiRecord(2)->flags & kArmyAiPlayerDown, 0u);
+  EXPECT_EQ(death_.calls,
+            (std::vector<std::string>{"slow 0", "target 2", "clear 0", "second 0", "effect 2447"}));
+  EXPECT_EQ(Step(0), 0) << "no sequence";
+}
+
+TEST_F(PlayerDeathTest, SecondPlayerOfASharedViewSkipsTheViewSteps) {
+  GameModeState* state = GetGameModeState();
+  state->deathStates[1].store(2);
+  battle_->armies[3].targetArmy = 2;  // player 0's army: no down flag
+  death_.leaves = true;
+  death_.groundY = -50.0f;
+  SetGameFlags(0x800000u, 0);
+  CommitGameModeRequests();
+  EXPECT_EQ(Step(1), 3);
+  EXPECT_EQ(death_.target.y, 0.0f);
+  EXPECT_EQ(GetArmyAiRecord(3)->flags & kArmyAiPlayerDown, 0u);
+  EXPECT_EQ(Step(1), 4);
+  EXPECT_EQ(Step(1), 5);
+  EXPECT_EQ(Step(1), 6) << "no wait for the view";
+  EXPECT_EQ(death_.calls, (std::vector<std::string>{"target 3", "leave 1", "clear 1"}));
+  // The hold flags stop every sequence.
+  SetGameFlags(0x100000u, 0);
+  CommitGameModeRequests();
+  EXPECT_EQ(Step(1), 6);
 }
 
 // ------------------------------------------------------------------ the hints

@@ -10,7 +10,11 @@
 //      then the running event's frames;
 //   2  one condition record, evaluated over exactly its bytes;
 //   3  a run-time event record: PostBattleEvent, group switches, the
-//      drains and frames.
+//      drains and frames;
+//   4  an event script as the battle files bring it: LoadEventScript, its
+//      events queued as the preparation queues them, the drains, group
+//      switches and frames, so its conditions and command lists are read
+//      through the script.
 // Afterwards returning every queue's records must leave the event
 // allocator empty.
 
@@ -78,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* bytes = rest.empty() ? nullptr : rest.data();
   const uint32_t length = uint32_t(rest.size());
 
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0: {
       ActiveEventLists& lists = system->queues[kEventQueueMain].lists;
       RestoreActiveEvents(system.get(), &lists, bytes, length);
@@ -102,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (result > 3) std::abort();
       break;
     }
-    default:
+    case 3:
       PostBattleEvent(system.get(), bytes, length);
       // Group switches drop the events keyed with the group they leave.
       SelectEventGroup(system.get(), 2);
@@ -110,6 +114,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RunOpeningEventsForBegin(system.get());
       RunBeginEventsMarked(system.get());
       RunFrames(system.get(), 3);
+      break;
+    default:
+      if (!LoadEventScript(&block, bytes, length)) break;
+      ClearBattleEventsForBattle(system.get());
+      // The preparation's runs, the battle start's and the begin's, then
+      // frames in each group the events may ask for.
+      RunOpeningEventsForPreparation(system.get());
+      RunOpeningEvents(system.get());
+      RunOpeningEventsForBegin(system.get());
+      RunBeginEventsAndSelectGroup(system.get());
+      for (int32_t group = 1; group < kEventScriptGroups; ++group) {
+        RunFrames(system.get(), 2);
+        ClearEventRun(&system->running);
+        SelectEventGroup(system.get(), group);
+      }
+      RunFrames(system.get(), 2);
       break;
   }
   // Every run-time record is in a queue (the running one too): returning

@@ -57,6 +57,7 @@
 #include "platform/store/local_files.h"
 #include "platform/testkit/shader_blob_writer.h"
 #include "platform/testkit/test_movie_writer.h"
+#include "tests/support/battle_event_fixture.h"
 #include "tests/support/sample_bytes.h"
 #include "tests/game/ui/ui_shader_file_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
@@ -2206,10 +2207,27 @@ Seeds UiResourceUploadSeeds() {
           {"truncated", truncated}};
 }
 
+// An event script of every queue: an opening event that asks for group
+// 2, a begin event, events of queues B and C and a main event waiting on
+// a timer and a flag, and group 2's event that re-runs itself.
+Bytes BattleEventScriptSeed() {
+  EventGroups groups;
+  const auto event = &ScriptEventSpec;
+  groups[0] = {event(10000, 0, {99999, 0, 2, 4, 50, 0, 40, 0}, {{220, 0, 3}, {280, 2}}),
+               event(9000, 1, {40, 0}, {{190, 1}, {260, 2, 1}}),
+               event(7100, 2, {20, 0, 0, 3, 2}, {{230, 0, 1}}),
+               event(6100, 3, {99998, 1, 1, 4, 0, 0, 2, 1}, {{1290, 1}, {240, 4, 10}}),
+               event(100, 4, {99998, 0, 2, 10, 10, 0, 0, 0, 0, 3, 0, 0, 1, 1}, {{290, 0}, {210, 0}})};
+  groups[2] = {event(9200, 5, {0, 0, 5, 1}, {{270, 5}, {220, 1, 7}})};
+  groups[2][0].phaseOwner = 2;
+  return datawriters::BuildEventScript(groups);
+}
+
 // The battle event system's inputs behind the harness's selector byte
 // (fuzz/battle_events_fuzz.cpp): a stored active list of a script event, a
 // run-time record and a missing event; a stored running event; an all-of
-// condition; a run-time event with both condition lists.
+// condition; a run-time event with both condition lists; an event script
+// whose events open, begin, switch groups and run in the frames.
 Seeds BattleEventsSeeds() {
   const auto words = [](std::initializer_list<int32_t> values) {
     Bytes bytes;
@@ -2235,7 +2253,8 @@ Seeds BattleEventsSeeds() {
   return {{"stored-list", Prefixed(0, join({words({3, 1, -1, 56}), record, words({40})}))},
           {"stored-run", Prefixed(1, stored)},
           {"condition-all-of", Prefixed(2, words({99998, 0, 2, 8, 40, 0, 10, 0, 0, 0, 1, 3}))},
-          {"runtime-event", Prefixed(3, withConditions)}};
+          {"runtime-event", Prefixed(3, withConditions)},
+          {"script", Prefixed(4, BattleEventScriptSeed())}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {

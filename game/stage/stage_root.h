@@ -8,8 +8,9 @@
 // Every accessor works without a root: the slot's preview record, -1 or
 // false.
 //
-// Only the layout slot has a record type so far; the other seven slots
-// name types their owners complete.
+// The layout, the terrain, the settings and the object set have record
+// types (the last two only as far as the height answers read them); the
+// other slots name types their owners complete.
 
 #include <cstdint>
 
@@ -67,6 +68,12 @@ void InstallStageRoot(StageRoot* root);
 // displays); null while no preview stage is built.
 StageLayout* GetPreviewStageLayout();
 void InstallPreviewStageLayout(StageLayout* layout);
+// The terrain and object set of the menus' preview stage, answered by
+// slots 1 and 6 while no root exists; null while none is built.
+StageTerrain* GetPreviewStageTerrain();
+void InstallPreviewStageTerrain(StageTerrain* terrain);
+StageObjectSet* GetPreviewStageObjectSet();
+void InstallPreviewStageObjectSet(StageObjectSet* objectSet);
 
 // The index of the set active for the buffer being filled: the frame render
 // queue's write block picks an activeSet entry; without a queue, or for an
@@ -76,6 +83,12 @@ int32_t GetCurStageSetIndex();
 // Slot 0 of the active set: the layout (the preview layout without a root).
 // Null when the active index names no set.
 StageLayout* GetCurStageSetSlot0();
+// Slots 1, 4 and 6 of the active set the same way: the terrain and the
+// object set fall back to the preview records without a root; the
+// settings have no preview record (null).
+StageTerrain* GetCurStageSetSlot1();
+StageSettings* GetCurStageSetSlot4();
+StageObjectSet* GetCurStageSetSlot6();
 
 // The stage number of the active set; -1 without a root.
 int32_t GetCurStageId();

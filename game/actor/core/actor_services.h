@@ -424,8 +424,8 @@ struct ActorServices {
   void (*setDeferredShaderVector)(const hxgl::S_VECTOR4& value) = [](const hxgl::S_VECTOR4&) {};
 
   // ---- stage
-  // The stage's height answers (awaits the stage; the defaults are the
-  // answers without one): the highest collision surface at a point (30,000
+  // The stage's height answers (production: stage_heights.h; the defaults
+  // are the answers without a stage): the highest collision surface at a point (30,000
   // where there is none); the ground under a point searched downwards from
   // its y, with the ground normal and the kind of the source that gave it
   // (0 with the up normal and kind -1); the stage's height grid at a point
@@ -439,7 +439,8 @@ struct ActorServices {
       };
   float (*stageGridHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // The point lies inside the stage area; heights of the terrain and of the
-  // collision surfaces there. Awaits the stage: no stage, no area.
+  // collision surfaces there. Production: the stage's answers (without a
+  // stage the area is the whole 128,000-unit square). Default: no area.
   bool (*isInsideStageArea)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return false; };
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   float (*collisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
@@ -557,7 +558,8 @@ struct ActorServices {
   int32_t (*footstepTypeOfEffect)(int32_t id) = [](int32_t) { return -1; };
   void (*requestFootstep)(int32_t type, int32_t material, const ActionEffectRequest* request) =
       [](int32_t, int32_t, const ActionEffectRequest*) {};
-  // The stage's ground material under a point (awaits the stage: 0).
+  // The stage's ground material under a point (production: the active
+  // layout cell's; default 0).
   int32_t (*groundMaterialAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0; };
   // Entries of the action effect manager by entry kind, for the effect
   // modules' continuous effects (the manager knows each kind's effects):

@@ -1,5 +1,9 @@
 #include "game/battle/event/event_conditions.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/core/files/le_bytes.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
@@ -8,11 +12,12 @@
 #include "game/data/state/battle_setup.h"
 
 // Kinds whose tests wait for their inputs' owners (they answer 0): 110,
-// 120, 130, 140, 150, 180, 190, 220, 230, 240, 250, 260,
-// 270, 280, 290, 300, 310, 320, 330, 340, 370, 400, 430, 440, 450, 470,
-// 500, 520, 530, 560, 10001, 10003 (player records and their
-// counters, army positions and AI records, groups' health, the battle
-// set-up bytes, the stage objects, the music, the stratagem slots).
+// 120, 130, 140, 150, 180, 190, 220, 250, 260,
+// 300, 320, 330, 340, 370, 400, 430, 440, 450, 470,
+// 500, 520, 530, 560, 10003 (player records and their
+// counters, regions, officer rows and AI records, groups' health,
+// the battle set-up bytes, the stage objects, the music, the stratagem
+// slots).
 
 namespace {
 
@@ -169,6 +174,100 @@ bool ArmyOnSide(int32_t army, int32_t side) {
   return record != nullptr && (record->flags & 0x7) == 0 && record->side == side;
 }
 
+// Where an army stands: the zone cells are 4,000 world units wide (32 x
+// 32 over the battlefield), the grid cells 1,000.
+constexpr float kZoneCellUnits = 4000.0f;
+constexpr float kGridCellUnits = 1000.0f;
+constexpr uint32_t kArmyRemoved = 0x10;
+constexpr uint32_t kArmyOutside = 0x2;
+
+bool OnSide(const BattleArmyRecord& record) { return record.side >= 0 && record.side < kBattleDataSides; }
+
+// The armies the position kinds never see: a removed army, and the second
+// player's army while it has no side.
+bool ArmyExcluded(int32_t army, const BattleArmyRecord& record) {
+  return (record.flags & kArmyRemoved) != 0 || (army == GetBattleEventServices().playerArmy(1) && !OnSide(record));
+}
+
+// The army of the distance kinds: on a side, not excluded, in play.
+const BattleArmyRecord* ArmyInField(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || !OnSide(*record) || ArmyExcluded(army, *record) || (record->flags & 0x7) != 0) {
+    return nullptr;
+  }
+  return record;
+}
+
+// Truncated toward zero; a damaged position (not a number, or past the
+// int32 range) is held at the range's ends instead of making the
+// conversion undefined.
+int32_t TruncateToInt32(float value) {
+  if (!(value > -2147483648.0f)) return INT32_MIN;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
+// The horizontal distance of two armies in hundreds of world units.
+int32_t HundredsApart(const BattleArmyRecord& a, const BattleArmyRecord& b) {
+  const float dx = a.position[0] - b.position[0];
+  const float dz = a.position[2] - b.position[2];
+  return TruncateToInt32(std::sqrt(dx * dx + dz * dz) / 100.0f);
+}
+
+int32_t CellOf(float coordinate, float cellUnits) { return TruncateToInt32(coordinate / cellUnits); }
+
+// Whether the army's cell lies in the rectangle (inclusive); an army
+// marked outside (first flag 0x2) is outside.
+bool StandsInCellRect(const BattleArmyRecord& record, float cellUnits, int32_t x0, int32_t z0, int32_t x1,
+                      int32_t z1) {
+  const int32_t x = CellOf(record.position[0], cellUnits);
+  const int32_t z = CellOf(record.position[2], cellUnits);
+  return (record.flags & kArmyOutside) == 0 && x >= x0 && x <= x1 && z >= z0 && z <= z1;
+}
+
+// Kinds 240, 280 and 290: StandsInCellRect, inverted by `invert` 1; an
+// excluded army fails either way.
+bool ArmyInCellRect(int32_t army, float cellUnits, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t invert) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || ArmyExcluded(army, *record)) return false;
+  const bool inside = StandsInCellRect(*record, cellUnits, x0, z0, x1, z1);
+  return invert == 1 ? !inside : inside;
+}
+
+// `test` on each army of side `side`'s army list; true at the first that
+// passes.
+template <typename Test>
+bool AnyArmyOfSide(int32_t side, Test test) {
+  const BattleSideRecord* record = GetSideRecord(side);
+  if (record == nullptr) return false;
+  for (int32_t i = 0; i < record->regularArmies.Size(); ++i) {
+    if (test(static_cast<int32_t>(record->regularArmies.entries[i]))) return true;
+  }
+  return false;
+}
+
+// Kind 270: army A, not of side `side` and not excluded, stands within
+// the distance of some army of that side's list.
+bool ArmyNearSide(int32_t army, int32_t side, int32_t reference, int32_t op) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || record->side == side || ArmyExcluded(army, *record)) return false;
+  return AnyArmyOfSide(side, [&](int32_t other) {
+    const BattleArmyRecord* near = GetArmyRecord(other);
+    return near != nullptr && CompareEventValue(HundredsApart(*record, *near), reference, op);
+  });
+}
+
+// Kind 310: some army of the side's list stands (or, `notIn` 1, does not
+// stand) in the zone-cell rectangle; one marked outside is outside.
+bool SideArmyInZoneRect(int32_t side, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t notIn) {
+  return AnyArmyOfSide(side, [&](int32_t army) {
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    if (record == nullptr) return false;
+    const bool inside = StandsInCellRect(*record, kZoneCellUnits, x0, z0, x1, z1);
+    return notIn == 1 ? !inside : inside;
+  });
+}
+
 int32_t BasesOwnedBy(int32_t side) {
   int32_t count = 0;
   for (int32_t base = 0; base < kBattleBases; ++base) {
@@ -266,6 +365,35 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     }
     case 200: return Holds(Word(r, 2) == kPlayerArmy || ArmyInPlay(ArmyParameter(Word(r, 2))));
     case 210: return Holds(ArmyReady(Word(r, 2)));
+    case 230: {
+      const BattleArmyRecord* a = ArmyInField(ArmyParameter(Word(r, 2)));
+      const BattleArmyRecord* b = ArmyInField(ArmyParameter(Word(r, 3)));
+      return Holds(a != nullptr && b != nullptr && CompareEventValue(HundredsApart(*a, *b), Word(r, 5), Word(r, 4)));
+    }
+    case 240: {
+      const int32_t x0 = Word(r, 3), z0 = Word(r, 4), x1 = Word(r, 5), z1 = Word(r, 6), invert = Word(r, 7);
+      return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) {
+        return ArmyInCellRect(army, kZoneCellUnits, x0, z0, x1, z1, invert);
+      });
+    }
+    case 280: {
+      const int32_t x = Word(r, 3), z = Word(r, 4);
+      return ForArmyOrPlayers(Word(r, 2),
+                              [&](int32_t army) { return ArmyInCellRect(army, kGridCellUnits, x, z, x, z, 0); });
+    }
+    case 290: {
+      const int32_t b = Word(r, 3), c = Word(r, 4), d = Word(r, 5), e = Word(r, 6), invert = Word(r, 7);
+      return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) {
+        return ArmyInCellRect(army, kGridCellUnits, std::min(b, d), std::min(c, e), std::max(b, d), std::max(c, e),
+                              invert);
+      });
+    }
+    case 270: {
+      const int32_t side = Word(r, 3), reference = Word(r, 4), op = Word(r, 5);
+      return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) { return ArmyNearSide(army, side, reference, op); });
+    }
+    case 310:
+      return Holds(SideArmyInZoneRect(Word(r, 2), Word(r, 3), Word(r, 4), Word(r, 5), Word(r, 6), Word(r, 7)));
     case 350: return Holds(CompareEventValue(BasesOwnedBy(Word(r, 2)), Word(r, 3), Word(r, 4)));
     case 360: {
       const BattleBaseRecord* base = GetBaseRecord(Word(r, 2));
@@ -296,6 +424,12 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 9990: return Holds(mode->stageId.load(std::memory_order_relaxed) == Word(r, 2));
     case 10000: return Holds(!suspended && ArmyOnSide(ArmyParameter(Word(r, 2)), Word(r, 3)));
     case 10002: return Holds(!suspended && Word(r, 2) >= 0 && ArmyOnSide(Word(r, 2), Word(r, 3)));
+    case 10001: {
+      const BattleArmyRecord* a = GetArmyRecord(ArmyParameter(Word(r, 2)));
+      const BattleArmyRecord* b = GetArmyRecord(ArmyParameter(Word(r, 3)));
+      return Holds(!suspended && a != nullptr && b != nullptr &&
+                   CompareEventValue(HundredsApart(*a, *b), Word(r, 4), Word(r, 5)));
+    }
     default: return 0;
   }
 }

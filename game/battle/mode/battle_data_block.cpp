@@ -1,5 +1,6 @@
 #include "game/battle/mode/battle_data_block.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <type_traits>
@@ -36,6 +37,11 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->officer = -1;
   army->position[3] = 1.0f;
   army->group = kBattleNoGroup;
+  for (int32_t& group : army->groupList) group = kBattleNoGroup;
+  army->secondGroup = kBattleNoGroup;
+  army->shownPosition[3] = 1.0f;
+  for (BattleArmyTimer& timer : army->timers) timer = {-1, 0};
+  army->eventKind = -1;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -72,6 +78,10 @@ void WriteGroup(BattleGroupRecord* group, int32_t index) {
   group->entryCount = 0;
   group->indexCount = 0;
   group->closingWord = 0;
+  group->occupiedMask = group->boundMask = 0;
+  group->size = group->unitCount = group->reserveCount = 0;
+  group->leaderFactor = 0;
+  group->weaponClass = 0;
 }
 
 void ConstructSideOrderArea(BattleSideOrderArea* area) {
@@ -103,6 +113,9 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
     for (int16_t& entry : row) entry = -1;
   }
   for (auto& link : node->links) link[0] = kBattleNoRouteNode;
+  // No hostile ground for either side until the battle's attrition zones
+  // give the node a level: state 0 would wear down everything on it.
+  node->attrition[0] = node->attrition[1] = kRouteNodeNoAttrition;
   node->area = kBattleAreas;
   node->position[3] = 1.0f;
 }
@@ -143,6 +156,10 @@ void ConstructMapRecord(BattleMapRecord* map) {
   *map = BattleMapRecord{};
   map->markedArmy = kBattleNoArmy;
   for (BattleMissionEntry& mission : map->missions) mission.kind = -1;
+  for (auto& slot : map->relocations) {
+    slot[0] = kRelocateNone;
+    slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
+  }
 }
 
 }  // namespace
@@ -180,6 +197,9 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->specialGroupLoss = 0;
   block->deployment = BattleDeploymentExtras{};
   block->eventBits = 0;
+  block->freeGroups.head = block->freeGroups.count = 0;
+  block->armyEventKind = -1;
+  block->armyEventSecond = 0;
   return block;
 }
 
@@ -217,6 +237,7 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->ids[0] = unit->ids[1] = unit->ids[2] = -1;
   unit->flags = 0;
   unit->masterRow = -1;
+  unit->colour = kUnitNoColour;
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {
@@ -229,6 +250,8 @@ void ResetSideSetupEntries(BattleDataBlock* block) {
   for (SideSetupEntry& entry : block->sideSetup) {
     entry = SideSetupEntry{};
     entry.army = kBattleNoArmy;
+    entry.deadline = -1;
+    entry.target = kBattleNoBase;
   }
 }
 
@@ -259,6 +282,59 @@ void ResetBattleBasePath(BattleBasePath* path) {
     point[2] = -1.0f;
     point[3] = 1.0f;
   }
+}
+
+BattleGridCell* GetGridCellAt(const float point[4], int32_t* index) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || point == nullptr) return nullptr;
+  // Written so that a coordinate that is not a number fails too.
+  if (!(point[0] >= 0.0f && point[0] < kBattleRecordWorldExtent)) return nullptr;
+  if (!(point[2] >= 0.0f && point[2] < kBattleRecordWorldExtent)) return nullptr;
+  const int32_t cell = static_cast<int32_t>(point[2] / 1000.0f) * kBattleGridSide + static_cast<int32_t>(point[0] / 1000.0f);
+  if (cell < 0 || cell >= kBattleGridCells) return nullptr;
+  if (index != nullptr) *index = cell;
+  return &block->grid[cell];
+}
+
+bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell) {
+  if (point == nullptr) return false;
+  const int32_t x = static_cast<int32_t>(point[0]) % 1000;
+  const int32_t z = static_cast<int32_t>(point[2]) % 1000;
+  switch (cell.kind) {
+    case 1: return x + z >= 1000;
+    case 2: return x >= z;
+    case 3: return x + z < 1000;
+    case 4: return x < z;
+    case 5: return true;
+    default: return false;
+  }
+}
+
+int32_t PopUnitRing(BattleUnitIndexQueues* queues) {
+  if (queues == nullptr) return kBattleNoUnit;
+  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
+  if (ring.capacity <= 0 || ring.capacity > kBattleUnits || ring.count <= 0) return kBattleNoUnit;
+  if (ring.head < 0 || ring.head >= ring.capacity) ring.head = 0;
+  const int32_t unit = ring.entries[ring.head];
+  ring.head = (ring.head + 1) % ring.capacity;
+  --ring.count;
+  return unit;
+}
+
+void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit) {
+  if (queues == nullptr || unit < 0 || unit >= kBattleUnits) return;
+  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
+  if (ring.capacity <= 0 || ring.capacity > kBattleUnits || ring.count < 0 || ring.count >= ring.capacity) return;
+  if (ring.head < 0 || ring.head >= ring.capacity) ring.head = 0;
+  ring.entries[(ring.head + ring.count) % ring.capacity] = static_cast<uint8_t>(unit);
+  ++ring.count;
+}
+
+int32_t CountFreeUnits(const BattleUnitIndexQueues* queues) {
+  if (queues == nullptr) return 0;
+  const BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
+  if (ring.capacity <= 0 || ring.capacity > kBattleUnits) return 0;
+  return ring.count < 0 ? 0 : (ring.count > ring.capacity ? ring.capacity : ring.count);
 }
 
 int32_t* OrderEntryWordAt(BattleOrderEntry* entry, int32_t word) {
@@ -310,10 +386,13 @@ BattleGridCell* GetGridCell(int32_t row, int32_t column) {
 }
 
 void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data) {
-  BattleDataBlock* block = GetBattleDataBlock();
+  const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || step == nullptr || army < 0 || army >= kBattleArmies) return;
-  for (int32_t group = 0; group < kBattleGroups; ++group) {
-    if (block->groups[group].army == army) step(group, data);
+  const BattleArmyRecord& record = block->armies[army];
+  const int32_t count = std::clamp(record.groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t group = record.groupList[i];
+    if (group >= 0 && group < kBattleGroups) step(group, data);
   }
 }
 
@@ -327,4 +406,20 @@ bool IsBaseValid(const BattleBaseRecord& base) {
 uint32_t GetSideHostileMask(int32_t side) {
   const BattleSideRecord* record = GetSideRecord(side);
   return record != nullptr ? record->relationMask & 0x3u : 0u;
+}
+
+bool BattleGroupRing::Push(int32_t group) {
+  if (group < 0 || group >= kBattleGroups || count < 0 || count >= kBattleGroups) return false;
+  const int32_t start = head >= 0 && head < kBattleGroups ? head : 0;
+  entries[(start + count) % kBattleGroups] = static_cast<uint16_t>(group);
+  ++count;
+  return true;
+}
+
+float GroupStrengthScale(const BattleGroupRecord& group) {
+  if (group.reserveCount <= 0 || group.size <= 1) return 0.0f;
+  const int32_t share = group.strengthMax / (group.size - 1);
+  if (share == 0) return 0.0f;
+  const float perSoldier = static_cast<float>(group.strength) / static_cast<float>(group.reserveCount);
+  return perSoldier / static_cast<float>(share);
 }

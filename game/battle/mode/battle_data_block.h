@@ -106,6 +106,10 @@ struct BattleSideRecord {
   // which a scene's start preloads.
   int16_t soldiers[kBattleDataUnitWords];
   int16_t horses[kBattleDataUnitWords];
+  // The side task's wait before a withdrawn army is sent back in: the
+  // counter climbs towards the limit.
+  int32_t redeployCounter;
+  int32_t redeployLimit;
   // The side's attrition order: every unit and group of the side loses
   // `amount` a second down to a percentage of its maximum (officer units,
   // soldier units and groups) until the battle tick counter passes
@@ -125,6 +129,13 @@ struct BattleSideRecord {
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
 
+inline constexpr int32_t kArmyGroupListCapacity = 6;
+inline constexpr int32_t kArmyTimers = 6;
+struct BattleArmyTimer {
+  int32_t deadline;  // battle frame; -1 unset
+  int32_t value;
+};
+
 struct BattleArmyRecord {
   int32_t index;  // 250 none
   int32_t side;   // 0, 1; 2 none
@@ -142,10 +153,25 @@ struct BattleArmyRecord {
   uint8_t entryFlag;
   float position[4];
   float angle;
-  int32_t group;  // 600 none
+  int32_t group;  // the lead group; 600 none
   // How far, in percent of their maximum, the army's capped units (unit
   // flag 0x10) stay below it; 0 until something lowers it.
   uint32_t capPercent;
+  // The army task's fields: the group list (groups in deployment order,
+  // 600 past the count) with the active group's place in it, the lead
+  // group's second group (600 none), where the map shows the army
+  // and when it last lagged far behind its target (seconds), the six timer
+  // pairs (deadline in frames, -1 unset) and the last army event posted
+  // (kind -1 none, battle second).
+  int32_t groupList[kArmyGroupListCapacity];
+  int32_t groupCount;
+  int32_t groupPosition;
+  int32_t secondGroup;
+  float shownPosition[4];
+  int32_t lastFarSecond;
+  BattleArmyTimer timers[kArmyTimers];
+  int32_t eventKind;
+  int32_t eventSecond;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -183,7 +209,25 @@ struct BattleGroupRecord {
   int32_t entryCount;
   int32_t indexCount;
   int32_t closingWord;
+  // The soldiers of the group's slots (slot 0 the leader): occupied slots
+  // hold a soldier, bound ones a soldier that is a unit; the reserve are
+  // the occupied slots that are not bound (at most 29). The pool's
+  // strength (`strength`, `strengthMax`) feeds the reserve; the leader
+  // factor (0..1000) scales the leader's strength.
+  uint32_t occupiedMask;
+  uint32_t boundMask;
+  int32_t size;  // slots, the leader's included
+  int32_t unitCount;
+  int32_t reserveCount;
+  int32_t leaderFactor;
+  int32_t weaponClass;
 };
+// The group flag byte.
+inline constexpr uint8_t kGroupOut = 0x1;
+inline constexpr uint8_t kGroupLeaderless = 0x2;
+inline constexpr uint8_t kGroupEmpty = 0x4;
+inline constexpr int32_t kGroupMostReserve = 29;
+inline constexpr int32_t kGroupMostLeaderFactor = 1000;
 
 struct BattleUnitRecord {
   int32_t index;  // 150 none; its table position after set-up
@@ -196,16 +240,32 @@ struct BattleUnitRecord {
   float maximumStrength;
   float floats[2];
   int32_t ids[3];  // -1
-  uint8_t flags;   // 0x10: capped by its army's percentage
+  uint8_t flags;   // kUnitFlag... below
   // The master row of the unit's officer or soldier (0..2359), given by
   // the unit's binding; -1 none.
   int32_t masterRow;
+  // The colour index the binding gives (0..2; 255 none). The unit's group
+  // slot is `word30` (30 none).
+  uint8_t colour;
 };
+// The unit's flag byte. Bit 0: the unit has been defeated. Bit 3: the unit
+// is fixed, never removed from its group slot; the binding of the players'
+// own units sets it, and the staggered strength rules pass such units over
+// (the players' units have a step of their own). Bit 4: capped by its
+// army's percentage.
+inline constexpr uint8_t kUnitFlagDefeated = 0x01;
+inline constexpr uint8_t kUnitFlagFixed = 0x08;
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
-// Units the staggered strength rules pass over: fixed ones and the players'
-// own (which have their own step).
-inline constexpr uint8_t kUnitFlagFixed = 0x01;
-inline constexpr uint8_t kUnitFlagExcluded = 0x08;
+// The marker bits the unit binding gives besides: a unit of armies 140 and
+// 141 (the players' horses), a player's own unit (the fixed bit: the
+// strength rules and the sort results pass over it), and the leader of its
+// army's active group (the capped bit: a leader is held by its army's
+// percentage).
+inline constexpr uint8_t kUnitFlagHorseArmy = 0x4;
+inline constexpr uint8_t kUnitFlagPlayer = kUnitFlagFixed;
+inline constexpr uint8_t kUnitFlagLeader = kUnitFlagCapped;
+inline constexpr uint8_t kUnitNoColour = 255;
+inline constexpr int32_t kUnitNoSlot = 30;
 
 // The side order area: the two side rows (commander army (-1 the side is
 // absent), relates-to-side-0 flag, relates-to-side-1 flag, home area,
@@ -255,16 +315,28 @@ struct BattleUnitIndexQueues {
     uint8_t entries[kBattleUnits];
     int32_t head;
     int32_t count;
+    int32_t capacity;  // 0: the ring is not set up
   } rings[kUnitIndexQueues];
 };
+// Ring 0 is the unit queue: the free unit indices.
+inline constexpr int32_t kUnitQueueRing = 0;
 
 struct SideSetupEntry {
   int32_t army;  // 250
   int32_t words[7];
+  // The entry's deadline (battle frame, -1 unset), its penalty, its state
+  // (0 in play, 1 past its deadline, 2 given up), its target base (20
+  // none) and its alert byte.
+  int32_t deadline;
+  int32_t penalty;
+  uint8_t state;
+  uint8_t target;
+  uint8_t alert;
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;
 inline constexpr int32_t kRouteLinkBytes = 6;
+inline constexpr uint8_t kRouteNodeNoAttrition = 3;
 struct BattleRouteNodeRecord {
   // The node's two rows of the node-to-node tables: entry s of row 0
   // (table A, open links) and row 1 (table B, every link) is the cost from
@@ -274,6 +346,7 @@ struct BattleRouteNodeRecord {
   int32_t state;
   uint8_t ownerFlag;
   uint8_t owner;
+  // Per side the attrition state of the ground: 0..2 hostile, 3 none.
   uint8_t attrition[2];
   int32_t control;
   // The route preparation's fields.
@@ -405,6 +478,10 @@ static_assert(sizeof(BattleMissionEntry) == 36);
 inline constexpr int32_t kBattleMapPalettes = 3;
 inline constexpr int32_t kBattleMapPaletteBytes = 256;
 inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
+inline constexpr int32_t kBattleRelocationSlots = 10;
+inline constexpr uint8_t kRelocateNone = 0;
+inline constexpr uint8_t kRelocateRouteNode = 1;
+inline constexpr uint8_t kRelocateCell = 2;
 struct BattleMapRecord {
   uint8_t flag;
   uint8_t specialByte;
@@ -419,6 +496,10 @@ struct BattleMapRecord {
   // The counters the missions compare, by the mission kind that counts
   // them (kinds 18 and 19 read those of kinds 1 and 6).
   int32_t missionCounters[kBattleMissionKinds];
+  // The relocation requests that move the players away from a route node
+  // or a grid cell that closes: kind (kRelocateNone, kRelocateRouteNode,
+  // kRelocateCell) and three parameters (128 none).
+  uint8_t relocations[kBattleRelocationSlots][4];
 };
 
 // What the battle container's deployment sub-files bring beside the side
@@ -456,6 +537,13 @@ struct BattleFormationArea {
 };
 
 // -------------------------------------------------------------------- the block
+struct BattleGroupRing {
+  uint16_t entries[kBattleGroups];
+  int32_t head;
+  int32_t count;
+  // False (nothing stored) when the ring is full or the index names no group.
+  bool Push(int32_t group);
+};
 inline constexpr int32_t kBattleCellPoolEntries = 19660;
 inline constexpr int32_t kBattleEventBits = 32;
 struct BattleDataBlock {
@@ -506,6 +594,12 @@ struct BattleDataBlock {
   // the stage object table, which is also the switch table, set and clear
   // them).
   uint32_t eventBits;
+  // The groups no army holds, taken from the head and given back at the
+  // tail.
+  BattleGroupRing freeGroups;
+  // The last army event posted in the battle (kind -1 none, battle second).
+  int32_t armyEventKind;
+  int32_t armyEventSecond;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 
@@ -551,9 +645,26 @@ BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
 BattleGridCell* GetGridCell(int32_t row, int32_t column);
 
-// Calls `step` with each group of army `army` and `data`, in index order
-// (the groups whose army word names it); nothing without a block or for an
-// army outside 0..249.
+// The unit queue (ring 0 of the unit index queues): the next free unit
+// index, 150 when the queue is empty or not set up; a unit index given
+// back (nothing for an index outside 0..149 or a full queue); the number of
+// free indices.
+int32_t PopUnitRing(BattleUnitIndexQueues* queues);
+void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit);
+int32_t CountFreeUnits(const BattleUnitIndexQueues* queues);
+
+// The grid cell under a world point (x, z of `point`), with its index
+// (z-cell x 128 + x-cell) in `index` when given; null outside the grid or
+// without a block.
+BattleGridCell* GetGridCellAt(const float point[4], int32_t* index = nullptr);
+// Whether the point lies in the cell's half: with (x', z') the point's
+// place inside its cell (0..999), kind 1 x' + z' >= 1000, kind 2 x' >= z',
+// kind 3 x' + z' < 1000, kind 4 x' < z', kind 5 always, other kinds never.
+bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell);
+
+// Calls `step` with each group of army `army`'s group list and `data`, in
+// list order (entries that name no group are skipped); nothing without a
+// block or for an army outside 0..249.
 void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), void* data);
 
 // Whether a base stands inside the battle world.
@@ -562,3 +673,8 @@ bool IsBaseValid(const BattleBaseRecord& base);
 // The hostile-side mask of side 0 or 1 (its relationMask); 0 for another
 // side and without a battle.
 uint32_t GetSideHostileMask(int32_t side);
+
+// The strength a reserve soldier of the group carries, against the share
+// of the pool a slot holds (strengthMax / (size - 1)): the pool's strength
+// per reserve soldier divided by that share, 0 when either is 0.
+float GroupStrengthScale(const BattleGroupRecord& group);

@@ -38,10 +38,9 @@ uint8_t TestGridCellAt(const hxgl::S_VECTOR4& position, const BattleGridCell& ce
 
 uint8_t GridCellBaseOf(const BattleGridCell& cell, int32_t node, int32_t side) {
   if (node < 1 || node >= kBattleRouteNodes || side < 0 || side >= kBattleDataSides) return kBattleNoBase;
-  // The last four bytes: the second part's node (byte 0) for sides 0 and
-  // 1, then the first part's (byte 1).
-  for (int32_t part = 0; part < 2; ++part) {
-    if (cell.routeNodes[part] == node) return cell.spread[part * 2 + side];
-  }
+  // The last four bytes: the first route node's (byte 0) bases for sides
+  // 0 and 1, then the second's (byte 1). The second node is asked first.
+  if (cell.routeNodes[1] == node) return cell.spread[2 + side];
+  if (cell.routeNodes[0] == node) return cell.spread[side];
   return kBattleNoBase;
 }

@@ -16,14 +16,16 @@
 int32_t GridCellNumberAt(const hxgl::S_VECTOR4& position);
 
 // The route node byte of the part of `cell` the position lies in: split
-// kinds 1..4 cut the cell along a diagonal (byte 0 the second part, byte 1
-// the first); kind 5 splits it by a walkable surface under the position,
+// kinds 1..4 cut the cell along a diagonal into the half of its first
+// route node (byte 0) and the rest, which is its second route node's
+// (byte 1); kind 5 splits it by a walkable surface under the position,
 // which is not probed here (the stage's collision heights are not built),
 // so it answers byte 1 as it does while game-mode flag 0x10000 is clear;
 // other kinds answer byte 1.
 uint8_t TestGridCellAt(const hxgl::S_VECTOR4& position, const BattleGridCell& cell);
 
 // The base (0..19) that `cell` gives route node `node` (1..127) for side 0
-// or 1; 20 when the node is not one of the cell's two nodes or for another
-// side or node.
+// or 1, the second route node's first when the cell names the node twice;
+// 20 when the node is not one of the cell's two nodes or for another side
+// or node.
 uint8_t GridCellBaseOf(const BattleGridCell& cell, int32_t node, int32_t side);

@@ -6,6 +6,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/services_overlay.h"
+#include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/route_table_build.h"
 
@@ -26,12 +27,28 @@ bool ReadUnitStatusRecord(int32_t unit, ActorUnitStatusRecord* out) {
   return true;
 }
 
+// What the spawn reads of a unit: its master row as its character, its
+// group, its actor (the unit's own index while it is bound) and its mount
+// row. A unit off the field reads state 2.
+bool ReadUnitRecord(int32_t unit, ActorUnitRecord* out) {
+  const BattleUnitRecord* record = GetLiveUnitRecord(unit);
+  if (record == nullptr || out == nullptr) return false;
+  const bool bound = record->group >= 0 && record->group < kBattleNoGroup;
+  out->character = record->masterRow;
+  out->group = record->group;
+  out->state = record->side == 0 || record->side == 1 ? 0 : 2;
+  out->actor = bound ? unit : -1;
+  out->horse = bound ? GetUnitMountKind(record->group, record->word30) : -1;
+  return true;
+}
+
 }  // namespace
 
 void InstallBattleActorServices() {
   g_battleActorServices.Install([](ActorServices& services) {
     services.battlePlayerRecord = &ReadActorBattlePlayerRecord;
     services.sideHostileMask = &GetSideHostileMask;
+    services.unitRecord = &ReadUnitRecord;
     services.unitStatusRecord = &ReadUnitStatusRecord;
     services.addUnitStrength = &AddUnitStrength;
     services.setUnitStrength = &SetUnitStrength;

@@ -1,7 +1,8 @@
 #pragma once
 // What the actors read of a battle while its scene is set up: a copy of the
 // actor services in place, with the player records answered from the
-// battle's player block, the sides' hostile masks from the battle data's
+// battle's player block, the units' records as the spawn reads them
+// (character = master row, group, actor, mount row), the sides' hostile masks from the battle data's
 // side records and the units' side, life and parameters A and B from its
 // unit records (a hit's damage lowers the record's strength; adding and
 // setting both keep it at most the maximum, under its army's cap for a

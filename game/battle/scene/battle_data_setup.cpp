@@ -6,10 +6,13 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 
 // The battle tables' load writes up to its limits into the three work
 // buffers without knowing their sizes.
@@ -61,11 +64,14 @@ void SetupBattleData(BattleDataBlock* block) {
   ResetRouteZoneLists(block);
   ResetBattleTallies(&block->tallies);
   block->taskPhase = 0;
+  ResetBattleTaskSchedule(GetBattleTaskSchedule());
   for (int32_t side = 0; side < kBattleDataSides; ++side) SetupBattleSideRecord(&block->sides[side], side);
   for (int32_t army = 0; army < kBattleArmies; ++army) SetupBattleArmyRecord(army, &block->armies[army]);
   for (int32_t group = 0; group < kBattleGroups; ++group) SetupBattleGroupRecord(&block->groups[group], group);
   for (int32_t unit = 0; unit < kBattleUnits; ++unit) SetupBattleUnitRecord(&block->units[unit], unit);
   ResetSideSetupEntries(block);
+  // Every unit index free: the battle request names no smaller unit count.
+  QueueUnitIndices(&block->unitQueues, kBattleUnits);
   if (g_routeTableState == nullptr) {
     void* memory = TakeAligned(sizeof(RouteTableState));
     if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
@@ -103,6 +109,14 @@ void AllocBattleSystems() {
   AllocBattleData();
   AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
+  // The sort worker's record, with empty result lists (its worker thread
+  // is not built, so nothing fills them).
+  if (GetSortGroupUnitWork() == nullptr) {
+    if (auto* work = NewOnProgramHeap<SortGroupUnitWork>()) {
+      ConstructSortWorkerBlock(work);
+      SetSortGroupUnitWork(work);
+    }
+  }
   AllocEmplacementTable();
   AllocReinforcementTable();
   AllocVisionMarkerPool();
@@ -113,6 +127,10 @@ void ReleaseBattleSystems() {
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();
   BattleDataBlock* block = GetBattleDataBlock();
+  if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
+    SetSortGroupUnitWork(nullptr);
+    DeleteOnProgramHeap(work);
+  }
   ReleaseBattleWork(block);
   if (block == nullptr) return;
   SetBattleDataBlock(nullptr);

@@ -12,16 +12,15 @@
 // (game/battle/sim/battle_sim_block.h); when the heap has no room for it
 // the battle carries on without it. The battle event system is taken and
 // set up afresh by SetupBattleData and released by ReleaseBattleWork; the
-// emplacement and reinforcement tables and the vision marker pool live
-// from AllocBattleSystems to ReleaseBattleSystems.
-// The other battle work objects (the sort worker, the node action, vision,
-// emplacement and reinforcement tables, the status table, the message
-// table and the auxiliary record) are not built: the set-up and release
-// make and free none of them. The switch table is the battle
+// vision marker pool and the emplacement and reinforcement tables live
+// from AllocBattleSystems to ReleaseBattleSystems, and so does the sort
+// worker's shared record (its worker thread is not built). SetupBattleData
+// fills the unit queue with all 150 unit indices. The other battle work
+// objects (the node action and vision tables, the status table, the
+// message table and the auxiliary record) are not built: the set-up and
+// release make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
 // clears and fills it, ReleaseBattleWork clears it with the battle tables.
-// SetupBattleData does not run
-// QueueUnitIndices either (the unit queues stay zero).
 
 #include <cstdint>
 

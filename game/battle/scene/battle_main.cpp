@@ -29,6 +29,8 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
+#include "game/battle/scene/unit_binding.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
@@ -355,6 +357,9 @@ void CBattleMain::PrepareBattleCharacters() {
 void CBattleMain::OnBattleBegin() {
   StartCommon();
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
+  // The players' own units (and their actors) exist from the battle's
+  // first running frame; a restored battle brings its units back instead.
+  SpawnPlayerUnits(GetCurrentBattlePlayerBlock());
   begun_ = 1;
   // The battle-begin events and the group they ask for; a resumed battle
   // had them already (its stage step joins here with the stage root).
@@ -366,6 +371,8 @@ void CBattleMain::ReleaseRenderResources() {
   if (begun_ == 0) return;
   UnloadCommon();
 }
+
+void CBattleMain::CollectSortResults() { ::CollectSortResults(GetSortGroupUnitWork()); }
 
 // ----------------------------------------------------------- mode requests ---
 

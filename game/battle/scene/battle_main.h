@@ -27,7 +27,7 @@
 // characters' resource requests (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
 // sprites and the battle map window), the simulation and AI (32, 39, the
 // algorithm worker's tick), the battle systems update's steps but the
-// cameras' (35) and the sort results (36), the info menu, the battle sound's music start and end (the
+// cameras' (35), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
 // countdown steps of the loading phases, the event and demo layer, the
@@ -39,8 +39,8 @@
 //
 // The battle's sound queries are installed while the scene is set up, but
 // most of the battle's sound stays silent: the players' units and actors
-// in the player records are written only by the unit binding of the sort
-// results (36), so no listener is placed and no voice or officer cue plays.
+// in the player records are written by the unit binding when the battle
+// begins, which binds nothing while no army has its groups deployed.
 
 #include <cstdint>
 
@@ -78,6 +78,7 @@ class CBattleMain : public CSceneMain {
   void SceneUnload() override { ReleaseRenderResources(); }      // 31
   // --- 35, 38, 43, 52, 53
   void StepHook35() override { UpdateBattleSystems(); }
+  void StepHook36() override { CollectSortResults(); }
   void Hook43() override { PrepareBattleCharacters(); }
   void StepHook38() override { UpdateModeRequests(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
@@ -108,12 +109,15 @@ class CBattleMain : public CSceneMain {
   // the resource load job). The soldiers' resource requests join here with
   // their owner.
   void PrepareBattleCharacters();
-  // StartCommon, then (unless quitting) BuildRenderResources; begun set;
-  // bit 0x20000 removed from the current flags.
+  // StartCommon, then (unless quitting) BuildRenderResources and the
+  // players' units; begun set; bit 0x20000 removed from the current flags.
   void OnBattleBegin();
   // Nothing before the battle began; then UnloadCommon.
   void ReleaseRenderResources();
   void UpdateModeRequests();
+  // Slot 36: the sort worker's results of the last frame taken over (the
+  // unit binding, unit_binding.h).
+  void CollectSortResults();
   // The one-view flag latched (run by the preparation job).
   void RefreshOnModeChange();
   int32_t LatchModeFlags();

@@ -30,7 +30,7 @@ struct BattlePlayerRecord {
   int32_t army = kBattleNoArmy;
   int32_t group = kBattleNoGroup;
   int32_t unit = kBattleNoUnit;
-  int32_t mount = kBattleNoUnit;  // the mount's unit index
+  int32_t mount = kBattleNoUnit;  // the mount index: its mount actor less 150 (150 none)
   int32_t modelRow = -1;
   int32_t lockedUnit = kBattleNoUnit;
   // The player's actor index (-1 none) and the word after it: the mount id
@@ -106,6 +106,9 @@ struct BattlePlayerRecord {
   uint8_t stratagemInUse = 0;
   int32_t stratagemCountdown = 0;
   float stratagemPoint[3] = {0.0f, 0.0f, 0.0f};
+  // The player's mount choice: a mount row 0..127, 45 the realm officer's
+  // own mount, -1 none.
+  int32_t mountChoice = -1;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

@@ -1,5 +1,7 @@
 #include "game/battle/scene/battle_preparation.h"
 
+#include "game/battle/scene/army_task.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -74,13 +76,18 @@ bool PrepareBattleData(BattleDataBlock* block) {
     ResetBattlePlayerRecords(players, TestGameModeFlags(kModeStageSwitch, 0));
   }
   const GameModeState* mode = GetGameModeState();
+  // The load reads the new files into the buffer the queued script events
+  // live in: the queues are emptied before it, so a load that fails leaves
+  // no event pointing into bytes that are no longer a script.
+  BattleEventSystem* events = GetBattleEventSystem();
+  if (events != nullptr) ClearBattleEventSystem(events);
   // A battle whose files are missing or damaged ends here: nothing below
   // may run on the constructed records.
   if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return false;
   // The loaded script's events of group 0 and the active group wait in
-  // their queues from here on. The queues are emptied first: a second
-  // entry loads the same script again and must not queue its events twice.
-  if (BattleEventSystem* events = GetBattleEventSystem()) ClearBattleEventsForBattle(events);
+  // their queues from here on (a second entry loads the same script again
+  // into emptied queues, so nothing is queued twice).
+  if (events != nullptr) ClearBattleEventsForBattle(events);
   PrepareLoadedBattleData(block);
   return true;
 }
@@ -232,6 +239,9 @@ void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int
     record.army = i;
     record.side = army.side;
     record.group = army.group;
+    // The player's group is led by the player's own model row, which the
+    // unit binding reads as its leader's row.
+    if (army.group >= 0 && army.group < kBattleGroups) block->groups[army.group].masterRow = record.modelRow;
   }
 }
 
@@ -282,9 +292,9 @@ void PlaceBattleCameras(BattleDataBlock* block) {
     // a resumed battle no camera is placed here yet.
   } else {
     if (players->playerCount == 1 && !TestGameModeFlags(kSoloWithoutWithdraw, 0)) {
-      // Army 1 leaves play. Its withdrawal task and the runtime flag it
-      // clears belong to the task schedule and the simulation block, which
-      // are not built: only the list and the side change here.
+      // Army 1 leaves play. The runtime flag it clears belongs to the
+      // simulation block, which is not built.
+      WithdrawArmy(block, 1, true);
       RemoveFromRegularList(&block->sides[0], 1);
       block->armies[1].side = kBattleNoSide;
     }

@@ -44,20 +44,32 @@ bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
   for (int32_t player = 0; player < kBattlePlayerCount; ++player) {
     if (GetBattlePlayerUnit(player) == unit) owner = PlayerRecord(player);
   }
-  if (owner == nullptr) return false;
-  *out = BattleUnitVoiceInfo{};
-  // The player's own actor, the one the listener follows, so that the
-  // voice is placed, cut and asked for its action events on the same actor.
-  out->actor = owner->actor;
-  if (const BattleUnitRecord* record = GetLiveUnitRecord(unit)) out->fourthWord = record->word30;
-  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), owner->modelRow);
-  if (row == nullptr) return true;
+  const BattleUnitRecord* record = GetLiveUnitRecord(unit);
+  int32_t row = -1;
+  if (owner != nullptr) {
+    *out = BattleUnitVoiceInfo{};
+    // The player's own actor, the one the listener follows, so that the
+    // voice is placed, cut and asked for its action events on the same
+    // actor.
+    out->actor = owner->actor;
+    row = owner->modelRow;
+  } else {
+    // Any other unit speaks while it is bound to a group slot: through the
+    // actor of its own index, with the master row its binding gave it.
+    if (record == nullptr || record->group < 0 || record->group >= kBattleNoGroup) return false;
+    *out = BattleUnitVoiceInfo{};
+    out->actor = unit;
+    row = record->masterRow;
+  }
+  if (record != nullptr) out->fourthWord = record->word30;
+  const CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), row);
+  if (character == nullptr) return true;
   out->hasRow = true;
-  out->characterId = row->officer;
-  out->modelIndex = GetCharacterField(row, CHARACTER_MODEL);
+  out->characterId = character->officer;
+  out->modelIndex = GetCharacterField(character, CHARACTER_MODEL);
   // The 15th 16-bit word, and the 9th..12th (the four extra part numbers).
-  out->motionKey = row->value18;
-  for (int32_t band = 0; band < 4; ++band) out->bandKeys[band] = row->lookWords[band];
+  out->motionKey = character->value18;
+  for (int32_t band = 0; band < 4; ++band) out->bandKeys[band] = character->lookWords[band];
   return true;
 }
 

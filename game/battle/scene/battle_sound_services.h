@@ -6,17 +6,16 @@
 // character table. Installed by the scene's enter and put back by its
 // leave, like the battle's actor services.
 //
-// Only the players' own units answer their voice information: a player's
-// unit has the player's model row as its master row. A unit's voice is
-// placed on the player's own actor, the one the listener follows.
+// A player's own unit has the player's model row as its master row, and
+// its voice is placed on the player's own actor, the one the listener
+// follows. Any other unit answers while the unit binding holds it in a
+// group slot: through the actor of its own index, with the master row the
+// binding gave it.
 //
-// Nothing here answers in a game yet: the players' units and actors are
-// written into the player records by the unit binding of the group sort
-// results (which spawns the players' units at the battle's start), and
-// that binding does not exist. Until it does, no player has a unit or an
-// actor, so no listener is placed and no voice or officer cue plays. Every
-// other unit's master row comes from the same binding, so those units have
-// no voice bank either (their plain action sounds still play).
+// In a game this answers little yet: the players' units and actors are
+// written by the binding at the battle's begin, and the other units by the
+// binding of the group sort results, but nothing deploys the armies' groups
+// or runs the sort worker yet, so most battles bind no unit.
 
 #include <cstdint>
 

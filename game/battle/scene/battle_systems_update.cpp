@@ -8,8 +8,10 @@
 #include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_steps.h"
+#include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/strength_rules.h"
+#include "game/battle/scene/unit_relocation.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
@@ -45,14 +47,15 @@ void UpdateBattleData(BattleDataBlock* block) {
 
   // The records' steps in their fixed order. Those whose owners are not
   // built are named where they belong and not called:
-  //  1. ProcessRelocationRequests on the map record's relocation slots
-  //     (the unit actor binding's relocation).
+  //  1. The map record's relocation requests.
+  ProcessRelocationRequests();
   //  2. The strength rules.
   UpdateUnitStrengths();
   //  3. The unit runtime step (the battle rules).
   //  4. The event queues.
   UpdateBattleEvents(GetBattleEventSystem());
-  //  5. RunBattleTasks on the BattleTaskSchedule (the periodic tasks).
+  //  5. The periodic tasks.
+  RunBattleTasks(GetBattleTaskSchedule());
   //  6. The players: their locks, pursuers, event bits, timed orders,
   //     gains and waits, countdowns, pad input and per-second steps. Their
   //     lock, per-second and summary steps, the pad, the stratagems, the

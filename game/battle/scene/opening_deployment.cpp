@@ -7,7 +7,10 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/side_task.h"
 #include "game/battle/sim/base_connection.h"
 #include "game/battle/sim/base_route_work.h"
 #include "game/data/state/battle_setup.h"
@@ -38,6 +41,11 @@ constexpr uint32_t kArmyOut = 0x1u;
 constexpr uint32_t kArmyRegular = 0x1u;
 constexpr uint32_t kArmySpecial = 0x4002u;
 constexpr uint32_t kSideAllArmiesOut = 0x1u;
+constexpr int32_t kFirstEscortArmy = 222;
+constexpr int32_t kLastEscortArmy = 241;
+constexpr int32_t kFirstFixedArmy = 182;
+constexpr int32_t kLastFixedArmy = 221;
+constexpr int32_t kFirstGarrisonArmy[2] = {142, 162};
 
 bool SideHasRow(const BattleSideOrderArea& area, int32_t side) {
   return area.sideRows[side][kRowCommander] != -1;
@@ -117,7 +125,11 @@ void DeployArmies(BattleDataBlock* block) {
     army.orderWords[0] = army.orderWords[1] = 0;
     // Any non-zero hold flag counts as set, -1 included.
     army.entryFlag = entry.holdFlag != 0 ? 1 : 0;
+    ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(i));
   }
+  // The escort armies, then the further fixed ranges.
+  for (int32_t i = kFirstEscortArmy; i <= kLastEscortArmy; ++i) ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(i));
+  for (int32_t i = kFirstFixedArmy; i <= kLastFixedArmy; ++i) ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(i));
   for (BattleSideRecord& side : block->sides) {
     if (side.commanderArmy < 0 || side.commanderArmy > kLastCommanderArmy) continue;
     bool allOut = true;
@@ -201,7 +213,10 @@ void SetupSides(BattleDataBlock* block) {
     if (SideHasRow(area, 0) && row[kRowRelatesToSide0] != 0) mask |= 0x1u;
     if (SideHasRow(area, 1) && row[kRowRelatesToSide1] != 0) mask |= 0x2u;
     side.relationMask = mask;
+    ScheduleBattleTask(block, SideTask, static_cast<uint32_t>(s));
   }
+  // In battles below kind 12 the battle-wide task is scheduled once here;
+  // the battle rules that run it are not built.
 }
 
 namespace {
@@ -317,7 +332,8 @@ void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds) {
     if (kinds != nullptr && base.kind >= 0 && base.kind < kBaseKinds) {
       base.strength = base.strengthMax = kinds[base.kind].strengthBase + kBaseKindMultipliers[base.kind] * base.level;
     }
-    // The base task is scheduled here; the task schedule is not built.
+    // The base task is scheduled here; the battle AI that runs it is not
+    // built.
     const int32_t node = base.routeNodeCount > 0 ? base.routeNodes[0] : kBattleNoRouteNode;
     listed[count++] = {b, node, static_cast<int32_t>(base.position[0] / 1000.0f),
                        static_cast<int32_t>(base.position[2] / 1000.0f)};
@@ -422,8 +438,7 @@ void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deplo
     if (!IsBaseValid(base) || (base.baseFlags & kBaseHasGarrisons) == 0) continue;
     for (int32_t side = 0; side < kBattleDataSides; ++side) {
       deployment.deployGarrisonArmy(kBattleNoRouteNode, b, side);
-      // The garrison army's task is scheduled here; the task schedule is
-      // not built.
+      ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmy[side] + b));
     }
     if (TestGameModeFlags(kModeNoGuards, 0)) continue;
     if (base.owner != 0 && base.owner != 1) continue;

@@ -25,8 +25,8 @@
 // army word (left as constructed); in RefreshBaseConnections the bases'
 // objects on the influence maps; the base strengths in AssignCellsToBases
 // while the base kind table (master data) is not read (its caller passes
-// none); the battle tasks of the sides, armies and bases (the task
-// schedule). The battle constants of the base share are the block's
+// none); the bases' tasks and the battle-wide task (their battle AI and
+// battle rules). The battle constants of the base share are the block's
 // baseShareConstants, which the battle files' load does not fill yet (0).
 
 #include <cstdint>
@@ -71,7 +71,8 @@ void FillSecondPlayerEntry(BattleDataBlock* block);
 // to 0..1): the map record's army flags added, armies 0..99 into the
 // side's regular list (flagsB bit 0), 100..119 into the special list
 // (bits 0x4002); level clamped to 0..9, targets none, the order words 0,
-// entryFlag from the hold flag. Then a side with a commander whose regular
+// entryFlag from the hold flag, its army task scheduled. Then the tasks of
+// armies 222..241 and 182..221, and a side with a commander whose regular
 // armies are all out gets its allArmiesOut bit.
 void DeployArmies(BattleDataBlock* block);
 
@@ -140,6 +141,7 @@ inline constexpr int32_t kGuardSoldierKind = 6;
 inline constexpr int32_t kGuardArmyBase = 120;
 // Unless resuming, and only in set-up battles below kind 12: each valid
 // base with garrisons (baseFlags bit 0) gets both sides' garrison armies
+// (their army tasks scheduled)
 // and, unless game-mode flag 0x2, its guard: the guard size of its kind
 // for its owner's side level (kind 11: the base set-up entry's guard count
 // when 0..6), at most the base's room. Nothing without the deployment's
@@ -148,7 +150,8 @@ void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deplo
 
 // Each side whose order row names a commander: the commander, home area,
 // parameters and rating clamped, key armies 1 and 2 none, and the hostile-side mask
-// from the row's two relates-to flags (bit s only when side s has a row).
+// from the row's two relates-to flags (bit s only when side s has a row),
+// and the side's task scheduled.
 void SetupSides(BattleDataBlock* block);
 
 // Each valid base's strengths from `kinds` (kBaseKinds rows; untouched

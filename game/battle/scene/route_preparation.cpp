@@ -122,7 +122,8 @@ void ResetRouteTables(BattleDataBlock* block, RouteTableState* state) {
 
 void ScheduleRouteRecompute(RouteTableState* state) {
   if (state == nullptr || IsKindTwelveBattle()) return;
-  // The route task belongs to the task schedule, which is not built.
+  // The route task, SpreadBaseControl, is scheduled here at countdown 0
+  // and period 60 (AddBattleTask); it is not built.
   if (!TestGameModeFlags(kModeResume, 0)) RebuildBattleRoutes(GetBattleDataBlock(), state);
   state->pendingStep = 0;
 }

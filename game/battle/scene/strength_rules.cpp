@@ -123,7 +123,7 @@ void StepUnit(BattleDataBlock& block, int32_t u, const StrengthRuleFrame& frame,
   const BattleUnitRecord& unit = block.units[u];
   if (unit.index == kBattleNoUnit || unit.side < 0 || unit.side >= kBattleDataSides) return;
   if (unit.group < 0 || unit.group >= kBattleGroups) return;
-  if ((unit.flags & (kUnitFlagFixed | kUnitFlagExcluded)) != 0) return;
+  if ((unit.flags & (kUnitFlagDefeated | kUnitFlagFixed)) != 0) return;
   const int32_t side = unit.side;
   const int32_t actor = unit.index;
   hxgl::S_VECTOR4 position{};

@@ -34,7 +34,7 @@ struct BattlePlayerBlock;
 
 // Attrition states 0..2 of a route node for a side; 3 is none.
 inline constexpr int32_t kAttritionStates = 3;
-inline constexpr int32_t kAttritionNone = 3;
+inline constexpr int32_t kAttritionNone = kRouteNodeNoAttrition;
 // A route node in this state or above cannot be walked: nothing on it is
 // worn down.
 inline constexpr int32_t kRouteNodeStateClosed = 6;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -193,6 +194,102 @@ TEST(EventConditionTest, KindsReadFromTheEventStateAndTheBattleRecords) {
        std::vector<std::vector<int32_t>>{{0, 0, 5, 0}, {20, 0, 3, 5, 2}, {30, 0, 6, 1}, {60, 0}, {10000, 0, 4, 1}}) {
     EXPECT_EQ(Evaluate(system, words).result, 0u) << words[0];
   }
+}
+
+TEST(EventConditionTest, ArmyDistancesCellsRectanglesAndSideLists) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{10} : int32_t{11}; };
+  struct Placed {
+    int32_t army, side;
+    uint32_t flags;
+    float x, z;
+  };
+  // Zone cells (x / 4,000, z / 4,000) and grid cells (x / 1,000, ...):
+  // army 10 in zone (1, 2) and grid (4, 9); army 11 (player 2) in zone
+  // (0, 1) and grid (3, 4); army 12 500 units from army 10; army 13 marked
+  // outside and army 14 removed, both where army 10 stands.
+  const Placed placed[] = {{10, 0, 0, 4500.0f, 9100.0f},   {11, 1, 0, 3200.0f, 4000.0f},
+                           {12, 0, 0, 4800.0f, 9500.0f},   {13, 0, 0x2, 4500.0f, 9100.0f},
+                           {14, 0, 0x10, 4500.0f, 9100.0f},
+                           {15, 0, 0, 3.0e9f, std::numeric_limits<float>::quiet_NaN()}};
+  for (const Placed& p : placed) {
+    data->armies[p.army].side = p.side;
+    data->armies[p.army].flags = p.flags;
+    data->armies[p.army].position[0] = p.x;
+    data->armies[p.army].position[2] = p.z;
+  }
+  data->sides[0].regularArmies.count = 0;
+  data->sides[1].regularArmies.count = 0;
+  for (int32_t army : {10, 12, 13}) data->sides[0].regularArmies.Add(army);
+  data->sides[1].regularArmies.Add(11);
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      // Distances in hundreds: 230 only between armies in play.
+      {{230, 0, 10, 12, 2, 5}, 3},
+      {{230, 0, 10, 12, 0, 5}, 0},
+      {{230, 0, 10, 13, 3, 0}, 0},
+      {{230, 0, 10, 130, 3, 0}, 0},  // 121..216 name no army
+      {{10001, 0, 10, 12, 5, 2}, 3},
+      {{10001, 0, 10, 13, 0, 1}, 3},
+      // Zone-cell rectangles: one cell when B = D and C = E.
+      {{240, 0, 10, 1, 2, 1, 2, 0}, 3},
+      {{240, 0, 10, 1, 2, 1, 2, 1}, 0},
+      {{240, 0, 10, 2, 2, 3, 3, 0}, 0},
+      {{240, 0, 13, 1, 2, 1, 2, 0}, 0},  // marked outside
+      {{240, 0, 13, 1, 2, 1, 2, 1}, 3},
+      {{240, 0, 14, 1, 2, 1, 2, 1}, 0},  // removed: fails even inverted
+      {{240, 0, 120, 0, 1, 1, 2, 0}, 3},
+      {{240, 0, 120, 1, 2, 1, 2, 0}, 1},
+      // Grid cells and grid-cell rectangles (bounds in either order).
+      {{280, 0, 10, 4, 9}, 3},
+      {{280, 0, 10, 9, 4}, 0},
+      {{280, 0, 13, 4, 9}, 0},
+      {{280, 0, 120, 3, 4}, 2},
+      {{290, 0, 10, 5, 9, 3, 4, 0}, 3},
+      {{290, 0, 11, 5, 9, 3, 4, 0}, 3},
+      {{290, 0, 10, 5, 8, 3, 4, 0}, 0},
+      {{290, 0, 10, 5, 8, 3, 4, 1}, 3},
+      {{290, 0, 13, 0, 0, 127, 127, 0}, 0},
+      // A damaged position (past the int32 range, not a number) stands in
+      // no cell and at no distance.
+      {{290, 0, 15, 0, 0, 127, 127, 0}, 0},
+      {{290, 0, 15, 0, 0, 127, 127, 1}, 3},
+      {{230, 0, 10, 15, 3, 0}, 0},
+      // Near a side's army list: army 10 stands 5,263 units (52 hundreds)
+      // from army 11, the list of side 1; its own side does not count.
+      {{270, 0, 10, 1, 52, 2}, 3},
+      {{270, 0, 10, 1, 51, 1}, 0},
+      {{270, 0, 10, 0, 0, 3}, 0},
+      {{270, 0, 14, 1, 0, 3}, 0},
+      {{270, 0, 120, 1, 52, 1}, 1},
+      // Some army of a side's list in (F 0) or not in (F 1) a zone-cell
+      // rectangle; army 13 of side 0 is marked outside.
+      {{310, 0, 0, 1, 2, 1, 2, 0}, 3},
+      {{310, 0, 1, 1, 2, 1, 2, 0}, 0},
+      {{310, 0, 1, 1, 2, 1, 2, 1}, 3},
+      {{310, 0, 0, 0, 0, 5, 5, 1}, 3},
+      {{310, 0, 1, 0, 0, 5, 5, 1}, 0},
+      {{310, 0, 2, 0, 0, 5, 5, 1}, 0},  // no such side
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[0] << " army " << c.words[2];
+  }
+
+  // The second player's army without a side is left out, even inverted;
+  // the distance of kind 10001 does not hold while conditions are suspended.
+  data->armies[11].side = kBattleNoSide;
+  EXPECT_EQ(Evaluate(system, {280, 0, 11, 3, 4}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {290, 0, 11, 0, 0, 1, 1, 1}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {230, 0, 10, 11, 3, 0}).result, 0u);
+  fixture.block().flagWord |= kEventPreparationRun;
+  EXPECT_EQ(Evaluate(system, {10001, 0, 10, 12, 5, 2}).result, 0u);
 }
 
 TEST(EventConditionTest, AnArmyIsInPlayWithItsActiveGroupAndLeader) {

@@ -12,8 +12,8 @@ namespace {
 
 BattleGridCell SplitCell(uint8_t kind) {
   BattleGridCell cell{};
-  cell.routeNodes[0] = 9;  // the second part
-  cell.routeNodes[1] = 4;  // the first part, or the whole cell
+  cell.routeNodes[0] = 9;  // the first route node: the cell's half
+  cell.routeNodes[1] = 4;  // the second: the rest, or the whole cell
   cell.kind = kind;
   return cell;
 }
@@ -72,8 +72,8 @@ TEST(BattleGridQueriesTest, PositionsOutsideTheWorldReadIndexZeroOfTheirAxis) {
 
 TEST(BattleGridQueriesTest, ACellGivesEachOfItsNodesABasePerSide) {
   BattleGridCell cell = SplitCell(1);
-  // Second part (node 9): side 0 base 3, side 1 none; first part (node 4):
-  // side 0 base 11, side 1 base 2.
+  // First route node (9): side 0 base 3, side 1 none; second route node
+  // (4): side 0 base 11, side 1 base 2.
   cell.spread[0] = 3;
   cell.spread[1] = kBattleNoBase;
   cell.spread[2] = 11;
@@ -89,6 +89,10 @@ TEST(BattleGridQueriesTest, ACellGivesEachOfItsNodesABasePerSide) {
     SCOPED_TRACE(testing::Message() << c.node << "/" << c.side);
     EXPECT_EQ(GridCellBaseOf(cell, c.node, c.side), c.base);
   }
+  // A cell that names one node twice gives it the second node's bases.
+  cell.routeNodes[0] = 4;
+  EXPECT_EQ(GridCellBaseOf(cell, 4, 0), 11);
+  EXPECT_EQ(GridCellBaseOf(cell, 4, 1), 2);
 }
 
 }  // namespace

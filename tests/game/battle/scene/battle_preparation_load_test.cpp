@@ -214,6 +214,11 @@ TEST_F(PreparationLoadTest, TheScriptsEventsReachTheQueuesAndTheOpeningEventsRun
   ASSERT_TRUE(PrepareBattleData(GetBattleDataBlock()));
   EXPECT_EQ(events->queues[kEventQueueD].lists.count, 1);
   EXPECT_EQ(events->queues[kEventQueueMain].lists.count, 1);
+  // A load that fails has already read over the script's buffer: no event
+  // may stay queued into it.
+  GetGameModeState()->battleId.store(kLoadBattle + 1);
+  EXPECT_FALSE(PrepareBattleData(GetBattleDataBlock()));
+  for (const BattleEventQueue& queue : events->queues) EXPECT_EQ(queue.lists.count, 0);
 
   ReleaseBattleSystems();
   EXPECT_EQ(GetBattleEventSystem(), nullptr);

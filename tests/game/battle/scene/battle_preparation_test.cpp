@@ -18,6 +18,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -156,7 +157,9 @@ TEST_F(BattleDataLifeTest, AHeapTooSmallForTheBlockLeavesThePointerNull) {
 // Room for the block and the smaller buffers but not the largest: the
 // set-up goes on without it, and the release gives back every byte taken.
 TEST_F(BattleDataLifeTest, AHeapWithoutRoomForTheLargestBufferStillReleasesEverything) {
-  alignas(16) static uint8_t arena[900u << 10];
+  // The block and 160 KB beside it: the smaller buffers and work objects
+  // fit, the 204,832-byte buffer does not, whatever the records add.
+  alignas(16) static uint8_t arena[sizeof(BattleDataBlock) + (160u << 10)];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
   AllocBattleSystems();
@@ -188,7 +191,12 @@ TEST_F(BattleDataLifeTest, ASecondSceneMakesItsObjectsAgainAndKeepsThePlayerBloc
   EXPECT_NE(GetRouteTableState(), nullptr);
   EXPECT_NE(GetBattleWorkBlock(), nullptr);
   for (void* buffer : GetBattleDataBlock()->workBuffers) EXPECT_NE(buffer, nullptr);
+  // The sort worker's record with empty results, and every unit free.
+  ASSERT_NE(GetSortGroupUnitWork(), nullptr);
+  EXPECT_EQ(GetSortGroupUnitWork()->unitResults[0], kSortResultEnd);
+  EXPECT_EQ(CountFreeUnits(&GetBattleDataBlock()->unitQueues), kBattleUnits);
   ReleaseBattleSystems();
+  EXPECT_EQ(GetSortGroupUnitWork(), nullptr);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
 }
 
@@ -681,7 +689,10 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     ConstructBattleData(data_.get());
     ResetBattlePlayerRecords(players_, false);
     data_->armies[0].side = 0;
+    data_->armies[0].group = 7;
     data_->armies[1].side = 1;
+    data_->armies[1].groupList[0] = 30;
+    data_->armies[1].groupCount = 1;
     data_->sides[0].regularArmies.Add(1);
     GetGameModeState()->flagsA.store(c.flagsA);
     GetGameModeState()->setRequestA.store(0);
@@ -696,6 +707,10 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     EXPECT_EQ(players_->players[0].officer, c.officer0);
     EXPECT_EQ(players_->players[1].officer, c.officer1);
     EXPECT_EQ(data_->armies[1].side, c.army1Side);
+    // An army 1 that leaves play is withdrawn for good: disbanded, its
+    // group given back.
+    EXPECT_EQ((data_->armies[1].flags & 0x20u) != 0, c.army1Side == 2);
+    EXPECT_EQ(data_->armies[1].groupCount, c.army1Side == 2 ? 0 : 1);
     // Army 1 stays in side 0's list exactly when it stays in play.
     EXPECT_EQ(data_->sides[0].regularArmies.count, c.army1Side == 2 ? 0 : 1);
     EXPECT_EQ((GetGameModeState()->setRequestA.load() & 0x1u) != 0, c.twoPlayerFlag);
@@ -706,6 +721,9 @@ TEST_F(PreparationTest, PlayersAreSetUpAndBoundToTheRequestsOfficers) {
     }
     EXPECT_EQ(players_->players[0].army, 0);
     EXPECT_EQ(players_->players[0].side, 0);
+    // The player's group is led by the player's own row, as its unit will be.
+    EXPECT_EQ(players_->players[0].group, 7);
+    EXPECT_EQ(data_->groups[7].masterRow, 2308);
     // The actors see player 0 once the block counts it.
     ActorBattlePlayerRecord seen{};
     EXPECT_TRUE(ReadActorBattlePlayerRecord(0, &seen));

@@ -279,6 +279,38 @@ TEST_F(BattleSoundServicesTest, ThePlayersUnitsAndTheirVoiceInfoComeFromThePlaye
   EXPECT_EQ(&GetSoundManagersServices(), before) << "a second restore changes nothing";
 }
 
+// A unit that is no player's speaks while the binding holds it in a group
+// slot: through the actor of its own index, with the master row the
+// binding gave it; off the field it has nothing to say.
+TEST_F(BattleSoundServicesTest, ABoundUnitSpeaksThroughItsOwnActorWithItsMasterRow) {
+  ScopedBattleData battle;
+  OnePlayer();
+  BattleUnitRecord& unit = battle->units[7];
+  unit.index = 7;
+  unit.word30 = 4;
+  unit.masterRow = kPlayerRow;
+  CharacterRecord* row = Row(kPlayerRow);
+  row->officer = 300;
+  row->model = 11;
+  InstallBattleSoundServices();
+
+  BattleUnitVoiceInfo info;
+  EXPECT_FALSE(Q().unitVoiceInfo(7, &info)) << "not bound to a group";
+  unit.group = 12;
+  ASSERT_TRUE(Q().unitVoiceInfo(7, &info));
+  EXPECT_EQ(info.actor, 7);
+  EXPECT_EQ(info.fourthWord, 4);
+  EXPECT_TRUE(info.hasRow);
+  EXPECT_EQ(info.characterId, 300);
+  EXPECT_EQ(info.modelIndex, 11);
+  unit.masterRow = -1;
+  ASSERT_TRUE(Q().unitVoiceInfo(7, &info));
+  EXPECT_FALSE(info.hasRow) << "a unit without a master row has no bank";
+  unit.index = kBattleNoUnit;
+  EXPECT_FALSE(Q().unitVoiceInfo(7, &info)) << "a record that names no unit";
+  RestoreBattleSoundServices();
+}
+
 // A player's voice is placed on the player's own actor (the listener's),
 // not on the actor numbered like its unit, and the unit record's fourth
 // word counts only while the record names a unit.

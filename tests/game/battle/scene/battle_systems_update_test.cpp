@@ -19,6 +19,7 @@
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/render/manager/render_mgr.h"
@@ -229,6 +230,45 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepOnlyWhileNoHoldFlagIsSet) {
   EXPECT_EQ(worn(), 0);
   UpdateBattleData(battle.get());
   EXPECT_GE(worn(), 1);
+}
+
+// The records' step takes the map record's relocation requests first: a
+// used slot is handled and emptied, and kept while a hold flag is set.
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepEmptiesTheRelocationSlots) {
+  ScopedBattleData battle;
+  uint8_t* slot = battle->map.relocations[3];
+  slot[0] = kRelocateCell;
+  slot[2] = 200;  // a cell outside the grid: nothing to move
+  slot[3] = 200;
+  GetGameModeState()->flagsA.store(0x100000u);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(slot[0], kRelocateCell);
+  ClearSystemsModeFlags();
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(slot[0], kRelocateNone);
+  EXPECT_EQ(slot[2], 128);
+}
+
+// The records' step runs the periodic tasks: a task due this frame runs
+// once, and none while a hold flag is set.
+int g_systemsTaskRuns = 0;
+void CountSystemsTaskRun(uint32_t) { ++g_systemsTaskRuns; }
+
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRunsThePeriodicTasks) {
+  ScopedBattleData battle;
+  BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+  ResetBattleTaskSchedule(schedule);
+  ASSERT_TRUE(AddBattleTask(schedule, 0, 60, &CountSystemsTaskRun, 0));
+  g_systemsTaskRuns = 0;
+  GetGameModeState()->flagsA.store(0x100000u);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(g_systemsTaskRuns, 0);
+  ClearSystemsModeFlags();
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(g_systemsTaskRuns, 1);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(g_systemsTaskRuns, 1) << "next due a period later";
+  ResetBattleTaskSchedule(schedule);
 }
 
 // The records' step runs the event queues once a frame: the script's busy

@@ -10,7 +10,10 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/side_task.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -372,6 +375,50 @@ TEST(GarrisonDeploymentTest, GarrisonedBasesGetBothSidesArmiesAndTheirGuardByLev
     EXPECT_EQ(g_guardCalls, c.guards);
   }
   GetGameModeState()->flagsA.store(0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// ------------------------------------------------------- scheduled tasks
+
+// The deployment schedules each placed army, the escort and fixed armies,
+// each configured side and each garrison army, one phase after another.
+TEST(DeploymentTasksTest, DeployedArmiesSidesAndGarrisonsGetTheirTasksInPhaseOrder) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 3;
+  GetGameModeState()->flagsA.store(0);
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  players->playerCount = 1;
+  ScopedBattleData data;
+  BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+  ResetBattleTaskSchedule(schedule);
+  data->taskPhase = 58;
+  data->sideOrder.orders[0].side = 0;
+  data->sideOrder.orders[7].side = 1;
+  data->sideOrder.sideRows[1][0] = 3;  // only side 1 has a commander
+  BattleRouteMap map(data.get());
+  map.Base(2, 3, 1, 0, 0, {}, 0);
+  data->bases[2].baseFlags |= 0x1u;
+  DeployArmies(data.get());
+  SetupSides(data.get());
+  DeployBaseGarrisons(data.get(), {SideLevelTwoAndFour, RecordGarrison, RecordGuards, nullptr});
+
+  std::vector<std::pair<BattleTaskFunction, uint32_t>> expected = {{ArmyTask, 0}, {ArmyTask, 7}};
+  for (uint32_t a = 222; a <= 241; ++a) expected.push_back({ArmyTask, a});
+  for (uint32_t a = 182; a <= 221; ++a) expected.push_back({ArmyTask, a});
+  expected.push_back({SideTask, 1});
+  expected.push_back({ArmyTask, 144});  // side 0's garrison of base 2
+  expected.push_back({ArmyTask, 164});  // side 1's
+  ASSERT_EQ(schedule->count, static_cast<int32_t>(expected.size()));
+  for (int32_t i = 0; i < schedule->count; ++i) {
+    const BattleTaskEntry& entry = schedule->entries[i];
+    EXPECT_EQ(entry.function, expected[i].first) << i;
+    EXPECT_EQ(entry.value, expected[i].second) << i;
+    EXPECT_EQ(entry.countdown, static_cast<uint32_t>((58 + i) % 60)) << i;
+    EXPECT_EQ(entry.period, 60u) << i;
+  }
+  EXPECT_EQ(data->taskPhase, (58 + schedule->count) % 60);
+  ResetBattleTaskSchedule(schedule);
+  ClearCurrentBattlePlayerBlock();
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 

@@ -201,6 +201,27 @@ TEST_F(StrengthRulesTest, HostileGroundWearsUnitsDownToTheirClassFloor) {
   }
 }
 
+TEST_F(StrengthRulesTest, AConstructedBattleHasNoHostileGround) {
+  // Nothing has given the route nodes an attrition level: units and
+  // groups keep their strength.
+  BattleUnitRecord& unit = PlaceUnit(0, 0, kSoldierRow, 1000.0f);
+  BattleUnitRecord& officer = PlaceUnit(60, 1, kOfficerRow, 1000.0f);
+  // Army 60 is handled with units 0 and 60, at ticks 0, 60 and 120.
+  BattleGroupRecord& group = battle_->groups[3];
+  group.army = 60;
+  group.node = kStrengthNode;
+  group.strength = group.strengthMax = 1000;
+  battle_->armies[60].side = 0;
+  battle_->armies[60].group = 3;
+  battle_->groups[4] = group;
+  battle_->groups[4].node = kBattleNoRouteNode;
+  RunTurns(3);
+  EXPECT_FLOAT_EQ(unit.strength, 1000.0f);
+  EXPECT_FLOAT_EQ(officer.strength, 1000.0f);
+  EXPECT_EQ(group.strength, 1000);
+  EXPECT_EQ(battle_->groups[4].strength, 1000);
+}
+
 TEST_F(StrengthRulesTest, EveryRecordIsHandledOnceASecondAtSixtyAndThirtyFramesPerSecond) {
   for (int32_t ticks : {1, 2}) {
     SCOPED_TRACE(ticks);
@@ -236,8 +257,8 @@ TEST_F(StrengthRulesTest, UnitsTheRulesPassOver) {
     int32_t nodeState;
   };
   const Case cases[] = {
-      {"fixed", 0, 3, kUnitFlagFixed, 0},
-      {"a player's own", 0, 3, kUnitFlagExcluded, 0},
+      {"defeated", 0, 3, kUnitFlagDefeated, 0},
+      {"fixed: a player's own", 0, 3, kUnitFlagFixed, 0},
       {"no side", 2, 3, 0, 0},
       {"no group", 0, kBattleNoGroup, 0, 0},
       {"on a closed node", 0, 3, 0, 6},
@@ -375,7 +396,12 @@ class GroupStrengthTest : public StrengthRulesTest {
     group.flags = 0;
     group.position[0] = kStrengthX;
     group.position[2] = kStrengthZ;
-    battle_->armies[army].side = 0;
+    BattleArmyRecord& record = battle_->armies[army];
+    record.side = 0;
+    // The army's steps walk its group list.
+    bool listed = false;
+    for (int32_t i = 0; i < record.groupCount; ++i) listed = listed || record.groupList[i] == g;
+    if (!listed && record.groupCount < kArmyGroupListCapacity) record.groupList[record.groupCount++] = g;
     return group;
   }
   void Step(int32_t g, int32_t state, float factor = 1.0f) {
@@ -581,7 +607,7 @@ class PlayerStrengthTest : public StrengthRulesTest {
     players_->players[0].unit = 2;
     players_->players[0].side = 0;
     // The player's unit is kept out of the staggered rule.
-    PlaceUnit(2, 0, kOfficerRow, 900.0f).flags = kUnitFlagExcluded;
+    PlaceUnit(2, 0, kOfficerRow, 900.0f).flags = kUnitFlagFixed;
   }
   // One frame at a tick that strides past unit 2.
   void Frame() {

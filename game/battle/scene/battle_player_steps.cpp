@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/companion_tables.h"
@@ -20,7 +21,6 @@ constexpr uint32_t kSecondTicks = 60;
 constexpr uint32_t kMarkSettleTicks = 15;
 constexpr float kFarFromMark = 1500.0f;
 constexpr int32_t kOrderValueChosen = 40;
-constexpr uint32_t kArmyOutFlag = 0x1u;
 // The event bits a player's place raises.
 constexpr uint32_t kEventBaseConnected = 113;
 constexpr uint32_t kEventBaseGuarded = 114;
@@ -216,7 +216,7 @@ void UpdatePlayerEventBits(const BattlePlayerRecord& player, const PlayerStepFra
   if (base->connected != 0) SetGameModeMarkBit(kEventBaseConnected);
   const BattleArmyRecord* guard = GetArmyRecord(base->guardArmy);
   if (base->connected != 0 && guard != nullptr && guard->side >= 0 && guard->side < kBattleDataSides &&
-      (guard->flags & kArmyOutFlag) == 0) {
+      (guard->flags & kArmyFlagOut) == 0) {
     SetGameModeMarkBit(kEventBaseGuarded);
   }
   if (BaseKind3Counts(frame.battleKind) && base->kind == kBaseKindThree) SetGameModeMarkBit(kEventBaseKind3);

@@ -5,6 +5,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/army_task.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 EmplacementTable* g_emplacementTable = nullptr;
 ReinforcementTable* g_reinforcementTable = nullptr;
-
-// The army flag bits the reinforcement step reads: out of play, busy in a
-// special state, withdrawn.
-constexpr uint32_t kArmyOut = 0x1u;
-constexpr uint32_t kArmyBusy = 0x2u;
-constexpr uint32_t kArmyWithdrawn = 0x4u;
 
 constexpr int32_t kMostTargets = kBattleUnits > kBattleBases ? kBattleUnits : kBattleBases;
 
@@ -259,11 +254,11 @@ void StepReinforcementArmy(ReinforcementTable* table, int32_t i, const Reinforce
   ReinforcementEntry& entry = table->entries[i];
   if (entry.side == kReinforcementFree) return;
   const BattleArmyRecord* army = GetArmyRecord(entry.army);
-  if (army == nullptr || (army->flags & (kArmyOut | kArmyWithdrawn)) != 0) {
+  if (army == nullptr || (army->flags & (kArmyFlagOut | kArmyFlagWithdrawn)) != 0) {
     RemoveReinforcementArmy(table, entry.army, ops);
     return;
   }
-  if ((army->flags & kArmyBusy) != 0) return;
+  if ((army->flags & kArmyFlagSpecialState) != 0) return;
   if (ops.refreshTargetGroup != nullptr) entry.targetGroup = ops.refreshTargetGroup(entry.army, entry.targetGroup);
   const BattleGroupRecord* group = entry.targetGroup < kBattleNoGroup ? GetGroupRecord(entry.targetGroup) : nullptr;
   if (group == nullptr || ops.sendArmy == nullptr) return;
@@ -279,7 +274,7 @@ void RemoveReinforcementArmy(ReinforcementTable* table, int32_t army, const Rein
   }
   if (index < 0) return;
   if (const BattleArmyRecord* record = GetArmyRecord(army)) {
-    const bool inPlay = (record->flags & (kArmyOut | kArmyWithdrawn)) == 0;
+    const bool inPlay = (record->flags & (kArmyFlagOut | kArmyFlagWithdrawn)) == 0;
     if (ValidSide(record->side) && inPlay && ops.releaseArmyUnits != nullptr) ops.releaseArmyUnits(army);
   }
   const int32_t side = table->entries[index].side;

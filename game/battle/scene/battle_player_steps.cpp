@@ -595,3 +595,68 @@ void UpdateHints(int32_t timers[], int32_t* hintPlayer, const PlayerStepFrame& f
     }
   }
 }
+
+bool ArmyInBaseNodes(int32_t army, int32_t base) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const BattleGroupRecord* group = record != nullptr ? GetGroupRecord(record->group) : nullptr;
+  const BattleBaseRecord* home = GetBaseRecord(base);
+  if (group == nullptr || home == nullptr || group->node < 0 || group->node >= kBattleNoRouteNode) return false;
+  const int32_t count = std::clamp(home->routeNodeCount, 0, kBaseRouteNodes);
+  for (int32_t n = 0; n < count; ++n) {
+    if (home->routeNodes[n] == group->node) return true;
+  }
+  return false;
+}
+
+namespace {
+
+bool PlayerArmyInEnemyHome(const BattlePlayerBlock& players, const HintConditionOps& ops) {
+  const BattleSideRecord* enemy = GetSideRecord(1);
+  if (enemy == nullptr || ops.homeBaseChecks == nullptr) return false;
+  for (int32_t p = 0; p < PlayerCount(players); ++p) {
+    if (ArmyInBaseNodes(players.players[p].army, enemy->homeBase) && ops.homeBaseChecks(enemy->homeBase)) return true;
+  }
+  return false;
+}
+
+bool OwnArmyInOwnHome(const BattlePlayerBlock& players) {
+  if (PlayerCount(players) < 1) return false;
+  const BattleSideRecord* side = GetSideRecord(players.players[0].side);
+  if (side == nullptr) return false;
+  for (int32_t n = 0; n < side->regularArmies.Size(); ++n) {
+    if (ArmyInBaseNodes(side->regularArmies.entries[n], side->homeBase)) return true;
+  }
+  return false;
+}
+
+bool SecondCheck(const HintConditionOps& ops) { return ops.secondCheck != nullptr && ops.secondCheck(); }
+
+}  // namespace
+
+bool HintConditionHolds(int32_t type, const BattlePlayerBlock* players, const HintConditionOps& ops,
+                        int32_t* player) {
+  if (players == nullptr) return false;
+  switch (type) {
+    case 0:
+    case 1:
+    case 3:
+      return ops.sceneCondition != nullptr && ops.sceneCondition(type);
+    case 4:
+      return PlayerArmyInEnemyHome(*players, ops);
+    case 5:
+      return OwnArmyInOwnHome(*players) || SecondCheck(ops);
+    case 6:
+      return SecondCheck(ops) || OwnArmyInOwnHome(*players);
+    case 7:
+    case 8:
+    case 9:
+      for (int32_t p = 0; p < PlayerCount(*players); ++p) {
+        if (ops.armyAiTest == nullptr || !ops.armyAiTest(players->players[p].army)) continue;
+        if (player != nullptr) *player = p;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}

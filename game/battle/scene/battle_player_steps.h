@@ -239,6 +239,30 @@ struct HintOps {
   bool (*condition)(int32_t type, int32_t* player) = nullptr;
   void (*showHint)(int32_t type) = nullptr;
 };
+
+// The parts of other owners the hint conditions ask. A null member never
+// holds.
+struct HintConditionOps {
+  // The conditions of types 0, 1 and 3.
+  bool (*sceneCondition)(int32_t type) = nullptr;
+  // The checks of a home base a player's army stands in (type 4), and the
+  // second check of types 5 and 6.
+  bool (*homeBaseChecks)(int32_t base) = nullptr;
+  bool (*secondCheck)() = nullptr;
+  // The battle AI's test of an army (types 7..9).
+  bool (*armyAiTest)(int32_t army) = nullptr;
+};
+// Whether army `army`'s lead group stands on one of base `base`'s route
+// nodes.
+bool ArmyInBaseNodes(int32_t army, int32_t base);
+// Hint `type`'s condition over the battle records and the players: type 4
+// a player's army in side 1's home base (with the base's checks), type 5
+// an army of the first player's side in its own home base or the second
+// check, type 6 the same in the other order, types 7..9 the first player
+// whose army passes the AI test (it becomes `*player`); types 0, 1 and 3
+// are the scene's; other types never hold.
+bool HintConditionHolds(int32_t type, const BattlePlayerBlock* players, const HintConditionOps& ops,
+                        int32_t* player);
 // One frame of the 64 hint counters: a due counter (below 1) sets the
 // hint's player to both and, when its condition holds and no hint was
 // shown in the last 1,800 ticks, shows it; then it falls by the frame's

@@ -76,9 +76,10 @@ void UpdateBattleData(BattleDataBlock* block) {
   // Not built, so those missions wait: the sides' strength percentages
   // (the side set-up entries' strengths) and the mission end step.
   UpdateMissions(&block->map, missions);
-  //  8. UpdateHints (block->hintTimers, block->hintPlayer), only when the
-  //     battle request's hint level (signed 16 bits) is 0..9: the request
-  //     record has no hint level yet, so the hints do not run.
+  //  8. UpdateHints (block->hintTimers, block->hintPlayer, with
+  //     HintConditionHolds as its condition), only when the battle
+  //     request's hint level (signed 16 bits) is 0..9: the request record
+  //     has no hint level yet, so the hints do not run.
   //  9. The players' death sequences. The actors' fall and ground, the
   //     views, the leave step, the army's target and the effect wait for
   //     their owners.

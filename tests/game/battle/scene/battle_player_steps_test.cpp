@@ -848,6 +848,53 @@ TEST_F(PlayerStepsTest, HintsDueInOneSecondShowOnlyTheFirstAndWait1800Ticks) {
   EXPECT_EQ(GetGameModeState()->lastHintTick.load(), shownAt[1]);
 }
 
+TEST_F(PlayerStepsTest, HintConditionsByType) {
+  // Side 1's home base 6 lists route node 40; side 0's base 2 lists 41.
+  battle_->sides[1].homeBase = 6;
+  battle_->sides[0].homeBase = 2;
+  battle_->bases[6].routeNodes[0] = 40;
+  battle_->bases[6].routeNodeCount = 1;
+  battle_->bases[2].routeNodes[0] = 41;
+  battle_->bases[2].routeNodeCount = 1;
+  battle_->armies[8].group = 70;
+  battle_->armies[9].group = 71;
+  battle_->sides[0].regularArmies.Add(9);
+  Player(1).army = 8;
+  struct Case {
+    const char* name;
+    int32_t type;
+    int32_t playerArmyNode;  // player 1's army
+    int32_t sideArmyNode;    // side 0's listed army
+    bool secondCheck;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"4: in side 1's home", 4, 40, 0, false, true},
+      {"4: elsewhere", 4, 41, 0, false, false},
+      {"5: own army at home", 5, 0, 41, false, true},
+      {"5: the second check", 5, 0, 0, true, true},
+      {"6: neither", 6, 0, 40, false, false},
+      {"2: never", 2, 40, 41, true, false},
+  };
+  static bool s_secondCheck = false;
+  HintConditionOps ops;
+  ops.homeBaseChecks = [](int32_t base) { return base == 6; };
+  ops.secondCheck = [] { return s_secondCheck; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle_->groups[70].node = c.playerArmyNode;
+    battle_->groups[71].node = c.sideArmyNode;
+    s_secondCheck = c.secondCheck;
+    EXPECT_EQ(HintConditionHolds(c.type, players_, ops, nullptr), c.holds);
+  }
+  // Types 7..9: the first player whose army passes the AI test.
+  ops.armyAiTest = [](int32_t army) { return army == 8; };
+  int32_t player = 2;
+  EXPECT_TRUE(HintConditionHolds(8, players_, ops, &player));
+  EXPECT_EQ(player, 1);
+  EXPECT_FALSE(HintConditionHolds(1, players_, ops, &player)) << "the scene's condition is not there";
+}
+
 TEST_F(PlayerStepsTest, HintCountersRestartAt60AndFallByTheFramesTicks) {
   int32_t timers[kBattleHintTimers] = {};
   timers[1] = 5;

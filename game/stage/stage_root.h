@@ -3,8 +3,9 @@
 // its four stage sets of eight records, and the accessors that pick the set
 // active in the frame buffer being filled.
 //
-// The stage life cycle builds, loads and destroys the root and places it
-// here (InstallStageRoot); this file owns only the record and its reads.
+// The stage life cycle (stage_life_cycle.cpp) builds, loads and destroys
+// the root and places it here (InstallStageRoot); stage_root.cpp holds the
+// record's reads.
 // Every accessor works without a root: the slot's preview record, -1 or
 // false.
 //
@@ -37,8 +38,20 @@ struct StageSet {
   StageModelSet* modelSet = nullptr;        // slot 5
   StageObjectSet* objectSet = nullptr;      // slot 6
   StageGimmickSet* gimmickSet = nullptr;    // slot 7
-  // Byte 1 is the loaded flag: every load step of the set succeeded.
+  // Byte 0 is the built flag (the slot records exist), byte 1 the loaded
+  // flag: every load step of the set succeeded.
   uint8_t state[4] = {};
+
+  // The slot records from the program heap, in slot order, and the built
+  // flag; false (nothing half made kept) when the heap has no room.
+  bool Build();
+  // Every slot record that exists released and freed, in slot order; the
+  // built and loaded flags cleared. Nothing for a set never built.
+  void Release();
+  // Before a load: every slot record of a built set prepared afresh,
+  // dropping what an earlier load left. False when a record cannot be
+  // prepared (the program heap has no room for its block).
+  bool Reset();
 };
 
 struct StageRoot {
@@ -53,9 +66,35 @@ struct StageRoot {
   int32_t pendingSet = -1;
   int32_t defaultSet = 0;
   int32_t setCount = 0;
+
+  // The scenes' set-up: builds the root (when none is installed) with
+  // `setCount` sets (1..4) and installs it. Nothing when the program heap
+  // has no room; the scene then runs without a stage.
+  static void Create(int32_t setCount);
+  // The scenes' release: releases the sets, frees the root and uninstalls
+  // it. Nothing without a root.
+  static void Destroy();
+  // Releases the sets, then builds sets 0..setCount-1 (count clamped to
+  // 1..4); the active entries and the banner officers become -1.
+  void BuildSets(int32_t setCount);
+  // Every set released; stage numbers -1.
+  void ReleaseSets();
+  // Loads stage `stageNumber` into set `set` (see stage_life_cycle.cpp for
+  // the steps and the ones not built yet). True when every step succeeded.
+  bool LoadSet(int32_t stageNumber, int32_t set);
 };
 
+inline constexpr uint32_t kStageSetBuiltByte = 0;
 inline constexpr uint32_t kStageSetLoadedByte = 1;
+
+// A new root from the program heap, installed, when none is installed: set
+// slots and flags zero, stage numbers and officers -1, active entries,
+// pending and default set -1, no sets. The installed root either way (null
+// when the heap has no room).
+StageRoot* CreateStageRoot();
+// Frees the installed root (releasing its sets once more) and uninstalls
+// it; nothing else.
+void DestroyStageRoot();
 
 // The root in place, or null while no battle stage exists.
 StageRoot* GetStageRoot();

@@ -1,0 +1,148 @@
+// The stage root's life cycle: creating and destroying the root and its
+// sets, and loading a stage number into a set.
+//
+// Sections: sets, the root, loading a set.
+//
+// Of the eight slot records only the layout (slot 0) is built so far; the
+// other slots stay null and their owners add them to Build, Release and
+// Reset in slot order. The singletons the full life cycle makes beside the
+// root (the stage job queue, the stage shader set, the area-effect table,
+// the preview model and object sets) are not built either: nothing reads
+// them yet.
+
+#include <algorithm>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/render/frame/render_queue.h"
+#include "game/stage/stage_layout.h"
+#include "game/stage/stage_layout_load.h"
+#include "game/stage/stage_root.h"
+
+namespace {
+
+// The root this file made; DestroyStageRoot frees only that one, so a root
+// a caller installed from its own storage is never given to the heap.
+StageRoot* g_createdStageRoot = nullptr;
+
+bool IsStageSetIndex(int32_t set) { return set >= 0 && set < kStageSetCount; }
+
+// The frame block the render queue is writing; 0 without a queue, where
+// the accessors read the default set anyway.
+int32_t WriteBlock() {
+  const RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? static_cast<int32_t>(queue->GetWriteIndex() % kStageFrameBuffers) : 0;
+}
+
+}  // namespace
+
+// --- sets ---
+
+bool StageSet::Build() {
+  Release();
+  StageLayout* made = NewOnProgramHeap<StageLayout>();
+  if (made == nullptr) return false;
+  InitStageLayout(made);
+  layout = made;
+  state[kStageSetBuiltByte] = 1;
+  return true;
+}
+
+void StageSet::Release() {
+  // The layout's destructor gives its arena back to the program heap.
+  DeleteOnProgramHeap(layout);
+  layout = nullptr;
+  state[kStageSetBuiltByte] = 0;
+  state[kStageSetLoadedByte] = 0;
+}
+
+bool StageSet::Reset() {
+  if (layout == nullptr) return false;
+  return ResetStageLayout(layout);
+}
+
+// --- the root ---
+
+StageRoot* CreateStageRoot() {
+  if (StageRoot* installed = GetStageRoot()) return installed;
+  StageRoot* root = NewOnProgramHeap<StageRoot>();
+  if (root == nullptr) return nullptr;
+  std::fill(std::begin(root->activeSet), std::end(root->activeSet), -1);
+  root->pendingSet = -1;
+  root->defaultSet = -1;
+  root->setCount = 0;
+  g_createdStageRoot = root;
+  InstallStageRoot(root);
+  return root;
+}
+
+void DestroyStageRoot() {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return;
+  InstallStageRoot(nullptr);
+  root->ReleaseSets();
+  if (root == g_createdStageRoot) {
+    g_createdStageRoot = nullptr;
+    DeleteOnProgramHeap(root);
+  }
+}
+
+void StageRoot::Create(int32_t setCount) {
+  StageRoot* root = CreateStageRoot();
+  if (root == nullptr) return;
+  // A second Create keeps the root but builds its sets afresh.
+  root->BuildSets(setCount);
+}
+
+void StageRoot::Destroy() {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return;
+  root->ReleaseSets();
+  DestroyStageRoot();
+}
+
+void StageRoot::BuildSets(int32_t count) {
+  ReleaseSets();
+  setCount = std::clamp(count, 1, kStageSetCount);
+  std::fill(std::begin(activeSet), std::end(activeSet), -1);
+  std::fill(std::begin(ownerOfficer), std::end(ownerOfficer), -1);
+  // A set the heap has no room for stays unbuilt; loading it fails.
+  for (int32_t i = 0; i < setCount; ++i) sets[i].Build();
+}
+
+void StageRoot::ReleaseSets() {
+  for (int32_t i = 0; i < kStageSetCount; ++i) {
+    sets[i].Release();
+    stageNumber[i] = -1;
+  }
+}
+
+// --- loading a set ---
+
+// The steps of a set load, in order; each ends the load with false when it
+// fails:
+//   1. the set becomes the default set and the active set of the frame
+//      block being written, and takes the stage number;
+//   2. its slot records are prepared afresh;
+//   3. the layout (LoadStageLayout);
+//   then the steps whose records are not built yet: the stage shaders, the
+//   settings with the stage variant (GetStageVariant), the terrain, the
+//   model set, the object set with its gimmicks, the object textures, the
+//   environment tables, the layout's environment row applied to the
+//   settings and the saved gimmick states;
+//   finally the loaded flag.
+// Until those records exist a set counts as loaded once its layout is: a
+// battle then runs on the stage's ground, walls and areas without its
+// models, which is what the rest of the program can use today.
+bool StageRoot::LoadSet(int32_t number, int32_t set) {
+  if (!IsStageSetIndex(set) || set >= setCount || sets[set].state[kStageSetBuiltByte] == 0) return false;
+  defaultSet = set;
+  activeSet[WriteBlock()] = set;
+  stageNumber[set] = number;
+  StageSet& target = sets[set];
+  // A failed step leaves the set active with its new number and whatever
+  // the earlier steps loaded; its loaded flag keeps the last answer.
+  if (!target.Reset()) return false;
+  if (!LoadStageLayout(number, target.layout)) return false;
+  target.state[kStageSetLoadedByte] = 1;
+  return true;
+}

@@ -1,0 +1,192 @@
+// The stage root's life cycle over a real archive: creating and destroying
+// the root and its sets, loading a stage's layout into a set, and what a
+// failed load leaves active. Every test ends with the program heap as it
+// began.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/stage/stage_files.h"
+#include "game/stage/stage_layout.h"
+#include "game/stage/stage_root.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/stage_layout_writer.h"
+
+namespace {
+
+// Stages whose layout files the archive holds: 150 good, 175 truncated, 3
+// good; stage 4 has none.
+constexpr int32_t kGoodStage = 150;
+constexpr int32_t kTruncatedStage = 175;
+constexpr int32_t kOtherStage = 3;
+constexpr int32_t kMissingStage = 4;
+
+std::vector<uint8_t> LifeCycleLayout(uint32_t cellsX, uint32_t cellsZ) {
+  datawriters::StageLayoutFile file;
+  file.cellsX = cellsX;
+  file.cellsZ = cellsZ;
+  file.cells = datawriters::OpenStageCells(cellsX * cellsZ);
+  file.cells[0][5] = 0x11;
+  return datawriters::BuildStageLayoutFile(file);
+}
+
+class StageLifeCycleTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    datawriters::LinkDataArchiveWriter archive;
+    archive.AddStored(StageFileId(kStageLayoutFiles, kGoodStage), LifeCycleLayout(6, 5));
+    std::vector<uint8_t> truncated = LifeCycleLayout(6, 5);
+    truncated.resize(truncated.size() / 2);
+    archive.AddStored(StageFileId(kStageLayoutFiles, kTruncatedStage), truncated);
+    archive.AddStored(StageFileId(kStageLayoutFiles, kOtherStage), LifeCycleLayout(3, 2));
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    InstallStageRoot(nullptr);
+    freeBefore_ = Heap().GetFreeBytes();
+  }
+  void TearDown() override {
+    StageRoot::Destroy();
+    EXPECT_EQ(GetStageRoot(), nullptr);
+    EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+    EXPECT_TRUE(Heap().Verify());
+  }
+  uint32_t freeBefore_ = 0;
+};
+
+TEST_F(StageLifeCycleTest, CreateBuildsTheSetsAndDestroyFreesEverything) {
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->setCount, 2);
+  for (int32_t i = 0; i < kStageSetCount; ++i) {
+    SCOPED_TRACE(i);
+    const bool built = i < 2;
+    EXPECT_EQ(root->sets[i].layout != nullptr, built);
+    EXPECT_EQ(root->sets[i].state[kStageSetBuiltByte], built ? 1 : 0);
+    EXPECT_EQ(root->sets[i].state[kStageSetLoadedByte], 0);
+    EXPECT_EQ(root->stageNumber[i], -1);
+    EXPECT_EQ(root->ownerOfficer[i], -1);
+  }
+  EXPECT_EQ(root->pendingSet, -1);
+  // Nothing is active yet: the stage queries answer "no stage".
+  EXPECT_EQ(GetCurStageSetSlot0(), nullptr);
+  EXPECT_EQ(GetCurStageId(), -1);
+
+  // A second Create keeps the root but builds its sets afresh, releasing
+  // what they held.
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  StageRoot::Create(3);
+  EXPECT_EQ(GetStageRoot(), root);
+  EXPECT_EQ(root->setCount, 3);
+  EXPECT_EQ(root->stageNumber[0], -1);
+  EXPECT_EQ(root->sets[0].state[kStageSetLoadedByte], 0);
+  EXPECT_EQ(root->sets[0].layout->arena, nullptr);
+  EXPECT_NE(root->sets[2].layout, nullptr);
+
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageRoot(), nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+  StageRoot::Destroy();  // nothing left to destroy
+}
+
+TEST_F(StageLifeCycleTest, LoadSetLoadsTheLayoutAndMakesTheSetActive) {
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 1));
+  EXPECT_EQ(root->defaultSet, 1);
+  EXPECT_EQ(root->stageNumber[1], kGoodStage);
+  EXPECT_EQ(root->sets[1].state[kStageSetLoadedByte], 1);
+  EXPECT_EQ(GetCurStageSetIndex(), 1);
+  EXPECT_EQ(GetCurStageId(), kGoodStage);
+  const StageLayout* layout = GetCurStageSetSlot0();
+  ASSERT_EQ(layout, root->sets[1].layout);
+  EXPECT_EQ(layout->stageNumber, kGoodStage);
+  EXPECT_EQ(GetStageLayoutCellsX(layout), 6u);
+  EXPECT_EQ(GetStageLayoutCellsZ(layout), 5u);
+  EXPECT_EQ(GetCellLowerWallKind(layout, 0, 0), 1);
+  EXPECT_GT(layout->wallIndex->count, 0u);
+  // Loading the set again replaces the stage rather than adding to it.
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 1));
+  EXPECT_EQ(GetStageLayoutCellsX(GetCurStageSetSlot0()), 3u);
+  EXPECT_EQ(GetCurStageId(), kOtherStage);
+}
+
+TEST_F(StageLifeCycleTest, AFailedLoadOfSetOneLeavesSetOneActive) {
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  // Set 1 takes its arena at the first load; a second failed load holds
+  // no more than the first.
+  uint32_t freeAfterFailure = 0;
+  for (int32_t stage : {kTruncatedStage, kMissingStage}) {
+    SCOPED_TRACE(stage);
+    EXPECT_FALSE(root->LoadSet(stage, 1));
+    EXPECT_EQ(GetCurStageSetIndex(), 1);
+    EXPECT_EQ(GetCurStageId(), stage);
+    EXPECT_EQ(GetCurStageSetSlot0(), root->sets[1].layout);
+    EXPECT_EQ(root->sets[1].state[kStageSetLoadedByte], 0);
+    // The set holds its prepared arena and nothing of the file.
+    const StageLayout* layout = root->sets[1].layout;
+    EXPECT_EQ(layout->cells, nullptr);
+    EXPECT_EQ(GetStageLayoutCellsX(layout), 0u);
+    if (freeAfterFailure == 0) freeAfterFailure = Heap().GetFreeBytes();
+    EXPECT_EQ(Heap().GetFreeBytes(), freeAfterFailure);
+  }
+  // Set 0 is untouched.
+  EXPECT_EQ(root->sets[0].state[kStageSetLoadedByte], 1);
+  EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 6u);
+}
+
+TEST_F(StageLifeCycleTest, AFailedLoadKeepsTheLoadedFlagOfTheLastLoadAndFreesTheFile) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  // Only the set's arena is held from the heap after a load: the file went
+  // back, on success and on failure alike.
+  const uint32_t freeAfterGood = Heap().GetFreeBytes();
+  EXPECT_FALSE(root->LoadSet(kTruncatedStage, 0));
+  EXPECT_EQ(Heap().GetFreeBytes(), freeAfterGood);
+  EXPECT_EQ(root->sets[0].state[kStageSetLoadedByte], 1);
+}
+
+TEST_F(StageLifeCycleTest, LoadSetRefusesASetThatIsNotBuilt) {
+  StageRoot::Create(2);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  for (int32_t set : {-1, 2, 3, 4}) {
+    SCOPED_TRACE(set);
+    EXPECT_FALSE(root->LoadSet(kGoodStage, set));
+  }
+  EXPECT_EQ(root->defaultSet, -1);
+  EXPECT_EQ(GetCurStageId(), -1);
+}
+
+TEST_F(StageLifeCycleTest, DestroyLeavesARootInstalledFromOtherStorageToItsOwner) {
+  StageRoot own;
+  InstallStageRoot(&own);
+  StageRoot::Create(1);
+  EXPECT_EQ(GetStageRoot(), &own);
+  EXPECT_NE(own.sets[0].layout, nullptr);
+  StageRoot::Destroy();
+  EXPECT_EQ(GetStageRoot(), nullptr);
+  EXPECT_EQ(own.sets[0].layout, nullptr);
+}
+
+TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {
+  alignas(16) static uint8_t tiny[256];
+  uint8_t* const arena = tiny;
+  ASSERT_TRUE(Heap().Init(arena, sizeof(tiny)));
+  StageRoot::Create(4);
+  EXPECT_EQ(GetStageRoot(), nullptr);
+  StageRoot::Destroy();
+  ASSERT_TRUE(Heap().Init(heapArena_, kHeapBytes, true));
+  freeBefore_ = Heap().GetFreeBytes();
+}
+
+}  // namespace

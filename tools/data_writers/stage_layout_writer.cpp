@@ -44,6 +44,12 @@ std::vector<uint8_t> BuildStageLayoutMain(const StageLayoutFile& layout) {
 
 std::vector<uint8_t> BuildStageLayoutBitMaps(const StageLayoutFile& layout) {
   LinkDataContainerWriter grids(0);
+  if (layout.sharedBitMaps) {
+    grids.Add(MapOrZeros(layout.bitMaps[1], kStageBitMapFineBytes)).Add({}).Add({});
+    for (uint32_t map = 1; map < 3; ++map) grids.SetOffset(map, grids.Offset(0)).SetSize(map, kStageBitMapFineBytes);
+    grids.SetSize(0, kStageBitMap0Bytes);
+    return grids.Build();
+  }
   grids.Add(MapOrZeros(layout.bitMaps[0], kStageBitMap0Bytes));
   grids.Add(MapOrZeros(layout.bitMaps[1], kStageBitMapFineBytes));
   grids.Add(MapOrZeros(layout.bitMaps[2], kStageBitMapFineBytes));

@@ -46,6 +46,10 @@ struct StageLayoutFile {
   std::vector<uint8_t> occluders;
   // Empty maps are written as zero bytes of the map's size.
   std::vector<uint8_t> bitMaps[3];
+  // One 204,800-byte block (bitMaps[1], or zeros) named by all three
+  // entries of the grid container, map 0 being its first 32,768 bytes: a
+  // valid file of half the size, for seeds and the demo archive.
+  bool sharedBitMaps = false;
   // Count words written instead of the real ones.
   std::optional<uint32_t> cellsXWord;
   std::optional<uint16_t> soundPointCountWord;

@@ -261,6 +261,19 @@ TEST_F(StageLayoutLoadTest, DamagedFilesAreRefusedWithTheLayoutEmpty) {
   EXPECT_FALSE(LoadStageLayoutImage(nullptr, good.data(), static_cast<uint32_t>(good.size())));
 }
 
+TEST_F(StageLayoutLoadTest, GridEntriesMayShareOneBlock) {
+  datawriters::StageLayoutFile file;
+  file.sharedBitMaps = true;
+  file.bitMaps[1].assign(datawriters::kStageBitMapFineBytes, 0);
+  file.bitMaps[1][7] = 0x21;
+  file.bitMaps[1][datawriters::kStageBitMapFineBytes - 1] = 0x12;
+  ASSERT_TRUE(Load(datawriters::BuildStageLayoutFile(file)));
+  EXPECT_EQ(layout_.bitMaps[kStageBitMap0Offset + 7], 0x21);
+  EXPECT_EQ(layout_.bitMaps[kStageBitMap1Offset + 7], 0x21);
+  EXPECT_EQ(layout_.bitMaps[kStageBitMap2Offset - 1], 0x12);
+  EXPECT_EQ(layout_.bitMaps[kStageBitMapBytes - 1], 0x12);
+}
+
 TEST_F(StageLayoutLoadTest, ALayoutThatWasNotResetIsRefused) {
   StageLayout fresh;
   InitStageLayout(&fresh);

@@ -1,7 +1,7 @@
 // The stage root's life cycle: creating and destroying the root and its
 // sets, and loading a stage number into a set.
 //
-// Sections: sets, the root, loading a set.
+// Sections: sets, the root, loading a set, the frame's set.
 //
 // Of the eight slot records only the layout (slot 0) is built so far; the
 // other slots stay null and their owners add them to Build, Release and
@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
@@ -24,7 +25,12 @@ namespace {
 // a caller installed from its own storage is never given to the heap.
 StageRoot* g_createdStageRoot = nullptr;
 
+// Flags of the current screen's flag word the stage step reads.
+constexpr uint32_t kScreenPaused = 0x20;
+constexpr uint32_t kScreenPreview = 0x40;
+
 bool IsStageSetIndex(int32_t set) { return set >= 0 && set < kStageSetCount; }
+bool IsStageNumber(int32_t number) { return number >= 0 && number < kStageNumberCount; }
 
 // The frame block the render queue is writing; 0 without a queue, where
 // the accessors read the default set anyway.
@@ -145,4 +151,60 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!LoadStageLayout(number, target.layout)) return false;
   target.state[kStageSetLoadedByte] = 1;
   return true;
+}
+
+// --- the frame's set ---
+
+int32_t SelectFrameStageSet(StageRoot* root) {
+  if (root == nullptr) return -1;
+  const int32_t block = WriteBlock();
+  if (IsStageSetIndex(root->pendingSet)) {
+    root->defaultSet = root->pendingSet;
+    root->activeSet[block] = root->pendingSet;
+    root->pendingSet = -1;
+    return root->activeSet[block];
+  }
+  // A block that names no set reads the default, as the accessors do.
+  const int32_t current = IsStageSetIndex(root->activeSet[block]) ? root->activeSet[block] : root->defaultSet;
+  if (!IsStageSetIndex(current) || !IsStageNumber(root->stageNumber[current])) {
+    const int32_t count = std::clamp(root->setCount, 0, kStageSetCount);
+    for (int32_t i = 0; i < count; ++i) {
+      if (IsStageNumber(root->stageNumber[i])) {
+        root->activeSet[block] = i;
+        return i;
+      }
+    }
+  }
+  root->activeSet[block] = root->defaultSet;
+  return root->defaultSet;
+}
+
+bool SetActiveStageSet(int32_t index, bool immediate) {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return false;
+  if (immediate) {
+    // The callers pass 0..3; anything else would index past the sets, so
+    // it is refused rather than stored.
+    if (!IsStageSetIndex(index)) return false;
+    root->defaultSet = index;
+    root->activeSet[WriteBlock()] = index;
+    return true;
+  }
+  if (IsStageSetIndex(root->pendingSet)) return false;
+  if (index < 0 || index >= root->setCount || index >= kStageSetCount) return false;
+  if (!IsStageNumber(root->stageNumber[index])) return false;
+  root->pendingSet = index;
+  return true;
+}
+
+void StageRoot::Update(float dt) {
+  (void)dt;
+  const RenderFrameServices& services = GetRenderFrameServices();
+  if (services.currentScreenFlag(kScreenPaused)) return;
+  // A preview screen has no root; its gimmicks and objects are stepped
+  // with the preview sets, which are not built yet.
+  if (services.currentScreenFlag(kScreenPreview)) return;
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return;
+  SelectFrameStageSet(root);
 }

@@ -82,6 +82,13 @@ struct StageRoot {
   // Loads stage `stageNumber` into set `set` (see stage_life_cycle.cpp for
   // the steps and the ones not built yet). True when every step succeeded.
   bool LoadSet(int32_t stageNumber, int32_t set);
+  // The first stage step of a frame (dt in seconds): nothing while the
+  // current screen is paused (flag 0x20) or shows models without a stage
+  // (0x40); else the set of the frame block being written is selected
+  // (SelectFrameStageSet). The settings' environment, the gimmicks, the
+  // object timers and the area effects the step then advances are not
+  // built yet.
+  static void Update(float dt);
 };
 
 inline constexpr uint32_t kStageSetBuiltByte = 0;
@@ -95,6 +102,22 @@ StageRoot* CreateStageRoot();
 // Frees the installed root (releasing its sets once more) and uninstalls
 // it; nothing else.
 void DestroyStageRoot();
+
+// Selects the set of the frame block being written: a pending set 0..3
+// becomes the default and the block's set, and is no longer pending;
+// otherwise, when the block's set (the default while the block names none)
+// holds no stage 0..179, the first set below the set count that does;
+// otherwise the default set. The block's set afterwards.
+int32_t SelectFrameStageSet(StageRoot* root);
+// Switches the active set. Immediate: the default and the current block's
+// set become `index` at once (the other blocks keep theirs until their own
+// next frames, so the drawing thread finishes frames of the old set).
+// Deferred: `index` becomes the pending set, which the next Update applies;
+// refused (false, nothing changed) without a root, while a switch is
+// pending, for an index outside 0..setCount-1, or for a set holding no
+// stage 0..179. The effect gimmicks a deferred switch turns on are not
+// built yet.
+bool SetActiveStageSet(int32_t index, bool immediate);
 
 // The root in place, or null while no battle stage exists.
 StageRoot* GetStageRoot();

@@ -1,17 +1,21 @@
 // The stage root's life cycle over a real archive: creating and destroying
 // the root and its sets, loading a stage's layout into a set, and what a
-// failed load leaves active. Every test ends with the program heap as it
-// began.
+// failed load leaves active (every test ends with the program heap as it
+// began); then the selection of a frame's set and the set switches.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/stage_layout_writer.h"
 
 namespace {
@@ -187,6 +191,120 @@ TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {
   StageRoot::Destroy();
   ASSERT_TRUE(Heap().Init(heapArena_, kHeapBytes, true));
   freeBefore_ = Heap().GetFreeBytes();
+}
+
+}  // namespace
+
+namespace {
+
+// A root of `count` sets holding the given stage numbers, installed for the
+// scope, with the current screen's flags under the test's control.
+class StageFrameSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RenderFrameServices services = GetRenderFrameServices();
+    services.currentScreenFlag = [](uint32_t bits) { return (g_frameSetScreenFlags & bits) != 0; };
+    *scopedFrame_ = services;
+    g_frameSetScreenFlags = 0;
+  }
+  void TearDown() override { InstallStageRoot(nullptr); }
+
+  StageRoot* Install(std::initializer_list<int32_t> stages, int32_t defaultSet) {
+    root_.setCount = static_cast<int32_t>(stages.size());
+    int32_t i = 0;
+    for (int32_t stage : stages) root_.stageNumber[i++] = stage;
+    root_.defaultSet = defaultSet;
+    std::fill(std::begin(root_.activeSet), std::end(root_.activeSet), -1);
+    root_.pendingSet = -1;
+    InstallStageRoot(&root_);
+    return &root_;
+  }
+
+  static inline uint32_t g_frameSetScreenFlags = 0;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> scopedFrame_;
+  StageRoot root_;
+};
+
+TEST_F(StageFrameSetTest, APendingSetIsAppliedByTheNextUpdateUnlessTheScreenIsPaused) {
+  StageRoot* root = Install({7, 8}, 0);
+  ASSERT_TRUE(SetActiveStageSet(1, false));
+  EXPECT_EQ(root->pendingSet, 1);
+  EXPECT_EQ(GetCurStageSetIndex(), 0);
+  // Paused: nothing changes, not even the pending set; the same for a
+  // screen that shows models without a stage.
+  for (uint32_t flags : {0x20u, 0x40u}) {
+    g_frameSetScreenFlags = flags;
+    StageRoot::Update(1.0f / 60.0f);
+    EXPECT_EQ(root->pendingSet, 1);
+    EXPECT_EQ(root->defaultSet, 0);
+    EXPECT_EQ(root->activeSet[0], -1);
+  }
+  g_frameSetScreenFlags = 0;
+  StageRoot::Update(1.0f / 60.0f);
+  EXPECT_EQ(root->pendingSet, -1);
+  EXPECT_EQ(root->defaultSet, 1);
+  EXPECT_EQ(GetCurStageSetIndex(), 1);
+  EXPECT_EQ(GetCurStageId(), 8);
+}
+
+TEST_F(StageFrameSetTest, ABlockWhoseSetLostItsStageFallsBackToTheFirstSetWithOne) {
+  StageRoot* root = Install({7, 8, 9}, 1);
+  root->activeSet[0] = 1;
+  root->stageNumber[1] = -1;
+  EXPECT_EQ(SelectFrameStageSet(root), 0);
+  EXPECT_EQ(root->activeSet[0], 0);
+  // The default set stays what it was.
+  EXPECT_EQ(root->defaultSet, 1);
+  // With a stage in the block's set, the block takes the default set.
+  root->stageNumber[1] = 8;
+  root->defaultSet = 2;
+  EXPECT_EQ(SelectFrameStageSet(root), 2);
+  // With no stage in any set, the default.
+  for (int32_t& stage : root->stageNumber) stage = 180;
+  EXPECT_EQ(SelectFrameStageSet(root), 2);
+  EXPECT_EQ(SelectFrameStageSet(nullptr), -1);
+}
+
+TEST_F(StageFrameSetTest, ADeferredSwitchIsRefusedWithoutSideEffects) {
+  struct Case {
+    int32_t index;
+    int32_t pending;
+    bool accepted;
+    const char* name;
+  };
+  const Case cases[] = {
+      {1, -1, true, "a set with a stage"},
+      {1, 0, false, "a switch already pending"},
+      {1, 4, true, "a pending value outside 0..3 is none"},
+      {2, -1, false, "at the set count"},
+      {-1, -1, false, "negative"},
+      {3, -1, false, "past the set count"},
+  };
+  for (const Case& c : cases) {
+    StageRoot* root = Install({7, 8}, 0);
+    root->pendingSet = c.pending;
+    EXPECT_EQ(SetActiveStageSet(c.index, false), c.accepted) << c.name;
+    EXPECT_EQ(root->pendingSet, c.accepted ? c.index : c.pending) << c.name;
+    EXPECT_EQ(root->defaultSet, 0) << c.name;
+  }
+  StageRoot* root = Install({7, -1}, 0);
+  EXPECT_FALSE(SetActiveStageSet(1, false)) << "a set without a stage";
+  EXPECT_EQ(root->pendingSet, -1);
+  InstallStageRoot(nullptr);
+  EXPECT_FALSE(SetActiveStageSet(0, false));
+  EXPECT_FALSE(SetActiveStageSet(0, true));
+}
+
+TEST_F(StageFrameSetTest, AnImmediateSwitchChangesTheDefaultAndTheCurrentBlockAtOnce) {
+  StageRoot* root = Install({7, 8}, 0);
+  root->activeSet[1] = 0;
+  ASSERT_TRUE(SetActiveStageSet(1, true));
+  EXPECT_EQ(root->defaultSet, 1);
+  EXPECT_EQ(root->activeSet[0], 1);  // the block being written (no queue: 0)
+  EXPECT_EQ(root->activeSet[1], 0);  // the others keep theirs
+  EXPECT_EQ(GetCurStageId(), 8);
+  EXPECT_FALSE(SetActiveStageSet(4, true));
+  EXPECT_EQ(root->defaultSet, 1);
 }
 
 }  // namespace

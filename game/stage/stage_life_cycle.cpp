@@ -54,9 +54,13 @@ bool StageSet::Build() {
 }
 
 void StageSet::Release() {
-  // The layout's destructor gives its arena back to the program heap.
-  DeleteOnProgramHeap(layout);
-  layout = nullptr;
+  // Only Build's records go back to the heap: a set that was not built
+  // here (a root a caller filled from its own storage) keeps its pointers.
+  if (state[kStageSetBuiltByte] != 0) {
+    // The layout's destructor gives its arena back to the program heap.
+    DeleteOnProgramHeap(layout);
+    layout = nullptr;
+  }
   state[kStageSetBuiltByte] = 0;
   state[kStageSetLoadedByte] = 0;
 }

@@ -45,8 +45,9 @@ struct StageSet {
   // The slot records from the program heap, in slot order, and the built
   // flag; false (nothing half made kept) when the heap has no room.
   bool Build();
-  // Every slot record that exists released and freed, in slot order; the
-  // built and loaded flags cleared. Nothing for a set never built.
+  // Every slot record Build made released and freed, in slot order; the
+  // built and loaded flags cleared. A set that Build did not make keeps
+  // its pointers.
   void Release();
   // Before a load: every slot record of a built set prepared afresh,
   // dropping what an earlier load left. False when a record cannot be

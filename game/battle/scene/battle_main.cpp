@@ -507,9 +507,7 @@ void LoadBattleStageSets(CBattleMain* scene) {
   const int32_t second = scene != nullptr ? scene->Hook55() : -1;
   if (second < 0 || second >= kStageNumberCount) return;
   (void)root->LoadSet(second, 1);
-  root->defaultSet = 0;
-  const RenderQueue* queue = GetRenderQueue();
-  root->activeSet[queue != nullptr ? queue->GetWriteIndex() % kStageFrameBuffers : 0] = 0;
+  (void)SetActiveStageSet(0, true);
 }
 
 }  // namespace

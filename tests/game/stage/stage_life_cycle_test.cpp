@@ -173,6 +173,8 @@ TEST_F(StageLifeCycleTest, LoadSetRefusesASetThatIsNotBuilt) {
 
 TEST_F(StageLifeCycleTest, DestroyLeavesARootInstalledFromOtherStorageToItsOwner) {
   StageRoot own;
+  StageLayout ownLayout;
+  own.sets[3].layout = &ownLayout;
   InstallStageRoot(&own);
   StageRoot::Create(1);
   EXPECT_EQ(GetStageRoot(), &own);
@@ -180,6 +182,8 @@ TEST_F(StageLifeCycleTest, DestroyLeavesARootInstalledFromOtherStorageToItsOwner
   StageRoot::Destroy();
   EXPECT_EQ(GetStageRoot(), nullptr);
   EXPECT_EQ(own.sets[0].layout, nullptr);
+  // The set the life cycle did not build keeps the caller's layout.
+  EXPECT_EQ(own.sets[3].layout, &ownLayout);
 }
 
 TEST_F(StageLifeCycleTest, WithoutRoomForTheRootNothingIsInstalled) {

@@ -11,7 +11,6 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/render/frame/render_frame_services.h"
-#include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -41,11 +40,12 @@ class StageLifeCycleTest : public ArchiveFixture {
   void SetUp() override {
     ArchiveFixture::SetUp();
     datawriters::LinkDataArchiveWriter archive;
-    archive.AddStored(StageFileId(kStageLayoutFiles, kGoodStage), LifeCycleLayout(6, 5));
+    // The layout files of stages 150, 175 and 3.
+    archive.AddStored(71455, LifeCycleLayout(6, 5));
     std::vector<uint8_t> truncated = LifeCycleLayout(6, 5);
     truncated.resize(truncated.size() / 2);
-    archive.AddStored(StageFileId(kStageLayoutFiles, kTruncatedStage), truncated);
-    archive.AddStored(StageFileId(kStageLayoutFiles, kOtherStage), LifeCycleLayout(3, 2));
+    archive.AddStored(73495, truncated);
+    archive.AddStored(98, LifeCycleLayout(3, 2));
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     InstallStageRoot(nullptr);

@@ -100,8 +100,9 @@ inline constexpr uint32_t kStageSetLoadedByte = 1;
 // pending and default set -1, no sets. The installed root either way (null
 // when the heap has no room).
 StageRoot* CreateStageRoot();
-// Frees the installed root (releasing its sets once more) and uninstalls
-// it; nothing else.
+// Uninstalls the root and releases its sets once more; frees it when
+// CreateStageRoot made it (a root from a caller's storage stays its
+// caller's). Nothing else.
 void DestroyStageRoot();
 
 // Selects the set of the frame block being written: a pending set 0..3

@@ -24,6 +24,7 @@
 #include "tests/support/scoped_battle_data.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/info_menu_shared.h"
@@ -32,6 +33,7 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_root.h"
 #include "platform/testkit/audio_capture.h"
 #include "sound/front_end/sound_device.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -63,6 +65,7 @@ std::string SceneSystemsNow() {
     s += slots->storage[0] != nullptr && slots->storage[1] != nullptr ? "views " : "views(idle) ";
   }
   if (GetCollisionWorldContext() != nullptr) s += GetCollisionWorld() != nullptr ? "collision " : "collision(no world) ";
+  if (const StageRoot* root = GetStageRoot()) s += root->sets[kStageSetCount - 1].layout != nullptr ? "stage " : "stage(part) ";
   s += GetDeferredLightingMgr() != nullptr ? "lighting " : "";
   return s;
 }
@@ -131,7 +134,7 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     // The budgets start the loader once the post effects, the manager
     // and the loader exist and before the lighting is made again.
     EXPECT_EQ(g_commonTrace, "start loader [post actors loader ] ");
-    EXPECT_EQ(SceneSystemsNow(), "post actors loader views collision lighting ");
+    EXPECT_EQ(SceneSystemsNow(), "post actors loader views collision stage lighting ");
     // The managers are the process-wide ones, which the passes reach
     // through the record's null members.
     EXPECT_EQ(GetSceneRenderSystems()->lighting, nullptr);
@@ -144,9 +147,9 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
 
     g_commonTrace.clear();
     CSceneMain::ReleaseCommon();
-    // The lighting and the camera slots go before the actors, the post
-    // effects and the collision world after them.
-    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader collision ] ");
+    // The lighting and the camera slots go before the actors, the stage,
+    // the post effects and the collision world after them.
+    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader collision stage ] ");
     EXPECT_EQ(SceneSystemsNow(), "");
     EXPECT_EQ(heap.GetFreeBytes(), before) << run;
   }
@@ -230,14 +233,15 @@ TEST_F(SceneCommonTest, AShortHeapLeavesOutTheOptionalSystemsAndFailsOnlyWithout
     const char* name;
   };
   const Case cases[] = {
-      {overhead + fullUsed + 256, true, "post actors loader views collision lighting ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision ] ", "enough"},
-      {overhead + fullUsed - 300, true, "post actors loader views collision ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision ] ",
+      {overhead + fullUsed + 256, true, "post actors loader views collision stage lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision stage ] ", "enough"},
+      {overhead + fullUsed - 300, true, "post actors loader views collision stage ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision stage ] ",
        "a few hundred bytes short"},
       // The collision context is made without its world's arena.
-      {overhead + fullUsed - kCollisionArenaBytes, true, "post actors loader views collision(no world) lighting ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision(no world) ] ",
+      {overhead + fullUsed - kCollisionArenaBytes, true,
+       "post actors loader views collision(no world) stage lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision(no world) stage ] ",
        "no room for the collision arena"},
       {overhead + loaderUsed + 64, true, "post actors loader ",
        "start loader [post actors loader ] destroy loader [post actors loader ] ", "room up to the loader's start"},
@@ -260,6 +264,30 @@ TEST_F(SceneCommonTest, AShortHeapLeavesOutTheOptionalSystemsAndFailsOnlyWithout
     EXPECT_EQ(g_commonTrace, c.trace) << c.name;
     EXPECT_EQ(GetInfoMenuShared().words[4], 3229) << c.name;
   }
+}
+
+// The scene's stage load puts the battle request's stage into set 0 and
+// makes it active, also when its layout cannot be read; without a stage
+// root it does nothing.
+TEST_F(SceneCommonTest, LoadStagePutsTheRequestsStageIntoSetZero) {
+  CommonScene scene;
+  BattleRequest* request = GetBattleRequest();
+  const int16_t savedStage = request->stageId;
+  request->stageId = 12;
+  scene.LoadStage();
+  EXPECT_EQ(GetStageRoot(), nullptr);
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  // Another set active first (no archive: the load fails, the set stays
+  // active).
+  EXPECT_FALSE(root->LoadSet(3, 1));
+  ASSERT_EQ(GetCurStageSetIndex(), 1);
+  scene.LoadStage();
+  EXPECT_EQ(GetCurStageSetIndex(), 0);
+  EXPECT_EQ(GetCurStageId(), 12);
+  EXPECT_EQ(root->stageNumber[1], 3);
+  request->stageId = savedStage;
 }
 
 // A lighting or post-effect object the scene record holds in place of the
@@ -296,10 +324,10 @@ TEST_F(SceneCommonTest, SetUpAndReleaseTakeTheManagersTheRecordNames) {
   // The earlier lighting is the member: it goes, and the new lighting is
   // the process-wide manager the null member stands for. The post-effect
   // member stands: no process-wide manager beside it.
-  EXPECT_EQ(lighting.trace, "lighting released [actors loader views collision ] ");
+  EXPECT_EQ(lighting.trace, "lighting released [actors loader views collision stage ] ");
   EXPECT_EQ(systems->lighting, nullptr);
   EXPECT_EQ(systems->postEffects, &postEffects);
-  EXPECT_EQ(SceneSystemsNow(), "actors loader views collision lighting ");
+  EXPECT_EQ(SceneSystemsNow(), "actors loader views collision stage lighting ");
   CSceneMain::ReleaseCommon();
   ResetActorSystem();
   // The release frees the same objects: nothing process-wide is left.

@@ -566,10 +566,11 @@ void UpdatePlayerDeathStates(GameModeState* state, const BattlePlayerBlock* play
                              const DeathStateOps& ops) {
   if (state == nullptr || players == nullptr || TestGameModeFlags(kDeathStatesHoldFlags, 0)) return;
   for (int32_t p = 0; p < PlayerCount(*players) && p < kGameModeSideCount; ++p) {
-    const int32_t step = state->deathStates[p].load(std::memory_order_relaxed);
+    SideCueRecord& cue = state->sideCue[p];
+    const int32_t step = cue.state.load(std::memory_order_relaxed);
     if (step < 1 || step > 6) continue;
-    const int32_t next = StepDeathSequence(p, step, &state->deathCountdowns[p], *players, frameTicks, ops);
-    state->deathStates[p].store(next, std::memory_order_relaxed);
+    const int32_t next = StepDeathSequence(p, step, &cue.counter, *players, frameTicks, ops);
+    cue.state.store(next, std::memory_order_relaxed);
   }
 }
 
@@ -581,10 +582,11 @@ void UpdateHints(int32_t timers[], int32_t* hintPlayer, const PlayerStepFrame& f
   for (int32_t type = 0; type < kBattleHintTimers; ++type) {
     if (timers[type] < 1) {
       *hintPlayer = kHintBothPlayers;
-      const uint32_t last = state->lastHintTick.load(std::memory_order_relaxed);
+      // A mark past the counter (none, 0xFFFFFFFF) leaves no quiet time.
+      const uint32_t last = state->frameMark.load(std::memory_order_relaxed);
       const bool quiet = frame.tick >= last && frame.tick - last < kHintQuietTicks;
       if (!quiet && ops.condition != nullptr && ops.condition(type, hintPlayer)) {
-        state->lastHintTick.store(frame.tick, std::memory_order_relaxed);
+        state->frameMark.store(frame.tick, std::memory_order_relaxed);
         if (ops.showHint != nullptr) ops.showHint(type);
       }
     }

@@ -219,7 +219,8 @@ inline constexpr float kDeathGroundHighest = 30000.0f;
 // a player's army.
 inline constexpr uint32_t kArmyAiPlayerDown = 0x200u;
 
-// One frame of each player's death sequence (not under game-mode flags
+// One frame of each player's death sequence, run on the game-mode state's
+// cue of the player (its state word and counter; not under game-mode flags
 // 0x300000): 1 waits for the actor to fall and its countdown, then slows
 // the view; 2 sends the player's army to the actor's ground position; 3
 // the leave step; 4 the view's slots and second step; 5 waits for the
@@ -265,6 +266,7 @@ bool HintConditionHolds(int32_t type, const BattlePlayerBlock* players, const Hi
                         int32_t* player);
 // One frame of the 64 hint counters: a due counter (below 1) sets the
 // hint's player to both and, when its condition holds and no hint was
-// shown in the last 1,800 ticks, shows it; then it falls by the frame's
-// ticks while above 0, else restarts at 60.
+// shown in the last 1,800 ticks (the game-mode state's frame mark, which
+// a new battle clears), shows it and marks the tick; then it falls by the
+// frame's ticks while above 0, else restarts at 60.
 void UpdateHints(int32_t timers[], int32_t* hintPlayer, const PlayerStepFrame& frame, const HintOps& ops);

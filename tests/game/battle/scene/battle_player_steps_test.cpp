@@ -768,15 +768,15 @@ class PlayerDeathTest : public PlayerStepsTest {
   // The player's step after one frame.
   int32_t Step(int32_t p, int32_t frameTicks = 1) {
     UpdatePlayerDeathStates(GetGameModeState(), players_, frameTicks, LoggingDeathOps());
-    return GetGameModeState()->deathStates[p].load();
+    return GetGameModeState()->sideCue[p].state.load();
   }
   DeathLog death_;
 };
 
 TEST_F(PlayerDeathTest, SequenceRunsFromTheFallToTheEffect) {
   GameModeState* state = GetGameModeState();
-  state->deathStates[0].store(1);
-  state->deathCountdowns[0].store(4);
+  state->sideCue[0].state.store(1);
+  state->sideCue[0].counter.store(4);
   battle_->armies[2].targetArmy = 60;  // not a player's army
   EXPECT_EQ(Step(0, 2), 1) << "the countdown runs";
   EXPECT_EQ(Step(0, 2), 1) << "the actor stands";
@@ -799,7 +799,7 @@ TEST_F(PlayerDeathTest, SequenceRunsFromTheFallToTheEffect) {
 
 TEST_F(PlayerDeathTest, SecondPlayerOfASharedViewSkipsTheViewSteps) {
   GameModeState* state = GetGameModeState();
-  state->deathStates[1].store(2);
+  state->sideCue[1].state.store(2);
   battle_->armies[3].targetArmy = 2;  // player 0's army: no down flag
   death_.leaves = true;
   death_.groundY = -50.0f;
@@ -845,7 +845,39 @@ TEST_F(PlayerStepsTest, HintsDueInOneSecondShowOnlyTheFirstAndWait1800Ticks) {
   EXPECT_EQ(shownAt[0], start);
   EXPECT_GE(shownAt[1] - shownAt[0], kHintQuietTicks);
   EXPECT_LE(shownAt[1] - shownAt[0], kHintQuietTicks + kHintRestartTicks);
-  EXPECT_EQ(GetGameModeState()->lastHintTick.load(), shownAt[1]);
+  EXPECT_EQ(GetGameModeState()->frameMark.load(), shownAt[1]);
+}
+
+// The quiet time counts from the game-mode state's frame mark, the word a
+// new battle sets to none (0xFFFFFFFF): a hint of the last battle does not
+// silence this one, and a hint shown here is marked there.
+TEST_F(PlayerStepsTest, HintQuietCountsFromTheGameModeFrameMark) {
+  HintOps ops;
+  ops.condition = [](int32_t, int32_t*) { return true; };
+  ops.showHint = [](int32_t type) { g_playerStepsLog->shownHints.push_back(type); };
+  GameModeState* state = GetGameModeState();
+  struct Case {
+    const char* name;
+    uint32_t mark;
+    uint32_t tick;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"within 1,800 ticks of the mark", 40000, 40100, false},
+      {"1,800 ticks after the mark", 40000, 41800, true},
+      {"no mark", 0xFFFFFFFFu, 40100, true},
+      {"a mark past the counter", 50000, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_ = PlayerStepsLog{};
+    state->frameMark.store(c.mark);
+    int32_t timers[kBattleHintTimers] = {};
+    int32_t hintPlayer = 0;
+    UpdateHints(timers, &hintPlayer, Frame(c.tick), ops);
+    EXPECT_EQ(log_.shownHints.size(), c.shows ? 1u : 0u);
+    EXPECT_EQ(state->frameMark.load(), c.shows ? c.tick : c.mark);
+  }
 }
 
 TEST_F(PlayerStepsTest, HintConditionsByType) {

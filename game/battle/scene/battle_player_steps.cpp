@@ -450,6 +450,9 @@ bool FindEmplacementOrder(const BattlePlayerRecord& player, const EmplacementTab
     const float dz = entry.position[2] - army->position[2];
     const float reach = static_cast<float>(entry.range);
     if (dx * dx + dz * dz > reach * reach) continue;
+    // An emplacement off the route nodes has no route value; the table's
+    // read would take node 0's for it.
+    if (entry.node < 0 || entry.node >= kBattleNoRouteNode) continue;
     const uint32_t value = GetRouteNodeTableEntry(block, GetRouteTableState(), from, entry.node);
     if (value < bestValue) {
       bestValue = value;

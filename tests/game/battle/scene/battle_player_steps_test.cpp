@@ -644,6 +644,21 @@ TEST_F(PlayerOrderChoiceTest, EmplacementOrderTakesTheNearestByRouteAmongUsableO
   EXPECT_TRUE(FindEmplacementOrder(Player(0), &emplacements_, 12, LoggingPlayerOps(), &order));
 }
 
+TEST_F(PlayerOrderChoiceTest, EmplacementOffTheRouteNodesIsNeverChosen) {
+  PlaceEmplacement(0, 2, 1000.0f, 11, 500);
+  // Node 0 lies close to the player's node, but these two do not stand on
+  // it: one has no node (128), the other a node outside the table.
+  battle_->routeNodes[kFrom].backupRows[0][0] = 10;
+  for (const int32_t node : {128, -3, 4000}) {
+    SCOPED_TRACE(node);
+    PlaceEmplacement(1, 2, 1000.0f, 0, 10);
+    emplacements_.entries[1].node = node;
+    EmplacementOrder order;
+    ASSERT_TRUE(FindEmplacementOrder(Player(0), &emplacements_, 12, LoggingPlayerOps(), &order));
+    EXPECT_EQ(order.target, 0);
+  }
+}
+
 TEST_F(PlayerOrderChoiceTest, OrderChoiceTriesChoosersInTurnAndDrawsOnlyForTheLastPair) {
   struct Case {
     const char* name;

@@ -103,6 +103,12 @@ float OnLattice(float value) {
   return static_cast<float>(static_cast<int32_t>(value) / kStratagemLattice * kStratagemLattice + kStratagemLattice);
 }
 
+// Far beyond any stage, and well inside the range the lattice's cut to
+// whole units can hold.
+constexpr float kFarthestStagePoint = 1.0e9f;
+
+bool OnStageReach(float value) { return std::isfinite(value) && std::fabs(value) < kFarthestStagePoint; }
+
 struct ChosenOrder {
   int32_t kind = -1;
   int32_t base = kBattleNoBase;
@@ -269,6 +275,9 @@ bool StratagemTargetPoint(const BattlePlayerRecord& player, const PlayerStepOps&
   if (runtime == nullptr || out == nullptr) return false;
   const float aheadX = runtime->position.x + std::sin(runtime->heading) * kStratagemReach;
   const float aheadZ = runtime->position.z + std::cos(runtime->heading) * kStratagemReach;
+  // A broken facing or a place far off any stage has no lattice line (the
+  // whole-unit cut would not be defined for it).
+  if (!OnStageReach(aheadX) || !OnStageReach(aheadZ)) return false;
   const hxgl::S_VECTOR4 point{OnLattice(aheadX), runtime->position.y, OnLattice(aheadZ), 1.0f};
   for (int32_t side = 0; side < kBattleDataSides; ++side) {
     const BattleSideRecord* record = GetSideRecord(side);

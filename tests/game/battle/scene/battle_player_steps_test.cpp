@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -513,6 +514,14 @@ TEST_F(PlayerStepsTest, StratagemUseByKindAndTargetPoint) {
   EXPECT_EQ(point.x, 1500.0f);
   EXPECT_EQ(point.z, 1500.0f);
   Player(0).unit = 150;
+  EXPECT_FALSE(StratagemTargetPoint(Player(0), LoggingPlayerOps(), &point));
+  // A broken facing or position gives no point rather than one cut from a
+  // value no whole unit holds.
+  Player(0).unit = 6;
+  GetUnitRuntimeRecord(6)->heading = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(StratagemTargetPoint(Player(0), LoggingPlayerOps(), &point));
+  GetUnitRuntimeRecord(6)->heading = 0.0f;
+  GetUnitRuntimeRecord(6)->position.z = 3.0e9f;
   EXPECT_FALSE(StratagemTargetPoint(Player(0), LoggingPlayerOps(), &point));
 }
 

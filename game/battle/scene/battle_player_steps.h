@@ -131,12 +131,16 @@ inline constexpr uint32_t kPlayerEventBitsHoldFlag = 0x800000u;
 // One frame of both players: locks; unless game-mode flag 0x4 holds, the
 // pursuers and each player's event bits, record steps, first countdown
 // and input; once a second (tick mod 60 = 0) the second's steps and the
-// second countdown.
+// second countdown. Not built: the note of the second player's flag bit
+// 17 to the game-mode state (the record's flag word has 16 bits and no
+// owner names the bit's word yet).
 void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, const PlayerStepOps& ops);
 // The game-mode event bits the node under the player's unit raises:
 // standing in a base of side 1 (connected: 113; its guard army in play:
 // 114; a base of kind 3 in battles of kind 0, 2, 4, 6, 8, 10 or 11: 116),
-// unless 114 and 116 are both set already.
+// unless 114 and 116 are both set already. Not built: bit 102 of a node
+// whose value byte exceeds 84 (the route node records carry no such byte
+// yet).
 void UpdatePlayerEventBits(const BattlePlayerRecord& player, const PlayerStepFrame& frame);
 
 // The pad: the pad mode toggle (bit 0x80000 while the order mode is 0),

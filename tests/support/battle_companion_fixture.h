@@ -43,13 +43,13 @@ class BattleCompanionFixture : public ::testing::Test {
   static void ClearCompanionModeState() {
     GameModeState* s = GetGameModeState();
     for (auto* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB, &s->clearRequestA,
-                       &s->clearRequestB, &s->frameCounter, &s->lastHintTick}) {
+                       &s->clearRequestB, &s->frameCounter, &s->frameMark}) {
       word->store(0);
     }
     s->markBits.store(0);
-    for (int32_t player = 0; player < kGameModeSideCount; ++player) {
-      s->deathStates[player].store(0);
-      s->deathCountdowns[player].store(0);
+    for (SideCueRecord& cue : s->sideCue) {
+      cue.state.store(0);
+      cue.counter.store(0);
     }
   }
 

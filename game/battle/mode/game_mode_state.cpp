@@ -72,11 +72,6 @@ GameModeState* InitGameModeState() {
   s->frameMark.store(0, kRelaxed);
   s->situation.store(0, kRelaxed);
   s->attritionLevel.store(0, kRelaxed);
-  s->lastHintTick.store(0, kRelaxed);
-  for (int32_t player = 0; player < kGameModeSideCount; ++player) {
-    s->deathStates[player].store(0, kRelaxed);
-    s->deathCountdowns[player].store(0, kRelaxed);
-  }
   g_built.store(true, std::memory_order_release);
   return s;
 }

@@ -103,6 +103,12 @@ float OnLattice(float value) {
   return static_cast<float>(static_cast<int32_t>(value) / kStratagemLattice * kStratagemLattice + kStratagemLattice);
 }
 
+// Far beyond any stage, and well inside the range the lattice's cut to
+// whole units can hold.
+constexpr float kFarthestStagePoint = 1.0e9f;
+
+bool OnStageReach(float value) { return std::isfinite(value) && std::fabs(value) < kFarthestStagePoint; }
+
 struct ChosenOrder {
   int32_t kind = -1;
   int32_t base = kBattleNoBase;
@@ -269,6 +275,9 @@ bool StratagemTargetPoint(const BattlePlayerRecord& player, const PlayerStepOps&
   if (runtime == nullptr || out == nullptr) return false;
   const float aheadX = runtime->position.x + std::sin(runtime->heading) * kStratagemReach;
   const float aheadZ = runtime->position.z + std::cos(runtime->heading) * kStratagemReach;
+  // A broken facing or a place far off any stage has no lattice line (the
+  // whole-unit cut would not be defined for it).
+  if (!OnStageReach(aheadX) || !OnStageReach(aheadZ)) return false;
   const hxgl::S_VECTOR4 point{OnLattice(aheadX), runtime->position.y, OnLattice(aheadZ), 1.0f};
   for (int32_t side = 0; side < kBattleDataSides; ++side) {
     const BattleSideRecord* record = GetSideRecord(side);
@@ -450,6 +459,9 @@ bool FindEmplacementOrder(const BattlePlayerRecord& player, const EmplacementTab
     const float dz = entry.position[2] - army->position[2];
     const float reach = static_cast<float>(entry.range);
     if (dx * dx + dz * dz > reach * reach) continue;
+    // An emplacement off the route nodes has no route value; the table's
+    // read would take node 0's for it.
+    if (entry.node < 0 || entry.node >= kBattleNoRouteNode) continue;
     const uint32_t value = GetRouteNodeTableEntry(block, GetRouteTableState(), from, entry.node);
     if (value < bestValue) {
       bestValue = value;
@@ -566,10 +578,11 @@ void UpdatePlayerDeathStates(GameModeState* state, const BattlePlayerBlock* play
                              const DeathStateOps& ops) {
   if (state == nullptr || players == nullptr || TestGameModeFlags(kDeathStatesHoldFlags, 0)) return;
   for (int32_t p = 0; p < PlayerCount(*players) && p < kGameModeSideCount; ++p) {
-    const int32_t step = state->deathStates[p].load(std::memory_order_relaxed);
+    SideCueRecord& cue = state->sideCue[p];
+    const int32_t step = cue.state.load(std::memory_order_relaxed);
     if (step < 1 || step > 6) continue;
-    const int32_t next = StepDeathSequence(p, step, &state->deathCountdowns[p], *players, frameTicks, ops);
-    state->deathStates[p].store(next, std::memory_order_relaxed);
+    const int32_t next = StepDeathSequence(p, step, &cue.counter, *players, frameTicks, ops);
+    cue.state.store(next, std::memory_order_relaxed);
   }
 }
 
@@ -581,10 +594,11 @@ void UpdateHints(int32_t timers[], int32_t* hintPlayer, const PlayerStepFrame& f
   for (int32_t type = 0; type < kBattleHintTimers; ++type) {
     if (timers[type] < 1) {
       *hintPlayer = kHintBothPlayers;
-      const uint32_t last = state->lastHintTick.load(std::memory_order_relaxed);
+      // A mark past the counter (none, 0xFFFFFFFF) leaves no quiet time.
+      const uint32_t last = state->frameMark.load(std::memory_order_relaxed);
       const bool quiet = frame.tick >= last && frame.tick - last < kHintQuietTicks;
       if (!quiet && ops.condition != nullptr && ops.condition(type, hintPlayer)) {
-        state->lastHintTick.store(frame.tick, std::memory_order_relaxed);
+        state->frameMark.store(frame.tick, std::memory_order_relaxed);
         if (ops.showHint != nullptr) ops.showHint(type);
       }
     }

@@ -131,12 +131,16 @@ inline constexpr uint32_t kPlayerEventBitsHoldFlag = 0x800000u;
 // One frame of both players: locks; unless game-mode flag 0x4 holds, the
 // pursuers and each player's event bits, record steps, first countdown
 // and input; once a second (tick mod 60 = 0) the second's steps and the
-// second countdown.
+// second countdown. Not built: the note of the second player's flag bit
+// 17 to the game-mode state (the record's flag word has 16 bits and no
+// owner names the bit's word yet).
 void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, const PlayerStepOps& ops);
 // The game-mode event bits the node under the player's unit raises:
 // standing in a base of side 1 (connected: 113; its guard army in play:
 // 114; a base of kind 3 in battles of kind 0, 2, 4, 6, 8, 10 or 11: 116),
-// unless 114 and 116 are both set already.
+// unless 114 and 116 are both set already. Not built: bit 102 of a node
+// whose value byte exceeds 84 (the route node records carry no such byte
+// yet).
 void UpdatePlayerEventBits(const BattlePlayerRecord& player, const PlayerStepFrame& frame);
 
 // The pad: the pad mode toggle (bit 0x80000 while the order mode is 0),
@@ -219,7 +223,8 @@ inline constexpr float kDeathGroundHighest = 30000.0f;
 // a player's army.
 inline constexpr uint32_t kArmyAiPlayerDown = 0x200u;
 
-// One frame of each player's death sequence (not under game-mode flags
+// One frame of each player's death sequence, run on the game-mode state's
+// cue of the player (its state word and counter; not under game-mode flags
 // 0x300000): 1 waits for the actor to fall and its countdown, then slows
 // the view; 2 sends the player's army to the actor's ground position; 3
 // the leave step; 4 the view's slots and second step; 5 waits for the
@@ -265,6 +270,7 @@ bool HintConditionHolds(int32_t type, const BattlePlayerBlock* players, const Hi
                         int32_t* player);
 // One frame of the 64 hint counters: a due counter (below 1) sets the
 // hint's player to both and, when its condition holds and no hint was
-// shown in the last 1,800 ticks, shows it; then it falls by the frame's
-// ticks while above 0, else restarts at 60.
+// shown in the last 1,800 ticks (the game-mode state's frame mark, which
+// a new battle clears), shows it and marks the tick; then it falls by the
+// frame's ticks while above 0, else restarts at 60.
 void UpdateHints(int32_t timers[], int32_t* hintPlayer, const PlayerStepFrame& frame, const HintOps& ops);

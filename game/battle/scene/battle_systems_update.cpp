@@ -59,8 +59,10 @@ void UpdateBattleData(BattleDataBlock* block) {
   //  6. The players: their locks, pursuers, event bits, timed orders,
   //     gains and waits, countdowns, pad input and per-second steps. Their
   //     lock, per-second and summary steps, the pad, the stratagems, the
-  //     side and army orders and the order length (a battle constant) wait
-  //     for their owners.
+  //     side and army orders, the order choosers, the timed orders'
+  //     completion, release and move test, the stage's point and object
+  //     tests and the order length (a battle constant) wait for their
+  //     owners.
   PlayerStepFrame players;
   players.tick = GetModeFrameCounter();
   players.frameTicks = GetCurrentTicksPerFrame();

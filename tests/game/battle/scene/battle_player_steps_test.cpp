@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -514,6 +515,14 @@ TEST_F(PlayerStepsTest, StratagemUseByKindAndTargetPoint) {
   EXPECT_EQ(point.z, 1500.0f);
   Player(0).unit = 150;
   EXPECT_FALSE(StratagemTargetPoint(Player(0), LoggingPlayerOps(), &point));
+  // A broken facing or position gives no point rather than one cut from a
+  // value no whole unit holds.
+  Player(0).unit = 6;
+  GetUnitRuntimeRecord(6)->heading = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(StratagemTargetPoint(Player(0), LoggingPlayerOps(), &point));
+  GetUnitRuntimeRecord(6)->heading = 0.0f;
+  GetUnitRuntimeRecord(6)->position.z = 3.0e9f;
+  EXPECT_FALSE(StratagemTargetPoint(Player(0), LoggingPlayerOps(), &point));
 }
 
 TEST_F(PlayerStepsTest, LeadingPlayerOrdersTheWholeSide) {
@@ -644,6 +653,21 @@ TEST_F(PlayerOrderChoiceTest, EmplacementOrderTakesTheNearestByRouteAmongUsableO
   EXPECT_TRUE(FindEmplacementOrder(Player(0), &emplacements_, 12, LoggingPlayerOps(), &order));
 }
 
+TEST_F(PlayerOrderChoiceTest, EmplacementOffTheRouteNodesIsNeverChosen) {
+  PlaceEmplacement(0, 2, 1000.0f, 11, 500);
+  // Node 0 lies close to the player's node, but these two do not stand on
+  // it: one has no node (128), the other a node outside the table.
+  battle_->routeNodes[kFrom].backupRows[0][0] = 10;
+  for (const int32_t node : {128, -3, 4000}) {
+    SCOPED_TRACE(node);
+    PlaceEmplacement(1, 2, 1000.0f, 0, 10);
+    emplacements_.entries[1].node = node;
+    EmplacementOrder order;
+    ASSERT_TRUE(FindEmplacementOrder(Player(0), &emplacements_, 12, LoggingPlayerOps(), &order));
+    EXPECT_EQ(order.target, 0);
+  }
+}
+
 TEST_F(PlayerOrderChoiceTest, OrderChoiceTriesChoosersInTurnAndDrawsOnlyForTheLastPair) {
   struct Case {
     const char* name;
@@ -768,15 +792,15 @@ class PlayerDeathTest : public PlayerStepsTest {
   // The player's step after one frame.
   int32_t Step(int32_t p, int32_t frameTicks = 1) {
     UpdatePlayerDeathStates(GetGameModeState(), players_, frameTicks, LoggingDeathOps());
-    return GetGameModeState()->deathStates[p].load();
+    return GetGameModeState()->sideCue[p].state.load();
   }
   DeathLog death_;
 };
 
 TEST_F(PlayerDeathTest, SequenceRunsFromTheFallToTheEffect) {
   GameModeState* state = GetGameModeState();
-  state->deathStates[0].store(1);
-  state->deathCountdowns[0].store(4);
+  state->sideCue[0].state.store(1);
+  state->sideCue[0].counter.store(4);
   battle_->armies[2].targetArmy = 60;  // not a player's army
   EXPECT_EQ(Step(0, 2), 1) << "the countdown runs";
   EXPECT_EQ(Step(0, 2), 1) << "the actor stands";
@@ -799,7 +823,7 @@ TEST_F(PlayerDeathTest, SequenceRunsFromTheFallToTheEffect) {
 
 TEST_F(PlayerDeathTest, SecondPlayerOfASharedViewSkipsTheViewSteps) {
   GameModeState* state = GetGameModeState();
-  state->deathStates[1].store(2);
+  state->sideCue[1].state.store(2);
   battle_->armies[3].targetArmy = 2;  // player 0's army: no down flag
   death_.leaves = true;
   death_.groundY = -50.0f;
@@ -845,7 +869,39 @@ TEST_F(PlayerStepsTest, HintsDueInOneSecondShowOnlyTheFirstAndWait1800Ticks) {
   EXPECT_EQ(shownAt[0], start);
   EXPECT_GE(shownAt[1] - shownAt[0], kHintQuietTicks);
   EXPECT_LE(shownAt[1] - shownAt[0], kHintQuietTicks + kHintRestartTicks);
-  EXPECT_EQ(GetGameModeState()->lastHintTick.load(), shownAt[1]);
+  EXPECT_EQ(GetGameModeState()->frameMark.load(), shownAt[1]);
+}
+
+// The quiet time counts from the game-mode state's frame mark, the word a
+// new battle sets to none (0xFFFFFFFF): a hint of the last battle does not
+// silence this one, and a hint shown here is marked there.
+TEST_F(PlayerStepsTest, HintQuietCountsFromTheGameModeFrameMark) {
+  HintOps ops;
+  ops.condition = [](int32_t, int32_t*) { return true; };
+  ops.showHint = [](int32_t type) { g_playerStepsLog->shownHints.push_back(type); };
+  GameModeState* state = GetGameModeState();
+  struct Case {
+    const char* name;
+    uint32_t mark;
+    uint32_t tick;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"within 1,800 ticks of the mark", 40000, 40100, false},
+      {"1,800 ticks after the mark", 40000, 41800, true},
+      {"no mark", 0xFFFFFFFFu, 40100, true},
+      {"a mark past the counter", 50000, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_ = PlayerStepsLog{};
+    state->frameMark.store(c.mark);
+    int32_t timers[kBattleHintTimers] = {};
+    int32_t hintPlayer = 0;
+    UpdateHints(timers, &hintPlayer, Frame(c.tick), ops);
+    EXPECT_EQ(log_.shownHints.size(), c.shows ? 1u : 0u);
+    EXPECT_EQ(state->frameMark.load(), c.shows ? c.tick : c.mark);
+  }
 }
 
 TEST_F(PlayerStepsTest, HintConditionsByType) {

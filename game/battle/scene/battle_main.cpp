@@ -541,12 +541,12 @@ void ResourceLoadJob() {
 }
 
 void PreparationJob() {
-  if (CBattleMain* scene = CurrentBattleScene()) scene->RefreshOnModeChange();
-  // The lighting's preparation joins here with its owner. Of the battle
-  // start (slot 44) the opening run is built; the players' horses, the
-  // start message and the characters' request join it with their owners,
-  // then the event and demo releases and the stage step.
-  RunBattleStartEvents();
+  CBattleMain* scene = CurrentBattleScene();
+  if (scene != nullptr) scene->RefreshOnModeChange();
+  // The lighting's preparation joins here with its owner. The event and
+  // demo releases and the stage step follow the battle's start with their
+  // owners.
+  if (scene != nullptr) scene->Hook44();
   SetCurrentFlagsA(kModePrepared);
   // The actor system's steps, the battle sound and the HUD's start (slot
   // 47) join here.

@@ -23,8 +23,8 @@
 // window nor draw state.
 //
 // Not built yet, so their steps are skipped where the slots name them:
-// the battle records' start (slot 44), the battle
-// characters' resource requests (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
+// the battle characters' resource requests (43) and most of the battle's
+// start (44: battle_start.h), the HUD (37, 40, 41, 45, 47, the late step, the screen
 // sprites and the battle map window), the simulation and AI (32, 39, the
 // algorithm worker's tick), the battle systems update's steps but the
 // cameras' (35), the info menu, the battle sound's music start and end (the
@@ -46,6 +46,7 @@
 
 #include "game/app/scene_main.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_systems_update.h"
 
 class CBattleMain : public CSceneMain {
@@ -80,6 +81,9 @@ class CBattleMain : public CSceneMain {
   void StepHook35() override { UpdateBattleSystems(); }
   void StepHook36() override { CollectSortResults(); }
   void Hook43() override { PrepareBattleCharacters(); }
+  // Slot 44: the battle's start prepared (PrepareBattleStart, run by the
+  // preparation job).
+  void Hook44() override { PrepareBattleStart(); }
   void StepHook38() override { UpdateModeRequests(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
   void Hook53() override { UpdatePads(); }

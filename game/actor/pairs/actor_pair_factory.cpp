@@ -97,12 +97,15 @@ bool DrainCreateRequest(ActorManager* manager, const PairCreateRequest& request)
     DropOwnerlessRequest(manager, request);
     return true;
   }
-  if (request.kind >= 0 && request.kind < kPairKindCount && !IsPairKindBuilt(request.kind)) {
-    // Nothing would bind an actor spawned for it.
+  // A pair that cannot be made spawns no partner: nothing would ever bind
+  // or release that actor. A bad kind and an empty pool still end the lane.
+  const bool bound = request.kind >= 0 && request.kind < kPairKindCount;
+  if (!IsPairKindBuilt(request.kind) || manager->pairs.pairPool.head == nullptr) {
     if (IndexInRange(request.spawnIndex, kLastActorIndex)) {
       ReturnRefusedIndex(manager, request.spawnKind, request.spawnIndex);
     }
-    return true;
+    // A kind whose class is still to come costs the requests behind it nothing.
+    return bound && !IsPairKindBuilt(request.kind);
   }
   CActDataBase* owner = manager->actors[request.ownerHandle & 0xFFFFFFu];
   CActDataBase* partner = RequestPartner(manager, request);

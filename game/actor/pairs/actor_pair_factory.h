@@ -7,6 +7,8 @@
 // Kinds whose class is built: 6 (the ride pair). A request of another kind
 // 0..17 is set aside without spawning anything (its reserved index goes
 // back) until its class exists; it does not cost the requests behind it.
+// No partner is spawned for a request that cannot become a pair (a bad
+// kind, an empty pool): its reserved index goes back instead.
 
 #include <cstdint>
 

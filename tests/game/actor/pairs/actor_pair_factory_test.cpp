@@ -146,7 +146,7 @@ TEST_F(PairFactoryTest, TheDrainKeepsLaneOrderAndARefusalDiscardsTheRestOfItsLan
   // ride behind it is made; then a bad kind discards the rest of lane 2.
   PostReserved(2, MakeActorHandle(riders[2]), 5, 190);
   PostRide(2, riders[2], horses[2]);
-  PostRide(2, riders[3], horses[3], 40);
+  PostReserved(2, MakeActorHandle(riders[3]), 40, 193);
   PostRide(2, riders[5], horses[5]);
   PostReserved(2, MakeActorHandle(riders[5]), kRidePairKind, 191);
 
@@ -154,7 +154,8 @@ TEST_F(PairFactoryTest, TheDrainKeepsLaneOrderAndARefusalDiscardsTheRestOfItsLan
   EXPECT_EQ(PairOwners(), (std::vector<int32_t>{20, 21, 22, 24}));
   EXPECT_EQ(horses[2]->GetStatus()->GetRider(), riders[2]) << "each pair is set up";
   EXPECT_EQ(horses[5]->GetStatus()->GetRider(), nullptr) << "discarded behind the bad kind";
-  EXPECT_EQ(HorseRing().count, 2) << "the unbuilt kind's and the discarded request's reserved indices";
+  EXPECT_EQ(manager_->actors[193], nullptr) << "nothing spawned for a bad kind";
+  EXPECT_EQ(HorseRing().count, 3) << "the unbuilt kind's, the bad kind's and the discarded request's indices";
   for (int32_t lane = 0; lane < kPairLaneCount; ++lane) {
     EXPECT_EQ(manager_->pairs.createCounts[lane], 0u) << lane;
     EXPECT_EQ(manager_->pairs.createRequests[lane][0].kind, -1) << "requests are reset";
@@ -170,12 +171,15 @@ TEST_F(PairFactoryTest, AFullPoolDiscardsEveryLaterRequestOfTheLaneOnly) {
   RiderActor* last = Rider(2);
   CActDataBase* lastHorse = Mount(kFactoryHorseKind, 161);
   ASSERT_TRUE(last && lastHorse);
+  HorseRing().count = 0;
   PostRide(0, last, lastHorse);  // takes the last block
-  PostRide(0, last, lastHorse);  // refused: the rest of lane 0 goes
+  PostReserved(0, MakeActorHandle(last), kRidePairKind, 192);  // refused: the rest of lane 0 goes
   PostRide(0, last, lastHorse);
   PostRide(1, last, lastHorse);  // refused too, on its own lane's account
   ProcessPairCreateRequests(manager_);
   EXPECT_EQ(PairCount(), kPairCapacity);
+  EXPECT_EQ(manager_->actors[192], nullptr) << "no partner is spawned for a pair that cannot be made";
+  EXPECT_EQ(HorseRing().count, 1) << "its reserved index is back";
   EXPECT_EQ(manager_->pairs.createCounts[0], 0u);
   EXPECT_EQ(manager_->pairs.createCounts[1], 0u);
   EXPECT_EQ(lastHorse->GetStatus()->GetRider(), last);

@@ -5,13 +5,13 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_pair_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_pair_registry.h"
 
 namespace {
 
-constexpr uint32_t kInFirstView = 0x10;
-constexpr uint32_t kInSecondView = 0x20;
-constexpr uint32_t kViewDecided = 0x8;
+constexpr uint32_t kCulledInFirstView = 0x10;
+constexpr uint32_t kCulledInSecondView = 0x20;
 constexpr uint32_t kSharedDisplayBits = 0x80 | 0x40 | 0x20000000 | 0x40000000;
 
 bool KindIsOneOf(int32_t kind, std::initializer_list<int32_t> kinds) {
@@ -53,17 +53,10 @@ void CollectAttackPairPartners(ActorManager* manager, CActDataBase* actor, int32
   CollectPartners(manager->pairs.levelLists[0], actor, {3, 5, 7}, indices, capacity, count);
 }
 
-void SetStatusViewVisibility(CActModuleStatusBase* status, bool inFirstView, bool inSecondView) {
-  if (status == nullptr) return;
-  const uint32_t shown = (inFirstView ? kInFirstView : 0) | (inSecondView ? kInSecondView : 0);
-  status->ClearFlags((kInFirstView | kInSecondView) & ~shown, 0);
-  status->SetFlags(shown | kViewDecided, 0);
-}
-
 void CopyStatusDisplayFlags(CActModuleStatusBase* to, CActModuleStatusBase* from) {
   if (to == nullptr || from == nullptr) return;
   const uint32_t source = from->FirstFlags();
-  SetStatusViewVisibility(to, (source & kInFirstView) != 0, (source & kInSecondView) != 0);
+  SetActorCulling(to, (source & kCulledInFirstView) != 0, (source & kCulledInSecondView) != 0);
   to->ClearFlags(kSharedDisplayBits & ~source, 0);
   to->SetFlags(kSharedDisplayBits & source, 0);
 }

@@ -16,9 +16,8 @@ void CollectHumanPairPartners(ActorManager* manager, CActDataBase* actor, int32_
 // The same over group 0's list for pairs of kinds 3, 5 and 7.
 void CollectAttackPairPartners(ActorManager* manager, CActDataBase* actor, int32_t* indices, int32_t capacity,
                                int32_t* count);
-// Shown in the first view (flag 0x10) and the second (0x20) as given; 0x8
-// (visibility decided this frame) always set.
-void SetStatusViewVisibility(CActModuleStatusBase* status, bool inFirstView, bool inSecondView);
-// `to` is shown exactly where `from` is, and takes `from`'s display bits
-// 0x80, 0x40, 0x20000000 and 0x40000000.
+// `to` is culled in each view exactly where `from` is (flags 0x10 and 0x20,
+// through the model step's SetActorCulling, which also marks the frame's
+// visibility decided), and takes `from`'s display bits 0x80, 0x40,
+// 0x20000000 and 0x40000000.
 void CopyStatusDisplayFlags(CActModuleStatusBase* to, CActModuleStatusBase* from);

@@ -47,7 +47,7 @@ TEST_F(PairQueriesTest, PartnersAreCollectedByKindAndList) {
   EXPECT_TRUE(Collect(true, nullptr).empty());
 }
 
-TEST_F(PairQueriesTest, VisibilityAndDisplayFlagsFollowTheSource) {
+TEST_F(PairQueriesTest, CullingAndDisplayFlagsFollowTheSource) {
   RiderActor* from = Rider(1);
   RiderActor* to = Rider(2);
   ASSERT_TRUE(from && to);
@@ -71,9 +71,6 @@ TEST_F(PairQueriesTest, VisibilityAndDisplayFlagsFollowTheSource) {
     EXPECT_EQ(to->status.FirstFlags(), c.expected);
     EXPECT_EQ(from->status.FirstFlags(), c.fromFlags);
   }
-  to->status.ClearFlags(~0u, 0);
-  SetStatusViewVisibility(&to->status, false, true);
-  EXPECT_EQ(to->status.FirstFlags(), 0x8u | 0x20u);
 }
 
 }  // namespace

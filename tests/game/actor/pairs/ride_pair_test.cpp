@@ -21,6 +21,7 @@
 #include "game/actor/pairs/act_pair_ride_unit.h"
 #include "game/actor/status/act_module_status_arms.h"
 #include "game/actor/status/act_module_status_vehicle.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/game/actor/pairs/ride_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -265,6 +266,63 @@ TEST_F(RidePairTest, AMachinesOperatorKeepsItsBearingAndTurnsWithTheAim) {
     EXPECT_NEAR(rider->position.Rotation.y, WrapAngleOnce(c.heading + 0.5f), 1e-5f);
     DeleteActor(rider, true, false);
   }
+}
+
+TEST_F(RidePairTest, AnInertPairsRiderIsResetEveryFrame) {
+  RiderActor* first = Rider(12);
+  RiderActor* second = Rider(13);
+  CActDataBase* horse = Mount(47, 250);
+  ASSERT_TRUE(first && second && horse);
+  ASSERT_NE(Ride(first, horse), nullptr);
+  CActPairLv1RideUnit* inert = Ride(second, horse);
+  ASSERT_TRUE(inert && inert->IsInert());
+  first->action.actionFlags = 0x7;
+  second->action.actionFlags = 0x7;
+  inert->StepPreAction();
+  EXPECT_EQ(second->action.actionFlags, 0u);
+  EXPECT_EQ(first->action.actionFlags, 0x7u) << "the seated rider is not touched";
+}
+
+TEST_F(RidePairTest, RiderAndMountAreShownTogether) {
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedA = mode->flagsA.load();
+  struct Case {
+    int32_t mountKind;
+    uint32_t riderFlags;
+    uint32_t mountFlags;
+    uint32_t modeFlags;
+    bool hidden;
+    uint32_t mountDisplay;  // of 0x80 | 0x40 after the step
+  } const cases[] = {
+      {47, 0, 0, 0, false, 0},
+      {47, 0x10, 0, 0, true, 0},             // either culled in a view hides both
+      {47, 0, 0x20 | 0x40, 0, true, 0},      // the mount takes the rider's display bits
+      {47, 0x80, 0, 0, false, 0x80},
+      {47, 0x1 | 0x10, 0, 0, false, 0},      // a player's pair: the game mode decides
+      {47, 0x2, 0, 0x100000, true, 0},
+      {44, 0x80, 0x20 | 0x40, 0, true, 0x40},  // a machine keeps its own display bits
+  };
+  int32_t index = 255;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    RiderActor* rider = Rider(14);
+    CActDataBase* mount = Mount(c.mountKind, index++);
+    ASSERT_TRUE(rider && mount);
+    CActPairLv1RideUnit* pair = Ride(rider, mount);
+    ASSERT_NE(pair, nullptr);
+    rider->status.ClearFlags(0x10 | 0x20 | 0x40 | 0x80, 0);
+    rider->status.SetFlags(c.riderFlags, 0);
+    mount->GetStatus()->ClearFlags(0x10 | 0x20 | 0x40 | 0x80, 0);
+    mount->GetStatus()->SetFlags(c.mountFlags, 0);
+    mode->flagsA.store(c.modeFlags);
+    pair->StepModel();
+    const uint32_t culled = c.hidden ? 0x10u | 0x20u : 0u;
+    EXPECT_EQ(rider->status.FirstFlags() & (0x8 | 0x10 | 0x20), 0x8u | culled);
+    EXPECT_EQ(mount->GetStatus()->FirstFlags() & (0x8 | 0x10 | 0x20), 0x8u | culled);
+    EXPECT_EQ(mount->GetStatus()->FirstFlags() & (0x40 | 0x80), c.mountDisplay);
+    DeleteActor(rider, true, false);
+  }
+  mode->flagsA.store(savedA);
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/collision/collision_object.h"
+#include "engine/core/frame_timer.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
+#include "engine/physics/rigid/phys_entity.h"
+#include "engine/physics/rigid/phys_scene.h"
 #include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -65,6 +70,9 @@ std::string SceneSystemsNow() {
     s += slots->storage[0] != nullptr && slots->storage[1] != nullptr ? "views " : "views(idle) ";
   }
   if (GetCollisionWorldContext() != nullptr) s += GetCollisionWorld() != nullptr ? "collision " : "collision(no world) ";
+  if (const PhysicsBodyTable* physics = GetPhysicsBodyTable()) {
+    s += physics->scene != nullptr ? "physics " : "physics(no scene) ";
+  }
   if (const StageRoot* root = GetStageRoot()) s += root->sets[kStageSetCount - 1].layout != nullptr ? "stage " : "stage(part) ";
   s += GetDeferredLightingMgr() != nullptr ? "lighting " : "";
   return s;
@@ -134,7 +142,7 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     // The budgets start the loader once the post effects, the manager
     // and the loader exist and before the lighting is made again.
     EXPECT_EQ(g_commonTrace, "start loader [post actors loader ] ");
-    EXPECT_EQ(SceneSystemsNow(), "post actors loader views collision stage lighting ");
+    EXPECT_EQ(SceneSystemsNow(), "post actors loader views collision physics stage lighting ");
     // The managers are the process-wide ones, which the passes reach
     // through the record's null members.
     EXPECT_EQ(GetSceneRenderSystems()->lighting, nullptr);
@@ -149,10 +157,44 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     CSceneMain::ReleaseCommon();
     // The lighting and the camera slots go before the actors, the stage,
     // the post effects and the collision world after them.
-    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader collision stage ] ");
+    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader collision physics stage ] ");
     EXPECT_EQ(SceneSystemsNow(), "");
     EXPECT_EQ(heap.GetFreeBytes(), before) << run;
   }
+}
+
+// The world step runs the physics step after the collision step, over one
+// frame period: a body queued for release is gone before the scene steps,
+// and a box left in the air falls.
+TEST_F(SceneCommonTest, TheWorldStepStepsThePhysicsAfterTheCollisionStep) {
+  ResetActorSystem();
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  ASSERT_NE(GetPhysicsBodyTable(), nullptr);
+  hxgl::CPhysScene* physics = GetPhysicsBodyTable()->scene;
+  ASSERT_NE(physics, nullptr);
+  const hxgl::S_VECTOR4 half = {10, 10, 10, 0};
+  const hxgl::S_VECTOR4 q = {0, 0, 0, 1};
+  const hxgl::S_VECTOR4 high = {0, 500, 0, 1};
+  const hxgl::S_VECTOR4 aside = {1000, 500, 0, 1};
+  const int32_t box = AddPhysicsBox(&half, &q, &high);
+  const int32_t released = AddPhysicsBox(&half, &q, &aside);
+  ASSERT_GE(box, 0);
+  ASSERT_GE(released, 0);
+  QueueCollisionRelease(released);
+  ASSERT_EQ(physics->entities.Count(), 2);
+  SceneWorldStep(&scene);
+  EXPECT_EQ(physics->stepCounter, 1);
+  EXPECT_FLOAT_EQ(physics->timeStep, 1.0f / GetCurrentFramesPerSecondF());
+  EXPECT_EQ(GetPhysicsBody(released), nullptr);
+  EXPECT_EQ(physics->entities.Count(), 1) << "the collision step freed it before the physics step";
+  ASSERT_NE(GetPhysicsBody(box), nullptr);
+  EXPECT_LT(GetPhysicsBody(box)->GetBodyPosition().y, 500.0f);
+  hxgl::S_VECTOR4 centre;
+  GetCollisionObject(box)->GetShapeCenter(&centre);
+  EXPECT_LT(centre.y, 500.0f) << "its collision object follows";
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(GetPhysicsBodyTable(), nullptr);
 }
 
 class SceneSoundAllocator : public TestAllocator {
@@ -233,15 +275,16 @@ TEST_F(SceneCommonTest, AShortHeapLeavesOutTheOptionalSystemsAndFailsOnlyWithout
     const char* name;
   };
   const Case cases[] = {
-      {overhead + fullUsed + 256, true, "post actors loader views collision stage lighting ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision stage ] ", "enough"},
-      {overhead + fullUsed - 300, true, "post actors loader views collision stage ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision stage ] ",
+      {overhead + fullUsed + 256, true, "post actors loader views collision physics stage lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision physics stage ] ", "enough"},
+      {overhead + fullUsed - 300, true, "post actors loader views collision physics stage ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision physics stage ] ",
        "a few hundred bytes short"},
-      // The collision context is made without its world's arena.
+      // The collision context is made without its world's arena, and the
+      // physics table without a scene.
       {overhead + fullUsed - kCollisionArenaBytes, true,
-       "post actors loader views collision(no world) stage lighting ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision(no world) stage ] ",
+       "post actors loader views collision(no world) physics(no scene) stage lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision(no world) physics(no scene) stage ] ",
        "no room for the collision arena"},
       {overhead + loaderUsed + 64, true, "post actors loader ",
        "start loader [post actors loader ] destroy loader [post actors loader ] ", "room up to the loader's start"},
@@ -324,10 +367,10 @@ TEST_F(SceneCommonTest, SetUpAndReleaseTakeTheManagersTheRecordNames) {
   // The earlier lighting is the member: it goes, and the new lighting is
   // the process-wide manager the null member stands for. The post-effect
   // member stands: no process-wide manager beside it.
-  EXPECT_EQ(lighting.trace, "lighting released [actors loader views collision stage ] ");
+  EXPECT_EQ(lighting.trace, "lighting released [actors loader views collision physics stage ] ");
   EXPECT_EQ(systems->lighting, nullptr);
   EXPECT_EQ(systems->postEffects, &postEffects);
-  EXPECT_EQ(SceneSystemsNow(), "actors loader views collision stage lighting ");
+  EXPECT_EQ(SceneSystemsNow(), "actors loader views collision physics stage lighting ");
   CSceneMain::ReleaseCommon();
   ResetActorSystem();
   // The release frees the same objects: nothing process-wide is left.

@@ -295,6 +295,13 @@ class PrepareBattleStartTest : public ::testing::Test {
     alignas(16) static uint8_t arena[kStartHeapBytes];
     return arena;
   }
+  // An opening event that asks for event group `group`.
+  static BattleEventSystem* PostGroupChange(int32_t group) {
+    BattleEventSystem* events = GetBattleEventSystem();
+    if (events == nullptr) return nullptr;
+    const std::vector<uint8_t> record = RuntimeEventBytes(10000, {{280, group}});
+    return PostBattleEvent(events, record.data(), uint32_t(record.size())) ? events : nullptr;
+  }
   int32_t savedSeed_ = 0;
 };
 
@@ -303,18 +310,14 @@ TEST_F(PrepareBattleStartTest, TheOpeningRunThenTheSpreadBeforeTheStart) {
   PlaceStartBase(block, 0, 1, true);
   GetBattleSetup()->params.battleType = 3;
   ResetRouteTables(block, GetRouteTableState());
-  BattleEventSystem* events = GetBattleEventSystem();
+  // The opening run's seed window is the preparation's own (its tests
+  // draw in it); here the run's group change and the generator put back.
+  BattleEventSystem* events = PostGroupChange(2);
   ASSERT_NE(events, nullptr);
-  GetBattleRequest()->seed = 40;
-  const std::vector<uint8_t> record = RuntimeEventBytes(10000, {{240, 0, 1000}, {280, 2}});
-  ASSERT_TRUE(PostBattleEvent(events, record.data(), uint32_t(record.size())));
-  SetRandomSeed(163);
-  const int32_t expected = int32_t(RandomInt(1000));
   SetRandomSeed(777);
 
   PrepareBattleStart();
 
-  EXPECT_EQ(events->clock.variables[0], expected);
   EXPECT_EQ(events->script->phase, 2);
   EXPECT_EQ(events->script->flagWord & kEventBeginRun, 0u);
   EXPECT_EQ(GetRandomSeed(), 777u);
@@ -330,7 +333,11 @@ TEST_F(PrepareBattleStartTest, AKindTwelveBattleStopsBeforeTheSpread) {
   ResetRouteTables(block, GetRouteTableState());
   ASSERT_EQ(GetRouteTableState()->active, 1);
   GetBattleSetup()->params.battleType = kBattleKindOwnPath;
+  BattleEventSystem* events = PostGroupChange(3);
+  ASSERT_NE(events, nullptr);
   PrepareBattleStart();
+  // The opening run comes before the kind's stop.
+  EXPECT_EQ(events->script->phase, 3);
   EXPECT_EQ(block->routeNodes[10].control, 0);
   EXPECT_EQ(GetRouteTableState()->active, 1);
 }

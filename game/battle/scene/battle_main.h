@@ -77,7 +77,7 @@ class CBattleMain : public CSceneMain {
   void SceneFlush() override { FlushSceneSystems(); }            // 29
   void SceneStart() override { OnBattleBegin(); }                // 30
   void SceneUnload() override { ReleaseRenderResources(); }      // 31
-  // --- 35, 38, 43, 52, 53
+  // --- 35, 38, 43, 44, 52, 53
   void StepHook35() override { UpdateBattleSystems(); }
   void StepHook36() override { CollectSortResults(); }
   void Hook43() override { PrepareBattleCharacters(); }

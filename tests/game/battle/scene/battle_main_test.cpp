@@ -36,6 +36,7 @@
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_table_build.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
@@ -143,6 +144,17 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   // The event conditions read the players' armies of its player block.
   EXPECT_EQ(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
 
+  // A base of side 1, linked to its home, on route node 10 over finished
+  // route tables: the battle's start spreads its control to the node.
+  BattleBaseRecord& base = block->bases[0];
+  base.position[0] = base.position[2] = 1500.0f;
+  base.position[1] = 0.0f;
+  base.owner = 1;
+  base.connected = 1;
+  base.routeNode = 10;
+  RebuildRouteTables(block, GetRouteTableState());
+  GetRouteTableState()->active = 1;
+
   // The main thread polls the reader and steps the loading phases.
   std::string phases = std::to_string(scene->GetPhase());
   for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() != 5; ++i) {
@@ -167,6 +179,10 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_NE(GetRenderQueue(), nullptr);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x10000u, 0x10000u);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x180u, 0u);
+  // The preparation job ran the battle's start (slot 44).
+  EXPECT_EQ(block->routeNodes[10].control, 100);
+  EXPECT_EQ(block->routeNodes[10].owner, 1);
+  EXPECT_EQ(GetRouteTableState()->active, 0);
   EXPECT_FALSE(scene->HasBegun());
   // No battle files loaded, so no player is bound to the unloaded armies.
   EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);

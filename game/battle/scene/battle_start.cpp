@@ -19,13 +19,24 @@ constexpr int32_t kStartSpreadRounds = 2;
 
 bool IsLinkedBase(uint8_t base) { return base < kBattleBases; }
 
+// A base outside the battle world takes no part in the spread.
+bool IsSpreadingBase(const BattleDataBlock& block, uint8_t base) {
+  return IsLinkedBase(base) && IsBaseValid(block.bases[base]);
+}
+
+// A linked base that counts for a base's control: one whose link to its
+// side's home stands.
+bool IsActiveNeighbour(const BattleDataBlock& block, uint8_t linked) {
+  return IsSpreadingBase(block, linked) && block.bases[linked].connected != 0;
+}
+
 // The control value of a base's own node (see the header).
 int32_t BaseNodeControl(const BattleDataBlock& block, const BattleBaseRecord& base) {
   if (base.connected != 0) {
     int32_t others = base.owner != 0 ? 1 : 0;
     int32_t sideZero = base.owner == 0 ? 1 : 0;
     for (uint8_t linked : base.neighbours) {
-      if (!IsLinkedBase(linked) || block.bases[linked].connected == 0) continue;
+      if (!IsActiveNeighbour(block, linked)) continue;
       if (block.bases[linked].owner != 0) {
         ++others;
       } else {
@@ -37,9 +48,8 @@ int32_t BaseNodeControl(const BattleDataBlock& block, const BattleBaseRecord& ba
     return std::clamp(control, -kRouteControlMax, kRouteControlMax);
   }
   for (uint8_t linked : base.neighbours) {
-    if (!IsLinkedBase(linked)) continue;
-    const BattleBaseRecord& other = block.bases[linked];
-    if (other.connected != 0 && other.owner != base.owner) {
+    if (!IsActiveNeighbour(block, linked)) continue;
+    if (block.bases[linked].owner != base.owner) {
       return base.owner != 0 ? -kRouteControlMax : kRouteControlMax;
     }
   }
@@ -55,13 +65,13 @@ void SpreadOverLinkedNodes(BattleDataBlock* block) {
   const int32_t playerSide = FirstPlayerSide();
   for (int32_t n = 0; n < kBattleRouteNodes; ++n) {
     BattleRouteNodeRecord& node = block->routeNodes[n];
-    if (node.state >= kRouteNodeUnwalkable || !IsLinkedBase(node.linkedBases[0])) continue;
+    if (node.state >= kRouteNodeUnwalkable || !IsSpreadingBase(*block, node.linkedBases[0])) continue;
     const uint8_t firstNode = block->bases[node.linkedBases[0]].routeNode;
     if (firstNode >= kBattleRouteNodes || firstNode == n) continue;
     int32_t sum = 0;
     int32_t count = 0;
     for (uint8_t linked : node.linkedBases) {
-      if (!IsLinkedBase(linked)) continue;
+      if (!IsSpreadingBase(*block, linked)) continue;
       const uint8_t baseNode = block->bases[linked].routeNode;
       if (baseNode >= kBattleRouteNodes) continue;
       sum += block->routeNodes[baseNode].control;

@@ -121,9 +121,9 @@ TEST_F(BaseControlSpreadTest, ABaseOutsideTheWorldTakesNoPart) {
   SpreadBaseControl(data_.get(), &state);
   EXPECT_EQ(data_->routeNodes[11].control, 42);
   EXPECT_EQ(data_->routeNodes[11].owner, 7);
-  // Base 1 still counts as base 0's active side-0 neighbour: the test of
-  // the world is on the base whose node is written.
-  EXPECT_EQ(data_->routeNodes[10].control, 0);
+  // Nor does it count as base 0's active side-0 neighbour: base 0 stands
+  // alone on side 1.
+  EXPECT_EQ(data_->routeNodes[10].control, 100);
 }
 
 // A node linked to bases averages their nodes' control; its side follows
@@ -134,6 +134,10 @@ TEST_F(BaseControlSpreadTest, LinkedNodesAverageTheirBasesControlAndTakeASideByS
   PlaceStartBase(data_.get(), 0, 1, true);
   PlaceStartBase(data_.get(), 1, 0, true);
   PlaceStartBase(data_.get(), 2, 0, false);
+  // Base 3 stands outside the world: its node's value is not averaged.
+  PlaceStartBase(data_.get(), 3, 1, true);
+  data_->bases[3].position[2] = -1.0f;
+  data_->routeNodes[13].control = -100;
   struct LinkedCase {
     int32_t node;
     uint8_t bases[4];
@@ -147,9 +151,12 @@ TEST_F(BaseControlSpreadTest, LinkedNodesAverageTheirBasesControlAndTakeASideByS
       {42, {0, 1, 20, 20}, 0, 0, 9},
       {43, {0, 2, 20, 20}, 0, 50, 1},
       {44, {1, 2, 2, 20}, 0, -33, 0},
-      // Not walkable, or without a first base: untouched.
+      {47, {0, 3, 20, 20}, 0, 100, 1},
+      // Not walkable, or without a first base (none, or one outside the
+      // world): untouched.
       {45, {0, 20, 20, 20}, kRouteNodeUnwalkable, 5, 9},
       {46, {20, 0, 20, 20}, 0, 5, 9},
+      {48, {3, 0, 20, 20}, 0, 5, 9},
   };
   for (const LinkedCase& c : cases) {
     BattleRouteNodeRecord& node = data_->routeNodes[c.node];

@@ -25,8 +25,8 @@
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle records' start (slot 44), the battle
 // characters' resource requests (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
-// sprites and the battle map window), the simulation and AI (32, 39, the
-// algorithm worker's tick), the battle systems update's steps but the
+// sprites and the battle map window), the simulation and AI (32, the
+// algorithm worker's tick before its route-table step and group results), the battle systems update's steps but the
 // cameras' (35), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
@@ -77,8 +77,11 @@ class CBattleMain : public CSceneMain {
   void SceneStart() override { OnBattleBegin(); }                // 30
   void SceneUnload() override { ReleaseRenderResources(); }      // 31
   // --- 35, 38, 43, 52, 53
+  void StepHook33() override { BeginFrameJobs(); }
+  void StepHook34() override { EndFrameJobs(); }
   void StepHook35() override { UpdateBattleSystems(); }
   void StepHook36() override { CollectSortResults(); }
+  void StepHook39() override { KickSortWorker(); }
   void Hook43() override { PrepareBattleCharacters(); }
   void StepHook38() override { UpdateModeRequests(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
@@ -116,8 +119,17 @@ class CBattleMain : public CSceneMain {
   void ReleaseRenderResources();
   void UpdateModeRequests();
   // Slot 36: the sort worker's results of the last frame taken over (the
-  // unit binding, unit_binding.h).
+  // unit binding, unit_binding.h), once the worker has finished its round.
   void CollectSortResults();
+  // Slots 33 and 34: the algorithm worker kicked after the actors' action
+  // phase, and waited for before the collision and physics step, so one
+  // algorithm step runs per frame beside the model, stage and pre-physics
+  // phases.
+  void BeginFrameJobs();
+  void EndFrameJobs();
+  // Slot 39: the sort worker kicked (KickSortGroupUnit) at the end of the
+  // frame; its results are taken over in the next frame's slot 36.
+  void KickSortWorker();
   // The one-view flag latched (run by the preparation job).
   void RefreshOnModeChange();
   int32_t LatchModeFlags();

@@ -4,17 +4,11 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 
-namespace {
-
-constexpr uint32_t kGroupResultsSuspendA = 0x180000;
-constexpr uint32_t kGroupResultsSuspendB = 0x1000;
-
-}  // namespace
-
 void UpdateGroupResults() {
-  if (!TestGameModeFlags(kGroupResultsSuspendA, kGroupResultsSuspendB)) {
+  if (!TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) {
     SortGroupUnitWork* work = GetSortGroupUnitWork();
     for (int32_t group = 0; group < kBattleGroups; ++group) {
       PublishGroupForSort(work, group);

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/game_mode_state.h"
-#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/unit_runtime_record.h"
-#include "game/actor/core/actor_queries.h"
 
 // Sections: the record's life, the worker, publishing, the kick, the
 // shared pass steps, the group pass, the unit pass.
@@ -20,10 +20,6 @@
 namespace {
 
 std::atomic<SortGroupUnitWork*> g_sortWork{nullptr};
-
-// The tick is suspended: paused, an event scene or the battle's end.
-constexpr uint32_t kSortSuspendA = 0x180000;
-constexpr uint32_t kSortSuspendB = 0x1000;
 
 constexpr uint8_t kSortThresholds[4] = {4, 11, 11, 128};
 constexpr int32_t kSortPeriod = 60;
@@ -177,7 +173,7 @@ void PublishUnitForSort(SortGroupUnitWork* work, int32_t unit) {
 
 void KickSortGroupUnit(SortGroupUnitWork* work) {
   if (work == nullptr) return;
-  if (TestGameModeFlags(kSortSuspendA, kSortSuspendB)) return;
+  if (TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) return;
   // The record is the worker's until its round ends.
   work->worker.WaitIdle();
   const BattleSimServices& services = GetBattleSimServices();

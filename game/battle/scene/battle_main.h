@@ -181,7 +181,9 @@ int32_t RunBattleSceneFrame();
 // for its run and its clear latched after it, its frame count from 0).
 void RunBattleScene();
 
-// The algorithm worker's body: one battle AI tick a kick.
+// The algorithm worker's body, one step a kick: the route tables' step,
+// then the group results (UpdateGroupResults). The battle AI's tick joins
+// before them with its owner.
 void ThreadUpdateAlgo();
 
 // ----------------------------------------------------------- the loading jobs ---

@@ -39,6 +39,7 @@
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -508,11 +509,17 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   players->players[1].group = 33;
   players->playerCount = 1;
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));  // player 1 is not taking part
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
   players->playerCount = 2;
   EXPECT_TRUE(GetBattleSimServices().isPlayerGroup(33));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(34));
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 2);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
+  // The sort worker's views come from the render manager's camera slots.
+  EXPECT_EQ(GetBattleSimServices().copyViewFrustum, &CopyViewFrustum);
+  EXPECT_FALSE(GetBattleSimServices().isSplitScreen());
   ResetBattlePlayerRecords(players, false);
   const ModeServices& services = GetModeServices();
   EXPECT_EQ(services.runAttractBattle, &RunBattleScene);

@@ -22,6 +22,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/kinds/act_kind_table.h"
+#include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
 #include "game/app/auto_fetch.h"
@@ -49,6 +50,8 @@
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_ground_sounds.h"
+#include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_wall_sweep.h"
@@ -184,6 +187,11 @@ void InstallBattleSoundQueries(BattleSoundQueries* q) {
     const StageInfoRecord* record = GetStageInfoRecord(GetStageInfoTable(), stage);
     return IsStageValid(record) ? GetStageField(record, STAGE_VALUE2) : -1;
   };
+  // The ground's and the cell's features' sounds of the active layout. The
+  // stage variant, which picks three of the feature sounds, is the set
+  // loading's; until it is known here no variant is applied.
+  q->stageSeForCell = &GetStageSeAtCell;
+  q->neighbourFeatureSe = [](int32_t x, int32_t z, int32_t n) { return GetStageLayerSeAtCell(x, z, n, -1); };
 }
 
 // --------------------------------------------------------------- the sets
@@ -500,6 +508,24 @@ void InstallGameServices(GameSystem* system) {
     const StageLayout* layout = GetCurStageSetSlot0();
     return layout != nullptr ? GetCellMaterialAt(layout, point) : -1;
   };
+  // The stage's height answers; without a stage they are those of flat
+  // open ground (the whole 128,000-unit square is inside, at height 0,
+  // with no ceiling).
+  g_actor.isInsideStageArea = &IsInsideStageArea;
+  g_actor.terrainHeightAt = &GetTerrainHeightAt;
+  g_actor.collisionHeightAt = [](const hxgl::S_VECTOR4* point) { return GetCollisionHeightAt(point, nullptr, nullptr); };
+  g_actor.topCollisionHeightAt = &GetTopCollisionHeightAt;
+  g_actor.groundHeightAt = &GetGroundHeightAt;
+  g_actor.stageGridHeightAt = [](const hxgl::S_VECTOR4* point) {
+    float height = 0.0f;
+    GetStageGridHeightAt(point, &height);
+    return height;
+  };
+  // Footsteps follow the ground material of the layout cell (0 without a
+  // stage).
+  g_actor.groundMaterialAt = [](const hxgl::S_VECTOR4* point) -> int32_t {
+    return GetCellMaterialAt(GetCurStageSetSlot0(), point);
+  };
   // The camera views: the render manager's slots and the view modules
   // driving them.
   g_actor.hasViewModule = &HasViewModule;
@@ -527,6 +553,7 @@ void InstallGameServices(GameSystem* system) {
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorCollisionServices(&g_actor);
+  InstallActorPairServices(&g_actor);
   InstallActorServices(&g_actor);
 }
 

@@ -60,13 +60,18 @@ struct StageCell {
   uint8_t noWall;          // non-zero: no shaped wall segments
   int8_t wallShape;        // 0..7, -1 none
   uint8_t wallAttribute;   // 0: shaped walls of attribute 8, else 16
-  uint8_t unread[16];
+  uint8_t unread[3];
+  uint8_t soundMaterial;   // the ground's sound, 0..15
+  uint8_t layerSound[4];   // the sounds of four features near the cell, 0..15
+  uint8_t unread24[8];
 };
 static_assert(sizeof(StageCell) == 32);
 static_assert(offsetof(StageCell, wallKinds) == 5);
 static_assert(offsetof(StageCell, areaFirst) == 8);
 static_assert(offsetof(StageCell, noWall) == 13);
 static_assert(offsetof(StageCell, wallAttribute) == 15);
+static_assert(offsetof(StageCell, soundMaterial) == 19);
+static_assert(offsetof(StageCell, layerSound) == 20);
 
 // A sound point: its cell, kind 0..15 (255 unused), one byte not read.
 struct StageSoundPoint {

@@ -9,6 +9,8 @@ namespace {
 // Read by the stepping, drawing, AI and loading threads without a lock.
 std::atomic<StageRoot*> g_stageRoot{nullptr};
 std::atomic<StageLayout*> g_previewStageLayout{nullptr};
+std::atomic<StageTerrain*> g_previewStageTerrain{nullptr};
+std::atomic<StageObjectSet*> g_previewStageObjectSet{nullptr};
 
 bool IsSetIndex(int32_t index) { return index >= 0 && index < kStageSetCount; }
 
@@ -30,6 +32,22 @@ int32_t ActiveStageNumber() {
   return IsSetIndex(index) ? root->stageNumber[index] : -1;
 }
 
+// The active set of a root; a default outside 0..3 names no set: nothing
+// rather than a stray read.
+StageSet* ActiveSet(StageRoot& root) {
+  const int32_t index = ActiveSetIndex(root);
+  return IsSetIndex(index) ? &root.sets[index] : nullptr;
+}
+
+// A slot of the active set; the preview record without a root.
+template <typename Record>
+Record* ActiveSlot(Record* StageSet::*slot, Record* preview) {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return preview;
+  const StageSet* set = ActiveSet(*root);
+  return set != nullptr ? set->*slot : nullptr;
+}
+
 }  // namespace
 
 StageRoot* GetStageRoot() { return g_stageRoot.load(std::memory_order_acquire); }
@@ -47,13 +65,25 @@ int32_t GetCurStageSetIndex() {
   return root != nullptr ? ActiveSetIndex(*root) : -1;
 }
 
-StageLayout* GetCurStageSetSlot0() {
-  StageRoot* root = GetStageRoot();
-  if (root == nullptr) return GetPreviewStageLayout();
-  const int32_t index = ActiveSetIndex(*root);
-  // A default outside 0..3 names no set: nothing rather than a stray read.
-  return IsSetIndex(index) ? root->sets[index].layout : nullptr;
+StageTerrain* GetPreviewStageTerrain() { return g_previewStageTerrain.load(std::memory_order_acquire); }
+
+void InstallPreviewStageTerrain(StageTerrain* terrain) {
+  g_previewStageTerrain.store(terrain, std::memory_order_release);
 }
+
+StageObjectSet* GetPreviewStageObjectSet() { return g_previewStageObjectSet.load(std::memory_order_acquire); }
+
+void InstallPreviewStageObjectSet(StageObjectSet* objectSet) {
+  g_previewStageObjectSet.store(objectSet, std::memory_order_release);
+}
+
+StageLayout* GetCurStageSetSlot0() { return ActiveSlot(&StageSet::layout, GetPreviewStageLayout()); }
+
+StageTerrain* GetCurStageSetSlot1() { return ActiveSlot(&StageSet::terrain, GetPreviewStageTerrain()); }
+
+StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSet::settings, nullptr); }
+
+StageObjectSet* GetCurStageSetSlot6() { return ActiveSlot(&StageSet::objectSet, GetPreviewStageObjectSet()); }
 
 int32_t GetCurStageId() { return ActiveStageNumber(); }
 

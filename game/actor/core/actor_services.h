@@ -338,7 +338,8 @@ struct ActorServices {
   void (*startCharaRscLoader)() = [] {};
 
   // ---- sizes of the storage the core reserves for higher libraries
-  // Largest of the 18 pair classes (awaits the pairs); 0: no pair pool.
+  // Largest of the pair classes (the pairs library installs its own,
+  // InstallActorPairServices); 0: no pair pool.
   uint32_t (*largestPairSize)() = []() -> uint32_t { return 0; };
   // The block an added state of any class needs (the kinds install the
   // action library's); 0: no added-state pool.
@@ -424,8 +425,8 @@ struct ActorServices {
   void (*setDeferredShaderVector)(const hxgl::S_VECTOR4& value) = [](const hxgl::S_VECTOR4&) {};
 
   // ---- stage
-  // The stage's height answers (awaits the stage; the defaults are the
-  // answers without one): the highest collision surface at a point (30,000
+  // The stage's height answers (production: stage_heights.h; the defaults
+  // are the answers without a stage): the highest collision surface at a point (30,000
   // where there is none); the ground under a point searched downwards from
   // its y, with the ground normal and the kind of the source that gave it
   // (0 with the up normal and kind -1); the stage's height grid at a point
@@ -439,7 +440,8 @@ struct ActorServices {
       };
   float (*stageGridHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // The point lies inside the stage area; heights of the terrain and of the
-  // collision surfaces there. Awaits the stage: no stage, no area.
+  // collision surfaces there. Production: the stage's answers (without a
+  // stage the area is the whole 128,000-unit square). Default: no area.
   bool (*isInsideStageArea)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return false; };
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   float (*collisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
@@ -557,7 +559,8 @@ struct ActorServices {
   int32_t (*footstepTypeOfEffect)(int32_t id) = [](int32_t) { return -1; };
   void (*requestFootstep)(int32_t type, int32_t material, const ActionEffectRequest* request) =
       [](int32_t, int32_t, const ActionEffectRequest*) {};
-  // The stage's ground material under a point (awaits the stage: 0).
+  // The stage's ground material under a point (production: the active
+  // layout cell's; default 0).
   int32_t (*groundMaterialAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0; };
   // Entries of the action effect manager by entry kind, for the effect
   // modules' continuous effects (the manager knows each kind's effects):
@@ -602,9 +605,9 @@ struct ActorServices {
 
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)
-  // Creates the pairs requested in the five creation lanes. Awaits the
-  // pairs library: without it no pair is created, and the lanes are left
-  // as they are (the phase clears them).
+  // Creates the pairs requested in the five creation lanes and empties
+  // them (the pairs library's creation drain, InstallActorPairServices).
+  // The default creates nothing and leaves the lanes as they are.
   void (*stepPairRegistry)(ActorPairRegistry* registry) = [](ActorPairRegistry*) {};
   // The frame's damage resolution over the manager's damage block. Awaits
   // the damage collisions.

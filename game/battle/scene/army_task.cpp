@@ -105,7 +105,7 @@ void CheckArmyDeadline(BattleDataBlock* block, int32_t army) {
   if (entry.deadline == -1 || static_cast<int64_t>(GetModeFrameCounter()) < entry.deadline) return;
   // The entry's extension test, which would move the deadline on instead,
   // and the release of the groups' unit assignments belong to the battle
-  // simulation; the entry gives up its deadline.
+  // simulation; the entry is marked past its deadline, which stays set.
   if (entry.state != 1 && entry.state != 2) entry.state = 1;
 }
 
@@ -248,7 +248,10 @@ void UpdateArmyShownPosition(BattleDataBlock* block, int32_t army) {
   if (block == nullptr || !IsArmy(army)) return;
   BattleArmyRecord& record = block->armies[army];
   const uint32_t second = GetModeFrameSeconds();
-  if (second % 10 == 0 && army < kArmiesWithSetupEntry && RandomInt(18) == 0) block->sideSetup[army].alert = kAlerted;
+  // The map shows an army where it was at the last tenth second, not
+  // where it is now: between those seconds nothing moves.
+  if (second % 10 != 0) return;
+  if (army < kArmiesWithSetupEntry && RandomInt(18) == 0) block->sideSetup[army].alert = kAlerted;
   float* shown = record.shownPosition;
   const float* target = record.position;
   const float delta[3] = {shown[0] - target[0], shown[1] - target[1], shown[2] - target[2]};

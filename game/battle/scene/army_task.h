@@ -62,7 +62,9 @@ void StepArmyGroup(BattleDataBlock* block, int32_t group);
 // Group a takes group b's leader when it stands in reserve, then as many
 // of b's reserve soldiers as a has free slots (see the source).
 void MergeGroupUnits(BattleDataBlock* block, int32_t a, int32_t b);
-// Moves where the map shows the army towards its target (see the source).
+// In seconds divisible by 10 only: may alert the army's set-up entry (one
+// chance in 18) and moves where the map shows the army towards its target
+// (see the source).
 void UpdateArmyShownPosition(BattleDataBlock* block, int32_t army);
 // Whether the army may post an army event of `kind` now; on success the
 // battle second and the kind are stored in the block and in the army.

@@ -7,6 +7,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_point_queries.h"
@@ -118,11 +119,15 @@ void AllocBattleSystems() {
       SetSortGroupUnitWork(work);
     }
   }
+  AllocEmplacementTable();
+  AllocReinforcementTable();
   AllocVisionMarkerPool();
 }
 
 void ReleaseBattleSystems() {
   ReleaseMarkerPool();
+  ReleaseReinforcementTable();
+  ReleaseEmplacementTable();
   BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
     // The worker reads the record until its thread has ended.

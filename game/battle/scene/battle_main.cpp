@@ -35,7 +35,9 @@
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/battle_sound_manager.h"
 
@@ -517,11 +519,29 @@ void MakeBattleRenderSystems() {
   CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
 }
 
+namespace {
+
+// The battle's stage into set 0; a second stage number (slot 55) in
+// 0..179 goes into set 1, after which set 0 is made active again. A set
+// that fails to load leaves the battle running on what loaded.
+void LoadBattleStageSets(CBattleMain* scene) {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return;
+  (void)root->LoadSet(GetBattleRequest()->stageId, 0);
+  const int32_t second = scene != nullptr ? scene->Hook55() : -1;
+  if (second < 0 || second >= kStageNumberCount) return;
+  (void)root->LoadSet(second, 1);
+  (void)SetActiveStageSet(0, true);
+}
+
+}  // namespace
+
 void StageLoadJob() {
   MakeBattleRenderSystems();
-  // The stage's set loads (slot 55's stage number) and the HUD resources
-  // (slot 45) join here with their owners.
-  if (CBattleMain* scene = CurrentBattleScene()) scene->StepBattleData();
+  CBattleMain* scene = CurrentBattleScene();
+  LoadBattleStageSets(scene);
+  // The HUD resources (slot 45) join here with their owner.
+  if (scene != nullptr) scene->StepBattleData();
 }
 
 void ResourceLoadJob() {

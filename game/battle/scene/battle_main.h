@@ -31,7 +31,7 @@
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
 // countdown steps of the loading phases, the event and demo layer, the
-// stage root's set loads, the battle-end sequence and the game-mode
+// battle-end sequence and the game-mode
 // state's per-step update. The stage switch (phase 9) switches nothing
 // yet: StageSwitchJob waits for the stage root's set switch, so phase 9
 // only fades back in on the same stage (and nothing sets flag 0x40000

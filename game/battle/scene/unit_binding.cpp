@@ -66,6 +66,8 @@ constexpr float kRingStep = 0.7853982f;
 constexpr int32_t kNearestNodeCells = 400;
 
 constexpr int32_t kMountChoices = 128;
+// Past any pool's strength, and within a 64-bit word.
+constexpr float kLargestCut = 4.0e18f;
 
 BattleDataBlock* Block() { return GetBattleDataBlock(); }
 
@@ -421,8 +423,12 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
   } else {
     scale = GroupStrengthScale(*record);
     const int32_t share = record->size > 1 ? record->strengthMax / (record->size - 1) : 0;
-    const auto cut = static_cast<int32_t>(std::trunc(static_cast<float>(share) * scale));
-    record->strength = std::clamp(record->strength - cut, 0, std::max(record->strengthMax, 0));
+    // Kept in 64 bits: a pool near the top of its range would overflow
+    // the record's word before the clamp.
+    const float product = std::trunc(static_cast<float>(share) * scale);
+    const auto cut = static_cast<int64_t>(std::clamp(product, -kLargestCut, kLargestCut));
+    record->strength = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{record->strength} - cut, 0, std::max(record->strengthMax, 0)));
     record->reserveCount = std::clamp(record->reserveCount - 1, 0, kGroupMostReserve);
   }
   const float maximum = std::max(values[0] * scale, 1.0f);
@@ -451,7 +457,12 @@ void BindUnitToGroupSlot(const float position[4], int32_t unit, int32_t group, i
   SpawnBattleUnitActor(unit, &at, army->angle, mountActor);
   if (player >= 0) {
     if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) {
-      players->players[player].mountWord = mountActor >= 0 ? mountActor - kFirstMountActor : 0;
+      // The mount index names the mount actor less 150; a walking player
+      // has none (150), so nothing that stands at actor 150 counts as its
+      // mount.
+      BattlePlayerRecord& record = players->players[player];
+      record.mountWord = mountActor >= 0 ? mountActor - kFirstMountActor : 0;
+      record.mount = mountActor >= 0 ? mountActor - kFirstMountActor : kBattleNoUnit;
     }
   }
   // The simulation takes the unit (and its mount) over from its actor.

@@ -19,10 +19,16 @@
 // switch here keeps the hidden bit of the unit's slot state); the unit
 // checks before hiding (none holds); the AI refresh of a unit (refresh
 // results change nothing); the formation offsets of the group slots and
-// the special army leader's placement test; the colour's application; the players' carried objects and their values
-// from the player records; the mount rows of the groups' type class and of
-// the mounted weapon classes; the land and level scaling and the side
-// factor of the stats (scale 1, factor 1).
+// the special army leader's placement test; the colour's application and
+// the armies' own colour words (armies below 100 colour their leader by
+// number); the players' carried objects and their values from the player
+// records; the mount rows of the groups' type class and of the mounted
+// weapon classes; the land and level scaling and the side factor of the
+// stats (scale 1, factor 1); the realm officer's and the edit mounts of a
+// player; the players' view slots of a resumed battle. The restore of
+// saved units (with the resume record) and the players' horse armies
+// (their master rows, deployment and task, with the free-group ring and
+// the army tasks) are not here at all.
 
 #include <cstdint>
 

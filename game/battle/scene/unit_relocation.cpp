@@ -126,18 +126,19 @@ bool IsFieldUnit(const BattleUnitRecord& unit) {
 // the mount's new place with it.
 void PlaceMountRecord(const BattlePlayerRecord& player, const float at[3]) {
   BattleSimBlock* sim = GetBattleSimBlock();
-  if (sim == nullptr || player.mountWord < 0 || player.mountWord >= kSimMounts) return;
-  MountRecord& record = sim->mounts[player.mountWord];
+  if (sim == nullptr || player.mount < 0 || player.mount >= kSimMounts) return;
+  MountRecord& record = sim->mounts[player.mount];
   record.position.x = at[0];
   record.position.y = at[1];
   record.position.z = at[2];
   record.position.w = 1.0f;
 }
 
-// A player's mount actor that carries no rider; null otherwise.
+// A player's mount actor (150 + its mount index, none from 150 on) that
+// carries no rider; null otherwise.
 CActDataBase* FreePlayerMount(const BattlePlayerRecord& player) {
-  if (player.mountWord < 0 || player.mountWord >= kBattleUnits) return nullptr;
-  CActDataBase* mount = Actor(kFirstMount + player.mountWord);
+  if (player.mount < 0 || player.mount >= kBattleUnits) return nullptr;
+  CActDataBase* mount = Actor(kFirstMount + player.mount);
   if (mount == nullptr || mount->GetStatus()->GetRider() != nullptr) return nullptr;
   return mount;
 }

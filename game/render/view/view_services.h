@@ -48,7 +48,7 @@ struct BattleFxCameraMotion {
 struct ViewServices {
   // ---- the stage: flat ground at 0, no ceiling, no wall until it exists.
   // Production forwards the three heights to the actors' stage answers
-  // (which await the stage); the wall grid (TraceStageGridSegment) and the
+  // (the stage's height queries); the wall grid (TraceStageGridSegment) and the
   // sphere sweep (QueryStageCameraWalls) are the stage's, answering "no
   // wall" while no stage is loaded. The camera ray through the collision
   // world is not a service: CastCameraRay asks the world itself.

@@ -8,6 +8,7 @@
 #include "game/actor/action/effect_record.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
+#include "game/actor/pairs/actor_pair_factory.h"
 #include "game/app/auto_fetch.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
@@ -21,6 +22,8 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_services.h"
+#include "game/stage/stage_ground_sounds.h"
+#include "game/stage/stage_heights.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/ui/ui_services.h"
@@ -28,6 +31,7 @@
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
+#include "tests/support/stage_layout_fixture.h"
 
 namespace {
 
@@ -41,6 +45,9 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   for (int32_t kind : {0, 47, 130}) EXPECT_GT(GetActorServices().kindSize(kind), 0u) << kind;
   EXPECT_EQ(GetActorServices().kindSize(131), 0u);
   EXPECT_GT(GetActorServices().addedStateSize(), 0u) << "the added-state pool is sized for the action's records";
+  EXPECT_EQ(GetActorServices().largestPairSize(), LargestPairSize()) << "the pair pool fits the pair classes";
+  EXPECT_GT(LargestPairSize(), 0u);
+  EXPECT_EQ(GetActorServices().stepPairRegistry, &StepPairRegistry) << "requested pairs are created";
   const ActorServices defaults{};
   EXPECT_NE(GetActorServices().writeSpawnWords, defaults.writeSpawnWords) << "the kinds write their spawn words";
   EXPECT_NE(GetActorServices().writeObjectSpawnWords, defaults.writeObjectSpawnWords);
@@ -75,7 +82,51 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], nullptr);
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
   EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
+  EXPECT_EQ(GetActorServices().largestPairSize(), 0u);
   EXPECT_EQ(GetActorServices().writeSpawnWords, ActorServices{}.writeSpawnWords);
+}
+
+// The actors and the cameras ask the stage's height answers, and the battle
+// sound its ground sounds; without a stage the whole square is flat open
+// ground.
+TEST(GameServices, TheActorsCamerasAndBattleSoundReadTheStagesAnswers) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  const ActorServices& actor = GetActorServices();
+  EXPECT_EQ(actor.isInsideStageArea, &IsInsideStageArea);
+  EXPECT_EQ(actor.terrainHeightAt, &GetTerrainHeightAt);
+  EXPECT_EQ(actor.topCollisionHeightAt, &GetTopCollisionHeightAt);
+  EXPECT_EQ(actor.groundHeightAt, &GetGroundHeightAt);
+  EXPECT_EQ(GetSoundManagersServices().battle.stageSeForCell, &GetStageSeAtCell);
+  const hxgl::S_VECTOR4 p{1250, 100, 1250, 1};
+  {
+    StageRoot* before = GetStageRoot();
+    InstallStageRoot(nullptr);
+    EXPECT_TRUE(actor.isInsideStageArea(&p));
+    EXPECT_EQ(GetViewServices().topCollisionHeightAt(&p), 30000.0f);
+    EXPECT_EQ(GetViewServices().stageGridHeightAt(&p), 0.0f);
+    EXPECT_EQ(actor.collisionHeightAt(&p), 0.0f);
+    EXPECT_EQ(actor.groundMaterialAt(&p), 0);
+    InstallStageRoot(before);
+  }
+  {
+    StageLayoutFixture stage;
+    ASSERT_TRUE(stage.Make(4, 4));
+    for (int32_t z = 0; z < 4; ++z) {
+      for (int32_t x = 0; x < 4; ++x) stage.Cell(x, z).height = 2000;
+    }
+    stage.Cell(2, 2).material = 5;
+    stage.Cell(2, 2).soundMaterial = 4;
+    // The cameras' ceiling goes through the actors' answer to the layout.
+    EXPECT_NEAR(GetViewServices().topCollisionHeightAt(&p), 2000.0f, 0.01f);
+    EXPECT_EQ(actor.groundMaterialAt(&p), 5);
+    EXPECT_EQ(GetSoundManagersServices().battle.stageSeForCell(2, 2), 844);
+    const hxgl::S_VECTOR4 outside{2000.5f, 0, 100, 1};
+    EXPECT_FALSE(actor.isInsideStageArea(&outside));
+  }
+  RemoveGameServices();
+  EXPECT_FALSE(GetActorServices().isInsideStageArea(&p)) << "the defaults again";
 }
 
 // The residence turn's exchange step reaches the shell's fetch triggers,

@@ -1,6 +1,6 @@
 // The stage root's accessors: the preview fallback without a root, the
-// active set per frame buffer with its default, and the stage-number
-// ranges.
+// active set per frame buffer with its default, the terrain, settings and
+// object set slots, and the stage-number ranges.
 
 #include "game/stage/stage_root.h"
 
@@ -9,6 +9,9 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_object_set.h"
+#include "game/stage/stage_settings.h"
+#include "game/stage/stage_terrain.h"
 #include "tests/engine/core/memory/system_fixture.h"
 
 namespace {
@@ -19,6 +22,8 @@ class StageRootTest : public ::testing::Test {
   void TearDown() override {
     InstallStageRoot(nullptr);
     InstallPreviewStageLayout(nullptr);
+    InstallPreviewStageTerrain(nullptr);
+    InstallPreviewStageObjectSet(nullptr);
   }
   StageLayout layouts_[4];
 };
@@ -36,6 +41,40 @@ TEST_F(StageRootTest, WithoutARootTheAccessorsFallBackToThePreviewOrNothing) {
   root.sets[0].layout = &layouts_[0];
   InstallStageRoot(&root);
   EXPECT_EQ(GetCurStageSetSlot0(), &layouts_[0]);
+}
+
+// Slots 1, 4 and 6 follow the active set, and without a root the preview
+// records (the settings have none).
+TEST_F(StageRootTest, TheTerrainSettingsAndObjectSetSlotsFollowTheActiveSet) {
+  StageRoot root;
+  StageTerrain terrainRecord;
+  StageSettings settingsRecord;
+  StageObjectSet objectRecords[2];
+  StageTerrain* terrain = &terrainRecord;
+  StageSettings* settings = &settingsRecord;
+  StageObjectSet* objects = &objectRecords[0];
+  root.sets[2].terrain = terrain;
+  root.sets[2].settings = settings;
+  root.sets[2].objectSet = objects;
+  root.defaultSet = 2;
+  InstallStageRoot(&root);
+  EXPECT_EQ(GetCurStageSetSlot1(), terrain);
+  EXPECT_EQ(GetCurStageSetSlot4(), settings);
+  EXPECT_EQ(GetCurStageSetSlot6(), objects);
+  root.defaultSet = 7;
+  EXPECT_EQ(GetCurStageSetSlot1(), nullptr);
+  EXPECT_EQ(GetCurStageSetSlot4(), nullptr);
+  EXPECT_EQ(GetCurStageSetSlot6(), nullptr);
+  InstallStageRoot(nullptr);
+  StageObjectSet* preview = &objectRecords[1];
+  InstallPreviewStageObjectSet(preview);
+  InstallPreviewStageTerrain(terrain);
+  EXPECT_EQ(GetCurStageSetSlot1(), terrain);
+  EXPECT_EQ(GetCurStageSetSlot4(), nullptr);
+  EXPECT_EQ(GetCurStageSetSlot6(), preview);
+  InstallPreviewStageObjectSet(nullptr);
+  InstallPreviewStageTerrain(nullptr);
+  EXPECT_EQ(GetCurStageSetSlot6(), nullptr);
 }
 
 TEST_F(StageRootTest, TheWriteBlocksEntryPicksTheSetElseTheDefault) {

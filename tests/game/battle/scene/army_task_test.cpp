@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -376,12 +377,17 @@ TEST_F(ArmyTaskTest, TheShownPositionFollowsItsTargetByDistance) {
       {"beyond 10,000", 20000.0f, 15000.0f, true},
   };
   for (const Case& c : cases) {
-    SetArmyTaskMode(0, 61 * 60);  // second 61
+    // Second 61 leaves the shown position as it is; second 70 moves it.
+    SetArmyTaskMode(0, 61 * 60);
     Army().shownPosition[0] = c.start;
     Army().lastFarSecond = 0;
     UpdateArmyShownPosition(data_.get(), kArmy);
+    EXPECT_EQ(Army().shownPosition[0], c.start) << c.name;
+    EXPECT_EQ(Army().lastFarSecond, 0) << c.name;
+    SetArmyTaskMode(0, 70 * 60 + 59);
+    UpdateArmyShownPosition(data_.get(), kArmy);
     EXPECT_NEAR(Army().shownPosition[0], c.expected, 0.01f) << c.name;
-    EXPECT_EQ(Army().lastFarSecond, c.far ? 61 : 0) << c.name;
+    EXPECT_EQ(Army().lastFarSecond, c.far ? 70 : 0) << c.name;
   }
 }
 
@@ -520,6 +526,38 @@ TEST_F(ArmyTaskTest, AGroupTaskSkipsOutEmptyAndHeldAndRunsTheArmysGroupsInOrder)
     ForEachArmyGroup(kArmy, GroupTask, data_.get());
     EXPECT_EQ(Group(11).reserveCount, c.merges ? 1 : 0) << c.name;
   }
+}
+
+void RecordWalkedGroup(int32_t group, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(group); }
+
+// The army's groups are those of its list, in list order: a group that
+// names the army but is not listed is not walked, entries naming no group
+// are passed over and a count from the records is kept to the list.
+TEST_F(ArmyTaskTest, TheArmysGroupsAreWalkedFromItsListOnly) {
+  struct Case {
+    const char* name;
+    int32_t list[kArmyGroupListCapacity];
+    int32_t count;
+    std::vector<int32_t> walked;
+  };
+  const Case cases[] = {
+      {"list order", {12, 10, 11, 600, 600, 600}, 3, {12, 10, 11}},
+      {"entries naming no group", {-3, 11, kBattleGroups, 10, 600, 600}, 4, {11, 10}},
+      {"a count past the list", {10, 11, 12, 13, 14, 15}, 9, {10, 11, 12, 13, 14, 15}},
+      {"a negative count", {10, 11, 12, 600, 600, 600}, -1, {}},
+  };
+  Group(20).army = kArmy;  // names the army, not in its list
+  for (const Case& c : cases) {
+    for (int32_t i = 0; i < kArmyGroupListCapacity; ++i) Army().groupList[i] = c.list[i];
+    Army().groupCount = c.count;
+    std::vector<int32_t> walked;
+    ForEachArmyGroup(kArmy, RecordWalkedGroup, &walked);
+    EXPECT_EQ(walked, c.walked) << c.name;
+  }
+  std::vector<int32_t> none;
+  ForEachArmyGroup(kBattleArmies, RecordWalkedGroup, &none);
+  ForEachArmyGroup(-1, RecordWalkedGroup, &none);
+  EXPECT_TRUE(none.empty());
 }
 
 TEST_F(ArmyTaskTest, APendingReleaseIsCleared) {

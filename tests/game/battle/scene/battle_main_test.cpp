@@ -37,9 +37,11 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/sort_group_unit_work.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -146,6 +148,9 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   const ActorServices* actorSet = &GetActorServices();
   const SoundManagersServices* soundSet = &GetSoundManagersServices();
   ASSERT_TRUE(StartBackReaders());
+  BattleRequest* request = GetBattleRequest();
+  const int16_t savedStage = request->stageId;
+  request->stageId = 150;
 
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
@@ -187,6 +192,13 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   }
   EXPECT_EQ(phases, "0 1 2 3 4");
   EXPECT_EQ(scene->GetRequestedPhase(), 5);
+  // The set-up made the stage root and the stage load put the request's
+  // stage into set 0, which is active even though no archive holds its
+  // layout.
+  ASSERT_NE(GetStageRoot(), nullptr);
+  EXPECT_EQ(GetCurStageSetIndex(), 0);
+  EXPECT_EQ(GetCurStageId(), 150);
+  request->stageId = savedStage;
   // The render systems came with the stage load; the preparation marked
   // the battle prepared; the loading flags went through the latch.
   EXPECT_NE(GetRenderQueue(), nullptr);
@@ -212,6 +224,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   FinishBattleScene(scene);
   EXPECT_EQ(scene->renderResourcesBuilt, 0);
   EXPECT_EQ(GetActorManager(), nullptr);
+  EXPECT_EQ(GetStageRoot(), nullptr);
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
   EXPECT_EQ(&GetActorServices(), actorSet);

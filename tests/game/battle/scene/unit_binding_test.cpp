@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "game/actor/core/act_data.h"
@@ -212,6 +213,20 @@ TEST_F(UnitBindingTest, AThinPoolScalesTheSoldiersDownAndNeverGoesNegative) {
   EXPECT_EQ(data_->units[3].strength, 0.0f);
 }
 
+TEST_F(UnitBindingTest, APoolAtTheTopOfItsRangeIsCutWithoutOverflow) {
+  // One reserve soldier holding the whole of a pool as large as the
+  // record can keep: the soldier takes all of it.
+  BattleGroupRecord& group = MakeGroup(4, 20, 2);
+  group.strengthMax = std::numeric_limits<int32_t>::max();
+  group.strength = std::numeric_limits<int32_t>::max();
+  group.reserveCount = 1;
+  SetGroupResults({{20 | kSortGroupSlotsGiven, 0x2}});
+  CollectSortResults(work_.get());
+  EXPECT_EQ(group.boundMask, 0x2u);
+  EXPECT_EQ(group.strength, 0);
+  EXPECT_EQ(group.reserveCount, 0);
+}
+
 TEST_F(UnitBindingTest, EmptyAndHeldResultListsBindNothing) {
   MakeGroup(4, 20, 4);
   SetGroupResults({});
@@ -276,6 +291,22 @@ TEST_F(UnitBindingTest, MoreThanThirtyBoundEndTheFramesGroupResults) {
   CollectSortResults(work_.get());
   EXPECT_EQ(data_->groups[22].boundMask, 0xFFFFu);
   EXPECT_EQ(FreeUnits(), kBattleUnits - 48);
+}
+
+TEST_F(UnitBindingTest, ExactlyThirtyBoundStillLetTheNextGroupIn) {
+  // Two groups of 15 bind 30, which is not more than 30: the third group
+  // is handled in the same frame, and once past 30 the fourth waits.
+  MakeGroup(4, 20, 15);
+  MakeGroup(5, 21, 15, 11500.0f);
+  MakeGroup(6, 22, 2, 12500.0f);
+  MakeGroup(7, 23, 2, 13500.0f);
+  SetGroupResults({{20 | kSortGroupSlotsGiven, 0x7FFF}, {21 | kSortGroupSlotsGiven, 0x7FFF},
+                   {22 | kSortGroupSlotsGiven, 0x3}, {23 | kSortGroupSlotsGiven, 0x3}});
+  CollectSortResults(work_.get());
+  EXPECT_EQ(data_->groups[21].boundMask, 0x7FFFu);
+  EXPECT_EQ(data_->groups[22].boundMask, 0x3u);
+  EXPECT_EQ(data_->groups[23].boundMask, 0u);
+  EXPECT_EQ(FreeUnits(), kBattleUnits - 32);
 }
 
 TEST_F(UnitBindingTest, ASpentBudgetEndsTheCollectionWithoutARefusal) {
@@ -404,6 +435,26 @@ TEST_F(UnitBindingTest, UnitResultsShowAndHideBoundActors) {
   EXPECT_FALSE(SortHidden(0));
 }
 
+TEST_F(UnitBindingTest, UnitResultsPassOverFixedUnitsButNotDefeatedOnes) {
+  MakeGroup(4, 20, 3);
+  SetGroupResults({{20 | kSortGroupSlotsGiven, 0x7}});
+  CollectSortResults(work_.get());
+  SetGroupResults({});
+  for (int32_t unit = 0; unit < 3; ++unit) work_->units[unit].slotState = kSortSlotActive | kSortSlotFar;
+  // A fixed unit (a player's own carries the same bit) leaves the sort's
+  // display: its slot state is reset and the hide request does nothing. A
+  // defeated unit still in its group is hidden like any other.
+  data_->units[1].flags |= kUnitFlagFixed;
+  data_->units[2].flags |= kUnitFlagDefeated;
+  SetUnitResults({1 | kSortUnitHide, 2 | kSortUnitHide});
+  CollectSortResults(work_.get());
+  EXPECT_EQ(work_->units[1].slotState, 0);
+  EXPECT_FALSE(SortHidden(1));
+  EXPECT_NE(work_->units[2].slotState & kSortSlotHidden, 0);
+  EXPECT_TRUE(SortHidden(2));
+  EXPECT_EQ(kUnitFlagPlayer, kUnitFlagFixed) << "a player's own unit is a fixed unit";
+}
+
 TEST_F(UnitBindingTest, GroupHideRequestsHideTheNewSoldiersButNotTheLeader) {
   MakeGroup(4, 20, 3);
   SetGroupResults({{20 | kSortGroupSlotsGiven | kSortGroupHideMarked, 0x7}});
@@ -448,8 +499,10 @@ TEST_F(UnitBindingTest, PlayersUnitsAreBoundWithTheirActorsAndMounts) {
   }
   EXPECT_NE(Actor(151), nullptr) << "player 0 rides its reserved mount";
   EXPECT_EQ(players_->players[0].mountWord, 1);
+  EXPECT_EQ(players_->players[0].mount, 1);
   EXPECT_EQ(Actor(153), nullptr);
   EXPECT_EQ(players_->players[1].mountWord, 0);
+  EXPECT_EQ(players_->players[1].mount, kBattleNoUnit) << "a walking player has no mount";
 }
 
 // The simulation block of one test, freed at its end.
@@ -644,7 +697,7 @@ TEST_F(UnitBindingTest, ANodeRequestMovesThePlayersFreeMountAndResetsTheMountsIn
   data_->armies[0].position[0] = 20500.0f;
   data_->armies[0].position[2] = 10500.0f;
   players_->players[0].army = 0;
-  players_->players[0].mountWord = 1;
+  players_->players[0].mount = 1;
   CActDataBase* mount = PlaceTestActor(manager_, 48, 151);
   ASSERT_NE(mount, nullptr);
   mount->GetPosition()->Position = {10200.0f, 35.0f, 10300.0f, 1.0f};
@@ -667,6 +720,30 @@ TEST_F(UnitBindingTest, ANodeRequestMovesThePlayersFreeMountAndResetsTheMountsIn
   EXPECT_EQ(block->mounts[4].ownerUnit, kBattleNoUnit) << "reset";
   EXPECT_EQ(block->mounts[5].ownerUnit, 9);
   EXPECT_EQ(block->mounts[6].ownerUnit, 9);
+}
+
+TEST_F(UnitBindingTest, ARelocationLeavesAWalkingPlayersFirstMountActorAlone) {
+  uint16_t fieldCells[] = {10 * 128 + 10};
+  data_->routeNodes[3].cells = fieldCells;
+  data_->routeNodes[3].cellCount = data_->routeNodes[3].cellCapacity = 1;
+  players_->playerCount = 1;
+  MakeGroup(0, 30, 1, 20500.0f);
+  data_->groups[30].masterRow = kPlayerUnitRows[0];
+  BattleRouteMap(data_.get()).Cell(20, 10, kBattleNoRouteNode, 4);
+  data_->armies[0].position[0] = 20500.0f;
+  data_->armies[0].position[2] = 10500.0f;
+  players_->players[0].army = 0;
+  players_->players[0].group = 30;
+  SpawnPlayerUnits(players_);  // player 0 walks
+  ASSERT_LT(players_->players[0].unit, kBattleUnits);
+  // Actor 150 (a carried object, or another unit's mount) stands in the
+  // closing node: it is not the walking player's mount.
+  CActDataBase* other = PlaceTestActor(manager_, 48, 150);
+  ASSERT_NE(other, nullptr);
+  other->GetPosition()->Position = {10200.0f, 0.0f, 10300.0f, 1.0f};
+  RelocateFromRouteNode(3);
+  EXPECT_EQ(other->GetPosition()->Position.x, 10200.0f);
+  EXPECT_EQ(other->GetPosition()->Position.z, 10300.0f);
 }
 
 }  // namespace

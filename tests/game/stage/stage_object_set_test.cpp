@@ -1,0 +1,154 @@
+#include "game/stage/stage_object_set.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/stage_layout_fixture.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+// The group numbers on a list, head first.
+std::vector<int32_t> ListOf(const StageAreaIndex& index, int32_t list) {
+  std::vector<int32_t> groups;
+  for (uint16_t at = index.heads[list]; at < kStageAreaNodeCount && groups.size() <= kStageAreaNodeCount;
+       at = index.nodes[at].next) {
+    groups.push_back(index.nodes[at].group);
+  }
+  return groups;
+}
+
+// A 4 x 4-cell layout whose cells (1, 1) and (2, 1) carry areas 3 and 5,
+// and an index over eight groups.
+class StageAreaIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(stage_.Make(4, 4));
+    stage_.Cell(1, 1).areaFirst = 3;
+    stage_.Cell(2, 1).areaFirst = 3;
+    stage_.Cell(2, 1).areaSecond = 5;
+    for (StageObjectGroup& group : groups_) InitStageObjectGroup(&group);
+    InitStageAreaIndex(index_.get(), groups_, 8, &stage_.layout);
+  }
+  // Group n over the cells (1, 1) and (2, 1) with the flags.
+  StageObjectGroup* Group(int32_t n, uint8_t flags) {
+    groups_[n].flags = flags;
+    groups_[n].boxMin = {600, 0, 600, 1};
+    groups_[n].boxMax = {1400, 100, 700, 1};
+    return &groups_[n];
+  }
+  bool OnAnyAreaList(int32_t group) const {
+    for (int32_t area = 0; area < kStageAreaIdCount; ++area) {
+      for (int32_t g : ListOf(*index_, area)) {
+        if (g == group) return true;
+      }
+    }
+    return false;
+  }
+
+  StageLayoutFixture stage_;
+  StageObjectGroup groups_[8];
+  std::unique_ptr<StageAreaIndex> index_ = std::make_unique<StageAreaIndex>();
+};
+
+TEST_F(StageAreaIndexTest, AnEmptiedIndexHasNoListsAndEmptyAreaBoxesExceptThoseOfItsCells) {
+  for (int32_t list = 0; list < kStageAreaListCount; ++list) EXPECT_EQ(index_->heads[list], kStageAreaNone) << list;
+  EXPECT_EQ(index_->nextFresh, 0);
+  EXPECT_EQ(index_->nodes[6143].self, 6143);
+  EXPECT_EQ(index_->areaCulling, 1);
+  const StageAreaBox& three = index_->areaBoxes[3];
+  EXPECT_EQ(three.minX, 1);
+  EXPECT_EQ(three.maxX, 2);
+  EXPECT_EQ(three.minZ, 1);
+  EXPECT_EQ(three.maxZ, 1);
+  EXPECT_EQ(index_->areaBoxes[5].minX, 2) << "the second area id of a cell counts";
+  EXPECT_EQ(index_->areaBoxes[4].minX, 255);
+  EXPECT_EQ(index_->areaBoxes[4].maxX, 0);
+  // Every cell carries area 0 by default; -1 marks none.
+  EXPECT_EQ(index_->areaBoxes[0].maxX, 3);
+  stage_.layout.stageNumber = 150;
+  InitStageAreaIndex(index_.get(), groups_, 8, &stage_.layout);
+  EXPECT_EQ(index_->areaCulling, 0) << "stages 140..179 test no area boxes";
+}
+
+TEST_F(StageAreaIndexTest, AGroupIsFiledOnTheHeightListAndExactlyOneOtherKindOfList) {
+  for (int32_t z = 0; z < 4; ++z) {
+    for (int32_t x = 0; x < 4; ++x) {
+      if ((x != 1 && x != 2) || z != 1) stage_.Cell(x, z).areaFirst = -1;
+    }
+  }
+  ASSERT_TRUE(FileStageObjectGroup(Group(0, kStageGroupHeightObject | kStageGroupList1), index_.get()));
+  ASSERT_TRUE(FileStageObjectGroup(Group(1, 0), index_.get()));
+  ASSERT_TRUE(FileStageObjectGroup(Group(2, kStageGroupGateOwned), index_.get()));
+  ASSERT_TRUE(FileStageObjectGroup(Group(3, kStageGroupHeightObject | kStageGroupList2), index_.get()));
+  EXPECT_EQ(ListOf(*index_, kStageAreaListHeight), (std::vector<int32_t>{3, 0}));
+  EXPECT_EQ(ListOf(*index_, kStageAreaListFlag1), (std::vector<int32_t>{0}));
+  EXPECT_EQ(ListOf(*index_, kStageAreaListFlag2), (std::vector<int32_t>{3}));
+  EXPECT_EQ(ListOf(*index_, kStageAreaListGate), (std::vector<int32_t>{2}));
+  EXPECT_EQ(ListOf(*index_, 3), (std::vector<int32_t>{1}));
+  EXPECT_EQ(ListOf(*index_, 5), (std::vector<int32_t>{1}));
+  EXPECT_FALSE(OnAnyAreaList(0));
+  EXPECT_FALSE(OnAnyAreaList(2));
+  EXPECT_EQ(index_->nextFresh, 8);
+}
+
+TEST_F(StageAreaIndexTest, UnfilingGivesTheNodesBackForTheNextFiling) {
+  ASSERT_TRUE(FileStageObjectGroup(Group(0, kStageGroupHeightObject | kStageGroupList1), index_.get()));
+  ASSERT_TRUE(FileStageObjectGroup(Group(1, kStageGroupHeightObject), index_.get()));
+  const uint16_t used = index_->nextFresh;
+  ASSERT_TRUE(UnfileStageObjectGroup(index_.get(), &groups_[0]));
+  EXPECT_EQ(ListOf(*index_, kStageAreaListHeight), (std::vector<int32_t>{1}));
+  EXPECT_TRUE(ListOf(*index_, kStageAreaListFlag1).empty());
+  EXPECT_FALSE(UnfileStageObjectGroup(index_.get(), &groups_[0])) << "nothing left to take off";
+  ASSERT_TRUE(FileStageObjectGroup(Group(2, kStageGroupHeightObject | kStageGroupList2), index_.get()));
+  EXPECT_EQ(index_->nextFresh, used) << "the freed nodes came back";
+  EXPECT_EQ(ListOf(*index_, kStageAreaListHeight), (std::vector<int32_t>{2, 1}));
+}
+
+TEST_F(StageAreaIndexTest, The6145thNodeCannotBeHadAndFilingThenFails) {
+  for (int32_t i = 0; i < kStageAreaNodeCount; ++i) ASSERT_NE(AllocHeightNode(index_.get()), nullptr) << i;
+  EXPECT_EQ(AllocHeightNode(index_.get()), nullptr);
+  EXPECT_FALSE(FileStageObjectGroup(Group(0, kStageGroupHeightObject), index_.get()));
+}
+
+TEST_F(StageAreaIndexTest, GroupsOutsideTheIndexAreRefusedAndLookupsOutOfRangeGiveNull) {
+  StageObjectGroup stray;
+  InitStageObjectGroup(&stray);
+  stray.flags = kStageGroupHeightObject;
+  EXPECT_FALSE(FileStageObjectGroup(&stray, index_.get()));
+  EXPECT_FALSE(FileStageObjectGroup(nullptr, index_.get()));
+  EXPECT_EQ(index_->nextFresh, 0);
+  EXPECT_EQ(GetAreaIndexGroup(7, index_.get()), &groups_[7]);
+  for (int32_t n : {-1, 8, 65535}) EXPECT_EQ(GetAreaIndexGroup(n, index_.get()), nullptr) << n;
+  EXPECT_EQ(GetAreaIndexGroup(0, nullptr), nullptr);
+  EXPECT_FALSE(RemoveHeightNode(index_.get(), 0, kStageAreaListCount));
+}
+
+TEST_F(StageAreaIndexTest, TheHeightWalkReadsOnlyTheHeightListAndSurvivesABrokenChain) {
+  groups_[0].firstEntry = nullptr;
+  StageObjectEntry part;
+  InitStageObjectEntry(&part);
+  part.worldMin = {600, 0, 600, 1};
+  part.worldMax = {1400, 900, 700, 1};
+  Group(0, 0)->firstEntry = &part;
+  groups_[0].entryCount = 1;
+  ASSERT_TRUE(FileStageObjectGroup(&groups_[0], index_.get()));
+  const S_VECTOR4 p{1000, 0, 650, 1};
+  float height = 0.0f;
+  EXPECT_FALSE(GetGridObjectHeight(&p, index_.get(), &height)) << "not a height object";
+  ASSERT_TRUE(UnfileStageObjectGroup(index_.get(), &groups_[0]));
+  groups_[0].flags = kStageGroupHeightObject;
+  ASSERT_TRUE(FileStageObjectGroup(&groups_[0], index_.get()));
+  EXPECT_TRUE(GetGridObjectHeight(&p, index_.get(), &height));
+  EXPECT_EQ(height, 900.0f);
+  // A chain that loops back on itself still ends.
+  const uint16_t head = index_->heads[kStageAreaListHeight];
+  index_->nodes[head].next = head;
+  EXPECT_TRUE(GetGridObjectHeight(&p, index_.get(), &height));
+  EXPECT_FALSE(GetGridObjectHeight(&p, nullptr, &height));
+}
+
+}  // namespace

@@ -109,11 +109,13 @@ void AllocBattleSystems() {
   AllocBattleData();
   AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
-  // The sort worker's record, with empty result lists (its worker thread
-  // is not built, so nothing fills them).
+  // The sort worker's record, with empty result lists, and its idle
+  // "SortGroupUnit" thread. Without a thread the record stays: its kicks
+  // do nothing and its lists stay empty.
   if (GetSortGroupUnitWork() == nullptr) {
     if (auto* work = NewOnProgramHeap<SortGroupUnitWork>()) {
       ConstructSortWorkerBlock(work);
+      InitSortGroupUnitWorker(work);
       SetSortGroupUnitWork(work);
     }
   }
@@ -128,6 +130,8 @@ void ReleaseBattleSystems() {
   ReleaseEmplacementTable();
   BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
+    // The worker reads the record until its thread has ended.
+    StopSortGroupUnitWorker(work);
     SetSortGroupUnitWork(nullptr);
     DeleteOnProgramHeap(work);
   }

@@ -30,8 +30,9 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/unit_binding.h"
-#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_results.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
@@ -374,7 +375,19 @@ void CBattleMain::ReleaseRenderResources() {
   UnloadCommon();
 }
 
-void CBattleMain::CollectSortResults() { ::CollectSortResults(GetSortGroupUnitWork()); }
+void CBattleMain::CollectSortResults() {
+  // The lists are the worker's until its round ends; the algorithm step
+  // that follows publishes the group entries it reads.
+  SortGroupUnitWork* work = GetSortGroupUnitWork();
+  WaitSortGroupUnit(work);
+  ::CollectSortResults(work);
+}
+
+void CBattleMain::BeginFrameJobs() { algorithmWorker.Kick(); }
+
+void CBattleMain::EndFrameJobs() { algorithmWorker.WaitIdle(); }
+
+void CBattleMain::KickSortWorker() { KickSortGroupUnit(GetSortGroupUnitWork()); }
 
 // ----------------------------------------------------------- mode requests ---
 
@@ -444,6 +457,9 @@ void FinishBattleScene(CBattleMain* scene) {
   // block and its build state, which the release frees: a round still
   // running is waited for first.
   scene->algorithmWorker.WaitIdle();
+  // The sort worker reads the battle's records; its thread ends with the
+  // battle systems' release (slot 27).
+  WaitSortGroupUnit(GetSortGroupUnitWork());
   scene->SceneUnload();
   scene->SceneFlush();
   scene->SceneRelease();
@@ -486,9 +502,10 @@ void RunBattleScene() {
 }
 
 void ThreadUpdateAlgo() {
-  // The battle AI's tick comes first and the group results after the
-  // route tables' step; both join here with the battle simulation.
+  // The battle AI's tick (UpdateAlgoTick) joins here first with the battle
+  // simulation's tick.
   StepRouteTableBuild(GetBattleDataBlock(), GetRouteTableState());
+  UpdateGroupResults();
 }
 
 // ----------------------------------------------------------- the loading jobs ---

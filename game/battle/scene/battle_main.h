@@ -24,10 +24,11 @@
 //
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
-// start (44: battle_start.h), the HUD (37, 40, 41, 45, 47, the late step, the screen
-// sprites and the battle map window), the simulation and AI (32, 39, the
-// algorithm worker's tick), the battle systems update's steps but the
-// cameras' (35), the info menu, the battle sound's music start and end (the
+// start (44: battle_start.h), the HUD (37, 40, 41, 45, 47, the late step,
+// the screen sprites and the battle map window), the simulation and AI (32,
+// the algorithm worker's tick before its route-table step and group
+// results), the battle systems update's stratagem and vision-map steps
+// (35), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
 // countdown steps of the loading phases, the event and demo layer, the
@@ -78,8 +79,11 @@ class CBattleMain : public CSceneMain {
   void SceneStart() override { OnBattleBegin(); }                // 30
   void SceneUnload() override { ReleaseRenderResources(); }      // 31
   // --- 35, 38, 43, 44, 52, 53
+  void StepHook33() override { BeginFrameJobs(); }
+  void StepHook34() override { EndFrameJobs(); }
   void StepHook35() override { UpdateBattleSystems(); }
   void StepHook36() override { CollectSortResults(); }
+  void StepHook39() override { KickSortWorker(); }
   void Hook43() override { PrepareBattleCharacters(); }
   // Slot 44: the battle's start prepared (PrepareBattleStart, run by the
   // preparation job).
@@ -120,8 +124,17 @@ class CBattleMain : public CSceneMain {
   void ReleaseRenderResources();
   void UpdateModeRequests();
   // Slot 36: the sort worker's results of the last frame taken over (the
-  // unit binding, unit_binding.h).
+  // unit binding, unit_binding.h), once the worker has finished its round.
   void CollectSortResults();
+  // Slots 33 and 34: the algorithm worker kicked after the actors' action
+  // phase, and waited for before the collision and physics step, so one
+  // algorithm step runs per frame beside the model, stage and pre-physics
+  // phases.
+  void BeginFrameJobs();
+  void EndFrameJobs();
+  // Slot 39: the sort worker kicked (KickSortGroupUnit) at the end of the
+  // frame; its results are taken over in the next frame's slot 36.
+  void KickSortWorker();
   // The one-view flag latched (run by the preparation job).
   void RefreshOnModeChange();
   int32_t LatchModeFlags();
@@ -173,7 +186,9 @@ int32_t RunBattleSceneFrame();
 // for its run and its clear latched after it, its frame count from 0).
 void RunBattleScene();
 
-// The algorithm worker's body: one battle AI tick a kick.
+// The algorithm worker's body, one step a kick: the route tables' step,
+// then the group results (UpdateGroupResults). The battle AI's tick joins
+// before them with its owner.
 void ThreadUpdateAlgo();
 
 // ----------------------------------------------------------- the loading jobs ---

@@ -5,6 +5,7 @@
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/render/manager/render_mgr.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ bool IsPlayerGroup(int32_t group) {
   return false;
 }
 
+int32_t BattlePlayerCount() {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  return block != nullptr && block->playerCount >= 2 ? 2 : 1;
+}
+
+bool IsBattleSplitScreen() { return IsSplitViewActive(1); }
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -70,5 +78,8 @@ void InstallBattleScene() {
   g_services.runEditBattleScene = &RunEditBattleScene;
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
+  g_simServices.playerCount = &BattlePlayerCount;
+  g_simServices.copyViewFrustum = &CopyViewFrustum;
+  g_simServices.isSplitScreen = &IsBattleSplitScreen;
   InstallBattleSimServices(&g_simServices);
 }

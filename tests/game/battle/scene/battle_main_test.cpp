@@ -37,9 +37,11 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
@@ -106,6 +108,41 @@ class BattleSceneTest : public ::testing::Test {
   SystemArena system_;
   ScopedBattleActorServices actors_;
 };
+
+// The frame's hooks: 33 kicks the algorithm step, which publishes the
+// groups, 34 waits for it, 39 kicks the sort worker over them, and 36 of the
+// next frame takes its lists over once it has finished.
+TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverItsGroups) {
+  const int32_t systemBlocks = system_.system()->GetAllocator()->GetUsedBlockCount();
+  AllocBattleSystems();
+  SortGroupUnitWork* work = GetSortGroupUnitWork();
+  ASSERT_NE(work, nullptr);
+  ASSERT_NE(work->worker.GetThread(), nullptr) << "the set-up starts the sort worker";
+  BattleDataBlock* block = GetBattleDataBlock();
+  block->armies[9].side = 1;
+  block->groups[30].army = 9;
+  block->groups[30].position[0] = 1000.0f;
+  {
+    CBattleMain scene;
+    ASSERT_TRUE(scene.algorithmWorker.Start(&ThreadUpdateAlgo, 4, 0x10000, "ThreadUpdateAlgo"));
+    for (int32_t frame = 0; frame < 20; ++frame) {
+      SCOPED_TRACE(frame);
+      scene.StepHook36();
+      scene.StepHook33();
+      scene.StepHook34();
+      EXPECT_EQ(work->groups[30].slotState & (kSortGroupValid | kSortGroupOnField),
+                kSortGroupValid | kSortGroupOnField);
+      scene.StepHook39();
+      WaitSortGroupUnit(work);
+      EXPECT_EQ(work->groupResults[0] & static_cast<int32_t>(kSortResultIndexMask), 30);
+      EXPECT_EQ(work->groupResults[2], kSortResultEnd);
+    }
+    scene.algorithmWorker.Stop();
+  }
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetSortGroupUnitWork(), nullptr);
+  EXPECT_EQ(system_.system()->GetAllocator()->GetUsedBlockCount(), systemBlocks) << "the sort worker's thread ended";
+}
 
 TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByteBack) {
   const uint32_t before = Heap().GetFreeBytes();
@@ -501,11 +538,17 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   players->players[1].group = 33;
   players->playerCount = 1;
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));  // player 1 is not taking part
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
   players->playerCount = 2;
   EXPECT_TRUE(GetBattleSimServices().isPlayerGroup(33));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(34));
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 2);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
+  // The sort worker's views come from the render manager's camera slots.
+  EXPECT_EQ(GetBattleSimServices().copyViewFrustum, &CopyViewFrustum);
+  EXPECT_FALSE(GetBattleSimServices().isSplitScreen());
   ResetBattlePlayerRecords(players, false);
   const ModeServices& services = GetModeServices();
   EXPECT_EQ(services.runAttractBattle, &RunBattleScene);

@@ -9,15 +9,23 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
 
-// Kinds whose tests wait for their inputs' owners (they answer 0): 110,
-// 120, 130, 140, 150, 180, 190, 220, 250, 260,
-// 300, 320, 330, 340, 370, 400, 430, 440, 450, 470,
-// 500, 520, 530, 560, 10003 (player records and their
-// counters, regions, officer rows and AI records, groups' health,
-// the battle set-up bytes, the stage objects, the music, the stratagem
-// slots).
+// Kinds whose tests still answer 0, by the input they wait for:
+// - 110: the players' 256-bit army sets (the player records carry none);
+// - 120, 130, 140, 10003: the players' counters A and B (the player
+//   records carry none);
+// - 190: the officer's character row of a player (the player records
+//   hold an officer id, not its row);
+// - 220: the army record's counter; 260: the army record's recorded army;
+// - 250, 320: the region bytes of the battle grid's cells and the groups'
+//   region words;
+// - 340: the character table's field the armies' officer rows are read in;
+// - 430, 450: the units' action kinds and role bytes and their actors'
+//   velocities and action states; 440: the players' actors' positions;
+// - 560: the stratagem slots and the stratagem table rows;
+// - 330, 370, 400, 470, 500, 520, 530: their tests are not known yet.
 
 namespace {
 
@@ -49,6 +57,8 @@ constexpr int32_t kBaseStateTaken = 3;
 int32_t Word(const uint8_t* record, int32_t index) { return static_cast<int32_t>(LoadLe32(record + 4 * index)); }
 
 uint32_t Holds(bool holds) { return holds ? 3u : 0u; }
+
+bool OnSideIndex(int32_t side) { return side >= 0 && side < kBattleDataSides; }
 
 // Army parameters: 121..216 name no army.
 int32_t ArmyParameter(int32_t army) { return army >= 121 && army <= 216 ? kBattleNoArmy : army; }
@@ -158,6 +168,72 @@ uint32_t PlayerOnSide(int32_t side, int32_t player) {
     return 1u << p;
   }
   return 0;
+}
+
+// Kind 150: army B is in play on side 0 as a player-led army (second
+// flags 0x40000 and 0x2) and its active group's leader is the unit of
+// player A (0 or 1, below the player count: 3 or 0); any other A gives the
+// mask of the players whose unit leads it.
+uint32_t ArmyLedByPlayer(int32_t player, int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(ArmyParameter(army));
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x10) != 0 ||
+      (record->flagsB & 0x40000) == 0 || (record->flagsB & 0x2) == 0 || record->side != 0) {
+    return 0;
+  }
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  const int32_t leader = group != nullptr ? group->unit : kBattleNoUnit;
+  if (leader < 0 || leader >= kBattleUnits) return 0;
+  uint32_t mask = 0;
+  for (int32_t p = 0; p < PlayerCount(); ++p) {
+    const int32_t unit = GetBattleEventServices().playerUnit(p);
+    if (unit >= 0 && unit < kBattleUnits && unit == leader) mask |= 1u << p;
+  }
+  if (player == 0 || player == 1) return Holds((mask & (1u << player)) != 0);
+  return mask;
+}
+
+// Kind 180: the army's health in percent: 0 without a side, removed
+// (0x10) or outside (0x2); 100 when out of play (0x1); else its active
+// group's health in thousandths (the group's leader factor) as percent.
+// A damaged factor is held to 0..1000.
+int32_t ArmyHealthPercent(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & (0x10 | 0x2)) != 0) return 0;
+  if ((record->flags & 0x1) != 0) return 100;
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  if (group == nullptr) return 0;
+  return std::clamp(group->leaderFactor, 0, kGroupMostLeaderFactor) * 100 / 1000;
+}
+
+// Kind 300: whether army A (100..139, in play) has reached its goal: the
+// escort record of the army (record army - 100) is done when its progress
+// passed 99. With a leader unit in its active group the leader's own army,
+// reached through its unit and group AI records, decides instead: it holds
+// unless that army is one of 100..139 whose record is active (kind not 0)
+// below 100. `keep` 0 turns the answer round. Without the simulation
+// block nothing holds.
+uint32_t ArmyProgressReached(int32_t army, int32_t keep) {
+  const int32_t index = ArmyParameter(army);
+  const BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr || index < kSimEscortFirstArmy || index >= kSimEscortFirstArmy + kSimEscortRecords) return 0;
+  const BattleArmyRecord* record = GetArmyRecord(index);
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x7) != 0) return 0;
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  const int32_t leader = group != nullptr ? group->unit : kBattleNoUnit;
+  bool reached = false;
+  if (leader < 0 || leader >= kBattleUnits) {
+    reached = sim->escorts.records[index - kSimEscortFirstArmy].progress > 99;
+  } else {
+    const UnitRuntimeRecord* unit = GetUnitRuntimeRecord(leader);
+    const GroupAiRecord* groupAi = unit != nullptr ? unit->group : nullptr;
+    const int32_t leaderArmy = groupAi != nullptr && groupAi->army != nullptr ? groupAi->army->army : kBattleNoArmy;
+    reached = true;
+    if (leaderArmy >= kSimEscortFirstArmy && leaderArmy < kSimEscortFirstArmy + kSimEscortRecords) {
+      const EscortRecord& escort = sim->escorts.records[leaderArmy - kSimEscortFirstArmy];
+      reached = !(escort.kind != 0 && escort.progress < 100);
+    }
+  }
+  return Holds(keep == 0 ? !reached : reached);
 }
 
 bool ArmyReady(int32_t army) {
@@ -353,6 +429,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 80: block.flagWord |= kEventMarkConditionB; return 3;
     case 90: return Holds(EventBattleHasTwoPlayers());
     case 100: return PlayerOnSide(Word(r, 2), Word(r, 3));
+    case 150: return ArmyLedByPlayer(Word(r, 2), Word(r, 3));
     case 160: {
       const int32_t army = Word(r, 2);
       const BattleArmyRecord* record = army >= 0 && army < kPlayerArmy ? GetArmyRecord(army) : nullptr;
@@ -362,6 +439,11 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 170: {
       const int32_t status = Word(r, 3);
       return ForArmyOrPlayers(Word(r, 2), [status](int32_t army) { return ArmyStatusIs(army, status); });
+    }
+    case 180: {
+      const int32_t reference = Word(r, 3), op = Word(r, 4);
+      return ForArmyOrPlayers(Word(r, 2),
+                              [&](int32_t army) { return CompareEventValue(ArmyHealthPercent(army), reference, op); });
     }
     case 200: return Holds(Word(r, 2) == kPlayerArmy || ArmyInPlay(ArmyParameter(Word(r, 2))));
     case 210: return Holds(ArmyReady(Word(r, 2)));
@@ -392,6 +474,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
       const int32_t side = Word(r, 3), reference = Word(r, 4), op = Word(r, 5);
       return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) { return ArmyNearSide(army, side, reference, op); });
     }
+    case 300: return ArmyProgressReached(Word(r, 2), Word(r, 3));
     case 310:
       return Holds(SideArmyInZoneRect(Word(r, 2), Word(r, 3), Word(r, 4), Word(r, 5), Word(r, 6), Word(r, 7)));
     case 350: return Holds(CompareEventValue(BasesOwnedBy(Word(r, 2)), Word(r, 3), Word(r, 4)));

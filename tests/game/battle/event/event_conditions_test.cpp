@@ -13,6 +13,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_event_fixture.h"
@@ -418,6 +419,187 @@ TEST(EventConditionTest, PlayerSidesArmyReadinessAndThreatenedSides) {
     EXPECT_EQ(Evaluate(fixture.system(), {540, 0, 0}).result, c.expected) << c.owner6 << " " << c.x6;
   }
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST(EventConditionTest, ArmyHealthByItsActiveGroup) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{20} : int32_t{22}; };
+  struct Army {
+    int32_t army, side;
+    uint32_t flags;
+    int32_t group, thousandths;
+  };
+  // Army 20 at 640 thousandths (64 %), 21 out of play (100 %), 22 outside
+  // and 23 without a side (0 %), 24 and 26 with damaged health values, 25
+  // without a group.
+  const Army armies[] = {{20, 0, 0, 50, 640},   {21, 1, 0x1, 51, 10},      {22, 1, 0x2, 52, 900},
+                         {23, kBattleNoSide, 0, 53, 900}, {24, 0, 0, 54, 5000}, {25, 0, 0, kBattleNoGroup, 0},
+                         {26, 0, 0, 56, -7},    {27, 0, 0x10, 57, 900}};
+  for (const Army& a : armies) {
+    data->armies[a.army].side = a.side;
+    data->armies[a.army].flags = a.flags;
+    data->armies[a.army].group = a.group;
+    if (a.group != kBattleNoGroup) data->groups[a.group].leaderFactor = a.thousandths;
+  }
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{180, 0, 20, 64, 2}, 3},
+      {{180, 0, 20, 65, 0}, 3},
+      {{180, 0, 20, 64, 0}, 0},
+      {{180, 0, 20, 64, 9}, 0},  // no such comparator
+      {{180, 0, 21, 100, 2}, 3},
+      {{180, 0, 22, 0, 2}, 3},
+      {{180, 0, 23, 0, 2}, 3},
+      {{180, 0, 27, 0, 2}, 3},  // removed
+      {{180, 0, 24, 100, 2}, 3},  // held at 1,000 thousandths
+      {{180, 0, 26, 0, 2}, 3},
+      {{180, 0, 25, 0, 2}, 3},
+      // Per player: only the second player's army (0 %) is below 10 %.
+      {{180, 0, 120, 10, 0}, 2},
+      {{180, 0, 120, 64, 1}, 3},
+      {{180, 1, 120, 10, 0}, 0},  // a negated partial result holds for none
+  };
+  for (const Case& c : cases) EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[2] << " " << c.words[3];
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {180, 0, 120, 10, 0}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {180, 1, 120, 10, 0}).result, 1u);
+}
+
+TEST(EventConditionTest, ArmyLedByAPlayersUnit) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  static int32_t units[2] = {5, 9};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerUnit = [](int32_t player) { return units[player]; };
+  const auto reset = [&] {
+    units[0] = 5;
+    units[1] = 9;
+    for (int32_t army : {30, 31}) {
+      data->armies[army].side = 0;
+      data->armies[army].flags = 0;
+      data->armies[army].flagsB = 0x40002;
+      data->armies[army].group = army + 30;
+    }
+    data->groups[60].unit = 5;
+    data->groups[61].unit = 9;
+  };
+  reset();
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{150, 0, 0, 30}, 3}, {{150, 0, 1, 30}, 0}, {{150, 0, 2, 30}, 1}, {{150, 0, 1, 31}, 3},
+      {{150, 0, 7, 31}, 2}, {{150, 0, 0, 130}, 0},  // 121..216 name no army
+      {{150, 1, 0, 30}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[2] << " " << c.words[3];
+
+  // Each of these keeps army 30 from counting as led by player 0.
+  const std::function<void()> breaks[] = {
+      [&] { data->armies[30].side = 1; },
+      [&] { data->armies[30].side = kBattleNoSide; },
+      [&] { data->armies[30].flags = 0x10; },
+      [&] { data->armies[30].flagsB = 0x2; },
+      [&] { data->armies[30].flagsB = 0x40000; },
+      [&] { data->armies[30].group = kBattleNoGroup; },
+      [&] { data->armies[30].group = -3; },
+      [&] { data->groups[60].unit = 6; },
+      // A leader and a player both without a unit are no match.
+      [&] { data->groups[60].unit = kBattleNoUnit, units[0] = kBattleNoUnit; },
+  };
+  for (const auto& breakIt : breaks) {
+    reset();
+    breakIt();
+    EXPECT_EQ(Evaluate(system, {150, 0, 0, 30}).result, 0u);
+  }
+  // One player: the second player's unit is not looked at.
+  reset();
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {150, 0, 1, 31}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {150, 0, 7, 31}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {150, 0, 7, 30}).result, 1u);
+}
+
+TEST(EventConditionTest, ArmyProgressByItsEscortRecordOrItsLeadersArmy) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  // Armies 100 and 101 in play; 100's group has no leader, 101's leader
+  // (unit 12) belongs through its AI records to army 105 or 30.
+  for (int32_t army : {100, 101, 99, 140}) {
+    data->armies[army].side = 0;
+    data->armies[army].flags = 0;
+    data->armies[army].group = 70 + army % 10;
+    data->groups[70 + army % 10].unit = kBattleNoUnit;
+  }
+  data->groups[71].unit = 12;
+  // Without the simulation block nothing holds, inverted or not.
+  EXPECT_EQ(Evaluate(system, {300, 0, 100, 1}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {300, 0, 100, 0}).result, 0u);
+
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  BattleSimBlock* sim = GetBattleSimBlock();
+  GetArmyAiRecord(105)->army = 105;
+  GetArmyAiRecord(30)->army = 30;
+  GetGroupAiRecord(71)->army = GetArmyAiRecord(105);
+  GetUnitRuntimeRecord(12)->group = GetGroupAiRecord(71);
+  EscortRecord& own = sim->escorts.records[0];
+  EscortRecord& leaders = sim->escorts.records[5];
+  struct Case {
+    int32_t ownProgress, leadersKind, leadersProgress, leaderArmy;
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {100, 0, 0, 105, {300, 0, 100, 1}, 3},
+      {100, 0, 0, 105, {300, 0, 100, 0}, 0},
+      {99, 0, 0, 105, {300, 0, 100, 1}, 0},
+      {99, 0, 0, 105, {300, 0, 100, 0}, 3},
+      {-5, 0, 0, 105, {300, 0, 100, 1}, 0},  // a damaged progress is only below 100
+      // With a leader its army's record decides, not the army's own.
+      {100, 2, 50, 105, {300, 0, 101, 1}, 0},
+      {100, 1, 99, 105, {300, 0, 101, 0}, 3},
+      {100, 2, 100, 105, {300, 0, 101, 1}, 3},
+      {0, 0, 50, 105, {300, 0, 101, 1}, 3},  // inactive record
+      {0, 2, 50, 30, {300, 0, 101, 1}, 3},   // the leader's army has no record
+      // Only armies 100..139 in play have a record to reach.
+      {100, 0, 0, 105, {300, 0, 99, 1}, 0},
+      {100, 0, 0, 105, {300, 0, 99, 0}, 0},
+      {100, 0, 0, 105, {300, 0, 140, 0}, 0},
+      {100, 0, 0, 105, {300, 0, 130, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    own.progress = c.ownProgress;
+    leaders.kind = c.leadersKind;
+    leaders.progress = c.leadersProgress;
+    GetGroupAiRecord(71)->army = GetArmyAiRecord(c.leaderArmy);
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected)
+        << "army " << c.words[2] << " own " << c.ownProgress << " leader's " << c.leadersProgress;
+  }
+  // An army out of play, and a leader whose unit has no group AI record.
+  own.progress = 100;
+  data->armies[100].flags = 0x2;
+  EXPECT_EQ(Evaluate(system, {300, 0, 100, 1}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {300, 0, 100, 0}).result, 0u);
+  leaders.kind = 2;
+  leaders.progress = 0;
+  GetUnitRuntimeRecord(12)->group = nullptr;
+  EXPECT_EQ(Evaluate(system, {300, 0, 101, 1}).result, 3u);
+  FreeSimBlock();
 }
 
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {

@@ -142,6 +142,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_NE(GetBattleEventSystem(), nullptr);
   // The event conditions read the players' armies of its player block.
   EXPECT_EQ(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
+  EXPECT_EQ(GetBattleEventServices().playerUnit, &GetBattleEventPlayerUnit);
 
   // The main thread polls the reader and steps the loading phases.
   std::string phases = std::to_string(scene->GetPhase());

@@ -11,6 +11,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 
 // Kinds whose tests still answer 0, by the input they wait for:
 // - 110: the players' 256-bit army sets (the player records carry none);
@@ -21,7 +22,6 @@
 // - 220: the army record's counter; 260: the army record's recorded army;
 // - 250, 320: the region bytes of the battle grid's cells and the groups'
 //   region words;
-// - 340: the character table's field the armies' officer rows are read in;
 // - 430, 450: the units' action kinds and role bytes and their actors'
 //   velocities and action states; 440: the players' actors' positions;
 // - 560: the stratagem slots and the stratagem table rows;
@@ -344,6 +344,40 @@ bool SideArmyInZoneRect(int32_t side, int32_t x0, int32_t z0, int32_t x1, int32_
   });
 }
 
+// The character row the side counts never include: the armies it leads
+// are not counted.
+constexpr int32_t kUncountedCharacterRow = 2050;
+
+// Kind 340: whether the army counts for status `status` (0 in play, 1..3
+// first flags 0x1, 0x2, 0x4): armies outside (second flag 0x2) and those
+// whose officer row is the uncounted row (by the row's own index; a row
+// without a record counts) never do.
+bool ArmyCountsForStatus(int32_t army, int32_t status) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || (record->flagsB & 0x2) != 0) return false;
+  const CharacterTable* characters = GetCharacterTable();
+  const CharacterRecord* row = characters != nullptr && record->masterRow >= 0 && record->masterRow < kCharacterCount
+                                   ? GetCharacterRecord(characters, record->masterRow)
+                                   : nullptr;
+  if (row != nullptr && row->index == kUncountedCharacterRow) return false;
+  switch (status) {
+    case 0: return (record->flags & 0x7) == 0;
+    case 1: return (record->flags & 0x1) != 0;
+    case 2: return (record->flags & 0x2) != 0;
+    case 3: return (record->flags & 0x4) != 0;
+    default: return false;
+  }
+}
+
+int32_t CountSideArmies(int32_t side, int32_t status) {
+  int32_t count = 0;
+  AnyArmyOfSide(side, [&](int32_t army) {
+    if (ArmyCountsForStatus(army, status)) ++count;
+    return false;
+  });
+  return count;
+}
+
 int32_t BasesOwnedBy(int32_t side) {
   int32_t count = 0;
   for (int32_t base = 0; base < kBattleBases; ++base) {
@@ -477,6 +511,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 300: return ArmyProgressReached(Word(r, 2), Word(r, 3));
     case 310:
       return Holds(SideArmyInZoneRect(Word(r, 2), Word(r, 3), Word(r, 4), Word(r, 5), Word(r, 6), Word(r, 7)));
+    case 340: return Holds(CompareEventValue(CountSideArmies(Word(r, 2), Word(r, 3)), Word(r, 4), Word(r, 5)));
     case 350: return Holds(CompareEventValue(BasesOwnedBy(Word(r, 2)), Word(r, 3), Word(r, 4)));
     case 360: {
       const BattleBaseRecord* base = GetBaseRecord(Word(r, 2));

@@ -15,6 +15,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
@@ -466,7 +467,9 @@ TEST(EventConditionTest, ArmyHealthByItsActiveGroup) {
       {{180, 0, 120, 64, 1}, 3},
       {{180, 1, 120, 10, 0}, 0},  // a negated partial result holds for none
   };
-  for (const Case& c : cases) EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[2] << " " << c.words[3];
+  for (const Case& c : cases) {
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[2] << " " << c.words[3];
+  }
   BattleEventFixture::SetModeFlags(0, 0);
   EXPECT_EQ(Evaluate(system, {180, 0, 120, 10, 0}).result, 0u);
   EXPECT_EQ(Evaluate(system, {180, 1, 120, 10, 0}).result, 1u);
@@ -502,7 +505,9 @@ TEST(EventConditionTest, ArmyLedByAPlayersUnit) {
       {{150, 0, 7, 31}, 2}, {{150, 0, 0, 130}, 0},  // 121..216 name no army
       {{150, 1, 0, 30}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[2] << " " << c.words[3];
+  for (const Case& c : cases) {
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[2] << " " << c.words[3];
+  }
 
   // Each of these keeps army 30 from counting as led by player 0.
   const std::function<void()> breaks[] = {
@@ -600,6 +605,53 @@ TEST(EventConditionTest, ArmyProgressByItsEscortRecordOrItsLeadersArmy) {
   GetUnitRuntimeRecord(12)->group = nullptr;
   EXPECT_EQ(Evaluate(system, {300, 0, 101, 1}).result, 3u);
   FreeSimBlock();
+}
+
+TEST(EventConditionTest, CountingASidesArmiesByStatus) {
+  ASSERT_TRUE(InitSetupHeap());
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  struct Army {
+    int32_t army;
+    uint32_t flags, flagsB;
+    int32_t masterRow;
+  };
+  // Side 0's list: in play 40, 46 (a row past the table) and 47 (no row);
+  // one each with first flag 0x1, 0x2 and 0x4; 44 outside (second flag
+  // 0x2) and 45 led by the uncounted row are never counted.
+  const Army armies[] = {{40, 0, 0, 10},     {41, 0x1, 0, 10}, {42, 0x2, 0, 10},   {43, 0x4, 0, 10},
+                         {44, 0, 0x2, 10},   {45, 0, 0, 300},  {46, 0, 0, 5000},  {47, 0, 0, -1}};
+  data->sides[0].regularArmies.count = 0;
+  data->sides[1].regularArmies.count = 0;
+  for (const Army& a : armies) {
+    data->armies[a.army].side = 0;
+    data->armies[a.army].flags = a.flags;
+    data->armies[a.army].flagsB = a.flagsB;
+    data->armies[a.army].masterRow = a.masterRow;
+    data->sides[0].regularArmies.Add(a.army);
+  }
+  ASSERT_TRUE(AllocateCharacterTable());
+  GetCharacterRecord(GetCharacterTable(), 300)->index = 2050;
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{340, 0, 0, 0, 3, 2}, 3}, {{340, 0, 0, 0, 2, 4}, 3}, {{340, 0, 0, 0, 3, 0}, 0},
+      {{340, 0, 0, 1, 1, 2}, 3}, {{340, 0, 0, 2, 1, 2}, 3}, {{340, 0, 0, 3, 1, 2}, 3},
+      {{340, 0, 0, 4, 0, 2}, 3},  // no such status: nothing matches
+      {{340, 0, 1, 0, 0, 2}, 3},  // an empty list counts 0
+      {{340, 0, 9, 0, 0, 2}, 3},  // so does a side that does not exist
+      {{340, 1, 0, 0, 3, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << "side " << c.words[2] << " status " << c.words[3];
+  }
+  // Without the character table no row is left out.
+  ReleaseCharacterTable();
+  EXPECT_EQ(Evaluate(system, {340, 0, 0, 0, 4, 2}).result, 3u);
 }
 
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {

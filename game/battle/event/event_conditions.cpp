@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/files/le_bytes.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -23,7 +24,7 @@
 // - 250, 320: the region bytes of the battle grid's cells and the groups'
 //   region words;
 // - 430, 450: the units' action kinds and role bytes and their actors'
-//   velocities and action states; 440: the players' actors' positions;
+//   velocities and action states;
 // - 560: the stratagem slots and the stratagem table rows;
 // - 330, 370, 400, 470, 500, 520, 530: their tests are not known yet.
 
@@ -378,6 +379,22 @@ int32_t CountSideArmies(int32_t side, int32_t status) {
   return count;
 }
 
+// Kind 440: the height (position y, truncated) of player `player`'s
+// character (0 or 1: that player; any other: each player in turn) against
+// the reference; it holds at the first player that passes. A player
+// without a unit or whose unit has no actor stands at height 0.
+bool PlayerHeightPasses(int32_t player, int32_t reference, int32_t op) {
+  const bool one = player == 0 || player == 1;
+  const int32_t first = one ? player : 0;
+  const int32_t last = one ? player : PlayerCount() - 1;
+  for (int32_t p = first; p <= last; ++p) {
+    const int32_t unit = GetBattleEventServices().playerUnit(p);
+    const int32_t height = unit >= 0 && unit < kBattleUnits ? TruncateToInt32(GetActorPosition(unit)->y) : 0;
+    if (CompareEventValue(height, reference, op)) return true;
+  }
+  return false;
+}
+
 int32_t BasesOwnedBy(int32_t side) {
   int32_t count = 0;
   for (int32_t base = 0; base < kBattleBases; ++base) {
@@ -526,6 +543,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 420:
       if (suspended) return 0;
       return Holds(CompareEventValue(Variable(clock, Word(r, 2), 30), Word(r, 3), Word(r, 4)));
+    case 440: return Holds(PlayerHeightPasses(Word(r, 2), Word(r, 3), Word(r, 4)));
     case 480:
     case 2000:
     case 3000:

@@ -17,6 +17,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_singletons.h"
+#include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
@@ -652,6 +653,45 @@ TEST(EventConditionTest, CountingASidesArmiesByStatus) {
   // Without the character table no row is left out.
   ReleaseCharacterTable();
   EXPECT_EQ(Evaluate(system, {340, 0, 0, 0, 4, 2}).result, 3u);
+}
+
+// The players' characters' heights come from their units' actors.
+class EventConditionHeightTest : public ScriptedActorTest {};
+
+TEST_F(EventConditionHeightTest, PlayersCharactersHeight) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  static int32_t units[2] = {3, 8};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> events;
+  events->playerUnit = [](int32_t player) { return units[player]; };
+  Put(3, 20)->position.Position.y = 250.9f;  // height 250
+  Put(8, 20)->position.Position.y = -40.5f;  // height -40
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{440, 0, 0, 250, 2}, 3}, {{440, 0, 0, 251, 2}, 0}, {{440, 0, 1, -40, 2}, 3}, {{440, 0, 1, 250, 2}, 0},
+      {{440, 0, 2, -40, 2}, 3},  // every player in turn: the second passes
+      {{440, 0, 2, 0, 4}, 3},    {{440, 0, 2, 300, 3}, 0}, {{440, 0, 0, 250, 7}, 0},
+      {{440, 1, 0, 250, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << "player " << c.words[2] << " " << c.words[3];
+  }
+  // A unit without an actor, and no unit or a damaged one, stand at 0.
+  units[0] = 5;
+  EXPECT_EQ(Evaluate(system, {440, 0, 0, 0, 2}).result, 3u);
+  units[0] = kBattleNoUnit;
+  EXPECT_EQ(Evaluate(system, {440, 0, 0, 0, 2}).result, 3u);
+  units[0] = -9;
+  EXPECT_EQ(Evaluate(system, {440, 0, 0, 0, 2}).result, 3u);
+  // One player: the second is not tested for "every player".
+  units[0] = 3;
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {440, 0, 2, -40, 2}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {440, 0, 2, 250, 2}).result, 1u);
 }
 
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {

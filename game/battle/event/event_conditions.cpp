@@ -13,13 +13,12 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 
 // Kinds whose tests still answer 0, by the input they wait for:
 // - 110: the players' 256-bit army sets (the player records carry none);
 // - 120, 130, 140, 10003: the players' counters A and B (the player
 //   records carry none);
-// - 190: the officer's character row of a player (the player records
-//   hold an officer id, not its row);
 // - 220: the army record's counter; 260: the army record's recorded army;
 // - 250, 320: the region bytes of the battle grid's cells and the groups'
 //   region words;
@@ -235,6 +234,43 @@ uint32_t ArmyProgressReached(int32_t army, int32_t keep) {
     }
   }
   return Holds(keep == 0 ? !reached : reached);
+}
+
+// The character row of player `player`'s officer; -1 without one.
+int32_t PlayerCharacterRow(int32_t player) {
+  return GetRootOfficerCharacter(GetBattleEventServices().playerOfficer(player));
+}
+
+// Kind 190: the officer of army A is character row `row`. With A = 120 each
+// player's officer (the mask of the players); otherwise an army on a side
+// and not out (first flags 0x1, 0x4): its officer row, or for a player's
+// army (second flag 0x100) that player's officer's row. A row outside the
+// table is none and matches nothing.
+uint32_t ArmyOfficerIs(int32_t army, int32_t row) {
+  const auto matches = [row](int32_t candidate) {
+    return candidate >= 0 && candidate < kCharacterCount && candidate == row;
+  };
+  if (army == kPlayerArmy) {
+    uint32_t mask = 0;
+    for (int32_t p = 0; p < PlayerCount(); ++p) {
+      if (matches(PlayerCharacterRow(p))) mask |= 1u << p;
+    }
+    return mask;
+  }
+  const int32_t index = ArmyParameter(army);
+  const BattleArmyRecord* record = GetArmyRecord(index);
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x5) != 0) return 0;
+  int32_t officerRow = record->masterRow;
+  if ((record->flagsB & 0x100) != 0) {
+    officerRow = -1;
+    for (int32_t p = 0; p < PlayerCount(); ++p) {
+      if (GetBattleEventServices().playerArmy(p) == index) {
+        officerRow = PlayerCharacterRow(p);
+        break;
+      }
+    }
+  }
+  return Holds(matches(officerRow));
 }
 
 bool ArmyReady(int32_t army) {
@@ -496,6 +532,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
       return ForArmyOrPlayers(Word(r, 2),
                               [&](int32_t army) { return CompareEventValue(ArmyHealthPercent(army), reference, op); });
     }
+    case 190: return ArmyOfficerIs(Word(r, 2), Word(r, 3));
     case 200: return Holds(Word(r, 2) == kPlayerArmy || ArmyInPlay(ArmyParameter(Word(r, 2))));
     case 210: return Holds(ArmyReady(Word(r, 2)));
     case 230: {

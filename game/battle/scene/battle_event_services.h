@@ -1,6 +1,6 @@
 #pragma once
 // What the battle's event system asks of the scene (BattleEventServices),
-// answered while a battle scene is set up: the players' armies, sides and units
+// answered while a battle scene is set up: the players' armies, sides, units and officers
 // from the current player block and the screen fade. Its other members keep their
 // defaults until their owners (message windows, talk system, actors'
 // resources) exist.
@@ -22,3 +22,5 @@ int32_t GetBattleEventPlayerSide(int32_t player);
 // 150 without a player block, for a player past the count or another
 // player.
 int32_t GetBattleEventPlayerUnit(int32_t player);
+// The officer of player 0 or 1 while that player plays; -1 otherwise.
+int32_t GetBattleEventPlayerOfficer(int32_t player);

@@ -16,8 +16,10 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/game/actor/core/scripted_actor.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
@@ -692,6 +694,64 @@ TEST_F(EventConditionHeightTest, PlayersCharactersHeight) {
   BattleEventFixture::SetModeFlags(0, 0);
   EXPECT_EQ(Evaluate(system, {440, 0, 2, -40, 2}).result, 0u);
   EXPECT_EQ(Evaluate(system, {440, 0, 2, 250, 2}).result, 1u);
+}
+
+// The officers' character rows come from the game state's officer map.
+class EventConditionOfficerTest : public GameStateArenaTest {};
+
+TEST_F(EventConditionOfficerTest, ArmysOfficerRowAndThePlayersOfficers) {
+  ASSERT_TRUE(InitGameState());
+  SetRootOfficerCharacter(7, 700);
+  SetRootOfficerCharacter(9, 900);
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  static int32_t officers[2] = {7, 9};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerOfficer = [](int32_t player) { return officers[player]; };
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{41} : int32_t{42}; };
+  struct Army {
+    int32_t army, side;
+    uint32_t flags, flagsB;
+    int32_t masterRow;
+  };
+  // Army 40 led by row 500; 41 and 42 the players' armies (second flag
+  // 0x100: their players' rows, not their own); 43 out, 44 without a side,
+  // 45 outside (0x2 does not keep it from counting), 46 with a damaged row.
+  const Army armies[] = {{40, 0, 0, 0, 500},   {41, 0, 0, 0x100, 1},       {42, 1, 0, 0x100, 2},
+                         {43, 0, 0x4, 0, 500}, {44, kBattleNoSide, 0, 0, 500}, {45, 0, 0x2, 0, 500},
+                         {46, 0, 0, 0, 9000},  {47, 0, 0x1, 0, 500}};
+  for (const Army& a : armies) {
+    data->armies[a.army].side = a.side;
+    data->armies[a.army].flags = a.flags;
+    data->armies[a.army].flagsB = a.flagsB;
+    data->armies[a.army].masterRow = a.masterRow;
+  }
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{190, 0, 40, 500}, 3}, {{190, 0, 40, 501}, 0}, {{190, 0, 41, 700}, 3}, {{190, 0, 41, 1}, 0},
+      {{190, 0, 42, 900}, 3}, {{190, 0, 43, 500}, 0}, {{190, 0, 47, 500}, 0}, {{190, 0, 44, 500}, 0},
+      {{190, 0, 45, 500}, 3}, {{190, 0, 46, 9000}, 0}, {{190, 0, 130, 500}, 0},
+      {{190, 0, 120, 700}, 1}, {{190, 0, 120, 900}, 2}, {{190, 0, 120, 500}, 0},
+      {{190, 1, 120, 900}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << "army " << c.words[2] << " row " << c.words[3];
+  }
+  // An officer without a character row, or past the officer ids, has none.
+  officers[0] = 8;
+  EXPECT_EQ(Evaluate(system, {190, 0, 120, 700}).result, 0u);
+  officers[0] = 5000;
+  EXPECT_EQ(Evaluate(system, {190, 0, 41, -1}).result, 0u);
+  // One player: the second player's army no longer finds its player.
+  officers[0] = 7;
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {190, 0, 42, 900}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {190, 0, 120, 700}).result, 1u);
 }
 
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {

@@ -143,6 +143,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   // The event conditions read the players' armies of its player block.
   EXPECT_EQ(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
   EXPECT_EQ(GetBattleEventServices().playerUnit, &GetBattleEventPlayerUnit);
+  EXPECT_EQ(GetBattleEventServices().playerOfficer, &GetBattleEventPlayerOfficer);
 
   // The main thread polls the reader and steps the loading phases.
   std::string phases = std::to_string(scene->GetPhase());

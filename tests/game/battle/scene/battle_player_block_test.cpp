@@ -81,6 +81,13 @@ TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersArmiesAndSidesAndArmy1For
   EXPECT_EQ(GetBattleEventPlayerUnit(0), 4);
   EXPECT_EQ(GetBattleEventPlayerUnit(1), kBattleNoUnit);
   EXPECT_EQ(GetBattleEventPlayerUnit(-1), kBattleNoUnit);
+  block->players[0].officer = 12;
+  block->players[1].officer = 13;
+  EXPECT_EQ(GetBattleEventPlayerOfficer(0), 12);
+  EXPECT_EQ(GetBattleEventPlayerOfficer(1), -1);
+  block->playerCount = 2;
+  EXPECT_EQ(GetBattleEventPlayerOfficer(1), 13);
+  EXPECT_EQ(GetBattleEventPlayerOfficer(2), -1);
   ClearCurrentBattlePlayerBlock();
   EXPECT_EQ(GetBattleEventPlayerSide(0), kBattleNoSide);
   EXPECT_EQ(GetBattleEventPlayerUnit(0), kBattleNoUnit);

@@ -20,8 +20,6 @@
 // - 120, 130, 140, 10003: the players' counters A and B (the player
 //   records carry none);
 // - 220: the army record's counter; 260: the army record's recorded army;
-// - 250, 320: the region bytes of the battle grid's cells and the groups'
-//   region words;
 // - 430, 450: the units' action kinds and role bytes and their actors'
 //   velocities and action states;
 // - 560: the stratagem slots and the stratagem table rows;
@@ -347,6 +345,37 @@ bool ArmyInCellRect(int32_t army, float cellUnits, int32_t x0, int32_t z0, int32
   return invert == 1 ? !inside : inside;
 }
 
+// The region of grid cell (row, column), each index outside the grid read
+// as 0: the cell's second route-node byte, or its first with the special
+// option (1) on a cell of kind 5; signed, so a cell without one (128) is
+// negative.
+constexpr uint8_t kGridCellSpecial = 5;
+
+int32_t CellRegion(int32_t row, int32_t column, int32_t special) {
+  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
+  const BattleGridCell* cell = GetGridCell(index(row), index(column));
+  if (cell == nullptr) return -1;
+  const uint8_t byte = special == 1 && cell->kind == kGridCellSpecial ? cell->routeNodes[0] : cell->routeNodes[1];
+  return static_cast<int8_t>(byte);
+}
+
+// The region an army stands in: its active group's route node; none
+// (-1) without a group.
+int32_t ArmyRegion(const BattleArmyRecord& record) {
+  const BattleGroupRecord* group = GetGroupRecord(record.group);
+  return group != nullptr ? group->node : -1;
+}
+
+// Kind 250 for one army: not excluded, in the region (`invert` 1: not in
+// it); an army outside (second flag 0x2) passes exactly when inverted.
+bool ArmyInRegion(int32_t army, int32_t region, int32_t invert) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || ArmyExcluded(army, *record)) return false;
+  if ((record->flagsB & 0x2) != 0) return invert == 1;
+  const bool inside = ArmyRegion(*record) == region;
+  return invert == 1 ? !inside : inside;
+}
+
 // `test` on each army of side `side`'s army list; true at the first that
 // passes.
 template <typename Test>
@@ -429,6 +458,17 @@ bool PlayerHeightPasses(int32_t player, int32_t reference, int32_t op) {
     if (CompareEventValue(height, reference, op)) return true;
   }
   return false;
+}
+
+// Kind 320: some army of the side's list, not marked outside (first flag
+// 0x2), is (`notIn` 0) or is not (1) in the region.
+bool SideArmyInRegion(int32_t side, int32_t region, int32_t notIn) {
+  return AnyArmyOfSide(side, [&](int32_t army) {
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    if (record == nullptr || (record->flags & kArmyOutside) != 0) return false;
+    const bool inside = ArmyRegion(*record) == region;
+    return notIn == 1 ? !inside : inside;
+  });
 }
 
 int32_t BasesOwnedBy(int32_t side) {
@@ -558,6 +598,12 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
                               invert);
       });
     }
+    case 250: {
+      const int32_t region = CellRegion(Word(r, 3), Word(r, 4), Word(r, 5));
+      if (region < 0) return 0;
+      const int32_t invert = Word(r, 6);
+      return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) { return ArmyInRegion(army, region, invert); });
+    }
     case 270: {
       const int32_t side = Word(r, 3), reference = Word(r, 4), op = Word(r, 5);
       return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) { return ArmyNearSide(army, side, reference, op); });
@@ -565,6 +611,10 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 300: return ArmyProgressReached(Word(r, 2), Word(r, 3));
     case 310:
       return Holds(SideArmyInZoneRect(Word(r, 2), Word(r, 3), Word(r, 4), Word(r, 5), Word(r, 6), Word(r, 7)));
+    case 320: {
+      const int32_t region = CellRegion(Word(r, 3), Word(r, 4), Word(r, 5));
+      return Holds(SideArmyInRegion(Word(r, 2), region, Word(r, 6)));
+    }
     case 340: return Holds(CompareEventValue(CountSideArmies(Word(r, 2), Word(r, 3)), Word(r, 4), Word(r, 5)));
     case 350: return Holds(CompareEventValue(BasesOwnedBy(Word(r, 2)), Word(r, 3), Word(r, 4)));
     case 360: {

@@ -754,6 +754,84 @@ TEST_F(EventConditionOfficerTest, ArmysOfficerRowAndThePlayersOfficers) {
   EXPECT_EQ(Evaluate(system, {190, 0, 120, 700}).result, 1u);
 }
 
+TEST(EventConditionTest, ArmiesInTheRegionOfAGridCell) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{50} : int32_t{51}; };
+  const auto cell = [&](int32_t row, int32_t column) -> BattleGridCell& {
+    return data->grid[row * kBattleGridSide + column];
+  };
+  // Cell (3, 4) is region 12; cell (5, 6), of the special kind, region 12
+  // or with the special option 9; cell (7, 7) has none; cell (3, 0) is
+  // region 44.
+  cell(3, 4).routeNodes[0] = 9;
+  cell(3, 4).routeNodes[1] = 12;
+  cell(5, 6).routeNodes[0] = 9;
+  cell(5, 6).routeNodes[1] = 12;
+  cell(5, 6).kind = 5;
+  cell(7, 7).routeNodes[0] = 20;
+  cell(7, 7).routeNodes[1] = kBattleNoRouteNode;
+  cell(3, 0).routeNodes[1] = 44;
+  struct Army {
+    int32_t army, side;
+    uint32_t flags, flagsB;
+    int32_t node;
+  };
+  // 52 is outside by its second flag word, 53 removed, 55 marked outside
+  // by its first.
+  const Army armies[] = {{50, 0, 0, 0, 12},    {51, 0, 0, 0, 9},  {52, 0, 0, 0x2, 12},
+                         {53, 0, 0x10, 0, 12}, {54, 1, 0, 0, 44}, {55, 1, 0x2, 0, 9}};
+  for (const Army& a : armies) {
+    data->armies[a.army].side = a.side;
+    data->armies[a.army].flags = a.flags;
+    data->armies[a.army].flagsB = a.flagsB;
+    data->armies[a.army].group = a.army + 40;
+    data->groups[a.army + 40].node = a.node;
+  }
+  data->sides[0].regularArmies.count = 0;
+  data->sides[1].regularArmies.count = 0;
+  for (int32_t army : {50, 51, 52}) data->sides[0].regularArmies.Add(army);
+  for (int32_t army : {54, 55}) data->sides[1].regularArmies.Add(army);
+  struct Case {
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{250, 0, 50, 3, 4, 0, 0}, 3},
+      {{250, 0, 50, 3, 4, 0, 1}, 0},
+      {{250, 0, 51, 3, 4, 0, 0}, 0},
+      {{250, 0, 51, 3, 4, 0, 1}, 3},
+      {{250, 0, 51, 5, 6, 1, 0}, 3},  // the special option on a special cell
+      {{250, 0, 51, 5, 6, 0, 0}, 0},
+      {{250, 0, 51, 3, 4, 1, 0}, 0},  // the option alone changes nothing
+      {{250, 0, 52, 3, 4, 0, 0}, 0},  // outside: passes only inverted
+      {{250, 0, 52, 3, 4, 0, 1}, 3},
+      {{250, 0, 53, 3, 4, 0, 1}, 0},  // removed: fails even inverted
+      {{250, 0, 50, 7, 7, 0, 1}, 0},  // a cell without a region: never
+      {{250, 0, 120, 3, 4, 0, 0}, 1},
+      {{250, 0, 120, 5, 6, 1, 0}, 2},
+      {{250, 0, 54, 3, 300, 0, 0}, 3},  // an index past the grid reads 0
+      {{250, 0, 54, 3, -1, 0, 0}, 3},
+      // Some army of a side's list in (E 0) or not in (E 1) the region.
+      {{320, 0, 0, 5, 6, 1, 0}, 3},
+      {{320, 0, 0, 3, 4, 0, 0}, 3},
+      {{320, 0, 1, 3, 4, 0, 0}, 0},
+      {{320, 0, 1, 3, 4, 0, 1}, 3},
+      {{320, 0, 1, 3, 300, 0, 0}, 3},
+      {{320, 0, 1, 5, 6, 1, 0}, 0},  // army 55 is marked outside
+      {{320, 0, 2, 3, 4, 0, 1}, 0},  // no such side
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[0] << " army " << c.words[2];
+  }
+  // The second player's army without a side is left out.
+  data->armies[51].side = kBattleNoSide;
+  EXPECT_EQ(Evaluate(system, {250, 0, 51, 5, 6, 1, 0}).result, 0u);
+}
+
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();

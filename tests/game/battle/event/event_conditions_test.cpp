@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -56,6 +57,41 @@ bool InitSetupHeap() {
   constexpr uint32_t kHeapBytes = 1u << 20;
   alignas(16) static uint8_t arena[kHeapBytes];
   return GetProgramHeap().heap.Init(arena, kHeapBytes);
+}
+
+// A record and the result it must give; each mismatch names the record.
+struct ConditionCase {
+  std::vector<int32_t> words;
+  uint32_t expected;
+};
+
+void ExpectConditions(BattleEventSystem* system, const std::vector<ConditionCase>& cases) {
+  for (const ConditionCase& c : cases) {
+    std::string record;
+    for (int32_t word : c.words) record += std::to_string(word) + " ";
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << record;
+  }
+}
+
+// The army fields the condition tests set; the rest stay as constructed.
+struct ArmyState {
+  int32_t army;
+  int32_t side = 0;
+  uint32_t flags = 0;
+  uint32_t flagsB = 0;
+  int32_t group = kBattleNoGroup;
+  int32_t masterRow = -1;
+};
+
+void PlaceArmies(BattleDataBlock* data, const std::vector<ArmyState>& armies) {
+  for (const ArmyState& a : armies) {
+    BattleArmyRecord& record = data->armies[a.army];
+    record.side = a.side;
+    record.flags = a.flags;
+    record.flagsB = a.flagsB;
+    record.group = a.group;
+    record.masterRow = a.masterRow;
+  }
 }
 
 TEST(EventConditionTest, KindsDecidedByTheEventSystem) {
@@ -432,28 +468,15 @@ TEST(EventConditionTest, ArmyHealthByItsActiveGroup) {
   ScopedBattleData data;
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
   services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{20} : int32_t{22}; };
-  struct Army {
-    int32_t army, side;
-    uint32_t flags;
-    int32_t group, thousandths;
-  };
   // Army 20 at 640 thousandths (64 %), 21 out of play (100 %), 22 outside
   // and 23 without a side (0 %), 24 and 26 with damaged health values, 25
   // without a group.
-  const Army armies[] = {{20, 0, 0, 50, 640},   {21, 1, 0x1, 51, 10},      {22, 1, 0x2, 52, 900},
-                         {23, kBattleNoSide, 0, 53, 900}, {24, 0, 0, 54, 5000}, {25, 0, 0, kBattleNoGroup, 0},
-                         {26, 0, 0, 56, -7},    {27, 0, 0x10, 57, 900}};
-  for (const Army& a : armies) {
-    data->armies[a.army].side = a.side;
-    data->armies[a.army].flags = a.flags;
-    data->armies[a.army].group = a.group;
-    if (a.group != kBattleNoGroup) data->groups[a.group].leaderFactor = a.thousandths;
-  }
-  struct Case {
-    std::vector<int32_t> words;
-    uint32_t expected;
-  };
-  const Case cases[] = {
+  PlaceArmies(data.get(), {{20, 0, 0, 0, 50}, {21, 1, 0x1, 0, 51}, {22, 1, 0x2, 0, 52}, {23, kBattleNoSide, 0, 0, 53},
+                           {24, 0, 0, 0, 54}, {25}, {26, 0, 0, 0, 56}, {27, 0, 0x10, 0, 57}});
+  const std::pair<int32_t, int32_t> thousandths[] = {{50, 640}, {51, 10},  {52, 900}, {53, 900},
+                                                     {54, 5000}, {56, -7}, {57, 900}};
+  for (const auto& [group, value] : thousandths) data->groups[group].leaderFactor = value;
+  const std::vector<ConditionCase> cases = {
       {{180, 0, 20, 64, 2}, 3},
       {{180, 0, 20, 65, 0}, 3},
       {{180, 0, 20, 64, 0}, 0},
@@ -470,9 +493,7 @@ TEST(EventConditionTest, ArmyHealthByItsActiveGroup) {
       {{180, 0, 120, 64, 1}, 3},
       {{180, 1, 120, 10, 0}, 0},  // a negated partial result holds for none
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[2] << " " << c.words[3];
-  }
+  ExpectConditions(system, cases);
   BattleEventFixture::SetModeFlags(0, 0);
   EXPECT_EQ(Evaluate(system, {180, 0, 120, 10, 0}).result, 0u);
   EXPECT_EQ(Evaluate(system, {180, 1, 120, 10, 0}).result, 1u);
@@ -499,18 +520,12 @@ TEST(EventConditionTest, ArmyLedByAPlayersUnit) {
     data->groups[61].unit = 9;
   };
   reset();
-  struct Case {
-    std::vector<int32_t> words;
-    uint32_t expected;
-  };
-  const Case cases[] = {
+  const std::vector<ConditionCase> cases = {
       {{150, 0, 0, 30}, 3}, {{150, 0, 1, 30}, 0}, {{150, 0, 2, 30}, 1}, {{150, 0, 1, 31}, 3},
       {{150, 0, 7, 31}, 2}, {{150, 0, 0, 130}, 0},  // 121..216 name no army
       {{150, 1, 0, 30}, 0},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[2] << " " << c.words[3];
-  }
+  ExpectConditions(system, cases);
 
   // Each of these keeps army 30 from counting as led by player 0.
   const std::function<void()> breaks[] = {
@@ -616,32 +631,20 @@ TEST(EventConditionTest, CountingASidesArmiesByStatus) {
   BattleEventSystem* system = fixture.system();
   BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
   ScopedBattleData data;
-  struct Army {
-    int32_t army;
-    uint32_t flags, flagsB;
-    int32_t masterRow;
-  };
   // Side 0's list: in play 40, 46 (a row past the table) and 47 (no row);
   // one each with first flag 0x1, 0x2 and 0x4; 44 outside (second flag
   // 0x2) and 45 led by the uncounted row are never counted.
-  const Army armies[] = {{40, 0, 0, 10},     {41, 0x1, 0, 10}, {42, 0x2, 0, 10},   {43, 0x4, 0, 10},
-                         {44, 0, 0x2, 10},   {45, 0, 0, 300},  {46, 0, 0, 5000},  {47, 0, 0, -1}};
+  const std::vector<ArmyState> armies = {
+      {40, 0, 0, 0, kBattleNoGroup, 10},  {41, 0, 0x1, 0, kBattleNoGroup, 10}, {42, 0, 0x2, 0, kBattleNoGroup, 10},
+      {43, 0, 0x4, 0, kBattleNoGroup, 10}, {44, 0, 0, 0x2, kBattleNoGroup, 10}, {45, 0, 0, 0, kBattleNoGroup, 300},
+      {46, 0, 0, 0, kBattleNoGroup, 5000}, {47}};
+  PlaceArmies(data.get(), armies);
   data->sides[0].regularArmies.count = 0;
   data->sides[1].regularArmies.count = 0;
-  for (const Army& a : armies) {
-    data->armies[a.army].side = 0;
-    data->armies[a.army].flags = a.flags;
-    data->armies[a.army].flagsB = a.flagsB;
-    data->armies[a.army].masterRow = a.masterRow;
-    data->sides[0].regularArmies.Add(a.army);
-  }
+  for (const ArmyState& a : armies) data->sides[0].regularArmies.Add(a.army);
   ASSERT_TRUE(AllocateCharacterTable());
   GetCharacterRecord(GetCharacterTable(), 300)->index = 2050;
-  struct Case {
-    std::vector<int32_t> words;
-    uint32_t expected;
-  };
-  const Case cases[] = {
+  const std::vector<ConditionCase> cases = {
       {{340, 0, 0, 0, 3, 2}, 3}, {{340, 0, 0, 0, 2, 4}, 3}, {{340, 0, 0, 0, 3, 0}, 0},
       {{340, 0, 0, 1, 1, 2}, 3}, {{340, 0, 0, 2, 1, 2}, 3}, {{340, 0, 0, 3, 1, 2}, 3},
       {{340, 0, 0, 4, 0, 2}, 3},  // no such status: nothing matches
@@ -649,9 +652,7 @@ TEST(EventConditionTest, CountingASidesArmiesByStatus) {
       {{340, 0, 9, 0, 0, 2}, 3},  // so does a side that does not exist
       {{340, 1, 0, 0, 3, 2}, 0},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << "side " << c.words[2] << " status " << c.words[3];
-  }
+  ExpectConditions(system, cases);
   // Without the character table no row is left out.
   ReleaseCharacterTable();
   EXPECT_EQ(Evaluate(system, {340, 0, 0, 0, 4, 2}).result, 3u);
@@ -669,19 +670,13 @@ TEST_F(EventConditionHeightTest, PlayersCharactersHeight) {
   events->playerUnit = [](int32_t player) { return units[player]; };
   Put(3, 20)->position.Position.y = 250.9f;  // height 250
   Put(8, 20)->position.Position.y = -40.5f;  // height -40
-  struct Case {
-    std::vector<int32_t> words;
-    uint32_t expected;
-  };
-  const Case cases[] = {
+  const std::vector<ConditionCase> cases = {
       {{440, 0, 0, 250, 2}, 3}, {{440, 0, 0, 251, 2}, 0}, {{440, 0, 1, -40, 2}, 3}, {{440, 0, 1, 250, 2}, 0},
       {{440, 0, 2, -40, 2}, 3},  // every player in turn: the second passes
       {{440, 0, 2, 0, 4}, 3},    {{440, 0, 2, 300, 3}, 0}, {{440, 0, 0, 250, 7}, 0},
       {{440, 1, 0, 250, 2}, 0},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << "player " << c.words[2] << " " << c.words[3];
-  }
+  ExpectConditions(system, cases);
   // A unit without an actor, and no unit or a damaged one, stand at 0.
   units[0] = 5;
   EXPECT_EQ(Evaluate(system, {440, 0, 0, 0, 2}).result, 3u);
@@ -711,37 +706,26 @@ TEST_F(EventConditionOfficerTest, ArmysOfficerRowAndThePlayersOfficers) {
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
   services->playerOfficer = [](int32_t player) { return officers[player]; };
   services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{41} : int32_t{42}; };
-  struct Army {
-    int32_t army, side;
-    uint32_t flags, flagsB;
-    int32_t masterRow;
-  };
   // Army 40 led by row 500; 41 and 42 the players' armies (second flag
   // 0x100: their players' rows, not their own); 43 out, 44 without a side,
   // 45 outside (0x2 does not keep it from counting), 46 with a damaged row.
-  const Army armies[] = {{40, 0, 0, 0, 500},   {41, 0, 0, 0x100, 1},       {42, 1, 0, 0x100, 2},
-                         {43, 0, 0x4, 0, 500}, {44, kBattleNoSide, 0, 0, 500}, {45, 0, 0x2, 0, 500},
-                         {46, 0, 0, 0, 9000},  {47, 0, 0x1, 0, 500}};
-  for (const Army& a : armies) {
-    data->armies[a.army].side = a.side;
-    data->armies[a.army].flags = a.flags;
-    data->armies[a.army].flagsB = a.flagsB;
-    data->armies[a.army].masterRow = a.masterRow;
-  }
-  struct Case {
-    std::vector<int32_t> words;
-    uint32_t expected;
-  };
-  const Case cases[] = {
+  constexpr int32_t kNoGroup = kBattleNoGroup;
+  PlaceArmies(data.get(), {{40, 0, 0, 0, kNoGroup, 500},
+                           {41, 0, 0, 0x100, kNoGroup, 1},
+                           {42, 1, 0, 0x100, kNoGroup, 2},
+                           {43, 0, 0x4, 0, kNoGroup, 500},
+                           {44, kBattleNoSide, 0, 0, kNoGroup, 500},
+                           {45, 0, 0x2, 0, kNoGroup, 500},
+                           {46, 0, 0, 0, kNoGroup, 9000},
+                           {47, 0, 0x1, 0, kNoGroup, 500}});
+  const std::vector<ConditionCase> cases = {
       {{190, 0, 40, 500}, 3}, {{190, 0, 40, 501}, 0}, {{190, 0, 41, 700}, 3}, {{190, 0, 41, 1}, 0},
       {{190, 0, 42, 900}, 3}, {{190, 0, 43, 500}, 0}, {{190, 0, 47, 500}, 0}, {{190, 0, 44, 500}, 0},
       {{190, 0, 45, 500}, 3}, {{190, 0, 46, 9000}, 0}, {{190, 0, 130, 500}, 0},
       {{190, 0, 120, 700}, 1}, {{190, 0, 120, 900}, 2}, {{190, 0, 120, 500}, 0},
       {{190, 1, 120, 900}, 0},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << "army " << c.words[2] << " row " << c.words[3];
-  }
+  ExpectConditions(system, cases);
   // An officer without a character row, or past the officer ids, has none.
   officers[0] = 8;
   EXPECT_EQ(Evaluate(system, {190, 0, 120, 700}).result, 0u);
@@ -775,31 +759,22 @@ TEST(EventConditionTest, ArmiesInTheRegionOfAGridCell) {
   cell(7, 7).routeNodes[0] = 20;
   cell(7, 7).routeNodes[1] = kBattleNoRouteNode;
   cell(3, 0).routeNodes[1] = 44;
-  struct Army {
-    int32_t army, side;
-    uint32_t flags, flagsB;
-    int32_t node;
-  };
-  // 52 is outside by its second flag word, 53 removed, 55 marked outside
-  // by its first.
-  const Army armies[] = {{50, 0, 0, 0, 12},    {51, 0, 0, 0, 9},  {52, 0, 0, 0x2, 12},
-                         {53, 0, 0x10, 0, 12}, {54, 1, 0, 0, 44}, {55, 1, 0x2, 0, 9}};
-  for (const Army& a : armies) {
-    data->armies[a.army].side = a.side;
-    data->armies[a.army].flags = a.flags;
-    data->armies[a.army].flagsB = a.flagsB;
-    data->armies[a.army].group = a.army + 40;
-    data->groups[a.army + 40].node = a.node;
-  }
+  // Each army's group is its index + 40, standing on the node given. 52 is
+  // outside by its second flag word, 53 removed, 55 marked outside by its
+  // first.
+  PlaceArmies(data.get(), {{50, 0, 0, 0, 90},
+                           {51, 0, 0, 0, 91},
+                           {52, 0, 0, 0x2, 92},
+                           {53, 0, 0x10, 0, 93},
+                           {54, 1, 0, 0, 94},
+                           {55, 1, 0x2, 0, 95}});
+  const std::pair<int32_t, int32_t> nodes[] = {{90, 12}, {91, 9}, {92, 12}, {93, 12}, {94, 44}, {95, 9}};
+  for (const auto& [group, node] : nodes) data->groups[group].node = node;
   data->sides[0].regularArmies.count = 0;
   data->sides[1].regularArmies.count = 0;
   for (int32_t army : {50, 51, 52}) data->sides[0].regularArmies.Add(army);
   for (int32_t army : {54, 55}) data->sides[1].regularArmies.Add(army);
-  struct Case {
-    std::vector<int32_t> words;
-    uint32_t expected;
-  };
-  const Case cases[] = {
+  const std::vector<ConditionCase> cases = {
       {{250, 0, 50, 3, 4, 0, 0}, 3},
       {{250, 0, 50, 3, 4, 0, 1}, 0},
       {{250, 0, 51, 3, 4, 0, 0}, 0},
@@ -824,9 +799,7 @@ TEST(EventConditionTest, ArmiesInTheRegionOfAGridCell) {
       {{320, 0, 1, 5, 6, 1, 0}, 0},  // army 55 is marked outside
       {{320, 0, 2, 3, 4, 0, 1}, 0},  // no such side
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[0] << " army " << c.words[2];
-  }
+  ExpectConditions(system, cases);
   // The second player's army without a side is left out.
   data->armies[51].side = kBattleNoSide;
   EXPECT_EQ(Evaluate(system, {250, 0, 51, 5, 6, 1, 0}).result, 0u);

@@ -461,11 +461,16 @@ TEST(EventConditionTest, PlayerSidesArmyReadinessAndThreatenedSides) {
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
-TEST(EventConditionTest, ArmyHealthByItsActiveGroup) {
+// Two players, the event system and a battle data block of its own.
+class ConditionRecordsTest : public ::testing::Test {
+ protected:
+  ConditionRecordsTest() { BattleEventFixture::SetModeFlags(kTwoPlayers, 0); }
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();
-  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
   ScopedBattleData data;
+};
+
+TEST_F(ConditionRecordsTest, ArmyHealthByItsActiveGroup) {
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
   services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{20} : int32_t{22}; };
   // Army 20 at 640 thousandths (64 %), 21 out of play (100 %), 22 outside
@@ -499,11 +504,7 @@ TEST(EventConditionTest, ArmyHealthByItsActiveGroup) {
   EXPECT_EQ(Evaluate(system, {180, 1, 120, 10, 0}).result, 1u);
 }
 
-TEST(EventConditionTest, ArmyLedByAPlayersUnit) {
-  BattleEventFixture fixture;
-  BattleEventSystem* system = fixture.system();
-  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
-  ScopedBattleData data;
+TEST_F(ConditionRecordsTest, ArmyLedByAPlayersUnit) {
   static int32_t units[2] = {5, 9};
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
   services->playerUnit = [](int32_t player) { return units[player]; };
@@ -553,11 +554,7 @@ TEST(EventConditionTest, ArmyLedByAPlayersUnit) {
   EXPECT_EQ(Evaluate(system, {150, 0, 7, 30}).result, 1u);
 }
 
-TEST(EventConditionTest, ArmyProgressByItsEscortRecordOrItsLeadersArmy) {
-  BattleEventFixture fixture;
-  BattleEventSystem* system = fixture.system();
-  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
-  ScopedBattleData data;
+TEST_F(ConditionRecordsTest, ArmyProgressByItsEscortRecordOrItsLeadersArmy) {
   // Armies 100 and 101 in play; 100's group has no leader, 101's leader
   // (unit 12) belongs through its AI records to army 105 or 30.
   for (int32_t army : {100, 101, 99, 140}) {
@@ -625,12 +622,8 @@ TEST(EventConditionTest, ArmyProgressByItsEscortRecordOrItsLeadersArmy) {
   FreeSimBlock();
 }
 
-TEST(EventConditionTest, CountingASidesArmiesByStatus) {
+TEST_F(ConditionRecordsTest, CountingASidesArmiesByStatus) {
   ASSERT_TRUE(InitSetupHeap());
-  BattleEventFixture fixture;
-  BattleEventSystem* system = fixture.system();
-  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
-  ScopedBattleData data;
   // Side 0's list: in play 40, 46 (a row past the table) and 47 (no row);
   // one each with first flag 0x1, 0x2 and 0x4; 44 outside (second flag
   // 0x2) and 45 led by the uncounted row are never counted.
@@ -738,11 +731,7 @@ TEST_F(EventConditionOfficerTest, ArmysOfficerRowAndThePlayersOfficers) {
   EXPECT_EQ(Evaluate(system, {190, 0, 120, 700}).result, 1u);
 }
 
-TEST(EventConditionTest, ArmiesInTheRegionOfAGridCell) {
-  BattleEventFixture fixture;
-  BattleEventSystem* system = fixture.system();
-  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
-  ScopedBattleData data;
+TEST_F(ConditionRecordsTest, ArmiesInTheRegionOfAGridCell) {
   ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
   services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{50} : int32_t{51}; };
   const auto cell = [&](int32_t row, int32_t column) -> BattleGridCell& {

@@ -20,8 +20,9 @@
 // - 120, 130, 140, 10003: the players' counters A and B (the player
 //   records carry none);
 // - 220: the army record's counter; 260: the army record's recorded army;
-// - 430, 450: the units' action kinds and role bytes and their actors'
-//   velocities and action states;
+// - 430, 450: the army AI record's kind word (apart from its policy, order
+//   and state), the unit records' role bytes and the actors' velocities,
+//   action states and action flags;
 // - 560: the stratagem slots and the stratagem table rows;
 // - 330, 370, 400, 470, 500, 520, 530: their tests are not known yet.
 

@@ -180,6 +180,8 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_NE(GetBattleEventSystem(), nullptr);
   // The event conditions read the players' armies of its player block.
   EXPECT_EQ(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
+  EXPECT_EQ(GetBattleEventServices().playerUnit, &GetBattleEventPlayerUnit);
+  EXPECT_EQ(GetBattleEventServices().playerOfficer, &GetBattleEventPlayerOfficer);
 
   // A base of side 1, linked to its home, on route node 10 over finished
   // route tables: the battle's start spreads its control to the node.

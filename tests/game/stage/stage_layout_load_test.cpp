@@ -261,6 +261,31 @@ TEST_F(StageLayoutLoadTest, DamagedFilesAreRefusedWithTheLayoutEmpty) {
   EXPECT_FALSE(LoadStageLayoutImage(nullptr, good.data(), static_cast<uint32_t>(good.size())));
 }
 
+// The largest grid fits the arena beside the walls and maps; with a full
+// sound point list on top it does not, and the refusal comes after the
+// cells were taken from the arena: they must go back with everything else.
+TEST_F(StageLayoutLoadTest, AFullGridLoadsButOneTheArenaCannotHoldIsRefusedWithTheArenaBack) {
+  datawriters::StageLayoutFile file;
+  file.cellsX = kStageMaxCells;
+  file.cellsZ = kStageMaxCells;
+  file.cells = datawriters::OpenStageCells(kStageMaxCells * kStageMaxCells);
+  file.cells.back()[5] = 0x02;  // cell (255, 255): lower wall kind 2
+  file.sharedBitMaps = true;
+  const uint32_t arenaUsed = layout_.allocator.GetUsedSize();
+  ASSERT_TRUE(Load(datawriters::BuildStageLayoutFile(file)));
+  EXPECT_EQ(GetStageLayoutCellsX(&layout_), 256u);
+  EXPECT_EQ(GetCellLowerWallKind(&layout_, 255, 255), 2);
+
+  file.soundPoints.assign(0xFFFF, {1, 1, 3, 0});
+  EXPECT_FALSE(Load(datawriters::BuildStageLayoutFile(file)));
+  ExpectEmpty();
+  EXPECT_EQ(layout_.allocator.GetUsedSize(), arenaUsed);
+  // The arena is whole again: the full grid loads once more.
+  file.soundPoints.clear();
+  ASSERT_TRUE(Load(datawriters::BuildStageLayoutFile(file)));
+  EXPECT_EQ(GetCellLowerWallKind(&layout_, 255, 255), 2);
+}
+
 TEST_F(StageLayoutLoadTest, GridEntriesMayShareOneBlock) {
   datawriters::StageLayoutFile file;
   file.sharedBitMaps = true;

@@ -376,6 +376,53 @@ TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {
   }
 }
 
+// A battle whose slot 55 names a second stage.
+class SecondStageBattle final : public CBattleMain {
+ public:
+  explicit SecondStageBattle(int32_t second) : second_(second) {}
+  int32_t Hook55() override { return second_; }
+
+ private:
+  int32_t second_;
+};
+
+// The stage load puts a second stage number 0..179 into set 1 and then
+// makes set 0 active again; any other number leaves set 1 alone.
+TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroActive) {
+  ASSERT_TRUE(StartBackReaders());
+  BattleRequest* request = GetBattleRequest();
+  const int16_t savedStage = request->stageId;
+  request->stageId = 150;
+  struct Case {
+    int32_t second;
+    int32_t setOneStage;
+  };
+  for (const Case& c : {Case{175, 175}, Case{0, 0}, Case{180, -1}, Case{-1, -1}}) {
+    SCOPED_TRACE(c.second);
+    CBattleMain* scene = NewOnProgramHeap<SecondStageBattle>(c.second);
+    ASSERT_NE(scene, nullptr);
+    SceneControlBlock control{};
+    StartBattleThreads(&control, scene);
+    for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() == 0; ++i) {
+      PollBackReaders();
+      StepBattle(scene);
+      SleepYield();
+    }
+    ASSERT_EQ(scene->GetRequestedPhase(), 1);
+    const StageRoot* root = GetStageRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->stageNumber[0], 150);
+    EXPECT_EQ(root->stageNumber[1], c.setOneStage);
+    EXPECT_EQ(root->defaultSet, 0);
+    EXPECT_EQ(GetCurStageSetIndex(), 0);
+    EXPECT_EQ(GetCurStageId(), 150);
+    FinishBattleScene(scene);
+    EXPECT_EQ(GetStageRoot(), nullptr);
+    DeleteOnProgramHeap(scene);
+  }
+  request->stageId = savedStage;
+}
+
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);

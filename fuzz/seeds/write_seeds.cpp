@@ -70,6 +70,7 @@
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
+#include "tools/data_writers/stage_layout_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/xf1g_mesh_group_writer.h"
 #include "tools/data_writers/xf1g_node_writer.h"
@@ -1928,6 +1929,32 @@ Seeds OccluderFileSeeds() {
           {"two-files", split(2, datawriters::BuildOccluderFile({a}), datawriters::BuildOccluderFile({b, a}))}};
 }
 
+// Stage layout files with shared bit maps (half the size of a full one): a
+// small grid with walls of every kind, both lists with marked tails and an
+// occluder quad; a single cell with nothing else; a file cut in its cells.
+Seeds StageLayoutFileSeeds() {
+  datawriters::StageLayoutFile walled;
+  walled.cellsX = 5;
+  walled.cellsZ = 3;
+  walled.cells = datawriters::OpenStageCells(15);
+  for (uint32_t i = 0; i < 15; ++i) {
+    walled.cells[i][5] = static_cast<uint8_t>((i % 6) | ((i % 4) << 4));  // lower and upper kinds
+    walled.cells[i][14] = static_cast<uint8_t>(i % 3 == 0 ? i % 8 : 0xFF);  // wall shape
+    walled.cells[i][2] = static_cast<uint8_t>(i % 6);                        // class split kind
+  }
+  walled.soundPoints = {{1, 1, 3, 0}, {2, 2, 0xFF, 0}, {4, 0, 0xFF, 0}};
+  walled.soundLines = {{0, 0, 4, 2, 1, 0, 0, 0}, {1, 1, 1, 2, 0xFF, 0, 0, 0}};
+  walled.occluders = datawriters::BuildOccluderFile({{{{0, 0, 600}, {900, 0, 600}, {900, 400, 600}, {0, 400, 600}}}});
+  walled.sharedBitMaps = true;
+  datawriters::StageLayoutFile single;
+  single.sharedBitMaps = true;
+  std::vector<uint8_t> cut = datawriters::BuildStageLayoutFile(walled);
+  cut.resize(200);
+  return {{"walled", datawriters::BuildStageLayoutFile(walled)},
+          {"single-cell", datawriters::BuildStageLayoutFile(single)},
+          {"cut-in-cells", cut}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2289,6 +2316,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"face_sequence", FaceSequenceSeeds},
       {"curve_motion", CurveMotionSeeds},
       {"occluder_file", OccluderFileSeeds},
+      {"stage_layout_file", StageLayoutFileSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

@@ -22,6 +22,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/kinds/act_kind_table.h"
+#include "game/actor/pairs/actor_pair_factory.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
 #include "game/app/auto_fetch.h"
@@ -552,6 +553,7 @@ void InstallGameServices(GameSystem* system) {
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorCollisionServices(&g_actor);
+  InstallActorPairServices(&g_actor);
   InstallActorServices(&g_actor);
 }
 

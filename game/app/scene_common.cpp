@@ -22,6 +22,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_root.h"
 #include "sound/managers/battle_sound_manager.h"
 
 namespace {
@@ -71,6 +72,11 @@ bool SetupSceneCommon(CSceneMain* scene) {
   // The physics bodies beside it; without room for their arena (or without
   // a world) the scene runs with no physics, and no body can be made.
   CreatePhysicsBodyTable();
+  // The stage root with every set built: a set costs little until a stage
+  // loads into it, and the scenes load the sets they need (the battle one
+  // or two, the residence three). Without room the scene runs without a
+  // stage: its queries answer "no stage" and the cameras meet no wall.
+  StageRoot::Create(kStageSetCount);
   // Without a sound device (or room on it) the scene runs silent.
   CreateBattleSoundManager();
   // The earlier lighting goes the way the release takes it (the record's

@@ -15,8 +15,10 @@ class CSceneMain;
 // character-resource loader, the actor mode from the game-mode state, the
 // manager's pools and blocks, then the budgets of that mode, which size the
 // actor resource set and start the loader); the camera view slots (an
-// earlier object released) with their storage; the deferred lighting
-// manager released and made again.
+// earlier object released) with their storage; the collision world; the
+// stage root with its four sets built (StageRoot::Create; an earlier root
+// is kept and its sets built afresh); the battle sound manager; the
+// deferred lighting manager released and made again.
 //
 // The post effects and the lighting follow the scene record
 // (SceneRenderSystems): a post-effect member in the record stands and no
@@ -34,7 +36,7 @@ class CSceneMain;
 //
 // Not built yet (their systems are not): the game-mode input latch with
 // the frame's mode bytes and the battle sound flags, the collision query
-// context, the stage root, the battle sound manager, the battle effect singletons and player effect
-// slots, the event-scene managers, the scene list over the scene's 12,000
-// elements, and the scene's camera and draw managers.
+// context, the battle effect singletons and player effect slots, the
+// event-scene managers, the scene list over the scene's 12,000 elements,
+// and the scene's camera and draw managers.
 bool SetupSceneCommon(CSceneMain* scene);

@@ -7,9 +7,11 @@
 #include "game/actor/collision/physics_body_table.h"
 #include "game/app/scene_frame_submission.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -132,6 +134,12 @@ bool CSceneMain::CreateSceneLock() {
 }
 
 void CSceneMain::EndFrameBlock() { SubmitSceneFrameFor(this); }
+
+void CSceneMain::LoadStage() {
+  // A stage that fails to load leaves the scene running on what loaded:
+  // the set stays active and its queries answer from it.
+  if (StageRoot* root = GetStageRoot()) (void)root->LoadSet(GetBattleRequest()->stageId, 0);
+}
 
 void ThreadRegisterStg() {}
 

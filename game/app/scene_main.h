@@ -118,7 +118,10 @@ class CSceneMain : public CFrame {
   virtual void Hook47() {}
   virtual void Hook48() {}
   virtual void Hook49() {}
-  virtual void LoadStage() {}  // 50: with the stage root
+  // 50: loads the battle request's stage into stage set 0 (nothing
+  // without a stage root). The camera view set's fallback to camera 0 is
+  // not built (no camera view set exists yet).
+  virtual void LoadStage();
   virtual int32_t GetSceneKind() { return kSceneKindBase; }  // 51
   virtual void Hook52(int32_t) {}
   virtual void Hook53() {}

@@ -15,6 +15,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_root.h"
 #include "sound/managers/battle_sound_manager.h"
 
 namespace {
@@ -56,6 +57,9 @@ void CSceneMain::ReleaseCommon() {
     systems->stage->Destroy();
     systems->stage = nullptr;
   }
+  // The stage root and its sets (nothing when the draws above took it, or
+  // when no scene made one).
+  StageRoot::Destroy();
   // The stage-set selector is the stage root's and goes with it, and so
   // do the lights the stage put into the light manager.
   systems->stageSets = nullptr;

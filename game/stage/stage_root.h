@@ -3,8 +3,9 @@
 // its four stage sets of eight records, and the accessors that pick the set
 // active in the frame buffer being filled.
 //
-// The stage life cycle builds, loads and destroys the root and places it
-// here (InstallStageRoot); this file owns only the record and its reads.
+// The stage life cycle (stage_life_cycle.cpp) builds, loads and destroys
+// the root and places it here (InstallStageRoot); stage_root.cpp holds the
+// record's reads.
 // Every accessor works without a root: the slot's preview record, -1 or
 // false.
 //
@@ -38,8 +39,21 @@ struct StageSet {
   StageModelSet* modelSet = nullptr;        // slot 5
   StageObjectSet* objectSet = nullptr;      // slot 6
   StageGimmickSet* gimmickSet = nullptr;    // slot 7
-  // Byte 1 is the loaded flag: every load step of the set succeeded.
+  // Byte 0 is the built flag (the slot records exist), byte 1 the loaded
+  // flag: every load step of the set succeeded.
   uint8_t state[4] = {};
+
+  // The slot records from the program heap, in slot order, and the built
+  // flag; false (nothing half made kept) when the heap has no room.
+  bool Build();
+  // Every slot record Build made released and freed, in slot order; the
+  // built and loaded flags cleared. A set that Build did not make keeps
+  // its pointers.
+  void Release();
+  // Before a load: every slot record of a built set prepared afresh,
+  // dropping what an earlier load left. False when a record cannot be
+  // prepared (the program heap has no room for its block).
+  bool Reset();
 };
 
 struct StageRoot {
@@ -54,9 +68,59 @@ struct StageRoot {
   int32_t pendingSet = -1;
   int32_t defaultSet = 0;
   int32_t setCount = 0;
+
+  // The scenes' set-up: builds the root (when none is installed) with
+  // `setCount` sets (1..4) and installs it. Nothing when the program heap
+  // has no room; the scene then runs without a stage.
+  static void Create(int32_t setCount);
+  // The scenes' release: releases the sets, frees the root and uninstalls
+  // it. Nothing without a root.
+  static void Destroy();
+  // Releases the sets, then builds sets 0..setCount-1 (count clamped to
+  // 1..4); the active entries and the banner officers become -1.
+  void BuildSets(int32_t setCount);
+  // Every set released; stage numbers -1.
+  void ReleaseSets();
+  // Loads stage `stageNumber` into set `set` (see stage_life_cycle.cpp for
+  // the steps and the ones not built yet). True when every step succeeded.
+  bool LoadSet(int32_t stageNumber, int32_t set);
+  // The first stage step of a frame (dt in seconds): nothing while the
+  // current screen is paused (flag 0x20) or shows models without a stage
+  // (0x40); else the set of the frame block being written is selected
+  // (SelectFrameStageSet). The settings' environment, the gimmicks, the
+  // object timers and the area effects the step then advances are not
+  // built yet.
+  static void Update(float dt);
 };
 
+inline constexpr uint32_t kStageSetBuiltByte = 0;
 inline constexpr uint32_t kStageSetLoadedByte = 1;
+
+// A new root from the program heap, installed, when none is installed: set
+// slots and flags zero, stage numbers and officers -1, active entries,
+// pending and default set -1, no sets. The installed root either way (null
+// when the heap has no room).
+StageRoot* CreateStageRoot();
+// Uninstalls the root and releases its sets once more; frees it when
+// CreateStageRoot made it (a root from a caller's storage stays its
+// caller's). Nothing else.
+void DestroyStageRoot();
+
+// Selects the set of the frame block being written: a pending set 0..3
+// becomes the default and the block's set, and is no longer pending;
+// otherwise, when the block's set (the default while the block names none)
+// holds no stage 0..179, the first set below the set count that does;
+// otherwise the default set. The block's set afterwards.
+int32_t SelectFrameStageSet(StageRoot* root);
+// Switches the active set. Immediate: the default and the current block's
+// set become `index` at once (the other blocks keep theirs until their own
+// next frames, so the drawing thread finishes frames of the old set).
+// Deferred: `index` becomes the pending set, which the next Update applies;
+// refused (false, nothing changed) without a root, while a switch is
+// pending, for an index outside 0..setCount-1, or for a set holding no
+// stage 0..179. The effect gimmicks a deferred switch turns on are not
+// built yet.
+bool SetActiveStageSet(int32_t index, bool immediate);
 
 // The root in place, or null while no battle stage exists.
 StageRoot* GetStageRoot();

@@ -187,7 +187,7 @@ class CActCollideDamageBase {
 //   in the shot row, so no hit counts as knocking back and the skill-15
 //   step never answers.
 // - The guard damage, the armour's share and the fixed amounts of the
-//   damage (no Part gives their context or the actions' fields).
+//   damage (nothing gives their context or the actions' fields yet).
 // - Of the side effects (act_collide_damage_effects.cpp): the chain
 //   (ExtendChain: the chain frame, limit and flags, the follow-up byte and
 //   the shot's chain count have no place in the shot row and action), the

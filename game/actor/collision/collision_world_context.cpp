@@ -110,6 +110,16 @@ void UnregisterPairCallbacks(CollisionWorldContext* context) {
   context->world->RemoveGroupCallback(1, 0, &context->contactHandler);
 }
 
+// The last release destroys the system under the global resource lock,
+// freeing into the arena under the context lock: the context lock is taken
+// first, in the order the step takes them.
+int32_t ReleaseSystemInOrder(CollisionWorldContext* context, hxgl::CCollisionSystem* system) {
+  EnterLockOrGlobal(context->lock);
+  const int32_t left = system->Release();
+  LeaveLockOrGlobal(context->lock);
+  return left;
+}
+
 void FlushCollisionReleases(CollisionWorldContext* context) {
   const uint32_t count = context->releaseCount < static_cast<uint32_t>(kCollisionIdCount)
                              ? context->releaseCount
@@ -161,7 +171,13 @@ void SetupCollisionWorld() {
     return;
   }
   const hxgl::S_CE_SYSTEM_OPTIONS options = {context->allocator, nullptr};
+  // The system is made under the global resource lock and allocates from
+  // the arena under the context lock; the step takes the context lock and
+  // then, releasing objects, the global one. Taking the context lock first
+  // here too keeps one order between the two.
+  EnterCollisionContextLock(context);
   context->system = hxgl::CCollisionSystem::Acquire(context->allocator, &options);
+  LeaveCollisionContextLock(context);
   if (context->system == nullptr) return;
   context->world = hxgl::S_CE_WORLD::Create(context->system, &kWorldParameters);
   RegisterPairCallbacks(context);
@@ -204,7 +220,7 @@ void ReleaseCollisionWorld(CollisionWorldContext* context) {
       // else still holds it: the arena and the allocator over it stay, with
       // this reference, until that holder lets go.
       g_parked = {context->arena, context->allocator, system};
-    } else if (system->Release() == 0) {
+    } else if (ReleaseSystemInOrder(context, system) == 0) {
       FreeArena(context->arena, context->allocator);
     }
     // A release that leaves a count (acquired again meanwhile, or a second

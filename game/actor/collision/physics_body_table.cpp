@@ -92,10 +92,16 @@ void SetupPhysicsScene() {
     return;
   }
   hxgl::S_CE_WORLD* world = GetCollisionWorld();
-  if (world == nullptr) return;
   hxgl::CPhysScene* scene =
-      hxgl::CreatePhysScene(table->allocator, table->allocator, table->allocator, world, &kSceneThreads);
-  if (scene == nullptr) return;
+      world != nullptr
+          ? hxgl::CreatePhysScene(table->allocator, table->allocator, table->allocator, world, &kSceneThreads)
+          : nullptr;
+  if (scene == nullptr) {
+    // A scene needs a world; without one the arena would only hold 2 MB a
+    // scene short of memory lacks, for nothing that could use it.
+    ReleasePhysicsScene(table);
+    return;
+  }
   scene->RemoveAllEntities();
   scene->iterationCount = kIterations;
   scene->subStepCount = kSubSteps;

@@ -50,8 +50,9 @@ PhysicsBodyTable* GetPhysicsBodyTable();
 void CreatePhysicsBodyTable();
 // Rebuilds the current table's scene: the old one released, a new lock,
 // the arena from the program heap (no scene when it does not fit), the
-// allocator over it, and the scene over the game collision world (none
-// without a world) with the game's settings and gravity.
+// allocator over it, and the scene over the game collision world with the
+// game's settings and gravity. Without a world (or when the scene cannot
+// be made) the lock and the arena go again: the table stays, empty.
 void SetupPhysicsScene();
 // Every body out of the scene and the table.
 void RemoveAllPhysicsBodies(PhysicsBodyTable* table);

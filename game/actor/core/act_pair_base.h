@@ -45,6 +45,18 @@ class CActPairBase {
   virtual bool PostUpdate() = 0;                                     // 22: true = ended
   virtual void AdvanceTimer() {}                                     // 23
 
+  // The actors' indices; -1 without the actor.
+  int32_t OwnerIndex() const { return owner != nullptr ? owner->GetStatus()->index : -1; }
+  int32_t PartnerIndex() const { return partner != nullptr ? partner->GetStatus()->index : -1; }
+  // The free form the pool keeps: no actors, kind and group -1, flags 0.
+  void ResetToFree() {
+    owner = nullptr;
+    partner = nullptr;
+    kind = -1;
+    group = -1;
+    flags = 0;
+  }
+
   // Also called first, second, level and state.
   CActDataBase* owner = nullptr;
   CActDataBase* partner = nullptr;

@@ -25,11 +25,7 @@ void DissolvePair(ActorPairRegistry* registry, CActPairBase* pair) {
     RemoveFromNullTerminatedList(registry->levelLists[pair->group], kPairCapacity, pair);
   }
   const int32_t kind = pair->kind;
-  pair->owner = nullptr;
-  pair->partner = nullptr;
-  pair->kind = -1;
-  pair->group = -1;
-  pair->flags = 0;
+  pair->ResetToFree();
   if (kind >= 0 && kind < kPairKindCount) pair->~CActPairBase();
   PushFree(&registry->pairPool, pair);
 }

@@ -105,7 +105,9 @@ void RequestActorPairCreation(CActDataBase* actor, CActDataBase* partner) {
   ResetPairCreateRequest(&request);
   request.ownerHandle = index >= 0 && index < 300 ? MakeActorHandle(actor) : kNoActorHandle;
   request.partnerHandle = MakeActorHandle(partner);
-  request.partnerIndex = static_cast<int16_t>(index);  // the requesting actor's index
+  // The drain binds the owner to the actor at this index: the partner's,
+  // or the pair would bind the requesting actor to itself.
+  request.partnerIndex = static_cast<int16_t>(partner->GetStatus()->index);
   request.kind = 6;
   AppendPairCreateRequest(&manager->pairs, partner->GetStatus()->passLane, request);
 }

@@ -24,7 +24,7 @@ void StepPairLevel(int32_t level, ActorPairRegistry* registry);
 bool AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request);
 // A removal request {the actor's index, kind 0} in the lane of its PassLane.
 void RequestActorPairRemoval(CActDataBase* actor);
-// A creation request of kind 6 between the two actors in the lane of the
-// partner's PassLane: both handles (the first only when its index is below
-// 300, else -1) and the first actor's index.
+// A creation request of kind 6 (the actor rides the partner) in the lane of
+// the partner's PassLane: both handles (the first only when its index is
+// below 300, else -1) and the partner's index.
 void RequestActorPairCreation(CActDataBase* actor, CActDataBase* partner);

@@ -338,7 +338,8 @@ struct ActorServices {
   void (*startCharaRscLoader)() = [] {};
 
   // ---- sizes of the storage the core reserves for higher libraries
-  // Largest of the 18 pair classes (awaits the pairs); 0: no pair pool.
+  // Largest of the pair classes (the pairs library installs its own,
+  // InstallActorPairServices); 0: no pair pool.
   uint32_t (*largestPairSize)() = []() -> uint32_t { return 0; };
   // The block an added state of any class needs (the kinds install the
   // action library's); 0: no added-state pool.
@@ -604,9 +605,9 @@ struct ActorServices {
 
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)
-  // Creates the pairs requested in the five creation lanes. Awaits the
-  // pairs library: without it no pair is created, and the lanes are left
-  // as they are (the phase clears them).
+  // Creates the pairs requested in the five creation lanes and empties
+  // them (the pairs library's creation drain, InstallActorPairServices).
+  // The default creates nothing and leaves the lanes as they are.
   void (*stepPairRegistry)(ActorPairRegistry* registry) = [](ActorPairRegistry*) {};
   // The frame's damage resolution over the manager's damage block. Awaits
   // the damage collisions.

@@ -1,9 +1,12 @@
 #include "game/actor/pairs/act_pair_ride_unit.h"
 
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/status/act_module_status_arms.h"
 #include "game/actor/status/act_module_status_vehicle.h"
+#include "game/actor/pairs/actor_pair_queries.h"
+#include "game/battle/mode/game_mode_state.h"
 
 namespace {
 
@@ -16,6 +19,8 @@ constexpr uint32_t kRiderOperating = 0x40;    // first status word
 constexpr uint32_t kRiderKeepsRiding = 0x10000;
 constexpr uint64_t kRiderFollowsStateA = uint64_t{0x2000} << 32;  // second action word
 constexpr uint64_t kRiderFollowsStateB = uint64_t{0x4000} << 32;
+constexpr uint32_t kCulledInAView = 0x10 | 0x20;
+constexpr uint32_t kPlayersHiddenModes = 0x180000;
 
 CActModuleStatusVehicle* HorseLikeStatus(CActDataBase* mount) {
   if (mount == nullptr || !IsVehicleKind(mount->GetStatus()->kind)) return nullptr;
@@ -102,7 +107,12 @@ void CActPairLv1RideUnit::Release() {
 }
 
 void CActPairLv1RideUnit::StepPreAction() {
-  if (IsInert() || owner == nullptr || partner == nullptr) return;
+  if (owner == nullptr || partner == nullptr) return;
+  if (IsInert()) {
+    // The rider that found the mount taken does not go on acting as one.
+    owner->GetAction()->Reset();
+    return;
+  }
   if (!IsVehicleKind(partner->GetStatus()->kind)) return;
   CActModuleActionBase* mountAction = partner->GetAction();
   CActModuleActionBase* riderAction = owner->GetAction();
@@ -124,4 +134,18 @@ void CActPairLv1RideUnit::StepPrePhysics() {
 bool CActPairLv1RideUnit::PostUpdate() {
   if (owner == nullptr || partner == nullptr) return true;
   return !owner->GetAction()->TestActionState(kRidingState);
+}
+
+void CActPairLv1RideUnit::StepModel() {
+  if (IsInert() || owner == nullptr || partner == nullptr) return;
+  CActModuleStatusBase* rider = owner->GetStatus();
+  CActModuleStatusBase* mount = partner->GetStatus();
+  // Rider and mount are shown together: a player's pair by the game mode's
+  // hiding, any other only while neither is culled in either view.
+  const bool hidden = rider->PlayerSlotFromFlags() >= 0
+                          ? TestGameModeFlags(kPlayersHiddenModes, 0)
+                          : ((rider->FirstFlags() | mount->FirstFlags()) & kCulledInAView) != 0;
+  SetActorCulling(rider, hidden, hidden);
+  SetActorCulling(mount, hidden, hidden);
+  if (mount->kind != kMachineKind) CopyStatusDisplayFlags(mount, rider);
 }

@@ -9,11 +9,12 @@
 // the pair then meets a null first actor (the release unlinks it) and ends.
 //
 // The set-up, the release, the state flags of the pre-action step, the
-// carried position and rotation and the end test are here. Still to come:
+// carried position and rotation, the shared visibility and the end test
+// are here. Still to come:
 // the burst flag (vehicle records), the action's hold on the mount's
 // position module, the ability-1 added state, the machine's operated mode,
 // control record and display, the model attachment and scaling, the
-// heights, contact test and visibility steps, and the dismount placement.
+// heights and contact test, and the dismount placement.
 
 #include <cstdint>
 
@@ -30,13 +31,13 @@ class CActPairLv1RideUnit : public CActPairBase {
 
   void Setup() override;            // 1
   void Release() override;          // 2: the dismount
-  void StepPreAction() override;    // 14: the rider's flags
+  void StepPreAction() override;    // 14: the rider's flags; an inert pair's rider is reset
   void StepAction() override {}     // 15
   void StepLateModel() override {}  // 16
   void StepPrePhysics() override;   // 17: the rider onto the mount
   void StepPostCollision() override {}
   void StepFinish() override {}
-  void StepModel() override {}
+  void StepModel() override;       // 20: shown together
   void StepLateFinish() override {}  // 21
   bool PostUpdate() override;        // 22: ends once the rider left riding
 

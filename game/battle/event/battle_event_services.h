@@ -30,6 +30,12 @@ struct BattleEventServices {
   // The side of player 0 or 1 (2 none). The battle scene installs its
   // player records' sides.
   int32_t (*playerSide)(int32_t player) = [](int32_t) { return int32_t{2}; };
+  // The unit of player 0 or 1 (150 none). The battle scene installs its
+  // player records' units.
+  int32_t (*playerUnit)(int32_t player) = [](int32_t) { return int32_t{150}; };
+  // The officer of player 0 or 1 (0..2102; -1 none). The battle scene
+  // installs its player records' officers.
+  int32_t (*playerOfficer)(int32_t player) = [](int32_t) { return int32_t{-1}; };
   // Starts a fade of a quarter second: mode 0 in, 1 out. The battle scene
   // installs the screen fade.
   void (*startFade)(int32_t mode) = [](int32_t) {};

@@ -5,19 +5,26 @@
 #include <cstdint>
 
 #include "engine/core/files/le_bytes.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 
-// Kinds whose tests wait for their inputs' owners (they answer 0): 110,
-// 120, 130, 140, 150, 180, 190, 220, 250, 260,
-// 300, 320, 330, 340, 370, 400, 430, 440, 450, 470,
-// 500, 520, 530, 560, 10003 (player records and their
-// counters, regions, officer rows and AI records, groups' health,
-// the battle set-up bytes, the stage objects, the music, the stratagem
-// slots).
+// Kinds whose tests still answer 0, by the input they wait for:
+// - 110: the players' 256-bit army sets (the player records carry none);
+// - 120, 130, 140, 10003: the players' counters A and B (the player
+//   records carry none);
+// - 220: the army record's counter; 260: the army record's recorded army;
+// - 430, 450: the army AI record's kind word (apart from its policy, order
+//   and state), the unit records' role bytes and the actors' velocities,
+//   action states and action flags;
+// - 560: the stratagem slots and the stratagem table rows;
+// - 330, 370, 400, 470, 500, 520, 530: their tests are not known yet.
 
 namespace {
 
@@ -49,6 +56,8 @@ constexpr int32_t kBaseStateTaken = 3;
 int32_t Word(const uint8_t* record, int32_t index) { return static_cast<int32_t>(LoadLe32(record + 4 * index)); }
 
 uint32_t Holds(bool holds) { return holds ? 3u : 0u; }
+
+bool OnSideIndex(int32_t side) { return side >= 0 && side < kBattleDataSides; }
 
 // Army parameters: 121..216 name no army.
 int32_t ArmyParameter(int32_t army) { return army >= 121 && army <= 216 ? kBattleNoArmy : army; }
@@ -160,6 +169,109 @@ uint32_t PlayerOnSide(int32_t side, int32_t player) {
   return 0;
 }
 
+// Kind 150: army B is in play on side 0 as a player-led army (second
+// flags 0x40000 and 0x2) and its active group's leader is the unit of
+// player A (0 or 1, below the player count: 3 or 0); any other A gives the
+// mask of the players whose unit leads it.
+uint32_t ArmyLedByPlayer(int32_t player, int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(ArmyParameter(army));
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x10) != 0 ||
+      (record->flagsB & 0x40000) == 0 || (record->flagsB & 0x2) == 0 || record->side != 0) {
+    return 0;
+  }
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  const int32_t leader = group != nullptr ? group->unit : kBattleNoUnit;
+  if (leader < 0 || leader >= kBattleUnits) return 0;
+  uint32_t mask = 0;
+  for (int32_t p = 0; p < PlayerCount(); ++p) {
+    const int32_t unit = GetBattleEventServices().playerUnit(p);
+    if (unit >= 0 && unit < kBattleUnits && unit == leader) mask |= 1u << p;
+  }
+  if (player == 0 || player == 1) return Holds((mask & (1u << player)) != 0);
+  return mask;
+}
+
+// Kind 180: the army's health in percent: 0 without a side, removed
+// (0x10) or outside (0x2); 100 when out of play (0x1); else its active
+// group's health in thousandths (the group's leader factor) as percent.
+// A damaged factor is held to 0..1000.
+int32_t ArmyHealthPercent(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & (0x10 | 0x2)) != 0) return 0;
+  if ((record->flags & 0x1) != 0) return 100;
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  if (group == nullptr) return 0;
+  return std::clamp(group->leaderFactor, 0, kGroupMostLeaderFactor) * 100 / 1000;
+}
+
+// Kind 300: whether army A (100..139, in play) has reached its goal: the
+// escort record of the army (record army - 100) is done when its progress
+// passed 99. With a leader unit in its active group the leader's own army,
+// reached through its unit and group AI records, decides instead: it holds
+// unless that army is one of 100..139 whose record is active (kind not 0)
+// below 100. `keep` 0 turns the answer round. Without the simulation
+// block nothing holds.
+uint32_t ArmyProgressReached(int32_t army, int32_t keep) {
+  const int32_t index = ArmyParameter(army);
+  const BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr || index < kSimEscortFirstArmy || index >= kSimEscortFirstArmy + kSimEscortRecords) return 0;
+  const BattleArmyRecord* record = GetArmyRecord(index);
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x7) != 0) return 0;
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  const int32_t leader = group != nullptr ? group->unit : kBattleNoUnit;
+  bool reached = false;
+  if (leader < 0 || leader >= kBattleUnits) {
+    reached = sim->escorts.records[index - kSimEscortFirstArmy].progress > 99;
+  } else {
+    const UnitRuntimeRecord* unit = GetUnitRuntimeRecord(leader);
+    const GroupAiRecord* groupAi = unit != nullptr ? unit->group : nullptr;
+    const int32_t leaderArmy = groupAi != nullptr && groupAi->army != nullptr ? groupAi->army->army : kBattleNoArmy;
+    reached = true;
+    if (leaderArmy >= kSimEscortFirstArmy && leaderArmy < kSimEscortFirstArmy + kSimEscortRecords) {
+      const EscortRecord& escort = sim->escorts.records[leaderArmy - kSimEscortFirstArmy];
+      reached = !(escort.kind != 0 && escort.progress < 100);
+    }
+  }
+  return Holds(keep == 0 ? !reached : reached);
+}
+
+// The character row of player `player`'s officer; -1 without one.
+int32_t PlayerCharacterRow(int32_t player) {
+  return GetRootOfficerCharacter(GetBattleEventServices().playerOfficer(player));
+}
+
+// Kind 190: the officer of army A is character row `row`. With A = 120 each
+// player's officer (the mask of the players); otherwise an army on a side
+// and not out (first flags 0x1, 0x4): its officer row, or for a player's
+// army (second flag 0x100) that player's officer's row. A row outside the
+// table is none and matches nothing.
+uint32_t ArmyOfficerIs(int32_t army, int32_t row) {
+  const auto matches = [row](int32_t candidate) {
+    return candidate >= 0 && candidate < kCharacterCount && candidate == row;
+  };
+  if (army == kPlayerArmy) {
+    uint32_t mask = 0;
+    for (int32_t p = 0; p < PlayerCount(); ++p) {
+      if (matches(PlayerCharacterRow(p))) mask |= 1u << p;
+    }
+    return mask;
+  }
+  const int32_t index = ArmyParameter(army);
+  const BattleArmyRecord* record = GetArmyRecord(index);
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x5) != 0) return 0;
+  int32_t officerRow = record->masterRow;
+  if ((record->flagsB & 0x100) != 0) {
+    officerRow = -1;
+    for (int32_t p = 0; p < PlayerCount(); ++p) {
+      if (GetBattleEventServices().playerArmy(p) == index) {
+        officerRow = PlayerCharacterRow(p);
+        break;
+      }
+    }
+  }
+  return Holds(matches(officerRow));
+}
+
 bool ArmyReady(int32_t army) {
   if (army == kPlayerArmy) return true;
   if ((army >= 121 && army <= 216) || army >= kBattleArmies || army < 0) return false;
@@ -234,6 +346,37 @@ bool ArmyInCellRect(int32_t army, float cellUnits, int32_t x0, int32_t z0, int32
   return invert == 1 ? !inside : inside;
 }
 
+// The region of grid cell (row, column), each index outside the grid read
+// as 0: the cell's second route-node byte, or its first with the special
+// option (1) on a cell of kind 5; signed, so a cell without one (128) is
+// negative.
+constexpr uint8_t kGridCellSpecial = 5;
+
+int32_t CellRegion(int32_t row, int32_t column, int32_t special) {
+  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
+  const BattleGridCell* cell = GetGridCell(index(row), index(column));
+  if (cell == nullptr) return -1;
+  const uint8_t byte = special == 1 && cell->kind == kGridCellSpecial ? cell->routeNodes[0] : cell->routeNodes[1];
+  return static_cast<int8_t>(byte);
+}
+
+// The region an army stands in: its active group's route node; none
+// (-1) without a group.
+int32_t ArmyRegion(const BattleArmyRecord& record) {
+  const BattleGroupRecord* group = GetGroupRecord(record.group);
+  return group != nullptr ? group->node : -1;
+}
+
+// Kind 250 for one army: not excluded, in the region (`invert` 1: not in
+// it); an army outside (second flag 0x2) passes exactly when inverted.
+bool ArmyInRegion(int32_t army, int32_t region, int32_t invert) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || ArmyExcluded(army, *record)) return false;
+  if ((record->flagsB & 0x2) != 0) return invert == 1;
+  const bool inside = ArmyRegion(*record) == region;
+  return invert == 1 ? !inside : inside;
+}
+
 // `test` on each army of side `side`'s army list; true at the first that
 // passes.
 template <typename Test>
@@ -264,6 +407,67 @@ bool SideArmyInZoneRect(int32_t side, int32_t x0, int32_t z0, int32_t x1, int32_
     const BattleArmyRecord* record = GetArmyRecord(army);
     if (record == nullptr) return false;
     const bool inside = StandsInCellRect(*record, kZoneCellUnits, x0, z0, x1, z1);
+    return notIn == 1 ? !inside : inside;
+  });
+}
+
+// The character row the side counts never include: the armies it leads
+// are not counted.
+constexpr int32_t kUncountedCharacterRow = 2050;
+
+// Kind 340: whether the army counts for status `status` (0 in play, 1..3
+// first flags 0x1, 0x2, 0x4): armies outside (second flag 0x2) and those
+// whose officer row is the uncounted row (by the row's own index; a row
+// without a record counts) never do.
+bool ArmyCountsForStatus(int32_t army, int32_t status) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || (record->flagsB & 0x2) != 0) return false;
+  const CharacterTable* characters = GetCharacterTable();
+  const CharacterRecord* row = characters != nullptr && record->masterRow >= 0 && record->masterRow < kCharacterCount
+                                   ? GetCharacterRecord(characters, record->masterRow)
+                                   : nullptr;
+  if (row != nullptr && row->index == kUncountedCharacterRow) return false;
+  switch (status) {
+    case 0: return (record->flags & 0x7) == 0;
+    case 1: return (record->flags & 0x1) != 0;
+    case 2: return (record->flags & 0x2) != 0;
+    case 3: return (record->flags & 0x4) != 0;
+    default: return false;
+  }
+}
+
+int32_t CountSideArmies(int32_t side, int32_t status) {
+  int32_t count = 0;
+  AnyArmyOfSide(side, [&](int32_t army) {
+    if (ArmyCountsForStatus(army, status)) ++count;
+    return false;
+  });
+  return count;
+}
+
+// Kind 440: the height (position y, truncated) of player `player`'s
+// character (0 or 1: that player; any other: each player in turn) against
+// the reference; it holds at the first player that passes. A player
+// without a unit or whose unit has no actor stands at height 0.
+bool PlayerHeightPasses(int32_t player, int32_t reference, int32_t op) {
+  const bool one = player == 0 || player == 1;
+  const int32_t first = one ? player : 0;
+  const int32_t last = one ? player : PlayerCount() - 1;
+  for (int32_t p = first; p <= last; ++p) {
+    const int32_t unit = GetBattleEventServices().playerUnit(p);
+    const int32_t height = unit >= 0 && unit < kBattleUnits ? TruncateToInt32(GetActorPosition(unit)->y) : 0;
+    if (CompareEventValue(height, reference, op)) return true;
+  }
+  return false;
+}
+
+// Kind 320: some army of the side's list, not marked outside (first flag
+// 0x2), is (`notIn` 0) or is not (1) in the region.
+bool SideArmyInRegion(int32_t side, int32_t region, int32_t notIn) {
+  return AnyArmyOfSide(side, [&](int32_t army) {
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    if (record == nullptr || (record->flags & kArmyOutside) != 0) return false;
+    const bool inside = ArmyRegion(*record) == region;
     return notIn == 1 ? !inside : inside;
   });
 }
@@ -353,6 +557,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 80: block.flagWord |= kEventMarkConditionB; return 3;
     case 90: return Holds(EventBattleHasTwoPlayers());
     case 100: return PlayerOnSide(Word(r, 2), Word(r, 3));
+    case 150: return ArmyLedByPlayer(Word(r, 2), Word(r, 3));
     case 160: {
       const int32_t army = Word(r, 2);
       const BattleArmyRecord* record = army >= 0 && army < kPlayerArmy ? GetArmyRecord(army) : nullptr;
@@ -363,6 +568,12 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
       const int32_t status = Word(r, 3);
       return ForArmyOrPlayers(Word(r, 2), [status](int32_t army) { return ArmyStatusIs(army, status); });
     }
+    case 180: {
+      const int32_t reference = Word(r, 3), op = Word(r, 4);
+      return ForArmyOrPlayers(Word(r, 2),
+                              [&](int32_t army) { return CompareEventValue(ArmyHealthPercent(army), reference, op); });
+    }
+    case 190: return ArmyOfficerIs(Word(r, 2), Word(r, 3));
     case 200: return Holds(Word(r, 2) == kPlayerArmy || ArmyInPlay(ArmyParameter(Word(r, 2))));
     case 210: return Holds(ArmyReady(Word(r, 2)));
     case 230: {
@@ -388,12 +599,24 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
                               invert);
       });
     }
+    case 250: {
+      const int32_t region = CellRegion(Word(r, 3), Word(r, 4), Word(r, 5));
+      if (region < 0) return 0;
+      const int32_t invert = Word(r, 6);
+      return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) { return ArmyInRegion(army, region, invert); });
+    }
     case 270: {
       const int32_t side = Word(r, 3), reference = Word(r, 4), op = Word(r, 5);
       return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) { return ArmyNearSide(army, side, reference, op); });
     }
+    case 300: return ArmyProgressReached(Word(r, 2), Word(r, 3));
     case 310:
       return Holds(SideArmyInZoneRect(Word(r, 2), Word(r, 3), Word(r, 4), Word(r, 5), Word(r, 6), Word(r, 7)));
+    case 320: {
+      const int32_t region = CellRegion(Word(r, 3), Word(r, 4), Word(r, 5));
+      return Holds(SideArmyInRegion(Word(r, 2), region, Word(r, 6)));
+    }
+    case 340: return Holds(CompareEventValue(CountSideArmies(Word(r, 2), Word(r, 3)), Word(r, 4), Word(r, 5)));
     case 350: return Holds(CompareEventValue(BasesOwnedBy(Word(r, 2)), Word(r, 3), Word(r, 4)));
     case 360: {
       const BattleBaseRecord* base = GetBaseRecord(Word(r, 2));
@@ -408,6 +631,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 420:
       if (suspended) return 0;
       return Holds(CompareEventValue(Variable(clock, Word(r, 2), 30), Word(r, 3), Word(r, 4)));
+    case 440: return Holds(PlayerHeightPasses(Word(r, 2), Word(r, 3), Word(r, 4)));
     case 480:
     case 2000:
     case 3000:

@@ -144,6 +144,7 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
   // give the node a level: state 0 would wear down everything on it.
   node->attrition[0] = node->attrition[1] = kRouteNodeNoAttrition;
   node->area = kBattleAreas;
+  for (uint8_t& base : node->linkedBases) base = kBattleNoBase;
   node->position[3] = 1.0f;
 }
 

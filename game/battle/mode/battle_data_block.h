@@ -422,6 +422,9 @@ struct BattleRouteNodeRecord {
   float position[4];
   // 3: the node is never entered as a route's next node.
   uint8_t barrier;
+  // The bases whose control the node takes on (the base control spread);
+  // 20 none.
+  uint8_t linkedBases[4];
 };
 
 struct BattleGridCell {

@@ -21,6 +21,8 @@
 #include <cstdint>
 
 // One side's cue, run by the battle scene: state 0 idle, 1..6 the steps.
+// The battle scene runs player p's death sequence on cue p (its state and
+// its counter, the countdown of step 1 in ticks).
 struct SideCueRecord {
   std::atomic<int32_t> state;
   std::atomic<int32_t> counter;
@@ -56,7 +58,9 @@ struct GameModeState {
   std::atomic<int32_t> modeLevel;       // word 16
   std::atomic<uint32_t> frameCounter;   // ticks of 1/60 s, saturating
   std::atomic<uint32_t> timeLimit;      // kGameModeNoTimeLimit: none
-  std::atomic<uint32_t> frameMark;      // 0xFFFFFFFF: none
+  // The frame counter when the battle last showed a hint; 0xFFFFFFFF:
+  // none. No hint shows within 1,800 ticks of it.
+  std::atomic<uint32_t> frameMark;
   std::atomic<int32_t> outcome;         // word 20: lowest end code so far
   std::atomic<int32_t> outcomeFlag;
   std::atomic<int32_t> situation;       // 0..20

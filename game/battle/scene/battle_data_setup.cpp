@@ -7,6 +7,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_deployment.h"
@@ -113,21 +114,29 @@ void AllocBattleSystems() {
   AllocBattleData();
   AllocSimBlock();
   SetupBattleData(GetBattleDataBlock());
-  // The sort worker's record, with empty result lists (its worker thread
-  // is not built, so nothing fills them).
+  // The sort worker's record, with empty result lists, and its idle
+  // "SortGroupUnit" thread. Without a thread the record stays: its kicks
+  // do nothing and its lists stay empty.
   if (GetSortGroupUnitWork() == nullptr) {
     if (auto* work = NewOnProgramHeap<SortGroupUnitWork>()) {
       ConstructSortWorkerBlock(work);
+      InitSortGroupUnitWorker(work);
       SetSortGroupUnitWork(work);
     }
   }
+  AllocEmplacementTable();
+  AllocReinforcementTable();
   AllocVisionMarkerPool();
 }
 
 void ReleaseBattleSystems() {
   ReleaseMarkerPool();
+  ReleaseReinforcementTable();
+  ReleaseEmplacementTable();
   BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
+    // The worker reads the record until its thread has ended.
+    StopSortGroupUnitWorker(work);
     SetSortGroupUnitWork(nullptr);
     DeleteOnProgramHeap(work);
   }

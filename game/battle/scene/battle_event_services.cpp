@@ -38,10 +38,26 @@ int32_t GetBattleEventPlayerSide(int32_t player) {
   return block->players[player].side;
 }
 
+int32_t GetBattleEventPlayerUnit(int32_t player) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) {
+    return kBattleNoUnit;
+  }
+  return block->players[player].unit;
+}
+
+int32_t GetBattleEventPlayerOfficer(int32_t player) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return -1;
+  return block->players[player].officer;
+}
+
 void InstallSceneEventServices() {
   g_sceneEventServices.Install([](BattleEventServices& services) {
     services.playerArmy = &GetBattleEventPlayerArmy;
     services.playerSide = &GetBattleEventPlayerSide;
+    services.playerUnit = &GetBattleEventPlayerUnit;
+    services.playerOfficer = &GetBattleEventPlayerOfficer;
     services.startFade = &StartEventFade;
   });
 }

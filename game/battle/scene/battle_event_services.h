@@ -1,6 +1,6 @@
 #pragma once
 // What the battle's event system asks of the scene (BattleEventServices),
-// answered while a battle scene is set up: the players' armies and sides
+// answered while a battle scene is set up: the players' armies, sides, units and officers
 // from the current player block and the screen fade. Its other members keep their
 // defaults until their owners (message windows, talk system, actors'
 // resources) exist.
@@ -18,3 +18,9 @@ int32_t GetBattleEventPlayerArmy(int32_t player);
 // The side of player 0 or 1 (its record's side); 2 without a player block
 // or for another player.
 int32_t GetBattleEventPlayerSide(int32_t player);
+// The unit of player 0 or 1 while that player plays (its record's unit);
+// 150 without a player block, for a player past the count or another
+// player.
+int32_t GetBattleEventPlayerUnit(int32_t player);
+// The officer of player 0 or 1 while that player plays; -1 otherwise.
+int32_t GetBattleEventPlayerOfficer(int32_t player);

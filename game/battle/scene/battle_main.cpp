@@ -30,11 +30,14 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/unit_binding.h"
-#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_results.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/battle_sound_manager.h"
 
@@ -372,7 +375,19 @@ void CBattleMain::ReleaseRenderResources() {
   UnloadCommon();
 }
 
-void CBattleMain::CollectSortResults() { ::CollectSortResults(GetSortGroupUnitWork()); }
+void CBattleMain::CollectSortResults() {
+  // The lists are the worker's until its round ends; the algorithm step
+  // that follows publishes the group entries it reads.
+  SortGroupUnitWork* work = GetSortGroupUnitWork();
+  WaitSortGroupUnit(work);
+  ::CollectSortResults(work);
+}
+
+void CBattleMain::BeginFrameJobs() { algorithmWorker.Kick(); }
+
+void CBattleMain::EndFrameJobs() { algorithmWorker.WaitIdle(); }
+
+void CBattleMain::KickSortWorker() { KickSortGroupUnit(GetSortGroupUnitWork()); }
 
 // ----------------------------------------------------------- mode requests ---
 
@@ -442,6 +457,9 @@ void FinishBattleScene(CBattleMain* scene) {
   // block and its build state, which the release frees: a round still
   // running is waited for first.
   scene->algorithmWorker.WaitIdle();
+  // The sort worker reads the battle's records; its thread ends with the
+  // battle systems' release (slot 27).
+  WaitSortGroupUnit(GetSortGroupUnitWork());
   scene->SceneUnload();
   scene->SceneFlush();
   scene->SceneRelease();
@@ -484,9 +502,10 @@ void RunBattleScene() {
 }
 
 void ThreadUpdateAlgo() {
-  // The battle AI's tick comes first and the group results after the
-  // route tables' step; both join here with the battle simulation.
+  // The battle AI's tick (UpdateAlgoTick) joins here first with the battle
+  // simulation's tick.
   StepRouteTableBuild(GetBattleDataBlock(), GetRouteTableState());
+  UpdateGroupResults();
 }
 
 // ----------------------------------------------------------- the loading jobs ---
@@ -500,11 +519,29 @@ void MakeBattleRenderSystems() {
   CreateSceneRenderSystems(ComputeOneViewFlag() == 0 ? 1 : 0);
 }
 
+namespace {
+
+// The battle's stage into set 0; a second stage number (slot 55) in
+// 0..179 goes into set 1, after which set 0 is made active again. A set
+// that fails to load leaves the battle running on what loaded.
+void LoadBattleStageSets(CBattleMain* scene) {
+  StageRoot* root = GetStageRoot();
+  if (root == nullptr) return;
+  (void)root->LoadSet(GetBattleRequest()->stageId, 0);
+  const int32_t second = scene != nullptr ? scene->Hook55() : -1;
+  if (second < 0 || second >= kStageNumberCount) return;
+  (void)root->LoadSet(second, 1);
+  (void)SetActiveStageSet(0, true);
+}
+
+}  // namespace
+
 void StageLoadJob() {
   MakeBattleRenderSystems();
-  // The stage's set loads (slot 55's stage number) and the HUD resources
-  // (slot 45) join here with their owners.
-  if (CBattleMain* scene = CurrentBattleScene()) scene->StepBattleData();
+  CBattleMain* scene = CurrentBattleScene();
+  LoadBattleStageSets(scene);
+  // The HUD resources (slot 45) join here with their owner.
+  if (scene != nullptr) scene->StepBattleData();
 }
 
 void ResourceLoadJob() {
@@ -521,12 +558,12 @@ void ResourceLoadJob() {
 }
 
 void PreparationJob() {
-  if (CBattleMain* scene = CurrentBattleScene()) scene->RefreshOnModeChange();
-  // The lighting's preparation joins here with its owner. Of the battle
-  // start (slot 44) the opening run is built; the players' horses, the
-  // start message and the characters' request join it with their owners,
-  // then the event and demo releases and the stage step.
-  RunBattleStartEvents();
+  CBattleMain* scene = CurrentBattleScene();
+  if (scene != nullptr) scene->RefreshOnModeChange();
+  // The lighting's preparation joins here with its owner. The event and
+  // demo releases and the stage step follow the battle's start with their
+  // owners.
+  if (scene != nullptr) scene->Hook44();
   SetCurrentFlagsA(kModePrepared);
   // The actor system's steps, the battle sound and the HUD's start (slot
   // 47) join here.

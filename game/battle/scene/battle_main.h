@@ -23,15 +23,16 @@
 // window nor draw state.
 //
 // Not built yet, so their steps are skipped where the slots name them:
-// the battle records' start (slot 44), the battle
-// characters' resource requests (43), the HUD (37, 40, 41, 45, 47, the late step, the screen
-// sprites and the battle map window), the simulation and AI (32, 39, the
-// algorithm worker's tick), the battle systems update's steps but the
-// cameras' (35), the info menu, the battle sound's music start and end (the
+// the battle characters' resource requests (43) and most of the battle's
+// start (44: battle_start.h), the HUD (37, 40, 41, 45, 47, the late step,
+// the screen sprites and the battle map window), the simulation and AI (32,
+// the algorithm worker's tick before its route-table step and group
+// results), the battle systems update's stratagem and vision-map steps
+// (35), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
 // countdown steps of the loading phases, the event and demo layer, the
-// stage root's set loads, the battle-end sequence and the game-mode
+// battle-end sequence and the game-mode
 // state's per-step update. The stage switch (phase 9) switches nothing
 // yet: StageSwitchJob waits for the stage root's set switch, so phase 9
 // only fades back in on the same stage (and nothing sets flag 0x40000
@@ -46,6 +47,7 @@
 
 #include "game/app/scene_main.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_systems_update.h"
 
 class CBattleMain : public CSceneMain {
@@ -76,10 +78,16 @@ class CBattleMain : public CSceneMain {
   void SceneFlush() override { FlushSceneSystems(); }            // 29
   void SceneStart() override { OnBattleBegin(); }                // 30
   void SceneUnload() override { ReleaseRenderResources(); }      // 31
-  // --- 35, 38, 43, 52, 53
+  // --- 35, 38, 43, 44, 52, 53
+  void StepHook33() override { BeginFrameJobs(); }
+  void StepHook34() override { EndFrameJobs(); }
   void StepHook35() override { UpdateBattleSystems(); }
   void StepHook36() override { CollectSortResults(); }
+  void StepHook39() override { KickSortWorker(); }
   void Hook43() override { PrepareBattleCharacters(); }
+  // Slot 44: the battle's start prepared (PrepareBattleStart, run by the
+  // preparation job).
+  void Hook44() override { PrepareBattleStart(); }
   void StepHook38() override { UpdateModeRequests(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
   void Hook53() override { UpdatePads(); }
@@ -116,8 +124,17 @@ class CBattleMain : public CSceneMain {
   void ReleaseRenderResources();
   void UpdateModeRequests();
   // Slot 36: the sort worker's results of the last frame taken over (the
-  // unit binding, unit_binding.h).
+  // unit binding, unit_binding.h), once the worker has finished its round.
   void CollectSortResults();
+  // Slots 33 and 34: the algorithm worker kicked after the actors' action
+  // phase, and waited for before the collision and physics step, so one
+  // algorithm step runs per frame beside the model, stage and pre-physics
+  // phases.
+  void BeginFrameJobs();
+  void EndFrameJobs();
+  // Slot 39: the sort worker kicked (KickSortGroupUnit) at the end of the
+  // frame; its results are taken over in the next frame's slot 36.
+  void KickSortWorker();
   // The one-view flag latched (run by the preparation job).
   void RefreshOnModeChange();
   int32_t LatchModeFlags();
@@ -169,7 +186,9 @@ int32_t RunBattleSceneFrame();
 // for its run and its clear latched after it, its frame count from 0).
 void RunBattleScene();
 
-// The algorithm worker's body: one battle AI tick a kick.
+// The algorithm worker's body, one step a kick: the route tables' step,
+// then the group results (UpdateGroupResults). The battle AI's tick joins
+// before them with its owner.
 void ThreadUpdateAlgo();
 
 // ----------------------------------------------------------- the loading jobs ---

@@ -75,6 +75,37 @@ struct BattlePlayerRecord {
     int32_t count = 0;
     int32_t limit = 0;
   } stock;
+  // The per-frame player steps' fields. The order state (-1 none, 0 the
+  // side follows, 1 a target army, 2 the side attacks, 3 the side holds)
+  // and the order's value word.
+  int32_t orderState = -1;
+  int32_t orderValue = 0;
+  // The side-1 units whose group hunts the player's unit.
+  int32_t pursuerCount = 0;
+  // The timed strength gain (rate in 1/10000 of the maximum, every 30
+  // ticks until the end tick) and the end tick of the second gain.
+  uint32_t gainEndTick = 0;
+  int32_t gainRate = 0;
+  uint32_t secondGainEndTick = 0;
+  // The wait (ticks; 0 none) with its companion word, and where and when
+  // the player was marked when it began.
+  int32_t wait = 0;
+  int32_t waitCompanion = 0;
+  uint32_t markTick = 0;
+  float markPosition[3] = {0.0f, 0.0f, 0.0f};
+  // The pad's order mode (0: the pad mode toggle is open), the pad mode
+  // bit, and the order readiness word (1: the pad gives orders).
+  int32_t orderMode = 0;
+  uint8_t padMode = 0;
+  int32_t orderReady = 0;
+  // The six stratagem slots (a stratagem 0..127, -1 empty), the chosen
+  // slot, the stratagem in use with its countdown, and the target point
+  // of the last one used.
+  int32_t stratagemSlots[6] = {-1, -1, -1, -1, -1, -1};
+  int32_t stratagemSlot = 0;
+  uint8_t stratagemInUse = 0;
+  int32_t stratagemCountdown = 0;
+  float stratagemPoint[3] = {0.0f, 0.0f, 0.0f};
   // The player's mount choice: a mount row 0..127, 45 the realm officer's
   // own mount, -1 none.
   int32_t mountChoice = -1;

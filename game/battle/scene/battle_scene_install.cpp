@@ -6,6 +6,7 @@
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/render/manager/render_mgr.h"
 
 namespace {
 
@@ -57,6 +58,13 @@ bool IsPlayerGroup(int32_t group) {
   return false;
 }
 
+int32_t BattlePlayerCount() {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  return block != nullptr && block->playerCount >= 2 ? 2 : 1;
+}
+
+bool IsBattleSplitScreen() { return IsSplitViewActive(1); }
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -71,6 +79,9 @@ void InstallBattleScene() {
   g_services.runEditBattleScene = &RunEditBattleScene;
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
+  g_simServices.playerCount = &BattlePlayerCount;
+  g_simServices.copyViewFrustum = &CopyViewFrustum;
+  g_simServices.isSplitScreen = &IsBattleSplitScreen;
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };

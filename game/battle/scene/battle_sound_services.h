@@ -30,9 +30,11 @@ void RestoreBattleSoundServices();
 
 // The answers, for tests of the scene's own: player 0 or 1's unit (-1 when
 // the player takes no part or has none); the position of the player's
-// actor (false without one or a null `out`); a player's unit's voice
-// information, its actor the player's own and the unit record's fourth
-// word read only while the record names a unit (false for any other unit).
+// actor (false without one or a null `out`); the voice information of a
+// player's unit (its actor the player's own) or of a unit bound to a group
+// slot (its actor the unit's own, its row the unit's master row), the unit
+// record's fourth word read only while the record names a unit (false for
+// any other unit).
 int32_t GetBattlePlayerUnit(int32_t player);
 bool GetBattlePlayerActorPosition(int32_t player, float out[4]);
 bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out);

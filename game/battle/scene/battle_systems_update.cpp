@@ -6,7 +6,10 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_missions.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_steps.h"
 #include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/strength_rules.h"
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/scene/vision_marker_pool.h"
@@ -27,11 +30,16 @@ void UpdateBattleSystems() {
   //     AI).
   //  4. The refresh (slot 3) of each of the three CBattleInfluenceMap layers
   //     of the CBattleVisionMap (the battle systems' allocation).
-  //  5. The companion tables: UpdateEmplacements (EmplacementTable) and
-  //     UpdateReinforcements (ReinforcementTable), then the vision markers.
-  //     An expiring marker's object on the vision map's influence layer
-  //     and its effect wait for the vision map and the effect managers.
-  UpdateVisionMarkers(GetVisionMarkerPool(), GetCurrentTicksPerFrame(), VisionMarkerOps{});
+  //  5. The companion tables. The emplacements' AI join, start and generic
+  //     steps and their projectiles, the reinforcements' target refresh,
+  //     march and unit release, and an expiring marker's object on the
+  //     vision map's influence layer and its effect wait for their owners
+  //     (the battle AI, the projectiles, the vision map, the effect
+  //     managers).
+  const int32_t frameTicks = GetCurrentTicksPerFrame();
+  UpdateEmplacements(GetEmplacementTable(), GetVisionMarkerPool(), frameTicks, EmplacementOps{});
+  UpdateReinforcements(GetReinforcementTable(), frameTicks, ReinforcementOps{});
+  UpdateVisionMarkers(GetVisionMarkerPool(), frameTicks, VisionMarkerOps{});
 }
 
 void UpdateBattleData(BattleDataBlock* block) {
@@ -48,8 +56,19 @@ void UpdateBattleData(BattleDataBlock* block) {
   UpdateBattleEvents(GetBattleEventSystem());
   //  5. The periodic tasks.
   RunBattleTasks(GetBattleTaskSchedule());
-  //  6. UpdatePlayers (the players' locks, event bits, gauges, countdowns,
-  //     input, stratagems and orders, and their per-second steps).
+  //  6. The players: their locks, pursuers, event bits, timed orders,
+  //     gains and waits, countdowns, pad input and per-second steps. Their
+  //     lock, per-second and summary steps, the pad, the stratagems, the
+  //     side and army orders, the order choosers, the timed orders'
+  //     completion, release and move test, the stage's point and object
+  //     tests and the order length (a battle constant) wait for their
+  //     owners.
+  PlayerStepFrame players;
+  players.tick = GetModeFrameCounter();
+  players.frameTicks = GetCurrentTicksPerFrame();
+  players.battleKind = GetBattleSetupKind();
+  players.emplacements = GetEmplacementTable();
+  UpdatePlayers(GetCurrentBattlePlayerBlock(), players, PlayerStepOps{});
   //  7. On the map record: the map step (the battle map rules) and
   //     UpdateMapObjectives (the objective pages of the map record), then
   //     the missions.
@@ -59,9 +78,15 @@ void UpdateBattleData(BattleDataBlock* block) {
   // Not built, so those missions wait: the sides' strength percentages
   // (the side set-up entries' strengths) and the mission end step.
   UpdateMissions(&block->map, missions);
-  //  8. UpdateHints, only when the battle request's hint level (signed 16
-  //     bits) is 0..9.
-  //  9. UpdatePlayerDeathStates on the game-mode state.
+  //  8. UpdateHints (block->hintTimers, block->hintPlayer, with
+  //     HintConditionHolds as its condition), only when the battle
+  //     request's hint level (signed 16 bits) is 0..9: the request record
+  //     has no hint level yet, so the hints do not run.
+  //  9. The players' death sequences. The actors' fall and ground, the
+  //     views, the leave step, the army's target and the effect wait for
+  //     their owners.
+  UpdatePlayerDeathStates(GetGameModeState(), GetCurrentBattlePlayerBlock(), GetCurrentTicksPerFrame(),
+                          DeathStateOps{});
 }
 
 void UpdateCurrentBattleData() { UpdateBattleData(GetBattleDataBlock()); }

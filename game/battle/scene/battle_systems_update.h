@@ -17,8 +17,8 @@ inline constexpr uint32_t kBattleDataHoldFlags = 0x80000u | 0x100000u | 0x400000
 // In this order: the camera slots driven by a view module apply their
 // reset requests (UpdateActiveCameras); then the battle records
 // (UpdateBattleData on the current block); then, once their owners exist,
-// the stratagem runner, the vision map's layers and the emplacement and
-// reinforcement tables (see the source); last the vision markers.
+// the stratagem runner and the vision map's layers (see the source); last
+// the emplacement and reinforcement tables and the vision markers.
 void UpdateBattleSystems();
 
 // One frame of the battle records of `block`; nothing while any of

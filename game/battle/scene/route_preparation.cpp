@@ -123,8 +123,12 @@ void ResetRouteTables(BattleDataBlock* block, RouteTableState* state) {
 void ScheduleRouteRecompute(RouteTableState* state) {
   if (state == nullptr || IsKindTwelveBattle()) return;
   // The route task, SpreadBaseControl, is scheduled here at countdown 0
-  // and period 60 (AddBattleTask); it is not built.
-  if (!TestGameModeFlags(kModeResume, 0)) RebuildBattleRoutes(GetBattleDataBlock(), state);
+  // and period 60 (AddBattleTask); it is not scheduled yet. A finished
+  // recomputation lets the next spread run.
+  if (!TestGameModeFlags(kModeResume, 0)) {
+    RebuildBattleRoutes(GetBattleDataBlock(), state);
+    state->active = 1;
+  }
   state->pendingStep = 0;
 }
 

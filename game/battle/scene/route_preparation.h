@@ -15,8 +15,9 @@
 // rebuilds after the reset and after the areas' links fill them.
 //
 // Not built, for their owners, so they do not run: the route tables'
-// reverse links, the route task (SpreadBaseControl), the stage
-// object slots (the stage set's objects). BuildBlockedCellBitmap is built
+// reverse links, the route task's schedule (SpreadBaseControl itself, in
+// battle_start.h, runs at the battle's start), the stage object slots
+// (the stage set's objects). BuildBlockedCellBitmap is built
 // but has no caller: its cell and steepness tests come from the battle
 // simulation, which does not have them yet.
 

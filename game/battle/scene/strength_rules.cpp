@@ -10,6 +10,7 @@
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/data/state/character_record.h"
 
@@ -247,6 +248,16 @@ bool ProductActorPosition(int32_t actor, hxgl::S_VECTOR4* out) {
 
 void ProductDamageActor(int32_t actor, float amount) { DamageActorStrength(GetActorManager(), actor, amount); }
 
+bool ProductEmplacementEntry(int32_t emplacement, int32_t* type, int32_t* side, int32_t* effectValue) {
+  const EmplacementTable* table = GetEmplacementTable();
+  if (table == nullptr || emplacement < 0 || emplacement >= kEmplacementEntries) return false;
+  const EmplacementEntry& entry = table->entries[emplacement];
+  *type = entry.type;
+  *side = entry.side;
+  *effectValue = entry.effectValue;
+  return true;
+}
+
 }  // namespace
 
 float AttritionFactor(int32_t attritionLevel) { return attritionLevel == 0 ? 1.0f : 0.5f; }
@@ -409,5 +420,6 @@ void UpdateUnitStrengths() {
   StrengthRuleOps ops;
   ops.actorPosition = &ProductActorPosition;
   ops.damageActor = &ProductDamageActor;
+  ops.emplacementEntry = &ProductEmplacementEntry;
   RunUnitStrengthRules(frame, ops);
 }

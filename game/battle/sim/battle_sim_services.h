@@ -11,6 +11,18 @@ struct BattleSimServices {
   // Whether `group` is player 0's or player 1's group in the battle's
   // player records. Default: no player has a group.
   bool (*isPlayerGroup)(int32_t group) = [](int32_t) { return false; };
+  // The players taking part (1 or 2), from the battle's player records.
+  // Default: one.
+  int32_t (*playerCount)() = [] { return 1; };
+  // Camera view slot `slot`'s three clipping planes into `planes` (12
+  // floats; production: CopyViewFrustum of the render manager). False,
+  // with `planes` untouched, without the slot. Default: none.
+  bool (*copyViewFrustum)(int32_t slot, float* planes) = [](int32_t, float*) { return false; };
+  // Whether the second camera view is drawn as a split screen. Default: no.
+  bool (*isSplitScreen)() = [] { return false; };
+  // Whether the settings ask for fewer detailed soldiers in the players'
+  // side's groups. Default: no (the graphics setting's owner installs it).
+  bool (*isReducedDetail)() = [] { return false; };
   // Takes army `army` off the field, its groups and units released (mode
   // 0; 1 when a base's garrison is rebuilt). Default: nothing is released.
   void (*releaseArmy)(int32_t army, int32_t mode) = [](int32_t, int32_t) {};

@@ -211,6 +211,7 @@ void RebuildRouteTables(BattleDataBlock* block, RouteTableState* state) {
   }
   BackupRouteNodeTables(block);
   state->recomputed = 1;
+  DropCachedRoutes();
 }
 
 bool IsRouteTableBuildComplete(const RouteTableState* state) {

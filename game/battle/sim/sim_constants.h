@@ -14,3 +14,7 @@ inline constexpr uint8_t kSimNoNode = 128;
 inline constexpr int32_t kSimNoSide = 2;
 // Every point of the simulation has w = 1.
 inline constexpr hxgl::S_VECTOR4 kSimOrigin{0.0f, 0.0f, 0.0f, 1.0f};
+// The game-mode flags (first word, second word) under which the battle AI
+// is suspended: paused, an event scene, or the battle's end.
+inline constexpr uint32_t kSimSuspendFlagsA = 0x180000;
+inline constexpr uint32_t kSimSuspendFlagsB = 0x1000;

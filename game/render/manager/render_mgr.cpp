@@ -1,5 +1,6 @@
 #include "game/render/manager/render_mgr.h"
 
+#include <cmath>
 #include <new>
 
 #include "engine/core/frame_timer.h"
@@ -170,6 +171,43 @@ void PlaceCameraBehind(int32_t slot, const hxgl::S_VECTOR4& point, float angle) 
 bool IsSplitViewActive(int32_t n) {
   const RenderMgr* manager = g_renderMgr;
   return manager != nullptr && n == 1 && IsSecondViewShown(manager->splitView, manager->cameraSlots[0].fullHeight);
+}
+
+bool CopyViewFrustum(int32_t slot, float planes[12]) {
+  const RenderMgr* manager = g_renderMgr;
+  if (manager == nullptr || planes == nullptr || slot < 0 || slot >= kCameraSlotCount) return false;
+  const hxgl::S_CAMERA& camera = manager->cameraSlots[slot].params;
+  float f[3] = {camera.target.x - camera.eye.x, camera.target.y - camera.eye.y, camera.target.z - camera.eye.z};
+  const float up[3] = {camera.up.x, camera.up.y, camera.up.z};
+  float r[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2], f[0] * up[1] - f[1] * up[0]};
+  const float fLength = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+  const float rLength = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  // A camera without a direction, or looking along its up axis, has no
+  // sides to cut by.
+  if (!(fLength > 0.0f) || !(rLength > 0.0f)) return false;
+  for (int32_t i = 0; i < 3; ++i) {
+    f[i] /= fLength;
+    r[i] /= rLength;
+  }
+  const float aspect = camera.aspect > 0.0f ? camera.aspect : 1.0f;
+  const float half = std::atan(std::tan(camera.fieldOfView * 0.5f) * aspect);
+  const float c = std::cos(half);
+  const float s = std::sin(half);
+  const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
+  // The two sides through the eye, their normals turned inward, then the
+  // near plane facing forward.
+  const float normals[3][3] = {{c * r[0] + s * f[0], c * r[1] + s * f[1], c * r[2] + s * f[2]},
+                               {-c * r[0] + s * f[0], -c * r[1] + s * f[1], -c * r[2] + s * f[2]},
+                               {f[0], f[1], f[2]}};
+  for (int32_t p = 0; p < 3; ++p) {
+    const float* n = normals[p];
+    planes[p * 4 + 0] = n[0];
+    planes[p * 4 + 1] = n[1];
+    planes[p * 4 + 2] = n[2];
+    planes[p * 4 + 3] = -(n[0] * eye[0] + n[1] * eye[1] + n[2] * eye[2]);
+  }
+  planes[11] -= camera.nearPlane;
+  return true;
 }
 
 void UpdateCameraViewMatrices(RenderMgr* manager) {

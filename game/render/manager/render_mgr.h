@@ -124,6 +124,13 @@ void BindRenderShadowTexture(hxgl::CDX9Texture* texture);
 // View n (1: the second view) is drawn as a split screen: n is 1, the
 // split view is on and slot 0 does not cover the whole render height.
 bool IsSplitViewActive(int32_t n);
+// Camera slot `slot`'s three clipping planes (a, b, c, d each, normals
+// inward) into `planes`: its left and right sides through the eye by the
+// horizontal field of view, then its near plane. A point p is in view when
+// a p.x + b p.y + c p.z + d >= 0 for all three. False, with `planes`
+// untouched, without a manager, for another slot, or for a camera without
+// a direction.
+bool CopyViewFrustum(int32_t slot, float planes[12]);
 // --- the camera slots' frame (stepping thread)
 
 // Each slot whose view module is active and whose record asks for a reset

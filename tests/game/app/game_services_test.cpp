@@ -8,6 +8,7 @@
 #include "game/actor/action/effect_record.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
+#include "game/actor/pairs/actor_pair_factory.h"
 #include "game/app/auto_fetch.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
@@ -44,6 +45,9 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   for (int32_t kind : {0, 47, 130}) EXPECT_GT(GetActorServices().kindSize(kind), 0u) << kind;
   EXPECT_EQ(GetActorServices().kindSize(131), 0u);
   EXPECT_GT(GetActorServices().addedStateSize(), 0u) << "the added-state pool is sized for the action's records";
+  EXPECT_EQ(GetActorServices().largestPairSize(), LargestPairSize()) << "the pair pool fits the pair classes";
+  EXPECT_GT(LargestPairSize(), 0u);
+  EXPECT_EQ(GetActorServices().stepPairRegistry, &StepPairRegistry) << "requested pairs are created";
   const ActorServices defaults{};
   EXPECT_NE(GetActorServices().writeSpawnWords, defaults.writeSpawnWords) << "the kinds write their spawn words";
   EXPECT_NE(GetActorServices().writeObjectSpawnWords, defaults.writeObjectSpawnWords);
@@ -78,6 +82,7 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], nullptr);
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
   EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
+  EXPECT_EQ(GetActorServices().largestPairSize(), 0u);
   EXPECT_EQ(GetActorServices().writeSpawnWords, ActorServices{}.writeSpawnWords);
 }
 

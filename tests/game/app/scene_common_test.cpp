@@ -6,9 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/collision/collision_object.h"
+#include "engine/core/frame_timer.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
+#include "engine/physics/rigid/phys_entity.h"
+#include "engine/physics/rigid/phys_scene.h"
 #include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -24,6 +29,7 @@
 #include "tests/support/scoped_battle_data.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/info_menu_shared.h"
@@ -32,6 +38,7 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_root.h"
 #include "platform/testkit/audio_capture.h"
 #include "sound/front_end/sound_device.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -63,6 +70,10 @@ std::string SceneSystemsNow() {
     s += slots->storage[0] != nullptr && slots->storage[1] != nullptr ? "views " : "views(idle) ";
   }
   if (GetCollisionWorldContext() != nullptr) s += GetCollisionWorld() != nullptr ? "collision " : "collision(no world) ";
+  if (const PhysicsBodyTable* physics = GetPhysicsBodyTable()) {
+    s += physics->scene != nullptr ? "physics " : "physics(no scene) ";
+  }
+  if (const StageRoot* root = GetStageRoot()) s += root->sets[kStageSetCount - 1].layout != nullptr ? "stage " : "stage(part) ";
   s += GetDeferredLightingMgr() != nullptr ? "lighting " : "";
   return s;
 }
@@ -131,7 +142,7 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     // The budgets start the loader once the post effects, the manager
     // and the loader exist and before the lighting is made again.
     EXPECT_EQ(g_commonTrace, "start loader [post actors loader ] ");
-    EXPECT_EQ(SceneSystemsNow(), "post actors loader views collision lighting ");
+    EXPECT_EQ(SceneSystemsNow(), "post actors loader views collision physics stage lighting ");
     // The managers are the process-wide ones, which the passes reach
     // through the record's null members.
     EXPECT_EQ(GetSceneRenderSystems()->lighting, nullptr);
@@ -144,12 +155,46 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
 
     g_commonTrace.clear();
     CSceneMain::ReleaseCommon();
-    // The lighting and the camera slots go before the actors, the post
-    // effects and the collision world after them.
-    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader collision ] ");
+    // The lighting and the camera slots go before the actors, the stage,
+    // the post effects and the collision world after them.
+    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader collision physics stage ] ");
     EXPECT_EQ(SceneSystemsNow(), "");
     EXPECT_EQ(heap.GetFreeBytes(), before) << run;
   }
+}
+
+// The world step runs the physics step after the collision step, over one
+// frame period: a body queued for release is gone before the scene steps,
+// and a box left in the air falls.
+TEST_F(SceneCommonTest, TheWorldStepStepsThePhysicsAfterTheCollisionStep) {
+  ResetActorSystem();
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  ASSERT_NE(GetPhysicsBodyTable(), nullptr);
+  hxgl::CPhysScene* physics = GetPhysicsBodyTable()->scene;
+  ASSERT_NE(physics, nullptr);
+  const hxgl::S_VECTOR4 half = {10, 10, 10, 0};
+  const hxgl::S_VECTOR4 q = {0, 0, 0, 1};
+  const hxgl::S_VECTOR4 high = {0, 500, 0, 1};
+  const hxgl::S_VECTOR4 aside = {1000, 500, 0, 1};
+  const int32_t box = AddPhysicsBox(&half, &q, &high);
+  const int32_t released = AddPhysicsBox(&half, &q, &aside);
+  ASSERT_GE(box, 0);
+  ASSERT_GE(released, 0);
+  QueueCollisionRelease(released);
+  ASSERT_EQ(physics->entities.Count(), 2);
+  SceneWorldStep(&scene);
+  EXPECT_EQ(physics->stepCounter, 1);
+  EXPECT_FLOAT_EQ(physics->timeStep, 1.0f / GetCurrentFramesPerSecondF());
+  EXPECT_EQ(GetPhysicsBody(released), nullptr);
+  EXPECT_EQ(physics->entities.Count(), 1) << "the collision step freed it before the physics step";
+  ASSERT_NE(GetPhysicsBody(box), nullptr);
+  EXPECT_LT(GetPhysicsBody(box)->GetBodyPosition().y, 500.0f);
+  hxgl::S_VECTOR4 centre;
+  GetCollisionObject(box)->GetShapeCenter(&centre);
+  EXPECT_LT(centre.y, 500.0f) << "its collision object follows";
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(GetPhysicsBodyTable(), nullptr);
 }
 
 class SceneSoundAllocator : public TestAllocator {
@@ -230,14 +275,16 @@ TEST_F(SceneCommonTest, AShortHeapLeavesOutTheOptionalSystemsAndFailsOnlyWithout
     const char* name;
   };
   const Case cases[] = {
-      {overhead + fullUsed + 256, true, "post actors loader views collision lighting ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision ] ", "enough"},
-      {overhead + fullUsed - 300, true, "post actors loader views collision ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision ] ",
+      {overhead + fullUsed + 256, true, "post actors loader views collision physics stage lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision physics stage ] ", "enough"},
+      {overhead + fullUsed - 300, true, "post actors loader views collision physics stage ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision physics stage ] ",
        "a few hundred bytes short"},
-      // The collision context is made without its world's arena.
-      {overhead + fullUsed - kCollisionArenaBytes, true, "post actors loader views collision(no world) lighting ",
-       "start loader [post actors loader ] destroy loader [post actors loader collision(no world) ] ",
+      // The collision context is made without its world's arena, and the
+      // physics table without a scene.
+      {overhead + fullUsed - kCollisionArenaBytes, true,
+       "post actors loader views collision(no world) physics(no scene) stage lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader collision(no world) physics(no scene) stage ] ",
        "no room for the collision arena"},
       {overhead + loaderUsed + 64, true, "post actors loader ",
        "start loader [post actors loader ] destroy loader [post actors loader ] ", "room up to the loader's start"},
@@ -260,6 +307,30 @@ TEST_F(SceneCommonTest, AShortHeapLeavesOutTheOptionalSystemsAndFailsOnlyWithout
     EXPECT_EQ(g_commonTrace, c.trace) << c.name;
     EXPECT_EQ(GetInfoMenuShared().words[4], 3229) << c.name;
   }
+}
+
+// The scene's stage load puts the battle request's stage into set 0 and
+// makes it active, also when its layout cannot be read; without a stage
+// root it does nothing.
+TEST_F(SceneCommonTest, LoadStagePutsTheRequestsStageIntoSetZero) {
+  CommonScene scene;
+  BattleRequest* request = GetBattleRequest();
+  const int16_t savedStage = request->stageId;
+  request->stageId = 12;
+  scene.LoadStage();
+  EXPECT_EQ(GetStageRoot(), nullptr);
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  // Another set active first (no archive: the load fails, the set stays
+  // active).
+  EXPECT_FALSE(root->LoadSet(3, 1));
+  ASSERT_EQ(GetCurStageSetIndex(), 1);
+  scene.LoadStage();
+  EXPECT_EQ(GetCurStageSetIndex(), 0);
+  EXPECT_EQ(GetCurStageId(), 12);
+  EXPECT_EQ(root->stageNumber[1], 3);
+  request->stageId = savedStage;
 }
 
 // A lighting or post-effect object the scene record holds in place of the
@@ -296,10 +367,10 @@ TEST_F(SceneCommonTest, SetUpAndReleaseTakeTheManagersTheRecordNames) {
   // The earlier lighting is the member: it goes, and the new lighting is
   // the process-wide manager the null member stands for. The post-effect
   // member stands: no process-wide manager beside it.
-  EXPECT_EQ(lighting.trace, "lighting released [actors loader views collision ] ");
+  EXPECT_EQ(lighting.trace, "lighting released [actors loader views collision physics stage ] ");
   EXPECT_EQ(systems->lighting, nullptr);
   EXPECT_EQ(systems->postEffects, &postEffects);
-  EXPECT_EQ(SceneSystemsNow(), "actors loader views collision lighting ");
+  EXPECT_EQ(SceneSystemsNow(), "actors loader views collision physics stage lighting ");
   CSceneMain::ReleaseCommon();
   ResetActorSystem();
   // The release frees the same objects: nothing process-wide is left.

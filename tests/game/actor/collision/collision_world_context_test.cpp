@@ -207,7 +207,9 @@ TEST_F(CollisionWorldContextTest, LoadCollisionDataReadsGoodFilesAndRefusesBroke
   noElements[10] = 0;
   std::vector<uint8_t> oversized = good;
   oversized[10] = 100;  // more kinds than the file holds
-  for (const std::vector<uint8_t>* bytes : {&truncated, &badMagic, &oldVersion, &noElements, &oversized}) {
+  std::vector<uint8_t> hugeSize = good;
+  for (int32_t k = 12; k < 16; ++k) hugeSize[k] = 0xff;  // a declared size no arena holds
+  for (const std::vector<uint8_t>* bytes : {&truncated, &badMagic, &oldVersion, &noElements, &oversized, &hugeSize}) {
     EXPECT_EQ(Load(*bytes), nullptr) << bytes - &truncated;
   }
   EXPECT_EQ(Load(std::vector<uint8_t>{}), nullptr);

@@ -289,6 +289,25 @@ TEST(PhysicsBodyHelpers, RatesPerSecondAndVelocitiesTowardsAPoint) {
   EXPECT_FLOAT_EQ(out.w, 0.0f);
 }
 
+TEST_F(CollisionWorldTest, WithoutACollisionWorldThePhysicsTableKeepsNoArena) {
+  DestroyCollisionWorldContext();
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  CreatePhysicsBodyTable();
+  PhysicsBodyTable* table = GetPhysicsBodyTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->scene, nullptr);
+  EXPECT_EQ(table->arena, nullptr) << "no scene can use it";
+  EXPECT_EQ(table->allocator, nullptr);
+  EXPECT_EQ(table->lock, nullptr);
+  EXPECT_LT(before - GetProgramHeap().heap.GetFreeBytes(), kPhysicsArenaBytes) << "only the table itself";
+  const hxgl::S_CE_SPHERE sphere = {{0, 0, 0, 1}, 1.0f};
+  EXPECT_EQ(AddCollisionSphere(&sphere, 5, 2), -1);
+  SimulatePhysics(1.0f / 60.0f);
+  DestroyPhysicsBodyTable();
+  EXPECT_EQ(GetPhysicsBodyTable(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
 TEST_F(PhysicsBodyTableTest, BadIdsAndAMissingSceneAreRefused) {
   hxgl::S_PHYS_ENTITY_DESC desc{};
   EXPECT_FALSE(CreatePhysicsBody(&desc, -1));

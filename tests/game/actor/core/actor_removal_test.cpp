@@ -99,6 +99,7 @@ TEST_F(ActorPairRemovalTest, LaneRequestsGoToTheActorsLane) {
   EXPECT_EQ(request.kind, 6);
   EXPECT_EQ(request.ownerHandle, MakeActorHandle(a_));
   EXPECT_EQ(request.partnerHandle, MakeActorHandle(b_));
+  EXPECT_EQ(request.partnerIndex, 11) << "the drain binds the actor to this one: the partner, not itself";
   for (int32_t i = 0; i < kPairRequestsPerLane + 5; ++i) RequestActorPairRemoval(a_);
   EXPECT_EQ(manager_->pairs.removalCounts[3], static_cast<uint32_t>(kPairRequestsPerLane));
 }

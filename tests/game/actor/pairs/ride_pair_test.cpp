@@ -21,110 +21,14 @@
 #include "game/actor/pairs/act_pair_ride_unit.h"
 #include "game/actor/status/act_module_status_arms.h"
 #include "game/actor/status/act_module_status_vehicle.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "tests/support/actor_fakes.h"
+#include "tests/game/actor/pairs/ride_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
 
-class RideAction : public CActModuleActionBase {
- public:
-  bool TestActionState(int32_t state) override { return states.count(state) != 0; }
-  std::set<int32_t> states;
-};
-
-class RideInput : public CActModuleInputBase {
- public:
-  void SetMasterInput(CActModuleInputBase* input) override { master = input; }
-  void ClearMasterInput() override { master = nullptr; }
-  CActModuleInputBase* master = nullptr;
-};
-
-class RideBehavior : public CActModuleBehaviorBase {
- public:
-  float GetAimYaw() override { return aimYaw; }
-  float aimYaw = 0.0f;
-};
-
-class RiderStatus : public CActModuleStatusBase {
- public:
-  int32_t GetSide() override { return side; }
-  int32_t side = -1;
-};
-
-template <typename Status>
-using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput, CActModuleModelBase,
-                                 CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, RideBehavior,
-                                 Status>;
-using RiderActor = RideActorOf<RiderStatus>;
-using VehicleActor = RideActorOf<CActModuleStatusVehicle>;
-using MachineActor = RideActorOf<CActModuleStatusArms>;
-
-constexpr int32_t kRidingState = 16;
-constexpr uint64_t kFollowFlags = uint64_t{0x2000 | 0x4000} << 32;
-
-class RidePairTest : public ::testing::Test {
- protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-
-  void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    services_->kindSize = [](int32_t) -> uint32_t {
-      return static_cast<uint32_t>(std::max({sizeof(RiderActor), sizeof(VehicleActor), sizeof(MachineActor)}));
-    };
-    services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
-      if (IsVehicleKind(kind)) return new (block) VehicleActor();
-      if (kind == 43 || kind == 44) return new (block) MachineActor();
-      return new (block) RiderActor();
-    };
-    services_->largestPairSize = []() -> uint32_t { return sizeof(CActPairLv1RideUnit); };
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
-    ASSERT_TRUE(SetUpActorManager(manager_));
-  }
-
-  void TearDown() override {
-    DestroyActorSystem();
-    ResetActorSystem();
-    ActorLog().clear();
-  }
-
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
-
-  RiderActor* Rider(int32_t index, uint32_t flags = 0) {
-    auto* rider = static_cast<RiderActor*>(PlaceTestActor(manager_, 0, index));
-    if (rider != nullptr) {
-      rider->status.SetFlags(flags, 0);
-      rider->action.states.insert(kRidingState);
-    }
-    return rider;
-  }
-
-  // A mount of the kind, set up as its spawn does (the machine's flag).
-  CActDataBase* Mount(int32_t kind, int32_t index) {
-    CActDataBase* mount = PlaceTestActor(manager_, kind, index);
-    if (mount != nullptr) mount->GetStatus()->Setup();
-    return mount;
-  }
-
-  CActPairLv1RideUnit* Ride(CActDataBase* rider, CActDataBase* mount) {
-    auto* pair = PlaceTestPairOf<CActPairLv1RideUnit>(manager_, rider, mount, kRidePairKind,
-                                                      rider->GetStatus()->category);
-    if (pair != nullptr) pair->Setup();
-    return pair;
-  }
-
-  int32_t PairCount() const {
-    int32_t count = 0;
-    while (manager_->pairs.allPairs[count] != nullptr) ++count;
-    return count;
-  }
-
-  ScopedServices<&GetActorServices, &InstallActorServices> services_;
-  ActorManager* manager_ = nullptr;
-};
+using RidePairTest = RideFixture;
 
 TEST_F(RidePairTest, SetUpRecordsTheRiderOnEveryMountKind) {
   int32_t index = 150;
@@ -362,6 +266,63 @@ TEST_F(RidePairTest, AMachinesOperatorKeepsItsBearingAndTurnsWithTheAim) {
     EXPECT_NEAR(rider->position.Rotation.y, WrapAngleOnce(c.heading + 0.5f), 1e-5f);
     DeleteActor(rider, true, false);
   }
+}
+
+TEST_F(RidePairTest, AnInertPairsRiderIsResetEveryFrame) {
+  RiderActor* first = Rider(12);
+  RiderActor* second = Rider(13);
+  CActDataBase* horse = Mount(47, 250);
+  ASSERT_TRUE(first && second && horse);
+  ASSERT_NE(Ride(first, horse), nullptr);
+  CActPairLv1RideUnit* inert = Ride(second, horse);
+  ASSERT_TRUE(inert && inert->IsInert());
+  first->action.actionFlags = 0x7;
+  second->action.actionFlags = 0x7;
+  inert->StepPreAction();
+  EXPECT_EQ(second->action.actionFlags, 0u);
+  EXPECT_EQ(first->action.actionFlags, 0x7u) << "the seated rider is not touched";
+}
+
+TEST_F(RidePairTest, RiderAndMountAreShownTogether) {
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedA = mode->flagsA.load();
+  struct Case {
+    int32_t mountKind;
+    uint32_t riderFlags;
+    uint32_t mountFlags;
+    uint32_t modeFlags;
+    bool hidden;
+    uint32_t mountDisplay;  // of 0x80 | 0x40 after the step
+  } const cases[] = {
+      {47, 0, 0, 0, false, 0},
+      {47, 0x10, 0, 0, true, 0},             // either culled in a view hides both
+      {47, 0, 0x20 | 0x40, 0, true, 0},      // the mount takes the rider's display bits
+      {47, 0x80, 0, 0, false, 0x80},
+      {47, 0x1 | 0x10, 0, 0, false, 0},      // a player's pair: the game mode decides
+      {47, 0x2, 0, 0x100000, true, 0},
+      {44, 0x80, 0x20 | 0x40, 0, true, 0x40},  // a machine keeps its own display bits
+  };
+  int32_t index = 255;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    RiderActor* rider = Rider(14);
+    CActDataBase* mount = Mount(c.mountKind, index++);
+    ASSERT_TRUE(rider && mount);
+    CActPairLv1RideUnit* pair = Ride(rider, mount);
+    ASSERT_NE(pair, nullptr);
+    rider->status.ClearFlags(0x10 | 0x20 | 0x40 | 0x80, 0);
+    rider->status.SetFlags(c.riderFlags, 0);
+    mount->GetStatus()->ClearFlags(0x10 | 0x20 | 0x40 | 0x80, 0);
+    mount->GetStatus()->SetFlags(c.mountFlags, 0);
+    mode->flagsA.store(c.modeFlags);
+    pair->StepModel();
+    const uint32_t culled = c.hidden ? 0x10u | 0x20u : 0u;
+    EXPECT_EQ(rider->status.FirstFlags() & (0x8 | 0x10 | 0x20), 0x8u | culled);
+    EXPECT_EQ(mount->GetStatus()->FirstFlags() & (0x8 | 0x10 | 0x20), 0x8u | culled);
+    EXPECT_EQ(mount->GetStatus()->FirstFlags() & (0x40 | 0x80), c.mountDisplay);
+    DeleteActor(rider, true, false);
+  }
+  mode->flagsA.store(savedA);
 }
 
 }  // namespace

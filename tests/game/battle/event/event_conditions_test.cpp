@@ -9,12 +9,18 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/game_singletons.h"
+#include "tests/game/actor/core/scripted_actor.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
@@ -51,6 +57,41 @@ bool InitSetupHeap() {
   constexpr uint32_t kHeapBytes = 1u << 20;
   alignas(16) static uint8_t arena[kHeapBytes];
   return GetProgramHeap().heap.Init(arena, kHeapBytes);
+}
+
+// A record and the result it must give; each mismatch names the record.
+struct ConditionCase {
+  std::vector<int32_t> words;
+  uint32_t expected;
+};
+
+void ExpectConditions(BattleEventSystem* system, const std::vector<ConditionCase>& cases) {
+  for (const ConditionCase& c : cases) {
+    std::string record;
+    for (int32_t word : c.words) record += std::to_string(word) + " ";
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << record;
+  }
+}
+
+// The army fields the condition tests set; the rest stay as constructed.
+struct ArmyState {
+  int32_t army;
+  int32_t side = 0;
+  uint32_t flags = 0;
+  uint32_t flagsB = 0;
+  int32_t group = kBattleNoGroup;
+  int32_t masterRow = -1;
+};
+
+void PlaceArmies(BattleDataBlock* data, const std::vector<ArmyState>& armies) {
+  for (const ArmyState& a : armies) {
+    BattleArmyRecord& record = data->armies[a.army];
+    record.side = a.side;
+    record.flags = a.flags;
+    record.flagsB = a.flagsB;
+    record.group = a.group;
+    record.masterRow = a.masterRow;
+  }
 }
 
 TEST(EventConditionTest, KindsDecidedByTheEventSystem) {
@@ -418,6 +459,339 @@ TEST(EventConditionTest, PlayerSidesArmyReadinessAndThreatenedSides) {
     EXPECT_EQ(Evaluate(fixture.system(), {540, 0, 0}).result, c.expected) << c.owner6 << " " << c.x6;
   }
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// Two players, the event system and a battle data block of its own.
+class ConditionRecordsTest : public ::testing::Test {
+ protected:
+  ConditionRecordsTest() { BattleEventFixture::SetModeFlags(kTwoPlayers, 0); }
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  ScopedBattleData data;
+};
+
+TEST_F(ConditionRecordsTest, ArmyHealthByItsActiveGroup) {
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{20} : int32_t{22}; };
+  // Army 20 at 640 thousandths (64 %), 21 out of play (100 %), 22 outside
+  // and 23 without a side (0 %), 24 and 26 with damaged health values, 25
+  // without a group.
+  PlaceArmies(data.get(), {{20, 0, 0, 0, 50}, {21, 1, 0x1, 0, 51}, {22, 1, 0x2, 0, 52}, {23, kBattleNoSide, 0, 0, 53},
+                           {24, 0, 0, 0, 54}, {25}, {26, 0, 0, 0, 56}, {27, 0, 0x10, 0, 57}});
+  const std::pair<int32_t, int32_t> thousandths[] = {{50, 640}, {51, 10},  {52, 900}, {53, 900},
+                                                     {54, 5000}, {56, -7}, {57, 900}};
+  for (const auto& [group, value] : thousandths) data->groups[group].leaderFactor = value;
+  const std::vector<ConditionCase> cases = {
+      {{180, 0, 20, 64, 2}, 3},
+      {{180, 0, 20, 65, 0}, 3},
+      {{180, 0, 20, 64, 0}, 0},
+      {{180, 0, 20, 64, 9}, 0},  // no such comparator
+      {{180, 0, 21, 100, 2}, 3},
+      {{180, 0, 22, 0, 2}, 3},
+      {{180, 0, 23, 0, 2}, 3},
+      {{180, 0, 27, 0, 2}, 3},  // removed
+      {{180, 0, 24, 100, 2}, 3},  // held at 1,000 thousandths
+      {{180, 0, 26, 0, 2}, 3},
+      {{180, 0, 25, 0, 2}, 3},
+      // Per player: only the second player's army (0 %) is below 10 %.
+      {{180, 0, 120, 10, 0}, 2},
+      {{180, 0, 120, 64, 1}, 3},
+      {{180, 1, 120, 10, 0}, 0},  // a negated partial result holds for none
+  };
+  ExpectConditions(system, cases);
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {180, 0, 120, 10, 0}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {180, 1, 120, 10, 0}).result, 1u);
+}
+
+TEST_F(ConditionRecordsTest, ArmyLedByAPlayersUnit) {
+  static int32_t units[2] = {5, 9};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerUnit = [](int32_t player) { return units[player]; };
+  const auto reset = [&] {
+    units[0] = 5;
+    units[1] = 9;
+    for (int32_t army : {30, 31}) {
+      data->armies[army].side = 0;
+      data->armies[army].flags = 0;
+      data->armies[army].flagsB = 0x40002;
+      data->armies[army].group = army + 30;
+    }
+    data->groups[60].unit = 5;
+    data->groups[61].unit = 9;
+  };
+  reset();
+  const std::vector<ConditionCase> cases = {
+      {{150, 0, 0, 30}, 3}, {{150, 0, 1, 30}, 0}, {{150, 0, 2, 30}, 1}, {{150, 0, 1, 31}, 3},
+      {{150, 0, 7, 31}, 2}, {{150, 0, 0, 130}, 0},  // 121..216 name no army
+      {{150, 1, 0, 30}, 0},
+  };
+  ExpectConditions(system, cases);
+
+  // Each of these keeps army 30 from counting as led by player 0.
+  const std::function<void()> breaks[] = {
+      [&] { data->armies[30].side = 1; },
+      [&] { data->armies[30].side = kBattleNoSide; },
+      [&] { data->armies[30].flags = 0x10; },
+      [&] { data->armies[30].flagsB = 0x2; },
+      [&] { data->armies[30].flagsB = 0x40000; },
+      [&] { data->armies[30].group = kBattleNoGroup; },
+      [&] { data->armies[30].group = -3; },
+      [&] { data->groups[60].unit = 6; },
+      // A leader and a player both without a unit are no match.
+      [&] { data->groups[60].unit = kBattleNoUnit, units[0] = kBattleNoUnit; },
+  };
+  for (const auto& breakIt : breaks) {
+    reset();
+    breakIt();
+    EXPECT_EQ(Evaluate(system, {150, 0, 0, 30}).result, 0u);
+  }
+  // One player: the second player's unit is not looked at.
+  reset();
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {150, 0, 1, 31}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {150, 0, 7, 31}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {150, 0, 7, 30}).result, 1u);
+}
+
+TEST_F(ConditionRecordsTest, ArmyProgressByItsEscortRecordOrItsLeadersArmy) {
+  // Armies 100 and 101 in play; 100's group has no leader, 101's leader
+  // (unit 12) belongs through its AI records to army 105 or 30.
+  for (int32_t army : {100, 101, 99, 140}) {
+    data->armies[army].side = 0;
+    data->armies[army].flags = 0;
+    data->armies[army].group = 70 + army % 10;
+    data->groups[70 + army % 10].unit = kBattleNoUnit;
+  }
+  data->groups[71].unit = 12;
+  // Without the simulation block nothing holds, inverted or not.
+  EXPECT_EQ(Evaluate(system, {300, 0, 100, 1}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {300, 0, 100, 0}).result, 0u);
+
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  BattleSimBlock* sim = GetBattleSimBlock();
+  GetArmyAiRecord(105)->army = 105;
+  GetArmyAiRecord(30)->army = 30;
+  GetGroupAiRecord(71)->army = GetArmyAiRecord(105);
+  GetUnitRuntimeRecord(12)->group = GetGroupAiRecord(71);
+  EscortRecord& own = sim->escorts.records[0];
+  EscortRecord& leaders = sim->escorts.records[5];
+  struct Case {
+    int32_t ownProgress, leadersKind, leadersProgress, leaderArmy;
+    std::vector<int32_t> words;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {100, 0, 0, 105, {300, 0, 100, 1}, 3},
+      {100, 0, 0, 105, {300, 0, 100, 0}, 0},
+      {99, 0, 0, 105, {300, 0, 100, 1}, 0},
+      {99, 0, 0, 105, {300, 0, 100, 0}, 3},
+      {-5, 0, 0, 105, {300, 0, 100, 1}, 0},  // a damaged progress is only below 100
+      // With a leader its army's record decides, not the army's own.
+      {100, 2, 50, 105, {300, 0, 101, 1}, 0},
+      {100, 1, 99, 105, {300, 0, 101, 0}, 3},
+      {100, 2, 100, 105, {300, 0, 101, 1}, 3},
+      {0, 0, 50, 105, {300, 0, 101, 1}, 3},  // inactive record
+      {0, 2, 50, 30, {300, 0, 101, 1}, 3},   // the leader's army has no record
+      // Only armies 100..139 in play have a record to reach.
+      {100, 0, 0, 105, {300, 0, 99, 1}, 0},
+      {100, 0, 0, 105, {300, 0, 99, 0}, 0},
+      {100, 0, 0, 105, {300, 0, 140, 0}, 0},
+      {100, 0, 0, 105, {300, 0, 130, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    own.progress = c.ownProgress;
+    leaders.kind = c.leadersKind;
+    leaders.progress = c.leadersProgress;
+    GetGroupAiRecord(71)->army = GetArmyAiRecord(c.leaderArmy);
+    EXPECT_EQ(Evaluate(system, c.words).result, c.expected)
+        << "army " << c.words[2] << " own " << c.ownProgress << " leader's " << c.leadersProgress;
+  }
+  // An army out of play, and a leader whose unit has no group AI record.
+  own.progress = 100;
+  data->armies[100].flags = 0x2;
+  EXPECT_EQ(Evaluate(system, {300, 0, 100, 1}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {300, 0, 100, 0}).result, 0u);
+  leaders.kind = 2;
+  leaders.progress = 0;
+  GetUnitRuntimeRecord(12)->group = nullptr;
+  EXPECT_EQ(Evaluate(system, {300, 0, 101, 1}).result, 3u);
+  FreeSimBlock();
+}
+
+TEST_F(ConditionRecordsTest, CountingASidesArmiesByStatus) {
+  ASSERT_TRUE(InitSetupHeap());
+  // Side 0's list: in play 40, 46 (a row past the table) and 47 (no row);
+  // one each with first flag 0x1, 0x2 and 0x4; 44 outside (second flag
+  // 0x2) and 45 led by the uncounted row are never counted.
+  const std::vector<ArmyState> armies = {
+      {40, 0, 0, 0, kBattleNoGroup, 10},  {41, 0, 0x1, 0, kBattleNoGroup, 10}, {42, 0, 0x2, 0, kBattleNoGroup, 10},
+      {43, 0, 0x4, 0, kBattleNoGroup, 10}, {44, 0, 0, 0x2, kBattleNoGroup, 10}, {45, 0, 0, 0, kBattleNoGroup, 300},
+      {46, 0, 0, 0, kBattleNoGroup, 5000}, {47}};
+  PlaceArmies(data.get(), armies);
+  data->sides[0].regularArmies.count = 0;
+  data->sides[1].regularArmies.count = 0;
+  for (const ArmyState& a : armies) data->sides[0].regularArmies.Add(a.army);
+  ASSERT_TRUE(AllocateCharacterTable());
+  GetCharacterRecord(GetCharacterTable(), 300)->index = 2050;
+  const std::vector<ConditionCase> cases = {
+      {{340, 0, 0, 0, 3, 2}, 3}, {{340, 0, 0, 0, 2, 4}, 3}, {{340, 0, 0, 0, 3, 0}, 0},
+      {{340, 0, 0, 1, 1, 2}, 3}, {{340, 0, 0, 2, 1, 2}, 3}, {{340, 0, 0, 3, 1, 2}, 3},
+      {{340, 0, 0, 4, 0, 2}, 3},  // no such status: nothing matches
+      {{340, 0, 1, 0, 0, 2}, 3},  // an empty list counts 0
+      {{340, 0, 9, 0, 0, 2}, 3},  // so does a side that does not exist
+      {{340, 1, 0, 0, 3, 2}, 0},
+  };
+  ExpectConditions(system, cases);
+  // Without the character table no row is left out.
+  ReleaseCharacterTable();
+  EXPECT_EQ(Evaluate(system, {340, 0, 0, 0, 4, 2}).result, 3u);
+}
+
+// The players' characters' heights come from their units' actors.
+class EventConditionHeightTest : public ScriptedActorTest {};
+
+TEST_F(EventConditionHeightTest, PlayersCharactersHeight) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  static int32_t units[2] = {3, 8};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> events;
+  events->playerUnit = [](int32_t player) { return units[player]; };
+  Put(3, 20)->position.Position.y = 250.9f;  // height 250
+  Put(8, 20)->position.Position.y = -40.5f;  // height -40
+  const std::vector<ConditionCase> cases = {
+      {{440, 0, 0, 250, 2}, 3}, {{440, 0, 0, 251, 2}, 0}, {{440, 0, 1, -40, 2}, 3}, {{440, 0, 1, 250, 2}, 0},
+      {{440, 0, 2, -40, 2}, 3},  // every player in turn: the second passes
+      {{440, 0, 2, 0, 4}, 3},    {{440, 0, 2, 300, 3}, 0}, {{440, 0, 0, 250, 7}, 0},
+      {{440, 1, 0, 250, 2}, 0},
+  };
+  ExpectConditions(system, cases);
+  // A unit without an actor, and no unit or a damaged one, stand at 0.
+  units[0] = 5;
+  EXPECT_EQ(Evaluate(system, {440, 0, 0, 0, 2}).result, 3u);
+  units[0] = kBattleNoUnit;
+  EXPECT_EQ(Evaluate(system, {440, 0, 0, 0, 2}).result, 3u);
+  units[0] = -9;
+  EXPECT_EQ(Evaluate(system, {440, 0, 0, 0, 2}).result, 3u);
+  // One player: the second is not tested for "every player".
+  units[0] = 3;
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {440, 0, 2, -40, 2}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {440, 0, 2, 250, 2}).result, 1u);
+}
+
+// The officers' character rows come from the game state's officer map.
+class EventConditionOfficerTest : public GameStateArenaTest {};
+
+TEST_F(EventConditionOfficerTest, ArmysOfficerRowAndThePlayersOfficers) {
+  ASSERT_TRUE(InitGameState());
+  SetRootOfficerCharacter(7, 700);
+  SetRootOfficerCharacter(9, 900);
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  static int32_t officers[2] = {7, 9};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerOfficer = [](int32_t player) { return officers[player]; };
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{41} : int32_t{42}; };
+  // Army 40 led by row 500; 41 and 42 the players' armies (second flag
+  // 0x100: their players' rows, not their own); 43 out, 44 without a side,
+  // 45 outside (0x2 does not keep it from counting), 46 with a damaged row.
+  constexpr int32_t kNoGroup = kBattleNoGroup;
+  PlaceArmies(data.get(), {{40, 0, 0, 0, kNoGroup, 500},
+                           {41, 0, 0, 0x100, kNoGroup, 1},
+                           {42, 1, 0, 0x100, kNoGroup, 2},
+                           {43, 0, 0x4, 0, kNoGroup, 500},
+                           {44, kBattleNoSide, 0, 0, kNoGroup, 500},
+                           {45, 0, 0x2, 0, kNoGroup, 500},
+                           {46, 0, 0, 0, kNoGroup, 9000},
+                           {47, 0, 0x1, 0, kNoGroup, 500}});
+  const std::vector<ConditionCase> cases = {
+      {{190, 0, 40, 500}, 3}, {{190, 0, 40, 501}, 0}, {{190, 0, 41, 700}, 3}, {{190, 0, 41, 1}, 0},
+      {{190, 0, 42, 900}, 3}, {{190, 0, 43, 500}, 0}, {{190, 0, 47, 500}, 0}, {{190, 0, 44, 500}, 0},
+      {{190, 0, 45, 500}, 3}, {{190, 0, 46, 9000}, 0}, {{190, 0, 130, 500}, 0},
+      {{190, 0, 120, 700}, 1}, {{190, 0, 120, 900}, 2}, {{190, 0, 120, 500}, 0},
+      {{190, 1, 120, 900}, 0},
+  };
+  ExpectConditions(system, cases);
+  // An officer without a character row, or past the officer ids, has none.
+  officers[0] = 8;
+  EXPECT_EQ(Evaluate(system, {190, 0, 120, 700}).result, 0u);
+  officers[0] = 5000;
+  EXPECT_EQ(Evaluate(system, {190, 0, 41, -1}).result, 0u);
+  // One player: the second player's army no longer finds its player.
+  officers[0] = 7;
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {190, 0, 42, 900}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {190, 0, 120, 700}).result, 1u);
+}
+
+TEST_F(ConditionRecordsTest, ArmiesInTheRegionOfAGridCell) {
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{50} : int32_t{51}; };
+  const auto cell = [&](int32_t row, int32_t column) -> BattleGridCell& {
+    return data->grid[row * kBattleGridSide + column];
+  };
+  // Cell (3, 4) is region 12; cell (5, 6), of the special kind, region 12
+  // or with the special option 9; cell (7, 7) has none; cell (3, 0) is
+  // region 44.
+  cell(3, 4).routeNodes[0] = 9;
+  cell(3, 4).routeNodes[1] = 12;
+  cell(5, 6).routeNodes[0] = 9;
+  cell(5, 6).routeNodes[1] = 12;
+  cell(5, 6).kind = 5;
+  cell(7, 7).routeNodes[0] = 20;
+  cell(7, 7).routeNodes[1] = kBattleNoRouteNode;
+  cell(3, 0).routeNodes[1] = 44;
+  // Each army's group is its index + 40, standing on the node given. 52 is
+  // outside by its second flag word, 53 removed, 55 marked outside by its
+  // first.
+  PlaceArmies(data.get(), {{50, 0, 0, 0, 90},
+                           {51, 0, 0, 0, 91},
+                           {52, 0, 0, 0x2, 92},
+                           {53, 0, 0x10, 0, 93},
+                           {54, 1, 0, 0, 94},
+                           {55, 1, 0x2, 0, 95}});
+  const std::pair<int32_t, int32_t> nodes[] = {{90, 12}, {91, 9}, {92, 12}, {93, 12}, {94, 44}, {95, 9}};
+  for (const auto& [group, node] : nodes) data->groups[group].node = node;
+  data->sides[0].regularArmies.count = 0;
+  data->sides[1].regularArmies.count = 0;
+  for (int32_t army : {50, 51, 52}) data->sides[0].regularArmies.Add(army);
+  for (int32_t army : {54, 55}) data->sides[1].regularArmies.Add(army);
+  const std::vector<ConditionCase> cases = {
+      {{250, 0, 50, 3, 4, 0, 0}, 3},
+      {{250, 0, 50, 3, 4, 0, 1}, 0},
+      {{250, 0, 51, 3, 4, 0, 0}, 0},
+      {{250, 0, 51, 3, 4, 0, 1}, 3},
+      {{250, 0, 51, 5, 6, 1, 0}, 3},  // the special option on a special cell
+      {{250, 0, 51, 5, 6, 0, 0}, 0},
+      {{250, 0, 51, 3, 4, 1, 0}, 0},  // the option alone changes nothing
+      {{250, 0, 52, 3, 4, 0, 0}, 0},  // outside: passes only inverted
+      {{250, 0, 52, 3, 4, 0, 1}, 3},
+      {{250, 0, 53, 3, 4, 0, 1}, 0},  // removed: fails even inverted
+      {{250, 0, 50, 7, 7, 0, 1}, 0},  // a cell without a region: never
+      {{250, 0, 120, 3, 4, 0, 0}, 1},
+      {{250, 0, 120, 5, 6, 1, 0}, 2},
+      {{250, 0, 54, 3, 300, 0, 0}, 3},  // an index past the grid reads 0
+      {{250, 0, 54, 3, -1, 0, 0}, 3},
+      // Some army of a side's list in (E 0) or not in (E 1) the region.
+      {{320, 0, 0, 5, 6, 1, 0}, 3},
+      {{320, 0, 0, 3, 4, 0, 0}, 3},
+      {{320, 0, 1, 3, 4, 0, 0}, 0},
+      {{320, 0, 1, 3, 4, 0, 1}, 3},
+      {{320, 0, 1, 3, 300, 0, 0}, 3},
+      {{320, 0, 1, 5, 6, 1, 0}, 0},  // army 55 is marked outside
+      {{320, 0, 2, 3, 4, 0, 1}, 0},  // no such side
+  };
+  ExpectConditions(system, cases);
+  // The second player's army without a side is left out.
+  data->armies[51].side = kBattleNoSide;
+  EXPECT_EQ(Evaluate(system, {250, 0, 51, 5, 6, 1, 0}).result, 0u);
 }
 
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {

@@ -36,8 +36,13 @@
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_table_build.h"
+#include "game/battle/sim/sort_group_unit_work.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -104,11 +109,49 @@ class BattleSceneTest : public ::testing::Test {
   ScopedBattleActorServices actors_;
 };
 
+// The frame's hooks: 33 kicks the algorithm step, which publishes the
+// groups, 34 waits for it, 39 kicks the sort worker over them, and 36 of the
+// next frame takes its lists over once it has finished.
+TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverItsGroups) {
+  const int32_t systemBlocks = system_.system()->GetAllocator()->GetUsedBlockCount();
+  AllocBattleSystems();
+  SortGroupUnitWork* work = GetSortGroupUnitWork();
+  ASSERT_NE(work, nullptr);
+  ASSERT_NE(work->worker.GetThread(), nullptr) << "the set-up starts the sort worker";
+  BattleDataBlock* block = GetBattleDataBlock();
+  block->armies[9].side = 1;
+  block->groups[30].army = 9;
+  block->groups[30].position[0] = 1000.0f;
+  {
+    CBattleMain scene;
+    ASSERT_TRUE(scene.algorithmWorker.Start(&ThreadUpdateAlgo, 4, 0x10000, "ThreadUpdateAlgo"));
+    for (int32_t frame = 0; frame < 20; ++frame) {
+      SCOPED_TRACE(frame);
+      scene.StepHook36();
+      scene.StepHook33();
+      scene.StepHook34();
+      EXPECT_EQ(work->groups[30].slotState & (kSortGroupValid | kSortGroupOnField),
+                kSortGroupValid | kSortGroupOnField);
+      scene.StepHook39();
+      WaitSortGroupUnit(work);
+      EXPECT_EQ(work->groupResults[0] & static_cast<int32_t>(kSortResultIndexMask), 30);
+      EXPECT_EQ(work->groupResults[2], kSortResultEnd);
+    }
+    scene.algorithmWorker.Stop();
+  }
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetSortGroupUnitWork(), nullptr);
+  EXPECT_EQ(system_.system()->GetAllocator()->GetUsedBlockCount(), systemBlocks) << "the sort worker's thread ended";
+}
+
 TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByteBack) {
   const uint32_t before = Heap().GetFreeBytes();
   const ActorServices* actorSet = &GetActorServices();
   const SoundManagersServices* soundSet = &GetSoundManagersServices();
   ASSERT_TRUE(StartBackReaders());
+  BattleRequest* request = GetBattleRequest();
+  const int16_t savedStage = request->stageId;
+  request->stageId = 150;
 
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
@@ -137,6 +180,19 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_NE(GetBattleEventSystem(), nullptr);
   // The event conditions read the players' armies of its player block.
   EXPECT_EQ(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
+  EXPECT_EQ(GetBattleEventServices().playerUnit, &GetBattleEventPlayerUnit);
+  EXPECT_EQ(GetBattleEventServices().playerOfficer, &GetBattleEventPlayerOfficer);
+
+  // A base of side 1, linked to its home, on route node 10 over finished
+  // route tables: the battle's start spreads its control to the node.
+  BattleBaseRecord& base = block->bases[0];
+  base.position[0] = base.position[2] = 1500.0f;
+  base.position[1] = 0.0f;
+  base.owner = 1;
+  base.connected = 1;
+  base.routeNode = 10;
+  RebuildRouteTables(block, GetRouteTableState());
+  GetRouteTableState()->active = 1;
 
   // The main thread polls the reader and steps the loading phases.
   std::string phases = std::to_string(scene->GetPhase());
@@ -150,11 +206,22 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   }
   EXPECT_EQ(phases, "0 1 2 3 4");
   EXPECT_EQ(scene->GetRequestedPhase(), 5);
+  // The set-up made the stage root and the stage load put the request's
+  // stage into set 0, which is active even though no archive holds its
+  // layout.
+  ASSERT_NE(GetStageRoot(), nullptr);
+  EXPECT_EQ(GetCurStageSetIndex(), 0);
+  EXPECT_EQ(GetCurStageId(), 150);
+  request->stageId = savedStage;
   // The render systems came with the stage load; the preparation marked
   // the battle prepared; the loading flags went through the latch.
   EXPECT_NE(GetRenderQueue(), nullptr);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x10000u, 0x10000u);
   EXPECT_EQ(GetGameModeState()->flagsA.load() & 0x180u, 0u);
+  // The preparation job ran the battle's start (slot 44).
+  EXPECT_EQ(block->routeNodes[10].control, 100);
+  EXPECT_EQ(block->routeNodes[10].owner, 1);
+  EXPECT_EQ(GetRouteTableState()->active, 0);
   EXPECT_FALSE(scene->HasBegun());
   // No battle files loaded, so no player is bound to the unloaded armies.
   EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
@@ -175,6 +242,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   FinishBattleScene(scene);
   EXPECT_EQ(scene->renderResourcesBuilt, 0);
   EXPECT_EQ(GetActorManager(), nullptr);
+  EXPECT_EQ(GetStageRoot(), nullptr);
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
   EXPECT_EQ(&GetActorServices(), actorSet);
@@ -306,6 +374,53 @@ TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {
     DeleteOnProgramHeap(scene);
     EXPECT_EQ(Heap().GetFreeBytes(), before) << run;
   }
+}
+
+// A battle whose slot 55 names a second stage.
+class SecondStageBattle final : public CBattleMain {
+ public:
+  explicit SecondStageBattle(int32_t second) : second_(second) {}
+  int32_t Hook55() override { return second_; }
+
+ private:
+  int32_t second_;
+};
+
+// The stage load puts a second stage number 0..179 into set 1 and then
+// makes set 0 active again; any other number leaves set 1 alone.
+TEST_F(BattleSceneTest, TheStageLoadPutsASecondStageIntoSetOneAndKeepsSetZeroActive) {
+  ASSERT_TRUE(StartBackReaders());
+  BattleRequest* request = GetBattleRequest();
+  const int16_t savedStage = request->stageId;
+  request->stageId = 150;
+  struct Case {
+    int32_t second;
+    int32_t setOneStage;
+  };
+  for (const Case& c : {Case{175, 175}, Case{0, 0}, Case{180, -1}, Case{-1, -1}}) {
+    SCOPED_TRACE(c.second);
+    CBattleMain* scene = NewOnProgramHeap<SecondStageBattle>(c.second);
+    ASSERT_NE(scene, nullptr);
+    SceneControlBlock control{};
+    StartBattleThreads(&control, scene);
+    for (int32_t i = 0; i < 200000 && scene->GetRequestedPhase() == 0; ++i) {
+      PollBackReaders();
+      StepBattle(scene);
+      SleepYield();
+    }
+    ASSERT_EQ(scene->GetRequestedPhase(), 1);
+    const StageRoot* root = GetStageRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->stageNumber[0], 150);
+    EXPECT_EQ(root->stageNumber[1], c.setOneStage);
+    EXPECT_EQ(root->defaultSet, 0);
+    EXPECT_EQ(GetCurStageSetIndex(), 0);
+    EXPECT_EQ(GetCurStageId(), 150);
+    FinishBattleScene(scene);
+    EXPECT_EQ(GetStageRoot(), nullptr);
+    DeleteOnProgramHeap(scene);
+  }
+  request->stageId = savedStage;
 }
 
 TEST_F(BattleSceneTest, AJobMissingFromTheReaderEndsTheFrameWith4) {
@@ -472,11 +587,17 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   players->players[1].group = 33;
   players->playerCount = 1;
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));  // player 1 is not taking part
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
   players->playerCount = 2;
   EXPECT_TRUE(GetBattleSimServices().isPlayerGroup(33));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(34));
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 2);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));
+  EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
+  // The sort worker's views come from the render manager's camera slots.
+  EXPECT_EQ(GetBattleSimServices().copyViewFrustum, &CopyViewFrustum);
+  EXPECT_FALSE(GetBattleSimServices().isSplitScreen());
   ResetBattlePlayerRecords(players, false);
   const ModeServices& services = GetModeServices();
   EXPECT_EQ(services.runAttractBattle, &RunBattleScene);

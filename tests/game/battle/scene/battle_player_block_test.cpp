@@ -73,8 +73,24 @@ TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersArmiesAndSidesAndArmy1For
   block->players[1].side = 1;
   EXPECT_EQ(GetBattleEventPlayerSide(1), 1);
   EXPECT_EQ(GetBattleEventPlayerSide(2), kBattleNoSide);
+  // The players' units: the second player's only while two play.
+  block->players[0].unit = 4;
+  block->players[1].unit = 7;
+  EXPECT_EQ(GetBattleEventPlayerUnit(1), 7);
+  block->playerCount = 1;
+  EXPECT_EQ(GetBattleEventPlayerUnit(0), 4);
+  EXPECT_EQ(GetBattleEventPlayerUnit(1), kBattleNoUnit);
+  EXPECT_EQ(GetBattleEventPlayerUnit(-1), kBattleNoUnit);
+  block->players[0].officer = 12;
+  block->players[1].officer = 13;
+  EXPECT_EQ(GetBattleEventPlayerOfficer(0), 12);
+  EXPECT_EQ(GetBattleEventPlayerOfficer(1), -1);
+  block->playerCount = 2;
+  EXPECT_EQ(GetBattleEventPlayerOfficer(1), 13);
+  EXPECT_EQ(GetBattleEventPlayerOfficer(2), -1);
   ClearCurrentBattlePlayerBlock();
   EXPECT_EQ(GetBattleEventPlayerSide(0), kBattleNoSide);
+  EXPECT_EQ(GetBattleEventPlayerUnit(0), kBattleNoUnit);
 }
 
 TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {

@@ -11,13 +11,16 @@
 #include <new>
 #include <string>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/camera_view.h"
@@ -301,6 +304,46 @@ TEST_F(BattleSystemsUpdateTest, ARunningFrameStepsTheBattlesVisionMarkersUnderEv
   StepSceneIn(&scene, BattlePhase::StageLoad);
   EXPECT_EQ(pool->markers[marker].delay, delay);
   ReleaseMarkerPool();
+}
+
+TEST_F(BattleSystemsUpdateTest, ARunningFrameStepsTheCompanionTablesUnderEveryFlag) {
+  ASSERT_TRUE(SetFrameRate(1));
+  EmplacementTable* emplacements = AllocEmplacementTable();
+  ReinforcementTable* reinforcements = AllocReinforcementTable();
+  ASSERT_NE(emplacements, nullptr);
+  ASSERT_NE(reinforcements, nullptr);
+  const int32_t emplacement = TakeEmplacementEntry(emplacements, 1, 0);
+  const int32_t reinforcement = TakeReinforcementEntry(reinforcements, 0, 242);
+  GetGameModeState()->flagsA.store(0x100000u);
+  CBattleMain scene;
+  StepSceneIn(&scene, BattlePhase::StageLoad);
+  EXPECT_EQ(emplacements->entries[emplacement].started, 0);
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_EQ(emplacements->entries[emplacement].started, 1);
+  EXPECT_EQ(reinforcements->entries[reinforcement].started, 1);
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_EQ(reinforcements->entries[reinforcement].countdown, kReinforcementStepTicks - 1);
+  ReleaseReinforcementTable();
+  ReleaseEmplacementTable();
+}
+
+// The records' step runs the players' steps: a player's countdown falls
+// by the frame's ticks, and not while a hold flag is set.
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRunsThePlayers) {
+  ASSERT_TRUE(SetFrameRate(2));
+  ScopedBattleData battle;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  players->playerCount = 1;
+  players->players[0].delays[0] = 10;
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(players->players[0].delays[0], 8);
+  GetGameModeState()->flagsA.store(0x80000u);
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(players->players[0].delays[0], 8);
+  ClearSystemsModeFlags();
+  ClearCurrentBattlePlayerBlock();
+  SetFrameRate(1);
 }
 
 }  // namespace

@@ -135,6 +135,23 @@ TEST_F(RouteTableBuildTest, EntriesHoldTheCheapestWayFromEachSource) {
   EXPECT_EQ(GetRouteNodeTableEntry(nullptr, &state_, 1, 1), kNoRoute);
 }
 
+// A node whose state is negative (damaged data) is as closed as state 6:
+// nothing routes into or through it.
+TEST_F(RouteTableBuildTest, ANegativeNodeStateIsClosed) {
+  for (int32_t closed : {6, -1, -128}) {
+    SCOPED_TRACE(closed);
+    ScopedBattleData data;
+    BattleRouteMap map(data.get());
+    map.Node(1, 0, 0).Node(2, 1, 0, closed).Node(3, 2, 0);
+    map.Chain({1, 2, 3});
+    RouteTableState state{};
+    RebuildRouteTables(data.get(), &state);
+    EXPECT_EQ(TableEntry(*data.get(), kRouteTableA, 1, 2), kNoRoute);
+    EXPECT_EQ(TableEntry(*data.get(), kRouteTableA, 1, 3), kNoRoute);
+    EXPECT_EQ(TableEntry(*data.get(), kRouteTableA, 1, 1), 0);
+  }
+}
+
 // Source 50 with two equally long chains, 10..19 along x and 20..29 along
 // z: the first call settles the source and 15 nodes, level by level, the
 // lower index first among equals.
@@ -383,6 +400,9 @@ TEST_F(RouteBuildCacheTest, RestartsAndFinishedBuildsEmptyTheSimulationsRouteCac
   const RouteLinkEdit close{1, 2, 0, 0};
   EXPECT_TRUE(ApplyRouteLinkEdits(data_.get(), &state_, &close, 1));
   EXPECT_TRUE(Empty()) << "a link edit";
+  Fill();
+  RebuildRouteTables(data_.get(), &state_);
+  EXPECT_TRUE(Empty()) << "a full build";
 }
 
 // ------------------------------------------------------------ link edits

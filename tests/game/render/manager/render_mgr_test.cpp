@@ -108,6 +108,46 @@ TEST_F(RenderMgrTest, AHeapWithoutRoomLeavesEveryPartNullAndStillSetsTheCameras)
   heap.Free(hog);
 }
 
+TEST_F(RenderMgrTest, AViewsFrustumKeepsWhatLiesBetweenItsSidesAndBeyondItsNearPlane) {
+  float planes[12] = {};
+  EXPECT_FALSE(CopyViewFrustum(0, planes)) << "no manager";
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  // From the origin along +z, 90 degrees wide both ways.
+  hxgl::S_CAMERA& camera = manager->cameraSlots[1].params;
+  camera.eye = {0.0f, 0.0f, 0.0f, 1.0f};
+  camera.target = {0.0f, 0.0f, 1000.0f, 1.0f};
+  camera.up = {0.0f, 1.0f, 0.0f, 0.0f};
+  camera.fieldOfView = 1.5707964f;
+  camera.aspect = 1.0f;
+  camera.nearPlane = 64.0f;
+  ASSERT_TRUE(CopyViewFrustum(1, planes));
+  struct Case {
+    float x, y, z;
+    bool inside;
+  } const cases[] = {
+      {0.0f, 0.0f, 500.0f, true},   {450.0f, 300.0f, 500.0f, true}, {-450.0f, 0.0f, 500.0f, true},
+      {550.0f, 0.0f, 500.0f, false}, {-550.0f, 0.0f, 500.0f, false}, {0.0f, 0.0f, -100.0f, false},
+      {0.0f, 0.0f, 60.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    bool inside = true;
+    for (int32_t p = 0; p < 3; ++p) {
+      const float* plane = &planes[p * 4];
+      if (plane[0] * c.x + plane[1] * c.y + plane[2] * c.z + plane[3] < 0.0f) inside = false;
+    }
+    EXPECT_EQ(inside, c.inside);
+  }
+  // No such slot, and a camera without a direction, leave the planes alone.
+  planes[0] = 7.0f;
+  EXPECT_FALSE(CopyViewFrustum(2, planes));
+  EXPECT_FALSE(CopyViewFrustum(-1, planes));
+  camera.target = camera.eye;
+  EXPECT_FALSE(CopyViewFrustum(1, planes));
+  EXPECT_EQ(planes[0], 7.0f);
+}
+
 TEST_F(RenderMgrTest, SplitViewHalvesTheRenderHeightAndClearsBothFullHeightBytes) {
   RenderMgr* manager = CreateRenderMgr();
   ASSERT_NE(manager, nullptr);

@@ -1,0 +1,62 @@
+#include "game/actor/pairs/actor_pair_queries.h"
+
+#include <initializer_list>
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_pair_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_step.h"
+#include "game/actor/core/actor_pair_registry.h"
+
+namespace {
+
+constexpr uint32_t kCulledInFirstView = 0x10;
+constexpr uint32_t kCulledInSecondView = 0x20;
+constexpr uint32_t kSharedDisplayBits = 0x80 | 0x40 | 0x20000000 | 0x40000000;
+
+bool KindIsOneOf(int32_t kind, std::initializer_list<int32_t> kinds) {
+  for (int32_t k : kinds) {
+    if (kind == k) return true;
+  }
+  return false;
+}
+
+void CollectPartners(CActPairBase* const* list, CActDataBase* actor, std::initializer_list<int32_t> kinds,
+                     int32_t* indices, int32_t capacity, int32_t* count) {
+  if (count == nullptr) return;
+  *count = 0;
+  if (actor == nullptr || indices == nullptr) return;
+  for (int32_t i = 0; i < kPairCapacity && list[i] != nullptr && *count < capacity; ++i) {
+    CActPairBase* pair = list[i];
+    if (!KindIsOneOf(pair->kind, kinds) || pair->partner == nullptr || !pair->IsPartner(actor)) continue;
+    indices[(*count)++] = pair->partner->GetStatus()->index;
+  }
+}
+
+}  // namespace
+
+void CollectHumanPairPartners(ActorManager* manager, CActDataBase* actor, int32_t* indices, int32_t capacity,
+                              int32_t* count) {
+  if (manager == nullptr) {
+    if (count != nullptr) *count = 0;
+    return;
+  }
+  CollectPartners(manager->pairs.allPairs, actor, {2, 17}, indices, capacity, count);
+}
+
+void CollectAttackPairPartners(ActorManager* manager, CActDataBase* actor, int32_t* indices, int32_t capacity,
+                               int32_t* count) {
+  if (manager == nullptr) {
+    if (count != nullptr) *count = 0;
+    return;
+  }
+  CollectPartners(manager->pairs.levelLists[0], actor, {3, 5, 7}, indices, capacity, count);
+}
+
+void CopyStatusDisplayFlags(CActModuleStatusBase* to, CActModuleStatusBase* from) {
+  if (to == nullptr || from == nullptr) return;
+  const uint32_t source = from->FirstFlags();
+  SetActorCulling(to, (source & kCulledInFirstView) != 0, (source & kCulledInSecondView) != 0);
+  to->ClearFlags(kSharedDisplayBits & ~source, 0);
+  to->SetFlags(kSharedDisplayBits & source, 0);
+}

@@ -1,0 +1,149 @@
+#include "game/battle/scene/battle_start.h"
+
+#include <algorithm>
+
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/route_preparation.h"
+#include "game/battle/scene/switch_table.h"
+#include "game/data/state/battle_setup.h"
+
+namespace {
+
+constexpr uint32_t kGarrisonOutOfPlay = 0x1u;
+constexpr int32_t kStartSpreadRounds = 2;
+
+bool IsLinkedBase(uint8_t base) { return base < kBattleBases; }
+
+// A base outside the battle world takes no part in the spread.
+bool IsSpreadingBase(const BattleDataBlock& block, uint8_t base) {
+  return IsLinkedBase(base) && IsBaseValid(block.bases[base]);
+}
+
+// A linked base that counts for a base's control: one whose link to its
+// side's home stands.
+bool IsActiveNeighbour(const BattleDataBlock& block, uint8_t linked) {
+  return IsSpreadingBase(block, linked) && block.bases[linked].connected != 0;
+}
+
+// The control value of a base's own node (see the header).
+int32_t BaseNodeControl(const BattleDataBlock& block, const BattleBaseRecord& base) {
+  if (base.connected != 0) {
+    int32_t others = base.owner != 0 ? 1 : 0;
+    int32_t sideZero = base.owner == 0 ? 1 : 0;
+    for (uint8_t linked : base.neighbours) {
+      if (!IsActiveNeighbour(block, linked)) continue;
+      if (block.bases[linked].owner != 0) {
+        ++others;
+      } else {
+        ++sideZero;
+      }
+    }
+    if (others == sideZero) return 0;
+    const int32_t control = (others - sideZero) * kRouteControlMax / (others + sideZero);
+    return std::clamp(control, -kRouteControlMax, kRouteControlMax);
+  }
+  for (uint8_t linked : base.neighbours) {
+    if (!IsActiveNeighbour(block, linked)) continue;
+    if (block.bases[linked].owner != base.owner) {
+      return base.owner != 0 ? -kRouteControlMax : kRouteControlMax;
+    }
+  }
+  return 0;
+}
+
+int32_t FirstPlayerSide() {
+  const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  return players != nullptr ? players->players[0].side : 0;
+}
+
+void SpreadOverLinkedNodes(BattleDataBlock* block) {
+  const int32_t playerSide = FirstPlayerSide();
+  for (int32_t n = 0; n < kBattleRouteNodes; ++n) {
+    BattleRouteNodeRecord& node = block->routeNodes[n];
+    if (node.state >= kRouteNodeUnwalkable || !IsSpreadingBase(*block, node.linkedBases[0])) continue;
+    const uint8_t firstNode = block->bases[node.linkedBases[0]].routeNode;
+    if (firstNode >= kBattleRouteNodes || firstNode == n) continue;
+    int32_t sum = 0;
+    int32_t count = 0;
+    for (uint8_t linked : node.linkedBases) {
+      if (!IsSpreadingBase(*block, linked)) continue;
+      const uint8_t baseNode = block->bases[linked].routeNode;
+      if (baseNode >= kBattleRouteNodes) continue;
+      sum += block->routeNodes[baseNode].control;
+      ++count;
+    }
+    node.control = std::clamp(sum / count, -kRouteControlMax, kRouteControlMax);
+    if (node.control > 0) node.owner = static_cast<uint8_t>(playerSide == 0 ? 1 : 0);
+    if (node.control < 0) node.owner = static_cast<uint8_t>(playerSide);
+  }
+}
+
+}  // namespace
+
+void SetupRouteNodesAndBases(BattleDataBlock* block, RouteTableState* state) {
+  if (block == nullptr) return;
+  for (BattleRouteNodeRecord& node : block->routeNodes) {
+    node.attrition[0] = node.attrition[1] = kRouteNodeNoAttrition;
+    if (node.state == kRouteNodeSpecial) SetGameFlags(kModeSpecialRouteNodes, 0);
+  }
+  for (BattleGridCell& cell : block->grid) {
+    if (cell.kind == kCellKindOutside) continue;
+    for (uint8_t& spread : cell.spread) spread = kBattleNoBase;
+  }
+  // The grid's second step joins here with the battle simulation's grid.
+  ApplyPendingSwitches(GetSwitchTable(), block);
+  for (BattleBaseRecord& base : block->bases) {
+    if (!IsBaseValid(base)) continue;
+    if (base.guardArmy >= 0 && base.guardArmy < kBattleNoArmy) {
+      block->armies[base.guardArmy].flags |= kGarrisonOutOfPlay;
+      ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(base.guardArmy));
+    }
+    // The base's own periodic task joins here with the base rules.
+    base.resetWords[0] = -1;
+    base.resetWords[1] = kBattleNoArmy;
+  }
+  LinkBasesToRouteNodes(block);
+  ResetRouteTables(block, state);
+}
+
+void SpreadBaseControl(BattleDataBlock* block, RouteTableState* state) {
+  if (block == nullptr || state == nullptr) return;
+  if (!IsRouteTableBuildComplete(state)) {
+    StepRouteTableBuild(block, state);
+    if (!IsRouteTableBuildComplete(state)) return;
+    state->active = 1;
+  }
+  if (state->active == 0) return;
+  for (const BattleBaseRecord& base : block->bases) {
+    if (!IsBaseValid(base) || base.routeNode >= kBattleRouteNodes) continue;
+    BattleRouteNodeRecord& node = block->routeNodes[base.routeNode];
+    node.owner = static_cast<uint8_t>(base.owner);
+    node.control = BaseNodeControl(*block, base);
+  }
+  SpreadOverLinkedNodes(block);
+  state->active = 0;
+  // The report of ground lost after the battle's first minute joins here
+  // with the battle report call.
+}
+
+void PrepareBattleStart() {
+  // The players' horses join here with their owner, before the opening run.
+  RunBattleStartEvents();
+  // The start message and the battle characters' requests join here with
+  // their owners.
+  if (GetBattleSetupKind() == kBattleKindOwnPath) return;
+  BattleDataBlock* block = GetBattleDataBlock();
+  RouteTableState* state = GetRouteTableState();
+  // Enough calls for a pending recomputation to finish and the spread to
+  // run once before the battle starts.
+  for (int32_t round = 0; round < kStartSpreadRounds; ++round) {
+    for (int32_t call = 0; call < kStartSpreadCalls / kStartSpreadRounds; ++call) SpreadBaseControl(block, state);
+  }
+  // The base markers and the players' armies near their start base join
+  // here with their owners.
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The battle's start preparation: what runs between the battle data's
+// preparation and the first running frame, on background reader 0 inside
+// the preparation job (CBattleMain's slot 44, PrepareBattleStart), and the
+// route nodes' and bases' set-up that the battle records' set-up runs.
+//
+// Base control spreads from the bases over the route nodes: each base's
+// own node takes the base's side and a control value in -100..100
+// (positive towards side 1's bases, negative towards side 0's), and every
+// walkable node linked to bases takes the average of their nodes' values.
+// The spread runs once after each finished route-table recomputation
+// (the state's active byte); while a recomputation is under way each call
+// steps it instead.
+//
+// Not built, for their owners, so they do not run: the players' horses,
+// the start message (event scene, notice part and info menu), the battle
+// characters' requests (the battle character loader), the base markers on
+// the ground (the marker registry and the stage's heights), the players'
+// armies moved near their start base (the battle's start base and the
+// simulation's occupancy test), the spread's battle report on lost ground
+// (the battle report call), the grid's second step and the bases'
+// periodic task.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/route_table_build.h"
+
+// Control values a route node holds.
+inline constexpr int32_t kRouteControlMax = 100;
+// The spread calls the start runs: two rounds of 16.
+inline constexpr int32_t kStartSpreadCalls = 32;
+// The battle kind whose start stops after the opening run and the
+// characters' requests.
+inline constexpr int32_t kBattleKindOwnPath = 12;
+
+// Each route node's side attrition reset (game-mode flag 0x4000 for a
+// special node), the network's cells' spread bytes reset, the pending
+// switches applied; each base inside the world gets its reset words and
+// its garrison army (when it has one) the out-of-play flag and its
+// periodic task; then the bases linked to their nodes and the route tables
+// reset. Nothing without a block.
+void SetupRouteNodesAndBases(BattleDataBlock* block, RouteTableState* state);
+
+// One spread of base control (see above) on `block`. While the route
+// tables' build is under way one step of it runs and the call ends unless
+// that step finished it; the spread itself runs only while the state's
+// active byte is set, and clears it. Nothing without a block or a state.
+void SpreadBaseControl(BattleDataBlock* block, RouteTableState* state);
+
+// Slot 44's work: the opening events' start run and, outside kind-12
+// battles, the base control spread 32 times.
+void PrepareBattleStart();

@@ -1,0 +1,18 @@
+#pragma once
+// The per-group results of the algorithm worker's step ("ThreadUpdateAlgo"),
+// its last call after the tick and the route tables' step: each group is
+// published to the sort worker (PublishGroupForSort).
+//
+// Not built, so not run: each group's contact (ResolveGroupContact: the
+// abstract fights, the attacks on battle objects and the escorts' hand-over,
+// with the loss bookkeeping) and its movement (ApplyGroupMovement), both per
+// group after its publish; and the armies' position upkeep that ends every
+// step (SyncArmyPositions), which needs the group records' facing.
+//
+// Threads: runs on the algorithm worker between the scene's kick and wait;
+// the sort worker is idle then (the scene waits for it before the kick).
+
+// Unless the tick is suspended (game-mode flags 0x180000 / 0x1000): every
+// group 0..599 in order is published to the battle's sort work record.
+// Nothing without a work record.
+void UpdateGroupResults();

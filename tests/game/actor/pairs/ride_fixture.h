@@ -1,0 +1,122 @@
+#pragma once
+// Riders, horse-like mounts and machines on a real actor manager, for the
+// ride pair and the pair factory's tests.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <set>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/pairs/act_pair_ride_unit.h"
+#include "game/actor/status/act_module_status_arms.h"
+#include "game/actor/status/act_module_status_vehicle.h"
+#include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_services.h"
+
+class RideAction : public CActModuleActionBase {
+ public:
+  bool TestActionState(int32_t state) override { return states.count(state) != 0; }
+  std::set<int32_t> states;
+};
+
+class RideInput : public CActModuleInputBase {
+ public:
+  void SetMasterInput(CActModuleInputBase* input) override { master = input; }
+  void ClearMasterInput() override { master = nullptr; }
+  CActModuleInputBase* master = nullptr;
+};
+
+class RideBehavior : public CActModuleBehaviorBase {
+ public:
+  float GetAimYaw() override { return aimYaw; }
+  float aimYaw = 0.0f;
+};
+
+class RiderStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetSide() override { return side; }
+  int32_t side = -1;
+};
+
+template <typename Status>
+using RideActorOf = CActDataTmpl<RideAction, CActModuleCollisionBase, RideInput, CActModuleModelBase,
+                                 CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, RideBehavior,
+                                 Status>;
+using RiderActor = RideActorOf<RiderStatus>;
+using VehicleActor = RideActorOf<CActModuleStatusVehicle>;
+using MachineActor = RideActorOf<CActModuleStatusArms>;
+
+constexpr int32_t kRidingState = 16;
+constexpr uint64_t kFollowFlags = uint64_t{0x2000 | 0x4000} << 32;
+
+class RideFixture : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    services_->kindSize = [](int32_t) -> uint32_t {
+      return static_cast<uint32_t>(std::max({sizeof(RiderActor), sizeof(VehicleActor), sizeof(MachineActor)}));
+    };
+    services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
+      if (IsVehicleKind(kind)) return new (block) VehicleActor();
+      if (kind == 43 || kind == 44) return new (block) MachineActor();
+      return new (block) RiderActor();
+    };
+    services_->largestPairSize = []() -> uint32_t { return sizeof(CActPairLv1RideUnit); };
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
+  }
+
+  void TearDown() override {
+    DestroyActorSystem();
+    ResetActorSystem();
+    ActorLog().clear();
+  }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+  RiderActor* Rider(int32_t index, uint32_t flags = 0) {
+    auto* rider = static_cast<RiderActor*>(PlaceTestActor(manager_, 0, index));
+    if (rider != nullptr) {
+      rider->status.SetFlags(flags, 0);
+      rider->action.states.insert(kRidingState);
+    }
+    return rider;
+  }
+
+  // A mount of the kind, set up as its spawn does (the machine's flag).
+  CActDataBase* Mount(int32_t kind, int32_t index) {
+    CActDataBase* mount = PlaceTestActor(manager_, kind, index);
+    if (mount != nullptr) mount->GetStatus()->Setup();
+    return mount;
+  }
+
+  CActPairLv1RideUnit* Ride(CActDataBase* rider, CActDataBase* mount) {
+    auto* pair = PlaceTestPairOf<CActPairLv1RideUnit>(manager_, rider, mount, kRidePairKind,
+                                                      rider->GetStatus()->category);
+    if (pair != nullptr) pair->Setup();
+    return pair;
+  }
+
+  int32_t PairCount() const {
+    int32_t count = 0;
+    while (manager_->pairs.allPairs[count] != nullptr) ++count;
+    return count;
+  }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  ActorManager* manager_ = nullptr;
+};

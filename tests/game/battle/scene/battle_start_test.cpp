@@ -1,0 +1,352 @@
+// The battle's start preparation on small synthetic maps: the base
+// control spread from the bases over their nodes and the nodes linked to
+// them, its gate on the route tables' recomputation, the route nodes' and
+// bases' set-up, and slot 44's run on a set-up battle.
+
+#include "game/battle/scene/battle_start.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/route_preparation.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+#include "tests/support/battle_event_fixture.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+void ClearStartModeWords() {
+  GameModeState* mode = GetGameModeState();
+  mode->flagsA.store(0);
+  mode->flagsB.store(0);
+  mode->setRequestA.store(0);
+}
+
+// A base inside the world on its own route node (node = 10 + index).
+void PlaceStartBase(BattleDataBlock* block, int32_t b, int32_t owner, bool active) {
+  BattleBaseRecord& base = block->bases[b];
+  base.position[0] = 1500.0f + 2000.0f * static_cast<float>(b);
+  base.position[1] = 0.0f;
+  base.position[2] = 1500.0f;
+  base.owner = owner;
+  base.connected = active ? 1 : 0;
+  base.routeNode = static_cast<uint8_t>(10 + b);
+}
+
+// A state whose tables are complete and whose last recomputation has not
+// been spread yet.
+RouteTableState SpreadReadyState(BattleDataBlock* block) {
+  RouteTableState state{};
+  RebuildRouteTables(block, &state);
+  state.active = 1;
+  return state;
+}
+
+class BaseControlSpreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearStartModeWords();
+    players_ = UseStaticPlayerBlock();
+    ResetBattlePlayerRecords(players_, false);
+    players_->players[0].side = 0;
+  }
+  void TearDown() override { ClearStartModeWords(); }
+  ScopedBattleData data_;
+  BattlePlayerBlock* players_ = nullptr;
+};
+
+struct OwnNodeCase {
+  const char* name;
+  int32_t owner;
+  bool active;
+  // Up to three linked bases: owner and active, or owner -1 for none.
+  int32_t linked[3][2];
+  int32_t control;
+};
+
+// The base's own node: its side, and its control by the linked bases'
+// sides (active base) or by whether an active neighbour differs
+// (inactive base).
+TEST_F(BaseControlSpreadTest, EachBasesOwnNodeTakesItsSideAndControl) {
+  const OwnNodeCase cases[] = {
+      {"active side 1 among one side-0 and one side-1 active", 1, true, {{0, 1}, {1, 1}, {0, 0}}, 33},
+      {"active side 0 alone", 0, true, {{-1, 0}, {-1, 0}, {-1, 0}}, -100},
+      {"active side 2 alone counts as not side 0", 2, true, {{-1, 0}, {-1, 0}, {-1, 0}}, 100},
+      {"active side 0 against one active side 1", 0, true, {{1, 1}, {1, 0}, {-1, 0}}, 0},
+      {"active side 0 with two side-0 and one side-1 active", 0, true, {{0, 1}, {0, 1}, {1, 1}}, -50},
+      {"inactive side 1 beside an active side 0", 1, false, {{1, 1}, {0, 1}, {-1, 0}}, -100},
+      {"inactive side 0 beside an active side 1", 0, false, {{1, 1}, {-1, 0}, {-1, 0}}, 100},
+      {"inactive side 0 beside active side 0 only", 0, false, {{0, 1}, {0, 1}, {-1, 0}}, 0},
+      {"inactive side 0 beside an inactive side 1", 0, false, {{1, 0}, {-1, 0}, {-1, 0}}, 0},
+  };
+  for (const OwnNodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedBattleData data;
+    PlaceStartBase(data.get(), 0, c.owner, c.active);
+    for (int32_t i = 0; i < 3; ++i) {
+      if (c.linked[i][0] < 0) continue;
+      PlaceStartBase(data.get(), i + 1, c.linked[i][0], c.linked[i][1] != 0);
+      data->bases[0].neighbours[i] = static_cast<uint8_t>(i + 1);
+    }
+    data->routeNodes[10].control = 77;
+    RouteTableState state = SpreadReadyState(data.get());
+    SpreadBaseControl(data.get(), &state);
+    EXPECT_EQ(data->routeNodes[10].control, c.control);
+    EXPECT_EQ(data->routeNodes[10].owner, c.owner);
+    EXPECT_EQ(state.active, 0);
+  }
+}
+
+// A base outside the battle world takes no part: its node keeps what it
+// had and it counts for no neighbour.
+TEST_F(BaseControlSpreadTest, ABaseOutsideTheWorldTakesNoPart) {
+  PlaceStartBase(data_.get(), 0, 1, true);
+  PlaceStartBase(data_.get(), 1, 0, true);
+  data_->bases[1].position[1] = -1.0f;
+  data_->bases[0].neighbours[0] = 1;
+  data_->routeNodes[11].control = 42;
+  data_->routeNodes[11].owner = 7;
+  RouteTableState state = SpreadReadyState(data_.get());
+  SpreadBaseControl(data_.get(), &state);
+  EXPECT_EQ(data_->routeNodes[11].control, 42);
+  EXPECT_EQ(data_->routeNodes[11].owner, 7);
+  // Nor does it count as base 0's active side-0 neighbour: base 0 stands
+  // alone on side 1.
+  EXPECT_EQ(data_->routeNodes[10].control, 100);
+}
+
+// A node linked to bases averages their nodes' control; its side follows
+// the sign, seen from the first player's side.
+TEST_F(BaseControlSpreadTest, LinkedNodesAverageTheirBasesControlAndTakeASideBySign) {
+  // Base 0: active side 1 alone (+100); base 1: active side 0 alone (-100);
+  // base 2: inactive side 0 beside nothing (0).
+  PlaceStartBase(data_.get(), 0, 1, true);
+  PlaceStartBase(data_.get(), 1, 0, true);
+  PlaceStartBase(data_.get(), 2, 0, false);
+  // Base 3 stands outside the world: its node's value is not averaged.
+  PlaceStartBase(data_.get(), 3, 1, true);
+  data_->bases[3].position[2] = -1.0f;
+  data_->routeNodes[13].control = -100;
+  struct LinkedCase {
+    int32_t node;
+    uint8_t bases[4];
+    int32_t state;
+    int32_t control;  // after the spread
+    int32_t owner;    // with the first player on side 0
+  };
+  const LinkedCase cases[] = {
+      {40, {0, 20, 20, 20}, 0, 100, 1},
+      {41, {1, 20, 20, 20}, 0, -100, 0},
+      {42, {0, 1, 20, 20}, 0, 0, 9},
+      {43, {0, 2, 20, 20}, 0, 50, 1},
+      {44, {1, 2, 2, 20}, 0, -33, 0},
+      {47, {0, 3, 20, 20}, 0, 100, 1},
+      // Not walkable, or without a first base (none, or one outside the
+      // world): untouched.
+      {45, {0, 20, 20, 20}, kRouteNodeUnwalkable, 5, 9},
+      {46, {20, 0, 20, 20}, 0, 5, 9},
+      {48, {3, 0, 20, 20}, 0, 5, 9},
+  };
+  for (const LinkedCase& c : cases) {
+    BattleRouteNodeRecord& node = data_->routeNodes[c.node];
+    for (int32_t i = 0; i < 4; ++i) node.linkedBases[i] = c.bases[i];
+    node.state = c.state;
+    node.control = 5;
+    node.owner = 9;
+  }
+  // The first base's own node is the node itself: it is a base node, not
+  // a linked one, and keeps the base's values.
+  data_->routeNodes[10].linkedBases[0] = 0;
+  data_->routeNodes[10].linkedBases[1] = 1;
+  RouteTableState state = SpreadReadyState(data_.get());
+  SpreadBaseControl(data_.get(), &state);
+  for (const LinkedCase& c : cases) {
+    SCOPED_TRACE(c.node);
+    EXPECT_EQ(data_->routeNodes[c.node].control, c.control);
+    EXPECT_EQ(data_->routeNodes[c.node].owner, c.owner);
+  }
+  EXPECT_EQ(data_->routeNodes[10].control, 100);
+
+  // With the first player on side 1 the signs give the other sides.
+  players_->players[0].side = 1;
+  state.active = 1;
+  SpreadBaseControl(data_.get(), &state);
+  EXPECT_EQ(data_->routeNodes[40].owner, 0);
+  EXPECT_EQ(data_->routeNodes[41].owner, 1);
+}
+
+// The spread runs once per finished recomputation: not while a build is
+// under way (each call steps it), once on the call that finishes it, and
+// not again until the next recomputation.
+TEST_F(BaseControlSpreadTest, TheSpreadWaitsForTheRecomputationAndRunsOncePerBuild) {
+  PlaceStartBase(data_.get(), 0, 1, true);
+  RouteTableState state = SpreadReadyState(data_.get());
+  state.active = 0;
+  SpreadBaseControl(data_.get(), &state);
+  EXPECT_EQ(data_->routeNodes[10].control, 0) << "no recomputation finished since the last spread";
+
+  RestartRouteTableBuild(&state);
+  SpreadBaseControl(data_.get(), &state);
+  EXPECT_FALSE(IsRouteTableBuildComplete(&state));
+  EXPECT_EQ(data_->routeNodes[10].control, 0);
+  int32_t calls = 1;
+  while (!IsRouteTableBuildComplete(&state) && calls < 1000) {
+    SpreadBaseControl(data_.get(), &state);
+    ++calls;
+  }
+  ASSERT_TRUE(IsRouteTableBuildComplete(&state));
+  EXPECT_EQ(data_->routeNodes[10].control, 100);
+  EXPECT_EQ(state.active, 0);
+  data_->routeNodes[10].control = 3;
+  SpreadBaseControl(data_.get(), &state);
+  EXPECT_EQ(data_->routeNodes[10].control, 3);
+}
+
+class RouteNodesAndBasesSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearStartModeWords();
+    ResetBattleTaskSchedule(GetBattleTaskSchedule());
+  }
+  void TearDown() override {
+    ResetBattleTaskSchedule(GetBattleTaskSchedule());
+    ClearStartModeWords();
+  }
+  ScopedBattleData data_;
+};
+
+TEST_F(RouteNodesAndBasesSetupTest, TheRecordsTakeTheirResetValues) {
+  BattleRouteNodeRecord& special = data_->routeNodes[3];
+  special.state = kRouteNodeSpecial;
+  special.attrition[0] = 0;
+  special.attrition[1] = 1;
+  BattleGridCell& open = data_->grid[5];
+  open.kind = kCellKindOpen;
+  for (uint8_t& spread : open.spread) spread = 2;
+  BattleGridCell& outside = data_->grid[6];
+  outside.kind = kCellKindOutside;
+  for (uint8_t& spread : outside.spread) spread = 2;
+  // Base 0 inside the world with a garrison army, base 1 outside it.
+  PlaceStartBase(data_.get(), 0, 0, true);
+  data_->bases[0].guardArmy = 160;
+  data_->bases[0].resetWords[0] = 4;
+  data_->bases[0].resetWords[1] = 5;
+  PlaceStartBase(data_.get(), 1, 1, true);
+  data_->bases[1].position[0] = 128000.0f;
+  data_->bases[1].guardArmy = 161;
+  data_->bases[1].resetWords[0] = 4;
+  RouteTableState state{};
+
+  SetupRouteNodesAndBases(data_.get(), &state);
+
+  EXPECT_EQ(special.attrition[0], kRouteNodeNoAttrition);
+  EXPECT_EQ(special.attrition[1], kRouteNodeNoAttrition);
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeSpecialRouteNodes, 0u);
+  EXPECT_EQ(std::vector<uint8_t>(open.spread, open.spread + 4), std::vector<uint8_t>(4, kBattleNoBase));
+  EXPECT_EQ(std::vector<uint8_t>(outside.spread, outside.spread + 4), std::vector<uint8_t>(4, 2));
+  EXPECT_EQ(data_->bases[0].resetWords[0], -1);
+  EXPECT_EQ(data_->bases[0].resetWords[1], kBattleNoArmy);
+  EXPECT_EQ(data_->bases[1].resetWords[0], 4);
+  EXPECT_EQ(data_->armies[160].flags & 0x1u, 0x1u);
+  EXPECT_EQ(data_->armies[161].flags & 0x1u, 0u);
+  const BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+  ASSERT_EQ(schedule->count, 1);
+  EXPECT_EQ(schedule->entries[0].function, &ArmyTask);
+  EXPECT_EQ(schedule->entries[0].value, 160u);
+  // The route tables were reset and recomputed: the next spread runs.
+  EXPECT_TRUE(IsRouteTableBuildComplete(&state));
+  EXPECT_EQ(state.active, 1);
+}
+
+TEST_F(RouteNodesAndBasesSetupTest, WithoutSpecialNodesTheModeFlagStaysClear) {
+  SetupRouteNodesAndBases(data_.get(), nullptr);
+  EXPECT_EQ(GetGameModeState()->setRequestA.load() & kModeSpecialRouteNodes, 0u);
+  SetupRouteNodesAndBases(nullptr, nullptr);
+}
+
+// Slot 44 on a set-up battle: the opening run under the request's seed
+// + 123 with the group change, and the spread done before the start; in
+// a kind-12 battle no spread.
+class PrepareBattleStartTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kStartHeapBytes = 8u << 20;
+  void SetUp() override {
+    ClearStartModeWords();
+    ASSERT_TRUE(GetProgramHeap().heap.Init(StartArena(), kStartHeapBytes));
+    SetBattleDataBlock(nullptr);
+    AllocBattleSystems();
+    ASSERT_NE(GetBattleDataBlock(), nullptr);
+    ASSERT_NE(GetRouteTableState(), nullptr);
+    savedSeed_ = GetBattleRequest()->seed;
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  }
+  void TearDown() override {
+    GetBattleRequest()->seed = savedSeed_;
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    ReleaseBattleSystems();
+    SetBattleDataBlock(nullptr);
+    ClearStartModeWords();
+  }
+  static uint8_t* StartArena() {
+    alignas(16) static uint8_t arena[kStartHeapBytes];
+    return arena;
+  }
+  // An opening event that asks for event group `group`.
+  static BattleEventSystem* PostGroupChange(int32_t group) {
+    BattleEventSystem* events = GetBattleEventSystem();
+    if (events == nullptr) return nullptr;
+    const std::vector<uint8_t> record = RuntimeEventBytes(10000, {{280, group}});
+    return PostBattleEvent(events, record.data(), uint32_t(record.size())) ? events : nullptr;
+  }
+  int32_t savedSeed_ = 0;
+};
+
+TEST_F(PrepareBattleStartTest, TheOpeningRunThenTheSpreadBeforeTheStart) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  PlaceStartBase(block, 0, 1, true);
+  GetBattleSetup()->params.battleType = 3;
+  ResetRouteTables(block, GetRouteTableState());
+  // The opening run's seed window is the preparation's own (its tests
+  // draw in it); here the run's group change and the generator put back.
+  BattleEventSystem* events = PostGroupChange(2);
+  ASSERT_NE(events, nullptr);
+  SetRandomSeed(777);
+
+  PrepareBattleStart();
+
+  EXPECT_EQ(events->script->phase, 2);
+  EXPECT_EQ(events->script->flagWord & kEventBeginRun, 0u);
+  EXPECT_EQ(GetRandomSeed(), 777u);
+  EXPECT_EQ(block->routeNodes[10].control, 100);
+  EXPECT_EQ(block->routeNodes[10].owner, 1);
+  EXPECT_EQ(GetRouteTableState()->active, 0);
+}
+
+TEST_F(PrepareBattleStartTest, AKindTwelveBattleStopsBeforeTheSpread) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  PlaceStartBase(block, 0, 1, true);
+  GetBattleSetup()->params.battleType = 3;
+  ResetRouteTables(block, GetRouteTableState());
+  ASSERT_EQ(GetRouteTableState()->active, 1);
+  GetBattleSetup()->params.battleType = kBattleKindOwnPath;
+  BattleEventSystem* events = PostGroupChange(3);
+  ASSERT_NE(events, nullptr);
+  PrepareBattleStart();
+  // The opening run comes before the kind's stop.
+  EXPECT_EQ(events->script->phase, 3);
+  EXPECT_EQ(block->routeNodes[10].control, 0);
+  EXPECT_EQ(GetRouteTableState()->active, 1);
+}
+
+}  // namespace

@@ -360,11 +360,12 @@ int32_t CellRegion(int32_t row, int32_t column, int32_t special) {
   return static_cast<int8_t>(byte);
 }
 
-// The region an army stands in: its active group's route node; none
-// (-1) without a group.
+// The region an army stands in: its active group's route node; without a
+// group the no-node value, which no cell's signed byte can equal (a -1
+// would match a cell byte of 255).
 int32_t ArmyRegion(const BattleArmyRecord& record) {
   const BattleGroupRecord* group = GetGroupRecord(record.group);
-  return group != nullptr ? group->node : -1;
+  return group != nullptr ? group->node : kBattleNoRouteNode;
 }
 
 // Kind 250 for one army: not excluded, in the region (`invert` 1: not in

@@ -76,19 +76,25 @@ uint32_t ForArmyOrPlayers(int32_t army, Test test) {
   return mask;
 }
 
+// Status 0..3 of an army by its first flag word: 0 in play (0x1, 0x2 and
+// 0x4 clear), 1..3 that flag set; any other status none.
+bool FlagsShowStatus(uint32_t flags, int32_t status) {
+  switch (status) {
+    case 0: return (flags & 0x7) == 0;
+    case 1: return (flags & 0x1) != 0;
+    case 2: return (flags & 0x2) != 0;
+    case 3: return (flags & 0x4) != 0;
+    default: return false;
+  }
+}
+
 // Status B of an army: 0 in play, 1..3 its first flag 0x1, 0x2, 0x4, 4 no
 // side; a removed army (0x10) counts as 2 and 3.
 bool ArmyStatusIs(int32_t army, int32_t status) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides) return status == 4;
   if ((record->flags & 0x10) != 0 && (status == 2 || status == 3)) return true;
-  switch (status) {
-    case 0: return (record->flags & 0x7) == 0;
-    case 1: return (record->flags & 0x1) != 0;
-    case 2: return (record->flags & 0x2) != 0;
-    case 3: return (record->flags & 0x4) != 0;
-    default: return false;
-  }
+  return FlagsShowStatus(record->flags, status);
 }
 
 // Kind 200: the army, its active group and the group's leader unit are in
@@ -360,11 +366,12 @@ int32_t CellRegion(int32_t row, int32_t column, int32_t special) {
   return static_cast<int8_t>(byte);
 }
 
-// The region an army stands in: its active group's route node; none
-// (-1) without a group.
+// The region an army stands in: its active group's route node; without a
+// group the no-node value, which no cell's signed byte can equal (a -1
+// would match a cell byte of 255).
 int32_t ArmyRegion(const BattleArmyRecord& record) {
   const BattleGroupRecord* group = GetGroupRecord(record.group);
-  return group != nullptr ? group->node : -1;
+  return group != nullptr ? group->node : kBattleNoRouteNode;
 }
 
 // Kind 250 for one army: not excluded, in the region (`invert` 1: not in
@@ -427,13 +434,7 @@ bool ArmyCountsForStatus(int32_t army, int32_t status) {
                                    ? GetCharacterRecord(characters, record->masterRow)
                                    : nullptr;
   if (row != nullptr && row->index == kUncountedCharacterRow) return false;
-  switch (status) {
-    case 0: return (record->flags & 0x7) == 0;
-    case 1: return (record->flags & 0x1) != 0;
-    case 2: return (record->flags & 0x2) != 0;
-    case 3: return (record->flags & 0x4) != 0;
-    default: return false;
-  }
+  return FlagsShowStatus(record->flags, status);
 }
 
 int32_t CountSideArmies(int32_t side, int32_t status) {

@@ -792,6 +792,14 @@ TEST_F(ConditionRecordsTest, ArmiesInTheRegionOfAGridCell) {
   // The second player's army without a side is left out.
   data->armies[51].side = kBattleNoSide;
   EXPECT_EQ(Evaluate(system, {250, 0, 51, 5, 6, 1, 0}).result, 0u);
+
+  // An army without an active group stands in no region, not even the one
+  // a cell byte of 255 reads as.
+  cell(9, 9).routeNodes[1] = 0xFF;
+  PlaceArmies(data.get(), {{56, 0, 0, 0, kBattleNoGroup}});
+  data->sides[0].regularArmies.Add(56);
+  EXPECT_EQ(Evaluate(system, {320, 0, 0, 9, 9, 0, 0}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {320, 0, 0, 9, 9, 0, 1}).result, 3u);
 }
 
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
@@ -23,6 +24,14 @@
 namespace {
 
 constexpr int32_t kOpeningTroops = 10000;
+
+// The battle set-up these tests make lives on the program heap, which a
+// test run alone (or first in its process) must set up itself.
+void UseDeploymentTestHeap() {
+  constexpr uint32_t kBytes = 1u << 20;
+  alignas(16) static uint8_t arena[kBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kBytes));
+}
 
 // Seven bases: six neighbours in a chain 0..5 on nodes 0..5 (home bases 0
 // for side 0 and 5 for side 1) and base 6 on node 6, neighbour of base 3
@@ -227,6 +236,7 @@ int32_t FlagsForOfficer(int32_t officer) {
 // InitBaseGarrisons against RollBaseGarrisons given the inputs it should
 // have gathered: the same states, levels, strengths and draws.
 TEST(GarrisonSourcesTest, TheSidesDispositionsComeFromTheirLeadOfficerOrTheirFirstSlot) {
+  UseDeploymentTestHeap();
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   BattleSetup* setup = GetBattleSetup();
   const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
@@ -299,6 +309,7 @@ TEST(GarrisonSourcesTest, TheSidesDispositionsComeFromTheirLeadOfficerOrTheirFir
 }
 
 TEST(GarrisonSourcesTest, KindTwelveBattlesKeepTheKindsStrengthsAndDrawNothing) {
+  UseDeploymentTestHeap();
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   GetBattleSetup()->params.battleType = 12;
   const BaseKindRow kinds[kBaseKinds] = {{100, {}}, {200, {}}, {300, {}}, {400, {}}, {500, {}}};
@@ -334,6 +345,7 @@ void RecordGuards(int32_t army, int32_t base, int32_t kind, float, int32_t count
 }
 
 TEST(GarrisonDeploymentTest, GarrisonedBasesGetBothSidesArmiesAndTheirGuardByLevelAndRoom) {
+  UseDeploymentTestHeap();
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   // Guard sizes by side level 0..4 (side 1's level 9 is taken as 4).
   const BaseKindRow kinds[kBaseKinds] = {
@@ -383,6 +395,7 @@ TEST(GarrisonDeploymentTest, GarrisonedBasesGetBothSidesArmiesAndTheirGuardByLev
 // The deployment schedules each placed army, the escort and fixed armies,
 // each configured side and each garrison army, one phase after another.
 TEST(DeploymentTasksTest, DeployedArmiesSidesAndGarrisonsGetTheirTasksInPhaseOrder) {
+  UseDeploymentTestHeap();
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   GetBattleSetup()->params.battleType = 3;
   GetGameModeState()->flagsA.store(0);

@@ -203,8 +203,9 @@ TEST_F(BgmPlaybackTest, APlayStartsOnALaterFrameThroughTheWorkerAndStopCountsDow
   EXPECT_EQ(manager->GetTrack(0).pending.volume, 0.8f);
   EXPECT_EQ(GetBgmNumberToPlay(), 12);
   EXPECT_EQ(GetBgmNumber(), -1) << "nothing starts before the frame update";
-  ASSERT_TRUE(Frames(manager, [] { return IsBgmPlaying(); }));
-  EXPECT_EQ(GetBgmNumber(), 12);
+  // The worker's start job starts the player, then records the piece as
+  // the track's current one: wait for both.
+  ASSERT_TRUE(Frames(manager, [] { return IsBgmPlaying() && GetBgmNumber() == 12; }));
   EXPECT_TRUE(manager->IsTemplateLoaded());
   EXPECT_NE(manager->GetCurrentStreamset(), nullptr);
   // The manager counts the track busy from the post; the player's thread

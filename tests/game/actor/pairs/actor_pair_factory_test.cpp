@@ -271,6 +271,21 @@ TEST_F(PairFactoryTest, AnOwnerlessSimpleAttackCleansUpAfterItself) {
   EXPECT_EQ(kept->status.FirstFlags() & kStatusLeavingPlay, 0u);
 }
 
+TEST_F(PairFactoryTest, AFadeRequestOfAUnitLeavingPlayGivesItsIndexBack) {
+  // A defeated unit is queued for deletion before its fade is requested,
+  // so the drain finds its owner gone.
+  RiderActor* unit = Rider(11);
+  ASSERT_NE(unit, nullptr);
+  ActorIndexRing& fades = manager_->indexRings[PoolForKind(91) - 1];
+  const int32_t before = fades.count;
+  ASSERT_GT(before, 0);
+  QueueActorDeletion(unit, manager_);
+  RequestFadeActor(unit);
+  ASSERT_EQ(fades.count, before - 1);
+  ProcessPairCreateRequests(manager_);
+  EXPECT_EQ(fades.count, before) << "the fade index is not lost";
+}
+
 TEST_F(PairFactoryTest, RequestsWhoseActorsLeftOrWereReplacedMakeNoPair) {
   RiderActor* rider = Rider(5);
   CActDataBase* horse = Mount(kFactoryHorseKind, 162);

@@ -103,11 +103,12 @@ void RequestActorPairCreation(CActDataBase* actor, CActDataBase* partner) {
   const int32_t index = actor->GetStatus()->index;
   PairCreateRequest request;
   ResetPairCreateRequest(&request);
-  request.ownerHandle = index >= 0 && index < 300 ? MakeActorHandle(actor) : kNoActorHandle;
-  request.partnerHandle = MakeActorHandle(partner);
-  // The drain binds the owner to the actor at this index: the partner's,
-  // or the pair would bind the requesting actor to itself.
-  request.partnerIndex = static_cast<int16_t>(partner->GetStatus()->index);
+  // The requesting partner (the rider) owns the pair; the actor (the mount)
+  // is its second actor, found by index. The drain checks a handle only
+  // below index 300, so only there is one taken.
+  request.ownerHandle = MakeActorHandle(partner);
+  request.partnerHandle = index >= 0 && index < 300 ? MakeActorHandle(actor) : kNoActorHandle;
+  request.partnerIndex = static_cast<int16_t>(index);
   request.kind = 6;
   AppendPairCreateRequest(&manager->pairs, partner->GetStatus()->passLane, request);
 }

@@ -24,7 +24,8 @@ void StepPairLevel(int32_t level, ActorPairRegistry* registry);
 bool AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request);
 // A removal request {the actor's index, kind 0} in the lane of its PassLane.
 void RequestActorPairRemoval(CActDataBase* actor);
-// A creation request of kind 6 (the actor rides the partner) in the lane of
-// the partner's PassLane: both handles (the first only when its index is
-// below 300, else -1) and the partner's index.
+// A creation request of kind 6, the partner riding the actor, posted by the
+// partner in the lane of its own PassLane: the partner's handle as the
+// owner's, the actor's index, and the actor's handle when that index is
+// below 300 (else -1).
 void RequestActorPairCreation(CActDataBase* actor, CActDataBase* partner);

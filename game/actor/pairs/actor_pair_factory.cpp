@@ -41,15 +41,16 @@ CActDataBase* ActorAtIndex(ActorManager* manager, int32_t index) {
   return IndexInRange(index, kLastActorIndex) ? manager->actors[index] : nullptr;
 }
 
-// A request whose owner has gone: only a simple attack cleans up after
-// itself (its reserved object index, or the object it already made).
+// A request whose owner has gone: the index reserved for a partner goes
+// back whatever the kind, or it would be lost for the whole battle; only a
+// simple attack also deletes the object it already made.
 void DropOwnerlessRequest(ActorManager* manager, const PairCreateRequest& request) {
-  if (request.kind != kSimpleAttackPairKind) return;
   if (IndexInRange(request.spawnIndex, kLastActorIndex)) {
     // Only an index no actor holds goes back: a spawned object keeps its own.
     ReturnRefusedIndex(manager, request.spawnKind, request.spawnIndex);
     return;
   }
+  if (request.kind != kSimpleAttackPairKind) return;
   if (IndexInRange(request.partnerIndex, kHandleCheckedIndexLimit) && !IsActorHandleAlive(request.partnerHandle)) {
     return;
   }
@@ -91,6 +92,11 @@ void PassParameters(CActPairBase* pair, const PairCreateRequest& request) {
   pair->Setup();
 }
 
+// True when CreateActorPair would take a block for the kind.
+bool PoolHoldsKind(const ActorPairRegistry& registry, int32_t kind) {
+  return registry.pairPool.head != nullptr && registry.pairPool.elementSize >= PairClassSize(kind);
+}
+
 // One request; false when CreateActorPair refused, which ends the lane.
 bool DrainCreateRequest(ActorManager* manager, const PairCreateRequest& request) {
   if (!IsActorHandleAlive(request.ownerHandle)) {
@@ -98,9 +104,10 @@ bool DrainCreateRequest(ActorManager* manager, const PairCreateRequest& request)
     return true;
   }
   // A pair that cannot be made spawns no partner: nothing would ever bind
-  // or release that actor. A bad kind and an empty pool still end the lane.
+  // or release that actor. A bad kind and a pool without room for the
+  // kind still end the lane.
   const bool bound = request.kind >= 0 && request.kind < kPairKindCount;
-  if (!IsPairKindBuilt(request.kind) || manager->pairs.pairPool.head == nullptr) {
+  if (!IsPairKindBuilt(request.kind) || !PoolHoldsKind(manager->pairs, request.kind)) {
     if (IndexInRange(request.spawnIndex, kLastActorIndex)) {
       ReturnRefusedIndex(manager, request.spawnKind, request.spawnIndex);
     }

@@ -8,7 +8,8 @@
 // 0..17 is set aside without spawning anything (its reserved index goes
 // back) until its class exists; it does not cost the requests behind it.
 // No partner is spawned for a request that cannot become a pair (a bad
-// kind, an empty pool): its reserved index goes back instead.
+// kind, a pool empty or too small for the kind): its reserved index goes
+// back instead, as does that of a request whose owner has gone.
 
 #include <cstdint>
 

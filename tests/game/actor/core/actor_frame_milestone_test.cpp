@@ -83,8 +83,8 @@ void MsStepPairs(ActorPairRegistry* registry) {
   for (int32_t lane = 0; lane < kPairLaneCount; ++lane) {
     for (uint32_t i = 0; i < registry->createCounts[lane]; ++i) {
       const PairCreateRequest& request = registry->createRequests[lane][i];
-      if (!IsActorHandleAlive(request.partnerHandle)) continue;
-      CActDataBase* actor = manager->actors[request.partnerHandle & 0xFFFFFFu];
+      if (!IsActorHandleAlive(request.ownerHandle)) continue;
+      CActDataBase* actor = manager->actors[request.ownerHandle & 0xFFFFFFu];
       void* block = PopFree(&registry->pairPool);
       if (block == nullptr) continue;
       auto* pair = new (block) MsPair();

@@ -90,16 +90,16 @@ TEST_F(ActorPairRemovalTest, LaneRequestsGoToTheActorsLane) {
   a_->status.passLane = 3;
   b_->status.passLane = 1;
   RequestActorPairRemoval(a_);
-  RequestActorPairCreation(a_, b_);
+  RequestActorPairCreation(b_, a_);  // a_ asks to ride b_
   EXPECT_EQ(manager_->pairs.removalCounts[3], 1u);
   EXPECT_EQ(manager_->pairs.removalRequests[3][0].actorIndex, 10);
   EXPECT_EQ(manager_->pairs.removalRequests[3][0].kind, 0);
-  ASSERT_EQ(manager_->pairs.createCounts[1], 1u);
-  const PairCreateRequest& request = manager_->pairs.createRequests[1][0];
+  ASSERT_EQ(manager_->pairs.createCounts[3], 1u) << "the rider posts in its own lane";
+  const PairCreateRequest& request = manager_->pairs.createRequests[3][0];
   EXPECT_EQ(request.kind, 6);
   EXPECT_EQ(request.ownerHandle, MakeActorHandle(a_));
   EXPECT_EQ(request.partnerHandle, MakeActorHandle(b_));
-  EXPECT_EQ(request.partnerIndex, 11) << "the drain binds the actor to this one: the partner, not itself";
+  EXPECT_EQ(request.partnerIndex, 11);
   for (int32_t i = 0; i < kPairRequestsPerLane + 5; ++i) RequestActorPairRemoval(a_);
   EXPECT_EQ(manager_->pairs.removalCounts[3], static_cast<uint32_t>(kPairRequestsPerLane));
 }

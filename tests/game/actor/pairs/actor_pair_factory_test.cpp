@@ -28,7 +28,7 @@ class PairFactoryTest : public RideFixture {
     InstallActorPairServices(&*services_);
   }
 
-  // A kind-6 request as RequestActorPairCreation posts it, in `lane`.
+  // A kind-6 request with the fields RequestActorPairCreation fills, in `lane`.
   void PostRide(int32_t lane, CActDataBase* rider, CActDataBase* mount, int8_t kind = kRidePairKind) {
     PairCreateRequest request;
     ResetPairCreateRequest(&request);
@@ -127,6 +127,50 @@ TEST_F(PairFactoryTest, APoolSizedForSmallerPairsBuildsNone) {
   ASSERT_TRUE(rider && horse);
   EXPECT_EQ(CreateActorPair(manager_, rider, horse, kRidePairKind), nullptr);
   EXPECT_EQ(FreePairBlocks(), kPairCapacity);
+
+  // The drain spawns no partner for a pair that such a pool cannot hold.
+  HorseRing().count = 0;
+  PostReserved(0, MakeActorHandle(rider), kRidePairKind, 190);
+  PostRide(0, rider, horse);
+  PostRide(1, rider, horse);
+  ProcessPairCreateRequests(manager_);
+  EXPECT_EQ(manager_->actors[190], nullptr) << "no actor left without its pair";
+  EXPECT_EQ(HorseRing().count, 1) << "its reserved index is back";
+  EXPECT_EQ(PairCount(), 0);
+  EXPECT_EQ(manager_->pairs.createCounts[0], 0u);
+  EXPECT_EQ(manager_->pairs.createCounts[1], 0u);
+}
+
+TEST_F(PairFactoryTest, ARideRequestNamesTheMountFirstAndTheRiderPostsInItsOwnLane) {
+  // Riders of any index; a mount past index 299 (a summoned vehicle) is
+  // found by its index alone.
+  struct Case {
+    int32_t riderIndex;
+    int32_t mountKind;
+    int32_t mountIndex;
+  } const cases[] = {{8, kFactoryHorseKind, 166}, {310, kFactoryHorseKind, 167}, {9, 90, 556}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.riderIndex);
+    RiderActor* rider = Rider(c.riderIndex);
+    CActDataBase* mount = Mount(c.mountKind, c.mountIndex);
+    ASSERT_TRUE(rider && mount);
+    rider->status.passLane = 3;
+    mount->GetStatus()->passLane = 1;
+    RequestActorPairCreation(mount, rider);
+    ASSERT_EQ(manager_->pairs.createCounts[3], 1u) << "the poster's own lane";
+    EXPECT_EQ(manager_->pairs.createCounts[1], 0u);
+    const PairCreateRequest& request = manager_->pairs.createRequests[3][0];
+    EXPECT_EQ(request.kind, kRidePairKind);
+    EXPECT_EQ(request.ownerHandle, MakeActorHandle(rider));
+    EXPECT_EQ(request.partnerIndex, c.mountIndex);
+    EXPECT_EQ(request.partnerHandle, c.mountIndex < 300 ? MakeActorHandle(mount) : kNoActorHandle);
+    ProcessPairCreateRequests(manager_);
+    ASSERT_EQ(PairCount(), 1);
+    EXPECT_EQ(manager_->pairs.allPairs[0]->owner, rider);
+    EXPECT_EQ(manager_->pairs.allPairs[0]->partner, mount);
+    EXPECT_EQ(mount->GetStatus()->GetRider(), rider);
+    ClearAllPairs(&manager_->pairs);
+  }
 }
 
 TEST_F(PairFactoryTest, TheDrainKeepsLaneOrderAndARefusalDiscardsTheRestOfItsLane) {
@@ -209,16 +253,37 @@ TEST_F(PairFactoryTest, AnOwnerlessSimpleAttackCleansUpAfterItself) {
   CActDataBase* object = Mount(kFactoryHorseKind, 201);
   ASSERT_TRUE(spawned && object);
 
+  RiderActor* kept = Rider(5);
+  ASSERT_NE(kept, nullptr);
+
   PostReserved(0, goneHandle, 7, 195);                 // reserved, never spawned: back to the ring
   PostReserved(0, goneHandle, 7, 200);                 // its slot taken: kept by the actor there
-  PostReserved(0, goneHandle, 6, 196);                 // other kinds do nothing
+  PostReserved(0, goneHandle, 6, 196);                 // any kind's reserved index goes back
   PostReserved(0, goneHandle, 7, -1, 201, MakeActorHandle(object));  // the object it made is deleted
+  PostReserved(0, goneHandle, 6, -1, 5, MakeActorHandle(kept));       // another kind's partner stays
   ProcessPairCreateRequests(manager_);
   EXPECT_EQ(PairCount(), 0);
-  ASSERT_EQ(HorseRing().count, 1);
+  ASSERT_EQ(HorseRing().count, 2) << "no reserved index is lost with its owner";
   EXPECT_EQ(HorseRing().Take(), 195);
+  EXPECT_EQ(HorseRing().Take(), 196);
   EXPECT_EQ(manager_->actors[200], spawned);
   EXPECT_NE(object->GetStatus()->FirstFlags() & kStatusLeavingPlay, 0u) << "queued for the deferred deletion";
+  EXPECT_EQ(kept->status.FirstFlags() & kStatusLeavingPlay, 0u);
+}
+
+TEST_F(PairFactoryTest, AFadeRequestOfAUnitLeavingPlayGivesItsIndexBack) {
+  // A defeated unit is queued for deletion before its fade is requested,
+  // so the drain finds its owner gone.
+  RiderActor* unit = Rider(11);
+  ASSERT_NE(unit, nullptr);
+  ActorIndexRing& fades = manager_->indexRings[PoolForKind(91) - 1];
+  const int32_t before = fades.count;
+  ASSERT_GT(before, 0);
+  QueueActorDeletion(unit, manager_);
+  RequestFadeActor(unit);
+  ASSERT_EQ(fades.count, before - 1);
+  ProcessPairCreateRequests(manager_);
+  EXPECT_EQ(fades.count, before) << "the fade index is not lost";
 }
 
 TEST_F(PairFactoryTest, RequestsWhoseActorsLeftOrWereReplacedMakeNoPair) {
@@ -226,12 +291,12 @@ TEST_F(PairFactoryTest, RequestsWhoseActorsLeftOrWereReplacedMakeNoPair) {
   CActDataBase* horse = Mount(kFactoryHorseKind, 162);
   ASSERT_TRUE(rider && horse);
   // The rider left and a new actor took its slot before the drain.
-  RequestActorPairCreation(rider, horse);
+  RequestActorPairCreation(horse, rider);
   DeleteActor(rider, true, false);
   RiderActor* successor = Rider(5);
   ASSERT_NE(successor, nullptr);
   // The mount left and another took its slot.
-  RequestActorPairCreation(successor, horse);
+  RequestActorPairCreation(horse, successor);
   DeleteActor(horse, true, false);
   CActDataBase* newHorse = Mount(kFactoryHorseKind, 162);
   ASSERT_NE(newHorse, nullptr);
@@ -242,7 +307,7 @@ TEST_F(PairFactoryTest, RequestsWhoseActorsLeftOrWereReplacedMakeNoPair) {
 
   // A live ride ends with its mount: the successor in the mount's slot
   // inherits neither the pair nor the rider.
-  RequestActorPairCreation(successor, newHorse);
+  RequestActorPairCreation(newHorse, successor);
   ProcessPairCreateRequests(manager_);
   ASSERT_EQ(PairCount(), 1);
   DeleteActor(newHorse, true, false);
@@ -259,7 +324,7 @@ TEST_F(PairFactoryTest, RemovalsBeforeTheStepMissTheNewPairAndLaterOnesEndIt) {
   ASSERT_TRUE(rider && horse);
   const int32_t group = rider->status.category;
   AppendPairRemovalRequest(&manager_->pairs, 0, 6, kRidePairKind);
-  RequestActorPairCreation(rider, horse);
+  RequestActorPairCreation(horse, rider);
   StepPairLevel(group, &manager_->pairs);
   ASSERT_EQ(PairCount(), 1) << "the removal was drained before the pair existed";
   EXPECT_EQ(horse->GetStatus()->GetRider(), rider);
@@ -276,9 +341,9 @@ TEST_F(PairFactoryTest, ARideRequestedInAFrameLivesUntilTheRiderDismounts) {
   RiderActor* rider = Rider(7);
   auto* horse = static_cast<VehicleActor*>(Mount(kFactoryHorseKind, 164));
   ASSERT_TRUE(rider && horse);
-  horse->status.passLane = 2;
-  RequestActorPairCreation(rider, horse);
-  ASSERT_EQ(manager_->pairs.createCounts[2], 1u) << "posted in the mount's lane";
+  rider->status.passLane = 2;
+  RequestActorPairCreation(horse, rider);
+  ASSERT_EQ(manager_->pairs.createCounts[2], 1u) << "posted in the rider's lane";
 
   UpdateActorsAction();
   ASSERT_EQ(PairCount(), 1);

@@ -173,7 +173,10 @@ int32_t RunBattleSceneFrame();
 // for its run and its clear latched after it, its frame count from 0).
 void RunBattleScene();
 
-// The algorithm worker's body: one battle AI tick a kick.
+// The algorithm worker's body: one battle AI tick a kick. Its route-table
+// step is also taken by the base control spread of the preparation job
+// (slot 44, reader 0, phase 3), so the kick belongs to the running frame
+// only: phase 5 follows the finished job and never returns to phase 3.
 void ThreadUpdateAlgo();
 
 // ----------------------------------------------------------- the loading jobs ---

@@ -113,10 +113,10 @@ void SetupRouteNodesAndBases(BattleDataBlock* block, RouteTableState* state) {
 
 void SpreadBaseControl(BattleDataBlock* block, RouteTableState* state) {
   if (block == nullptr || state == nullptr) return;
+  // The step that finishes the build sets the active byte.
   if (!IsRouteTableBuildComplete(state)) {
     StepRouteTableBuild(block, state);
     if (!IsRouteTableBuildComplete(state)) return;
-    state->active = 1;
   }
   if (state->active == 0) return;
   for (const BattleBaseRecord& base : block->bases) {
@@ -139,8 +139,11 @@ void PrepareBattleStart() {
   if (GetBattleSetupKind() == kBattleKindOwnPath) return;
   BattleDataBlock* block = GetBattleDataBlock();
   RouteTableState* state = GetRouteTableState();
-  // Enough calls for a pending recomputation to finish and the spread to
-  // run once before the battle starts.
+  // The preparation's recomputation has finished by now, so the first call
+  // spreads. A build restarted since (a link change) takes far more steps
+  // than these calls; its spread then waits for the worker's steps. The
+  // algorithm worker is idle here: it is kicked only by running frames,
+  // which begin after this job.
   for (int32_t round = 0; round < kStartSpreadRounds; ++round) {
     for (int32_t call = 0; call < kStartSpreadCalls / kStartSpreadRounds; ++call) SpreadBaseControl(block, state);
   }

@@ -180,6 +180,9 @@ void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state) {
   if (state->recomputed != 0) return;
   BackupRouteNodeTables(block);
   state->recomputed = 1;
+  // Whoever's step finishes the build, the base control spread waits for
+  // exactly this: its next call runs on the new tables.
+  state->active = 1;
   DropCachedRoutes();
 }
 

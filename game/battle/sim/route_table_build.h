@@ -8,10 +8,14 @@
 // advances once a step; the full build of the battle's preparation; the
 // readers' query; the link edits that restart the build.
 //
-// The incremental build runs on the "ThreadUpdateAlgo" worker only; the
+// The incremental build runs on the "ThreadUpdateAlgo" worker, and on the
+// thread that spreads base control (SpreadBaseControl: the preparation
+// job on background reader 0 before the first running frame, later the
+// route task on the stepping thread) while that worker is idle; the
 // restarts and full builds run on the thread that steps or prepares the
-// battle while that worker is idle. Readers use the copies of the last
-// complete build while a build runs, so they never see half a table.
+// battle while that worker is idle. No step of the build runs on two
+// threads at once. Readers use the copies of the last complete build while
+// a build runs, so they never see half a table.
 //
 // Every restart and every finished build also empties the simulation
 // block's route cache (when there is a block): its answers came from the
@@ -42,6 +46,8 @@ struct RouteTableState {
   // The build generation, raised by each restart; a recomputation that
   // takes the new tables up clears it again.
   int32_t pendingStep;
+  // 1 from a finished build (incremental or the preparation's
+  // recomputation) until the base control spread has run on its tables.
   uint8_t active;
   // 1 once the current build's tables have been copied for the readers.
   uint8_t recomputed;
@@ -60,8 +66,9 @@ inline constexpr int32_t kRouteBuildStepsPerCall = 16;
 
 // One step of the build, once per worker step: at most one source of pass
 // A, else of pass B, by at most 16 settled nodes; once both passes are
-// through, the tables copied for the readers and the simulation's route
-// cache emptied (once). Nothing without a block or a state.
+// through, the tables copied for the readers, the spread's active byte
+// set and the simulation's route cache emptied (once). Nothing without a
+// block or a state.
 void StepRouteTableBuild(BattleDataBlock* block, RouteTableState* state);
 // Up to 16 steps of the search from source `source` into table A (B);
 // true when the source is finished (also when its node is closed, which

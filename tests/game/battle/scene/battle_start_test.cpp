@@ -213,6 +213,28 @@ TEST_F(BaseControlSpreadTest, TheSpreadWaitsForTheRecomputationAndRunsOncePerBui
   EXPECT_EQ(data_->routeNodes[10].control, 3);
 }
 
+// A link change in the running battle restarts the build, which the
+// algorithm worker's steps then finish: the next spread runs on the new
+// tables, not only when the spread's own call happened to finish them.
+TEST_F(BaseControlSpreadTest, ABuildFinishedByTheWorkersStepsLetsTheNextSpreadRun) {
+  PlaceStartBase(data_.get(), 0, 1, true);
+  RouteTableState state = SpreadReadyState(data_.get());
+  SpreadBaseControl(data_.get(), &state);
+  ASSERT_EQ(state.active, 0);
+  data_->routeNodes[10].control = 3;
+
+  RestartRouteTableBuild(&state);
+  int32_t steps = 0;
+  while (!IsRouteTableBuildComplete(&state) && steps < 1000) {
+    StepRouteTableBuild(data_.get(), &state);
+    ++steps;
+  }
+  ASSERT_TRUE(IsRouteTableBuildComplete(&state));
+  SpreadBaseControl(data_.get(), &state);
+  EXPECT_EQ(data_->routeNodes[10].control, 100);
+  EXPECT_EQ(state.active, 0);
+}
+
 class RouteNodesAndBasesSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {

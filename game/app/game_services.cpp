@@ -515,6 +515,18 @@ void InstallGameServices(GameSystem* system) {
   g_actor.terrainHeightAt = &GetTerrainHeightAt;
   g_actor.collisionHeightAt = [](const hxgl::S_VECTOR4* point) { return GetCollisionHeightAt(point, nullptr, nullptr); };
   g_actor.topCollisionHeightAt = &GetTopCollisionHeightAt;
+  g_actor.stageWalkMapMarked = [](int32_t map, int32_t xCell, int32_t zCell) {
+    return map == 0 ? TestStageBitMap1(zCell, xCell) : TestStageBitMap2(zCell, xCell);
+  };
+  g_actor.deployHeightAt = [](const hxgl::S_VECTOR4* point) {
+    int32_t group = -1;
+    const float height = DeployHeightQuery(point, &group, false);
+    return group < 0 ? -1.0f : height;
+  };
+  g_actor.stageCellClass = [](const hxgl::S_VECTOR4* point) -> int32_t {
+    const StageLayout* layout = GetCurStageSetSlot0();
+    return layout != nullptr ? GetCellClassAt(layout, point) : -1;
+  };
   g_actor.groundHeightAt = &GetGroundHeightAt;
   g_actor.stageGridHeightAt = [](const hxgl::S_VECTOR4* point) {
     float height = 0.0f;

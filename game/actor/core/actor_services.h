@@ -445,6 +445,20 @@ struct ActorServices {
   bool (*isInsideStageArea)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return false; };
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   float (*collisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
+  // The stage's walk maps over 1,280 x 1,280 cells of 100 units: map 0
+  // marks cells whose ground is the collision height, map 1 cells that
+  // refuse a spawn. Production: the active layout's fine bit maps
+  // (TestStageBitMap1, TestStageBitMap2). Default: no marks.
+  bool (*stageWalkMapMarked)(int32_t map, int32_t xCell, int32_t zCell) = [](int32_t, int32_t, int32_t) {
+    return false;
+  };
+  // The height a unit is deployed on at the point's x and z, negative where
+  // nothing deployable lies. Production: DeployHeightQuery. Default: -1.
+  float (*deployHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return -1.0f; };
+  // The class of the stage layout cell under a point (3, 7, 13, 14 and 15
+  // take no spawn). Production: GetCellClassAt on the active layout.
+  // Default: -1 (no layout, no class).
+  int32_t (*stageCellClass)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return -1; };
   // The stage layout record's surface type under a point (0..15 the known
   // types; 16 or more, or -1, none). Production: the active layout's
   // ground material. Default: -1.

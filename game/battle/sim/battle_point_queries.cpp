@@ -5,6 +5,9 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
 
 void GetPointRouteNodes(const float point[4], int32_t* second, int32_t* first) {
   int32_t a = kBattleNoRouteNode;
@@ -33,6 +36,171 @@ bool TestPointPlacement(const float point[4], int32_t* node, float adjusted[4]) 
     adjusted[3] = 1.0f;
   }
   return true;
+}
+
+namespace {
+
+// The cell kind whose half is the whole cell.
+constexpr uint8_t kCellKindWhole = 5;
+constexpr float kSpawnCellSize = 100.0f;
+constexpr float kSpawnProbeHeight = 30000.0f;
+constexpr uint32_t kModeSpecialSpawnNodes = 0x4000u;
+constexpr int32_t kSpawnSpecialNodeState = 5;
+constexpr uint8_t kClosedZone = 3;
+constexpr uint8_t kOpenLinkState = 2;
+constexpr int32_t kWalkMapCollision = 0;
+constexpr int32_t kWalkMapRefuse = 1;
+
+bool IsInsideBattleWorld(const float point[4]) {
+  return point[0] >= 0.0f && point[0] < kBattleRecordWorldExtent && point[2] >= 0.0f &&
+         point[2] < kBattleRecordWorldExtent && point[1] >= 0.0f;
+}
+
+bool IsClosedCellClass(int32_t kind) {
+  return kind == 3 || kind == 7 || kind == 13 || kind == 14 || kind == 15;
+}
+
+// The point's 100-unit walk-map cell (whole cells, so truncated).
+int32_t WalkCell(float coordinate) { return static_cast<int32_t>(coordinate / kSpawnCellSize); }
+float WalkCellCentre(float coordinate) {
+  return static_cast<float>(WalkCell(coordinate)) * kSpawnCellSize + kSpawnCellSize * 0.5f;
+}
+
+bool WalkMapMarked(int32_t map, const float point[4]) {
+  return GetActorServices().stageWalkMapMarked(map, WalkCell(point[0]), WalkCell(point[2]));
+}
+
+// The collision height under x, z searched from high above the stage;
+// 0 when nothing was hit.
+float CollisionHeightFromAbove(const float point[4]) {
+  const hxgl::S_VECTOR4 probe{point[0], kSpawnProbeHeight, point[2], 1.0f};
+  return GetActorServices().collisionHeightAt(&probe);
+}
+
+bool SnapToTerrain(float point[4], bool noTerrain) {
+  if (noTerrain) return false;
+  const hxgl::S_VECTOR4 at{point[0], point[1], point[2], point[3]};
+  point[1] = GetActorServices().terrainHeightAt(&at);
+  return true;
+}
+
+struct SnapOptions {
+  bool useCollision = true;
+  bool refuseMarked = true;
+  bool noTerrain = false;
+  bool deploy = false;
+};
+
+}  // namespace
+
+int32_t FindPairedSlot(const BattleRouteNodeRecord& record, int32_t node) {
+  for (int32_t slot = 0; slot < kRouteNodeLinks; ++slot) {
+    const uint8_t* link = record.links[slot];
+    if (link[0] != node) continue;
+    return link[2] == kOpenLinkState && link[3] == kOpenLinkState ? slot : kRouteNodeLinks;
+  }
+  return kRouteNodeLinks;
+}
+
+bool SnapToGround(bool useCollision, float point[4], bool refuseMarked, bool noTerrain, bool keepPosition,
+                  bool deploy, bool acceptUnmarked) {
+  if (point == nullptr) return false;
+  if (deploy) {
+    const hxgl::S_VECTOR4 at{point[0], point[1], point[2], point[3]};
+    const float height = GetActorServices().deployHeightAt(&at);
+    if (!(height >= 0.0f)) return false;
+    point[1] = height;
+    return true;
+  }
+  if (!keepPosition) {
+    point[0] = WalkCellCentre(point[0]);
+    point[2] = WalkCellCentre(point[2]);
+    if (useCollision && WalkMapMarked(kWalkMapCollision, point)) {
+      point[1] = CollisionHeightFromAbove(point);
+      return true;
+    }
+    if (refuseMarked && WalkMapMarked(kWalkMapRefuse, point)) return false;
+    return SnapToTerrain(point, noTerrain);
+  }
+  if (!useCollision) return SnapToTerrain(point, noTerrain);
+  // The height is measured at the point as given; only a found surface
+  // moves it onto its cell's centre.
+  const float height = CollisionHeightFromAbove(point);
+  if (!(height > 0.0f)) return SnapToTerrain(point, noTerrain);
+  point[0] = WalkCellCentre(point[0]);
+  point[2] = WalkCellCentre(point[2]);
+  if (!WalkMapMarked(kWalkMapCollision, point) && !acceptUnmarked) return false;
+  point[1] = height;
+  return true;
+}
+
+bool ValidateSpawnPoint(float point[4], int32_t node, bool keepPosition, int32_t* chosen, bool force) {
+  if (point == nullptr || !IsInsideBattleWorld(point)) return false;
+  // The closed coarse cells (4,000 units) of the simulation are not kept
+  // yet; with none recorded no cell is closed, and `force` only opens them.
+  const hxgl::S_VECTOR4 at{point[0], point[1], point[2], point[3]};
+  if (IsClosedCellClass(GetActorServices().stageCellClass(&at))) return false;
+  if (node < 0 || node >= kBattleNoRouteNode) node = 0;
+  const BattleRouteNodeRecord* own = GetRouteNodeRecord(node);
+  const BattleGridCell* cell = GetGridCellAt(point);
+  if (own == nullptr || cell == nullptr || own->zone == kClosedZone) return false;
+  const int32_t second = cell->routeNodes[1];
+  const bool inHalf = IsPointInCellHalf(point, *cell);
+  const int32_t first = inHalf ? cell->routeNodes[0] : kBattleNoRouteNode;
+  const auto inReach = [&](int32_t n) {
+    return n < kBattleNoRouteNode && (n == node || FindPairedSlot(*own, n) < kRouteNodeLinks);
+  };
+  enum class Snap { kNone, kFirst, kSecond } snap = Snap::kNone;
+  if (cell->kind == 0) {
+    if (inReach(second)) snap = Snap::kSecond;
+  } else if (cell->kind == kCellKindWhole) {
+    if (second == node && second < kBattleNoRouteNode) {
+      snap = Snap::kSecond;
+    } else if (inReach(first)) {
+      snap = Snap::kFirst;
+    } else if (inReach(second)) {
+      snap = Snap::kSecond;
+    }
+  } else if (inHalf) {
+    if (inReach(first)) snap = Snap::kFirst;
+  } else if (inReach(second)) {
+    snap = Snap::kSecond;
+  }
+  if (snap == Snap::kNone) return false;
+
+  SnapOptions options;
+  int32_t picked = kBattleNoRouteNode;
+  if (snap == Snap::kSecond) {
+    picked = second;
+    options.useCollision = cell->kind != kCellKindWhole;
+    const BattleRouteNodeRecord* record = GetRouteNodeRecord(second);
+    if (record != nullptr && TestGameModeFlags(kModeSpecialSpawnNodes, 0) &&
+        record->state == kSpawnSpecialNodeState) {
+      options.deploy = true;
+      options.useCollision = false;
+      options.refuseMarked = false;
+    }
+    // In an ordinary battle no unit spawns in the cell of the node's own base.
+    const int32_t kind = GetBattleSetupKind();
+    if (record != nullptr && kind >= 0 && kind <= 11 && record->base < kBattleNoBase) {
+      const BattleBaseRecord* base = GetBaseRecord(record->base);
+      int32_t pointCell = -1;
+      int32_t baseCell = -2;
+      GetGridCellAt(point, &pointCell);
+      if (base != nullptr) {
+        const float basePoint[4] = {base->position[0], base->position[1], base->position[2], 1.0f};
+        if (GetGridCellAt(basePoint, &baseCell) == nullptr) baseCell = -2;
+      }
+      if (pointCell == baseCell) return false;
+    }
+  } else {
+    picked = first;
+    options.noTerrain = cell->kind == kCellKindWhole;
+  }
+  if (chosen != nullptr) *chosen = picked;
+  if (picked >= kBattleNoRouteNode) return false;
+  return SnapToGround(options.useCollision, point, options.refuseMarked, options.noTerrain, keepPosition,
+                      options.deploy, force);
 }
 
 void QueueUnitIndices(BattleUnitIndexQueues* queues, int32_t count) {

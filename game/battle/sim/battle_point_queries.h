@@ -20,6 +20,32 @@ void GetPointRouteNodes(const float point[4], int32_t* second, int32_t* first);
 // checks join here with the occupancy map and the stage root.
 bool TestPointPlacement(const float point[4], int32_t* node, float adjusted[4]);
 
+// The first of the node's eight link slots whose linked node is `node`:
+// its index when both its state bytes are 2 (an open link), else 8 (also
+// when no slot names the node). Later slots naming the node are not looked
+// at.
+int32_t FindPairedSlot(const BattleRouteNodeRecord& record, int32_t node);
+
+// Whether a unit spawn of route node `node` (128 or more reads as 0) may
+// take the point: inside the battle world, not on a closed stage cell
+// class, the node not in a closed zone, and the point's route node from
+// its grid cell (the cell's second node, or its first in the cell's half)
+// within the node's reach (the node itself or an open link of it). The
+// chosen node goes to `chosen`; the point is then snapped onto the ground
+// (SnapToGround with options from the cell and the node). `force` lets an
+// unmarked cell take the collision height.
+bool ValidateSpawnPoint(float point[4], int32_t node, bool keepPosition, int32_t* chosen, bool force);
+
+// Gives the point a height: the deploy height with `deploy` (refused where
+// there is none); otherwise from the stage's walk maps at the point's
+// 100-unit cell (the collision height where map 0 marks it, a refusal
+// where map 1 marks it and `refuseMarked` is on), else the terrain height
+// unless `noTerrain`. Without `keepPosition` x and z first move to their
+// cell's centre; with it, only a collision height that was found moves
+// them. True when the point got a height.
+bool SnapToGround(bool useCollision, float point[4], bool refuseMarked, bool noTerrain, bool keepPosition,
+                  bool deploy, bool acceptUnmarked);
+
 // The unit queue filled with units 0 .. count - 1 in order (count cut into
 // 1..150; 0 or less means 150).
 void QueueUnitIndices(BattleUnitIndexQueues* queues, int32_t count);

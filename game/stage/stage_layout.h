@@ -245,7 +245,7 @@ int32_t GetStageSoundPointCount();
 // The active layout exists and header byte 46 is non-zero.
 bool IsStageLayoutFlagSet();
 // cellsX * 500 and cellsZ * 500 of the active layout; 128000 each without
-// one.
+// one or when it holds no cells (its load was refused).
 void GetStageExtent(float* outX, float* outZ);
 
 // --- 5. Occlusion ---

@@ -108,6 +108,15 @@ TEST(GameServices, TheActorsCamerasAndBattleSoundReadTheStagesAnswers) {
     EXPECT_EQ(GetViewServices().stageGridHeightAt(&p), 0.0f);
     EXPECT_EQ(actor.collisionHeightAt(&p), 0.0f);
     EXPECT_EQ(actor.groundMaterialAt(&p), 0);
+    // The spawn checks' walk maps, deploy height and cell class are the
+    // stage's, and without one nothing is marked, deployable or classed.
+    EXPECT_NE(actor.stageWalkMapMarked, ActorServices{}.stageWalkMapMarked);
+    EXPECT_NE(actor.deployHeightAt, ActorServices{}.deployHeightAt);
+    EXPECT_NE(actor.stageCellClass, ActorServices{}.stageCellClass);
+    EXPECT_FALSE(actor.stageWalkMapMarked(0, 12, 12));
+    EXPECT_FALSE(actor.stageWalkMapMarked(1, 12, 12));
+    EXPECT_LT(actor.deployHeightAt(&p), 0.0f);
+    EXPECT_EQ(actor.stageCellClass(&p), -1);
     InstallStageRoot(before);
   }
   {

@@ -311,6 +311,55 @@ TEST_F(BattleSoundServicesTest, ABoundUnitSpeaksThroughItsOwnActorWithItsMasterR
   RestoreBattleSoundServices();
 }
 
+// The crowd counts both sides' units on the field within 10 coarse cells
+// of the player's actor, the player's own unit at the player's actor.
+TEST_F(BattleSoundServicesTest, TheUnitsNearAPlayerAreThoseOnTheFieldWithinTenCells) {
+  ScopedBattleData battle;
+  BattlePlayerBlock* block = OnePlayer();
+  block->players[0].actor = 20;  // not the actor numbered like its unit
+  ASSERT_NE(Place(5, 20, {500.0f, 0.0f, 700.0f, 1.0f}), nullptr);  // cell (2, 2)
+  struct Case {
+    int32_t unit, side, group;
+    uint8_t flags;
+    float x, z;
+    bool placed, counted;
+  };
+  const Case cases[] = {
+      {0, 0, kBattleNoGroup, 0, 0.0f, 0.0f, false, true},  // the player's own, at actor 20
+      {3, 1, 5, 0, 3249.0f, 3249.0f, true, true},           // cell (12, 12): the reach's edge
+      {4, 0, 5, 0, 3250.0f, 700.0f, true, false},           // cell 13: beyond
+      {5, 1, 5, 0, 0.0f, 0.0f, true, true},                 // cell (0, 0)
+      {6, 0, 5, kUnitFlagDefeated, 500.0f, 700.0f, true, false},
+      {7, 0, kBattleNoGroup, 0, 500.0f, 700.0f, true, false},  // not bound
+      {8, 2, 5, 0, 500.0f, 700.0f, true, false},               // no side
+      {9, 0, 5, 0, 0.0f, 0.0f, false, false},                  // no actor
+  };
+  int32_t expected = 0;
+  for (const Case& c : cases) {
+    BattleUnitRecord& unit = battle->units[c.unit];
+    unit.index = c.unit;
+    unit.side = c.side;
+    unit.group = c.group;
+    unit.flags = c.flags;
+    if (c.placed) {
+      ASSERT_NE(Place(5, c.unit, {c.x, 0.0f, c.z, 1.0f}), nullptr) << c.unit;
+    }
+    if (c.counted) ++expected;
+  }
+  InstallBattleSoundServices();
+  EXPECT_EQ(Q().unitsNearPlayer(0), expected);
+  EXPECT_EQ(CountUnitsNearCell(2, 2, 0), 1) << "the player's unit";
+  EXPECT_EQ(CountUnitsNearCell(2, 2, 1), 2);
+  EXPECT_EQ(CountUnitsNearCell(2, 2, 2), 0);
+  EXPECT_EQ(CountUnitsNearCell(23, 2, 1), 0) << "unit 3 is 11 cells off";
+  EXPECT_EQ(Q().unitsNearPlayer(1), 0) << "player 1 takes no part";
+  battle->units[3].index = kBattleNoUnit;
+  EXPECT_EQ(Q().unitsNearPlayer(0), expected - 1) << "a record that names no unit";
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(Q().unitsNearPlayer(0), 0) << "no player";
+  RestoreBattleSoundServices();
+}
+
 // A player's voice is placed on the player's own actor (the listener's),
 // not on the actor numbered like its unit, and the unit record's fourth
 // word counts only while the record names a unit.

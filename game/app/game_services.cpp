@@ -192,7 +192,9 @@ void InstallBattleSoundQueries(BattleSoundQueries* q) {
   // loading's; until it is known here no variant is applied.
   q->stageSeForCell = &GetStageSeAtCell;
   q->neighbourFeatureSe = [](int32_t x, int32_t z, int32_t n) { return GetStageLayerSeAtCell(x, z, n, -1); };
-  // The active layout's sound lines and points.
+  // The active layout's sound lines and points. The points' night swap
+  // needs the stage's time controller, which the settings do not keep
+  // yet, so the points sound as filed.
   q->nearestGroundFeature = [](const hxsl::Vec4& position, int32_t n, float* distance, hxsl::Vec4* point) {
     const hxgl::S_VECTOR4 asked{position.x, position.y, position.z, position.w};
     hxgl::S_VECTOR4 nearest{};

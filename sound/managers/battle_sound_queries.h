@@ -16,13 +16,16 @@
 // results writes, when it spawns the players' units at the battle's start;
 // that binding is not built, so in a game they answer "no player": the
 // listener is never placed, and every voice and officer cue is refused.
-// Still at their defaults, for want of their owners: the other units'
-// voice information (their master rows come from the same binding),
-// characterVoiceCue (no table of the character data holds the voice cue
-// rows), targetDistance and unitsNearPlayer (the battle data keeps no
-// current target and no unit positions), the stage members (the stage root
-// and its layout), and demoActorCode and demoHoldsMusic (the event and
-// demo scenes).
+// The battle scene also counts the units near each player (unitsNearPlayer,
+// the units on the field by their actors), and the shell answers the
+// stage's ground and feature sounds, sound points and sound lines from the
+// active layout (a sound point's night swap waits for the stage's time
+// controller).
+// Still at their defaults, for want of their owners: characterVoiceCue (no
+// table of the character data holds the voice cue rows), targetDistance
+// (the battle data keeps no current target), stageModeValue (the stage
+// settings keep no mode records), and demoActorCode and demoHoldsMusic (the
+// event and demo scenes).
 
 #include <cstdint>
 

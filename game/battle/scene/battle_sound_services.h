@@ -1,9 +1,9 @@
 #pragma once
 // What the battle sound manager reads of a battle while its scene is set
 // up: a copy of the sound managers' services in place, with the players'
-// units, the positions of their actors and the voice information of their
-// units answered from the battle's player block, the unit records and the
-// character table. Installed by the scene's enter and put back by its
+// units, the positions of their actors, the voice information of their
+// units and the units near them answered from the battle's player block,
+// the unit records, the actors and the character table. Installed by the scene's enter and put back by its
 // leave, like the battle's actor services.
 //
 // A player's own unit has the player's model row as its master row, and

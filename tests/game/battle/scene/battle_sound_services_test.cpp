@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "game/actor/core/actor_manager.h"
@@ -29,6 +31,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_layout.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_manager.h"
@@ -36,6 +39,7 @@
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stage_layout_fixture.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -219,6 +223,41 @@ TEST_F(BattleSoundServicesTest, TheBattleFlagStageMusicAndUnsetMembersAnswerFrom
   EXPECT_EQ(Q().characterVoiceCue(0, 0), -1);
   float distance = 0.0f;
   EXPECT_FALSE(Q().targetDistance(&distance));
+}
+
+// The active layout's sound points and the nearest sound line of a group,
+// in the sound layer's vectors; nothing without a stage.
+TEST_F(BattleSoundServicesTest, TheStagesSoundPointsAndLinesComeFromTheActiveLayout) {
+  hxsl::Vec4 at{-1.0f, -1.0f, -1.0f, -1.0f};
+  float distance = 0.0f;
+  EXPECT_EQ(Q().soundPointCount(), 0) << "no stage";
+  EXPECT_EQ(Q().soundPoint(0, &at), -1);
+  EXPECT_EQ(Q().nearestGroundFeature(hxsl::Vec4{250.0f, 0.0f, 250.0f, 1.0f}, 0, &distance, &at), 854);
+  EXPECT_EQ(distance, FLT_MAX);
+  EXPECT_EQ(at.x, FLT_MAX);
+
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(4, 4));
+  StageSoundPoint points[1] = {{1, 2, 6, 0}};
+  StageSoundLine lines[1] = {{0, 0, 0, 3, 2, {}}};
+  stage.layout.soundPoints = points;
+  stage.layout.soundLines = lines;
+  const uint16_t one = 1;
+  std::memcpy(stage.layout.header + kStageHeaderSoundPointCount, &one, sizeof(one));
+  std::memcpy(stage.layout.header + kStageHeaderSoundLineCount, &one, sizeof(one));
+  EXPECT_EQ(Q().soundPointCount(), 1);
+  EXPECT_EQ(Q().soundPoint(0, &at), 863);
+  EXPECT_EQ(at.x, 750.0f);
+  EXPECT_EQ(at.z, 1250.0f);
+  EXPECT_EQ(at.w, 1.0f);
+  EXPECT_EQ(Q().soundPoint(1, &at), -1) << "beyond the count";
+  EXPECT_EQ(Q().nearestGroundFeature(hxsl::Vec4{1000.0f, 30.0f, 1000.0f, 1.0f}, 2, &distance, &at), 856);
+  EXPECT_FLOAT_EQ(distance, 750.0f);
+  EXPECT_EQ(at.x, 250.0f);
+  EXPECT_EQ(at.z, 1000.0f);
+  EXPECT_EQ(Q().nearestGroundFeature(hxsl::Vec4{1000.0f, 30.0f, 1000.0f, 1.0f}, 4, &distance, &at), -1);
+  stage.layout.soundPoints = nullptr;
+  stage.layout.soundLines = nullptr;
 }
 
 // ------------------------------------------------- the battle scene's set ---

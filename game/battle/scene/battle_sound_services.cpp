@@ -21,6 +21,17 @@ const BattlePlayerRecord* PlayerRecord(int32_t player) {
   return &block->players[player];
 }
 
+// The position of actor `actor`; false for an empty slot.
+bool ActorPoint(int32_t actor, float out[4]) {
+  if (ActorAt(actor) == nullptr) return false;
+  const hxgl::S_VECTOR4* position = GetActorPosition(actor);
+  out[0] = position->x;
+  out[1] = position->y;
+  out[2] = position->z;
+  out[3] = position->w;
+  return true;
+}
+
 constexpr float kCoarseCellSize = 250.0f;
 constexpr int32_t kCrowdCellReach = 10;
 
@@ -31,13 +42,8 @@ bool UnitFieldPosition(int32_t unit, const BattleUnitRecord& record, float out[4
   for (int32_t player = 0; player < kBattlePlayerCount; ++player) {
     if (GetBattlePlayerUnit(player) == unit) return GetBattlePlayerActorPosition(player, out);
   }
-  if (record.group < 0 || record.group >= kBattleNoGroup || ActorAt(unit) == nullptr) return false;
-  const hxgl::S_VECTOR4* position = GetActorPosition(unit);
-  out[0] = position->x;
-  out[1] = position->y;
-  out[2] = position->z;
-  out[3] = position->w;
-  return true;
+  if (record.group < 0 || record.group >= kBattleNoGroup) return false;
+  return ActorPoint(unit, out);
 }
 
 }  // namespace
@@ -50,13 +56,7 @@ int32_t GetBattlePlayerUnit(int32_t player) {
 
 bool GetBattlePlayerActorPosition(int32_t player, float out[4]) {
   const BattlePlayerRecord* record = PlayerRecord(player);
-  if (out == nullptr || record == nullptr || ActorAt(record->actor) == nullptr) return false;
-  const hxgl::S_VECTOR4* position = GetActorPosition(record->actor);
-  out[0] = position->x;
-  out[1] = position->y;
-  out[2] = position->z;
-  out[3] = position->w;
-  return true;
+  return out != nullptr && record != nullptr && ActorPoint(record->actor, out);
 }
 
 bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {

@@ -15,8 +15,8 @@ class CSceneMain;
 // character-resource loader, the actor mode from the game-mode state, the
 // manager's pools and blocks, then the budgets of that mode, which size the
 // actor resource set and start the loader); the camera view slots (an
-// earlier object released) with their storage; the collision world; the
-// stage root with its four sets built (StageRoot::Create; an earlier root
+// earlier object released) with their storage; the collision world and
+// the physics bodies beside it; the stage root with its four sets built (StageRoot::Create; an earlier root
 // is kept and its sets built afresh); the battle sound manager; the
 // deferred lighting manager released and made again.
 //

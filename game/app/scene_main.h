@@ -237,8 +237,9 @@ bool IsScenePending();
 // 36; the view modules' frame and the render manager's active-camera
 // resets; hook 33; a render-queue block opened (retried with a yield while
 // none can be); the light manager's frame; hook 34; the stage worker
-// kicked; the game-mode frame counter advanced by the step's ticks; hooks
-// 39, 37, 38; answers hook 56. Systems not built yet (battle sub-step, demo
-// system, actors, effects, post effects, stage, collision, physics, battle
-// sound) have no step here.
+// kicked after the collision step (released ids, last frame's rays) and
+// the physics step over one frame period; the game-mode frame counter
+// advanced by the step's ticks; hooks 39, 37, 38; the battle sound's
+// update; answers hook 56. Systems not built yet (battle sub-step, demo
+// system, actors, effects, post effects, stage) have no step here.
 bool SceneWorldStep(CSceneMain* scene);

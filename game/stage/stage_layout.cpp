@@ -391,7 +391,9 @@ bool IsStageLayoutFlagSet() {
 
 void GetStageExtent(float* outX, float* outZ) {
   const StageLayout* layout = GetCurStageSetSlot0();
-  if (layout == nullptr) {
+  // A layout without cells (a set whose load was refused) is no stage: the
+  // whole square stays open rather than shrinking to nothing.
+  if (layout == nullptr || layout->cells == nullptr) {
     *outX = kStageMaxExtent;
     *outZ = kStageMaxExtent;
     return;

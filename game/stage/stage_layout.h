@@ -39,8 +39,7 @@ inline constexpr int32_t kStageMaxCells = 256;
 inline constexpr float kStageMaxExtent = 128000.0f;
 inline constexpr uint32_t kStageAreaCount = 128;
 inline constexpr uint32_t kStageLayoutHeaderBytes = 128;
-// Usable bytes of the arena; the block asked of the program heap is 32
-// bytes larger so its start can be aligned up to 16.
+// Bytes of the arena, asked of the program heap aligned to 16.
 inline constexpr uint32_t kStageLayoutArenaBytes = 3u * 1024u * 1024u;
 
 // One cell, as in the layout file (file and memory layout are the same).
@@ -246,7 +245,7 @@ int32_t GetStageSoundPointCount();
 // The active layout exists and header byte 46 is non-zero.
 bool IsStageLayoutFlagSet();
 // cellsX * 500 and cellsZ * 500 of the active layout; 128000 each without
-// one.
+// one or when it holds no cells (its load was refused).
 void GetStageExtent(float* outX, float* outZ);
 
 // --- 5. Occlusion ---

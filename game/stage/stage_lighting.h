@@ -4,11 +4,11 @@
 // per frame block, and ApplyStageLighting, which writes a view's lights
 // into the block being filled.
 //
-// Least form: the stage root, its four stage sets and their settings
-// records are not built yet, so a light set holds only what the frame's
-// lighting records take of it (the ambient colour and the sun), and
-// without a selector the default light set applies: the values every frame
-// block starts with.
+// Least form: the stage sets' settings records (stage_settings.h) carry no
+// light parameters yet and nothing fills a selector from the stage root,
+// so a light set holds only what the frame's lighting records take of it
+// (the ambient colour and the sun), and without a selector the default
+// light set applies: the values every frame block starts with.
 
 #include <cstdint>
 

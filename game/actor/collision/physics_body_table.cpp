@@ -198,7 +198,9 @@ void RemovePhysicsBody(int32_t id) {
   PhysicsBodyTable* table = g_physicsTable;
   hxgl::CPhysEntity* body = BodyOf(id);
   if (body == nullptr) return;
-  // A sleeping (frozen) body was not counted among the moving ones.
+  // Only a moving body gives its count back. A frozen one keeps the count
+  // it took when it was made (freezing gives nothing back), so it stays
+  // counted until the table is emptied.
   if (!body->IsStatic() && body->sleeping == 0 && table->dynamicCount > 0) --table->dynamicCount;
   if (table->scene != nullptr) table->scene->RemoveEntity(body);
   table->bodies[id] = nullptr;

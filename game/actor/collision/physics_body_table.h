@@ -77,7 +77,8 @@ bool AddPhysicsBody(hxgl::S_CE_OBJECT* object, float density, bool dynamic);
 // scene, with 256 bodies in the scene, for a dynamic body beyond the
 // 63rd, or when the scene refuses.
 bool CreatePhysicsBody(const hxgl::S_PHYS_ENTITY_DESC* desc, int32_t id);
-// Out of the scene and the table (a dynamic body no longer counted).
+// Out of the scene and the table; a moving dynamic body is no longer
+// counted (a frozen one stays counted until the table is emptied).
 void RemovePhysicsBody(int32_t id);
 void RemovePhysicsBodyById(int32_t id);
 // Null for a bad id, no table or no body.

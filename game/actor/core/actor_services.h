@@ -609,8 +609,9 @@ struct ActorServices {
   // them (the pairs library's creation drain, InstallActorPairServices).
   // The default creates nothing and leaves the lanes as they are.
   void (*stepPairRegistry)(ActorPairRegistry* registry) = [](ActorPairRegistry*) {};
-  // The frame's damage resolution over the manager's damage block. Awaits
-  // the damage collisions.
+  // The frame's damage resolution over the manager's damage block (the
+  // damage collisions', InstallActorCollisionServices). The default
+  // resolves nothing.
   void (*resolveDamage)(ActorManager* manager) = [](ActorManager*) {};
   // The unit-group check of a non-player category-0 actor dealt to a pass
   // bucket. Awaits the unit groups' reactions.

@@ -30,8 +30,9 @@ uint32_t LargestPairSize();
 // whose blocks are too small for it, or a missing owner or partner.
 CActPairBase* CreateActorPair(ActorManager* manager, CActDataBase* owner, CActDataBase* partner, int32_t kind);
 // The creation drain over lanes 0..4 in order; every request is reset and
-// every count is 0 afterwards. A null from CreateActorPair discards the
-// rest of that lane.
+// every count is 0 afterwards. A request refused for a kind outside
+// 0..17, for a pool without a block for its kind, or by CreateActorPair
+// discards the rest of that lane (their reserved indices go back).
 void ProcessPairCreateRequests(ActorManager* manager);
 // The registry step the frame phases reach through ActorServices: the
 // drain of the manager that owns the registry.

@@ -520,7 +520,8 @@ uint32_t EvaluateCompound(BattleEventSystem* system, const uint8_t* record, cons
   return mask;
 }
 
-// The kind's own test; `*known` false for a kind not in the table.
+// The kind's own test; 0 for a kind whose test is not built (a kind outside
+// the length table never gets here).
 uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
   BattleEventBlock& block = *system->script;
   const EventTimerBlock& clock = system->clock;

@@ -310,20 +310,27 @@ void ResetArmyPool(BattleDataBlock* block) {
 
 namespace {
 
-// A reinforcement army on the field gives its groups back until it is out
-// of play, and then its record to the pool.
+// The drawn reinforcement army is disbanded: on the field it gives its
+// groups back until it is out of play; then whatever it still lists goes
+// back with it (an army that was not in play, a held one included) and its
+// record returns to the pool. An army already off the field comes back
+// too, so the pool never runs dry for good.
 void TakeBackReinforcement(BattleDataBlock* block, int32_t army) {
   BattleArmyRecord& record = block->armies[army];
   const bool inPlay = (record.side == 0 || record.side == 1) && (record.flags & kDeployArmyHeld) == 0;
-  if (!inPlay) return;
-  int32_t groups[kArmyGroupListCapacity];
-  const int32_t count = std::clamp(record.groupCount, 0, kArmyGroupListCapacity);
-  for (int32_t i = 0; i < count; ++i) groups[i] = record.groupList[i];
-  for (int32_t i = 0; i < count; ++i) {
-    ReleaseGroupMembers(groups[i]);
-    if ((record.flags & kDeployArmyHeld) != 0) break;
+  if (inPlay) {
+    int32_t groups[kArmyGroupListCapacity];
+    const int32_t count = std::clamp(record.groupCount, 0, kArmyGroupListCapacity);
+    for (int32_t i = 0; i < count; ++i) groups[i] = record.groupList[i];
+    for (int32_t i = 0; i < count; ++i) {
+      ReleaseGroupMembers(groups[i]);
+      if ((record.flags & kDeployArmyHeld) != 0) break;
+    }
   }
-  if ((record.flags & kDeployArmyHeld) != 0) ReleaseArmyRecord(&block->freeArmies, army);
+  if (record.groupCount > 0 && (record.flags & kDeployArmyDisbanded) == 0) {
+    GetBattleSimServices().releaseArmy(army, 0);
+  }
+  ReleaseArmyRecord(&block->freeArmies, army);
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ bool RedeployArmyAt(int32_t army, const float point[4]);
 // The army pool made ready: the reinforcement armies 222..239 free.
 void ResetArmyPool(BattleDataBlock* block);
 // A reinforcement of kind `kind` for `side` at the point: an army from the
-// pool (an empty pool first takes back one random reinforcement army)
+// pool (an empty pool first takes back one random reinforcement army, on
+// the field or not)
 // deployed with the kind's template and order record; the army, or 250
 // (the army back in the pool when the deployment failed).
 int32_t SpawnReinforcement(int32_t side, int32_t kind, float x, float y, float z, float w);

@@ -241,8 +241,10 @@ bool ReleaseGroupMembers(int32_t group) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattleGroupRecord* record = GetGroupRecord(group);
   if (block == nullptr || record == nullptr || (record->flags & kGroupUnmovable) != 0) return false;
+  // A group of no army is free already (a released group is reset to army
+  // 250): giving it to the ring again would hand it out twice.
   BattleArmyRecord* army = GetArmyRecord(record->army);
-  if (army != nullptr && (army->flagsB & kPlayersArmy) != 0) return false;
+  if (army == nullptr || (army->flagsB & kPlayersArmy) != 0) return false;
   const int32_t listed = std::clamp(record->indexCount, 0, kGroupPoolEntries);
   for (int32_t i = 0; i < listed; ++i) {
     const int32_t e = record->indexEntries[i];
@@ -253,7 +255,6 @@ bool ReleaseGroupMembers(int32_t group) {
   SetupBattleGroupRecord(record, group);
   block->freeGroups.Push(group);
   if (GroupAiRecord* ai = GetGroupAiRecord(group)) InitGroupAiRecord(ai, group);
-  if (army == nullptr) return true;
   const int32_t count = std::clamp(army->groupCount, 0, kArmyGroupListCapacity);
   int32_t kept = 0;
   for (int32_t i = 0; i < count; ++i) {

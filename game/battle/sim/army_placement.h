@@ -103,8 +103,9 @@ void FinishArmySpawn(int32_t army);
 // The army record reset and its index given back to `ring` (nothing more
 // when the ring is full).
 void ReleaseArmyRecord(BattleArmyRing* ring, int32_t army);
-// Unless its army is a player's (second flag word 0x100) or the group is
-// out or empty: each member unit released (BattleSimServices::releaseUnit),
+// Unless the group belongs to no army (it is free already), its army is a
+// player's (second flag word 0x100) or the group is out or empty: each
+// member unit released (BattleSimServices::releaseUnit),
 // then the group reset, taken out of its army's list and given back to
 // the free-group ring; an army left without groups is out of play (flag
 // bit 0). False when nothing was released.

@@ -288,6 +288,16 @@ TEST_F(StageLayoutTest, HeaderQueriesReadTheActiveLayoutOrAnswerWithoutOne) {
   GetStageExtent(&x, &z);
   EXPECT_EQ(x, 128000.0f);
   EXPECT_EQ(z, 128000.0f);
+  {
+    // A set whose load was refused keeps a layout without cells: no stage.
+    StageLayoutFixture stage;
+    ASSERT_TRUE(stage.Make(40, 30));
+    ClearStageLayout(&stage.layout);
+    ASSERT_EQ(stage.layout.cells, nullptr);
+    GetStageExtent(&x, &z);
+    EXPECT_EQ(x, 128000.0f);
+    EXPECT_EQ(z, 128000.0f);
+  }
   EXPECT_FALSE(IsStageLayoutFlagSet());
   EXPECT_EQ(GetStageSoundPointCount(), 0);
   EXPECT_EQ(GetStageAreaRecord(0, nullptr), nullptr);

@@ -111,7 +111,8 @@ TEST_F(PhysicsBodyTableTest, ReleasedAndClearedBodiesLeaveTheSceneAndTheirCount)
   const int32_t b = Sphere({50, 0, 0, 1}, 1.0f, 2);
   const int32_t frozen = Sphere({100, 0, 0, 1}, 1.0f, 2);
   ASSERT_EQ(Table()->dynamicCount, 3u);
-  // A frozen body is not counted among the moving ones.
+  // A frozen body gives back no count on removal: it keeps the one it took
+  // when it was made.
   GetPhysicsBody(frozen)->SetSleeping(true);
   RemovePhysicsBody(frozen);
   EXPECT_EQ(Table()->dynamicCount, 3u);

@@ -129,6 +129,18 @@ class ArmyDeploymentTest : public ::testing::Test {
     return data_->armies[army].group;
   }
 
+  // What the production release does with an army's groups: each back to
+  // the free-group ring, the list emptied.
+  void DisbandGroupsForTest(int32_t army) {
+    BattleArmyRecord& record = data_->armies[army];
+    for (int32_t i = 0; i < record.groupCount; ++i) {
+      SetupBattleGroupRecord(&data_->groups[record.groupList[i]], record.groupList[i]);
+      data_->freeGroups.Push(record.groupList[i]);
+    }
+    record.groupCount = 0;
+    record.group = kBattleNoGroup;
+  }
+
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services_;
   ScopedBattleData data_;
   uint32_t savedA_ = 0;
@@ -407,12 +419,56 @@ TEST_F(ArmyDeploymentTest, AnEmptyPoolTakesBackOneRandomReinforcementArmyOnTheFi
   EXPECT_EQ(data_->freeGroups.count, freeGroups) << "its group went back and the new one came from the ring";
   EXPECT_EQ(data_->armies[chosen].side, 0);
   EXPECT_EQ(data_->freeArmies.count, 0);
+}
 
-  // An empty pool whose drawn army is not on the field gives nothing.
-  for (int32_t a = kFirstReinforcementArmy; a < kFirstReinforcementArmy + kReinforcementArmies; ++a) {
-    data_->armies[a].side = kBattleNoSide;
+// Reinforcement armies that are no longer in play (held with their groups,
+// or off the field) still come back when the pool is empty: the drawn one
+// gives back what it lists and is deployed again.
+TEST_F(ArmyDeploymentTest, AnEmptyPoolAlsoTakesBackAReinforcementArmyOutOfPlay) {
+  data_->templates.reinforcements[0] = FieldTemplate(1);
+  while (data_->freeArmies.Pop() < kBattleArmies) {
   }
-  EXPECT_EQ(SpawnReinforcement(0, 0, 8500.0f, 0.0f, 8500.0f, 1.0f), kBattleNoArmy);
+  struct OutCase {
+    const char* what;
+    bool held;
+  };
+  for (const OutCase& c : {OutCase{"held on the field", true}, OutCase{"off the field", false}}) {
+    for (int32_t a = kFirstReinforcementArmy; a < kFirstReinforcementArmy + kReinforcementArmies; ++a) {
+      FieldArmyWithUnits(a, {});
+      if (c.held) {
+        data_->armies[a].flags |= kDeployArmyHeld;
+      } else {
+        DisbandGroupsForTest(a);
+        data_->armies[a].side = kBattleNoSide;
+      }
+    }
+    g_releasedArmies.clear();
+    SetRandomSeed(77);
+    const int32_t chosen = kFirstReinforcementArmy + static_cast<int32_t>(RandomInt(kReinforcementArmies));
+    SetRandomSeed(77);
+    EXPECT_EQ(SpawnReinforcement(0, 0, 8500.0f, 0.0f, 8500.0f, 1.0f), chosen) << c.what;
+    EXPECT_EQ(data_->armies[chosen].side, 0) << c.what;
+    EXPECT_EQ(data_->armies[chosen].groupCount, 1) << c.what;
+    EXPECT_EQ(data_->freeArmies.count, 0) << c.what;
+    const std::vector<std::pair<int32_t, int32_t>> released =
+        c.held ? std::vector<std::pair<int32_t, int32_t>>{{chosen, 0}} : std::vector<std::pair<int32_t, int32_t>>{};
+    EXPECT_EQ(g_releasedArmies, released) << c.what << ": only an army still listing groups is released";
+    ResetFreeGroupRing(data_.get());
+  }
+}
+
+TEST_F(ArmyDeploymentTest, AReleasedGroupGoesBackToTheRingOnce) {
+  const int32_t group = FieldArmyWithUnits(40, {});
+  const int32_t free = data_->freeGroups.count;
+  EXPECT_TRUE(ReleaseGroupMembers(group));
+  EXPECT_EQ(data_->freeGroups.count, free + 1);
+  EXPECT_FALSE(ReleaseGroupMembers(group)) << "a free group is not released again";
+  EXPECT_EQ(data_->freeGroups.count, free + 1);
+  std::vector<int32_t> handed;
+  for (int32_t g = data_->freeGroups.Pop(); g < kBattleGroups; g = data_->freeGroups.Pop()) {
+    if (g == group) handed.push_back(g);
+  }
+  EXPECT_EQ(handed.size(), 1u) << "the ring hands the group out once";
 }
 
 TEST_F(ArmyDeploymentTest, ReleasedArmyRecordsReturnToThePoolUntilItIsFull) {

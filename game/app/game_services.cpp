@@ -192,6 +192,23 @@ void InstallBattleSoundQueries(BattleSoundQueries* q) {
   // loading's; until it is known here no variant is applied.
   q->stageSeForCell = &GetStageSeAtCell;
   q->neighbourFeatureSe = [](int32_t x, int32_t z, int32_t n) { return GetStageLayerSeAtCell(x, z, n, -1); };
+  // The active layout's sound lines and points. The points' night swap
+  // needs the stage's time controller, which the settings do not keep
+  // yet, so the points sound as filed.
+  q->nearestGroundFeature = [](const hxsl::Vec4& position, int32_t n, float* distance, hxsl::Vec4* point) {
+    const hxgl::S_VECTOR4 asked{position.x, position.y, position.z, position.w};
+    hxgl::S_VECTOR4 nearest{};
+    const int32_t se = FindNearestStageSoundLineInActiveLayout(distance, &asked, n, &nearest);
+    if (se >= 0 && point != nullptr) *point = SoundPoint(nearest);
+    return se;
+  };
+  q->soundPointCount = &GetStageSoundPointCount;
+  q->soundPoint = [](int32_t n, hxsl::Vec4* position) {
+    hxgl::S_VECTOR4 found{};
+    const int32_t se = GetStageSoundPointInActiveLayout(&found, n);
+    if (se >= 0 && position != nullptr) *position = SoundPoint(found);
+    return se;
+  };
 }
 
 // --------------------------------------------------------------- the sets

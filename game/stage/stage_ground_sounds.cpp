@@ -1,7 +1,11 @@
 #include "game/stage/stage_ground_sounds.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <iterator>
 
+#include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_settings.h"
@@ -17,6 +21,22 @@ constexpr int32_t kVariantSe[] = {867, 847, 848, 832};
 constexpr uint32_t kAmbientSeLimit = 7560;
 constexpr int32_t kWetGroundSe = 835;
 constexpr int32_t kLayerCount = 4;
+constexpr int32_t kPointSe[] = {853, 858, 859, 860, 861, 862, 863, 864, 865, 857, -1, -1, -1, -1, -1, -1};
+constexpr int32_t kLineSe[] = {854, 855, 856, 859};
+constexpr int32_t kSoundKinds = 16;
+constexpr int32_t kNightTimeId = 3;
+constexpr int32_t kMorningTimeId = 1;
+// Beyond this a found line point keeps the asking point's height: the
+// sound is too far for the ground's shape to matter.
+constexpr float kLineGroundingDistance = 5000.0f;
+
+uint16_t SoundHeaderHalf(const StageLayout* layout, uint32_t offset) {
+  uint16_t value = 0;
+  std::memcpy(&value, layout->header + offset, sizeof(value));
+  return value;
+}
+
+float CellCentre(uint8_t cell) { return (static_cast<float>(cell) + 0.5f) * kStageCellSize; }
 
 const StageCell* CellOf(const StageLayout* layout, int32_t cellX, int32_t cellZ) {
   if (layout == nullptr || layout->cells == nullptr || cellX < 0 || cellZ < 0) return nullptr;
@@ -61,4 +81,67 @@ int32_t GetStageLayerSe(const StageLayout* layout, int32_t cellX, int32_t cellZ,
 
 int32_t GetStageLayerSeAtCell(int32_t cellX, int32_t cellZ, int32_t layer, int32_t variant) {
   return GetStageLayerSe(GetCurStageSetSlot0(), cellX, cellZ, layer, variant);
+}
+
+int32_t GetStageSoundPoint(hxgl::S_VECTOR4* outPoint, const StageLayout* layout, int32_t row, int32_t timeId) {
+  if (layout == nullptr || layout->soundPoints == nullptr || row < 0 ||
+      row >= static_cast<int32_t>(SoundHeaderHalf(layout, kStageHeaderSoundPointCount))) {
+    return -1;
+  }
+  const StageSoundPoint& entry = layout->soundPoints[row];
+  if (entry.kind >= kSoundKinds) return -1;
+  int32_t se = kPointSe[entry.kind];
+  if (se == 860 && timeId == kNightTimeId) se = 863;
+  else if (se == 863 && timeId == kMorningTimeId) se = 860;
+  if (outPoint != nullptr) {
+    *outPoint = hxgl::S_VECTOR4{CellCentre(entry.cellX), 0.0f, CellCentre(entry.cellZ), 1.0f};
+    outPoint->y = GetTerrainHeightAt(outPoint);
+  }
+  return se;
+}
+
+int32_t GetStageSoundPointInActiveLayout(hxgl::S_VECTOR4* outPoint, int32_t row) {
+  return GetStageSoundPoint(outPoint, GetCurStageSetSlot0(), row, kStageNoTimeId);
+}
+
+int32_t FindNearestStageSoundLine(const StageLayout* layout, float* outDistance, const hxgl::S_VECTOR4* point,
+                                  int32_t group, hxgl::S_VECTOR4* outPoint) {
+  if (group < 0 || group >= static_cast<int32_t>(std::size(kLineSe))) return -1;
+  const int32_t se = kLineSe[group];
+  float best = FLT_MAX;
+  hxgl::S_VECTOR4 nearest{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
+  const bool inside = point != nullptr && point->x >= 0.0f && point->x < kStageMaxExtent && point->z >= 0.0f &&
+                      point->z < kStageMaxExtent;
+  if (inside && layout != nullptr && layout->soundLines != nullptr) {
+    const int32_t count = SoundHeaderHalf(layout, kStageHeaderSoundLineCount);
+    for (int32_t i = 0; i < count; ++i) {
+      const StageSoundLine& line = layout->soundLines[i];
+      if (line.group != group) continue;
+      if (line.firstX == line.secondX && line.firstZ == line.secondZ) continue;
+      const float ax = CellCentre(line.firstX);
+      const float az = CellCentre(line.firstZ);
+      const float dx = CellCentre(line.secondX) - ax;
+      const float dz = CellCentre(line.secondZ) - az;
+      // The ends lie at the point's height, so the nearest point of the
+      // segment is found in the ground plane.
+      float t = ((point->x - ax) * dx + (point->z - az) * dz) / (dx * dx + dz * dz);
+      t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+      const float nx = ax + t * dx;
+      const float nz = az + t * dz;
+      const float distance = std::sqrt((nx - point->x) * (nx - point->x) + (nz - point->z) * (nz - point->z));
+      if (distance < best) {
+        best = distance;
+        nearest = hxgl::S_VECTOR4{nx, point->y, nz, 1.0f};
+      }
+    }
+    if (best < kLineGroundingDistance) nearest.y = GetTerrainHeightAt(&nearest);
+  }
+  if (outDistance != nullptr) *outDistance = best;
+  if (outPoint != nullptr) *outPoint = nearest;
+  return se;
+}
+
+int32_t FindNearestStageSoundLineInActiveLayout(float* outDistance, const hxgl::S_VECTOR4* point, int32_t group,
+                                                hxgl::S_VECTOR4* outPoint) {
+  return FindNearestStageSoundLine(GetCurStageSetSlot0(), outDistance, point, group, outPoint);
 }

@@ -11,18 +11,21 @@
 // the edit officers' voice type and value and the stages' default music;
 // the battle scene installs over them, while it runs, the players' units,
 // their actors' positions and the unit voice information of the players'
-// own units (their model rows). Those three read the unit and actor of the
-// battle's player records, which only the unit binding of the group sort
-// results writes, when it spawns the players' units at the battle's start;
-// that binding is not built, so in a game they answer "no player": the
-// listener is never placed, and every voice and officer cue is refused.
-// Still at their defaults, for want of their owners: the other units'
-// voice information (their master rows come from the same binding),
-// characterVoiceCue (no table of the character data holds the voice cue
-// rows), targetDistance and unitsNearPlayer (the battle data keeps no
-// current target and no unit positions), the stage members (the stage root
-// and its layout), and demoActorCode and demoHoldsMusic (the event and
-// demo scenes).
+// own units (their model rows) and of the units bound to group slots
+// (their master rows). The players' units and actors are written by the
+// unit binding when it spawns them at the battle's begin; a player without
+// a group gets none, and then the listener is not placed and that player's
+// voices and officer cues are refused.
+// The battle scene also counts the units near each player (unitsNearPlayer,
+// the units on the field by their actors), and the shell answers the
+// stage's ground and feature sounds, sound points and sound lines from the
+// active layout (a sound point's night swap waits for the stage's time
+// controller).
+// Still at their defaults, for want of their owners: characterVoiceCue (no
+// table of the character data holds the voice cue rows), targetDistance
+// (the battle data keeps no current target), stageModeValue (the stage
+// settings keep no mode records), and demoActorCode and demoHoldsMusic (the
+// event and demo scenes).
 
 #include <cstdint>
 

@@ -13,8 +13,8 @@
 // the battle carries on without it. The battle event system is taken and
 // set up afresh by SetupBattleData and released by ReleaseBattleWork; the
 // vision marker pool and the emplacement and reinforcement tables live
-// from AllocBattleSystems to ReleaseBattleSystems, and so does the sort
-// worker's shared record (its worker thread is not built). SetupBattleData
+// from AllocBattleSystems to ReleaseBattleSystems, and so do the sort
+// worker's shared record and its "SortGroupUnit" thread. SetupBattleData
 // fills the unit queue with all 150 unit indices, the free-group ring with
 // every group and the army pool with the reinforcement armies. The other
 // battle work objects (the node action and vision tables, the status

@@ -178,8 +178,8 @@ void CBattleMain::RunPhaseHandler() {
       }
       return;
     case BattlePhase::StageSwitch:
-      // The job switches no stage yet (it waits for the stage root's set
-      // switch): the battle goes back to phase 5 on the stage it had.
+      // The job switches no stage set yet: the battle goes back to phase 5
+      // on the stage it had.
       if (!JobFinished(&StageSwitchJob)) return;
       RequestPhase(BattlePhase::Running);
       RequestClearGameModeFlags(kModeStageSwitch, 0);
@@ -570,6 +570,7 @@ void PreparationJob() {
 }
 
 void StageSwitchJob() {
-  // Not built: the stage root's set switch (the stage root does not exist
-  // yet). Phase 9 therefore returns to the same stage.
+  // Not built: the switch of the stage root's set (SetActiveStageSet) and
+  // the load of the set it selects. Phase 9 therefore returns to the same
+  // stage.
 }

@@ -34,8 +34,8 @@
 // countdown steps of the loading phases, the event and demo layer, the
 // battle-end sequence and the game-mode
 // state's per-step update. The stage switch (phase 9) switches nothing
-// yet: StageSwitchJob waits for the stage root's set switch, so phase 9
-// only fades back in on the same stage (and nothing sets flag 0x40000
+// yet: StageSwitchJob makes no switch of the stage root's set
+// (SetActiveStageSet), so phase 9 only fades back in on the same stage (and nothing sets flag 0x40000
 // that asks for it before the battle rules exist).
 //
 // The battle's sound queries are installed while the scene is set up, but

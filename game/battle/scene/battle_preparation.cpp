@@ -292,8 +292,8 @@ void PlaceBattleCameras(BattleDataBlock* block) {
     // a resumed battle no camera is placed here yet.
   } else {
     if (players->playerCount == 1 && !TestGameModeFlags(kSoloWithoutWithdraw, 0)) {
-      // Army 1 leaves play. The runtime flag it clears belongs to the
-      // simulation block, which is not built.
+      // Army 1 leaves play. The runtime flag the withdrawal clears in the
+      // simulation block's army record is not cleared here.
       WithdrawArmy(block, 1, true);
       RemoveFromRegularList(&block->sides[0], 1);
       block->armies[1].side = kBattleNoSide;

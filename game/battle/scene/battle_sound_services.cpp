@@ -1,5 +1,7 @@
 #include "game/battle/scene/battle_sound_services.h"
 
+#include <cstdlib>
+
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -19,6 +21,31 @@ const BattlePlayerRecord* PlayerRecord(int32_t player) {
   return &block->players[player];
 }
 
+// The position of actor `actor`; false for an empty slot.
+bool ActorPoint(int32_t actor, float out[4]) {
+  if (ActorAt(actor) == nullptr) return false;
+  const hxgl::S_VECTOR4* position = GetActorPosition(actor);
+  out[0] = position->x;
+  out[1] = position->y;
+  out[2] = position->z;
+  out[3] = position->w;
+  return true;
+}
+
+constexpr float kCoarseCellSize = 250.0f;
+constexpr int32_t kCrowdCellReach = 10;
+
+// Where unit `unit` stands while it is on the field: a player's unit at the
+// player's own actor, any other at the actor of its index while it holds
+// a group slot.
+bool UnitFieldPosition(int32_t unit, const BattleUnitRecord& record, float out[4]) {
+  for (int32_t player = 0; player < kBattlePlayerCount; ++player) {
+    if (GetBattlePlayerUnit(player) == unit) return GetBattlePlayerActorPosition(player, out);
+  }
+  if (record.group < 0 || record.group >= kBattleNoGroup) return false;
+  return ActorPoint(unit, out);
+}
+
 }  // namespace
 
 int32_t GetBattlePlayerUnit(int32_t player) {
@@ -29,13 +56,7 @@ int32_t GetBattlePlayerUnit(int32_t player) {
 
 bool GetBattlePlayerActorPosition(int32_t player, float out[4]) {
   const BattlePlayerRecord* record = PlayerRecord(player);
-  if (out == nullptr || record == nullptr || ActorAt(record->actor) == nullptr) return false;
-  const hxgl::S_VECTOR4* position = GetActorPosition(record->actor);
-  out[0] = position->x;
-  out[1] = position->y;
-  out[2] = position->z;
-  out[3] = position->w;
-  return true;
+  return out != nullptr && record != nullptr && ActorPoint(record->actor, out);
 }
 
 bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
@@ -73,6 +94,36 @@ bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
   return true;
 }
 
+void WorldToCoarseCell(const float position[4], int32_t* outX, int32_t* outZ) {
+  *outX = static_cast<int32_t>(position[0] / kCoarseCellSize);
+  *outZ = static_cast<int32_t>(position[2] / kCoarseCellSize);
+}
+
+int32_t CountUnitsNearCell(int32_t cellX, int32_t cellZ, int32_t side) {
+  if (side != 0 && side != 1) return 0;
+  int32_t count = 0;
+  for (int32_t unit = 0; unit < kBattleUnits; ++unit) {
+    const BattleUnitRecord* record = GetLiveUnitRecord(unit);
+    if (record == nullptr || record->side != side || (record->flags & kUnitFlagDefeated) != 0) continue;
+    float position[4];
+    if (!UnitFieldPosition(unit, *record, position)) continue;
+    int32_t x = 0;
+    int32_t z = 0;
+    WorldToCoarseCell(position, &x, &z);
+    if (std::abs(x - cellX) <= kCrowdCellReach && std::abs(z - cellZ) <= kCrowdCellReach) ++count;
+  }
+  return count;
+}
+
+int32_t CountUnitsNearPlayer(int32_t player) {
+  float position[4];
+  if (!GetBattlePlayerActorPosition(player, position)) return 0;
+  int32_t x = 0;
+  int32_t z = 0;
+  WorldToCoarseCell(position, &x, &z);
+  return CountUnitsNearCell(x, z, 0) + CountUnitsNearCell(x, z, 1);
+}
+
 void InstallBattleSoundServices() {
   g_battleSoundServices.Install([](SoundManagersServices& services) {
     BattleSoundQueries& q = services.battle;
@@ -84,6 +135,7 @@ void InstallBattleSoundServices() {
       return true;
     };
     q.unitVoiceInfo = &GetBattleUnitVoiceInfo;
+    q.unitsNearPlayer = &CountUnitsNearPlayer;
   });
 }
 

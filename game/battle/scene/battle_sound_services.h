@@ -1,9 +1,9 @@
 #pragma once
 // What the battle sound manager reads of a battle while its scene is set
 // up: a copy of the sound managers' services in place, with the players'
-// units, the positions of their actors and the voice information of their
-// units answered from the battle's player block, the unit records and the
-// character table. Installed by the scene's enter and put back by its
+// units, the positions of their actors, the voice information of their
+// units and the units near them answered from the battle's player block,
+// the unit records, the actors and the character table. Installed by the scene's enter and put back by its
 // leave, like the battle's actor services.
 //
 // A player's own unit has the player's model row as its master row, and
@@ -38,3 +38,16 @@ void RestoreBattleSoundServices();
 int32_t GetBattlePlayerUnit(int32_t player);
 bool GetBattlePlayerActorPosition(int32_t player, float out[4]);
 bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out);
+
+// The cell of 250 x 250 units a world point lies in: x / 250 and z / 250,
+// truncated.
+void WorldToCoarseCell(const float position[4], int32_t* outX, int32_t* outZ);
+// The units of side 0 or 1 on the field whose actors stand within 10
+// coarse cells of the cell along both axes (bounds included). A unit is on
+// the field while its record names it, it is not defeated and it has an
+// actor: a player's unit the player's own actor, any other the actor of its
+// own index while the binding holds it in a group slot. 0 for another side.
+int32_t CountUnitsNearCell(int32_t cellX, int32_t cellZ, int32_t side);
+// Both sides' units counted around the cell of player 0 or 1's actor; 0
+// without one.
+int32_t CountUnitsNearPlayer(int32_t player);

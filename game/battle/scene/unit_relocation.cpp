@@ -15,6 +15,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
@@ -240,9 +241,7 @@ int32_t CellTestNode(int32_t x, int32_t z, float point[4]) {
   point[1] = 0.0f;
   point[2] = static_cast<float>(z) * 1000.0f + 999.0f;
   point[3] = 1.0f;
-  const BattleGridCell* cell = GetGridCellAt(point);
-  if (cell == nullptr) return kBattleNoRouteNode;
-  return IsPointInCellHalf(point, *cell) ? cell->routeNodes[0] : cell->routeNodes[1];
+  return RouteNodeAtPoint(point);
 }
 
 }  // namespace

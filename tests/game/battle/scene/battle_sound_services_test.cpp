@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "game/actor/core/actor_manager.h"
@@ -29,6 +31,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/view_module_arms_operate.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_layout.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_manager.h"
@@ -36,6 +39,7 @@
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stage_layout_fixture.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -221,6 +225,41 @@ TEST_F(BattleSoundServicesTest, TheBattleFlagStageMusicAndUnsetMembersAnswerFrom
   EXPECT_FALSE(Q().targetDistance(&distance));
 }
 
+// The active layout's sound points and the nearest sound line of a group,
+// in the sound layer's vectors; nothing without a stage.
+TEST_F(BattleSoundServicesTest, TheStagesSoundPointsAndLinesComeFromTheActiveLayout) {
+  hxsl::Vec4 at{-1.0f, -1.0f, -1.0f, -1.0f};
+  float distance = 0.0f;
+  EXPECT_EQ(Q().soundPointCount(), 0) << "no stage";
+  EXPECT_EQ(Q().soundPoint(0, &at), -1);
+  EXPECT_EQ(Q().nearestGroundFeature(hxsl::Vec4{250.0f, 0.0f, 250.0f, 1.0f}, 0, &distance, &at), 854);
+  EXPECT_EQ(distance, FLT_MAX);
+  EXPECT_EQ(at.x, FLT_MAX);
+
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(4, 4));
+  StageSoundPoint points[1] = {{1, 2, 6, 0}};
+  StageSoundLine lines[1] = {{0, 0, 0, 3, 2, {}}};
+  stage.layout.soundPoints = points;
+  stage.layout.soundLines = lines;
+  const uint16_t one = 1;
+  std::memcpy(stage.layout.header + kStageHeaderSoundPointCount, &one, sizeof(one));
+  std::memcpy(stage.layout.header + kStageHeaderSoundLineCount, &one, sizeof(one));
+  EXPECT_EQ(Q().soundPointCount(), 1);
+  EXPECT_EQ(Q().soundPoint(0, &at), 863);
+  EXPECT_EQ(at.x, 750.0f);
+  EXPECT_EQ(at.z, 1250.0f);
+  EXPECT_EQ(at.w, 1.0f);
+  EXPECT_EQ(Q().soundPoint(1, &at), -1) << "beyond the count";
+  EXPECT_EQ(Q().nearestGroundFeature(hxsl::Vec4{1000.0f, 30.0f, 1000.0f, 1.0f}, 2, &distance, &at), 856);
+  EXPECT_FLOAT_EQ(distance, 750.0f);
+  EXPECT_EQ(at.x, 250.0f);
+  EXPECT_EQ(at.z, 1000.0f);
+  EXPECT_EQ(Q().nearestGroundFeature(hxsl::Vec4{1000.0f, 30.0f, 1000.0f, 1.0f}, 4, &distance, &at), -1);
+  stage.layout.soundPoints = nullptr;
+  stage.layout.soundLines = nullptr;
+}
+
 // ------------------------------------------------- the battle scene's set ---
 
 TEST_F(BattleSoundServicesTest, ThePlayersUnitsAndTheirVoiceInfoComeFromThePlayerBlockAndTheirRows) {
@@ -308,6 +347,55 @@ TEST_F(BattleSoundServicesTest, ABoundUnitSpeaksThroughItsOwnActorWithItsMasterR
   EXPECT_FALSE(info.hasRow) << "a unit without a master row has no bank";
   unit.index = kBattleNoUnit;
   EXPECT_FALSE(Q().unitVoiceInfo(7, &info)) << "a record that names no unit";
+  RestoreBattleSoundServices();
+}
+
+// The crowd counts both sides' units on the field within 10 coarse cells
+// of the player's actor, the player's own unit at the player's actor.
+TEST_F(BattleSoundServicesTest, TheUnitsNearAPlayerAreThoseOnTheFieldWithinTenCells) {
+  ScopedBattleData battle;
+  BattlePlayerBlock* block = OnePlayer();
+  block->players[0].actor = 20;  // not the actor numbered like its unit
+  ASSERT_NE(Place(5, 20, {500.0f, 0.0f, 700.0f, 1.0f}), nullptr);  // cell (2, 2)
+  struct Case {
+    int32_t unit, side, group;
+    uint8_t flags;
+    float x, z;
+    bool placed, counted;
+  };
+  const Case cases[] = {
+      {0, 0, kBattleNoGroup, 0, 0.0f, 0.0f, false, true},  // the player's own, at actor 20
+      {3, 1, 5, 0, 3249.0f, 3249.0f, true, true},           // cell (12, 12): the reach's edge
+      {4, 0, 5, 0, 3250.0f, 700.0f, true, false},           // cell 13: beyond
+      {5, 1, 5, 0, 0.0f, 0.0f, true, true},                 // cell (0, 0)
+      {6, 0, 5, kUnitFlagDefeated, 500.0f, 700.0f, true, false},
+      {7, 0, kBattleNoGroup, 0, 500.0f, 700.0f, true, false},  // not bound
+      {8, 2, 5, 0, 500.0f, 700.0f, true, false},               // no side
+      {9, 0, 5, 0, 0.0f, 0.0f, false, false},                  // no actor
+  };
+  int32_t expected = 0;
+  for (const Case& c : cases) {
+    BattleUnitRecord& unit = battle->units[c.unit];
+    unit.index = c.unit;
+    unit.side = c.side;
+    unit.group = c.group;
+    unit.flags = c.flags;
+    if (c.placed) {
+      ASSERT_NE(Place(5, c.unit, {c.x, 0.0f, c.z, 1.0f}), nullptr) << c.unit;
+    }
+    if (c.counted) ++expected;
+  }
+  InstallBattleSoundServices();
+  EXPECT_EQ(Q().unitsNearPlayer(0), expected);
+  EXPECT_EQ(CountUnitsNearCell(2, 2, 0), 1) << "the player's unit";
+  EXPECT_EQ(CountUnitsNearCell(2, 2, 1), 2);
+  EXPECT_EQ(CountUnitsNearCell(2, 2, 2), 0);
+  EXPECT_EQ(CountUnitsNearCell(23, 2, 1), 0) << "unit 3 is 11 cells off";
+  EXPECT_EQ(Q().unitsNearPlayer(1), 0) << "player 1 takes no part";
+  battle->units[3].index = kBattleNoUnit;
+  EXPECT_EQ(Q().unitsNearPlayer(0), expected - 1) << "a record that names no unit";
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(Q().unitsNearPlayer(0), 0) << "no player";
   RestoreBattleSoundServices();
 }
 

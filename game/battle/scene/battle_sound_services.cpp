@@ -1,5 +1,7 @@
 #include "game/battle/scene/battle_sound_services.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "game/actor/core/actor_queries.h"
@@ -94,9 +96,24 @@ bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
   return true;
 }
 
+namespace {
+
+// Far beyond any stage yet well inside int32, so that a position off the
+// field (or not a number) still gives a cell and a cell distance that
+// cannot overflow.
+constexpr float kCoarseCellLimit = 1.0e9f;
+
+int32_t CoarseCellOf(float coordinate) {
+  const float cell = std::trunc(coordinate / kCoarseCellSize);
+  if (std::isnan(cell)) return 0;
+  return static_cast<int32_t>(std::clamp(cell, -kCoarseCellLimit, kCoarseCellLimit));
+}
+
+}  // namespace
+
 void WorldToCoarseCell(const float position[4], int32_t* outX, int32_t* outZ) {
-  *outX = static_cast<int32_t>(position[0] / kCoarseCellSize);
-  *outZ = static_cast<int32_t>(position[2] / kCoarseCellSize);
+  *outX = CoarseCellOf(position[0]);
+  *outZ = CoarseCellOf(position[2]);
 }
 
 int32_t CountUnitsNearCell(int32_t cellX, int32_t cellZ, int32_t side) {
@@ -110,7 +127,9 @@ int32_t CountUnitsNearCell(int32_t cellX, int32_t cellZ, int32_t side) {
     int32_t x = 0;
     int32_t z = 0;
     WorldToCoarseCell(position, &x, &z);
-    if (std::abs(x - cellX) <= kCrowdCellReach && std::abs(z - cellZ) <= kCrowdCellReach) ++count;
+    if (std::llabs(int64_t{x} - cellX) <= kCrowdCellReach && std::llabs(int64_t{z} - cellZ) <= kCrowdCellReach) {
+      ++count;
+    }
   }
   return count;
 }

@@ -399,6 +399,36 @@ TEST_F(BattleSoundServicesTest, TheUnitsNearAPlayerAreThoseOnTheFieldWithinTenCe
   RestoreBattleSoundServices();
 }
 
+// Positions far off the field or not numbers, and cells at the ends of the
+// int range, neither count nor overflow while the cells are worked out.
+TEST_F(BattleSoundServicesTest, FarOffPositionsAndExtremeCellsCountNothingWithoutOverflow) {
+  ScopedBattleData battle;
+  OnePlayer();
+  ASSERT_NE(Place(5, 0, {500.0f, 0.0f, 700.0f, 1.0f}), nullptr);
+  battle->units[0].index = 0;
+  battle->units[0].side = 0;
+  const float far[] = {1e30f, -1e30f, 3e9f, -3e9f};
+  for (int32_t i = 0; i < 4; ++i) {
+    BattleUnitRecord& unit = battle->units[3 + i];
+    unit.index = 3 + i;
+    unit.side = 1;
+    unit.group = 5;
+    ASSERT_NE(Place(5, 3 + i, {far[i], 0.0f, far[3 - i], 1.0f}), nullptr);
+  }
+  InstallBattleSoundServices();
+  EXPECT_EQ(Q().unitsNearPlayer(0), 1) << "only the player's own unit";
+  EXPECT_EQ(CountUnitsNearCell(INT32_MIN, INT32_MIN, 1), 0);
+  EXPECT_EQ(CountUnitsNearCell(INT32_MAX, INT32_MAX, 1), 0);
+  EXPECT_EQ(CountUnitsNearCell(INT32_MAX, INT32_MIN, 0), 0);
+  const float huge[4] = {1e30f, 0.0f, -1e30f, 1.0f};
+  int32_t x = 0;
+  int32_t z = 0;
+  WorldToCoarseCell(huge, &x, &z);
+  EXPECT_GT(x, 1000000);
+  EXPECT_LT(z, -1000000);
+  RestoreBattleSoundServices();
+}
+
 // A player's voice is placed on the player's own actor (the listener's),
 // not on the actor numbered like its unit, and the unit record's fourth
 // word counts only while the record names a unit.

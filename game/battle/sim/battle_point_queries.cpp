@@ -66,6 +66,13 @@ float WalkCellCentre(float coordinate) {
   return static_cast<float>(WalkCell(coordinate)) * kSpawnCellSize + kSpawnCellSize * 0.5f;
 }
 
+// Whether x and z lie on the walk maps (which cover the battle world);
+// written so that a coordinate that is not a number fails too.
+bool HasWalkCell(const float point[4]) {
+  return point[0] >= 0.0f && point[0] < kBattleRecordWorldExtent && point[2] >= 0.0f &&
+         point[2] < kBattleRecordWorldExtent;
+}
+
 bool WalkMapMarked(int32_t map, const float point[4]) {
   return GetActorServices().stageWalkMapMarked(map, WalkCell(point[0]), WalkCell(point[2]));
 }
@@ -113,6 +120,8 @@ bool SnapToGround(bool useCollision, float point[4], bool refuseMarked, bool noT
     return true;
   }
   if (!keepPosition) {
+    // A point off the walk maps has no cell to move onto.
+    if (!HasWalkCell(point)) return false;
     point[0] = WalkCellCentre(point[0]);
     point[2] = WalkCellCentre(point[2]);
     if (useCollision && WalkMapMarked(kWalkMapCollision, point)) {
@@ -127,6 +136,7 @@ bool SnapToGround(bool useCollision, float point[4], bool refuseMarked, bool noT
   // moves it onto its cell's centre.
   const float height = CollisionHeightFromAbove(point);
   if (!(height > 0.0f)) return SnapToTerrain(point, noTerrain);
+  if (!HasWalkCell(point)) return false;
   point[0] = WalkCellCentre(point[0]);
   point[2] = WalkCellCentre(point[2]);
   if (!WalkMapMarked(kWalkMapCollision, point) && !acceptUnmarked) return false;

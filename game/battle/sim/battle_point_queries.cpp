@@ -51,10 +51,14 @@ constexpr uint8_t kOpenLinkState = 2;
 constexpr int32_t kWalkMapCollision = 0;
 constexpr int32_t kWalkMapRefuse = 1;
 
-bool IsInsideBattleWorld(const float point[4]) {
+// Whether x and z lie on the walk maps (which cover the battle world);
+// written so that a coordinate that is not a number fails too.
+bool HasWalkCell(const float point[4]) {
   return point[0] >= 0.0f && point[0] < kBattleRecordWorldExtent && point[2] >= 0.0f &&
-         point[2] < kBattleRecordWorldExtent && point[1] >= 0.0f;
+         point[2] < kBattleRecordWorldExtent;
 }
+
+bool IsInsideBattleWorld(const float point[4]) { return HasWalkCell(point) && point[1] >= 0.0f; }
 
 bool IsClosedCellClass(int32_t kind) {
   return kind == 3 || kind == 7 || kind == 13 || kind == 14 || kind == 15;
@@ -64,13 +68,6 @@ bool IsClosedCellClass(int32_t kind) {
 int32_t WalkCell(float coordinate) { return static_cast<int32_t>(coordinate / kSpawnCellSize); }
 float WalkCellCentre(float coordinate) {
   return static_cast<float>(WalkCell(coordinate)) * kSpawnCellSize + kSpawnCellSize * 0.5f;
-}
-
-// Whether x and z lie on the walk maps (which cover the battle world);
-// written so that a coordinate that is not a number fails too.
-bool HasWalkCell(const float point[4]) {
-  return point[0] >= 0.0f && point[0] < kBattleRecordWorldExtent && point[2] >= 0.0f &&
-         point[2] < kBattleRecordWorldExtent;
 }
 
 bool WalkMapMarked(int32_t map, const float point[4]) {

@@ -44,7 +44,8 @@ int32_t NearestPlayerTo(const float point[4], const hxgl::S_VECTOR4* const* play
 
 bool KeepSpawnAwayFromPlayers(float point[4], bool near, const hxgl::S_VECTOR4* const* players, int32_t count,
                               bool twoPlayers) {
-  if (point == nullptr) return false;
+  // A point without a position has no direction to be pushed along.
+  if (point == nullptr || !std::isfinite(point[0]) || !std::isfinite(point[2])) return false;
   const float radius = near ? kKeepAwayNear : kKeepAwayFar;
   const int32_t nearest = players != nullptr ? NearestPlayerTo(point, players, count) : -1;
   if (nearest < 0) return true;

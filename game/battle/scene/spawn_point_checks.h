@@ -12,7 +12,8 @@
 // radius + a draw of 0..200 from that player, in the player's direction to
 // the point, at the player's height. With two players the moved point must
 // still be nearest to the same player, else false (point unchanged).
-// Without a player actor the point stays and is accepted.
+// Without a player actor the point stays and is accepted. A point whose x
+// or z is not a finite number is refused, unchanged and without a draw.
 bool PickPositionNearPlayer(float point[4], bool near);
 // The same rule over given player positions (null entries are players
 // without an actor); `twoPlayers` asks for the nearest-player check of the

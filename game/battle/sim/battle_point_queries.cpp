@@ -51,10 +51,14 @@ constexpr uint8_t kOpenLinkState = 2;
 constexpr int32_t kWalkMapCollision = 0;
 constexpr int32_t kWalkMapRefuse = 1;
 
-bool IsInsideBattleWorld(const float point[4]) {
+// Whether x and z lie on the walk maps (which cover the battle world);
+// written so that a coordinate that is not a number fails too.
+bool HasWalkCell(const float point[4]) {
   return point[0] >= 0.0f && point[0] < kBattleRecordWorldExtent && point[2] >= 0.0f &&
-         point[2] < kBattleRecordWorldExtent && point[1] >= 0.0f;
+         point[2] < kBattleRecordWorldExtent;
 }
+
+bool IsInsideBattleWorld(const float point[4]) { return HasWalkCell(point) && point[1] >= 0.0f; }
 
 bool IsClosedCellClass(int32_t kind) {
   return kind == 3 || kind == 7 || kind == 13 || kind == 14 || kind == 15;
@@ -113,6 +117,8 @@ bool SnapToGround(bool useCollision, float point[4], bool refuseMarked, bool noT
     return true;
   }
   if (!keepPosition) {
+    // A point off the walk maps has no cell to move onto.
+    if (!HasWalkCell(point)) return false;
     point[0] = WalkCellCentre(point[0]);
     point[2] = WalkCellCentre(point[2]);
     if (useCollision && WalkMapMarked(kWalkMapCollision, point)) {
@@ -127,6 +133,7 @@ bool SnapToGround(bool useCollision, float point[4], bool refuseMarked, bool noT
   // moves it onto its cell's centre.
   const float height = CollisionHeightFromAbove(point);
   if (!(height > 0.0f)) return SnapToTerrain(point, noTerrain);
+  if (!HasWalkCell(point)) return false;
   point[0] = WalkCellCentre(point[0]);
   point[2] = WalkCellCentre(point[2]);
   if (!WalkMapMarked(kWalkMapCollision, point) && !acceptUnmarked) return false;

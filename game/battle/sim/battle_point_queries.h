@@ -42,7 +42,9 @@ bool ValidateSpawnPoint(float point[4], int32_t node, bool keepPosition, int32_t
 // where map 1 marks it and `refuseMarked` is on), else the terrain height
 // unless `noTerrain`. Without `keepPosition` x and z first move to their
 // cell's centre; with it, only a collision height that was found moves
-// them. True when the point got a height.
+// them. A point off the walk maps (x or z outside the battle world, or not
+// a number) is refused where it would need its cell. True when the point
+// got a height.
 bool SnapToGround(bool useCollision, float point[4], bool refuseMarked, bool noTerrain, bool keepPosition,
                   bool deploy, bool acceptUnmarked);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/shared_random.h"
 
@@ -61,6 +62,31 @@ TEST(KeepSpawnAwayTest, TheDrawWidensTheRadiusAndAMoveTowardTheOtherPlayerFails)
   float alone[4] = {1000.0f, 0.0f, 1000.0f, 1.0f};
   EXPECT_TRUE(KeepSpawnAwayFromPlayers(alone, false, none, 2, true));
   EXPECT_EQ(alone[2], 1000.0f) << "no player actor: the point stays";
+}
+
+// The draw is taken only for a point that moves, once; a point without a
+// position is refused before any draw.
+TEST(KeepSpawnAwayTest, OnlyAMovedPointTakesADrawAndAPointWithoutAPositionIsRefused) {
+  const hxgl::S_VECTOR4 player{1000.0f, 0.0f, 1000.0f, 1.0f};
+  const hxgl::S_VECTOR4* players[] = {&player};
+  SetRandomSeed(77);
+  float far[4] = {5000.0f, 0.0f, 1000.0f, 1.0f};
+  EXPECT_TRUE(KeepSpawnAwayFromPlayers(far, false, players, 1, false));
+  EXPECT_EQ(GetRandomSeed(), 77u) << "a point that stays draws nothing";
+  float nearPoint[4] = {1200.0f, 0.0f, 1000.0f, 1.0f};
+  EXPECT_TRUE(KeepSpawnAwayFromPlayers(nearPoint, false, players, 1, false));
+  EXPECT_EQ(GetRandomSeed(), 77u * 1103515245u + 12345u) << "a moved point draws once";
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float bad[][4] = {{nan, 0.0f, 1000.0f, 1.0f}, {1000.0f, 0.0f, nan, 1.0f}, {inf, 0.0f, 1000.0f, 1.0f}};
+  for (const auto& values : bad) {
+    float point[4] = {values[0], values[1], values[2], values[3]};
+    SetRandomSeed(5);
+    EXPECT_FALSE(KeepSpawnAwayFromPlayers(point, true, players, 1, false));
+    EXPECT_EQ(GetRandomSeed(), 5u);
+    EXPECT_EQ(point[1], 0.0f) << "left unchanged";
+  }
 }
 
 }  // namespace

@@ -356,4 +356,39 @@ TEST_F(SpawnPointTest, KeepingThePositionMovesThePointOnlyOntoAFoundSurface) {
   }
 }
 
+// A point off the walk maps has no cell: it is refused where a cell is
+// needed (instead of being moved onto a cell made from an undefined
+// conversion) and keeps its place where none is.
+TEST_F(SpawnPointTest, PointsOffTheWalkMapsAreRefusedWhereTheyNeedACell) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float x, z;
+    bool keepPosition;
+    bool accepted;
+  } const cases[] = {
+      {"NaN x", nan, 1500.0f, false, false},
+      {"NaN z", 1500.0f, nan, false, false},
+      {"infinite x", inf, 1500.0f, false, false},
+      {"far beyond the world", 1.0e12f, 1500.0f, false, false},
+      {"negative x", -250.0f, 1500.0f, false, false},
+      {"at the world's edge", 128000.0f, 1500.0f, false, false},
+      {"kept, a surface found off the maps", 1.0e12f, 1500.0f, true, false},
+      {"kept, NaN with a surface", nan, 1500.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float point[4] = {c.x, 0.0f, c.z, 1.0f};
+    EXPECT_EQ(SnapToGround(true, point, true, false, c.keepPosition, false, true), c.accepted);
+    EXPECT_EQ(point[1], 0.0f) << "a refused point gets no height";
+  }
+  // Kept in place without a surface, the terrain answers as before.
+  g_spawnStage.collision = 0.0f;
+  float kept[4] = {-250.0f, 0.0f, 1500.0f, 1.0f};
+  EXPECT_TRUE(SnapToGround(true, kept, true, false, true, false, false));
+  EXPECT_EQ(kept[0], -250.0f);
+  EXPECT_EQ(kept[1], 40.0f);
+}
+
 }  // namespace

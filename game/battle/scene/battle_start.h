@@ -12,8 +12,9 @@
 // (the state's active byte); while a recomputation is under way each call
 // steps it instead. That step is the algorithm worker's build: the spread
 // runs only while that worker is idle (the preparation job comes before
-// the first running frame's kick; the route task, once scheduled, runs on
-// the stepping thread outside the kick-to-wait window).
+// the first running frame's kick; the route task, which the route
+// preparation schedules, runs on the stepping thread outside the
+// kick-to-wait window).
 //
 // Not built, for their owners, so they do not run: the players' horses,
 // the start message (event scene, notice part and info menu), the battle

@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_start.h"
+#include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/data/state/battle_setup.h"
 
@@ -14,6 +17,8 @@ constexpr int32_t kKindOwnPath = 12;
 constexpr float kCellSize = 1000.0f;
 
 bool IsKindTwelveBattle() { return GetBattleSetupKind() == kKindOwnPath; }
+
+void RunRouteTask(uint32_t) { SpreadBaseControl(GetBattleDataBlock(), GetRouteTableState()); }
 
 bool IsWalkable(const BattleRouteNodeRecord& node) { return node.state < kRouteNodeUnwalkable; }
 
@@ -122,9 +127,9 @@ void ResetRouteTables(BattleDataBlock* block, RouteTableState* state) {
 
 void ScheduleRouteRecompute(RouteTableState* state) {
   if (state == nullptr || IsKindTwelveBattle()) return;
-  // The route task, SpreadBaseControl, is scheduled here at countdown 0
-  // and period 60 (AddBattleTask); it is not scheduled yet. A finished
-  // recomputation lets the next spread run.
+  // The route task: the base control spread once a second from the first
+  // frame; a finished recomputation lets its next run spread.
+  AddBattleTask(GetBattleTaskSchedule(), 0, kBattleTaskPeriod, &RunRouteTask, 0);
   if (!TestGameModeFlags(kModeResume, 0)) {
     RebuildBattleRoutes(GetBattleDataBlock(), state);
     state->active = 1;

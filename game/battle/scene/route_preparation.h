@@ -15,9 +15,7 @@
 // rebuilds after the reset and after the areas' links fill them.
 //
 // Not built, for their owners, so they do not run: the route tables'
-// reverse links, the route task's schedule (SpreadBaseControl itself, in
-// battle_start.h, runs at the battle's start), the stage object slots
-// (the stage set's objects). BuildBlockedCellBitmap is built
+// reverse links, the stage object slots (the stage set's objects). BuildBlockedCellBitmap is built
 // but has no caller: its cell and steepness tests come from the battle
 // simulation, which does not have them yet.
 
@@ -47,8 +45,10 @@ void BuildRouteCellLists(BattleDataBlock* block);
 // reset and backed up, then ScheduleRouteRecompute. Nothing without a
 // state.
 void ResetRouteTables(BattleDataBlock* block, RouteTableState* state);
-// Outside kind-12 battles: the route tables rebuilt at once unless the
-// battle resumes, and the pending recompute word cleared.
+// Outside kind-12 battles: the route task (the base control spread,
+// battle_start.h) added to the battle task schedule at countdown 0 and
+// period 60, the route tables rebuilt at once unless the battle resumes,
+// and the pending recompute word cleared.
 void ScheduleRouteRecompute(RouteTableState* state);
 // Areas into their nodes' area bytes, bases into the base bytes of the
 // nodes their nodes link to, then LinkBasesToRouteNodes and, unless the

@@ -283,9 +283,13 @@ TEST_F(RouteNodesAndBasesSetupTest, TheRecordsTakeTheirResetValues) {
   EXPECT_EQ(data_->armies[160].flags & 0x1u, 0x1u);
   EXPECT_EQ(data_->armies[161].flags & 0x1u, 0u);
   const BattleTaskSchedule* schedule = GetBattleTaskSchedule();
-  ASSERT_EQ(schedule->count, 1);
+  ASSERT_EQ(schedule->count, 2);
   EXPECT_EQ(schedule->entries[0].function, &ArmyTask);
   EXPECT_EQ(schedule->entries[0].value, 160u);
+  // The route tables' reset schedules the route task: at once, then once a
+  // second.
+  EXPECT_EQ(schedule->entries[1].countdown, 0u);
+  EXPECT_EQ(schedule->entries[1].period, kBattleTaskPeriod);
   // The route tables were reset and recomputed: the next spread runs.
   EXPECT_TRUE(IsRouteTableBuildComplete(&state));
   EXPECT_EQ(state.active, 1);

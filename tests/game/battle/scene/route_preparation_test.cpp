@@ -14,6 +14,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -183,6 +184,7 @@ TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
     SCOPED_TRACE(c.name);
     GetGameModeState()->flagsA.store(c.flags);
     GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
+    ResetBattleTaskSchedule(GetBattleTaskSchedule());
     Scribble();
     BuildRouteCellLists(block_);
     const RouteTableState* state = GetRouteTableState();
@@ -190,6 +192,16 @@ TEST_F(RouteTableResetTest, TheTablesAreResetAndBackedUpUnlessKeptOrResumed) {
     EXPECT_EQ(node.rows[0][5], c.reset ? -1 : 42);
     EXPECT_EQ(node.rows[1][9], c.reset ? -1 : 42);
     EXPECT_EQ(state->pendingStep, c.pendingAfter);
+    // The route task joins the schedule with every recompute, at once and
+    // once a second; kind 12 and kept tables schedule nothing.
+    const BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+    int32_t routeTasks = 0;
+    for (int32_t t = 0; t < schedule->count; ++t) {
+      const BattleTaskEntry& entry = schedule->entries[t];
+      if (entry.countdown == 0 && entry.period == kBattleTaskPeriod) ++routeTasks;
+    }
+    EXPECT_EQ(routeTasks, c.pendingAfter == 0 ? 1 : 0);
+    ResetBattleTaskSchedule(GetBattleTaskSchedule());
     if (c.reset) {
       EXPECT_EQ(node.backupRows[1][9], -1);
       EXPECT_EQ(state->row, 128);

@@ -286,8 +286,8 @@ struct MotionPackHolder {
 class CActMotionRscMgr : public CActRscListTmpl<CActMotionCartridgeData, ACT_MOTION_RSC_ID> {
  public:
   CActMotionRscMgr();
-  // The destruction of the Part: the archive index goes; everything else
-  // goes through ShutdownMotionRscMgr.
+  // Destruction: the archive index goes; everything else goes through
+  // ShutdownMotionRscMgr.
   ~CActMotionRscMgr() override;
   static void operator delete(void* memory) { GetProgramHeap().heap.Free(memory); }
 

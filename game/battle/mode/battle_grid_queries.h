@@ -19,8 +19,8 @@ int32_t GridCellNumberAt(const hxgl::S_VECTOR4& position);
 // kinds 1..4 cut the cell along a diagonal into the half of its first
 // route node (byte 0) and the rest, which is its second route node's
 // (byte 1); kind 5 splits it by a walkable surface under the position,
-// which is not probed here (the stage's collision heights are not built),
-// so it answers byte 1 as it does while game-mode flag 0x10000 is clear;
+// which is not probed here (the stage's collision heights sit above this
+// library and no service hands them down yet), so it answers byte 1 as it does while game-mode flag 0x10000 is clear;
 // other kinds answer byte 1.
 uint8_t TestGridCellAt(const hxgl::S_VECTOR4& position, const BattleGridCell& cell);
 

@@ -291,15 +291,15 @@ bool FindUnitSpawnPoint(float out[4], const float from[4], int32_t group, int32_
   const BattleGroupRecord* record = GetGroupRecord(group);
   BattleDataBlock* block = Block();
   if (out == nullptr || from == nullptr || record == nullptr || block == nullptr) return false;
-  if (GetArmyRecord(record->army) == nullptr) return false;
+  const BattleArmyRecord* army = GetArmyRecord(record->army);
+  if (army == nullptr) return false;
   const float given[4] = {from[0], from[1], from[2], 1.0f};
-  if (RowClass(GetGroupSlotRow(group, slot)) == kUnplacedRowClass) {
+  const int32_t rowClass = RowClass(GetGroupSlotRow(group, slot));
+  if (rowClass == kUnplacedRowClass) {
     for (int32_t i = 0; i < 4; ++i) out[i] = given[i];
     if (node != nullptr) GetPointRouteNodes(given, node, nullptr);
     return true;
   }
-  const BattleArmyRecord* army = GetArmyRecord(record->army);
-  const int32_t rowClass = RowClass(GetGroupSlotRow(group, slot));
   bool stays = slot == 0 || (army->flagsB & (kArmySpecial | kArmyHeld)) != 0;
   for (int32_t staying : kStayingClasses) stays = stays || rowClass == staying;
   const GroupAiRecord* ai = GetGroupAiRecord(group);

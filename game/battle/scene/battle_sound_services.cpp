@@ -116,12 +116,18 @@ void WorldToCoarseCell(const float position[4], int32_t* outX, int32_t* outZ) {
   *outZ = CoarseCellOf(position[2]);
 }
 
-int32_t CountUnitsNearCell(int32_t cellX, int32_t cellZ, int32_t side) {
-  if (side != 0 && side != 1) return 0;
+namespace {
+
+// The units of the sides whose bits are set in `sides` (bit 0 side 0, bit 1
+// side 1) counted around the cell in one pass over the units.
+int32_t CountSidesNearCell(int32_t cellX, int32_t cellZ, uint32_t sides) {
   int32_t count = 0;
   for (int32_t unit = 0; unit < kBattleUnits; ++unit) {
     const BattleUnitRecord* record = GetLiveUnitRecord(unit);
-    if (record == nullptr || record->side != side || (record->flags & kUnitFlagDefeated) != 0) continue;
+    if (record == nullptr || (record->side != 0 && record->side != 1) || (record->flags & kUnitFlagDefeated) != 0) {
+      continue;
+    }
+    if ((sides & (1u << record->side)) == 0) continue;
     float position[4];
     if (!UnitFieldPosition(unit, *record, position)) continue;
     int32_t x = 0;
@@ -134,13 +140,20 @@ int32_t CountUnitsNearCell(int32_t cellX, int32_t cellZ, int32_t side) {
   return count;
 }
 
+}  // namespace
+
+int32_t CountUnitsNearCell(int32_t cellX, int32_t cellZ, int32_t side) {
+  if (side != 0 && side != 1) return 0;
+  return CountSidesNearCell(cellX, cellZ, 1u << side);
+}
+
 int32_t CountUnitsNearPlayer(int32_t player) {
   float position[4];
   if (!GetBattlePlayerActorPosition(player, position)) return 0;
   int32_t x = 0;
   int32_t z = 0;
   WorldToCoarseCell(position, &x, &z);
-  return CountUnitsNearCell(x, z, 0) + CountUnitsNearCell(x, z, 1);
+  return CountSidesNearCell(x, z, 0x3u);
 }
 
 void InstallBattleSoundServices() {

@@ -1,5 +1,7 @@
 #include "game/battle/scene/battle_task_schedule.h"
 
+#include <algorithm>
+
 #include "engine/core/frame_timer.h"
 
 namespace {
@@ -41,7 +43,7 @@ void ScheduleBattleTask(BattleDataBlock* block, BattleTaskFunction function, uin
 
 void RunBattleTasks(BattleTaskSchedule* schedule, uint32_t ticks) {
   if (schedule == nullptr) return;
-  const int32_t count = schedule->count < 0 ? 0 : (schedule->count > kBattleTaskCapacity ? kBattleTaskCapacity : schedule->count);
+  const int32_t count = std::clamp(schedule->count, 0, kBattleTaskCapacity);
   for (int32_t i = 0; i < count; ++i) {
     BattleTaskEntry& entry = schedule->entries[i];
     if (entry.countdown == 0) {

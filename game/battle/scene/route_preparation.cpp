@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
@@ -168,9 +169,8 @@ void LinkBasesToRouteNodes(BattleDataBlock* block) {
   // not built, so the slots keep their constructed values.
   for (BattleBaseRecord& base : block->bases) {
     if (!IsBaseValid(base)) continue;
-    const int32_t x = static_cast<int32_t>(base.position[0] / kCellSize);
-    const int32_t z = static_cast<int32_t>(base.position[2] / kCellSize);
-    const BattleGridCell& cell = block->grid[z * kBattleGridSide + x];
+    const hxgl::S_VECTOR4 position{base.position[0], base.position[1], base.position[2], 1.0f};
+    const BattleGridCell& cell = block->grid[GridCellNumberAt(position)];
     const int32_t count = base.routeNodeCount < 0 ? 0 : std::min(base.routeNodeCount, kBaseRouteNodes);
     // The cell's first node, or its second when the first is not one of
     // the base's.

@@ -117,6 +117,18 @@ void DefeatUnit(const StrengthRuleOps& ops, int32_t unit) {
   if (ops.defeatUnit != nullptr) ops.defeatUnit(unit);
 }
 
+// Hands `amount` to the effect step of every emplacement the layer marks
+// under `position`, in entry order.
+void ApplyEmplacementEffects(const StrengthRuleOps& ops, const hxgl::S_VECTOR4& position,
+                             void (*effect)(int32_t, int32_t, int32_t, float*), int32_t side, int32_t owner,
+                             float* amount) {
+  const uint64_t emplacements = ReadCell(ops.emplacementCell, position);
+  if (effect == nullptr) return;
+  for (int32_t i = 0; i < kEmplacementLayerBits; ++i) {
+    if ((emplacements >> i & 1u) != 0) effect(i, side, owner, amount);
+  }
+}
+
 // ------------------------------------------------------------------- units
 
 void StepUnit(BattleDataBlock& block, int32_t u, const StrengthRuleFrame& frame, const SideAttritionOrder orders[2],
@@ -172,12 +184,7 @@ void StepUnit(BattleDataBlock& block, int32_t u, const StrengthRuleFrame& frame,
 
   if (!IsInBattleWorldBounds(position)) return;
   float amount = unit.maximumStrength * static_cast<float>(relief) / 100.0f;
-  const uint64_t emplacements = ReadCell(ops.emplacementCell, position);
-  for (int32_t i = 0; i < kEmplacementLayerBits; ++i) {
-    if ((emplacements >> i & 1u) != 0 && ops.unitEmplacementEffect != nullptr) {
-      ops.unitEmplacementEffect(i, side, u, &amount);
-    }
-  }
+  ApplyEmplacementEffects(ops, position, ops.unitEmplacementEffect, side, u, &amount);
   AddUnitStrength(u, amount);
   const uint64_t influence = ReadCell(ops.influenceCell, position);
   if ((influence & BitSide(side)) == 0) return;
@@ -223,12 +230,7 @@ void StepBase(BattleDataBlock& block, int32_t b, const StrengthRuleFrame& frame,
   if (base.owner < 0 || base.owner >= kBattleDataSides) return;
   const hxgl::S_VECTOR4 position{base.position[0], base.position[1], base.position[2], 1.0f};
   float change = 0.0f;
-  const uint64_t emplacements = ReadCell(ops.emplacementCell, position);
-  for (int32_t i = 0; i < kEmplacementLayerBits; ++i) {
-    if ((emplacements >> i & 1u) != 0 && ops.baseEmplacementEffect != nullptr) {
-      ops.baseEmplacementEffect(i, base.owner, b, &change);
-    }
-  }
+  ApplyEmplacementEffects(ops, position, ops.baseEmplacementEffect, base.owner, b, &change);
   int64_t total = CutToInt(change);
   // While its relief runs a base is spared the penalty.
   if (frame.tick > base.reliefUntilTick) total += penalties[base.owner];
@@ -307,12 +309,7 @@ void GroupStrengthStep(int32_t g, int32_t state, const StrengthRuleFrame& frame,
   }
 
   float gain = 0.0f;
-  const uint64_t emplacements = ReadCell(ops.emplacementCell, position);
-  for (int32_t i = 0; i < kEmplacementLayerBits; ++i) {
-    if ((emplacements >> i & 1u) != 0 && ops.groupEmplacementEffect != nullptr) {
-      ops.groupEmplacementEffect(i, side, g, &gain);
-    }
-  }
+  ApplyEmplacementEffects(ops, position, ops.groupEmplacementEffect, side, g, &gain);
   const int64_t gained = strength + CutToInt(static_cast<float>(kTicksPerSecond) * gain) +
                          static_cast<int64_t>(relief) * maximum * kTicksPerSecond / 100;
   strength = std::min<int64_t>(maximum, std::max<int64_t>(0, gained));

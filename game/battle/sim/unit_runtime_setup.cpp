@@ -11,19 +11,14 @@ namespace {
 
 // The highest coordinate the battle AI keeps a point at.
 constexpr float kSimCoordinateMax = 127999.0f;
-constexpr float kSimCellSize = 1000.0f;
 constexpr int32_t kClassBytes = 50;
 
 // The first route node of the battle grid cell under a point already kept
 // inside the battle world; 128 without a battle data block or for a point
 // that is not a number.
 uint8_t NodeUnder(const hxgl::S_VECTOR4& point) {
-  if (!(point.x >= 0.0f && point.x <= kSimCoordinateMax && point.z >= 0.0f && point.z <= kSimCoordinateMax)) {
-    return kSimNoNode;
-  }
-  const int32_t x = static_cast<int32_t>(point.x / kSimCellSize);
-  const int32_t z = static_cast<int32_t>(point.z / kSimCellSize);
-  const BattleGridCell* cell = GetGridCell(z, x);
+  const float at[4] = {point.x, point.y, point.z, point.w};
+  const BattleGridCell* cell = GetGridCellAt(at);
   return cell == nullptr ? kSimNoNode : cell->routeNodes[0];
 }
 

@@ -1,5 +1,7 @@
 #include "game/battle/sim/unit_runtime_setup.h"
 
+#include <algorithm>
+
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -73,9 +75,8 @@ void BindUnitMount(int32_t target, UnitRuntimeRecord* record, int32_t mountType)
   mount.ownerArmy = group != nullptr && group->army != nullptr ? group->army->army : kSimNoArmy;
   mount.mountType = mountType >= 0 && mountType < kMountNoType ? mountType : kMountNoType;
   mount.flags |= kMountMayTakeOwner;
-  const int32_t listed = block->mountList.Size();
-  bool present = false;
-  for (int32_t i = 0; i < listed; ++i) present = present || block->mountList.elements[i] == index;
-  if (!present) PushSimList(&block->mountList, index);
+  const int32_t* listed = block->mountList.elements;
+  const int32_t* end = listed == nullptr ? listed : listed + block->mountList.Size();
+  if (std::find(listed, end, index) == end) PushSimList(&block->mountList, index);
   record->mount = static_cast<uint8_t>(index);
 }

@@ -8,8 +8,8 @@
 //   file.categories[4] = {0, 900, 300, 100};
 //   std::vector<uint8_t> image = file.Build();
 //
-// Broken images: the sub-files can be shortened or lengthened before
-// Build (the reader cuts or pads them), and the container's words changed
+// Broken images: `extra` can be shortened or lengthened before Build (the
+// reader cuts or pads a sub-file), and the container's words changed
 // through the container writer returned by Container().
 
 #include <array>
@@ -35,8 +35,7 @@ class AiParameterFileWriter {
   // The three sub-files' bytes.
   std::vector<uint8_t> CategoryBytes() const;
   std::vector<uint8_t> ReactionBytes() const;
-  // The container over the three sub-files given (by default the tables'
-  // own bytes).
+  // The container over the three tables' bytes.
   LinkDataContainerWriter Container() const;
   std::vector<uint8_t> Build() const { return Container().Build(); }
 };

@@ -429,12 +429,14 @@ void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), voi
   }
 }
 
-bool IsBaseValid(const BattleBaseRecord& base) {
-  const float x = base.position[0];
-  const float y = base.position[1];
-  const float z = base.position[2];
+bool IsInsideBattleWorld(const float point[4]) {
+  const float x = point[0];
+  const float y = point[1];
+  const float z = point[2];
   return x >= 0.0f && x < kBattleRecordWorldExtent && z >= 0.0f && z < kBattleRecordWorldExtent && y >= 0.0f;
 }
+
+bool IsBaseValid(const BattleBaseRecord& base) { return IsInsideBattleWorld(base.position); }
 
 uint32_t GetSideHostileMask(int32_t side) {
   const BattleSideRecord* record = GetSideRecord(side);

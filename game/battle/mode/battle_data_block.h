@@ -745,6 +745,9 @@ void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), voi
 // Every group free: the free-group ring holds groups 0..599 in order.
 void ResetFreeGroupRing(BattleDataBlock* block);
 
+// Whether a point lies inside the battle world: x and z in 0..128,000
+// (exclusive), y not below 0; a coordinate that is not a number fails.
+bool IsInsideBattleWorld(const float point[4]);
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);
 

@@ -19,13 +19,15 @@ constexpr uint16_t kFixedCategoryWord0 = 9999;
 constexpr uint16_t kFixedCategoryEngageRange = 2000;
 
 // Copies sub-file `n` over `size` bytes at `out`: a shorter sub-file fills
-// the front, a longer one is cut.
-void CopyTable(const LinkDataContainer& container, const uint8_t* data, uint32_t n, void* out, uint32_t size) {
+// the front, a longer one is cut; false when the sub-file's range is not
+// within the image.
+bool CopyTable(const LinkDataContainer& container, const uint8_t* data, uint32_t n, void* out, uint32_t size) {
   uint32_t offset = 0;
   uint32_t length = 0;
-  container.GetSubFileRange(n, &offset, &length);
+  if (!container.GetSubFileRange(n, &offset, &length)) return false;
   std::memset(out, 0, size);
   std::memcpy(out, data + offset, length < size ? length : size);
+  return true;
 }
 
 }  // namespace
@@ -36,15 +38,13 @@ bool ParseAiParameters(const uint8_t* data, uint32_t size, UnitCategoryTable* ta
   LinkDataContainer container;
   if (!container.Attach(kContainerKindCountOffsetSize, const_cast<uint8_t*>(data), size)) return false;
   if (container.GetSubFileCount() < kAiParameterTables) return false;
-  for (uint32_t n = 0; n < kAiParameterTables; ++n) {
-    uint32_t offset = 0;
-    uint32_t length = 0;
-    if (!container.GetSubFileRange(n, &offset, &length)) return false;
-  }
+  // Parsed aside, so a bad table leaves `table` as it was.
   UnitCategoryTable parsed;
-  CopyTable(container, data, 0, parsed.categories, sizeof parsed.categories);
-  CopyTable(container, data, 1, parsed.reactions, sizeof parsed.reactions);
-  CopyTable(container, data, 2, parsed.extra, sizeof parsed.extra);
+  if (!CopyTable(container, data, 0, parsed.categories, sizeof parsed.categories) ||
+      !CopyTable(container, data, 1, parsed.reactions, sizeof parsed.reactions) ||
+      !CopyTable(container, data, 2, parsed.extra, sizeof parsed.extra)) {
+    return false;
+  }
   for (int32_t band = 0; band < kReactionBands; ++band) {
     ReactionRow& row = parsed.reactions[kQuietCategory * kReactionBands + band];
     row = ReactionRow{};

@@ -38,11 +38,6 @@ void SetWord(BattleOrderEntry* entry, int32_t word, int32_t value) { *OrderEntry
 
 bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kDeployArmyBPlayer) != 0; }
 
-bool InsideBattle(const float point[4]) {
-  return point[0] >= 0.0f && point[0] < kBattleRecordWorldExtent && point[2] >= 0.0f &&
-         point[2] < kBattleRecordWorldExtent && point[1] >= 0.0f;
-}
-
 // The army's position (and shown copy) and its AI record's position.
 void SetArmyPosition(BattleArmyRecord* army, const float point[4]) {
   for (int32_t i = 0; i < 3; ++i) army->position[i] = army->shownPosition[i] = point[i];
@@ -398,7 +393,7 @@ void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t star
   if (block == nullptr || place == nullptr || record == nullptr || keep == 0) return;
   const BattleBasePath& path = place->path;
   const int32_t points = std::clamp(path.count, 0, kBaseGatherPoints);
-  if (points == 0 || !InsideBattle(path.points[0])) return;
+  if (points == 0 || !IsInsideBattleWorld(path.points[0])) return;
   const int32_t holder = place->owner;
   if (holder < 0 || holder > 1 || block->freeGroups.count < kBaseGatherPoints) return;
   if ((record->flags & kDeployArmyWithdrawn) != 0) GetBattleSimServices().releaseArmy(army, 0);
@@ -410,7 +405,7 @@ void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t star
   record->levelWords[1] = std::clamp(side.sideParamB, 0, kMostLevelB);
   record->flagsB |= 0x2u;
   const float heading = place->direction * kDegreesToRadians;
-  for (int32_t i = 0; i < points && InsideBattle(path.points[i]); ++i) {
+  for (int32_t i = 0; i < points && IsInsideBattleWorld(path.points[i]); ++i) {
     const int32_t group = block->freeGroups.Pop();
     if (group >= kBattleGroups) break;
     SetupBattleGroupRecord(&block->groups[group], group);

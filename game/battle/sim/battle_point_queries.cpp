@@ -58,8 +58,6 @@ bool HasWalkCell(const float point[4]) {
          point[2] < kBattleRecordWorldExtent;
 }
 
-bool IsInsideBattleWorld(const float point[4]) { return HasWalkCell(point) && point[1] >= 0.0f; }
-
 bool IsClosedCellClass(int32_t kind) {
   return kind == 3 || kind == 7 || kind == 13 || kind == 14 || kind == 15;
 }
@@ -226,10 +224,7 @@ void SetArmyTargetPosition(const float position[4], int32_t army, float angle) {
   if (record->side != 0 && record->side != 1) return;
   if ((record->flags & 0x5u) != 0) return;
   // A point outside the battle (or not a number) moves nothing.
-  if (!(position[0] >= 0.0f && position[0] < kBattleRecordWorldExtent) ||
-      !(position[2] >= 0.0f && position[2] < kBattleRecordWorldExtent) || !(position[1] >= 0.0f)) {
-    return;
-  }
+  if (!IsInsideBattleWorld(position)) return;
   const float point[4] = {position[0], position[1], position[2], 1.0f};
   for (int32_t i = 0; i < 4; ++i) record->position[i] = point[i];
   record->angle = angle;

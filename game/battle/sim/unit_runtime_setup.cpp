@@ -1,5 +1,7 @@
 #include "game/battle/sim/unit_runtime_setup.h"
 
+#include <algorithm>
+
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -11,19 +13,14 @@ namespace {
 
 // The highest coordinate the battle AI keeps a point at.
 constexpr float kSimCoordinateMax = 127999.0f;
-constexpr float kSimCellSize = 1000.0f;
 constexpr int32_t kClassBytes = 50;
 
 // The first route node of the battle grid cell under a point already kept
 // inside the battle world; 128 without a battle data block or for a point
 // that is not a number.
 uint8_t NodeUnder(const hxgl::S_VECTOR4& point) {
-  if (!(point.x >= 0.0f && point.x <= kSimCoordinateMax && point.z >= 0.0f && point.z <= kSimCoordinateMax)) {
-    return kSimNoNode;
-  }
-  const int32_t x = static_cast<int32_t>(point.x / kSimCellSize);
-  const int32_t z = static_cast<int32_t>(point.z / kSimCellSize);
-  const BattleGridCell* cell = GetGridCell(z, x);
+  const float at[4] = {point.x, point.y, point.z, point.w};
+  const BattleGridCell* cell = GetGridCellAt(at);
   return cell == nullptr ? kSimNoNode : cell->routeNodes[0];
 }
 
@@ -78,9 +75,8 @@ void BindUnitMount(int32_t target, UnitRuntimeRecord* record, int32_t mountType)
   mount.ownerArmy = group != nullptr && group->army != nullptr ? group->army->army : kSimNoArmy;
   mount.mountType = mountType >= 0 && mountType < kMountNoType ? mountType : kMountNoType;
   mount.flags |= kMountMayTakeOwner;
-  const int32_t listed = block->mountList.Size();
-  bool present = false;
-  for (int32_t i = 0; i < listed; ++i) present = present || block->mountList.elements[i] == index;
-  if (!present) PushSimList(&block->mountList, index);
+  const int32_t* listed = block->mountList.elements;
+  const int32_t* end = listed == nullptr ? listed : listed + block->mountList.Size();
+  if (std::find(listed, end, index) == end) PushSimList(&block->mountList, index);
   record->mount = static_cast<uint8_t>(index);
 }

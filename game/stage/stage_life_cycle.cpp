@@ -103,12 +103,7 @@ void StageRoot::Create(int32_t setCount) {
   root->BuildSets(setCount);
 }
 
-void StageRoot::Destroy() {
-  StageRoot* root = GetStageRoot();
-  if (root == nullptr) return;
-  root->ReleaseSets();
-  DestroyStageRoot();
-}
+void StageRoot::Destroy() { DestroyStageRoot(); }
 
 void StageRoot::BuildSets(int32_t count) {
   ReleaseSets();

@@ -44,6 +44,15 @@ void GroupAreas(const StageObjectGroup* group, uint32_t* areas) {
   CollectCellAreasInActiveLayout(&group->boxMin, areas, &group->boxMax);
 }
 
+// The one list a group with a list flag is filed on; -1 for a group filed
+// on the areas under its box.
+int32_t GroupFlagList(uint8_t flags) {
+  if ((flags & kStageGroupList1) != 0) return kStageAreaListFlag1;
+  if ((flags & kStageGroupList2) != 0) return kStageAreaListFlag2;
+  if ((flags & kStageGroupGateOwned) != 0) return kStageAreaListGate;
+  return -1;
+}
+
 bool HasArea(const uint32_t* areas, int32_t area) { return (areas[area / 32] >> (area % 32) & 1u) != 0; }
 
 bool ContainsXZ(const S_VECTOR4& lo, const S_VECTOR4& hi, float x, float z) {
@@ -150,9 +159,8 @@ bool FileStageObjectGroup(const StageObjectGroup* group, StageAreaIndex* index) 
   if ((group->flags & kStageGroupHeightObject) != 0 && !FileGroupOn(index, number, kStageAreaListHeight)) {
     return false;
   }
-  if ((group->flags & kStageGroupList1) != 0) return FileGroupOn(index, number, kStageAreaListFlag1);
-  if ((group->flags & kStageGroupList2) != 0) return FileGroupOn(index, number, kStageAreaListFlag2);
-  if ((group->flags & kStageGroupGateOwned) != 0) return FileGroupOn(index, number, kStageAreaListGate);
+  const int32_t list = GroupFlagList(group->flags);
+  if (list >= 0) return FileGroupOn(index, number, list);
   uint32_t areas[4] = {};
   GroupAreas(group, areas);
   for (int32_t area = 0; area < kStageAreaIdCount; ++area) {
@@ -167,9 +175,8 @@ bool UnfileStageObjectGroup(StageAreaIndex* index, const StageObjectGroup* group
   const auto number = static_cast<uint16_t>(n);
   bool found = true;
   if ((group->flags & kStageGroupHeightObject) != 0) found = RemoveHeightNode(index, number, kStageAreaListHeight);
-  if ((group->flags & kStageGroupList1) != 0) return RemoveHeightNode(index, number, kStageAreaListFlag1) && found;
-  if ((group->flags & kStageGroupList2) != 0) return RemoveHeightNode(index, number, kStageAreaListFlag2) && found;
-  if ((group->flags & kStageGroupGateOwned) != 0) return RemoveHeightNode(index, number, kStageAreaListGate) && found;
+  const int32_t list = GroupFlagList(group->flags);
+  if (list >= 0) return RemoveHeightNode(index, number, list) && found;
   uint32_t areas[4] = {};
   GroupAreas(group, areas);
   for (int32_t area = 0; area < kStageAreaIdCount; ++area) {

@@ -101,7 +101,7 @@ inline constexpr uint32_t kStageSetLoadedByte = 1;
 // pending and default set -1, no sets. The installed root either way (null
 // when the heap has no room).
 StageRoot* CreateStageRoot();
-// Uninstalls the root and releases its sets once more; frees it when
+// Uninstalls the root and releases its sets; frees it when
 // CreateStageRoot made it (a root from a caller's storage stays its
 // caller's). Nothing else.
 void DestroyStageRoot();

@@ -21,12 +21,6 @@ void EmptyQueue(BattleEventQueue* queue) {
   queue->cursor = kEventListNone;
 }
 
-// Unlinks `node`, moving the queue's cursor past it when it stood there.
-void RemoveQueueNode(BattleEventQueue* queue, int32_t node) {
-  const int32_t after = RemoveEventNode(&queue->lists, node);
-  if (queue->cursor == node) queue->cursor = after;
-}
-
 bool QueuedByGroupSwitch(const BattleEventBlock& block, const BattleEventHeader& event) {
   return (block.flagWord & kEventFlagSkipLowScriptEvents) == 0 || event.eventId >= kFirstUnskippedScriptEventId;
 }
@@ -47,6 +41,11 @@ void QueueScriptGroup(BattleEventSystem* system, int32_t group) {
 int32_t FlagReferenceOfWord(uint32_t word) { return static_cast<int32_t>(word & ~kEventPostedBit); }
 
 }  // namespace
+
+void RemoveQueueNode(BattleEventQueue* queue, int32_t node) {
+  const int32_t after = RemoveEventNode(&queue->lists, node);
+  if (queue->cursor == node) queue->cursor = after;
+}
 
 // ---------------------------------------------------------------------- life
 

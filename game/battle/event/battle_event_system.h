@@ -77,6 +77,10 @@ struct BattleEventQueue {
   int32_t cursor;
 };
 
+// Unlinks `node` from the queue, moving its cursor past it when it stood
+// there.
+void RemoveQueueNode(BattleEventQueue* queue, int32_t node);
+
 // The running event, or the run state of an active event: the record, the
 // list it runs (0 or 1; 2 none), that list's command count, the index and
 // offset (from the record's base) of the next command, the record's node in

@@ -39,8 +39,7 @@ uint32_t EvaluateList(BattleEventSystem* system, const uint8_t* event, uint32_t 
 }
 
 void RemoveFromQueue(BattleEventSystem* system, BattleEventQueue* queue, const EventRunState& run) {
-  const int32_t after = RemoveEventNode(&queue->lists, run.node);
-  if (queue->cursor == run.node) queue->cursor = after;
+  RemoveQueueNode(queue, run.node);
   FreeRuntimeEvent(system, run.event);
 }
 

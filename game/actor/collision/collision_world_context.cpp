@@ -47,7 +47,7 @@ S_CE_OBJECT* ObjectOf(int32_t id) {
 void DropEntry(CollisionWorldContext* context, int32_t id) {
   S_CE_OBJECT* object = context->objects[id];
   if (object == nullptr) return;
-  RemovePhysicsBodyById(id);
+  RemovePhysicsBody(id);
   if (context->world != nullptr && context->world->ContainsObject(object)) context->world->RemoveObject(object);
   object->Release();
   context->objects[id] = nullptr;

@@ -206,10 +206,6 @@ void RemovePhysicsBody(int32_t id) {
   table->bodies[id] = nullptr;
 }
 
-void RemovePhysicsBodyById(int32_t id) {
-  if (g_physicsTable != nullptr) RemovePhysicsBody(id);
-}
-
 hxgl::CPhysEntity* GetPhysicsBody(int32_t id) { return BodyOf(id); }
 
 void SetPhysicsBodyPosition(int32_t id, const S_VECTOR4* position) {

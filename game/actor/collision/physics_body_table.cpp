@@ -221,8 +221,7 @@ hxgl::CPhysEntity* MovableBody(int32_t id) {
 }  // namespace
 
 float GetPhysicsBodyMass(int32_t id) {
-  hxgl::CPhysEntity* body = BodyOf(id);
-  if (body == nullptr) return 0.0f;
+  if (BodyOf(id) == nullptr) return 0.0f;
   hxgl::CPhysEntity* movable = MovableBody(id);
   return movable != nullptr ? movable->motion->mass : kImmovableMass;
 }

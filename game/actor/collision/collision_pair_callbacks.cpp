@@ -41,10 +41,6 @@ PairSide ReadSide(S_CE_OBJECT* object) {
 
 bool Has(const PairSide& side, uint32_t bits) { return (side.bits & bits) != 0; }
 
-// Two actors that ignore each other this frame (the same actor, summons,
-// objects of other groups or the object's ignore row).
-bool IsActorPairExempt(int32_t a, int32_t b) { return !CanActorsCollide(a, b); }
-
 void DispatchActorCommand(const PairSide& first, const PairSide& second, const S_VECTOR4* vector) {
   ActorManager* manager = GetActorManager();
   if (manager == nullptr) return;
@@ -125,7 +121,9 @@ unsigned int PairFilter(hxgl::CCollisionBpPair* pair) {
   if (Has(a, kKindBitActorBody) && Has(b, kKindBitActorBody)) {
     MarkPairSolid(pair);
   } else if (either(kKindBitObjectActor, kKindBitObjectActor) || either(kKindBitActorBody, kKindBitObjectActor)) {
-    if (!IsActorPairExempt(a.owner, b.owner)) MarkPairTrigger(pair);
+    // Not two actors that ignore each other this frame (the same actor,
+    // summons, objects of other groups or the object's ignore row).
+    if (CanActorsCollide(a.owner, b.owner)) MarkPairTrigger(pair);
   } else if (either(kKindBitActorBody, kKindBitsOtherBodies)) {
     MarkPairTrigger(pair);
   } else if (either(kKindBitActorBody, kKindBitRiderBody)) {

@@ -1,7 +1,6 @@
 #include "game/actor/collision/collision_world_context.h"
 
 #include <atomic>
-#include <new>
 
 #include "engine/collision/collision_file.h"
 #include "engine/collision/collision_object.h"
@@ -14,6 +13,7 @@
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/collision/collision_arena.h"
 #include "game/actor/collision/collision_pair_callbacks.h"
 #include "game/actor/collision/physics_body_table.h"
 
@@ -29,9 +29,7 @@ std::atomic<bool> g_collisionStepping{false};
 // slabs.
 constexpr hxgl::S_CE_WORLD_PARAMETERS kWorldParameters = {32, 32, 32, 32, nullptr, nullptr, 8, 4};
 
-// The allocator object sits at the arena's start; the heap it manages
-// begins at the next 16-byte boundary after it and ends at arena + 5 MB.
-constexpr uint32_t kAllocatorBytes = (sizeof(hxgl::CExclusiveSafeMemoryAllocator) + 15u) & ~15u;
+// The heap the arena's allocator manages ends at arena + 5 MB.
 constexpr uint32_t kArenaHeapEnd = 0x500000u;
 
 CollisionWorldContext* Context() { return g_collisionContext; }
@@ -47,7 +45,7 @@ S_CE_OBJECT* ObjectOf(int32_t id) {
 void DropEntry(CollisionWorldContext* context, int32_t id) {
   S_CE_OBJECT* object = context->objects[id];
   if (object == nullptr) return;
-  RemovePhysicsBodyById(id);
+  RemovePhysicsBody(id);
   if (context->world != nullptr && context->world->ContainsObject(object)) context->world->RemoveObject(object);
   object->Release();
   context->objects[id] = nullptr;
@@ -62,16 +60,6 @@ struct ParkedArena {
   hxgl::CCollisionSystem* system;
 };
 ParkedArena g_parked = {nullptr, nullptr, nullptr};
-
-// The allocator stopped and destroyed, then its arena back to the program
-// heap.
-void FreeArena(void* arena, hxgl::CExclusiveSafeMemoryAllocator* allocator) {
-  if (allocator != nullptr) {
-    allocator->Detach();
-    allocator->~CExclusiveSafeMemoryAllocator();
-  }
-  if (arena != nullptr) GetProgramHeap().heap.Free(arena);
-}
 
 void FreeParkedArenaWhenUnheld() {
   if (g_parked.system == nullptr || g_parked.system->GetRefCount() > 1) return;
@@ -164,9 +152,7 @@ void SetupCollisionWorld() {
   CBlockHeap& heap = GetProgramHeap().heap;
   context->arena = heap.AllocAligned(kCollisionArenaBytes, 16);
   if (context->arena == nullptr) return;
-  auto* base = static_cast<uint8_t*>(context->arena);
-  context->allocator = new (base) hxgl::CExclusiveSafeMemoryAllocator(context->lock);
-  if (!context->allocator->InitOver(base + kAllocatorBytes, kArenaHeapEnd - kAllocatorBytes)) {
+  if (!PlaceArenaAllocator(context->arena, kArenaHeapEnd, context->lock, &context->allocator)) {
     ReleaseCollisionWorld(context);
     return;
   }

@@ -1,7 +1,6 @@
 #include "game/actor/collision/physics_body_table.h"
 
 #include <cmath>
-#include <new>
 
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_world.h"
@@ -14,6 +13,7 @@
 #include "engine/physics/rigid/phys_contact_graph.h"
 #include "engine/physics/rigid/phys_entity.h"
 #include "engine/physics/rigid/phys_scene.h"
+#include "game/actor/collision/collision_arena.h"
 #include "game/actor/collision/collision_world_context.h"
 
 namespace {
@@ -23,9 +23,7 @@ using hxgl::S_VECTOR4;
 
 PhysicsBodyTable* g_physicsTable = nullptr;
 
-// The allocator object sits at the arena's start; the heap it manages
-// begins at the next 16-byte boundary after it and ends at arena + 2 MB.
-constexpr uint32_t kAllocatorBytes = (sizeof(hxgl::CExclusiveSafeMemoryAllocator) + 15u) & ~15u;
+// The heap the arena's allocator manages ends at arena + 2 MB.
 constexpr uint32_t kArenaHeapEnd = 0x200000u;
 
 // The scene's step thread at normal priority, four solver workers a step
@@ -52,13 +50,9 @@ hxgl::CPhysEntity* BodyOf(int32_t id) {
   return table->bodies[id];
 }
 
-void FreeArena(PhysicsBodyTable* table) {
-  if (table->allocator != nullptr) {
-    table->allocator->Detach();
-    table->allocator->~CExclusiveSafeMemoryAllocator();
-    table->allocator = nullptr;
-  }
-  if (table->arena != nullptr) GetProgramHeap().heap.Free(table->arena);
+void FreeTableArena(PhysicsBodyTable* table) {
+  FreeArena(table->arena, table->allocator);
+  table->allocator = nullptr;
   table->arena = nullptr;
 }
 
@@ -85,9 +79,7 @@ void SetupPhysicsScene() {
   table->lock = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
   table->arena = GetProgramHeap().heap.AllocAligned(kPhysicsArenaBytes, 16);
   if (table->arena == nullptr) return;
-  auto* base = static_cast<uint8_t*>(table->arena);
-  table->allocator = new (base) hxgl::CExclusiveSafeMemoryAllocator(table->lock);
-  if (!table->allocator->InitOver(base + kAllocatorBytes, kArenaHeapEnd - kAllocatorBytes)) {
+  if (!PlaceArenaAllocator(table->arena, kArenaHeapEnd, table->lock, &table->allocator)) {
     ReleasePhysicsScene(table);
     return;
   }
@@ -129,7 +121,7 @@ void ReleasePhysicsScene(PhysicsBodyTable* table) {
   // The scene's threads stop and its memory goes back to the allocator
   // before the arena under both is freed.
   ReleaseAndClear(&table->scene);
-  FreeArena(table);
+  FreeTableArena(table);
   ReleaseAndClear(&table->lock);
   ClearPhysicsBodyTable(table);
 }
@@ -206,10 +198,6 @@ void RemovePhysicsBody(int32_t id) {
   table->bodies[id] = nullptr;
 }
 
-void RemovePhysicsBodyById(int32_t id) {
-  if (g_physicsTable != nullptr) RemovePhysicsBody(id);
-}
-
 hxgl::CPhysEntity* GetPhysicsBody(int32_t id) { return BodyOf(id); }
 
 void SetPhysicsBodyPosition(int32_t id, const S_VECTOR4* position) {
@@ -233,8 +221,7 @@ hxgl::CPhysEntity* MovableBody(int32_t id) {
 }  // namespace
 
 float GetPhysicsBodyMass(int32_t id) {
-  hxgl::CPhysEntity* body = BodyOf(id);
-  if (body == nullptr) return 0.0f;
+  if (BodyOf(id) == nullptr) return 0.0f;
   hxgl::CPhysEntity* movable = MovableBody(id);
   return movable != nullptr ? movable->motion->mass : kImmovableMass;
 }

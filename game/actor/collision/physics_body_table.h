@@ -80,7 +80,6 @@ bool CreatePhysicsBody(const hxgl::S_PHYS_ENTITY_DESC* desc, int32_t id);
 // Out of the scene and the table; a moving dynamic body is no longer
 // counted (a frozen one stays counted until the table is emptied).
 void RemovePhysicsBody(int32_t id);
-void RemovePhysicsBodyById(int32_t id);
 // Null for a bad id, no table or no body.
 hxgl::CPhysEntity* GetPhysicsBody(int32_t id);
 void SetPhysicsBodyPosition(int32_t id, const hxgl::S_VECTOR4* position);

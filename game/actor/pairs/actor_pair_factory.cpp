@@ -41,15 +41,20 @@ CActDataBase* ActorAtIndex(ActorManager* manager, int32_t index) {
   return IndexInRange(index, kLastActorIndex) ? manager->actors[index] : nullptr;
 }
 
+// An index reserved for a partner nobody spawned goes back to its ring, or
+// it would be lost for the whole battle. False when the request reserved none.
+bool ReturnReservedIndex(ActorManager* manager, const PairCreateRequest& request) {
+  if (!IndexInRange(request.spawnIndex, kLastActorIndex)) return false;
+  ReturnRefusedIndex(manager, request.spawnKind, request.spawnIndex);
+  return true;
+}
+
 // A request whose owner has gone: the index reserved for a partner goes
 // back whatever the kind, or it would be lost for the whole battle; only a
 // simple attack also deletes the object it already made.
 void DropOwnerlessRequest(ActorManager* manager, const PairCreateRequest& request) {
-  if (IndexInRange(request.spawnIndex, kLastActorIndex)) {
-    // Only an index no actor holds goes back: a spawned object keeps its own.
-    ReturnRefusedIndex(manager, request.spawnKind, request.spawnIndex);
-    return;
-  }
+  // Only an index no actor holds goes back: a spawned object keeps its own.
+  if (ReturnReservedIndex(manager, request)) return;
   if (request.kind != kSimpleAttackPairKind) return;
   if (IndexInRange(request.partnerIndex, kHandleCheckedIndexLimit) && !IsActorHandleAlive(request.partnerHandle)) {
     return;
@@ -67,7 +72,7 @@ CActDataBase* RequestPartner(ActorManager* manager, const PairCreateRequest& req
     SpawnActorFromRequestB(spawn, manager);
     CActDataBase* spawned = ActorAtIndex(manager, request.spawnIndex);
     // A refused spawn leaves its reserved index unused: back to its ring.
-    if (spawned == nullptr) ReturnRefusedIndex(manager, request.spawnKind, request.spawnIndex);
+    if (spawned == nullptr) ReturnReservedIndex(manager, request);
     return spawned;
   }
   if (IndexInRange(request.partnerIndex, kHandleCheckedIndexLimit) && !IsActorHandleAlive(request.partnerHandle)) {
@@ -108,9 +113,7 @@ bool DrainCreateRequest(ActorManager* manager, const PairCreateRequest& request)
   // kind still end the lane.
   const bool bound = request.kind >= 0 && request.kind < kPairKindCount;
   if (!IsPairKindBuilt(request.kind) || !PoolHoldsKind(manager->pairs, request.kind)) {
-    if (IndexInRange(request.spawnIndex, kLastActorIndex)) {
-      ReturnRefusedIndex(manager, request.spawnKind, request.spawnIndex);
-    }
+    ReturnReservedIndex(manager, request);
     // A kind whose class is still to come costs the requests behind it nothing.
     return bound && !IsPairKindBuilt(request.kind);
   }
@@ -165,12 +168,9 @@ void ProcessPairCreateRequests(ActorManager* manager) {
       ResetPairCreateRequest(&requests[i]);
       if (!goOn) break;
     }
-    // The discarded rest: an index reserved for a partner nobody spawned
-    // goes back to its ring, or it would be lost for the whole battle.
+    // The discarded rest gives back the indices it reserved.
     for (++i; i < count; ++i) {
-      if (IndexInRange(requests[i].spawnIndex, kLastActorIndex)) {
-        ReturnRefusedIndex(manager, requests[i].spawnKind, requests[i].spawnIndex);
-      }
+      ReturnReservedIndex(manager, requests[i]);
       ResetPairCreateRequest(&requests[i]);
     }
     registry->createCounts[lane] = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/render_lock.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/collision/physics_body_table.h"
 #include "game/app/scene_frame_submission.h"
@@ -152,9 +153,13 @@ bool IsScenePending() { return g_scenePending.load(std::memory_order_relaxed) !=
 // --------------------------------------------------------- the world step ---
 
 bool SceneWorldStep(CSceneMain* scene) {
+  const float dt = 1.0f / GetCurrentFramesPerSecondF();
   if (!TestGameModeFlags(kWorldHookBlockA, kWorldHookBlockB)) scene->StepHook32();
   scene->StepHook35();
   scene->StepHook36();
+  // The actors act on what the battle's systems and the units' binding
+  // left this step, before the cameras follow them.
+  UpdateActorsAction();
   // The view modules move the cameras before the block opens and before
   // the lights are built from the views; the requests made during their
   // step build their modules now, for the next step. The cameras' reset
@@ -173,14 +178,23 @@ bool SceneWorldStep(CSceneMain* scene) {
   // lights' animation and each view's lists, which the frame's submission
   // copies into the block with the cameras.
   UpdateLightManager();
+  // The model and pre-physics phases run while the battle's algorithm
+  // worker, kicked by hook 33, steps beside them; hook 34 waits for it
+  // before the collision step. Nothing these phases call may write what
+  // the worker reads (the route tables, the simulation block's AI records).
+  UpdateActorsModel();
+  StageRoot::Update(dt);
+  UpdateActorsPrePhysics();
   scene->StepHook34();
   // The collision step between the actors' phases: released collision ids
   // go and the rays asked last frame are forgotten; then the physics step
   // over one frame period (nothing without a physics scene).
   BeginCollisionWorldUpdate();
-  SimulatePhysics(1.0f / GetCurrentFramesPerSecondF());
+  SimulatePhysics(dt);
+  UpdateActorsPostCollision();
   scene->stageWorker.Kick();
   AdvanceModeFrameCounter(static_cast<uint32_t>(GetStepTicks()));
+  UpdateActorsFinish();
   scene->StepHook39();
   scene->StepHook37();
   scene->StepHook38();

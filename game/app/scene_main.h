@@ -234,12 +234,15 @@ bool IsScenePending();
 // The shared per-step world update of the 3D scenes, run by each scene's
 // Update once per step on whichever thread steps it. Hook 32 only while
 // none of the game-mode flags 0x44180008 / 0x800 is set; then hooks 35 and
-// 36; the view modules' frame and the render manager's active-camera
-// resets; hook 33; a render-queue block opened (retried with a yield while
-// none can be); the light manager's frame; hook 34; the stage worker
-// kicked after the collision step (released ids, last frame's rays) and
-// the physics step over one frame period; the game-mode frame counter
-// advanced by the step's ticks; hooks 39, 37, 38; the battle sound's
-// update; answers hook 56. Systems not built yet (battle sub-step, demo
-// system, actors, effects, post effects, stage) have no step here.
+// 36; the actors' action phase; the view modules' frame and the render
+// manager's active-camera resets; hook 33; a render-queue block opened
+// (retried with a yield while none can be); the light manager's frame;
+// the actors' model phase, the stage root's step and the actors'
+// pre-physics phase; hook 34; the collision step (released ids, last
+// frame's rays) and the physics step over one frame period; the actors'
+// post-collision phase; the stage worker kicked; the game-mode frame
+// counter advanced by the step's ticks; the actors' finish phase; hooks
+// 39, 37, 38; the battle sound's update; answers hook 56. Systems not
+// built yet (battle sub-step, demo system, effects, post effects, the
+// stage's objects) have no step here.
 bool SceneWorldStep(CSceneMain* scene);

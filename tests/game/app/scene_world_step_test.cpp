@@ -1,0 +1,94 @@
+// The 3D scenes' world step runs the actors' frame phases between the
+// scene's hooks: the action phase after the battle's systems (35, 36)
+// and before the algorithm worker's kick (33); the model and pre-physics
+// phases inside the kick-to-wait window (33 .. 34); the post-collision
+// phase after the collision step; the finish phase before hooks 39, 37
+// and 38.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/app/scene_main.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_queue.h"
+#include "tests/game/actor/core/frame_fixture.h"
+
+namespace {
+
+class PhaseTraceScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+  void StepHook32() override { FrLog().Add("hook32"); }
+  void StepHook33() override { FrLog().Add("hook33"); }
+  void StepHook34() override { FrLog().Add("hook34"); }
+  void StepHook35() override { FrLog().Add("hook35"); }
+  void StepHook36() override { FrLog().Add("hook36"); }
+  void StepHook37() override { FrLog().Add("hook37"); }
+  void StepHook38() override { FrLog().Add("hook38"); }
+  void StepHook39() override { FrLog().Add("hook39"); }
+  bool StepHook56() override {
+    FrLog().Add("hook56");
+    return false;
+  }
+};
+
+class SceneWorldStepPhasesTest : public ActorFrameTest {
+ protected:
+  void SetUp() override {
+    ActorFrameTest::SetUp();
+    InitGameModeState();
+  }
+  void TearDown() override {
+    if (GetRenderQueue() != nullptr) DestroyRenderQueue();
+    InitGameModeState();
+    ActorFrameTest::TearDown();
+  }
+};
+
+TEST_F(SceneWorldStepPhasesTest, TheActorsPhasesRunBetweenTheirHooks) {
+  FrActor* actor = Place(1, 5);
+  ASSERT_NE(actor, nullptr);
+  const uint64_t framesBefore = GetActorSystemGlobals().frameCounter;
+  FrLog().entries.clear();
+
+  PhaseTraceScene scene;
+  EXPECT_FALSE(SceneWorldStep(&scene));
+
+  FrameLog& log = FrLog();
+  const int32_t h36 = log.Find("hook36");
+  const int32_t action = log.Find("5:A.BeginStep");
+  const int32_t h33 = log.Find("hook33");
+  const int32_t model = log.Find("5:M.Update");
+  const int32_t h34 = log.Find("hook34");
+  const int32_t post = log.Find("5:A.AfterCollision");
+  const int32_t h39 = log.Find("hook39");
+  ASSERT_GE(h36, 0);
+  ASSERT_GE(action, 0);
+  ASSERT_GE(model, 0);
+  ASSERT_GE(post, 0);
+  EXPECT_LT(h36, action);
+  EXPECT_LT(action, h33);
+  EXPECT_LT(h33, model);
+  EXPECT_LT(model, h34);
+  EXPECT_LT(h34, post);
+  EXPECT_LT(post, h39);
+  EXPECT_EQ(log.Find("hook56"), static_cast<int32_t>(log.entries.size()) - 1);
+  // One actor frame a step: the finish phase advanced the clock once.
+  EXPECT_EQ(GetActorSystemGlobals().frameCounter, framesBefore + 1);
+}
+
+TEST_F(SceneWorldStepPhasesTest, AStepWithoutActorsStillRunsEveryHook) {
+  DestroyActorSystem();
+  ResetActorSystem();
+  PhaseTraceScene scene;
+  EXPECT_FALSE(SceneWorldStep(&scene));
+  for (const char* hook : {"hook32", "hook35", "hook36", "hook33", "hook34", "hook39", "hook37", "hook38", "hook56"}) {
+    EXPECT_TRUE(FrLog().Has(hook)) << hook;
+  }
+}
+
+}  // namespace

@@ -236,7 +236,7 @@ TEST_F(BgmPlaybackTest, TwoPlaysInOneFrameWhileMusicPlaysStartOnlyTheSecond) {
   SetEntry(21, 0, -1);
   SetEntry(22, 0, -1);
   PlayBgm(20, 1, nullptr, 0.5f);
-  ASSERT_TRUE(Frames(manager, [] { return IsBgmPlaying(); }));
+  ASSERT_TRUE(Frames(manager, [] { return IsBgmPlaying() && GetBgmNumber() == 20; }));
   BgmPlayParams params;
   params.fadeOut = 100;
   PlayBgm(21, 1, &params, 0.5f);
@@ -256,7 +256,10 @@ TEST_F(BgmPlaybackTest, AnEntryOfThePlayingFileSwitchesTheSectionWithoutARestart
   SetEntry(30, 0, 4);
   SetEntry(31, 0, 7);
   PlayBgm(30, 1, nullptr, 0.5f);
-  ASSERT_TRUE(Frames(manager, [] { return IsBgmPlaying(); }));
+  // The track counts busy from the post; the worker's start job records
+  // the piece as current a little later, and only a current piece of the
+  // same file is switched in place.
+  ASSERT_TRUE(Frames(manager, [] { return IsBgmPlaying() && GetBgmNumber() == 30; }));
   hxgl::CSoundStreamset* set = manager->GetCurrentStreamset();
   PlayBgm(31, 1, nullptr, 0.5f);
   EXPECT_EQ(GetBgmNumber(), 31);

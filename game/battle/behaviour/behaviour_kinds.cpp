@@ -465,36 +465,26 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
 // Built at compile time: constant data, ready before any static initialiser.
 constinit const BehaviourHandlerTables kBehaviourHandlers = MakeBehaviourHandlerTables();
 
+namespace {
+
+// The entry of `kind` among one handler type's four range tables.
+template <typename Handler>
+Handler PickBehaviourEntry(int32_t kind, const Handler* own, const Handler* target, const Handler* point,
+                           const Handler* attached) {
+  const BEHAVIOUR_RANGE_ID range = GetBehaviourRange(kind);
+  if (range == BEHAVIOUR_RANGE_NONE) return nullptr;
+  const Handler* const tables[] = {own, target, point, attached};
+  return tables[range][kind - GetBehaviourRangeFirstKind(range)];
+}
+
+}  // namespace
+
 BehaviourTransitionHandler GetBehaviourTransition(int32_t kind) {
-  const int32_t index = kind - GetBehaviourRangeFirstKind(GetBehaviourRange(kind));
-  switch (GetBehaviourRange(kind)) {
-    case BEHAVIOUR_RANGE_OWN:
-      return kBehaviourHandlers.ownTransitions[index];
-    case BEHAVIOUR_RANGE_TARGET_UNIT:
-      return kBehaviourHandlers.targetTransitions[index];
-    case BEHAVIOUR_RANGE_TARGET_POINT:
-      return kBehaviourHandlers.pointTransitions[index];
-    case BEHAVIOUR_RANGE_ATTACHED:
-      return kBehaviourHandlers.attachedTransitions[index];
-    case BEHAVIOUR_RANGE_NONE:
-      break;
-  }
-  return nullptr;
+  const BehaviourHandlerTables& t = kBehaviourHandlers;
+  return PickBehaviourEntry(kind, t.ownTransitions, t.targetTransitions, t.pointTransitions, t.attachedTransitions);
 }
 
 BehaviourActionHandler GetBehaviourAction(int32_t kind) {
-  const int32_t index = kind - GetBehaviourRangeFirstKind(GetBehaviourRange(kind));
-  switch (GetBehaviourRange(kind)) {
-    case BEHAVIOUR_RANGE_OWN:
-      return kBehaviourHandlers.ownActions[index];
-    case BEHAVIOUR_RANGE_TARGET_UNIT:
-      return kBehaviourHandlers.targetActions[index];
-    case BEHAVIOUR_RANGE_TARGET_POINT:
-      return kBehaviourHandlers.pointActions[index];
-    case BEHAVIOUR_RANGE_ATTACHED:
-      return kBehaviourHandlers.attachedActions[index];
-    case BEHAVIOUR_RANGE_NONE:
-      break;
-  }
-  return nullptr;
+  const BehaviourHandlerTables& t = kBehaviourHandlers;
+  return PickBehaviourEntry(kind, t.ownActions, t.targetActions, t.pointActions, t.attachedActions);
 }

@@ -95,15 +95,21 @@ TEST_F(BehaviourDispatchTest, ActionRunsTheStoredKindsEntryInTheRangeGiven) {
 }
 
 TEST_F(BehaviourDispatchTest, ActionOfAnotherRangeThanTheStoredKindRunsNothing) {
-  SetKind(K::StandBy);
-  DirtyPad();
-  DispatchUnitAction(context_, ToKind(K::HoldAction9));
-  EXPECT_FALSE(PadIsNeutral());
-  EXPECT_EQ(context_->rangeRecords[BEHAVIOUR_RANGE_OWN], nullptr);
-  SetKind(K::HoldAction9);
-  DispatchUnitAction(context_, ToKind(K::StandBy));
-  EXPECT_FALSE(PadIsNeutral());
-  EXPECT_EQ(context_->rangeRecords[BEHAVIOUR_RANGE_ATTACHED], nullptr);
+  struct Case {
+    K stored;
+    K given;
+    BEHAVIOUR_RANGE_ID givenRange;
+  };
+  const Case cases[] = {{K::StandBy, K::HoldAction9, BEHAVIOUR_RANGE_OWN},
+                        {K::HoldAction9, K::StandBy, BEHAVIOUR_RANGE_ATTACHED},
+                        {K::GrabCarryAtPoint, K::UpdateTimedEntries, BEHAVIOUR_RANGE_TARGET_UNIT}};
+  for (const Case& c : cases) {
+    SetKind(c.stored);
+    DirtyPad();
+    DispatchUnitAction(context_, ToKind(c.given));
+    EXPECT_FALSE(PadIsNeutral()) << "stored " << ToKind(c.stored) << " given " << ToKind(c.given);
+    EXPECT_EQ(context_->rangeRecords[c.givenRange], nullptr);
+  }
 }
 
 TEST_F(BehaviourDispatchTest, TransitionOfTheOldKindThenActionOfTheNewInOneStep) {

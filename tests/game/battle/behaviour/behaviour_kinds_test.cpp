@@ -267,23 +267,24 @@ TEST_F(BehaviourTransitionTest, KindsThatLeaveClearTheirFieldsOnlyWhenTheyLeave)
   EXPECT_EQ(unit_->flags & (3u << 14), 0u);
   EXPECT_NE(unit_->flags & (1u << 16), 0u) << "other bits are left";
 
-  SetKind(K::ChallengeUnit);
-  SetDone(false);
-  unit_->challengedUnit = 12;
-  EXPECT_EQ(DispatchUnitTransition(context_), 35);
-  EXPECT_EQ(unit_->challengedUnit, 12);
-  SetDone(true);
-  EXPECT_EQ(DispatchUnitTransition(context_), 0);
-  EXPECT_EQ(unit_->challengedUnit, kSimNoUnit);
-
-  SetKind(K::AccompanyUnit);
-  SetDone(false);
-  unit_->escortedUnit = 44;
-  EXPECT_EQ(DispatchUnitTransition(context_), 37);
-  EXPECT_EQ(unit_->escortedUnit, 44);
-  SetDone(true);
-  EXPECT_EQ(DispatchUnitTransition(context_), 32);
-  EXPECT_EQ(unit_->escortedUnit, kSimNoUnit);
+  // The challenged and the escorted unit are let go when their kinds end.
+  struct Case {
+    K kind;
+    int32_t UnitRuntimeRecord::*field;
+    int32_t next;
+  };
+  const Case cases[] = {{K::ChallengeUnit, &UnitRuntimeRecord::challengedUnit, 0},
+                        {K::AccompanyUnit, &UnitRuntimeRecord::escortedUnit, 32}};
+  for (const Case& c : cases) {
+    SetKind(c.kind);
+    SetDone(false);
+    unit_->*c.field = 12;
+    EXPECT_EQ(DispatchUnitTransition(context_), ToKind(c.kind));
+    EXPECT_EQ(unit_->*c.field, 12) << "kind " << ToKind(c.kind);
+    SetDone(true);
+    EXPECT_EQ(DispatchUnitTransition(context_), c.next);
+    EXPECT_EQ(unit_->*c.field, kSimNoUnit) << "kind " << ToKind(c.kind);
+  }
 }
 
 TEST_F(BehaviourTransitionTest, OfficerKindsNeedAnOfficerRow) {

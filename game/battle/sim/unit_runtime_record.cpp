@@ -20,6 +20,7 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   record->escortedUnit = kSimNoUnit;
   record->rivalUnit = kSimNoUnit;
   record->nearestPlayerUnit = kSimNoUnit;
+  record->challengedUnit = kSimNoUnit;
   record->turnLimit = hxgl::kTwoPi;
   record->settledTurnLimit = hxgl::kTwoPi;
   record->node = kSimNoNode;

@@ -44,6 +44,7 @@ struct UnitRuntimeRecord {
   int32_t escortedUnit;       // 150 none
   int32_t rivalUnit;          // 150 none
   int32_t nearestPlayerUnit;  // 150 none
+  int32_t challengedUnit;     // the unit a challenge faces; 150 none
   uint32_t kindEnteredAt;     // tick counter
   uint32_t kindCounter;
   int32_t kindParameter;

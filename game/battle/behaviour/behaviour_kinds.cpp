@@ -1,0 +1,490 @@
+#include "game/battle/behaviour/behaviour_kinds.h"
+
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/ai_parameters.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/sim_constants.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/character_record.h"
+
+// Sections: ranges, shared unit tests, transition patterns, transitions of
+// single kinds, the not-built entries, the tables.
+
+// --------------------------------------------------------------------- ranges
+
+BEHAVIOUR_RANGE_ID GetBehaviourRange(int32_t kind) {
+  if (kind < 0 || kind >= kBehaviourKinds) return BEHAVIOUR_RANGE_NONE;
+  if (kind < ToKind(BehaviourKind::EngageTarget)) return BEHAVIOUR_RANGE_OWN;
+  if (kind < ToKind(BehaviourKind::EngagePoint)) return BEHAVIOUR_RANGE_TARGET_UNIT;
+  if (kind < ToKind(BehaviourKind::StandBy)) return BEHAVIOUR_RANGE_TARGET_POINT;
+  return BEHAVIOUR_RANGE_ATTACHED;
+}
+
+int32_t GetBehaviourRangeFirstKind(BEHAVIOUR_RANGE_ID range) {
+  switch (range) {
+    case BEHAVIOUR_RANGE_OWN:
+      return ToKind(BehaviourKind::Idle);
+    case BEHAVIOUR_RANGE_TARGET_UNIT:
+      return ToKind(BehaviourKind::EngageTarget);
+    case BEHAVIOUR_RANGE_TARGET_POINT:
+      return ToKind(BehaviourKind::EngagePoint);
+    case BEHAVIOUR_RANGE_ATTACHED:
+      return ToKind(BehaviourKind::StandBy);
+    case BEHAVIOUR_RANGE_NONE:
+      break;
+  }
+  return kBehaviourNoKind;
+}
+
+// ----------------------------------------------------------- shared unit tests
+
+bool HasLiveTarget(const UnitRuntimeRecord* record) {
+  return record != nullptr && record->target != nullptr && (record->target->flags & kUnitRuntimeActive) != 0;
+}
+
+ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record) {
+  if (record == nullptr || record->group == nullptr) return nullptr;
+  return record->group->army;
+}
+
+uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record) {
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (record == nullptr || block == nullptr) return 0;
+  return block->tick - record->kindEnteredAt;
+}
+
+bool IsOfficerUnitRow(const UnitRuntimeRecord* record) {
+  if (record == nullptr) return false;
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  if (unit == nullptr) return false;
+  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), unit->masterRow);
+  if (row == nullptr) return false;
+  constexpr int32_t kFirstOfficer = 100;
+  constexpr int32_t kLastOfficer = 2102;
+  if (row->officer >= kFirstOfficer && row->officer <= kLastOfficer) return true;
+  return (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x80u) != 0;
+}
+
+int32_t ChooseStrikeFollowUp(const UnitRuntimeRecord* record) {
+  if (!HasLiveTarget(record)) return ToKind(BehaviourKind::Idle);
+  switch (record->role) {
+    case 0:
+    case 5:
+    case 8:
+    case 10:
+    case 11:
+      return ToKind(BehaviourKind::EngageWalk);
+    case 1:
+    case 4:
+      return ToKind(BehaviourKind::StandAndStrike);
+    case 7:
+    case 12:
+      return ToKind(BehaviourKind::FaceAndReact);
+    default:
+      return ToKind(BehaviourKind::Idle);
+  }
+}
+
+void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter) {
+  if (record == nullptr) return;
+  record->turnLimit = hxgl::kTwoPi;
+  record->turnStep = 0;
+  record->flags &= ~(kBehaviourTurning | kBehaviourKeepRequest);
+  record->padWords[0] = request;
+  record->padWords[1] = parameter;
+}
+
+namespace {
+
+// ------------------------------------------------------- transition patterns
+//
+// Every handler below is reached through the table with a range pointer
+// that the dispatch has just filled, so the record is never null there.
+
+bool KindDone(const UnitRuntimeRecord* record) { return (record->flags & kBehaviourDone) != 0; }
+
+int32_t PendingOr(const UnitRuntimeRecord* record, int32_t otherwise) {
+  return record->pendingKind >= 0 && record->pendingKind < kBehaviourNoKind ? record->pendingKind : otherwise;
+}
+
+// Always the same kind: the action handler runs once per entry.
+template <BehaviourKind Next>
+int32_t TransitionAlways(UnitRuntimeRecord* const*) {
+  return ToKind(Next);
+}
+
+// done: X
+template <BehaviourKind Next>
+int32_t TransitionDoneThen(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  return KindDone(record) ? ToKind(Next) : record->kind;
+}
+
+// done: pending or X
+template <BehaviourKind Next>
+int32_t TransitionDonePendingOr(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  return KindDone(record) ? PendingOr(record, ToKind(Next)) : record->kind;
+}
+
+// needs target; done: X
+template <BehaviourKind Next>
+int32_t TransitionTargetDoneThen(UnitRuntimeRecord* const* range) {
+  if (!HasLiveTarget(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDoneThen<Next>(range);
+}
+
+// needs target; done: pending or X
+template <BehaviourKind Next>
+int32_t TransitionTargetDonePendingOr(UnitRuntimeRecord* const* range) {
+  if (!HasLiveTarget(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDonePendingOr<Next>(range);
+}
+
+// The guard kinds need a live target unless their army holds guard (army
+// flag bit 23), which keeps them without one.
+bool GuardLosesTarget(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army != nullptr && (army->flags & kArmyAiHoldGuard) != 0) return false;
+  return !HasLiveTarget(record);
+}
+
+template <BehaviourKind Next>
+int32_t TransitionGuardDoneThen(UnitRuntimeRecord* const* range) {
+  if (GuardLosesTarget(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDoneThen<Next>(range);
+}
+
+template <BehaviourKind Next>
+int32_t TransitionGuardDonePendingOr(UnitRuntimeRecord* const* range) {
+  if (GuardLosesTarget(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDonePendingOr<Next>(range);
+}
+
+// officer rows only [; needs target]; done: X
+template <BehaviourKind Next, bool NeedsTarget>
+int32_t TransitionOfficerDoneThen(UnitRuntimeRecord* const* range) {
+  if (!IsOfficerUnitRow(*range)) return ToKind(BehaviourKind::Idle);
+  if (NeedsTarget && !HasLiveTarget(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDoneThen<Next>(range);
+}
+
+// The kinds that begin with the threat re-check (ReconsiderUnitKind of the
+// idle decision) take its answer first once it is built; until then they
+// go on with the rest of their rule.
+
+// re-check; done: 0
+int32_t TransitionMoveWithGroup(UnitRuntimeRecord* const* range) {
+  return TransitionDoneThen<BehaviourKind::Idle>(range);
+}
+
+// re-check; live target: 0; done: 0
+int32_t TransitionRejoinGroup(UnitRuntimeRecord* const* range) {
+  if (HasLiveTarget(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDoneThen<BehaviourKind::Idle>(range);
+}
+
+// needs target; re-check; done: 71
+int32_t TransitionTargetRecheckDoneEngage(UnitRuntimeRecord* const* range) {
+  if (!HasLiveTarget(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDoneThen<BehaviourKind::EngageTarget>(range);
+}
+
+// ---------------------------------------------- transitions of single kinds
+
+float HorizontalDistanceToTarget(const UnitRuntimeRecord* record) {
+  const float dx = record->target->position.x - record->position.x;
+  const float dz = record->target->position.z - record->position.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+float UnitEngageRange(const UnitRuntimeRecord* record) {
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr) return static_cast<float>(kMinimumEngageRange);
+  return static_cast<float>(GetEngageRange(block->categories, record->officerCategory));
+}
+
+// Kind 6 stays while the army retreats and the unit still has a next area.
+int32_t TransitionRetreatWithArmy(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army != nullptr && army->order == kArmyOrderRetreat && (record->flags & kBehaviourNoNextArea) == 0) {
+    return record->kind;
+  }
+  return ToKind(BehaviourKind::Idle);
+}
+
+// Kind 10 takes its engaged marks (flag bits 14 and 15) away when it ends.
+int32_t TransitionTimedAction5Or41(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = *range;
+  if (!KindDone(record)) return record->kind;
+  record->flags &= ~((1u << 14) | (1u << 15));
+  return ToKind(BehaviourKind::Idle);
+}
+
+constexpr uint32_t kNoArmyRetirementFlag = 4;
+
+int32_t TransitionFaceFocusStaggered(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  constexpr uint32_t kStaggerLimit = 180;
+  if (GetKindElapsedTicks(record) >= kStaggerLimit) return ToKind(BehaviourKind::Idle);
+  if (TestGameModeFlags(kNoArmyRetirementFlag, 0)) return ToKind(BehaviourKind::Idle);
+  return KindDone(record) ? ToKind(BehaviourKind::FaceFocusTimed) : record->kind;
+}
+
+int32_t TransitionFaceFocusTimed(UnitRuntimeRecord* const* range) {
+  if (TestGameModeFlags(kNoArmyRetirementFlag, 0)) return ToKind(BehaviourKind::Idle);
+  return TransitionDoneThen<BehaviourKind::Idle>(range);
+}
+
+int32_t TransitionStrikePause(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  return KindDone(record) ? ChooseStrikeFollowUp(record) : record->kind;
+}
+
+// Kind 35 lets go of the challenged unit when it ends.
+int32_t TransitionChallengeUnit(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = *range;
+  if (!KindDone(record)) return record->kind;
+  record->challengedUnit = kSimNoUnit;
+  return ToKind(BehaviourKind::Idle);
+}
+
+// Kind 37 lets go of the escorted unit when it ends.
+int32_t TransitionAccompanyUnit(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = *range;
+  if (!KindDone(record)) return record->kind;
+  record->escortedUnit = kSimNoUnit;
+  return ToKind(BehaviourKind::StrikePause);
+}
+
+int32_t TransitionArmyFlag25Hold(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army != nullptr && (army->flags & kArmyAiTurnInPlace) != 0) return record->kind;
+  return ToKind(BehaviourKind::Idle);
+}
+
+// Kind 88 runs its action once and goes on as kind 87 while not done.
+int32_t TransitionAimedShotClass15(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (!HasLiveTarget(record)) return ToKind(BehaviourKind::Idle);
+  if (KindDone(record)) return PendingOr(record, ToKind(BehaviourKind::EngageTarget));
+  return ToKind(BehaviourKind::FormationAttack);
+}
+
+int32_t TransitionFaceTargetReact(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (!HasLiveTarget(record)) return ToKind(BehaviourKind::Idle);
+  if (HorizontalDistanceToTarget(record) > UnitEngageRange(record)) return ToKind(BehaviourKind::EngageTarget);
+  return TransitionDonePendingOr<BehaviourKind::EngageTarget>(range);
+}
+
+int32_t TransitionPostAction5(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (!KindDone(record)) return record->kind;
+  return HasLiveTarget(record) ? ToKind(BehaviourKind::EngageTarget) : ToKind(BehaviourKind::Idle);
+}
+
+int32_t TransitionStandBy(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  return record->controller != 0 ? record->kind : ToKind(BehaviourKind::Idle);
+}
+
+int32_t TransitionFollowPlayer(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (record->controller == 0) return ToKind(BehaviourKind::Idle);
+  return KindDone(record) ? ToKind(BehaviourKind::StandBy) : record->kind;
+}
+
+}  // namespace
+
+// ----------------------------------------------------- the not-built entries
+
+int32_t BehaviourTransitionNotBuilt(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = range != nullptr ? *range : nullptr;
+  return record != nullptr ? record->kind : kBehaviourNoKind;
+}
+
+void BehaviourActionNotBuilt(UnitRuntimeRecord* const* range) {
+  if (range != nullptr) ResetBehaviourState(*range, 0, 0);
+}
+
+// ------------------------------------------------------------------ the tables
+
+namespace {
+
+using K = BehaviourKind;
+constexpr BehaviourTransitionHandler kNotBuiltT = BehaviourTransitionNotBuilt;
+constexpr BehaviourActionHandler kNotBuiltA = BehaviourActionNotBuilt;
+
+constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
+  BehaviourHandlerTables t{};
+  // ---- transitions 0..70
+  BehaviourTransitionHandler* own = t.ownTransitions;
+  own[0] = kNotBuiltT;  // the idle decision
+  own[1] = TransitionDonePendingOr<K::Idle>;
+  own[2] = TransitionDoneThen<K::Idle>;
+  own[3] = TransitionDonePendingOr<K::Idle>;
+  own[4] = TransitionDoneThen<K::Idle>;
+  own[5] = TransitionDoneThen<K::Idle>;
+  own[6] = TransitionRetreatWithArmy;
+  own[7] = TransitionDoneThen<K::Idle>;
+  own[8] = TransitionDoneThen<K::Idle>;
+  own[9] = TransitionMoveWithGroup;
+  own[10] = TransitionTimedAction5Or41;
+  own[11] = TransitionFaceFocusStaggered;
+  own[12] = TransitionFaceFocusTimed;
+  own[13] = TransitionDoneThen<K::Idle>;
+  for (int32_t k = 14; k <= 22; ++k) own[k] = kNotBuiltT;  // the gimmick families
+  own[23] = TransitionAlways<K::Idle>;
+  own[24] = TransitionRejoinGroup;
+  own[25] = TransitionDoneThen<K::Idle>;
+  own[26] = TransitionDoneThen<K::Idle>;
+  own[27] = TransitionDoneThen<K::Idle>;
+  own[28] = TransitionDoneThen<K::Idle>;
+  own[29] = TransitionDonePendingOr<K::StrikePause>;
+  own[30] = TransitionDoneThen<K::StrikePause>;
+  own[31] = TransitionDoneThen<K::StrikePause>;
+  own[32] = TransitionStrikePause;
+  own[33] = TransitionDoneThen<K::Idle>;
+  own[34] = TransitionDoneThen<K::Idle>;
+  own[35] = TransitionChallengeUnit;
+  own[36] = TransitionDoneThen<K::Idle>;
+  own[37] = TransitionAccompanyUnit;
+  own[38] = TransitionDoneThen<K::Idle>;
+  own[39] = TransitionDoneThen<K::Idle>;
+  for (int32_t k = 40; k <= 42; ++k) own[k] = kNotBuiltT;  // the flagged gimmick family
+  own[43] = TransitionDoneThen<K::Idle>;
+  own[44] = TransitionDoneThen<K::Idle>;
+  own[45] = TransitionDonePendingOr<K::Idle>;
+  own[46] = TransitionDoneThen<K::Idle>;
+  own[47] = TransitionDoneThen<K::Idle>;
+  for (int32_t k = 48; k <= 51; ++k) own[k] = TransitionDonePendingOr<K::EngageTarget>;
+  own[52] = TransitionDoneThen<K::Idle>;
+  own[53] = TransitionDonePendingOr<K::Idle>;
+  own[54] = TransitionDonePendingOr<K::Idle>;
+  own[55] = TransitionDoneThen<K::Idle>;
+  own[56] = TransitionDoneThen<K::StrikePause>;
+  own[57] = TransitionDonePendingOr<K::Idle>;
+  own[58] = TransitionDonePendingOr<K::Idle>;
+  own[59] = TransitionDonePendingOr<K::Idle>;
+  own[60] = TransitionArmyFlag25Hold;
+  own[61] = TransitionDoneThen<K::Idle>;
+  own[62] = TransitionDonePendingOr<K::Idle>;
+  own[63] = TransitionDonePendingOr<K::Idle>;
+  own[64] = TransitionDonePendingOr<K::Idle>;
+  own[65] = TransitionDoneThen<K::Idle>;
+  own[66] = TransitionDoneThen<K::Idle>;
+  for (int32_t k = 67; k <= 70; ++k) own[k] = TransitionDonePendingOr<K::Idle>;
+
+  // ---- transitions 71..125, indexed from 71
+  BehaviourTransitionHandler* target = t.targetTransitions;
+  auto at = [&](K kind) -> BehaviourTransitionHandler& { return target[ToKind(kind) - ToKind(K::EngageTarget)]; };
+  at(K::EngageTarget) = kNotBuiltT;  // the engage decision
+  at(K::EngageWalk) = kNotBuiltT;    // the close-engage decision
+  at(K::CloseInAndStrike) = TransitionTargetRecheckDoneEngage;
+  at(K::CircleTarget) = TransitionTargetRecheckDoneEngage;
+  at(K::ApproachAttack) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::ApproachAttackKeepDistance) = TransitionTargetDoneThen<K::MeleeCombo>;
+  at(K::ApproachTurnAttack) = TransitionTargetDoneThen<K::MeleeCombo>;
+  at(K::MeleeCombo) = TransitionTargetDonePendingOr<K::StrikePause>;
+  at(K::OfficerCharge) = kNotBuiltT;  // its done branch asks the leader's action event 20
+  at(K::OfficerSpecialAttack) = TransitionOfficerDoneThen<K::StrikePause, false>;
+  at(K::AttackRequest2000004) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::PursuePlayerAndGrab) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::HoldGuard) = TransitionGuardDoneThen<K::HoldGuardWatch>;
+  at(K::HoldGuardWatch) = TransitionGuardDonePendingOr<K::StrikePause>;
+  at(K::RushTarget) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::ProtectAlly) = TransitionTargetDoneThen<K::EngageTarget>;
+  at(K::FormationAttack) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::AimedShotClass15) = TransitionAimedShotClass15;
+  at(K::TeamCheckRequest) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::FacePlayerUnit) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::ReturnToGroup) = TransitionTargetDoneThen<K::EngageTarget>;
+  at(K::PairWithAlly) = TransitionDonePendingOr<K::EngageTarget>;
+  at(K::StandAndStrike) = kNotBuiltT;  // its first test belongs to the upper simulation
+  at(K::MeleeExchange) = TransitionTargetDoneThen<K::EngageTarget>;
+  at(K::CircleTargetB) = TransitionTargetDoneThen<K::EngageTarget>;
+  at(K::AimedShot) = TransitionTargetDoneThen<K::Standoff>;
+  at(K::Standoff) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::FormationStep) = TransitionDonePendingOr<K::EngageTarget>;
+  at(K::HoldFormationSlot) = TransitionDoneThen<K::StrikePause>;
+  at(K::WalkAroundTarget) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::FaceAndReact) = kNotBuiltT;  // the face-and-react decision
+  at(K::KeepClassRadius) = TransitionTargetDoneThen<K::EngageTarget>;
+  at(K::TimedAttack) = TransitionTargetDoneThen<K::Idle>;
+  at(K::SideApproach) = TransitionTargetDoneThen<K::Idle>;
+  at(K::OfficerSideAttack) = TransitionOfficerDoneThen<K::OfficerFacingAttack, true>;
+  at(K::OfficerFacingAttack) = TransitionOfficerDoneThen<K::StrikePause, true>;
+  at(K::HoldGuardB) = TransitionGuardDoneThen<K::HoldGuardUntilAction21>;
+  at(K::HoldGuardUntilAction21) = TransitionGuardDoneThen<K::StrikePause>;
+  at(K::PursueTimed) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::FormationSlotApproach) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::FormationMemberFace) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::ApproachSameLayerStrike) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::FaceTargetReact) = TransitionFaceTargetReact;
+  at(K::StopTarget) = TransitionAlways<K::EngageTarget>;
+  at(K::ApproachSameLayerStrikeB) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::FaceStrikeTurn) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::WaitReaction117) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::GrabHold) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::WaitReaction119) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::GrabThrow) = TransitionTargetDoneThen<K::PostAction5>;
+  at(K::WaitReaction121) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::GrabCarry) = TransitionTargetDoneThen<K::StrikePause>;
+  at(K::PostAction5) = TransitionPostAction5;
+  at(K::WaitReaction124) = TransitionTargetDonePendingOr<K::EngageTarget>;
+  at(K::UpdateTimedEntries) = TransitionTargetDoneThen<K::StrikePause>;
+
+  // ---- transitions 126..134: every point kind first asks whether its
+  // point is settled, which needs the battle's target point table.
+  for (BehaviourTransitionHandler& entry : t.pointTransitions) entry = kNotBuiltT;
+
+  // ---- transitions 135..136 (reached by the attached units' fallback only)
+  t.attachedTransitions[0] = TransitionStandBy;
+  t.attachedTransitions[1] = TransitionFollowPlayer;
+
+  // ---- actions: their bodies belong to the gestures, army-order, target
+  // and point action handlers and the upper simulation's steps.
+  for (BehaviourActionHandler& entry : t.ownActions) entry = kNotBuiltA;
+  for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
+  for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
+  for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;
+  return t;
+}
+
+}  // namespace
+
+// Built at compile time: constant data, ready before any static initialiser.
+constinit const BehaviourHandlerTables kBehaviourHandlers = MakeBehaviourHandlerTables();
+
+namespace {
+
+// The entry of `kind` among one handler type's four range tables.
+template <typename Handler>
+Handler PickBehaviourEntry(int32_t kind, const Handler* own, const Handler* target, const Handler* point,
+                           const Handler* attached) {
+  const BEHAVIOUR_RANGE_ID range = GetBehaviourRange(kind);
+  if (range == BEHAVIOUR_RANGE_NONE) return nullptr;
+  const Handler* const tables[] = {own, target, point, attached};
+  return tables[range][kind - GetBehaviourRangeFirstKind(range)];
+}
+
+}  // namespace
+
+BehaviourTransitionHandler GetBehaviourTransition(int32_t kind) {
+  const BehaviourHandlerTables& t = kBehaviourHandlers;
+  return PickBehaviourEntry(kind, t.ownTransitions, t.targetTransitions, t.pointTransitions, t.attachedTransitions);
+}
+
+BehaviourActionHandler GetBehaviourAction(int32_t kind) {
+  const BehaviourHandlerTables& t = kBehaviourHandlers;
+  return PickBehaviourEntry(kind, t.ownActions, t.targetActions, t.pointActions, t.attachedActions);
+}

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "game/battle/ai/group_ai.h"
+TEST(GroupAiBuild, Compiles) { EXPECT_EQ(kGroupStates, 11); }

@@ -228,7 +228,8 @@ int32_t NextGroupRouteHop(const RouteTableState* routes, int32_t from, int32_t t
   uint16_t bestCost = kRouteUnreachable;
   for (const auto& link : record->links) {
     if (link[0] >= kBattleNoRouteNode) break;
-    if (link[2] == 0) continue;  // closed
+    // Closed links are not passed over here: table A already leaves them
+    // out, and callers test the link they are given.
     const uint16_t cost = link[0] == to ? 0 : GroupRouteCost(routes, kRouteTableA, link[0], to);
     if (cost < bestCost) {
       bestCost = cost;

@@ -805,6 +805,184 @@ TEST_F(GroupAiTest, AStepIntoTheNextNodeOrOntoANearMoveTarget) {
   EXPECT_EQ(Own()->flags & kGroupAiNoPlacement, 0u);
 }
 
+// ------------------------------------------------------------------ upkeep
+
+TEST_F(GroupAiTest, TheFormationGoalIsTheGroupsSlotAroundItsArmy) {
+  data_->armyFormations[0][0] = 20;  // slot 0: 2000 to the side
+  UpdateGroupFormationGoal(context_);
+  EXPECT_EQ(Own()->formationGoal.x, 7500.0f);
+  EXPECT_EQ(Own()->formationNode, 1);
+  data_->armyFormations[0][0] = 60;
+  UpdateGroupFormationGoal(context_);
+  EXPECT_EQ(Own()->formationGoal.x, 11500.0f);
+  EXPECT_EQ(Own()->formationNode, 2) << "the node under the point, joined to the army's";
+  data_->armyFormations[0][0] = 200;
+  UpdateGroupFormationGoal(context_);
+  EXPECT_EQ(Own()->formationGoal.x, 25500.0f);
+  EXPECT_EQ(Own()->formationNode, 1) << "a node not joined to the army's: the army's node";
+  Army(kOwnArmy)->position = At(126000, 1500);
+  UpdateGroupFormationGoal(context_);
+  EXPECT_EQ(Own()->formationGoal.x, 127999.0f) << "kept inside the battlefield";
+}
+
+TEST_F(GroupAiTest, AGarrisonGroupsFormationGoalIsItsBase) {
+  ArmyAiRecord* garrison = Army(142);
+  garrison->flags |= kArmyAiActive;
+  garrison->position = At(1500, 1500);
+  garrison->node = 1;
+  garrison->moveGoal = At(2500, 2500);
+  garrison->moveGoalNode = 1;
+  Own()->army = garrison;
+  UpdateGroupFormationGoal(context_);
+  EXPECT_EQ(Own()->formationGoal.x, 1500.0f) << "no valid base: the army itself";
+  BattleBaseRecord& base = data_->bases[0];
+  base.position[0] = 25500.0f;
+  base.position[1] = 0.0f;
+  base.position[2] = 1500.0f;
+  base.routeNode = 3;
+  UpdateGroupFormationGoal(context_);
+  EXPECT_EQ(Own()->formationGoal.x, 25500.0f);
+  EXPECT_EQ(Own()->formationNode, 3);
+  garrison->state = 1;
+  UpdateGroupFormationGoal(context_);
+  EXPECT_EQ(Own()->formationGoal.x, 2500.0f) << "outside states 0 and 9: the move goal";
+}
+
+TEST_F(GroupAiTest, RouteFlagsMarkSeparationAMissingRouteAndHoldingBack) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->playerUnit = [](int32_t player) { return player == 0 ? 5 : 150; };
+  Army(kOwnArmy)->node = 3;
+  UpdateGroupRouteFlags(context_);
+  EXPECT_NE(Own()->flags & kGroupAiSeparated, 0u);
+  Army(kOwnArmy)->node = 2;
+  UpdateGroupRouteFlags(context_);
+  EXPECT_EQ(Own()->flags & kGroupAiSeparated, 0u);
+  Army(kOwnArmy)->state = 4;
+  Army(kOwnArmy)->stateGoalNode = kIsland;
+  UpdateGroupRouteFlags(context_);
+  EXPECT_NE(Own()->flags & kGroupAiNoStateGoalRoute, 0u);
+  Army(kOwnArmy)->stateGoalNode = 3;
+  UpdateGroupRouteFlags(context_);
+  EXPECT_EQ(Own()->flags & kGroupAiNoStateGoalRoute, 0u);
+  // Held back under a hold order away from the formation node, or with a
+  // hostile player close by.
+  Army(kOwnArmy)->state = 0;
+  Army(kOwnArmy)->order = 5;
+  Own()->formationNode = 3;
+  UpdateGroupRouteFlags(context_);
+  EXPECT_NE(Own()->flags & kGroupAiHeldBack, 0u);
+  Own()->formationNode = 1;
+  UpdateGroupRouteFlags(context_);
+  EXPECT_EQ(Own()->flags & kGroupAiHeldBack, 0u);
+  UnitRuntimeRecord& player = sim_->units[5];
+  player.flags |= kUnitRuntimeActive;
+  player.position = At(5900, 1500);
+  data_->units[5].side = 1;
+  UpdateGroupRouteFlags(context_);
+  EXPECT_NE(Own()->flags & kGroupAiHeldBack, 0u);
+  data_->units[5].side = 0;  // a friend
+  UpdateGroupRouteFlags(context_);
+  EXPECT_EQ(Own()->flags & kGroupAiHeldBack, 0u);
+}
+
+TEST_F(GroupAiTest, TheDestinationCellIsDroppedOnArrivalOrWhenItLeavesTheNode) {
+  Own()->flags |= kGroupAiHeadingForCell;
+  Own()->destinationCell[0] = 7;
+  Own()->destinationCell[1] = 1;
+  UpdateGroupDestinationFlag(Own());
+  EXPECT_NE(Own()->flags & kGroupAiHeadingForCell, 0u);
+  Place(Own(), At(7500, 1500), 1);
+  UpdateGroupDestinationFlag(Own());
+  EXPECT_EQ(Own()->flags & kGroupAiHeadingForCell, 0u);
+  Own()->flags |= kGroupAiHeadingForCell;
+  Own()->destinationCell[0] = 12;  // a cell of node 2 only
+  UpdateGroupDestinationFlag(Own());
+  EXPECT_EQ(Own()->flags & kGroupAiHeadingForCell, 0u);
+  Own()->flags |= kGroupAiHeadingForCell;
+  Own()->destinationCell[0] = 500;  // outside the grid
+  UpdateGroupDestinationFlag(Own());
+  EXPECT_EQ(Own()->flags & kGroupAiHeadingForCell, 0u);
+}
+
+TEST_F(GroupAiTest, APlayersGroupTakesItsUnitsLiveTarget) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->playerGroup = [](int32_t player) { return player == 0 ? kOwnGroup : 600; };
+  services->playerUnit = [](int32_t player) { return player == 0 ? 5 : 150; };
+  UnitRuntimeRecord& unit = sim_->units[5];
+  UnitRuntimeRecord& target = sim_->units[6];
+  target.flags |= kUnitRuntimeActive;
+  target.group = Enemy();
+  unit.target = &target;
+  Own()->flags |= kGroupAiAttackingObject;
+  UpdatePlayerGroupTarget(context_);
+  EXPECT_EQ(Own()->engagedGroup, Enemy());
+  EXPECT_NE(Own()->flags & kGroupAiEngaged, 0u);
+  EXPECT_EQ(Own()->flags & kGroupAiAttackingObject, 0u);
+  target.flags &= ~kUnitRuntimeActive;
+  UpdatePlayerGroupTarget(context_);
+  EXPECT_EQ(Own()->engagedGroup, nullptr);
+  EXPECT_EQ(Own()->flags & kGroupAiEngaged, 0u);
+  EXPECT_EQ(unit.target, nullptr) << "a target no longer active is cleared from the unit";
+}
+
+TEST_F(GroupAiTest, NoSearchFromAGateANarrowCellOrAnArmyOutOfTheFight) {
+  EXPECT_TRUE(CanGroupSeek(context_));
+  data_->grid[1 * 128 + 5].value = 10;  // the group's cell is narrow...
+  data_->grid[1 * 128 + 5].routeNodes[1] = 2;
+  EXPECT_TRUE(CanGroupSeek(context_)) << "...but its second area is another node";
+  data_->grid[1 * 128 + 5].routeNodes[1] = 1;
+  EXPECT_FALSE(CanGroupSeek(context_));
+  data_->grid[1 * 128 + 5].value = 24;
+  data_->routeNodes[1].state = 4;
+  EXPECT_FALSE(CanGroupSeek(context_));
+  data_->routeNodes[1].state = 0;
+  Army(kOwnArmy)->flags |= 0x2000000u;
+  EXPECT_FALSE(CanGroupSeek(context_));
+  Army(kOwnArmy)->flags &= ~0x2000000u;
+  Army(kOwnArmy)->order = 16;
+  EXPECT_FALSE(CanGroupSeek(context_));
+  Army(kOwnArmy)->order = 0;
+  Army(kOwnArmy)->flags |= 0x80u;  // marching to an order node
+  EXPECT_TRUE(CanGroupSeek(context_));
+  EXPECT_FALSE(CanGroupAiEngage(context_));
+  Army(kOwnArmy)->flags &= ~0x80u;
+  Army(kOwnArmy)->state = 4;
+  EXPECT_FALSE(CanGroupAiEngage(context_));
+  Own()->flags |= kGroupAiNoStateGoalRoute;
+  EXPECT_TRUE(CanGroupAiEngage(context_));
+}
+
+TEST_F(GroupAiTest, BlockedCellsAndTheGarrisonArea) {
+  EXPECT_FALSE(IsCellBlocked(At(5500, 1500)));
+  sim_->cellSets[1][(1 * 128 + 5) >> 3] |= static_cast<uint8_t>(1u << ((1 * 128 + 5) & 7));
+  EXPECT_TRUE(IsCellBlocked(At(5500, 1500)));
+  EXPECT_FALSE(IsCellBlocked(At(6500, 1500)));
+  EXPECT_TRUE(IsEngagedInGarrisonArea(*Own())) << "always for an army that is no garrison";
+  Own()->army = Army(150);
+  EXPECT_FALSE(IsEngagedInGarrisonArea(*Own())) << "a garrison with no engaged group";
+  Own()->engagedGroup = Enemy();
+  EXPECT_TRUE(IsEngagedInGarrisonArea(*Own()));
+  Place(Enemy(), At(15500, 1500), 2);
+  EXPECT_FALSE(IsEngagedInGarrisonArea(*Own()));
+}
+
+TEST_F(GroupAiTest, NoEngagementStartsWhileTheBattleAiIsSuspended) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->playerGroup = [](int32_t player) { return player == 1 ? kEnemyGroup : 600; };
+  Own()->flags |= kGroupAiCombatLock;
+  Own()->engagedGroup = Enemy();
+  SetGameFlags(0x80000u, 0);
+  CommitGameModeRequests();
+  StepGroupEngagement(context_, Own());
+  RequestClearGameModeFlags(0x80000u, 0);
+  CommitGameModeRequests();
+  EXPECT_EQ(Army(kOwnArmy)->spareByte, 0);
+  Army(kOwnArmy)->spareByte = 5;  // the timer still runs
+  StepGroupEngagement(context_, Own());
+  EXPECT_EQ(Army(kOwnArmy)->spareByte, 5);
+  EXPECT_EQ(data_->armies[kOwnArmy].flags & 0x200u, 0u);
+}
+
 // ------------------------------------------------------------ route helpers
 
 TEST_F(GroupAiTest, RouteHelpersReadOutOfRangeNodesAsNone) {

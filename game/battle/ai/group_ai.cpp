@@ -45,17 +45,12 @@ bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
 
 hxgl::S_VECTOR4 GroupPoint(float x, float y, float z) { return hxgl::S_VECTOR4{x, y, z, 1.0f}; }
 
-// The grid cell index of a coordinate; outside the grid (or not a number)
-// reads as 0, as every reader of the grid does.
 int32_t CellIndexOf(float value) {
   if (!(value >= 0.0f) || value >= kBattleRecordWorldExtent) return 0;
   return static_cast<int32_t>(value / kCellSize);
 }
 
-void CellOf(const hxgl::S_VECTOR4& point, int32_t cell[2]) {
-  cell[0] = CellIndexOf(point.x);
-  cell[1] = CellIndexOf(point.z);
-}
+void CellOf(const hxgl::S_VECTOR4& point, int32_t cell[2]) { GroupCellOf(point, cell); }
 
 const BattleGridCell* GridCellOf(int32_t x, int32_t z) {
   const BattleDataBlock* block = GetBattleDataBlock();
@@ -127,9 +122,14 @@ GroupAiRecord* CurrentGroupOfArmy(int32_t army) {
   return GetGroupAiRecord(record->groupList[position]);
 }
 
-bool IsHoldOrder(int32_t order) { return order == 5 || order == 6 || order == 15 || order == 23; }
-
 }  // namespace
+
+bool IsGroupHoldOrder(int32_t order) { return order == 5 || order == 6 || order == 15 || order == 23; }
+
+void GroupCellOf(const hxgl::S_VECTOR4& point, int32_t cell[2]) {
+  cell[0] = CellIndexOf(point.x);
+  cell[1] = CellIndexOf(point.z);
+}
 
 // ------------------------------------------------------------ shared queries
 
@@ -700,7 +700,7 @@ bool ShouldGroupRejoin(GroupAiContext& context) {
   if ((record->flags & kGroupAiHeldBack) != 0 && engaged) return false;
   if (IsArmysCurrentGroup(*record)) {
     if (army->order == 19 && engaged) return false;
-    if (!IsHoldOrder(army->order)) return false;
+    if (!IsGroupHoldOrder(army->order)) return false;
   }
   const int32_t next = NextGroupRouteHop(context.routes, record->node, record->formationNode);
   const uint8_t* link = IsNode(next) ? FindGroupRouteLink(record->node, next) : nullptr;
@@ -931,7 +931,7 @@ void UpdateGroupRouteFlags(GroupAiContext& context) {
   } else {
     record->flags &= ~kGroupAiNoStateGoalRoute;
   }
-  const bool holding = IsHoldOrder(army->order) || army->state == 3;
+  const bool holding = IsGroupHoldOrder(army->order) || army->state == 3;
   if (holding && (!AreGroupNodesNear(context.routes, record->formationNode, record->node) || IsHostilePlayerNear(*record))) {
     record->flags |= kGroupAiHeldBack;
   } else {

@@ -196,6 +196,11 @@ bool IsPlayerGroupRecord(const GroupAiRecord& record);
 // The side (0 or 1) of the group's army; 2 none.
 int32_t GroupSide(const GroupAiRecord& record);
 float GroupDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
+// The army orders under which groups hold their formation: 5, 6, 15, 23.
+bool IsGroupHoldOrder(int32_t order);
+// The grid cell (x, z) under a point; a coordinate outside the grid (or
+// not a number) reads as 0, as every reader of the grid does.
+void GroupCellOf(const hxgl::S_VECTOR4& point, int32_t cell[2]);
 
 // Route node n's state; 6 (unusable) for a node outside the nodes.
 int32_t RouteNodeState(int32_t node);

@@ -48,8 +48,6 @@ bool IsFortified(const GroupAiRecord& record) {
   return battle != nullptr && (battle->flags & kGroupFortified) != 0;
 }
 
-bool IsHoldOrderOf(int32_t order) { return order == 5 || order == 6 || order == 15 || order == 23; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- small tests
@@ -73,11 +71,9 @@ bool IsGroupHostile(const GroupAiRecord& group, const GroupAiRecord& candidate) 
 bool IsCellBlocked(const hxgl::S_VECTOR4& point) {
   const BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr) return false;
-  const float cellSize = 1000.0f;
-  auto index = [&](float v) {
-    return !(v >= 0.0f) || v >= kBattleRecordWorldExtent ? 0 : static_cast<int32_t>(v / cellSize);
-  };
-  const int32_t cell = index(point.z) * kSimGridSide + index(point.x);
+  int32_t xz[2];
+  GroupCellOf(point, xz);
+  const int32_t cell = xz[1] * kSimGridSide + xz[0];
   const uint8_t bit = static_cast<uint8_t>(1u << (cell & 7));
   return (sim->cellSets[0][cell >> 3] & bit) != 0 || (sim->cellSets[1][cell >> 3] & bit) != 0;
 }
@@ -158,7 +154,7 @@ bool PassesEngageDistance(GroupAiContext& context, const GroupAiRecord& candidat
   const ArmyAiRecord* army = group.army;
   if (army == nullptr) return false;
   if ((army->flags & kArmyStationaryPost) != 0) return EngageTestPost(candidate, group);
-  if (IsHoldOrderOf(army->order)) return EngageTestHold(context, candidate, group);
+  if (IsGroupHoldOrder(army->order)) return EngageTestHold(context, candidate, group);
   if (army->state == 8) return EngageTestFollow(candidate, group);
   if (army->state == 12 || army->state == 13) return EngageTestPursuit(candidate, group);
   return IsWithinEngageRadius(candidate, group);

@@ -3,6 +3,7 @@
 // Sections: shared queries; the movement operations; the state actions;
 // the state conditions; the handlers; the upkeep; the driver.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/shared_random.h"

@@ -25,7 +25,6 @@ constexpr float kEngageRadiusOwnTarget = 8000.0f;
 constexpr float kFollowReach = 2000.0f;
 constexpr float kPostReach = 1000.0f;
 constexpr float kHeldBackReach = 4000.0f;
-constexpr float kObjectReach = 3000.0f;
 constexpr float kCostPenalty = 3000.0f;
 constexpr uint32_t kRollEndsSearch = 95;
 // The side's army lists the wide search walks.

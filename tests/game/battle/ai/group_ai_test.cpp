@@ -983,6 +983,27 @@ TEST_F(GroupAiTest, NoEngagementStartsWhileTheBattleAiIsSuspended) {
   EXPECT_EQ(data_->armies[kOwnArmy].flags & 0x200u, 0u);
 }
 
+TEST_F(GroupAiTest, OneDueStepFindsTheEnemyEngagesItAndCountsTheGoal) {
+  Place(Enemy(), At(6300, 1500), 1);
+  Army(kOwnArmy)->engagedArmy = Army(kEnemyArmy);
+  Own()->stepCountdown = 0;
+  sim_->tick = kOwnGroup;  // the group's phase: due
+  UpdateGroupAi(context_, Own());
+  EXPECT_EQ(Own()->engagedGroup, Enemy());
+  EXPECT_EQ(Own()->state, kGroupStateEngage);
+  EXPECT_EQ(Own()->moveTarget.x, 6300.0f);
+  EXPECT_EQ(Own()->contactCode, kGroupContactEngaged) << "800 away, within the reach of 1000";
+  EXPECT_EQ(Own()->goalPoint.x, 5500.0f);
+  EXPECT_EQ(sim_->groupCountGrid[5 * 128 + 1], 1);
+  EXPECT_EQ(Own()->stepCountdown, kGroupAiStepPeriod);
+  EXPECT_EQ(Own()->flags & kGroupAiDue, 0u) << "the search used the due flag";
+  // Out of reach the contact ends, the engagement stays.
+  Place(Enemy(), At(8500, 1500), 1);
+  UpdateGroupContact(context_);
+  EXPECT_EQ(Own()->contactCode, kGroupContactNone);
+  EXPECT_EQ(FindObjectToAttack(context_), kGroupAiNoBattleObject);
+}
+
 // ------------------------------------------------------------ route helpers
 
 TEST_F(GroupAiTest, RouteHelpersReadOutOfRangeNodesAsNone) {

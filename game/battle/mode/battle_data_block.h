@@ -179,6 +179,9 @@ struct BattleArmyRecord {
   int32_t levelWords[2];
   int32_t formation;
   int32_t strengthWords[2];
+  // The army's count word: at 64 or more its groups hold their formation
+  // and rejoin it; below, they act on their own. Nothing fills it yet.
+  int32_t countWord;
 };
 
 // One entry of a group's inline pool and the pool's free list.

@@ -65,6 +65,22 @@ int32_t BattlePlayerCount() {
 
 bool IsBattleSplitScreen() { return IsSplitViewActive(1); }
 
+// A player's group or unit in the battle's player records (none without
+// the player).
+const BattlePlayerRecord* TakingPartPlayer(int32_t player) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= block->playerCount || player >= kBattlePlayerCount) return nullptr;
+  return &block->players[player];
+}
+int32_t BattlePlayerGroup(int32_t player) {
+  const BattlePlayerRecord* record = TakingPartPlayer(player);
+  return record != nullptr ? record->group : kBattleNoGroup;
+}
+int32_t BattlePlayerUnit(int32_t player) {
+  const BattlePlayerRecord* record = TakingPartPlayer(player);
+  return record != nullptr ? record->unit : kBattleNoUnit;
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -80,6 +96,8 @@ void InstallBattleScene() {
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
   g_simServices.playerCount = &BattlePlayerCount;
+  g_simServices.playerGroup = &BattlePlayerGroup;
+  g_simServices.playerUnit = &BattlePlayerUnit;
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
   // An army taken off the field gives its groups back (both modes alike:

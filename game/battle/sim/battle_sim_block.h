@@ -30,6 +30,8 @@
 #include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
+struct RouteTableState;
+
 // ------------------------------------------------------- counts and none values
 inline constexpr int32_t kSimArmies = 250;
 inline constexpr int32_t kSimGroups = 600;
@@ -209,8 +211,11 @@ struct ArmyAiContext {
   int32_t situation;  // 0..7
 };
 
+// The group being stepped, and the route tables its searches read (the
+// tick sets them; null tables read as an unfinished build).
 struct GroupAiContext {
   GroupAiRecord* record;
+  RouteTableState* routes;
 };
 
 // A side's planning record (player slot) of the battle scene, one per

@@ -1,0 +1,1071 @@
+#include "game/battle/ai/group_ai.h"
+
+// Sections: shared queries; the movement operations; the state actions;
+// the state conditions; the handlers; the upkeep; the driver.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/shared_random.h"
+#include "game/battle/ai/group_ai_targets.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_table_build.h"
+#include "engine/core/frame_timer.h"
+
+namespace {
+
+constexpr int32_t kGarrisonFirstArmy = 142;
+constexpr int32_t kGarrisonLastArmy = 181;
+constexpr int32_t kGarrisonSecondSideArmy = 162;
+constexpr int32_t kEscortLastArmy = 139;
+constexpr int32_t kOrderRetreat = 9;
+constexpr int32_t kOrderEscortHold = 17;
+constexpr uint32_t kArmyStationary = 0x1000u;
+constexpr uint32_t kArmyFollowFlagB = 0x8u;
+constexpr int32_t kRouteStateUnusable = 6;
+constexpr uint8_t kRouteBarred = 3;
+constexpr float kCellSize = 1000.0f;
+constexpr float kArrivedDistance = 200.0f;
+constexpr float kRejoinReach = 8000.0f;
+constexpr float kSpawnSpotNear = 2000.0f;
+constexpr float kRejoinStateGoalFar = 2500.0f;
+constexpr float kHostilePlayerNear = 500.0f;
+constexpr int32_t kGroupCountMost = 255;
+// At 64 or more on the count word an army's groups keep to its formation.
+constexpr int32_t kArmyFormationCount = 64;
+constexpr uint16_t kNodeNearCost = 1500;
+constexpr int32_t kGroupTypeMarchSpeedWord = kGroupTypeValueD;
+constexpr int32_t kGroupTypeReachWord = kGroupTypeValueC;
+constexpr float kReachUnit = 100.0f;
+
+bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
+
+hxgl::S_VECTOR4 GroupPoint(float x, float y, float z) { return hxgl::S_VECTOR4{x, y, z, 1.0f}; }
+
+int32_t CellIndexOf(float value) {
+  if (!(value >= 0.0f) || value >= kBattleRecordWorldExtent) return 0;
+  return static_cast<int32_t>(value / kCellSize);
+}
+
+void CellOf(const hxgl::S_VECTOR4& point, int32_t cell[2]) { GroupCellOf(point, cell); }
+
+const BattleGridCell* GridCellOf(int32_t x, int32_t z) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || x < 0 || z < 0 || x >= kBattleGridSide || z >= kBattleGridSide) return nullptr;
+  return &block->grid[z * kBattleGridSide + x];
+}
+
+bool CellListsNode(const BattleGridCell& cell, int32_t node) {
+  return cell.routeNodes[0] == node || cell.routeNodes[1] == node;
+}
+
+// A cell is open when neither cell set of the simulation block marks it.
+bool IsCellOpen(int32_t x, int32_t z) {
+  const BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr) return false;
+  const int32_t index = z * kSimGridSide + x;
+  const uint8_t bit = static_cast<uint8_t>(1u << (index & 7));
+  return (sim->cellSets[0][index >> 3] & bit) == 0 && (sim->cellSets[1][index >> 3] & bit) == 0;
+}
+
+uint8_t* GroupCountAt(int32_t x, int32_t z) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr || x < 0 || z < 0 || x >= kSimGridSide || z >= kSimGridSide) return nullptr;
+  return &sim->groupCountGrid[x * kSimGridSide + z];
+}
+
+int32_t GroupCountOf(int32_t x, int32_t z) {
+  const uint8_t* count = GroupCountAt(x, z);
+  return count != nullptr ? *count : 0;
+}
+
+void MoveGroupGoalCount(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to) {
+  int32_t old[2];
+  int32_t now[2];
+  CellOf(from, old);
+  CellOf(to, now);
+  if (uint8_t* count = GroupCountAt(old[0], old[1]); count != nullptr && *count > 0) --*count;
+  if (uint8_t* count = GroupCountAt(now[0], now[1]); count != nullptr && *count < kGroupCountMost) ++*count;
+}
+
+const BattleRouteNodeRecord* NodeRecord(int32_t node) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr && IsNode(node) ? &block->routeNodes[node] : nullptr;
+}
+
+bool IsNodeUsable(int32_t node) {
+  const BattleRouteNodeRecord* record = NodeRecord(node);
+  return record != nullptr && record->state < kRouteStateUnusable && record->barrier != kRouteBarred;
+}
+
+bool IsNodeBarred(int32_t node) {
+  const BattleRouteNodeRecord* record = NodeRecord(node);
+  return record != nullptr && record->barrier == kRouteBarred;
+}
+
+float HeadingToward(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) {
+  const float dx = to.x - from.x;
+  const float dz = to.z - from.z;
+  if (dx == 0.0f && dz == 0.0f) return 0.0f;
+  return std::atan2(dx, dz);
+}
+
+// The group AI record of army `army`'s current group; null when none.
+GroupAiRecord* CurrentGroupOfArmy(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || (record->flags & 0x4u) != 0) return nullptr;
+  const int32_t position = record->groupPosition;
+  if (position < 0 || position >= record->groupCount || position >= kArmyGroupListCapacity) return nullptr;
+  return GetGroupAiRecord(record->groupList[position]);
+}
+
+}  // namespace
+
+bool IsGroupHoldOrder(int32_t order) { return order == 5 || order == 6 || order == 15 || order == 23; }
+
+void GroupCellOf(const hxgl::S_VECTOR4& point, int32_t cell[2]) {
+  cell[0] = CellIndexOf(point.x);
+  cell[1] = CellIndexOf(point.z);
+}
+
+// ------------------------------------------------------------ shared queries
+
+BattleGroupRecord* GroupBattleRecord(const GroupAiRecord& record) { return GetGroupRecord(record.group); }
+
+BattleArmyRecord* GroupArmyRecord(const GroupAiRecord& record) {
+  return record.army != nullptr ? GetArmyRecord(record.army->army) : nullptr;
+}
+
+const GroupTypeRow* GroupTypeOf(const GroupAiRecord& record) {
+  const BattleGroupRecord* group = GroupBattleRecord(record);
+  if (group == nullptr || group->weaponClass < 0 || group->weaponClass >= kGroupTypeRows) return nullptr;
+  return &GetBattleTables().groupTypes[group->weaponClass];
+}
+
+bool IsGroupStationary(const GroupAiRecord& record) {
+  if (record.army != nullptr && (record.army->flags & kArmyStationary) != 0) return true;
+  const GroupTypeRow* type = GroupTypeOf(record);
+  return type == nullptr || type->words[kGroupTypeMarchSpeedWord] == 0;
+}
+
+bool GroupIgnoresRoutes(const GroupAiRecord& record) {
+  const GroupTypeRow* type = GroupTypeOf(record);
+  // Byte 9 of the row: the second byte of its flag word.
+  return type != nullptr && ((static_cast<uint32_t>(type->words[kGroupTypeFlags]) >> 8) & 0xFFu) != 0;
+}
+
+float GroupReach(const GroupAiRecord& record) {
+  const GroupTypeRow* type = GroupTypeOf(record);
+  return type != nullptr ? static_cast<float>(type->words[kGroupTypeReachWord]) * kReachUnit : 0.0f;
+}
+
+bool IsArmysCurrentGroup(const GroupAiRecord& record) {
+  return record.army != nullptr && CurrentGroupOfArmy(record.army->army) == &record;
+}
+
+bool IsGarrisonArmy(int32_t army) { return army >= kGarrisonFirstArmy && army <= kGarrisonLastArmy; }
+
+bool IsPlayerGroupRecord(const GroupAiRecord& record) { return GetBattleSimServices().isPlayerGroup(record.group); }
+
+int32_t GroupSide(const GroupAiRecord& record) {
+  const BattleArmyRecord* army = GroupArmyRecord(record);
+  return army != nullptr && (army->side == 0 || army->side == 1) ? army->side : kBattleNoSide;
+}
+
+float GroupDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+int32_t RouteNodeState(int32_t node) {
+  const BattleRouteNodeRecord* record = NodeRecord(node);
+  return record != nullptr ? record->state : kRouteStateUnusable;
+}
+
+bool IsRouteNodeGateOrWall(int32_t node) {
+  const int32_t state = RouteNodeState(node);
+  return IsNode(node) && (state == 3 || state == 4);
+}
+
+uint16_t GroupRouteCost(const RouteTableState* routes, int32_t table, int32_t from, int32_t to) {
+  const BattleRouteNodeRecord* record = NodeRecord(to);
+  if (record == nullptr || !IsNode(from) || table < 0 || table > 1) return kRouteUnreachable;
+  const int16_t value =
+      IsRouteTableBuildComplete(routes) ? record->rows[table][from] : record->backupRows[table][from];
+  return static_cast<uint16_t>(value);
+}
+
+const uint8_t* FindGroupRouteLink(int32_t from, int32_t to) {
+  const BattleRouteNodeRecord* record = NodeRecord(from);
+  if (record == nullptr || !IsNode(to)) return nullptr;
+  for (const auto& link : record->links) {
+    if (link[0] >= kBattleNoRouteNode) break;
+    if (link[0] == to) return link;
+  }
+  return nullptr;
+}
+
+bool AreNodesJoined(int32_t a, int32_t b) {
+  if (!IsNode(a) || !IsNode(b)) return false;
+  return a == b || FindGroupRouteLink(a, b) != nullptr;
+}
+
+bool AreGroupNodesNear(const RouteTableState* routes, int32_t n, int32_t m) {
+  if (IsNode(m) && m == n) return true;
+  if (const uint8_t* link = FindGroupRouteLink(m, n); link != nullptr && link[2] != 0 && link[3] != 0) return true;
+  return GroupRouteCost(routes, kRouteTableA, m, n) < kNodeNearCost;
+}
+
+int32_t NextGroupRouteHop(const RouteTableState* routes, int32_t from, int32_t to) {
+  if (!IsNode(from) || !IsNode(to)) return kBattleNoRouteNode;
+  if (from == to) return to;
+  const BattleRouteNodeRecord* record = NodeRecord(from);
+  int32_t best = kBattleNoRouteNode;
+  uint16_t bestCost = kRouteUnreachable;
+  for (const auto& link : record->links) {
+    if (link[0] >= kBattleNoRouteNode) break;
+    // Closed links are not passed over here: table A already leaves them
+    // out, and callers test the link they are given.
+    const uint16_t cost = link[0] == to ? 0 : GroupRouteCost(routes, kRouteTableA, link[0], to);
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = link[0];
+    }
+  }
+  return best;
+}
+
+bool IsInNarrowCell(const hxgl::S_VECTOR4& point, int32_t node) {
+  int32_t cell[2];
+  CellOf(point, cell);
+  const BattleGridCell* grid = GridCellOf(cell[0], cell[1]);
+  return grid != nullptr && grid->value < kGroupAiNarrowWidth && grid->routeNodes[1] == node;
+}
+
+// ------------------------------------------------------ movement operations
+
+void SetGroupState(GroupAiRecord* record, int32_t state) {
+  if (record == nullptr) return;
+  if (record->state != state) {
+    record->stepsInState = 0;
+    record->stepPoint = record->position;
+    record->stepNode = record->node;
+    record->flags &= ~(kGroupAiMoving | kGroupAiHeadingForCell);
+  }
+  record->state = state;
+}
+
+void StopGroup(GroupAiRecord* record) {
+  if (record == nullptr) return;
+  record->moveTarget = record->position;
+  record->moveTargetNode = record->node;
+  record->moveTargetHeading = record->heading;
+  record->stepPoint = record->moveTarget;
+  record->stepNode = record->moveTargetNode;
+  record->flags &= ~kGroupAiMoving;
+}
+
+// Crowded nodes are not swapped for the nearest uncrowded one, and points
+// are not routed through the work area: both searches belong to the unit
+// behaviour services, which are not built (the points are stored as given,
+// as for a group that keeps its points unrouted).
+void SetGroupMoveTarget(GroupAiContext& context, const hxgl::S_VECTOR4& point, int32_t node, float heading) {
+  GroupAiRecord* record = context.record;
+  if (record == nullptr) return;
+  record->moveTarget = point;
+  record->moveTarget.w = 1.0f;
+  record->moveTargetNode = static_cast<uint8_t>(IsNode(node) ? node : kBattleNoRouteNode);
+  record->moveTargetHeading = heading;
+}
+
+void SetGroupFormationGoal(GroupAiContext& context, const hxgl::S_VECTOR4& point, int32_t node) {
+  GroupAiRecord* record = context.record;
+  if (record == nullptr) return;
+  record->formationGoal = point;
+  record->formationGoal.w = 1.0f;
+  record->formationNode = static_cast<uint8_t>(IsNode(node) ? node : kBattleNoRouteNode);
+}
+
+const int8_t kGroupGoalSearchOffsetTable[kGroupGoalSearchOffsets][2] = {
+    {0, 0},   {0, 1},   {-1, 0},  {0, -1}, {1, 0},  {-1, 1},  {-1, -1}, {1, -1}, {1, 1},  {0, 2},
+    {-2, 0},  {0, -2},  {2, 0},   {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}, {2, 1},
+    {1, 2},   {-2, 2},  {-2, -2}, {2, -2}, {2, 2},  {0, 3},   {-3, 0},  {0, -3}, {3, 0},  {-1, 3},
+    {-3, 1},  {-3, -1}, {-1, -3}, {1, -3}, {3, -1}, {3, 1},   {1, 3}};
+
+bool FindGroupGoalCell(const hxgl::S_VECTOR4& point, int32_t node, bool garrison, hxgl::S_VECTOR4* goal,
+                       int32_t* goalNode) {
+  *goal = point;
+  *goalNode = node;
+  const bool barred = IsNodeBarred(node);
+  if (barred && garrison) return false;
+  int32_t cell[2];
+  CellOf(point, cell);
+  if (!barred) {
+    const BattleGridCell* grid = GridCellOf(cell[0], cell[1]);
+    if (grid != nullptr && IsCellOpen(cell[0], cell[1]) && !CellListsNode(*grid, node) &&
+        GroupCountOf(cell[0], cell[1]) < 2) {
+      return true;
+    }
+  }
+  for (const auto& offset : kGroupGoalSearchOffsetTable) {
+    const int32_t x = cell[0] + offset[0];
+    const int32_t z = cell[1] + offset[1];
+    const BattleGridCell* grid = GridCellOf(x, z);
+    if (grid == nullptr || !IsCellOpen(x, z)) continue;
+    // The unit behaviours' column test of a cell is not built: every
+    // column passes it.
+    int32_t area = kBattleNoRouteNode;
+    if (garrison) {
+      if (!CellListsNode(*grid, node)) continue;
+      area = node;
+    } else {
+      for (uint8_t candidate : grid->routeNodes) {
+        if (AreNodesJoined(candidate, node)) {
+          area = candidate;
+          break;
+        }
+      }
+      if (!IsNode(area) || IsNodeBarred(area)) continue;
+    }
+    if (GroupCountOf(x, z) > 1) continue;
+    *goal = GroupPoint(static_cast<float>(x) * kCellSize + 500.0f, point.y, static_cast<float>(z) * kCellSize + 500.0f);
+    *goalNode = area;
+    return true;
+  }
+  return false;
+}
+
+void SetGroupGoal(GroupAiContext& context, const hxgl::S_VECTOR4& point, int32_t node, float heading) {
+  GroupAiRecord* record = context.record;
+  if (record == nullptr) return;
+  const hxgl::S_VECTOR4 old = record->goalPoint;
+  hxgl::S_VECTOR4 goal = point;
+  int32_t goalNode = node;
+  if (!IsGroupStationary(*record) && (record->flags & kGroupAiUnrouted) == 0) {
+    const bool garrison = record->army != nullptr && IsGarrisonArmy(record->army->army);
+    if (!FindGroupGoalCell(point, node, garrison, &goal, &goalNode)) {
+      if (IsNodeUsable(node)) {
+        goal = point;
+        goalNode = node;
+      } else {
+        goal = record->position;
+        goalNode = record->node;
+      }
+    }
+  }
+  record->goalPoint = goal;
+  record->goalPoint.w = 1.0f;
+  record->goalNode = static_cast<uint8_t>(IsNode(goalNode) ? goalNode : kBattleNoRouteNode);
+  record->goalHeading = heading;
+  MoveGroupGoalCount(old, record->goalPoint);
+}
+
+namespace {
+
+// The area of a cell a group of node `node` steps into: the node itself
+// when the cell lists it, else the first of the cell's areas joined to it,
+// else the cell's first area.
+int32_t StepAreaOf(const BattleGridCell& cell, int32_t node) {
+  if (CellListsNode(cell, node)) return node;
+  for (uint8_t area : cell.routeNodes) {
+    if (AreNodesJoined(area, node)) return area;
+  }
+  return cell.routeNodes[0];
+}
+
+int32_t StepToward(int32_t from, int32_t to) { return from < to ? from + 1 : (from > to ? from - 1 : from); }
+
+}  // namespace
+
+bool ChooseGroupStepCell(GroupAiContext& context, int32_t cell[2], int32_t* node) {
+  GroupAiRecord* record = context.record;
+  if ((record->flags & kGroupAiHeadingForCell) != 0) {
+    cell[0] = record->destinationCell[0];
+    cell[1] = record->destinationCell[1];
+  } else {
+    // One cell toward the move target's cell; the route cache's detours
+    // around closed cells are not built.
+    int32_t own[2];
+    int32_t target[2];
+    CellOf(record->position, own);
+    CellOf(record->moveTarget, target);
+    cell[0] = StepToward(own[0], target[0]);
+    cell[1] = StepToward(own[1], target[1]);
+  }
+  const BattleGridCell* grid = GridCellOf(cell[0], cell[1]);
+  if (grid == nullptr) return false;
+  *node = StepAreaOf(*grid, record->node);
+  return true;
+}
+
+void PlaceGroupStep(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  if (record == nullptr) return;
+  int32_t cell[2];
+  int32_t node = kBattleNoRouteNode;
+  record->stepPoint = record->position;
+  record->stepNode = record->node;
+  if (!ChooseGroupStepCell(context, cell, &node)) return;
+  int32_t own[2];
+  int32_t target[2];
+  CellOf(record->position, own);
+  CellOf(record->moveTarget, target);
+  const hxgl::S_VECTOR4 centre =
+      GroupPoint(static_cast<float>(cell[0]) * kCellSize + 500.0f, record->position.y,
+                 static_cast<float>(cell[1]) * kCellSize + 500.0f);
+  const BattleGridCell* grid = GridCellOf(cell[0], cell[1]);
+  bool placed = false;
+  if (IsNode(node) && node != record->node && AreNodesJoined(record->node, node)) {
+    // Into the next node.
+    record->stepPoint = centre;
+    record->stepNode = static_cast<uint8_t>(node);
+    placed = true;
+  } else if (node == record->moveTargetNode && cell[0] == target[0] && cell[1] == target[1] &&
+             std::abs(own[0] - target[0]) + std::abs(own[1] - target[1]) <= 1) {
+    // The move target itself, next door. The straight cell path test for
+    // farther targets belongs to the battle scene and is not built.
+    record->stepPoint = record->moveTarget;
+    record->stepNode = record->moveTargetNode;
+    placed = true;
+  } else if (grid != nullptr && IsNode(record->node) && CellListsNode(*grid, record->node)) {
+    record->stepPoint = centre;
+    record->stepNode = record->node;
+    placed = true;
+  } else if (const BattleRouteNodeRecord* current = NodeRecord(record->node); current != nullptr) {
+    // Head for the node centre's cell first.
+    const hxgl::S_VECTOR4 middle = GroupPoint(current->position[0], current->position[1], current->position[2]);
+    int32_t middleCell[2];
+    CellOf(middle, middleCell);
+    const bool ownCell = middleCell[0] == own[0] && middleCell[1] == own[1];
+    const bool destination = middleCell[0] == cell[0] && middleCell[1] == cell[1];
+    if (!ownCell && !destination) {
+      record->destinationCell[0] = middleCell[0];
+      record->destinationCell[1] = middleCell[1];
+      record->flags |= kGroupAiHeadingForCell;
+      placed = true;
+    }
+  }
+  if (placed) {
+    record->flags &= ~kGroupAiNoPlacement;
+  } else {
+    record->flags &= ~kGroupAiHeadingForCell;
+    record->flags |= kGroupAiNoPlacement;
+  }
+}
+
+// -------------------------------------------------------------- state actions
+
+void EnterGroupIdle(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  SetGroupState(record, kGroupStateIdle);
+  const ArmyAiRecord* army = record->army;
+  if (IsGroupStationary(*record) || army == nullptr || !IsArmysCurrentGroup(*record)) {
+    StopGroup(record);
+  } else {
+    switch (army->state) {
+      case 4:
+      case 5:
+      case 13:
+        SetGroupMoveTarget(context, army->stateGoal, army->stateGoalNode, army->moveGoalHeading);
+        break;
+      case 6:
+      case 7:
+        SetGroupMoveTarget(context, record->position, record->node, record->heading);
+        record->flags |= kGroupAiDue;
+        break;
+      default:
+        SetGroupMoveTarget(context, army->moveGoal, army->moveGoalNode, army->moveGoalHeading);
+        break;
+    }
+    PlaceGroupStep(context);
+  }
+  const bool atTarget = record->node == record->moveTargetNode && record->position.x == record->moveTarget.x &&
+                        record->position.z == record->moveTarget.z;
+  if (!atTarget) record->flags |= kGroupAiMoving;
+}
+
+void EnterGroupHold(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  SetGroupState(record, kGroupStateHold);
+  record->flags |= kGroupAiMoving;
+  const ArmyAiRecord* army = record->army;
+  if (IsGroupStationary(*record) || army == nullptr || (army->flags & kArmyStationary) != 0) {
+    StopGroup(record);
+    return;
+  }
+  // The wait on a stage surface of kind 2, and a garrison group's own spot
+  // at its base, belong to the unit behaviours and are not built: such a
+  // group holds its formation goal like the others.
+  const float heading = IsArmysCurrentGroup(*record) ? army->moveGoalHeading : army->heading;
+  SetGroupMoveTarget(context, record->formationGoal, record->formationNode, heading);
+  PlaceGroupStep(context);
+}
+
+void EnterGroupRetreat(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  SetGroupState(record, kGroupStateRetreat);
+  record->flags |= kGroupAiMoving;
+  const ArmyAiRecord* army = record->army;
+  if (army == nullptr) return;
+  // The retreat points that replace the move goal in a narrow node (the
+  // battle data's retreat-node table, the side's retreat node) are not
+  // built: the group falls back to its army's move goal.
+  SetGroupMoveTarget(context, army->moveGoal, army->moveGoalNode, record->heading);
+  PlaceGroupStep(context);
+}
+
+void EnterGroupRejoin(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  SetGroupState(record, kGroupStateRejoin);
+  record->flags |= kGroupAiMoving;
+  const ArmyAiRecord* army = record->army;
+  if (army == nullptr) return;
+  // The marching column and the garrison spot are not built (see
+  // EnterGroupHold).
+  if (IsRouteNodeGateOrWall(army->node)) {
+    SetGroupMoveTarget(context, army->position, army->node, army->heading);
+  } else {
+    SetGroupMoveTarget(context, army->moveGoal, army->moveGoalNode, army->moveGoalHeading);
+  }
+  PlaceGroupStep(context);
+}
+
+void EnterGroupSpawnSpot(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  SetGroupState(record, kGroupStateSpawnSpot);
+  record->flags |= kGroupAiMoving;
+  record->flags &= ~kGroupAiAtSpawnSpot;
+  hxgl::S_VECTOR4 target = record->position;
+  int32_t node = record->node;
+  const int32_t spot = FindNearestSpawnSpot(context, record->node, *record);
+  if (const BattleSimBlock* sim = GetBattleSimBlock(); sim != nullptr && spot < kSimSpawnSpots) {
+    target = sim->spawnSpots[spot].position;
+    node = sim->spawnSpots[spot].area;
+  }
+  SetGroupMoveTarget(context, target, node, record->heading);
+  PlaceGroupStep(context);
+  if (record->node == node && GroupDistance(record->position, target) <= kArrivedDistance) {
+    record->flags |= kGroupAiAtSpawnSpot;
+  }
+}
+
+namespace {
+
+// Whether `target`'s group may be approached: its army in play and not
+// retreating, the group not rejoining, this group routed and its army
+// free to move, and the target within reach.
+bool CanApproachGroup(GroupAiContext& context, const GroupAiRecord* target) {
+  const GroupAiRecord* record = context.record;
+  if (target == nullptr || (target->flags & kGroupAiActive) == 0 || target->army == nullptr) return false;
+  const ArmyAiRecord* army = target->army;
+  if (army->order == kOrderRetreat || (army->flags & 0x2000000u) != 0) return false;
+  if (army->state == 4 && (target->flags & kGroupAiNoStateGoalRoute) == 0) return false;
+  if (target->state == kGroupStateRejoin || (record->flags & kGroupAiUnrouted) != 0) return false;
+  if (record->army == nullptr || (record->army->flags & kArmyStationary) != 0) return false;
+  const BattleGroupRecord* battle = GroupBattleRecord(*target);
+  if (battle != nullptr && (battle->flags & 0x20u) != 0 && GroupDistance(record->position, target->position) <= 2000.0f) {
+    return true;
+  }
+  return NextGroupRouteHop(context.routes, record->node, target->node) < kBattleNoRouteNode &&
+         GroupDistance(target->position, record->formationGoal) <= 8000.0f;
+}
+
+void ApproachGroup(GroupAiContext& context, const GroupAiRecord* target) {
+  GroupAiRecord* record = context.record;
+  SetGroupState(record, kGroupStateEngage);
+  // A group its battle record holds in formation is not told apart yet
+  // (the group record keeps no such mark).
+  if (CanApproachGroup(context, target)) {
+    SetGroupMoveTarget(context, target->position, target->node, HeadingToward(target->position, record->position));
+  } else {
+    StopGroup(record);
+  }
+}
+
+}  // namespace
+
+void EnterGroupEngage(GroupAiContext& context) { ApproachGroup(context, context.record->engagedGroup); }
+
+void EnterGroupPursue(GroupAiContext& context) {
+  const ArmyAiRecord* army = context.record->army;
+  ApproachGroup(context, army != nullptr ? CurrentGroupOfArmy(army->stateTargetArmy) : nullptr);
+}
+
+void EnterGroupStand(GroupAiContext& context) {
+  SetGroupState(context.record, kGroupStateStand);
+  StopGroup(context.record);
+}
+
+void EnterGroupFollowTarget(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  SetGroupState(record, kGroupStateFollowTarget);
+  record->flags |= kGroupAiMoving;
+  const GroupAiRecord* leader = record->army != nullptr ? CurrentGroupOfArmy(record->army->stateTargetArmy) : nullptr;
+  if (leader != nullptr && (leader->flags & kGroupAiActive) != 0 && CanFollowGroup(context, *record, leader)) {
+    SetGroupMoveTarget(context, leader->position, leader->node, HeadingToward(leader->position, record->position));
+    PlaceGroupStep(context);
+  } else {
+    StopGroup(record);
+  }
+}
+
+void EnterGroupAttackObject(GroupAiContext& context) {
+  // The battle objects' positions are not kept anywhere yet, so no object
+  // can be reached: the group rejoins its army instead.
+  SetGroupState(context.record, kGroupStateRejoin);
+}
+
+// ----------------------------------------------------------- state conditions
+
+bool IsEscortWaiting(const GroupAiRecord& record) {
+  const ArmyAiRecord* army = record.army;
+  if (army == nullptr || army->army < kSimEscortFirstArmy || army->army > kEscortLastArmy) return false;
+  if (army->order == kOrderEscortHold) return true;
+  const BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr) return false;
+  const EscortRecord& escort = sim->escorts.records[army->army - kSimEscortFirstArmy];
+  return escort.kind != 0 && escort.progress < 100;
+}
+
+int32_t FindNearestSpawnSpot(GroupAiContext& context, int32_t node, const GroupAiRecord& record) {
+  const BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr) return kSimSpawnSpots;
+  int32_t best = kSimSpawnSpots;
+  uint16_t bestCost = kRouteUnreachable;
+  float bestDistance = 0.0f;
+  for (int32_t i = 0; i < kSimSpawnSpots; ++i) {
+    const SpawnSpot& spot = sim->spawnSpots[i];
+    // The stage objects' states are not kept yet: a spot belonging to an
+    // object (0..63) counts as standing.
+    if (spot.area >= kBattleNoRouteNode || spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
+    const uint16_t cost = GroupRouteCost(context.routes, kRouteTableB, node, spot.area);
+    if (cost == kRouteUnreachable || cost > bestCost) continue;
+    const float distance = GroupDistance(spot.position, record.position);
+    if (best == kSimSpawnSpots || distance < bestDistance) {
+      best = i;
+      bestCost = cost;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+bool ShouldSeekSpawnSpot(GroupAiContext& context) {
+  const uint32_t roll = NextRandom() % 100u;
+  if (roll < 80u) return false;
+  const GroupAiRecord* record = context.record;
+  const ArmyAiRecord* army = record->army;
+  // Groups held in formation by their battle record are not told apart yet.
+  if (army == nullptr || IsGroupStationary(*record) || !IsRouteNodeGateOrWall(record->node)) return false;
+  const int32_t goal = army->stateGoalNode;
+  const bool goalDone = IsNode(goal) && context.routes != nullptr &&
+                        (IsRouteTableBuildComplete(context.routes) || context.routes->columns[goal] != 0);
+  if (goalDone && GroupRouteCost(context.routes, kRouteTableB, record->node, goal) > kRouteCostCap) {
+    return FindNearestSpawnSpot(context, record->node, *record) < kSimSpawnSpots;
+  }
+  const BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr) return false;
+  for (const SpawnSpot& spot : sim->spawnSpots) {
+    if (spot.area < kBattleNoRouteNode && GroupDistance(spot.position, record->position) <= kSpawnSpotNear) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ShouldGroupRejoin(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  const ArmyAiRecord* army = record->army;
+  if (army == nullptr || IsGroupStationary(*record)) return false;
+  if (IsGarrisonArmy(army->army)) {
+    if (army->state != 9) return false;
+    int32_t cell[2];
+    CellOf(record->formationGoal, cell);
+    const BattleGridCell* grid = GridCellOf(cell[0], cell[1]);
+    if (grid == nullptr) return true;
+    for (uint8_t area : grid->routeNodes) {
+      if (AreNodesJoined(area, record->node)) return false;
+    }
+    return true;
+  }
+  const BattleArmyRecord* battle = GroupArmyRecord(*record);
+  if (battle == nullptr || battle->countWord < kArmyFormationCount) {
+    return army->state == 11 && GroupDistance(army->stateGoal, record->position) >= kRejoinStateGoalFar;
+  }
+  const bool engaged = record->engagedGroup != nullptr;
+  if ((record->flags & kGroupAiHeldBack) != 0 && engaged) return false;
+  if (IsArmysCurrentGroup(*record)) {
+    if (army->order == 19 && engaged) return false;
+    if (!IsGroupHoldOrder(army->order)) return false;
+  }
+  const int32_t next = NextGroupRouteHop(context.routes, record->node, record->formationNode);
+  const uint8_t* link = IsNode(next) ? FindGroupRouteLink(record->node, next) : nullptr;
+  if (!IsNode(next) || (link != nullptr && link[2] == 1)) {
+    record->flags |= kGroupAiRejoinBlocked;
+    return false;
+  }
+  if (AreGroupNodesNear(context.routes, record->formationNode, next) &&
+      GroupDistance(record->formationGoal, record->position) <= kRejoinReach) {
+    return false;
+  }
+  return true;
+}
+
+bool IsRejoinDone(GroupAiContext& context) {
+  const GroupAiRecord* record = context.record;
+  return IsGroupStationary(*record) ||
+         (AreGroupNodesNear(context.routes, record->formationNode, record->node) &&
+          GroupDistance(record->formationGoal, record->position) <= kRejoinReach);
+}
+
+bool IsSpawnSpotDone(const GroupAiRecord& record) { return (record.flags & kGroupAiAtSpawnSpot) != 0; }
+
+bool IsEngageTargetValid(GroupAiContext& context) {
+  const GroupAiRecord* record = context.record;
+  return (record->flags & kGroupAiEngaged) != 0 && record->engagedGroup != nullptr &&
+         CanGroupEngage(context, record->engagedGroup, *record);
+}
+
+bool IsObjectTargetValid(const GroupAiRecord& record) {
+  // No battle object is live while the battle object table is not built.
+  (void)record;
+  return false;
+}
+
+bool IsPursuitTargetGroup(GroupAiContext& context) {
+  const GroupAiRecord* record = context.record;
+  if (record->army == nullptr || record->army->state != 12) return false;
+  const GroupAiRecord* target = CurrentGroupOfArmy(record->army->stateTargetArmy);
+  return target != nullptr && CanGroupEngage(context, target, *record);
+}
+
+bool HasNoTarget(const GroupAiRecord& record) { return (record.flags & kGroupAiNothingToFight) != 0; }
+
+// ------------------------------------------------------------------ handlers
+
+namespace {
+
+bool HasFollowFlag(const GroupAiRecord& record) {
+  const BattleArmyRecord* army = GroupArmyRecord(record);
+  return army != nullptr && (army->flagsB & kArmyFollowFlagB) != 0;
+}
+
+bool CanStandAgainstTarget(GroupAiContext& context) {
+  const GroupAiRecord* record = context.record;
+  return CanGroupEngage(context, record->engagedGroup, *record) && IsGroupStationary(*record);
+}
+
+}  // namespace
+
+void GroupIdleHandler(GroupAiContext& context) {
+  const GroupAiRecord* record = context.record;
+  if (HasFollowFlag(*record)) {
+    EnterGroupFollowTarget(context);
+  } else if (IsEngageTargetValid(context)) {
+    EnterGroupEngage(context);
+  } else if (CanStandAgainstTarget(context)) {
+    EnterGroupStand(context);
+  } else if (IsObjectTargetValid(*record)) {
+    EnterGroupAttackObject(context);
+  } else if (IsPursuitTargetGroup(context)) {
+    EnterGroupPursue(context);
+  } else if (HasNoTarget(*record)) {
+    EnterGroupHold(context);
+  } else {
+    EnterGroupIdle(context);
+  }
+}
+
+void GroupHoldHandler(GroupAiContext& context) {
+  const GroupAiRecord* record = context.record;
+  if (CanGroupEngage(context, record->engagedGroup, *record) || (record->flags & kGroupAiAttackingObject) != 0) {
+    EnterGroupIdle(context);
+  } else {
+    EnterGroupHold(context);
+  }
+}
+
+void GroupRetreatHandler(GroupAiContext& context) {
+  const ArmyAiRecord* army = context.record->army;
+  if (army != nullptr && army->order == kOrderRetreat) {
+    EnterGroupRetreat(context);
+  } else {
+    EnterGroupIdle(context);
+  }
+}
+
+void GroupRejoinHandler(GroupAiContext& context) {
+  if (IsRejoinDone(context)) {
+    EnterGroupIdle(context);
+  } else {
+    EnterGroupRejoin(context);
+  }
+}
+
+void GroupSpawnSpotHandler(GroupAiContext& context) {
+  if (IsSpawnSpotDone(*context.record)) {
+    EnterGroupIdle(context);
+  } else {
+    EnterGroupSpawnSpot(context);
+  }
+}
+
+void GroupEngageHandler(GroupAiContext& context) {
+  if (IsEngageTargetValid(context)) {
+    EnterGroupEngage(context);
+  } else {
+    EnterGroupIdle(context);
+  }
+}
+
+void GroupStandHandler(GroupAiContext& context) {
+  if (CanStandAgainstTarget(context)) {
+    EnterGroupStand(context);
+  } else {
+    EnterGroupIdle(context);
+  }
+}
+
+void GroupEscortWaitHandler(GroupAiContext& context) {
+  // The wait is kept as the group's state so that the next steps keep it.
+  if (IsEscortWaiting(*context.record)) {
+    SetGroupState(context.record, kGroupStateEscortWait);
+  } else {
+    EnterGroupIdle(context);
+  }
+}
+
+void GroupFollowTargetHandler(GroupAiContext& context) {
+  if (HasFollowFlag(*context.record)) {
+    EnterGroupFollowTarget(context);
+  } else {
+    EnterGroupIdle(context);
+  }
+}
+
+void GroupResetHandler(GroupAiContext& context) { EnterGroupIdle(context); }
+
+void GroupAttackObjectHandler(GroupAiContext& context) {
+  if (IsObjectTargetValid(*context.record)) {
+    EnterGroupAttackObject(context);
+  } else {
+    EnterGroupIdle(context);
+  }
+}
+
+const GroupStateHandler kGroupStateHandlers[kGroupStates] = {
+    &GroupIdleHandler,       &GroupHoldHandler,  &GroupRetreatHandler,       &GroupRejoinHandler,
+    &GroupSpawnSpotHandler,  &GroupEngageHandler, &GroupStandHandler,        &GroupEscortWaitHandler,
+    &GroupFollowTargetHandler, &GroupResetHandler, &GroupAttackObjectHandler};
+
+// -------------------------------------------------------------------- upkeep
+
+void UpdateGroupFormationGoal(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  const ArmyAiRecord* army = record->army;
+  if (army == nullptr) return;
+  if (!IsGarrisonArmy(army->army)) {
+    // The marching column is not told apart yet: every group takes its
+    // formation slot around its army.
+    const BattleArmyRecord* battle = GroupArmyRecord(*record);
+    const BattleGroupRecord* group = GroupBattleRecord(*record);
+    float offset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (battle != nullptr && group != nullptr) GetArmyFormationOffset(battle->formation, group->slot, army->heading, offset);
+    const float limit = kBattleRecordWorldExtent - 1.0f;
+    hxgl::S_VECTOR4 point = GroupPoint(std::clamp(army->position.x + offset[0], 0.0f, limit), army->position.y,
+                                       std::clamp(army->position.z + offset[2], 0.0f, limit));
+    const float raw[4] = {point.x, point.y, point.z, 1.0f};
+    const int32_t under = RouteNodeAtPoint(raw);
+    const int32_t node = AreNodesJoined(army->node, under) ? under : army->node;
+    SetGroupFormationGoal(context, point, node);
+    return;
+  }
+  const int32_t base = army->army < kGarrisonSecondSideArmy ? army->army - kGarrisonFirstArmy
+                                                             : army->army - kGarrisonSecondSideArmy;
+  const BattleBaseRecord* record2 = GetBaseRecord(base);
+  if (record2 == nullptr || !IsBaseValid(*record2)) {
+    SetGroupFormationGoal(context, army->position, army->node);
+  } else if (army->state == 0 || army->state == 9) {
+    // The base's nine garrison places are not kept yet: the base itself.
+    SetGroupFormationGoal(context, GroupPoint(record2->position[0], record2->position[1], record2->position[2]),
+                          record2->routeNode);
+  } else {
+    SetGroupFormationGoal(context, army->moveGoal, army->moveGoalNode);
+  }
+}
+
+namespace {
+
+bool IsHostilePlayerNear(const GroupAiRecord& record) {
+  const int32_t side = GroupSide(record);
+  if (side == kBattleNoSide) return false;
+  const uint32_t hostile = GetSideHostileMask(side);
+  for (int32_t player = 0; player < 2; ++player) {
+    const UnitRuntimeRecord* unit = GetUnitRuntimeRecord(GetBattleSimServices().playerUnit(player));
+    const BattleUnitRecord* battle = unit != nullptr ? GetUnitRecord(unit->unit) : nullptr;
+    if (unit == nullptr || battle == nullptr || (unit->flags & kUnitRuntimeActive) == 0) continue;
+    if (battle->side < 0 || battle->side >= kBattleDataSides || (hostile & (1u << battle->side)) == 0) continue;
+    if (GroupDistance(unit->position, record.position) <= kHostilePlayerNear) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void UpdateGroupRouteFlags(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  const ArmyAiRecord* army = record->army;
+  if (army == nullptr) return;
+  // Cut routes between two nodes are not kept apart from the links yet.
+  if (!AreGroupNodesNear(context.routes, army->node, record->node)) {
+    record->flags |= kGroupAiSeparated;
+  } else {
+    record->flags &= ~kGroupAiSeparated;
+  }
+  if (army->state == 4 && NextGroupRouteHop(context.routes, record->node, army->stateGoalNode) >= kBattleNoRouteNode) {
+    record->flags |= kGroupAiNoStateGoalRoute;
+  } else {
+    record->flags &= ~kGroupAiNoStateGoalRoute;
+  }
+  const bool holding = IsGroupHoldOrder(army->order) || army->state == 3;
+  if (holding && (!AreGroupNodesNear(context.routes, record->formationNode, record->node) || IsHostilePlayerNear(*record))) {
+    record->flags |= kGroupAiHeldBack;
+  } else {
+    record->flags &= ~kGroupAiHeldBack;
+  }
+}
+
+void UpdateGroupDestinationFlag(GroupAiRecord* record) {
+  if (record == nullptr || (record->flags & kGroupAiHeadingForCell) == 0) return;
+  int32_t cell[2];
+  CellOf(record->position, cell);
+  const BattleGridCell* grid = GridCellOf(record->destinationCell[0], record->destinationCell[1]);
+  if ((cell[0] == record->destinationCell[0] && cell[1] == record->destinationCell[1]) || grid == nullptr ||
+      !CellListsNode(*grid, record->node)) {
+    record->flags &= ~kGroupAiHeadingForCell;
+  }
+}
+
+void UpdateGroupContact(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  uint8_t contact = kGroupContactNone;
+  switch (record->state) {
+    case kGroupStateEngage:
+    case kGroupStateStand:
+      if (CanGroupEngage(context, record->engagedGroup, *record) &&
+          GroupDistance(record->engagedGroup->position, record->position) <= GroupReach(*record)) {
+        contact = kGroupContactEngaged;
+      }
+      break;
+    case kGroupStateFollowTarget:
+      if (record->node == record->moveTargetNode && GroupDistance(record->moveTarget, record->position) <= kArrivedDistance) {
+        contact = kGroupContactArrived;
+      }
+      break;
+    default:
+      // State 10's contact waits for the battle objects (none is live).
+      break;
+  }
+  record->contactCode = contact;
+}
+
+void StartGroupEngagement(ArmyAiRecord* record, int32_t target) {
+  if (record == nullptr) return;
+  bool playerArmy = false;
+  for (int32_t player = 0; player < 2; ++player) {
+    const BattleGroupRecord* group = GetGroupRecord(GetBattleSimServices().playerGroup(player));
+    if (group != nullptr && group->army == target && target < kBattleNoArmy) playerArmy = true;
+  }
+  if (!playerArmy) return;
+  // The engagement count of the army record and the AI message of the
+  // fight (kinds 0 and 1) wait for the AI message queue.
+  if ((record->flags & 0x10u) == 0) record->flags |= 0x8u;
+  // The engagement timer: no new engagement before it has run out.
+  record->spareByte = 60;
+  if (BattleArmyRecord* army = GetArmyRecord(record->army); army != nullptr) army->flags |= 0x200u;
+}
+
+void StepGroupEngagement(GroupAiContext& context, GroupAiRecord* record) {
+  if (record == nullptr || (record->flags & kGroupAiActive) == 0 || record->army == nullptr) return;
+  ArmyAiRecord* army = record->army;
+  if (IsPlayerGroupRecord(*record)) {
+    army->node = record->node;
+    army->position = record->position;
+    army->heading = record->heading;
+  }
+  if (TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) return;
+  const GroupAiRecord* engaged = record->engagedGroup;
+  if (army->spareByte != 0 || (record->flags & kGroupAiCombatLock) == 0 || engaged == nullptr ||
+      engaged->army == nullptr || !IsArmysCurrentGroup(*record)) {
+    return;
+  }
+  GroupAiContext local{record, context.routes};
+  if (CanGroupEngage(local, engaged, *record) && IsArmysCurrentGroup(*engaged)) {
+    StartGroupEngagement(army, engaged->army->army);
+  }
+}
+
+// -------------------------------------------------------------------- driver
+
+bool IsGroupPhase(uint32_t tick, int32_t group, int32_t ticksPerFrame) {
+  const uint32_t t = tick % kGroupAiPhasePeriod;
+  if (group < 0) return false;
+  if (t == static_cast<uint32_t>(group % kGroupAiPhasePeriod)) return true;
+  return ticksPerFrame == 2 && t == static_cast<uint32_t>((group ^ 1) % kGroupAiPhasePeriod);
+}
+
+int32_t ChooseGroupState(GroupAiContext& context) {
+  GroupAiRecord* record = context.record;
+  const int32_t state = record->state;
+  if (state == kGroupStateSpawnSpot || state == kGroupStateEscortWait || state == kGroupStateReset) {
+    return kGroupStateKeep;
+  }
+  if (IsEscortWaiting(*record)) return kGroupStateEscortWait;
+  if (ShouldSeekSpawnSpot(context)) return kGroupStateSpawnSpot;
+  if (state == kGroupStateRetreat) return kGroupStateKeep;
+  if (record->army != nullptr && record->army->order == kOrderRetreat) return kGroupStateRetreat;
+  if (state == kGroupStateRejoin) return kGroupStateKeep;
+  return ShouldGroupRejoin(context) ? kGroupStateRejoin : kGroupStateKeep;
+}
+
+void UpdateGroupAi(GroupAiContext& context, GroupAiRecord* record) {
+  context.record = record;
+  if (record == nullptr || (record->flags & kGroupAiActive) == 0 || record->army == nullptr) return;
+  if (!TestGameModeFlags(0x2u, 0) && IsPlayerGroupRecord(*record)) {
+    UpdateGroupFormationGoal(context);
+    UpdateGroupRouteFlags(context);
+    UpdateGroupDestinationFlag(record);
+    UpdatePlayerGroupTarget(context);
+    return;
+  }
+  const BattleSimBlock* sim = GetBattleSimBlock();
+  const uint32_t tick = sim != nullptr ? sim->tick : 0;
+  const bool phase = IsGroupPhase(tick, record->group, GetCurrentTicksPerFrame());
+  if (phase) record->flags |= kGroupAiDue;
+  if (tick % kGroupAiPhasePeriod == 0) record->flags &= ~kGroupAiRejoinBlocked;
+  if ((record->flags & kGroupAiCombatLock) != 0) {
+    if (!phase) return;
+    if (record->combatLockCounter > 0) --record->combatLockCounter;
+    if (record->combatLockCounter != 0) return;
+    record->flags &= ~kGroupAiCombatLock;
+  }
+  if (record->stepCountdown > 0) --record->stepCountdown;
+  if (record->stepCountdown > 0) return;
+  UpdateGroupFormationGoal(context);
+  UpdateGroupRouteFlags(context);
+  UpdateGroupDestinationFlag(record);
+  UpdateGroupTargets(context);
+  int32_t state = ChooseGroupState(context);
+  if (state == kGroupStateKeep) state = record->state;
+  // A state outside the table (a damaged save) reads as Idle.
+  if (state < 0 || state >= kGroupStates) state = kGroupStateIdle;
+  kGroupStateHandlers[state](context);
+  UpdateGroupContact(context);
+  SetGroupGoal(context, record->position, record->node, record->heading);
+  record->stepCountdown = kGroupAiStepPeriod;
+}

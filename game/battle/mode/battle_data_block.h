@@ -425,6 +425,10 @@ struct BattleRouteNodeRecord {
   // The bases whose control the node takes on (the base control spread);
   // 20 none.
   uint8_t linkedBases[4];
+  // How far the node lies on side 1's ground (signed; side 1 reads it
+  // negated): the AI looks past a base for intruders only on nodes below
+  // 85 for the defending side. No reader of the map layout fills it yet: 0.
+  int8_t front;
 };
 
 struct BattleGridCell {

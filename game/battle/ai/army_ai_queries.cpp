@@ -110,8 +110,7 @@ float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { retur
 
 // The group at the army's list position; 600 past the end of the list.
 int32_t CurrentGroup(const BattleArmyRecord& army) {
-  if (army.groupPosition < 0 || army.groupPosition >= army.groupCount ||
-      army.groupPosition >= kArmyGroupListCapacity) {
+  if (army.groupPosition < 0 || army.groupPosition >= army.groupCount || army.groupPosition >= kArmyGroupListCapacity) {
     return kBattleNoGroup;
   }
   return army.groupList[army.groupPosition];
@@ -181,8 +180,8 @@ bool IsNodeNearForApproach(int32_t from, int32_t to) {
   const BattleRouteNodeRecord* record = NodeRecord(from);
   if (record == nullptr) return false;
   for (const uint8_t* link : record->links) {
-    if (link[0] != to) continue;
-    if (link[2] != 0 && link[3] != 0) return true;
+    if (link[kRouteLinkNodeByte] != to) continue;
+    if (link[kRouteLinkOpenByte] != 0 && link[kRouteLinkKindByte] != 0) return true;
     break;
   }
   return RouteDistance(from, to) <= kNearRouteDistance;
@@ -367,8 +366,7 @@ bool ArrivedAtStateGoal(const ArmyAiRecord& record) {
 }
 
 bool ArrivedAtPolicyGoal(const ArmyAiRecord& record) {
-  return record.node == record.policyGoalNode &&
-         GroundDistance(record.position, record.policyGoal) <= kArrivedDistance;
+  return record.node == record.policyGoalNode && GroundDistance(record.position, record.policyGoal) <= kArrivedDistance;
 }
 
 bool IsGateOfSideOnLink(int32_t a, int32_t b, int32_t side) {
@@ -376,10 +374,10 @@ bool IsGateOfSideOnLink(int32_t a, int32_t b, int32_t side) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(a);
   if (record == nullptr) return false;
   for (const uint8_t* link : record->links) {
-    if (link[0] != b) continue;
+    if (link[kRouteLinkNodeByte] != b) continue;
     // A gate closed both ways; its map slot names the gate's base.
-    if (link[2] != 1 || link[3] != 1) return false;
-    const BattleMapSlotRecord* slot = GetMapSlotRecord(link[1]);
+    if (link[kRouteLinkOpenByte] != 1 || link[kRouteLinkKindByte] != 1) return false;
+    const BattleMapSlotRecord* slot = GetMapSlotRecord(link[kRouteLinkSlotByte]);
     return slot != nullptr && OwnerOfBase(slot->base) == side;
   }
   return false;
@@ -524,7 +522,7 @@ int32_t FindBaseOnRoute(int32_t from, int32_t to, int32_t side) {
     const BattleRouteNodeRecord* record = GetRouteNodeRecord(current);
     bool neighbour = false;
     if (record != nullptr && IsNode(next)) {
-      for (const uint8_t* link : record->links) neighbour = neighbour || link[0] == next;
+      for (const uint8_t* link : record->links) neighbour = neighbour || link[kRouteLinkNodeByte] == next;
     }
     if (!neighbour) return kBattleNoBase;
     const int32_t base = BaseOfNode(next);
@@ -557,11 +555,11 @@ int32_t GetBaseApproachNode(int32_t army, const BaseAiRecord* base) {
 namespace {
 
 // The cells tried around the target, nearest rings first.
-constexpr int32_t kApproachOffsets[][2] = {
-    {0, 0},   {0, 1},   {-1, 0},  {0, -1},  {1, 0},   {-1, 1},  {-1, -1}, {1, -1},  {1, 1},  {0, 2},
-    {-2, 0},  {0, -2},  {2, 0},   {-1, 2},  {-2, 1},  {-2, -1}, {-1, -2}, {1, -2},  {2, -1}, {2, 1},
-    {1, 2},   {-2, 2},  {-2, -2}, {2, -2},  {2, 2},   {0, 3},   {-3, 0},  {0, -3},  {3, 0},  {-1, 3},
-    {-3, 1},  {-3, -1}, {-1, -3}, {1, -3},  {3, -1},  {3, 1},   {1, 3}};
+constexpr int32_t kApproachOffsets[][2] = {{0, 0},   {0, 1},  {-1, 0}, {0, -1}, {1, 0}, {-1, 1}, {-1, -1}, {1, -1},
+                                           {1, 1},   {0, 2},  {-2, 0}, {0, -2}, {2, 0}, {-1, 2}, {-2, 1},  {-2, -1},
+                                           {-1, -2}, {1, -2}, {2, -1}, {2, 1},  {1, 2}, {-2, 2}, {-2, -2}, {2, -2},
+                                           {2, 2},   {0, 3},  {-3, 0}, {0, -3}, {3, 0}, {-1, 3}, {-3, 1},  {-3, -1},
+                                           {-1, -3}, {1, -3}, {3, -1}, {3, 1},  {1, 3}};
 static_assert(std::size(kApproachOffsets) == 37);
 
 // Free in both cell sets of the work area (bit z * 128 + x of each).
@@ -605,8 +603,8 @@ bool FindApproachPoint(const BattleSimBlock& work, const ArmyAiRecord& target, h
       if (!IsApproachCellFree(work, cx, cz)) continue;
       const BattleGridCell& cell = block->grid[cz * kBattleGridSide + cx];
       if (IsRouteNodeState3Or4(cell.routeNodes[1]) || IsRouteNodeState3Or4(cell.routeNodes[0])) continue;
-      point = hxgl::S_VECTOR4{static_cast<float>(cx) * 1000.0f + 500.0f, 0.0f, static_cast<float>(cz) * 1000.0f + 500.0f,
-                              1.0f};
+      point = hxgl::S_VECTOR4{static_cast<float>(cx) * 1000.0f + 500.0f, 0.0f,
+                              static_cast<float>(cz) * 1000.0f + 500.0f, 1.0f};
       found = true;
     }
   }
@@ -670,33 +668,51 @@ void SetArmyPolicyAtPoint(int32_t policy, int32_t node, ArmyAiRecord* record, co
       hxgl::S_VECTOR4{replacement->position[0], replacement->position[1], replacement->position[2], 1.0f};
 }
 
-void EnterAttackObject(ArmyAiRecord* record, int32_t object) {
+namespace {
+
+// The fields of one steering level (state or order) that an attack on a
+// battle object sets.
+struct AttackObjectFields {
+  int32_t ArmyAiRecord::*level;
+  int32_t value;
+  hxgl::S_VECTOR4 ArmyAiRecord::*goal;
+  uint8_t ArmyAiRecord::*goalNode;
+  int32_t ArmyAiRecord::*targetArmy;
+  float ArmyAiRecord::*heading;
+  uint8_t ArmyAiRecord::*targetBase;
+  uint8_t ArmyAiRecord::*object;
+};
+
+constexpr AttackObjectFields kStateAttack{&ArmyAiRecord::state,           kArmyStateAttackObject,
+                                          &ArmyAiRecord::stateGoal,       &ArmyAiRecord::stateGoalNode,
+                                          &ArmyAiRecord::stateTargetArmy, &ArmyAiRecord::stateHeading,
+                                          &ArmyAiRecord::stateTargetBase, &ArmyAiRecord::stateBattleObject};
+constexpr AttackObjectFields kOrderAttack{&ArmyAiRecord::order,           kArmyOrderAttackObject,
+                                          &ArmyAiRecord::orderGoal,       &ArmyAiRecord::orderGoalNode,
+                                          &ArmyAiRecord::orderTargetArmy, &ArmyAiRecord::orderHeading,
+                                          &ArmyAiRecord::orderTargetBase, &ArmyAiRecord::orderBattleObject};
+
+// The level's goal starts at the army's own place, then moves onto the
+// object with the node of its cell.
+void AimAtObject(ArmyAiRecord* record, int32_t object, const AttackObjectFields& fields) {
   hxgl::S_VECTOR4 point;
   if (record == nullptr || !GetBattleAiServices().battleObjectPoint(object, &point)) return;
-  record->state = kArmyStateAttackObject;
-  record->stateGoal = record->position;
-  record->stateGoalNode = record->node;
-  record->stateTargetArmy = kBattleNoArmy;
-  record->stateHeading = 0.0f;
-  record->stateTargetBase = kBattleNoBase;
-  record->stateBattleObject = static_cast<uint8_t>(object);
-  record->stateGoal = hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f};
-  record->stateGoalNode = static_cast<uint8_t>(NodeAtPoint(point));
+  record->*fields.level = fields.value;
+  record->*fields.goal = record->position;
+  record->*fields.goalNode = record->node;
+  record->*fields.targetArmy = kBattleNoArmy;
+  record->*fields.heading = 0.0f;
+  record->*fields.targetBase = kBattleNoBase;
+  record->*fields.object = static_cast<uint8_t>(object);
+  record->*fields.goal = hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f};
+  record->*fields.goalNode = static_cast<uint8_t>(NodeAtPoint(point));
 }
 
-void SetOrderAttackObject(ArmyAiRecord* record, int32_t object) {
-  hxgl::S_VECTOR4 point;
-  if (record == nullptr || !GetBattleAiServices().battleObjectPoint(object, &point)) return;
-  record->order = kArmyOrderAttackObject;
-  record->orderGoal = record->position;
-  record->orderGoalNode = record->node;
-  record->orderTargetArmy = kBattleNoArmy;
-  record->orderHeading = 0.0f;
-  record->orderTargetBase = kBattleNoBase;
-  record->orderBattleObject = static_cast<uint8_t>(object);
-  record->orderGoal = hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f};
-  record->orderGoalNode = static_cast<uint8_t>(NodeAtPoint(point));
-}
+}  // namespace
+
+void EnterAttackObject(ArmyAiRecord* record, int32_t object) { AimAtObject(record, object, kStateAttack); }
+
+void SetOrderAttackObject(ArmyAiRecord* record, int32_t object) { AimAtObject(record, object, kOrderAttack); }
 
 void AnnounceBaseMarch(const ArmyAiContext& context) {
   const ArmyAiRecord* record = context.record;

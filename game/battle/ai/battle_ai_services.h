@@ -34,9 +34,7 @@ struct BattleAiServices {
   // The position of battle object `object` (0..39) while it is in use
   // (kind not -1); false for a free object or another index. Default: no
   // battle objects.
-  bool (*battleObjectPoint)(int32_t object, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) {
-    return false;
-  };
+  bool (*battleObjectPoint)(int32_t object, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   // Posts an army event of `kind` for `army` naming `secondArmy` (250
   // none) into the battle's army event queue, which takes nothing for a
   // player's army or when full. Default: nothing is posted.

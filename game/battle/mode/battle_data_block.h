@@ -387,6 +387,13 @@ struct SideSetupEntry {
 
 inline constexpr int32_t kRouteNodeLinks = 8;
 inline constexpr int32_t kRouteLinkBytes = 6;
+// The bytes of a link slot read by index: the linked node, the map slot
+// whose gate the link passes (64 and above none), the open byte and the
+// kind byte.
+inline constexpr int32_t kRouteLinkNodeByte = 0;
+inline constexpr int32_t kRouteLinkSlotByte = 1;
+inline constexpr int32_t kRouteLinkOpenByte = 2;
+inline constexpr int32_t kRouteLinkKindByte = 3;
 inline constexpr uint8_t kRouteNodeNoAttrition = 3;
 struct BattleRouteNodeRecord {
   // The node's two rows of the node-to-node tables: entry s of row 0

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int32_t kLinkNodeByte = 0;
-constexpr int32_t kLinkTypeByte = 2;
-
 const BattleRouteNodeRecord* NodeRecord(int32_t node) {
   return GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
 }
@@ -25,7 +22,7 @@ bool FindRouteNodeLink(int32_t a, int32_t b) {
   const BattleRouteNodeRecord* record = NodeRecord(a);
   if (record == nullptr) return false;
   for (const uint8_t* link : record->links) {
-    if (link[kLinkNodeByte] == b) return link[kLinkTypeByte] == kRouteLinkTypeShared;
+    if (link[kRouteLinkNodeByte] == b) return link[kRouteLinkOpenByte] == kRouteLinkTypeShared;
   }
   return false;
 }

@@ -15,9 +15,7 @@ constexpr int32_t kNoSlot = kRouteNodeLinks;
 
 bool InGrid(int32_t v) { return v >= 0 && v < kSide; }
 
-const BattleGridCell* CellAt(int32_t x, int32_t z) {
-  return GetGridCell(InGrid(z) ? z : 0, InGrid(x) ? x : 0);
-}
+const BattleGridCell* CellAt(int32_t x, int32_t z) { return GetGridCell(InGrid(z) ? z : 0, InGrid(x) ? x : 0); }
 
 bool IsCutShape(uint8_t shape) { return shape >= 1 && shape <= 4; }
 
@@ -31,7 +29,7 @@ int32_t SlotToward(int32_t node, int32_t to) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
   if (record == nullptr) return kNoSlot;
   for (int32_t slot = 0; slot < kRouteNodeLinks; ++slot) {
-    if (record->links[slot][0] == to) return slot;
+    if (record->links[slot][kRouteLinkNodeByte] == to) return slot;
   }
   return kNoSlot;
 }
@@ -50,11 +48,16 @@ bool HasSlotBit(uint8_t mask, int32_t slot) { return slot < 8 && (mask >> slot &
 bool FacesWithHalf(const BattleGridCell& cell, int32_t c, int32_t x, int32_t z, int32_t x2, int32_t z2) {
   const bool part = cell.routeNodes[0] == c;
   switch (cell.kind) {
-    case 1: return part ? x2 >= x && z2 >= z : x2 <= x && z2 <= z;
-    case 2: return part ? x2 >= x && z2 <= z : x2 <= x && z2 >= z;
-    case 3: return part ? x2 <= x && z2 <= z : x2 >= x && z2 >= z;
-    case 4: return part ? x2 <= x && z2 >= z : x2 >= x && z2 <= z;
-    default: return true;
+    case 1:
+      return part ? x2 >= x && z2 >= z : x2 <= x && z2 <= z;
+    case 2:
+      return part ? x2 >= x && z2 <= z : x2 <= x && z2 >= z;
+    case 3:
+      return part ? x2 <= x && z2 <= z : x2 >= x && z2 >= z;
+    case 4:
+      return part ? x2 <= x && z2 >= z : x2 >= x && z2 <= z;
+    default:
+      return true;
   }
 }
 
@@ -71,8 +74,8 @@ bool IsCellFreeForNode(int32_t x, int32_t z, const BattleSimBlock& work, int32_t
   return cell->routeNodes[1] == area || cell->routeNodes[0] == area;
 }
 
-bool TestNeighbourCell(int32_t x, int32_t z, const BattleSimBlock& work, int32_t c, int32_t x2, int32_t z2,
-                       int32_t f, bool accept, bool strict, int32_t* outX, int32_t* outZ) {
+bool TestNeighbourCell(int32_t x, int32_t z, const BattleSimBlock& work, int32_t c, int32_t x2, int32_t z2, int32_t f,
+                       bool accept, bool strict, int32_t* outX, int32_t* outZ) {
   const BattleGridCell* cell = CellAt(x, z);
   if (cell == nullptr) return false;
   if (IsCutShape(cell->kind) && !FacesWithHalf(*cell, c, x, z, x2, z2)) return false;
@@ -90,8 +93,8 @@ bool TestNeighbourCell(int32_t x, int32_t z, const BattleSimBlock& work, int32_t
   return false;
 }
 
-bool FindSplitCellAround(const BattleSimBlock& work, int32_t x, int32_t z, int32_t* outX, int32_t* outZ,
-                         int32_t node, int32_t neighbour, bool accept, bool strict) {
+bool FindSplitCellAround(const BattleSimBlock& work, int32_t x, int32_t z, int32_t* outX, int32_t* outZ, int32_t node,
+                         int32_t neighbour, bool accept, bool strict) {
   const BattleGridCell* cell = CellAt(x, z);
   if (cell != nullptr && IsCutShape(cell->kind) &&
       (cell->routeNodes[1] == neighbour || cell->routeNodes[0] == neighbour)) {
@@ -142,8 +145,8 @@ bool IsRouteNodeCellUsable(int32_t x, int32_t z, const RouteNodeCellSearch& sear
                              search.strict);
 }
 
-bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node,
-                           int32_t neighbour, int32_t refX, int32_t refZ, bool accept, bool strict) {
+bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
+                           int32_t refX, int32_t refZ, bool accept, bool strict) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
   const RouteNodeCellSearch search{&work, node, neighbour, SlotToward(node, neighbour), accept, strict};
   float best = std::numeric_limits<float>::max();

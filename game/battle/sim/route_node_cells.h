@@ -45,16 +45,16 @@ bool IsCellFreeForNode(int32_t x, int32_t z, const BattleSimBlock& work, int32_t
 // back to c must exist, and with `accept` set the test holds when cell
 // (x2, z2) is no crossing of that link. Failing there, (x, z) is written
 // to the out cell (when both pointers are given) as a fallback.
-bool TestNeighbourCell(int32_t x, int32_t z, const BattleSimBlock& work, int32_t c, int32_t x2, int32_t z2,
-                       int32_t f, bool accept, bool strict, int32_t* outX, int32_t* outZ);
+bool TestNeighbourCell(int32_t x, int32_t z, const BattleSimBlock& work, int32_t c, int32_t x2, int32_t z2, int32_t f,
+                       bool accept, bool strict, int32_t* outX, int32_t* outZ);
 
 // The cell of node `neighbour` at or next to cell (x, z) of node `node`:
 // (x, z) itself when it is a cut cell one of whose nodes is the neighbour;
 // else the first of its four edge neighbours (z - 1, x - 1, x + 1, z + 1)
 // that TestNeighbourCell passes, else the first fallback cell that test
 // reported (true). With none, (x, z) and false.
-bool FindSplitCellAround(const BattleSimBlock& work, int32_t x, int32_t z, int32_t* outX, int32_t* outZ,
-                         int32_t node, int32_t neighbour, bool accept, bool strict);
+bool FindSplitCellAround(const BattleSimBlock& work, int32_t x, int32_t z, int32_t* outX, int32_t* outZ, int32_t node,
+                         int32_t neighbour, bool accept, bool strict);
 
 // Whether cell (x, z) of the searched node opens onto the search's link
 // slot, is free for the node and has a crossing cell around it
@@ -65,5 +65,5 @@ bool IsRouteNodeCellUsable(int32_t x, int32_t z, const RouteNodeCellSearch& sear
 // `neighbour`) nearest to (refX, refZ) by the sum of the axis distances:
 // the reference cell itself at once when usable, else the first of the
 // nearest (true); with none, the reference cell and false.
-bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node,
-                           int32_t neighbour, int32_t refX, int32_t refZ, bool accept, bool strict);
+bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
+                           int32_t refX, int32_t refZ, bool accept, bool strict);

@@ -9,9 +9,6 @@
 namespace {
 
 constexpr int32_t kNodes = kBattleRouteNodes;
-constexpr int32_t kLinkNode = 0;
-constexpr int32_t kLinkOpen = 2;
-constexpr int32_t kLinkKind = 3;
 constexpr uint8_t kLinkClosedByte = 1;
 // Under this game-mode flag the stage's walkable surfaces decide split
 // cells, so a gate or wall node standing on ground of a state-5 node is
@@ -24,14 +21,14 @@ bool IsNode(int32_t node) { return node >= 0 && node < kNodes; }
 // The first of the node's link slots naming `to`; null when none does.
 const uint8_t* FirstLinkTo(const BattleRouteNodeRecord& node, int32_t to) {
   for (const uint8_t* link : node.links) {
-    if (link[kLinkNode] == to) return link;
+    if (link[kRouteLinkNodeByte] == to) return link;
   }
   return nullptr;
 }
 
 bool LinkUsable(const uint8_t* link, int32_t table) {
-  if (link[kLinkOpen] == 0) return false;
-  return table != kRouteTableA || link[kLinkKind] != 0;
+  if (link[kRouteLinkOpenByte] == 0) return false;
+  return table != kRouteTableA || link[kRouteLinkKindByte] != 0;
 }
 
 uint16_t Cost(const BattleRouteNodeRecord& node, int32_t table, int32_t source) {
@@ -68,7 +65,8 @@ bool AreAreasLinked(int32_t a, int32_t b) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(a);
   if (record == nullptr) return false;
   const uint8_t* link = FirstLinkTo(*record, b);
-  return link != nullptr && link[kLinkOpen] == kRouteLinkTypeShared && link[kLinkKind] == kRouteLinkTypeShared;
+  return link != nullptr && link[kRouteLinkOpenByte] == kRouteLinkTypeShared &&
+         link[kRouteLinkKindByte] == kRouteLinkTypeShared;
 }
 
 int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t g, int32_t table,
@@ -92,7 +90,7 @@ int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a
   uint16_t firstCost = 0;
   uint16_t secondCost = 0;
   for (const uint8_t* link : from.links) {
-    const int32_t n = link[kLinkNode];
+    const int32_t n = link[kRouteLinkNodeByte];
     if (!IsNode(n) || !LinkUsable(link, table)) continue;
     const uint16_t cost = Cost(block->routeNodes[n], table, g);
     if (cost >= own) continue;
@@ -116,7 +114,7 @@ bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_
     const int32_t next = NextAreaToward(block, state, current, b, table, false);
     if (!IsNode(next)) return false;
     const uint8_t* link = FirstLinkTo(block->routeNodes[current], next);
-    if (link != nullptr && link[kLinkOpen] == kLinkClosedByte) return true;
+    if (link != nullptr && link[kRouteLinkOpenByte] == kLinkClosedByte) return true;
     if (next == b) return false;
     current = next;
   }

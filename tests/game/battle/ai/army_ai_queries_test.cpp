@@ -112,8 +112,9 @@ class ArmyAiQueriesTest : public ::testing::Test {
 
   void PlaceBase(int32_t b, int32_t node, int32_t owner) {
     const BattleRouteNodeRecord& at = data_->routeNodes[node];
-    BattleRouteMap(data_.get()).Base(b, static_cast<int32_t>(at.position[0] / kCell),
-                                     static_cast<int32_t>(at.position[2] / kCell), 0, owner, {node});
+    BattleRouteMap(data_.get())
+        .Base(b, static_cast<int32_t>(at.position[0] / kCell), static_cast<int32_t>(at.position[2] / kCell), 0, owner,
+              {node});
     data_->bases[b].routeNode = static_cast<uint8_t>(node);
     data_->routeNodes[node].base = static_cast<uint8_t>(b);
     BaseAiRecord& ai = Sim()->bases[b];
@@ -176,12 +177,9 @@ TEST_F(ArmyAiQueriesTest, AnArmyIsTargetedWhileActiveTargetableAndHostile) {
     bool targeted;
   };
   const Case cases[] = {
-      {"an active enemy", 1, 0, 0, true, true},
-      {"inactive", 1, 0, 0, false, false},
-      {"flag 0x100", 1, 0x100, 0, true, false},
-      {"flag 0x200", 1, 0x200, 0, true, false},
-      {"flag 0x8000000", 1, 0x8000000, 0, true, false},
-      {"retreating", 1, 0, 0x8, true, false},
+      {"an active enemy", 1, 0, 0, true, true},         {"inactive", 1, 0, 0, false, false},
+      {"flag 0x100", 1, 0x100, 0, true, false},         {"flag 0x200", 1, 0x200, 0, true, false},
+      {"flag 0x8000000", 1, 0x8000000, 0, true, false}, {"retreating", 1, 0, 0x8, true, false},
       {"of its own side", 0, 0, 0, true, false},
   };
   for (const Case& c : cases) {
@@ -324,14 +322,10 @@ TEST_F(ArmyAiQueriesTest, OnlyARegularComputerArmyOnAFreeTaskMayBreakOff) {
     bool may;
   };
   const Case cases[] = {
-      {"policy 1", 10, 1, 0, false, false, 5, true},
-      {"policy 2", 10, 2, 3, false, false, 5, true},
-      {"policy 3", 10, 3, 0, false, false, 5, false},
-      {"order 7", 10, 1, 7, false, false, 5, false},
-      {"order 21", 10, 1, 21, false, false, 5, false},
-      {"army 100", 100, 1, 0, false, false, 5, false},
-      {"a player's army", 10, 1, 0, true, false, 5, false},
-      {"a leader army", 10, 1, 0, false, true, 5, false},
+      {"policy 1", 10, 1, 0, false, false, 5, true},        {"policy 2", 10, 2, 3, false, false, 5, true},
+      {"policy 3", 10, 3, 0, false, false, 5, false},       {"order 7", 10, 1, 7, false, false, 5, false},
+      {"order 21", 10, 1, 21, false, false, 5, false},      {"army 100", 100, 1, 0, false, false, 5, false},
+      {"a player's army", 10, 1, 0, true, false, 5, false}, {"a leader army", 10, 1, 0, false, true, 5, false},
       {"no officer", 10, 1, 0, false, false, -1, false},
   };
   for (const Case& c : cases) {
@@ -488,12 +482,8 @@ TEST_F(ArmyAiQueriesTest, AGateOfASideIsALinkClosedBothWaysOnItsBasesMapSlot) {
     bool gate;
   };
   const Case cases[] = {
-      {"side 1's gate", 3, 4, 1, true},
-      {"not side 0's", 3, 4, 0, false},
-      {"the way back is open", 4, 3, 1, false},
-      {"the same node", 3, 3, 1, false},
-      {"no link", 1, 3, 1, false},
-      {"outside the nodes", 3, 200, 1, false},
+      {"side 1's gate", 3, 4, 1, true},  {"not side 0's", 3, 4, 0, false}, {"the way back is open", 4, 3, 1, false},
+      {"the same node", 3, 3, 1, false}, {"no link", 1, 3, 1, false},      {"outside the nodes", 3, 200, 1, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsGateOfSideOnLink(c.a, c.b, c.side), c.gate) << c.name;
   link[3] = 2;
@@ -569,7 +559,13 @@ TEST_F(ArmyAiQueriesTest, TheNearestOwnBaseIsTheLeastRouteDistanceAway) {
     int32_t base;
   };
   const Case cases[] = {
-      {1, 0, 0}, {6, 0, 0}, {1, 1, 1}, {6, 1, 3}, {3, 1, 1}, {kLoneNode, 0, 2}, {kLoneNode, 1, kBattleNoBase},
+      {1, 0, 0},
+      {6, 0, 0},
+      {1, 1, 1},
+      {6, 1, 3},
+      {3, 1, 1},
+      {kLoneNode, 0, 2},
+      {kLoneNode, 1, kBattleNoBase},
       {2, 2, kBattleNoBase},
   };
   for (const Case& c : cases) EXPECT_EQ(FindNearestOwnBase(c.node, c.side), c.base) << c.node << "/" << c.side;
@@ -587,10 +583,8 @@ TEST_F(ArmyAiQueriesTest, AWaypointBaseLiesOnTheWayNearestTheStart) {
     int32_t base;
   };
   const Case cases[] = {
-      {"both bases on the way", 1, 6, 0},
-      {"the other way", 6, 1, 1},
-      {"only base 1 between", 3, 6, 1},
-      {"the same node without a base", 3, 3, kBattleNoBase},
+      {"both bases on the way", 1, 6, 0},     {"the other way", 6, 1, 1},
+      {"only base 1 between", 3, 6, 1},       {"the same node without a base", 3, 3, kBattleNoBase},
       {"the same node with a base", 5, 5, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(FindWaypointBase(c.from, c.to), c.base) << c.name;
@@ -628,8 +622,8 @@ TEST_F(ArmyAiQueriesTest, AnEnemyInsideTheBaseAreaComesBeforeANearerOneOutside) 
   side.regularArmies.Add(61);
   side.regularArmies.Add(62);
   Army(60, 1, 3, -900.0f);  // 100 from base 0, outside its area
-  Army(61, 1, 1);          // 1000 away
-  Army(62, 1, 2, 400.0f);  // inside base 0's area
+  Army(61, 1, 1);           // 1000 away
+  Army(62, 1, 2, 400.0f);   // inside base 0's area
   EXPECT_EQ(FindEnemyArmyAtBase(0, 1), 62);
   data_->groups[62].node = 6;
   data_->armies[62].position[0] = 30000.0f;
@@ -655,12 +649,9 @@ TEST_F(ArmyAiQueriesTest, TheFirstBaseOfASideOnTheWay) {
     int32_t base;
   };
   const Case cases[] = {
-      {"side 1's base before the goal", 1, 6, 1, 1},
-      {"side 0's base first", 1, 6, 0, 0},
-      {"the goal itself is tested", 1, 5, 1, 1},
-      {"past every base of the side", 3, 6, 0, kBattleNoBase},
-      {"no way", 1, kLoneNode, 0, kBattleNoBase},
-      {"node 0", 0, 3, 0, kBattleNoBase},
+      {"side 1's base before the goal", 1, 6, 1, 1}, {"side 0's base first", 1, 6, 0, 0},
+      {"the goal itself is tested", 1, 5, 1, 1},     {"past every base of the side", 3, 6, 0, kBattleNoBase},
+      {"no way", 1, kLoneNode, 0, kBattleNoBase},    {"node 0", 0, 3, 0, kBattleNoBase},
       {"the same node", 2, 2, 0, kBattleNoBase},
   };
   for (const Case& c : cases) EXPECT_EQ(FindBaseOnRoute(c.from, c.to, c.side), c.base) << c.name;

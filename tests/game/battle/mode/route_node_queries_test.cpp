@@ -60,10 +60,16 @@ TEST_F(RouteNodeQueriesTest, StateTestsAnswerFalseOutsideTheNodes) {
     bool state3Or4;
   };
   const Case cases[] = {
-      {6, false, true}, {7, false, true}, {8, true, false}, {9, false, false},
+      {6, false, true},
+      {7, false, true},
+      {8, true, false},
+      {9, false, false},
       // Node 0 is in state 4, but an index outside the nodes is not read
       // as node 0 by these tests.
-      {0, false, true}, {128, false, false}, {200, false, false}, {-1, false, false},
+      {0, false, true},
+      {128, false, false},
+      {200, false, false},
+      {-1, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsRouteNodeState5(c.node), c.state5) << c.node;

@@ -73,8 +73,8 @@ TEST_F(RouteNodeCellsTest, ACrossingCellOpensOntoTheLinkOrIsAcceptedBesideAPlain
   Cell(11, 10, kBattleNoRouteNode, 3);
   struct Case {
     const char* name;
-    uint8_t mask;      // the node-4 cell's link mask
-    uint8_t target;    // the node-3 target cell's link mask
+    uint8_t mask;    // the node-4 cell's link mask
+    uint8_t target;  // the node-3 target cell's link mask
     bool marked;
     bool accept;
     int32_t f;
@@ -110,9 +110,9 @@ TEST_F(RouteNodeCellsTest, ACutCellMustFaceTheTargetWithTheNodesHalf) {
     bool crossing;
   };
   const Case cases[] = {
-      {1, true, 11, 10, true},  {1, true, 9, 10, false},   {1, false, 9, 10, true},  {1, false, 10, 11, false},
-      {2, true, 11, 9, true},   {2, false, 10, 11, true},  {3, true, 10, 9, true},   {3, true, 11, 10, false},
-      {4, true, 9, 11, true},   {4, false, 11, 9, true},   {4, false, 10, 11, false},
+      {1, true, 11, 10, true}, {1, true, 9, 10, false},  {1, false, 9, 10, true},   {1, false, 10, 11, false},
+      {2, true, 11, 9, true},  {2, false, 10, 11, true}, {3, true, 10, 9, true},    {3, true, 11, 10, false},
+      {4, true, 9, 11, true},  {4, false, 11, 9, true},  {4, false, 10, 11, false},
   };
   for (const Case& c : cases) {
     if (c.part) {

@@ -140,9 +140,8 @@ TEST_F(RouteNodeStepsTest, NodesAreJoinedByALinkOpenAndSharedBothWays) {
     bool joined;
   };
   const Case cases[] = {
-      {"the same node", 4, 4, true},         {"a shared link", 1, 2, true},
-      {"its kind byte is 1", 2, 3, false},   {"no link", 1, 3, false},
-      {"outside the nodes", 1, 200, false},  {"the same node outside", 128, 128, false},
+      {"the same node", 4, 4, true}, {"a shared link", 1, 2, true},        {"its kind byte is 1", 2, 3, false},
+      {"no link", 1, 3, false},      {"outside the nodes", 1, 200, false}, {"the same node outside", 128, 128, false},
   };
   for (const Case& c : cases) EXPECT_EQ(AreAreasLinked(c.a, c.b), c.joined) << c.name;
 }
@@ -187,8 +186,7 @@ TEST_F(RouteNodeStepsTest, TableReadersTakeTheCopyDuringABuildUnlessAskedToReset
   // Once complete the tables themselves are read; no record reads none.
   RebuildRouteTables(data_.get(), &state_);
   EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, four, 1, false), kStepsNoRoute);
-  EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, &data_->routeNodes[2], 200,
-                                     false),
+  EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, &data_->routeNodes[2], 200, false),
             static_cast<uint16_t>(data_->routeNodes[2].rows[kRouteTableA][0]));
   EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, nullptr, 1, false), kStepsNoRoute);
 }

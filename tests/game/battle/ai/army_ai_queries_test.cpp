@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr int32_t kLoneNode = 7;
+constexpr int32_t kQueryLoneNode = 7;
 // Each hop of the line costs 100 in the route tables.
-constexpr float kCell = 1000.0f;
+constexpr float kQueryCell = 1000.0f;
 
 RouteTableState g_queryRoutes{};
 AiPlayerRecord g_queryPlayers[2];
@@ -35,15 +35,15 @@ bool g_queryHasReach = false;
 int32_t g_queryReach = 0;
 bool g_queryObjectInUse = false;
 hxgl::S_VECTOR4 g_queryObjectPoint{};
-struct PostedArmyEvent {
+struct QueryPostedArmyEvent {
   int32_t kind;
   int32_t army;
   int32_t second;
 };
-std::vector<PostedArmyEvent> g_queryEvents;
+std::vector<QueryPostedArmyEvent> g_queryEvents;
 
 // The seed after which the next draw modulo `n` is `wanted`.
-uint32_t SeedDrawing(uint32_t n, uint32_t wanted) {
+uint32_t QuerySeedDrawing(uint32_t n, uint32_t wanted) {
   for (uint32_t seed = 1;; ++seed) {
     if (((seed * 1103515245u + 12345u) >> 16) % n == wanted) return seed;
   }
@@ -64,11 +64,11 @@ class ArmyAiQueriesTest : public ::testing::Test {
       map.Node(n, 9 + n, 10);
       map.Cell(9 + n, 10, kBattleNoRouteNode, n);
     }
-    map.Node(kLoneNode, 40, 40).Cell(40, 40, kBattleNoRouteNode, kLoneNode);
+    map.Node(kQueryLoneNode, 40, 40).Cell(40, 40, kBattleNoRouteNode, kQueryLoneNode);
     map.Chain({1, 2, 3, 4, 5, 6});
     PlaceBase(0, 2, 0);
     PlaceBase(1, 5, 1);
-    PlaceBase(2, kLoneNode, 0);
+    PlaceBase(2, kQueryLoneNode, 0);
     data_->sides[0].relationMask = 0x2;
     data_->sides[1].relationMask = 0x1;
     g_queryRoutes = RouteTableState{};
@@ -113,8 +113,8 @@ class ArmyAiQueriesTest : public ::testing::Test {
   void PlaceBase(int32_t b, int32_t node, int32_t owner) {
     const BattleRouteNodeRecord& at = data_->routeNodes[node];
     BattleRouteMap(data_.get())
-        .Base(b, static_cast<int32_t>(at.position[0] / kCell), static_cast<int32_t>(at.position[2] / kCell), 0, owner,
-              {node});
+        .Base(b, static_cast<int32_t>(at.position[0] / kQueryCell), static_cast<int32_t>(at.position[2] / kQueryCell),
+              0, owner, {node});
     data_->bases[b].routeNode = static_cast<uint8_t>(node);
     data_->routeNodes[node].base = static_cast<uint8_t>(b);
     BaseAiRecord& ai = Sim()->bases[b];
@@ -388,9 +388,9 @@ TEST_F(ArmyAiQueriesTest, BreakingOffNeedsNoDrawOnAPlayersSideWhileNotFighting) 
   EXPECT_EQ(GetRandomSeed(), 12345u);
   // Fighting and nearly beaten: the draw decides.
   data_->groups[10].leaderFactor = 200;
-  SetRandomSeed(SeedDrawing(300, 0));
+  SetRandomSeed(QuerySeedDrawing(300, 0));
   EXPECT_TRUE(BreakOffRoll(*record));
-  SetRandomSeed(SeedDrawing(300, 1));
+  SetRandomSeed(QuerySeedDrawing(300, 1));
   EXPECT_FALSE(BreakOffRoll(*record));
 }
 
@@ -401,18 +401,18 @@ TEST_F(ArmyAiQueriesTest, BreakingOffIsRefusedOnABaseOfASideAtPeaceWithTheArmy) 
   ArmyAiRecord* record = Army(60, 1, 3);
   Army(41, 0, 4);
   Player(0, 41, 0);
-  SetRandomSeed(SeedDrawing(300, 1));
+  SetRandomSeed(QuerySeedDrawing(300, 1));
   EXPECT_FALSE(BreakOffRoll(*record));
-  SetRandomSeed(SeedDrawing(300, 0));
+  SetRandomSeed(QuerySeedDrawing(300, 0));
   EXPECT_TRUE(BreakOffRoll(*record));
   // On base 0, whose side fights side 1, the roll goes on; once side 0 is
   // at peace with side 1 the army stays.
   record = Army(60, 1, 2);
   Army(41, 0, 3);
-  SetRandomSeed(SeedDrawing(300, 0));
+  SetRandomSeed(QuerySeedDrawing(300, 0));
   EXPECT_TRUE(BreakOffRoll(*record));
   data_->sides[0].relationMask = 0;
-  SetRandomSeed(SeedDrawing(300, 0));
+  SetRandomSeed(QuerySeedDrawing(300, 0));
   EXPECT_FALSE(BreakOffRoll(*record));
 }
 
@@ -496,7 +496,8 @@ TEST_F(ArmyAiQueriesTest, ANodeIsInReachAlongTheNextNodes) {
     int32_t b;
     bool reach;
   };
-  const Case cases[] = {{1, 6, true}, {6, 2, true}, {3, 3, true}, {1, kLoneNode, false}, {0, 3, false}, {3, 0, false}};
+  const Case cases[] = {{1, 6, true},  {6, 2, true}, {3, 3, true}, {1, kQueryLoneNode, false},
+                        {0, 3, false}, {3, 0, false}};
   for (const Case& c : cases) EXPECT_EQ(IsNodeInReach(c.a, c.b), c.reach) << c.a << " to " << c.b;
 }
 
@@ -528,7 +529,7 @@ TEST_F(ArmyAiQueriesTest, TheMarchOnABaseEndsAtItOrWhenStrongAndNearWithSupport)
   data_->sides[0].turnFlag = 0x2;
   EXPECT_TRUE(IsBaseApproachDone(base, *record));
   // With no route to the base: not done; standing on its node: done.
-  record->node = kLoneNode;
+  record->node = kQueryLoneNode;
   EXPECT_FALSE(IsBaseApproachDone(base, *record));
   record->node = 5;
   EXPECT_TRUE(IsBaseApproachDone(base, *record));
@@ -538,7 +539,7 @@ TEST_F(ArmyAiQueriesTest, TheMarchOnABaseEndsAtItOrWhenStrongAndNearWithSupport)
   EXPECT_TRUE(IsBaseApproachDone(base, *record));
   base->owner = 1;
   // A player's army under game-mode flag 2: done at once.
-  record->node = kLoneNode;
+  record->node = kQueryLoneNode;
   Player(0, 10, 0);
   EXPECT_FALSE(IsBaseApproachDone(base, *record));
   GetGameModeState()->flagsA.store(0x2);
@@ -564,8 +565,8 @@ TEST_F(ArmyAiQueriesTest, TheNearestOwnBaseIsTheLeastRouteDistanceAway) {
       {1, 1, 1},
       {6, 1, 3},
       {3, 1, 1},
-      {kLoneNode, 0, 2},
-      {kLoneNode, 1, kBattleNoBase},
+      {kQueryLoneNode, 0, 2},
+      {kQueryLoneNode, 1, kBattleNoBase},
       {2, 2, kBattleNoBase},
   };
   for (const Case& c : cases) EXPECT_EQ(FindNearestOwnBase(c.node, c.side), c.base) << c.node << "/" << c.side;
@@ -604,7 +605,7 @@ TEST_F(ArmyAiQueriesTest, TheNearestHostileLeaderIsOnTheFieldAndActive) {
   data_->sides[1].keyArmies[2] = 62;
   Army(60, 1, 6);
   Army(61, 1, 4);
-  Army(62, 1, kLoneNode);
+  Army(62, 1, kQueryLoneNode);
   EXPECT_EQ(FindNearestHostileLeader(record), &Sim()->armies[61]);
   data_->armies[61].flags = 0x4;
   EXPECT_EQ(FindNearestHostileLeader(record), &Sim()->armies[60]);
@@ -649,9 +650,9 @@ TEST_F(ArmyAiQueriesTest, TheFirstBaseOfASideOnTheWay) {
     int32_t base;
   };
   const Case cases[] = {
-      {"side 1's base before the goal", 1, 6, 1, 1}, {"side 0's base first", 1, 6, 0, 0},
-      {"the goal itself is tested", 1, 5, 1, 1},     {"past every base of the side", 3, 6, 0, kBattleNoBase},
-      {"no way", 1, kLoneNode, 0, kBattleNoBase},    {"node 0", 0, 3, 0, kBattleNoBase},
+      {"side 1's base before the goal", 1, 6, 1, 1},   {"side 0's base first", 1, 6, 0, 0},
+      {"the goal itself is tested", 1, 5, 1, 1},       {"past every base of the side", 3, 6, 0, kBattleNoBase},
+      {"no way", 1, kQueryLoneNode, 0, kBattleNoBase}, {"node 0", 0, 3, 0, kBattleNoBase},
       {"the same node", 2, 2, 0, kBattleNoBase},
   };
   for (const Case& c : cases) EXPECT_EQ(FindBaseOnRoute(c.from, c.to, c.side), c.base) << c.name;
@@ -781,7 +782,7 @@ TEST_F(ArmyAiQueriesTest, AMarchOnABaseIsAnnouncedToTheNearestAlliedPlayer) {
   Player(1, 40, 0);
   Sim()->tick = 4000;
   ArmyAiContext context{record, nullptr, 0};
-  SetRandomSeed(SeedDrawing(3, 1));
+  SetRandomSeed(QuerySeedDrawing(3, 1));
   AnnounceBaseMarch(context);
   ASSERT_EQ(g_queryEvents.size(), 1u);
   EXPECT_EQ(g_queryEvents[0].kind, kArmyEventBaseMarch);
@@ -808,7 +809,7 @@ TEST_F(ArmyAiQueriesTest, AMarchOnABaseIsAnnouncedToTheNearestAlliedPlayer) {
     Army(40, 0, c.nearestNode, c.nearestOffset);
     if (c.nearestNode == 5) record->node = 4;
     Sim()->tick = c.tick;
-    SetRandomSeed(SeedDrawing(3, c.drawn));
+    SetRandomSeed(QuerySeedDrawing(3, c.drawn));
     AnnounceBaseMarch(context);
     EXPECT_TRUE(g_queryEvents.empty()) << c.name;
     record->node = 3;

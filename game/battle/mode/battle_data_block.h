@@ -390,6 +390,13 @@ struct SideSetupEntry {
 
 inline constexpr int32_t kRouteNodeLinks = 8;
 inline constexpr int32_t kRouteLinkBytes = 6;
+// The bytes of a link slot read by index: the linked node, the map slot
+// whose gate the link passes (64 and above none), the open byte and the
+// kind byte.
+inline constexpr int32_t kRouteLinkNodeByte = 0;
+inline constexpr int32_t kRouteLinkSlotByte = 1;
+inline constexpr int32_t kRouteLinkOpenByte = 2;
+inline constexpr int32_t kRouteLinkKindByte = 3;
 inline constexpr uint8_t kRouteNodeNoAttrition = 3;
 struct BattleRouteNodeRecord {
   // The node's two rows of the node-to-node tables: entry s of row 0
@@ -428,6 +435,10 @@ struct BattleRouteNodeRecord {
   // The bases whose control the node takes on (the base control spread);
   // 20 none.
   uint8_t linkedBases[4];
+  // How far the node lies on side 1's ground (signed; side 1 reads it
+  // negated): the AI looks past a base for intruders only on nodes below
+  // 85 for the defending side. No reader of the map layout fills it yet: 0.
+  int8_t front;
 };
 
 struct BattleGridCell {

@@ -2,7 +2,9 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -12,6 +14,7 @@ namespace {
 
 ModeServices g_services;
 BattleSimServices g_simServices;
+BattleAiServices g_aiServices;
 // The members that were in place before: screens other than the battle's
 // go to them.
 CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
@@ -81,6 +84,14 @@ int32_t BattlePlayerUnit(int32_t player) {
   return record != nullptr ? record->unit : kBattleNoUnit;
 }
 
+// The AI's view of a player taking part.
+bool ReadAiPlayerRecord(int32_t player, AiPlayerRecord* out) {
+  const BattlePlayerRecord* record = TakingPartPlayer(player);
+  if (record == nullptr) return false;
+  *out = AiPlayerRecord{record->army, record->side, record->unit};
+  return true;
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -104,4 +115,9 @@ void InstallBattleScene() {
   // the units' own release is not built).
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };
   InstallBattleSimServices(&g_simServices);
+  // The tuning parameters, the battle objects and the army event queue
+  // have no owner yet: their members keep the defaults.
+  g_aiServices.routeTableState = &GetRouteTableState;
+  g_aiServices.playerRecord = &ReadAiPlayerRecord;
+  InstallBattleAiServices(&g_aiServices);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/battle_setup.h"
 
 namespace {
@@ -185,6 +186,16 @@ void StartEscortRecord(EscortTable* table, int32_t record) {
   EmptyEscortSlots(&escort);
   escort.kind = kEscortStarting;
   escort.startWord = kEscortStartWord;
+}
+
+int32_t GetEscortFollowedArmy(const EscortTable* table, int32_t record) {
+  if (table == nullptr || record < 0 || record >= kSimEscortRecords) return kSimNoArmy;
+  for (const EscortSlot& slot : table->records[record].slots) {
+    if (slot.group >= kSimNoGroup) continue;
+    const BattleGroupRecord* group = GetGroupRecord(slot.group);
+    return group != nullptr && group->army >= 0 && group->army < kSimNoArmy ? group->army : kSimNoArmy;
+  }
+  return kSimNoArmy;
 }
 
 void ResetAiRequest(AiRequestRecord* request) {

@@ -317,6 +317,10 @@ void ResetEscortRecord(EscortTable* table, int32_t record);
 // Four empty slots, kind 1 (starting), start word 10; the army word and
 // the progress are left.
 void StartEscortRecord(EscortTable* table, int32_t record);
+// The army followed by escort record `record`: the army of the group of
+// its first slot that names a group (below 600); 250 when none does, for
+// a record outside 0..39 and without a battle data block.
+int32_t GetEscortFollowedArmy(const EscortTable* table, int32_t record);
 // The empty values: position (0, 0, 0, 1), no army, policy, order, target,
 // side, base or node, status empty, lifetime, heading, item slot, delay,
 // bid and age 0, bidder 250.

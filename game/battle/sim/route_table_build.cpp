@@ -269,6 +269,30 @@ void ResetRouteNodeColumnB(BattleDataBlock* block, RouteTableState* state, int32
   ResetColumn(block, state, kRouteTableB, column);
 }
 
+namespace {
+
+uint16_t ReadRouteTableEntry(BattleDataBlock* block, RouteTableState* state, const BattleRouteNodeRecord* record,
+                             int32_t table, int32_t to, bool reset) {
+  if (record == nullptr) return kRouteUnreachable;
+  const int32_t entry = NodeIndex(to);
+  if (IsRouteTableBuildComplete(state)) return Entry(*record, table, entry);
+  if (!reset) return static_cast<uint16_t>(record->backupRows[table][entry]);
+  ResetColumn(block, state, table, entry);
+  return Entry(*record, table, entry);
+}
+
+}  // namespace
+
+uint16_t ReadFirstRouteTableEntry(BattleDataBlock* block, RouteTableState* state,
+                                  const BattleRouteNodeRecord* record, int32_t to, bool reset) {
+  return ReadRouteTableEntry(block, state, record, kRouteTableA, to, reset);
+}
+
+uint16_t ReadSecondRouteTableEntry(BattleDataBlock* block, RouteTableState* state, int32_t to,
+                                   const BattleRouteNodeRecord* record, bool reset) {
+  return ReadRouteTableEntry(block, state, record, kRouteTableB, to, reset);
+}
+
 int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteTableState* state, int32_t node) {
   if (block == nullptr) return kBattleNoBase;
   const BattleRouteNodeRecord& target = block->routeNodes[NodeIndex(node)];

@@ -107,6 +107,15 @@ uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableSt
 // build is complete or for a node outside the nodes.
 void ResetRouteNodeColumn(BattleDataBlock* block, RouteTableState* state, int32_t column);
 void ResetRouteNodeColumnB(BattleDataBlock* block, RouteTableState* state, int32_t column);
+// Entry `to` of `record`'s table A (First) or table B (Second): of the
+// table itself when the build is complete; while it is not, of the copy,
+// or with `reset` of the table itself after column `to` was made ready
+// (ResetRouteNodeColumn, ResetRouteNodeColumnB). `to` of 128 or more reads
+// as node 0; 0xFFFF without a record.
+uint16_t ReadFirstRouteTableEntry(BattleDataBlock* block, RouteTableState* state,
+                                  const BattleRouteNodeRecord* record, int32_t to, bool reset);
+uint16_t ReadSecondRouteTableEntry(BattleDataBlock* block, RouteTableState* state, int32_t to,
+                                   const BattleRouteNodeRecord* record, bool reset);
 // The valid base (0..19) whose own route node is cheapest to reach `node`
 // from in table A, the lower index among equals; 20 when no base reaches
 // it. While a build runs the bases' columns are made ready first

@@ -25,6 +25,7 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -579,6 +580,7 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   modes->createScreen = [](SCREEN_ID id) -> CFrame* { return id == SCREEN_TITLE_CREDIT ? &g_otherScreen : nullptr; };
   modes->destroyScreen = [](CFrame* frame) { g_otherDestroyed += frame == &g_otherScreen ? 1 : 0; };
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   InstallBattleScene();
   // The simulation asks the battle's player records for the players'
   // groups.
@@ -598,7 +600,19 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetBattleSimServices().playerUnit(1), 7);
   EXPECT_EQ(GetBattleSimServices().playerGroup(2), kBattleNoGroup);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 2);
+  // The AI reads the players taking part and the route build state.
+  players->players[1].army = 41;
+  players->players[1].side = 1;
+  players->players[1].unit = 7;
+  AiPlayerRecord aiPlayer{};
+  ASSERT_TRUE(GetBattleAiServices().playerRecord(1, &aiPlayer));
+  EXPECT_EQ(aiPlayer.army, 41);
+  EXPECT_EQ(aiPlayer.side, 1);
+  EXPECT_EQ(aiPlayer.unit, 7);
+  EXPECT_FALSE(GetBattleAiServices().playerRecord(2, &aiPlayer));
+  EXPECT_EQ(GetBattleAiServices().routeTableState, &GetRouteTableState);
   ClearCurrentBattlePlayerBlock();
+  EXPECT_FALSE(GetBattleAiServices().playerRecord(0, &aiPlayer));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));
   EXPECT_EQ(GetBattleSimServices().playerGroup(1), kBattleNoGroup);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 1);

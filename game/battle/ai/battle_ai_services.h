@@ -1,0 +1,47 @@
+#pragma once
+// BattleAiServices: what the battle AI (the army and group AI on the
+// "ThreadUpdateAlgo" worker) asks of the battle scene above it, in one
+// set. The battle scene installs it while a battle is set up; tests install
+// fakes through ScopedServices (tests/support/scoped_services.h). Every
+// member starts as the answer met while no battle scene exists.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+struct RouteTableState;
+
+// What the AI reads of a player taking part in the battle.
+struct AiPlayerRecord {
+  int32_t army;  // 250 none
+  int32_t side;  // 0, 1; 2 none
+  int32_t unit;  // below 150: the player's unit is in the field
+};
+
+struct BattleAiServices {
+  // The route tables' build state of the running battle (production: the
+  // battle data set-up's GetRouteTableState). Default: none, so readers
+  // take the copies of the last complete build.
+  RouteTableState* (*routeTableState)() = []() -> RouteTableState* { return nullptr; };
+  // Player 0 or 1's record while that player takes part (index below the
+  // battle's player count); false, `out` untouched, otherwise. Default: no
+  // player takes part.
+  bool (*playerRecord)(int32_t player, AiPlayerRecord* out) = [](int32_t, AiPlayerRecord*) { return false; };
+  // Battle tuning parameter `entry` (in thousandths of world units; 22 the
+  // garrison reach, 84 the special reach); false without the table.
+  // Default: no table.
+  bool (*tuningParameter)(int32_t entry, int32_t* out) = [](int32_t, int32_t*) { return false; };
+  // The position of battle object `object` (0..39) while it is in use
+  // (kind not -1); false for a free object or another index. Default: no
+  // battle objects.
+  bool (*battleObjectPoint)(int32_t object, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // Posts an army event of `kind` for `army` naming `secondArmy` (250
+  // none) into the battle's army event queue, which takes nothing for a
+  // player's army or when full. Default: nothing is posted.
+  void (*postArmyEvent)(int32_t kind, int32_t army, int32_t secondArmy) = [](int32_t, int32_t, int32_t) {};
+};
+
+// The set in place: the installed one, else the defaults.
+const BattleAiServices& GetBattleAiServices();
+// Null puts the defaults back. The set must outlive its installation.
+void InstallBattleAiServices(const BattleAiServices* services);

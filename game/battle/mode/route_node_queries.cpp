@@ -1,0 +1,46 @@
+#include "game/battle/mode/route_node_queries.h"
+
+#include "engine/core/math/vector4.h"
+#include "game/battle/mode/battle_grid_queries.h"
+
+namespace {
+
+const BattleRouteNodeRecord* NodeRecord(int32_t node) {
+  return GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
+}
+
+// The state of a node below 128; -1 (no state tested here) otherwise.
+int32_t StateOf(int32_t node) {
+  if (node < 0 || node >= kBattleRouteNodes) return -1;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
+  return record != nullptr ? record->state : -1;
+}
+
+}  // namespace
+
+bool FindRouteNodeLink(int32_t a, int32_t b) {
+  const BattleRouteNodeRecord* record = NodeRecord(a);
+  if (record == nullptr) return false;
+  for (const uint8_t* link : record->links) {
+    if (link[kRouteLinkNodeByte] == b) return link[kRouteLinkOpenByte] == kRouteLinkTypeShared;
+  }
+  return false;
+}
+
+bool IsRouteNodeState5(int32_t node) { return StateOf(node) == kRouteNodeState5; }
+
+bool IsRouteNodeState3Or4(int32_t node) {
+  const int32_t state = StateOf(node);
+  return state == kRouteNodeGateState || state == kRouteNodeWallState;
+}
+
+void GetRouteNodeCell(int32_t node, int32_t* outX, int32_t* outZ) {
+  const BattleRouteNodeRecord* record = NodeRecord(node);
+  int32_t cell = 0;
+  if (record != nullptr) {
+    const hxgl::S_VECTOR4 position{record->position[0], record->position[1], record->position[2], 1.0f};
+    cell = GridCellNumberAt(position);
+  }
+  if (outX != nullptr) *outX = cell % kBattleGridSide;
+  if (outZ != nullptr) *outZ = cell / kBattleGridSide;
+}

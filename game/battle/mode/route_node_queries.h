@@ -1,0 +1,33 @@
+#pragma once
+// Read-only queries on the route-node records of the battle data block:
+// whether a node links to another by a link of a given type, the node
+// state tests the AI and the unit steps ask, and the grid cell of a node's
+// reference point.
+//
+// A node index of 128 or more reads as node 0 where a record is read; the
+// state tests answer false for it instead. All of them answer "nothing"
+// (false, cell 0) without a battle data block.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+
+// Route node states the queries test.
+inline constexpr int32_t kRouteNodeGateState = 3;
+inline constexpr int32_t kRouteNodeWallState = 4;
+inline constexpr int32_t kRouteNodeState5 = 5;
+// The link type byte (byte 2 of a link slot) of a link two nodes share
+// both ways.
+inline constexpr uint8_t kRouteLinkTypeShared = 2;
+
+// True when the first of node a's link slots that names b has link type 2;
+// a later slot naming b is not looked at.
+bool FindRouteNodeLink(int32_t a, int32_t b);
+// False for a node of 128 or more; else whether the node's state is 5.
+bool IsRouteNodeState5(int32_t node);
+// False for a node of 128 or more; else whether the node's state is 3 or 4
+// (a gate or a wall node).
+bool IsRouteNodeState3Or4(int32_t node);
+// The grid cell (x index, z index) of the node's reference point; an axis
+// outside the grid reads index 0.
+void GetRouteNodeCell(int32_t node, int32_t* outX, int32_t* outZ);

@@ -1,0 +1,179 @@
+#include "game/battle/sim/route_node_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/battle_sim_block.h"
+
+namespace {
+
+constexpr int32_t kSide = kBattleGridSide;
+constexpr uint8_t kShapeShared = 5;
+constexpr int32_t kNoSlot = kRouteNodeLinks;
+
+bool InGrid(int32_t v) { return v >= 0 && v < kSide; }
+
+const BattleGridCell* CellAt(int32_t x, int32_t z) { return GetGridCell(InGrid(z) ? z : 0, InGrid(x) ? x : 0); }
+
+bool IsCutShape(uint8_t shape) { return shape >= 1 && shape <= 4; }
+
+bool IsMarked(const BattleSimBlock& work, int32_t plane, int32_t x, int32_t z) {
+  const int32_t bit = (InGrid(z) ? z : 0) * kSide + (InGrid(x) ? x : 0);
+  return (work.cellSets[plane][bit / 8] >> (bit % 8) & 1u) != 0;
+}
+
+// The first of the node's link slots naming `to`; 8 when none does.
+int32_t SlotToward(int32_t node, int32_t to) {
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
+  if (record == nullptr) return kNoSlot;
+  for (int32_t slot = 0; slot < kRouteNodeLinks; ++slot) {
+    if (record->links[slot][kRouteLinkNodeByte] == to) return slot;
+  }
+  return kNoSlot;
+}
+
+// The link mask of the cell's part that belongs to `node`: byte 2 for its
+// part node (byte 0), else byte 3.
+uint8_t LinkMaskFor(const BattleGridCell& cell, int32_t node) {
+  return cell.routeNodes[0] == node ? cell.baseBytes[0] : cell.baseBytes[1];
+}
+
+bool HasSlotBit(uint8_t mask, int32_t slot) { return slot < 8 && (mask >> slot & 1u) != 0; }
+
+// A cut cell faces (x2, z2) with the half of node c: the half of its part
+// node (byte 0) lies toward growing u + v for shape 1, u - v for shape 2,
+// and the other way for shapes 3 and 4.
+bool FacesWithHalf(const BattleGridCell& cell, int32_t c, int32_t x, int32_t z, int32_t x2, int32_t z2) {
+  const bool part = cell.routeNodes[0] == c;
+  switch (cell.kind) {
+    case 1:
+      return part ? x2 >= x && z2 >= z : x2 <= x && z2 <= z;
+    case 2:
+      return part ? x2 >= x && z2 <= z : x2 <= x && z2 >= z;
+    case 3:
+      return part ? x2 <= x && z2 <= z : x2 >= x && z2 >= z;
+    case 4:
+      return part ? x2 <= x && z2 >= z : x2 >= x && z2 <= z;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool IsCellFreeForNode(int32_t x, int32_t z, const BattleSimBlock& work, int32_t area, bool strict) {
+  const BattleGridCell* cell = CellAt(x, z);
+  if (cell == nullptr) return false;
+  if (strict) {
+    if (cell->kind == kShapeShared && cell->routeNodes[0] == area) return true;
+    if (IsCutShape(cell->kind) && cell->routeNodes[1] == area) return false;
+  }
+  if (IsMarked(work, 0, x, z) || IsMarked(work, 1, x, z)) return false;
+  return cell->routeNodes[1] == area || cell->routeNodes[0] == area;
+}
+
+bool TestNeighbourCell(int32_t x, int32_t z, const BattleSimBlock& work, int32_t c, int32_t x2, int32_t z2, int32_t f,
+                       bool accept, bool strict, int32_t* outX, int32_t* outZ) {
+  const BattleGridCell* cell = CellAt(x, z);
+  if (cell == nullptr) return false;
+  if (IsCutShape(cell->kind) && !FacesWithHalf(*cell, c, x, z, x2, z2)) return false;
+  const int32_t slot = SlotToward(c, f);
+  if (slot == kNoSlot || (cell->routeNodes[0] != c && cell->routeNodes[1] != c)) return false;
+  if (HasSlotBit(LinkMaskFor(*cell, c), slot)) return IsCellFreeForNode(x, z, work, c, strict);
+  const int32_t back = SlotToward(f, c);
+  if (back == kNoSlot) return false;
+  const BattleGridCell* target = CellAt(x2, z2);
+  if (target != nullptr && !HasSlotBit(LinkMaskFor(*target, f), back) && accept) return true;
+  if (outX != nullptr && outZ != nullptr) {
+    *outX = x;
+    *outZ = z;
+  }
+  return false;
+}
+
+bool FindSplitCellAround(const BattleSimBlock& work, int32_t x, int32_t z, int32_t* outX, int32_t* outZ, int32_t node,
+                         int32_t neighbour, bool accept, bool strict) {
+  const BattleGridCell* cell = CellAt(x, z);
+  if (cell != nullptr && IsCutShape(cell->kind) &&
+      (cell->routeNodes[1] == neighbour || cell->routeNodes[0] == neighbour)) {
+    *outX = x;
+    *outZ = z;
+    return true;
+  }
+  int32_t fallbackX = -1;
+  int32_t fallbackZ = -1;
+  for (int32_t dz = -1; dz <= 1; ++dz) {
+    const int32_t nz = z + dz;
+    if (!InGrid(nz)) continue;
+    for (int32_t nx = x - 1; nx <= x + 1; ++nx) {
+      const int32_t dx = nx - x;
+      if ((dz + dx != 1 && dz + dx != -1) || !InGrid(nx)) continue;
+      int32_t reportedX = -1;
+      int32_t reportedZ = -1;
+      if (TestNeighbourCell(nx, nz, work, neighbour, x, z, node, accept, strict, &reportedX, &reportedZ)) {
+        *outX = nx;
+        *outZ = nz;
+        return true;
+      }
+      // Only the first fallback inside the grid is kept.
+      if (fallbackX < 0 && InGrid(reportedX) && InGrid(reportedZ)) {
+        fallbackX = reportedX;
+        fallbackZ = reportedZ;
+      }
+    }
+  }
+  if (fallbackX >= 0) {
+    *outX = fallbackX;
+    *outZ = fallbackZ;
+    return true;
+  }
+  *outX = x;
+  *outZ = z;
+  return false;
+}
+
+bool IsRouteNodeCellUsable(int32_t x, int32_t z, const RouteNodeCellSearch& search) {
+  const BattleGridCell* cell = CellAt(x, z);
+  if (cell == nullptr || search.work == nullptr) return false;
+  if (!HasSlotBit(LinkMaskFor(*cell, search.node), search.slot)) return false;
+  if (!IsCellFreeForNode(x, z, *search.work, search.node, search.strict)) return false;
+  int32_t foundX = 0;
+  int32_t foundZ = 0;
+  return FindSplitCellAround(*search.work, x, z, &foundX, &foundZ, search.node, search.neighbour, search.accept,
+                             search.strict);
+}
+
+bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
+                           int32_t refX, int32_t refZ, bool accept, bool strict) {
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
+  const RouteNodeCellSearch search{&work, node, neighbour, SlotToward(node, neighbour), accept, strict};
+  float best = std::numeric_limits<float>::max();
+  int32_t bestX = 0;
+  int32_t bestZ = 0;
+  bool found = false;
+  // A count beyond the list's capacity (a damaged record) is cut to it.
+  const int32_t count =
+      record == nullptr || record->cells == nullptr ? 0 : std::clamp(record->cellCount, 0, record->cellCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t x = record->cells[i] & (kSide - 1);
+    const int32_t z = (record->cells[i] >> 7) & (kSide - 1);
+    if (!IsRouteNodeCellUsable(x, z, search)) continue;
+    if (x == refX && z == refZ) {
+      *outX = x;
+      *outZ = z;
+      return true;
+    }
+    const float d = std::fabs(static_cast<float>(refX - x)) + std::fabs(static_cast<float>(refZ - z));
+    if (d < best) {
+      best = d;
+      bestX = x;
+      bestZ = z;
+      found = true;
+    }
+  }
+  *outX = found ? bestX : refX;
+  *outZ = found ? bestZ : refZ;
+  return found;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Cell searches over a route node's grid cells and the simulation block's
+// two cell planes: whether a cell is free for a node, whether a cell of
+// one node serves as the crossing into another toward a cell, the split
+// cell next to a cell that opens onto a neighbour node, and the cell of a
+// node nearest to a reference cell that opens onto a given link.
+//
+// A cell is (x, z), each 0..127; grid cell bytes 0 and 1 are its part and
+// main nodes, bytes 2 and 3 (`baseBytes`) the link masks of those parts
+// (bit k: the part opens onto link slot k of its node), byte 4 (`kind`)
+// its shape. Plane 0 of the work area (`cellSets[0]`) marks blocked cells,
+// plane 1 a second set of cells not to be used; bit z * 128 + x each.
+//
+// They only read. Indices of 128 or more read as cell 0 where a cell is
+// read; nodes of 128 or more read as node 0 where a node record is read.
+
+#include <cstdint>
+
+struct BattleSimBlock;
+
+// What the cell-list search hands on to each candidate cell: the work
+// area, the node whose cells are searched, the neighbour it must open
+// onto, the node's link slot toward it (8 none) and the two flags the
+// crossing test takes.
+struct RouteNodeCellSearch {
+  const BattleSimBlock* work;
+  int32_t node;
+  int32_t neighbour;
+  int32_t slot;
+  bool accept;
+  bool strict;
+};
+
+// Whether cell (x, z) may take a mover of node `area`: with `strict`, a
+// shape-5 cell whose part is the node holds at once and a cut cell (shape
+// 1..4) whose main node is the node fails; then a cell marked in either
+// plane fails; finally the cell holds when either of its nodes is the
+// node.
+bool IsCellFreeForNode(int32_t x, int32_t z, const BattleSimBlock& work, int32_t area, bool strict);
+
+// Whether cell (x, z) of node c serves as a crossing into node f toward
+// cell (x2, z2): a cut cell must face (x2, z2) with c's half; c's link to
+// f must exist and c must be one of the cell's nodes; a cell that is a
+// crossing of that link holds when it is free for c; otherwise f's link
+// back to c must exist, and with `accept` set the test holds when cell
+// (x2, z2) is no crossing of that link. Failing there, (x, z) is written
+// to the out cell (when both pointers are given) as a fallback.
+bool TestNeighbourCell(int32_t x, int32_t z, const BattleSimBlock& work, int32_t c, int32_t x2, int32_t z2, int32_t f,
+                       bool accept, bool strict, int32_t* outX, int32_t* outZ);
+
+// The cell of node `neighbour` at or next to cell (x, z) of node `node`:
+// (x, z) itself when it is a cut cell one of whose nodes is the neighbour;
+// else the first of its four edge neighbours (z - 1, x - 1, x + 1, z + 1)
+// that TestNeighbourCell passes, else the first fallback cell that test
+// reported (true). With none, (x, z) and false.
+bool FindSplitCellAround(const BattleSimBlock& work, int32_t x, int32_t z, int32_t* outX, int32_t* outZ, int32_t node,
+                         int32_t neighbour, bool accept, bool strict);
+
+// Whether cell (x, z) of the searched node opens onto the search's link
+// slot, is free for the node and has a crossing cell around it
+// (FindSplitCellAround).
+bool IsRouteNodeCellUsable(int32_t x, int32_t z, const RouteNodeCellSearch& search);
+
+// The usable cell of node `node`'s cell list (for its first link to
+// `neighbour`) nearest to (refX, refZ) by the sum of the axis distances:
+// the reference cell itself at once when usable, else the first of the
+// nearest (true); with none, the reference cell and false.
+bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
+                           int32_t refX, int32_t refZ, bool accept, bool strict);

@@ -1,0 +1,122 @@
+#include "game/battle/sim/route_node_steps.h"
+
+#include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
+
+namespace {
+
+constexpr int32_t kNodes = kBattleRouteNodes;
+constexpr uint8_t kLinkClosedByte = 1;
+// Under this game-mode flag the stage's walkable surfaces decide split
+// cells, so a gate or wall node standing on ground of a state-5 node is
+// only a second choice.
+constexpr uint32_t kModeStageSurfaces = 0x4000;
+constexpr int32_t kMostHops = 128;
+
+bool IsNode(int32_t node) { return node >= 0 && node < kNodes; }
+
+// The first of the node's link slots naming `to`; null when none does.
+const uint8_t* FirstLinkTo(const BattleRouteNodeRecord& node, int32_t to) {
+  for (const uint8_t* link : node.links) {
+    if (link[kRouteLinkNodeByte] == to) return link;
+  }
+  return nullptr;
+}
+
+bool LinkUsable(const uint8_t* link, int32_t table) {
+  if (link[kRouteLinkOpenByte] == 0) return false;
+  return table != kRouteTableA || link[kRouteLinkKindByte] != 0;
+}
+
+uint16_t Cost(const BattleRouteNodeRecord& node, int32_t table, int32_t source) {
+  return static_cast<uint16_t>(node.rows[table][source]);
+}
+
+bool IsColumnDone(const RouteTableState* state, int32_t table, int32_t column) {
+  if (state == nullptr) return true;
+  return (table == kRouteTableA ? state->rows : state->columns)[column] != 0;
+}
+
+// A gate or wall node whose reference point stands on a cell whose first
+// node is in state 5.
+bool IsSecondChoice(const BattleDataBlock& block, int32_t node) {
+  if (!IsRouteNodeState3Or4(node)) return false;
+  const BattleRouteNodeRecord& record = block.routeNodes[node];
+  const hxgl::S_VECTOR4 position{record.position[0], record.position[1], record.position[2], 1.0f};
+  return IsRouteNodeState5(block.grid[GridCellNumberAt(position)].routeNodes[1]);
+}
+
+}  // namespace
+
+bool IsTargetRouteNodeState3Or4(const GroupAiRecord* record) {
+  return record != nullptr && IsRouteNodeState3Or4(record->node);
+}
+
+bool IsUnitRouteNodeState3Or4(const UnitRuntimeRecord* record) {
+  return record != nullptr && IsRouteNodeState3Or4(record->node);
+}
+
+bool AreAreasLinked(int32_t a, int32_t b) {
+  if (!IsNode(a) || !IsNode(b)) return false;
+  if (a == b) return true;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(a);
+  if (record == nullptr) return false;
+  const uint8_t* link = FirstLinkTo(*record, b);
+  return link != nullptr && link[kRouteLinkOpenByte] == kRouteLinkTypeShared &&
+         link[kRouteLinkKindByte] == kRouteLinkTypeShared;
+}
+
+int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t g, int32_t table,
+                       bool noBuild) {
+  if (a == g) return a;
+  if (block == nullptr || !IsNode(a) || !IsNode(g)) return kBattleNoRouteNode;
+  if (table != kRouteTableA && table != kRouteTableB) return kBattleNoRouteNode;
+  const BattleRouteNodeRecord& from = block->routeNodes[a];
+  const uint8_t* direct = FirstLinkTo(from, g);
+  if (direct != nullptr && LinkUsable(direct, table)) return g;
+  if (!noBuild && !IsRouteTableBuildComplete(state) && !IsColumnDone(state, table, g)) return kBattleNoRouteNode;
+  if (table == kRouteTableA) {
+    ResetRouteNodeColumn(block, state, g);
+  } else {
+    ResetRouteNodeColumnB(block, state, g);
+  }
+  const uint16_t own = Cost(from, table, g);
+  const bool surfaces = TestGameModeFlags(kModeStageSurfaces, 0);
+  int32_t first = kBattleNoRouteNode;
+  int32_t second = kBattleNoRouteNode;
+  uint16_t firstCost = 0;
+  uint16_t secondCost = 0;
+  for (const uint8_t* link : from.links) {
+    const int32_t n = link[kRouteLinkNodeByte];
+    if (!IsNode(n) || !LinkUsable(link, table)) continue;
+    const uint16_t cost = Cost(block->routeNodes[n], table, g);
+    if (cost >= own) continue;
+    if (surfaces && IsSecondChoice(*block, n)) {
+      if (second == kBattleNoRouteNode || cost < secondCost) {
+        second = n;
+        secondCost = cost;
+      }
+    } else if (first == kBattleNoRouteNode || cost < firstCost) {
+      first = n;
+      firstCost = cost;
+    }
+  }
+  return first != kBattleNoRouteNode ? first : second;
+}
+
+bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t table) {
+  if (block == nullptr || a == 0 || b == 0 || a == b || !IsNode(a) || !IsNode(b)) return false;
+  int32_t current = a;
+  for (int32_t hop = 0; hop < kMostHops; ++hop) {
+    const int32_t next = NextAreaToward(block, state, current, b, table, false);
+    if (!IsNode(next)) return false;
+    const uint8_t* link = FirstLinkTo(block->routeNodes[current], next);
+    if (link != nullptr && link[kRouteLinkOpenByte] == kLinkClosedByte) return true;
+    if (next == b) return false;
+    current = next;
+  }
+  return false;
+}

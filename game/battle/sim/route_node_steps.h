@@ -1,0 +1,51 @@
+#pragma once
+// Route steps over the route-node tables: the next node on the cheapest
+// way toward a goal node, the node-join test, the walk that looks for a
+// closed link on the way, and the node state tests of a group's or a
+// unit's AI record.
+//
+// The next-node rule reads the table rows themselves and, while the build
+// is incomplete, first makes the goal's column ready (ResetRouteNodeColumn
+// or ResetRouteNodeColumnB, route_table_build.h): callers run where the
+// route build may run (the "ThreadUpdateAlgo" worker, or the stepping
+// thread while that worker is idle).
+//
+// Node indices of 128 or more mean "none"; every query answers its none
+// value for them and without a block.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/route_table_build.h"
+
+struct GroupAiRecord;
+struct UnitRuntimeRecord;
+
+// Whether the group's current route node (128 or more: none, false) is in
+// state 3 or 4.
+bool IsTargetRouteNodeState3Or4(const GroupAiRecord* record);
+// The same test on the route node byte of a unit runtime record.
+bool IsUnitRouteNodeState3Or4(const UnitRuntimeRecord* record);
+
+// Whether nodes a and b are joined: the same node, or the first of a's
+// link slots naming b has both link bytes (open and kind) equal to 2.
+// False with an index of 128 or more.
+bool AreAreasLinked(int32_t a, int32_t b);
+
+// The next node on the cheapest way from a to goal g in table A
+// (`table` kRouteTableA: links whose open and kind bytes are both set) or
+// table B (kRouteTableB: links whose open byte is set): a itself when
+// a = g; g when a links to g directly; else the neighbour of a with the
+// least cost from g below a's own (the first of equal costs), where a
+// neighbour in state 3 or 4 standing on a cell whose node is in state 5
+// is taken only when no other qualifies while game-mode flag 0x4000 is
+// set; 128 when none. Unless `noBuild` is set, 128 as well while the
+// build has not finished g's column.
+int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t g, int32_t table,
+                       bool noBuild);
+
+// Whether the way from a to b (next nodes by NextAreaToward in `table`,
+// at most 128 of them) passes a link whose open byte is 1 (a closed
+// passage). False when a or b is 0, when they are equal and when the way
+// ends without reaching b.
+bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t table);

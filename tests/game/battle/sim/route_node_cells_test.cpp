@@ -1,0 +1,223 @@
+// The cell searches over a route node's cells: the free-cell test, the
+// crossing test between two nodes, the split cell around a cell and the
+// nearest usable cell of a node's list.
+
+#include "game/battle/sim/route_node_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/battle/sim/battle_sim_block.h"
+#include "tests/support/battle_route_map.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+// Nodes 3 and 4 share a link (slot 0 of each); node 5 has no link to 3.
+class RouteNodeCellsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = std::make_unique<BattleSimBlock>();
+    BattleRouteMap(data_.get()).Link(3, 4);
+  }
+  // Cell (x, z) with part node `part`, main node `main`, shape `shape` and
+  // the two link masks.
+  BattleGridCell& Cell(int32_t x, int32_t z, int32_t part, int32_t main, int32_t shape = 0, uint8_t partMask = 0,
+                       uint8_t mainMask = 0) {
+    BattleRouteMap(data_.get()).Cell(x, z, part, main, shape);
+    BattleGridCell& cell = data_->grid[z * kBattleGridSide + x];
+    cell.baseBytes[0] = partMask;
+    cell.baseBytes[1] = mainMask;
+    return cell;
+  }
+  void Mark(int32_t x, int32_t z, int32_t plane) {
+    const int32_t bit = z * kBattleGridSide + x;
+    work_->cellSets[plane][bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+  }
+
+  ScopedBattleData data_;
+  std::unique_ptr<BattleSimBlock> work_;
+};
+
+TEST_F(RouteNodeCellsTest, AFreeCellIsOneOfTheNodesAndUnmarked) {
+  struct Case {
+    const char* name;
+    int32_t part;
+    int32_t main;
+    int32_t shape;
+    int32_t plane;  // -1 unmarked
+    bool strict;
+    bool free;
+  };
+  const Case cases[] = {
+      {"the node's own cell", kBattleNoRouteNode, 3, 0, -1, true, true},
+      {"blocked", kBattleNoRouteNode, 3, 0, 0, true, false},
+      {"in the second plane", kBattleNoRouteNode, 3, 0, 1, false, false},
+      {"another node's cell", kBattleNoRouteNode, 4, 0, -1, false, false},
+      {"the part of a cell", 3, 4, 1, -1, false, true},
+      {"strict: a shared cell of the node holds even when marked", 3, 4, 5, 0, true, true},
+      {"strict: a cut cell whose main node it is fails", 4, 3, 2, -1, true, false},
+      {"not strict: the same cell holds", 4, 3, 2, -1, false, true},
+  };
+  for (const Case& c : cases) {
+    work_ = std::make_unique<BattleSimBlock>();
+    Cell(20, 21, c.part, c.main, c.shape);
+    if (c.plane >= 0) Mark(20, 21, c.plane);
+    EXPECT_EQ(IsCellFreeForNode(20, 21, *work_, 3, c.strict), c.free) << c.name;
+  }
+}
+
+TEST_F(RouteNodeCellsTest, ACrossingCellOpensOntoTheLinkOrIsAcceptedBesideAPlainTarget) {
+  // Cell (10, 10) of node 4 beside target cell (11, 10) of node 3.
+  Cell(11, 10, kBattleNoRouteNode, 3);
+  struct Case {
+    const char* name;
+    uint8_t mask;    // the node-4 cell's link mask
+    uint8_t target;  // the node-3 target cell's link mask
+    bool marked;
+    bool accept;
+    int32_t f;
+    bool crossing;
+    bool fallback;
+  };
+  const Case cases[] = {
+      {"a crossing of the link, free", 0x1, 0x0, false, false, 3, true, false},
+      {"a crossing of the link, blocked", 0x1, 0x0, true, false, 3, false, false},
+      {"no crossing, a plain target, accepted", 0x0, 0x0, false, true, 3, true, false},
+      {"no crossing, a plain target, not accepted", 0x0, 0x0, false, false, 3, false, true},
+      {"no crossing, the target a crossing back", 0x0, 0x1, false, true, 3, false, true},
+      {"no link toward the node", 0x1, 0x0, false, true, 5, false, false},
+  };
+  for (const Case& c : cases) {
+    work_ = std::make_unique<BattleSimBlock>();
+    Cell(10, 10, kBattleNoRouteNode, 4, 0, 0, c.mask);
+    data_->grid[10 * kBattleGridSide + 11].baseBytes[1] = c.target;
+    if (c.marked) Mark(10, 10, 0);
+    int32_t x = -1;
+    int32_t z = -1;
+    EXPECT_EQ(TestNeighbourCell(10, 10, *work_, 4, 11, 10, c.f, c.accept, true, &x, &z), c.crossing) << c.name;
+    EXPECT_EQ(x == 10 && z == 10, c.fallback) << c.name;
+  }
+}
+
+TEST_F(RouteNodeCellsTest, ACutCellMustFaceTheTargetWithTheNodesHalf) {
+  struct Case {
+    int32_t shape;
+    bool part;  // node 4 holds the cell's part
+    int32_t x2;
+    int32_t z2;
+    bool crossing;
+  };
+  const Case cases[] = {
+      {1, true, 11, 10, true}, {1, true, 9, 10, false},  {1, false, 9, 10, true},   {1, false, 10, 11, false},
+      {2, true, 11, 9, true},  {2, false, 10, 11, true}, {3, true, 10, 9, true},    {3, true, 11, 10, false},
+      {4, true, 9, 11, true},  {4, false, 11, 9, true},  {4, false, 10, 11, false},
+  };
+  for (const Case& c : cases) {
+    if (c.part) {
+      Cell(10, 10, 4, 7, c.shape, 0x1, 0);
+    } else {
+      Cell(10, 10, 7, 4, c.shape, 0, 0x1);
+    }
+    EXPECT_EQ(TestNeighbourCell(10, 10, *work_, 4, c.x2, c.z2, 3, false, false, nullptr, nullptr), c.crossing)
+        << "shape " << c.shape << (c.part ? " part " : " main ") << c.x2 << "," << c.z2;
+  }
+}
+
+TEST_F(RouteNodeCellsTest, TheSplitCellAroundACellIsItselfOrAnEdgeNeighbourOfTheOtherNode) {
+  Cell(30, 30, kBattleNoRouteNode, 3);
+  int32_t x = -1;
+  int32_t z = -1;
+  // No neighbour of node 4: the cell itself, false.
+  EXPECT_FALSE(FindSplitCellAround(*work_, 30, 30, &x, &z, 3, 4, false, false));
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(z, 30);
+  // A cut cell naming node 4: itself.
+  Cell(30, 30, 4, 3, 2);
+  EXPECT_TRUE(FindSplitCellAround(*work_, 30, 30, &x, &z, 3, 4, false, false));
+  EXPECT_EQ(x, 30);
+  Cell(30, 30, kBattleNoRouteNode, 3);
+  // Node-4 crossings to the right and below (z + 1): the right one is
+  // asked first.
+  Cell(31, 30, kBattleNoRouteNode, 4, 0, 0, 0x1);
+  Cell(30, 31, kBattleNoRouteNode, 4, 0, 0, 0x1);
+  EXPECT_TRUE(FindSplitCellAround(*work_, 30, 30, &x, &z, 3, 4, false, false));
+  EXPECT_EQ(x, 31);
+  EXPECT_EQ(z, 30);
+  // Neither a crossing, nothing accepted: the first fallback, (31, 30).
+  Cell(31, 30, kBattleNoRouteNode, 4);
+  Cell(30, 31, kBattleNoRouteNode, 4);
+  EXPECT_TRUE(FindSplitCellAround(*work_, 30, 30, &x, &z, 3, 4, false, false));
+  EXPECT_EQ(x, 31);
+  EXPECT_EQ(z, 30);
+  // At the grid's edge no neighbour outside it is asked.
+  Cell(0, 0, kBattleNoRouteNode, 3);
+  EXPECT_FALSE(FindSplitCellAround(*work_, 0, 0, &x, &z, 3, 4, false, false));
+}
+
+TEST_F(RouteNodeCellsTest, TheNearestUsableCellOfANodeOpensOntoItsLink) {
+  // Node 3's cells along z = 50: x 40, 44, 47 open onto slot 0 with a node-4
+  // crossing beside them (z = 51); x 48 does not open onto it.
+  uint16_t cells[] = {50 * 128 + 40, 50 * 128 + 44, 50 * 128 + 47, 50 * 128 + 48, 0x3FFF};
+  BattleRouteNodeRecord& three = data_->routeNodes[3];
+  three.cells = cells;
+  three.cellCount = 5;
+  three.cellCapacity = 5;
+  for (int32_t x : {40, 44, 47}) {
+    Cell(x, 50, kBattleNoRouteNode, 3, 0, 0, 0x1);
+    Cell(x, 51, kBattleNoRouteNode, 4, 0, 0, 0x1);
+  }
+  Cell(48, 50, kBattleNoRouteNode, 3, 0, 0, 0x2);
+  Cell(48, 51, kBattleNoRouteNode, 4, 0, 0, 0x1);
+  struct Case {
+    const char* name;
+    int32_t refX;
+    int32_t refZ;
+    bool found;
+    int32_t x;
+  };
+  const Case cases[] = {
+      {"the reference cell itself", 44, 50, true, 44},
+      {"the nearest", 49, 50, true, 47},
+      {"ties keep the earlier cell", 42, 50, true, 40},
+      {"far away", 0, 0, true, 40},
+  };
+  for (const Case& c : cases) {
+    int32_t x = -1;
+    int32_t z = -1;
+    EXPECT_EQ(FindRouteNodeCellNear(*work_, &x, &z, 3, 4, c.refX, c.refZ, false, false), c.found) << c.name;
+    EXPECT_EQ(x, c.x) << c.name;
+    EXPECT_EQ(z, 50) << c.name;
+  }
+  // Blocked cells are passed over.
+  Mark(47, 50, 0);
+  int32_t x = -1;
+  int32_t z = -1;
+  EXPECT_TRUE(FindRouteNodeCellNear(*work_, &x, &z, 3, 4, 49, 50, false, false));
+  EXPECT_EQ(x, 44);
+  // No link toward node 5: the reference cell, false.
+  EXPECT_FALSE(FindRouteNodeCellNear(*work_, &x, &z, 3, 5, 49, 50, false, false));
+  EXPECT_EQ(x, 49);
+  EXPECT_EQ(z, 50);
+  // A count beyond the capacity is not read past the list.
+  three.cellCount = 1000;
+  EXPECT_TRUE(FindRouteNodeCellNear(*work_, &x, &z, 3, 4, 49, 50, false, false));
+  EXPECT_EQ(x, 44);
+}
+
+TEST_F(RouteNodeCellsTest, TheLastCellOfTheGridIsReadFromItsListValue) {
+  uint16_t cells[] = {0x3FFF};
+  BattleRouteNodeRecord& three = data_->routeNodes[3];
+  three.cells = cells;
+  three.cellCount = three.cellCapacity = 1;
+  Cell(127, 127, kBattleNoRouteNode, 3, 0, 0, 0x1);
+  Cell(127, 126, kBattleNoRouteNode, 4, 0, 0, 0x1);
+  int32_t x = -1;
+  int32_t z = -1;
+  EXPECT_TRUE(FindRouteNodeCellNear(*work_, &x, &z, 3, 4, 0, 0, false, false));
+  EXPECT_EQ(x, 127);
+  EXPECT_EQ(z, 127);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Route steps over the route-node tables: the next node toward a goal,
+// the node-join test, the closed-passage walk, the record state tests and
+// the table readers with and without a column reset during a build.
+
+#include "game/battle/sim/route_node_steps.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/route_table_build.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "tests/support/battle_route_map.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+constexpr uint16_t kStepsNoRoute = 0xFFFF;
+
+// A line of nodes 1-2-3-4 a cell apart, node 7 on its own.
+class RouteNodeStepsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state_.columnStart = kBattleRouteNodes;
+    BattleRouteMap(data_.get()).Node(1, 10, 10).Node(2, 11, 10).Node(3, 12, 10).Node(4, 13, 10).Node(7, 40, 40);
+    BattleRouteMap(data_.get()).Chain({1, 2, 3, 4});
+    savedFlags_ = GetGameModeState()->flagsA.exchange(0);
+  }
+  void TearDown() override { GetGameModeState()->flagsA.store(savedFlags_); }
+
+  uint8_t* LinkOf(int32_t from, int32_t to) {
+    for (auto& link : data_->routeNodes[from].links) {
+      if (link[0] == to) return link;
+    }
+    return nullptr;
+  }
+  int32_t Next(int32_t a, int32_t g, int32_t table = kRouteTableA, bool noBuild = false) {
+    return NextAreaToward(data_.get(), &state_, a, g, table, noBuild);
+  }
+
+  ScopedBattleData data_;
+  RouteTableState state_{};
+  uint32_t savedFlags_ = 0;
+};
+
+TEST_F(RouteNodeStepsTest, TheNextNodeLiesOnTheCheapestWay) {
+  RebuildRouteTables(data_.get(), &state_);
+  struct Case {
+    const char* name;
+    int32_t a;
+    int32_t g;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {"at the goal", 3, 3, 3},
+      {"a direct link", 1, 2, 2},
+      {"two nodes on", 1, 4, 2},
+      {"the other way", 4, 1, 3},
+      {"an unreachable goal", 1, 7, kBattleNoRouteNode},
+      {"from an unreachable node", 7, 1, kBattleNoRouteNode},
+      {"a start outside the nodes", 200, 1, kBattleNoRouteNode},
+      {"a goal outside the nodes", 1, 200, kBattleNoRouteNode},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Next(c.a, c.g), c.next) << c.name;
+    EXPECT_EQ(Next(c.a, c.g, kRouteTableB), c.next) << c.name << " (table B)";
+  }
+}
+
+TEST_F(RouteNodeStepsTest, DuringABuildAnUnbuiltGoalHasNoNextNodeUnlessTheCheckIsWaived) {
+  RebuildRouteTables(data_.get(), &state_);
+  RestartRouteTableBuild(&state_);
+  EXPECT_EQ(Next(1, 4), kBattleNoRouteNode);
+  // A direct link needs no table.
+  EXPECT_EQ(Next(1, 2), 2);
+  // Waived, the goal's column is built at once and read.
+  EXPECT_EQ(Next(1, 4, kRouteTableA, true), 2);
+  EXPECT_NE(state_.rows[4], 0);
+  EXPECT_EQ(Next(1, 4), 2);
+  EXPECT_EQ(Next(1, 4, kRouteTableB), kBattleNoRouteNode);
+}
+
+TEST_F(RouteNodeStepsTest, AGateOnStageGroundIsOnlyASecondChoiceUnderStageSurfaces) {
+  // Goal 3; node 2 is a gate right next to it, node 5 farther but
+  // ordinary; both are cheaper from the goal than the start, node 1.
+  auto place = [this](int32_t node, float x, float z, int32_t state) {
+    BattleRouteNodeRecord& record = data_->routeNodes[node];
+    record.position[0] = x;
+    record.position[2] = z;
+    record.state = state;
+  };
+  place(3, 10500.0f, 500.0f, 0);
+  place(2, 10700.0f, 500.0f, kRouteNodeGateState);
+  place(5, 10500.0f, 2500.0f, 0);
+  place(1, 10600.0f, 6500.0f, 0);
+  BattleRouteMap(data_.get()).Link(1, 5).Link(5, 3);
+  // The gate's point stands on a cell of node 8, in state 5.
+  BattleRouteMap(data_.get()).Cell(10, 0, kBattleNoRouteNode, 8);
+  data_->routeNodes[8].state = kRouteNodeState5;
+  RebuildRouteTables(data_.get(), &state_);
+  EXPECT_EQ(Next(1, 3), 2);
+  GetGameModeState()->flagsA.store(0x4000);
+  EXPECT_EQ(Next(1, 3), 5);
+  // Only a gate or wall node is put back.
+  place(2, 10700.0f, 500.0f, 0);
+  RebuildRouteTables(data_.get(), &state_);
+  EXPECT_EQ(Next(1, 3), 2);
+}
+
+TEST_F(RouteNodeStepsTest, TheWayIsSearchedForAClosedPassage) {
+  LinkOf(2, 3)[2] = 1;
+  RebuildRouteTables(data_.get(), &state_);
+  struct Case {
+    const char* name;
+    int32_t a;
+    int32_t b;
+    bool crosses;
+  };
+  const Case cases[] = {
+      {"through the closed passage", 1, 4, true},
+      {"ending before it", 1, 2, false},
+      {"starting after it", 3, 4, false},
+      {"the passage is closed one way only", 4, 1, false},
+      {"no way", 1, 7, false},
+      {"node 0", 0, 4, false},
+      {"the same node", 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RouteCrossesOpenLink(data_.get(), &state_, c.a, c.b, kRouteTableB), c.crosses) << c.name;
+  }
+}
+
+TEST_F(RouteNodeStepsTest, NodesAreJoinedByALinkOpenAndSharedBothWays) {
+  LinkOf(2, 3)[3] = 1;
+  struct Case {
+    const char* name;
+    int32_t a;
+    int32_t b;
+    bool joined;
+  };
+  const Case cases[] = {
+      {"the same node", 4, 4, true}, {"a shared link", 1, 2, true},        {"its kind byte is 1", 2, 3, false},
+      {"no link", 1, 3, false},      {"outside the nodes", 1, 200, false}, {"the same node outside", 128, 128, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AreAreasLinked(c.a, c.b), c.joined) << c.name;
+}
+
+TEST_F(RouteNodeStepsTest, RecordsOnGateOrWallNodes) {
+  data_->routeNodes[6].state = kRouteNodeGateState;
+  data_->routeNodes[9].state = kRouteNodeWallState;
+  struct Case {
+    uint8_t node;
+    bool gateOrWall;
+  };
+  const Case cases[] = {{6, true}, {9, true}, {1, false}, {kBattleNoRouteNode, false}, {250, false}};
+  for (const Case& c : cases) {
+    GroupAiRecord group{};
+    group.node = c.node;
+    UnitRuntimeRecord unit{};
+    unit.node = c.node;
+    EXPECT_EQ(IsTargetRouteNodeState3Or4(&group), c.gateOrWall) << int{c.node};
+    EXPECT_EQ(IsUnitRouteNodeState3Or4(&unit), c.gateOrWall) << int{c.node};
+  }
+  EXPECT_FALSE(IsTargetRouteNodeState3Or4(nullptr));
+  EXPECT_FALSE(IsUnitRouteNodeState3Or4(nullptr));
+}
+
+TEST_F(RouteNodeStepsTest, TableReadersTakeTheCopyDuringABuildUnlessAskedToReset) {
+  RebuildRouteTables(data_.get(), &state_);
+  const BattleRouteNodeRecord* four = &data_->routeNodes[4];
+  const uint16_t built = ReadFirstRouteTableEntry(data_.get(), &state_, four, 1, false);
+  const uint16_t builtB = ReadSecondRouteTableEntry(data_.get(), &state_, 1, four, false);
+  ASSERT_NE(built, kStepsNoRoute);
+  ASSERT_NE(builtB, kStepsNoRoute);
+  // Node 4 loses its link; the build starts over.
+  LinkOf(3, 4)[3] = 0;
+  LinkOf(4, 3)[3] = 0;
+  RestartRouteTableBuild(&state_);
+  EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, four, 1, false), built);
+  EXPECT_EQ(ReadSecondRouteTableEntry(data_.get(), &state_, 1, four, false), builtB);
+  EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, four, 1, true), kStepsNoRoute);
+  EXPECT_EQ(ReadSecondRouteTableEntry(data_.get(), &state_, 1, four, true), kStepsNoRoute);
+  EXPECT_NE(state_.rows[1], 0);
+  EXPECT_NE(state_.columns[1], 0);
+  // Once complete the tables themselves are read; no record reads none.
+  RebuildRouteTables(data_.get(), &state_);
+  EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, four, 1, false), kStepsNoRoute);
+  EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, &data_->routeNodes[2], 200, false),
+            static_cast<uint16_t>(data_->routeNodes[2].rows[kRouteTableA][0]));
+  EXPECT_EQ(ReadFirstRouteTableEntry(data_.get(), &state_, nullptr, 1, false), kStepsNoRoute);
+}
+
+}  // namespace

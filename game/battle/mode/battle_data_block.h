@@ -179,6 +179,9 @@ struct BattleArmyRecord {
   int32_t levelWords[2];
   int32_t formation;
   int32_t strengthWords[2];
+  // -1: the army's object on the vision map is a viewer. 0 from
+  // construction; nothing sets it yet.
+  int32_t viewer;
 };
 
 // One entry of a group's inline pool and the pool's free list.

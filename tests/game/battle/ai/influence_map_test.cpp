@@ -25,12 +25,19 @@ hxgl::S_VECTOR4 CellCentre(int32_t column, int32_t row) {
   return hxgl::S_VECTOR4{column * 1000.0f + 500.0f, 0.0f, row * 1000.0f + 500.0f, 1.0f};
 }
 
-// Which cells of a flag map hold any bit, as (column, row) pairs in row
-// order, and how many.
+// How many cells of a map are not 0.
 int32_t CountFlagCells(const CBattleFlagInfluenceMap& map) {
   int32_t count = 0;
   for (int32_t row = 0; row < map.Height(); ++row) {
     for (int32_t column = 0; column < map.Width(); ++column) count += map.ReadCell64At(column, row) != 0 ? 1 : 0;
+  }
+  return count;
+}
+
+int32_t CountByteCells(const CBattleInfluenceMap& map) {
+  int32_t count = 0;
+  for (int32_t row = 0; row < map.Height(); ++row) {
+    for (int32_t column = 0; column < map.Width(); ++column) count += map.ReadByteCell(column, row) != 0 ? 1 : 0;
   }
   return count;
 }
@@ -299,11 +306,7 @@ TEST_F(InfluenceMapTest, RectanglesAreCutAtTheGridsEdgesAndPositionsOutsideMarkN
     CBattleInfluenceMap bytes;
     bytes.Init(kMapCell, kMapCell, kMapSide, kMapSide, 1);
     bytes.AddRect(c.at, c.w, c.h, 1);
-    int32_t marked = 0;
-    for (int32_t row = 0; row < kMapSide; ++row) {
-      for (int32_t column = 0; column < kMapSide; ++column) marked += bytes.ReadByteCell(column, row) != 0 ? 1 : 0;
-    }
-    EXPECT_EQ(marked, c.cells);
+    EXPECT_EQ(CountByteCells(bytes), c.cells);
   }
 }
 
@@ -400,11 +403,7 @@ TEST_F(InfluenceMapTest, StampSizesAndSignsWrapAndNeverFail) {
     map.Init(kMapCell, kMapCell, kMapSide, kMapSide, 1);
     map.StampFalloff(CellCentre(64, 64), c.strength);
     EXPECT_EQ(map.ReadByteCell(64, 64), c.centre);
-    int32_t changed = 0;
-    for (int32_t row = 0; row < kMapSide; ++row) {
-      for (int32_t column = 0; column < kMapSide; ++column) changed += map.ReadByteCell(column, row) != 0 ? 1 : 0;
-    }
-    EXPECT_EQ(changed, c.cellsChanged);
+    EXPECT_EQ(CountByteCells(map), c.cellsChanged);
   }
 }
 
@@ -420,9 +419,7 @@ TEST_F(InfluenceMapTest, RectanglesAddInEightBitsAndOnlyByteMapsTakeByteStamps) 
   // A stamp wholly outside changes nothing.
   map.StampFalloff({-20000.0f, 0.0f, 500.0f, 1.0f}, 8.0f);
   map.AddRect({500.0f, 0.0f, 300000.0f, 1.0f}, 3, 3, 1);
-  for (int32_t row = 0; row < kMapSide; ++row) {
-    for (int32_t column = 0; column < kMapSide; ++column) EXPECT_EQ(map.ReadByteCell(column, row), 0);
-  }
+  EXPECT_EQ(CountByteCells(map), 0);
 
   // Flag and bit cells are not bytes: the byte stamps leave them alone.
   CBattleBoolInfluenceMap bits;

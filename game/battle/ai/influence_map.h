@@ -194,7 +194,6 @@ class CBattleInfluenceMap {
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t kindWord_ = 0;
-  int16_t spareWord_ = 0;
   uint8_t emptied_ = 0;
   int32_t cellKind_ = kInfluenceCellByte;
   uint32_t cellBytes_ = 0;

@@ -28,8 +28,7 @@ namespace {
 void AddMarkerInfluenceObject(const hxgl::S_VECTOR4& position, float radius, uint32_t flags, int32_t lifetime) {
   VisionMapSet* set = GetVisionMapSet();
   if (set == nullptr) return;
-  const float side = std::clamp(radius, 0.0f, static_cast<float>(INT16_MAX));
-  const int32_t cells = std::isnan(side) ? 0 : static_cast<int32_t>(side);
+  const int32_t cells = std::isnan(radius) ? 0 : static_cast<int32_t>(std::clamp(radius, 0.0f, float{INT16_MAX}));
   AddMaskedGridObject(&set->influenceLayer, position, cells, cells, flags, lifetime);
 }
 
@@ -46,8 +45,9 @@ void UpdateBattleSystems() {
   // 3. StepRunningStratagems on the battle's stratagem runner joins here
   //    once the stratagems are built (not called).
 
-  // 4. The vision map, then its influence and object layers: the marks of
-  //    this frame's positions, read by the strength rules next frame.
+  // 4. The vision map, then its influence and object layers: each marks
+  //    where its objects stood at its last refresh and fetches where they
+  //    stand now; the strength rules read the layers next frame.
   RefreshVisionMapSet(GetVisionMapSet());
 
   // 5. The companion tables. The emplacements' AI join, start and generic

@@ -465,8 +465,9 @@ struct ActorServices {
   int32_t (*stageSurfaceType)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return -1; };
   // The current stage's id is 110..139 (stages without a battle grid).
   bool (*isCurStageId110To139)() = [] { return false; };
-  // The battle grid's influence value at a point (w = 1). Awaits the
-  // battle simulation; 0 without a grid.
+  // The battle grid's influence value at a point (w = 1): the route node
+  // under it. Production: the battle scene installs GetGridCellInfluence
+  // while a battle runs; 0 without a grid.
   int32_t (*gridCellInfluence)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return 0; };
   // The battle grid's crossing test (TestGridCrossing): whether a move in
   // grid cell (x, z) from influence value `from` to `to` is allowed, with

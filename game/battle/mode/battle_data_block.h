@@ -182,6 +182,9 @@ struct BattleArmyRecord {
   // The army's count word: at 64 or more its groups hold their formation
   // and rejoin it; below, they act on their own. Nothing fills it yet.
   int32_t countWord;
+  // -1: the army's object on the vision map is a viewer. 0 from
+  // construction; nothing sets it yet.
+  int32_t viewer;
 };
 
 // One entry of a group's inline pool and the pool's free list.

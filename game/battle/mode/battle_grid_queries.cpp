@@ -44,3 +44,9 @@ uint8_t GridCellBaseOf(const BattleGridCell& cell, int32_t node, int32_t side) {
   if (cell.routeNodes[0] == node) return cell.spread[side];
   return kBattleNoBase;
 }
+
+int32_t GetGridCellInfluence(const hxgl::S_VECTOR4& position) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return kBattleNoRouteNode;
+  return TestGridCellAt(position, block->grid[GridCellNumberAt(position)]);
+}

@@ -29,3 +29,7 @@ uint8_t TestGridCellAt(const hxgl::S_VECTOR4& position, const BattleGridCell& ce
 // 20 when the node is not one of the cell's two nodes or for another side
 // or node.
 uint8_t GridCellBaseOf(const BattleGridCell& cell, int32_t node, int32_t side);
+
+// The route node under a position on the current battle data block's grid
+// (TestGridCellAt on the position's cell); 128 without a block.
+int32_t GetGridCellInfluence(const hxgl::S_VECTOR4& position);

@@ -2,6 +2,7 @@
 
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -53,6 +54,9 @@ void InstallBattleActorServices() {
     services.addUnitStrength = &AddUnitStrength;
     services.setUnitStrength = &SetUnitStrength;
     services.gameModeSelector = &GetGameModeValue12;
+    services.gridCellInfluence = [](const hxgl::S_VECTOR4* point) {
+      return point != nullptr ? GetGridCellInfluence(*point) : kBattleNoRouteNode;
+    };
     services.nearestBaseByRoute = [](int32_t node) {
       return FindNearestBaseByRoute(GetBattleDataBlock(), GetRouteTableState(), node);
     };

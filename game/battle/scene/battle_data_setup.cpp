@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
@@ -124,6 +125,7 @@ void AllocBattleSystems() {
       SetSortGroupUnitWork(work);
     }
   }
+  InitVisionMapSet(AllocVisionMapSet());
   AllocEmplacementTable();
   AllocReinforcementTable();
   AllocVisionMarkerPool();
@@ -133,6 +135,7 @@ void ReleaseBattleSystems() {
   ReleaseMarkerPool();
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();
+  ReleaseVisionMapSet();
   BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
     // The worker reads the record until its thread has ended.

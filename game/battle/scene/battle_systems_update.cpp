@@ -1,6 +1,10 @@
 #include "game/battle/scene/battle_systems_update.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/frame_timer.h"
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -16,6 +20,20 @@
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
 
+namespace {
+
+// An expiring marker's mark: a grid object on the vision map's influence
+// layer, a square of the marker's radius in cells, with its flags and
+// lifetime. Nothing outside a battle's vision map set.
+void AddMarkerInfluenceObject(const hxgl::S_VECTOR4& position, float radius, uint32_t flags, int32_t lifetime) {
+  VisionMapSet* set = GetVisionMapSet();
+  if (set == nullptr) return;
+  const int32_t cells = std::isnan(radius) ? 0 : static_cast<int32_t>(std::clamp(radius, 0.0f, float{INT16_MAX}));
+  AddMaskedGridObject(&set->influenceLayer, position, cells, cells, flags, lifetime);
+}
+
+}  // namespace
+
 void UpdateBattleSystems() {
   // 1. Before the view modules step: a camera a module drives starts this
   //    frame from its reset when one was asked for.
@@ -24,22 +42,24 @@ void UpdateBattleSystems() {
   // 2. The battle records.
   UpdateBattleData(GetBattleDataBlock());
 
-  // Steps that join here, after step 2 and in this order, once their
-  // owners exist (not built, so not called):
-  //  3. StepRunningStratagems on the battle's stratagem runner (the battle
-  //     AI).
-  //  4. The refresh (slot 3) of each of the three CBattleInfluenceMap layers
-  //     of the CBattleVisionMap (the battle systems' allocation).
-  //  5. The companion tables. The emplacements' AI join, start and generic
-  //     steps and their projectiles, the reinforcements' target refresh,
-  //     march and unit release, and an expiring marker's object on the
-  //     vision map's influence layer and its effect wait for their owners
-  //     (the battle AI, the projectiles, the vision map, the effect
-  //     managers).
+  // 3. StepRunningStratagems on the battle's stratagem runner joins here
+  //    once the stratagems are built (not called).
+
+  // 4. The vision map, then its influence and object layers: each marks
+  //    where its objects stood at its last refresh and fetches where they
+  //    stand now; the strength rules read the layers next frame.
+  RefreshVisionMapSet(GetVisionMapSet());
+
+  // 5. The companion tables. The emplacements' AI join, start and generic
+  //    steps and their projectiles, the reinforcements' target refresh,
+  //    march and unit release, and an expiring marker's effect wait for
+  //    their owners (the battle AI, the projectiles, the effect managers).
   const int32_t frameTicks = GetCurrentTicksPerFrame();
   UpdateEmplacements(GetEmplacementTable(), GetVisionMarkerPool(), frameTicks, EmplacementOps{});
   UpdateReinforcements(GetReinforcementTable(), frameTicks, ReinforcementOps{});
-  UpdateVisionMarkers(GetVisionMarkerPool(), frameTicks, VisionMarkerOps{});
+  VisionMarkerOps markers;
+  markers.addInfluenceObject = &AddMarkerInfluenceObject;
+  UpdateVisionMarkers(GetVisionMarkerPool(), frameTicks, markers);
 }
 
 void UpdateBattleData(BattleDataBlock* block) {

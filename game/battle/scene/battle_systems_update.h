@@ -16,9 +16,11 @@ inline constexpr uint32_t kBattleDataHoldFlags = 0x80000u | 0x100000u | 0x400000
 
 // In this order: the camera slots driven by a view module apply their
 // reset requests (UpdateActiveCameras); then the battle records
-// (UpdateBattleData on the current block); then, once their owners exist,
-// the stratagem runner and the vision map's layers (see the source); last
-// the emplacement and reinforcement tables and the vision markers.
+// (UpdateBattleData on the current block); then, once its owner exists,
+// the stratagem runner (see the source); then the refresh of the vision
+// map set's three maps; last the emplacement and reinforcement tables and
+// the vision markers (an expiring first-list marker adds its grid object
+// to the vision map's influence layer).
 void UpdateBattleSystems();
 
 // One frame of the battle records of `block`; nothing while any of

@@ -7,6 +7,7 @@
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -250,6 +251,16 @@ bool ProductActorPosition(int32_t actor, hxgl::S_VECTOR4* out) {
 
 void ProductDamageActor(int32_t actor, float amount) { DamageActorStrength(GetActorManager(), actor, amount); }
 
+uint64_t ProductInfluenceCell(const hxgl::S_VECTOR4& position) {
+  const VisionMapSet* set = GetVisionMapSet();
+  return set != nullptr ? ReadGridCell64(&set->influenceLayer, position) : 0;
+}
+
+uint64_t ProductEmplacementCell(const hxgl::S_VECTOR4& position) {
+  const VisionMapSet* set = GetVisionMapSet();
+  return set != nullptr ? ReadGridCell64(&set->objectLayer, position) : 0;
+}
+
 bool ProductEmplacementEntry(int32_t emplacement, int32_t* type, int32_t* side, int32_t* effectValue) {
   const EmplacementTable* table = GetEmplacementTable();
   if (table == nullptr || emplacement < 0 || emplacement >= kEmplacementEntries) return false;
@@ -418,5 +429,7 @@ void UpdateUnitStrengths() {
   ops.actorPosition = &ProductActorPosition;
   ops.damageActor = &ProductDamageActor;
   ops.emplacementEntry = &ProductEmplacementEntry;
+  ops.influenceCell = &ProductInfluenceCell;
+  ops.emplacementCell = &ProductEmplacementCell;
   RunUnitStrengthRules(frame, ops);
 }

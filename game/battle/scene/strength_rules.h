@@ -125,12 +125,12 @@ void RunUnitStrengthRules(const StrengthRuleFrame& frame, const StrengthRuleOps&
 
 // RunUnitStrengthRules with this frame's battle tick counter, frame ticks
 // and attrition level, over the parts that exist: the actors' positions
-// and the damage to an actor, and the emplacement table's entries (read
-// only where the vision map's emplacement layer marks a cell). Not built,
-// so not run: the vision map's layers (no emplacement or influence cell is
-// read, so no entry is either), the emplacements' effect steps, the unit
-// defeat step, the groups' damage requests, the bases' map objects and the
-// actors' action events.
+// and the damage to an actor, the cells of the vision map set's influence
+// and object layers (game/battle/ai/vision_map_set.h; 0 outside a battle's
+// set), and the emplacement table's entries (read only where the object
+// layer marks a cell). Not built, so not run: the emplacements' effect
+// steps, the unit defeat step, the groups' damage requests, the bases' map
+// objects and the actors' action events.
 void UpdateUnitStrengths();
 
 // One group's rule for attrition state `state` of its army's lead group's

@@ -8,7 +8,11 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/support/scoped_battle_data.h"
+
 namespace {
+
+constexpr float kGridNan = std::numeric_limits<float>::quiet_NaN();
 
 BattleGridCell SplitCell(uint8_t kind) {
   BattleGridCell cell{};
@@ -93,6 +97,32 @@ TEST(BattleGridQueriesTest, ACellGivesEachOfItsNodesABasePerSide) {
   cell.routeNodes[0] = 4;
   EXPECT_EQ(GridCellBaseOf(cell, 4, 0), 11);
   EXPECT_EQ(GridCellBaseOf(cell, 4, 1), 2);
+}
+
+// The route node under a position on the current block's grid: the part
+// of the position's cell it lies in; no node without a block.
+TEST(BattleGridQueriesTest, TheGridValueIsTheNodeOfThePartUnderThePosition) {
+  ScopedBattleData battle;
+  battle->grid[3 * kBattleGridSide + 2] = SplitCell(4);
+  battle->grid[0] = SplitCell(0);
+  struct Case {
+    const char* name;
+    float x;
+    float z;
+    int32_t node;
+  };
+  const Case cases[] = {
+      {"the cell's half", 2600.0f, 3400.0f, 4},
+      {"the rest", 2400.0f, 3600.0f, 9},
+      {"outside the world reads cell 0", -5.0f, 200000.0f, 4},
+      {"not a number reads cell 0", kGridNan, 0.0f, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetGridCellInfluence(hxgl::S_VECTOR4{c.x, 0.0f, c.z, 1.0f}), c.node);
+  }
+  SetBattleDataBlock(nullptr);
+  EXPECT_EQ(GetGridCellInfluence(hxgl::S_VECTOR4{2600.0f, 0.0f, 3400.0f, 1.0f}), kBattleNoRouteNode);
 }
 
 }  // namespace

@@ -246,4 +246,22 @@ TEST_F(BattleHostilityTest, TheNearestBaseAlongTheRoutesReadsTheBattlesTables) {
   RestoreBattleActorServices();
 }
 
+// The actors' grid value is the route node under the point, on the cell's
+// part the point lies in, once the battle's services are in place.
+TEST_F(BattleHostilityTest, TheActorsGridValueIsTheRouteNodeUnderThePoint) {
+  ScopedBattleData battle;
+  BattleGridCell& cell = battle->grid[7 * kBattleGridSide + 5];
+  cell.routeNodes[0] = 9;
+  cell.routeNodes[1] = 4;
+  cell.kind = 1;  // cut along the diagonal x + z = 1000 of the cell
+  const hxgl::S_VECTOR4 low{5100.0f, 0.0f, 7100.0f, 1.0f};
+  const hxgl::S_VECTOR4 high{5900.0f, 0.0f, 7900.0f, 1.0f};
+  EXPECT_EQ(GetActorServices().gridCellInfluence(&low), 0);
+  InstallBattleActorServices();
+  EXPECT_EQ(GetActorServices().gridCellInfluence(&low), 4);
+  EXPECT_EQ(GetActorServices().gridCellInfluence(&high), 9);
+  EXPECT_EQ(GetActorServices().gridCellInfluence(nullptr), kBattleNoRouteNode);
+  RestoreBattleActorServices();
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
@@ -23,6 +24,7 @@
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_engine_allocator.h"
 
 namespace {
 
@@ -337,6 +339,28 @@ class PrepareBattleStartTest : public ::testing::Test {
   }
   int32_t savedSeed_ = 0;
 };
+
+// The battle systems hold the vision map set, set up over the battle
+// grid, from their allocation to their release, which gives every block
+// of its maps back.
+TEST_F(PrepareBattleStartTest, TheBattleSystemsHoldTheVisionMapSetUntilTheirRelease) {
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetVisionMapSet(), nullptr);
+  {
+    ScopedEngineAllocator engine;
+    AllocBattleSystems();
+    const VisionMapSet* set = GetVisionMapSet();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->visionMap.PoolCapacity(), 1);
+    EXPECT_EQ(set->influenceLayer.PoolCapacity(), 40);
+    EXPECT_EQ(set->objectLayer.Width(), 128);
+    EXPECT_EQ(engine->LiveBlocks(), 9);
+    ReleaseBattleSystems();
+    EXPECT_EQ(GetVisionMapSet(), nullptr);
+    EXPECT_EQ(engine->LiveBlocks(), 0);
+  }
+  AllocBattleSystems();
+}
 
 TEST_F(PrepareBattleStartTest, TheOpeningRunThenTheSpreadBeforeTheStart) {
   BattleDataBlock* block = GetBattleDataBlock();

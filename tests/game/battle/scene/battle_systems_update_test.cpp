@@ -13,6 +13,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -21,6 +22,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/strength_rules.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/view/camera_view.h"
@@ -344,6 +346,88 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRunsThePlayers) {
   ClearSystemsModeFlags();
   ClearCurrentBattlePlayerBlock();
   SetFrameRate(1);
+}
+
+// The vision map set's three maps refresh every frame, also while the
+// battle records are held, and the strength rules read its influence
+// layer: side 0's units on a cell with side 0's bit and the large heal bit
+// gain 2.
+TEST_F(BattleSystemsUpdateTest, TheVisionMapsLayersRefreshEveryFrameAndFeedTheStrengthRules) {
+  ScopedBattleData battle;
+  for (int32_t u = 0; u < 60; ++u) {
+    BattleUnitRecord& unit = battle->units[u];
+    unit.index = u;
+    unit.side = 0;
+    unit.group = 0;
+    unit.maximumStrength = 1000.0f;
+    unit.strength = 500.0f;
+  }
+  auto healed = [&battle] {
+    int32_t count = 0;
+    for (int32_t u = 0; u < 60; ++u) count += battle->units[u].strength == 502.0f ? 1 : 0;
+    return count;
+  };
+  VisionMapSet* set = AllocVisionMapSet();
+  ASSERT_NE(set, nullptr);
+  InitVisionMapSet(set);
+  // Where an actor-less unit stands: the world's corner.
+  const hxgl::S_VECTOR4 corner{500.0f, 0.0f, 500.0f, 1.0f};
+  const uint64_t heal = kInfluenceSide0 | kInfluenceHealLarge;
+  AddMaskedGridObject(&set->influenceLayer, corner, 1, 1, static_cast<uint32_t>(heal), -1);
+  AddMaskedGridObject(&set->objectLayer, {90500.0f, 0.0f, 90500.0f, 1.0f}, 1, 1, 0x2u, -1);
+  set->visionMap.AddGridObject(70500.0f, 0.0f, 80500.0f, 1.0f, 1, 1);
+
+  GetGameModeState()->flagsA.store(0x100000u);
+  CBattleMain scene;
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_EQ(ReadGridCell64(&set->influenceLayer, corner), heal);
+  EXPECT_EQ(ReadGridCell64(&set->objectLayer, {90500.0f, 0.0f, 90500.0f, 1.0f}), 0x2u);
+  EXPECT_TRUE(set->visionMap.ReadBit({70500.0f, 0.0f, 80500.0f, 1.0f}));
+  EXPECT_EQ(healed(), 0);
+
+  ClearSystemsModeFlags();
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_GE(healed(), 1);
+  ReleaseVisionMapSet();
+  // Without a set the frame steps on.
+  StepSceneIn(&scene, BattlePhase::Running);
+}
+
+// A first-list marker that has waited its delay and aged its duration
+// leaves a grid object of its radius on the influence layer, with the
+// flags of its side flag, marked from the next frame's refresh on.
+TEST_F(BattleSystemsUpdateTest, AnExpiringMarkerMarksTheInfluenceLayer) {
+  ScopedBattleData battle;
+  VisionMapSet* set = AllocVisionMapSet();
+  ASSERT_NE(set, nullptr);
+  InitVisionMapSet(set);
+  VisionMarkerPool* pool = AllocVisionMarkerPool();
+  ASSERT_NE(pool, nullptr);
+  VisionMarkerShot shot;
+  shot.position = hxgl::S_VECTOR4{7500.0f, 0.0f, 9500.0f, 1.0f};
+  shot.radius = 3.0f;
+  shot.duration = 10;
+  shot.sideFlag = true;
+  ASSERT_GE(AddVisionMarker(pool, 0, shot), 0);
+  int32_t frames = 0;
+  while (set->influenceLayer.ObjectCount() == 0 && frames < 200) {
+    UpdateBattleSystems();
+    ++frames;
+  }
+  ASSERT_EQ(set->influenceLayer.ObjectCount(), 1);
+  EXPECT_EQ(pool->lists[0].count, 0);
+  EXPECT_EQ(set->influenceLayer.LastObject()->mask, kVisionMarkerFlagsSet);
+  EXPECT_EQ(ReadGridCell64(&set->influenceLayer, shot.position), 0u);
+  UpdateBattleSystems();
+  for (int32_t row = 7; row < 12; ++row) {
+    for (int32_t column = 5; column < 10; ++column) {
+      const bool inside = row >= 8 && row <= 10 && column >= 6 && column <= 8;
+      const hxgl::S_VECTOR4 at{column * 1000.0f + 500.0f, 0.0f, row * 1000.0f + 500.0f, 1.0f};
+      EXPECT_EQ(ReadGridCell64(&set->influenceLayer, at), inside ? kVisionMarkerFlagsSet : 0u) << column << ", " << row;
+    }
+  }
+  ReleaseMarkerPool();
+  ReleaseVisionMapSet();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -63,6 +64,22 @@ int32_t BattlePlayerCount() {
   return block != nullptr && block->playerCount >= 2 ? 2 : 1;
 }
 
+int32_t BattlePlayerArmy(int32_t player) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= block->playerCount || player >= kBattlePlayerCount) {
+    return kBattleNoArmy;
+  }
+  return block->players[player].army;
+}
+
+int32_t BattlePlayerGroup(int32_t player) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= block->playerCount || player >= kBattlePlayerCount) {
+    return kBattleNoGroup;
+  }
+  return block->players[player].group;
+}
+
 bool IsBattleSplitScreen() { return IsSplitViewActive(1); }
 
 }  // namespace
@@ -82,6 +99,9 @@ void InstallBattleScene() {
   g_simServices.playerCount = &BattlePlayerCount;
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
+  g_simServices.playerArmy = &BattlePlayerArmy;
+  g_simServices.playerGroup = &BattlePlayerGroup;
+  g_simServices.routeTables = []() -> const RouteTableState* { return GetRouteTableState(); };
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };

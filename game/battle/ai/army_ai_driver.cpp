@@ -160,24 +160,7 @@ void RefreshArmyTargets(ArmyAiRecord* record, bool playerArmy) {
     record->policy = 0;
     SetArmyMoveGoal(record->position, record, record->node, record->heading);
   }
-  if (record->order != 0 && record->orderGoalNode >= kSimRouteNodes) {
-    if (record->orderTargetArmy >= 0 && record->orderTargetArmy < kSimArmies) {
-      SetArmyOrderOnArmy(record->order, record, record->orderTargetArmy);
-    } else if (record->orderTargetBase < kSimBases) {
-      SetArmyOrderAtBase(record->order, record, record->orderTargetBase);
-    } else {
-      SetArmyOrder(record->order, record);
-    }
-  }
-  if (record->state != 0 && record->stateGoalNode >= kSimRouteNodes) {
-    if (record->stateTargetArmy >= 0 && record->stateTargetArmy < kSimArmies) {
-      EnterArmyStateOnArmy(record->state, record, record->stateTargetArmy);
-    } else if (record->stateTargetBase < kSimBases) {
-      EnterArmyStateAtBase(record->state, record, record->stateTargetBase);
-    } else {
-      EnterArmyState(record->state, record);
-    }
-  }
+  ReaimArmyOrderAndState(record);
 }
 
 void UpdateArmyAiFlags(ArmyAiRecord* record) {

@@ -69,46 +69,95 @@ bool GetArmyBaseGoal(int32_t base, hxgl::S_VECTOR4* point, int32_t* node) {
   return true;
 }
 
-// ------------------------------------------------------------ the state
+// ------------------------------------------------- the state and the order
+
+namespace {
+
+// The order and the state levels take their targets alike; each form
+// below serves both through the level's fields.
+struct ArmyAiLevel {
+  int32_t ArmyAiRecord::*value;
+  hxgl::S_VECTOR4 ArmyAiRecord::*goal;
+  uint8_t ArmyAiRecord::*goalNode;
+  int32_t ArmyAiRecord::*targetArmy;
+  uint8_t ArmyAiRecord::*targetBase;
+  float ArmyAiRecord::*heading;
+};
+
+constexpr ArmyAiLevel kStateLevel{&ArmyAiRecord::state,           &ArmyAiRecord::stateGoal,
+                                  &ArmyAiRecord::stateGoalNode,   &ArmyAiRecord::stateTargetArmy,
+                                  &ArmyAiRecord::stateTargetBase, &ArmyAiRecord::stateHeading};
+constexpr ArmyAiLevel kOrderLevel{&ArmyAiRecord::order,           &ArmyAiRecord::orderGoal,
+                                  &ArmyAiRecord::orderGoalNode,   &ArmyAiRecord::orderTargetArmy,
+                                  &ArmyAiRecord::orderTargetBase, &ArmyAiRecord::orderHeading};
+
+void SetLevelTargets(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record, int32_t army, int32_t base) {
+  record->*level.value = value;
+  record->*level.targetArmy = StoredArmy(army);
+  record->*level.targetBase = StoredBase(base);
+  record->*level.heading = 0.0f;
+}
+
+void SetLevel(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record) {
+  SetLevelTargets(level, value, record, kSimNoArmy, kSimNoBase);
+  StoreGoal(record->position, record->node, &(record->*level.goal), &(record->*level.goalNode));
+}
+
+void SetLevelAtPoint(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record, int32_t node,
+                     const hxgl::S_VECTOR4& point, float heading) {
+  SetLevel(level, value, record);
+  StoreGoal(point, node, &(record->*level.goal), &(record->*level.goalNode));
+  record->*level.heading = WrapArmyHeading(heading);
+}
+
+void SetLevelAtBase(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record, int32_t base) {
+  SetLevelTargets(level, value, record, kSimNoArmy, base);
+  hxgl::S_VECTOR4 point;
+  int32_t node;
+  GetArmyBaseGoal(base, &point, &node);
+  StoreGoal(point, node, &(record->*level.goal), &(record->*level.goalNode));
+}
+
+void SetLevelOnArmy(const ArmyAiLevel& level, int32_t value, ArmyAiRecord* record, int32_t army) {
+  const ArmyAiRecord* other = FollowableArmy(army);
+  if (other == nullptr) return;
+  SetLevelTargets(level, value, record, army, kSimNoBase);
+  StoreGoal(other->position, other->node, &(record->*level.goal), &(record->*level.goalNode));
+}
+
+// A level whose goal has no node aimed again at its target army, else its
+// target base, else the army's own place.
+void ReaimLevel(const ArmyAiLevel& level, ArmyAiRecord* record) {
+  const int32_t value = record->*level.value;
+  if (value == 0 || record->*level.goalNode < kSimRouteNodes) return;
+  const int32_t army = record->*level.targetArmy;
+  const int32_t base = record->*level.targetBase;
+  if (army >= 0 && army < kSimArmies) {
+    SetLevelOnArmy(level, value, record, army);
+  } else if (base < kSimBases) {
+    SetLevelAtBase(level, value, record, base);
+  } else {
+    SetLevel(level, value, record);
+  }
+}
+
+}  // namespace
 
 void EnterArmyState(int32_t state, ArmyAiRecord* record) {
-  if (record == nullptr) return;
-  record->state = state;
-  SetArmyStateGoal(record->position, record, record->node);
-  record->stateTargetArmy = kSimNoArmy;
-  record->stateTargetBase = static_cast<uint8_t>(kSimNoBase);
-  record->stateHeading = 0.0f;
+  if (record != nullptr) SetLevel(kStateLevel, state, record);
 }
 
 void EnterArmyStateAtPoint(int32_t state, ArmyAiRecord* record, int32_t node, const hxgl::S_VECTOR4& point,
                            float heading) {
-  if (record == nullptr) return;
-  EnterArmyState(state, record);
-  SetArmyStateGoal(point, record, node);
-  record->stateHeading = WrapArmyHeading(heading);
+  if (record != nullptr) SetLevelAtPoint(kStateLevel, state, record, node, point, heading);
 }
 
 void EnterArmyStateAtBase(int32_t state, ArmyAiRecord* record, int32_t base) {
-  if (record == nullptr) return;
-  record->state = state;
-  record->stateTargetBase = StoredBase(base);
-  record->stateTargetArmy = kSimNoArmy;
-  record->stateHeading = 0.0f;
-  hxgl::S_VECTOR4 point;
-  int32_t node;
-  GetArmyBaseGoal(base, &point, &node);
-  SetArmyStateGoal(point, record, node);
+  if (record != nullptr) SetLevelAtBase(kStateLevel, state, record, base);
 }
 
 void EnterArmyStateOnArmy(int32_t state, ArmyAiRecord* record, int32_t army) {
-  if (record == nullptr) return;
-  const ArmyAiRecord* other = FollowableArmy(army);
-  if (other == nullptr) return;
-  record->state = state;
-  record->stateTargetArmy = army;
-  record->stateTargetBase = static_cast<uint8_t>(kSimNoBase);
-  record->stateHeading = 0.0f;
-  SetArmyStateGoal(other->position, record, other->node);
+  if (record != nullptr) SetLevelOnArmy(kStateLevel, state, record, army);
 }
 
 void EnterBaseStandoff(ArmyAiRecord* record, int32_t base, int32_t army) {
@@ -118,46 +167,27 @@ void EnterBaseStandoff(ArmyAiRecord* record, int32_t base, int32_t army) {
   record->stateTargetArmy = StoredArmy(army);
 }
 
-// ------------------------------------------------------------ the order
-
 void SetArmyOrder(int32_t order, ArmyAiRecord* record) {
-  if (record == nullptr) return;
-  record->order = order;
-  SetArmyOrderGoal(record->position, record, record->node);
-  record->orderTargetArmy = kSimNoArmy;
-  record->orderTargetBase = static_cast<uint8_t>(kSimNoBase);
-  record->orderHeading = 0.0f;
+  if (record != nullptr) SetLevel(kOrderLevel, order, record);
 }
 
 void SetArmyOrderAtPoint(int32_t order, ArmyAiRecord* record, int32_t node, const hxgl::S_VECTOR4& point,
                          float heading) {
-  if (record == nullptr) return;
-  SetArmyOrder(order, record);
-  SetArmyOrderGoal(point, record, node);
-  record->orderHeading = WrapArmyHeading(heading);
+  if (record != nullptr) SetLevelAtPoint(kOrderLevel, order, record, node, point, heading);
 }
 
 void SetArmyOrderAtBase(int32_t order, ArmyAiRecord* record, int32_t base) {
-  if (record == nullptr) return;
-  record->order = order;
-  record->orderTargetBase = StoredBase(base);
-  record->orderTargetArmy = kSimNoArmy;
-  record->orderHeading = 0.0f;
-  hxgl::S_VECTOR4 point;
-  int32_t node;
-  GetArmyBaseGoal(base, &point, &node);
-  SetArmyOrderGoal(point, record, node);
+  if (record != nullptr) SetLevelAtBase(kOrderLevel, order, record, base);
 }
 
 void SetArmyOrderOnArmy(int32_t order, ArmyAiRecord* record, int32_t army) {
+  if (record != nullptr) SetLevelOnArmy(kOrderLevel, order, record, army);
+}
+
+void ReaimArmyOrderAndState(ArmyAiRecord* record) {
   if (record == nullptr) return;
-  const ArmyAiRecord* other = FollowableArmy(army);
-  if (other == nullptr) return;
-  record->order = order;
-  record->orderTargetArmy = army;
-  record->orderTargetBase = static_cast<uint8_t>(kSimNoBase);
-  record->orderHeading = 0.0f;
-  SetArmyOrderGoal(other->position, record, other->node);
+  ReaimLevel(kOrderLevel, record);
+  ReaimLevel(kStateLevel, record);
 }
 
 // ------------------------------------------------------------ the policy

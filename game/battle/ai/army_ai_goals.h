@@ -56,6 +56,12 @@ void SetArmyOrderAtPoint(int32_t order, ArmyAiRecord* record, int32_t node, cons
 void SetArmyOrderAtBase(int32_t order, ArmyAiRecord* record, int32_t base);
 void SetArmyOrderOnArmy(int32_t order, ArmyAiRecord* record, int32_t army);
 
+// An order and then a state (other than 0) whose goal has no node aimed
+// again: at the level's target army (SetArmyOrderOnArmy,
+// EnterArmyStateOnArmy), else its target base, else the army's own place.
+// Goals that follow a moving army or a base so pick up its current place.
+void ReaimArmyOrderAndState(ArmyAiRecord* record);
+
 // ------------------------------------------------------------ the policy
 
 // Policy `policy` with no target: no target army or base, policy goal node

@@ -858,11 +858,6 @@ void GroupAttackObjectHandler(GroupAiContext& context) {
   }
 }
 
-const GroupStateHandler kGroupStateHandlers[kGroupStates] = {
-    &GroupIdleHandler,       &GroupHoldHandler,  &GroupRetreatHandler,       &GroupRejoinHandler,
-    &GroupSpawnSpotHandler,  &GroupEngageHandler, &GroupStandHandler,        &GroupEscortWaitHandler,
-    &GroupFollowTargetHandler, &GroupResetHandler, &GroupAttackObjectHandler};
-
 // -------------------------------------------------------------------- upkeep
 
 void UpdateGroupFormationGoal(GroupAiContext& context) {
@@ -1064,7 +1059,7 @@ void UpdateGroupAi(GroupAiContext& context, GroupAiRecord* record) {
   if (state == kGroupStateKeep) state = record->state;
   // A state outside the table (a damaged save) reads as Idle.
   if (state < 0 || state >= kGroupStates) state = kGroupStateIdle;
-  kGroupStateHandlers[state](context);
+  GetGroupStateHandler(state)(context);
   UpdateGroupContact(context);
   SetGroupGoal(context, record->position, record->node, record->heading);
   record->stepCountdown = kGroupAiStepPeriod;

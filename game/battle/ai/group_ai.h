@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/ai/ai_state_table.h"
 #include "game/battle/sim/battle_sim_block.h"
 
 struct BattleArmyRecord;
@@ -35,7 +36,7 @@ inline constexpr int32_t kGroupStateEscortWait = 7;
 inline constexpr int32_t kGroupStateFollowTarget = 8;
 inline constexpr int32_t kGroupStateReset = 9;
 inline constexpr int32_t kGroupStateAttackObject = 10;
-inline constexpr int32_t kGroupStates = 11;
+inline constexpr int32_t kGroupStates = kGroupAiStates;
 // ChooseGroupState's answer for "run the record's own state".
 inline constexpr int32_t kGroupStateKeep = 11;
 // The group states' first entry in the AI state table.
@@ -73,9 +74,6 @@ inline constexpr uint8_t kGroupAiNarrowWidth = 24;
 
 // -------------------------------------------------- the driver, the choice
 
-// The handler type of the group entries of the AI state table.
-using GroupStateHandler = void (*)(GroupAiContext&);
-
 // One step for one group (the tick calls it once a step for each record).
 // Every 36 steps of its countdown an active computer group runs its
 // upkeep, one state handler, its contact code and its goal point; a
@@ -105,8 +103,6 @@ void GroupEscortWaitHandler(GroupAiContext& context);
 void GroupFollowTargetHandler(GroupAiContext& context);
 void GroupResetHandler(GroupAiContext& context);
 void GroupAttackObjectHandler(GroupAiContext& context);
-// The eleven handlers by group state, until the AI state table holds them.
-extern const GroupStateHandler kGroupStateHandlers[kGroupStates];
 
 // --------------------------------------------------------- state actions
 // Each first sets its state (SetGroupState).

@@ -95,6 +95,10 @@ struct BattleSideRecord {
   int32_t homeBase;      // 20 none
   uint32_t troops;
   int32_t sideLevel;
+  // The side's count word, which the army AI tests against 4 (its armies
+  // without exactly one group in play count as weak from 4 on). No writer
+  // yet: 0 after construction.
+  int32_t countWord;
   uint8_t turnFlag;
   BattleByteList<kSideRegularListCapacity> regularArmies;
   BattleByteList<kSideSpecialListCapacity> specialArmies;

@@ -68,12 +68,16 @@ int32_t BattlePlayerCount() {
 
 bool IsBattleSplitScreen() { return IsSplitViewActive(1); }
 
-// A player's group or unit in the battle's player records (none without
+// A player's army, group or unit in the battle's player records (none without
 // the player).
 const BattlePlayerRecord* TakingPartPlayer(int32_t player) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
   if (block == nullptr || player < 0 || player >= block->playerCount || player >= kBattlePlayerCount) return nullptr;
   return &block->players[player];
+}
+int32_t BattlePlayerArmy(int32_t player) {
+  const BattlePlayerRecord* record = TakingPartPlayer(player);
+  return record != nullptr ? record->army : kBattleNoArmy;
 }
 int32_t BattlePlayerGroup(int32_t player) {
   const BattlePlayerRecord* record = TakingPartPlayer(player);
@@ -111,6 +115,8 @@ void InstallBattleScene() {
   g_simServices.playerUnit = &BattlePlayerUnit;
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
+  g_simServices.playerArmy = &BattlePlayerArmy;
+  g_simServices.routeTables = []() -> const RouteTableState* { return GetRouteTableState(); };
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };

@@ -21,7 +21,17 @@ inline constexpr int32_t kArmyAiPhasePeriod = 600;
 // Flag bits of ArmyAiRecord::flags.
 inline constexpr uint32_t kArmyAiActive = 0x1u;
 inline constexpr uint32_t kArmyAiEngaged = 0x2u;
+// Cleared on every handler step.
+inline constexpr uint32_t kArmyAiStepFlag = 0x4u;
+// Cleared on a handler step while the hold byte is 0.
+inline constexpr uint32_t kArmyAiHoldFlag = 0x8u;
+inline constexpr uint32_t kArmyAiWeakSide = 0x10u;
+inline constexpr uint32_t kArmyAiNearPlayer = 0x20u;
 inline constexpr uint32_t kArmyAiTimedResetPending = 0x40u;
+inline constexpr uint32_t kArmyAiMarchingToOrderNode = 0x80u;
+inline constexpr uint32_t kArmyAiStationary = 0x1000u;
+inline constexpr uint32_t kArmyAiChasingPlayer = 0x2000u;
+inline constexpr uint32_t kArmyAiRetreatFromTable = 0x40000u;
 
 struct ArmyAiRecord {
   hxgl::S_VECTOR4 position;

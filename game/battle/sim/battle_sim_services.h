@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct RouteTableState;
+
 struct BattleSimServices {
   // Whether `group` is player 0's or player 1's group in the battle's
   // player records. Default: no player has a group.
@@ -14,10 +16,12 @@ struct BattleSimServices {
   // The players taking part (1 or 2), from the battle's player records.
   // Default: one.
   int32_t (*playerCount)() = [] { return 1; };
-  // Player `player`'s (0 or 1) group and unit in the battle's player
-  // records; 600 and 150 when the player has none. Default: none.
-  int32_t (*playerGroup)(int32_t player) = [](int32_t) { return 600; };
-  int32_t (*playerUnit)(int32_t player) = [](int32_t) { return 150; };
+  // Player `player`'s (0 or 1) army, group and unit in the battle's
+  // player records; 250, 600 and 150 when the player has none. Default:
+  // none.
+  int32_t (*playerArmy)(int32_t player) = [](int32_t) { return int32_t{250}; };
+  int32_t (*playerGroup)(int32_t player) = [](int32_t) { return int32_t{600}; };
+  int32_t (*playerUnit)(int32_t player) = [](int32_t) { return int32_t{150}; };
   // Camera view slot `slot`'s three clipping planes into `planes` (12
   // floats; production: CopyViewFrustum of the render manager). False,
   // with `planes` untouched, without the slot. Default: none.
@@ -30,6 +34,10 @@ struct BattleSimServices {
   // Takes army `army` off the field, its groups and units released (mode
   // 0; 1 when a base's garrison is rebuilt). Default: nothing is released.
   void (*releaseArmy)(int32_t army, int32_t mode) = [](int32_t, int32_t) {};
+  // The battle's route-table build state (route_table_build.h) that the
+  // route distance readers need. Default: none (every route reads as
+  // unreachable).
+  const RouteTableState* (*routeTables)() = []() -> const RouteTableState* { return nullptr; };
   // Takes unit `unit` out of the battle (its assignment and actor
   // released). Default: nothing is released.
   void (*releaseUnit)(int32_t unit) = [](int32_t) {};

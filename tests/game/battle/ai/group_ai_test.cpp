@@ -149,7 +149,7 @@ class GroupAiTest : public ::testing::Test {
   GroupAiRecord* Own() { return Group(kOwnGroup); }
   GroupAiRecord* Enemy() { return Group(kEnemyGroup); }
   // Runs handler `state` of the table on the own group.
-  void RunState(int32_t state) { kGroupStateHandlers[state](context_); }
+  void RunState(int32_t state) { GetGroupStateHandler(state)(context_); }
 
   ScopedBattleData data_;
   BattleSimBlock* sim_ = nullptr;

@@ -588,13 +588,21 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   ResetBattlePlayerRecords(players, false);
   players->players[1].group = 33;
   players->players[1].unit = 7;
+  players->players[1].army = 7;
   players->playerCount = 1;
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));  // player 1 is not taking part
   EXPECT_EQ(GetBattleSimServices().playerGroup(1), kBattleNoGroup);
   EXPECT_EQ(GetBattleSimServices().playerUnit(1), kBattleNoUnit);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
+  EXPECT_EQ(GetBattleSimServices().playerArmy(1), kBattleNoArmy);
+  EXPECT_EQ(GetBattleSimServices().playerGroup(1), kBattleNoGroup);
   players->playerCount = 2;
   EXPECT_TRUE(GetBattleSimServices().isPlayerGroup(33));
+  EXPECT_EQ(GetBattleSimServices().playerArmy(1), 7);
+  EXPECT_EQ(GetBattleSimServices().playerGroup(1), 33);
+  EXPECT_EQ(GetBattleSimServices().playerArmy(2), kBattleNoArmy);
+  // The army AI reads the route tables of the battle's set-up.
+  EXPECT_EQ(GetBattleSimServices().routeTables(), GetRouteTableState());
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(34));
   EXPECT_EQ(GetBattleSimServices().playerGroup(1), 33);
   EXPECT_EQ(GetBattleSimServices().playerUnit(1), 7);

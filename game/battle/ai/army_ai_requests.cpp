@@ -1,0 +1,85 @@
+#include "game/battle/ai/army_ai_requests.h"
+
+#include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/sim_constants.h"
+
+namespace {
+
+constexpr int32_t kCastStratagemOrder = 35;
+
+// The request's policy / order when it names one, else -1.
+int32_t RequestedPolicy(const AiRequestRecord& request) {
+  return request.policy >= 0 && request.policy < kArmyAiNoPolicy ? request.policy : -1;
+}
+
+int32_t RequestedOrder(const AiRequestRecord& request) {
+  return request.order >= 0 && request.order < kSimNoRequestOrder ? request.order : -1;
+}
+
+void ApplyRequestedPolicy(ArmyAiRecord* record, const AiRequestRecord& request, int32_t policy) {
+  InitArmyAiRecord(record, policy);
+  if (request.targetArmy >= 0 && request.targetArmy < kSimArmies) {
+    record->policyTargetArmy = request.targetArmy;
+  } else if (request.targetBase >= 0 && request.targetBase < kSimBases) {
+    record->policyTargetBase = static_cast<uint8_t>(request.targetBase);
+  } else if (request.targetNode >= 0 && request.targetNode < kSimRouteNodes) {
+    // The policy goal at the request's point. Moving a goal that falls on
+    // a special node to the nearest ordinary node waits for the army AI
+    // queries' SetArmyPolicyAtPoint.
+    record->policyGoal = request.position;
+    record->policyGoal.w = 1.0f;
+    record->policyGoalNode = static_cast<uint8_t>(request.targetNode);
+  }
+  SetArmyOrder(0, record);
+}
+
+void ApplyRequestedOrder(ArmyAiRecord* record, const AiRequestRecord& request, int32_t order) {
+  if (order == kCastStratagemOrder) record->itemSlot = static_cast<int8_t>(request.itemSlot & 0xFF);
+  if (request.targetArmy >= 0 && request.targetArmy < kSimArmies) {
+    SetArmyOrderOnArmy(order, record, request.targetArmy);
+  } else if (request.targetBase >= 0 && request.targetBase < kSimBases) {
+    SetArmyOrderAtBase(order, record, request.targetBase);
+  } else if (request.targetNode >= 1 && request.targetNode < kSimRouteNodes) {
+    SetArmyOrderAtPoint(order, record, request.targetNode, request.position, request.heading);
+  } else {
+    SetArmyOrder(order, record);
+  }
+  if (request.delay != 0) {
+    record->flags |= kArmyAiTimedResetPending;
+    record->resetTime = GetModeFrameCounter() + static_cast<uint32_t>(request.delay);
+  }
+}
+
+}  // namespace
+
+bool FindArmyOwnRequest(ArmyAiContext& context) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || context.record == nullptr) return false;
+  const int32_t army = context.record->army;
+  if (army < 0 || army >= kSimSecondaryRequests) return false;
+  AiRequestRecord* first = &block->requests.firstSecondary[army];
+  AiRequestRecord* second = &block->requests.secondSecondary[army];
+  if (first->army == army) {
+    context.claimedRequest = first;
+  } else if (second->army == army) {
+    context.claimedRequest = second;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ApplyAiRequest(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  const AiRequestRecord* request = context.claimedRequest;
+  if (record == nullptr || request == nullptr) return;
+  if (const int32_t policy = RequestedPolicy(*request); policy >= 0) {
+    ApplyRequestedPolicy(record, *request, policy);
+  } else if (const int32_t order = RequestedOrder(*request); order >= 0) {
+    ApplyRequestedOrder(record, *request, order);
+  } else {
+    return;
+  }
+  EnterArmyState(0, record);
+}

@@ -182,12 +182,7 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
 
 void ConstructMapRecord(BattleMapRecord* map) {
   *map = BattleMapRecord{};
-  map->markedArmy = kBattleNoArmy;
-  for (BattleMissionEntry& mission : map->missions) mission.kind = -1;
-  for (auto& slot : map->relocations) {
-    slot[0] = kRelocateNone;
-    slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
-  }
+  SetupBattleMapRecord(map);
 }
 
 }  // namespace
@@ -271,6 +266,40 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->flags = 0;
   unit->masterRow = -1;
   unit->colour = kUnitNoColour;
+}
+
+void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId) {
+  const int32_t officer = army->officer;
+  ConstructArmy(army);
+  army->officer = officerId == kKeepArmyOfficer ? officer : officerId;
+}
+
+bool ReleaseGroup(BattleDataBlock* block, int32_t group) {
+  if (block == nullptr || group < 0 || group >= kBattleGroups) return false;
+  WriteGroup(&block->groups[group], kBattleNoGroup);
+  return block->freeGroups.Push(group);
+}
+
+bool ReleaseUnit(BattleDataBlock* block, int32_t unit) {
+  if (block == nullptr || unit < 0 || unit >= kBattleUnits) return false;
+  BattleUnitRecord& record = block->units[unit];
+  SetupBattleUnitRecord(&record, record.index);
+  const int32_t before = CountFreeUnits(&block->unitQueues);
+  PushUnitRing(&block->unitQueues, unit);
+  return CountFreeUnits(&block->unitQueues) > before;
+}
+
+void SetupBattleMapRecord(BattleMapRecord* map) {
+  map->markedArmy = kBattleNoArmy;
+  for (BattleMissionEntry& mission : map->missions) {
+    mission = BattleMissionEntry{};
+    mission.kind = -1;
+  }
+  for (int32_t& counter : map->missionCounters) counter = 0;
+  for (auto& slot : map->relocations) {
+    slot[0] = kRelocateNone;
+    slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
+  }
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {

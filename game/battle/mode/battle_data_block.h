@@ -694,6 +694,24 @@ void ResetRouteZoneLists(BattleDataBlock* block);
 void ResetSideSetupEntries(BattleDataBlock* block);
 // Every side's unit words back to -1.
 void ResetBattleDataUnits(BattleDataBlock* block);
+// An army record back to its construction values (index 250, side 2, no
+// group, targets none, timers unset); `officerId` becomes its officer, 250
+// keeps the officer it has.
+inline constexpr int32_t kKeepArmyOfficer = 250;
+void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId);
+// Group `group` reset (its index kept) and given back to the free-group
+// ring: false (the group reset all the same) when the ring is full, false
+// and nothing done for an index outside 0..599.
+bool ReleaseGroup(BattleDataBlock* block, int32_t group);
+// Unit `unit` reset (strengths 0, side 2, group 600, slot 30, ids -1,
+// flags 0; its index kept) and given back to the unit queue unless that is
+// full; false and nothing done for an index outside 0..149.
+bool ReleaseUnit(BattleDataBlock* block, int32_t unit);
+// The map record's run-time part back to its construction values (the
+// marked army, the missions and their counters, the relocation requests);
+// what the battle's files gave it (the flag bytes, the army flags and the
+// palettes) is kept.
+void SetupBattleMapRecord(BattleMapRecord* map);
 // A path of no points: every point (-1, 0, -1, 1).
 void ResetBattleBasePath(BattleBasePath* path);
 

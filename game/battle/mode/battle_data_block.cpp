@@ -146,6 +146,7 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
   node->area = kBattleAreas;
   for (uint8_t& base : node->linkedBases) base = kBattleNoBase;
   node->position[3] = 1.0f;
+  node->mapByte = 255;
 }
 
 void ConstructGridCell(BattleGridCell* cell) {

@@ -125,6 +125,8 @@ struct BattleSideRecord {
     int32_t value;
     uint32_t untilTick;
   } basePenalty;
+  // The side's bases of kinds 3, 4 and 5 (CountSideBaseKinds).
+  int32_t baseKindCounts[3];
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -425,6 +427,14 @@ struct BattleRouteNodeRecord {
   // The bases whose control the node takes on (the base control spread);
   // 20 none.
   uint8_t linkedBases[4];
+  // What the stage's battle layout gives the node beside its links: each
+  // link slot's cost, the area word, a 16-bit and an 8-bit word, and the
+  // map byte (255 none).
+  uint8_t linkCosts[kRouteNodeLinks];
+  uint32_t areaWord;
+  uint16_t layoutWord;
+  uint8_t layoutByte;
+  uint8_t mapByte;
 };
 
 struct BattleGridCell {

@@ -12,6 +12,7 @@
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
@@ -100,8 +101,9 @@ void RunBattleStartEvents() {
 }
 
 void PrepareLoadedBattleData(BattleDataBlock* block) {
-  // Not built, so not run: the grid areas, the bases' areas and the
-  // kind-12 set-up.
+  AssignAreaCells(block);
+  ClaimAreaBases(block);
+  // Not built, so not run: the kind-12 set-up.
   BuildRouteCellLists(block);
   const int32_t kind = GetBattleSetupKind();
   BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));

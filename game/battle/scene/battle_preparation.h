@@ -30,8 +30,9 @@
 // base share constants (their files' layouts are not fixed), and the
 // sides' troops come from the troop totals below: in a game every node is
 // walkable, in zone 0 and unlinked, no side has a home base and every
-// valid base opens on side 0. These steps are not built and do not run: the
-// grid areas and the bases' areas, the troop totals, the route tables'
+// valid base opens on side 0. The grid cells and the bases take their
+// areas first (battle_request_setup.h). These steps are not built and do
+// not run: the troop totals, the route tables'
 // rebuilds, the sides' home marks and base lists, the start bases and
 // base classes, the set-up officers' slots and placement, the kind-12
 // steps, the map entry lists, the blocked cells (BuildBlockedCellBitmap

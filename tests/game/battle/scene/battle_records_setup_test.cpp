@@ -321,6 +321,8 @@ TEST_F(BattleRecordsSetupTest, ASecondSetUpStartsAsCleanAsTheFirst) {
   ASSERT_EQ(GetSideHostileMask(0), 0x2u);
   SetupBattleRecords(block);
   const RecordImage first(*block);
+  const int32_t tasks = GetBattleTaskSchedule()->count;
+  EXPECT_GT(tasks, 0);
   // The deployment ran again on the reset records: the sides fight each
   // other, their armies are listed and placed.
   EXPECT_EQ(GetSideHostileMask(0), 0x2u);
@@ -354,6 +356,8 @@ TEST_F(BattleRecordsSetupTest, ASecondSetUpStartsAsCleanAsTheFirst) {
   const RecordImage second(*block);
   ASSERT_EQ(first.bytes.size(), second.bytes.size());
   EXPECT_EQ(std::memcmp(first.bytes.data(), second.bytes.data(), first.bytes.size()), 0);
+  // Each army, side and the route task scheduled once, as the first time.
+  EXPECT_EQ(GetBattleTaskSchedule()->count, tasks);
   // The queues hold the script's events once, the posted one is gone, and
   // the opening event ran once more.
   EXPECT_EQ(events->queues[kEventQueueMain].lists.count, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/files/le_bytes.h"
 #include "game/battle/scene/route_preparation.h"
 
 namespace {
@@ -35,12 +36,8 @@ constexpr uint32_t kBaseTakesLayout = 0x1u;
 // Base kinds counted per side, from this kind on.
 constexpr int32_t kFirstCountedBaseKind = 3;
 
-uint32_t Le32(const uint8_t* at) {
-  return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
-uint16_t Le16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 float LeFloat(const uint8_t* at) {
-  const uint32_t bits = Le32(at);
+  const uint32_t bits = LoadLe32(at);
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -58,8 +55,8 @@ LayoutCopyResult LoadRouteNode(BattleRouteNodeRecord* node, const uint8_t* layou
     node->links[i][0] = static_cast<uint8_t>(IndexOrNone(layout[kNodeLinks + i], kBattleNoRouteNode));
     node->linkCosts[i] = layout[kNodeCosts + i];
   }
-  node->areaWord = Le32(layout + kNodeAreaWord);
-  node->layoutWord = Le16(layout + kNodeWord);
+  node->areaWord = LoadLe32(layout + kNodeAreaWord);
+  node->layoutWord = LoadLe16(layout + kNodeWord);
   node->layoutByte = layout[kNodeByte];
   node->mapByte = layout[kNodeMapByte];
   return LayoutCopyResult::kCopied;
@@ -68,7 +65,7 @@ LayoutCopyResult LoadRouteNode(BattleRouteNodeRecord* node, const uint8_t* layou
 LayoutCopyResult LoadBase(BattleBaseRecord* base, const uint8_t* layout, uint32_t size) {
   if (base == nullptr || layout == nullptr || size < kLayoutBaseRecordBytes) return LayoutCopyResult::kRefused;
   if ((base->baseFlags & kBaseTakesLayout) == 0) return LayoutCopyResult::kKept;
-  base->baseFlags = Le32(layout + kBaseFlagWord);
+  base->baseFlags = LoadLe32(layout + kBaseFlagWord);
   base->owner = SideOrNone(layout[kBaseOwner]);
   base->guardArmy = IndexOrNone(layout[kBaseGarrison], kBattleNoArmy);
   base->state = layout[kBaseState];
@@ -80,13 +77,13 @@ LayoutCopyResult LoadArmy(BattleArmyRecord* army, const uint8_t* layout, uint32_
   if (army == nullptr || layout == nullptr || size < kLayoutArmyRecordBytes) return LayoutCopyResult::kRefused;
   for (int32_t i = 0; i < 3; ++i) army->position[i] = LeFloat(layout + kArmyPosition + 4 * i);
   army->position[3] = 1.0f;
-  army->flagsB = Le32(layout + kArmyFlagsB);
-  army->flags = Le32(layout + kArmyFlags);
-  army->capPercent = std::min<uint32_t>(army->capPercent, Le16(layout + kArmyCap));
+  army->flagsB = LoadLe32(layout + kArmyFlagsB);
+  army->flags = LoadLe32(layout + kArmyFlags);
+  army->capPercent = std::min<uint32_t>(army->capPercent, LoadLe16(layout + kArmyCap));
   // The layout holds six slots; the word after them is not a seventh.
   int32_t count = 0;
   for (int32_t i = 0; i < kArmyGroupListCapacity; ++i) {
-    const uint16_t group = Le16(layout + kArmyGroups + 2 * i);
+    const uint16_t group = LoadLe16(layout + kArmyGroups + 2 * i);
     if (group >= kBattleNoGroup) break;
     army->groupList[count++] = group;
   }

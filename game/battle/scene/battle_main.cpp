@@ -96,11 +96,6 @@ void RefreshBattleAmbience() {
   LoadAmbientTable();
 }
 
-void ReleaseDeviceBindings() {
-  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
-  if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
-}
-
 }  // namespace
 
 uint8_t ComputeOneViewFlag() {
@@ -320,7 +315,7 @@ void CBattleMain::OnSceneEnter() {
 }
 
 void CBattleMain::OnSceneLeave() {
-  ReleaseDeviceBindings();
+  ReleaseBattleDeviceBindings();
   RestoreBattleActorServices();
   RestoreBattleSoundServices();
   RestoreSceneEventServices();

@@ -113,7 +113,11 @@ void SetupBattleRecords(BattleDataBlock* block) {
 // ------------------------------------------------------- the reset for a request
 
 void ResetBattleForRequest() {
+  ReleaseBattleDeviceBindings();
+  SetupBattleRecords(GetBattleDataBlock());
+}
+
+void ReleaseBattleDeviceBindings() {
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
   if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
-  SetupBattleRecords(GetBattleDataBlock());
 }

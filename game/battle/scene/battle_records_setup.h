@@ -60,6 +60,8 @@ void ResetBattleRecords(BattleDataBlock* block);
 // without a block.
 void SetupBattleRecords(BattleDataBlock* block);
 
-// The device's bound objects and the render queue's draw items dropped,
-// then SetupBattleRecords on the current block.
+// The device's bound objects and the render queue's draw items dropped
+// (ReleaseBattleDeviceBindings), then SetupBattleRecords on the current
+// block.
 void ResetBattleForRequest();
+void ReleaseBattleDeviceBindings();

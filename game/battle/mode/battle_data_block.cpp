@@ -163,6 +163,12 @@ void ConstructBase(BattleBaseRecord* base) {
   base->position[0] = kBattleRecordWorldExtent;
   base->position[2] = kBattleRecordWorldExtent;
   base->owner = kBattleNoSide;
+  // No state of 0..4 and no kind: a base the battle's files do not give
+  // takes part in no base choice, and owns no area.
+  base->state = kBaseNoState;
+  base->kind = -1;
+  base->area = kBattleAreas;
+  for (uint8_t& node : base->routeNodes) node = kBattleNoRouteNode;
   base->routeNode = kBattleNoRouteNode;
   base->guardArmy = kBattleNoArmy;
   base->resetWords[0] = -1;

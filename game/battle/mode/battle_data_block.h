@@ -463,6 +463,8 @@ struct BattleBasePath {
 };
 
 inline constexpr int32_t kBaseNeighbours = 8;
+// The state of a constructed base: none of the states 0..4.
+inline constexpr int32_t kBaseNoState = 5;
 inline constexpr int32_t kBaseRouteNodes = 24;
 
 struct BattleBaseRecord {

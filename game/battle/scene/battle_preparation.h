@@ -66,6 +66,9 @@ inline constexpr int32_t kModeLevelRatingStep = 75;
 // when there is no block or its battle files did not load, so the players
 // are only reset and nothing may be bound to the constructed records.
 bool PrepareBattleData(BattleDataBlock* block);
+// Whether the last preparation's battle files loaded (false from the
+// start of a preparation until its load succeeded).
+bool AreBattleFilesLoaded();
 // The battle start's opening run (the start step of the preparation
 // job): the opening queue drained with the event system's begin bit set
 // and a pending group change applied, in a seed window of the battle

@@ -64,7 +64,9 @@ void ResetBattleRecords(BattleDataBlock* block) {
 // ------------------------------------------------------------------ the set-up
 
 void SetupBattleRecords(BattleDataBlock* block) {
-  if (block == nullptr) return;
+  // A battle whose files did not load keeps its constructed records: the
+  // set-up would bind players to armies that were never loaded.
+  if (block == nullptr || !AreBattleFilesLoaded()) return;
   LoadedSideValues loaded[kBattleDataSides];
   for (int32_t s = 0; s < kBattleDataSides; ++s) {
     const BattleSideRecord& side = block->sides[s];

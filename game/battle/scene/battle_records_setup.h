@@ -57,7 +57,9 @@ void ResetBattleRecords(BattleDataBlock* block);
 // control flags and the level adjustment, the simulation's start step,
 // the players bound and the cameras placed, the begin run of the opening
 // events (request seed + 123), and game-mode flag 0x10000. Nothing
-// without a block.
+// without a block, and nothing when the preparation's battle files did not
+// load (AreBattleFilesLoaded): no player may be bound to records that were
+// never loaded.
 void SetupBattleRecords(BattleDataBlock* block);
 
 // The device's bound objects and the render queue's draw items dropped

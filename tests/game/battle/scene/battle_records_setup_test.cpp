@@ -457,3 +457,34 @@ TEST_F(BattleRecordsSetupTest, TheStageSwitchResetKeepsTheBasesFlag512AndThePlay
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleRecordsSetupTest, ABattleWhoseFilesDidNotLoadIsNotSetUpAgain) {
+  CBattleMain scene;
+  GetGameModeState()->battleId.store(kRecordsBattle + 1);
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  scene.StepBattleData();
+  EXPECT_FALSE(AreBattleFilesLoaded());
+  ASSERT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
+  block->armies[0].position[0] = 700.0f;
+  SetModeChangedByte(1);
+  scene.SceneTearDown();
+  // No player bound to the armies that never loaded, nothing deployed, no
+  // record reset.
+  EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
+  EXPECT_EQ(block->armies[0].side, kBattleNoSide);
+  EXPECT_EQ(block->armies[0].position[0], 700.0f);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, 0u);
+  // The same battle's files loading again lets the set-up run.
+  GetGameModeState()->battleId.store(kRecordsBattle);
+  scene.StepBattleData();
+  EXPECT_TRUE(AreBattleFilesLoaded());
+  SetupBattleRecords(block);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, kModeRecordsReady);
+  EXPECT_EQ(block->armies[0].side, 0);
+}
+
+}  // namespace

@@ -70,9 +70,10 @@ bool PrepareBattleData(BattleDataBlock* block);
 // start of a preparation until its load succeeded).
 bool AreBattleFilesLoaded();
 // The battle start's opening run (the start step of the preparation
-// job): the opening queue drained with the event system's begin bit set
-// and a pending group change applied, in a seed window of the battle
-// request's seed + 123. Nothing without an event system.
+// job, and the last event step of the battle records' set-up): the
+// opening queue drained with the event system's begin bit set and a
+// pending group change applied, in a seed window of the battle request's
+// seed + 123. Nothing without an event system.
 void RunBattleStartEvents();
 // Everything after the files' load, once the battle files are in the block.
 void PrepareLoadedBattleData(BattleDataBlock* block);

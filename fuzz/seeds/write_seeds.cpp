@@ -61,6 +61,7 @@
 #include "tests/support/sample_bytes.h"
 #include "tests/game/ui/ui_shader_file_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
+#include "tools/data_writers/battle_layout_writer.h"
 #include "tools/data_writers/battle_files_writer.h"
 #include "tools/data_writers/collision_file_writer.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
@@ -968,6 +969,44 @@ Seeds AiParametersSeeds() {
   datawriters::LinkDataContainerWriter uneven(0);
   uneven.Add({1, 2, 3}).Add(Bytes(4000, 0x7F)).Add(Bytes(10, 0x33));
   seeds["uneven-tables"] = uneven.Build();
+  return seeds;
+}
+
+// The battle layout's records, each behind its kind byte (0 route node, 1
+// base, 2 army): valid ones, an army with a full group list and values
+// out of range, and a route node cut short.
+Seeds BattleLayoutSeeds() {
+  const auto withKind = [](uint8_t kind, Bytes record) {
+    record.insert(record.begin(), kind);
+    return record;
+  };
+  datawriters::LayoutRouteNodeSpec node;
+  node.links = {1, 2, 3, 128, 128, 128, 128, 128};
+  node.costs = {10, 20, 30, 0, 0, 0, 0, 0};
+  datawriters::LayoutBaseSpec base;
+  base.flagWord = 0x201;
+  base.owner = 1;
+  base.garrisonArmy = 121;
+  base.kind = 4;
+  datawriters::LayoutArmySpec army;
+  army.groups = {1, 2, 3, 4, 5, 6};
+  army.afterGroups = 7;
+  army.index = 3;
+  army.side = 0;
+  army.listPosition = 2;
+  datawriters::LayoutArmySpec damaged;
+  damaged.groups = {4000, 1};
+  damaged.index = 255;
+  damaged.side = 9;
+  damaged.listPosition = 200;
+  Seeds seeds;
+  seeds["route-node"] = withKind(0, datawriters::BuildLayoutRouteNode(node));
+  seeds["base"] = withKind(1, datawriters::BuildLayoutBase(base));
+  seeds["army"] = withKind(2, datawriters::BuildLayoutArmy(army));
+  seeds["army-out-of-range"] = withKind(2, datawriters::BuildLayoutArmy(damaged));
+  Bytes cut = withKind(0, datawriters::BuildLayoutRouteNode(node));
+  cut.resize(cut.size() - 1);
+  seeds["route-node-cut"] = cut;
   return seeds;
 }
 
@@ -2327,6 +2366,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"render_shader_file", RenderShaderFileSeeds},
       {"light_params", LightParamsSeeds},
       {"ai_parameters", AiParametersSeeds},
+      {"battle_layout", BattleLayoutSeeds},
       {"layout_bit_maps", LayoutBitMapsSeeds},
       {"stream_wav_reader", StreamWavReaderSeeds},
       {"stream_vorbis_reader", StreamVorbisReaderSeeds},

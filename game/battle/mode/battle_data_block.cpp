@@ -146,6 +146,7 @@ void ConstructRouteNode(BattleRouteNodeRecord* node) {
   node->area = kBattleAreas;
   for (uint8_t& base : node->linkedBases) base = kBattleNoBase;
   node->position[3] = 1.0f;
+  node->mapByte = 255;
 }
 
 void ConstructGridCell(BattleGridCell* cell) {
@@ -162,6 +163,12 @@ void ConstructBase(BattleBaseRecord* base) {
   base->position[0] = kBattleRecordWorldExtent;
   base->position[2] = kBattleRecordWorldExtent;
   base->owner = kBattleNoSide;
+  // No state of 0..4 and no kind: a base the battle's files do not give
+  // takes part in no base choice, and owns no area.
+  base->state = kBaseNoState;
+  base->kind = -1;
+  base->area = kBattleAreas;
+  for (uint8_t& node : base->routeNodes) node = kBattleNoRouteNode;
   base->routeNode = kBattleNoRouteNode;
   base->guardArmy = kBattleNoArmy;
   base->resetWords[0] = -1;
@@ -182,12 +189,7 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
 
 void ConstructMapRecord(BattleMapRecord* map) {
   *map = BattleMapRecord{};
-  map->markedArmy = kBattleNoArmy;
-  for (BattleMissionEntry& mission : map->missions) mission.kind = -1;
-  for (auto& slot : map->relocations) {
-    slot[0] = kRelocateNone;
-    slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
-  }
+  SetupBattleMapRecord(map);
 }
 
 }  // namespace
@@ -271,6 +273,40 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->flags = 0;
   unit->masterRow = -1;
   unit->colour = kUnitNoColour;
+}
+
+void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId) {
+  const int32_t officer = army->officer;
+  ConstructArmy(army);
+  army->officer = officerId == kKeepArmyOfficer ? officer : officerId;
+}
+
+bool ReleaseGroup(BattleDataBlock* block, int32_t group) {
+  if (block == nullptr || group < 0 || group >= kBattleGroups) return false;
+  WriteGroup(&block->groups[group], kBattleNoGroup);
+  return block->freeGroups.Push(group);
+}
+
+bool ReleaseUnit(BattleDataBlock* block, int32_t unit) {
+  if (block == nullptr || unit < 0 || unit >= kBattleUnits) return false;
+  BattleUnitRecord& record = block->units[unit];
+  SetupBattleUnitRecord(&record, record.index);
+  const int32_t before = CountFreeUnits(&block->unitQueues);
+  PushUnitRing(&block->unitQueues, unit);
+  return CountFreeUnits(&block->unitQueues) > before;
+}
+
+void SetupBattleMapRecord(BattleMapRecord* map) {
+  map->markedArmy = kBattleNoArmy;
+  for (BattleMissionEntry& mission : map->missions) {
+    mission = BattleMissionEntry{};
+    mission.kind = -1;
+  }
+  for (int32_t& counter : map->missionCounters) counter = 0;
+  for (auto& slot : map->relocations) {
+    slot[0] = kRelocateNone;
+    slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
+  }
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {

@@ -129,6 +129,8 @@ struct BattleSideRecord {
     int32_t value;
     uint32_t untilTick;
   } basePenalty;
+  // The side's bases of kinds 3, 4 and 5 (CountSideBaseKinds).
+  int32_t baseKindCounts[3];
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -446,6 +448,14 @@ struct BattleRouteNodeRecord {
   // negated): the AI looks past a base for intruders only on nodes below
   // 85 for the defending side. No reader of the map layout fills it yet: 0.
   int8_t front;
+  // What the stage's battle layout gives the node beside its links: each
+  // link slot's cost, the area word, a 16-bit and an 8-bit word, and the
+  // map byte (255 none).
+  uint8_t linkCosts[kRouteNodeLinks];
+  uint32_t areaWord;
+  uint16_t layoutWord;
+  uint8_t layoutByte;
+  uint8_t mapByte;
 };
 
 struct BattleGridCell {
@@ -474,6 +484,8 @@ struct BattleBasePath {
 };
 
 inline constexpr int32_t kBaseNeighbours = 8;
+// The state of a constructed base: none of the states 0..4.
+inline constexpr int32_t kBaseNoState = 5;
 inline constexpr int32_t kBaseRouteNodes = 24;
 
 struct BattleBaseRecord {
@@ -715,6 +727,24 @@ void ResetRouteZoneLists(BattleDataBlock* block);
 void ResetSideSetupEntries(BattleDataBlock* block);
 // Every side's unit words back to -1.
 void ResetBattleDataUnits(BattleDataBlock* block);
+// An army record back to its construction values (index 250, side 2, no
+// group, targets none, timers unset); `officerId` becomes its officer, 250
+// keeps the officer it has.
+inline constexpr int32_t kKeepArmyOfficer = 250;
+void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId);
+// Group `group` reset (its index kept) and given back to the free-group
+// ring: false (the group reset all the same) when the ring is full, false
+// and nothing done for an index outside 0..599.
+bool ReleaseGroup(BattleDataBlock* block, int32_t group);
+// Unit `unit` reset (strengths 0, side 2, group 600, slot 30, ids -1,
+// flags 0; its index kept) and given back to the unit queue unless that is
+// full; false and nothing done for an index outside 0..149.
+bool ReleaseUnit(BattleDataBlock* block, int32_t unit);
+// The map record's run-time part back to its construction values (the
+// marked army, the missions and their counters, the relocation requests);
+// what the battle's files gave it (the flag bytes, the army flags and the
+// palettes) is kept.
+void SetupBattleMapRecord(BattleMapRecord* map);
 // A path of no points: every point (-1, 0, -1, 1).
 void ResetBattleBasePath(BattleBasePath* path);
 

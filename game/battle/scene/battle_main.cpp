@@ -26,6 +26,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_records_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
@@ -93,11 +94,6 @@ CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrent
 void RefreshBattleAmbience() {
   RestartBattleSound();
   LoadAmbientTable();
-}
-
-void ReleaseDeviceBindings() {
-  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
-  if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
 }
 
 }  // namespace
@@ -231,8 +227,11 @@ void CBattleMain::ResetForStageSwitch() {
   endSequenceState = 0;
   endSequenceCounter = kEndSequenceFrames;
   RequestClearGameModeFlags(kModeBattleEndSequence | kModeBattleEnded, 0);
-  // The battle records' reset for the new stage (effects, actors, the
-  // stage's current set) joins here with the battle rules.
+  // The effects', actors' and stage set's resets for the new stage join
+  // here with their owners. The stage-switch flag is still set while the
+  // records are set up (its clear is queued below), so the players keep
+  // what a switch keeps.
+  SetupBattleRecords(GetBattleDataBlock());
   ClearCurrentFlagsA(kModeOneViewKeep);
   if (flag512) SetGameFlags(kGameFlag512, 0);
   RequestClearGameModeFlags(kModeStageSwitch, 0);
@@ -316,7 +315,7 @@ void CBattleMain::OnSceneEnter() {
 }
 
 void CBattleMain::OnSceneLeave() {
-  ReleaseDeviceBindings();
+  ReleaseBattleDeviceBindings();
   RestoreBattleActorServices();
   RestoreBattleSoundServices();
   RestoreSceneEventServices();
@@ -336,9 +335,9 @@ void CBattleMain::StepBattleData() {
 
 void CBattleMain::ApplyBattleRequest() {
   if (ComputeOneViewFlag() != GetLatchedOneViewFlag() || g_modeChanged.load(std::memory_order_relaxed) != 0) {
-    // The battle's own reset (effects, records, character loader) joins
-    // the device part with the battle rules.
-    ReleaseDeviceBindings();
+    // The battle's records set up again for the new view mode; the
+    // effects' and the character loader's parts join it with their owners.
+    ResetBattleForRequest();
   }
   RequestBackRead(0, &PreparationJob, nullptr, kBattleJobPriority);
 }

@@ -36,7 +36,10 @@
 // state's per-step update. The stage switch (phase 9) switches nothing
 // yet: StageSwitchJob makes no switch of the stage root's set
 // (SetActiveStageSet), so phase 9 only fades back in on the same stage (and nothing sets flag 0x40000
-// that asks for it before the battle rules exist).
+// that asks for it before the battle rules exist); its reset sets the
+// battle records up again (SetupBattleRecords, battle_records_setup.h).
+// A change of the view mode before the preparation job does the same
+// (ResetBattleForRequest).
 //
 // The battle's sound queries are installed while the scene is set up, but
 // most of the battle's sound stays silent: the players' units and actors

@@ -3,6 +3,7 @@
 #include "game/battle/scene/army_task.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/core/shared_random.h"
@@ -12,6 +13,7 @@
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
@@ -67,11 +69,18 @@ int32_t CurrentFrameResult() {
   return scene != nullptr ? scene->resultCode.load() : kFrameRunning;
 }
 
+// Written by the preparation on background reader 0, read by the records'
+// set-up on the main thread once the job has finished.
+std::atomic<bool> g_battleFilesLoaded{false};
+
 }  // namespace
+
+bool AreBattleFilesLoaded() { return g_battleFilesLoaded.load(std::memory_order_acquire); }
 
 bool PrepareBattleData(BattleDataBlock* block) {
   if (block == nullptr) block = GetBattleDataBlock();
   if (block == nullptr) return false;
+  g_battleFilesLoaded.store(false, std::memory_order_release);
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) {
     ResetBattlePlayerRecords(players, TestGameModeFlags(kModeStageSwitch, 0));
   }
@@ -84,6 +93,7 @@ bool PrepareBattleData(BattleDataBlock* block) {
   // A battle whose files are missing or damaged ends here: nothing below
   // may run on the constructed records.
   if (!LoadBattleData(block, mode->stageId.load(), mode->battleId.load())) return false;
+  g_battleFilesLoaded.store(true, std::memory_order_release);
   // The loaded script's events of group 0 and the active group wait in
   // their queues from here on (a second entry loads the same script again
   // into emptied queues, so nothing is queued twice).
@@ -100,8 +110,9 @@ void RunBattleStartEvents() {
 }
 
 void PrepareLoadedBattleData(BattleDataBlock* block) {
-  // Not built, so not run: the grid areas, the bases' areas and the
-  // kind-12 set-up.
+  AssignAreaCells(block);
+  ClaimAreaBases(block);
+  // Not built, so not run: the kind-12 set-up.
   BuildRouteCellLists(block);
   const int32_t kind = GetBattleSetupKind();
   BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));

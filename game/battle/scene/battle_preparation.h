@@ -30,8 +30,9 @@
 // base share constants (their files' layouts are not fixed), and the
 // sides' troops come from the troop totals below: in a game every node is
 // walkable, in zone 0 and unlinked, no side has a home base and every
-// valid base opens on side 0. These steps are not built and do not run: the
-// grid areas and the bases' areas, the troop totals, the route tables'
+// valid base opens on side 0. The grid cells and the bases take their
+// areas first (battle_request_setup.h). These steps are not built and do
+// not run: the troop totals, the route tables'
 // rebuilds, the sides' home marks and base lists, the start bases and
 // base classes, the set-up officers' slots and placement, the kind-12
 // steps, the map entry lists, the blocked cells (BuildBlockedCellBitmap
@@ -65,10 +66,14 @@ inline constexpr int32_t kModeLevelRatingStep = 75;
 // when there is no block or its battle files did not load, so the players
 // are only reset and nothing may be bound to the constructed records.
 bool PrepareBattleData(BattleDataBlock* block);
+// Whether the last preparation's battle files loaded (false from the
+// start of a preparation until its load succeeded).
+bool AreBattleFilesLoaded();
 // The battle start's opening run (the start step of the preparation
-// job): the opening queue drained with the event system's begin bit set
-// and a pending group change applied, in a seed window of the battle
-// request's seed + 123. Nothing without an event system.
+// job, and the last event step of the battle records' set-up): the
+// opening queue drained with the event system's begin bit set and a
+// pending group change applied, in a seed window of the battle request's
+// seed + 123. Nothing without an event system.
 void RunBattleStartEvents();
 // Everything after the files' load, once the battle files are in the block.
 void PrepareLoadedBattleData(BattleDataBlock* block);

@@ -120,8 +120,9 @@ void ConstructSimBlock(BattleSimBlock* block) {
   block->tick = 0;
 }
 
-void InitSimBlock() {
-  BattleSimBlock* block = GetBattleSimBlock();
+void InitSimBlock() { ResetBattleSimBlock(GetBattleSimBlock()); }
+
+void ResetBattleSimBlock(BattleSimBlock* block) {
   if (block == nullptr) return;
   block->tick = 0;
   for (int32_t i = 0; i < kSimArmies; ++i) ResetArmyAiRecord(&block->armies[i], i);

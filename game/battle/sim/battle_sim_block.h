@@ -303,6 +303,13 @@ void ConstructSimBlock(BattleSimBlock* block);
 // restore from the save waits for the battle snapshot: nothing happens
 // under game-mode flag 0x20000 beyond the new battle's values.
 void InitSimBlock();
+// The same on `block`, whichever block is current: what a battle's records'
+// set-up runs again when the battle is prepared anew (the AI records, unit
+// runtime records, mounts, spawn spots, base AI records, requests, route
+// cache and gather slots back to their new-battle values, the unit list
+// emptied, both player slots set up with one draw each). Nothing without
+// a block.
+void ResetBattleSimBlock(BattleSimBlock* block);
 // The owned element arrays given back.
 void DestroySimBlock(BattleSimBlock* block);
 // When a block exists: destroyed, returned to the program heap, the

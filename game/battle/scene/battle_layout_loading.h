@@ -1,0 +1,55 @@
+#pragma once
+// The stage's battle layout copied into the battle records: the scene's
+// layout step walks the layout and hands each record's bytes (as the
+// stage's file holds them, little-endian) to the copy of its kind, which
+// writes it into the matching battle record. A record the copy finds fixed
+// already is left alone; a record whose bytes are missing or shorter than
+// their kind's size is refused and its battle record is not touched.
+//
+// Copied: a route node's links, link costs, area word, 16-bit and 8-bit
+// words and map byte (LoadRouteNode); a base's flag word, owning side,
+// garrison army, state and kind (LoadBase); an army's position, flag
+// words, cap, group list and its bytes that the battle records hold
+// (index, target base and route node, side, list position; LoadArmy). A
+// value out of its range becomes its none value. Not built, so not
+// copied: the layout's words that the battle records do not hold yet (a
+// base's ids and other words, its defence count and value; an army's
+// other ids, counts and words, its kind and officer bytes), and the
+// group, side, path and map records, whose fields and tables the battle
+// records do not hold.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+
+// The layout's record sizes.
+inline constexpr uint32_t kLayoutRouteNodeRecordBytes = 24;
+inline constexpr uint32_t kLayoutBaseRecordBytes = 192;
+inline constexpr uint32_t kLayoutArmyRecordBytes = 216;
+
+enum class LayoutCopyResult : int32_t {
+  kCopied = 0,
+  // The record was fixed already (a route node in state 6 or above, a
+  // base without flag bit 0): nothing copied.
+  kKept = 1,
+  // No record, no bytes or too few: nothing copied.
+  kRefused = -1,
+};
+
+// Unless the node's state is 6 or above: the eight link slots' nodes (128
+// and above: none) and costs, the area word, the 16-bit and 8-bit words and
+// the map byte.
+LayoutCopyResult LoadRouteNode(BattleRouteNodeRecord* node, const uint8_t* layout, uint32_t size);
+// Only when bit 0 of the base's flag word is set: the flag word, the
+// owning side (0, 1; else 2), the garrison army (250 and above: none), the
+// base state and kind.
+LayoutCopyResult LoadBase(BattleBaseRecord* base, const uint8_t* layout, uint32_t size);
+// The position (w 1), the two flag words, the cap (the smaller of the
+// army's and the layout's), the group list rebuilt from the layout's six
+// slots up to the first index of 600 or above, the army index (250 and
+// above: none), target base and route node, side (0, 1; else 2) and list
+// position (cut into the list).
+LayoutCopyResult LoadArmy(BattleArmyRecord* army, const uint8_t* layout, uint32_t size);
+// The side's three base-kind counters: its bases in the battle world of
+// kinds 3, 4 and 5. Nothing for a side outside 0..1 or without a block.
+void CountSideBaseKinds(BattleDataBlock* block, int32_t side);

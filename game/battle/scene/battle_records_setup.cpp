@@ -1,0 +1,125 @@
+#include "game/battle/scene/battle_records_setup.h"
+
+// Sections: the records' reset, the set-up, the reset for a request.
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_runner.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_start.h"
+#include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/opening_deployment.h"
+#include "game/battle/sim/army_deployment.h"
+#include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/simulation_setup.h"
+#include "game/battle/sim/sort_group_unit_work.h"
+#include "game/data/state/battle_request.h"
+#include "game/render/frame/render_queue.h"
+
+namespace {
+
+// Side 1 has a commander when its commander army is one of these.
+constexpr int32_t kLastSideCommanderArmy = 48;
+
+// What a side took from the battle's files at the first preparation and
+// no step of the set-up derives again: the reset of the side records
+// would otherwise lose it.
+struct LoadedSideValues {
+  int32_t homeBase;
+  uint32_t troops;
+  int32_t sideLevel;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ the records' reset
+
+void ResetBattleRecords(BattleDataBlock* block) {
+  if (block == nullptr) return;
+  QueueUnitIndices(&block->unitQueues, kBattleUnits);
+  block->formations = BattleFormationArea{};
+  SetupBattleMapRecord(&block->map);
+  // The zone lists stay: the route preparation built them over the
+  // stage's route nodes, which this set-up keeps.
+  ResetBattleTallies(&block->tallies);
+  block->taskPhase = 0;
+  block->armyEventKind = -1;
+  block->armyEventSecond = 0;
+  for (int32_t side = 0; side < kBattleDataSides; ++side) SetupBattleSideRecord(&block->sides[side], side);
+  for (int32_t army = 0; army < kBattleArmies; ++army) SetupBattleArmyRecord(army, &block->armies[army]);
+  for (int32_t group = 0; group < kBattleGroups; ++group) SetupBattleGroupRecord(&block->groups[group], group);
+  for (int32_t unit = 0; unit < kBattleUnits; ++unit) SetupBattleUnitRecord(&block->units[unit], unit);
+  // The deployment takes its groups and armies from these again, and
+  // schedules its tasks anew: a schedule kept from before would run each
+  // army's task twice.
+  ResetFreeGroupRing(block);
+  ResetArmyPool(block);
+  ResetBattleTaskSchedule(GetBattleTaskSchedule());
+}
+
+// ------------------------------------------------------------------ the set-up
+
+void SetupBattleRecords(BattleDataBlock* block) {
+  // A battle whose files did not load keeps its constructed records: the
+  // set-up would bind players to armies that were never loaded.
+  if (block == nullptr || !AreBattleFilesLoaded()) return;
+  LoadedSideValues loaded[kBattleDataSides];
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const BattleSideRecord& side = block->sides[s];
+    loaded[s] = {side.homeBase, side.troops, side.sideLevel};
+  }
+  ResetBattleRecords(block);
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    block->sides[s].homeBase = loaded[s].homeBase;
+    block->sides[s].troops = loaded[s].troops;
+    block->sides[s].sideLevel = loaded[s].sideLevel;
+  }
+  // The sort worker's last round read the records just reset: its
+  // results name groups and units that are no longer there.
+  if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
+    WaitSortGroupUnit(work);
+    ClearSortResults(work);
+  }
+  BattleEventSystem* events = GetBattleEventSystem();
+  if (events != nullptr) ClearBattleEventsForBattle(events);
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ResetBattleSimBlock(simulation);
+  if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
+  if (events != nullptr) {
+    BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
+    RunOpeningEvents(events);
+  }
+  CopySetupSideValues(block);
+  // The side rows of the side order area give the sides their commander,
+  // values and hostile masks again, as the first preparation did: the
+  // reset cleared them, and a side without its mask fights nobody.
+  SetupSides(block);
+  SetupRouteNodesAndBases(block, GetRouteTableState());
+  DeployArmies(block);
+  block->sides[0].controlFlag = 0;
+  const int32_t commander = block->sides[1].commanderArmy;
+  if (commander >= 0 && commander <= kLastSideCommanderArmy) block->sides[1].controlFlag = 1;
+  AdjustForModeLevel(block);
+  // A missing AI parameter file leaves the reset simulation as it is; the
+  // battle goes on with it.
+  SetupSimulation(simulation);
+  PlaceBattleCameras(block);
+  RunBattleStartEvents();
+  GetGameModeState()->flagsA.fetch_or(kModeRecordsReady, std::memory_order_relaxed);
+}
+
+// ------------------------------------------------------- the reset for a request
+
+void ResetBattleForRequest() {
+  ReleaseBattleDeviceBindings();
+  SetupBattleRecords(GetBattleDataBlock());
+}
+
+void ReleaseBattleDeviceBindings() {
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  if (RenderQueue* queue = GetRenderQueue()) queue->ResetDrawItems();
+}

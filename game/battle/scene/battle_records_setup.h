@@ -1,0 +1,69 @@
+#pragma once
+// The battle records set up again for a battle whose files are loaded
+// already: SetupBattleRecords, run by ResetBattleForRequest (the
+// preparation follows a change of the view mode) and by the stage-switch
+// reset (CBattleMain, phase 5 to 9). The first preparation of a battle
+// (PrepareBattleData, battle_preparation.h) loads the files; this set-up
+// only resets what a battle changes and deploys the sides again from what
+// the files gave.
+//
+// Runs on the thread that changes the phase (the main thread) while the
+// algorithm worker and the loading jobs are idle; the sort worker's round
+// is waited for first.
+//
+// What a set-up keeps: the bases (their owners, states and links), the
+// route nodes with their cell lists and zone lists, the grid, the areas,
+// the side order area, the side set-up entries, the loaded script, the
+// map record's file part and the event clock. What it makes anew: the
+// sides, armies, groups and units, the unit queue, the free-group ring,
+// the army pool, the battle task schedule, the formations, the tallies,
+// the map record's run-time part, the event queues, the simulation block,
+// the players and everything the deployment derives from them.
+//
+// Each of the event steps runs once per set-up: the script's events are
+// queued again (ClearBattleEventsForBattle), the opening queue is drained
+// in a seed window of the request's seed, and the begin run of the
+// opening queue (RunBattleStartEvents, seed + 123) empties it, so the
+// begin run of the preparation job that follows (slot 44) finds nothing
+// left to run. The simulation's start step (SetupSimulation) runs once,
+// after the simulation block's reset.
+//
+// Not built, so not run: the map's setting call and the map record's grid
+// overrides, the armies' character rows from their persons and the side
+// order area's order values, the static message table, the stage record
+// applied to the map record, the gimmick states of the bases, the
+// mini-map picture, and in ResetBattleForRequest the effects' reset, the
+// battle map window entry, the character loader's reset and the scene
+// draw object.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+
+// The game-mode flag (word A) the set-up sets once the records are ready.
+inline constexpr uint32_t kModeRecordsReady = 0x10000u;
+
+// The records reset for a new set-up (see the header): the unit queue
+// refilled, the formations, the map record's run-time part, the tallies
+// and the task phase reset; the sides, armies, groups and units set up by
+// index; the free-group ring, the army pool and the battle task schedule
+// made new. Nothing without a block.
+void ResetBattleRecords(BattleDataBlock* block);
+
+// The set-up in its order: the records' reset, the sort worker's results
+// dropped, the script's events queued again, the simulation block reset,
+// the players set up, the opening events (request seed), the sides'
+// values, the route nodes and bases and the armies' deployment, the
+// control flags and the level adjustment, the simulation's start step,
+// the players bound and the cameras placed, the begin run of the opening
+// events (request seed + 123), and game-mode flag 0x10000. Nothing
+// without a block, and nothing when the preparation's battle files did not
+// load (AreBattleFilesLoaded): no player may be bound to records that were
+// never loaded.
+void SetupBattleRecords(BattleDataBlock* block);
+
+// The device's bound objects and the render queue's draw items dropped
+// (ReleaseBattleDeviceBindings), then SetupBattleRecords on the current
+// block.
+void ResetBattleForRequest();
+void ReleaseBattleDeviceBindings();

@@ -1,0 +1,490 @@
+// The battle records set up again over a battle whose files loaded: the
+// none values after construction and after each reset, a set-up run twice
+// (the second starts as clean as the first), a view-mode change between
+// battles (the reset runs the event steps and the simulation's start step
+// once each, and the start that follows runs no opening event again), and
+// the stage-switch reset keeping the bases, flag 512 and the players'
+// kept bit.
+
+#include "game/battle/scene/battle_records_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_main.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/sim/ai_parameters.h"
+#include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_request.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/battle_event_fixture.h"
+#include "tests/support/scoped_battle_data.h"
+#include "tools/data_writers/ai_parameter_file_writer.h"
+#include "tools/data_writers/battle_files_writer.h"
+
+namespace {
+
+// ---------------------------------------------------------------- none values
+
+// One field: how a running battle leaves it, how it reads, its value after
+// construction and after ResetBattleRecords (kRecordKept: what the battle
+// left stays).
+constexpr int64_t kRecordKept = INT64_MIN;
+struct RecordFieldCase {
+  const char* name;
+  std::function<void(BattleDataBlock&)> dirty;
+  std::function<int64_t(const BattleDataBlock&)> read;
+  int64_t constructed;
+  int64_t afterReset;
+};
+
+const std::vector<RecordFieldCase>& RecordFieldCases() {
+  static const std::vector<RecordFieldCase> cases = {
+      {"army index", [](BattleDataBlock& b) { b.armies[7].index = 3; },
+       [](const BattleDataBlock& b) { return int64_t{b.armies[7].index}; }, 250, 7},
+      {"army side", [](BattleDataBlock& b) { b.armies[7].side = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.armies[7].side}; }, 2, 2},
+      {"army officer", [](BattleDataBlock& b) { b.armies[7].officer = 40; },
+       [](const BattleDataBlock& b) { return int64_t{b.armies[7].officer}; }, -1, -1},
+      {"army group", [](BattleDataBlock& b) { b.armies[7].group = 9; },
+       [](const BattleDataBlock& b) { return int64_t{b.armies[7].group}; }, 600, 600},
+      {"army target base", [](BattleDataBlock& b) { b.armies[7].targetBase = 4; },
+       [](const BattleDataBlock& b) { return int64_t{b.armies[7].targetBase}; }, 20, 20},
+      {"army position w", [](BattleDataBlock& b) { b.armies[7].position[3] = 0.0f; },
+       [](const BattleDataBlock& b) { return int64_t(b.armies[7].position[3]); }, 1, 1},
+      {"army timer deadline", [](BattleDataBlock& b) { b.armies[7].timers[2].deadline = 55; },
+       [](const BattleDataBlock& b) { return int64_t{b.armies[7].timers[2].deadline}; }, -1, -1},
+      {"group index", [](BattleDataBlock& b) { b.groups[599].index = 2; },
+       [](const BattleDataBlock& b) { return int64_t{b.groups[599].index}; }, 600, 599},
+      {"group army", [](BattleDataBlock& b) { b.groups[599].army = 3; },
+       [](const BattleDataBlock& b) { return int64_t{b.groups[599].army}; }, 250, 250},
+      {"group leader unit", [](BattleDataBlock& b) { b.groups[599].unit = 4; },
+       [](const BattleDataBlock& b) { return int64_t{b.groups[599].unit}; }, 150, 150},
+      {"group node", [](BattleDataBlock& b) { b.groups[599].node = 5; },
+       [](const BattleDataBlock& b) { return int64_t{b.groups[599].node}; }, 128, 128},
+      {"group flags", [](BattleDataBlock& b) { b.groups[599].flags = 5; },
+       [](const BattleDataBlock& b) { return int64_t{b.groups[599].flags}; }, 0, 0},
+      {"unit index", [](BattleDataBlock& b) { b.units[149].index = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[149].index}; }, 150, 149},
+      {"unit group", [](BattleDataBlock& b) { b.units[149].group = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[149].group}; }, 600, 600},
+      {"unit side", [](BattleDataBlock& b) { b.units[149].side = 0; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[149].side}; }, 2, 2},
+      {"unit slot", [](BattleDataBlock& b) { b.units[149].word30 = 2; },
+       [](const BattleDataBlock& b) { return int64_t{b.units[149].word30}; }, 30, 30},
+      {"side index", [](BattleDataBlock& b) { b.sides[1].sideIndex = 0; },
+       [](const BattleDataBlock& b) { return int64_t{b.sides[1].sideIndex}; }, 0, 1},
+      {"side commander", [](BattleDataBlock& b) { b.sides[1].commanderArmy = 3; },
+       [](const BattleDataBlock& b) { return int64_t{b.sides[1].commanderArmy}; }, -1, -1},
+      {"side home base", [](BattleDataBlock& b) { b.sides[1].homeBase = 3; },
+       [](const BattleDataBlock& b) { return int64_t{b.sides[1].homeBase}; }, 20, 20},
+      {"side regular list", [](BattleDataBlock& b) { b.sides[1].regularArmies.Add(4); },
+       [](const BattleDataBlock& b) { return int64_t{b.sides[1].regularArmies.count}; }, 0, 0},
+      {"side soldier words", [](BattleDataBlock& b) { b.sides[1].soldiers[0] = 12; },
+       [](const BattleDataBlock& b) { return int64_t{b.sides[1].soldiers[0]}; }, -1, kRecordKept},
+      {"free units", [](BattleDataBlock& b) { PopUnitRing(&b.unitQueues); },
+       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, 0, 150},
+      {"free groups", [](BattleDataBlock& b) { b.freeGroups.Pop(); },
+       [](const BattleDataBlock& b) { return int64_t{b.freeGroups.count}; }, 0, 600},
+      {"tallies id", [](BattleDataBlock& b) { b.tallies.id = 4; },
+       [](const BattleDataBlock& b) { return int64_t{b.tallies.id}; }, -1, -1},
+      {"formation word", [](BattleDataBlock& b) { b.formations.records[3].words[2] = 9; },
+       [](const BattleDataBlock& b) { return int64_t{b.formations.records[3].words[2]}; }, 0, 0},
+      {"task phase", [](BattleDataBlock& b) { b.taskPhase = 33; },
+       [](const BattleDataBlock& b) { return int64_t{b.taskPhase}; }, 0, 0},
+      {"last army event", [](BattleDataBlock& b) { b.armyEventKind = 6; },
+       [](const BattleDataBlock& b) { return int64_t{b.armyEventKind}; }, -1, -1},
+      {"map marked army", [](BattleDataBlock& b) { b.map.markedArmy = 3; },
+       [](const BattleDataBlock& b) { return int64_t{b.map.markedArmy}; }, 250, 250},
+      {"map mission kind", [](BattleDataBlock& b) { b.map.missions[1].kind = 4; },
+       [](const BattleDataBlock& b) { return int64_t{b.map.missions[1].kind}; }, -1, -1},
+      {"map mission counter", [](BattleDataBlock& b) { b.map.missionCounters[6] = 4; },
+       [](const BattleDataBlock& b) { return int64_t{b.map.missionCounters[6]}; }, 0, 0},
+      {"map relocation", [](BattleDataBlock& b) { b.map.relocations[2][0] = kRelocateCell; },
+       [](const BattleDataBlock& b) { return int64_t{b.map.relocations[2][0]}; }, kRelocateNone, kRelocateNone},
+      {"map palette", [](BattleDataBlock& b) { b.map.palettes[1][7] = 0x44; },
+       [](const BattleDataBlock& b) { return int64_t{b.map.palettes[1][7]}; }, 0, kRecordKept},
+      {"map army flags", [](BattleDataBlock& b) { b.map.armyFlags[9] = 0x100; },
+       [](const BattleDataBlock& b) { return int64_t{b.map.armyFlags[9]}; }, 0, kRecordKept},
+      {"base owner", [](BattleDataBlock& b) { b.bases[3].owner = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.bases[3].owner}; }, 2, kRecordKept},
+      {"base position x", [](BattleDataBlock& b) { b.bases[3].position[0] = 500.0f; },
+       [](const BattleDataBlock& b) { return int64_t(b.bases[3].position[0]); }, 128000, kRecordKept},
+      {"base state", [](BattleDataBlock& b) { b.bases[3].state = 2; },
+       [](const BattleDataBlock& b) { return int64_t{b.bases[3].state}; }, 5, kRecordKept},
+      {"base kind", [](BattleDataBlock& b) { b.bases[3].kind = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.bases[3].kind}; }, -1, kRecordKept},
+      {"base area", [](BattleDataBlock& b) { b.bases[3].area = 4; },
+       [](const BattleDataBlock& b) { return int64_t{b.bases[3].area}; }, 24, kRecordKept},
+      {"base route node list", [](BattleDataBlock& b) { b.bases[3].routeNodes[5] = 6; },
+       [](const BattleDataBlock& b) { return int64_t{b.bases[3].routeNodes[5]}; }, 128, kRecordKept},
+      {"route node map byte", [](BattleDataBlock& b) { b.routeNodes[5].mapByte = 3; },
+       [](const BattleDataBlock& b) { return int64_t{b.routeNodes[5].mapByte}; }, 255, kRecordKept},
+      {"base guard army", [](BattleDataBlock& b) { b.bases[3].guardArmy = 121; },
+       [](const BattleDataBlock& b) { return int64_t{b.bases[3].guardArmy}; }, 250, kRecordKept},
+      {"route node control", [](BattleDataBlock& b) { b.routeNodes[5].control = 40; },
+       [](const BattleDataBlock& b) { return int64_t{b.routeNodes[5].control}; }, 0, kRecordKept},
+      {"route zone active", [](BattleDataBlock& b) { b.routeZones[2].active = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.routeZones[2].active}; }, 0, kRecordKept},
+      {"side set-up entry army", [](BattleDataBlock& b) { b.sideSetup[4].army = 8; },
+       [](const BattleDataBlock& b) { return int64_t{b.sideSetup[4].army}; }, 250, kRecordKept},
+      {"order entry side", [](BattleDataBlock& b) { b.sideOrder.orders[4].side = 1; },
+       [](const BattleDataBlock& b) { return int64_t{b.sideOrder.orders[4].side}; }, -1, kRecordKept},
+  };
+  return cases;
+}
+
+TEST(BattleRecordResetTest, ConstructionAndTheRecordsResetGiveTheNoneValuesAndKeepTheLoadedRecords) {
+  ScopedBattleData block;
+  for (const RecordFieldCase& c : RecordFieldCases()) {
+    EXPECT_EQ(c.read(*block.get()), c.constructed) << c.name;
+  }
+  ScheduleBattleTask(block.get(), [](uint32_t) {}, 3);
+  ASSERT_GT(GetBattleTaskSchedule()->count, 0);
+  std::vector<int64_t> dirty;
+  for (const RecordFieldCase& c : RecordFieldCases()) {
+    c.dirty(*block.get());
+    dirty.push_back(c.read(*block.get()));
+  }
+  ResetBattleRecords(block.get());
+  for (size_t i = 0; i < RecordFieldCases().size(); ++i) {
+    const RecordFieldCase& c = RecordFieldCases()[i];
+    EXPECT_EQ(c.read(*block.get()), c.afterReset == kRecordKept ? dirty[i] : c.afterReset) << c.name;
+  }
+  // The task schedule is made new with the armies: none of the battle's
+  // tasks is left to run twice beside the deployment's.
+  EXPECT_EQ(GetBattleTaskSchedule()->count, 0);
+  ResetBattleRecords(nullptr);
+}
+
+TEST(BattleRecordResetTest, TheSingleResetsKeepWhatTheirArgumentsSay) {
+  ScopedBattleData block;
+  BattleArmyRecord& army = block->armies[12];
+  army.officer = 77;
+  army.side = 0;
+  army.group = 4;
+  ResetArmyRecord(&army, kKeepArmyOfficer);
+  EXPECT_EQ(army.officer, 77);
+  EXPECT_EQ(army.side, kBattleNoSide);
+  EXPECT_EQ(army.group, kBattleNoGroup);
+  EXPECT_EQ(army.index, kBattleNoArmy);
+  ResetArmyRecord(&army, 5);
+  EXPECT_EQ(army.officer, 5);
+
+  // A released group keeps its index; on a full ring it is reset but not
+  // given back twice.
+  ResetFreeGroupRing(block.get());
+  BattleGroupRecord& group = block->groups[42];
+  group.index = 42;
+  group.army = 3;
+  EXPECT_FALSE(ReleaseGroup(block.get(), 42));
+  EXPECT_EQ(group.army, kBattleNoArmy);
+  EXPECT_EQ(group.index, 42);
+  EXPECT_EQ(block->freeGroups.count, kBattleGroups);
+  EXPECT_EQ(block->freeGroups.Pop(), 0);
+  EXPECT_TRUE(ReleaseGroup(block.get(), 42));
+  EXPECT_EQ(block->freeGroups.count, kBattleGroups);
+  EXPECT_FALSE(ReleaseGroup(block.get(), 600));
+  EXPECT_FALSE(ReleaseGroup(block.get(), -1));
+
+  // A released unit is reset and queued unless the queue is full.
+  QueueUnitIndices(&block->unitQueues, kBattleUnits);
+  EXPECT_EQ(PopUnitRing(&block->unitQueues), 0);
+  BattleUnitRecord& unit = block->units[0];
+  unit.index = 0;
+  unit.group = 5;
+  unit.strength = 30.0f;
+  unit.flags = kUnitFlagDefeated;
+  EXPECT_TRUE(ReleaseUnit(block.get(), 0));
+  EXPECT_EQ(unit.group, kBattleNoGroup);
+  EXPECT_EQ(unit.strength, 0.0f);
+  EXPECT_EQ(unit.flags, 0);
+  EXPECT_EQ(unit.index, 0);
+  EXPECT_EQ(CountFreeUnits(&block->unitQueues), kBattleUnits);
+  EXPECT_FALSE(ReleaseUnit(block.get(), 0));
+  EXPECT_FALSE(ReleaseUnit(block.get(), 150));
+}
+
+// --------------------------------------------------------- over loaded files
+
+constexpr int32_t kRecordsMap = 14;
+constexpr int32_t kRecordsBattle = 23;
+constexpr int32_t kRecordsCategory = 12;
+constexpr uint16_t kRecordsHoldRange = 700;
+
+// Opening event 10000 adds 1 to variable 0 each time it runs, opening
+// event 10001 (ready only in the begin run of the opening queue) adds 1 to
+// variable 4; begin event 9000 and main event 100 wait in their queues.
+std::vector<uint8_t> CountingScript() {
+  EventGroups groups;
+  groups[0] = {ScriptEventSpec(10000, 0, {40, 0}, {{230, 0, 1}}), ScriptEventSpec(10001, 3, {70, 0}, {{230, 4, 1}}),
+               ScriptEventSpec(9000, 1, {40, 0}, {{230, 1, 1}}), ScriptEventSpec(100, 2, {40, 0}, {{230, 2, 1}})};
+  return datawriters::BuildEventScript(groups);
+}
+
+class BattleRecordsSetupTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    BattleEventFixture::SetModeFlags(0, 0);
+    GameModeState* mode = GetGameModeState();
+    mode->setRequestA.store(0);
+    mode->clearRequestA.store(0);
+    mode->modeLevel.store(0);
+    mode->stageId.store(kRecordsMap);
+    mode->battleId.store(kRecordsBattle);
+    SetBattleDataBlock(nullptr);
+    GetBattleRequest()->seed = 4321;
+
+    datawriters::BattleFilesWriter files;
+    files.sideRows[0] = {0, 0, 1, 2, 3, 4, 300};
+    files.sideRows[1] = {1, 1, 0, 5, 6, 7, 400};
+    for (int32_t army : {0, 1, 2, 3}) {
+      auto& words = files.deployment[army].words;
+      words[kOrderWordSide] = army % 2;
+      words[kOrderWordLevel] = 4;
+      words[kOrderWordHold] = 0;
+      words[kOrderWordKind] = 0;
+      words[kOrderWordX] = 10 * (army + 1);
+      words[kOrderWordZ] = 20;
+      words[kOrderWordDirection] = 0;
+    }
+    files.eventScript = CountingScript();
+    datawriters::AiParameterFileWriter parameters;
+    parameters.categories[kRecordsCategory] = {0, 1500, kRecordsHoldRange, 300};
+    datawriters::LinkDataArchiveWriter archive;
+    files.AddTo(&archive, kRecordsMap, kRecordsBattle);
+    archive.AddStored(kAiParameterFileId, parameters.Build());
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+  }
+  void TearDown() override {
+    CancelBackRead(0, &PreparationJob);
+    CancelBackRead(0, &StageSwitchJob);
+    SetModeChangedByte(0);
+    ReleaseBattleSystems();
+    BattleEventFixture::SetModeFlags(0, 0);
+    GameModeState* mode = GetGameModeState();
+    mode->setRequestA.store(0);
+    mode->clearRequestA.store(0);
+    mode->stageId.store(0);
+    mode->battleId.store(0);
+    *GetBattleRequest() = savedRequest_;
+  }
+
+  // The first battle's loading as the scene's jobs run it: the
+  // preparation and the players' binding (slot 42), the simulation's set-up
+  // (slot 43) and the battle's start (slot 44).
+  BattleDataBlock* PrepareFirstBattle(CBattleMain* scene) {
+    AllocBattleSystems();
+    BattleDataBlock* block = GetBattleDataBlock();
+    if (block == nullptr) return nullptr;
+    scene->StepBattleData();
+    scene->Hook43();
+    scene->Hook44();
+    return block;
+  }
+
+  static int32_t Variable(int32_t n) { return GetBattleEventSystem()->clock.variables[n]; }
+  static uint16_t HoldRange() {
+    return GetBattleSimBlock()->categories.categories[kRecordsCategory].words[UNIT_CATEGORY_HOLD_RANGE];
+  }
+
+  // The records a set-up makes, as bytes.
+  struct RecordImage {
+    std::vector<uint8_t> bytes;
+    explicit RecordImage(const BattleDataBlock& block) {
+      Append(block.sides);
+      Append(block.armies);
+      Append(block.groups);
+      Append(block.units);
+      Append(block.unitQueues);
+      Append(block.freeGroups);
+      Append(block.freeArmies);
+      Append(block.map.missions);
+    }
+    template <typename T>
+    void Append(const T& part) {
+      const auto* at = reinterpret_cast<const uint8_t*>(&part);
+      bytes.insert(bytes.end(), at, at + sizeof part);
+    }
+  };
+
+  BattleRequest savedRequest_ = *GetBattleRequest();
+};
+
+TEST_F(BattleRecordsSetupTest, ASecondSetUpStartsAsCleanAsTheFirst) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(GetSideHostileMask(0), 0x2u);
+  SetupBattleRecords(block);
+  const RecordImage first(*block);
+  const int32_t tasks = GetBattleTaskSchedule()->count;
+  EXPECT_GT(tasks, 0);
+  // The deployment ran again on the reset records: the sides fight each
+  // other, their armies are listed and placed.
+  EXPECT_EQ(GetSideHostileMask(0), 0x2u);
+  EXPECT_EQ(GetSideHostileMask(1), 0x1u);
+  EXPECT_EQ(block->sides[1].controlFlag, 1);
+  EXPECT_EQ(block->sides[0].regularArmies.Size(), 2);
+  EXPECT_EQ(block->sides[1].regularArmies.Size(), 2);
+  EXPECT_EQ(block->armies[3].side, 1);
+  EXPECT_EQ(block->armies[2].position[0], 3000.0f);
+  EXPECT_EQ(block->armies[4].side, kBattleNoSide);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, kModeRecordsReady);
+
+  // What a running battle changes: armies moved and taken, groups and units
+  // handed out, a mission set, a run-time event posted, the simulation
+  // stepped, the ready flag gone.
+  block->armies[2].position[0] = 9000.0f;
+  block->armies[9].side = 1;
+  block->freeGroups.Pop();
+  PopUnitRing(&block->unitQueues);
+  block->map.missions[0].kind = 3;
+  const std::vector<uint8_t> posted = RuntimeEventBytes(3100, {{230, 3, 1}});
+  BattleEventSystem* events = GetBattleEventSystem();
+  ASSERT_TRUE(PostBattleEvent(events, posted.data(), static_cast<uint32_t>(posted.size())));
+  EXPECT_EQ(events->queues[kEventQueueMain].lists.count, 2);
+  GetBattleSimBlock()->tick = 900;
+  GetGameModeState()->flagsA.fetch_and(~kModeRecordsReady);
+  const int32_t openingRuns = Variable(0);
+  const int32_t beginRuns = Variable(4);
+
+  SetupBattleRecords(block);
+  const RecordImage second(*block);
+  ASSERT_EQ(first.bytes.size(), second.bytes.size());
+  EXPECT_EQ(std::memcmp(first.bytes.data(), second.bytes.data(), first.bytes.size()), 0);
+  // Each army, side and the route task scheduled once, as the first time.
+  EXPECT_EQ(GetBattleTaskSchedule()->count, tasks);
+  // The queues hold the script's events once, the posted one is gone, and
+  // the opening event ran once more.
+  EXPECT_EQ(events->queues[kEventQueueMain].lists.count, 1);
+  EXPECT_EQ(events->queues[kEventQueueD].lists.count, 1);
+  EXPECT_EQ(events->queues[kEventQueueE].lists.count, 0);
+  EXPECT_EQ(Variable(0), openingRuns + 1);
+  EXPECT_EQ(Variable(4), beginRuns + 1);
+  EXPECT_EQ(Variable(3), 0);
+  EXPECT_EQ(GetBattleSimBlock()->tick, 0u);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, kModeRecordsReady);
+}
+
+TEST_F(BattleRecordsSetupTest, AViewModeChangeSetsTheRecordsUpOnceAndTheStartRunsNoOpeningEventAgain) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  // A battle without a mode change: the preparation ran the opening event
+  // once, slot 43 read the parameters, the start ran nothing again.
+  EXPECT_EQ(Variable(0), 1);
+  EXPECT_EQ(Variable(4), 1);
+  EXPECT_EQ(HoldRange(), kRecordsHoldRange);
+  // Without a change the request step resets nothing.
+  SetModeChangedByte(0);
+  GetGameModeState()->flagsA.store(0);
+  if (ComputeOneViewFlag() == GetLatchedOneViewFlag()) {
+    block->armies[2].position[0] = 9000.0f;
+    scene.SceneTearDown();
+    EXPECT_EQ(block->armies[2].position[0], 9000.0f);
+    CancelBackRead(0, &PreparationJob);
+  }
+
+  // The next battle's view mode changed: the request step sets the records
+  // up again before the preparation job is queued.
+  SetModeChangedByte(1);
+  GetBattleSimBlock()->categories.categories[kRecordsCategory].words[UNIT_CATEGORY_HOLD_RANGE] = 1;
+  block->armies[2].position[0] = 9000.0f;
+  scene.SceneTearDown();
+  EXPECT_TRUE(HasBackReadRequest(0, &PreparationJob));
+  EXPECT_NE(block->armies[2].position[0], 9000.0f);
+  EXPECT_EQ(GetSideHostileMask(1), 0x1u);
+  // The set-up ran the opening event once and the simulation's start step
+  // after its reset; the battle's start that follows runs no opening event
+  // a second time.
+  EXPECT_EQ(Variable(0), 2);
+  EXPECT_EQ(Variable(4), 2);
+  EXPECT_EQ(HoldRange(), kRecordsHoldRange);
+  scene.Hook44();
+  EXPECT_EQ(Variable(0), 2);
+  EXPECT_EQ(Variable(4), 2);
+  EXPECT_EQ(Variable(1), 0);
+  EXPECT_EQ(Variable(2), 0);
+}
+
+TEST_F(BattleRecordsSetupTest, TheStageSwitchResetKeepsTheBasesFlag512AndThePlayersKeptBit) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  // The running battle: a base taken by side 1, the players' kept bit,
+  // game flag 512 and the one-view keep flag, an army moved.
+  BattleBaseRecord& base = block->bases[6];
+  base.position[0] = base.position[2] = 2500.0f;
+  base.position[1] = 0.0f;
+  base.owner = 1;
+  base.resetWords[0] = 5;
+  BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  ASSERT_NE(players, nullptr);
+  players->players[0].flagWord = 0x100 | 0x4;
+  block->armies[2].position[0] = 9000.0f;
+  GetGameModeState()->flagsA.store(kModeStageSwitch | kModeOneViewKeep | 0x200u);
+
+  scene.SetSceneState(PhaseWord(BattlePhase::Running));
+  scene.ChangePhase(PhaseWord(BattlePhase::StageSwitch));
+  EXPECT_TRUE(HasBackReadRequest(0, &StageSwitchJob));
+  EXPECT_EQ(base.owner, 1);
+  EXPECT_EQ(base.position[0], 2500.0f);
+  // The base's reset words are the set-up's.
+  EXPECT_EQ(base.resetWords[0], -1);
+  EXPECT_EQ(base.resetWords[1], kBattleNoArmy);
+  EXPECT_EQ(players->players[0].flagWord, 0x100);
+  EXPECT_NE(block->armies[2].position[0], 9000.0f);
+  EXPECT_EQ(GetSideHostileMask(0), 0x2u);
+  const GameModeState* mode = GetGameModeState();
+  EXPECT_EQ(mode->flagsA.load() & kModeOneViewKeep, 0u);
+  EXPECT_EQ(mode->setRequestA.load() & 0x200u, 0x200u);
+  EXPECT_EQ(mode->clearRequestA.load() & kModeStageSwitch, kModeStageSwitch);
+  EXPECT_EQ(mode->flagsA.load() & kModeRecordsReady, kModeRecordsReady);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleRecordsSetupTest, ABattleWhoseFilesDidNotLoadIsNotSetUpAgain) {
+  CBattleMain scene;
+  GetGameModeState()->battleId.store(kRecordsBattle + 1);
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  scene.StepBattleData();
+  EXPECT_FALSE(AreBattleFilesLoaded());
+  ASSERT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
+  block->armies[0].position[0] = 700.0f;
+  SetModeChangedByte(1);
+  scene.SceneTearDown();
+  // No player bound to the armies that never loaded, nothing deployed, no
+  // record reset.
+  EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
+  EXPECT_EQ(block->armies[0].side, kBattleNoSide);
+  EXPECT_EQ(block->armies[0].position[0], 700.0f);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, 0u);
+  // The same battle's files loading again lets the set-up run.
+  GetGameModeState()->battleId.store(kRecordsBattle);
+  scene.StepBattleData();
+  EXPECT_TRUE(AreBattleFilesLoaded());
+  SetupBattleRecords(block);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, kModeRecordsReady);
+  EXPECT_EQ(block->armies[0].side, 0);
+}
+
+}  // namespace

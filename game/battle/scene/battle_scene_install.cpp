@@ -63,6 +63,15 @@ int32_t BattlePlayerCount() {
   return block != nullptr && block->playerCount >= 2 ? 2 : 1;
 }
 
+int32_t BattlePlayerUnit(int32_t player) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= block->playerCount || player >= kBattlePlayerCount) {
+    return kBattleNoUnit;
+  }
+  const int32_t unit = block->players[player].unit;
+  return unit >= 0 && unit < kBattleUnits ? unit : kBattleNoUnit;
+}
+
 bool IsBattleSplitScreen() { return IsSplitViewActive(1); }
 
 }  // namespace
@@ -80,6 +89,7 @@ void InstallBattleScene() {
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
   g_simServices.playerCount = &BattlePlayerCount;
+  g_simServices.playerUnit = &BattlePlayerUnit;
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
   // An army taken off the field gives its groups back (both modes alike:

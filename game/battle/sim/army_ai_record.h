@@ -22,6 +22,10 @@ inline constexpr int32_t kArmyAiPhasePeriod = 600;
 inline constexpr uint32_t kArmyAiActive = 0x1u;
 inline constexpr uint32_t kArmyAiEngaged = 0x2u;
 inline constexpr uint32_t kArmyAiTimedResetPending = 0x40u;
+// Cleared on every 72nd tick by the main thread's record sync.
+inline constexpr uint32_t kArmyAiShortFlag = 0x4000u;
+// The army's units leave the battle at their next step.
+inline constexpr uint32_t kArmyAiRemoveUnits = 0x8000000u;
 
 struct ArmyAiRecord {
   hxgl::S_VECTOR4 position;
@@ -66,6 +70,9 @@ struct ArmyAiRecord {
   int16_t retreatSlot;  // 0..23 of the retreat-node table; 24 none
   uint16_t stepTimer;   // lowered by one each tick while not 0
   int8_t itemSlot;      // 0..5; -1 none
+  // Lowered by one every 60 ticks by the main thread's record sync while
+  // not 0.
+  uint8_t minuteCountdown;
 };
 
 // The values of a record that no army has taken yet, for army `index`.

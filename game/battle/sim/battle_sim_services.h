@@ -14,6 +14,10 @@ struct BattleSimServices {
   // The players taking part (1 or 2), from the battle's player records.
   // Default: one.
   int32_t (*playerCount)() = [] { return 1; };
+  // Player 0's or player 1's unit index (also its actor's index) in the
+  // battle's player records; 150 when the player takes no part or has no
+  // unit. Default: none.
+  int32_t (*playerUnit)(int32_t player) = [](int32_t) { return 150; };
   // Camera view slot `slot`'s three clipping planes into `planes` (12
   // floats; production: CopyViewFrustum of the render manager). False,
   // with `planes` untouched, without the slot. Default: none.

@@ -1,0 +1,1 @@
+// side_dispatch_test

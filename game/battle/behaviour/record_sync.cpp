@@ -40,14 +40,102 @@ uint8_t NodeUnder(const hxgl::S_VECTOR4& position) {
   return TestGridCellAt(position, data->grid[GridCellNumberAt(position)]);
 }
 
+// The grid cell of a world point on one axis: an index outside the grid
+// (or a coordinate that is not a number) reads 0.
+int32_t GridAxis(float value) {
+  if (!(value >= 0.0f)) return 0;
+  const float cell = value / 1000.0f;
+  return cell < static_cast<float>(kBattleGridSide) ? static_cast<int32_t>(cell) : 0;
+}
+
+const BattleGridCell* CellUnder(const hxgl::S_VECTOR4& position) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr) return nullptr;
+  return &data->grid[GridAxis(position.z) * kBattleGridSide + GridAxis(position.x)];
+}
+
+// The route node under a point, as the cell test of its grid cell decides.
+uint8_t RouteNodeAt(const hxgl::S_VECTOR4& position) {
+  const BattleGridCell* cell = CellUnder(position);
+  return cell != nullptr ? TestGridCellAt(position, *cell) : kSimNoNode;
+}
+
+// Whether `area` (1..127) is the main area of the point's cell, or its part
+// area when the point lies in the part; never outside the battle world.
+bool PointLiesInArea(const hxgl::S_VECTOR4& position, int32_t area) {
+  if (area <= 0 || area >= kBattleRouteNodes) return false;
+  const float at[4] = {position.x, position.y, position.z, 1.0f};
+  if (!IsInsideBattleWorld(at)) return false;
+  const BattleGridCell* cell = CellUnder(position);
+  if (cell == nullptr) return false;
+  if (cell->routeNodes[1] == area) return true;
+  return cell->routeNodes[0] == area && IsPointInCellHalf(at, *cell);
+}
+
+// A place whose route node is not usable is moved to the nearest cell or
+// area that is, and takes the route node found there.
+void KeepOnUsableNode(hxgl::S_VECTOR4* position, uint8_t* node) {
+  if (IsRouteNodeUsable(*node)) return;
+  hxgl::S_VECTOR4 moved;
+  if (!FindCellWithAreaNear(*position, &moved) && !FindNearestAreaPosition(*position, &moved)) return;
+  *position = moved;
+  *node = RouteNodeAt(moved);
+}
+
 void TakeGroupPlace(const BattleGroupRecord& group, hxgl::S_VECTOR4* position, uint8_t* node) {
   *position = hxgl::S_VECTOR4{group.position[0], group.position[1], group.position[2], 1.0f};
   *node = group.node >= 0 && group.node < kBattleRouteNodes ? static_cast<uint8_t>(group.node) : kSimNoNode;
+  KeepOnUsableNode(position, node);
 }
+
+// The spiral of cell offsets (dx, dz) the near-cell searches walk.
+constexpr int8_t kCellSpiral[37][2] = {
+    {0, 0},   {0, 1},  {-1, 0},  {0, -1}, {1, 0},   {-1, 1},  {-1, -1}, {1, -1}, {1, 1},   {0, 2},
+    {-2, 0},  {0, -2}, {2, 0},   {-1, 2}, {-2, 1},  {-2, -1}, {-1, -2}, {1, -2}, {2, -1},  {2, 1},
+    {1, 2},   {-2, 2}, {-2, -2}, {2, -2}, {2, 2},   {0, 3},   {-3, 0},  {0, -3}, {3, 0},   {-1, 3},
+    {-3, 1},  {-3, -1}, {-1, -3}, {1, -3}, {3, -1}, {3, 1},   {1, 3},
+};
 
 }  // namespace
 
 // ---------------------------------------------------- army and group records
+
+bool FindCellWithAreaNear(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || out == nullptr) return false;
+  const int32_t x = GridAxis(position.x);
+  const int32_t z = GridAxis(position.z);
+  for (const auto& offset : kCellSpiral) {
+    const int32_t cx = x + offset[0];
+    const int32_t cz = z + offset[1];
+    if (cx < 0 || cz < 0 || cx >= kBattleGridSide || cz >= kBattleGridSide) continue;
+    const uint8_t main = data->grid[cz * kBattleGridSide + cx].routeNodes[1];
+    if (main < 1 || main >= kBattleRouteNodes) continue;
+    *out = hxgl::S_VECTOR4{cx * 1000.0f + 500.0f, 0.0f, cz * 1000.0f + 500.0f, 1.0f};
+    return true;
+  }
+  return false;
+}
+
+bool FindNearestAreaPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || out == nullptr) return false;
+  int32_t best = -1;
+  float bestDistance = 0.0f;
+  for (int32_t node = 1; node < kBattleRouteNodes; ++node) {
+    const BattleRouteNodeRecord& record = data->routeNodes[node];
+    if (record.state >= kRouteStateUnusable) continue;
+    const float d = std::hypot(record.position[0] - position.x, record.position[2] - position.z);
+    if (best < 0 || d < bestDistance) {
+      best = node;
+      bestDistance = d;
+    }
+  }
+  if (best < 0) return false;
+  const float* at = data->routeNodes[best].position;
+  *out = hxgl::S_VECTOR4{at[0], at[1], at[2], 1.0f};
+  return true;
+}
 
 bool IsRouteNodeUsable(int32_t node) {
   if (node < 1 || node >= kBattleRouteNodes) return false;
@@ -86,6 +174,14 @@ void SyncGroupAiRecord(GroupAiRecord* record, int32_t frameTicks) {
   }
   record->flags |= kGroupAiActive;
   TakeGroupPlace(*group, &record->position, &record->node);
+  // A group standing outside its area takes the main area of its cell, and
+  // so does its battle record.
+  if (!PointLiesInArea(record->position, record->node)) {
+    const BattleGridCell* cell = CellUnder(record->position);
+    record->node = cell != nullptr ? cell->routeNodes[1] : kSimNoNode;
+    BattleGroupRecord* battleGroup = GetGroupRecord(record->group);
+    battleGroup->node = std::min<int32_t>(record->node, kBattleRouteNodes - 1);
+  }
   if (SimSuspended()) return;
   const uint32_t ticks = static_cast<uint32_t>(std::max(frameTicks, 0));
   record->tickCountdown = record->tickCountdown > ticks ? record->tickCountdown - ticks : 0;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 struct ArmyAiRecord;
 struct GroupAiRecord;
 struct UnitRuntimeRecord;
@@ -36,7 +38,10 @@ inline constexpr int32_t kAttackerEmptyEntry = 150 | (kAttackerEntryCount << 16)
 // record, side 2 or more, or army flag 0x1 or 0x4) only loses the active
 // bit. Otherwise the record is active and takes the position and route
 // node of the army's current group (the group at the army's list
-// position, group 0 past the list's end). Unless the simulation is
+// position, group 0 past the list's end); a route node that is not usable
+// moves the place to the nearest cell of a main area (FindCellWithAreaNear)
+// or else the nearest usable area (FindNearestAreaPosition), with the route
+// node under it. Unless the simulation is
 // suspended, flag 0x4000 is cleared on ticks that are multiples of 72 and
 // a non-zero minute countdown falls by 1 on multiples of 60.
 void SyncArmyAiRecord(ArmyAiRecord* record, uint32_t tick);
@@ -44,13 +49,21 @@ void SyncArmyAiRecord(ArmyAiRecord* record, uint32_t tick);
 // Group AI record `record` against its battle group: a group without an
 // army (250 or more) or with flag byte bit 0 or 2 becomes inactive;
 // otherwise it becomes active and takes the group's position and route
-// node, and unless the simulation is suspended its tick countdown falls by
+// node (moved as the army's when the node is not usable); a group whose
+// position does not lie in that node takes its cell's main area, and its
+// battle record too (at most 127). Unless the simulation is suspended its tick countdown falls by
 // `frameTicks`, not below 0.
 void SyncGroupAiRecord(GroupAiRecord* record, int32_t frameTicks);
 
 // Whether route node `node` may be stood on: 1..127, its state below 6 and
 // not barred (barrier byte 3). False without a battle.
 bool IsRouteNodeUsable(int32_t node);
+// The centre (y 0) of the first grid cell, in the 37-offset spiral around
+// the position's cell, whose main area is 1..127; false when none is.
+bool FindCellWithAreaNear(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out);
+// The position of the nearest area (1..127, state below 6) on the x/z
+// plane; false when none is.
+bool FindNearestAreaPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out);
 
 // ------------------------------------------------------------- unit records
 

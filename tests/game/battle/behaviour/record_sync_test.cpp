@@ -100,6 +100,7 @@ TEST_F(RecordSyncTest, ArmyCountersRunOnTheirTicksUnlessSuspended) {
 // ------------------------------------------------------------ group records
 
 TEST_F(RecordSyncTest, GroupsFollowTheirBattleGroupWhileInPlay) {
+  data_->grid[4 * 128 + 4].routeNodes[1] = 12;
   GroupAiRecord& ai = Group(3, 10, 0, 4200.0f, 4300.0f, 12);
   ai.tickCountdown = 3;
   SyncGroupAiRecord(&ai, 2);
@@ -131,6 +132,52 @@ TEST_F(RecordSyncTest, GroupsFollowTheirBattleGroupWhileInPlay) {
   data_->groups[10].flags = kGroupLeaderless;
   SyncGroupAiRecord(&ai, 1);
   EXPECT_NE(ai.flags & kGroupAiActive, 0u);
+}
+
+TEST_F(RecordSyncTest, AGroupOutsideItsAreaTakesItsCellsMainArea) {
+  // Cell (4, 4): part area 12 on the side where x' + z' >= 1000, main 13.
+  BattleGridCell& cell = data_->grid[4 * 128 + 4];
+  cell.routeNodes[0] = 12;
+  cell.routeNodes[1] = 13;
+  cell.kind = 1;
+  GroupAiRecord& ai = Group(3, 10, 0, 4800.0f, 4700.0f, 12);
+  SyncGroupAiRecord(&ai, 1);
+  EXPECT_EQ(ai.node, 12) << "inside the part";
+  data_->groups[10].position[0] = 4100.0f;
+  data_->groups[10].position[2] = 4100.0f;
+  SyncGroupAiRecord(&ai, 1);
+  EXPECT_EQ(ai.node, 13);
+  EXPECT_EQ(data_->groups[10].node, 13) << "the battle group takes it too";
+}
+
+TEST_F(RecordSyncTest, AnUnusableNodeMovesThePlaceToTheNearestUsableCellOrArea) {
+  data_->routeNodes[6].state = 6;
+  // The army's group stands on node 6 in cell (20, 20); cell (19, 20), the
+  // third spiral offset, has main area 9.
+  data_->grid[20 * 128 + 19].routeNodes[1] = 9;
+  data_->grid[20 * 128 + 19].routeNodes[0] = 9;
+  Group(3, 10, 0, 20300.0f, 20600.0f, 6);
+  ArmyAiRecord& ai = block_->armies[3];
+  SyncArmyAiRecord(&ai, 1);
+  EXPECT_EQ(ai.position.x, 19500.0f);
+  EXPECT_EQ(ai.position.z, 20500.0f);
+  EXPECT_EQ(ai.node, 9);
+  // With no main area within three cells, the nearest usable area's
+  // position.
+  data_->grid[20 * 128 + 19].routeNodes[1] = 128;
+  for (int32_t node = 1; node < 128; ++node) {
+    data_->routeNodes[node].position[0] = 100000.0f;
+    data_->routeNodes[node].position[2] = 100000.0f;
+  }
+  data_->routeNodes[6].position[0] = 20000.0f;  // nearest, but unusable
+  data_->routeNodes[6].position[2] = 20000.0f;
+  data_->routeNodes[40].position[0] = 30000.0f;
+  data_->routeNodes[40].position[2] = 20000.0f;
+  data_->grid[20 * 128 + 30].routeNodes[1] = 40;
+  SyncArmyAiRecord(&ai, 1);
+  EXPECT_EQ(ai.position.x, 30000.0f);
+  EXPECT_EQ(ai.position.z, 20000.0f);
+  EXPECT_EQ(ai.node, 40) << "the route node under the new place";
 }
 
 TEST_F(RecordSyncTest, RouteNodesAreUsableInsideTheRangeBelowStateSixAndUnbarred) {

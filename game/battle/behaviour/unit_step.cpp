@@ -445,8 +445,13 @@ void UpdateUnitDestinationFlags(BehaviourContext* context) {
   }
   const int32_t coarseX = Truncated(record->position.x, 250.0f);
   const int32_t coarseZ = Truncated(record->position.z, 250.0f);
-  // A coarse cell is a quarter of a grid cell on each axis.
-  if ((coarseX == destX && coarseZ == destZ) || destX < 0 || destZ < 0 || !CellHasArea(destX / 4, destZ / 4, area)) {
+  // A coarse cell is a quarter of a grid cell on each axis; a grid index
+  // outside the grid reads 0.
+  auto gridOf = [](int32_t coarse) {
+    const uint32_t cell = static_cast<uint32_t>(coarse) / 4u;
+    return cell < static_cast<uint32_t>(kBattleGridSide) ? static_cast<int32_t>(cell) : 0;
+  };
+  if ((coarseX == destX && coarseZ == destZ) || !CellHasArea(gridOf(destX), gridOf(destZ), area)) {
     record->flags &= ~kUnitKindDestinationCoarse;
   }
 }

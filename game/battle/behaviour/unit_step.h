@@ -175,7 +175,8 @@ bool IsRivalInReach(int32_t candidate, const UnitRuntimeRecord& unit);
 void CheckUnitEscort(BehaviourContext* context);
 // Flag 0x8 cleared when the unit stands in its destination cell or neither
 // route node of that cell is the destination area; flag 0x10 likewise for
-// the 250-unit coarse cell.
+// the 250-unit coarse cell, whose grid cell is read as 0 on an axis past
+// the grid.
 void UpdateUnitDestinationFlags(BehaviourContext* context);
 // The unit index of the player whose actor is nearest on the x/z plane
 // (150 when no player has a unit), with its distance in `distance` when

@@ -473,6 +473,7 @@ TEST_F(UnitStepTest, NearestPlayerAndEscortUpkeep) {
 
 TEST_F(UnitStepTest, DestinationFlagsClearAtTheDestinationOrOffItsArea) {
   data_->grid[12 * 128 + 11].routeNodes[0] = 5;  // grid cell (11, 12) on node 5
+  data_->grid[12 * 128 + 0].routeNodes[1] = 4;   // grid cell (0, 12) on node 4
   UnitRuntimeRecord& unit = Unit(7, 10, kUnitControllerComputer, 10500.0f, 10500.0f);
   struct Case {
     const char* name;
@@ -487,9 +488,11 @@ TEST_F(UnitStepTest, DestinationFlagsClearAtTheDestinationOrOffItsArea) {
       {"fine, area not in the cell", 11, 12, 6, kUnitKindDestinationFine, false},
       {"fine, standing in it", 10, 10, 128, kUnitKindDestinationFine, false},
       {"fine, outside the grid", 200, 12, 5, kUnitKindDestinationFine, false},
+      {"fine, negative", -1, 12, 5, kUnitKindDestinationFine, false},
       {"coarse, in grid cell (11, 12)", 44, 48, 5, kUnitKindDestinationCoarse, true},
       {"coarse, standing in it", 42, 42, 128, kUnitKindDestinationCoarse, false},
-      {"coarse, negative", -4, 48, 5, kUnitKindDestinationCoarse, false},
+      {"coarse, past the grid reads column 0", 512, 48, 5, kUnitKindDestinationCoarse, false},
+      {"coarse, past the grid on column 0's area", 512, 48, 4, kUnitKindDestinationCoarse, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 
 namespace {
 
@@ -217,6 +219,18 @@ void SyncUnitFromActor(UnitRuntimeRecord* record) {
 
 void CheckUnitStanding(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
+  // A unit the actor does not steer itself is released when its actor is
+  // done with it and its army asked for its release.
+  const uint32_t bound = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  if ((record->flags & bound) != bound) {
+    CActDataBase* actor = ActorAt(record->unit);
+    const ArmyAiRecord* army = record->group != nullptr ? record->group->army : nullptr;
+    if (actor != nullptr && (actor->GetStatus()->FirstFlags() & 0x30u) == 0x30u &&
+        !SimSuspended() && army != nullptr && (army->flags & kArmyAiReleaseRequest) != 0) {
+      GetBattleSimServices().releaseUnit(record->unit);
+      return;
+    }
+  }
   record->flags &= ~kUnitRuntimeStuck;
   const float moved = std::hypot(record->position.x - record->lastPosition.x,
                                  record->position.z - record->lastPosition.z);

@@ -23,6 +23,8 @@ struct SimList;
 
 // Flag bits of the unit runtime record used here.
 inline constexpr uint32_t kUnitRuntimeSettledBit21 = 0x200000u;
+// Army AI flag: the army's units are released when their actors are done.
+inline constexpr uint32_t kArmyAiReleaseRequest = 0x2000000u;
 // Second flag word: the unit's attacker list is kept.
 inline constexpr uint32_t kUnitRuntimeKeepsAttackers = 0x8u;
 // Second flag word: the unit may claim its target for its army.
@@ -77,7 +79,11 @@ void AgeUnitRecord(UnitRuntimeRecord* record, int32_t frameTicks);
 // [0, 127999], w 1) and facing, and the route node of its grid cell part.
 void SyncUnitFromActor(UnitRuntimeRecord* record);
 
-// Once per 30 ticks per active unit, the stuck test: bit 18 is cleared;
+// Once per 30 ticks per active unit. A unit that is not both active and
+// bound to an actor is released (the simulation's releaseUnit) and checked
+// no further when its actor's Status flags hold bits 4 and 5, the
+// simulation is not suspended and its army AI record has flag 0x2000000.
+// Then the stuck test: bit 18 is cleared;
 // while the unit keeps turning towards the same limit it settled on (within
 // 0.049087387 rad) it counts as stuck (bit 18) when it moved less than a
 // threshold on the x/z plane since the last check: 40 units, 10 when its

@@ -298,6 +298,41 @@ TEST_F(RecordSyncTest, TheStuckTestUsesTheThresholdOfTheActorsState) {
   }
 }
 
+TEST_F(RecordSyncTest, AUnitWhoseActorIsDoneIsReleasedWhenItsArmyAsks) {
+  static int32_t released;
+  released = -1;
+  simServices_->releaseUnit = [](int32_t unit) { released = unit; };
+  Group(3, 10);
+  struct Case {
+    const char* name;
+    uint32_t statusBits;
+    uint32_t armyFlags;
+    uint32_t unitFlags;
+    uint32_t modeA;
+    bool releases;
+  };
+  const Case cases[] = {
+      {"done and asked", 0x30, 0x2000000, kUnitRuntimeActive, 0, true},
+      {"bits 4 and 5 needed", 0x10, 0x2000000, kUnitRuntimeActive, 0, false},
+      {"not asked", 0x30, 0, kUnitRuntimeActive, 0, false},
+      {"bound to its actor", 0x30, 0x2000000, kUnitRuntimeActive | kUnitRuntimeActorBound, 0, false},
+      {"suspended", 0x30, 0x2000000, kUnitRuntimeActive, 0x80000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    released = -1;
+    UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    unit.flags = c.unitFlags | kUnitRuntimeStuck;
+    UnitActor(0)->GetStatus()->ClearFlags(0x30, 0);
+    UnitActor(0)->GetStatus()->SetFlags(c.statusBits, 0);
+    block_->armies[3].flags = kArmyAiActive | c.armyFlags;
+    SetModeFlags(c.modeA, 0);
+    CheckUnitStanding(&unit);
+    EXPECT_EQ(released, c.releases ? 0 : -1);
+    EXPECT_EQ((unit.flags & kUnitRuntimeStuck) != 0, c.releases) << "a released unit is checked no further";
+  }
+}
+
 TEST_F(RecordSyncTest, AnIdleUnitSettlesOnATurnLimitNearItsHeading) {
   Group(3, 10);
   UnitRuntimeRecord& unit = Unit(0, 10, 0);

@@ -310,6 +310,13 @@ int32_t ChooseFallbackActionController2(BehaviourContext* context, const UnitSte
   }
 }
 
+void ClearUnitTargetForPoint(BehaviourContext* context, int32_t point, const UnitStepOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  if (record->target != nullptr && ops.releaseBehaviourState != nullptr) ops.releaseBehaviourState(context);
+  record->targetPoint = static_cast<uint8_t>(point >= 0 && point < kUnitNoTargetPoint ? point : kUnitNoTargetPoint);
+}
+
 // ------------------------------------------------------------------ the upkeep
 
 void UpdateUnitOfficerCategory(BehaviourContext* context) {

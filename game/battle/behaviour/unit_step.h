@@ -147,6 +147,10 @@ bool ConsumeUnitStopRequest(BehaviourContext* context);
 // any other kind resets the behaviour state and gives 135.
 int32_t ChooseFallbackActionController2(BehaviourContext* context, const UnitStepOps& ops);
 
+// A unit that had a target drops its behaviour state (the behaviour
+// state's reset); then its target point becomes `point` (40 none).
+void ClearUnitTargetForPoint(BehaviourContext* context, int32_t point, const UnitStepOps& ops);
+
 // ------------------------------------------------------------------ the upkeep
 
 // The officer category from the signed class byte c of the unit's master

@@ -387,6 +387,18 @@ TEST_F(UnitStepTest, HeldBackUnitsFollowTheModeTheArmyAndTheSide) {
   EXPECT_FALSE(IsUnitHeldBack(Context(unit)));
 }
 
+TEST_F(UnitStepTest, ATargetPointReplacesATargetsBehaviourState) {
+  UnitRuntimeRecord& unit = Unit(7, 10, kUnitControllerAttached);
+  UnitRuntimeRecord& target = Unit(30, 11, 0);
+  ClearUnitTargetForPoint(Context(unit), 12, LoggingStepOps());
+  EXPECT_TRUE(StepLog().empty()) << "no target: nothing to reset";
+  EXPECT_EQ(unit.targetPoint, 12);
+  unit.target = &target;
+  ClearUnitTargetForPoint(Context(unit), 300, LoggingStepOps());
+  EXPECT_EQ(StepLog(), (std::vector<std::string>{"release state"}));
+  EXPECT_EQ(unit.targetPoint, kUnitNoTargetPoint) << "an index out of range reads as none";
+}
+
 // ------------------------------------------------------------------ the upkeep
 
 TEST_F(UnitStepTest, RolesForPlayersAndUnitsWithoutStrength) {

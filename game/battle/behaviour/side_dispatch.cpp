@@ -35,12 +35,13 @@ int32_t FindStratagemSlot(const BattleDataBlock& data, int32_t army, int32_t str
   return -1;
 }
 
-bool MaySendArmy(const BattleArmyRecord& army, int32_t index) {
+// Order kind 0 also asks that the army may act, which needs a side (its
+// disabling flags are already tested).
+bool MaySendArmy(const BattleArmyRecord& army, int32_t index, uint8_t orderKind) {
   if ((army.flags & 0x7u) != 0) return false;
   const ArmyAiRecord* ai = GetArmyAiRecord(index);
   if (ai != nullptr && ai->state == kDispatchBusyArmyState) return false;
-  // The army must be on a side to act at all.
-  return army.side == 0 || army.side == 1;
+  return orderKind != 0 || army.side == 0 || army.side == 1;
 }
 
 void RunSideDispatch(SidePlanRecord* record, const SideDispatchOps& ops) {
@@ -131,7 +132,7 @@ void ProcessDispatchRequest(SidePlanRecord* record, SidePlanEntry* request, cons
     for (int32_t i = 0; i < side->regularArmies.Size() && count < kDispatchMostCandidates; ++i) {
       const int32_t army = side->regularArmies.entries[i];
       if (army >= kDispatchArmyLimit) continue;
-      if (!MaySendArmy(data->armies[army], army)) continue;
+      if (!MaySendArmy(data->armies[army], army, request->orderKind)) continue;
       const int32_t slot = FindStratagemSlot(*data, army, request->stratagem);
       if (slot < 0) continue;
       candidates[count++] = DispatchCandidate{army, slot, 0.0f};

@@ -156,8 +156,8 @@ TEST_F(SimulationPhaseTest, RecordsTakeTheirGroupsAndActorsPlacesNodesAndHeading
   UnitRuntimeRecord& loose = Unit(2, 10, 0, 10400.0f, 10600.0f);
   UnitActor(1)->GetPosition()->Rotation.y = 1.25f;
   UnitActor(2)->GetPosition()->Rotation.y = -0.5f;
-  // Tick 7: unit 1 is on its 6-tick phase, unit 2 is not, but it is
-  // refreshed because it is bound to an actor. Swap to show both rules.
+  // Tick 8: unit 2 is on its 6-tick phase; unit 1 is not, but it is
+  // bound to an actor, which refreshes it every frame.
   block_->tick = 8;
   StepSimulationRecords(block_, 1, SimulationStepOps{});
   EXPECT_EQ(block_->armies[3].position.x, 10250.0f);
@@ -170,9 +170,17 @@ TEST_F(SimulationPhaseTest, RecordsTakeTheirGroupsAndActorsPlacesNodesAndHeading
   EXPECT_EQ(bound.node, 3);
   EXPECT_EQ(loose.heading, -0.5f) << "unit 2 is on tick 8's 6-tick phase";
   UnitActor(2)->GetPosition()->Rotation.y = 2.0f;
+  UnitActor(1)->GetPosition()->Rotation.y = 0.3f;
   block_->tick = 9;
   StepSimulationRecords(block_, 1, SimulationStepOps{});
   EXPECT_EQ(loose.heading, -0.5f) << "off its phase the unit keeps its last place";
+  EXPECT_EQ(bound.heading, 0.3f);
+  block_->tick = 13;  // unit 2's phase with two ticks a frame is 2 or 3
+  StepSimulationRecords(block_, 2, SimulationStepOps{});
+  EXPECT_EQ(loose.heading, -0.5f);
+  block_->tick = 15;
+  StepSimulationRecords(block_, 2, SimulationStepOps{});
+  EXPECT_EQ(loose.heading, 2.0f) << "2 xor 1 = 3 is on tick 15's phase";
 }
 
 TEST_F(SimulationPhaseTest, SideTimersRunOnlyInBattlesZeroToNine) {

@@ -384,6 +384,7 @@ struct BattleUnitIndexQueues {
 // Ring 0 is the unit queue: the free unit indices.
 inline constexpr int32_t kUnitQueueRing = 0;
 
+inline constexpr int32_t kSideSetupItemSlots = 6;
 struct SideSetupEntry {
   int32_t army;  // 250
   int32_t words[7];
@@ -395,6 +396,9 @@ struct SideSetupEntry {
   uint8_t state;
   uint8_t target;
   uint8_t alert;
+  // The army officer's six item slots, each led by a stratagem id
+  // (0..127; -1 empty).
+  int16_t itemSlots[kSideSetupItemSlots];
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;

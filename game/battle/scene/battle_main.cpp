@@ -18,6 +18,7 @@
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -381,6 +382,8 @@ void CBattleMain::CollectSortResults() {
   WaitSortGroupUnit(work);
   ::CollectSortResults(work);
 }
+
+void CBattleMain::UpdateSimulationPhase() { UpdateSimulationMainThread(GetBattleSimBlock()); }
 
 void CBattleMain::BeginFrameJobs() { algorithmWorker.Kick(); }
 

@@ -25,9 +25,10 @@
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
 // start (44: battle_start.h), the HUD (37, 40, 41, 45, 47, the late step,
-// the screen sprites and the battle map window), the simulation and AI (32,
-// the algorithm worker's tick before its route-table step and group
-// results), the battle systems update's stratagem and vision-map steps
+// the screen sprites and the battle map window), the algorithm worker's
+// tick before its route-table step and group results, the simulation
+// phase's handlers of the behaviour kinds, mounts and side requests (32,
+// game/battle/behaviour/simulation_step.h), the battle systems update's stratagem and vision-map steps
 // (35), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
@@ -81,7 +82,8 @@ class CBattleMain : public CSceneMain {
   void SceneFlush() override { FlushSceneSystems(); }            // 29
   void SceneStart() override { OnBattleBegin(); }                // 30
   void SceneUnload() override { ReleaseRenderResources(); }      // 31
-  // --- 35, 38, 43, 44, 52, 53
+  // --- 32, 33, 34, 35, 36, 38, 39, 43, 44, 52, 53
+  void StepHook32() override { UpdateSimulationPhase(); }
   void StepHook33() override { BeginFrameJobs(); }
   void StepHook34() override { EndFrameJobs(); }
   void StepHook35() override { UpdateBattleSystems(); }
@@ -129,6 +131,10 @@ class CBattleMain : public CSceneMain {
   // Slot 36: the sort worker's results of the last frame taken over (the
   // unit binding, unit_binding.h), once the worker has finished its round.
   void CollectSortResults();
+  // Slot 32: the main-thread simulation phase on the battle's simulation
+  // block (UpdateSimulationMainThread), before the algorithm worker is
+  // kicked.
+  void UpdateSimulationPhase();
   // Slots 33 and 34: the algorithm worker kicked after the actors' action
   // phase, and waited for before the collision and physics step, so one
   // algorithm step runs per frame beside the model, stage and pre-physics

@@ -85,7 +85,8 @@ int32_t BattlePlayerGroup(int32_t player) {
 }
 int32_t BattlePlayerUnit(int32_t player) {
   const BattlePlayerRecord* record = TakingPartPlayer(player);
-  return record != nullptr ? record->unit : kBattleNoUnit;
+  if (record == nullptr) return kBattleNoUnit;
+  return record->unit >= 0 && record->unit < kBattleUnits ? record->unit : kBattleNoUnit;
 }
 
 // The AI's view of a player taking part.

@@ -32,6 +32,10 @@ inline constexpr uint32_t kArmyAiMarchingToOrderNode = 0x80u;
 inline constexpr uint32_t kArmyAiStationary = 0x1000u;
 inline constexpr uint32_t kArmyAiChasingPlayer = 0x2000u;
 inline constexpr uint32_t kArmyAiRetreatFromTable = 0x40000u;
+// Cleared on every 72nd tick by the main thread's record sync.
+inline constexpr uint32_t kArmyAiShortFlag = 0x4000u;
+// The army's units leave the battle at their next step.
+inline constexpr uint32_t kArmyAiRemoveUnits = 0x8000000u;
 
 struct ArmyAiRecord {
   hxgl::S_VECTOR4 position;
@@ -76,6 +80,9 @@ struct ArmyAiRecord {
   int16_t retreatSlot;  // 0..23 of the retreat-node table; 24 none
   uint16_t stepTimer;   // lowered by one each tick while not 0
   int8_t itemSlot;      // 0..5; -1 none
+  // Lowered by one every 60 ticks by the main thread's record sync while
+  // not 0.
+  uint8_t minuteCountdown;
 };
 
 // The values of a record that no army has taken yet, for army `index`.

@@ -63,11 +63,14 @@ void ResetSidePlan(SidePlanRecord* plan, int32_t player) {
   *plan = SidePlanRecord{};
   plan->player = player;
   for (SidePlanEntry& entry : plan->entries) {
-    entry.value = 255;
-    entry.code = 0x8014faffu;
-    entry.limit = 40;
-    entry.id = -1;
-    entry.scale = 1.0f;
+    entry.orderKind = 255;
+    entry.stratagem = -1;
+    entry.itemSlot = 255;
+    entry.targetArmy = static_cast<uint8_t>(kSimNoArmy);
+    entry.targetBase = static_cast<uint8_t>(kSimNoBase);
+    entry.area = kSimNoNode;
+    entry.pointIndex = 40;
+    entry.point = kSimOrigin;
   }
 }
 

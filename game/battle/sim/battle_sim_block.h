@@ -218,25 +218,35 @@ struct GroupAiContext {
   RouteTableState* routes;
 };
 
-// A side's planning record (player slot) of the battle scene, one per
-// player: the player's phase offset (0..59) and index, a mode word (-1 in
-// battles of kind 11), a word, a ring of free entry indices and a list of
-// entries in use, and the 20 entries. The battle scene gives them their
-// use.
+// A side's request record (player slot) of the battle scene, one per
+// side: the countdown (0..59 at set-up, one draw each) of the side's
+// dispatch step, the side index, the period counter of the side's
+// stratagem request step (-1 off, in battles of kind 11), the request
+// step's cool-down, a ring of free entry indices and the list of entries in
+// use, and the 20 request entries.
 inline constexpr int32_t kSidePlanEntries = 20;
+inline constexpr uint8_t kSideRequestPending = 0;
+inline constexpr uint8_t kSideRequestDone = 2;
+// One request: send up to `wanted` of the side's armies that hold
+// `stratagem` in an item slot to a place, with an order of `orderKind`.
 struct SidePlanEntry {
-  uint8_t state;
-  int16_t value;   // 255
-  uint32_t code;   // 0x8014faff
-  uint8_t limit;   // 40
-  int16_t id;      // -1
-  int32_t words[3];
-  float scale;  // 1.0
+  uint8_t state;    // 0 pending, 2 done
+  int32_t dueTime;  // waits while the game-mode frame counter is below it
+  int32_t secondWord;
+  uint8_t orderKind;  // 0 or 1; 255 after a reset
+  uint8_t wanted;
+  int16_t stratagem;  // 0..127; -1 or 128 and above matches no army
+  uint8_t itemSlot;   // 255 none
+  uint8_t targetArmy;  // 250 none
+  uint8_t targetBase;  // 20 none
+  uint8_t area;        // the area of the orders when the point is not used
+  int8_t pointIndex;   // into the side's battle point list; 40 none
+  hxgl::S_VECTOR4 point;
 };
 struct SidePlanRecord {
-  int32_t phaseOffset;
+  int32_t phaseOffset;  // the dispatch countdown
   int32_t player;
-  int32_t modeWord;
+  int32_t modeWord;  // the period counter; negative: off
   int32_t word;
   uint8_t freeRing[kSidePlanEntries];
   int32_t freeHead;

@@ -55,6 +55,9 @@ struct GroupAiRecord {
   // A working byte; the battle set-up keeps the group's flag byte here.
   uint8_t workByte;
   uint8_t combatLockCounter;
+  // Lowered by the frame's tick count by the main thread's record sync,
+  // never below 0.
+  uint32_t tickCountdown;
 };
 
 // The values of a group that has not entered the battle, for group

@@ -36,6 +36,7 @@
 #include "sound/managers/sound_managers_services.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sort_group_unit_work.h"
@@ -575,6 +576,22 @@ void ResetBattleTestScripts() {
   g_otherDestroyed = 0;
 }
 
+TEST_F(BattleSceneTest, Slot32RunsTheSimulationPhaseOnTheBattlesBlock) {
+  CBattleMain scene;
+  scene.StepHook32();  // no block: nothing
+  BattleSimBlock* block = AllocSimBlock();
+  ASSERT_NE(block, nullptr);
+  // Without a battle data block every army record reads as out of play.
+  block->armies[5].flags = kArmyAiActive;
+  GetGameModeState()->flagsB.store(0x800);
+  scene.StepHook32();
+  EXPECT_EQ(block->armies[5].flags, kArmyAiActive) << "game-mode flag 0x800 stops the phase";
+  GetGameModeState()->flagsB.store(0);
+  scene.StepHook32();
+  EXPECT_EQ(block->armies[5].flags, 0u);
+  FreeSimBlock();
+}
+
 TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) {
   ScopedServices<&GetModeServices, &InstallModeServices> modes;
   modes->createScreen = [](SCREEN_ID id) -> CFrame* { return id == SCREEN_TITLE_CREDIT ? &g_otherScreen : nullptr; };
@@ -596,7 +613,13 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
   EXPECT_EQ(GetBattleSimServices().playerArmy(1), kBattleNoArmy);
   EXPECT_EQ(GetBattleSimServices().playerGroup(1), kBattleNoGroup);
+  players->players[0].unit = 12;
+  players->players[1].unit = 13;
+  EXPECT_EQ(GetBattleSimServices().playerUnit(0), 12);
+  EXPECT_EQ(GetBattleSimServices().playerUnit(1), 150) << "player 1 is not taking part";
+  EXPECT_EQ(GetBattleSimServices().playerUnit(2), 150);
   players->playerCount = 2;
+  EXPECT_EQ(GetBattleSimServices().playerUnit(1), 13);
   EXPECT_TRUE(GetBattleSimServices().isPlayerGroup(33));
   EXPECT_EQ(GetBattleSimServices().playerArmy(1), 7);
   EXPECT_EQ(GetBattleSimServices().playerGroup(1), 33);

@@ -198,7 +198,7 @@ TEST_F(SimBlockLifeTest, PlayerSlotsDrawTheirPhasesInPlayerOrderAndQueueTheirEnt
       ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
       GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
     }
-    block->sidePlans[1].entries[5].id = 9;
+    block->sidePlans[1].entries[5].stratagem = 9;
     block->sidePlans[0].freeCount = 0;
     // The draws: x := x * 1103515245 + 12345, phase (x >> 16) mod 60.
     uint32_t x = 0xC0FFEEu;
@@ -218,10 +218,14 @@ TEST_F(SimBlockLifeTest, PlayerSlotsDrawTheirPhasesInPlayerOrderAndQueueTheirEnt
       EXPECT_EQ(plan.freeCount, 20);
       EXPECT_EQ(plan.freeRing[19], 19);
       EXPECT_EQ(plan.usedCount, 0);
-      EXPECT_EQ(plan.entries[5].id, -1);
-      EXPECT_EQ(plan.entries[5].code, 0x8014faffu);
-      EXPECT_EQ(plan.entries[5].limit, 40);
-      EXPECT_EQ(plan.entries[5].scale, 1.0f);
+      EXPECT_EQ(plan.entries[5].stratagem, -1);
+      EXPECT_EQ(plan.entries[5].orderKind, 255);
+      EXPECT_EQ(plan.entries[5].itemSlot, 255);
+      EXPECT_EQ(plan.entries[5].targetArmy, 250);
+      EXPECT_EQ(plan.entries[5].targetBase, 20);
+      EXPECT_EQ(plan.entries[5].area, 128);
+      EXPECT_EQ(plan.entries[5].pointIndex, 40);
+      EXPECT_EQ(plan.entries[5].point.w, 1.0f);
     }
     ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
   }

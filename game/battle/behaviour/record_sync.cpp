@@ -1,0 +1,312 @@
+#include "game/battle/behaviour/record_sync.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+
+namespace {
+
+constexpr float kWorldClampHigh = 127999.0f;
+constexpr float kSettledTolerance = 0.049087387f;
+constexpr float kSettleWindow = 1.0471976f;
+constexpr uint32_t kArmyDisabledFlags = 0x1u | 0x4u;
+constexpr uint8_t kGroupDisabledFlags = kGroupOut | kGroupEmpty;
+constexpr int32_t kRouteStateUnusable = 6;
+constexpr uint8_t kRouteNodeBarred = 3;
+
+bool SimSuspended() { return TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB); }
+
+// |a - b| folded into [0, pi].
+float AngleBetween(float a, float b) {
+  float d = std::fabs(a - b);
+  d = std::fmod(d, hxgl::kTwoPi);
+  return d > hxgl::kPi ? hxgl::kTwoPi - d : d;
+}
+
+bool ActorAccepts(const UnitRuntimeRecord& record, int32_t event) {
+  return QueryActorActionState(record.unit, event);
+}
+
+uint8_t NodeUnder(const hxgl::S_VECTOR4& position) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr) return kSimNoNode;
+  return TestGridCellAt(position, data->grid[GridCellNumberAt(position)]);
+}
+
+// The grid cell of a world point on one axis: an index outside the grid
+// (or a coordinate that is not a number) reads 0.
+int32_t GridAxis(float value) {
+  if (!(value >= 0.0f)) return 0;
+  const float cell = value / 1000.0f;
+  return cell < static_cast<float>(kBattleGridSide) ? static_cast<int32_t>(cell) : 0;
+}
+
+const BattleGridCell* CellUnder(const hxgl::S_VECTOR4& position) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr) return nullptr;
+  return &data->grid[GridAxis(position.z) * kBattleGridSide + GridAxis(position.x)];
+}
+
+// The route node under a point, as the cell test of its grid cell decides.
+uint8_t RouteNodeAt(const hxgl::S_VECTOR4& position) {
+  const BattleGridCell* cell = CellUnder(position);
+  return cell != nullptr ? TestGridCellAt(position, *cell) : kSimNoNode;
+}
+
+// Whether `area` (1..127) is the main area of the point's cell, or its part
+// area when the point lies in the part; never outside the battle world.
+bool PointLiesInArea(const hxgl::S_VECTOR4& position, int32_t area) {
+  if (area <= 0 || area >= kBattleRouteNodes) return false;
+  const float at[4] = {position.x, position.y, position.z, 1.0f};
+  if (!IsInsideBattleWorld(at)) return false;
+  const BattleGridCell* cell = CellUnder(position);
+  if (cell == nullptr) return false;
+  if (cell->routeNodes[1] == area) return true;
+  return cell->routeNodes[0] == area && IsPointInCellHalf(at, *cell);
+}
+
+// A place whose route node is not usable is moved to the nearest cell or
+// area that is, and takes the route node found there.
+void KeepOnUsableNode(hxgl::S_VECTOR4* position, uint8_t* node) {
+  if (IsRouteNodeUsable(*node)) return;
+  hxgl::S_VECTOR4 moved;
+  if (!FindCellWithAreaNear(*position, &moved) && !FindNearestAreaPosition(*position, &moved)) return;
+  *position = moved;
+  *node = RouteNodeAt(moved);
+}
+
+void TakeGroupPlace(const BattleGroupRecord& group, hxgl::S_VECTOR4* position, uint8_t* node) {
+  *position = hxgl::S_VECTOR4{group.position[0], group.position[1], group.position[2], 1.0f};
+  *node = group.node >= 0 && group.node < kBattleRouteNodes ? static_cast<uint8_t>(group.node) : kSimNoNode;
+  KeepOnUsableNode(position, node);
+}
+
+// The spiral of cell offsets (dx, dz) the near-cell searches walk.
+constexpr int8_t kCellSpiral[37][2] = {
+    {0, 0},   {0, 1},  {-1, 0},  {0, -1}, {1, 0},   {-1, 1},  {-1, -1}, {1, -1}, {1, 1},   {0, 2},
+    {-2, 0},  {0, -2}, {2, 0},   {-1, 2}, {-2, 1},  {-2, -1}, {-1, -2}, {1, -2}, {2, -1},  {2, 1},
+    {1, 2},   {-2, 2}, {-2, -2}, {2, -2}, {2, 2},   {0, 3},   {-3, 0},  {0, -3}, {3, 0},   {-1, 3},
+    {-3, 1},  {-3, -1}, {-1, -3}, {1, -3}, {3, -1}, {3, 1},   {1, 3},
+};
+
+}  // namespace
+
+// ---------------------------------------------------- army and group records
+
+bool FindCellWithAreaNear(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || out == nullptr) return false;
+  const int32_t x = GridAxis(position.x);
+  const int32_t z = GridAxis(position.z);
+  for (const auto& offset : kCellSpiral) {
+    const int32_t cx = x + offset[0];
+    const int32_t cz = z + offset[1];
+    if (cx < 0 || cz < 0 || cx >= kBattleGridSide || cz >= kBattleGridSide) continue;
+    const uint8_t main = data->grid[cz * kBattleGridSide + cx].routeNodes[1];
+    if (main < 1 || main >= kBattleRouteNodes) continue;
+    *out = hxgl::S_VECTOR4{cx * 1000.0f + 500.0f, 0.0f, cz * 1000.0f + 500.0f, 1.0f};
+    return true;
+  }
+  return false;
+}
+
+bool FindNearestAreaPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || out == nullptr) return false;
+  int32_t best = -1;
+  float bestDistance = 0.0f;
+  for (int32_t node = 1; node < kBattleRouteNodes; ++node) {
+    const BattleRouteNodeRecord& record = data->routeNodes[node];
+    if (record.state >= kRouteStateUnusable) continue;
+    const float d = std::hypot(record.position[0] - position.x, record.position[2] - position.z);
+    if (best < 0 || d < bestDistance) {
+      best = node;
+      bestDistance = d;
+    }
+  }
+  if (best < 0) return false;
+  const float* at = data->routeNodes[best].position;
+  *out = hxgl::S_VECTOR4{at[0], at[1], at[2], 1.0f};
+  return true;
+}
+
+bool IsRouteNodeUsable(int32_t node) {
+  if (node < 1 || node >= kBattleRouteNodes) return false;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
+  return record != nullptr && record->state < kRouteStateUnusable && record->barrier != kRouteNodeBarred;
+}
+
+void SyncArmyAiRecord(ArmyAiRecord* record, uint32_t tick) {
+  if (record == nullptr) return;
+  const BattleArmyRecord* army = GetArmyRecord(record->army);
+  if (army == nullptr || army->side < 0 || army->side >= kSimNoSide || (army->flags & kArmyDisabledFlags) != 0) {
+    record->flags &= ~kArmyAiActive;
+    return;
+  }
+  record->flags |= kArmyAiActive;
+  // Past the list's end the list answers group 0, as the army's active
+  // group query does.
+  int32_t group = 0;
+  if (army->groupPosition >= 0 && army->groupPosition < std::min(army->groupCount, kArmyGroupListCapacity)) {
+    group = army->groupList[army->groupPosition];
+  }
+  if (const BattleGroupRecord* battleGroup = GetGroupRecord(group)) {
+    TakeGroupPlace(*battleGroup, &record->position, &record->node);
+  }
+  if (SimSuspended()) return;
+  if (tick % 72 == 0) record->flags &= ~kArmyAiShortFlag;
+  if (record->minuteCountdown != 0 && tick % 60 == 0) --record->minuteCountdown;
+}
+
+void SyncGroupAiRecord(GroupAiRecord* record, int32_t frameTicks) {
+  if (record == nullptr) return;
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  if (group == nullptr || group->army < 0 || group->army >= kSimNoArmy || (group->flags & kGroupDisabledFlags) != 0) {
+    record->flags &= ~kGroupAiActive;
+    return;
+  }
+  record->flags |= kGroupAiActive;
+  TakeGroupPlace(*group, &record->position, &record->node);
+  // A group standing outside its area takes the main area of its cell, and
+  // so does its battle record.
+  if (!PointLiesInArea(record->position, record->node)) {
+    const BattleGridCell* cell = CellUnder(record->position);
+    record->node = cell != nullptr ? cell->routeNodes[1] : kSimNoNode;
+    BattleGroupRecord* battleGroup = GetGroupRecord(record->group);
+    battleGroup->node = std::min<int32_t>(record->node, kBattleRouteNodes - 1);
+  }
+  if (SimSuspended()) return;
+  const uint32_t ticks = static_cast<uint32_t>(std::max(frameTicks, 0));
+  record->tickCountdown = record->tickCountdown > ticks ? record->tickCountdown - ticks : 0;
+}
+
+// ------------------------------------------------------------- unit records
+
+void AgeUnitRecord(UnitRuntimeRecord* record, int32_t frameTicks) {
+  if (record == nullptr) return;
+  if (!SimSuspended()) {
+    if (record->age < 255) ++record->age;
+    const int32_t coolDown = record->coolDown - std::max(frameTicks, 0);
+    record->coolDown = static_cast<uint8_t>(std::max(coolDown, 0));
+  }
+  if (ActorAccepts(*record, 9) || ActorAccepts(*record, 0)) {
+    SimList& list = record->list;
+    for (int32_t i = 0; i < list.capacity && list.elements != nullptr; ++i) list.elements[i] = kAttackerEmptyEntry;
+    list.count = 0;
+    return;
+  }
+  PruneAttackerList(record);
+}
+
+void SyncUnitFromActor(UnitRuntimeRecord* record) {
+  if (record == nullptr) return;
+  const hxgl::S_VECTOR4* at = GetActorPosition(record->unit);
+  if (at == nullptr) return;
+  auto clamp = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, kWorldClampHigh); };
+  record->position = hxgl::S_VECTOR4{clamp(at->x), clamp(at->y), clamp(at->z), 1.0f};
+  record->heading = GetActorDirection(record->unit);
+  record->node = NodeUnder(record->position);
+}
+
+void CheckUnitStanding(UnitRuntimeRecord* record) {
+  if (record == nullptr) return;
+  // A unit the actor does not steer itself is released when its actor is
+  // done with it and its army asked for its release.
+  const uint32_t bound = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  if ((record->flags & bound) != bound) {
+    CActDataBase* actor = ActorAt(record->unit);
+    const ArmyAiRecord* army = record->group != nullptr ? record->group->army : nullptr;
+    if (actor != nullptr && (actor->GetStatus()->FirstFlags() & 0x30u) == 0x30u &&
+        !SimSuspended() && army != nullptr && (army->flags & kArmyAiReleaseRequest) != 0) {
+      GetBattleSimServices().releaseUnit(record->unit);
+      return;
+    }
+  }
+  record->flags &= ~kUnitRuntimeStuck;
+  const float moved = std::hypot(record->position.x - record->lastPosition.x,
+                                 record->position.z - record->lastPosition.z);
+  float threshold = 0.0f;
+  const float settled = record->settledTurnLimit;
+  if (settled >= -hxgl::kPi && settled <= hxgl::kPi && AngleBetween(settled, record->turnLimit) < kSettledTolerance &&
+      !ActorAccepts(*record, 21)) {
+    threshold = 40.0f;
+    if (ActorAccepts(*record, 0)) {
+      threshold = 10.0f;
+    } else if (ActorAccepts(*record, 7)) {
+      threshold = 0.0f;
+    } else if (ActorAccepts(*record, 15)) {
+      threshold = 120.0f;
+    } else if ((record->flags & kUnitRuntimeSettledBit21) != 0 && ActorAccepts(*record, 34)) {
+      threshold = 0.0f;
+    }
+  }
+  // A unit asked to stand and wait (pad 0, 16) is never stuck.
+  if (record->padWords[0] == 0 && record->padWords[1] == 16) threshold = 0.0f;
+  if (moved < threshold) record->flags |= kUnitRuntimeStuck;
+
+  record->settledTurnLimit = hxgl::kTwoPi;
+  record->lastPosition = record->position;
+  if (record->padWords[0] == 0 && record->padWords[1] == 0 && ActorAccepts(*record, 34) &&
+      AngleBetween(record->turnLimit, record->heading) < kSettleWindow) {
+    record->settledTurnLimit = record->turnLimit;
+  }
+}
+
+// ------------------------------------------------------- targets and attackers
+
+void PruneAttackerList(UnitRuntimeRecord* record) {
+  if (record == nullptr || record->list.elements == nullptr) return;
+  SimList& list = record->list;
+  int32_t kept = 0;
+  const int32_t size = list.Size();
+  for (int32_t i = 0; i < size; ++i) {
+    const int32_t entry = list.elements[i];
+    const int32_t unit = entry & 0xFFFF;
+    const BattleUnitRecord* battleUnit = unit < kSimUnits ? GetUnitRecord(unit) : nullptr;
+    const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit);
+    const bool gone = battleUnit == nullptr || battleUnit->group < 0 || battleUnit->group >= kSimNoGroup ||
+                      battleUnit->side < 0 || battleUnit->side >= kSimNoSide || runtime == nullptr ||
+                      (runtime->flags & kUnitRuntimeActive) == 0 || (runtime->flags & kUnitRuntimeHasTarget) == 0;
+    if (!gone) list.elements[kept++] = entry;
+  }
+  list.count = kept;
+}
+
+bool RemoveFromAttackerList(SimList* list, int32_t unit) {
+  if (list == nullptr || list->elements == nullptr) return false;
+  const int32_t size = list->Size();
+  for (int32_t i = 0; i < size; ++i) {
+    if ((list->elements[i] & 0xFFFF) != (unit & 0xFFFF)) continue;
+    for (int32_t j = i; j + 1 < size; ++j) list->elements[j] = list->elements[j + 1];
+    list->count = size - 1;
+    return true;
+  }
+  return false;
+}
+
+void SetUnitTarget(UnitRuntimeRecord* record, UnitRuntimeRecord* target) {
+  if (record == nullptr) return;
+  UnitRuntimeRecord* old = record->target;
+  if (old != target && old != nullptr && (old->flags & kUnitRuntimeActive) != 0) {
+    if ((old->flags2 & kUnitRuntimeKeepsAttackers) != 0) RemoveFromAttackerList(&old->list, record->unit);
+    record->coolDown = 0;
+  }
+  record->flags |= kUnitRuntimeHasTarget;
+  record->target = target;
+  record->targetPoint = kUnitNoTargetPoint;
+  const bool claims = (record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitRuntimeClaimsTarget) != 0;
+  if (claims && target != nullptr &&
+      (target->flags & (kUnitRuntimeActive | kUnitRuntimeReevaluate)) != (kUnitRuntimeActive | kUnitRuntimeReevaluate)) {
+    const ArmyAiRecord* army = record->group != nullptr ? record->group->army : nullptr;
+    if (army != nullptr) target->armyLock = static_cast<uint8_t>(army->army);
+  }
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The AI records brought up to date on the main thread, once a frame
+// before the units step: the army and group AI records take their battle
+// record's place and route node, the unit runtime records take their
+// actor's position, facing and node, the units' counters run down, their
+// attacker lists are pruned and stuck units are marked. Also the unit's
+// target link and its attacker list.
+//
+// Sections: army and group records, unit records, targets and attackers.
+//
+// Threads: the thread that steps the battle frame, inside the simulation
+// phase; the "ThreadUpdateAlgo" worker reads what is written here between
+// the scene's kick and wait, never at the same time.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+struct ArmyAiRecord;
+struct GroupAiRecord;
+struct UnitRuntimeRecord;
+struct SimList;
+
+// Flag bits of the unit runtime record used here.
+inline constexpr uint32_t kUnitRuntimeSettledBit21 = 0x200000u;
+// Army AI flag: the army's units are released when their actors are done.
+inline constexpr uint32_t kArmyAiReleaseRequest = 0x2000000u;
+// Second flag word: the unit's attacker list is kept.
+inline constexpr uint32_t kUnitRuntimeKeepsAttackers = 0x8u;
+// Second flag word: the unit may claim its target for its army.
+inline constexpr uint32_t kUnitRuntimeClaimsTarget = 0x4u;
+// An attacker list entry: the unit index in the low half, a count in the
+// high half; an emptied entry names unit 150 with count 3.
+inline constexpr int32_t kAttackerEntryCount = 3;
+inline constexpr int32_t kAttackerEmptyEntry = 150 | (kAttackerEntryCount << 16);
+
+// ---------------------------------------------------- army and group records
+
+// Army AI record `record` against its battle army: a disabled army (no
+// record, side 2 or more, or army flag 0x1 or 0x4) only loses the active
+// bit. Otherwise the record is active and takes the position and route
+// node of the army's current group (the group at the army's list
+// position, group 0 past the list's end); a route node that is not usable
+// moves the place to the nearest cell of a main area (FindCellWithAreaNear)
+// or else the nearest usable area (FindNearestAreaPosition), with the route
+// node under it. Unless the simulation is
+// suspended, flag 0x4000 is cleared on ticks that are multiples of 72 and
+// a non-zero minute countdown falls by 1 on multiples of 60.
+void SyncArmyAiRecord(ArmyAiRecord* record, uint32_t tick);
+
+// Group AI record `record` against its battle group: a group without an
+// army (250 or more) or with flag byte bit 0 or 2 becomes inactive;
+// otherwise it becomes active and takes the group's position and route
+// node (moved as the army's when the node is not usable); a group whose
+// position does not lie in that node takes its cell's main area, and its
+// battle record too (at most 127). Unless the simulation is suspended its tick countdown falls by
+// `frameTicks`, not below 0.
+void SyncGroupAiRecord(GroupAiRecord* record, int32_t frameTicks);
+
+// Whether route node `node` may be stood on: 1..127, its state below 6 and
+// not barred (barrier byte 3). False without a battle.
+bool IsRouteNodeUsable(int32_t node);
+// The centre (y 0) of the first grid cell, in the 37-offset spiral around
+// the position's cell, whose main area is 1..127; false when none is.
+bool FindCellWithAreaNear(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out);
+// The position of the nearest area (1..127, state below 6) on the x/z
+// plane; false when none is.
+bool FindNearestAreaPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out);
+
+// ------------------------------------------------------------- unit records
+
+// Once per 60 ticks per active unit: unless the simulation is suspended the
+// age rises by 1 (up to 255) and the cool-down falls by `frameTicks` (not
+// below 0); then the attacker list is emptied when the unit's actor accepts
+// action event 9 or 0, else pruned.
+void AgeUnitRecord(UnitRuntimeRecord* record, int32_t frameTicks);
+
+// The unit takes its actor's position (each component clamped to
+// [0, 127999], w 1) and facing, and the route node of its grid cell part.
+void SyncUnitFromActor(UnitRuntimeRecord* record);
+
+// Once per 30 ticks per active unit. A unit that is not both active and
+// bound to an actor is released (the simulation's releaseUnit) and checked
+// no further when its actor's Status flags hold bits 4 and 5, the
+// simulation is not suspended and its army AI record has flag 0x2000000.
+// Then the stuck test: bit 18 is cleared;
+// while the unit keeps turning towards the same limit it settled on (within
+// 0.049087387 rad) it counts as stuck (bit 18) when it moved less than a
+// threshold on the x/z plane since the last check: 40 units, 10 when its
+// actor accepts action event 0, none when event 7, 120 when event 15, none
+// with flag bit 21 and event 34; never while event 21 is accepted or the
+// pad words are (0, 16). Then the settled limit is cleared (2 pi) and the
+// last position taken; an idle pad (both words 0) whose actor accepts event
+// 34 and whose turn limit lies within 60 degrees of the heading settles on
+// the turn limit.
+void CheckUnitStanding(UnitRuntimeRecord* record);
+
+// ------------------------------------------------------- targets and attackers
+
+// Removes from the unit's attacker list every entry whose unit is above
+// 149, whose battle unit has no group or no side, or whose runtime record
+// is inactive or has no target (the rest shift left).
+void PruneAttackerList(UnitRuntimeRecord* record);
+// Removes the first entry naming unit `unit` (the count half is not
+// compared); false when none does.
+bool RemoveFromAttackerList(SimList* list, int32_t unit);
+
+// Makes `target` (may be null) the unit's target: when it changes and the
+// old target is active, the unit leaves the old target's attacker list
+// (when that target keeps one) and its cool-down becomes 0. Always: the
+// has-target bit is set, the target stored and the target point cleared
+// (40). An active unit that claims targets (second flag 0x4) writes its
+// army into a new target that is not both active and re-evaluating.
+void SetUnitTarget(UnitRuntimeRecord* record, UnitRuntimeRecord* target);

@@ -1,0 +1,189 @@
+#include "game/battle/behaviour/side_dispatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/shared_random.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
+
+namespace {
+
+// A coordinate this close to 0 counts as unset.
+constexpr float kDispatchZeroTolerance = 1.1920929e-5f;
+
+bool IsNearZero(float value) { return value >= -kDispatchZeroTolerance && value <= kDispatchZeroTolerance; }
+
+hxgl::S_VECTOR4 PointOf(const float position[3]) { return {position[0], position[1], position[2], 1.0f}; }
+
+struct DispatchCandidate {
+  int32_t army;
+  int32_t itemSlot;
+  float key;
+};
+
+// The first item slot of army `army`'s set-up entry that holds
+// `stratagem`; -1 when none does.
+int32_t FindStratagemSlot(const BattleDataBlock& data, int32_t army, int32_t stratagem) {
+  const SideSetupEntry& entry = data.sideSetup[army];
+  for (int32_t slot = 0; slot < kSideSetupItemSlots; ++slot) {
+    if (entry.itemSlots[slot] == stratagem) return slot;
+  }
+  return -1;
+}
+
+// Order kind 0 also asks that the army may act, which needs a side (its
+// disabling flags are already tested).
+bool MaySendArmy(const BattleArmyRecord& army, int32_t index, uint8_t orderKind) {
+  if ((army.flags & 0x7u) != 0) return false;
+  const ArmyAiRecord* ai = GetArmyAiRecord(index);
+  if (ai != nullptr && ai->state == kDispatchBusyArmyState) return false;
+  return orderKind != 0 || army.side == 0 || army.side == 1;
+}
+
+void RunSideDispatch(SidePlanRecord* record, const SideDispatchOps& ops) {
+  // Entries added while the requests are processed wait for the next
+  // round: only those active now are walked.
+  const int32_t active = std::min(std::max(record->usedCount, 0), kSidePlanEntries);
+  for (int32_t i = 0; i < active; ++i) {
+    const int32_t entry = record->used[i];
+    if (entry < 0 || entry >= kSidePlanEntries) continue;
+    if (record->entries[entry].state == kSideRequestPending) {
+      ProcessDispatchRequest(record, &record->entries[entry], ops);
+    }
+  }
+  for (int32_t i = active - 1; i >= 0; --i) {
+    const int32_t entry = record->used[i];
+    if (entry >= 0 && entry < kSidePlanEntries && record->entries[entry].state != kSideRequestDone) continue;
+    for (int32_t j = i; j + 1 < record->usedCount && j + 1 < kSidePlanEntries; ++j) record->used[j] = record->used[j + 1];
+    --record->usedCount;
+    // A full ring drops the index; the entry has still left the list.
+    if (entry < 0 || entry >= kSidePlanEntries || record->freeCount >= kSidePlanEntries || record->freeCount < 0) {
+      continue;
+    }
+    const int32_t head = std::min(std::max(record->freeHead, 0), kSidePlanEntries - 1);
+    record->freeRing[(head + record->freeCount) % kSidePlanEntries] = static_cast<uint8_t>(entry);
+    ++record->freeCount;
+  }
+}
+
+}  // namespace
+
+void StepSideRequestTimers(SidePlanRecord records[2], int32_t frameTicks, const SideDispatchOps& ops) {
+  if (records == nullptr) return;
+  for (int32_t side = 0; side < 2; ++side) {
+    SidePlanRecord& record = records[side];
+    if (record.modeWord >= 0) {
+      record.modeWord += frameTicks;
+      if (record.modeWord >= kSideDispatchPeriod) {
+        record.modeWord = 0;
+        if (ops.requestSideStratagem != nullptr) ops.requestSideStratagem(&record);
+      }
+    }
+    if (record.phaseOffset <= 0) {
+      record.phaseOffset = kSideDispatchPeriod;
+      continue;
+    }
+    record.phaseOffset -= frameTicks;
+    if (record.phaseOffset > 0) continue;
+    RunSideDispatch(&record, ops);
+  }
+}
+
+bool ResolveDispatchPoint(hxgl::S_VECTOR4* out, const SidePlanEntry& request, const SidePlanRecord& record,
+                          const SideDispatchOps& ops) {
+  *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  if (const BattleArmyRecord* army = GetArmyRecord(request.targetArmy)) {
+    *out = hxgl::S_VECTOR4{army->position[0], army->position[1], army->position[2], 1.0f};
+    return true;
+  }
+  if (const BattleBaseRecord* base = GetBaseRecord(request.targetBase)) {
+    *out = PointOf(base->position);
+    return true;
+  }
+  if (request.pointIndex >= 0 && request.pointIndex < kDispatchNoPoint && ops.sidePoint != nullptr &&
+      ops.sidePoint(record.player, request.pointIndex, out)) {
+    out->w = 1.0f;
+    return true;
+  }
+  if (!IsNearZero(request.point.x) && !IsNearZero(request.point.z)) {
+    *out = request.point;
+    out->w = 1.0f;
+    return true;
+  }
+  *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  return false;
+}
+
+void ProcessDispatchRequest(SidePlanRecord* record, SidePlanEntry* request, const SideDispatchOps& ops) {
+  if (record == nullptr || request == nullptr) return;
+  if (static_cast<int32_t>(GetGameModeState()->frameCounter.load(std::memory_order_relaxed)) < request->dueTime) {
+    return;
+  }
+  BattleDataBlock* data = GetBattleDataBlock();
+  const BattleSideRecord* side = GetSideRecord(record->player);
+  DispatchCandidate candidates[kDispatchMostCandidates];
+  int32_t count = 0;
+  const bool knownStratagem = request->stratagem >= 0 && request->stratagem < 128;
+  if (data != nullptr && side != nullptr && knownStratagem) {
+    for (int32_t i = 0; i < side->regularArmies.Size() && count < kDispatchMostCandidates; ++i) {
+      const int32_t army = side->regularArmies.entries[i];
+      if (army >= kDispatchArmyLimit) continue;
+      if (!MaySendArmy(data->armies[army], army, request->orderKind)) continue;
+      const int32_t slot = FindStratagemSlot(*data, army, request->stratagem);
+      if (slot < 0) continue;
+      candidates[count++] = DispatchCandidate{army, slot, 0.0f};
+    }
+  }
+  if (count == 0) {
+    request->state = kSideRequestDone;
+    return;
+  }
+  hxgl::S_VECTOR4 destination;
+  const bool hasDestination = ResolveDispatchPoint(&destination, *request, *record, ops);
+  if (request->wanted < count) {
+    // The farthest armies from the destination go first; without one the
+    // order is random, one draw per candidate in candidate order.
+    for (int32_t i = 0; i < count; ++i) {
+      if (hasDestination) {
+        const float* at = data->armies[candidates[i].army].position;
+        candidates[i].key = std::hypot(at[0] - destination.x, at[2] - destination.z);
+      } else {
+        candidates[i].key = static_cast<float>(NextRandom() % 10000u);
+      }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      for (int32_t j = i + 1; j < count; ++j) {
+        if (candidates[j].key > candidates[i].key) std::swap(candidates[i], candidates[j]);
+      }
+    }
+  }
+  const int32_t taken = std::min<int32_t>(request->wanted, count);
+  if (request->orderKind == 0 || request->orderKind == 1) {
+    uint8_t area = request->area;
+    if (!IsNearZero(request->point.x) && !IsNearZero(request->point.z)) {
+      const float at[4] = {request->point.x, request->point.y, request->point.z, 1.0f};
+      const BattleGridCell* cell = GetGridCellAt(at);
+      area = cell != nullptr ? TestGridCellAt(request->point, *cell) : kSimNoNode;
+    }
+    for (int32_t i = 0; i < taken; ++i) {
+      DispatchArmyOrder order{};
+      order.destination = request->point;
+      order.destination.w = 1.0f;
+      order.army = candidates[i].army;
+      order.value10 = 10;
+      order.orderCode = request->orderKind == 0 ? kDispatchOrderKind0Code : kDispatchOrderKind1Code;
+      order.targetArmy = request->targetArmy;
+      order.duration = 18000;
+      order.byte2 = 2;
+      order.targetBase = request->targetBase;
+      order.area = area;
+      order.itemSlot = candidates[i].itemSlot;
+      if (ops.postOrder != nullptr) ops.postOrder(order);
+    }
+  }
+  request->state = kSideRequestDone;
+}

@@ -1,0 +1,161 @@
+#include "game/battle/behaviour/simulation_step.h"
+
+#include <algorithm>
+
+#include "engine/core/frame_timer.h"
+#include "game/battle/behaviour/behaviour_dispatch.h"
+#include "game/battle/behaviour/record_sync.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/data/state/battle_request.h"
+
+namespace {
+
+constexpr int32_t kSimPositionPeriod = 6;
+constexpr int32_t kSimAgePeriod = 60;
+constexpr int32_t kSimStandingPeriod = 30;
+constexpr int32_t kSimRetargetPeriod = 60;
+constexpr int32_t kSimArmyLockPeriod = 1200;
+constexpr int32_t kSimRebucketPeriod = 12;
+constexpr uint32_t kUnitKeepsPlayerTarget = 0x8u;
+
+bool Suspended() { return TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB); }
+
+// The units of a stagger: for each s = phase, phase + period, ... below
+// 150, the units s .. s + frameTicks - 1 that are below 150.
+template <typename Step>
+void ForStaggeredUnits(int32_t phase, int32_t period, int32_t frameTicks, Step step) {
+  for (int32_t s = phase; s < kSimUnits; s += period) {
+    for (int32_t i = 0; i < frameTicks; ++i) {
+      if (s + i < kSimUnits) step(s + i);
+    }
+  }
+}
+
+// A unit that keeps its present target only while that target is a
+// player's unit is not asked to look again while it holds one.
+bool KeepsPlayerTarget(const UnitRuntimeRecord& record) {
+  if ((record.flags2 & kUnitKeepsPlayerTarget) == 0) return false;
+  const ArmyAiRecord* army = record.group != nullptr ? record.group->army : nullptr;
+  const int32_t state = army != nullptr ? army->state : -1;
+  if (state == 3 || state == 13) return false;
+  const UnitRuntimeRecord* target = record.target;
+  if (target == nullptr || (target->flags & kUnitRuntimeActive) == 0) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  return target->unit == services.playerUnit(0) || target->unit == services.playerUnit(1);
+}
+
+}  // namespace
+
+namespace {
+
+// The behaviour kinds' dispatch works on the context's current unit: the
+// kind argument is the one the step read from it.
+int32_t TransitionOfCurrentKind(BehaviourContext* context, int32_t /*kind*/) { return DispatchUnitTransition(context); }
+int32_t AttachedTransitionOfCurrentKind(BehaviourContext* context, int32_t /*kind*/) {
+  return CallBehaviourTransition(context);
+}
+void ActionOfStoredKind(BehaviourContext* context) {
+  if (context != nullptr && context->current != nullptr) DispatchUnitAction(context, context->current->kind);
+}
+
+SimulationStepOps MakeSimulationStepOps() {
+  SimulationStepOps ops{};
+  ops.units.transitionHandler = &TransitionOfCurrentKind;
+  ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
+  ops.units.dispatchBehaviour = &ActionOfStoredKind;
+  return ops;
+}
+
+}  // namespace
+
+const SimulationStepOps& GetSimulationStepOps() {
+  // Joined when their owners exist: the mounts' cells, step and sync, the
+  // gather slots, the unit buckets, the sides' stratagem requests, the
+  // army order queue and the battle point lists, the controller-1 kind
+  // choice with its pre-choice and actor-bound steps, the behaviour
+  // state's reset, the unit's removal and the actor status query.
+  static const SimulationStepOps ops = MakeSimulationStepOps();
+  return ops;
+}
+
+bool IsUnitOnPhase(int32_t unit, uint32_t tick, int32_t period, int32_t frameTicks) {
+  if (period <= 0 || unit < 0) return false;
+  const uint32_t phase = tick % static_cast<uint32_t>(period);
+  if (static_cast<uint32_t>(unit % period) == phase) return true;
+  return frameTicks == 2 && static_cast<uint32_t>((unit ^ 1) % period) == phase;
+}
+
+void UpdateSimulationMainThread(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops) {
+  if (block == nullptr || TestGameModeFlags(0, kSimPhaseOffFlagB)) return;
+  frameTicks = std::max(frameTicks, 1);
+  if (!TestGameModeFlags(kSimRecordHoldFlagsA, kSimRecordHoldFlagsB)) {
+    if (ops.clearMountCells != nullptr) ops.clearMountCells(block);
+    StepSimulationRecords(block, frameTicks, ops);
+  }
+  if (!Suspended() && ops.markMountCells != nullptr) ops.markMountCells(block);
+  if (ops.stepMountRecords != nullptr) ops.stepMountRecords(block);
+  StepUnitRuntimes(block, frameTicks, ops);
+}
+
+void UpdateSimulationMainThread(BattleSimBlock* block) {
+  UpdateSimulationMainThread(block, GetCurrentTicksPerFrame(), GetSimulationStepOps());
+}
+
+void UpdateSimulationMainThread() { UpdateSimulationMainThread(GetBattleSimBlock()); }
+
+void StepSimulationRecords(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops) {
+  if (block == nullptr) return;
+  const int32_t battle = GetBattleRequest()->battleId;
+  if (battle >= 0 && battle <= kSimSideTimerLastBattle) StepSideRequestTimers(block->sidePlans, frameTicks, ops.sides);
+  const uint32_t tick = block->tick;
+  for (ArmyAiRecord& army : block->armies) SyncArmyAiRecord(&army, tick);
+  for (GroupAiRecord& group : block->groups) SyncGroupAiRecord(&group, frameTicks);
+  const bool suspended = Suspended();
+  const uint32_t ticks = static_cast<uint32_t>(frameTicks);
+  for (int32_t j = 0; j < kSimUnits; ++j) {
+    UnitRuntimeRecord& unit = block->units[j];
+    if ((unit.flags & kUnitRuntimeActive) == 0) continue;
+    if (!suspended) unit.kindCounter = unit.kindCounter > ticks ? unit.kindCounter - ticks : 0;
+    if (IsUnitOnPhase(j, tick, kSimAgePeriod, frameTicks)) AgeUnitRecord(&unit, frameTicks);
+    if ((unit.flags & kUnitRuntimeActorBound) != 0 || IsUnitOnPhase(j, tick, kSimPositionPeriod, frameTicks)) {
+      SyncUnitFromActor(&unit);
+    }
+    if (IsUnitOnPhase(j, tick, kSimStandingPeriod, frameTicks)) CheckUnitStanding(&unit);
+  }
+  if (ops.syncMountRecord != nullptr) {
+    const int32_t mounts = block->mountList.Size();
+    for (int32_t i = 0; i < mounts; ++i) ops.syncMountRecord(block, block->mountList.elements[i]);
+  }
+}
+
+void StepUnitRuntimes(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops) {
+  if (block == nullptr) return;
+  if (!Suspended()) {
+    const uint32_t tick = block->tick;
+    if (ops.stepGatherSlot != nullptr) {
+      for (int32_t slot = 0; slot < kSimGatherSlots; ++slot) ops.stepGatherSlot(block, slot);
+    }
+    ForStaggeredUnits(static_cast<int32_t>(tick % kSimRetargetPeriod), kSimRetargetPeriod, frameTicks, [&](int32_t u) {
+      UnitRuntimeRecord& unit = block->units[u];
+      if ((unit.flags & kUnitRuntimeActive) != 0 && !KeepsPlayerTarget(unit)) unit.flags |= kUnitRuntimeReevaluate;
+    });
+    const int32_t lockPhase = static_cast<int32_t>(tick % kSimArmyLockPeriod);
+    if (lockPhase < kSimUnits) {
+      for (int32_t i = 0; i < frameTicks && lockPhase + i < kSimUnits; ++i) {
+        UnitRuntimeRecord& unit = block->units[lockPhase + i];
+        if ((unit.flags & kUnitRuntimeActive) != 0) unit.armyLock = static_cast<uint8_t>(kSimNoArmy);
+      }
+    }
+    if (ops.rebucketUnit != nullptr) {
+      ForStaggeredUnits(static_cast<int32_t>(tick % kSimRebucketPeriod), kSimRebucketPeriod, frameTicks,
+                        [&](int32_t u) { ops.rebucketUnit(block, u); });
+    }
+  }
+  for (UnitRuntimeRecord& unit : block->units) {
+    if ((unit.flags & kUnitRuntimeActive) == 0) continue;
+    if (unit.controller != kUnitControllerComputer && unit.controller != kUnitControllerAttached) continue;
+    StepUnitRuntime(&block->behaviour, &unit, frameTicks, ops.units);
+  }
+}

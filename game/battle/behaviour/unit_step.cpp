@@ -1,0 +1,500 @@
+#include "game/battle/behaviour/unit_step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/data/state/character_record.h"
+
+namespace {
+
+constexpr int32_t kUnitKindHeldArms = 1;
+constexpr int32_t kUnitKindAttachedStrike = 2;
+constexpr int32_t kUnitKindWait = 5;
+constexpr int32_t kUnitKindAttachedFollow = 6;
+constexpr int32_t kUnitKindStrike = 32;
+constexpr int32_t kUnitKindAttachedIdle = 135;
+constexpr int32_t kUnitMostMasterRow = 2359;
+constexpr int32_t kUnitClassBytes = 50;
+constexpr int32_t kUnitNoClass = 255;
+constexpr float kUnitNearPlayer = 2000.0f;
+constexpr float kUnitRivalReach = 3000.0f;
+constexpr float kUnitEscortReach = 2000.0f;
+constexpr uint32_t kUnitHoldsGroupTarget = 0x1u;
+constexpr uint32_t kUnitReevaluating2 = 0x4u;
+constexpr uint32_t kUnitNearPlayerFast = 0x100u;
+constexpr uint32_t kUnitRivalFar = 0x400u;
+constexpr uint32_t kUnitDirectionCount = 14400;
+
+UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
+
+bool IsActive(const UnitRuntimeRecord& record) { return (record.flags & kUnitRuntimeActive) != 0; }
+bool IsActiveWith2(const UnitRuntimeRecord& record, uint32_t bit) {
+  return IsActive(record) && (record.flags2 & bit) != 0;
+}
+
+const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) {
+  return record.group != nullptr ? record.group->army : nullptr;
+}
+const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) {
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr ? GetArmyRecord(ai->army) : nullptr;
+}
+int32_t ArmyAiState(const UnitRuntimeRecord& record) {
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr ? ai->state : -1;
+}
+int32_t SideOf(int32_t unit) {
+  const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
+  return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
+}
+
+// The unit's master row, null above row 2359 or without a battle record.
+const CharacterRecord* MasterRowOf(const UnitRuntimeRecord& record) {
+  const BattleUnitRecord* battleUnit = GetUnitRecord(record.unit);
+  if (battleUnit == nullptr || battleUnit->masterRow < 0 || battleUnit->masterRow > kUnitMostMasterRow) return nullptr;
+  return GetCharacterRecord(GetCharacterTable(), battleUnit->masterRow);
+}
+// The row's class byte, 255 without a row or outside 0..49.
+int32_t ClassOf(const CharacterRecord* row) {
+  if (row == nullptr || row->byte32 < 0 || row->byte32 >= kUnitClassBytes) return kUnitNoClass;
+  return row->byte32;
+}
+
+bool Accepts(const UnitRuntimeRecord& record, int32_t event) { return QueryActorActionState(record.unit, event); }
+
+bool IsPlayerUnit(int32_t unit) {
+  const BattleSimServices& services = GetBattleSimServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    if (services.playerUnit(player) == unit && unit < kSimUnits) return true;
+  }
+  return false;
+}
+
+float Distance2d(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Whether route node `area` is one of the two of grid cell (x, z); false
+// outside the grid.
+bool CellHasArea(int32_t x, int32_t z, uint8_t area) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || x < 0 || z < 0 || x >= kBattleGridSide || z >= kBattleGridSide) return false;
+  const BattleGridCell& cell = data->grid[z * kBattleGridSide + x];
+  return cell.routeNodes[0] == area || cell.routeNodes[1] == area;
+}
+
+int32_t Truncated(float value, float size) {
+  if (!(value >= 0.0f)) return 0;
+  return static_cast<int32_t>(value / size);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- the step
+
+void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+                     const UnitStepOps& ops) {
+  if (context == nullptr || record == nullptr) return;
+  context->current = record;
+  const GroupAiRecord* group = record->group;
+  if (group == nullptr || (group->flags & kGroupAiActive) == 0) {
+    GetBattleSimServices().releaseUnit(record->unit);
+    return;
+  }
+  if (group->army != nullptr && (group->army->flags & kArmyAiRemoveUnits) != 0) {
+    if (ops.removeUnitFromBattle != nullptr) ops.removeUnitFromBattle(record->unit);
+    return;
+  }
+  const bool computer = record->controller == kUnitControllerComputer;
+  if (computer && !TestGameModeFlags(2, 0) &&
+      (record->flags & (kUnitRuntimeActive | kUnitRuntimeActorBound)) == (kUnitRuntimeActive | kUnitRuntimeActorBound)) {
+    UpdateUnitOfficerCategory(context);
+    UpdateUnitRole(context, ops);
+    UpkeepUnitController1(context);
+    if (ops.stepActorBoundUnit != nullptr) ops.stepActorBoundUnit(context);
+    return;
+  }
+  if (record->waitTimer > 0) {
+    const uint32_t ticks = static_cast<uint32_t>(std::max(frameTicks, 0));
+    record->waitTimer = record->waitTimer > ticks ? record->waitTimer - ticks : 0;
+    ResetWaitingPad(record);
+  }
+  if (record->waitTimer == 0) {
+    if ((record->flags & (kUnitChoiceBlockedA | kUnitChoiceBlockedB)) == 0) {
+      int32_t kind = kUnitNoBehaviourKind;
+      if (computer) {
+        UpdateUnitOfficerCategory(context);
+        UpdateUnitRole(context, ops);
+        UpkeepUnitController1(context);
+        if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
+        if (ops.chooseKindComputer != nullptr) kind = ops.chooseKindComputer(context);
+        if (kind == kUnitNoBehaviourKind) {
+          kind = ops.transitionHandler != nullptr ? ops.transitionHandler(context, record->kind) : record->kind;
+        }
+      } else {
+        UpdateUnitRole(context, ops);
+        UpkeepUnitController2(context);
+        if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
+        kind = ChooseActionController2(context, ops);
+        if (kind == kUnitNoBehaviourKind) kind = ChooseFallbackActionController2(context, ops);
+      }
+      SetUnitActionKind(context, kind);
+      if (ops.dispatchBehaviour != nullptr) ops.dispatchBehaviour(context);
+    }
+    SetUnitWaitAfterAction(context);
+  }
+  PushUnitPadState(context);
+}
+
+// ----------------------------------------------------------- kinds and waits
+
+void SetUnitActionKind(BehaviourContext* context, int32_t kind) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  if (kind == record->kind && (record->flags & kUnitKindDone) == 0) {
+    record->kind = kind;
+    return;
+  }
+  const BattleSimBlock* block = GetBattleSimBlock();
+  record->kindEnteredAt = block != nullptr ? block->tick : 0;
+  record->kindCounter = 0;
+  if ((record->flags & kUnitKeepKindParameter) != 0) {
+    record->flags &= ~kUnitKeepKindParameter;
+  } else {
+    record->kindParameter = -1;
+  }
+  record->pendingKind = kUnitNoBehaviourKind;
+  record->flags &= ~(kUnitKindDone | kUnitKindBits | kUnitKindDestinationFine | kUnitKindDestinationCoarse);
+  if (kind != 11 && kind != 12) record->kindScratch = 0;
+  record->kind = kind;
+}
+
+void SetUnitWaitAfterAction(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  if (record->kind == kUnitKindWait) {
+    record->waitTimer = 12;
+    return;
+  }
+  if (record->kind == kUnitKindStrike && (record->flags & kUnitKindDone) != 0) {
+    record->waitTimer = 2;
+    return;
+  }
+  if (!IsActiveWith2(*record, kUnitHoldsGroupTarget)) {
+    const UnitRuntimeRecord* target = record->target;
+    if (target == nullptr || !IsActive(*target)) {
+      record->waitTimer = 36;
+      return;
+    }
+    if ((target->flags & kUnitRuntimeActorBound) == 0) {
+      record->waitTimer = 24;
+      return;
+    }
+  }
+  float distance = 0.0f;
+  FindNearestPlayerUnit(*record, &distance);
+  const bool reevaluating = IsActiveWith2(*record, kUnitReevaluating2);
+  if (distance > kUnitNearPlayer) {
+    record->waitTimer = reevaluating ? 12 : 24;
+    return;
+  }
+  const bool fast = reevaluating || record->role == 25 || record->role == 26 ||
+                    (IsActiveWith2(*record, kUnitNearPlayerFast) && record->role != 14);
+  uint32_t wait = fast ? 6 : 12;
+  if (wait == 6 && GetGameModeState()->modeNumber.load(std::memory_order_relaxed) == 5) {
+    const CharacterRecord* row = MasterRowOf(*record);
+    if (row != nullptr && row->person < 100) wait = 2;
+  }
+  record->waitTimer = wait;
+}
+
+void ResetWaitingPad(UnitRuntimeRecord* record) {
+  if (record == nullptr || (record->flags & kUnitPadTurnHeld) != 0) return;
+  record->turnStep = 0;
+  record->turnLimit = hxgl::kTwoPi;
+  if ((record->flags & kUnitPadKeepButtons) != 0) {
+    record->padWords[0] &= 0xFF800000u;
+    record->padWords[1] &= 0x3FFu;
+  } else {
+    record->padWords[0] = 0;
+    record->padWords[1] = 0;
+  }
+}
+
+// ---------------------------------------------------------------- the pad
+
+void PushUnitPadState(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  CActDataBase* actor = ActorAt(record->unit);
+  if (actor != nullptr && !IsActorStatusBit8Set(record->unit)) {
+    actor->GetInput()->SetDirection(record->turnLimit, kUnitDirectionCount);
+    // The direction may have changed the actor's state: it is asked again.
+    if (!IsActorStatusBit8Set(record->unit)) {
+      actor->GetInput()->SetInputWord(static_cast<uint64_t>(record->padWords[0]) |
+                                      static_cast<uint64_t>(record->padWords[1]) << 32);
+    }
+  }
+  if ((record->flags & kUnitFacingResetPending) == 0) return;
+  record->flags &= ~kUnitFacingResetPending;
+  const BattleArmyRecord* army = BattleArmyOf(*record);
+  if (army == nullptr || (army->side != 0 && army->side != 1) || (army->flags & 0x7u) != 0 ||
+      (army->flagsB & 0x2u) != 0 || army->side != SideOf(record->unit)) {
+    return;
+  }
+  if (actor != nullptr) SetActorDirection(GetActorManager(), record->unit, 0.0f, GetActorPosition(record->unit));
+}
+
+// ------------------------------------------------ the choice of attached units
+
+int32_t ChooseActionController2(BehaviourContext* context, const UnitStepOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return kUnitNoBehaviourKind;
+  if (record->role == 23) return kUnitKindAttachedIdle;
+  if (record->kind == kUnitKindHeldArms) return kUnitKindHeldArms;
+  if (record->role == 22 && ArmyAiState(*record) == 17) {
+    CActDataBase* actor = ActorAt(record->unit);
+    if (actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && (actor->GetStatus()->FirstFlags() & 0x1000u) != 0) {
+      return kUnitKindHeldArms;
+    }
+  }
+  if (Accepts(*record, 9)) return kUnitKindAttachedStrike;
+  if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;
+  if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
+  if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
+  if (ArmyAiState(*record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
+  (void)ops;
+  return kUnitNoBehaviourKind;
+}
+
+bool IsUnitHeldBack(BehaviourContext* context) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) return true;
+  if (record == nullptr) return false;
+  const ArmyAiRecord* ai = ArmyAiOf(*record);
+  if (ai != nullptr && (ai->flags & 0x100000u) != 0 && TestGameModeFlags(0x2000000u | 4u, 0)) return true;
+  const BattleArmyRecord* army = BattleArmyOf(*record);
+  return SideOf(record->unit) == 0 && army != nullptr && (army->flagsB & 0x40002u) == 0x40002u;
+}
+
+bool ConsumeUnitStopRequest(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || (record->flags & kUnitStopRequest) == 0) return false;
+  record->flags &= ~kUnitStopRequest;
+  return !TestGameModeFlags(4, 0);
+}
+
+int32_t ChooseFallbackActionController2(BehaviourContext* context, const UnitStepOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return kUnitKindAttachedIdle;
+  switch (record->kind) {
+    case 1:
+    case 2:
+    case 6:
+    case 36:
+    case 135:
+    case 136:
+      return ops.attachedTransitionHandler != nullptr ? ops.attachedTransitionHandler(context, record->kind)
+                                                      : record->kind;
+    default:
+      if (ops.releaseBehaviourState != nullptr) ops.releaseBehaviourState(context);
+      return kUnitKindAttachedIdle;
+  }
+}
+
+void ClearUnitTargetForPoint(BehaviourContext* context, int32_t point, const UnitStepOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  if (record->target != nullptr && ops.releaseBehaviourState != nullptr) ops.releaseBehaviourState(context);
+  record->targetPoint = static_cast<uint8_t>(point >= 0 && point < kUnitNoTargetPoint ? point : kUnitNoTargetPoint);
+}
+
+// ------------------------------------------------------------------ the upkeep
+
+void UpdateUnitOfficerCategory(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  const int32_t c = ClassOf(MasterRowOf(*record));
+  if (c == kUnitNoClass) {
+    record->officerCategory = 0;
+    return;
+  }
+  if (c != 2 && Accepts(*record, 15)) {
+    record->officerCategory = c == 4 ? 13 : 12;
+    return;
+  }
+  if (c != 1 && c != 14) record->officerCategory = static_cast<uint8_t>(c);
+}
+
+void UpdateUnitRole(BehaviourContext* context, const UnitStepOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  if (IsPlayerUnit(record->unit) && !TestGameModeFlags(2, 0)) {
+    record->role = 24;
+    return;
+  }
+  const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
+  if (battleUnit == nullptr || !(battleUnit->strength > 0.0f)) {
+    if (ops.releaseBehaviourState != nullptr) ops.releaseBehaviourState(context);
+    record->role = 23;
+    return;
+  }
+  if (Accepts(*record, 15)) {
+    record->role = IsActiveWith2(*record, kUnitReevaluating2) ? 12 : 7;
+    return;
+  }
+  const CharacterRecord* row = MasterRowOf(*record);
+  int32_t role = 0;
+  switch (ClassOf(row)) {
+    case 1: {
+      const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
+      role = status ? 1 : 0;
+      break;
+    }
+    case 5: role = 15; break;
+    case 6: role = 13; break;
+    case 7: role = 16; break;
+    case 8: role = 14; break;
+    case 9: role = 17; break;
+    case 10: role = 3; break;
+    case 11: role = row->weaponType == 22 ? 9 : 2; break;
+    case 16:
+    case 21:
+    case 22: role = 10; break;
+    case 17: role = 18; break;
+    case 18: role = 19; break;
+    case 19: role = 20; break;
+    case 20:
+    case 30: role = 4; break;
+    case 23: role = 5; break;
+    case 24:
+    case 25: role = 21; break;
+    case 26:
+    case 27: role = 8; break;
+    case 28:
+    case 29: role = 22; break;
+    case 31: role = 25; break;
+    case 32: role = 26; break;
+    default: role = IsActiveWith2(*record, kUnitReevaluating2) ? 11 : 0; break;
+  }
+  record->role = static_cast<uint8_t>(role);
+}
+
+bool IsRivalInReach(int32_t candidate, const UnitRuntimeRecord& unit) {
+  const UnitRuntimeRecord* other = GetUnitRuntimeRecord(candidate);
+  if (other == nullptr || !IsActive(*other)) return false;
+  if (SideOf(candidate) == SideOf(unit.unit)) return false;
+  const float reach = (other->flags2 & kUnitRivalFar) != 0 ? 2.0f * kUnitRivalReach : kUnitRivalReach;
+  return Distance2d(other->position, unit.position) <= reach;
+}
+
+bool PickUnitRival(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return false;
+  if (NextRandom() % 100u < 90u) return false;
+  const int32_t start = static_cast<int32_t>(NextRandom() % static_cast<uint32_t>(kSimUnits));
+  for (int32_t i = 1; i <= kSimUnits; ++i) {
+    const int32_t candidate = (start + i) % kSimUnits;
+    if (!IsRivalInReach(candidate, *record)) continue;
+    record->rivalUnit = candidate;
+    return true;
+  }
+  return false;
+}
+
+void UpdateUnitRival(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  if (record->role == 26) {
+    record->rivalUnit = kSimNoUnit;
+    return;
+  }
+  if (record->rivalUnit != kSimNoUnit && !IsRivalInReach(record->rivalUnit, *record)) {
+    record->rivalUnit = kSimNoUnit;
+    record->rivalFlag = 0;
+  }
+  if (record->rivalUnit == kSimNoUnit && PickUnitRival(context)) record->rivalFlag = 1;
+}
+
+void CheckUnitEscort(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || record->escortedUnit < 0 || record->escortedUnit >= kSimUnits) return;
+  const UnitRuntimeRecord* escorted = GetUnitRuntimeRecord(record->escortedUnit);
+  if (escorted == nullptr || !IsActive(*escorted)) {
+    record->escortedUnit = kSimNoUnit;
+    return;
+  }
+  if (record->role != 2) return;
+  if (SideOf(record->escortedUnit) != SideOf(record->unit) ||
+      Distance2d(escorted->position, record->position) > kUnitEscortReach) {
+    record->escortedUnit = kSimNoUnit;
+  }
+}
+
+void UpdateUnitDestinationFlags(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  const int32_t destX = record->destinationCell[0];
+  const int32_t destZ = record->destinationCell[1];
+  const uint8_t area = record->destinationArea;
+  const int32_t cellX = Truncated(record->position.x, 1000.0f);
+  const int32_t cellZ = Truncated(record->position.z, 1000.0f);
+  if ((cellX == destX && cellZ == destZ) || !CellHasArea(destX, destZ, area)) {
+    record->flags &= ~kUnitKindDestinationFine;
+  }
+  const int32_t coarseX = Truncated(record->position.x, 250.0f);
+  const int32_t coarseZ = Truncated(record->position.z, 250.0f);
+  // A coarse cell is a quarter of a grid cell on each axis; a grid index
+  // outside the grid reads 0.
+  auto gridOf = [](int32_t coarse) {
+    const uint32_t cell = static_cast<uint32_t>(coarse) / 4u;
+    return cell < static_cast<uint32_t>(kBattleGridSide) ? static_cast<int32_t>(cell) : 0;
+  };
+  if ((coarseX == destX && coarseZ == destZ) || !CellHasArea(gridOf(destX), gridOf(destZ), area)) {
+    record->flags &= ~kUnitKindDestinationCoarse;
+  }
+}
+
+int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance) {
+  const BattleSimServices& services = GetBattleSimServices();
+  int32_t nearest = kSimNoUnit;
+  float best = std::numeric_limits<float>::max();
+  for (int32_t player = 0; player < 2; ++player) {
+    const int32_t unit = services.playerUnit(player);
+    if (unit < 0 || unit >= kSimUnits) continue;
+    const hxgl::S_VECTOR4* at = GetActorPosition(unit);
+    if (at == nullptr) continue;
+    const float d = Distance2d(*at, record.position);
+    if (d < best) {
+      best = d;
+      nearest = unit;
+    }
+  }
+  if (distance != nullptr) *distance = best;
+  return nearest;
+}
+
+void UpkeepUnitController1(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  UpdateUnitDestinationFlags(context);
+  CheckUnitEscort(context);
+  UpdateUnitRival(context);
+  record->nearestPlayerUnit = FindNearestPlayerUnit(*record);
+}
+
+void UpkeepUnitController2(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  UpdateUnitRival(context);
+  record->nearestPlayerUnit = FindNearestPlayerUnit(*record);
+}

@@ -1,0 +1,196 @@
+#pragma once
+// One unit's step on the main thread, once a frame for every active unit
+// runtime record steered by the computer (controller 1) or attached to a
+// player (controller 2), and the services it uses besides the behaviour
+// kinds' own handlers: the upkeep of the unit's derived fields, the kind
+// choice of attached units, the storing of a new kind, the wait before the
+// next choice and the hand-over of the unit's virtual pad to its actor.
+//
+// Sections: the handlers of other owners, the step, kinds and waits, the
+// pad, the choice of attached units, the upkeep.
+//
+// Every service works on the context's current record, which the step
+// sets first.
+//
+// Not built here (the upkeep runs without them): the mount link check,
+// the on-surface flag (the stage's deployment heights), the route flags
+// (route-node distances and the army's area choice), the AI level and
+// reaction interval (the side value word of the side records), the
+// engage-now test of an escorted unit, and the unit's removal from the
+// battle, which the step reaches through UnitStepOps.
+//
+// Threads: the thread that steps the battle frame, inside the simulation
+// phase. The "ThreadUpdateAlgo" worker reads the records between the
+// scene's kick and wait, never at the same time.
+
+#include <cstdint>
+
+struct BehaviourContext;
+struct UnitRuntimeRecord;
+
+// Controllers of a unit runtime record.
+inline constexpr int32_t kUnitControllerComputer = 1;
+inline constexpr int32_t kUnitControllerAttached = 2;
+
+// Flag bits of UnitRuntimeRecord::flags used by the step.
+inline constexpr uint32_t kUnitKindDestinationFine = 0x8u;
+inline constexpr uint32_t kUnitKindDestinationCoarse = 0x10u;
+inline constexpr uint32_t kUnitPadTurnHeld = 0x200u;
+inline constexpr uint32_t kUnitPadKeepButtons = 0x400u;
+inline constexpr uint32_t kUnitKindDone = 0x800u;
+inline constexpr uint32_t kUnitKindBits = 0x1000u | 0x2000u;
+inline constexpr uint32_t kUnitChoiceBlockedA = 0x20000u;
+inline constexpr uint32_t kUnitStopRequest = 0x100000u;
+inline constexpr uint32_t kUnitFacingResetPending = 0x4000000u;
+inline constexpr uint32_t kUnitKeepKindParameter = 0x10000000u;
+inline constexpr uint32_t kUnitChoiceBlockedB = 0x20000000u;
+
+// ------------------------------------------------- the handlers of other owners
+
+// What the step calls of owners built elsewhere: the behaviour kinds'
+// table (its transition and action handlers), the controller-1 kind
+// choice and the steps around it, the behaviour state's reset, the unit's
+// removal from the battle and the actor's status query. A member left null
+// is not called: the choice it would make keeps the unit's current kind.
+struct UnitStepOps {
+  // The kind choice of a computer-steered unit (ChooseKindComputer): its
+  // ordered tests, 137 when none holds.
+  int32_t (*chooseKindComputer)(BehaviourContext* context) = nullptr;
+  // The target upkeep run before the kind choice of both controllers
+  // (PreChooseStep).
+  void (*preChooseStep)(BehaviourContext* context) = nullptr;
+  // The step of a computer-steered unit bound to an actor
+  // (StepActorBoundUnit), run after its upkeep instead of the choice.
+  void (*stepActorBoundUnit)(BehaviourContext* context) = nullptr;
+  // The transition handler of kind `kind` (the behaviour kinds' table):
+  // the kind to take next, its own to stay. A computer-steered unit whose
+  // choice found nothing takes it.
+  int32_t (*transitionHandler)(BehaviourContext* context, int32_t kind) = nullptr;
+  // The same for the attached units' fallback choice, which also reaches
+  // the transitions of kinds 135 and 136.
+  int32_t (*attachedTransitionHandler)(BehaviourContext* context, int32_t kind) = nullptr;
+  // The action handler of the current kind (the behaviour kinds'
+  // dispatch), run after the kind is stored.
+  void (*dispatchBehaviour)(BehaviourContext* context) = nullptr;
+  // The reset of the unit's behaviour fields (ReleaseBehaviourState).
+  void (*releaseBehaviourState)(BehaviourContext* context) = nullptr;
+  // Takes unit `unit` out of the battle (RemoveUnitFromBattle).
+  void (*removeUnitFromBattle)(int32_t unit) = nullptr;
+  // The yes/no query of the actor's Status module (QueryActorStatus);
+  // true for an absent actor.
+  bool (*queryActorStatus)(int32_t actor) = nullptr;
+};
+
+// ------------------------------------------------------------------- the step
+
+// The frame of unit `record` (controller 1 or 2), in this order: the
+// context's current record set; a unit without an active group AI record
+// is released (and nothing else), a unit of an army whose AI record has
+// flag 0x8000000 leaves the battle (and nothing else); controller 1 bound
+// to an actor runs its upkeep and the actor-bound step (unless game-mode
+// flag 2) and nothing else; the wait timer falls by `frameTicks` and the
+// pad is reset for waiting; at wait 0 and without the two blocking flags
+// the choice runs (upkeep, pre-choice step, the controller's choice, 137
+// replaced by the current kind's transition or the attached fallback),
+// SetUnitActionKind and the kind's dispatch; SetUnitWaitAfterAction; last,
+// every frame, PushUnitPadState.
+void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+                     const UnitStepOps& ops);
+
+// ----------------------------------------------------------- kinds and waits
+
+// Stores `kind` as the current kind. The same kind while not done is only
+// stored again; otherwise the kind's entry tick is the simulation's tick,
+// its counter 0, its parameter -1 (unless flag 0x10000000 asked to keep it,
+// which is then cleared), no pending kind, flags 0x800, 0x1000, 0x2000,
+// 0x8 and 0x10 cleared, and the scratch byte cleared unless the kind is 11
+// or 12.
+void SetUnitActionKind(BehaviourContext* context, int32_t kind);
+
+// The wait before the next choice: kind 5 12 frames; kind 32 done 2; a
+// unit that does not hold its group's target (second flag 0x1) 36 with no
+// or an inactive target, 24 with a target not bound to an actor; otherwise
+// by the nearest player's actor: beyond 2,000 12 (re-evaluating units) or
+// 24, within it 6 (re-evaluating units, roles 25 and 26, or second flag
+// 0x100 without role 14) or 12; a 6 becomes 2 in mode 5 for an officer
+// below id 100.
+void SetUnitWaitAfterAction(BehaviourContext* context);
+
+// The pad reset while a unit waits: unless flag 0x200 holds its turn, the
+// turn step becomes 0 and the turn limit 2 pi; with flag 0x400 the pad
+// keeps bits 23..31 of its first word and 0..9 of its second, else both
+// words become 0.
+void ResetWaitingPad(UnitRuntimeRecord* record);
+
+// ---------------------------------------------------------------- the pad
+
+// Hands the unit's pad to its actor (the actor with the unit's index):
+// unless the actor's Status flag bit 8 is set, the Input module's
+// direction (turn limit, 14400) and then, Status flags read again, its
+// input word (the two pad words, the first in the low half). Then a
+// pending facing reset (flag 0x4000000) is cleared and, for a unit whose
+// army is in play on the unit's own side without its second flag 0x2, the
+// actor faces 0.
+void PushUnitPadState(BehaviourContext* context);
+
+// ------------------------------------------------ the choice of attached units
+
+// The next kind of a unit attached to a player, first match wins: role 23
+// 135; current kind 1 1; role 22 in army AI state 17 on an arms actor
+// (kinds 43, 44) with Status flag 0x1000 1; action event 9 accepted 2;
+// held back 135; a stop request 135; current kind 6 137; army AI state 9
+// without flag 0x800000 6; else 137.
+int32_t ChooseActionController2(BehaviourContext* context, const UnitStepOps& ops);
+// Game-mode flags 0x180000 / 0x1000; or army AI flag 0x100000 with
+// game-mode flag 0x2000000 or 4; or a side-0 unit whose army's second flag
+// word holds both 0x40000 and 0x2.
+bool IsUnitHeldBack(BehaviourContext* context);
+// A stop request (flag 0x100000) is cleared; true unless game-mode flag 4.
+bool ConsumeUnitStopRequest(BehaviourContext* context);
+// Kinds 1, 2, 6, 36, 135 and 136: the transition handler of the kind;
+// any other kind resets the behaviour state and gives 135.
+int32_t ChooseFallbackActionController2(BehaviourContext* context, const UnitStepOps& ops);
+
+// A unit that had a target drops its behaviour state (the behaviour
+// state's reset); then its target point becomes `point` (40 none).
+void ClearUnitTargetForPoint(BehaviourContext* context, int32_t point, const UnitStepOps& ops);
+
+// ------------------------------------------------------------------ the upkeep
+
+// The officer category from the signed class byte c of the unit's master
+// row: 0 without a row or for c outside 0..49; 13 (c 4) or 12 when c is
+// not 2 and the actor accepts action event 15; else c, but 1 and 14 keep
+// the previous category.
+void UpdateUnitOfficerCategory(BehaviourContext* context);
+// The unit's role (see the table in the source): 24 for a player's unit
+// outside game-mode flag 2; 23 (and the behaviour state reset) for a unit
+// with no battle record or no strength; 12 or 7 when the actor accepts
+// action event 15; else by the master row's class byte.
+void UpdateUnitRole(BehaviourContext* context, const UnitStepOps& ops);
+// Role 26 drops the rival; a rival out of reach is dropped; with none,
+// PickUnitRival, whose find sets the rival flag.
+void UpdateUnitRival(BehaviourContext* context);
+// One draw; 90 in 100 nothing. Else a second draw gives the start, and the
+// units start + 1, start + 2, ... (mod 150, at most 150) are tried; the
+// first in reach becomes the rival. True when one was found.
+bool PickUnitRival(BehaviourContext* context);
+// The candidate exists, is active, is on another side (battle unit
+// records) and lies within 3,000 on the x/z plane (6,000 with its second
+// flag 0x400).
+bool IsRivalInReach(int32_t candidate, const UnitRuntimeRecord& unit);
+// An escorted unit that is inactive is dropped; for role 2 also one on the
+// other side or farther than 2,000.
+void CheckUnitEscort(BehaviourContext* context);
+// Flag 0x8 cleared when the unit stands in its destination cell or neither
+// route node of that cell is the destination area; flag 0x10 likewise for
+// the 250-unit coarse cell, whose grid cell is read as 0 on an axis past
+// the grid.
+void UpdateUnitDestinationFlags(BehaviourContext* context);
+// The unit index of the player whose actor is nearest on the x/z plane
+// (150 when no player has a unit), with its distance in `distance` when
+// given (a large value without one).
+int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance = nullptr);
+// Controller 1: the destination flags, the escort, the rival and the
+// nearest player. Controller 2: the rival and the nearest player.
+void UpkeepUnitController1(BehaviourContext* context);
+void UpkeepUnitController2(BehaviourContext* context);

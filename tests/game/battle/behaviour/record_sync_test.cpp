@@ -1,0 +1,401 @@
+// The AI records' synchronisation: army and group records against their
+// battle records, units against their actors, the units' counters, the
+// stuck test, the attacker lists and the target link.
+
+#include "game/battle/behaviour/record_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "tests/support/battle_unit_step_fixture.h"
+
+namespace {
+
+class RecordSyncTest : public BattleBehaviourTest {
+ protected:
+  // An attacker list over the test's storage.
+  void GiveAttackerList(UnitRuntimeRecord& record, std::initializer_list<int32_t> units) {
+    UseSimListStorage(&record.list, attackers_, 8);
+    for (int32_t unit : units) PushSimList(&record.list, unit | (kAttackerEntryCount << 16));
+  }
+  int32_t attackers_[8] = {};
+};
+
+// ------------------------------------------------------------- army records
+
+TEST_F(RecordSyncTest, DisabledArmiesOnlyLoseTheActiveBit) {
+  struct Case {
+    const char* name;
+    int32_t side;
+    uint32_t flags;
+  };
+  const Case cases[] = {{"no side", 2, 0}, {"bad side", -1, 0}, {"out of play", 0, 0x1}, {"no groups", 1, 0x4}};
+  Group(3, 10, 0, 5000.0f, 6000.0f);
+  ArmyAiRecord& ai = block_->armies[3];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data_->armies[3].side = c.side;
+    data_->armies[3].flags = c.flags;
+    ai.flags = kArmyAiActive | 0x4000u;
+    ai.position = kSimOrigin;
+    SyncArmyAiRecord(&ai, 72);
+    EXPECT_EQ(ai.flags, 0x4000u);
+    EXPECT_EQ(ai.position.x, 0.0f) << "nothing is copied";
+  }
+  // An army index outside the table reads as no army.
+  ai.army = 250;
+  ai.flags = kArmyAiActive;
+  SyncArmyAiRecord(&ai, 0);
+  EXPECT_EQ(ai.flags, 0u);
+}
+
+TEST_F(RecordSyncTest, AnArmyPastItsListsEndTakesGroupZerosPlace) {
+  Group(3, 10, 0, 5000.0f, 6000.0f, 7);
+  data_->groups[0].position[0] = 1500.0f;
+  data_->groups[0].position[2] = 2500.0f;
+  data_->groups[0].node = 9;
+  ArmyAiRecord& ai = block_->armies[3];
+  SyncArmyAiRecord(&ai, 1);
+  EXPECT_EQ(ai.position.x, 5000.0f);
+  EXPECT_EQ(ai.node, 7);
+  data_->armies[3].groupPosition = 1;  // past a list of one
+  SyncArmyAiRecord(&ai, 1);
+  EXPECT_EQ(ai.position.x, 1500.0f);
+  EXPECT_EQ(ai.position.z, 2500.0f);
+  EXPECT_EQ(ai.position.w, 1.0f);
+  EXPECT_EQ(ai.node, 9);
+  EXPECT_NE(ai.flags & kArmyAiActive, 0u);
+}
+
+TEST_F(RecordSyncTest, ArmyCountersRunOnTheirTicksUnlessSuspended) {
+  struct Case {
+    uint32_t tick;
+    bool suspended;
+    bool shortFlag;
+    uint8_t countdown;
+  };
+  const Case cases[] = {
+      {72, false, false, 3}, {144, false, false, 3}, {60, false, true, 2}, {360, false, false, 2},
+      {61, false, true, 3},  {720, true, true, 3},
+  };
+  Group(3, 10);
+  ArmyAiRecord& ai = block_->armies[3];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tick);
+    SetModeFlags(c.suspended ? 0x100000u : 0u, 0);
+    ai.flags |= 0x4000u;
+    ai.minuteCountdown = 3;
+    SyncArmyAiRecord(&ai, c.tick);
+    EXPECT_EQ((ai.flags & 0x4000u) != 0, c.shortFlag);
+    EXPECT_EQ(ai.minuteCountdown, c.countdown);
+  }
+  ai.minuteCountdown = 0;
+  SetModeFlags(0, 0);
+  SyncArmyAiRecord(&ai, 60);
+  EXPECT_EQ(ai.minuteCountdown, 0) << "an empty countdown stays empty";
+}
+
+// ------------------------------------------------------------ group records
+
+TEST_F(RecordSyncTest, GroupsFollowTheirBattleGroupWhileInPlay) {
+  data_->grid[4 * 128 + 4].routeNodes[1] = 12;
+  GroupAiRecord& ai = Group(3, 10, 0, 4200.0f, 4300.0f, 12);
+  ai.tickCountdown = 3;
+  SyncGroupAiRecord(&ai, 2);
+  EXPECT_NE(ai.flags & kGroupAiActive, 0u);
+  EXPECT_EQ(ai.position.x, 4200.0f);
+  EXPECT_EQ(ai.position.z, 4300.0f);
+  EXPECT_EQ(ai.node, 12);
+  EXPECT_EQ(ai.tickCountdown, 1u);
+  SyncGroupAiRecord(&ai, 2);
+  EXPECT_EQ(ai.tickCountdown, 0u) << "never below 0";
+
+  struct Case {
+    const char* name;
+    int32_t army;
+    uint8_t flags;
+  };
+  for (const Case& c : {Case{"no army", 250, 0}, Case{"out", 3, kGroupOut}, Case{"empty", 3, kGroupEmpty}}) {
+    SCOPED_TRACE(c.name);
+    data_->groups[10].army = c.army;
+    data_->groups[10].flags = c.flags;
+    data_->groups[10].position[0] = 9999.0f;
+    ai.flags |= kGroupAiActive;
+    SyncGroupAiRecord(&ai, 1);
+    EXPECT_EQ(ai.flags & kGroupAiActive, 0u);
+    EXPECT_EQ(ai.position.x, 4200.0f);
+  }
+  // A leaderless group stays in play.
+  data_->groups[10].army = 3;
+  data_->groups[10].flags = kGroupLeaderless;
+  SyncGroupAiRecord(&ai, 1);
+  EXPECT_NE(ai.flags & kGroupAiActive, 0u);
+}
+
+TEST_F(RecordSyncTest, AGroupOutsideItsAreaTakesItsCellsMainArea) {
+  // Cell (4, 4): part area 12 on the side where x' + z' >= 1000, main 13.
+  BattleGridCell& cell = data_->grid[4 * 128 + 4];
+  cell.routeNodes[0] = 12;
+  cell.routeNodes[1] = 13;
+  cell.kind = 1;
+  GroupAiRecord& ai = Group(3, 10, 0, 4800.0f, 4700.0f, 12);
+  SyncGroupAiRecord(&ai, 1);
+  EXPECT_EQ(ai.node, 12) << "inside the part";
+  data_->groups[10].position[0] = 4100.0f;
+  data_->groups[10].position[2] = 4100.0f;
+  SyncGroupAiRecord(&ai, 1);
+  EXPECT_EQ(ai.node, 13);
+  EXPECT_EQ(data_->groups[10].node, 13) << "the battle group takes it too";
+}
+
+TEST_F(RecordSyncTest, AnUnusableNodeMovesThePlaceToTheNearestUsableCellOrArea) {
+  data_->routeNodes[6].state = 6;
+  // The army's group stands on node 6 in cell (20, 20); cell (19, 20), the
+  // third spiral offset, has main area 9.
+  data_->grid[20 * 128 + 19].routeNodes[1] = 9;
+  data_->grid[20 * 128 + 19].routeNodes[0] = 9;
+  Group(3, 10, 0, 20300.0f, 20600.0f, 6);
+  ArmyAiRecord& ai = block_->armies[3];
+  SyncArmyAiRecord(&ai, 1);
+  EXPECT_EQ(ai.position.x, 19500.0f);
+  EXPECT_EQ(ai.position.z, 20500.0f);
+  EXPECT_EQ(ai.node, 9);
+  // With no main area within three cells, the nearest usable area's
+  // position.
+  data_->grid[20 * 128 + 19].routeNodes[1] = 128;
+  for (int32_t node = 1; node < 128; ++node) {
+    data_->routeNodes[node].position[0] = 100000.0f;
+    data_->routeNodes[node].position[2] = 100000.0f;
+  }
+  data_->routeNodes[6].position[0] = 20000.0f;  // nearest, but unusable
+  data_->routeNodes[6].position[2] = 20000.0f;
+  data_->routeNodes[40].position[0] = 30000.0f;
+  data_->routeNodes[40].position[2] = 20000.0f;
+  data_->grid[20 * 128 + 30].routeNodes[1] = 40;
+  SyncArmyAiRecord(&ai, 1);
+  EXPECT_EQ(ai.position.x, 30000.0f);
+  EXPECT_EQ(ai.position.z, 20000.0f);
+  EXPECT_EQ(ai.node, 40) << "the route node under the new place";
+}
+
+TEST_F(RecordSyncTest, RouteNodesAreUsableInsideTheRangeBelowStateSixAndUnbarred) {
+  data_->routeNodes[5].state = 5;
+  data_->routeNodes[6].state = 6;
+  data_->routeNodes[7].barrier = 3;
+  EXPECT_TRUE(IsRouteNodeUsable(5));
+  EXPECT_FALSE(IsRouteNodeUsable(6));
+  EXPECT_FALSE(IsRouteNodeUsable(7));
+  EXPECT_FALSE(IsRouteNodeUsable(0));
+  EXPECT_FALSE(IsRouteNodeUsable(128));
+  EXPECT_FALSE(IsRouteNodeUsable(-3));
+}
+
+// -------------------------------------------------------------- unit records
+
+TEST_F(RecordSyncTest, UnitsTakeTheirActorsClampedPlaceFacingAndNode) {
+  data_->grid[127 * 128 + 127].routeNodes[1] = 44;
+  data_->grid[0].routeNodes[1] = 8;
+  Group(3, 10);
+  UnitRuntimeRecord& unit = Unit(6, 10, 0);
+  UnitActor(6)->GetPosition()->Position = hxgl::S_VECTOR4{200000.0f, -5.0f, 128000.0f, 0.0f};
+  UnitActor(6)->GetPosition()->Rotation.y = 2.5f;
+  SyncUnitFromActor(&unit);
+  EXPECT_EQ(unit.position.x, 127999.0f);
+  EXPECT_EQ(unit.position.y, 0.0f);
+  EXPECT_EQ(unit.position.z, 127999.0f);
+  EXPECT_EQ(unit.position.w, 1.0f);
+  EXPECT_EQ(unit.heading, 2.5f);
+  EXPECT_EQ(unit.node, 44);
+  UnitActor(6)->GetPosition()->Position = hxgl::S_VECTOR4{-1.0f, 0.0f, std::nanf(""), 1.0f};
+  SyncUnitFromActor(&unit);
+  EXPECT_EQ(unit.position.x, 0.0f);
+  EXPECT_EQ(unit.position.z, 0.0f) << "a coordinate that is not a number reads 0";
+  EXPECT_EQ(unit.node, 8);
+}
+
+TEST_F(RecordSyncTest, AgeingCountsPeriodsAndEmptiesOrPrunesTheAttackerList) {
+  Group(3, 10);
+  Group(4, 11, 1);
+  UnitRuntimeRecord& unit = Unit(0, 10, 0);
+  UnitRuntimeRecord& live = Unit(1, 11, 0);
+  live.flags |= kUnitRuntimeHasTarget;
+  UnitRuntimeRecord& idle = Unit(2, 11, 0);  // no target: leaves the list
+  (void)idle;
+  data_->units[3].group = 600;  // a unit out of its group
+  unit.age = 254;
+  unit.coolDown = 1;
+  GiveAttackerList(unit, {1, 2, 3, 200, 1});
+  AgeUnitRecord(&unit, 2);
+  EXPECT_EQ(unit.age, 255);
+  EXPECT_EQ(unit.coolDown, 0) << "never below 0";
+  ASSERT_EQ(unit.list.count, 2);
+  EXPECT_EQ(unit.list.elements[0] & 0xFFFF, 1);
+  EXPECT_EQ(unit.list.elements[1] & 0xFFFF, 1);
+  AgeUnitRecord(&unit, 1);
+  EXPECT_EQ(unit.age, 255) << "the age stops at 255";
+
+  // An actor that accepts action event 9 (or 0) drops every attacker.
+  Accept(0, 9);
+  AgeUnitRecord(&unit, 1);
+  EXPECT_EQ(unit.list.count, 0);
+  EXPECT_EQ(attackers_[0], kAttackerEmptyEntry);
+  EXPECT_EQ(attackers_[7], kAttackerEmptyEntry);
+}
+
+TEST_F(RecordSyncTest, AgeingWaitsWhileTheSimulationIsSuspended) {
+  Group(3, 10);
+  UnitRuntimeRecord& unit = Unit(0, 10, 0);
+  unit.age = 4;
+  unit.coolDown = 9;
+  SetModeFlags(0x80000, 0);
+  AgeUnitRecord(&unit, 1);
+  EXPECT_EQ(unit.age, 4);
+  EXPECT_EQ(unit.coolDown, 9);
+}
+
+TEST_F(RecordSyncTest, TheStuckTestUsesTheThresholdOfTheActorsState) {
+  struct Case {
+    const char* name;
+    int32_t event;  // -1 none
+    float moved;
+    uint32_t pad0;
+    uint32_t pad1;
+    float settled;
+    bool stuck;
+  };
+  const float pi = hxgl::kPi;
+  const Case cases[] = {
+      {"plain, moved 39", -1, 39.0f, 0, 0, 0.5f, true},
+      {"plain, moved 40", -1, 40.0f, 0, 0, 0.5f, false},
+      {"event 0: 10", 0, 9.0f, 0, 0, 0.5f, true},
+      {"event 0, moved 10", 0, 10.0f, 0, 0, 0.5f, false},
+      {"event 7: never", 7, 0.0f, 0, 0, 0.5f, false},
+      {"event 15: 120", 15, 119.0f, 0, 0, 0.5f, true},
+      {"event 21: never", 21, 0.0f, 0, 0, 0.5f, false},
+      {"waiting pad (0, 16)", -1, 0.0f, 0, 16, 0.5f, false},
+      {"not settled", -1, 0.0f, 0, 0, 2.0f * pi, false},
+      {"settled elsewhere", -1, 0.0f, 0, 0, 0.6f, false},
+  };
+  Group(3, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    Action(0).events = 0;
+    if (c.event >= 0) Accept(0, c.event);
+    unit.flags |= kUnitRuntimeStuck;
+    unit.lastPosition = hxgl::S_VECTOR4{1000.0f, 0.0f, 1000.0f, 1.0f};
+    unit.position = hxgl::S_VECTOR4{1000.0f, 50.0f, 1000.0f + c.moved, 1.0f};
+    unit.padWords[0] = c.pad0;
+    unit.padWords[1] = c.pad1;
+    unit.turnLimit = 0.5f;
+    unit.settledTurnLimit = c.settled;
+    CheckUnitStanding(&unit);
+    EXPECT_EQ((unit.flags & kUnitRuntimeStuck) != 0, c.stuck);
+    EXPECT_EQ(unit.lastPosition.z, unit.position.z);
+    EXPECT_EQ(unit.settledTurnLimit, 2.0f * pi) << "no event 34: the limit is not settled again";
+  }
+}
+
+TEST_F(RecordSyncTest, AUnitWhoseActorIsDoneIsReleasedWhenItsArmyAsks) {
+  static int32_t released;
+  released = -1;
+  simServices_->releaseUnit = [](int32_t unit) { released = unit; };
+  Group(3, 10);
+  struct Case {
+    const char* name;
+    uint32_t statusBits;
+    uint32_t armyFlags;
+    uint32_t unitFlags;
+    uint32_t modeA;
+    bool releases;
+  };
+  const Case cases[] = {
+      {"done and asked", 0x30, 0x2000000, kUnitRuntimeActive, 0, true},
+      {"bits 4 and 5 needed", 0x10, 0x2000000, kUnitRuntimeActive, 0, false},
+      {"not asked", 0x30, 0, kUnitRuntimeActive, 0, false},
+      {"bound to its actor", 0x30, 0x2000000, kUnitRuntimeActive | kUnitRuntimeActorBound, 0, false},
+      {"suspended", 0x30, 0x2000000, kUnitRuntimeActive, 0x80000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    released = -1;
+    UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    unit.flags = c.unitFlags | kUnitRuntimeStuck;
+    UnitActor(0)->GetStatus()->ClearFlags(0x30, 0);
+    UnitActor(0)->GetStatus()->SetFlags(c.statusBits, 0);
+    block_->armies[3].flags = kArmyAiActive | c.armyFlags;
+    SetModeFlags(c.modeA, 0);
+    CheckUnitStanding(&unit);
+    EXPECT_EQ(released, c.releases ? 0 : -1);
+    EXPECT_EQ((unit.flags & kUnitRuntimeStuck) != 0, c.releases) << "a released unit is checked no further";
+  }
+}
+
+TEST_F(RecordSyncTest, AnIdleUnitSettlesOnATurnLimitNearItsHeading) {
+  Group(3, 10);
+  UnitRuntimeRecord& unit = Unit(0, 10, 0);
+  Accept(0, 34);
+  unit.turnLimit = 1.0f;
+  unit.heading = 0.1f;  // within 60 degrees
+  CheckUnitStanding(&unit);
+  EXPECT_EQ(unit.settledTurnLimit, 1.0f);
+  unit.heading = -0.1f;  // 1.1 rad away
+  CheckUnitStanding(&unit);
+  EXPECT_EQ(unit.settledTurnLimit, 2.0f * hxgl::kPi);
+  unit.heading = 0.1f;
+  unit.padWords[1] = 4;  // a pad in use
+  CheckUnitStanding(&unit);
+  EXPECT_EQ(unit.settledTurnLimit, 2.0f * hxgl::kPi);
+}
+
+// ------------------------------------------------------- targets and attackers
+
+TEST_F(RecordSyncTest, RemovingAnAttackerComparesOnlyTheUnitHalf) {
+  Group(3, 10);
+  UnitRuntimeRecord& unit = Unit(0, 10, 0);
+  GiveAttackerList(unit, {4, 5, 4});
+  unit.list.elements[1] = 5 | (9 << 16);
+  EXPECT_TRUE(RemoveFromAttackerList(&unit.list, 5));
+  ASSERT_EQ(unit.list.count, 2);
+  EXPECT_EQ(unit.list.elements[1] & 0xFFFF, 4);
+  EXPECT_TRUE(RemoveFromAttackerList(&unit.list, 4));
+  EXPECT_EQ(unit.list.count, 1) << "only the first match goes";
+  EXPECT_FALSE(RemoveFromAttackerList(&unit.list, 7));
+  EXPECT_FALSE(RemoveFromAttackerList(nullptr, 4));
+}
+
+TEST_F(RecordSyncTest, ANewTargetLeavesTheOldTargetsListAndClaimsTheNewOne) {
+  Group(3, 10);
+  Group(4, 11, 1);
+  UnitRuntimeRecord& unit = Unit(0, 10, 0);
+  UnitRuntimeRecord& old = Unit(1, 11, 0);
+  UnitRuntimeRecord& fresh = Unit(2, 11, 0);
+  old.flags2 |= kUnitRuntimeKeepsAttackers;
+  GiveAttackerList(old, {0, 9});
+  unit.target = &old;
+  unit.coolDown = 5;
+  unit.targetPoint = 3;
+  unit.flags2 |= kUnitRuntimeClaimsTarget;
+  SetUnitTarget(&unit, &fresh);
+  EXPECT_EQ(unit.target, &fresh);
+  EXPECT_NE(unit.flags & kUnitRuntimeHasTarget, 0u);
+  EXPECT_EQ(unit.targetPoint, kUnitNoTargetPoint);
+  EXPECT_EQ(unit.coolDown, 0);
+  ASSERT_EQ(old.list.count, 1);
+  EXPECT_EQ(old.list.elements[0] & 0xFFFF, 9);
+  EXPECT_EQ(fresh.armyLock, 3) << "the unit's army claims its new target";
+
+  // The same target again changes neither the cool-down nor a list.
+  unit.coolDown = 5;
+  fresh.flags |= kUnitRuntimeReevaluate;
+  fresh.armyLock = 250;
+  SetUnitTarget(&unit, &fresh);
+  EXPECT_EQ(unit.coolDown, 5);
+  EXPECT_EQ(fresh.armyLock, 250) << "an active, re-evaluating target is not claimed";
+  SetUnitTarget(&unit, nullptr);
+  EXPECT_EQ(unit.target, nullptr);
+}
+
+}  // namespace

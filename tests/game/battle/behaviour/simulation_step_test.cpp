@@ -1,0 +1,288 @@
+// The main-thread simulation phase: the order of its parts in a frame, the
+// game-mode flags that stop each part, the staggered unit work with one
+// and two ticks a frame, and the records' synchronisation it runs.
+
+#include "game/battle/behaviour/simulation_step.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math/math_constants.h"
+#include "game/data/state/battle_request.h"
+#include "tests/support/battle_unit_step_fixture.h"
+
+namespace {
+
+std::vector<std::string>& PhaseLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+// Handlers that log their calls by name.
+SimulationStepOps LoggingOps() {
+  SimulationStepOps ops;
+  ops.clearMountCells = [](BattleSimBlock*) { PhaseLog().push_back("clear"); };
+  ops.markMountCells = [](BattleSimBlock*) { PhaseLog().push_back("mark"); };
+  ops.stepMountRecords = [](BattleSimBlock*) { PhaseLog().push_back("mounts"); };
+  ops.syncMountRecord = [](BattleSimBlock*, int32_t mount) { PhaseLog().push_back("sync " + std::to_string(mount)); };
+  ops.stepGatherSlot = [](BattleSimBlock*, int32_t slot) {
+    if (slot == 0) PhaseLog().push_back("gather");
+  };
+  ops.rebucketUnit = [](BattleSimBlock*, int32_t unit) { PhaseLog().push_back("bucket " + std::to_string(unit)); };
+  ops.units.chooseKindComputer = [](BehaviourContext* context) {
+    PhaseLog().push_back("choose " + std::to_string(context->current->unit));
+    return 7;
+  };
+  ops.units.dispatchBehaviour = [](BehaviourContext* context) {
+    PhaseLog().push_back("dispatch " + std::to_string(context->current->unit));
+  };
+  return ops;
+}
+
+class SimulationPhaseTest : public BattleBehaviourTest {
+ protected:
+  void SetUp() override {
+    BattleBehaviourTest::SetUp();
+    PhaseLog().clear();
+    UseSimListStorage(&block_->mountList, block_->mountListStorage, kSimMounts);
+    PushSimList(&block_->mountList, 4);
+  }
+};
+
+TEST_F(SimulationPhaseTest, AFrameRunsItsPartsInOrderAndStepsEachActiveUnit) {
+  Group(3, 10);
+  Unit(2, 10, kUnitControllerComputer);
+  Unit(5, 10, kUnitControllerAttached);
+  Unit(6, 10, 0);  // no controller: synchronised but not stepped
+  block_->tick = 2;  // units 2, 14, ... are rebucketed on this tick
+  UpdateSimulationMainThread(block_, 1, LoggingOps());
+  const std::vector<std::string> expected = {"clear", "sync 4", "mark", "mounts", "gather", "bucket 2", "bucket 14",
+                                             "bucket 26", "bucket 38", "bucket 50", "bucket 62", "bucket 74",
+                                             "bucket 86", "bucket 98", "bucket 110", "bucket 122", "bucket 134",
+                                             "bucket 146", "choose 2", "dispatch 2", "dispatch 5"};
+  EXPECT_EQ(PhaseLog(), expected);
+  EXPECT_EQ(block_->units[2].kind, 7) << "the computer's choice is stored before its dispatch";
+}
+
+TEST_F(SimulationPhaseTest, GameModeFlagsStopTheirParts) {
+  struct Case {
+    const char* name;
+    uint32_t a;
+    uint32_t b;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"phase off", 0, 0x800, {}},
+      {"paused: only mounts and behaviours", 0x80000, 0, {"mounts", "dispatch 2"}},
+      {"event scene", 0x100000, 0, {"mounts", "dispatch 2"}},
+      {"battle end: records copied, cells not marked", 0, 0x1000, {"clear", "sync 4", "mounts", "dispatch 2"}},
+      {"records held, cells still marked", 0x4000000, 0, {"mark", "mounts", "gather", "bucket 0", "dispatch 2"}},
+      {"records held (second)", 0x40000000, 0, {"mark", "mounts", "gather", "bucket 0", "dispatch 2"}},
+  };
+  Group(3, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitRuntimeRecord& unit = Unit(2, 10, kUnitControllerAttached);
+    unit.waitTimer = 0;
+    block_->tick = 0;
+    PhaseLog().clear();
+    SetModeFlags(c.a, c.b);
+    SimulationStepOps ops = LoggingOps();
+    ops.rebucketUnit = [](BattleSimBlock*, int32_t unit) {
+      if (unit == 0) PhaseLog().push_back("bucket 0");
+    };
+    UpdateSimulationMainThread(block_, 1, ops);
+    EXPECT_EQ(PhaseLog(), c.expected);
+  }
+}
+
+TEST_F(SimulationPhaseTest, PhasesAcceptTheFlippedIndexOnlyWithTwoTicksAFrame) {
+  struct Case {
+    int32_t unit;
+    uint32_t tick;
+    int32_t period;
+    int32_t ticks;
+    bool on;
+  };
+  const Case cases[] = {
+      {1, 61, 60, 1, true},   {0, 61, 60, 1, false}, {0, 61, 60, 2, true},  {2, 61, 60, 2, false},
+      {7, 13, 6, 2, true},    {6, 13, 6, 2, true},   {6, 13, 6, 1, false},  {149, 29, 30, 1, true},
+      {148, 29, 30, 2, true}, {-1, 0, 6, 1, false},  {3, 3, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "unit " << c.unit << " tick " << c.tick << " period " << c.period);
+    EXPECT_EQ(IsUnitOnPhase(c.unit, c.tick, c.period, c.ticks), c.on);
+  }
+}
+
+TEST_F(SimulationPhaseTest, UnitsAgeOnTheirPhaseWithOneAndTwoTicksAFrame) {
+  Group(3, 10);
+  for (int32_t u = 0; u < 3; ++u) Unit(u, 10, 0);
+  for (const int32_t ticks : {1, 2}) {
+    SCOPED_TRACE(ticks);
+    for (int32_t u = 0; u < 3; ++u) block_->units[u].age = 0;
+    block_->tick = 61;
+    StepSimulationRecords(block_, ticks, SimulationStepOps{});
+    EXPECT_EQ(block_->units[1].age, 1);
+    EXPECT_EQ(block_->units[0].age, ticks == 2 ? 1 : 0) << "0 xor 1 = 1 is on tick 61's phase";
+    EXPECT_EQ(block_->units[2].age, 0);
+  }
+}
+
+TEST_F(SimulationPhaseTest, KindCountersFallByTheTicksEveryFrameUnlessSuspended) {
+  Group(3, 10);
+  UnitRuntimeRecord& unit = Unit(8, 10, 0);
+  unit.kindCounter = 3;
+  StepSimulationRecords(block_, 2, SimulationStepOps{});
+  EXPECT_EQ(unit.kindCounter, 1u);
+  StepSimulationRecords(block_, 2, SimulationStepOps{});
+  EXPECT_EQ(unit.kindCounter, 0u) << "never below 0";
+  unit.kindCounter = 5;
+  SetModeFlags(0, 0x1000);
+  StepSimulationRecords(block_, 2, SimulationStepOps{});
+  EXPECT_EQ(unit.kindCounter, 5u);
+}
+
+TEST_F(SimulationPhaseTest, RecordsTakeTheirGroupsAndActorsPlacesNodesAndHeadings) {
+  // Cell (10, 10) on route node 3.
+  data_->grid[10 * 128 + 10].routeNodes[0] = 3;
+  data_->grid[10 * 128 + 10].routeNodes[1] = 3;
+  data_->grid[10 * 128 + 10].kind = 5;
+  GroupAiRecord& group = Group(3, 10, 0, 10250.0f, 10750.0f, 3);
+  UnitRuntimeRecord& bound = Unit(1, 10, 0, 10400.0f, 10600.0f);
+  bound.flags |= kUnitRuntimeActorBound;
+  UnitRuntimeRecord& loose = Unit(2, 10, 0, 10400.0f, 10600.0f);
+  UnitActor(1)->GetPosition()->Rotation.y = 1.25f;
+  UnitActor(2)->GetPosition()->Rotation.y = -0.5f;
+  // Tick 8: unit 2 is on its 6-tick phase; unit 1 is not, but it is
+  // bound to an actor, which refreshes it every frame.
+  block_->tick = 8;
+  StepSimulationRecords(block_, 1, SimulationStepOps{});
+  EXPECT_EQ(block_->armies[3].position.x, 10250.0f);
+  EXPECT_EQ(block_->armies[3].position.z, 10750.0f);
+  EXPECT_EQ(block_->armies[3].node, 3);
+  EXPECT_NE(block_->armies[3].flags & kArmyAiActive, 0u);
+  EXPECT_EQ(group.position.x, 10250.0f);
+  EXPECT_EQ(group.node, 3);
+  EXPECT_EQ(bound.heading, 1.25f) << "a unit bound to an actor follows it every frame";
+  EXPECT_EQ(bound.node, 3);
+  EXPECT_EQ(loose.heading, -0.5f) << "unit 2 is on tick 8's 6-tick phase";
+  UnitActor(2)->GetPosition()->Rotation.y = 2.0f;
+  UnitActor(1)->GetPosition()->Rotation.y = 0.3f;
+  block_->tick = 9;
+  StepSimulationRecords(block_, 1, SimulationStepOps{});
+  EXPECT_EQ(loose.heading, -0.5f) << "off its phase the unit keeps its last place";
+  EXPECT_EQ(bound.heading, 0.3f);
+  block_->tick = 13;  // unit 2's phase with two ticks a frame is 2 or 3
+  StepSimulationRecords(block_, 2, SimulationStepOps{});
+  EXPECT_EQ(loose.heading, -0.5f);
+  block_->tick = 15;
+  StepSimulationRecords(block_, 2, SimulationStepOps{});
+  EXPECT_EQ(loose.heading, 2.0f) << "2 xor 1 = 3 is on tick 15's phase";
+}
+
+TEST_F(SimulationPhaseTest, SideTimersRunOnlyInBattlesZeroToNine) {
+  struct Case {
+    int16_t battle;
+    bool runs;
+  };
+  BattleRequest& request = *GetBattleRequest();
+  const int16_t before = request.battleId;
+  for (const Case& c : {Case{-1, false}, Case{0, true}, Case{9, true}, Case{10, false}}) {
+    SCOPED_TRACE(c.battle);
+    request.battleId = c.battle;
+    block_->sidePlans[0].phaseOffset = 30;
+    block_->sidePlans[1].phaseOffset = 30;
+    StepSimulationRecords(block_, 1, SimulationStepOps{});
+    EXPECT_EQ(block_->sidePlans[0].phaseOffset, c.runs ? 29 : 30);
+    EXPECT_EQ(block_->sidePlans[1].phaseOffset, c.runs ? 29 : 30);
+  }
+  request.battleId = before;
+}
+
+TEST_F(SimulationPhaseTest, RetargetAndArmyLockStaggersTouchOnlyTheirUnits) {
+  Group(3, 10);
+  for (int32_t u = 0; u < kSimUnits; ++u) Unit(u, 10, 0).armyLock = 7;
+  block_->tick = 1230;  // retarget phase 30, army lock phase 30
+  StepUnitRuntimes(block_, 2, SimulationStepOps{});
+  for (int32_t u = 0; u < kSimUnits; ++u) {
+    SCOPED_TRACE(u);
+    const bool retarget = u == 30 || u == 31 || u == 90 || u == 91;
+    EXPECT_EQ((block_->units[u].flags & kUnitRuntimeReevaluate) != 0, retarget);
+    EXPECT_EQ(block_->units[u].armyLock, u == 30 || u == 31 ? 250 : 7);
+  }
+}
+
+TEST_F(SimulationPhaseTest, ALastUnitStaggerWithTwoTicksStaysInsideTheTable) {
+  Group(3, 10);
+  Unit(149, 10, 0).armyLock = 7;
+  Unit(148, 10, 0).armyLock = 7;
+  block_->tick = 1200 + 149;  // army lock phase 149; retarget phase 29 (+60, +120 = 149)
+  StepUnitRuntimes(block_, 2, SimulationStepOps{});
+  EXPECT_EQ(block_->units[149].armyLock, 250);
+  EXPECT_EQ(block_->units[148].armyLock, 7);
+  EXPECT_NE(block_->units[149].flags & kUnitRuntimeReevaluate, 0u);
+}
+
+TEST_F(SimulationPhaseTest, AUnitHoldingAPlayersUnitIsNotAskedToLookAgain) {
+  Group(3, 10);
+  Group(4, 11, 1);
+  UnitRuntimeRecord& player = Unit(20, 11, kUnitControllerAttached);
+  SetPlayers(20);
+  struct Case {
+    uint32_t flags2;
+    int32_t armyState;
+    bool targetsPlayer;
+    bool reevaluates;
+  };
+  const Case cases[] = {
+      {0x8, 0, true, false},   // keeps its player target
+      {0x0, 0, true, true},    // does not keep targets
+      {0x8, 3, true, true},    // army state 3 looks again
+      {0x8, 13, true, true},   // so does 13
+      {0x8, 0, false, true},   // its target is not a player's
+  };
+  for (const Case& c : cases) {
+    UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    UnitRuntimeRecord& other = Unit(21, 11, 0);
+    unit.flags &= ~kUnitRuntimeReevaluate;
+    unit.flags2 = c.flags2;
+    unit.target = c.targetsPlayer ? &player : &other;
+    block_->armies[3].state = c.armyState;
+    block_->tick = 0;
+    StepUnitRuntimes(block_, 1, SimulationStepOps{});
+    EXPECT_EQ((unit.flags & kUnitRuntimeReevaluate) != 0, c.reevaluates)
+        << "flags2 " << c.flags2 << " state " << c.armyState;
+  }
+}
+
+TEST_F(SimulationPhaseTest, TheEntryWithoutABlockStepsTheCurrentOne) {
+  Group(3, 10);
+  UnitRuntimeRecord& unit = Unit(4, 10, kUnitControllerComputer);
+  unit.turnLimit = 0.75f;
+  unit.padWords[0] = 0x10;
+  UpdateSimulationMainThread();
+  EXPECT_EQ(Input(4).direction, 0.75f) << "the unit's pad reached its actor";
+  EXPECT_EQ(Input(4).word, 0x10u);
+  EXPECT_NE(block_->armies[3].flags & kArmyAiActive, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The product step reaches the behaviour kinds' table: a computer unit
+// whose choice finds nothing takes its kind's transition (kind 23 always
+// goes back to 0), and the kind it stores is stepped by its action entry.
+TEST_F(SimulationPhaseTest, TheProductStepTakesTheBehaviourKindsTransitions) {
+  Group(3, 10);
+  UnitRuntimeRecord& unit = Unit(2, 10, kUnitControllerComputer);
+  unit.kind = 23;
+  unit.waitTimer = 0;
+  UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());
+  EXPECT_EQ(block_->units[2].kind, 0);
+}
+
+}  // namespace

@@ -263,6 +263,8 @@ TEST_F(SimulationPhaseTest, TheEntryWithoutABlockStepsTheCurrentOne) {
   UnitRuntimeRecord& unit = Unit(4, 10, kUnitControllerComputer);
   unit.turnLimit = 0.75f;
   unit.padWords[0] = 0x10;
+  // Held from choosing, so no behaviour rewrites the pad before it goes.
+  unit.flags |= kUnitChoiceBlockedA;
   UpdateSimulationMainThread();
   EXPECT_EQ(Input(4).direction, 0.75f) << "the unit's pad reached its actor";
   EXPECT_EQ(Input(4).word, 0x10u);

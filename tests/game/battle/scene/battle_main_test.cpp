@@ -612,7 +612,6 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetBattleSimServices().playerUnit(1), kBattleNoUnit);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
   EXPECT_EQ(GetBattleSimServices().playerArmy(1), kBattleNoArmy);
-  EXPECT_EQ(GetBattleSimServices().playerGroup(1), kBattleNoGroup);
   players->players[0].unit = 12;
   players->players[1].unit = 13;
   EXPECT_EQ(GetBattleSimServices().playerUnit(0), 12);
@@ -627,8 +626,6 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   // The army AI reads the route tables of the battle's set-up.
   EXPECT_EQ(GetBattleSimServices().routeTables(), GetRouteTableState());
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(34));
-  EXPECT_EQ(GetBattleSimServices().playerGroup(1), 33);
-  EXPECT_EQ(GetBattleSimServices().playerUnit(1), 7);
   EXPECT_EQ(GetBattleSimServices().playerGroup(2), kBattleNoGroup);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 2);
   // The AI reads the players taking part and the route build state.

@@ -169,6 +169,7 @@ void ConstructBase(BattleBaseRecord* base) {
   for (uint8_t& neighbour : base->neighbours) neighbour = kBattleNoBase;
   base->rowValue = 255;
   ResetBattleBasePath(&base->path);
+  for (int32_t& entrance : base->entrances) entrance = kBaseNoEntrance;
 }
 
 void ConstructMapSlot(BattleMapSlotRecord* slot) {

@@ -179,6 +179,10 @@ struct BattleArmyRecord {
   int32_t levelWords[2];
   int32_t formation;
   int32_t strengthWords[2];
+  // The AI messages' throttle: when the army was last reported (mode frame
+  // counter in seconds) and in which report mode (0..2).
+  uint32_t lastReportTime;
+  int32_t lastReportMode;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -454,6 +458,8 @@ struct BattleBasePath {
 
 inline constexpr int32_t kBaseNeighbours = 8;
 inline constexpr int32_t kBaseRouteNodes = 24;
+inline constexpr int32_t kBaseEntrances = 4;
+inline constexpr int32_t kBaseNoEntrance = 64;
 
 struct BattleBaseRecord {
   float position[3];  // valid when x, z in [0, 128000) and y >= 0
@@ -486,6 +492,9 @@ struct BattleBaseRecord {
   // preparation moves the node under the base to the front.
   uint8_t routeNodes[kBaseRouteNodes];
   int32_t routeNodeCount;
+  // The map slots (0..63; 64 none) of the base's four entrances; the AI's
+  // threat scan passes over a base whose first entrance is none.
+  int32_t entrances[kBaseEntrances];
 };
 
 struct BattleMapSlotRecord {
@@ -554,6 +563,10 @@ struct BattleMapRecord {
   // or a grid cell that closes: kind (kRelocateNone, kRelocateRouteNode,
   // kRelocateCell) and three parameters (128 none).
   uint8_t relocations[kBattleRelocationSlots][4];
+  // The AI messages' battle-wide throttle: the last report's mode (0..2)
+  // and time (mode frame counter in seconds).
+  int32_t reportMode;
+  uint32_t reportTime;
 };
 
 // What the battle container's deployment sub-files bring beside the side

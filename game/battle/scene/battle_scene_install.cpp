@@ -58,6 +58,16 @@ bool IsPlayerGroup(int32_t group) {
   return false;
 }
 
+// The army of a player taking part in the current battle.
+bool IsPlayerArmy(int32_t army) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || army < 0 || army >= kBattleArmies) return false;
+  for (int32_t i = 0; i < block->playerCount && i < kBattlePlayerCount; ++i) {
+    if (block->players[i].army == army) return true;
+  }
+  return false;
+}
+
 int32_t BattlePlayerCount() {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
   return block != nullptr && block->playerCount >= 2 ? 2 : 1;
@@ -79,6 +89,7 @@ void InstallBattleScene() {
   g_services.runEditBattleScene = &RunEditBattleScene;
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
+  g_simServices.isPlayerArmy = &IsPlayerArmy;
   g_simServices.playerCount = &BattlePlayerCount;
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;

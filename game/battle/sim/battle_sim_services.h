@@ -11,6 +11,9 @@ struct BattleSimServices {
   // Whether `group` is player 0's or player 1's group in the battle's
   // player records. Default: no player has a group.
   bool (*isPlayerGroup)(int32_t group) = [](int32_t) { return false; };
+  // Whether `army` is player 0's or player 1's army in the battle's player
+  // records. Default: no player has an army.
+  bool (*isPlayerArmy)(int32_t army) = [](int32_t) { return false; };
   // The players taking part (1 or 2), from the battle's player records.
   // Default: one.
   int32_t (*playerCount)() = [] { return 1; };

@@ -212,7 +212,7 @@ void ReportArmyMode(int32_t a, int32_t mode, int32_t kind) {
 bool Push(int32_t army, AiMessageQueue* queue, int32_t kind, int32_t target, int32_t extra, int32_t d,
           int32_t e) {
   if (queue == nullptr || army < 0 || army >= kBattleArmies) return false;
-  if (GetBattleSimServices().isPlayerArmy(army)) return false;
+  if (IsBattlePlayerArmy(army)) return false;
   for (AiMessageRequest& entry : queue->entries) {
     if (entry.kind != kAiMessageFree) continue;
     entry.kind = static_cast<uint8_t>(kind);

@@ -57,10 +57,6 @@ int32_t CurrentGroupOf(const BattleArmyRecord& army) {
   return army.groupList[army.groupPosition];
 }
 
-bool IsPlayerArmy(int32_t army) {
-  return army >= 0 && army < kBattleArmies && GetBattleSimServices().isPlayerArmy(army);
-}
-
 // The base of the node the army stands in: the cell under its battle
 // record's position names up to two nodes; the AI record's node picks the
 // cell's base byte of the same place. 20 for a node outside 1..127 or
@@ -250,7 +246,7 @@ bool FindArmyAtBase(BaseAiRecord* record, const uint8_t* armies, int32_t count) 
     if (!IsArmyAtBase(*record, army)) continue;
     const BattleArmyRecord* battle = GetArmyRecord(army);
     if (IsOnSide(battle->side)) record->presenceMask |= static_cast<uint8_t>(1u << battle->side);
-    if (IsPlayerArmy(army)) record->presenceMask |= kBasePresencePlayer;
+    if (IsBattlePlayerArmy(army)) record->presenceMask |= kBasePresencePlayer;
     return true;
   }
   return false;
@@ -289,9 +285,10 @@ void ScanBaseThreat(BaseAiRecord* record) {
 
 bool IsNodeNear(const BattleDataBlock* data, const RouteTableState* routes, int32_t n, int32_t m) {
   if (m == n) return true;
-  if (data != nullptr && m >= 0 && m < kBattleRouteNodes) {
+  // Indices outside the nodes go straight to the distance test.
+  if (data != nullptr && m >= 0 && m < kBattleRouteNodes && n >= 0 && n < kBattleRouteNodes) {
     for (const uint8_t* link : data->routeNodes[m].links) {
-      if (n >= 0 && link[0] == n && link[2] != 0 && link[3] != 0) return true;
+      if (link[0] == n && link[2] != 0 && link[3] != 0) return true;
     }
   }
   return GetRouteNodeTableEntry(data, routes, m, n) < kNodeNearRouteCost;

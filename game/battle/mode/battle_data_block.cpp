@@ -229,6 +229,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->freeGroups.head = block->freeGroups.count = 0;
   block->armyEventKind = -1;
   block->armyEventSecond = 0;
+  block->focusArmy = kBattleNoArmy;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
   for (auto& kind : block->armyFormations) {

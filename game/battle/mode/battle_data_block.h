@@ -688,6 +688,9 @@ struct BattleDataBlock {
   BattleArmyRing freeArmies;
   BattleTemplateTables templates;
   int32_t armyFormations[kArmyFormationKinds][2 * kArmyGroupListCapacity];
+  // The army whose voice plays or is about to play (250 none); the voice
+  // manager scales the voice by its distance to the players.
+  int32_t focusArmy;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

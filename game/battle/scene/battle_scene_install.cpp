@@ -59,13 +59,12 @@ bool IsPlayerGroup(int32_t group) {
 }
 
 // The army of a player taking part in the current battle.
-bool IsPlayerArmy(int32_t army) {
+int32_t BattlePlayerArmy(int32_t player) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  if (block == nullptr || army < 0 || army >= kBattleArmies) return false;
-  for (int32_t i = 0; i < block->playerCount && i < kBattlePlayerCount; ++i) {
-    if (block->players[i].army == army) return true;
+  if (block == nullptr || player < 0 || player >= block->playerCount || player >= kBattlePlayerCount) {
+    return kBattleNoArmy;
   }
-  return false;
+  return block->players[player].army;
 }
 
 int32_t BattlePlayerCount() {
@@ -89,7 +88,7 @@ void InstallBattleScene() {
   g_services.runEditBattleScene = &RunEditBattleScene;
   InstallModeServices(&g_services);
   g_simServices.isPlayerGroup = &IsPlayerGroup;
-  g_simServices.isPlayerArmy = &IsPlayerArmy;
+  g_simServices.playerArmy = &BattlePlayerArmy;
   g_simServices.playerCount = &BattlePlayerCount;
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;

@@ -7,6 +7,7 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr float kNoDistance = std::numeric_limits<float>::infinity();
 constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyHeldBack = 0x2u;
 constexpr uint32_t kArmyRetreatingFlag = 0x8u;
+constexpr uint32_t kArmyFocusSilenced = 0x10u;
 
 float GroundDistance(float ax, float az, float bx, float bz) {
   const float dx = ax - bx;
@@ -70,6 +72,28 @@ float ArmyDistance(int32_t a, int32_t b) {
 float DistanceToTarget(const UnitRuntimeRecord& unit) {
   if (unit.target == nullptr) return kNoDistance;
   return HorizontalDistance(unit.position, unit.target->position);
+}
+
+float DistanceFromFocusArmyToPlayer(int32_t which, bool* outValid) {
+  if (outValid != nullptr) *outValid = false;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* focus = block != nullptr ? GetArmyRecord(block->focusArmy) : nullptr;
+  if (focus == nullptr || focus->side < 0 || focus->side >= kBattleDataSides) return kFocusDistanceNone;
+  if ((focus->flags & (kArmyOutOfPlay | kArmyFocusSilenced)) != 0) return kFocusDistanceNone;
+  if (outValid != nullptr) *outValid = true;
+  const BattleSimServices& services = GetBattleSimServices();
+  auto distanceTo = [&](int32_t player) {
+    const BattleArmyRecord* army = GetArmyRecord(services.playerArmy(player));
+    return army != nullptr ? HorizontalDistance(army->position, focus->position) : kFocusDistanceNone;
+  };
+  if (which == 0 || which == 1) return which < services.playerCount() ? distanceTo(which) : kFocusDistanceNone;
+  if (which < 0) return kFocusDistanceNone;
+  float nearest = kFocusDistanceNone;
+  for (int32_t player = 0; player < services.playerCount() && player < kBattleDataSides; ++player) {
+    const float distance = distanceTo(player);
+    if (distance < nearest) nearest = distance;
+  }
+  return nearest;
 }
 
 // --------------------------------------------------------------- range tests

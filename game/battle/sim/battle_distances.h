@@ -30,6 +30,8 @@ inline constexpr float kEngageRadius = 6000.0f;
 // A unit steered as a player's attachment loses its target beyond this.
 inline constexpr float kTargetUnitFarDistance = 6000.0f;
 inline constexpr float kArrivalDistance = 500.0f;
+// The focus army's distance when no player's army is measured.
+inline constexpr float kFocusDistanceNone = 128000.0f;
 // The unit controller under which IsTargetUnitFarAway looks at the target.
 inline constexpr int32_t kUnitControllerAttached = 2;
 
@@ -49,6 +51,13 @@ float ArmyDistance(int32_t a, int32_t b);
 // From a unit runtime record to its target record; infinity without a
 // target.
 float DistanceToTarget(const UnitRuntimeRecord& unit);
+// The distance between the battle's focus army (whose voice plays) and a
+// player's army: `which` 0 or 1 that player's (128000 for a player not
+// taking part), 2 or more the nearest player's. 128000, with *outValid
+// false, when the focus army is none, has no side, is out of play (first
+// flag bits 0..2) or has first flag bit 4; else *outValid is true.
+// `outValid` may be null.
+float DistanceFromFocusArmyToPlayer(int32_t which, bool* outValid);
 
 // --------------------------------------------------------------- range tests
 

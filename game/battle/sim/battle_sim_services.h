@@ -11,9 +11,9 @@ struct BattleSimServices {
   // Whether `group` is player 0's or player 1's group in the battle's
   // player records. Default: no player has a group.
   bool (*isPlayerGroup)(int32_t group) = [](int32_t) { return false; };
-  // Whether `army` is player 0's or player 1's army in the battle's player
-  // records. Default: no player has an army.
-  bool (*isPlayerArmy)(int32_t army) = [](int32_t) { return false; };
+  // The army of player 0 or 1 in the battle's player records; 250 for a
+  // player not taking part. Default: none.
+  int32_t (*playerArmy)(int32_t player) = [](int32_t) { return int32_t{250}; };
   // The players taking part (1 or 2), from the battle's player records.
   // Default: one.
   int32_t (*playerCount)() = [] { return 1; };
@@ -38,3 +38,6 @@ struct BattleSimServices {
 const BattleSimServices& GetBattleSimServices();
 // Null puts the defaults back. The set must outlive its installation.
 void InstallBattleSimServices(const BattleSimServices* services);
+
+// Whether `army` (0..249) is player 0's or player 1's army (playerArmy).
+bool IsBattlePlayerArmy(int32_t army);

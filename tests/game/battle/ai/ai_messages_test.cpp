@@ -116,7 +116,7 @@ TEST_F(AiMessagesTest, QueueTakesEightRequestsAndRefusesPlayersArmies) {
   EXPECT_EQ(queue_->entries[7].valueE, 0);
 
   ResetAiMessageQueue(queue_);
-  sim_->isPlayerArmy = [](int32_t army) { return army == 3; };
+  sim_->playerArmy = [](int32_t player) { return player == 1 ? int32_t{3} : int32_t{250}; };
   EXPECT_FALSE(AddArmyRequest(3, queue_, 0, 1));
   EXPECT_FALSE(AddArmyRequest(250, queue_, 0, 1));
   EXPECT_FALSE(AddArmyRequest(-1, queue_, 0, 1));

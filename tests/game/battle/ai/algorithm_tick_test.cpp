@@ -243,7 +243,7 @@ TEST_F(AlgoTickTest, PresenceScanMarksTheSideOfTheFirstArmyAtTheBase) {
   ScanBasePresence(&sim_->bases[kTickBase]);
   EXPECT_EQ(sim_->bases[kTickBase].presenceMask, 0x3);
 
-  services_->isPlayerArmy = [](int32_t army) { return army == 105; };
+  services_->playerArmy = [](int32_t player) { return player == 0 ? int32_t{105} : int32_t{250}; };
   ScanBasePresence(&sim_->bases[kTickBase]);
   EXPECT_EQ(sim_->bases[kTickBase].presenceMask, 0x3 | kBasePresencePlayer);
 }

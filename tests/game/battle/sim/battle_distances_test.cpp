@@ -12,7 +12,9 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -225,6 +227,44 @@ TEST(BattleDistancesTest, ArmyScansSkipArmiesOutOfPlayAndStopWhenFull) {
 
   EXPECT_EQ(ArmyDistance(1, 250), kDistanceInf);
   EXPECT_FLOAT_EQ(ArmyDistance(1, 5), 1000.0f);
+}
+
+TEST(BattleDistancesTest, FocusArmyDistanceToThePlayers) {
+  ScopedBattleData data;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{1} : int32_t{2}; };
+  services->playerCount = [] { return int32_t{1}; };
+  auto place = [&](int32_t army, float x) {
+    data->armies[army].side = 0;
+    data->armies[army].position[0] = x;
+  };
+  place(1, 3000.0f);
+  place(2, 1000.0f);
+  place(9, 0.0f);
+  bool valid = true;
+  EXPECT_FLOAT_EQ(DistanceFromFocusArmyToPlayer(0, &valid), kFocusDistanceNone);  // no focus army
+  EXPECT_FALSE(valid);
+
+  data->focusArmy = 9;
+  EXPECT_FLOAT_EQ(DistanceFromFocusArmyToPlayer(0, &valid), 3000.0f);
+  EXPECT_TRUE(valid);
+  EXPECT_FLOAT_EQ(DistanceFromFocusArmyToPlayer(1, &valid), kFocusDistanceNone);  // one player
+  EXPECT_TRUE(valid);
+  EXPECT_FLOAT_EQ(DistanceFromFocusArmyToPlayer(2, nullptr), 3000.0f);
+  services->playerCount = [] { return int32_t{2}; };
+  EXPECT_FLOAT_EQ(DistanceFromFocusArmyToPlayer(1, &valid), 1000.0f);
+  EXPECT_FLOAT_EQ(DistanceFromFocusArmyToPlayer(7, &valid), 1000.0f);
+
+  struct Spoil {
+    int32_t side;
+    uint32_t flags;
+  };
+  for (const Spoil spoil : {Spoil{2, 0}, Spoil{0, 0x1}, Spoil{0, 0x4}, Spoil{0, 0x10}}) {
+    data->armies[9].side = spoil.side;
+    data->armies[9].flags = spoil.flags;
+    EXPECT_FLOAT_EQ(DistanceFromFocusArmyToPlayer(0, &valid), kFocusDistanceNone);
+    EXPECT_FALSE(valid) << spoil.side << " " << spoil.flags;
+  }
 }
 
 }  // namespace

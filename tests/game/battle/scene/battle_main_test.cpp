@@ -585,15 +585,20 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   BattlePlayerBlock* players = UseStaticPlayerBlock();
   ResetBattlePlayerRecords(players, false);
   players->players[1].group = 33;
+  players->players[1].army = 12;
   players->playerCount = 1;
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));  // player 1 is not taking part
+  EXPECT_EQ(GetBattleSimServices().playerArmy(1), kBattleNoArmy);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
   players->playerCount = 2;
   EXPECT_TRUE(GetBattleSimServices().isPlayerGroup(33));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(34));
+  EXPECT_EQ(GetBattleSimServices().playerArmy(1), 12);
+  EXPECT_EQ(GetBattleSimServices().playerArmy(2), kBattleNoArmy);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 2);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));
+  EXPECT_EQ(GetBattleSimServices().playerArmy(1), kBattleNoArmy);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
   // The sort worker's views come from the render manager's camera slots.
   EXPECT_EQ(GetBattleSimServices().copyViewFrustum, &CopyViewFrustum);

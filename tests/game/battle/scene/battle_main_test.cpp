@@ -35,6 +35,7 @@
 #include "sound/managers/sound_managers_services.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sort_group_unit_work.h"
@@ -122,6 +123,12 @@ TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverIts
   block->armies[9].side = 1;
   block->groups[30].army = 9;
   block->groups[30].position[0] = 1000.0f;
+  // The battle AI's tick runs first in each step: its counter advances by
+  // the frame's ticks.
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  simulation->tick = 0;
+  const uint32_t frameTicks = GetCurrentTicksPerFrame() < 2 ? 1u : uint32_t(GetCurrentTicksPerFrame());
   {
     CBattleMain scene;
     ASSERT_TRUE(scene.algorithmWorker.Start(&ThreadUpdateAlgo, 4, 0x10000, "ThreadUpdateAlgo"));
@@ -136,6 +143,7 @@ TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverIts
       WaitSortGroupUnit(work);
       EXPECT_EQ(work->groupResults[0] & static_cast<int32_t>(kSortResultIndexMask), 30);
       EXPECT_EQ(work->groupResults[2], kSortResultEnd);
+      EXPECT_EQ(simulation->tick, uint32_t(frame + 1) * frameTicks);
     }
     scene.algorithmWorker.Stop();
   }

@@ -1,13 +1,12 @@
 #include "game/battle/ai/algorithm_tick.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/core/frame_timer.h"
 #include "game/battle/ai/ai_messages.h"
 #include "game/battle/mode/battle_data_block.h"
-#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -342,7 +341,8 @@ void CountUnitsNearSpot(const BattleSimBlock& block, SpawnSpot* spot) {
     } else {
       continue;
     }
-    if (!IsWithinGroundRange(unit.position, spot->position, kSpawnSpotNearDistance)) continue;
+    // A position that is not a number is nowhere near.
+    if (!(HorizontalDistance(unit.position, spot->position) <= kSpawnSpotNearDistance)) continue;
     if (*counter < 255) ++*counter;
   }
 }

@@ -175,6 +175,13 @@ TEST_F(AiMessagesTest, MessagesAboutNoArmyPostNothing) {
   EXPECT_FALSE(PostArmyTargetMessage(250, 1, 5));
   EXPECT_FALSE(PostArmyValueMessage(300, 1, 2));
   EXPECT_TRUE(PostedEvents().empty());
+  // Without the battle's event system nothing can be posted.
+  ReleaseBattleEventSystem();
+  EXPECT_FALSE(PostArmyValueMessage(5, 1, 2));
+  ASSERT_TRUE(AddArmyRequest(5, queue_, kAiMessageArmyNoTarget, 250));
+  DispatchAiMessageQueue(queue_);
+  EXPECT_EQ(queue_->entries[0].kind, kAiMessageFree);
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
 }
 
 // ------------------------------------------------------------ engagement

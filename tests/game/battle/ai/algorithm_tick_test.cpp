@@ -420,6 +420,7 @@ TEST_F(AlgoTickTest, CensusCountsUnitsNearASpotAtItsPhase) {
   PlaceUnit(4, 18, 1000.0f, 1501.0f);  // just too far
   PlaceUnit(5, 5, 1000.0f, 1000.0f);   // a kind not counted
   PlaceUnit(6, 19, 1000.0f, 1000.0f).flags = 0;  // inactive
+  PlaceUnit(7, 16, kTickTestNaN, 1000.0f);       // nowhere
 
   sim_->tick = 66;  // phase 6: not yet
   CensusSpawnSpots(sim_, 1);

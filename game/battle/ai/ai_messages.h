@@ -26,7 +26,7 @@ inline constexpr uint8_t kAiMessageArmyNoTarget = 9;
 inline constexpr uint8_t kAiMessageArmyTarget = 10;
 inline constexpr uint8_t kAiMessageArmyValues = 11;
 
-// The posted events' id and their records' message texts.
+// The posted events' id and the capacity word of their header.
 inline constexpr int32_t kAiMessageEventId = 1000;
 inline constexpr int32_t kAiMessagePostedCapacity = 1536;
 // The report throttles, in seconds of the mode frame counter.

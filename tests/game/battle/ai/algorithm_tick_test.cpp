@@ -571,9 +571,11 @@ TEST_F(AlgoTickTest, TickDispatchesAndEmptiesTheMessageQueue) {
   EXPECT_EQ(queue->entries[0].kind, kAiMessageFree);
 }
 
-TEST_F(AlgoTickTest, NoBlockIsNoStep) {
+TEST_F(AlgoTickTest, WithoutABlockNothingIsDispatched) {
+  AiMessageQueue* queue = GetAiMessageQueue();
+  ASSERT_TRUE(AddArmyRequest(5, queue, 5, 250));
   UpdateAlgoTick(nullptr, nullptr, 1);
-  SUCCEED();
+  EXPECT_EQ(queue->entries[0].kind, 5);
 }
 
 }  // namespace

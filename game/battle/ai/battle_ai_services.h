@@ -39,6 +39,11 @@ struct BattleAiServices {
   // none) into the battle's army event queue, which takes nothing for a
   // player's army or when full. Default: nothing is posted.
   void (*postArmyEvent)(int32_t kind, int32_t army, int32_t secondArmy) = [](int32_t, int32_t, int32_t) {};
+  // The battle scene's report poster: report `kind` (23 or 20) after
+  // `delay`, about `army`, with `value` and report mode `mode`. Awaits the
+  // battle scene's report poster: nothing is posted.
+  void (*postArmyReport)(int32_t kind, int32_t delay, int32_t army, int32_t value, int32_t mode) =
+      [](int32_t, int32_t, int32_t, int32_t, int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

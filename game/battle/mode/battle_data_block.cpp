@@ -176,6 +176,7 @@ void ConstructBase(BattleBaseRecord* base) {
   for (uint8_t& neighbour : base->neighbours) neighbour = kBattleNoBase;
   base->rowValue = 255;
   ResetBattleBasePath(&base->path);
+  for (int32_t& entrance : base->entrances) entrance = kBaseNoEntrance;
 }
 
 void ConstructMapSlot(BattleMapSlotRecord* slot) {
@@ -230,6 +231,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->freeGroups.head = block->freeGroups.count = 0;
   block->armyEventKind = -1;
   block->armyEventSecond = 0;
+  block->focusArmy = kBattleNoArmy;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
   for (auto& kind : block->armyFormations) {

@@ -191,6 +191,10 @@ struct BattleArmyRecord {
   // -1: the army's object on the vision map is a viewer. 0 from
   // construction; nothing sets it yet.
   int32_t viewer;
+  // The AI messages' throttle: when the army was last reported (mode frame
+  // counter in seconds) and in which report mode (0..2).
+  uint32_t lastReportTime;
+  int32_t lastReportMode;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -491,6 +495,8 @@ inline constexpr int32_t kBaseNeighbours = 8;
 // The state of a constructed base: none of the states 0..4.
 inline constexpr int32_t kBaseNoState = 5;
 inline constexpr int32_t kBaseRouteNodes = 24;
+inline constexpr int32_t kBaseEntrances = 4;
+inline constexpr int32_t kBaseNoEntrance = 64;
 
 struct BattleBaseRecord {
   float position[3];  // valid when x, z in [0, 128000) and y >= 0
@@ -523,6 +529,9 @@ struct BattleBaseRecord {
   // preparation moves the node under the base to the front.
   uint8_t routeNodes[kBaseRouteNodes];
   int32_t routeNodeCount;
+  // The map slots (0..63; 64 none) of the base's four entrances; the AI's
+  // threat scan passes over a base whose first entrance is none.
+  int32_t entrances[kBaseEntrances];
 };
 
 struct BattleMapSlotRecord {
@@ -591,6 +600,10 @@ struct BattleMapRecord {
   // or a grid cell that closes: kind (kRelocateNone, kRelocateRouteNode,
   // kRelocateCell) and three parameters (128 none).
   uint8_t relocations[kBattleRelocationSlots][4];
+  // The AI messages' battle-wide throttle: the last report's mode (0..2)
+  // and time (mode frame counter in seconds).
+  int32_t reportMode;
+  uint32_t reportTime;
 };
 
 // What the battle container's deployment sub-files bring beside the side
@@ -712,6 +725,9 @@ struct BattleDataBlock {
   BattleArmyRing freeArmies;
   BattleTemplateTables templates;
   int32_t armyFormations[kArmyFormationKinds][2 * kArmyGroupListCapacity];
+  // The army whose voice plays or is about to play (250 none); the voice
+  // manager scales the voice by its distance to the players.
+  int32_t focusArmy;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

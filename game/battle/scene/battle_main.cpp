@@ -18,6 +18,7 @@
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/ai/algorithm_tick.h"
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
@@ -504,8 +505,7 @@ void RunBattleScene() {
 }
 
 void ThreadUpdateAlgo() {
-  // The battle AI's tick (UpdateAlgoTick) joins here first with the battle
-  // simulation's tick.
+  UpdateAlgoTick(GetBattleSimBlock(), GetRouteTableState());
   StepRouteTableBuild(GetBattleDataBlock(), GetRouteTableState());
   UpdateGroupResults();
 }

@@ -195,9 +195,9 @@ int32_t RunBattleSceneFrame();
 // for its run and its clear latched after it, its frame count from 0).
 void RunBattleScene();
 
-// The algorithm worker's body, one step a kick: the route tables' step,
-// then the group results (UpdateGroupResults). The battle AI's tick joins
-// before them with its owner. The route-table step is also taken by the
+// The algorithm worker's body, one step a kick: the battle AI's tick
+// (UpdateAlgoTick) over the simulation block, the route tables' step,
+// then the group results (UpdateGroupResults). The route-table step is also taken by the
 // base control spread of the preparation job (slot 44, reader 0, phase 3),
 // so the kick (hook 33) belongs to the running frame only: phase 5 follows
 // the finished job and never returns to phase 3.

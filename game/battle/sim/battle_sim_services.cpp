@@ -9,3 +9,9 @@ ServicesSlot<BattleSimServices> g_services;
 const BattleSimServices& GetBattleSimServices() { return g_services.Get(); }
 
 void InstallBattleSimServices(const BattleSimServices* services) { g_services.Install(services); }
+
+bool IsBattlePlayerArmy(int32_t army) {
+  if (army < 0 || army >= 250) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  return services.playerArmy(0) == army || services.playerArmy(1) == army;
+}

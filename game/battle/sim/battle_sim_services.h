@@ -47,3 +47,6 @@ struct BattleSimServices {
 const BattleSimServices& GetBattleSimServices();
 // Null puts the defaults back. The set must outlive its installation.
 void InstallBattleSimServices(const BattleSimServices* services);
+
+// Whether `army` (0..249) is player 0's or player 1's army (playerArmy).
+bool IsBattlePlayerArmy(int32_t army);

@@ -1,11 +1,18 @@
 #include "game/battle/sim/group_results.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/sort_group_unit_work.h"
+
+namespace {
+// The army's first flag bit: no group on the field.
+constexpr uint32_t kArmyNoGroupOnField = 0x4;
+}  // namespace
 
 void UpdateGroupResults() {
   if (!TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) {
@@ -15,5 +22,20 @@ void UpdateGroupResults() {
       // The group's contact and its movement join here, in this order.
     }
   }
-  // The armies' position upkeep joins here, also while suspended.
+  SyncArmyPositions();
+}
+
+void SyncArmyPositions() {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return;
+  for (BattleArmyRecord& army : block->armies) {
+    if (army.side < 0 || army.side >= kBattleDataSides || (army.flags & kArmyNoGroupOnField) != 0) continue;
+    const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
+    const int32_t group =
+        army.groupPosition >= 0 && army.groupPosition < count ? army.groupList[army.groupPosition] : 0;
+    const BattleGroupRecord* record = GetGroupRecord(group);
+    if (record == nullptr) continue;
+    std::copy(std::begin(record->position), std::end(record->position), std::begin(army.position));
+    army.angle = record->heading;
+  }
 }

@@ -124,6 +124,12 @@ TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverIts
   block->armies[9].side = 1;
   block->groups[30].army = 9;
   block->groups[30].position[0] = 1000.0f;
+  // The battle AI's tick runs first in each step: its counter advances by
+  // the frame's ticks.
+  BattleSimBlock* simulation = GetBattleSimBlock();
+  ASSERT_NE(simulation, nullptr);
+  simulation->tick = 0;
+  const uint32_t frameTicks = GetCurrentTicksPerFrame() < 2 ? 1u : uint32_t(GetCurrentTicksPerFrame());
   {
     CBattleMain scene;
     ASSERT_TRUE(scene.algorithmWorker.Start(&ThreadUpdateAlgo, 4, 0x10000, "ThreadUpdateAlgo"));
@@ -138,6 +144,7 @@ TEST_F(BattleSceneTest, TheFrameHooksRunTheAlgorithmStepThenTheSortWorkerOverIts
       WaitSortGroupUnit(work);
       EXPECT_EQ(work->groupResults[0] & static_cast<int32_t>(kSortResultIndexMask), 30);
       EXPECT_EQ(work->groupResults[2], kSortResultEnd);
+      EXPECT_EQ(simulation->tick, uint32_t(frame + 1) * frameTicks);
     }
     scene.algorithmWorker.Stop();
   }
@@ -643,6 +650,7 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_FALSE(GetBattleAiServices().playerRecord(0, &aiPlayer));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));
   EXPECT_EQ(GetBattleSimServices().playerGroup(1), kBattleNoGroup);
+  EXPECT_EQ(GetBattleSimServices().playerArmy(1), kBattleNoArmy);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 1);
   // The sort worker's views come from the render manager's camera slots.
   EXPECT_EQ(GetBattleSimServices().copyViewFrustum, &CopyViewFrustum);

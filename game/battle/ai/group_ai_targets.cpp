@@ -20,8 +20,6 @@ constexpr uint32_t kArmyStationaryPost = 0x1000u;
 constexpr uint32_t kArmyRecordNotTargetable = 0x8u;
 constexpr uint8_t kGroupFortified = 0x20u;
 constexpr float kFortifiedReach = 2000.0f;
-constexpr float kEngageRadius = 6000.0f;
-constexpr float kEngageRadiusOwnTarget = 8000.0f;
 constexpr float kFollowReach = 2000.0f;
 constexpr float kPostReach = 1000.0f;
 constexpr float kHeldBackReach = 4000.0f;
@@ -36,10 +34,6 @@ bool IsActive(const GroupAiRecord* record) { return record != nullptr && (record
 
 bool IsEngagedWith(const GroupAiRecord& group, const GroupAiRecord& candidate) {
   return group.engagedGroup == &candidate;
-}
-
-float RadiusFor(const GroupAiRecord& candidate, const GroupAiRecord& group) {
-  return IsEngagedWith(group, candidate) ? kEngageRadiusOwnTarget : kEngageRadius;
 }
 
 bool IsFortified(const GroupAiRecord& record) {
@@ -88,15 +82,11 @@ bool IsEngagedInGarrisonArea(const GroupAiRecord& record) {
 
 // ---------------------------------------------------------- engagement tests
 
-bool IsWithinEngageRadius(const GroupAiRecord& candidate, const GroupAiRecord& group) {
-  return GroupDistance(candidate.position, group.position) <= RadiusFor(candidate, group);
-}
-
 bool EngageTestPursuit(const GroupAiRecord& candidate, const GroupAiRecord& group) {
   const int32_t target = group.army != nullptr ? group.army->stateTargetArmy : kBattleNoArmy;
   if (target < 0 || target >= kBattleNoArmy) return IsWithinEngageRadius(candidate, group);
   const bool own = (candidate.army != nullptr && candidate.army->army == target) || IsEngagedWith(group, candidate);
-  return GroupDistance(candidate.position, group.position) <= (own ? kEngageRadiusOwnTarget : kEngageRadius);
+  return GroupDistance(candidate.position, group.position) <= (own ? kEngageRadiusTargeted : kEngageRadius);
 }
 
 bool EngageTestFollow(const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -144,7 +134,7 @@ bool EngageTestHold(GroupAiContext& context, const GroupAiRecord& candidate, con
   if (order == 15) {
     radius = kEngageRadius;
   } else if (GroupIgnoresRoutes(group)) {
-    radius = own ? kEngageRadiusOwnTarget : kEngageRadius;
+    radius = own ? kEngageRadiusTargeted : kEngageRadius;
   }
   return GroupDistance(candidate.position, group.formationGoal) <= radius;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 
 // ------------------------------------------------------------ upkeep
@@ -55,8 +56,8 @@ bool IsGroupHostile(const GroupAiRecord& group, const GroupAiRecord& candidate);
 // The distance test chosen by `group`'s army: post, hold, follow,
 // pursuit, else the radius test.
 bool PassesEngageDistance(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group);
-// Within 8000 when `candidate` is `group`'s engaged group, else 6000.
-bool IsWithinEngageRadius(const GroupAiRecord& candidate, const GroupAiRecord& group);
+// The radius test is the distances' IsWithinEngageRadius (battle_distances.h):
+// within 8000 when `candidate` is `group`'s engaged group, else 6000.
 bool EngageTestPursuit(const GroupAiRecord& candidate, const GroupAiRecord& group);
 bool EngageTestFollow(const GroupAiRecord& candidate, const GroupAiRecord& group);
 bool EngageTestPost(const GroupAiRecord& candidate, const GroupAiRecord& group);

@@ -225,13 +225,19 @@ int32_t NextGroupRouteHop(const RouteTableState* routes, int32_t from, int32_t t
   if (!IsNode(from) || !IsNode(to)) return kBattleNoRouteNode;
   if (from == to) return to;
   const BattleRouteNodeRecord* record = NodeRecord(from);
-  int32_t best = kBattleNoRouteNode;
-  uint16_t bestCost = kRouteUnreachable;
+  // Only a link a group may march over counts: its open byte and its kind
+  // byte both set. The table's own cost may run over other links.
+  const auto passable = [](const uint8_t* link) { return link[2] != 0 && link[3] != 0; };
   for (const auto& link : record->links) {
-    if (link[0] >= kBattleNoRouteNode) break;
-    // Closed links are not passed over here: table A already leaves them
-    // out, and callers test the link they are given.
-    const uint16_t cost = link[0] == to ? 0 : GroupRouteCost(routes, kRouteTableA, link[0], to);
+    if (link[0] == to && passable(link)) return to;
+  }
+  // A neighbour counts only when it lies nearer the goal than this node;
+  // the first of equal costs stays.
+  int32_t best = kBattleNoRouteNode;
+  uint16_t bestCost = GroupRouteCost(routes, kRouteTableA, from, to);
+  for (const auto& link : record->links) {
+    if (link[0] >= kBattleNoRouteNode || !passable(link)) continue;
+    const uint16_t cost = GroupRouteCost(routes, kRouteTableA, link[0], to);
     if (cost < bestCost) {
       bestCost = cost;
       best = link[0];

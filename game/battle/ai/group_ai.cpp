@@ -991,7 +991,9 @@ void StartGroupEngagement(ArmyAiRecord* record, int32_t target) {
   // The engagement count of the army record and the AI message of the
   // fight (kinds 0 and 1) wait for the AI message queue.
   if ((record->flags & 0x10u) == 0) record->flags |= 0x8u;
-  // The engagement timer: no new engagement before it has run out.
+  // The engagement timer: no new engagement before it has run out. The
+  // main thread's per-frame sync of the army records lowers it once every
+  // 60 ticks (not built yet: until then an army starts one engagement).
   record->spareByte = 60;
   if (BattleArmyRecord* army = GetArmyRecord(record->army); army != nullptr) army->flags |= 0x200u;
 }

@@ -729,7 +729,11 @@ bool IsRejoinDone(GroupAiContext& context) {
           GroupDistance(record->formationGoal, record->position) <= kRejoinReach);
 }
 
-bool IsSpawnSpotDone(const GroupAiRecord& record) { return (record.flags & kGroupAiAtSpawnSpot) != 0; }
+// The arrival mark stays after the group has left the spot: it counts only
+// for the visit under way.
+bool IsSpawnSpotDone(const GroupAiRecord& record) {
+  return record.state == kGroupStateSpawnSpot && (record.flags & kGroupAiAtSpawnSpot) != 0;
+}
 
 bool IsEngageTargetValid(GroupAiContext& context) {
   const GroupAiRecord* record = context.record;

@@ -486,6 +486,15 @@ TEST_F(GroupAiTest, SpawnSpotWalksToTheNearestReachableSpotAndEndsOnArrival) {
   EXPECT_NE(Own()->flags & kGroupAiAtSpawnSpot, 0u);
   RunState(kGroupStateSpawnSpot);
   EXPECT_EQ(Own()->state, kGroupStateIdle);
+  // An arrival of an earlier visit does not end the next one before it starts.
+  Place(Own(), At(5500, 1500), 1);
+  RunState(kGroupStateIdle);
+  ASSERT_EQ(Own()->state, kGroupStateIdle);
+  ASSERT_NE(Own()->flags & kGroupAiAtSpawnSpot, 0u);
+  RunState(kGroupStateSpawnSpot);
+  EXPECT_EQ(Own()->state, kGroupStateSpawnSpot);
+  EXPECT_EQ(Own()->moveTarget.x, 12500.0f);
+  EXPECT_EQ(Own()->flags & kGroupAiAtSpawnSpot, 0u);
   // No spot in use: none.
   for (SpawnSpot& spot : sim_->spawnSpots) spot.area = 128;
   EXPECT_EQ(FindNearestSpawnSpot(context_, 1, *Own()), kSimSpawnSpots);

@@ -167,8 +167,9 @@ bool FindGroupGoalCell(const hxgl::S_VECTOR4& point, int32_t node, bool garrison
                        int32_t* goalNode);
 void PlaceGroupStep(GroupAiContext& context);
 // The destination cell the group steps toward and its node: the held cell
-// with flag 0x10, else one cell toward the move target's cell. False when
-// the group already stands in the move target's cell.
+// with flag 0x10, else one cell toward the move target's cell (its own
+// cell when it stands in the move target's). False when that cell lies
+// outside the grid.
 bool ChooseGroupStepCell(GroupAiContext& context, int32_t cell[2], int32_t* node);
 // The 37 offsets around a goal cell, nearest first.
 inline constexpr int32_t kGroupGoalSearchOffsets = 37;

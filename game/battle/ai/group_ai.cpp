@@ -225,13 +225,19 @@ int32_t NextGroupRouteHop(const RouteTableState* routes, int32_t from, int32_t t
   if (!IsNode(from) || !IsNode(to)) return kBattleNoRouteNode;
   if (from == to) return to;
   const BattleRouteNodeRecord* record = NodeRecord(from);
-  int32_t best = kBattleNoRouteNode;
-  uint16_t bestCost = kRouteUnreachable;
+  // Only a link a group may march over counts: its open byte and its kind
+  // byte both set. The table's own cost may run over other links.
+  const auto passable = [](const uint8_t* link) { return link[2] != 0 && link[3] != 0; };
   for (const auto& link : record->links) {
-    if (link[0] >= kBattleNoRouteNode) break;
-    // Closed links are not passed over here: table A already leaves them
-    // out, and callers test the link they are given.
-    const uint16_t cost = link[0] == to ? 0 : GroupRouteCost(routes, kRouteTableA, link[0], to);
+    if (link[0] == to && passable(link)) return to;
+  }
+  // A neighbour counts only when it lies nearer the goal than this node;
+  // the first of equal costs stays.
+  int32_t best = kBattleNoRouteNode;
+  uint16_t bestCost = GroupRouteCost(routes, kRouteTableA, from, to);
+  for (const auto& link : record->links) {
+    if (link[0] >= kBattleNoRouteNode || !passable(link)) continue;
+    const uint16_t cost = GroupRouteCost(routes, kRouteTableA, link[0], to);
     if (cost < bestCost) {
       bestCost = cost;
       best = link[0];
@@ -723,7 +729,11 @@ bool IsRejoinDone(GroupAiContext& context) {
           GroupDistance(record->formationGoal, record->position) <= kRejoinReach);
 }
 
-bool IsSpawnSpotDone(const GroupAiRecord& record) { return (record.flags & kGroupAiAtSpawnSpot) != 0; }
+// The arrival mark stays after the group has left the spot: it counts only
+// for the visit under way.
+bool IsSpawnSpotDone(const GroupAiRecord& record) {
+  return record.state == kGroupStateSpawnSpot && (record.flags & kGroupAiAtSpawnSpot) != 0;
+}
 
 bool IsEngageTargetValid(GroupAiContext& context) {
   const GroupAiRecord* record = context.record;
@@ -980,7 +990,9 @@ void StartGroupEngagement(ArmyAiRecord* record, int32_t target) {
   // The engagement count of the army record and the AI message of the
   // fight (kinds 0 and 1) wait for the AI message queue.
   if ((record->flags & 0x10u) == 0) record->flags |= 0x8u;
-  // The engagement timer: no new engagement before it has run out.
+  // The engagement timer: no new engagement before it has run out. The
+  // main thread's per-frame sync of the army records lowers it once every
+  // 60 ticks (not built yet: until then an army starts one engagement).
   record->spareByte = 60;
   if (BattleArmyRecord* army = GetArmyRecord(record->army); army != nullptr) army->flags |= 0x200u;
 }

@@ -163,8 +163,9 @@ bool FindGroupGoalCell(const hxgl::S_VECTOR4& point, int32_t node, bool garrison
                        int32_t* goalNode);
 void PlaceGroupStep(GroupAiContext& context);
 // The destination cell the group steps toward and its node: the held cell
-// with flag 0x10, else one cell toward the move target's cell. False when
-// the group already stands in the move target's cell.
+// with flag 0x10, else one cell toward the move target's cell (its own
+// cell when it stands in the move target's). False when that cell lies
+// outside the grid.
 bool ChooseGroupStepCell(GroupAiContext& context, int32_t cell[2], int32_t* node);
 // The 37 offsets around a goal cell, nearest first.
 inline constexpr int32_t kGroupGoalSearchOffsets = 37;
@@ -211,8 +212,10 @@ bool AreNodesJoined(int32_t a, int32_t b);
 // Node m is node n, links to it with both link bytes set, or reaches it
 // over table A in less than 1500.
 bool AreGroupNodesNear(const RouteTableState* routes, int32_t n, int32_t m);
-// The next node from `from` toward `to`: `to` itself when equal, else the
-// linked node (open link) cheapest to reach `to` from; 128 when none.
+// The next node from `from` toward `to` over links with their open and
+// kind bytes set: `to` itself when equal or so linked, else the linked
+// node cheapest to reach `to` from, when cheaper than `from` itself; 128
+// when none.
 int32_t NextGroupRouteHop(const RouteTableState* routes, int32_t from, int32_t to);
 // The point stands in a narrow cell (width byte below 24) whose second
 // area is `node`.

@@ -486,6 +486,15 @@ TEST_F(GroupAiTest, SpawnSpotWalksToTheNearestReachableSpotAndEndsOnArrival) {
   EXPECT_NE(Own()->flags & kGroupAiAtSpawnSpot, 0u);
   RunState(kGroupStateSpawnSpot);
   EXPECT_EQ(Own()->state, kGroupStateIdle);
+  // An arrival of an earlier visit does not end the next one before it starts.
+  Place(Own(), At(5500, 1500), 1);
+  RunState(kGroupStateIdle);
+  ASSERT_EQ(Own()->state, kGroupStateIdle);
+  ASSERT_NE(Own()->flags & kGroupAiAtSpawnSpot, 0u);
+  RunState(kGroupStateSpawnSpot);
+  EXPECT_EQ(Own()->state, kGroupStateSpawnSpot);
+  EXPECT_EQ(Own()->moveTarget.x, 12500.0f);
+  EXPECT_EQ(Own()->flags & kGroupAiAtSpawnSpot, 0u);
   // No spot in use: none.
   for (SpawnSpot& spot : sim_->spawnSpots) spot.area = 128;
   EXPECT_EQ(FindNearestSpawnSpot(context_, 1, *Own()), kSimSpawnSpots);
@@ -1018,6 +1027,35 @@ TEST_F(GroupAiTest, RouteHelpersReadOutOfRangeNodesAsNone) {
   EXPECT_FALSE(AreGroupNodesNear(&routes_, 3, 1)) << "2000 by table A and no link";
   EXPECT_FALSE(AreGroupNodesNear(&routes_, 128, 128));
   EXPECT_EQ(RouteNodeState(200), 6);
+}
+
+TEST_F(GroupAiTest, TheNextHopTakesOnlyOpenLinksThatLeadCloser) {
+  // Close node 1's link to node 2 (open byte 0): the way from 1 is shut.
+  for (auto& link : data_->routeNodes[1].links) {
+    if (link[0] == 2) link[2] = 0;
+  }
+  EXPECT_EQ(NextGroupRouteHop(&routes_, 1, 2), 128) << "a closed link to the goal itself";
+  EXPECT_EQ(NextGroupRouteHop(&routes_, 1, 3), 128) << "a closed link to the neighbour on the way";
+  EXPECT_EQ(NextGroupRouteHop(&routes_, 2, 1), 1) << "the other direction keeps its own open link";
+  // An enemy behind the closed link is no target, however near.
+  Place(Enemy(), At(10500, 1500), 2);
+  Own()->engagedGroup = Enemy();
+  Own()->flags |= kGroupAiEngaged;
+  EXPECT_FALSE(IsEngageTargetValid(context_));
+  // A link without a kind (no link) is no way either; a neighbour that is
+  // no nearer the goal than the node itself is passed over.
+  for (auto& link : data_->routeNodes[1].links) {
+    if (link[0] == 2) {
+      link[2] = 2;
+      link[3] = 0;
+    }
+  }
+  EXPECT_EQ(NextGroupRouteHop(&routes_, 1, 3), 128);
+  for (auto& link : data_->routeNodes[1].links) {
+    if (link[0] == 2) link[3] = 2;
+  }
+  data_->routeNodes[3].rows[kRouteTableA][1] = 500;  // node 1 nearer to 3 than node 2 is
+  EXPECT_EQ(NextGroupRouteHop(&routes_, 1, 3), 128);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPending
       {kStays, kStays, X},                                                                   // 134
       {0, 0, X},           {0, 0, X},                                                        // 135, 136
   };
-  Row()->officer = 150;
+  Row()->officer = 40;
   unit_->role = 0;
   block_->tick = 1000;
   unit_->position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
@@ -373,6 +373,9 @@ TEST_F(BehaviourTransitionTest, KindsThatLeaveClearTheirFieldsOnlyWhenTheyLeave)
   }
 }
 
+// The officer kinds are for the officers of ids up to 99 (the ones the
+// choice rules send there); a higher id needs the row's officer flag (bit 7
+// of its byte 63, bit 31 of the flag word).
 TEST_F(BehaviourTransitionTest, OfficerKindsNeedAnOfficerRow) {
   struct Case {
     int16_t officer;
@@ -381,9 +384,12 @@ TEST_F(BehaviourTransitionTest, OfficerKindsNeedAnOfficerRow) {
     bool officerRow;
   };
   const Case cases[] = {
-      {150, 0, kMasterRow, true},   {100, 0, kMasterRow, true},      {2102, 0, kMasterRow, true},
-      {99, 0, kMasterRow, false},   {2103, 0, kMasterRow, false},    {-1, 0x80000000u, kMasterRow, true},
-      {50, 0x40000000u, kMasterRow, false}, {150, 0, -1, false},     {150, 0, 2360, false},
+      {99, 0, kMasterRow, true},           {0, 0, kMasterRow, true},
+      {-1, 0, kMasterRow, true},           {100, 0, kMasterRow, false},
+      {150, 0, kMasterRow, false},         {2102, 0, kMasterRow, false},
+      {2103, 0, kMasterRow, false},        {150, 0x80000000u, kMasterRow, true},
+      {2102, 0x80000000u, kMasterRow, true}, {150, 0x40000000u, kMasterRow, false},
+      {50, 0, -1, false},                  {50, 0, 2360, false},
   };
   for (const Case& c : cases) {
     Row()->officer = c.officer;
@@ -398,7 +404,7 @@ TEST_F(BehaviourTransitionTest, OfficerKindsNeedAnOfficerRow) {
     SetLiveTarget(true);
     EXPECT_EQ(DispatchUnitTransition(context_), c.officerRow ? 106 : 0) << "officer " << c.officer;
   }
-  Row()->officer = 150;
+  Row()->officer = 40;
   Row()->flags = 0;
   data_->units[kUnit].masterRow = kMasterRow;
   SetKind(K::OfficerFacingAttack);

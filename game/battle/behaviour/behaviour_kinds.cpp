@@ -65,9 +65,12 @@ bool IsOfficerUnitRow(const UnitRuntimeRecord* record) {
   if (unit == nullptr) return false;
   const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), unit->masterRow);
   if (row == nullptr) return false;
-  constexpr int32_t kFirstOfficer = 100;
-  constexpr int32_t kLastOfficer = 2102;
-  if (row->officer >= kFirstOfficer && row->officer <= kLastOfficer) return true;
+  // The officers with ids up to 99 use the officer kinds; the row's officer
+  // flag lets any other row use them too. The choice rules that send a unit
+  // to kind 79 and the officer kinds' actions test the same rows, so a
+  // transition testing other rows would end those kinds at once.
+  constexpr int32_t kLastKindOfficer = 99;
+  if (row->officer <= kLastKindOfficer) return true;
   return (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x80u) != 0;
 }
 

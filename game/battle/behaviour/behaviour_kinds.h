@@ -245,9 +245,9 @@ ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record);
 // Ticks since the unit's kind was set (the tick counter wraps); 0 without a
 // simulation block.
 uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record);
-// The officer of the unit's master row has an officer id 100..2102, or the
-// row's officer flag (bit 7 of its byte 63) is set. False without a battle
-// unit record or a row.
+// The officer check of the officer kinds: the officer id of the unit's
+// master row (signed) is at most 99, or the row's officer flag (bit 7 of its
+// byte 63) is set. False without a battle unit record or a row.
 bool IsOfficerUnitRow(const UnitRuntimeRecord* record);
 // Kind 32's follow-up by role: roles 0, 5, 8, 10, 11 give 72; roles 1 and 4
 // give 93; roles 7 and 12 give 101; other roles, or no live target, give 0.

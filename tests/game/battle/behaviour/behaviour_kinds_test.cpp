@@ -147,6 +147,90 @@ TEST_F(BehaviourTransitionTest, PatternsOfDoneFlagPendingKindAndTarget) {
   }
 }
 
+// Every kind's row, for an officer unit of role 0 with a live target near
+// it, an army with no order and no flags: what it answers while running,
+// once done, and once done with a kind pending. A kind whose rule is not
+// built keeps itself in all three.
+TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPendingKind) {
+  struct KindRow {
+    int32_t running;
+    int32_t done;
+    bool takesPending;
+  };
+  constexpr int32_t kStays = -1;  // the kind's own number
+  constexpr bool P = true;
+  constexpr bool X = false;
+  // Indexed by kind.
+  const KindRow rows[kBehaviourKinds] = {
+      {kStays, kStays, X},                                                                   // 0
+      {kStays, 0, P},      {kStays, 0, X},      {kStays, 0, P},      {kStays, 0, X},        // 1..4
+      {kStays, 0, X},      {0, 0, X},           {kStays, 0, X},      {kStays, 0, X},        // 5..8
+      {kStays, 0, X},      {kStays, 0, X},      {kStays, 12, X},     {kStays, 0, X},        // 9..12
+      {kStays, 0, X},                                                                        // 13
+      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},  // 14..17
+      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},  // 18..21
+      {kStays, kStays, X},                                                                   // 22
+      {0, 0, X},           {0, 0, X},           {kStays, 0, X},      {kStays, 0, X},        // 23..26
+      {kStays, 0, X},      {kStays, 0, X},      {kStays, 32, P},     {kStays, 32, X},       // 27..30
+      {kStays, 32, X},     {kStays, 72, X},     {kStays, 0, X},      {kStays, 0, X},        // 31..34
+      {kStays, 0, X},      {kStays, 0, X},      {kStays, 32, X},     {kStays, 0, X},        // 35..38
+      {kStays, 0, X},                                                                        // 39
+      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},                        // 40..42
+      {kStays, 0, X},      {kStays, 0, X},      {kStays, 0, P},      {kStays, 0, X},        // 43..46
+      {kStays, 0, X},      {kStays, 71, P},     {kStays, 71, P},     {kStays, 71, P},       // 47..50
+      {kStays, 71, P},     {kStays, 0, X},      {kStays, 0, P},      {kStays, 0, P},        // 51..54
+      {kStays, 0, X},      {kStays, 32, X},     {kStays, 0, P},      {kStays, 0, P},        // 55..58
+      {kStays, 0, P},      {0, 0, X},           {kStays, 0, X},      {kStays, 0, P},        // 59..62
+      {kStays, 0, P},      {kStays, 0, P},      {kStays, 0, X},      {kStays, 0, X},        // 63..66
+      {kStays, 0, P},      {kStays, 0, P},      {kStays, 0, P},      {kStays, 0, P},        // 67..70
+      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, 71, X},     {kStays, 71, X},       // 71..74
+      {kStays, 32, X},     {kStays, 78, X},     {kStays, 78, X},     {kStays, 32, P},       // 75..78
+      {kStays, kStays, X}, {kStays, 32, X},     {kStays, 32, X},     {kStays, 32, X},       // 79..82
+      {kStays, 84, X},     {kStays, 32, P},     {kStays, 32, X},     {kStays, 71, X},       // 83..86
+      {kStays, 71, P},     {87, 71, P},         {kStays, 71, P},     {kStays, 71, P},       // 87..90
+      {kStays, 71, X},     {kStays, 71, P},     {kStays, kStays, X}, {kStays, 71, X},       // 91..94
+      {kStays, 71, X},     {kStays, 97, X},     {kStays, 71, P},     {kStays, 71, P},       // 95..98
+      {kStays, 32, X},     {kStays, 71, P},     {kStays, kStays, X}, {kStays, 71, X},       // 99..102
+      {kStays, 0, X},      {kStays, 0, X},      {kStays, 106, X},    {kStays, 32, X},       // 103..106
+      {kStays, 108, X},    {kStays, 32, X},     {kStays, 71, P},     {kStays, 71, P},       // 107..110
+      {kStays, 32, X},     {kStays, 32, X},     {kStays, 71, P},     {71, 71, X},           // 111..114
+      {kStays, 32, X},     {kStays, 32, X},     {kStays, 71, P},     {kStays, 32, X},       // 115..118
+      {kStays, 71, P},     {kStays, 123, X},    {kStays, 71, P},     {kStays, 32, X},       // 119..122
+      {kStays, 71, X},     {kStays, 71, P},     {kStays, 32, X},                            // 123..125
+      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},  // 126..129
+      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},  // 130..133
+      {kStays, kStays, X},                                                                   // 134
+      {0, 0, X},           {0, 0, X},                                                        // 135, 136
+  };
+  Row()->officer = 40;
+  unit_->role = 0;
+  block_->tick = 1000;
+  unit_->position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  target_->position = hxgl::S_VECTOR4{100.0f, 0.0f, 0.0f, 1.0f};
+  constexpr int32_t kPending = 50;
+  for (int32_t kind = 0; kind < kBehaviourKinds; ++kind) {
+    const KindRow& row = rows[kind];
+    const int32_t running = row.running == kStays ? kind : row.running;
+    const int32_t done = row.done == kStays ? kind : row.done;
+    const int32_t donePending = row.takesPending ? kPending : done;
+    const int32_t pendings[] = {kBehaviourNoKind, kBehaviourNoKind, kPending};
+    const bool doneFlags[] = {false, true, true};
+    const int32_t expected[] = {running, done, donePending};
+    for (int i = 0; i < 3; ++i) {
+      unit_->kind = kind;
+      unit_->kindEnteredAt = 1000;
+      unit_->flags = kUnitRuntimeActive;
+      unit_->challengedUnit = 12;
+      unit_->escortedUnit = 12;
+      SetDone(doneFlags[i]);
+      unit_->pendingKind = pendings[i];
+      SetLiveTarget(true);
+      EXPECT_EQ(DispatchUnitTransition(context_), expected[i])
+          << "kind " << kind << " done " << doneFlags[i] << " pending " << pendings[i];
+    }
+  }
+}
+
 TEST_F(BehaviourTransitionTest, AnInactiveTargetIsNoTarget) {
   SetKind(K::ApproachAttack);
   SetLiveTarget(true);
@@ -267,7 +351,9 @@ TEST_F(BehaviourTransitionTest, KindsThatLeaveClearTheirFieldsOnlyWhenTheyLeave)
   EXPECT_EQ(unit_->flags & (3u << 14), 0u);
   EXPECT_NE(unit_->flags & (1u << 16), 0u) << "other bits are left";
 
-  // The challenged and the escorted unit are let go when their kinds end.
+  // A new record holds no challenged unit; the challenged and the escorted
+  // unit are let go when their kinds end.
+  EXPECT_EQ(block_->units[kTargetUnit].challengedUnit, kSimNoUnit);
   struct Case {
     K kind;
     int32_t UnitRuntimeRecord::*field;
@@ -287,6 +373,9 @@ TEST_F(BehaviourTransitionTest, KindsThatLeaveClearTheirFieldsOnlyWhenTheyLeave)
   }
 }
 
+// The officer kinds are for the officers of ids up to 99 (the ones the
+// choice rules send there); a higher id needs the row's officer flag (bit 7
+// of its byte 63, bit 31 of the flag word).
 TEST_F(BehaviourTransitionTest, OfficerKindsNeedAnOfficerRow) {
   struct Case {
     int16_t officer;
@@ -295,9 +384,12 @@ TEST_F(BehaviourTransitionTest, OfficerKindsNeedAnOfficerRow) {
     bool officerRow;
   };
   const Case cases[] = {
-      {150, 0, kMasterRow, true},   {100, 0, kMasterRow, true},      {2102, 0, kMasterRow, true},
-      {99, 0, kMasterRow, false},   {2103, 0, kMasterRow, false},    {-1, 0x80000000u, kMasterRow, true},
-      {50, 0x40000000u, kMasterRow, false}, {150, 0, -1, false},     {150, 0, 2360, false},
+      {99, 0, kMasterRow, true},           {0, 0, kMasterRow, true},
+      {-1, 0, kMasterRow, true},           {100, 0, kMasterRow, false},
+      {150, 0, kMasterRow, false},         {2102, 0, kMasterRow, false},
+      {2103, 0, kMasterRow, false},        {150, 0x80000000u, kMasterRow, true},
+      {2102, 0x80000000u, kMasterRow, true}, {150, 0x40000000u, kMasterRow, false},
+      {50, 0, -1, false},                  {50, 0, 2360, false},
   };
   for (const Case& c : cases) {
     Row()->officer = c.officer;
@@ -312,7 +404,7 @@ TEST_F(BehaviourTransitionTest, OfficerKindsNeedAnOfficerRow) {
     SetLiveTarget(true);
     EXPECT_EQ(DispatchUnitTransition(context_), c.officerRow ? 106 : 0) << "officer " << c.officer;
   }
-  Row()->officer = 150;
+  Row()->officer = 40;
   Row()->flags = 0;
   data_->units[kUnit].masterRow = kMasterRow;
   SetKind(K::OfficerFacingAttack);

@@ -5,6 +5,7 @@
 #include "game/battle/ai/ai_state_table.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_requests.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
@@ -41,7 +42,7 @@ bool PlayersSteeredByAi() { return TestGameModeFlags(kPlayersSteeredByAi, 0); }
 bool IsPlayerArmy(int32_t army) { return FindArmyPlayer(army) >= 0; }
 
 uint16_t RouteDistance(int32_t from, int32_t to) {
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTables(), from, to);
+  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), from, to);
 }
 
 // The army's current group: the group at its list position; none past the
@@ -78,7 +79,7 @@ bool IsStateGoalCutOff(const ArmyAiRecord& record) {
   if (order == 7 || (order >= 13 && order <= 17) || (order >= 21 && order <= 33)) return false;
   if (record.state >= 6 && record.state <= 8) return false;
   if (record.stateGoalNode >= kSimRouteNodes || record.node >= kSimRouteNodes) return false;
-  if (!IsRouteTableBuildComplete(GetBattleSimServices().routeTables())) return false;
+  if (!IsRouteTableBuildComplete(GetBattleAiServices().routeTableState())) return false;
   return RouteDistance(record.node, record.stateGoalNode) == kRouteUnreachable;
 }
 

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-struct RouteTableState;
-
 struct BattleSimServices {
   // Whether `group` is player 0's or player 1's group in the battle's
   // player records. Default: no player has a group.
@@ -34,10 +32,6 @@ struct BattleSimServices {
   // Takes army `army` off the field, its groups and units released (mode
   // 0; 1 when a base's garrison is rebuilt). Default: nothing is released.
   void (*releaseArmy)(int32_t army, int32_t mode) = [](int32_t, int32_t) {};
-  // The battle's route-table build state (route_table_build.h) that the
-  // route distance readers need. Default: none (every route reads as
-  // unreachable).
-  const RouteTableState* (*routeTables)() = []() -> const RouteTableState* { return nullptr; };
   // Takes unit `unit` out of the battle (its assignment and actor
   // released). Default: nothing is released.
   void (*releaseUnit)(int32_t unit) = [](int32_t) {};

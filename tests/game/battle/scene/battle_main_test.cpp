@@ -630,8 +630,6 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetBattleSimServices().playerArmy(1), 7);
   EXPECT_EQ(GetBattleSimServices().playerGroup(1), 33);
   EXPECT_EQ(GetBattleSimServices().playerArmy(2), kBattleNoArmy);
-  // The army AI reads the route tables of the battle's set-up.
-  EXPECT_EQ(GetBattleSimServices().routeTables(), GetRouteTableState());
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(34));
   EXPECT_EQ(GetBattleSimServices().playerGroup(2), kBattleNoGroup);
   EXPECT_EQ(GetBattleSimServices().playerCount(), 2);

@@ -4,6 +4,7 @@
 
 #include "game/battle/ai/ai_state_table.h"
 #include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/ai/army_ai_queries.h"
 #include "game/battle/ai/army_ai_requests.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -41,7 +42,10 @@ bool PlayersSteeredByAi() { return TestGameModeFlags(kPlayersSteeredByAi, 0); }
 
 bool IsPlayerArmy(int32_t army) { return FindArmyPlayer(army) >= 0; }
 
+// A node outside 0..127 (an army between nodes) has no route: the tables
+// would answer for node 0 instead.
 uint16_t RouteDistance(int32_t from, int32_t to) {
+  if (from < 0 || from >= kSimRouteNodes || to < 0 || to >= kSimRouteNodes) return kRouteUnreachable;
   return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), from, to);
 }
 
@@ -58,12 +62,13 @@ const GroupAiRecord* CurrentGroupAiOf(const ArmyAiRecord& record) {
   return army == nullptr ? nullptr : GetGroupAiRecord(CurrentGroupOf(*army));
 }
 
-// The army a group fights, when it is engaged with a group of an army.
-ArmyAiRecord* OpponentArmyOf(const GroupAiRecord& group) {
+// The army a group fights, when it is engaged with a group of an army
+// that `record`'s army may target: an ally or an army that has left the
+// field is no enemy to steer by.
+ArmyAiRecord* OpponentArmyOf(const GroupAiRecord& group, const ArmyAiRecord& record) {
   if ((group.flags & kGroupEngaged) == 0 || group.engagedGroup == nullptr) return nullptr;
-  // The valid-enemy test of the opponent's army (CanTargetArmy of the army
-  // AI queries) joins here.
-  return group.engagedGroup->army;
+  ArmyAiRecord* opponent = group.engagedGroup->army;
+  return CanTargetArmy(opponent, record) ? opponent : nullptr;
 }
 
 // Order and state back to 0 with no targets.
@@ -193,13 +198,13 @@ ArmyAiRecord* FindEngagedEnemyArmy(const ArmyAiRecord* record) {
   const BattleArmyRecord* army = GetArmyRecord(record->army);
   if (army == nullptr || (army->flags & kArmyNoGroupOnField) != 0) return nullptr;
   if (const GroupAiRecord* current = GetGroupAiRecord(CurrentGroupOf(*army)); current != nullptr) {
-    if (ArmyAiRecord* opponent = OpponentArmyOf(*current); opponent != nullptr) return opponent;
+    if (ArmyAiRecord* opponent = OpponentArmyOf(*current, *record); opponent != nullptr) return opponent;
   }
   const int32_t count = army->groupCount < kArmyGroupListCapacity ? army->groupCount : kArmyGroupListCapacity;
   for (int32_t i = 0; i < count; ++i) {
     const GroupAiRecord* group = GetGroupAiRecord(army->groupList[i]);
     if (group == nullptr || (group->flags & kGroupAiActive) == 0 || (group->flags & kGroupWithdrawn) != 0) continue;
-    if (ArmyAiRecord* opponent = OpponentArmyOf(*group); opponent != nullptr) return opponent;
+    if (ArmyAiRecord* opponent = OpponentArmyOf(*group, *record); opponent != nullptr) return opponent;
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "game/battle/ai/army_ai_requests.h"
 
 #include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/ai/army_ai_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/sim_constants.h"
 
@@ -18,18 +19,15 @@ int32_t RequestedOrder(const AiRequestRecord& request) {
 }
 
 void ApplyRequestedPolicy(ArmyAiRecord* record, const AiRequestRecord& request, int32_t policy) {
-  InitArmyAiRecord(record, policy);
   if (request.targetArmy >= 0 && request.targetArmy < kSimArmies) {
+    InitArmyAiRecord(record, policy);
     record->policyTargetArmy = request.targetArmy;
   } else if (request.targetBase >= 0 && request.targetBase < kSimBases) {
-    record->policyTargetBase = static_cast<uint8_t>(request.targetBase);
+    SetArmyPolicyAtBase(record, policy, request.targetBase);
   } else if (request.targetNode >= 0 && request.targetNode < kSimRouteNodes) {
-    // The policy goal at the request's point. Moving a goal that falls on
-    // a special node to the nearest ordinary node waits for the army AI
-    // queries' SetArmyPolicyAtPoint.
-    record->policyGoal = request.position;
-    record->policyGoal.w = 1.0f;
-    record->policyGoalNode = static_cast<uint8_t>(request.targetNode);
+    SetArmyPolicyAtPoint(policy, request.targetNode, record, request.position);
+  } else {
+    InitArmyAiRecord(record, policy);
   }
   SetArmyOrder(0, record);
 }

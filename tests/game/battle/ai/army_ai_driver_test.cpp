@@ -36,6 +36,12 @@ class ArmyAiDriverTest : public ArmyAiFixture {
     }
     return ran;
   }
+
+  // Side 0 fights side 1 and side 1 fights side 0.
+  void SidesFightEachOther() {
+    battle_->sides[0].relationMask = 0x2u;
+    battle_->sides[1].relationMask = 0x1u;
+  }
 };
 
 // ----------------------------------------------------------------- cadence
@@ -182,6 +188,7 @@ TEST_F(ArmyAiDriverTest, FlagRules) {
 // --------------------------------------------------------------- engagement
 
 TEST_F(ArmyAiDriverTest, EngagementTakesTheCurrentGroupFirstThenTheFirstEngagedGroup) {
+  SidesFightEachOther();
   ArmyAiRecord& record = ActivateArmy(8, 0, 3);
   ActivateArmy(40, 1, 5);
   ActivateArmy(41, 1, 5);
@@ -210,6 +217,31 @@ TEST_F(ArmyAiDriverTest, EngagementTakesTheCurrentGroupFirstThenTheFirstEngagedG
   battle_->armies[8].flags |= 0x4u;  // no group on the field
   UpdateArmyEngagement(&record);
   EXPECT_EQ(record.engagedArmy, nullptr);
+  EXPECT_EQ(record.flags & kArmyAiEngaged, 0u);
+}
+
+TEST_F(ArmyAiDriverTest, EngagementPassesOverOpponentsTheArmyMayNotTarget) {
+  SidesFightEachOther();
+  ArmyAiRecord& record = ActivateArmy(8, 0, 3);
+  ActivateArmy(42, 0, 5);                       // an ally
+  ActivateArmy(43, 1, 5).flags |= 0x100u;       // hidden: not targetable
+  ActivateArmy(44, 1, 5);                       // an enemy that may be fought
+  GroupAiRecord& current = AddGroup(8, 100);
+  GroupAiRecord& second = AddGroup(8, 101);
+  GroupAiRecord& third = AddGroup(8, 102);
+  current.flags |= 0x2u;
+  current.engagedGroup = &AddGroup(42, 210);
+  second.flags |= 0x2u;
+  second.engagedGroup = &AddGroup(43, 211);
+  third.flags |= 0x2u;
+  third.engagedGroup = &AddGroup(44, 212);
+  UpdateArmyEngagement(&record);
+  EXPECT_EQ(record.engagedArmy, &sim_->armies[44]);
+  EXPECT_NE(record.flags & kArmyAiEngaged, 0u);
+
+  third.flags &= ~0x2u;
+  UpdateArmyEngagement(&record);
+  EXPECT_EQ(record.engagedArmy, nullptr) << "only an ally and a hidden army are fought";
   EXPECT_EQ(record.flags & kArmyAiEngaged, 0u);
 }
 
@@ -353,6 +385,27 @@ TEST_F(ArmyAiDriverTest, PolicyRequestSetsThePolicyAndClearsTheOrder) {
   }
 }
 
+TEST_F(ArmyAiDriverTest, PolicyRequestAtASpecialNodeTakesTheNearestOrdinaryNode) {
+  ArmyAiRecord& record = ActivateArmy(14, 0, 3);
+  battle_->routeNodes[9].area = 3;  // a gate's node: no place to stand
+  BattleRouteNodeRecord& ordinary = battle_->routeNodes[12];
+  ordinary.position[0] = 6100.0f;
+  ordinary.position[2] = 6200.0f;
+  SetRoute(9, 12, 10);
+  AiRequestRecord request;
+  ResetAiRequest(&request);
+  request.policy = 4;
+  request.targetNode = 9;
+  request.position = hxgl::S_VECTOR4{3000.0f, 0.0f, 4000.0f, 1.0f};
+  ArmyAiContext context{&record, &request, 2};
+  ApplyAiRequest(context);
+  EXPECT_EQ(record.policy, 4);
+  EXPECT_EQ(record.policyGoalNode, 12);
+  EXPECT_EQ(record.policyGoal.x, 6100.0f);
+  EXPECT_EQ(record.policyGoal.z, 6200.0f);
+  EXPECT_EQ(record.policyGoal.w, 1.0f);
+}
+
 TEST_F(ArmyAiDriverTest, RequestWithNeitherPolicyNorOrderChangesNothing) {
   ArmyAiRecord& record = ActivateArmy(15, 0, 3);
   SetArmyOrder(5, &record);
@@ -494,6 +547,28 @@ TEST_F(ArmyAiDriverTest, IdleFacingTurnsTowardTheNearestHostileLeader) {
   record.order = 21;
   record.orderHeading = -1.0f;
   EXPECT_EQ(GetIdleFacing(context), -1.0f);
+}
+
+TEST_F(ArmyAiDriverTest, IdleFacingFindsNoLeaderByRouteOffTheRouteNodes) {
+  ArmyAiRecord& record = ActivateArmy(19, 0, 128, 10000.0f, 10000.0f);
+  record.heading = 0.25f;
+  ArmyAiContext context{&record, nullptr, 7};
+  BattleSideRecord& enemy = battle_->sides[1];
+  enemy.commanderArmy = 4;
+  enemy.relationMask = 0x1u;
+  enemy.keyArmies[0] = 83;
+  enemy.keyArmies[1] = 84;
+  ActivateArmy(83, 1, 10, 20000.0f, 10000.0f);  // on a node
+  ActivateArmy(84, 1, 128, 10000.0f, 0.0f);     // between nodes
+  // Node 0's routes are no army's at node 128.
+  SetRoute(0, 10, 5);
+  EXPECT_EQ(GetIdleFacing(context), 0.25f) << "the army stands on no node";
+
+  record.node = 3;
+  SetRoute(3, 0, 5);
+  EXPECT_EQ(GetIdleFacing(context), 0.25f) << "the leader stands on no node";
+  SetRoute(3, 10, 50);
+  EXPECT_FLOAT_EQ(GetIdleFacing(context), hxgl::kHalfPi);
 }
 
 TEST_F(ArmyAiDriverTest, IdleStateStopsTheArmyFacingTheIdleHeading) {

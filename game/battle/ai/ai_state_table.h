@@ -54,6 +54,6 @@ ArmyStateHandler GetArmyPolicyHandler(int32_t policy);
 GroupStateHandler GetGroupStateHandler(int32_t state);
 
 // The entries that do nothing by design (states 22, 24..28, orders 22..33,
-// policy 8), and the group entries until the group AI's handlers join.
+// policy 8), and what a group state outside 0..10 runs.
 void RunEmptyArmyEntry(ArmyAiContext& context);
 void RunEmptyGroupEntry(GroupAiContext& context);

@@ -55,7 +55,8 @@ void UpdatePlayerEngagement(ArmyAiRecord* record, int32_t player);
 // the end of a chase of a player that no longer fights it.
 void UpdateArmyEngagement(ArmyAiRecord* record);
 // The army that the army's current group, else the first of its first six
-// groups that is engaged and not withdrawn, fights; null when none.
+// groups that is engaged and not withdrawn, fights, when the army may
+// target it (CanTargetArmy); null when none.
 ArmyAiRecord* FindEngagedEnemyArmy(const ArmyAiRecord* record);
 
 // ------------------------------------------------------------ the situation

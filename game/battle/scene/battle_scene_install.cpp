@@ -111,6 +111,7 @@ void InstallBattleScene() {
   g_simServices.playerUnit = &BattlePlayerUnit;
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
+  g_simServices.routeTableState = &GetRouteTableState;
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };

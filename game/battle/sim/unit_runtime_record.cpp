@@ -27,4 +27,7 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   record->destinationArea = kSimNoNode;
   record->kindByte = kUnitNoKindByte;
   record->mount = kUnitNoMount;
+  record->lastPosition = kSimOrigin;
+  record->armyLock = static_cast<uint8_t>(kSimNoArmy);
+  record->targetPoint = kUnitNoTargetPoint;
 }

@@ -24,6 +24,9 @@ inline constexpr uint32_t kUnitRuntimeReevaluate = 0x4u;
 // Set for a player's unit together with the active and re-evaluate bits.
 inline constexpr uint32_t kUnitRuntimePlayerBits = 0x8000005u;
 inline constexpr uint32_t kUnitRuntimeActorBound = 0x8000000u;
+inline constexpr uint32_t kUnitRuntimeHasTarget = 0x2u;
+inline constexpr uint32_t kUnitRuntimeStuck = 0x40000u;
+inline constexpr uint8_t kUnitNoTargetPoint = 40;
 // Bit of UnitRuntimeRecord::flags2: the unit keeps its group's target.
 inline constexpr uint32_t kUnitRuntimeHoldsGroupTarget = 0x1u;
 
@@ -66,6 +69,14 @@ struct UnitRuntimeRecord {
   uint8_t rivalFlag;
   uint8_t kindByte;  // the officer's class byte 0..49; 255 none
   uint8_t mount;     // the unit's mount index; 150 none
+  // Where the unit stood at its last standing check (every 30 ticks).
+  hxgl::S_VECTOR4 lastPosition;
+  uint8_t age;       // 60-tick periods in the battle, up to 255
+  uint8_t coolDown;  // lowered by the tick count every 60 ticks
+  // The army that last claimed the unit as its target; 250 none (cleared
+  // every 1,200 ticks).
+  uint8_t armyLock;
+  uint8_t targetPoint;  // battle object 0..39 the unit acts against; 40 none
 };
 
 // The values of a unit that has no actor yet, for unit `index`. The list

@@ -18,6 +18,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/battle_behaviour_fixture.h"
@@ -88,6 +89,7 @@ class DecisionTest : public BehaviourTest {
   }
 
   void TearDown() override {
+    InstallBehaviourDecisionQueries(nullptr);
     GetGameModeState()->modeNumber.store(0);
     GetGameModeState()->effectiveMode.store(0);
     SetRandomSeed(savedSeed_);
@@ -95,6 +97,46 @@ class DecisionTest : public BehaviourTest {
     ResetActorSystem();
     ActorLog().clear();
     BehaviourTest::TearDown();
+  }
+
+  // What the installed queries answer (InstallQueries), and the units
+  // they were asked about.
+  struct QueryAnswers {
+    bool inViewCone = true;
+    bool canEngage = true;
+    float reach = 0.0f;
+    bool freePassage = true;
+    bool hasApproach = false;
+    float approach = 0.0f;
+    int32_t coneAskedFor = 150;
+    float coneTolerance = 0.0f;
+    UnitRuntimeRecord* targetSetTo = nullptr;
+  };
+  static QueryAnswers& Answers() {
+    static QueryAnswers answers;
+    return answers;
+  }
+  void InstallQueries() {
+    Answers() = QueryAnswers{};
+    queries_.isInPlayerViewCone = [](const UnitRuntimeRecord* unit, float tolerance, bool) {
+      Answers().coneAskedFor = unit->unit;
+      Answers().coneTolerance = tolerance;
+      return Answers().inViewCone;
+    };
+    queries_.canEngageTarget = [](const UnitRuntimeRecord*) { return Answers().canEngage; };
+    queries_.unitWeaponReach = [](const UnitRuntimeRecord*) { return Answers().reach; };
+    queries_.setUnitTarget = [](UnitRuntimeRecord* unit, UnitRuntimeRecord* target) {
+      Answers().targetSetTo = target;
+      unit->target = target;
+    };
+    queries_.hasFreePassage = [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t) {
+      return Answers().freePassage;
+    };
+    queries_.sharedApproachDistance = [](float* out) {
+      *out = Answers().approach;
+      return Answers().hasApproach;
+    };
+    InstallBehaviourDecisionQueries(&queries_);
   }
 
   struct PlayerState {
@@ -128,4 +170,5 @@ class DecisionTest : public BehaviourTest {
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simServices_;
   ActorManager* manager_ = nullptr;
   uint32_t savedSeed_ = 0;
+  BehaviourDecisionQueries queries_;
 };

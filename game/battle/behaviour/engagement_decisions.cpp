@@ -56,6 +56,14 @@ constexpr int32_t kEventAims = 2;
 constexpr int32_t kEventStaggered = 6;
 constexpr int32_t kEventDown = 10;
 constexpr int32_t kEventGuardStance = 15;
+constexpr int32_t kEventAttackCommitted = 20;
+constexpr int32_t kEventAttack = 21;
+constexpr int32_t kEventHeld = 9;
+constexpr int32_t kEventGrabbed = 29;
+constexpr int32_t kEventPursuing = 35;
+
+// The half-angle of the player's view cone the pursuits ask for.
+constexpr float kPlayerConeThird = 1.0471975803375244f;
 
 constexpr float kNoDistance = 128000.0f;
 
@@ -95,6 +103,16 @@ int32_t UnitGroupType(const UnitRuntimeRecord* record) {
 int32_t UnitSideWord(int32_t unit) {
   const BattleUnitRecord* record = GetUnitRecord(unit);
   return record != nullptr ? record->side : 2;
+}
+
+// The queries of the target behaviour services; unset, they answer no.
+bool IsInViewCone(const UnitRuntimeRecord* record, float tolerance) {
+  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
+  return queries.isInPlayerViewCone != nullptr && queries.isInPlayerViewCone(record, tolerance, false);
+}
+bool CanStrikeTarget(const UnitRuntimeRecord* record) {
+  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
+  return queries.canEngageTarget != nullptr && queries.canEngageTarget(record);
 }
 
 bool IsBelowNoKind(int32_t kind) { return kind >= 0 && kind < kBehaviourNoKind; }
@@ -331,10 +349,29 @@ bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   return true;
 }
 
-bool FindFormationLeader(UnitRuntimeRecord* const* /*range*/) {
-  // Needs the player's view cone of the target behaviour services and the
-  // main-thread approach distance.
-  return false;
+bool FindFormationLeader(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = *range;
+  const int32_t type = UnitGroupType(record);
+  if (type != 6 && type != 8) return false;
+  if (IsActive(record) && (record->flags2 & kUnitRuntimeHoldsGroupTarget) != 0) return false;
+  if (record->officerCategory != 14) return false;
+  if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
+  const BattleGroupRecord* group = GetGroupRecord(record->group->group);
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (group == nullptr || block == nullptr || group->unit < 0 || group->unit >= kSimNoUnit) return false;
+  const UnitRuntimeRecord& leader = block->units[group->unit];
+  if ((leader.flags & kUnitMarked) == 0 || leader.kind == ToKind(K::ProtectAlly)) return false;
+  if (!HasLiveTarget(&leader) || leader.target->unit != record->target->unit) return false;
+  if (GroundDistance(leader.position, leader.target->position) > 1000.0f) return false;
+  if (!ContainsShortKey(&record->target->list, record->unit)) return false;
+  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
+  bool chosen = queries.isInPlayerViewCone != nullptr && !queries.isInPlayerViewCone(&leader, hxgl::kPi, false);
+  float approach = 0.0f;
+  if (!chosen && queries.sharedApproachDistance != nullptr && queries.sharedApproachDistance(&approach)) {
+    chosen = DistanceToTarget(record) > approach + 350.0f;
+  }
+  if (chosen) record->escortedUnit = leader.unit;
+  return chosen;
 }
 
 bool CanAimAtHighTarget(UnitRuntimeRecord* const* range) {
@@ -351,10 +388,18 @@ bool CanAimAtHighTarget(UnitRuntimeRecord* const* range) {
   return RandomPercent(kChance[std::min(m13, 5)]);
 }
 
-bool WantsPlayerPursuit(UnitRuntimeRecord* const* /*range*/) {
-  // Needs the player's view cone and the engage test of the target
-  // behaviour services.
-  return false;
+bool WantsPlayerPursuit(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (!HasLiveTarget(record) || record->officerCategory != 0) return false;
+  if (!IsInViewCone(record, kPlayerConeThird)) return false;
+  const UnitRuntimeRecord* t = record->target;
+  if (!IsUnitActorBound(t)) return false;
+  for (int32_t event : {kEventAttack, kEventDown, kEventAttackCommitted, kEventGrabbed}) {
+    if (UnitActorHolds(t->unit, event)) return false;
+  }
+  if (!CanStrikeTarget(record) || UnitActorHolds(record->unit, kEventPursuing)) return false;
+  if (!(DistanceToTarget(record) >= 1000.0f)) return false;
+  return !RandomPercent(50);
 }
 
 bool IsRole2FarFromGroup(UnitRuntimeRecord* const* range) {
@@ -389,9 +434,28 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
   return false;
 }
 
-bool IsInFrontOfPlayer(UnitRuntimeRecord* const* /*range*/) {
-  // Needs the players' view cameras of the render manager.
-  return false;
+bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (GameModeValue13() != 5 || record->role != 2) return false;
+  if (!RandomPercent(5)) return false;
+  if (UnitSideWord(record->unit) == 0) return false;
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || record->rivalUnit < 0 || record->rivalUnit >= kSimNoUnit) return false;
+  const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
+  const int32_t player = FindPlayerOfUnit(record->rivalUnit);
+  if (player < 0 || (IsGameModeBit23Set() && player != 0)) return false;
+  if (!IsNodeNear(rival.destinationArea, record->destinationArea)) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  BattleSimPlayerSupport fields;
+  if (!services.playerSupport(player, &fields) || fields.flagByte != 0) return false;
+  if (GroundDistance(rival.position, record->position) > 1000.0f) return false;
+  const int32_t view = player == 0 || IsGameModeBit23Set() ? 0 : 1;
+  float eye[3] = {0.0f, 0.0f, 0.0f};
+  if (!services.viewPosition(view, eye)) return false;
+  const hxgl::S_VECTOR4 camera{eye[0], eye[1], eye[2], 1.0f};
+  const float toRival = GroundAngleTo(rival.position, camera);
+  const float toUnit = GroundAngleTo(record->position, rival.position);
+  return AngleDifference(toRival, toUnit) <= hxgl::kHalfPi;
 }
 
 bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
@@ -409,21 +473,41 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
     }
     return true;
   }
-  // Opening a slot also asks for a free passage between the unit and its
-  // target, which comes with the mount waypoint steps' line test.
-  return false;
+  const UnitRuntimeRecord* t = record->target;
+  const float d = DistanceToTarget(record);
+  if (d < 800.0f || d > 1200.0f) return false;
+  if (!(std::fabs(t->position.y - record->position.y) < 500.0f)) return false;
+  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
+  if (queries.hasFreePassage == nullptr ||
+      !queries.hasFreePassage(record->position, t->position, record->destinationArea)) {
+    return false;
+  }
+  if (d > 2400.0f) return false;
+  GatherSlot* free = FindFreeGatherSlot();
+  return free != nullptr && OpenGatherSlot(free, record->unit, t->unit, 0);
 }
 
-bool CanFormationAttack(UnitRuntimeRecord* const* /*range*/) {
-  // Needs the player's view cone and the engage test of the target
-  // behaviour services.
-  return false;
+bool CanFormationAttack(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (!HasLiveTarget(record) || !IsInViewCone(record, kPlayerConeThird)) return false;
+  const UnitRuntimeRecord* t = record->target;
+  if (!IsUnitActorBound(t)) return false;
+  for (int32_t event : {kEventDown, kEventAttackCommitted, kEventHeld, kEventGrabbed}) {
+    if (UnitActorHolds(t->unit, event)) return false;
+  }
+  return CanStrikeTarget(record);
 }
 
-bool CanPursueBeyondReach(UnitRuntimeRecord* const* /*range*/) {
-  // Needs the weapon reach of the target handlers and the player's view
-  // cone.
-  return false;
+bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (!UnitActorHolds(record->unit, kEventGuardStance) || !IsActiveTopLevel(record)) return false;
+  if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
+  if (!HasLiveTarget(record)) return false;
+  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
+  const float reach = queries.unitWeaponReach != nullptr ? queries.unitWeaponReach(record) : 0.0f;
+  const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
+  if (!(DistanceToTarget(record) >= close + reach)) return false;
+  return std::fabs(record->target->position.y - record->position.y) < 500.0f;
 }
 
 bool CanEliteHoldTarget(UnitRuntimeRecord* const* range) {

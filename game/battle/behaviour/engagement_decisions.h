@@ -13,10 +13,10 @@
 // the unit's engage range (its category's, at least 600), and the spread
 // radius r' = r + unit index x max(800 - trunc(r), 0) / 150 unless flag
 // bit 2 shares one radius among the category. Rolls take the shared
-// generator in rule order. A special test that needs a query of the
-// target behaviour services (the player's view cone, the engage test of
-// the target handlers, the weapon reach) or a view camera answers false
-// until that query is here; their names are in the notes below.
+// generator in rule order. The view cone, the engage test, the weapon
+// reach, the free passage and the approach distance come from the
+// installed BehaviourDecisionQueries (idle_decision.h); a test that needs
+// one that is unset answers false.
 //
 // Threads: the thread that steps the battle frame, one unit at a time.
 
@@ -60,13 +60,17 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range);
 // group member that fights the same target from no farther, and keeps it
 // as its escorted unit; the escorted unit is cleared first in any case.
 bool FindAllyToProtect(UnitRuntimeRecord* const* range);
-// The formation leader test of category 14 (waits for the view cone).
+// A category-14 unit follows its group's leader (types 6 and 8) that
+// fights the same target within 1000, when it can join the target's
+// attackers and the leader is out of the player's view or the target is
+// past the shared approach distance + 350; the leader becomes its
+// escorted unit.
 bool FindFormationLeader(UnitRuntimeRecord* const* range);
 // A category-15 unit below a raised target (100 higher, within 1000)
 // whose actor holds event 2 rolls by the mode's chance 0, 0, 5, 5, 10, 20.
 bool CanAimAtHighTarget(UnitRuntimeRecord* const* range);
-// The player pursuit of category 0 (waits for the view cone and the
-// engage test).
+// A category-0 unit in the player's view cone (pi/3) pursues a free
+// player 1000 or more away on a 50 percent miss.
 bool WantsPlayerPursuit(UnitRuntimeRecord* const* range);
 // Role 2 or 9, army flag bit 12 clear, the group 1500 or more away.
 bool IsRole2FarFromGroup(UnitRuntimeRecord* const* range);
@@ -74,16 +78,18 @@ bool IsRole2FarFromGroup(UnitRuntimeRecord* const* range);
 // first ally from a random start that is free to engage, in a near area
 // and within 1000 as its escorted unit.
 bool FindAllyPartner(UnitRuntimeRecord* const* range);
-// The role-2 reaction in front of a player's camera (waits for the view
-// cameras).
+// In mode 5 a role-2 unit rolls 5 percent to face its rival, a player's
+// unit within 1000 in a near area, when the unit stands before that
+// player's camera (within pi/2 of the camera's line past the rival).
 bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range);
 // A category-2 unit of a type-10 group joins its group's formation slot,
 // or opens one from 800..1200 of the target.
 bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range);
-// The formation attack's gate (waits for the view cone and the engage
-// test).
+// A live target in the player's view cone (pi/3), free to be struck.
 bool CanFormationAttack(UnitRuntimeRecord* const* range);
-// The timed pursuit gate (waits for the weapon reach and the view cone).
+// An active top-level unit whose actor holds event 15, in the player's
+// view cone (pi/3), at least the close range plus its weapon reach from
+// its target and within 500 in height.
 bool CanPursueBeyondReach(UnitRuntimeRecord* const* range);
 // An active elite of an army without flags 12 and 26, its actor holding
 // event 15, within r of its live target.

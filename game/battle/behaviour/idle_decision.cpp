@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/services_slot.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
@@ -58,6 +59,16 @@ bool ReactionRollHits(const UnitRuntimeRecord* record, int32_t threshold) {
 }
 
 }  // namespace
+
+// ------------------------------------------- queries of other behaviour layers
+
+namespace {
+ServicesSlot<BehaviourDecisionQueries> g_decisionQueries;
+}  // namespace
+
+const BehaviourDecisionQueries& GetBehaviourDecisionQueries() { return g_decisionQueries.Get(); }
+
+void InstallBehaviourDecisionQueries(const BehaviourDecisionQueries* queries) { g_decisionQueries.Install(queries); }
 
 // ----------------------------------------------------------------- shared reads
 
@@ -207,7 +218,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
   if (TestGameModeFlags(kModeNoReactions, 0)) return kBehaviourNoKind;
   if (record->rivalUnit < 0 || record->rivalUnit >= kSimNoUnit) return kBehaviourNoKind;
   if (GetGameModeValue12() <= 1) return kBehaviourNoKind;
-  const BattleSimBlock* block = GetBattleSimBlock();
+  BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return kBehaviourNoKind;
   const UnitRuntimeRecord* q = &block->units[record->rivalUnit];
 
@@ -229,9 +240,13 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
   const int32_t k = GetUnitAffinityClass(GetUnitRecord(record->unit));
   const int32_t player = FindPlayerOfUnit(q->unit);
   if (GameModeValue13() == 5 && IsLowOfficerUnit(record) && player >= 0) {
-    // The rival becomes the unit's target once the target setter of the
-    // per-frame synchronisation is here to keep the attacker lists right.
-    threshold = GetSideRelationValue(player, k) == 2 ? 0 : kThresholdAlways;
+    if (GetSideRelationValue(player, k) == 2) {
+      threshold = 0;
+    } else {
+      threshold = kThresholdAlways;
+      const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
+      if (queries.setUnitTarget != nullptr) queries.setUnitTarget(record, &block->units[record->rivalUnit]);
+    }
   }
   bool hit = ReactionRollHits(record, threshold);
   if (k >= 0 && k <= 2 && player >= 0 && GetSideRelationValue(player, k) == 2) {
@@ -358,9 +373,9 @@ bool IsUnitAwayFromGroup(UnitRuntimeRecord* const* range) {
     float limit = 500.0f;
     const int32_t army = GetUnitArmyIndex(record);
     if ((record->role == 25 || record->role == 26) && (army == kPlayerArmyFirst || army == kPlayerArmySecond)) {
-      // The companions keep a wider leash; their weapon reach joins it
-      // once the target handlers' reach query is here.
-      limit = 1000.0f;
+      // The companions keep a wider leash, widened by their weapon's reach.
+      const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
+      limit = 1000.0f + (queries.unitWeaponReach != nullptr ? queries.unitWeaponReach(record) : 0.0f);
     }
     if (group->node == record->destinationArea && GroundDistance(group->position, record->position) <= limit) {
       return false;

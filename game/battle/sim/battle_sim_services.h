@@ -33,6 +33,9 @@ struct BattleSimServices {
   // floats; production: CopyViewFrustum of the render manager). False,
   // with `planes` untouched, without the slot. Default: none.
   bool (*copyViewFrustum)(int32_t slot, float* planes) = [](int32_t, float*) { return false; };
+  // Camera view slot `slot`'s position into `position` (x, y, z); false,
+  // `position` untouched, without the slot. Default: none.
+  bool (*viewPosition)(int32_t slot, float* position) = [](int32_t, float*) { return false; };
   // Whether the second camera view is drawn as a split screen. Default: no.
   bool (*isSplitScreen)() = [] { return false; };
   // Whether the settings ask for fewer detailed soldiers in the players'

@@ -29,7 +29,11 @@ class EngagementTest : public DecisionTest {
   using BehaviourTest::SetLiveTarget;
   using BehaviourTest::target_;
   using BehaviourTest::unit_;
+  using BehaviourTest::data_;
   using DecisionTest::Grant;
+  void TargetAt(float distance) {
+    target_->position = hxgl::S_VECTOR4{kEngageX, 0.0f, kEngageZ + distance, 1.0f};
+  }
 
  protected:
   void SetUp() override {
@@ -61,10 +65,6 @@ class EngagementTest : public DecisionTest {
     row.words[UNIT_CATEGORY_ENGAGE_RANGE] = engage;
     row.words[UNIT_CATEGORY_HOLD_RANGE] = hold;
     row.words[UNIT_CATEGORY_CLOSE_RANGE] = close;
-  }
-  // The target `distance` ahead of the unit on +z.
-  void TargetAt(float distance) {
-    target_->position = hxgl::S_VECTOR4{kEngageX, 0.0f, kEngageZ + distance, 1.0f};
   }
   UnitRuntimeRecord* const* Range() {
     context_->rangeRecords[BEHAVIOUR_RANGE_TARGET_UNIT] = unit_;
@@ -570,6 +570,235 @@ TEST_F(EngagementTest, NodeNearByLinkOrRouteDistance) {
   EXPECT_TRUE(IsNodeNear(5, 3)) << "route distance below 1500";
   node.backupRows[0][5] = 1500;
   EXPECT_FALSE(IsNodeNear(5, 3));
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------- tests that ask the other layers
+
+TEST_F(EngagementTest, PlayerPursuitAsksTheViewConeAndTheEngageTestThenRolls) {
+  target_->flags |= kUnitRuntimeActorBound;
+  TargetAt(1200.0f);
+  SetRandomSeed(SeedDrawing({50}));
+  EXPECT_FALSE(WantsPlayerPursuit(Range())) << "nothing installed";
+  InstallQueries();
+  struct Case {
+    const char* name;
+    void (*prepare)(EngagementTest& t);
+    uint32_t draw;
+    bool expected;
+    int32_t used;
+  };
+  const Case cases[] = {
+      {"a miss of the 50 percent pursues", [](EngagementTest&) {}, 50, true, 1},
+      {"a hit does not", [](EngagementTest&) {}, 49, false, 1},
+      {"out of the view cone", [](EngagementTest&) { Answers().inViewCone = false; }, 50, false, 0},
+      {"cannot strike", [](EngagementTest&) { Answers().canEngage = false; }, 50, false, 0},
+      {"target attacking", [](EngagementTest& t) { t.Grant(kTargetUnit, 21); }, 50, false, 0},
+      {"target grabbed", [](EngagementTest& t) { t.Grant(kTargetUnit, 29); }, 50, false, 0},
+      {"already pursuing", [](EngagementTest& t) { t.Grant(kUnit, 35); }, 50, false, 0},
+      {"closer than 1000", [](EngagementTest& t) { t.TargetAt(999.0f); }, 50, false, 0},
+      {"another category", [](EngagementTest& t) { t.unit_->officerCategory = 1; }, 50, false, 0},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    target_->flags |= kUnitRuntimeActorBound;
+    TargetAt(1200.0f);
+    InstallQueries();
+    c.prepare(*this);
+    const uint32_t seed = SeedDrawing({c.draw});
+    SetRandomSeed(seed);
+    EXPECT_EQ(WantsPlayerPursuit(Range()), c.expected) << c.name;
+    EXPECT_EQ(GetRandomSeed(), After(seed, c.used)) << c.name;
+  }
+  Reset();
+  InstallQueries();
+  target_->flags |= kUnitRuntimeActorBound;
+  TargetAt(1200.0f);
+  SetRandomSeed(SeedDrawing({50}));
+  EXPECT_EQ(DecideCloseEngageKind(Range()), ToKind(K::PursuePlayerAndGrab)) << "72 pursues too";
+  EXPECT_FLOAT_EQ(Answers().coneTolerance, 1.0471975803375244f);
+}
+
+TEST_F(EngagementTest, FormationLeaderIsFollowedOutOfTheViewOrFarOut) {
+  constexpr int32_t kLeader = 20;
+  InstallQueries();
+  unit_->officerCategory = 14;
+  target_->flags |= kUnitRuntimeActorBound;
+  data_->groups[7].weaponClass = 8;
+  data_->groups[7].unit = kLeader;
+  UnitRuntimeRecord& leader = Member(kLeader, 200, 0);
+  leader.flags |= 1u << 3;
+  leader.target = target_;
+  TargetAt(900.0f);
+  int32_t storage[2] = {0, 0};
+  UseSimListStorage(&target_->list, storage, 2);
+
+  Answers().inViewCone = false;
+  EXPECT_TRUE(FindFormationLeader(Range()));
+  EXPECT_EQ(unit_->escortedUnit, kLeader);
+  EXPECT_EQ(Answers().coneAskedFor, kLeader) << "the leader's place in the view counts";
+  EXPECT_FLOAT_EQ(Answers().coneTolerance, hxgl::kPi);
+  EXPECT_EQ(target_->list.count, 1) << "the unit joined the target's attackers";
+
+  unit_->escortedUnit = 150;
+  Answers().inViewCone = true;
+  EXPECT_FALSE(FindFormationLeader(Range())) << "in view, no approach distance";
+  Answers().hasApproach = true;
+  Answers().approach = 550.0f;
+  EXPECT_FALSE(FindFormationLeader(Range())) << "900 is not past 550 + 350";
+  Answers().approach = 549.0f;
+  EXPECT_TRUE(FindFormationLeader(Range()));
+  unit_->role = 0;
+  EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::FormationAttack));
+
+  struct Case {
+    const char* name;
+    void (*spoil)(EngagementTest& t, UnitRuntimeRecord& leader);
+  };
+  const Case spoiled[] = {
+      {"leader unmarked", [](EngagementTest&, UnitRuntimeRecord& l) { l.flags &= ~(1u << 3); }},
+      {"leader protects", [](EngagementTest&, UnitRuntimeRecord& l) { l.kind = 86; }},
+      {"leader fights another", [](EngagementTest& t, UnitRuntimeRecord& l) { l.target = t.unit_; }},
+      {"leader far from the target", [](EngagementTest&, UnitRuntimeRecord& l) { l.position.z -= 500.0f; }},
+      {"group type 7", [](EngagementTest& t, UnitRuntimeRecord&) { t.data_->groups[7].weaponClass = 7; }},
+      {"unit holds its group's target", [](EngagementTest& t, UnitRuntimeRecord&) { t.unit_->flags2 |= 1u; }},
+      {"no leader", [](EngagementTest& t, UnitRuntimeRecord&) { t.data_->groups[7].unit = 150; }},
+  };
+  for (const Case& c : spoiled) {
+    const UnitRuntimeRecord saved = leader;
+    const uint32_t savedFlags2 = unit_->flags2;
+    c.spoil(*this, leader);
+    EXPECT_FALSE(FindFormationLeader(Range())) << c.name;
+    leader = saved;
+    unit_->flags2 = savedFlags2;
+    data_->groups[7].weaponClass = 8;
+    data_->groups[7].unit = kLeader;
+  }
+  storage[1] = 99;
+  target_->list.count = 2;
+  storage[0] = 98;
+  EXPECT_FALSE(FindFormationLeader(Range())) << "the attacker list is full";
+}
+
+TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
+  InstallQueries();
+  unit_->officerCategory = 2;
+  unit_->role = 7;
+  target_->flags |= kUnitRuntimeActorBound;
+  data_->groups[7].weaponClass = 10;
+  TargetAt(1000.0f);
+  EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::FormationSlotApproach));
+  GatherSlot* slot = FindGroupSlotByKey(7, 0);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->anchorUnit, kTargetUnit);
+
+  // A member fighting another unit joins and takes the slot's anchor.
+  UnitRuntimeRecord& member = Member(20, 100, 0);
+  member.officerCategory = 2;
+  member.destinationArea = kEngageArea;
+  member.target = &block_->units[33];
+  block_->units[33].flags = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  block_->units[33].unit = 33;
+  block_->units[33].destinationArea = kEngageArea;
+  context_->rangeRecords[BEHAVIOUR_RANGE_TARGET_UNIT] = &member;
+  EXPECT_TRUE(JoinOrOpenFormationAttack(&context_->rangeRecords[BEHAVIOUR_RANGE_TARGET_UNIT]));
+  EXPECT_EQ(member.target, target_);
+  EXPECT_EQ(slot->memberCount, 2);
+
+  slot->started = 1;
+  EXPECT_FALSE(JoinOrOpenFormationAttack(&context_->rangeRecords[BEHAVIOUR_RANGE_TARGET_UNIT]))
+      << "a started slot takes nobody";
+
+  ResetGatherSlot(slot);
+  struct Case {
+    const char* name;
+    float distance;
+    bool passage;
+    bool cone;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"800", 800, true, true, true},          {"1200", 1200, true, true, true},
+      {"below 800", 799, true, true, false},   {"past 1200", 1201, true, true, false},
+      {"no passage", 1000, false, true, false}, {"out of view", 1000, true, false, false},
+  };
+  for (const Case& c : cases) {
+    for (GatherSlot& s : context_->gatherSlots) ResetGatherSlot(&s);
+    TargetAt(c.distance);
+    Answers().freePassage = c.passage;
+    Answers().inViewCone = c.cone;
+    EXPECT_EQ(JoinOrOpenFormationAttack(Range()), c.expected) << c.name;
+  }
+  Answers().inViewCone = true;
+  Answers().freePassage = true;
+  TargetAt(1000.0f);
+  target_->destinationArea = kEngageArea + 1;
+  EXPECT_FALSE(JoinOrOpenFormationAttack(Range())) << "the target in another area";
+}
+
+TEST_F(EngagementTest, PursuitBeyondReachNeedsTheCloseRangePlusTheWeaponReach) {
+  InstallQueries();
+  Grant(kUnit, 15);
+  unit_->flags2 |= kUnitSecondTopLevel;
+  unit_->role = 3;
+  SetRanges(600, 0, 300);
+  Answers().reach = 150.0f;
+  TargetAt(450.0f);
+  EXPECT_TRUE(CanPursueBeyondReach(Range()));
+  EXPECT_EQ(DecideFaceReactKind(Range()), ToKind(K::PursueTimed));
+  TargetAt(449.0f);
+  EXPECT_FALSE(CanPursueBeyondReach(Range()));
+  TargetAt(450.0f);
+  target_->position.y = 500.0f;
+  EXPECT_FALSE(CanPursueBeyondReach(Range())) << "500 higher";
+  target_->position.y = 0.0f;
+  army_->flags |= 1u << 12;
+  EXPECT_FALSE(CanPursueBeyondReach(Range()));
+}
+
+TEST_F(EngagementTest, FrontOfPlayerCameraFacesTheRival) {
+  constexpr int32_t kRival = 30;
+  InstallQueries();
+  SetModeWords(2, 5);
+  unit_->role = 2;
+  Players().units[0] = kRival;
+  UnitRuntimeRecord& rival = Member(kRival, 0, 600);
+  rival.destinationArea = kEngageArea;
+  unit_->rivalUnit = kRival;
+  static float camera[3];
+  simServices_->viewPosition = [](int32_t slot, float* out) {
+    if (slot != 0) return false;
+    for (int32_t i = 0; i < 3; ++i) out[i] = camera[i];
+    return true;
+  };
+  // The camera behind the rival, looking past it at the unit.
+  camera[0] = kEngageX;
+  camera[1] = 0.0f;
+  camera[2] = kEngageZ + 2000.0f;
+  const uint32_t seed = SeedDrawing({4});
+  SetRandomSeed(seed);
+  EXPECT_TRUE(IsInFrontOfPlayer(Range()));
+  // Through the decision the partner roll draws first (and misses).
+  SetRandomSeed(SeedDrawing({10, 4}));
+  EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::FacePlayerUnit));
+  // The camera beyond the unit sees the unit behind the rival's back.
+  camera[2] = kEngageZ - 2000.0f;
+  SetRandomSeed(seed);
+  EXPECT_FALSE(IsInFrontOfPlayer(Range()));
+  camera[2] = kEngageZ + 2000.0f;
+  SetRandomSeed(SeedDrawing({5}));
+  EXPECT_FALSE(IsInFrontOfPlayer(Range())) << "the 5 percent roll";
+  Players().support[0].flagByte = 1;
+  SetRandomSeed(seed);
+  EXPECT_FALSE(IsInFrontOfPlayer(Range())) << "the player's flag byte";
+  Players().support[0].flagByte = 0;
+  SetModeFlags(0x800000);
+  Players().units = {150, kRival};
+  SetRandomSeed(seed);
+  EXPECT_FALSE(IsInFrontOfPlayer(Range())) << "with bit 23 only player 0's unit counts";
 }
 
 }  // namespace

@@ -303,6 +303,55 @@ TEST_F(IdleDecisionTest, RivalThreatDodgesAHostileAttackerNearby) {
   }
 }
 
+TEST_F(IdleDecisionTest, RivalPlayerBecomesTheTargetOfAGenericOfficerInMode5) {
+  constexpr int32_t kRival = 12;
+  InstallQueries();
+  SetModeWords(2, 5);
+  Row()->officer = 50;
+  UnitRuntimeRecord& rival = block_->units[kRival];
+  rival.unit = kRival;
+  rival.flags = kUnitRuntimeActive;
+  rival.position = hxgl::S_VECTOR4{kUnitX, 0.0f, kUnitZ + 900.0f, 1.0f};
+  rival.heading = hxgl::kPi;
+  data_->units[kRival].side = 0;
+  data_->sides[0].relationMask = 0x2;
+  Grant(kRival, 21);
+  unit_->rivalUnit = kRival;
+  Players().units[0] = kRival;
+  Players().weaponClass[0] = 0;
+  data_->units[kUnit].colour = 0;  // relation 1: the unit does not fear the player
+  SetReaction(0);
+  EXPECT_EQ(CheckRivalThreat(Range()), ToKind(K::DodgeRival)) << "the threshold becomes certain";
+  EXPECT_EQ(Answers().targetSetTo, &rival);
+  EXPECT_EQ(unit_->target, &rival);
+
+  Answers().targetSetTo = nullptr;
+  unit_->target = nullptr;
+  data_->units[kUnit].colour = 2;  // relation 2: threshold 0, no dodge
+  SetReaction(255);
+  EXPECT_EQ(CheckRivalThreat(Range()), kBehaviourNoKind);
+  EXPECT_EQ(Answers().targetSetTo, nullptr) << "a feared player is not taken as the target";
+
+  Players().units[0] = 150;
+  data_->units[kUnit].colour = 0;
+  SetReaction(0);
+  EXPECT_EQ(CheckRivalThreat(Range()), kBehaviourNoKind) << "a rival that is no player keeps the threshold";
+  EXPECT_EQ(Answers().targetSetTo, nullptr);
+}
+
+TEST_F(IdleDecisionTest, CompanionLeashGrowsWithTheWeaponReach) {
+  InstallQueries();
+  unit_->flags2 = kUnitRuntimeHoldsGroupTarget;
+  unit_->role = 26;
+  army_->army = kPlayerArmySecond;
+  group_->goalNode = 9;
+  group_->position.x += 1400.0f;
+  Answers().reach = 400.0f;
+  EXPECT_FALSE(IsUnitAwayFromGroup(Range()));
+  Answers().reach = 399.0f;
+  EXPECT_TRUE(IsUnitAwayFromGroup(Range()));
+}
+
 // --------------------------------------------------------- the support checks
 
 TEST_F(IdleDecisionTest, SupportWaitsForTheCooldownAndTheReadyBit) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
@@ -49,6 +50,18 @@ class Draws {
 };
 
 class DecisionTest : public BehaviourTest {
+ public:
+  // What the tests' case tables reach from their preparing functions.
+  using BehaviourTest::army_;
+  using BehaviourTest::data_;
+  using BehaviourTest::group_;
+  using BehaviourTest::SetLiveTarget;
+  using BehaviourTest::target_;
+  using BehaviourTest::unit_;
+  void Grant(int32_t unit, int32_t event) {
+    static_cast<DecisionTestAction*>(Actor(unit)->GetAction())->events |= uint64_t{1} << event;
+  }
+
  protected:
   void SetUp() override {
     BehaviourTest::SetUp();
@@ -84,6 +97,11 @@ class DecisionTest : public BehaviourTest {
     unit_->unit = kUnit;
     target_->unit = kTargetUnit;
     unit_->reactionInterval = 100;
+    army_->army = 3;
+    group_->group = 7;
+    unit_->rivalUnit = 150;
+    unit_->escortedUnit = 150;
+    unit_->targetPoint = kUnitNoTargetPoint;
     Actor(kUnit);
     Actor(kTargetUnit);
   }
@@ -157,8 +175,28 @@ class DecisionTest : public BehaviourTest {
     EXPECT_NE(actor, nullptr);
     return actor;
   }
-  void Grant(int32_t unit, int32_t event) {
-    static_cast<DecisionTestAction*>(Actor(unit)->GetAction())->events |= uint64_t{1} << event;
+  // A fresh fixture for the next case of a table (the battle data block
+  // stays: a case that changes it puts it back or comes last).
+  void Reset() {
+    TearDown();
+    SetUp();
+  }
+  // A seed whose first draws mod 100 are `values`.
+  static uint32_t SeedDrawing(std::initializer_list<uint32_t> values) {
+    for (uint32_t seed = 1; seed < 2000000; ++seed) {
+      Draws draws(seed);
+      bool all = true;
+      for (uint32_t v : values) all = all && draws.Next() % 100 == v;
+      if (all) return seed;
+    }
+    ADD_FAILURE() << "no seed";
+    return 0;
+  }
+  // The seed after `draws` draws from `seed`.
+  static uint32_t After(uint32_t seed, int32_t draws) {
+    Draws d(seed);
+    for (int32_t n = 0; n < draws; ++n) d.Next();
+    return d.seed();
   }
   static void SetModeWords(int32_t m12, int32_t m13) {
     GetGameModeState()->modeNumber.store(m12);

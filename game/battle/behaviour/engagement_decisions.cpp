@@ -37,7 +37,6 @@ constexpr uint32_t kModeNoCloseReactions = 0x2000000;
 constexpr uint32_t kUnitSpreadOff = 1u << 2;
 constexpr uint32_t kUnitMarked = 1u << 3;
 constexpr uint32_t kUnitEngageAnyway = 1u << 22;
-constexpr uint32_t kUnitNoRetreat = 1u << 23;
 // Second flag word bits.
 constexpr uint32_t kUnitSecondEngagesAny = 1u << 4;
 constexpr uint32_t kUnitSecondAlwaysEngaged = 1u << 6;
@@ -233,7 +232,7 @@ bool IsUnitFreeToEngage(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (army != nullptr) {
     if (army->order == kArmyOrderHalt) return false;
-    if (army->order == kArmyOrderRetreat && (record->flags & kUnitNoRetreat) == 0) return false;
+    if (army->order == kArmyOrderRetreat && (record->flags & kBehaviourNoNextArea) == 0) return false;
   }
   if (record->role == 23) return false;
   if (UnitActorHolds(record->unit, kEventBusy)) return false;

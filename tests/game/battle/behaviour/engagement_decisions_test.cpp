@@ -23,14 +23,6 @@ constexpr uint8_t kEngageArea = 4;
 
 class EngagementTest : public DecisionTest {
  public:
-  // What the tables' preparing functions reach.
-  using BehaviourTest::army_;
-  using BehaviourTest::group_;
-  using BehaviourTest::SetLiveTarget;
-  using BehaviourTest::target_;
-  using BehaviourTest::unit_;
-  using BehaviourTest::data_;
-  using DecisionTest::Grant;
   void TargetAt(float distance) {
     target_->position = hxgl::S_VECTOR4{kEngageX, 0.0f, kEngageZ + distance, 1.0f};
   }
@@ -39,11 +31,6 @@ class EngagementTest : public DecisionTest {
   void SetUp() override {
     DecisionTest::SetUp();
     if (HasFatalFailure()) return;
-    army_->army = 3;
-    group_->group = 7;
-    unit_->rivalUnit = 150;
-    unit_->escortedUnit = 150;
-    unit_->targetPoint = kUnitNoTargetPoint;
     unit_->destinationArea = kEngageArea;
     unit_->position = hxgl::S_VECTOR4{kEngageX, 0.0f, kEngageZ, 1.0f};
     group_->position = unit_->position;
@@ -56,10 +43,6 @@ class EngagementTest : public DecisionTest {
     SetRandomSeed(777u);
   }
 
-  void Reset() {
-    TearDown();
-    SetUp();
-  }
   void SetRanges(uint16_t engage, uint16_t hold, uint16_t close) {
     UnitCategoryRow& row = block_->categories.categories[0];
     row.words[UNIT_CATEGORY_ENGAGE_RANGE] = engage;
@@ -70,17 +53,6 @@ class EngagementTest : public DecisionTest {
     context_->rangeRecords[BEHAVIOUR_RANGE_TARGET_UNIT] = unit_;
     return &context_->rangeRecords[BEHAVIOUR_RANGE_TARGET_UNIT];
   }
-  // A seed whose first draws mod 100 are `values`.
-  static uint32_t SeedDrawing(std::initializer_list<uint32_t> values) {
-    for (uint32_t seed = 1; seed < 200000; ++seed) {
-      Draws draws(seed);
-      bool all = true;
-      for (uint32_t v : values) all = all && draws.Next() % 100 == v;
-      if (all) return seed;
-    }
-    ADD_FAILURE() << "no seed";
-    return 0;
-  }
   // A seed whose first draw passes a 10 percent roll and whose second
   // picks unit `start` of 150.
   static uint32_t FindSeedForStart(uint32_t start) {
@@ -90,11 +62,6 @@ class EngagementTest : public DecisionTest {
     }
     ADD_FAILURE() << "no seed";
     return 0;
-  }
-  static uint32_t After(uint32_t seed, int32_t draws) {
-    Draws d(seed);
-    for (int32_t n = 0; n < draws; ++n) d.Next();
-    return d.seed();
   }
   // Unit `unit` of the unit's group, active, at (x, z) offsets from the unit.
   UnitRuntimeRecord& Member(int32_t unit, float dx, float dz) {
@@ -133,12 +100,17 @@ TEST_F(EngagementTest, EngageDecisionByRoleAndDistance) {
 }
 
 TEST_F(EngagementTest, EngageDecisionAtTheSpreadRadiusAndWithTheSpreadOff) {
-  const float spread = GetUnitSpreadRadius(unit_);
-  EXPECT_FLOAT_EQ(spread, 600.0f + 5.0f * 200.0f / 150.0f);
-  TargetAt(spread);
+  EXPECT_FLOAT_EQ(GetUnitSpreadRadius(unit_), 600.0f + 5.0f * 200.0f / 150.0f);
+  // Range 650: unit 5's r' is 650 + 5 x 150 / 150 = 655, exact in floats.
+  SetRanges(650, 0, 0);
+  EXPECT_EQ(GetUnitSpreadRadius(unit_), 655.0f);
+  TargetAt(655.0f);
   EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::EngageWalk)) << "at most r' is inside";
+  TargetAt(656.0f);
+  EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::EngageTarget)) << "between r' and 850";
+  TargetAt(655.0f);
   unit_->flags |= 1u << 2;
-  EXPECT_FLOAT_EQ(GetUnitSpreadRadius(unit_), 600.0f);
+  EXPECT_FLOAT_EQ(GetUnitSpreadRadius(unit_), 650.0f);
   EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::EngageTarget)) << "one radius for the category";
   SetRanges(1000, 0, 0);
   unit_->flags &= ~(1u << 2);

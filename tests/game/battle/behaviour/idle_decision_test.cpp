@@ -20,23 +20,10 @@ constexpr uint8_t kArea = 2;
 constexpr uint32_t kIdleSeed = 12345u;
 
 class IdleDecisionTest : public DecisionTest {
- public:
-  // What the tables' preparing functions reach.
-  using BehaviourTest::army_;
-  using BehaviourTest::group_;
-  using BehaviourTest::SetLiveTarget;
-  using BehaviourTest::target_;
-  using BehaviourTest::unit_;
-  using DecisionTest::Grant;
-
  protected:
   void SetUp() override {
     DecisionTest::SetUp();
     if (HasFatalFailure()) return;
-    army_->army = 3;
-    group_->group = 7;
-    unit_->rivalUnit = 150;
-    unit_->targetPoint = kUnitNoTargetPoint;
     unit_->destinationArea = kArea;
     unit_->position = hxgl::S_VECTOR4{kUnitX, 0.0f, kUnitZ, 1.0f};
     // The group stands where the unit is, its goal beside it.
@@ -70,21 +57,6 @@ class IdleDecisionTest : public DecisionTest {
       draws.Next();
     }
     return -1;
-  }
-  // A fresh fixture for the next case of a table.
-  void Reset() {
-    TearDown();
-    SetUp();
-  }
-  // A seed whose first draws satisfy `accept` (tried from 1 upward).
-  template <typename Accept>
-  static uint32_t FindSeed(Accept accept) {
-    for (uint32_t seed = 1; seed < 100000; ++seed) {
-      Draws draws(seed);
-      if (accept(draws)) return seed;
-    }
-    ADD_FAILURE() << "no seed";
-    return 0;
   }
 };
 
@@ -146,15 +118,13 @@ TEST_F(IdleDecisionTest, IdleDecisionTakesTheFirstRuleThatApplies) {
 
 TEST_F(IdleDecisionTest, Role26TakesHoldAction2OnOneDrawInAHundred) {
   unit_->role = 26;
-  const uint32_t hitting = FindSeed([](Draws& d) { return d.Next() % 100 == 0; });
-  const uint32_t missing = FindSeed([](Draws& d) { return d.Next() % 100 == 1; });
+  const uint32_t hitting = SeedDrawing({0});
+  const uint32_t missing = SeedDrawing({1});
   SetRandomSeed(hitting);
   EXPECT_EQ(DecideIdleKind(Range()), ToKind(K::HoldAction2));
   SetRandomSeed(missing);
   EXPECT_EQ(DecideIdleKind(Range()), ToKind(K::Idle));
-  Draws oneDraw(missing);
-  oneDraw.Next();
-  EXPECT_EQ(GetRandomSeed(), oneDraw.seed()) << "one draw";
+  EXPECT_EQ(GetRandomSeed(), After(missing, 1)) << "one draw";
   unit_->role = 25;
   SetRandomSeed(hitting);
   EXPECT_EQ(DecideIdleKind(Range()), ToKind(K::Idle)) << "other roles draw nothing";
@@ -422,12 +392,10 @@ TEST_F(IdleDecisionTest, SupportRollsInOrderAndRestartsTheCooldownOnAMiss) {
     Players().support[0] = BattleSimPlayerSupport{{c.counters[0], c.counters[1]}, 0, 0, 120};
     data_->units[kPlayerUnit].strength = c.strength;
     data_->units[kPlayerUnit].maximumStrength = 100.0f;
-    const uint32_t seed = FindSeed([&](Draws& d) { return d.Next() % 100 == c.first && d.Next() % 100 == c.second; });
+    const uint32_t seed = SeedDrawing({c.first, c.second});
     SetRandomSeed(seed);
     EXPECT_EQ(ReconsiderUnitKind(Range()), c.expected) << c.name;
-    Draws expected(seed);
-    for (int32_t n = 0; n < c.draws; ++n) expected.Next();
-    EXPECT_EQ(GetRandomSeed(), expected.seed()) << c.name;
+    EXPECT_EQ(GetRandomSeed(), After(seed, c.draws)) << c.name;
     EXPECT_EQ(unit_->flags & kUnitSupportReady, 0u) << c.name;
     EXPECT_EQ(Players().support[0].cooldown, c.expected == 137 ? 120 : 0) << c.name;
   }

@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -36,7 +35,7 @@ class ArmyAiFixture : public ::testing::Test {
     Routes() = &routes_;
     PlayerArmies()[0] = PlayerArmies()[1] = kBattleNoArmy;
     PlayerGroups()[0] = PlayerGroups()[1] = kBattleNoGroup;
-    aiServices_->routeTableState = [] { return Routes(); };
+    services_->routeTableState = [] { return Routes(); };
     services_->playerArmy = [](int32_t p) { return p == 0 || p == 1 ? PlayerArmies()[p] : kBattleNoArmy; };
     services_->playerGroup = [](int32_t p) { return p == 0 || p == 1 ? PlayerGroups()[p] : kBattleNoGroup; };
     // Every route unreachable until a test opens one, but a node's own.
@@ -105,7 +104,6 @@ class ArmyAiFixture : public ::testing::Test {
 
   ScopedBattleData battle_;
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services_;
-  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> aiServices_;
   BattleSimBlock* sim_ = nullptr;
   RouteTableState routes_{};
   void* arena_ = nullptr;

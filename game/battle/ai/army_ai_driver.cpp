@@ -46,7 +46,7 @@ bool IsPlayerArmy(int32_t army) { return FindArmyPlayer(army) >= 0; }
 // would answer for node 0 instead.
 uint16_t RouteDistance(int32_t from, int32_t to) {
   if (from < 0 || from >= kSimRouteNodes || to < 0 || to >= kSimRouteNodes) return kRouteUnreachable;
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), from, to);
+  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
 }
 
 // The army's current group: the group at its list position; none past the
@@ -84,7 +84,7 @@ bool IsStateGoalCutOff(const ArmyAiRecord& record) {
   if (order == 7 || (order >= 13 && order <= 17) || (order >= 21 && order <= 33)) return false;
   if (record.state >= 6 && record.state <= 8) return false;
   if (record.stateGoalNode >= kSimRouteNodes || record.node >= kSimRouteNodes) return false;
-  if (!IsRouteTableBuildComplete(GetBattleAiServices().routeTableState())) return false;
+  if (!IsRouteTableBuildComplete(GetBattleSimServices().routeTableState())) return false;
   return RouteDistance(record.node, record.stateGoalNode) == kRouteUnreachable;
 }
 

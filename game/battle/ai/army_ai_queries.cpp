@@ -12,6 +12,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 
@@ -162,7 +163,7 @@ int32_t OwnerOfBase(int32_t base) {
 
 // ------------------------------------------------------------- routes ---
 
-RouteTableState* RouteState() { return GetBattleAiServices().routeTableState(); }
+RouteTableState* RouteState() { return GetBattleSimServices().routeTableState(); }
 
 // Entry b of node a's first table row (the copy while a build runs).
 uint16_t RouteDistance(int32_t a, int32_t b) {

@@ -9,8 +9,6 @@
 
 #include "engine/core/math/vector4.h"
 
-struct RouteTableState;
-
 // What the AI reads of a player taking part in the battle.
 struct AiPlayerRecord {
   int32_t army;  // 250 none
@@ -19,10 +17,6 @@ struct AiPlayerRecord {
 };
 
 struct BattleAiServices {
-  // The route tables' build state of the running battle (production: the
-  // battle data set-up's GetRouteTableState). Default: none, so readers
-  // take the copies of the last complete build.
-  RouteTableState* (*routeTableState)() = []() -> RouteTableState* { return nullptr; };
   // Player 0 or 1's record while that player takes part (index below the
   // battle's player count); false, `out` untouched, otherwise. Default: no
   // player takes part.

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -178,17 +180,23 @@ int32_t TransitionOfficerDoneThen(UnitRuntimeRecord* const* range) {
   return TransitionDoneThen<Next>(range);
 }
 
-// The kinds that begin with the threat re-check (ReconsiderUnitKind of the
-// idle decision) take its answer first once it is built; until then they
-// go on with the rest of their rule.
+// The kinds that begin with the threat re-check take its kind first.
+bool RecheckGivesKind(UnitRuntimeRecord* const* range, int32_t* kind) {
+  *kind = ReconsiderUnitKind(range);
+  return *kind >= 0 && *kind < kBehaviourNoKind;
+}
 
 // re-check; done: 0
 int32_t TransitionMoveWithGroup(UnitRuntimeRecord* const* range) {
+  int32_t kind = kBehaviourNoKind;
+  if (RecheckGivesKind(range, &kind)) return kind;
   return TransitionDoneThen<BehaviourKind::Idle>(range);
 }
 
 // re-check; live target: 0; done: 0
 int32_t TransitionRejoinGroup(UnitRuntimeRecord* const* range) {
+  int32_t kind = kBehaviourNoKind;
+  if (RecheckGivesKind(range, &kind)) return kind;
   if (HasLiveTarget(*range)) return ToKind(BehaviourKind::Idle);
   return TransitionDoneThen<BehaviourKind::Idle>(range);
 }
@@ -196,6 +204,8 @@ int32_t TransitionRejoinGroup(UnitRuntimeRecord* const* range) {
 // needs target; re-check; done: 71
 int32_t TransitionTargetRecheckDoneEngage(UnitRuntimeRecord* const* range) {
   if (!HasLiveTarget(*range)) return ToKind(BehaviourKind::Idle);
+  int32_t kind = kBehaviourNoKind;
+  if (RecheckGivesKind(range, &kind)) return kind;
   return TransitionDoneThen<BehaviourKind::EngageTarget>(range);
 }
 
@@ -331,7 +341,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   BehaviourHandlerTables t{};
   // ---- transitions 0..70
   BehaviourTransitionHandler* own = t.ownTransitions;
-  own[0] = kNotBuiltT;  // the idle decision
+  own[0] = DecideIdleKind;
   own[1] = TransitionDonePendingOr<K::Idle>;
   own[2] = TransitionDoneThen<K::Idle>;
   own[3] = TransitionDonePendingOr<K::Idle>;
@@ -390,8 +400,8 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   // ---- transitions 71..125, indexed from 71
   BehaviourTransitionHandler* target = t.targetTransitions;
   auto at = [&](K kind) -> BehaviourTransitionHandler& { return target[ToKind(kind) - ToKind(K::EngageTarget)]; };
-  at(K::EngageTarget) = kNotBuiltT;  // the engage decision
-  at(K::EngageWalk) = kNotBuiltT;    // the close-engage decision
+  at(K::EngageTarget) = DecideEngageKind;
+  at(K::EngageWalk) = DecideCloseEngageKind;
   at(K::CloseInAndStrike) = TransitionTargetRecheckDoneEngage;
   at(K::CircleTarget) = TransitionTargetRecheckDoneEngage;
   at(K::ApproachAttack) = TransitionTargetDoneThen<K::StrikePause>;
@@ -420,7 +430,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   at(K::FormationStep) = TransitionDonePendingOr<K::EngageTarget>;
   at(K::HoldFormationSlot) = TransitionDoneThen<K::StrikePause>;
   at(K::WalkAroundTarget) = TransitionTargetDonePendingOr<K::EngageTarget>;
-  at(K::FaceAndReact) = kNotBuiltT;  // the face-and-react decision
+  at(K::FaceAndReact) = DecideFaceReactKind;
   at(K::KeepClassRadius) = TransitionTargetDoneThen<K::EngageTarget>;
   at(K::TimedAttack) = TransitionTargetDoneThen<K::Idle>;
   at(K::SideApproach) = TransitionTargetDoneThen<K::Idle>;

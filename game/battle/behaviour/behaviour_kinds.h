@@ -11,10 +11,12 @@
 // record there and passes the pointer's address, so the four handler
 // families never share a view of the record.
 //
-// Kinds whose handler bodies belong to the idle decision, the engagement
-// and point decisions, the gimmick families and the upper simulation's
-// steps are not built yet: their entries point to BehaviourTransitionNotBuilt
-// (the unit keeps its kind) and BehaviourActionNotBuilt (a neutral pad).
+// The idle decision and the target engagement decisions are in
+// idle_decision.h and engagement_decisions.h. Kinds whose handler bodies
+// belong to the point decisions, the gimmick families and the upper
+// simulation's steps are not built yet: their entries point to
+// BehaviourTransitionNotBuilt (the unit keeps its kind) and
+// BehaviourActionNotBuilt (a neutral pad).
 
 #include <cstdint>
 

@@ -117,13 +117,13 @@ void InstallBattleScene() {
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
   g_simServices.playerArmy = &BattlePlayerArmy;
+  g_simServices.routeTableState = &GetRouteTableState;
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };
   InstallBattleSimServices(&g_simServices);
   // The tuning parameters, the battle objects and the army event queue
   // have no owner yet: their members keep the defaults.
-  g_aiServices.routeTableState = &GetRouteTableState;
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
   InstallBattleAiServices(&g_aiServices);
 }

@@ -7,6 +7,17 @@
 
 #include <cstdint>
 
+struct RouteTableState;
+
+// What a player's companion units read of the player's battle record
+// before they start a support action.
+struct BattleSimPlayerSupport {
+  int32_t counters[2] = {0, 0};  // a support is due while they differ
+  uint8_t flagByte = 0;
+  int32_t cooldown = 0;  // ticks until the next support may start
+  int32_t reload = 0;    // what the cooldown restarts from
+};
+
 struct BattleSimServices {
   // Whether `group` is player 0's or player 1's group in the battle's
   // player records. Default: no player has a group.
@@ -24,6 +35,9 @@ struct BattleSimServices {
   // floats; production: CopyViewFrustum of the render manager). False,
   // with `planes` untouched, without the slot. Default: none.
   bool (*copyViewFrustum)(int32_t slot, float* planes) = [](int32_t, float*) { return false; };
+  // Camera view slot `slot`'s position into `position` (x, y, z); false,
+  // `position` untouched, without the slot. Default: none.
+  bool (*viewPosition)(int32_t slot, float* position) = [](int32_t, float*) { return false; };
   // Whether the second camera view is drawn as a split screen. Default: no.
   bool (*isSplitScreen)() = [] { return false; };
   // Whether the settings ask for fewer detailed soldiers in the players'
@@ -35,6 +49,22 @@ struct BattleSimServices {
   // Takes unit `unit` out of the battle (its assignment and actor
   // released). Default: nothing is released.
   void (*releaseUnit)(int32_t unit) = [](int32_t) {};
+  // Player `player`'s (0 or 1) support fields into `out`; false, `out`
+  // untouched, when that player takes no part. Default: no player.
+  bool (*playerSupport)(int32_t player, BattleSimPlayerSupport* out) = [](int32_t, BattleSimPlayerSupport*) {
+    return false;
+  };
+  // Stores player `player`'s support cooldown (ticks). Default: nothing.
+  void (*setPlayerSupportCooldown)(int32_t player, int32_t ticks) = [](int32_t, int32_t) {};
+  // The weapon-affinity class 0..2 of player `player`'s current weapon (0
+  // when the weapon names none). Default: 0.
+  int32_t (*playerWeaponAffinity)(int32_t player) = [](int32_t) { return 0; };
+  // Whether the battle gives every unit with a class player 0's weapon
+  // class (the battle data's shared-affinity flag). Default: no.
+  bool (*sharesPlayerAffinity)() = [] { return false; };
+  // The route-table build's state, to read the route distances (its copy
+  // while a build runs). Default: none (the copies are read).
+  RouteTableState* (*routeTableState)() = []() -> RouteTableState* { return nullptr; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -17,6 +17,7 @@
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
@@ -79,7 +80,7 @@ class ArmyAiQueriesTest : public ::testing::Test {
     g_queryHasReach = false;
     g_queryObjectInUse = false;
     g_queryEvents.clear();
-    services_->routeTableState = [] { return &g_queryRoutes; };
+    simServices_->routeTableState = [] { return &g_queryRoutes; };
     services_->playerRecord = [](int32_t player, AiPlayerRecord* out) {
       if (player < 0 || player >= g_queryPlayerCount) return false;
       *out = g_queryPlayers[player];
@@ -161,6 +162,7 @@ class ArmyAiQueriesTest : public ::testing::Test {
 
   ScopedBattleData data_;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> services_;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simServices_;
   uint32_t savedA_ = 0;
   uint32_t savedSeed_ = 0;
 };

@@ -464,7 +464,7 @@ TEST_F(BehaviourTransitionTest, AttachedKindsFollowTheirController) {
 }
 
 TEST_F(BehaviourTransitionTest, NotBuiltTransitionsKeepTheKindAndNotBuiltActionsNeutraliseThePad) {
-  for (K kind : {K::Idle, K::GimmickUnflaggedGo, K::EngageTarget, K::EngagePoint, K::GrabCarryAtPoint}) {
+  for (K kind : {K::GimmickUnflaggedGo, K::EngagePoint, K::GrabCarryAtPoint}) {
     SetKind(kind);
     for (bool done : {false, true}) {
       SetDone(done);

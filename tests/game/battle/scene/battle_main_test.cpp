@@ -643,7 +643,7 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(aiPlayer.side, 1);
   EXPECT_EQ(aiPlayer.unit, 7);
   EXPECT_FALSE(GetBattleAiServices().playerRecord(2, &aiPlayer));
-  EXPECT_EQ(GetBattleAiServices().routeTableState, &GetRouteTableState);
+  EXPECT_EQ(GetBattleSimServices().routeTableState, &GetRouteTableState);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetBattleAiServices().playerRecord(0, &aiPlayer));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));

@@ -150,19 +150,21 @@ TEST_F(BehaviourTransitionTest, PatternsOfDoneFlagPendingKindAndTarget) {
 // Every kind's row, for an officer unit of role 0 with a live target near
 // it, an army with no order and no flags: what it answers while running,
 // once done, and once done with a kind pending. A kind whose rule is not
-// built keeps itself in all three.
+// built keeps itself in all three. Kinds 0, 71, 72 and 101 take the idle
+// and engagement decisions, which their own tests cover.
 TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPendingKind) {
   struct KindRow {
     int32_t running;
     int32_t done;
     bool takesPending;
   };
-  constexpr int32_t kStays = -1;  // the kind's own number
+  constexpr int32_t kStays = -1;    // the kind's own number
+  constexpr int32_t kDecides = -2;  // a decision with its own tests
   constexpr bool P = true;
   constexpr bool X = false;
   // Indexed by kind.
   const KindRow rows[kBehaviourKinds] = {
-      {kStays, kStays, X},                                                                   // 0
+      {kDecides, kDecides, X},                                                               // 0
       {kStays, 0, P},      {kStays, 0, X},      {kStays, 0, P},      {kStays, 0, X},        // 1..4
       {kStays, 0, X},      {0, 0, X},           {kStays, 0, X},      {kStays, 0, X},        // 5..8
       {kStays, 0, X},      {kStays, 0, X},      {kStays, 12, X},     {kStays, 0, X},        // 9..12
@@ -183,14 +185,14 @@ TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPending
       {kStays, 0, P},      {0, 0, X},           {kStays, 0, X},      {kStays, 0, P},        // 59..62
       {kStays, 0, P},      {kStays, 0, P},      {kStays, 0, X},      {kStays, 0, X},        // 63..66
       {kStays, 0, P},      {kStays, 0, P},      {kStays, 0, P},      {kStays, 0, P},        // 67..70
-      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, 71, X},     {kStays, 71, X},       // 71..74
+      {kDecides, kDecides, X}, {kDecides, kDecides, X}, {kStays, 71, X}, {kStays, 71, X},   // 71..74
       {kStays, 32, X},     {kStays, 78, X},     {kStays, 78, X},     {kStays, 32, P},       // 75..78
       {kStays, kStays, X}, {kStays, 32, X},     {kStays, 32, X},     {kStays, 32, X},       // 79..82
       {kStays, 84, X},     {kStays, 32, P},     {kStays, 32, X},     {kStays, 71, X},       // 83..86
       {kStays, 71, P},     {87, 71, P},         {kStays, 71, P},     {kStays, 71, P},       // 87..90
       {kStays, 71, X},     {kStays, 71, P},     {kStays, kStays, X}, {kStays, 71, X},       // 91..94
       {kStays, 71, X},     {kStays, 97, X},     {kStays, 71, P},     {kStays, 71, P},       // 95..98
-      {kStays, 32, X},     {kStays, 71, P},     {kStays, kStays, X}, {kStays, 71, X},       // 99..102
+      {kStays, 32, X},     {kStays, 71, P},     {kDecides, kDecides, X}, {kStays, 71, X},   // 99..102
       {kStays, 0, X},      {kStays, 0, X},      {kStays, 106, X},    {kStays, 32, X},       // 103..106
       {kStays, 108, X},    {kStays, 32, X},     {kStays, 71, P},     {kStays, 71, P},       // 107..110
       {kStays, 32, X},     {kStays, 32, X},     {kStays, 71, P},     {71, 71, X},           // 111..114
@@ -210,6 +212,7 @@ TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPending
   constexpr int32_t kPending = 50;
   for (int32_t kind = 0; kind < kBehaviourKinds; ++kind) {
     const KindRow& row = rows[kind];
+    if (row.running == kDecides) continue;
     const int32_t running = row.running == kStays ? kind : row.running;
     const int32_t done = row.done == kStays ? kind : row.done;
     const int32_t donePending = row.takesPending ? kPending : done;

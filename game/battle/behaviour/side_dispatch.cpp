@@ -35,13 +35,15 @@ int32_t FindStratagemSlot(const BattleDataBlock& data, int32_t army, int32_t str
   return -1;
 }
 
-// Order kind 0 also asks that the army may act, which needs a side (its
-// disabling flags are already tested).
-bool MaySendArmy(const BattleArmyRecord& army, int32_t index, uint8_t orderKind) {
+// Whatever the order kind, the army must be able to act, which needs a
+// side (its disabling flags are already tested); the order kind only
+// decides whether the side's own slots are checked too, which the army's
+// act test does not do yet.
+bool MaySendArmy(const BattleArmyRecord& army, int32_t index) {
   if ((army.flags & 0x7u) != 0) return false;
   const ArmyAiRecord* ai = GetArmyAiRecord(index);
   if (ai != nullptr && ai->state == kDispatchBusyArmyState) return false;
-  return orderKind != 0 || army.side == 0 || army.side == 1;
+  return army.side == 0 || army.side == 1;
 }
 
 void RunSideDispatch(SidePlanRecord* record, const SideDispatchOps& ops) {
@@ -132,7 +134,7 @@ void ProcessDispatchRequest(SidePlanRecord* record, SidePlanEntry* request, cons
     for (int32_t i = 0; i < side->regularArmies.Size() && count < kDispatchMostCandidates; ++i) {
       const int32_t army = side->regularArmies.entries[i];
       if (army >= kDispatchArmyLimit) continue;
-      if (!MaySendArmy(data->armies[army], army, request->orderKind)) continue;
+      if (!MaySendArmy(data->armies[army], army)) continue;
       const int32_t slot = FindStratagemSlot(*data, army, request->stratagem);
       if (slot < 0) continue;
       candidates[count++] = DispatchCandidate{army, slot, 0.0f};

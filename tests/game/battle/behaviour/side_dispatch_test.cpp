@@ -245,12 +245,12 @@ TEST_F(SideDispatchTest, ArmiesThatMayNotGoAreSkipped) {
   SidePlanEntry& request = Request(0, 5);
   ProcessDispatchRequest(&block_->sidePlans[0], &request, RecordingDispatchOps());
   EXPECT_EQ(PostedArmies(), (std::vector<int32_t>{8}));
-  // Order kind 1 does not ask whether the army may act: the army without
-  // a side goes too.
+  // Order kind 1 asks the same: the army without a side cannot act and
+  // stays.
   PostedOrders().clear();
   SidePlanEntry& second = Request(1, 5, 1);
   ProcessDispatchRequest(&block_->sidePlans[0], &second, RecordingDispatchOps());
-  EXPECT_EQ(PostedArmies(), (std::vector<int32_t>{7, 8}));
+  EXPECT_EQ(PostedArmies(), (std::vector<int32_t>{8}));
 }
 
 TEST_F(SideDispatchTest, ARequestWaitsForItsDueTime) {

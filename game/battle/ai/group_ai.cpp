@@ -974,13 +974,11 @@ namespace {
 
 // Armies below this index tell of their own engagement with a player.
 constexpr int32_t kEngagedReportArmies = 100;
-constexpr int32_t kFirstGarrisonArmyIndex = 142;
-constexpr int32_t kLastGarrisonArmyIndex = 181;
 
 // A garrison army with an allied army in play on its node leaves the
 // engagement report to that army.
 bool IsGarrisonBesideAlly(const ArmyAiRecord& record) {
-  if (record.army < kFirstGarrisonArmyIndex || record.army > kLastGarrisonArmyIndex) return false;
+  if (!IsGarrisonArmy(record.army)) return false;
   const BattleArmyRecord* own = GetArmyRecord(record.army);
   if (own == nullptr) return false;
   const uint32_t hostile = GetSideHostileMask(own->side);

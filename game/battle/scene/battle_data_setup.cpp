@@ -89,7 +89,8 @@ void SetupBattleData(BattleDataBlock* block) {
   }
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
   if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
-  // Requests left by the last battle's final tick name its armies.
+  // A request left by the last battle (pushed while it ended) names its
+  // armies, not this battle's.
   ResetAiMessageQueue(GetAiMessageQueue());
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;

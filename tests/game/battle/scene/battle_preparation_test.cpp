@@ -121,8 +121,7 @@ TEST_F(BattleDataLifeTest, TheSimulationBlockIsMadeSetUpAndFreedWithTheBattle) {
   EXPECT_EQ(simulation->mountList.capacity, kSimMounts);
   EXPECT_EQ(simulation->bases[7].base, 7);
   simulation->tick = 900;
-  // A request the last battle's final tick left behind is not told in the
-  // next battle.
+  // A request the last battle left behind is not told in the next battle.
   ASSERT_TRUE(AddArmyRequest(5, GetAiMessageQueue(), kAiMessageEngagement, 9));
   SetupBattleData(GetBattleDataBlock());
   EXPECT_EQ(GetBattleSimBlock(), simulation);

@@ -19,7 +19,9 @@
 // scene's kick and wait, never beside the main thread's simulation phase.
 // It writes the base AI records, the node side masks, the group count
 // grid, the spawn spots' counts and requests, the escort records, the AI
-// request area, the AI message queue and the tick counter; it reads the
+// request area, the AI message queue and the tick counter, and through the
+// army and group AI their records (and the battle events the dispatch
+// posts, which the main thread runs before the next kick); it reads the
 // positions, nodes and headings of the army, group and unit records (the
 // main thread's, written before the kick), the battle data block, the
 // players' records and the game-mode flags. No lock is taken: the kick and

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/ai_messages.h"
 #include "game/battle/ai/group_ai_targets.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -979,6 +980,31 @@ void UpdateGroupContact(GroupAiContext& context) {
   record->contactCode = contact;
 }
 
+namespace {
+
+// Armies below this index tell of their own engagement with a player.
+constexpr int32_t kEngagedReportArmies = 100;
+
+// A garrison army with an allied army in play on its node leaves the
+// engagement report to that army.
+bool IsGarrisonBesideAlly(const ArmyAiRecord& record) {
+  if (!IsGarrisonArmy(record.army)) return false;
+  const BattleArmyRecord* own = GetArmyRecord(record.army);
+  if (own == nullptr) return false;
+  const uint32_t hostile = GetSideHostileMask(own->side);
+  for (int32_t army = 0; army < kEngagedReportArmies; ++army) {
+    const ArmyAiRecord* other = GetArmyAiRecord(army);
+    const BattleArmyRecord* battle = GetArmyRecord(army);
+    if (other == nullptr || battle == nullptr || (other->flags & kArmyAiActive) == 0) continue;
+    if (other->node != record.node) continue;
+    if (battle->side < 0 || battle->side >= kBattleDataSides || (hostile & (1u << battle->side)) != 0) continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void StartGroupEngagement(ArmyAiRecord* record, int32_t target) {
   if (record == nullptr) return;
   bool playerArmy = false;
@@ -987,13 +1013,18 @@ void StartGroupEngagement(ArmyAiRecord* record, int32_t target) {
     if (group != nullptr && group->army == target && target < kBattleNoArmy) playerArmy = true;
   }
   if (!playerArmy) return;
-  // The engagement count of the army record and the AI message of the
-  // fight (kinds 0 and 1) wait for the AI message queue.
-  if ((record->flags & 0x10u) == 0) record->flags |= 0x8u;
-  // The engagement timer: no new engagement before it has run out. The
-  // main thread's per-frame sync of the army records lowers it once every
-  // 60 ticks (not built yet: until then an army starts one engagement).
-  record->spareByte = 60;
+  // The engagement count of the army record waits for its field.
+  if ((record->flags & 0x10u) == 0) {
+    record->flags |= 0x8u;
+    if (!IsGarrisonBesideAlly(*record)) {
+      AddArmyRequest(record->army, GetAiMessageQueue(), kAiMessageEngagement, target);
+    }
+  } else if (record->army >= 0 && record->army < kEngagedReportArmies) {
+    AddArmyRequest(record->army, GetAiMessageQueue(), kAiMessagePlayerEngagement, target);
+  }
+  // The engagement timer: no new engagement before it has run out (the
+  // main thread's record sync lowers it once every 60 ticks).
+  record->minuteCountdown = 60;
   if (BattleArmyRecord* army = GetArmyRecord(record->army); army != nullptr) army->flags |= 0x200u;
 }
 
@@ -1007,7 +1038,7 @@ void StepGroupEngagement(GroupAiContext& context, GroupAiRecord* record) {
   }
   if (TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) return;
   const GroupAiRecord* engaged = record->engagedGroup;
-  if (army->spareByte != 0 || (record->flags & kGroupAiCombatLock) == 0 || engaged == nullptr ||
+  if (army->minuteCountdown != 0 || (record->flags & kGroupAiCombatLock) == 0 || engaged == nullptr ||
       engaged->army == nullptr || !IsArmysCurrentGroup(*record)) {
     return;
   }

@@ -144,7 +144,9 @@ void UpdateGroupContact(GroupAiContext& context);
 // army's engagement. Nothing for an inactive record.
 void StepGroupEngagement(GroupAiContext& context, GroupAiRecord* record);
 // Army `army`'s AI record `record` starts fighting army `target` when
-// that is a player's army.
+// that is a player's army: the fight is told through the AI message queue
+// (kind 0 for a fresh engagement, unless a garrison army has an ally on
+// its node; kind 1 for an army below 100 already engaged with a player).
 void StartGroupEngagement(ArmyAiRecord* record, int32_t target);
 
 // ------------------------------------------------ movement operations

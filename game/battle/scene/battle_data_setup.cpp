@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/ai_messages.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -88,6 +89,9 @@ void SetupBattleData(BattleDataBlock* block) {
   }
   if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
   if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
+  // A request left by the last battle (pushed while it ended) names its
+  // armies, not this battle's.
+  ResetAiMessageQueue(GetAiMessageQueue());
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
   InitSimBlock();

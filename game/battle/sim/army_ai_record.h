@@ -76,13 +76,12 @@ struct ArmyAiRecord {
   uint8_t stepsSinceCombat;  // saturates at 255
   uint8_t byte100;           // 100 after a reset; not read by the army AI
   uint8_t stratagemStrengthBonus;  // percent 50..150; 0 none
-  uint8_t spareByte;
+  // The engagement timer: set by a group's engagement, lowered by one every
+  // 60 ticks by the main thread's record sync while not 0.
+  uint8_t minuteCountdown;
   int16_t retreatSlot;  // 0..23 of the retreat-node table; 24 none
   uint16_t stepTimer;   // lowered by one each tick while not 0
   int8_t itemSlot;      // 0..5; -1 none
-  // Lowered by one every 60 ticks by the main thread's record sync while
-  // not 0.
-  uint8_t minuteCountdown;
 };
 
 // The values of a record that no army has taken yet, for army `index`.

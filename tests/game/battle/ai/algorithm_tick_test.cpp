@@ -603,4 +603,25 @@ TEST_F(AlgoTickTest, TheArmyAndGroupDriversRunEachStepUnlessSuspended) {
   EXPECT_EQ(group.stepCountdown, 29) << "no group driver while suspended";
 }
 
+
+// While suspended only the engagement step, the census and the counter
+// run: a player's group still mirrors its place into its army's record.
+TEST_F(AlgoTickTest, SuspendedTickStillMirrorsThePlayersGroup) {
+  services_->isPlayerGroup = [](int32_t group) { return group == 40; };
+  PlaceArmy(7, 0);
+  GroupAiRecord& group = PlaceGroup(40, 7, 9);
+  group.group = 40;
+  group.position = {4200.0f, 3.0f, 5100.0f, 1.0f};
+  group.heading = 1.25f;
+  GetGameModeState()->flagsA.store(0x80000);
+  sim_->tick = 5;
+  UpdateAlgoTick(sim_, nullptr, 1);
+  const ArmyAiRecord& army = sim_->armies[7];
+  EXPECT_EQ(army.node, 9);
+  EXPECT_FLOAT_EQ(army.position.x, 4200.0f);
+  EXPECT_FLOAT_EQ(army.position.z, 5100.0f);
+  EXPECT_FLOAT_EQ(army.heading, 1.25f);
+  EXPECT_EQ(sim_->tick, 6u);
+}
+
 }  // namespace

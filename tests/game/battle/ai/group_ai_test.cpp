@@ -12,6 +12,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/ai_messages.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/ai/group_ai_targets.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -71,6 +72,7 @@ class GroupAiTest : public ::testing::Test {
   }
   void TearDown() override {
     FreeSimBlock();
+    ResetAiMessageQueue(GetAiMessageQueue());
     GetBattleTables().groupTypes[kMovingType] = savedTypes_[0];
     GetBattleTables().groupTypes[kStandingType] = savedTypes_[1];
     SetCurrentFrameRate(1);
@@ -672,15 +674,64 @@ TEST_F(GroupAiTest, StartingAFightWithAPlayersArmySetsTheTimerAndFlags) {
   Own()->flags |= kGroupAiCombatLock;
   Own()->engagedGroup = Enemy();
   StepGroupEngagement(context_, Own());
-  EXPECT_EQ(Army(kOwnArmy)->spareByte, 60);
+  EXPECT_EQ(Army(kOwnArmy)->minuteCountdown, 60);
   EXPECT_NE(Army(kOwnArmy)->flags & 0x8u, 0u);
   EXPECT_NE(data_->armies[kOwnArmy].flags & 0x200u, 0u);
   // A computer army is no such target.
-  Army(kOwnArmy)->spareByte = 0;
+  Army(kOwnArmy)->minuteCountdown = 0;
   Army(kOwnArmy)->flags &= ~0x8u;
   StartGroupEngagement(Army(kOwnArmy), 2);
-  EXPECT_EQ(Army(kOwnArmy)->spareByte, 0);
+  EXPECT_EQ(Army(kOwnArmy)->minuteCountdown, 0);
   EXPECT_EQ(Army(kOwnArmy)->flags & 0x8u, 0u);
+}
+
+// The fight with a player's army is told through the AI message queue:
+// kind 0 for a fresh engagement, kind 1 for an army below 100 already
+// engaged with a player, nothing from a garrison army beside an ally.
+TEST_F(GroupAiTest, StartingAFightWithAPlayersArmyQueuesItsReport) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->playerGroup = [](int32_t player) { return player == 1 ? kEnemyGroup : 600; };
+  AiMessageQueue* queue = GetAiMessageQueue();
+  constexpr int32_t kGarrison = 150;
+  constexpr int32_t kHighArmy = 120;
+  data_->armies[kGarrison].side = 0;
+  data_->armies[kHighArmy].side = 0;
+  struct Case {
+    const char* name;
+    int32_t army;
+    uint32_t flags;
+    int32_t allyNode;  // node of the side-0 army 0 (the garrison's ally)
+    int32_t kind;      // 19: nothing queued
+  };
+  const Case cases[] = {
+      {"fresh engagement", kOwnArmy, 0, 1, kAiMessageEngagement},
+      {"already engaged", kOwnArmy, 0x10, 1, kAiMessagePlayerEngagement},
+      {"already engaged, army 120", kHighArmy, 0x10, 1, kAiMessageFree},
+      {"garrison beside an ally", kGarrison, 0, 1, kAiMessageFree},
+      {"garrison alone", kGarrison, 0, 2, kAiMessageEngagement},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAiMessageQueue(queue);
+    ArmyAiRecord* record = Army(c.army);
+    record->flags = kArmyAiActive | c.flags;
+    record->node = 1;
+    record->minuteCountdown = 0;
+    Army(kOwnArmy)->node = static_cast<uint8_t>(c.allyNode);
+    StartGroupEngagement(record, kEnemyArmy);
+    EXPECT_EQ(queue->entries[0].kind, c.kind);
+    if (c.kind != kAiMessageFree) {
+      EXPECT_EQ(queue->entries[0].army, c.army);
+      EXPECT_EQ(queue->entries[0].target, kEnemyArmy);
+    }
+    EXPECT_EQ(queue->entries[1].kind, kAiMessageFree);
+    EXPECT_EQ(record->minuteCountdown, 60);
+  }
+  // A computer army is no such target: nothing is queued.
+  ResetAiMessageQueue(queue);
+  Army(kOwnArmy)->flags = kArmyAiActive;
+  StartGroupEngagement(Army(kOwnArmy), 2);
+  EXPECT_EQ(queue->entries[0].kind, kAiMessageFree);
 }
 
 // ------------------------------------------------------ engagement distances
@@ -985,10 +1036,10 @@ TEST_F(GroupAiTest, NoEngagementStartsWhileTheBattleAiIsSuspended) {
   StepGroupEngagement(context_, Own());
   RequestClearGameModeFlags(0x80000u, 0);
   CommitGameModeRequests();
-  EXPECT_EQ(Army(kOwnArmy)->spareByte, 0);
-  Army(kOwnArmy)->spareByte = 5;  // the timer still runs
+  EXPECT_EQ(Army(kOwnArmy)->minuteCountdown, 0);
+  Army(kOwnArmy)->minuteCountdown = 5;  // the timer still runs
   StepGroupEngagement(context_, Own());
-  EXPECT_EQ(Army(kOwnArmy)->spareByte, 5);
+  EXPECT_EQ(Army(kOwnArmy)->minuteCountdown, 5);
   EXPECT_EQ(data_->armies[kOwnArmy].flags & 0x200u, 0u);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/ai_messages.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -110,7 +111,8 @@ TEST_F(BattleDataLifeTest, ConstructionSetUpAndReleaseGiveTheirValuesAndEveryByt
 }
 
 // The simulation block lives with the battle data: made with it, ready for
-// a new battle after each set-up, freed with the battle's work.
+// a new battle after each set-up (the AI message queue emptied with it),
+// freed with the battle's work.
 TEST_F(BattleDataLifeTest, TheSimulationBlockIsMadeSetUpAndFreedWithTheBattle) {
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
   AllocBattleSystems();
@@ -119,9 +121,12 @@ TEST_F(BattleDataLifeTest, TheSimulationBlockIsMadeSetUpAndFreedWithTheBattle) {
   EXPECT_EQ(simulation->mountList.capacity, kSimMounts);
   EXPECT_EQ(simulation->bases[7].base, 7);
   simulation->tick = 900;
+  // A request the last battle left behind is not told in the next battle.
+  ASSERT_TRUE(AddArmyRequest(5, GetAiMessageQueue(), kAiMessageEngagement, 9));
   SetupBattleData(GetBattleDataBlock());
   EXPECT_EQ(GetBattleSimBlock(), simulation);
   EXPECT_EQ(simulation->tick, 0u);
+  EXPECT_EQ(GetAiMessageQueue()->entries[0].kind, kAiMessageFree);
   ReleaseBattleWork(GetBattleDataBlock());
   EXPECT_EQ(GetBattleSimBlock(), nullptr);
   ReleaseBattleSystems();

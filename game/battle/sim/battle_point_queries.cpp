@@ -253,3 +253,65 @@ void SetArmyTargetPosition(const float position[4], int32_t army, float angle) {
     SetGroupTarget(at, group, chosen, angle);
   }
 }
+
+// ------------------------------------------------------- goal cells
+
+const int8_t kGridCellSpiral[kGridCellSpiralLength][2] = {
+    {0, 0},   {0, 1},   {-1, 0},  {0, -1}, {1, 0},  {-1, 1}, {-1, -1}, {1, -1}, {1, 1},  {0, 2},
+    {-2, 0},  {0, -2},  {2, 0},   {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}, {2, 1},
+    {1, 2},   {-2, 2},  {-2, -2}, {2, -2}, {2, 2},  {0, 3},  {-3, 0},  {0, -3}, {3, 0},  {-1, 3},
+    {-3, 1},  {-3, -1}, {-1, -3}, {1, -3}, {3, -1}, {3, 1},  {1, 3},
+};
+
+namespace {
+
+// The grid cell kind of a cell split between two nodes.
+constexpr uint8_t kSplitCellKind = 5;
+
+bool IsCellMarked(const BattleSimBlock& work, int32_t x, int32_t z) {
+  const int32_t bit = z * kBattleGridSide + x;
+  for (const auto& set : work.cellSets) {
+    if ((set[bit / 8] >> (bit % 8) & 1u) != 0) return true;
+  }
+  return false;
+}
+
+int32_t GridIndexOf(float v) {
+  if (!(v >= 0.0f && v < kBattleRecordWorldExtent)) return 0;
+  return static_cast<int32_t>(v) / 1000;
+}
+
+}  // namespace
+
+bool IsCellFreeForNode(int32_t x, int32_t z, const BattleSimBlock& work, int32_t node, bool strict) {
+  const BattleGridCell* cell = GetGridCell(z, x);
+  if (cell == nullptr || x < 0 || x >= kBattleGridSide || z < 0 || z >= kBattleGridSide) return false;
+  const uint8_t main = cell->routeNodes[1];
+  const uint8_t part = cell->routeNodes[0];
+  if (strict) {
+    if (cell->kind == kSplitCellKind && part == node) return true;
+    if (cell->kind >= 1 && cell->kind <= 4 && main == node) return false;
+  }
+  if (IsCellMarked(work, x, z)) return false;
+  return main == node || part == node;
+}
+
+bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out) {
+  *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  const BattleRouteNodeRecord* record = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
+  if (record == nullptr) return false;
+  const int32_t x = GridIndexOf(record->position[0]);
+  const int32_t z = GridIndexOf(record->position[2]);
+  int32_t c = ((start % kGridCellSpiralLength) + kGridCellSpiralLength) % kGridCellSpiralLength;
+  for (int32_t i = 0; i < kGridCellSpiralLength; ++i) {
+    c = (c + i) % kGridCellSpiralLength;
+    const int32_t cx = x + kGridCellSpiral[c][0];
+    const int32_t cz = z + kGridCellSpiral[c][1];
+    if (cx < 0 || cx >= kBattleGridSide || cz < 0 || cz >= kBattleGridSide) continue;
+    if (!IsCellFreeForNode(cx, cz, work, node, true)) continue;
+    *out = hxgl::S_VECTOR4{cx * 1000.0f + 500.0f, 0.0f, cz * 1000.0f + 500.0f, 1.0f};
+    return true;
+  }
+  *out = hxgl::S_VECTOR4{x * 1000.0f + 500.0f, 0.0f, z * 1000.0f + 500.0f, 1.0f};
+  return false;
+}

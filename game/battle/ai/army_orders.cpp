@@ -10,7 +10,7 @@
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
-#include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/route_node_cells.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/sim_constants.h"
 

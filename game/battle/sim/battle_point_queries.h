@@ -5,10 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/math/vector4.h"
 #include "game/battle/mode/battle_data_block.h"
-
-struct BattleSimBlock;
 
 // The point's route nodes from its grid cell: `second` = the cell's second
 // route node byte, `first` = its first when the point lies in the cell's
@@ -63,22 +60,3 @@ void QueueUnitIndices(BattleUnitIndexQueues* queues, int32_t count);
 // (the point itself on moving ground, or when the slot's place finds no
 // route node for the army's node) with its route node (army_placement.h).
 void SetArmyTargetPosition(const float position[4], int32_t army, float angle);
-
-// The spiral of grid cell offsets (dx, dz) the near-cell searches walk,
-// nearest rings first.
-inline constexpr int32_t kGridCellSpiralLength = 37;
-extern const int8_t kGridCellSpiral[kGridCellSpiralLength][2];
-
-// Whether grid cell (x, z) may take a goal in route node `node`: with
-// `strict`, a split cell (kind 5) whose part node is the node holds at
-// once, and a cell of kinds 1..4 whose main node is the node fails; then a
-// cell marked in either cell set of `work` fails; else it holds when its
-// main or part node is the node. False outside the grid.
-bool IsCellFreeForNode(int32_t x, int32_t z, const BattleSimBlock& work, int32_t node, bool strict);
-// The centre (x * 1000 + 500, 0, z * 1000 + 500, 1) of a free cell of node
-// `node` near its reference point: the spiral is probed from `start`
-// with growing steps (start, start + 1, start + 3, start + 6, ... mod 37),
-// so callers that pass their own index spread out; the node's own cell
-// when none is free (false). False, and `out` at the origin, for a node of
-// 128 or more or without a battle.
-bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out);

@@ -30,9 +30,11 @@ class ArmyStateFixture : public ArmyAiFixture {
   struct Board {
     bool hasReach = false;
     int32_t reach = 0;  // thousandths
-    int32_t object = 40;
-    int32_t objectSide = 2;
-    hxgl::S_VECTOR4 objectPoint{};
+    // The battle objects in use: their side (2 for a free object) and
+    // point; each side's object list in placing order.
+    int32_t objectSide[40];
+    hxgl::S_VECTOR4 objectPoint[40];
+    std::vector<int32_t> sideObjects[2];
     int32_t stratagemRange = 0;
     std::vector<CastCall> casts;
   };
@@ -44,6 +46,7 @@ class ArmyStateFixture : public ArmyAiFixture {
   void SetUp() override {
     ArmyAiFixture::SetUp();
     Fakes() = Board{};
+    for (int32_t& side : Fakes().objectSide) side = 2;
     BattleRouteMap map(battle_.get());
     for (int32_t n = 1; n <= 6; ++n) map.Node(n, 10 + n, 10).Cell(10 + n, 10, kBattleNoRouteNode, n);
     map.Node(kLoneNode, 40, 40).Cell(40, 40, kBattleNoRouteNode, kLoneNode);
@@ -63,11 +66,16 @@ class ArmyStateFixture : public ArmyAiFixture {
       return true;
     };
     ai_->battleObjectPoint = [](int32_t object, hxgl::S_VECTOR4* out) {
-      if (object != Fakes().object) return false;
-      *out = Fakes().objectPoint;
+      if (object < 0 || object >= 40 || Fakes().objectSide[object] == 2) return false;
+      *out = Fakes().objectPoint[object];
       return true;
     };
-    ai_->battleObjectSide = [](int32_t object) { return object == Fakes().object ? Fakes().objectSide : 2; };
+    ai_->battleObjectSide = [](int32_t object) { return object >= 0 && object < 40 ? Fakes().objectSide[object] : 2; };
+    ai_->sideBattleObject = [](int32_t side, int32_t position) {
+      if (side < 0 || side > 1 || position < 0) return 40;
+      const std::vector<int32_t>& list = Fakes().sideObjects[side];
+      return position < static_cast<int32_t>(list.size()) ? list[static_cast<size_t>(position)] : 40;
+    };
     ai_->stratagemRange = [](int32_t, int32_t* out) {
       *out = Fakes().stratagemRange;
       return true;
@@ -76,6 +84,13 @@ class ArmyStateFixture : public ArmyAiFixture {
       Fakes().casts.push_back({army, slot, point});
       return 0;
     };
+  }
+
+  // Battle object `object` in use by `side` at `point`, listed for the side.
+  void PlaceObject(int32_t object, int32_t side, const hxgl::S_VECTOR4& point) {
+    Fakes().objectSide[object] = side;
+    Fakes().objectPoint[object] = point;
+    Fakes().sideObjects[side].push_back(object);
   }
 
   void PlaceBase(int32_t b, int32_t node, int32_t owner) {

@@ -6,7 +6,9 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -509,6 +511,37 @@ int32_t FindEnemyArmyAtBase(int32_t base, int32_t side) {
     if (distance < best) {
       best = distance;
       nearest = army;
+    }
+  }
+  return nearest;
+}
+
+int32_t FindEnemyObjectAtBase(int32_t base, int32_t side) {
+  constexpr int32_t kNoObject = 40;
+  const BattleBaseRecord* baseRecord = GetBaseRecord(base);
+  if (baseRecord == nullptr || side < 0 || side >= kBattleDataSides) return kNoObject;
+  const hxgl::S_VECTOR4 at{baseRecord->position[0], baseRecord->position[1], baseRecord->position[2], 1.0f};
+  const VisionMapSet* vision = GetVisionMapSet();
+  // Bit k: battle object k covers the base's cell.
+  const uint64_t covering = vision != nullptr ? ReadGridCell64(&vision->objectLayer, at) : 0;
+  const BattleAiServices& services = GetBattleAiServices();
+  int32_t nearest = kNoObject;
+  float best = kBattleRecordWorldExtent;
+  for (int32_t i = 0; i < kNoObject; ++i) {
+    const int32_t object = services.sideBattleObject(side, i);
+    if (object < 0 || object >= kNoObject) break;
+    hxgl::S_VECTOR4 point;
+    if (!services.battleObjectPoint(object, &point)) continue;
+    const int32_t node = GetGridCellInfluence(point);
+    if (BaseOfNode(node) == base) return object;
+    if ((covering >> object & 1u) == 0) continue;
+    const BattleRouteNodeRecord* record = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
+    const int32_t front = record != nullptr ? record->front : 0;
+    if ((side == 0 ? -front : front) >= kFrontLimit) continue;
+    const float distance = GroundDistance(point, at);
+    if (distance < best) {
+      best = distance;
+      nearest = object;
     }
   }
   return nearest;

@@ -57,10 +57,13 @@ bool ArmyBattlePosition(const ArmyAiRecord& record, hxgl::S_VECTOR4* out) {
   return true;
 }
 
-// An enemy army of `side`'s opponents inside base `base` (its node one of
-// the base's nodes) that the army may fight.
-bool HasEnemyArmyInBase(const ArmyAiRecord& record, int32_t base) {
-  const ArmyAiRecord* intruder = GetArmyAiRecord(FindEnemyArmyAtBase(base, OpposingSide(ArmyAiSideOf(record))));
+// An enemy battle object, or an enemy army the army may fight, inside base
+// `base` (its node one of the base's nodes).
+bool HasEnemyInBase(const ArmyAiRecord& record, int32_t base) {
+  const int32_t other = OpposingSide(ArmyAiSideOf(record));
+  int32_t objectNode = kSimNoNode;
+  if (FindEnemyObjectNodeAtBase(base, other, &objectNode) && IsNodeOfBase(base, objectNode)) return true;
+  const ArmyAiRecord* intruder = GetArmyAiRecord(FindEnemyArmyAtBase(base, other));
   return CanTargetArmy(intruder, record) && IsNodeOfBase(base, intruder->node);
 }
 
@@ -292,8 +295,13 @@ void RunDefendBaseOrder(ArmyAiContext& context) {
   const int32_t side = ArmyAiSideOf(*record);
   const int32_t other = OpposingSide(side);
   // An intruder the army can reach without passing an enemy base is left
-  // to the policy. The same test for an enemy battle object at the base
-  // joins here with the battle objects' search.
+  // to the policy.
+  int32_t objectNode = kSimNoNode;
+  if (FindEnemyObjectNodeAtBase(base, other, &objectNode) &&
+      FindBaseOnRoute(record->node, objectNode, other) == kSimNoBase) {
+    ClearOrder(record);
+    return;
+  }
   const ArmyAiRecord* intruder = GetArmyAiRecord(FindEnemyArmyAtBase(base, other));
   if (CanTargetArmy(intruder, *record) && FindBaseOnRoute(record->node, intruder->node, other) == kSimNoBase) {
     ClearOrder(record);
@@ -335,9 +343,7 @@ void RunGuardBaseOrder(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
   const int32_t base = record->orderTargetBase;
-  // An enemy battle object inside the base's area clears the order as
-  // well; that test joins here with the battle objects' search.
-  if (GetBaseRecord(base) == nullptr || HasEnemyArmyInBase(*record, base)) {
+  if (GetBaseRecord(base) == nullptr || HasEnemyInBase(*record, base)) {
     ClearOrder(record);
     return;
   }

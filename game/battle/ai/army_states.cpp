@@ -9,6 +9,7 @@
 #include "game/battle/ai/army_orders.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
@@ -162,6 +163,16 @@ bool IsBattleObjectAttackable(const ArmyAiRecord& record, int32_t object, hxgl::
   const int32_t front = objectNode != nullptr ? objectNode->front : 0;
   if ((side == 1 ? -front : front) >= kFrontLimit) return false;
   return IsNodeInReach(record.node, *node);
+}
+
+bool FindEnemyObjectNodeAtBase(int32_t base, int32_t side, int32_t* node) {
+  const int32_t object = FindEnemyObjectAtBase(base, side);
+  hxgl::S_VECTOR4 point;
+  if (object < 0 || object >= kArmyAiNoBattleObject || !GetBattleAiServices().battleObjectPoint(object, &point)) {
+    return false;
+  }
+  *node = GetGridCellInfluence(point);
+  return true;
 }
 
 int32_t NextArmyRouteHop(int32_t from, int32_t to) {
@@ -386,9 +397,13 @@ void RunGuardBaseState(ArmyAiContext& context) {
     EndState(record);
     return;
   }
-  // An enemy battle object inside the base's area ends the guard as well;
-  // that test joins here with the battle objects' search.
-  const int32_t enemy = FindEnemyArmyAtBase(base, OpposingSide(ArmyAiSideOf(*record)));
+  const int32_t other = OpposingSide(ArmyAiSideOf(*record));
+  int32_t objectNode = kSimNoNode;
+  if (FindEnemyObjectNodeAtBase(base, other, &objectNode) && IsNodeOfBase(base, objectNode)) {
+    EndState(record);
+    return;
+  }
+  const int32_t enemy = FindEnemyArmyAtBase(base, other);
   const ArmyAiRecord* intruder = GetArmyAiRecord(enemy);
   if (CanTargetArmy(intruder, *record) && IsNodeOfBase(base, intruder->node)) {
     EndState(record);

@@ -68,6 +68,9 @@ int32_t FindArmyFightingGarrison(int32_t base, int32_t side);
 // node's front value for the army's side below 85 and its node in reach.
 // `point` and `node` get where it stands.
 bool IsBattleObjectAttackable(const ArmyAiRecord& record, int32_t object, hxgl::S_VECTOR4* point, int32_t* node);
+// The node (GetGridCellInfluence of its point) of the enemy battle object
+// at base `base` (FindEnemyObjectAtBase with `side`); false when none.
+bool FindEnemyObjectNodeAtBase(int32_t base, int32_t side, int32_t* node);
 // The next node from `from` toward `to` over open links; 128 when none.
 int32_t NextArmyRouteHop(int32_t from, int32_t to);
 

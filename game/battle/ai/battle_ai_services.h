@@ -35,6 +35,10 @@ struct BattleAiServices {
   // (kind not -1); false for a free object or another index. Default: no
   // battle objects.
   bool (*battleObjectPoint)(int32_t object, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The battle object at position `position` (0, 1, ...) of side `side`'s
+  // object list; 40 past the end of the list or for another side.
+  // Default: no battle objects.
+  int32_t (*sideBattleObject)(int32_t side, int32_t position) = [](int32_t, int32_t) { return 40; };
   // The side (0, 1) of battle object `object` while it is in use; 2 for a
   // free object or another index. Default: no battle objects.
   int32_t (*battleObjectSide)(int32_t object) = [](int32_t) { return 2; };

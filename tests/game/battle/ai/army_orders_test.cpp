@@ -10,6 +10,9 @@
 #include "game/battle/ai/ai_state_table.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_states.h"
+#include "game/battle/ai/army_ai_queries.h"
+#include "game/battle/ai/vision_map_set.h"
+#include "tests/support/scoped_engine_allocator.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "tests/support/army_state_fixture.h"
 
@@ -371,9 +374,7 @@ TEST_F(ArmyOrdersTest, RetakeBaseMarchesOnTheLostBaseAndLeavesItsFight) {
 
 TEST_F(ArmyOrdersTest, AttackObjectStartsTheAttackOnAReachableEnemyObject) {
   ArmyAiRecord& army = Army(10, 0, 1);
-  Fakes().object = 7;
-  Fakes().objectSide = 1;
-  Fakes().objectPoint = PointOf(4);
+  PlaceObject(7, 1, PointOf(4));
   SetOrderAttackObject(&army, 7);
   Order(36, army);
   EXPECT_EQ(army.state, 29);
@@ -458,6 +459,70 @@ TEST_F(ArmyOrdersTest, CastStratagemClearsWithoutAStratagemToCast) {
     EXPECT_EQ(army.order, 0) << c.name;
     EXPECT_TRUE(Fakes().casts.empty()) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class EnemyObjectAtBaseTest : public ArmyStateFixture {
+ protected:
+  void SetUp() override {
+    ArmyStateFixture::SetUp();
+    set_ = AllocVisionMapSet();
+    ASSERT_NE(set_, nullptr);
+    InitVisionMapSet(set_);
+  }
+  void TearDown() override {
+    ReleaseVisionMapSet();
+    ArmyStateFixture::TearDown();
+  }
+  // The maps take their cells from the engine allocator.
+  ScopedEngineAllocator allocator_;
+  // Battle object `object` marked as covering base `base`'s cell.
+  void Cover(int32_t object, int32_t base) {
+    const float* at = battle_->bases[base].position;
+    AddMaskedGridObject(&set_->objectLayer, {at[0], 0.0f, at[2], 1.0f}, 1, 1, 1u << object, -1);
+    RefreshVisionMapSet(set_);
+  }
+
+  VisionMapSet* set_ = nullptr;
+};
+
+TEST_F(EnemyObjectAtBaseTest, AnObjectInsideTheBaseComesFirstElseTheNearestCoveringOne) {
+  // Side 1's objects 4 (node 3, 1000 from base 0) and 9 (node 4, 2000
+  // away), both covering the base's cell; neither inside it.
+  PlaceObject(9, 1, PointOf(4));
+  PlaceObject(4, 1, PointOf(3));
+  EXPECT_EQ(FindEnemyObjectAtBase(kOwnBase, 1), 40) << "nothing covers the base yet";
+  Cover(9, kOwnBase);
+  Cover(4, kOwnBase);
+  EXPECT_EQ(FindEnemyObjectAtBase(kOwnBase, 1), 4);
+  // Side 1 reads the front value as it is: 85 on node 3 rules object 4 out.
+  battle_->routeNodes[3].front = 85;
+  EXPECT_EQ(FindEnemyObjectAtBase(kOwnBase, 1), 9);
+  // An object standing in the base's area is taken at once.
+  PlaceObject(12, 1, PointOf(2, 200.0f));
+  EXPECT_EQ(FindEnemyObjectAtBase(kOwnBase, 1), 12);
+  EXPECT_EQ(FindEnemyObjectAtBase(kOwnBase, 0), 40) << "side 0 has no objects";
+  EXPECT_EQ(FindEnemyObjectAtBase(20, 1), 40);
+  EXPECT_EQ(FindEnemyObjectAtBase(kOwnBase, 2), 40);
+}
+
+TEST_F(EnemyObjectAtBaseTest, AnEnemyObjectInsideTheBaseEndsTheGuardAndTheDefence) {
+  PlaceObject(12, 1, PointOf(2, 200.0f));
+  ArmyAiRecord& army = Army(10, 0, 4);
+  SetArmyOrderAtBase(10, &army, kOwnBase);
+  GetArmyOrderHandler(10)(Context(army));
+  EXPECT_EQ(army.order, 0) << "guard";
+
+  SetArmyOrderAtBase(6, &army, kOwnBase);
+  GetArmyOrderHandler(6)(Context(army));
+  EXPECT_EQ(army.order, 0) << "defend";
+
+  EnterArmyStateAtBase(9, &army, kOwnBase);
+  GetArmyStateHandler(9)(Context(army));
+  EXPECT_EQ(army.state, 0) << "guard state";
 }
 
 }  // namespace

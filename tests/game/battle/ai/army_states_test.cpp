@@ -427,9 +427,7 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseStandsOffByAFightOrMarchesIntoTheBase) {
 
 TEST_F(ArmyStatesTest, AttackObjectMovesOntoAReachableEnemyObject) {
   ArmyAiRecord& army = Army(10, 0, 1);
-  Fakes().object = 7;
-  Fakes().objectSide = 1;
-  Fakes().objectPoint = PointOf(4, 100.0f);
+  PlaceObject(7, 1, PointOf(4, 100.0f));
   army.orderBattleObject = 7;
   army.state = 29;
   Run(29, army);
@@ -449,7 +447,7 @@ TEST_F(ArmyStatesTest, AttackObjectMovesOntoAReachableEnemyObject) {
       {"object index out of range", 1, 0, 200},
   };
   for (const Case& c : cases) {
-    Fakes().objectSide = c.objectSide;
+    Fakes().objectSide[7] = c.objectSide;
     battle_->routeNodes[4].front = static_cast<int8_t>(c.front);
     army.orderBattleObject = static_cast<uint8_t>(c.object);
     army.state = 29;

@@ -130,6 +130,23 @@ class ArmyStateFixture : public ArmyAiFixture {
     return record;
   }
 
+  // Army `army` on `node`, listed in its side's army list.
+  ArmyAiRecord& ListedArmy(int32_t army, int32_t side, int32_t node) {
+    ArmyAiRecord& record = Army(army, side, node);
+    battle_->sides[side].regularArmies.Add(army);
+    return record;
+  }
+
+  // Army `army` of the base's owner garrisons base `base` (one group at the
+  // base's node) with a garrison reach of `reach` world units.
+  void Garrison(int32_t base, int32_t army, float reach) {
+    const int32_t node = battle_->bases[base].routeNode;
+    Army(army, battle_->bases[base].owner, node);
+    battle_->bases[base].guardArmy = army;
+    Fakes().hasReach = true;
+    Fakes().reach = static_cast<int32_t>(reach * 1000.0f);
+  }
+
   ArmyAiContext& Context(ArmyAiRecord& record) {
     context_ = ArmyAiContext{&record, nullptr, 7};
     return context_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -14,6 +13,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/route_node_cells.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 
@@ -587,14 +587,6 @@ int32_t GetBaseApproachNode(int32_t army, const BaseAiRecord* base) {
 
 namespace {
 
-// The cells tried around the target, nearest rings first.
-constexpr int32_t kApproachOffsets[][2] = {{0, 0},   {0, 1},  {-1, 0}, {0, -1}, {1, 0}, {-1, 1}, {-1, -1}, {1, -1},
-                                           {1, 1},   {0, 2},  {-2, 0}, {0, -2}, {2, 0}, {-1, 2}, {-2, 1},  {-2, -1},
-                                           {-1, -2}, {1, -2}, {2, -1}, {2, 1},  {1, 2}, {-2, 2}, {-2, -2}, {2, -2},
-                                           {2, 2},   {0, 3},  {-3, 0}, {0, -3}, {3, 0}, {-1, 3}, {-3, 1},  {-3, -1},
-                                           {-1, -3}, {1, -3}, {3, -1}, {3, 1},  {1, 3}};
-static_assert(std::size(kApproachOffsets) == 37);
-
 // Free in both cell sets of the work area (bit z * 128 + x of each).
 bool IsApproachCellFree(const BattleSimBlock& work, int32_t x, int32_t z) {
   const int32_t bit = z * kBattleGridSide + x;
@@ -629,9 +621,10 @@ bool FindApproachPoint(const BattleSimBlock& work, const ArmyAiRecord& target, h
         IsApproachCellFree(work, x, z)) {
       found = true;
     }
-    for (int32_t i = 0; !found && i < static_cast<int32_t>(std::size(kApproachOffsets)); ++i) {
-      const int32_t cx = x + kApproachOffsets[i][0];
-      const int32_t cz = z + kApproachOffsets[i][1];
+    // The cells around the target, nearest rings first.
+    for (int32_t i = 0; !found && i < kGridCellSpiralLength; ++i) {
+      const int32_t cx = x + kGridCellSpiral[i][0];
+      const int32_t cz = z + kGridCellSpiral[i][1];
       if (cx < 0 || cx >= kBattleGridSide || cz < 0 || cz >= kBattleGridSide) continue;
       if (!IsApproachCellFree(work, cx, cz)) continue;
       const BattleGridCell& cell = block->grid[cz * kBattleGridSide + cx];

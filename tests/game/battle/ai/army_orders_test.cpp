@@ -225,13 +225,8 @@ TEST_F(ArmyOrdersTest, CaptureBaseApproachesAnAttackableBaseOrStandsOffByAFight)
 
   // An ally within the garrison's reach: stand off by it.
   EnterArmyState(0, &army);
-  Army(20, 0, 4);
-  battle_->sides[0].regularArmies.entries[0] = 20;
-  battle_->sides[0].regularArmies.count = 1;
-  Army(170, 1, 5);
-  battle_->bases[kEnemyBase].guardArmy = 170;
-  Fakes().hasReach = true;
-  Fakes().reach = 1500 * 1000;
+  ListedArmy(20, 0, 4);
+  Garrison(kEnemyBase, 170, 1500.0f);
   Order(4, army);
   EXPECT_EQ(army.state, 31);
   EXPECT_EQ(army.stateTargetArmy, 20);
@@ -272,9 +267,7 @@ TEST_F(ArmyOrdersTest, DefendBaseMovesToAFreeCellOfTheBaseUnlessAnIntruderIsReac
 
   // An enemy inside the base with no enemy base on the way: the policy's.
   EnterArmyState(0, &army);
-  Army(60, 1, 2);
-  battle_->sides[1].regularArmies.entries[0] = 60;
-  battle_->sides[1].regularArmies.count = 1;
+  ListedArmy(60, 1, 2);
   Order(6, army);
   EXPECT_EQ(army.order, 0);
 
@@ -317,9 +310,7 @@ TEST_F(ArmyOrdersTest, GuardBaseGuardsUntilAnEnemyIsInside) {
   EXPECT_EQ(army.stateTargetBase, kOwnBase);
 
   EnterArmyState(0, &army);
-  Army(60, 1, 2);
-  battle_->sides[1].regularArmies.entries[0] = 60;
-  battle_->sides[1].regularArmies.count = 1;
+  ListedArmy(60, 1, 2);
   Order(10, army);
   EXPECT_EQ(army.order, 0);
 }

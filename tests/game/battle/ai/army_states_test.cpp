@@ -231,9 +231,7 @@ TEST_F(ArmyStatesTest, GuardBaseMovesToTheBaseUntilAnEnemyIsInside) {
   EXPECT_EQ(army.state, 9);
   ExpectMoveGoal(army, PointOf(2), 2);
 
-  Army(60, 1, 2);
-  battle_->sides[1].regularArmies.entries[0] = 60;
-  battle_->sides[1].regularArmies.count = 1;
+  ListedArmy(60, 1, 2);
   Run(9, army);
   EXPECT_EQ(army.state, 0);
 
@@ -361,10 +359,7 @@ TEST_F(ArmyStatesTest, AdvanceOnBaseMovesOnAnotherSidesBaseAndEndsOnItsPresence)
 TEST_F(ArmyStatesTest, BaseStandoffStandsWhileTheAllyIsWithinTheGarrisonsReach) {
   ArmyAiRecord& army = Army(10, 0, 3);
   Army(20, 0, 4);
-  Army(170, 1, 5);  // base 1's garrison
-  battle_->bases[kEnemyBase].guardArmy = 170;
-  Fakes().hasReach = true;
-  Fakes().reach = 1500 * 1000;
+  Garrison(kEnemyBase, 170, 1500.0f);
   EnterBaseStandoff(&army, kEnemyBase, 20);
   Run(31, army);
   EXPECT_EQ(army.state, 31);
@@ -407,13 +402,8 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseStandsOffByAFightOrMarchesIntoTheBase) {
   EXPECT_EQ(army.moveGoalNode, 5);
   EXPECT_EQ(static_cast<int32_t>(army.moveGoal.x) / 1000, 15) << "a free cell of the base's node";
 
-  Army(20, 0, 4);
-  battle_->sides[0].regularArmies.entries[0] = 20;
-  battle_->sides[0].regularArmies.count = 1;
-  Army(170, 1, 5);
-  battle_->bases[kEnemyBase].guardArmy = 170;
-  Fakes().hasReach = true;
-  Fakes().reach = 1500 * 1000;
+  ListedArmy(20, 0, 4);
+  Garrison(kEnemyBase, 170, 1500.0f);
   Run(30, army);
   EXPECT_EQ(army.state, 31);
   EXPECT_EQ(army.stateTargetArmy, 20);

@@ -416,7 +416,9 @@ void RunWaitOffRouteState(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
   const BaseAiRecord* base = GetArmyAiBase(record->stateTargetBase);
-  if (BaseAiNode(base) >= kSimNoNode || IsNode(record->node)) {
+  // Node 0 is no place on the route network either.
+  const bool onNode = record->node >= 1 && record->node < kBattleRouteNodes;
+  if (BaseAiNode(base) >= kSimNoNode || onNode) {
     EndAndStop(context, record->heading);
     return;
   }

@@ -310,11 +310,21 @@ TEST_F(ArmyStatesTest, WaitOffRouteWaitsOffTheNodesUntilTheBaseListsFill) {
   Run(14, army);
   EXPECT_EQ(army.state, 0);
 
-  army.node = 1;
-  EnterArmyStateAtBase(14, &army, kOwnBase);
   base.firstArmies.count = 0;
+  army.node = 0;
+  EnterArmyStateAtBase(14, &army, kOwnBase);
+  Run(14, army);
+  EXPECT_EQ(army.state, 14) << "node 0 is off the nodes too";
+
+  army.node = 1;
   Run(14, army);
   EXPECT_EQ(army.state, 0) << "on a node";
+
+  army.node = kSimNoNode;
+  EnterArmyStateAtBase(14, &army, kOwnBase);
+  sim_->bases[kOwnBase].node = 0;
+  Run(14, army);
+  EXPECT_EQ(army.state, 0) << "a base AI record without a node";
 }
 
 TEST_F(ArmyStatesTest, HoldApproachStrikesATargetOnItsNodeAndEndsWhenItIsGone) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "game/battle/ai/ai_state_table.h"
+#include "game/battle/ai/army_ai_driver.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_states.h"
 #include "game/battle/ai/army_ai_queries.h"
@@ -514,6 +515,28 @@ TEST_F(EnemyObjectAtBaseTest, AnEnemyObjectInsideTheBaseEndsTheGuardAndTheDefenc
   EnterArmyStateAtBase(9, &army, kOwnBase);
   GetArmyStateHandler(9)(Context(army));
   EXPECT_EQ(army.state, 0) << "guard state";
+}
+
+}  // namespace
+
+namespace {
+
+class ArmyOrderDriverTest : public ArmyStateFixture {};
+
+// Through the driver: the idle state runs the order, which enters the
+// route march; twelve steps later the march writes the move goal.
+TEST_F(ArmyOrderDriverTest, AnOrderEntersItsStateAndTheStateMovesTheArmyOnTheNextHandlerStep) {
+  ArmyAiRecord& army = Army(0, 0, 1);
+  army.stepCountdown = 0;
+  SetArmyOrderAtPoint(5, &army, 4, PointOf(4), 0.0f);
+  UpdateArmyAi(&sim_->armyContext, &army);
+  EXPECT_EQ(army.order, 5);
+  EXPECT_EQ(army.state, 5);
+  EXPECT_EQ(army.moveGoalNode, 1) << "the idle state stopped the army first";
+  for (int32_t step = 0; step < 12; ++step) UpdateArmyAi(&sim_->armyContext, &army);
+  EXPECT_EQ(army.state, 5);
+  EXPECT_EQ(army.moveGoalNode, 4);
+  EXPECT_FLOAT_EQ(army.moveGoal.x, PointOf(4).x);
 }
 
 }  // namespace

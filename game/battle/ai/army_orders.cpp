@@ -7,8 +7,8 @@
 #include "game/battle/ai/army_states.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/route_node_queries.h"
-#include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/route_node_cells.h"
 #include "game/battle/sim/route_node_steps.h"
@@ -42,11 +42,6 @@ bool IsOrderGoalNear(const ArmyAiRecord& record) { return IsArmyNear(record, rec
 
 hxgl::S_VECTOR4 BasePoint(const BattleBaseRecord& base) {
   return hxgl::S_VECTOR4{base.position[0], base.position[1], base.position[2], 1.0f};
-}
-
-int32_t NodeAtPoint(const hxgl::S_VECTOR4& point) {
-  const float at[4] = {point.x, point.y, point.z, point.w};
-  return RouteNodeAtPoint(at);
 }
 
 // The battle army record position of an army AI record's army.
@@ -366,7 +361,7 @@ void RunGoToBaseNodeOrder(ArmyAiContext& context) {
   const int32_t node = baseAi->node;
   if (baseAi->owner == ArmyAiSideOf(*record) && record->node == node) {
     const hxgl::S_VECTOR4 point = BasePoint(*baseRecord);
-    EnterArmyStateAtPoint(ARMY_STATE_MOVE_DIRECT, record, NodeAtPoint(point), point, 0.0f);
+    EnterArmyStateAtPoint(ARMY_STATE_MOVE_DIRECT, record, GetGridCellInfluence(point), point, 0.0f);
     return;
   }
   hxgl::S_VECTOR4 point;

@@ -11,7 +11,6 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/route_node_queries.h"
-#include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/route_node_cells.h"
 #include "game/battle/sim/route_node_steps.h"
@@ -155,8 +154,7 @@ bool IsBattleObjectAttackable(const ArmyAiRecord& record, int32_t object, hxgl::
   if (object < 0 || object >= kArmyAiNoBattleObject || !services.battleObjectPoint(object, point)) return false;
   const int32_t side = ArmyAiSideOf(record);
   if (side >= kSimNoSide || services.battleObjectSide(object) == side) return false;
-  const float at[4] = {point->x, point->y, point->z, 1.0f};
-  *node = RouteNodeAtPoint(at);
+  *node = GetGridCellInfluence(*point);
   if (!IsNode(*node)) return false;
   if (FindBaseOnRoute(record.node, *node, OpposingSide(side)) != kSimNoBase) return false;
   const BattleRouteNodeRecord* objectNode = GetRouteNodeRecord(*node);

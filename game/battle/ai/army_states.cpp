@@ -122,29 +122,45 @@ BaseAiRecord* GetArmyAiBase(int32_t base) {
   return &block->bases[base];
 }
 
+namespace {
+
+// Base `base`'s garrison army while it is in play, with its reach (battle
+// tuning parameter 22, in thousandths); null without either.
+const BattleArmyRecord* GarrisonInPlay(const BattleBaseRecord& base, float* reach) {
+  const BattleArmyRecord* garrison = GetArmyRecord(base.guardArmy);
+  if (garrison == nullptr || (garrison->flags & kArmyOffFieldFlags) != 0) return nullptr;
+  // A special army (242..249) of class 1 guarding the base reaches as far
+  // as parameter 84; the special-army table that gives the class has no
+  // owner yet, so every garrison takes the garrison reach.
+  int32_t reachThousandths = 0;
+  if (!GetBattleAiServices().tuningParameter(kGarrisonReachEntry, &reachThousandths)) return nullptr;
+  *reach = static_cast<float>(reachThousandths) / 1000.0f;
+  return garrison;
+}
+
+// A group of the garrison in play lies closer than `reach` to `position`.
+bool IsGarrisonWithinReach(const BattleArmyRecord& garrison, const float position[4], float reach) {
+  const int32_t groups = garrison.groupCount < 0 ? 0 : std::min(garrison.groupCount, kArmyGroupListCapacity);
+  for (int32_t g = 0; g < groups; ++g) {
+    const BattleGroupRecord* group = GetGroupRecord(garrison.groupList[g]);
+    if (group == nullptr || (group->flags & kGroupOffFieldFlags) != 0) continue;
+    if (GroundDistanceTo(group->position, position) < reach) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int32_t FindArmyFightingGarrison(int32_t base, int32_t side) {
   const BattleBaseRecord* baseRecord = GetBaseRecord(base);
   const BattleSideRecord* sideRecord = GetSideRecord(side);
-  if (baseRecord == nullptr || sideRecord == nullptr) return kSimNoArmy;
-  const BattleArmyRecord* garrison = GetArmyRecord(baseRecord->guardArmy);
-  if (garrison == nullptr || (garrison->flags & kArmyOffFieldFlags) != 0) return kSimNoArmy;
-  // A garrison of the special-army class 1 reaches as far as parameter 84;
-  // the special-army table that names the class is read by the battle
-  // data's special-army services, which the garrison armies of the bases
-  // (142..181) never are.
-  int32_t reachThousandths = 0;
-  if (!GetBattleAiServices().tuningParameter(kGarrisonReachEntry, &reachThousandths)) return kSimNoArmy;
-  const float reach = static_cast<float>(reachThousandths) / 1000.0f;
-  const int32_t groups = garrison->groupCount < 0 ? 0 : std::min(garrison->groupCount, kArmyGroupListCapacity);
+  float reach = 0.0f;
+  const BattleArmyRecord* garrison = baseRecord != nullptr ? GarrisonInPlay(*baseRecord, &reach) : nullptr;
+  if (garrison == nullptr || sideRecord == nullptr) return kSimNoArmy;
   for (int32_t i = 0; i < sideRecord->regularArmies.Size(); ++i) {
     const int32_t army = sideRecord->regularArmies.entries[i];
     const BattleArmyRecord* record = GetArmyRecord(army);
-    if (record == nullptr) continue;
-    for (int32_t g = 0; g < groups; ++g) {
-      const BattleGroupRecord* group = GetGroupRecord(garrison->groupList[g]);
-      if (group == nullptr || (group->flags & kGroupOffFieldFlags) != 0) continue;
-      if (GroundDistanceTo(group->position, record->position) < reach) return army;
-    }
+    if (record != nullptr && IsGarrisonWithinReach(*garrison, record->position, reach)) return army;
   }
   return kSimNoArmy;
 }
@@ -505,20 +521,10 @@ void RunBaseStandoffState(ArmyAiContext& context) {
     EndAndStop(context, record->heading);
     return;
   }
-  const BattleArmyRecord* garrison = GetArmyRecord(baseRecord->guardArmy);
-  int32_t reachThousandths = 0;
-  if (garrison == nullptr || (garrison->flags & kArmyOffFieldFlags) != 0 ||
-      !GetBattleAiServices().tuningParameter(kGarrisonReachEntry, &reachThousandths)) {
-    EndAndStop(context, record->heading);
-    return;
-  }
-  const float reach = static_cast<float>(reachThousandths) / 1000.0f;
-  const int32_t groups = garrison->groupCount < 0 ? 0 : std::min(garrison->groupCount, kArmyGroupListCapacity);
-  for (int32_t g = 0; g < groups; ++g) {
-    const BattleGroupRecord* group = GetGroupRecord(garrison->groupList[g]);
-    if (group == nullptr || (group->flags & kGroupOffFieldFlags) != 0) continue;
-    if (GroundDistanceTo(group->position, ally->position) < reach) return;  // the fight goes on: stand
-  }
+  float reach = 0.0f;
+  const BattleArmyRecord* garrison = GarrisonInPlay(*baseRecord, &reach);
+  // Stand while the fight at the base goes on.
+  if (garrison != nullptr && IsGarrisonWithinReach(*garrison, ally->position, reach)) return;
   EndAndStop(context, record->heading);
 }
 

@@ -2,6 +2,8 @@
 
 #include "game/battle/ai/army_ai_driver.h"
 #include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/ai/army_orders.h"
+#include "game/battle/ai/army_states.h"
 #include "game/battle/ai/group_ai.h"
 
 void RunEmptyArmyEntry(ArmyAiContext& /*context*/) {}
@@ -23,10 +25,57 @@ constexpr AiStateTable BuildAiStateTable() {
   for (GroupStateHandler& entry : table.group) entry = &RunEmptyGroupEntry;
 
   table.army[0] = &RunIdleArmyState;
+  table.army[1] = &RunMoveDirectState;
+  table.army[2] = &RunRecoverState;
+  table.army[3] = &RunHoldForBaseState;
+  table.army[4] = &RunMoveToNodeState;
+  table.army[5] = &RunRouteMarchState;
+  table.army[6] = &RunPursueState;
+  table.army[7] = &RunPursueMobileState;
+  table.army[8] = &RunFollowAllyState;
+  table.army[9] = &RunGuardBaseState;
+  table.army[10] = &RunAccompanyState;
+  table.army[11] = &RunMapSlotPointState;
+  table.army[14] = &RunWaitOffRouteState;
+  table.army[15] = &RunHoldApproachState;
+  table.army[16] = &RunAdvanceOnBaseState;
+  table.army[17] = &RunHoldFacingState;
   table.army[18] = &RunTransientState18;
   table.army[19] = &RunTransientState19;
   table.army[20] = &RunTransientState20;
+  table.army[21] = &RunJoinArmyState;
+  table.army[23] = &RunStayWithArmyState;
+  table.army[29] = &RunAttackObjectState;
+  table.army[30] = &RunApproachEnemyBaseState;
+  table.army[31] = &RunBaseStandoffState;
+  table.army[32] = &RunStratagemPointNearGroupState;
+  table.army[33] = &RunStratagemPointNearBaseState;
   table.army[kAiFirstOrderEntry + 0] = &RunNoOrder;
+  table.army[kAiFirstOrderEntry + 1] = &RunTakeBaseOrder;
+  table.army[kAiFirstOrderEntry + 2] = &RunGoToPointOrder;
+  table.army[kAiFirstOrderEntry + 3] = &RunAttackArmyOrder;
+  table.army[kAiFirstOrderEntry + 4] = &RunCaptureBaseOrder;
+  table.army[kAiFirstOrderEntry + 5] = &RunMoveToPointOrder;
+  table.army[kAiFirstOrderEntry + 6] = &RunDefendBaseOrder;
+  table.army[kAiFirstOrderEntry + 7] = &RunFollowAllyOrder;
+  table.army[kAiFirstOrderEntry + 8] = &RunWithdrawToBaseOrder;
+  table.army[kAiFirstOrderEntry + 9] = &RunRetreatOrder;
+  table.army[kAiFirstOrderEntry + 10] = &RunGuardBaseOrder;
+  table.army[kAiFirstOrderEntry + 11] = &RunAccompanyOrder;
+  table.army[kAiFirstOrderEntry + 12] = &RunMapSlotPointOrder;
+  table.army[kAiFirstOrderEntry + 13] = &RunPursueArmyOrder;
+  table.army[kAiFirstOrderEntry + 14] = &RunGoToBaseNodeOrder;
+  table.army[kAiFirstOrderEntry + 15] = &RunHoldPointOrder;
+  table.army[kAiFirstOrderEntry + 16] = &RunFacePointOrder;
+  table.army[kAiFirstOrderEntry + 17] = &RunFacePointOrderB;
+  table.army[kAiFirstOrderEntry + 18] = &RunPursueArmyOrderB;
+  table.army[kAiFirstOrderEntry + 19] = &RunMoveToPointOrderB;
+  table.army[kAiFirstOrderEntry + 20] = &RunTakePositionOrder;
+  table.army[kAiFirstOrderEntry + 21] = &RunMoveFacingOrder;
+  table.army[kAiFirstOrderEntry + 34] = &RunMoveToNodeOrder;
+  table.army[kAiFirstOrderEntry + 35] = &RunCastStratagemOrder;
+  table.army[kAiFirstOrderEntry + 36] = &RunAttackObjectOrder;
+  table.army[kAiFirstOrderEntry + 39] = &RunRetakeBaseOrder;
   // Entries 84..94: the group AI's state handlers, by group state.
   table.group[0] = &GroupIdleHandler;
   table.group[1] = &GroupHoldHandler;
@@ -40,23 +89,9 @@ constexpr AiStateTable BuildAiStateTable() {
   table.group[9] = &GroupResetHandler;
   table.group[10] = &GroupAttackObjectHandler;
 
-  // Entries whose handlers join with the army states and orders and with
-  // the army policies (still the empty handler here):
-  //   states 1 MoveDirect, 2 Recover, 3 HoldForBase, 4 MoveToNode,
-  //   5 RouteMarch, 6 Pursue, 7 PursueMobile, 8 FollowAlly, 9 GuardBase,
-  //   10 Accompany, 11 MapSlotPoint, 14 WaitOffRoute, 15 HoldApproach,
-  //   16 AdvanceOnBase, 17 HoldFacing, 21 JoinArmy, 23 StayWithArmy,
-  //   29 AttackObject, 30 ApproachEnemyBase, 31 BaseStandoff,
-  //   32 StratagemPointNearGroup, 33 StratagemPointNearBase;
-  //   orders 1 TakeBase, 2 GoToPoint, 3 AttackArmy, 4 CaptureBase,
-  //   5 MoveToPoint, 6 DefendBase, 7 FollowAlly, 8 WithdrawToBase,
-  //   9 Retreat, 10 GuardBase, 11 Accompany, 12 MapSlotPoint,
-  //   13 PursueArmy, 14 GoToBaseNode, 15 HoldPoint, 16 and 17 FacePoint
-  //   (two identical handlers), 18 PursueArmy, 19 MoveToPoint,
-  //   20 TakePosition, 21 MoveFacing, 34 MoveToNode, 35 CastStratagem,
-  //   36 AttackObject, 39 RetakeBase;
-  //   policies 0 PlayerAuto, 1 Attack, 2 Support, 3 Defend, 4 Move,
-  //   5 Garrison, 6 Escort, 7 Formation.
+  // Entries whose handlers join with the army policies (still the empty
+  // handler here): policies 0 PlayerAuto, 1 Attack, 2 Support, 3 Defend,
+  // 4 Move, 5 Garrison, 6 Escort, 7 Formation.
 
   // Shared handlers: they follow whatever their source entry holds.
   table.army[12] = table.army[6];

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_cells.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 
@@ -515,6 +517,37 @@ int32_t FindEnemyArmyAtBase(int32_t base, int32_t side) {
   return nearest;
 }
 
+int32_t FindEnemyObjectAtBase(int32_t base, int32_t side) {
+  constexpr int32_t kNoObject = 40;
+  const BattleBaseRecord* baseRecord = GetBaseRecord(base);
+  if (baseRecord == nullptr || side < 0 || side >= kBattleDataSides) return kNoObject;
+  const hxgl::S_VECTOR4 at{baseRecord->position[0], baseRecord->position[1], baseRecord->position[2], 1.0f};
+  const VisionMapSet* vision = GetVisionMapSet();
+  // Bit k: battle object k covers the base's cell.
+  const uint64_t covering = vision != nullptr ? ReadGridCell64(&vision->objectLayer, at) : 0;
+  const BattleAiServices& services = GetBattleAiServices();
+  int32_t nearest = kNoObject;
+  float best = kBattleRecordWorldExtent;
+  for (int32_t i = 0; i < kNoObject; ++i) {
+    const int32_t object = services.sideBattleObject(side, i);
+    if (object < 0 || object >= kNoObject) break;
+    hxgl::S_VECTOR4 point;
+    if (!services.battleObjectPoint(object, &point)) continue;
+    const int32_t node = GetGridCellInfluence(point);
+    if (BaseOfNode(node) == base) return object;
+    if ((covering >> object & 1u) == 0) continue;
+    const BattleRouteNodeRecord* record = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
+    const int32_t front = record != nullptr ? record->front : 0;
+    if ((side == 0 ? -front : front) >= kFrontLimit) continue;
+    const float distance = GroundDistance(point, at);
+    if (distance < best) {
+      best = distance;
+      nearest = object;
+    }
+  }
+  return nearest;
+}
+
 int32_t FindBaseOnRoute(int32_t from, int32_t to, int32_t side) {
   if (from == 0 || to == 0 || from == to || !IsNode(from) || !IsNode(to)) return kBattleNoBase;
   int32_t current = from;
@@ -555,14 +588,6 @@ int32_t GetBaseApproachNode(int32_t army, const BaseAiRecord* base) {
 
 namespace {
 
-// The cells tried around the target, nearest rings first.
-constexpr int32_t kApproachOffsets[][2] = {{0, 0},   {0, 1},  {-1, 0}, {0, -1}, {1, 0}, {-1, 1}, {-1, -1}, {1, -1},
-                                           {1, 1},   {0, 2},  {-2, 0}, {0, -2}, {2, 0}, {-1, 2}, {-2, 1},  {-2, -1},
-                                           {-1, -2}, {1, -2}, {2, -1}, {2, 1},  {1, 2}, {-2, 2}, {-2, -2}, {2, -2},
-                                           {2, 2},   {0, 3},  {-3, 0}, {0, -3}, {3, 0}, {-1, 3}, {-3, 1},  {-3, -1},
-                                           {-1, -3}, {1, -3}, {3, -1}, {3, 1},  {1, 3}};
-static_assert(std::size(kApproachOffsets) == 37);
-
 // Free in both cell sets of the work area (bit z * 128 + x of each).
 bool IsApproachCellFree(const BattleSimBlock& work, int32_t x, int32_t z) {
   const int32_t bit = z * kBattleGridSide + x;
@@ -597,9 +622,10 @@ bool FindApproachPoint(const BattleSimBlock& work, const ArmyAiRecord& target, h
         IsApproachCellFree(work, x, z)) {
       found = true;
     }
-    for (int32_t i = 0; !found && i < static_cast<int32_t>(std::size(kApproachOffsets)); ++i) {
-      const int32_t cx = x + kApproachOffsets[i][0];
-      const int32_t cz = z + kApproachOffsets[i][1];
+    // The cells around the target, nearest rings first.
+    for (int32_t i = 0; !found && i < kGridCellSpiralLength; ++i) {
+      const int32_t cx = x + kGridCellSpiral[i][0];
+      const int32_t cz = z + kGridCellSpiral[i][1];
       if (cx < 0 || cx >= kBattleGridSide || cz < 0 || cz >= kBattleGridSide) continue;
       if (!IsApproachCellFree(work, cx, cz)) continue;
       const BattleGridCell& cell = block->grid[cz * kBattleGridSide + cx];

@@ -107,6 +107,12 @@ ArmyAiRecord* FindNearestHostileLeader(const ArmyAiRecord& record);
 // first listed), else the nearest to the base within the special reach
 // on a node whose front value for the side is below 85; 250 when none.
 int32_t FindEnemyArmyAtBase(int32_t base, int32_t side);
+// The battle object of side `side`'s object list that stands in base
+// `base`'s area (the first listed), else the nearest to the base among
+// those that cover the base's cell on the vision map set's object layer
+// and stand on a node whose front value for the side is below 85; 40 when
+// none.
+int32_t FindEnemyObjectAtBase(int32_t base, int32_t side);
 // The first base owned by `side` met on the way from `from` to `to`; 20
 // when the way reaches `to` first, leaves the links, or does not exist.
 int32_t FindBaseOnRoute(int32_t from, int32_t to, int32_t side);

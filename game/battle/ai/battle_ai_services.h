@@ -29,6 +29,23 @@ struct BattleAiServices {
   // (kind not -1); false for a free object or another index. Default: no
   // battle objects.
   bool (*battleObjectPoint)(int32_t object, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The battle object at position `position` (0, 1, ...) of side `side`'s
+  // object list; 40 past the end of the list or for another side.
+  // Default: no battle objects.
+  int32_t (*sideBattleObject)(int32_t side, int32_t position) = [](int32_t, int32_t) { return 40; };
+  // The side (0, 1) of battle object `object` while it is in use; 2 for a
+  // free object or another index. Default: no battle objects.
+  int32_t (*battleObjectSide)(int32_t object) = [](int32_t) { return 2; };
+  // The range word (signed 16-bit, world units) of row `stratagem` (0..127)
+  // of the battle's stratagem table; false without the table. Default: no
+  // table.
+  bool (*stratagemRange)(int32_t stratagem, int32_t* out) = [](int32_t, int32_t*) { return false; };
+  // Starts the stratagem of item slot `slot` of army `army`'s set-up entry
+  // aimed at `point` on the battle's stratagem board (production: the
+  // board's AllocStratagemRecord); the record index, -1 when the board has
+  // no room. Default: no board, -1.
+  int32_t (*allocStratagemRecord)(int32_t army, int32_t slot, const hxgl::S_VECTOR4& point) =
+      [](int32_t, int32_t, const hxgl::S_VECTOR4&) { return -1; };
   // Posts an army event of `kind` for `army` naming `secondArmy` (250
   // none) into the battle's army event queue, which takes nothing for a
   // player's army or when full. Default: nothing is posted.

@@ -122,8 +122,9 @@ void InstallBattleScene() {
   // the units' own release is not built).
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };
   InstallBattleSimServices(&g_simServices);
-  // The tuning parameters, the battle objects and the army event queue
-  // have no owner yet: their members keep the defaults.
+  // The tuning parameters, the battle objects, the stratagem table and
+  // board and the army event queue have no owner yet: their members keep
+  // the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
   InstallBattleAiServices(&g_aiServices);
 }

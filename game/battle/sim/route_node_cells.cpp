@@ -177,3 +177,46 @@ bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* o
   *outZ = found ? bestZ : refZ;
   return found;
 }
+
+// ------------------------------------------------------------- goal cells
+
+const int8_t kGridCellSpiral[kGridCellSpiralLength][2] = {
+    {0, 0},   {0, 1},   {-1, 0},  {0, -1}, {1, 0},  {-1, 1}, {-1, -1}, {1, -1}, {1, 1},  {0, 2},
+    {-2, 0},  {0, -2},  {2, 0},   {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}, {2, 1},
+    {1, 2},   {-2, 2},  {-2, -2}, {2, -2}, {2, 2},  {0, 3},  {-3, 0},  {0, -3}, {3, 0},  {-1, 3},
+    {-3, 1},  {-3, -1}, {-1, -3}, {1, -3}, {3, -1}, {3, 1},  {1, 3},
+};
+
+namespace {
+
+int32_t GridIndexOf(float v) {
+  if (!(v >= 0.0f && v < kBattleRecordWorldExtent)) return 0;
+  return static_cast<int32_t>(v) / 1000;
+}
+
+hxgl::S_VECTOR4 CellCentre(int32_t x, int32_t z) {
+  return hxgl::S_VECTOR4{static_cast<float>(x) * 1000.0f + 500.0f, 0.0f, static_cast<float>(z) * 1000.0f + 500.0f,
+                         1.0f};
+}
+
+}  // namespace
+
+bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out) {
+  *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  const BattleRouteNodeRecord* record = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
+  if (record == nullptr) return false;
+  const int32_t x = GridIndexOf(record->position[0]);
+  const int32_t z = GridIndexOf(record->position[2]);
+  int32_t c = ((start % kGridCellSpiralLength) + kGridCellSpiralLength) % kGridCellSpiralLength;
+  for (int32_t i = 0; i < kGridCellSpiralLength; ++i) {
+    c = (c + i) % kGridCellSpiralLength;
+    const int32_t cx = x + kGridCellSpiral[c][0];
+    const int32_t cz = z + kGridCellSpiral[c][1];
+    if (cx < 0 || cx >= kBattleGridSide || cz < 0 || cz >= kBattleGridSide) continue;
+    if (!IsCellFreeForNode(cx, cz, work, node, true)) continue;
+    *out = CellCentre(cx, cz);
+    return true;
+  }
+  *out = CellCentre(x, z);
+  return false;
+}

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 struct BattleSimBlock;
 
 // What the cell-list search hands on to each candidate cell: the work
@@ -67,3 +69,17 @@ bool IsRouteNodeCellUsable(int32_t x, int32_t z, const RouteNodeCellSearch& sear
 // nearest (true); with none, the reference cell and false.
 bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
                            int32_t refX, int32_t refZ, bool accept, bool strict);
+
+// The spiral of grid cell offsets (dx, dz) the near-cell searches walk,
+// nearest rings first.
+inline constexpr int32_t kGridCellSpiralLength = 37;
+extern const int8_t kGridCellSpiral[kGridCellSpiralLength][2];
+
+// The centre (x * 1000 + 500, 0, z * 1000 + 500, 1) of a cell free for
+// node `node` (IsCellFreeForNode, strict) around the cell of the node's
+// reference point: the spiral is probed from `start` with growing steps
+// (start, start + 1, start + 3, start + 6, ... mod 37), so that callers
+// passing their own index spread out (some offsets are never probed); the
+// reference cell itself when none is free (false). False, `out` at the
+// origin, for a node of 128 or more or without a battle.
+bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out);

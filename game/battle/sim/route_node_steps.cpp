@@ -120,3 +120,26 @@ bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_
   }
   return false;
 }
+
+bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side, int32_t a, int32_t b,
+                    int32_t mode) {
+  if (block == nullptr || a == 0 || b == 0 || a == b) return false;
+  if (!IsNode(a) || !IsNode(b)) return true;
+  const uint32_t hostile = GetSideHostileMask(side);
+  const int32_t table = mode == 0 ? kRouteTableA : kRouteTableB;
+  int32_t current = a;
+  for (int32_t hop = 0; hop < kMostHops; ++hop) {
+    const int32_t next = NextAreaToward(block, state, current, b, table, false);
+    if (!IsNode(next)) return true;
+    const BattleRouteNodeRecord& node = block->routeNodes[next];
+    if (node.base < kBattleBases) {
+      if (node.owner < kBattleDataSides && (hostile >> node.owner & 1u) != 0) return true;
+    } else if (current != next) {
+      const uint8_t* link = FirstLinkTo(block->routeNodes[current], next);
+      if (link != nullptr && link[kRouteLinkOpenByte] == kLinkClosedByte) return true;
+    }
+    if (next == b) return false;
+    current = next;
+  }
+  return false;
+}

@@ -49,3 +49,11 @@ int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a
 // passage). False when a or b is 0, when they are equal and when the way
 // ends without reaching b.
 bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t table);
+
+// Whether the way from a to b (next nodes by NextAreaToward in table A for
+// `mode` 0, table B for 1, at most 128 of them) is barred for side `side`:
+// a next node of 128 (no way), a next node holding a base whose owner is a
+// side in `side`'s hostility mask, or a closed passage (link open byte 1)
+// into a node without a base. False when a or b is 0, or they are equal.
+bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side, int32_t a, int32_t b,
+                    int32_t mode);

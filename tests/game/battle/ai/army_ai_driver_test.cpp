@@ -337,13 +337,18 @@ TEST_F(ArmyAiDriverTest, ClaimedRequestIsAppliedThenResetAfterTheHandler) {
   request.order = 18;
   request.targetArmy = 60;
   request.delay = 30;
+  // Hostile sides, so that the order's own handler, run in the same step,
+  // keeps the order and pursues army 60 (state 12).
+  battle_->sides[0].relationMask = 0x2;
+  battle_->sides[1].relationMask = 0x1;
   GetGameModeState()->frameCounter.store(500);
   UpdateArmyAi(&sim_->armyContext, &record);  // army 12: countdown 0, a handler step at once
   EXPECT_EQ(record.order, 18);
   EXPECT_EQ(record.orderTargetArmy, 60);
   EXPECT_EQ(record.orderGoal.x, 7000.0f);
   EXPECT_EQ(record.orderGoalNode, 8);
-  EXPECT_EQ(record.state, 0);
+  EXPECT_EQ(record.state, 12);
+  EXPECT_EQ(record.stateTargetArmy, 60);
   EXPECT_NE(record.flags & kArmyAiTimedResetPending, 0u);
   EXPECT_EQ(record.resetTime, 530u);
   EXPECT_EQ(sim_->armyContext.claimedRequest, nullptr);

@@ -221,3 +221,31 @@ TEST_F(RouteNodeCellsTest, TheLastCellOfTheGridIsReadFromItsListValue) {
 }
 
 }  // namespace
+
+TEST_F(RouteNodeCellsTest, TheGoalCellOfANodeIsAFreeCellNearItsPointProbedFromTheStart) {
+  BattleRouteMap(data_.get()).Node(3, 20, 21);
+  Cell(20, 21, kBattleNoRouteNode, 3);
+  Cell(20, 22, kBattleNoRouteNode, 3);  // spiral offset 1: (0, +1)
+  Cell(19, 21, kBattleNoRouteNode, 3);  // spiral offset 2: (-1, 0)
+  hxgl::S_VECTOR4 point{};
+  ASSERT_TRUE(GetAreaCellCentre(*work_, 3, 0, &point));
+  EXPECT_FLOAT_EQ(point.x, 20500.0f);
+  EXPECT_FLOAT_EQ(point.z, 21500.0f);
+  // Start 1 probes offsets 1, 2, 4, ...: the cell above first.
+  ASSERT_TRUE(GetAreaCellCentre(*work_, 3, 1, &point));
+  EXPECT_FLOAT_EQ(point.z, 22500.0f);
+  // A marked cell is passed over.
+  Mark(20, 22, 0);
+  ASSERT_TRUE(GetAreaCellCentre(*work_, 3, 1, &point));
+  EXPECT_FLOAT_EQ(point.x, 19500.0f);
+  // None free: the node's own cell, and false.
+  Mark(20, 21, 1);
+  Mark(19, 21, 0);
+  EXPECT_FALSE(GetAreaCellCentre(*work_, 3, 0, &point));
+  EXPECT_FLOAT_EQ(point.x, 20500.0f);
+  EXPECT_FLOAT_EQ(point.w, 1.0f);
+  // A node out of range is none.
+  EXPECT_FALSE(GetAreaCellCentre(*work_, 128, 0, &point));
+  EXPECT_FLOAT_EQ(point.x, 0.0f);
+  EXPECT_FALSE(GetAreaCellCentre(*work_, -1, 0, &point));
+}

@@ -192,3 +192,37 @@ TEST_F(RouteNodeStepsTest, TableReadersTakeTheCopyDuringABuildUnlessAskedToReset
 }
 
 }  // namespace
+
+// The withdrawal test of the army AI: side 0 walking the line 1-2-3-4,
+// with node 3 holding a base.
+TEST_F(RouteNodeStepsTest, AWayIsBlockedByAHostileBaseAClosedPassageOrNoWay) {
+  data_->sides[0].relationMask = 0x2;
+  data_->routeNodes[3].base = 6;
+  data_->routeNodes[3].owner = 1;
+  RebuildRouteTables(data_.get(), &state_);
+  struct Case {
+    const char* name;
+    int32_t a;
+    int32_t b;
+    uint8_t baseOwner;
+    bool closePassage;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"through the enemy's base", 1, 4, 1, false, true},
+      {"into the enemy's base", 2, 3, 1, false, true},
+      {"through an own base", 1, 4, 0, false, false},
+      {"through a base of no side", 1, 4, 2, false, false},
+      {"a closed passage", 1, 2, 1, true, true},
+      {"no way", 1, 7, 1, false, true},
+      {"node 0", 0, 4, 1, false, false},
+      {"the same node", 3, 3, 1, false, false},
+      {"a goal out of range", 1, 200, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    data_->routeNodes[3].owner = c.baseOwner;
+    LinkOf(1, 2)[2] = c.closePassage ? 1 : 2;
+    EXPECT_EQ(IsRouteBlocked(data_.get(), &state_, 0, c.a, c.b, 0), c.blocked) << c.name;
+  }
+  EXPECT_FALSE(IsRouteBlocked(nullptr, &state_, 0, 1, 4, 0));
+}

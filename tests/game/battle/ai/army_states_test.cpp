@@ -1,0 +1,486 @@
+// The army state handlers on the small map of ArmyStateFixture: side 0's
+// army 10 steps, side 1's army 60 is its enemy, side 0's army 20 its ally.
+
+#include "game/battle/ai/army_states.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/battle/ai/ai_state_table.h"
+#include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "tests/support/army_state_fixture.h"
+
+namespace {
+
+class ArmyStatesTest : public ArmyStateFixture {
+ protected:
+  void Run(int32_t state, ArmyAiRecord& record) { GetArmyStateHandler(state)(Context(record)); }
+
+  static void ExpectMoveGoal(const ArmyAiRecord& record, const hxgl::S_VECTOR4& point, int32_t node,
+                             const char* name = "") {
+    EXPECT_FLOAT_EQ(record.moveGoal.x, point.x) << name;
+    EXPECT_FLOAT_EQ(record.moveGoal.z, point.z) << name;
+    EXPECT_EQ(record.moveGoalNode, node) << name;
+  }
+};
+
+TEST_F(ArmyStatesTest, SharedStatesRunTheirSourceHandlers) {
+  EXPECT_EQ(GetArmyStateHandler(12), GetArmyStateHandler(6));
+  EXPECT_EQ(GetArmyStateHandler(13), GetArmyStateHandler(5));
+  EXPECT_EQ(GetArmyStateHandler(6), &RunPursueState);
+  EXPECT_EQ(GetArmyStateHandler(5), &RunRouteMarchState);
+  for (int32_t empty : {22, 24, 25, 26, 27, 28}) EXPECT_EQ(GetArmyStateHandler(empty), &RunEmptyArmyEntry) << empty;
+  for (int32_t built : {1, 2, 3, 4, 7, 8, 9, 10, 11, 14, 15, 16, 17, 21, 23, 29, 30, 31, 32, 33}) {
+    EXPECT_NE(GetArmyStateHandler(built), &RunEmptyArmyEntry) << built;
+  }
+  // States 18..20 are three handlers that do the same.
+  EXPECT_NE(GetArmyStateHandler(18), GetArmyStateHandler(19));
+  EXPECT_EQ(GetArmyStateHandler(-1), &RunEmptyArmyEntry);
+  EXPECT_EQ(GetArmyStateHandler(34), &RunEmptyArmyEntry);
+}
+
+TEST_F(ArmyStatesTest, MoveDirectMovesToTheStateGoalUntilItsNodeClosesOrTheBaseIsTaken) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  EnterArmyStateAtPoint(1, &army, 3, PointOf(3, 100.0f), 0.0f);
+  Run(1, army);
+  EXPECT_EQ(army.state, 1);
+  ExpectMoveGoal(army, PointOf(3, 100.0f), 3);
+
+  battle_->routeNodes[3].barrier = kRouteNodeClosed;
+  Run(1, army);
+  EXPECT_EQ(army.state, 0);
+
+  // Capturing base 1 ends the move once the AI sees the base as its own.
+  battle_->routeNodes[3].barrier = 0;
+  SetArmyOrderAtBase(4, &army, kEnemyBase);
+  EnterArmyStateAtPoint(1, &army, 3, PointOf(3), 0.0f);
+  sim_->bases[kEnemyBase].owner = 0;
+  Run(1, army);
+  EXPECT_EQ(army.state, 0);
+}
+
+TEST_F(ArmyStatesTest, RouteMarchEndsWhereTheWayOrTheGoalGivesOut) {
+  struct Case {
+    const char* name;
+    int32_t goalNode;
+    bool stationary;
+    int32_t goalState;
+    bool goalClosed;
+    bool closeNextLink;
+    int32_t armyNode;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"marching", 5, false, 0, false, false, 1, false},
+      {"stationary", 5, true, 0, false, false, 1, true},
+      {"goal node 0", 0, false, 0, false, false, 1, true},
+      {"goal node none", 128, false, 0, false, false, 1, true},
+      {"goal node unusable", 5, false, 6, false, false, 1, true},
+      {"goal node closed", 5, false, 0, true, false, 1, true},
+      {"next passage shut both ways", 5, false, 0, false, true, 1, true},
+      {"arrived", 5, false, 0, false, false, 5, true},
+  };
+  for (const Case& c : cases) {
+    ArmyAiRecord& army = Army(10, 0, c.armyNode);
+    army.flags = kArmyAiActive | (c.stationary ? kArmyAiStationary : 0u);
+    battle_->routeNodes[5].state = c.goalState;
+    battle_->routeNodes[5].barrier = c.goalClosed ? kRouteNodeClosed : 0;
+    if (c.closeNextLink) CloseLink(1, 2);
+    EnterArmyStateAtPoint(13, &army, c.goalNode, PointOf(5), 0.0f);
+    Run(13, army);
+    EXPECT_EQ(army.state == 0, c.ends) << c.name;
+    if (!c.ends) ExpectMoveGoal(army, PointOf(5), 5, c.name);
+    BattleRouteMap(battle_.get()).Chain({1, 2});
+    for (auto& link : battle_->routeNodes[1].links) link[kRouteLinkOpenByte] = link[kRouteLinkKindByte] = 2;
+    for (auto& link : battle_->routeNodes[2].links) link[kRouteLinkOpenByte] = link[kRouteLinkKindByte] = 2;
+  }
+}
+
+TEST_F(ArmyStatesTest, RouteMarchOnABaseEndsOnceTheBaseIsReachedOrOwned) {
+  ArmyAiRecord& army = Army(10, 0, 3);
+  SetArmyOrderAtBase(39, &army, kEnemyBase);
+  EnterArmyStateAtPoint(5, &army, 6, PointOf(6), 0.0f);
+  Run(5, army);
+  EXPECT_EQ(army.state, 5);
+  sim_->bases[kEnemyBase].owner = 0;
+  Run(5, army);
+  EXPECT_EQ(army.state, 0) << "the lost base is the army's own again";
+
+  sim_->bases[kEnemyBase].owner = 1;
+  Army(10, 0, 5);
+  EnterArmyStateAtPoint(5, &army, 6, PointOf(6), 0.0f);
+  Run(5, army);
+  EXPECT_EQ(army.state, 0) << "the army stands on one of the base's nodes";
+}
+
+TEST_F(ArmyStatesTest, PursueClosesOnAValidEnemyAndEndsWithoutOne) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  ArmyAiRecord& enemy = Army(60, 1, 4, 200.0f);
+  EnterArmyStateOnArmy(6, &army, 60);
+  Run(6, army);
+  EXPECT_EQ(army.state, 6);
+  ExpectMoveGoal(army, PointOf(4, 200.0f), 4);
+
+  // The shared state 12 behaves alike; the enemy turned untargetable ends it.
+  EnterArmyStateOnArmy(12, &army, 60);
+  enemy.flags |= 0x100u;
+  army.heading = 0.5f;
+  Run(12, army);
+  EXPECT_EQ(army.state, 0);
+  ExpectMoveGoal(army, army.position, 1);
+}
+
+TEST_F(ArmyStatesTest, PursueOfAnEnemyOnAGateTakesTheApproachPointUnlessStationary) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  Army(60, 1, 4, 200.0f);
+  battle_->routeNodes[4].state = kRouteNodeGateState;
+  EnterArmyStateOnArmy(6, &army, 60);
+  Run(6, army);
+  // The gate's own cell is no place to stand: a free cell beside it.
+  EXPECT_NE(army.moveGoal.x, PointOf(4, 200.0f).x);
+
+  army.flags |= kArmyAiStationary;
+  Run(6, army);
+  ExpectMoveGoal(army, PointOf(4, 200.0f), 4);
+
+  // State 7 gives up at once for a stationary army.
+  EnterArmyStateOnArmy(7, &army, 60);
+  Run(7, army);
+  EXPECT_EQ(army.state, 0);
+}
+
+TEST_F(ArmyStatesTest, FollowAllyFollowsAnAllyAndEndsOnAHostileOrGoneTarget) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  ArmyAiRecord& ally = Army(20, 0, 3, 50.0f);
+  EnterArmyStateOnArmy(8, &army, 20);
+  Run(8, army);
+  EXPECT_EQ(army.state, 8);
+  ExpectMoveGoal(army, PointOf(3, 50.0f), 3);
+
+  ally.flags &= ~kArmyAiActive;
+  Run(8, army);
+  EXPECT_EQ(army.state, 0);
+
+  Army(60, 1, 3);
+  army.state = 8;
+  army.stateTargetArmy = 60;
+  Run(8, army);
+  EXPECT_EQ(army.state, 0) << "an enemy is not followed";
+}
+
+TEST_F(ArmyStatesTest, AccompanyWithoutAnEscortableTargetEndsAndClearsTheOrder) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  Army(20, 0, 3);
+  SetArmyOrderOnArmy(11, &army, 20);
+  EnterArmyStateOnArmy(10, &army, 20);
+  Run(10, army);  // army 20 has no escort record
+  EXPECT_EQ(army.state, 0);
+  EXPECT_EQ(army.order, 0);
+  ExpectMoveGoal(army, army.position, 1);
+}
+
+TEST_F(ArmyStatesTest, MapSlotPointHoldsTheSlotsHeadingWhileTheArmyHoldsASlot) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  battle_->mapSlots[9].heading = 1.25f;
+  struct Case {
+    int32_t slot;
+    bool holds;
+  };
+  for (const Case c : {Case{9, true}, Case{64, false}, Case{200, false}, Case{-1, false}}) {
+    battle_->armies[10].mapSlot = c.slot;
+    SetArmyOrderAtPoint(12, &army, 3, PointOf(3), 0.0f);
+    EnterArmyStateAtPoint(11, &army, 3, PointOf(3), 0.0f);
+    Run(11, army);
+    EXPECT_EQ(army.state, c.holds ? 11 : 0) << c.slot;
+    EXPECT_EQ(army.order, c.holds ? 12 : 0) << c.slot;
+    if (c.holds) {
+      EXPECT_FLOAT_EQ(army.moveGoalHeading, 1.25f);
+    }
+  }
+}
+
+TEST_F(ArmyStatesTest, JoinArmyEndsOnArrivalButStayWithArmyStays) {
+  ArmyAiRecord& army = Army(10, 0, 3);
+  Army(20, 0, 3, 300.0f);
+  for (int32_t state : {21, 23}) {
+    EnterArmyStateOnArmy(state, &army, 20);
+    Run(state, army);
+    EXPECT_EQ(army.state, state == 21 ? 0 : 23) << state;
+    ExpectMoveGoal(army, PointOf(3, 300.0f), 3);
+  }
+  // A target out of play ends either.
+  battle_->armies[20].flags = 0x2;
+  for (int32_t state : {21, 23}) {
+    EnterArmyStateOnArmy(state, &army, 20);
+    Run(state, army);
+    EXPECT_EQ(army.state, 0) << state;
+  }
+  // A target index read from the record out of range ends as well.
+  army.state = 23;
+  army.stateTargetArmy = 999;
+  Run(23, army);
+  EXPECT_EQ(army.state, 0);
+}
+
+TEST_F(ArmyStatesTest, GuardBaseMovesToTheBaseUntilAnEnemyIsInside) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  EnterArmyStateAtBase(9, &army, kOwnBase);
+  Run(9, army);
+  EXPECT_EQ(army.state, 9);
+  ExpectMoveGoal(army, PointOf(2), 2);
+
+  ListedArmy(60, 1, 2);
+  Run(9, army);
+  EXPECT_EQ(army.state, 0);
+
+  army.state = 9;
+  army.stateTargetBase = 77;
+  Run(9, army);
+  EXPECT_EQ(army.state, 0) << "a base out of range ends the guard";
+}
+
+TEST_F(ArmyStatesTest, RecoverStandsAtAnOwnBaseUntilBackToStrength) {
+  ArmyAiRecord& army = Army(10, 0, 2);  // on base 0's node
+  battle_->groups[10].leaderFactor = 300;
+  EnterArmyState(2, &army);
+  Run(2, army);
+  EXPECT_EQ(army.state, 2);
+  battle_->groups[10].leaderFactor = 1000;
+  Run(2, army);
+  EXPECT_EQ(army.state, 0);
+
+  Army(10, 0, 3);
+  battle_->groups[10].leaderFactor = 300;
+  EnterArmyState(2, &army);
+  Run(2, army);
+  EXPECT_EQ(army.state, 0) << "away from a holding point";
+}
+
+TEST_F(ArmyStatesTest, MoveToNodeEndsAtTheNodeWhenStationaryOrOnABlockedWithdrawal) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  EnterArmyStateAtPoint(4, &army, 3, PointOf(3), 0.0f);
+  Run(4, army);
+  EXPECT_EQ(army.state, 4);
+  ExpectMoveGoal(army, PointOf(3), 3);
+
+  // Withdrawing past the enemy's base is blocked.
+  army.order = 8;
+  EnterArmyStateAtPoint(4, &army, 6, PointOf(6), 0.0f);
+  Run(4, army);
+  EXPECT_EQ(army.state, 0);
+
+  army.order = 0;
+  Army(10, 0, 3);
+  EnterArmyStateAtPoint(4, &army, 3, PointOf(3), 0.0f);
+  Run(4, army);
+  EXPECT_EQ(army.state, 0) << "at the goal node";
+
+  army.flags |= kArmyAiStationary;
+  EnterArmyStateAtPoint(4, &army, 5, PointOf(5), 0.0f);
+  Run(4, army);
+  EXPECT_EQ(army.state, 0) << "stationary";
+}
+
+TEST_F(ArmyStatesTest, HoldFacingKeepsTheStateHeadingUntilTheNodeCloses) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  EnterArmyStateAtPoint(17, &army, 3, PointOf(3), 4.0f);
+  Run(17, army);
+  EXPECT_EQ(army.state, 17);
+  EXPECT_NEAR(army.moveGoalHeading, 4.0f - 2.0f * 3.14159265f, 1e-5f);
+  battle_->routeNodes[3].barrier = kRouteNodeClosed;
+  Run(17, army);
+  EXPECT_EQ(army.state, 0);
+}
+
+TEST_F(ArmyStatesTest, WaitOffRouteWaitsOffTheNodesUntilTheBaseListsFill) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  army.node = kSimNoNode;
+  EnterArmyStateAtBase(14, &army, kOwnBase);
+  Run(14, army);
+  EXPECT_EQ(army.state, 14);
+  EXPECT_EQ(army.moveGoalNode, kSimNoNode);
+  EXPECT_FLOAT_EQ(army.moveGoal.x, army.position.x);
+
+  BaseAiRecord& base = sim_->bases[kOwnBase];
+  base.firstArmyStorage[0] = 20;
+  base.secondArmyStorage[0] = 21;
+  base.firstArmies.count = base.secondArmies.count = 1;
+  Run(14, army);
+  EXPECT_EQ(army.state, 0);
+
+  base.firstArmies.count = 0;
+  army.node = 0;
+  EnterArmyStateAtBase(14, &army, kOwnBase);
+  Run(14, army);
+  EXPECT_EQ(army.state, 14) << "node 0 is off the nodes too";
+
+  army.node = 1;
+  Run(14, army);
+  EXPECT_EQ(army.state, 0) << "on a node";
+
+  army.node = kSimNoNode;
+  EnterArmyStateAtBase(14, &army, kOwnBase);
+  sim_->bases[kOwnBase].node = 0;
+  Run(14, army);
+  EXPECT_EQ(army.state, 0) << "a base AI record without a node";
+}
+
+TEST_F(ArmyStatesTest, HoldApproachStrikesATargetOnItsNodeAndEndsWhenItIsGone) {
+  ArmyAiRecord& army = Army(10, 0, 5);  // on base 1's node, its approach node
+  ArmyAiRecord& enemy = Army(60, 1, 4);
+  EnterArmyStateAtBase(15, &army, kEnemyBase);
+  army.stateTargetArmy = 60;
+  Run(15, army);
+  EXPECT_EQ(army.state, 15);
+  ExpectMoveGoal(army, army.position, 5);
+
+  Army(60, 1, 5, 200.0f);
+  Run(15, army);
+  EXPECT_EQ(army.state, 15);
+  ExpectMoveGoal(army, PointOf(5, 200.0f), 5);
+
+  enemy.flags &= ~kArmyAiActive;
+  Run(15, army);
+  EXPECT_EQ(army.state, 0);
+}
+
+TEST_F(ArmyStatesTest, AdvanceOnBaseMovesOnAnotherSidesBaseAndEndsOnItsPresence) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  EnterArmyStateAtBase(16, &army, kEnemyBase);
+  Run(16, army);
+  EXPECT_EQ(army.state, 16);
+  ExpectMoveGoal(army, PointOf(5), 5);
+
+  // The owner's army at the base: the advance ends but takes this step.
+  sim_->bases[kEnemyBase].presenceMask = 0x2;
+  army.moveGoal = army.position;
+  Run(16, army);
+  EXPECT_EQ(army.state, 0);
+  EXPECT_EQ(army.stateTargetBase, kSimNoBase);
+  ExpectMoveGoal(army, PointOf(5), 5);
+
+  EnterArmyStateAtBase(16, &army, kOwnBase);
+  Run(16, army);
+  EXPECT_EQ(army.state, 0) << "its own base";
+}
+
+TEST_F(ArmyStatesTest, BaseStandoffStandsWhileTheAllyIsWithinTheGarrisonsReach) {
+  ArmyAiRecord& army = Army(10, 0, 3);
+  Army(20, 0, 4);
+  Garrison(kEnemyBase, 170, 1500.0f);
+  EnterBaseStandoff(&army, kEnemyBase, 20);
+  Run(31, army);
+  EXPECT_EQ(army.state, 31);
+
+  Fakes().reach = 500 * 1000;
+  Run(31, army);
+  EXPECT_EQ(army.state, 0) << "the ally left the reach";
+
+  struct Case {
+    const char* name;
+    int32_t guard;
+    uint32_t guardFlags;
+    uint32_t allyFlags;
+    int32_t armyNode;
+  };
+  Fakes().reach = 1500 * 1000;
+  const Case cases[] = {
+      {"no garrison", 250, 0, 0, 3},
+      {"garrison index out of range", 4000, 0, 0, 3},
+      {"garrison out of play", 170, 0x4, 0, 3},
+      {"ally out of play", 170, 0, 0x1, 3},
+      {"inside the base", 170, 0, 0, 5},
+  };
+  for (const Case& c : cases) {
+    Army(10, 0, c.armyNode);
+    battle_->bases[kEnemyBase].guardArmy = c.guard;
+    battle_->armies[170].flags = c.guardFlags;
+    battle_->armies[20].flags = c.allyFlags;
+    EnterBaseStandoff(&army, kEnemyBase, 20);
+    Run(31, army);
+    EXPECT_EQ(army.state, 0) << c.name;
+  }
+}
+
+TEST_F(ArmyStatesTest, ApproachEnemyBaseStandsOffByAFightOrMarchesIntoTheBase) {
+  ArmyAiRecord& army = Army(10, 0, 3);
+  EnterArmyStateAtBase(30, &army, kEnemyBase);
+  Run(30, army);
+  EXPECT_EQ(army.state, 30);
+  EXPECT_EQ(army.moveGoalNode, 5);
+  EXPECT_EQ(static_cast<int32_t>(army.moveGoal.x) / 1000, 15) << "a free cell of the base's node";
+
+  ListedArmy(20, 0, 4);
+  Garrison(kEnemyBase, 170, 1500.0f);
+  Run(30, army);
+  EXPECT_EQ(army.state, 31);
+  EXPECT_EQ(army.stateTargetArmy, 20);
+  EXPECT_EQ(army.stateTargetBase, kEnemyBase);
+
+  EnterArmyStateAtBase(30, &army, kEnemyBase);
+  sim_->bases[kEnemyBase].owner = 0;
+  Run(30, army);
+  EXPECT_EQ(army.state, 0) << "the base is already the army's side's";
+}
+
+TEST_F(ArmyStatesTest, AttackObjectMovesOntoAReachableEnemyObject) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  PlaceObject(7, 1, PointOf(4, 100.0f));
+  army.orderBattleObject = 7;
+  army.state = 29;
+  Run(29, army);
+  EXPECT_EQ(army.state, 29);
+  ExpectMoveGoal(army, PointOf(4, 100.0f), 4);
+
+  struct Case {
+    const char* name;
+    int32_t objectSide;
+    int32_t front;
+    int32_t object;
+  };
+  const Case cases[] = {
+      {"own side's object", 0, 0, 7},
+      {"front of 85", 1, 85, 7},
+      {"object not in use", 1, 0, 8},
+      {"object index out of range", 1, 0, 200},
+  };
+  for (const Case& c : cases) {
+    Fakes().objectSide[7] = c.objectSide;
+    battle_->routeNodes[4].front = static_cast<int8_t>(c.front);
+    army.orderBattleObject = static_cast<uint8_t>(c.object);
+    army.state = 29;
+    Run(29, army);
+    EXPECT_EQ(army.state, 0) << c.name;
+    ExpectMoveGoal(army, army.position, 1, c.name);
+  }
+}
+
+TEST_F(ArmyStatesTest, StratagemPointCastsAtTheGoalAndGivesUpTheItemSlot) {
+  ArmyAiRecord& army = Army(10, 0, 1);
+  battle_->sideSetup[10].itemSlots[2] = 40;
+  army.itemSlot = 2;
+  EnterArmyStateAtPoint(32, &army, 3, PointOf(3), 0.0f);
+  Run(32, army);
+  EXPECT_EQ(army.state, 32);
+  ExpectMoveGoal(army, PointOf(3), 3);
+  EXPECT_TRUE(Fakes().casts.empty());
+
+  Army(10, 0, 3, 100.0f);
+  Run(33, army);
+  EXPECT_EQ(army.state, 0);
+  ASSERT_EQ(Fakes().casts.size(), 1u);
+  EXPECT_EQ(Fakes().casts[0].army, 10);
+  EXPECT_EQ(Fakes().casts[0].slot, 2);
+  EXPECT_FLOAT_EQ(Fakes().casts[0].point.x, PointOf(3).x);
+  EXPECT_EQ(army.itemSlot, -1);
+
+  // Without a usable slot the army stops and ends.
+  EnterArmyStateAtPoint(32, &army, 5, PointOf(5), 0.0f);
+  Run(32, army);
+  EXPECT_EQ(army.state, 0);
+  EXPECT_EQ(Fakes().casts.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+#include "game/battle/behaviour/unit_actions_orders.h"
+
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/algorithm_tick.h"
+#include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/sim_constants.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "game/stage/stage_heights.h"
+
+// Sections: shared operations, army orders, shooting kinds, the warp.
+
+namespace {
+
+constexpr float kFacingTolerance = 0.39269909262657166f;      // pi/8
+constexpr float kFineFacingTolerance = 0.04908738657832146f;  // pi/64
+constexpr float kArrivalRange = 500.0f;
+constexpr uint32_t kTurnRequest = 0x1000002u;
+constexpr uint32_t kReleaseRequest = 0x4000008u;
+constexpr uint32_t kDrawRequest = 0x4000u;
+constexpr uint32_t kDrawParameter = 0x20u;
+constexpr uint32_t kLeaveRequest = 0x8000010u;
+constexpr uint32_t kEscortArrivedRequest = 0x40000u;
+constexpr uint32_t kEscortArrivedParameter = 0x200u;
+
+// The players' armies are 140 and 141.
+constexpr int32_t kFirstPlayerArmy = 140;
+
+UnitRuntimeRecord* RecordOf(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
+
+bool Phase(const UnitRuntimeRecord* record) { return (record->flags & kBehaviourPhase) != 0; }
+
+void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
+
+hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->points[0]; }
+
+float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& point) {
+  return AngleToPoint(&record->position, &point);
+}
+
+// The bow is drawn unless the pad already holds it.
+void PressDraw(UnitRuntimeRecord* record) {
+  if ((record->padWords[1] & kDrawParameter) != 0) return;
+  record->padWords[0] = kDrawRequest;
+  record->padWords[1] = kDrawParameter;
+  record->flags |= kBehaviourKeepRequest;
+}
+
+// The order goal on the ground under it: where a shot at the goal lands.
+hxgl::S_VECTOR4 OrderGoalOnGround(const ArmyAiRecord& army) {
+  hxgl::S_VECTOR4 point = army.orderGoal;
+  point.y = GroundHeightUnder(point);
+  point.w = 1.0f;
+  return point;
+}
+
+bool NodesNear(int32_t from, int32_t to) {
+  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTables(), from, to);
+}
+
+int32_t UnitSide(const UnitRuntimeRecord* record) {
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  return unit != nullptr ? unit->side : kSimNoSide;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- shared operations
+
+// A unit whose angle lies behind it may first turn away (TurnAwayFromBehind
+// of the target behaviours' services), which joins before the turn in
+// place.
+void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
+  if (record == nullptr) return;
+  if (!UnitHoldsActionEvent(record, 12) && !UnitHoldsActionEvent(record, 34) && !UnitHoldsActionEvent(record, 5)) {
+    ResetPad(record);
+    return;
+  }
+  record->turnLimit = angle;
+  record->turnStep = 0;
+  record->padWords[0] = 0;
+  record->padWords[1] = 0;
+  record->flags = (record->flags | kBehaviourTurning) & ~kBehaviourKeepRequest;
+}
+
+float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
+  if (!IsInBattleWorldBounds(point)) return 0.0f;
+  const float height = GetTerrainHeightAt(&point);
+  return height > 0.0f ? height : 0.0f;
+}
+
+// ------------------------------------------------------------- army orders
+
+void ActionHaltArmy(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr || Phase(record)) return;
+  ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr) return;
+  army->order = kArmyOrderHalt;
+  SetArmyOrderGoal(army->position, army, army->node);
+  army->orderTargetArmy = kSimNoArmy;
+  army->orderHeading = 0.0f;
+  army->orderTargetBase = static_cast<uint8_t>(kSimNoBase);
+  record->flags |= kBehaviourPhase;
+}
+
+// Armies other than the escorted ones (100..139) run the army escort test
+// (CheckArmyEscort of the battle data) here once it is built; the kind does
+// not finish for them.
+void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  BattleSimBlock* block = GetBattleSimBlock();
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (record == nullptr || block == nullptr || army == nullptr) return;
+  const int32_t escort = army->army - kSimEscortFirstArmy;
+  if (escort < 0 || escort >= kSimEscortRecords) return;
+  constexpr int32_t kEscortComplete = 100;
+  if (block->escorts.records[escort].progress < kEscortComplete) return;
+  ResetBehaviourState(record, kEscortArrivedRequest, kEscortArrivedParameter);
+  ResetEscortRecord(&block->escorts, escort);
+  record->flags |= kBehaviourDone;
+}
+
+// The turns ask IsHeadingOff whether one is still needed; the turn itself
+// is TurnUnitToward's, which joins at each such test.
+void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  if (Phase(record)) {
+    if (record->kindCounter != 0) {
+      ResetPad(record);
+    } else if (record->kindParameter != 0) {
+      if (UnitHoldsActionEvent(record, 5)) {
+        record->flags &= ~kBehaviourPhase;
+        record->kindCounter = 60;
+        ResetPad(record);
+      }
+    } else {
+      ResetBehaviourState(record, kTurnRequest, 0);
+      record->kindParameter = 1;
+    }
+    return;
+  }
+  if (record->kindCounter != 0) {
+    ResetPad(record);
+    return;
+  }
+  if (HorizontalDistance(record->position, army->moveGoal) > kArrivalRange) {
+    const float toGoal = AngleFromUnitTo(record, army->moveGoal);
+    if (!IsHeadingOff(record, toGoal, hxgl::kHalfPi)) WalkWhileAble(record, toGoal);
+    return;
+  }
+  if (IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kFineFacingTolerance)) return;
+  ResetPad(record);
+  if (army->order == kArmyOrderAimAtGoal) {
+    record->flags |= kBehaviourPhase;
+    record->kindCounter = 60;
+    record->kindParameter = 0;
+  } else {
+    record->flags |= kBehaviourDone;
+  }
+}
+
+void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr) return;
+  if (UnitHoldsActionEvent(record, 12)) {
+    ResetPad(record);
+    return;
+  }
+  ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army != nullptr) {
+    // Hidden and taken off the field; the army AI releases a computer's
+    // army that it finds so marked.
+    constexpr uint32_t kArmyLeaving = 0x20600u;
+    if (BattleArmyRecord* battleArmy = GetArmyRecord(army->army)) battleArmy->flags |= kArmyLeaving;
+    constexpr uint32_t kArmyAiCalledAway = 0x80u | 0x200u;
+    if (!IsBattlePlayerArmy(army->army)) army->flags |= kArmyAiCalledAway;
+  }
+  ResetBehaviourState(record, kLeaveRequest, 0);
+  record->pendingKind = ToKind(BehaviourKind::HaltArmy);
+  record->flags |= kBehaviourDone;
+}
+
+// The leader is sent with a placement request of the Position module
+// (MoveActorToPoint); it has arrived once no request timer runs any more.
+void ActionTakeOrderPosition(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr || army->order != kArmyOrderTakePosition) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  if (!Phase(record)) {
+    MoveActorToPoint(record->unit, &army->orderGoal, army->orderHeading);
+    record->flags |= kBehaviourPhase;
+    return;
+  }
+  if (IsActorStationary(record->unit)) {
+    FinishBehaviourKind(record);
+    record->pendingKind = ToKind(BehaviourKind::HoldOrderPosition);
+  }
+}
+
+// The unit's place in the formation (the army's formation offset for the
+// group's slot and the group's place offset for the unit's slot, checked
+// against the route nodes and moved to a free point of the work area), the
+// surface test and the target test join here; until then the unit is sent
+// to the plain order goal.
+void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr || army->order != kArmyOrderFormUp) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  hxgl::S_VECTOR4& destination = DestinationOf(record);
+  destination = army->orderGoal;
+  destination.w = 1.0f;
+  FinishBehaviourKind(record);
+  record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);
+}
+
+// ------------------------------------------------------------- shooting kinds
+
+void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr) return;
+  if (UnitHoldsActionEvent(record, 12) || record->kindCounter != 0) {
+    ResetPad(record);
+    return;
+  }
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (Phase(record)) {
+    if (UnitHoldsActionEvent(record, 42)) {
+      ResetBehaviourState(record, kReleaseRequest, 0);
+      record->flags &= ~kBehaviourPhase;
+    } else {
+      PressDraw(record);
+    }
+    return;
+  }
+  if (army == nullptr || army->order != kArmyOrderAimAtGoal) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  if ((record->role == 18 || record->role == 19) &&
+      IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kFacingTolerance)) {
+    return;
+  }
+  if (!UnitHoldsActionEvent(record, 5)) return;
+  record->kindCounter = 30 + RandomInt(30);
+  record->flags |= kBehaviourPhase;
+  if (record->role != 16 && record->role != 18) {
+    const hxgl::S_VECTOR4 goal = OrderGoalOnGround(*army);
+    PostKind43BehaviorEvent(record->unit, &goal);
+  }
+  PressDraw(record);
+}
+
+// The shot lands on the terrain under its point (the battle's ground
+// height, which also counts the collision meshes, joins here).
+void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr || army->order != kArmyOrderFormUp) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  const hxgl::S_VECTOR4& destination = DestinationOf(record);
+  const float place[4] = {destination.x, destination.y, destination.z, destination.w};
+  const bool atPlace = !(HorizontalDistance(record->position, destination) > kArrivalRange) &&
+                       NodesNear(record->node, RouteNodeAtPoint(place));
+  if (!atPlace) {
+    FinishBehaviourKind(record);
+    record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);
+    return;
+  }
+  if (!Phase(record)) {
+    if (!UnitHoldsActionEvent(record, 5)) return;
+    record->kindParameter = static_cast<int32_t>(RandomInt(61)) - 30;
+    record->kindCounter = 10 + RandomInt(50);
+    record->flags |= kBehaviourPhase;
+    return;
+  }
+  if (record->kindCounter != 0) return;
+  constexpr float kDegrees = 0.017453292519943295f;
+  const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * kDegrees);
+  if (IsHeadingOff(record, angle, kFacingTolerance)) return;
+  constexpr int32_t kNoShotClass = 30;
+  if (GetUnitMasterClass(record) != kNoShotClass) {
+    PressDraw(record);
+    const float reach = UnitHoldsActionEvent(record, 40) ? 400.0f : 400.0f + static_cast<float>(RandomInt(601));
+    hxgl::S_VECTOR4 shot{record->position.x + std::sin(angle) * reach, 0.0f,
+                         record->position.z + std::cos(angle) * reach, 1.0f};
+    shot.y = GroundHeightUnder(shot);
+    PostKind43BehaviorEvent(record->unit, &shot);
+  }
+  ResetBehaviourState(record, kReleaseRequest, 0);
+  record->flags &= ~kBehaviourPhase;
+}
+
+// The side's projectile call and the battle's reload value (the battle
+// scene's) join at the release; until then the next shot waits for the
+// search's cadence alone. The side filter of armies 242..249 comes from the
+// scene's per-army table, which joins with them.
+void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr) return;
+  constexpr uint32_t kShootTicks = 180;
+  if (GetKindElapsedTicks(record) > kShootTicks) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  const GroupAiRecord* goal = record->goalGroup < kSimNoGroup ? GetGroupAiRecord(record->goalGroup) : nullptr;
+  if (record->goalGroup < kSimNoGroup && (goal == nullptr || (goal->flags & kGroupAiActive) == 0)) {
+    record->goalGroup = static_cast<uint16_t>(kSimNoGroup);
+    FinishBehaviourKind(record);
+    return;
+  }
+  if (record->kindCounter != 0) {
+    ResetPad(record);
+    return;
+  }
+  if (Phase(record)) {
+    if (goal == nullptr) {
+      record->flags &= ~kBehaviourPhase;
+      return;
+    }
+    if (IsHeadingOff(record, AngleFromUnitTo(record, goal->position), kFacingTolerance)) return;
+    if (!UnitHoldsActionEvent(record, 42)) return;
+    ResetBehaviourState(record, kReleaseRequest, 0);
+    record->flags &= ~kBehaviourPhase;
+    if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
+    return;
+  }
+  const int32_t found = FindGroupNear(record->position, UnitSide(record), -1);
+  const GroupAiRecord* group = found < kSimNoGroup ? GetGroupAiRecord(found) : nullptr;
+  if (group == nullptr) {
+    constexpr uint32_t kSearchAgain = 120;
+    record->kindCounter = kSearchAgain;
+    return;
+  }
+  hxgl::S_VECTOR4 aim = group->position;
+  aim.w = 1.0f;
+  PostKind43BehaviorEvent(record->unit, &aim);
+  DestinationOf(record) = aim;
+  record->goalGroup = static_cast<uint16_t>(found);
+  record->flags |= kBehaviourPhase;
+}
+
+// ------------------------------------------------------------------ the warp
+
+void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RecordOf(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
+  int32_t player = 0;
+  if (battleUnit != nullptr && (battleUnit->flags & kUnitFlagHorseArmy) != 0 && army != nullptr) {
+    player = army->army - kFirstPlayerArmy;
+  }
+  const int32_t playerUnit = player == 0 || player == 1 ? GetBattleSimServices().playerUnit(player) : kSimNoUnit;
+  hxgl::S_VECTOR4 place{0.0f, 0.0f, 0.0f, 1.0f};
+  if (playerUnit >= 0 && playerUnit < kSimUnits && IsActorSlotUsed(playerUnit)) {
+    place = *GetActorPosition(playerUnit);
+    place.w = 1.0f;
+  }
+  const float facing = player == 0 || player == 1 ? GetBoundActorDirection(player) : 0.0f;
+  ActorManager* manager = GetActorManager();
+  if (UnitHoldsActionEvent(record, 15) && UnitHoldsActionEvent(record, 16)) {
+    const int32_t ridden = GetActorType6Partner(record->unit);
+    constexpr int32_t kFirstMountActor = 150;
+    constexpr int32_t kLastMountActor = 299;
+    if (ridden >= kFirstMountActor && ridden <= kLastMountActor) {
+      SetActorDirection(manager, ridden, facing, &place);
+      FinishBehaviourKind(record);
+      return;
+    }
+  }
+  SetActorDirection(manager, record->unit, facing, &place);
+  ResetPad(record);
+  StartActorAction3(record->unit);
+  record->flags |= kBehaviourDone;
+}

@@ -10,13 +10,16 @@
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/stage/stage_heights.h"
@@ -221,11 +224,11 @@ void ActionTakeOrderPosition(UnitRuntimeRecord* const* range) {
   }
 }
 
-// The unit's place in the formation (the army's formation offset for the
-// group's slot and the group's place offset for the unit's slot, checked
-// against the route nodes and moved to a free point of the work area), the
-// surface test and the target test join here; until then the unit is sent
-// to the plain order goal.
+// A unit on a kind-2 stage surface stays where it is, and a unit whose
+// live target it can reach fights it instead; both tests (the surface
+// under the unit, the target tests of the upper simulation) join here. The
+// place is not moved to a free point of the work area yet (the free-point
+// search of the grid queries joins where the unit lacks second flag 0x1).
 void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RecordOf(range);
   if (record == nullptr) return;
@@ -234,8 +237,21 @@ void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
     FinishBehaviourKind(record);
     return;
   }
+  const BattleGroupRecord* group = record->group != nullptr ? GetGroupRecord(record->group->group) : nullptr;
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  float armyOffset[4];
+  float groupOffset[4];
+  GetArmyFormationOffset(army, group != nullptr ? group->slot : 0, armyOffset, army->orderHeading);
+  GetGroupPlaceOffset(record->group, unit != nullptr ? unit->word30 : kUnitNoSlot, groupOffset, army->orderHeading);
+  const float place[4] = {army->orderGoal.x + armyOffset[0] + groupOffset[0], army->orderGoal.y,
+                          army->orderGoal.z + armyOffset[2] + groupOffset[2], 1.0f};
+  const int32_t area = RouteNodeAtPoint(place);
   hxgl::S_VECTOR4& destination = DestinationOf(record);
-  destination = army->orderGoal;
+  if (AreAreasLinked(area, army->orderGoalNode) && !IsRouteNodeState3Or4(area)) {
+    destination = hxgl::S_VECTOR4{place[0], place[1], place[2], 1.0f};
+  } else {
+    destination = army->orderGoal;
+  }
   destination.w = 1.0f;
   FinishBehaviourKind(record);
   record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);

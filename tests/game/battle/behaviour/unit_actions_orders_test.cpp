@@ -11,6 +11,8 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -277,6 +279,54 @@ TEST_F(OrderActionTest, FindFormationSlotStoresTheDestinationAndProposesTheMove)
   Run(K::FindFormationSlot);
   EXPECT_TRUE(Done());
   EXPECT_EQ(unit_->pendingKind, kBehaviourNoKind);
+}
+
+TEST_F(OrderActionTest, FindFormationSlotAddsTheArmyAndGroupOffsetsWhereTheAreaIsUsable) {
+  constexpr int32_t kType = 2;
+  const GroupTypeRow saved = GetBattleTables().groupTypes[kType];
+  GroupTypeRow& type = GetBattleTables().groupTypes[kType];
+  type.words[kGroupTypeFirstSmall + 3] = 5;        // unit slot 3: x 500
+  type.words[kGroupTypeFirstSmall + 30 + 3] = -2;  // z -200
+  data_->groups[10].weaponClass = kType;
+  data_->groups[10].slot = 1;
+  data_->units[kUnitIndex].word30 = 3;
+  data_->armies[kArmy].formation = 0;
+  data_->armyFormations[0][1] = 10;     // group slot 1: x 1000
+  data_->armyFormations[0][6 + 1] = 4;  // z 400
+  army_->order = kArmyOrderFormUp;
+  army_->orderHeading = 0.0f;
+  army_->orderGoal = hxgl::S_VECTOR4{20000.0f, 0.0f, 20000.0f, 1.0f};
+  army_->orderGoalNode = 6;
+  data_->grid[20 * 128 + 21].routeNodes[0] = 6;  // the place's cell (21, 20)
+  data_->grid[20 * 128 + 21].routeNodes[1] = 6;
+  Run(K::FindFormationSlot);
+  EXPECT_FLOAT_EQ(unit_->points[0].x, 21500.0f);
+  EXPECT_FLOAT_EQ(unit_->points[0].z, 20200.0f);
+  EXPECT_EQ(unit_->points[0].w, 1.0f);
+
+  // The place's area is not linked to the goal's: the plain order goal.
+  Undone();
+  army_->orderGoalNode = 128;
+  Run(K::FindFormationSlot);
+  EXPECT_EQ(unit_->points[0].x, 20000.0f);
+  EXPECT_EQ(unit_->points[0].z, 20000.0f);
+
+  // Offsets turn with the heading: a quarter turn moves x 1500 onto -z.
+  float offset[4];
+  GetGroupPlaceOffset(&block_->groups[10], 3, offset, 0.0f);
+  EXPECT_FLOAT_EQ(offset[0], 500.0f);
+  EXPECT_FLOAT_EQ(offset[2], -200.0f);
+  GetArmyFormationOffset(army_, 1, offset, hxgl::kHalfPi);
+  EXPECT_NEAR(offset[0], 400.0f, 0.1f);
+  EXPECT_NEAR(offset[2], -1000.0f, 0.1f);
+  EXPECT_EQ(offset[3], 0.0f);
+  GetGroupPlaceOffset(&block_->groups[10], 30, offset, 0.0f);
+  EXPECT_EQ(offset[0], 0.0f) << "slot 30 is none";
+  GetGroupPlaceOffset(nullptr, 3, offset, 0.0f);
+  EXPECT_EQ(offset[2], 0.0f);
+  GetArmyFormationOffset(nullptr, 1, offset, 0.0f);
+  EXPECT_EQ(offset[0], 0.0f);
+  type = saved;
 }
 
 // ------------------------------------------------------------- shooting kinds

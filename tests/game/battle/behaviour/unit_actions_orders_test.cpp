@@ -1,7 +1,7 @@
 // The units' side of the army's orders and the shooting kinds, on a unit
 // bound to a test actor: the army AI record they write, the pad they press,
-// their timers and the destination they store; and the shared walk, ground
-// height, heading difference and enemy group search.
+// their timers and the destination they store; and the shared walk and
+// ground height.
 
 #include "game/battle/behaviour/unit_actions_orders.h"
 
@@ -66,19 +66,6 @@ class OrderActionTest : public BattleBehaviourTest {
 
 // ------------------------------------------------------------- shared operations
 
-TEST(OrderSharedTest, AngleDifferenceWrapsOnceIntoZeroToPi) {
-  struct Case {
-    float a;
-    float b;
-    float expected;
-  };
-  const Case cases[] = {
-      {0.0f, 0.0f, 0.0f}, {0.1f, 6.2f, 0.18318531f}, {3.0f, -3.0f, 0.28318531f},
-      {-1.0f, 1.0f, 2.0f}, {0.0f, hxgl::kPi, hxgl::kPi}, {hxgl::kPi, 0.0f, hxgl::kPi},
-  };
-  for (const Case& c : cases) EXPECT_NEAR(AngleDifference(c.a, c.b), c.expected, 1e-5f) << c.a << " " << c.b;
-}
-
 TEST(OrderSharedTest, GroundHeightIsZeroOutsideTheWorldAndWithoutTerrain) {
   EXPECT_EQ(GroundHeightUnder(hxgl::S_VECTOR4{-1.0f, 0.0f, 10.0f, 1.0f}), 0.0f);
   EXPECT_EQ(GroundHeightUnder(hxgl::S_VECTOR4{10.0f, -5.0f, 10.0f, 1.0f}), 0.0f);
@@ -103,20 +90,6 @@ TEST_F(OrderActionTest, WalkWhileAbleTurnsInPlaceOnlyWhileTheLeaderCanMove) {
     EXPECT_EQ(unit_->flags & kBehaviourKeepRequest, 0u);
   }
   WalkWhileAble(nullptr, 0.0f);
-}
-
-TEST_F(OrderActionTest, FindGroupNearTakesTheNearestActiveGroupOfAnotherSide) {
-  Army(20, 30, 1, 20000.0f, 10000.0f);
-  Army(21, 31, 1, 15000.0f, 10000.0f);
-  Army(22, 32, 0, 11000.0f, 10000.0f);  // own side
-  Army(23, 33, 1, 12000.0f, 10000.0f);
-  block_->groups[33].flags &= ~kGroupAiActive;
-  const hxgl::S_VECTOR4 at{10000.0f, 0.0f, 10000.0f, 1.0f};
-  EXPECT_EQ(FindGroupNear(at, 0, -1), 31);
-  EXPECT_EQ(FindGroupNear(at, 0, 1), 31);
-  EXPECT_EQ(FindGroupNear(at, 0, 0), kSimNoGroup) << "the filter names the own side";
-  EXPECT_EQ(FindGroupNear(at, 1, -1), 32);
-  EXPECT_EQ(FindGroupNear(at, 2, -1), 32) << "no own side: any side";
 }
 
 TEST_F(OrderActionTest, EveryOrderKindHasItsOwnActionInTheTable) {

@@ -120,9 +120,9 @@ void ActionHaltArmy(UnitRuntimeRecord* const* range) {
   record->flags |= kBehaviourPhase;
 }
 
-// Armies other than the escorted ones (100..139) run the army escort test
-// (CheckArmyEscort of the battle data) here once it is built; the kind does
-// not finish for them.
+// Only armies 100..139 have an escort record. Any other army's escort test
+// would name a record past the table's 40: it touches nothing, and the kind
+// does not finish for such an army.
 void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RecordOf(range);
   BattleSimBlock* block = GetBattleSimBlock();
@@ -393,9 +393,11 @@ void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
   if (record == nullptr) return;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
+  // A unit of the players' armies follows its own player; a player number
+  // outside 0..1 (an army that is no player's) has no player to warp to.
   int32_t player = 0;
-  if (battleUnit != nullptr && (battleUnit->flags & kUnitFlagHorseArmy) != 0 && army != nullptr) {
-    player = army->army - kFirstPlayerArmy;
+  if (battleUnit != nullptr && (battleUnit->flags & kUnitFlagHorseArmy) != 0) {
+    player = army != nullptr ? army->army - kFirstPlayerArmy : -1;
   }
   const int32_t playerUnit = player == 0 || player == 1 ? GetBattleSimServices().playerUnit(player) : kSimNoUnit;
   hxgl::S_VECTOR4 place{0.0f, 0.0f, 0.0f, 1.0f};

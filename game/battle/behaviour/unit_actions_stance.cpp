@@ -501,13 +501,41 @@ void ActionHoldAction2(UnitRuntimeRecord* const* range) {
 
 // ------------------------------------------------------ role and item kinds
 
+void ApplyCarriedItem(UnitRuntimeRecord* record, int32_t item, uint32_t itemFlags) {
+  if (record == nullptr) return;
+  constexpr int32_t kLastUsableItem = 34;
+  constexpr uint32_t kItemNotNow = 0x2u | 0x4u;
+  if (item > kLastUsableItem || (itemFlags & kItemNotNow) != 0) return;
+  int32_t pending = kBehaviourNoKind;
+  if (item >= 8 && item <= 11) {
+    pending = ToKind(BehaviourKind::UseItemKind49);
+  } else if (item == 12 || item == 13) {
+    pending = ToKind(BehaviourKind::UseItemKind50);
+  } else if (item >= 17 && item <= 19) {
+    pending = ToKind(BehaviourKind::UseItemKind51);
+  }
+  FinishBehaviourKind(record);
+  if (pending != kBehaviourNoKind) {
+    record->pendingKind = pending;
+    // The item kind keeps the parameter this kind leaves.
+    record->flags |= kUnitKeepKindParameter;
+  }
+}
+
 // The carried value of the unit's slot (GetUnitLinkedValue of the player
-// records) and the battle item table's flags join here; until then a unit
-// carries nothing and the kind ends.
+// records) and the battle item table's flags join here; until then a
+// marked unit carries nothing (-1) and the kind ends like an unmarked one.
 void ActionUseCarriedItem(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RecordOf(range);
   if (record == nullptr) return;
-  FinishBehaviourKind(record);
+  constexpr uint8_t kCarrierFlags = 0x04 | 0x20;
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  if (unit == nullptr || (unit->flags & kCarrierFlags) == 0) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  constexpr int32_t kNothingCarried = -1;
+  ApplyCarriedItem(record, kNothingCarried, 0);
 }
 
 // The removal from the group's kind-0 gather slot (FindGroupSlotByKey,

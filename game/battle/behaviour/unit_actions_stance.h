@@ -62,6 +62,13 @@ void HoldInputIdle(UnitRuntimeRecord* record);
 // parameter 0.
 void StartBehaviourTurn(UnitRuntimeRecord* record, float angle, uint32_t request);
 
+// The use of carried item `item` whose item table flags are `itemFlags`:
+// an item above 34, or one whose flags have bit 1 or 2, cannot be used now
+// and the kind stays; items 8..11 propose kind 49, 12 and 13 kind 50, 17..19
+// kind 51 (each keeping the kind parameter, flag bit 28); the kind ends,
+// for any other item without a proposal.
+void ApplyCarriedItem(UnitRuntimeRecord* record, int32_t item, uint32_t itemFlags);
+
 // ------------------------------------------------------------- action handlers
 //
 // Each takes the range pointer of the behaviour context; the record it

@@ -139,9 +139,23 @@ TEST_F(OrderActionTest, EscortWaitFinishesAtFullProgressAndResetsTheRecord) {
   EXPECT_EQ(escort.slots[0].unit, 150);
 
   Undone();
+  escort.kind = 2;
+  escort.progress = 100;
   unit_->group = &block_->groups[10];  // army 3 has no escort record
   Run(K::WaitEscortProgress);
   EXPECT_FALSE(Done());
+  EXPECT_EQ(Request(), 0x40000u) << "the pad is left as it was";
+}
+
+TEST_F(OrderActionTest, EscortWaitOfArmiesPastTheTableTouchesNoRecord) {
+  for (EscortRecord& record : block_->escorts.records) record.progress = 100;
+  for (int32_t army : {99, 140, 249}) {
+    Army(army, 40, 0, 10000.0f, 10000.0f);
+    unit_->group = &block_->groups[40];
+    Run(K::WaitEscortProgress);
+    EXPECT_FALSE(Done()) << "army " << army;
+  }
+  for (const EscortRecord& record : block_->escorts.records) EXPECT_EQ(record.progress, 100);
 }
 
 TEST_F(OrderActionTest, FaceOrderGoalWalksToTheMoveGoalThenFacesAndStartsTheAimPhase) {
@@ -451,6 +465,21 @@ TEST_F(OrderActionTest, WarpToPlayerWithoutAPlayerUnitGoesToTheOrigin) {
   const hxgl::S_VECTOR4* at = GetActorPosition(kUnitIndex);
   EXPECT_EQ(at->x, 0.0f);
   EXPECT_EQ(at->z, 0.0f);
+}
+
+TEST_F(OrderActionTest, WarpToPlayerOfAMarkedUnitOutsideThePlayersArmiesFindsNoPlayer) {
+  Unit(9, 10, 2, 30000.0f, 31000.0f);
+  SetPlayers(9, 9);
+  data_->units[kUnitIndex].flags |= kUnitFlagHorseArmy;  // army 3: player -137
+  Run(K::WarpToPlayer);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(GetActorPosition(kUnitIndex)->x, 0.0f);
+
+  Undone();
+  Army(141, 42, 0, 10000.0f, 10000.0f);
+  unit_->group = &block_->groups[42];
+  Run(K::WarpToPlayer);
+  EXPECT_EQ(GetActorPosition(kUnitIndex)->x, 30000.0f) << "army 141 follows player 1";
 }
 
 }  // namespace

@@ -664,10 +664,39 @@ TEST_F(StanceActionTest, ChangeRoleAndPromotionLeaveOtherClassesAndLateUnitsAlon
   }
 }
 
-TEST_F(StanceActionTest, UseCarriedItemEndsWithoutAProposal) {
+TEST_F(StanceActionTest, UseCarriedItemEndsWithoutAProposalForUnmarkedAndEmptyHandedUnits) {
   Run(K::UseCarriedItem);
   EXPECT_TRUE(Done());
   EXPECT_EQ(unit_->pendingKind, kBehaviourNoKind);
+  unit_->flags &= ~kBehaviourDone;
+  data_->units[kUnitIndex].flags |= 0x20;
+  Run(K::UseCarriedItem);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->pendingKind, kBehaviourNoKind);
+}
+
+TEST_F(StanceActionTest, CarriedItemsProposeTheirItemKindOrWait) {
+  struct Case {
+    int32_t item;
+    uint32_t itemFlags;
+    bool done;
+    int32_t pending;
+  };
+  const Case cases[] = {
+      {8, 0, true, 49},   {11, 0, true, 49},  {12, 0, true, 50},   {13, 0, true, 50},
+      {14, 0, true, 137}, {16, 0, true, 137}, {17, 0, true, 51},   {19, 0, true, 51},
+      {7, 0, true, 137},  {20, 0, true, 137}, {34, 0, true, 137},  {35, 0, false, 137},
+      {9, 0x2, false, 137}, {9, 0x4, false, 137}, {9, 0x1, true, 49}, {-1, 0, true, 137},
+  };
+  for (const Case& c : cases) {
+    unit_->flags &= ~(kBehaviourDone | 0x10000000u);
+    unit_->pendingKind = kBehaviourNoKind;
+    ApplyCarriedItem(unit_, c.item, c.itemFlags);
+    EXPECT_EQ(Done(), c.done) << "item " << c.item;
+    EXPECT_EQ(unit_->pendingKind, c.pending) << "item " << c.item;
+    EXPECT_EQ((unit_->flags & 0x10000000u) != 0, c.pending != 137) << "item " << c.item;
+  }
+  ApplyCarriedItem(nullptr, 8, 0);
 }
 
 }  // namespace

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr float kFacingTolerance = 0.39269909262657166f;      // pi/8
 constexpr float kFineFacingTolerance = 0.04908738657832146f;  // pi/64
 constexpr float kArrivalRange = 500.0f;
 constexpr uint32_t kTurnRequest = 0x1000002u;
@@ -39,20 +38,9 @@ constexpr uint32_t kLeaveRequest = 0x8000010u;
 constexpr uint32_t kEscortArrivedRequest = 0x40000u;
 constexpr uint32_t kEscortArrivedParameter = 0x200u;
 
-// The players' armies are 140 and 141.
-constexpr int32_t kFirstPlayerArmy = 140;
-
-UnitRuntimeRecord* RecordOf(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
-
-bool Phase(const UnitRuntimeRecord* record) { return (record->flags & kBehaviourPhase) != 0; }
-
 void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
 
 hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->points[0]; }
-
-float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& point) {
-  return AngleToPoint(&record->position, &point);
-}
 
 // The bow is drawn unless the pad already holds it.
 void PressDraw(UnitRuntimeRecord* record) {
@@ -72,6 +60,15 @@ hxgl::S_VECTOR4 OrderGoalOnGround(const ArmyAiRecord& army) {
 
 bool NodesNear(int32_t from, int32_t to) {
   return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTables(), from, to);
+}
+
+// The army of a unit whose army is under order `order`; otherwise the
+// kind has no order to carry out: it ends, and null.
+const ArmyAiRecord* ArmyUnderOrder(UnitRuntimeRecord* record, int32_t order) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army != nullptr && army->order == order) return army;
+  FinishBehaviourKind(record);
+  return nullptr;
 }
 
 int32_t UnitSide(const UnitRuntimeRecord* record) {
@@ -108,8 +105,8 @@ float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
 // ------------------------------------------------------------- army orders
 
 void ActionHaltArmy(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
-  if (record == nullptr || Phase(record)) return;
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr || IsKindPhaseSet(record)) return;
   ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (army == nullptr) return;
   army->order = kArmyOrderHalt;
@@ -124,7 +121,7 @@ void ActionHaltArmy(UnitRuntimeRecord* const* range) {
 // would name a record past the table's 40: it touches nothing, and the kind
 // does not finish for such an army.
 void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   BattleSimBlock* block = GetBattleSimBlock();
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (record == nullptr || block == nullptr || army == nullptr) return;
@@ -140,14 +137,14 @@ void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
 // The turns ask IsHeadingOff whether one is still needed; the turn itself
 // is TurnUnitToward's, which joins at each such test.
 void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (army == nullptr) {
     FinishBehaviourKind(record);
     return;
   }
-  if (Phase(record)) {
+  if (IsKindPhaseSet(record)) {
     if (record->kindCounter != 0) {
       ResetPad(record);
     } else if (record->kindParameter != 0) {
@@ -183,7 +180,7 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
 }
 
 void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitHoldsActionEvent(record, 12)) {
     ResetPad(record);
@@ -206,14 +203,11 @@ void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
 // The leader is sent with a placement request of the Position module
 // (MoveActorToPoint); it has arrived once no request timer runs any more.
 void ActionTakeOrderPosition(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  if (army == nullptr || army->order != kArmyOrderTakePosition) {
-    FinishBehaviourKind(record);
-    return;
-  }
-  if (!Phase(record)) {
+  const ArmyAiRecord* army = ArmyUnderOrder(record, kArmyOrderTakePosition);
+  if (army == nullptr) return;
+  if (!IsKindPhaseSet(record)) {
     MoveActorToPoint(record->unit, &army->orderGoal, army->orderHeading);
     record->flags |= kBehaviourPhase;
     return;
@@ -230,13 +224,10 @@ void ActionTakeOrderPosition(UnitRuntimeRecord* const* range) {
 // place is not moved to a free point of the work area yet (the free-point
 // search of the grid queries joins where the unit lacks second flag 0x1).
 void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  if (army == nullptr || army->order != kArmyOrderFormUp) {
-    FinishBehaviourKind(record);
-    return;
-  }
+  const ArmyAiRecord* army = ArmyUnderOrder(record, kArmyOrderFormUp);
+  if (army == nullptr) return;
   const BattleGroupRecord* group = record->group != nullptr ? GetGroupRecord(record->group->group) : nullptr;
   const BattleUnitRecord* unit = GetUnitRecord(record->unit);
   float armyOffset[4];
@@ -260,14 +251,14 @@ void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
 // ------------------------------------------------------------- shooting kinds
 
 void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitHoldsActionEvent(record, 12) || record->kindCounter != 0) {
     ResetPad(record);
     return;
   }
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  if (Phase(record)) {
+  if (IsKindPhaseSet(record)) {
     if (UnitHoldsActionEvent(record, 42)) {
       ResetBehaviourState(record, kReleaseRequest, 0);
       record->flags &= ~kBehaviourPhase;
@@ -281,7 +272,7 @@ void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
     return;
   }
   if ((record->role == 18 || record->role == 19) &&
-      IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kFacingTolerance)) {
+      IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kUnitFacingTolerance)) {
     return;
   }
   if (!UnitHoldsActionEvent(record, 5)) return;
@@ -297,13 +288,10 @@ void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
 // The shot lands on the terrain under its point (the battle's ground
 // height, which also counts the collision meshes, joins here).
 void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  if (army == nullptr || army->order != kArmyOrderFormUp) {
-    FinishBehaviourKind(record);
-    return;
-  }
+  const ArmyAiRecord* army = ArmyUnderOrder(record, kArmyOrderFormUp);
+  if (army == nullptr) return;
   const hxgl::S_VECTOR4& destination = DestinationOf(record);
   const float place[4] = {destination.x, destination.y, destination.z, destination.w};
   const bool atPlace = !(HorizontalDistance(record->position, destination) > kArrivalRange) &&
@@ -313,7 +301,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
     record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);
     return;
   }
-  if (!Phase(record)) {
+  if (!IsKindPhaseSet(record)) {
     if (!UnitHoldsActionEvent(record, 5)) return;
     record->kindParameter = static_cast<int32_t>(RandomInt(61)) - 30;
     record->kindCounter = 10 + RandomInt(50);
@@ -323,7 +311,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   if (record->kindCounter != 0) return;
   constexpr float kDegrees = 0.017453292519943295f;
   const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * kDegrees);
-  if (IsHeadingOff(record, angle, kFacingTolerance)) return;
+  if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
   constexpr int32_t kNoShotClass = 30;
   if (GetUnitMasterClass(record) != kNoShotClass) {
     PressDraw(record);
@@ -342,7 +330,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
 // search's cadence alone. The side filter of armies 242..249 comes from the
 // scene's per-army table, which joins with them.
 void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr uint32_t kShootTicks = 180;
   if (GetKindElapsedTicks(record) > kShootTicks) {
@@ -359,12 +347,12 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     ResetPad(record);
     return;
   }
-  if (Phase(record)) {
+  if (IsKindPhaseSet(record)) {
     if (goal == nullptr) {
       record->flags &= ~kBehaviourPhase;
       return;
     }
-    if (IsHeadingOff(record, AngleFromUnitTo(record, goal->position), kFacingTolerance)) return;
+    if (IsHeadingOff(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
     if (!UnitHoldsActionEvent(record, 42)) return;
     ResetBehaviourState(record, kReleaseRequest, 0);
     record->flags &= ~kBehaviourPhase;
@@ -389,7 +377,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
 // ------------------------------------------------------------------ the warp
 
 void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr float kFacingTolerance = 0.39269909262657166f;  // pi/8
 constexpr uint32_t kGuardRequest = 0x10000020u;
 constexpr uint32_t kGuardTaken = 0x10000000u;
 constexpr uint32_t kGuardRequestBit = 0x10000000u;  // bit 28
@@ -59,13 +58,6 @@ constexpr uint32_t kModeSceneB = 0x1000u;
 constexpr uint32_t kModeAiPlayers = 0x2u;
 constexpr uint32_t kModeNoRetirement = 0x4u;
 
-// The players' armies are 140 and 141.
-constexpr int32_t kFirstPlayerArmy = 140;
-
-UnitRuntimeRecord* RecordOf(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
-
-bool Phase(const UnitRuntimeRecord* record) { return (record->flags & kBehaviourPhase) != 0; }
-
 void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
 
 // The pad's turn dropped: turn limit none, turn step 0, turning bit off.
@@ -99,10 +91,6 @@ const hxgl::S_VECTOR4* GroupFocusPoint(const UnitRuntimeRecord* record) {
   return &group->engagedGroup->position;
 }
 
-float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& point) {
-  return AngleToPoint(&record->position, &point);
-}
-
 const UnitRuntimeRecord* UnitRecordAt(int32_t unit) {
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr || unit < 0 || unit >= kSimUnits) return nullptr;
@@ -112,6 +100,14 @@ const UnitRuntimeRecord* UnitRecordAt(int32_t unit) {
 }  // namespace
 
 // ---------------------------------------------------------------- shared tests
+
+bool IsKindPhaseSet(const UnitRuntimeRecord* record) {
+  return record != nullptr && (record->flags & kBehaviourPhase) != 0;
+}
+
+float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& point) {
+  return AngleToPoint(&record->position, &point);
+}
 
 bool UnitHoldsActionEvent(const UnitRuntimeRecord* record, int32_t event) {
   return record != nullptr && QueryActorActionState(record->unit, event);
@@ -202,7 +198,7 @@ void StartBehaviourTurn(UnitRuntimeRecord* record, float angle, uint32_t request
 // turn itself is TurnUnitToward's, which joins at each such test.
 
 void ActionIdle(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (record->role == 23 || TestGameModeFlags(kModeSceneA, kModeSceneB)) {
     ResetPad(record);
@@ -212,7 +208,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
   record->gimmickIndex = -1;
   record->timedEntryIndex = -1;
   if (const UnitRuntimeRecord* player = UnitRecordAt(record->nearestPlayerUnit)) {
-    if (!IsHeadingOff(record, AngleFromUnitTo(record, player->position), kFacingTolerance)) {
+    if (!IsHeadingOff(record, AngleFromUnitTo(record, player->position), kUnitFacingTolerance)) {
       FinishBehaviourKind(record);
     }
   } else if (record->role == 26) {
@@ -223,7 +219,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
       HoldInputIdle(record);
       return;
     }
-    if (IsHeadingOff(record, AngleFromUnitTo(record, *GetActorPosition(unit)), kFacingTolerance)) return;
+    if (IsHeadingOff(record, AngleFromUnitTo(record, *GetActorPosition(unit)), kUnitFacingTolerance)) return;
   }
   constexpr uint32_t kIdleHoldAfter = 180;
   if (GetKindElapsedTicks(record) > kIdleHoldAfter) {
@@ -236,7 +232,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
 // ------------------------------------------------------------- event holds
 
 void ActionHoldAction9(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (!UnitHoldsActionEvent(record, 9)) {
     FinishBehaviourKind(record);
@@ -251,14 +247,14 @@ void ActionHoldAction9(UnitRuntimeRecord* const* range) {
 // join here: until then the hold keeps the pad as it is and proposes
 // nothing.
 void ActionHoldAction25(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitHoldsActionEvent(record, 25)) return;
   FinishBehaviourKind(record);
 }
 
 void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (!UnitHoldsActionEvent(record, 7)) {
     FinishBehaviourKind(record);
@@ -272,7 +268,7 @@ void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
 }
 
 void ActionHoldAction37(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitHoldsActionEvent(record, 37)) {
     ResetBehaviourState(record, kAttackRequest, 0);
@@ -282,14 +278,14 @@ void ActionHoldAction37(UnitRuntimeRecord* const* range) {
 }
 
 void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   const uint32_t elapsed = GetKindElapsedTicks(record);
   if (elapsed > 180) {
     FinishBehaviourKind(record);
     return;
   }
-  if (Phase(record)) {
+  if (IsKindPhaseSet(record)) {
     if (!UnitHoldsActionEvent(record, 38)) FinishBehaviourKind(record);
     return;
   }
@@ -302,7 +298,7 @@ void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
 }
 
 void ActionHoldAction15(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitHoldsActionEvent(record, 15)) {
     ResetBehaviourState(record, kStrikeRequest, 0);
@@ -322,7 +318,7 @@ void ActionHoldAction15(UnitRuntimeRecord* const* range) {
 // ------------------------------------------------------------- facing kinds
 
 void ActionFaceFocusStaggered(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   record->flags &= ~kUnitFacedFocus;
   // Units start facing one after another, not all in one frame.
@@ -333,15 +329,15 @@ void ActionFaceFocusStaggered(UnitRuntimeRecord* const* range) {
   }
   bool turning = false;
   if (HasLiveTarget(record)) {
-    turning = IsHeadingOff(record, AngleFromUnitTo(record, record->target->position), kFacingTolerance);
+    turning = IsHeadingOff(record, AngleFromUnitTo(record, record->target->position), kUnitFacingTolerance);
   } else if (const hxgl::S_VECTOR4* focus = GroupFocusPoint(record)) {
-    turning = IsHeadingOff(record, AngleFromUnitTo(record, *focus), kFacingTolerance);
+    turning = IsHeadingOff(record, AngleFromUnitTo(record, *focus), kUnitFacingTolerance);
   }
   if (!turning) FinishBehaviourKind(record);
 }
 
 void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   record->flags &= ~kUnitFacedFocus;
   if (GetKindElapsedTicks(record) > static_cast<uint32_t>(record->kindScratch) * 60u) {
@@ -360,7 +356,7 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
   }
   const bool event15 = UnitHoldsActionEvent(record, 15);
   if (ActiveWith2(record, kUnitElite2) || event15) {
-    if (IsHeadingOff(record, angle, kFacingTolerance)) return;
+    if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
     const float away = WrapAngleOnce(record->heading + hxgl::kPi);
     if (event15) {
       HoldGuardStance(record, away);
@@ -370,17 +366,17 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
     return;
   }
   if (!UnitHoldsActionEvent(record, 5) && !UnitHoldsActionEvent(record, 39)) ResetPad(record);
-  if (Phase(record)) {
+  if (IsKindPhaseSet(record)) {
     HoldBlockFacing(record, angle);
     return;
   }
-  if (IsHeadingOff(record, angle, kFacingTolerance)) return;
+  if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
   HoldBlockStance(record);
   record->flags |= kBehaviourPhase;
 }
 
 void ActionTurnAwayFromPlayer(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr uint32_t kTurnTicks = 30;
   const int32_t player = FindNearestPlayerUnit(*record);
@@ -393,7 +389,7 @@ void ActionTurnAwayFromPlayer(UnitRuntimeRecord* const* range) {
 }
 
 void ActionDodgeRival(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   DropTurn(record);
   if ((record->padWords[0] & kGuardRequestBit) == 0) PressKeptRequest(record, kGuardRequest, 0);
@@ -402,7 +398,7 @@ void ActionDodgeRival(UnitRuntimeRecord* const* range) {
 }
 
 void ActionFaceCloseTarget(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr float kCloseRange = 500.0f;
   if (HasLiveTarget(record) && !(HorizontalDistance(record->position, record->target->position) > kCloseRange)) {
@@ -416,14 +412,14 @@ void ActionFaceCloseTarget(UnitRuntimeRecord* const* range) {
 // The application's state byte and the voice of the challenge (voice 9,
 // unless one is playing) join here once the battle reaches them.
 void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   const uint32_t elapsed = GetKindElapsedTicks(record);
   if (TestGameModeFlags(kModeNoRetirement, 0) || elapsed > 180) {
     FinishBehaviourKind(record);
     return;
   }
-  if (Phase(record)) {
+  if (IsKindPhaseSet(record)) {
     if (!UnitHoldsActionEvent(record, 38)) FinishBehaviourKind(record);
     return;
   }
@@ -435,7 +431,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     }
     // The challenger turns its back to where the challenged unit stands.
     const float angle = AngleToPoint(&challenged->position, &record->position);
-    if (!IsHeadingOff(record, angle, kFacingTolerance)) ResetPad(record);
+    if (!IsHeadingOff(record, angle, kUnitFacingTolerance)) ResetPad(record);
     return;
   }
   if (UnitHoldsActionEvent(record, 5) || UnitHoldsActionEvent(record, 41)) {
@@ -448,17 +444,17 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
 
 // ---------------------------------------------------------- stops and pauses
 
-void ActionStop(UnitRuntimeRecord* const* range) { FinishBehaviourKind(RecordOf(range)); }
+void ActionStop(UnitRuntimeRecord* const* range) { FinishBehaviourKind(RangeRecord(range)); }
 
 void ActionStrikePause(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   ResetPad(record);
   if (UnitHoldsActionEvent(record, 5)) record->flags |= kBehaviourDone;
 }
 
 void ActionWaitArmyHalted(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr int32_t kOrderHalt = 17;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
@@ -467,7 +463,7 @@ void ActionWaitArmyHalted(UnitRuntimeRecord* const* range) {
 }
 
 void ActionHoldOrderPosition(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr int32_t kOrderTakePosition = 20;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
@@ -475,14 +471,14 @@ void ActionHoldOrderPosition(UnitRuntimeRecord* const* range) {
 }
 
 void ActionHoldRequest(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   ResetBehaviourState(record, kGuardRequest, 0);
   record->flags |= kBehaviourDone;
 }
 
 void ActionHoldAction2(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr uint32_t kHoldTicks = 180;
   if (GetKindElapsedTicks(record) > kHoldTicks) {
@@ -526,7 +522,7 @@ void ApplyCarriedItem(UnitRuntimeRecord* record, int32_t item, uint32_t itemFlag
 // records) and the battle item table's flags join here; until then a
 // marked unit carries nothing (-1) and the kind ends like an unmarked one.
 void ActionUseCarriedItem(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr uint8_t kCarrierFlags = 0x04 | 0x20;
   const BattleUnitRecord* unit = GetUnitRecord(record->unit);
@@ -541,7 +537,7 @@ void ActionUseCarriedItem(UnitRuntimeRecord* const* range) {
 // The removal from the group's kind-0 gather slot (FindGroupSlotByKey,
 // RemoveFromGatherSlot) joins where f is 0.
 void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr uint32_t kChangeTicks = 180;
   if (GetUnitMasterClass(record) != 1 || GetKindElapsedTicks(record) > kChangeTicks) {
@@ -566,7 +562,7 @@ void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
 }
 
 void ActionPromoteCategory14(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* record = RecordOf(range);
+  UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr int32_t kPromotedClass = 14;
   constexpr uint8_t kPromotedCategory = 15;

@@ -19,9 +19,24 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 struct UnitRuntimeRecord;
 
 // ---------------------------------------------------------------- shared tests
+
+// The tolerance of the handlers' facing tests: pi/8.
+inline constexpr float kUnitFacingTolerance = 0.39269909262657166f;
+// The players' armies are 140 (player 0) and 141 (player 1).
+inline constexpr int32_t kFirstPlayerArmy = 140;
+
+// The unit a handler steps: the record the range pointer holds; null for a
+// null pointer.
+inline UnitRuntimeRecord* RangeRecord(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
+// The kind's phase bit (flag bit 12) is set.
+bool IsKindPhaseSet(const UnitRuntimeRecord* record);
+// The heading from the unit's position to `point` on the ground plane.
+float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& point);
 
 // The unit's leader actor (the actor with the unit's index) holds action
 // event `event`. False without a record or an actor.

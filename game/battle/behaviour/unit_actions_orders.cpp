@@ -102,6 +102,18 @@ float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
   return height > 0.0f ? height : 0.0f;
 }
 
+float GetBattleGroundHeight(const hxgl::S_VECTOR4& point) {
+  if (!IsInBattleWorldBounds(point)) return 0.0f;
+  float height = 0.0f;
+  const float collision = GetCollisionHeightAt(&point, nullptr, nullptr);
+  if (collision > 0.0f) height = collision;
+  const float terrain = GetTerrainHeightAt(&point);
+  if (terrain > height) height = terrain;
+  float grid = 0.0f;
+  if (GetStageGridHeightAt(&point, &grid) && grid > height) height = grid;
+  return height;
+}
+
 // ------------------------------------------------------------- army orders
 
 void ActionHaltArmy(UnitRuntimeRecord* const* range) {
@@ -285,8 +297,6 @@ void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
   PressDraw(record);
 }
 
-// The shot lands on the terrain under its point (the battle's ground
-// height, which also counts the collision meshes, joins here).
 void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
@@ -318,7 +328,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
     const float reach = UnitHoldsActionEvent(record, 40) ? 400.0f : 400.0f + static_cast<float>(RandomInt(601));
     hxgl::S_VECTOR4 shot{record->position.x + std::sin(angle) * reach, 0.0f,
                          record->position.z + std::cos(angle) * reach, 1.0f};
-    shot.y = GroundHeightUnder(shot);
+    shot.y = GetBattleGroundHeight(shot);
     PostKind43BehaviorEvent(record->unit, &shot);
   }
   ResetBehaviourState(record, kReleaseRequest, 0);

@@ -66,11 +66,14 @@ class OrderActionTest : public BattleBehaviourTest {
 
 // ------------------------------------------------------------- shared operations
 
-TEST(OrderSharedTest, GroundHeightIsZeroOutsideTheWorldAndWithoutTerrain) {
+TEST(OrderSharedTest, GroundHeightsAreZeroOutsideTheWorldAndWithoutAStage) {
   EXPECT_EQ(GroundHeightUnder(hxgl::S_VECTOR4{-1.0f, 0.0f, 10.0f, 1.0f}), 0.0f);
   EXPECT_EQ(GroundHeightUnder(hxgl::S_VECTOR4{10.0f, -5.0f, 10.0f, 1.0f}), 0.0f);
   EXPECT_EQ(GroundHeightUnder(hxgl::S_VECTOR4{128000.0f, 0.0f, 10.0f, 1.0f}), 0.0f);
   EXPECT_EQ(GroundHeightUnder(hxgl::S_VECTOR4{500.0f, 0.0f, 500.0f, 1.0f}), 0.0f) << "no stage loaded";
+  EXPECT_EQ(GetBattleGroundHeight(hxgl::S_VECTOR4{-1.0f, 0.0f, 10.0f, 1.0f}), 0.0f);
+  EXPECT_EQ(GetBattleGroundHeight(hxgl::S_VECTOR4{10.0f, 0.0f, 128000.0f, 1.0f}), 0.0f);
+  EXPECT_EQ(GetBattleGroundHeight(hxgl::S_VECTOR4{500.0f, 30000.0f, 500.0f, 1.0f}), 0.0f) << "no stage loaded";
 }
 
 TEST_F(OrderActionTest, WalkWhileAbleTurnsInPlaceOnlyWhileTheLeaderCanMove) {

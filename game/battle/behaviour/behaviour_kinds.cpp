@@ -5,6 +5,8 @@
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/idle_decision.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -467,6 +469,42 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   // ---- actions: their bodies belong to the gestures, army-order, target
   // and point action handlers and the upper simulation's steps.
   for (BehaviourActionHandler& entry : t.ownActions) entry = kNotBuiltA;
+  // Gestures, stances and pauses.
+  t.ownActions[0] = ActionIdle;
+  t.ownActions[2] = ActionHoldAction9;
+  t.ownActions[3] = ActionHoldAction25;
+  t.ownActions[4] = ActionHoldAction7Facing;
+  t.ownActions[5] = ActionHoldAction37;
+  t.ownActions[10] = ActionTimedAction5Or41;
+  t.ownActions[11] = ActionFaceFocusStaggered;
+  t.ownActions[12] = ActionFaceFocusTimed;
+  t.ownActions[13] = ActionHoldAction15;
+  t.ownActions[23] = ActionStop;
+  t.ownActions[26] = ActionTurnAwayFromPlayer;
+  t.ownActions[27] = ActionStop;
+  t.ownActions[28] = ActionStop;
+  t.ownActions[29] = ActionDodgeRival;
+  t.ownActions[31] = ActionFaceCloseTarget;
+  t.ownActions[32] = ActionStrikePause;
+  t.ownActions[35] = ActionChallengeUnit;
+  t.ownActions[36] = ActionWaitArmyHalted;
+  t.ownActions[48] = ActionUseCarriedItem;
+  t.ownActions[55] = ActionHoldOrderPosition;
+  t.ownActions[56] = ActionHoldRequest;
+  t.ownActions[64] = ActionChangeRoleByActor;
+  t.ownActions[65] = ActionPromoteCategory14;
+  t.ownActions[69] = ActionHoldAction2;
+  // The army's orders and the shooting kinds.
+  t.ownActions[1] = ActionHaltArmy;
+  t.ownActions[38] = ActionWaitEscortProgress;
+  t.ownActions[43] = ActionFaceOrderGoal;
+  t.ownActions[44] = ActionShootAtOrderGoal;
+  t.ownActions[45] = ActionArmyLeavesField;
+  t.ownActions[52] = ActionWarpToPlayer;
+  t.ownActions[54] = ActionTakeOrderPosition;
+  t.ownActions[57] = ActionFindFormationSlot;
+  t.ownActions[59] = ActionShootFromFormation;
+  t.ownActions[70] = ActionShootAtEnemyGroup;
   for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;

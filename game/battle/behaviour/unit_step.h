@@ -25,12 +25,14 @@
 
 #include <cstdint>
 
+#include "game/battle/sim/battle_distances.h"
+
 struct BehaviourContext;
 struct UnitRuntimeRecord;
 
 // Controllers of a unit runtime record.
 inline constexpr int32_t kUnitControllerComputer = 1;
-inline constexpr int32_t kUnitControllerAttached = 2;
+// kUnitControllerAttached (2) comes with the distances.
 
 // Flag bits of UnitRuntimeRecord::flags used by the step.
 inline constexpr uint32_t kUnitKindDestinationFine = 0x8u;

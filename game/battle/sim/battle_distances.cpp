@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/math/math_constants.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -55,6 +56,13 @@ void Append(ArmyIndexList* list, int32_t army) {
 }  // namespace
 
 // ----------------------------------------------------------------- distances
+
+float AngleDifference(float a, float b) {
+  const float d = b - a;
+  if (d > hxgl::kPi) return std::fabs(d - hxgl::kTwoPi);
+  if (d <= -hxgl::kPi) return std::fabs(d + hxgl::kTwoPi);
+  return std::fabs(d);
+}
 
 float HorizontalDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
   return GroundDistance(a.x, a.z, b.x, b.z);
@@ -183,4 +191,24 @@ void FlagArmyInRouteNode(const BattleArmyRecord& army, ArmyNodeFlagQuery* query)
   bool holds = (army.flags & kArmyHeldBack) == 0 && CurrentGroupInNode(army, query->node);
   if (query->mode == 1) holds = !holds;
   if (holds) query->found = 1;
+}
+
+int32_t FindGroupNear(const hxgl::S_VECTOR4& point, int32_t ownSide, int32_t sideFilter) {
+  const BattleSimBlock* block = GetBattleSimBlock();
+  int32_t best = kSimNoGroup;
+  if (block == nullptr) return best;
+  float bestDistance = kNoDistance;
+  for (int32_t group = 0; group < kSimGroups; ++group) {
+    const GroupAiRecord& record = block->groups[group];
+    if ((record.flags & kGroupAiActive) == 0 || record.army == nullptr) continue;
+    const int32_t side = SideOfArmy(record.army->army);
+    if (side < 0 || side >= kSimNoSide || side == ownSide) continue;
+    if ((sideFilter == 0 || sideFilter == 1) && side != sideFilter) continue;
+    const float distance = HorizontalDistance(point, record.position);
+    if (distance < bestDistance) {
+      best = group;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }

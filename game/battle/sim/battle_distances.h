@@ -42,6 +42,9 @@ inline constexpr uint32_t kArmyNotTargetableB = 0x8u;
 
 // ----------------------------------------------------------------- distances
 
+// The difference of two headings, in [0, pi]: d = b - a, brought back by
+// one turn when it lies above pi or at or below minus pi.
+float AngleDifference(float a, float b);
 float HorizontalDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
 // The same for a battle record's (x, y, z, w) position.
 float HorizontalDistance(const float a[4], const float b[4]);
@@ -127,6 +130,12 @@ struct ArmyNodeQuery {
 // is at or past the count) stands in the query's node and the list has
 // room.
 void CollectArmiesInRouteNode(const BattleArmyRecord& army, ArmyNodeQuery* query);
+
+// The active group AI record nearest `point` on the x/z plane whose army
+// stands on a side (0 or 1) other than `ownSide`, and on side `sideFilter`
+// when that is 0 or 1; the first in index order on ties. 600 when none or
+// outside a battle.
+int32_t FindGroupNear(const hxgl::S_VECTOR4& point, int32_t ownSide, int32_t sideFilter);
 
 struct ArmyNodeFlagQuery {
   int32_t node;

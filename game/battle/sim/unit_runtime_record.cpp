@@ -30,4 +30,7 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   record->lastPosition = kSimOrigin;
   record->armyLock = static_cast<uint8_t>(kSimNoArmy);
   record->targetPoint = kUnitNoTargetPoint;
+  record->gimmickIndex = -1;
+  record->timedEntryIndex = -1;
+  record->goalGroup = static_cast<uint16_t>(kSimNoGroup);
 }

@@ -35,7 +35,9 @@ struct UnitRuntimeRecord {
   // with the block.
   SimList list;
   hxgl::S_VECTOR4 position;
-  hxgl::S_VECTOR4 points[2];  // the behaviours' working points
+  // The behaviours' working points; the first is the destination point a
+  // kind sends the unit to.
+  hxgl::S_VECTOR4 points[2];
   uint32_t padWords[2];       // handed to the actor's Input module
   int32_t destinationCell[2];
   int32_t unit;  // 0..149, also the actor index
@@ -77,6 +79,12 @@ struct UnitRuntimeRecord {
   // every 1,200 ticks).
   uint8_t armyLock;
   uint8_t targetPoint;  // battle object 0..39 the unit acts against; 40 none
+  // The stage gimmick the unit works with (its spawn spot's stage object)
+  // and the timed entry it marks; -1 none.
+  int32_t gimmickIndex;
+  int32_t timedEntryIndex;
+  // The enemy group a shooting unit aims at; 600 none.
+  uint16_t goalGroup;
 };
 
 // The values of a unit that has no actor yet, for unit `index`. The list

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -265,6 +267,62 @@ TEST(BattleDistancesTest, FocusArmyDistanceToThePlayers) {
     EXPECT_FLOAT_EQ(DistanceFromFocusArmyToPlayer(0, &valid), kFocusDistanceNone);
     EXPECT_FALSE(valid) << spoil.side << " " << spoil.flags;
   }
+}
+
+TEST(BattleDistancesTest, AngleDifferenceWrapsOnceIntoZeroToPi) {
+  struct Case {
+    float a;
+    float b;
+    float expected;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 0.0f},         {0.1f, 6.2f, 0.18318531f},   {3.0f, -3.0f, 0.28318531f},
+      {-1.0f, 1.0f, 2.0f},        {0.0f, hxgl::kPi, hxgl::kPi}, {hxgl::kPi, 0.0f, hxgl::kPi},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(AngleDifference(c.a, c.b), c.expected, 1e-5f) << c.a << " " << c.b;
+}
+
+// Groups of armies on sides 0 and 1 in a simulation block of their own.
+class NearestGroupTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    block_ = AllocSimBlock();
+    ASSERT_NE(block_, nullptr);
+  }
+  void TearDown() override { FreeSimBlock(); }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+  void GroupOf(int32_t army, int32_t group, int32_t side, float x) {
+    data_->armies[army].side = side;
+    ResetArmyAiRecord(&block_->armies[army], army);
+    GroupAiRecord& record = block_->groups[group];
+    record.army = &block_->armies[army];
+    record.flags |= kGroupAiActive;
+    record.position = Point(x, 10000.0f);
+  }
+  ScopedBattleData data_;
+  BattleSimBlock* block_ = nullptr;
+};
+
+TEST_F(NearestGroupTest, FindGroupNearTakesTheNearestActiveGroupOfAnotherSide) {
+  GroupOf(20, 30, 1, 20000.0f);
+  GroupOf(21, 31, 1, 15000.0f);
+  GroupOf(22, 32, 0, 11000.0f);  // the own side
+  GroupOf(23, 33, 1, 12000.0f);
+  GroupOf(24, 34, 2, 10000.0f);  // no side
+  block_->groups[33].flags &= ~kGroupAiActive;
+  const hxgl::S_VECTOR4 at = Point(10000.0f, 10000.0f);
+  EXPECT_EQ(FindGroupNear(at, 0, -1), 31);
+  EXPECT_EQ(FindGroupNear(at, 0, 1), 31);
+  EXPECT_EQ(FindGroupNear(at, 0, 0), kSimNoGroup) << "the filter names the own side";
+  EXPECT_EQ(FindGroupNear(at, 1, -1), 32);
+  EXPECT_EQ(FindGroupNear(at, 2, -1), 32) << "no own side: any side";
+  FreeSimBlock();
+  EXPECT_EQ(FindGroupNear(at, 0, -1), kSimNoGroup) << "outside a battle";
 }
 
 }  // namespace

@@ -1,0 +1,422 @@
+#include "game/battle/behaviour/unit_actions_orders.h"
+
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/algorithm_tick.h"
+#include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/route_node_steps.h"
+#include "game/battle/sim/sim_constants.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "game/stage/stage_heights.h"
+
+// Sections: shared operations, army orders, shooting kinds, the warp.
+
+namespace {
+
+constexpr float kFineFacingTolerance = 0.04908738657832146f;  // pi/64
+constexpr float kArrivalRange = 500.0f;
+constexpr uint32_t kTurnRequest = 0x1000002u;
+constexpr uint32_t kReleaseRequest = 0x4000008u;
+constexpr uint32_t kDrawRequest = 0x4000u;
+constexpr uint32_t kDrawParameter = 0x20u;
+constexpr uint32_t kLeaveRequest = 0x8000010u;
+constexpr uint32_t kEscortArrivedRequest = 0x40000u;
+constexpr uint32_t kEscortArrivedParameter = 0x200u;
+
+void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
+
+hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->points[0]; }
+
+// The bow is drawn unless the pad already holds it.
+void PressDraw(UnitRuntimeRecord* record) {
+  if ((record->padWords[1] & kDrawParameter) != 0) return;
+  record->padWords[0] = kDrawRequest;
+  record->padWords[1] = kDrawParameter;
+  record->flags |= kBehaviourKeepRequest;
+}
+
+// The order goal on the ground under it: where a shot at the goal lands.
+hxgl::S_VECTOR4 OrderGoalOnGround(const ArmyAiRecord& army) {
+  hxgl::S_VECTOR4 point = army.orderGoal;
+  point.y = GroundHeightUnder(point);
+  point.w = 1.0f;
+  return point;
+}
+
+bool NodesNear(int32_t from, int32_t to) {
+  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTables(), from, to);
+}
+
+// The army of a unit whose army is under order `order`; otherwise the
+// kind has no order to carry out: it ends, and null.
+const ArmyAiRecord* ArmyUnderOrder(UnitRuntimeRecord* record, int32_t order) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army != nullptr && army->order == order) return army;
+  FinishBehaviourKind(record);
+  return nullptr;
+}
+
+int32_t UnitSide(const UnitRuntimeRecord* record) {
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  return unit != nullptr ? unit->side : kSimNoSide;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- shared operations
+
+// A unit whose angle lies behind it may first turn away (TurnAwayFromBehind
+// of the target behaviours' services), which joins before the turn in
+// place.
+void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
+  if (record == nullptr) return;
+  if (!UnitHoldsActionEvent(record, 12) && !UnitHoldsActionEvent(record, 34) && !UnitHoldsActionEvent(record, 5)) {
+    ResetPad(record);
+    return;
+  }
+  record->turnLimit = angle;
+  record->turnStep = 0;
+  record->padWords[0] = 0;
+  record->padWords[1] = 0;
+  record->flags = (record->flags | kBehaviourTurning) & ~kBehaviourKeepRequest;
+}
+
+float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
+  if (!IsInBattleWorldBounds(point)) return 0.0f;
+  const float height = GetTerrainHeightAt(&point);
+  return height > 0.0f ? height : 0.0f;
+}
+
+float GetBattleGroundHeight(const hxgl::S_VECTOR4& point) {
+  if (!IsInBattleWorldBounds(point)) return 0.0f;
+  float height = 0.0f;
+  const float collision = GetCollisionHeightAt(&point, nullptr, nullptr);
+  if (collision > 0.0f) height = collision;
+  const float terrain = GetTerrainHeightAt(&point);
+  if (terrain > height) height = terrain;
+  float grid = 0.0f;
+  if (GetStageGridHeightAt(&point, &grid) && grid > height) height = grid;
+  return height;
+}
+
+// ------------------------------------------------------------- army orders
+
+void ActionHaltArmy(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr || IsKindPhaseSet(record)) return;
+  ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr) return;
+  army->order = kArmyOrderHalt;
+  SetArmyOrderGoal(army->position, army, army->node);
+  army->orderTargetArmy = kSimNoArmy;
+  army->orderHeading = 0.0f;
+  army->orderTargetBase = static_cast<uint8_t>(kSimNoBase);
+  record->flags |= kBehaviourPhase;
+}
+
+// Only armies 100..139 have an escort record. Any other army's escort test
+// would name a record past the table's 40: it touches nothing, and the kind
+// does not finish for such an army.
+void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  BattleSimBlock* block = GetBattleSimBlock();
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (record == nullptr || block == nullptr || army == nullptr) return;
+  const int32_t escort = army->army - kSimEscortFirstArmy;
+  if (escort < 0 || escort >= kSimEscortRecords) return;
+  constexpr int32_t kEscortComplete = 100;
+  if (block->escorts.records[escort].progress < kEscortComplete) return;
+  ResetBehaviourState(record, kEscortArrivedRequest, kEscortArrivedParameter);
+  ResetEscortRecord(&block->escorts, escort);
+  record->flags |= kBehaviourDone;
+}
+
+// The turns ask IsHeadingOff whether one is still needed; the turn itself
+// is TurnUnitToward's, which joins at each such test.
+void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  if (IsKindPhaseSet(record)) {
+    if (record->kindCounter != 0) {
+      ResetPad(record);
+    } else if (record->kindParameter != 0) {
+      if (UnitHoldsActionEvent(record, 5)) {
+        record->flags &= ~kBehaviourPhase;
+        record->kindCounter = 60;
+        ResetPad(record);
+      }
+    } else {
+      ResetBehaviourState(record, kTurnRequest, 0);
+      record->kindParameter = 1;
+    }
+    return;
+  }
+  if (record->kindCounter != 0) {
+    ResetPad(record);
+    return;
+  }
+  if (HorizontalDistance(record->position, army->moveGoal) > kArrivalRange) {
+    const float toGoal = AngleFromUnitTo(record, army->moveGoal);
+    if (!IsHeadingOff(record, toGoal, hxgl::kHalfPi)) WalkWhileAble(record, toGoal);
+    return;
+  }
+  if (IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kFineFacingTolerance)) return;
+  ResetPad(record);
+  if (army->order == kArmyOrderAimAtGoal) {
+    record->flags |= kBehaviourPhase;
+    record->kindCounter = 60;
+    record->kindParameter = 0;
+  } else {
+    record->flags |= kBehaviourDone;
+  }
+}
+
+void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  if (UnitHoldsActionEvent(record, 12)) {
+    ResetPad(record);
+    return;
+  }
+  ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army != nullptr) {
+    // Hidden and taken off the field; the army AI releases a computer's
+    // army that it finds so marked.
+    constexpr uint32_t kArmyLeaving = 0x20600u;
+    if (BattleArmyRecord* battleArmy = GetArmyRecord(army->army)) battleArmy->flags |= kArmyLeaving;
+    constexpr uint32_t kArmyAiCalledAway = 0x80u | 0x200u;
+    if (!IsBattlePlayerArmy(army->army)) army->flags |= kArmyAiCalledAway;
+  }
+  ResetBehaviourState(record, kLeaveRequest, 0);
+  record->pendingKind = ToKind(BehaviourKind::HaltArmy);
+  record->flags |= kBehaviourDone;
+}
+
+// The leader is sent with a placement request of the Position module
+// (MoveActorToPoint); it has arrived once no request timer runs any more.
+void ActionTakeOrderPosition(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = ArmyUnderOrder(record, kArmyOrderTakePosition);
+  if (army == nullptr) return;
+  if (!IsKindPhaseSet(record)) {
+    MoveActorToPoint(record->unit, &army->orderGoal, army->orderHeading);
+    record->flags |= kBehaviourPhase;
+    return;
+  }
+  if (IsActorStationary(record->unit)) {
+    FinishBehaviourKind(record);
+    record->pendingKind = ToKind(BehaviourKind::HoldOrderPosition);
+  }
+}
+
+// A unit on a kind-2 stage surface stays where it is, and a unit whose
+// live target it can reach fights it instead; both tests (the surface
+// under the unit, the target tests of the upper simulation) join here. The
+// place is not moved to a free point of the work area yet (the free-point
+// search of the grid queries joins where the unit lacks second flag 0x1).
+void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = ArmyUnderOrder(record, kArmyOrderFormUp);
+  if (army == nullptr) return;
+  const BattleGroupRecord* group = record->group != nullptr ? GetGroupRecord(record->group->group) : nullptr;
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  float armyOffset[4];
+  float groupOffset[4];
+  GetArmyFormationOffset(army, group != nullptr ? group->slot : 0, armyOffset, army->orderHeading);
+  GetGroupPlaceOffset(record->group, unit != nullptr ? unit->word30 : kUnitNoSlot, groupOffset, army->orderHeading);
+  const float place[4] = {army->orderGoal.x + armyOffset[0] + groupOffset[0], army->orderGoal.y,
+                          army->orderGoal.z + armyOffset[2] + groupOffset[2], 1.0f};
+  const int32_t area = RouteNodeAtPoint(place);
+  hxgl::S_VECTOR4& destination = DestinationOf(record);
+  if (AreAreasLinked(area, army->orderGoalNode) && !IsRouteNodeState3Or4(area)) {
+    destination = hxgl::S_VECTOR4{place[0], place[1], place[2], 1.0f};
+  } else {
+    destination = army->orderGoal;
+  }
+  destination.w = 1.0f;
+  FinishBehaviourKind(record);
+  record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);
+}
+
+// ------------------------------------------------------------- shooting kinds
+
+void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  if (UnitHoldsActionEvent(record, 12) || record->kindCounter != 0) {
+    ResetPad(record);
+    return;
+  }
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (IsKindPhaseSet(record)) {
+    if (UnitHoldsActionEvent(record, 42)) {
+      ResetBehaviourState(record, kReleaseRequest, 0);
+      record->flags &= ~kBehaviourPhase;
+    } else {
+      PressDraw(record);
+    }
+    return;
+  }
+  if (army == nullptr || army->order != kArmyOrderAimAtGoal) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  if ((record->role == 18 || record->role == 19) &&
+      IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kUnitFacingTolerance)) {
+    return;
+  }
+  if (!UnitHoldsActionEvent(record, 5)) return;
+  record->kindCounter = 30 + RandomInt(30);
+  record->flags |= kBehaviourPhase;
+  if (record->role != 16 && record->role != 18) {
+    const hxgl::S_VECTOR4 goal = OrderGoalOnGround(*army);
+    PostKind43BehaviorEvent(record->unit, &goal);
+  }
+  PressDraw(record);
+}
+
+void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = ArmyUnderOrder(record, kArmyOrderFormUp);
+  if (army == nullptr) return;
+  const hxgl::S_VECTOR4& destination = DestinationOf(record);
+  const float place[4] = {destination.x, destination.y, destination.z, destination.w};
+  const bool atPlace = !(HorizontalDistance(record->position, destination) > kArrivalRange) &&
+                       NodesNear(record->node, RouteNodeAtPoint(place));
+  if (!atPlace) {
+    FinishBehaviourKind(record);
+    record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);
+    return;
+  }
+  if (!IsKindPhaseSet(record)) {
+    if (!UnitHoldsActionEvent(record, 5)) return;
+    record->kindParameter = static_cast<int32_t>(RandomInt(61)) - 30;
+    record->kindCounter = 10 + RandomInt(50);
+    record->flags |= kBehaviourPhase;
+    return;
+  }
+  if (record->kindCounter != 0) return;
+  constexpr float kDegrees = 0.017453292519943295f;
+  const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * kDegrees);
+  if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+  constexpr int32_t kNoShotClass = 30;
+  if (GetUnitMasterClass(record) != kNoShotClass) {
+    PressDraw(record);
+    const float reach = UnitHoldsActionEvent(record, 40) ? 400.0f : 400.0f + static_cast<float>(RandomInt(601));
+    hxgl::S_VECTOR4 shot{record->position.x + std::sin(angle) * reach, 0.0f,
+                         record->position.z + std::cos(angle) * reach, 1.0f};
+    shot.y = GetBattleGroundHeight(shot);
+    PostKind43BehaviorEvent(record->unit, &shot);
+  }
+  ResetBehaviourState(record, kReleaseRequest, 0);
+  record->flags &= ~kBehaviourPhase;
+}
+
+// The side's projectile call and the battle's reload value (the battle
+// scene's) join at the release; until then the next shot waits for the
+// search's cadence alone. The side filter of armies 242..249 comes from the
+// scene's per-army table, which joins with them.
+void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr uint32_t kShootTicks = 180;
+  if (GetKindElapsedTicks(record) > kShootTicks) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  const GroupAiRecord* goal = record->goalGroup < kSimNoGroup ? GetGroupAiRecord(record->goalGroup) : nullptr;
+  if (record->goalGroup < kSimNoGroup && (goal == nullptr || (goal->flags & kGroupAiActive) == 0)) {
+    record->goalGroup = static_cast<uint16_t>(kSimNoGroup);
+    FinishBehaviourKind(record);
+    return;
+  }
+  if (record->kindCounter != 0) {
+    ResetPad(record);
+    return;
+  }
+  if (IsKindPhaseSet(record)) {
+    if (goal == nullptr) {
+      record->flags &= ~kBehaviourPhase;
+      return;
+    }
+    if (IsHeadingOff(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
+    if (!UnitHoldsActionEvent(record, 42)) return;
+    ResetBehaviourState(record, kReleaseRequest, 0);
+    record->flags &= ~kBehaviourPhase;
+    if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
+    return;
+  }
+  const int32_t found = FindGroupNear(record->position, UnitSide(record), -1);
+  const GroupAiRecord* group = found < kSimNoGroup ? GetGroupAiRecord(found) : nullptr;
+  if (group == nullptr) {
+    constexpr uint32_t kSearchAgain = 120;
+    record->kindCounter = kSearchAgain;
+    return;
+  }
+  hxgl::S_VECTOR4 aim = group->position;
+  aim.w = 1.0f;
+  PostKind43BehaviorEvent(record->unit, &aim);
+  DestinationOf(record) = aim;
+  record->goalGroup = static_cast<uint16_t>(found);
+  record->flags |= kBehaviourPhase;
+}
+
+// ------------------------------------------------------------------ the warp
+
+void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
+  // A unit of the players' armies follows its own player; a player number
+  // outside 0..1 (an army that is no player's) has no player to warp to.
+  int32_t player = 0;
+  if (battleUnit != nullptr && (battleUnit->flags & kUnitFlagHorseArmy) != 0) {
+    player = army != nullptr ? army->army - kFirstPlayerArmy : -1;
+  }
+  const int32_t playerUnit = player == 0 || player == 1 ? GetBattleSimServices().playerUnit(player) : kSimNoUnit;
+  hxgl::S_VECTOR4 place{0.0f, 0.0f, 0.0f, 1.0f};
+  if (playerUnit >= 0 && playerUnit < kSimUnits && IsActorSlotUsed(playerUnit)) {
+    place = *GetActorPosition(playerUnit);
+    place.w = 1.0f;
+  }
+  const float facing = player == 0 || player == 1 ? GetBoundActorDirection(player) : 0.0f;
+  ActorManager* manager = GetActorManager();
+  if (UnitHoldsActionEvent(record, 15) && UnitHoldsActionEvent(record, 16)) {
+    const int32_t ridden = GetActorType6Partner(record->unit);
+    constexpr int32_t kFirstMountActor = 150;
+    constexpr int32_t kLastMountActor = 299;
+    if (ridden >= kFirstMountActor && ridden <= kLastMountActor) {
+      SetActorDirection(manager, ridden, facing, &place);
+      FinishBehaviourKind(record);
+      return;
+    }
+  }
+  SetActorDirection(manager, record->unit, facing, &place);
+  ResetPad(record);
+  StartActorAction3(record->unit);
+  record->flags |= kBehaviourDone;
+}

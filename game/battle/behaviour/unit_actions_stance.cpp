@@ -1,0 +1,571 @@
+#include "game/battle/behaviour/unit_actions_stance.h"
+
+#include "engine/core/math/math_constants.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/unit_step.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/sim_constants.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/character_record.h"
+
+// Sections: shared tests, pad stances, the idle kind, event holds, facing
+// kinds, stops and pauses, role and item kinds.
+
+namespace {
+
+constexpr uint32_t kGuardRequest = 0x10000020u;
+constexpr uint32_t kGuardTaken = 0x10000000u;
+constexpr uint32_t kGuardRequestBit = 0x10000000u;  // bit 28
+constexpr uint32_t kBlockRequest = 0x20000u;
+constexpr uint32_t kBlockParameter = 0x100u;
+constexpr uint32_t kSecondStanceRequest = 0x2000u;
+constexpr uint32_t kSecondStanceParameter = 0x10u;
+constexpr uint32_t kIdleHoldRequest = 0x8000u;
+constexpr uint32_t kIdleHoldParameter = 0x40u;
+constexpr uint32_t kStrikeRequest = 0x2000004u;
+constexpr uint32_t kTurnRequest = 0x1000002u;
+constexpr uint32_t kAttackRequest = 0x800001u;
+constexpr uint32_t kChallengeRequest = 0x10000u;
+constexpr uint32_t kChallengeParameter = 128u;
+constexpr uint32_t kRoleChangeRequest = 0x8000010u;
+
+// Unit runtime flag bits only these kinds touch.
+constexpr uint32_t kUnitFacedFocus = 1u << 19;
+// Second flag word: the elite and guard units.
+constexpr uint32_t kUnitElite2 = 1u << 2;
+constexpr uint32_t kUnitGuard2 = 1u << 8;
+// Group AI flags: no target found for a while (the idle hold), the combat
+// lock that extends a timed facing by the lock counter.
+constexpr uint32_t kGroupAiNoTargetFound = 0x1000u;
+constexpr uint32_t kGroupAiCombatLock = 0x2000u;
+// A mount record called by its owner.
+constexpr uint32_t kMountCalled = 1u << 9;
+
+// Game-mode flags: the battle paused for a scene (first word 0x180000,
+// second word 0x1000), the players' units steered by the AI (2) and no
+// army retirement (4).
+constexpr uint32_t kModeSceneA = 0x180000u;
+constexpr uint32_t kModeSceneB = 0x1000u;
+constexpr uint32_t kModeAiPlayers = 0x2u;
+constexpr uint32_t kModeNoRetirement = 0x4u;
+
+void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
+
+// The pad's turn dropped: turn limit none, turn step 0, turning bit off.
+void DropTurn(UnitRuntimeRecord* record) {
+  record->turnLimit = hxgl::kTwoPi;
+  record->turnStep = 0;
+  record->flags &= ~kBehaviourTurning;
+}
+
+// The pad turning to `angle` with the current request kept.
+void KeepTurning(UnitRuntimeRecord* record, float angle) {
+  record->turnLimit = angle;
+  record->turnStep = 0;
+  record->flags |= kBehaviourTurning;
+}
+
+void PressKeptRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter) {
+  record->padWords[0] = request;
+  record->padWords[1] = parameter;
+  record->flags |= kBehaviourKeepRequest;
+}
+
+bool ActiveWith2(const UnitRuntimeRecord* record, uint32_t bits) {
+  return (record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & bits) != 0;
+}
+
+// The engaged group's position is what a group faces while it fights.
+const hxgl::S_VECTOR4* GroupFocusPoint(const UnitRuntimeRecord* record) {
+  const GroupAiRecord* group = record->group;
+  if (group == nullptr || group->engagedGroup == nullptr) return nullptr;
+  return &group->engagedGroup->position;
+}
+
+const UnitRuntimeRecord* UnitRecordAt(int32_t unit) {
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || unit < 0 || unit >= kSimUnits) return nullptr;
+  return &block->units[unit];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared tests
+
+bool IsKindPhaseSet(const UnitRuntimeRecord* record) {
+  return record != nullptr && (record->flags & kBehaviourPhase) != 0;
+}
+
+float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& point) {
+  return AngleToPoint(&record->position, &point);
+}
+
+bool UnitHoldsActionEvent(const UnitRuntimeRecord* record, int32_t event) {
+  return record != nullptr && QueryActorActionState(record->unit, event);
+}
+
+bool IsHeadingOff(const UnitRuntimeRecord* record, float angle, float tolerance) {
+  return record != nullptr && AngleDifference(record->heading, angle) > tolerance;
+}
+
+void FinishBehaviourKind(UnitRuntimeRecord* record) {
+  if (record == nullptr) return;
+  ResetPad(record);
+  record->flags |= kBehaviourDone;
+}
+
+int32_t GetUnitMasterClass(const UnitRuntimeRecord* record) {
+  if (record == nullptr) return -1;
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  if (unit == nullptr || unit->masterRow < 0) return -1;
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), unit->masterRow);
+  if (row == nullptr || row->byte32 < 0 || row->byte32 >= 50) return -1;
+  return row->byte32;
+}
+
+// ----------------------------------------------------------------- pad stances
+
+void HoldGuardStance(UnitRuntimeRecord* record, float angle) {
+  if (record == nullptr) return;
+  if (record->padWords[0] == kGuardTaken && record->padWords[1] == 0) {
+    KeepTurning(record, angle);
+    return;
+  }
+  DropTurn(record);
+  if ((record->padWords[0] & kGuardRequestBit) == 0) PressKeptRequest(record, kGuardRequest, 0);
+}
+
+void HoldBlockStance(UnitRuntimeRecord* record) {
+  if (record == nullptr) return;
+  if ((record->padWords[1] & kBlockParameter) == 0) PressKeptRequest(record, kBlockRequest, kBlockParameter);
+  DropTurn(record);
+}
+
+void HoldBlockFacing(UnitRuntimeRecord* record, float angle) {
+  if (record == nullptr) return;
+  if ((record->padWords[1] & kBlockParameter) == 0) PressKeptRequest(record, kBlockRequest, kBlockParameter);
+  KeepTurning(record, angle);
+}
+
+void GuardStanceFacing(UnitRuntimeRecord* record, float angle) {
+  if (record == nullptr) return;
+  if (TestGameModeFlags(kModeAiPlayers, 0) && (record->flags & kUnitRuntimeActive) != 0 &&
+      (record->flags & kUnitRuntimeActorBound) != 0) {
+    HoldGuardStance(record, angle);
+    return;
+  }
+  if (record->padWords[0] == 0 && record->padWords[1] == kSecondStanceParameter) {
+    KeepTurning(record, angle);
+    return;
+  }
+  DropTurn(record);
+  if ((record->padWords[1] & kSecondStanceParameter) == 0) {
+    PressKeptRequest(record, kSecondStanceRequest, kSecondStanceParameter);
+  }
+}
+
+void HoldInputIdle(UnitRuntimeRecord* record) {
+  if (record == nullptr) return;
+  if (record->group == nullptr || (record->group->flags & kGroupAiNoTargetFound) == 0) {
+    ResetPad(record);
+    return;
+  }
+  DropTurn(record);
+  if ((record->padWords[1] & kIdleHoldParameter) == 0) PressKeptRequest(record, kIdleHoldRequest, kIdleHoldParameter);
+}
+
+void StartBehaviourTurn(UnitRuntimeRecord* record, float angle, uint32_t request) {
+  if (record == nullptr) return;
+  record->turnLimit = angle;
+  record->turnStep = 0;
+  record->flags |= kBehaviourTurning | kBehaviourKeepRequest;
+  record->padWords[0] = request;
+  record->padWords[1] = 0;
+}
+
+// ------------------------------------------------------------- the idle kind
+//
+// The turns below ask IsHeadingOff whether the unit still has to turn; the
+// turn itself is TurnUnitToward's, which joins at each such test.
+
+void ActionIdle(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  if (record->role == 23 || TestGameModeFlags(kModeSceneA, kModeSceneB)) {
+    ResetPad(record);
+    return;
+  }
+  if (ActiveWith2(record, kUnitGuard2) || record->role == 21) return;
+  record->gimmickIndex = -1;
+  record->timedEntryIndex = -1;
+  if (const UnitRuntimeRecord* player = UnitRecordAt(record->nearestPlayerUnit)) {
+    if (!IsHeadingOff(record, AngleFromUnitTo(record, player->position), kUnitFacingTolerance)) {
+      FinishBehaviourKind(record);
+    }
+  } else if (record->role == 26) {
+    const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+    const int32_t player = army != nullptr ? army->army - kFirstPlayerArmy : -1;
+    const int32_t unit = player == 0 || player == 1 ? GetBattleSimServices().playerUnit(player) : kSimNoUnit;
+    if (unit < 0 || unit >= kSimUnits) {
+      HoldInputIdle(record);
+      return;
+    }
+    if (IsHeadingOff(record, AngleFromUnitTo(record, *GetActorPosition(unit)), kUnitFacingTolerance)) return;
+  }
+  constexpr uint32_t kIdleHoldAfter = 180;
+  if (GetKindElapsedTicks(record) > kIdleHoldAfter) {
+    HoldInputIdle(record);
+  } else {
+    ResetPad(record);
+  }
+}
+
+// ------------------------------------------------------------- event holds
+
+void ActionHoldAction9(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  if (!UnitHoldsActionEvent(record, 9)) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  constexpr uint32_t kQuietTicks = 60;
+  ResetBehaviourState(record, GetKindElapsedTicks(record) < kQuietTicks ? 0 : kStrikeRequest, 0);
+}
+
+// The evasion step (TakeEvasionStep) and the follow-up choice
+// (ChooseKindAfterEvasion) belong to the target behaviours' services and
+// join here: until then the hold keeps the pad as it is and proposes
+// nothing.
+void ActionHoldAction25(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  if (UnitHoldsActionEvent(record, 25)) return;
+  FinishBehaviourKind(record);
+}
+
+void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  if (!UnitHoldsActionEvent(record, 7)) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  record->turnLimit = record->heading;
+  record->turnStep = 0;
+  record->padWords[0] = 0;
+  record->padWords[1] = 0;
+  record->flags = (record->flags | kBehaviourTurning) & ~kBehaviourKeepRequest;
+}
+
+void ActionHoldAction37(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  if (UnitHoldsActionEvent(record, 37)) {
+    ResetBehaviourState(record, kAttackRequest, 0);
+  } else {
+    FinishBehaviourKind(record);
+  }
+}
+
+void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  const uint32_t elapsed = GetKindElapsedTicks(record);
+  if (elapsed > 180) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  if (IsKindPhaseSet(record)) {
+    if (!UnitHoldsActionEvent(record, 38)) FinishBehaviourKind(record);
+    return;
+  }
+  if (elapsed >= 60 && (UnitHoldsActionEvent(record, 5) || UnitHoldsActionEvent(record, 41))) {
+    ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
+    record->flags |= kBehaviourPhase;
+    return;
+  }
+  ResetPad(record);
+}
+
+void ActionHoldAction15(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  if (UnitHoldsActionEvent(record, 15)) {
+    ResetBehaviourState(record, kStrikeRequest, 0);
+    return;
+  }
+  const bool aiSteersActor = TestGameModeFlags(kModeAiPlayers, 0) && (record->flags & kUnitRuntimeActive) != 0 &&
+                             (record->flags & kUnitRuntimeActorBound) != 0;
+  if (!aiSteersActor) {
+    if (MountRecord* mount = GetMountRecord(record->mount)) {
+      mount->flags |= kMountCalled;
+      mount->ownerUnit = record->unit;
+    }
+  }
+  FinishBehaviourKind(record);
+}
+
+// ------------------------------------------------------------- facing kinds
+
+void ActionFaceFocusStaggered(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  record->flags &= ~kUnitFacedFocus;
+  // Units start facing one after another, not all in one frame.
+  const uint32_t stagger = static_cast<uint32_t>(record->unit >= 0 ? record->unit % 120 : 0);
+  if (GetKindElapsedTicks(record) < stagger) {
+    ResetPad(record);
+    return;
+  }
+  bool turning = false;
+  if (HasLiveTarget(record)) {
+    turning = IsHeadingOff(record, AngleFromUnitTo(record, record->target->position), kUnitFacingTolerance);
+  } else if (const hxgl::S_VECTOR4* focus = GroupFocusPoint(record)) {
+    turning = IsHeadingOff(record, AngleFromUnitTo(record, *focus), kUnitFacingTolerance);
+  }
+  if (!turning) FinishBehaviourKind(record);
+}
+
+void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  record->flags &= ~kUnitFacedFocus;
+  if (GetKindElapsedTicks(record) > static_cast<uint32_t>(record->kindScratch) * 60u) {
+    const GroupAiRecord* group = record->group;
+    if (group == nullptr || (group->flags & kGroupAiCombatLock) == 0) {
+      FinishBehaviourKind(record);
+      return;
+    }
+    record->kindScratch = static_cast<uint8_t>(record->kindScratch + group->combatLockCounter);
+  }
+  float angle = record->heading;
+  if (HasLiveTarget(record)) {
+    angle = AngleFromUnitTo(record, record->target->position);
+  } else if (const hxgl::S_VECTOR4* focus = GroupFocusPoint(record)) {
+    angle = AngleFromUnitTo(record, *focus);
+  }
+  const bool event15 = UnitHoldsActionEvent(record, 15);
+  if (ActiveWith2(record, kUnitElite2) || event15) {
+    if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+    const float away = WrapAngleOnce(record->heading + hxgl::kPi);
+    if (event15) {
+      HoldGuardStance(record, away);
+    } else {
+      GuardStanceFacing(record, away);
+    }
+    return;
+  }
+  if (!UnitHoldsActionEvent(record, 5) && !UnitHoldsActionEvent(record, 39)) ResetPad(record);
+  if (IsKindPhaseSet(record)) {
+    HoldBlockFacing(record, angle);
+    return;
+  }
+  if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+  HoldBlockStance(record);
+  record->flags |= kBehaviourPhase;
+}
+
+void ActionTurnAwayFromPlayer(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr uint32_t kTurnTicks = 30;
+  const int32_t player = FindNearestPlayerUnit(*record);
+  if (GetKindElapsedTicks(record) > kTurnTicks || !UnitHoldsActionEvent(record, 15) || player >= kSimUnits) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  const float fromPlayer = AngleToPoint(GetActorPosition(player), &record->position);
+  HoldGuardStance(record, WrapAngleOnce(fromPlayer + hxgl::kPi));
+}
+
+void ActionDodgeRival(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  DropTurn(record);
+  if ((record->padWords[0] & kGuardRequestBit) == 0) PressKeptRequest(record, kGuardRequest, 0);
+  constexpr uint32_t kDodgeTicks = 90;
+  if (GetKindElapsedTicks(record) > kDodgeTicks) FinishBehaviourKind(record);
+}
+
+void ActionFaceCloseTarget(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr float kCloseRange = 500.0f;
+  if (HasLiveTarget(record) && !(HorizontalDistance(record->position, record->target->position) > kCloseRange)) {
+    StartBehaviourTurn(record, AngleFromUnitTo(record, record->target->position), kTurnRequest);
+    record->flags |= kBehaviourDone;
+    return;
+  }
+  FinishBehaviourKind(record);
+}
+
+// The application's state byte and the voice of the challenge (voice 9,
+// unless one is playing) join here once the battle reaches them.
+void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  const uint32_t elapsed = GetKindElapsedTicks(record);
+  if (TestGameModeFlags(kModeNoRetirement, 0) || elapsed > 180) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  if (IsKindPhaseSet(record)) {
+    if (!UnitHoldsActionEvent(record, 38)) FinishBehaviourKind(record);
+    return;
+  }
+  if (elapsed < 60) {
+    const UnitRuntimeRecord* challenged = UnitRecordAt(record->challengedUnit);
+    if (challenged == nullptr) {
+      FinishBehaviourKind(record);
+      return;
+    }
+    // The challenger turns its back to where the challenged unit stands.
+    const float angle = AngleToPoint(&challenged->position, &record->position);
+    if (!IsHeadingOff(record, angle, kUnitFacingTolerance)) ResetPad(record);
+    return;
+  }
+  if (UnitHoldsActionEvent(record, 5) || UnitHoldsActionEvent(record, 41)) {
+    ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
+    record->flags |= kBehaviourPhase;
+    return;
+  }
+  ResetPad(record);
+}
+
+// ---------------------------------------------------------- stops and pauses
+
+void ActionStop(UnitRuntimeRecord* const* range) { FinishBehaviourKind(RangeRecord(range)); }
+
+void ActionStrikePause(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  ResetPad(record);
+  if (UnitHoldsActionEvent(record, 5)) record->flags |= kBehaviourDone;
+}
+
+void ActionWaitArmyHalted(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr int32_t kOrderHalt = 17;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr || army->order != kOrderHalt) record->flags |= kBehaviourDone;
+  ResetPad(record);
+}
+
+void ActionHoldOrderPosition(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr int32_t kOrderTakePosition = 20;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  if (army == nullptr || army->order != kOrderTakePosition) FinishBehaviourKind(record);
+}
+
+void ActionHoldRequest(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  ResetBehaviourState(record, kGuardRequest, 0);
+  record->flags |= kBehaviourDone;
+}
+
+void ActionHoldAction2(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr uint32_t kHoldTicks = 180;
+  if (GetKindElapsedTicks(record) > kHoldTicks) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  if (UnitHoldsActionEvent(record, 2)) {
+    FinishBehaviourKind(record);
+    record->pendingKind = ToKind(BehaviourKind::StrikePause);
+    return;
+  }
+  DropTurn(record);
+  constexpr uint32_t kStrikeBit = 1u << 25;
+  if ((record->padWords[0] & kStrikeBit) == 0) PressKeptRequest(record, kStrikeRequest, 0);
+}
+
+// ------------------------------------------------------ role and item kinds
+
+void ApplyCarriedItem(UnitRuntimeRecord* record, int32_t item, uint32_t itemFlags) {
+  if (record == nullptr) return;
+  constexpr int32_t kLastUsableItem = 34;
+  constexpr uint32_t kItemNotNow = 0x2u | 0x4u;
+  if (item > kLastUsableItem || (itemFlags & kItemNotNow) != 0) return;
+  int32_t pending = kBehaviourNoKind;
+  if (item >= 8 && item <= 11) {
+    pending = ToKind(BehaviourKind::UseItemKind49);
+  } else if (item == 12 || item == 13) {
+    pending = ToKind(BehaviourKind::UseItemKind50);
+  } else if (item >= 17 && item <= 19) {
+    pending = ToKind(BehaviourKind::UseItemKind51);
+  }
+  FinishBehaviourKind(record);
+  if (pending != kBehaviourNoKind) {
+    record->pendingKind = pending;
+    // The item kind keeps the parameter this kind leaves.
+    record->flags |= kUnitKeepKindParameter;
+  }
+}
+
+// The carried value of the unit's slot (GetUnitLinkedValue of the player
+// records) and the battle item table's flags join here; until then a
+// marked unit carries nothing (-1) and the kind ends like an unmarked one.
+void ActionUseCarriedItem(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr uint8_t kCarrierFlags = 0x04 | 0x20;
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  if (unit == nullptr || (unit->flags & kCarrierFlags) == 0) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  constexpr int32_t kNothingCarried = -1;
+  ApplyCarriedItem(record, kNothingCarried, 0);
+}
+
+// The removal from the group's kind-0 gather slot (FindGroupSlotByKey,
+// RemoveFromGatherSlot) joins where f is 0.
+void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr uint32_t kChangeTicks = 180;
+  if (GetUnitMasterClass(record) != 1 || GetKindElapsedTicks(record) > kChangeTicks) {
+    FinishBehaviourKind(record);
+    return;
+  }
+  // An absent actor answers yes, so f is 1 only for a present actor that
+  // answers no.
+  const uint8_t f = IsActorStatus65OrGone(record->unit) ? 0 : 1;
+  constexpr uint32_t kRoleChangeBit = 1u << 27;
+  if ((record->padWords[0] & kRoleChangeBit) == 0) {
+    record->padWords[0] = kRoleChangeRequest;
+    record->padWords[1] = 0;
+  }
+  DropTurn(record);
+  record->flags |= kBehaviourKeepRequest;
+  record->role = f;
+  record->officerCategory = f;
+  record->pendingKind = ToKind(BehaviourKind::StrikePause);
+  // The request just pressed is the kind's last word: done without a reset.
+  record->flags |= kBehaviourDone;
+}
+
+void ActionPromoteCategory14(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* record = RangeRecord(range);
+  if (record == nullptr) return;
+  constexpr int32_t kPromotedClass = 14;
+  constexpr uint8_t kPromotedCategory = 15;
+  if (GetUnitMasterClass(record) == kPromotedClass) record->officerCategory = kPromotedCategory;
+  FinishBehaviourKind(record);
+}

@@ -59,7 +59,7 @@ hxgl::S_VECTOR4 OrderGoalOnGround(const ArmyAiRecord& army) {
 }
 
 bool NodesNear(int32_t from, int32_t to) {
-  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTables(), from, to);
+  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
 }
 
 // The army of a unit whose army is under order `order`; otherwise the

@@ -101,8 +101,6 @@ float SignedAngleDifference(float a, float b) {
   return d;
 }
 
-float AngleDifference(float a, float b) { return std::fabs(SignedAngleDifference(a, b)); }
-
 bool IsLowOfficerUnit(const UnitRuntimeRecord* record) {
   if (record == nullptr) return false;
   const BattleUnitRecord* unit = GetUnitRecord(record->unit);

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/sim/battle_distances.h"
 
 struct UnitRuntimeRecord;
 struct UnitCategoryTable;
@@ -139,8 +140,8 @@ bool IsUnitActorBound(const UnitRuntimeRecord* record);
 // `from` to `to` (heading a points along (sin a, cos a)); 0 for one point.
 float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
 float GroundAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from);
-// |a - b| wrapped into [0, pi], and a - b wrapped into [-pi, pi].
-float AngleDifference(float a, float b);
+// a - b wrapped into [-pi, pi] (its size is the distances'
+// AngleDifference).
 float SignedAngleDifference(float a, float b);
 // The officer of the unit's master row has an id below 100 (a generic
 // officer); false without a row.

@@ -56,7 +56,6 @@ constexpr float kArrivedDistance = 500.0f;
 constexpr float kAllyNearDistance = 2000.0f;
 constexpr float kStrongRatio = 0.6f;
 constexpr float kWeakRatio = 0.2f;
-constexpr uint16_t kNearRouteDistance = 1500;
 constexpr int32_t kBackToStrengthGroups = 2;
 // A minute of battle before an army counts as the players' friend.
 constexpr uint32_t kFriendTicks = 3600;
@@ -172,20 +171,6 @@ uint16_t RouteDistance(int32_t a, int32_t b) {
 
 int32_t NextHop(int32_t from, int32_t to, int32_t table) {
   return NextAreaToward(GetBattleDataBlock(), RouteState(), from, to, table, false);
-}
-
-// The group AI's node-near test: the same node, a link whose two link
-// bytes are set, or a route distance of at most 1500.
-bool IsNodeNearForApproach(int32_t from, int32_t to) {
-  if (from == to) return true;
-  const BattleRouteNodeRecord* record = NodeRecord(from);
-  if (record == nullptr) return false;
-  for (const uint8_t* link : record->links) {
-    if (link[kRouteLinkNodeByte] != to) continue;
-    if (link[kRouteLinkOpenByte] != 0 && link[kRouteLinkKindByte] != 0) return true;
-    break;
-  }
-  return RouteDistance(from, to) <= kNearRouteDistance;
 }
 
 // Whether a map slot record names the base (the base stands on the map's
@@ -406,7 +391,7 @@ bool IsBaseApproachDone(const BaseAiRecord* base, const ArmyAiRecord& record) {
   const BattleSideRecord* side = GetSideRecord(army->side);
   const bool mayPressOn = side != nullptr && (side->turnFlag & kSideMayPressOn) != 0;
   if (ArmyStrengthRatio(record) < kStrongRatio && !mayPressOn) return false;
-  if (!IsNodeNearForApproach(record.node, base->node)) return false;
+  if (!IsNodeNear(GetBattleDataBlock(), RouteState(), base->node, record.node)) return false;
   if (!IsShortOfGroups(*army)) return true;
   if (base->firstArmies.Size() > 0 && base->secondArmies.Size() > 0) return true;
   for (int32_t p = 0; p < kPlayers; ++p) {

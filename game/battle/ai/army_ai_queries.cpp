@@ -251,7 +251,9 @@ bool IsBackToStrength(const ArmyAiRecord& record) {
 
 bool IsAtHoldingPoint(const ArmyAiRecord& record, int32_t node) {
   const int32_t garrison = record.army - kFirstGarrisonArmy;
-  if (garrison >= 0 && garrison < 2 * kGarrisonArmiesPerSide) {
+  // A node outside the nodes is no retreat node: 128 is also what a base
+  // without a retreat slot or a node of its own reads as.
+  if (garrison >= 0 && garrison < 2 * kGarrisonArmiesPerSide && IsNode(node)) {
     const BattleBaseRecord* base = GetBaseRecord(garrison % kGarrisonArmiesPerSide);
     if (base != nullptr && (node == RetreatNodeOf(*base) || node == base->routeNode)) return true;
   }

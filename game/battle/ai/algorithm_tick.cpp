@@ -284,17 +284,6 @@ void ScanBaseThreat(BaseAiRecord* record) {
 
 // ------------------------------------------------------------ node side masks
 
-bool IsNodeNear(const BattleDataBlock* data, const RouteTableState* routes, int32_t n, int32_t m) {
-  if (m == n) return true;
-  // Indices outside the nodes go straight to the distance test.
-  if (data != nullptr && m >= 0 && m < kBattleRouteNodes && n >= 0 && n < kBattleRouteNodes) {
-    for (const uint8_t* link : data->routeNodes[m].links) {
-      if (link[0] == n && link[2] != 0 && link[3] != 0) return true;
-    }
-  }
-  return GetRouteNodeTableEntry(data, routes, m, n) < kNodeNearRouteCost;
-}
-
 void UpdateNodeSideMask(BattleSimBlock* block, const RouteTableState* routes, int32_t node) {
   const BattleDataBlock* data = GetBattleDataBlock();
   if (block == nullptr || data == nullptr || node < 0 || node >= kSimRouteNodes) return;

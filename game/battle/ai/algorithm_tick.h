@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/route_node_steps.h"
 
 struct RouteTableState;
 struct BattleDataBlock;
@@ -46,8 +47,6 @@ inline constexpr int32_t kEscortProgressStep = 16;
 inline constexpr int32_t kEscortProgressFull = 100;
 // Within this distance (x/z) a unit counts as near a spawn spot.
 inline constexpr float kSpawnSpotNearDistance = 500.0f;
-// Route cost under which two nodes count as near each other.
-inline constexpr uint16_t kNodeNearRouteCost = 1500;
 // The army order under which an army does not mark its nodes in the side
 // masks.
 inline constexpr int32_t kArmyOrderNotMarking = 9;
@@ -122,9 +121,8 @@ int32_t CollectSideArmyList(int32_t side, int32_t list, uint8_t* out, int32_t ca
 // standing in a node near it (IsNodeNear), skipping those whose army is in
 // order 9; nothing for a closed node (state 6 or more) or without a block.
 void UpdateNodeSideMask(BattleSimBlock* block, const RouteTableState* routes, int32_t node);
-// Whether node `m` is near node `n`: the same node, a passable link from m
-// to n, or a route cost from m to n below 1500.
-bool IsNodeNear(const BattleDataBlock* data, const RouteTableState* routes, int32_t n, int32_t m);
+// The node-near test itself (IsNodeNear) is the battle AI's shared one,
+// route_node_steps.h.
 
 // ------------------------------------------- the count grid and spawn spots
 

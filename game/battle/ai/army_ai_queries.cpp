@@ -58,7 +58,6 @@ constexpr float kArrivedDistance = 500.0f;
 constexpr float kAllyNearDistance = 2000.0f;
 constexpr float kStrongRatio = 0.6f;
 constexpr float kWeakRatio = 0.2f;
-constexpr uint16_t kNearRouteDistance = 1500;
 constexpr int32_t kBackToStrengthGroups = 2;
 // A minute of battle before an army counts as the players' friend.
 constexpr uint32_t kFriendTicks = 3600;
@@ -176,20 +175,6 @@ int32_t NextHop(int32_t from, int32_t to, int32_t table) {
   return NextAreaToward(GetBattleDataBlock(), RouteState(), from, to, table, false);
 }
 
-// The group AI's node-near test: the same node, a link whose two link
-// bytes are set, or a route distance of at most 1500.
-bool IsNodeNearForApproach(int32_t from, int32_t to) {
-  if (from == to) return true;
-  const BattleRouteNodeRecord* record = NodeRecord(from);
-  if (record == nullptr) return false;
-  for (const uint8_t* link : record->links) {
-    if (link[kRouteLinkNodeByte] != to) continue;
-    if (link[kRouteLinkOpenByte] != 0 && link[kRouteLinkKindByte] != 0) return true;
-    break;
-  }
-  return RouteDistance(from, to) <= kNearRouteDistance;
-}
-
 // Whether a map slot record names the base (the base stands on the map's
 // slot, as gates and towers do).
 bool HasMapSlot(int32_t base) {
@@ -268,7 +253,9 @@ bool IsBackToStrength(const ArmyAiRecord& record) {
 
 bool IsAtHoldingPoint(const ArmyAiRecord& record, int32_t node) {
   const int32_t garrison = record.army - kFirstGarrisonArmy;
-  if (garrison >= 0 && garrison < 2 * kGarrisonArmiesPerSide) {
+  // A node outside the nodes is no retreat node: 128 is also what a base
+  // without a retreat slot or a node of its own reads as.
+  if (garrison >= 0 && garrison < 2 * kGarrisonArmiesPerSide && IsNode(node)) {
     const BattleBaseRecord* base = GetBaseRecord(garrison % kGarrisonArmiesPerSide);
     if (base != nullptr && (node == RetreatNodeOf(*base) || node == base->routeNode)) return true;
   }
@@ -408,7 +395,7 @@ bool IsBaseApproachDone(const BaseAiRecord* base, const ArmyAiRecord& record) {
   const BattleSideRecord* side = GetSideRecord(army->side);
   const bool mayPressOn = side != nullptr && (side->turnFlag & kSideMayPressOn) != 0;
   if (ArmyStrengthRatio(record) < kStrongRatio && !mayPressOn) return false;
-  if (!IsNodeNearForApproach(record.node, base->node)) return false;
+  if (!IsNodeNear(GetBattleDataBlock(), RouteState(), base->node, record.node)) return false;
   if (!IsShortOfGroups(*army)) return true;
   if (base->firstArmies.Size() > 0 && base->secondArmies.Size() > 0) return true;
   for (int32_t p = 0; p < kPlayers; ++p) {

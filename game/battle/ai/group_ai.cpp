@@ -14,6 +14,7 @@
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 #include "engine/core/frame_timer.h"
 
@@ -38,7 +39,6 @@ constexpr float kHostilePlayerNear = 500.0f;
 constexpr int32_t kGroupCountMost = 255;
 // At 64 or more on the count word an army's groups keep to its formation.
 constexpr int32_t kArmyFormationCount = 64;
-constexpr uint16_t kNodeNearCost = 1500;
 constexpr int32_t kGroupTypeMarchSpeedWord = kGroupTypeValueD;
 constexpr int32_t kGroupTypeReachWord = kGroupTypeValueC;
 constexpr float kReachUnit = 100.0f;
@@ -194,11 +194,8 @@ bool IsRouteNodeGateOrWall(int32_t node) {
 }
 
 uint16_t GroupRouteCost(const RouteTableState* routes, int32_t table, int32_t from, int32_t to) {
-  const BattleRouteNodeRecord* record = NodeRecord(to);
-  if (record == nullptr || !IsNode(from) || table < 0 || table > 1) return kRouteUnreachable;
-  const int16_t value =
-      IsRouteTableBuildComplete(routes) ? record->rows[table][from] : record->backupRows[table][from];
-  return static_cast<uint16_t>(value);
+  if (!IsNode(from) || !IsNode(to)) return kRouteUnreachable;
+  return GetRouteNodeTableEntryIn(GetBattleDataBlock(), routes, table, from, to);
 }
 
 const uint8_t* FindGroupRouteLink(int32_t from, int32_t to) {
@@ -214,12 +211,6 @@ const uint8_t* FindGroupRouteLink(int32_t from, int32_t to) {
 bool AreNodesJoined(int32_t a, int32_t b) {
   if (!IsNode(a) || !IsNode(b)) return false;
   return a == b || FindGroupRouteLink(a, b) != nullptr;
-}
-
-bool AreGroupNodesNear(const RouteTableState* routes, int32_t n, int32_t m) {
-  if (IsNode(m) && m == n) return true;
-  if (const uint8_t* link = FindGroupRouteLink(m, n); link != nullptr && link[2] != 0 && link[3] != 0) return true;
-  return GroupRouteCost(routes, kRouteTableA, m, n) < kNodeNearCost;
 }
 
 int32_t NextGroupRouteHop(const RouteTableState* routes, int32_t from, int32_t to) {
@@ -716,7 +707,7 @@ bool ShouldGroupRejoin(GroupAiContext& context) {
     record->flags |= kGroupAiRejoinBlocked;
     return false;
   }
-  if (AreGroupNodesNear(context.routes, record->formationNode, next) &&
+  if (IsNodeNear(GetBattleDataBlock(), context.routes, record->formationNode, next) &&
       GroupDistance(record->formationGoal, record->position) <= kRejoinReach) {
     return false;
   }
@@ -726,7 +717,7 @@ bool ShouldGroupRejoin(GroupAiContext& context) {
 bool IsRejoinDone(GroupAiContext& context) {
   const GroupAiRecord* record = context.record;
   return IsGroupStationary(*record) ||
-         (AreGroupNodesNear(context.routes, record->formationNode, record->node) &&
+         (IsNodeNear(GetBattleDataBlock(), context.routes, record->formationNode, record->node) &&
           GroupDistance(record->formationGoal, record->position) <= kRejoinReach);
 }
 
@@ -928,7 +919,7 @@ void UpdateGroupRouteFlags(GroupAiContext& context) {
   const ArmyAiRecord* army = record->army;
   if (army == nullptr) return;
   // Cut routes between two nodes are not kept apart from the links yet.
-  if (!AreGroupNodesNear(context.routes, army->node, record->node)) {
+  if (!IsNodeNear(GetBattleDataBlock(), context.routes, army->node, record->node)) {
     record->flags |= kGroupAiSeparated;
   } else {
     record->flags &= ~kGroupAiSeparated;
@@ -939,7 +930,7 @@ void UpdateGroupRouteFlags(GroupAiContext& context) {
     record->flags &= ~kGroupAiNoStateGoalRoute;
   }
   const bool holding = IsGroupHoldOrder(army->order) || army->state == 3;
-  if (holding && (!AreGroupNodesNear(context.routes, record->formationNode, record->node) || IsHostilePlayerNear(*record))) {
+  if (holding && (!IsNodeNear(GetBattleDataBlock(), context.routes, record->formationNode, record->node) || IsHostilePlayerNear(*record))) {
     record->flags |= kGroupAiHeldBack;
   } else {
     record->flags &= ~kGroupAiHeldBack;

@@ -206,14 +206,15 @@ int32_t RouteNodeState(int32_t node);
 bool IsRouteNodeGateOrWall(int32_t node);  // state 3 or 4
 // The cost from node `from` to node `to` in table A (0) or B (1), of the
 // backups while the build is not complete; 0xFFFF for nodes out of range.
+// The shared reader's entry `to` of node `from`'s row
+// (GetRouteNodeTableEntryIn), the direction every route reader keeps.
 uint16_t GroupRouteCost(const RouteTableState* routes, int32_t table, int32_t from, int32_t to);
 // The link slot of node `from` toward `to`; null when none.
 const uint8_t* FindGroupRouteLink(int32_t from, int32_t to);
 // The nodes are equal or linked.
 bool AreNodesJoined(int32_t a, int32_t b);
-// Node m is node n, links to it with both link bytes set, or reaches it
-// over table A in less than 1500.
-bool AreGroupNodesNear(const RouteTableState* routes, int32_t n, int32_t m);
+// The group's node-near test is the battle AI's shared IsNodeNear
+// (route_node_steps.h).
 // The next node from `from` toward `to` over links with their open and
 // kind bytes set: `to` itself when equal or so linked, else the linked
 // node cheapest to reach `to` from, when cheaper than `from` itself; 128

@@ -8,6 +8,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 
 namespace {
@@ -172,7 +173,7 @@ bool CanEngageWide(GroupAiContext& context, const GroupAiRecord& candidate, cons
     if (!AreNodesJoined(group.node, candidate.node) || IsRouteNodeGateOrWall(candidate.node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate.node);
     if (next >= kBattleNoRouteNode || IsRouteNodeGateOrWall(next)) return false;
-    if (!AreGroupNodesNear(context.routes, candidate.node, group.node)) return false;
+    if (!IsNodeNear(GetBattleDataBlock(), context.routes, candidate.node, group.node)) return false;
   }
   if (IsFortified(candidate) && GroupDistance(candidate.position, group.position) <= kFortifiedReach) return true;
   return PassesEngageDistance(context, candidate, group);
@@ -220,13 +221,13 @@ GroupAiRecord* FindEngageGroupOfArmy(GroupAiContext& context, int32_t army) {
 namespace {
 
 // The army's node is reachable from `from` over table A; while the build
-// runs, the needed column is built at once and the table itself read.
+// runs, the army node's column is built at once and the table itself read
+// (entry `node` of node `from`'s row, as every route reader reads it).
 bool IsArmyReachable(GroupAiContext& context, int32_t from, int32_t node) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || !IsNodeIndex(from) || !IsNodeIndex(node)) return false;
   if (context.routes != nullptr && !IsRouteTableBuildComplete(context.routes)) {
-    ResetRouteNodeColumn(block, context.routes, from);
-    return static_cast<uint16_t>(block->routeNodes[node].rows[kRouteTableA][from]) != kRouteUnreachable;
+    return ReadFirstRouteTableEntry(block, context.routes, &block->routeNodes[from], node, true) != kRouteUnreachable;
   }
   return GroupRouteCost(context.routes, kRouteTableA, from, node) != kRouteUnreachable;
 }

@@ -16,6 +16,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/sim_list.h"
@@ -520,18 +521,7 @@ bool CanEliteHoldTarget(UnitRuntimeRecord* const* range) {
 }
 
 bool IsNodeNear(int32_t b, int32_t a) {
-  constexpr int32_t kNodes = kSimNoNode;
-  if (a < 0 || a >= kNodes || b < 0 || b >= kNodes) return false;
-  if (a == b) return true;
-  const BattleDataBlock* data = GetBattleDataBlock();
-  if (data == nullptr) return false;
-  for (const uint8_t* link : data->routeNodes[a].links) {
-    if (link[kRouteLinkNodeByte] != b) continue;
-    if (link[kRouteLinkOpenByte] != 0 && link[kRouteLinkKindByte] != 0) return true;
-    break;
-  }
-  constexpr uint16_t kNearRouteDistance = 1500;
-  return GetRouteNodeTableEntry(data, GetBattleSimServices().routeTableState(), a, b) < kNearRouteDistance;
+  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), b, a);
 }
 
 // ------------------------------------------------------------------ gather slots

@@ -95,8 +95,8 @@ bool CanPursueBeyondReach(UnitRuntimeRecord* const* range);
 // event 15, within r of its live target.
 bool CanEliteHoldTarget(UnitRuntimeRecord* const* range);
 
-// Whether area b is near area a: both below 128 and equal, a's link
-// toward b open both ways, or a route distance from a to b below 1500.
+// Whether area b is near area a: the battle AI's shared node-near test
+// (route_node_steps.h) with the battle's data block and route tables.
 bool IsNodeNear(int32_t b, int32_t a);
 
 // ------------------------------------------------------------------ gather slots

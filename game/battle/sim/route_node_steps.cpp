@@ -69,6 +69,22 @@ bool AreAreasLinked(int32_t a, int32_t b) {
          link[kRouteLinkKindByte] == kRouteLinkTypeShared;
 }
 
+bool IsNodeNear(const BattleDataBlock* data, const RouteTableState* routes, int32_t n, int32_t m) {
+  // Indices outside the nodes skip the identity and link tests and go
+  // straight to the distance test.
+  if (IsNode(m) && IsNode(n)) {
+    if (m == n) return true;
+    if (data != nullptr) {
+      for (const uint8_t* link : data->routeNodes[m].links) {
+        if (link[kRouteLinkNodeByte] == n && link[kRouteLinkOpenByte] != 0 && link[kRouteLinkKindByte] != 0) {
+          return true;
+        }
+      }
+    }
+  }
+  return GetRouteNodeTableEntry(data, routes, m, n) < kNodeNearRouteCost;
+}
+
 int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t g, int32_t table,
                        bool noBuild) {
   if (a == g) return a;

@@ -32,6 +32,16 @@ bool IsUnitRouteNodeState3Or4(const UnitRuntimeRecord* record);
 // False with an index of 128 or more.
 bool AreAreasLinked(int32_t a, int32_t b);
 
+// Whether node m is near node n, the one node-near test of the battle AI
+// (groups, armies, units and the node side masks): when both are nodes
+// (0..127), m = n or one of m's link slots names n with both link bytes
+// (open and kind) set; otherwise, or failing those, the route distance
+// from m to n (GetRouteNodeTableEntry (m, n), indices of 128 or more
+// reading node 0) is below 1500. Without a block only the identity test
+// can pass.
+bool IsNodeNear(const BattleDataBlock* data, const RouteTableState* routes, int32_t n, int32_t m);
+inline constexpr uint16_t kNodeNearRouteCost = 1500;
+
 // The next node on the cheapest way from a to goal g in table A
 // (`table` kRouteTableA: links whose open and kind bytes are both set) or
 // table B (kRouteTableB: links whose open byte is set): a itself when

@@ -221,14 +221,18 @@ bool IsRouteTableBuildComplete(const RouteTableState* state) {
   return state != nullptr && state->row >= kNodes && state->column >= kNodes && state->recomputed != 0;
 }
 
-uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableState* state, int32_t from,
-                                int32_t to) {
-  if (block == nullptr) return kRouteUnreachable;
-  const BattleRouteNodeRecord& node = block->routeNodes[NodeIndex(from)];
-  const int32_t entry = NodeIndex(to);
-  const int16_t value =
-      IsRouteTableBuildComplete(state) ? node.rows[kRouteTableA][entry] : node.backupRows[kRouteTableA][entry];
+uint16_t GetRouteNodeTableEntryIn(const BattleDataBlock* block, const RouteTableState* state, int32_t table,
+                                  int32_t a, int32_t b) {
+  if (block == nullptr || (table != kRouteTableA && table != kRouteTableB)) return kRouteUnreachable;
+  const BattleRouteNodeRecord& node = block->routeNodes[NodeIndex(a)];
+  const int32_t entry = NodeIndex(b);
+  const int16_t value = IsRouteTableBuildComplete(state) ? node.rows[table][entry] : node.backupRows[table][entry];
   return static_cast<uint16_t>(value);
+}
+
+uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableState* state, int32_t a,
+                                int32_t b) {
+  return GetRouteNodeTableEntryIn(block, state, kRouteTableA, a, b);
 }
 
 namespace {

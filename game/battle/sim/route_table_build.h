@@ -94,11 +94,22 @@ bool IsRouteTableBuildComplete(const RouteTableState* state);
 
 // --------------------------------------------------------------- readers ---
 
-// Entry `to` of node `from`'s table A: of the table itself when the build
-// is complete, else of its copy. Nodes of 128 or more read as node 0;
-// 0xFFFF without a block.
-uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableState* state, int32_t from,
-                                int32_t to);
+// Entry b of node a's table A: of the table itself when the build is
+// complete, else of its copy. Nodes of 128 or more read as node 0; 0xFFFF
+// without a block.
+//
+// Every AI reader takes this entry as its route distance from a to b, and
+// makes b's column ready (ResetRouteNodeColumn) when it reads the table
+// itself: the next-node rule searches from the goal's column the same way.
+// The entry is the search from source b, so over a link open one way only
+// it is the cost of the way that runs from b to a. Readers keep this one
+// direction so that their answers agree with each other.
+uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteTableState* state, int32_t a,
+                                int32_t b);
+// The same read in table A or B (`table` kRouteTableA or kRouteTableB);
+// 0xFFFF for any other table.
+uint16_t GetRouteNodeTableEntryIn(const BattleDataBlock* block, const RouteTableState* state, int32_t table,
+                                  int32_t a, int32_t b);
 
 // Column `column` of table A (B) made ready for reading the table itself
 // while a build runs: a column the build has not finished is built at

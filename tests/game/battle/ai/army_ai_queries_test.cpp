@@ -303,7 +303,12 @@ TEST_F(ArmyAiQueriesTest, AHoldingPointIsAnOwnBaseOrAGarrisonsRetreat) {
       {"base 1's side-1 garrison at base 1", 163, 1, 5, true},
       {"base 0's garrison elsewhere", 142, 0, 6, false},
       {"a node outside the nodes reads node 0", 10, 0, 200, false},
+      {"base 2's garrison off the nodes, its base with no retreat or node", 144, 0, 128, false},
   };
+  // Base 2's retreat slot 5 names no node and the base stands on none.
+  data_->bases[2].area = 5;
+  data_->areas[5].code = 0x80;
+  data_->bases[2].routeNode = kBattleNoRouteNode;
   for (const Case& c : cases) EXPECT_EQ(IsAtHoldingPoint(*Army(c.army, c.side, 1), c.node), c.holding) << c.name;
   data_->bases[0].baseFlags = 0x4;
   EXPECT_FALSE(IsAtHoldingPoint(*Army(10, 0, 1), 2)) << "a lost base";

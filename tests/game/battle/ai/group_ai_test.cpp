@@ -19,6 +19,7 @@
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
@@ -1066,6 +1067,21 @@ TEST_F(GroupAiTest, OneDueStepFindsTheEnemyEngagesItAndCountsTheGoal) {
 
 // ------------------------------------------------------------ route helpers
 
+TEST_F(GroupAiTest, RouteCostsReadTheSameEntryAsEveryRouteReader) {
+  // Tables made one-sided, as a link open one way makes them: entry 3 of
+  // node 1's row differs from entry 1 of node 3's row.
+  data_->routeNodes[1].rows[kRouteTableA][3] = 1200;
+  data_->routeNodes[1].rows[kRouteTableB][3] = 1300;
+  data_->routeNodes[3].rows[kRouteTableA][1] = -1;
+  EXPECT_EQ(GroupRouteCost(&routes_, kRouteTableA, 1, 3), 1200);
+  EXPECT_EQ(GroupRouteCost(&routes_, kRouteTableA, 1, 3), GetRouteNodeTableEntry(data_.get(), &routes_, 1, 3));
+  EXPECT_EQ(GroupRouteCost(&routes_, kRouteTableB, 1, 3), 1300);
+  EXPECT_EQ(GroupRouteCost(&routes_, kRouteTableA, 3, 1), kRouteUnreachable);
+  // The next hop compares the neighbours' entries toward the goal.
+  data_->routeNodes[2].rows[kRouteTableA][3] = 1500;
+  EXPECT_EQ(NextGroupRouteHop(&routes_, 1, 3), 128) << "2 lies no nearer 3 than 1 by the entries toward 3";
+}
+
 TEST_F(GroupAiTest, RouteHelpersReadOutOfRangeNodesAsNone) {
   EXPECT_EQ(GroupRouteCost(&routes_, 0, 128, 1), kRouteUnreachable);
   EXPECT_EQ(GroupRouteCost(&routes_, 0, 1, -1), kRouteUnreachable);
@@ -1074,9 +1090,9 @@ TEST_F(GroupAiTest, RouteHelpersReadOutOfRangeNodesAsNone) {
   EXPECT_EQ(NextGroupRouteHop(&routes_, 1, 3), 2);
   EXPECT_EQ(NextGroupRouteHop(&routes_, 1, kIsland), 128);
   EXPECT_EQ(NextGroupRouteHop(&routes_, 128, 1), 128);
-  EXPECT_TRUE(AreGroupNodesNear(&routes_, 2, 1));
-  EXPECT_FALSE(AreGroupNodesNear(&routes_, 3, 1)) << "2000 by table A and no link";
-  EXPECT_FALSE(AreGroupNodesNear(&routes_, 128, 128));
+  EXPECT_TRUE(IsNodeNear(data_.get(), &routes_, 2, 1));
+  EXPECT_FALSE(IsNodeNear(data_.get(), &routes_, 3, 1)) << "2000 by table A and no link";
+  EXPECT_FALSE(IsNodeNear(data_.get(), &routes_, 128, 128));
   EXPECT_EQ(RouteNodeState(200), 6);
 }
 
@@ -1105,7 +1121,7 @@ TEST_F(GroupAiTest, TheNextHopTakesOnlyOpenLinksThatLeadCloser) {
   for (auto& link : data_->routeNodes[1].links) {
     if (link[0] == 2) link[3] = 2;
   }
-  data_->routeNodes[3].rows[kRouteTableA][1] = 500;  // node 1 nearer to 3 than node 2 is
+  data_->routeNodes[1].rows[kRouteTableA][3] = 500;  // node 1 nearer to 3 than node 2 is
   EXPECT_EQ(NextGroupRouteHop(&routes_, 1, 3), 128);
 }
 

@@ -146,6 +146,60 @@ TEST_F(RouteNodeStepsTest, NodesAreJoinedByALinkOpenAndSharedBothWays) {
   for (const Case& c : cases) EXPECT_EQ(AreAreasLinked(c.a, c.b), c.joined) << c.name;
 }
 
+TEST_F(RouteNodeStepsTest, NodesAreNearByIdentityPassableLinkOrShortRoute) {
+  // Node 5 links to 6 with one of its link bytes clear; node 8 has a second
+  // slot toward 3 that is passable behind a closed one.
+  BattleRouteMap(data_.get()).Link(5, 6, true).Link(8, 9, true).Link(8, 3, true).Link(8, 3, true);
+  LinkOf(5, 6)[kRouteLinkKindByte] = 0;
+  data_->routeNodes[8].links[1][kRouteLinkOpenByte] = 0;
+  for (auto& node : data_->routeNodes) {
+    for (auto& entry : node.backupRows[kRouteTableA]) entry = -1;
+  }
+  data_->routeNodes[10].backupRows[kRouteTableA][3] = 1499;
+  data_->routeNodes[11].backupRows[kRouteTableA][3] = 1500;
+  data_->routeNodes[3].backupRows[kRouteTableA][12] = 10;  // only the other way round
+  data_->routeNodes[0].backupRows[kRouteTableA][3] = 20;   // what indices out of range read
+  struct Case {
+    const char* name;
+    int32_t n;
+    int32_t m;
+    bool near;
+  };
+  const Case cases[] = {
+      {"the same node", 3, 3, true},
+      {"a passable link from m", 2, 1, true},
+      {"a link with its kind byte clear", 6, 5, false},
+      {"no link from m, though n links to it", 5, 6, false},
+      {"a passable slot behind a closed one", 3, 8, true},
+      {"a route distance of 1499", 3, 10, true},
+      {"a route distance of 1500", 3, 11, false},
+      {"the distance is entry n of m's row", 3, 12, false},
+      {"m out of range reads node 0's row", 3, 200, true},
+      {"equal indices out of range read node 0", 128, 128, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNodeNear(data_.get(), &state_, c.n, c.m), c.near) << c.name;
+  }
+  EXPECT_TRUE(IsNodeNear(nullptr, &state_, 4, 4)) << "identity needs no block";
+  EXPECT_FALSE(IsNodeNear(nullptr, &state_, 4, 3));
+}
+
+TEST_F(RouteNodeStepsTest, AOneWayLinkMakesTheTablesAsymmetric) {
+  // Node 7 links to 1 and 1 does not link back: the search from source 7
+  // reaches 1 (entry 7 of node 1's row), the one from source 1 never
+  // reaches 7 (entry 1 of node 7's row).
+  BattleRouteMap(data_.get()).Link(7, 1, true);
+  RebuildRouteTables(data_.get(), &state_);
+  const uint16_t intoOne = GetRouteNodeTableEntry(data_.get(), &state_, 1, 7);
+  EXPECT_LT(intoOne, kStepsNoRoute);
+  EXPECT_EQ(intoOne, static_cast<uint16_t>(data_->routeNodes[1].rows[kRouteTableA][7]));
+  EXPECT_EQ(GetRouteNodeTableEntry(data_.get(), &state_, 7, 1), kStepsNoRoute);
+  EXPECT_EQ(GetRouteNodeTableEntryIn(data_.get(), &state_, kRouteTableB, 1, 7),
+            static_cast<uint16_t>(data_->routeNodes[1].rows[kRouteTableB][7]));
+  EXPECT_EQ(GetRouteNodeTableEntryIn(data_.get(), &state_, kRouteTableB, 7, 1), kStepsNoRoute);
+  EXPECT_EQ(GetRouteNodeTableEntryIn(data_.get(), &state_, 2, 1, 7), kStepsNoRoute) << "no third table";
+}
+
 TEST_F(RouteNodeStepsTest, RecordsOnGateOrWallNodes) {
   data_->routeNodes[6].state = kRouteNodeGateState;
   data_->routeNodes[9].state = kRouteNodeWallState;

@@ -39,16 +39,6 @@ void ResetSpawnSpot(SpawnSpot* spot) {
   spot->lastByte = 2;
 }
 
-void ResetGatherSlot(GatherSlot* slot) {
-  *slot = GatherSlot{};
-  slot->meetingPoint = kSimOrigin;
-  slot->kind = 2;
-  slot->group = kSimNoGroup;
-  for (int32_t& member : slot->members) member = kSimNoUnit;
-  slot->anchorUnit = kSimNoUnit;
-  slot->spareByte = 2;
-}
-
 void ResetRequestArea(AiRequestArea* area) {
   for (AiRequestRecord& request : area->requests) ResetAiRequest(&request);
   for (int32_t i = 0; i < kSimSecondaryRequestsUsed; ++i) {
@@ -276,4 +266,15 @@ UnitRuntimeRecord* GetUnitRuntimeRecord(int32_t unit) {
 MountRecord* GetMountRecord(int32_t mount) {
   BattleSimBlock* block = GetBattleSimBlock();
   return block == nullptr || mount < 0 || mount >= kSimMounts ? nullptr : &block->mounts[mount];
+}
+
+void ResetGatherSlot(GatherSlot* slot) {
+  if (slot == nullptr) return;
+  *slot = GatherSlot{};
+  slot->meetingPoint = kSimOrigin;
+  slot->kind = 2;
+  slot->group = kSimNoGroup;
+  for (int32_t& member : slot->members) member = kSimNoUnit;
+  slot->anchorUnit = kSimNoUnit;
+  slot->spareByte = 2;
 }

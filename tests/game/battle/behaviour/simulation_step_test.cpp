@@ -27,7 +27,7 @@ SimulationStepOps LoggingOps() {
   ops.markMountCells = [](BattleSimBlock*) { PhaseLog().push_back("mark"); };
   ops.stepMountRecords = [](BattleSimBlock*) { PhaseLog().push_back("mounts"); };
   ops.syncMountRecord = [](BattleSimBlock*, int32_t mount) { PhaseLog().push_back("sync " + std::to_string(mount)); };
-  ops.stepGatherSlot = [](BattleSimBlock*, int32_t slot) {
+  ops.stepGatherSlot = [](BattleSimBlock*, int32_t slot, int32_t) {
     if (slot == 0) PhaseLog().push_back("gather");
   };
   ops.rebucketUnit = [](BattleSimBlock*, int32_t unit) { PhaseLog().push_back("bucket " + std::to_string(unit)); };

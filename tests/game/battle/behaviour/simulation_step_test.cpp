@@ -281,6 +281,7 @@ namespace {
 TEST_F(SimulationPhaseTest, TheProductStepTakesTheBehaviourKindsTransitions) {
   Group(3, 10);
   UnitRuntimeRecord& unit = Unit(2, 10, kUnitControllerComputer);
+  unit.destinationArea = 3;  // a usable area: no choice test holds
   unit.kind = 23;
   unit.waitTimer = 0;
   UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());

@@ -8,6 +8,8 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/algorithm_tick.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/behaviour/unit_step.h"
@@ -169,14 +171,28 @@ const SpawnSpot* SpawnSpots() {
 
 // ------------------------------------------------- the services of other owners
 
+namespace {
+
+bool IsUnitNodeNear(int32_t n, int32_t m) {
+  return IsNodeNear(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), n, m);
+}
+
+KindChoiceOps MakeKindChoiceOps() {
+  KindChoiceOps ops{};
+  ops.isNodeNear = &IsUnitNodeNear;
+  return ops;
+}
+
+}  // namespace
+
 const KindChoiceOps& GetKindChoiceOps() {
   // Joined when their owners exist: the actor's status query, ridden actor
   // and status value; the near-ground and ground-height tests; the state-5
-  // area test; the node-near test; the engage-now gate; the affinity class
-  // and side relation value; the enemy-base route test, the map slot stand
-  // point and the garrison base's areas; the spawn spot searches; the
-  // mounts' readiness and attack rate; the weapon class state.
-  static const KindChoiceOps ops{};
+  // area test; the engage-now gate; the affinity class and side relation
+  // value; the enemy-base route test, the map slot stand point and the
+  // garrison base's areas; the spawn spot searches; the mounts' readiness
+  // and attack rate; the weapon class state.
+  static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;
 }
 

@@ -514,6 +514,21 @@ TEST_F(KindChoiceTest, WithoutTheOwnersServicesTheirTestsDoNotHold) {
   EXPECT_FALSE(WantsKind17(context_, KindChoiceOps{}));
 }
 
+TEST_F(KindChoiceTest, KindFiftySevenAsksTheJoinedNodeNearTest) {
+  unit_->role = 4;
+  block_->armies[kChoiceArmy].state = 21;
+  block_->armies[kChoiceArmy].position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  UnitRuntimeRecord& target = Target(800.0f);
+  target.flags |= kUnitRuntimeActorBound;
+  target.node = kChoiceArea;  // the unit's own node is near
+  EXPECT_EQ(ChooseKindComputer(context_), 57);
+  block_->armies[kChoiceArmy].flags |= 1u << 24;
+  EXPECT_EQ(ChooseKindComputer(context_), 137);
+  block_->armies[kChoiceArmy].flags &= ~(1u << 24);
+  block_->armies[kChoiceArmy].position = unit_->position;
+  EXPECT_EQ(ChooseKindComputer(context_), 137) << "the army within 5,000";
+}
+
 // ------------------------------------------------------- in the product step
 
 TEST_F(KindChoiceTest, AComputerUnitChoosesItsKindInTheSimulationPhase) {

@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int32_t kChoiceMostMasterRow = 2359;
-constexpr int32_t kChoiceClassBytes = 50;
-constexpr int32_t kChoiceNoClass = 255;
 constexpr int32_t kChoiceSelectors = 6;
 constexpr int32_t kChoiceFirstPlayerArmy = 140;
 constexpr int32_t kChoiceFirstMountActor = 150;
@@ -71,9 +68,7 @@ bool Accepts(int32_t unit, int32_t event) { return QueryActorActionState(unit, e
 int32_t Selector() { return GetGameModeValue12(); }
 int32_t SelectorIndex() { return std::clamp(Selector(), 0, kChoiceSelectors - 1); }
 
-const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) {
-  return record.group != nullptr ? record.group->army : nullptr;
-}
+const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) { return GetUnitArmyAiRecord(&record); }
 int32_t ArmyAiState(const UnitRuntimeRecord& record) {
   const ArmyAiRecord* ai = ArmyAiOf(record);
   return ai != nullptr ? ai->state : -1;
@@ -95,21 +90,6 @@ int32_t SideOf(int32_t unit) {
 uint8_t UnitFlagsOf(int32_t unit) {
   const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
   return battleUnit != nullptr ? battleUnit->flags : uint8_t{0};
-}
-
-const CharacterRecord* MasterRowOf(const UnitRuntimeRecord& record) {
-  const BattleUnitRecord* battleUnit = GetUnitRecord(record.unit);
-  if (battleUnit == nullptr || battleUnit->masterRow < 0 || battleUnit->masterRow > kChoiceMostMasterRow) {
-    return nullptr;
-  }
-  return GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), battleUnit->masterRow);
-}
-// The signed class byte of the unit's master row; 255 without a row or
-// outside 0..49, which fails every test asking for a class.
-int32_t ClassOf(const UnitRuntimeRecord& record) {
-  const CharacterRecord* row = MasterRowOf(record);
-  if (row == nullptr || row->byte32 < 0 || row->byte32 >= kChoiceClassBytes) return kChoiceNoClass;
-  return row->byte32;
 }
 
 float Distance2d(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -262,7 +242,7 @@ bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
 bool WantsKind38(BehaviourContext* context) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
-  const CharacterRecord* row = MasterRowOf(*record);
+  const CharacterRecord* row = GetUnitMasterRow(*record);
   if (row == nullptr || (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x8u) == 0) return false;
   const int32_t army = ArmyIndex(*record);
   const BattleSimBlock* block = GetBattleSimBlock();
@@ -575,7 +555,7 @@ bool WantsKind30(BehaviourContext* context) {
 
 bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || ClassOf(*record) != 1) return false;
+  if (record == nullptr || GetUnitClassByte(*record) != 1) return false;
   if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
   if (!IsActiveTarget(*record) || !Accepts(record->unit, 51)) return false;
   const float d = Distance2d(record->target->position, record->position);
@@ -585,7 +565,7 @@ bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
 
 bool WantsKind65(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || ClassOf(*record) != 14) return false;
+  if (record == nullptr || GetUnitClassByte(*record) != 14) return false;
   if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
   if (record->officerCategory == 15) return false;
   return !(ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit));

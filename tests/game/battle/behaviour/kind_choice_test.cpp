@@ -54,6 +54,13 @@ struct ChoiceAnswers {
   bool engageNow = false;
   int32_t ridden = -1;
   bool status = false;
+  int32_t affinity = -1;
+  int32_t relation = 2;
+  int32_t statusValue = 100;
+  bool weaponUsable = false;
+  int32_t garrisonAreas[2] = {128, 128};
+  bool entersEnemyBase = false;
+  float standOffset = 0.0f;
 };
 ChoiceAnswers& Answers() {
   static ChoiceAnswers answers;
@@ -71,6 +78,19 @@ KindChoiceOps AnsweringOps() {
   ops.canEngageNow = [](const UnitRuntimeRecord&) { return Answers().engageNow; };
   ops.getRiddenActor = [](int32_t) { return Answers().ridden; };
   ops.queryActorStatus = [](int32_t) { return Answers().status; };
+  ops.getUnitAffinityClass = [](int32_t) { return Answers().affinity; };
+  ops.getSideRelationValue = [](int32_t, int32_t) { return Answers().relation; };
+  ops.getActorStatusValue = [](int32_t) { return Answers().statusValue; };
+  ops.isWeaponClassUsable = [](int32_t) { return Answers().weaponUsable; };
+  ops.getBaseOfGarrisonArmy = [](int32_t, int32_t* a, int32_t* b) {
+    *a = Answers().garrisonAreas[0];
+    *b = Answers().garrisonAreas[1];
+  };
+  ops.routeEntersEnemyBase = [](int32_t, int32_t, int32_t) { return Answers().entersEnemyBase; };
+  ops.getMapSlotStandPoint = [](int32_t, hxgl::S_VECTOR4* point) {
+    *point = hxgl::S_VECTOR4{10500.0f + Answers().standOffset, 0.0f, 10500.0f, 1.0f};
+    return int32_t{9};
+  };
   return ops;
 }
 
@@ -78,6 +98,7 @@ KindChoiceOps AnsweringOps() {
 struct ChoicePlayers {
   bool available = false;
   int32_t counter = 0;
+  int32_t linked = 150;
 };
 ChoicePlayers& Players() {
   static ChoicePlayers players;
@@ -109,6 +130,7 @@ class KindChoiceTest : public BattleBehaviourTest {
     GetGameModeState()->modeNumber.store(0);
     simServices_->isPlayerAvailable = [](int32_t) { return Players().available; };
     simServices_->playerCounter = [](int32_t) { return Players().counter; };
+    simServices_->playerLinkedUnit = [](int32_t) { return Players().linked; };
     Group(kChoiceArmy, kChoiceGroup);
     unit_ = &Unit(kChoiceUnit, kChoiceGroup, kUnitControllerComputer);
     unit_->destinationArea = kChoiceArea;
@@ -141,6 +163,24 @@ class KindChoiceTest : public BattleBehaviourTest {
     return target;
   }
   int32_t Choose() { return ChooseKindComputer(context_, AnsweringOps()); }
+  // A side-1 unit at half strength, player 0's linked unit, whose target
+  // is player 0's bound unit; the player's relation to the unit's class is
+  // `relation`, and the percent roll (the fourth draw) holds.
+  void SetUpKind89(int32_t relation) {
+    GetGameModeState()->modeNumber.store(2);
+    Group(kChoiceArmy, kChoiceGroup, 1);
+    data_->units[kChoiceUnit].side = 1;
+    data_->units[kChoiceUnit].strength = 50.0f;
+    unit_->flags2 |= 0x8u;
+    UnitRuntimeRecord& player = Player(800.0f);
+    player.flags |= kUnitRuntimeActorBound;
+    unit_->target = &player;
+    Accept(kChoiceUnit, 10);
+    Players().linked = kChoiceUnit;
+    Answers().affinity = 1;
+    Answers().relation = relation;
+    SetRandomSeed(SeedWhere([](const auto& d) { return d[3] < 10; }));
+  }
 
   UnitRuntimeRecord* unit_ = nullptr;
   BehaviourContext* context_ = nullptr;
@@ -331,6 +371,39 @@ const ChoiceCase kChoiceCases[] = {
          Answers().rate = 100;
        },
        79},
+      {"kind 79: the second form on a hard selector",
+       [](KindChoiceTest& t) {
+         GetGameModeState()->modeNumber.store(3);
+         t.Group(kChoiceArmy, kChoiceGroup, 1);
+         t.data_->units[kChoiceUnit].side = 1;
+         KindChoiceTest::Row()->officer = 50;
+         t.Target(800.0f);
+         t.Accept(kChoiceUnit, 10);
+         t.Accept(kChoiceUnit, 23);
+         Answers().ready = true;
+         Answers().weaponUsable = true;
+         Answers().rate = 200;
+       },
+       79},
+      {"kind 79's second form without a usable weapon",
+       [](KindChoiceTest& t) {
+         GetGameModeState()->modeNumber.store(3);
+         t.Group(kChoiceArmy, kChoiceGroup, 1);
+         t.data_->units[kChoiceUnit].side = 1;
+         KindChoiceTest::Row()->officer = 50;
+         t.Target(800.0f);
+         t.Accept(kChoiceUnit, 10);
+         t.Accept(kChoiceUnit, 23);
+         Answers().ready = true;
+         Answers().rate = 200;
+       },
+       137},
+      {"kind 89: a weak linked unit facing its player",
+       [](KindChoiceTest& t) { t.SetUpKind89(1); },
+       89},
+      {"kind 89 with a relation of 2",
+       [](KindChoiceTest& t) { t.SetUpKind89(2); },
+       137},
       {"kind 66: escort an available player",
        [](KindChoiceTest& t) {
          t.Player(1500.0f);
@@ -340,6 +413,37 @@ const ChoiceCase kChoiceCases[] = {
       {"kind 9: a group in state 3",
        [](KindChoiceTest& t) { t.block_->groups[kChoiceGroup].state = 3; },
        9},
+      {"kind 9: a garrison unit whose way crosses an enemy base",
+       [](KindChoiceTest& t) {
+         t.unit_->flags2 |= 0x20u;
+         Answers().garrisonAreas[0] = 7;
+         Answers().garrisonAreas[1] = 8;
+         Answers().entersEnemyBase = true;
+       },
+       9},
+      {"kind 9's garrison unit heading for its own base",
+       [](KindChoiceTest& t) {
+         t.unit_->flags2 |= 0x20u;
+         Answers().garrisonAreas[1] = kChoiceArea;
+         Answers().entersEnemyBase = true;
+       },
+       137},
+      {"kind 9: a map-slot unit far from its stand point",
+       [](KindChoiceTest& t) {
+         t.unit_->flags2 |= 0x40u;
+         t.data_->armies[kChoiceArmy].countWord = 5;
+         Answers().standOffset = 2500.0f;
+         Answers().entersEnemyBase = true;
+       },
+       9},
+      {"kind 9's map-slot unit near its stand point",
+       [](KindChoiceTest& t) {
+         t.unit_->flags2 |= 0x40u;
+         t.data_->armies[kChoiceArmy].countWord = 5;
+         Answers().standOffset = 2499.0f;
+         Answers().entersEnemyBase = true;
+       },
+       137},
       {"kind 10: asked by the army",
        [](KindChoiceTest& t) { t.block_->armies[kChoiceArmy].flags |= 1u << 14; },
        10},

@@ -163,6 +163,72 @@ class KindChoiceTest : public BattleBehaviourTest {
     return target;
   }
   int32_t Choose() { return ChooseKindComputer(context_, AnsweringOps()); }
+  // Kind 3's unit (AI level 15, second flag 0x8, event 25) that would also
+  // take kind 34, with the first draw below its chance or not.
+  void SetUpKind3(bool rollHolds) {
+    unit_->aiLevel = 15;
+    unit_->flags2 |= 0x8u;
+    unit_->flags |= kChoiceLeaveArea;
+    Accept(kChoiceUnit, 25);
+    SetRandomSeed(SeedWhere([rollHolds](const auto& d) { return (d[0] < 50) == rollHolds; }));
+  }
+  // A flagged row of army 105, whose escort record is taken at `progress`.
+  void SetUpEscort(int32_t progress) {
+    Group(105, kChoiceGroup);
+    Row()->flags |= 0x8u << 24;
+    block_->escorts.records[5].kind = 1;
+    block_->escorts.records[5].progress = progress;
+  }
+  // A horse of army 140 that would also take kind 34, 5,000 from its
+  // player's unit, which accepts `busyEvent` (-1 none).
+  void SetUpHorse(int32_t busyEvent) {
+    Group(140, kChoiceGroup);
+    data_->units[kChoiceUnit].flags |= kUnitFlagHorseArmy;
+    unit_->flags |= kChoiceLeaveArea;
+    Player(5000.0f);
+    if (busyEvent >= 0) Accept(kChoicePlayerUnit, busyEvent);
+  }
+  // A gimmick seeker whose group stands 1,500 away on ground at `ground`
+  // below a collision height of 0, with a spot 500 from the group.
+  void SetUpHighGroup(float ground) {
+    unit_->flags2 |= 0x80u;
+    block_->groups[kChoiceGroup].position = hxgl::S_VECTOR4{12000.0f, 0.0f, 10500.0f, 1.0f};
+    Answers().ground = ground;
+    SpawnSpot& spot = block_->spawnSpots[0];
+    spot.stageObject = 3;
+    spot.area = 9;
+    spot.position = hxgl::S_VECTOR4{12500.0f, 0.0f, 10500.0f, 1.0f};
+  }
+  // A side-1 officer on selector 3, ready, with events 10 and 23 and an
+  // active target; its weapon class usable or not.
+  void SetUpSecondCharge(bool weaponUsable) {
+    GetGameModeState()->modeNumber.store(3);
+    Group(kChoiceArmy, kChoiceGroup, 1);
+    data_->units[kChoiceUnit].side = 1;
+    Row()->officer = 50;
+    Target(800.0f);
+    Accept(kChoiceUnit, 10);
+    Accept(kChoiceUnit, 23);
+    Answers().ready = true;
+    Answers().weaponUsable = weaponUsable;
+    Answers().rate = 200;
+  }
+  // A garrison-bound unit whose route enters an enemy base; its base's
+  // second area is `area`.
+  void SetUpGarrison(int32_t area) {
+    unit_->flags2 |= 0x20u;
+    Answers().garrisonAreas[0] = 8;
+    Answers().garrisonAreas[1] = area;
+    Answers().entersEnemyBase = true;
+  }
+  // A map-slot-bound unit whose route enters an enemy base, `offset` from
+  // its army's stand point.
+  void SetUpMapSlot(float offset) {
+    unit_->flags2 |= 0x40u;
+    data_->armies[kChoiceArmy].countWord = 5;
+    Answers().standOffset = offset;
+    Answers().entersEnemyBase = true;
+  }
   // A side-1 unit at half strength, player 0's linked unit, whose target
   // is player 0's bound unit; the player's relation to the unit's class is
   // `relation`, and the percent roll (the fourth draw) holds.
@@ -248,249 +314,133 @@ TEST(KindChoiceRoutines, CollisionHeightIsZeroOutsideTheBattleWorld) {
 // ------------------------------------------------------------ the ordered choice
 
 const ChoiceCase kChoiceCases[] = {
-      {"nothing holds", [](KindChoiceTest&) {}, 137},
-      {"kind 3 before kind 34",
-       [](KindChoiceTest& t) {
-         t.unit_->aiLevel = 15;
-         t.unit_->flags2 |= 0x8u;
-         t.unit_->flags |= kChoiceLeaveArea;
-         t.Accept(kChoiceUnit, 25);
-         SetRandomSeed(SeedWhere([](const auto& d) { return d[0] < 50; }));
-       },
-       3},
-      {"kind 3's failed roll falls to kind 34",
-       [](KindChoiceTest& t) {
-         t.unit_->aiLevel = 15;
-         t.unit_->flags2 |= 0x8u;
-         t.unit_->flags |= kChoiceLeaveArea;
-         t.Accept(kChoiceUnit, 25);
-         SetRandomSeed(SeedWhere([](const auto& d) { return d[0] >= 50; }));
-       },
-       34},
-      {"kind 38: an escort to wait for",
-       [](KindChoiceTest& t) {
-         t.Group(105, kChoiceGroup);
-         KindChoiceTest::Row()->flags |= 0x8u << 24;
-         t.block_->escorts.records[5].kind = 1;
-         t.block_->escorts.records[5].progress = 50;
-       },
-       38},
-      {"kind 38's escort at full progress",
-       [](KindChoiceTest& t) {
-         t.Group(105, kChoiceGroup);
-         KindChoiceTest::Row()->flags |= 0x8u << 24;
-         t.block_->escorts.records[5].kind = 1;
-         t.block_->escorts.records[5].progress = 100;
-       },
-       137},
-      {"kind 52: a horse far from its player",
-       [](KindChoiceTest& t) {
-         t.Group(140, kChoiceGroup);
-         t.data_->units[kChoiceUnit].flags |= kUnitFlagHorseArmy;
-         t.unit_->flags |= kChoiceLeaveArea;
-         t.Player(5000.0f);
-       },
-       52},
-      {"kind 52's player busy: kind 34",
-       [](KindChoiceTest& t) {
-         t.Group(140, kChoiceGroup);
-         t.data_->units[kChoiceUnit].flags |= kUnitFlagHorseArmy;
-         t.unit_->flags |= kChoiceLeaveArea;
-         t.Player(5000.0f);
-         t.Accept(kChoicePlayerUnit, 7);
-       },
-       34},
-      {"kind 34: an unusable destination", [](KindChoiceTest& t) { t.unit_->destinationArea = 0; }, 34},
-      {"kind 26: a player in the face",
-       [](KindChoiceTest& t) {
-         t.Accept(kChoiceUnit, 15);
-         t.Player(300.0f);
-         SetRandomSeed(SeedWhere([](const auto& d) { return d[1] >= 95; }));
-       },
-       26},
-      {"kind 25: a cell of a state-5 area",
-       [](KindChoiceTest&) {
-         GetGameModeState()->flagsA.store(0x4000u);
-         Answers().state5 = true;
-       },
-       25},
-      {"kind 20: a gimmick in a gate area",
-       [](KindChoiceTest& t) {
-         t.data_->routeNodes[kChoiceArea].state = 3;
-         t.Accept(kChoiceUnit, 0);
-         SpawnSpot& spot = t.block_->spawnSpots[4];
-         spot.stageObject = 7;
-         spot.area = kChoiceArea;
-         spot.position = t.unit_->position;
-         SetRandomSeed(SeedWhere([](const auto& d) { return d[2] >= 80; }));
-       },
-       20},
-      {"kind 40: a flagged gimmick",
-       [](KindChoiceTest& t) {
-         t.unit_->flags |= kChoiceFlaggedGimmick;
-         t.unit_->kindParameter = 9;
-         Answers().liveEntry = true;
-       },
-       40},
-      {"kind 14: a gimmick at a high group",
-       [](KindChoiceTest& t) {
-         t.unit_->flags2 |= 0x80u;
-         t.block_->groups[kChoiceGroup].position = hxgl::S_VECTOR4{12000.0f, 0.0f, 10500.0f, 1.0f};
-         Answers().ground = -500.0f;
-         SpawnSpot& spot = t.block_->spawnSpots[0];
-         spot.stageObject = 3;
-         spot.area = 9;
-         spot.position = hxgl::S_VECTOR4{12500.0f, 0.0f, 10500.0f, 1.0f};
-       },
-       14},
-      {"kind 14 with the group 499 above the ground",
-       [](KindChoiceTest& t) {
-         t.unit_->flags2 |= 0x80u;
-         t.block_->groups[kChoiceGroup].position = hxgl::S_VECTOR4{12000.0f, 0.0f, 10500.0f, 1.0f};
-         Answers().ground = -499.0f;
-         SpawnSpot& spot = t.block_->spawnSpots[0];
-         spot.stageObject = 3;
-         spot.position = hxgl::S_VECTOR4{12500.0f, 0.0f, 10500.0f, 1.0f};
-       },
-       137},
-      {"kind 57: role 4 of a state-21 army without a bound target",
-       [](KindChoiceTest& t) {
-         t.unit_->role = 4;
-         t.block_->armies[kChoiceArmy].state = 21;
-       },
-       57},
-      {"kind 79: an officer's charge",
-       [](KindChoiceTest& t) {
-         GetGameModeState()->modeNumber.store(5);
-         KindChoiceTest::Row()->officer = 50;
-         t.Target(800.0f);
-         t.Accept(kChoiceUnit, 10);
-         t.Accept(kChoiceUnit, 22);
-         t.unit_->reactionInterval = 100;
-         Answers().ready = true;
-         Answers().rate = 100;
-       },
-       79},
-      {"kind 79: the second form on a hard selector",
-       [](KindChoiceTest& t) {
-         GetGameModeState()->modeNumber.store(3);
-         t.Group(kChoiceArmy, kChoiceGroup, 1);
-         t.data_->units[kChoiceUnit].side = 1;
-         KindChoiceTest::Row()->officer = 50;
-         t.Target(800.0f);
-         t.Accept(kChoiceUnit, 10);
-         t.Accept(kChoiceUnit, 23);
-         Answers().ready = true;
-         Answers().weaponUsable = true;
-         Answers().rate = 200;
-       },
-       79},
-      {"kind 79's second form without a usable weapon",
-       [](KindChoiceTest& t) {
-         GetGameModeState()->modeNumber.store(3);
-         t.Group(kChoiceArmy, kChoiceGroup, 1);
-         t.data_->units[kChoiceUnit].side = 1;
-         KindChoiceTest::Row()->officer = 50;
-         t.Target(800.0f);
-         t.Accept(kChoiceUnit, 10);
-         t.Accept(kChoiceUnit, 23);
-         Answers().ready = true;
-         Answers().rate = 200;
-       },
-       137},
-      {"kind 89: a weak linked unit facing its player",
-       [](KindChoiceTest& t) { t.SetUpKind89(1); },
-       89},
-      {"kind 89 with a relation of 2",
-       [](KindChoiceTest& t) { t.SetUpKind89(2); },
-       137},
-      {"kind 66: escort an available player",
-       [](KindChoiceTest& t) {
-         t.Player(1500.0f);
-         Players().available = true;
-       },
-       66},
-      {"kind 9: a group in state 3",
-       [](KindChoiceTest& t) { t.block_->groups[kChoiceGroup].state = 3; },
-       9},
-      {"kind 9: a garrison unit whose way crosses an enemy base",
-       [](KindChoiceTest& t) {
-         t.unit_->flags2 |= 0x20u;
-         Answers().garrisonAreas[0] = 7;
-         Answers().garrisonAreas[1] = 8;
-         Answers().entersEnemyBase = true;
-       },
-       9},
-      {"kind 9's garrison unit heading for its own base",
-       [](KindChoiceTest& t) {
-         t.unit_->flags2 |= 0x20u;
-         Answers().garrisonAreas[1] = kChoiceArea;
-         Answers().entersEnemyBase = true;
-       },
-       137},
-      {"kind 9: a map-slot unit far from its stand point",
-       [](KindChoiceTest& t) {
-         t.unit_->flags2 |= 0x40u;
-         t.data_->armies[kChoiceArmy].countWord = 5;
-         Answers().standOffset = 2500.0f;
-         Answers().entersEnemyBase = true;
-       },
-       9},
-      {"kind 9's map-slot unit near its stand point",
-       [](KindChoiceTest& t) {
-         t.unit_->flags2 |= 0x40u;
-         t.data_->armies[kChoiceArmy].countWord = 5;
-         Answers().standOffset = 2499.0f;
-         Answers().entersEnemyBase = true;
-       },
-       137},
-      {"kind 10: asked by the army",
-       [](KindChoiceTest& t) { t.block_->armies[kChoiceArmy].flags |= 1u << 14; },
-       10},
-      {"kind 35: challenge a player",
-       [](KindChoiceTest& t) {
-         t.Player(4000.0f);
-         t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
-         Players().counter = 300;
-       },
-       35},
-      {"kind 11: the group's combat lock",
-       [](KindChoiceTest& t) { t.block_->groups[kChoiceGroup].flags |= 0x2000u; },
-       11},
-      {"kind 17: a gimmick below a high target",
-       [](KindChoiceTest& t) {
-         t.Target(300.0f, 600.0f);
-         Answers().nearGround = true;
-         SpawnSpot& spot = t.block_->spawnSpots[1];
-         spot.stageObject = 5;
-         spot.position = t.unit_->target->position;
-       },
-       17},
-      {"kind 47: a player with a target close by",
-       [](KindChoiceTest& t) {
-         UnitRuntimeRecord& player = t.Player(400.0f);
-         player.flags |= kUnitRuntimeHasTarget;
-         t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
-       },
-       47},
-      {"kind 30: a player close by an army in state 4",
-       [](KindChoiceTest& t) {
-         t.Player(400.0f);
-         t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
-         t.block_->armies[kChoiceArmy].state = 4;
-         SetRandomSeed(SeedWhere([](const auto& d) { return d[3] >= 95; }));
-       },
-       30},
-      {"kind 64: class 1 far from its target",
-       [](KindChoiceTest& t) {
-         KindChoiceTest::Row()->byte32 = 1;
-         t.Target(1500.0f);
-         t.Accept(kChoiceUnit, 51);
-       },
-       64},
-      {"kind 65: class 14 without the status",
-       [](KindChoiceTest&) { KindChoiceTest::Row()->byte32 = 14; },
-       65},
+  {"nothing holds", [](KindChoiceTest&) {}, 137},
+  {"kind 3 before kind 34", [](KindChoiceTest& t) { t.SetUpKind3(true); }, 3},
+  {"kind 3's failed roll falls to kind 34", [](KindChoiceTest& t) { t.SetUpKind3(false); }, 34},
+  {"kind 38: an escort to wait for", [](KindChoiceTest& t) { t.SetUpEscort(50); }, 38},
+  {"kind 38's escort at full progress", [](KindChoiceTest& t) { t.SetUpEscort(100); }, 137},
+  {"kind 52: a horse far from its player", [](KindChoiceTest& t) { t.SetUpHorse(-1); }, 52},
+  {"kind 52's player busy: kind 34", [](KindChoiceTest& t) { t.SetUpHorse(7); }, 34},
+  {"kind 34: an unusable destination", [](KindChoiceTest& t) { t.unit_->destinationArea = 0; }, 34},
+  {"kind 26: a player in the face",
+   [](KindChoiceTest& t) {
+     t.Accept(kChoiceUnit, 15);
+     t.Player(300.0f);
+     SetRandomSeed(SeedWhere([](const auto& d) { return d[1] >= 95; }));
+   },
+   26},
+  {"kind 25: a cell of a state-5 area",
+   [](KindChoiceTest&) {
+     GetGameModeState()->flagsA.store(0x4000u);
+     Answers().state5 = true;
+   },
+   25},
+  {"kind 20: a gimmick in a gate area",
+   [](KindChoiceTest& t) {
+     t.data_->routeNodes[kChoiceArea].state = 3;
+     t.Accept(kChoiceUnit, 0);
+     SpawnSpot& spot = t.block_->spawnSpots[4];
+     spot.stageObject = 7;
+     spot.area = kChoiceArea;
+     spot.position = t.unit_->position;
+     SetRandomSeed(SeedWhere([](const auto& d) { return d[2] >= 80; }));
+   },
+   20},
+  {"kind 40: a flagged gimmick",
+   [](KindChoiceTest& t) {
+     t.unit_->flags |= kChoiceFlaggedGimmick;
+     t.unit_->kindParameter = 9;
+     Answers().liveEntry = true;
+   },
+   40},
+  {"kind 14: a gimmick at a high group", [](KindChoiceTest& t) { t.SetUpHighGroup(-500.0f); }, 14},
+  {"kind 14 with the group 499 above the ground", [](KindChoiceTest& t) { t.SetUpHighGroup(-499.0f); }, 137},
+  {"kind 57: role 4 of a state-21 army without a bound target",
+   [](KindChoiceTest& t) {
+     t.unit_->role = 4;
+     t.block_->armies[kChoiceArmy].state = 21;
+   },
+   57},
+  {"kind 79: an officer's charge",
+   [](KindChoiceTest& t) {
+     GetGameModeState()->modeNumber.store(5);
+     KindChoiceTest::Row()->officer = 50;
+     t.Target(800.0f);
+     t.Accept(kChoiceUnit, 10);
+     t.Accept(kChoiceUnit, 22);
+     t.unit_->reactionInterval = 100;
+     Answers().ready = true;
+     Answers().rate = 100;
+   },
+   79},
+  {"kind 79: the second form on a hard selector", [](KindChoiceTest& t) { t.SetUpSecondCharge(true); }, 79},
+  {"kind 79's second form without a usable weapon", [](KindChoiceTest& t) { t.SetUpSecondCharge(false); }, 137},
+  {"kind 89: a weak linked unit facing its player",
+   [](KindChoiceTest& t) { t.SetUpKind89(1); },
+   89},
+  {"kind 89 with a relation of 2",
+   [](KindChoiceTest& t) { t.SetUpKind89(2); },
+   137},
+  {"kind 66: escort an available player",
+   [](KindChoiceTest& t) {
+     t.Player(1500.0f);
+     Players().available = true;
+   },
+   66},
+  {"kind 9: a group in state 3",
+   [](KindChoiceTest& t) { t.block_->groups[kChoiceGroup].state = 3; },
+   9},
+  {"kind 9: a garrison unit whose way crosses an enemy base", [](KindChoiceTest& t) { t.SetUpGarrison(7); }, 9},
+  {"kind 9's garrison unit heading for its own base", [](KindChoiceTest& t) { t.SetUpGarrison(kChoiceArea); }, 137},
+  {"kind 9: a map-slot unit far from its stand point", [](KindChoiceTest& t) { t.SetUpMapSlot(2500.0f); }, 9},
+  {"kind 9's map-slot unit near its stand point", [](KindChoiceTest& t) { t.SetUpMapSlot(2499.0f); }, 137},
+  {"kind 10: asked by the army",
+   [](KindChoiceTest& t) { t.block_->armies[kChoiceArmy].flags |= 1u << 14; },
+   10},
+  {"kind 35: challenge a player",
+   [](KindChoiceTest& t) {
+     t.Player(4000.0f);
+     t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
+     Players().counter = 300;
+   },
+   35},
+  {"kind 11: the group's combat lock",
+   [](KindChoiceTest& t) { t.block_->groups[kChoiceGroup].flags |= 0x2000u; },
+   11},
+  {"kind 17: a gimmick below a high target",
+   [](KindChoiceTest& t) {
+     t.Target(300.0f, 600.0f);
+     Answers().nearGround = true;
+     SpawnSpot& spot = t.block_->spawnSpots[1];
+     spot.stageObject = 5;
+     spot.position = t.unit_->target->position;
+   },
+   17},
+  {"kind 47: a player with a target close by",
+   [](KindChoiceTest& t) {
+     UnitRuntimeRecord& player = t.Player(400.0f);
+     player.flags |= kUnitRuntimeHasTarget;
+     t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
+   },
+   47},
+  {"kind 30: a player close by an army in state 4",
+   [](KindChoiceTest& t) {
+     t.Player(400.0f);
+     t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
+     t.block_->armies[kChoiceArmy].state = 4;
+     SetRandomSeed(SeedWhere([](const auto& d) { return d[3] >= 95; }));
+   },
+   30},
+  {"kind 64: class 1 far from its target",
+   [](KindChoiceTest& t) {
+     KindChoiceTest::Row()->byte32 = 1;
+     t.Target(1500.0f);
+     t.Accept(kChoiceUnit, 51);
+   },
+   64},
+  {"kind 65: class 14 without the status",
+   [](KindChoiceTest&) { KindChoiceTest::Row()->byte32 = 14; },
+   65},
 };
 
 TEST_P(KindChoiceOrderTest, TheFirstTestThatHoldsDecidesInTheListsOrder) {

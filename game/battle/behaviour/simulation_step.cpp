@@ -4,6 +4,8 @@
 
 #include "engine/core/frame_timer.h"
 #include "game/battle/behaviour/behaviour_dispatch.h"
+#include "game/battle/behaviour/gather_slots.h"
+#include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -65,6 +67,9 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.transitionHandler = &TransitionOfCurrentKind;
   ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
   ops.units.dispatchBehaviour = &ActionOfStoredKind;
+  ops.units.chooseKindComputer = &ChooseKindComputer;
+  ops.stepGatherSlot = &StepGatherSlot;
+  ops.rebucketUnit = &RebucketUnit;
   return ops;
 }
 
@@ -72,10 +77,10 @@ SimulationStepOps MakeSimulationStepOps() {
 
 const SimulationStepOps& GetSimulationStepOps() {
   // Joined when their owners exist: the mounts' cells, step and sync, the
-  // gather slots, the unit buckets, the sides' stratagem requests, the
-  // army order queue and the battle point lists, the controller-1 kind
-  // choice with its pre-choice and actor-bound steps, the behaviour
-  // state's reset, the unit's removal and the actor status query.
+  // sides' stratagem requests, the army order queue and the battle point
+  // lists, the pre-choice and actor-bound steps of computer-steered units,
+  // the behaviour state's reset, the unit's removal and the actor status
+  // query.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }
@@ -135,7 +140,7 @@ void StepUnitRuntimes(BattleSimBlock* block, int32_t frameTicks, const Simulatio
   if (!Suspended()) {
     const uint32_t tick = block->tick;
     if (ops.stepGatherSlot != nullptr) {
-      for (int32_t slot = 0; slot < kSimGatherSlots; ++slot) ops.stepGatherSlot(block, slot);
+      for (int32_t slot = 0; slot < kSimGatherSlots; ++slot) ops.stepGatherSlot(block, slot, frameTicks);
     }
     ForStaggeredUnits(static_cast<int32_t>(tick % kSimRetargetPeriod), kSimRetargetPeriod, frameTicks, [&](int32_t u) {
       UnitRuntimeRecord& unit = block->units[u];

@@ -42,9 +42,9 @@ struct SimulationStepOps {
   // of mount `mount` of the mount list (SyncMountRecord).
   void (*stepMountRecords)(BattleSimBlock* block) = nullptr;
   void (*syncMountRecord)(BattleSimBlock* block, int32_t mount) = nullptr;
-  // Gather slot `slot`'s step (StepGatherSlot) and unit `unit` moved to
-  // the bucket of its actor's coarse cell (RebucketUnit).
-  void (*stepGatherSlot)(BattleSimBlock* block, int32_t slot) = nullptr;
+  // Gather slot `slot`'s step with the frame's ticks (StepGatherSlot) and
+  // unit `unit` moved to the bucket of its coarse cell (RebucketUnit).
+  void (*stepGatherSlot)(BattleSimBlock* block, int32_t slot, int32_t frameTicks) = nullptr;
   void (*rebucketUnit)(BattleSimBlock* block, int32_t unit) = nullptr;
   SideDispatchOps sides;
   UnitStepOps units;

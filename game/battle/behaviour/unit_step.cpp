@@ -26,7 +26,6 @@ constexpr int32_t kUnitKindStrike = 32;
 constexpr int32_t kUnitKindAttachedIdle = 135;
 constexpr int32_t kUnitMostMasterRow = 2359;
 constexpr int32_t kUnitClassBytes = 50;
-constexpr int32_t kUnitNoClass = 255;
 constexpr float kUnitNearPlayer = 2000.0f;
 constexpr float kUnitRivalReach = 3000.0f;
 constexpr float kUnitEscortReach = 2000.0f;
@@ -57,18 +56,6 @@ int32_t ArmyAiState(const UnitRuntimeRecord& record) {
 int32_t SideOf(int32_t unit) {
   const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
   return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
-}
-
-// The unit's master row, null above row 2359 or without a battle record.
-const CharacterRecord* MasterRowOf(const UnitRuntimeRecord& record) {
-  const BattleUnitRecord* battleUnit = GetUnitRecord(record.unit);
-  if (battleUnit == nullptr || battleUnit->masterRow < 0 || battleUnit->masterRow > kUnitMostMasterRow) return nullptr;
-  return GetCharacterRecord(GetCharacterTable(), battleUnit->masterRow);
-}
-// The row's class byte, 255 without a row or outside 0..49.
-int32_t ClassOf(const CharacterRecord* row) {
-  if (row == nullptr || row->byte32 < 0 || row->byte32 >= kUnitClassBytes) return kUnitNoClass;
-  return row->byte32;
 }
 
 bool Accepts(const UnitRuntimeRecord& record, int32_t event) { return QueryActorActionState(record.unit, event); }
@@ -211,7 +198,7 @@ void SetUnitWaitAfterAction(BehaviourContext* context) {
                     (IsActiveWith2(*record, kUnitNearPlayerFast) && record->role != 14);
   uint32_t wait = fast ? 6 : 12;
   if (wait == 6 && GetGameModeState()->modeNumber.load(std::memory_order_relaxed) == 5) {
-    const CharacterRecord* row = MasterRowOf(*record);
+    const CharacterRecord* row = GetUnitMasterRow(*record);
     if (row != nullptr && row->person < 100) wait = 2;
   }
   record->waitTimer = wait;
@@ -320,11 +307,23 @@ void ClearUnitTargetForPoint(BehaviourContext* context, int32_t point, const Uni
 
 // ------------------------------------------------------------------ the upkeep
 
+const CharacterRecord* GetUnitMasterRow(const UnitRuntimeRecord& record) {
+  const BattleUnitRecord* battleUnit = GetUnitRecord(record.unit);
+  if (battleUnit == nullptr || battleUnit->masterRow < 0 || battleUnit->masterRow > kUnitMostMasterRow) return nullptr;
+  return GetCharacterRecord(GetCharacterTable(), battleUnit->masterRow);
+}
+
+int32_t GetUnitClassByte(const UnitRuntimeRecord& record) {
+  const CharacterRecord* row = GetUnitMasterRow(record);
+  if (row == nullptr || row->byte32 < 0 || row->byte32 >= kUnitClassBytes) return kUnitNoClassByte;
+  return row->byte32;
+}
+
 void UpdateUnitOfficerCategory(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
-  const int32_t c = ClassOf(MasterRowOf(*record));
-  if (c == kUnitNoClass) {
+  const int32_t c = GetUnitClassByte(*record);
+  if (c == kUnitNoClassByte) {
     record->officerCategory = 0;
     return;
   }
@@ -352,9 +351,9 @@ void UpdateUnitRole(BehaviourContext* context, const UnitStepOps& ops) {
     record->role = IsActiveWith2(*record, kUnitReevaluating2) ? 12 : 7;
     return;
   }
-  const CharacterRecord* row = MasterRowOf(*record);
+  const CharacterRecord* row = GetUnitMasterRow(*record);
   int32_t role = 0;
-  switch (ClassOf(row)) {
+  switch (GetUnitClassByte(*record)) {
     case 1: {
       const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
       role = status ? 1 : 0;

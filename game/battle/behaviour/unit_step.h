@@ -28,6 +28,7 @@
 #include "game/battle/sim/battle_distances.h"
 
 struct BehaviourContext;
+struct CharacterRecord;
 struct UnitRuntimeRecord;
 
 // Controllers of a unit runtime record.
@@ -158,6 +159,15 @@ int32_t ChooseFallbackActionController2(BehaviourContext* context, const UnitSte
 void ClearUnitTargetForPoint(BehaviourContext* context, int32_t point, const UnitStepOps& ops);
 
 // ------------------------------------------------------------------ the upkeep
+
+// A master row's class byte that names no class.
+inline constexpr int32_t kUnitNoClassByte = 255;
+// The unit's master row (0..2359); null without a battle unit record or
+// with a row outside that range.
+const CharacterRecord* GetUnitMasterRow(const UnitRuntimeRecord& record);
+// The signed class byte of the unit's master row, 255 without a row or
+// outside 0..49 (such a row has no class).
+int32_t GetUnitClassByte(const UnitRuntimeRecord& record);
 
 // The officer category from the signed class byte c of the unit's master
 // row: 0 without a row or for c outside 0..49; 13 (c 4) or 12 when c is

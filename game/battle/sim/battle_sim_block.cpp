@@ -278,3 +278,14 @@ MountRecord* GetMountRecord(int32_t mount) {
   BattleSimBlock* block = GetBattleSimBlock();
   return block == nullptr || mount < 0 || mount >= kSimMounts ? nullptr : &block->mounts[mount];
 }
+
+void ResetGatherSlot(GatherSlot* slot) {
+  if (slot == nullptr) return;
+  *slot = GatherSlot{};
+  slot->meetingPoint = kSimOrigin;
+  slot->kind = 2;
+  slot->group = kSimNoGroup;
+  for (int32_t& member : slot->members) member = kSimNoUnit;
+  slot->anchorUnit = kSimNoUnit;
+  slot->spareByte = 2;
+}

@@ -338,6 +338,10 @@ void StartEscortRecord(EscortTable* table, int32_t record);
 // its first slot that names a group (below 600); 250 when none does, for
 // a record outside 0..39 and without a battle data block.
 int32_t GetEscortFollowedArmy(const EscortTable* table, int32_t record);
+// Every member 150 and not arrived, meeting point (0, 0, 0, 1), count,
+// timer and spare word 0, kind 2, group 600 (free), anchor 150, not
+// started, spare byte 2.
+void ResetGatherSlot(GatherSlot* slot);
 // The empty values: position (0, 0, 0, 1), no army, policy, order, target,
 // side, base or node, status empty, lifetime, heading, item slot, delay,
 // bid and age 0, bidder 250.

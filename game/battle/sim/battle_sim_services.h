@@ -31,6 +31,13 @@ struct BattleSimServices {
   int32_t (*playerArmy)(int32_t player) = [](int32_t) { return int32_t{250}; };
   int32_t (*playerGroup)(int32_t player) = [](int32_t) { return int32_t{600}; };
   int32_t (*playerUnit)(int32_t player) = [](int32_t) { return int32_t{150}; };
+  // Player `player`'s linked unit (150 none), whether the player's record
+  // is available (bit 0 of its availability byte) and its counter word
+  // (compared with 300 by the units' kind choice). Default: no linked
+  // unit, not available, 0.
+  int32_t (*playerLinkedUnit)(int32_t player) = [](int32_t) { return int32_t{150}; };
+  bool (*isPlayerAvailable)(int32_t player) = [](int32_t) { return false; };
+  int32_t (*playerCounter)(int32_t player) = [](int32_t) { return int32_t{0}; };
   // Camera view slot `slot`'s three clipping planes into `planes` (12
   // floats; production: CopyViewFrustum of the render manager). False,
   // with `planes` untouched, without the slot. Default: none.

@@ -27,7 +27,7 @@ SimulationStepOps LoggingOps() {
   ops.markMountCells = [](BattleSimBlock*) { PhaseLog().push_back("mark"); };
   ops.stepMountRecords = [](BattleSimBlock*) { PhaseLog().push_back("mounts"); };
   ops.syncMountRecord = [](BattleSimBlock*, int32_t mount) { PhaseLog().push_back("sync " + std::to_string(mount)); };
-  ops.stepGatherSlot = [](BattleSimBlock*, int32_t slot) {
+  ops.stepGatherSlot = [](BattleSimBlock*, int32_t slot, int32_t) {
     if (slot == 0) PhaseLog().push_back("gather");
   };
   ops.rebucketUnit = [](BattleSimBlock*, int32_t unit) { PhaseLog().push_back("bucket " + std::to_string(unit)); };
@@ -281,6 +281,7 @@ namespace {
 TEST_F(SimulationPhaseTest, TheProductStepTakesTheBehaviourKindsTransitions) {
   Group(3, 10);
   UnitRuntimeRecord& unit = Unit(2, 10, kUnitControllerComputer);
+  unit.destinationArea = 3;  // a usable area: no choice test holds
   unit.kind = 23;
   unit.waitTimer = 0;
   UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());

@@ -1,0 +1,605 @@
+#include "game/battle/behaviour/kind_choice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/record_sync.h"
+#include "game/battle/behaviour/unit_step.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_steps.h"
+#include "game/data/state/character_record.h"
+#include "game/stage/stage_heights.h"
+
+namespace {
+
+constexpr int32_t kChoiceSelectors = 6;
+constexpr int32_t kChoiceFirstPlayerArmy = 140;
+constexpr int32_t kChoiceFirstMountActor = 150;
+constexpr int32_t kChoiceLastMountActor = 299;
+constexpr uint8_t kChoiceAnyArea = 128;
+constexpr float kChoiceProbeHeight = 30000.0f;
+
+// Second flag word bits.
+constexpr uint32_t kChoiceHoldsGroupTarget = 0x1u;
+constexpr uint32_t kChoiceReevaluating = 0x4u;
+constexpr uint32_t kChoiceLevelTop = 0x8u;
+constexpr uint32_t kChoiceGarrisonBound = 0x20u;
+constexpr uint32_t kChoiceMapSlotBound = 0x40u;
+constexpr uint32_t kChoiceGimmickSeeker = 0x80u;
+constexpr uint32_t kChoiceNoGroupMove = 0x200u;
+constexpr uint32_t kChoiceClimber = 0x400u;
+constexpr uint32_t kChoiceStaysPut = 0x2000u;
+constexpr uint32_t kChoiceRider = 0x8000u;
+
+// Game-mode flags (first word).
+constexpr uint32_t kChoiceModeActorsFree = 0x2u;
+constexpr uint32_t kChoiceModeNoRetire = 0x4u;
+constexpr uint32_t kChoiceModeStageSurfaces = 0x4000u;
+constexpr uint32_t kChoiceModeFirstPlayerOnly = 0x800000u;
+
+UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
+
+bool IsActive(const UnitRuntimeRecord& record) { return (record.flags & kUnitRuntimeActive) != 0; }
+bool IsActiveWith2(const UnitRuntimeRecord& record, uint32_t bit) {
+  return IsActive(record) && (record.flags2 & bit) != 0;
+}
+bool IsActorBound(const UnitRuntimeRecord& record) { return (record.flags & kUnitRuntimeActorBound) != 0; }
+bool IsActiveTarget(const UnitRuntimeRecord& record) {
+  return record.target != nullptr && IsActive(*record.target);
+}
+// Game-mode flag 2 lets a unit bound to an actor choose as any other; the
+// tests that a bound unit must not take stop here.
+bool IsBoundUnderFreeActors(const UnitRuntimeRecord& record) {
+  return TestGameModeFlags(kChoiceModeActorsFree, 0) && IsActive(record) && IsActorBound(record);
+}
+
+bool Accepts(int32_t unit, int32_t event) { return QueryActorActionState(unit, event); }
+
+int32_t Selector() { return GetGameModeValue12(); }
+int32_t SelectorIndex() { return std::clamp(Selector(), 0, kChoiceSelectors - 1); }
+
+const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) { return GetUnitArmyAiRecord(&record); }
+int32_t ArmyAiState(const UnitRuntimeRecord& record) {
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr ? ai->state : -1;
+}
+uint32_t ArmyAiFlags(const UnitRuntimeRecord& record) {
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr ? ai->flags : 0u;
+}
+int32_t ArmyIndex(const UnitRuntimeRecord& record) {
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr ? ai->army : kSimNoArmy;
+}
+const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) { return GetArmyRecord(ArmyIndex(record)); }
+
+int32_t SideOf(int32_t unit) {
+  const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
+  return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
+}
+uint8_t UnitFlagsOf(int32_t unit) {
+  const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
+  return battleUnit != nullptr ? battleUnit->flags : uint8_t{0};
+}
+
+float Distance2d(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+bool IsPlayerUnitIndex(int32_t unit) { return unit >= 0 && unit < kSimUnits; }
+// The x/z distance from the record to unit `unit`'s actor; none when the
+// unit has no actor.
+bool DistanceToActor(const UnitRuntimeRecord& record, int32_t unit, float* distance) {
+  if (!IsPlayerUnitIndex(unit) || ActorAt(unit) == nullptr) return false;
+  *distance = Distance2d(*GetActorPosition(unit), record.position);
+  return true;
+}
+
+// The player (0 or 1) whose unit is `unit`; -1 when neither's is.
+int32_t FindSideIndexById(int32_t unit) {
+  const BattleSimServices& services = GetBattleSimServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    if (services.playerUnit(player) == unit) return player;
+  }
+  return -1;
+}
+
+// A route node 0..127 of the battle; null else.
+const BattleRouteNodeRecord* AreaRecord(int32_t area) {
+  if (area < 0 || area >= kSimNoNode) return nullptr;
+  return GetRouteNodeRecord(area);
+}
+
+// A turn limit in [-pi, pi] is a turn being held (2 pi is none).
+bool IsTurnHeld(const UnitRuntimeRecord& record) {
+  return record.turnLimit >= -hxgl::kPi && record.turnLimit <= hxgl::kPi;
+}
+
+int32_t GridCellIndex(float value) {
+  if (!(value >= 0.0f) || !(value < 1.0e9f)) return 0;
+  return static_cast<int32_t>(value / 1000.0f);
+}
+
+// The mount condition of kinds 20 and 40: a rider (second flag 0x8000) or
+// a unit whose actor accepts event 15 must be active, re-evaluating and
+// accept event 15 again; any other unit passes.
+bool PassesMountCondition(const UnitRuntimeRecord& record) {
+  if ((record.flags2 & kChoiceRider) == 0 && !Accepts(record.unit, 15)) return true;
+  return IsActive(record) && (record.flags & kUnitRuntimeReevaluate) != 0 && Accepts(record.unit, 15);
+}
+
+bool SetGimmickFrom(UnitRuntimeRecord* record, int32_t stageObject) {
+  if (stageObject < 0) return false;
+  record->gimmickIndex = stageObject;
+  return true;
+}
+
+const SpawnSpot* SpawnSpots() {
+  const BattleSimBlock* block = GetBattleSimBlock();
+  return block != nullptr ? block->spawnSpots : nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------- the services of other owners
+
+namespace {
+
+bool IsUnitNodeNear(int32_t n, int32_t m) {
+  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), n, m);
+}
+
+KindChoiceOps MakeKindChoiceOps() {
+  KindChoiceOps ops{};
+  ops.isNodeNear = &IsUnitNodeNear;
+  return ops;
+}
+
+}  // namespace
+
+const KindChoiceOps& GetKindChoiceOps() {
+  // Joined when their owners exist: the actor's status query, ridden actor
+  // and status value; the near-ground and ground-height tests; the state-5
+  // area test; the engage-now gate; the affinity class and side relation
+  // value; the enemy-base route test, the map slot stand point and the
+  // garrison base's areas; the spawn spot searches; the mounts' readiness
+  // and attack rate; the weapon class state.
+  static const KindChoiceOps ops = MakeKindChoiceOps();
+  return ops;
+}
+
+// ------------------------------------------------------------- shared routines
+
+int32_t FindStageObjectSlotNear(const SpawnSpot* spots, int32_t area, const hxgl::S_VECTOR4& point, float radius) {
+  if (spots == nullptr) return -1;
+  for (int32_t i = 0; i < kSimSpawnSpots; ++i) {
+    const SpawnSpot& spot = spots[i];
+    // The stage objects' states are not kept yet: a spot that names an
+    // object (0..63) counts as live.
+    if (spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
+    if (area < kChoiceAnyArea && spot.area != area) continue;
+    if (Distance2d(spot.position, point) <= radius) return spot.stageObject;
+  }
+  return -1;
+}
+
+float GetCollisionHeightAtPoint(const hxgl::S_VECTOR4& point) {
+  if (!IsInBattleWorldBounds(point)) return 0.0f;
+  const float height = GetCollisionHeightAt(&point, nullptr, nullptr);
+  return height > 0.0f ? height : 0.0f;
+}
+
+int32_t RollModeTable(int32_t bonus) {
+  static constexpr int32_t kRanges[kChoiceSelectors] = {800, 550, 400, 200, 100, 100};
+  const int32_t index = std::clamp(bonus + Selector(), 0, kChoiceSelectors - 1);
+  return static_cast<int32_t>(RandomInt(static_cast<uint32_t>(kRanges[index])));
+}
+
+// ----------------------------------------------------- the tests, in order
+
+int32_t KindThreeChance(int32_t level) {
+  static constexpr float kSteps[4] = {0.0f, 12.0f, 25.0f, 50.0f};
+  level = std::max(level, 0);
+  const int32_t i = std::min(level / 5, 3);
+  const float lo = kSteps[i];
+  const float hi = kSteps[std::min(i + 1, 3)];
+  const float f = static_cast<float>(level % 5) / 5.0f;
+  return static_cast<int32_t>((1.0f - f) * lo + f * hi);
+}
+
+bool WantsKind3(BehaviourContext* context) {
+  const uint32_t p = NextRandom() % 100u;
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return false;
+  if (static_cast<int32_t>(p) >= KindThreeChance(record->aiLevel)) return false;
+  return IsActiveWith2(*record, kChoiceLevelTop) && Accepts(record->unit, 25);
+}
+
+bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return false;
+  const bool wasOwned = (record->flags & kChoiceMountOwned) != 0;
+  record->flags &= ~kChoiceMountOwned;
+  if (!Accepts(record->unit, 15) || !IsActiveWith2(*record, kChoiceReevaluating) ||
+      (ArmyAiFlags(*record) & (1u << 26)) != 0) {
+    return false;
+  }
+  const int32_t ridden = ops.getRiddenActor != nullptr ? ops.getRiddenActor(record->unit) : -1;
+  if (ridden < kChoiceFirstMountActor || ridden > kChoiceLastMountActor) return false;
+  const MountRecord* mount = GetMountRecord(ridden - kChoiceFirstMountActor);
+  if (mount == nullptr || mount->ownerUnit != record->unit) return true;
+  return wasOwned;
+}
+
+bool WantsKind38(BehaviourContext* context) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return false;
+  const CharacterRecord* row = GetUnitMasterRow(*record);
+  if (row == nullptr || (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x8u) == 0) return false;
+  const int32_t army = ArmyIndex(*record);
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || army < kSimEscortFirstArmy || army >= kSimEscortFirstArmy + kSimEscortRecords) return false;
+  const EscortRecord& escort = block->escorts.records[army - kSimEscortFirstArmy];
+  return escort.kind != 0 && escort.progress < 100;
+}
+
+bool WantsKind52(BehaviourContext* context) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || (UnitFlagsOf(record->unit) & kUnitFlagHorseArmy) == 0) return false;
+  if (!WantsKind34(context) && !(IsTurnHeld(*record) && (record->flags & kChoiceMoveTurnHeld) != 0)) return false;
+  const int32_t army = ArmyIndex(*record);
+  if (army != kChoiceFirstPlayerArmy && army != kChoiceFirstPlayerArmy + 1) return false;
+  const int32_t playerUnit = GetBattleSimServices().playerUnit(army - kChoiceFirstPlayerArmy);
+  if (!IsPlayerUnitIndex(playerUnit)) return false;
+  for (const int32_t event : {20, 0, 7, 2, 8}) {
+    if (Accepts(playerUnit, event)) return false;
+  }
+  float distance = 0.0f;
+  return DistanceToActor(*record, playerUnit, &distance) && distance >= 5000.0f;
+}
+
+bool WantsKind34(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return false;
+  switch (record->role) {
+    case 6:
+    case 14:
+    case 15:
+    case 16:
+    case 23:
+    case 24:
+      return false;
+    default:
+      if (record->role > 26) return false;
+  }
+  if ((record->flags & kChoiceLeaveArea) != 0) return true;
+  if (!IsRouteNodeUsable(record->destinationArea)) return true;
+  if (!IsTurnHeld(*record) || (record->flags & kChoiceStuck) == 0) return false;
+  if (Accepts(record->unit, 21)) {
+    record->flags &= ~kChoiceStuck;
+    return false;
+  }
+  return true;
+}
+
+bool WantsKind26(BehaviourContext* context) {
+  const uint32_t p = NextRandom() % 100u;
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || p < 95u || !Accepts(record->unit, 15)) return false;
+  float distance = 0.0f;
+  return IsPlayerUnitIndex(FindNearestPlayerUnit(*record, &distance)) && distance <= 300.0f;
+}
+
+bool WantsKind25(BehaviourContext* context, const KindChoiceOps& ops) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || !TestGameModeFlags(kChoiceModeStageSurfaces, 0)) return false;
+  const BattleRouteNodeRecord* area = AreaRecord(record->destinationArea);
+  if (area == nullptr || area->state == 5) return false;
+  return ops.isCellInState5Area != nullptr &&
+         ops.isCellInState5Area(GridCellIndex(record->position.x), GridCellIndex(record->position.z));
+}
+
+bool WantsKind20(BehaviourContext* context, const KindChoiceOps& ops) {
+  const uint32_t p = NextRandom() % 100u;
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || p < 80u) return false;
+  const BattleRouteNodeRecord* area = AreaRecord(record->destinationArea);
+  if (area == nullptr || (area->state != 3 && area->state != 4)) return false;
+  if (!Accepts(record->unit, 0) || !PassesMountCondition(*record)) return false;
+  int32_t found = -1;
+  if ((record->flags & kChoiceRankedSpawnSpot) != 0) {
+    if (ops.findNearestSpawnSpot != nullptr) found = ops.findNearestSpawnSpot(*record);
+  } else {
+    found = FindStageObjectSlotNear(SpawnSpots(), record->destinationArea, record->position, 2000.0f);
+  }
+  return SetGimmickFrom(record, found);
+}
+
+bool WantsKind40(BehaviourContext* context, const KindChoiceOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || (record->flags & kChoiceFlaggedGimmick) == 0) return false;
+  record->flags &= ~kChoiceFlaggedGimmick;
+  if (record->kindParameter == -1) return false;
+  const int32_t stageObject = record->kindParameter;
+  record->kindParameter = -1;
+  if (!PassesMountCondition(*record)) return false;
+  if (ops.findLiveEntryByIndex == nullptr || !ops.findLiveEntryByIndex(stageObject)) return false;
+  return SetGimmickFrom(record, stageObject);
+}
+
+bool WantsKind14(BehaviourContext* context, const KindChoiceOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || record->group == nullptr) return false;
+  if ((record->flags2 & kChoiceGimmickSeeker) == 0 || (record->flags2 & kChoiceRider) != 0) return false;
+  if (Accepts(record->unit, 15) || (record->group->flags & 0x2u) != 0) return false;
+  if (ops.groundHeightUnder == nullptr || ops.isUnitNearGround == nullptr) return false;
+  hxgl::S_VECTOR4 p = record->group->position;
+  p.y = kChoiceProbeHeight;
+  if (GetCollisionHeightAtPoint(p) < ops.groundHeightUnder(p) + 500.0f) return false;
+  if (Distance2d(p, record->position) <= 1000.0f && ops.isUnitNearGround(*record)) return false;
+  return SetGimmickFrom(record, FindStageObjectSlotNear(SpawnSpots(), kChoiceAnyArea, p, 1000.0f));
+}
+
+bool WantsKind57(BehaviourContext* context, const KindChoiceOps& ops) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || record->role != 4 || ArmyAiState(*record) != 21) return false;
+  const UnitRuntimeRecord* target = record->target;
+  if (target == nullptr || !IsActive(*target) || !IsActorBound(*target)) return true;
+  if (ops.isNodeNear == nullptr || !ops.isNodeNear(record->node, target->node)) return false;
+  const ArmyAiRecord* army = ArmyAiOf(*record);
+  if ((army->flags & (1u << 24)) != 0) return false;
+  return Distance2d(army->position, record->position) > 5000.0f;
+}
+
+bool WantsKind79A(BehaviourContext* context, const KindChoiceOps& ops) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return false;
+  if (!TestGameModeFlags(kChoiceModeActorsFree, 0) && Selector() == 0) return false;
+  if (!IsOfficerUnitRow(record) || !IsActiveTarget(*record)) return false;
+  if (!Accepts(record->unit, 10) || !Accepts(record->unit, 22) || Accepts(record->unit, 23)) return false;
+  if (ops.isAttackReady == nullptr || ops.attackRate == nullptr || !ops.isAttackReady(*record)) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    const int32_t unit = services.playerUnit(player);
+    if (IsPlayerUnitIndex(unit) && Accepts(unit, 20)) return false;
+  }
+  const int32_t rate = ops.attackRate(record->aiLevel, record->officerCategory);
+  const int32_t roll = static_cast<int32_t>(RandomInt(record->reactionInterval));
+  return roll < (Selector() <= 4 ? rate / 2 : rate);
+}
+
+bool WantsKind79B(BehaviourContext* context, const KindChoiceOps& ops) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return false;
+  const BattleArmyRecord* army = BattleArmyOf(*record);
+  const bool capped = (UnitFlagsOf(record->unit) & kUnitFlagLeader) != 0 && army != nullptr &&
+                      (army->flags & 0x1000u) != 0;
+  const int32_t bonus = capped ? 4 : 0;
+  if (Selector() <= 2 && bonus != 4) return false;
+  if (!IsOfficerUnitRow(record) || SideOf(record->unit) == 0 || !IsActiveTarget(*record)) return false;
+  if (!Accepts(record->unit, 23) || !Accepts(record->unit, 10)) return false;
+  if (ops.isAttackReady == nullptr || ops.attackRate == nullptr || ops.isWeaponClassUsable == nullptr) return false;
+  if (!ops.isAttackReady(*record)) return false;
+  const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
+  if (battleUnit == nullptr || !ops.isWeaponClassUsable(battleUnit->masterRow)) return false;
+  return RollModeTable(bonus) < ops.attackRate(record->aiLevel, record->officerCategory);
+}
+
+bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
+  static constexpr uint32_t kRelatedChance[kChoiceSelectors] = {0, 0, 10, 10, 20, 30};
+  static constexpr uint32_t kUnrelatedChance[kChoiceSelectors] = {0, 0, 30, 30, 50, 70};
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || Selector() <= 1 || !IsActiveWith2(*record, kChoiceLevelTop)) return false;
+  if (SideOf(record->unit) == 0) return false;
+  const UnitRuntimeRecord* target = record->target;
+  if (target == nullptr || !IsActive(*target) || !IsActorBound(*target)) return false;
+  if (!Accepts(record->unit, 10) || Accepts(record->unit, 9) || Accepts(record->unit, 2)) return false;
+  const int32_t player = FindSideIndexById(target->unit);
+  if (player < 0) return false;
+  if (TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) && player == 1) return false;
+  if (GetBattleSimServices().playerLinkedUnit(player) != record->unit) return false;
+  if (ops.getUnitAffinityClass == nullptr || ops.getSideRelationValue == nullptr) return false;
+  const int32_t unitClass = ops.getUnitAffinityClass(record->unit);
+  if (unitClass < 0 || unitClass > 2) return false;
+  const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
+  if (battleUnit == nullptr || battleUnit->strength > battleUnit->maximumStrength * 0.5f) return false;
+  const int32_t relation = ops.getSideRelationValue(player, unitClass);
+  if (relation == 2) return false;
+  if (relation != 0) return RandomPercent(kRelatedChance[SelectorIndex()]);
+  if (ops.getActorStatusValue == nullptr || ops.getActorStatusValue(record->unit) > 50) return false;
+  return RandomPercent(kUnrelatedChance[SelectorIndex()]);
+}
+
+bool WantsKind66(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || SideOf(record->unit) != 0) return false;
+  if (IsActive(*record) && (record->flags2 & (kChoiceLevelTop | kChoiceHoldsGroupTarget)) != 0) return false;
+  const uint8_t category = record->officerCategory;
+  if (category != 0 && category != 1 && category != 14 && category != 15) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  const int32_t players = TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) ? 1 : 2;
+  int32_t nearest = kSimNoUnit;
+  float best = 2000.0f;
+  for (int32_t player = 0; player < players; ++player) {
+    if (!services.isPlayerAvailable(player)) continue;
+    const int32_t unit = services.playerUnit(player);
+    float distance = 0.0f;
+    if (!DistanceToActor(*record, unit, &distance) || distance >= best) continue;
+    best = distance;
+    nearest = unit;
+  }
+  if (nearest == kSimNoUnit) return false;
+  record->escortedUnit = nearest;
+  return true;
+}
+
+bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return false;
+  if (IsActive(*record) && (record->flags2 & (kChoiceStaysPut | kChoiceNoGroupMove)) != 0) return false;
+  const int32_t side = SideOf(record->unit);
+  if ((record->flags2 & kChoiceGarrisonBound) != 0) {
+    if (ops.getBaseOfGarrisonArmy == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
+    int32_t areaA = kSimNoNode;
+    int32_t areaB = kSimNoNode;
+    ops.getBaseOfGarrisonArmy(ArmyIndex(*record), &areaA, &areaB);
+    if (areaA == record->destinationArea || areaB == record->destinationArea) return false;
+    return ops.routeEntersEnemyBase(record->node, record->destinationArea, side);
+  }
+  if ((record->flags2 & kChoiceMapSlotBound) != 0) {
+    const BattleArmyRecord* army = BattleArmyOf(*record);
+    if (army == nullptr || army->countWord < 0 || army->countWord >= 64) return false;
+    if (ops.getMapSlotStandPoint == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
+    hxgl::S_VECTOR4 stand = kSimOrigin;
+    ops.getMapSlotStandPoint(army->countWord, &stand);
+    if (Distance2d(stand, record->position) < 2500.0f) return false;
+    return ops.routeEntersEnemyBase(record->destinationArea, army->targetNode, side);
+  }
+  if (IsActiveTarget(*record) && IsActorBound(*record->target)) return false;
+  const bool offRoute = (record->flags & kChoiceOffGroupRoute) != 0;
+  if (record->group != nullptr && record->group->state == 3) return !offRoute;
+  return offRoute && !IsActiveTarget(*record);
+}
+
+bool WantsKind10(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || IsBoundUnderFreeActors(*record)) return false;
+  if ((record->flags & kChoiceTimedAction) != 0) return true;
+  if ((ArmyAiFlags(*record) & (1u << 14)) == 0) return false;
+  record->flags |= kChoiceTimedByArmy;
+  return true;
+}
+
+bool WantsKind35(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || IsBoundUnderFreeActors(*record)) return false;
+  if (record->role != 0 && record->role != 1 && record->role != 4) return false;
+  const int32_t playerUnit = record->nearestPlayerUnit;
+  if (!IsPlayerUnitIndex(playerUnit)) return false;
+  const int32_t unitSide = SideOf(record->unit);
+  const BattleSideRecord* playerSide = GetSideRecord(SideOf(playerUnit));
+  if (playerSide == nullptr || unitSide < 0 || unitSide >= kSimNoSide) return false;
+  if ((playerSide->relationMask & (1u << unitSide)) != 0) return false;
+  const int32_t player = FindSideIndexById(playerUnit);
+  if (player < 0 || GetBattleSimServices().playerCounter(player) != 300) return false;
+  record->challengedUnit = playerUnit;
+  return true;
+}
+
+bool WantsKind11(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || TestGameModeFlags(kChoiceModeNoRetire, 0) || IsBoundUnderFreeActors(*record)) return false;
+  if (record->group == nullptr) return false;
+  if ((record->flags & kChoiceFaceFocus) == 0) {
+    if ((record->group->flags & 0x2000u) == 0 || (ArmyAiFlags(*record) & 0x10u) != 0) return false;
+  }
+  const int32_t g = std::max<int32_t>(record->group->workByte, 16);
+  const int32_t spread = IsActiveWith2(*record, kChoiceReevaluating) ? record->unit % 3 : record->unit % 17;
+  record->kindScratch = static_cast<uint8_t>(g + spread);
+  record->flags &= ~kChoiceFaceFocus;
+  return true;
+}
+
+bool WantsKind85(BehaviourContext* context, const KindChoiceOps& ops) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || record->officerCategory != 0 || SideOf(record->unit) != 0) return false;
+  if ((record->flags2 & (kChoiceMapSlotBound | kChoiceGarrisonBound)) != 0) return false;
+  if (ops.canEngageNow == nullptr || !ops.canEngageNow(*record)) return false;
+  // The kind is never taken, but the draw keeps the battle's roll sequence.
+  if (IsPlayerUnitIndex(record->nearestPlayerUnit)) NextRandom();
+  return false;
+}
+
+bool WantsKind17(BehaviourContext* context, const KindChoiceOps& ops) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || !IsActiveTarget(*record) || IsActiveWith2(*record, kChoiceClimber)) return false;
+  if (ops.isUnitNearGround == nullptr || !ops.isUnitNearGround(*record)) return false;
+  const UnitRuntimeRecord* target = record->target;
+  if (record->position.y + 500.0f > target->position.y) return false;
+  return SetGimmickFrom(record, FindStageObjectSlotNear(SpawnSpots(), kChoiceAnyArea, target->position, 1000.0f));
+}
+
+bool WantsKind47(BehaviourContext* context) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || record->role == 3 || record->role == 6 || record->role == 9 || record->role > 10) {
+    return false;
+  }
+  if (SideOf(record->unit) != 0) return false;
+  const int32_t army = ArmyIndex(*record);
+  if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || ArmyAiState(*record) == 34) return false;
+  const int32_t playerUnit = TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) ? GetBattleSimServices().playerUnit(0)
+                                                                              : record->nearestPlayerUnit;
+  const UnitRuntimeRecord* player = GetUnitRuntimeRecord(playerUnit);
+  float distance = 0.0f;
+  if (player == nullptr || !DistanceToActor(*record, playerUnit, &distance) || distance > 500.0f) return false;
+  return (player->flags & kUnitRuntimeHasTarget) != 0;
+}
+
+bool WantsKind30(BehaviourContext* context) {
+  const uint32_t p = NextRandom() % 100u;
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || p < 95u || ArmyAiState(*record) != 4) return false;
+  const int32_t playerUnit = record->nearestPlayerUnit;
+  float distance = 0.0f;
+  if (!DistanceToActor(*record, playerUnit, &distance) || distance > 500.0f) return false;
+  return !Accepts(playerUnit, 21);
+}
+
+bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || GetUnitClassByte(*record) != 1) return false;
+  if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
+  if (!IsActiveTarget(*record) || !Accepts(record->unit, 51)) return false;
+  const float d = Distance2d(record->target->position, record->position);
+  const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
+  return status ? d <= 1000.0f : d >= 1500.0f;
+}
+
+bool WantsKind65(BehaviourContext* context, const KindChoiceOps& ops) {
+  const UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr || GetUnitClassByte(*record) != 14) return false;
+  if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
+  if (record->officerCategory == 15) return false;
+  return !(ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit));
+}
+
+// -------------------------------------------------------------------- the choice
+
+int32_t ChooseKindComputer(BehaviourContext* context, const KindChoiceOps& ops) {
+  if (Current(context) == nullptr) return kChoiceNone;
+  if (WantsKind3(context)) return 3;
+  if (WantsKind13(context, ops)) return 13;
+  if (WantsKind38(context)) return 38;
+  if (WantsKind52(context)) return 52;
+  if (WantsKind34(context)) return 34;
+  if (WantsKind26(context)) return 26;
+  if (WantsKind25(context, ops)) return 25;
+  if (WantsKind20(context, ops)) return 20;
+  if (WantsKind40(context, ops)) return 40;
+  if (WantsKind14(context, ops)) return 14;
+  if (WantsKind57(context, ops)) return 57;
+  if (WantsKind79A(context, ops)) return 79;
+  if (WantsKind79B(context, ops)) return 79;
+  if (WantsKind89(context, ops)) return 89;
+  if (WantsKind66(context)) return 66;
+  if (WantsKind9(context, ops)) return 9;
+  if (WantsKind10(context)) return 10;
+  if (WantsKind35(context)) return 35;
+  if (WantsKind11(context)) return 11;
+  if (WantsKind85(context, ops)) return 85;
+  if (WantsKind17(context, ops)) return 17;
+  if (WantsKind47(context)) return 47;
+  if (WantsKind30(context)) return 30;
+  if (WantsKind64(context, ops)) return 64;
+  if (WantsKind65(context, ops)) return 65;
+  return kChoiceNone;
+}
+
+int32_t ChooseKindComputer(BehaviourContext* context) { return ChooseKindComputer(context, GetKindChoiceOps()); }

@@ -6,7 +6,6 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
-#include "game/battle/ai/algorithm_tick.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/unit_actions_stance.h"

@@ -21,7 +21,6 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   record->rivalUnit = kSimNoUnit;
   record->nearestPlayerUnit = kSimNoUnit;
   record->challengedUnit = kSimNoUnit;
-  record->gimmickIndex = -1;
   record->turnLimit = hxgl::kTwoPi;
   record->settledTurnLimit = hxgl::kTwoPi;
   record->node = kSimNoNode;

@@ -50,9 +50,6 @@ struct UnitRuntimeRecord {
   int32_t rivalUnit;          // 150 none
   int32_t nearestPlayerUnit;  // 150 none
   int32_t challengedUnit;     // the unit a challenge faces; 150 none
-  // The stage object (0..63) of the spawn spot the unit works with; -1
-  // none.
-  int32_t gimmickIndex;
   uint32_t kindEnteredAt;     // tick counter
   uint32_t kindCounter;
   int32_t kindParameter;

@@ -67,16 +67,6 @@ void ResetSidePlan(SidePlanRecord* plan, int32_t player) {
 
 }  // namespace
 
-void ResetGatherSlot(GatherSlot* slot) {
-  *slot = GatherSlot{};
-  slot->meetingPoint = kSimOrigin;
-  slot->kind = 2;
-  slot->group = kSimNoGroup;
-  for (int32_t& member : slot->members) member = kSimNoUnit;
-  slot->anchorUnit = kSimNoUnit;
-  slot->spareByte = 2;
-}
-
 BattleSimBlock* GetBattleSimBlock() { return g_simBlock.load(std::memory_order_acquire); }
 
 BattleSimBlock* AllocSimBlock() {

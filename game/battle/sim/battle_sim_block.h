@@ -340,16 +340,12 @@ void StartEscortRecord(EscortTable* table, int32_t record);
 int32_t GetEscortFollowedArmy(const EscortTable* table, int32_t record);
 // Every member 150 and not arrived, meeting point (0, 0, 0, 1), count,
 // timer and spare word 0, kind 2, group 600 (free), anchor 150, not
-// started, spare byte 2.
+// started, spare byte 2. Nothing for a null slot.
 void ResetGatherSlot(GatherSlot* slot);
 // The empty values: position (0, 0, 0, 1), no army, policy, order, target,
 // side, base or node, status empty, lifetime, heading, item slot, delay,
 // bid and age 0, bidder 250.
 void ResetAiRequest(AiRequestRecord* request);
-// The free slot's values: members 150, arrived flags 0, meeting point the
-// origin, count, timer and spare word 0, kind 2, group 600, anchor 150,
-// not started, spare byte 2.
-void ResetGatherSlot(GatherSlot* slot);
 // Every list emptied, its free chain over all 16 entries.
 void ResetRouteCache(RouteCache* cache);
 // Base index `index` (20 at construction), node 0, owner 2, presence and

@@ -390,8 +390,11 @@ TEST_F(OrderActionTest, ShootFromFormationAimsWithinThirtyDegreesAndReleases) {
   army_->order = kArmyOrderFormUp;
   army_->orderHeading = 0.0f;
   unit_->points[0] = unit_->position;
-  // The unit's node and its place's node are the same node: near.
+  // The unit's node and its place's node are the same route node: near.
   const float place[4] = {unit_->position.x, 0.0f, unit_->position.z, 1.0f};
+  BattleGridCell* cell = GetGridCellAt(place);
+  ASSERT_NE(cell, nullptr);
+  cell->routeNodes[0] = cell->routeNodes[1] = 6;
   unit_->node = static_cast<uint8_t>(RouteNodeAtPoint(place));
   Run(K::ShootFromFormation);
   EXPECT_FALSE(Phase()) << "waits for event 5";

@@ -2,6 +2,7 @@
 
 #include "game/battle/ai/army_ai_driver.h"
 #include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/ai/army_policies.h"
 #include "game/battle/ai/group_ai.h"
 
 void RunEmptyArmyEntry(ArmyAiContext& /*context*/) {}
@@ -27,6 +28,15 @@ constexpr AiStateTable BuildAiStateTable() {
   table.army[19] = &RunTransientState19;
   table.army[20] = &RunTransientState20;
   table.army[kAiFirstOrderEntry + 0] = &RunNoOrder;
+  // Entries 74..83: the army policies (7 Formation waits for the map
+  // slots' records; 8 is empty by design; 9 shares 1's below).
+  table.army[kAiFirstPolicyEntry + 0] = &RunPlayerAutoPolicy;
+  table.army[kAiFirstPolicyEntry + 1] = &RunAttackPolicy;
+  table.army[kAiFirstPolicyEntry + 2] = &RunSupportPolicy;
+  table.army[kAiFirstPolicyEntry + 3] = &RunDefendPolicy;
+  table.army[kAiFirstPolicyEntry + 4] = &RunMovePolicy;
+  table.army[kAiFirstPolicyEntry + 5] = &RunGarrisonPolicy;
+  table.army[kAiFirstPolicyEntry + 6] = &RunEscortPolicy;
   // Entries 84..94: the group AI's state handlers, by group state.
   table.group[0] = &GroupIdleHandler;
   table.group[1] = &GroupHoldHandler;
@@ -55,8 +65,7 @@ constexpr AiStateTable BuildAiStateTable() {
   //   (two identical handlers), 18 PursueArmy, 19 MoveToPoint,
   //   20 TakePosition, 21 MoveFacing, 34 MoveToNode, 35 CastStratagem,
   //   36 AttackObject, 39 RetakeBase;
-  //   policies 0 PlayerAuto, 1 Attack, 2 Support, 3 Defend, 4 Move,
-  //   5 Garrison, 6 Escort, 7 Formation.
+  //   policy 7 Formation.
 
   // Shared handlers: they follow whatever their source entry holds.
   table.army[12] = table.army[6];

@@ -21,7 +21,6 @@ constexpr float kSettleWindow = 1.0471976f;
 constexpr uint32_t kArmyDisabledFlags = 0x1u | 0x4u;
 constexpr uint8_t kGroupDisabledFlags = kGroupOut | kGroupEmpty;
 constexpr int32_t kRouteStateUnusable = 6;
-constexpr uint8_t kRouteNodeBarred = 3;
 
 bool SimSuspended() { return TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB); }
 
@@ -137,12 +136,6 @@ bool FindNearestAreaPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* o
   const float* at = data->routeNodes[best].position;
   *out = hxgl::S_VECTOR4{at[0], at[1], at[2], 1.0f};
   return true;
-}
-
-bool IsRouteNodeUsable(int32_t node) {
-  if (node < 1 || node >= kBattleRouteNodes) return false;
-  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
-  return record != nullptr && record->state < kRouteStateUnusable && record->barrier != kRouteNodeBarred;
 }
 
 void SyncArmyAiRecord(ArmyAiRecord* record, uint32_t tick) {

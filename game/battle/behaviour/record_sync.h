@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/mode/route_node_queries.h"
 
 struct ArmyAiRecord;
 struct GroupAiRecord;
@@ -57,9 +58,6 @@ void SyncArmyAiRecord(ArmyAiRecord* record, uint32_t tick);
 // `frameTicks`, not below 0.
 void SyncGroupAiRecord(GroupAiRecord* record, int32_t frameTicks);
 
-// Whether route node `node` may be stood on: 1..127, its state below 6 and
-// not barred (barrier byte 3). False without a battle.
-bool IsRouteNodeUsable(int32_t node);
 // The centre (y 0) of the first grid cell, in the 37-offset spiral around
 // the position's cell, whose main area is 1..127; false when none is.
 bool FindCellWithAreaNear(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out);

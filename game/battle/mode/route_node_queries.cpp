@@ -44,3 +44,11 @@ void GetRouteNodeCell(int32_t node, int32_t* outX, int32_t* outZ) {
   if (outX != nullptr) *outX = cell % kBattleGridSide;
   if (outZ != nullptr) *outZ = cell / kBattleGridSide;
 }
+
+bool IsRouteNodeUsable(int32_t node) {
+  constexpr int32_t kRouteStateUnusable = 6;
+  constexpr uint8_t kRouteNodeBarred = 3;
+  if (node < 1 || node >= kBattleRouteNodes) return false;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
+  return record != nullptr && record->state < kRouteStateUnusable && record->barrier != kRouteNodeBarred;
+}

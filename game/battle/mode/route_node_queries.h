@@ -23,6 +23,9 @@ inline constexpr uint8_t kRouteLinkTypeShared = 2;
 // True when the first of node a's link slots that names b has link type 2;
 // a later slot naming b is not looked at.
 bool FindRouteNodeLink(int32_t a, int32_t b);
+// Whether route node `node` may be stood on: 1..127, its state below 6 and
+// not barred (barrier byte 3). False without a battle.
+bool IsRouteNodeUsable(int32_t node);
 // False for a node of 128 or more; else whether the node's state is 5.
 bool IsRouteNodeState5(int32_t node);
 // False for a node of 128 or more; else whether the node's state is 3 or 4

@@ -96,6 +96,18 @@ TEST_F(RouteNodeQueriesTest, ANodesCellIsTheCellOfItsReferencePoint) {
   }
 }
 
+TEST_F(RouteNodeQueriesTest, RouteNodesAreUsableInsideTheRangeBelowStateSixAndUnbarred) {
+  data_->routeNodes[5].state = 5;
+  data_->routeNodes[6].state = 6;
+  data_->routeNodes[7].barrier = 3;
+  EXPECT_TRUE(IsRouteNodeUsable(5));
+  EXPECT_FALSE(IsRouteNodeUsable(6));
+  EXPECT_FALSE(IsRouteNodeUsable(7));
+  EXPECT_FALSE(IsRouteNodeUsable(0));
+  EXPECT_FALSE(IsRouteNodeUsable(128));
+  EXPECT_FALSE(IsRouteNodeUsable(-3));
+}
+
 TEST(RouteNodeQueriesNoBlockTest, WithoutABattleEveryQueryAnswersNone) {
   const BattleDataBlock* before = GetBattleDataBlock();
   SetBattleDataBlock(nullptr);
@@ -105,6 +117,7 @@ TEST(RouteNodeQueriesNoBlockTest, WithoutABattleEveryQueryAnswersNone) {
   EXPECT_FALSE(FindRouteNodeLink(1, 3));
   EXPECT_FALSE(IsRouteNodeState3Or4(6));
   EXPECT_FALSE(IsRouteNodeState5(8));
+  EXPECT_FALSE(IsRouteNodeUsable(5));
   EXPECT_EQ(x, 0);
   EXPECT_EQ(z, 0);
   SetBattleDataBlock(const_cast<BattleDataBlock*>(before));

@@ -59,9 +59,11 @@ uint16_t RouteDistance(int32_t from, int32_t to) {
   return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), from, to);
 }
 
+// The army's own way home is walked over the open links (mode 0, table A).
 bool IsRouteBlockedFor(int32_t side, int32_t from, int32_t to) {
+  constexpr int32_t kOpenLinksMode = 0;
   return IsRouteBlocked(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), side, from, to,
-                        kRouteTableA);
+                        kOpenLinksMode);
 }
 
 // The army's own base to fall back to: the nearest by route, when it is

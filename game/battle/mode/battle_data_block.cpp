@@ -45,6 +45,7 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->levelWords[0] = army->levelWords[1] = 0;
   army->formation = 0;
   army->strengthWords[0] = army->strengthWords[1] = 0;
+  army->mapSlot = kBattleMapSlots;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -477,6 +478,16 @@ bool IsInsideBattleWorld(const float point[4]) {
 }
 
 bool IsBaseValid(const BattleBaseRecord& base) { return IsInsideBattleWorld(base.position); }
+
+bool BordersSideBase(int32_t base, int32_t side) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  if (record == nullptr || side < 0 || side >= kBattleDataSides) return false;
+  for (const uint8_t neighbour : record->neighbours) {
+    const BattleBaseRecord* other = GetBaseRecord(neighbour);
+    if (other != nullptr && other->owner == side && IsBaseValid(*other)) return true;
+  }
+  return false;
+}
 
 uint32_t GetSideHostileMask(int32_t side) {
   const BattleSideRecord* record = GetSideRecord(side);

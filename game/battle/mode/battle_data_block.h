@@ -195,6 +195,8 @@ struct BattleArmyRecord {
   // counter in seconds) and in which report mode (0..2).
   uint32_t lastReportTime;
   int32_t lastReportMode;
+  // The map slot (0..63) whose point the army holds; 64 and above none.
+  int32_t mapSlot;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -548,6 +550,8 @@ struct BattleMapSlotRecord {
   uint8_t bytes[16];
   int32_t last;  // 128
   uint8_t flag;
+  // The heading (radians) an army holding the slot faces.
+  float heading;
 };
 
 struct RouteZoneList {
@@ -824,6 +828,9 @@ void ResetFreeGroupRing(BattleDataBlock* block);
 bool IsInsideBattleWorld(const float point[4]);
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);
+// One of base `base`'s eight neighbour slots names a base owned by `side`
+// that stands in the battle world. False for a base or side out of range.
+bool BordersSideBase(int32_t base, int32_t side);
 
 // The hostile-side mask of side 0 or 1 (its relationMask); 0 for another
 // side and without a battle.

@@ -34,6 +34,18 @@ bool IsRouteNodeState3Or4(int32_t node) {
   return state == kRouteNodeGateState || state == kRouteNodeWallState;
 }
 
+bool IsRouteNodeClosed(int32_t node) {
+  if (node < 0 || node >= kBattleRouteNodes) return false;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
+  return record != nullptr && record->barrier == kRouteNodeClosed;
+}
+
+bool IsRouteNodeUsable(int32_t node) {
+  if (node < 1 || node >= kBattleRouteNodes) return false;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
+  return record != nullptr && record->state < kRouteNodeUnusableState && record->barrier != kRouteNodeClosed;
+}
+
 void GetRouteNodeCell(int32_t node, int32_t* outX, int32_t* outZ) {
   const BattleRouteNodeRecord* record = NodeRecord(node);
   int32_t cell = 0;
@@ -43,12 +55,4 @@ void GetRouteNodeCell(int32_t node, int32_t* outX, int32_t* outZ) {
   }
   if (outX != nullptr) *outX = cell % kBattleGridSide;
   if (outZ != nullptr) *outZ = cell / kBattleGridSide;
-}
-
-bool IsRouteNodeUsable(int32_t node) {
-  constexpr int32_t kRouteStateUnusable = 6;
-  constexpr uint8_t kRouteNodeBarred = 3;
-  if (node < 1 || node >= kBattleRouteNodes) return false;
-  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
-  return record != nullptr && record->state < kRouteStateUnusable && record->barrier != kRouteNodeBarred;
 }

@@ -23,14 +23,21 @@ inline constexpr uint8_t kRouteLinkTypeShared = 2;
 // True when the first of node a's link slots that names b has link type 2;
 // a later slot naming b is not looked at.
 bool FindRouteNodeLink(int32_t a, int32_t b);
-// Whether route node `node` may be stood on: 1..127, its state below 6 and
-// not barred (barrier byte 3). False without a battle.
-bool IsRouteNodeUsable(int32_t node);
 // False for a node of 128 or more; else whether the node's state is 5.
 bool IsRouteNodeState5(int32_t node);
 // False for a node of 128 or more; else whether the node's state is 3 or 4
 // (a gate or a wall node).
 bool IsRouteNodeState3Or4(int32_t node);
+// Route node states from this one on are never stood on.
+inline constexpr int32_t kRouteNodeUnusableState = 6;
+// The node record's barrier byte of a closed node.
+inline constexpr uint8_t kRouteNodeClosed = 3;
+// False for a node of 128 or more; else whether its barrier byte is 3.
+bool IsRouteNodeClosed(int32_t node);
+// Whether route node `node` may be stood on: 1..127, its state below 6 and
+// not closed. False without a battle.
+bool IsRouteNodeUsable(int32_t node);
+
 // The grid cell (x index, z index) of the node's reference point; an axis
 // outside the grid reads index 0.
 void GetRouteNodeCell(int32_t node, int32_t* outX, int32_t* outZ);

@@ -122,16 +122,18 @@ bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_
 }
 
 bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side, int32_t a, int32_t b,
-                    int32_t table) {
-  if (block == nullptr || a == 0 || b == 0 || a == b || !IsNode(a) || !IsNode(b)) return false;
+                    int32_t mode) {
+  if (block == nullptr || a == 0 || b == 0 || a == b) return false;
+  if (!IsNode(a) || !IsNode(b)) return true;
   const uint32_t hostile = GetSideHostileMask(side);
+  const int32_t table = mode == 0 ? kRouteTableA : kRouteTableB;
   int32_t current = a;
   for (int32_t hop = 0; hop < kMostHops; ++hop) {
     const int32_t next = NextAreaToward(block, state, current, b, table, false);
     if (!IsNode(next)) return true;
     const BattleRouteNodeRecord& node = block->routeNodes[next];
     if (node.base < kBattleBases) {
-      if ((node.owner == 0 || node.owner == 1) && (hostile >> node.owner & 1u) != 0) return true;
+      if (node.owner < kBattleDataSides && (hostile >> node.owner & 1u) != 0) return true;
     } else if (current != next) {
       const uint8_t* link = FirstLinkTo(block->routeNodes[current], next);
       if (link != nullptr && link[kRouteLinkOpenByte] == kLinkClosedByte) return true;
@@ -149,6 +151,8 @@ namespace {
 constexpr uint8_t kRetreatUseAny = 0;
 constexpr uint8_t kRetreatUseFallback = 2;
 constexpr uint32_t kBaseClosed = 0x8u;
+// IsRouteBlocked's mode of table B.
+constexpr int32_t kRouteBlockedTableB = 1;
 
 bool IsRetreatEntryOpen(const BattleDataBlock& block, const BattleAreaEntry& entry, int32_t side) {
   if (!IsNode(entry.code) || (side != 0 && side != 1) || (entry.bytes[side] != kRetreatUseAny && entry.bytes[side] != kRetreatUseFallback)) {
@@ -176,7 +180,7 @@ bool ChooseRetreatNode(BattleDataBlock* block, RouteTableState* state, int32_t s
     if (!IsRetreatEntryOpen(*block, entry, side)) continue;
     const int32_t n = entry.code;
     const uint16_t cost = static_cast<uint16_t>(complete ? from.rows[kRouteTableB][n] : from.backupRows[kRouteTableB][n]);
-    const int32_t rank = IsRouteBlocked(block, state, side, node, n, kRouteTableB) ? 1 : 0;
+    const int32_t rank = IsRouteBlocked(block, state, side, node, n, kRouteBlockedTableB) ? 1 : 0;
     if (cost < best[rank]) {
       best[rank] = cost;
       choice[rank] = n;

@@ -51,14 +51,13 @@ int32_t NextAreaToward(BattleDataBlock* block, RouteTableState* state, int32_t a
 // ends without reaching b.
 bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t table);
 
-// Whether the way from a to b (next nodes by NextAreaToward in `table`,
-// at most 128 of them) is barred to side `side`: no way at all; a node on
-// the way that holds a base (base byte below 20) whose node owner byte is
-// side 0 or 1 and a side `side` fights (its hostile mask); or a link on
-// the way, into a node without a base, whose open byte is 1 (a closed
-// crossing). False when a or b is 0 or they are equal.
+// Whether the way from a to b (next nodes by NextAreaToward in table A for
+// `mode` 0, table B for 1, at most 128 of them) is barred for side `side`:
+// a next node of 128 (no way), a next node holding a base whose owner is a
+// side in `side`'s hostility mask, or a closed passage (link open byte 1)
+// into a node without a base. False when a or b is 0, or they are equal.
 bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side, int32_t a, int32_t b,
-                    int32_t table);
+                    int32_t mode);
 
 // Where side `side` falls back to from node `node`: of the 24 retreat-node
 // table entries that name a node, whose use byte for the side is 0 or 2

@@ -180,6 +180,18 @@ TEST_F(RecordSyncTest, AnUnusableNodeMovesThePlaceToTheNearestUsableCellOrArea) 
   EXPECT_EQ(ai.node, 40) << "the route node under the new place";
 }
 
+TEST_F(RecordSyncTest, RouteNodesAreUsableInsideTheRangeBelowStateSixAndUnbarred) {
+  data_->routeNodes[5].state = 5;
+  data_->routeNodes[6].state = 6;
+  data_->routeNodes[7].barrier = 3;
+  EXPECT_TRUE(IsRouteNodeUsable(5));
+  EXPECT_FALSE(IsRouteNodeUsable(6));
+  EXPECT_FALSE(IsRouteNodeUsable(7));
+  EXPECT_FALSE(IsRouteNodeUsable(0));
+  EXPECT_FALSE(IsRouteNodeUsable(128));
+  EXPECT_FALSE(IsRouteNodeUsable(-3));
+}
+
 // -------------------------------------------------------------- unit records
 
 TEST_F(RecordSyncTest, UnitsTakeTheirActorsClampedPlaceFacingAndNode) {

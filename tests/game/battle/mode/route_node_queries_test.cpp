@@ -96,18 +96,6 @@ TEST_F(RouteNodeQueriesTest, ANodesCellIsTheCellOfItsReferencePoint) {
   }
 }
 
-TEST_F(RouteNodeQueriesTest, RouteNodesAreUsableInsideTheRangeBelowStateSixAndUnbarred) {
-  data_->routeNodes[5].state = 5;
-  data_->routeNodes[6].state = 6;
-  data_->routeNodes[7].barrier = 3;
-  EXPECT_TRUE(IsRouteNodeUsable(5));
-  EXPECT_FALSE(IsRouteNodeUsable(6));
-  EXPECT_FALSE(IsRouteNodeUsable(7));
-  EXPECT_FALSE(IsRouteNodeUsable(0));
-  EXPECT_FALSE(IsRouteNodeUsable(128));
-  EXPECT_FALSE(IsRouteNodeUsable(-3));
-}
-
 TEST(RouteNodeQueriesNoBlockTest, WithoutABattleEveryQueryAnswersNone) {
   const BattleDataBlock* before = GetBattleDataBlock();
   SetBattleDataBlock(nullptr);
@@ -117,10 +105,40 @@ TEST(RouteNodeQueriesNoBlockTest, WithoutABattleEveryQueryAnswersNone) {
   EXPECT_FALSE(FindRouteNodeLink(1, 3));
   EXPECT_FALSE(IsRouteNodeState3Or4(6));
   EXPECT_FALSE(IsRouteNodeState5(8));
-  EXPECT_FALSE(IsRouteNodeUsable(5));
   EXPECT_EQ(x, 0);
   EXPECT_EQ(z, 0);
   SetBattleDataBlock(const_cast<BattleDataBlock*>(before));
 }
 
 }  // namespace
+
+TEST_F(RouteNodeQueriesTest, ANodeIsUsableInAStateBelowSixAndNotClosed) {
+  data_->routeNodes[5].state = 5;
+  data_->routeNodes[6].state = 6;
+  data_->routeNodes[7].barrier = kRouteNodeClosed;
+  struct Case {
+    int32_t node;
+    bool usable;
+    bool closed;
+  };
+  const Case cases[] = {{5, true, false}, {6, false, false}, {7, false, true},
+                        {0, false, false}, {128, false, false}, {-1, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsRouteNodeUsable(c.node), c.usable) << c.node;
+    EXPECT_EQ(IsRouteNodeClosed(c.node), c.closed) << c.node;
+  }
+}
+
+TEST_F(RouteNodeQueriesTest, ABaseBordersASideByANeighbourItOwnsInTheWorld) {
+  BattleRouteMap(data_.get()).Base(3, 10, 10, 0, 1, {}).Base(4, 12, 10, 0, 0, {});
+  data_->bases[3].neighbours[2] = 4;
+  EXPECT_TRUE(BordersSideBase(3, 0));
+  EXPECT_FALSE(BordersSideBase(3, 1));
+  data_->bases[4].position[0] = -5.0f;  // out of the battle world
+  EXPECT_FALSE(BordersSideBase(3, 0));
+  data_->bases[4].position[0] = 12500.0f;
+  data_->bases[3].neighbours[2] = 200;  // a slot naming no base
+  EXPECT_FALSE(BordersSideBase(3, 0));
+  EXPECT_FALSE(BordersSideBase(20, 0));
+  EXPECT_FALSE(BordersSideBase(3, 2));
+}

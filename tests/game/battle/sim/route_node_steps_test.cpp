@@ -193,10 +193,44 @@ TEST_F(RouteNodeStepsTest, TableReadersTakeTheCopyDuringABuildUnlessAskedToReset
 
 }  // namespace
 
+// The withdrawal test of the army AI: side 0 walking the line 1-2-3-4,
+// with node 3 holding a base.
+TEST_F(RouteNodeStepsTest, AWayIsBlockedByAHostileBaseAClosedPassageOrNoWay) {
+  data_->sides[0].relationMask = 0x2;
+  data_->routeNodes[3].base = 6;
+  data_->routeNodes[3].owner = 1;
+  RebuildRouteTables(data_.get(), &state_);
+  struct Case {
+    const char* name;
+    int32_t a;
+    int32_t b;
+    uint8_t baseOwner;
+    bool closePassage;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"through the enemy's base", 1, 4, 1, false, true},
+      {"into the enemy's base", 2, 3, 1, false, true},
+      {"through an own base", 1, 4, 0, false, false},
+      {"through a base of no side", 1, 4, 2, false, false},
+      {"a closed passage", 1, 2, 1, true, true},
+      {"no way", 1, 7, 1, false, true},
+      {"node 0", 0, 4, 1, false, false},
+      {"the same node", 3, 3, 1, false, false},
+      {"a goal out of range", 1, 200, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    data_->routeNodes[3].owner = c.baseOwner;
+    LinkOf(1, 2)[2] = c.closePassage ? 1 : 2;
+    EXPECT_EQ(IsRouteBlocked(data_.get(), &state_, 0, c.a, c.b, 0), c.blocked) << c.name;
+  }
+  EXPECT_FALSE(IsRouteBlocked(nullptr, &state_, 0, 1, 4, 0));
+}
+
 namespace {
 
-// Base 0 stands on node 3; sides 0 and 1 fight each other.
-class RouteBlockedTest : public RouteNodeStepsTest {
+// Side 1's base 0 stands on node 3; sides 0 and 1 fight each other.
+class RetreatNodeTest : public RouteNodeStepsTest {
  protected:
   void SetUp() override {
     RouteNodeStepsTest::SetUp();
@@ -210,35 +244,7 @@ class RouteBlockedTest : public RouteNodeStepsTest {
 
 }  // namespace
 
-TEST_F(RouteBlockedTest, AWayIsBlockedByAnEnemyBaseAClosedCrossingOrNoWayAtAll) {
-  RebuildRouteTables(data_.get(), &state_);
-  struct Case {
-    const char* name;
-    int32_t side;
-    int32_t a;
-    int32_t b;
-    uint8_t closedFrom;  // the link 1 -> 2 gets open byte 1 when set
-    uint8_t nodeOwner;
-    bool blocked;
-  };
-  const Case cases[] = {
-      {"through side 1's base for side 0", 0, 1, 4, 0, 1, true},
-      {"through its own base", 1, 1, 4, 0, 1, false},
-      {"a base of no side", 0, 1, 4, 0, 2, false},
-      {"ending before the base", 0, 1, 2, 0, 1, false},
-      {"a closed crossing", 1, 1, 2, 1, 1, true},
-      {"no way at all", 0, 1, 7, 0, 1, true},
-      {"node 0", 0, 0, 4, 0, 1, false},
-      {"the same node", 0, 2, 2, 0, 1, false},
-  };
-  for (const Case& c : cases) {
-    LinkOf(1, 2)[2] = c.closedFrom != 0 ? 1 : 2;
-    data_->routeNodes[3].owner = c.nodeOwner;
-    EXPECT_EQ(IsRouteBlocked(data_.get(), &state_, c.side, c.a, c.b, kRouteTableA), c.blocked) << c.name;
-  }
-}
-
-TEST_F(RouteBlockedTest, TheRetreatNodeIsTheCheapestOpenEntryOfTheSide) {
+TEST_F(RetreatNodeTest, TheRetreatNodeIsTheCheapestOpenEntryOfTheSide) {
   // Entries: 0 names node 4 (past side 1's base for side 0), 1 node 2 for
   // side 1 only, 2 node 7 (no way), 3 none.
   for (BattleAreaEntry& entry : data_->areas) entry = BattleAreaEntry{0x80, 20, {0, 0}};

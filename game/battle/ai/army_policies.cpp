@@ -20,8 +20,6 @@ namespace {
 
 // Game-mode flag 2: the players' armies are steered by the AI.
 constexpr uint32_t kModePlayersSteered = 0x2u;
-// The battle base record's flag word: closed to the AI's choice.
-constexpr uint32_t kBaseExcluded = 0x8u;
 // The army battle record's first flag word: the army gave up its escort.
 constexpr uint32_t kArmyEscortGivenUp = 0x8000u;
 
@@ -68,16 +66,17 @@ int32_t BaseNode(int32_t base) {
   return record != nullptr ? record->routeNode : kBattleNoRouteNode;
 }
 
-// Whether one of the base's neighbours is owned by a side other than
-// `side` and in play.
-bool HasOtherSideNeighbourInPlay(const BattleBaseRecord& base, int32_t side) {
-  for (const uint8_t n : base.neighbours) {
-    const BattleBaseRecord* neighbour = GetBaseRecord(n);
-    if (neighbour != nullptr && IsSide(neighbour->owner) && neighbour->owner != side && neighbour->connected != 0) {
-      return true;
-    }
+// Where the policy points: the policy base's goal, else the policy goal,
+// else the army's own place.
+void GetPolicyPlace(const ArmyAiRecord& record, hxgl::S_VECTOR4* point, int32_t* node) {
+  if (GetArmyBaseGoal(record.policyTargetBase, point, node)) return;
+  if (IsNode(record.policyGoalNode)) {
+    *point = record.policyGoal;
+    *node = record.policyGoalNode;
+  } else {
+    *point = record.position;
+    *node = record.node;
   }
-  return false;
 }
 
 // The army holds where it stands.
@@ -211,27 +210,7 @@ int32_t ChooseEnemyBaseToAttack(const ArmyAiRecord& record) {
   if (const BattleBaseRecord* main = GetBaseRecord(enemyMain); main != nullptr && main->owner != enemy) {
     return enemyMain;
   }
-  const int32_t from = GetGridCellInfluence(record.position);
-  const int32_t home = ArmySetupHomeBase(record.army);
-  int32_t chosen = kBattleNoBase;
-  int32_t bestScore = 0;
-  for (int32_t b = 0; b < kBattleBases; ++b) {
-    const BattleBaseRecord& base = block->bases[b];
-    if (base.owner != enemy || base.connected == 0 || (base.baseFlags & kBaseExcluded) != 0) continue;
-    const uint16_t distance = RouteDistance(from, base.routeNode);
-    if (distance == kRouteUnreachable) continue;
-    int32_t d = distance;
-    // The enemy's main base at the front draws the attack.
-    if (b == enemyMain && HasOtherSideNeighbourInPlay(base, enemy)) d /= 2;
-    const int32_t c = home < kBattleBases ? RouteDistance(BaseNode(home), base.routeNode) : 0;
-    const int32_t r = static_cast<int32_t>(NextRandom() % 50u);
-    const int32_t score = c / 2 - (50 + r) * d / 100;
-    if (chosen == kBattleNoBase || score > bestScore) {
-      chosen = b;
-      bestScore = score;
-    }
-  }
-  return chosen;
+  return ChooseScoredBase(enemy, GetGridCellInfluence(record.position), ArmySetupHomeBase(record.army));
 }
 
 int32_t ChooseStepTowardBase(const ArmyAiRecord& record, int32_t target) {
@@ -321,15 +300,7 @@ void RunSupportPolicy(ArmyAiContext& context) {
     }
     hxgl::S_VECTOR4 point;
     int32_t node;
-    if (!GetArmyBaseGoal(record->policyTargetBase, &point, &node)) {
-      if (IsNode(record->policyGoalNode)) {
-        point = record->policyGoal;
-        node = record->policyGoalNode;
-      } else {
-        point = record->position;
-        node = record->node;
-      }
-    }
+    GetPolicyPlace(*record, &point, &node);
     SetArmyOrderAtPoint(kGoToPointOrder, record, node, point, 0.0f);
     return;
   }
@@ -383,15 +354,7 @@ void RunMovePolicy(ArmyAiContext& context) {
   if (record == nullptr) return;
   hxgl::S_VECTOR4 point;
   int32_t node;
-  if (!GetArmyBaseGoal(record->policyTargetBase, &point, &node)) {
-    if (IsNode(record->policyGoalNode)) {
-      point = record->policyGoal;
-      node = record->policyGoalNode;
-    } else {
-      point = record->position;
-      node = record->node;
-    }
-  }
+  GetPolicyPlace(*record, &point, &node);
   SetArmyOrderAtPoint(kMoveToPointOrder, record, node, point, 0.0f);
 }
 
@@ -410,8 +373,9 @@ void RunGarrisonPolicy(ArmyAiContext& context) {
   const int32_t intruder = FindEnemyArmyAtBase(base, other);
   const ArmyAiRecord* intruderRecord = GetArmyAiRecord(intruder);
   if (CanTargetArmy(intruderRecord, *record)) {
-    const BattleRouteNodeRecord* node = IsNode(intruderRecord->node) ? GetRouteNodeRecord(intruderRecord->node) : nullptr;
-    if (node != nullptr && node->base == base) {
+    const int32_t node = intruderRecord->node;
+    const BattleRouteNodeRecord* nodeRecord = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
+    if (nodeRecord != nullptr && nodeRecord->base == base) {
       SetArmyOrderOnArmy(kAttackArmyOrder, record, intruder);
       return;
     }

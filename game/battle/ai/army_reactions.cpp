@@ -119,17 +119,6 @@ bool IsWeakEnoughToRecover(const ArmyAiRecord& record, const BattleArmyRecord& a
   return AreOtherGroupsWeak(army);
 }
 
-// Whether one of the base's neighbours is owned by a side other than
-// `side` and in play.
-bool HasHostileNeighbourInPlay(const BattleBaseRecord& base, int32_t side) {
-  for (const uint8_t n : base.neighbours) {
-    const BattleBaseRecord* neighbour = GetBaseRecord(n);
-    if (neighbour != nullptr && IsSide(neighbour->owner) && neighbour->owner != side && neighbour->connected != 0) {
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -149,6 +138,42 @@ int32_t FindPlayerOfArmy(int32_t army, AiPlayerRecord* out) {
     return p;
   }
   return -1;
+}
+
+bool HasOtherSideNeighbourInPlay(const BattleBaseRecord& base, int32_t side) {
+  for (const uint8_t n : base.neighbours) {
+    const BattleBaseRecord* neighbour = GetBaseRecord(n);
+    if (neighbour != nullptr && IsSide(neighbour->owner) && neighbour->owner != side && neighbour->connected != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t ChooseScoredBase(int32_t side, int32_t from, int32_t referenceBase) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return kBattleNoBase;
+  const int32_t mainBase = block->sides[side].homeBase;
+  const BattleBaseRecord* reference = GetBaseRecord(referenceBase);
+  int32_t chosen = kBattleNoBase;
+  int32_t bestScore = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (base.owner != side || base.connected == 0 || (base.baseFlags & kBaseExcluded) != 0) continue;
+    const uint16_t distance = RouteDistance(from, base.routeNode);
+    if (distance == kRouteUnreachable) continue;
+    int32_t d = distance;
+    // A main base at the front draws armies to it.
+    if (b == mainBase && HasOtherSideNeighbourInPlay(base, side)) d /= 2;
+    const int32_t c = reference != nullptr ? RouteDistance(reference->routeNode, base.routeNode) : 0;
+    const int32_t r = static_cast<int32_t>(NextRandom() % 50u);
+    const int32_t score = c / 2 - (50 + r) * d / 100;
+    if (chosen == kBattleNoBase || score > bestScore) {
+      chosen = b;
+      bestScore = score;
+    }
+  }
+  return chosen;
 }
 
 int32_t ArmySetupHomeBase(int32_t army) {
@@ -286,23 +311,7 @@ bool ReactWithRetake(ArmyAiContext& context) {
     return true;
   }
   // Else the own base in play that is nearest, give or take a random half.
-  const int32_t from = GetGridCellInfluence(record->position);
-  int32_t chosen = kBattleNoBase;
-  int32_t bestScore = 0;
-  for (int32_t b = 0; b < kBattleBases; ++b) {
-    const BattleBaseRecord& base = GetBattleDataBlock()->bases[b];
-    if (base.connected == 0 || base.owner != side || (base.baseFlags & kBaseExcluded) != 0) continue;
-    const uint16_t distance = RouteDistance(from, base.routeNode);
-    if (distance == kRouteUnreachable) continue;
-    int32_t d = distance;
-    if (b == mainBase && HasHostileNeighbourInPlay(base, side)) d /= 2;
-    const int32_t r = static_cast<int32_t>(NextRandom() % 50u);
-    const int32_t score = -((50 + r) * d / 100);
-    if (chosen == kBattleNoBase || score > bestScore) {
-      chosen = b;
-      bestScore = score;
-    }
-  }
+  const int32_t chosen = ChooseScoredBase(side, GetGridCellInfluence(record->position), kBattleNoBase);
   if (chosen == kBattleNoBase) return false;
   SetArmyOrderAtBase(kRetakeBaseOrder, record, chosen);
   return true;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
 
 // Army AI record flag bits the reactions set (see army_ai_record.h for the
@@ -62,3 +63,13 @@ bool IsCampaignBattle();
 int32_t FindPlayerOfArmy(int32_t army, AiPlayerRecord* out);
 // The base of the army's set-up entry (armies 0..41), 20 for none.
 int32_t ArmySetupHomeBase(int32_t army);
+// Whether one of the base's neighbours is owned by a side (0, 1) other
+// than `side` and in play.
+bool HasOtherSideNeighbourInPlay(const BattleBaseRecord& base, int32_t side);
+// The base of side `side` (in play, not excluded by flag 0x8) with the
+// best score of half its route distance from `referenceBase` (0 without
+// one) less its route distance from node `from` (halved for the side's
+// main base at the front, where another side's base in play borders it)
+// scaled by (50 + r) / 100, r a fresh draw mod 50 per reachable base;
+// integer arithmetic, the first of equal scores. 20 when none.
+int32_t ChooseScoredBase(int32_t side, int32_t from, int32_t referenceBase);

@@ -155,9 +155,8 @@ constexpr uint32_t kBaseClosed = 0x8u;
 constexpr int32_t kRouteBlockedTableB = 1;
 
 bool IsRetreatEntryOpen(const BattleDataBlock& block, const BattleAreaEntry& entry, int32_t side) {
-  if (!IsNode(entry.code) || (side != 0 && side != 1) || (entry.bytes[side] != kRetreatUseAny && entry.bytes[side] != kRetreatUseFallback)) {
-    return false;
-  }
+  if (!IsNode(entry.code) || (side != 0 && side != 1)) return false;
+  if (entry.bytes[side] != kRetreatUseAny && entry.bytes[side] != kRetreatUseFallback) return false;
   if (entry.base >= kBattleBases) return true;
   const BattleBaseRecord& base = block.bases[entry.base];
   return base.owner == side && (base.baseFlags & kBaseClosed) == 0;
@@ -179,7 +178,8 @@ bool ChooseRetreatNode(BattleDataBlock* block, RouteTableState* state, int32_t s
   for (const BattleAreaEntry& entry : block->areas) {
     if (!IsRetreatEntryOpen(*block, entry, side)) continue;
     const int32_t n = entry.code;
-    const uint16_t cost = static_cast<uint16_t>(complete ? from.rows[kRouteTableB][n] : from.backupRows[kRouteTableB][n]);
+    const int16_t entryCost = complete ? from.rows[kRouteTableB][n] : from.backupRows[kRouteTableB][n];
+    const uint16_t cost = static_cast<uint16_t>(entryCost);
     const int32_t rank = IsRouteBlocked(block, state, side, node, n, kRouteBlockedTableB) ? 1 : 0;
     if (cost < best[rank]) {
       best[rank] = cost;

@@ -3,6 +3,7 @@
 #include "game/battle/ai/army_ai_driver.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_orders.h"
+#include "game/battle/ai/army_policies.h"
 #include "game/battle/ai/army_states.h"
 #include "game/battle/ai/group_ai.h"
 
@@ -76,6 +77,15 @@ constexpr AiStateTable BuildAiStateTable() {
   table.army[kAiFirstOrderEntry + 35] = &RunCastStratagemOrder;
   table.army[kAiFirstOrderEntry + 36] = &RunAttackObjectOrder;
   table.army[kAiFirstOrderEntry + 39] = &RunRetakeBaseOrder;
+  // Entries 74..83: the army policies (7 Formation waits for the map
+  // slots' records; 8 is empty by design; 9 shares 1's below).
+  table.army[kAiFirstPolicyEntry + 0] = &RunPlayerAutoPolicy;
+  table.army[kAiFirstPolicyEntry + 1] = &RunAttackPolicy;
+  table.army[kAiFirstPolicyEntry + 2] = &RunSupportPolicy;
+  table.army[kAiFirstPolicyEntry + 3] = &RunDefendPolicy;
+  table.army[kAiFirstPolicyEntry + 4] = &RunMovePolicy;
+  table.army[kAiFirstPolicyEntry + 5] = &RunGarrisonPolicy;
+  table.army[kAiFirstPolicyEntry + 6] = &RunEscortPolicy;
   // Entries 84..94: the group AI's state handlers, by group state.
   table.group[0] = &GroupIdleHandler;
   table.group[1] = &GroupHoldHandler;
@@ -89,9 +99,8 @@ constexpr AiStateTable BuildAiStateTable() {
   table.group[9] = &GroupResetHandler;
   table.group[10] = &GroupAttackObjectHandler;
 
-  // Entries whose handlers join with the army policies (still the empty
-  // handler here): policies 0 PlayerAuto, 1 Attack, 2 Support, 3 Defend,
-  // 4 Move, 5 Garrison, 6 Escort, 7 Formation.
+  // Entries whose handlers join later (still the empty handler here):
+  // policy 7 Formation.
 
   // Shared handlers: they follow whatever their source entry holds.
   table.army[12] = table.army[6];

@@ -6,6 +6,7 @@
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_queries.h"
 #include "game/battle/ai/army_ai_requests.h"
+#include "game/battle/ai/army_reactions.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -250,16 +251,27 @@ void ClassifyArmySituation(ArmyAiContext& context) {
     context.situation = kArmySituationOwnRequest;
     return;
   }
-  // The open request claim (ClaimAiRequest of the army policies' requests)
-  // joins here as the AI request test, code 3.
-  if (IsStateGoalCutOff(*record)) {
+  if (ClaimAiRequest(context)) {
     ResetArmyTask(record);
-    context.situation = kArmySituationCutOff;
+    context.situation = kArmySituationAiRequest;
     return;
   }
-  // The go-and-recover, chase-the-player and base-cut-off tests (codes 4,
-  // 5 and 6) join here with the army AI queries they read (MayBreakOff,
-  // ArmyStrengthRatio, FindNearestOwnBase, IsRouteBlocked).
+  struct SituationTest {
+    bool (*holds)(const ArmyAiRecord&);
+    int32_t code;
+  };
+  static constexpr SituationTest kLaterTests[] = {
+      {&IsStateGoalCutOff, kArmySituationCutOff},
+      {&NeedsArmyRecovery, kArmySituationRecover},
+      {&ShouldChasePlayer, kArmySituationChasePlayer},
+      {&IsOrderBaseCutOff, kArmySituationBaseCutOff},
+  };
+  for (const SituationTest& test : kLaterTests) {
+    if (!test.holds(*record)) continue;
+    ResetArmyTask(record);
+    context.situation = test.code;
+    return;
+  }
   context.situation = kArmySituationNone;
 }
 
@@ -284,13 +296,23 @@ void ChooseArmyReaction(ArmyAiContext& context) {
   if (record == nullptr) return;
   bool acted = false;
   switch (context.situation) {
+    case kArmySituationRetreat:
+      acted = ReactWithRetreat(context);
+      break;
     case kArmySituationOwnRequest:
     case kArmySituationAiRequest:
       ApplyAiRequest(context);
       acted = record->order != 0;
       break;
-    // The retreat (1), withdraw (4), chase (5) and retake (6) reactions
-    // join here with the army policies.
+    case kArmySituationRecover:
+      acted = ReactWithWithdrawal(context);
+      break;
+    case kArmySituationChasePlayer:
+      acted = ReactWithPlayerChase(context);
+      break;
+    case kArmySituationBaseCutOff:
+      acted = ReactWithRetake(context);
+      break;
     default:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/ai/group_ai_targets.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -314,8 +315,7 @@ bool BreakOffRoll(const ArmyAiRecord& record) {
   for (int32_t p = 0; p < kPlayers; ++p) {
     AiPlayerRecord player;
     if (!ReadPlayer(p, &player) || player.army < 0 || player.army >= kBattleNoArmy) continue;
-    // The engage test of the distances and relations joins here.
-    if (IsAllyArmyNear(record, player.army)) return true;
+    if (CanEngageArmy(record, player.army) || IsAllyArmyNear(record, player.army)) return true;
   }
   return false;
 }
@@ -329,6 +329,19 @@ bool IsAllyArmyNear(const ArmyAiRecord& record, int32_t army) {
   // The group AI's engage test of that group joins here.
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
   return battleArmy != nullptr && CurrentGroup(*battleArmy) < kBattleNoGroup;
+}
+
+bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
+  if (!IsActive(record) || record.army == army) return false;
+  const ArmyAiRecord* other = GetArmyAiRecord(army);
+  if (other == nullptr || !AreAreasLinked(record.node, other->node)) return false;
+  if (!CanTargetArmy(other, record)) return false;
+  if (GroundDistance(record.position, other->position) > kAllyNearDistance) return false;
+  const BattleArmyRecord* battleArmy = GetArmyRecord(army);
+  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(CurrentGroup(*battleArmy)) : nullptr;
+  if (group == nullptr) return false;
+  GroupAiContext context{group, RouteState()};
+  return CanGroupAiEngage(context);
 }
 
 bool IsPlayersFriend(const ArmyAiRecord& record) {

@@ -72,6 +72,11 @@ bool BreakOffRoll(const ArmyAiRecord& record);
 // Army `army` is an ally near `record`: joined nodes, active and not
 // hostile, within 2000 and with a group on the field.
 bool IsAllyArmyNear(const ArmyAiRecord& record, int32_t army);
+// `record`'s army may engage army `army`: `record` active and not that
+// army, the two on joined nodes, that army a valid enemy (CanTargetArmy),
+// within 2000, and its current group passing the group AI's engage test
+// (CanGroupAiEngage).
+bool CanEngageArmy(const ArmyAiRecord& record, int32_t army);
 // A regular computer army with a valid officer whose side is hostile to
 // no player's side, once the battle has run a minute.
 bool IsPlayersFriend(const ArmyAiRecord& record);

@@ -2,12 +2,19 @@
 
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_queries.h"
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sim_constants.h"
 
 namespace {
 
 constexpr int32_t kCastStratagemOrder = 35;
+// A bid is 10000 less a tenth of the route distance to the request's
+// target, never below 0.
+constexpr int32_t kMostRequestScore = 10000;
+constexpr int32_t kRequestDistanceDivisor = 10;
 
 // The request's policy / order when it names one, else -1.
 int32_t RequestedPolicy(const AiRequestRecord& request) {
@@ -80,4 +87,47 @@ void ApplyAiRequest(ArmyAiContext& context) {
     return;
   }
   EnterArmyState(0, record);
+}
+
+int32_t AiRequestTargetNode(const AiRequestRecord& request) {
+  if (const ArmyAiRecord* army = GetArmyAiRecord(request.targetArmy); army != nullptr) return army->node;
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block != nullptr && request.targetBase >= 0 && request.targetBase < kSimBases) {
+    return block->bases[request.targetBase].node;
+  }
+  return request.targetNode;
+}
+
+int32_t ScoreAiRequest(const ArmyAiRecord& record, const AiRequestRecord& request) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr) return 0;
+  const int32_t from = record.node < kSimRouteNodes ? record.node : 0;
+  const int32_t distance = ReadFirstRouteTableEntry(data, GetBattleAiServices().routeTableState(),
+                                                    &data->routeNodes[from], AiRequestTargetNode(request), true);
+  const int32_t tenth = distance / kRequestDistanceDivisor;
+  return kMostRequestScore - (tenth < kMostRequestScore ? tenth : kMostRequestScore);
+}
+
+bool ClaimAiRequest(ArmyAiContext& context) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  ArmyAiRecord* record = context.record;
+  if (block == nullptr || record == nullptr) return false;
+  const BattleArmyRecord* army = GetArmyRecord(record->army);
+  const int32_t side = army != nullptr ? army->side : kBattleNoSide;
+  for (AiRequestRecord& request : block->requests.requests) {
+    if (request.army == record->army || request.bidder == record->army) {
+      context.claimedRequest = &request;
+      return true;
+    }
+    // Only a live side's armies bid: an empty request names side 2.
+    if ((side != 0 && side != 1) || request.side != side) continue;
+    const int32_t score = ScoreAiRequest(*record, request);
+    if (score == 0) continue;
+    if (request.bidder >= kSimArmies || request.bid < score) {
+      request.bidder = record->army;
+      request.bid = score;
+    }
+    return false;
+  }
+  return false;
 }

@@ -20,3 +20,17 @@ bool FindArmyOwnRequest(ArmyAiContext& context);
 // with no target. A request with neither changes nothing; so does a
 // context without a claimed request.
 void ApplyAiRequest(ArmyAiContext& context);
+
+// The open requests of the request area, in order: the first that names
+// the army as its assigned army or its bidder becomes the context's
+// claimed request (true). Before that, the first request of the army's
+// side whose score is not 0 takes the army as its bidder when it has none
+// or a lower bid, and the scan ends there (false) whether or not the bid
+// won.
+bool ClaimAiRequest(ArmyAiContext& context);
+// 10000 less a tenth of the route distance from the army's node to the
+// request's target node (integer division), never below 0. The target
+// node is the target army's node, else the target base's node, else the
+// request's node; an unbuilt route column is made ready first.
+int32_t ScoreAiRequest(const ArmyAiRecord& record, const AiRequestRecord& request);
+int32_t AiRequestTargetNode(const AiRequestRecord& request);

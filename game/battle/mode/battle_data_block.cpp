@@ -324,6 +324,7 @@ void ResetSideSetupEntries(BattleDataBlock* block) {
     entry.army = kBattleNoArmy;
     entry.deadline = -1;
     entry.target = kBattleNoBase;
+    entry.homeBase = kBattleNoBase;
     for (int16_t& slot : entry.itemSlots) slot = -1;
   }
 }

@@ -402,6 +402,9 @@ struct SideSetupEntry {
   uint8_t state;
   uint8_t target;
   uint8_t alert;
+  // The base the army sets out from (20 none): the army AI weighs bases
+  // by their distance from it. No reader of the battle files fills it yet.
+  uint8_t homeBase;
   // The army officer's six item slots, each led by a stratagem id
   // (0..127; -1 empty).
   int16_t itemSlots[kSideSetupItemSlots];

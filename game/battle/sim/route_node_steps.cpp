@@ -159,3 +159,53 @@ bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side
   }
   return false;
 }
+
+namespace {
+
+// The retreat-node table entry's use byte of a side: 0 and 2 let the side
+// fall back there.
+constexpr uint8_t kRetreatUseAny = 0;
+constexpr uint8_t kRetreatUseFallback = 2;
+constexpr uint32_t kBaseClosed = 0x8u;
+// IsRouteBlocked's mode of table B.
+constexpr int32_t kRouteBlockedTableB = 1;
+
+bool IsRetreatEntryOpen(const BattleDataBlock& block, const BattleAreaEntry& entry, int32_t side) {
+  if (!IsNode(entry.code) || (side != 0 && side != 1)) return false;
+  if (entry.bytes[side] != kRetreatUseAny && entry.bytes[side] != kRetreatUseFallback) return false;
+  if (entry.base >= kBattleBases) return true;
+  const BattleBaseRecord& base = block.bases[entry.base];
+  return base.owner == side && (base.baseFlags & kBaseClosed) == 0;
+}
+
+}  // namespace
+
+bool ChooseRetreatNode(BattleDataBlock* block, RouteTableState* state, int32_t side,
+                       const hxgl::S_VECTOR4& fallback, int32_t node, hxgl::S_VECTOR4* outPoint,
+                       int32_t* outNode) {
+  *outPoint = fallback;
+  *outNode = node;
+  if (block == nullptr || !IsNode(node)) return false;
+  const BattleRouteNodeRecord& from = block->routeNodes[node];
+  const bool complete = IsRouteTableBuildComplete(state);
+  // Nodes reached over a barred way are kept as a second choice.
+  int32_t choice[2] = {kBattleNoRouteNode, kBattleNoRouteNode};
+  uint16_t best[2] = {kRouteUnreachable, kRouteUnreachable};
+  for (const BattleAreaEntry& entry : block->areas) {
+    if (!IsRetreatEntryOpen(*block, entry, side)) continue;
+    const int32_t n = entry.code;
+    const int16_t entryCost = complete ? from.rows[kRouteTableB][n] : from.backupRows[kRouteTableB][n];
+    const uint16_t cost = static_cast<uint16_t>(entryCost);
+    const int32_t rank = IsRouteBlocked(block, state, side, node, n, kRouteBlockedTableB) ? 1 : 0;
+    if (cost < best[rank]) {
+      best[rank] = cost;
+      choice[rank] = n;
+    }
+  }
+  const int32_t chosen = choice[0] != kBattleNoRouteNode ? choice[0] : choice[1];
+  if (chosen == kBattleNoRouteNode) return false;
+  const float* p = block->routeNodes[chosen].position;
+  *outPoint = hxgl::S_VECTOR4{p[0], p[1], p[2], 1.0f};
+  *outNode = chosen;
+  return true;
+}

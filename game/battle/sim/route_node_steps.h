@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/route_table_build.h"
 
@@ -67,3 +68,15 @@ bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_
 // into a node without a base. False when a or b is 0, or they are equal.
 bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side, int32_t a, int32_t b,
                     int32_t mode);
+
+// Where side `side` falls back to from node `node`: of the 24 retreat-node
+// table entries that name a node, whose use byte for the side is 0 or 2
+// and whose base (when the entry names one) is the side's and not closed,
+// the one whose table-B cost between it and `node` is least (the table itself once
+// the build is complete, else its copy); one reached over a barred way
+// (IsRouteBlocked in table B) only when no other is reachable. Writes that
+// node's reference point and the node; with none, `fallback` and `node`.
+// False in that case.
+bool ChooseRetreatNode(BattleDataBlock* block, RouteTableState* state, int32_t side,
+                       const hxgl::S_VECTOR4& fallback, int32_t node, hxgl::S_VECTOR4* outPoint,
+                       int32_t* outNode);

@@ -377,6 +377,43 @@ TEST_F(ArmyAiQueriesTest, AnAllyIsNearOnAJoinedNodeWithinTwoThousand) {
   EXPECT_FALSE(IsAllyArmyNear(*Army(10, 0, 1), 250)) << "no army";
 }
 
+TEST_F(ArmyAiQueriesTest, AnEnemyIsEngagedOnAJoinedNodeWithinTwoThousandWhenItsGroupMayFight) {
+  struct Case {
+    const char* name;
+    int32_t side;
+    int32_t node;
+    float offset;
+    uint32_t aiFlags;
+    int32_t order;
+    bool engaged;
+  };
+  const Case cases[] = {
+      {"on the next node", 1, 2, 0.0f, 0, 0, true},
+      {"on the same node", 1, 1, 1500.0f, 0, 0, true},
+      {"two nodes on", 1, 3, -1000.0f, 0, 0, false},
+      {"beyond 2000", 1, 2, 1500.0f, 0, 0, false},
+      {"of its own side", 0, 2, 0.0f, 0, 0, false},
+      {"not targetable", 1, 2, 0.0f, 0x100, 0, false},
+      {"its groups kept out of fights by a retreat", 1, 2, 0.0f, 0, 9, false},
+  };
+  for (const Case& c : cases) {
+    const ArmyAiRecord& record = *Army(10, 0, 1);
+    ArmyAiRecord* other = Army(60, c.side, c.node, c.offset);
+    other->flags = kArmyAiActive | c.aiFlags;
+    other->order = c.order;
+    GroupAiRecord& group = Sim()->groups[60];
+    group.flags |= kGroupAiActive;
+    group.army = other;
+    group.node = static_cast<uint8_t>(c.node);
+    group.position = other->position;
+    EXPECT_EQ(CanEngageArmy(record, 60), c.engaged) << c.name;
+  }
+  EXPECT_FALSE(CanEngageArmy(*Army(10, 0, 1), 10)) << "itself";
+  EXPECT_FALSE(CanEngageArmy(*Army(10, 0, 1), 250)) << "no army";
+  Sim()->groups[60].flags = 0;
+  EXPECT_FALSE(CanEngageArmy(*Army(10, 0, 1), 60)) << "its group's AI record inactive";
+}
+
 TEST_F(ArmyAiQueriesTest, BreakingOffNeedsNoDrawOnAPlayersSideWhileNotFighting) {
   ArmyAiRecord* record = Army(10, 0, 1);
   Army(40, 0, 2);

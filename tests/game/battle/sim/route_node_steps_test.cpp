@@ -280,3 +280,49 @@ TEST_F(RouteNodeStepsTest, AWayIsBlockedByAHostileBaseAClosedPassageOrNoWay) {
   }
   EXPECT_FALSE(IsRouteBlocked(nullptr, &state_, 0, 1, 4, 0));
 }
+
+namespace {
+
+// Side 1's base 0 stands on node 3; sides 0 and 1 fight each other.
+class RetreatNodeTest : public RouteNodeStepsTest {
+ protected:
+  void SetUp() override {
+    RouteNodeStepsTest::SetUp();
+    data_->sides[0].relationMask = 0x2;
+    data_->sides[1].relationMask = 0x1;
+    data_->routeNodes[3].base = 0;
+    data_->bases[0].owner = 1;
+    data_->routeNodes[3].owner = 1;
+  }
+};
+
+}  // namespace
+
+TEST_F(RetreatNodeTest, TheRetreatNodeIsTheCheapestOpenEntryOfTheSide) {
+  // Entries: 0 names node 4 (past side 1's base for side 0), 1 node 2 for
+  // side 1 only, 2 node 7 (no way), 3 none.
+  for (BattleAreaEntry& entry : data_->areas) entry = BattleAreaEntry{0x80, 20, {0, 0}};
+  data_->areas[0] = BattleAreaEntry{4, 20, {0, 0}};
+  data_->areas[1] = BattleAreaEntry{2, 20, {1, 0}};
+  data_->areas[2] = BattleAreaEntry{7, 20, {2, 2}};
+  RebuildRouteTables(data_.get(), &state_);
+  const hxgl::S_VECTOR4 fallback{1.0f, 2.0f, 3.0f, 1.0f};
+  hxgl::S_VECTOR4 point;
+  int32_t node = -1;
+  // Side 0 from node 1: node 2 is barred to it, node 4 lies past an enemy
+  // base but is still the only reachable choice.
+  EXPECT_TRUE(ChooseRetreatNode(data_.get(), &state_, 0, fallback, 1, &point, &node));
+  EXPECT_EQ(node, 4);
+  EXPECT_FLOAT_EQ(point.x, data_->routeNodes[4].position[0]);
+  // Side 1 may use node 2, which is cheaper and open.
+  EXPECT_TRUE(ChooseRetreatNode(data_.get(), &state_, 1, fallback, 1, &point, &node));
+  EXPECT_EQ(node, 2);
+  // An entry whose base is the other side's, or closed, takes no part.
+  data_->areas[0].base = 0;
+  EXPECT_FALSE(ChooseRetreatNode(data_.get(), &state_, 0, fallback, 1, &point, &node));
+  EXPECT_EQ(node, 1);
+  EXPECT_FLOAT_EQ(point.y, 2.0f);
+  EXPECT_FALSE(ChooseRetreatNode(data_.get(), &state_, 2, fallback, 1, &point, &node)) << "no side";
+  EXPECT_FALSE(ChooseRetreatNode(data_.get(), &state_, 0, fallback, 128, &point, &node)) << "no node";
+  EXPECT_EQ(node, 128);
+}

@@ -1,0 +1,401 @@
+#include "game/battle/ai/army_policies.h"
+
+#include "engine/core/shared_random.h"
+#include "game/battle/ai/army_ai_goals.h"
+#include "game/battle/ai/army_ai_queries.h"
+#include "game/battle/ai/army_reactions.h"
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/base_choice.h"
+#include "game/battle/sim/route_table_build.h"
+
+// Sections: records and routes, the base choices, the policies.
+
+namespace {
+
+// ------------------------------------------------------ records and routes
+
+// Game-mode flag 2: the players' armies are steered by the AI.
+constexpr uint32_t kModePlayersSteered = 0x2u;
+// The army battle record's first flag word: the army gave up its escort.
+constexpr uint32_t kArmyEscortGivenUp = 0x8000u;
+
+constexpr int32_t kGoToPointOrder = 2;
+constexpr int32_t kAttackArmyOrder = 3;
+constexpr int32_t kCaptureBaseOrder = 4;
+constexpr int32_t kMoveToPointOrder = 5;
+constexpr int32_t kTakeBaseOrder = 1;
+constexpr int32_t kDefendBaseOrder = 6;
+constexpr int32_t kFollowAllyOrder = 7;
+constexpr int32_t kGuardBaseOrder = 10;
+constexpr int32_t kAccompanyOrder = 11;
+constexpr int32_t kPursueArmyOrder = 18;
+constexpr int32_t kAttackPolicy = 1;
+constexpr int32_t kRegularArmies = 100;
+// Garrison armies: 142 + base for side 0's camp, 162 + base for side 1's.
+constexpr int32_t kFirstGarrisonArmy = 142;
+constexpr int32_t kGarrisonArmies = 2 * kBattleBases;
+// A player index of none, odd like player 1.
+constexpr int32_t kNoPlayerIndex = 255;
+
+bool IsSide(int32_t side) { return side == 0 || side == 1; }
+bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
+
+int32_t SideOf(const ArmyAiRecord& record) {
+  const BattleArmyRecord* army = GetArmyRecord(record.army);
+  return army != nullptr ? army->side : kBattleNoSide;
+}
+
+int32_t OtherSide(int32_t side) { return side == 0 ? 1 : 0; }
+
+uint16_t RouteDistance(int32_t from, int32_t to) {
+  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), from, to);
+}
+
+// Whether side `side`'s hostility mask holds the side of `other`'s army.
+bool SideFights(int32_t side, const ArmyAiRecord& other) {
+  const int32_t otherSide = SideOf(other);
+  return IsSide(side) && otherSide >= 0 && otherSide < 32 && (GetSideHostileMask(side) >> otherSide & 1u) != 0;
+}
+
+int32_t BaseNode(int32_t base) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  return record != nullptr ? record->routeNode : kBattleNoRouteNode;
+}
+
+// Where the policy points: the policy base's goal, else the policy goal,
+// else the army's own place.
+void GetPolicyPlace(const ArmyAiRecord& record, hxgl::S_VECTOR4* point, int32_t* node) {
+  if (GetArmyBaseGoal(record.policyTargetBase, point, node)) return;
+  if (IsNode(record.policyGoalNode)) {
+    *point = record.policyGoal;
+    *node = record.policyGoalNode;
+  } else {
+    *point = record.position;
+    *node = record.node;
+  }
+}
+
+// The army holds where it stands.
+void HoldInPlace(ArmyAiRecord* record) {
+  SetArmyOrderAtPoint(kMoveToPointOrder, record, record->node, record->position, 0.0f);
+}
+
+// The policy kept, its target dropped.
+void DropPolicyTarget(ArmyAiRecord* record) { InitArmyAiRecord(record, record->policy); }
+
+// The garrison army's base, 20 for any other army.
+int32_t GarrisonBaseOf(int32_t army) {
+  const int32_t index = army - kFirstGarrisonArmy;
+  if (index < 0 || index >= kGarrisonArmies) return kBattleNoBase;
+  return index % kBattleBases;
+}
+
+// -------------------------------------------------------------- policy 1
+
+// Attack in a campaign battle: a base to take on the way to the policy
+// target or chosen by score, else the nearest hostile leader.
+void RunCampaignAttack(ArmyAiRecord* record) {
+  if ((record->flags & kArmyAiStationary) != 0) {
+    HoldInPlace(record);
+    return;
+  }
+  const int32_t side = SideOf(*record);
+  const BattleBaseRecord* policyBase = GetBaseRecord(record->policyTargetBase);
+  const bool hasPolicyArmy = record->policyTargetArmy >= 0 && record->policyTargetArmy < kBattleArmies;
+  if ((policyBase != nullptr && policyBase->owner == side) || ArrivedAtPolicyGoal(*record) ||
+      (hasPolicyArmy && !CanTargetArmy(GetArmyAiRecord(record->policyTargetArmy), *record))) {
+    DropPolicyTarget(record);
+  }
+
+  int32_t target = kBattleNoBase;
+  if (record->policyTargetBase < kBattleBases) {
+    target = record->policyTargetBase;
+  } else if (IsNode(record->policyGoalNode)) {
+    target = FindWaypointBase(record->node, record->policyGoalNode);
+    if (target >= kBattleBases) {
+      SetArmyOrderAtPoint(kGoToPointOrder, record, record->policyGoalNode, record->policyGoal, 0.0f);
+      return;
+    }
+  } else if (const ArmyAiRecord* policyArmy = GetArmyAiRecord(record->policyTargetArmy); policyArmy != nullptr) {
+    target = FindWaypointBase(record->node, policyArmy->node);
+    if (target >= kBattleBases) {
+      SetArmyOrderOnArmy(kAttackArmyOrder, record, record->policyTargetArmy);
+      return;
+    }
+  } else {
+    target = ChooseEnemyBaseToAttack(*record);
+  }
+
+  if (target < kBattleBases) {
+    SetArmyOrderAtBase(kCaptureBaseOrder, record, ChooseStepTowardBase(*record, target));
+    return;
+  }
+  const ArmyAiRecord* leader = FindNearestHostileLeader(*record);
+  if (leader == nullptr) return;
+  const int32_t waypoint = FindWaypointBase(record->node, leader->node);
+  if (waypoint < kBattleBases) {
+    SetArmyOrderAtBase(kCaptureBaseOrder, record, waypoint);
+  } else {
+    SetArmyOrderOnArmy(kAttackArmyOrder, record, leader->army);
+  }
+}
+
+// The enemy army of a hostile side's army list nearest by route; null
+// when none is reachable.
+const ArmyAiRecord* FindNearestEnemyArmy(const ArmyAiRecord& record) {
+  const int32_t side = SideOf(record);
+  const ArmyAiRecord* nearest = nullptr;
+  uint16_t best = kRouteUnreachable;
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const BattleSideRecord* sideRecord = GetSideRecord(s);
+    if (sideRecord == nullptr || !IsSide(side) || (sideRecord->relationMask >> side & 1u) == 0) continue;
+    for (int32_t i = 0; i < sideRecord->regularArmies.Size(); ++i) {
+      const ArmyAiRecord* other = GetArmyAiRecord(sideRecord->regularArmies.entries[i]);
+      if (!CanTargetArmy(other, record)) continue;
+      const uint16_t distance = RouteDistance(record.node, other->node);
+      if (distance < best) {
+        best = distance;
+        nearest = other;
+      }
+    }
+  }
+  return nearest;
+}
+
+// Attack in other battles: the policy army, the policy point, else the
+// nearest enemy army while a hostile leader stands on the field.
+void RunFieldAttack(ArmyAiRecord* record) {
+  if ((record->flags & kArmyAiStationary) != 0) {
+    HoldInPlace(record);
+    return;
+  }
+  if (record->policyTargetArmy >= 0 && record->policyTargetArmy < kBattleArmies) {
+    const ArmyAiRecord* policyArmy = GetArmyAiRecord(record->policyTargetArmy);
+    if (!CanTargetArmy(policyArmy, *record)) {
+      DropPolicyTarget(record);
+    } else if (IsNode(policyArmy->node) && RouteDistance(record->node, policyArmy->node) != kRouteUnreachable) {
+      SetArmyOrderOnArmy(kAttackArmyOrder, record, record->policyTargetArmy);
+      return;
+    }
+  }
+  if (IsNode(record->policyGoalNode)) {
+    if (!ArrivedAtPolicyGoal(*record)) {
+      SetArmyOrderAtPoint(kGoToPointOrder, record, record->policyGoalNode, record->policyGoal, 0.0f);
+      return;
+    }
+    DropPolicyTarget(record);
+  }
+  const ArmyAiRecord* leader = FindNearestHostileLeader(*record);
+  const ArmyAiRecord* enemy = leader != nullptr && IsNode(leader->node) ? FindNearestEnemyArmy(*record) : nullptr;
+  if (enemy == nullptr) {
+    SetArmyOrder(0, record);
+    return;
+  }
+  SetArmyOrderOnArmy(kPursueArmyOrder, record, enemy->army);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ base choices
+
+int32_t ChooseEnemyBaseToAttack(const ArmyAiRecord& record) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const int32_t enemy = OtherSide(SideOf(record));
+  if (block == nullptr) return kBattleNoBase;
+  const int32_t enemyMain = block->sides[enemy].homeBase;
+  if (const BattleBaseRecord* main = GetBaseRecord(enemyMain); main != nullptr && main->owner != enemy) {
+    return enemyMain;
+  }
+  return ChooseScoredBase(enemy, GetGridCellInfluence(record.position), ArmySetupHomeBase(record.army));
+}
+
+int32_t ChooseStepTowardBase(const ArmyAiRecord& record, int32_t target) {
+  const int32_t side = SideOf(record);
+  BaseChoiceQuery query;
+  query.side = side;
+  query.linkTest = true;
+  query.referenceBase = ArmySetupHomeBase(record.army);
+  query.point = record.position;
+  uint16_t out = kRouteUnreachable;
+  const BattleBaseRecord* front =
+      GetBaseRecord(ChooseBaseNearPosition(GetBattleAiServices().routeTableState(), query, &out));
+  if (front == nullptr) return target;
+  const int32_t targetNode = BaseNode(target);
+  const uint16_t frontDistance = RouteDistance(targetNode, front->routeNode);
+  int32_t candidate = kBattleNoBase;
+  for (const uint8_t n : front->neighbours) {
+    const BattleBaseRecord* neighbour = GetBaseRecord(n);
+    if (neighbour == nullptr || neighbour->owner == side) continue;
+    if (n == target) return target;
+    if (RouteDistance(targetNode, neighbour->routeNode) >= frontDistance) continue;
+    if (candidate == kBattleNoBase || NextRandom() % 100u > 50u) candidate = n;
+  }
+  return candidate < kBattleBases ? candidate : target;
+}
+
+// ---------------------------------------------------------------- policies
+
+void RunPlayerAutoPolicy(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  if (record == nullptr) return;
+  if (!TestGameModeFlags(kModePlayersSteered, 0)) {
+    SetArmyOrder(0, record);
+    return;
+  }
+  const int32_t player = FindPlayerOfArmy(record->army, nullptr);
+  const int32_t parity = player >= 0 ? player : kNoPlayerIndex;
+  // A candidate whose index has the player's parity is weighed at a tenth
+  // of its distance.
+  const ArmyAiRecord* best = nullptr;
+  int32_t bestWeight = 0;
+  for (int32_t a = 0; a < kRegularArmies; ++a) {
+    const ArmyAiRecord* other = GetArmyAiRecord(a);
+    if (!CanTargetArmy(other, *record)) continue;
+    const int32_t distance = RouteDistance(record->node, other->node);
+    const int32_t weight = ((parity ^ a) & 1) != 0 ? distance : distance / 10;
+    if (best == nullptr || weight < bestWeight) {
+      best = other;
+      bestWeight = weight;
+    }
+  }
+  if (best != nullptr) {
+    SetArmyOrderOnArmy(kAttackArmyOrder, record, best->army);
+    return;
+  }
+  RunAttackPolicy(context);
+}
+
+void RunAttackPolicy(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  if (record == nullptr) return;
+  if (IsCampaignBattle()) {
+    RunCampaignAttack(record);
+  } else {
+    RunFieldAttack(record);
+  }
+}
+
+void RunSupportPolicy(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  if (record == nullptr) return;
+  if ((record->flags & kArmyAiStationary) != 0) {
+    HoldInPlace(record);
+    return;
+  }
+  const int32_t side = SideOf(*record);
+  if (const BattleBaseRecord* base = GetBaseRecord(record->policyTargetBase);
+      base != nullptr && RouteDistance(record->node, base->routeNode) != kRouteUnreachable) {
+    SetArmyOrderAtBase(base->owner == side ? kDefendBaseOrder : kTakeBaseOrder, record, record->policyTargetBase);
+    return;
+  }
+  for (int32_t a = 0; a < kRegularArmies; ++a) {
+    const ArmyAiRecord* other = GetArmyAiRecord(a);
+    if (other == nullptr || (other->flags & kArmyAiActive) == 0 || SideFights(side, *other) ||
+        other->policy != kAttackPolicy) {
+      continue;
+    }
+    hxgl::S_VECTOR4 point;
+    int32_t node;
+    GetPolicyPlace(*record, &point, &node);
+    SetArmyOrderAtPoint(kGoToPointOrder, record, node, point, 0.0f);
+    return;
+  }
+  RunAttackPolicy(context);
+}
+
+void RunDefendPolicy(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  if (record == nullptr) return;
+  const int32_t side = SideOf(*record);
+  if (record->policyTargetArmy >= 0 && record->policyTargetArmy < kBattleArmies) {
+    const ArmyAiRecord* policyArmy = GetArmyAiRecord(record->policyTargetArmy);
+    if (policyArmy != nullptr && (policyArmy->flags & kArmyAiActive) != 0 && !SideFights(side, *policyArmy)) {
+      SetArmyOrderOnArmy(kFollowAllyOrder, record, record->policyTargetArmy);
+      return;
+    }
+    DropPolicyTarget(record);
+  }
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block != nullptr && record->policyTargetBase < kBattleBases) {
+    const BaseAiRecord& base = block->bases[record->policyTargetBase];
+    if (base.node >= 1 && base.node < kBattleRouteNodes) {
+      if (base.owner != side) {
+        DropPolicyTarget(record);
+      } else if (IsRouteNodeUsable(base.node)) {
+        // The army holds its side's base as a base defence does.
+        SetArmyOrderAtBase(kDefendBaseOrder, record, record->policyTargetBase);
+        return;
+      }
+    }
+  }
+  if (IsNode(record->policyGoalNode)) {
+    SetArmyOrderAtPoint(kMoveToPointOrder, record, record->policyGoalNode, record->policyGoal, 0.0f);
+    return;
+  }
+  BaseChoiceQuery query;
+  query.side = side;
+  query.allowNotInPlay = true;
+  query.point = record->position;
+  const int32_t base = ChooseBaseNearPosition(GetBattleAiServices().routeTableState(), query, nullptr);
+  if (base >= kBattleBases) {
+    DropPolicyTarget(record);
+    return;
+  }
+  SetArmyPolicyAtBase(record, record->policy, base);
+  HoldInPlace(record);
+}
+
+void RunMovePolicy(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  if (record == nullptr) return;
+  hxgl::S_VECTOR4 point;
+  int32_t node;
+  GetPolicyPlace(*record, &point, &node);
+  SetArmyOrderAtPoint(kMoveToPointOrder, record, node, point, 0.0f);
+}
+
+void RunGarrisonPolicy(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  if (record == nullptr) return;
+  const int32_t base = GarrisonBaseOf(record->army);
+  if (base >= kBattleBases) {
+    SetArmyOrder(0, record);
+    return;
+  }
+  // An enemy battle object inside the base (order 36) is looked for first
+  // once the battle objects and the vision map set's object layer are read
+  // here (FindEnemyObjectAtBase of the army AI queries).
+  const int32_t other = OtherSide(SideOf(*record));
+  const int32_t intruder = FindEnemyArmyAtBase(base, other);
+  const ArmyAiRecord* intruderRecord = GetArmyAiRecord(intruder);
+  if (CanTargetArmy(intruderRecord, *record)) {
+    const int32_t node = intruderRecord->node;
+    const BattleRouteNodeRecord* nodeRecord = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
+    if (nodeRecord != nullptr && nodeRecord->base == base) {
+      SetArmyOrderOnArmy(kAttackArmyOrder, record, intruder);
+      return;
+    }
+  }
+  SetArmyOrderAtBase(kGuardBaseOrder, record, base);
+}
+
+void RunEscortPolicy(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  if (record == nullptr) return;
+  const ArmyAiRecord* escorted = GetArmyAiRecord(record->policyTargetArmy);
+  if (escorted != nullptr && IsEscortable(escorted, *record)) {
+    if ((escorted->flags & kArmyAiActive) != 0 && IsNode(escorted->node)) {
+      SetArmyOrderOnArmy(kAccompanyOrder, record, record->policyTargetArmy);
+    }
+    return;
+  }
+  // The escorted army is gone or may no longer be escorted: give up.
+  record->policyTargetArmy = kBattleNoArmy;
+  SetArmyOrder(0, record);
+  EnterArmyState(0, record);
+  if (BattleArmyRecord* army = GetArmyRecord(record->army); army != nullptr) army->flags |= kArmyEscortGivenUp;
+}

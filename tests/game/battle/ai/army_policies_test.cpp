@@ -1,0 +1,360 @@
+// The army policy handlers (AiStateTable entries 74..83): the table's
+// policy entries, and each policy's choice of order on the army AI fixture's
+// line of route nodes 1..6 (side 0's base 0 on node 2, side 1's base 1 on
+// node 5).
+
+#include "game/battle/ai/army_policies.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/battle/ai/ai_state_table.h"
+#include "game/battle/ai/army_ai_goals.h"
+#include "tests/support/army_policy_fixture.h"
+
+namespace {
+
+constexpr uint32_t kPoliciesPlayersSteered = 0x2u;
+
+class ArmyPoliciesTest : public ArmyPolicyFixture {
+ protected:
+  // Army `army` of `side` on `node` with policy `policy` and no order.
+  ArmyAiRecord& PolicyArmy(int32_t army, int32_t side, int32_t node, int32_t policy) {
+    ArmyAiRecord& record = Army(army, side, node);
+    InitArmyAiRecord(&record, policy);
+    SetArmyOrder(0, &record);
+    EnterArmyState(0, &record);
+    return record;
+  }
+  void Run(int32_t army) { GetArmyPolicyHandler(sim_->armies[army].policy)(ContextOf(army, 7)); }
+  // Army `army` as side `side`'s first leader.
+  void Leader(int32_t side, int32_t army) { battle_->sides[side].keyArmies[0] = army; }
+};
+
+TEST_F(ArmyPoliciesTest, ThePolicyEntriesOfTheTable) {
+  const ArmyStateHandler handlers[] = {&RunPlayerAutoPolicy, &RunAttackPolicy,  &RunSupportPolicy, &RunDefendPolicy,
+                                       &RunMovePolicy,       &RunGarrisonPolicy, &RunEscortPolicy};
+  for (int32_t policy = 0; policy < 7; ++policy) {
+    EXPECT_EQ(GetArmyAiEntry(kAiFirstPolicyEntry + policy), handlers[policy]) << policy;
+  }
+  EXPECT_EQ(GetArmyPolicyHandler(7), &RunEmptyArmyEntry);
+  EXPECT_EQ(GetArmyPolicyHandler(8), &RunEmptyArmyEntry);
+  EXPECT_EQ(GetArmyPolicyHandler(9), &RunAttackPolicy);
+  EXPECT_EQ(GetArmyPolicyHandler(10), nullptr);
+}
+
+// ------------------------------------------------------------------ policy 0
+
+TEST_F(ArmyPoliciesTest, PlayerAutoWeighsCandidatesOfThePlayersParityAtATenth) {
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 0);
+  SetArmyOrderAtPoint(5, &record, 1, record.position, 0.0f);
+  Run(10);
+  EXPECT_EQ(record.order, 0) << "without game-mode flag 2 the order is cleared";
+
+  GetGameModeState()->flagsA.store(kPoliciesPlayersSteered);
+  Army(21, 1, 3);  // 200 away, odd
+  Army(30, 1, 6);  // 500 away, even
+  struct Case {
+    const char* name;
+    int32_t player;  // whose army army 10 is; -1 none (255, odd)
+    int32_t target;
+  };
+  const Case cases[] = {
+      {"player 0: even candidates at a tenth", 0, 30},
+      {"player 1: odd candidates at a tenth", 1, 21},
+      {"no player's: odd, like player 1", -1, 21},
+  };
+  for (const Case& c : cases) {
+    Players().clear();
+    if (c.player >= 0) Player(c.player, 10, 0);
+    if (c.player == 1) Player(0, 99, 0);
+    SetArmyOrder(0, &record);
+    Run(10);
+    EXPECT_EQ(record.order, 3) << c.name;
+    EXPECT_EQ(record.orderTargetArmy, c.target) << c.name;
+  }
+  // No hostile army left: policy 1 decides, which clears in a field battle
+  // without a hostile leader.
+  sim_->armies[21].flags = 0;
+  sim_->armies[30].flags |= 0x100u;
+  SetArmyOrder(0, &record);
+  Run(10);
+  EXPECT_EQ(record.order, 0);
+}
+
+// ------------------------------------------------------------ policy 1 field
+
+TEST_F(ArmyPoliciesTest, AttackInTheFieldGoesForThePolicyArmyThenItsPointThenTheNearestEnemy) {
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 1);
+  Army(40, 1, 6);
+  Army(41, 1, 4);
+  // A stationary army holds where it stands.
+  record.flags |= kArmyAiStationary;
+  Run(10);
+  EXPECT_EQ(record.order, 5);
+  EXPECT_EQ(record.orderGoalNode, 1);
+  record.flags &= ~kArmyAiStationary;
+  // A reachable, valid policy army: order 3 on it.
+  record.policyTargetArmy = 40;
+  Run(10);
+  EXPECT_EQ(record.order, 3);
+  EXPECT_EQ(record.orderTargetArmy, 40);
+  // Its point until it arrives, then the target is dropped.
+  InitArmyAiRecord(&record, 1);
+  SetArmyPolicyAtPoint(1, 3, &record, sim_->armies[41].position);
+  Run(10);
+  EXPECT_EQ(record.order, 2);
+  EXPECT_EQ(record.orderGoalNode, 3);
+  // Without a hostile leader on the field: clear, the point dropped on
+  // arrival.
+  record.node = 3;
+  record.position = record.policyGoal;
+  Run(10);
+  EXPECT_EQ(record.order, 0);
+  EXPECT_EQ(record.policyGoalNode, kBattleNoRouteNode);
+  // With one: order 18 on the nearest enemy army by route (41 on node 4).
+  Leader(1, 40);
+  record.node = 1;
+  Run(10);
+  EXPECT_EQ(record.order, 18);
+  EXPECT_EQ(record.orderTargetArmy, 41);
+  // An invalid policy army is dropped before that choice.
+  record.policyTargetArmy = 10;
+  Run(10);
+  EXPECT_EQ(record.policyTargetArmy, kBattleNoArmy);
+  EXPECT_EQ(record.order, 18);
+}
+
+// --------------------------------------------------------- policy 1 campaign
+
+TEST_F(ArmyPoliciesTest, AttackInACampaignTakesTheEnemyBaseNextToItsFront) {
+  Campaign();
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 1);
+  // Side 0's front base 0 borders side 1's base 1: order 4 at base 1.
+  battle_->bases[0].neighbours[0] = 1;
+  battle_->bases[1].neighbours[0] = 0;
+  Run(10);
+  EXPECT_EQ(record.order, 4);
+  EXPECT_EQ(record.orderTargetBase, 1);
+  // A policy base of side 1 beyond base 2 (side 1, node 3): the front's
+  // neighbour nearer to it is taken on the way.
+  PlaceBase(2, 3, 1);
+  battle_->bases[0].neighbours[0] = 2;
+  battle_->bases[2].neighbours[0] = 0;
+  SetArmyPolicyAtBase(&record, 1, 1);
+  SetArmyOrder(0, &record);
+  Run(10);
+  EXPECT_EQ(record.orderTargetBase, 2);
+  // The policy base taken by its side: the target dropped, the base chosen
+  // anew.
+  battle_->bases[1].owner = 0;
+  SetArmyOrder(0, &record);
+  Run(10);
+  EXPECT_EQ(record.policyTargetBase, kBattleNoBase);
+  EXPECT_EQ(record.order, 4);
+  EXPECT_EQ(record.orderTargetBase, 2);
+}
+
+TEST_F(ArmyPoliciesTest, TheEnemyBaseToAttackIsItsLostMainBaseElseTheBestScore) {
+  Campaign();
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 1);
+  EXPECT_EQ(ChooseEnemyBaseToAttack(record), 1);
+  // A nearer enemy base wins over the main base whatever the draws: base
+  // 2 on node 3 is 200 away, base 1 on node 5 400.
+  PlaceBase(2, 3, 1);
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SetRandomSeed(seed);
+    EXPECT_EQ(ChooseEnemyBaseToAttack(record), 2) << seed;
+  }
+  // Bases out of play or excluded take no part.
+  battle_->bases[2].connected = 0;
+  EXPECT_EQ(ChooseEnemyBaseToAttack(record), 1);
+  battle_->bases[1].baseFlags |= 0x8u;
+  EXPECT_EQ(ChooseEnemyBaseToAttack(record), kBattleNoBase);
+  // The enemy's main base in other hands is the target at once.
+  battle_->bases[1].owner = 0;
+  EXPECT_EQ(ChooseEnemyBaseToAttack(record), 1);
+}
+
+TEST_F(ArmyPoliciesTest, AttackInACampaignWithoutEnemyBasesGoesForTheNearestLeader) {
+  Campaign();
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 1);
+  battle_->bases[1].connected = 0;
+  Run(10);
+  EXPECT_EQ(record.order, 0) << "no base and no leader: nothing";
+  Army(40, 1, 6);
+  Leader(1, 40);
+  // Base 0 (node 2) lies on the way to node 6: order 4 there.
+  Run(10);
+  EXPECT_EQ(record.order, 4);
+  EXPECT_EQ(record.orderTargetBase, 0);
+  // Without a base on the way (the waypoint search looks at every base
+  // with a node, whoever holds it): order 3 on the leader.
+  sim_->bases[0].node = 0;
+  sim_->bases[1].node = 0;
+  SetArmyOrder(0, &record);
+  Run(10);
+  EXPECT_EQ(record.order, 3);
+  EXPECT_EQ(record.orderTargetArmy, 40);
+  // A stationary army holds.
+  record.flags |= kArmyAiStationary;
+  Run(10);
+  EXPECT_EQ(record.order, 5);
+  EXPECT_EQ(record.orderGoalNode, 1);
+}
+
+// ------------------------------------------------------------------ policy 2
+
+TEST_F(ArmyPoliciesTest, SupportDefendsOrTakesItsBaseElseMovesWithAnAttackingAlly) {
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 2);
+  SetArmyPolicyAtBase(&record, 2, 0);
+  Run(10);
+  EXPECT_EQ(record.order, 6) << "its side's base: defend it";
+  EXPECT_EQ(record.orderTargetBase, 0);
+  SetArmyPolicyAtBase(&record, 2, 1);
+  Run(10);
+  EXPECT_EQ(record.order, 1) << "the other side's: take it";
+  // An unreachable policy base: with an ally of policy 1 in the field,
+  // order 2 to the base's point.
+  PlaceBase(2, 7, 1);
+  SetArmyPolicyAtBase(&record, 2, 2);
+  SetArmyOrder(0, &record);
+  Run(10);
+  EXPECT_EQ(record.order, 0) << "no ally: policy 1, which clears in the field";
+  ArmyAiRecord& ally = PolicyArmy(20, 0, 3, 1);
+  Run(10);
+  EXPECT_EQ(record.order, 2);
+  EXPECT_EQ(record.orderGoalNode, 7);
+  // Without a policy base: the policy point, else its own place.
+  InitArmyAiRecord(&record, 2);
+  Run(10);
+  EXPECT_EQ(record.orderGoalNode, 1);
+  SetArmyPolicyAtPoint(2, 4, &record, sim_->armies[20].position);
+  Run(10);
+  EXPECT_EQ(record.orderGoalNode, 4);
+  // An ally of another policy, or a hostile one, does not count.
+  ally.policy = 3;
+  PolicyArmy(40, 1, 6, 1);
+  InitArmyAiRecord(&record, 2);
+  SetArmyOrder(0, &record);
+  Run(10);
+  EXPECT_EQ(record.order, 0);
+  record.flags |= kArmyAiStationary;
+  Run(10);
+  EXPECT_EQ(record.order, 5) << "a stationary army holds";
+}
+
+// ------------------------------------------------------------------ policy 3
+
+TEST_F(ArmyPoliciesTest, DefendFollowsAnAlliedArmyHoldsItsBaseOrChoosesOne) {
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 3);
+  Army(20, 0, 3);
+  record.policyTargetArmy = 20;
+  Run(10);
+  EXPECT_EQ(record.order, 7);
+  EXPECT_EQ(record.orderTargetArmy, 20);
+  // A hostile policy army is dropped; with no target left the nearest own
+  // base (base 0) becomes the policy base and the army holds for now.
+  Army(40, 1, 6);
+  record.policyTargetArmy = 40;
+  SetArmyOrder(0, &record);
+  Run(10);
+  EXPECT_EQ(record.policyTargetArmy, kBattleNoArmy);
+  EXPECT_EQ(record.policyTargetBase, 0);
+  EXPECT_EQ(record.policy, 3);
+  EXPECT_EQ(record.order, 5);
+  EXPECT_EQ(record.orderGoalNode, 1);
+  // Next time it holds that base: order 6 there.
+  Run(10);
+  EXPECT_EQ(record.order, 6);
+  EXPECT_EQ(record.orderTargetBase, 0);
+  // A policy base lost to the other side is dropped; a policy point is
+  // then held with order 5.
+  SetArmyPolicyAtPoint(3, 4, &record, sim_->armies[20].position);
+  Run(10);
+  EXPECT_EQ(record.order, 5);
+  EXPECT_EQ(record.orderGoalNode, 4);
+  SetArmyPolicyAtBase(&record, 3, 1);
+  Run(10);
+  EXPECT_EQ(record.policyTargetBase, 0) << "base 1 is side 1's: dropped and base 0 chosen";
+  // No base of its side at all: the policy target dropped.
+  battle_->bases[0].owner = 1;
+  sim_->bases[0].owner = 1;
+  Run(10);
+  EXPECT_EQ(record.policyTargetBase, kBattleNoBase);
+}
+
+// ------------------------------------------------------------ policies 4..6
+
+TEST_F(ArmyPoliciesTest, MoveGoesToThePolicyBaseElseThePointElseStays) {
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 4);
+  Run(10);
+  EXPECT_EQ(record.order, 5);
+  EXPECT_EQ(record.orderGoalNode, 1);
+  SetArmyPolicyAtPoint(4, 3, &record, record.position);
+  record.policyGoal.x += 2000.0f;
+  Run(10);
+  EXPECT_EQ(record.orderGoalNode, 3);
+  EXPECT_FLOAT_EQ(record.orderGoal.x, record.policyGoal.x);
+  SetArmyPolicyAtBase(&record, 4, 1);
+  Run(10);
+  EXPECT_EQ(record.orderGoalNode, 5);
+  EXPECT_FLOAT_EQ(record.orderGoal.x, battle_->bases[1].position[0]);
+  SetArmyPolicyAtBase(&record, 4, 19);
+  Run(10);
+  EXPECT_EQ(record.orderGoalNode, 1) << "a base without a node";
+}
+
+TEST_F(ArmyPoliciesTest, AGarrisonGuardsItsBaseAndAttacksAnIntruderInsideIt) {
+  ArmyAiRecord& regular = PolicyArmy(10, 0, 1, 5);
+  SetArmyOrderAtPoint(5, &regular, 1, regular.position, 0.0f);
+  Run(10);
+  EXPECT_EQ(regular.order, 0) << "not a garrison army";
+  // Army 163 garrisons base 1 (node 5) for side 1.
+  ArmyAiRecord& garrison = PolicyArmy(163, 1, 5, 5);
+  Run(163);
+  EXPECT_EQ(garrison.order, 10);
+  EXPECT_EQ(garrison.orderTargetBase, 1);
+  // An enemy army inside the base's area: order 3 on it.
+  Army(20, 0, 5);
+  Run(163);
+  EXPECT_EQ(garrison.order, 3);
+  EXPECT_EQ(garrison.orderTargetArmy, 20);
+  // One that may not be targeted is left to the guard.
+  sim_->armies[20].flags |= 0x200u;
+  Run(163);
+  EXPECT_EQ(garrison.order, 10);
+  // Army 182 is past the garrisons.
+  ArmyAiRecord& past = PolicyArmy(182, 1, 5, 5);
+  SetArmyOrderAtPoint(5, &past, 5, past.position, 0.0f);
+  Run(182);
+  EXPECT_EQ(past.order, 0);
+}
+
+TEST_F(ArmyPoliciesTest, AnEscortAccompaniesItsArmyWhileItMayBeEscortedElseGivesUp) {
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 6);
+  // Army 100 (escort record 0) of its side, running no escort yet.
+  Army(100, 0, 3);
+  sim_->escorts.records[0].kind = 1;
+  sim_->escorts.records[0].progress = 0;
+  record.policyTargetArmy = 100;
+  Run(10);
+  EXPECT_EQ(record.order, 11);
+  EXPECT_EQ(record.orderTargetArmy, 100);
+  EXPECT_EQ(battle_->armies[10].flags & 0x8000u, 0u);
+  // A finished escort: given up, order and state ended.
+  sim_->escorts.records[0].progress = 100;
+  EnterArmyStateOnArmy(10, &record, 100);
+  Run(10);
+  EXPECT_EQ(record.policyTargetArmy, kBattleNoArmy);
+  EXPECT_EQ(record.order, 0);
+  EXPECT_EQ(record.state, 0);
+  EXPECT_NE(battle_->armies[10].flags & 0x8000u, 0u);
+  // Without a policy army it gives up at once.
+  battle_->armies[10].flags = 0;
+  Run(10);
+  EXPECT_NE(battle_->armies[10].flags & 0x8000u, 0u);
+}
+
+}  // namespace

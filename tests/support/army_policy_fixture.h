@@ -43,7 +43,6 @@ class ArmyPolicyFixture : public ArmyAiFixture {
     battle_->sides[1].homeBase = 1;
     Players().clear();
     Events().clear();
-    ai_->routeTableState = [] { return Routes(); };
     ai_->playerRecord = [](int32_t p, AiPlayerRecord* out) {
       if (p < 0 || p >= static_cast<int32_t>(Players().size())) return false;
       *out = Players()[p];

@@ -5,6 +5,7 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sim_constants.h"
 
@@ -102,7 +103,7 @@ int32_t ScoreAiRequest(const ArmyAiRecord& record, const AiRequestRecord& reques
   BattleDataBlock* data = GetBattleDataBlock();
   if (data == nullptr) return 0;
   const int32_t from = record.node < kSimRouteNodes ? record.node : 0;
-  const int32_t distance = ReadFirstRouteTableEntry(data, GetBattleAiServices().routeTableState(),
+  const int32_t distance = ReadFirstRouteTableEntry(data, GetBattleSimServices().routeTableState(),
                                                     &data->routeNodes[from], AiRequestTargetNode(request), true);
   const int32_t tenth = distance / kRequestDistanceDivisor;
   return kMostRequestScore - (tenth < kMostRequestScore ? tenth : kMostRequestScore);

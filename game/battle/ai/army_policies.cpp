@@ -10,6 +10,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/base_choice.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 
 // Sections: records and routes, the base choices, the policies.
@@ -52,7 +53,7 @@ int32_t SideOf(const ArmyAiRecord& record) {
 int32_t OtherSide(int32_t side) { return side == 0 ? 1 : 0; }
 
 uint16_t RouteDistance(int32_t from, int32_t to) {
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), from, to);
+  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
 }
 
 // Whether side `side`'s hostility mask holds the side of `other`'s army.
@@ -222,7 +223,7 @@ int32_t ChooseStepTowardBase(const ArmyAiRecord& record, int32_t target) {
   query.point = record.position;
   uint16_t out = kRouteUnreachable;
   const BattleBaseRecord* front =
-      GetBaseRecord(ChooseBaseNearPosition(GetBattleAiServices().routeTableState(), query, &out));
+      GetBaseRecord(ChooseBaseNearPosition(GetBattleSimServices().routeTableState(), query, &out));
   if (front == nullptr) return target;
   const int32_t targetNode = BaseNode(target);
   const uint16_t frontDistance = RouteDistance(targetNode, front->routeNode);
@@ -340,7 +341,7 @@ void RunDefendPolicy(ArmyAiContext& context) {
   query.side = side;
   query.allowNotInPlay = true;
   query.point = record->position;
-  const int32_t base = ChooseBaseNearPosition(GetBattleAiServices().routeTableState(), query, nullptr);
+  const int32_t base = ChooseBaseNearPosition(GetBattleSimServices().routeTableState(), query, nullptr);
   if (base >= kBattleBases) {
     DropPolicyTarget(record);
     return;

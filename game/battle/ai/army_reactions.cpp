@@ -9,6 +9,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/sim/base_choice.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/data/state/battle_setup.h"
@@ -56,13 +57,13 @@ int32_t SideOf(const ArmyAiRecord& record) {
 }
 
 uint16_t RouteDistance(int32_t from, int32_t to) {
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), from, to);
+  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
 }
 
 // The army's own way home is walked over the open links (mode 0, table A).
 bool IsRouteBlockedFor(int32_t side, int32_t from, int32_t to) {
   constexpr int32_t kOpenLinksMode = 0;
-  return IsRouteBlocked(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), side, from, to,
+  return IsRouteBlocked(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), side, from, to,
                         kOpenLinksMode);
 }
 
@@ -246,7 +247,7 @@ bool ReactWithRetreat(ArmyAiContext& context) {
   }
   hxgl::S_VECTOR4 point;
   int32_t node;
-  ChooseRetreatNode(GetBattleDataBlock(), GetBattleAiServices().routeTableState(), army->side, record->position,
+  ChooseRetreatNode(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), army->side, record->position,
                     record->node, &point, &node);
   SetArmyOrderAtPoint(kRetreatOrder, record, node, point, 0.0f);
   return true;
@@ -298,7 +299,7 @@ bool ReactWithRetake(ArmyAiContext& context) {
   query.referenceBase = ArmySetupHomeBase(record->army);
   query.linkedInPlay = true;
   query.point = record->position;
-  if (const int32_t base = ChooseBaseNearPosition(GetBattleAiServices().routeTableState(), query, nullptr);
+  if (const int32_t base = ChooseBaseNearPosition(GetBattleSimServices().routeTableState(), query, nullptr);
       base < kBattleBases) {
     SetArmyOrderAtBase(kRetakeBaseOrder, record, base);
     return true;

@@ -39,7 +39,10 @@ void ResetSpawnSpot(SpawnSpot* spot) {
   spot->lastByte = 2;
 }
 
+}  // namespace
+
 void ResetGatherSlot(GatherSlot* slot) {
+  if (slot == nullptr) return;
   *slot = GatherSlot{};
   slot->meetingPoint = kSimOrigin;
   slot->kind = 2;
@@ -48,6 +51,8 @@ void ResetGatherSlot(GatherSlot* slot) {
   slot->anchorUnit = kSimNoUnit;
   slot->spareByte = 2;
 }
+
+namespace {
 
 void ResetRequestArea(AiRequestArea* area) {
   for (AiRequestRecord& request : area->requests) ResetAiRequest(&request);

@@ -7,7 +7,18 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 struct RouteTableState;
+
+// What the unit behaviours read of a battle object they act against (a
+// target point): its position, its use word (-1: the entry is free) and
+// the side it belongs to.
+struct SimBattleObject {
+  hxgl::S_VECTOR4 position;
+  int32_t use;
+  int32_t side;
+};
 
 struct BattleSimServices {
   // Whether `group` is player 0's or player 1's group in the battle's
@@ -41,6 +52,27 @@ struct BattleSimServices {
   // Takes unit `unit` out of the battle (its assignment and actor
   // released). Default: nothing is released.
   void (*releaseUnit)(int32_t unit) = [](int32_t) {};
+  // Battle object `object` (0..39) into `out`; false for another index.
+  // Awaits the battle object table: no battle objects.
+  bool (*battleObject)(int32_t object, SimBattleObject* out) = [](int32_t, SimBattleObject*) { return false; };
+  // Whether player 0 or 1 is busy (its record's busy byte), and the unit
+  // (150 none) the player's record names as its partner. Await those
+  // fields of the player records: never busy, no partner.
+  bool (*isPlayerBusy)(int32_t player) = [](int32_t) { return false; };
+  int32_t (*playerPartnerUnit)(int32_t player) = [](int32_t) { return int32_t{150}; };
+  // The position of camera view 0 or 1 (the render manager's view
+  // record). Awaits the render manager's view records: false.
+  bool (*viewPosition)(int32_t view, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // Tells actor `actor` to face `point`. Awaits the actor's face-position
+  // request: nothing.
+  void (*requestActorFacePosition)(int32_t actor, const hxgl::S_VECTOR4& point) =
+      [](int32_t, const hxgl::S_VECTOR4&) {};
+  // Adds a timed effect entry to the battle's timed-entry array, aimed
+  // from `from` toward `to`, for `frames` frames with `variant` and
+  // `sideCode`. Awaits the timed-entry array's owner: nothing is added.
+  void (*addTimedEntry)(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to, int32_t frames, int32_t variant,
+                        int32_t sideCode) = [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t, int32_t,
+                                               int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -38,7 +38,7 @@ constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 float Wrap(float angle) { return WrapAngleOnce(angle); }
 
 bool IsActiveUnit(const UnitRuntimeRecord* unit) { return unit != nullptr && (unit->flags & kUnitRuntimeActive) != 0; }
-bool IsActiveWith2(const UnitRuntimeRecord* unit, uint32_t bit) {
+bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bit) {
   return IsActiveUnit(unit) && (unit->flags2 & bit) != 0;
 }
 
@@ -221,11 +221,11 @@ bool CanEngageTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* tar
   if (UnitAccepts(target, kActorEventUntouchable) || UnitAccepts(target, kActorEventThrown)) return false;
   const BattleUnitRecord* battleTarget = GetUnitRecord(target->unit);
   if (battleTarget == nullptr || !(battleTarget->strength > 0.0f)) return false;
-  if (IsActiveWith2(target, kUnitNoTurning)) {
+  if (IsActiveWithFlag2(target, kUnitNoTurning)) {
     int32_t linked = -1;
     if (!GetActorLinkedIndex(target->unit, &linked)) return false;
   }
-  if (!IsActiveWith2(unit, kUnitLongReach) && !IsTargetReachable(target, unit)) return false;
+  if (!IsActiveWithFlag2(unit, kUnitLongReach) && !IsTargetReachable(target, unit)) return false;
   return true;
 }
 
@@ -279,7 +279,7 @@ int32_t GetUnitWeaponReach(const UnitRuntimeRecord* unit) {
 }
 
 float GetHeightReach(const UnitRuntimeRecord* unit, float targetY) {
-  if (!IsActiveWith2(unit, kUnitLongReach)) return 0.0f;
+  if (!IsActiveWithFlag2(unit, kUnitLongReach)) return 0.0f;
   const float reach = GetUnitCloseRange(unit) - (targetY - unit->position.y);
   if (!(reach > 0.0f)) return 0.0f;
   return std::min(reach, 10000.0f);
@@ -289,12 +289,12 @@ float GetHeightReach(const UnitRuntimeRecord* unit, float targetY) {
 
 bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
   if (unit == nullptr) return false;
-  const bool guard = IsActiveWith2(unit, kUnitGuard);
+  const bool guard = IsActiveWithFlag2(unit, kUnitGuard);
   if (AngleDifference(unit->heading, angle) <= tolerance) {
     if (guard) ResetBehaviourState(unit, 0, 0);
     return false;
   }
-  if (IsActiveWith2(unit, kUnitNoTurning)) return false;
+  if (IsActiveWithFlag2(unit, kUnitNoTurning)) return false;
   if (guard) {
     // A guard keeps its front to the threat and turns by side steps.
     const float g = Wrap(unit->heading - angle);
@@ -494,7 +494,7 @@ int32_t ChooseRole17Reaction(UnitRuntimeRecord* unit) {
   if (!HasLiveTarget(unit) || ReactionsBlocked()) return kBehaviourNoKind;
   const UnitRuntimeRecord* target = unit->target;
   const bool boundTarget = IsActorBoundUnit(target);
-  if (boundTarget && !IsActiveWith2(unit, kUnitElite) && !IsInPlayerViewCone(unit, hxgl::kHalfPi, true)) {
+  if (boundTarget && !IsActiveWithFlag2(unit, kUnitElite) && !IsInPlayerViewCone(unit, hxgl::kHalfPi, true)) {
     return kBehaviourNoKind;
   }
   const ReactionRates rates = UnitReactionRates(unit);
@@ -633,7 +633,7 @@ void TakeEvasionStep(UnitRuntimeRecord* unit) {
 
 int32_t ChooseKindAfterEvasion(UnitRuntimeRecord* unit) {
   constexpr int32_t kEvadeEvent = 2;
-  if (!IsActiveWith2(unit, kUnitTeamCheck) || !UnitAccepts(unit, kEvadeEvent) || ReactionsBlocked()) {
+  if (!IsActiveWithFlag2(unit, kUnitTeamCheck) || !UnitAccepts(unit, kEvadeEvent) || ReactionsBlocked()) {
     return kBehaviourNoKind;
   }
   constexpr float kThresholds[kReactionBands] = {0.0f, 12.0f, 25.0f, 50.0f};

@@ -28,3 +28,23 @@ struct CellAreas {
 CellAreas GetCellAreasAt(const hxgl::S_VECTOR4& point);
 // One of the two areas of GetCellAreasAt is `area`.
 bool IsCellAreaAt(const hxgl::S_VECTOR4& point, int32_t area);
+
+// The 250-unit coarse cell of a point: x / 250 and z / 250, truncated and
+// held inside 0..511.
+struct CoarseCell {
+  int32_t x;
+  int32_t z;
+};
+CoarseCell CoarseCellAt(const hxgl::S_VECTOR4& point);
+// The occupancy bit of coarse cell (x, z) in the simulation block's work
+// area; false without a block or outside the lattice.
+bool IsCoarseCellOccupied(int32_t x, int32_t z);
+// Whether the stage blocks coarse cell (x, z): false when its grid cell is
+// shared by its two areas (shape 5); else the stage layout's blocking bit.
+// (The exceptions of the stage-surface mode for cells beside closed areas
+// are not part of this form.)
+bool IsCoarseCellBlocked(int32_t x, int32_t z);
+// Whether no unit may stand on the coarse cell of `point` for `area`: in
+// a shared cell, when neither of its areas is `area`; elsewhere when the
+// stage blocks it; then when it is occupied.
+bool IsCoarseCellUnavailable(const hxgl::S_VECTOR4& point, int32_t area);

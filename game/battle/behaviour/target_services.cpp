@@ -676,3 +676,84 @@ bool SidePointOfTargetPoint(const UnitRuntimeRecord* unit, int32_t* outArea, hxg
   *outArea = area;
   return true;
 }
+
+// ------------------------------------------------------- stepping away
+
+bool IsCoarseCellFreeAt(const hxgl::S_VECTOR4& point, int32_t area) { return !IsCoarseCellUnavailable(point, area); }
+
+namespace {
+
+constexpr float kStepAwayDistance = 500.0f;
+
+// A standing point for area `area`: inside the world, in the area, on a
+// free coarse cell.
+bool IsStandingPointFor(const hxgl::S_VECTOR4& p, int32_t area) {
+  return IsInBattleWorldBounds(p) && area >= 1 && area < kSimRouteNodes && IsCellAreaAt(p, area) &&
+         IsCoarseCellFreeAt(p, area);
+}
+
+// Area `area` has a link slot naming itself whose open and kind bytes are
+// both 2.
+bool HasOpenSelfSlot(int32_t area) {
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(area);
+  if (record == nullptr || area >= kSimRouteNodes) return false;
+  for (const auto& link : record->links) {
+    if (link[kRouteLinkNodeByte] == area && link[kRouteLinkOpenByte] == 2 && link[kRouteLinkKindByte] == 2) return true;
+  }
+  return false;
+}
+
+int32_t GroupIndexBit(const UnitRuntimeRecord* unit) { return unit->group != nullptr ? (unit->group->group & 1) : 0; }
+
+}  // namespace
+
+bool FindStepAwayPoint(const UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& from, hxgl::S_VECTOR4* outPoint,
+                       int32_t* outArea) {
+  if (unit == nullptr || outPoint == nullptr || outArea == nullptr) return false;
+  const int32_t area = unit->destinationArea;
+  *outArea = area;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(area < kSimRouteNodes ? area : 0);
+  const float g = HorizontalAngleTo(from, unit->position);
+  hxgl::S_VECTOR4 candidates[3];
+  int32_t count = 0;
+  candidates[count++] = PointAtAngle(unit->position, Wrap(g + hxgl::kPi), kStepAwayDistance);
+  if (record != nullptr) {
+    const hxgl::S_VECTOR4 centre{record->position[0], record->position[1], record->position[2], 1.0f};
+    const float h = HorizontalAngleTo(centre, from);
+    if (AngleDifference(h, g) > kQuarterPi) candidates[count++] = PointAtAngle(centre, h, kStepAwayDistance);
+  }
+  const float side = GroupIndexBit(unit) == 0 ? g + hxgl::kHalfPi : g - hxgl::kHalfPi;
+  candidates[count++] = PointAtAngle(unit->position, Wrap(side), kStepAwayDistance);
+  for (int32_t i = 0; i < count; ++i) {
+    if (IsStandingPointFor(candidates[i], area)) {
+      *outPoint = candidates[i];
+      return true;
+    }
+  }
+  *outPoint = unit->position;
+  return false;
+}
+
+bool FindBackOffPoint(const UnitRuntimeRecord* unit, float angle, hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
+  if (unit == nullptr || outPoint == nullptr || outArea == nullptr) return false;
+  const int32_t area = unit->destinationArea;
+  *outArea = area;
+  const hxgl::S_VECTOR4 behind = PointAtAngle(unit->position, Wrap(angle + hxgl::kPi), kStepAwayDistance);
+  if (IsStandingPointFor(behind, area)) {
+    *outPoint = behind;
+    return true;
+  }
+  if (HasOpenSelfSlot(GetGridCellInfluence(behind))) return true;
+  for (int32_t attempt = 0; attempt < 2; ++attempt) {
+    const float side = GroupIndexBit(unit) == attempt ? angle + hxgl::kHalfPi : angle - hxgl::kHalfPi;
+    const hxgl::S_VECTOR4 p = PointAtAngle(unit->position, Wrap(side), kStepAwayDistance);
+    if (IsStandingPointFor(p, area)) {
+      *outPoint = p;
+      return true;
+    }
+    if (HasOpenSelfSlot(GetGridCellInfluence(p))) return true;
+  }
+  *outPoint = unit->position;
+  return false;
+}
+

@@ -7,7 +7,7 @@
 //
 // Sections: angles and pad setters, targets and points, engage and reach,
 // turning and stepping, reactions, special attack and guard counter,
-// evasion, points beside a target.
+// evasion, points beside a target, stepping away.
 //
 // Every service takes the unit runtime record it works on (the record a
 // handler reaches through its range pointer). A null record, a unit index
@@ -215,3 +215,23 @@ bool SidePointOfTarget(const UnitRuntimeRecord* unit, int32_t* outArea, hxgl::S_
 // The same for the unit's target point, whose area is that of its grid
 // cell. False without a target point.
 bool SidePointOfTargetPoint(const UnitRuntimeRecord* unit, int32_t* outArea, hxgl::S_VECTOR4* outPoint);
+
+// ------------------------------------------------------- stepping away
+
+// A point 500 away from `from` for unit `unit` to step to, in the unit's
+// destination area on a free coarse cell: straight away from `from`, then
+// (when the area's centre lies more than pi/4 off that way) beyond the
+// area's centre, then to the side the group's index picks (even: left of
+// the way toward `from`, odd: right). True with the point and the area;
+// false with the unit's position and area when none is free.
+bool FindStepAwayPoint(const UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& from, hxgl::S_VECTOR4* outPoint,
+                       int32_t* outArea);
+// A point 500 behind the unit (against `angle`), else 500 to either side
+// (the group index's low bit picks the order), in the unit's destination
+// area on a free coarse cell; where the area found there joins itself
+// through an open two-way slot the search ends true with the out point
+// left unchanged. False with the unit's position and area when none.
+bool FindBackOffPoint(const UnitRuntimeRecord* unit, float angle, hxgl::S_VECTOR4* outPoint, int32_t* outArea);
+// The coarse cell of `point` is available for `area`.
+bool IsCoarseCellFreeAt(const hxgl::S_VECTOR4& point, int32_t area);
+

@@ -63,6 +63,10 @@ struct BattleSimServices {
   // The position of camera view 0 or 1 (the render manager's view
   // record). Awaits the render manager's view records: false.
   bool (*viewPosition)(int32_t view, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The blocking bit of 250-unit coarse cell (x, z) in the active stage
+  // layout's 512 x 512 bitmap (an index past it reads its last bit).
+  // Awaits the stage layout's blocking bitmap: nothing is blocked.
+  bool (*isStageCellBlocked)(int32_t x, int32_t z) = [](int32_t, int32_t) { return false; };
   // Tells actor `actor` to face `point`. Awaits the actor's face-position
   // request: nothing.
   void (*requestActorFacePosition)(int32_t actor, const hxgl::S_VECTOR4& point) =

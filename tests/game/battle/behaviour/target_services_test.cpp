@@ -531,4 +531,110 @@ TEST_F(TargetServicesTest, LeavingAGatherSlotResetsItWhenEmpty) {
   RemoveFromGatherSlot(nullptr, 5);
 }
 
+class TargetStepAwayTest : public BattleTargetTest {
+ protected:
+  void SetUp() override {
+    BattleTargetTest::SetUp();
+    // Area 5 covers the 5 x 5 grid cells around the unit; its centre is
+    // the unit's place.
+    for (int32_t z = 8; z <= 12; ++z) {
+      for (int32_t x = 8; x <= 12; ++x) {
+        BattleGridCell& cell = data_->grid[z * 128 + x];
+        cell.kind = 0;
+        cell.routeNodes[0] = 5;
+        cell.routeNodes[1] = 5;
+      }
+    }
+    data_->routeNodes[5].position[0] = 10000.0f;
+    data_->routeNodes[5].position[2] = 10000.0f;
+    for (auto& link : data_->routeNodes[5].links) link[0] = 128;
+    unit_->destinationArea = 5;
+    ASSERT_EQ(unit_->group->group & 1, 1);  // group 7: the odd side first
+  }
+  void Occupy(float x, float z) {
+    const CoarseCell c = CoarseCellAt(hxgl::S_VECTOR4{x, 0.0f, z, 1.0f});
+    block_->workArea[c.z * 64 + c.x / 8] |= static_cast<uint8_t>(1u << (c.x % 8));
+  }
+};
+
+TEST_F(TargetStepAwayTest, CoarseCellsAreTakenByOccupancyStageOrSharedAreas) {
+  const hxgl::S_VECTOR4 p{10100.0f, 0.0f, 9600.0f, 1.0f};
+  EXPECT_TRUE(IsCoarseCellFreeAt(p, 5));
+  Occupy(10100.0f, 9600.0f);
+  EXPECT_TRUE(IsCoarseCellUnavailable(p, 5));
+  EXPECT_TRUE(IsCoarseCellFreeAt({10300.0f, 0.0f, 9600.0f, 1.0f}, 5));  // the next coarse cell
+  simServices_->isStageCellBlocked = [](int32_t x, int32_t z) { return x == 41 && z == 38; };
+  EXPECT_TRUE(IsCoarseCellUnavailable({10300.0f, 0.0f, 9600.0f, 1.0f}, 5));
+  // A cell shared by two areas is never stage-blocked, but only its own
+  // areas stand on it.
+  BattleGridCell& cell = data_->grid[9 * 128 + 10];
+  cell.kind = 5;
+  cell.routeNodes[0] = 3;
+  cell.routeNodes[1] = 4;
+  EXPECT_FALSE(IsCoarseCellUnavailable({10300.0f, 0.0f, 9600.0f, 1.0f}, 4));
+  EXPECT_TRUE(IsCoarseCellUnavailable({10300.0f, 0.0f, 9600.0f, 1.0f}, 5));
+  // Off the lattice the coarse cell is held at its edge.
+  EXPECT_EQ(CoarseCellAt({-10.0f, 0.0f, 200000.0f, 1.0f}).x, 0);
+  EXPECT_EQ(CoarseCellAt({-10.0f, 0.0f, 200000.0f, 1.0f}).z, 511);
+}
+
+TEST_F(TargetStepAwayTest, StepAwayTriesAwayThenBeyondTheCentreThenTheSide) {
+  const hxgl::S_VECTOR4 from{10000.0f, 0.0f, 11000.0f, 1.0f};
+  hxgl::S_VECTOR4 point{};
+  int32_t area = -1;
+  ASSERT_TRUE(FindStepAwayPoint(unit_, from, &point, &area));
+  EXPECT_EQ(area, 5);
+  EXPECT_NEAR(point.z, 9500.0f, 0.01f);
+  EXPECT_NEAR(point.x, 10000.0f, 0.01f);
+  // Away is taken; the centre lies straight behind too (same cell), so
+  // the odd group steps to the right of the way toward `from`.
+  Occupy(10000.0f, 9500.0f);
+  ASSERT_TRUE(FindStepAwayPoint(unit_, from, &point, &area));
+  EXPECT_NEAR(point.x, 9500.0f, 0.01f);
+  EXPECT_NEAR(point.z, 10000.0f, 0.01f);
+  // A centre off to the side gives the point beyond it.
+  data_->routeNodes[5].position[0] = 10800.0f;
+  ASSERT_TRUE(FindStepAwayPoint(unit_, from, &point, &area));
+  EXPECT_GT(point.x, 10800.0f);
+  EXPECT_LT(point.z, 10000.0f);
+  // Nothing free: the unit's own place, false.
+  simServices_->isStageCellBlocked = [](int32_t, int32_t) { return true; };
+  EXPECT_FALSE(FindStepAwayPoint(unit_, from, &point, &area));
+  EXPECT_EQ(point.x, unit_->position.x);
+  EXPECT_EQ(point.z, unit_->position.z);
+  // No area: nothing qualifies.
+  simServices_->isStageCellBlocked = [](int32_t, int32_t) { return false; };
+  unit_->destinationArea = 128;
+  EXPECT_FALSE(FindStepAwayPoint(unit_, from, &point, &area));
+  EXPECT_EQ(area, 128);
+}
+
+TEST_F(TargetStepAwayTest, BackOffGoesBehindThenToTheSides) {
+  hxgl::S_VECTOR4 point{};
+  int32_t area = -1;
+  ASSERT_TRUE(FindBackOffPoint(unit_, 0.0f, &point, &area));
+  EXPECT_NEAR(point.z, 9500.0f, 0.01f);
+  EXPECT_EQ(area, 5);
+  // Behind is taken: the odd group tries angle - pi/2 first.
+  Occupy(10000.0f, 9500.0f);
+  ASSERT_TRUE(FindBackOffPoint(unit_, 0.0f, &point, &area));
+  EXPECT_NEAR(point.x, 9500.0f, 0.01f);
+  Occupy(9500.0f, 10000.0f);
+  ASSERT_TRUE(FindBackOffPoint(unit_, 0.0f, &point, &area));
+  EXPECT_NEAR(point.x, 10500.0f, 0.01f);
+  Occupy(10500.0f, 10000.0f);
+  EXPECT_FALSE(FindBackOffPoint(unit_, 0.0f, &point, &area));
+  EXPECT_EQ(point.z, unit_->position.z);
+  // An area joined to itself through an open two-way slot ends the search
+  // with the point left as it was.
+  data_->routeNodes[5].links[2][0] = 5;
+  data_->routeNodes[5].links[2][2] = 2;
+  data_->routeNodes[5].links[2][3] = 2;
+  const hxgl::S_VECTOR4 marker{1.0f, 2.0f, 3.0f, 1.0f};
+  point = marker;
+  EXPECT_TRUE(FindBackOffPoint(unit_, 0.0f, &point, &area));
+  EXPECT_EQ(point.x, marker.x);
+  EXPECT_EQ(point.z, marker.z);
+}
+
 }  // namespace

@@ -107,6 +107,27 @@ uint32_t StandoffFrames(int32_t difficulty, bool shortWait) {
   return static_cast<uint32_t>(base) + RandomInt(static_cast<uint32_t>(kRandom[i]));
 }
 
+// The standoff's wait: it starts (phase set, its time drawn) once the
+// unit's actor takes its stance; while the time runs the unit faces its
+// target or point and side-steps every 60 frames. True while it waits.
+bool StepStandoffWait(UnitRuntimeRecord* unit, int32_t difficulty, bool shortWait, float angle) {
+  if (!HasPhase(unit)) {
+    if (!UnitAccepts(unit, kActorEventStance)) return true;
+    unit->flags |= kBehaviourPhase;
+    unit->kindCounter = StandoffFrames(difficulty, shortWait);
+    ResetPad(unit);
+  }
+  if (unit->kindCounter == 0) return false;
+  if (!TurnUnitTowardTarget(unit, kEighthPi) && unit->kindCounter % 60u == 0) {
+    if (SideStepsHeld(unit)) {
+      ResetPad(unit);
+    } else {
+      GuardSideStep(unit, angle);
+    }
+  }
+  return true;
+}
+
 bool IsCarrierRow(const UnitRuntimeRecord* unit) {
   const BattleUnitRecord* record = GetUnitRecord(unit->unit);
   if (record == nullptr || record->masterRow < 0) return false;
@@ -412,23 +433,8 @@ void Standoff(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
   const UnitRuntimeRecord* target = unit->target;
-  if (!HasPhase(unit)) {
-    if (!UnitAccepts(unit, kActorEventStance)) return;
-    unit->flags |= kBehaviourPhase;
-    const bool shortWait = IsActorBoundUnit(target) && GetUnitWeaponType(unit) == kHeavyThrowWeapon;
-    unit->kindCounter = StandoffFrames(GetGameModeValue13(), shortWait);
-    ResetPad(unit);
-  }
-  if (unit->kindCounter != 0) {
-    if (!TurnUnitTowardTarget(unit, kEighthPi) && unit->kindCounter % 60u == 0) {
-      if (SideStepsHeld(unit)) {
-        ResetPad(unit);
-      } else {
-        GuardSideStep(unit, AngleToUnitTarget(unit));
-      }
-    }
-    return;
-  }
+  const bool shortWait = IsActorBoundUnit(target) && GetUnitWeaponType(unit) == kHeavyThrowWeapon;
+  if (StepStandoffWait(unit, GetGameModeValue13(), shortWait, AngleToUnitTarget(unit))) return;
   const float d = DistanceToTarget(*unit);
   int32_t next = kBehaviourNoKind;
   if (d <= GetUnitHoldRange(unit)) {
@@ -567,22 +573,8 @@ void StandoffAtPoint(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeUnit(range);
   if (unit == nullptr) return;
   if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
-  if (!HasPhase(unit)) {
-    if (!UnitAccepts(unit, kActorEventStance)) return;
-    unit->flags |= kBehaviourPhase;
-    unit->kindCounter = StandoffFrames(GetGameModeValue12(), GetUnitWeaponType(unit) == kHeavyThrowWeapon);
-    ResetPad(unit);
-  }
-  if (unit->kindCounter != 0) {
-    if (!TurnUnitTowardTarget(unit, kEighthPi) && unit->kindCounter % 60u == 0) {
-      if (SideStepsHeld(unit)) {
-        ResetPad(unit);
-      } else {
-        GuardSideStep(unit, AngleToTargetPoint(unit));
-      }
-    }
-    return;
-  }
+  const bool shortWait = GetUnitWeaponType(unit) == kHeavyThrowWeapon;
+  if (StepStandoffWait(unit, GetGameModeValue12(), shortWait, AngleToTargetPoint(unit))) return;
   const float d = DistanceToEntryTarget(unit);
   hxgl::S_VECTOR4 point{};
   GetTargetPointPosition(unit, &point);

@@ -226,7 +226,19 @@ bool CanEngageTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* tar
     if (!GetActorLinkedIndex(target->unit, &linked)) return false;
   }
   if (!IsActiveWithFlag2(unit, kUnitLongReach) && !IsTargetReachable(target, unit)) return false;
-  return true;
+  return !IsPlayerPartnerTarget(target, unit);
+}
+
+bool IsPlayerPartnerTarget(const UnitRuntimeRecord* target, const UnitRuntimeRecord* unit) {
+  constexpr int32_t kArmyStateWithPlayer = 7;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  if (target == nullptr || army == nullptr || army->state != kArmyStateWithPlayer) return false;
+  // The army's player index is the player whose army it is.
+  const BattleSimServices& services = GetBattleSimServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    if (services.playerArmy(player) == army->army) return services.playerPartnerUnit(player) == target->unit;
+  }
+  return false;
 }
 
 bool IsTargetReachable(const UnitRuntimeRecord* target, const UnitRuntimeRecord* unit) {

@@ -119,10 +119,13 @@ int32_t GetUnitWeaponType(const UnitRuntimeRecord* unit);
 // Whether `unit` may strike `target` now; see the source for the order of
 // the tests (the target's actor events 9, 10 with another engaging unit,
 // 29 and 37; no strength; a target needing a linked actor; reachability
-// unless the unit has the long reach).
+// unless the unit has the long reach; a player's partner).
 bool CanEngageTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* target);
 // The height and army-state reach test of `unit` toward `target`.
 bool IsTargetReachable(const UnitRuntimeRecord* target, const UnitRuntimeRecord* unit);
+// The unit's army AI record is in state 7 and its army is player 0's or
+// player 1's, and that player's record names `target` as its partner.
+bool IsPlayerPartnerTarget(const UnitRuntimeRecord* target, const UnitRuntimeRecord* unit);
 // 100 when the unit's actor accepts event 15; else by the master row's
 // weapon type: 5..9, 18, 19, 24, 25 give 400; 16, 21, 22, 23 give 150;
 // any other (or none) 50.

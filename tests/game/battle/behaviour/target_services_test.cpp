@@ -90,6 +90,19 @@ TEST_F(TargetServicesTest, EngageTestFollowsTheTargetsActorAndStrength) {
   EXPECT_FALSE(CanEngageTarget(unit_, target_));
   target_->flags2 = 0;
   EXPECT_FALSE(CanEngageTarget(unit_, nullptr));
+  // Player 0's partner is spared while the player's army (3) is in state 7.
+  block_->armies[3].army = 3;
+  block_->armies[3].state = 7;
+  simServices_->playerArmy = [](int32_t player) { return player == 0 ? 3 : 250; };
+  simServices_->playerPartnerUnit = [](int32_t player) { return player == 0 ? kTarget : 150; };
+  EXPECT_TRUE(IsPlayerPartnerTarget(target_, unit_));
+  EXPECT_FALSE(CanEngageTarget(unit_, target_));
+  block_->armies[3].state = 6;
+  EXPECT_FALSE(IsPlayerPartnerTarget(target_, unit_));
+  EXPECT_TRUE(CanEngageTarget(unit_, target_));
+  block_->armies[3].state = 7;
+  simServices_->playerPartnerUnit = [](int32_t) { return 150; };
+  EXPECT_FALSE(IsPlayerPartnerTarget(target_, unit_));
 }
 
 TEST_F(TargetServicesTest, ReachRefusesATargetHighAboveAndByArmyState) {

@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -156,8 +157,7 @@ void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
   if (carrier) {
     if (TurnUnitToward(unit, toPoint, kEighthPi)) return;
   } else if (AngleDifference(GetActorDirection(unit->unit), toPoint) > kQuarterPiAction) {
-    // The unit's links are released by the heading and place services
-    // (ReleaseRuntimeTargets), which this library does not have yet.
+    ReleaseRuntimeTargets(unit);
     FinishBehaviourKind(unit);
     return;
   }

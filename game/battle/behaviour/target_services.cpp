@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -245,6 +246,7 @@ bool IsTargetReachable(const UnitRuntimeRecord* target, const UnitRuntimeRecord*
   if (target == nullptr || unit == nullptr) return false;
   const float h = std::fabs(target->position.y - unit->position.y);
   const float d = HorizontalDistance(target->position, unit->position);
+  if (h >= 300.0f && IsPointCellBlocked(target->position)) return false;
   if (h >= 500.0f && d <= 500.0f) return false;
   const GroupAiRecord* group = unit->group;
   const ArmyAiRecord* army = group != nullptr ? group->army : nullptr;

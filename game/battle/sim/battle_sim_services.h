@@ -67,6 +67,10 @@ struct BattleSimServices {
   // layout's 512 x 512 bitmap (an index past it reads its last bit).
   // Awaits the stage layout's blocking bitmap: nothing is blocked.
   bool (*isStageCellBlocked)(int32_t x, int32_t z) = [](int32_t, int32_t) { return false; };
+  // Changes player 0's or 1's attacker count (the units pressing the
+  // player's unit) by `delta`, kept within 0..150. Awaits the player
+  // records' attacker count: nothing.
+  void (*addPlayerAttackers)(int32_t player, int32_t delta) = [](int32_t, int32_t) {};
   // Tells actor `actor` to face `point`. Awaits the actor's face-position
   // request: nothing.
   void (*requestActorFacePosition)(int32_t actor, const hxgl::S_VECTOR4& point) =

@@ -442,6 +442,8 @@ TEST_F(TargetActionsTest, GrabCarryEndsWhenTheActorLooksAway) {
   Step(BehaviourKind::GrabCarry);
   EXPECT_TRUE(Done());
   EXPECT_EQ(unit_->flags & kBehaviourPhase, 0u);
+  EXPECT_EQ(unit_->target, nullptr);  // the target is let go
+  unit_->target = target_;
   ClearDone();
   UnitActor(kUnit)->GetPosition()->Rotation.y = 0.0f;
   Step(BehaviourKind::GrabCarry);

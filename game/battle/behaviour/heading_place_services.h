@@ -3,6 +3,8 @@
 // point, the area under a point, whether two points share a coarse cell,
 // and the release of a unit's target.
 //
+// Sections: places and areas, the step ahead, turns, targets.
+//
 // Threads: the thread that steps the battle frame (the unit step).
 
 #include <cstdint>
@@ -25,3 +27,27 @@ bool IsSameCoarseCell(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
 // the unit's role is 0 the player whose unit it is has one attacker less;
 // then the has-target bit, the target and the cool-down are cleared.
 void ReleaseRuntimeTargets(UnitRuntimeRecord* unit);
+
+// ---------------------------------------------------------- the step ahead
+
+// The ground height under a point: 0 outside the battle world; else the
+// highest of the collision height, the terrain height and the stage grid
+// height where each is above 0.
+float GetBattleGroundHeight(const hxgl::S_VECTOR4& point);
+// Whether a step of `distance` from `point` along `angle` is barred: it
+// leaves the area under the point through a link slot this cell crosses
+// but the area ahead has no way back in its cell, or the ground ahead lies
+// more than `distance` below the point.
+bool TestCrossingAhead(const hxgl::S_VECTOR4& point, float angle, float distance);
+// TestCrossingAhead over 200, from the point or (`leadIn`) from 100 ahead.
+bool TestStepAhead(const hxgl::S_VECTOR4& point, float angle, bool leadIn);
+
+// ------------------------------------------------------------------ turns
+
+// One draw always; in one case of five, with `angle` more than pi/4 off
+// the unit's heading, the unit turns to it in place (true).
+bool MaybeTurnInPlace(UnitRuntimeRecord* unit, float angle);
+// A mounted elite unit whose mount may take an owner and whose mount type
+// row's word at bytes 12..13 is 0 holds its mount.
+bool IsMountHoldWanted(const UnitRuntimeRecord* unit);
+

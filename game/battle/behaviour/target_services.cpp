@@ -367,6 +367,45 @@ void HoldPosition(UnitRuntimeRecord* unit) {
   }
 }
 
+void SetBehaviourTurnValue(UnitRuntimeRecord* unit, float angle) {
+  if (unit == nullptr) return;
+  unit->turnLimit = angle;
+  unit->turnStep = 0;
+  unit->flags |= kBehaviourTurning;
+  unit->flags &= ~kBehaviourKeepRequest;
+}
+
+void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
+  if (unit == nullptr || IsActiveWithFlag2(unit, kUnitNoTurning)) return;
+  if (UnitAccepts(unit, kActorEventMounted) && MaybeTurnInPlace(unit, angle)) return;
+  if (unit->kind == ToKind(BehaviourKind::Action15RandomTurn)) {
+    unit->turnLimit = angle;
+    unit->turnStep = 0;
+    unit->padWords[0] = 0;
+    unit->padWords[1] = 0;
+    unit->flags &= ~kBehaviourKeepRequest;
+    unit->flags |= kBehaviourTurning;
+    return;
+  }
+  const bool mounted = UnitAccepts(unit, kActorEventMounted);
+  // Turn only while the step ahead is barred or the way lies far off the
+  // heading; walk otherwise.
+  const bool barred = TestStepAhead(unit->position, angle, mounted);
+  if (barred || AngleDifference(unit->heading, angle) > kQuarterPi) {
+    SetBehaviourTurnValue(unit, angle);
+    return;
+  }
+  constexpr uint32_t kPadWalkRequest = 0x2000004u;
+  constexpr uint32_t kUnitHoldsMount = 1u << 21;
+  if (!mounted) {
+    StartBehaviourTurn(unit, angle, kPadWalkRequest, 0);
+  } else if (IsMountHoldWanted(unit)) {
+    unit->flags |= kUnitHoldsMount;
+  } else {
+    StartBehaviourTurn(unit, angle, kPadTurnRequest, 0);
+  }
+}
+
 float SideStepHalfAngle(float angle) {
   const uint32_t r = NextRandom() % 100u;
   return Wrap(r < 50u ? angle + hxgl::kHalfPi : angle - hxgl::kHalfPi);

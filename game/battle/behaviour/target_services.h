@@ -151,6 +151,13 @@ bool SideStep(UnitRuntimeRecord* unit, float angle, uint32_t forward, uint32_t b
 // request. Otherwise the turn limit none, turning cleared, and unless the
 // parameter word has 0x10, request 0x2000/0x10 with the keep-request bit.
 void HoldPosition(UnitRuntimeRecord* unit);
+// Walks or turns the unit toward `angle`; see the source for the order
+// (no-turning units, a mounted unit's turn in place, kind 34's turn, the
+// step test ahead, the walk request or the mount hold).
+void SteerUnitToward(UnitRuntimeRecord* unit, float angle);
+// The turn value: turn limit `angle`, turn step 0, turning set and
+// keep-request cleared; the pad words stay.
+void SetBehaviourTurnValue(UnitRuntimeRecord* unit, float angle);
 // One draw: below 50 the angle + pi/2, else the angle - pi/2 (wrapped).
 float SideStepHalfAngle(float angle);
 // One draw r; below `strike` the strike request 0x800001/0 (true); below

@@ -8,6 +8,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_actions.h"
 #include "tests/support/battle_target_fixture.h"
 
@@ -648,6 +649,78 @@ TEST_F(TargetStepAwayTest, BackOffGoesBehindThenToTheSides) {
   EXPECT_TRUE(FindBackOffPoint(unit_, 0.0f, &point, &area));
   EXPECT_EQ(point.x, marker.x);
   EXPECT_EQ(point.z, marker.z);
+}
+
+TEST_F(TargetStepAwayTest, CrossingAheadNeedsAWayBackOrFirmGround) {
+  // From area 5 (cell 10, 10: part 7, main 5) into area 6 (cell 10, 11)
+  // through link slot 1 of area 5, which this cell crosses.
+  BattleGridCell& here = data_->grid[10 * 128 + 10];
+  here.routeNodes[0] = 7;
+  here.routeNodes[1] = 5;
+  here.baseBytes[1] = 0x2;
+  BattleGridCell& ahead = data_->grid[11 * 128 + 10];
+  ahead.routeNodes[0] = 6;
+  ahead.routeNodes[1] = 6;
+  ahead.baseBytes[0] = 0;
+  data_->routeNodes[5].links[1][0] = 6;
+  for (auto& link : data_->routeNodes[6].links) link[0] = 128;
+  const hxgl::S_VECTOR4 p{10500.0f, 0.0f, 10900.0f, 1.0f};
+  EXPECT_TRUE(TestCrossingAhead(p, 0.0f, 200.0f));  // area 6 has no way back
+  data_->routeNodes[6].links[3][0] = 5;
+  EXPECT_TRUE(TestCrossingAhead(p, 0.0f, 200.0f));  // no way back in that cell
+  ahead.baseBytes[0] = 0x8;
+  EXPECT_FALSE(TestCrossingAhead(p, 0.0f, 200.0f));
+  here.baseBytes[1] = 0;  // this cell is no crossing of the link
+  ahead.baseBytes[0] = 0;
+  EXPECT_FALSE(TestCrossingAhead(p, 0.0f, 200.0f));
+  // A drop of more than the distance bars the step.
+  EXPECT_TRUE(TestCrossingAhead({10500.0f, 250.0f, 10500.0f, 1.0f}, 0.0f, 200.0f));
+  actorServices_->terrainHeightAt = [](const hxgl::S_VECTOR4*) { return 100.0f; };
+  EXPECT_FALSE(TestCrossingAhead({10500.0f, 250.0f, 10500.0f, 1.0f}, 0.0f, 200.0f));
+  EXPECT_EQ(GetBattleGroundHeight({-1.0f, 0.0f, 10.0f, 1.0f}), 0.0f);
+}
+
+TEST_F(TargetStepAwayTest, SteeringWalksTurnsOrHolds) {
+  // Free ahead and nearly facing: the walk request toward the angle.
+  SteerUnitToward(unit_, 0.3f);
+  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
+  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning | kBehaviourKeepRequest);
+  // Far off the heading: only the turn value, the pad words stay.
+  SteerUnitToward(unit_, 2.0f);
+  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 2.0f);
+  EXPECT_EQ(unit_->flags & kBehaviourKeepRequest, 0u);
+  EXPECT_NE(unit_->flags & kBehaviourTurning, 0u);
+  // A drop ahead: turn only.
+  ResetBehaviourState(unit_, 0, 0);
+  unit_->position.y = 500.0f;
+  SteerUnitToward(unit_, 0.3f);
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
+  unit_->position.y = 0.0f;
+  // Kind 34 turns with both words cleared.
+  unit_->kind = ToKind(BehaviourKind::Action15RandomTurn);
+  unit_->padWords[0] = 0x55u;
+  SteerUnitToward(unit_, 0.3f);
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_NE(unit_->flags & kBehaviourTurning, 0u);
+  unit_->kind = 0;
+  // A mounted unit: the turn in place by chance, else the turn request.
+  Accept(kUnit, kActorEventMounted);
+  SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; }));
+  SteerUnitToward(unit_, 0.3f);
+  EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 > 79; }));
+  unit_->padWords[0] = 0x55u;
+  SteerUnitToward(unit_, 1.5f);
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 1.5f);
+  // A unit that may not turn is left alone.
+  unit_->flags2 = kUnitNoTurning;
+  unit_->padWords[0] = 0x55u;
+  SteerUnitToward(unit_, 1.5f);
+  EXPECT_EQ(unit_->padWords[0], 0x55u);
 }
 
 }  // namespace

@@ -41,10 +41,16 @@ class BehaviourTestInput : public FakeInput {
     calls.push_back("word");
     this->word = word;
   }
+  void SetSubDirection(float direction, uint32_t count) override {
+    calls.push_back("subdirection");
+    subDirection = direction;
+    this->count = count;
+  }
   std::vector<const char*> calls;
   float direction = -1.0f;
   uint32_t count = 0;
   uint64_t word = 0;
+  float subDirection = -1.0f;
 };
 
 // An Action module that accepts the events whose bits a test sets.

@@ -5,6 +5,7 @@
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/idle_decision.h"
+#include "game/battle/behaviour/target_actions.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -508,6 +509,46 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;
+  // ---- actions of the target and point kinds (target_actions)
+  BehaviourActionHandler* targetActions = t.targetActions;
+  auto targetAction = [&](K kind) -> BehaviourActionHandler& {
+    return targetActions[ToKind(kind) - ToKind(K::EngageTarget)];
+  };
+  targetAction(K::OfficerSpecialAttack) = OfficerSpecialAttack;
+  targetAction(K::HoldGuard) = HoldGuard;
+  targetAction(K::HoldGuardWatch) = HoldGuardWatch;
+  targetAction(K::AimedShotClass15) = AimedShotClass15;
+  targetAction(K::TeamCheckRequest) = TeamCheckRequest;
+  targetAction(K::FacePlayerUnit) = FacePlayerUnit;
+  targetAction(K::StandAndStrike) = StandAndStrike;
+  targetAction(K::AimedShot) = AimedShot;
+  targetAction(K::Standoff) = Standoff;
+  targetAction(K::HoldFormationSlot) = HoldFormationSlot;
+  targetAction(K::FaceAndReact) = FaceAndReact;
+  targetAction(K::HoldGuardB) = HoldGuardB;
+  targetAction(K::HoldGuardUntilAction21) = HoldGuardUntilAction21;
+  targetAction(K::FaceTargetReact) = FaceTargetReact;
+  targetAction(K::StopTarget) = StopTarget;
+  targetAction(K::FaceStrikeTurn) = FaceStrikeTurn;
+  targetAction(K::WaitReaction117) = WaitReaction117;
+  targetAction(K::GrabHold) = GrabHold;
+  targetAction(K::WaitReaction119) = WaitReaction119;
+  targetAction(K::GrabThrow) = GrabThrow;
+  targetAction(K::WaitReaction121) = WaitReaction121;
+  targetAction(K::GrabCarry) = GrabCarry;
+  targetAction(K::PostAction5) = PostAction5;
+  targetAction(K::WaitReaction124) = WaitReaction124;
+  targetAction(K::UpdateTimedEntries) = UpdateTimedEntries;
+  BehaviourActionHandler* pointActions = t.pointActions;
+  auto pointAction = [&](K kind) -> BehaviourActionHandler& {
+    return pointActions[ToKind(kind) - ToKind(K::EngagePoint)];
+  };
+  pointAction(K::FacePointReact) = FacePointReact;
+  pointAction(K::AimedShotAtPoint) = AimedShotAtPoint;
+  pointAction(K::StandoffAtPoint) = StandoffAtPoint;
+  pointAction(K::WaitReactionAtPoint) = WaitReactionAtPoint;
+  pointAction(K::GrabCarryAtPoint) = GrabCarryAtPoint;
+  t.attachedActions[0] = StandBy;
   return t;
 }
 

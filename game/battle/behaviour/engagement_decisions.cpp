@@ -450,9 +450,9 @@ bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range) {
   if (!services.playerSupport(player, &fields) || fields.flagByte != 0) return false;
   if (GroundDistance(rival.position, record->position) > 1000.0f) return false;
   const int32_t view = player == 0 || IsGameModeBit23Set() ? 0 : 1;
-  float eye[3] = {0.0f, 0.0f, 0.0f};
-  if (!services.viewPosition(view, eye)) return false;
-  const hxgl::S_VECTOR4 camera{eye[0], eye[1], eye[2], 1.0f};
+  hxgl::S_VECTOR4 camera{};
+  if (!services.viewPosition(view, &camera)) return false;
+  camera.w = 1.0f;
   const float toRival = GroundAngleTo(rival.position, camera);
   const float toUnit = GroundAngleTo(record->position, rival.position);
   return AngleDifference(toRival, toUnit) <= hxgl::kHalfPi;

@@ -185,6 +185,7 @@ uint32_t GetModeFrameSeconds() { return GetModeFrameCounter() / kTicksPerSecond;
 int32_t GetGameModeLevel() { return GetGameModeState()->modeLevel.load(kRelaxed); }
 
 int32_t GetGameModeValue12() { return GetGameModeState()->modeNumber.load(kRelaxed); }
+int32_t GetGameModeValue13() { return GetGameModeState()->effectiveMode.load(kRelaxed); }
 
 int32_t DeriveEffectiveMode(int32_t modeNumber, int32_t modeLevel) {
   const auto level = static_cast<uint32_t>(modeLevel);

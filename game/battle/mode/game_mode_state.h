@@ -137,6 +137,9 @@ int32_t GetGameModeLevel();
 // selector 0..5 (damage, spirit loss, the tier tables); other values are no
 // difficulty and the readers skip their scaling.
 int32_t GetGameModeValue12();
+// The effective mode (word 13), which the unit behaviours read as how
+// hard the computer fights (0..5).
+int32_t GetGameModeValue13();
 // modeNumber, but 5 for mode 2 at level 20 or more, mode 3 at level 15 or
 // more (levels compared unsigned), and mode 4.
 int32_t DeriveEffectiveMode(int32_t modeNumber, int32_t modeLevel);

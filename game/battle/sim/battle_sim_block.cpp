@@ -40,6 +40,8 @@ void ResetSpawnSpot(SpawnSpot* spot) {
 }
 
 
+namespace {
+
 void ResetRequestArea(AiRequestArea* area) {
   for (AiRequestRecord& request : area->requests) ResetAiRequest(&request);
   for (int32_t i = 0; i < kSimSecondaryRequestsUsed; ++i) {

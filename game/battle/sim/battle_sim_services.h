@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 struct RouteTableState;
 
 // What a player's companion units read of the player's battle record
@@ -16,6 +18,15 @@ struct BattleSimPlayerSupport {
   uint8_t flagByte = 0;
   int32_t cooldown = 0;  // ticks until the next support may start
   int32_t reload = 0;    // what the cooldown restarts from
+};
+
+// What the unit behaviours read of a battle object they act against (a
+// target point): its position, its use word (-1: the entry is free) and
+// the side it belongs to.
+struct SimBattleObject {
+  hxgl::S_VECTOR4 position;
+  int32_t use;
+  int32_t side;
 };
 
 struct BattleSimServices {
@@ -42,9 +53,6 @@ struct BattleSimServices {
   // floats; production: CopyViewFrustum of the render manager). False,
   // with `planes` untouched, without the slot. Default: none.
   bool (*copyViewFrustum)(int32_t slot, float* planes) = [](int32_t, float*) { return false; };
-  // Camera view slot `slot`'s position into `position` (x, y, z); false,
-  // `position` untouched, without the slot. Default: none.
-  bool (*viewPosition)(int32_t slot, float* position) = [](int32_t, float*) { return false; };
   // Whether the second camera view is drawn as a split screen. Default: no.
   bool (*isSplitScreen)() = [] { return false; };
   // Whether the settings ask for fewer detailed soldiers in the players'
@@ -72,6 +80,35 @@ struct BattleSimServices {
   // The route-table build's state, to read the route distances (its copy
   // while a build runs). Default: none (the copies are read).
   RouteTableState* (*routeTableState)() = []() -> RouteTableState* { return nullptr; };
+  // Battle object `object` (0..39) into `out`; false for another index.
+  // Awaits the battle object table: no battle objects.
+  bool (*battleObject)(int32_t object, SimBattleObject* out) = [](int32_t, SimBattleObject*) { return false; };
+  // Whether player 0 or 1 is busy (its record's busy byte), and the unit
+  // (150 none) the player's record names as its partner. Await those
+  // fields of the player records: never busy, no partner.
+  bool (*isPlayerBusy)(int32_t player) = [](int32_t) { return false; };
+  int32_t (*playerPartnerUnit)(int32_t player) = [](int32_t) { return int32_t{150}; };
+  // The position of camera view 0 or 1 (the render manager's view
+  // record). Awaits the render manager's view records: false.
+  bool (*viewPosition)(int32_t view, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The blocking bit of 250-unit coarse cell (x, z) in the active stage
+  // layout's 512 x 512 bitmap (an index past it reads its last bit).
+  // Awaits the stage layout's blocking bitmap: nothing is blocked.
+  bool (*isStageCellBlocked)(int32_t x, int32_t z) = [](int32_t, int32_t) { return false; };
+  // Changes player 0's or 1's attacker count (the units pressing the
+  // player's unit) by `delta`, kept within 0..150. Awaits the player
+  // records' attacker count: nothing.
+  void (*addPlayerAttackers)(int32_t player, int32_t delta) = [](int32_t, int32_t) {};
+  // Tells actor `actor` to face `point`. Awaits the actor's face-position
+  // request: nothing.
+  void (*requestActorFacePosition)(int32_t actor, const hxgl::S_VECTOR4& point) =
+      [](int32_t, const hxgl::S_VECTOR4&) {};
+  // Adds a timed effect entry to the battle's timed-entry array, aimed
+  // from `from` toward `to`, for `frames` frames with `variant` and
+  // `sideCode`. Awaits the timed-entry array's owner: nothing is added.
+  void (*addTimedEntry)(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to, int32_t frames, int32_t variant,
+                        int32_t sideCode) = [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t, int32_t,
+                                               int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

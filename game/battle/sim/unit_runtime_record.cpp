@@ -28,6 +28,7 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   record->kindByte = kUnitNoKindByte;
   record->mount = kUnitNoMount;
   record->lastPosition = kSimOrigin;
+  record->carryPoint = kSimOrigin;
   record->armyLock = static_cast<uint8_t>(kSimNoArmy);
   record->targetPoint = kUnitNoTargetPoint;
   record->gimmickIndex = -1;

@@ -46,6 +46,9 @@ struct UnitRuntimeRecord {
   int32_t kind;        // 0..136
   int32_t pendingKind;  // 137 none
   UnitRuntimeRecord* target;
+  // The unit that has engaged this one (a second record beside the
+  // target); an engaged unit takes a strike only from it. Null none.
+  UnitRuntimeRecord* engaged;
   int32_t escortedUnit;       // 150 none
   int32_t rivalUnit;          // 150 none
   int32_t nearestPlayerUnit;  // 150 none
@@ -85,6 +88,12 @@ struct UnitRuntimeRecord {
   int32_t timedEntryIndex;
   // The enemy group a shooting unit aims at; 600 none.
   uint16_t goalGroup;
+  // The unit's special-attack gauge; the special-attack readiness test
+  // reads it.
+  uint8_t gauge;
+  // Where the grab kinds carry their catch to (written in their first
+  // phase, w 1.0).
+  hxgl::S_VECTOR4 carryPoint;
 };
 
 // The values of a unit that has no actor yet, for unit `index`. The list

@@ -741,9 +741,9 @@ TEST_F(EngagementTest, FrontOfPlayerCameraFacesTheRival) {
   rival.destinationArea = kEngageArea;
   unit_->rivalUnit = kRival;
   static float camera[3];
-  simServices_->viewPosition = [](int32_t slot, float* out) {
+  simServices_->viewPosition = [](int32_t slot, hxgl::S_VECTOR4* out) {
     if (slot != 0) return false;
-    for (int32_t i = 0; i < 3; ++i) out[i] = camera[i];
+    *out = hxgl::S_VECTOR4{camera[0], camera[1], camera[2], 1.0f};
     return true;
   };
   // The camera behind the rival, looking past it at the unit.

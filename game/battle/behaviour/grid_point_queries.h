@@ -1,0 +1,50 @@
+#pragma once
+// Point and grid-cell queries of the unit behaviours: the point at an
+// angle from another and the areas (route nodes) of the grid cell under a
+// point.
+//
+// Pure reads of the battle data block; the thread that steps the battle
+// frame.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+// The highest coordinate a behaviour point takes on x, y and z.
+inline constexpr float kBehaviourPointMost = 127999.0f;
+
+// from + distance * (sin angle, 0, cos angle) with from's y and w 1.0,
+// then every component clamped to [0, 127999].
+hxgl::S_VECTOR4 PointAtAngle(const hxgl::S_VECTOR4& from, float angle, float distance);
+
+// The areas of the grid cell under `point` (a coordinate outside the grid
+// reads cell index 0 of its axis): the main area (the cell's second route
+// node) and the part area (its first route node) when a diagonal split
+// puts the point there, else 128. Both 128 without a battle data block.
+struct CellAreas {
+  int32_t main;
+  int32_t part;
+};
+CellAreas GetCellAreasAt(const hxgl::S_VECTOR4& point);
+// One of the two areas of GetCellAreasAt is `area`.
+bool IsCellAreaAt(const hxgl::S_VECTOR4& point, int32_t area);
+
+// The 250-unit coarse cell of a point: x / 250 and z / 250, truncated and
+// held inside 0..511.
+struct CoarseCell {
+  int32_t x;
+  int32_t z;
+};
+CoarseCell CoarseCellAt(const hxgl::S_VECTOR4& point);
+// The occupancy bit of coarse cell (x, z) in the simulation block's work
+// area; false without a block or outside the lattice.
+bool IsCoarseCellOccupied(int32_t x, int32_t z);
+// Whether the stage blocks coarse cell (x, z): false when its grid cell is
+// shared by its two areas (shape 5); else the stage layout's blocking bit.
+// (The exceptions of the stage-surface mode for cells beside closed areas
+// are not part of this form.)
+bool IsCoarseCellBlocked(int32_t x, int32_t z);
+// Whether no unit may stand on the coarse cell of `point` for `area`: in
+// a shared cell, when neither of its areas is `area`; elsewhere when the
+// stage blocks it; then when it is occupied.
+bool IsCoarseCellUnavailable(const hxgl::S_VECTOR4& point, int32_t area);

@@ -1,0 +1,151 @@
+#include "game/battle/behaviour/heading_place_services.h"
+
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
+#include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/target_services.h"
+#include "game/data/state/animal_record.h"
+#include "game/battle/behaviour/record_sync.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/unit_runtime_record.h"
+
+namespace {
+
+constexpr uint8_t kPlaceSharedCellShape = 5;
+constexpr int32_t kPlaceNoSlot = -1;
+
+// The link slot of area `from` (128 or more reads area 0) that names area
+// `to`; -1 for none.
+int32_t LinkSlotToward(int32_t from, int32_t to) {
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(from < kBattleRouteNodes ? from : 0);
+  if (record == nullptr || to < 0 || to >= kBattleRouteNodes) return kPlaceNoSlot;
+  for (int32_t slot = 0; slot < kRouteNodeLinks; ++slot) {
+    if (record->links[slot][kRouteLinkNodeByte] == to) return slot;
+  }
+  return kPlaceNoSlot;
+}
+
+// The link mask of the cell part that belongs to `area`: the first part's
+// when its area byte is `area`, else the second's.
+uint8_t CellLinkMask(const BattleGridCell& cell, int32_t area) {
+  return cell.routeNodes[0] == area ? cell.baseBytes[0] : cell.baseBytes[1];
+}
+
+}  // namespace
+
+bool IsPointCellBlocked(const hxgl::S_VECTOR4& point) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block != nullptr) {
+    const BattleGridCell& cell = block->grid[GridCellNumberAt(point)];
+    // TestGridCellAt names the first area byte when the point lies there.
+    if (cell.kind == kPlaceSharedCellShape && TestGridCellAt(point, cell) == cell.routeNodes[0]) return false;
+  }
+  const CoarseCell coarse = CoarseCellAt(point);
+  return IsCoarseCellBlocked(coarse.x, coarse.z);
+}
+
+int32_t FindRouteNodeAt(const hxgl::S_VECTOR4& point) { return GetGridCellInfluence(point); }
+
+bool IsSameCoarseCell(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  const CoarseCell ca = CoarseCellAt(a);
+  const CoarseCell cb = CoarseCellAt(b);
+  return ca.x == cb.x && ca.z == cb.z;
+}
+
+void ReleaseRuntimeTargets(UnitRuntimeRecord* unit) {
+  if (unit == nullptr) return;
+  UnitRuntimeRecord* target = unit->target;
+  if (target != nullptr && (target->flags & kUnitRuntimeActive) != 0 &&
+      (target->flags2 & kUnitRuntimeKeepsAttackers) != 0) {
+    RemoveFromAttackerList(&target->list, unit->unit);
+    constexpr uint32_t kBound = kUnitRuntimeActive | kUnitRuntimeActorBound;
+    if ((target->flags & kBound) == kBound && unit->role == 0) {
+      const BattleSimServices& services = GetBattleSimServices();
+      // The first player whose unit the target is.
+      const int32_t player = services.playerUnit(0) == target->unit ? 0 : 1;
+      if (services.playerUnit(player) == target->unit) services.addPlayerAttackers(player, -1);
+    }
+  }
+  unit->flags &= ~kUnitRuntimeHasTarget;
+  unit->target = nullptr;
+  unit->coolDown = 0;
+}
+
+// ---------------------------------------------------------- the step ahead
+
+float GetBattleGroundHeight(const hxgl::S_VECTOR4& point) {
+  if (!IsInBattleWorldBounds(point)) return 0.0f;
+  const ActorServices& services = GetActorServices();
+  float h = 0.0f;
+  const float collision = services.collisionHeightAt(&point);
+  if (collision > 0.0f) h = collision;
+  const float terrain = services.terrainHeightAt(&point);
+  if (terrain > h) h = terrain;
+  const float stage = services.stageGridHeightAt(&point);
+  if (stage > h) h = stage;
+  return h;
+}
+
+bool TestCrossingAhead(const hxgl::S_VECTOR4& point, float angle, float distance) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  hxgl::S_VECTOR4 ahead = PointAtAngle(point, angle, distance);
+  // From above, so that the upper part of a shared cell is taken.
+  ahead.y = 30000.0f;
+  const int32_t here = FindRouteNodeAt(point);
+  const int32_t there = FindRouteNodeAt(ahead);
+  if (block != nullptr && here != there) {
+    const int32_t out = LinkSlotToward(here, there);
+    if (out == kPlaceNoSlot) return false;
+    const BattleGridCell& cell = block->grid[GridCellNumberAt(point)];
+    if (((CellLinkMask(cell, here) >> out) & 1u) == 0) return false;
+    const int32_t back = LinkSlotToward(there, here);
+    if (back == kPlaceNoSlot) return true;
+    const BattleGridCell& aheadCell = block->grid[GridCellNumberAt(ahead)];
+    if (((CellLinkMask(aheadCell, there) >> back) & 1u) == 0 && cell.routeNodes[0] != here) return true;
+  }
+  return point.y > GetBattleGroundHeight(ahead) + distance;
+}
+
+bool TestStepAhead(const hxgl::S_VECTOR4& point, float angle, bool leadIn) {
+  const hxgl::S_VECTOR4 from = leadIn ? PointAtAngle(point, angle, 100.0f) : point;
+  return TestCrossingAhead(from, angle, 200.0f);
+}
+
+// ------------------------------------------------------------------ turns
+
+bool MaybeTurnInPlace(UnitRuntimeRecord* unit, float angle) {
+  if (unit == nullptr) return false;
+  const uint32_t r = NextRandom() % 100u;
+  if (r > 79u && AngleDifference(unit->heading, angle) > hxgl::kPi / 4.0f) {
+    TurnUnitTo(unit, angle);
+    return true;
+  }
+  return false;
+}
+
+bool IsMountHoldWanted(const UnitRuntimeRecord* unit) {
+  constexpr int32_t kRidingEvent = 16;
+  constexpr int32_t kFirstMountActor = 150;
+  constexpr int32_t kLastMountActor = 299;
+  if (unit == nullptr || (unit->flags & kUnitRuntimeActive) == 0 || (unit->flags2 & kUnitElite) == 0) return false;
+  if (!QueryActorActionState(unit->unit, kActorEventMounted) || !QueryActorActionState(unit->unit, kRidingEvent)) {
+    return false;
+  }
+  const int32_t ridden = GetActorType6Partner(unit->unit);
+  if (ridden < kFirstMountActor || ridden > kLastMountActor) return false;
+  const MountRecord* mount = GetMountRecord(ridden - kFirstMountActor);
+  if (mount == nullptr || (mount->flags & kMountMayTakeOwner) == 0) return false;
+  // The mount type table is the animal table; bytes 12..13 of a row are
+  // its third stat word.
+  const AnimalRecord* row = GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), mount->mountType);
+  return row != nullptr && row->stats[2] == 0;
+}
+

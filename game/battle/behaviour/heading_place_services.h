@@ -1,0 +1,53 @@
+#pragma once
+// The place services of the unit behaviours: the closed-cell test of a
+// point, the area under a point, whether two points share a coarse cell,
+// and the release of a unit's target.
+//
+// Sections: places and areas, the step ahead, turns, targets.
+//
+// Threads: the thread that steps the battle frame (the unit step).
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+struct UnitRuntimeRecord;
+
+// Whether the point stands in a closed cell: never in the first area of
+// a cell its two areas share (shape 5); else the coarse cell's stage
+// blocking.
+bool IsPointCellBlocked(const hxgl::S_VECTOR4& point);
+// The area (route node) under the point: its grid cell's part the point
+// lies in; 128 without a battle data block.
+int32_t FindRouteNodeAt(const hxgl::S_VECTOR4& point);
+// Both points lie in one 250-unit coarse cell.
+bool IsSameCoarseCell(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
+// Drops the unit's target: an active target that keeps an attacker list
+// loses the unit from it, and when that target is bound to an actor and
+// the unit's role is 0 the player whose unit it is has one attacker less;
+// then the has-target bit, the target and the cool-down are cleared.
+void ReleaseRuntimeTargets(UnitRuntimeRecord* unit);
+
+// ---------------------------------------------------------- the step ahead
+
+// The ground height under a point: 0 outside the battle world; else the
+// highest of the collision height, the terrain height and the stage grid
+// height where each is above 0.
+float GetBattleGroundHeight(const hxgl::S_VECTOR4& point);
+// Whether a step of `distance` from `point` along `angle` is barred: it
+// leaves the area under the point through a link slot this cell crosses
+// but the area ahead has no way back in its cell, or the ground ahead lies
+// more than `distance` below the point.
+bool TestCrossingAhead(const hxgl::S_VECTOR4& point, float angle, float distance);
+// TestCrossingAhead over 200, from the point or (`leadIn`) from 100 ahead.
+bool TestStepAhead(const hxgl::S_VECTOR4& point, float angle, bool leadIn);
+
+// ------------------------------------------------------------------ turns
+
+// One draw always; in one case of five, with `angle` more than pi/4 off
+// the unit's heading, the unit turns to it in place (true).
+bool MaybeTurnInPlace(UnitRuntimeRecord* unit, float angle);
+// A mounted elite unit whose mount may take an owner and whose mount type
+// row's word at bytes 12..13 is 0 holds its mount.
+bool IsMountHoldWanted(const UnitRuntimeRecord* unit);
+

@@ -1,0 +1,631 @@
+#include "game/battle/behaviour/target_actions.h"
+
+#include <algorithm>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/target_services.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/data/state/character_record.h"
+
+namespace {
+
+// The pad requests of these kinds.
+constexpr uint32_t kRequestSpecial = 0x4000008u;
+constexpr uint32_t kRequestSpecialCharged = 0xc000018u;
+constexpr uint32_t kRequestAim15 = 0x1004002u;
+constexpr uint32_t kRequestTeamCheck = 0x8004010u;
+constexpr uint32_t kRequestTurn = 0x1000002u;
+constexpr uint32_t kRequestStrike = 0x800001u;
+constexpr uint32_t kRequestDraw = 0x4000u;
+constexpr uint32_t kRequestRelease = 0x804001u;
+constexpr uint32_t kRequestFormationHold = 0x10004020u;
+constexpr uint32_t kRequestFormationFace = 0x11004022u;
+constexpr uint32_t kParameterAim = 0x20u;
+
+constexpr float kEighthPi = hxgl::kPi / 8.0f;
+constexpr float kSixteenthPi = hxgl::kPi / 16.0f;
+constexpr float kQuarterPiAction = hxgl::kPi / 4.0f;
+constexpr uint32_t kRecheckFrames = 30;
+constexpr float kFarReaction = 2000.0f;
+constexpr int32_t kHeavyThrowWeapon = 20;
+constexpr int16_t kCarrierRowType = 189;
+constexpr int32_t kFormationSlotKind = 1;
+constexpr int32_t kFormationRole = 1;
+constexpr int32_t kClass15 = 15;
+
+using K = BehaviourKind;
+
+UnitRuntimeRecord* RangeUnit(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
+
+void ResetPad(UnitRuntimeRecord* unit) { ResetBehaviourState(unit, 0, 0); }
+void ResetAndFinish(UnitRuntimeRecord* unit, int32_t pending = kBehaviourNoKind) {
+  ResetPad(unit);
+  FinishBehaviourKind(unit, pending);
+}
+
+bool HasPhase(const UnitRuntimeRecord* unit) { return (unit->flags & kBehaviourPhase) != 0; }
+bool ArmyHolds(const UnitRuntimeRecord* unit) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  return army != nullptr && (army->flags & kArmyAiHoldGuard) != 0;
+}
+float AngleToUnitTarget(const UnitRuntimeRecord* unit) {
+  return HorizontalAngleTo(unit->target->position, unit->position);
+}
+// The unit runtime record of unit `index`; null for 150 or more.
+UnitRuntimeRecord* UnitAt(int32_t index) { return GetUnitRuntimeRecord(index); }
+
+int32_t UnitBattleSide(const UnitRuntimeRecord* unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit->unit);
+  return record != nullptr ? record->side : kBattleNoSide;
+}
+
+// Second flag bit 7 over ground, or bit 14: the unit may not side-step.
+bool SideStepsHeld(const UnitRuntimeRecord* unit) {
+  return ((unit->flags2 & kUnitGroundCheck) != 0 && IsUnitNearGround(unit)) || (unit->flags2 & kUnitNoSideStep) != 0;
+}
+
+// The guard side step to the right or left of `angle` (half and half);
+// its stance waits for the guard stance of the event and stance actions.
+void GuardSideStep(UnitRuntimeRecord* unit, float angle) {
+  float step = 0.0f;
+  SideStep(unit, angle, 0, 0, 50, 50, &step);
+}
+
+// The drawing phase of the aimed shots: the aim angle with a spread in
+// degrees, the draw request kept up.
+void KeepDrawing(UnitRuntimeRecord* unit, float angle, int32_t spreadDegrees) {
+  unit->turnLimit = WrapAngleOnce(angle + static_cast<float>(spreadDegrees) * hxgl::kDegToRad);
+  unit->flags &= ~kBehaviourTurning;
+  unit->turnStep = 0;
+  if ((unit->padWords[1] & kParameterAim) == 0) {
+    unit->padWords[0] = kRequestDraw;
+    unit->padWords[1] = kParameterAim;
+    unit->flags |= kBehaviourKeepRequest;
+  }
+}
+
+// The reaction choice that the engaging kinds share: the unit may strike
+// its target (or it is far), and a reaction is found.
+int32_t EngagedReaction(UnitRuntimeRecord* unit, bool farIsEnough) {
+  const bool may = (farIsEnough && DistanceToTarget(*unit) > kFarReaction) || CanEngageTarget(unit, ResolveTargetRecord(unit));
+  return may ? ChooseReaction(unit) : kBehaviourNoKind;
+}
+
+// The standoff time: a base wait by difficulty and a random part.
+uint32_t StandoffFrames(int32_t difficulty, bool shortWait) {
+  constexpr int32_t kBase[6] = {180, 120, 60, 30, 30, 0};
+  constexpr int32_t kRandom[6] = {60, 60, 60, 60, 30, 30};
+  const int32_t i = std::clamp(difficulty, 0, 5);
+  const int32_t base = shortWait ? kBase[i] / 3 : kBase[i];
+  return static_cast<uint32_t>(base) + RandomInt(static_cast<uint32_t>(kRandom[i]));
+}
+
+// The standoff's wait: it starts (phase set, its time drawn) once the
+// unit's actor takes its stance; while the time runs the unit faces its
+// target or point and side-steps every 60 frames. True while it waits.
+bool StepStandoffWait(UnitRuntimeRecord* unit, int32_t difficulty, bool shortWait, float angle) {
+  if (!HasPhase(unit)) {
+    if (!UnitAccepts(unit, kActorEventStance)) return true;
+    unit->flags |= kBehaviourPhase;
+    unit->kindCounter = StandoffFrames(difficulty, shortWait);
+    ResetPad(unit);
+  }
+  if (unit->kindCounter == 0) return false;
+  if (!TurnUnitTowardTarget(unit, kEighthPi) && unit->kindCounter % 60u == 0) {
+    if (SideStepsHeld(unit)) {
+      ResetPad(unit);
+    } else {
+      GuardSideStep(unit, angle);
+    }
+  }
+  return true;
+}
+
+bool IsCarrierRow(const UnitRuntimeRecord* unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit->unit);
+  if (record == nullptr || record->masterRow < 0) return false;
+  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), record->masterRow);
+  return row != nullptr && row->typeCode == kCarrierRowType;
+}
+
+// The grab-carry kinds toward `point` (the target's position or the
+// target point's). The first phase aims the actor and stores the carry
+// point; the second releases once the actor's aim is on it.
+void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
+  const bool carrier = IsCarrierRow(unit);
+  if (HasPhase(unit)) {
+    const float toCarry = HorizontalAngleTo(unit->carryPoint, unit->position);
+    if (AngleDifference(GetActorAimDirection(unit->unit), toCarry) > kEighthPi) {
+      if (carrier) TurnUnitToward(unit, toCarry, kEighthPi);
+      return;
+    }
+    if (UnitAccepts(unit, kActorEventRelease)) {
+      ResetBehaviourState(unit, kRequestSpecial, 0);
+      FinishBehaviourKind(unit, ToKind(K::StrikePause));
+    }
+    return;
+  }
+  const float toPoint = HorizontalAngleTo(point, unit->position);
+  if (carrier) {
+    if (TurnUnitToward(unit, toPoint, kEighthPi)) return;
+  } else if (AngleDifference(GetActorDirection(unit->unit), toPoint) > kQuarterPiAction) {
+    ReleaseRuntimeTargets(unit);
+    FinishBehaviourKind(unit);
+    return;
+  }
+  PostKind43BehaviorEvent(unit->unit, &point);
+  unit->carryPoint = hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f};
+  unit->flags |= kBehaviourPhase;
+}
+
+void StepWaitReaction(UnitRuntimeRecord* unit) {
+  if (unit == nullptr) return;
+  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  if (unit->kindCounter != 0) return;
+  const int32_t kind = CanEngageTarget(unit, unit->target) ? ChooseReaction(unit) : kBehaviourNoKind;
+  if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
+  ResetPad(unit);
+  unit->kindCounter = kRecheckFrames;
+}
+
+void StepHoldGuard(UnitRuntimeRecord* unit) {
+  if (unit == nullptr) return;
+  SetHoldRequest(unit);
+  FinishBehaviourKind(unit);
+}
+
+}  // namespace
+
+// ------------------------------------------------------- guards and holds
+
+void OfficerSpecialAttack(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (!PassesOfficerCheck(unit)) return ResetAndFinish(unit);
+  constexpr uint32_t kMostTicks = 180;
+  if (!UnitAccepts(unit, kActorEventSpecial) || GetKindElapsedTicks(unit) > kMostTicks || !HasLiveTarget(unit)) {
+    return ResetAndFinish(unit);
+  }
+  if (!CanEngageTarget(unit, ResolveTargetRecord(unit))) return ResetAndFinish(unit);
+  StartBehaviourTurn(unit, AngleToUnitTarget(unit), unit->kindParameter == 0 ? kRequestSpecial : kRequestSpecialCharged,
+                     0);
+}
+
+void HoldGuard(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeUnit(range)); }
+void HoldGuardB(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeUnit(range)); }
+
+void HoldGuardWatch(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (ArmyHolds(unit)) return SetHoldRequest(unit);
+  if (UnitAccepts(unit, kActorEventStance)) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit)) return ResetPad(unit);
+  if (unit->kindCounter == 0) {
+    const int32_t kind = ChooseGuardCounter(unit);
+    if (kind < kBehaviourNoKind) {
+      SetHoldRequest(unit);
+      FinishBehaviourKind(unit, kind);
+      return;
+    }
+    unit->kindCounter = kRecheckFrames;
+  }
+  const uint32_t watch = GetGameModeValue13() > 4 ? 30u : 90u;
+  if (GetKindElapsedTicks(unit) < watch) return SetHoldRequest(unit);
+  // After the first watch the unit holds only while its target keeps
+  // holding close by; the kind stays for the transition to decide.
+  const UnitRuntimeRecord* target = unit->target;
+  if (UnitAccepts(target, kActorEventHolding) && DistanceToTarget(*unit) <= GetUnitCloseRange(target) + 200.0f) {
+    SetHoldRequest(unit);
+  } else {
+    ResetPad(unit);
+  }
+}
+
+void HoldGuardUntilAction21(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (ArmyHolds(unit)) return SetHoldRequest(unit);
+  if (!HasLiveTarget(unit) || !UnitAccepts(unit->target, kActorEventHolding)) return ResetAndFinish(unit);
+  if (DistanceToTarget(*unit) <= GetUnitCloseRange(unit->target) + 200.0f) return SetHoldRequest(unit);
+  ResetAndFinish(unit);
+}
+
+void HoldFormationSlot(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (unit == nullptr) return;
+  GatherSlot* slot = nullptr;
+  if (block != nullptr && unit->group != nullptr) {
+    for (GatherSlot& candidate : block->behaviour.gatherSlots) {
+      if (candidate.kind != kFormationSlotKind || candidate.group != unit->group->group) continue;
+      if (std::find(std::begin(candidate.members), std::end(candidate.members), unit->unit) !=
+          std::end(candidate.members)) {
+        slot = &candidate;
+        break;
+      }
+    }
+  }
+  if (slot == nullptr) return ResetAndFinish(unit);
+  if (unit->role != kFormationRole || !HasLiveTarget(unit) || !UnitAccepts(unit, kActorEventDrawn) ||
+      unit->target->unit != slot->anchorUnit) {
+    RemoveFromGatherSlot(slot, unit->unit);
+    return ResetAndFinish(unit);
+  }
+  if (slot->started == 0) {
+    ResetBehaviourState(unit, kRequestFormationHold, kParameterAim);
+    return;
+  }
+  GetBattleSimServices().requestActorFacePosition(unit->unit, unit->target->position);
+  ResetBehaviourState(unit, kRequestFormationFace, kParameterAim);
+}
+
+// --------------------------------------------------- facing and reacting
+
+void TeamCheckRequest(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  // The request 0x8004010 goes to units of affinity class 0..2, which the
+  // idle decision's affinity test gives; until it is wired every unit
+  // finishes with its pad unchanged.
+  FinishBehaviourKind(unit);
+}
+
+void FacePlayerUnit(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  const BattleSimServices& services = GetBattleSimServices();
+  const int32_t near = unit->nearestPlayerUnit;
+  const UnitRuntimeRecord* other = UnitAt(near);
+  int32_t player = -1;
+  for (int32_t p = 0; p < 2 && other != nullptr; ++p) {
+    if (services.playerUnit(p) == near) {
+      player = p;
+      break;
+    }
+  }
+  const bool sharedView = TestGameModeFlags(kModeSharedView, 0);
+  if (other == nullptr || !IsActorBoundUnit(other) || (sharedView && player != 0) || player < 0 ||
+      services.isPlayerBusy(player)) {
+    return ResetAndFinish(unit);
+  }
+  if (TurnUnitToward(unit, HorizontalAngleTo(other->position, unit->position), kEighthPi)) return;
+  ResetBehaviourState(unit, kRequestTurn, 0);
+  FinishBehaviourKind(unit, ToKind(K::StrikePause));
+}
+
+void StandAndStrike(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  const float angle = AngleToUnitTarget(unit);
+  if (TurnUnitToward(unit, angle, kEighthPi)) {
+    unit->kindCounter = 0;
+    return;
+  }
+  if (unit->kindCounter != 0) return;
+  const int32_t kind = EngagedReaction(unit, true);
+  if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
+  if (SideStepsHeld(unit)) {
+    ResetPad(unit);
+  } else {
+    GuardSideStep(unit, angle);
+  }
+  unit->kindCounter = kRecheckFrames;
+}
+
+void FaceAndReact(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  const float angle = AngleToUnitTarget(unit);
+  constexpr float kFacingReach = 1000.0f;
+  if (DistanceToTarget(*unit) > kFacingReach && TurnUnitToward(unit, angle, kEighthPi)) {
+    unit->kindCounter = 0;
+    return;
+  }
+  if (unit->kindCounter != 0) return;
+  const UnitRuntimeRecord* target = ResolveTargetRecord(unit);
+  const int32_t kind = CanEngageTarget(unit, target) ? ChooseReaction(unit) : kBehaviourNoKind;
+  if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
+  constexpr uint32_t kWalkAroundChance = 20;
+  if (IsActorBoundUnit(target) && !((unit->flags & kUnitRuntimeActive) != 0 && (unit->flags2 & kUnitTeamCheck) != 0) &&
+      RandomPercent(kWalkAroundChance)) {
+    return ResetAndFinish(unit, ToKind(K::WalkAroundTarget));
+  }
+  if (!TurnUnitToward(unit, angle, kEighthPi)) {
+    // The half side step's stance waits for the guard stance.
+    SideStepHalfAngle(angle);
+    unit->kindCounter = kRecheckFrames;
+  }
+}
+
+void FaceTargetReact(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  const int32_t kind = CanEngageTarget(unit, unit->target) ? ChooseReaction(unit) : kBehaviourNoKind;
+  if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
+  if (TurnUnitToward(unit, AngleToUnitTarget(unit), kEighthPi)) {
+    unit->kindCounter = 0;
+  } else {
+    ResetPad(unit);
+  }
+}
+
+void StopTarget(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit != nullptr) ResetAndFinish(unit);
+}
+
+void FaceStrikeTurn(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  constexpr uint32_t kMostTicks = 120;
+  if (GetKindElapsedTicks(unit) > kMostTicks || !HasLiveTarget(unit) || !CanEngageTarget(unit, unit->target)) {
+    return ResetAndFinish(unit);
+  }
+  const UnitRuntimeRecord* target = unit->target;
+  const float angle = AngleToUnitTarget(unit);
+  const float reach = GetUnitCloseRange(unit) + static_cast<float>(GetUnitWeaponReach(unit));
+  if (target->destinationArea == unit->destinationArea && DistanceToTarget(*unit) <= reach) {
+    // In reach: a strike when facing, the special request when it is
+    // still turned away; no turn in the same step.
+    ResetBehaviourState(unit, AngleDifference(unit->heading, angle) >= kEighthPi ? kRequestSpecial : kRequestStrike, 0);
+    FinishBehaviourKind(unit);
+    return;
+  }
+  if (TurnUnitToward(unit, angle, kSixteenthPi)) return;
+  StartBehaviourTurn(unit, angle, kRequestTurn, 0);
+  unit->flags |= kBehaviourPhase2;
+  FinishBehaviourKind(unit);
+}
+
+// --------------------------------------------------- shots and standoffs
+
+void AimedShotClass15(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  constexpr uint32_t kMostTicks = 120;
+  if (GetKindElapsedTicks(unit) > kMostTicks || !HasLiveTarget(unit) ||
+      !CanEngageTarget(unit, ResolveTargetRecord(unit))) {
+    return ResetAndFinish(unit);
+  }
+  if (unit->officerCategory != kClass15) return ResetAndFinish(unit);
+  if (TurnUnitTowardTarget(unit, kEighthPi)) return;
+  SetActorInputParam(unit->unit, AngleToUnitTarget(unit));
+  constexpr float kShotReach = 1000.0f;
+  if (DistanceToTarget(*unit) < kShotReach) {
+    ResetBehaviourState(unit, kRequestAim15, kParameterAim);
+    FinishBehaviourKind(unit, ToKind(K::StrikePause));
+  }
+}
+
+void AimedShot(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
+    ResetBehaviourState(unit, kRequestRelease, kParameterAim);
+    FinishBehaviourKind(unit);
+    return;
+  }
+  if (!HasPhase(unit)) {
+    // The spread is chosen once per entry; a standing target bound to an
+    // actor is aimed at straight.
+    const UnitRuntimeRecord* target = unit->target;
+    const bool straight = IsActorBoundUnit(target) && UnitAccepts(target, kActorEventStance);
+    unit->kindParameter = straight ? 0 : static_cast<int32_t>(NextRandom() % 11u) - 5;
+    unit->flags |= kBehaviourPhase;
+  }
+  KeepDrawing(unit, AngleToUnitTarget(unit), unit->kindParameter);
+}
+
+void Standoff(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  const UnitRuntimeRecord* target = unit->target;
+  const bool shortWait = IsActorBoundUnit(target) && GetUnitWeaponType(unit) == kHeavyThrowWeapon;
+  if (StepStandoffWait(unit, GetGameModeValue13(), shortWait, AngleToUnitTarget(unit))) return;
+  const float d = DistanceToTarget(*unit);
+  int32_t next = kBehaviourNoKind;
+  if (d <= GetUnitHoldRange(unit)) {
+    next = ToKind(K::MeleeExchange);
+  } else if ((d > kFarReaction || CanEngageTarget(unit, ResolveTargetRecord(unit))) &&
+             GetHeightReach(unit, target->position.y) >= d) {
+    next = ToKind(K::AimedShot);
+  }
+  ResetAndFinish(unit, next);
+}
+
+// ------------------------------------------------------------------ waits
+
+void WaitReaction117(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUnit(range)); }
+void WaitReaction119(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUnit(range)); }
+void WaitReaction121(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUnit(range)); }
+void WaitReaction124(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUnit(range)); }
+
+void PostAction5(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit != nullptr && UnitAccepts(unit, kActorEventStance)) FinishBehaviourKind(unit);
+}
+
+// ------------------------------------------------------ grabs and carries
+
+void GrabHold(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  constexpr uint32_t kHoldTicks = 120;
+  if (HasLiveTarget(unit) && GetKindElapsedTicks(unit) <= kHoldTicks) {
+    unit->turnLimit = hxgl::kTwoPi;
+    unit->turnStep = 0;
+    unit->flags &= ~kBehaviourTurning;
+    if ((unit->padWords[1] & kParameterAim) == 0) {
+      unit->padWords[0] = kRequestDraw;
+      unit->padWords[1] = kParameterAim;
+      unit->flags |= kBehaviourKeepRequest;
+    }
+    // The hold lasts until the actor may release its catch.
+    if (!UnitAccepts(unit, kActorEventRelease)) return;
+    unit->padWords[0] = kRequestSpecial;
+  } else {
+    unit->padWords[0] = 0;
+  }
+  unit->padWords[1] = 0;
+  unit->flags &= ~(kBehaviourTurning | kBehaviourKeepRequest);
+  FinishBehaviourKind(unit);
+}
+
+void GrabThrow(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  constexpr uint32_t kMostTicks = 120;
+  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return ResetAndFinish(unit);
+  if (HasPhase(unit)) {
+    const float toCarry = HorizontalAngleTo(unit->carryPoint, unit->position);
+    if (AngleDifference(GetActorAimDirection(unit->unit), toCarry) <= kSixteenthPi &&
+        UnitAccepts(unit, kActorEventRelease)) {
+      ResetBehaviourState(unit, kRequestSpecial, 0);
+      FinishBehaviourKind(unit);
+    }
+    return;
+  }
+  const hxgl::S_VECTOR4& point = unit->target->position;
+  PostKind43BehaviorEvent(unit->unit, &point);
+  unit->carryPoint = hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f};
+  unit->flags |= kBehaviourPhase;
+}
+
+void GrabCarry(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  constexpr uint32_t kMostTicks = 300;
+  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return ResetAndFinish(unit);
+  const hxgl::S_VECTOR4 point = unit->target->position;
+  StepGrabCarry(unit, point);
+}
+
+// ------------------------------------------------------------------ marks
+
+void UpdateTimedEntries(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  constexpr uint32_t kMostTicks = 300;
+  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return ResetAndFinish(unit);
+  constexpr float kRaise = 400.0f;
+  constexpr int32_t kFrames = 300;
+  constexpr int32_t kVariant = 7;
+  const hxgl::S_VECTOR4 from{unit->position.x, unit->position.y + kRaise, unit->position.z, 1.0f};
+  const int32_t sideCode = UnitBattleSide(unit) == 0 ? 3 : 2;
+  GetBattleSimServices().addTimedEntry(from, unit->target->position, kFrames, kVariant, sideCode);
+  FinishBehaviourKind(unit, ToKind(K::StrikePause));
+}
+
+// -------------------------------------------------------------- point kinds
+
+void FacePointReact(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
+  const float angle = AngleToTargetPoint(unit);
+  if (TurnUnitToward(unit, angle, kEighthPi)) {
+    unit->kindCounter = 0;
+    return;
+  }
+  if (unit->kindCounter != 0) return;
+  if (DistanceToEntryTarget(unit) > kFarReaction && ChooseReaction(unit) < kBehaviourNoKind) {
+    return ResetAndFinish(unit, ToKind(K::AimedShotAtPoint));
+  }
+  if (SideStepsHeld(unit)) {
+    ResetPad(unit);
+  } else {
+    GuardSideStep(unit, angle);
+  }
+  unit->kindCounter = kRecheckFrames;
+}
+
+void AimedShotAtPoint(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
+  if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
+    ResetBehaviourState(unit, kRequestRelease, kParameterAim);
+    FinishBehaviourKind(unit);
+    return;
+  }
+  if (!HasPhase(unit)) {
+    // A point does not dodge: no spread.
+    unit->kindParameter = 0;
+    unit->flags |= kBehaviourPhase;
+  }
+  KeepDrawing(unit, AngleToTargetPoint(unit), unit->kindParameter);
+}
+
+void StandoffAtPoint(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
+  const bool shortWait = GetUnitWeaponType(unit) == kHeavyThrowWeapon;
+  if (StepStandoffWait(unit, GetGameModeValue12(), shortWait, AngleToTargetPoint(unit))) return;
+  const float d = DistanceToEntryTarget(unit);
+  hxgl::S_VECTOR4 point{};
+  GetTargetPointPosition(unit, &point);
+  const int32_t next = d > kFarReaction && GetHeightReach(unit, point.y) >= d ? ToKind(K::AimedShotAtPoint)
+                                                                              : kBehaviourNoKind;
+  ResetAndFinish(unit, next);
+}
+
+void WaitReactionAtPoint(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
+  if (unit->kindCounter != 0) return;
+  const int32_t kind = ChooseReaction(unit);
+  ResetPad(unit);
+  if (kind < kBehaviourNoKind) {
+    FinishBehaviourKind(unit, ToKind(K::GrabCarryAtPoint));
+  } else {
+    unit->kindCounter = kRecheckFrames;
+  }
+}
+
+void GrabCarryAtPoint(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  constexpr uint32_t kMostTicks = 300;
+  hxgl::S_VECTOR4 point{};
+  if (IsTargetPointSettled(unit) || GetKindElapsedTicks(unit) > kMostTicks || !GetTargetPointPosition(unit, &point)) {
+    return ResetAndFinish(unit);
+  }
+  StepGrabCarry(unit, point);
+}
+
+// ---------------------------------------------------------------- stand-by
+
+void StandBy(UnitRuntimeRecord* const* range) {
+  UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return;
+  const UnitRuntimeRecord* rival = UnitAt(unit->rivalUnit);
+  if (rival == nullptr) return ResetPad(unit);
+  TurnUnitToward(unit, HorizontalAngleTo(rival->position, unit->position), kEighthPi);
+}
+
+// ------------------------------------------------------------ gather slots
+
+void RemoveFromGatherSlot(GatherSlot* slot, int32_t unit) {
+  if (slot == nullptr) return;
+  for (int32_t& member : slot->members) {
+    if (member != unit) continue;
+    member = kSimNoUnit;
+    slot->memberCount = std::max(slot->memberCount - 1, 0);
+  }
+  if (slot->memberCount == 0) ResetGatherSlot(slot);
+}

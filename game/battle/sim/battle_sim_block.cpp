@@ -39,6 +39,18 @@ void ResetSpawnSpot(SpawnSpot* spot) {
   spot->lastByte = 2;
 }
 
+}  // namespace
+
+void ResetGatherSlot(GatherSlot* slot) {
+  if (slot == nullptr) return;
+  *slot = GatherSlot{};
+  slot->meetingPoint = kSimOrigin;
+  slot->kind = 2;
+  slot->group = kSimNoGroup;
+  for (int32_t& member : slot->members) member = kSimNoUnit;
+  slot->anchorUnit = kSimNoUnit;
+  slot->spareByte = 2;
+}
 
 namespace {
 
@@ -271,13 +283,3 @@ MountRecord* GetMountRecord(int32_t mount) {
   return block == nullptr || mount < 0 || mount >= kSimMounts ? nullptr : &block->mounts[mount];
 }
 
-void ResetGatherSlot(GatherSlot* slot) {
-  if (slot == nullptr) return;
-  *slot = GatherSlot{};
-  slot->meetingPoint = kSimOrigin;
-  slot->kind = 2;
-  slot->group = kSimNoGroup;
-  for (int32_t& member : slot->members) member = kSimNoUnit;
-  slot->anchorUnit = kSimNoUnit;
-  slot->spareByte = 2;
-}

@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/idle_decision.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -610,16 +611,6 @@ bool ContainsShortKey(SimList* list, int32_t unit) {
 }
 
 // ------------------------------------------------------ queries of the unit's ground
-
-bool IsUnitNearGround(const UnitRuntimeRecord* record) {
-  if (record == nullptr) return false;
-  float ground = 0.0f;
-  if (IsInBattleWorldBounds(record->position)) {
-    const float height = GetTerrainHeightAt(&record->position);
-    if (height > 0.0f) ground = height;
-  }
-  return record->position.y < ground + 500.0f;
-}
 
 bool IsUnitCellUncrowded(const UnitRuntimeRecord* record) {
   if (record == nullptr) return false;

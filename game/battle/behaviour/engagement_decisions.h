@@ -118,9 +118,6 @@ bool ContainsShortKey(SimList* list, int32_t unit);
 
 // --------------------------------------------------- queries of the unit's ground
 
-// The unit stands less than 500 above the terrain under it (the terrain
-// only inside the battle world and above 0).
-bool IsUnitNearGround(const UnitRuntimeRecord* record);
 // The unit's grid cell holds fewer than 24 and its first area is the
 // unit's destination area.
 bool IsUnitCellUncrowded(const UnitRuntimeRecord* record);

@@ -86,12 +86,6 @@ float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) 
   return std::atan2(dx, dz);
 }
 
-float AngleDifference(float a, float b) {
-  float d = std::fabs(a - b);
-  if (d > hxgl::kPi) d = hxgl::kTwoPi - d;
-  return std::max(d, 0.0f);
-}
-
 void SetPadRequest(UnitRuntimeRecord* unit, uint32_t request, uint32_t parameter) {
   ResetBehaviourState(unit, request, parameter);
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/sim/battle_distances.h"
 
 struct GatherSlot;
 struct UnitCategoryTable;
@@ -61,15 +62,14 @@ inline constexpr uint32_t kModeSharedView = 0x800000u;
 // The angle of the x/z difference (to - from): atan2(dx, dz); 0 when the
 // points coincide.
 float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from);
-// |a - b| wrapped into [0, pi].
-float AngleDifference(float a, float b);
+// |a - b| wrapped into [0, pi] is the distances' AngleDifference.
 
 // The pad words set with the turn limit none (2 pi), turn step 0, the
 // turning and keep-request bits cleared.
 void SetPadRequest(UnitRuntimeRecord* unit, uint32_t request, uint32_t parameter);
 // The turning form: turn limit `angle`, turn step 0, the turning and
 // keep-request bits set, the pad words as given.
-void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, uint32_t parameter);
+void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, uint32_t parameter = 0);
 // The hold request: turn limit none, turn step 0, turning cleared; unless
 // the request word already has 0x10000000, request 0x10000020/0 with the
 // keep-request bit.

@@ -8,6 +8,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -99,18 +100,6 @@ float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
   if (!IsInBattleWorldBounds(point)) return 0.0f;
   const float height = GetTerrainHeightAt(&point);
   return height > 0.0f ? height : 0.0f;
-}
-
-float GetBattleGroundHeight(const hxgl::S_VECTOR4& point) {
-  if (!IsInBattleWorldBounds(point)) return 0.0f;
-  float height = 0.0f;
-  const float collision = GetCollisionHeightAt(&point, nullptr, nullptr);
-  if (collision > 0.0f) height = collision;
-  const float terrain = GetTerrainHeightAt(&point);
-  if (terrain > height) height = terrain;
-  float grid = 0.0f;
-  if (GetStageGridHeightAt(&point, &grid) && grid > height) height = grid;
-  return height;
 }
 
 // ------------------------------------------------------------- army orders

@@ -37,10 +37,6 @@ void WalkWhileAble(UnitRuntimeRecord* record, float angle);
 // The terrain height under `point` when the point lies inside the battle
 // world and that height is above 0; else 0.
 float GroundHeightUnder(const hxgl::S_VECTOR4& point);
-// The battle's ground under `point`: 0 outside the battle world; else the
-// highest of 0, the stage's collision height, the terrain height and the
-// stage grid height where the stage gives one.
-float GetBattleGroundHeight(const hxgl::S_VECTOR4& point);
 
 // ------------------------------------------------------------- action handlers
 

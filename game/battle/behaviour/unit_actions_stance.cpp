@@ -183,15 +183,6 @@ void HoldInputIdle(UnitRuntimeRecord* record) {
   if ((record->padWords[1] & kIdleHoldParameter) == 0) PressKeptRequest(record, kIdleHoldRequest, kIdleHoldParameter);
 }
 
-void StartBehaviourTurn(UnitRuntimeRecord* record, float angle, uint32_t request) {
-  if (record == nullptr) return;
-  record->turnLimit = angle;
-  record->turnStep = 0;
-  record->flags |= kBehaviourTurning | kBehaviourKeepRequest;
-  record->padWords[0] = request;
-  record->padWords[1] = 0;
-}
-
 // ------------------------------------------------------------- the idle kind
 //
 // The turns below ask IsHeadingOff whether the unit still has to turn; the

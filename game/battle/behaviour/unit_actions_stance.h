@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/behaviour/target_services.h"
 
 struct UnitRuntimeRecord;
 
@@ -72,10 +73,6 @@ void GuardStanceFacing(UnitRuntimeRecord* record, float angle);
 // turning bit is cleared and, unless the parameter already has 0x40,
 // request 0x8000 / 0x40 with the keep-request bit; otherwise the pad reset.
 void HoldInputIdle(UnitRuntimeRecord* record);
-// The turning form of the pad reset: turn limit `angle`, turn step 0,
-// turning and keep-request bits set, the request word `request` and the
-// parameter 0.
-void StartBehaviourTurn(UnitRuntimeRecord* record, float angle, uint32_t request);
 
 // The use of carried item `item` whose item table flags are `itemFlags`:
 // an item above 34, or one whose flags have bit 1 or 2, cannot be used now

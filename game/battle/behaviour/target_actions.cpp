@@ -48,7 +48,7 @@ UnitRuntimeRecord* RangeUnit(UnitRuntimeRecord* const* range) { return range != 
 void ResetPad(UnitRuntimeRecord* unit) { ResetBehaviourState(unit, 0, 0); }
 void ResetAndFinish(UnitRuntimeRecord* unit, int32_t pending = kBehaviourNoKind) {
   ResetPad(unit);
-  FinishBehaviourKind(unit, pending);
+  MarkBehaviourDone(unit, pending);
 }
 
 bool HasPhase(const UnitRuntimeRecord* unit) { return (unit->flags & kBehaviourPhase) != 0; }
@@ -149,7 +149,7 @@ void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
     }
     if (UnitAccepts(unit, kActorEventRelease)) {
       ResetBehaviourState(unit, kRequestSpecial, 0);
-      FinishBehaviourKind(unit, ToKind(K::StrikePause));
+      MarkBehaviourDone(unit, ToKind(K::StrikePause));
     }
     return;
   }
@@ -158,7 +158,7 @@ void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
     if (TurnUnitToward(unit, toPoint, kEighthPi)) return;
   } else if (AngleDifference(GetActorDirection(unit->unit), toPoint) > kQuarterPiAction) {
     ReleaseRuntimeTargets(unit);
-    FinishBehaviourKind(unit);
+    MarkBehaviourDone(unit);
     return;
   }
   PostKind43BehaviorEvent(unit->unit, &point);
@@ -179,7 +179,7 @@ void StepWaitReaction(UnitRuntimeRecord* unit) {
 void StepHoldGuard(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
   SetHoldRequest(unit);
-  FinishBehaviourKind(unit);
+  MarkBehaviourDone(unit);
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ void HoldGuardWatch(UnitRuntimeRecord* const* range) {
     const int32_t kind = ChooseGuardCounter(unit);
     if (kind < kBehaviourNoKind) {
       SetHoldRequest(unit);
-      FinishBehaviourKind(unit, kind);
+      MarkBehaviourDone(unit, kind);
       return;
     }
     unit->kindCounter = kRecheckFrames;
@@ -275,7 +275,7 @@ void TeamCheckRequest(UnitRuntimeRecord* const* range) {
   // The request 0x8004010 goes to units of affinity class 0..2, which the
   // idle decision's affinity test gives; until it is wired every unit
   // finishes with its pad unchanged.
-  FinishBehaviourKind(unit);
+  MarkBehaviourDone(unit);
 }
 
 void FacePlayerUnit(UnitRuntimeRecord* const* range) {
@@ -298,7 +298,7 @@ void FacePlayerUnit(UnitRuntimeRecord* const* range) {
   }
   if (TurnUnitToward(unit, HorizontalAngleTo(other->position, unit->position), kEighthPi)) return;
   ResetBehaviourState(unit, kRequestTurn, 0);
-  FinishBehaviourKind(unit, ToKind(K::StrikePause));
+  MarkBehaviourDone(unit, ToKind(K::StrikePause));
 }
 
 void StandAndStrike(UnitRuntimeRecord* const* range) {
@@ -379,13 +379,13 @@ void FaceStrikeTurn(UnitRuntimeRecord* const* range) {
     // In reach: a strike when facing, the special request when it is
     // still turned away; no turn in the same step.
     ResetBehaviourState(unit, AngleDifference(unit->heading, angle) >= kEighthPi ? kRequestSpecial : kRequestStrike, 0);
-    FinishBehaviourKind(unit);
+    MarkBehaviourDone(unit);
     return;
   }
   if (TurnUnitToward(unit, angle, kSixteenthPi)) return;
   StartBehaviourTurn(unit, angle, kRequestTurn, 0);
   unit->flags |= kBehaviourPhase2;
-  FinishBehaviourKind(unit);
+  MarkBehaviourDone(unit);
 }
 
 // --------------------------------------------------- shots and standoffs
@@ -404,7 +404,7 @@ void AimedShotClass15(UnitRuntimeRecord* const* range) {
   constexpr float kShotReach = 1000.0f;
   if (DistanceToTarget(*unit) < kShotReach) {
     ResetBehaviourState(unit, kRequestAim15, kParameterAim);
-    FinishBehaviourKind(unit, ToKind(K::StrikePause));
+    MarkBehaviourDone(unit, ToKind(K::StrikePause));
   }
 }
 
@@ -414,7 +414,7 @@ void AimedShot(UnitRuntimeRecord* const* range) {
   if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
   if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
     ResetBehaviourState(unit, kRequestRelease, kParameterAim);
-    FinishBehaviourKind(unit);
+    MarkBehaviourDone(unit);
     return;
   }
   if (!HasPhase(unit)) {
@@ -455,7 +455,7 @@ void WaitReaction124(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUn
 
 void PostAction5(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeUnit(range);
-  if (unit != nullptr && UnitAccepts(unit, kActorEventStance)) FinishBehaviourKind(unit);
+  if (unit != nullptr && UnitAccepts(unit, kActorEventStance)) MarkBehaviourDone(unit);
 }
 
 // ------------------------------------------------------ grabs and carries
@@ -481,7 +481,7 @@ void GrabHold(UnitRuntimeRecord* const* range) {
   }
   unit->padWords[1] = 0;
   unit->flags &= ~(kBehaviourTurning | kBehaviourKeepRequest);
-  FinishBehaviourKind(unit);
+  MarkBehaviourDone(unit);
 }
 
 void GrabThrow(UnitRuntimeRecord* const* range) {
@@ -494,7 +494,7 @@ void GrabThrow(UnitRuntimeRecord* const* range) {
     if (AngleDifference(GetActorAimDirection(unit->unit), toCarry) <= kSixteenthPi &&
         UnitAccepts(unit, kActorEventRelease)) {
       ResetBehaviourState(unit, kRequestSpecial, 0);
-      FinishBehaviourKind(unit);
+      MarkBehaviourDone(unit);
     }
     return;
   }
@@ -526,7 +526,7 @@ void UpdateTimedEntries(UnitRuntimeRecord* const* range) {
   const hxgl::S_VECTOR4 from{unit->position.x, unit->position.y + kRaise, unit->position.z, 1.0f};
   const int32_t sideCode = UnitBattleSide(unit) == 0 ? 3 : 2;
   GetBattleSimServices().addTimedEntry(from, unit->target->position, kFrames, kVariant, sideCode);
-  FinishBehaviourKind(unit, ToKind(K::StrikePause));
+  MarkBehaviourDone(unit, ToKind(K::StrikePause));
 }
 
 // -------------------------------------------------------------- point kinds
@@ -558,7 +558,7 @@ void AimedShotAtPoint(UnitRuntimeRecord* const* range) {
   if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
   if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
     ResetBehaviourState(unit, kRequestRelease, kParameterAim);
-    FinishBehaviourKind(unit);
+    MarkBehaviourDone(unit);
     return;
   }
   if (!HasPhase(unit)) {
@@ -591,7 +591,7 @@ void WaitReactionAtPoint(UnitRuntimeRecord* const* range) {
   const int32_t kind = ChooseReaction(unit);
   ResetPad(unit);
   if (kind < kBehaviourNoKind) {
-    FinishBehaviourKind(unit, ToKind(K::GrabCarryAtPoint));
+    MarkBehaviourDone(unit, ToKind(K::GrabCarryAtPoint));
   } else {
     unit->kindCounter = kRecheckFrames;
   }

@@ -61,7 +61,7 @@ const UnitRuntimeRecord* RuntimeRecordOf(int32_t unit) {
   return &block->units[unit];
 }
 
-bool ReactionsBlocked() { return TestGameModeFlags(kModeNoReactions, 0); }
+bool ReactionsBlocked() { return TestGameModeFlags(kModeReactionsHeld, 0); }
 
 // The player (0 or 1) whose unit `unit` is; -1 for none.
 int32_t PlayerOfUnit(int32_t unit) {
@@ -123,7 +123,7 @@ void TurnUnitTo(UnitRuntimeRecord* unit, float angle) {
   }
 }
 
-void FinishBehaviourKind(UnitRuntimeRecord* unit, int32_t pending) {
+void MarkBehaviourDone(UnitRuntimeRecord* unit, int32_t pending) {
   if (unit == nullptr) return;
   unit->flags |= kBehaviourDone;
   if (pending >= 0 && pending < kBehaviourNoKind) unit->pendingKind = pending;

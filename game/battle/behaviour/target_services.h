@@ -54,7 +54,7 @@ inline constexpr uint32_t kUnitNoSideStep = 0x4000u;   // bit 14
 
 // Game-mode flags (first word) the target kinds read.
 inline constexpr uint32_t kModeUnitsBound = 0x2u;
-inline constexpr uint32_t kModeNoReactions = 0x400000u;
+inline constexpr uint32_t kModeReactionsHeld = 0x400000u;
 inline constexpr uint32_t kModeSharedView = 0x800000u;
 
 // ------------------------------------------------- angles and pad setters
@@ -79,7 +79,7 @@ void SetHoldRequest(UnitRuntimeRecord* unit);
 // bits.
 void TurnUnitTo(UnitRuntimeRecord* unit, float angle);
 // The done flag, and the pending kind when `pending` is below 137.
-void FinishBehaviourKind(UnitRuntimeRecord* unit, int32_t pending = 137);
+void MarkBehaviourDone(UnitRuntimeRecord* unit, int32_t pending = 137);
 
 // ------------------------------------------------------- targets and points
 

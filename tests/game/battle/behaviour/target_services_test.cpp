@@ -276,7 +276,7 @@ TEST_F(TargetServicesTest, Role17ReactionDependsOnFacingWithinItsThirdShare) {
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 40 >= 30; }));
   EXPECT_EQ(ChooseReaction(unit_), kBehaviourNoKind);
   // No reactions while the mode forbids them.
-  SetModeFlags(kModeNoReactions, 0);
+  SetModeFlags(kModeReactionsHeld, 0);
   SetRandomSeed(third);
   EXPECT_EQ(ChooseReaction(unit_), kBehaviourNoKind);
 }

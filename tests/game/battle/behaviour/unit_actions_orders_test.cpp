@@ -3,6 +3,7 @@
 // their timers and the destination they store; and the shared walk and
 // ground height.
 
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 
 #include <gtest/gtest.h>

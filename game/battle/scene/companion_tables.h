@@ -48,7 +48,8 @@ struct EmplacementEntry {
   // From the type's master-data row: the range in hundreds of units (the
   // players' order choice reads the same value as plain units), the effect
   // value the strength rules read, and what a shot at a base leaves on the
-  // vision map (radius in units, duration in ticks).
+  // vision map (radius in grid cells, the width and height of the square
+  // its grid object marks; duration in ticks).
   int32_t range = 0;
   int32_t effectValue = 0;
   float markerRadius = 0.0f;

@@ -33,7 +33,7 @@ struct VisionMarker {
   int16_t duration;  // ticks
   uint8_t sideFlag;
   float position[3];
-  float radius;
+  float radius;  // grid cells: the side of the square its object marks
 };
 
 // Marker indexes in the order they were added (the oldest first).

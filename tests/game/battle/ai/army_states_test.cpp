@@ -346,6 +346,18 @@ TEST_F(ArmyStatesTest, HoldApproachStrikesATargetOnItsNodeAndEndsWhenItIsGone) {
   EXPECT_EQ(army.state, 0);
 }
 
+// With no way to the base its approach node reads 0, which is no node an
+// army holds, even one standing on node 0 beside its target.
+TEST_F(ArmyStatesTest, HoldApproachWithoutAnApproachNodeEndsOnNodeZero) {
+  ArmyAiRecord& army = Army(10, 0, 0);
+  Army(60, 1, 0, 200.0f);
+  EnterArmyStateAtBase(15, &army, kEnemyBase);
+  army.stateTargetArmy = 60;
+  Run(15, army);
+  EXPECT_EQ(army.state, 0);
+  ExpectMoveGoal(army, army.position, 0);
+}
+
 TEST_F(ArmyStatesTest, AdvanceOnBaseMovesOnAnotherSidesBaseAndEndsOnItsPresence) {
   ArmyAiRecord& army = Army(10, 0, 1);
   EnterArmyStateAtBase(16, &army, kEnemyBase);

@@ -469,6 +469,39 @@ TEST_F(ArmyStatesTest, AttackObjectMovesOntoAReachableEnemyObject) {
   }
 }
 
+// Side 1 reads a node's front value negated, side 0 as it is; 85 stops
+// either, and an enemy base on the way stops the attack too.
+TEST_F(ArmyStatesTest, AttackObjectReadsTheFrontValueWithTheArmysSide) {
+  struct Case {
+    const char* name;
+    int32_t side;
+    int32_t armyNode;
+    int32_t front;
+    bool attacks;
+  };
+  const Case cases[] = {
+      {"side 1, front -84", 1, 6, -84, true},
+      {"side 1, front -85", 1, 6, -85, false},
+      {"side 1, front 85", 1, 6, 85, true},
+      {"side 0, front 85", 0, 1, 85, false},
+      {"side 0, front -85", 0, 1, -85, true},
+      {"side 0 past side 1's base", 0, 6, 0, false},
+  };
+  for (const Case& c : cases) {
+    ArmyAiRecord& army = Army(10, c.side, c.armyNode);
+    Fakes() = {};
+    for (int32_t& side : Fakes().objectSide) side = 2;
+    PlaceObject(7, 1 - c.side, PointOf(4, 100.0f));
+    battle_->routeNodes[4].front = static_cast<int8_t>(c.front);
+    army.orderBattleObject = 7;
+    army.state = 29;
+    Run(29, army);
+    EXPECT_EQ(army.state == 29, c.attacks) << c.name;
+    const hxgl::S_VECTOR4 expected = c.attacks ? PointOf(4, 100.0f) : army.position;
+    ExpectMoveGoal(army, expected, c.attacks ? 4 : c.armyNode, c.name);
+  }
+}
+
 TEST_F(ArmyStatesTest, StratagemPointCastsAtTheGoalAndGivesUpTheItemSlot) {
   ArmyAiRecord& army = Army(10, 0, 1);
   battle_->sideSetup[10].itemSlots[2] = 40;

@@ -449,7 +449,10 @@ void RunHoldApproachState(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
   const BaseAiRecord* base = GetArmyAiBase(record->stateTargetBase);
-  if (BaseAiNode(base) >= kSimNoNode || record->node != GetBaseApproachNode(record->army, base)) {
+  // An approach node of 0 means the base cannot be approached: no army
+  // holds it, not even one standing on node 0.
+  const int32_t approach = BaseAiNode(base) < kSimNoNode ? GetBaseApproachNode(record->army, base) : 0;
+  if (approach == 0 || record->node != approach) {
     EndAndStop(context, record->heading);
     return;
   }

@@ -346,6 +346,18 @@ TEST_F(ArmyStatesTest, HoldApproachStrikesATargetOnItsNodeAndEndsWhenItIsGone) {
   EXPECT_EQ(army.state, 0);
 }
 
+// With no way to the base its approach node reads 0, which is no node an
+// army holds, even one standing on node 0 beside its target.
+TEST_F(ArmyStatesTest, HoldApproachWithoutAnApproachNodeEndsOnNodeZero) {
+  ArmyAiRecord& army = Army(10, 0, 0);
+  Army(60, 1, 0, 200.0f);
+  EnterArmyStateAtBase(15, &army, kEnemyBase);
+  army.stateTargetArmy = 60;
+  Run(15, army);
+  EXPECT_EQ(army.state, 0);
+  ExpectMoveGoal(army, army.position, 0);
+}
+
 TEST_F(ArmyStatesTest, AdvanceOnBaseMovesOnAnotherSidesBaseAndEndsOnItsPresence) {
   ArmyAiRecord& army = Army(10, 0, 1);
   EnterArmyStateAtBase(16, &army, kEnemyBase);
@@ -454,6 +466,39 @@ TEST_F(ArmyStatesTest, AttackObjectMovesOntoAReachableEnemyObject) {
     Run(29, army);
     EXPECT_EQ(army.state, 0) << c.name;
     ExpectMoveGoal(army, army.position, 1, c.name);
+  }
+}
+
+// Side 1 reads a node's front value negated, side 0 as it is; 85 stops
+// either, and an enemy base on the way stops the attack too.
+TEST_F(ArmyStatesTest, AttackObjectReadsTheFrontValueWithTheArmysSide) {
+  struct Case {
+    const char* name;
+    int32_t side;
+    int32_t armyNode;
+    int32_t front;
+    bool attacks;
+  };
+  const Case cases[] = {
+      {"side 1, front -84", 1, 6, -84, true},
+      {"side 1, front -85", 1, 6, -85, false},
+      {"side 1, front 85", 1, 6, 85, true},
+      {"side 0, front 85", 0, 1, 85, false},
+      {"side 0, front -85", 0, 1, -85, true},
+      {"side 0 past side 1's base", 0, 6, 0, false},
+  };
+  for (const Case& c : cases) {
+    ArmyAiRecord& army = Army(10, c.side, c.armyNode);
+    Fakes() = {};
+    for (int32_t& side : Fakes().objectSide) side = 2;
+    PlaceObject(7, 1 - c.side, PointOf(4, 100.0f));
+    battle_->routeNodes[4].front = static_cast<int8_t>(c.front);
+    army.orderBattleObject = 7;
+    army.state = 29;
+    Run(29, army);
+    EXPECT_EQ(army.state == 29, c.attacks) << c.name;
+    const hxgl::S_VECTOR4 expected = c.attacks ? PointOf(4, 100.0f) : army.position;
+    ExpectMoveGoal(army, expected, c.attacks ? 4 : c.armyNode, c.name);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_queries.h"
 #include "game/battle/ai/army_reactions.h"
+#include "game/battle/ai/army_states.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -367,19 +368,22 @@ void RunGarrisonPolicy(ArmyAiContext& context) {
     SetArmyOrder(0, record);
     return;
   }
-  // An enemy battle object inside the base (order 36) is looked for first
-  // once the battle objects and the vision map set's object layer are read
-  // here (FindEnemyObjectAtBase of the army AI queries).
+  // "Inside the base" is the guard order's own test (one of the base's
+  // listed nodes): what it leaves to the policy, the policy attacks.
   const int32_t other = OtherSide(SideOf(*record));
+  const int32_t object = FindEnemyObjectAtBase(base, other);
+  hxgl::S_VECTOR4 objectPoint;
+  if (object >= 0 && object < kArmyAiNoBattleObject &&
+      GetBattleAiServices().battleObjectPoint(object, &objectPoint) &&
+      IsNodeOfBase(base, GetGridCellInfluence(objectPoint))) {
+    SetOrderAttackObject(record, object);
+    return;
+  }
   const int32_t intruder = FindEnemyArmyAtBase(base, other);
   const ArmyAiRecord* intruderRecord = GetArmyAiRecord(intruder);
-  if (CanTargetArmy(intruderRecord, *record)) {
-    const int32_t node = intruderRecord->node;
-    const BattleRouteNodeRecord* nodeRecord = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
-    if (nodeRecord != nullptr && nodeRecord->base == base) {
-      SetArmyOrderOnArmy(kAttackArmyOrder, record, intruder);
-      return;
-    }
+  if (CanTargetArmy(intruderRecord, *record) && IsNodeOfBase(base, intruderRecord->node)) {
+    SetArmyOrderOnArmy(kAttackArmyOrder, record, intruder);
+    return;
   }
   SetArmyOrderAtBase(kGuardBaseOrder, record, base);
 }

@@ -332,6 +332,42 @@ TEST_F(ArmyPoliciesTest, AGarrisonGuardsItsBaseAndAttacksAnIntruderInsideIt) {
   EXPECT_EQ(past.order, 0);
 }
 
+// Side 0's battle object 3 at a point; none elsewhere.
+struct GarrisonObjectAt {
+  static hxgl::S_VECTOR4& Point() {
+    static hxgl::S_VECTOR4 point{0.0f, 0.0f, 0.0f, 1.0f};
+    return point;
+  }
+};
+
+TEST_F(ArmyPoliciesTest, AGarrisonAttacksAnEnemyObjectInsideItsBaseFirst) {
+  ai_->sideBattleObject = [](int32_t side, int32_t position) { return side == 0 && position == 0 ? 3 : 40; };
+  ai_->battleObjectSide = [](int32_t object) { return object == 3 ? 0 : 2; };
+  ai_->battleObjectPoint = [](int32_t object, hxgl::S_VECTOR4* out) {
+    if (object != 3) return false;
+    *out = GarrisonObjectAt::Point();
+    return true;
+  };
+  // Army 163 garrisons base 1 (node 5) for side 1; side 0's object stands
+  // on node 5, and an enemy army stands there too.
+  ArmyAiRecord& garrison = PolicyArmy(163, 1, 5, 5);
+  const BattleRouteNodeRecord& at = battle_->routeNodes[5];
+  GarrisonObjectAt::Point() = hxgl::S_VECTOR4{at.position[0], 0.0f, at.position[2], 1.0f};
+  Army(20, 0, 5);
+  Run(163);
+  EXPECT_EQ(garrison.order, 36) << "the object before the army";
+  EXPECT_EQ(garrison.orderBattleObject, 3);
+  EXPECT_EQ(garrison.orderGoalNode, 5);
+  // An object outside the base's nodes is left alone: the army inside is
+  // attacked.
+  const BattleRouteNodeRecord& away = battle_->routeNodes[3];
+  GarrisonObjectAt::Point() = hxgl::S_VECTOR4{away.position[0], 0.0f, away.position[2], 1.0f};
+  SetArmyOrder(0, &garrison);
+  Run(163);
+  EXPECT_EQ(garrison.order, 3);
+  EXPECT_EQ(garrison.orderTargetArmy, 20);
+}
+
 TEST_F(ArmyPoliciesTest, AnEscortAccompaniesItsArmyWhileItMayBeEscortedElseGivesUp) {
   ArmyAiRecord& record = PolicyArmy(10, 0, 1, 6);
   // Army 100 (escort record 0) of its side, running no escort yet.

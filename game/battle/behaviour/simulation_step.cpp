@@ -70,6 +70,7 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.chooseKindComputer = &ChooseKindComputer;
   ops.stepGatherSlot = &StepGatherSlot;
   ops.rebucketUnit = &RebucketUnit;
+  ops.units.removeUnitFromBattle = [](int32_t unit) { GetBattleSimServices().removeUnitFromBattle(unit); };
   return ops;
 }
 
@@ -79,8 +80,7 @@ const SimulationStepOps& GetSimulationStepOps() {
   // Joined when their owners exist: the mounts' cells, step and sync, the
   // sides' stratagem requests, the army order queue and the battle point
   // lists, the pre-choice and actor-bound steps of computer-steered units,
-  // the behaviour state's reset, the unit's removal and the actor status
-  // query.
+  // the behaviour state's reset and the actor status query.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

@@ -46,6 +46,7 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->formation = 0;
   army->strengthWords[0] = army->strengthWords[1] = 0;
   army->mapSlot = kBattleMapSlots;
+  army->defeatingArmy = kBattleNoArmy;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -233,6 +234,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->armyEventKind = -1;
   block->armyEventSecond = 0;
   block->focusArmy = kBattleNoArmy;
+  block->playerDefeatCount = 0;
+  block->officerDefeatCount = 0;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
   for (auto& kind : block->armyFormations) {

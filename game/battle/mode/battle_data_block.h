@@ -197,6 +197,8 @@ struct BattleArmyRecord {
   int32_t lastReportMode;
   // The map slot (0..63) whose point the army holds; 64 and above none.
   int32_t mapSlot;
+  // The army that took this one off the field; 250 none.
+  int32_t defeatingArmy;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -735,6 +737,9 @@ struct BattleDataBlock {
   // The army whose voice plays or is about to play (250 none); the voice
   // manager scales the voice by its distance to the players.
   int32_t focusArmy;
+  // The defeats of the players' own units and of officers (0..9999).
+  int32_t playerDefeatCount;
+  int32_t officerDefeatCount;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

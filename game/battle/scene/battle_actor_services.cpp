@@ -8,6 +8,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/unit_binding.h"
+#include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/route_table_build.h"
 
@@ -60,6 +61,12 @@ void InstallBattleActorServices() {
     services.nearestBaseByRoute = [](int32_t node) {
       return FindNearestBaseByRoute(GetBattleDataBlock(), GetRouteTableState(), node);
     };
+    // A unit's actor is the unit's own index: a kill defeats the unit, a
+    // unit actor leaving play takes the unit out of the battle.
+    services.reportKill = [](int32_t victim, int32_t credited, const DamageKillRecord* record) {
+      DefeatBattleUnit(victim, credited, record);
+    };
+    services.reportUnit = [](int32_t unit) { RemoveBattleUnit(unit); };
   });
 }
 

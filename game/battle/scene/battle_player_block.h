@@ -109,6 +109,11 @@ struct BattlePlayerRecord {
   // The player's mount choice: a mount row 0..127, 45 the realm officer's
   // own mount, -1 none.
   int32_t mountChoice = -1;
+  // The defeats the player made: units (0..9999) and officers (0..100),
+  // and the armies (bit a of word a / 32) whose leading officer fell.
+  int32_t killCount = 0;
+  int32_t officerKills = 0;
+  uint32_t defeatedArmies[8] = {};
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

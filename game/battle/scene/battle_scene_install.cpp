@@ -7,6 +7,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/unit_defeat.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/render/manager/render_mgr.h"
 
@@ -121,6 +122,8 @@ void InstallBattleScene() {
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };
+  g_simServices.releaseUnit = [](int32_t unit) { ReleaseBattleUnit(unit); };
+  g_simServices.removeUnitFromBattle = [](int32_t unit) { RemoveBattleUnit(unit); };
   InstallBattleSimServices(&g_simServices);
   // The tuning parameters, the battle objects, the stratagem table and
   // board and the army event queue have no owner yet: their members keep

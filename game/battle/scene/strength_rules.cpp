@@ -12,6 +12,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/data/state/character_record.h"
 
@@ -431,5 +432,6 @@ void UpdateUnitStrengths() {
   ops.emplacementEntry = &ProductEmplacementEntry;
   ops.influenceCell = &ProductInfluenceCell;
   ops.emplacementCell = &ProductEmplacementCell;
+  ops.defeatUnit = [](int32_t unit) { DefeatBattleUnit(unit, kBattleNoUnit, nullptr); };
   RunUnitStrengthRules(frame, ops);
 }

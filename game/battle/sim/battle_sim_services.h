@@ -64,6 +64,9 @@ struct BattleSimServices {
   // Takes unit `unit` out of the battle (its assignment and actor
   // released). Default: nothing is released.
   void (*releaseUnit)(int32_t unit) = [](int32_t) {};
+  // Takes unit `unit` out of the battle without releasing its assignment
+  // first (a unit whose army's units leave). Default: nothing.
+  void (*removeUnitFromBattle)(int32_t unit) = [](int32_t) {};
   // Player `player`'s (0 or 1) support fields into `out`; false, `out`
   // untouched, when that player takes no part. Default: no player.
   bool (*playerSupport)(int32_t player, BattleSimPlayerSupport* out) = [](int32_t, BattleSimPlayerSupport*) {

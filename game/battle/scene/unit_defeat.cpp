@@ -1,0 +1,296 @@
+#include "game/battle/scene/unit_defeat.h"
+
+#include <algorithm>
+
+#include "game/actor/core/actor_removal.h"
+#include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/army_task.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/unit_runtime_record.h"
+
+namespace {
+
+bool IsBattleUnit(int32_t unit) { return unit >= 0 && unit < kBattleUnits; }
+
+BattleGroupRecord* DefeatGroup(const UnitDefeatScope& scope, int32_t group) {
+  if (scope.block == nullptr || group < 0 || group >= kBattleGroups) return nullptr;
+  return &scope.block->groups[group];
+}
+
+BattleArmyRecord* DefeatArmy(const UnitDefeatScope& scope, int32_t army) {
+  if (scope.block == nullptr || army < 0 || army >= kBattleArmies) return nullptr;
+  return &scope.block->armies[army];
+}
+
+// The player (0 or 1) whose own unit `unit` is; -1 for any other.
+int32_t PlayerOfBattleUnit(const BattlePlayerBlock* players, int32_t unit) {
+  if (players == nullptr || !IsBattleUnit(unit)) return -1;
+  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
+    if (players->players[p].unit == unit) return p;
+  }
+  return -1;
+}
+
+void StepAfterLoss(const UnitDefeatScope& scope, int32_t group) {
+  if (scope.ops.stepGroupAfterLoss != nullptr) scope.ops.stepGroupAfterLoss(group);
+}
+
+int32_t GroupSlotCount(const BattleGroupRecord& group) { return std::clamp(group.size, 0, kGroupMaskSlots); }
+
+uint32_t LowSlotMask(int32_t slots) { return slots >= 32 ? ~0u : (1u << slots) - 1u; }
+
+void RaiseCapped(int32_t* counter, int32_t cap) { *counter = std::clamp(*counter + 1, 0, cap); }
+
+// Drops the group's reserve soldiers (a slot held without a unit). With
+// `armyFalls` a dropped leader only marks the group leaderless, as the
+// army it would take off the field is already falling.
+bool DropReserveMembers(const UnitDefeatScope& scope, int32_t groupIndex, bool armyFalls, bool quiet) {
+  BattleGroupRecord* group = DefeatGroup(scope, groupIndex);
+  if (group == nullptr) return false;
+  const int32_t n = GroupSlotCount(*group);
+  bool dropped = false;
+  for (int32_t j = 0; j < n; ++j) {
+    const uint32_t bit = 1u << j;
+    if ((group->occupiedMask & bit) == 0 || (group->boundMask & bit) != 0) continue;
+    group->occupiedMask &= ~bit;
+    dropped = true;
+    if (j != kGroupLeaderSlot) {
+      group->unitCount = std::clamp(group->unitCount - 1, 0, n);
+      group->reserveCount = std::clamp(group->reserveCount - 1, 0, kGroupMostReserve);
+      continue;
+    }
+    if (armyFalls) {
+      group->flags |= kGroupLeaderless;
+      group->unit = kBattleNoUnit;
+    } else {
+      HandleGroupDefeat(scope, groupIndex, kBattleNoGroup, quiet);
+    }
+    group->boundMask &= ~bit;
+  }
+  return dropped;
+}
+
+// The unit's entry leaves the group's member list and goes back to the
+// pool's free list.
+void RemoveGroupMember(BattleGroupRecord* group, int32_t unit) {
+  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t e = group->indexEntries[i];
+    if (e < 0 || e >= kGroupPoolEntries || group->entries[e].words[0] != unit) continue;
+    for (int32_t k = i; k + 1 < listed; ++k) group->indexEntries[k] = group->indexEntries[k + 1];
+    group->indexEntries[listed - 1] = -1;
+    group->indexCount = listed - 1;
+    group->next[e] = group->freeHead;
+    group->freeHead = e;
+    group->entryCount = std::clamp(group->entryCount - 1, 0, kGroupPoolEntries);
+    return;
+  }
+}
+
+}  // namespace
+
+void CountPlayerKill(BattlePlayerRecord* player) {
+  if (player != nullptr) RaiseCapped(&player->killCount, kKillCountCap);
+}
+
+bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
+                      bool quiet) {
+  (void)info;  // the kill record's bytes feed the statistics, which wait
+  BattleDataBlock* block = scope.block;
+  if (block == nullptr || !IsBattleUnit(unit)) return false;
+  BattleUnitRecord& record = block->units[unit];
+  BattleGroupRecord* group = DefeatGroup(scope, record.group);
+  if (group == nullptr || (record.flags & kUnitFlagDefeated) != 0) return false;
+
+  // A player's own unit: only the players' defeats are counted; its fall
+  // belongs to the player's death sequence.
+  if (PlayerOfBattleUnit(scope.players, unit) >= 0) {
+    RaiseCapped(&block->playerDefeatCount, kKillCountCap);
+    return true;
+  }
+
+  const int32_t army = group->army;
+  const BattleArmyRecord* armyRecord = DefeatArmy(scope, army);
+  record.flags |= kUnitFlagDefeated;
+  if (scope.ops.runtimeRecord != nullptr) {
+    if (UnitRuntimeRecord* runtime = scope.ops.runtimeRecord(unit)) {
+      runtime->flags |= kUnitRuntimeDefeated;
+      if (scope.ops.releaseRuntimeTargets != nullptr) scope.ops.releaseRuntimeTargets(runtime);
+    }
+  }
+  const bool leader = record.word30 == kGroupLeaderSlot;
+  const int32_t defeaterGroup = IsBattleUnit(defeater) ? block->units[defeater].group : kBattleNoGroup;
+  if (leader) HandleGroupDefeat(scope, record.group, defeaterGroup, quiet);
+
+  // The kill is credited only to a player's unit, and only when player 0's
+  // side does not count the defeater's side among its enemies.
+  if (!IsBattleUnit(defeater) || scope.players == nullptr) return true;
+  const int32_t playerSide = scope.players->players[0].side;
+  const int32_t defeaterSide = block->units[defeater].side;
+  if (playerSide >= 0 && playerSide < kBattleDataSides && defeaterSide >= 0 && defeaterSide < kBattleDataSides &&
+      (block->sides[playerSide].relationMask & (1u << defeaterSide)) != 0) {
+    return true;
+  }
+  const int32_t p = PlayerOfBattleUnit(scope.players, defeater);
+  if (p < 0) return true;
+  BattlePlayerRecord& player = scope.players->players[p];
+  CountPlayerKill(&player);
+  if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
+    RaiseCapped(&player.officerKills, kOfficerKillCap);
+    RaiseCapped(&block->officerDefeatCount, kKillCountCap);
+  }
+  if (leader && armyRecord != nullptr && armyRecord->group == record.group &&
+      (armyRecord->flagsB & kArmyListRegular) != 0 && (armyRecord->flags & kArmyFlagGarrison) == 0) {
+    player.defeatedArmies[army / 32] |= 1u << (army % 32);
+  }
+  return true;
+}
+
+void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t defeaterGroup, bool quiet) {
+  (void)quiet;  // the respawn, the notices and the players' calls wait
+  BattleGroupRecord* group = DefeatGroup(scope, groupIndex);
+  if (group == nullptr || (group->flags & (kGroupOut | kGroupLeaderless | kGroupEmpty)) != 0) return;
+  const int32_t army = group->army;
+  BattleArmyRecord* armyRecord = DefeatArmy(scope, army);
+  if (armyRecord == nullptr) return;
+  if ((armyRecord->flagsB & kArmyExcluded) == 0) {
+    group->flags |= kGroupLeaderless;
+    group->unit = kBattleNoUnit;
+  }
+  if ((armyRecord->flagsB & kArmyKeepsOnGroupLoss) != 0 || armyRecord->group != groupIndex) return;
+  const BattleGroupRecord* defeater = DefeatGroup(scope, defeaterGroup);
+  const int32_t defeaterArmy = defeater != nullptr ? defeater->army : kBattleNoArmy;
+  if (scope.players != nullptr) {
+    for (BattlePlayerRecord& player : scope.players->players) {
+      if (player.targetArmy == army) player.targetArmy = kBattleNoArmy;
+    }
+  }
+  HandleArmyDefeat(scope, army, defeaterArmy);
+}
+
+void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy) {
+  BattleArmyRecord* record = DefeatArmy(scope, army);
+  if (record == nullptr) return;
+  record->flagsB &= ~kArmyClearedOnDefeat;
+  if (scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeArmyDefeatHeld)) return;
+  record->flags |= kArmyFlagDefeatedOut;
+  record->defeatingArmy = defeaterArmy;
+  const int32_t count = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t g = record->groupList[i];
+    const BattleGroupRecord* group = DefeatGroup(scope, g);
+    if (group == nullptr || (group->flags & kGroupEmpty) != 0) continue;
+    DropReserveMembers(scope, g, true, true);
+    StepAfterLoss(scope, g);
+  }
+}
+
+bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group) {
+  const bool dropped = DropReserveMembers(scope, group, false, true);
+  const BattleGroupRecord* record = DefeatGroup(scope, group);
+  if (dropped && record != nullptr && (record->flags & kGroupEmpty) == 0) StepAfterLoss(scope, group);
+  return dropped;
+}
+
+void DisbandGroup(const UnitDefeatScope& scope, int32_t groupIndex) {
+  BattleGroupRecord* group = DefeatGroup(scope, groupIndex);
+  if (group == nullptr) return;
+  if ((group->flags & kGroupLeaderless) == 0) HandleGroupDefeat(scope, groupIndex, kBattleNoGroup, true);
+  if ((group->flags & kGroupEmpty) != 0) return;
+  group->unitCount = 0;
+  StepAfterLoss(scope, groupIndex);
+  group->unit = kBattleNoUnit;
+  const uint32_t keep = ~LowSlotMask(GroupSlotCount(*group));
+  group->occupiedMask &= keep;
+  group->boundMask &= keep;
+}
+
+bool RemoveUnitFromBattle(const UnitDefeatScope& scope, int32_t unit) {
+  BattleDataBlock* block = scope.block;
+  if (block == nullptr || !IsBattleUnit(unit)) return false;
+  BattleUnitRecord& record = block->units[unit];
+  const int32_t groupIndex = record.group;
+  BattleGroupRecord* group = DefeatGroup(scope, groupIndex);
+  if (group == nullptr) return false;
+  const int32_t slot = record.word30;
+  const uint32_t bit = slot >= 0 && slot < kGroupMaskSlots ? 1u << slot : 0u;
+  const BattleArmyRecord* army = DefeatArmy(scope, group->army);
+  const bool drops = (record.flags & kUnitFlagDefeated) != 0 ||
+                     (army != nullptr && (army->flags & kArmyFlagDefeatedOut) != 0) ||
+                     (scope.ops.armyDropsRemovedUnits != nullptr && scope.ops.armyDropsRemovedUnits(group->army));
+  if (drops) {
+    // The unit is lost to its group.
+    group->occupiedMask &= ~bit;
+    group->boundMask &= ~bit;
+    if (slot == kGroupLeaderSlot) group->unit = kBattleNoUnit;
+    group->unitCount = std::min(group->size, std::max(group->unitCount - 1, 0));
+    StepAfterLoss(scope, groupIndex);
+  } else {
+    // The soldier goes back to the reserve with its share of strength.
+    if (slot != kGroupLeaderSlot) {
+      const float ratio = record.maximumStrength > 0.0f ? record.strength / record.maximumStrength : 0.0f;
+      const float share =
+          group->size > 1 ? static_cast<float>(group->strength) / static_cast<float>(group->size - 1) : 0.0f;
+      const int32_t room = std::max(group->strengthMax - std::max(group->strength, 0), 0);
+      const float back = std::min(std::max(1.0f, ratio * share), static_cast<float>(room));
+      group->strength = std::max(group->strength, 0) + static_cast<int32_t>(back);
+      group->reserveCount = std::clamp(group->reserveCount + 1, 0, kGroupMostReserve);
+    } else {
+      group->unit = kBattleNoUnit;
+    }
+    group->occupiedMask |= bit;
+    group->boundMask &= ~bit;
+  }
+  RemoveGroupMember(group, unit);
+  if (scope.ops.despawnActor != nullptr) scope.ops.despawnActor(unit);
+  if (scope.ops.runtimeRecord != nullptr && scope.ops.resetRuntimeRecord != nullptr) {
+    if (UnitRuntimeRecord* runtime = scope.ops.runtimeRecord(unit)) scope.ops.resetRuntimeRecord(runtime, unit);
+  }
+  if (scope.players != nullptr) {
+    for (BattlePlayerRecord& player : scope.players->players) {
+      if (player.lockedUnit == unit) player.lockedUnit = kBattleNoUnit;
+    }
+  }
+  ReleaseUnit(block, unit);
+  return true;
+}
+
+bool ReleaseUnitAssignment(const UnitDefeatScope& scope, int32_t unit) {
+  if (scope.block == nullptr || !IsBattleUnit(unit)) return false;
+  const BattleUnitRecord& record = scope.block->units[unit];
+  if ((record.flags & kUnitFlagFixed) != 0) return false;
+  if ((record.flags & kUnitFlagDefeated) == 0) HandleUnitDefeat(scope, unit, kBattleNoUnit, nullptr, true);
+  if (scope.ops.runtimeRecord != nullptr && scope.ops.releaseRuntimeTargets != nullptr) {
+    if (UnitRuntimeRecord* runtime = scope.ops.runtimeRecord(unit)) scope.ops.releaseRuntimeTargets(runtime);
+  }
+  return RemoveUnitFromBattle(scope, unit);
+}
+
+// ------------------------------------------------------------ the product
+
+UnitDefeatScope CurrentUnitDefeatScope() {
+  UnitDefeatScope scope;
+  scope.block = GetBattleDataBlock();
+  scope.players = GetCurrentBattlePlayerBlock();
+  scope.ops.runtimeRecord = &GetUnitRuntimeRecord;
+  scope.ops.armyDropsRemovedUnits = [](int32_t army) {
+    const ArmyAiRecord* record = GetArmyAiRecord(army);
+    return record != nullptr && (record->flags & kArmyAiDropsRemovedUnits) != 0;
+  };
+  scope.ops.releaseRuntimeTargets = &ReleaseRuntimeTargets;
+  scope.ops.resetRuntimeRecord = &ResetUnitRuntimeRecord;
+  scope.ops.despawnActor = &DespawnActor;
+  // The group AI's bookkeeping after a loss joins when it is built.
+  scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
+  return scope;
+}
+
+bool DefeatBattleUnit(int32_t unit, int32_t defeater, const DamageKillRecord* info) {
+  return HandleUnitDefeat(CurrentUnitDefeatScope(), unit, defeater, info, false);
+}
+
+bool RemoveBattleUnit(int32_t unit) { return RemoveUnitFromBattle(CurrentUnitDefeatScope(), unit); }
+
+bool ReleaseBattleUnit(int32_t unit) { return ReleaseUnitAssignment(CurrentUnitDefeatScope(), unit); }

@@ -1,0 +1,112 @@
+#pragma once
+// A unit's defeat and its way out of the battle, on the main thread inside
+// the frame step: the unit is marked defeated, a fallen leader defeats its
+// group, a defeated active group takes its army off the field (the
+// soldiers still in reserve are dropped), the defeating player's counters
+// grow, and a unit taken out of the battle gives its group slot, actor and
+// table entry back.
+//
+// What has no owner yet waits and is not called: the officers' retreat,
+// withdrawal and respawn (the side set-up entries carry no revive points),
+// the players' respawn request, the notices and voices, the item drops
+// (the unit records carry no item slots), the side morale, the stratagem
+// cancelling and the defeat statistics.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_player_block.h"
+
+struct DamageKillRecord;
+struct UnitRuntimeRecord;
+
+// A unit record's slot 0 is its group's leader slot.
+inline constexpr int32_t kGroupLeaderSlot = 0;
+// The group slots a mask can hold.
+inline constexpr int32_t kGroupMaskSlots = 30;
+// Army record `flags`: set when a defeat takes the army off the field (the
+// bit the army task calls its special state).
+inline constexpr uint32_t kArmyFlagDefeatedOut = 0x2u;
+// Army record `flags`: a base's garrison army.
+inline constexpr uint32_t kArmyFlagGarrison = 0x10u;
+// Army record `flagsB`: bit 14 keeps a lost active group from defeating
+// its army; bit 27 is cleared by the army's defeat.
+inline constexpr uint32_t kArmyKeepsOnGroupLoss = 0x4000u;
+inline constexpr uint32_t kArmyClearedOnDefeat = 0x8000000u;
+// Army AI record flag: a unit taken out drops out of its group slot
+// instead of going back to the group's reserve.
+inline constexpr uint32_t kArmyAiDropsRemovedUnits = 0x2000000u;
+// Unit runtime record flag word: the kind choice stops for a defeated unit.
+inline constexpr uint32_t kUnitRuntimeDefeated = 0x20000u;
+// Game-mode flag (word A) under which an army is not taken off the field.
+inline constexpr uint32_t kModeArmyDefeatHeld = 0x4u;
+// The counters' caps.
+inline constexpr int32_t kKillCountCap = 9999;
+inline constexpr int32_t kOfficerKillCap = 100;
+// Master rows 0..2102 are officers.
+inline constexpr int32_t kLastOfficerRow = 2102;
+
+// What the defeat reaches outside the battle records. A null member is
+// skipped.
+struct UnitDefeatOps {
+  // The unit's runtime record in the simulation block; null none.
+  UnitRuntimeRecord* (*runtimeRecord)(int32_t unit) = nullptr;
+  // Whether the army's AI record drops removed units (kArmyAiDropsRemovedUnits).
+  bool (*armyDropsRemovedUnits)(int32_t army) = nullptr;
+  // Lets go of the runtime record's targets and links.
+  void (*releaseRuntimeTargets)(UnitRuntimeRecord* record) = nullptr;
+  // The runtime record back to a unit without an actor.
+  void (*resetRuntimeRecord)(UnitRuntimeRecord* record, int32_t unit) = nullptr;
+  // Takes the unit's actor (the unit's index) out of play.
+  void (*despawnActor)(int32_t actor) = nullptr;
+  // The group AI's bookkeeping after a group lost members.
+  void (*stepGroupAfterLoss)(int32_t group) = nullptr;
+  // Whether the game-mode flags of word A in `mask` are set.
+  bool (*modeFlags)(uint32_t mask) = nullptr;
+};
+
+// The records one defeat works on; `players` may be null (no player).
+struct UnitDefeatScope {
+  BattleDataBlock* block = nullptr;
+  BattlePlayerBlock* players = nullptr;
+  UnitDefeatOps ops;
+};
+
+// The defeat of unit `unit` by defeater unit `defeater` (150 none), with
+// the kill record of a player master's kill or null. False, nothing done,
+// for a unit outside 0..149, one without a group or one already defeated
+// (a unit is counted once). A player's own unit only counts the players'
+// defeat: its fall is the player's death sequence.
+bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
+                      bool quiet);
+// Group `group` defeated by defeater group `defeaterGroup` (600 none):
+// leaderless, and its army taken off the field when it was the army's
+// active group. Nothing for a group already out, leaderless or empty, or
+// in an army kept out of defeat handling.
+void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t group, int32_t defeaterGroup, bool quiet);
+// Army `army` off the field, defeated by `defeaterArmy` (250 none): the
+// soldiers still in reserve in its groups are dropped.
+void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy);
+// The group's soldiers that hold a slot without being a unit are dropped;
+// a leader among them defeats the group. True when one was dropped.
+bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group);
+// The group defeated quietly and, unless empty-kept, cleared of members.
+void DisbandGroup(const UnitDefeatScope& scope, int32_t group);
+// Takes unit `unit` out of the battle: a defeated unit (or one of an army
+// that drops its units) leaves its group slot, another goes back to its
+// group's reserve with its share of strength; then the group's member
+// entry, the actor, the runtime record and the unit record go. False for a
+// unit outside 0..149 or not in the battle.
+bool RemoveUnitFromBattle(const UnitDefeatScope& scope, int32_t unit);
+// Removal without a defeater: false, nothing done, for a fixed unit; an
+// undefeated unit is defeated quietly first.
+bool ReleaseUnitAssignment(const UnitDefeatScope& scope, int32_t unit);
+// One kill for the player record, kept in 0..9999.
+void CountPlayerKill(BattlePlayerRecord* player);
+
+// The entries on the current battle data block and player block with the
+// product's runtime records, actors and mode flags.
+UnitDefeatScope CurrentUnitDefeatScope();
+bool DefeatBattleUnit(int32_t unit, int32_t defeater, const DamageKillRecord* info);
+bool RemoveBattleUnit(int32_t unit);
+bool ReleaseBattleUnit(int32_t unit);

@@ -1,0 +1,313 @@
+// A unit's defeat and removal over a small battle: army 3 of side 1 leads
+// with group 10 (leader unit 20 in slot 0, soldier unit 21 in slot 1, two
+// soldiers still in reserve in slots 2 and 3) and holds group 11; player
+// 0's unit 5 (side 0) stands in group 40 of army 7.
+
+#include "game/battle/scene/unit_defeat.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "game/battle/scene/army_task.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+constexpr int32_t kDefeatArmy = 3;
+constexpr int32_t kDefeatGroup = 10;
+constexpr int32_t kDefeatSecondGroup = 11;
+constexpr int32_t kDefeatLeader = 20;
+constexpr int32_t kDefeatSoldier = 21;
+constexpr int32_t kPlayerArmy = 7;
+constexpr int32_t kPlayerGroup = 40;
+constexpr int32_t kPlayerUnit = 5;
+
+// What the defeat asked of the world outside the records.
+struct DefeatTrace {
+  std::vector<int32_t> despawned;
+  std::vector<int32_t> stepsAfterLoss;
+  std::vector<int32_t> reset;
+  int32_t released = 0;
+  bool modeHold = false;
+  std::array<UnitRuntimeRecord, kBattleUnits> runtime{};
+};
+DefeatTrace* g_defeatTrace = nullptr;
+
+class UnitDefeatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_defeatTrace = &trace_;
+    scope_.block = data_.get();
+    scope_.players = &players_;
+    scope_.ops.runtimeRecord = [](int32_t unit) { return &g_defeatTrace->runtime[unit]; };
+    scope_.ops.releaseRuntimeTargets = [](UnitRuntimeRecord*) { ++g_defeatTrace->released; };
+    scope_.ops.resetRuntimeRecord = [](UnitRuntimeRecord*, int32_t unit) { g_defeatTrace->reset.push_back(unit); };
+    scope_.ops.despawnActor = [](int32_t actor) { g_defeatTrace->despawned.push_back(actor); };
+    scope_.ops.stepGroupAfterLoss = [](int32_t group) { g_defeatTrace->stepsAfterLoss.push_back(group); };
+    scope_.ops.modeFlags = [](uint32_t mask) { return g_defeatTrace->modeHold && (mask & kModeArmyDefeatHeld) != 0; };
+
+    BattleArmyRecord& army = data_->armies[kDefeatArmy];
+    army.index = kDefeatArmy;
+    army.side = 1;
+    army.group = kDefeatGroup;
+    army.flagsB = kArmyListRegular | kArmyClearedOnDefeat;
+    army.groupList[0] = kDefeatGroup;
+    army.groupList[1] = kDefeatSecondGroup;
+    army.groupCount = 2;
+    MakeGroup(kDefeatGroup, kDefeatArmy, 4, 0xFu, 0x3u, 4, 2);
+    MakeGroup(kDefeatSecondGroup, kDefeatArmy, 3, 0x7u, 0x0u, 3, 2);
+    Bind(kDefeatLeader, kDefeatGroup, 0, 1, 100);
+    Bind(kDefeatSoldier, kDefeatGroup, 1, 1, 2300);
+    data_->groups[kDefeatGroup].unit = kDefeatLeader;
+
+    BattleArmyRecord& own = data_->armies[kPlayerArmy];
+    own.index = kPlayerArmy;
+    own.side = 0;
+    own.group = kPlayerGroup;
+    MakeGroup(kPlayerGroup, kPlayerArmy, 1, 0x1u, 0x1u, 1, 0);
+    Bind(kPlayerUnit, kPlayerGroup, 0, 0, 2308);
+    data_->units[kPlayerUnit].flags |= kUnitFlagFixed;
+    players_.players[0].unit = kPlayerUnit;
+    players_.players[0].side = 0;
+    players_.players[0].targetArmy = kDefeatArmy;
+    data_->sides[0].relationMask = 0x2u;
+    data_->sides[1].relationMask = 0x1u;
+  }
+  void TearDown() override { g_defeatTrace = nullptr; }
+
+  void MakeGroup(int32_t g, int32_t army, int32_t size, uint32_t occupied, uint32_t bound, int32_t count,
+                 int32_t reserve) {
+    BattleGroupRecord& group = data_->groups[g];
+    group.index = g;
+    group.army = army;
+    group.size = size;
+    group.occupiedMask = occupied;
+    group.boundMask = bound;
+    group.unitCount = count;
+    group.reserveCount = reserve;
+    group.strength = 300;
+    group.strengthMax = 1000;
+  }
+  // Unit `u` bound to slot `slot` of group `g` and listed as its member.
+  void Bind(int32_t u, int32_t g, int32_t slot, int32_t side, int32_t row) {
+    BattleUnitRecord& unit = data_->units[u];
+    unit.index = u;
+    unit.group = g;
+    unit.word30 = slot;
+    unit.side = side;
+    unit.masterRow = row;
+    unit.strength = 50.0f;
+    unit.maximumStrength = 100.0f;
+    BattleGroupRecord& group = data_->groups[g];
+    const int32_t e = group.freeHead;
+    group.freeHead = group.next[e];
+    group.entries[e].words[0] = u;
+    group.entries[e].words[1] = g;
+    group.entries[e].words[2] = slot;
+    group.indexEntries[group.indexCount++] = e;
+    ++group.entryCount;
+  }
+
+  ScopedBattleData data_;
+  BattlePlayerBlock players_;
+  DefeatTrace trace_;
+  UnitDefeatScope scope_;
+};
+
+TEST_F(UnitDefeatTest, LeaderFallTakesTheArmyOffTheFieldAndCreditsThePlayer) {
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+
+  EXPECT_NE(data_->units[kDefeatLeader].flags & kUnitFlagDefeated, 0);
+  EXPECT_NE(trace_.runtime[kDefeatLeader].flags & kUnitRuntimeDefeated, 0u);
+  EXPECT_EQ(trace_.released, 1);
+  const BattleGroupRecord& group = data_->groups[kDefeatGroup];
+  EXPECT_NE(group.flags & kGroupLeaderless, 0);
+  EXPECT_EQ(group.unit, kBattleNoUnit);
+  // The reserve soldiers (slots 2, 3) are dropped; the units stay.
+  EXPECT_EQ(group.occupiedMask, 0x3u);
+  EXPECT_EQ(group.unitCount, 2);
+  EXPECT_EQ(group.reserveCount, 0);
+  // The second group held only reserve: its leader's loss marks it
+  // leaderless without a second army defeat.
+  const BattleGroupRecord& second = data_->groups[kDefeatSecondGroup];
+  EXPECT_EQ(second.occupiedMask, 0u);
+  EXPECT_NE(second.flags & kGroupLeaderless, 0);
+  EXPECT_EQ(second.unitCount, 1);
+  EXPECT_EQ(trace_.stepsAfterLoss, (std::vector<int32_t>{kDefeatGroup, kDefeatSecondGroup}));
+
+  const BattleArmyRecord& army = data_->armies[kDefeatArmy];
+  EXPECT_NE(army.flags & kArmyFlagDefeatedOut, 0u);
+  EXPECT_EQ(army.flagsB & kArmyClearedOnDefeat, 0u);
+  EXPECT_EQ(army.defeatingArmy, kPlayerArmy);
+  EXPECT_EQ(players_.players[0].targetArmy, kBattleNoArmy);
+
+  EXPECT_EQ(players_.players[0].killCount, 1);
+  EXPECT_EQ(players_.players[0].officerKills, 1);
+  EXPECT_EQ(data_->officerDefeatCount, 1);
+  EXPECT_NE(players_.players[0].defeatedArmies[0] & (1u << kDefeatArmy), 0u);
+}
+
+TEST_F(UnitDefeatTest, SoldierFallLeavesGroupAndArmyInPlayUntilRemoved) {
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(data_->groups[kDefeatGroup].flags & kGroupLeaderless, 0);
+  EXPECT_EQ(data_->armies[kDefeatArmy].flags & kArmyFlagDefeatedOut, 0u);
+  EXPECT_EQ(players_.players[0].killCount, 1);
+  EXPECT_EQ(players_.players[0].officerKills, 0);  // row 2300 is no officer
+
+  ASSERT_TRUE(RemoveUnitFromBattle(scope_, kDefeatSoldier));
+  const BattleGroupRecord& group = data_->groups[kDefeatGroup];
+  EXPECT_EQ(group.occupiedMask, 0xDu);
+  EXPECT_EQ(group.boundMask, 0x1u);
+  EXPECT_EQ(group.unitCount, 3);
+  EXPECT_EQ(group.reserveCount, 2);
+  EXPECT_EQ(group.indexCount, 1);
+  EXPECT_EQ(group.entries[group.indexEntries[0]].words[0], kDefeatLeader);
+  EXPECT_EQ(trace_.despawned, std::vector<int32_t>{kDefeatSoldier});
+  EXPECT_EQ(trace_.reset, std::vector<int32_t>{kDefeatSoldier});
+  EXPECT_EQ(trace_.stepsAfterLoss, std::vector<int32_t>{kDefeatGroup});
+  EXPECT_EQ(data_->units[kDefeatSoldier].group, kBattleNoGroup);
+  // Out of the battle: neither defeated nor removed again.
+  EXPECT_FALSE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_FALSE(RemoveUnitFromBattle(scope_, kDefeatSoldier));
+  EXPECT_EQ(players_.players[0].killCount, 1);
+}
+
+TEST_F(UnitDefeatTest, UndefeatedSoldierGoesBackToTheReserveWithItsShare) {
+  ASSERT_TRUE(RemoveUnitFromBattle(scope_, kDefeatSoldier));
+  const BattleGroupRecord& group = data_->groups[kDefeatGroup];
+  EXPECT_EQ(group.occupiedMask, 0xFu);
+  EXPECT_EQ(group.boundMask, 0x1u);
+  EXPECT_EQ(group.reserveCount, 3);
+  EXPECT_EQ(group.unitCount, 4);
+  // Half its strength times the pool's share of 300 / 3.
+  EXPECT_EQ(group.strength, 350);
+  EXPECT_TRUE(trace_.stepsAfterLoss.empty());
+}
+
+TEST_F(UnitDefeatTest, DefeatedTwiceCountsOnce) {
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_FALSE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(players_.players[0].killCount, 1);
+  EXPECT_EQ(trace_.released, 1);
+}
+
+TEST_F(UnitDefeatTest, OutOfRangeUnitsAreRefused) {
+  for (const int32_t unit : {-1, kBattleUnits, 9999}) {
+    SCOPED_TRACE(unit);
+    EXPECT_FALSE(HandleUnitDefeat(scope_, unit, kPlayerUnit, nullptr, false));
+    EXPECT_FALSE(RemoveUnitFromBattle(scope_, unit));
+    EXPECT_FALSE(ReleaseUnitAssignment(scope_, unit));
+  }
+  // A unit no group holds is not in the battle.
+  EXPECT_FALSE(HandleUnitDefeat(scope_, 60, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(players_.players[0].killCount, 0);
+  EXPECT_TRUE(trace_.despawned.empty());
+  UnitDefeatScope none = scope_;
+  none.block = nullptr;
+  EXPECT_FALSE(HandleUnitDefeat(none, kDefeatLeader, kPlayerUnit, nullptr, false));
+}
+
+TEST_F(UnitDefeatTest, PlayersOwnUnitOnlyCountsThePlayersDefeat) {
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kPlayerUnit, kDefeatLeader, nullptr, false));
+  EXPECT_EQ(data_->playerDefeatCount, 1);
+  EXPECT_EQ(data_->units[kPlayerUnit].flags & kUnitFlagDefeated, 0);
+  EXPECT_EQ(data_->groups[kPlayerGroup].flags & kGroupLeaderless, 0);
+  EXPECT_EQ(data_->armies[kPlayerArmy].flags & kArmyFlagDefeatedOut, 0u);
+  // Fixed: never released.
+  EXPECT_FALSE(ReleaseUnitAssignment(scope_, kPlayerUnit));
+  EXPECT_EQ(data_->units[kPlayerUnit].group, kPlayerGroup);
+  EXPECT_TRUE(trace_.despawned.empty());
+}
+
+TEST_F(UnitDefeatTest, KillsWithoutAPlayerDefeaterCreditNobody) {
+  struct Case {
+    const char* name;
+    int32_t defeater;
+    int32_t ownSideMask;  // player 0's side relation mask
+  };
+  for (const Case& c : {Case{"no defeater", kBattleNoUnit, 0x2}, Case{"a computer unit", kDefeatLeader, 0x2},
+                        Case{"player's side fights itself", kPlayerUnit, 0x1}}) {
+    SCOPED_TRACE(c.name);
+    data_->sides[0].relationMask = static_cast<uint32_t>(c.ownSideMask);
+    data_->units[kDefeatSoldier].flags = 0;
+    ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, c.defeater, nullptr, false));
+    EXPECT_EQ(players_.players[0].killCount, 0);
+  }
+}
+
+TEST_F(UnitDefeatTest, ReleaseDefeatsQuietlyThenRemoves) {
+  ASSERT_TRUE(ReleaseUnitAssignment(scope_, kDefeatLeader));
+  EXPECT_EQ(data_->units[kDefeatLeader].group, kBattleNoGroup);
+  EXPECT_NE(data_->groups[kDefeatGroup].flags & kGroupLeaderless, 0);
+  EXPECT_NE(data_->armies[kDefeatArmy].flags & kArmyFlagDefeatedOut, 0u);
+  EXPECT_EQ(data_->armies[kDefeatArmy].defeatingArmy, kBattleNoArmy);
+  EXPECT_EQ(players_.players[0].killCount, 0);
+  // The leader's slot is gone from both masks (it fell, it does not go
+  // back to the reserve).
+  EXPECT_EQ(data_->groups[kDefeatGroup].occupiedMask & 1u, 0u);
+  EXPECT_EQ(data_->groups[kDefeatGroup].boundMask, 0x2u);
+  EXPECT_EQ(trace_.despawned, std::vector<int32_t>{kDefeatLeader});
+}
+
+TEST_F(UnitDefeatTest, ArmyKeptOutOfDefeatHandlingKeepsItsGroupLed) {
+  data_->armies[kDefeatArmy].flagsB |= kArmyExcluded;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kBattleNoUnit, nullptr, true));
+  EXPECT_EQ(data_->groups[kDefeatGroup].flags & kGroupLeaderless, 0);
+  EXPECT_EQ(data_->groups[kDefeatGroup].unit, kDefeatLeader);
+  // Its active group was beaten all the same: the army leaves.
+  EXPECT_NE(data_->armies[kDefeatArmy].flags & kArmyFlagDefeatedOut, 0u);
+}
+
+TEST_F(UnitDefeatTest, ArmyKeptOnGroupLossStaysInPlay) {
+  data_->armies[kDefeatArmy].flagsB |= kArmyKeepsOnGroupLoss;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_NE(data_->groups[kDefeatGroup].flags & kGroupLeaderless, 0);
+  EXPECT_EQ(data_->armies[kDefeatArmy].flags & kArmyFlagDefeatedOut, 0u);
+  EXPECT_EQ(players_.players[0].targetArmy, kDefeatArmy);
+}
+
+TEST_F(UnitDefeatTest, ModeFlagHoldsTheArmyOnTheField) {
+  trace_.modeHold = true;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  const BattleArmyRecord& army = data_->armies[kDefeatArmy];
+  EXPECT_EQ(army.flags & kArmyFlagDefeatedOut, 0u);
+  EXPECT_EQ(army.flagsB & kArmyClearedOnDefeat, 0u);
+  EXPECT_EQ(data_->groups[kDefeatGroup].occupiedMask, 0xFu);
+}
+
+TEST_F(UnitDefeatTest, AbsentLeaderDefeatsItsGroup) {
+  // Group 11 holds its leader in reserve (slot 0 not bound).
+  data_->armies[kDefeatArmy].group = kDefeatSecondGroup;
+  ASSERT_TRUE(DropAbsentGroupMembers(scope_, kDefeatSecondGroup));
+  const BattleGroupRecord& group = data_->groups[kDefeatSecondGroup];
+  EXPECT_NE(group.flags & kGroupLeaderless, 0);
+  EXPECT_EQ(group.occupiedMask, 0u);
+  EXPECT_EQ(group.unitCount, 1);
+  EXPECT_NE(data_->armies[kDefeatArmy].flags & kArmyFlagDefeatedOut, 0u);
+  // Nothing left to drop.
+  EXPECT_FALSE(DropAbsentGroupMembers(scope_, kDefeatSecondGroup));
+}
+
+TEST_F(UnitDefeatTest, DisbandClearsTheGroupsMembers) {
+  DisbandGroup(scope_, kDefeatGroup);
+  const BattleGroupRecord& group = data_->groups[kDefeatGroup];
+  EXPECT_NE(group.flags & kGroupLeaderless, 0);
+  EXPECT_EQ(group.occupiedMask, 0u);
+  EXPECT_EQ(group.boundMask, 0u);
+  EXPECT_EQ(group.unitCount, 0);
+  EXPECT_EQ(group.unit, kBattleNoUnit);
+}
+
+TEST(UnitDefeatCountTest, KillCountStopsAtItsCap) {
+  BattlePlayerRecord player;
+  player.killCount = kKillCountCap - 1;
+  CountPlayerKill(&player);
+  CountPlayerKill(&player);
+  EXPECT_EQ(player.killCount, kKillCountCap);
+  CountPlayerKill(nullptr);
+}
+
+}  // namespace

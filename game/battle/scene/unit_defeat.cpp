@@ -4,11 +4,14 @@
 
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/battle_setup.h"
 
 namespace {
 
@@ -104,10 +107,13 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   BattleGroupRecord* group = DefeatGroup(scope, record.group);
   if (group == nullptr || (record.flags & kUnitFlagDefeated) != 0) return false;
 
-  // A player's own unit: only the players' defeats are counted; its fall
-  // belongs to the player's death sequence.
-  if (PlayerOfBattleUnit(scope.players, unit) >= 0) {
+  // A player's own unit: its records are left to the player's death
+  // sequence. Without revive points the player's army cannot respawn, so
+  // the player is beaten.
+  const int32_t fallenPlayer = PlayerOfBattleUnit(scope.players, unit);
+  if (fallenPlayer >= 0) {
     RaiseCapped(&block->playerDefeatCount, kKillCountCap);
+    if (scope.ops.postPlayerDefeated != nullptr) scope.ops.postPlayerDefeated(fallenPlayer);
     return true;
   }
 
@@ -284,6 +290,9 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   scope.ops.despawnActor = &DespawnActor;
   // The group AI's bookkeeping after a loss joins when it is built.
   scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
+  scope.ops.postPlayerDefeated = [](int32_t player) {
+    PostPlayerDefeatedEvent(GetBattleEventSystem(), player, GetBattleSetupKind());
+  };
   return scope;
 }
 

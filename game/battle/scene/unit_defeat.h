@@ -8,7 +8,8 @@
 //
 // What has no owner yet waits and is not called: the officers' retreat,
 // withdrawal and respawn (the side set-up entries carry no revive points),
-// the players' respawn request, the notices and voices, the item drops
+// the players' respawn request, the notices and voices other than the
+// player's defeat, the item drops
 // (the unit records carry no item slots), the side morale, the stratagem
 // cancelling and the defeat statistics.
 
@@ -63,6 +64,8 @@ struct UnitDefeatOps {
   void (*stepGroupAfterLoss)(int32_t group) = nullptr;
   // Whether the game-mode flags of word A in `mask` are set.
   bool (*modeFlags)(uint32_t mask) = nullptr;
+  // Posts the defeat of player 0 or 1, which ends the battle.
+  void (*postPlayerDefeated)(int32_t player) = nullptr;
 };
 
 // The records one defeat works on; `players` may be null (no player).
@@ -75,8 +78,10 @@ struct UnitDefeatScope {
 // The defeat of unit `unit` by defeater unit `defeater` (150 none), with
 // the kill record of a player master's kill or null. False, nothing done,
 // for a unit outside 0..149, one without a group or one already defeated
-// (a unit is counted once). A player's own unit only counts the players'
-// defeat: its fall is the player's death sequence.
+// (a unit is counted once). A player's own unit counts the players'
+// defeat and posts the player's defeat (the player cannot respawn while
+// the side set-up entries carry no revive points); its records are left
+// to the player's death sequence.
 bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
                       bool quiet);
 // Group `group` defeated by defeater group `defeaterGroup` (600 none):

@@ -31,6 +31,7 @@ struct DefeatTrace {
   std::vector<int32_t> stepsAfterLoss;
   std::vector<int32_t> reset;
   int32_t released = 0;
+  std::vector<int32_t> playersDefeated;
   bool modeHold = false;
   std::array<UnitRuntimeRecord, kBattleUnits> runtime{};
 };
@@ -47,6 +48,7 @@ class UnitDefeatTest : public ::testing::Test {
     scope_.ops.resetRuntimeRecord = [](UnitRuntimeRecord*, int32_t unit) { g_defeatTrace->reset.push_back(unit); };
     scope_.ops.despawnActor = [](int32_t actor) { g_defeatTrace->despawned.push_back(actor); };
     scope_.ops.stepGroupAfterLoss = [](int32_t group) { g_defeatTrace->stepsAfterLoss.push_back(group); };
+    scope_.ops.postPlayerDefeated = [](int32_t player) { g_defeatTrace->playersDefeated.push_back(player); };
     scope_.ops.modeFlags = [](uint32_t mask) { return g_defeatTrace->modeHold && (mask & kModeArmyDefeatHeld) != 0; };
 
     BattleArmyRecord& army = data_->armies[kDefeatArmy];
@@ -192,6 +194,7 @@ TEST_F(UnitDefeatTest, DefeatedTwiceCountsOnce) {
   EXPECT_FALSE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
   EXPECT_EQ(players_.players[0].killCount, 1);
   EXPECT_EQ(trace_.released, 1);
+  EXPECT_TRUE(trace_.playersDefeated.empty());
 }
 
 TEST_F(UnitDefeatTest, OutOfRangeUnitsAreRefused) {
@@ -213,6 +216,7 @@ TEST_F(UnitDefeatTest, OutOfRangeUnitsAreRefused) {
 TEST_F(UnitDefeatTest, PlayersOwnUnitOnlyCountsThePlayersDefeat) {
   ASSERT_TRUE(HandleUnitDefeat(scope_, kPlayerUnit, kDefeatLeader, nullptr, false));
   EXPECT_EQ(data_->playerDefeatCount, 1);
+  EXPECT_EQ(trace_.playersDefeated, std::vector<int32_t>{0});
   EXPECT_EQ(data_->units[kPlayerUnit].flags & kUnitFlagDefeated, 0);
   EXPECT_EQ(data_->groups[kPlayerGroup].flags & kGroupLeaderless, 0);
   EXPECT_EQ(data_->armies[kPlayerArmy].flags & kArmyFlagDefeatedOut, 0u);

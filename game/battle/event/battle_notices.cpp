@@ -1,0 +1,43 @@
+#include "game/battle/event/battle_notices.h"
+
+#include <cstring>
+
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/script/battle_event_script.h"
+
+bool PostNoticeEvent(BattleEventSystem* system, int32_t eventId, const int32_t* words, int32_t wordCount,
+                     int32_t commandCount) {
+  if (system == nullptr || wordCount < 0 || wordCount > kNoticeMostWords || (wordCount > 0 && words == nullptr)) {
+    return false;
+  }
+  uint8_t bytes[kBattleEventHeaderBytes + kNoticeMostWords * 4] = {};
+  const uint32_t size = kBattleEventHeaderBytes + static_cast<uint32_t>(wordCount) * 4;
+  BattleEventHeader header{};
+  header.flagWord = kEventPostedBit | size;
+  header.eventId = eventId;
+  header.postedCapacity = static_cast<int32_t>(kEventFlagsPerSet);
+  header.listCount0 = commandCount;
+  header.list0 = commandCount > 0 ? kBattleEventHeaderBytes : 0;
+  std::memcpy(bytes, &header, sizeof header);
+  if (wordCount > 0) std::memcpy(bytes + kBattleEventHeaderBytes, words, static_cast<size_t>(wordCount) * 4);
+  return PostBattleEvent(system, bytes, size);
+}
+
+void PlayerDefeatedOperands(int32_t player, int32_t battleType, bool withdraws, int32_t* g, int32_t* m) {
+  const bool withdrawal =
+      withdraws && battleType >= 0 && (battleType == 11 || (battleType <= 10 && battleType % 2 == 0));
+  *g = withdrawal ? 0 : 1;
+  *m = withdrawal ? 5 : player;
+}
+
+bool PostPlayerDefeatedEvent(BattleEventSystem* system, int32_t player, int32_t battleType) {
+  if (player != 0 && player != 1) return false;
+  int32_t g = 0;
+  int32_t m = 0;
+  PlayerDefeatedOperands(player, battleType, TestGameModeFlags(0, kModeDefeatWithdraws), &g, &m);
+  const int32_t words[] = {kNoticeCommandFlag, g, kNoticeCommandEndBattle, m};
+  const bool posted = PostNoticeEvent(system, kPlayerDefeatedEventId, words, 4, 2);
+  if (posted && system->script != nullptr) system->script->flagWord &= ~kEventPostedHeld;
+  return posted;
+}

@@ -10,7 +10,9 @@
 #include <array>
 #include <vector>
 
+#include "game/actor/core/actor_services.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -312,6 +314,35 @@ TEST(UnitDefeatCountTest, KillCountStopsAtItsCap) {
   CountPlayerKill(&player);
   EXPECT_EQ(player.killCount, kKillCountCap);
   CountPlayerKill(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The actors' kill report reaches the current battle's records once the
+// battle's actor services are installed.
+TEST(UnitDefeatInstallTest, ActorsKillReportDefeatsTheUnit) {
+  ScopedBattleData data;
+  BattleArmyRecord& army = data->armies[kDefeatArmy];
+  army.index = kDefeatArmy;
+  army.side = 1;
+  army.group = kDefeatSecondGroup;
+  BattleGroupRecord& group = data->groups[kDefeatGroup];
+  group.army = kDefeatArmy;
+  group.size = 2;
+  group.occupiedMask = group.boundMask = 0x3u;
+  BattleUnitRecord& unit = data->units[kDefeatSoldier];
+  unit.group = kDefeatGroup;
+  unit.word30 = 1;
+  unit.side = 1;
+
+  InstallBattleActorServices();
+  GetActorServices().reportKill(kDefeatSoldier, kBattleNoUnit, nullptr);
+  GetActorServices().reportKill(kBattleUnits + 3, kBattleNoUnit, nullptr);  // a mount's actor: no unit
+  RestoreBattleActorServices();
+  EXPECT_NE(unit.flags & kUnitFlagDefeated, 0);
+  EXPECT_EQ(group.flags & kGroupLeaderless, 0);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/strength_rules.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 
 namespace {
 
@@ -92,6 +94,24 @@ void RemoveGroupMember(BattleGroupRecord* group, int32_t unit) {
   }
 }
 
+// A garrison's fallen guard wears its base down, while the base stands in
+// the battle world and is held by the guard's side.
+void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleUnitRecord& unit) {
+  int32_t b = -1;
+  if (army >= kFirstGarrisonArmyA && army < kFirstGarrisonArmyA + kBattleBases) b = army - kFirstGarrisonArmyA;
+  if (army >= kFirstGarrisonArmyB && army < kFirstGarrisonArmyB + kBattleBases) b = army - kFirstGarrisonArmyB;
+  if (b < 0 || scope.ops.masterRowClass == nullptr) return;
+  BattleBaseRecord& base = scope.block->bases[b];
+  const bool inWorld = base.position[0] >= 0.0f && base.position[0] < kBattleRecordWorldExtent &&
+                       base.position[2] >= 0.0f && base.position[2] < kBattleRecordWorldExtent &&
+                       base.position[1] >= 0.0f;
+  if (!inWorld || base.owner != unit.side) return;
+  const int32_t c = scope.ops.masterRowClass(unit.masterRow);
+  if (c != 20 && c != 21) return;
+  const int64_t lowered = int64_t{base.strength} - kGuardLossDurability;
+  base.strength = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(lowered, base.strengthMax), kBaseStrengthFloor));
+}
+
 }  // namespace
 
 void CountPlayerKill(BattlePlayerRecord* player) {
@@ -126,6 +146,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
       if (scope.ops.releaseRuntimeTargets != nullptr) scope.ops.releaseRuntimeTargets(runtime);
     }
   }
+  if (armyRecord != nullptr && (armyRecord->flags & kArmyFlagGarrison) != 0) LowerGarrisonBase(scope, army, record);
   const bool leader = record.word30 == kGroupLeaderSlot;
   const int32_t defeaterGroup = IsBattleUnit(defeater) ? block->units[defeater].group : kBattleNoGroup;
   if (leader) HandleGroupDefeat(scope, record.group, defeaterGroup, quiet);
@@ -290,6 +311,10 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   scope.ops.despawnActor = &DespawnActor;
   // The group AI's bookkeeping after a loss joins when it is built.
   scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
+  scope.ops.masterRowClass = [](int32_t row) -> int32_t {
+    const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
+    return record != nullptr && record->byte32 >= 0 && record->byte32 <= kMostMasterRowClass ? record->byte32 : -1;
+  };
   scope.ops.postPlayerDefeated = [](int32_t player) {
     PostPlayerDefeatedEvent(GetBattleEventSystem(), player, GetBattleSetupKind());
   };

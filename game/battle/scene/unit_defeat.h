@@ -41,6 +41,12 @@ inline constexpr uint32_t kArmyAiDropsRemovedUnits = 0x2000000u;
 inline constexpr uint32_t kUnitRuntimeDefeated = 0x20000u;
 // Game-mode flag (word A) under which an army is not taken off the field.
 inline constexpr uint32_t kModeArmyDefeatHeld = 0x4u;
+// A garrison army's base: armies 142.. and 162.. name bases 0..19, whose
+// durability a fallen guard of classes 20 and 21 lowers by 9.
+inline constexpr int32_t kFirstGarrisonArmyA = 142;
+inline constexpr int32_t kFirstGarrisonArmyB = 162;
+inline constexpr int32_t kGuardLossDurability = 9;
+inline constexpr int32_t kMostMasterRowClass = 23;
 // The counters' caps.
 inline constexpr int32_t kKillCountCap = 9999;
 inline constexpr int32_t kOfficerKillCap = 100;
@@ -64,6 +70,9 @@ struct UnitDefeatOps {
   void (*stepGroupAfterLoss)(int32_t group) = nullptr;
   // Whether the game-mode flags of word A in `mask` are set.
   bool (*modeFlags)(uint32_t mask) = nullptr;
+  // The class byte of master row `row` (values above 23 read as -1); -1
+  // without the row.
+  int32_t (*masterRowClass)(int32_t row) = nullptr;
   // Posts the defeat of player 0 or 1, which ends the battle.
   void (*postPlayerDefeated)(int32_t player) = nullptr;
 };

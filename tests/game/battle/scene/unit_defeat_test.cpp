@@ -297,6 +297,42 @@ TEST_F(UnitDefeatTest, AbsentLeaderDefeatsItsGroup) {
   EXPECT_FALSE(DropAbsentGroupMembers(scope_, kDefeatSecondGroup));
 }
 
+TEST_F(UnitDefeatTest, FallenGuardWearsItsGarrisonBaseDown) {
+  // Army 165 guards base 3 (162 + 3); its guard of class 20 falls.
+  constexpr int32_t kGarrison = kFirstGarrisonArmyB + 3;
+  data_->armies[kGarrison] = data_->armies[kDefeatArmy];
+  data_->armies[kGarrison].index = kGarrison;
+  data_->armies[kGarrison].flags |= kArmyFlagGarrison;
+  data_->groups[kDefeatGroup].army = kGarrison;
+  BattleBaseRecord& base = data_->bases[3];
+  base.position[0] = base.position[2] = 5000.0f;
+  base.position[1] = 0.0f;
+  base.owner = 1;
+  base.strength = -995;
+  base.strengthMax = 500;
+  scope_.ops.masterRowClass = [](int32_t row) { return row == 2300 ? 20 : 7; };
+  struct Case {
+    const char* name;
+    int32_t owner;
+    float x;
+    int32_t row;
+    int32_t strength;
+  };
+  for (const Case& c : {Case{"held by the guard's side", 1, 5000.0f, 2300, -1000},
+                        Case{"held by the other side", 0, 5000.0f, 2300, -995},
+                        Case{"outside the world", 1, -1.0f, 2300, -995},
+                        Case{"another class", 1, 5000.0f, 100, -995}}) {
+    SCOPED_TRACE(c.name);
+    base.owner = c.owner;
+    base.position[0] = c.x;
+    base.strength = -995;
+    data_->units[kDefeatSoldier].flags = 0;
+    data_->units[kDefeatSoldier].masterRow = c.row;
+    ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kBattleNoUnit, nullptr, false));
+    EXPECT_EQ(base.strength, c.strength);
+  }
+}
+
 TEST_F(UnitDefeatTest, DisbandClearsTheGroupsMembers) {
   DisbandGroup(scope_, kDefeatGroup);
   const BattleGroupRecord& group = data_->groups[kDefeatGroup];

@@ -1,6 +1,7 @@
 #include "game/battle/event/battle_notices.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -29,6 +30,27 @@ void PlayerDefeatedOperands(int32_t player, int32_t battleType, bool withdraws, 
       withdraws && battleType >= 0 && (battleType == 11 || (battleType <= 10 && battleType % 2 == 0));
   *g = withdrawal ? 0 : 1;
   *m = withdrawal ? 5 : player;
+}
+
+bool PostKillMilestoneEvent(BattleEventSystem* system, int32_t player, int32_t officer, int32_t cellX, int32_t cellZ,
+                            int32_t kills) {
+  if (player != 0 && player != 1) return false;
+  if (player == 1 && TestGameModeFlags(kModeSecondPlayerQuiet, 0)) return false;
+  const int32_t words[] = {kNoticeCommandCell,
+                           cellX,
+                           cellZ,
+                           kNoticeCommandMessage,
+                           kKillMilestoneText,
+                           kNoticeTagOfficer,
+                           kNoticeTagNumber,
+                           kNoticeTagNone,
+                           officer,
+                           kills,
+                           0,
+                           0,
+                           3,
+                           3};
+  return PostNoticeEvent(system, kKillMilestoneEventId, words, static_cast<int32_t>(std::size(words)), 2);
 }
 
 bool PostPlayerDefeatedEvent(BattleEventSystem* system, int32_t player, int32_t battleType) {

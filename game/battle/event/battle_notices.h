@@ -7,10 +7,23 @@
 struct BattleEventSystem;
 
 inline constexpr int32_t kPlayerDefeatedEventId = 7000;
+inline constexpr int32_t kKillMilestoneEventId = 1000;
 // Command kinds of the notices: the flag word record and the battle end
 // with its outcome.
 inline constexpr int32_t kNoticeCommandFlag = 300;
 inline constexpr int32_t kNoticeCommandEndBattle = 310;
+// The map cell a notice points at and its message (a text row with three
+// tagged values and three colours).
+inline constexpr int32_t kNoticeCommandCell = 70;
+inline constexpr int32_t kNoticeCommandMessage = 50000;
+inline constexpr int32_t kKillMilestoneText = 39;
+// Message tag kinds: an officer, a number, no tag.
+inline constexpr int32_t kNoticeTagOfficer = 0;
+inline constexpr int32_t kNoticeTagNumber = 4;
+inline constexpr int32_t kNoticeTagNone = 10;
+// Game-mode flag (first word) under which player 1's milestones are not
+// told.
+inline constexpr uint32_t kModeSecondPlayerQuiet = 0x800000u;
 // The most command words one notice carries.
 inline constexpr int32_t kNoticeMostWords = 40;
 // Game-mode flag (second word) of the battles whose player defeat reads as
@@ -32,3 +45,8 @@ void PlayerDefeatedOperands(int32_t player, int32_t battleType, bool withdraws, 
 // (the game-mode flag kModeDefeatWithdraws is read) and then clears the
 // event block's held-posted bit. False when nothing was posted.
 bool PostPlayerDefeatedEvent(BattleEventSystem* system, int32_t player, int32_t battleType);
+// Posts that player `player` (officer id `officer`, -1 none) reached
+// `kills`, pointing at grid cell (cellX, cellZ). Nothing for player 1
+// while kModeSecondPlayerQuiet holds. False when nothing was posted.
+bool PostKillMilestoneEvent(BattleEventSystem* system, int32_t player, int32_t officer, int32_t cellX, int32_t cellZ,
+                            int32_t kills);

@@ -1,7 +1,9 @@
 #include "game/battle/scene/unit_defeat.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/event/battle_event_system.h"
@@ -114,8 +116,12 @@ void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleU
 
 }  // namespace
 
-void CountPlayerKill(BattlePlayerRecord* player) {
-  if (player != nullptr) RaiseCapped(&player->killCount, kKillCountCap);
+int32_t CountPlayerKill(BattlePlayerRecord* player) {
+  if (player == nullptr) return 0;
+  const int32_t old = std::clamp(player->killCount, 0, kKillCountCap);
+  RaiseCapped(&player->killCount, kKillCountCap);
+  const int32_t hundreds = player->killCount / kKillMilestoneStep;
+  return hundreds != old / kKillMilestoneStep ? hundreds * kKillMilestoneStep : 0;
 }
 
 bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
@@ -163,7 +169,8 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   const int32_t p = PlayerOfBattleUnit(scope.players, defeater);
   if (p < 0) return true;
   BattlePlayerRecord& player = scope.players->players[p];
-  CountPlayerKill(&player);
+  const int32_t milestone = CountPlayerKill(&player);
+  if (milestone != 0 && scope.ops.postKillMilestone != nullptr) scope.ops.postKillMilestone(p, milestone);
   if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
     RaiseCapped(&player.officerKills, kOfficerKillCap);
     RaiseCapped(&block->officerDefeatCount, kKillCountCap);
@@ -314,6 +321,21 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   scope.ops.masterRowClass = [](int32_t row) -> int32_t {
     const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
     return record != nullptr && record->byte32 >= 0 && record->byte32 <= kMostMasterRowClass ? record->byte32 : -1;
+  };
+  scope.ops.postKillMilestone = [](int32_t player, int32_t kills) {
+    const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+    const BattleUnitRecord* unit = players != nullptr ? GetUnitRecord(players->players[player].unit) : nullptr;
+    if (unit == nullptr) return;
+    const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), unit->masterRow);
+    const int32_t officer = row != nullptr && row->person < kNoticeOfficerLimit ? row->person : -1;
+    const hxgl::S_VECTOR4* at = GetActorPosition(players->players[player].unit);
+    const float cell = static_cast<float>(kBattleRecordWorldExtent) / kBattleGridSide;
+    const auto cellOf = [cell](float v) {
+      return std::isfinite(v) ? std::clamp(static_cast<int32_t>(v / cell), 0, kBattleGridSide - 1) : 0;
+    };
+    const int32_t x = at != nullptr ? cellOf(at->x) : 0;
+    const int32_t z = at != nullptr ? cellOf(at->z) : 0;
+    PostKillMilestoneEvent(GetBattleEventSystem(), player, officer, x, z, kills);
   };
   scope.ops.postPlayerDefeated = [](int32_t player) {
     PostPlayerDefeatedEvent(GetBattleEventSystem(), player, GetBattleSetupKind());

@@ -47,6 +47,8 @@ inline constexpr int32_t kFirstGarrisonArmyA = 142;
 inline constexpr int32_t kFirstGarrisonArmyB = 162;
 inline constexpr int32_t kGuardLossDurability = 9;
 inline constexpr int32_t kMostMasterRowClass = 23;
+// A master row's person field names an officer below this.
+inline constexpr int32_t kNoticeOfficerLimit = 2270;
 // The counters' caps.
 inline constexpr int32_t kKillCountCap = 9999;
 inline constexpr int32_t kOfficerKillCap = 100;
@@ -73,6 +75,8 @@ struct UnitDefeatOps {
   // The class byte of master row `row` (values above 23 read as -1); -1
   // without the row.
   int32_t (*masterRowClass)(int32_t row) = nullptr;
+  // Tells that player 0 or 1 reached `kills` (a hundred).
+  void (*postKillMilestone)(int32_t player, int32_t kills) = nullptr;
   // Posts the defeat of player 0 or 1, which ends the battle.
   void (*postPlayerDefeated)(int32_t player) = nullptr;
 };
@@ -115,8 +119,10 @@ bool RemoveUnitFromBattle(const UnitDefeatScope& scope, int32_t unit);
 // Removal without a defeater: false, nothing done, for a fixed unit; an
 // undefeated unit is defeated quietly first.
 bool ReleaseUnitAssignment(const UnitDefeatScope& scope, int32_t unit);
-// One kill for the player record, kept in 0..9999.
-void CountPlayerKill(BattlePlayerRecord* player);
+// One kill for the player record, kept in 0..9999; the new count when it
+// crossed a hundred (100, 200, ...), else 0.
+int32_t CountPlayerKill(BattlePlayerRecord* player);
+inline constexpr int32_t kKillMilestoneStep = 100;
 
 // The entries on the current battle data block and player block with the
 // product's runtime records, actors and mode flags.

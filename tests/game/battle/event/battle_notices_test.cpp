@@ -73,6 +73,25 @@ TEST(BattleNoticesTest, WithdrawalFlagChangesThePostedOutcome) {
   EXPECT_EQ(words[15], 5);
 }
 
+TEST(BattleNoticesTest, KillMilestonePointsAtThePlayersCell) {
+  BattleEventFixture fixture;
+  ASSERT_TRUE(PostKillMilestoneEvent(fixture.system(), 0, 412, 17, 96, 500));
+  const std::vector<int32_t> words = FirstQueuedNotice(fixture.system(), kKillMilestoneEventId);
+  ASSERT_EQ(words.size(), 26u);  // 104 bytes
+  EXPECT_EQ(words[2], kKillMilestoneEventId);
+  EXPECT_EQ(words[8], 2);
+  EXPECT_EQ(std::vector<int32_t>(words.begin() + 12, words.end()),
+            (std::vector<int32_t>{70, 17, 96, 50000, 39, 0, 4, 10, 412, 500, 0, 0, 3, 3}));
+}
+
+TEST(BattleNoticesTest, SecondPlayersMilestoneIsQuietUnderTheModeFlag) {
+  BattleEventFixture fixture;
+  BattleEventFixture::SetModeFlags(kModeSecondPlayerQuiet, 0);
+  EXPECT_FALSE(PostKillMilestoneEvent(fixture.system(), 1, 412, 1, 1, 100));
+  EXPECT_TRUE(PostKillMilestoneEvent(fixture.system(), 0, 412, 1, 1, 100));
+  EXPECT_FALSE(PostKillMilestoneEvent(fixture.system(), 2, 412, 1, 1, 100));
+}
+
 TEST(BattleNoticesTest, RefusedNoticesPostNothing) {
   BattleEventFixture fixture;
   EXPECT_FALSE(PostPlayerDefeatedEvent(nullptr, 0, 0));

@@ -34,6 +34,7 @@ struct DefeatTrace {
   std::vector<int32_t> reset;
   int32_t released = 0;
   std::vector<int32_t> playersDefeated;
+  std::vector<int32_t> milestones;
   bool modeHold = false;
   std::array<UnitRuntimeRecord, kBattleUnits> runtime{};
 };
@@ -50,6 +51,9 @@ class UnitDefeatTest : public ::testing::Test {
     scope_.ops.resetRuntimeRecord = [](UnitRuntimeRecord*, int32_t unit) { g_defeatTrace->reset.push_back(unit); };
     scope_.ops.despawnActor = [](int32_t actor) { g_defeatTrace->despawned.push_back(actor); };
     scope_.ops.stepGroupAfterLoss = [](int32_t group) { g_defeatTrace->stepsAfterLoss.push_back(group); };
+    scope_.ops.postKillMilestone = [](int32_t player, int32_t kills) {
+      g_defeatTrace->milestones.push_back(player * 10000 + kills);
+    };
     scope_.ops.postPlayerDefeated = [](int32_t player) { g_defeatTrace->playersDefeated.push_back(player); };
     scope_.ops.modeFlags = [](uint32_t mask) { return g_defeatTrace->modeHold && (mask & kModeArmyDefeatHeld) != 0; };
 
@@ -189,6 +193,12 @@ TEST_F(UnitDefeatTest, UndefeatedSoldierGoesBackToTheReserveWithItsShare) {
   // Half its strength times the pool's share of 300 / 3.
   EXPECT_EQ(group.strength, 350);
   EXPECT_TRUE(trace_.stepsAfterLoss.empty());
+}
+
+TEST_F(UnitDefeatTest, HundredthKillIsTold) {
+  players_.players[0].killCount = 99;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(trace_.milestones, std::vector<int32_t>{100});
 }
 
 TEST_F(UnitDefeatTest, DefeatedTwiceCountsOnce) {
@@ -343,13 +353,21 @@ TEST_F(UnitDefeatTest, DisbandClearsTheGroupsMembers) {
   EXPECT_EQ(group.unit, kBattleNoUnit);
 }
 
-TEST(UnitDefeatCountTest, KillCountStopsAtItsCap) {
-  BattlePlayerRecord player;
-  player.killCount = kKillCountCap - 1;
-  CountPlayerKill(&player);
-  CountPlayerKill(&player);
-  EXPECT_EQ(player.killCount, kKillCountCap);
-  CountPlayerKill(nullptr);
+TEST(UnitDefeatCountTest, KillCountStopsAtItsCapAndTellsItsHundreds) {
+  struct Case {
+    int32_t before;
+    int32_t after;
+    int32_t milestone;
+  };
+  for (const Case& c : {Case{0, 1, 0}, Case{99, 100, 100}, Case{499, 500, 500}, Case{500, 501, 0},
+                        Case{kKillCountCap - 1, kKillCountCap, 0}, Case{kKillCountCap, kKillCountCap, 0}}) {
+    SCOPED_TRACE(c.before);
+    BattlePlayerRecord player;
+    player.killCount = c.before;
+    EXPECT_EQ(CountPlayerKill(&player), c.milestone);
+    EXPECT_EQ(player.killCount, c.after);
+  }
+  EXPECT_EQ(CountPlayerKill(nullptr), 0);
 }
 
 }  // namespace

@@ -61,12 +61,13 @@ void InstallBattleActorServices() {
     services.nearestBaseByRoute = [](int32_t node) {
       return FindNearestBaseByRoute(GetBattleDataBlock(), GetRouteTableState(), node);
     };
-    // A unit's actor is the unit's own index: a kill defeats the unit, a
-    // unit actor leaving play takes the unit out of the battle.
+    // A unit's actor is the unit's own index: a kill defeats the unit; the
+    // unit report defeats a unit whose strength ran out and takes a
+    // defeated unit that left play out of the battle.
     services.reportKill = [](int32_t victim, int32_t credited, const DamageKillRecord* record) {
       DefeatBattleUnit(victim, credited, record);
     };
-    services.reportUnit = [](int32_t unit) { RemoveBattleUnit(unit); };
+    services.reportUnit = [](int32_t unit) { ReportBattleUnit(unit); };
   });
 }
 

@@ -350,3 +350,13 @@ bool DefeatBattleUnit(int32_t unit, int32_t defeater, const DamageKillRecord* in
 bool RemoveBattleUnit(int32_t unit) { return RemoveUnitFromBattle(CurrentUnitDefeatScope(), unit); }
 
 bool ReleaseBattleUnit(int32_t unit) { return ReleaseUnitAssignment(CurrentUnitDefeatScope(), unit); }
+
+bool ReportUnitOutOfPlay(const UnitDefeatScope& scope, int32_t unit) {
+  if (scope.block == nullptr || !IsBattleUnit(unit)) return false;
+  if ((scope.block->units[unit].flags & kUnitFlagDefeated) == 0) {
+    return HandleUnitDefeat(scope, unit, kBattleNoUnit, nullptr, false);
+  }
+  return RemoveUnitFromBattle(scope, unit);
+}
+
+bool ReportBattleUnit(int32_t unit) { return ReportUnitOutOfPlay(CurrentUnitDefeatScope(), unit); }

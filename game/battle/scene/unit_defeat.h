@@ -130,3 +130,8 @@ UnitDefeatScope CurrentUnitDefeatScope();
 bool DefeatBattleUnit(int32_t unit, int32_t defeater, const DamageKillRecord* info);
 bool RemoveBattleUnit(int32_t unit);
 bool ReleaseBattleUnit(int32_t unit);
+// The actors' unit report: an undefeated unit is defeated without a
+// defeater (its actor's strength ran out); a defeated one has left play
+// and is taken out of the battle. False when neither was done.
+bool ReportUnitOutOfPlay(const UnitDefeatScope& scope, int32_t unit);
+bool ReportBattleUnit(int32_t unit);

@@ -343,6 +343,18 @@ TEST_F(UnitDefeatTest, FallenGuardWearsItsGarrisonBaseDown) {
   }
 }
 
+TEST_F(UnitDefeatTest, UnitReportDefeatsFirstThenRemoves) {
+  ASSERT_TRUE(ReportUnitOutOfPlay(scope_, kDefeatSoldier));
+  EXPECT_NE(data_->units[kDefeatSoldier].flags & kUnitFlagDefeated, 0);
+  EXPECT_TRUE(trace_.despawned.empty());
+  ASSERT_TRUE(ReportUnitOutOfPlay(scope_, kDefeatSoldier));
+  EXPECT_EQ(trace_.despawned, std::vector<int32_t>{kDefeatSoldier});
+  EXPECT_EQ(data_->units[kDefeatSoldier].group, kBattleNoGroup);
+  EXPECT_FALSE(ReportUnitOutOfPlay(scope_, kDefeatSoldier));
+  EXPECT_FALSE(ReportUnitOutOfPlay(scope_, kBattleUnits));
+  EXPECT_EQ(players_.players[0].killCount, 0);
+}
+
 TEST_F(UnitDefeatTest, DisbandClearsTheGroupsMembers) {
   DisbandGroup(scope_, kDefeatGroup);
   const BattleGroupRecord& group = data_->groups[kDefeatGroup];

@@ -245,13 +245,18 @@ bool ReleaseGroupMembers(int32_t group) {
   // 250): giving it to the ring again would hand it out twice.
   BattleArmyRecord* army = GetArmyRecord(record->army);
   if (army == nullptr || (army->flagsB & kPlayersArmy) != 0) return false;
+  // The members are read before any is released: a release takes the
+  // unit's entry out of the list it walks.
   const int32_t listed = std::clamp(record->indexCount, 0, kGroupPoolEntries);
+  int32_t members[kGroupPoolEntries];
+  int32_t memberCount = 0;
   for (int32_t i = 0; i < listed; ++i) {
     const int32_t e = record->indexEntries[i];
     if (e < 0 || e >= kGroupPoolEntries) continue;
     const int32_t unit = record->entries[e].words[0];
-    if (unit >= 0 && unit < kBattleUnits) GetBattleSimServices().releaseUnit(unit);
+    if (unit >= 0 && unit < kBattleUnits) members[memberCount++] = unit;
   }
+  for (int32_t i = 0; i < memberCount; ++i) GetBattleSimServices().releaseUnit(members[i]);
   SetupBattleGroupRecord(record, group);
   block->freeGroups.Push(group);
   if (GroupAiRecord* ai = GetGroupAiRecord(group)) InitGroupAiRecord(ai, group);

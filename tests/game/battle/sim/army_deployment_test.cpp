@@ -457,6 +457,25 @@ TEST_F(ArmyDeploymentTest, AnEmptyPoolAlsoTakesBackAReinforcementArmyOutOfPlay) 
   }
 }
 
+TEST_F(ArmyDeploymentTest, EveryMemberIsReleasedWhileReleasesShortenTheList) {
+  const int32_t group = FieldArmyWithUnits(40, {4, 5, 6, 7});
+  // As the product's release does: the unit's entry leaves the group's
+  // member list, which closes up.
+  services_->releaseUnit = [](int32_t unit) {
+    g_releasedUnits.push_back(unit);
+    for (BattleGroupRecord& record : GetBattleDataBlock()->groups) {
+      for (int32_t i = 0; i < record.indexCount; ++i) {
+        if (record.entries[record.indexEntries[i]].words[0] != unit) continue;
+        for (int32_t k = i; k + 1 < record.indexCount; ++k) record.indexEntries[k] = record.indexEntries[k + 1];
+        --record.indexCount;
+        break;
+      }
+    }
+  };
+  EXPECT_TRUE(ReleaseGroupMembers(group));
+  EXPECT_EQ(g_releasedUnits, (std::vector<int32_t>{4, 5, 6, 7}));
+}
+
 TEST_F(ArmyDeploymentTest, AReleasedGroupGoesBackToTheRingOnce) {
   const int32_t group = FieldArmyWithUnits(40, {});
   const int32_t free = data_->freeGroups.count;

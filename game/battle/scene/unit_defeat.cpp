@@ -111,7 +111,8 @@ void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleU
   const int32_t c = scope.ops.masterRowClass(unit.masterRow);
   if (c != 20 && c != 21) return;
   const int64_t lowered = int64_t{base.strength} - kGuardLossDurability;
-  base.strength = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(lowered, base.strengthMax), kBaseStrengthFloor));
+  const int64_t kept = std::max<int64_t>(std::min<int64_t>(lowered, base.strengthMax), kBaseStrengthFloor);
+  base.strength = static_cast<int32_t>(kept);
 }
 
 }  // namespace

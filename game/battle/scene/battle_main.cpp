@@ -25,6 +25,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_tallies.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
@@ -311,6 +312,7 @@ void CBattleMain::OnSceneEnter() {
   AllocBattleSystems();
   ResetBattlePlayerRecords(UseStaticPlayerBlock(), TestGameModeFlags(kModeStageSwitch, 0));
   InstallBattleActorServices();
+  InstallBattleTallyServices();
   InstallBattleSoundServices();
   InstallSceneEventServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
@@ -319,6 +321,7 @@ void CBattleMain::OnSceneEnter() {
 void CBattleMain::OnSceneLeave() {
   ReleaseBattleDeviceBindings();
   RestoreBattleActorServices();
+  RestoreBattleTallyServices();
   RestoreBattleSoundServices();
   RestoreSceneEventServices();
   // The block's work, the current player block and the block itself.

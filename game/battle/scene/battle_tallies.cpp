@@ -1,0 +1,39 @@
+#include "game/battle/scene/battle_tallies.h"
+
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/services_overlay.h"
+#include "game/data/state/state_services.h"
+
+namespace {
+
+ServicesOverlay<StateServices> g_battleTallyServices(&GetStateServices, &InstallStateServices);
+
+BattleTallies* CurrentTallies() {
+  BattleDataBlock* block = GetBattleDataBlock();
+  return block != nullptr ? &block->tallies : nullptr;
+}
+
+bool TalliesCount() { return TestGameModeFlags(kModeTalliesCount, 0); }
+
+}  // namespace
+
+int32_t BattleTallyIndexOf(const BattleTallies* tallies, bool counting) {
+  if (tallies == nullptr || !counting || tallies->id < 0 || tallies->id >= kBattleTallyCounters) return -1;
+  return tallies->id;
+}
+
+bool CountBattleTally(BattleTallies* tallies, bool counting) {
+  const int32_t n = BattleTallyIndexOf(tallies, counting);
+  if (n < 0 || tallies->counters[n] >= kBattleTallyCap) return false;
+  ++tallies->counters[n];
+  return true;
+}
+
+void InstallBattleTallyServices() {
+  g_battleTallyServices.Install([](StateServices& services) {
+    services.battleData.getTallyIndex = [] { return BattleTallyIndexOf(CurrentTallies(), TalliesCount()); };
+    services.battleData.incrementTally = [] { CountBattleTally(CurrentTallies(), TalliesCount()); };
+  });
+}
+
+void RestoreBattleTallyServices() { g_battleTallyServices.Restore(); }

@@ -455,10 +455,10 @@ bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
   }
   if ((record->flags2 & kChoiceMapSlotBound) != 0) {
     const BattleArmyRecord* army = BattleArmyOf(*record);
-    if (army == nullptr || army->countWord < 0 || army->countWord >= 64) return false;
+    if (army == nullptr || army->mapSlot < 0 || army->mapSlot >= kBattleMapSlots) return false;
     if (ops.getMapSlotStandPoint == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
     hxgl::S_VECTOR4 stand = kSimOrigin;
-    ops.getMapSlotStandPoint(army->countWord, &stand);
+    ops.getMapSlotStandPoint(army->mapSlot, &stand);
     if (Distance2d(stand, record->position) < 2500.0f) return false;
     return ops.routeEntersEnemyBase(record->destinationArea, army->targetNode, side);
   }

@@ -225,7 +225,7 @@ class KindChoiceTest : public BattleBehaviourTest {
   // its army's stand point.
   void SetUpMapSlot(float offset) {
     unit_->flags2 |= 0x40u;
-    data_->armies[kChoiceArmy].countWord = 5;
+    data_->armies[kChoiceArmy].mapSlot = 5;
     Answers().standOffset = offset;
     Answers().entersEnemyBase = true;
   }
@@ -394,6 +394,12 @@ const ChoiceCase kChoiceCases[] = {
   {"kind 9's garrison unit heading for its own base", [](KindChoiceTest& t) { t.SetUpGarrison(kChoiceArea); }, 137},
   {"kind 9: a map-slot unit far from its stand point", [](KindChoiceTest& t) { t.SetUpMapSlot(2500.0f); }, 9},
   {"kind 9's map-slot unit near its stand point", [](KindChoiceTest& t) { t.SetUpMapSlot(2499.0f); }, 137},
+  {"kind 9's map-slot unit whose army holds no map slot",
+   [](KindChoiceTest& t) {
+     t.SetUpMapSlot(2500.0f);
+     t.data_->armies[kChoiceArmy].mapSlot = kBattleMapSlots;
+   },
+   137},
   {"kind 10: asked by the army",
    [](KindChoiceTest& t) { t.block_->armies[kChoiceArmy].flags |= 1u << 14; },
    10},

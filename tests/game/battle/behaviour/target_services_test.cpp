@@ -590,6 +590,31 @@ TEST_F(TargetStepAwayTest, CoarseCellsAreTakenByOccupancyStageOrSharedAreas) {
   // Off the lattice the coarse cell is held at its edge.
   EXPECT_EQ(CoarseCellAt({-10.0f, 0.0f, 200000.0f, 1.0f}).x, 0);
   EXPECT_EQ(CoarseCellAt({-10.0f, 0.0f, 200000.0f, 1.0f}).z, 511);
+  // So is a coordinate far beyond what an integer cell number holds.
+  EXPECT_EQ(CoarseCellAt({1.0e12f, 0.0f, 3.0e38f, 1.0f}).x, 511);
+  EXPECT_EQ(CoarseCellAt({1.0e12f, 0.0f, 3.0e38f, 1.0f}).z, 511);
+  EXPECT_TRUE(IsSameCoarseCell({1.0e12f, 0.0f, 1.0e12f, 1.0f}, {127999.0f, 0.0f, 127999.0f, 1.0f}));
+}
+
+TEST_F(TargetStepAwayTest, ASharedCellCountsWholeForItsPartArea) {
+  BattleGridCell& cell = data_->grid[9 * 128 + 10];
+  cell.routeNodes[0] = 6;
+  cell.routeNodes[1] = 5;
+  // Both halves of the cell's diagonals: a shared cell has no diagonal.
+  for (const hxgl::S_VECTOR4& p : {hxgl::S_VECTOR4{10100.0f, 0.0f, 9100.0f, 1.0f},
+                                   hxgl::S_VECTOR4{10900.0f, 0.0f, 9900.0f, 1.0f}}) {
+    cell.kind = 5;
+    EXPECT_EQ(GetCellAreasAt(p).main, 5);
+    EXPECT_EQ(GetCellAreasAt(p).part, 6);
+    EXPECT_TRUE(IsCellAreaAt(p, 6));
+    cell.kind = 0;
+    EXPECT_EQ(GetCellAreasAt(p).part, 128);
+    EXPECT_FALSE(IsCellAreaAt(p, 6));
+  }
+  // A diagonal cut (shape 1: the part where u + v is at least 1000).
+  cell.kind = 1;
+  EXPECT_EQ(GetCellAreasAt({10100.0f, 0.0f, 9100.0f, 1.0f}).part, 128);
+  EXPECT_EQ(GetCellAreasAt({10900.0f, 0.0f, 9900.0f, 1.0f}).part, 6);
 }
 
 TEST_F(TargetStepAwayTest, StepAwayTriesAwayThenBeyondTheCentreThenTheSide) {

@@ -705,24 +705,28 @@ TEST_F(TargetStepAwayTest, CrossingAheadNeedsAWayBackOrFirmGround) {
   EXPECT_EQ(GetBattleGroundHeight({-1.0f, 0.0f, 10.0f, 1.0f}), 0.0f);
 }
 
-TEST_F(TargetStepAwayTest, SteeringWalksTurnsOrHolds) {
-  // Free ahead and nearly facing: the walk request toward the angle.
+TEST_F(TargetStepAwayTest, SteeringTakesTheTurnValueUnlessABarredStepIsFaced) {
+  // Free ahead and nearly facing: the turn value alone, the pad words stay.
+  unit_->padWords[0] = 0x55u;
+  unit_->flags |= kBehaviourKeepRequest;
   SteerUnitToward(unit_, 0.3f);
-  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
+  EXPECT_EQ(unit_->padWords[0], 0x55u);
   EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
-  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning | kBehaviourKeepRequest);
-  // Far off the heading: only the turn value, the pad words stay.
-  SteerUnitToward(unit_, 2.0f);
-  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
-  EXPECT_FLOAT_EQ(unit_->turnLimit, 2.0f);
-  EXPECT_EQ(unit_->flags & kBehaviourKeepRequest, 0u);
-  EXPECT_NE(unit_->flags & kBehaviourTurning, 0u);
-  // A drop ahead: turn only.
+  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning);
+  // A drop ahead met head-on: the barred step's own request, turning.
   ResetBehaviourState(unit_, 0, 0);
   unit_->position.y = 500.0f;
   SteerUnitToward(unit_, 0.3f);
-  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
+  EXPECT_EQ(unit_->padWords[1], 0u);
   EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
+  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning | kBehaviourKeepRequest);
+  // The same drop far off the heading: the turn value alone.
+  ResetBehaviourState(unit_, 0, 0);
+  SteerUnitToward(unit_, 2.0f);
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 2.0f);
+  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning);
   unit_->position.y = 0.0f;
   // Kind 34 turns with both words cleared.
   unit_->kind = ToKind(BehaviourKind::Action15RandomTurn);
@@ -731,11 +735,19 @@ TEST_F(TargetStepAwayTest, SteeringWalksTurnsOrHolds) {
   EXPECT_EQ(unit_->padWords[0], 0u);
   EXPECT_NE(unit_->flags & kBehaviourTurning, 0u);
   unit_->kind = 0;
-  // A mounted unit: the turn in place by chance, else the turn request.
+  // A mounted unit: the turn in place by chance; else free ahead the turn
+  // value, and a barred step met head-on the turn start.
   Accept(kUnit, kActorEventMounted);
+  SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; }));
+  unit_->padWords[0] = 0;
+  SteerUnitToward(unit_, 0.3f);
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
+  unit_->position.y = 500.0f;
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; }));
   SteerUnitToward(unit_, 0.3f);
   EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  unit_->position.y = 0.0f;
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 > 79; }));
   unit_->padWords[0] = 0x55u;
   SteerUnitToward(unit_, 1.5f);

@@ -15,7 +15,10 @@ constexpr uint8_t kSharedCellShape = 5;
 
 int32_t CoarseAxis(float value) {
   if (!(value >= 0.0f)) return 0;
-  return std::min(static_cast<int32_t>(value / kCoarseCellSize), kSimOccupancySide - 1);
+  // Held in float first: a coordinate far outside the world would not fit
+  // the integer it is truncated to.
+  const float cell = std::min(value / kCoarseCellSize, static_cast<float>(kSimOccupancySide - 1));
+  return static_cast<int32_t>(cell);
 }
 
 const BattleGridCell* GridCellOfCoarse(int32_t x, int32_t z) {
@@ -45,8 +48,9 @@ CellAreas GetCellAreasAt(const hxgl::S_VECTOR4& point) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return CellAreas{kBattleNoRouteNode, kBattleNoRouteNode};
   const BattleGridCell& cell = block->grid[GridCellNumberAt(point)];
-  const uint8_t in = TestGridCellAt(point, cell);
-  const bool inPart = cell.routeNodes[0] != cell.routeNodes[1] && in == cell.routeNodes[0];
+  // A cell shared by its two areas counts whole for the part area too.
+  const bool inPart = cell.routeNodes[0] != cell.routeNodes[1] &&
+                      (cell.kind == kSharedCellShape || TestGridCellAt(point, cell) == cell.routeNodes[0]);
   return CellAreas{cell.routeNodes[1], inPart ? cell.routeNodes[0] : kBattleNoRouteNode};
 }
 

@@ -20,7 +20,8 @@ hxgl::S_VECTOR4 PointAtAngle(const hxgl::S_VECTOR4& from, float angle, float dis
 // The areas of the grid cell under `point` (a coordinate outside the grid
 // reads cell index 0 of its axis): the main area (the cell's second route
 // node) and the part area (its first route node) when a diagonal split
-// puts the point there, else 128. Both 128 without a battle data block.
+// puts the point there or the cell is shared by both (shape 5), else 128.
+// Both 128 without a battle data block.
 struct CellAreas {
   int32_t main;
   int32_t part;

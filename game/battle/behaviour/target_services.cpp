@@ -382,17 +382,19 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
     return;
   }
   const bool mounted = UnitAccepts(unit, kActorEventMounted);
-  // Turn only while the step ahead is barred or the way lies far off the
-  // heading; walk otherwise.
+  // A free way ahead, or one the unit does not face yet, is steered by the
+  // turn limit alone. Only a barred step (a drop or a one-way crossing)
+  // met head-on gets a request of its own: 0x2000004 on foot, the turn
+  // start (or the mount hold) on a mount.
   const bool barred = TestStepAhead(unit->position, angle, mounted);
-  if (barred || AngleDifference(unit->heading, angle) > kQuarterPi) {
+  if (!barred || AngleDifference(unit->heading, angle) > kQuarterPi) {
     SetBehaviourTurnValue(unit, angle);
     return;
   }
-  constexpr uint32_t kPadWalkRequest = 0x2000004u;
+  constexpr uint32_t kPadBarredStepRequest = 0x2000004u;
   constexpr uint32_t kUnitHoldsMount = 1u << 21;
   if (!mounted) {
-    StartBehaviourTurn(unit, angle, kPadWalkRequest, 0);
+    StartBehaviourTurn(unit, angle, kPadBarredStepRequest, 0);
   } else if (IsMountHoldWanted(unit)) {
     unit->flags |= kUnitHoldsMount;
   } else {

@@ -151,9 +151,10 @@ bool SideStep(UnitRuntimeRecord* unit, float angle, uint32_t forward, uint32_t b
 // request. Otherwise the turn limit none, turning cleared, and unless the
 // parameter word has 0x10, request 0x2000/0x10 with the keep-request bit.
 void HoldPosition(UnitRuntimeRecord* unit);
-// Walks or turns the unit toward `angle`; see the source for the order
+// Steers the unit toward `angle`; see the source for the order
 // (no-turning units, a mounted unit's turn in place, kind 34's turn, the
-// step test ahead, the walk request or the mount hold).
+// step test ahead: a free step or a wide turn takes the turn value alone,
+// a barred step met head-on its own request or the mount hold).
 void SteerUnitToward(UnitRuntimeRecord* unit, float angle);
 // The turn value: turn limit `angle`, turn step 0, turning set and
 // keep-request cleared; the pad words stay.

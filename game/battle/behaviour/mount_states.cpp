@@ -17,6 +17,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/unit_runtime_setup.h"
 #include "game/data/state/animal_record.h"
@@ -196,7 +197,7 @@ bool IsAreaReachable(int32_t a, int32_t b) {
   const int32_t from = a >= 0 && a < kMountNoArea ? a : 0;
   const int32_t to = b >= 0 && b < kMountNoArea ? b : 0;
   const uint16_t cost = GetRouteNodeTableEntryIn(GetBattleDataBlock(), GetBattleSimServices().routeTableState(),
-                                                 kRouteTableB, from, to);
+                                                 kRouteTableB, to, from);
   return cost < kMountReachCost;
 }
 
@@ -324,6 +325,116 @@ bool MoveMountNearOwner(MountRecord* mount, bool forced, const MountStepOps& ops
     if ((area >= kMountNoArea || !IsRouteNodeState5(area)) && SetMountTargetPoint(mount, found, 0.0f)) return true;
   }
   return false;
+}
+
+// --------------------------------------------------------------- area choices
+
+namespace {
+
+hxgl::S_VECTOR4 RouteNodePoint(const BattleRouteNodeRecord& node) {
+  return hxgl::S_VECTOR4{node.position[0], node.position[1], node.position[2], node.position[3]};
+}
+
+// The area 1..127 of least cost among those `accept` takes; ties keep the
+// lower index. 128 when none.
+template <typename Accept, typename Cost>
+int32_t LeastCostArea(Accept accept, Cost cost) {
+  int32_t best = kMountNoArea;
+  uint32_t bestCost = 0;
+  for (int32_t n = 1; n < kMountNoArea; ++n) {
+    const BattleRouteNodeRecord* node = GetRouteNodeRecord(n);
+    if (node == nullptr || !accept(*node)) continue;
+    const uint32_t c = cost(n);
+    if (best == kMountNoArea || c < bestCost) {
+      best = n;
+      bestCost = c;
+    }
+  }
+  return best;
+}
+
+bool TakeAreaPoint(int32_t area, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
+  const BattleRouteNodeRecord* node = area < kMountNoArea ? GetRouteNodeRecord(area) : nullptr;
+  if (node == nullptr) return false;
+  *outArea = area;
+  *outPoint = RouteNodePoint(*node);
+  return true;
+}
+
+}  // namespace
+
+bool FindCrowdedAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  const RouteTableState* routes = GetBattleSimServices().routeTableState();
+  const int32_t best = LeastCostArea(
+      [](const BattleRouteNodeRecord& node) {
+        return node.state < kRouteNodeUnusableState && node.area >= kMountCrowdLimit;
+      },
+      [&](int32_t n) { return GetRouteNodeTableEntry(data, routes, n, from); });
+  return TakeAreaPoint(best, outArea, outPoint);
+}
+
+bool FindOpenAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  const RouteTableState* routes = GetBattleSimServices().routeTableState();
+  const int32_t best = LeastCostArea(
+      [](const BattleRouteNodeRecord& node) {
+        return node.state < kRouteNodeGateState;
+      },
+      [&](int32_t n) { return GetRouteNodeTableEntryIn(data, routes, kRouteTableB, n, from); });
+  return TakeAreaPoint(best, outArea, outPoint);
+}
+
+int32_t NearestBaseToArea(int32_t area) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr) return kSimBases;
+  const RouteTableState* routes = GetBattleSimServices().routeTableState();
+  int32_t best = kSimBases;
+  uint32_t bestCost = 0;
+  for (int32_t b = 0; b < kSimBases; ++b) {
+    const BattleBaseRecord& base = data->bases[b];
+    if (!IsBaseValid(base)) continue;
+    if (base.routeNode == area) return b;
+    const uint32_t cost = GetRouteNodeTableEntry(data, routes, area, base.routeNode);
+    if (best == kSimBases || cost < bestCost) {
+      best = b;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+
+void ChooseExitArea(int32_t from, const hxgl::S_VECTOR4& defaultPoint, hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
+  *outPoint = defaultPoint;
+  *outArea = from;
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr) return;
+  RouteTableState* routes = GetBattleSimServices().routeTableState();
+  const int32_t f = from >= 0 && from < kMountNoArea ? from : 0;
+  constexpr uint32_t kNoRoute = 0xFFFFu;
+  int32_t choice[2] = {kMountNoArea, kMountNoArea};
+  uint32_t cost[2] = {kNoRoute, kNoRoute};
+  for (const BattleAreaEntry& entry : data->areas) {
+    const int32_t e = entry.code;
+    if (e >= kMountNoArea) continue;
+    // f's column made ready while the build runs, then read from the table.
+    const uint32_t c = ReadSecondRouteTableEntry(data, routes, f, &data->routeNodes[e], true);
+    const int32_t rank = RouteCrossesOpenLink(data, routes, f, e, kRouteTableB) ? 1 : 0;
+    if (c < cost[rank]) {
+      cost[rank] = c;
+      choice[rank] = e;
+    }
+  }
+  const int32_t chosen = choice[0] != kMountNoArea ? choice[0] : choice[1];
+  if (chosen != kMountNoArea) TakeAreaPoint(chosen, outArea, outPoint);
+}
+
+bool IsMountCellUncrowded(const MountRecord& mount) {
+  int32_t x = 0;
+  int32_t z = 0;
+  MountGridCell(mount.position, &x, &z);
+  const BattleGridCell* cell = MountCellAt(x, z);
+  return cell != nullptr && cell->value < kMountCrowdLimit && cell->routeNodes[1] == GetAreaUnderRecord(mount.position);
 }
 
 // -------------------------------------------------------- the handler tables

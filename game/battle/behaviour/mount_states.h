@@ -132,6 +132,29 @@ bool SetMountTargetPoint(MountRecord* mount, const hxgl::S_VECTOR4& point, float
 // player is more than 3,000 away.
 bool MoveMountNearOwner(MountRecord* mount, bool forced, const MountStepOps& ops);
 
+// --------------------------------------------------------------- area choices
+// Costs read "from X to Y" are entry Y of area X's table row.
+
+// Over areas 1..127 in state below 6 whose counter byte is 24 or more:
+// the one with the least table-A cost toward `from` (lower index on ties),
+// with its route-node position. False when there is none.
+bool FindCrowdedAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint);
+// Over areas 1..127 in state below 6 and not 3, 4 or 5: the one with the
+// least table-B cost toward `from`, with its route-node position. False
+// when there is none.
+bool FindOpenAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint);
+// A base inside the battle world standing on `area` at once; else the
+// one with the least table-A cost from `area` to its route node; 20 none.
+int32_t NearestBaseToArea(int32_t area);
+// Over the battle's 24 exit areas: the one with the least table-B cost to
+// `from` below 0xFFFF, first among those whose way from `from` crosses no
+// open link, else among the rest (earlier entries win ties); its route-node
+// position. With none, `defaultPoint` and `from`.
+void ChooseExitArea(int32_t from, const hxgl::S_VECTOR4& defaultPoint, hxgl::S_VECTOR4* outPoint, int32_t* outArea);
+// The mount's grid cell holds fewer than 24 units and its main area (the
+// second byte) is the area under the mount.
+bool IsMountCellUncrowded(const MountRecord& mount);
+
 // -------------------------------------------------------- the handler tables
 
 // The four entry handlers of this file (states 0, 10, 11 and 13).

@@ -102,11 +102,12 @@ TEST_F(MountStatesTest, AreasReachByOpenLinksOrCheapRoutes) {
   data_->routeNodes[4].links[0][2] = 1;
   EXPECT_TRUE(IsAreaReachable(4, 9)) << "an open link";
   data_->routeNodes[4].links[0][2] = 0;
-  data_->routeNodes[4].backupRows[1][9] = 1499;
+  // The cost from 9 to 4: entry 4 of area 9's row of table B.
+  data_->routeNodes[9].backupRows[1][4] = 1499;
   EXPECT_TRUE(IsAreaReachable(4, 9)) << "a route below 1,500 (the copy while no build is complete)";
-  data_->routeNodes[4].backupRows[1][9] = 1500;
+  data_->routeNodes[9].backupRows[1][4] = 1500;
   EXPECT_FALSE(IsAreaReachable(4, 9));
-  data_->routeNodes[0].backupRows[1][9] = 10;
+  data_->routeNodes[9].backupRows[1][0] = 10;
   EXPECT_TRUE(IsAreaReachable(200, 9)) << "an area of 128 or more reads as area 0";
 }
 
@@ -396,6 +397,97 @@ TEST_F(MountStatesTest, ACalledMountIsBroughtNearItsOwner) {
   mount.flags = 0;
   MountCalledEntry(&mount, MountStepOps{});
   EXPECT_NE(mount.flags & kMountStateDone, 0u);
+}
+
+// --------------------------------------------------------------- area choices
+
+TEST_F(MountStatesTest, CrowdedAndOpenAreasNearestByRoute) {
+  NoRoutes();
+  auto& nodes = data_->routeNodes;
+  for (BattleRouteNodeRecord& node : nodes) node.area = 0;
+  nodes[5].area = 24;
+  nodes[6].area = 30;
+  nodes[7].area = 24;
+  nodes[7].state = 6;  // never stood on
+  nodes[5].position[0] = 5000.0f;
+  nodes[6].position[0] = 6000.0f;
+  // Table-A costs from each area toward area 3 (the copies: no build ran).
+  nodes[5].backupRows[0][3] = 400;
+  nodes[6].backupRows[0][3] = 300;
+  nodes[7].backupRows[0][3] = 100;
+  int32_t area = -1;
+  hxgl::S_VECTOR4 point{};
+  ASSERT_TRUE(FindCrowdedAreaNearest(3, &area, &point));
+  EXPECT_EQ(area, 6);
+  EXPECT_FLOAT_EQ(point.x, 6000.0f);
+  nodes[5].backupRows[0][3] = 300;
+  ASSERT_TRUE(FindCrowdedAreaNearest(3, &area, &point));
+  EXPECT_EQ(area, 5) << "ties keep the lower index";
+  nodes[5].area = nodes[6].area = 23;
+  EXPECT_FALSE(FindCrowdedAreaNearest(3, &area, &point));
+
+  // Open areas: state below 3, least table-B cost toward area 3.
+  nodes[8].backupRows[1][3] = 50;
+  nodes[9].backupRows[1][3] = 10;
+  nodes[9].state = 4;
+  ASSERT_TRUE(FindOpenAreaNearest(3, &area, &point));
+  EXPECT_EQ(area, 8);
+  for (BattleRouteNodeRecord& node : nodes) node.state = 5;
+  EXPECT_FALSE(FindOpenAreaNearest(3, &area, &point));
+}
+
+TEST_F(MountStatesTest, TheNearestBaseStandsOnTheAreaOrIsCheapestToReach) {
+  NoRoutes();
+  EXPECT_EQ(NearestBaseToArea(3), 20) << "no base inside the battle world";
+  for (int32_t b : {2, 4}) {
+    data_->bases[b].position[0] = 1000.0f;
+    data_->bases[b].position[2] = 1000.0f;
+  }
+  data_->bases[2].routeNode = 9;
+  data_->bases[4].routeNode = 11;
+  data_->bases[6].routeNode = 3;  // outside the world: passed over
+  data_->bases[6].position[0] = -5.0f;
+  EXPECT_EQ(NearestBaseToArea(11), 4);
+  data_->routeNodes[3].backupRows[0][9] = 700;
+  data_->routeNodes[3].backupRows[0][11] = 500;
+  EXPECT_EQ(NearestBaseToArea(3), 4);
+}
+
+TEST_F(MountStatesTest, ExitAreasByLeastCost) {
+  NoRoutes();
+  for (BattleAreaEntry& entry : data_->areas) entry.code = 0x80;
+  const hxgl::S_VECTOR4 fallback{1.0f, 2.0f, 3.0f, 1.0f};
+  hxgl::S_VECTOR4 point{};
+  int32_t area = -1;
+  ChooseExitArea(3, fallback, &point, &area);
+  EXPECT_EQ(area, 3) << "no exit area: the default";
+  EXPECT_FLOAT_EQ(point.x, 1.0f);
+  data_->areas[0].code = 9;
+  data_->areas[1].code = 11;
+  data_->areas[2].code = 12;
+  data_->routeNodes[11].position[0] = 11000.0f;
+  // Costs between area 3 and each exit area, read from the tables (the
+  // column of area 3 made ready; without a build state it stands as is).
+  data_->routeNodes[9].rows[1][3] = 900;
+  data_->routeNodes[11].rows[1][3] = 800;
+  data_->routeNodes[12].rows[1][3] = 800;
+  ChooseExitArea(3, fallback, &point, &area);
+  EXPECT_EQ(area, 11) << "the least cost, the earlier entry on ties";
+  EXPECT_FLOAT_EQ(point.x, 11000.0f);
+}
+
+TEST_F(MountStatesTest, AnUncrowdedCellIsTheMountsOwnArea) {
+  MountRecord& mount = Mount(14, 20500.0f, 20500.0f);
+  BattleGridCell& cell = data_->grid[20 * 128 + 20];
+  cell.value = 23;
+  EXPECT_TRUE(IsMountCellUncrowded(mount));
+  cell.value = 24;
+  EXPECT_FALSE(IsMountCellUncrowded(mount));
+  cell.value = 0;
+  cell.kind = 1;  // split along a diagonal: the mount (500, 500 in the cell) stands in byte 0's part
+  cell.routeNodes[0] = 8;
+  cell.routeNodes[1] = kArea;
+  EXPECT_FALSE(IsMountCellUncrowded(mount)) << "its main area is another";
 }
 
 }  // namespace

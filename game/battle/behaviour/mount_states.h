@@ -49,6 +49,9 @@ struct MountStepOps {
   // queries).
   bool (*findFreePointFrom)(const uint8_t* workArea, const hxgl::S_VECTOR4& point, int32_t area,
                             hxgl::S_VECTOR4* outPoint, int32_t* outArea) = nullptr;
+  // The straight ray from `from` along `angle` over `distance` is stopped by
+  // the stage (IsRayBlocked, the heading services).
+  bool (*isRayBlocked)(const hxgl::S_VECTOR4& from, float angle, float distance) = nullptr;
 };
 
 // The services joined so far, for the product step.

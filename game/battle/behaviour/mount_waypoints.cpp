@@ -3,8 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/mount_record.h"
 
 namespace {
 
@@ -111,4 +116,20 @@ bool HasFreePassage(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t 
   const CoarseCell from = CoarseCellAt(a);
   const CoarseCell to = CoarseCellAt(b);
   return IsCoarseLineInArea(from.x, from.z, to.x, to.z, area);
+}
+
+float ChooseMountHeading(const MountRecord& mount, float wanted, const MountStepOps& ops) {
+  constexpr float kLookAhead = 300.0f;
+  const auto passes = [&](float angle) {
+    if (IsPointCellBlocked(PointAtAngle(mount.position, angle, kLookAhead))) return false;
+    return ops.isRayBlocked == nullptr || !ops.isRayBlocked(mount.position, angle, kLookAhead);
+  };
+  if (passes(wanted)) return wanted;
+  const float step = (mount.mount & 1) != 0 ? hxgl::kHalfPi : -hxgl::kHalfPi;
+  float angle = wanted;
+  for (int32_t attempt = 0; attempt < 7; ++attempt) {
+    angle = WrapAngleOnce(angle + step);
+    if (passes(angle)) return angle;
+  }
+  return static_cast<float>(NextRandom()) * hxgl::kTwoPi / 65536.0f - hxgl::kPi;
 }

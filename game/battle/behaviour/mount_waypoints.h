@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/behaviour/mount_states.h"
 
 // Coarse cell (c, r) lies in a grid cell naming `area` as one of its two
 // areas (the grid cell is (c * 250 / 1000, r * 250 / 1000) read unsigned,
@@ -37,3 +38,9 @@ hxgl::S_VECTOR4 GridCellStandPoint(int32_t x, int32_t z, int32_t area);
 bool IsCoarseLineInArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t area);
 // IsCoarseLineInArea between the coarse cells of two points.
 bool HasFreePassage(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t area);
+
+// A heading the mount can walk: `wanted` when the point 300 ahead is not in
+// a closed cell and the ray there is not blocked; else up to 7 tries, each
+// turned a quarter turn further (clockwise for an odd mount index,
+// counter-clockwise for an even one); else one draw of a random heading.
+float ChooseMountHeading(const MountRecord& mount, float wanted, const MountStepOps& ops);

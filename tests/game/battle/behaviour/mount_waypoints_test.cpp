@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 
+#include "engine/core/math/math_constants.h"
 #include "tests/support/battle_mount_fixture.h"
 
 namespace {
@@ -117,6 +119,27 @@ TEST_F(MountWaypointsTest, StandPointsOfCutOpenAndBlockedCells) {
   EXPECT_TRUE(TestGridCellKindCoarse(9, 13, kArea));
   EXPECT_TRUE(TestGridCellKindCoarse(600, 600, kArea)) << "indices past the grid read cell 0";
   EXPECT_FALSE(TestGridCellKindCoarse(9, 13, 9));
+}
+
+TEST_F(MountWaypointsTest, HeadingsTurnByQuarterTurnsUntilOnePasses) {
+  MountRecord& odd = Mount(3, 20500.0f, 20500.0f);
+  MountStepOps ops{};
+  // Every heading but west (-pi/2) is barred.
+  ops.isRayBlocked = [](const hxgl::S_VECTOR4&, float angle, float) {
+    return std::fabs(angle + hxgl::kHalfPi) > 1e-4f;
+  };
+  EXPECT_NEAR(ChooseMountHeading(odd, 0.0f, ops), -hxgl::kHalfPi, 1e-5f) << "odd: +pi/2 steps, three turns";
+  MountRecord& even = Mount(4, 20500.0f, 20500.0f);
+  EXPECT_NEAR(ChooseMountHeading(even, 0.0f, ops), -hxgl::kHalfPi, 1e-5f) << "even: -pi/2, one turn";
+  EXPECT_FLOAT_EQ(ChooseMountHeading(even, -hxgl::kHalfPi, ops), -hxgl::kHalfPi) << "the wanted heading passes";
+
+  // All barred: a random heading from one draw.
+  ops.isRayBlocked = [](const hxgl::S_VECTOR4&, float, float) { return true; };
+  SetRandomSeed(1234);
+  const uint32_t draw = (1234u * 1103515245u + 12345u) >> 16;
+  const float expected = static_cast<float>(draw) * hxgl::kTwoPi / 65536.0f - hxgl::kPi;
+  EXPECT_FLOAT_EQ(ChooseMountHeading(even, 0.0f, ops), expected);
+  EXPECT_EQ(GetRandomSeed(), 1234u * 1103515245u + 12345u) << "one draw, after 7 turned tries";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/battle/behaviour/behaviour_dispatch.h"
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/kind_choice.h"
+#include "game/battle/behaviour/mount_records.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -68,6 +69,10 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
   ops.units.dispatchBehaviour = &ActionOfStoredKind;
   ops.units.chooseKindComputer = &ChooseKindComputer;
+  ops.clearMountCells = &ClearMountCells;
+  ops.markMountCells = &MarkMountCells;
+  ops.stepMountRecords = [](BattleSimBlock* block) { StepMountRecords(block); };
+  ops.syncMountRecord = &SyncMountRecord;
   ops.stepGatherSlot = &StepGatherSlot;
   ops.rebucketUnit = &RebucketUnit;
   return ops;
@@ -76,11 +81,10 @@ SimulationStepOps MakeSimulationStepOps() {
 }  // namespace
 
 const SimulationStepOps& GetSimulationStepOps() {
-  // Joined when their owners exist: the mounts' cells, step and sync, the
-  // sides' stratagem requests, the army order queue and the battle point
-  // lists, the pre-choice and actor-bound steps of computer-steered units,
-  // the behaviour state's reset, the unit's removal and the actor status
-  // query.
+  // Joined when their owners exist: the sides' stratagem requests, the
+  // army order queue and the battle point lists, the pre-choice and
+  // actor-bound steps of computer-steered units, the behaviour state's
+  // reset, the unit's removal and the actor status query.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

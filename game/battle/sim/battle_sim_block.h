@@ -284,6 +284,8 @@ struct BattleSimBlock {
   ArmyAiContext armyContext;
   GroupAiContext groupContext;
   BehaviourContext behaviour;
+  // The mount record being stepped; the mount state handlers work on it.
+  MountRecord* mountContext;
   SidePlanRecord sidePlans[kSimSidePlans];
   SimUnitTableEntry unitTable[kSimUnits];
   UnitCategoryTable categories;

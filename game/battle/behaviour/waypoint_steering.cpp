@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_path_steps.h"
 #include "game/battle/behaviour/grid_point_queries.h"

@@ -137,11 +137,11 @@ TEST_F(HeadingPlaceTest, AvoidedHeadingsTurnOneWayBySide) {
   SetRandomSeed(1234);
   const float angle = AvoidObstacleHeading(unit_, 0.2f);
   EXPECT_FLOAT_EQ(angle, static_cast<float>(draw) * 2.0f * hxgl::kPi / 65536.0f - hxgl::kPi);
-  EXPECT_EQ(NextRandom(), [] {
-    SetRandomSeed(1234);
-    NextRandom();
-    return NextRandom();
-  }());
+  // Exactly one draw was taken.
+  const uint32_t after = NextRandom();
+  SetRandomSeed(1234);
+  NextRandom();
+  EXPECT_EQ(after, NextRandom());
 }
 
 TEST_F(HeadingPlaceTest, RaysReachTheStageTraceUnclamped) {

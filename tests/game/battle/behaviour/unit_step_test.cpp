@@ -81,7 +81,7 @@ TEST_F(UnitStepTest, AComputerUnitChoosesStoresDispatchesWaitsAndPushesItsPad) {
   EXPECT_EQ(block_->behaviour.current, &unit);
   EXPECT_EQ(unit.kind, 9);
   EXPECT_EQ(unit.waitTimer, 36u) << "no target: 36 frames";
-  EXPECT_EQ(Input(7).calls, (std::vector<const char*>{"direction", "word"}));
+  EXPECT_EQ(Input(7).calls, (std::vector<std::string>{"direction", "word"}));
   EXPECT_EQ(Input(7).direction, 1.5f);
   EXPECT_EQ(Input(7).count, 14400u);
   EXPECT_EQ(Input(7).word, 0x0000002010000020ull);

@@ -18,6 +18,38 @@ bool InPathArea(const BattleSimBlock& work, int32_t x, int32_t z, int32_t area, 
 
 int32_t StepSign(int32_t from, int32_t to) { return to > from ? 1 : (to < from ? -1 : 0); }
 
+// The cells of one run axis: `along` the coordinate that moves, `across`
+// the other.
+struct PathAxis {
+  const BattleSimBlock* work;
+  int32_t area;
+  bool strict;
+  bool alongX;
+  bool In(int32_t along, int32_t across) const {
+    return alongX ? InPathArea(*work, along, across, area, strict) : InPathArea(*work, across, along, area, strict);
+  }
+};
+
+int32_t RunOnAxis(const PathAxis& axis, int32_t start, int32_t across, int32_t target) {
+  const int32_t step = StepSign(start, target);
+  int32_t reached = start;
+  while (reached != target && axis.In(reached + step, across)) reached += step;
+  return reached;
+}
+
+// Moves the across coordinate toward `target` while its cell is in the
+// area and a run along the axis from there still reaches `reached`.
+int32_t RunAcrossAxis(const PathAxis& axis, int32_t along, int32_t across, int32_t reached, int32_t target) {
+  const int32_t step = StepSign(across, target);
+  int32_t at = across;
+  while (at != target) {
+    const int32_t next = at + step;
+    if (!axis.In(along, next) || RunOnAxis(axis, along, next, reached) != reached) break;
+    at = next;
+  }
+  return at;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- single steps
@@ -53,41 +85,21 @@ bool IsBlockedTowardTarget(const BattleSimBlock& work, int32_t x, int32_t z, int
 // ------------------------------------------------------------------- runs
 
 int32_t RunAlongX(const BattleSimBlock& work, int32_t x, int32_t z, int32_t targetX, int32_t area, bool strict) {
-  const int32_t step = StepSign(x, targetX);
-  int32_t reached = x;
-  while (reached != targetX && InPathArea(work, reached + step, z, area, strict)) reached += step;
-  return reached;
+  return RunOnAxis(PathAxis{&work, area, strict, true}, x, z, targetX);
 }
 
 int32_t RunAlongZ(const BattleSimBlock& work, int32_t z, int32_t x, int32_t targetZ, int32_t area, bool strict) {
-  const int32_t step = StepSign(z, targetZ);
-  int32_t reached = z;
-  while (reached != targetZ && InPathArea(work, x, reached + step, area, strict)) reached += step;
-  return reached;
+  return RunOnAxis(PathAxis{&work, area, strict, false}, z, x, targetZ);
 }
 
 int32_t RunAlongXThenZ(const BattleSimBlock& work, int32_t x, int32_t z, int32_t reachedX, int32_t targetZ,
                        int32_t area, bool strict) {
-  const int32_t step = StepSign(z, targetZ);
-  int32_t reached = z;
-  while (reached != targetZ) {
-    const int32_t next = reached + step;
-    if (!InPathArea(work, x, next, area, strict) || RunAlongX(work, x, next, reachedX, area, strict) != reachedX) break;
-    reached = next;
-  }
-  return reached;
+  return RunAcrossAxis(PathAxis{&work, area, strict, true}, x, z, reachedX, targetZ);
 }
 
 int32_t RunAlongZThenX(const BattleSimBlock& work, int32_t x, int32_t z, int32_t reachedZ, int32_t targetX,
                        int32_t area, bool strict) {
-  const int32_t step = StepSign(x, targetX);
-  int32_t reached = x;
-  while (reached != targetX) {
-    const int32_t next = reached + step;
-    if (!InPathArea(work, next, z, area, strict) || RunAlongZ(work, z, next, reachedZ, area, strict) != reachedZ) break;
-    reached = next;
-  }
-  return reached;
+  return RunAcrossAxis(PathAxis{&work, area, strict, false}, z, x, reachedZ, targetX);
 }
 
 void PlanStepInArea(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t x, int32_t z, int32_t targetX,

@@ -24,8 +24,8 @@ namespace {
 constexpr uint8_t kPlaceSharedCellShape = 5;
 constexpr int32_t kPlaceNoSlot = -1;
 
-// The link slot of area `from` (128 or more reads area 0) that names area
-// `to`; -1 for none.
+}  // namespace
+
 int32_t LinkSlotToward(int32_t from, int32_t to) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(from < kBattleRouteNodes ? from : 0);
   if (record == nullptr || to < 0 || to >= kBattleRouteNodes) return kPlaceNoSlot;
@@ -35,13 +35,9 @@ int32_t LinkSlotToward(int32_t from, int32_t to) {
   return kPlaceNoSlot;
 }
 
-// The link mask of the cell part that belongs to `area`: the first part's
-// when its area byte is `area`, else the second's.
 uint8_t CellLinkMask(const BattleGridCell& cell, int32_t area) {
   return cell.routeNodes[0] == area ? cell.baseBytes[0] : cell.baseBytes[1];
 }
-
-}  // namespace
 
 bool IsPointCellBlocked(const hxgl::S_VECTOR4& point) {
   const BattleDataBlock* block = GetBattleDataBlock();

@@ -12,6 +12,7 @@
 
 #include "engine/core/math/vector4.h"
 
+struct BattleGridCell;
 struct UnitRuntimeRecord;
 
 // Whether the point stands in a closed cell: never in the first area of
@@ -21,6 +22,12 @@ bool IsPointCellBlocked(const hxgl::S_VECTOR4& point);
 // The area (route node) under the point: its grid cell's part the point
 // lies in; 128 without a battle data block.
 int32_t FindRouteNodeAt(const hxgl::S_VECTOR4& point);
+// The first link slot of area `from` (128 or more reads area 0) that
+// names area `to`; -1 for none.
+int32_t LinkSlotToward(int32_t from, int32_t to);
+// The link mask of the cell part that belongs to `area`: the first part's
+// when its area byte is `area`, else the second's.
+uint8_t CellLinkMask(const BattleGridCell& cell, int32_t area);
 // Both points lie in one 250-unit coarse cell.
 bool IsSameCoarseCell(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
 // Drops the unit's target: an active target that keeps an attacker list

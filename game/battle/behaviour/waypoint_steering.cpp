@@ -7,6 +7,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_path_steps.h"
 #include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/behaviour/unit_step.h"
@@ -208,16 +209,8 @@ bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, Un
   const BattleDataBlock* data = GetBattleDataBlock();
   if (data == nullptr || exit.area == unit.node || !AreAreasLinked(unit.node, exit.area)) return false;
   const BattleGridCell& cell = data->grid[exit.z * kBattleGridSide + exit.x];
-  const BattleRouteNodeRecord* next = GetRouteNodeRecord(exit.area);
-  int32_t back = kRouteNodeLinks;
-  for (int32_t slot = 0; next != nullptr && slot < kRouteNodeLinks; ++slot) {
-    if (next->links[slot][kRouteLinkNodeByte] == unit.node) {
-      back = slot;
-      break;
-    }
-  }
-  const uint8_t mask = cell.routeNodes[0] == exit.area ? cell.baseBytes[0] : cell.baseBytes[1];
-  if (back >= kRouteNodeLinks || ((mask >> back) & 1u) == 0) *crossingClosed = true;
+  const int32_t back = LinkSlotToward(exit.area, unit.node);
+  if (back < 0 || ((CellLinkMask(cell, exit.area) >> back) & 1u) == 0) *crossingClosed = true;
   hxgl::S_VECTOR4 point = GridCellCentre(exit.x, exit.z);
   float offset[4];
   UnitPlaceOffset(unit, offset);

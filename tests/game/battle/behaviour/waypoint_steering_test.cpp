@@ -174,6 +174,16 @@ TEST_F(WaypointSteeringTest, DirectWaysGoAroundBlockedCoarseCells) {
   EXPECT_FALSE(ChooseDirectWaypoint(&context_, &out, goal, 1, true));
   EXPECT_FLOAT_EQ(out.point.x, 13600.0f);
 
+  // The relaxed way keeps to the unit's own area: a goal across in area 2
+  // is no straight way, and the next open cell of area 1 on the line is.
+  EXPECT_FALSE(ChooseDirectWaypoint(&context_, &out, WaypointAt(15600.0f, 11600.0f), 2, false));
+  EXPECT_NE(unit_->flags & kUnitKindDestinationCoarse, 0u);
+  EXPECT_EQ(unit_->destinationCell[0], 47);
+  EXPECT_FLOAT_EQ(out.point.x, 11500.0f);
+  EXPECT_FALSE(ChooseDirectWaypoint(&context_, &out, WaypointAt(12600.0f, 11600.0f), 1, false));
+  EXPECT_FLOAT_EQ(out.point.x, 12600.0f);
+  unit_->flags &= ~kUnitKindDestinationCoarse;
+
   // A wall across the line, open three cells up: the place of unit 5 in
   // coarse cell (50, 49).
   for (int32_t z = 44; z <= 48; ++z) wall[z] = true;

@@ -12,6 +12,7 @@
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -330,6 +331,19 @@ bool IsLinkClosedBetween(int32_t a, int32_t b) {
 bool IsPointInArea(const hxgl::S_VECTOR4& point, int32_t area) {
   if (area <= 0 || area >= kBattleRouteNodes || !IsInBattleWorldBounds(point)) return false;
   return IsCellAreaAt(point, area);
+}
+
+bool IsCellInState5Area(int32_t x, int32_t z) {
+  constexpr uint32_t kStageSurfaces = 0x4000u;
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || !TestGameModeFlags(kStageSurfaces, 0)) return false;
+  if (x < 0 || z < 0 || x >= kBattleGridSide || z >= kBattleGridSide) return false;
+  const int32_t node = data->grid[z * kBattleGridSide + x].routeNodes[1];
+  if (node >= kBattleRouteNodes) return false;
+  int32_t nodeX = 0;
+  int32_t nodeZ = 0;
+  GetRouteNodeCell(node, &nodeX, &nodeZ);
+  return IsRouteNodeState5(data->grid[nodeZ * kBattleGridSide + nodeX].routeNodes[1]);
 }
 
 int32_t FindSurfaceUnder(const hxgl::S_VECTOR4& point) { return GetBattleSimServices().surfaceUnder(point); }

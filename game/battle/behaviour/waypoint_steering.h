@@ -61,6 +61,10 @@ bool IsLinkClosedBetween(int32_t a, int32_t b);
 // Whether the point (inside the battle world) lies in `area` (1..127):
 // one of the two areas of its grid cell (GetCellAreasAt).
 bool IsPointInArea(const hxgl::S_VECTOR4& point, int32_t area);
+// In the stage-surface mode (game-mode flag 0x4000; else false): whether
+// the area of the cell under the reference point of grid cell (x, z)'s
+// main area is closed (state 5).
+bool IsCellInState5Area(int32_t x, int32_t z);
 // The stage surface under a point, kNoStageSurface for none; and whether a
 // surface is of kind 2 (one a unit may not walk off toward another area).
 int32_t FindSurfaceUnder(const hxgl::S_VECTOR4& point);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "tests/support/battle_waypoint_fixture.h"
 
@@ -257,6 +258,44 @@ TEST_F(WaypointSteeringTest, CellAndLineTests) {
   EXPECT_FALSE(IsPointInArea(WaypointAt(11500.0f, 11500.0f), 2));
   EXPECT_FALSE(IsPointInArea(WaypointAt(-5.0f, 11500.0f), 1));
   EXPECT_FALSE(IsPointInArea(WaypointAt(11500.0f, 11500.0f), 0));
+}
+
+TEST_F(WaypointSteeringTest, StageSurfacesOpenClosedAreasAndTheirCrossings) {
+  data_->routeNodes[2].state = 5;
+  simServices_->isStageCellBlocked = [](int32_t, int32_t) { return true; };
+  struct Case {
+    const char* name;
+    int32_t column, row;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"inside area 1", 52, 44, true},
+      {"the crossing into closed area 2", 56, 44, false},
+      {"inside closed area 2", 66, 44, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetModeFlags(0x4000u, 0);
+    EXPECT_EQ(IsCoarseCellBlocked(c.column, c.row), c.blocked);
+    SetModeFlags(0, 0);
+    EXPECT_TRUE(IsCoarseCellBlocked(c.column, c.row));
+  }
+  SetModeFlags(0x4000u, 0);
+  EXPECT_TRUE(IsCellInState5Area(16, 11));
+  EXPECT_FALSE(IsCellInState5Area(12, 11));
+  EXPECT_FALSE(IsCellInState5Area(128, 11));
+  SetModeFlags(0, 0);
+  EXPECT_FALSE(IsCellInState5Area(16, 11));
+
+  EXPECT_TRUE(IsAreaCrossingAtCell(14, 11, 1, 1, false));
+  EXPECT_TRUE(IsAreaCrossingAtCell(14, 11, 1, 2, false));
+  EXPECT_FALSE(IsAreaCrossingAtCell(13, 11, 1, 2, true));
+  EXPECT_FALSE(IsAreaCrossingAtCell(14, 10, 1, 2, true));
+  Crossing(15, 10, 0);
+  EXPECT_TRUE(IsAreaCrossingAtCell(14, 10, 1, 2, true));
+  EXPECT_FALSE(IsAreaCrossingAtCell(14, 10, 1, 2, false));
+  EXPECT_FALSE(IsAreaCrossingAtCell(128, 0, 1, 2, true));
+  EXPECT_FALSE(IsAreaCrossingAtCell(14, 11, 1, 128, true));
 }
 
 }  // namespace

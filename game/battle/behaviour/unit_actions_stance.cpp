@@ -331,7 +331,9 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   record->flags &= ~kUnitFacedFocus;
-  if (GetKindElapsedTicks(record) > static_cast<uint32_t>(record->kindScratch) * 60u) {
+  // The limit is reached on its tick: a scratch byte of 0 ends the kind in
+  // the frame it is entered, unless the group extends it.
+  if (GetKindElapsedTicks(record) >= static_cast<uint32_t>(record->kindScratch) * 60u) {
     const GroupAiRecord* group = record->group;
     if (group == nullptr || (group->flags & kGroupAiCombatLock) == 0) {
       FinishBehaviourKind(record);

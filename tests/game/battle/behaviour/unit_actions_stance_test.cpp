@@ -412,7 +412,7 @@ TEST_F(StanceActionTest, FaceFocusStaggeredTurnsToItsTargetThenToItsGroupsFocus)
 }
 
 TEST_F(StanceActionTest, FaceFocusTimedEndsAtOnceWithScratch0UnlessTheCombatLockExtendsIt) {
-  Elapsed(1);
+  Elapsed(0);  // the frame the kind is entered
   unit_->kindScratch = 0;
   Run(K::FaceFocusTimed);
   EXPECT_TRUE(Done());
@@ -426,6 +426,17 @@ TEST_F(StanceActionTest, FaceFocusTimedEndsAtOnceWithScratch0UnlessTheCombatLock
   EXPECT_TRUE(Phase()) << "facing its own heading: the block stance is taken";
   EXPECT_EQ(Request(), 0x20000u);
   EXPECT_EQ(Parameter(), 0x100u);
+
+  // A scratch byte of 1 faces for 60 ticks: the 60th ends the kind.
+  group_->flags &= ~0x2000u;
+  unit_->flags &= ~kBehaviourPhase;
+  unit_->kindScratch = 1;
+  Elapsed(59);
+  Run(K::FaceFocusTimed);
+  EXPECT_FALSE(Done());
+  Elapsed(60);
+  Run(K::FaceFocusTimed);
+  EXPECT_TRUE(Done());
 }
 
 TEST_F(StanceActionTest, FaceFocusTimedBlockStanceTurnsWithThePhaseAndResetsWithoutEvents5Or39) {

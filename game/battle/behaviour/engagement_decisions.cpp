@@ -8,6 +8,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -106,15 +107,10 @@ int32_t UnitSideWord(int32_t unit) {
   return record != nullptr ? record->side : 2;
 }
 
-// The queries of the target behaviour services; unset, they answer no.
 bool IsInViewCone(const UnitRuntimeRecord* record, float tolerance) {
-  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  return queries.isInPlayerViewCone != nullptr && queries.isInPlayerViewCone(record, tolerance, false);
+  return IsInPlayerViewCone(record, tolerance, false);
 }
-bool CanStrikeTarget(const UnitRuntimeRecord* record) {
-  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  return queries.canEngageTarget != nullptr && queries.canEngageTarget(record);
-}
+bool CanStrikeTarget(const UnitRuntimeRecord* record) { return CanEngageTarget(record, ResolveTargetRecord(record)); }
 
 bool IsBelowNoKind(int32_t kind) { return kind >= 0 && kind < kBehaviourNoKind; }
 
@@ -366,7 +362,7 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
   if (GroundDistance(leader.position, leader.target->position) > 1000.0f) return false;
   if (!ContainsShortKey(&record->target->list, record->unit)) return false;
   const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  bool chosen = queries.isInPlayerViewCone != nullptr && !queries.isInPlayerViewCone(&leader, hxgl::kPi, false);
+  bool chosen = !IsInPlayerViewCone(&leader, hxgl::kPi, false);
   float approach = 0.0f;
   if (!chosen && queries.sharedApproachDistance != nullptr && queries.sharedApproachDistance(&approach)) {
     chosen = DistanceToTarget(record) > approach + 350.0f;
@@ -466,7 +462,7 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
   if (record->target->destinationArea != record->destinationArea) return false;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return false;
-  GatherSlot* slot = FindGroupSlotByKey(record->group->group, 0);
+  GatherSlot* slot = FindGroupSlotByKey(&block->behaviour, record->group->group, 0);
   if (slot != nullptr) {
     if (slot->started != 0 || !JoinGatherSlot(slot, record->unit)) return false;
     if (slot->anchorUnit >= 0 && slot->anchorUnit < kSimNoUnit && slot->anchorUnit != record->target->unit) {
@@ -504,8 +500,7 @@ bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
   if (!UnitActorHolds(record->unit, kEventGuardStance) || !IsActiveTopLevel(record)) return false;
   if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
   if (!HasLiveTarget(record)) return false;
-  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  const float reach = queries.unitWeaponReach != nullptr ? queries.unitWeaponReach(record) : 0.0f;
+  const float reach = static_cast<float>(GetUnitWeaponReach(record));
   const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
   if (!(DistanceToTarget(record) >= close + reach)) return false;
   return std::fabs(record->target->position.y - record->position.y) < 500.0f;
@@ -526,15 +521,6 @@ bool IsNodeNear(int32_t b, int32_t a) {
 }
 
 // ------------------------------------------------------------------ gather slots
-
-GatherSlot* FindGroupSlotByKey(int32_t group, int32_t kind) {
-  BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || group < 0 || group >= kSimNoGroup) return nullptr;
-  for (GatherSlot& slot : block->behaviour.gatherSlots) {
-    if (slot.group == group && slot.kind == kind) return &slot;
-  }
-  return nullptr;
-}
 
 GatherSlot* FindFreeGatherSlot() {
   BattleSimBlock* block = GetBattleSimBlock();

@@ -8,6 +8,8 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/record_sync.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -242,8 +244,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
       threshold = 0;
     } else {
       threshold = kThresholdAlways;
-      const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-      if (queries.setUnitTarget != nullptr) queries.setUnitTarget(record, &block->units[record->rivalUnit]);
+      SetUnitTarget(record, &block->units[record->rivalUnit]);
     }
   }
   bool hit = ReactionRollHits(record, threshold);
@@ -372,8 +373,7 @@ bool IsUnitAwayFromGroup(UnitRuntimeRecord* const* range) {
     const int32_t army = GetUnitArmyIndex(record);
     if ((record->role == 25 || record->role == 26) && (army == kPlayerArmyFirst || army == kPlayerArmySecond)) {
       // The companions keep a wider leash, widened by their weapon's reach.
-      const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-      limit = 1000.0f + (queries.unitWeaponReach != nullptr ? queries.unitWeaponReach(record) : 0.0f);
+      limit = 1000.0f + static_cast<float>(GetUnitWeaponReach(record));
     }
     if (group->node == record->destinationArea && GroundDistance(group->position, record->position) <= limit) {
       return false;

@@ -39,23 +39,12 @@ inline constexpr int32_t kPlayerArmySecond = 141;
 
 // ------------------------------------------- queries of other behaviour layers
 
-// What the decisions ask of the target behaviour services, the target
-// handlers, the per-frame synchronisation and the waypoint steps, which
-// sit beside them in this library. A member left unset answers "no" (a
-// test false, a reach of 0, no approach distance), so a decision that
-// needs it keeps to its plain choice; the battle's behaviour set-up
-// installs the real ones, tests install their own.
+// What the decisions ask of owners that are not built yet: the mounts'
+// waypoint steps (the free passage) and the main-thread simulation's
+// shared approach distance. A member left unset answers "no" (a test
+// false, no approach distance), so a decision that needs it keeps to its
+// plain choice; tests install their own.
 struct BehaviourDecisionQueries {
-  // Whether `unit` lies within `tolerance` of the view of the player its
-  // target is (by the player's camera view with `byView`), else of its
-  // target's heading.
-  bool (*isInPlayerViewCone)(const UnitRuntimeRecord* unit, float tolerance, bool byView) = nullptr;
-  // Whether the unit may strike its target now.
-  bool (*canEngageTarget)(const UnitRuntimeRecord* unit) = nullptr;
-  // The reach of the unit's weapon.
-  float (*unitWeaponReach)(const UnitRuntimeRecord* unit) = nullptr;
-  // Makes `target` the unit's target, keeping the attacker lists.
-  void (*setUnitTarget)(UnitRuntimeRecord* unit, UnitRuntimeRecord* target) = nullptr;
   // Whether the coarse cells between the two points are free within
   // `area`.
   bool (*hasFreePassage)(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t area) = nullptr;

@@ -9,7 +9,11 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/record_sync.h"
+#include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -156,9 +160,18 @@ bool IsUnitNodeNear(int32_t n, int32_t m) {
   return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), n, m);
 }
 
+bool CanUnitEngageNow(const UnitRuntimeRecord& record) { return CanEngageNow(&record); }
+bool IsRecordNearGround(const UnitRuntimeRecord& record) { return IsUnitNearGround(&record); }
+int32_t AffinityClassOfUnit(int32_t unit) { return GetUnitAffinityClass(GetUnitRecord(unit)); }
+
 KindChoiceOps MakeKindChoiceOps() {
   KindChoiceOps ops{};
   ops.isNodeNear = &IsUnitNodeNear;
+  ops.canEngageNow = &CanUnitEngageNow;
+  ops.isUnitNearGround = &IsRecordNearGround;
+  ops.groundHeightUnder = &GroundHeightUnder;
+  ops.getUnitAffinityClass = &AffinityClassOfUnit;
+  ops.getSideRelationValue = &GetSideRelationValue;
   return ops;
 }
 
@@ -166,11 +179,10 @@ KindChoiceOps MakeKindChoiceOps() {
 
 const KindChoiceOps& GetKindChoiceOps() {
   // Joined when their owners exist: the actor's status query, ridden actor
-  // and status value; the near-ground and ground-height tests; the state-5
-  // area test; the engage-now gate; the affinity class and side relation
-  // value; the enemy-base route test, the map slot stand point and the
-  // garrison base's areas; the spawn spot searches; the mounts' readiness
-  // and attack rate; the weapon class state.
+  // and status value; the state-5 area test; the enemy-base route test, the
+  // map slot stand point and the garrison base's areas; the spawn spot
+  // searches; the mounts' readiness and attack rate; the weapon class
+  // state.
   static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;
 }

@@ -7,6 +7,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -72,12 +73,8 @@ bool SideStepsHeld(const UnitRuntimeRecord* unit) {
   return ((unit->flags2 & kUnitGroundCheck) != 0 && IsUnitNearGround(unit)) || (unit->flags2 & kUnitNoSideStep) != 0;
 }
 
-// The guard side step to the right or left of `angle` (half and half);
-// its stance waits for the guard stance of the event and stance actions.
-void GuardSideStep(UnitRuntimeRecord* unit, float angle) {
-  float step = 0.0f;
-  SideStep(unit, angle, 0, 0, 50, 50, &step);
-}
+// The guard side step to the right or left of `angle` (half and half).
+void GuardSideStep(UnitRuntimeRecord* unit, float angle) { SideStep(unit, angle, 0, 0, 50, 50, nullptr); }
 
 // The drawing phase of the aimed shots: the aim angle with a spread in
 // degrees, the draw request kept up.
@@ -272,9 +269,13 @@ void HoldFormationSlot(UnitRuntimeRecord* const* range) {
 void TeamCheckRequest(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeUnit(range);
   if (unit == nullptr) return;
-  // The request 0x8004010 goes to units of affinity class 0..2, which the
-  // idle decision's affinity test gives; until it is wired every unit
-  // finishes with its pad unchanged.
+  if (HasLiveTarget(unit) && IsActiveWithFlag2(unit, kUnitTeamCheck)) {
+    const int32_t affinity = GetUnitAffinityClass(GetUnitRecord(unit->unit));
+    if (affinity >= 0 && affinity <= 2) {
+      ResetBehaviourState(unit, kRequestTeamCheck, kParameterAim);
+      return MarkBehaviourDone(unit, ToKind(K::StrikePause));
+    }
+  }
   MarkBehaviourDone(unit);
 }
 
@@ -336,13 +337,12 @@ void FaceAndReact(UnitRuntimeRecord* const* range) {
   const int32_t kind = CanEngageTarget(unit, target) ? ChooseReaction(unit) : kBehaviourNoKind;
   if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
   constexpr uint32_t kWalkAroundChance = 20;
-  if (IsActorBoundUnit(target) && !((unit->flags & kUnitRuntimeActive) != 0 && (unit->flags2 & kUnitTeamCheck) != 0) &&
+  if (IsActorBoundUnit(target) && !IsActiveWithFlag2(unit, kUnitTeamCheck) &&
       RandomPercent(kWalkAroundChance)) {
     return ResetAndFinish(unit, ToKind(K::WalkAroundTarget));
   }
   if (!TurnUnitToward(unit, angle, kEighthPi)) {
-    // The half side step's stance waits for the guard stance.
-    SideStepHalfAngle(angle);
+    SideStepHalf(unit, angle);
     unit->kindCounter = kRecheckFrames;
   }
 }

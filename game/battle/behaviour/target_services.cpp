@@ -12,6 +12,7 @@
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -39,9 +40,6 @@ constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 float Wrap(float angle) { return WrapAngleOnce(angle); }
 
 bool IsActiveUnit(const UnitRuntimeRecord* unit) { return unit != nullptr && (unit->flags & kUnitRuntimeActive) != 0; }
-bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bit) {
-  return IsActiveUnit(unit) && (unit->flags2 & bit) != 0;
-}
 
 const CharacterRecord* UnitMasterRow(const UnitRuntimeRecord* unit) {
   if (unit == nullptr) return nullptr;
@@ -76,6 +74,10 @@ int32_t PlayerOfUnit(int32_t unit) {
 float AngleToTarget(const UnitRuntimeRecord* unit) { return HorizontalAngleTo(unit->target->position, unit->position); }
 
 }  // namespace
+
+bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bits) {
+  return IsActiveUnit(unit) && (unit->flags2 & bits) != 0;
+}
 
 // ------------------------------------------------- angles and pad setters
 
@@ -341,6 +343,7 @@ bool SideStep(UnitRuntimeRecord* unit, float angle, uint32_t forward, uint32_t b
     HoldPosition(unit);
     return false;
   }
+  GuardStanceFacing(unit, step);
   if (stepAngle != nullptr) *stepAngle = step;
   return true;
 }
@@ -400,9 +403,10 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
   }
 }
 
-float SideStepHalfAngle(float angle) {
+void SideStepHalf(UnitRuntimeRecord* unit, float angle) {
+  if (unit == nullptr) return;
   const uint32_t r = NextRandom() % 100u;
-  return Wrap(r < 50u ? angle + hxgl::kHalfPi : angle - hxgl::kHalfPi);
+  HoldGuardStance(unit, Wrap(r < 50u ? angle + hxgl::kHalfPi : angle - hxgl::kHalfPi));
 }
 
 bool ChooseStrikeOrTurn(UnitRuntimeRecord* unit, float angle, uint32_t strike, uint32_t turn) {

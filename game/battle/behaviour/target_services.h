@@ -57,6 +57,10 @@ inline constexpr uint32_t kModeUnitsBound = 0x2u;
 inline constexpr uint32_t kModeReactionsHeld = 0x400000u;
 inline constexpr uint32_t kModeSharedView = 0x800000u;
 
+// The unit is active (flag bit 0) and has one of `bits` in its second flag
+// word; false for a null record.
+bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bits);
+
 // ------------------------------------------------- angles and pad setters
 
 // The angle of the x/z difference (to - from): atan2(dx, dz); 0 when the
@@ -145,6 +149,7 @@ bool TurnUnitTowardTarget(UnitRuntimeRecord* unit, float tolerance);
 // back (below forward + back), right (angle + pi/2) or left (angle -
 // pi/2); true with the step's angle in `stepAngle`. Past the sum of all
 // four the unit holds its position (HoldPosition) and the result is false.
+// A step is the second stance (GuardStanceFacing) toward the step's angle.
 bool SideStep(UnitRuntimeRecord* unit, float angle, uint32_t forward, uint32_t back, uint32_t right, uint32_t left,
               float* stepAngle);
 // Game-mode flag 2 with the unit active and bound to an actor: the hold
@@ -158,8 +163,9 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle);
 // The turn value: turn limit `angle`, turn step 0, turning set and
 // keep-request cleared; the pad words stay.
 void SetBehaviourTurnValue(UnitRuntimeRecord* unit, float angle);
-// One draw: below 50 the angle + pi/2, else the angle - pi/2 (wrapped).
-float SideStepHalfAngle(float angle);
+// One draw: below 50 the guard stance (HoldGuardStance) toward the angle +
+// pi/2, else toward the angle - pi/2 (wrapped).
+void SideStepHalf(UnitRuntimeRecord* unit, float angle);
 // One draw r; below `strike` the strike request 0x800001/0 (true); below
 // strike + turn the turn start toward `angle` (request 0x1000002, true);
 // else false.

@@ -9,6 +9,7 @@
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -80,15 +81,13 @@ int32_t UnitSide(const UnitRuntimeRecord* record) {
 
 // ------------------------------------------------------------- shared operations
 
-// A unit whose angle lies behind it may first turn away (TurnAwayFromBehind
-// of the target behaviours' services), which joins before the turn in
-// place.
 void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
   if (record == nullptr) return;
   if (!UnitHoldsActionEvent(record, 12) && !UnitHoldsActionEvent(record, 34) && !UnitHoldsActionEvent(record, 5)) {
     ResetPad(record);
     return;
   }
+  if (TurnAwayFromBehind(record, angle)) return;
   record->turnLimit = angle;
   record->turnStep = 0;
   record->padWords[0] = 0;
@@ -134,8 +133,6 @@ void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
   record->flags |= kBehaviourDone;
 }
 
-// The turns ask IsHeadingOff whether one is still needed; the turn itself
-// is TurnUnitToward's, which joins at each such test.
 void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
@@ -165,10 +162,11 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
   }
   if (HorizontalDistance(record->position, army->moveGoal) > kArrivalRange) {
     const float toGoal = AngleFromUnitTo(record, army->moveGoal);
-    if (!IsHeadingOff(record, toGoal, hxgl::kHalfPi)) WalkWhileAble(record, toGoal);
+    // A goal more than pi/2 off is turned to in place before the walk.
+    if (!TurnUnitToward(record, toGoal, hxgl::kHalfPi)) WalkWhileAble(record, toGoal);
     return;
   }
-  if (IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kFineFacingTolerance)) return;
+  if (TurnUnitToward(record, AngleFromUnitTo(record, army->orderGoal), kFineFacingTolerance)) return;
   ResetPad(record);
   if (army->order == kArmyOrderAimAtGoal) {
     record->flags |= kBehaviourPhase;
@@ -272,7 +270,7 @@ void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
     return;
   }
   if ((record->role == 18 || record->role == 19) &&
-      IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kUnitFacingTolerance)) {
+      TurnUnitToward(record, AngleFromUnitTo(record, army->orderGoal), kUnitFacingTolerance)) {
     return;
   }
   if (!UnitHoldsActionEvent(record, 5)) return;
@@ -295,8 +293,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   const bool atPlace = !(HorizontalDistance(record->position, destination) > kArrivalRange) &&
                        NodesNear(record->node, RouteNodeAtPoint(place));
   if (!atPlace) {
-    FinishBehaviourKind(record);
-    record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);
+    FinishBehaviourKind(record, ToKind(BehaviourKind::MoveToFormationSlot));
     return;
   }
   if (!IsKindPhaseSet(record)) {
@@ -309,7 +306,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   if (record->kindCounter != 0) return;
   constexpr float kDegrees = 0.017453292519943295f;
   const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * kDegrees);
-  if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+  if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
   constexpr int32_t kNoShotClass = 30;
   if (GetUnitMasterClass(record) != kNoShotClass) {
     PressDraw(record);
@@ -350,7 +347,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
       record->flags &= ~kBehaviourPhase;
       return;
     }
-    if (IsHeadingOff(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
+    if (TurnUnitToward(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
     if (!UnitHoldsActionEvent(record, 42)) return;
     ResetBehaviourState(record, kReleaseRequest, 0);
     record->flags &= ~kBehaviourPhase;

@@ -4,6 +4,9 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/gather_slots.h"
+#include "game/battle/behaviour/target_actions.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -40,9 +43,6 @@ constexpr uint32_t kRoleChangeRequest = 0x8000010u;
 
 // Unit runtime flag bits only these kinds touch.
 constexpr uint32_t kUnitFacedFocus = 1u << 19;
-// Second flag word: the elite and guard units.
-constexpr uint32_t kUnitElite2 = 1u << 2;
-constexpr uint32_t kUnitGuard2 = 1u << 8;
 // Group AI flags: no target found for a while (the idle hold), the combat
 // lock that extends a timed facing by the lock counter.
 constexpr uint32_t kGroupAiNoTargetFound = 0x1000u;
@@ -80,10 +80,6 @@ void PressKeptRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t para
   record->flags |= kBehaviourKeepRequest;
 }
 
-bool ActiveWith2(const UnitRuntimeRecord* record, uint32_t bits) {
-  return (record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & bits) != 0;
-}
-
 // The engaged group's position is what a group faces while it fights.
 const hxgl::S_VECTOR4* GroupFocusPoint(const UnitRuntimeRecord* record) {
   const GroupAiRecord* group = record->group;
@@ -113,14 +109,10 @@ bool UnitHoldsActionEvent(const UnitRuntimeRecord* record, int32_t event) {
   return record != nullptr && QueryActorActionState(record->unit, event);
 }
 
-bool IsHeadingOff(const UnitRuntimeRecord* record, float angle, float tolerance) {
-  return record != nullptr && AngleDifference(record->heading, angle) > tolerance;
-}
-
-void FinishBehaviourKind(UnitRuntimeRecord* record) {
+void FinishBehaviourKind(UnitRuntimeRecord* record, int32_t pending) {
   if (record == nullptr) return;
   ResetPad(record);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record, pending);
 }
 
 int32_t GetUnitMasterClass(const UnitRuntimeRecord* record) {
@@ -184,9 +176,6 @@ void HoldInputIdle(UnitRuntimeRecord* record) {
 }
 
 // ------------------------------------------------------------- the idle kind
-//
-// The turns below ask IsHeadingOff whether the unit still has to turn; the
-// turn itself is TurnUnitToward's, which joins at each such test.
 
 void ActionIdle(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
@@ -195,11 +184,11 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
     ResetPad(record);
     return;
   }
-  if (ActiveWith2(record, kUnitGuard2) || record->role == 21) return;
+  if (IsActiveWithFlag2(record, kUnitGuard) || record->role == 21) return;
   record->gimmickIndex = -1;
   record->timedEntryIndex = -1;
   if (const UnitRuntimeRecord* player = UnitRecordAt(record->nearestPlayerUnit)) {
-    if (!IsHeadingOff(record, AngleFromUnitTo(record, player->position), kUnitFacingTolerance)) {
+    if (!TurnUnitToward(record, AngleFromUnitTo(record, player->position), kUnitFacingTolerance)) {
       FinishBehaviourKind(record);
     }
   } else if (record->role == 26) {
@@ -210,7 +199,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
       HoldInputIdle(record);
       return;
     }
-    if (IsHeadingOff(record, AngleFromUnitTo(record, *GetActorPosition(unit)), kUnitFacingTolerance)) return;
+    if (TurnUnitToward(record, AngleFromUnitTo(record, *GetActorPosition(unit)), kUnitFacingTolerance)) return;
   }
   constexpr uint32_t kIdleHoldAfter = 180;
   if (GetKindElapsedTicks(record) > kIdleHoldAfter) {
@@ -233,15 +222,14 @@ void ActionHoldAction9(UnitRuntimeRecord* const* range) {
   ResetBehaviourState(record, GetKindElapsedTicks(record) < kQuietTicks ? 0 : kStrikeRequest, 0);
 }
 
-// The evasion step (TakeEvasionStep) and the follow-up choice
-// (ChooseKindAfterEvasion) belong to the target behaviours' services and
-// join here: until then the hold keeps the pad as it is and proposes
-// nothing.
 void ActionHoldAction25(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 25)) return;
-  FinishBehaviourKind(record);
+  if (UnitHoldsActionEvent(record, 25)) {
+    TakeEvasionStep(record);
+    return;
+  }
+  FinishBehaviourKind(record, ChooseKindAfterEvasion(record));
 }
 
 void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
@@ -320,9 +308,9 @@ void ActionFaceFocusStaggered(UnitRuntimeRecord* const* range) {
   }
   bool turning = false;
   if (HasLiveTarget(record)) {
-    turning = IsHeadingOff(record, AngleFromUnitTo(record, record->target->position), kUnitFacingTolerance);
+    turning = TurnUnitTowardTarget(record, kUnitFacingTolerance);
   } else if (const hxgl::S_VECTOR4* focus = GroupFocusPoint(record)) {
-    turning = IsHeadingOff(record, AngleFromUnitTo(record, *focus), kUnitFacingTolerance);
+    turning = TurnUnitToward(record, AngleFromUnitTo(record, *focus), kUnitFacingTolerance);
   }
   if (!turning) FinishBehaviourKind(record);
 }
@@ -346,8 +334,8 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
     angle = AngleFromUnitTo(record, *focus);
   }
   const bool event15 = UnitHoldsActionEvent(record, 15);
-  if (ActiveWith2(record, kUnitElite2) || event15) {
-    if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+  if (IsActiveWithFlag2(record, kUnitElite) || event15) {
+    if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
     const float away = WrapAngleOnce(record->heading + hxgl::kPi);
     if (event15) {
       HoldGuardStance(record, away);
@@ -361,7 +349,7 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
     HoldBlockFacing(record, angle);
     return;
   }
-  if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+  if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
   HoldBlockStance(record);
   record->flags |= kBehaviourPhase;
 }
@@ -422,7 +410,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     }
     // The challenger turns its back to where the challenged unit stands.
     const float angle = AngleToPoint(&challenged->position, &record->position);
-    if (!IsHeadingOff(record, angle, kUnitFacingTolerance)) ResetPad(record);
+    if (!TurnUnitToward(record, angle, kUnitFacingTolerance)) ResetPad(record);
     return;
   }
   if (UnitHoldsActionEvent(record, 5) || UnitHoldsActionEvent(record, 41)) {
@@ -525,8 +513,6 @@ void ActionUseCarriedItem(UnitRuntimeRecord* const* range) {
   ApplyCarriedItem(record, kNothingCarried, 0);
 }
 
-// The removal from the group's kind-0 gather slot (FindGroupSlotByKey,
-// RemoveFromGatherSlot) joins where f is 0.
 void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
@@ -538,6 +524,14 @@ void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
   // An absent actor answers yes, so f is 1 only for a present actor that
   // answers no.
   const uint8_t f = IsActorStatus65OrGone(record->unit) ? 0 : 1;
+  if (f == 0 && record->group != nullptr) {
+    // A unit that stays an ordinary soldier leaves the formation it was
+    // gathered into.
+    BattleSimBlock* block = GetBattleSimBlock();
+    if (block != nullptr) {
+      RemoveFromGatherSlot(FindGroupSlotByKey(&block->behaviour, record->group->group, 0), record->unit);
+    }
+  }
   constexpr uint32_t kRoleChangeBit = 1u << 27;
   if ((record->padWords[0] & kRoleChangeBit) == 0) {
     record->padWords[0] = kRoleChangeRequest;

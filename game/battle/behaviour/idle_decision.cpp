@@ -267,7 +267,7 @@ int32_t PrepareSupportRoll(UnitRuntimeRecord* record, bool role26, BattleSimPlay
   if (army != kPlayerArmyFirst && army != kPlayerArmySecond) return -1;
   const int32_t player = army - kPlayerArmyFirst;
   if (role26 && TestGameModeFlags(kModeSecondPlayerHeld, 0) && army == kPlayerArmySecond) {
-    record->flags |= kBehaviourDone;
+    MarkBehaviourDone(record);
     return -1;
   }
   const BattleSimServices& services = GetBattleSimServices();

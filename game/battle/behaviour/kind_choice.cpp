@@ -106,14 +106,6 @@ bool DistanceToActor(const UnitRuntimeRecord& record, int32_t unit, float* dista
   return true;
 }
 
-// The player (0 or 1) whose unit is `unit`; -1 when neither's is.
-int32_t FindSideIndexById(int32_t unit) {
-  const BattleSimServices& services = GetBattleSimServices();
-  for (int32_t player = 0; player < 2; ++player) {
-    if (services.playerUnit(player) == unit) return player;
-  }
-  return -1;
-}
 
 // A route node 0..127 of the battle; null else.
 const BattleRouteNodeRecord* AreaRecord(int32_t area) {
@@ -413,7 +405,7 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* target = record->target;
   if (target == nullptr || !IsActive(*target) || !IsActorBound(*target)) return false;
   if (!Accepts(record->unit, 10) || Accepts(record->unit, 9) || Accepts(record->unit, 2)) return false;
-  const int32_t player = FindSideIndexById(target->unit);
+  const int32_t player = FindPlayerOfUnit(target->unit);
   if (player < 0) return false;
   if (TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) && player == 1) return false;
   if (GetBattleSimServices().playerLinkedUnit(player) != record->unit) return false;
@@ -499,7 +491,7 @@ bool WantsKind35(BehaviourContext* context) {
   const BattleSideRecord* playerSide = GetSideRecord(SideOf(playerUnit));
   if (playerSide == nullptr || unitSide < 0 || unitSide >= kSimNoSide) return false;
   if ((playerSide->relationMask & (1u << unitSide)) != 0) return false;
-  const int32_t player = FindSideIndexById(playerUnit);
+  const int32_t player = FindPlayerOfUnit(playerUnit);
   if (player < 0 || GetBattleSimServices().playerCounter(player) != 300) return false;
   record->challengedUnit = playerUnit;
   return true;

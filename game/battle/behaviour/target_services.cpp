@@ -12,6 +12,7 @@
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -53,23 +54,9 @@ int32_t UnitSide(int32_t unit) {
   return record != nullptr ? record->side : kBattleNoSide;
 }
 
-const UnitRuntimeRecord* RuntimeRecordOf(int32_t unit) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || unit < 0 || unit >= kSimUnits) return nullptr;
-  return &block->units[unit];
-}
 
 bool ReactionsBlocked() { return TestGameModeFlags(kModeReactionsHeld, 0); }
 
-// The player (0 or 1) whose unit `unit` is; -1 for none.
-int32_t PlayerOfUnit(int32_t unit) {
-  if (unit < 0 || unit >= kSimUnits) return -1;
-  const BattleSimServices& services = GetBattleSimServices();
-  for (int32_t player = 0; player < 2; ++player) {
-    if (services.playerUnit(player) == unit) return player;
-  }
-  return -1;
-}
 
 float AngleToTarget(const UnitRuntimeRecord* unit) { return HorizontalAngleTo(unit->target->position, unit->position); }
 
@@ -649,7 +636,7 @@ bool IsInPlayerViewCone(const UnitRuntimeRecord* unit, float tolerance, bool byV
   const UnitRuntimeRecord* target = unit->target;
   const float a = HorizontalAngleTo(unit->position, target->position);
   float b = target->heading;
-  const int32_t player = PlayerOfUnit(target->unit);
+  const int32_t player = FindPlayerOfUnit(target->unit);
   if (player >= 0 && byView) {
     const BattleSimServices& services = GetBattleSimServices();
     const int32_t view = TestGameModeFlags(kModeSharedView, 0) ? 0 : player;
@@ -666,7 +653,7 @@ bool IsInPlayerViewCone(const UnitRuntimeRecord* unit, float tolerance, bool byV
 void TakeEvasionStep(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
   float a = Wrap(static_cast<float>(NextRandom() % 360u) * hxgl::kDegToRad);
-  const UnitRuntimeRecord* player = RuntimeRecordOf(unit->nearestPlayerUnit);
+  const UnitRuntimeRecord* player = GetUnitRuntimeRecord(unit->nearestPlayerUnit);
   if (player != nullptr) {
     const int32_t side = UnitSide(player->unit);
     if (side != UnitSide(unit->unit)) {

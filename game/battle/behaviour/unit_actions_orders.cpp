@@ -130,7 +130,7 @@ void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
   if (block->escorts.records[escort].progress < kEscortComplete) return;
   ResetBehaviourState(record, kEscortArrivedRequest, kEscortArrivedParameter);
   ResetEscortRecord(&block->escorts, escort);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record);
 }
 
 void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
@@ -173,7 +173,7 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
     record->kindCounter = 60;
     record->kindParameter = 0;
   } else {
-    record->flags |= kBehaviourDone;
+    MarkBehaviourDone(record);
   }
 }
 
@@ -194,8 +194,7 @@ void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
     if (!IsBattlePlayerArmy(army->army)) army->flags |= kArmyAiCalledAway;
   }
   ResetBehaviourState(record, kLeaveRequest, 0);
-  record->pendingKind = ToKind(BehaviourKind::HaltArmy);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record, ToKind(BehaviourKind::HaltArmy));
 }
 
 // The leader is sent with a placement request of the Position module
@@ -403,5 +402,5 @@ void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
   SetActorDirection(manager, record->unit, facing, &place);
   ResetPad(record);
   StartActorAction3(record->unit);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record);
 }

@@ -7,6 +7,7 @@
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/target_actions.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -87,11 +88,6 @@ const hxgl::S_VECTOR4* GroupFocusPoint(const UnitRuntimeRecord* record) {
   return &group->engagedGroup->position;
 }
 
-const UnitRuntimeRecord* UnitRecordAt(int32_t unit) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || unit < 0 || unit >= kSimUnits) return nullptr;
-  return &block->units[unit];
-}
 
 }  // namespace
 
@@ -187,7 +183,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
   if (IsActiveWithFlag2(record, kUnitGuard) || record->role == 21) return;
   record->gimmickIndex = -1;
   record->timedEntryIndex = -1;
-  if (const UnitRuntimeRecord* player = UnitRecordAt(record->nearestPlayerUnit)) {
+  if (const UnitRuntimeRecord* player = GetUnitRuntimeRecord(record->nearestPlayerUnit)) {
     if (!TurnUnitToward(record, AngleFromUnitTo(record, player->position), kUnitFacingTolerance)) {
       FinishBehaviourKind(record);
     }
@@ -382,7 +378,7 @@ void ActionFaceCloseTarget(UnitRuntimeRecord* const* range) {
   constexpr float kCloseRange = 500.0f;
   if (HasLiveTarget(record) && !(HorizontalDistance(record->position, record->target->position) > kCloseRange)) {
     StartBehaviourTurn(record, AngleFromUnitTo(record, record->target->position), kTurnRequest);
-    record->flags |= kBehaviourDone;
+    MarkBehaviourDone(record);
     return;
   }
   FinishBehaviourKind(record);
@@ -403,7 +399,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     return;
   }
   if (elapsed < 60) {
-    const UnitRuntimeRecord* challenged = UnitRecordAt(record->challengedUnit);
+    const UnitRuntimeRecord* challenged = GetUnitRuntimeRecord(record->challengedUnit);
     if (challenged == nullptr) {
       FinishBehaviourKind(record);
       return;
@@ -429,31 +425,29 @@ void ActionStrikePause(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   ResetPad(record);
-  if (UnitHoldsActionEvent(record, 5)) record->flags |= kBehaviourDone;
+  if (UnitHoldsActionEvent(record, 5)) MarkBehaviourDone(record);
 }
 
 void ActionWaitArmyHalted(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  constexpr int32_t kOrderHalt = 17;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  if (army == nullptr || army->order != kOrderHalt) record->flags |= kBehaviourDone;
+  if (army == nullptr || army->order != kArmyOrderHalt) MarkBehaviourDone(record);
   ResetPad(record);
 }
 
 void ActionHoldOrderPosition(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  constexpr int32_t kOrderTakePosition = 20;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  if (army == nullptr || army->order != kOrderTakePosition) FinishBehaviourKind(record);
+  if (army == nullptr || army->order != kArmyOrderTakePosition) FinishBehaviourKind(record);
 }
 
 void ActionHoldRequest(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   ResetBehaviourState(record, kGuardRequest, 0);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record);
 }
 
 void ActionHoldAction2(UnitRuntimeRecord* const* range) {
@@ -543,7 +537,7 @@ void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
   record->officerCategory = f;
   record->pendingKind = ToKind(BehaviourKind::StrikePause);
   // The request just pressed is the kind's last word: done without a reset.
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record);
 }
 
 void ActionPromoteCategory14(UnitRuntimeRecord* const* range) {

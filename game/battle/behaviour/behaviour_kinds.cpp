@@ -214,18 +214,6 @@ int32_t TransitionTargetRecheckDoneEngage(UnitRuntimeRecord* const* range) {
 
 // ---------------------------------------------- transitions of single kinds
 
-float HorizontalDistanceToTarget(const UnitRuntimeRecord* record) {
-  const float dx = record->target->position.x - record->position.x;
-  const float dz = record->target->position.z - record->position.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-float UnitEngageRange(const UnitRuntimeRecord* record) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr) return static_cast<float>(kMinimumEngageRange);
-  return static_cast<float>(GetEngageRange(block->categories, record->officerCategory));
-}
-
 // Kind 6 stays while the army retreats and the unit still has a next area.
 int32_t TransitionRetreatWithArmy(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
@@ -298,7 +286,7 @@ int32_t TransitionAimedShotClass15(UnitRuntimeRecord* const* range) {
 int32_t TransitionFaceTargetReact(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!HasLiveTarget(record)) return ToKind(BehaviourKind::Idle);
-  if (HorizontalDistanceToTarget(record) > UnitEngageRange(record)) return ToKind(BehaviourKind::EngageTarget);
+  if (DistanceToTarget(*record) > GetUnitEngageRange(record)) return ToKind(BehaviourKind::EngageTarget);
   return TransitionDonePendingOr<BehaviourKind::EngageTarget>(range);
 }
 

@@ -82,10 +82,6 @@ uint32_t ArmyFlags(const UnitRuntimeRecord* record) {
   return army != nullptr ? army->flags : 0;
 }
 
-float DistanceToTarget(const UnitRuntimeRecord* record) {
-  return GroundDistance(record->position, record->target->position);
-}
-
 uint16_t CategoryWord(const UnitRuntimeRecord* record, UNIT_CATEGORY_WORD_ID word) {
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr || record->officerCategory >= kUnitCategories) return 0;
@@ -137,7 +133,7 @@ int32_t DecideEngageKind(UnitRuntimeRecord* const* range) {
                       (record->target->flags2 & kUnitSecondAlwaysEngaged) != 0;
   if (!CanEngageNow(record) && !forced) return engage;
 
-  const float d = DistanceToTarget(record);
+  const float d = DistanceToTarget(*record);
   const float r = GetUnitEngageRange(record);
   int32_t kind = kBehaviourNoKind;
   switch (record->role) {
@@ -200,7 +196,7 @@ int32_t DecideCloseEngageKind(UnitRuntimeRecord* const* range) {
   int32_t kind = ReconsiderUnitKind(range);
   if (IsBelowNoKind(kind)) return kind;
   if (WantsPlayerPursuit(range)) return ToKind(K::PursuePlayerAndGrab);
-  const float d = DistanceToTarget(record);
+  const float d = DistanceToTarget(*record);
   if (d > GetUnitSpreadRadius(record) + 200.0f) return ToKind(K::EngageTarget);
   if (d >= 850.0f && d > 1500.0f) {
     if (kind = ChooseFarReaction(range); IsBelowNoKind(kind)) return kind;
@@ -218,7 +214,7 @@ int32_t DecideFaceReactKind(UnitRuntimeRecord* const* range) {
   if (JoinOrOpenFormationAttack(range)) return ToKind(K::FormationSlotApproach);
   if (CanPursueBeyondReach(range)) return ToKind(K::PursueTimed);
   if (kind = ChooseCloseReaction(range); IsBelowNoKind(kind)) return kind;
-  if (DistanceToTarget(record) > GetUnitEngageRange(record)) return ToKind(K::EngageTarget);
+  if (DistanceToTarget(*record) > GetUnitEngageRange(record)) return ToKind(K::EngageTarget);
   if ((record->flags & kBehaviourDone) != 0) return PendingOrEngage(record);
   return ToKind(K::FaceAndReact);
 }
@@ -257,11 +253,11 @@ int32_t ChooseCloseReaction(UnitRuntimeRecord* const* range) {
     }
     if (!HasLiveTarget(record)) return kBehaviourNoKind;
     const UnitRuntimeRecord* t = record->target;
-    const float a = SignedAngleDifference(GroundAngleTo(t->position, record->position), record->heading);
+    const float a = SignedAngleDifference(HorizontalAngleTo(t->position, record->position), record->heading);
     if (a > hxgl::kPi / 4.0f && a < hxgl::kPi) {
       return RandomPercent(50) ? ToKind(K::KeepClassRadius) : kBehaviourNoKind;
     }
-    const float d = DistanceToTarget(record);
+    const float d = DistanceToTarget(*record);
     if (!IsActive(t) || !IsUnitActorBound(t) || !(d < 500.0f)) return kBehaviourNoKind;
     if (IsActiveTopLevel(record)) {
       return (ArmyFlags(record) & kArmyAiNoStanding) != 0 ? kBehaviourNoKind : ToKind(K::HoldAction15);
@@ -304,7 +300,7 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range) {
   if (!IsActiveElite(record) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kSimNoUnit) {
     const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
     if (UnitSideWord(rival.unit) == UnitSideWord(record->unit) &&
-        GroundDistance(rival.position, record->position) <= 500.0f) {
+        HorizontalDistance(rival.position, record->position) <= 500.0f) {
       chance = 90;
     }
   }
@@ -324,7 +320,7 @@ bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   const BattleGroupRecord* group = GetGroupRecord(record->group->group);
   const BattleSimBlock* block = GetBattleSimBlock();
   if (group == nullptr || block == nullptr || group->unitCount <= 1) return false;
-  const float d = DistanceToTarget(record);
+  const float d = DistanceToTarget(*record);
   if (!(d >= 1000.0f)) return false;
   // The group's members are the units whose group AI record is this one.
   int32_t members = 0;
@@ -334,8 +330,8 @@ bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   int32_t chosen = kSimNoUnit;
   for (const UnitRuntimeRecord& u : block->units) {
     if (&u == record || u.group != record->group || u.target != record->target) continue;
-    if (GroundDistance(u.position, record->target->position) > d) continue;
-    const float near = GroundDistance(u.position, record->position);
+    if (HorizontalDistance(u.position, record->target->position) > d) continue;
+    const float near = HorizontalDistance(u.position, record->position);
     if (near < best) {
       best = near;
       chosen = u.unit;
@@ -359,13 +355,13 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord& leader = block->units[group->unit];
   if ((leader.flags & kUnitMarked) == 0 || leader.kind == ToKind(K::ProtectAlly)) return false;
   if (!HasLiveTarget(&leader) || leader.target->unit != record->target->unit) return false;
-  if (GroundDistance(leader.position, leader.target->position) > 1000.0f) return false;
+  if (HorizontalDistance(leader.position, leader.target->position) > 1000.0f) return false;
   if (!ContainsShortKey(&record->target->list, record->unit)) return false;
   const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
   bool chosen = !IsInPlayerViewCone(&leader, hxgl::kPi, false);
   float approach = 0.0f;
   if (!chosen && queries.sharedApproachDistance != nullptr && queries.sharedApproachDistance(&approach)) {
-    chosen = DistanceToTarget(record) > approach + 350.0f;
+    chosen = DistanceToTarget(*record) > approach + 350.0f;
   }
   if (chosen) record->escortedUnit = leader.unit;
   return chosen;
@@ -378,7 +374,7 @@ bool CanAimAtHighTarget(UnitRuntimeRecord* const* range) {
   if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
   const UnitRuntimeRecord* t = record->target;
   if (UnitActorHolds(t->unit, kEventDown) || !UnitActorHolds(t->unit, kEventAims)) return false;
-  if (!(DistanceToTarget(record) < 1000.0f)) return false;
+  if (!(DistanceToTarget(*record) < 1000.0f)) return false;
   if (!(t->position.y - record->position.y >= 100.0f)) return false;
   // Values above 5 keep the highest chance.
   static constexpr uint32_t kChance[] = {0, 0, 5, 5, 10, 20};
@@ -395,7 +391,7 @@ bool WantsPlayerPursuit(UnitRuntimeRecord* const* range) {
     if (UnitActorHolds(t->unit, event)) return false;
   }
   if (!CanStrikeTarget(record) || UnitActorHolds(record->unit, kEventPursuing)) return false;
-  if (!(DistanceToTarget(record) >= 1000.0f)) return false;
+  if (!(DistanceToTarget(*record) >= 1000.0f)) return false;
   return !RandomPercent(50);
 }
 
@@ -403,7 +399,7 @@ bool IsRole2FarFromGroup(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (record->role != 2 && record->role != 9) return false;
   if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || record->group == nullptr) return false;
-  return GroundDistance(record->group->position, record->position) >= 1500.0f;
+  return HorizontalDistance(record->group->position, record->position) >= 1500.0f;
 }
 
 bool FindAllyPartner(UnitRuntimeRecord* const* range) {
@@ -413,7 +409,7 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
   if (!RandomPercent(10)) return false;
   const int32_t side = UnitSideWord(record->unit);
   if (side == 0 || record->group == nullptr) return false;
-  if (!(GroundDistance(record->group->position, record->position) < 1500.0f)) return false;
+  if (!(HorizontalDistance(record->group->position, record->position) < 1500.0f)) return false;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return false;
   const int32_t start = static_cast<int32_t>(RandomInt(kSimNoUnit));
@@ -424,7 +420,7 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
     if (!IsActive(&u) || (u.flags & kUnitMarked) == 0) continue;
     if (UnitSideWord(u.unit) != side || !CanEngageNow(&u)) continue;
     if (!IsNodeNear(u.destinationArea, record->destinationArea)) continue;
-    if (GroundDistance(u.position, record->position) > 1000.0f) continue;
+    if (HorizontalDistance(u.position, record->position) > 1000.0f) continue;
     record->escortedUnit = index;
     return true;
   }
@@ -445,13 +441,13 @@ bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range) {
   const BattleSimServices& services = GetBattleSimServices();
   BattleSimPlayerSupport fields;
   if (!services.playerSupport(player, &fields) || fields.flagByte != 0) return false;
-  if (GroundDistance(rival.position, record->position) > 1000.0f) return false;
+  if (HorizontalDistance(rival.position, record->position) > 1000.0f) return false;
   const int32_t view = player == 0 || IsGameModeBit23Set() ? 0 : 1;
   hxgl::S_VECTOR4 camera{};
   if (!services.viewPosition(view, &camera)) return false;
   camera.w = 1.0f;
-  const float toRival = GroundAngleTo(rival.position, camera);
-  const float toUnit = GroundAngleTo(record->position, rival.position);
+  const float toRival = HorizontalAngleTo(rival.position, camera);
+  const float toUnit = HorizontalAngleTo(record->position, rival.position);
   return AngleDifference(toRival, toUnit) <= hxgl::kHalfPi;
 }
 
@@ -471,7 +467,7 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
     return true;
   }
   const UnitRuntimeRecord* t = record->target;
-  const float d = DistanceToTarget(record);
+  const float d = DistanceToTarget(*record);
   if (d < 800.0f || d > 1200.0f) return false;
   if (!(std::fabs(t->position.y - record->position.y) < 500.0f)) return false;
   const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
@@ -502,7 +498,7 @@ bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
   if (!HasLiveTarget(record)) return false;
   const float reach = static_cast<float>(GetUnitWeaponReach(record));
   const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
-  if (!(DistanceToTarget(record) >= close + reach)) return false;
+  if (!(DistanceToTarget(*record) >= close + reach)) return false;
   return std::fabs(record->target->position.y - record->position.y) < 500.0f;
 }
 
@@ -513,7 +509,7 @@ bool CanEliteHoldTarget(UnitRuntimeRecord* const* range) {
   if ((armyFlags & kArmyAiHoldsPlace) != 0 || !IsActiveElite(record) || (armyFlags & kArmyAiNoStanding) != 0) {
     return false;
   }
-  return HasLiveTarget(record) && DistanceToTarget(record) <= GetUnitEngageRange(record);
+  return HasLiveTarget(record) && DistanceToTarget(*record) <= GetUnitEngageRange(record);
 }
 
 bool IsNodeNear(int32_t b, int32_t a) {
@@ -549,7 +545,7 @@ bool JoinGatherSlot(GatherSlot* slot, int32_t unit) {
   float best = kNoDistance;
   for (int32_t i = 0; i < kSimGatherMembers; ++i) {
     if (slot->members[i] != kSimNoUnit) continue;
-    const float d = GroundDistance(slot->meetingPoint, u.position);
+    const float d = HorizontalDistance(slot->meetingPoint, u.position);
     if (d < best) {
       best = d;
       chosen = i;
@@ -581,7 +577,7 @@ bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind
   slot->meetingPoint.w = 1.0f;
   // The word after the group keeps the angle from the meeting point to
   // the anchor (a float in its 32 bits).
-  slot->spareWord = std::bit_cast<int32_t>(GroundAngleTo(t.position, slot->meetingPoint));
+  slot->spareWord = std::bit_cast<int32_t>(HorizontalAngleTo(t.position, slot->meetingPoint));
   slot->members[0] = unit;
   slot->memberCount = 1;
   return true;

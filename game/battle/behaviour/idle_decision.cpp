@@ -83,19 +83,6 @@ bool IsUnitActorBound(const UnitRuntimeRecord* record) {
   return record != nullptr && (record->flags & kUnitRuntimeActorBound) != 0;
 }
 
-float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-float GroundAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) {
-  const float dx = to.x - from.x;
-  const float dz = to.z - from.z;
-  if (dx == 0.0f && dz == 0.0f) return 0.0f;
-  return std::atan2(dx, dz);
-}
-
 float SignedAngleDifference(float a, float b) {
   float d = std::remainder(a - b, hxgl::kTwoPi);
   if (d < -hxgl::kPi) d += hxgl::kTwoPi;
@@ -165,9 +152,9 @@ int32_t ReconsiderUnitKind(UnitRuntimeRecord* const* range) {
     const bool attacks =
         UnitActorHolds(t->unit, kEventAttack) &&
         (UnitActorHolds(t->unit, kEventAttackCommitted) ||
-         AngleDifference(t->heading, GroundAngleTo(record->position, t->position)) <= hxgl::kHalfPi);
+         AngleDifference(t->heading, HorizontalAngleTo(record->position, t->position)) <= hxgl::kHalfPi);
     if (attacks) {
-      const float d = GroundDistance(record->position, t->position);
+      const float d = HorizontalDistance(record->position, t->position);
       const BattleSimBlock* block = GetBattleSimBlock();
       int32_t threshold =
           block != nullptr ? GetReactionThreshold(record->aiLevel, record->officerCategory, block->categories) : 0;
@@ -232,7 +219,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
     return kBehaviourNoKind;
   }
   if (!UnitActorHolds(q->unit, kEventAttackCommitted) &&
-      AngleDifference(q->heading, GroundAngleTo(record->position, q->position)) > hxgl::kHalfPi) {
+      AngleDifference(q->heading, HorizontalAngleTo(record->position, q->position)) > hxgl::kHalfPi) {
     return kBehaviourNoKind;
   }
 
@@ -252,7 +239,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
     if (!hit) return kBehaviourNoKind;
     hit = ReactionRollHits(record, threshold);
   }
-  if (hit && GroundDistance(record->position, q->position) <= 1000.0f) return ToKind(BehaviourKind::DodgeRival);
+  if (hit && HorizontalDistance(record->position, q->position) <= 1000.0f) return ToKind(BehaviourKind::DodgeRival);
   return kBehaviourNoKind;
 }
 
@@ -375,12 +362,12 @@ bool IsUnitAwayFromGroup(UnitRuntimeRecord* const* range) {
       // The companions keep a wider leash, widened by their weapon's reach.
       limit = 1000.0f + static_cast<float>(GetUnitWeaponReach(record));
     }
-    if (group->node == record->destinationArea && GroundDistance(group->position, record->position) <= limit) {
+    if (group->node == record->destinationArea && HorizontalDistance(group->position, record->position) <= limit) {
       return false;
     }
   }
   if (AreAreasLinked(record->destinationArea, group->goalNode) &&
-      GroundDistance(group->goalPoint, record->position) <= 1000.0f) {
+      HorizontalDistance(group->goalPoint, record->position) <= 1000.0f) {
     return false;
   }
   return true;

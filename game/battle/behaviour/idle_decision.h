@@ -125,10 +125,6 @@ bool IsUnitAwayFromGroup(UnitRuntimeRecord* const* range);
 // without an actor.
 bool UnitActorHolds(int32_t unit, int32_t event);
 bool IsUnitActorBound(const UnitRuntimeRecord* record);
-// Distance and angle on the ground plane: the angle of the direction from
-// `from` to `to` (heading a points along (sin a, cos a)); 0 for one point.
-float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
-float GroundAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from);
 // a - b wrapped into [-pi, pi] (its size is the distances'
 // AngleDifference).
 float SignedAngleDifference(float a, float b);

@@ -95,14 +95,12 @@ uint8_t UnitFlagsOf(int32_t unit) {
   return battleUnit != nullptr ? battleUnit->flags : uint8_t{0};
 }
 
-float Distance2d(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 bool IsPlayerUnitIndex(int32_t unit) { return unit >= 0 && unit < kSimUnits; }
 // The x/z distance from the record to unit `unit`'s actor; none when the
 // unit has no actor.
 bool DistanceToActor(const UnitRuntimeRecord& record, int32_t unit, float* distance) {
   if (!IsPlayerUnitIndex(unit) || ActorAt(unit) == nullptr) return false;
-  *distance = Distance2d(*GetActorPosition(unit), record.position);
+  *distance = HorizontalDistance(*GetActorPosition(unit), record.position);
   return true;
 }
 
@@ -189,7 +187,7 @@ int32_t FindStageObjectSlotNear(const SpawnSpot* spots, int32_t area, const hxgl
     // object (0..63) counts as live.
     if (spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
     if (area < kChoiceAnyArea && spot.area != area) continue;
-    if (Distance2d(spot.position, point) <= radius) return spot.stageObject;
+    if (HorizontalDistance(spot.position, point) <= radius) return spot.stageObject;
   }
   return -1;
 }
@@ -347,7 +345,7 @@ bool WantsKind14(BehaviourContext* context, const KindChoiceOps& ops) {
   hxgl::S_VECTOR4 p = record->group->position;
   p.y = kChoiceProbeHeight;
   if (GetCollisionHeightAtPoint(p) < ops.groundHeightUnder(p) + 500.0f) return false;
-  if (Distance2d(p, record->position) <= 1000.0f && ops.isUnitNearGround(*record)) return false;
+  if (HorizontalDistance(p, record->position) <= 1000.0f && ops.isUnitNearGround(*record)) return false;
   return SetGimmickFrom(record, FindStageObjectSlotNear(SpawnSpots(), kChoiceAnyArea, p, 1000.0f));
 }
 
@@ -359,7 +357,7 @@ bool WantsKind57(BehaviourContext* context, const KindChoiceOps& ops) {
   if (ops.isNodeNear == nullptr || !ops.isNodeNear(record->node, target->node)) return false;
   const ArmyAiRecord* army = ArmyAiOf(*record);
   if ((army->flags & (1u << 24)) != 0) return false;
-  return Distance2d(army->position, record->position) > 5000.0f;
+  return HorizontalDistance(army->position, record->position) > 5000.0f;
 }
 
 bool WantsKind79A(BehaviourContext* context, const KindChoiceOps& ops) {
@@ -463,7 +461,7 @@ bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
     if (ops.getMapSlotStandPoint == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
     hxgl::S_VECTOR4 stand = kSimOrigin;
     ops.getMapSlotStandPoint(army->countWord, &stand);
-    if (Distance2d(stand, record->position) < 2500.0f) return false;
+    if (HorizontalDistance(stand, record->position) < 2500.0f) return false;
     return ops.routeEntersEnemyBase(record->destinationArea, army->targetNode, side);
   }
   if (IsActiveTarget(*record) && IsActorBound(*record->target)) return false;
@@ -561,7 +559,7 @@ bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record == nullptr || GetUnitClassByte(*record) != 1) return false;
   if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
   if (!IsActiveTarget(*record) || !Accepts(record->unit, 51)) return false;
-  const float d = Distance2d(record->target->position, record->position);
+  const float d = HorizontalDistance(record->target->position, record->position);
   const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
   return status ? d <= 1000.0f : d >= 1500.0f;
 }

@@ -66,8 +66,6 @@ bool IsBoundUnderFreeActors(const UnitRuntimeRecord& record) {
   return TestGameModeFlags(kChoiceModeActorsFree, 0) && IsActive(record) && IsActorBound(record);
 }
 
-bool Accepts(int32_t unit, int32_t event) { return QueryActorActionState(unit, event); }
-
 int32_t Selector() { return GetGameModeValue12(); }
 int32_t SelectorIndex() { return std::clamp(Selector(), 0, kChoiceSelectors - 1); }
 
@@ -125,8 +123,8 @@ int32_t GridCellIndex(float value) {
 // a unit whose actor accepts event 15 must be active, re-evaluating and
 // accept event 15 again; any other unit passes.
 bool PassesMountCondition(const UnitRuntimeRecord& record) {
-  if ((record.flags2 & kChoiceRider) == 0 && !Accepts(record.unit, 15)) return true;
-  return IsActive(record) && (record.flags & kUnitRuntimeReevaluate) != 0 && Accepts(record.unit, 15);
+  if ((record.flags2 & kChoiceRider) == 0 && !UnitActorHolds(record.unit, 15)) return true;
+  return IsActive(record) && (record.flags & kUnitRuntimeReevaluate) != 0 && UnitActorHolds(record.unit, 15);
 }
 
 bool SetGimmickFrom(UnitRuntimeRecord* record, int32_t stageObject) {
@@ -221,7 +219,7 @@ bool WantsKind3(BehaviourContext* context) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
   if (static_cast<int32_t>(p) >= KindThreeChance(record->aiLevel)) return false;
-  return IsActiveWith2(*record, kChoiceLevelTop) && Accepts(record->unit, 25);
+  return IsActiveWith2(*record, kChoiceLevelTop) && UnitActorHolds(record->unit, 25);
 }
 
 bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
@@ -229,7 +227,7 @@ bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record == nullptr) return false;
   const bool wasOwned = (record->flags & kChoiceMountOwned) != 0;
   record->flags &= ~kChoiceMountOwned;
-  if (!Accepts(record->unit, 15) || !IsActiveWith2(*record, kChoiceReevaluating) ||
+  if (!UnitActorHolds(record->unit, 15) || !IsActiveWith2(*record, kChoiceReevaluating) ||
       (ArmyAiFlags(*record) & (1u << 26)) != 0) {
     return false;
   }
@@ -261,7 +259,7 @@ bool WantsKind52(BehaviourContext* context) {
   const int32_t playerUnit = GetBattleSimServices().playerUnit(army - kChoiceFirstPlayerArmy);
   if (!IsPlayerUnitIndex(playerUnit)) return false;
   for (const int32_t event : {20, 0, 7, 2, 8}) {
-    if (Accepts(playerUnit, event)) return false;
+    if (UnitActorHolds(playerUnit, event)) return false;
   }
   float distance = 0.0f;
   return DistanceToActor(*record, playerUnit, &distance) && distance >= 5000.0f;
@@ -284,7 +282,7 @@ bool WantsKind34(BehaviourContext* context) {
   if ((record->flags & kChoiceLeaveArea) != 0) return true;
   if (!IsRouteNodeUsable(record->destinationArea)) return true;
   if (!IsTurnHeld(*record) || (record->flags & kChoiceStuck) == 0) return false;
-  if (Accepts(record->unit, 21)) {
+  if (UnitActorHolds(record->unit, 21)) {
     record->flags &= ~kChoiceStuck;
     return false;
   }
@@ -294,7 +292,7 @@ bool WantsKind34(BehaviourContext* context) {
 bool WantsKind26(BehaviourContext* context) {
   const uint32_t p = NextRandom() % 100u;
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || p < 95u || !Accepts(record->unit, 15)) return false;
+  if (record == nullptr || p < 95u || !UnitActorHolds(record->unit, 15)) return false;
   float distance = 0.0f;
   return IsPlayerUnitIndex(FindNearestPlayerUnit(*record, &distance)) && distance <= 300.0f;
 }
@@ -314,7 +312,7 @@ bool WantsKind20(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record == nullptr || p < 80u) return false;
   const BattleRouteNodeRecord* area = AreaRecord(record->destinationArea);
   if (area == nullptr || (area->state != 3 && area->state != 4)) return false;
-  if (!Accepts(record->unit, 0) || !PassesMountCondition(*record)) return false;
+  if (!UnitActorHolds(record->unit, 0) || !PassesMountCondition(*record)) return false;
   int32_t found = -1;
   if ((record->flags & kChoiceRankedSpawnSpot) != 0) {
     if (ops.findNearestSpawnSpot != nullptr) found = ops.findNearestSpawnSpot(*record);
@@ -340,7 +338,7 @@ bool WantsKind14(BehaviourContext* context, const KindChoiceOps& ops) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || record->group == nullptr) return false;
   if ((record->flags2 & kChoiceGimmickSeeker) == 0 || (record->flags2 & kChoiceRider) != 0) return false;
-  if (Accepts(record->unit, 15) || (record->group->flags & 0x2u) != 0) return false;
+  if (UnitActorHolds(record->unit, 15) || (record->group->flags & 0x2u) != 0) return false;
   if (ops.groundHeightUnder == nullptr || ops.isUnitNearGround == nullptr) return false;
   hxgl::S_VECTOR4 p = record->group->position;
   p.y = kChoiceProbeHeight;
@@ -365,12 +363,12 @@ bool WantsKind79A(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record == nullptr) return false;
   if (!TestGameModeFlags(kChoiceModeActorsFree, 0) && Selector() == 0) return false;
   if (!IsOfficerUnitRow(record) || !IsActiveTarget(*record)) return false;
-  if (!Accepts(record->unit, 10) || !Accepts(record->unit, 22) || Accepts(record->unit, 23)) return false;
+  if (!UnitActorHolds(record->unit, 10) || !UnitActorHolds(record->unit, 22) || UnitActorHolds(record->unit, 23)) return false;
   if (ops.isAttackReady == nullptr || ops.attackRate == nullptr || !ops.isAttackReady(*record)) return false;
   const BattleSimServices& services = GetBattleSimServices();
   for (int32_t player = 0; player < 2; ++player) {
     const int32_t unit = services.playerUnit(player);
-    if (IsPlayerUnitIndex(unit) && Accepts(unit, 20)) return false;
+    if (IsPlayerUnitIndex(unit) && UnitActorHolds(unit, 20)) return false;
   }
   const int32_t rate = ops.attackRate(record->aiLevel, record->officerCategory);
   const int32_t roll = static_cast<int32_t>(RandomInt(record->reactionInterval));
@@ -386,7 +384,7 @@ bool WantsKind79B(BehaviourContext* context, const KindChoiceOps& ops) {
   const int32_t bonus = capped ? 4 : 0;
   if (Selector() <= 2 && bonus != 4) return false;
   if (!IsOfficerUnitRow(record) || SideOf(record->unit) == 0 || !IsActiveTarget(*record)) return false;
-  if (!Accepts(record->unit, 23) || !Accepts(record->unit, 10)) return false;
+  if (!UnitActorHolds(record->unit, 23) || !UnitActorHolds(record->unit, 10)) return false;
   if (ops.isAttackReady == nullptr || ops.attackRate == nullptr || ops.isWeaponClassUsable == nullptr) return false;
   if (!ops.isAttackReady(*record)) return false;
   const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
@@ -402,7 +400,7 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
   if (SideOf(record->unit) == 0) return false;
   const UnitRuntimeRecord* target = record->target;
   if (target == nullptr || !IsActive(*target) || !IsActorBound(*target)) return false;
-  if (!Accepts(record->unit, 10) || Accepts(record->unit, 9) || Accepts(record->unit, 2)) return false;
+  if (!UnitActorHolds(record->unit, 10) || UnitActorHolds(record->unit, 9) || UnitActorHolds(record->unit, 2)) return false;
   const int32_t player = FindPlayerOfUnit(target->unit);
   if (player < 0) return false;
   if (TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) && player == 1) return false;
@@ -551,14 +549,14 @@ bool WantsKind30(BehaviourContext* context) {
   const int32_t playerUnit = record->nearestPlayerUnit;
   float distance = 0.0f;
   if (!DistanceToActor(*record, playerUnit, &distance) || distance > 500.0f) return false;
-  return !Accepts(playerUnit, 21);
+  return !UnitActorHolds(playerUnit, 21);
 }
 
 bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || GetUnitClassByte(*record) != 1) return false;
   if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
-  if (!IsActiveTarget(*record) || !Accepts(record->unit, 51)) return false;
+  if (!IsActiveTarget(*record) || !UnitActorHolds(record->unit, 51)) return false;
   const float d = HorizontalDistance(record->target->position, record->position);
   const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
   return status ? d <= 1000.0f : d >= 1500.0f;

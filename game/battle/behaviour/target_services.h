@@ -114,8 +114,9 @@ float GetUnitHoldRange(const UnitRuntimeRecord* unit);
 // The unit stands less than 500 above the terrain under it (the terrain
 // height counts only inside the battle world and when above 0).
 bool IsUnitNearGround(const UnitRuntimeRecord* unit);
-// The weapon type of the unit's master row (its byte 54); -1 for no row,
-// a row above 2359 or a type above 49.
+// The weapon type of the unit's master row (its byte 54, which the
+// gestures and army orders read as the officer class); -1 for no row, a
+// row above 2359 or a type above 49.
 int32_t GetUnitWeaponType(const UnitRuntimeRecord* unit);
 
 // ------------------------------------------------------- engage and reach

@@ -83,7 +83,7 @@ int32_t UnitSide(const UnitRuntimeRecord* record) {
 
 void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
   if (record == nullptr) return;
-  if (!UnitHoldsActionEvent(record, 12) && !UnitHoldsActionEvent(record, 34) && !UnitHoldsActionEvent(record, 5)) {
+  if (!UnitAccepts(record, 12) && !UnitAccepts(record, 34) && !UnitAccepts(record, 5)) {
     ResetPad(record);
     return;
   }
@@ -145,7 +145,7 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
     if (record->kindCounter != 0) {
       ResetPad(record);
     } else if (record->kindParameter != 0) {
-      if (UnitHoldsActionEvent(record, 5)) {
+      if (UnitAccepts(record, 5)) {
         record->flags &= ~kBehaviourPhase;
         record->kindCounter = 60;
         ResetPad(record);
@@ -180,7 +180,7 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
 void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 12)) {
+  if (UnitAccepts(record, 12)) {
     ResetPad(record);
     return;
   }
@@ -250,13 +250,13 @@ void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
 void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 12) || record->kindCounter != 0) {
+  if (UnitAccepts(record, 12) || record->kindCounter != 0) {
     ResetPad(record);
     return;
   }
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (IsKindPhaseSet(record)) {
-    if (UnitHoldsActionEvent(record, 42)) {
+    if (UnitAccepts(record, 42)) {
       ResetBehaviourState(record, kReleaseRequest, 0);
       record->flags &= ~kBehaviourPhase;
     } else {
@@ -272,7 +272,7 @@ void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
       TurnUnitToward(record, AngleFromUnitTo(record, army->orderGoal), kUnitFacingTolerance)) {
     return;
   }
-  if (!UnitHoldsActionEvent(record, 5)) return;
+  if (!UnitAccepts(record, 5)) return;
   record->kindCounter = 30 + RandomInt(30);
   record->flags |= kBehaviourPhase;
   if (record->role != 16 && record->role != 18) {
@@ -296,7 +296,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
     return;
   }
   if (!IsKindPhaseSet(record)) {
-    if (!UnitHoldsActionEvent(record, 5)) return;
+    if (!UnitAccepts(record, 5)) return;
     record->kindParameter = static_cast<int32_t>(RandomInt(61)) - 30;
     record->kindCounter = 10 + RandomInt(50);
     record->flags |= kBehaviourPhase;
@@ -307,9 +307,9 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * kDegrees);
   if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
   constexpr int32_t kNoShotClass = 30;
-  if (GetUnitMasterClass(record) != kNoShotClass) {
+  if (GetUnitWeaponType(record) != kNoShotClass) {
     PressDraw(record);
-    const float reach = UnitHoldsActionEvent(record, 40) ? 400.0f : 400.0f + static_cast<float>(RandomInt(601));
+    const float reach = UnitAccepts(record, 40) ? 400.0f : 400.0f + static_cast<float>(RandomInt(601));
     hxgl::S_VECTOR4 shot{record->position.x + std::sin(angle) * reach, 0.0f,
                          record->position.z + std::cos(angle) * reach, 1.0f};
     shot.y = GetBattleGroundHeight(shot);
@@ -347,7 +347,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
       return;
     }
     if (TurnUnitToward(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
-    if (!UnitHoldsActionEvent(record, 42)) return;
+    if (!UnitAccepts(record, 42)) return;
     ResetBehaviourState(record, kReleaseRequest, 0);
     record->flags &= ~kBehaviourPhase;
     if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
@@ -389,7 +389,7 @@ void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
   }
   const float facing = player == 0 || player == 1 ? GetBoundActorDirection(player) : 0.0f;
   ActorManager* manager = GetActorManager();
-  if (UnitHoldsActionEvent(record, 15) && UnitHoldsActionEvent(record, 16)) {
+  if (UnitAccepts(record, 15) && UnitAccepts(record, 16)) {
     const int32_t ridden = GetActorType6Partner(record->unit);
     constexpr int32_t kFirstMountActor = 150;
     constexpr int32_t kLastMountActor = 299;

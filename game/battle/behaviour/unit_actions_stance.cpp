@@ -101,23 +101,10 @@ float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& po
   return AngleToPoint(&record->position, &point);
 }
 
-bool UnitHoldsActionEvent(const UnitRuntimeRecord* record, int32_t event) {
-  return record != nullptr && QueryActorActionState(record->unit, event);
-}
-
 void FinishBehaviourKind(UnitRuntimeRecord* record, int32_t pending) {
   if (record == nullptr) return;
   ResetPad(record);
   MarkBehaviourDone(record, pending);
-}
-
-int32_t GetUnitMasterClass(const UnitRuntimeRecord* record) {
-  if (record == nullptr) return -1;
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  if (unit == nullptr || unit->masterRow < 0) return -1;
-  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), unit->masterRow);
-  if (row == nullptr || row->byte32 < 0 || row->byte32 >= 50) return -1;
-  return row->byte32;
 }
 
 // ----------------------------------------------------------------- pad stances
@@ -210,7 +197,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
 void ActionHoldAction9(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (!UnitHoldsActionEvent(record, 9)) {
+  if (!UnitAccepts(record, 9)) {
     FinishBehaviourKind(record);
     return;
   }
@@ -221,7 +208,7 @@ void ActionHoldAction9(UnitRuntimeRecord* const* range) {
 void ActionHoldAction25(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 25)) {
+  if (UnitAccepts(record, 25)) {
     TakeEvasionStep(record);
     return;
   }
@@ -231,7 +218,7 @@ void ActionHoldAction25(UnitRuntimeRecord* const* range) {
 void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (!UnitHoldsActionEvent(record, 7)) {
+  if (!UnitAccepts(record, 7)) {
     FinishBehaviourKind(record);
     return;
   }
@@ -245,7 +232,7 @@ void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
 void ActionHoldAction37(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 37)) {
+  if (UnitAccepts(record, 37)) {
     ResetBehaviourState(record, kAttackRequest, 0);
   } else {
     FinishBehaviourKind(record);
@@ -261,10 +248,10 @@ void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
     return;
   }
   if (IsKindPhaseSet(record)) {
-    if (!UnitHoldsActionEvent(record, 38)) FinishBehaviourKind(record);
+    if (!UnitAccepts(record, 38)) FinishBehaviourKind(record);
     return;
   }
-  if (elapsed >= 60 && (UnitHoldsActionEvent(record, 5) || UnitHoldsActionEvent(record, 41))) {
+  if (elapsed >= 60 && (UnitAccepts(record, 5) || UnitAccepts(record, 41))) {
     ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
     record->flags |= kBehaviourPhase;
     return;
@@ -275,7 +262,7 @@ void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
 void ActionHoldAction15(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 15)) {
+  if (UnitAccepts(record, 15)) {
     ResetBehaviourState(record, kStrikeRequest, 0);
     return;
   }
@@ -329,7 +316,7 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
   } else if (const hxgl::S_VECTOR4* focus = GroupFocusPoint(record)) {
     angle = AngleFromUnitTo(record, *focus);
   }
-  const bool event15 = UnitHoldsActionEvent(record, 15);
+  const bool event15 = UnitAccepts(record, 15);
   if (IsActiveWithFlag2(record, kUnitElite) || event15) {
     if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
     const float away = WrapAngleOnce(record->heading + hxgl::kPi);
@@ -340,7 +327,7 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
     }
     return;
   }
-  if (!UnitHoldsActionEvent(record, 5) && !UnitHoldsActionEvent(record, 39)) ResetPad(record);
+  if (!UnitAccepts(record, 5) && !UnitAccepts(record, 39)) ResetPad(record);
   if (IsKindPhaseSet(record)) {
     HoldBlockFacing(record, angle);
     return;
@@ -355,7 +342,7 @@ void ActionTurnAwayFromPlayer(UnitRuntimeRecord* const* range) {
   if (record == nullptr) return;
   constexpr uint32_t kTurnTicks = 30;
   const int32_t player = FindNearestPlayerUnit(*record);
-  if (GetKindElapsedTicks(record) > kTurnTicks || !UnitHoldsActionEvent(record, 15) || player >= kSimUnits) {
+  if (GetKindElapsedTicks(record) > kTurnTicks || !UnitAccepts(record, 15) || player >= kSimUnits) {
     FinishBehaviourKind(record);
     return;
   }
@@ -395,7 +382,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     return;
   }
   if (IsKindPhaseSet(record)) {
-    if (!UnitHoldsActionEvent(record, 38)) FinishBehaviourKind(record);
+    if (!UnitAccepts(record, 38)) FinishBehaviourKind(record);
     return;
   }
   if (elapsed < 60) {
@@ -409,7 +396,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     if (!TurnUnitToward(record, angle, kUnitFacingTolerance)) ResetPad(record);
     return;
   }
-  if (UnitHoldsActionEvent(record, 5) || UnitHoldsActionEvent(record, 41)) {
+  if (UnitAccepts(record, 5) || UnitAccepts(record, 41)) {
     ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
     record->flags |= kBehaviourPhase;
     return;
@@ -425,7 +412,7 @@ void ActionStrikePause(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   ResetPad(record);
-  if (UnitHoldsActionEvent(record, 5)) MarkBehaviourDone(record);
+  if (UnitAccepts(record, 5)) MarkBehaviourDone(record);
 }
 
 void ActionWaitArmyHalted(UnitRuntimeRecord* const* range) {
@@ -458,7 +445,7 @@ void ActionHoldAction2(UnitRuntimeRecord* const* range) {
     FinishBehaviourKind(record);
     return;
   }
-  if (UnitHoldsActionEvent(record, 2)) {
+  if (UnitAccepts(record, 2)) {
     FinishBehaviourKind(record);
     record->pendingKind = ToKind(BehaviourKind::StrikePause);
     return;
@@ -511,7 +498,7 @@ void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr uint32_t kChangeTicks = 180;
-  if (GetUnitMasterClass(record) != 1 || GetKindElapsedTicks(record) > kChangeTicks) {
+  if (GetUnitWeaponType(record) != 1 || GetKindElapsedTicks(record) > kChangeTicks) {
     FinishBehaviourKind(record);
     return;
   }
@@ -545,6 +532,6 @@ void ActionPromoteCategory14(UnitRuntimeRecord* const* range) {
   if (record == nullptr) return;
   constexpr int32_t kPromotedClass = 14;
   constexpr uint8_t kPromotedCategory = 15;
-  if (GetUnitMasterClass(record) == kPromotedClass) record->officerCategory = kPromotedCategory;
+  if (GetUnitWeaponType(record) == kPromotedClass) record->officerCategory = kPromotedCategory;
   FinishBehaviourKind(record);
 }

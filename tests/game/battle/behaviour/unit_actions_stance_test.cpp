@@ -170,8 +170,8 @@ TEST_F(StanceActionTest, NullRecordsAreIgnored) {
   HoldInputIdle(nullptr);
   StartBehaviourTurn(nullptr, 0.0f, 1);
   FinishBehaviourKind(nullptr);
-  EXPECT_FALSE(UnitHoldsActionEvent(nullptr, 5));
-  EXPECT_EQ(GetUnitMasterClass(nullptr), -1);
+  EXPECT_FALSE(UnitAccepts(nullptr, 5));
+  EXPECT_EQ(GetUnitWeaponType(nullptr), -1);
   UnitRuntimeRecord* none = nullptr;
   ActionIdle(&none);
   ActionChangeRoleByActor(&none);

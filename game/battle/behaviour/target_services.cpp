@@ -75,10 +75,6 @@ float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) 
   return std::atan2(dx, dz);
 }
 
-void SetPadRequest(UnitRuntimeRecord* unit, uint32_t request, uint32_t parameter) {
-  ResetBehaviourState(unit, request, parameter);
-}
-
 void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, uint32_t parameter) {
   if (unit == nullptr) return;
   unit->turnLimit = angle;
@@ -288,7 +284,7 @@ bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
   if (unit == nullptr) return false;
   const bool guard = IsActiveWithFlag2(unit, kUnitGuard);
   if (AngleDifference(unit->heading, angle) <= tolerance) {
-    if (guard) ResetBehaviourState(unit, 0, 0);
+    if (guard) ResetBehaviourState(unit);
     return false;
   }
   if (IsActiveWithFlag2(unit, kUnitNoTurning)) return false;
@@ -299,7 +295,7 @@ bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
     return true;
   }
   SetActorInputParam(unit->unit, angle);
-  ResetBehaviourState(unit, 0, 0);
+  ResetBehaviourState(unit);
   return true;
 }
 
@@ -415,7 +411,7 @@ void GuardTowardAngle(UnitRuntimeRecord* unit, float angle) {
   constexpr int32_t kGuardEventA = 12;
   constexpr int32_t kGuardEventB = 34;
   if (!UnitAccepts(unit, kGuardEventA) && !UnitAccepts(unit, kGuardEventB) && !UnitAccepts(unit, kActorEventStance)) {
-    ResetBehaviourState(unit, 0, 0);
+    ResetBehaviourState(unit);
     return;
   }
   if (TurnAwayFromBehind(unit, angle)) return;
@@ -605,17 +601,9 @@ bool ShouldUseSpecialAttack(const UnitRuntimeRecord* unit) {
   return g > 14;
 }
 
-bool PassesOfficerCheck(const UnitRuntimeRecord* unit) {
-  const CharacterRecord* row = UnitMasterRow(unit);
-  if (row == nullptr) return false;
-  constexpr int32_t kMostLowOfficer = 99;
-  if (row->officer <= kMostLowOfficer) return true;
-  return (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x80u) != 0;
-}
-
 int32_t ChooseGuardCounter(UnitRuntimeRecord* unit) {
   if (!HasLiveTarget(unit) || ReactionsBlocked()) return kBehaviourNoKind;
-  if (!PassesOfficerCheck(unit) || !ShouldUseSpecialAttack(unit)) return kBehaviourNoKind;
+  if (!IsOfficerUnitRow(unit) || !ShouldUseSpecialAttack(unit)) return kBehaviourNoKind;
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return kBehaviourNoKind;
   constexpr int32_t kCounterRateByte = 2;

@@ -68,9 +68,6 @@ bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bits);
 float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from);
 // |a - b| wrapped into [0, pi] is the distances' AngleDifference.
 
-// The pad words set with the turn limit none (2 pi), turn step 0, the
-// turning and keep-request bits cleared.
-void SetPadRequest(UnitRuntimeRecord* unit, uint32_t request, uint32_t parameter);
 // The turning form: turn limit `angle`, turn step 0, the turning and
 // keep-request bits set, the pad words as given.
 void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, uint32_t parameter = 0);
@@ -202,9 +199,6 @@ int32_t ChooseRangedReaction(UnitRuntimeRecord* unit);
 // Whether the unit should use its special attack now (gauge, strength
 // and difficulty rules; see the source).
 bool ShouldUseSpecialAttack(const UnitRuntimeRecord* unit);
-// The officer check: the unit's master row names an officer id of at most
-// 99, or the row's flag bit 7 of its byte 63 is set.
-bool PassesOfficerCheck(const UnitRuntimeRecord* unit);
 // 79 when a guarding unit should counter its target now, else 137.
 int32_t ChooseGuardCounter(UnitRuntimeRecord* unit);
 // Whether the unit stands within `tolerance` of where its target looks

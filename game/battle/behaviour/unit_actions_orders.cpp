@@ -39,7 +39,6 @@ constexpr uint32_t kLeaveRequest = 0x8000010u;
 constexpr uint32_t kEscortArrivedRequest = 0x40000u;
 constexpr uint32_t kEscortArrivedParameter = 0x200u;
 
-void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
 
 hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->points[0]; }
 
@@ -84,7 +83,7 @@ int32_t UnitSide(const UnitRuntimeRecord* record) {
 void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
   if (record == nullptr) return;
   if (!UnitAccepts(record, 12) && !UnitAccepts(record, 34) && !UnitAccepts(record, 5)) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   if (TurnAwayFromBehind(record, angle)) return;
@@ -143,12 +142,12 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
   }
   if (IsKindPhaseSet(record)) {
     if (record->kindCounter != 0) {
-      ResetPad(record);
+      ResetBehaviourState(record);
     } else if (record->kindParameter != 0) {
       if (UnitAccepts(record, 5)) {
         record->flags &= ~kBehaviourPhase;
         record->kindCounter = 60;
-        ResetPad(record);
+        ResetBehaviourState(record);
       }
     } else {
       ResetBehaviourState(record, kTurnRequest, 0);
@@ -157,7 +156,7 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
     return;
   }
   if (record->kindCounter != 0) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   if (HorizontalDistance(record->position, army->moveGoal) > kArrivalRange) {
@@ -167,7 +166,7 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
     return;
   }
   if (TurnUnitToward(record, AngleFromUnitTo(record, army->orderGoal), kFineFacingTolerance)) return;
-  ResetPad(record);
+  ResetBehaviourState(record);
   if (army->order == kArmyOrderAimAtGoal) {
     record->flags |= kBehaviourPhase;
     record->kindCounter = 60;
@@ -181,7 +180,7 @@ void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitAccepts(record, 12)) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   ArmyAiRecord* army = GetUnitArmyAiRecord(record);
@@ -251,7 +250,7 @@ void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (UnitAccepts(record, 12) || record->kindCounter != 0) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
@@ -338,7 +337,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     return;
   }
   if (record->kindCounter != 0) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   if (IsKindPhaseSet(record)) {
@@ -400,7 +399,7 @@ void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
     }
   }
   SetActorDirection(manager, record->unit, facing, &place);
-  ResetPad(record);
+  ResetBehaviourState(record);
   StartActorAction3(record->unit);
   MarkBehaviourDone(record);
 }

@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint32_t kGuardRequest = 0x10000020u;
 constexpr uint32_t kGuardTaken = 0x10000000u;
-constexpr uint32_t kGuardRequestBit = 0x10000000u;  // bit 28
 constexpr uint32_t kBlockRequest = 0x20000u;
 constexpr uint32_t kBlockParameter = 0x100u;
 constexpr uint32_t kSecondStanceRequest = 0x2000u;
@@ -58,8 +57,6 @@ constexpr uint32_t kModeSceneA = 0x180000u;
 constexpr uint32_t kModeSceneB = 0x1000u;
 constexpr uint32_t kModeAiPlayers = 0x2u;
 constexpr uint32_t kModeNoRetirement = 0x4u;
-
-void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
 
 // The pad's turn dropped: turn limit none, turn step 0, turning bit off.
 void DropTurn(UnitRuntimeRecord* record) {
@@ -103,7 +100,7 @@ float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& po
 
 void FinishBehaviourKind(UnitRuntimeRecord* record, int32_t pending) {
   if (record == nullptr) return;
-  ResetPad(record);
+  ResetBehaviourState(record);
   MarkBehaviourDone(record, pending);
 }
 
@@ -115,8 +112,7 @@ void HoldGuardStance(UnitRuntimeRecord* record, float angle) {
     KeepTurning(record, angle);
     return;
   }
-  DropTurn(record);
-  if ((record->padWords[0] & kGuardRequestBit) == 0) PressKeptRequest(record, kGuardRequest, 0);
+  SetHoldRequest(record);
 }
 
 void HoldBlockStance(UnitRuntimeRecord* record) {
@@ -151,7 +147,7 @@ void GuardStanceFacing(UnitRuntimeRecord* record, float angle) {
 void HoldInputIdle(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
   if (record->group == nullptr || (record->group->flags & kGroupAiNoTargetFound) == 0) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   DropTurn(record);
@@ -164,7 +160,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (record->role == 23 || TestGameModeFlags(kModeSceneA, kModeSceneB)) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   if (IsActiveWithFlag2(record, kUnitGuard) || record->role == 21) return;
@@ -188,7 +184,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
   if (GetKindElapsedTicks(record) > kIdleHoldAfter) {
     HoldInputIdle(record);
   } else {
-    ResetPad(record);
+    ResetBehaviourState(record);
   }
 }
 
@@ -256,7 +252,7 @@ void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
     record->flags |= kBehaviourPhase;
     return;
   }
-  ResetPad(record);
+  ResetBehaviourState(record);
 }
 
 void ActionHoldAction15(UnitRuntimeRecord* const* range) {
@@ -286,7 +282,7 @@ void ActionFaceFocusStaggered(UnitRuntimeRecord* const* range) {
   // Units start facing one after another, not all in one frame.
   const uint32_t stagger = static_cast<uint32_t>(record->unit >= 0 ? record->unit % 120 : 0);
   if (GetKindElapsedTicks(record) < stagger) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   bool turning = false;
@@ -327,7 +323,7 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
     }
     return;
   }
-  if (!UnitAccepts(record, 5) && !UnitAccepts(record, 39)) ResetPad(record);
+  if (!UnitAccepts(record, 5) && !UnitAccepts(record, 39)) ResetBehaviourState(record);
   if (IsKindPhaseSet(record)) {
     HoldBlockFacing(record, angle);
     return;
@@ -353,8 +349,7 @@ void ActionTurnAwayFromPlayer(UnitRuntimeRecord* const* range) {
 void ActionDodgeRival(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  DropTurn(record);
-  if ((record->padWords[0] & kGuardRequestBit) == 0) PressKeptRequest(record, kGuardRequest, 0);
+  SetHoldRequest(record);
   constexpr uint32_t kDodgeTicks = 90;
   if (GetKindElapsedTicks(record) > kDodgeTicks) FinishBehaviourKind(record);
 }
@@ -393,7 +388,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     }
     // The challenger turns its back to where the challenged unit stands.
     const float angle = AngleToPoint(&challenged->position, &record->position);
-    if (!TurnUnitToward(record, angle, kUnitFacingTolerance)) ResetPad(record);
+    if (!TurnUnitToward(record, angle, kUnitFacingTolerance)) ResetBehaviourState(record);
     return;
   }
   if (UnitAccepts(record, 5) || UnitAccepts(record, 41)) {
@@ -401,7 +396,7 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     record->flags |= kBehaviourPhase;
     return;
   }
-  ResetPad(record);
+  ResetBehaviourState(record);
 }
 
 // ---------------------------------------------------------- stops and pauses
@@ -411,7 +406,7 @@ void ActionStop(UnitRuntimeRecord* const* range) { FinishBehaviourKind(RangeReco
 void ActionStrikePause(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  ResetPad(record);
+  ResetBehaviourState(record);
   if (UnitAccepts(record, 5)) MarkBehaviourDone(record);
 }
 
@@ -420,7 +415,7 @@ void ActionWaitArmyHalted(UnitRuntimeRecord* const* range) {
   if (record == nullptr) return;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (army == nullptr || army->order != kArmyOrderHalt) MarkBehaviourDone(record);
-  ResetPad(record);
+  ResetBehaviourState(record);
 }
 
 void ActionHoldOrderPosition(UnitRuntimeRecord* const* range) {

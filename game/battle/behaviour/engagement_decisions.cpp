@@ -69,13 +69,6 @@ constexpr float kPlayerConeThird = 1.0471975803375244f;
 
 constexpr float kNoDistance = 128000.0f;
 
-bool IsActive(const UnitRuntimeRecord* record) { return (record->flags & kUnitRuntimeActive) != 0; }
-bool IsActiveElite(const UnitRuntimeRecord* record) {
-  return IsActive(record) && (record->flags2 & kUnitSecondElite) != 0;
-}
-bool IsActiveTopLevel(const UnitRuntimeRecord* record) {
-  return IsActive(record) && (record->flags2 & kUnitSecondTopLevel) != 0;
-}
 
 uint32_t ArmyFlags(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
@@ -129,7 +122,7 @@ int32_t DecideEngageKind(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   const int32_t engage = ToKind(K::EngageTarget);
   if (!HasLiveTarget(record)) return ToKind(K::Idle);
-  const bool forced = IsActive(record) && (record->flags2 & kUnitSecondEngagesAny) != 0 &&
+  const bool forced = IsActiveUnit(record) && (record->flags2 & kUnitSecondEngagesAny) != 0 &&
                       (record->target->flags2 & kUnitSecondAlwaysEngaged) != 0;
   if (!CanEngageNow(record) && !forced) return engage;
 
@@ -222,7 +215,7 @@ int32_t DecideFaceReactKind(UnitRuntimeRecord* const* range) {
 // ------------------------------------------------------------------------ gates
 
 bool IsUnitFreeToEngage(const UnitRuntimeRecord* record) {
-  if (record == nullptr || !IsActive(record)) return false;
+  if (record == nullptr || !IsActiveUnit(record)) return false;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (army != nullptr) {
     if (army->order == kArmyOrderHalt) return false;
@@ -248,7 +241,7 @@ int32_t ChooseCloseReaction(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (TestGameModeFlags(kModeNoCloseReactions, 0)) return kBehaviourNoKind;
   if (record->role == 7 || record->role == 12) {
-    if (TestGameModeFlags(kModeNoReactions, 0) && IsActive(record) && IsUnitActorBound(record)) {
+    if (TestGameModeFlags(kModeNoReactions, 0) && IsActiveUnit(record) && IsUnitActorBound(record)) {
       return kBehaviourNoKind;
     }
     if (!HasLiveTarget(record)) return kBehaviourNoKind;
@@ -258,15 +251,15 @@ int32_t ChooseCloseReaction(UnitRuntimeRecord* const* range) {
       return RandomPercent(50) ? ToKind(K::KeepClassRadius) : kBehaviourNoKind;
     }
     const float d = DistanceToTarget(*record);
-    if (!IsActive(t) || !IsUnitActorBound(t) || !(d < 500.0f)) return kBehaviourNoKind;
-    if (IsActiveTopLevel(record)) {
+    if (!IsActiveUnit(t) || !IsUnitActorBound(t) || !(d < 500.0f)) return kBehaviourNoKind;
+    if (IsActiveWithFlag2(record, kUnitTeamCheck)) {
       return (ArmyFlags(record) & kArmyAiNoStanding) != 0 ? kBehaviourNoKind : ToKind(K::HoldAction15);
     }
     const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
     return d > close && RandomPercent(5) ? ToKind(K::KeepClassRadius) : kBehaviourNoKind;
   }
 
-  if (IsActiveElite(record)) return kBehaviourNoKind;
+  if (IsActiveWithFlag2(record, kUnitElite)) return kBehaviourNoKind;
   if ((record->flags2 & kUnitSecondFlies) != 0 && IsUnitNearGround(record)) return kBehaviourNoKind;
   if ((record->flags2 & kUnitSecondNoReactions) != 0) return kBehaviourNoKind;
   if (!RandomPercent(10)) return kBehaviourNoKind;
@@ -297,7 +290,7 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range) {
   if (t != nullptr && IsUnitActorBound(t) && UnitActorHolds(t->unit, kEventStaggered)) return kBehaviourNoKind;
   uint32_t chance = 10;
   const BattleSimBlock* block = GetBattleSimBlock();
-  if (!IsActiveElite(record) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kSimNoUnit) {
+  if (!IsActiveWithFlag2(record, kUnitElite) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kSimNoUnit) {
     const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
     if (UnitSideWord(rival.unit) == UnitSideWord(record->unit) &&
         HorizontalDistance(rival.position, record->position) <= 500.0f) {
@@ -312,7 +305,7 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range) {
 
 bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
-  if (!IsActiveTopLevel(record)) return false;
+  if (!IsActiveWithFlag2(record, kUnitTeamCheck)) return false;
   const int32_t type = UnitGroupType(record);
   if (type != 6 && type != 8) return false;
   record->escortedUnit = kSimNoUnit;
@@ -346,7 +339,7 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   const int32_t type = UnitGroupType(record);
   if (type != 6 && type != 8) return false;
-  if (IsActive(record) && (record->flags2 & kUnitRuntimeHoldsGroupTarget) != 0) return false;
+  if (IsActiveUnit(record) && (record->flags2 & kUnitRuntimeHoldsGroupTarget) != 0) return false;
   if (record->officerCategory != 14) return false;
   if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
   const BattleGroupRecord* group = GetGroupRecord(record->group->group);
@@ -417,7 +410,7 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
     const int32_t index = (start + step) % kSimNoUnit;
     if (index == record->unit) continue;
     const UnitRuntimeRecord& u = block->units[index];
-    if (!IsActive(&u) || (u.flags & kUnitMarked) == 0) continue;
+    if (!IsActiveUnit(&u) || (u.flags & kUnitMarked) == 0) continue;
     if (UnitSideWord(u.unit) != side || !CanEngageNow(&u)) continue;
     if (!IsNodeNear(u.destinationArea, record->destinationArea)) continue;
     if (HorizontalDistance(u.position, record->position) > 1000.0f) continue;
@@ -493,7 +486,7 @@ bool CanFormationAttack(UnitRuntimeRecord* const* range) {
 
 bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
-  if (!UnitActorHolds(record->unit, kEventGuardStance) || !IsActiveTopLevel(record)) return false;
+  if (!UnitActorHolds(record->unit, kEventGuardStance) || !IsActiveWithFlag2(record, kUnitTeamCheck)) return false;
   if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
   if (!HasLiveTarget(record)) return false;
   const float reach = static_cast<float>(GetUnitWeaponReach(record));
@@ -506,7 +499,7 @@ bool CanEliteHoldTarget(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!UnitActorHolds(record->unit, kEventGuardStance)) return false;
   const uint32_t armyFlags = ArmyFlags(record);
-  if ((armyFlags & kArmyAiHoldsPlace) != 0 || !IsActiveElite(record) || (armyFlags & kArmyAiNoStanding) != 0) {
+  if ((armyFlags & kArmyAiHoldsPlace) != 0 || !IsActiveWithFlag2(record, kUnitElite) || (armyFlags & kArmyAiNoStanding) != 0) {
     return false;
   }
   return HasLiveTarget(record) && DistanceToTarget(*record) <= GetUnitEngageRange(record);
@@ -568,7 +561,7 @@ bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind
   if (unit < 0 || unit >= kSimNoUnit || target < 0 || target >= kSimNoUnit) return false;
   const UnitRuntimeRecord& u = block->units[unit];
   const UnitRuntimeRecord& t = block->units[target];
-  if (!IsActive(&t)) return false;
+  if (!IsActiveUnit(&t)) return false;
   slot->kind = kind;
   slot->group = u.group != nullptr ? u.group->group : kSimNoGroup;
   slot->anchorUnit = target;

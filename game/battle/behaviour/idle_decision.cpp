@@ -125,7 +125,7 @@ bool IsShooterRow(const UnitRuntimeRecord* record) {
 int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   const int32_t idle = ToKind(BehaviourKind::Idle);
-  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitSecondStayIdle) != 0) return idle;
+  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitNoTurning) != 0) return idle;
   if (record->role == 3) return idle;
   if (record->controller != 1) return ToKind(BehaviourKind::StandBy);
   const int32_t reconsidered = ReconsiderUnitKind(range);
@@ -142,7 +142,7 @@ int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {
 int32_t ReconsiderUnitKind(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (TestGameModeFlags(kModeNoReactions, 0)) return kBehaviourNoKind;
-  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitSecondGuard) != 0) return kBehaviourNoKind;
+  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitGuard) != 0) return kBehaviourNoKind;
 
   if (HasLiveTarget(record)) {
     const UnitRuntimeRecord* t = record->target;

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/sim/battle_distances.h"
 
 struct UnitRuntimeRecord;
@@ -28,11 +29,6 @@ struct BattleUnitRecord;
 // Flag bit of UnitRuntimeRecord::flags: a companion unit may start its
 // support once the player's cooldown has run out.
 inline constexpr uint32_t kUnitSupportReady = 1u << 31;
-// Second flag word bits the decisions read.
-inline constexpr uint32_t kUnitSecondTopLevel = 1u << 3;
-inline constexpr uint32_t kUnitSecondElite = 1u << 2;
-inline constexpr uint32_t kUnitSecondGuard = 1u << 8;
-inline constexpr uint32_t kUnitSecondStayIdle = 1u << 9;
 // The players' armies (player 0, player 1).
 inline constexpr int32_t kPlayerArmyFirst = 140;
 inline constexpr int32_t kPlayerArmySecond = 141;

@@ -52,18 +52,13 @@ constexpr uint32_t kChoiceModeFirstPlayerOnly = 0x800000u;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-bool IsActive(const UnitRuntimeRecord& record) { return (record.flags & kUnitRuntimeActive) != 0; }
-bool IsActiveWith2(const UnitRuntimeRecord& record, uint32_t bit) {
-  return IsActive(record) && (record.flags2 & bit) != 0;
-}
-bool IsActorBound(const UnitRuntimeRecord& record) { return (record.flags & kUnitRuntimeActorBound) != 0; }
 bool IsActiveTarget(const UnitRuntimeRecord& record) {
-  return record.target != nullptr && IsActive(*record.target);
+  return IsActiveUnit(record.target);
 }
 // Game-mode flag 2 lets a unit bound to an actor choose as any other; the
 // tests that a bound unit must not take stop here.
 bool IsBoundUnderFreeActors(const UnitRuntimeRecord& record) {
-  return TestGameModeFlags(kChoiceModeActorsFree, 0) && IsActive(record) && IsActorBound(record);
+  return TestGameModeFlags(kChoiceModeActorsFree, 0) && IsActiveUnit(&record) && IsUnitActorBound(&record);
 }
 
 int32_t Selector() { return GetGameModeValue12(); }
@@ -124,7 +119,7 @@ int32_t GridCellIndex(float value) {
 // accept event 15 again; any other unit passes.
 bool PassesMountCondition(const UnitRuntimeRecord& record) {
   if ((record.flags2 & kChoiceRider) == 0 && !UnitActorHolds(record.unit, 15)) return true;
-  return IsActive(record) && (record.flags & kUnitRuntimeReevaluate) != 0 && UnitActorHolds(record.unit, 15);
+  return IsActiveUnit(&record) && (record.flags & kUnitRuntimeReevaluate) != 0 && UnitActorHolds(record.unit, 15);
 }
 
 bool SetGimmickFrom(UnitRuntimeRecord* record, int32_t stageObject) {
@@ -219,7 +214,7 @@ bool WantsKind3(BehaviourContext* context) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
   if (static_cast<int32_t>(p) >= KindThreeChance(record->aiLevel)) return false;
-  return IsActiveWith2(*record, kChoiceLevelTop) && UnitActorHolds(record->unit, 25);
+  return IsActiveWithFlag2(record, kChoiceLevelTop) && UnitActorHolds(record->unit, 25);
 }
 
 bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
@@ -227,7 +222,7 @@ bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record == nullptr) return false;
   const bool wasOwned = (record->flags & kChoiceMountOwned) != 0;
   record->flags &= ~kChoiceMountOwned;
-  if (!UnitActorHolds(record->unit, 15) || !IsActiveWith2(*record, kChoiceReevaluating) ||
+  if (!UnitActorHolds(record->unit, 15) || !IsActiveWithFlag2(record, kChoiceReevaluating) ||
       (ArmyAiFlags(*record) & (1u << 26)) != 0) {
     return false;
   }
@@ -351,7 +346,7 @@ bool WantsKind57(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || record->role != 4 || ArmyAiState(*record) != 21) return false;
   const UnitRuntimeRecord* target = record->target;
-  if (target == nullptr || !IsActive(*target) || !IsActorBound(*target)) return true;
+  if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return true;
   if (ops.isNodeNear == nullptr || !ops.isNodeNear(record->node, target->node)) return false;
   const ArmyAiRecord* army = ArmyAiOf(*record);
   if ((army->flags & (1u << 24)) != 0) return false;
@@ -396,10 +391,10 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
   static constexpr uint32_t kRelatedChance[kChoiceSelectors] = {0, 0, 10, 10, 20, 30};
   static constexpr uint32_t kUnrelatedChance[kChoiceSelectors] = {0, 0, 30, 30, 50, 70};
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || Selector() <= 1 || !IsActiveWith2(*record, kChoiceLevelTop)) return false;
+  if (record == nullptr || Selector() <= 1 || !IsActiveWithFlag2(record, kChoiceLevelTop)) return false;
   if (SideOf(record->unit) == 0) return false;
   const UnitRuntimeRecord* target = record->target;
-  if (target == nullptr || !IsActive(*target) || !IsActorBound(*target)) return false;
+  if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return false;
   if (!UnitActorHolds(record->unit, 10) || UnitActorHolds(record->unit, 9) || UnitActorHolds(record->unit, 2)) return false;
   const int32_t player = FindPlayerOfUnit(target->unit);
   if (player < 0) return false;
@@ -420,7 +415,7 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
 bool WantsKind66(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || SideOf(record->unit) != 0) return false;
-  if (IsActive(*record) && (record->flags2 & (kChoiceLevelTop | kChoiceHoldsGroupTarget)) != 0) return false;
+  if (IsActiveUnit(record) && (record->flags2 & (kChoiceLevelTop | kChoiceHoldsGroupTarget)) != 0) return false;
   const uint8_t category = record->officerCategory;
   if (category != 0 && category != 1 && category != 14 && category != 15) return false;
   const BattleSimServices& services = GetBattleSimServices();
@@ -443,7 +438,7 @@ bool WantsKind66(BehaviourContext* context) {
 bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
-  if (IsActive(*record) && (record->flags2 & (kChoiceStaysPut | kChoiceNoGroupMove)) != 0) return false;
+  if (IsActiveUnit(record) && (record->flags2 & (kChoiceStaysPut | kChoiceNoGroupMove)) != 0) return false;
   const int32_t side = SideOf(record->unit);
   if ((record->flags2 & kChoiceGarrisonBound) != 0) {
     if (ops.getBaseOfGarrisonArmy == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
@@ -462,7 +457,7 @@ bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
     if (HorizontalDistance(stand, record->position) < 2500.0f) return false;
     return ops.routeEntersEnemyBase(record->destinationArea, army->targetNode, side);
   }
-  if (IsActiveTarget(*record) && IsActorBound(*record->target)) return false;
+  if (IsActiveTarget(*record) && IsUnitActorBound(record->target)) return false;
   const bool offRoute = (record->flags & kChoiceOffGroupRoute) != 0;
   if (record->group != nullptr && record->group->state == 3) return !offRoute;
   return offRoute && !IsActiveTarget(*record);
@@ -501,7 +496,7 @@ bool WantsKind11(BehaviourContext* context) {
     if ((record->group->flags & 0x2000u) == 0 || (ArmyAiFlags(*record) & 0x10u) != 0) return false;
   }
   const int32_t g = std::max<int32_t>(record->group->workByte, 16);
-  const int32_t spread = IsActiveWith2(*record, kChoiceReevaluating) ? record->unit % 3 : record->unit % 17;
+  const int32_t spread = IsActiveWithFlag2(record, kChoiceReevaluating) ? record->unit % 3 : record->unit % 17;
   record->kindScratch = static_cast<uint8_t>(g + spread);
   record->flags &= ~kChoiceFaceFocus;
   return true;
@@ -519,7 +514,7 @@ bool WantsKind85(BehaviourContext* context, const KindChoiceOps& ops) {
 
 bool WantsKind17(BehaviourContext* context, const KindChoiceOps& ops) {
   UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || !IsActiveTarget(*record) || IsActiveWith2(*record, kChoiceClimber)) return false;
+  if (record == nullptr || !IsActiveTarget(*record) || IsActiveWithFlag2(record, kChoiceClimber)) return false;
   if (ops.isUnitNearGround == nullptr || !ops.isUnitNearGround(*record)) return false;
   const UnitRuntimeRecord* target = record->target;
   if (record->position.y + 500.0f > target->position.y) return false;

@@ -40,7 +40,6 @@ constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 
 float Wrap(float angle) { return WrapAngleOnce(angle); }
 
-bool IsActiveUnit(const UnitRuntimeRecord* unit) { return unit != nullptr && (unit->flags & kUnitRuntimeActive) != 0; }
 
 const CharacterRecord* UnitMasterRow(const UnitRuntimeRecord* unit) {
   if (unit == nullptr) return nullptr;
@@ -61,6 +60,8 @@ bool ReactionsBlocked() { return TestGameModeFlags(kModeReactionsHeld, 0); }
 float AngleToTarget(const UnitRuntimeRecord* unit) { return HorizontalAngleTo(unit->target->position, unit->position); }
 
 }  // namespace
+
+bool IsActiveUnit(const UnitRuntimeRecord* unit) { return unit != nullptr && (unit->flags & kUnitRuntimeActive) != 0; }
 
 bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bits) {
   return IsActiveUnit(unit) && (unit->flags2 & bits) != 0;

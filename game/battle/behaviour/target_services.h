@@ -57,8 +57,9 @@ inline constexpr uint32_t kModeUnitsBound = 0x2u;
 inline constexpr uint32_t kModeReactionsHeld = 0x400000u;
 inline constexpr uint32_t kModeSharedView = 0x800000u;
 
-// The unit is active (flag bit 0) and has one of `bits` in its second flag
-// word; false for a null record.
+// The unit is active (flag bit 0), and has one of `bits` in its second
+// flag word; false for a null record.
+bool IsActiveUnit(const UnitRuntimeRecord* unit);
 bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bits);
 
 // ------------------------------------------------- angles and pad setters

@@ -197,7 +197,7 @@ TEST_F(EngagementTest, FaceReactDecision) {
     SetDone(c.done);
     unit_->pendingKind = c.pending;
     if (c.elite) {
-      unit_->flags2 |= kUnitSecondElite;
+      unit_->flags2 |= kUnitElite;
       Grant(kUnit, 15);
     }
     EXPECT_EQ(GetBehaviourTransition(101)(Range()), c.expected) << c.name;
@@ -267,13 +267,13 @@ TEST_F(EngagementTest, CloseReactionsByRoleWithTheirDraws) {
       {"7: target to the side, 50 percent", 7, 400, 0, false, 0, {49}, 102, 1},
       {"7: target to the side, missed", 7, 400, 0, false, 0, {50}, 137, 1},
       {"7: ahead, target not bound", 7, 0, 400, false, 0, {0}, 137, 0},
-      {"7: ahead, top level stands", 7, 0, 400, true, kUnitSecondTopLevel, {0}, 13, 0},
+      {"7: ahead, top level stands", 7, 0, 400, true, kUnitTeamCheck, {0}, 13, 0},
       {"12: ahead past the close range, 5 percent", 12, 0, 400, true, 0, {4}, 102, 1},
       {"12: ahead past the close range, missed", 12, 0, 400, true, 0, {5}, 137, 1},
       {"12: ahead at 500", 12, 0, 500, true, 0, {4}, 137, 0},
       {"1: 10 percent", 1, 0, 400, false, 0, {9}, 94, 1},
       {"4: missed", 4, 0, 400, false, 0, {10}, 137, 1},
-      {"1: elite", 1, 0, 400, false, kUnitSecondElite, {9}, 137, 0},
+      {"1: elite", 1, 0, 400, false, kUnitElite, {9}, 137, 0},
       {"1: no reactions", 1, 0, 400, false, 1u << 14, {9}, 137, 0},
       {"2: hit gives nothing", 2, 0, 400, false, 0, {9}, 137, 1},
   };
@@ -321,7 +321,7 @@ TEST_F(EngagementTest, FarReactionOnlyForRoles1And4AndMoreLikelyBesideAnAlly) {
   unit_->rivalUnit = kRival;
   SetRandomSeed(SeedDrawing({50}));
   EXPECT_EQ(ChooseFarReaction(Range()), ToKind(K::CircleTargetB)) << "90 percent beside an ally";
-  unit_->flags2 |= kUnitSecondElite;
+  unit_->flags2 |= kUnitElite;
   SetRandomSeed(SeedDrawing({50}));
   EXPECT_EQ(ChooseFarReaction(Range()), kBehaviourNoKind) << "an elite keeps 10 percent";
   unit_->flags2 = 0;
@@ -340,7 +340,7 @@ TEST_F(EngagementTest, FarReactionOnlyForRoles1And4AndMoreLikelyBesideAnAlly) {
 // ---------------------------------------------------------------- special tests
 
 TEST_F(EngagementTest, ProtectTheNearestMemberThatFightsTheSameTarget) {
-  unit_->flags2 |= kUnitSecondTopLevel;
+  unit_->flags2 |= kUnitTeamCheck;
   target_->flags |= kUnitRuntimeActorBound;
   data_->groups[7].weaponClass = 6;
   data_->groups[7].unitCount = 3;
@@ -721,7 +721,7 @@ TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
 TEST_F(EngagementTest, PursuitBeyondReachNeedsTheCloseRangePlusTheWeaponReach) {
   InstallQueries();
   Grant(kUnit, 15);
-  unit_->flags2 |= kUnitSecondTopLevel;
+  unit_->flags2 |= kUnitTeamCheck;
   unit_->role = 3;
   SetRanges(600, 0, 300);
   // Event 15 (mounted) gives the weapon reach 100.

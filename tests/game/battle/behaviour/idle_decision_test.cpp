@@ -77,10 +77,10 @@ TEST_F(IdleDecisionTest, IdleDecisionTakesTheFirstRuleThatApplies) {
        }, 0},
       {"second flag bit 9 keeps an active unit idle", [](IdleDecisionTest& t) {
          t.SetLiveTarget(true);
-         t.unit_->flags2 |= kUnitSecondStayIdle;
+         t.unit_->flags2 |= kUnitNoTurning;
        }, 0},
       {"second flag bit 9 of an inactive unit does not", [](IdleDecisionTest& t) {
-         t.unit_->flags2 |= kUnitSecondStayIdle;
+         t.unit_->flags2 |= kUnitNoTurning;
          t.unit_->flags = 0;
          t.unit_->role = 13;
        }, 28},
@@ -198,7 +198,7 @@ TEST_F(IdleDecisionTest, ReCheckIsOffUnderModeFlag2AndForActiveGuards) {
   SetModeFlags(0x2);
   EXPECT_EQ(ReconsiderUnitKind(Range()), kBehaviourNoKind);
   SetModeFlags(0);
-  unit_->flags2 |= kUnitSecondGuard;
+  unit_->flags2 |= kUnitGuard;
   EXPECT_EQ(ReconsiderUnitKind(Range()), kBehaviourNoKind);
 }
 

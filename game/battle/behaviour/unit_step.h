@@ -15,9 +15,9 @@
 // Not built here (the upkeep runs without them): the mount link check,
 // the on-surface flag (the stage's deployment heights), the route flags
 // (route-node distances and the army's area choice), the AI level and
-// reaction interval (the side value word of the side records), the
-// engage-now test of an escorted unit, and the unit's removal from the
-// battle, which the step reaches through UnitStepOps.
+// reaction interval (the side value word of the side records), and the
+// unit's removal from the battle, which the step reaches through
+// UnitStepOps.
 //
 // Threads: the thread that steps the battle frame, inside the simulation
 // phase. The "ThreadUpdateAlgo" worker reads the records between the
@@ -191,7 +191,8 @@ bool PickUnitRival(BehaviourContext* context);
 // flag 0x400).
 bool IsRivalInReach(int32_t candidate, const UnitRuntimeRecord& unit);
 // An escorted unit that is inactive is dropped; for role 2 also one on the
-// other side or farther than 2,000.
+// other side, one that may not engage now (CanEngageNow) or one farther
+// than 2,000.
 void CheckUnitEscort(BehaviourContext* context);
 // Flag 0x8 cleared when the unit stands in its destination cell or neither
 // route node of that cell is the destination area; flag 0x10 likewise for

@@ -150,6 +150,7 @@ int32_t AffinityClassOfUnit(int32_t unit) { return GetUnitAffinityClass(GetUnitR
 KindChoiceOps MakeKindChoiceOps() {
   KindChoiceOps ops{};
   ops.isNodeNear = &IsUnitNodeNear;
+  ops.queryActorStatus = &IsActorStatus65OrGone;
   ops.canEngageNow = &CanUnitEngageNow;
   ops.isUnitNearGround = &IsRecordNearGround;
   ops.groundHeightUnder = &GroundHeightUnder;
@@ -161,8 +162,8 @@ KindChoiceOps MakeKindChoiceOps() {
 }  // namespace
 
 const KindChoiceOps& GetKindChoiceOps() {
-  // Joined when their owners exist: the actor's status query, ridden actor
-  // and status value; the state-5 area test; the enemy-base route test, the
+  // Joined when their owners exist: the actor's ridden actor and status
+  // value; the state-5 area test; the enemy-base route test, the
   // map slot stand point and the garrison base's areas; the spawn spot
   // searches; the mounts' readiness and attack rate; the weapon class
   // state.

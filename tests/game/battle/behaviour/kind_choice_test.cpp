@@ -605,6 +605,9 @@ TEST_F(KindChoiceTest, TheChoiceJoinsTheServicesBuiltBesideIt) {
   ASSERT_NE(ops.canEngageNow, nullptr);
   ASSERT_NE(ops.getUnitAffinityClass, nullptr);
   ASSERT_NE(ops.getSideRelationValue, nullptr);
+  ASSERT_NE(ops.queryActorStatus, nullptr);
+  EXPECT_TRUE(ops.queryActorStatus(148)) << "an absent actor answers yes";
+  EXPECT_EQ(GetSimulationStepOps().units.queryActorStatus, ops.queryActorStatus) << "the unit step asks the same";
   data_->units[kChoiceUnit].colour = 1;
   EXPECT_EQ(ops.getUnitAffinityClass(kChoiceUnit), 1);
   EXPECT_EQ(ops.getUnitAffinityClass(150), -1);

@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/target_actions.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -66,9 +67,7 @@ uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record) {
 
 bool IsOfficerUnitRow(const UnitRuntimeRecord* record) {
   if (record == nullptr) return false;
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  if (unit == nullptr) return false;
-  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), unit->masterRow);
+  const CharacterRecord* row = GetUnitMasterRow(*record);
   if (row == nullptr) return false;
   // The officers with ids up to 99 use the officer kinds; the row's officer
   // flag lets any other row use them too. The choice rules that send a unit

@@ -10,6 +10,7 @@
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -42,7 +43,6 @@ constexpr int32_t kEventAttackCommitted = 20;
 constexpr int32_t kEventAttack = 21;
 constexpr int32_t kEventKeepDistance = 52;
 
-constexpr int32_t kRowTypeShooter = 189;
 constexpr int32_t kLowOfficerLimit = 100;
 constexpr int32_t kSupportCooldownMost = 300;
 // The thresholds that make a roll never or always hit.
@@ -92,9 +92,7 @@ float SignedAngleDifference(float a, float b) {
 
 bool IsLowOfficerUnit(const UnitRuntimeRecord* record) {
   if (record == nullptr) return false;
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  if (unit == nullptr) return false;
-  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), unit->masterRow);
+  const CharacterRecord* row = GetUnitMasterRow(*record);
   return row != nullptr && row->officer < kLowOfficerLimit;
 }
 
@@ -113,12 +111,6 @@ float GetUnitEngageRange(const UnitRuntimeRecord* record) {
 
 namespace {
 
-bool IsShooterRow(const UnitRuntimeRecord* record) {
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  if (unit == nullptr) return false;
-  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), unit->masterRow);
-  return row != nullptr && row->typeCode == kRowTypeShooter;
-}
 
 }  // namespace
 
@@ -134,7 +126,7 @@ int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {
   if (record->targetPoint < kUnitNoTargetPoint) return ToKind(BehaviourKind::EngagePoint);
   if (record->role == 13) return ToKind(BehaviourKind::StopRole13);
   if (IsUnitAwayFromGroup(range)) return ToKind(BehaviourKind::RejoinGroup);
-  if (IsShooterRow(record)) return ToKind(BehaviourKind::ShootAtEnemyGroup);
+  if (IsShooterRowUnit(*record)) return ToKind(BehaviourKind::ShootAtEnemyGroup);
   if (record->role == 26 && NextRandom() % 100 == 0) return ToKind(BehaviourKind::HoldAction2);
   return idle;
 }

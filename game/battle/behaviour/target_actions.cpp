@@ -10,6 +10,7 @@
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_distances.h"
@@ -38,7 +39,6 @@ constexpr float kQuarterPiAction = hxgl::kPi / 4.0f;
 constexpr uint32_t kRecheckFrames = 30;
 constexpr float kFarReaction = 2000.0f;
 constexpr int32_t kHeavyThrowWeapon = 20;
-constexpr int16_t kCarrierRowType = 189;
 constexpr int32_t kFormationSlotKind = 1;
 constexpr int32_t kFormationRole = 1;
 constexpr int32_t kClass15 = 15;
@@ -120,18 +120,11 @@ bool StepStandoffWait(UnitRuntimeRecord* unit, int32_t difficulty, bool shortWai
   return true;
 }
 
-bool IsCarrierRow(const UnitRuntimeRecord* unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit->unit);
-  if (record == nullptr || record->masterRow < 0) return false;
-  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), record->masterRow);
-  return row != nullptr && row->typeCode == kCarrierRowType;
-}
-
 // The grab-carry kinds toward `point` (the target's position or the
 // target point's). The first phase aims the actor and stores the carry
 // point; the second releases once the actor's aim is on it.
 void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
-  const bool carrier = IsCarrierRow(unit);
+  const bool carrier = IsShooterRowUnit(*unit);
   if (HasPhase(unit)) {
     const float toCarry = HorizontalAngleTo(unit->carryPoint, unit->position);
     if (AngleDifference(GetActorAimDirection(unit->unit), toCarry) > kEighthPi) {

@@ -14,6 +14,7 @@
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -31,8 +32,6 @@ constexpr uint32_t kPadStepRequest = 0x2000u;
 constexpr uint32_t kPadStepParameter = 0x10u;
 constexpr uint32_t kPadStrikeRequest = 0x800001u;
 constexpr uint32_t kPadTurnRequest = 0x1000002u;
-constexpr int32_t kMostMasterRow = 2359;
-constexpr int32_t kWeaponTypes = 50;
 constexpr int32_t kGuardModel = 192;
 constexpr int32_t kFirstGarrisonArmyIndex = 142;
 constexpr int32_t kLastGarrisonArmyIndex = 181;
@@ -40,13 +39,6 @@ constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 
 float Wrap(float angle) { return WrapAngleOnce(angle); }
 
-
-const CharacterRecord* UnitMasterRow(const UnitRuntimeRecord* unit) {
-  if (unit == nullptr) return nullptr;
-  const BattleUnitRecord* battleUnit = GetUnitRecord(unit->unit);
-  if (battleUnit == nullptr || battleUnit->masterRow < 0 || battleUnit->masterRow > kMostMasterRow) return nullptr;
-  return GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), battleUnit->masterRow);
-}
 
 int32_t UnitSide(int32_t unit) {
   const BattleUnitRecord* record = GetUnitRecord(unit);
@@ -187,9 +179,9 @@ bool IsUnitNearGround(const UnitRuntimeRecord* unit) {
 }
 
 int32_t GetUnitWeaponType(const UnitRuntimeRecord* unit) {
-  const CharacterRecord* row = UnitMasterRow(unit);
-  if (row == nullptr || row->byte32 < 0 || row->byte32 >= kWeaponTypes) return -1;
-  return row->byte32;
+  if (unit == nullptr) return -1;
+  const int32_t type = GetUnitClassByte(*unit);
+  return type != kUnitNoClassByte ? type : -1;
 }
 
 // ------------------------------------------------------- engage and reach
@@ -429,7 +421,7 @@ void GuardTowardAngle(UnitRuntimeRecord* unit, float angle) {
 bool TurnAwayFromBehind(UnitRuntimeRecord* unit, float angle) {
   if (unit == nullptr) return false;
   const float back = Wrap(unit->heading + hxgl::kPi);
-  const CharacterRecord* row = UnitMasterRow(unit);
+  const CharacterRecord* row = unit != nullptr ? GetUnitMasterRow(*unit) : nullptr;
   if (AngleDifference(angle, back) > kQuarterPi || row == nullptr || row->model != kGuardModel) return false;
   const float side = Wrap(angle - unit->heading) >= 0.0f ? unit->heading + 3.0f * kQuarterPi
                                                           : unit->heading - 3.0f * kQuarterPi;

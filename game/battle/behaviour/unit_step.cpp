@@ -314,6 +314,12 @@ int32_t GetUnitClassByte(const UnitRuntimeRecord& record) {
   return row->byte32;
 }
 
+bool IsShooterRowUnit(const UnitRuntimeRecord& record) {
+  constexpr int16_t kShooterRowType = 189;
+  const CharacterRecord* row = GetUnitMasterRow(record);
+  return row != nullptr && row->typeCode == kShooterRowType;
+}
+
 void UpdateUnitOfficerCategory(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;

@@ -168,6 +168,9 @@ const CharacterRecord* GetUnitMasterRow(const UnitRuntimeRecord& record);
 // The signed class byte of the unit's master row, 255 without a row or
 // outside 0..49 (such a row has no class).
 int32_t GetUnitClassByte(const UnitRuntimeRecord& record);
+// The unit's master row has type code 189: the shooter rows, which shoot
+// at enemy groups from idle and carry what they grab. False without a row.
+bool IsShooterRowUnit(const UnitRuntimeRecord& record);
 
 // The officer category from the signed class byte c of the unit's master
 // row: 0 without a row or for c outside 0..49; 13 (c 4) or 12 when c is

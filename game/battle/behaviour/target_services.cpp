@@ -13,6 +13,7 @@
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/idle_decision.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -169,13 +170,7 @@ float GetUnitCloseRange(const UnitRuntimeRecord* unit) { return CategoryWord(uni
 float GetUnitHoldRange(const UnitRuntimeRecord* unit) { return CategoryWord(unit, UNIT_CATEGORY_HOLD_RANGE); }
 
 bool IsUnitNearGround(const UnitRuntimeRecord* unit) {
-  if (unit == nullptr) return false;
-  float ground = 0.0f;
-  if (IsInBattleWorldBounds(unit->position)) {
-    const float terrain = GetActorServices().terrainHeightAt(&unit->position);
-    if (terrain > 0.0f) ground = terrain;
-  }
-  return unit->position.y < ground + 500.0f;
+  return unit != nullptr && unit->position.y < GroundHeightUnder(unit->position) + 500.0f;
 }
 
 int32_t GetUnitWeaponType(const UnitRuntimeRecord* unit) {

@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/heading_place_services.h"
@@ -23,7 +24,6 @@
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/unit_runtime_record.h"
-#include "game/stage/stage_heights.h"
 
 // Sections: shared operations, army orders, shooting kinds, the warp.
 
@@ -96,7 +96,7 @@ void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
 
 float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
   if (!IsInBattleWorldBounds(point)) return 0.0f;
-  const float height = GetTerrainHeightAt(&point);
+  const float height = GetActorServices().terrainHeightAt(&point);
   return height > 0.0f ? height : 0.0f;
 }
 

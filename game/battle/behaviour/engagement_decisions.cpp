@@ -69,7 +69,6 @@ constexpr float kPlayerConeThird = 1.0471975803375244f;
 
 constexpr float kNoDistance = 128000.0f;
 
-
 uint32_t ArmyFlags(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   return army != nullptr ? army->flags : 0;

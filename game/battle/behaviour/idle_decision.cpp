@@ -111,7 +111,6 @@ float GetUnitEngageRange(const UnitRuntimeRecord* record) {
 
 namespace {
 
-
 }  // namespace
 
 int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {

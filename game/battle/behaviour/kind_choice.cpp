@@ -97,7 +97,6 @@ bool DistanceToActor(const UnitRuntimeRecord& record, int32_t unit, float* dista
   return true;
 }
 
-
 // A route node 0..127 of the battle; null else.
 const BattleRouteNodeRecord* AreaRecord(int32_t area) {
   if (area < 0 || area >= kSimNoNode) return nullptr;

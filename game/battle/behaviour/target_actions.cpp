@@ -45,7 +45,6 @@ constexpr int32_t kClass15 = 15;
 
 using K = BehaviourKind;
 
-
 bool HasPhase(const UnitRuntimeRecord* unit) { return (unit->flags & kBehaviourPhase) != 0; }
 bool ArmyHolds(const UnitRuntimeRecord* unit) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);

@@ -40,15 +40,12 @@ constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 
 float Wrap(float angle) { return WrapAngleOnce(angle); }
 
-
 int32_t UnitSide(int32_t unit) {
   const BattleUnitRecord* record = GetUnitRecord(unit);
   return record != nullptr ? record->side : kBattleNoSide;
 }
 
-
 bool ReactionsBlocked() { return TestGameModeFlags(kModeReactionsHeld, 0); }
-
 
 float AngleToTarget(const UnitRuntimeRecord* unit) { return HorizontalAngleTo(unit->target->position, unit->position); }
 

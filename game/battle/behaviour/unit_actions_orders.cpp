@@ -39,7 +39,6 @@ constexpr uint32_t kLeaveRequest = 0x8000010u;
 constexpr uint32_t kEscortArrivedRequest = 0x40000u;
 constexpr uint32_t kEscortArrivedParameter = 0x200u;
 
-
 hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->points[0]; }
 
 // The bow is drawn unless the pad already holds it.

@@ -85,7 +85,6 @@ const hxgl::S_VECTOR4* GroupFocusPoint(const UnitRuntimeRecord* record) {
   return &group->engagedGroup->position;
 }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared tests

@@ -39,7 +39,6 @@ constexpr uint32_t kUnitDirectionCount = 14400;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-
 const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) {
   return record.group != nullptr ? record.group->army : nullptr;
 }
@@ -55,7 +54,6 @@ int32_t SideOf(int32_t unit) {
   const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
   return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
 }
-
 
 bool IsPlayerUnit(int32_t unit) {
   const BattleSimServices& services = GetBattleSimServices();

@@ -109,10 +109,6 @@ float GetUnitEngageRange(const UnitRuntimeRecord* record) {
 
 // ----------------------------------------------------------------- the decisions
 
-namespace {
-
-}  // namespace
-
 int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   const int32_t idle = ToKind(BehaviourKind::Idle);

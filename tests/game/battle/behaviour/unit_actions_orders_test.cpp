@@ -455,6 +455,10 @@ TEST_F(OrderActionTest, ShootFromFormationAimsWithinThirtyDegreesAndReleases) {
   Run(K::ShootFromFormation);
   EXPECT_TRUE(Phase()) << "the counter runs";
   unit_->kindCounter = 0;
+  unit_->heading = 2.0f;
+  Run(K::ShootFromFormation);
+  EXPECT_TRUE(Phase()) << "turning to the aim first";
+  EXPECT_NEAR(Input(kUnitIndex).subDirection, static_cast<float>(unit_->kindParameter) * 0.017453292f, 1e-5f);
   unit_->heading = static_cast<float>(unit_->kindParameter) * 0.017453292f;
   Run(K::ShootFromFormation);
   EXPECT_FALSE(Phase());
@@ -475,9 +479,15 @@ TEST_F(OrderActionTest, ShootAtEnemyGroupWaits120FramesWithoutAnEnemyAndAimsAtOn
   EXPECT_EQ(unit_->goalGroup, 50);
   EXPECT_EQ(unit_->points[0].z, 14000.0f);
 
-  // Facing the group (ahead) with event 42: released, and the timer restarts.
+  // Looking away from the group: the unit turns to it first.
   Elapsed(100);
   Accept(kUnitIndex, 42);
+  unit_->heading = -2.0f;
+  Run(K::ShootAtEnemyGroup);
+  EXPECT_TRUE(Phase());
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, 0.0f);
+  // Facing the group (ahead) with event 42: released, and the timer restarts.
+  unit_->heading = 0.0f;
   Run(K::ShootAtEnemyGroup);
   EXPECT_EQ(Request(), 0x4000008u);
   EXPECT_FALSE(Phase());

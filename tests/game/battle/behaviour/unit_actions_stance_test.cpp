@@ -423,6 +423,7 @@ TEST_F(StanceActionTest, FaceFocusStaggeredTurnsToItsTargetThenToItsGroupsFocus)
   Elapsed(5);  // unit 5's stagger
   Run(K::FaceFocusStaggered);
   EXPECT_FALSE(Done());
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, hxgl::kHalfPi) << "turns toward the target";
   unit_->heading = hxgl::kHalfPi;
   Run(K::FaceFocusStaggered);
   EXPECT_TRUE(Done());
@@ -434,6 +435,7 @@ TEST_F(StanceActionTest, FaceFocusStaggeredTurnsToItsTargetThenToItsGroupsFocus)
   group_->engagedGroup = &enemy;
   Run(K::FaceFocusStaggered);
   EXPECT_FALSE(Done());
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, hxgl::kPi) << "turns toward the engaged group";
   unit_->heading = hxgl::kPi;
   Run(K::FaceFocusStaggered);
   EXPECT_TRUE(Done());

@@ -33,7 +33,7 @@ inline constexpr uint32_t kUnitSupportReady = 1u << 31;
 inline constexpr int32_t kPlayerArmyFirst = 140;
 inline constexpr int32_t kPlayerArmySecond = 141;
 
-// ------------------------------------------- queries of other behaviour layers
+// ------------------------------------------ queries of owners not built yet
 
 // What the decisions ask of owners that are not built yet: the mounts'
 // waypoint steps (the free passage) and the main-thread simulation's

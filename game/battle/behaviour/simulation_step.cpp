@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/frame_timer.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_dispatch.h"
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/kind_choice.h"
@@ -73,6 +74,7 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.markMountCells = &MarkMountCells;
   ops.stepMountRecords = [](BattleSimBlock* block) { StepMountRecords(block); };
   ops.syncMountRecord = &SyncMountRecord;
+  ops.units.queryActorStatus = &IsActorStatus65OrGone;
   ops.stepGatherSlot = &StepGatherSlot;
   ops.rebucketUnit = &RebucketUnit;
   return ops;
@@ -84,7 +86,7 @@ const SimulationStepOps& GetSimulationStepOps() {
   // Joined when their owners exist: the sides' stratagem requests, the
   // army order queue and the battle point lists, the pre-choice and
   // actor-bound steps of computer-steered units, the behaviour state's
-  // reset, the unit's removal and the actor status query.
+  // reset and the unit's removal.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

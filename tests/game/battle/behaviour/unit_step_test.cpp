@@ -472,6 +472,10 @@ TEST_F(UnitStepTest, NearestPlayerAndEscortUpkeep) {
   unit.escortedUnit = 41;
   CheckUnitEscort(Context(unit));
   EXPECT_EQ(unit.escortedUnit, 41) << "own side, 500 away";
+  block_->units[41].role = 23;  // a unit without strength does not engage
+  CheckUnitEscort(Context(unit));
+  EXPECT_EQ(unit.escortedUnit, 150) << "an escorted unit that may not engage now";
+  block_->units[41].role = 0;
   unit.escortedUnit = 40;
   CheckUnitEscort(Context(unit));
   EXPECT_EQ(unit.escortedUnit, 150) << "the other side";

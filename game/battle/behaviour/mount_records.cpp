@@ -304,7 +304,7 @@ void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops) {
   }
   UpdateMountDestinationFlags(mount);
   const int32_t surface =
-      ops.findSurfaceUnder != nullptr ? ops.findSurfaceUnder(mount->position, 1) : kMountNoSurface;
+      ops.findSurfaceUnder != nullptr ? ops.findSurfaceUnder(mount->position) : kMountNoSurface;
   if (surface == kMountNoSurface) {
     mount->flags &= ~kMountOnSurface;
   } else {

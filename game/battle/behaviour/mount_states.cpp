@@ -10,6 +10,7 @@
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/route_node_queries.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr uint32_t kMountWalkWord = 0x1000002u;
+// The turn-start request a mount presses at a barred step it faces.
+constexpr uint32_t kMountTurnStartWord = 0x1000002u;
 constexpr uint32_t kMountRunWord = 0x10000020u;
 constexpr uint32_t kMountRunBit = 0x10000000u;
 constexpr int32_t kMountCrowdLimit = 24;
@@ -96,10 +98,15 @@ void ClearMountAndFinish(MountRecord* mount, const MountStepOps& ops);
 }  // namespace
 
 const MountStepOps& GetMountStepOps() {
-  // Joined when their owners exist: the closed-area cell test and the
-  // surface query of the waypoint steering, the battle scene's area cell
-  // search and the free-point search of the point queries.
-  static const MountStepOps ops{};
+  // The battle scene's area cell search and the free-point search of the
+  // point queries are joined when their owners exist.
+  static const MountStepOps ops{
+      .isCellInState5Area = &IsCellInState5Area,
+      .findSurfaceUnder = &FindSurfaceUnder,
+      .findAreaCellNear = nullptr,
+      .findFreePointFrom = nullptr,
+      .isRayBlocked = &IsRayBlocked,
+  };
   return ops;
 }
 
@@ -237,9 +244,11 @@ void SteerMountToward(MountRecord* mount, float angle) {
   mount->padWords[0] = 0;
   mount->padWords[1] = 0;
   if (mount->state == 13) return;
+  // Only a barred step (a drop, a one-way crossing) met head-on gets the
+  // turn start; a free way is steered by the turn target alone.
   const hxgl::S_VECTOR4 ahead = PointAtAngle(mount->position, angle, 100.0f);
   if (TestCrossingAhead(ahead, angle, 200.0f) && AngleDifference(angle, mount->facing) <= kMountQuarterTurn) {
-    mount->padWords[0] = kMountWalkWord;
+    mount->padWords[0] = kMountTurnStartWord;
   }
 }
 
@@ -503,7 +512,7 @@ void MountCalledEntry(MountRecord* mount, const MountStepOps& ops) {
     }
     if (NextRandom() % 100u < 20u) {
       mount->turnTarget = mount->facing;
-      mount->padWords[0] = kMountWalkWord;
+      mount->padWords[0] = kMountTurnStartWord;
       mount->padWords[1] = 0;
       mount->flags = (mount->flags | kMountKeepTurnTarget) & ~kMountKeepPadBits;
       return;

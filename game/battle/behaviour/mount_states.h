@@ -29,16 +29,16 @@ inline constexpr int32_t kMountNoSurface = 999;
 
 // ------------------------------------------------ the services of other owners
 
-// What the mount step asks of owners built elsewhere; a null member is not
-// asked and its answer reads as "nothing" (no closed-area cell, no surface,
-// no free cell or point).
+// What the mount step asks of other services; a null member is not asked
+// and its answer reads as "nothing" (no closed-area cell, no surface, no
+// free cell or point, no blocked ray). Tests fill in their own.
 struct MountStepOps {
   // Grid cell (column, row) lies in an area of state 5 (IsCellInState5Area,
   // the unit waypoint steering).
   bool (*isCellInState5Area)(int32_t column, int32_t row) = nullptr;
-  // The stage surface under `point`, asked with `mode`; 999 none
-  // (FindSurfaceUnder, the unit waypoint steering).
-  int32_t (*findSurfaceUnder)(const hxgl::S_VECTOR4& point, int32_t mode) = nullptr;
+  // The stage surface under `point`; 999 none (FindSurfaceUnder, the unit
+  // waypoint steering).
+  int32_t (*findSurfaceUnder)(const hxgl::S_VECTOR4& point) = nullptr;
   // A grid cell of area `area` next to area `fromArea`, free in the
   // occupancy bitmap `workArea`, nearest grid cell (x, z) (FindAreaCellNear,
   // the battle scene's area search).
@@ -54,7 +54,9 @@ struct MountStepOps {
   bool (*isRayBlocked)(const hxgl::S_VECTOR4& from, float angle, float distance) = nullptr;
 };
 
-// The services joined so far, for the product step.
+// The product step's services: the closed-area cell test, the surface
+// query and the ray test are joined; the area cell search and the
+// free-point search have no owner yet and stay null.
 const MountStepOps& GetMountStepOps();
 
 // ------------------------------------------------------- states and requests
@@ -106,9 +108,11 @@ bool TurnMountInPlace(MountRecord* mount, float angle, float limit);
 // facing, TurnMountInPlace (true). Otherwise false.
 bool MaybeTurnMountInPlace(MountRecord* mount, float angle);
 // Steers the mount toward `angle`: maybe a turn in place; in state 13 the
-// turn alone; else the turn target with the walk words (0x1000002, 0)
-// when the crossing test 100 ahead answers true and the angle is at most
-// pi/4 off the facing, else still words.
+// turn alone; else the turn target, with the turn-start words (0x1000002,
+// 0) only when the step from 100 ahead is barred (TestCrossingAhead true:
+// a drop or a one-way crossing) and the angle is at most pi/4 off the
+// facing, as a ridden unit meeting a barred step; else words 0. A free
+// way is steered by the turn target alone.
 void SteerMountToward(MountRecord* mount, float angle);
 
 // --------------------------------------------------------------- free cells

@@ -339,6 +339,24 @@ TEST_F(MountRecordsTest, ClosedAreasRestlessnessAndBlockedCells) {
   EXPECT_EQ(ChooseMountState(&mount, ops), 10);
 }
 
+TEST_F(MountRecordsTest, TheProductServicesFindACellOfAClosedArea) {
+  // The mount's cell (20, 20) is of area 3, whose reference point stands in
+  // cell (40, 40) of the closed area 9: a cell of a closed area.
+  MountRecord& mount = Mount(17);
+  data_->routeNodes[kArea].position[0] = 40500.0f;
+  data_->routeNodes[kArea].position[2] = 40500.0f;
+  data_->grid[40 * 128 + 40].routeNodes[0] = 9;
+  data_->grid[40 * 128 + 40].routeNodes[1] = 9;
+  data_->routeNodes[9].state = 5;
+  SetModeFlags(0x4000u, 0);
+  EXPECT_TRUE(IsMountInBlockedCell(mount, GetMountStepOps()));
+  EXPECT_EQ(ChooseMountState(&mount, GetMountStepOps()), 10);
+  // Away from it the cell is an ordinary one.
+  data_->routeNodes[9].state = 0;
+  EXPECT_FALSE(IsMountInBlockedCell(mount, GetMountStepOps()));
+  EXPECT_NE(ChooseMountState(&mount, GetMountStepOps()), 10);
+}
+
 TEST_F(MountRecordsTest, AStepRunsTheChosenStatesEntryHandler) {
   Group(1, 1);
   Unit(21, 1, 1, 20600.0f, 20500.0f);
@@ -373,7 +391,7 @@ TEST_F(MountRecordsTest, UpkeepForgetsALostOwnerAndRenewsFlags) {
   EXPECT_EQ(mount.flags & kMountOnSurface, 0u) << "no surface under it";
 
   MountStepOps ops{};
-  ops.findSurfaceUnder = [](const hxgl::S_VECTOR4&, int32_t mode) { return mode == 1 ? 4 : 999; };
+  ops.findSurfaceUnder = [](const hxgl::S_VECTOR4&) { return 4; };
   mount.flags |= kMountCoarseDestination;
   mount.destinationCell[0] = 90;  // grid cell 22, still area 3
   mount.destinationCell[1] = 82;

@@ -151,10 +151,10 @@ TEST_F(MountStatesTest, RunRequests) {
 
 // ------------------------------------------------------------ turns, steering
 
-TEST_F(MountStatesTest, SteeringWalksOnlyWithinAQuarterTurn) {
+TEST_F(MountStatesTest, OnlyABarredStepFacedWithinAQuarterTurnStartsATurn) {
   struct Case {
     const char* name;
-    float y;      // above the ground: the crossing test answers true
+    float y;      // 250 above the ground 200 ahead: the step is barred (a drop)
     float angle;  // facing 0
     int32_t state;
     uint32_t pad;
@@ -163,7 +163,7 @@ TEST_F(MountStatesTest, SteeringWalksOnlyWithinAQuarterTurn) {
   const Case cases[] = {
       {"exactly a quarter turn", 250.0f, quarter, 0, 0x1000002u},
       {"slightly more", 250.0f, std::nextafter(quarter, 1.0f) + 0.001f, 0, 0u},
-      {"crossing test false", 0.0f, 0.1f, 0, 0u},
+      {"a free step: the turn target alone", 0.0f, 0.1f, 0, 0u},
       {"state 13 only turns", 250.0f, 0.1f, 13, 0u},
   };
   for (const Case& c : cases) {

@@ -38,7 +38,9 @@ bool InLattice(int32_t column, int32_t row) {
 
 int32_t SteeringAxis(float value, float size, int32_t cells) {
   if (!(value >= 0.0f)) return 0;
-  return std::min(static_cast<int32_t>(value / size), cells - 1);
+  // Clamped while still a float: a coordinate far off the world (or
+  // infinite) does not fit the integer it would be truncated to.
+  return static_cast<int32_t>(std::min(value / size, static_cast<float>(cells - 1)));
 }
 
 int32_t GridAxisOf(float value) { return SteeringAxis(value, kSteeringGridSize, kBattleGridSide); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "tests/support/battle_waypoint_fixture.h"
@@ -94,6 +96,37 @@ TEST_F(WaypointSteeringTest, AUnitWithNoWayAtAllIsFlaggedAndStays) {
   EXPECT_EQ(unit_->destinationCell[0], 12);
   EXPECT_EQ(unit_->destinationCell[1], 11);
   EXPECT_FLOAT_EQ(out.point.x, 11500.0f);
+}
+
+TEST_F(WaypointSteeringTest, AUnitFarOffTheWorldIsSteeredBackOntoIt) {
+  // A position no grid cell holds (a corrupt or runaway record) is read as
+  // the edge cell of its axis, not as a wrapped integer: a goal in the
+  // unit's own area gives a waypoint on the battle world.
+  const float kInfinity = std::numeric_limits<float>::infinity();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float unitX;
+    float unitZ;
+  };
+  const Case cases[] = {
+      {"huge x", 3.0e12f, 11500.0f},
+      {"infinite x", kInfinity, 11500.0f},
+      {"huge z", 11500.0f, 3.0e12f},
+      {"not a number", kNaN, 11500.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaceUnit(c.unitX, c.unitZ);
+    unit_->flags = kUnitRuntimeActive;
+    UnitWaypoint out{};
+    ComputeNextWaypoint(&context_, WaypointAt(13500.0f, 10500.0f), 1, &out);
+    EXPECT_GE(out.point.x, 0.0f);
+    EXPECT_LE(out.point.x, kBehaviourPointMost);
+    EXPECT_GE(out.point.z, 0.0f);
+    EXPECT_LE(out.point.z, kBehaviourPointMost);
+    EXPECT_EQ(out.area, 1);
+  }
 }
 
 TEST_F(WaypointSteeringTest, StoredDestinationsAndClosedCrossings) {

@@ -218,9 +218,13 @@ bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, Un
   float offset[4];
   UnitPlaceOffset(unit, offset);
   const hxgl::S_VECTOR4 moved{point.x + offset[0], point.y, point.z + offset[2], 1.0f};
-  if (GridAxisOf(moved.x) == exit.x && GridAxisOf(moved.z) == exit.z && moved.x >= 0.0f && moved.z >= 0.0f) {
-    point = moved;
-  }
+  // Inside the cell itself: GridAxisOf would read a point past the last
+  // column as in it.
+  const auto inCell = [](float value, int32_t cell) {
+    return value >= static_cast<float>(cell) * kSteeringGridSize &&
+           value < static_cast<float>(cell + 1) * kSteeringGridSize;
+  };
+  if (inCell(moved.x, exit.x) && inCell(moved.z, exit.z)) point = moved;
   *out = UnitWaypoint{point, exit.area};
   return true;
 }

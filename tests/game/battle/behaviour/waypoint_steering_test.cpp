@@ -6,6 +6,8 @@
 
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/unit_step.h"
+#include "game/battle/script/battle_table_readers.h"
+#include "game/battle/script/battle_tables.h"
 #include "tests/support/battle_waypoint_fixture.h"
 
 namespace {
@@ -154,6 +156,46 @@ TEST_F(WaypointSteeringTest, StoredDestinationsAndClosedCrossings) {
   EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
   EXPECT_TRUE(closed);
   EXPECT_EQ(out.area, 2);
+}
+
+TEST_F(WaypointSteeringTest, ACrossingPlaceOffsetLeavingTheCellIsDropped) {
+  // Unit 5 takes place slot 2 of its group's type (hundreds along x); the
+  // moved crossing point is kept only inside the crossing cell, also in the
+  // last column of the grid, where outside means off the world.
+  constexpr int32_t kPlaceType = 5;
+  constexpr int32_t kPlaceSlot = 2;
+  GroupTypeRow& type = GetBattleTables().groupTypes[kPlaceType];
+  const GroupTypeRow saved = type;
+  type = GroupTypeRow{};
+  data_->groups[7].weaponClass = kPlaceType;
+  data_->units[kSteeredUnit].word30 = kPlaceSlot;
+  unit_->group->heading = 0.0f;
+  unit_->destinationArea = 2;
+  unit_->destinationCell[1] = 11;
+  struct Case {
+    const char* name;
+    int32_t column;
+    int32_t place;
+    float wayX;
+  };
+  const Case cases[] = {
+      {"an offset inside the cell", 15, 4, 15900.0f},
+      {"an offset into the next cell", 15, 6, 15500.0f},
+      {"an offset off the far edge", 127, 6, 127500.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    type.words[kGroupTypeFirstSmall + kPlaceSlot] = c.place;
+    unit_->flags = kUnitRuntimeActive | kUnitKindDestinationFine;
+    unit_->destinationCell[0] = c.column;
+    UnitWaypoint out{};
+    bool closed = false;
+    EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+    EXPECT_FLOAT_EQ(out.point.x, c.wayX);
+    EXPECT_FLOAT_EQ(out.point.z, 11500.0f);
+    EXPECT_EQ(out.area, 2);
+  }
+  type = saved;
 }
 
 TEST_F(WaypointSteeringTest, SpotsBetweenAreasAndSurfaces) {

@@ -11,7 +11,8 @@
 // Sections: single steps, runs, the exit cell.
 //
 // Threads: the thread that steps the battle frame (the unit step), or the
-// "ThreadUpdateAlgo" worker; they only read.
+// "ThreadUpdateAlgo" worker. All but NextExitCell only read; NextExitCell
+// asks NextAreaToward, which may reset a route-table column.
 
 #include <cstdint>
 

@@ -38,7 +38,9 @@ bool InLattice(int32_t column, int32_t row) {
 
 int32_t SteeringAxis(float value, float size, int32_t cells) {
   if (!(value >= 0.0f)) return 0;
-  return std::min(static_cast<int32_t>(value / size), cells - 1);
+  // Clamped while still a float: a coordinate far off the world (or
+  // infinite) does not fit the integer it would be truncated to.
+  return static_cast<int32_t>(std::min(value / size, static_cast<float>(cells - 1)));
 }
 
 int32_t GridAxisOf(float value) { return SteeringAxis(value, kSteeringGridSize, kBattleGridSide); }
@@ -216,9 +218,13 @@ bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, Un
   float offset[4];
   UnitPlaceOffset(unit, offset);
   const hxgl::S_VECTOR4 moved{point.x + offset[0], point.y, point.z + offset[2], 1.0f};
-  if (GridAxisOf(moved.x) == exit.x && GridAxisOf(moved.z) == exit.z && moved.x >= 0.0f && moved.z >= 0.0f) {
-    point = moved;
-  }
+  // Inside the cell itself: GridAxisOf would read a point past the last
+  // column as in it.
+  const auto inCell = [](float value, int32_t cell) {
+    return value >= static_cast<float>(cell) * kSteeringGridSize &&
+           value < static_cast<float>(cell + 1) * kSteeringGridSize;
+  };
+  if (inCell(moved.x, exit.x) && inCell(moved.z, exit.z)) point = moved;
   *out = UnitWaypoint{point, exit.area};
   return true;
 }

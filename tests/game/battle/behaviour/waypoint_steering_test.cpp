@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/unit_step.h"
+#include "game/battle/script/battle_table_readers.h"
+#include "game/battle/script/battle_tables.h"
 #include "tests/support/battle_waypoint_fixture.h"
 
 namespace {
@@ -96,6 +100,37 @@ TEST_F(WaypointSteeringTest, AUnitWithNoWayAtAllIsFlaggedAndStays) {
   EXPECT_FLOAT_EQ(out.point.x, 11500.0f);
 }
 
+TEST_F(WaypointSteeringTest, AUnitFarOffTheWorldIsSteeredBackOntoIt) {
+  // A position no grid cell holds (a corrupt or runaway record) is read as
+  // the edge cell of its axis, not as a wrapped integer: a goal in the
+  // unit's own area gives a waypoint on the battle world.
+  const float kInfinity = std::numeric_limits<float>::infinity();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float unitX;
+    float unitZ;
+  };
+  const Case cases[] = {
+      {"huge x", 3.0e12f, 11500.0f},
+      {"infinite x", kInfinity, 11500.0f},
+      {"huge z", 11500.0f, 3.0e12f},
+      {"not a number", kNaN, 11500.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaceUnit(c.unitX, c.unitZ);
+    unit_->flags = kUnitRuntimeActive;
+    UnitWaypoint out{};
+    ComputeNextWaypoint(&context_, WaypointAt(13500.0f, 10500.0f), 1, &out);
+    EXPECT_GE(out.point.x, 0.0f);
+    EXPECT_LE(out.point.x, kBehaviourPointMost);
+    EXPECT_GE(out.point.z, 0.0f);
+    EXPECT_LE(out.point.z, kBehaviourPointMost);
+    EXPECT_EQ(out.area, 1);
+  }
+}
+
 TEST_F(WaypointSteeringTest, StoredDestinationsAndClosedCrossings) {
   UnitWaypoint out{};
   bool closed = false;
@@ -121,6 +156,46 @@ TEST_F(WaypointSteeringTest, StoredDestinationsAndClosedCrossings) {
   EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
   EXPECT_TRUE(closed);
   EXPECT_EQ(out.area, 2);
+}
+
+TEST_F(WaypointSteeringTest, ACrossingPlaceOffsetLeavingTheCellIsDropped) {
+  // Unit 5 takes place slot 2 of its group's type (hundreds along x); the
+  // moved crossing point is kept only inside the crossing cell, also in the
+  // last column of the grid, where outside means off the world.
+  constexpr int32_t kPlaceType = 5;
+  constexpr int32_t kPlaceSlot = 2;
+  GroupTypeRow& type = GetBattleTables().groupTypes[kPlaceType];
+  const GroupTypeRow saved = type;
+  type = GroupTypeRow{};
+  data_->groups[7].weaponClass = kPlaceType;
+  data_->units[kSteeredUnit].word30 = kPlaceSlot;
+  unit_->group->heading = 0.0f;
+  unit_->destinationArea = 2;
+  unit_->destinationCell[1] = 11;
+  struct Case {
+    const char* name;
+    int32_t column;
+    int32_t place;
+    float wayX;
+  };
+  const Case cases[] = {
+      {"an offset inside the cell", 15, 4, 15900.0f},
+      {"an offset into the next cell", 15, 6, 15500.0f},
+      {"an offset off the far edge", 127, 6, 127500.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    type.words[kGroupTypeFirstSmall + kPlaceSlot] = c.place;
+    unit_->flags = kUnitRuntimeActive | kUnitKindDestinationFine;
+    unit_->destinationCell[0] = c.column;
+    UnitWaypoint out{};
+    bool closed = false;
+    EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+    EXPECT_FLOAT_EQ(out.point.x, c.wayX);
+    EXPECT_FLOAT_EQ(out.point.z, 11500.0f);
+    EXPECT_EQ(out.area, 2);
+  }
+  type = saved;
 }
 
 TEST_F(WaypointSteeringTest, SpotsBetweenAreasAndSurfaces) {

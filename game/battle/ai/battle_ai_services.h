@@ -77,6 +77,12 @@ struct BattleAiServices {
   // The markers of army `army` on the two map views are released. Default:
   // no map views.
   void (*releaseArmyMarkers)(int32_t army) = [](int32_t) {};
+  // A place to move a group standing on an unusable route node to, near
+  // `position`: the centre of the nearest grid cell of a main area, else
+  // the nearest usable area's point; false when the map has neither.
+  // Default: no map searches.
+  bool (*findAreaPointNear)(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) =
+      [](const hxgl::S_VECTOR4&, hxgl::S_VECTOR4*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

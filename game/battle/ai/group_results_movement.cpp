@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -88,9 +89,7 @@ void ApplyGroupMovement(int32_t group, uint8_t contact, int32_t ticksPerFrame) {
   } else if (ai->surface != kGroupAiNoSurface) {
     // RideSurface: see above.
   } else if (!IsRouteNodeUsable(record->node)) {
-    // RecoverFromUnusableNode waits for the nearest-area searches of the
-    // unit behaviours' record sync, which this library cannot reach: the
-    // group stays until the lead joins them.
+    RecoverFromUnusableNode(group);
   } else if (IsGroupContactStep(block->tick, group, ticksPerFrame)) {
     if ((ai->flags & kGroupAiNoPlacement) != 0) {
       ScatterInNode(group);
@@ -230,6 +229,20 @@ void PlaceGroupAt(int32_t group, int32_t node, const hxgl::S_VECTOR4& point) {
     }
   }
   ResetGroupAiStep(group);
+}
+
+void PlaceGroupAtPoint(int32_t group, const hxgl::S_VECTOR4& point) {
+  PlaceGroupAt(group, GetGridCellInfluence(point), point);
+}
+
+void RecoverFromUnusableNode(int32_t group) {
+  const BattleGroupRecord* record = GetGroupRecord(group);
+  if (record == nullptr) return;
+  hxgl::S_VECTOR4 point{0.0f, 0.0f, 0.0f, 1.0f};
+  if (!GetBattleAiServices().findAreaPointNear(PointOf(record->position), &point)) {
+    point = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  PlaceGroupAtPoint(group, point);
 }
 
 void ScatterInNode(int32_t group) {

@@ -42,6 +42,11 @@ bool ComputeGroupStep(int32_t group, uint8_t contact, hxgl::S_VECTOR4* point, in
 // when it is the army's current group; then the AI step reset. Only for an
 // active AI record.
 void PlaceGroupAt(int32_t group, int32_t node, const hxgl::S_VECTOR4& point);
+// PlaceGroupAt with the route node under the point.
+void PlaceGroupAtPoint(int32_t group, const hxgl::S_VECTOR4& point);
+// A group on an unusable route node is placed at the nearest point of a
+// usable area, or at (0, 0, 0, 1) when the map has none.
+void RecoverFromUnusableNode(int32_t group);
 // Flag 0x10000 cleared; the group placed at a random point of its node
 // within 3000.
 void ScatterInNode(int32_t group);

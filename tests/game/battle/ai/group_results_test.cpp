@@ -575,6 +575,32 @@ TEST_F(GroupResultsTest, ScatterAndPlacementKeepTheNodeAndMoveTheCurrentGroupsAr
   EXPECT_FLOAT_EQ(point.z, centre.z);
 }
 
+TEST_F(GroupResultsTest, AGroupOnAnUnusableNodeIsMovedToTheNearestAreaOrTheOrigin) {
+  BattleGroupRecord& g = Record(kResultsOwnGroup);
+  GroupAiRecord& own = Ai(kResultsOwnGroup);
+  g.node = 0;
+  g.position[0] = 45000.0f;
+  own.contactCode = kGroupContactEngaged;
+  ai_->findAreaPointNear = [](const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
+    if (position.x != 45000.0f) return false;
+    *out = hxgl::S_VECTOR4{5500.0f, 0.0f, 1500.0f, 1.0f};
+    return true;
+  };
+  sim_->tick = 121;  // recovery does not wait for the group's phase
+  ApplyGroupMovement(kResultsOwnGroup, 0, 1);
+  EXPECT_FLOAT_EQ(g.position[0], 5500.0f);
+  EXPECT_EQ(g.node, 1);
+  EXPECT_FLOAT_EQ(battle_->armies[kResultsOwnArmy].position[0], 5500.0f);
+  EXPECT_EQ(own.contactCode, kGroupContactNone);
+  // No usable area anywhere near: the origin.
+  g.node = 0;
+  g.position[0] = 46000.0f;
+  ApplyGroupMovement(kResultsOwnGroup, 0, 1);
+  EXPECT_FLOAT_EQ(g.position[0], 0.0f);
+  EXPECT_FLOAT_EQ(g.position[2], 0.0f);
+  EXPECT_EQ(g.node, 1);
+}
+
 // ------------------------------------------------------ none and the step
 
 TEST_F(GroupResultsTest, OutOfRangeIndicesReadAsNone) {

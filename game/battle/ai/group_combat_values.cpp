@@ -8,6 +8,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
+#include "game/battle/ai/group_results_contact.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_table_readers.h"
@@ -61,10 +62,6 @@ bool NamesOfficer(const CharacterRecord* row) {
 
 bool IsPikeClass(const CharacterRecord* row) { return row != nullptr && (row->byte32 == 26 || row->byte32 == 27); }
 
-bool IsLeaderUnfielded(const BattleGroupRecord& group) {
-  return (group.occupiedMask & 0x1u) != 0 && (group.boundMask & 0x1u) == 0;
-}
-
 const GroupTypeRow* TypeRowOf(const BattleGroupRecord& group) {
   if (group.weaponClass < 0 || group.weaponClass >= kGroupTypeRows) return nullptr;
   return &GetBattleTables().groupTypes[group.weaponClass];
@@ -93,7 +90,7 @@ float TroopTerm(const BattleGroupRecord& group) {
       term = static_cast<float>(type->words[kGroupTypeValueB]) * share / 100.0f;
     }
   }
-  return IsLeaderUnfielded(group) ? term + 1.0f : term;
+  return IsMemberUnfielded(group, 0) ? term + 1.0f : term;
 }
 
 bool StratagemEffectAt(int32_t stratagem, int32_t entry, AiStratagemEffect* out) {

@@ -63,11 +63,6 @@ ContactRecords RecordsOf(int32_t group) {
   return records;
 }
 
-bool IsUnfielded(const BattleGroupRecord& group, int32_t slot) {
-  const uint32_t bit = 1u << slot;
-  return (group.occupiedMask & bit) != 0 && (group.boundMask & bit) == 0;
-}
-
 void RemoveMember(BattleGroupRecord* group, int32_t slot) {
   const uint32_t bit = 1u << slot;
   group->occupiedMask &= ~bit;
@@ -75,10 +70,6 @@ void RemoveMember(BattleGroupRecord* group, int32_t slot) {
 }
 
 int32_t SlotCount(const BattleGroupRecord& group) { return std::clamp(group.size, 0, kMaskSlots); }
-
-int32_t CountUnfieldedMembers(const BattleGroupRecord& group) {
-  return group.reserveCount + (IsUnfielded(group, 0) ? 1 : 0);
-}
 
 const GroupTypeRow* TypeRow(const BattleGroupRecord& group) {
   if (group.weaponClass < 0 || group.weaponClass >= kGroupTypeRows) return nullptr;
@@ -138,6 +129,16 @@ void SetEscortSlot(EscortRecord* record, int32_t group, int32_t value) {
 }
 
 }  // namespace
+
+bool IsMemberUnfielded(const BattleGroupRecord& group, int32_t slot) {
+  if (slot < 0 || slot >= kMaskSlots) return false;
+  const uint32_t bit = 1u << slot;
+  return (group.occupiedMask & bit) != 0 && (group.boundMask & bit) == 0;
+}
+
+int32_t CountUnfieldedMembers(const BattleGroupRecord& group) {
+  return group.reserveCount + (IsMemberUnfielded(group, 0) ? 1 : 0);
+}
 
 bool IsGroupContactStep(uint32_t tick, int32_t group, int32_t ticksPerFrame) {
   if (group < 0) return false;
@@ -210,7 +211,7 @@ void ApplyGroupDamage(int32_t attacker, int32_t defender, uint32_t damage) {
   const double s = type->words[kGroupTypeValueA];
   double leaderShare = 0.0;
   double troopShare = s / (s + 1000.0);
-  if (IsUnfielded(*b, 0)) {
+  if (IsMemberUnfielded(*b, 0)) {
     leaderShare = 1000.0 / (s + 1000.0);
     troopShare = 1.0 - leaderShare;
   }
@@ -277,7 +278,7 @@ int32_t RemoveTopMembers(int32_t group, int32_t count) {
   if (b == nullptr || count <= 0) return std::max(0, count);
   int32_t chance = 5 * count;
   for (int32_t slot = SlotCount(*b) - 1; slot >= 1 && count > 0; --slot) {
-    if (!IsUnfielded(*b, slot)) continue;
+    if (!IsMemberUnfielded(*b, slot)) continue;
     if (static_cast<int32_t>(NextRandom() % 100u) < chance) {
       RemoveMember(b, slot);
       chance -= 5;
@@ -293,9 +294,9 @@ int32_t RemoveRandomMembers(int32_t group, int32_t count) {
   const int32_t slots = SlotCount(*b);
   if (slots < 2) return count;
   uint32_t unfielded = 0;
-  for (int32_t slot = 1; slot < slots; ++slot) unfielded += IsUnfielded(*b, slot) ? 1u : 0u;
+  for (int32_t slot = 1; slot < slots; ++slot) unfielded += IsMemberUnfielded(*b, slot) ? 1u : 0u;
   for (int32_t slot = 1; slot < slots && count > 0; ++slot) {
-    if (!IsUnfielded(*b, slot)) continue;
+    if (!IsMemberUnfielded(*b, slot)) continue;
     const uint32_t pick = unfielded >= 2 ? NextRandom() % unfielded : 0u;
     if (pick < static_cast<uint32_t>(count)) {
       RemoveMember(b, slot);
@@ -312,7 +313,7 @@ void DropAbsentMembersQuiet(int32_t group) {
   bool removed = false;
   const int32_t slots = SlotCount(*b);
   for (int32_t slot = 0; slot < slots; ++slot) {
-    if (!IsUnfielded(*b, slot)) continue;
+    if (!IsMemberUnfielded(*b, slot)) continue;
     b->occupiedMask &= ~(1u << slot);
     b->unitCount = std::clamp(b->unitCount - 1, 0, std::max(0, b->size));
     if (slot >= 1) b->reserveCount = std::clamp(b->reserveCount - 1, 0, kGroupMostReserve);
@@ -392,6 +393,6 @@ void RegisterEscortMembers(int32_t group) {
   if (HorizontalDistance(target->position, r.group->position) > kEscortReach) return;
   EscortRecord* escort = &block->escorts.records[followed - kSimEscortFirstArmy];
   for (int32_t slot = 0; slot < kEscortMemberSlots; ++slot) {
-    if (IsUnfielded(*r.group, slot)) SetEscortSlot(escort, group, slot);
+    if (IsMemberUnfielded(*r.group, slot)) SetEscortSlot(escort, group, slot);
   }
 }

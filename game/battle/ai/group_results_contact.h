@@ -19,6 +19,14 @@
 
 #include <cstdint>
 
+struct BattleGroupRecord;
+
+// Member slot `slot` (0..31) of the group is unfielded.
+bool IsMemberUnfielded(const BattleGroupRecord& group, int32_t slot);
+// The unfielded troops (the member counter) plus 1 for an unfielded
+// leader.
+int32_t CountUnfieldedMembers(const BattleGroupRecord& group);
+
 // The group's contact acts once a second, in its phase step: a step over
 // ticks tick .. tick + ticksPerFrame - 1 whose tick mod 60 reaches the
 // group's index mod 60 without passing 59.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
@@ -117,36 +118,23 @@ class DecisionTest : public BehaviourTest {
     BehaviourTest::TearDown();
   }
 
-  // What the installed queries answer (InstallQueries), and the units
-  // they were asked about.
+  // What the installed queries answer (InstallQueries).
   struct QueryAnswers {
-    bool inViewCone = true;
-    bool canEngage = true;
-    float reach = 0.0f;
     bool freePassage = true;
     bool hasApproach = false;
     float approach = 0.0f;
-    int32_t coneAskedFor = 150;
-    float coneTolerance = 0.0f;
-    UnitRuntimeRecord* targetSetTo = nullptr;
   };
   static QueryAnswers& Answers() {
     static QueryAnswers answers;
     return answers;
   }
+  // Also makes the target one the unit may strike (it has strength) and
+  // one that looks at a unit lying toward its -z side (heading pi), so
+  // the engage test and the view cone hold until a test spoils them.
   void InstallQueries() {
     Answers() = QueryAnswers{};
-    queries_.isInPlayerViewCone = [](const UnitRuntimeRecord* unit, float tolerance, bool) {
-      Answers().coneAskedFor = unit->unit;
-      Answers().coneTolerance = tolerance;
-      return Answers().inViewCone;
-    };
-    queries_.canEngageTarget = [](const UnitRuntimeRecord*) { return Answers().canEngage; };
-    queries_.unitWeaponReach = [](const UnitRuntimeRecord*) { return Answers().reach; };
-    queries_.setUnitTarget = [](UnitRuntimeRecord* unit, UnitRuntimeRecord* target) {
-      Answers().targetSetTo = target;
-      unit->target = target;
-    };
+    data_->units[kTargetUnit].strength = 100.0f;
+    target_->heading = hxgl::kPi;
     queries_.hasFreePassage = [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t) {
       return Answers().freePassage;
     };

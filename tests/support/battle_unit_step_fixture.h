@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -46,7 +47,9 @@ class BehaviourTestInput : public FakeInput {
     subDirection = direction;
     this->count = count;
   }
-  std::vector<const char*> calls;
+  // Names, not literal pointers: equal literals of two files need not share
+  // one address.
+  std::vector<std::string> calls;
   float direction = -1.0f;
   uint32_t count = 0;
   uint64_t word = 0;

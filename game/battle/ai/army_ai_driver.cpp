@@ -19,7 +19,6 @@ namespace {
 constexpr uint32_t kPlayersSteeredByAi = 0x2u;
 
 // The army battle record's first flag word.
-constexpr uint32_t kArmyOutOfPlay = 0x1u | 0x2u | 0x4u;
 constexpr uint32_t kArmyNoGroupOnField = 0x4u;
 constexpr uint32_t kArmyRetreating = 0x8u;
 

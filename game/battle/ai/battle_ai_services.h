@@ -16,6 +16,12 @@ struct AiPlayerRecord {
   int32_t unit;  // below 150: the player's unit is in the field
 };
 
+// One effect entry of a stratagem table row.
+struct AiStratagemEffect {
+  int32_t kind;
+  int32_t parameters[3];
+};
+
 struct BattleAiServices {
   // Player 0 or 1's record while that player takes part (index below the
   // battle's player count); false, `out` untouched, otherwise. Default: no
@@ -55,6 +61,28 @@ struct BattleAiServices {
   // battle scene's report poster: nothing is posted.
   void (*postArmyReport)(int32_t kind, int32_t delay, int32_t army, int32_t value, int32_t mode) =
       [](int32_t, int32_t, int32_t, int32_t, int32_t) {};
+  // Effect entry `entry` (0..2) of row `stratagem` of the battle's
+  // stratagem table; false without the table or the row. Default: no
+  // table.
+  bool (*stratagemEffect)(int32_t stratagem, int32_t entry, AiStratagemEffect* out) =
+      [](int32_t, int32_t, AiStratagemEffect*) { return false; };
+  // The maximum hit points of the first stage gimmick bound to battle
+  // object `object`; false when none is bound. Default: no battle objects.
+  bool (*battleObjectMaxHitPoints)(int32_t object, float* out) = [](int32_t, float*) { return false; };
+  // Every stage gimmick bound to battle object `object` keeps its hit
+  // points as its previous ones and loses `damage`, not below 0; the
+  // object is freed (kind -1) when its gimmicks are spent. Default:
+  // nothing is damaged.
+  void (*damageBattleObject)(int32_t object, uint32_t damage) = [](int32_t, uint32_t) {};
+  // The markers of army `army` on the two map views are released. Default:
+  // no map views.
+  void (*releaseArmyMarkers)(int32_t army) = [](int32_t) {};
+  // A place to move a group standing on an unusable route node to, near
+  // `position`: the centre of the nearest grid cell of a main area, else
+  // the nearest usable area's point; false when the map has neither.
+  // Default: no map searches.
+  bool (*findAreaPointNear)(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) =
+      [](const hxgl::S_VECTOR4&, hxgl::S_VECTOR4*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

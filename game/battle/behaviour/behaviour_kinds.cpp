@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/target_actions.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -66,9 +67,7 @@ uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record) {
 
 bool IsOfficerUnitRow(const UnitRuntimeRecord* record) {
   if (record == nullptr) return false;
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  if (unit == nullptr) return false;
-  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), unit->masterRow);
+  const CharacterRecord* row = GetUnitMasterRow(*record);
   if (row == nullptr) return false;
   // The officers with ids up to 99 use the officer kinds; the row's officer
   // flag lets any other row use them too. The choice rules that send a unit
@@ -214,18 +213,6 @@ int32_t TransitionTargetRecheckDoneEngage(UnitRuntimeRecord* const* range) {
 
 // ---------------------------------------------- transitions of single kinds
 
-float HorizontalDistanceToTarget(const UnitRuntimeRecord* record) {
-  const float dx = record->target->position.x - record->position.x;
-  const float dz = record->target->position.z - record->position.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-float UnitEngageRange(const UnitRuntimeRecord* record) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr) return static_cast<float>(kMinimumEngageRange);
-  return static_cast<float>(GetEngageRange(block->categories, record->officerCategory));
-}
-
 // Kind 6 stays while the army retreats and the unit still has a next area.
 int32_t TransitionRetreatWithArmy(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
@@ -298,7 +285,7 @@ int32_t TransitionAimedShotClass15(UnitRuntimeRecord* const* range) {
 int32_t TransitionFaceTargetReact(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!HasLiveTarget(record)) return ToKind(BehaviourKind::Idle);
-  if (HorizontalDistanceToTarget(record) > UnitEngageRange(record)) return ToKind(BehaviourKind::EngageTarget);
+  if (DistanceToTarget(*record) > GetUnitEngageRange(record)) return ToKind(BehaviourKind::EngageTarget);
   return TransitionDonePendingOr<BehaviourKind::EngageTarget>(range);
 }
 

@@ -255,5 +255,6 @@ bool IsOfficerUnitRow(const UnitRuntimeRecord* record);
 // give 93; roles 7 and 12 give 101; other roles, or no live target, give 0.
 int32_t ChooseStrikeFollowUp(const UnitRuntimeRecord* record);
 // Pad reset: turn limit none (2 pi), turn step 0, turning and keep-request
-// bits cleared, request and parameter words as given.
-void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter);
+// bits cleared, request and parameter words as given (0 and 0 unless said
+// otherwise).
+void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request = 0, uint32_t parameter = 0);

@@ -8,6 +8,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -68,21 +69,9 @@ constexpr float kPlayerConeThird = 1.0471975803375244f;
 
 constexpr float kNoDistance = 128000.0f;
 
-bool IsActive(const UnitRuntimeRecord* record) { return (record->flags & kUnitRuntimeActive) != 0; }
-bool IsActiveElite(const UnitRuntimeRecord* record) {
-  return IsActive(record) && (record->flags2 & kUnitSecondElite) != 0;
-}
-bool IsActiveTopLevel(const UnitRuntimeRecord* record) {
-  return IsActive(record) && (record->flags2 & kUnitSecondTopLevel) != 0;
-}
-
 uint32_t ArmyFlags(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   return army != nullptr ? army->flags : 0;
-}
-
-float DistanceToTarget(const UnitRuntimeRecord* record) {
-  return GroundDistance(record->position, record->target->position);
 }
 
 uint16_t CategoryWord(const UnitRuntimeRecord* record, UNIT_CATEGORY_WORD_ID word) {
@@ -106,15 +95,10 @@ int32_t UnitSideWord(int32_t unit) {
   return record != nullptr ? record->side : 2;
 }
 
-// The queries of the target behaviour services; unset, they answer no.
 bool IsInViewCone(const UnitRuntimeRecord* record, float tolerance) {
-  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  return queries.isInPlayerViewCone != nullptr && queries.isInPlayerViewCone(record, tolerance, false);
+  return IsInPlayerViewCone(record, tolerance, false);
 }
-bool CanStrikeTarget(const UnitRuntimeRecord* record) {
-  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  return queries.canEngageTarget != nullptr && queries.canEngageTarget(record);
-}
+bool CanStrikeTarget(const UnitRuntimeRecord* record) { return CanEngageTarget(record, ResolveTargetRecord(record)); }
 
 bool IsBelowNoKind(int32_t kind) { return kind >= 0 && kind < kBehaviourNoKind; }
 
@@ -137,11 +121,11 @@ int32_t DecideEngageKind(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   const int32_t engage = ToKind(K::EngageTarget);
   if (!HasLiveTarget(record)) return ToKind(K::Idle);
-  const bool forced = IsActive(record) && (record->flags2 & kUnitSecondEngagesAny) != 0 &&
+  const bool forced = IsActiveUnit(record) && (record->flags2 & kUnitSecondEngagesAny) != 0 &&
                       (record->target->flags2 & kUnitSecondAlwaysEngaged) != 0;
   if (!CanEngageNow(record) && !forced) return engage;
 
-  const float d = DistanceToTarget(record);
+  const float d = DistanceToTarget(*record);
   const float r = GetUnitEngageRange(record);
   int32_t kind = kBehaviourNoKind;
   switch (record->role) {
@@ -204,7 +188,7 @@ int32_t DecideCloseEngageKind(UnitRuntimeRecord* const* range) {
   int32_t kind = ReconsiderUnitKind(range);
   if (IsBelowNoKind(kind)) return kind;
   if (WantsPlayerPursuit(range)) return ToKind(K::PursuePlayerAndGrab);
-  const float d = DistanceToTarget(record);
+  const float d = DistanceToTarget(*record);
   if (d > GetUnitSpreadRadius(record) + 200.0f) return ToKind(K::EngageTarget);
   if (d >= 850.0f && d > 1500.0f) {
     if (kind = ChooseFarReaction(range); IsBelowNoKind(kind)) return kind;
@@ -222,7 +206,7 @@ int32_t DecideFaceReactKind(UnitRuntimeRecord* const* range) {
   if (JoinOrOpenFormationAttack(range)) return ToKind(K::FormationSlotApproach);
   if (CanPursueBeyondReach(range)) return ToKind(K::PursueTimed);
   if (kind = ChooseCloseReaction(range); IsBelowNoKind(kind)) return kind;
-  if (DistanceToTarget(record) > GetUnitEngageRange(record)) return ToKind(K::EngageTarget);
+  if (DistanceToTarget(*record) > GetUnitEngageRange(record)) return ToKind(K::EngageTarget);
   if ((record->flags & kBehaviourDone) != 0) return PendingOrEngage(record);
   return ToKind(K::FaceAndReact);
 }
@@ -230,7 +214,7 @@ int32_t DecideFaceReactKind(UnitRuntimeRecord* const* range) {
 // ------------------------------------------------------------------------ gates
 
 bool IsUnitFreeToEngage(const UnitRuntimeRecord* record) {
-  if (record == nullptr || !IsActive(record)) return false;
+  if (record == nullptr || !IsActiveUnit(record)) return false;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (army != nullptr) {
     if (army->order == kArmyOrderHalt) return false;
@@ -256,25 +240,25 @@ int32_t ChooseCloseReaction(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (TestGameModeFlags(kModeNoCloseReactions, 0)) return kBehaviourNoKind;
   if (record->role == 7 || record->role == 12) {
-    if (TestGameModeFlags(kModeNoReactions, 0) && IsActive(record) && IsUnitActorBound(record)) {
+    if (TestGameModeFlags(kModeNoReactions, 0) && IsActiveUnit(record) && IsUnitActorBound(record)) {
       return kBehaviourNoKind;
     }
     if (!HasLiveTarget(record)) return kBehaviourNoKind;
     const UnitRuntimeRecord* t = record->target;
-    const float a = SignedAngleDifference(GroundAngleTo(t->position, record->position), record->heading);
+    const float a = SignedAngleDifference(HorizontalAngleTo(t->position, record->position), record->heading);
     if (a > hxgl::kPi / 4.0f && a < hxgl::kPi) {
       return RandomPercent(50) ? ToKind(K::KeepClassRadius) : kBehaviourNoKind;
     }
-    const float d = DistanceToTarget(record);
-    if (!IsActive(t) || !IsUnitActorBound(t) || !(d < 500.0f)) return kBehaviourNoKind;
-    if (IsActiveTopLevel(record)) {
+    const float d = DistanceToTarget(*record);
+    if (!IsActiveUnit(t) || !IsUnitActorBound(t) || !(d < 500.0f)) return kBehaviourNoKind;
+    if (IsActiveWithFlag2(record, kUnitTeamCheck)) {
       return (ArmyFlags(record) & kArmyAiNoStanding) != 0 ? kBehaviourNoKind : ToKind(K::HoldAction15);
     }
     const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
     return d > close && RandomPercent(5) ? ToKind(K::KeepClassRadius) : kBehaviourNoKind;
   }
 
-  if (IsActiveElite(record)) return kBehaviourNoKind;
+  if (IsActiveWithFlag2(record, kUnitElite)) return kBehaviourNoKind;
   if ((record->flags2 & kUnitSecondFlies) != 0 && IsUnitNearGround(record)) return kBehaviourNoKind;
   if ((record->flags2 & kUnitSecondNoReactions) != 0) return kBehaviourNoKind;
   if (!RandomPercent(10)) return kBehaviourNoKind;
@@ -305,10 +289,10 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range) {
   if (t != nullptr && IsUnitActorBound(t) && UnitActorHolds(t->unit, kEventStaggered)) return kBehaviourNoKind;
   uint32_t chance = 10;
   const BattleSimBlock* block = GetBattleSimBlock();
-  if (!IsActiveElite(record) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kSimNoUnit) {
+  if (!IsActiveWithFlag2(record, kUnitElite) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kSimNoUnit) {
     const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
     if (UnitSideWord(rival.unit) == UnitSideWord(record->unit) &&
-        GroundDistance(rival.position, record->position) <= 500.0f) {
+        HorizontalDistance(rival.position, record->position) <= 500.0f) {
       chance = 90;
     }
   }
@@ -320,7 +304,7 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range) {
 
 bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
-  if (!IsActiveTopLevel(record)) return false;
+  if (!IsActiveWithFlag2(record, kUnitTeamCheck)) return false;
   const int32_t type = UnitGroupType(record);
   if (type != 6 && type != 8) return false;
   record->escortedUnit = kSimNoUnit;
@@ -328,7 +312,7 @@ bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   const BattleGroupRecord* group = GetGroupRecord(record->group->group);
   const BattleSimBlock* block = GetBattleSimBlock();
   if (group == nullptr || block == nullptr || group->unitCount <= 1) return false;
-  const float d = DistanceToTarget(record);
+  const float d = DistanceToTarget(*record);
   if (!(d >= 1000.0f)) return false;
   // The group's members are the units whose group AI record is this one.
   int32_t members = 0;
@@ -338,8 +322,8 @@ bool FindAllyToProtect(UnitRuntimeRecord* const* range) {
   int32_t chosen = kSimNoUnit;
   for (const UnitRuntimeRecord& u : block->units) {
     if (&u == record || u.group != record->group || u.target != record->target) continue;
-    if (GroundDistance(u.position, record->target->position) > d) continue;
-    const float near = GroundDistance(u.position, record->position);
+    if (HorizontalDistance(u.position, record->target->position) > d) continue;
+    const float near = HorizontalDistance(u.position, record->position);
     if (near < best) {
       best = near;
       chosen = u.unit;
@@ -354,7 +338,7 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   const int32_t type = UnitGroupType(record);
   if (type != 6 && type != 8) return false;
-  if (IsActive(record) && (record->flags2 & kUnitRuntimeHoldsGroupTarget) != 0) return false;
+  if (IsActiveUnit(record) && (record->flags2 & kUnitRuntimeHoldsGroupTarget) != 0) return false;
   if (record->officerCategory != 14) return false;
   if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
   const BattleGroupRecord* group = GetGroupRecord(record->group->group);
@@ -363,13 +347,13 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord& leader = block->units[group->unit];
   if ((leader.flags & kUnitMarked) == 0 || leader.kind == ToKind(K::ProtectAlly)) return false;
   if (!HasLiveTarget(&leader) || leader.target->unit != record->target->unit) return false;
-  if (GroundDistance(leader.position, leader.target->position) > 1000.0f) return false;
+  if (HorizontalDistance(leader.position, leader.target->position) > 1000.0f) return false;
   if (!ContainsShortKey(&record->target->list, record->unit)) return false;
   const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  bool chosen = queries.isInPlayerViewCone != nullptr && !queries.isInPlayerViewCone(&leader, hxgl::kPi, false);
+  bool chosen = !IsInPlayerViewCone(&leader, hxgl::kPi, false);
   float approach = 0.0f;
   if (!chosen && queries.sharedApproachDistance != nullptr && queries.sharedApproachDistance(&approach)) {
-    chosen = DistanceToTarget(record) > approach + 350.0f;
+    chosen = DistanceToTarget(*record) > approach + 350.0f;
   }
   if (chosen) record->escortedUnit = leader.unit;
   return chosen;
@@ -382,7 +366,7 @@ bool CanAimAtHighTarget(UnitRuntimeRecord* const* range) {
   if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
   const UnitRuntimeRecord* t = record->target;
   if (UnitActorHolds(t->unit, kEventDown) || !UnitActorHolds(t->unit, kEventAims)) return false;
-  if (!(DistanceToTarget(record) < 1000.0f)) return false;
+  if (!(DistanceToTarget(*record) < 1000.0f)) return false;
   if (!(t->position.y - record->position.y >= 100.0f)) return false;
   // Values above 5 keep the highest chance.
   static constexpr uint32_t kChance[] = {0, 0, 5, 5, 10, 20};
@@ -399,7 +383,7 @@ bool WantsPlayerPursuit(UnitRuntimeRecord* const* range) {
     if (UnitActorHolds(t->unit, event)) return false;
   }
   if (!CanStrikeTarget(record) || UnitActorHolds(record->unit, kEventPursuing)) return false;
-  if (!(DistanceToTarget(record) >= 1000.0f)) return false;
+  if (!(DistanceToTarget(*record) >= 1000.0f)) return false;
   return !RandomPercent(50);
 }
 
@@ -407,7 +391,7 @@ bool IsRole2FarFromGroup(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (record->role != 2 && record->role != 9) return false;
   if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || record->group == nullptr) return false;
-  return GroundDistance(record->group->position, record->position) >= 1500.0f;
+  return HorizontalDistance(record->group->position, record->position) >= 1500.0f;
 }
 
 bool FindAllyPartner(UnitRuntimeRecord* const* range) {
@@ -417,7 +401,7 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
   if (!RandomPercent(10)) return false;
   const int32_t side = UnitSideWord(record->unit);
   if (side == 0 || record->group == nullptr) return false;
-  if (!(GroundDistance(record->group->position, record->position) < 1500.0f)) return false;
+  if (!(HorizontalDistance(record->group->position, record->position) < 1500.0f)) return false;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return false;
   const int32_t start = static_cast<int32_t>(RandomInt(kSimNoUnit));
@@ -425,10 +409,10 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
     const int32_t index = (start + step) % kSimNoUnit;
     if (index == record->unit) continue;
     const UnitRuntimeRecord& u = block->units[index];
-    if (!IsActive(&u) || (u.flags & kUnitMarked) == 0) continue;
+    if (!IsActiveUnit(&u) || (u.flags & kUnitMarked) == 0) continue;
     if (UnitSideWord(u.unit) != side || !CanEngageNow(&u)) continue;
     if (!IsNodeNear(u.destinationArea, record->destinationArea)) continue;
-    if (GroundDistance(u.position, record->position) > 1000.0f) continue;
+    if (HorizontalDistance(u.position, record->position) > 1000.0f) continue;
     record->escortedUnit = index;
     return true;
   }
@@ -449,13 +433,13 @@ bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range) {
   const BattleSimServices& services = GetBattleSimServices();
   BattleSimPlayerSupport fields;
   if (!services.playerSupport(player, &fields) || fields.flagByte != 0) return false;
-  if (GroundDistance(rival.position, record->position) > 1000.0f) return false;
+  if (HorizontalDistance(rival.position, record->position) > 1000.0f) return false;
   const int32_t view = player == 0 || IsGameModeBit23Set() ? 0 : 1;
   hxgl::S_VECTOR4 camera{};
   if (!services.viewPosition(view, &camera)) return false;
   camera.w = 1.0f;
-  const float toRival = GroundAngleTo(rival.position, camera);
-  const float toUnit = GroundAngleTo(record->position, rival.position);
+  const float toRival = HorizontalAngleTo(rival.position, camera);
+  const float toUnit = HorizontalAngleTo(record->position, rival.position);
   return AngleDifference(toRival, toUnit) <= hxgl::kHalfPi;
 }
 
@@ -466,7 +450,7 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
   if (record->target->destinationArea != record->destinationArea) return false;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return false;
-  GatherSlot* slot = FindGroupSlotByKey(record->group->group, 0);
+  GatherSlot* slot = FindGroupSlotByKey(&block->behaviour, record->group->group, 0);
   if (slot != nullptr) {
     if (slot->started != 0 || !JoinGatherSlot(slot, record->unit)) return false;
     if (slot->anchorUnit >= 0 && slot->anchorUnit < kSimNoUnit && slot->anchorUnit != record->target->unit) {
@@ -475,7 +459,7 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
     return true;
   }
   const UnitRuntimeRecord* t = record->target;
-  const float d = DistanceToTarget(record);
+  const float d = DistanceToTarget(*record);
   if (d < 800.0f || d > 1200.0f) return false;
   if (!(std::fabs(t->position.y - record->position.y) < 500.0f)) return false;
   const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
@@ -501,13 +485,12 @@ bool CanFormationAttack(UnitRuntimeRecord* const* range) {
 
 bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
-  if (!UnitActorHolds(record->unit, kEventGuardStance) || !IsActiveTopLevel(record)) return false;
+  if (!UnitActorHolds(record->unit, kEventGuardStance) || !IsActiveWithFlag2(record, kUnitTeamCheck)) return false;
   if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
   if (!HasLiveTarget(record)) return false;
-  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  const float reach = queries.unitWeaponReach != nullptr ? queries.unitWeaponReach(record) : 0.0f;
+  const float reach = static_cast<float>(GetUnitWeaponReach(record));
   const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
-  if (!(DistanceToTarget(record) >= close + reach)) return false;
+  if (!(DistanceToTarget(*record) >= close + reach)) return false;
   return std::fabs(record->target->position.y - record->position.y) < 500.0f;
 }
 
@@ -515,10 +498,10 @@ bool CanEliteHoldTarget(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!UnitActorHolds(record->unit, kEventGuardStance)) return false;
   const uint32_t armyFlags = ArmyFlags(record);
-  if ((armyFlags & kArmyAiHoldsPlace) != 0 || !IsActiveElite(record) || (armyFlags & kArmyAiNoStanding) != 0) {
+  if ((armyFlags & kArmyAiHoldsPlace) != 0 || !IsActiveWithFlag2(record, kUnitElite) || (armyFlags & kArmyAiNoStanding) != 0) {
     return false;
   }
-  return HasLiveTarget(record) && DistanceToTarget(record) <= GetUnitEngageRange(record);
+  return HasLiveTarget(record) && DistanceToTarget(*record) <= GetUnitEngageRange(record);
 }
 
 bool IsNodeNear(int32_t b, int32_t a) {
@@ -526,15 +509,6 @@ bool IsNodeNear(int32_t b, int32_t a) {
 }
 
 // ------------------------------------------------------------------ gather slots
-
-GatherSlot* FindGroupSlotByKey(int32_t group, int32_t kind) {
-  BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || group < 0 || group >= kSimNoGroup) return nullptr;
-  for (GatherSlot& slot : block->behaviour.gatherSlots) {
-    if (slot.group == group && slot.kind == kind) return &slot;
-  }
-  return nullptr;
-}
 
 GatherSlot* FindFreeGatherSlot() {
   BattleSimBlock* block = GetBattleSimBlock();
@@ -563,7 +537,7 @@ bool JoinGatherSlot(GatherSlot* slot, int32_t unit) {
   float best = kNoDistance;
   for (int32_t i = 0; i < kSimGatherMembers; ++i) {
     if (slot->members[i] != kSimNoUnit) continue;
-    const float d = GroundDistance(slot->meetingPoint, u.position);
+    const float d = HorizontalDistance(slot->meetingPoint, u.position);
     if (d < best) {
       best = d;
       chosen = i;
@@ -586,7 +560,7 @@ bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind
   if (unit < 0 || unit >= kSimNoUnit || target < 0 || target >= kSimNoUnit) return false;
   const UnitRuntimeRecord& u = block->units[unit];
   const UnitRuntimeRecord& t = block->units[target];
-  if (!IsActive(&t)) return false;
+  if (!IsActiveUnit(&t)) return false;
   slot->kind = kind;
   slot->group = u.group != nullptr ? u.group->group : kSimNoGroup;
   slot->anchorUnit = target;
@@ -595,7 +569,7 @@ bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind
   slot->meetingPoint.w = 1.0f;
   // The word after the group keeps the angle from the meeting point to
   // the anchor (a float in its 32 bits).
-  slot->spareWord = std::bit_cast<int32_t>(GroundAngleTo(t.position, slot->meetingPoint));
+  slot->spareWord = std::bit_cast<int32_t>(HorizontalAngleTo(t.position, slot->meetingPoint));
   slot->members[0] = unit;
   slot->memberCount = 1;
   return true;

@@ -13,10 +13,11 @@
 // the unit's engage range (its category's, at least 600), and the spread
 // radius r' = r + unit index x max(800 - trunc(r), 0) / 150 unless flag
 // bit 2 shares one radius among the category. Rolls take the shared
-// generator in rule order. The view cone, the engage test, the weapon
-// reach, the free passage and the approach distance come from the
-// installed BehaviourDecisionQueries (idle_decision.h); a test that needs
-// one that is unset answers false.
+// generator in rule order. The view cone, the engage test and the weapon
+// reach are the target behaviour services'; the free passage and the
+// approach distance come from the installed BehaviourDecisionQueries
+// (idle_decision.h), and a test that needs one that is unset answers
+// false.
 //
 // Threads: the thread that steps the battle frame, one unit at a time.
 
@@ -101,8 +102,6 @@ bool IsNodeNear(int32_t b, int32_t a);
 
 // ------------------------------------------------------------------ gather slots
 
-// The slot of kind `kind` that group `group` holds; null for none.
-GatherSlot* FindGroupSlotByKey(int32_t group, int32_t kind);
 // The first free slot (group 600); null when all are held.
 GatherSlot* FindFreeGatherSlot();
 // Adds unit `unit` to the slot at its nearest free place; false when the

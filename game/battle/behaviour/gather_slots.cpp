@@ -99,7 +99,8 @@ void StepGatherSlot(BattleSimBlock* block, int32_t slot, int32_t frameTicks) {
 }
 
 GatherSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t key) {
-  if (context == nullptr) return nullptr;
+  // A free slot holds group 600: asking for that group finds nothing.
+  if (context == nullptr || group < 0 || group >= kSimNoGroup) return nullptr;
   for (GatherSlot& slot : context->gatherSlots) {
     if (slot.group == group && slot.kind == key) return &slot;
   }

@@ -49,7 +49,8 @@ void StepGatherSlot(GatherSlot* slot, int32_t frameTicks);
 void StepGatherSlot(BattleSimBlock* block, int32_t slot, int32_t frameTicks);
 
 // The first slot of the context that gathers group `group` with kind
-// `key`; null when none does or without a context.
+// `key`; null when none does, without a context, or for a group outside
+// 0..599.
 GatherSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t key);
 
 // ---------------------------------------------------------------- unit buckets

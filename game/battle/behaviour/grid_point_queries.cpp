@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 
@@ -15,7 +19,10 @@ constexpr uint8_t kSharedCellShape = 5;
 
 int32_t CoarseAxis(float value) {
   if (!(value >= 0.0f)) return 0;
-  return std::min(static_cast<int32_t>(value / kCoarseCellSize), kSimOccupancySide - 1);
+  // Held in float first: a coordinate far outside the world would not fit
+  // the integer it is truncated to.
+  const float cell = std::min(value / kCoarseCellSize, static_cast<float>(kSimOccupancySide - 1));
+  return static_cast<int32_t>(cell);
 }
 
 const BattleGridCell* GridCellOfCoarse(int32_t x, int32_t z) {
@@ -23,6 +30,15 @@ const BattleGridCell* GridCellOfCoarse(int32_t x, int32_t z) {
   if (block == nullptr || x < 0 || z < 0 || x >= kSimOccupancySide || z >= kSimOccupancySide) return nullptr;
   // Four coarse cells to a grid cell on each axis.
   return &block->grid[(z / 4) * kBattleGridSide + x / 4];
+}
+
+// Stage surfaces are in play (game-mode flag 0x4000, first word).
+constexpr uint32_t kStageSurfaceMode = 0x4000u;
+
+// The crossings byte of the cell's side that belongs to `area`: the main
+// (second) area's, else the part's.
+uint8_t CrossingsOf(const BattleGridCell& cell, int32_t area) {
+  return cell.routeNodes[1] == area ? cell.baseBytes[1] : cell.baseBytes[0];
 }
 
 float ClampBehaviourCoordinate(float value) {
@@ -45,8 +61,9 @@ CellAreas GetCellAreasAt(const hxgl::S_VECTOR4& point) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return CellAreas{kBattleNoRouteNode, kBattleNoRouteNode};
   const BattleGridCell& cell = block->grid[GridCellNumberAt(point)];
-  const uint8_t in = TestGridCellAt(point, cell);
-  const bool inPart = cell.routeNodes[0] != cell.routeNodes[1] && in == cell.routeNodes[0];
+  // A cell shared by its two areas counts whole for the part area too.
+  const bool inPart = cell.routeNodes[0] != cell.routeNodes[1] &&
+                      (cell.kind == kSharedCellShape || TestGridCellAt(point, cell) == cell.routeNodes[0]);
   return CellAreas{cell.routeNodes[1], inPart ? cell.routeNodes[0] : kBattleNoRouteNode};
 }
 
@@ -66,7 +83,55 @@ bool IsCoarseCellOccupied(int32_t x, int32_t z) {
 bool IsCoarseCellBlocked(int32_t x, int32_t z) {
   const BattleGridCell* cell = GridCellOfCoarse(x, z);
   if (cell != nullptr && cell->kind == kSharedCellShape) return false;
+  if (cell != nullptr && TestGameModeFlags(kStageSurfaceMode, 0)) {
+    // Stage surfaces ride over closed areas: their cells and the crossings
+    // into them stay walkable whatever the stage's bitmap says.
+    const int32_t gx = x / 4;
+    const int32_t gz = z / 4;
+    if (IsCellInState5Area(gx, gz)) return false;
+    const BattleDataBlock* block = GetBattleDataBlock();
+    const int32_t main = cell->routeNodes[1];
+    static constexpr int32_t kAround[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& d : kAround) {
+      const int32_t nx = gx + d[0];
+      const int32_t nz = gz + d[1];
+      if (nx < 0 || nz < 0 || nx >= kBattleGridSide || nz >= kBattleGridSide) continue;
+      const int32_t other = block->grid[nz * kBattleGridSide + nx].routeNodes[1];
+      if (other == 0 || other >= kBattleNoRouteNode || other == main || !IsRouteNodeState5(other)) continue;
+      if (IsAreaCrossingAtCell(gx, gz, main, other, true)) return false;
+    }
+  }
   return GetBattleSimServices().isStageCellBlocked(x, z);
+}
+
+bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || x < 0 || z < 0 || x >= kBattleGridSide || z >= kBattleGridSide || c < 0 || d < 0 ||
+      c >= kBattleRouteNodes || d >= kBattleRouteNodes) {
+    return false;
+  }
+  if (c == d) return true;
+  const int32_t slot = LinkSlotToward(c, d);
+  if (slot < 0) return false;
+  const BattleGridCell& cell = block->grid[z * kBattleGridSide + x];
+  const bool sideOfC = cell.routeNodes[0] == c || cell.routeNodes[1] == c;
+  if (sideOfC && block->routeNodes[c].links[slot][kRouteLinkOpenByte] == kRouteLinkTypeShared &&
+      ((CrossingsOf(cell, c) >> slot) & 1u) != 0) {
+    return true;
+  }
+  if (!bothWays) return false;
+  const int32_t back = LinkSlotToward(d, c);
+  if (back < 0 || block->routeNodes[d].links[back][kRouteLinkOpenByte] != kRouteLinkTypeShared) return false;
+  static constexpr int32_t kBeside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (const auto& step : kBeside) {
+    const int32_t nx = x + step[0];
+    const int32_t nz = z + step[1];
+    if (nx < 0 || nz < 0 || nx >= kBattleGridSide || nz >= kBattleGridSide) continue;
+    const BattleGridCell& beside = block->grid[nz * kBattleGridSide + nx];
+    if (beside.routeNodes[0] != d && beside.routeNodes[1] != d) continue;
+    if (((CrossingsOf(beside, d) >> back) & 1u) != 0) return true;
+  }
+  return false;
 }
 
 bool IsCoarseCellUnavailable(const hxgl::S_VECTOR4& point, int32_t area) {

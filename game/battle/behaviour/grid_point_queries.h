@@ -20,7 +20,8 @@ hxgl::S_VECTOR4 PointAtAngle(const hxgl::S_VECTOR4& from, float angle, float dis
 // The areas of the grid cell under `point` (a coordinate outside the grid
 // reads cell index 0 of its axis): the main area (the cell's second route
 // node) and the part area (its first route node) when a diagonal split
-// puts the point there, else 128. Both 128 without a battle data block.
+// puts the point there or the cell is shared by both (shape 5), else 128.
+// Both 128 without a battle data block.
 struct CellAreas {
   int32_t main;
   int32_t part;
@@ -40,10 +41,15 @@ CoarseCell CoarseCellAt(const hxgl::S_VECTOR4& point);
 // area; false without a block or outside the lattice.
 bool IsCoarseCellOccupied(int32_t x, int32_t z);
 // Whether the stage blocks coarse cell (x, z): false when its grid cell is
-// shared by its two areas (shape 5); else the stage layout's blocking bit.
-// (The exceptions of the stage-surface mode for cells beside closed areas
-// are not part of this form.)
+// shared by its two areas (shape 5); in the stage-surface mode (game-mode
+// flag 0x4000) also false in a cell of a closed area and in a crossing
+// cell into a closed neighbour area; else the stage layout's blocking bit.
 bool IsCoarseCellBlocked(int32_t x, int32_t z);
+// Whether grid cell (x, z) is a crossing from area c into area d: its
+// crossings byte on c's side has c's link slot toward d (a link of type
+// 2); else, with `bothWays`, a neighbouring cell of d has d's slot back
+// to c. True for c = d; false for an index of 128 or more.
+bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays);
 // Whether no unit may stand on the coarse cell of `point` for `area`: in
 // a shared cell, when neither of its areas is `area`; elsewhere when the
 // stage blocks it; then when it is occupied.

@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/collision/collision_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/target_services.h"
@@ -14,6 +15,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
@@ -22,8 +24,8 @@ namespace {
 constexpr uint8_t kPlaceSharedCellShape = 5;
 constexpr int32_t kPlaceNoSlot = -1;
 
-// The link slot of area `from` (128 or more reads area 0) that names area
-// `to`; -1 for none.
+}  // namespace
+
 int32_t LinkSlotToward(int32_t from, int32_t to) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(from < kBattleRouteNodes ? from : 0);
   if (record == nullptr || to < 0 || to >= kBattleRouteNodes) return kPlaceNoSlot;
@@ -33,13 +35,9 @@ int32_t LinkSlotToward(int32_t from, int32_t to) {
   return kPlaceNoSlot;
 }
 
-// The link mask of the cell part that belongs to `area`: the first part's
-// when its area byte is `area`, else the second's.
 uint8_t CellLinkMask(const BattleGridCell& cell, int32_t area) {
   return cell.routeNodes[0] == area ? cell.baseBytes[0] : cell.baseBytes[1];
 }
-
-}  // namespace
 
 bool IsPointCellBlocked(const hxgl::S_VECTOR4& point) {
   const BattleDataBlock* block = GetBattleDataBlock();
@@ -119,7 +117,52 @@ bool TestStepAhead(const hxgl::S_VECTOR4& point, float angle, bool leadIn) {
   return TestCrossingAhead(from, angle, 200.0f);
 }
 
+bool IsRayBlocked(const hxgl::S_VECTOR4& point, float angle, float distance) {
+  // The stage wall trace's width and mask (lower-level walls) and the
+  // shortest segment it traces.
+  constexpr int32_t kRayTraceWidth = 8;
+  constexpr int32_t kRayTraceMode = 2;
+  constexpr float kRayTraceShortest = 1.1920929e-5f;
+  const hxgl::S_VECTOR4 end{point.x + distance * std::sin(angle), point.y, point.z + distance * std::cos(angle),
+                            1.0f};
+  hxgl::S_VECTOR4 hit{};
+  hxgl::S_VECTOR4 normal{};
+  if (IsCollisionHit(CastRayBetween(&end, &point, &hit, &normal, 0, nullptr))) return true;
+  return GetActorServices().stageGridSegmentBlocked(&point, &end, kRayTraceWidth, kRayTraceMode, kRayTraceShortest);
+}
+
 // ------------------------------------------------------------------ turns
+
+float AvoidObstacleHeading(UnitRuntimeRecord* unit, float wanted) {
+  if (unit == nullptr) return wanted;
+  // A mounted unit looks further ahead and steps from 100 ahead.
+  const float distance = QueryActorActionState(unit->unit, kActorEventMounted) ? 300.0f : 100.0f;
+  auto passes = [unit, distance](float angle) {
+    if (IsPointCellBlocked(PointAtAngle(unit->position, angle, distance))) return false;
+    if (IsRayBlocked(unit->position, angle, distance)) return false;
+    return !TestStepAhead(unit->position, angle, QueryActorActionState(unit->unit, kActorEventMounted));
+  };
+  if (passes(wanted)) return wanted;
+  const BattleDataBlock* data = GetBattleDataBlock();
+  const bool turnLeft = data != nullptr && unit->unit >= 0 && unit->unit < kBattleUnits &&
+                        (data->units[unit->unit].side & 1) != 0;
+  constexpr float kQuarterTurn = 0.7853982f;
+  const float step = turnLeft ? kQuarterTurn : -kQuarterTurn;
+  unit->flags |= kUnitHeadingAvoided;
+  float angle = wanted;
+  for (int32_t i = 1; i <= 7; ++i) {
+    angle += step;
+    if (angle > hxgl::kPi) {
+      angle -= 2.0f * hxgl::kPi;
+    } else if (angle <= -hxgl::kPi) {
+      angle += 2.0f * hxgl::kPi;
+    }
+    if (passes(angle)) return angle;
+  }
+  // Boxed in: any way at all.
+  const uint32_t v = NextRandom();
+  return static_cast<float>(v) * 2.0f * hxgl::kPi / 65536.0f - hxgl::kPi;
+}
 
 bool MaybeTurnInPlace(UnitRuntimeRecord* unit, float angle) {
   if (unit == nullptr) return false;
@@ -149,3 +192,17 @@ bool IsMountHoldWanted(const UnitRuntimeRecord* unit) {
   return row != nullptr && row->stats[2] == 0;
 }
 
+
+// ------------------------------------------------------------------ reach
+
+float GetHeightReachMargin(const UnitRuntimeRecord* unit, float height) {
+  if (unit == nullptr || (unit->flags & kUnitRuntimeActive) == 0 || (unit->flags2 & kUnitLongReach) == 0) {
+    return -1.0f;
+  }
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || unit->officerCategory >= kUnitCategories) return 0.0f;
+  const float reach = static_cast<float>(block->categories.categories[unit->officerCategory].words[UNIT_CATEGORY_WORD0]);
+  const float margin = reach - (height - unit->position.y);
+  if (!(margin > 0.0f)) return 0.0f;
+  return margin < 10000.0f ? margin : 10000.0f;
+}

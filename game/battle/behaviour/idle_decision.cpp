@@ -8,6 +8,9 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/record_sync.h"
+#include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -40,7 +43,6 @@ constexpr int32_t kEventAttackCommitted = 20;
 constexpr int32_t kEventAttack = 21;
 constexpr int32_t kEventKeepDistance = 52;
 
-constexpr int32_t kRowTypeShooter = 189;
 constexpr int32_t kLowOfficerLimit = 100;
 constexpr int32_t kSupportCooldownMost = 300;
 // The thresholds that make a roll never or always hit.
@@ -81,19 +83,6 @@ bool IsUnitActorBound(const UnitRuntimeRecord* record) {
   return record != nullptr && (record->flags & kUnitRuntimeActorBound) != 0;
 }
 
-float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-float GroundAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) {
-  const float dx = to.x - from.x;
-  const float dz = to.z - from.z;
-  if (dx == 0.0f && dz == 0.0f) return 0.0f;
-  return std::atan2(dx, dz);
-}
-
 float SignedAngleDifference(float a, float b) {
   float d = std::remainder(a - b, hxgl::kTwoPi);
   if (d < -hxgl::kPi) d += hxgl::kTwoPi;
@@ -103,9 +92,7 @@ float SignedAngleDifference(float a, float b) {
 
 bool IsLowOfficerUnit(const UnitRuntimeRecord* record) {
   if (record == nullptr) return false;
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  if (unit == nullptr) return false;
-  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), unit->masterRow);
+  const CharacterRecord* row = GetUnitMasterRow(*record);
   return row != nullptr && row->officer < kLowOfficerLimit;
 }
 
@@ -122,21 +109,10 @@ float GetUnitEngageRange(const UnitRuntimeRecord* record) {
 
 // ----------------------------------------------------------------- the decisions
 
-namespace {
-
-bool IsShooterRow(const UnitRuntimeRecord* record) {
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  if (unit == nullptr) return false;
-  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), unit->masterRow);
-  return row != nullptr && row->typeCode == kRowTypeShooter;
-}
-
-}  // namespace
-
 int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   const int32_t idle = ToKind(BehaviourKind::Idle);
-  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitSecondStayIdle) != 0) return idle;
+  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitNoTurning) != 0) return idle;
   if (record->role == 3) return idle;
   if (record->controller != 1) return ToKind(BehaviourKind::StandBy);
   const int32_t reconsidered = ReconsiderUnitKind(range);
@@ -145,7 +121,7 @@ int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {
   if (record->targetPoint < kUnitNoTargetPoint) return ToKind(BehaviourKind::EngagePoint);
   if (record->role == 13) return ToKind(BehaviourKind::StopRole13);
   if (IsUnitAwayFromGroup(range)) return ToKind(BehaviourKind::RejoinGroup);
-  if (IsShooterRow(record)) return ToKind(BehaviourKind::ShootAtEnemyGroup);
+  if (IsShooterRowUnit(*record)) return ToKind(BehaviourKind::ShootAtEnemyGroup);
   if (record->role == 26 && NextRandom() % 100 == 0) return ToKind(BehaviourKind::HoldAction2);
   return idle;
 }
@@ -153,7 +129,7 @@ int32_t DecideIdleKind(UnitRuntimeRecord* const* range) {
 int32_t ReconsiderUnitKind(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (TestGameModeFlags(kModeNoReactions, 0)) return kBehaviourNoKind;
-  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitSecondGuard) != 0) return kBehaviourNoKind;
+  if ((record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitGuard) != 0) return kBehaviourNoKind;
 
   if (HasLiveTarget(record)) {
     const UnitRuntimeRecord* t = record->target;
@@ -163,9 +139,9 @@ int32_t ReconsiderUnitKind(UnitRuntimeRecord* const* range) {
     const bool attacks =
         UnitActorHolds(t->unit, kEventAttack) &&
         (UnitActorHolds(t->unit, kEventAttackCommitted) ||
-         AngleDifference(t->heading, GroundAngleTo(record->position, t->position)) <= hxgl::kHalfPi);
+         AngleDifference(t->heading, HorizontalAngleTo(record->position, t->position)) <= hxgl::kHalfPi);
     if (attacks) {
-      const float d = GroundDistance(record->position, t->position);
+      const float d = HorizontalDistance(record->position, t->position);
       const BattleSimBlock* block = GetBattleSimBlock();
       int32_t threshold =
           block != nullptr ? GetReactionThreshold(record->aiLevel, record->officerCategory, block->categories) : 0;
@@ -230,7 +206,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
     return kBehaviourNoKind;
   }
   if (!UnitActorHolds(q->unit, kEventAttackCommitted) &&
-      AngleDifference(q->heading, GroundAngleTo(record->position, q->position)) > hxgl::kHalfPi) {
+      AngleDifference(q->heading, HorizontalAngleTo(record->position, q->position)) > hxgl::kHalfPi) {
     return kBehaviourNoKind;
   }
 
@@ -242,8 +218,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
       threshold = 0;
     } else {
       threshold = kThresholdAlways;
-      const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-      if (queries.setUnitTarget != nullptr) queries.setUnitTarget(record, &block->units[record->rivalUnit]);
+      SetUnitTarget(record, &block->units[record->rivalUnit]);
     }
   }
   bool hit = ReactionRollHits(record, threshold);
@@ -251,7 +226,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
     if (!hit) return kBehaviourNoKind;
     hit = ReactionRollHits(record, threshold);
   }
-  if (hit && GroundDistance(record->position, q->position) <= 1000.0f) return ToKind(BehaviourKind::DodgeRival);
+  if (hit && HorizontalDistance(record->position, q->position) <= 1000.0f) return ToKind(BehaviourKind::DodgeRival);
   return kBehaviourNoKind;
 }
 
@@ -266,7 +241,7 @@ int32_t PrepareSupportRoll(UnitRuntimeRecord* record, bool role26, BattleSimPlay
   if (army != kPlayerArmyFirst && army != kPlayerArmySecond) return -1;
   const int32_t player = army - kPlayerArmyFirst;
   if (role26 && TestGameModeFlags(kModeSecondPlayerHeld, 0) && army == kPlayerArmySecond) {
-    record->flags |= kBehaviourDone;
+    MarkBehaviourDone(record);
     return -1;
   }
   const BattleSimServices& services = GetBattleSimServices();
@@ -372,15 +347,14 @@ bool IsUnitAwayFromGroup(UnitRuntimeRecord* const* range) {
     const int32_t army = GetUnitArmyIndex(record);
     if ((record->role == 25 || record->role == 26) && (army == kPlayerArmyFirst || army == kPlayerArmySecond)) {
       // The companions keep a wider leash, widened by their weapon's reach.
-      const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-      limit = 1000.0f + (queries.unitWeaponReach != nullptr ? queries.unitWeaponReach(record) : 0.0f);
+      limit = 1000.0f + static_cast<float>(GetUnitWeaponReach(record));
     }
-    if (group->node == record->destinationArea && GroundDistance(group->position, record->position) <= limit) {
+    if (group->node == record->destinationArea && HorizontalDistance(group->position, record->position) <= limit) {
       return false;
     }
   }
   if (AreAreasLinked(record->destinationArea, group->goalNode) &&
-      GroundDistance(group->goalPoint, record->position) <= 1000.0f) {
+      HorizontalDistance(group->goalPoint, record->position) <= 1000.0f) {
     return false;
   }
   return true;

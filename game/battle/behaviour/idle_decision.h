@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/sim/battle_distances.h"
 
 struct UnitRuntimeRecord;
@@ -28,34 +29,18 @@ struct BattleUnitRecord;
 // Flag bit of UnitRuntimeRecord::flags: a companion unit may start its
 // support once the player's cooldown has run out.
 inline constexpr uint32_t kUnitSupportReady = 1u << 31;
-// Second flag word bits the decisions read.
-inline constexpr uint32_t kUnitSecondTopLevel = 1u << 3;
-inline constexpr uint32_t kUnitSecondElite = 1u << 2;
-inline constexpr uint32_t kUnitSecondGuard = 1u << 8;
-inline constexpr uint32_t kUnitSecondStayIdle = 1u << 9;
 // The players' armies (player 0, player 1).
 inline constexpr int32_t kPlayerArmyFirst = 140;
 inline constexpr int32_t kPlayerArmySecond = 141;
 
-// ------------------------------------------- queries of other behaviour layers
+// ------------------------------------------ queries of owners not built yet
 
-// What the decisions ask of the target behaviour services, the target
-// handlers, the per-frame synchronisation and the waypoint steps, which
-// sit beside them in this library. A member left unset answers "no" (a
-// test false, a reach of 0, no approach distance), so a decision that
-// needs it keeps to its plain choice; the battle's behaviour set-up
-// installs the real ones, tests install their own.
+// What the decisions ask of owners that are not built yet: the mounts'
+// waypoint steps (the free passage) and the main-thread simulation's
+// shared approach distance. A member left unset answers "no" (a test
+// false, no approach distance), so a decision that needs it keeps to its
+// plain choice; tests install their own.
 struct BehaviourDecisionQueries {
-  // Whether `unit` lies within `tolerance` of the view of the player its
-  // target is (by the player's camera view with `byView`), else of its
-  // target's heading.
-  bool (*isInPlayerViewCone)(const UnitRuntimeRecord* unit, float tolerance, bool byView) = nullptr;
-  // Whether the unit may strike its target now.
-  bool (*canEngageTarget)(const UnitRuntimeRecord* unit) = nullptr;
-  // The reach of the unit's weapon.
-  float (*unitWeaponReach)(const UnitRuntimeRecord* unit) = nullptr;
-  // Makes `target` the unit's target, keeping the attacker lists.
-  void (*setUnitTarget)(UnitRuntimeRecord* unit, UnitRuntimeRecord* target) = nullptr;
   // Whether the coarse cells between the two points are free within
   // `area`.
   bool (*hasFreePassage)(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t area) = nullptr;
@@ -136,10 +121,6 @@ bool IsUnitAwayFromGroup(UnitRuntimeRecord* const* range);
 // without an actor.
 bool UnitActorHolds(int32_t unit, int32_t event);
 bool IsUnitActorBound(const UnitRuntimeRecord* record);
-// Distance and angle on the ground plane: the angle of the direction from
-// `from` to `to` (heading a points along (sin a, cos a)); 0 for one point.
-float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
-float GroundAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from);
 // a - b wrapped into [-pi, pi] (its size is the distances'
 // AngleDifference).
 float SignedAngleDifference(float a, float b);

@@ -9,7 +9,11 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/record_sync.h"
+#include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -48,21 +52,14 @@ constexpr uint32_t kChoiceModeFirstPlayerOnly = 0x800000u;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-bool IsActive(const UnitRuntimeRecord& record) { return (record.flags & kUnitRuntimeActive) != 0; }
-bool IsActiveWith2(const UnitRuntimeRecord& record, uint32_t bit) {
-  return IsActive(record) && (record.flags2 & bit) != 0;
-}
-bool IsActorBound(const UnitRuntimeRecord& record) { return (record.flags & kUnitRuntimeActorBound) != 0; }
 bool IsActiveTarget(const UnitRuntimeRecord& record) {
-  return record.target != nullptr && IsActive(*record.target);
+  return IsActiveUnit(record.target);
 }
 // Game-mode flag 2 lets a unit bound to an actor choose as any other; the
 // tests that a bound unit must not take stop here.
 bool IsBoundUnderFreeActors(const UnitRuntimeRecord& record) {
-  return TestGameModeFlags(kChoiceModeActorsFree, 0) && IsActive(record) && IsActorBound(record);
+  return TestGameModeFlags(kChoiceModeActorsFree, 0) && IsActiveUnit(&record) && IsUnitActorBound(&record);
 }
-
-bool Accepts(int32_t unit, int32_t event) { return QueryActorActionState(unit, event); }
 
 int32_t Selector() { return GetGameModeValue12(); }
 int32_t SelectorIndex() { return std::clamp(Selector(), 0, kChoiceSelectors - 1); }
@@ -91,24 +88,13 @@ uint8_t UnitFlagsOf(int32_t unit) {
   return battleUnit != nullptr ? battleUnit->flags : uint8_t{0};
 }
 
-float Distance2d(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 bool IsPlayerUnitIndex(int32_t unit) { return unit >= 0 && unit < kSimUnits; }
 // The x/z distance from the record to unit `unit`'s actor; none when the
 // unit has no actor.
 bool DistanceToActor(const UnitRuntimeRecord& record, int32_t unit, float* distance) {
   if (!IsPlayerUnitIndex(unit) || ActorAt(unit) == nullptr) return false;
-  *distance = Distance2d(*GetActorPosition(unit), record.position);
+  *distance = HorizontalDistance(*GetActorPosition(unit), record.position);
   return true;
-}
-
-// The player (0 or 1) whose unit is `unit`; -1 when neither's is.
-int32_t FindSideIndexById(int32_t unit) {
-  const BattleSimServices& services = GetBattleSimServices();
-  for (int32_t player = 0; player < 2; ++player) {
-    if (services.playerUnit(player) == unit) return player;
-  }
-  return -1;
 }
 
 // A route node 0..127 of the battle; null else.
@@ -131,8 +117,8 @@ int32_t GridCellIndex(float value) {
 // a unit whose actor accepts event 15 must be active, re-evaluating and
 // accept event 15 again; any other unit passes.
 bool PassesMountCondition(const UnitRuntimeRecord& record) {
-  if ((record.flags2 & kChoiceRider) == 0 && !Accepts(record.unit, 15)) return true;
-  return IsActive(record) && (record.flags & kUnitRuntimeReevaluate) != 0 && Accepts(record.unit, 15);
+  if ((record.flags2 & kChoiceRider) == 0 && !UnitActorHolds(record.unit, 15)) return true;
+  return IsActiveUnit(&record) && (record.flags & kUnitRuntimeReevaluate) != 0 && UnitActorHolds(record.unit, 15);
 }
 
 bool SetGimmickFrom(UnitRuntimeRecord* record, int32_t stageObject) {
@@ -156,21 +142,30 @@ bool IsUnitNodeNear(int32_t n, int32_t m) {
   return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), n, m);
 }
 
+bool CanUnitEngageNow(const UnitRuntimeRecord& record) { return CanEngageNow(&record); }
+bool IsRecordNearGround(const UnitRuntimeRecord& record) { return IsUnitNearGround(&record); }
+int32_t AffinityClassOfUnit(int32_t unit) { return GetUnitAffinityClass(GetUnitRecord(unit)); }
+
 KindChoiceOps MakeKindChoiceOps() {
   KindChoiceOps ops{};
   ops.isNodeNear = &IsUnitNodeNear;
+  ops.queryActorStatus = &IsActorStatus65OrGone;
+  ops.canEngageNow = &CanUnitEngageNow;
+  ops.isUnitNearGround = &IsRecordNearGround;
+  ops.groundHeightUnder = &GroundHeightUnder;
+  ops.getUnitAffinityClass = &AffinityClassOfUnit;
+  ops.getSideRelationValue = &GetSideRelationValue;
   return ops;
 }
 
 }  // namespace
 
 const KindChoiceOps& GetKindChoiceOps() {
-  // Joined when their owners exist: the actor's status query, ridden actor
-  // and status value; the near-ground and ground-height tests; the state-5
-  // area test; the engage-now gate; the affinity class and side relation
-  // value; the enemy-base route test, the map slot stand point and the
-  // garrison base's areas; the spawn spot searches; the mounts' readiness
-  // and attack rate; the weapon class state.
+  // Joined when their owners exist: the actor's ridden actor and status
+  // value; the state-5 area test; the enemy-base route test, the
+  // map slot stand point and the garrison base's areas; the spawn spot
+  // searches; the mounts' readiness and attack rate; the weapon class
+  // state.
   static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;
 }
@@ -185,7 +180,7 @@ int32_t FindStageObjectSlotNear(const SpawnSpot* spots, int32_t area, const hxgl
     // object (0..63) counts as live.
     if (spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
     if (area < kChoiceAnyArea && spot.area != area) continue;
-    if (Distance2d(spot.position, point) <= radius) return spot.stageObject;
+    if (HorizontalDistance(spot.position, point) <= radius) return spot.stageObject;
   }
   return -1;
 }
@@ -219,7 +214,7 @@ bool WantsKind3(BehaviourContext* context) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
   if (static_cast<int32_t>(p) >= KindThreeChance(record->aiLevel)) return false;
-  return IsActiveWith2(*record, kChoiceLevelTop) && Accepts(record->unit, 25);
+  return IsActiveWithFlag2(record, kChoiceLevelTop) && UnitActorHolds(record->unit, 25);
 }
 
 bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
@@ -227,7 +222,7 @@ bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record == nullptr) return false;
   const bool wasOwned = (record->flags & kChoiceMountOwned) != 0;
   record->flags &= ~kChoiceMountOwned;
-  if (!Accepts(record->unit, 15) || !IsActiveWith2(*record, kChoiceReevaluating) ||
+  if (!UnitActorHolds(record->unit, 15) || !IsActiveWithFlag2(record, kChoiceReevaluating) ||
       (ArmyAiFlags(*record) & (1u << 26)) != 0) {
     return false;
   }
@@ -259,7 +254,7 @@ bool WantsKind52(BehaviourContext* context) {
   const int32_t playerUnit = GetBattleSimServices().playerUnit(army - kChoiceFirstPlayerArmy);
   if (!IsPlayerUnitIndex(playerUnit)) return false;
   for (const int32_t event : {20, 0, 7, 2, 8}) {
-    if (Accepts(playerUnit, event)) return false;
+    if (UnitActorHolds(playerUnit, event)) return false;
   }
   float distance = 0.0f;
   return DistanceToActor(*record, playerUnit, &distance) && distance >= 5000.0f;
@@ -282,7 +277,7 @@ bool WantsKind34(BehaviourContext* context) {
   if ((record->flags & kChoiceLeaveArea) != 0) return true;
   if (!IsRouteNodeUsable(record->destinationArea)) return true;
   if (!IsTurnHeld(*record) || (record->flags & kChoiceStuck) == 0) return false;
-  if (Accepts(record->unit, 21)) {
+  if (UnitActorHolds(record->unit, 21)) {
     record->flags &= ~kChoiceStuck;
     return false;
   }
@@ -292,7 +287,7 @@ bool WantsKind34(BehaviourContext* context) {
 bool WantsKind26(BehaviourContext* context) {
   const uint32_t p = NextRandom() % 100u;
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || p < 95u || !Accepts(record->unit, 15)) return false;
+  if (record == nullptr || p < 95u || !UnitActorHolds(record->unit, 15)) return false;
   float distance = 0.0f;
   return IsPlayerUnitIndex(FindNearestPlayerUnit(*record, &distance)) && distance <= 300.0f;
 }
@@ -312,7 +307,7 @@ bool WantsKind20(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record == nullptr || p < 80u) return false;
   const BattleRouteNodeRecord* area = AreaRecord(record->destinationArea);
   if (area == nullptr || (area->state != 3 && area->state != 4)) return false;
-  if (!Accepts(record->unit, 0) || !PassesMountCondition(*record)) return false;
+  if (!UnitActorHolds(record->unit, 0) || !PassesMountCondition(*record)) return false;
   int32_t found = -1;
   if ((record->flags & kChoiceRankedSpawnSpot) != 0) {
     if (ops.findNearestSpawnSpot != nullptr) found = ops.findNearestSpawnSpot(*record);
@@ -338,12 +333,12 @@ bool WantsKind14(BehaviourContext* context, const KindChoiceOps& ops) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || record->group == nullptr) return false;
   if ((record->flags2 & kChoiceGimmickSeeker) == 0 || (record->flags2 & kChoiceRider) != 0) return false;
-  if (Accepts(record->unit, 15) || (record->group->flags & 0x2u) != 0) return false;
+  if (UnitActorHolds(record->unit, 15) || (record->group->flags & 0x2u) != 0) return false;
   if (ops.groundHeightUnder == nullptr || ops.isUnitNearGround == nullptr) return false;
   hxgl::S_VECTOR4 p = record->group->position;
   p.y = kChoiceProbeHeight;
   if (GetCollisionHeightAtPoint(p) < ops.groundHeightUnder(p) + 500.0f) return false;
-  if (Distance2d(p, record->position) <= 1000.0f && ops.isUnitNearGround(*record)) return false;
+  if (HorizontalDistance(p, record->position) <= 1000.0f && ops.isUnitNearGround(*record)) return false;
   return SetGimmickFrom(record, FindStageObjectSlotNear(SpawnSpots(), kChoiceAnyArea, p, 1000.0f));
 }
 
@@ -351,11 +346,11 @@ bool WantsKind57(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || record->role != 4 || ArmyAiState(*record) != 21) return false;
   const UnitRuntimeRecord* target = record->target;
-  if (target == nullptr || !IsActive(*target) || !IsActorBound(*target)) return true;
+  if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return true;
   if (ops.isNodeNear == nullptr || !ops.isNodeNear(record->node, target->node)) return false;
   const ArmyAiRecord* army = ArmyAiOf(*record);
   if ((army->flags & (1u << 24)) != 0) return false;
-  return Distance2d(army->position, record->position) > 5000.0f;
+  return HorizontalDistance(army->position, record->position) > 5000.0f;
 }
 
 bool WantsKind79A(BehaviourContext* context, const KindChoiceOps& ops) {
@@ -363,12 +358,12 @@ bool WantsKind79A(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record == nullptr) return false;
   if (!TestGameModeFlags(kChoiceModeActorsFree, 0) && Selector() == 0) return false;
   if (!IsOfficerUnitRow(record) || !IsActiveTarget(*record)) return false;
-  if (!Accepts(record->unit, 10) || !Accepts(record->unit, 22) || Accepts(record->unit, 23)) return false;
+  if (!UnitActorHolds(record->unit, 10) || !UnitActorHolds(record->unit, 22) || UnitActorHolds(record->unit, 23)) return false;
   if (ops.isAttackReady == nullptr || ops.attackRate == nullptr || !ops.isAttackReady(*record)) return false;
   const BattleSimServices& services = GetBattleSimServices();
   for (int32_t player = 0; player < 2; ++player) {
     const int32_t unit = services.playerUnit(player);
-    if (IsPlayerUnitIndex(unit) && Accepts(unit, 20)) return false;
+    if (IsPlayerUnitIndex(unit) && UnitActorHolds(unit, 20)) return false;
   }
   const int32_t rate = ops.attackRate(record->aiLevel, record->officerCategory);
   const int32_t roll = static_cast<int32_t>(RandomInt(record->reactionInterval));
@@ -384,7 +379,7 @@ bool WantsKind79B(BehaviourContext* context, const KindChoiceOps& ops) {
   const int32_t bonus = capped ? 4 : 0;
   if (Selector() <= 2 && bonus != 4) return false;
   if (!IsOfficerUnitRow(record) || SideOf(record->unit) == 0 || !IsActiveTarget(*record)) return false;
-  if (!Accepts(record->unit, 23) || !Accepts(record->unit, 10)) return false;
+  if (!UnitActorHolds(record->unit, 23) || !UnitActorHolds(record->unit, 10)) return false;
   if (ops.isAttackReady == nullptr || ops.attackRate == nullptr || ops.isWeaponClassUsable == nullptr) return false;
   if (!ops.isAttackReady(*record)) return false;
   const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
@@ -396,12 +391,12 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
   static constexpr uint32_t kRelatedChance[kChoiceSelectors] = {0, 0, 10, 10, 20, 30};
   static constexpr uint32_t kUnrelatedChance[kChoiceSelectors] = {0, 0, 30, 30, 50, 70};
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || Selector() <= 1 || !IsActiveWith2(*record, kChoiceLevelTop)) return false;
+  if (record == nullptr || Selector() <= 1 || !IsActiveWithFlag2(record, kChoiceLevelTop)) return false;
   if (SideOf(record->unit) == 0) return false;
   const UnitRuntimeRecord* target = record->target;
-  if (target == nullptr || !IsActive(*target) || !IsActorBound(*target)) return false;
-  if (!Accepts(record->unit, 10) || Accepts(record->unit, 9) || Accepts(record->unit, 2)) return false;
-  const int32_t player = FindSideIndexById(target->unit);
+  if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return false;
+  if (!UnitActorHolds(record->unit, 10) || UnitActorHolds(record->unit, 9) || UnitActorHolds(record->unit, 2)) return false;
+  const int32_t player = FindPlayerOfUnit(target->unit);
   if (player < 0) return false;
   if (TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) && player == 1) return false;
   if (GetBattleSimServices().playerLinkedUnit(player) != record->unit) return false;
@@ -420,7 +415,7 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
 bool WantsKind66(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || SideOf(record->unit) != 0) return false;
-  if (IsActive(*record) && (record->flags2 & (kChoiceLevelTop | kChoiceHoldsGroupTarget)) != 0) return false;
+  if (IsActiveUnit(record) && (record->flags2 & (kChoiceLevelTop | kChoiceHoldsGroupTarget)) != 0) return false;
   const uint8_t category = record->officerCategory;
   if (category != 0 && category != 1 && category != 14 && category != 15) return false;
   const BattleSimServices& services = GetBattleSimServices();
@@ -443,7 +438,7 @@ bool WantsKind66(BehaviourContext* context) {
 bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
-  if (IsActive(*record) && (record->flags2 & (kChoiceStaysPut | kChoiceNoGroupMove)) != 0) return false;
+  if (IsActiveUnit(record) && (record->flags2 & (kChoiceStaysPut | kChoiceNoGroupMove)) != 0) return false;
   const int32_t side = SideOf(record->unit);
   if ((record->flags2 & kChoiceGarrisonBound) != 0) {
     if (ops.getBaseOfGarrisonArmy == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
@@ -455,14 +450,14 @@ bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
   }
   if ((record->flags2 & kChoiceMapSlotBound) != 0) {
     const BattleArmyRecord* army = BattleArmyOf(*record);
-    if (army == nullptr || army->countWord < 0 || army->countWord >= 64) return false;
+    if (army == nullptr || army->mapSlot < 0 || army->mapSlot >= kBattleMapSlots) return false;
     if (ops.getMapSlotStandPoint == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
     hxgl::S_VECTOR4 stand = kSimOrigin;
-    ops.getMapSlotStandPoint(army->countWord, &stand);
-    if (Distance2d(stand, record->position) < 2500.0f) return false;
+    ops.getMapSlotStandPoint(army->mapSlot, &stand);
+    if (HorizontalDistance(stand, record->position) < 2500.0f) return false;
     return ops.routeEntersEnemyBase(record->destinationArea, army->targetNode, side);
   }
-  if (IsActiveTarget(*record) && IsActorBound(*record->target)) return false;
+  if (IsActiveTarget(*record) && IsUnitActorBound(record->target)) return false;
   const bool offRoute = (record->flags & kChoiceOffGroupRoute) != 0;
   if (record->group != nullptr && record->group->state == 3) return !offRoute;
   return offRoute && !IsActiveTarget(*record);
@@ -487,7 +482,7 @@ bool WantsKind35(BehaviourContext* context) {
   const BattleSideRecord* playerSide = GetSideRecord(SideOf(playerUnit));
   if (playerSide == nullptr || unitSide < 0 || unitSide >= kSimNoSide) return false;
   if ((playerSide->relationMask & (1u << unitSide)) != 0) return false;
-  const int32_t player = FindSideIndexById(playerUnit);
+  const int32_t player = FindPlayerOfUnit(playerUnit);
   if (player < 0 || GetBattleSimServices().playerCounter(player) != 300) return false;
   record->challengedUnit = playerUnit;
   return true;
@@ -501,7 +496,7 @@ bool WantsKind11(BehaviourContext* context) {
     if ((record->group->flags & 0x2000u) == 0 || (ArmyAiFlags(*record) & 0x10u) != 0) return false;
   }
   const int32_t g = std::max<int32_t>(record->group->workByte, 16);
-  const int32_t spread = IsActiveWith2(*record, kChoiceReevaluating) ? record->unit % 3 : record->unit % 17;
+  const int32_t spread = IsActiveWithFlag2(record, kChoiceReevaluating) ? record->unit % 3 : record->unit % 17;
   record->kindScratch = static_cast<uint8_t>(g + spread);
   record->flags &= ~kChoiceFaceFocus;
   return true;
@@ -519,7 +514,7 @@ bool WantsKind85(BehaviourContext* context, const KindChoiceOps& ops) {
 
 bool WantsKind17(BehaviourContext* context, const KindChoiceOps& ops) {
   UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || !IsActiveTarget(*record) || IsActiveWith2(*record, kChoiceClimber)) return false;
+  if (record == nullptr || !IsActiveTarget(*record) || IsActiveWithFlag2(record, kChoiceClimber)) return false;
   if (ops.isUnitNearGround == nullptr || !ops.isUnitNearGround(*record)) return false;
   const UnitRuntimeRecord* target = record->target;
   if (record->position.y + 500.0f > target->position.y) return false;
@@ -549,15 +544,15 @@ bool WantsKind30(BehaviourContext* context) {
   const int32_t playerUnit = record->nearestPlayerUnit;
   float distance = 0.0f;
   if (!DistanceToActor(*record, playerUnit, &distance) || distance > 500.0f) return false;
-  return !Accepts(playerUnit, 21);
+  return !UnitActorHolds(playerUnit, 21);
 }
 
 bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || GetUnitClassByte(*record) != 1) return false;
   if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
-  if (!IsActiveTarget(*record) || !Accepts(record->unit, 51)) return false;
-  const float d = Distance2d(record->target->position, record->position);
+  if (!IsActiveTarget(*record) || !UnitActorHolds(record->unit, 51)) return false;
+  const float d = HorizontalDistance(record->target->position, record->position);
   const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
   return status ? d <= 1000.0f : d >= 1500.0f;
 }

@@ -49,7 +49,8 @@ inline constexpr uint32_t kChoiceFlaggedGimmick = 1u << 30;  // kind 40 asked fo
 // to its current kind's transition; the random draws a test takes before
 // its other conditions are still taken.
 struct KindChoiceOps {
-  // The yes/no query of the actor's Status module (QueryActorStatus).
+  // The yes/no query of the actor's Status module, true for an absent
+  // actor (QueryActorStatus: IsActorStatus65OrGone).
   bool (*queryActorStatus)(int32_t actor) = nullptr;
   // The actor that actor `actor` rides; -1 none (GetRiddenActor).
   int32_t (*getRiddenActor)(int32_t actor) = nullptr;

@@ -12,6 +12,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_cells.h"
 
 namespace {
 
@@ -89,14 +90,6 @@ void TakeGroupPlace(const BattleGroupRecord& group, hxgl::S_VECTOR4* position, u
   KeepOnUsableNode(position, node);
 }
 
-// The spiral of cell offsets (dx, dz) the near-cell searches walk.
-constexpr int8_t kCellSpiral[37][2] = {
-    {0, 0},   {0, 1},  {-1, 0},  {0, -1}, {1, 0},   {-1, 1},  {-1, -1}, {1, -1}, {1, 1},   {0, 2},
-    {-2, 0},  {0, -2}, {2, 0},   {-1, 2}, {-2, 1},  {-2, -1}, {-1, -2}, {1, -2}, {2, -1},  {2, 1},
-    {1, 2},   {-2, 2}, {-2, -2}, {2, -2}, {2, 2},   {0, 3},   {-3, 0},  {0, -3}, {3, 0},   {-1, 3},
-    {-3, 1},  {-3, -1}, {-1, -3}, {1, -3}, {3, -1}, {3, 1},   {1, 3},
-};
-
 }  // namespace
 
 // ---------------------------------------------------- army and group records
@@ -106,7 +99,7 @@ bool FindCellWithAreaNear(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out)
   if (data == nullptr || out == nullptr) return false;
   const int32_t x = GridAxis(position.x);
   const int32_t z = GridAxis(position.z);
-  for (const auto& offset : kCellSpiral) {
+  for (const auto& offset : kGridCellSpiral) {
     const int32_t cx = x + offset[0];
     const int32_t cz = z + offset[1];
     if (cx < 0 || cz < 0 || cx >= kBattleGridSide || cz >= kBattleGridSide) continue;

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/frame_timer.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_dispatch.h"
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/kind_choice.h"
+#include "game/battle/behaviour/mount_records.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -68,6 +70,11 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
   ops.units.dispatchBehaviour = &ActionOfStoredKind;
   ops.units.chooseKindComputer = &ChooseKindComputer;
+  ops.clearMountCells = &ClearMountCells;
+  ops.markMountCells = &MarkMountCells;
+  ops.stepMountRecords = [](BattleSimBlock* block) { StepMountRecords(block); };
+  ops.syncMountRecord = &SyncMountRecord;
+  ops.units.queryActorStatus = &IsActorStatus65OrGone;
   ops.stepGatherSlot = &StepGatherSlot;
   ops.rebucketUnit = &RebucketUnit;
   ops.units.removeUnitFromBattle = [](int32_t unit) { GetBattleSimServices().removeUnitFromBattle(unit); };
@@ -77,10 +84,10 @@ SimulationStepOps MakeSimulationStepOps() {
 }  // namespace
 
 const SimulationStepOps& GetSimulationStepOps() {
-  // Joined when their owners exist: the mounts' cells, step and sync, the
-  // sides' stratagem requests, the army order queue and the battle point
-  // lists, the pre-choice and actor-bound steps of computer-steered units,
-  // the behaviour state's reset and the actor status query.
+  // Joined when their owners exist: the sides' stratagem requests, the
+  // army order queue and the battle point lists, the pre-choice and
+  // actor-bound steps of computer-steered units and the behaviour state's
+  // reset.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

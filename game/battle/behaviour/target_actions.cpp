@@ -7,7 +7,10 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_distances.h"
@@ -36,20 +39,11 @@ constexpr float kQuarterPiAction = hxgl::kPi / 4.0f;
 constexpr uint32_t kRecheckFrames = 30;
 constexpr float kFarReaction = 2000.0f;
 constexpr int32_t kHeavyThrowWeapon = 20;
-constexpr int16_t kCarrierRowType = 189;
 constexpr int32_t kFormationSlotKind = 1;
 constexpr int32_t kFormationRole = 1;
 constexpr int32_t kClass15 = 15;
 
 using K = BehaviourKind;
-
-UnitRuntimeRecord* RangeUnit(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
-
-void ResetPad(UnitRuntimeRecord* unit) { ResetBehaviourState(unit, 0, 0); }
-void ResetAndFinish(UnitRuntimeRecord* unit, int32_t pending = kBehaviourNoKind) {
-  ResetPad(unit);
-  MarkBehaviourDone(unit, pending);
-}
 
 bool HasPhase(const UnitRuntimeRecord* unit) { return (unit->flags & kBehaviourPhase) != 0; }
 bool ArmyHolds(const UnitRuntimeRecord* unit) {
@@ -72,12 +66,8 @@ bool SideStepsHeld(const UnitRuntimeRecord* unit) {
   return ((unit->flags2 & kUnitGroundCheck) != 0 && IsUnitNearGround(unit)) || (unit->flags2 & kUnitNoSideStep) != 0;
 }
 
-// The guard side step to the right or left of `angle` (half and half);
-// its stance waits for the guard stance of the event and stance actions.
-void GuardSideStep(UnitRuntimeRecord* unit, float angle) {
-  float step = 0.0f;
-  SideStep(unit, angle, 0, 0, 50, 50, &step);
-}
+// The guard side step to the right or left of `angle` (half and half).
+void GuardSideStep(UnitRuntimeRecord* unit, float angle) { SideStep(unit, angle, 0, 0, 50, 50, nullptr); }
 
 // The drawing phase of the aimed shots: the aim angle with a spread in
 // degrees, the draw request kept up.
@@ -116,12 +106,12 @@ bool StepStandoffWait(UnitRuntimeRecord* unit, int32_t difficulty, bool shortWai
     if (!UnitAccepts(unit, kActorEventStance)) return true;
     unit->flags |= kBehaviourPhase;
     unit->kindCounter = StandoffFrames(difficulty, shortWait);
-    ResetPad(unit);
+    ResetBehaviourState(unit);
   }
   if (unit->kindCounter == 0) return false;
   if (!TurnUnitTowardTarget(unit, kEighthPi) && unit->kindCounter % 60u == 0) {
     if (SideStepsHeld(unit)) {
-      ResetPad(unit);
+      ResetBehaviourState(unit);
     } else {
       GuardSideStep(unit, angle);
     }
@@ -129,18 +119,11 @@ bool StepStandoffWait(UnitRuntimeRecord* unit, int32_t difficulty, bool shortWai
   return true;
 }
 
-bool IsCarrierRow(const UnitRuntimeRecord* unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit->unit);
-  if (record == nullptr || record->masterRow < 0) return false;
-  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), record->masterRow);
-  return row != nullptr && row->typeCode == kCarrierRowType;
-}
-
 // The grab-carry kinds toward `point` (the target's position or the
 // target point's). The first phase aims the actor and stores the carry
 // point; the second releases once the actor's aim is on it.
 void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
-  const bool carrier = IsCarrierRow(unit);
+  const bool carrier = IsShooterRowUnit(*unit);
   if (HasPhase(unit)) {
     const float toCarry = HorizontalAngleTo(unit->carryPoint, unit->position);
     if (AngleDifference(GetActorAimDirection(unit->unit), toCarry) > kEighthPi) {
@@ -168,11 +151,11 @@ void StepGrabCarry(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point) {
 
 void StepWaitReaction(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
-  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   if (unit->kindCounter != 0) return;
   const int32_t kind = CanEngageTarget(unit, unit->target) ? ChooseReaction(unit) : kBehaviourNoKind;
-  if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
-  ResetPad(unit);
+  if (kind < kBehaviourNoKind) return FinishBehaviourKind(unit, kind);
+  ResetBehaviourState(unit);
   unit->kindCounter = kRecheckFrames;
 }
 
@@ -187,27 +170,27 @@ void StepHoldGuard(UnitRuntimeRecord* unit) {
 // ------------------------------------------------------- guards and holds
 
 void OfficerSpecialAttack(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (!PassesOfficerCheck(unit)) return ResetAndFinish(unit);
+  if (!IsOfficerUnitRow(unit)) return FinishBehaviourKind(unit);
   constexpr uint32_t kMostTicks = 180;
   if (!UnitAccepts(unit, kActorEventSpecial) || GetKindElapsedTicks(unit) > kMostTicks || !HasLiveTarget(unit)) {
-    return ResetAndFinish(unit);
+    return FinishBehaviourKind(unit);
   }
-  if (!CanEngageTarget(unit, ResolveTargetRecord(unit))) return ResetAndFinish(unit);
+  if (!CanEngageTarget(unit, ResolveTargetRecord(unit))) return FinishBehaviourKind(unit);
   StartBehaviourTurn(unit, AngleToUnitTarget(unit), unit->kindParameter == 0 ? kRequestSpecial : kRequestSpecialCharged,
                      0);
 }
 
-void HoldGuard(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeUnit(range)); }
-void HoldGuardB(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeUnit(range)); }
+void HoldGuard(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeRecord(range)); }
+void HoldGuardB(UnitRuntimeRecord* const* range) { StepHoldGuard(RangeRecord(range)); }
 
 void HoldGuardWatch(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   if (ArmyHolds(unit)) return SetHoldRequest(unit);
-  if (UnitAccepts(unit, kActorEventStance)) return ResetAndFinish(unit);
-  if (!HasLiveTarget(unit)) return ResetPad(unit);
+  if (UnitAccepts(unit, kActorEventStance)) return FinishBehaviourKind(unit);
+  if (!HasLiveTarget(unit)) return ResetBehaviourState(unit);
   if (unit->kindCounter == 0) {
     const int32_t kind = ChooseGuardCounter(unit);
     if (kind < kBehaviourNoKind) {
@@ -225,21 +208,21 @@ void HoldGuardWatch(UnitRuntimeRecord* const* range) {
   if (UnitAccepts(target, kActorEventHolding) && DistanceToTarget(*unit) <= GetUnitCloseRange(target) + 200.0f) {
     SetHoldRequest(unit);
   } else {
-    ResetPad(unit);
+    ResetBehaviourState(unit);
   }
 }
 
 void HoldGuardUntilAction21(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   if (ArmyHolds(unit)) return SetHoldRequest(unit);
-  if (!HasLiveTarget(unit) || !UnitAccepts(unit->target, kActorEventHolding)) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit) || !UnitAccepts(unit->target, kActorEventHolding)) return FinishBehaviourKind(unit);
   if (DistanceToTarget(*unit) <= GetUnitCloseRange(unit->target) + 200.0f) return SetHoldRequest(unit);
-  ResetAndFinish(unit);
+  FinishBehaviourKind(unit);
 }
 
 void HoldFormationSlot(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   BattleSimBlock* block = GetBattleSimBlock();
   if (unit == nullptr) return;
   GatherSlot* slot = nullptr;
@@ -253,11 +236,11 @@ void HoldFormationSlot(UnitRuntimeRecord* const* range) {
       }
     }
   }
-  if (slot == nullptr) return ResetAndFinish(unit);
+  if (slot == nullptr) return FinishBehaviourKind(unit);
   if (unit->role != kFormationRole || !HasLiveTarget(unit) || !UnitAccepts(unit, kActorEventDrawn) ||
       unit->target->unit != slot->anchorUnit) {
     RemoveFromGatherSlot(slot, unit->unit);
-    return ResetAndFinish(unit);
+    return FinishBehaviourKind(unit);
   }
   if (slot->started == 0) {
     ResetBehaviourState(unit, kRequestFormationHold, kParameterAim);
@@ -270,16 +253,20 @@ void HoldFormationSlot(UnitRuntimeRecord* const* range) {
 // --------------------------------------------------- facing and reacting
 
 void TeamCheckRequest(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  // The request 0x8004010 goes to units of affinity class 0..2, which the
-  // idle decision's affinity test gives; until it is wired every unit
-  // finishes with its pad unchanged.
+  if (HasLiveTarget(unit) && IsActiveWithFlag2(unit, kUnitTeamCheck)) {
+    const int32_t affinity = GetUnitAffinityClass(GetUnitRecord(unit->unit));
+    if (affinity >= 0 && affinity <= 2) {
+      ResetBehaviourState(unit, kRequestTeamCheck, kParameterAim);
+      return MarkBehaviourDone(unit, ToKind(K::StrikePause));
+    }
+  }
   MarkBehaviourDone(unit);
 }
 
 void FacePlayerUnit(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   const BattleSimServices& services = GetBattleSimServices();
   const int32_t near = unit->nearestPlayerUnit;
@@ -294,7 +281,7 @@ void FacePlayerUnit(UnitRuntimeRecord* const* range) {
   const bool sharedView = TestGameModeFlags(kModeSharedView, 0);
   if (other == nullptr || !IsActorBoundUnit(other) || (sharedView && player != 0) || player < 0 ||
       services.isPlayerBusy(player)) {
-    return ResetAndFinish(unit);
+    return FinishBehaviourKind(unit);
   }
   if (TurnUnitToward(unit, HorizontalAngleTo(other->position, unit->position), kEighthPi)) return;
   ResetBehaviourState(unit, kRequestTurn, 0);
@@ -302,9 +289,9 @@ void FacePlayerUnit(UnitRuntimeRecord* const* range) {
 }
 
 void StandAndStrike(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   const float angle = AngleToUnitTarget(unit);
   if (TurnUnitToward(unit, angle, kEighthPi)) {
     unit->kindCounter = 0;
@@ -312,9 +299,9 @@ void StandAndStrike(UnitRuntimeRecord* const* range) {
   }
   if (unit->kindCounter != 0) return;
   const int32_t kind = EngagedReaction(unit, true);
-  if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
+  if (kind < kBehaviourNoKind) return FinishBehaviourKind(unit, kind);
   if (SideStepsHeld(unit)) {
-    ResetPad(unit);
+    ResetBehaviourState(unit);
   } else {
     GuardSideStep(unit, angle);
   }
@@ -322,9 +309,9 @@ void StandAndStrike(UnitRuntimeRecord* const* range) {
 }
 
 void FaceAndReact(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   const float angle = AngleToUnitTarget(unit);
   constexpr float kFacingReach = 1000.0f;
   if (DistanceToTarget(*unit) > kFacingReach && TurnUnitToward(unit, angle, kEighthPi)) {
@@ -334,43 +321,42 @@ void FaceAndReact(UnitRuntimeRecord* const* range) {
   if (unit->kindCounter != 0) return;
   const UnitRuntimeRecord* target = ResolveTargetRecord(unit);
   const int32_t kind = CanEngageTarget(unit, target) ? ChooseReaction(unit) : kBehaviourNoKind;
-  if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
+  if (kind < kBehaviourNoKind) return FinishBehaviourKind(unit, kind);
   constexpr uint32_t kWalkAroundChance = 20;
-  if (IsActorBoundUnit(target) && !((unit->flags & kUnitRuntimeActive) != 0 && (unit->flags2 & kUnitTeamCheck) != 0) &&
+  if (IsActorBoundUnit(target) && !IsActiveWithFlag2(unit, kUnitTeamCheck) &&
       RandomPercent(kWalkAroundChance)) {
-    return ResetAndFinish(unit, ToKind(K::WalkAroundTarget));
+    return FinishBehaviourKind(unit, ToKind(K::WalkAroundTarget));
   }
   if (!TurnUnitToward(unit, angle, kEighthPi)) {
-    // The half side step's stance waits for the guard stance.
-    SideStepHalfAngle(angle);
+    SideStepHalf(unit, angle);
     unit->kindCounter = kRecheckFrames;
   }
 }
 
 void FaceTargetReact(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   const int32_t kind = CanEngageTarget(unit, unit->target) ? ChooseReaction(unit) : kBehaviourNoKind;
-  if (kind < kBehaviourNoKind) return ResetAndFinish(unit, kind);
+  if (kind < kBehaviourNoKind) return FinishBehaviourKind(unit, kind);
   if (TurnUnitToward(unit, AngleToUnitTarget(unit), kEighthPi)) {
     unit->kindCounter = 0;
   } else {
-    ResetPad(unit);
+    ResetBehaviourState(unit);
   }
 }
 
 void StopTarget(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
-  if (unit != nullptr) ResetAndFinish(unit);
+  UnitRuntimeRecord* unit = RangeRecord(range);
+  if (unit != nullptr) FinishBehaviourKind(unit);
 }
 
 void FaceStrikeTurn(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   constexpr uint32_t kMostTicks = 120;
   if (GetKindElapsedTicks(unit) > kMostTicks || !HasLiveTarget(unit) || !CanEngageTarget(unit, unit->target)) {
-    return ResetAndFinish(unit);
+    return FinishBehaviourKind(unit);
   }
   const UnitRuntimeRecord* target = unit->target;
   const float angle = AngleToUnitTarget(unit);
@@ -391,14 +377,14 @@ void FaceStrikeTurn(UnitRuntimeRecord* const* range) {
 // --------------------------------------------------- shots and standoffs
 
 void AimedShotClass15(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   constexpr uint32_t kMostTicks = 120;
   if (GetKindElapsedTicks(unit) > kMostTicks || !HasLiveTarget(unit) ||
       !CanEngageTarget(unit, ResolveTargetRecord(unit))) {
-    return ResetAndFinish(unit);
+    return FinishBehaviourKind(unit);
   }
-  if (unit->officerCategory != kClass15) return ResetAndFinish(unit);
+  if (unit->officerCategory != kClass15) return FinishBehaviourKind(unit);
   if (TurnUnitTowardTarget(unit, kEighthPi)) return;
   SetActorInputParam(unit->unit, AngleToUnitTarget(unit));
   constexpr float kShotReach = 1000.0f;
@@ -409,9 +395,9 @@ void AimedShotClass15(UnitRuntimeRecord* const* range) {
 }
 
 void AimedShot(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
     ResetBehaviourState(unit, kRequestRelease, kParameterAim);
     MarkBehaviourDone(unit);
@@ -429,9 +415,9 @@ void AimedShot(UnitRuntimeRecord* const* range) {
 }
 
 void Standoff(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (!HasLiveTarget(unit)) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   const UnitRuntimeRecord* target = unit->target;
   const bool shortWait = IsActorBoundUnit(target) && GetUnitWeaponType(unit) == kHeavyThrowWeapon;
   if (StepStandoffWait(unit, GetGameModeValue13(), shortWait, AngleToUnitTarget(unit))) return;
@@ -443,25 +429,25 @@ void Standoff(UnitRuntimeRecord* const* range) {
              GetHeightReach(unit, target->position.y) >= d) {
     next = ToKind(K::AimedShot);
   }
-  ResetAndFinish(unit, next);
+  FinishBehaviourKind(unit, next);
 }
 
 // ------------------------------------------------------------------ waits
 
-void WaitReaction117(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUnit(range)); }
-void WaitReaction119(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUnit(range)); }
-void WaitReaction121(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUnit(range)); }
-void WaitReaction124(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeUnit(range)); }
+void WaitReaction117(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeRecord(range)); }
+void WaitReaction119(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeRecord(range)); }
+void WaitReaction121(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeRecord(range)); }
+void WaitReaction124(UnitRuntimeRecord* const* range) { StepWaitReaction(RangeRecord(range)); }
 
 void PostAction5(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit != nullptr && UnitAccepts(unit, kActorEventStance)) MarkBehaviourDone(unit);
 }
 
 // ------------------------------------------------------ grabs and carries
 
 void GrabHold(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   constexpr uint32_t kHoldTicks = 120;
   if (HasLiveTarget(unit) && GetKindElapsedTicks(unit) <= kHoldTicks) {
@@ -485,10 +471,10 @@ void GrabHold(UnitRuntimeRecord* const* range) {
 }
 
 void GrabThrow(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   constexpr uint32_t kMostTicks = 120;
-  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return FinishBehaviourKind(unit);
   if (HasPhase(unit)) {
     const float toCarry = HorizontalAngleTo(unit->carryPoint, unit->position);
     if (AngleDifference(GetActorAimDirection(unit->unit), toCarry) <= kSixteenthPi &&
@@ -505,10 +491,10 @@ void GrabThrow(UnitRuntimeRecord* const* range) {
 }
 
 void GrabCarry(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   constexpr uint32_t kMostTicks = 300;
-  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return FinishBehaviourKind(unit);
   const hxgl::S_VECTOR4 point = unit->target->position;
   StepGrabCarry(unit, point);
 }
@@ -516,10 +502,10 @@ void GrabCarry(UnitRuntimeRecord* const* range) {
 // ------------------------------------------------------------------ marks
 
 void UpdateTimedEntries(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   constexpr uint32_t kMostTicks = 300;
-  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return ResetAndFinish(unit);
+  if (!HasLiveTarget(unit) || GetKindElapsedTicks(unit) > kMostTicks) return FinishBehaviourKind(unit);
   constexpr float kRaise = 400.0f;
   constexpr int32_t kFrames = 300;
   constexpr int32_t kVariant = 7;
@@ -532,9 +518,9 @@ void UpdateTimedEntries(UnitRuntimeRecord* const* range) {
 // -------------------------------------------------------------- point kinds
 
 void FacePointReact(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
+  if (IsTargetPointSettled(unit)) return FinishBehaviourKind(unit);
   const float angle = AngleToTargetPoint(unit);
   if (TurnUnitToward(unit, angle, kEighthPi)) {
     unit->kindCounter = 0;
@@ -542,10 +528,10 @@ void FacePointReact(UnitRuntimeRecord* const* range) {
   }
   if (unit->kindCounter != 0) return;
   if (DistanceToEntryTarget(unit) > kFarReaction && ChooseReaction(unit) < kBehaviourNoKind) {
-    return ResetAndFinish(unit, ToKind(K::AimedShotAtPoint));
+    return FinishBehaviourKind(unit, ToKind(K::AimedShotAtPoint));
   }
   if (SideStepsHeld(unit)) {
-    ResetPad(unit);
+    ResetBehaviourState(unit);
   } else {
     GuardSideStep(unit, angle);
   }
@@ -553,9 +539,9 @@ void FacePointReact(UnitRuntimeRecord* const* range) {
 }
 
 void AimedShotAtPoint(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
+  if (IsTargetPointSettled(unit)) return FinishBehaviourKind(unit);
   if (HasPhase(unit) && UnitAccepts(unit, kActorEventDrawn)) {
     ResetBehaviourState(unit, kRequestRelease, kParameterAim);
     MarkBehaviourDone(unit);
@@ -570,9 +556,9 @@ void AimedShotAtPoint(UnitRuntimeRecord* const* range) {
 }
 
 void StandoffAtPoint(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
+  if (IsTargetPointSettled(unit)) return FinishBehaviourKind(unit);
   const bool shortWait = GetUnitWeaponType(unit) == kHeavyThrowWeapon;
   if (StepStandoffWait(unit, GetGameModeValue12(), shortWait, AngleToTargetPoint(unit))) return;
   const float d = DistanceToEntryTarget(unit);
@@ -580,16 +566,16 @@ void StandoffAtPoint(UnitRuntimeRecord* const* range) {
   GetTargetPointPosition(unit, &point);
   const int32_t next = d > kFarReaction && GetHeightReach(unit, point.y) >= d ? ToKind(K::AimedShotAtPoint)
                                                                               : kBehaviourNoKind;
-  ResetAndFinish(unit, next);
+  FinishBehaviourKind(unit, next);
 }
 
 void WaitReactionAtPoint(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
-  if (IsTargetPointSettled(unit)) return ResetAndFinish(unit);
+  if (IsTargetPointSettled(unit)) return FinishBehaviourKind(unit);
   if (unit->kindCounter != 0) return;
   const int32_t kind = ChooseReaction(unit);
-  ResetPad(unit);
+  ResetBehaviourState(unit);
   if (kind < kBehaviourNoKind) {
     MarkBehaviourDone(unit, ToKind(K::GrabCarryAtPoint));
   } else {
@@ -598,12 +584,12 @@ void WaitReactionAtPoint(UnitRuntimeRecord* const* range) {
 }
 
 void GrabCarryAtPoint(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   constexpr uint32_t kMostTicks = 300;
   hxgl::S_VECTOR4 point{};
   if (IsTargetPointSettled(unit) || GetKindElapsedTicks(unit) > kMostTicks || !GetTargetPointPosition(unit, &point)) {
-    return ResetAndFinish(unit);
+    return FinishBehaviourKind(unit);
   }
   StepGrabCarry(unit, point);
 }
@@ -611,10 +597,10 @@ void GrabCarryAtPoint(UnitRuntimeRecord* const* range) {
 // ---------------------------------------------------------------- stand-by
 
 void StandBy(UnitRuntimeRecord* const* range) {
-  UnitRuntimeRecord* unit = RangeUnit(range);
+  UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   const UnitRuntimeRecord* rival = UnitAt(unit->rivalUnit);
-  if (rival == nullptr) return ResetPad(unit);
+  if (rival == nullptr) return ResetBehaviourState(unit);
   TurnUnitToward(unit, HorizontalAngleTo(rival->position, unit->position), kEighthPi);
 }
 

@@ -14,11 +14,6 @@
 // null pointer or record does nothing. A handler whose preconditions fail
 // resets the pad and finishes, so that the transition chooses again.
 //
-// Where a step is a side step of the guard stance, the stance itself is
-// taken by the event and stance actions (GuardStanceFacing,
-// HoldGuardStance), which these handlers do not call yet: the draw and
-// the step's angle are made, the pad is left as it is.
-//
 // Threads: the thread that steps the battle frame (the unit step).
 
 #include <cstdint>

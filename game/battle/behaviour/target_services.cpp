@@ -12,6 +12,10 @@
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/idle_decision.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
+#include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -29,8 +33,6 @@ constexpr uint32_t kPadStepRequest = 0x2000u;
 constexpr uint32_t kPadStepParameter = 0x10u;
 constexpr uint32_t kPadStrikeRequest = 0x800001u;
 constexpr uint32_t kPadTurnRequest = 0x1000002u;
-constexpr int32_t kMostMasterRow = 2359;
-constexpr int32_t kWeaponTypes = 50;
 constexpr int32_t kGuardModel = 192;
 constexpr int32_t kFirstGarrisonArmyIndex = 142;
 constexpr int32_t kLastGarrisonArmyIndex = 181;
@@ -38,44 +40,22 @@ constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 
 float Wrap(float angle) { return WrapAngleOnce(angle); }
 
-bool IsActiveUnit(const UnitRuntimeRecord* unit) { return unit != nullptr && (unit->flags & kUnitRuntimeActive) != 0; }
-bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bit) {
-  return IsActiveUnit(unit) && (unit->flags2 & bit) != 0;
-}
-
-const CharacterRecord* UnitMasterRow(const UnitRuntimeRecord* unit) {
-  if (unit == nullptr) return nullptr;
-  const BattleUnitRecord* battleUnit = GetUnitRecord(unit->unit);
-  if (battleUnit == nullptr || battleUnit->masterRow < 0 || battleUnit->masterRow > kMostMasterRow) return nullptr;
-  return GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), battleUnit->masterRow);
-}
-
 int32_t UnitSide(int32_t unit) {
   const BattleUnitRecord* record = GetUnitRecord(unit);
   return record != nullptr ? record->side : kBattleNoSide;
 }
 
-const UnitRuntimeRecord* RuntimeRecordOf(int32_t unit) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || unit < 0 || unit >= kSimUnits) return nullptr;
-  return &block->units[unit];
-}
-
 bool ReactionsBlocked() { return TestGameModeFlags(kModeReactionsHeld, 0); }
-
-// The player (0 or 1) whose unit `unit` is; -1 for none.
-int32_t PlayerOfUnit(int32_t unit) {
-  if (unit < 0 || unit >= kSimUnits) return -1;
-  const BattleSimServices& services = GetBattleSimServices();
-  for (int32_t player = 0; player < 2; ++player) {
-    if (services.playerUnit(player) == unit) return player;
-  }
-  return -1;
-}
 
 float AngleToTarget(const UnitRuntimeRecord* unit) { return HorizontalAngleTo(unit->target->position, unit->position); }
 
 }  // namespace
+
+bool IsActiveUnit(const UnitRuntimeRecord* unit) { return unit != nullptr && (unit->flags & kUnitRuntimeActive) != 0; }
+
+bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bits) {
+  return IsActiveUnit(unit) && (unit->flags2 & bits) != 0;
+}
 
 // ------------------------------------------------- angles and pad setters
 
@@ -84,10 +64,6 @@ float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) 
   const float dz = to.z - from.z;
   if (dx == 0.0f && dz == 0.0f) return 0.0f;
   return std::atan2(dx, dz);
-}
-
-void SetPadRequest(UnitRuntimeRecord* unit, uint32_t request, uint32_t parameter) {
-  ResetBehaviourState(unit, request, parameter);
 }
 
 void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, uint32_t parameter) {
@@ -191,19 +167,13 @@ float GetUnitCloseRange(const UnitRuntimeRecord* unit) { return CategoryWord(uni
 float GetUnitHoldRange(const UnitRuntimeRecord* unit) { return CategoryWord(unit, UNIT_CATEGORY_HOLD_RANGE); }
 
 bool IsUnitNearGround(const UnitRuntimeRecord* unit) {
-  if (unit == nullptr) return false;
-  float ground = 0.0f;
-  if (IsInBattleWorldBounds(unit->position)) {
-    const float terrain = GetActorServices().terrainHeightAt(&unit->position);
-    if (terrain > 0.0f) ground = terrain;
-  }
-  return unit->position.y < ground + 500.0f;
+  return unit != nullptr && unit->position.y < GroundHeightUnder(unit->position) + 500.0f;
 }
 
 int32_t GetUnitWeaponType(const UnitRuntimeRecord* unit) {
-  const CharacterRecord* row = UnitMasterRow(unit);
-  if (row == nullptr || row->byte32 < 0 || row->byte32 >= kWeaponTypes) return -1;
-  return row->byte32;
+  if (unit == nullptr) return -1;
+  const int32_t type = GetUnitClassByte(*unit);
+  return type != kUnitNoClassByte ? type : -1;
 }
 
 // ------------------------------------------------------- engage and reach
@@ -299,7 +269,7 @@ bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
   if (unit == nullptr) return false;
   const bool guard = IsActiveWithFlag2(unit, kUnitGuard);
   if (AngleDifference(unit->heading, angle) <= tolerance) {
-    if (guard) ResetBehaviourState(unit, 0, 0);
+    if (guard) ResetBehaviourState(unit);
     return false;
   }
   if (IsActiveWithFlag2(unit, kUnitNoTurning)) return false;
@@ -310,7 +280,7 @@ bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
     return true;
   }
   SetActorInputParam(unit->unit, angle);
-  ResetBehaviourState(unit, 0, 0);
+  ResetBehaviourState(unit);
   return true;
 }
 
@@ -341,6 +311,7 @@ bool SideStep(UnitRuntimeRecord* unit, float angle, uint32_t forward, uint32_t b
     HoldPosition(unit);
     return false;
   }
+  GuardStanceFacing(unit, step);
   if (stepAngle != nullptr) *stepAngle = step;
   return true;
 }
@@ -382,17 +353,19 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
     return;
   }
   const bool mounted = UnitAccepts(unit, kActorEventMounted);
-  // Turn only while the step ahead is barred or the way lies far off the
-  // heading; walk otherwise.
+  // A free way ahead, or one the unit does not face yet, is steered by the
+  // turn limit alone. Only a barred step (a drop or a one-way crossing)
+  // met head-on gets a request of its own: 0x2000004 on foot, the turn
+  // start (or the mount hold) on a mount.
   const bool barred = TestStepAhead(unit->position, angle, mounted);
-  if (barred || AngleDifference(unit->heading, angle) > kQuarterPi) {
+  if (!barred || AngleDifference(unit->heading, angle) > kQuarterPi) {
     SetBehaviourTurnValue(unit, angle);
     return;
   }
-  constexpr uint32_t kPadWalkRequest = 0x2000004u;
+  constexpr uint32_t kPadBarredStepRequest = 0x2000004u;
   constexpr uint32_t kUnitHoldsMount = 1u << 21;
   if (!mounted) {
-    StartBehaviourTurn(unit, angle, kPadWalkRequest, 0);
+    StartBehaviourTurn(unit, angle, kPadBarredStepRequest, 0);
   } else if (IsMountHoldWanted(unit)) {
     unit->flags |= kUnitHoldsMount;
   } else {
@@ -400,9 +373,10 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
   }
 }
 
-float SideStepHalfAngle(float angle) {
+void SideStepHalf(UnitRuntimeRecord* unit, float angle) {
+  if (unit == nullptr) return;
   const uint32_t r = NextRandom() % 100u;
-  return Wrap(r < 50u ? angle + hxgl::kHalfPi : angle - hxgl::kHalfPi);
+  HoldGuardStance(unit, Wrap(r < 50u ? angle + hxgl::kHalfPi : angle - hxgl::kHalfPi));
 }
 
 bool ChooseStrikeOrTurn(UnitRuntimeRecord* unit, float angle, uint32_t strike, uint32_t turn) {
@@ -424,7 +398,7 @@ void GuardTowardAngle(UnitRuntimeRecord* unit, float angle) {
   constexpr int32_t kGuardEventA = 12;
   constexpr int32_t kGuardEventB = 34;
   if (!UnitAccepts(unit, kGuardEventA) && !UnitAccepts(unit, kGuardEventB) && !UnitAccepts(unit, kActorEventStance)) {
-    ResetBehaviourState(unit, 0, 0);
+    ResetBehaviourState(unit);
     return;
   }
   if (TurnAwayFromBehind(unit, angle)) return;
@@ -441,7 +415,7 @@ void GuardTowardAngle(UnitRuntimeRecord* unit, float angle) {
 bool TurnAwayFromBehind(UnitRuntimeRecord* unit, float angle) {
   if (unit == nullptr) return false;
   const float back = Wrap(unit->heading + hxgl::kPi);
-  const CharacterRecord* row = UnitMasterRow(unit);
+  const CharacterRecord* row = unit != nullptr ? GetUnitMasterRow(*unit) : nullptr;
   if (AngleDifference(angle, back) > kQuarterPi || row == nullptr || row->model != kGuardModel) return false;
   const float side = Wrap(angle - unit->heading) >= 0.0f ? unit->heading + 3.0f * kQuarterPi
                                                           : unit->heading - 3.0f * kQuarterPi;
@@ -614,17 +588,9 @@ bool ShouldUseSpecialAttack(const UnitRuntimeRecord* unit) {
   return g > 14;
 }
 
-bool PassesOfficerCheck(const UnitRuntimeRecord* unit) {
-  const CharacterRecord* row = UnitMasterRow(unit);
-  if (row == nullptr) return false;
-  constexpr int32_t kMostLowOfficer = 99;
-  if (row->officer <= kMostLowOfficer) return true;
-  return (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x80u) != 0;
-}
-
 int32_t ChooseGuardCounter(UnitRuntimeRecord* unit) {
   if (!HasLiveTarget(unit) || ReactionsBlocked()) return kBehaviourNoKind;
-  if (!PassesOfficerCheck(unit) || !ShouldUseSpecialAttack(unit)) return kBehaviourNoKind;
+  if (!IsOfficerUnitRow(unit) || !ShouldUseSpecialAttack(unit)) return kBehaviourNoKind;
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return kBehaviourNoKind;
   constexpr int32_t kCounterRateByte = 2;
@@ -645,7 +611,7 @@ bool IsInPlayerViewCone(const UnitRuntimeRecord* unit, float tolerance, bool byV
   const UnitRuntimeRecord* target = unit->target;
   const float a = HorizontalAngleTo(unit->position, target->position);
   float b = target->heading;
-  const int32_t player = PlayerOfUnit(target->unit);
+  const int32_t player = FindPlayerOfUnit(target->unit);
   if (player >= 0 && byView) {
     const BattleSimServices& services = GetBattleSimServices();
     const int32_t view = TestGameModeFlags(kModeSharedView, 0) ? 0 : player;
@@ -662,7 +628,7 @@ bool IsInPlayerViewCone(const UnitRuntimeRecord* unit, float tolerance, bool byV
 void TakeEvasionStep(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
   float a = Wrap(static_cast<float>(NextRandom() % 360u) * hxgl::kDegToRad);
-  const UnitRuntimeRecord* player = RuntimeRecordOf(unit->nearestPlayerUnit);
+  const UnitRuntimeRecord* player = GetUnitRuntimeRecord(unit->nearestPlayerUnit);
   if (player != nullptr) {
     const int32_t side = UnitSide(player->unit);
     if (side != UnitSide(unit->unit)) {

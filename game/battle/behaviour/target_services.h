@@ -57,6 +57,11 @@ inline constexpr uint32_t kModeUnitsBound = 0x2u;
 inline constexpr uint32_t kModeReactionsHeld = 0x400000u;
 inline constexpr uint32_t kModeSharedView = 0x800000u;
 
+// The unit is active (flag bit 0), and has one of `bits` in its second
+// flag word; false for a null record.
+bool IsActiveUnit(const UnitRuntimeRecord* unit);
+bool IsActiveWithFlag2(const UnitRuntimeRecord* unit, uint32_t bits);
+
 // ------------------------------------------------- angles and pad setters
 
 // The angle of the x/z difference (to - from): atan2(dx, dz); 0 when the
@@ -64,9 +69,6 @@ inline constexpr uint32_t kModeSharedView = 0x800000u;
 float HorizontalAngleTo(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from);
 // |a - b| wrapped into [0, pi] is the distances' AngleDifference.
 
-// The pad words set with the turn limit none (2 pi), turn step 0, the
-// turning and keep-request bits cleared.
-void SetPadRequest(UnitRuntimeRecord* unit, uint32_t request, uint32_t parameter);
 // The turning form: turn limit `angle`, turn step 0, the turning and
 // keep-request bits set, the pad words as given.
 void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, uint32_t parameter = 0);
@@ -110,8 +112,9 @@ float GetUnitHoldRange(const UnitRuntimeRecord* unit);
 // The unit stands less than 500 above the terrain under it (the terrain
 // height counts only inside the battle world and when above 0).
 bool IsUnitNearGround(const UnitRuntimeRecord* unit);
-// The weapon type of the unit's master row (its byte 54); -1 for no row,
-// a row above 2359 or a type above 49.
+// The weapon type of the unit's master row (its byte 54, which the
+// gestures and army orders read as the officer class); -1 for no row, a
+// row above 2359 or a type above 49.
 int32_t GetUnitWeaponType(const UnitRuntimeRecord* unit);
 
 // ------------------------------------------------------- engage and reach
@@ -145,21 +148,24 @@ bool TurnUnitTowardTarget(UnitRuntimeRecord* unit, float tolerance);
 // back (below forward + back), right (angle + pi/2) or left (angle -
 // pi/2); true with the step's angle in `stepAngle`. Past the sum of all
 // four the unit holds its position (HoldPosition) and the result is false.
+// A step is the second stance (GuardStanceFacing) toward the step's angle.
 bool SideStep(UnitRuntimeRecord* unit, float angle, uint32_t forward, uint32_t back, uint32_t right, uint32_t left,
               float* stepAngle);
 // Game-mode flag 2 with the unit active and bound to an actor: the hold
 // request. Otherwise the turn limit none, turning cleared, and unless the
 // parameter word has 0x10, request 0x2000/0x10 with the keep-request bit.
 void HoldPosition(UnitRuntimeRecord* unit);
-// Walks or turns the unit toward `angle`; see the source for the order
+// Steers the unit toward `angle`; see the source for the order
 // (no-turning units, a mounted unit's turn in place, kind 34's turn, the
-// step test ahead, the walk request or the mount hold).
+// step test ahead: a free step or a wide turn takes the turn value alone,
+// a barred step met head-on its own request or the mount hold).
 void SteerUnitToward(UnitRuntimeRecord* unit, float angle);
 // The turn value: turn limit `angle`, turn step 0, turning set and
 // keep-request cleared; the pad words stay.
 void SetBehaviourTurnValue(UnitRuntimeRecord* unit, float angle);
-// One draw: below 50 the angle + pi/2, else the angle - pi/2 (wrapped).
-float SideStepHalfAngle(float angle);
+// One draw: below 50 the guard stance (HoldGuardStance) toward the angle +
+// pi/2, else toward the angle - pi/2 (wrapped).
+void SideStepHalf(UnitRuntimeRecord* unit, float angle);
 // One draw r; below `strike` the strike request 0x800001/0 (true); below
 // strike + turn the turn start toward `angle` (request 0x1000002, true);
 // else false.
@@ -195,9 +201,6 @@ int32_t ChooseRangedReaction(UnitRuntimeRecord* unit);
 // Whether the unit should use its special attack now (gauge, strength
 // and difficulty rules; see the source).
 bool ShouldUseSpecialAttack(const UnitRuntimeRecord* unit);
-// The officer check: the unit's master row names an officer id of at most
-// 99, or the row's flag bit 7 of its byte 63 is set.
-bool PassesOfficerCheck(const UnitRuntimeRecord* unit);
 // 79 when a guarding unit should counter its target now, else 137.
 int32_t ChooseGuardCounter(UnitRuntimeRecord* unit);
 // Whether the unit stands within `tolerance` of where its target looks

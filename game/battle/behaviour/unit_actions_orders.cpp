@@ -6,9 +6,11 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -22,7 +24,6 @@
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/unit_runtime_record.h"
-#include "game/stage/stage_heights.h"
 
 // Sections: shared operations, army orders, shooting kinds, the warp.
 
@@ -37,8 +38,6 @@ constexpr uint32_t kDrawParameter = 0x20u;
 constexpr uint32_t kLeaveRequest = 0x8000010u;
 constexpr uint32_t kEscortArrivedRequest = 0x40000u;
 constexpr uint32_t kEscortArrivedParameter = 0x200u;
-
-void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
 
 hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->points[0]; }
 
@@ -80,15 +79,13 @@ int32_t UnitSide(const UnitRuntimeRecord* record) {
 
 // ------------------------------------------------------------- shared operations
 
-// A unit whose angle lies behind it may first turn away (TurnAwayFromBehind
-// of the target behaviours' services), which joins before the turn in
-// place.
 void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
   if (record == nullptr) return;
-  if (!UnitHoldsActionEvent(record, 12) && !UnitHoldsActionEvent(record, 34) && !UnitHoldsActionEvent(record, 5)) {
-    ResetPad(record);
+  if (!UnitAccepts(record, 12) && !UnitAccepts(record, 34) && !UnitAccepts(record, 5)) {
+    ResetBehaviourState(record);
     return;
   }
+  if (TurnAwayFromBehind(record, angle)) return;
   record->turnLimit = angle;
   record->turnStep = 0;
   record->padWords[0] = 0;
@@ -98,7 +95,7 @@ void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
 
 float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
   if (!IsInBattleWorldBounds(point)) return 0.0f;
-  const float height = GetTerrainHeightAt(&point);
+  const float height = GetActorServices().terrainHeightAt(&point);
   return height > 0.0f ? height : 0.0f;
 }
 
@@ -131,11 +128,9 @@ void ActionWaitEscortProgress(UnitRuntimeRecord* const* range) {
   if (block->escorts.records[escort].progress < kEscortComplete) return;
   ResetBehaviourState(record, kEscortArrivedRequest, kEscortArrivedParameter);
   ResetEscortRecord(&block->escorts, escort);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record);
 }
 
-// The turns ask IsHeadingOff whether one is still needed; the turn itself
-// is TurnUnitToward's, which joins at each such test.
 void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
@@ -146,12 +141,12 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
   }
   if (IsKindPhaseSet(record)) {
     if (record->kindCounter != 0) {
-      ResetPad(record);
+      ResetBehaviourState(record);
     } else if (record->kindParameter != 0) {
-      if (UnitHoldsActionEvent(record, 5)) {
+      if (UnitAccepts(record, 5)) {
         record->flags &= ~kBehaviourPhase;
         record->kindCounter = 60;
-        ResetPad(record);
+        ResetBehaviourState(record);
       }
     } else {
       ResetBehaviourState(record, kTurnRequest, 0);
@@ -160,30 +155,31 @@ void ActionFaceOrderGoal(UnitRuntimeRecord* const* range) {
     return;
   }
   if (record->kindCounter != 0) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   if (HorizontalDistance(record->position, army->moveGoal) > kArrivalRange) {
     const float toGoal = AngleFromUnitTo(record, army->moveGoal);
-    if (!IsHeadingOff(record, toGoal, hxgl::kHalfPi)) WalkWhileAble(record, toGoal);
+    // A goal more than pi/2 off is turned to in place before the walk.
+    if (!TurnUnitToward(record, toGoal, hxgl::kHalfPi)) WalkWhileAble(record, toGoal);
     return;
   }
-  if (IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kFineFacingTolerance)) return;
-  ResetPad(record);
+  if (TurnUnitToward(record, AngleFromUnitTo(record, army->orderGoal), kFineFacingTolerance)) return;
+  ResetBehaviourState(record);
   if (army->order == kArmyOrderAimAtGoal) {
     record->flags |= kBehaviourPhase;
     record->kindCounter = 60;
     record->kindParameter = 0;
   } else {
-    record->flags |= kBehaviourDone;
+    MarkBehaviourDone(record);
   }
 }
 
 void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 12)) {
-    ResetPad(record);
+  if (UnitAccepts(record, 12)) {
+    ResetBehaviourState(record);
     return;
   }
   ArmyAiRecord* army = GetUnitArmyAiRecord(record);
@@ -196,8 +192,7 @@ void ActionArmyLeavesField(UnitRuntimeRecord* const* range) {
     if (!IsBattlePlayerArmy(army->army)) army->flags |= kArmyAiCalledAway;
   }
   ResetBehaviourState(record, kLeaveRequest, 0);
-  record->pendingKind = ToKind(BehaviourKind::HaltArmy);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record, ToKind(BehaviourKind::HaltArmy));
 }
 
 // The leader is sent with a placement request of the Position module
@@ -253,13 +248,13 @@ void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
 void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 12) || record->kindCounter != 0) {
-    ResetPad(record);
+  if (UnitAccepts(record, 12) || record->kindCounter != 0) {
+    ResetBehaviourState(record);
     return;
   }
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if (IsKindPhaseSet(record)) {
-    if (UnitHoldsActionEvent(record, 42)) {
+    if (UnitAccepts(record, 42)) {
       ResetBehaviourState(record, kReleaseRequest, 0);
       record->flags &= ~kBehaviourPhase;
     } else {
@@ -272,10 +267,10 @@ void ActionShootAtOrderGoal(UnitRuntimeRecord* const* range) {
     return;
   }
   if ((record->role == 18 || record->role == 19) &&
-      IsHeadingOff(record, AngleFromUnitTo(record, army->orderGoal), kUnitFacingTolerance)) {
+      TurnUnitToward(record, AngleFromUnitTo(record, army->orderGoal), kUnitFacingTolerance)) {
     return;
   }
-  if (!UnitHoldsActionEvent(record, 5)) return;
+  if (!UnitAccepts(record, 5)) return;
   record->kindCounter = 30 + RandomInt(30);
   record->flags |= kBehaviourPhase;
   if (record->role != 16 && record->role != 18) {
@@ -295,12 +290,11 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   const bool atPlace = !(HorizontalDistance(record->position, destination) > kArrivalRange) &&
                        NodesNear(record->node, RouteNodeAtPoint(place));
   if (!atPlace) {
-    FinishBehaviourKind(record);
-    record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);
+    FinishBehaviourKind(record, ToKind(BehaviourKind::MoveToFormationSlot));
     return;
   }
   if (!IsKindPhaseSet(record)) {
-    if (!UnitHoldsActionEvent(record, 5)) return;
+    if (!UnitAccepts(record, 5)) return;
     record->kindParameter = static_cast<int32_t>(RandomInt(61)) - 30;
     record->kindCounter = 10 + RandomInt(50);
     record->flags |= kBehaviourPhase;
@@ -309,11 +303,11 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   if (record->kindCounter != 0) return;
   constexpr float kDegrees = 0.017453292519943295f;
   const float angle = WrapAngleOnce(army->orderHeading + static_cast<float>(record->kindParameter) * kDegrees);
-  if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+  if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
   constexpr int32_t kNoShotClass = 30;
-  if (GetUnitMasterClass(record) != kNoShotClass) {
+  if (GetUnitWeaponType(record) != kNoShotClass) {
     PressDraw(record);
-    const float reach = UnitHoldsActionEvent(record, 40) ? 400.0f : 400.0f + static_cast<float>(RandomInt(601));
+    const float reach = UnitAccepts(record, 40) ? 400.0f : 400.0f + static_cast<float>(RandomInt(601));
     hxgl::S_VECTOR4 shot{record->position.x + std::sin(angle) * reach, 0.0f,
                          record->position.z + std::cos(angle) * reach, 1.0f};
     shot.y = GetBattleGroundHeight(shot);
@@ -342,7 +336,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     return;
   }
   if (record->kindCounter != 0) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   if (IsKindPhaseSet(record)) {
@@ -350,8 +344,8 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
       record->flags &= ~kBehaviourPhase;
       return;
     }
-    if (IsHeadingOff(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
-    if (!UnitHoldsActionEvent(record, 42)) return;
+    if (TurnUnitToward(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
+    if (!UnitAccepts(record, 42)) return;
     ResetBehaviourState(record, kReleaseRequest, 0);
     record->flags &= ~kBehaviourPhase;
     if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
@@ -393,7 +387,7 @@ void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
   }
   const float facing = player == 0 || player == 1 ? GetBoundActorDirection(player) : 0.0f;
   ActorManager* manager = GetActorManager();
-  if (UnitHoldsActionEvent(record, 15) && UnitHoldsActionEvent(record, 16)) {
+  if (UnitAccepts(record, 15) && UnitAccepts(record, 16)) {
     const int32_t ridden = GetActorType6Partner(record->unit);
     constexpr int32_t kFirstMountActor = 150;
     constexpr int32_t kLastMountActor = 299;
@@ -404,7 +398,7 @@ void ActionWarpToPlayer(UnitRuntimeRecord* const* range) {
     }
   }
   SetActorDirection(manager, record->unit, facing, &place);
-  ResetPad(record);
+  ResetBehaviourState(record);
   StartActorAction3(record->unit);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record);
 }

@@ -30,9 +30,10 @@ inline constexpr int32_t kArmyOrderFormUp = 21;
 // ------------------------------------------------------------- shared operations
 
 // Walks toward `angle` while the leader can: without any of its action
-// events 12, 34 and 5 the pad is reset; otherwise the unit turns in place
-// (turn limit `angle`, request words 0, turn step 0, turning bit set,
-// keep-request bit cleared).
+// events 12, 34 and 5 the pad is reset; otherwise, unless
+// TurnAwayFromBehind turns it away from an angle behind it, the unit turns
+// in place (turn limit `angle`, request words 0, turn step 0, turning bit
+// set, keep-request bit cleared).
 void WalkWhileAble(UnitRuntimeRecord* record, float angle);
 // The terrain height under `point` when the point lies inside the battle
 // world and that height is above 0; else 0.

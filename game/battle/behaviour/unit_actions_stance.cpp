@@ -4,6 +4,10 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/gather_slots.h"
+#include "game/battle/behaviour/target_actions.h"
+#include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -24,7 +28,6 @@ namespace {
 
 constexpr uint32_t kGuardRequest = 0x10000020u;
 constexpr uint32_t kGuardTaken = 0x10000000u;
-constexpr uint32_t kGuardRequestBit = 0x10000000u;  // bit 28
 constexpr uint32_t kBlockRequest = 0x20000u;
 constexpr uint32_t kBlockParameter = 0x100u;
 constexpr uint32_t kSecondStanceRequest = 0x2000u;
@@ -40,9 +43,6 @@ constexpr uint32_t kRoleChangeRequest = 0x8000010u;
 
 // Unit runtime flag bits only these kinds touch.
 constexpr uint32_t kUnitFacedFocus = 1u << 19;
-// Second flag word: the elite and guard units.
-constexpr uint32_t kUnitElite2 = 1u << 2;
-constexpr uint32_t kUnitGuard2 = 1u << 8;
 // Group AI flags: no target found for a while (the idle hold), the combat
 // lock that extends a timed facing by the lock counter.
 constexpr uint32_t kGroupAiNoTargetFound = 0x1000u;
@@ -57,8 +57,6 @@ constexpr uint32_t kModeSceneA = 0x180000u;
 constexpr uint32_t kModeSceneB = 0x1000u;
 constexpr uint32_t kModeAiPlayers = 0x2u;
 constexpr uint32_t kModeNoRetirement = 0x4u;
-
-void ResetPad(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0, 0); }
 
 // The pad's turn dropped: turn limit none, turn step 0, turning bit off.
 void DropTurn(UnitRuntimeRecord* record) {
@@ -80,21 +78,11 @@ void PressKeptRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t para
   record->flags |= kBehaviourKeepRequest;
 }
 
-bool ActiveWith2(const UnitRuntimeRecord* record, uint32_t bits) {
-  return (record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & bits) != 0;
-}
-
 // The engaged group's position is what a group faces while it fights.
 const hxgl::S_VECTOR4* GroupFocusPoint(const UnitRuntimeRecord* record) {
   const GroupAiRecord* group = record->group;
   if (group == nullptr || group->engagedGroup == nullptr) return nullptr;
   return &group->engagedGroup->position;
-}
-
-const UnitRuntimeRecord* UnitRecordAt(int32_t unit) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || unit < 0 || unit >= kSimUnits) return nullptr;
-  return &block->units[unit];
 }
 
 }  // namespace
@@ -109,27 +97,10 @@ float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& po
   return AngleToPoint(&record->position, &point);
 }
 
-bool UnitHoldsActionEvent(const UnitRuntimeRecord* record, int32_t event) {
-  return record != nullptr && QueryActorActionState(record->unit, event);
-}
-
-bool IsHeadingOff(const UnitRuntimeRecord* record, float angle, float tolerance) {
-  return record != nullptr && AngleDifference(record->heading, angle) > tolerance;
-}
-
-void FinishBehaviourKind(UnitRuntimeRecord* record) {
+void FinishBehaviourKind(UnitRuntimeRecord* record, int32_t pending) {
   if (record == nullptr) return;
-  ResetPad(record);
-  record->flags |= kBehaviourDone;
-}
-
-int32_t GetUnitMasterClass(const UnitRuntimeRecord* record) {
-  if (record == nullptr) return -1;
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  if (unit == nullptr || unit->masterRow < 0) return -1;
-  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), unit->masterRow);
-  if (row == nullptr || row->byte32 < 0 || row->byte32 >= 50) return -1;
-  return row->byte32;
+  ResetBehaviourState(record);
+  MarkBehaviourDone(record, pending);
 }
 
 // ----------------------------------------------------------------- pad stances
@@ -140,8 +111,7 @@ void HoldGuardStance(UnitRuntimeRecord* record, float angle) {
     KeepTurning(record, angle);
     return;
   }
-  DropTurn(record);
-  if ((record->padWords[0] & kGuardRequestBit) == 0) PressKeptRequest(record, kGuardRequest, 0);
+  SetHoldRequest(record);
 }
 
 void HoldBlockStance(UnitRuntimeRecord* record) {
@@ -176,7 +146,7 @@ void GuardStanceFacing(UnitRuntimeRecord* record, float angle) {
 void HoldInputIdle(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
   if (record->group == nullptr || (record->group->flags & kGroupAiNoTargetFound) == 0) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   DropTurn(record);
@@ -184,22 +154,19 @@ void HoldInputIdle(UnitRuntimeRecord* record) {
 }
 
 // ------------------------------------------------------------- the idle kind
-//
-// The turns below ask IsHeadingOff whether the unit still has to turn; the
-// turn itself is TurnUnitToward's, which joins at each such test.
 
 void ActionIdle(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   if (record->role == 23 || TestGameModeFlags(kModeSceneA, kModeSceneB)) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
-  if (ActiveWith2(record, kUnitGuard2) || record->role == 21) return;
+  if (IsActiveWithFlag2(record, kUnitGuard) || record->role == 21) return;
   record->gimmickIndex = -1;
   record->timedEntryIndex = -1;
-  if (const UnitRuntimeRecord* player = UnitRecordAt(record->nearestPlayerUnit)) {
-    if (!IsHeadingOff(record, AngleFromUnitTo(record, player->position), kUnitFacingTolerance)) {
+  if (const UnitRuntimeRecord* player = GetUnitRuntimeRecord(record->nearestPlayerUnit)) {
+    if (!TurnUnitToward(record, AngleFromUnitTo(record, player->position), kUnitFacingTolerance)) {
       FinishBehaviourKind(record);
     }
   } else if (record->role == 26) {
@@ -210,13 +177,13 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
       HoldInputIdle(record);
       return;
     }
-    if (IsHeadingOff(record, AngleFromUnitTo(record, *GetActorPosition(unit)), kUnitFacingTolerance)) return;
+    if (TurnUnitToward(record, AngleFromUnitTo(record, *GetActorPosition(unit)), kUnitFacingTolerance)) return;
   }
   constexpr uint32_t kIdleHoldAfter = 180;
   if (GetKindElapsedTicks(record) > kIdleHoldAfter) {
     HoldInputIdle(record);
   } else {
-    ResetPad(record);
+    ResetBehaviourState(record);
   }
 }
 
@@ -225,7 +192,7 @@ void ActionIdle(UnitRuntimeRecord* const* range) {
 void ActionHoldAction9(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (!UnitHoldsActionEvent(record, 9)) {
+  if (!UnitAccepts(record, 9)) {
     FinishBehaviourKind(record);
     return;
   }
@@ -233,21 +200,20 @@ void ActionHoldAction9(UnitRuntimeRecord* const* range) {
   ResetBehaviourState(record, GetKindElapsedTicks(record) < kQuietTicks ? 0 : kStrikeRequest, 0);
 }
 
-// The evasion step (TakeEvasionStep) and the follow-up choice
-// (ChooseKindAfterEvasion) belong to the target behaviours' services and
-// join here: until then the hold keeps the pad as it is and proposes
-// nothing.
 void ActionHoldAction25(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 25)) return;
-  FinishBehaviourKind(record);
+  if (UnitAccepts(record, 25)) {
+    TakeEvasionStep(record);
+    return;
+  }
+  FinishBehaviourKind(record, ChooseKindAfterEvasion(record));
 }
 
 void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (!UnitHoldsActionEvent(record, 7)) {
+  if (!UnitAccepts(record, 7)) {
     FinishBehaviourKind(record);
     return;
   }
@@ -261,7 +227,7 @@ void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
 void ActionHoldAction37(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 37)) {
+  if (UnitAccepts(record, 37)) {
     ResetBehaviourState(record, kAttackRequest, 0);
   } else {
     FinishBehaviourKind(record);
@@ -277,21 +243,21 @@ void ActionTimedAction5Or41(UnitRuntimeRecord* const* range) {
     return;
   }
   if (IsKindPhaseSet(record)) {
-    if (!UnitHoldsActionEvent(record, 38)) FinishBehaviourKind(record);
+    if (!UnitAccepts(record, 38)) FinishBehaviourKind(record);
     return;
   }
-  if (elapsed >= 60 && (UnitHoldsActionEvent(record, 5) || UnitHoldsActionEvent(record, 41))) {
+  if (elapsed >= 60 && (UnitAccepts(record, 5) || UnitAccepts(record, 41))) {
     ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
     record->flags |= kBehaviourPhase;
     return;
   }
-  ResetPad(record);
+  ResetBehaviourState(record);
 }
 
 void ActionHoldAction15(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  if (UnitHoldsActionEvent(record, 15)) {
+  if (UnitAccepts(record, 15)) {
     ResetBehaviourState(record, kStrikeRequest, 0);
     return;
   }
@@ -315,14 +281,14 @@ void ActionFaceFocusStaggered(UnitRuntimeRecord* const* range) {
   // Units start facing one after another, not all in one frame.
   const uint32_t stagger = static_cast<uint32_t>(record->unit >= 0 ? record->unit % 120 : 0);
   if (GetKindElapsedTicks(record) < stagger) {
-    ResetPad(record);
+    ResetBehaviourState(record);
     return;
   }
   bool turning = false;
   if (HasLiveTarget(record)) {
-    turning = IsHeadingOff(record, AngleFromUnitTo(record, record->target->position), kUnitFacingTolerance);
+    turning = TurnUnitTowardTarget(record, kUnitFacingTolerance);
   } else if (const hxgl::S_VECTOR4* focus = GroupFocusPoint(record)) {
-    turning = IsHeadingOff(record, AngleFromUnitTo(record, *focus), kUnitFacingTolerance);
+    turning = TurnUnitToward(record, AngleFromUnitTo(record, *focus), kUnitFacingTolerance);
   }
   if (!turning) FinishBehaviourKind(record);
 }
@@ -331,7 +297,9 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   record->flags &= ~kUnitFacedFocus;
-  if (GetKindElapsedTicks(record) > static_cast<uint32_t>(record->kindScratch) * 60u) {
+  // The limit is reached on its tick: a scratch byte of 0 ends the kind in
+  // the frame it is entered, unless the group extends it.
+  if (GetKindElapsedTicks(record) >= static_cast<uint32_t>(record->kindScratch) * 60u) {
     const GroupAiRecord* group = record->group;
     if (group == nullptr || (group->flags & kGroupAiCombatLock) == 0) {
       FinishBehaviourKind(record);
@@ -345,9 +313,9 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
   } else if (const hxgl::S_VECTOR4* focus = GroupFocusPoint(record)) {
     angle = AngleFromUnitTo(record, *focus);
   }
-  const bool event15 = UnitHoldsActionEvent(record, 15);
-  if (ActiveWith2(record, kUnitElite2) || event15) {
-    if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+  const bool event15 = UnitAccepts(record, 15);
+  if (IsActiveWithFlag2(record, kUnitElite) || event15) {
+    if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
     const float away = WrapAngleOnce(record->heading + hxgl::kPi);
     if (event15) {
       HoldGuardStance(record, away);
@@ -356,12 +324,12 @@ void ActionFaceFocusTimed(UnitRuntimeRecord* const* range) {
     }
     return;
   }
-  if (!UnitHoldsActionEvent(record, 5) && !UnitHoldsActionEvent(record, 39)) ResetPad(record);
+  if (!UnitAccepts(record, 5) && !UnitAccepts(record, 39)) ResetBehaviourState(record);
   if (IsKindPhaseSet(record)) {
     HoldBlockFacing(record, angle);
     return;
   }
-  if (IsHeadingOff(record, angle, kUnitFacingTolerance)) return;
+  if (TurnUnitToward(record, angle, kUnitFacingTolerance)) return;
   HoldBlockStance(record);
   record->flags |= kBehaviourPhase;
 }
@@ -371,7 +339,7 @@ void ActionTurnAwayFromPlayer(UnitRuntimeRecord* const* range) {
   if (record == nullptr) return;
   constexpr uint32_t kTurnTicks = 30;
   const int32_t player = FindNearestPlayerUnit(*record);
-  if (GetKindElapsedTicks(record) > kTurnTicks || !UnitHoldsActionEvent(record, 15) || player >= kSimUnits) {
+  if (GetKindElapsedTicks(record) > kTurnTicks || !UnitAccepts(record, 15) || player >= kSimUnits) {
     FinishBehaviourKind(record);
     return;
   }
@@ -382,8 +350,7 @@ void ActionTurnAwayFromPlayer(UnitRuntimeRecord* const* range) {
 void ActionDodgeRival(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  DropTurn(record);
-  if ((record->padWords[0] & kGuardRequestBit) == 0) PressKeptRequest(record, kGuardRequest, 0);
+  SetHoldRequest(record);
   constexpr uint32_t kDodgeTicks = 90;
   if (GetKindElapsedTicks(record) > kDodgeTicks) FinishBehaviourKind(record);
 }
@@ -394,7 +361,7 @@ void ActionFaceCloseTarget(UnitRuntimeRecord* const* range) {
   constexpr float kCloseRange = 500.0f;
   if (HasLiveTarget(record) && !(HorizontalDistance(record->position, record->target->position) > kCloseRange)) {
     StartBehaviourTurn(record, AngleFromUnitTo(record, record->target->position), kTurnRequest);
-    record->flags |= kBehaviourDone;
+    MarkBehaviourDone(record);
     return;
   }
   FinishBehaviourKind(record);
@@ -411,26 +378,26 @@ void ActionChallengeUnit(UnitRuntimeRecord* const* range) {
     return;
   }
   if (IsKindPhaseSet(record)) {
-    if (!UnitHoldsActionEvent(record, 38)) FinishBehaviourKind(record);
+    if (!UnitAccepts(record, 38)) FinishBehaviourKind(record);
     return;
   }
   if (elapsed < 60) {
-    const UnitRuntimeRecord* challenged = UnitRecordAt(record->challengedUnit);
+    const UnitRuntimeRecord* challenged = GetUnitRuntimeRecord(record->challengedUnit);
     if (challenged == nullptr) {
       FinishBehaviourKind(record);
       return;
     }
     // The challenger turns its back to where the challenged unit stands.
     const float angle = AngleToPoint(&challenged->position, &record->position);
-    if (!IsHeadingOff(record, angle, kUnitFacingTolerance)) ResetPad(record);
+    if (!TurnUnitToward(record, angle, kUnitFacingTolerance)) ResetBehaviourState(record);
     return;
   }
-  if (UnitHoldsActionEvent(record, 5) || UnitHoldsActionEvent(record, 41)) {
+  if (UnitAccepts(record, 5) || UnitAccepts(record, 41)) {
     ResetBehaviourState(record, kChallengeRequest, kChallengeParameter);
     record->flags |= kBehaviourPhase;
     return;
   }
-  ResetPad(record);
+  ResetBehaviourState(record);
 }
 
 // ---------------------------------------------------------- stops and pauses
@@ -440,32 +407,30 @@ void ActionStop(UnitRuntimeRecord* const* range) { FinishBehaviourKind(RangeReco
 void ActionStrikePause(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  ResetPad(record);
-  if (UnitHoldsActionEvent(record, 5)) record->flags |= kBehaviourDone;
+  ResetBehaviourState(record);
+  if (UnitAccepts(record, 5)) MarkBehaviourDone(record);
 }
 
 void ActionWaitArmyHalted(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  constexpr int32_t kOrderHalt = 17;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  if (army == nullptr || army->order != kOrderHalt) record->flags |= kBehaviourDone;
-  ResetPad(record);
+  if (army == nullptr || army->order != kArmyOrderHalt) MarkBehaviourDone(record);
+  ResetBehaviourState(record);
 }
 
 void ActionHoldOrderPosition(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
-  constexpr int32_t kOrderTakePosition = 20;
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  if (army == nullptr || army->order != kOrderTakePosition) FinishBehaviourKind(record);
+  if (army == nullptr || army->order != kArmyOrderTakePosition) FinishBehaviourKind(record);
 }
 
 void ActionHoldRequest(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   ResetBehaviourState(record, kGuardRequest, 0);
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record);
 }
 
 void ActionHoldAction2(UnitRuntimeRecord* const* range) {
@@ -476,7 +441,7 @@ void ActionHoldAction2(UnitRuntimeRecord* const* range) {
     FinishBehaviourKind(record);
     return;
   }
-  if (UnitHoldsActionEvent(record, 2)) {
+  if (UnitAccepts(record, 2)) {
     FinishBehaviourKind(record);
     record->pendingKind = ToKind(BehaviourKind::StrikePause);
     return;
@@ -525,19 +490,25 @@ void ActionUseCarriedItem(UnitRuntimeRecord* const* range) {
   ApplyCarriedItem(record, kNothingCarried, 0);
 }
 
-// The removal from the group's kind-0 gather slot (FindGroupSlotByKey,
-// RemoveFromGatherSlot) joins where f is 0.
 void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   constexpr uint32_t kChangeTicks = 180;
-  if (GetUnitMasterClass(record) != 1 || GetKindElapsedTicks(record) > kChangeTicks) {
+  if (GetUnitWeaponType(record) != 1 || GetKindElapsedTicks(record) > kChangeTicks) {
     FinishBehaviourKind(record);
     return;
   }
   // An absent actor answers yes, so f is 1 only for a present actor that
   // answers no.
   const uint8_t f = IsActorStatus65OrGone(record->unit) ? 0 : 1;
+  if (f == 0 && record->group != nullptr) {
+    // A unit that stays an ordinary soldier leaves the formation it was
+    // gathered into.
+    BattleSimBlock* block = GetBattleSimBlock();
+    if (block != nullptr) {
+      RemoveFromGatherSlot(FindGroupSlotByKey(&block->behaviour, record->group->group, 0), record->unit);
+    }
+  }
   constexpr uint32_t kRoleChangeBit = 1u << 27;
   if ((record->padWords[0] & kRoleChangeBit) == 0) {
     record->padWords[0] = kRoleChangeRequest;
@@ -549,7 +520,7 @@ void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
   record->officerCategory = f;
   record->pendingKind = ToKind(BehaviourKind::StrikePause);
   // The request just pressed is the kind's last word: done without a reset.
-  record->flags |= kBehaviourDone;
+  MarkBehaviourDone(record);
 }
 
 void ActionPromoteCategory14(UnitRuntimeRecord* const* range) {
@@ -557,6 +528,6 @@ void ActionPromoteCategory14(UnitRuntimeRecord* const* range) {
   if (record == nullptr) return;
   constexpr int32_t kPromotedClass = 14;
   constexpr uint8_t kPromotedCategory = 15;
-  if (GetUnitMasterClass(record) == kPromotedClass) record->officerCategory = kPromotedCategory;
+  if (GetUnitWeaponType(record) == kPromotedClass) record->officerCategory = kPromotedCategory;
   FinishBehaviourKind(record);
 }

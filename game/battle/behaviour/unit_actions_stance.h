@@ -39,17 +39,12 @@ bool IsKindPhaseSet(const UnitRuntimeRecord* record);
 // The heading from the unit's position to `point` on the ground plane.
 float AngleFromUnitTo(const UnitRuntimeRecord* record, const hxgl::S_VECTOR4& point);
 
-// The unit's leader actor (the actor with the unit's index) holds action
-// event `event`. False without a record or an actor.
-bool UnitHoldsActionEvent(const UnitRuntimeRecord* record, int32_t event);
-// The heading lies more than `tolerance` off `angle`: a turn toward it is
-// still needed.
-bool IsHeadingOff(const UnitRuntimeRecord* record, float angle, float tolerance);
-// The pad reset and the done flag: the kind has run its course.
-void FinishBehaviourKind(UnitRuntimeRecord* record);
-// The officer class byte (0..49) of the unit's master row; -1 without a
-// battle unit record, a row, or for a byte outside 0..49.
-int32_t GetUnitMasterClass(const UnitRuntimeRecord* record);
+// The pad reset, then MarkBehaviourDone (the done flag, and `pending` as
+// the pending kind when it is below 137): what the gestures and the army
+// orders mean by a kind that has run its course. The target handlers,
+// which often leave their last request on the pad, call MarkBehaviourDone
+// alone.
+void FinishBehaviourKind(UnitRuntimeRecord* record, int32_t pending = 137);
 
 // ----------------------------------------------------------------- pad stances
 

@@ -10,6 +10,8 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -37,11 +39,6 @@ constexpr uint32_t kUnitDirectionCount = 14400;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-bool IsActive(const UnitRuntimeRecord& record) { return (record.flags & kUnitRuntimeActive) != 0; }
-bool IsActiveWith2(const UnitRuntimeRecord& record, uint32_t bit) {
-  return IsActive(record) && (record.flags2 & bit) != 0;
-}
-
 const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) {
   return record.group != nullptr ? record.group->army : nullptr;
 }
@@ -58,8 +55,6 @@ int32_t SideOf(int32_t unit) {
   return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
 }
 
-bool Accepts(const UnitRuntimeRecord& record, int32_t event) { return QueryActorActionState(record.unit, event); }
-
 bool IsPlayerUnit(int32_t unit) {
   const BattleSimServices& services = GetBattleSimServices();
   for (int32_t player = 0; player < 2; ++player) {
@@ -67,8 +62,6 @@ bool IsPlayerUnit(int32_t unit) {
   }
   return false;
 }
-
-float Distance2d(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Whether route node `area` is one of the two of grid cell (x, z); false
 // outside the grid.
@@ -176,9 +169,9 @@ void SetUnitWaitAfterAction(BehaviourContext* context) {
     record->waitTimer = 2;
     return;
   }
-  if (!IsActiveWith2(*record, kUnitHoldsGroupTarget)) {
+  if (!IsActiveWithFlag2(record, kUnitHoldsGroupTarget)) {
     const UnitRuntimeRecord* target = record->target;
-    if (target == nullptr || !IsActive(*target)) {
+    if (target == nullptr || !IsActiveUnit(target)) {
       record->waitTimer = 36;
       return;
     }
@@ -189,13 +182,13 @@ void SetUnitWaitAfterAction(BehaviourContext* context) {
   }
   float distance = 0.0f;
   FindNearestPlayerUnit(*record, &distance);
-  const bool reevaluating = IsActiveWith2(*record, kUnitReevaluating2);
+  const bool reevaluating = IsActiveWithFlag2(record, kUnitReevaluating2);
   if (distance > kUnitNearPlayer) {
     record->waitTimer = reevaluating ? 12 : 24;
     return;
   }
   const bool fast = reevaluating || record->role == 25 || record->role == 26 ||
-                    (IsActiveWith2(*record, kUnitNearPlayerFast) && record->role != 14);
+                    (IsActiveWithFlag2(record, kUnitNearPlayerFast) && record->role != 14);
   uint32_t wait = fast ? 6 : 12;
   if (wait == 6 && GetGameModeState()->modeNumber.load(std::memory_order_relaxed) == 5) {
     const CharacterRecord* row = GetUnitMasterRow(*record);
@@ -254,7 +247,7 @@ int32_t ChooseActionController2(BehaviourContext* context, const UnitStepOps& op
       return kUnitKindHeldArms;
     }
   }
-  if (Accepts(*record, 9)) return kUnitKindAttachedStrike;
+  if (UnitAccepts(record, 9)) return kUnitKindAttachedStrike;
   if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;
   if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
@@ -319,6 +312,12 @@ int32_t GetUnitClassByte(const UnitRuntimeRecord& record) {
   return row->byte32;
 }
 
+bool IsShooterRowUnit(const UnitRuntimeRecord& record) {
+  constexpr int16_t kShooterRowType = 189;
+  const CharacterRecord* row = GetUnitMasterRow(record);
+  return row != nullptr && row->typeCode == kShooterRowType;
+}
+
 void UpdateUnitOfficerCategory(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
@@ -327,7 +326,7 @@ void UpdateUnitOfficerCategory(BehaviourContext* context) {
     record->officerCategory = 0;
     return;
   }
-  if (c != 2 && Accepts(*record, 15)) {
+  if (c != 2 && UnitAccepts(record, 15)) {
     record->officerCategory = c == 4 ? 13 : 12;
     return;
   }
@@ -347,8 +346,8 @@ void UpdateUnitRole(BehaviourContext* context, const UnitStepOps& ops) {
     record->role = 23;
     return;
   }
-  if (Accepts(*record, 15)) {
-    record->role = IsActiveWith2(*record, kUnitReevaluating2) ? 12 : 7;
+  if (UnitAccepts(record, 15)) {
+    record->role = IsActiveWithFlag2(record, kUnitReevaluating2) ? 12 : 7;
     return;
   }
   const CharacterRecord* row = GetUnitMasterRow(*record);
@@ -383,17 +382,17 @@ void UpdateUnitRole(BehaviourContext* context, const UnitStepOps& ops) {
     case 29: role = 22; break;
     case 31: role = 25; break;
     case 32: role = 26; break;
-    default: role = IsActiveWith2(*record, kUnitReevaluating2) ? 11 : 0; break;
+    default: role = IsActiveWithFlag2(record, kUnitReevaluating2) ? 11 : 0; break;
   }
   record->role = static_cast<uint8_t>(role);
 }
 
 bool IsRivalInReach(int32_t candidate, const UnitRuntimeRecord& unit) {
   const UnitRuntimeRecord* other = GetUnitRuntimeRecord(candidate);
-  if (other == nullptr || !IsActive(*other)) return false;
+  if (other == nullptr || !IsActiveUnit(other)) return false;
   if (SideOf(candidate) == SideOf(unit.unit)) return false;
   const float reach = (other->flags2 & kUnitRivalFar) != 0 ? 2.0f * kUnitRivalReach : kUnitRivalReach;
-  return Distance2d(other->position, unit.position) <= reach;
+  return HorizontalDistance(other->position, unit.position) <= reach;
 }
 
 bool PickUnitRival(BehaviourContext* context) {
@@ -428,13 +427,13 @@ void CheckUnitEscort(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || record->escortedUnit < 0 || record->escortedUnit >= kSimUnits) return;
   const UnitRuntimeRecord* escorted = GetUnitRuntimeRecord(record->escortedUnit);
-  if (escorted == nullptr || !IsActive(*escorted)) {
+  if (escorted == nullptr || !IsActiveUnit(escorted)) {
     record->escortedUnit = kSimNoUnit;
     return;
   }
   if (record->role != 2) return;
-  if (SideOf(record->escortedUnit) != SideOf(record->unit) ||
-      Distance2d(escorted->position, record->position) > kUnitEscortReach) {
+  if (SideOf(record->escortedUnit) != SideOf(record->unit) || !CanEngageNow(escorted) ||
+      HorizontalDistance(escorted->position, record->position) > kUnitEscortReach) {
     record->escortedUnit = kSimNoUnit;
   }
 }
@@ -472,7 +471,7 @@ int32_t FindNearestPlayerUnit(const UnitRuntimeRecord& record, float* distance) 
     if (unit < 0 || unit >= kSimUnits) continue;
     const hxgl::S_VECTOR4* at = GetActorPosition(unit);
     if (at == nullptr) continue;
-    const float d = Distance2d(*at, record.position);
+    const float d = HorizontalDistance(*at, record.position);
     if (d < best) {
       best = d;
       nearest = unit;

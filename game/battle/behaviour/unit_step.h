@@ -15,9 +15,9 @@
 // Not built here (the upkeep runs without them): the mount link check,
 // the on-surface flag (the stage's deployment heights), the route flags
 // (route-node distances and the army's area choice), the AI level and
-// reaction interval (the side value word of the side records), the
-// engage-now test of an escorted unit, and the unit's removal from the
-// battle, which the step reaches through UnitStepOps.
+// reaction interval (the side value word of the side records), and the
+// unit's removal from the battle, which the step reaches through
+// UnitStepOps.
 //
 // Threads: the thread that steps the battle frame, inside the simulation
 // phase. The "ThreadUpdateAlgo" worker reads the records between the
@@ -168,6 +168,9 @@ const CharacterRecord* GetUnitMasterRow(const UnitRuntimeRecord& record);
 // The signed class byte of the unit's master row, 255 without a row or
 // outside 0..49 (such a row has no class).
 int32_t GetUnitClassByte(const UnitRuntimeRecord& record);
+// The unit's master row has type code 189: the shooter rows, which shoot
+// at enemy groups from idle and carry what they grab. False without a row.
+bool IsShooterRowUnit(const UnitRuntimeRecord& record);
 
 // The officer category from the signed class byte c of the unit's master
 // row: 0 without a row or for c outside 0..49; 13 (c 4) or 12 when c is
@@ -191,7 +194,8 @@ bool PickUnitRival(BehaviourContext* context);
 // flag 0x400).
 bool IsRivalInReach(int32_t candidate, const UnitRuntimeRecord& unit);
 // An escorted unit that is inactive is dropped; for role 2 also one on the
-// other side or farther than 2,000.
+// other side, one that may not engage now (CanEngageNow) or one farther
+// than 2,000.
 void CheckUnitEscort(BehaviourContext* context);
 // Flag 0x8 cleared when the unit stands in its destination cell or neither
 // route node of that cell is the destination area; flag 0x10 likewise for

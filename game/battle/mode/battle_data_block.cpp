@@ -20,6 +20,7 @@ void ConstructSide(BattleSideRecord* side) {
   side->commanderArmy = -1;
   for (int32_t& army : side->keyArmies) army = kBattleNoArmy;
   side->homeBase = kBattleNoBase;
+  side->speedFactor = 1.0f;
   for (int32_t i = 0; i < kBattleDataUnitWords; ++i) {
     side->soldiers[i] = -1;
     side->horses[i] = -1;

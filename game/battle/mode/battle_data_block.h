@@ -131,12 +131,19 @@ struct BattleSideRecord {
   } basePenalty;
   // The side's bases of kinds 3, 4 and 5 (CountSideBaseKinds).
   int32_t baseKindCounts[3];
+  // The abstract fights' bonus levels of the side's groups (0 none,
+  // 1..20; above 20 reads 20) and the factor of their march speed (1.0
+  // from construction).
+  int32_t attackBonusLevel;
+  int32_t defenceBonusLevel;
+  float speedFactor;
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
 
 inline constexpr int32_t kArmyGroupListCapacity = 6;
 inline constexpr int32_t kArmyTimers = 6;
+inline constexpr int32_t kArmyStratagemTimers = 25;
 struct BattleArmyTimer {
   int32_t deadline;  // battle frame; -1 unset
   int32_t value;
@@ -197,6 +204,13 @@ struct BattleArmyRecord {
   int32_t lastReportMode;
   // The map slot (0..63) whose point the army holds; 64 and above none.
   int32_t mapSlot;
+  // The abstract fights' fields: the army's fight level (0..4), the
+  // highest fight level of an army that fought its groups, and the end
+  // frames (mode frame counter) of its 25 stratagem timers; a timer runs
+  // while the counter is below it.
+  int32_t fightLevel;
+  int32_t highestOpponent;
+  uint32_t stratagemTimers[kArmyStratagemTimers];
   // The army that took this one off the field; 250 none.
   int32_t defeatingArmy;
 };
@@ -737,6 +751,9 @@ struct BattleDataBlock {
   // The army whose voice plays or is about to play (250 none); the voice
   // manager scales the voice by its distance to the players.
   int32_t focusArmy;
+  // The strength word a side's own is weighed against when its leader
+  // armies' current groups keep a strength floor in abstract fights.
+  uint32_t referenceStrength;
   // The defeats of the players' own units and of officers (0..9999).
   int32_t playerDefeatCount;
   int32_t officerDefeatCount;

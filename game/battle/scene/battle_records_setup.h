@@ -9,7 +9,8 @@
 //
 // Runs on the thread that changes the phase (the main thread) while the
 // algorithm worker and the loading jobs are idle; the sort worker's round
-// is waited for first.
+// (which reads only its own copies) is waited for before its results are
+// dropped.
 //
 // What a set-up keeps: the bases (their owners, states and links), the
 // route nodes with their cell lists and zone lists, the grid, the areas,

@@ -3,6 +3,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/behaviour/record_sync.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
@@ -129,5 +130,8 @@ void InstallBattleScene() {
   // board and the army event queue have no owner yet: their members keep
   // the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
+  g_aiServices.findAreaPointNear = [](const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
+    return FindCellWithAreaNear(position, out) || FindNearestAreaPosition(position, out);
+  };
   InstallBattleAiServices(&g_aiServices);
 }

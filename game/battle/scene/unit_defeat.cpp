@@ -5,6 +5,7 @@
 
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/battle/ai/group_results_contact.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
@@ -317,7 +318,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   scope.ops.releaseRuntimeTargets = &ReleaseRuntimeTargets;
   scope.ops.resetRuntimeRecord = &ResetUnitRuntimeRecord;
   scope.ops.despawnActor = &DespawnActor;
-  // The group AI's bookkeeping after a loss joins when it is built.
+  scope.ops.stepGroupAfterLoss = &StepGroupAfterLoss;
   scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
   scope.ops.masterRowClass = [](int32_t row) -> int32_t {
     const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);

@@ -284,6 +284,8 @@ struct BattleSimBlock {
   ArmyAiContext armyContext;
   GroupAiContext groupContext;
   BehaviourContext behaviour;
+  // The mount record being stepped; the mount state handlers work on it.
+  MountRecord* mountContext;
   SidePlanRecord sidePlans[kSimSidePlans];
   SimUnitTableEntry unitTable[kSimUnits];
   UnitCategoryTable categories;
@@ -348,9 +350,6 @@ void ResetGatherSlot(GatherSlot* slot);
 void ResetAiRequest(AiRequestRecord* request);
 // Every list emptied, its free chain over all 16 entries.
 void ResetRouteCache(RouteCache* cache);
-// A free gather slot: kind 2, no group, every member 150, no anchor, the
-// meeting point at the origin. Nothing for null.
-void ResetGatherSlot(GatherSlot* slot);
 // Base index `index` (20 at construction), node 0, owner 2, presence and
 // threat 0, both army lists empty over their storage (capacity 120, empty
 // value 250).

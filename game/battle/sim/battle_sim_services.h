@@ -98,6 +98,14 @@ struct BattleSimServices {
   // layout's 512 x 512 bitmap (an index past it reads its last bit).
   // Awaits the stage layout's blocking bitmap: nothing is blocked.
   bool (*isStageCellBlocked)(int32_t x, int32_t z) = [](int32_t, int32_t) { return false; };
+  // Stage object `object` (0..63) of the current stage set exists and is
+  // in neither state 2 nor state 3, so a spawn spot on it is live. Awaits
+  // the stage object set: no object, no live spot.
+  bool (*isStageObjectLive)(int32_t object) = [](int32_t) { return false; };
+  // The stage surface under a point (999 none) and a surface's kind.
+  // Awaits the stage surface list: no surface.
+  int32_t (*surfaceUnder)(const hxgl::S_VECTOR4& point) = [](const hxgl::S_VECTOR4&) -> int32_t { return 999; };
+  int32_t (*surfaceKind)(int32_t surface) = [](int32_t) -> int32_t { return -1; };
   // Changes player 0's or 1's attacker count (the units pressing the
   // player's unit) by `delta`, kept within 0..150. Awaits the player
   // records' attacker count: nothing.

@@ -5,25 +5,11 @@
 #include <iterator>
 
 #include "game/battle/mode/battle_data_block.h"
-#include "game/battle/mode/game_mode_state.h"
-#include "game/battle/sim/sim_constants.h"
-#include "game/battle/sim/sort_group_unit_work.h"
 
 namespace {
 // The army's first flag bit: no group on the field.
 constexpr uint32_t kArmyNoGroupOnField = 0x4;
 }  // namespace
-
-void UpdateGroupResults() {
-  if (!TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) {
-    SortGroupUnitWork* work = GetSortGroupUnitWork();
-    for (int32_t group = 0; group < kBattleGroups; ++group) {
-      PublishGroupForSort(work, group);
-      // The group's contact and its movement join here, in this order.
-    }
-  }
-  SyncArmyPositions();
-}
 
 void SyncArmyPositions() {
   BattleDataBlock* block = GetBattleDataBlock();

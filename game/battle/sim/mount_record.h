@@ -10,8 +10,26 @@
 inline constexpr int32_t kMountNoType = 280;
 // Decisions of the 150 mounts are spread over this many frames.
 inline constexpr int32_t kMountDecisionPeriod = 6;
-// Flag bit of MountRecord::flags: the mount may take an owner.
+// Bits of MountRecord::flags.
+inline constexpr uint32_t kMountFineDestination = 0x1u;    // destinationCell is a 1,000-unit grid cell
+inline constexpr uint32_t kMountCoarseDestination = 0x2u;  // destinationCell is a 250-unit coarse cell
+inline constexpr uint32_t kMountRelease = 0x4u;
+inline constexpr uint32_t kMountKeepTurnTarget = 0x8u;
+inline constexpr uint32_t kMountKeepPadBits = 0x10u;
+inline constexpr uint32_t kMountStateDone = 0x20u;
+// Set by a state's entry handler once it has chosen its direction.
+inline constexpr uint32_t kMountStateBit = 0x40u;
+inline constexpr uint32_t kMountAligned = 0x80u;
+inline constexpr uint32_t kMountRequestState2 = 0x100u;
+inline constexpr uint32_t kMountRequestState3 = 0x200u;
+inline constexpr uint32_t kMountRequestState8 = 0x400u;
+inline constexpr uint32_t kMountOnSurface = 0x800u;
+inline constexpr uint32_t kMountRequestState13 = 0x1000u;
+inline constexpr uint32_t kMountMovePending = 0x2000u;
+// The mount may take an owner.
 inline constexpr uint32_t kMountMayTakeOwner = 0x8000u;
+// A released record keeps its actor.
+inline constexpr uint32_t kMountKeepActor = 0x10000u;
 
 struct MountRecord {
   hxgl::S_VECTOR4 position;      // taken from the actor every frame

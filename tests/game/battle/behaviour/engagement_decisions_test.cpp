@@ -5,8 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/ai_parameters.h"
@@ -195,7 +197,7 @@ TEST_F(EngagementTest, FaceReactDecision) {
     SetDone(c.done);
     unit_->pendingKind = c.pending;
     if (c.elite) {
-      unit_->flags2 |= kUnitSecondElite;
+      unit_->flags2 |= kUnitElite;
       Grant(kUnit, 15);
     }
     EXPECT_EQ(GetBehaviourTransition(101)(Range()), c.expected) << c.name;
@@ -265,13 +267,13 @@ TEST_F(EngagementTest, CloseReactionsByRoleWithTheirDraws) {
       {"7: target to the side, 50 percent", 7, 400, 0, false, 0, {49}, 102, 1},
       {"7: target to the side, missed", 7, 400, 0, false, 0, {50}, 137, 1},
       {"7: ahead, target not bound", 7, 0, 400, false, 0, {0}, 137, 0},
-      {"7: ahead, top level stands", 7, 0, 400, true, kUnitSecondTopLevel, {0}, 13, 0},
+      {"7: ahead, top level stands", 7, 0, 400, true, kUnitTeamCheck, {0}, 13, 0},
       {"12: ahead past the close range, 5 percent", 12, 0, 400, true, 0, {4}, 102, 1},
       {"12: ahead past the close range, missed", 12, 0, 400, true, 0, {5}, 137, 1},
       {"12: ahead at 500", 12, 0, 500, true, 0, {4}, 137, 0},
       {"1: 10 percent", 1, 0, 400, false, 0, {9}, 94, 1},
       {"4: missed", 4, 0, 400, false, 0, {10}, 137, 1},
-      {"1: elite", 1, 0, 400, false, kUnitSecondElite, {9}, 137, 0},
+      {"1: elite", 1, 0, 400, false, kUnitElite, {9}, 137, 0},
       {"1: no reactions", 1, 0, 400, false, 1u << 14, {9}, 137, 0},
       {"2: hit gives nothing", 2, 0, 400, false, 0, {9}, 137, 1},
   };
@@ -319,7 +321,7 @@ TEST_F(EngagementTest, FarReactionOnlyForRoles1And4AndMoreLikelyBesideAnAlly) {
   unit_->rivalUnit = kRival;
   SetRandomSeed(SeedDrawing({50}));
   EXPECT_EQ(ChooseFarReaction(Range()), ToKind(K::CircleTargetB)) << "90 percent beside an ally";
-  unit_->flags2 |= kUnitSecondElite;
+  unit_->flags2 |= kUnitElite;
   SetRandomSeed(SeedDrawing({50}));
   EXPECT_EQ(ChooseFarReaction(Range()), kBehaviourNoKind) << "an elite keeps 10 percent";
   unit_->flags2 = 0;
@@ -338,7 +340,7 @@ TEST_F(EngagementTest, FarReactionOnlyForRoles1And4AndMoreLikelyBesideAnAlly) {
 // ---------------------------------------------------------------- special tests
 
 TEST_F(EngagementTest, ProtectTheNearestMemberThatFightsTheSameTarget) {
-  unit_->flags2 |= kUnitSecondTopLevel;
+  unit_->flags2 |= kUnitTeamCheck;
   target_->flags |= kUnitRuntimeActorBound;
   data_->groups[7].weaponClass = 6;
   data_->groups[7].unitCount = 3;
@@ -471,9 +473,9 @@ TEST_F(EngagementTest, OpenGatherSlotFillsTheSlotOrResetsAHeldOne) {
   EXPECT_EQ(slot->timer, 0u);
   EXPECT_FLOAT_EQ(slot->meetingPoint.x, kEngageX);
   EXPECT_FLOAT_EQ(std::bit_cast<float>(slot->spareWord), 0.0f) << "the target lies straight ahead";
-  EXPECT_EQ(FindGroupSlotByKey(7, 0), slot);
-  EXPECT_EQ(FindGroupSlotByKey(7, 1), nullptr);
-  EXPECT_EQ(FindGroupSlotByKey(600, 2), nullptr) << "free slots are nobody's";
+  EXPECT_EQ(FindGroupSlotByKey(&block_->behaviour, 7, 0), slot);
+  EXPECT_EQ(FindGroupSlotByKey(&block_->behaviour, 7, 1), nullptr);
+  EXPECT_EQ(FindGroupSlotByKey(&block_->behaviour, 600, 2), nullptr) << "free slots are nobody's";
   EXPECT_EQ(FindFreeGatherSlot(), &context_->gatherSlots[1]);
 
   EXPECT_FALSE(OpenGatherSlot(slot, kUnit, kTargetUnit, 0)) << "a slot with members";
@@ -551,11 +553,6 @@ namespace {
 // ------------------------------------------- tests that ask the other layers
 
 TEST_F(EngagementTest, PlayerPursuitAsksTheViewConeAndTheEngageTestThenRolls) {
-  target_->flags |= kUnitRuntimeActorBound;
-  TargetAt(1200.0f);
-  SetRandomSeed(SeedDrawing({50}));
-  EXPECT_FALSE(WantsPlayerPursuit(Range())) << "nothing installed";
-  InstallQueries();
   struct Case {
     const char* name;
     void (*prepare)(EngagementTest& t);
@@ -566,8 +563,10 @@ TEST_F(EngagementTest, PlayerPursuitAsksTheViewConeAndTheEngageTestThenRolls) {
   const Case cases[] = {
       {"a miss of the 50 percent pursues", [](EngagementTest&) {}, 50, true, 1},
       {"a hit does not", [](EngagementTest&) {}, 49, false, 1},
-      {"out of the view cone", [](EngagementTest&) { Answers().inViewCone = false; }, 50, false, 0},
-      {"cannot strike", [](EngagementTest&) { Answers().canEngage = false; }, 50, false, 0},
+      {"the target looks away", [](EngagementTest& t) { t.target_->heading = 0.0f; }, 50, false, 0},
+      {"a target without strength", [](EngagementTest& t) { t.data_->units[kTargetUnit].strength = 0.0f; }, 50,
+       false, 0},
+      {"a downed target", [](EngagementTest& t) { t.Grant(kTargetUnit, 9); }, 50, false, 0},
       {"target attacking", [](EngagementTest& t) { t.Grant(kTargetUnit, 21); }, 50, false, 0},
       {"target grabbed", [](EngagementTest& t) { t.Grant(kTargetUnit, 29); }, 50, false, 0},
       {"already pursuing", [](EngagementTest& t) { t.Grant(kUnit, 35); }, 50, false, 0},
@@ -591,7 +590,13 @@ TEST_F(EngagementTest, PlayerPursuitAsksTheViewConeAndTheEngageTestThenRolls) {
   TargetAt(1200.0f);
   SetRandomSeed(SeedDrawing({50}));
   EXPECT_EQ(DecideCloseEngageKind(Range()), ToKind(K::PursuePlayerAndGrab)) << "72 pursues too";
-  EXPECT_FLOAT_EQ(Answers().coneTolerance, 1.0471975803375244f);
+  // The view cone's half-angle is pi/3 around the target's heading.
+  for (const auto& [heading, inCone] : {std::pair{hxgl::kPi - 1.04f, true}, std::pair{hxgl::kPi - 1.06f, false},
+                                        std::pair{-hxgl::kPi + 1.04f, true}}) {
+    target_->heading = heading;
+    SetRandomSeed(SeedDrawing({50}));
+    EXPECT_EQ(WantsPlayerPursuit(Range()), inCone) << heading;
+  }
 }
 
 TEST_F(EngagementTest, FormationLeaderIsFollowedOutOfTheViewOrFarOut) {
@@ -608,21 +613,19 @@ TEST_F(EngagementTest, FormationLeaderIsFollowedOutOfTheViewOrFarOut) {
   int32_t storage[2] = {0, 0};
   UseSimListStorage(&target_->list, storage, 2);
 
-  Answers().inViewCone = false;
-  EXPECT_TRUE(FindFormationLeader(Range()));
-  EXPECT_EQ(unit_->escortedUnit, kLeader);
-  EXPECT_EQ(Answers().coneAskedFor, kLeader) << "the leader's place in the view counts";
-  EXPECT_FLOAT_EQ(Answers().coneTolerance, hxgl::kPi);
-  EXPECT_EQ(target_->list.count, 1) << "the unit joined the target's attackers";
-
-  unit_->escortedUnit = 150;
-  Answers().inViewCone = true;
-  EXPECT_FALSE(FindFormationLeader(Range())) << "in view, no approach distance";
+  // A cone of half-angle pi holds the leader wherever its target looks,
+  // so the approach distance decides.
+  for (float heading : {0.0f, hxgl::kPi, 1.5f}) {
+    target_->heading = heading;
+    EXPECT_FALSE(FindFormationLeader(Range())) << "in view, no approach distance";
+  }
   Answers().hasApproach = true;
   Answers().approach = 550.0f;
   EXPECT_FALSE(FindFormationLeader(Range())) << "900 is not past 550 + 350";
   Answers().approach = 549.0f;
   EXPECT_TRUE(FindFormationLeader(Range()));
+  EXPECT_EQ(unit_->escortedUnit, kLeader);
+  EXPECT_EQ(target_->list.count, 1) << "the unit joined the target's attackers";
   unit_->role = 0;
   EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::FormationAttack));
 
@@ -663,7 +666,7 @@ TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
   data_->groups[7].weaponClass = 10;
   TargetAt(1000.0f);
   EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::FormationSlotApproach));
-  GatherSlot* slot = FindGroupSlotByKey(7, 0);
+  GatherSlot* slot = FindGroupSlotByKey(&block_->behaviour, 7, 0);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->anchorUnit, kTargetUnit);
 
@@ -675,6 +678,10 @@ TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
   block_->units[33].flags = kUnitRuntimeActive | kUnitRuntimeActorBound;
   block_->units[33].unit = 33;
   block_->units[33].destinationArea = kEngageArea;
+  // Unit 33 stands 1000 ahead of the member, looking back at it.
+  block_->units[33].position = hxgl::S_VECTOR4{kEngageX + 100.0f, 0.0f, kEngageZ + 1000.0f, 1.0f};
+  block_->units[33].heading = hxgl::kPi;
+  data_->units[33].strength = 100.0f;
   context_->rangeRecords[BEHAVIOUR_RANGE_TARGET_UNIT] = &member;
   EXPECT_TRUE(JoinOrOpenFormationAttack(&context_->rangeRecords[BEHAVIOUR_RANGE_TARGET_UNIT]));
   EXPECT_EQ(member.target, target_);
@@ -689,22 +696,22 @@ TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
     const char* name;
     float distance;
     bool passage;
-    bool cone;
+    float heading;
     bool expected;
   };
   const Case cases[] = {
-      {"800", 800, true, true, true},          {"1200", 1200, true, true, true},
-      {"below 800", 799, true, true, false},   {"past 1200", 1201, true, true, false},
-      {"no passage", 1000, false, true, false}, {"out of view", 1000, true, false, false},
+      {"800", 800, true, hxgl::kPi, true},          {"1200", 1200, true, hxgl::kPi, true},
+      {"below 800", 799, true, hxgl::kPi, false},   {"past 1200", 1201, true, hxgl::kPi, false},
+      {"no passage", 1000, false, hxgl::kPi, false}, {"out of view", 1000, true, 0.0f, false},
   };
   for (const Case& c : cases) {
     for (GatherSlot& s : context_->gatherSlots) ResetGatherSlot(&s);
     TargetAt(c.distance);
     Answers().freePassage = c.passage;
-    Answers().inViewCone = c.cone;
+    target_->heading = c.heading;
     EXPECT_EQ(JoinOrOpenFormationAttack(Range()), c.expected) << c.name;
   }
-  Answers().inViewCone = true;
+  target_->heading = hxgl::kPi;
   Answers().freePassage = true;
   TargetAt(1000.0f);
   target_->destinationArea = kEngageArea + 1;
@@ -714,16 +721,16 @@ TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
 TEST_F(EngagementTest, PursuitBeyondReachNeedsTheCloseRangePlusTheWeaponReach) {
   InstallQueries();
   Grant(kUnit, 15);
-  unit_->flags2 |= kUnitSecondTopLevel;
+  unit_->flags2 |= kUnitTeamCheck;
   unit_->role = 3;
   SetRanges(600, 0, 300);
-  Answers().reach = 150.0f;
-  TargetAt(450.0f);
+  // Event 15 (mounted) gives the weapon reach 100.
+  TargetAt(400.0f);
   EXPECT_TRUE(CanPursueBeyondReach(Range()));
   EXPECT_EQ(DecideFaceReactKind(Range()), ToKind(K::PursueTimed));
-  TargetAt(449.0f);
+  TargetAt(399.0f);
   EXPECT_FALSE(CanPursueBeyondReach(Range()));
-  TargetAt(450.0f);
+  TargetAt(400.0f);
   target_->position.y = 500.0f;
   EXPECT_FALSE(CanPursueBeyondReach(Range())) << "500 higher";
   target_->position.y = 0.0f;

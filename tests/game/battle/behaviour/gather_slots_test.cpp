@@ -131,6 +131,10 @@ TEST_F(GatherSlotTest, FindGroupSlotByKeyMatchesGroupAndKind) {
   EXPECT_EQ(FindGroupSlotByKey(&block_->behaviour, kGatherGroup, 1), slot_);
   EXPECT_EQ(FindGroupSlotByKey(&block_->behaviour, kGatherGroup, 0), nullptr);
   EXPECT_EQ(FindGroupSlotByKey(nullptr, kGatherGroup, 1), nullptr);
+  // The free slots hold group 600 and kind 2: asking for that finds none.
+  ASSERT_EQ(block_->behaviour.gatherSlots[7].group, 600);
+  EXPECT_EQ(FindGroupSlotByKey(&block_->behaviour, 600, 2), nullptr);
+  EXPECT_EQ(FindGroupSlotByKey(&block_->behaviour, -1, 1), nullptr);
 }
 
 // ---------------------------------------------------------------- unit buckets

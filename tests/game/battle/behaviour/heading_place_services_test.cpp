@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/sim/sim_list.h"
@@ -66,6 +72,113 @@ TEST_F(HeadingPlaceTest, ReleasingATargetLeavesItsAttackersAndThePlayersCount) {
   EXPECT_EQ(changes[1], -1);
   ReleaseRuntimeTargets(nullptr);
   target_->list = SimList{};
+}
+
+// The stage's wall trace blocks rays whose heading is one of the listed
+// angles; it keeps the last segment it was asked about.
+struct HeadingWalls {
+  static std::vector<float>& Blocked() {
+    static std::vector<float> angles;
+    return angles;
+  }
+  static hxgl::S_VECTOR4& LastEnd() {
+    static hxgl::S_VECTOR4 end{};
+    return end;
+  }
+  static int32_t& LastMode() {
+    static int32_t mode = -1;
+    return mode;
+  }
+  static bool Trace(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t, int32_t mode, float) {
+    LastEnd() = *to;
+    LastMode() = mode;
+    const float angle = std::atan2(to->x - from->x, to->z - from->z);
+    for (float blocked : Blocked()) {
+      if (std::fabs(AngleDifference(angle, blocked)) < 1e-3f) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(HeadingPlaceTest, AvoidedHeadingsTurnOneWayBySide) {
+  HeadingWalls::Blocked().clear();
+  actorServices_->stageGridSegmentBlocked = &HeadingWalls::Trace;
+  constexpr float kQuarter = 0.7853982f;
+  // A free way is kept and leaves the avoided bit alone.
+  unit_->flags &= ~kUnitHeadingAvoided;
+  EXPECT_FLOAT_EQ(AvoidObstacleHeading(unit_, 0.5f), 0.5f);
+  EXPECT_EQ(unit_->flags & kUnitHeadingAvoided, 0u);
+
+  struct Case {
+    const char* name;
+    int32_t side;
+    std::vector<float> blocked;
+    float expected;
+  };
+  const Case cases[] = {
+      {"side bit 0 clear turns clockwise", 0, {0.0f, -kQuarter}, -2.0f * kQuarter},
+      {"side bit 0 set turns counter-clockwise", 1, {0.0f}, kQuarter},
+      {"wrapping past pi", 1, {3.0f, 3.0f + kQuarter - 2.0f * hxgl::kPi}, 3.0f + 2.0f * kQuarter - 2.0f * hxgl::kPi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data_->units[kUnit].side = c.side;
+    HeadingWalls::Blocked() = c.blocked;
+    unit_->flags &= ~kUnitHeadingAvoided;
+    EXPECT_NEAR(AvoidObstacleHeading(unit_, c.blocked[0]), c.expected, 1e-4f);
+    EXPECT_NE(unit_->flags & kUnitHeadingAvoided, 0u);
+  }
+
+  // Boxed in: one draw gives an angle in [-pi, pi).
+  HeadingWalls::Blocked().clear();
+  for (int32_t i = 0; i < 8; ++i) HeadingWalls::Blocked().push_back(0.2f + static_cast<float>(i) * kQuarter);
+  SetRandomSeed(1234);
+  const uint32_t draw = NextRandom();
+  SetRandomSeed(1234);
+  const float angle = AvoidObstacleHeading(unit_, 0.2f);
+  EXPECT_FLOAT_EQ(angle, static_cast<float>(draw) * 2.0f * hxgl::kPi / 65536.0f - hxgl::kPi);
+  // Exactly one draw was taken.
+  const uint32_t after = NextRandom();
+  SetRandomSeed(1234);
+  NextRandom();
+  EXPECT_EQ(after, NextRandom());
+}
+
+TEST_F(HeadingPlaceTest, RaysReachTheStageTraceUnclamped) {
+  HeadingWalls::Blocked().clear();
+  actorServices_->stageGridSegmentBlocked = &HeadingWalls::Trace;
+  const hxgl::S_VECTOR4 p{500.0f, 10.0f, 500.0f, 1.0f};
+  EXPECT_FALSE(IsRayBlocked(p, hxgl::kPi, 1000.0f));
+  EXPECT_EQ(HeadingWalls::LastMode(), 2);
+  EXPECT_NEAR(HeadingWalls::LastEnd().z, -500.0f, 1e-2f);
+  EXPECT_FLOAT_EQ(HeadingWalls::LastEnd().y, 10.0f);
+  HeadingWalls::Blocked() = {hxgl::kPi};
+  EXPECT_TRUE(IsRayBlocked(p, hxgl::kPi, 1000.0f));
+}
+
+TEST_F(HeadingPlaceTest, HeightReachMargins) {
+  block_->categories.categories[kCategory].words[0] = 1000;
+  unit_->position.y = 100.0f;
+  struct Case {
+    const char* name;
+    bool active;
+    bool longReach;
+    float height;
+    float margin;
+  };
+  const Case cases[] = {
+      {"inactive", false, true, 0.0f, -1.0f},
+      {"without the reach bit", true, false, 0.0f, -1.0f},
+      {"a little above", true, true, 600.0f, 500.0f},
+      {"beyond the reach", true, true, 1500.0f, 0.0f},
+      {"far below", true, true, -20000.0f, 10000.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unit_->flags = c.active ? (unit_->flags | kUnitRuntimeActive) : (unit_->flags & ~kUnitRuntimeActive);
+    unit_->flags2 = c.longReach ? kUnitLongReach : 0u;
+    EXPECT_FLOAT_EQ(GetHeightReachMargin(unit_, c.height), c.margin);
+  }
 }
 
 }  // namespace

@@ -77,10 +77,10 @@ TEST_F(IdleDecisionTest, IdleDecisionTakesTheFirstRuleThatApplies) {
        }, 0},
       {"second flag bit 9 keeps an active unit idle", [](IdleDecisionTest& t) {
          t.SetLiveTarget(true);
-         t.unit_->flags2 |= kUnitSecondStayIdle;
+         t.unit_->flags2 |= kUnitNoTurning;
        }, 0},
       {"second flag bit 9 of an inactive unit does not", [](IdleDecisionTest& t) {
-         t.unit_->flags2 |= kUnitSecondStayIdle;
+         t.unit_->flags2 |= kUnitNoTurning;
          t.unit_->flags = 0;
          t.unit_->role = 13;
        }, 28},
@@ -198,7 +198,7 @@ TEST_F(IdleDecisionTest, ReCheckIsOffUnderModeFlag2AndForActiveGuards) {
   SetModeFlags(0x2);
   EXPECT_EQ(ReconsiderUnitKind(Range()), kBehaviourNoKind);
   SetModeFlags(0);
-  unit_->flags2 |= kUnitSecondGuard;
+  unit_->flags2 |= kUnitGuard;
   EXPECT_EQ(ReconsiderUnitKind(Range()), kBehaviourNoKind);
 }
 
@@ -292,21 +292,20 @@ TEST_F(IdleDecisionTest, RivalPlayerBecomesTheTargetOfAGenericOfficerInMode5) {
   data_->units[kUnit].colour = 0;  // relation 1: the unit does not fear the player
   SetReaction(0);
   EXPECT_EQ(CheckRivalThreat(Range()), ToKind(K::DodgeRival)) << "the threshold becomes certain";
-  EXPECT_EQ(Answers().targetSetTo, &rival);
   EXPECT_EQ(unit_->target, &rival);
+  EXPECT_NE(unit_->flags & kUnitRuntimeHasTarget, 0u);
 
-  Answers().targetSetTo = nullptr;
   unit_->target = nullptr;
   data_->units[kUnit].colour = 2;  // relation 2: threshold 0, no dodge
   SetReaction(255);
   EXPECT_EQ(CheckRivalThreat(Range()), kBehaviourNoKind);
-  EXPECT_EQ(Answers().targetSetTo, nullptr) << "a feared player is not taken as the target";
+  EXPECT_EQ(unit_->target, nullptr) << "a feared player is not taken as the target";
 
   Players().units[0] = 150;
   data_->units[kUnit].colour = 0;
   SetReaction(0);
   EXPECT_EQ(CheckRivalThreat(Range()), kBehaviourNoKind) << "a rival that is no player keeps the threshold";
-  EXPECT_EQ(Answers().targetSetTo, nullptr);
+  EXPECT_EQ(unit_->target, nullptr);
 }
 
 TEST_F(IdleDecisionTest, CompanionLeashGrowsWithTheWeaponReach) {
@@ -315,10 +314,12 @@ TEST_F(IdleDecisionTest, CompanionLeashGrowsWithTheWeaponReach) {
   unit_->role = 26;
   army_->army = kPlayerArmySecond;
   group_->goalNode = 9;
-  group_->position.x += 1400.0f;
-  Answers().reach = 400.0f;
+  // Without a weapon row the reach is 50; mounted (event 15) it is 100.
+  group_->position.x += 1100.0f;
+  EXPECT_TRUE(IsUnitAwayFromGroup(Range()));
+  Grant(kUnit, 15);
   EXPECT_FALSE(IsUnitAwayFromGroup(Range()));
-  Answers().reach = 399.0f;
+  group_->position.x += 1.0f;
   EXPECT_TRUE(IsUnitAwayFromGroup(Range()));
 }
 

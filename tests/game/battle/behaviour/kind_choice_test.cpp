@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/battle_unit_step_fixture.h"
@@ -225,7 +226,7 @@ class KindChoiceTest : public BattleBehaviourTest {
   // its army's stand point.
   void SetUpMapSlot(float offset) {
     unit_->flags2 |= 0x40u;
-    data_->armies[kChoiceArmy].countWord = 5;
+    data_->armies[kChoiceArmy].mapSlot = 5;
     Answers().standOffset = offset;
     Answers().entersEnemyBase = true;
   }
@@ -394,6 +395,12 @@ const ChoiceCase kChoiceCases[] = {
   {"kind 9's garrison unit heading for its own base", [](KindChoiceTest& t) { t.SetUpGarrison(kChoiceArea); }, 137},
   {"kind 9: a map-slot unit far from its stand point", [](KindChoiceTest& t) { t.SetUpMapSlot(2500.0f); }, 9},
   {"kind 9's map-slot unit near its stand point", [](KindChoiceTest& t) { t.SetUpMapSlot(2499.0f); }, 137},
+  {"kind 9's map-slot unit whose army holds no map slot",
+   [](KindChoiceTest& t) {
+     t.SetUpMapSlot(2500.0f);
+     t.data_->armies[kChoiceArmy].mapSlot = kBattleMapSlots;
+   },
+   137},
   {"kind 10: asked by the army",
    [](KindChoiceTest& t) { t.block_->armies[kChoiceArmy].flags |= 1u << 14; },
    10},
@@ -581,6 +588,48 @@ TEST_F(KindChoiceTest, KindFiftySevenAsksTheJoinedNodeNearTest) {
   block_->armies[kChoiceArmy].flags &= ~(1u << 24);
   block_->armies[kChoiceArmy].position = unit_->position;
   EXPECT_EQ(ChooseKindComputer(context_), 137) << "the army within 5,000";
+}
+
+TEST_F(KindChoiceTest, KindEightyNineAsksTheJoinedAffinityAndRelation) {
+  // Player 0's weapon class is 0: unit class 0 meets it with relation 1,
+  // class 2 with relation 2, and a colour past 2 has no class.
+  struct Case {
+    uint8_t colour;
+    int32_t kind;
+  };
+  for (const Case& c : {Case{0, 89}, Case{2, 137}, Case{3, 137}}) {
+    SetUpKind89(1);
+    data_->units[kChoiceUnit].colour = c.colour;
+    EXPECT_EQ(ChooseKindComputer(context_), c.kind) << int{c.colour};
+  }
+}
+
+TEST_F(KindChoiceTest, TheChoiceJoinsTheServicesBuiltBesideIt) {
+  const KindChoiceOps& ops = GetKindChoiceOps();
+  ASSERT_NE(ops.isUnitNearGround, nullptr);
+  ASSERT_NE(ops.groundHeightUnder, nullptr);
+  ASSERT_NE(ops.canEngageNow, nullptr);
+  ASSERT_NE(ops.getUnitAffinityClass, nullptr);
+  ASSERT_NE(ops.getSideRelationValue, nullptr);
+  ASSERT_NE(ops.queryActorStatus, nullptr);
+  EXPECT_TRUE(ops.queryActorStatus(148)) << "an absent actor answers yes";
+  EXPECT_EQ(GetSimulationStepOps().units.queryActorStatus, ops.queryActorStatus) << "the unit step asks the same";
+  data_->units[kChoiceUnit].colour = 1;
+  EXPECT_EQ(ops.getUnitAffinityClass(kChoiceUnit), 1);
+  EXPECT_EQ(ops.getUnitAffinityClass(150), -1);
+  EXPECT_EQ(ops.getSideRelationValue(0, 2), 2);
+  EXPECT_EQ(ops.getSideRelationValue(0, 1), 0);
+  // No stage: the ground is at 0 under any point.
+  EXPECT_EQ(ops.groundHeightUnder(unit_->position), 0.0f);
+  EXPECT_TRUE(ops.isUnitNearGround(*unit_));
+  unit_->position.y = 500.0f;
+  EXPECT_FALSE(ops.isUnitNearGround(*unit_));
+  unit_->position.y = 0.0f;
+  // The engage-now gate is the engagement decisions': an army that holds
+  // its fire (flag bit 7) keeps its units back.
+  EXPECT_EQ(ops.canEngageNow(*unit_), CanEngageNow(unit_));
+  block_->armies[kChoiceArmy].flags |= 1u << 7;
+  EXPECT_FALSE(ops.canEngageNow(*unit_));
 }
 
 // ------------------------------------------------------- in the product step

@@ -517,12 +517,25 @@ TEST_F(TargetActionsTest, StandAndStrikeSideStepsWhileItCannotReact) {
   unit_->kindCounter = 9;
   Step(BehaviourKind::StandAndStrike);
   EXPECT_EQ(unit_->kindCounter, 9u);  // waiting
-  // Counter 0, no reaction: a side step (one draw) and 30 more.
+  // Counter 0, no reaction: a side step (one draw) and 30 more. The step
+  // (a draw below 50: to the right) takes the second stance first.
   unit_->kindCounter = 0;
-  const uint32_t seed = GetRandomSeed();
+  const uint32_t seed = SeedWhoseDrawIs([](uint32_t r) { return r % 100 < 50; });
+  SetRandomSeed(seed);
   Step(BehaviourKind::StandAndStrike);
   EXPECT_EQ(unit_->kindCounter, 30u);
   EXPECT_NE(GetRandomSeed(), seed);
+  EXPECT_EQ(Request(), 0x2000u);
+  EXPECT_EQ(Parameter(), 0x10u);
+  EXPECT_FALSE(Turning());
+  // Once the stance is taken (the unit step has masked the request away)
+  // the step turns to the right of the target.
+  unit_->padWords[0] = 0;
+  unit_->kindCounter = 0;
+  SetRandomSeed(seed);
+  Step(BehaviourKind::StandAndStrike);
+  EXPECT_TRUE(Turning());
+  EXPECT_NEAR(unit_->turnLimit, hxgl::kHalfPi, 1e-5f);
   // A unit that may not side-step resets instead, without a draw.
   unit_->flags2 = kUnitNoSideStep;
   unit_->kindCounter = 0;
@@ -546,6 +559,41 @@ TEST_F(TargetActionsTest, FaceAndReactWalksAroundABoundTargetByChance) {
   Step(BehaviourKind::FaceAndReact);
   EXPECT_FALSE(Done());
   EXPECT_EQ(unit_->kindCounter, 30u);
+  EXPECT_EQ(Request(), 0x10000020u) << "the half side step takes the guard stance";
+}
+
+TEST_F(TargetActionsTest, TeamCheckRequestGoesToUnitsOfAnAffinityClass) {
+  unit_->flags2 |= kUnitTeamCheck;
+  struct Case {
+    uint8_t colour;
+    bool requests;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, true}, Case{3, false}, Case{255, false}}) {
+    ClearDone();
+    unit_->padWords[0] = 0x55u;
+    unit_->padWords[1] = 0;
+    data_->units[kUnit].colour = c.colour;
+    Step(BehaviourKind::TeamCheckRequest);
+    EXPECT_TRUE(Done()) << int{c.colour};
+    EXPECT_EQ(Request(), c.requests ? 0x8004010u : 0x55u) << int{c.colour};
+    EXPECT_EQ(Parameter(), c.requests ? 0x20u : 0u) << int{c.colour};
+    EXPECT_EQ(unit_->pendingKind, c.requests ? ToKind(BehaviourKind::StrikePause) : kBehaviourNoKind)
+        << int{c.colour};
+  }
+  // Without the team-check bit, or without a live target: the pad stays.
+  data_->units[kUnit].colour = 1;
+  for (int32_t spoil = 0; spoil < 2; ++spoil) {
+    ClearDone();
+    unit_->padWords[0] = 0x55u;
+    if (spoil == 0) unit_->flags2 &= ~kUnitTeamCheck;
+    if (spoil == 1) {
+      unit_->flags2 |= kUnitTeamCheck;
+      unit_->target = nullptr;
+    }
+    Step(BehaviourKind::TeamCheckRequest);
+    EXPECT_TRUE(Done());
+    EXPECT_EQ(Request(), 0x55u) << spoil;
+  }
 }
 
 TEST_F(TargetActionsTest, PointKindsAimAndWaitAtTheirPoint) {

@@ -590,6 +590,31 @@ TEST_F(TargetStepAwayTest, CoarseCellsAreTakenByOccupancyStageOrSharedAreas) {
   // Off the lattice the coarse cell is held at its edge.
   EXPECT_EQ(CoarseCellAt({-10.0f, 0.0f, 200000.0f, 1.0f}).x, 0);
   EXPECT_EQ(CoarseCellAt({-10.0f, 0.0f, 200000.0f, 1.0f}).z, 511);
+  // So is a coordinate far beyond what an integer cell number holds.
+  EXPECT_EQ(CoarseCellAt({1.0e12f, 0.0f, 3.0e38f, 1.0f}).x, 511);
+  EXPECT_EQ(CoarseCellAt({1.0e12f, 0.0f, 3.0e38f, 1.0f}).z, 511);
+  EXPECT_TRUE(IsSameCoarseCell({1.0e12f, 0.0f, 1.0e12f, 1.0f}, {127999.0f, 0.0f, 127999.0f, 1.0f}));
+}
+
+TEST_F(TargetStepAwayTest, ASharedCellCountsWholeForItsPartArea) {
+  BattleGridCell& cell = data_->grid[9 * 128 + 10];
+  cell.routeNodes[0] = 6;
+  cell.routeNodes[1] = 5;
+  // Both halves of the cell's diagonals: a shared cell has no diagonal.
+  for (const hxgl::S_VECTOR4& p : {hxgl::S_VECTOR4{10100.0f, 0.0f, 9100.0f, 1.0f},
+                                   hxgl::S_VECTOR4{10900.0f, 0.0f, 9900.0f, 1.0f}}) {
+    cell.kind = 5;
+    EXPECT_EQ(GetCellAreasAt(p).main, 5);
+    EXPECT_EQ(GetCellAreasAt(p).part, 6);
+    EXPECT_TRUE(IsCellAreaAt(p, 6));
+    cell.kind = 0;
+    EXPECT_EQ(GetCellAreasAt(p).part, 128);
+    EXPECT_FALSE(IsCellAreaAt(p, 6));
+  }
+  // A diagonal cut (shape 1: the part where u + v is at least 1000).
+  cell.kind = 1;
+  EXPECT_EQ(GetCellAreasAt({10100.0f, 0.0f, 9100.0f, 1.0f}).part, 128);
+  EXPECT_EQ(GetCellAreasAt({10900.0f, 0.0f, 9900.0f, 1.0f}).part, 6);
 }
 
 TEST_F(TargetStepAwayTest, StepAwayTriesAwayThenBeyondTheCentreThenTheSide) {
@@ -680,24 +705,28 @@ TEST_F(TargetStepAwayTest, CrossingAheadNeedsAWayBackOrFirmGround) {
   EXPECT_EQ(GetBattleGroundHeight({-1.0f, 0.0f, 10.0f, 1.0f}), 0.0f);
 }
 
-TEST_F(TargetStepAwayTest, SteeringWalksTurnsOrHolds) {
-  // Free ahead and nearly facing: the walk request toward the angle.
+TEST_F(TargetStepAwayTest, SteeringTakesTheTurnValueUnlessABarredStepIsFaced) {
+  // Free ahead and nearly facing: the turn value alone, the pad words stay.
+  unit_->padWords[0] = 0x55u;
+  unit_->flags |= kBehaviourKeepRequest;
   SteerUnitToward(unit_, 0.3f);
-  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
+  EXPECT_EQ(unit_->padWords[0], 0x55u);
   EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
-  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning | kBehaviourKeepRequest);
-  // Far off the heading: only the turn value, the pad words stay.
-  SteerUnitToward(unit_, 2.0f);
-  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
-  EXPECT_FLOAT_EQ(unit_->turnLimit, 2.0f);
-  EXPECT_EQ(unit_->flags & kBehaviourKeepRequest, 0u);
-  EXPECT_NE(unit_->flags & kBehaviourTurning, 0u);
-  // A drop ahead: turn only.
+  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning);
+  // A drop ahead met head-on: the barred step's own request, turning.
   ResetBehaviourState(unit_, 0, 0);
   unit_->position.y = 500.0f;
   SteerUnitToward(unit_, 0.3f);
-  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
+  EXPECT_EQ(unit_->padWords[1], 0u);
   EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
+  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning | kBehaviourKeepRequest);
+  // The same drop far off the heading: the turn value alone.
+  ResetBehaviourState(unit_, 0, 0);
+  SteerUnitToward(unit_, 2.0f);
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 2.0f);
+  EXPECT_EQ(unit_->flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning);
   unit_->position.y = 0.0f;
   // Kind 34 turns with both words cleared.
   unit_->kind = ToKind(BehaviourKind::Action15RandomTurn);
@@ -706,11 +735,19 @@ TEST_F(TargetStepAwayTest, SteeringWalksTurnsOrHolds) {
   EXPECT_EQ(unit_->padWords[0], 0u);
   EXPECT_NE(unit_->flags & kBehaviourTurning, 0u);
   unit_->kind = 0;
-  // A mounted unit: the turn in place by chance, else the turn request.
+  // A mounted unit: the turn in place by chance; else free ahead the turn
+  // value, and a barred step met head-on the turn start.
   Accept(kUnit, kActorEventMounted);
+  SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; }));
+  unit_->padWords[0] = 0;
+  SteerUnitToward(unit_, 0.3f);
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, 0.3f);
+  unit_->position.y = 500.0f;
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 <= 79; }));
   SteerUnitToward(unit_, 0.3f);
   EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  unit_->position.y = 0.0f;
   SetRandomSeed(SeedWhoseDrawIs([](uint32_t r) { return r % 100 > 79; }));
   unit_->padWords[0] = 0x55u;
   SteerUnitToward(unit_, 1.5f);

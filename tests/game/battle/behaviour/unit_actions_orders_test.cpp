@@ -17,6 +17,7 @@
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/character_record.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
 namespace {
@@ -96,6 +97,50 @@ TEST_F(OrderActionTest, WalkWhileAbleTurnsInPlaceOnlyWhileTheLeaderCanMove) {
   WalkWhileAble(nullptr, 0.0f);
 }
 
+TEST_F(OrderActionTest, WalkWhileAbleTurnsABigUnitAwayFromAnAngleBehindIt) {
+  const bool ownsTable = GetCharacterTable() == nullptr;
+  if (ownsTable) {
+    ASSERT_TRUE(AllocateCharacterTable());
+  }
+  constexpr int32_t kBigRow = 130;
+  const int32_t savedRow = data_->units[kUnitIndex].masterRow;
+  data_->units[kUnitIndex].masterRow = kBigRow;
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), kBigRow);
+  ASSERT_NE(row, nullptr);
+  row->model = 192;
+  Accept(kUnitIndex, 12);
+  unit_->heading = 0.0f;
+  // Behind and to the right: a turn of 3 pi/4 to the right first.
+  WalkWhileAble(unit_, hxgl::kPi - 0.1f);
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, 0.75f * hxgl::kPi);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, hxgl::kTwoPi) << "no turn in place";
+  // Behind and to the left: 3 pi/4 to the left.
+  WalkWhileAble(unit_, -hxgl::kPi + 0.1f);
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, -0.75f * hxgl::kPi);
+  // Beside it the unit turns in place as usual.
+  WalkWhileAble(unit_, hxgl::kHalfPi);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, hxgl::kHalfPi);
+  // Another model turns in place even toward its back.
+  row->model = 191;
+  WalkWhileAble(unit_, hxgl::kPi - 0.1f);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, hxgl::kPi - 0.1f);
+  data_->units[kUnitIndex].masterRow = savedRow;
+  if (ownsTable) ReleaseCharacterTable();
+}
+
+TEST_F(OrderActionTest, FaceOrderGoalTurnsInPlaceTowardAMoveGoalBehindIt) {
+  army_->order = kArmyOrderAimAtGoal;
+  army_->moveGoal = hxgl::S_VECTOR4{10000.0f, 0.0f, 7000.0f, 1.0f};  // behind
+  Accept(kUnitIndex, 5);
+  unit_->heading = 0.0f;
+  Run(K::FaceOrderGoal);
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, hxgl::kPi) << "turns first";
+  EXPECT_FLOAT_EQ(unit_->turnLimit, hxgl::kTwoPi) << "no walk while the goal lies behind";
+  unit_->heading = hxgl::kPi - 1.5f;  // within pi/2 of the goal
+  Run(K::FaceOrderGoal);
+  EXPECT_FLOAT_EQ(unit_->turnLimit, hxgl::kPi) << "walks";
+}
+
 TEST_F(OrderActionTest, EveryOrderKindHasItsOwnActionInTheTable) {
   for (int32_t kind : {1, 38, 43, 44, 45, 52, 54, 57, 59, 70}) {
     EXPECT_NE(GetBehaviourAction(kind), &BehaviourActionNotBuilt) << "kind " << kind;
@@ -173,9 +218,9 @@ TEST_F(OrderActionTest, FaceOrderGoalWalksToTheMoveGoalThenFacesAndStartsTheAimP
 
   army_->moveGoal = hxgl::S_VECTOR4{10000.0f, 0.0f, 10400.0f, 1.0f};  // within 500
   unit_->heading = 0.0f;
-  unit_->padWords[0] = 0x66u;
   Run(K::FaceOrderGoal);
-  EXPECT_EQ(Request(), 0x66u) << "still turning to the order goal";
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, hxgl::kHalfPi) << "turning to the order goal";
+  EXPECT_FALSE(Phase());
   unit_->heading = hxgl::kHalfPi - 0.04f;  // within pi/64
   Run(K::FaceOrderGoal);
   EXPECT_TRUE(Phase());
@@ -410,6 +455,10 @@ TEST_F(OrderActionTest, ShootFromFormationAimsWithinThirtyDegreesAndReleases) {
   Run(K::ShootFromFormation);
   EXPECT_TRUE(Phase()) << "the counter runs";
   unit_->kindCounter = 0;
+  unit_->heading = 2.0f;
+  Run(K::ShootFromFormation);
+  EXPECT_TRUE(Phase()) << "turning to the aim first";
+  EXPECT_NEAR(Input(kUnitIndex).subDirection, static_cast<float>(unit_->kindParameter) * 0.017453292f, 1e-5f);
   unit_->heading = static_cast<float>(unit_->kindParameter) * 0.017453292f;
   Run(K::ShootFromFormation);
   EXPECT_FALSE(Phase());
@@ -430,9 +479,15 @@ TEST_F(OrderActionTest, ShootAtEnemyGroupWaits120FramesWithoutAnEnemyAndAimsAtOn
   EXPECT_EQ(unit_->goalGroup, 50);
   EXPECT_EQ(unit_->points[0].z, 14000.0f);
 
-  // Facing the group (ahead) with event 42: released, and the timer restarts.
+  // Looking away from the group: the unit turns to it first.
   Elapsed(100);
   Accept(kUnitIndex, 42);
+  unit_->heading = -2.0f;
+  Run(K::ShootAtEnemyGroup);
+  EXPECT_TRUE(Phase());
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, 0.0f);
+  // Facing the group (ahead) with event 42: released, and the timer restarts.
+  unit_->heading = 0.0f;
   Run(K::ShootAtEnemyGroup);
   EXPECT_EQ(Request(), 0x4000008u);
   EXPECT_FALSE(Phase());

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
@@ -168,9 +170,8 @@ TEST_F(StanceActionTest, NullRecordsAreIgnored) {
   HoldInputIdle(nullptr);
   StartBehaviourTurn(nullptr, 0.0f, 1);
   FinishBehaviourKind(nullptr);
-  EXPECT_FALSE(UnitHoldsActionEvent(nullptr, 5));
-  EXPECT_FALSE(IsHeadingOff(nullptr, 1.0f, 0.1f));
-  EXPECT_EQ(GetUnitMasterClass(nullptr), -1);
+  EXPECT_FALSE(UnitAccepts(nullptr, 5));
+  EXPECT_EQ(GetUnitWeaponType(nullptr), -1);
   UnitRuntimeRecord* none = nullptr;
   ActionIdle(&none);
   ActionChangeRoleByActor(&none);
@@ -194,6 +195,7 @@ TEST_F(StanceActionTest, IdleFacesTheNearestPlayerAndFinishesOnlyWhenFacing) {
   unit_->gimmickIndex = 4;
   Run(K::Idle);
   EXPECT_FALSE(Done()) << "still turning";
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, 0.0f) << "the turn goes to the leader's input";
   EXPECT_EQ(unit_->gimmickIndex, -1);
   EXPECT_EQ(unit_->timedEntryIndex, -1);
   unit_->heading = 0.3f;  // within pi/8
@@ -251,9 +253,14 @@ TEST_F(StanceActionTest, IdleRole26TurnsToItsPlayersActorBeforeFallingThrough) {
   Unit(kPlayerIndex, 20, 2, 12000.0f, 10000.0f);  // on +x: angle pi/2
   SetPlayers(kPlayerIndex);
   unit_->heading = 0.0f;
-  unit_->padWords[0] = 0x55u;
+  Elapsed(181);
+  group_->flags |= 0x1000u;
   Run(K::Idle);
-  EXPECT_EQ(Request(), 0x55u) << "turning: nothing else";
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, hxgl::kHalfPi) << "turns to the player's actor";
+  EXPECT_EQ(Request(), 0u) << "turning: no idle hold";
+  Elapsed(0);
+  group_->flags &= ~0x1000u;
+  unit_->padWords[0] = 0x55u;
   unit_->heading = hxgl::kHalfPi;
   Run(K::Idle);
   EXPECT_EQ(Request(), 0u) << "facing: on to the pad reset";
@@ -305,14 +312,35 @@ TEST_F(StanceActionTest, HoldAction7TurnsToItsOwnHeadingWithoutARequest) {
   EXPECT_FALSE(Done());
 }
 
-TEST_F(StanceActionTest, HoldAction25EndsWithoutItsEventAndProposesNothing) {
+TEST_F(StanceActionTest, HoldAction25EvadesWhileItsEventHoldsThenMayProposeTheCloseFacing) {
+  const uint32_t savedSeed = GetRandomSeed();
+  // The evasion step: a random heading (236 degrees from this seed) with
+  // the guard request.
   Accept(kUnitIndex, 25);
+  SetRandomSeed(12345);
   Run(K::HoldAction25);
   EXPECT_FALSE(Done());
+  EXPECT_EQ(Request(), 0x10000020u);
+  EXPECT_NEAR(unit_->turnLimit, (236.0f - 360.0f) * hxgl::kDegToRad, 1e-5f);
+
+  // Without the event the kind ends; an ordinary unit proposes nothing.
   Action(kUnitIndex).events = 0;
   Run(K::HoldAction25);
   EXPECT_TRUE(Done());
+  EXPECT_EQ(Request(), 0u) << "the pad is reset";
   EXPECT_EQ(unit_->pendingKind, kBehaviourNoKind);
+
+  // A top-level unit of AI level 15 whose actor accepts event 2 proposes
+  // kind 31 when the draw (0 from seed 0) is below 50.
+  unit_->flags &= ~kBehaviourDone;
+  unit_->flags2 |= kUnitTeamCheck;
+  unit_->aiLevel = 15;
+  Accept(kUnitIndex, 2);
+  SetRandomSeed(0);
+  Run(K::HoldAction25);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->pendingKind, ToKind(K::FaceCloseTarget));
+  SetRandomSeed(savedSeed);
 }
 
 TEST_F(StanceActionTest, TimedAction5Or41WaitsThenPressesThenHoldsEvent38) {
@@ -395,6 +423,7 @@ TEST_F(StanceActionTest, FaceFocusStaggeredTurnsToItsTargetThenToItsGroupsFocus)
   Elapsed(5);  // unit 5's stagger
   Run(K::FaceFocusStaggered);
   EXPECT_FALSE(Done());
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, hxgl::kHalfPi) << "turns toward the target";
   unit_->heading = hxgl::kHalfPi;
   Run(K::FaceFocusStaggered);
   EXPECT_TRUE(Done());
@@ -406,13 +435,14 @@ TEST_F(StanceActionTest, FaceFocusStaggeredTurnsToItsTargetThenToItsGroupsFocus)
   group_->engagedGroup = &enemy;
   Run(K::FaceFocusStaggered);
   EXPECT_FALSE(Done());
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, hxgl::kPi) << "turns toward the engaged group";
   unit_->heading = hxgl::kPi;
   Run(K::FaceFocusStaggered);
   EXPECT_TRUE(Done());
 }
 
 TEST_F(StanceActionTest, FaceFocusTimedEndsAtOnceWithScratch0UnlessTheCombatLockExtendsIt) {
-  Elapsed(1);
+  Elapsed(0);  // the frame the kind is entered
   unit_->kindScratch = 0;
   Run(K::FaceFocusTimed);
   EXPECT_TRUE(Done());
@@ -426,6 +456,17 @@ TEST_F(StanceActionTest, FaceFocusTimedEndsAtOnceWithScratch0UnlessTheCombatLock
   EXPECT_TRUE(Phase()) << "facing its own heading: the block stance is taken";
   EXPECT_EQ(Request(), 0x20000u);
   EXPECT_EQ(Parameter(), 0x100u);
+
+  // A scratch byte of 1 faces for 60 ticks: the 60th ends the kind.
+  group_->flags &= ~0x2000u;
+  unit_->flags &= ~kBehaviourPhase;
+  unit_->kindScratch = 1;
+  Elapsed(59);
+  Run(K::FaceFocusTimed);
+  EXPECT_FALSE(Done());
+  Elapsed(60);
+  Run(K::FaceFocusTimed);
+  EXPECT_TRUE(Done());
 }
 
 TEST_F(StanceActionTest, FaceFocusTimedBlockStanceTurnsWithThePhaseAndResetsWithoutEvents5Or39) {
@@ -523,10 +564,14 @@ TEST_F(StanceActionTest, ChallengeTurnsAwayFromTheChallengedUnitThenPresses) {
   unit_->heading = 0.0f;
   unit_->padWords[0] = 0x31u;
   Run(K::ChallengeUnit);
-  EXPECT_EQ(Request(), 0x31u) << "turning away";
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, hxgl::kPi) << "turning away";
+  EXPECT_FALSE(Done());
+  Input(kUnitIndex).subDirection = -1.0f;
+  unit_->padWords[0] = 0x31u;
   unit_->heading = hxgl::kPi;
   Run(K::ChallengeUnit);
   EXPECT_EQ(Request(), 0u);
+  EXPECT_FLOAT_EQ(Input(kUnitIndex).subDirection, -1.0f) << "facing away: no turn";
   EXPECT_FALSE(Done());
 
   Elapsed(60);
@@ -639,6 +684,54 @@ TEST_F(StanceActionTest, ChangeRoleByActorSetsRoleAndCategoryTogether) {
   Run(K::ChangeRoleByActor);
   EXPECT_EQ(unit_->role, 0);
   EXPECT_EQ(unit_->officerCategory, 0);
+}
+
+TEST_F(StanceActionTest, ChangeRoleToOrdinaryLeavesTheGroupsFormationSlot) {
+  SetClass(1);
+  group_->group = 10;
+  GatherSlot& formation = block_->behaviour.gatherSlots[2];
+  ResetGatherSlot(&formation);
+  formation.group = 10;
+  formation.kind = 0;
+  formation.members[0] = 40;
+  formation.members[1] = 77;
+  formation.memberCount = 2;
+  GatherSlot& other = block_->behaviour.gatherSlots[3];
+  ResetGatherSlot(&other);
+  other.group = 10;
+  other.kind = 1;
+  other.members[0] = 77;
+  other.memberCount = 1;
+
+  // Unit 77 has no actor: f is 0, an ordinary soldier.
+  unit_->unit = 77;
+  data_->units[77].masterRow = kRow;
+  Run(K::ChangeRoleByActor);
+  EXPECT_EQ(unit_->role, 0);
+  EXPECT_EQ(formation.members[1], 150) << "out of the kind-0 slot";
+  EXPECT_EQ(formation.memberCount, 1);
+  EXPECT_EQ(formation.group, 10) << "a slot with members stays";
+  EXPECT_EQ(other.members[0], 77) << "slots of other kinds keep it";
+
+  // The last member leaving resets the slot.
+  unit_->flags &= ~kBehaviourDone;
+  unit_->unit = 40;
+  data_->units[40].masterRow = kRow;
+  Run(K::ChangeRoleByActor);
+  EXPECT_EQ(formation.memberCount, 0);
+  EXPECT_EQ(formation.group, 600);
+
+  // A unit whose actor answers no (f 1) stays in its slot.
+  ResetGatherSlot(&formation);
+  formation.group = 10;
+  formation.kind = 0;
+  formation.members[0] = kUnitIndex;
+  formation.memberCount = 1;
+  unit_->unit = kUnitIndex;
+  unit_->flags &= ~kBehaviourDone;
+  Run(K::ChangeRoleByActor);
+  EXPECT_EQ(unit_->role, 1);
+  EXPECT_EQ(formation.memberCount, 1);
 }
 
 TEST_F(StanceActionTest, ChangeRoleAndPromotionLeaveOtherClassesAndLateUnitsAlone) {

@@ -81,7 +81,7 @@ TEST_F(UnitStepTest, AComputerUnitChoosesStoresDispatchesWaitsAndPushesItsPad) {
   EXPECT_EQ(block_->behaviour.current, &unit);
   EXPECT_EQ(unit.kind, 9);
   EXPECT_EQ(unit.waitTimer, 36u) << "no target: 36 frames";
-  EXPECT_EQ(Input(7).calls, (std::vector<const char*>{"direction", "word"}));
+  EXPECT_EQ(Input(7).calls, (std::vector<std::string>{"direction", "word"}));
   EXPECT_EQ(Input(7).direction, 1.5f);
   EXPECT_EQ(Input(7).count, 14400u);
   EXPECT_EQ(Input(7).word, 0x0000002010000020ull);
@@ -472,6 +472,10 @@ TEST_F(UnitStepTest, NearestPlayerAndEscortUpkeep) {
   unit.escortedUnit = 41;
   CheckUnitEscort(Context(unit));
   EXPECT_EQ(unit.escortedUnit, 41) << "own side, 500 away";
+  block_->units[41].role = 23;  // a unit without strength does not engage
+  CheckUnitEscort(Context(unit));
+  EXPECT_EQ(unit.escortedUnit, 150) << "an escorted unit that may not engage now";
+  block_->units[41].role = 0;
   unit.escortedUnit = 40;
   CheckUnitEscort(Context(unit));
   EXPECT_EQ(unit.escortedUnit, 150) << "the other side";

@@ -389,15 +389,6 @@ TEST_F(BattleRecordsSetupTest, AViewModeChangeSetsTheRecordsUpOnceAndTheStartRun
   EXPECT_EQ(Variable(0), 1);
   EXPECT_EQ(Variable(4), 1);
   EXPECT_EQ(HoldRange(), kRecordsHoldRange);
-  // Without a change the request step resets nothing.
-  SetModeChangedByte(0);
-  GetGameModeState()->flagsA.store(0);
-  if (ComputeOneViewFlag() == GetLatchedOneViewFlag()) {
-    block->armies[2].position[0] = 9000.0f;
-    scene.SceneTearDown();
-    EXPECT_EQ(block->armies[2].position[0], 9000.0f);
-    CancelBackRead(0, &PreparationJob);
-  }
 
   // The next battle's view mode changed: the request step sets the records
   // up again before the preparation job is queued.
@@ -419,6 +410,63 @@ TEST_F(BattleRecordsSetupTest, AViewModeChangeSetsTheRecordsUpOnceAndTheStartRun
   EXPECT_EQ(Variable(4), 2);
   EXPECT_EQ(Variable(1), 0);
   EXPECT_EQ(Variable(2), 0);
+}
+
+// The resource load's job finished on reader 0, as the reader's poll marks
+// a job that has run.
+void MarkResourceLoadFinished() {
+  ASSERT_TRUE(RequestBackRead(0, &ResourceLoadJob, nullptr, 0));
+  for (BackReadSlot& slot : GetBackReader(0).slots) {
+    if (slot.job.load() == &ResourceLoadJob) slot.state.store(kBackReadDone);
+  }
+}
+
+// The phases from the end of the resource load to the preparation, as the
+// scene's updates step them: the resource phase's handler, then the change
+// to the preparation (the request step).
+void StepIntoPreparation(CBattleMain* scene) {
+  MarkResourceLoadFinished();
+  scene->SetSceneState(PhaseWord(BattlePhase::ResourceLoad));
+  scene->RequestPhase(BattlePhase::ResourceLoad);
+  scene->Update();
+  ASSERT_EQ(scene->GetRequestedPhase(), PhaseWord(BattlePhase::Preparation));
+  scene->Update();
+  ASSERT_EQ(scene->GetPhase(), PhaseWord(BattlePhase::Preparation));
+}
+
+TEST_F(BattleRecordsSetupTest, OnlyAChangedViewModeSetsTheRecordsUpAgainWhenThePreparationBegins) {
+  CBattleMain scene;
+  BattleDataBlock* block = PrepareFirstBattle(&scene);
+  ASSERT_NE(block, nullptr);
+  SetModeChangedByte(0);
+  // The run's latched one-view flag is still 0, as at the start of a run
+  // or after a two-player battle.
+  BattleEventFixture::SetModeFlags(kModeTwoPlayers, 0);
+  scene.RefreshOnModeChange();
+  ASSERT_EQ(GetLatchedOneViewFlag(), 0);
+
+  // A one-player battle: the resource phase latches its one-view flag
+  // before the request step compares it, so nothing is set up again.
+  BattleEventFixture::SetModeFlags(0, 0);
+  block->armies[2].position[0] = 9000.0f;
+  const int32_t openingRuns = Variable(0);
+  StepIntoPreparation(&scene);
+  EXPECT_EQ(GetLatchedOneViewFlag(), 1);
+  EXPECT_TRUE(HasBackReadRequest(0, &PreparationJob));
+  EXPECT_EQ(block->armies[2].position[0], 9000.0f);
+  EXPECT_EQ(Variable(0), openingRuns);
+  EXPECT_EQ(GetGameModeState()->flagsA.load() & kModeRecordsReady, 0u);
+  CancelBackRead(0, &PreparationJob);
+
+  // A two-player battle after it: the latched flag differs, the records
+  // are set up again before the preparation job is queued.
+  BattleEventFixture::SetModeFlags(kModeTwoPlayers, 0);
+  StepIntoPreparation(&scene);
+  EXPECT_EQ(GetLatchedOneViewFlag(), 1);
+  EXPECT_TRUE(HasBackReadRequest(0, &PreparationJob));
+  EXPECT_NE(block->armies[2].position[0], 9000.0f);
+  EXPECT_EQ(Variable(0), openingRuns + 1);
+  EXPECT_NE(GetGameModeState()->flagsA.load() & kModeRecordsReady, 0u);
 }
 
 TEST_F(BattleRecordsSetupTest, TheStageSwitchResetKeepsTheBasesFlag512AndThePlayersKeptBit) {

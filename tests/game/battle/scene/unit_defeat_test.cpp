@@ -411,4 +411,32 @@ TEST(UnitDefeatInstallTest, ActorsKillReportDefeatsTheUnit) {
   EXPECT_EQ(group.flags & kGroupLeaderless, 0);
 }
 
+// The product's removal runs the group AI's bookkeeping after the loss: a
+// group left with nobody present is spent.
+TEST(UnitDefeatInstallTest, RemovingTheLastUnitSpendsItsGroup) {
+  ScopedBattleData data;
+  BattleArmyRecord& army = data->armies[kDefeatArmy];
+  army.index = kDefeatArmy;
+  army.side = 1;
+  army.group = kDefeatSecondGroup;
+  army.groupList[0] = kDefeatGroup;
+  army.groupList[1] = kDefeatSecondGroup;
+  army.groupCount = 2;
+  BattleGroupRecord& group = data->groups[kDefeatGroup];
+  group.army = kDefeatArmy;
+  group.size = 2;
+  group.occupiedMask = group.boundMask = 0x2u;
+  group.unitCount = 1;
+  BattleUnitRecord& unit = data->units[kDefeatSoldier];
+  unit.group = kDefeatGroup;
+  unit.word30 = 1;
+  unit.side = 1;
+
+  ASSERT_TRUE(DefeatBattleUnit(kDefeatSoldier, kBattleNoUnit, nullptr));
+  ASSERT_TRUE(RemoveBattleUnit(kDefeatSoldier));
+  EXPECT_EQ(group.unitCount, 0);
+  EXPECT_NE(group.flags & kGroupEmpty, 0);
+  EXPECT_EQ(data->units[kDefeatSoldier].group, kBattleNoGroup);
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 // The armies' position upkeep at the end of the algorithm step: which
-// armies follow their current group, and that it runs while the tick is
-// suspended.
+// armies follow their current group.
 
 #include "game/battle/sim/group_results.h"
 
@@ -53,7 +52,7 @@ TEST(SyncArmyPositionsTest, ArmiesOnTheFieldFollowTheirCurrentGroup) {
     army.position[0] = 7.0f;
     army.angle = 0.25f;
   }
-  UpdateGroupResults();
+  SyncArmyPositions();
   for (const Case& c : cases) {
     const BattleArmyRecord& army = data->armies[c.army];
     EXPECT_FLOAT_EQ(army.position[0], c.expectedX) << c.army;

@@ -17,7 +17,6 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
-#include "game/battle/sim/group_results.h"
 #include "tests/engine/core/threads/thread_test_env.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
@@ -511,19 +510,6 @@ TEST_F(SortPublishTest, AUnitEntryIsValidOnlyInAGroupOnASideAndNotDefeated) {
       EXPECT_EQ(work_->units[17].groupIndex, c.group);
     }
   }
-}
-
-TEST_F(SortPublishTest, TheGroupResultsPublishEveryGroupUnlessSuspended) {
-  Group(599, 9, 1);
-  SortGroupUnitWork* before = GetSortGroupUnitWork();
-  SetSortGroupUnitWork(work_.get());
-  GetGameModeState()->flagsA.store(0x100000);
-  UpdateGroupResults();
-  EXPECT_EQ(work_->groups[599].slotState, 0);
-  GetGameModeState()->flagsA.store(0);
-  UpdateGroupResults();
-  EXPECT_NE(work_->groups[599].slotState & kSortGroupOnField, 0);
-  SetSortGroupUnitWork(before);
 }
 
 // ------------------------------------------------------------ the worker

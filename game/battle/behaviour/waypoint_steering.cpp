@@ -1,0 +1,509 @@
+#include "game/battle/behaviour/waypoint_steering.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/grid_path_steps.h"
+#include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/behaviour/unit_step.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/route_node_steps.h"
+#include "game/battle/sim/unit_runtime_record.h"
+
+namespace {
+
+constexpr uint8_t kSteeringSharedCell = 5;
+constexpr float kSteeringCoarseSize = 250.0f;
+constexpr float kSteeringGridSize = 1000.0f;
+// An army that may take the way through closed links (table B).
+constexpr uint32_t kArmyTakesEveryLink = 0x800u;
+constexpr int32_t kUnitKindBypass = 6;
+// How far a scan looks beside a blocked line, in coarse cells.
+constexpr int32_t kOpeningReach = 5;
+
+bool InLattice(int32_t column, int32_t row) {
+  return column >= 0 && row >= 0 && column < kSimOccupancySide && row < kSimOccupancySide;
+}
+
+int32_t SteeringAxis(float value, float size, int32_t cells) {
+  if (!(value >= 0.0f)) return 0;
+  // Clamped while still a float: a coordinate far off the world (or
+  // infinite) does not fit the integer it would be truncated to.
+  return static_cast<int32_t>(std::min(value / size, static_cast<float>(cells - 1)));
+}
+
+int32_t GridAxisOf(float value) { return SteeringAxis(value, kSteeringGridSize, kBattleGridSide); }
+
+const BattleGridCell* GridCellOfCoarseCell(int32_t column, int32_t row) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || !InLattice(column, row)) return nullptr;
+  return &data->grid[(row / 4) * kBattleGridSide + column / 4];
+}
+
+// Open for a walk inside one area: not unavailable, and one of the grid
+// cell's two areas is the area.
+bool IsCoarseCellOpenForArea(int32_t column, int32_t row, int32_t area) {
+  const BattleGridCell* cell = GridCellOfCoarseCell(column, row);
+  if (cell == nullptr) return false;
+  if (cell->routeNodes[0] != area && cell->routeNodes[1] != area) return false;
+  const hxgl::S_VECTOR4 centre{static_cast<float>(column) * kSteeringCoarseSize + 125.0f, 0.0f,
+                               static_cast<float>(row) * kSteeringCoarseSize + 125.0f, 1.0f};
+  return !IsCoarseCellUnavailable(centre, area);
+}
+
+// The cell test a scan uses: strict scans keep to the two areas' cells,
+// relaxed ones to the unit's area alone.
+struct SteeringScan {
+  int32_t areaA;
+  int32_t areaB;
+  bool strict;
+};
+
+bool IsScanCellFree(int32_t column, int32_t row, const SteeringScan& scan) {
+  if (!InLattice(column, row)) return false;
+  if (scan.strict) return !IsCoarseCellBlockedForAreas(column, row, scan.areaA, scan.areaB);
+  return IsCoarseCellOpenForArea(column, row, scan.areaA);
+}
+
+// The cell of step k on the coarse line from (c0, r0) toward (c1, r1).
+void LineCell(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t k, int32_t* column, int32_t* row) {
+  const int32_t dc = c1 - c0;
+  const int32_t dr = r1 - r0;
+  const bool alongColumns = std::abs(dc) >= std::abs(dr);
+  const int32_t major = alongColumns ? std::abs(dc) : std::abs(dr);
+  const float slope = major == 0 ? 0.0f : static_cast<float>(alongColumns ? dr : dc) / static_cast<float>(major);
+  const float minorStart = static_cast<float>(alongColumns ? r0 : c0) + 0.5f;
+  const int32_t minor = static_cast<int32_t>(minorStart + static_cast<float>(k) * slope);
+  if (alongColumns) {
+    *column = c0 + (dc >= 0 ? k : -k);
+    *row = minor;
+  } else {
+    *column = minor;
+    *row = r0 + (dr >= 0 ? k : -k);
+  }
+}
+
+int32_t LineLength(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+  return std::max(std::abs(c1 - c0), std::abs(r1 - r0));
+}
+
+bool IsScanLineFree(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan) {
+  if (!IsScanCellFree(c0, r0, scan) || !IsScanCellFree(c1, r1, scan)) return false;
+  const int32_t length = LineLength(c0, r0, c1, r1);
+  for (int32_t k = 1; k < length; ++k) {
+    int32_t column = 0;
+    int32_t row = 0;
+    LineCell(c0, r0, c1, r1, k, &column, &row);
+    if (!IsScanCellFree(column, row, scan)) return false;
+  }
+  return true;
+}
+
+// The sideways offsets of a scan beside the line: one cell across the
+// major axis, the side of the goal's minor coordinate first.
+void SideStep(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t* dColumn, int32_t* dRow) {
+  const bool alongColumns = std::abs(c1 - c0) >= std::abs(r1 - r0);
+  const int32_t towardGoal = alongColumns ? (r1 >= r0 ? 1 : -1) : (c1 >= c0 ? 1 : -1);
+  *dColumn = alongColumns ? 0 : towardGoal;
+  *dRow = alongColumns ? towardGoal : 0;
+}
+
+// From the first closed cell of the line toward the goal, the nearest
+// free cell beside it (1..5 cells, the goal's side first at each reach)
+// that the unit can walk to in a straight line.
+bool FindOpeningAround(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, int32_t* column,
+                       int32_t* row) {
+  const int32_t length = LineLength(c0, r0, c1, r1);
+  int32_t blockedColumn = -1;
+  int32_t blockedRow = -1;
+  for (int32_t k = 1; k <= length; ++k) {
+    int32_t c = 0;
+    int32_t r = 0;
+    LineCell(c0, r0, c1, r1, k, &c, &r);
+    if (!IsScanCellFree(c, r, scan)) {
+      blockedColumn = c;
+      blockedRow = r;
+      break;
+    }
+  }
+  if (blockedColumn < 0) return false;
+  int32_t dColumn = 0;
+  int32_t dRow = 0;
+  SideStep(c0, r0, c1, r1, &dColumn, &dRow);
+  for (int32_t reach = 1; reach <= kOpeningReach; ++reach) {
+    for (int32_t side : {1, -1}) {
+      const int32_t c = blockedColumn + side * reach * dColumn;
+      const int32_t r = blockedRow + side * reach * dRow;
+      if (IsScanCellFree(c, r, scan) && IsScanLineFree(c0, r0, c, r, scan)) {
+        *column = c;
+        *row = r;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The first cell on the line toward the goal when free, else the free one
+// of its two cross neighbours (the goal's side first).
+bool ScanLineForOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, int32_t* column,
+                        int32_t* row) {
+  if (LineLength(c0, r0, c1, r1) == 0) return false;
+  int32_t c = 0;
+  int32_t r = 0;
+  LineCell(c0, r0, c1, r1, 1, &c, &r);
+  if (IsScanCellFree(c, r, scan)) {
+    *column = c;
+    *row = r;
+    return true;
+  }
+  int32_t dColumn = 0;
+  int32_t dRow = 0;
+  SideStep(c0, r0, c1, r1, &dColumn, &dRow);
+  for (int32_t side : {1, -1}) {
+    if (IsScanCellFree(c + side * dColumn, r + side * dRow, scan)) {
+      *column = c + side * dColumn;
+      *row = r + side * dRow;
+      return true;
+    }
+  }
+  return false;
+}
+
+UnitRuntimeRecord* SteeredUnit(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
+
+UnitWaypoint StandStill(const UnitRuntimeRecord& unit) { return UnitWaypoint{unit.position, unit.node}; }
+
+bool TakesEveryLink(const UnitRuntimeRecord& unit) {
+  const bool army = unit.group != nullptr && unit.group->army != nullptr &&
+                    (unit.group->army->flags & kArmyTakesEveryLink) != 0;
+  return army || unit.kind == kUnitKindBypass;
+}
+
+// The unit's place offset in its group at the group's heading.
+void UnitPlaceOffset(const UnitRuntimeRecord& unit, float out[4]) {
+  const BattleUnitRecord* record = GetUnitRecord(unit.unit);
+  const float heading = unit.group != nullptr ? unit.group->heading : 0.0f;
+  GetGroupPlaceOffset(unit.group, record != nullptr ? record->word30 : -1, out, heading);
+}
+
+hxgl::S_VECTOR4 GridCellCentre(int32_t x, int32_t z) {
+  return hxgl::S_VECTOR4{static_cast<float>(x) * kSteeringGridSize + 500.0f, 0.0f,
+                         static_cast<float>(z) * kSteeringGridSize + 500.0f, 1.0f};
+}
+
+// Into the next area across the exit cell when the two areas are joined
+// through crossing cells: the cell's middle moved by the unit's place
+// offset (kept only inside the cell). The stand point of a cut cell waits
+// for the mounts' GridCellStandPoint.
+bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, UnitWaypoint* out,
+                     bool* crossingClosed) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || exit.area == unit.node || !AreAreasLinked(unit.node, exit.area)) return false;
+  const BattleGridCell& cell = data->grid[exit.z * kBattleGridSide + exit.x];
+  const int32_t back = LinkSlotToward(exit.area, unit.node);
+  if (back < 0 || ((CellLinkMask(cell, exit.area) >> back) & 1u) == 0) *crossingClosed = true;
+  hxgl::S_VECTOR4 point = GridCellCentre(exit.x, exit.z);
+  float offset[4];
+  UnitPlaceOffset(unit, offset);
+  const hxgl::S_VECTOR4 moved{point.x + offset[0], point.y, point.z + offset[2], 1.0f};
+  // Inside the cell itself: GridAxisOf would read a point past the last
+  // column as in it.
+  const auto inCell = [](float value, int32_t cell) {
+    return value >= static_cast<float>(cell) * kSteeringGridSize &&
+           value < static_cast<float>(cell + 1) * kSteeringGridSize;
+  };
+  if (inCell(moved.x, exit.x) && inCell(moved.z, exit.z)) point = moved;
+  *out = UnitWaypoint{point, exit.area};
+  return true;
+}
+
+// Straight at the exit cell's middle (or at the goal itself once the unit
+// stands in the goal's cell and area) when the grid line there stays in
+// the unit's area and the coarse line is open for it; a neighbouring cell
+// needs no grid line. (The coarse line is the relaxed scan line here; the
+// mounts' IsCoarseLineInArea takes its place once it exists.)
+bool TryGridStepToward(const UnitRuntimeRecord& unit, const BattleSimBlock& work, const GridStepCell& exit,
+                       const hxgl::S_VECTOR4& goal, int32_t goalArea, UnitWaypoint* out) {
+  const int32_t x = GridAxisOf(unit.position.x);
+  const int32_t z = GridAxisOf(unit.position.z);
+  const bool inGoalCell = x == GridAxisOf(goal.x) && z == GridAxisOf(goal.z) && unit.node == goalArea;
+  const hxgl::S_VECTOR4 target = inGoalCell ? goal : GridCellCentre(exit.x, exit.z);
+  const CoarseCell from = CoarseCellAt(unit.position);
+  const CoarseCell to = CoarseCellAt(target);
+  const SteeringScan scan{unit.node, unit.node, false};
+  const bool near = std::abs(exit.x - x) + std::abs(exit.z - z) <= 1;
+  if (!near && !IsStraightLineInArea(work, x, z, exit.x, exit.z, unit.node, false)) return false;
+  if (!IsScanLineFree(from.x, from.z, to.x, to.z, scan)) return false;
+  *out = UnitWaypoint{target, unit.node};
+  return true;
+}
+
+// One cell run inside the unit's area toward the exit cell: its middle
+// moved by the unit's place offset, held inside the battle world. (The
+// stand point of a cut or crowded cell waits for GridCellStandPoint.)
+bool TryExitCellStep(const UnitRuntimeRecord& unit, const BattleSimBlock& work, const GridStepCell& exit, bool strict,
+                     UnitWaypoint* out) {
+  int32_t x = 0;
+  int32_t z = 0;
+  if (!NextCellTowardInArea(work, &x, &z, GridAxisOf(unit.position.x), GridAxisOf(unit.position.z), unit.node,
+                            exit.x, exit.z, strict)) {
+    return false;
+  }
+  const hxgl::S_VECTOR4 centre = GridCellCentre(x, z);
+  float offset[4];
+  UnitPlaceOffset(unit, offset);
+  const hxgl::S_VECTOR4 point{std::clamp(centre.x + offset[0], 0.0f, kBehaviourPointMost), 0.0f,
+                              std::clamp(centre.z + offset[2], 0.0f, kBehaviourPointMost), 1.0f};
+  *out = UnitWaypoint{point, unit.node};
+  return true;
+}
+
+// Unless the unit already stands in its area's middle cell or in the exit
+// cell, that middle cell becomes its fine destination.
+bool StepToAreaCentre(UnitRuntimeRecord* unit, const GridStepCell& exit, UnitWaypoint* out) {
+  int32_t centreX = 0;
+  int32_t centreZ = 0;
+  GetRouteNodeCell(unit->node, &centreX, &centreZ);
+  const int32_t x = GridAxisOf(unit->position.x);
+  const int32_t z = GridAxisOf(unit->position.z);
+  if ((x == centreX && z == centreZ) || (x == exit.x && z == exit.z)) return false;
+  unit->destinationCell[0] = centreX;
+  unit->destinationCell[1] = centreZ;
+  unit->destinationArea = unit->node;
+  unit->flags = (unit->flags | kUnitKindDestinationFine) & ~kUnitKindDestinationCoarse;
+  *out = StandStill(*unit);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------- cells and lines
+
+bool IsCoarseCellBlockedForAreas(int32_t column, int32_t row, int32_t areaA, int32_t areaB) {
+  if (!InLattice(column, row)) return true;
+  const BattleGridCell* cell = GridCellOfCoarseCell(column, row);
+  if (cell != nullptr && cell->kind == kSteeringSharedCell) {
+    const bool ours = cell->routeNodes[1] == areaA || cell->routeNodes[1] == areaB || cell->routeNodes[0] == areaA ||
+                      cell->routeNodes[0] == areaB;
+    if (!ours) return true;
+  }
+  return IsCoarseCellBlocked(column, row) || IsCoarseCellOccupied(column, row);
+}
+
+bool IsLineWalkable(int32_t column0, int32_t row0, int32_t column1, int32_t row1, int32_t areaA, int32_t areaB) {
+  return IsScanLineFree(column0, row0, column1, row1, SteeringScan{areaA, areaB, true});
+}
+
+bool IsLineWalkableBetween(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to, int32_t areaA, int32_t areaB) {
+  const CoarseCell a = CoarseCellAt(from);
+  const CoarseCell b = CoarseCellAt(to);
+  return IsLineWalkable(a.x, a.z, b.x, b.z, areaA, areaB);
+}
+
+int32_t CellPlacePoint(int32_t column, int32_t row, int32_t unit, hxgl::S_VECTOR4* out) {
+  const int32_t i = unit < 0 ? 0 : unit;
+  out->x = static_cast<float>(column) * kSteeringCoarseSize + 125.0f + static_cast<float>(i % 7 - 3) * 25.0f;
+  out->y = 0.0f;
+  out->z = static_cast<float>(row) * kSteeringCoarseSize + 125.0f + static_cast<float>((i / 7) % 7 - 3) * 25.0f;
+  out->w = 1.0f;
+  return i / 49;
+}
+
+// --------------------------------------------------------- areas and spots
+
+bool IsLinkClosedBetween(int32_t a, int32_t b) {
+  if (a < 0 || b < 0 || a >= kBattleRouteNodes || b >= kBattleRouteNodes) return true;
+  if (a == b) return false;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(a);
+  if (record == nullptr) return true;
+  for (const uint8_t* link : record->links) {
+    if (link[kRouteLinkNodeByte] == b) return link[kRouteLinkOpenByte] == 0;
+  }
+  return true;
+}
+
+bool IsPointInArea(const hxgl::S_VECTOR4& point, int32_t area) {
+  if (area <= 0 || area >= kBattleRouteNodes || !IsInBattleWorldBounds(point)) return false;
+  return IsCellAreaAt(point, area);
+}
+
+bool IsCellInState5Area(int32_t x, int32_t z) {
+  constexpr uint32_t kStageSurfaces = 0x4000u;
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || !TestGameModeFlags(kStageSurfaces, 0)) return false;
+  if (x < 0 || z < 0 || x >= kBattleGridSide || z >= kBattleGridSide) return false;
+  const int32_t node = data->grid[z * kBattleGridSide + x].routeNodes[1];
+  if (node >= kBattleRouteNodes) return false;
+  int32_t nodeX = 0;
+  int32_t nodeZ = 0;
+  GetRouteNodeCell(node, &nodeX, &nodeZ);
+  return IsRouteNodeState5(data->grid[nodeZ * kBattleGridSide + nodeX].routeNodes[1]);
+}
+
+int32_t FindSurfaceUnder(const hxgl::S_VECTOR4& point) { return GetBattleSimServices().surfaceUnder(point); }
+
+bool IsSurfaceKind2(int32_t surface) {
+  return surface != kNoStageSurface && GetBattleSimServices().surfaceKind(surface) == 2;
+}
+
+int32_t FindSpotBetweenAreas(const SpawnSpot* spots, hxgl::S_VECTOR4* out, int32_t a, int32_t b) {
+  if (spots == nullptr) return -1;
+  const BattleSimServices& services = GetBattleSimServices();
+  for (int32_t i = 0; i < kSimSpawnSpots; ++i) {
+    const SpawnSpot& spot = spots[i];
+    // The spot's byte after its area names the area it leads into; its last
+    // byte flags it.
+    if (spot.area >= kBattleRouteNodes || spot.lastByte == 0 || spot.area != a || spot.workByte != b) continue;
+    if (!services.isStageObjectLive(spot.stageObject)) continue;
+    *out = spot.position;
+    return i;
+  }
+  return -1;
+}
+
+int32_t FindSpotRouteStep(BehaviourContext* context, UnitWaypoint* out, int32_t goalArea) {
+  const UnitRuntimeRecord* unit = SteeredUnit(context);
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (unit == nullptr || block == nullptr) return -1;
+  const int32_t table = TakesEveryLink(*unit) ? kRouteTableB : kRouteTableA;
+  const int32_t next = NextAreaToward(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), unit->node,
+                                      goalArea, table, false);
+  if (next == unit->node || next >= kBattleRouteNodes) return -1;
+  hxgl::S_VECTOR4 point{};
+  const int32_t spot = FindSpotBetweenAreas(block->spawnSpots, &point, unit->node, next);
+  if (spot >= 0) *out = UnitWaypoint{point, unit->node};
+  return spot;
+}
+
+// ----------------------------------------------------------------- the waypoint
+
+bool PlanRouteWaypoint(BehaviourContext* context, const hxgl::S_VECTOR4& goal, int32_t goalArea, UnitWaypoint* out,
+                       bool* crossingClosed) {
+  *crossingClosed = false;
+  UnitRuntimeRecord* unit = SteeredUnit(context);
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (unit == nullptr) return true;
+  *out = StandStill(*unit);
+  if (work == nullptr) return true;
+  if ((unit->flags & kUnitKindDestinationCoarse) != 0) {
+    out->point = hxgl::S_VECTOR4{static_cast<float>(unit->destinationCell[0]) * kSteeringCoarseSize + 125.0f, 0.0f,
+                                 static_cast<float>(unit->destinationCell[1]) * kSteeringCoarseSize + 125.0f, 1.0f};
+    return false;
+  }
+  // A mounted unit takes no spot (a ladder or a gate) on its way.
+  if ((unit->flags2 & kUnitSkipsSpots) == 0 && !QueryActorActionState(unit->unit, kActorEventMounted)) {
+    UnitWaypoint spot{};
+    const int32_t index = FindSpotRouteStep(context, &spot, goalArea);
+    if (index >= 0) {
+      unit->flags |= kUnitPassingSpot;
+      unit->kindParameter = index;
+      *out = spot;
+      return true;
+    }
+  }
+  const int32_t x = GridAxisOf(unit->position.x);
+  const int32_t z = GridAxisOf(unit->position.z);
+  GridStepCell exit{};
+  if ((unit->flags & kUnitKindDestinationFine) != 0) {
+    exit = GridStepCell{unit->destinationCell[0], unit->destinationCell[1], unit->destinationArea};
+  } else {
+    const int32_t next = NextAreaToward(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), unit->node,
+                                        goalArea, kRouteTableA, false);
+    const bool bypass = TakesEveryLink(*unit) || next >= kBattleRouteNodes;
+    const int32_t goalX = GridAxisOf(goal.x);
+    const int32_t goalZ = GridAxisOf(goal.z);
+    // The crossing-cell rings that remember these searches are not kept:
+    // every search is made afresh.
+    if (!NextExitCell(*work, x, z, unit->node, goalX, goalZ, goalArea, bypass, true, &exit) &&
+        !NextExitCell(*work, x, z, unit->node, goalX, goalZ, goalArea, bypass, false, &exit)) {
+      return true;
+    }
+  }
+  if (exit.x < 0 || exit.z < 0 || exit.x >= kBattleGridSide || exit.z >= kBattleGridSide) return true;
+  if (CrossToNextArea(*unit, exit, out, crossingClosed)) return false;
+  // The cached between-cells step (TryRouteCacheStep, strict and relaxed
+  // after each exit cell step) waits for the mounts' FindCellBetweenCached.
+  if (TryGridStepToward(*unit, *work, exit, goal, goalArea, out) || TryExitCellStep(*unit, *work, exit, true, out) || TryExitCellStep(*unit, *work, exit, false, out) ||
+      StepToAreaCentre(unit, exit, out)) {
+    return false;
+  }
+  unit->flags = (unit->flags | kUnitNoWayFound) & ~(kUnitKindDestinationFine | kUnitKindDestinationCoarse);
+  *out = StandStill(*unit);
+  return true;
+}
+
+bool ChooseDirectWaypoint(BehaviourContext* context, UnitWaypoint* out, const hxgl::S_VECTOR4& goal, int32_t goalArea,
+                          bool strict) {
+  UnitRuntimeRecord* unit = SteeredUnit(context);
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (unit == nullptr) return false;
+  const UnitWaypoint toGoal{goal, goalArea};
+  const CoarseCell from = CoarseCellAt(unit->position);
+  const CoarseCell to = CoarseCellAt(goal);
+  // The straight way.
+  const bool straight =
+      strict ? IsLineWalkableBetween(unit->position, goal, unit->node, goalArea)
+             : work != nullptr && IsStraightLineInArea(*work, from.x / 4, from.z / 4, to.x / 4, to.z / 4, unit->node,
+                                                       false);
+  if (straight) {
+    *out = toGoal;
+    return false;
+  }
+  // A unit on a closed cell heads for the goal regardless.
+  const bool ownBlocked = strict ? IsCoarseCellBlockedForAreas(from.x, from.z, unit->node, goalArea)
+                                 : !IsCoarseCellOpenForArea(from.x, from.z, unit->node);
+  if (ownBlocked) {
+    *out = toGoal;
+    return !(strict && IsLinkClosedBetween(goalArea, unit->node));
+  }
+  const SteeringScan scan = strict ? SteeringScan{unit->node, goalArea, true} : SteeringScan{unit->node, unit->node, false};
+  int32_t column = 0;
+  int32_t row = 0;
+  if (FindOpeningAround(from.x, from.z, to.x, to.z, scan, &column, &row)) {
+    hxgl::S_VECTOR4 point{};
+    CellPlacePoint(column, row, unit->unit, &point);
+    *out = UnitWaypoint{point, IsPointInArea(point, goalArea) ? goalArea : static_cast<int32_t>(unit->node)};
+    return false;
+  }
+  if (ScanLineForOpening(from.x, from.z, to.x, to.z, scan, &column, &row)) {
+    unit->destinationCell[0] = column;
+    unit->destinationCell[1] = row;
+    unit->flags = (unit->flags | kUnitKindDestinationCoarse) & ~kUnitKindDestinationFine;
+    *out = StandStill(*unit);
+    return false;
+  }
+  unit->flags &= ~(kUnitKindDestinationFine | kUnitKindDestinationCoarse);
+  *out = toGoal;
+  return true;
+}
+
+bool ComputeNextWaypoint(BehaviourContext* context, const hxgl::S_VECTOR4& goal, int32_t goalArea,
+                         UnitWaypoint* out) {
+  const UnitRuntimeRecord* unit = SteeredUnit(context);
+  if (unit == nullptr) {
+    *out = UnitWaypoint{goal, goalArea};
+    return false;
+  }
+  if ((unit->flags & kUnitOnSurface) != 0 && IsSurfaceKind2(FindSurfaceUnder(unit->position)) &&
+      (goalArea != unit->node || FindSurfaceUnder(goal) == kNoStageSurface)) {
+    *out = StandStill(*unit);
+    return false;
+  }
+  bool crossingClosed = false;
+  if (PlanRouteWaypoint(context, goal, goalArea, out, &crossingClosed)) return false;
+  const UnitWaypoint route = *out;
+  const bool direct = ChooseDirectWaypoint(context, out, route.point, route.area, true);
+  return crossingClosed ? false : direct;
+}

@@ -114,6 +114,9 @@ struct BattlePlayerRecord {
   int32_t killCount = 0;
   int32_t officerKills = 0;
   uint32_t defeatedArmies[8] = {};
+  // Set once the player's own unit fell: a second report of the same fall
+  // is not counted again.
+  uint8_t unitFell = 0;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

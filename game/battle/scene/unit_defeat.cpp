@@ -140,6 +140,9 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   // the player is beaten.
   const int32_t fallenPlayer = PlayerOfBattleUnit(scope.players, unit);
   if (fallenPlayer >= 0) {
+    BattlePlayerRecord& fallen = scope.players->players[fallenPlayer];
+    if (fallen.unitFell != 0) return false;
+    fallen.unitFell = 1;
     RaiseCapped(&block->playerDefeatCount, kKillCountCap);
     if (scope.ops.postPlayerDefeated != nullptr) scope.ops.postPlayerDefeated(fallenPlayer);
     return true;

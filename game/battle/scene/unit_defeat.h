@@ -90,8 +90,9 @@ struct UnitDefeatScope {
 
 // The defeat of unit `unit` by defeater unit `defeater` (150 none), with
 // the kill record of a player master's kill or null. False, nothing done,
-// for a unit outside 0..149, one without a group or one already defeated
-// (a unit is counted once). A player's own unit counts the players'
+// for a unit outside 0..149, one without a group or one already defeated,
+// or a player's unit whose fall was already counted (a unit is counted
+// once). A player's own unit counts the players'
 // defeat and posts the player's defeat (the player cannot respawn while
 // the side set-up entries carry no revive points); its records are left
 // to the player's death sequence.

@@ -227,6 +227,8 @@ TEST_F(UnitDefeatTest, OutOfRangeUnitsAreRefused) {
 
 TEST_F(UnitDefeatTest, PlayersOwnUnitOnlyCountsThePlayersDefeat) {
   ASSERT_TRUE(HandleUnitDefeat(scope_, kPlayerUnit, kDefeatLeader, nullptr, false));
+  // A second report of the same fall counts nothing.
+  EXPECT_FALSE(HandleUnitDefeat(scope_, kPlayerUnit, kDefeatLeader, nullptr, false));
   EXPECT_EQ(data_->playerDefeatCount, 1);
   EXPECT_EQ(trace_.playersDefeated, std::vector<int32_t>{0});
   EXPECT_EQ(data_->units[kPlayerUnit].flags & kUnitFlagDefeated, 0);

@@ -83,6 +83,11 @@ struct BattleAiServices {
   // Default: no map searches.
   bool (*findAreaPointNear)(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) =
       [](const hxgl::S_VECTOR4&, hxgl::S_VECTOR4*) { return false; };
+  // Group `group` defeated by group `defeaterGroup` (600 none), quietly or
+  // with its notices: the battle's defeat handling (leaderless, its army
+  // taken off the field when it was the army's active group). Default:
+  // nothing is handled.
+  void (*handleGroupDefeat)(int32_t group, int32_t defeaterGroup, bool quiet) = [](int32_t, int32_t, bool) {};
 };
 
 // The set in place: the installed one, else the defaults.

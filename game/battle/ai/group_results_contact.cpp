@@ -242,13 +242,11 @@ void ApplyGroupDamage(int32_t attacker, int32_t defender, uint32_t damage) {
 }
 
 void ResolveLeaderLoss(int32_t group, int32_t attacker) {
-  static_cast<void>(attacker);
   BattleGroupRecord* b = GetGroupRecord(group);
   if (b == nullptr || b->leaderFactor != 0) return;
   b->unitCount = std::clamp(b->unitCount - 1, 0, std::max(0, b->size));
   RemoveMember(b, 0);
-  // The group's defeat (HandleGroupDefeat: the defeat's notices, tallies
-  // and drops, quiet) is not built yet; the bookkeeping below still runs.
+  GetBattleAiServices().handleGroupDefeat(group, attacker, true);
   StepGroupAfterLoss(group);
 }
 

@@ -130,6 +130,9 @@ void InstallBattleScene() {
   // board and the army event queue have no owner yet: their members keep
   // the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
+  g_aiServices.handleGroupDefeat = [](int32_t group, int32_t defeaterGroup, bool quiet) {
+    HandleGroupDefeat(CurrentUnitDefeatScope(), group, defeaterGroup, quiet);
+  };
   g_aiServices.findAreaPointNear = [](const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
     return FindCellWithAreaNear(position, out) || FindNearestAreaPosition(position, out);
   };

@@ -648,3 +648,39 @@ TEST_F(GroupResultsTest, OneWorkerStepPublishesFightsAndMarchesUnlessSuspended) 
 }
 
 }  // namespace
+
+namespace {
+
+struct LeaderLossCall {
+  int32_t group = -1;
+  int32_t defeater = -1;
+  bool quiet = false;
+  int32_t calls = 0;
+};
+
+LeaderLossCall& LeaderLossCalls() {
+  static LeaderLossCall call;
+  return call;
+}
+
+// A group whose leader factor has fallen to 0 loses its leader and is
+// handed, quietly, to the battle's defeat handling with its attacker.
+TEST_F(GroupResultsTest, ALostLeaderHandsTheGroupToTheBattlesDefeatHandling) {
+  LeaderLossCalls() = LeaderLossCall{};
+  ai_->handleGroupDefeat = [](int32_t group, int32_t defeater, bool quiet) {
+    LeaderLossCalls() = LeaderLossCall{group, defeater, quiet, LeaderLossCalls().calls + 1};
+  };
+  BattleGroupRecord& b = Record(kResultsEnemyGroup);
+  b.leaderFactor = 0;
+  ResolveLeaderLoss(kResultsEnemyGroup, kResultsOwnGroup);
+  EXPECT_EQ(LeaderLossCalls().calls, 1);
+  EXPECT_EQ(LeaderLossCalls().group, kResultsEnemyGroup);
+  EXPECT_EQ(LeaderLossCalls().defeater, kResultsOwnGroup);
+  EXPECT_TRUE(LeaderLossCalls().quiet);
+  // A group that keeps a leader factor hands nothing on.
+  b.leaderFactor = 10;
+  ResolveLeaderLoss(kResultsEnemyGroup, kResultsOwnGroup);
+  EXPECT_EQ(LeaderLossCalls().calls, 1);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "game/battle/ai/group_ai_targets.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -28,8 +29,6 @@ constexpr int32_t kOrderRetreat = 9;
 constexpr int32_t kOrderEscortHold = 17;
 constexpr uint32_t kArmyStationary = 0x1000u;
 constexpr uint32_t kArmyFollowFlagB = 0x8u;
-constexpr int32_t kRouteStateUnusable = 6;
-constexpr uint8_t kRouteBarred = 3;
 constexpr float kCellSize = 1000.0f;
 constexpr float kArrivedDistance = 200.0f;
 constexpr float kRejoinReach = 8000.0f;
@@ -98,14 +97,10 @@ const BattleRouteNodeRecord* NodeRecord(int32_t node) {
   return block != nullptr && IsNode(node) ? &block->routeNodes[node] : nullptr;
 }
 
+// IsRouteNodeUsable, but node 0 may be stood on.
 bool IsNodeUsable(int32_t node) {
   const BattleRouteNodeRecord* record = NodeRecord(node);
-  return record != nullptr && record->state < kRouteStateUnusable && record->barrier != kRouteBarred;
-}
-
-bool IsNodeBarred(int32_t node) {
-  const BattleRouteNodeRecord* record = NodeRecord(node);
-  return record != nullptr && record->barrier == kRouteBarred;
+  return record != nullptr && record->state < kRouteNodeUnusableState && record->barrier != kRouteNodeClosed;
 }
 
 float HeadingToward(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) {
@@ -185,12 +180,7 @@ float GroupDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
 
 int32_t RouteNodeState(int32_t node) {
   const BattleRouteNodeRecord* record = NodeRecord(node);
-  return record != nullptr ? record->state : kRouteStateUnusable;
-}
-
-bool IsRouteNodeGateOrWall(int32_t node) {
-  const int32_t state = RouteNodeState(node);
-  return IsNode(node) && (state == 3 || state == 4);
+  return record != nullptr ? record->state : kRouteNodeUnusableState;
 }
 
 uint16_t GroupRouteCost(const RouteTableState* routes, int32_t table, int32_t from, int32_t to) {
@@ -299,7 +289,7 @@ bool FindGroupGoalCell(const hxgl::S_VECTOR4& point, int32_t node, bool garrison
                        int32_t* goalNode) {
   *goal = point;
   *goalNode = node;
-  const bool barred = IsNodeBarred(node);
+  const bool barred = IsRouteNodeClosed(node);
   if (barred && garrison) return false;
   int32_t cell[2];
   CellOf(point, cell);
@@ -328,7 +318,7 @@ bool FindGroupGoalCell(const hxgl::S_VECTOR4& point, int32_t node, bool garrison
           break;
         }
       }
-      if (!IsNode(area) || IsNodeBarred(area)) continue;
+      if (!IsNode(area) || IsRouteNodeClosed(area)) continue;
     }
     if (GroupCountOf(x, z) > 1) continue;
     *goal = GroupPoint(static_cast<float>(x) * kCellSize + 500.0f, point.y, static_cast<float>(z) * kCellSize + 500.0f);
@@ -525,7 +515,7 @@ void EnterGroupRejoin(GroupAiContext& context) {
   if (army == nullptr) return;
   // The marching column and the garrison spot are not built (see
   // EnterGroupHold).
-  if (IsRouteNodeGateOrWall(army->node)) {
+  if (IsRouteNodeState3Or4(army->node)) {
     SetGroupMoveTarget(context, army->position, army->node, army->heading);
   } else {
     SetGroupMoveTarget(context, army->moveGoal, army->moveGoalNode, army->moveGoalHeading);
@@ -659,7 +649,7 @@ bool ShouldSeekSpawnSpot(GroupAiContext& context) {
   const GroupAiRecord* record = context.record;
   const ArmyAiRecord* army = record->army;
   // Groups held in formation by their battle record are not told apart yet.
-  if (army == nullptr || IsGroupStationary(*record) || !IsRouteNodeGateOrWall(record->node)) return false;
+  if (army == nullptr || IsGroupStationary(*record) || !IsRouteNodeState3Or4(record->node)) return false;
   const int32_t goal = army->stateGoalNode;
   const bool goalDone = IsNode(goal) && context.routes != nullptr &&
                         (IsRouteTableBuildComplete(context.routes) || context.routes->columns[goal] != 0);

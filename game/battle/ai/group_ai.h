@@ -203,7 +203,6 @@ void GroupCellOf(const hxgl::S_VECTOR4& point, int32_t cell[2]);
 
 // Route node n's state; 6 (unusable) for a node outside the nodes.
 int32_t RouteNodeState(int32_t node);
-bool IsRouteNodeGateOrWall(int32_t node);  // state 3 or 4
 // The cost from node `from` to node `to` in table A (0) or B (1), of the
 // backups while the build is not complete; 0xFFFF for nodes out of range.
 // The shared reader's entry `to` of node `from`'s row

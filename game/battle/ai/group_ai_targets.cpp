@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
@@ -160,9 +161,9 @@ bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, con
   // The base check of an army whose target is another army waits for the
   // battle grid's base checks.
   if (!GroupIgnoresRoutes(group)) {
-    if (IsRouteNodeGateOrWall(candidate->node)) return false;
+    if (IsRouteNodeState3Or4(candidate->node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate->node);
-    if (next >= kBattleNoRouteNode || IsRouteNodeGateOrWall(next)) return false;
+    if (next >= kBattleNoRouteNode || IsRouteNodeState3Or4(next)) return false;
   }
   return PassesEngageDistance(context, *candidate, group);
 }
@@ -170,9 +171,9 @@ bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, con
 bool CanEngageWide(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group) {
   if (!IsActive(&candidate) || IsInNarrowCell(candidate.position, candidate.node)) return false;
   if (!GroupIgnoresRoutes(group)) {
-    if (!AreNodesJoined(group.node, candidate.node) || IsRouteNodeGateOrWall(candidate.node)) return false;
+    if (!AreNodesJoined(group.node, candidate.node) || IsRouteNodeState3Or4(candidate.node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate.node);
-    if (next >= kBattleNoRouteNode || IsRouteNodeGateOrWall(next)) return false;
+    if (next >= kBattleNoRouteNode || IsRouteNodeState3Or4(next)) return false;
     if (!IsNodeNear(GetBattleDataBlock(), context.routes, candidate.node, group.node)) return false;
   }
   if (IsFortified(candidate) && GroupDistance(candidate.position, group.position) <= kFortifiedReach) return true;
@@ -183,7 +184,7 @@ bool CanFollowGroup(GroupAiContext& context, const GroupAiRecord& group, const G
   if (candidate == nullptr || IsGroupHostile(group, *candidate)) return false;
   // The officer's master row (its leading flag) is not readable from the
   // battle AI yet: every friendly group may be followed.
-  if (IsRouteNodeGateOrWall(candidate->node)) return false;
+  if (IsRouteNodeState3Or4(candidate->node)) return false;
   return NextGroupRouteHop(context.routes, group.node, candidate->node) < kBattleNoRouteNode;
 }
 
@@ -349,7 +350,7 @@ bool CanGroupSeek(GroupAiContext& context) {
   const ArmyAiRecord* army = group->army;
   if ((army->flags & (kArmyNotTargetable | kArmyOutOfFight)) != 0) return false;
   if (army->order == 9 || army->order == 16 || army->order == 17) return false;
-  if (IsRouteNodeGateOrWall(group->node)) return false;
+  if (IsRouteNodeState3Or4(group->node)) return false;
   return !IsInNarrowCell(group->position, group->node);
 }
 

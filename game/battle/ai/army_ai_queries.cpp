@@ -1,7 +1,6 @@
 #include "game/battle/ai/army_ai_queries.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -13,6 +12,7 @@
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_cells.h"
@@ -101,15 +101,6 @@ bool HasValidOfficer(const BattleArmyRecord* army) {
 }
 
 bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
-
-float GroundDistance(float ax, float az, float bx, float bz) {
-  const float dx = ax - bx;
-  const float dz = az - bz;
-  const float squares = dx * dx + dz * dz;
-  return std::sqrt(squares);
-}
-
-float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return GroundDistance(a.x, a.z, b.x, b.z); }
 
 // The group at the army's list position; 600 past the end of the list.
 int32_t CurrentGroup(const BattleArmyRecord& army) {
@@ -325,7 +316,7 @@ bool IsAllyArmyNear(const ArmyAiRecord& record, int32_t army) {
   const ArmyAiRecord* other = GetArmyAiRecord(army);
   if (other == nullptr || !AreAreasLinked(record.node, other->node)) return false;
   if (!IsActive(*other) || IsHostileTo(record, *other)) return false;
-  if (GroundDistance(record.position, other->position) > kAllyNearDistance) return false;
+  if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   // The group AI's engage test of that group joins here.
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
   return battleArmy != nullptr && CurrentGroup(*battleArmy) < kBattleNoGroup;
@@ -336,7 +327,7 @@ bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
   const ArmyAiRecord* other = GetArmyAiRecord(army);
   if (other == nullptr || !AreAreasLinked(record.node, other->node)) return false;
   if (!CanTargetArmy(other, record)) return false;
-  if (GroundDistance(record.position, other->position) > kAllyNearDistance) return false;
+  if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
   GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(CurrentGroup(*battleArmy)) : nullptr;
   if (group == nullptr) return false;
@@ -365,11 +356,11 @@ bool MayHoldBase(const BaseAiRecord* base, const ArmyAiRecord& record) {
 bool IsPlayerArmyRecord(const ArmyAiRecord& record) { return IsPlayerArmy(record.army); }
 
 bool ArrivedAtStateGoal(const ArmyAiRecord& record) {
-  return record.node == record.stateGoalNode && GroundDistance(record.position, record.stateGoal) <= kArrivedDistance;
+  return record.node == record.stateGoalNode && HorizontalDistance(record.position, record.stateGoal) <= kArrivedDistance;
 }
 
 bool ArrivedAtPolicyGoal(const ArmyAiRecord& record) {
-  return record.node == record.policyGoalNode && GroundDistance(record.position, record.policyGoal) <= kArrivedDistance;
+  return record.node == record.policyGoalNode && HorizontalDistance(record.position, record.policyGoal) <= kArrivedDistance;
 }
 
 bool IsGateOfSideOnLink(int32_t a, int32_t b, int32_t side) {
@@ -494,6 +485,7 @@ int32_t FindEnemyArmyAtBase(int32_t base, int32_t side) {
   int32_t reachThousandths = 0;
   const bool hasReach = GetBattleAiServices().tuningParameter(kSpecialReachEntry, &reachThousandths);
   float best = hasReach ? static_cast<float>(reachThousandths) / 1000.0f : 0.0f;
+  const float basePoint[4] = {baseRecord->position[0], baseRecord->position[1], baseRecord->position[2], 1.0f};
   int32_t nearest = kBattleNoArmy;
   for (int32_t i = 0; i < sideRecord->regularArmies.Size(); ++i) {
     const int32_t army = sideRecord->regularArmies.entries[i];
@@ -507,8 +499,7 @@ int32_t FindEnemyArmyAtBase(int32_t base, int32_t side) {
     if (BaseOfNode(node) == base) return army;
     const int32_t front = NodeRecord(node) != nullptr ? NodeRecord(node)->front : 0;
     if ((side == 0 ? -front : front) >= kFrontLimit || !hasReach) continue;
-    const float distance =
-        GroundDistance(record->position[0], record->position[2], baseRecord->position[0], baseRecord->position[2]);
+    const float distance = HorizontalDistance(record->position, basePoint);
     if (distance < best) {
       best = distance;
       nearest = army;
@@ -539,7 +530,7 @@ int32_t FindEnemyObjectAtBase(int32_t base, int32_t side) {
     const BattleRouteNodeRecord* record = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
     const int32_t front = record != nullptr ? record->front : 0;
     if ((side == 0 ? -front : front) >= kFrontLimit) continue;
-    const float distance = GroundDistance(point, at);
+    const float distance = HorizontalDistance(point, at);
     if (distance < best) {
       best = distance;
       nearest = object;
@@ -752,7 +743,7 @@ void AnnounceBaseMarch(const ArmyAiContext& context) {
     AiPlayerRecord player;
     if (!ReadPlayer(p, &player) || !IsAllyArmyNear(*record, player.army)) continue;
     const ArmyAiRecord* ally = GetArmyAiRecord(player.army);
-    const float distance = GroundDistance(record->position, ally->position);
+    const float distance = HorizontalDistance(record->position, ally->position);
     if (nearest == nullptr || distance < best) {
       nearest = ally;
       best = distance;

@@ -1,6 +1,5 @@
 #include "game/battle/ai/army_reactions.h"
 
-#include <cmath>
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/army_ai_driver.h"
@@ -9,6 +8,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/sim/base_choice.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
@@ -276,10 +276,7 @@ bool ReactWithPlayerChase(ArmyAiContext& context) {
     break;
   }
   if ((record->flags & kArmyAiCalledPlayer) != 0) {
-    const float dx = called->position.x - record->position.x;
-    const float dz = called->position.z - record->position.z;
-    const float squares = dx * dx + dz * dz;
-    if (std::sqrt(squares) > kCallDistance) {
+    if (HorizontalDistance(called->position, record->position) > kCallDistance) {
       GetBattleAiServices().postArmyEvent(kArmyEventChasePlayer, record->army, called->army);
       if (BattleArmyRecord* army = GetArmyRecord(record->army); army != nullptr) army->flags |= kArmyCalledByAi;
       record->flags &= ~kArmyAiCalledPlayer;

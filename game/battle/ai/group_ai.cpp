@@ -14,6 +14,7 @@
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
@@ -170,12 +171,6 @@ bool IsPlayerGroupRecord(const GroupAiRecord& record) { return GetBattleSimServi
 int32_t GroupSide(const GroupAiRecord& record) {
   const BattleArmyRecord* army = GroupArmyRecord(record);
   return army != nullptr && (army->side == 0 || army->side == 1) ? army->side : kBattleNoSide;
-}
-
-float GroupDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
 }
 
 int32_t RouteNodeState(int32_t node) {
@@ -537,7 +532,7 @@ void EnterGroupSpawnSpot(GroupAiContext& context) {
   }
   SetGroupMoveTarget(context, target, node, record->heading);
   PlaceGroupStep(context);
-  if (record->node == node && GroupDistance(record->position, target) <= kArrivedDistance) {
+  if (record->node == node && HorizontalDistance(record->position, target) <= kArrivedDistance) {
     record->flags |= kGroupAiAtSpawnSpot;
   }
 }
@@ -556,11 +551,11 @@ bool CanApproachGroup(GroupAiContext& context, const GroupAiRecord* target) {
   if (target->state == kGroupStateRejoin || (record->flags & kGroupAiUnrouted) != 0) return false;
   if (record->army == nullptr || (record->army->flags & kArmyStationary) != 0) return false;
   const BattleGroupRecord* battle = GroupBattleRecord(*target);
-  if (battle != nullptr && (battle->flags & 0x20u) != 0 && GroupDistance(record->position, target->position) <= 2000.0f) {
+  if (battle != nullptr && (battle->flags & 0x20u) != 0 && HorizontalDistance(record->position, target->position) <= 2000.0f) {
     return true;
   }
   return NextGroupRouteHop(context.routes, record->node, target->node) < kBattleNoRouteNode &&
-         GroupDistance(target->position, record->formationGoal) <= 8000.0f;
+         HorizontalDistance(target->position, record->formationGoal) <= 8000.0f;
 }
 
 void ApproachGroup(GroupAiContext& context, const GroupAiRecord* target) {
@@ -633,7 +628,7 @@ int32_t FindNearestSpawnSpot(GroupAiContext& context, int32_t node, const GroupA
     if (spot.area >= kBattleNoRouteNode || spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
     const uint16_t cost = GroupRouteCost(context.routes, kRouteTableB, node, spot.area);
     if (cost == kRouteUnreachable || cost > bestCost) continue;
-    const float distance = GroupDistance(spot.position, record.position);
+    const float distance = HorizontalDistance(spot.position, record.position);
     if (best == kSimSpawnSpots || distance < bestDistance) {
       best = i;
       bestCost = cost;
@@ -659,7 +654,7 @@ bool ShouldSeekSpawnSpot(GroupAiContext& context) {
   const BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr) return false;
   for (const SpawnSpot& spot : sim->spawnSpots) {
-    if (spot.area < kBattleNoRouteNode && GroupDistance(spot.position, record->position) <= kSpawnSpotNear) {
+    if (spot.area < kBattleNoRouteNode && HorizontalDistance(spot.position, record->position) <= kSpawnSpotNear) {
       return true;
     }
   }
@@ -683,7 +678,7 @@ bool ShouldGroupRejoin(GroupAiContext& context) {
   }
   const BattleArmyRecord* battle = GroupArmyRecord(*record);
   if (battle == nullptr || battle->countWord < kArmyFormationCount) {
-    return army->state == 11 && GroupDistance(army->stateGoal, record->position) >= kRejoinStateGoalFar;
+    return army->state == 11 && HorizontalDistance(army->stateGoal, record->position) >= kRejoinStateGoalFar;
   }
   const bool engaged = record->engagedGroup != nullptr;
   if ((record->flags & kGroupAiHeldBack) != 0 && engaged) return false;
@@ -698,7 +693,7 @@ bool ShouldGroupRejoin(GroupAiContext& context) {
     return false;
   }
   if (IsNodeNear(GetBattleDataBlock(), context.routes, record->formationNode, next) &&
-      GroupDistance(record->formationGoal, record->position) <= kRejoinReach) {
+      HorizontalDistance(record->formationGoal, record->position) <= kRejoinReach) {
     return false;
   }
   return true;
@@ -708,7 +703,7 @@ bool IsRejoinDone(GroupAiContext& context) {
   const GroupAiRecord* record = context.record;
   return IsGroupStationary(*record) ||
          (IsNodeNear(GetBattleDataBlock(), context.routes, record->formationNode, record->node) &&
-          GroupDistance(record->formationGoal, record->position) <= kRejoinReach);
+          HorizontalDistance(record->formationGoal, record->position) <= kRejoinReach);
 }
 
 // The arrival mark stays after the group has left the spot: it counts only
@@ -897,7 +892,7 @@ bool IsHostilePlayerNear(const GroupAiRecord& record) {
     const BattleUnitRecord* battle = unit != nullptr ? GetUnitRecord(unit->unit) : nullptr;
     if (unit == nullptr || battle == nullptr || (unit->flags & kUnitRuntimeActive) == 0) continue;
     if (battle->side < 0 || battle->side >= kBattleDataSides || (hostile & (1u << battle->side)) == 0) continue;
-    if (GroupDistance(unit->position, record.position) <= kHostilePlayerNear) return true;
+    if (HorizontalDistance(unit->position, record.position) <= kHostilePlayerNear) return true;
   }
   return false;
 }
@@ -945,12 +940,12 @@ void UpdateGroupContact(GroupAiContext& context) {
     case kGroupStateEngage:
     case kGroupStateStand:
       if (CanGroupEngage(context, record->engagedGroup, *record) &&
-          GroupDistance(record->engagedGroup->position, record->position) <= GroupReach(*record)) {
+          HorizontalDistance(record->engagedGroup->position, record->position) <= GroupReach(*record)) {
         contact = kGroupContactEngaged;
       }
       break;
     case kGroupStateFollowTarget:
-      if (record->node == record->moveTargetNode && GroupDistance(record->moveTarget, record->position) <= kArrivedDistance) {
+      if (record->node == record->moveTargetNode && HorizontalDistance(record->moveTarget, record->position) <= kArrivedDistance) {
         contact = kGroupContactArrived;
       }
       break;

@@ -194,7 +194,6 @@ bool IsGarrisonArmy(int32_t army);
 bool IsPlayerGroupRecord(const GroupAiRecord& record);
 // The side (0 or 1) of the group's army; 2 none.
 int32_t GroupSide(const GroupAiRecord& record);
-float GroupDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
 // The army orders under which groups hold their formation: 5, 6, 15, 23.
 bool IsGroupHoldOrder(int32_t order);
 // The grid cell (x, z) under a point; a coordinate outside the grid (or

@@ -8,6 +8,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
@@ -88,7 +89,7 @@ bool EngageTestPursuit(const GroupAiRecord& candidate, const GroupAiRecord& grou
   const int32_t target = group.army != nullptr ? group.army->stateTargetArmy : kBattleNoArmy;
   if (target < 0 || target >= kBattleNoArmy) return IsWithinEngageRadius(candidate, group);
   const bool own = (candidate.army != nullptr && candidate.army->army == target) || IsEngagedWith(group, candidate);
-  return GroupDistance(candidate.position, group.position) <= (own ? kEngageRadiusTargeted : kEngageRadius);
+  return HorizontalDistance(candidate.position, group.position) <= (own ? kEngageRadiusTargeted : kEngageRadius);
 }
 
 bool EngageTestFollow(const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -97,7 +98,7 @@ bool EngageTestFollow(const GroupAiRecord& candidate, const GroupAiRecord& group
   if (target >= kBattleNoArmy || followed == nullptr || (followed->flags & kArmyAiActive) == 0) {
     return IsWithinEngageRadius(candidate, group);
   }
-  return GroupDistance(candidate.position, followed->position) <= kFollowReach;
+  return HorizontalDistance(candidate.position, followed->position) <= kFollowReach;
 }
 
 bool EngageTestPost(const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -118,7 +119,7 @@ bool EngageTestPost(const GroupAiRecord& candidate, const GroupAiRecord& group) 
     const uint8_t* link = FindGroupRouteLink(candidate.node, node);
     inPost = link != nullptr && link[2] == 2;
   }
-  return inPost && GroupDistance(candidate.position, post) <= kPostReach;
+  return inPost && HorizontalDistance(candidate.position, post) <= kPostReach;
 }
 
 bool EngageTestHold(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -129,7 +130,7 @@ bool EngageTestHold(GroupAiContext& context, const GroupAiRecord& candidate, con
     const uint16_t toGroup = GroupRouteCost(context.routes, kRouteTableA, group.formationNode, group.node);
     const uint16_t toCandidate = GroupRouteCost(context.routes, kRouteTableA, group.formationNode, candidate.node);
     if (toGroup < toCandidate) return false;
-    return GroupDistance(candidate.position, group.position) <= kHeldBackReach;
+    return HorizontalDistance(candidate.position, group.position) <= kHeldBackReach;
   }
   const bool own = IsEngagedWith(group, candidate);
   float radius = own ? kEngageRadius : kHeldBackReach;
@@ -138,7 +139,7 @@ bool EngageTestHold(GroupAiContext& context, const GroupAiRecord& candidate, con
   } else if (GroupIgnoresRoutes(group)) {
     radius = own ? kEngageRadiusTargeted : kEngageRadius;
   }
-  return GroupDistance(candidate.position, group.formationGoal) <= radius;
+  return HorizontalDistance(candidate.position, group.formationGoal) <= radius;
 }
 
 bool PassesEngageDistance(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -157,7 +158,7 @@ bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, con
   if (!GroupIgnoresRoutes(*candidate) && !AreNodesJoined(candidate->node, group.node)) return false;
   // The present and arriving slot masks of the two groups' battle records
   // are not kept yet, so no pair is refused on them.
-  if (IsFortified(*candidate) && GroupDistance(candidate->position, group.position) <= kFortifiedReach) return true;
+  if (IsFortified(*candidate) && HorizontalDistance(candidate->position, group.position) <= kFortifiedReach) return true;
   // The base check of an army whose target is another army waits for the
   // battle grid's base checks.
   if (!GroupIgnoresRoutes(group)) {
@@ -176,7 +177,7 @@ bool CanEngageWide(GroupAiContext& context, const GroupAiRecord& candidate, cons
     if (next >= kBattleNoRouteNode || IsRouteNodeState3Or4(next)) return false;
     if (!IsNodeNear(GetBattleDataBlock(), context.routes, candidate.node, group.node)) return false;
   }
-  if (IsFortified(candidate) && GroupDistance(candidate.position, group.position) <= kFortifiedReach) return true;
+  if (IsFortified(candidate) && HorizontalDistance(candidate.position, group.position) <= kFortifiedReach) return true;
   return PassesEngageDistance(context, candidate, group);
 }
 
@@ -191,8 +192,8 @@ bool CanFollowGroup(GroupAiContext& context, const GroupAiRecord& group, const G
 // ------------------------------------------------------------------ searches
 
 float GroupEngageCost(const GroupAiRecord& group, const GroupAiRecord& candidate) {
-  float cost = GroupDistance(group.position, candidate.position);
-  if (group.army != nullptr) cost += GroupDistance(candidate.position, group.army->moveGoal);
+  float cost = HorizontalDistance(group.position, candidate.position);
+  if (group.army != nullptr) cost += HorizontalDistance(candidate.position, group.army->moveGoal);
   if ((candidate.flags & kGroupAiUnrouted) != 0) cost += kCostPenalty;
   if (candidate.engagedGroup != nullptr && candidate.engagedGroup != &group) cost += kCostPenalty;
   if (group.engagedGroup != nullptr && group.engagedGroup != &candidate) cost += kCostPenalty;
@@ -285,7 +286,7 @@ GroupAiRecord* NearerPlayerGroup(const GroupAiRecord& group) {
   for (int32_t player = 0; player < 2; ++player) {
     GroupAiRecord* candidate = GetGroupAiRecord(GetBattleSimServices().playerGroup(player));
     if (candidate == nullptr) continue;
-    const float distance = GroupDistance(candidate->position, group.position);
+    const float distance = HorizontalDistance(candidate->position, group.position);
     if (best == nullptr || distance < bestDistance) {
       best = candidate;
       bestDistance = distance;

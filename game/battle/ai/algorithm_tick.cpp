@@ -50,14 +50,6 @@ uint32_t StepTicks(int32_t ticksPerFrame) { return ticksPerFrame < 2 ? 1u : stat
 
 bool IsOnSide(int32_t side) { return side >= 0 && side < kBattleDataSides; }
 
-// The group at the army's list position; 600 when the position is at or
-// past the count.
-int32_t CurrentGroupOf(const BattleArmyRecord& army) {
-  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
-  if (army.groupPosition < 0 || army.groupPosition >= count) return kBattleNoGroup;
-  return army.groupList[army.groupPosition];
-}
-
 // The base of the node the army stands in: the cell under its battle
 // record's position names up to two nodes; the AI record's node picks the
 // cell's base byte of the same place. 20 for a node outside 1..127 or
@@ -92,7 +84,7 @@ bool IsArmyAtBase(const BaseAiRecord& record, int32_t army) {
   const BattleArmyRecord* named = GetArmyRecord(ai->army);
   if (named != nullptr && (named->flags & kArmyRetreating) != 0) return false;
   if (army >= kFirstGarrisonArmy && army <= kLastGarrisonArmy) {
-    const BattleGroupRecord* group = GetGroupRecord(CurrentGroupOf(*battle));
+    const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*battle));
     if (group == nullptr || group->unitCount == 0) return false;
   }
   if (HasNoBaseHoldKind(battle->masterRow)) return false;

@@ -102,14 +102,6 @@ bool HasValidOfficer(const BattleArmyRecord* army) {
 
 bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
 
-// The group at the army's list position; 600 past the end of the list.
-int32_t CurrentGroup(const BattleArmyRecord& army) {
-  if (army.groupPosition < 0 || army.groupPosition >= army.groupCount || army.groupPosition >= kArmyGroupListCapacity) {
-    return kBattleNoGroup;
-  }
-  return army.groupList[army.groupPosition];
-}
-
 // The army's groups that are on the field.
 int32_t GroupsInPlay(const BattleArmyRecord& army) {
   int32_t count = 0;
@@ -223,7 +215,7 @@ bool IsEscortable(const ArmyAiRecord* other, const ArmyAiRecord& record) {
 float ArmyStrengthRatio(const ArmyAiRecord& record) {
   const BattleArmyRecord* army = ArmyOf(record);
   if (army == nullptr) return 0.0f;
-  int32_t index = CurrentGroup(*army);
+  int32_t index = GetArmyCurrentGroup(*army);
   if (index >= kBattleNoGroup) index = 0;
   const BattleGroupRecord* group = GetGroupRecord(index);
   if (group == nullptr) return 0.0f;
@@ -319,7 +311,7 @@ bool IsAllyArmyNear(const ArmyAiRecord& record, int32_t army) {
   if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   // The group AI's engage test of that group joins here.
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  return battleArmy != nullptr && CurrentGroup(*battleArmy) < kBattleNoGroup;
+  return battleArmy != nullptr && GetArmyCurrentGroup(*battleArmy) < kBattleNoGroup;
 }
 
 bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
@@ -329,7 +321,7 @@ bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
   if (!CanTargetArmy(other, record)) return false;
   if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(CurrentGroup(*battleArmy)) : nullptr;
+  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(GetArmyCurrentGroup(*battleArmy)) : nullptr;
   if (group == nullptr) return false;
   GroupAiContext context{group, RouteState()};
   return CanGroupAiEngage(context);
@@ -491,7 +483,7 @@ int32_t FindEnemyArmyAtBase(int32_t base, int32_t side) {
     const int32_t army = sideRecord->regularArmies.entries[i];
     const BattleArmyRecord* record = GetArmyRecord(army);
     if (record == nullptr) continue;
-    int32_t group = CurrentGroup(*record);
+    int32_t group = GetArmyCurrentGroup(*record);
     if (group >= kBattleNoGroup) group = 0;
     const BattleGroupRecord* groupRecord = GetGroupRecord(group);
     if (groupRecord == nullptr) continue;

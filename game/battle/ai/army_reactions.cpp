@@ -78,18 +78,11 @@ int32_t SafeOwnBase(const ArmyAiRecord& record) {
   return base;
 }
 
-// The group at the army's list position; 600 past the list.
-int32_t CurrentGroupIndex(const BattleArmyRecord& army) {
-  const int32_t count = army.groupCount < kArmyGroupListCapacity ? army.groupCount : kArmyGroupListCapacity;
-  if (army.groupPosition < 0 || army.groupPosition >= count) return kBattleNoGroup;
-  return army.groupList[army.groupPosition];
-}
-
 // With one group short, the army still recovers when its other groups in
 // play (of its first six, the current one excluded, their AI records
 // active and not withdrawn) hold less than 0.4 of their full strength.
 bool AreOtherGroupsWeak(const BattleArmyRecord& army) {
-  const int32_t current = CurrentGroupIndex(army);
+  const int32_t current = GetArmyCurrentGroup(army);
   const int32_t count = army.groupCount < kArmyGroupListCapacity ? army.groupCount : kArmyGroupListCapacity;
   int64_t remaining = 0;
   int64_t full = 0;

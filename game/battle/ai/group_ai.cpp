@@ -115,9 +115,7 @@ float HeadingToward(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) {
 GroupAiRecord* CurrentGroupOfArmy(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || (record->flags & 0x4u) != 0) return nullptr;
-  const int32_t position = record->groupPosition;
-  if (position < 0 || position >= record->groupCount || position >= kArmyGroupListCapacity) return nullptr;
-  return GetGroupAiRecord(record->groupList[position]);
+  return GetGroupAiRecord(GetArmyCurrentGroup(*record));
 }
 
 }  // namespace

@@ -91,20 +91,6 @@ bool IsArmyAtBase(const BaseAiRecord& record, int32_t army) {
   return ArmyNodeBase(*battle, *ai) == record.base;
 }
 
-// Threat test over one army list: the first army in play whose retreat
-// flag is clear answers whether the other side is present at the base.
-bool ListThreatensBase(const BaseAiRecord& record, const uint8_t* armies, int32_t count) {
-  const int32_t watched = record.owner == 0 ? 1 : 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const ArmyAiRecord* ai = GetArmyAiRecord(armies[i]);
-    const BattleArmyRecord* battle = GetArmyRecord(armies[i]);
-    if (ai == nullptr || battle == nullptr || (ai->flags & kArmyAiActive) == 0) continue;
-    if ((battle->flags & kArmyRetreating) != 0) continue;
-    return (record.presenceMask & (1u << watched)) != 0;
-  }
-  return false;
-}
-
 // Side bit of an active group's army, or -1 when the group has no side or
 // its army is in the order that does not mark nodes.
 int32_t MarkingSideOfGroup(const GroupAiRecord& group) {
@@ -262,16 +248,9 @@ void ScanBaseThreat(BaseAiRecord* record) {
   if (record == nullptr) return;
   const BattleBaseRecord* base = GetBaseRecord(record->base);
   if (base == nullptr || !IsOnSide(base->owner) || base->entrances[0] >= kThreatEntranceLimit) return;
+  // Whether the other side threatens the base is kept by nothing, so the
+  // scan does not search for it: the cleared word is its only effect.
   record->threatWord = 0;
-  // The answer is kept by nothing: only the cleared word is the scan's
-  // effect. The search runs so that a reader can be given it.
-  const int32_t other = 1 - base->owner;
-  constexpr int32_t kThreatLists[] = {0, 1, 2, 5};
-  uint8_t armies[kBattleArmies];
-  for (int32_t list : kThreatLists) {
-    const int32_t count = CollectSideArmyList(other, list, armies, kBattleArmies);
-    if (ListThreatensBase(*record, armies, count)) break;
-  }
 }
 
 // ------------------------------------------------------------ node side masks

@@ -46,7 +46,7 @@ bool IsPlayerArmy(int32_t army) { return FindArmyPlayer(army) >= 0; }
 // would answer for node 0 instead.
 uint16_t RouteDistance(int32_t from, int32_t to) {
   if (from < 0 || from >= kSimRouteNodes || to < 0 || to >= kSimRouteNodes) return kRouteUnreachable;
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
+  return ArmyRouteDistance(from, to);
 }
 
 const GroupAiRecord* CurrentGroupAiOf(const ArmyAiRecord& record) {

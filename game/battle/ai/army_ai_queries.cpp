@@ -150,11 +150,6 @@ int32_t OwnerOfBase(int32_t base) {
 
 RouteTableState* RouteState() { return GetBattleSimServices().routeTableState(); }
 
-// Entry b of node a's first table row (the copy while a build runs).
-uint16_t RouteDistance(int32_t a, int32_t b) {
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), RouteState(), a, b);
-}
-
 int32_t NextHop(int32_t from, int32_t to, int32_t table) {
   return NextAreaToward(GetBattleDataBlock(), RouteState(), from, to, table, false);
 }
@@ -184,6 +179,10 @@ uint32_t SimTick() {
 }
 
 }  // namespace
+
+uint16_t ArmyRouteDistance(int32_t a, int32_t b) {
+  return GetRouteNodeTableEntry(GetBattleDataBlock(), RouteState(), a, b);
+}
 
 // ------------------------------------------------------------------ tests
 
@@ -409,7 +408,7 @@ int32_t FindNearestOwnBase(int32_t node, int32_t side) {
   for (int32_t b = 0; b < kBattleBases; ++b) {
     const BattleBaseRecord* base = GetBaseRecord(b);
     if (base == nullptr || !IsBaseValid(*base) || base->owner != side) continue;
-    const uint16_t distance = RouteDistance(node, base->routeNode);
+    const uint16_t distance = ArmyRouteDistance(node, base->routeNode);
     if (distance < best) {
       best = distance;
       nearest = b;
@@ -421,13 +420,13 @@ int32_t FindNearestOwnBase(int32_t node, int32_t side) {
 int32_t FindWaypointBase(int32_t from, int32_t to) {
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return kBattleNoBase;
-  const int32_t direct = RouteDistance(from, to);
+  const int32_t direct = ArmyRouteDistance(from, to);
   int32_t chosen = kBattleNoBase;
   int32_t bestFrom = 0;
   for (const BaseAiRecord& base : block->bases) {
     if (base.base >= kBattleBases || base.node < 1 || base.node >= kBattleRouteNodes) continue;
-    const int32_t f = RouteDistance(from, base.node);
-    const int32_t g = RouteDistance(base.node, to);
+    const int32_t f = ArmyRouteDistance(from, base.node);
+    const int32_t g = ArmyRouteDistance(base.node, to);
     // Two equal nodes: only a base on that very node lies on the way.
     if (direct == 0) {
       if (f == 0 && g == 0) return base.base;
@@ -458,7 +457,7 @@ ArmyAiRecord* FindNearestHostileLeader(const ArmyAiRecord& record) {
       if (leader == nullptr || battleArmy == nullptr || !IsActive(*leader)) continue;
       if (battleArmy->side != 0 && battleArmy->side != 1) continue;
       if ((battleArmy->flags & kArmyOffField) != 0) continue;
-      const uint16_t distance = RouteDistance(record.node, leader->node);
+      const uint16_t distance = ArmyRouteDistance(record.node, leader->node);
       if (distance < best) {
         best = distance;
         nearest = leader;
@@ -644,7 +643,7 @@ int32_t NearestOrdinaryNode(int32_t node) {
   for (int32_t n = 1; n < kBattleRouteNodes; ++n) {
     const BattleRouteNodeRecord* record = GetRouteNodeRecord(n);
     if (record == nullptr || record->state >= kUnusableRouteState || record->area < kSpecialSlots) continue;
-    const uint16_t distance = RouteDistance(node, n);
+    const uint16_t distance = ArmyRouteDistance(node, n);
     if (distance < best) {
       best = distance;
       nearest = n;

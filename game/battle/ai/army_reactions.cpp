@@ -56,10 +56,6 @@ int32_t SideOf(const ArmyAiRecord& record) {
   return army != nullptr ? army->side : kBattleNoSide;
 }
 
-uint16_t RouteDistance(int32_t from, int32_t to) {
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
-}
-
 // The army's own way home is walked over the open links (mode 0, table A).
 bool IsRouteBlockedFor(int32_t side, int32_t from, int32_t to) {
   constexpr int32_t kOpenLinksMode = 0;
@@ -154,12 +150,12 @@ int32_t ChooseScoredBase(int32_t side, int32_t from, int32_t referenceBase) {
   for (int32_t b = 0; b < kBattleBases; ++b) {
     const BattleBaseRecord& base = block->bases[b];
     if (base.owner != side || base.connected == 0 || (base.baseFlags & kBaseExcluded) != 0) continue;
-    const uint16_t distance = RouteDistance(from, base.routeNode);
+    const uint16_t distance = ArmyRouteDistance(from, base.routeNode);
     if (distance == kRouteUnreachable) continue;
     int32_t d = distance;
     // A main base at the front draws armies to it.
     if (b == mainBase && HasOtherSideNeighbourInPlay(base, side)) d /= 2;
-    const int32_t c = reference != nullptr ? RouteDistance(reference->routeNode, base.routeNode) : 0;
+    const int32_t c = reference != nullptr ? ArmyRouteDistance(reference->routeNode, base.routeNode) : 0;
     const int32_t r = static_cast<int32_t>(NextRandom() % 50u);
     const int32_t score = c / 2 - (50 + r) * d / 100;
     if (chosen == kBattleNoBase || score > bestScore) {

@@ -50,14 +50,6 @@ uint32_t StepTicks(int32_t ticksPerFrame) { return ticksPerFrame < 2 ? 1u : stat
 
 bool IsOnSide(int32_t side) { return side >= 0 && side < kBattleDataSides; }
 
-// The group at the army's list position; 600 when the position is at or
-// past the count.
-int32_t CurrentGroupOf(const BattleArmyRecord& army) {
-  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
-  if (army.groupPosition < 0 || army.groupPosition >= count) return kBattleNoGroup;
-  return army.groupList[army.groupPosition];
-}
-
 // The base of the node the army stands in: the cell under its battle
 // record's position names up to two nodes; the AI record's node picks the
 // cell's base byte of the same place. 20 for a node outside 1..127 or
@@ -92,25 +84,11 @@ bool IsArmyAtBase(const BaseAiRecord& record, int32_t army) {
   const BattleArmyRecord* named = GetArmyRecord(ai->army);
   if (named != nullptr && (named->flags & kArmyRetreating) != 0) return false;
   if (army >= kFirstGarrisonArmy && army <= kLastGarrisonArmy) {
-    const BattleGroupRecord* group = GetGroupRecord(CurrentGroupOf(*battle));
+    const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*battle));
     if (group == nullptr || group->unitCount == 0) return false;
   }
   if (HasNoBaseHoldKind(battle->masterRow)) return false;
   return ArmyNodeBase(*battle, *ai) == record.base;
-}
-
-// Threat test over one army list: the first army in play whose retreat
-// flag is clear answers whether the other side is present at the base.
-bool ListThreatensBase(const BaseAiRecord& record, const uint8_t* armies, int32_t count) {
-  const int32_t watched = record.owner == 0 ? 1 : 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const ArmyAiRecord* ai = GetArmyAiRecord(armies[i]);
-    const BattleArmyRecord* battle = GetArmyRecord(armies[i]);
-    if (ai == nullptr || battle == nullptr || (ai->flags & kArmyAiActive) == 0) continue;
-    if ((battle->flags & kArmyRetreating) != 0) continue;
-    return (record.presenceMask & (1u << watched)) != 0;
-  }
-  return false;
 }
 
 // Side bit of an active group's army, or -1 when the group has no side or
@@ -270,16 +248,9 @@ void ScanBaseThreat(BaseAiRecord* record) {
   if (record == nullptr) return;
   const BattleBaseRecord* base = GetBaseRecord(record->base);
   if (base == nullptr || !IsOnSide(base->owner) || base->entrances[0] >= kThreatEntranceLimit) return;
+  // Whether the other side threatens the base is kept by nothing, so the
+  // scan does not search for it: the cleared word is its only effect.
   record->threatWord = 0;
-  // The answer is kept by nothing: only the cleared word is the scan's
-  // effect. The search runs so that a reader can be given it.
-  const int32_t other = 1 - base->owner;
-  constexpr int32_t kThreatLists[] = {0, 1, 2, 5};
-  uint8_t armies[kBattleArmies];
-  for (int32_t list : kThreatLists) {
-    const int32_t count = CollectSideArmyList(other, list, armies, kBattleArmies);
-    if (ListThreatensBase(*record, armies, count)) break;
-  }
 }
 
 // ------------------------------------------------------------ node side masks

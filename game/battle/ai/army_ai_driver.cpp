@@ -46,20 +46,12 @@ bool IsPlayerArmy(int32_t army) { return FindArmyPlayer(army) >= 0; }
 // would answer for node 0 instead.
 uint16_t RouteDistance(int32_t from, int32_t to) {
   if (from < 0 || from >= kSimRouteNodes || to < 0 || to >= kSimRouteNodes) return kRouteUnreachable;
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
-}
-
-// The army's current group: the group at its list position; none past the
-// list.
-int32_t CurrentGroupOf(const BattleArmyRecord& army) {
-  const int32_t count = army.groupCount < kArmyGroupListCapacity ? army.groupCount : kArmyGroupListCapacity;
-  if (army.groupPosition < 0 || army.groupPosition >= count) return kSimNoGroup;
-  return army.groupList[army.groupPosition];
+  return ArmyRouteDistance(from, to);
 }
 
 const GroupAiRecord* CurrentGroupAiOf(const ArmyAiRecord& record) {
   const BattleArmyRecord* army = GetArmyRecord(record.army);
-  return army == nullptr ? nullptr : GetGroupAiRecord(CurrentGroupOf(*army));
+  return army == nullptr ? nullptr : GetGroupAiRecord(GetArmyCurrentGroup(*army));
 }
 
 // The army a group fights, when it is engaged with a group of an army
@@ -197,7 +189,7 @@ ArmyAiRecord* FindEngagedEnemyArmy(const ArmyAiRecord* record) {
   if (record == nullptr) return nullptr;
   const BattleArmyRecord* army = GetArmyRecord(record->army);
   if (army == nullptr || (army->flags & kArmyNoGroupOnField) != 0) return nullptr;
-  if (const GroupAiRecord* current = GetGroupAiRecord(CurrentGroupOf(*army)); current != nullptr) {
+  if (const GroupAiRecord* current = GetGroupAiRecord(GetArmyCurrentGroup(*army)); current != nullptr) {
     if (ArmyAiRecord* opponent = OpponentArmyOf(*current, *record); opponent != nullptr) return opponent;
   }
   const int32_t count = army->groupCount < kArmyGroupListCapacity ? army->groupCount : kArmyGroupListCapacity;

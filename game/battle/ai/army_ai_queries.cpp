@@ -1,7 +1,6 @@
 #include "game/battle/ai/army_ai_queries.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
@@ -13,6 +12,7 @@
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_cells.h"
@@ -102,23 +102,6 @@ bool HasValidOfficer(const BattleArmyRecord* army) {
 
 bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
 
-float GroundDistance(float ax, float az, float bx, float bz) {
-  const float dx = ax - bx;
-  const float dz = az - bz;
-  const float squares = dx * dx + dz * dz;
-  return std::sqrt(squares);
-}
-
-float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return GroundDistance(a.x, a.z, b.x, b.z); }
-
-// The group at the army's list position; 600 past the end of the list.
-int32_t CurrentGroup(const BattleArmyRecord& army) {
-  if (army.groupPosition < 0 || army.groupPosition >= army.groupCount || army.groupPosition >= kArmyGroupListCapacity) {
-    return kBattleNoGroup;
-  }
-  return army.groupList[army.groupPosition];
-}
-
 // The army's groups that are on the field.
 int32_t GroupsInPlay(const BattleArmyRecord& army) {
   int32_t count = 0;
@@ -167,11 +150,6 @@ int32_t OwnerOfBase(int32_t base) {
 
 RouteTableState* RouteState() { return GetBattleSimServices().routeTableState(); }
 
-// Entry b of node a's first table row (the copy while a build runs).
-uint16_t RouteDistance(int32_t a, int32_t b) {
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), RouteState(), a, b);
-}
-
 int32_t NextHop(int32_t from, int32_t to, int32_t table) {
   return NextAreaToward(GetBattleDataBlock(), RouteState(), from, to, table, false);
 }
@@ -201,6 +179,10 @@ uint32_t SimTick() {
 }
 
 }  // namespace
+
+uint16_t ArmyRouteDistance(int32_t a, int32_t b) {
+  return GetRouteNodeTableEntry(GetBattleDataBlock(), RouteState(), a, b);
+}
 
 // ------------------------------------------------------------------ tests
 
@@ -232,7 +214,7 @@ bool IsEscortable(const ArmyAiRecord* other, const ArmyAiRecord& record) {
 float ArmyStrengthRatio(const ArmyAiRecord& record) {
   const BattleArmyRecord* army = ArmyOf(record);
   if (army == nullptr) return 0.0f;
-  int32_t index = CurrentGroup(*army);
+  int32_t index = GetArmyCurrentGroup(*army);
   if (index >= kBattleNoGroup) index = 0;
   const BattleGroupRecord* group = GetGroupRecord(index);
   if (group == nullptr) return 0.0f;
@@ -325,10 +307,10 @@ bool IsAllyArmyNear(const ArmyAiRecord& record, int32_t army) {
   const ArmyAiRecord* other = GetArmyAiRecord(army);
   if (other == nullptr || !AreAreasLinked(record.node, other->node)) return false;
   if (!IsActive(*other) || IsHostileTo(record, *other)) return false;
-  if (GroundDistance(record.position, other->position) > kAllyNearDistance) return false;
+  if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   // The group AI's engage test of that group joins here.
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  return battleArmy != nullptr && CurrentGroup(*battleArmy) < kBattleNoGroup;
+  return battleArmy != nullptr && GetArmyCurrentGroup(*battleArmy) < kBattleNoGroup;
 }
 
 bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
@@ -336,9 +318,9 @@ bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
   const ArmyAiRecord* other = GetArmyAiRecord(army);
   if (other == nullptr || !AreAreasLinked(record.node, other->node)) return false;
   if (!CanTargetArmy(other, record)) return false;
-  if (GroundDistance(record.position, other->position) > kAllyNearDistance) return false;
+  if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(CurrentGroup(*battleArmy)) : nullptr;
+  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(GetArmyCurrentGroup(*battleArmy)) : nullptr;
   if (group == nullptr) return false;
   GroupAiContext context{group, RouteState()};
   return CanGroupAiEngage(context);
@@ -365,11 +347,11 @@ bool MayHoldBase(const BaseAiRecord* base, const ArmyAiRecord& record) {
 bool IsPlayerArmyRecord(const ArmyAiRecord& record) { return IsPlayerArmy(record.army); }
 
 bool ArrivedAtStateGoal(const ArmyAiRecord& record) {
-  return record.node == record.stateGoalNode && GroundDistance(record.position, record.stateGoal) <= kArrivedDistance;
+  return record.node == record.stateGoalNode && HorizontalDistance(record.position, record.stateGoal) <= kArrivedDistance;
 }
 
 bool ArrivedAtPolicyGoal(const ArmyAiRecord& record) {
-  return record.node == record.policyGoalNode && GroundDistance(record.position, record.policyGoal) <= kArrivedDistance;
+  return record.node == record.policyGoalNode && HorizontalDistance(record.position, record.policyGoal) <= kArrivedDistance;
 }
 
 bool IsGateOfSideOnLink(int32_t a, int32_t b, int32_t side) {
@@ -426,7 +408,7 @@ int32_t FindNearestOwnBase(int32_t node, int32_t side) {
   for (int32_t b = 0; b < kBattleBases; ++b) {
     const BattleBaseRecord* base = GetBaseRecord(b);
     if (base == nullptr || !IsBaseValid(*base) || base->owner != side) continue;
-    const uint16_t distance = RouteDistance(node, base->routeNode);
+    const uint16_t distance = ArmyRouteDistance(node, base->routeNode);
     if (distance < best) {
       best = distance;
       nearest = b;
@@ -438,13 +420,13 @@ int32_t FindNearestOwnBase(int32_t node, int32_t side) {
 int32_t FindWaypointBase(int32_t from, int32_t to) {
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return kBattleNoBase;
-  const int32_t direct = RouteDistance(from, to);
+  const int32_t direct = ArmyRouteDistance(from, to);
   int32_t chosen = kBattleNoBase;
   int32_t bestFrom = 0;
   for (const BaseAiRecord& base : block->bases) {
     if (base.base >= kBattleBases || base.node < 1 || base.node >= kBattleRouteNodes) continue;
-    const int32_t f = RouteDistance(from, base.node);
-    const int32_t g = RouteDistance(base.node, to);
+    const int32_t f = ArmyRouteDistance(from, base.node);
+    const int32_t g = ArmyRouteDistance(base.node, to);
     // Two equal nodes: only a base on that very node lies on the way.
     if (direct == 0) {
       if (f == 0 && g == 0) return base.base;
@@ -475,7 +457,7 @@ ArmyAiRecord* FindNearestHostileLeader(const ArmyAiRecord& record) {
       if (leader == nullptr || battleArmy == nullptr || !IsActive(*leader)) continue;
       if (battleArmy->side != 0 && battleArmy->side != 1) continue;
       if ((battleArmy->flags & kArmyOffField) != 0) continue;
-      const uint16_t distance = RouteDistance(record.node, leader->node);
+      const uint16_t distance = ArmyRouteDistance(record.node, leader->node);
       if (distance < best) {
         best = distance;
         nearest = leader;
@@ -494,12 +476,13 @@ int32_t FindEnemyArmyAtBase(int32_t base, int32_t side) {
   int32_t reachThousandths = 0;
   const bool hasReach = GetBattleAiServices().tuningParameter(kSpecialReachEntry, &reachThousandths);
   float best = hasReach ? static_cast<float>(reachThousandths) / 1000.0f : 0.0f;
+  const float basePoint[4] = {baseRecord->position[0], baseRecord->position[1], baseRecord->position[2], 1.0f};
   int32_t nearest = kBattleNoArmy;
   for (int32_t i = 0; i < sideRecord->regularArmies.Size(); ++i) {
     const int32_t army = sideRecord->regularArmies.entries[i];
     const BattleArmyRecord* record = GetArmyRecord(army);
     if (record == nullptr) continue;
-    int32_t group = CurrentGroup(*record);
+    int32_t group = GetArmyCurrentGroup(*record);
     if (group >= kBattleNoGroup) group = 0;
     const BattleGroupRecord* groupRecord = GetGroupRecord(group);
     if (groupRecord == nullptr) continue;
@@ -507,8 +490,7 @@ int32_t FindEnemyArmyAtBase(int32_t base, int32_t side) {
     if (BaseOfNode(node) == base) return army;
     const int32_t front = NodeRecord(node) != nullptr ? NodeRecord(node)->front : 0;
     if ((side == 0 ? -front : front) >= kFrontLimit || !hasReach) continue;
-    const float distance =
-        GroundDistance(record->position[0], record->position[2], baseRecord->position[0], baseRecord->position[2]);
+    const float distance = HorizontalDistance(record->position, basePoint);
     if (distance < best) {
       best = distance;
       nearest = army;
@@ -539,7 +521,7 @@ int32_t FindEnemyObjectAtBase(int32_t base, int32_t side) {
     const BattleRouteNodeRecord* record = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
     const int32_t front = record != nullptr ? record->front : 0;
     if ((side == 0 ? -front : front) >= kFrontLimit) continue;
-    const float distance = GroundDistance(point, at);
+    const float distance = HorizontalDistance(point, at);
     if (distance < best) {
       best = distance;
       nearest = object;
@@ -661,7 +643,7 @@ int32_t NearestOrdinaryNode(int32_t node) {
   for (int32_t n = 1; n < kBattleRouteNodes; ++n) {
     const BattleRouteNodeRecord* record = GetRouteNodeRecord(n);
     if (record == nullptr || record->state >= kUnusableRouteState || record->area < kSpecialSlots) continue;
-    const uint16_t distance = RouteDistance(node, n);
+    const uint16_t distance = ArmyRouteDistance(node, n);
     if (distance < best) {
       best = distance;
       nearest = n;
@@ -752,7 +734,7 @@ void AnnounceBaseMarch(const ArmyAiContext& context) {
     AiPlayerRecord player;
     if (!ReadPlayer(p, &player) || !IsAllyArmyNear(*record, player.army)) continue;
     const ArmyAiRecord* ally = GetArmyAiRecord(player.army);
-    const float distance = GroundDistance(record->position, ally->position);
+    const float distance = HorizontalDistance(record->position, ally->position);
     if (nearest == nullptr || distance < best) {
       nearest = ally;
       best = distance;

@@ -97,6 +97,11 @@ bool IsNodeInReach(int32_t a, int32_t b);
 // The end test of the march on a base (army state 3; see the source).
 bool IsBaseApproachDone(const BaseAiRecord* base, const ArmyAiRecord& record);
 
+// The army AI's route distance from node a to node b: entry b of node a's
+// table A in the current battle (GetRouteNodeTableEntry: of the copy while
+// a build runs; a node of 128 or more reads as node 0).
+uint16_t ArmyRouteDistance(int32_t a, int32_t b);
+
 // --------------------------------------------------------------- searches
 
 // The base (0..19) standing in the battle world, owned by `side`, whose

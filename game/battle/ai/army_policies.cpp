@@ -53,10 +53,6 @@ int32_t SideOf(const ArmyAiRecord& record) {
 
 int32_t OtherSide(int32_t side) { return side == 0 ? 1 : 0; }
 
-uint16_t RouteDistance(int32_t from, int32_t to) {
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
-}
-
 // Whether side `side`'s hostility mask holds the side of `other`'s army.
 bool SideFights(int32_t side, const ArmyAiRecord& other) {
   const int32_t otherSide = SideOf(other);
@@ -158,7 +154,7 @@ const ArmyAiRecord* FindNearestEnemyArmy(const ArmyAiRecord& record) {
     for (int32_t i = 0; i < sideRecord->regularArmies.Size(); ++i) {
       const ArmyAiRecord* other = GetArmyAiRecord(sideRecord->regularArmies.entries[i]);
       if (!CanTargetArmy(other, record)) continue;
-      const uint16_t distance = RouteDistance(record.node, other->node);
+      const uint16_t distance = ArmyRouteDistance(record.node, other->node);
       if (distance < best) {
         best = distance;
         nearest = other;
@@ -179,7 +175,7 @@ void RunFieldAttack(ArmyAiRecord* record) {
     const ArmyAiRecord* policyArmy = GetArmyAiRecord(record->policyTargetArmy);
     if (!CanTargetArmy(policyArmy, *record)) {
       DropPolicyTarget(record);
-    } else if (IsNode(policyArmy->node) && RouteDistance(record->node, policyArmy->node) != kRouteUnreachable) {
+    } else if (IsNode(policyArmy->node) && ArmyRouteDistance(record->node, policyArmy->node) != kRouteUnreachable) {
       SetArmyOrderOnArmy(kAttackArmyOrder, record, record->policyTargetArmy);
       return;
     }
@@ -227,13 +223,13 @@ int32_t ChooseStepTowardBase(const ArmyAiRecord& record, int32_t target) {
       GetBaseRecord(ChooseBaseNearPosition(GetBattleSimServices().routeTableState(), query, &out));
   if (front == nullptr) return target;
   const int32_t targetNode = BaseNode(target);
-  const uint16_t frontDistance = RouteDistance(targetNode, front->routeNode);
+  const uint16_t frontDistance = ArmyRouteDistance(targetNode, front->routeNode);
   int32_t candidate = kBattleNoBase;
   for (const uint8_t n : front->neighbours) {
     const BattleBaseRecord* neighbour = GetBaseRecord(n);
     if (neighbour == nullptr || neighbour->owner == side) continue;
     if (n == target) return target;
-    if (RouteDistance(targetNode, neighbour->routeNode) >= frontDistance) continue;
+    if (ArmyRouteDistance(targetNode, neighbour->routeNode) >= frontDistance) continue;
     if (candidate == kBattleNoBase || NextRandom() % 100u > 50u) candidate = n;
   }
   return candidate < kBattleBases ? candidate : target;
@@ -257,7 +253,7 @@ void RunPlayerAutoPolicy(ArmyAiContext& context) {
   for (int32_t a = 0; a < kRegularArmies; ++a) {
     const ArmyAiRecord* other = GetArmyAiRecord(a);
     if (!CanTargetArmy(other, *record)) continue;
-    const int32_t distance = RouteDistance(record->node, other->node);
+    const int32_t distance = ArmyRouteDistance(record->node, other->node);
     const int32_t weight = ((parity ^ a) & 1) != 0 ? distance : distance / 10;
     if (best == nullptr || weight < bestWeight) {
       best = other;
@@ -290,7 +286,7 @@ void RunSupportPolicy(ArmyAiContext& context) {
   }
   const int32_t side = SideOf(*record);
   if (const BattleBaseRecord* base = GetBaseRecord(record->policyTargetBase);
-      base != nullptr && RouteDistance(record->node, base->routeNode) != kRouteUnreachable) {
+      base != nullptr && ArmyRouteDistance(record->node, base->routeNode) != kRouteUnreachable) {
     SetArmyOrderAtBase(base->owner == side ? kDefendBaseOrder : kTakeBaseOrder, record, record->policyTargetBase);
     return;
   }

@@ -1,6 +1,5 @@
 #include "game/battle/ai/army_reactions.h"
 
-#include <cmath>
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/army_ai_driver.h"
@@ -9,6 +8,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/sim/base_choice.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
@@ -56,10 +56,6 @@ int32_t SideOf(const ArmyAiRecord& record) {
   return army != nullptr ? army->side : kBattleNoSide;
 }
 
-uint16_t RouteDistance(int32_t from, int32_t to) {
-  return GetRouteNodeTableEntry(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
-}
-
 // The army's own way home is walked over the open links (mode 0, table A).
 bool IsRouteBlockedFor(int32_t side, int32_t from, int32_t to) {
   constexpr int32_t kOpenLinksMode = 0;
@@ -78,18 +74,11 @@ int32_t SafeOwnBase(const ArmyAiRecord& record) {
   return base;
 }
 
-// The group at the army's list position; 600 past the list.
-int32_t CurrentGroupIndex(const BattleArmyRecord& army) {
-  const int32_t count = army.groupCount < kArmyGroupListCapacity ? army.groupCount : kArmyGroupListCapacity;
-  if (army.groupPosition < 0 || army.groupPosition >= count) return kBattleNoGroup;
-  return army.groupList[army.groupPosition];
-}
-
 // With one group short, the army still recovers when its other groups in
 // play (of its first six, the current one excluded, their AI records
 // active and not withdrawn) hold less than 0.4 of their full strength.
 bool AreOtherGroupsWeak(const BattleArmyRecord& army) {
-  const int32_t current = CurrentGroupIndex(army);
+  const int32_t current = GetArmyCurrentGroup(army);
   const int32_t count = army.groupCount < kArmyGroupListCapacity ? army.groupCount : kArmyGroupListCapacity;
   int64_t remaining = 0;
   int64_t full = 0;
@@ -161,12 +150,12 @@ int32_t ChooseScoredBase(int32_t side, int32_t from, int32_t referenceBase) {
   for (int32_t b = 0; b < kBattleBases; ++b) {
     const BattleBaseRecord& base = block->bases[b];
     if (base.owner != side || base.connected == 0 || (base.baseFlags & kBaseExcluded) != 0) continue;
-    const uint16_t distance = RouteDistance(from, base.routeNode);
+    const uint16_t distance = ArmyRouteDistance(from, base.routeNode);
     if (distance == kRouteUnreachable) continue;
     int32_t d = distance;
     // A main base at the front draws armies to it.
     if (b == mainBase && HasOtherSideNeighbourInPlay(base, side)) d /= 2;
-    const int32_t c = reference != nullptr ? RouteDistance(reference->routeNode, base.routeNode) : 0;
+    const int32_t c = reference != nullptr ? ArmyRouteDistance(reference->routeNode, base.routeNode) : 0;
     const int32_t r = static_cast<int32_t>(NextRandom() % 50u);
     const int32_t score = c / 2 - (50 + r) * d / 100;
     if (chosen == kBattleNoBase || score > bestScore) {
@@ -276,10 +265,7 @@ bool ReactWithPlayerChase(ArmyAiContext& context) {
     break;
   }
   if ((record->flags & kArmyAiCalledPlayer) != 0) {
-    const float dx = called->position.x - record->position.x;
-    const float dz = called->position.z - record->position.z;
-    const float squares = dx * dx + dz * dz;
-    if (std::sqrt(squares) > kCallDistance) {
+    if (HorizontalDistance(called->position, record->position) > kCallDistance) {
       GetBattleAiServices().postArmyEvent(kArmyEventChasePlayer, record->army, called->army);
       if (BattleArmyRecord* army = GetArmyRecord(record->army); army != nullptr) army->flags |= kArmyCalledByAi;
       record->flags &= ~kArmyAiCalledPlayer;

@@ -82,8 +82,6 @@ void ApproachPointOf(const ArmyAiRecord& record, const ArmyAiRecord& target, hxg
   }
 }
 
-float GroundDistanceTo(const float a[4], const float b[4]) { return HorizontalDistance(a, b); }
-
 }  // namespace
 
 // ------------------------------------------------------------ shared pieces
@@ -145,7 +143,7 @@ bool IsGarrisonWithinReach(const BattleArmyRecord& garrison, const float positio
   for (int32_t g = 0; g < groups; ++g) {
     const BattleGroupRecord* group = GetGroupRecord(garrison.groupList[g]);
     if (group == nullptr || (group->flags & kGroupOffFieldFlags) != 0) continue;
-    if (GroundDistanceTo(group->position, position) < reach) return true;
+    if (HorizontalDistance(group->position, position) < reach) return true;
   }
   return false;
 }

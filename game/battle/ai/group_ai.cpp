@@ -11,8 +11,10 @@
 #include "game/battle/ai/group_ai_targets.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
@@ -28,8 +30,6 @@ constexpr int32_t kOrderRetreat = 9;
 constexpr int32_t kOrderEscortHold = 17;
 constexpr uint32_t kArmyStationary = 0x1000u;
 constexpr uint32_t kArmyFollowFlagB = 0x8u;
-constexpr int32_t kRouteStateUnusable = 6;
-constexpr uint8_t kRouteBarred = 3;
 constexpr float kCellSize = 1000.0f;
 constexpr float kArrivedDistance = 200.0f;
 constexpr float kRejoinReach = 8000.0f;
@@ -98,14 +98,10 @@ const BattleRouteNodeRecord* NodeRecord(int32_t node) {
   return block != nullptr && IsNode(node) ? &block->routeNodes[node] : nullptr;
 }
 
+// IsRouteNodeUsable, but node 0 may be stood on.
 bool IsNodeUsable(int32_t node) {
   const BattleRouteNodeRecord* record = NodeRecord(node);
-  return record != nullptr && record->state < kRouteStateUnusable && record->barrier != kRouteBarred;
-}
-
-bool IsNodeBarred(int32_t node) {
-  const BattleRouteNodeRecord* record = NodeRecord(node);
-  return record != nullptr && record->barrier == kRouteBarred;
+  return record != nullptr && record->state < kRouteNodeUnusableState && record->barrier != kRouteNodeClosed;
 }
 
 float HeadingToward(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) {
@@ -119,9 +115,7 @@ float HeadingToward(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) {
 GroupAiRecord* CurrentGroupOfArmy(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || (record->flags & 0x4u) != 0) return nullptr;
-  const int32_t position = record->groupPosition;
-  if (position < 0 || position >= record->groupCount || position >= kArmyGroupListCapacity) return nullptr;
-  return GetGroupAiRecord(record->groupList[position]);
+  return GetGroupAiRecord(GetArmyCurrentGroup(*record));
 }
 
 }  // namespace
@@ -177,20 +171,9 @@ int32_t GroupSide(const GroupAiRecord& record) {
   return army != nullptr && (army->side == 0 || army->side == 1) ? army->side : kBattleNoSide;
 }
 
-float GroupDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
 int32_t RouteNodeState(int32_t node) {
   const BattleRouteNodeRecord* record = NodeRecord(node);
-  return record != nullptr ? record->state : kRouteStateUnusable;
-}
-
-bool IsRouteNodeGateOrWall(int32_t node) {
-  const int32_t state = RouteNodeState(node);
-  return IsNode(node) && (state == 3 || state == 4);
+  return record != nullptr ? record->state : kRouteNodeUnusableState;
 }
 
 uint16_t GroupRouteCost(const RouteTableState* routes, int32_t table, int32_t from, int32_t to) {
@@ -299,7 +282,7 @@ bool FindGroupGoalCell(const hxgl::S_VECTOR4& point, int32_t node, bool garrison
                        int32_t* goalNode) {
   *goal = point;
   *goalNode = node;
-  const bool barred = IsNodeBarred(node);
+  const bool barred = IsRouteNodeClosed(node);
   if (barred && garrison) return false;
   int32_t cell[2];
   CellOf(point, cell);
@@ -328,7 +311,7 @@ bool FindGroupGoalCell(const hxgl::S_VECTOR4& point, int32_t node, bool garrison
           break;
         }
       }
-      if (!IsNode(area) || IsNodeBarred(area)) continue;
+      if (!IsNode(area) || IsRouteNodeClosed(area)) continue;
     }
     if (GroupCountOf(x, z) > 1) continue;
     *goal = GroupPoint(static_cast<float>(x) * kCellSize + 500.0f, point.y, static_cast<float>(z) * kCellSize + 500.0f);
@@ -525,7 +508,7 @@ void EnterGroupRejoin(GroupAiContext& context) {
   if (army == nullptr) return;
   // The marching column and the garrison spot are not built (see
   // EnterGroupHold).
-  if (IsRouteNodeGateOrWall(army->node)) {
+  if (IsRouteNodeState3Or4(army->node)) {
     SetGroupMoveTarget(context, army->position, army->node, army->heading);
   } else {
     SetGroupMoveTarget(context, army->moveGoal, army->moveGoalNode, army->moveGoalHeading);
@@ -547,7 +530,7 @@ void EnterGroupSpawnSpot(GroupAiContext& context) {
   }
   SetGroupMoveTarget(context, target, node, record->heading);
   PlaceGroupStep(context);
-  if (record->node == node && GroupDistance(record->position, target) <= kArrivedDistance) {
+  if (record->node == node && HorizontalDistance(record->position, target) <= kArrivedDistance) {
     record->flags |= kGroupAiAtSpawnSpot;
   }
 }
@@ -566,11 +549,11 @@ bool CanApproachGroup(GroupAiContext& context, const GroupAiRecord* target) {
   if (target->state == kGroupStateRejoin || (record->flags & kGroupAiUnrouted) != 0) return false;
   if (record->army == nullptr || (record->army->flags & kArmyStationary) != 0) return false;
   const BattleGroupRecord* battle = GroupBattleRecord(*target);
-  if (battle != nullptr && (battle->flags & 0x20u) != 0 && GroupDistance(record->position, target->position) <= 2000.0f) {
+  if (battle != nullptr && (battle->flags & 0x20u) != 0 && HorizontalDistance(record->position, target->position) <= 2000.0f) {
     return true;
   }
   return NextGroupRouteHop(context.routes, record->node, target->node) < kBattleNoRouteNode &&
-         GroupDistance(target->position, record->formationGoal) <= 8000.0f;
+         HorizontalDistance(target->position, record->formationGoal) <= 8000.0f;
 }
 
 void ApproachGroup(GroupAiContext& context, const GroupAiRecord* target) {
@@ -643,7 +626,7 @@ int32_t FindNearestSpawnSpot(GroupAiContext& context, int32_t node, const GroupA
     if (spot.area >= kBattleNoRouteNode || spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
     const uint16_t cost = GroupRouteCost(context.routes, kRouteTableB, node, spot.area);
     if (cost == kRouteUnreachable || cost > bestCost) continue;
-    const float distance = GroupDistance(spot.position, record.position);
+    const float distance = HorizontalDistance(spot.position, record.position);
     if (best == kSimSpawnSpots || distance < bestDistance) {
       best = i;
       bestCost = cost;
@@ -659,7 +642,7 @@ bool ShouldSeekSpawnSpot(GroupAiContext& context) {
   const GroupAiRecord* record = context.record;
   const ArmyAiRecord* army = record->army;
   // Groups held in formation by their battle record are not told apart yet.
-  if (army == nullptr || IsGroupStationary(*record) || !IsRouteNodeGateOrWall(record->node)) return false;
+  if (army == nullptr || IsGroupStationary(*record) || !IsRouteNodeState3Or4(record->node)) return false;
   const int32_t goal = army->stateGoalNode;
   const bool goalDone = IsNode(goal) && context.routes != nullptr &&
                         (IsRouteTableBuildComplete(context.routes) || context.routes->columns[goal] != 0);
@@ -669,7 +652,7 @@ bool ShouldSeekSpawnSpot(GroupAiContext& context) {
   const BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr) return false;
   for (const SpawnSpot& spot : sim->spawnSpots) {
-    if (spot.area < kBattleNoRouteNode && GroupDistance(spot.position, record->position) <= kSpawnSpotNear) {
+    if (spot.area < kBattleNoRouteNode && HorizontalDistance(spot.position, record->position) <= kSpawnSpotNear) {
       return true;
     }
   }
@@ -693,7 +676,7 @@ bool ShouldGroupRejoin(GroupAiContext& context) {
   }
   const BattleArmyRecord* battle = GroupArmyRecord(*record);
   if (battle == nullptr || battle->countWord < kArmyFormationCount) {
-    return army->state == 11 && GroupDistance(army->stateGoal, record->position) >= kRejoinStateGoalFar;
+    return army->state == 11 && HorizontalDistance(army->stateGoal, record->position) >= kRejoinStateGoalFar;
   }
   const bool engaged = record->engagedGroup != nullptr;
   if ((record->flags & kGroupAiHeldBack) != 0 && engaged) return false;
@@ -708,7 +691,7 @@ bool ShouldGroupRejoin(GroupAiContext& context) {
     return false;
   }
   if (IsNodeNear(GetBattleDataBlock(), context.routes, record->formationNode, next) &&
-      GroupDistance(record->formationGoal, record->position) <= kRejoinReach) {
+      HorizontalDistance(record->formationGoal, record->position) <= kRejoinReach) {
     return false;
   }
   return true;
@@ -718,7 +701,7 @@ bool IsRejoinDone(GroupAiContext& context) {
   const GroupAiRecord* record = context.record;
   return IsGroupStationary(*record) ||
          (IsNodeNear(GetBattleDataBlock(), context.routes, record->formationNode, record->node) &&
-          GroupDistance(record->formationGoal, record->position) <= kRejoinReach);
+          HorizontalDistance(record->formationGoal, record->position) <= kRejoinReach);
 }
 
 // The arrival mark stays after the group has left the spot: it counts only
@@ -907,7 +890,7 @@ bool IsHostilePlayerNear(const GroupAiRecord& record) {
     const BattleUnitRecord* battle = unit != nullptr ? GetUnitRecord(unit->unit) : nullptr;
     if (unit == nullptr || battle == nullptr || (unit->flags & kUnitRuntimeActive) == 0) continue;
     if (battle->side < 0 || battle->side >= kBattleDataSides || (hostile & (1u << battle->side)) == 0) continue;
-    if (GroupDistance(unit->position, record.position) <= kHostilePlayerNear) return true;
+    if (HorizontalDistance(unit->position, record.position) <= kHostilePlayerNear) return true;
   }
   return false;
 }
@@ -955,12 +938,12 @@ void UpdateGroupContact(GroupAiContext& context) {
     case kGroupStateEngage:
     case kGroupStateStand:
       if (CanGroupEngage(context, record->engagedGroup, *record) &&
-          GroupDistance(record->engagedGroup->position, record->position) <= GroupReach(*record)) {
+          HorizontalDistance(record->engagedGroup->position, record->position) <= GroupReach(*record)) {
         contact = kGroupContactEngaged;
       }
       break;
     case kGroupStateFollowTarget:
-      if (record->node == record->moveTargetNode && GroupDistance(record->moveTarget, record->position) <= kArrivedDistance) {
+      if (record->node == record->moveTargetNode && HorizontalDistance(record->moveTarget, record->position) <= kArrivedDistance) {
         contact = kGroupContactArrived;
       }
       break;

@@ -194,7 +194,6 @@ bool IsGarrisonArmy(int32_t army);
 bool IsPlayerGroupRecord(const GroupAiRecord& record);
 // The side (0 or 1) of the group's army; 2 none.
 int32_t GroupSide(const GroupAiRecord& record);
-float GroupDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
 // The army orders under which groups hold their formation: 5, 6, 15, 23.
 bool IsGroupHoldOrder(int32_t order);
 // The grid cell (x, z) under a point; a coordinate outside the grid (or
@@ -203,7 +202,6 @@ void GroupCellOf(const hxgl::S_VECTOR4& point, int32_t cell[2]);
 
 // Route node n's state; 6 (unusable) for a node outside the nodes.
 int32_t RouteNodeState(int32_t node);
-bool IsRouteNodeGateOrWall(int32_t node);  // state 3 or 4
 // The cost from node `from` to node `to` in table A (0) or B (1), of the
 // backups while the build is not complete; 0xFFFF for nodes out of range.
 // The shared reader's entry `to` of node `from`'s row

@@ -6,7 +6,9 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
@@ -87,7 +89,7 @@ bool EngageTestPursuit(const GroupAiRecord& candidate, const GroupAiRecord& grou
   const int32_t target = group.army != nullptr ? group.army->stateTargetArmy : kBattleNoArmy;
   if (target < 0 || target >= kBattleNoArmy) return IsWithinEngageRadius(candidate, group);
   const bool own = (candidate.army != nullptr && candidate.army->army == target) || IsEngagedWith(group, candidate);
-  return GroupDistance(candidate.position, group.position) <= (own ? kEngageRadiusTargeted : kEngageRadius);
+  return HorizontalDistance(candidate.position, group.position) <= (own ? kEngageRadiusTargeted : kEngageRadius);
 }
 
 bool EngageTestFollow(const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -96,7 +98,7 @@ bool EngageTestFollow(const GroupAiRecord& candidate, const GroupAiRecord& group
   if (target >= kBattleNoArmy || followed == nullptr || (followed->flags & kArmyAiActive) == 0) {
     return IsWithinEngageRadius(candidate, group);
   }
-  return GroupDistance(candidate.position, followed->position) <= kFollowReach;
+  return HorizontalDistance(candidate.position, followed->position) <= kFollowReach;
 }
 
 bool EngageTestPost(const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -117,7 +119,7 @@ bool EngageTestPost(const GroupAiRecord& candidate, const GroupAiRecord& group) 
     const uint8_t* link = FindGroupRouteLink(candidate.node, node);
     inPost = link != nullptr && link[2] == 2;
   }
-  return inPost && GroupDistance(candidate.position, post) <= kPostReach;
+  return inPost && HorizontalDistance(candidate.position, post) <= kPostReach;
 }
 
 bool EngageTestHold(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -128,7 +130,7 @@ bool EngageTestHold(GroupAiContext& context, const GroupAiRecord& candidate, con
     const uint16_t toGroup = GroupRouteCost(context.routes, kRouteTableA, group.formationNode, group.node);
     const uint16_t toCandidate = GroupRouteCost(context.routes, kRouteTableA, group.formationNode, candidate.node);
     if (toGroup < toCandidate) return false;
-    return GroupDistance(candidate.position, group.position) <= kHeldBackReach;
+    return HorizontalDistance(candidate.position, group.position) <= kHeldBackReach;
   }
   const bool own = IsEngagedWith(group, candidate);
   float radius = own ? kEngageRadius : kHeldBackReach;
@@ -137,7 +139,7 @@ bool EngageTestHold(GroupAiContext& context, const GroupAiRecord& candidate, con
   } else if (GroupIgnoresRoutes(group)) {
     radius = own ? kEngageRadiusTargeted : kEngageRadius;
   }
-  return GroupDistance(candidate.position, group.formationGoal) <= radius;
+  return HorizontalDistance(candidate.position, group.formationGoal) <= radius;
 }
 
 bool PassesEngageDistance(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group) {
@@ -156,13 +158,13 @@ bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, con
   if (!GroupIgnoresRoutes(*candidate) && !AreNodesJoined(candidate->node, group.node)) return false;
   // The present and arriving slot masks of the two groups' battle records
   // are not kept yet, so no pair is refused on them.
-  if (IsFortified(*candidate) && GroupDistance(candidate->position, group.position) <= kFortifiedReach) return true;
+  if (IsFortified(*candidate) && HorizontalDistance(candidate->position, group.position) <= kFortifiedReach) return true;
   // The base check of an army whose target is another army waits for the
   // battle grid's base checks.
   if (!GroupIgnoresRoutes(group)) {
-    if (IsRouteNodeGateOrWall(candidate->node)) return false;
+    if (IsRouteNodeState3Or4(candidate->node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate->node);
-    if (next >= kBattleNoRouteNode || IsRouteNodeGateOrWall(next)) return false;
+    if (next >= kBattleNoRouteNode || IsRouteNodeState3Or4(next)) return false;
   }
   return PassesEngageDistance(context, *candidate, group);
 }
@@ -170,12 +172,12 @@ bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, con
 bool CanEngageWide(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group) {
   if (!IsActive(&candidate) || IsInNarrowCell(candidate.position, candidate.node)) return false;
   if (!GroupIgnoresRoutes(group)) {
-    if (!AreNodesJoined(group.node, candidate.node) || IsRouteNodeGateOrWall(candidate.node)) return false;
+    if (!AreNodesJoined(group.node, candidate.node) || IsRouteNodeState3Or4(candidate.node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate.node);
-    if (next >= kBattleNoRouteNode || IsRouteNodeGateOrWall(next)) return false;
+    if (next >= kBattleNoRouteNode || IsRouteNodeState3Or4(next)) return false;
     if (!IsNodeNear(GetBattleDataBlock(), context.routes, candidate.node, group.node)) return false;
   }
-  if (IsFortified(candidate) && GroupDistance(candidate.position, group.position) <= kFortifiedReach) return true;
+  if (IsFortified(candidate) && HorizontalDistance(candidate.position, group.position) <= kFortifiedReach) return true;
   return PassesEngageDistance(context, candidate, group);
 }
 
@@ -183,15 +185,15 @@ bool CanFollowGroup(GroupAiContext& context, const GroupAiRecord& group, const G
   if (candidate == nullptr || IsGroupHostile(group, *candidate)) return false;
   // The officer's master row (its leading flag) is not readable from the
   // battle AI yet: every friendly group may be followed.
-  if (IsRouteNodeGateOrWall(candidate->node)) return false;
+  if (IsRouteNodeState3Or4(candidate->node)) return false;
   return NextGroupRouteHop(context.routes, group.node, candidate->node) < kBattleNoRouteNode;
 }
 
 // ------------------------------------------------------------------ searches
 
 float GroupEngageCost(const GroupAiRecord& group, const GroupAiRecord& candidate) {
-  float cost = GroupDistance(group.position, candidate.position);
-  if (group.army != nullptr) cost += GroupDistance(candidate.position, group.army->moveGoal);
+  float cost = HorizontalDistance(group.position, candidate.position);
+  if (group.army != nullptr) cost += HorizontalDistance(candidate.position, group.army->moveGoal);
   if ((candidate.flags & kGroupAiUnrouted) != 0) cost += kCostPenalty;
   if (candidate.engagedGroup != nullptr && candidate.engagedGroup != &group) cost += kCostPenalty;
   if (group.engagedGroup != nullptr && group.engagedGroup != &candidate) cost += kCostPenalty;
@@ -284,7 +286,7 @@ GroupAiRecord* NearerPlayerGroup(const GroupAiRecord& group) {
   for (int32_t player = 0; player < 2; ++player) {
     GroupAiRecord* candidate = GetGroupAiRecord(GetBattleSimServices().playerGroup(player));
     if (candidate == nullptr) continue;
-    const float distance = GroupDistance(candidate->position, group.position);
+    const float distance = HorizontalDistance(candidate->position, group.position);
     if (best == nullptr || distance < bestDistance) {
       best = candidate;
       bestDistance = distance;
@@ -349,7 +351,7 @@ bool CanGroupSeek(GroupAiContext& context) {
   const ArmyAiRecord* army = group->army;
   if ((army->flags & (kArmyNotTargetable | kArmyOutOfFight)) != 0) return false;
   if (army->order == 9 || army->order == 16 || army->order == 17) return false;
-  if (IsRouteNodeGateOrWall(group->node)) return false;
+  if (IsRouteNodeState3Or4(group->node)) return false;
   return !IsInNarrowCell(group->position, group->node);
 }
 

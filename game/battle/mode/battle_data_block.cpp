@@ -452,6 +452,12 @@ BattleUnitRecord* GetLiveUnitRecord(int32_t unit) {
   BattleUnitRecord* record = GetUnitRecord(unit);
   return record != nullptr && record->index != kBattleNoUnit ? record : nullptr;
 }
+
+int32_t GetArmyCurrentGroup(const BattleArmyRecord& army) {
+  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
+  if (army.groupPosition < 0 || army.groupPosition >= count) return kBattleNoGroup;
+  return army.groupList[army.groupPosition];
+}
 BattleBaseRecord* GetBaseRecord(int32_t base) { return CurrentRecord<&BattleDataBlock::bases>(base); }
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node) { return CurrentRecord<&BattleDataBlock::routeNodes>(node); }
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot) { return CurrentRecord<&BattleDataBlock::mapSlots>(slot); }

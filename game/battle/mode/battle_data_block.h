@@ -815,6 +815,9 @@ BattleUnitRecord* GetUnitRecord(int32_t unit);
 // The unit's record while it names a unit (its table position after the
 // set-up); null otherwise.
 BattleUnitRecord* GetLiveUnitRecord(int32_t unit);
+// The group at the army's list position; 600 when the position lies
+// outside its list (at or past its count, or past the list's capacity).
+int32_t GetArmyCurrentGroup(const BattleArmyRecord& army);
 BattleBaseRecord* GetBaseRecord(int32_t base);
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);

@@ -59,6 +59,11 @@ ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record) {
   return record->group->army;
 }
 
+int32_t GetUnitRecordSide(int32_t unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  return record != nullptr ? record->side : kSimNoSide;
+}
+
 uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record) {
   const BattleSimBlock* block = GetBattleSimBlock();
   if (record == nullptr || block == nullptr) return 0;

@@ -244,6 +244,9 @@ void BehaviourActionNotBuilt(UnitRuntimeRecord* const* range);
 bool HasLiveTarget(const UnitRuntimeRecord* record);
 // The army AI record of the unit's group; null without a group or army.
 ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record);
+// The side of battle unit `unit` as its battle unit record holds it; 2 (no
+// side) without a record.
+int32_t GetUnitRecordSide(int32_t unit);
 // Ticks since the unit's kind was set (the tick counter wraps); 0 without a
 // simulation block.
 uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record);

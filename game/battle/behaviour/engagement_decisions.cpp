@@ -90,11 +90,6 @@ int32_t UnitGroupType(const UnitRuntimeRecord* record) {
   return group != nullptr ? group->weaponClass : -1;
 }
 
-int32_t UnitSideWord(int32_t unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr ? record->side : 2;
-}
-
 bool IsInViewCone(const UnitRuntimeRecord* record, float tolerance) {
   return IsInPlayerViewCone(record, tolerance, false);
 }
@@ -291,7 +286,7 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range) {
   const BattleSimBlock* block = GetBattleSimBlock();
   if (!IsActiveWithFlag2(record, kUnitElite) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kSimNoUnit) {
     const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
-    if (UnitSideWord(rival.unit) == UnitSideWord(record->unit) &&
+    if (GetUnitRecordSide(rival.unit) == GetUnitRecordSide(record->unit) &&
         HorizontalDistance(rival.position, record->position) <= 500.0f) {
       chance = 90;
     }
@@ -399,7 +394,7 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
   if (GameModeValue13() != 5 || record->role != 2) return false;
   if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0) return false;
   if (!RandomPercent(10)) return false;
-  const int32_t side = UnitSideWord(record->unit);
+  const int32_t side = GetUnitRecordSide(record->unit);
   if (side == 0 || record->group == nullptr) return false;
   if (!(HorizontalDistance(record->group->position, record->position) < 1500.0f)) return false;
   BattleSimBlock* block = GetBattleSimBlock();
@@ -410,7 +405,7 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
     if (index == record->unit) continue;
     const UnitRuntimeRecord& u = block->units[index];
     if (!IsActiveUnit(&u) || (u.flags & kUnitMarked) == 0) continue;
-    if (UnitSideWord(u.unit) != side || !CanEngageNow(&u)) continue;
+    if (GetUnitRecordSide(u.unit) != side || !CanEngageNow(&u)) continue;
     if (!IsNodeNear(u.destinationArea, record->destinationArea)) continue;
     if (HorizontalDistance(u.position, record->position) > 1000.0f) continue;
     record->escortedUnit = index;
@@ -423,7 +418,7 @@ bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (GameModeValue13() != 5 || record->role != 2) return false;
   if (!RandomPercent(5)) return false;
-  if (UnitSideWord(record->unit) == 0) return false;
+  if (GetUnitRecordSide(record->unit) == 0) return false;
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr || record->rivalUnit < 0 || record->rivalUnit >= kSimNoUnit) return false;
   const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
@@ -526,7 +521,7 @@ bool JoinGatherSlot(GatherSlot* slot, int32_t unit) {
   const int32_t capacity = slot->kind == 0 ? 9 : kSimGatherMembers;
   if (slot->memberCount >= capacity) return false;
   const UnitRuntimeRecord& u = block->units[unit];
-  if (UnitSideWord(unit) != slot->spareByte) return false;
+  if (GetUnitRecordSide(unit) != slot->spareByte) return false;
   if (u.group == nullptr || u.group->group != slot->group) return false;
   for (const int32_t member : slot->members) {
     if (member == unit) return true;
@@ -564,7 +559,7 @@ bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind
   slot->kind = kind;
   slot->group = u.group != nullptr ? u.group->group : kSimNoGroup;
   slot->anchorUnit = target;
-  slot->spareByte = static_cast<uint8_t>(UnitSideWord(unit));
+  slot->spareByte = static_cast<uint8_t>(GetUnitRecordSide(unit));
   slot->meetingPoint = u.position;
   slot->meetingPoint.w = 1.0f;
   // The word after the group keeps the angle from the meeting point to

@@ -50,11 +50,6 @@ constexpr int32_t kThresholdAlways = 99999;
 
 int32_t GameModeValue13() { return GetGameModeState()->effectiveMode.load(std::memory_order_relaxed); }
 
-int32_t UnitSide(int32_t unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr ? record->side : 2;
-}
-
 // A roll of the unit's reaction interval against a threshold.
 bool ReactionRollHits(const UnitRuntimeRecord* record, int32_t threshold) {
   return static_cast<int64_t>(RandomInt(record->reactionInterval)) < threshold;
@@ -196,8 +191,8 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
   if (block == nullptr) return kBehaviourNoKind;
   const UnitRuntimeRecord* q = &block->units[record->rivalUnit];
 
-  const int32_t rivalSide = UnitSide(q->unit);
-  const int32_t ownSide = UnitSide(record->unit);
+  const int32_t rivalSide = GetUnitRecordSide(q->unit);
+  const int32_t ownSide = GetUnitRecordSide(record->unit);
   const BattleSideRecord* side = rivalSide == 0 || rivalSide == 1 ? GetSideRecord(rivalSide) : nullptr;
   if (side == nullptr || ownSide < 0 || ownSide > 1 || (side->relationMask & (1u << ownSide)) == 0) {
     return kBehaviourNoKind;

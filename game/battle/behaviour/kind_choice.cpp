@@ -79,10 +79,6 @@ int32_t ArmyIndex(const UnitRuntimeRecord& record) {
 }
 const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) { return GetArmyRecord(ArmyIndex(record)); }
 
-int32_t SideOf(int32_t unit) {
-  const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
-  return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
-}
 uint8_t UnitFlagsOf(int32_t unit) {
   const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
   return battleUnit != nullptr ? battleUnit->flags : uint8_t{0};
@@ -378,7 +374,7 @@ bool WantsKind79B(BehaviourContext* context, const KindChoiceOps& ops) {
                       (army->flags & 0x1000u) != 0;
   const int32_t bonus = capped ? 4 : 0;
   if (Selector() <= 2 && bonus != 4) return false;
-  if (!IsOfficerUnitRow(record) || SideOf(record->unit) == 0 || !IsActiveTarget(*record)) return false;
+  if (!IsOfficerUnitRow(record) || GetUnitRecordSide(record->unit) == 0 || !IsActiveTarget(*record)) return false;
   if (!UnitActorHolds(record->unit, 23) || !UnitActorHolds(record->unit, 10)) return false;
   if (ops.isAttackReady == nullptr || ops.attackRate == nullptr || ops.isWeaponClassUsable == nullptr) return false;
   if (!ops.isAttackReady(*record)) return false;
@@ -392,7 +388,7 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
   static constexpr uint32_t kUnrelatedChance[kChoiceSelectors] = {0, 0, 30, 30, 50, 70};
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || Selector() <= 1 || !IsActiveWithFlag2(record, kChoiceLevelTop)) return false;
-  if (SideOf(record->unit) == 0) return false;
+  if (GetUnitRecordSide(record->unit) == 0) return false;
   const UnitRuntimeRecord* target = record->target;
   if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return false;
   if (!UnitActorHolds(record->unit, 10) || UnitActorHolds(record->unit, 9) || UnitActorHolds(record->unit, 2)) return false;
@@ -414,7 +410,7 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
 
 bool WantsKind66(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || SideOf(record->unit) != 0) return false;
+  if (record == nullptr || GetUnitRecordSide(record->unit) != 0) return false;
   if (IsActiveUnit(record) && (record->flags2 & (kChoiceLevelTop | kChoiceHoldsGroupTarget)) != 0) return false;
   const uint8_t category = record->officerCategory;
   if (category != 0 && category != 1 && category != 14 && category != 15) return false;
@@ -439,7 +435,7 @@ bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
   if (IsActiveUnit(record) && (record->flags2 & (kChoiceStaysPut | kChoiceNoGroupMove)) != 0) return false;
-  const int32_t side = SideOf(record->unit);
+  const int32_t side = GetUnitRecordSide(record->unit);
   if ((record->flags2 & kChoiceGarrisonBound) != 0) {
     if (ops.getBaseOfGarrisonArmy == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
     int32_t areaA = kSimNoNode;
@@ -478,8 +474,8 @@ bool WantsKind35(BehaviourContext* context) {
   if (record->role != 0 && record->role != 1 && record->role != 4) return false;
   const int32_t playerUnit = record->nearestPlayerUnit;
   if (!IsPlayerUnitIndex(playerUnit)) return false;
-  const int32_t unitSide = SideOf(record->unit);
-  const BattleSideRecord* playerSide = GetSideRecord(SideOf(playerUnit));
+  const int32_t unitSide = GetUnitRecordSide(record->unit);
+  const BattleSideRecord* playerSide = GetSideRecord(GetUnitRecordSide(playerUnit));
   if (playerSide == nullptr || unitSide < 0 || unitSide >= kSimNoSide) return false;
   if ((playerSide->relationMask & (1u << unitSide)) != 0) return false;
   const int32_t player = FindPlayerOfUnit(playerUnit);
@@ -504,7 +500,7 @@ bool WantsKind11(BehaviourContext* context) {
 
 bool WantsKind85(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || record->officerCategory != 0 || SideOf(record->unit) != 0) return false;
+  if (record == nullptr || record->officerCategory != 0 || GetUnitRecordSide(record->unit) != 0) return false;
   if ((record->flags2 & (kChoiceMapSlotBound | kChoiceGarrisonBound)) != 0) return false;
   if (ops.canEngageNow == nullptr || !ops.canEngageNow(*record)) return false;
   // The kind is never taken, but the draw keeps the battle's roll sequence.
@@ -526,7 +522,7 @@ bool WantsKind47(BehaviourContext* context) {
   if (record == nullptr || record->role == 3 || record->role == 6 || record->role == 9 || record->role > 10) {
     return false;
   }
-  if (SideOf(record->unit) != 0) return false;
+  if (GetUnitRecordSide(record->unit) != 0) return false;
   const int32_t army = ArmyIndex(*record);
   if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || ArmyAiState(*record) == 34) return false;
   const int32_t playerUnit = TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) ? GetBattleSimServices().playerUnit(0)

@@ -56,11 +56,6 @@ float AngleToUnitTarget(const UnitRuntimeRecord* unit) {
 // The unit runtime record of unit `index`; null for 150 or more.
 UnitRuntimeRecord* UnitAt(int32_t index) { return GetUnitRuntimeRecord(index); }
 
-int32_t UnitBattleSide(const UnitRuntimeRecord* unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit->unit);
-  return record != nullptr ? record->side : kBattleNoSide;
-}
-
 // Second flag bit 7 over ground, or bit 14: the unit may not side-step.
 bool SideStepsHeld(const UnitRuntimeRecord* unit) {
   return ((unit->flags2 & kUnitGroundCheck) != 0 && IsUnitNearGround(unit)) || (unit->flags2 & kUnitNoSideStep) != 0;
@@ -510,7 +505,7 @@ void UpdateTimedEntries(UnitRuntimeRecord* const* range) {
   constexpr int32_t kFrames = 300;
   constexpr int32_t kVariant = 7;
   const hxgl::S_VECTOR4 from{unit->position.x, unit->position.y + kRaise, unit->position.z, 1.0f};
-  const int32_t sideCode = UnitBattleSide(unit) == 0 ? 3 : 2;
+  const int32_t sideCode = GetUnitRecordSide(unit->unit) == 0 ? 3 : 2;
   GetBattleSimServices().addTimedEntry(from, unit->target->position, kFrames, kVariant, sideCode);
   MarkBehaviourDone(unit, ToKind(K::StrikePause));
 }

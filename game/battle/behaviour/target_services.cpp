@@ -40,11 +40,6 @@ constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 
 float Wrap(float angle) { return WrapAngleOnce(angle); }
 
-int32_t UnitSide(int32_t unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr ? record->side : kBattleNoSide;
-}
-
 bool ReactionsBlocked() { return TestGameModeFlags(kModeReactionsHeld, 0); }
 
 float AngleToTarget(const UnitRuntimeRecord* unit) { return HorizontalAngleTo(unit->target->position, unit->position); }
@@ -138,7 +133,7 @@ bool GetTargetPointPosition(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* out)
 bool IsTargetPointSettled(const UnitRuntimeRecord* unit) {
   SimBattleObject object{};
   if (!ReadTargetPoint(unit, &object)) return true;
-  return object.use == -1 || object.side == UnitSide(unit->unit);
+  return object.use == -1 || object.side == GetUnitRecordSide(unit->unit);
 }
 
 float DistanceToEntryTarget(const UnitRuntimeRecord* unit) {
@@ -630,8 +625,8 @@ void TakeEvasionStep(UnitRuntimeRecord* unit) {
   float a = Wrap(static_cast<float>(NextRandom() % 360u) * hxgl::kDegToRad);
   const UnitRuntimeRecord* player = GetUnitRuntimeRecord(unit->nearestPlayerUnit);
   if (player != nullptr) {
-    const int32_t side = UnitSide(player->unit);
-    if (side != UnitSide(unit->unit)) {
+    const int32_t side = GetUnitRecordSide(player->unit);
+    if (side != GetUnitRecordSide(unit->unit)) {
       const float t = HorizontalAngleTo(player->position, unit->position);
       const float d = static_cast<float>(NextRandom() % 45u) * hxgl::kDegToRad;
       a = Wrap(NextRandom() % 100u < 50u ? t + d : t - d);

@@ -70,11 +70,6 @@ const ArmyAiRecord* ArmyUnderOrder(UnitRuntimeRecord* record, int32_t order) {
   return nullptr;
 }
 
-int32_t UnitSide(const UnitRuntimeRecord* record) {
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  return unit != nullptr ? unit->side : kSimNoSide;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------- shared operations
@@ -351,7 +346,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
     return;
   }
-  const int32_t found = FindGroupNear(record->position, UnitSide(record), -1);
+  const int32_t found = FindGroupNear(record->position, GetUnitRecordSide(record->unit), -1);
   const GroupAiRecord* group = found < kSimNoGroup ? GetGroupAiRecord(found) : nullptr;
   if (group == nullptr) {
     constexpr uint32_t kSearchAgain = 120;

@@ -10,6 +10,7 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -49,10 +50,6 @@ const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) {
 int32_t ArmyAiState(const UnitRuntimeRecord& record) {
   const ArmyAiRecord* ai = ArmyAiOf(record);
   return ai != nullptr ? ai->state : -1;
-}
-int32_t SideOf(int32_t unit) {
-  const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
-  return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
 }
 
 bool IsPlayerUnit(int32_t unit) {
@@ -228,7 +225,7 @@ void PushUnitPadState(BehaviourContext* context) {
   record->flags &= ~kUnitFacingResetPending;
   const BattleArmyRecord* army = BattleArmyOf(*record);
   if (army == nullptr || (army->side != 0 && army->side != 1) || (army->flags & 0x7u) != 0 ||
-      (army->flagsB & 0x2u) != 0 || army->side != SideOf(record->unit)) {
+      (army->flagsB & 0x2u) != 0 || army->side != GetUnitRecordSide(record->unit)) {
     return;
   }
   if (actor != nullptr) SetActorDirection(GetActorManager(), record->unit, 0.0f, GetActorPosition(record->unit));
@@ -263,7 +260,7 @@ bool IsUnitHeldBack(BehaviourContext* context) {
   const ArmyAiRecord* ai = ArmyAiOf(*record);
   if (ai != nullptr && (ai->flags & 0x100000u) != 0 && TestGameModeFlags(0x2000000u | 4u, 0)) return true;
   const BattleArmyRecord* army = BattleArmyOf(*record);
-  return SideOf(record->unit) == 0 && army != nullptr && (army->flagsB & 0x40002u) == 0x40002u;
+  return GetUnitRecordSide(record->unit) == 0 && army != nullptr && (army->flagsB & 0x40002u) == 0x40002u;
 }
 
 bool ConsumeUnitStopRequest(BehaviourContext* context) {
@@ -390,7 +387,7 @@ void UpdateUnitRole(BehaviourContext* context, const UnitStepOps& ops) {
 bool IsRivalInReach(int32_t candidate, const UnitRuntimeRecord& unit) {
   const UnitRuntimeRecord* other = GetUnitRuntimeRecord(candidate);
   if (other == nullptr || !IsActiveUnit(other)) return false;
-  if (SideOf(candidate) == SideOf(unit.unit)) return false;
+  if (GetUnitRecordSide(candidate) == GetUnitRecordSide(unit.unit)) return false;
   const float reach = (other->flags2 & kUnitRivalFar) != 0 ? 2.0f * kUnitRivalReach : kUnitRivalReach;
   return HorizontalDistance(other->position, unit.position) <= reach;
 }
@@ -432,7 +429,7 @@ void CheckUnitEscort(BehaviourContext* context) {
     return;
   }
   if (record->role != 2) return;
-  if (SideOf(record->escortedUnit) != SideOf(record->unit) || !CanEngageNow(escorted) ||
+  if (GetUnitRecordSide(record->escortedUnit) != GetUnitRecordSide(record->unit) || !CanEngageNow(escorted) ||
       HorizontalDistance(escorted->position, record->position) > kUnitEscortReach) {
     record->escortedUnit = kSimNoUnit;
   }

@@ -80,8 +80,6 @@ uint16_t CategoryWord(const UnitRuntimeRecord* record, UNIT_CATEGORY_WORD_ID wor
   return block->categories.categories[record->officerCategory].words[word];
 }
 
-int32_t GameModeValue13() { return GetGameModeState()->effectiveMode.load(std::memory_order_relaxed); }
-
 // The group type of the unit's group (the row of its group's battle record
 // in the group type table); -1 without a group.
 int32_t UnitGroupType(const UnitRuntimeRecord* record) {
@@ -356,7 +354,7 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
 
 bool CanAimAtHighTarget(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
-  const int32_t m13 = GameModeValue13();
+  const int32_t m13 = GetGameModeValue13();
   if (m13 <= 1 || record->officerCategory != 15) return false;
   if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
   const UnitRuntimeRecord* t = record->target;
@@ -391,7 +389,7 @@ bool IsRole2FarFromGroup(UnitRuntimeRecord* const* range) {
 
 bool FindAllyPartner(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
-  if (GameModeValue13() != 5 || record->role != 2) return false;
+  if (GetGameModeValue13() != 5 || record->role != 2) return false;
   if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0) return false;
   if (!RandomPercent(10)) return false;
   const int32_t side = GetUnitRecordSide(record->unit);
@@ -416,7 +414,7 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
 
 bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
-  if (GameModeValue13() != 5 || record->role != 2) return false;
+  if (GetGameModeValue13() != 5 || record->role != 2) return false;
   if (!RandomPercent(5)) return false;
   if (GetUnitRecordSide(record->unit) == 0) return false;
   const BattleSimBlock* block = GetBattleSimBlock();

@@ -48,8 +48,6 @@ constexpr int32_t kSupportCooldownMost = 300;
 // The thresholds that make a roll never or always hit.
 constexpr int32_t kThresholdAlways = 99999;
 
-int32_t GameModeValue13() { return GetGameModeState()->effectiveMode.load(std::memory_order_relaxed); }
-
 // A roll of the unit's reaction interval against a threshold.
 bool ReactionRollHits(const UnitRuntimeRecord* record, int32_t threshold) {
   return static_cast<int64_t>(RandomInt(record->reactionInterval)) < threshold;
@@ -129,7 +127,7 @@ int32_t ReconsiderUnitKind(UnitRuntimeRecord* const* range) {
   if (HasLiveTarget(record)) {
     const UnitRuntimeRecord* t = record->target;
     const int32_t m12 = GetGameModeValue12();
-    const int32_t m13 = GameModeValue13();
+    const int32_t m13 = GetGameModeValue13();
     const bool targetBound = IsUnitActorBound(t);
     const bool attacks =
         UnitActorHolds(t->unit, kEventAttack) &&
@@ -208,7 +206,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
   int32_t threshold = GetReactionThreshold(record->aiLevel, record->officerCategory, block->categories);
   const int32_t k = GetUnitAffinityClass(GetUnitRecord(record->unit));
   const int32_t player = FindPlayerOfUnit(q->unit);
-  if (GameModeValue13() == 5 && IsLowOfficerUnit(record) && player >= 0) {
+  if (GetGameModeValue13() == 5 && IsLowOfficerUnit(record) && player >= 0) {
     if (GetSideRelationValue(player, k) == 2) {
       threshold = 0;
     } else {

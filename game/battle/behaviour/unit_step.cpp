@@ -187,7 +187,7 @@ void SetUnitWaitAfterAction(BehaviourContext* context) {
   const bool fast = reevaluating || record->role == 25 || record->role == 26 ||
                     (IsActiveWithFlag2(record, kUnitNearPlayerFast) && record->role != 14);
   uint32_t wait = fast ? 6 : 12;
-  if (wait == 6 && GetGameModeState()->modeNumber.load(std::memory_order_relaxed) == 5) {
+  if (wait == 6 && GetGameModeValue12() == 5) {
     const CharacterRecord* row = GetUnitMasterRow(*record);
     if (row != nullptr && row->person < 100) wait = 2;
   }

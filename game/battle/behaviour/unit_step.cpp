@@ -40,15 +40,12 @@ constexpr uint32_t kUnitDirectionCount = 14400;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) {
-  return record.group != nullptr ? record.group->army : nullptr;
-}
 const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
+  const ArmyAiRecord* ai = GetUnitArmyAiRecord(&record);
   return ai != nullptr ? GetArmyRecord(ai->army) : nullptr;
 }
 int32_t ArmyAiState(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
+  const ArmyAiRecord* ai = GetUnitArmyAiRecord(&record);
   return ai != nullptr ? ai->state : -1;
 }
 
@@ -257,7 +254,7 @@ bool IsUnitHeldBack(BehaviourContext* context) {
   const UnitRuntimeRecord* record = Current(context);
   if (TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) return true;
   if (record == nullptr) return false;
-  const ArmyAiRecord* ai = ArmyAiOf(*record);
+  const ArmyAiRecord* ai = GetUnitArmyAiRecord(record);
   if (ai != nullptr && (ai->flags & 0x100000u) != 0 && TestGameModeFlags(0x2000000u | 4u, 0)) return true;
   const BattleArmyRecord* army = BattleArmyOf(*record);
   return GetUnitRecordSide(record->unit) == 0 && army != nullptr && (army->flagsB & 0x40002u) == 0x40002u;

@@ -118,7 +118,7 @@ void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32
         UpdateUnitRole(context, ops);
         UpkeepUnitController2(context);
         if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
-        kind = ChooseActionController2(context, ops);
+        kind = ChooseActionController2(context);
         if (kind == kUnitNoBehaviourKind) kind = ChooseFallbackActionController2(context, ops);
       }
       SetUnitActionKind(context, kind);
@@ -230,7 +230,7 @@ void PushUnitPadState(BehaviourContext* context) {
 
 // ------------------------------------------------ the choice of attached units
 
-int32_t ChooseActionController2(BehaviourContext* context, const UnitStepOps& ops) {
+int32_t ChooseActionController2(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return kUnitNoBehaviourKind;
   if (record->role == 23) return kUnitKindAttachedIdle;
@@ -246,7 +246,6 @@ int32_t ChooseActionController2(BehaviourContext* context, const UnitStepOps& op
   if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
   if (ArmyAiState(*record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
-  (void)ops;
   return kUnitNoBehaviourKind;
 }
 

@@ -13,7 +13,6 @@
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
-#include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -72,12 +71,6 @@ constexpr float kNoDistance = 128000.0f;
 uint32_t ArmyFlags(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   return army != nullptr ? army->flags : 0;
-}
-
-uint16_t CategoryWord(const UnitRuntimeRecord* record, UNIT_CATEGORY_WORD_ID word) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || record->officerCategory >= kUnitCategories) return 0;
-  return block->categories.categories[record->officerCategory].words[word];
 }
 
 // The group type of the unit's group (the row of its group's battle record
@@ -141,7 +134,7 @@ int32_t DecideEngageKind(UnitRuntimeRecord* const* range) {
       return engage;
     case 1:
     case 4:
-      if (d <= static_cast<float>(CategoryWord(record, UNIT_CATEGORY_HOLD_RANGE))) {
+      if (d <= GetUnitHoldRange(record)) {
         if (kind = ChooseCloseReaction(range); IsBelowNoKind(kind)) return kind;
       }
       return d <= r ? ToKind(K::StandAndStrike) : engage;
@@ -247,7 +240,7 @@ int32_t ChooseCloseReaction(UnitRuntimeRecord* const* range) {
     if (IsActiveWithFlag2(record, kUnitTeamCheck)) {
       return (ArmyFlags(record) & kArmyAiNoStanding) != 0 ? kBehaviourNoKind : ToKind(K::HoldAction15);
     }
-    const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
+    const float close = GetUnitCloseRange(record);
     return d > close && RandomPercent(5) ? ToKind(K::KeepClassRadius) : kBehaviourNoKind;
   }
 
@@ -482,7 +475,7 @@ bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
   if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
   if (!HasLiveTarget(record)) return false;
   const float reach = static_cast<float>(GetUnitWeaponReach(record));
-  const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
+  const float close = GetUnitCloseRange(record);
   if (!(DistanceToTarget(*record) >= close + reach)) return false;
   return std::fabs(record->target->position.y - record->position.y) < 500.0f;
 }

@@ -112,6 +112,31 @@ void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request, uint32_t p
   record->padWords[1] = parameter;
 }
 
+void DropBehaviourTurn(UnitRuntimeRecord* record) {
+  record->turnLimit = hxgl::kTwoPi;
+  record->turnStep = 0;
+  record->flags &= ~kBehaviourTurning;
+}
+
+void KeepBehaviourTurning(UnitRuntimeRecord* record, float angle) {
+  record->turnLimit = angle;
+  record->turnStep = 0;
+  record->flags |= kBehaviourTurning;
+}
+
+void PressBehaviourRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter) {
+  record->padWords[0] = request;
+  record->padWords[1] = parameter;
+  record->flags |= kBehaviourKeepRequest;
+}
+
+void TurnWithEmptyPad(UnitRuntimeRecord* record, float angle) {
+  KeepBehaviourTurning(record, angle);
+  record->padWords[0] = 0;
+  record->padWords[1] = 0;
+  record->flags &= ~kBehaviourKeepRequest;
+}
+
 namespace {
 
 // ------------------------------------------------------- transition patterns

@@ -261,3 +261,13 @@ int32_t ChooseStrikeFollowUp(const UnitRuntimeRecord* record);
 // bits cleared, request and parameter words as given (0 and 0 unless said
 // otherwise).
 void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request = 0, uint32_t parameter = 0);
+// The pad's turn dropped: turn limit none (2 pi), turn step 0, turning bit
+// off; the request words stay as they are.
+void DropBehaviourTurn(UnitRuntimeRecord* record);
+// The pad turning to `angle` (turn step 0, turning bit on); the request
+// words stay as they are.
+void KeepBehaviourTurning(UnitRuntimeRecord* record, float angle);
+// The pad's request and parameter words set, kept while the unit waits.
+void PressBehaviourRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter);
+// The pad turning to `angle` with no request: both words 0, not kept.
+void TurnWithEmptyPad(UnitRuntimeRecord* record, float angle);

@@ -70,11 +70,7 @@ void KeepDrawing(UnitRuntimeRecord* unit, float angle, int32_t spreadDegrees) {
   unit->turnLimit = WrapAngleOnce(angle + static_cast<float>(spreadDegrees) * hxgl::kDegToRad);
   unit->flags &= ~kBehaviourTurning;
   unit->turnStep = 0;
-  if ((unit->padWords[1] & kParameterAim) == 0) {
-    unit->padWords[0] = kRequestDraw;
-    unit->padWords[1] = kParameterAim;
-    unit->flags |= kBehaviourKeepRequest;
-  }
+  if ((unit->padWords[1] & kParameterAim) == 0) PressBehaviourRequest(unit, kRequestDraw, kParameterAim);
 }
 
 // The reaction choice that the engaging kinds share: the unit may strike
@@ -446,14 +442,8 @@ void GrabHold(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   constexpr uint32_t kHoldTicks = 120;
   if (HasLiveTarget(unit) && GetKindElapsedTicks(unit) <= kHoldTicks) {
-    unit->turnLimit = hxgl::kTwoPi;
-    unit->turnStep = 0;
-    unit->flags &= ~kBehaviourTurning;
-    if ((unit->padWords[1] & kParameterAim) == 0) {
-      unit->padWords[0] = kRequestDraw;
-      unit->padWords[1] = kParameterAim;
-      unit->flags |= kBehaviourKeepRequest;
-    }
+    DropBehaviourTurn(unit);
+    if ((unit->padWords[1] & kParameterAim) == 0) PressBehaviourRequest(unit, kRequestDraw, kParameterAim);
     // The hold lasts until the actor may release its catch.
     if (!UnitAccepts(unit, kActorEventRelease)) return;
     unit->padWords[0] = kRequestSpecial;

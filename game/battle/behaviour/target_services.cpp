@@ -72,14 +72,8 @@ void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, 
 
 void SetHoldRequest(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
-  unit->turnLimit = hxgl::kTwoPi;
-  unit->flags &= ~kBehaviourTurning;
-  unit->turnStep = 0;
-  if ((unit->padWords[0] & kPadHoldBit) == 0) {
-    unit->padWords[0] = kPadHoldRequest;
-    unit->padWords[1] = 0;
-    unit->flags |= kBehaviourKeepRequest;
-  }
+  DropBehaviourTurn(unit);
+  if ((unit->padWords[0] & kPadHoldBit) == 0) PressBehaviourRequest(unit, kPadHoldRequest, 0);
 }
 
 void TurnUnitTo(UnitRuntimeRecord* unit, float angle) {
@@ -317,14 +311,8 @@ void HoldPosition(UnitRuntimeRecord* unit) {
     SetHoldRequest(unit);
     return;
   }
-  unit->turnLimit = hxgl::kTwoPi;
-  unit->flags &= ~kBehaviourTurning;
-  unit->turnStep = 0;
-  if ((unit->padWords[1] & kPadStepParameter) == 0) {
-    unit->padWords[0] = kPadStepRequest;
-    unit->padWords[1] = kPadStepParameter;
-    unit->flags |= kBehaviourKeepRequest;
-  }
+  DropBehaviourTurn(unit);
+  if ((unit->padWords[1] & kPadStepParameter) == 0) PressBehaviourRequest(unit, kPadStepRequest, kPadStepParameter);
 }
 
 void SetBehaviourTurnValue(UnitRuntimeRecord* unit, float angle) {
@@ -339,12 +327,7 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
   if (unit == nullptr || IsActiveWithFlag2(unit, kUnitNoTurning)) return;
   if (UnitAccepts(unit, kActorEventMounted) && MaybeTurnInPlace(unit, angle)) return;
   if (unit->kind == ToKind(BehaviourKind::Action15RandomTurn)) {
-    unit->turnLimit = angle;
-    unit->turnStep = 0;
-    unit->padWords[0] = 0;
-    unit->padWords[1] = 0;
-    unit->flags &= ~kBehaviourKeepRequest;
-    unit->flags |= kBehaviourTurning;
+    TurnWithEmptyPad(unit, angle);
     return;
   }
   const bool mounted = UnitAccepts(unit, kActorEventMounted);
@@ -397,14 +380,8 @@ void GuardTowardAngle(UnitRuntimeRecord* unit, float angle) {
     return;
   }
   if (TurnAwayFromBehind(unit, angle)) return;
-  unit->turnLimit = angle;
-  unit->flags |= kBehaviourTurning;
-  unit->turnStep = 0;
-  if ((unit->padWords[0] & kPadHoldBit) == 0) {
-    unit->padWords[0] = kPadHoldRequest;
-    unit->padWords[1] = 0;
-    unit->flags |= kBehaviourKeepRequest;
-  }
+  KeepBehaviourTurning(unit, angle);
+  if ((unit->padWords[0] & kPadHoldBit) == 0) PressBehaviourRequest(unit, kPadHoldRequest, 0);
 }
 
 bool TurnAwayFromBehind(UnitRuntimeRecord* unit, float angle) {

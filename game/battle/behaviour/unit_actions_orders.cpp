@@ -43,10 +43,7 @@ hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->point
 
 // The bow is drawn unless the pad already holds it.
 void PressDraw(UnitRuntimeRecord* record) {
-  if ((record->padWords[1] & kDrawParameter) != 0) return;
-  record->padWords[0] = kDrawRequest;
-  record->padWords[1] = kDrawParameter;
-  record->flags |= kBehaviourKeepRequest;
+  if ((record->padWords[1] & kDrawParameter) == 0) PressBehaviourRequest(record, kDrawRequest, kDrawParameter);
 }
 
 // The order goal on the ground under it: where a shot at the goal lands.
@@ -81,11 +78,7 @@ void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
     return;
   }
   if (TurnAwayFromBehind(record, angle)) return;
-  record->turnLimit = angle;
-  record->turnStep = 0;
-  record->padWords[0] = 0;
-  record->padWords[1] = 0;
-  record->flags = (record->flags | kBehaviourTurning) & ~kBehaviourKeepRequest;
+  TurnWithEmptyPad(record, angle);
 }
 
 float GroundHeightUnder(const hxgl::S_VECTOR4& point) {

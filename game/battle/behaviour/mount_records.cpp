@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
@@ -331,11 +332,7 @@ void UpdateMountDestinationFlags(MountRecord* mount) {
   }
   if ((mount->flags & kMountCoarseDestination) != 0) {
     const CoarseCell cell = CoarseCellAt(mount->position);
-    // A coarse cell's grid cell: v * 250 / 1000, read unsigned.
-    const auto coarseToGrid = [&](int32_t v) {
-      return gridAxis(static_cast<int32_t>(static_cast<uint32_t>(v) * 250u / 1000u));
-    };
-    if ((cell.x == dx && cell.z == dz) || !names(GetGridCell(coarseToGrid(dz), coarseToGrid(dx)))) {
+    if ((cell.x == dx && cell.z == dz) || !TestGridCellKindCoarse(dx, dz, area)) {
       mount->flags &= ~kMountCoarseDestination;
     }
   }

@@ -50,9 +50,6 @@ uint32_t MountTick() {
 }
 uint32_t MountTicksInState(const MountRecord& mount) { return MountTick() - mount.stateEnteredAt; }
 int32_t MountActor(const MountRecord& mount) { return kFirstMountActor + mount.mount; }
-bool MountAccepts(const MountRecord& mount, int32_t event) {
-  return QueryActorActionState(MountActor(mount), event);
-}
 void MarkMountDone(MountRecord* mount) { mount->flags |= kMountStateDone; }
 bool IsMountGateOrWallArea(int32_t area) { return area < kMountNoArea && IsRouteNodeState3Or4(area); }
 bool IsMountClosedArea(int32_t area) { return area < kMountNoArea && IsRouteNodeState5(area); }
@@ -82,12 +79,6 @@ bool IsOwnerActiveAndBound(const UnitRuntimeRecord& unit) {
   return (unit.flags & kBoth) == kBoth;
 }
 
-bool IsMountLongLastingType(int32_t type) {
-  if (type < 0 || type >= kMountNoType) return false;
-  const AnimalRecord* row = GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), type);
-  return row != nullptr && (row->flags & kMountLongLasting) != 0;
-}
-
 int32_t MountIdleState0(MountRecord* mount);
 int32_t MountIdleState1(MountRecord* mount);
 int32_t MountIdleState2(MountRecord* mount);
@@ -111,6 +102,16 @@ const MountStepOps& GetMountStepOps() {
 }
 
 // ------------------------------------------------------- states and requests
+
+bool IsMountEventAccepted(const MountRecord& mount, int32_t event) {
+  return QueryActorActionState(MountActor(mount), event);
+}
+
+bool IsMountLongLastingType(int32_t type) {
+  if (type < 0 || type >= kMountNoType) return false;
+  const AnimalRecord* row = GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), type);
+  return row != nullptr && (row->flags & kMountLongLasting) != 0;
+}
 
 void SetMountState(MountRecord* mount, int32_t state) {
   if (mount == nullptr) return;
@@ -453,7 +454,7 @@ void MountIdleEntry(MountRecord* mount, const MountStepOps& /*ops*/) {
   ClearMountRequest(mount);
   const float distance = DistanceToNearestPlayer(mount->position);
   if (IsMountGateOrWallArea(GetAreaUnderRecord(mount->position))) return;
-  if (MountAccepts(*mount, kMountEventReady)) return;
+  if (IsMountEventAccepted(*mount, kMountEventReady)) return;
   if (distance > kMountFarFromPlayer && MountTicksInState(*mount) > kMountIdleDoneTicks) MarkMountDone(mount);
 }
 

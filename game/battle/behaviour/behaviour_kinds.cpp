@@ -59,6 +59,21 @@ ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record) {
   return record->group->army;
 }
 
+int32_t GetUnitArmyAiState(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  return army != nullptr ? army->state : -1;
+}
+
+uint32_t GetUnitArmyAiFlags(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  return army != nullptr ? army->flags : 0u;
+}
+
+const BattleArmyRecord* GetUnitBattleArmy(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  return army != nullptr ? GetArmyRecord(army->army) : nullptr;
+}
+
 int32_t GetUnitRecordSide(int32_t unit) {
   const BattleUnitRecord* record = GetUnitRecord(unit);
   return record != nullptr ? record->side : kSimNoSide;

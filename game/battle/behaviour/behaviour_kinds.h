@@ -22,6 +22,7 @@
 
 struct UnitRuntimeRecord;
 struct ArmyAiRecord;
+struct BattleArmyRecord;
 
 // ---------------------------------------------------------------------- kinds
 
@@ -244,6 +245,13 @@ void BehaviourActionNotBuilt(UnitRuntimeRecord* const* range);
 bool HasLiveTarget(const UnitRuntimeRecord* record);
 // The army AI record of the unit's group; null without a group or army.
 ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record);
+// The state of the unit's army AI record; -1 without one.
+int32_t GetUnitArmyAiState(const UnitRuntimeRecord* record);
+// The flags of the unit's army AI record; 0 without one.
+uint32_t GetUnitArmyAiFlags(const UnitRuntimeRecord* record);
+// The battle record of the unit's army; null without an army AI record or
+// without a battle record for its army.
+const BattleArmyRecord* GetUnitBattleArmy(const UnitRuntimeRecord* record);
 // The side of battle unit `unit` as its battle unit record holds it; 2 (no
 // side) without a record.
 int32_t GetUnitRecordSide(int32_t unit);

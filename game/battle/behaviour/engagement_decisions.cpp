@@ -68,11 +68,6 @@ constexpr float kPlayerConeThird = 1.0471975803375244f;
 
 constexpr float kNoDistance = 128000.0f;
 
-uint32_t ArmyFlags(const UnitRuntimeRecord* record) {
-  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  return army != nullptr ? army->flags : 0;
-}
-
 // The group type of the unit's group (the row of its group's battle record
 // in the group type table); -1 without a group.
 int32_t UnitGroupType(const UnitRuntimeRecord* record) {
@@ -238,7 +233,7 @@ int32_t ChooseCloseReaction(UnitRuntimeRecord* const* range) {
     const float d = DistanceToTarget(*record);
     if (!IsActiveUnit(t) || !IsUnitActorBound(t) || !(d < 500.0f)) return kBehaviourNoKind;
     if (IsActiveWithFlag2(record, kUnitTeamCheck)) {
-      return (ArmyFlags(record) & kArmyAiNoStanding) != 0 ? kBehaviourNoKind : ToKind(K::HoldAction15);
+      return (GetUnitArmyAiFlags(record) & kArmyAiNoStanding) != 0 ? kBehaviourNoKind : ToKind(K::HoldAction15);
     }
     const float close = GetUnitCloseRange(record);
     return d > close && RandomPercent(5) ? ToKind(K::KeepClassRadius) : kBehaviourNoKind;
@@ -376,14 +371,14 @@ bool WantsPlayerPursuit(UnitRuntimeRecord* const* range) {
 bool IsRole2FarFromGroup(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (record->role != 2 && record->role != 9) return false;
-  if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || record->group == nullptr) return false;
+  if ((GetUnitArmyAiFlags(record) & kArmyAiHoldsPlace) != 0 || record->group == nullptr) return false;
   return HorizontalDistance(record->group->position, record->position) >= 1500.0f;
 }
 
 bool FindAllyPartner(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
   if (GetGameModeValue13() != 5 || record->role != 2) return false;
-  if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0) return false;
+  if ((GetUnitArmyAiFlags(record) & kArmyAiHoldsPlace) != 0) return false;
   if (!RandomPercent(10)) return false;
   const int32_t side = GetUnitRecordSide(record->unit);
   if (side == 0 || record->group == nullptr) return false;
@@ -472,7 +467,7 @@ bool CanFormationAttack(UnitRuntimeRecord* const* range) {
 bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!UnitActorHolds(record->unit, kEventGuardStance) || !IsActiveWithFlag2(record, kUnitTeamCheck)) return false;
-  if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
+  if ((GetUnitArmyAiFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
   if (!HasLiveTarget(record)) return false;
   const float reach = static_cast<float>(GetUnitWeaponReach(record));
   const float close = GetUnitCloseRange(record);
@@ -483,7 +478,7 @@ bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
 bool CanEliteHoldTarget(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!UnitActorHolds(record->unit, kEventGuardStance)) return false;
-  const uint32_t armyFlags = ArmyFlags(record);
+  const uint32_t armyFlags = GetUnitArmyAiFlags(record);
   if ((armyFlags & kArmyAiHoldsPlace) != 0 || !IsActiveWithFlag2(record, kUnitElite) || (armyFlags & kArmyAiNoStanding) != 0) {
     return false;
   }

@@ -64,21 +64,6 @@ bool IsBoundUnderFreeActors(const UnitRuntimeRecord& record) {
 int32_t Selector() { return GetGameModeValue12(); }
 int32_t SelectorIndex() { return std::clamp(Selector(), 0, kChoiceSelectors - 1); }
 
-const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) { return GetUnitArmyAiRecord(&record); }
-int32_t ArmyAiState(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr ? ai->state : -1;
-}
-uint32_t ArmyAiFlags(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr ? ai->flags : 0u;
-}
-int32_t ArmyIndex(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr ? ai->army : kSimNoArmy;
-}
-const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) { return GetArmyRecord(ArmyIndex(record)); }
-
 uint8_t UnitFlagsOf(int32_t unit) {
   const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
   return battleUnit != nullptr ? battleUnit->flags : uint8_t{0};
@@ -219,7 +204,7 @@ bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
   const bool wasOwned = (record->flags & kChoiceMountOwned) != 0;
   record->flags &= ~kChoiceMountOwned;
   if (!UnitActorHolds(record->unit, 15) || !IsActiveWithFlag2(record, kChoiceReevaluating) ||
-      (ArmyAiFlags(*record) & (1u << 26)) != 0) {
+      (GetUnitArmyAiFlags(record) & (1u << 26)) != 0) {
     return false;
   }
   const int32_t ridden = ops.getRiddenActor != nullptr ? ops.getRiddenActor(record->unit) : -1;
@@ -234,7 +219,7 @@ bool WantsKind38(BehaviourContext* context) {
   if (record == nullptr) return false;
   const CharacterRecord* row = GetUnitMasterRow(*record);
   if (row == nullptr || (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x8u) == 0) return false;
-  const int32_t army = ArmyIndex(*record);
+  const int32_t army = GetUnitArmyIndex(record);
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr || army < kSimEscortFirstArmy || army >= kSimEscortFirstArmy + kSimEscortRecords) return false;
   const EscortRecord& escort = block->escorts.records[army - kSimEscortFirstArmy];
@@ -245,7 +230,7 @@ bool WantsKind52(BehaviourContext* context) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || (UnitFlagsOf(record->unit) & kUnitFlagHorseArmy) == 0) return false;
   if (!WantsKind34(context) && !(IsTurnHeld(*record) && (record->flags & kChoiceMoveTurnHeld) != 0)) return false;
-  const int32_t army = ArmyIndex(*record);
+  const int32_t army = GetUnitArmyIndex(record);
   if (army != kChoiceFirstPlayerArmy && army != kChoiceFirstPlayerArmy + 1) return false;
   const int32_t playerUnit = GetBattleSimServices().playerUnit(army - kChoiceFirstPlayerArmy);
   if (!IsPlayerUnitIndex(playerUnit)) return false;
@@ -340,11 +325,11 @@ bool WantsKind14(BehaviourContext* context, const KindChoiceOps& ops) {
 
 bool WantsKind57(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || record->role != 4 || ArmyAiState(*record) != 21) return false;
+  if (record == nullptr || record->role != 4 || GetUnitArmyAiState(record) != 21) return false;
   const UnitRuntimeRecord* target = record->target;
   if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return true;
   if (ops.isNodeNear == nullptr || !ops.isNodeNear(record->node, target->node)) return false;
-  const ArmyAiRecord* army = ArmyAiOf(*record);
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if ((army->flags & (1u << 24)) != 0) return false;
   return HorizontalDistance(army->position, record->position) > 5000.0f;
 }
@@ -369,7 +354,7 @@ bool WantsKind79A(BehaviourContext* context, const KindChoiceOps& ops) {
 bool WantsKind79B(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
-  const BattleArmyRecord* army = BattleArmyOf(*record);
+  const BattleArmyRecord* army = GetUnitBattleArmy(record);
   const bool capped = (UnitFlagsOf(record->unit) & kUnitFlagLeader) != 0 && army != nullptr &&
                       (army->flags & 0x1000u) != 0;
   const int32_t bonus = capped ? 4 : 0;
@@ -440,12 +425,12 @@ bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
     if (ops.getBaseOfGarrisonArmy == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
     int32_t areaA = kSimNoNode;
     int32_t areaB = kSimNoNode;
-    ops.getBaseOfGarrisonArmy(ArmyIndex(*record), &areaA, &areaB);
+    ops.getBaseOfGarrisonArmy(GetUnitArmyIndex(record), &areaA, &areaB);
     if (areaA == record->destinationArea || areaB == record->destinationArea) return false;
     return ops.routeEntersEnemyBase(record->node, record->destinationArea, side);
   }
   if ((record->flags2 & kChoiceMapSlotBound) != 0) {
-    const BattleArmyRecord* army = BattleArmyOf(*record);
+    const BattleArmyRecord* army = GetUnitBattleArmy(record);
     if (army == nullptr || army->mapSlot < 0 || army->mapSlot >= kBattleMapSlots) return false;
     if (ops.getMapSlotStandPoint == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
     hxgl::S_VECTOR4 stand = kSimOrigin;
@@ -463,7 +448,7 @@ bool WantsKind10(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || IsBoundUnderFreeActors(*record)) return false;
   if ((record->flags & kChoiceTimedAction) != 0) return true;
-  if ((ArmyAiFlags(*record) & (1u << 14)) == 0) return false;
+  if ((GetUnitArmyAiFlags(record) & (1u << 14)) == 0) return false;
   record->flags |= kChoiceTimedByArmy;
   return true;
 }
@@ -489,7 +474,7 @@ bool WantsKind11(BehaviourContext* context) {
   if (record == nullptr || TestGameModeFlags(kChoiceModeNoRetire, 0) || IsBoundUnderFreeActors(*record)) return false;
   if (record->group == nullptr) return false;
   if ((record->flags & kChoiceFaceFocus) == 0) {
-    if ((record->group->flags & 0x2000u) == 0 || (ArmyAiFlags(*record) & 0x10u) != 0) return false;
+    if ((record->group->flags & 0x2000u) == 0 || (GetUnitArmyAiFlags(record) & 0x10u) != 0) return false;
   }
   const int32_t g = std::max<int32_t>(record->group->workByte, 16);
   const int32_t spread = IsActiveWithFlag2(record, kChoiceReevaluating) ? record->unit % 3 : record->unit % 17;
@@ -523,8 +508,10 @@ bool WantsKind47(BehaviourContext* context) {
     return false;
   }
   if (GetUnitRecordSide(record->unit) != 0) return false;
-  const int32_t army = ArmyIndex(*record);
-  if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || ArmyAiState(*record) == 34) return false;
+  const int32_t army = GetUnitArmyIndex(record);
+  if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || GetUnitArmyAiState(record) == 34) {
+    return false;
+  }
   const int32_t playerUnit = TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) ? GetBattleSimServices().playerUnit(0)
                                                                               : record->nearestPlayerUnit;
   const UnitRuntimeRecord* player = GetUnitRuntimeRecord(playerUnit);
@@ -536,7 +523,7 @@ bool WantsKind47(BehaviourContext* context) {
 bool WantsKind30(BehaviourContext* context) {
   const uint32_t p = NextRandom() % 100u;
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || p < 95u || ArmyAiState(*record) != 4) return false;
+  if (record == nullptr || p < 95u || GetUnitArmyAiState(record) != 4) return false;
   const int32_t playerUnit = record->nearestPlayerUnit;
   float distance = 0.0f;
   if (!DistanceToActor(*record, playerUnit, &distance) || distance > 500.0f) return false;
@@ -546,7 +533,7 @@ bool WantsKind30(BehaviourContext* context) {
 bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || GetUnitClassByte(*record) != 1) return false;
-  if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
+  if (GetUnitArmyAiState(record) == 9 || (GetUnitArmyAiFlags(record) & kArmyAiTurnInPlace) != 0) return false;
   if (!IsActiveTarget(*record) || !UnitActorHolds(record->unit, 51)) return false;
   const float d = HorizontalDistance(record->target->position, record->position);
   const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
@@ -556,7 +543,7 @@ bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
 bool WantsKind65(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || GetUnitClassByte(*record) != 14) return false;
-  if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
+  if (GetUnitArmyAiState(record) == 9 || (GetUnitArmyAiFlags(record) & kArmyAiTurnInPlace) != 0) return false;
   if (record->officerCategory == 15) return false;
   return !(ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit));
 }

@@ -40,14 +40,6 @@ constexpr uint32_t kUnitDirectionCount = 14400;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = GetUnitArmyAiRecord(&record);
-  return ai != nullptr ? GetArmyRecord(ai->army) : nullptr;
-}
-int32_t ArmyAiState(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = GetUnitArmyAiRecord(&record);
-  return ai != nullptr ? ai->state : -1;
-}
 
 bool IsPlayerUnit(int32_t unit) {
   const BattleSimServices& services = GetBattleSimServices();
@@ -220,7 +212,7 @@ void PushUnitPadState(BehaviourContext* context) {
   }
   if ((record->flags & kUnitFacingResetPending) == 0) return;
   record->flags &= ~kUnitFacingResetPending;
-  const BattleArmyRecord* army = BattleArmyOf(*record);
+  const BattleArmyRecord* army = GetUnitBattleArmy(record);
   if (army == nullptr || (army->side != 0 && army->side != 1) || (army->flags & 0x7u) != 0 ||
       (army->flagsB & 0x2u) != 0 || army->side != GetUnitRecordSide(record->unit)) {
     return;
@@ -235,7 +227,7 @@ int32_t ChooseActionController2(BehaviourContext* context) {
   if (record == nullptr) return kUnitNoBehaviourKind;
   if (record->role == 23) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindHeldArms) return kUnitKindHeldArms;
-  if (record->role == 22 && ArmyAiState(*record) == 17) {
+  if (record->role == 22 && GetUnitArmyAiState(record) == 17) {
     CActDataBase* actor = ActorAt(record->unit);
     if (actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && (actor->GetStatus()->FirstFlags() & 0x1000u) != 0) {
       return kUnitKindHeldArms;
@@ -245,7 +237,7 @@ int32_t ChooseActionController2(BehaviourContext* context) {
   if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;
   if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
-  if (ArmyAiState(*record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
+  if (GetUnitArmyAiState(record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
   return kUnitNoBehaviourKind;
 }
 
@@ -255,7 +247,7 @@ bool IsUnitHeldBack(BehaviourContext* context) {
   if (record == nullptr) return false;
   const ArmyAiRecord* ai = GetUnitArmyAiRecord(record);
   if (ai != nullptr && (ai->flags & 0x100000u) != 0 && TestGameModeFlags(0x2000000u | 4u, 0)) return true;
-  const BattleArmyRecord* army = BattleArmyOf(*record);
+  const BattleArmyRecord* army = GetUnitBattleArmy(record);
   return GetUnitRecordSide(record->unit) == 0 && army != nullptr && (army->flagsB & 0x40002u) == 0x40002u;
 }
 

@@ -262,13 +262,7 @@ void FacePlayerUnit(UnitRuntimeRecord* const* range) {
   const BattleSimServices& services = GetBattleSimServices();
   const int32_t near = unit->nearestPlayerUnit;
   const UnitRuntimeRecord* other = UnitAt(near);
-  int32_t player = -1;
-  for (int32_t p = 0; p < 2 && other != nullptr; ++p) {
-    if (services.playerUnit(p) == near) {
-      player = p;
-      break;
-    }
-  }
+  const int32_t player = FindPlayerOfUnit(near);
   const bool sharedView = TestGameModeFlags(kModeSharedView, 0);
   if (other == nullptr || !IsActorBoundUnit(other) || (sharedView && player != 0) || player < 0 ||
       services.isPlayerBusy(player)) {

@@ -119,17 +119,13 @@ const SpawnSpot* SpawnSpots() {
 
 namespace {
 
-bool IsUnitNodeNear(int32_t n, int32_t m) {
-  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), n, m);
-}
-
 bool CanUnitEngageNow(const UnitRuntimeRecord& record) { return CanEngageNow(&record); }
 bool IsRecordNearGround(const UnitRuntimeRecord& record) { return IsUnitNearGround(&record); }
 int32_t AffinityClassOfUnit(int32_t unit) { return GetUnitAffinityClass(GetUnitRecord(unit)); }
 
 KindChoiceOps MakeKindChoiceOps() {
   KindChoiceOps ops{};
-  ops.isNodeNear = &IsUnitNodeNear;
+  ops.isNodeNear = &IsNodeNear;
   ops.queryActorStatus = &IsActorStatus65OrGone;
   ops.canEngageNow = &CanUnitEngageNow;
   ops.isUnitNearGround = &IsRecordNearGround;

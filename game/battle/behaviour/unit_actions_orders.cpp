@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
@@ -52,10 +53,6 @@ hxgl::S_VECTOR4 OrderGoalOnGround(const ArmyAiRecord& army) {
   point.y = GroundHeightUnder(point);
   point.w = 1.0f;
   return point;
-}
-
-bool NodesNear(int32_t from, int32_t to) {
-  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
 }
 
 // The army of a unit whose army is under order `order`; otherwise the
@@ -276,7 +273,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   const hxgl::S_VECTOR4& destination = DestinationOf(record);
   const float place[4] = {destination.x, destination.y, destination.z, destination.w};
   const bool atPlace = !(HorizontalDistance(record->position, destination) > kArrivalRange) &&
-                       NodesNear(record->node, RouteNodeAtPoint(place));
+                       IsNodeNear(record->node, RouteNodeAtPoint(place));
   if (!atPlace) {
     FinishBehaviourKind(record, ToKind(BehaviourKind::MoveToFormationSlot));
     return;

@@ -306,9 +306,6 @@ void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops) {
 void UpdateMountDestinationFlags(MountRecord* mount) {
   if (mount == nullptr) return;
   const int32_t area = GetAreaUnderRecord(mount->position);
-  const auto names = [area](const BattleGridCell* cell) {
-    return cell != nullptr && (cell->routeNodes[0] == area || cell->routeNodes[1] == area);
-  };
   const int32_t dx = mount->destinationCell[0];
   const int32_t dz = mount->destinationCell[1];
   const auto gridAxis = [](int32_t v) { return v >= 0 && v < kSimGridSide ? v : 0; };
@@ -316,7 +313,7 @@ void UpdateMountDestinationFlags(MountRecord* mount) {
     int32_t x = 0;
     int32_t z = 0;
     MountGridCell(mount->position, &x, &z);
-    if ((x == dx && z == dz) || !names(GetGridCell(gridAxis(dz), gridAxis(dx)))) {
+    if ((x == dx && z == dz) || !GridCellNamesArea(gridAxis(dx), gridAxis(dz), area)) {
       mount->flags &= ~kMountFineDestination;
     }
   }

@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -56,9 +57,6 @@ bool IsMountClosedArea(int32_t area) { return area < kMountNoArea && IsRouteNode
 
 // The grid cell (x, z); null outside the grid or without a battle.
 const BattleGridCell* MountCellAt(int32_t x, int32_t z) { return GetGridCell(z, x); }
-bool CellNamesArea(const BattleGridCell* cell, int32_t area) {
-  return cell != nullptr && (cell->routeNodes[0] == area || cell->routeNodes[1] == area);
-}
 // Bit z * 128 + x of the first cell plane, or else of the second: the
 // cells the stage hides from view.
 bool TestMountVisibilityBit(const BattleSimBlock& block, int32_t x, int32_t z) {
@@ -290,7 +288,7 @@ bool FindExitPoint(const BattleSimBlock& block, const hxgl::S_VECTOR4& from, int
   MountGridCell(from, &i, &j);
   *outPoint = from;
   *outArea = area;
-  if (IsMountGateOrWallArea(area) && !MountCellInState5Area(i, j, ops) && CellNamesArea(MountCellAt(i, j), area) &&
+  if (IsMountGateOrWallArea(area) && !MountCellInState5Area(i, j, ops) && GridCellNamesArea(i, j, area) &&
       !TestMountVisibilityBit(block, i, j)) {
     return true;
   }

@@ -50,9 +50,6 @@ bool ArmyHolds(const UnitRuntimeRecord* unit) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
   return army != nullptr && (army->flags & kArmyAiHoldGuard) != 0;
 }
-float AngleToUnitTarget(const UnitRuntimeRecord* unit) {
-  return HorizontalAngleTo(unit->target->position, unit->position);
-}
 // The unit runtime record of unit `index`; null for 150 or more.
 UnitRuntimeRecord* UnitAt(int32_t index) { return GetUnitRuntimeRecord(index); }
 

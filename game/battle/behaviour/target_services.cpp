@@ -42,8 +42,6 @@ float Wrap(float angle) { return WrapAngleOnce(angle); }
 
 bool ReactionsBlocked() { return TestGameModeFlags(kModeReactionsHeld, 0); }
 
-float AngleToTarget(const UnitRuntimeRecord* unit) { return HorizontalAngleTo(unit->target->position, unit->position); }
-
 }  // namespace
 
 bool IsActiveUnit(const UnitRuntimeRecord* unit) { return unit != nullptr && (unit->flags & kUnitRuntimeActive) != 0; }
@@ -134,6 +132,10 @@ float DistanceToEntryTarget(const UnitRuntimeRecord* unit) {
   hxgl::S_VECTOR4 point{};
   if (!GetTargetPointPosition(unit, &point)) return std::numeric_limits<float>::infinity();
   return HorizontalDistance(unit->position, point);
+}
+
+float AngleToUnitTarget(const UnitRuntimeRecord* unit) {
+  return HorizontalAngleTo(unit->target->position, unit->position);
 }
 
 float AngleToTargetPoint(const UnitRuntimeRecord* unit) {
@@ -275,7 +277,7 @@ bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
 
 bool TurnUnitTowardTarget(UnitRuntimeRecord* unit, float tolerance) {
   if (unit == nullptr) return false;
-  if (unit->target != nullptr) return TurnUnitToward(unit, AngleToTarget(unit), tolerance);
+  if (unit->target != nullptr) return TurnUnitToward(unit, AngleToUnitTarget(unit), tolerance);
   hxgl::S_VECTOR4 point{};
   if (GetTargetPointPosition(unit, &point)) {
     return TurnUnitToward(unit, HorizontalAngleTo(point, unit->position), tolerance);
@@ -510,7 +512,7 @@ int32_t ChooseRole17Reaction(UnitRuntimeRecord* unit) {
     return ToKind(BehaviourKind::FaceStrikeTurn);
   } else if (h >= r123) {
     return kBehaviourNoKind;
-  } else if (d <= 400.0f && AngleDifference(unit->heading, AngleToTarget(unit)) > hxgl::kPi / 16.0f) {
+  } else if (d <= 400.0f && AngleDifference(unit->heading, AngleToUnitTarget(unit)) > hxgl::kPi / 16.0f) {
     kind = ToKind(BehaviourKind::ApproachSameLayerStrike);
   }
   if (d > GetUnitCloseRange(unit)) return ToKind(BehaviourKind::FaceStrikeTurn);
@@ -569,7 +571,7 @@ int32_t ChooseGuardCounter(UnitRuntimeRecord* unit) {
   int32_t rate = GetReactionByte(block->categories, unit->officerCategory, unit->aiLevel, kCounterRateByte);
   if (GetGameModeValue13() < 5) rate /= 3;
   if (static_cast<int32_t>(RandomInt(unit->reactionInterval)) >= rate) return kBehaviourNoKind;
-  if (AngleDifference(unit->heading, AngleToTarget(unit)) > hxgl::kHalfPi) return kBehaviourNoKind;
+  if (AngleDifference(unit->heading, AngleToUnitTarget(unit)) > hxgl::kHalfPi) return kBehaviourNoKind;
   const UnitRuntimeRecord* target = unit->target;
   if (IsActorBoundUnit(target) && UnitAccepts(target, kActorEventSpecial)) return kBehaviourNoKind;
   if (!(DistanceToTarget(*unit) <= GetUnitCloseRange(unit) + static_cast<float>(GetUnitWeaponReach(unit)))) {
@@ -646,7 +648,7 @@ bool SidePointOfTarget(const UnitRuntimeRecord* unit, int32_t* outArea, hxgl::S_
   if (unit == nullptr || unit->target == nullptr || outArea == nullptr || outPoint == nullptr) return false;
   const UnitRuntimeRecord* target = unit->target;
   const int32_t area = target->destinationArea;
-  *outPoint = SidePointBeside(target->position, AngleToTarget(unit), area);
+  *outPoint = SidePointBeside(target->position, AngleToUnitTarget(unit), area);
   *outArea = area;
   return true;
 }

@@ -58,7 +58,6 @@ constexpr uint32_t kModeSceneB = 0x1000u;
 constexpr uint32_t kModeAiPlayers = 0x2u;
 constexpr uint32_t kModeNoRetirement = 0x4u;
 
-
 // The engaged group's position is what a group faces while it fights.
 const hxgl::S_VECTOR4* GroupFocusPoint(const UnitRuntimeRecord* record) {
   const GroupAiRecord* group = record->group;

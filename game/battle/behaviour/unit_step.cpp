@@ -40,7 +40,6 @@ constexpr uint32_t kUnitDirectionCount = 14400;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-
 bool IsPlayerUnit(int32_t unit) {
   const BattleSimServices& services = GetBattleSimServices();
   for (int32_t player = 0; player < 2; ++player) {

@@ -59,6 +59,26 @@ ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record) {
   return record->group->army;
 }
 
+int32_t GetUnitArmyAiState(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  return army != nullptr ? army->state : -1;
+}
+
+uint32_t GetUnitArmyAiFlags(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  return army != nullptr ? army->flags : 0u;
+}
+
+const BattleArmyRecord* GetUnitBattleArmy(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  return army != nullptr ? GetArmyRecord(army->army) : nullptr;
+}
+
+int32_t GetUnitRecordSide(int32_t unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  return record != nullptr ? record->side : kSimNoSide;
+}
+
 uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record) {
   const BattleSimBlock* block = GetBattleSimBlock();
   if (record == nullptr || block == nullptr) return 0;
@@ -105,6 +125,31 @@ void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request, uint32_t p
   record->flags &= ~(kBehaviourTurning | kBehaviourKeepRequest);
   record->padWords[0] = request;
   record->padWords[1] = parameter;
+}
+
+void DropBehaviourTurn(UnitRuntimeRecord* record) {
+  record->turnLimit = hxgl::kTwoPi;
+  record->turnStep = 0;
+  record->flags &= ~kBehaviourTurning;
+}
+
+void KeepBehaviourTurning(UnitRuntimeRecord* record, float angle) {
+  record->turnLimit = angle;
+  record->turnStep = 0;
+  record->flags |= kBehaviourTurning;
+}
+
+void PressBehaviourRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter) {
+  record->padWords[0] = request;
+  record->padWords[1] = parameter;
+  record->flags |= kBehaviourKeepRequest;
+}
+
+void TurnWithEmptyPad(UnitRuntimeRecord* record, float angle) {
+  KeepBehaviourTurning(record, angle);
+  record->padWords[0] = 0;
+  record->padWords[1] = 0;
+  record->flags &= ~kBehaviourKeepRequest;
 }
 
 namespace {

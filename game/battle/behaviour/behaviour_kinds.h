@@ -22,6 +22,7 @@
 
 struct UnitRuntimeRecord;
 struct ArmyAiRecord;
+struct BattleArmyRecord;
 
 // ---------------------------------------------------------------------- kinds
 
@@ -244,6 +245,16 @@ void BehaviourActionNotBuilt(UnitRuntimeRecord* const* range);
 bool HasLiveTarget(const UnitRuntimeRecord* record);
 // The army AI record of the unit's group; null without a group or army.
 ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record);
+// The state of the unit's army AI record; -1 without one.
+int32_t GetUnitArmyAiState(const UnitRuntimeRecord* record);
+// The flags of the unit's army AI record; 0 without one.
+uint32_t GetUnitArmyAiFlags(const UnitRuntimeRecord* record);
+// The battle record of the unit's army; null without an army AI record or
+// without a battle record for its army.
+const BattleArmyRecord* GetUnitBattleArmy(const UnitRuntimeRecord* record);
+// The side of battle unit `unit` as its battle unit record holds it; 2 (no
+// side) without a record.
+int32_t GetUnitRecordSide(int32_t unit);
 // Ticks since the unit's kind was set (the tick counter wraps); 0 without a
 // simulation block.
 uint32_t GetKindElapsedTicks(const UnitRuntimeRecord* record);
@@ -258,3 +269,13 @@ int32_t ChooseStrikeFollowUp(const UnitRuntimeRecord* record);
 // bits cleared, request and parameter words as given (0 and 0 unless said
 // otherwise).
 void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request = 0, uint32_t parameter = 0);
+// The pad's turn dropped: turn limit none (2 pi), turn step 0, turning bit
+// off; the request words stay as they are.
+void DropBehaviourTurn(UnitRuntimeRecord* record);
+// The pad turning to `angle` (turn step 0, turning bit on); the request
+// words stay as they are.
+void KeepBehaviourTurning(UnitRuntimeRecord* record, float angle);
+// The pad's request and parameter words set, kept while the unit waits.
+void PressBehaviourRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter);
+// The pad turning to `angle` with no request: both words 0, not kept.
+void TurnWithEmptyPad(UnitRuntimeRecord* record, float angle);

@@ -13,7 +13,6 @@
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
-#include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -69,30 +68,12 @@ constexpr float kPlayerConeThird = 1.0471975803375244f;
 
 constexpr float kNoDistance = 128000.0f;
 
-uint32_t ArmyFlags(const UnitRuntimeRecord* record) {
-  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  return army != nullptr ? army->flags : 0;
-}
-
-uint16_t CategoryWord(const UnitRuntimeRecord* record, UNIT_CATEGORY_WORD_ID word) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || record->officerCategory >= kUnitCategories) return 0;
-  return block->categories.categories[record->officerCategory].words[word];
-}
-
-int32_t GameModeValue13() { return GetGameModeState()->effectiveMode.load(std::memory_order_relaxed); }
-
 // The group type of the unit's group (the row of its group's battle record
 // in the group type table); -1 without a group.
 int32_t UnitGroupType(const UnitRuntimeRecord* record) {
   if (record->group == nullptr) return -1;
   const BattleGroupRecord* group = GetGroupRecord(record->group->group);
   return group != nullptr ? group->weaponClass : -1;
-}
-
-int32_t UnitSideWord(int32_t unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr ? record->side : 2;
 }
 
 bool IsInViewCone(const UnitRuntimeRecord* record, float tolerance) {
@@ -148,7 +129,7 @@ int32_t DecideEngageKind(UnitRuntimeRecord* const* range) {
       return engage;
     case 1:
     case 4:
-      if (d <= static_cast<float>(CategoryWord(record, UNIT_CATEGORY_HOLD_RANGE))) {
+      if (d <= GetUnitHoldRange(record)) {
         if (kind = ChooseCloseReaction(range); IsBelowNoKind(kind)) return kind;
       }
       return d <= r ? ToKind(K::StandAndStrike) : engage;
@@ -252,9 +233,9 @@ int32_t ChooseCloseReaction(UnitRuntimeRecord* const* range) {
     const float d = DistanceToTarget(*record);
     if (!IsActiveUnit(t) || !IsUnitActorBound(t) || !(d < 500.0f)) return kBehaviourNoKind;
     if (IsActiveWithFlag2(record, kUnitTeamCheck)) {
-      return (ArmyFlags(record) & kArmyAiNoStanding) != 0 ? kBehaviourNoKind : ToKind(K::HoldAction15);
+      return (GetUnitArmyAiFlags(record) & kArmyAiNoStanding) != 0 ? kBehaviourNoKind : ToKind(K::HoldAction15);
     }
-    const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
+    const float close = GetUnitCloseRange(record);
     return d > close && RandomPercent(5) ? ToKind(K::KeepClassRadius) : kBehaviourNoKind;
   }
 
@@ -291,7 +272,7 @@ int32_t ChooseFarReaction(UnitRuntimeRecord* const* range) {
   const BattleSimBlock* block = GetBattleSimBlock();
   if (!IsActiveWithFlag2(record, kUnitElite) && block != nullptr && record->rivalUnit >= 0 && record->rivalUnit < kSimNoUnit) {
     const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
-    if (UnitSideWord(rival.unit) == UnitSideWord(record->unit) &&
+    if (GetUnitRecordSide(rival.unit) == GetUnitRecordSide(record->unit) &&
         HorizontalDistance(rival.position, record->position) <= 500.0f) {
       chance = 90;
     }
@@ -361,7 +342,7 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
 
 bool CanAimAtHighTarget(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
-  const int32_t m13 = GameModeValue13();
+  const int32_t m13 = GetGameModeValue13();
   if (m13 <= 1 || record->officerCategory != 15) return false;
   if (!HasLiveTarget(record) || !IsUnitActorBound(record->target)) return false;
   const UnitRuntimeRecord* t = record->target;
@@ -390,16 +371,16 @@ bool WantsPlayerPursuit(UnitRuntimeRecord* const* range) {
 bool IsRole2FarFromGroup(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (record->role != 2 && record->role != 9) return false;
-  if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || record->group == nullptr) return false;
+  if ((GetUnitArmyAiFlags(record) & kArmyAiHoldsPlace) != 0 || record->group == nullptr) return false;
   return HorizontalDistance(record->group->position, record->position) >= 1500.0f;
 }
 
 bool FindAllyPartner(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = *range;
-  if (GameModeValue13() != 5 || record->role != 2) return false;
-  if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0) return false;
+  if (GetGameModeValue13() != 5 || record->role != 2) return false;
+  if ((GetUnitArmyAiFlags(record) & kArmyAiHoldsPlace) != 0) return false;
   if (!RandomPercent(10)) return false;
-  const int32_t side = UnitSideWord(record->unit);
+  const int32_t side = GetUnitRecordSide(record->unit);
   if (side == 0 || record->group == nullptr) return false;
   if (!(HorizontalDistance(record->group->position, record->position) < 1500.0f)) return false;
   BattleSimBlock* block = GetBattleSimBlock();
@@ -410,7 +391,7 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
     if (index == record->unit) continue;
     const UnitRuntimeRecord& u = block->units[index];
     if (!IsActiveUnit(&u) || (u.flags & kUnitMarked) == 0) continue;
-    if (UnitSideWord(u.unit) != side || !CanEngageNow(&u)) continue;
+    if (GetUnitRecordSide(u.unit) != side || !CanEngageNow(&u)) continue;
     if (!IsNodeNear(u.destinationArea, record->destinationArea)) continue;
     if (HorizontalDistance(u.position, record->position) > 1000.0f) continue;
     record->escortedUnit = index;
@@ -421,9 +402,9 @@ bool FindAllyPartner(UnitRuntimeRecord* const* range) {
 
 bool IsInFrontOfPlayer(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
-  if (GameModeValue13() != 5 || record->role != 2) return false;
+  if (GetGameModeValue13() != 5 || record->role != 2) return false;
   if (!RandomPercent(5)) return false;
-  if (UnitSideWord(record->unit) == 0) return false;
+  if (GetUnitRecordSide(record->unit) == 0) return false;
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr || record->rivalUnit < 0 || record->rivalUnit >= kSimNoUnit) return false;
   const UnitRuntimeRecord& rival = block->units[record->rivalUnit];
@@ -486,10 +467,10 @@ bool CanFormationAttack(UnitRuntimeRecord* const* range) {
 bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!UnitActorHolds(record->unit, kEventGuardStance) || !IsActiveWithFlag2(record, kUnitTeamCheck)) return false;
-  if ((ArmyFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
+  if ((GetUnitArmyAiFlags(record) & kArmyAiHoldsPlace) != 0 || !IsInViewCone(record, kPlayerConeThird)) return false;
   if (!HasLiveTarget(record)) return false;
   const float reach = static_cast<float>(GetUnitWeaponReach(record));
-  const float close = static_cast<float>(CategoryWord(record, UNIT_CATEGORY_CLOSE_RANGE));
+  const float close = GetUnitCloseRange(record);
   if (!(DistanceToTarget(*record) >= close + reach)) return false;
   return std::fabs(record->target->position.y - record->position.y) < 500.0f;
 }
@@ -497,7 +478,7 @@ bool CanPursueBeyondReach(UnitRuntimeRecord* const* range) {
 bool CanEliteHoldTarget(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!UnitActorHolds(record->unit, kEventGuardStance)) return false;
-  const uint32_t armyFlags = ArmyFlags(record);
+  const uint32_t armyFlags = GetUnitArmyAiFlags(record);
   if ((armyFlags & kArmyAiHoldsPlace) != 0 || !IsActiveWithFlag2(record, kUnitElite) || (armyFlags & kArmyAiNoStanding) != 0) {
     return false;
   }
@@ -526,7 +507,7 @@ bool JoinGatherSlot(GatherSlot* slot, int32_t unit) {
   const int32_t capacity = slot->kind == 0 ? 9 : kSimGatherMembers;
   if (slot->memberCount >= capacity) return false;
   const UnitRuntimeRecord& u = block->units[unit];
-  if (UnitSideWord(unit) != slot->spareByte) return false;
+  if (GetUnitRecordSide(unit) != slot->spareByte) return false;
   if (u.group == nullptr || u.group->group != slot->group) return false;
   for (const int32_t member : slot->members) {
     if (member == unit) return true;
@@ -564,7 +545,7 @@ bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind
   slot->kind = kind;
   slot->group = u.group != nullptr ? u.group->group : kSimNoGroup;
   slot->anchorUnit = target;
-  slot->spareByte = static_cast<uint8_t>(UnitSideWord(unit));
+  slot->spareByte = static_cast<uint8_t>(GetUnitRecordSide(unit));
   slot->meetingPoint = u.position;
   slot->meetingPoint.w = 1.0f;
   // The word after the group keeps the angle from the meeting point to

@@ -48,13 +48,6 @@ constexpr int32_t kSupportCooldownMost = 300;
 // The thresholds that make a roll never or always hit.
 constexpr int32_t kThresholdAlways = 99999;
 
-int32_t GameModeValue13() { return GetGameModeState()->effectiveMode.load(std::memory_order_relaxed); }
-
-int32_t UnitSide(int32_t unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr ? record->side : 2;
-}
-
 // A roll of the unit's reaction interval against a threshold.
 bool ReactionRollHits(const UnitRuntimeRecord* record, int32_t threshold) {
   return static_cast<int64_t>(RandomInt(record->reactionInterval)) < threshold;
@@ -134,7 +127,7 @@ int32_t ReconsiderUnitKind(UnitRuntimeRecord* const* range) {
   if (HasLiveTarget(record)) {
     const UnitRuntimeRecord* t = record->target;
     const int32_t m12 = GetGameModeValue12();
-    const int32_t m13 = GameModeValue13();
+    const int32_t m13 = GetGameModeValue13();
     const bool targetBound = IsUnitActorBound(t);
     const bool attacks =
         UnitActorHolds(t->unit, kEventAttack) &&
@@ -196,8 +189,8 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
   if (block == nullptr) return kBehaviourNoKind;
   const UnitRuntimeRecord* q = &block->units[record->rivalUnit];
 
-  const int32_t rivalSide = UnitSide(q->unit);
-  const int32_t ownSide = UnitSide(record->unit);
+  const int32_t rivalSide = GetUnitRecordSide(q->unit);
+  const int32_t ownSide = GetUnitRecordSide(record->unit);
   const BattleSideRecord* side = rivalSide == 0 || rivalSide == 1 ? GetSideRecord(rivalSide) : nullptr;
   if (side == nullptr || ownSide < 0 || ownSide > 1 || (side->relationMask & (1u << ownSide)) == 0) {
     return kBehaviourNoKind;
@@ -213,7 +206,7 @@ int32_t CheckRivalThreat(UnitRuntimeRecord* const* range) {
   int32_t threshold = GetReactionThreshold(record->aiLevel, record->officerCategory, block->categories);
   const int32_t k = GetUnitAffinityClass(GetUnitRecord(record->unit));
   const int32_t player = FindPlayerOfUnit(q->unit);
-  if (GameModeValue13() == 5 && IsLowOfficerUnit(record) && player >= 0) {
+  if (GetGameModeValue13() == 5 && IsLowOfficerUnit(record) && player >= 0) {
     if (GetSideRelationValue(player, k) == 2) {
       threshold = 0;
     } else {

@@ -64,25 +64,6 @@ bool IsBoundUnderFreeActors(const UnitRuntimeRecord& record) {
 int32_t Selector() { return GetGameModeValue12(); }
 int32_t SelectorIndex() { return std::clamp(Selector(), 0, kChoiceSelectors - 1); }
 
-const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) { return GetUnitArmyAiRecord(&record); }
-int32_t ArmyAiState(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr ? ai->state : -1;
-}
-uint32_t ArmyAiFlags(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr ? ai->flags : 0u;
-}
-int32_t ArmyIndex(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr ? ai->army : kSimNoArmy;
-}
-const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) { return GetArmyRecord(ArmyIndex(record)); }
-
-int32_t SideOf(int32_t unit) {
-  const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
-  return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
-}
 uint8_t UnitFlagsOf(int32_t unit) {
   const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
   return battleUnit != nullptr ? battleUnit->flags : uint8_t{0};
@@ -138,17 +119,13 @@ const SpawnSpot* SpawnSpots() {
 
 namespace {
 
-bool IsUnitNodeNear(int32_t n, int32_t m) {
-  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), n, m);
-}
-
 bool CanUnitEngageNow(const UnitRuntimeRecord& record) { return CanEngageNow(&record); }
 bool IsRecordNearGround(const UnitRuntimeRecord& record) { return IsUnitNearGround(&record); }
 int32_t AffinityClassOfUnit(int32_t unit) { return GetUnitAffinityClass(GetUnitRecord(unit)); }
 
 KindChoiceOps MakeKindChoiceOps() {
   KindChoiceOps ops{};
-  ops.isNodeNear = &IsUnitNodeNear;
+  ops.isNodeNear = &IsNodeNear;
   ops.queryActorStatus = &IsActorStatus65OrGone;
   ops.canEngageNow = &CanUnitEngageNow;
   ops.isUnitNearGround = &IsRecordNearGround;
@@ -223,7 +200,7 @@ bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
   const bool wasOwned = (record->flags & kChoiceMountOwned) != 0;
   record->flags &= ~kChoiceMountOwned;
   if (!UnitActorHolds(record->unit, 15) || !IsActiveWithFlag2(record, kChoiceReevaluating) ||
-      (ArmyAiFlags(*record) & (1u << 26)) != 0) {
+      (GetUnitArmyAiFlags(record) & (1u << 26)) != 0) {
     return false;
   }
   const int32_t ridden = ops.getRiddenActor != nullptr ? ops.getRiddenActor(record->unit) : -1;
@@ -238,7 +215,7 @@ bool WantsKind38(BehaviourContext* context) {
   if (record == nullptr) return false;
   const CharacterRecord* row = GetUnitMasterRow(*record);
   if (row == nullptr || (GetCharacterFlagByte(row, CHARACTER_HIGH_FLAGS) & 0x8u) == 0) return false;
-  const int32_t army = ArmyIndex(*record);
+  const int32_t army = GetUnitArmyIndex(record);
   const BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr || army < kSimEscortFirstArmy || army >= kSimEscortFirstArmy + kSimEscortRecords) return false;
   const EscortRecord& escort = block->escorts.records[army - kSimEscortFirstArmy];
@@ -249,7 +226,7 @@ bool WantsKind52(BehaviourContext* context) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || (UnitFlagsOf(record->unit) & kUnitFlagHorseArmy) == 0) return false;
   if (!WantsKind34(context) && !(IsTurnHeld(*record) && (record->flags & kChoiceMoveTurnHeld) != 0)) return false;
-  const int32_t army = ArmyIndex(*record);
+  const int32_t army = GetUnitArmyIndex(record);
   if (army != kChoiceFirstPlayerArmy && army != kChoiceFirstPlayerArmy + 1) return false;
   const int32_t playerUnit = GetBattleSimServices().playerUnit(army - kChoiceFirstPlayerArmy);
   if (!IsPlayerUnitIndex(playerUnit)) return false;
@@ -344,11 +321,11 @@ bool WantsKind14(BehaviourContext* context, const KindChoiceOps& ops) {
 
 bool WantsKind57(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || record->role != 4 || ArmyAiState(*record) != 21) return false;
+  if (record == nullptr || record->role != 4 || GetUnitArmyAiState(record) != 21) return false;
   const UnitRuntimeRecord* target = record->target;
   if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return true;
   if (ops.isNodeNear == nullptr || !ops.isNodeNear(record->node, target->node)) return false;
-  const ArmyAiRecord* army = ArmyAiOf(*record);
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   if ((army->flags & (1u << 24)) != 0) return false;
   return HorizontalDistance(army->position, record->position) > 5000.0f;
 }
@@ -373,12 +350,12 @@ bool WantsKind79A(BehaviourContext* context, const KindChoiceOps& ops) {
 bool WantsKind79B(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
-  const BattleArmyRecord* army = BattleArmyOf(*record);
+  const BattleArmyRecord* army = GetUnitBattleArmy(record);
   const bool capped = (UnitFlagsOf(record->unit) & kUnitFlagLeader) != 0 && army != nullptr &&
                       (army->flags & 0x1000u) != 0;
   const int32_t bonus = capped ? 4 : 0;
   if (Selector() <= 2 && bonus != 4) return false;
-  if (!IsOfficerUnitRow(record) || SideOf(record->unit) == 0 || !IsActiveTarget(*record)) return false;
+  if (!IsOfficerUnitRow(record) || GetUnitRecordSide(record->unit) == 0 || !IsActiveTarget(*record)) return false;
   if (!UnitActorHolds(record->unit, 23) || !UnitActorHolds(record->unit, 10)) return false;
   if (ops.isAttackReady == nullptr || ops.attackRate == nullptr || ops.isWeaponClassUsable == nullptr) return false;
   if (!ops.isAttackReady(*record)) return false;
@@ -392,7 +369,7 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
   static constexpr uint32_t kUnrelatedChance[kChoiceSelectors] = {0, 0, 30, 30, 50, 70};
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || Selector() <= 1 || !IsActiveWithFlag2(record, kChoiceLevelTop)) return false;
-  if (SideOf(record->unit) == 0) return false;
+  if (GetUnitRecordSide(record->unit) == 0) return false;
   const UnitRuntimeRecord* target = record->target;
   if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return false;
   if (!UnitActorHolds(record->unit, 10) || UnitActorHolds(record->unit, 9) || UnitActorHolds(record->unit, 2)) return false;
@@ -414,7 +391,7 @@ bool WantsKind89(BehaviourContext* context, const KindChoiceOps& ops) {
 
 bool WantsKind66(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || SideOf(record->unit) != 0) return false;
+  if (record == nullptr || GetUnitRecordSide(record->unit) != 0) return false;
   if (IsActiveUnit(record) && (record->flags2 & (kChoiceLevelTop | kChoiceHoldsGroupTarget)) != 0) return false;
   const uint8_t category = record->officerCategory;
   if (category != 0 && category != 1 && category != 14 && category != 15) return false;
@@ -439,17 +416,17 @@ bool WantsKind9(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return false;
   if (IsActiveUnit(record) && (record->flags2 & (kChoiceStaysPut | kChoiceNoGroupMove)) != 0) return false;
-  const int32_t side = SideOf(record->unit);
+  const int32_t side = GetUnitRecordSide(record->unit);
   if ((record->flags2 & kChoiceGarrisonBound) != 0) {
     if (ops.getBaseOfGarrisonArmy == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
     int32_t areaA = kSimNoNode;
     int32_t areaB = kSimNoNode;
-    ops.getBaseOfGarrisonArmy(ArmyIndex(*record), &areaA, &areaB);
+    ops.getBaseOfGarrisonArmy(GetUnitArmyIndex(record), &areaA, &areaB);
     if (areaA == record->destinationArea || areaB == record->destinationArea) return false;
     return ops.routeEntersEnemyBase(record->node, record->destinationArea, side);
   }
   if ((record->flags2 & kChoiceMapSlotBound) != 0) {
-    const BattleArmyRecord* army = BattleArmyOf(*record);
+    const BattleArmyRecord* army = GetUnitBattleArmy(record);
     if (army == nullptr || army->mapSlot < 0 || army->mapSlot >= kBattleMapSlots) return false;
     if (ops.getMapSlotStandPoint == nullptr || ops.routeEntersEnemyBase == nullptr) return false;
     hxgl::S_VECTOR4 stand = kSimOrigin;
@@ -467,7 +444,7 @@ bool WantsKind10(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || IsBoundUnderFreeActors(*record)) return false;
   if ((record->flags & kChoiceTimedAction) != 0) return true;
-  if ((ArmyAiFlags(*record) & (1u << 14)) == 0) return false;
+  if ((GetUnitArmyAiFlags(record) & (1u << 14)) == 0) return false;
   record->flags |= kChoiceTimedByArmy;
   return true;
 }
@@ -478,8 +455,8 @@ bool WantsKind35(BehaviourContext* context) {
   if (record->role != 0 && record->role != 1 && record->role != 4) return false;
   const int32_t playerUnit = record->nearestPlayerUnit;
   if (!IsPlayerUnitIndex(playerUnit)) return false;
-  const int32_t unitSide = SideOf(record->unit);
-  const BattleSideRecord* playerSide = GetSideRecord(SideOf(playerUnit));
+  const int32_t unitSide = GetUnitRecordSide(record->unit);
+  const BattleSideRecord* playerSide = GetSideRecord(GetUnitRecordSide(playerUnit));
   if (playerSide == nullptr || unitSide < 0 || unitSide >= kSimNoSide) return false;
   if ((playerSide->relationMask & (1u << unitSide)) != 0) return false;
   const int32_t player = FindPlayerOfUnit(playerUnit);
@@ -493,7 +470,7 @@ bool WantsKind11(BehaviourContext* context) {
   if (record == nullptr || TestGameModeFlags(kChoiceModeNoRetire, 0) || IsBoundUnderFreeActors(*record)) return false;
   if (record->group == nullptr) return false;
   if ((record->flags & kChoiceFaceFocus) == 0) {
-    if ((record->group->flags & 0x2000u) == 0 || (ArmyAiFlags(*record) & 0x10u) != 0) return false;
+    if ((record->group->flags & 0x2000u) == 0 || (GetUnitArmyAiFlags(record) & 0x10u) != 0) return false;
   }
   const int32_t g = std::max<int32_t>(record->group->workByte, 16);
   const int32_t spread = IsActiveWithFlag2(record, kChoiceReevaluating) ? record->unit % 3 : record->unit % 17;
@@ -504,7 +481,7 @@ bool WantsKind11(BehaviourContext* context) {
 
 bool WantsKind85(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || record->officerCategory != 0 || SideOf(record->unit) != 0) return false;
+  if (record == nullptr || record->officerCategory != 0 || GetUnitRecordSide(record->unit) != 0) return false;
   if ((record->flags2 & (kChoiceMapSlotBound | kChoiceGarrisonBound)) != 0) return false;
   if (ops.canEngageNow == nullptr || !ops.canEngageNow(*record)) return false;
   // The kind is never taken, but the draw keeps the battle's roll sequence.
@@ -526,9 +503,11 @@ bool WantsKind47(BehaviourContext* context) {
   if (record == nullptr || record->role == 3 || record->role == 6 || record->role == 9 || record->role > 10) {
     return false;
   }
-  if (SideOf(record->unit) != 0) return false;
-  const int32_t army = ArmyIndex(*record);
-  if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || ArmyAiState(*record) == 34) return false;
+  if (GetUnitRecordSide(record->unit) != 0) return false;
+  const int32_t army = GetUnitArmyIndex(record);
+  if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || GetUnitArmyAiState(record) == 34) {
+    return false;
+  }
   const int32_t playerUnit = TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) ? GetBattleSimServices().playerUnit(0)
                                                                               : record->nearestPlayerUnit;
   const UnitRuntimeRecord* player = GetUnitRuntimeRecord(playerUnit);
@@ -540,7 +519,7 @@ bool WantsKind47(BehaviourContext* context) {
 bool WantsKind30(BehaviourContext* context) {
   const uint32_t p = NextRandom() % 100u;
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || p < 95u || ArmyAiState(*record) != 4) return false;
+  if (record == nullptr || p < 95u || GetUnitArmyAiState(record) != 4) return false;
   const int32_t playerUnit = record->nearestPlayerUnit;
   float distance = 0.0f;
   if (!DistanceToActor(*record, playerUnit, &distance) || distance > 500.0f) return false;
@@ -550,7 +529,7 @@ bool WantsKind30(BehaviourContext* context) {
 bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || GetUnitClassByte(*record) != 1) return false;
-  if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
+  if (GetUnitArmyAiState(record) == 9 || (GetUnitArmyAiFlags(record) & kArmyAiTurnInPlace) != 0) return false;
   if (!IsActiveTarget(*record) || !UnitActorHolds(record->unit, 51)) return false;
   const float d = HorizontalDistance(record->target->position, record->position);
   const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
@@ -560,7 +539,7 @@ bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
 bool WantsKind65(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || GetUnitClassByte(*record) != 14) return false;
-  if (ArmyAiState(*record) == 9 || (ArmyAiFlags(*record) & kArmyAiTurnInPlace) != 0) return false;
+  if (GetUnitArmyAiState(record) == 9 || (GetUnitArmyAiFlags(record) & kArmyAiTurnInPlace) != 0) return false;
   if (record->officerCategory == 15) return false;
   return !(ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit));
 }

@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
@@ -18,7 +19,6 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_setup.h"
-#include "game/data/state/animal_record.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ constexpr uint32_t kMountStrainPeriod = 60;
 constexpr uint32_t kMountAlignPeriod = 30;
 constexpr uint32_t kMountRestlessTicks = 600;
 constexpr int32_t kMountStrainLimit = 3;
-constexpr uint8_t kMountLongLastingRow = 0x40;
 constexpr int32_t kMountEventReady = 0;
 constexpr int32_t kMountEventTurn = 6;
 constexpr int32_t kMountEventThird = 12;
@@ -54,9 +53,6 @@ constexpr uint8_t kMountOwnerOnField = 0x08;
 
 int32_t MountActorIndex(int32_t mount) { return kFirstMountActor + mount; }
 bool MountActorExists(int32_t mount) { return ActorAt(MountActorIndex(mount)) != nullptr; }
-bool MountRecordAccepts(const MountRecord& mount, int32_t event) {
-  return QueryActorActionState(MountActorIndex(mount.mount), event);
-}
 uint32_t MountStepTick() {
   const BattleSimBlock* block = GetBattleSimBlock();
   return block != nullptr ? block->tick : 0;
@@ -187,12 +183,7 @@ void SyncMountRecord(BattleSimBlock* block, int32_t index) {
   const uint32_t tick = block->tick;
   if (tick % kMountStrainPeriod == 0) {
     const bool near = DistanceToNearestPlayer(mount.position) <= kMountStrainReach;
-    bool longLasting = false;
-    if (mount.mountType >= 0 && mount.mountType < kMountNoType) {
-      const AnimalRecord* row = GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), mount.mountType);
-      longLasting = row != nullptr && (row->flags & kMountLongLastingRow) != 0;
-    }
-    if (near && !(longLasting && MountRecordAccepts(mount, kMountEventStrained))) {
+    if (near && !(IsMountLongLastingType(mount.mountType) && IsMountEventAccepted(mount, kMountEventStrained))) {
       if (mount.strain < 255) ++mount.strain;
     } else {
       mount.strain = 0;
@@ -200,14 +191,14 @@ void SyncMountRecord(BattleSimBlock* block, int32_t index) {
   }
   if (tick % kMountAlignPeriod == 0) {
     mount.flags &= ~kMountAligned;
-    const float still = MountRecordAccepts(mount, kMountEventReady) ? kMountStillMoveReady : kMountStillMove;
+    const float still = IsMountEventAccepted(mount, kMountEventReady) ? kMountStillMoveReady : kMountStillMove;
     if (MountTurnInRange(mount.settledTurnTarget) && HorizontalDistance(mount.position, mount.lastPosition) < still) {
       mount.flags |= kMountAligned;
     }
     mount.settledTurnTarget = hxgl::kTwoPi;
     mount.lastPosition = mount.position;
     if (mount.padWords[0] == 0 && mount.padWords[1] == 0 &&
-        (MountRecordAccepts(mount, kMountEventReady) || MountRecordAccepts(mount, kMountEventTurn) || MountRecordAccepts(mount, kMountEventThird)) &&
+        (IsMountEventAccepted(mount, kMountEventReady) || IsMountEventAccepted(mount, kMountEventTurn) || IsMountEventAccepted(mount, kMountEventThird)) &&
         AngleDifference(mount.turnTarget, mount.facing) < kMountSettleAngle) {
       mount.settledTurnTarget = mount.turnTarget;
     }
@@ -259,7 +250,7 @@ int32_t ChooseMountState(MountRecord* mount, const MountStepOps& ops) {
   // The actor is offered the ready, turn and third events in turn until one
   // is taken; the choice goes on either way.
   for (const int32_t event : {kMountEventReady, kMountEventTurn, kMountEventThird}) {
-    if (MountRecordAccepts(*mount, event)) break;
+    if (IsMountEventAccepted(*mount, event)) break;
   }
   if (IsMountInBlockedCell(*mount, ops)) return 10;
   if (state == 2 || state == 3) return kMountKeepState;
@@ -293,7 +284,7 @@ bool IsMountRestless(const MountRecord& mount) {
   if (mount.state != 0 || MountStepTick() - mount.stateEnteredAt < kMountRestlessTicks) return false;
   const int32_t area = GetAreaUnderRecord(mount.position);
   if (area < kMountNoArea && IsRouteNodeState3Or4(area)) return true;
-  return MountRecordAccepts(mount, kMountEventReady);
+  return IsMountEventAccepted(mount, kMountEventReady);
 }
 
 void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops) {
@@ -315,9 +306,6 @@ void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops) {
 void UpdateMountDestinationFlags(MountRecord* mount) {
   if (mount == nullptr) return;
   const int32_t area = GetAreaUnderRecord(mount->position);
-  const auto names = [area](const BattleGridCell* cell) {
-    return cell != nullptr && (cell->routeNodes[0] == area || cell->routeNodes[1] == area);
-  };
   const int32_t dx = mount->destinationCell[0];
   const int32_t dz = mount->destinationCell[1];
   const auto gridAxis = [](int32_t v) { return v >= 0 && v < kSimGridSide ? v : 0; };
@@ -325,17 +313,13 @@ void UpdateMountDestinationFlags(MountRecord* mount) {
     int32_t x = 0;
     int32_t z = 0;
     MountGridCell(mount->position, &x, &z);
-    if ((x == dx && z == dz) || !names(GetGridCell(gridAxis(dz), gridAxis(dx)))) {
+    if ((x == dx && z == dz) || !GridCellNamesArea(gridAxis(dx), gridAxis(dz), area)) {
       mount->flags &= ~kMountFineDestination;
     }
   }
   if ((mount->flags & kMountCoarseDestination) != 0) {
     const CoarseCell cell = CoarseCellAt(mount->position);
-    // A coarse cell's grid cell: v * 250 / 1000, read unsigned.
-    const auto coarseToGrid = [&](int32_t v) {
-      return gridAxis(static_cast<int32_t>(static_cast<uint32_t>(v) * 250u / 1000u));
-    };
-    if ((cell.x == dx && cell.z == dz) || !names(GetGridCell(coarseToGrid(dz), coarseToGrid(dx)))) {
+    if ((cell.x == dx && cell.z == dz) || !TestGridCellKindCoarse(dx, dz, area)) {
       mount->flags &= ~kMountCoarseDestination;
     }
   }

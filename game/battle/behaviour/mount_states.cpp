@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -50,18 +51,12 @@ uint32_t MountTick() {
 }
 uint32_t MountTicksInState(const MountRecord& mount) { return MountTick() - mount.stateEnteredAt; }
 int32_t MountActor(const MountRecord& mount) { return kFirstMountActor + mount.mount; }
-bool MountAccepts(const MountRecord& mount, int32_t event) {
-  return QueryActorActionState(MountActor(mount), event);
-}
 void MarkMountDone(MountRecord* mount) { mount->flags |= kMountStateDone; }
 bool IsMountGateOrWallArea(int32_t area) { return area < kMountNoArea && IsRouteNodeState3Or4(area); }
 bool IsMountClosedArea(int32_t area) { return area < kMountNoArea && IsRouteNodeState5(area); }
 
 // The grid cell (x, z); null outside the grid or without a battle.
 const BattleGridCell* MountCellAt(int32_t x, int32_t z) { return GetGridCell(z, x); }
-bool CellNamesArea(const BattleGridCell* cell, int32_t area) {
-  return cell != nullptr && (cell->routeNodes[0] == area || cell->routeNodes[1] == area);
-}
 // Bit z * 128 + x of the first cell plane, or else of the second: the
 // cells the stage hides from view.
 bool TestMountVisibilityBit(const BattleSimBlock& block, int32_t x, int32_t z) {
@@ -80,12 +75,6 @@ const UnitRuntimeRecord* MountOwnerRecord(const MountRecord& mount) {
 bool IsOwnerActiveAndBound(const UnitRuntimeRecord& unit) {
   constexpr uint32_t kBoth = kUnitRuntimeActive | kUnitRuntimeActorBound;
   return (unit.flags & kBoth) == kBoth;
-}
-
-bool IsMountLongLastingType(int32_t type) {
-  if (type < 0 || type >= kMountNoType) return false;
-  const AnimalRecord* row = GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), type);
-  return row != nullptr && (row->flags & kMountLongLasting) != 0;
 }
 
 int32_t MountIdleState0(MountRecord* mount);
@@ -111,6 +100,16 @@ const MountStepOps& GetMountStepOps() {
 }
 
 // ------------------------------------------------------- states and requests
+
+bool IsMountEventAccepted(const MountRecord& mount, int32_t event) {
+  return QueryActorActionState(MountActor(mount), event);
+}
+
+bool IsMountLongLastingType(int32_t type) {
+  if (type < 0 || type >= kMountNoType) return false;
+  const AnimalRecord* row = GetAnimalRecord(static_cast<const AnimalTable*>(GetAnimalTable()), type);
+  return row != nullptr && (row->flags & kMountLongLasting) != 0;
+}
 
 void SetMountState(MountRecord* mount, int32_t state) {
   if (mount == nullptr) return;
@@ -289,7 +288,7 @@ bool FindExitPoint(const BattleSimBlock& block, const hxgl::S_VECTOR4& from, int
   MountGridCell(from, &i, &j);
   *outPoint = from;
   *outArea = area;
-  if (IsMountGateOrWallArea(area) && !MountCellInState5Area(i, j, ops) && CellNamesArea(MountCellAt(i, j), area) &&
+  if (IsMountGateOrWallArea(area) && !MountCellInState5Area(i, j, ops) && GridCellNamesArea(i, j, area) &&
       !TestMountVisibilityBit(block, i, j)) {
     return true;
   }
@@ -453,7 +452,7 @@ void MountIdleEntry(MountRecord* mount, const MountStepOps& /*ops*/) {
   ClearMountRequest(mount);
   const float distance = DistanceToNearestPlayer(mount->position);
   if (IsMountGateOrWallArea(GetAreaUnderRecord(mount->position))) return;
-  if (MountAccepts(*mount, kMountEventReady)) return;
+  if (IsMountEventAccepted(*mount, kMountEventReady)) return;
   if (distance > kMountFarFromPlayer && MountTicksInState(*mount) > kMountIdleDoneTicks) MarkMountDone(mount);
 }
 

@@ -74,6 +74,11 @@ void ClearMountRequest(MountRecord* mount);
 // first pad word has 0x10000000, the pad words become (0x10000020, 0) with
 // keep-pad set.
 void RequestMountRun(MountRecord* mount, float angle);
+// The mount's actor takes action event `event` now.
+bool IsMountEventAccepted(const MountRecord& mount, int32_t event);
+// Mount type `type` keeps fleeing longer (bit 0x40 of its type row's flag
+// byte); false for a type outside the table.
+bool IsMountLongLastingType(int32_t type);
 
 // -------------------------------------------------------- places and players
 

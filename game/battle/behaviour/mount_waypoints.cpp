@@ -16,9 +16,11 @@ namespace {
 constexpr int32_t kWaypointGridSide = 128;
 constexpr uint8_t kWaypointSplitCell = 5;
 
+// A grid index outside the grid reads 0.
+int32_t WaypointGridAxis(int32_t v) { return v >= 0 && v < kWaypointGridSide ? v : 0; }
+
 const BattleGridCell* WaypointGridCell(int32_t x, int32_t z) {
-  const auto axis = [](int32_t v) { return v >= 0 && v < kWaypointGridSide ? v : 0; };
-  return GetGridCell(axis(z), axis(x));
+  return GetGridCell(WaypointGridAxis(z), WaypointGridAxis(x));
 }
 
 hxgl::S_VECTOR4 CoarseCentre(int32_t c, int32_t r) {
@@ -27,10 +29,14 @@ hxgl::S_VECTOR4 CoarseCentre(int32_t c, int32_t r) {
 
 }  // namespace
 
+bool GridCellNamesArea(int32_t x, int32_t z, int32_t area) {
+  const BattleGridCell* cell = GetGridCell(z, x);
+  return cell != nullptr && (cell->routeNodes[0] == area || cell->routeNodes[1] == area);
+}
+
 bool TestGridCellKindCoarse(int32_t c, int32_t r, int32_t area) {
   const auto toGrid = [](int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) * 250u / 1000u); };
-  const BattleGridCell* cell = WaypointGridCell(toGrid(c), toGrid(r));
-  return cell != nullptr && (cell->routeNodes[1] == area || cell->routeNodes[0] == area);
+  return GridCellNamesArea(WaypointGridAxis(toGrid(c)), WaypointGridAxis(toGrid(r)), area);
 }
 
 hxgl::S_VECTOR4 CutCellPoint(int32_t x, int32_t z, int32_t kind, bool firstSide) {

@@ -12,6 +12,9 @@
 #include "engine/core/math/vector4.h"
 #include "game/battle/behaviour/mount_states.h"
 
+// Grid cell (x, z) names `area` as one of its two areas; false outside the
+// grid or without a battle.
+bool GridCellNamesArea(int32_t x, int32_t z, int32_t area);
 // Coarse cell (c, r) lies in a grid cell naming `area` as one of its two
 // areas (the grid cell is (c * 250 / 1000, r * 250 / 1000) read unsigned,
 // an index of 128 or more reading 0).

@@ -7,6 +7,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -210,7 +211,7 @@ void CheckUnitStanding(UnitRuntimeRecord* record) {
   const uint32_t bound = kUnitRuntimeActive | kUnitRuntimeActorBound;
   if ((record->flags & bound) != bound) {
     CActDataBase* actor = ActorAt(record->unit);
-    const ArmyAiRecord* army = record->group != nullptr ? record->group->army : nullptr;
+    const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
     if (actor != nullptr && (actor->GetStatus()->FirstFlags() & 0x30u) == 0x30u &&
         !SimSuspended() && army != nullptr && (army->flags & kArmyAiReleaseRequest) != 0) {
       GetBattleSimServices().releaseUnit(record->unit);
@@ -292,7 +293,7 @@ void SetUnitTarget(UnitRuntimeRecord* record, UnitRuntimeRecord* target) {
   const bool claims = (record->flags & kUnitRuntimeActive) != 0 && (record->flags2 & kUnitRuntimeClaimsTarget) != 0;
   if (claims && target != nullptr &&
       (target->flags & (kUnitRuntimeActive | kUnitRuntimeReevaluate)) != (kUnitRuntimeActive | kUnitRuntimeReevaluate)) {
-    const ArmyAiRecord* army = record->group != nullptr ? record->group->army : nullptr;
+    const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
     if (army != nullptr) target->armyLock = static_cast<uint8_t>(army->army);
   }
 }

@@ -16,6 +16,8 @@ namespace {
 constexpr float kDispatchZeroTolerance = 1.1920929e-5f;
 
 bool IsNearZero(float value) { return value >= -kDispatchZeroTolerance && value <= kDispatchZeroTolerance; }
+// A request's own point counts when neither of its x and z is unset.
+bool HasOwnPoint(const SidePlanEntry& request) { return !IsNearZero(request.point.x) && !IsNearZero(request.point.z); }
 
 hxgl::S_VECTOR4 PointOf(const float position[3]) { return {position[0], position[1], position[2], 1.0f}; }
 
@@ -111,7 +113,7 @@ bool ResolveDispatchPoint(hxgl::S_VECTOR4* out, const SidePlanEntry& request, co
     out->w = 1.0f;
     return true;
   }
-  if (!IsNearZero(request.point.x) && !IsNearZero(request.point.z)) {
+  if (HasOwnPoint(request)) {
     *out = request.point;
     out->w = 1.0f;
     return true;
@@ -166,7 +168,7 @@ void ProcessDispatchRequest(SidePlanRecord* record, SidePlanEntry* request, cons
   const int32_t taken = std::min<int32_t>(request->wanted, count);
   if (request->orderKind == 0 || request->orderKind == 1) {
     uint8_t area = request->area;
-    if (!IsNearZero(request->point.x) && !IsNearZero(request->point.z)) {
+    if (HasOwnPoint(*request)) {
       const float at[4] = {request->point.x, request->point.y, request->point.z, 1.0f};
       const BattleGridCell* cell = GetGridCellAt(at);
       area = cell != nullptr ? TestGridCellAt(request->point, *cell) : kSimNoNode;

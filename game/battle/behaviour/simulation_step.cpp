@@ -5,6 +5,7 @@
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_dispatch.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/mount_records.h"
@@ -41,8 +42,7 @@ void ForStaggeredUnits(int32_t phase, int32_t period, int32_t frameTicks, Step s
 // player's unit is not asked to look again while it holds one.
 bool KeepsPlayerTarget(const UnitRuntimeRecord& record) {
   if ((record.flags2 & kUnitKeepsPlayerTarget) == 0) return false;
-  const ArmyAiRecord* army = record.group != nullptr ? record.group->army : nullptr;
-  const int32_t state = army != nullptr ? army->state : -1;
+  const int32_t state = GetUnitArmyAiState(&record);
   if (state == 3 || state == 13) return false;
   const UnitRuntimeRecord* target = record.target;
   if (target == nullptr || (target->flags & kUnitRuntimeActive) == 0) return false;

@@ -50,16 +50,8 @@ bool ArmyHolds(const UnitRuntimeRecord* unit) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
   return army != nullptr && (army->flags & kArmyAiHoldGuard) != 0;
 }
-float AngleToUnitTarget(const UnitRuntimeRecord* unit) {
-  return HorizontalAngleTo(unit->target->position, unit->position);
-}
 // The unit runtime record of unit `index`; null for 150 or more.
 UnitRuntimeRecord* UnitAt(int32_t index) { return GetUnitRuntimeRecord(index); }
-
-int32_t UnitBattleSide(const UnitRuntimeRecord* unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit->unit);
-  return record != nullptr ? record->side : kBattleNoSide;
-}
 
 // Second flag bit 7 over ground, or bit 14: the unit may not side-step.
 bool SideStepsHeld(const UnitRuntimeRecord* unit) {
@@ -75,11 +67,7 @@ void KeepDrawing(UnitRuntimeRecord* unit, float angle, int32_t spreadDegrees) {
   unit->turnLimit = WrapAngleOnce(angle + static_cast<float>(spreadDegrees) * hxgl::kDegToRad);
   unit->flags &= ~kBehaviourTurning;
   unit->turnStep = 0;
-  if ((unit->padWords[1] & kParameterAim) == 0) {
-    unit->padWords[0] = kRequestDraw;
-    unit->padWords[1] = kParameterAim;
-    unit->flags |= kBehaviourKeepRequest;
-  }
+  if ((unit->padWords[1] & kParameterAim) == 0) PressBehaviourRequest(unit, kRequestDraw, kParameterAim);
 }
 
 // The reaction choice that the engaging kinds share: the unit may strike
@@ -271,13 +259,7 @@ void FacePlayerUnit(UnitRuntimeRecord* const* range) {
   const BattleSimServices& services = GetBattleSimServices();
   const int32_t near = unit->nearestPlayerUnit;
   const UnitRuntimeRecord* other = UnitAt(near);
-  int32_t player = -1;
-  for (int32_t p = 0; p < 2 && other != nullptr; ++p) {
-    if (services.playerUnit(p) == near) {
-      player = p;
-      break;
-    }
-  }
+  const int32_t player = FindPlayerOfUnit(near);
   const bool sharedView = TestGameModeFlags(kModeSharedView, 0);
   if (other == nullptr || !IsActorBoundUnit(other) || (sharedView && player != 0) || player < 0 ||
       services.isPlayerBusy(player)) {
@@ -451,14 +433,8 @@ void GrabHold(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   constexpr uint32_t kHoldTicks = 120;
   if (HasLiveTarget(unit) && GetKindElapsedTicks(unit) <= kHoldTicks) {
-    unit->turnLimit = hxgl::kTwoPi;
-    unit->turnStep = 0;
-    unit->flags &= ~kBehaviourTurning;
-    if ((unit->padWords[1] & kParameterAim) == 0) {
-      unit->padWords[0] = kRequestDraw;
-      unit->padWords[1] = kParameterAim;
-      unit->flags |= kBehaviourKeepRequest;
-    }
+    DropBehaviourTurn(unit);
+    if ((unit->padWords[1] & kParameterAim) == 0) PressBehaviourRequest(unit, kRequestDraw, kParameterAim);
     // The hold lasts until the actor may release its catch.
     if (!UnitAccepts(unit, kActorEventRelease)) return;
     unit->padWords[0] = kRequestSpecial;
@@ -510,7 +486,7 @@ void UpdateTimedEntries(UnitRuntimeRecord* const* range) {
   constexpr int32_t kFrames = 300;
   constexpr int32_t kVariant = 7;
   const hxgl::S_VECTOR4 from{unit->position.x, unit->position.y + kRaise, unit->position.z, 1.0f};
-  const int32_t sideCode = UnitBattleSide(unit) == 0 ? 3 : 2;
+  const int32_t sideCode = GetUnitRecordSide(unit->unit) == 0 ? 3 : 2;
   GetBattleSimServices().addTimedEntry(from, unit->target->position, kFrames, kVariant, sideCode);
   MarkBehaviourDone(unit, ToKind(K::StrikePause));
 }

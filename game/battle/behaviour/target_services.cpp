@@ -40,14 +40,7 @@ constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 
 float Wrap(float angle) { return WrapAngleOnce(angle); }
 
-int32_t UnitSide(int32_t unit) {
-  const BattleUnitRecord* record = GetUnitRecord(unit);
-  return record != nullptr ? record->side : kBattleNoSide;
-}
-
 bool ReactionsBlocked() { return TestGameModeFlags(kModeReactionsHeld, 0); }
-
-float AngleToTarget(const UnitRuntimeRecord* unit) { return HorizontalAngleTo(unit->target->position, unit->position); }
 
 }  // namespace
 
@@ -77,14 +70,8 @@ void StartBehaviourTurn(UnitRuntimeRecord* unit, float angle, uint32_t request, 
 
 void SetHoldRequest(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
-  unit->turnLimit = hxgl::kTwoPi;
-  unit->flags &= ~kBehaviourTurning;
-  unit->turnStep = 0;
-  if ((unit->padWords[0] & kPadHoldBit) == 0) {
-    unit->padWords[0] = kPadHoldRequest;
-    unit->padWords[1] = 0;
-    unit->flags |= kBehaviourKeepRequest;
-  }
+  DropBehaviourTurn(unit);
+  if ((unit->padWords[0] & kPadHoldBit) == 0) PressBehaviourRequest(unit, kPadHoldRequest, 0);
 }
 
 void TurnUnitTo(UnitRuntimeRecord* unit, float angle) {
@@ -138,13 +125,17 @@ bool GetTargetPointPosition(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* out)
 bool IsTargetPointSettled(const UnitRuntimeRecord* unit) {
   SimBattleObject object{};
   if (!ReadTargetPoint(unit, &object)) return true;
-  return object.use == -1 || object.side == UnitSide(unit->unit);
+  return object.use == -1 || object.side == GetUnitRecordSide(unit->unit);
 }
 
 float DistanceToEntryTarget(const UnitRuntimeRecord* unit) {
   hxgl::S_VECTOR4 point{};
   if (!GetTargetPointPosition(unit, &point)) return std::numeric_limits<float>::infinity();
   return HorizontalDistance(unit->position, point);
+}
+
+float AngleToUnitTarget(const UnitRuntimeRecord* unit) {
+  return HorizontalAngleTo(unit->target->position, unit->position);
 }
 
 float AngleToTargetPoint(const UnitRuntimeRecord* unit) {
@@ -286,7 +277,7 @@ bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
 
 bool TurnUnitTowardTarget(UnitRuntimeRecord* unit, float tolerance) {
   if (unit == nullptr) return false;
-  if (unit->target != nullptr) return TurnUnitToward(unit, AngleToTarget(unit), tolerance);
+  if (unit->target != nullptr) return TurnUnitToward(unit, AngleToUnitTarget(unit), tolerance);
   hxgl::S_VECTOR4 point{};
   if (GetTargetPointPosition(unit, &point)) {
     return TurnUnitToward(unit, HorizontalAngleTo(point, unit->position), tolerance);
@@ -322,14 +313,8 @@ void HoldPosition(UnitRuntimeRecord* unit) {
     SetHoldRequest(unit);
     return;
   }
-  unit->turnLimit = hxgl::kTwoPi;
-  unit->flags &= ~kBehaviourTurning;
-  unit->turnStep = 0;
-  if ((unit->padWords[1] & kPadStepParameter) == 0) {
-    unit->padWords[0] = kPadStepRequest;
-    unit->padWords[1] = kPadStepParameter;
-    unit->flags |= kBehaviourKeepRequest;
-  }
+  DropBehaviourTurn(unit);
+  if ((unit->padWords[1] & kPadStepParameter) == 0) PressBehaviourRequest(unit, kPadStepRequest, kPadStepParameter);
 }
 
 void SetBehaviourTurnValue(UnitRuntimeRecord* unit, float angle) {
@@ -344,12 +329,7 @@ void SteerUnitToward(UnitRuntimeRecord* unit, float angle) {
   if (unit == nullptr || IsActiveWithFlag2(unit, kUnitNoTurning)) return;
   if (UnitAccepts(unit, kActorEventMounted) && MaybeTurnInPlace(unit, angle)) return;
   if (unit->kind == ToKind(BehaviourKind::Action15RandomTurn)) {
-    unit->turnLimit = angle;
-    unit->turnStep = 0;
-    unit->padWords[0] = 0;
-    unit->padWords[1] = 0;
-    unit->flags &= ~kBehaviourKeepRequest;
-    unit->flags |= kBehaviourTurning;
+    TurnWithEmptyPad(unit, angle);
     return;
   }
   const bool mounted = UnitAccepts(unit, kActorEventMounted);
@@ -402,14 +382,8 @@ void GuardTowardAngle(UnitRuntimeRecord* unit, float angle) {
     return;
   }
   if (TurnAwayFromBehind(unit, angle)) return;
-  unit->turnLimit = angle;
-  unit->flags |= kBehaviourTurning;
-  unit->turnStep = 0;
-  if ((unit->padWords[0] & kPadHoldBit) == 0) {
-    unit->padWords[0] = kPadHoldRequest;
-    unit->padWords[1] = 0;
-    unit->flags |= kBehaviourKeepRequest;
-  }
+  KeepBehaviourTurning(unit, angle);
+  if ((unit->padWords[0] & kPadHoldBit) == 0) PressBehaviourRequest(unit, kPadHoldRequest, 0);
 }
 
 bool TurnAwayFromBehind(UnitRuntimeRecord* unit, float angle) {
@@ -538,7 +512,7 @@ int32_t ChooseRole17Reaction(UnitRuntimeRecord* unit) {
     return ToKind(BehaviourKind::FaceStrikeTurn);
   } else if (h >= r123) {
     return kBehaviourNoKind;
-  } else if (d <= 400.0f && AngleDifference(unit->heading, AngleToTarget(unit)) > hxgl::kPi / 16.0f) {
+  } else if (d <= 400.0f && AngleDifference(unit->heading, AngleToUnitTarget(unit)) > hxgl::kPi / 16.0f) {
     kind = ToKind(BehaviourKind::ApproachSameLayerStrike);
   }
   if (d > GetUnitCloseRange(unit)) return ToKind(BehaviourKind::FaceStrikeTurn);
@@ -597,7 +571,7 @@ int32_t ChooseGuardCounter(UnitRuntimeRecord* unit) {
   int32_t rate = GetReactionByte(block->categories, unit->officerCategory, unit->aiLevel, kCounterRateByte);
   if (GetGameModeValue13() < 5) rate /= 3;
   if (static_cast<int32_t>(RandomInt(unit->reactionInterval)) >= rate) return kBehaviourNoKind;
-  if (AngleDifference(unit->heading, AngleToTarget(unit)) > hxgl::kHalfPi) return kBehaviourNoKind;
+  if (AngleDifference(unit->heading, AngleToUnitTarget(unit)) > hxgl::kHalfPi) return kBehaviourNoKind;
   const UnitRuntimeRecord* target = unit->target;
   if (IsActorBoundUnit(target) && UnitAccepts(target, kActorEventSpecial)) return kBehaviourNoKind;
   if (!(DistanceToTarget(*unit) <= GetUnitCloseRange(unit) + static_cast<float>(GetUnitWeaponReach(unit)))) {
@@ -630,8 +604,8 @@ void TakeEvasionStep(UnitRuntimeRecord* unit) {
   float a = Wrap(static_cast<float>(NextRandom() % 360u) * hxgl::kDegToRad);
   const UnitRuntimeRecord* player = GetUnitRuntimeRecord(unit->nearestPlayerUnit);
   if (player != nullptr) {
-    const int32_t side = UnitSide(player->unit);
-    if (side != UnitSide(unit->unit)) {
+    const int32_t side = GetUnitRecordSide(player->unit);
+    if (side != GetUnitRecordSide(unit->unit)) {
       const float t = HorizontalAngleTo(player->position, unit->position);
       const float d = static_cast<float>(NextRandom() % 45u) * hxgl::kDegToRad;
       a = Wrap(NextRandom() % 100u < 50u ? t + d : t - d);
@@ -674,7 +648,7 @@ bool SidePointOfTarget(const UnitRuntimeRecord* unit, int32_t* outArea, hxgl::S_
   if (unit == nullptr || unit->target == nullptr || outArea == nullptr || outPoint == nullptr) return false;
   const UnitRuntimeRecord* target = unit->target;
   const int32_t area = target->destinationArea;
-  *outPoint = SidePointBeside(target->position, AngleToTarget(unit), area);
+  *outPoint = SidePointBeside(target->position, AngleToUnitTarget(unit), area);
   *outArea = area;
   return true;
 }

@@ -104,6 +104,9 @@ float DistanceToEntryTarget(const UnitRuntimeRecord* unit);
 // The angle from the unit to its target point; 0 without one or when
 // both coincide.
 float AngleToTargetPoint(const UnitRuntimeRecord* unit);
+// The angle from the unit to its target unit, which must be set; 0 when
+// both coincide.
+float AngleToUnitTarget(const UnitRuntimeRecord* unit);
 // The unit category table's close range (word 3) and hold range (word 2)
 // of the unit's officer category; 0 without a simulation block or for a
 // category outside the table.

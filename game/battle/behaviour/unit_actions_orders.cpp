@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
@@ -43,10 +44,7 @@ hxgl::S_VECTOR4& DestinationOf(UnitRuntimeRecord* record) { return record->point
 
 // The bow is drawn unless the pad already holds it.
 void PressDraw(UnitRuntimeRecord* record) {
-  if ((record->padWords[1] & kDrawParameter) != 0) return;
-  record->padWords[0] = kDrawRequest;
-  record->padWords[1] = kDrawParameter;
-  record->flags |= kBehaviourKeepRequest;
+  if ((record->padWords[1] & kDrawParameter) == 0) PressBehaviourRequest(record, kDrawRequest, kDrawParameter);
 }
 
 // The order goal on the ground under it: where a shot at the goal lands.
@@ -57,10 +55,6 @@ hxgl::S_VECTOR4 OrderGoalOnGround(const ArmyAiRecord& army) {
   return point;
 }
 
-bool NodesNear(int32_t from, int32_t to) {
-  return IsNodeNear(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to);
-}
-
 // The army of a unit whose army is under order `order`; otherwise the
 // kind has no order to carry out: it ends, and null.
 const ArmyAiRecord* ArmyUnderOrder(UnitRuntimeRecord* record, int32_t order) {
@@ -68,11 +62,6 @@ const ArmyAiRecord* ArmyUnderOrder(UnitRuntimeRecord* record, int32_t order) {
   if (army != nullptr && army->order == order) return army;
   FinishBehaviourKind(record);
   return nullptr;
-}
-
-int32_t UnitSide(const UnitRuntimeRecord* record) {
-  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
-  return unit != nullptr ? unit->side : kSimNoSide;
 }
 
 }  // namespace
@@ -86,11 +75,7 @@ void WalkWhileAble(UnitRuntimeRecord* record, float angle) {
     return;
   }
   if (TurnAwayFromBehind(record, angle)) return;
-  record->turnLimit = angle;
-  record->turnStep = 0;
-  record->padWords[0] = 0;
-  record->padWords[1] = 0;
-  record->flags = (record->flags | kBehaviourTurning) & ~kBehaviourKeepRequest;
+  TurnWithEmptyPad(record, angle);
 }
 
 float GroundHeightUnder(const hxgl::S_VECTOR4& point) {
@@ -288,7 +273,7 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   const hxgl::S_VECTOR4& destination = DestinationOf(record);
   const float place[4] = {destination.x, destination.y, destination.z, destination.w};
   const bool atPlace = !(HorizontalDistance(record->position, destination) > kArrivalRange) &&
-                       NodesNear(record->node, RouteNodeAtPoint(place));
+                       IsNodeNear(record->node, RouteNodeAtPoint(place));
   if (!atPlace) {
     FinishBehaviourKind(record, ToKind(BehaviourKind::MoveToFormationSlot));
     return;
@@ -351,7 +336,7 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
     return;
   }
-  const int32_t found = FindGroupNear(record->position, UnitSide(record), -1);
+  const int32_t found = FindGroupNear(record->position, GetUnitRecordSide(record->unit), -1);
   const GroupAiRecord* group = found < kSimNoGroup ? GetGroupAiRecord(found) : nullptr;
   if (group == nullptr) {
     constexpr uint32_t kSearchAgain = 120;

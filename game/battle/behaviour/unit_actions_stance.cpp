@@ -58,26 +58,6 @@ constexpr uint32_t kModeSceneB = 0x1000u;
 constexpr uint32_t kModeAiPlayers = 0x2u;
 constexpr uint32_t kModeNoRetirement = 0x4u;
 
-// The pad's turn dropped: turn limit none, turn step 0, turning bit off.
-void DropTurn(UnitRuntimeRecord* record) {
-  record->turnLimit = hxgl::kTwoPi;
-  record->turnStep = 0;
-  record->flags &= ~kBehaviourTurning;
-}
-
-// The pad turning to `angle` with the current request kept.
-void KeepTurning(UnitRuntimeRecord* record, float angle) {
-  record->turnLimit = angle;
-  record->turnStep = 0;
-  record->flags |= kBehaviourTurning;
-}
-
-void PressKeptRequest(UnitRuntimeRecord* record, uint32_t request, uint32_t parameter) {
-  record->padWords[0] = request;
-  record->padWords[1] = parameter;
-  record->flags |= kBehaviourKeepRequest;
-}
-
 // The engaged group's position is what a group faces while it fights.
 const hxgl::S_VECTOR4* GroupFocusPoint(const UnitRuntimeRecord* record) {
   const GroupAiRecord* group = record->group;
@@ -108,7 +88,7 @@ void FinishBehaviourKind(UnitRuntimeRecord* record, int32_t pending) {
 void HoldGuardStance(UnitRuntimeRecord* record, float angle) {
   if (record == nullptr) return;
   if (record->padWords[0] == kGuardTaken && record->padWords[1] == 0) {
-    KeepTurning(record, angle);
+    KeepBehaviourTurning(record, angle);
     return;
   }
   SetHoldRequest(record);
@@ -116,14 +96,14 @@ void HoldGuardStance(UnitRuntimeRecord* record, float angle) {
 
 void HoldBlockStance(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
-  if ((record->padWords[1] & kBlockParameter) == 0) PressKeptRequest(record, kBlockRequest, kBlockParameter);
-  DropTurn(record);
+  if ((record->padWords[1] & kBlockParameter) == 0) PressBehaviourRequest(record, kBlockRequest, kBlockParameter);
+  DropBehaviourTurn(record);
 }
 
 void HoldBlockFacing(UnitRuntimeRecord* record, float angle) {
   if (record == nullptr) return;
-  if ((record->padWords[1] & kBlockParameter) == 0) PressKeptRequest(record, kBlockRequest, kBlockParameter);
-  KeepTurning(record, angle);
+  if ((record->padWords[1] & kBlockParameter) == 0) PressBehaviourRequest(record, kBlockRequest, kBlockParameter);
+  KeepBehaviourTurning(record, angle);
 }
 
 void GuardStanceFacing(UnitRuntimeRecord* record, float angle) {
@@ -134,12 +114,12 @@ void GuardStanceFacing(UnitRuntimeRecord* record, float angle) {
     return;
   }
   if (record->padWords[0] == 0 && record->padWords[1] == kSecondStanceParameter) {
-    KeepTurning(record, angle);
+    KeepBehaviourTurning(record, angle);
     return;
   }
-  DropTurn(record);
+  DropBehaviourTurn(record);
   if ((record->padWords[1] & kSecondStanceParameter) == 0) {
-    PressKeptRequest(record, kSecondStanceRequest, kSecondStanceParameter);
+    PressBehaviourRequest(record, kSecondStanceRequest, kSecondStanceParameter);
   }
 }
 
@@ -149,8 +129,10 @@ void HoldInputIdle(UnitRuntimeRecord* record) {
     ResetBehaviourState(record);
     return;
   }
-  DropTurn(record);
-  if ((record->padWords[1] & kIdleHoldParameter) == 0) PressKeptRequest(record, kIdleHoldRequest, kIdleHoldParameter);
+  DropBehaviourTurn(record);
+  if ((record->padWords[1] & kIdleHoldParameter) == 0) {
+    PressBehaviourRequest(record, kIdleHoldRequest, kIdleHoldParameter);
+  }
 }
 
 // ------------------------------------------------------------- the idle kind
@@ -217,11 +199,7 @@ void ActionHoldAction7Facing(UnitRuntimeRecord* const* range) {
     FinishBehaviourKind(record);
     return;
   }
-  record->turnLimit = record->heading;
-  record->turnStep = 0;
-  record->padWords[0] = 0;
-  record->padWords[1] = 0;
-  record->flags = (record->flags | kBehaviourTurning) & ~kBehaviourKeepRequest;
+  TurnWithEmptyPad(record, record->heading);
 }
 
 void ActionHoldAction37(UnitRuntimeRecord* const* range) {
@@ -446,9 +424,9 @@ void ActionHoldAction2(UnitRuntimeRecord* const* range) {
     record->pendingKind = ToKind(BehaviourKind::StrikePause);
     return;
   }
-  DropTurn(record);
+  DropBehaviourTurn(record);
   constexpr uint32_t kStrikeBit = 1u << 25;
-  if ((record->padWords[0] & kStrikeBit) == 0) PressKeptRequest(record, kStrikeRequest, 0);
+  if ((record->padWords[0] & kStrikeBit) == 0) PressBehaviourRequest(record, kStrikeRequest, 0);
 }
 
 // ------------------------------------------------------ role and item kinds
@@ -514,7 +492,7 @@ void ActionChangeRoleByActor(UnitRuntimeRecord* const* range) {
     record->padWords[0] = kRoleChangeRequest;
     record->padWords[1] = 0;
   }
-  DropTurn(record);
+  DropBehaviourTurn(record);
   record->flags |= kBehaviourKeepRequest;
   record->role = f;
   record->officerCategory = f;

@@ -10,6 +10,7 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -38,22 +39,6 @@ constexpr uint32_t kUnitRivalFar = 0x400u;
 constexpr uint32_t kUnitDirectionCount = 14400;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
-
-const ArmyAiRecord* ArmyAiOf(const UnitRuntimeRecord& record) {
-  return record.group != nullptr ? record.group->army : nullptr;
-}
-const BattleArmyRecord* BattleArmyOf(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr ? GetArmyRecord(ai->army) : nullptr;
-}
-int32_t ArmyAiState(const UnitRuntimeRecord& record) {
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr ? ai->state : -1;
-}
-int32_t SideOf(int32_t unit) {
-  const BattleUnitRecord* battleUnit = GetUnitRecord(unit);
-  return battleUnit != nullptr ? battleUnit->side : kSimNoSide;
-}
 
 bool IsPlayerUnit(int32_t unit) {
   const BattleSimServices& services = GetBattleSimServices();
@@ -124,7 +109,7 @@ void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32
         UpdateUnitRole(context, ops);
         UpkeepUnitController2(context);
         if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
-        kind = ChooseActionController2(context, ops);
+        kind = ChooseActionController2(context);
         if (kind == kUnitNoBehaviourKind) kind = ChooseFallbackActionController2(context, ops);
       }
       SetUnitActionKind(context, kind);
@@ -190,7 +175,7 @@ void SetUnitWaitAfterAction(BehaviourContext* context) {
   const bool fast = reevaluating || record->role == 25 || record->role == 26 ||
                     (IsActiveWithFlag2(record, kUnitNearPlayerFast) && record->role != 14);
   uint32_t wait = fast ? 6 : 12;
-  if (wait == 6 && GetGameModeState()->modeNumber.load(std::memory_order_relaxed) == 5) {
+  if (wait == 6 && GetGameModeValue12() == 5) {
     const CharacterRecord* row = GetUnitMasterRow(*record);
     if (row != nullptr && row->person < 100) wait = 2;
   }
@@ -226,9 +211,9 @@ void PushUnitPadState(BehaviourContext* context) {
   }
   if ((record->flags & kUnitFacingResetPending) == 0) return;
   record->flags &= ~kUnitFacingResetPending;
-  const BattleArmyRecord* army = BattleArmyOf(*record);
+  const BattleArmyRecord* army = GetUnitBattleArmy(record);
   if (army == nullptr || (army->side != 0 && army->side != 1) || (army->flags & 0x7u) != 0 ||
-      (army->flagsB & 0x2u) != 0 || army->side != SideOf(record->unit)) {
+      (army->flagsB & 0x2u) != 0 || army->side != GetUnitRecordSide(record->unit)) {
     return;
   }
   if (actor != nullptr) SetActorDirection(GetActorManager(), record->unit, 0.0f, GetActorPosition(record->unit));
@@ -236,12 +221,12 @@ void PushUnitPadState(BehaviourContext* context) {
 
 // ------------------------------------------------ the choice of attached units
 
-int32_t ChooseActionController2(BehaviourContext* context, const UnitStepOps& ops) {
+int32_t ChooseActionController2(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return kUnitNoBehaviourKind;
   if (record->role == 23) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindHeldArms) return kUnitKindHeldArms;
-  if (record->role == 22 && ArmyAiState(*record) == 17) {
+  if (record->role == 22 && GetUnitArmyAiState(record) == 17) {
     CActDataBase* actor = ActorAt(record->unit);
     if (actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && (actor->GetStatus()->FirstFlags() & 0x1000u) != 0) {
       return kUnitKindHeldArms;
@@ -251,8 +236,7 @@ int32_t ChooseActionController2(BehaviourContext* context, const UnitStepOps& op
   if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;
   if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
-  if (ArmyAiState(*record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
-  (void)ops;
+  if (GetUnitArmyAiState(record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
   return kUnitNoBehaviourKind;
 }
 
@@ -260,10 +244,10 @@ bool IsUnitHeldBack(BehaviourContext* context) {
   const UnitRuntimeRecord* record = Current(context);
   if (TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB)) return true;
   if (record == nullptr) return false;
-  const ArmyAiRecord* ai = ArmyAiOf(*record);
+  const ArmyAiRecord* ai = GetUnitArmyAiRecord(record);
   if (ai != nullptr && (ai->flags & 0x100000u) != 0 && TestGameModeFlags(0x2000000u | 4u, 0)) return true;
-  const BattleArmyRecord* army = BattleArmyOf(*record);
-  return SideOf(record->unit) == 0 && army != nullptr && (army->flagsB & 0x40002u) == 0x40002u;
+  const BattleArmyRecord* army = GetUnitBattleArmy(record);
+  return GetUnitRecordSide(record->unit) == 0 && army != nullptr && (army->flagsB & 0x40002u) == 0x40002u;
 }
 
 bool ConsumeUnitStopRequest(BehaviourContext* context) {
@@ -390,7 +374,7 @@ void UpdateUnitRole(BehaviourContext* context, const UnitStepOps& ops) {
 bool IsRivalInReach(int32_t candidate, const UnitRuntimeRecord& unit) {
   const UnitRuntimeRecord* other = GetUnitRuntimeRecord(candidate);
   if (other == nullptr || !IsActiveUnit(other)) return false;
-  if (SideOf(candidate) == SideOf(unit.unit)) return false;
+  if (GetUnitRecordSide(candidate) == GetUnitRecordSide(unit.unit)) return false;
   const float reach = (other->flags2 & kUnitRivalFar) != 0 ? 2.0f * kUnitRivalReach : kUnitRivalReach;
   return HorizontalDistance(other->position, unit.position) <= reach;
 }
@@ -432,7 +416,7 @@ void CheckUnitEscort(BehaviourContext* context) {
     return;
   }
   if (record->role != 2) return;
-  if (SideOf(record->escortedUnit) != SideOf(record->unit) || !CanEngageNow(escorted) ||
+  if (GetUnitRecordSide(record->escortedUnit) != GetUnitRecordSide(record->unit) || !CanEngageNow(escorted) ||
       HorizontalDistance(escorted->position, record->position) > kUnitEscortReach) {
     record->escortedUnit = kSimNoUnit;
   }

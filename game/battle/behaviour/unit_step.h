@@ -143,7 +143,7 @@ void PushUnitPadState(BehaviourContext* context);
 // (kinds 43, 44) with Status flag 0x1000 1; action event 9 accepted 2;
 // held back 135; a stop request 135; current kind 6 137; army AI state 9
 // without flag 0x800000 6; else 137.
-int32_t ChooseActionController2(BehaviourContext* context, const UnitStepOps& ops);
+int32_t ChooseActionController2(BehaviourContext* context);
 // Game-mode flags 0x180000 / 0x1000; or army AI flag 0x100000 with
 // game-mode flag 0x2000000 or 4; or a side-0 unit whose army's second flag
 // word holds both 0x40000 and 0x2.

@@ -366,7 +366,7 @@ TEST_F(UnitStepTest, AttachedUnitsChooseByTheFirstMatchingRule) {
     Action(7).events = 0;
     if (c.event >= 0) Accept(7, c.event);
     SetModeFlags(c.modeA, 0);
-    EXPECT_EQ(ChooseActionController2(Context(unit), UnitStepOps{}), c.expected);
+    EXPECT_EQ(ChooseActionController2(Context(unit)), c.expected);
     EXPECT_EQ(unit.flags & kUnitStopRequest, 0u) << "a stop request is consumed when reached";
   }
 }

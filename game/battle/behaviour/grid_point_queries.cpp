@@ -57,6 +57,15 @@ hxgl::S_VECTOR4 PointAtAngle(const hxgl::S_VECTOR4& from, float angle, float dis
   return p;
 }
 
+float GetElevationAngle(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  const float dy = a.y - b.y;
+  const float distance = std::sqrt(dx * dx + dz * dz);
+  if (distance == 0.0f && dy == 0.0f) return 0.0f;
+  return std::atan2(dy, distance);
+}
+
 CellAreas GetCellAreasAt(const hxgl::S_VECTOR4& point) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return CellAreas{kBattleNoRouteNode, kBattleNoRouteNode};

@@ -16,6 +16,9 @@ inline constexpr float kBehaviourPointMost = 127999.0f;
 // from + distance * (sin angle, 0, cos angle) with from's y and w 1.0,
 // then every component clamped to [0, 127999].
 hxgl::S_VECTOR4 PointAtAngle(const hxgl::S_VECTOR4& from, float angle, float distance);
+// The angle by which `a` stands above `b`: atan2(a.y - b.y, x/z distance);
+// 0 when both coincide.
+float GetElevationAngle(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b);
 
 // The areas of the grid cell under `point` (a coordinate outside the grid
 // reads cell index 0 of its axis): the main area (the cell's second route

@@ -9,6 +9,7 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/behaviour/attack_choice.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
@@ -442,6 +443,17 @@ ReactionRates UnitReactionRates(const UnitRuntimeRecord* unit) {
 
 }  // namespace
 
+namespace {
+
+// An attack chosen for a unit that has lost both its target point and its
+// live target in the choice is dropped.
+int32_t KeepWithTarget(const UnitRuntimeRecord* unit, int32_t kind) {
+  if (unit->targetPoint >= kUnitNoTargetPoint && !HasLiveTarget(unit)) return kBehaviourNoKind;
+  return kind;
+}
+
+}  // namespace
+
 int32_t ChooseReaction(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return kBehaviourNoKind;
   switch (unit->role) {
@@ -456,11 +468,16 @@ int32_t ChooseReaction(UnitRuntimeRecord* unit) {
       return ChooseClassReaction(unit);
     case 17:
       return ChooseRole17Reaction(unit);
+    case 0:
+    case 5:
+    case 8:
+    case 10:
+    case 11:
+      return KeepWithTarget(unit, ChooseCloseAttack(unit));
+    case 7:
+    case 12:
+      return KeepWithTarget(unit, ChooseRangedAttack(unit));
     default:
-      // Roles 0, 5, 8, 10, 11 (the close attack choice) and 7, 12 (the
-      // ranged attack choice) choose through the group attack choices,
-      // which are not part of this library yet; every other role has no
-      // reaction.
       return kBehaviourNoKind;
   }
 }

@@ -509,6 +509,7 @@ TEST_F(TargetActionsTest, FaceTargetReactTurnsOrReacts) {
 }
 
 TEST_F(TargetActionsTest, StandAndStrikeSideStepsWhileItCannotReact) {
+  unit_->role = 2;  // a role without reactions: the side step's draws stand alone
   unit_->heading = 2.0f;
   unit_->kindCounter = 9;
   Step(BehaviourKind::StandAndStrike);

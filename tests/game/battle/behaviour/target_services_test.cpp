@@ -291,7 +291,7 @@ TEST_F(TargetServicesTest, RangedAndClassReactionsNeedTheHeightReach) {
     int32_t kind;
   };
   for (const Case c : {Case{1, 96}, Case{4, 96}, Case{14, 120}, Case{15, 122}, Case{19, 122}, Case{16, 118},
-                       Case{18, 125}, Case{2, 137}, Case{0, 137}}) {
+                       Case{18, 125}, Case{2, 137}}) {
     unit_->role = c.role;
     unit_->flags2 = 0;
     SetRandomSeed(low);

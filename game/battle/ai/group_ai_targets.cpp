@@ -44,6 +44,18 @@ bool IsFortified(const GroupAiRecord& record) {
   return battle != nullptr && (battle->flags & kGroupFortified) != 0;
 }
 
+// A group whose slots hold only pool soldiers (present, none arriving)
+// and one whose soldiers are all units (present equal to arriving) do not
+// fight each other, either way round.
+bool AreSlotsMismatched(const GroupAiRecord& own, const GroupAiRecord& other) {
+  const BattleGroupRecord* a = GroupBattleRecord(own);
+  const BattleGroupRecord* b = GroupBattleRecord(other);
+  if (a == nullptr || b == nullptr) return false;
+  const bool aPoolOnly = a->occupiedMask != 0 && a->boundMask == 0;
+  const bool bPoolOnly = b->occupiedMask != 0 && b->boundMask == 0;
+  return (aPoolOnly && b->occupiedMask == b->boundMask) || (a->occupiedMask == a->boundMask && bPoolOnly);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- small tests
@@ -156,15 +168,16 @@ bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, con
   if (candidate == nullptr || !IsGroupTargetable(*candidate) || !IsActive(&group)) return false;
   if (!IsGroupHostile(*candidate, group)) return false;
   if (!GroupIgnoresRoutes(*candidate) && !AreNodesJoined(candidate->node, group.node)) return false;
-  // The present and arriving slot masks of the two groups' battle records
-  // are not kept yet, so no pair is refused on them.
+  if (!IsFortified(group) && AreSlotsMismatched(*candidate, group)) return false;
   if (IsFortified(*candidate) && HorizontalDistance(candidate->position, group.position) <= kFortifiedReach) return true;
-  // The base check of an army whose target is another army waits for the
-  // battle grid's base checks.
+  // The base check of an army whose target is another army is left out:
+  // the battle grid's base check it needs (with the point it returns) is
+  // not built.
   if (!GroupIgnoresRoutes(group)) {
     if (IsRouteNodeState3Or4(candidate->node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate->node);
     if (next >= kBattleNoRouteNode || IsRouteNodeState3Or4(next)) return false;
+    if (!IsNodeNear(GetBattleDataBlock(), context.routes, candidate->node, group.node)) return false;
   }
   return PassesEngageDistance(context, *candidate, group);
 }

@@ -43,7 +43,10 @@ int32_t FindObjectToAttack(GroupAiContext& context);
 // ------------------------------------------------------ engagement tests
 
 // `candidate` may be fought by `group`: a targetable group of a hostile
-// side within the distance test of the group's army.
+// side, not a pool-only group against an all-unit one (by the battle
+// records' occupied and bound slot masks, unless `group` is fortified),
+// on a node near `group`'s with an open way there, within the distance
+// test of the group's army.
 bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, const GroupAiRecord& group);
 // The wide search's test: `candidate` active, not in a narrow cell, and
 // (unless the group's type ignores routes) reachable over the route

@@ -401,6 +401,50 @@ TEST_F(GroupAiTest, AnEngagedTargetIsValidOnlyForAHostileTargetableGroup) {
   EXPECT_FALSE(IsEngageTargetValid(context_));
 }
 
+TEST_F(GroupAiTest, PoolOnlyGroupsAndAllUnitGroupsDoNotEngageEachOther) {
+  struct Case {
+    const char* name;
+    uint32_t enemyPresent, enemyArriving, ownPresent, ownArriving;
+    bool ownFortified;
+    bool expected;
+  };
+  // Present mask = occupied slots, arriving mask = slots bound to units.
+  const Case cases[] = {
+      {"no slots on either side", 0, 0, 0, 0, false, true},
+      {"pool-only enemy, all-unit group", 1, 0, 3, 3, false, false},
+      {"all-unit enemy, pool-only group", 3, 3, 1, 0, false, false},
+      {"both pool-only", 1, 0, 1, 0, false, true},
+      {"partly bound enemy", 3, 1, 3, 3, false, true},
+      {"a fortified group fights anyway", 1, 0, 3, 3, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data_->groups[kEnemyGroup].occupiedMask = c.enemyPresent;
+    data_->groups[kEnemyGroup].boundMask = c.enemyArriving;
+    data_->groups[kOwnGroup].occupiedMask = c.ownPresent;
+    data_->groups[kOwnGroup].boundMask = c.ownArriving;
+    data_->groups[kOwnGroup].flags = c.ownFortified ? 0x20 : 0;
+    EXPECT_EQ(CanGroupEngage(context_, Enemy(), *Own()), c.expected);
+  }
+  EXPECT_FALSE(CanGroupEngage(context_, nullptr, *Own()));
+}
+
+TEST_F(GroupAiTest, EngagementNeedsTheTwoNodesNear) {
+  // The own group holds at the far end of node 1 with its formation goal
+  // on the enemy in node 3; node 3 reaches node 1 by a one-way link, and
+  // the way back runs over node 2 (2000).
+  BattleRouteMap(data_.get()).Link(3, 1, true);
+  Place(Own(), At(9500, 1500), 1);
+  Place(Enemy(), At(20500, 1500), 3);
+  Own()->formationGoal = At(20500, 1500);
+  Army(kOwnArmy)->order = 5;
+  ASSERT_TRUE(PassesEngageDistance(context_, *Enemy(), *Own()));
+  EXPECT_FALSE(CanGroupEngage(context_, Enemy(), *Own()));
+  // Linked both ways, the nodes are near.
+  BattleRouteMap(data_.get()).Link(1, 3, true);
+  EXPECT_TRUE(CanGroupEngage(context_, Enemy(), *Own()));
+}
+
 TEST_F(GroupAiTest, AStationaryGroupStandsAgainstItsTarget) {
   data_->groups[kOwnGroup].weaponClass = kStandingType;
   Own()->engagedGroup = Enemy();

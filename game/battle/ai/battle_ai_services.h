@@ -88,6 +88,10 @@ struct BattleAiServices {
   // taken off the field when it was the army's active group). Default:
   // nothing is handled.
   void (*handleGroupDefeat)(int32_t group, int32_t defeaterGroup, bool quiet) = [](int32_t, int32_t, bool) {};
+  // The vision percentage of row `row` of the battle parameter table into
+  // `out`; false without the table. Awaits the battle parameter table's
+  // rows: no percentage (a viewer then sees its whole rectangle).
+  bool (*visionPercent)(int32_t row, int32_t* out) = [](int32_t, int32_t*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -12,6 +12,7 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/release_buffer.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 
@@ -473,8 +474,11 @@ bool CBattleBoolInfluenceMap::ReadBit(const hxgl::S_VECTOR4& position) const {
 // ---------------------------------------------------------- the vision map
 
 int32_t CBattleVisionMap::VisionPercent() const {
-  if (percentSource_ == nullptr) return kVisionPercentWithoutTable;
-  return percentSource_(GetGameModeState()->situation.load(std::memory_order_relaxed));
+  int32_t percent = kVisionPercentWithoutTable;
+  if (!GetBattleAiServices().visionPercent(GetGameModeState()->situation.load(std::memory_order_relaxed), &percent)) {
+    return kVisionPercentWithoutTable;
+  }
+  return percent;
 }
 
 void CBattleVisionMap::Refresh() {

@@ -261,24 +261,16 @@ inline constexpr int32_t kVisionPercentWithoutTable = 100;
 // rectangle of its width and height scaled by the vision percentage.
 class CBattleVisionMap final : public CBattleBoolInfluenceMap {
  public:
-  // The vision percentage of a row of the battle parameter table (the row
-  // is the game-mode state's situation word).
-  using VisionPercentSource = int32_t (*)(int32_t row);
-
   // Only with objects: every bit 0; p = the vision percentage; each object
   // that has not expired and is a viewer sets the bits of a rectangle of
   // max(1, trunc(p / 100 x width)) x max(1, trunc(p / 100 x height))
   // cells around its position.
   void Refresh() override;
 
-  // Where the percentage comes from. The battle parameter table's rows
-  // are not loaded, so nothing installs a source yet: without one a viewer
-  // sees kVisionPercentWithoutTable percent, its own rectangle.
-  void SetVisionPercentSource(VisionPercentSource source) { percentSource_ = source; }
+  // The percentage from the AI's services (`visionPercent` of the row the
+  // game-mode state's situation word names); kVisionPercentWithoutTable
+  // when the battle parameter table gives none.
   int32_t VisionPercent() const;
-
- private:
-  VisionPercentSource percentSource_ = nullptr;
 };
 
 // Whether the object lights the vision map: an army object when its army

@@ -12,17 +12,20 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_engine_allocator.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
 int32_t g_visionRowAsked = -1;
-int32_t HalfVisionOfRow(int32_t row) {
+bool HalfVisionOfRow(int32_t row, int32_t* out) {
   g_visionRowAsked = row;
-  return 50;
+  *out = 50;
+  return true;
 }
 
 class VisionMapSetTest : public ::testing::Test {
@@ -49,6 +52,7 @@ class VisionMapSetTest : public ::testing::Test {
 
   ScopedEngineAllocator allocator_;
   ScopedBattleData battle_;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
   void* arena_ = nullptr;
   int32_t ticksBefore_ = 1;
 };
@@ -192,7 +196,7 @@ TEST_F(VisionMapSetTest, TheVisionMapMarksOnlyViewersScaledByTheVisionPercentage
   EXPECT_EQ(seen(), 24);
   // At 50 percent, 2 x 3 cells; the row asked is the situation word.
   GetGameModeState()->situation.store(7);
-  vision.SetVisionPercentSource(&HalfVisionOfRow);
+  ai_->visionPercent = &HalfVisionOfRow;
   vision.Refresh();
   EXPECT_EQ(g_visionRowAsked, 7);
   EXPECT_EQ(seen(), 6);
@@ -204,7 +208,7 @@ TEST_F(VisionMapSetTest, TheVisionMapMarksOnlyViewersScaledByTheVisionPercentage
   vision.AddGridObject(500.0f, 0.0f, 500.0f, 1.0f, 1, 1);
   vision.Refresh();
   EXPECT_EQ(seen(), 1);
-  vision.SetVisionPercentSource(nullptr);
+  ai_->visionPercent = [](int32_t, int32_t*) { return false; };
 
   // An army that is not a viewer leaves the map blank; one that is marks.
   vision.RemoveAll();

@@ -108,7 +108,6 @@ class DecisionTest : public BehaviourTest {
   }
 
   void TearDown() override {
-    InstallBehaviourDecisionQueries(nullptr);
     GetGameModeState()->modeNumber.store(0);
     GetGameModeState()->effectiveMode.store(0);
     SetRandomSeed(savedSeed_);
@@ -135,14 +134,13 @@ class DecisionTest : public BehaviourTest {
     Answers() = QueryAnswers{};
     data_->units[kTargetUnit].strength = 100.0f;
     target_->heading = hxgl::kPi;
-    queries_.hasFreePassage = [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t) {
+    simServices_->hasFreePassage = [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t) {
       return Answers().freePassage;
     };
-    queries_.sharedApproachDistance = [](float* out) {
+    simServices_->sharedApproachDistance = [](float* out) {
       *out = Answers().approach;
       return Answers().hasApproach;
     };
-    InstallBehaviourDecisionQueries(&queries_);
   }
 
   struct PlayerState {
@@ -196,5 +194,4 @@ class DecisionTest : public BehaviourTest {
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simServices_;
   ActorManager* manager_ = nullptr;
   uint32_t savedSeed_ = 0;
-  BehaviourDecisionQueries queries_;
 };

@@ -330,10 +330,9 @@ bool FindFormationLeader(UnitRuntimeRecord* const* range) {
   if (!HasLiveTarget(&leader) || leader.target->unit != record->target->unit) return false;
   if (HorizontalDistance(leader.position, leader.target->position) > 1000.0f) return false;
   if (!ContainsShortKey(&record->target->list, record->unit)) return false;
-  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
   bool chosen = !IsInPlayerViewCone(&leader, hxgl::kPi, false);
   float approach = 0.0f;
-  if (!chosen && queries.sharedApproachDistance != nullptr && queries.sharedApproachDistance(&approach)) {
+  if (!chosen && GetBattleSimServices().sharedApproachDistance(&approach)) {
     chosen = DistanceToTarget(*record) > approach + 350.0f;
   }
   if (chosen) record->escortedUnit = leader.unit;
@@ -443,9 +442,7 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
   const float d = DistanceToTarget(*record);
   if (d < 800.0f || d > 1200.0f) return false;
   if (!(std::fabs(t->position.y - record->position.y) < 500.0f)) return false;
-  const BehaviourDecisionQueries& queries = GetBehaviourDecisionQueries();
-  if (queries.hasFreePassage == nullptr ||
-      !queries.hasFreePassage(record->position, t->position, record->destinationArea)) {
+  if (!GetBattleSimServices().hasFreePassage(record->position, t->position, record->destinationArea)) {
     return false;
   }
   if (d > 2400.0f) return false;

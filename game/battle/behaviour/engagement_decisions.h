@@ -15,9 +15,8 @@
 // bit 2 shares one radius among the category. Rolls take the shared
 // generator in rule order. The view cone, the engage test and the weapon
 // reach are the target behaviour services'; the free passage and the
-// approach distance come from the installed BehaviourDecisionQueries
-// (idle_decision.h), and a test that needs one that is unset answers
-// false.
+// shared approach distance come through the simulation's services
+// (battle_sim_services.h; the scene installs the mounts' free passage).
 //
 // Threads: the thread that steps the battle frame, one unit at a time.
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
-#include "engine/core/services_slot.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
@@ -54,16 +53,6 @@ bool ReactionRollHits(const UnitRuntimeRecord* record, int32_t threshold) {
 }
 
 }  // namespace
-
-// ------------------------------------------- queries of other behaviour layers
-
-namespace {
-ServicesSlot<BehaviourDecisionQueries> g_decisionQueries;
-}  // namespace
-
-const BehaviourDecisionQueries& GetBehaviourDecisionQueries() { return g_decisionQueries.Get(); }
-
-void InstallBehaviourDecisionQueries(const BehaviourDecisionQueries* queries) { g_decisionQueries.Install(queries); }
 
 // ----------------------------------------------------------------- shared reads
 

@@ -33,27 +33,6 @@ inline constexpr uint32_t kUnitSupportReady = 1u << 31;
 inline constexpr int32_t kPlayerArmyFirst = 140;
 inline constexpr int32_t kPlayerArmySecond = 141;
 
-// ------------------------------------------ queries of owners not built yet
-
-// What the decisions ask of owners that are not built yet: the mounts'
-// waypoint steps (the free passage) and the main-thread simulation's
-// shared approach distance. A member left unset answers "no" (a test
-// false, no approach distance), so a decision that needs it keeps to its
-// plain choice; tests install their own.
-struct BehaviourDecisionQueries {
-  // Whether the coarse cells between the two points are free within
-  // `area`.
-  bool (*hasFreePassage)(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t area) = nullptr;
-  // The main-thread simulation's shared approach distance; false without
-  // one.
-  bool (*sharedApproachDistance)(float* out) = nullptr;
-};
-
-const BehaviourDecisionQueries& GetBehaviourDecisionQueries();
-// Null puts the unset queries back. The set must outlive its
-// installation.
-void InstallBehaviourDecisionQueries(const BehaviourDecisionQueries* queries);
-
 // ------------------------------------------------------------- the decisions
 
 // The transition of kind 0, first rule that applies: an active unit with

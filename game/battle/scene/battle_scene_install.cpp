@@ -3,6 +3,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -119,6 +120,7 @@ void InstallBattleScene() {
   g_simServices.copyViewFrustum = &CopyViewFrustum;
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
   g_simServices.playerArmy = &BattlePlayerArmy;
+  g_simServices.hasFreePassage = &HasFreePassage;
   g_simServices.routeTableState = &GetRouteTableState;
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).

@@ -120,6 +120,14 @@ struct BattleSimServices {
   void (*addTimedEntry)(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to, int32_t frames, int32_t variant,
                         int32_t sideCode) = [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t, int32_t,
                                                int32_t) {};
+  // Whether the coarse cells between the two points are free within
+  // `area` (the mounts' waypoint steps, installed by the battle scene).
+  // Default: no passage.
+  bool (*hasFreePassage)(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t area) =
+      [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t) { return false; };
+  // The main-thread simulation's shared approach distance; false without
+  // one. Awaits its owner: none.
+  bool (*sharedApproachDistance)(float* out) = [](float*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

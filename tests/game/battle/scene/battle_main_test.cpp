@@ -4,6 +4,7 @@
 // jobs to the running battle, a missing job, the demo battle's exits, the
 // pause request, and the battle operations given to the modes.
 
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/scene/battle_main.h"
 
 #include <gtest/gtest.h>
@@ -644,6 +645,8 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(aiPlayer.unit, 7);
   EXPECT_FALSE(GetBattleAiServices().playerRecord(2, &aiPlayer));
   EXPECT_EQ(GetBattleSimServices().routeTableState, &GetRouteTableState);
+  // The decisions ask the mounts' waypoint steps for a free passage.
+  EXPECT_EQ(GetBattleSimServices().hasFreePassage, &HasFreePassage);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetBattleAiServices().playerRecord(0, &aiPlayer));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));

@@ -49,6 +49,17 @@ int32_t LevelOrSide(int32_t value, int32_t most, int32_t side) {
   return value >= 0 && value <= most ? value : side;
 }
 
+// A group taken from the free ring, set up and listed on the army before
+// it is made; none when the list is full or the ring is empty.
+int32_t TakeArmyGroup(BattleDataBlock* block, BattleArmyRecord* record) {
+  if (record->groupCount >= kArmyGroupListCapacity) return kBattleNoGroup;
+  const int32_t group = block->freeGroups.Pop();
+  if (group >= kBattleGroups) return kBattleNoGroup;
+  SetupBattleGroupRecord(&block->groups[group], group);
+  record->groupList[record->groupCount++] = group;
+  return group;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- templates ---
@@ -115,17 +126,8 @@ void CreateArmyGroups(int32_t node, int32_t army, const BattleOrderEntry& entry,
   const float point[4] = {record->position[0], record->position[1], record->position[2], 1.0f};
   int32_t first = node >= 0 && node < kBattleNoRouteNode ? node : RouteNodeAtPoint(point);
   const int32_t n = CountTemplateGroups(entry);
-  // Each group is taken from the ring and listed before it is made.
-  const auto take = [&]() {
-    if (record->groupCount >= kArmyGroupListCapacity) return kBattleNoGroup;
-    const int32_t group = block->freeGroups.Pop();
-    if (group >= kBattleGroups) return kBattleNoGroup;
-    SetupBattleGroupRecord(&block->groups[group], group);
-    record->groupList[record->groupCount++] = group;
-    return group;
-  };
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t group = take();
+    const int32_t group = TakeArmyGroup(block, record);
     if (group >= kBattleGroups) return;
     BattleGroupRecord& made = block->groups[group];
     const TemplateGroupSlot slot = GetTemplateGroup(entry, i);
@@ -140,7 +142,7 @@ void CreateArmyGroups(int32_t node, int32_t army, const BattleOrderEntry& entry,
     }
   }
   if (!withLeadingGroup) return;
-  const int32_t group = take();
+  const int32_t group = TakeArmyGroup(block, record);
   if (group >= kBattleGroups) return;
   // The leading group: one slot, nobody in it yet, no strength.
   BattleGroupRecord& lead = block->groups[group];
@@ -406,10 +408,8 @@ void DeployGarrisonAtBase(int32_t keep, int32_t army, int32_t base, int32_t star
   record->flagsB |= 0x2u;
   const float heading = place->direction * kDegreesToRadians;
   for (int32_t i = 0; i < points && IsInsideBattleWorld(path.points[i]); ++i) {
-    const int32_t group = block->freeGroups.Pop();
+    const int32_t group = TakeArmyGroup(block, record);
     if (group >= kBattleGroups) break;
-    SetupBattleGroupRecord(&block->groups[group], group);
-    record->groupList[record->groupCount++] = group;
     InitStandaloneGroup(kDefenderGroupRow, army, group, heading, path.points[i]);
   }
   const int32_t g = record->groupCount;

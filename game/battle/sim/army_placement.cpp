@@ -18,7 +18,6 @@ namespace {
 
 // ------------------------------------------------------------------ helpers ---
 
-constexpr float kPlacementExtent = kBattleRecordWorldExtent;
 constexpr uint32_t kArmyBSpecialClass = 0x10000u;
 constexpr int32_t kSpecialClasses[] = {8, 23};
 constexpr int32_t kLastRouteNode = kBattleNoRouteNode - 1;
@@ -76,10 +75,7 @@ bool IsMovingGroundNode(int32_t node) {
 }
 
 int32_t ChooseRouteNodeAt(const float point[4], int32_t preferred) {
-  if (point == nullptr || !(point[0] >= 0.0f && point[0] < kPlacementExtent) ||
-      !(point[2] >= 0.0f && point[2] < kPlacementExtent) || !(point[1] >= 0.0f)) {
-    return kBattleNoRouteNode;
-  }
+  if (point == nullptr || !IsInsideBattleWorld(point)) return kBattleNoRouteNode;
   const BattleGridCell* cell = GetGridCellAt(point);
   if (cell == nullptr) return kBattleNoRouteNode;
   const bool split = cell->kind != 0;

@@ -95,7 +95,7 @@ int32_t FindSideListActorType6(ActorPairRegistry* registry, CActDataBase* actor)
   for (int32_t i = 0; i < kPairCapacity && list[i] != nullptr; ++i) {
     CActPairBase* pair = list[i];
     if (pair->kind != 6 || !pair->IsPartner(actor)) continue;
-    return pair->partner == nullptr ? -1 : pair->partner->GetStatus()->index;
+    return pair->PartnerIndex();
   }
   return -1;
 }

@@ -25,7 +25,7 @@ void CollectPartners(CActPairBase* const* list, CActDataBase* actor, std::initia
                      int32_t* indices, int32_t capacity, int32_t* count) {
   if (count == nullptr) return;
   *count = 0;
-  if (actor == nullptr || indices == nullptr) return;
+  if (list == nullptr || actor == nullptr || indices == nullptr) return;
   for (int32_t i = 0; i < kPairCapacity && list[i] != nullptr && *count < capacity; ++i) {
     CActPairBase* pair = list[i];
     if (!KindIsOneOf(pair->kind, kinds) || pair->partner == nullptr || !pair->IsPartner(actor)) continue;
@@ -37,20 +37,13 @@ void CollectPartners(CActPairBase* const* list, CActDataBase* actor, std::initia
 
 void CollectHumanPairPartners(ActorManager* manager, CActDataBase* actor, int32_t* indices, int32_t capacity,
                               int32_t* count) {
-  if (manager == nullptr) {
-    if (count != nullptr) *count = 0;
-    return;
-  }
-  CollectPartners(manager->pairs.allPairs, actor, {2, 17}, indices, capacity, count);
+  CollectPartners(manager != nullptr ? manager->pairs.allPairs : nullptr, actor, {2, 17}, indices, capacity, count);
 }
 
 void CollectAttackPairPartners(ActorManager* manager, CActDataBase* actor, int32_t* indices, int32_t capacity,
                                int32_t* count) {
-  if (manager == nullptr) {
-    if (count != nullptr) *count = 0;
-    return;
-  }
-  CollectPartners(manager->pairs.levelLists[0], actor, {3, 5, 7}, indices, capacity, count);
+  CollectPartners(manager != nullptr ? manager->pairs.levelLists[0] : nullptr, actor, {3, 5, 7}, indices, capacity,
+                  count);
 }
 
 void CopyStatusDisplayFlags(CActModuleStatusBase* to, CActModuleStatusBase* from) {

@@ -35,16 +35,15 @@ constexpr int32_t kPointAttackLevel = 15;
 constexpr int32_t kActorEventLowered = 2;
 constexpr float kHighAttackElevation = 0.5235988f;
 
-struct AttackWeights {
-  int32_t w[4];
-  int32_t Sum() const { return w[0] + w[1] + w[2] + w[3]; }
-};
-
-AttackWeights WeightsOf(int32_t category, int32_t level) {
+ReactionRates WeightsOf(int32_t category, int32_t level) {
   const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr) return AttackWeights{};
-  const ReactionRates rates = GetReactionRates(block->categories, category, level);
-  return AttackWeights{{rates.rates[0], rates.rates[1], rates.rates[2], rates.rates[3]}};
+  if (block == nullptr) return ReactionRates{};
+  return GetReactionRates(block->categories, category, level);
+}
+
+int32_t SumOf(const ReactionRates& weights) {
+  const int32_t* w = weights.rates;
+  return w[0] + w[1] + w[2] + w[3];
 }
 
 bool IsReady(const AttackChoiceOps& ops, const UnitRuntimeRecord& unit) {
@@ -126,23 +125,23 @@ int32_t ChooseCloseAttack(UnitRuntimeRecord* unit, const AttackChoiceOps& ops) {
   const bool playerDuel = unit->role == 0 && (target->role == 0 || target->role == 24);
   const int32_t level = playerDuel ? 15 : unit->aiLevel;
   const int32_t category = unit->officerCategory;
-  AttackWeights weights = WeightsOf(category, level);
+  ReactionRates weights = WeightsOf(category, level);
   const int32_t bonus = IsCappedUnitOfLeadingArmy(unit) || playerDuel ? 5 : 0;
   int32_t x = RollModeTable(bonus);
   const int32_t word12 = GetGameModeValue12();
   const int32_t word13 = GetGameModeValue13();
   if (bound && ((UnitAccepts(target, kActorEventStance) && word12 > 2) || word13 > 4)) {
-    const int32_t sum = weights.Sum();
+    const int32_t sum = SumOf(weights);
     if (x >= sum) x = RollModeTable(bonus);
     if (word13 > 4 && x >= sum && unit->role == 0 && !IsInPlayerViewCone(unit, hxgl::kHalfPi, false) &&
         UnitAccepts(target, kActorEventHolding) && !UnitAccepts(target, kActorEventSpecial)) {
       x = RollModeTable(bonus);
     }
   }
-  if (!IsActiveWithFlag2(unit, kUnitElite) && bound && UnitAccepts(target, kActorEventHolding) && word12 < 3) {
-    for (int32_t& w : weights.w) w /= 5;
+  if (!IsEliteUnit(unit) && bound && UnitAccepts(target, kActorEventHolding) && word12 < 3) {
+    for (int32_t& w : weights.rates) w /= 5;
   }
-  const int32_t* w = weights.w;
+  const int32_t* w = weights.rates;
   int32_t kind = kAttackNone;
   if (x < w[0]) {
     kind = kAttackPlain;
@@ -150,7 +149,7 @@ int32_t ChooseCloseAttack(UnitRuntimeRecord* unit, const AttackChoiceOps& ops) {
     kind = kAttackHeavy;
   } else if (x < w[0] + w[1] + w[2]) {
     kind = IsReady(ops, *unit) ? kAttackCharged : kAttackPlain;
-  } else if (x < weights.Sum()) {
+  } else if (x < SumOf(weights)) {
     kind = kAttackHigh;
   } else {
     return kAttackNone;
@@ -172,7 +171,7 @@ int32_t ChooseCloseAttack(UnitRuntimeRecord* unit, const AttackChoiceOps& ops) {
 
 int32_t ChoosePointAttack(UnitRuntimeRecord* unit) {
   if (unit == nullptr || TestGameModeFlags(kModeReactionsHeld, 0)) return kAttackNone;
-  const int32_t sum = WeightsOf(unit->officerCategory, kPointAttackLevel).Sum();
+  const int32_t sum = SumOf(WeightsOf(unit->officerCategory, kPointAttackLevel));
   int32_t x = RollModeTable(5);
   if (GetGameModeValue12() > 2 && x >= sum) x = RollModeTable(5);
   return x < sum ? kAttackPlain : kAttackNone;
@@ -199,14 +198,14 @@ int32_t ChooseRangedAttack(UnitRuntimeRecord* unit, const AttackChoiceOps& ops) 
   if (!IsActiveUnit(target) || TestGameModeFlags(kModeReactionsHeld, 0)) return kAttackNone;
   const bool bound = IsActorBoundUnit(target);
   if (bound && BoundTargetRefuses(unit, target)) return kAttackNone;
-  AttackWeights weights = WeightsOf(unit->officerCategory, unit->aiLevel);
+  ReactionRates weights = WeightsOf(unit->officerCategory, unit->aiLevel);
   const bool fullWeights = IsEliteUnit(unit) || !bound || !UnitAccepts(target, kActorEventHolding) ||
                            GetGameModeValue12() > 2;
   if (!fullWeights) {
-    for (int32_t i = 0; i < 3; ++i) weights.w[i] /= 5;
+    for (int32_t i = 0; i < 3; ++i) weights.rates[i] /= 5;
   }
   const int32_t x = static_cast<int32_t>(RandomInt(unit->reactionInterval));
-  const int32_t* w = weights.w;
+  const int32_t* w = weights.rates;
   if (x < w[0]) return kShotPlain;
   if (x < w[0] + w[1]) return kShotHeavy;
   if (x < w[0] + w[1] + w[2]) return IsReady(ops, *unit) ? kShotCharged : kShotPlain;

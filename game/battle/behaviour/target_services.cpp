@@ -441,10 +441,6 @@ ReactionRates UnitReactionRates(const UnitRuntimeRecord* unit) {
   return GetReactionRates(block->categories, unit->officerCategory, unit->aiLevel);
 }
 
-}  // namespace
-
-namespace {
-
 // An attack chosen for a unit that has lost both its target point and its
 // live target in the choice is dropped.
 int32_t KeepWithTarget(const UnitRuntimeRecord* unit, int32_t kind) {

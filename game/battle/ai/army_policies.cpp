@@ -46,16 +46,11 @@ constexpr int32_t kNoPlayerIndex = 255;
 bool IsSide(int32_t side) { return side == 0 || side == 1; }
 bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
 
-int32_t SideOf(const ArmyAiRecord& record) {
-  const BattleArmyRecord* army = GetArmyRecord(record.army);
-  return army != nullptr ? army->side : kBattleNoSide;
-}
-
 int32_t OtherSide(int32_t side) { return side == 0 ? 1 : 0; }
 
 // Whether side `side`'s hostility mask holds the side of `other`'s army.
 bool SideFights(int32_t side, const ArmyAiRecord& other) {
-  const int32_t otherSide = SideOf(other);
+  const int32_t otherSide = ArmyAiSideOf(other);
   return IsSide(side) && otherSide >= 0 && otherSide < 32 && (GetSideHostileMask(side) >> otherSide & 1u) != 0;
 }
 
@@ -101,7 +96,7 @@ void RunCampaignAttack(ArmyAiRecord* record) {
     HoldInPlace(record);
     return;
   }
-  const int32_t side = SideOf(*record);
+  const int32_t side = ArmyAiSideOf(*record);
   const BattleBaseRecord* policyBase = GetBaseRecord(record->policyTargetBase);
   const bool hasPolicyArmy = record->policyTargetArmy >= 0 && record->policyTargetArmy < kBattleArmies;
   if ((policyBase != nullptr && policyBase->owner == side) || ArrivedAtPolicyGoal(*record) ||
@@ -145,7 +140,7 @@ void RunCampaignAttack(ArmyAiRecord* record) {
 // The enemy army of a hostile side's army list nearest by route; null
 // when none is reachable.
 const ArmyAiRecord* FindNearestEnemyArmy(const ArmyAiRecord& record) {
-  const int32_t side = SideOf(record);
+  const int32_t side = ArmyAiSideOf(record);
   const ArmyAiRecord* nearest = nullptr;
   uint16_t best = kRouteUnreachable;
   for (int32_t s = 0; s < kBattleDataSides; ++s) {
@@ -202,7 +197,7 @@ void RunFieldAttack(ArmyAiRecord* record) {
 
 int32_t ChooseEnemyBaseToAttack(const ArmyAiRecord& record) {
   const BattleDataBlock* block = GetBattleDataBlock();
-  const int32_t enemy = OtherSide(SideOf(record));
+  const int32_t enemy = OtherSide(ArmyAiSideOf(record));
   if (block == nullptr) return kBattleNoBase;
   const int32_t enemyMain = block->sides[enemy].homeBase;
   if (const BattleBaseRecord* main = GetBaseRecord(enemyMain); main != nullptr && main->owner != enemy) {
@@ -212,7 +207,7 @@ int32_t ChooseEnemyBaseToAttack(const ArmyAiRecord& record) {
 }
 
 int32_t ChooseStepTowardBase(const ArmyAiRecord& record, int32_t target) {
-  const int32_t side = SideOf(record);
+  const int32_t side = ArmyAiSideOf(record);
   BaseChoiceQuery query;
   query.side = side;
   query.linkTest = true;
@@ -284,7 +279,7 @@ void RunSupportPolicy(ArmyAiContext& context) {
     HoldInPlace(record);
     return;
   }
-  const int32_t side = SideOf(*record);
+  const int32_t side = ArmyAiSideOf(*record);
   if (const BattleBaseRecord* base = GetBaseRecord(record->policyTargetBase);
       base != nullptr && ArmyRouteDistance(record->node, base->routeNode) != kRouteUnreachable) {
     SetArmyOrderAtBase(base->owner == side ? kDefendBaseOrder : kTakeBaseOrder, record, record->policyTargetBase);
@@ -308,7 +303,7 @@ void RunSupportPolicy(ArmyAiContext& context) {
 void RunDefendPolicy(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
-  const int32_t side = SideOf(*record);
+  const int32_t side = ArmyAiSideOf(*record);
   if (record->policyTargetArmy >= 0 && record->policyTargetArmy < kBattleArmies) {
     const ArmyAiRecord* policyArmy = GetArmyAiRecord(record->policyTargetArmy);
     if (policyArmy != nullptr && (policyArmy->flags & kArmyAiActive) != 0 && !SideFights(side, *policyArmy)) {
@@ -366,7 +361,7 @@ void RunGarrisonPolicy(ArmyAiContext& context) {
   }
   // "Inside the base" is the guard order's own test (one of the base's
   // listed nodes): what it leaves to the policy, the policy attacks.
-  const int32_t other = OtherSide(SideOf(*record));
+  const int32_t other = OtherSide(ArmyAiSideOf(*record));
   const int32_t object = FindEnemyObjectAtBase(base, other);
   hxgl::S_VECTOR4 objectPoint;
   if (object >= 0 && object < kArmyAiNoBattleObject &&

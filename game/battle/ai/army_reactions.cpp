@@ -5,6 +5,7 @@
 #include "game/battle/ai/army_ai_driver.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_queries.h"
+#include "game/battle/ai/army_states.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/sim/base_choice.h"
@@ -51,11 +52,6 @@ constexpr float kCallDistance = 1500.0f;
 
 bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
-int32_t SideOf(const ArmyAiRecord& record) {
-  const BattleArmyRecord* army = GetArmyRecord(record.army);
-  return army != nullptr ? army->side : kBattleNoSide;
-}
-
 // The army's own way home is walked over the open links (mode 0, table A).
 bool IsRouteBlockedFor(int32_t side, int32_t from, int32_t to) {
   constexpr int32_t kOpenLinksMode = 0;
@@ -66,7 +62,7 @@ bool IsRouteBlockedFor(int32_t side, int32_t from, int32_t to) {
 // The army's own base to fall back to: the nearest by route, when it is
 // not under attack and the way there is open; 20 otherwise.
 int32_t SafeOwnBase(const ArmyAiRecord& record) {
-  const int32_t side = SideOf(record);
+  const int32_t side = ArmyAiSideOf(record);
   const int32_t base = FindNearestOwnBase(record.node, side);
   const BattleBaseRecord* baseRecord = GetBaseRecord(base);
   if (baseRecord == nullptr || (baseRecord->baseFlags & kBaseUnderAttack) != 0) return kBattleNoBase;
@@ -207,7 +203,7 @@ bool IsOrderBaseCutOff(const ArmyAiRecord& record) {
   if (!IsCampaignBattle()) return false;
   if (record.order != kCaptureBaseOrder && record.order != kRetakeBaseOrder) return false;
   const BattleBaseRecord* base = GetBaseRecord(record.orderTargetBase);
-  const int32_t side = SideOf(record);
+  const int32_t side = ArmyAiSideOf(record);
   const BattleSideRecord* sideRecord = GetSideRecord(side);
   if (base == nullptr || (sideRecord != nullptr && sideRecord->homeBase == record.orderTargetBase)) return false;
   for (const uint8_t n : base->neighbours) {
@@ -277,7 +273,7 @@ bool ReactWithPlayerChase(ArmyAiContext& context) {
 bool ReactWithRetake(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (!IsCampaignBattle() || (record->flags & kArmyAiStationary) != 0) return false;
-  const int32_t side = SideOf(*record);
+  const int32_t side = ArmyAiSideOf(*record);
   BaseChoiceQuery query;
   query.side = side == 0 ? 1 : 0;
   query.allowNotInPlay = true;

@@ -194,6 +194,10 @@ bool IsGarrisonArmy(int32_t army);
 bool IsPlayerGroupRecord(const GroupAiRecord& record);
 // The side (0 or 1) of the group's army; 2 none.
 int32_t GroupSide(const GroupAiRecord& record);
+// A group record that is there and live (null reads as not active).
+inline bool IsGroupAiActive(const GroupAiRecord* record) {
+  return record != nullptr && (record->flags & kGroupAiActive) != 0;
+}
 // The army orders under which groups hold their formation: 5, 6, 15, 23.
 bool IsGroupHoldOrder(int32_t order);
 // The grid cell (x, z) under a point; a coordinate outside the grid (or

@@ -33,8 +33,6 @@ constexpr int32_t kWideSearchSides = 2;
 
 bool IsNodeIndex(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
 
-bool IsActive(const GroupAiRecord* record) { return record != nullptr && (record->flags & kGroupAiActive) != 0; }
-
 bool IsEngagedWith(const GroupAiRecord& group, const GroupAiRecord& candidate) {
   return group.engagedGroup == &candidate;
 }
@@ -61,7 +59,7 @@ bool AreSlotsMismatched(const GroupAiRecord& own, const GroupAiRecord& other) {
 // ---------------------------------------------------------------- small tests
 
 bool IsGroupTargetable(const GroupAiRecord& record) {
-  if (!IsActive(&record) || record.army == nullptr) return false;
+  if (!IsGroupAiActive(&record) || record.army == nullptr) return false;
   const ArmyAiRecord* army = record.army;
   if ((army->flags & (kArmyHidden | kArmyNotTargetable | kArmyOutOfFight)) != 0 || army->state == 17) return false;
   const BattleArmyRecord* battle = GroupArmyRecord(record);
@@ -165,7 +163,7 @@ bool PassesEngageDistance(GroupAiContext& context, const GroupAiRecord& candidat
 }
 
 bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, const GroupAiRecord& group) {
-  if (candidate == nullptr || !IsGroupTargetable(*candidate) || !IsActive(&group)) return false;
+  if (candidate == nullptr || !IsGroupTargetable(*candidate) || !IsGroupAiActive(&group)) return false;
   if (!IsGroupHostile(*candidate, group)) return false;
   if (!GroupIgnoresRoutes(*candidate) && !AreNodesJoined(candidate->node, group.node)) return false;
   if (!IsFortified(group) && AreSlotsMismatched(*candidate, group)) return false;
@@ -183,7 +181,7 @@ bool CanGroupEngage(GroupAiContext& context, const GroupAiRecord* candidate, con
 }
 
 bool CanEngageWide(GroupAiContext& context, const GroupAiRecord& candidate, const GroupAiRecord& group) {
-  if (!IsActive(&candidate) || IsInNarrowCell(candidate.position, candidate.node)) return false;
+  if (!IsGroupAiActive(&candidate) || IsInNarrowCell(candidate.position, candidate.node)) return false;
   if (!GroupIgnoresRoutes(group)) {
     if (!AreNodesJoined(group.node, candidate.node) || IsRouteNodeState3Or4(candidate.node)) return false;
     const int32_t next = NextGroupRouteHop(context.routes, group.node, candidate.node);
@@ -360,7 +358,7 @@ int32_t FindObjectToAttack(GroupAiContext& context) {
 
 bool CanGroupSeek(GroupAiContext& context) {
   const GroupAiRecord* group = context.record;
-  if (!IsActive(group) || group->army == nullptr) return false;
+  if (!IsGroupAiActive(group) || group->army == nullptr) return false;
   const ArmyAiRecord* army = group->army;
   if ((army->flags & (kArmyNotTargetable | kArmyOutOfFight)) != 0) return false;
   if (army->order == 9 || army->order == 16 || army->order == 17) return false;

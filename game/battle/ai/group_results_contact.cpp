@@ -78,8 +78,6 @@ const GroupTypeRow* TypeRow(const BattleGroupRecord& group) {
 
 bool IsAnchored(const BattleArmyRecord& army) { return (army.flagsB & kArmyAnchorBits) == kArmyAnchorBits; }
 
-bool IsActiveAi(const GroupAiRecord* record) { return record != nullptr && (record->flags & kGroupAiActive) != 0; }
-
 bool IsKeyArmy(const BattleSideRecord& side, int32_t army) {
   return std::find(std::begin(side.keyArmies), std::end(side.keyArmies), army) != std::end(side.keyArmies);
 }
@@ -151,7 +149,7 @@ bool IsGroupContactStep(uint32_t tick, int32_t group, int32_t ticksPerFrame) {
 uint8_t ResolveGroupContact(int32_t group, int32_t ticksPerFrame) {
   const ContactRecords r = RecordsOf(group);
   const BattleSimBlock* block = GetBattleSimBlock();
-  if (!IsActiveAi(r.ai) || r.group == nullptr || r.army == nullptr || block == nullptr) return 0;
+  if (!IsGroupAiActive(r.ai) || r.group == nullptr || r.army == nullptr || block == nullptr) return 0;
   if (IsPlayerGroupRecord(*r.ai) || IsAnchored(*r.army)) return 0;
   if (!IsGroupContactStep(block->tick, group, ticksPerFrame)) return 0;
   bool acted = false;
@@ -191,7 +189,7 @@ bool FightEngagedGroup(int32_t group) {
 bool CanFightGroup(int32_t a, int32_t b) {
   const ContactRecords ra = RecordsOf(a);
   const ContactRecords rb = RecordsOf(b);
-  if (!IsActiveAi(ra.ai) || !IsActiveAi(rb.ai) || ra.group == nullptr || rb.group == nullptr) return false;
+  if (!IsGroupAiActive(ra.ai) || !IsGroupAiActive(rb.ai) || ra.group == nullptr || rb.group == nullptr) return false;
   if (ra.army == nullptr || rb.army == nullptr || rb.ai->army == nullptr) return false;
   BattleSimBlock* block = GetBattleSimBlock();
   GroupAiContext context{ra.ai, block != nullptr ? block->groupContext.routes : nullptr};
@@ -374,7 +372,7 @@ bool AttackTargetObject(int32_t group) {
 
 bool CheckEscortArrival(int32_t group) {
   const GroupAiRecord* ai = GetGroupAiRecord(group);
-  if (!IsActiveAi(ai) || ai->army == nullptr || ai->army->state != kArmyStateAccompany) return false;
+  if (!IsGroupAiActive(ai) || ai->army == nullptr || ai->army->state != kArmyStateAccompany) return false;
   RegisterEscortMembers(group);
   return true;
 }

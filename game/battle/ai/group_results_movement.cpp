@@ -52,8 +52,6 @@ hxgl::S_VECTOR4 PointOf(const float position[4]) {
   return hxgl::S_VECTOR4{position[0], position[1], position[2], position[3]};
 }
 
-bool IsActive(const GroupAiRecord* record) { return record != nullptr && (record->flags & kGroupAiActive) != 0; }
-
 // The two areas of the grid cell under `point`: the main one and, inside a
 // split cell's first part, the part's own (128 otherwise).
 void CellAreasOf(const hxgl::S_VECTOR4& point, int32_t* main, int32_t* part) {
@@ -77,7 +75,7 @@ void ApplyGroupMovement(int32_t group, uint8_t contact, int32_t ticksPerFrame) {
   GroupAiRecord* ai = GetGroupAiRecord(group);
   const BattleGroupRecord* record = GetGroupRecord(group);
   const BattleSimBlock* block = GetBattleSimBlock();
-  if (!IsActive(ai) || record == nullptr || block == nullptr) return;
+  if (!IsGroupAiActive(ai) || record == nullptr || block == nullptr) return;
   const uint32_t flags = ai->army != nullptr ? ai->army->flags : 0u;
   const bool led = IsGroupLedByUnit(group);
   // Riding a stage surface (RideSurface) waits for the stage's surface
@@ -214,7 +212,7 @@ bool ComputeGroupStep(int32_t group, uint8_t contact, hxgl::S_VECTOR4* point, in
 void PlaceGroupAt(int32_t group, int32_t node, const hxgl::S_VECTOR4& point) {
   GroupAiRecord* ai = GetGroupAiRecord(group);
   BattleGroupRecord* record = GetGroupRecord(group);
-  if (!IsActive(ai) || record == nullptr) return;
+  if (!IsGroupAiActive(ai) || record == nullptr) return;
   record->position[0] = point.x;
   record->position[1] = 0.0f;
   record->position[2] = point.z;

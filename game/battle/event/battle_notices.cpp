@@ -59,7 +59,8 @@ bool PostPlayerDefeatedEvent(BattleEventSystem* system, int32_t player, int32_t 
   int32_t m = 0;
   PlayerDefeatedOperands(player, battleType, TestGameModeFlags(0, kModeDefeatWithdraws), &g, &m);
   const int32_t words[] = {kNoticeCommandFlag, g, kNoticeCommandEndBattle, m};
-  const bool posted = PostNoticeEvent(system, kPlayerDefeatedEventId, words, 4, 2);
+  const bool posted =
+      PostNoticeEvent(system, kPlayerDefeatedEventId, words, static_cast<int32_t>(std::size(words)), 2);
   if (posted && system->script != nullptr) system->script->flagWord &= ~kEventPostedHeld;
   return posted;
 }

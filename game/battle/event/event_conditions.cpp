@@ -92,7 +92,7 @@ bool FlagsShowStatus(uint32_t flags, int32_t status) {
 // side; a removed army (0x10) counts as 2 and 3.
 bool ArmyStatusIs(int32_t army, int32_t status) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides) return status == 4;
+  if (record == nullptr || !OnSideIndex(record->side)) return status == 4;
   if ((record->flags & 0x10) != 0 && (status == 2 || status == 3)) return true;
   return FlagsShowStatus(record->flags, status);
 }
@@ -101,7 +101,7 @@ bool ArmyStatusIs(int32_t army, int32_t status) {
 // play.
 bool ArmyInPlay(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides || (record->flags & 0x5) != 0) {
+  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x5) != 0) {
     return false;
   }
   const BattleGroupRecord* group = GetGroupRecord(record->group);
@@ -282,7 +282,7 @@ bool ArmyReady(int32_t army) {
   if (army == kPlayerArmy) return true;
   if ((army >= 121 && army <= 216) || army >= kBattleArmies || army < 0) return false;
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || record->side < 0 || record->side >= kBattleDataSides) return false;
+  if (record == nullptr || !OnSideIndex(record->side)) return false;
   return GetBattleEventServices().armyCharactersReady(army);
 }
 
@@ -299,18 +299,16 @@ constexpr float kGridCellUnits = 1000.0f;
 constexpr uint32_t kArmyRemoved = 0x10;
 constexpr uint32_t kArmyOutside = 0x2;
 
-bool OnSide(const BattleArmyRecord& record) { return record.side >= 0 && record.side < kBattleDataSides; }
-
 // The armies the position kinds never see: a removed army, and the second
 // player's army while it has no side.
 bool ArmyExcluded(int32_t army, const BattleArmyRecord& record) {
-  return (record.flags & kArmyRemoved) != 0 || (army == GetBattleEventServices().playerArmy(1) && !OnSide(record));
+  return (record.flags & kArmyRemoved) != 0 || (army == GetBattleEventServices().playerArmy(1) && !OnSideIndex(record.side));
 }
 
 // The army of the distance kinds: on a side, not excluded, in play.
 const BattleArmyRecord* ArmyInField(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || !OnSide(*record) || ArmyExcluded(army, *record) || (record->flags & 0x7) != 0) {
+  if (record == nullptr || !OnSideIndex(record->side) || ArmyExcluded(army, *record) || (record->flags & 0x7) != 0) {
     return nullptr;
   }
   return record;

@@ -39,17 +39,13 @@ int32_t GetBattleEventPlayerSide(int32_t player) {
 }
 
 int32_t GetBattleEventPlayerUnit(int32_t player) {
-  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) {
-    return kBattleNoUnit;
-  }
-  return block->players[player].unit;
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  return record != nullptr ? record->unit : kBattleNoUnit;
 }
 
 int32_t GetBattleEventPlayerOfficer(int32_t player) {
-  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return -1;
-  return block->players[player].officer;
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  return record != nullptr ? record->officer : -1;
 }
 
 void InstallSceneEventServices() {

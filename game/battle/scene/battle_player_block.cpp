@@ -33,11 +33,16 @@ BattlePlayerBlock* GetCurrentBattlePlayerBlock() { return g_currentPlayerBlock.l
 
 void ClearCurrentBattlePlayerBlock() { g_currentPlayerBlock.store(nullptr, std::memory_order_release); }
 
-bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
+const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  if (block == nullptr || out == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
-  if (player >= block->playerCount) return false;
-  const BattlePlayerRecord& record = block->players[player];
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return nullptr;
+  return &block->players[player];
+}
+
+bool ReadActorBattlePlayerRecord(int32_t player, ActorBattlePlayerRecord* out) {
+  const BattlePlayerRecord* taking = GetTakingPartPlayerRecord(player);
+  if (taking == nullptr || out == nullptr) return false;
+  const BattlePlayerRecord& record = *taking;
   out->actor = record.actor;
   out->trackedOfficer = record.trackedOfficer;
   out->markerBits = record.markerBits;

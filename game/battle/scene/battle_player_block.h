@@ -138,6 +138,9 @@ BattlePlayerBlock* UseStaticPlayerBlock();
 BattlePlayerBlock* GetCurrentBattlePlayerBlock();
 // The block stays; only the current pointer is dropped.
 void ClearCurrentBattlePlayerBlock();
+// Player 0 or 1's record in the current block while it takes part (index
+// below the player count); null otherwise or without a current block.
+const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player);
 
 // The actors' view of player 0 or 1 (ActorServices::battlePlayerRecord):
 // false, `out` untouched, without a current block, for another player, or

@@ -73,28 +73,23 @@ bool IsBattleSplitScreen() { return IsSplitViewActive(1); }
 
 // A player's army, group or unit in the battle's player records (none without
 // the player).
-const BattlePlayerRecord* TakingPartPlayer(int32_t player) {
-  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  if (block == nullptr || player < 0 || player >= block->playerCount || player >= kBattlePlayerCount) return nullptr;
-  return &block->players[player];
-}
 int32_t BattlePlayerArmy(int32_t player) {
-  const BattlePlayerRecord* record = TakingPartPlayer(player);
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   return record != nullptr ? record->army : kBattleNoArmy;
 }
 int32_t BattlePlayerGroup(int32_t player) {
-  const BattlePlayerRecord* record = TakingPartPlayer(player);
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   return record != nullptr ? record->group : kBattleNoGroup;
 }
 int32_t BattlePlayerUnit(int32_t player) {
-  const BattlePlayerRecord* record = TakingPartPlayer(player);
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   if (record == nullptr) return kBattleNoUnit;
   return record->unit >= 0 && record->unit < kBattleUnits ? record->unit : kBattleNoUnit;
 }
 
 // The AI's view of a player taking part.
 bool ReadAiPlayerRecord(int32_t player, AiPlayerRecord* out) {
-  const BattlePlayerRecord* record = TakingPartPlayer(player);
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   if (record == nullptr) return false;
   *out = AiPlayerRecord{record->army, record->side, record->unit};
   return true;

@@ -16,13 +16,6 @@ namespace {
 ServicesOverlay<SoundManagersServices> g_battleSoundServices(&GetSoundManagersServices,
                                                              &InstallSoundManagersServices);
 
-// Player 0 or 1's record while it takes part in the current battle.
-const BattlePlayerRecord* PlayerRecord(int32_t player) {
-  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
-  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || player >= block->playerCount) return nullptr;
-  return &block->players[player];
-}
-
 // The position of actor `actor`; false for an empty slot.
 bool ActorPoint(int32_t actor, float out[4]) {
   if (ActorAt(actor) == nullptr) return false;
@@ -51,13 +44,13 @@ bool UnitFieldPosition(int32_t unit, const BattleUnitRecord& record, float out[4
 }  // namespace
 
 int32_t GetBattlePlayerUnit(int32_t player) {
-  const BattlePlayerRecord* record = PlayerRecord(player);
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   if (record == nullptr || record->unit < 0 || record->unit >= kBattleUnits) return -1;
   return record->unit;
 }
 
 bool GetBattlePlayerActorPosition(int32_t player, float out[4]) {
-  const BattlePlayerRecord* record = PlayerRecord(player);
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
   return out != nullptr && record != nullptr && ActorPoint(record->actor, out);
 }
 
@@ -65,7 +58,7 @@ bool GetBattleUnitVoiceInfo(int32_t unit, BattleUnitVoiceInfo* out) {
   if (out == nullptr || unit < 0 || unit >= kBattleUnits) return false;
   const BattlePlayerRecord* owner = nullptr;
   for (int32_t player = 0; player < kBattlePlayerCount; ++player) {
-    if (GetBattlePlayerUnit(player) == unit) owner = PlayerRecord(player);
+    if (GetBattlePlayerUnit(player) == unit) owner = GetTakingPartPlayerRecord(player);
   }
   const BattleUnitRecord* record = GetLiveUnitRecord(unit);
   int32_t row = -1;

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kGarrisonOutOfPlay = 0x1u;
-constexpr int32_t kStartSpreadRounds = 2;
 
 bool IsLinkedBase(uint8_t base) { return base < kBattleBases; }
 
@@ -144,9 +143,7 @@ void PrepareBattleStart() {
   // than these calls; its spread then waits for the worker's steps. The
   // algorithm worker is idle here: it is kicked only by running frames,
   // which begin after this job.
-  for (int32_t round = 0; round < kStartSpreadRounds; ++round) {
-    for (int32_t call = 0; call < kStartSpreadCalls / kStartSpreadRounds; ++call) SpreadBaseControl(block, state);
-  }
+  for (int32_t call = 0; call < kStartSpreadCalls; ++call) SpreadBaseControl(block, state);
   // The base markers and the players' armies near their start base join
   // here with their owners.
 }

@@ -237,6 +237,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->focusArmy = kBattleNoArmy;
   block->playerDefeatCount = 0;
   block->officerDefeatCount = 0;
+  block->keyBaseTally = 0;
+  block->completedBaseCommands = 0;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
   for (auto& kind : block->armyFormations) {

@@ -553,6 +553,11 @@ struct BattleBaseRecord {
   // The map slots (0..63; 64 none) of the base's four entrances; the AI's
   // threat scan passes over a base whose first entrance is none.
   int32_t entrances[kBaseEntrances];
+  // The capture's fields: the text row the capture notice names the base
+  // by (0 until the base table gives it), and the three counters a change
+  // of hands clears.
+  int32_t captureText;
+  int32_t captureCounters[3];
 };
 
 struct BattleMapSlotRecord {
@@ -757,6 +762,10 @@ struct BattleDataBlock {
   // The defeats of the players' own units and of officers (0..9999).
   int32_t playerDefeatCount;
   int32_t officerDefeatCount;
+  // The key-base tally (0..3) that captured headquarters and special bases
+  // raise, and the players' base commands completed (0..9999).
+  int32_t keyBaseTally;
+  int32_t completedBaseCommands;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

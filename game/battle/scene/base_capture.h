@@ -1,0 +1,68 @@
+#pragma once
+// A base changing hands, on the thread that steps the battle frame:
+// `CaptureBase` carries out the change itself (holder, strength, garrisons,
+// bound stratagem claim, defenders, held-base counters, key-base rules),
+// `StepBaseCapture` decides from the per-base step whether a base falls and
+// then adds what the battle tells and settles (notices, in-play and exposed
+// flags, players' base commands, the battle's end when a main base falls),
+// and `ChangeBaseOwner` gives a base away outside that step (event
+// commands, stratagem effects).
+//
+// Not built here, their calls left for their owners: the cancel of a
+// side's bound stratagem and the gathering marks (stratagems), the stage's
+// banner, the base link and base list rebuilds with the base-change
+// marker, the held-base count notices, the key-base event, moving a
+// defending army to the new side, and the base's strength recomputation
+// before the step reads it.
+
+#include <cstdint>
+
+struct BattleEventSystem;
+struct BaseKindRow;
+
+// Base classes.
+inline constexpr int32_t kBaseClassPlain = 0;
+inline constexpr int32_t kBaseClassHeadquarters = 1;
+inline constexpr int32_t kBaseClassSpecial = 3;
+// The base types counted per side start at this type (3, 4, 5).
+inline constexpr int32_t kFirstCountedBaseType = 3;
+inline constexpr int32_t kCountedBaseTypes = 3;
+inline constexpr int32_t kMostKeyBaseTally = 3;
+// Battle types whose headquarters raise or keep the key-base tally.
+inline constexpr int32_t kBattleTypeTallyKept = 11;
+inline constexpr int32_t kBattleTypeTallyRaised = 10;
+// Game-mode flag (second word) set once a special base has fallen.
+inline constexpr uint32_t kModeSpecialBaseFell = 0x200u;
+// Base b's garrison armies: 142 + b for side 0, 162 + b otherwise.
+inline constexpr int32_t kFirstSideZeroGarrison = 142;
+inline constexpr int32_t kFirstSideOneGarrison = 162;
+
+// The garrison army of base `base` for holder `side`.
+int32_t GarrisonArmyOf(int32_t base, int32_t side);
+
+// Gives base `base` to side `side` (0, 1, or another value for nobody).
+// Returns true when a stratagem of the old holder was bound to the base
+// (its cancel is the stratagems' own); false at once, nothing changed, for
+// a base already held by `side`, a base outside 0..19 or without a block.
+// With `releaseDefenders` the base's defending army is disbanded and the
+// base left without one; without it the army stays and goes over to the
+// new holder. The new strength (current and maximum) is the class's base
+// strength and step by level from `kinds` (the base kind table's rows);
+// without the table the base is restored to its maximum. A special base's
+// fall is told through the running battle's event system.
+bool CaptureBase(int32_t base, int32_t side, bool releaseDefenders, const BaseKindRow* kinds = nullptr);
+
+// The capture part of the per-base step: `counts` are the armies of side 0
+// and side 1 in the base's area. A base whose strength total is 0 or less
+// falls to the side other than its holder when that side has an army
+// there (a base held by nobody to side 0 first, then side 1). Returns the
+// side the base fell to, or -1 when it held (also for a bad index, no
+// block or no counts).
+int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t counts[2]);
+
+// The hand-over outside the capture step: the base goes to `side` as in
+// CaptureBase (defenders kept), the ownership flags are refreshed, the
+// players' commands on it are settled, and when the base was the old
+// holder's main base the main-base notice is posted. False when nothing
+// changed.
+bool ChangeBaseOwner(BattleEventSystem* system, int32_t base, int32_t side);

@@ -1,0 +1,51 @@
+#pragma once
+// The battle's end: how its outcome is classified (codes 2..6, read by the
+// result screens), the result message that ends it through the event
+// system (its end-of-battle command hands the outcome to the game-mode
+// state), and the bookkeeping of the end (armies stood down, the battle
+// over flag, the objectives settled).
+//
+// The battle type is the battle set-up's (none without a set-up record).
+// Not built here, their steps left for their owners: the end frame and the
+// base counts in the battle request, the HUD result words, the
+// achievements, the progress record's cleared stages and the players'
+// result values in the scene record.
+
+#include <cstdint>
+
+struct BattleEventSystem;
+
+// Outcome codes.
+inline constexpr int32_t kBattleOutcomeWon = 2;
+inline constexpr int32_t kBattleOutcomeLost = 3;
+inline constexpr int32_t kBattleOutcomeDrawn = 4;
+inline constexpr int32_t kBattleOutcomeHeld = 5;
+inline constexpr int32_t kBattleOutcomeLostHeld = 6;
+// Game-mode flags: the first word's battle-over bit, set when the end is
+// booked; the second word's bit that turns a loss into a hold.
+inline constexpr uint32_t kModeBattleOver = 0x4u;
+inline constexpr uint32_t kModeOutcomeHeld = 0x200u;
+// Result message commands and texts.
+inline constexpr int32_t kResultEventWon = 3000;
+inline constexpr int32_t kResultEventOther = 5000;
+inline constexpr int32_t kResultTextSides = 41;
+inline constexpr int32_t kResultTextWon = 43;
+inline constexpr int32_t kResultTextLost = 44;
+// The AI flags an army stood down at the end gets.
+inline constexpr uint32_t kArmyAiStoodDown = 0x80u | 0x100000u;
+
+// The outcome code for `selector` (0..3; any other reads 3).
+int32_t ClassifyBattleOutcome(int32_t selector);
+
+// Ends the battle with `sideOneWon` (the winner flag: false side 0 won,
+// true side 1 won): classifies the outcome, books the end (a loss when the
+// code is 3 or 6), then posts the result message, which names the winner
+// first and ends the battle with the code. Returns the code; the message
+// is not posted without a system.
+int32_t PostBattleResult(BattleEventSystem* system, bool sideOneWon);
+
+// The end's bookkeeping. Every army of a side that takes part, unless it
+// is a player's, out of play or either player's own, is stood down; the
+// battle-over flag is requested. Unless `defeat`, each open objective is
+// settled done or failed by its kind. Returns the objectives done.
+int32_t BookBattleEnd(bool defeat);

@@ -1,0 +1,283 @@
+// A base changing hands: holder, strength, held-base counters, the key
+// bases' tally, the old garrison and the defenders, the stratagem claim;
+// the per-base capture step deciding that a base falls and what follows,
+// up to the battle's end when a main base falls.
+
+#include "game/battle/scene/base_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/battle/scene/base_ownership.h"
+#include "game/battle/scene/battle_end.h"
+#include "game/battle/scene/opening_deployment.h"
+#include "tests/support/base_ownership_fixture.h"
+
+namespace {
+
+class BaseCaptureTest : public BaseOwnershipFixture {
+ protected:
+  // Side 0's main base 0 linked to base 1, linked to side 1's main base 2.
+  void BuildLine(int32_t middleOwner) {
+    PlaceBase(0, 0);
+    PlaceBase(1, middleOwner);
+    PlaceBase(2, 1);
+    LinkBases(0, 1);
+    LinkBases(1, 2);
+    data_->sides[0].homeBase = 0;
+    data_->sides[1].homeBase = 2;
+    data_->sides[0].commanderArmy = 0;
+    data_->sides[1].commanderArmy = 1;
+  }
+};
+
+TEST_F(BaseCaptureTest, OwnershipChangeTable) {
+  struct Case {
+    const char* name;
+    int32_t battleType;
+    int32_t oldOwner;
+    int32_t newOwner;
+    int32_t type;
+    int32_t kind;
+    bool specialFellBefore;
+    bool changed;
+    int32_t counts0;  // side 0's count of the base's type afterwards (5 before)
+    int32_t counts1;  // side 1's (2 before)
+    int32_t kindAfter;
+    int32_t tally;  // 1 before
+  };
+  const Case cases[] = {
+      {"already held", 0, 1, 1, 3, 0, false, false, 5, 2, 0, 1},
+      {"type 3 from side 0", 0, 0, 1, 3, 0, false, true, 4, 3, 0, 1},
+      {"type 5 from nobody", 0, kBattleNoSide, 0, 5, 0, false, true, 6, 2, 0, 1},
+      {"type 4 to nobody", 0, 1, kBattleNoSide, 4, 0, false, true, 5, 1, 0, 1},
+      {"uncounted type", 0, 0, 1, 2, 0, false, true, 5, 2, 0, 1},
+      {"headquarters in type 10", 10, 1, 0, 2, kBaseClassHeadquarters, false, true, 5, 2, kBaseClassPlain, 3},
+      {"headquarters in type 11", 11, 1, 0, 2, kBaseClassHeadquarters, false, true, 5, 2, kBaseClassPlain, 1},
+      {"special base", 0, 1, 0, 2, kBaseClassSpecial, false, true, 5, 2, kBaseClassPlain, 2},
+      {"second special base", 0, 1, 0, 2, kBaseClassSpecial, true, true, 5, 2, kBaseClassPlain, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildLine(c.oldOwner);
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleType);
+    BattleEventFixture::SetModeFlags(0, c.specialFellBefore ? kModeSpecialBaseFell : 0);
+    GetGameModeState()->setRequestB.store(0);
+    GetBattleSimBlock()->bases[1].owner = 2;
+    BattleBaseRecord& base = data_->bases[1];
+    base.state = c.type;
+    base.kind = c.kind;
+    base.strength = 0;
+    base.strengthMax = 900;
+    data_->keyBaseTally = 1;
+    for (int32_t t = 0; t < kCountedBaseTypes; ++t) {
+      data_->sides[0].baseKindCounts[t] = 5;
+      data_->sides[1].baseKindCounts[t] = 2;
+    }
+    EXPECT_FALSE(CaptureBase(1, c.newOwner, false));
+    const int32_t expectedOwner = c.newOwner == kBattleNoSide ? kBattleNoSide : c.newOwner;
+    EXPECT_EQ(base.owner, c.changed ? expectedOwner : c.oldOwner);
+    EXPECT_EQ(GetBattleSimBlock()->bases[1].owner, c.changed ? expectedOwner : 2);
+    EXPECT_EQ(base.strength, c.changed ? 900 : 0);
+    const int32_t t = c.type - kFirstCountedBaseType;
+    const int32_t slot = t >= 0 && t < kCountedBaseTypes ? t : 0;
+    EXPECT_EQ(data_->sides[0].baseKindCounts[slot], c.counts0);
+    EXPECT_EQ(data_->sides[1].baseKindCounts[slot], c.counts1);
+    EXPECT_EQ(base.kind, c.kindAfter);
+    EXPECT_EQ(data_->keyBaseTally, c.tally);
+    EXPECT_EQ((GetGameModeState()->setRequestB.load() & kModeSpecialBaseFell) != 0, c.kind == kBaseClassSpecial);
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
+  }
+}
+
+TEST_F(BaseCaptureTest, CapturedHeadquartersRaisesTheTallyOnce) {
+  BuildLine(1);
+  GetBattleSetup()->params.battleType = 10;
+  data_->bases[1].kind = kBaseClassHeadquarters;
+  data_->keyBaseTally = 2;
+  CaptureBase(1, 0, false);
+  EXPECT_EQ(data_->keyBaseTally, 3);  // kept at 3
+  CaptureBase(1, 1, false);
+  CaptureBase(1, 0, false);
+  EXPECT_EQ(data_->keyBaseTally, 3);
+  EXPECT_EQ(data_->bases[1].kind, kBaseClassPlain);
+}
+
+TEST_F(BaseCaptureTest, BaseBecomingItsNewHoldersMainBaseIsItsHeadquarters) {
+  BuildLine(1);
+  data_->sides[0].homeBase = 1;
+  CaptureBase(1, 0, false);
+  EXPECT_EQ(data_->bases[1].kind, kBaseClassHeadquarters);
+}
+
+TEST_F(BaseCaptureTest, StrengthFromTheKindTable) {
+  BuildLine(1);
+  BaseKindRow kinds[kBaseKinds] = {};
+  kinds[0].strengthBase = 300;
+  data_->bases[1].level = 2;
+  CaptureBase(1, 0, false, kinds);
+  EXPECT_EQ(data_->bases[1].strength, 300 + 40 * 2);
+  EXPECT_EQ(data_->bases[1].strengthMax, 300 + 40 * 2);
+}
+
+TEST_F(BaseCaptureTest, OldGarrisonDisbandedAndClaimsGivenUp) {
+  BuildLine(1);
+  const int32_t garrison = GarrisonArmyOf(1, 1);
+  EXPECT_EQ(garrison, 163);
+  FieldArmy(garrison, 1, 70);
+  data_->armies[garrison].group = 70;
+  data_->armies[33].side = 1;
+  data_->armies[33].targetBase = 1;
+  data_->armies[34].side = 0;
+  data_->armies[34].targetBase = 1;
+  // A claim without a route node: the claiming army's target goes too.
+  data_->bases[1].resetWords[0] = -1;
+  data_->bases[1].resetWords[1] = 5;
+  data_->sideSetup[5].target = 1;
+  const int32_t freeBefore = data_->freeGroups.count;
+  data_->bases[1].captureCounters[1] = 7;
+  CaptureBase(1, 0, false);
+  EXPECT_NE(data_->armies[garrison].flags & 0x1u, 0u);
+  EXPECT_EQ(data_->armies[garrison].groupCount, 0);
+  EXPECT_EQ(data_->freeGroups.count, freeBefore + 1);
+  EXPECT_EQ(data_->armies[33].targetBase, kBattleNoBase);
+  EXPECT_EQ(data_->armies[34].targetBase, 1);  // not the old holder's
+  EXPECT_EQ(data_->sideSetup[5].target, kBattleNoBase);
+  EXPECT_EQ(data_->bases[1].resetWords[1], kBattleNoArmy);
+  EXPECT_EQ(data_->bases[1].captureCounters[1], 0);
+}
+
+TEST_F(BaseCaptureTest, DefendersReleasedOnlyWithTheFlag) {
+  for (const bool release : {true, false}) {
+    SCOPED_TRACE(release);
+    BuildLine(1);
+    FieldArmy(125, 1, 80);
+    data_->bases[1].guardArmy = 125;
+    CaptureBase(1, 0, release);
+    EXPECT_EQ(data_->bases[1].guardArmy, release ? kBattleNoArmy : 125);
+    EXPECT_EQ(data_->armies[125].flags & 0x1u, release ? 0x1u : 0u);
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
+  }
+}
+
+TEST_F(BaseCaptureTest, BoundStratagemOfTheOldHolderIsReported) {
+  struct Case {
+    int32_t oldOwner;
+    uint32_t flags;
+    bool reported;
+  };
+  for (const Case& c : {Case{0, kBaseFlagSideZeroStratagem, true}, Case{0, kBaseFlagOtherStratagem, false},
+                        Case{1, kBaseFlagOtherStratagem, true}, Case{1, kBaseFlagSideZeroStratagem, false}}) {
+    BuildLine(c.oldOwner);
+    data_->bases[1].baseFlags |= c.flags;
+    EXPECT_EQ(CaptureBase(1, 1 - c.oldOwner, false), c.reported);
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
+  }
+}
+
+TEST_F(BaseCaptureTest, CaptureStepFallsOnlyWithoutStrengthAndWithAttackers) {
+  struct Case {
+    const char* name;
+    int32_t owner;
+    int32_t strength;
+    int32_t counts[2];
+    int32_t fellTo;
+  };
+  const Case cases[] = {
+      {"strength left", 1, 10, {3, 0}, -1},
+      {"no attackers", 1, 0, {0, 4}, -1},
+      {"falls to side 0", 1, 0, {2, 4}, 0},
+      {"falls to side 1", 0, -5, {0, 1}, 1},
+      {"nobody's base to side 0 first", kBattleNoSide, 0, {1, 1}, 0},
+      {"nobody's base to side 1", kBattleNoSide, 0, {0, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildLine(c.owner);
+    data_->bases[1].strength = c.strength;
+    data_->bases[1].strengthMax = 500;
+    EXPECT_EQ(StepBaseCapture(events_.system(), 1, c.counts), c.fellTo);
+    EXPECT_EQ(data_->bases[1].owner, c.fellTo < 0 ? c.owner : c.fellTo);
+    if (c.fellTo >= 0) {
+      // Taken into the new holder's front: in play, facing the enemy.
+      EXPECT_EQ(data_->bases[1].connected, 1);
+      EXPECT_NE(data_->bases[1].baseFlags & kBaseFlagExposed, 0u);
+      EXPECT_EQ(data_->bases[1].strength, 500);
+    }
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
+  }
+}
+
+TEST_F(BaseCaptureTest, CaptureStepPostsTheNoticeAndSettlesCommands) {
+  BuildLine(1);
+  data_->bases[1].strength = 0;
+  players_->playerCount = 1;
+  BattlePlayerRecord& player = players_->players[0];
+  player.side = 0;
+  player.army = 3;
+  player.group = 44;
+  player.orderKind = 1;
+  player.targetBase = 1;
+  FieldArmy(3, 0, 44);
+  StandOnBase(44, 20, 1);
+  const int32_t counts[2] = {1, 0};
+  ASSERT_EQ(StepBaseCapture(events_.system(), 1, counts), 0);
+  EXPECT_EQ(QueuedIds(kNoticeIdPlayer), (std::vector<int32_t>{kNoticeIdPlayer}));
+  EXPECT_EQ(FirstEventWords(kNoticeIdPlayer)[1], 0);  // player 0's tag
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(data_->completedBaseCommands, 1);
+  // No main base fell: the battle goes on.
+  EXPECT_EQ(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
+}
+
+TEST_F(BaseCaptureTest, MainBaseFallEndsTheBattle) {
+  struct Case {
+    const char* name;
+    int32_t fallen;
+    int32_t taker;
+    int32_t outcome;
+    int32_t eventId;
+  };
+  for (const Case& c : {Case{"side 1 loses its main base", 2, 0, kBattleOutcomeWon, kResultEventWon},
+                        Case{"side 0 loses its main base", 0, 1, kBattleOutcomeLost, kResultEventOther}}) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    GetGameModeState()->setRequestA.store(0);
+    BuildLine(1);
+    data_->bases[c.fallen].strength = 0;
+    int32_t counts[2] = {0, 0};
+    counts[c.taker] = 1;
+    ASSERT_EQ(StepBaseCapture(events.system(), c.fallen, counts), c.taker);
+    EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
+    const std::vector<int32_t> ids = events.QueueIds(int32_t(EventQueueOfId(uint32_t(c.eventId))));
+    ASSERT_FALSE(ids.empty());
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
+  }
+}
+
+TEST_F(BaseCaptureTest, ChangeOfOwnerOutsideTheStepTellsTheMainBaseFall) {
+  BuildLine(0);
+  EXPECT_FALSE(ChangeBaseOwner(events_.system(), 2, 1));
+  ASSERT_TRUE(ChangeBaseOwner(events_.system(), 2, 0));
+  EXPECT_EQ(data_->bases[2].owner, 0);
+  EXPECT_EQ(data_->bases[2].connected, 1);
+  const std::vector<int32_t> words = FirstEventWords(kNoticeIdPlayer);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[1], kNoticeMainBaseSideOne);
+}
+
+TEST_F(BaseCaptureTest, BadBaseIndexIsRefused) {
+  BuildLine(1);
+  const int32_t counts[2] = {1, 1};
+  for (const int32_t bad : {-1, kBattleBases, 200}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(CaptureBase(bad, 0, true));
+    EXPECT_EQ(StepBaseCapture(events_.system(), bad, counts), -1);
+    EXPECT_FALSE(ChangeBaseOwner(events_.system(), bad, 0));
+  }
+  EXPECT_EQ(StepBaseCapture(events_.system(), 1, nullptr), -1);
+  EXPECT_EQ(data_->bases[1].owner, 1);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The battle's end: the outcome codes by selector and battle type, the
+// result message of each side's loss, and the end's bookkeeping (armies
+// stood down, the battle-over flag, objectives settled by kind, also
+// against the clock).
+
+#include "game/battle/scene/battle_end.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/data/state/battle_setup.h"
+#include "tests/support/base_ownership_fixture.h"
+
+namespace {
+
+class BattleEndTest : public BaseOwnershipFixture {};
+
+TEST_F(BattleEndTest, OutcomeBySelectorAndBattleType) {
+  struct Case {
+    int32_t selector;
+    int32_t type;  // -1: no set-up record
+    bool held;
+    int32_t outcome;
+  };
+  const Case cases[] = {
+      {0, -1, false, 3}, {0, 3, false, 2},  {0, 3, true, 6},   {0, 12, true, 3}, {0, 4, false, 3},
+      {0, 4, true, 5},   {1, 0, false, 2},  {1, 11, false, 2}, {1, 5, false, 3}, {1, -1, false, 3},
+      {2, 5, true, 3},   {2, 6, false, 3},  {2, 6, true, 5},   {3, 8, true, 5},  {3, 9, false, 2},
+      {3, 9, true, 6},   {3, 12, false, 4}, {3, -1, true, 4},  {4, 0, true, 3},  {-1, 3, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.selector << " type " << c.type << " held " << c.held);
+    if (c.type < 0) {
+      ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    } else {
+      CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+      GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.type);
+    }
+    BattleEventFixture::SetModeFlags(0, c.held ? kModeOutcomeHeld : 0);
+    EXPECT_EQ(ClassifyBattleOutcome(c.selector), c.outcome);
+  }
+  CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST_F(BattleEndTest, EachSidesLossPostsItsResult) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    bool sideOneWon;
+    int32_t outcome;
+    int32_t eventId;
+    int32_t text;
+  };
+  const Case cases[] = {
+      {"attack battle won", 0, false, kBattleOutcomeWon, kResultEventWon, kResultTextWon},
+      {"attack battle lost", 0, true, kBattleOutcomeLost, kResultEventOther, kResultTextLost},
+      {"defence battle held", 1, false, kBattleOutcomeWon, kResultEventWon, kResultTextWon},
+      {"defence battle lost", 1, true, kBattleOutcomeLost, kResultEventOther, kResultTextLost},
+      {"type 10 win is a hold", 10, false, kBattleOutcomeHeld, kResultEventOther, kResultTextWon},
+      {"other battle", 12, false, kBattleOutcomeLost, kResultEventOther, kResultTextLost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.type);
+    GameModeState* mode = GetGameModeState();
+    mode->setRequestA.store(0);
+    mode->setRequestB.store(0);
+    data_->sides[0].commanderArmy = 4;
+    data_->sides[1].commanderArmy = 9;
+    data_->tallies.counters[0] = 120;
+    data_->tallies.counters[1] = 80;
+    EXPECT_EQ(PostBattleResult(events.system(), c.sideOneWon), c.outcome);
+    EXPECT_NE(mode->setRequestA.load() & kModeBattleOver, 0u);
+    EXPECT_EQ((mode->setRequestB.load() & kModeOutcomeHeld) != 0, c.type == 10 || c.outcome != kBattleOutcomeHeld);
+    const ActiveEventLists& lists = events.system()->queues[int32_t(EventQueueOfId(uint32_t(c.eventId)))].lists;
+    const int32_t node = FirstEventNode(lists);
+    ASSERT_NE(node, kEventListNone);
+    ASSERT_EQ(ReadEventHeader(lists.activeList[node]).eventId, c.eventId);
+    std::vector<int32_t> words(26);
+    std::memcpy(words.data(), lists.activeList[node] + kBattleEventHeaderBytes, words.size() * 4);
+    EXPECT_EQ(words[0], 300);
+    EXPECT_EQ(words[1], c.sideOneWon ? 1 : 0);
+    // The winner is named first.
+    EXPECT_EQ(words[3], kResultTextSides);
+    EXPECT_EQ(words[7], c.sideOneWon ? 9 : 4);
+    EXPECT_EQ(words[8], c.sideOneWon ? 4 : 9);
+    EXPECT_EQ(words[14], c.text);
+    EXPECT_EQ(words[18], 120);
+    EXPECT_EQ(std::vector<int32_t>(words.begin() + 24, words.end()), (std::vector<int32_t>{310, c.outcome}));
+  }
+}
+
+TEST_F(BattleEndTest, ObjectivesSettledByKindAndClock) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t state;
+    int32_t threshold;
+    int32_t seconds;
+    int32_t type;
+    bool held;
+    int32_t settled;
+  };
+  // The clock stands at 100 seconds; the first tally at 50, map tallies
+  // 17 and 18 at 7.
+  const Case cases[] = {
+      {"defeats reached", 8, 0, 50, 0, 0, false, 1},
+      {"defeats short", 20, 0, 51, 0, 0, false, 2},
+      {"losses kept below", 9, 0, 8, 0, 0, false, 1},
+      {"losses reached", 9, 0, 7, 0, 0, false, 2},
+      {"escapes below", 10, 0, 8, 0, 0, false, 2},
+      {"escapes reached", 10, 0, 7, 0, 0, false, 1},
+      {"in time", 11, 0, 0, 100, 0, false, 1},
+      {"in time but held", 11, 0, 0, 120, 0, true, 2},
+      {"time out", 11, 0, 0, 99, 0, false, 2},
+      {"outlasted in a defence", 13, 0, 0, 99, 1, false, 1},
+      {"outlasted in an attack", 13, 0, 0, 99, 0, false, 2},
+      {"not yet outlasted", 13, 0, 0, 100, 1, false, 2},
+      {"kind left open", 12, 0, 0, 0, 0, false, 0},
+      {"already failed", 8, 2, 0, 0, 0, false, 2},
+      {"no objective", -1, 0, 0, 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGameModeState()->frameCounter.store(100 * 60);
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.type);
+    BattleEventFixture::SetModeFlags(0, c.held ? kModeOutcomeHeld : 0);
+    data_->tallies.counters[0] = 50;
+    data_->map.missionCounters[17] = 7;
+    data_->map.missionCounters[18] = 7;
+    BattleMissionEntry& entry = data_->map.missions[0];
+    entry.kind = c.kind;
+    entry.state = c.state;
+    entry.target = c.threshold;
+    entry.timeLimit = c.seconds;
+    EXPECT_EQ(BookBattleEnd(false), c.settled == 1 ? 1 : 0);
+    EXPECT_EQ(entry.state, c.settled);
+  }
+}
+
+TEST_F(BattleEndTest, DefeatLeavesObjectivesOpenAndStandsArmiesDown) {
+  BattleMissionEntry& entry = data_->map.missions[0];
+  entry.kind = 8;
+  entry.state = 0;
+  entry.target = 0;
+  data_->sides[0].commanderArmy = 0;
+  data_->sides[1].commanderArmy = 60;  // not a side that takes part
+  FieldArmy(5, 0, 10);
+  FieldArmy(6, 0, 11);
+  data_->armies[6].flagsB |= 0x100u;  // a player's army
+  FieldArmy(7, 0, 12);
+  data_->armies[7].flags |= 0x4u;  // out of play
+  FieldArmy(8, 0, 13);
+  players_->players[1].army = 8;
+  FieldArmy(9, 1, 14);
+  EXPECT_EQ(BookBattleEnd(true), 0);
+  EXPECT_EQ(entry.state, 0);
+  const std::vector<bool> expected = {true, false, false, false, false};
+  for (int32_t a = 5; a <= 9; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ((GetArmyAiRecord(a)->flags & kArmyAiStoodDown) == kArmyAiStoodDown, expected[a - 5]);
+  }
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
+}
+
+}  // namespace

@@ -390,24 +390,31 @@ bool IsPointInCellHalf(const float point[4], const BattleGridCell& cell) {
   }
 }
 
-int32_t PopUnitRing(BattleUnitIndexQueues* queues) {
-  if (queues == nullptr) return kBattleNoUnit;
-  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
-  if (ring.capacity <= 0 || ring.capacity > kBattleUnits || ring.count <= 0) return kBattleNoUnit;
-  if (ring.head < 0 || ring.head >= ring.capacity) ring.head = 0;
-  const int32_t unit = ring.entries[ring.head];
-  ring.head = (ring.head + 1) % ring.capacity;
-  --ring.count;
-  return unit;
+int32_t PopIndexRing(BattleUnitIndexQueues* queues, int32_t ring, int32_t none) {
+  if (queues == nullptr || ring < 0 || ring >= kUnitIndexQueues) return none;
+  BattleUnitIndexQueues::Ring& r = queues->rings[ring];
+  if (r.capacity <= 0 || r.capacity > kBattleUnits || r.count <= 0) return none;
+  if (r.head < 0 || r.head >= r.capacity) r.head = 0;
+  const int32_t value = r.entries[r.head];
+  r.head = (r.head + 1) % r.capacity;
+  --r.count;
+  return value;
 }
 
+void PushIndexRing(BattleUnitIndexQueues* queues, int32_t ring, int32_t value) {
+  if (queues == nullptr || ring < 0 || ring >= kUnitIndexQueues || value < 0 || value > 255) return;
+  BattleUnitIndexQueues::Ring& r = queues->rings[ring];
+  if (r.capacity <= 0 || r.capacity > kBattleUnits || r.count < 0 || r.count >= r.capacity) return;
+  if (r.head < 0 || r.head >= r.capacity) r.head = 0;
+  r.entries[(r.head + r.count) % r.capacity] = static_cast<uint8_t>(value);
+  ++r.count;
+}
+
+int32_t PopUnitRing(BattleUnitIndexQueues* queues) { return PopIndexRing(queues, kUnitQueueRing, kBattleNoUnit); }
+
 void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit) {
-  if (queues == nullptr || unit < 0 || unit >= kBattleUnits) return;
-  BattleUnitIndexQueues::Ring& ring = queues->rings[kUnitQueueRing];
-  if (ring.capacity <= 0 || ring.capacity > kBattleUnits || ring.count < 0 || ring.count >= ring.capacity) return;
-  if (ring.head < 0 || ring.head >= ring.capacity) ring.head = 0;
-  ring.entries[(ring.head + ring.count) % ring.capacity] = static_cast<uint8_t>(unit);
-  ++ring.count;
+  if (unit < 0 || unit >= kBattleUnits) return;
+  PushIndexRing(queues, kUnitQueueRing, unit);
 }
 
 int32_t CountFreeUnits(const BattleUnitIndexQueues* queues) {

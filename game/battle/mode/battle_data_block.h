@@ -403,8 +403,16 @@ struct BattleUnitIndexQueues {
     int32_t capacity;  // 0: the ring is not set up
   } rings[kUnitIndexQueues];
 };
-// Ring 0 is the unit queue: the free unit indices.
+// Ring 0 is the unit queue: the free unit indices. Rings 2..4 are free
+// armies the battle hands out while it runs: the first army ring (armies
+// 120..139) and the detachment armies of side 0 (182..201) and side 1
+// (202..221). Rings 1 and 5 stay unused: the free groups and the released
+// armies have rings of their own in the block (freeGroups, freeArmies).
 inline constexpr int32_t kUnitQueueRing = 0;
+inline constexpr int32_t kFirstArmyRing = 2;
+inline constexpr int32_t kSideZeroDetachmentRing = 3;
+inline constexpr int32_t kSideOneDetachmentRing = 4;
+inline constexpr int32_t kArmyRingCapacity = 20;
 
 inline constexpr int32_t kSideSetupItemSlots = 6;
 struct SideSetupEntry {
@@ -839,6 +847,11 @@ BattleGridCell* GetGridCell(int32_t row, int32_t column);
 int32_t PopUnitRing(BattleUnitIndexQueues* queues);
 void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit);
 int32_t CountFreeUnits(const BattleUnitIndexQueues* queues);
+// The same over ring `ring` (0..5) of the queues: the index at its head,
+// `none` when the ring is empty, not set up or out of range; an index
+// (0..255) given back at its tail unless the ring is full or not set up.
+int32_t PopIndexRing(BattleUnitIndexQueues* queues, int32_t ring, int32_t none);
+void PushIndexRing(BattleUnitIndexQueues* queues, int32_t ring, int32_t value);
 
 // The grid cell under a world point (x, z of `point`), with its index
 // (z-cell x 128 + x-cell) in `index` when given; null outside the grid or

@@ -216,6 +216,16 @@ void QueueUnitIndices(BattleUnitIndexQueues* queues, int32_t count) {
   ring.head = 0;
   ring.count = count;
   ring.capacity = count;
+  // The army rings, each full in index order.
+  constexpr int32_t kArmyRings[3][2] = {
+      {kFirstArmyRing, 120}, {kSideZeroDetachmentRing, 182}, {kSideOneDetachmentRing, 202}};
+  for (const auto& [index, first] : kArmyRings) {
+    BattleUnitIndexQueues::Ring& armies = queues->rings[index];
+    for (int32_t i = 0; i < kArmyRingCapacity; ++i) armies.entries[i] = static_cast<uint8_t>(first + i);
+    armies.head = 0;
+    armies.count = kArmyRingCapacity;
+    armies.capacity = kArmyRingCapacity;
+  }
 }
 
 void SetArmyTargetPosition(const float position[4], int32_t army, float angle) {

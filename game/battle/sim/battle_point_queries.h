@@ -49,7 +49,8 @@ bool SnapToGround(bool useCollision, float point[4], bool refuseMarked, bool noT
                   bool deploy, bool acceptUnmarked);
 
 // The unit queue filled with units 0 .. count - 1 in order (count cut into
-// 1..150; 0 or less means 150).
+// 1..150; 0 or less means 150), and the army rings with their armies in
+// order (see BattleUnitIndexQueues).
 void QueueUnitIndices(BattleUnitIndexQueues* queues, int32_t count);
 
 // Moves army `army` to `position` facing `angle`: nothing for an army

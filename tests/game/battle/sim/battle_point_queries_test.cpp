@@ -114,6 +114,28 @@ TEST(BattlePointQueriesTest, TheUnitQueueHandsOutAndTakesBackIndicesInRingOrder)
   EXPECT_EQ(CountFreeUnits(queues), kBattleUnits) << "no unit count means all 150";
 }
 
+TEST(BattlePointQueriesTest, FreshBattleRingsHandOutTheirArmiesAndGroupsInOrder) {
+  ScopedBattleData data;
+  BattleUnitIndexQueues* queues = &data->unitQueues;
+  QueueUnitIndices(queues, kBattleUnits);
+  struct Case {
+    int32_t ring;
+    int32_t first;
+  };
+  for (const Case& c : {Case{kFirstArmyRing, 120}, Case{kSideZeroDetachmentRing, 182},
+                        Case{kSideOneDetachmentRing, 202}}) {
+    SCOPED_TRACE(c.ring);
+    for (int32_t i = 0; i < kArmyRingCapacity; ++i) EXPECT_EQ(PopIndexRing(queues, c.ring, kBattleNoArmy), c.first + i);
+    EXPECT_EQ(PopIndexRing(queues, c.ring, kBattleNoArmy), kBattleNoArmy);
+    PushIndexRing(queues, c.ring, c.first + 5);
+    EXPECT_EQ(PopIndexRing(queues, c.ring, kBattleNoArmy), c.first + 5);
+  }
+  EXPECT_EQ(PopIndexRing(queues, 1, kBattleNoArmy), kBattleNoArmy) << "the groups have their own ring";
+  EXPECT_EQ(PopIndexRing(queues, kUnitIndexQueues, kBattleNoArmy), kBattleNoArmy);
+  ResetFreeGroupRing(data.get());
+  for (int32_t g = 0; g < 3; ++g) EXPECT_EQ(data->freeGroups.Pop(), g);
+}
+
 TEST(BattlePointQueriesTest, AnArmysTargetMustLieInsideTheBattle) {
   ScopedBattleData data;
   BattleArmyRecord& army = data->armies[9];

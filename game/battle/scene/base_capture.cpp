@@ -131,9 +131,9 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     if (GetBattleSetupKind() == kBattleTypeTallyRaised) AddClampedTally(*block, 2);
     record.kind = kBaseClassPlain;
   } else if (record.kind == kBaseClassSpecial) {
-    if (!TestGameModeFlags(0, kModeSpecialBaseFell)) AddClampedTally(*block, 1);
+    if (!TestGameModeFlags(0, kModeOutcomeHeld)) AddClampedTally(*block, 1);
     PostMainBaseNotice(system, old == 0 ? 1 : 0);
-    SetGameFlags(0, kModeSpecialBaseFell);
+    SetGameFlags(0, kModeOutcomeHeld);
     record.kind = kBaseClassPlain;
   } else if (IsSide(newOwner) && block->sides[newOwner].homeBase == base) {
     record.kind = kBaseClassHeadquarters;

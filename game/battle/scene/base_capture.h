@@ -31,8 +31,6 @@ inline constexpr int32_t kMostKeyBaseTally = 3;
 // Battle types whose headquarters raise or keep the key-base tally.
 inline constexpr int32_t kBattleTypeTallyKept = 11;
 inline constexpr int32_t kBattleTypeTallyRaised = 10;
-// Game-mode flag (second word) set once a special base has fallen.
-inline constexpr uint32_t kModeSpecialBaseFell = 0x200u;
 // Base b's garrison armies: 142 + b for side 0, 162 + b otherwise.
 inline constexpr int32_t kFirstSideZeroGarrison = 142;
 inline constexpr int32_t kFirstSideOneGarrison = 162;

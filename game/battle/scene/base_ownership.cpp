@@ -64,7 +64,7 @@ int32_t CollectConnectedBases(int32_t out[kBattleBases], int32_t base, int32_t s
   for (int32_t at = 0; at < visitCount; ++at) {
     const int32_t current = visited[at];
     if (std::find(out, out + count, current) == out + count) out[count++] = current;
-    if (depth[at] >= kBaseLinkDepth) continue;
+    if (depth[at] > kBaseLinkDepth) continue;
     for (const uint8_t neighbour : block->bases[current].neighbours) {
       if (neighbour >= kBattleBases) break;
       const BattleBaseRecord& next = block->bases[neighbour];

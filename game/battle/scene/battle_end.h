@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "game/battle/event/battle_notices.h"
+
 struct BattleEventSystem;
 
 // Outcome codes.
@@ -22,9 +24,10 @@ inline constexpr int32_t kBattleOutcomeDrawn = 4;
 inline constexpr int32_t kBattleOutcomeHeld = 5;
 inline constexpr int32_t kBattleOutcomeLostHeld = 6;
 // Game-mode flags: the first word's battle-over bit, set when the end is
-// booked; the second word's bit that turns a loss into a hold.
+// booked; the second word's bit that turns a loss into a hold (the flag a
+// player's defeat reads as a withdrawal, and a special base's fall sets).
 inline constexpr uint32_t kModeBattleOver = 0x4u;
-inline constexpr uint32_t kModeOutcomeHeld = 0x200u;
+inline constexpr uint32_t kModeOutcomeHeld = kModeDefeatWithdraws;
 // Result message commands and texts.
 inline constexpr int32_t kResultEventWon = 3000;
 inline constexpr int32_t kResultEventOther = 5000;

@@ -62,7 +62,7 @@ TEST_F(BaseCaptureTest, OwnershipChangeTable) {
     SCOPED_TRACE(c.name);
     BuildLine(c.oldOwner);
     GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleType);
-    BattleEventFixture::SetModeFlags(0, c.specialFellBefore ? kModeSpecialBaseFell : 0);
+    BattleEventFixture::SetModeFlags(0, c.specialFellBefore ? kModeOutcomeHeld : 0);
     GetGameModeState()->setRequestB.store(0);
     GetBattleSimBlock()->bases[1].owner = 2;
     BattleBaseRecord& base = data_->bases[1];
@@ -86,7 +86,7 @@ TEST_F(BaseCaptureTest, OwnershipChangeTable) {
     EXPECT_EQ(data_->sides[1].baseKindCounts[slot], c.counts1);
     EXPECT_EQ(base.kind, c.kindAfter);
     EXPECT_EQ(data_->keyBaseTally, c.tally);
-    EXPECT_EQ((GetGameModeState()->setRequestB.load() & kModeSpecialBaseFell) != 0, c.kind == kBaseClassSpecial);
+    EXPECT_EQ((GetGameModeState()->setRequestB.load() & kModeOutcomeHeld) != 0, c.kind == kBaseClassSpecial);
     for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
   }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/battle/scene/base_ownership.h"
@@ -251,7 +252,7 @@ TEST_F(BaseCaptureTest, MainBaseFallEndsTheBattle) {
     ASSERT_EQ(StepBaseCapture(events.system(), c.fallen, counts), c.taker);
     EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
     const std::vector<int32_t> ids = events.QueueIds(int32_t(EventQueueOfId(uint32_t(c.eventId))));
-    ASSERT_FALSE(ids.empty());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), c.eventId), ids.end());
     for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
   }
 }

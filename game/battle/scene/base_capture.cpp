@@ -100,11 +100,6 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     if ((garrison.flags & kArmyGone) != 0) DeployBaseGarrison(kBattleNoRouteNode, base, newOwner != 0 ? 1 : 0, nullptr);
   }
 
-  // The base's in-play byte (its link to the new holder's main base), then
-  // its exposed bit, which reads it.
-  UpdateBaseInPlay(base);
-  UpdateBaseExposedAt(base);
-
   const int32_t defenders = record.guardArmy;
   if (defenders >= 0 && defenders < kBattleArmies && IsSide(block->armies[defenders].side) &&
       (block->armies[defenders].flags & kArmyOutOfAction) == 0) {
@@ -115,6 +110,11 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     // Otherwise the defenders go over to the new holder: the army side
     // change joins here with its owner.
   }
+
+  // Every base's links again: the change can cut off or join bases far
+  // from this one. The side base lists' rebuild and the base-change marker
+  // join here with their owners.
+  RefreshBaseOwnershipFlags();
 
   // The held-base counters of types 3..5 follow the base from its old
   // holder to its new one.
@@ -199,7 +199,6 @@ int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t c
   CaptureBaseWith(system, base, taker, false, nullptr);
   const int32_t player = CapturingPlayer(*block, base, taker);
   PostBaseCapturedNotice(system, taker, base, player, CapturingArmy(*block, base, taker, player));
-  RefreshBaseOwnershipFlags();
   ReleasePlayerBaseCommands(base);
   // A side whose main base falls has lost: the winner flag names side 1.
   if (mainBase) PostBattleResult(system, old == 0 ? 1 : 0);
@@ -213,7 +212,6 @@ bool ChangeBaseOwner(BattleEventSystem* system, int32_t base, int32_t side) {
   if (old == (IsSide(side) ? side : kBattleNoSide)) return false;
   const bool mainBase = IsSide(old) && block->sides[old].homeBase == base;
   CaptureBaseWith(system, base, side, false, nullptr);
-  RefreshBaseOwnershipFlags();
   ReleasePlayerBaseCommands(base);
   if (mainBase) PostMainBaseNotice(system, old);
   return true;

@@ -1,19 +1,19 @@
 #pragma once
 // A base changing hands, on the thread that steps the battle frame:
-// `CaptureBase` carries out the change itself (holder, strength, garrisons,
-// bound stratagem claim, defenders, held-base counters, key-base rules),
-// `StepBaseCapture` decides from the per-base step whether a base falls and
-// then adds what the battle tells and settles (notices, in-play and exposed
-// flags, players' base commands, the battle's end when a main base falls),
-// and `ChangeBaseOwner` gives a base away outside that step (event
-// commands, stratagem effects).
+// `CaptureBase` carries out the change itself (holder, strength,
+// garrisons, the stratagem claim, defenders, every base's in-play and
+// exposed flags, held-base counters, key-base rules), `StepBaseCapture`
+// decides from the per-base step whether a base falls and then adds what
+// the battle tells and settles (notices, players' base commands, the
+// battle's end when a main base falls), and `ChangeBaseOwner` gives a base
+// away outside that step (event commands, stratagem effects).
 //
 // Not built here, their calls left for their owners: the cancel of a
 // side's bound stratagem and the gathering marks (stratagems), the stage's
-// banner, the base link and base list rebuilds with the base-change
-// marker, the held-base count notices, the key-base event, moving a
-// defending army to the new side, and the base's strength recomputation
-// before the step reads it.
+// banner, the side base lists' rebuild with the base-change marker, the
+// held-base count notices, the key-base event, moving a defending army to
+// the new side, and the base's strength recomputation before the step
+// reads it.
 
 #include <cstdint>
 
@@ -59,8 +59,7 @@ bool CaptureBase(int32_t base, int32_t side, bool releaseDefenders, const BaseKi
 int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t counts[2]);
 
 // The hand-over outside the capture step: the base goes to `side` as in
-// CaptureBase (defenders kept), the ownership flags are refreshed, the
-// players' commands on it are settled, and when the base was the old
+// CaptureBase (defenders kept), the players' commands on it are settled, and when the base was the old
 // holder's main base the main-base notice is posted. False when nothing
 // changed.
 bool ChangeBaseOwner(BattleEventSystem* system, int32_t base, int32_t side);

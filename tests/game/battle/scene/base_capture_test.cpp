@@ -112,6 +112,19 @@ TEST_F(BaseCaptureTest, BaseBecomingItsNewHoldersMainBaseIsItsHeadquarters) {
   EXPECT_EQ(data_->bases[1].kind, kBaseClassHeadquarters);
 }
 
+TEST_F(BaseCaptureTest, CaptureCutsOffTheBasesBehindIt) {
+  BuildLine(0);
+  PlaceBase(3, 0);
+  LinkBases(1, 3);
+  RefreshBaseOwnershipFlags();
+  ASSERT_EQ(data_->bases[3].connected, 1);
+  CaptureBase(1, 1, true);
+  EXPECT_EQ(data_->bases[1].connected, 1);  // joined to side 1's main base
+  EXPECT_EQ(data_->bases[3].connected, 0);  // side 0's, cut off
+  EXPECT_EQ(data_->bases[3].baseFlags & kBaseFlagExposed, 0u);
+  EXPECT_NE(data_->bases[0].baseFlags & kBaseFlagExposed, 0u);
+}
+
 TEST_F(BaseCaptureTest, StrengthFromTheKindTable) {
   BuildLine(1);
   BaseKindRow kinds[kBaseKinds] = {};

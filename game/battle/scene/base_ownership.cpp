@@ -68,7 +68,7 @@ int32_t CollectConnectedBases(int32_t out[kBattleBases], int32_t base, int32_t s
     for (const uint8_t neighbour : block->bases[current].neighbours) {
       if (neighbour >= kBattleBases) break;
       const BattleBaseRecord& next = block->bases[neighbour];
-      if (next.state == kBaseStateUnlinked || next.owner != side || (next.baseFlags & kBaseFlagLinkable) == 0) continue;
+      if (next.state == kBaseNoState || next.owner != side || (next.baseFlags & kBaseFlagLinkable) == 0) continue;
       if (std::find(visited, visited + visitCount, neighbour) != visited + visitCount) continue;
       visited[visitCount] = neighbour;
       depth[visitCount++] = depth[at] + 1;

@@ -27,15 +27,13 @@ inline constexpr uint32_t kBaseFlagQuietCapture = 0x20u;
 inline constexpr uint32_t kBaseFlagExposed = 0x200u;
 inline constexpr uint32_t kBaseFlagSideZeroStratagem = 0x800u;
 inline constexpr uint32_t kBaseFlagOtherStratagem = 0x1000u;
-// A base in this state is left out of the link walk.
-inline constexpr int32_t kBaseStateUnlinked = 5;
 // How many steps from its start the link walk follows a chain.
 inline constexpr int32_t kBaseLinkDepth = 20;
 
 // ------------------------------------------------- the link walk and flags
 
 // The bases joined to `base` through neighbour slots, breadth first: every
-// neighbour owned by `side`, linkable and not in the unlinked state joins,
+// neighbour owned by `side`, linkable and not in state kBaseNoState joins,
 // each base once; a chain deeper than kBaseLinkDepth steps is not followed
 // further, and a neighbour slot of 20 or more ends the base's slots. The
 // bases go into `out` (room for 20) from `base` itself on; the count is

@@ -68,7 +68,7 @@ TEST_F(BaseOwnershipTest, UnlinkedStateAndUnlinkableBasesBreakTheChain) {
     uint32_t flags;
     int expected;
   };
-  for (const Case& c : {Case{"ordinary", 2, 0x1u, 1}, Case{"unlinked state", kBaseStateUnlinked, 0x1u, 0},
+  for (const Case& c : {Case{"ordinary", 2, 0x1u, 1}, Case{"unlinked state", kBaseNoState, 0x1u, 0},
                         Case{"not linkable", 2, 0x0u, 0}}) {
     SCOPED_TRACE(c.name);
     BuildFront();

@@ -24,6 +24,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_tallies.h"
@@ -44,6 +45,10 @@
 #include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
+#include "game/ui/ui_state.h"
 
 namespace {
 
@@ -86,6 +91,40 @@ void SetCurrentFlagsA(uint32_t bits) { Mode()->flagsA.fetch_or(bits, std::memory
 void ClearCurrentFlagsA(uint32_t bits) { Mode()->flagsA.fetch_and(~bits, std::memory_order_relaxed); }
 
 bool DemoEventType7() { return GetModeServices().demoEventIsType(7); }
+
+// ------------------------------------------------------- the end sequence ---
+
+// The frame's end code of a battle that ended normally.
+constexpr int32_t kFrameResultBattleEnded = 1;
+// The music's fade-out of 180 frames, in milliseconds.
+constexpr uint32_t kEndMusicFadeMs = 3000;
+constexpr float kEndFadeSeconds = 1.0f;
+
+void StopEndPadEffects() {
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    for (int32_t pad = 0; pad < 2; ++pad) StopVibration(pads, pad);
+  }
+}
+
+const BattleEndSequenceOutputs kEndSequenceOutputs{
+    [](int32_t track, bool loop, float volume) { PlayBgm(track, loop ? 1 : 0, nullptr, volume); },
+    // A jingle replaces the battle music on the same player.
+    [](int32_t track, bool loop, float volume) { PlayBgm(track, loop ? 1 : 0, nullptr, volume); },
+    [] { StopBgm(0); },
+    [](int32_t) { StopBgm(kEndMusicFadeMs); },
+    [] {
+      StopAllSe();
+      StopEndPadEffects();
+      StopAllVoices();
+    },
+    // Both fades darken to black; the closing one keeps it black.
+    [](int32_t) { SetFadeOut(kEndFadeSeconds); },
+    [] {
+      BattleRequest* request = GetBattleRequest();
+      request->secondPlayerHeld = 0;
+      request->pendingFlag = 1;
+    },
+};
 
 CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrentScene()); }
 
@@ -167,9 +206,8 @@ void CBattleMain::RunPhaseHandler() {
       RequestPhase(BattlePhase::Running);
       return;
     case BattlePhase::Running:
-      // The battle-end sequence (game-mode flag 8) joins here with the
-      // battle rules.
       SceneWorldStep(this);
+      if (TestGameModeFlags(kModeBattleEndSequence, 0)) RunEndSequence();
       return;
     case BattlePhase::Menu:
       if (!GetBattleSceneServices().infoMenuActive() && !IsGlobalMessageActive()) {
@@ -225,10 +263,25 @@ void CBattleMain::ChangePhase(int32_t requested) {
   SetSceneState(requested);
 }
 
+void CBattleMain::RunEndSequence() {
+  BattleEndSequenceInputs in;
+  // The battle info record's block, the event scene's voice test and the
+  // request's music set join here with their owners: until then every
+  // victory plays and the first music set is used.
+  in.continued = GetBattleRequest()->secondPlayerHeld != 0;
+  if (const PadStateBlock* pads = GetPadStateBlock()) in.padPressed = pads->pads[0].pressed | pads->pads[1].pressed;
+  in.fadeScreenExists = GetFadeRecord() != nullptr;
+  in.frameStep = static_cast<uint32_t>(GetStepTicks());
+  if (RunBattleEndSequence(&endSequence, &resultBanner, in, kEndSequenceOutputs)) {
+    int32_t running = kFrameRunning;
+    resultCode.compare_exchange_strong(running, kFrameResultBattleEnded);
+  }
+}
+
 void CBattleMain::ResetForStageSwitch() {
   const bool flag512 = TestGameModeFlags(kGameFlag512, 0);
-  endSequenceState = 0;
-  endSequenceCounter = kEndSequenceFrames;
+  endSequence = {};
+  resultBanner = {};
   RequestClearGameModeFlags(kModeBattleEndSequence | kModeBattleEnded, 0);
   // The effects', actors' and stage set's resets for the new stage join
   // here with their owners. The stage-switch flag is still set while the
@@ -435,8 +488,8 @@ void CBattleMain::UpdateModeRequests() {
 void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   scene->InitScene(start);
   scene->ExitRequestCode = 0;
-  scene->endSequenceState = 0;
-  scene->endSequenceCounter = CBattleMain::kEndSequenceFrames;
+  scene->endSequence = {};
+  scene->resultBanner = {};
   scene->OnSceneEnter();
   if (GetGameSystem()->IsQuitting()) return;
   scene->CreateSceneLock();
@@ -492,10 +545,10 @@ int32_t RunBattleSceneFrame() {
 
 void RunBattleScene() {
   GameModeState* mode = Mode();
-  // The demo flag goes through the latch like every game-mode flag; the
-  // scene's first latch shows it. The demo's time runs from its start (the
-  // game-mode battle begin from the battle request, which clears the count
-  // too, joins here with the battle rules).
+  // The battle's words from the request; the demo flag goes through the
+  // latch like every game-mode flag, so the scene's first latch shows it.
+  // The demo's time runs from its start.
+  InitBattleModeState(mode, false, false);
   SetGameFlags(kModeDemoBattle, 0);
   mode->frameCounter.store(0, std::memory_order_relaxed);
   RunBattleSceneFrame();

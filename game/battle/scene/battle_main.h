@@ -50,6 +50,7 @@
 #include <cstdint>
 
 #include "game/app/scene_main.h"
+#include "game/battle/mode/battle_end_sequence.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_systems_update.h"
@@ -157,12 +158,15 @@ class CBattleMain : public CSceneMain {
 
   // 0 none; 1 the demo battle ended by time or by flags; 2 by a button.
   int32_t ExitRequestCode = 0;
-  int32_t endSequenceState = 0;
-  int32_t endSequenceCounter = kEndSequenceFrames;
   // The pad that pressed start for the menu; -1 none.
   int32_t pausePad = -1;
-
-  static constexpr int32_t kEndSequenceFrames = 180;
+  // The battle's end sequence and the result banner it shows: stepped once
+  // a frame in phase 5 while game-mode flag 8 is set (RunEndSequence). The
+  // battle end books the result kind (SetBattleOutcome) and raises flag 8;
+  // the sequence then ends the frame with code 1 once its end byte is set.
+  BattleEndSequence endSequence;
+  ResultBannerRecord resultBanner;
+  void RunEndSequence();
 
  private:
   void RunPhaseHandler();

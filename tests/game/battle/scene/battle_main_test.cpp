@@ -549,18 +549,48 @@ TEST_F(BattleSceneTest, ThePhaseChangesRunTheirRowsOnlyOnAChange) {
   // switch queued for clearing, 0x8000 dropped at once, 512 kept.
   ClearBattleModeFlags();
   GetGameModeState()->flagsA.store(0x8000 | 0x200);
-  scene.endSequenceState = 3;
-  scene.endSequenceCounter = 2;
+  scene.endSequence.elapsed = 3;
+  scene.endSequence.flags = kEndSequenceClosing;
+  scene.resultBanner.shown = 1;
   scene.SetSceneState(5);
   scene.ChangePhase(9);
   EXPECT_EQ(scene.GetPhase(), 9);
-  EXPECT_EQ(scene.endSequenceState, 0);
-  EXPECT_EQ(scene.endSequenceCounter, 180);
+  EXPECT_EQ(scene.endSequence.elapsed, 0);
+  EXPECT_EQ(scene.endSequence.flags, 0u);
+  EXPECT_EQ(scene.resultBanner.shown, 0);
   EXPECT_EQ(GetGameModeState()->flagsA.load(), 0x200u);
   EXPECT_EQ(GetGameModeState()->clearRequestA.load(), 0x8u | 0x4u | 0x40000u);
   EXPECT_EQ(GetGameModeState()->setRequestA.load(), 0x200u);
   EXPECT_TRUE(HasBackReadRequest(0, &StageSwitchJob));
   CancelBackRead(0, &StageSwitchJob);
+}
+
+TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {
+  struct Case {
+    uint8_t continued;
+    int32_t frames;  // kind 0: 300 frames, closed 180 frames later
+  };
+  for (const Case c : {Case{0, 482}, Case{1, 482}}) {
+    SCOPED_TRACE(c.continued);
+    CBattleMain scene;
+    BattleRequest* request = GetBattleRequest();
+    const BattleRequest before = *request;
+    request->secondPlayerHeld = c.continued;
+    request->pendingFlag = 0;
+    GetGameModeState()->outcome.store(0);
+    int32_t frames = 0;
+    while (scene.resultCode.load() == 0 && frames < 1000) {
+      scene.RunEndSequence();
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(scene.resultCode.load(), 1);
+    EXPECT_EQ(scene.resultBanner.value, 1);
+    EXPECT_EQ(request->secondPlayerHeld, 0);
+    EXPECT_EQ(request->pendingFlag, c.continued);
+    *request = before;
+    ClearBattleModeFlags();
+  }
 }
 
 // A screen of the modes' own set.

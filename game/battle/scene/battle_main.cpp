@@ -22,12 +22,16 @@
 #include "game/battle/ai/group_results_step.h"
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_tallies.h"
+#include "game/battle/scene/services_overlay.h"
+#include "game/data/state/battle_setup.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
@@ -104,6 +108,17 @@ void StopEndPadEffects() {
   if (PadStateBlock* pads = GetPadStateBlock()) {
     for (int32_t pad = 0; pad < 2; ++pad) StopVibration(pads, pad);
   }
+}
+
+// The battle's time-up handler over the game-mode services in place while
+// the scene lives: the end of the battle by time posted as an event, whose
+// end command books the result and starts the end sequence.
+ServicesOverlay<GameModeServices> g_battleModeServices(&GetGameModeServices, &InstallGameModeServices);
+
+void InstallBattleModeServices() {
+  g_battleModeServices.Install([](GameModeServices& services) {
+    services.battleTimeUp = [] { PostBattleTimeUpEvent(GetBattleEventSystem(), GetBattleSetupKind()); };
+  });
 }
 
 const BattleEndSequenceOutputs kEndSequenceOutputs{
@@ -368,6 +383,7 @@ void CBattleMain::OnSceneEnter() {
   InstallBattleTallyServices();
   InstallBattleSoundServices();
   InstallSceneEventServices();
+  InstallBattleModeServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -377,6 +393,7 @@ void CBattleMain::OnSceneLeave() {
   RestoreBattleTallyServices();
   RestoreBattleSoundServices();
   RestoreSceneEventServices();
+  g_battleModeServices.Restore();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();

@@ -29,6 +29,9 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
+#include "game/battle/event/event_lists.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
@@ -158,6 +161,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   const uint32_t before = Heap().GetFreeBytes();
   const ActorServices* actorSet = &GetActorServices();
   const SoundManagersServices* soundSet = &GetSoundManagersServices();
+  const GameModeServices* modeSet = &GetGameModeServices();
   ASSERT_TRUE(StartBackReaders());
   BattleRequest* request = GetBattleRequest();
   const int16_t savedStage = request->stageId;
@@ -192,6 +196,11 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
   EXPECT_EQ(GetBattleEventServices().playerUnit, &GetBattleEventPlayerUnit);
   EXPECT_EQ(GetBattleEventServices().playerOfficer, &GetBattleEventPlayerOfficer);
+  // The time running out posts the battle's end by time.
+  GetGameModeServices().battleTimeUp();
+  const ActiveEventLists& timeUpQueue =
+      GetBattleEventSystem()->queues[static_cast<int32_t>(EventQueueOfId(kBattleTimeUpEventId))].lists;
+  EXPECT_NE(FirstEventNode(timeUpQueue), kEventListNone);
 
   // A base of side 1, linked to its home, on route node 10 over finished
   // route tables: the battle's start spreads its control to the node.
@@ -257,6 +266,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
   EXPECT_EQ(&GetActorServices(), actorSet);
   EXPECT_EQ(&GetSoundManagersServices(), soundSet);
+  EXPECT_EQ(&GetGameModeServices(), modeSet);
   EXPECT_EQ(GetActorServices().sideHostileMask(0), 0u);
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   EXPECT_EQ(GetRouteTableState(), nullptr);

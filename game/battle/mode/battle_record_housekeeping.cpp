@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
 
 namespace {
 
@@ -61,6 +62,13 @@ void ReleaseHeapGlobal(void** global) {
 bool IsGameModeFlag2() { return TestGameModeFlags(0x2u, 0); }
 bool IsGameModeFlag1024B() { return TestGameModeFlags(0, 0x400u); }
 bool IsBattleTimeHeld() { return TestGameModeFlags(0x180000u, 0x1000u); }
+
+bool IsBattleType12(bool check) {
+  const BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr) return false;
+  if (check && IsGameModeFlag1024B()) return false;
+  return IsBattleType12(setup);
+}
 
 void StepSceneTimer(int32_t* timer, uint32_t step) {
   if (timer == nullptr || IsBattleTimeHeld()) return;

@@ -72,6 +72,9 @@ bool IsGameModeFlag1024B();   // second word 0x400: the edit test battle
 // The battle's clocks stand still: first word 0x180000 (an event scene)
 // or second word 0x1000.
 bool IsBattleTimeHeld();
+// The realm battle's set-up is of kind 12 (an edit battle): false without a
+// set-up, and with `check` while second-word flag 0x400 is set.
+bool IsBattleType12(bool check);
 // A record's countdown of frames: unless the battle stands still, it falls
 // by `step` (the frames per step), not below 0. Nothing without a timer.
 void StepSceneTimer(int32_t* timer, uint32_t step);

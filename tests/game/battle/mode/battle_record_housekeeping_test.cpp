@@ -10,6 +10,8 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 
 namespace {
 
@@ -143,6 +145,22 @@ TEST_F(BattleRecordHousekeepingTest, TimersFallByTheStepUnlessTheBattleStandsSti
   s->flagsB.store(0);
   EXPECT_FALSE(IsGameModeFlag2());
   EXPECT_FALSE(IsGameModeFlag1024B());
+}
+
+TEST_F(BattleRecordHousekeepingTest, EditBattleTestNeedsASetUpOfKind12) {
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_FALSE(IsBattleType12(false));
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 12;
+  EXPECT_TRUE(IsBattleType12(false));
+  EXPECT_TRUE(IsBattleType12(true));
+  GetGameModeState()->flagsB.store(0x400);
+  EXPECT_FALSE(IsBattleType12(true));
+  EXPECT_TRUE(IsBattleType12(false));
+  GetBattleSetup()->params.battleType = 11;
+  EXPECT_FALSE(IsBattleType12(false));
+  GetGameModeState()->flagsB.store(0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 }  // namespace

@@ -24,18 +24,6 @@ uint32_t LimitFrames(int32_t seconds) {
   return static_cast<uint32_t>(std::min<uint64_t>(frames, kGameModeFrameCounterMax));
 }
 
-void ResetCues(GameModeState* s) {
-  for (SideCueRecord& cue : s->sideCue) {
-    cue.state.store(0, kRelaxedMode);
-    cue.counter.store(0, kRelaxedMode);
-    cue.flag.store(0, kRelaxedMode);
-    cue.x.store(0.0f, kRelaxedMode);
-    cue.y.store(0.0f, kRelaxedMode);
-    cue.z.store(0.0f, kRelaxedMode);
-    cue.w.store(1.0f, kRelaxedMode);
-  }
-}
-
 }  // namespace
 
 void InitBattleModeState(GameModeState* s, bool resume, bool second,
@@ -55,7 +43,7 @@ void InitBattleModeState(GameModeState* s, bool resume, bool second,
   s->outcome.store(kGameModeNoOutcome, kRelaxedMode);
   s->situation.store(0, kRelaxedMode);
   s->frameMark.store(0xFFFFFFFFu, kRelaxedMode);
-  ResetCues(s);
+  ResetGameModeSideCues(s);
 
   const BattleRequest* request = GetBattleRequest();
   s->timeLimit.store(LimitFrames(request->timeLimitSeconds), kRelaxedMode);

@@ -23,15 +23,13 @@
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
-#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_mode_state.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_tallies.h"
-#include "game/battle/scene/services_overlay.h"
-#include "game/data/state/battle_setup.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
@@ -39,20 +37,22 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
+#include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_state.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/voice_manager.h"
-#include "game/ui/ui_state.h"
 
 namespace {
 
@@ -222,7 +222,8 @@ void CBattleMain::RunPhaseHandler() {
       return;
     case BattlePhase::Running:
       SceneWorldStep(this);
-      if (TestGameModeFlags(kModeBattleEndSequence, 0)) RunEndSequence();
+      // The attract battle leaves by its own fade (UpdateModeRequests).
+      if (TestGameModeFlags(kModeBattleEndSequence, 0) && !TestGameModeFlags(kModeDemoBattle, 0)) RunEndSequence();
       return;
     case BattlePhase::Menu:
       if (!GetBattleSceneServices().infoMenuActive() && !IsGlobalMessageActive()) {

@@ -32,9 +32,8 @@
 // (35), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
-// countdown steps of the loading phases, the event and demo layer, the
-// battle-end sequence and the game-mode
-// state's per-step update. The stage switch (phase 9) switches nothing
+// countdown steps of the loading phases, the event and demo layer and the
+// game-mode state's per-step update. The stage switch (phase 9) switches nothing
 // yet: StageSwitchJob makes no switch of the stage root's set
 // (SetActiveStageSet), so phase 9 only fades back in on the same stage (and nothing sets flag 0x40000
 // that asks for it before the battle rules exist); its reset sets the

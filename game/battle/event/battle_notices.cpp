@@ -53,6 +53,20 @@ bool PostKillMilestoneEvent(BattleEventSystem* system, int32_t player, int32_t o
   return PostNoticeEvent(system, kKillMilestoneEventId, words, static_cast<int32_t>(std::size(words)), 2);
 }
 
+int32_t BattleTimeUpOutcome(int32_t battleType, bool withdraws) {
+  if (battleType >= 1 && battleType <= 9 && battleType % 2 == 1) return withdraws ? 6 : 2;
+  if (battleType >= 12) return 4;
+  return withdraws ? 5 : 4;
+}
+
+bool PostBattleTimeUpEvent(BattleEventSystem* system, int32_t battleType) {
+  const int32_t t = BattleTimeUpOutcome(battleType, TestGameModeFlags(0, kModeDefeatWithdraws));
+  const int32_t words[] = {kNoticeCommandEndBattle, t};
+  const bool posted = PostNoticeEvent(system, kBattleTimeUpEventId, words, static_cast<int32_t>(std::size(words)), 1);
+  if (posted && system->script != nullptr) system->script->flagWord &= ~kEventPostedHeld;
+  return posted;
+}
+
 bool PostPlayerDefeatedEvent(BattleEventSystem* system, int32_t player, int32_t battleType) {
   if (player != 0 && player != 1) return false;
   int32_t g = 0;

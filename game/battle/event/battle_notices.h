@@ -7,6 +7,7 @@
 struct BattleEventSystem;
 
 inline constexpr int32_t kPlayerDefeatedEventId = 7000;
+inline constexpr int32_t kBattleTimeUpEventId = 5999;
 inline constexpr int32_t kKillMilestoneEventId = 1000;
 // Command kinds of the notices: the flag word record and the battle end
 // with its outcome.
@@ -50,3 +51,13 @@ bool PostPlayerDefeatedEvent(BattleEventSystem* system, int32_t player, int32_t 
 // while kModeSecondPlayerQuiet holds. False when nothing was posted.
 bool PostKillMilestoneEvent(BattleEventSystem* system, int32_t player, int32_t officer, int32_t cellX, int32_t cellZ,
                             int32_t kills);
+
+// The outcome t a battle of `battleType` ends with when its time runs out:
+// types 1, 3, 5, 7 and 9 end with 6 while `withdraws` holds, else 2; types
+// 12 and above with 4; the others with 5 while `withdraws` holds, else 4.
+// A type below 0 (no settings record) reads as the others.
+int32_t BattleTimeUpOutcome(int32_t battleType, bool withdraws);
+// Posts the end of the battle by time (310: t, the game-mode flag
+// kModeDefeatWithdraws read), then clears the event block's held-posted
+// bit. False when nothing was posted.
+bool PostBattleTimeUpEvent(BattleEventSystem* system, int32_t battleType);

@@ -17,8 +17,9 @@ struct GameModeServices {
   // record; the byte goes nowhere.
   BattleResultWriter battleResult = [](uint8_t) {};
   // The battle's time-up handler, called by AdvanceModeFrameCounter on the
-  // step that reaches the time limit. Awaits the battle rules: nothing
-  // happens at the limit.
+  // step that reaches the time limit. The battle scene installs it while it
+  // lives (the end of the battle by time posted as an event); outside a
+  // battle nothing happens at the limit.
   void (*battleTimeUp)() = [] {};
 };
 

@@ -28,7 +28,9 @@ std::atomic<bool> g_built{false};
 // (or no limit), when the record is reset and when an image is restored.
 std::atomic<uint32_t> g_timeUpLimit{kGameModeNoTimeLimit};
 
-void ResetSideCues(GameModeState* s) {
+}  // namespace
+
+void ResetGameModeSideCues(GameModeState* s) {
   for (SideCueRecord& cue : s->sideCue) {
     cue.state.store(0, kRelaxed);
     cue.counter.store(0, kRelaxed);
@@ -40,6 +42,8 @@ void ResetSideCues(GameModeState* s) {
   }
 }
 
+namespace {
+
 // The words both initialisers write alike.
 void ClearFlagWords(GameModeState* s) {
   for (std::atomic<uint32_t>* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB,
@@ -49,7 +53,7 @@ void ClearFlagWords(GameModeState* s) {
   }
   s->outcome.store(kGameModeNoOutcome, kRelaxed);
   s->outcomeFlag.store(0, kRelaxed);
-  ResetSideCues(s);
+  ResetGameModeSideCues(s);
 }
 
 void SetIds(GameModeState* s, int32_t value) {

@@ -90,6 +90,8 @@ GameModeState* InitGameModeState();
 // The reset between battles: the seven ids, frameMark and situation -1,
 // timeLimit 0, outcome 8, marks kept, side cues idle.
 void InitGameModeStateRecord(GameModeState* state);
+// Both side cues idle at (0, 0, 0, 1).
+void ResetGameModeSideCues(GameModeState* state);
 
 // ------------------------------------------------- flag tests and requests
 

@@ -22,8 +22,11 @@
 #include "game/battle/ai/group_results_step.h"
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_mode_state.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_tallies.h"
@@ -34,16 +37,22 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
+#include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_state.h"
 #include "sound/managers/battle_sound_manager.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
 
 namespace {
 
@@ -86,6 +95,51 @@ void SetCurrentFlagsA(uint32_t bits) { Mode()->flagsA.fetch_or(bits, std::memory
 void ClearCurrentFlagsA(uint32_t bits) { Mode()->flagsA.fetch_and(~bits, std::memory_order_relaxed); }
 
 bool DemoEventType7() { return GetModeServices().demoEventIsType(7); }
+
+// ------------------------------------------------------- the end sequence ---
+
+// The frame's end code of a battle that ended normally.
+constexpr int32_t kFrameResultBattleEnded = 1;
+// The music's fade-out of 180 frames, in milliseconds.
+constexpr uint32_t kEndMusicFadeMs = 3000;
+constexpr float kEndFadeSeconds = 1.0f;
+
+void StopEndPadEffects() {
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    for (int32_t pad = 0; pad < 2; ++pad) StopVibration(pads, pad);
+  }
+}
+
+// The battle's time-up handler over the game-mode services in place while
+// the scene lives: the end of the battle by time posted as an event, whose
+// end command books the result and starts the end sequence.
+ServicesOverlay<GameModeServices> g_battleModeServices(&GetGameModeServices, &InstallGameModeServices);
+
+void InstallBattleModeServices() {
+  g_battleModeServices.Install([](GameModeServices& services) {
+    services.battleTimeUp = [] { PostBattleTimeUpEvent(GetBattleEventSystem(), GetBattleSetupKind()); };
+  });
+}
+
+const BattleEndSequenceOutputs kEndSequenceOutputs{
+    [](int32_t track, bool loop, float volume) { PlayBgm(track, loop ? 1 : 0, nullptr, volume); },
+    // A jingle replaces the battle music on the same player.
+    [](int32_t track, bool loop, float volume) { PlayBgm(track, loop ? 1 : 0, nullptr, volume); },
+    [] { StopBgm(0); },
+    [](int32_t) { StopBgm(kEndMusicFadeMs); },
+    [] {
+      StopAllSe();
+      StopEndPadEffects();
+      StopAllVoices();
+    },
+    // Both fades darken to black; the closing one keeps it black.
+    [](int32_t) { SetFadeOut(kEndFadeSeconds); },
+    [] {
+      BattleRequest* request = GetBattleRequest();
+      request->secondPlayerHeld = 0;
+      request->pendingFlag = 1;
+    },
+};
 
 CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrentScene()); }
 
@@ -167,9 +221,9 @@ void CBattleMain::RunPhaseHandler() {
       RequestPhase(BattlePhase::Running);
       return;
     case BattlePhase::Running:
-      // The battle-end sequence (game-mode flag 8) joins here with the
-      // battle rules.
       SceneWorldStep(this);
+      // The attract battle leaves by its own fade (UpdateModeRequests).
+      if (TestGameModeFlags(kModeBattleEndSequence, 0) && !TestGameModeFlags(kModeDemoBattle, 0)) RunEndSequence();
       return;
     case BattlePhase::Menu:
       if (!GetBattleSceneServices().infoMenuActive() && !IsGlobalMessageActive()) {
@@ -225,10 +279,25 @@ void CBattleMain::ChangePhase(int32_t requested) {
   SetSceneState(requested);
 }
 
+void CBattleMain::RunEndSequence() {
+  BattleEndSequenceInputs in;
+  // The battle info record's block, the event scene's voice test and the
+  // request's music set join here with their owners: until then every
+  // victory plays and the first music set is used.
+  in.continued = GetBattleRequest()->secondPlayerHeld != 0;
+  if (const PadStateBlock* pads = GetPadStateBlock()) in.padPressed = pads->pads[0].pressed | pads->pads[1].pressed;
+  in.fadeScreenExists = GetFadeRecord() != nullptr;
+  in.frameStep = static_cast<uint32_t>(GetStepTicks());
+  if (RunBattleEndSequence(&endSequence, &resultBanner, in, kEndSequenceOutputs)) {
+    int32_t running = kFrameRunning;
+    resultCode.compare_exchange_strong(running, kFrameResultBattleEnded);
+  }
+}
+
 void CBattleMain::ResetForStageSwitch() {
   const bool flag512 = TestGameModeFlags(kGameFlag512, 0);
-  endSequenceState = 0;
-  endSequenceCounter = kEndSequenceFrames;
+  endSequence = {};
+  resultBanner = {};
   RequestClearGameModeFlags(kModeBattleEndSequence | kModeBattleEnded, 0);
   // The effects', actors' and stage set's resets for the new stage join
   // here with their owners. The stage-switch flag is still set while the
@@ -315,6 +384,7 @@ void CBattleMain::OnSceneEnter() {
   InstallBattleTallyServices();
   InstallBattleSoundServices();
   InstallSceneEventServices();
+  InstallBattleModeServices();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -324,6 +394,7 @@ void CBattleMain::OnSceneLeave() {
   RestoreBattleTallyServices();
   RestoreBattleSoundServices();
   RestoreSceneEventServices();
+  g_battleModeServices.Restore();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
@@ -435,8 +506,8 @@ void CBattleMain::UpdateModeRequests() {
 void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   scene->InitScene(start);
   scene->ExitRequestCode = 0;
-  scene->endSequenceState = 0;
-  scene->endSequenceCounter = CBattleMain::kEndSequenceFrames;
+  scene->endSequence = {};
+  scene->resultBanner = {};
   scene->OnSceneEnter();
   if (GetGameSystem()->IsQuitting()) return;
   scene->CreateSceneLock();
@@ -492,10 +563,10 @@ int32_t RunBattleSceneFrame() {
 
 void RunBattleScene() {
   GameModeState* mode = Mode();
-  // The demo flag goes through the latch like every game-mode flag; the
-  // scene's first latch shows it. The demo's time runs from its start (the
-  // game-mode battle begin from the battle request, which clears the count
-  // too, joins here with the battle rules).
+  // The battle's words from the request; the demo flag goes through the
+  // latch like every game-mode flag, so the scene's first latch shows it.
+  // The demo's time runs from its start.
+  InitBattleModeState(mode, false, false);
   SetGameFlags(kModeDemoBattle, 0);
   mode->frameCounter.store(0, std::memory_order_relaxed);
   RunBattleSceneFrame();

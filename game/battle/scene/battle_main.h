@@ -32,9 +32,8 @@
 // (35), the info menu, the battle sound's music start and end (the
 // front-end work record and the battle request's realm battle record) and
 // its halt and unhalt (the event scenes), the fade and
-// countdown steps of the loading phases, the event and demo layer, the
-// battle-end sequence and the game-mode
-// state's per-step update. The stage switch (phase 9) switches nothing
+// countdown steps of the loading phases, the event and demo layer and the
+// game-mode state's per-step update. The stage switch (phase 9) switches nothing
 // yet: StageSwitchJob makes no switch of the stage root's set
 // (SetActiveStageSet), so phase 9 only fades back in on the same stage (and nothing sets flag 0x40000
 // that asks for it before the battle rules exist); its reset sets the
@@ -50,6 +49,7 @@
 #include <cstdint>
 
 #include "game/app/scene_main.h"
+#include "game/battle/mode/battle_end_sequence.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_systems_update.h"
@@ -157,12 +157,15 @@ class CBattleMain : public CSceneMain {
 
   // 0 none; 1 the demo battle ended by time or by flags; 2 by a button.
   int32_t ExitRequestCode = 0;
-  int32_t endSequenceState = 0;
-  int32_t endSequenceCounter = kEndSequenceFrames;
   // The pad that pressed start for the menu; -1 none.
   int32_t pausePad = -1;
-
-  static constexpr int32_t kEndSequenceFrames = 180;
+  // The battle's end sequence and the result banner it shows: stepped once
+  // a frame in phase 5 while game-mode flag 8 is set (RunEndSequence). The
+  // battle end books the result kind (SetBattleOutcome) and raises flag 8;
+  // the sequence then ends the frame with code 1 once its end byte is set.
+  BattleEndSequence endSequence;
+  ResultBannerRecord resultBanner;
+  void RunEndSequence();
 
  private:
   void RunPhaseHandler();

@@ -73,6 +73,30 @@ TEST(BattleNoticesTest, WithdrawalFlagChangesThePostedOutcome) {
   EXPECT_EQ(words[15], 5);
 }
 
+TEST(BattleNoticesTest, TimeUpEndsTheBattleByTypeAndWithdrawal) {
+  struct Case {
+    int32_t battleType;
+    bool withdraws;
+    int32_t t;
+  };
+  for (const Case& c : {Case{3, false, 2}, Case{3, true, 6}, Case{9, true, 6}, Case{12, false, 4}, Case{12, true, 4},
+                        Case{15, true, 4}, Case{0, false, 4}, Case{10, true, 5}, Case{11, true, 5},
+                        Case{-1, true, 5}}) {
+    SCOPED_TRACE(c.battleType);
+    EXPECT_EQ(BattleTimeUpOutcome(c.battleType, c.withdraws), c.t);
+  }
+  BattleEventFixture fixture;
+  fixture.block().flagWord = kEventPostedHeld | 0x1u;
+  ASSERT_TRUE(PostBattleTimeUpEvent(fixture.system(), 12));
+  const std::vector<int32_t> words = FirstQueuedNotice(fixture.system(), kBattleTimeUpEventId);
+  ASSERT_EQ(words.size(), 14u);  // 56 bytes
+  EXPECT_EQ(words[2], kBattleTimeUpEventId);
+  EXPECT_EQ(words[8], 1);
+  EXPECT_EQ(std::vector<int32_t>(words.begin() + 12, words.end()), (std::vector<int32_t>{kNoticeCommandEndBattle, 4}));
+  EXPECT_EQ(fixture.block().flagWord, 0x1u);
+  EXPECT_FALSE(PostBattleTimeUpEvent(nullptr, 12));
+}
+
 TEST(BattleNoticesTest, KillMilestonePointsAtThePlayersCell) {
   BattleEventFixture fixture;
   ASSERT_TRUE(PostKillMilestoneEvent(fixture.system(), 0, 412, 17, 96, 500));

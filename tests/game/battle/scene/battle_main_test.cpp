@@ -29,6 +29,9 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
+#include "game/battle/event/event_lists.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
@@ -158,6 +161,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   const uint32_t before = Heap().GetFreeBytes();
   const ActorServices* actorSet = &GetActorServices();
   const SoundManagersServices* soundSet = &GetSoundManagersServices();
+  const GameModeServices* modeSet = &GetGameModeServices();
   ASSERT_TRUE(StartBackReaders());
   BattleRequest* request = GetBattleRequest();
   const int16_t savedStage = request->stageId;
@@ -192,6 +196,11 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetBattleEventServices().playerArmy, &GetBattleEventPlayerArmy);
   EXPECT_EQ(GetBattleEventServices().playerUnit, &GetBattleEventPlayerUnit);
   EXPECT_EQ(GetBattleEventServices().playerOfficer, &GetBattleEventPlayerOfficer);
+  // The time running out posts the battle's end by time.
+  GetGameModeServices().battleTimeUp();
+  const ActiveEventLists& timeUpQueue =
+      GetBattleEventSystem()->queues[static_cast<int32_t>(EventQueueOfId(kBattleTimeUpEventId))].lists;
+  EXPECT_NE(FirstEventNode(timeUpQueue), kEventListNone);
 
   // A base of side 1, linked to its home, on route node 10 over finished
   // route tables: the battle's start spreads its control to the node.
@@ -257,6 +266,7 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
   EXPECT_EQ(&GetActorServices(), actorSet);
   EXPECT_EQ(&GetSoundManagersServices(), soundSet);
+  EXPECT_EQ(&GetGameModeServices(), modeSet);
   EXPECT_EQ(GetActorServices().sideHostileMask(0), 0u);
   EXPECT_EQ(GetBattleDataBlock(), nullptr);
   EXPECT_EQ(GetRouteTableState(), nullptr);
@@ -549,18 +559,48 @@ TEST_F(BattleSceneTest, ThePhaseChangesRunTheirRowsOnlyOnAChange) {
   // switch queued for clearing, 0x8000 dropped at once, 512 kept.
   ClearBattleModeFlags();
   GetGameModeState()->flagsA.store(0x8000 | 0x200);
-  scene.endSequenceState = 3;
-  scene.endSequenceCounter = 2;
+  scene.endSequence.elapsed = 3;
+  scene.endSequence.flags = kEndSequenceClosing;
+  scene.resultBanner.shown = 1;
   scene.SetSceneState(5);
   scene.ChangePhase(9);
   EXPECT_EQ(scene.GetPhase(), 9);
-  EXPECT_EQ(scene.endSequenceState, 0);
-  EXPECT_EQ(scene.endSequenceCounter, 180);
+  EXPECT_EQ(scene.endSequence.elapsed, 0);
+  EXPECT_EQ(scene.endSequence.flags, 0u);
+  EXPECT_EQ(scene.resultBanner.shown, 0);
   EXPECT_EQ(GetGameModeState()->flagsA.load(), 0x200u);
   EXPECT_EQ(GetGameModeState()->clearRequestA.load(), 0x8u | 0x4u | 0x40000u);
   EXPECT_EQ(GetGameModeState()->setRequestA.load(), 0x200u);
   EXPECT_TRUE(HasBackReadRequest(0, &StageSwitchJob));
   CancelBackRead(0, &StageSwitchJob);
+}
+
+TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {
+  struct Case {
+    uint8_t continued;
+    int32_t frames;  // kind 0: 300 frames, closed 180 frames later
+  };
+  for (const Case c : {Case{0, 482}, Case{1, 482}}) {
+    SCOPED_TRACE(c.continued);
+    CBattleMain scene;
+    BattleRequest* request = GetBattleRequest();
+    const BattleRequest before = *request;
+    request->secondPlayerHeld = c.continued;
+    request->pendingFlag = 0;
+    GetGameModeState()->outcome.store(0);
+    int32_t frames = 0;
+    while (scene.resultCode.load() == 0 && frames < 1000) {
+      scene.RunEndSequence();
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(scene.resultCode.load(), 1);
+    EXPECT_EQ(scene.resultBanner.value, 1);
+    EXPECT_EQ(request->secondPlayerHeld, 0);
+    EXPECT_EQ(request->pendingFlag, c.continued);
+    *request = before;
+    ClearBattleModeFlags();
+  }
 }
 
 // A screen of the modes' own set.

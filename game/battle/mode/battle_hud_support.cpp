@@ -1,0 +1,176 @@
+#include "game/battle/mode/battle_hud_support.h"
+
+// Sections: markers, the map, gauges and timers, pings, texts.
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/tables/message_text_store.h"
+#include "game/data/tables/text_tables.h"
+
+namespace {
+
+bool HudHidden() { return TestGameModeFlags(kModeHudHidden, 0); }
+
+constexpr float kHudWorldExtent = 128000.0f;
+// The pulse: frames of one beat, the second box's lag, the frames it runs.
+constexpr int32_t kPulseBeat = 60;
+constexpr int32_t kPulseLag = 15;
+constexpr int32_t kPulseLastFrame = 238;
+constexpr float kPulseFadeFrom = 0.8f;
+constexpr float kPulseFadeSpan = 0.2f;
+constexpr float kOpaque = 255.0f;
+// Base flag of a base shown on the map, and the kinds that have an icon.
+constexpr uint32_t kBaseShownOnMap = 0x2u;
+constexpr int32_t kBaseIconKinds = 5;
+
+MarkerPulse PulseAt(int32_t m, float size) {
+  const float l = static_cast<float>(((m % kPulseBeat) + kPulseBeat) % kPulseBeat + 1) / kPulseBeat;
+  const float alpha = l > kPulseFadeFrom ? (1.0f - l) * kOpaque / kPulseFadeSpan : kOpaque;
+  return {l * size, alpha};
+}
+
+bool InBattleWorld(const float p[3]) {
+  return p[0] >= 0.0f && p[0] < kHudWorldExtent && p[2] >= 0.0f && p[2] < kHudWorldExtent && p[1] >= 0.0f;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ markers
+
+void StepMarkerBlink(MarkerBlink* marker, int32_t noticeState) {
+  if (marker == nullptr || marker->state == 0) return;
+  ++marker->frames;
+  int32_t next = marker->state;
+  switch (marker->state) {
+    case 1:
+      if (marker->frames >= kMarkerBlinkEdgeFrames) next = 2;
+      break;
+    case 2:
+      if (marker->frames >= kMarkerBlinkLitFrames && noticeState != kNoticeEntryShowing) next = 3;
+      break;
+    case 3:
+      if (marker->frames >= kMarkerBlinkEdgeFrames) next = 0;
+      break;
+    default:
+      next = 0;
+      break;
+  }
+  if (next != marker->state) {
+    marker->state = next;
+    marker->frames = 0;
+  }
+}
+
+int32_t ComputeMarkerPulse(int32_t n, float size, MarkerPulse out[2]) {
+  if (out == nullptr || n < 1 || n - 1 > kPulseLastFrame) return 0;
+  out[0] = PulseAt(n, size);
+  out[1] = PulseAt(n - kPulseLag, size);
+  return 2;
+}
+
+// ------------------------------------------------------------------ the map
+
+void WorldToMapPoint(const HudMapView& map, const float position[3], float out[2]) {
+  out[0] = position[0] * map.scale[0] + map.offset[0];
+  out[1] = position[2] * map.scale[1] + map.offset[1];
+}
+
+int32_t FindMapBaseUnderCursor(const BattleDataBlock* block, const HudMapView& map, float x, float y) {
+  if (block == nullptr) return kHudNoBase;
+  const float half = map.iconSize * 0.5f;
+  int32_t best = kHudNoBase;
+  float bestDistance = 0.0f;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (!InBattleWorld(base.position) || (base.baseFlags & kBaseShownOnMap) == 0) continue;
+    if (base.kind < 0 || base.kind >= kBaseIconKinds) continue;
+    float point[2];
+    WorldToMapPoint(map, base.position, point);
+    const float dx = point[0] - x;
+    const float dy = point[1] - y;
+    if (std::fabs(dx) > half || std::fabs(dy) > half) continue;
+    const float distance = dx * dx + dy * dy;
+    if (best == kHudNoBase || distance < bestDistance) {
+      best = b;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// ------------------------------------------------------- gauges and timers
+
+int32_t SetSmoothGauge(SmoothGauge* gauge, float fraction, int32_t value) {
+  if (gauge == nullptr) return -1;
+  if (HudHidden()) return gauge->shown;
+  const float held = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
+  const auto target = static_cast<int32_t>(held * kGaugeScale);
+  gauge->value = value;
+  gauge->target = target;
+  if (gauge->started == 0) {
+    gauge->started = 1;
+    gauge->shown = target;
+    gauge->from = target;
+    gauge->step = kGaugeSteps;
+    return gauge->shown;
+  }
+  gauge->from = gauge->shown;
+  gauge->step = 0;
+  return gauge->shown;
+}
+
+int32_t StepSmoothGauge(SmoothGauge* gauge) {
+  if (gauge == nullptr) return -1;
+  if (gauge->step < kGaugeSteps) {
+    ++gauge->step;
+    gauge->shown = gauge->from + (gauge->target - gauge->from) * gauge->step / kGaugeSteps;
+  }
+  return gauge->shown;
+}
+
+int32_t StartTimerDisplay(TimerDisplay* timer, int32_t value) {
+  if (timer == nullptr || HudHidden()) return value;
+  timer->shown = 1;
+  timer->step = kGaugeSteps;
+  timer->value = value;
+  return value;
+}
+
+bool CanDrawHud(bool appBusy) { return !HudHidden() && !appBusy; }
+
+bool CanDrawHudTextured(bool appBusy, bool hasTextureContext, bool secondViewReady) {
+  return CanDrawHud(appBusy) && hasTextureContext && secondViewReady;
+}
+
+// -------------------------------------------------------------------- pings
+
+bool AddMapPing(MapPingRing* map, float x, float z, bool canDraw) {
+  if (map == nullptr || HudHidden() || !canDraw) return false;
+  for (MapPing& ping : map->pings) {
+    if (ping.state <= 1) continue;
+    ping = MapPing{0, x, z, kMapPingFrames};
+    map->count = std::min(map->count + 1, kMapPingSlots);
+    return true;
+  }
+  return false;
+}
+
+// -------------------------------------------------------------------- texts
+
+int32_t HistorySlot(int32_t ringIndex, int32_t age) {
+  const int64_t slot = (static_cast<int64_t>(ringIndex) - age - 1) % kHistoryEntries;
+  return static_cast<int32_t>(slot < 0 ? slot + kHistoryEntries : slot);
+}
+
+const char* GetBaseNameText(int32_t baseKind) {
+  if (baseKind < 0 || baseKind >= kBaseNameKinds) return GetMessageText(-1);
+  return GetMessageText(kBaseNameTextRow + baseKind);
+}
+
+const char* GetArmyOfficerNameText(const BattleDataBlock* block, int32_t army) {
+  if (block == nullptr || army < 0 || army >= kBattleArmies) return GetOfficerNameAlt(-1);
+  return GetOfficerNameAlt(block->armies[army].officer);
+}

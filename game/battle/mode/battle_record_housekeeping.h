@@ -1,0 +1,80 @@
+#pragma once
+// The few patterns by which the battle's records keep their buffers and
+// ask the game-mode flags: owned buffer fields released through the
+// allocator that made them, heap globals made once and freed once,
+// container headers cleared before use, handle records given back, and
+// the flag questions many battle records ask alike.
+//
+// The battle's own work objects (the route-table state, the 32-byte work
+// block, the work buffers) are made and freed by the battle data set-up
+// (game/battle/scene/battle_data_setup.h) with these same rules.
+
+#include <cstdint>
+
+// Frees one buffer through the allocator that made it.
+using BufferRelease = void (*)(void* pointer);
+
+// ------------------------------------------------------- owned buffer fields
+
+// A buffer field of a record: the pointer and whether the record owns it
+// (a borrowed buffer is never freed by the record).
+struct OwnedBuffer {
+  void* pointer = nullptr;
+  uint8_t owned = 0;
+};
+
+// When the field is owned and set, the buffer is freed through `release`
+// (the program heap when null) and the pointer cleared; an unowned field
+// keeps its pointer. The owned byte is left as it is. Nothing without a
+// field.
+void ReleaseOwnedBuffer(OwnedBuffer* field, BufferRelease release);
+// The fields of one record, released from the last to the first. A count
+// below 1 or a null array does nothing.
+void ReleaseOwnedBuffers(OwnedBuffer* fields, int32_t count, BufferRelease release);
+
+// A counted container's header: buffer, capacity, count, owned byte.
+struct ContainerHeader {
+  void* pointer = nullptr;
+  uint32_t capacity = 0;
+  uint32_t count = 0;
+  uint8_t owned = 0;
+};
+// Zeroes `count` headers before a record first uses them (a header that
+// owns a buffer is released with ReleaseOwnedBuffers' rule first by its
+// record's release). A count below 1 or a null array does nothing.
+void ClearContainerHeaders(ContainerHeader* headers, int32_t count);
+
+// A handle to a buffer of a shared pool: the pool's release (null: the
+// buffer is the program heap's), the buffer, the pool index, the flags.
+struct HandleRecord {
+  BufferRelease release = nullptr;
+  void* pointer = nullptr;
+  int32_t index = -1;
+  uint8_t flags = 0;
+};
+// Frees the handle's buffer (when set) through its pool or the program
+// heap, then clears the record: no pool, no buffer, index -1, flags 0.
+void ReleaseHandleRecord(HandleRecord* record);
+
+// --------------------------------------------------------------- heap globals
+
+// Makes a `bytes`-byte, 16-aligned buffer of the program heap in *global
+// when it is null and the heap has that much free; true when *global holds
+// a buffer after the call. A failed allocation leaves it null.
+bool CreateHeapGlobal(void** global, uint32_t bytes);
+// Frees *global on the program heap and clears it; nothing when null.
+void ReleaseHeapGlobal(void** global);
+
+// ------------------------------------------------------- game-mode questions
+
+bool IsGameModeFlag2();       // first word 0x2: a second scene shows the battle
+bool IsGameModeFlag1024B();   // second word 0x400: the edit test battle
+// The battle's clocks stand still: first word 0x180000 (an event scene)
+// or second word 0x1000.
+bool IsBattleTimeHeld();
+// The realm battle's set-up is of kind 12 (an edit battle): false without a
+// set-up, and with `check` while second-word flag 0x400 is set.
+bool IsBattleType12(bool check);
+// A record's countdown of frames: unless the battle stands still, it falls
+// by `step` (the frames per step), not below 0. Nothing without a timer.
+void StepSceneTimer(int32_t* timer, uint32_t step);

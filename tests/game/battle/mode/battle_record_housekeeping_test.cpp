@@ -1,0 +1,166 @@
+// The records' buffer housekeeping: owned and borrowed fields, handle
+// records, heap globals on a full heap, and the frame timers.
+
+#include "game/battle/mode/battle_record_housekeeping.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
+
+namespace {
+
+std::vector<void*> g_housekeepingFreed;
+
+void RecordFree(void* pointer) { g_housekeepingFreed.push_back(pointer); }
+
+class BattleRecordHousekeepingTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 64 * 1024;
+  void SetUp() override {
+    arena_ = std::calloc(1, kArenaBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kArenaBytes, true));
+    g_housekeepingFreed.clear();
+    InitGameModeState();
+  }
+  void TearDown() override { std::free(arena_); }
+  void* arena_ = nullptr;
+};
+
+TEST_F(BattleRecordHousekeepingTest, OnlyOwnedSetFieldsAreFreedLastFirst) {
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  OwnedBuffer fields[4] = {{&a, 1}, {&b, 0}, {nullptr, 1}, {&c, 7}};
+  ReleaseOwnedBuffers(fields, 4, &RecordFree);
+  EXPECT_EQ(g_housekeepingFreed, (std::vector<void*>{&c, &a}));
+  EXPECT_EQ(fields[0].pointer, nullptr);
+  // A borrowed buffer keeps its pointer; the owned bytes stay.
+  EXPECT_EQ(fields[1].pointer, &b);
+  EXPECT_EQ(fields[3].owned, 7);
+  // Released twice, nothing is freed twice.
+  ReleaseOwnedBuffers(fields, 4, &RecordFree);
+  EXPECT_EQ(g_housekeepingFreed.size(), 2u);
+  ReleaseOwnedBuffers(fields, -3, &RecordFree);
+  ReleaseOwnedBuffers(nullptr, 4, &RecordFree);
+  ReleaseOwnedBuffer(nullptr, &RecordFree);
+  EXPECT_EQ(g_housekeepingFreed.size(), 2u);
+}
+
+TEST_F(BattleRecordHousekeepingTest, HeapBuffersGoBackToTheProgramHeap) {
+  CBlockHeap& heap = GetProgramHeap().heap;
+  const uint32_t before = heap.GetFreeBytes();
+  OwnedBuffer field{heap.AllocAligned(256, 16), 1};
+  ASSERT_NE(field.pointer, nullptr);
+  HandleRecord handle{nullptr, heap.AllocAligned(64, 16), 3, 0x5};
+  ASSERT_NE(handle.pointer, nullptr);
+  ReleaseOwnedBuffer(&field, nullptr);
+  ReleaseHandleRecord(&handle);
+  EXPECT_EQ(heap.GetFreeBytes(), before);
+  EXPECT_EQ(handle.index, -1);
+  EXPECT_EQ(handle.flags, 0);
+  EXPECT_EQ(handle.pointer, nullptr);
+  // A pool's handle goes back to its pool; an empty one frees nothing.
+  int pooled = 0;
+  HandleRecord fromPool{&RecordFree, &pooled, 9, 1};
+  ReleaseHandleRecord(&fromPool);
+  HandleRecord empty{&RecordFree, nullptr, 4, 1};
+  ReleaseHandleRecord(&empty);
+  EXPECT_EQ(g_housekeepingFreed, (std::vector<void*>{&pooled}));
+  EXPECT_EQ(empty.index, -1);
+}
+
+TEST_F(BattleRecordHousekeepingTest, HeapGlobalIsMadeOnceAndNotWhenTheHeapIsTooFull) {
+  CBlockHeap& heap = GetProgramHeap().heap;
+  const uint32_t before = heap.GetFreeBytes();
+  void* global = nullptr;
+  ASSERT_TRUE(CreateHeapGlobal(&global, 432));
+  void* first = global;
+  EXPECT_TRUE(CreateHeapGlobal(&global, 432));
+  EXPECT_EQ(global, first);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(global) % 16, 0u);
+  ReleaseHeapGlobal(&global);
+  EXPECT_EQ(global, nullptr);
+  EXPECT_EQ(heap.GetFreeBytes(), before);
+  ReleaseHeapGlobal(&global);
+  // Less free than asked: the global stays null and the heap untouched.
+  void* filler = heap.AllocAligned(heap.GetFreeBytes() - 512, 16);
+  ASSERT_NE(filler, nullptr);
+  const uint32_t tight = heap.GetFreeBytes();
+  ASSERT_LT(tight, 1024u);
+  EXPECT_FALSE(CreateHeapGlobal(&global, 1024));
+  EXPECT_EQ(global, nullptr);
+  EXPECT_EQ(heap.GetFreeBytes(), tight);
+  EXPECT_FALSE(CreateHeapGlobal(&global, 0));
+  EXPECT_FALSE(CreateHeapGlobal(nullptr, 32));
+  heap.Free(filler);
+}
+
+TEST_F(BattleRecordHousekeepingTest, ContainerHeadersAreZeroed) {
+  int data = 0;
+  ContainerHeader headers[2] = {{&data, 8, 99, 1}, {&data, 2, 3, 0}};
+  ClearContainerHeaders(headers, 2);
+  for (const ContainerHeader& h : headers) {
+    EXPECT_EQ(h.pointer, nullptr);
+    EXPECT_EQ(h.capacity, 0u);
+    EXPECT_EQ(h.count, 0u);
+    EXPECT_EQ(h.owned, 0);
+  }
+  ClearContainerHeaders(nullptr, 2);
+}
+
+TEST_F(BattleRecordHousekeepingTest, TimersFallByTheStepUnlessTheBattleStandsStill) {
+  struct Case {
+    uint32_t flagsA;
+    uint32_t flagsB;
+    int32_t timer;
+    uint32_t step;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {0, 0, 10, 1, 9},         {0, 0, 10, 2, 8},         {0, 0, 1, 2, 0},
+      {0, 0, 0, 1, 0},          {0, 0, -5, 1, 0},         {0, 0, 5, 0xFFFFFFFFu, 0},
+      {0x80000, 0, 10, 1, 10},  {0x100000, 0, 10, 1, 10}, {0, 0x1000, 10, 2, 10},
+      {0x40, 0x400, 10, 2, 8},
+  };
+  GameModeState* s = GetGameModeState();
+  for (const Case& c : cases) {
+    s->flagsA.store(c.flagsA);
+    s->flagsB.store(c.flagsB);
+    int32_t timer = c.timer;
+    StepSceneTimer(&timer, c.step);
+    EXPECT_EQ(timer, c.expected) << c.flagsA << " " << c.flagsB << " " << c.timer << " " << c.step;
+  }
+  StepSceneTimer(nullptr, 1);
+  s->flagsA.store(0x2);
+  s->flagsB.store(0x400);
+  EXPECT_TRUE(IsGameModeFlag2());
+  EXPECT_TRUE(IsGameModeFlag1024B());
+  s->flagsA.store(0);
+  s->flagsB.store(0);
+  EXPECT_FALSE(IsGameModeFlag2());
+  EXPECT_FALSE(IsGameModeFlag1024B());
+}
+
+TEST_F(BattleRecordHousekeepingTest, EditBattleTestNeedsASetUpOfKind12) {
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_FALSE(IsBattleType12(false));
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 12;
+  EXPECT_TRUE(IsBattleType12(false));
+  EXPECT_TRUE(IsBattleType12(true));
+  GetGameModeState()->flagsB.store(0x400);
+  EXPECT_FALSE(IsBattleType12(true));
+  EXPECT_TRUE(IsBattleType12(false));
+  GetBattleSetup()->params.battleType = 11;
+  EXPECT_FALSE(IsBattleType12(false));
+  GetGameModeState()->flagsB.store(0);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+}  // namespace

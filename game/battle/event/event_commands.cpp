@@ -5,6 +5,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 
@@ -12,11 +13,12 @@
 // 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
 // (requested group), 290 (run-time events held), 310 (end of battle), 860
 // (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
-// flag). Every other command steps over its record until its owner exists:
-// messages, voices, music, map marks and camera (the HUD, sound and views),
-// the players' tally (250), the achievement of switch bit 0 (260), the
-// settlement (300), the map record entries, officer bit sets and army,
-// unit, side, base and stage commands (the battle rules and the stage).
+// flag), and the presentation commands (messages, announcements, voices,
+// music, map marks and camera: presentation_commands.cpp). Every other
+// command steps over its record until its owner exists: the players'
+// tally (250), the achievement of switch bit 0 (260), the settlement
+// (300), the map record entries, officer bit sets and army, unit, side,
+// base and stage commands (the battle rules and the stage).
 
 namespace {
 
@@ -146,7 +148,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         RequestClearGameModeFlags(0, kModeFlagOfCommand);
       }
       break;
-    default: break;
+    default: RunPresentationCommand(system, g_commandPlayerSlot, kind, r); break;
   }
 }
 

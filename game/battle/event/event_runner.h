@@ -32,8 +32,9 @@ void CheckEventReady(BattleEventSystem* system, int32_t* state, uint32_t* result
 // the queue the cursor is cleared and the answer is true.
 bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* queue, EventRunState* out);
 
-// True while the script waits: the busy countdown runs, the presentation
-// is busy (message windows, talk entry, demo scenes, fades) or game-mode
+// True while the script waits: the busy countdown runs, the current talk
+// entry is busy, the presentation is busy (message windows, talk window,
+// demo scenes, fades) or game-mode
 // flags 0x180000 (A) or 0x1000 (B) hold.
 bool IsEventSystemBusy(const BattleEventSystem& system);
 

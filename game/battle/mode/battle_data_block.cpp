@@ -237,6 +237,8 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->focusArmy = kBattleNoArmy;
   block->playerDefeatCount = 0;
   block->officerDefeatCount = 0;
+  ResetBattleMessageLog(&block->messageLog);
+  block->pendingMusicTrack = 850;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
   for (auto& kind : block->armyFormations) {
@@ -552,4 +554,12 @@ float GroupStrengthScale(const BattleGroupRecord& group) {
   if (share == 0) return 0.0f;
   const float perSoldier = static_cast<float>(group.strength) / static_cast<float>(group.reserveCount);
   return perSoldier / static_cast<float>(share);
+}
+
+void ResetBattleMessageLog(BattleMessageLog* log) {
+  for (BattleMessageLogEntry& entry : log->entries) entry = BattleMessageLogEntry{-1, 0, 0, {}, 0};
+  log->next = 0;
+  log->count = 0;
+  log->lastPosition[0] = log->lastPosition[1] = log->lastPosition[2] = 0.0f;
+  log->lastPosition[3] = 1.0f;
 }

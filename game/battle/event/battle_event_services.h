@@ -125,6 +125,27 @@ struct BattleEventServices {
   // a and b (null when unused). Awaits the battle camera.
   void (*startEventCamera)(const float p1[3], const float p2[3], int32_t mode, const float* a, const float* b) =
       [](const float*, const float*, int32_t, const float*, const float*) {};
+
+  // What the events built at run time read beside the battle data.
+  //
+  // Officer row `officer`'s bit in the battle's officer mark set. Awaits
+  // the officer mark set: clear.
+  bool (*officerMarked)(int32_t officer) = [](int32_t) { return false; };
+  // Line word 0 or 1 of `army` (a voice 0..61, above that none). Awaits
+  // the armies' line words: none (62).
+  int32_t (*armyLineWord)(int32_t army, int32_t which) = [](int32_t, int32_t) { return int32_t{62}; };
+  // `army` stands near a player. Awaits the player order services: never.
+  bool (*armyNearPlayer)(int32_t army) = [](int32_t) { return false; };
+  // The first player HUD record's busy word is not 0. Awaits the HUD.
+  bool (*playerHudBusy)() = [] { return false; };
+  // The mode byte of army `army`'s set-up entry (armies 0..41). Awaits the
+  // set-up entries' mode bytes: 0.
+  int32_t (*setupEntryMode)(int32_t army) = [](int32_t) { return int32_t{0}; };
+  // Record `index` (0..39) of the battle's target table: its world x and
+  // z and its type; false when it names none. Awaits the battle objects.
+  bool (*targetRecord)(int32_t index, float* x, float* z, int32_t* type) = [](int32_t, float*, float*, int32_t*) {
+    return false;
+  };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -13,7 +13,8 @@
 // 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
 // (requested group), 290 (run-time events held), 310 (end of battle), 860
 // (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
-// flag), and the presentation commands (messages, announcements, voices,
+// flag), the army flag commands 600 (stance), 1410 and 1450, and the
+// presentation commands (messages, announcements, voices,
 // music, map marks and camera: presentation_commands.cpp). Every other
 // command steps over its record until its owner exists: the players'
 // tally (250), the achievement of switch bit 0 (260), the settlement
@@ -73,6 +74,23 @@ int32_t* CounterRunWord(EventTimerBlock* clock, int32_t counter) {
 int32_t* VariableAt(EventTimerBlock* clock, int32_t index) {
   return index >= 0 && index < kEventVariables ? &clock->variables[index] : nullptr;
 }
+
+constexpr int32_t kPlayerSlotArmy = 120;
+// Army flags: the first word's hold bit and stance bits, the second
+// word's fixed bit.
+constexpr uint32_t kArmyHeldBack = 0x2;
+constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
+constexpr uint32_t kArmyFixed = 0x100;
+constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
+constexpr uint32_t kArmyCommand1450Bit = 0x20000000;  // second flag word
+
+// The army's record while it is on the field (side 0 or 1).
+BattleArmyRecord* FieldArmyOf(int32_t army) {
+  BattleArmyRecord* record = GetArmyRecord(army);
+  return record != nullptr && (record->side == 0 || record->side == 1) ? record : nullptr;
+}
+
+void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
 
 void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
   EventTimerBlock& clock = system->clock;
@@ -148,6 +166,24 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         RequestClearGameModeFlags(0, kModeFlagOfCommand);
       }
       break;
+    case 600: {
+      BattleArmyRecord* army = FieldArmyOf(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) break;
+      army->flags &= ~kArmyStanceBits;
+      const int32_t stance = Operand(r, 2);
+      if (stance >= 1 && stance <= 3) army->flags |= 0x400u << (stance - 1);
+      break;
+    }
+    case 1410:
+      if (BattleArmyRecord* army = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot))) {
+        SetBits(&army->flags, kArmyCommand1410Bit, OnOperand(r, 2));
+      }
+      break;
+    case 1450: {
+      BattleArmyRecord* army = FieldArmyOf(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      if (army != nullptr && (army->flagsB & kArmyFixed) == 0) SetBits(&army->flagsB, kArmyCommand1450Bit, OnOperand(r, 2));
+      break;
+    }
     default: RunPresentationCommand(system, g_commandPlayerSlot, kind, r); break;
   }
 }
@@ -162,6 +198,12 @@ int32_t EventCommandBytes(int32_t kind) {
 }
 
 int32_t GetEventCommandPlayerSlot() { return g_commandPlayerSlot; }
+
+int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot) {
+  if (army == kPlayerSlotArmy) return GetBattleEventServices().playerArmy(playerSlot);
+  if (army < 0 || army >= kBattleArmies || (army > kPlayerSlotArmy && army <= 216)) return kBattleNoArmy;
+  return army;
+}
 
 const uint8_t* ExecuteEventCommand(BattleEventSystem* system, int32_t playerSlot, const uint8_t* record,
                                    const uint8_t* end) {

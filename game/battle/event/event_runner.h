@@ -58,6 +58,9 @@ const uint8_t* ExecuteEventCommand(BattleEventSystem* system, int32_t playerSlot
                                    const uint8_t* end);
 // The player slot of the command being run (army 120 names its army).
 int32_t GetEventCommandPlayerSlot();
+// A command's army operand: 120 the army of player slot `playerSlot`;
+// 121..216, 250 and above, and negatives none (250).
+int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot);
 
 // Drains queue E (the opening events) with flag 0x2 set meanwhile, and
 // queue D (the battle-begin events) with flag 0x1: every ready event runs

@@ -6,6 +6,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
+#include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_text_holder.h"
@@ -18,7 +19,6 @@ constexpr uint32_t kModeMessageSoundQuiet = 0x4;
 constexpr uint32_t kModePreparing = 0x8000;
 constexpr uint32_t kModeEventCamera = 0x400000;
 
-constexpr int32_t kPlayerSlotArmy = 120;
 constexpr uint32_t kArmyHeldBits = 0x7;
 constexpr uint32_t kArmyTalking = 0x400;
 constexpr uint32_t kPlayerVoicesOff = 0x100;
@@ -62,13 +62,7 @@ bool OnOp(const uint8_t* record, int32_t index) { return (Op(record, index) & 0x
 
 // ------------------------------------------------------------------ armies
 
-// Army operand: 120 the army of the command's player slot; 121..216, 250
-// and above, and negatives none.
-int32_t ResolveArmy(int32_t army, int32_t playerSlot) {
-  if (army == kPlayerSlotArmy) return GetBattleEventServices().playerArmy(playerSlot);
-  if (army < 0 || army >= kBattleArmies || (army > kPlayerSlotArmy && army <= 216)) return kBattleNoArmy;
-  return army;
-}
+int32_t ResolveArmy(int32_t army, int32_t playerSlot) { return ResolveEventCommandArmy(army, playerSlot); }
 
 // The army's record while it is on the field (side 0 or 1).
 BattleArmyRecord* FieldArmy(int32_t army) {

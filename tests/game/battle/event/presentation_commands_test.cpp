@@ -541,6 +541,40 @@ TEST(BattleMapMarksTest, PingRingAndMarkerSlots) {
   EXPECT_EQ(marks.liveMarkers, 0);
 }
 
+// ------------------------------------------------------- army flag commands
+
+TEST_F(PresentationTest, StanceAndArmyFlagCommands) {
+  struct Case {
+    const char* name;
+    int32_t army;
+    uint32_t flags;
+    uint32_t flagsB;
+    std::vector<int32_t> command;
+    uint32_t flagsAfter;
+    uint32_t flagsBAfter;
+  };
+  const Case cases[] = {
+      {"stance 2", 3, 0x401, 0, {600, 3, 2}, 0x801, 0},
+      {"stance 3 through the player slot", 3, 0, 0, {600, 120, 3}, 0x1000, 0},
+      {"another stance clears them", 3, 0x1C00, 0, {600, 3, 4}, 0, 0},
+      {"fixed army", 3, 0x400, 0x100, {600, 3, 2}, 0x400, 0x100},
+      {"held back", 3, 0x402, 0, {600, 3, 2}, 0x402, 0},
+      {"off the field", 5, 0x400, 0, {600, 5, 2}, 0x400, 0},
+      {"1410 on off the field too", 5, 0, 0, {1410, 5, 0x101}, 0x40000, 0},
+      {"1410 off", 3, 0x40001, 0, {1410, 3, 0x100}, 0x1, 0},
+      {"1450 on", 4, 0, 0x2, {1450, 4, 1}, 0, 0x20000002},
+      {"1450 fixed", 4, 0, 0x100, {1450, 4, 1}, 0, 0x100},
+      {"1450 off the field", 5, 0, 0, {1450, 5, 1}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    data_->armies[c.army].flags = c.flags;
+    data_->armies[c.army].flagsB = c.flagsB;
+    ASSERT_TRUE(Run(c.command)) << c.name;
+    EXPECT_EQ(data_->armies[c.army].flags, c.flagsAfter) << c.name;
+    EXPECT_EQ(data_->armies[c.army].flagsB, c.flagsBAfter) << c.name;
+  }
+}
+
 // ------------------------------------------------------------------ camera
 
 TEST_F(PresentationTest, TheEventCameraTakesItsOptionalPointsWhole) {

@@ -176,26 +176,38 @@ bool PostArmyLine(BattleEventSystem* system, int32_t, int32_t, int32_t c, int32_
   return event.Post(system, kArmyLineEventId);
 }
 
+namespace {
+
+// The common part of a line between army b's officer and army a's: the
+// gate on b, the head for b and both armies' entries. False when a or b
+// names no army or b fails the gate.
+bool BeginArmyPairLine(EventWords* event, int32_t a, int32_t b, const BattleArmyRecord** speaker,
+                       const BattleArmyRecord** other) {
+  *speaker = ArmyOf(b);
+  *other = ArmyOf(a);
+  if (*speaker == nullptr || *other == nullptr || !PassesOfficerGate(**speaker)) return false;
+  Head(event, b, **speaker, 1, 4);
+  ArmyEntry(event, a);
+  ArmyEntry(event, b);
+  return true;
+}
+
+}  // namespace
+
 bool PostOfficerValueEvent(BattleEventSystem* system, int32_t a, int32_t value, int32_t b) {
-  const BattleArmyRecord* speaker = ArmyOf(b);
-  const BattleArmyRecord* other = ArmyOf(a);
-  if (speaker == nullptr || other == nullptr || !PassesOfficerGate(*speaker)) return false;
   EventWords event;
-  Head(&event, b, *speaker, 1, 4);
-  ArmyEntry(&event, a);
-  ArmyEntry(&event, b);
+  const BattleArmyRecord* speaker = nullptr;
+  const BattleArmyRecord* other = nullptr;
+  if (!BeginArmyPairLine(&event, a, b, &speaker, &other)) return false;
   event.Command({kFourthSetLine, value, SideOf(*speaker), speaker->masterRow, other->masterRow});
   return event.Post(system, kArmyEventId);
 }
 
 bool PostOfficerPairEvent(BattleEventSystem* system, int32_t a, int32_t value, int32_t b) {
-  const BattleArmyRecord* speaker = ArmyOf(b);
-  const BattleArmyRecord* other = ArmyOf(a);
-  if (speaker == nullptr || other == nullptr || !PassesOfficerGate(*speaker)) return false;
   EventWords event;
-  Head(&event, b, *speaker, 1, 4);
-  ArmyEntry(&event, a);
-  ArmyEntry(&event, b);
+  const BattleArmyRecord* speaker = nullptr;
+  const BattleArmyRecord* other = nullptr;
+  if (!BeginArmyPairLine(&event, a, b, &speaker, &other)) return false;
   event.Command({kGroupLine, value, speaker->masterRow, other->masterRow, 0});
   return event.Post(system, kOfficerEventId);
 }

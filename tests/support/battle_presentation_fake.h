@@ -43,7 +43,6 @@ class BattlePresentationFake {
     s.messageText = [](int32_t) { return "line"; };
     s.officerPicture = [](int32_t officer) { return int32_t{officer + 1}; };
     s.officerResourceMissing = [](int32_t officer) { return officer == current_->missingResourceOfficer; };
-    s.officerBit = [](int32_t set, int32_t officer) { return set == 3 && officer == current_->markedOfficer; };
     s.officerHiddenOnMap = [](int32_t officer) { return officer == current_->hiddenOfficer; };
     s.storedMusicTrack = [] { return current_->storedTrack; };
     s.musicTrackAvailable = [](int32_t track) { return track != current_->missingTrack; };
@@ -83,7 +82,6 @@ class BattlePresentationFake {
   bool voicesLoad = true;
   bool voiceBusy = false;
   int32_t missingResourceOfficer = -1;
-  int32_t markedOfficer = -1;
   int32_t hiddenOfficer = -1;
   int32_t storedTrack = kNoMusicTrack;
   int32_t missingTrack = -1;

@@ -92,9 +92,6 @@ struct BattleEventServices {
   // Officer row `officer` has character resources that cannot be
   // requested now. Awaits the character resources: never.
   bool (*officerResourceMissing)(int32_t officer) = [](int32_t) { return false; };
-  // Officer row `officer`'s bit in officer bit set `set` (0..3). Awaits
-  // the officer bit sets: clear.
-  bool (*officerBit)(int32_t set, int32_t officer) = [](int32_t, int32_t) { return false; };
   // The battle map record reports officer row `officer` hidden. Awaits the
   // map record's officer regions: never.
   bool (*officerHiddenOnMap)(int32_t officer) = [](int32_t) { return false; };

@@ -13,12 +13,12 @@
 // 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
 // (requested group), 290 (run-time events held), 310 (end of battle), 860
 // (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
-// flag), the army flag commands 600 (stance), 1410 and 1450, and the
-// presentation commands (messages, announcements, voices,
+// flag), the officer bit sets (340..370), the army flag commands 600
+// (stance), 1410 and 1450, and the presentation commands (messages, announcements, voices,
 // music, map marks and camera: presentation_commands.cpp). Every other
 // command steps over its record until its owner exists: the players'
 // tally (250), the achievement of switch bit 0 (260), the settlement
-// (300), the map record entries, officer bit sets and army, unit, side,
+// (300), the map record entries and army, unit, side,
 // base and stage commands (the battle rules and the stage).
 
 namespace {
@@ -91,6 +91,13 @@ BattleArmyRecord* FieldArmyOf(int32_t army) {
 }
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
+
+// The word of officer bit set `set` holding row `officer`'s bit.
+uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || set < 0 || set >= kOfficerBitSets || officer < 0 || officer >= kOfficerBitRows) return nullptr;
+  return &data->officerBits[set][officer / 32];
+}
 
 void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
   EventTimerBlock& clock = system->clock;
@@ -166,6 +173,14 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         RequestClearGameModeFlags(0, kModeFlagOfCommand);
       }
       break;
+    case 340:
+    case 350:
+    case 360:
+    case 370:
+      if (uint32_t* word = OfficerBitWord((kind - 340) / 10, Operand(r, 1))) {
+        SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
+      }
+      break;
     case 600: {
       BattleArmyRecord* army = FieldArmyOf(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
       if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) break;
@@ -198,6 +213,11 @@ int32_t EventCommandBytes(int32_t kind) {
 }
 
 int32_t GetEventCommandPlayerSlot() { return g_commandPlayerSlot; }
+
+bool TestEventOfficerBit(int32_t set, int32_t officer) {
+  const uint32_t* word = OfficerBitWord(set, officer);
+  return word != nullptr && (*word & (1u << (officer % 32))) != 0;
+}
 
 int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot) {
   if (army == kPlayerSlotArmy) return GetBattleEventServices().playerArmy(playerSlot);

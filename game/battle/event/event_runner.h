@@ -61,6 +61,9 @@ int32_t GetEventCommandPlayerSlot();
 // A command's army operand: 120 the army of player slot `playerSlot`;
 // 121..216, 250 and above, and negatives none (250).
 int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot);
+// Officer row `officer`'s bit in the battle's officer bit set `set`
+// (0..3); clear without a battle or out of range.
+bool TestEventOfficerBit(int32_t set, int32_t officer);
 
 // Drains queue E (the opening events) with flag 0x2 set meanwhile, and
 // queue D (the battle-begin events) with flag 0x1: every ready event runs

@@ -255,7 +255,7 @@ void PlayOfficerLine(BattleEventSystem* system, const uint8_t* r, int32_t set, i
   const BattleEventServices& services = GetBattleEventServices();
   if (!IsPlayersOfficer(officer)) {
     if (services.officerHiddenOnMap(officer)) return;
-    if (set == kVoiceSetSituation && services.officerBit(3, officer)) return;
+    if (set == kVoiceSetSituation && TestEventOfficerBit(3, officer)) return;
   }
   PlayVoiceText(system, kBattleNoArmy, officer, colour, services.officerPicture(officer),
                 services.officerVoiceText(officer, set, group, line), kOfficerVoiceLastText);

@@ -238,6 +238,9 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->playerDefeatCount = 0;
   block->officerDefeatCount = 0;
   ResetBattleMessageLog(&block->messageLog);
+  for (auto& set : block->officerBits) {
+    for (uint32_t& word : set) word = 0;
+  }
   block->pendingMusicTrack = 850;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);

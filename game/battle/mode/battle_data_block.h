@@ -663,6 +663,10 @@ struct BattleFormationArea {
   int32_t closingWord;
 };
 
+inline constexpr int32_t kOfficerBitSets = 4;
+inline constexpr int32_t kOfficerBitRows = 2360;
+inline constexpr int32_t kOfficerBitWords = (kOfficerBitRows + 31) / 32;
+
 // The battle's message log: a ring of 64 entries written by the event
 // script's messages. An entry keeps its text row (of table A, the common
 // texts, or B, the battle's own), ten values (three tag kinds, three tag
@@ -780,6 +784,9 @@ struct BattleDataBlock {
   int32_t playerDefeatCount;
   int32_t officerDefeatCount;
   BattleMessageLog messageLog;
+  // The map record's four officer bit sets: a bit per character row
+  // (kOfficerBitRows), set and cleared by the event script.
+  uint32_t officerBits[kOfficerBitSets][kOfficerBitWords];
   // The music track the battle starts once its map record is refreshed
   // (850 none): the battle tables give it, the script's music command sets
   // it while the battle is being prepared.

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -421,17 +422,21 @@ TEST_F(PresentationTest, VoiceGates) {
       {"presentation off", [](BattlePresentationFake&, BattleEventSystem& s) {
          s.script->flagWord |= kEventNoPresentation;
        }, {40, 3, 4}, false},
-      {"situation line of a marked officer", [](BattlePresentationFake& f, BattleEventSystem&) {
-         f.markedOfficer = 77;
+      {"situation line of a marked officer", [](BattlePresentationFake&, BattleEventSystem& s) {
+         RunEventRecord(&s, {370, 77, 1});
        }, {50002, 1, 0, 77}, false},
-      {"situation line of a marked player's officer", [](BattlePresentationFake& f, BattleEventSystem&) {
-         f.markedOfficer = 300;
+      {"situation line of a marked player's officer", [](BattlePresentationFake&, BattleEventSystem& s) {
+         RunEventRecord(&s, {370, 300, 1});
        }, {50002, 1, 0, 300}, true},
+      {"situation line of an officer marked in another set", [](BattlePresentationFake&, BattleEventSystem& s) {
+         RunEventRecord(&s, {360, 77, 1});
+       }, {50002, 1, 0, 77}, true},
       {"group line of a hidden officer", [](BattlePresentationFake& f, BattleEventSystem&) {
          f.hiddenOfficer = 77;
        }, {50003, 1, 0, 77, 0}, false},
   };
   for (const Case& c : cases) {
+    std::memset(data_->officerBits, 0, sizeof data_->officerBits);
     BattleEventFixture events;
     BattlePresentationFake fake;
     fake.services().playerArmy = [](int32_t player) { return player == 0 ? int32_t{3} : int32_t{4}; };
@@ -573,6 +578,26 @@ TEST_F(PresentationTest, StanceAndArmyFlagCommands) {
     EXPECT_EQ(data_->armies[c.army].flags, c.flagsAfter) << c.name;
     EXPECT_EQ(data_->armies[c.army].flagsB, c.flagsBAfter) << c.name;
   }
+}
+
+TEST_F(PresentationTest, OfficerBitSets) {
+  ASSERT_TRUE(Run({340, 2359, 1}));
+  ASSERT_TRUE(Run({350, 33, 0x100}));  // low byte 0: clears
+  ASSERT_TRUE(Run({350, 34, 1}));
+  ASSERT_TRUE(Run({360, 2360, 1}));    // past the rows
+  ASSERT_TRUE(Run({370, -1, 1}));
+  EXPECT_TRUE(TestEventOfficerBit(0, 2359));
+  EXPECT_FALSE(TestEventOfficerBit(1, 33));
+  EXPECT_TRUE(TestEventOfficerBit(1, 34));
+  EXPECT_FALSE(TestEventOfficerBit(0, 34));
+  EXPECT_FALSE(TestEventOfficerBit(4, 34));
+  ASSERT_TRUE(Run({340, 2359, 0}));
+  EXPECT_FALSE(TestEventOfficerBit(0, 2359));
+  uint32_t any = 0;
+  for (const auto& set : data_->officerBits) {
+    for (uint32_t word : set) any |= word;
+  }
+  EXPECT_EQ(any, 1u << 2);  // only row 34 of the second set
 }
 
 // ------------------------------------------------------------------ camera

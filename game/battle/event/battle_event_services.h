@@ -70,8 +70,10 @@ struct BattleEventServices {
   // The battle's voice switch of voice `voice` (0..255) is set. Awaits the
   // battle's voice switches: none is.
   bool (*voiceSwitchSet)(int32_t voice) = [](int32_t) { return false; };
-  // The flag word of player record 0 or 1. Awaits the players' flag words.
+  // The flag word of player record 0 or 1, and a change of its `bits`
+  // (on or off). The battle scene installs its player records.
   uint32_t (*playerFlagWord)(int32_t player) = [](int32_t) { return 0u; };
+  void (*changePlayerFlags)(int32_t player, uint32_t bits, bool on) = [](int32_t, uint32_t, bool) {};
   // The voice manager exists and voice `id`'s data is loaded (loading it
   // when not). Awaits the voice manager: no voice loads.
   bool (*loadVoiceData)(int32_t id) = [](int32_t) { return false; };

@@ -14,7 +14,8 @@
 // (requested group), 290 (run-time events held), 310 (end of battle), 860
 // (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
 // flag), the officer bit sets (340..370), the army flag commands 600
-// (stance), 1410 and 1450, and the presentation commands (messages, announcements, voices,
+// (stance), 1410 and 1450, the players' mount lock (1170), and the
+// presentation commands (messages, announcements, voices,
 // music, map marks and camera: presentation_commands.cpp). Every other
 // command steps over its record until its owner exists: the players'
 // tally (250), the achievement of switch bit 0 (260), the settlement
@@ -83,6 +84,7 @@ constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
 constexpr uint32_t kArmyFixed = 0x100;
 constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
 constexpr uint32_t kArmyCommand1450Bit = 0x20000000;  // second flag word
+constexpr uint32_t kPlayerMountLock = 0x2;
 
 // The army's record while it is on the field (side 0 or 1).
 BattleArmyRecord* FieldArmyOf(int32_t army) {
@@ -181,6 +183,14 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
       }
       break;
+    case 1170: {
+      // Player 2 or more: every player.
+      const int32_t player = Operand(r, 1);
+      for (int32_t p = 0; p < 2; ++p) {
+        if (player == p || player >= 2) GetBattleEventServices().changePlayerFlags(p, kPlayerMountLock, OnOperand(r, 2));
+      }
+      break;
+    }
     case 600: {
       BattleArmyRecord* army = FieldArmyOf(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
       if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) break;

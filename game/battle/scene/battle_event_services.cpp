@@ -47,6 +47,23 @@ void PlayEventMusic(int32_t track, int32_t loop, float volume, int32_t, int32_t)
   }
 }
 
+BattlePlayerRecord* PlayerRecordOf(int32_t player) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  return block != nullptr && player >= 0 && player < kBattlePlayerCount ? &block->players[player] : nullptr;
+}
+
+uint32_t EventPlayerFlagWord(int32_t player) {
+  const BattlePlayerRecord* record = PlayerRecordOf(player);
+  return record != nullptr ? record->flagWord : 0u;
+}
+
+void ChangeEventPlayerFlags(int32_t player, uint32_t bits, bool on) {
+  if (BattlePlayerRecord* record = PlayerRecordOf(player)) {
+    const uint16_t mask = static_cast<uint16_t>(bits);
+    record->flagWord = static_cast<uint16_t>(on ? record->flagWord | mask : record->flagWord & ~mask);
+  }
+}
+
 void StopEventMusic(uint32_t fadeMs) {
   if (CBGMManager* manager = GetBgmManager()) manager->Stop(fadeMs);
 }
@@ -85,6 +102,8 @@ void InstallSceneEventServices() {
     services.playerUnit = &GetBattleEventPlayerUnit;
     services.playerOfficer = &GetBattleEventPlayerOfficer;
     services.startFade = &StartEventFade;
+    services.playerFlagWord = &EventPlayerFlagWord;
+    services.changePlayerFlags = &ChangeEventPlayerFlags;
     services.playSe = &PlayEventSe;
     services.musicTrackAvailable = &IsBgmTrackAvailable;
     services.playMusic = &PlayEventMusic;

@@ -1,7 +1,8 @@
 #pragma once
 // What the battle's event system asks of the scene (BattleEventServices),
 // answered while a battle scene is set up: the players' armies, sides,
-// units and officers from the current player block, the screen fade, the
+// units, officers and flag words from the current player block, the
+// screen fade, the
 // script's sound effects, music play and stop (the sound managers) and the
 // marks of the two battle maps (kept here until the HUD maps exist; the
 // script's map commands change both, none under game-mode flag 0x2). Its

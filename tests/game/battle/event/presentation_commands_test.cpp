@@ -580,6 +580,19 @@ TEST_F(PresentationTest, StanceAndArmyFlagCommands) {
   }
 }
 
+TEST_F(PresentationTest, TheMountLockOfOnePlayerOrOfEvery) {
+  static std::vector<std::string> changes;
+  changes.clear();
+  fake_.services().changePlayerFlags = [](int32_t player, uint32_t bits, bool on) {
+    changes.push_back(std::to_string(player) + ":" + std::to_string(bits) + (on ? "+" : "-"));
+  };
+  ASSERT_TRUE(Run({1170, 1, 1}));
+  ASSERT_TRUE(Run({1170, 0, 0x100}));  // low byte 0: clears
+  ASSERT_TRUE(Run({1170, 2, 1}));
+  ASSERT_TRUE(Run({1170, -1, 1}));     // no player
+  EXPECT_EQ(changes, (std::vector<std::string>{"1:2+", "0:2-", "0:2+", "1:2+"}));
+}
+
 TEST_F(PresentationTest, OfficerBitSets) {
   ASSERT_TRUE(Run({340, 2359, 1}));
   ASSERT_TRUE(Run({350, 33, 0x100}));  // low byte 0: clears

@@ -118,6 +118,18 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
     EXPECT_EQ(marks->markers[0].army, 7) << map;
   }
   EXPECT_EQ(GetBattleMapMarks(2), nullptr);
+  // The players' flag words, read and changed by the script.
+  BattlePlayerBlock* block = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(block, false);
+  block->players[1].flagWord = 0x100;
+  services.changePlayerFlags(0, 0x2, true);
+  services.changePlayerFlags(1, 0x100, false);
+  services.changePlayerFlags(2, 0x2, true);
+  EXPECT_EQ(services.playerFlagWord(0), 0x2u);
+  EXPECT_EQ(services.playerFlagWord(1), 0u);
+  EXPECT_EQ(services.playerFlagWord(2), 0u);
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();
   mode->flagsA.store(flagsA);
 }

@@ -12,9 +12,9 @@
 struct BattleMessage;
 
 struct BattleEventServices {
-  // A message window, the current talk entry, a demo scene or a fade holds
-  // the script. Awaits the message windows, talk system and fades: nothing
-  // holds it.
+  // A message window, the talk window, a demo scene or a fade holds the
+  // script (a busy talk entry of the event system holds it too). Awaits
+  // the message windows, talk window and fades: nothing holds it.
   bool (*presentationBusy)() = [] { return false; };
   // The message sequence of the current side is in state 2 (queue C then
   // takes no event). Awaits the message sequence.

@@ -86,12 +86,6 @@ constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
 constexpr uint32_t kArmyCommand1450Bit = 0x20000000;  // second flag word
 constexpr uint32_t kPlayerMountLock = 0x2;
 
-// The army's record while it is on the field (side 0 or 1).
-BattleArmyRecord* FieldArmyOf(int32_t army) {
-  BattleArmyRecord* record = GetArmyRecord(army);
-  return record != nullptr && (record->side == 0 || record->side == 1) ? record : nullptr;
-}
-
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
 
 // The word of officer bit set `set` holding row `officer`'s bit.
@@ -192,7 +186,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     case 600: {
-      BattleArmyRecord* army = FieldArmyOf(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
       if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) break;
       army->flags &= ~kArmyStanceBits;
       const int32_t stance = Operand(r, 2);
@@ -205,7 +199,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       }
       break;
     case 1450: {
-      BattleArmyRecord* army = FieldArmyOf(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
       if (army != nullptr && (army->flagsB & kArmyFixed) == 0) SetBits(&army->flagsB, kArmyCommand1450Bit, OnOperand(r, 2));
       break;
     }
@@ -223,6 +217,11 @@ int32_t EventCommandBytes(int32_t kind) {
 }
 
 int32_t GetEventCommandPlayerSlot() { return g_commandPlayerSlot; }
+
+BattleArmyRecord* GetEventFieldArmy(int32_t army) {
+  BattleArmyRecord* record = GetArmyRecord(army);
+  return record != nullptr && (record->side == 0 || record->side == 1) ? record : nullptr;
+}
 
 bool TestEventOfficerBit(int32_t set, int32_t officer) {
   const uint32_t* word = OfficerBitWord(set, officer);

@@ -10,6 +10,8 @@
 
 #include "game/battle/event/battle_event_system.h"
 
+struct BattleArmyRecord;
+
 // Start states of CheckEventReady.
 inline constexpr int32_t kEventStartList0 = 0;
 inline constexpr int32_t kEventStartList1 = 1;  // a run-time event whose second list did not hold
@@ -61,6 +63,9 @@ int32_t GetEventCommandPlayerSlot();
 // A command's army operand: 120 the army of player slot `playerSlot`;
 // 121..216, 250 and above, and negatives none (250).
 int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot);
+// Army `army`'s record while it is on the field (side 0 or 1); null
+// otherwise or without a battle.
+BattleArmyRecord* GetEventFieldArmy(int32_t army);
 // Officer row `officer`'s bit in the battle's officer bit set `set`
 // (0..3); clear without a battle or out of range.
 bool TestEventOfficerBit(int32_t set, int32_t officer);

@@ -64,11 +64,7 @@ bool OnOp(const uint8_t* record, int32_t index) { return (Op(record, index) & 0x
 
 int32_t ResolveArmy(int32_t army, int32_t playerSlot) { return ResolveEventCommandArmy(army, playerSlot); }
 
-// The army's record while it is on the field (side 0 or 1).
-BattleArmyRecord* FieldArmy(int32_t army) {
-  BattleArmyRecord* record = GetArmyRecord(army);
-  return record != nullptr && (record->side == 0 || record->side == 1) ? record : nullptr;
-}
+BattleArmyRecord* FieldArmy(int32_t army) { return GetEventFieldArmy(army); }
 
 bool IsActive(const BattleArmyRecord& army) { return (army.flags & kArmyHeldBits) == 0; }
 

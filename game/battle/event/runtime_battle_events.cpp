@@ -335,3 +335,19 @@ bool PostArmyNoticeEvent(BattleEventSystem* system, int32_t a) {
   event.Command({kCommonText, code, 0, 10, 10, army->masterRow, 0, 0, SideOf(*army), 3, 3});
   return event.Post(system, kOfficerEventId);
 }
+
+int32_t BattleOpeningLine(int32_t setupType, int64_t sideTotal0, int64_t sideTotal1) {
+  constexpr int64_t kClearLead = 20000;
+  if (setupType == 8 || setupType == 9) return 11;
+  if (setupType == 10) return 15;
+  if (setupType == 11) return -1;
+  if (sideTotal1 - sideTotal0 > kClearLead) return 24;
+  if (sideTotal0 - sideTotal1 > kClearLead) return 25;
+  return -1;
+}
+
+bool PostBattleOpeningLine(BattleEventSystem* system, int32_t setupType, int64_t sideTotal0, int64_t sideTotal1,
+                           int32_t b) {
+  const int32_t line = BattleOpeningLine(setupType, sideTotal0, sideTotal1);
+  return line >= 0 && PostLineEvent(system, line, kArmyEventId, b, true, true);
+}

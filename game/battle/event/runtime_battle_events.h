@@ -73,3 +73,14 @@ bool PostOpenLinksEvent(BattleEventSystem* system);
 // the HUD is free and a's set-up entry has mode 1, else code 33.
 // Event 1000.
 bool PostArmyNoticeEvent(BattleEventSystem* system, int32_t a);
+
+// The opening line of a battle by its set-up type and the two sides'
+// totals: types 8 and 9 line 11, type 10 line 15, type 11 none; other
+// types line 24 when side 1's total exceeds side 0's by more than 20,000,
+// line 25 the other way round, else none. -1 none.
+int32_t BattleOpeningLine(int32_t setupType, int64_t sideTotal0, int64_t sideTotal1);
+// Posts the opening line (PostLineEvent, event 3000, with a ping, only
+// near a player) spoken by army b's officer. False when the battle has
+// none or the line event is not built.
+bool PostBattleOpeningLine(BattleEventSystem* system, int32_t setupType, int64_t sideTotal0, int64_t sideTotal1,
+                           int32_t b);

@@ -261,4 +261,27 @@ TEST_F(RuntimeEventTest, AFullAllocatorBuildsNothingAndKeepsWhatItHolds) {
   EXPECT_EQ(system()->allocator.GetUsedBlockCount(), 0u);
 }
 
+TEST_F(RuntimeEventTest, TheOpeningLineBySetUpTypeAndTheSidesTotals) {
+  struct Case {
+    int32_t type;
+    int64_t total0;
+    int64_t total1;
+    int32_t line;
+  };
+  const Case cases[] = {
+      {8, 0, 90000, 11},     {9, 0, 0, 11},         {10, 90000, 0, 15},   {11, 0, 90000, -1},
+      {0, 10000, 30001, 24}, {0, 10000, 30000, -1}, {3, 30001, 10000, 25}, {3, 30000, 10000, -1},
+      {12, 5, 5, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BattleOpeningLine(c.type, c.total0, c.total1), c.line) << c.type << " " << c.total0 << " " << c.total1;
+  }
+  EXPECT_FALSE(PostBattleOpeningLine(system(), 8, 0, 0, 4));  // army 4 is not near a player
+  fake_.services().armyNearPlayer = [](int32_t army) { return army == 4; };
+  EXPECT_FALSE(PostBattleOpeningLine(system(), 11, 0, 0, 4));
+  ASSERT_TRUE(PostBattleOpeningLine(system(), 10, 0, 0, 4));
+  const BuiltEvent built = FrontEvent(system(), 3000);
+  EXPECT_EQ(built.commands, (Words{60, 4, 0, 50002, 15, 1, 400}));
+}
+
 }  // namespace

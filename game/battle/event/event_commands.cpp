@@ -8,14 +8,16 @@
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
 
 // Commands run here: 190, 200, 210 (timers and the words after them), 220,
 // 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
 // (requested group), 290 (run-time events held), 310 (end of battle), 860
 // (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
 // flag), the officer bit sets (340..370), the army flag commands 600
-// (stance), 1410 and 1450, the players' mount lock (1170), and the
-// presentation commands (messages, announcements, voices,
+// (stance), 1410 and 1450, the AI route word (470, 1150; 420 waits for
+// the release of its groups' unit assignments), the players' mount lock
+// (1170), and the presentation commands (messages, announcements, voices,
 // music, map marks and camera: presentation_commands.cpp). Every other
 // command steps over its record until its owner exists: the players'
 // tally (250), the achievement of switch bit 0 (260), the settlement
@@ -85,8 +87,19 @@ constexpr uint32_t kArmyFixed = 0x100;
 constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
 constexpr uint32_t kArmyCommand1450Bit = 0x20000000;  // second flag word
 constexpr uint32_t kPlayerMountLock = 0x2;
+constexpr uint32_t kArmyHeldBits = 0x7;
+constexpr uint32_t kArmyRouteReset = 0x8;
+constexpr int32_t kNoRetreatSlot = 24;
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
+
+// Marks the army's route as reset (first flag word bit 3) and stores
+// `value` in the 16-bit route word of its AI record.
+void SetArmyRouteWord(int32_t army, BattleArmyRecord* record, int32_t value) {
+  record->flags |= kArmyRouteReset;
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim != nullptr && army >= 0 && army < kSimArmies) sim->armies[army].retreatSlot = static_cast<int16_t>(value);
+}
 
 // The word of officer bit set `set` holding row `officer`'s bit.
 uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
@@ -177,6 +190,16 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
       }
       break;
+    case 470:
+    case 1150: {
+      // The army's route word: its AI record's retreat slot (24 none).
+      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
+      BattleArmyRecord* record = GetEventFieldArmy(army);
+      if (record != nullptr && (record->flags & kArmyHeldBits) == 0) {
+        SetArmyRouteWord(army, record, kind == 470 ? kNoRetreatSlot : Operand(r, 2));
+      }
+      break;
+    }
     case 1170: {
       // Player 2 or more: every player.
       const int32_t player = Operand(r, 1);

@@ -15,7 +15,9 @@
 
 #include "game/battle/event/battle_map_marks.h"
 #include "game/battle/event/event_runner.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/battle/script/battle_text_holder.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/battle_presentation_fake.h"
 #include "tests/support/scoped_battle_data.h"
@@ -591,6 +593,30 @@ TEST_F(PresentationTest, TheMountLockOfOnePlayerOrOfEvery) {
   ASSERT_TRUE(Run({1170, 2, 1}));
   ASSERT_TRUE(Run({1170, -1, 1}));     // no player
   EXPECT_EQ(changes, (std::vector<std::string>{"1:2+", "0:2-", "0:2+", "1:2+"}));
+}
+
+TEST_F(PresentationTest, TheRouteWordOfAnActiveArmysAiRecord) {
+  constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  InitSimBlock();
+  BattleSimBlock* sim = GetBattleSimBlock();
+  ASSERT_TRUE(Run({1150, 120, 7}, 1));  // player 1's army 4
+  ASSERT_TRUE(Run({1150, 6, 7}));       // held
+  ASSERT_TRUE(Run({470, 5}));           // off the field
+  EXPECT_EQ(sim->armies[4].retreatSlot, 7);
+  EXPECT_NE(data_->armies[4].flags & 0x8, 0u);
+  EXPECT_EQ(sim->armies[6].retreatSlot, 24);
+  EXPECT_EQ(data_->armies[6].flags & 0x8, 0u);
+  EXPECT_EQ(data_->armies[5].flags & 0x8, 0u);
+  ASSERT_TRUE(Run({470, 4}));
+  EXPECT_EQ(sim->armies[4].retreatSlot, 24);
+  FreeSimBlock();
+  // Without a simulation block only the army's flag is set.
+  data_->armies[3].flags = 0;
+  ASSERT_TRUE(Run({470, 3}));
+  EXPECT_EQ(data_->armies[3].flags, 0x8u);
 }
 
 TEST_F(PresentationTest, OfficerBitSets) {

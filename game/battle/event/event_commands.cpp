@@ -16,8 +16,8 @@
 // (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
 // flag), the officer bit sets (340..370), the army flag commands 600
 // (stance), 1410 and 1450, the AI route word (470, 1150; 420 waits for
-// the release of its groups' unit assignments), the players' mount lock
-// (1170), and the presentation commands (messages, announcements, voices,
+// the release of its groups' unit assignments), the leader's runtime bit
+// (1260), the players' mount lock (1170), and the presentation commands (messages, announcements, voices,
 // music, map marks and camera: presentation_commands.cpp). Every other
 // command steps over its record until its owner exists: the players'
 // tally (250), the achievement of switch bit 0 (260), the settlement
@@ -90,6 +90,7 @@ constexpr uint32_t kPlayerMountLock = 0x2;
 constexpr uint32_t kArmyHeldBits = 0x7;
 constexpr uint32_t kArmyRouteReset = 0x8;
 constexpr int32_t kNoRetreatSlot = 24;
+constexpr uint32_t kUnitCommand1260Bit = 0x100000;
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
 
@@ -198,6 +199,16 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       if (record != nullptr && (record->flags & kArmyHeldBits) == 0) {
         SetArmyRouteWord(army, record, kind == 470 ? kNoRetreatSlot : Operand(r, 2));
       }
+      break;
+    }
+    case 1260: {
+      // A bit the simulation reads on the runtime record of the leader of
+      // the army's current group.
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      const BattleGroupRecord* group = army != nullptr ? GetGroupRecord(GetArmyCurrentGroup(*army)) : nullptr;
+      BattleSimBlock* sim = GetBattleSimBlock();
+      if (group == nullptr || sim == nullptr || (army->flagsB & kArmyFixed) != 0) break;
+      if (group->unit >= 0 && group->unit < kSimUnits) sim->units[group->unit].flags |= kUnitCommand1260Bit;
       break;
     }
     case 1170: {

@@ -595,7 +595,7 @@ TEST_F(PresentationTest, TheMountLockOfOnePlayerOrOfEvery) {
   EXPECT_EQ(changes, (std::vector<std::string>{"1:2+", "0:2-", "0:2+", "1:2+"}));
 }
 
-TEST_F(PresentationTest, TheRouteWordOfAnActiveArmysAiRecord) {
+TEST_F(PresentationTest, TheRouteWordAndLeaderBitOfAnArmysSimulationRecords) {
   constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
   alignas(16) static uint8_t arena[kArenaBytes];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
@@ -612,6 +612,23 @@ TEST_F(PresentationTest, TheRouteWordOfAnActiveArmysAiRecord) {
   EXPECT_EQ(data_->armies[5].flags & 0x8, 0u);
   ASSERT_TRUE(Run({470, 4}));
   EXPECT_EQ(sim->armies[4].retreatSlot, 24);
+  // 1260: the runtime bit of the leader of the army's current group.
+  data_->armies[4].groupList[0] = 17;
+  data_->armies[4].groupCount = 1;
+  data_->armies[4].groupPosition = 0;
+  data_->groups[17].unit = 9;
+  data_->armies[3].groupList[0] = 18;
+  data_->armies[3].groupCount = 1;
+  data_->armies[3].groupPosition = 0;
+  data_->armies[3].flagsB = 0x100;  // fixed
+  data_->groups[18].unit = 10;
+  sim->units[9].flags = 0;
+  sim->units[10].flags = 0;
+  ASSERT_TRUE(Run({1260, 4}));
+  ASSERT_TRUE(Run({1260, 3}));
+  EXPECT_EQ(sim->units[9].flags, 0x100000u);
+  EXPECT_EQ(sim->units[10].flags, 0u);
+  data_->armies[3].flagsB = 0;
   FreeSimBlock();
   // Without a simulation block only the army's flag is set.
   data_->armies[3].flags = 0;

@@ -17,7 +17,8 @@
 // flag), the officer bit sets (340..370), the army flag commands 600
 // (stance), 1410 and 1450, the AI route word (470, 1150; 420 waits for
 // the release of its groups' unit assignments), the leader's runtime bit
-// (1260), the players' mount lock (1170), and the presentation commands (messages, announcements, voices,
+// (1260), the route groups' node states (910), the players' mount lock
+// (1170), and the presentation commands (messages, announcements, voices,
 // music, map marks and camera: presentation_commands.cpp). Every other
 // command steps over its record until its owner exists: the players'
 // tally (250), the achievement of switch bit 0 (260), the settlement
@@ -199,6 +200,20 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       if (record != nullptr && (record->flags & kArmyHeldBits) == 0) {
         SetArmyRouteWord(army, record, kind == 470 ? kNoRetreatSlot : Operand(r, 2));
       }
+      break;
+    }
+    case 910: {
+      // Route group op1's nodes closed (mode 1, state 4) or opened (mode 2).
+      const int32_t group = Operand(r, 1);
+      const int32_t mode = Operand(r, 2);
+      BattleDataBlock* data = GetBattleDataBlock();
+      if (data == nullptr || group < 0 || group >= kBattleRouteZones || (mode != 1 && mode != 2)) break;
+      const RouteZoneList& zone = data->routeZones[group];
+      const int32_t count = zone.list == nullptr ? 0 : (zone.count < zone.capacity ? zone.count : zone.capacity);
+      for (int32_t i = 0; i < count; ++i) {
+        if (BattleRouteNodeRecord* node = GetRouteNodeRecord(zone.list[i])) node->state = mode == 1 ? 4 : 0;
+      }
+      if (BattleSimBlock* sim = GetBattleSimBlock()) ResetRouteCache(&sim->routeCache);
       break;
     }
     case 1260: {

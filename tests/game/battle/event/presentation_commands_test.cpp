@@ -595,7 +595,7 @@ TEST_F(PresentationTest, TheMountLockOfOnePlayerOrOfEvery) {
   EXPECT_EQ(changes, (std::vector<std::string>{"1:2+", "0:2-", "0:2+", "1:2+"}));
 }
 
-TEST_F(PresentationTest, TheRouteWordAndLeaderBitOfAnArmysSimulationRecords) {
+TEST_F(PresentationTest, RouteWordsLeaderBitsAndRouteGroups) {
   constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
   alignas(16) static uint8_t arena[kArenaBytes];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
@@ -629,6 +629,29 @@ TEST_F(PresentationTest, TheRouteWordAndLeaderBitOfAnArmysSimulationRecords) {
   EXPECT_EQ(sim->units[9].flags, 0x100000u);
   EXPECT_EQ(sim->units[10].flags, 0u);
   data_->armies[3].flagsB = 0;
+  // 910: the nodes of route group 2 closed, then opened; the route cache
+  // emptied.
+  uint8_t nodes[3] = {5, 9, 200};
+  RouteZoneList& zone = data_->routeZones[2];
+  zone.list = nodes;
+  zone.count = 3;
+  zone.capacity = 3;
+  data_->routeNodes[5].state = 1;
+  data_->routeNodes[9].state = 1;
+  data_->routeNodes[6].state = 1;
+  sim->routeCache.lists[0].count = 3;
+  ASSERT_TRUE(Run({910, 2, 1}));
+  EXPECT_EQ(data_->routeNodes[5].state, 4);
+  EXPECT_EQ(data_->routeNodes[9].state, 4);
+  EXPECT_EQ(data_->routeNodes[6].state, 1);
+  EXPECT_EQ(sim->routeCache.lists[0].count, 0);
+  ASSERT_TRUE(Run({910, 2, 3}));  // another mode
+  ASSERT_TRUE(Run({910, 5, 2}));  // no such group
+  EXPECT_EQ(data_->routeNodes[9].state, 4);
+  ASSERT_TRUE(Run({910, 2, 2}));
+  EXPECT_EQ(data_->routeNodes[9].state, 0);
+  zone.list = nullptr;
+  zone.count = zone.capacity = 0;
   FreeSimBlock();
   // Without a simulation block only the army's flag is set.
   data_->armies[3].flags = 0;

@@ -14,7 +14,10 @@
 //   4  an event script as the battle files bring it: LoadEventScript, its
 //      events queued as the preparation queues them, the drains, group
 //      switches and frames, so its conditions and command lists are read
-//      through the script.
+//      through the script;
+//   5  a command list run straight through the decoder over a battle
+//      with armies on and off the field and both message tables, so the
+//      commands' operands reach the records and tables they name.
 // Afterwards returning every queue's records must leave the event
 // allocator empty.
 
@@ -30,8 +33,12 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_conditions.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/event/presentation_commands.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/script/battle_text_holder.h"
 #include "tools/data_writers/battle_files_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
@@ -62,6 +69,45 @@ const std::vector<uint8_t>& Script() {
   return script;
 }
 
+// A message table of 40 rows: log flag, sound and window codes, text.
+const std::vector<uint8_t>& MessageTableImage() {
+  static const std::vector<uint8_t> image = [] {
+    datawriters::XLTableWriter writer({6, 2, 1, 0});
+    for (int32_t row = 0; row < 40; ++row) writer.AddRow({row % 2, row % 10, row % 9, "text"});
+    return writer.Build();
+  }();
+  return image;
+}
+
+// Runs the command records of `bytes` one after another, as a list of at
+// most 256 commands would.
+void RunCommandList(BattleEventSystem* system, const uint8_t* bytes, uint32_t length) {
+  auto battle = std::make_unique<BattleDataBlock>();
+  ConstructBattleData(battle.get());
+  for (int32_t army = 0; army < 12; ++army) {
+    battle->armies[army].side = army % 3;
+    battle->armies[army].masterRow = army * 10;
+    battle->armies[army].position[0] = float(army * 1000);
+  }
+  BattleDataBlock* before = GetBattleDataBlock();
+  SetBattleDataBlock(battle.get());
+  BattleTextHolder& texts = GetBattleTextHolder();
+  const std::vector<uint8_t>& table = MessageTableImage();
+  texts.tableA.Attach(table.data(), uint32_t(table.size()));
+  texts.tableB.Attach(table.data(), uint32_t(table.size()));
+  const uint8_t* at = bytes;
+  const uint8_t* end = bytes == nullptr ? nullptr : bytes + length;
+  for (int32_t i = 0; at != nullptr && i < 256; ++i) {
+    const uint8_t* next = ExecuteEventCommand(system, i & 1, at, end);
+    if (next == at) break;
+    at = next;
+  }
+  StartPendingBattleMusic();
+  texts.tableA.Detach();
+  texts.tableB.Detach();
+  SetBattleDataBlock(before);
+}
+
 void RunFrames(BattleEventSystem* system, int32_t frames) {
   for (int32_t i = 0; i < frames; ++i) UpdateBattleEvents(system);
 }
@@ -82,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* bytes = rest.empty() ? nullptr : rest.data();
   const uint32_t length = uint32_t(rest.size());
 
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0: {
       ActiveEventLists& lists = system->queues[kEventQueueMain].lists;
       RestoreActiveEvents(system.get(), &lists, bytes, length);
@@ -114,6 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RunOpeningEventsForBegin(system.get());
       RunBeginEventsMarked(system.get());
       RunFrames(system.get(), 3);
+      break;
+    case 5:
+      RunCommandList(system.get(), bytes, length);
       break;
     default:
       if (!LoadEventScript(&block, bytes, length)) break;

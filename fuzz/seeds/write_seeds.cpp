@@ -2293,7 +2293,8 @@ Bytes BattleEventScriptSeed() {
 // (fuzz/battle_events_fuzz.cpp): a stored active list of a script event, a
 // run-time record and a missing event; a stored running event; an all-of
 // condition; a run-time event with both condition lists; an event script
-// whose events open, begin, switch groups and run in the frames.
+// whose events open, begin, switch groups and run in the frames; a command
+// list of messages, a voice, a ping, announcements, music and the camera.
 Seeds BattleEventsSeeds() {
   const auto words = [](std::initializer_list<int32_t> values) {
     Bytes bytes;
@@ -2320,7 +2321,10 @@ Seeds BattleEventsSeeds() {
           {"stored-run", Prefixed(1, stored)},
           {"condition-all-of", Prefixed(2, words({99998, 0, 2, 8, 40, 0, 10, 0, 0, 0, 1, 3}))},
           {"runtime-event", Prefixed(3, withConditions)},
-          {"script", Prefixed(4, BattleEventScriptSeed())}};
+          {"script", Prefixed(4, BattleEventScriptSeed())},
+          {"command-list", Prefixed(5, words({10, 1, 3, 40, 120, 7, 60, 4, 1, 480, 1, 2, 1, 630, 0, 5, 1, 160, 300,
+                                              50000, 3, 0, 4, 10, 1, 2, 3, 0, 1, 3, 110, 150, 1, 2, 3, 4, 5, 6, 7,
+                                              8, 9, 0, 0, 0, 1}))}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {

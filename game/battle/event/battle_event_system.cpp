@@ -84,6 +84,11 @@ void ResetBattleEventSystem(BattleEventSystem* system) {
   for (BattleEventQueue& queue : system->queues) EmptyQueue(&queue);
   ConstructEventTimerBlock(&system->clock);
   system->busyCountdown = 0;
+  for (BattleTalkEntry& entry : system->talk) {
+    entry = BattleTalkEntry{};
+    entry.army = 250;
+  }
+  system->talkIndex = 0;
 }
 
 void ClearBattleEventSystem(BattleEventSystem* system) {

@@ -114,6 +114,21 @@ struct EventTimerBlock {
   int32_t deferredHead;
 };
 
+// A talk entry: an officer's voice line waiting for the talk window. While
+// the current one is busy the script waits.
+inline constexpr int32_t kBattleTalkEntries = 2;
+inline constexpr int32_t kBattleTalkTextBytes = 130;
+struct BattleTalkEntry {
+  int32_t busy;
+  int32_t officer;
+  int32_t colour;
+  int32_t picture;
+  int32_t voiceId;
+  char text[kBattleTalkTextBytes];
+  int16_t army;  // 250 none
+};
+static_assert(sizeof(BattleTalkEntry) == 152);
+
 struct BattleEventSystem {
   BattleEventBlock* script = nullptr;  // flag word, groups and the script
   EventRunState running;
@@ -121,6 +136,8 @@ struct BattleEventSystem {
   EventTimerBlock clock;
   // Frames during which the script waits (the busy countdown).
   int32_t busyCountdown = 0;
+  BattleTalkEntry talk[kBattleTalkEntries] = {};
+  int32_t talkIndex = 0;  // the current talk entry
   hxgl::CMemoryAllocator allocator;
   alignas(16) uint8_t arena[kBattleEventArenaBytes];
 };

@@ -7,22 +7,34 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_event_script.h"
 
-bool PostNoticeEvent(BattleEventSystem* system, int32_t eventId, const int32_t* words, int32_t wordCount,
-                     int32_t commandCount) {
-  if (system == nullptr || wordCount < 0 || wordCount > kNoticeMostWords || (wordCount > 0 && words == nullptr)) {
+bool PostBuiltEvent(BattleEventSystem* system, int32_t eventId, const int32_t* conditions, int32_t conditionWords,
+                    const int32_t* commands, int32_t commandWords, int32_t commandCount) {
+  if (system == nullptr || conditionWords < 0 || conditionWords > kBuiltEventMostConditionWords ||
+      commandWords < 0 || commandWords > kBuiltEventMostCommandWords || (conditionWords > 0 && conditions == nullptr) ||
+      (commandWords > 0 && commands == nullptr)) {
     return false;
   }
-  uint8_t bytes[kBattleEventHeaderBytes + kNoticeMostWords * 4] = {};
-  const uint32_t size = kBattleEventHeaderBytes + static_cast<uint32_t>(wordCount) * 4;
+  uint8_t bytes[kBattleEventHeaderBytes + (kBuiltEventMostCommandWords + kBuiltEventMostConditionWords) * 4] = {};
+  const uint32_t commandBytes = static_cast<uint32_t>(commandWords) * 4;
+  const uint32_t conditionsAt = kBattleEventHeaderBytes + commandBytes;
+  const uint32_t size = conditionsAt + static_cast<uint32_t>(conditionWords) * 4;
   BattleEventHeader header{};
   header.flagWord = kEventPostedBit | size;
   header.eventId = eventId;
   header.postedCapacity = static_cast<int32_t>(kEventFlagsPerSet);
+  header.conditions = conditionWords > 0 ? conditionsAt : 0;
   header.listCount0 = commandCount;
   header.list0 = commandCount > 0 ? kBattleEventHeaderBytes : 0;
   std::memcpy(bytes, &header, sizeof header);
-  if (wordCount > 0) std::memcpy(bytes + kBattleEventHeaderBytes, words, static_cast<size_t>(wordCount) * 4);
+  if (commandWords > 0) std::memcpy(bytes + kBattleEventHeaderBytes, commands, commandBytes);
+  if (conditionWords > 0) std::memcpy(bytes + conditionsAt, conditions, static_cast<size_t>(conditionWords) * 4);
   return PostBattleEvent(system, bytes, size);
+}
+
+bool PostNoticeEvent(BattleEventSystem* system, int32_t eventId, const int32_t* words, int32_t wordCount,
+                     int32_t commandCount) {
+  if (wordCount > kNoticeMostWords) return false;
+  return PostBuiltEvent(system, eventId, nullptr, 0, words, wordCount, commandCount);
 }
 
 void PlayerDefeatedOperands(int32_t player, int32_t battleType, bool withdraws, int32_t* g, int32_t* m) {

@@ -31,6 +31,19 @@ inline constexpr int32_t kNoticeMostWords = 40;
 // a withdrawal.
 inline constexpr uint32_t kModeDefeatWithdraws = 0x200u;
 
+// The most words an event built at run time carries in its condition
+// list and in its command list.
+inline constexpr int32_t kBuiltEventMostConditionWords = 32;
+inline constexpr int32_t kBuiltEventMostCommandWords = 128;
+
+// Posts an event of `eventId` built at run time: its start conditions
+// (`conditionWords` words, none when 0) after its command list 0
+// (`commandCount` commands in `commandWords` words). False, nothing
+// posted, without a system, for a list longer than its most, or when the
+// queue or the allocator refuse it.
+bool PostBuiltEvent(BattleEventSystem* system, int32_t eventId, const int32_t* conditions, int32_t conditionWords,
+                    const int32_t* commands, int32_t commandWords, int32_t commandCount);
+
 // Posts an event of `eventId` whose command list 0 is `commandCount`
 // commands laid out in `words` (each its kind then its operands). False,
 // nothing posted, without a system, for more than kNoticeMostWords words,

@@ -5,18 +5,25 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
 
 // Commands run here: 190, 200, 210 (timers and the words after them), 220,
 // 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
 // (requested group), 290 (run-time events held), 310 (end of battle), 860
 // (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
-// flag). Every other command steps over its record until its owner exists:
-// messages, voices, music, map marks and camera (the HUD, sound and views),
-// the players' tally (250), the achievement of switch bit 0 (260), the
-// settlement (300), the map record entries, officer bit sets and army,
-// unit, side, base and stage commands (the battle rules and the stage).
+// flag), the officer bit sets (340..370), the army flag commands 600
+// (stance), 1410 and 1450, the AI route word (470, 1150; 420 waits for
+// the release of its groups' unit assignments), the leader's runtime bit
+// (1260), the route groups' node states (910), the players' mount lock
+// (1170), and the presentation commands (messages, announcements, voices,
+// music, map marks and camera: presentation_commands.cpp). Every other
+// command steps over its record until its owner exists: the players'
+// tally (250), the achievement of switch bit 0 (260), the settlement
+// (300), the map record entries and army, unit, side,
+// base and stage commands (the battle rules and the stage).
 
 namespace {
 
@@ -70,6 +77,37 @@ int32_t* CounterRunWord(EventTimerBlock* clock, int32_t counter) {
 
 int32_t* VariableAt(EventTimerBlock* clock, int32_t index) {
   return index >= 0 && index < kEventVariables ? &clock->variables[index] : nullptr;
+}
+
+constexpr int32_t kPlayerSlotArmy = 120;
+// Army flags: the first word's hold bit and stance bits, the second
+// word's fixed bit.
+constexpr uint32_t kArmyHeldBack = 0x2;
+constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
+constexpr uint32_t kArmyFixed = 0x100;
+constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
+constexpr uint32_t kArmyCommand1450Bit = 0x20000000;  // second flag word
+constexpr uint32_t kPlayerMountLock = 0x2;
+constexpr uint32_t kArmyHeldBits = 0x7;
+constexpr uint32_t kArmyRouteReset = 0x8;
+constexpr int32_t kNoRetreatSlot = 24;
+constexpr uint32_t kUnitCommand1260Bit = 0x100000;
+
+void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
+
+// Marks the army's route as reset (first flag word bit 3) and stores
+// `value` in the 16-bit route word of its AI record.
+void SetArmyRouteWord(int32_t army, BattleArmyRecord* record, int32_t value) {
+  record->flags |= kArmyRouteReset;
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim != nullptr && army >= 0 && army < kSimArmies) sim->armies[army].retreatSlot = static_cast<int16_t>(value);
+}
+
+// The word of officer bit set `set` holding row `officer`'s bit.
+uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || set < 0 || set >= kOfficerBitSets || officer < 0 || officer >= kOfficerBitRows) return nullptr;
+  return &data->officerBits[set][officer / 32];
 }
 
 void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
@@ -146,7 +184,75 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         RequestClearGameModeFlags(0, kModeFlagOfCommand);
       }
       break;
-    default: break;
+    case 340:
+    case 350:
+    case 360:
+    case 370:
+      if (uint32_t* word = OfficerBitWord((kind - 340) / 10, Operand(r, 1))) {
+        SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
+      }
+      break;
+    case 470:
+    case 1150: {
+      // The army's route word: its AI record's retreat slot (24 none).
+      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
+      BattleArmyRecord* record = GetEventFieldArmy(army);
+      if (record != nullptr && (record->flags & kArmyHeldBits) == 0) {
+        SetArmyRouteWord(army, record, kind == 470 ? kNoRetreatSlot : Operand(r, 2));
+      }
+      break;
+    }
+    case 910: {
+      // Route group op1's nodes closed (mode 1, state 4) or opened (mode 2).
+      const int32_t group = Operand(r, 1);
+      const int32_t mode = Operand(r, 2);
+      BattleDataBlock* data = GetBattleDataBlock();
+      if (data == nullptr || group < 0 || group >= kBattleRouteZones || (mode != 1 && mode != 2)) break;
+      const RouteZoneList& zone = data->routeZones[group];
+      const int32_t count = zone.list == nullptr ? 0 : (zone.count < zone.capacity ? zone.count : zone.capacity);
+      for (int32_t i = 0; i < count; ++i) {
+        if (BattleRouteNodeRecord* node = GetRouteNodeRecord(zone.list[i])) node->state = mode == 1 ? 4 : 0;
+      }
+      if (BattleSimBlock* sim = GetBattleSimBlock()) ResetRouteCache(&sim->routeCache);
+      break;
+    }
+    case 1260: {
+      // A bit the simulation reads on the runtime record of the leader of
+      // the army's current group.
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      const BattleGroupRecord* group = army != nullptr ? GetGroupRecord(GetArmyCurrentGroup(*army)) : nullptr;
+      BattleSimBlock* sim = GetBattleSimBlock();
+      if (group == nullptr || sim == nullptr || (army->flagsB & kArmyFixed) != 0) break;
+      if (group->unit >= 0 && group->unit < kSimUnits) sim->units[group->unit].flags |= kUnitCommand1260Bit;
+      break;
+    }
+    case 1170: {
+      // Player 2 or more: every player.
+      const int32_t player = Operand(r, 1);
+      for (int32_t p = 0; p < 2; ++p) {
+        if (player == p || player >= 2) GetBattleEventServices().changePlayerFlags(p, kPlayerMountLock, OnOperand(r, 2));
+      }
+      break;
+    }
+    case 600: {
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) break;
+      army->flags &= ~kArmyStanceBits;
+      const int32_t stance = Operand(r, 2);
+      if (stance >= 1 && stance <= 3) army->flags |= 0x400u << (stance - 1);
+      break;
+    }
+    case 1410:
+      if (BattleArmyRecord* army = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot))) {
+        SetBits(&army->flags, kArmyCommand1410Bit, OnOperand(r, 2));
+      }
+      break;
+    case 1450: {
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      if (army != nullptr && (army->flagsB & kArmyFixed) == 0) SetBits(&army->flagsB, kArmyCommand1450Bit, OnOperand(r, 2));
+      break;
+    }
+    default: RunPresentationCommand(system, g_commandPlayerSlot, kind, r); break;
   }
 }
 
@@ -160,6 +266,22 @@ int32_t EventCommandBytes(int32_t kind) {
 }
 
 int32_t GetEventCommandPlayerSlot() { return g_commandPlayerSlot; }
+
+BattleArmyRecord* GetEventFieldArmy(int32_t army) {
+  BattleArmyRecord* record = GetArmyRecord(army);
+  return record != nullptr && (record->side == 0 || record->side == 1) ? record : nullptr;
+}
+
+bool TestEventOfficerBit(int32_t set, int32_t officer) {
+  const uint32_t* word = OfficerBitWord(set, officer);
+  return word != nullptr && (*word & (1u << (officer % 32))) != 0;
+}
+
+int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot) {
+  if (army == kPlayerSlotArmy) return GetBattleEventServices().playerArmy(playerSlot);
+  if (army < 0 || army >= kBattleArmies || (army > kPlayerSlotArmy && army <= 216)) return kBattleNoArmy;
+  return army;
+}
 
 const uint8_t* ExecuteEventCommand(BattleEventSystem* system, int32_t playerSlot, const uint8_t* record,
                                    const uint8_t* end) {

@@ -118,7 +118,8 @@ bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* 
 }
 
 bool IsEventSystemBusy(const BattleEventSystem& system) {
-  return system.busyCountdown > 0 || GetBattleEventServices().presentationBusy() ||
+  const BattleTalkEntry& talk = system.talk[system.talkIndex == 1 ? 1 : 0];
+  return system.busyCountdown > 0 || talk.busy != 0 || GetBattleEventServices().presentationBusy() ||
          TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB);
 }
 

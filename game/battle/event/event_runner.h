@@ -10,6 +10,8 @@
 
 #include "game/battle/event/battle_event_system.h"
 
+struct BattleArmyRecord;
+
 // Start states of CheckEventReady.
 inline constexpr int32_t kEventStartList0 = 0;
 inline constexpr int32_t kEventStartList1 = 1;  // a run-time event whose second list did not hold
@@ -32,8 +34,9 @@ void CheckEventReady(BattleEventSystem* system, int32_t* state, uint32_t* result
 // the queue the cursor is cleared and the answer is true.
 bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* queue, EventRunState* out);
 
-// True while the script waits: the busy countdown runs, the presentation
-// is busy (message windows, talk entry, demo scenes, fades) or game-mode
+// True while the script waits: the busy countdown runs, the current talk
+// entry is busy, the presentation is busy (message windows, talk window,
+// demo scenes, fades) or game-mode
 // flags 0x180000 (A) or 0x1000 (B) hold.
 bool IsEventSystemBusy(const BattleEventSystem& system);
 
@@ -57,6 +60,15 @@ const uint8_t* ExecuteEventCommand(BattleEventSystem* system, int32_t playerSlot
                                    const uint8_t* end);
 // The player slot of the command being run (army 120 names its army).
 int32_t GetEventCommandPlayerSlot();
+// A command's army operand: 120 the army of player slot `playerSlot`;
+// 121..216, 250 and above, and negatives none (250).
+int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot);
+// Army `army`'s record while it is on the field (side 0 or 1); null
+// otherwise or without a battle.
+BattleArmyRecord* GetEventFieldArmy(int32_t army);
+// Officer row `officer`'s bit in the battle's officer bit set `set`
+// (0..3); clear without a battle or out of range.
+bool TestEventOfficerBit(int32_t set, int32_t officer);
 
 // Drains queue E (the opening events) with flag 0x2 set meanwhile, and
 // queue D (the battle-begin events) with flag 0x1: every ready event runs

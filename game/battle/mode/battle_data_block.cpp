@@ -239,6 +239,11 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->officerDefeatCount = 0;
   block->keyBaseTally = 0;
   block->completedBaseCommands = 0;
+  ResetBattleMessageLog(&block->messageLog);
+  for (auto& set : block->officerBits) {
+    for (uint32_t& word : set) word = 0;
+  }
+  block->pendingMusicTrack = 850;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
   for (auto& kind : block->armyFormations) {
@@ -561,4 +566,12 @@ float GroupStrengthScale(const BattleGroupRecord& group) {
   if (share == 0) return 0.0f;
   const float perSoldier = static_cast<float>(group.strength) / static_cast<float>(group.reserveCount);
   return perSoldier / static_cast<float>(share);
+}
+
+void ResetBattleMessageLog(BattleMessageLog* log) {
+  for (BattleMessageLogEntry& entry : log->entries) entry = BattleMessageLogEntry{-1, 0, 0, {}, 0};
+  log->next = 0;
+  log->count = 0;
+  log->lastPosition[0] = log->lastPosition[1] = log->lastPosition[2] = 0.0f;
+  log->lastPosition[3] = 1.0f;
 }

@@ -676,6 +676,32 @@ struct BattleFormationArea {
   int32_t closingWord;
 };
 
+inline constexpr int32_t kOfficerBitSets = 4;
+inline constexpr int32_t kOfficerBitRows = 2360;
+inline constexpr int32_t kOfficerBitWords = (kOfficerBitRows + 31) / 32;
+
+// The battle's message log: a ring of 64 entries written by the event
+// script's messages. An entry keeps its text row (of table A, the common
+// texts, or B, the battle's own), ten values (three tag kinds, three tag
+// values, three speaker colours, a spare), whether it is pinned to the map
+// and the game-mode frame counter when it was added. `lastPosition` is the
+// map point the log points at (the last ping or pinned entry).
+inline constexpr int32_t kBattleMessageLogEntries = 64;
+inline constexpr int32_t kBattleMessageLogValues = 10;
+struct BattleMessageLogEntry {
+  int32_t row;  // -1 empty
+  uint8_t table;
+  uint8_t pinned;
+  int32_t values[kBattleMessageLogValues];
+  uint32_t time;
+};
+struct BattleMessageLog {
+  BattleMessageLogEntry entries[kBattleMessageLogEntries];
+  int32_t next;
+  int32_t count;
+  float lastPosition[4];
+};
+
 // -------------------------------------------------------------------- the block
 struct BattleGroupRing {
   uint16_t entries[kBattleGroups];
@@ -774,6 +800,14 @@ struct BattleDataBlock {
   // raise, and the players' base commands completed (0..9999).
   int32_t keyBaseTally;
   int32_t completedBaseCommands;
+  BattleMessageLog messageLog;
+  // The map record's four officer bit sets: a bit per character row
+  // (kOfficerBitRows), set and cleared by the event script.
+  uint32_t officerBits[kOfficerBitSets][kOfficerBitWords];
+  // The music track the battle starts once its map record is refreshed
+  // (850 none): the battle tables give it, the script's music command sets
+  // it while the battle is being prepared.
+  int32_t pendingMusicTrack;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 
@@ -813,6 +847,8 @@ bool ReleaseUnit(BattleDataBlock* block, int32_t unit);
 void SetupBattleMapRecord(BattleMapRecord* map);
 // A path of no points: every point (-1, 0, -1, 1).
 void ResetBattleBasePath(BattleBasePath* path);
+// An empty message log pointing at (0, 0, 0, 1).
+void ResetBattleMessageLog(BattleMessageLog* log);
 
 // ------------------------------------------------- pointer and accessors
 

@@ -1,10 +1,14 @@
 #include "game/battle/scene/battle_event_services.h"
 
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/battle_map_marks.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/ui/shared_ui_records.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
 
 namespace {
 
@@ -23,7 +27,50 @@ void StartEventFade(int32_t mode) {
   }
 }
 
+// The marks of the HUD mini-map (0) and the info map (1).
+BattleMapMarkState g_mapMarks[2];
+// Game-mode flag (first word) under which the maps take no marks.
+constexpr uint32_t kModeMapsQuiet = 0x2;
+
+template <typename Apply>
+void MarkBothMaps(Apply apply) {
+  if (TestGameModeFlags(kModeMapsQuiet, 0)) return;
+  for (BattleMapMarkState& marks : g_mapMarks) apply(&marks);
+}
+
+void PlayEventSe(int32_t id, float volume) { PlaySe(id, nullptr, 0, volume, 0.0f, 0.0f); }
+
+void PlayEventMusic(int32_t track, int32_t loop, float volume, int32_t, int32_t) {
+  if (CBGMManager* manager = GetBgmManager()) {
+    const BgmPlayParams params;
+    manager->Play(&params, track, static_cast<uint8_t>(loop), volume);
+  }
+}
+
+BattlePlayerRecord* PlayerRecordOf(int32_t player) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  return block != nullptr && player >= 0 && player < kBattlePlayerCount ? &block->players[player] : nullptr;
+}
+
+uint32_t EventPlayerFlagWord(int32_t player) {
+  const BattlePlayerRecord* record = PlayerRecordOf(player);
+  return record != nullptr ? record->flagWord : 0u;
+}
+
+void ChangeEventPlayerFlags(int32_t player, uint32_t bits, bool on) {
+  if (BattlePlayerRecord* record = PlayerRecordOf(player)) {
+    const uint16_t mask = static_cast<uint16_t>(bits);
+    record->flagWord = static_cast<uint16_t>(on ? record->flagWord | mask : record->flagWord & ~mask);
+  }
+}
+
+void StopEventMusic(uint32_t fadeMs) {
+  if (CBGMManager* manager = GetBgmManager()) manager->Stop(fadeMs);
+}
+
 }  // namespace
+
+BattleMapMarkState* GetBattleMapMarks(int32_t map) { return map == 0 || map == 1 ? &g_mapMarks[map] : nullptr; }
 
 int32_t GetBattleEventPlayerArmy(int32_t player) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
@@ -55,7 +102,30 @@ void InstallSceneEventServices() {
     services.playerUnit = &GetBattleEventPlayerUnit;
     services.playerOfficer = &GetBattleEventPlayerOfficer;
     services.startFade = &StartEventFade;
+    services.playerFlagWord = &EventPlayerFlagWord;
+    services.changePlayerFlags = &ChangeEventPlayerFlags;
+    services.playSe = &PlayEventSe;
+    services.musicTrackAvailable = &IsBgmTrackAvailable;
+    services.playMusic = &PlayEventMusic;
+    services.stopMusic = &StopEventMusic;
+    services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMapMarks(m, x, z); }); };
+    services.addArmyMarker = [](int32_t army) {
+      MarkBothMaps([&](BattleMapMarkState* m) { AddArmyMapMarker(m, army); });
+    };
+    services.addPositionMarker = [](float x, float z) {
+      MarkBothMaps([&](BattleMapMarkState* m) { AddPositionMapMarker(m, x, z); });
+    };
+    services.removeMarkersOfKind = [](int32_t kind) {
+      MarkBothMaps([&](BattleMapMarkState* m) { RemoveMapMarkersOfKind(m, kind); });
+    };
+    services.releaseMarkersOfId = [](int32_t army) {
+      MarkBothMaps([&](BattleMapMarkState* m) { ReleaseMapMarkersOfArmy(m, army); });
+    };
+    services.removePositionMarkers = [](float x, float z) {
+      MarkBothMaps([&](BattleMapMarkState* m) { RemovePositionMapMarkers(m, x, z); });
+    };
   });
+  for (BattleMapMarkState& marks : g_mapMarks) ResetMapMarks(&marks);
 }
 
 void RestoreSceneEventServices() { g_sceneEventServices.Restore(); }

@@ -1,14 +1,21 @@
 #pragma once
 // What the battle's event system asks of the scene (BattleEventServices),
-// answered while a battle scene is set up: the players' armies, sides, units and officers
-// from the current player block and the screen fade. Its other members keep their
-// defaults until their owners (message windows, talk system, actors'
-// resources) exist.
+// answered while a battle scene is set up: the players' armies, sides,
+// units, officers and flag words from the current player block, the
+// screen fade, the
+// script's sound effects, music play and stop (the sound managers) and the
+// marks of the two battle maps (kept here until the HUD maps exist; the
+// script's map commands change both, none under game-mode flag 0x2). Its
+// other members keep their defaults until their owners (message windows,
+// talk system, voice manager, actors' resources, camera) exist.
 //
 // The scene's enter installs, its leave restores the set in place before.
 
 #include <cstdint>
 
+struct BattleMapMarkState;
+
+// Installing also clears both maps' marks.
 void InstallSceneEventServices();
 void RestoreSceneEventServices();
 
@@ -24,3 +31,7 @@ int32_t GetBattleEventPlayerSide(int32_t player);
 int32_t GetBattleEventPlayerUnit(int32_t player);
 // The officer of player 0 or 1 while that player plays; -1 otherwise.
 int32_t GetBattleEventPlayerOfficer(int32_t player);
+
+// The marks of battle map 0 (the HUD mini-map) or 1 (the info map); null
+// for another map.
+BattleMapMarkState* GetBattleMapMarks(int32_t map);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "game/actor/core/actor_services.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/battle_map_marks.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_event_services.h"
 
 namespace {
@@ -91,6 +94,44 @@ TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersArmiesAndSidesAndArmy1For
   ClearCurrentBattlePlayerBlock();
   EXPECT_EQ(GetBattleEventPlayerSide(0), kBattleNoSide);
   EXPECT_EQ(GetBattleEventPlayerUnit(0), kBattleNoUnit);
+}
+
+TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuiet) {
+  GameModeState* mode = GetGameModeState();
+  const uint32_t flagsA = mode->flagsA.load();
+  mode->flagsA.store(0);
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  services.pingMap(1500.0f, 2500.0f);
+  services.addArmyMarker(7);
+  services.addPositionMarker(500.0f, 500.0f);
+  services.removeMarkersOfKind(kMapMarkPosition);
+  mode->flagsA.store(0x2);
+  services.pingMap(9.0f, 9.0f);
+  services.releaseMarkersOfId(7);
+  for (int32_t map = 0; map < 2; ++map) {
+    const BattleMapMarkState* marks = GetBattleMapMarks(map);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(marks->pingCount, 1) << map;
+    EXPECT_FLOAT_EQ(marks->pings[0].z, 2500.0f) << map;
+    EXPECT_EQ(marks->liveMarkers, 1) << map;
+    EXPECT_EQ(marks->markers[0].army, 7) << map;
+  }
+  EXPECT_EQ(GetBattleMapMarks(2), nullptr);
+  // The players' flag words, read and changed by the script.
+  BattlePlayerBlock* block = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(block, false);
+  block->players[1].flagWord = 0x100;
+  services.changePlayerFlags(0, 0x2, true);
+  services.changePlayerFlags(1, 0x100, false);
+  services.changePlayerFlags(2, 0x2, true);
+  EXPECT_EQ(services.playerFlagWord(0), 0x2u);
+  EXPECT_EQ(services.playerFlagWord(1), 0u);
+  EXPECT_EQ(services.playerFlagWord(2), 0u);
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(services.playerFlagWord(0), 0u);
+  RestoreSceneEventServices();
+  mode->flagsA.store(flagsA);
 }
 
 TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {

@@ -1,0 +1,74 @@
+#include "game/battle/event/battle_map_marks.h"
+
+namespace {
+
+constexpr int32_t kNoArmy = 250;
+
+template <typename Match>
+int32_t FreeMarkers(BattleMapMarkState* state, Match match) {
+  int32_t freed = 0;
+  for (BattleMapMarker& marker : state->markers) {
+    if (marker.kind == kMapMarkFree || !match(marker)) continue;
+    marker.kind = kMapMarkFree;
+    ++freed;
+  }
+  state->liveMarkers = state->liveMarkers > freed ? state->liveMarkers - freed : 0;
+  return freed;
+}
+
+bool TakeMarker(BattleMapMarkState* state, int32_t kind, float x, float z, int32_t army) {
+  for (BattleMapMarker& marker : state->markers) {
+    if (marker.kind != kMapMarkFree) continue;
+    marker = BattleMapMarker{kind, kMapMarkerBlinkFrames, x, z, army};
+    ++state->liveMarkers;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ResetMapMarks(BattleMapMarkState* state) {
+  for (BattleMapMarker& marker : state->markers) marker = BattleMapMarker{kMapMarkFree, 0, 0.0f, 0.0f, kNoArmy};
+  state->liveMarkers = 0;
+  for (BattleMapPing& ping : state->pings) ping = BattleMapPing{0, 0.0f, 0.0f};
+  state->pingCount = 0;
+  state->pingStart = 0;
+}
+
+void PingMapMarks(BattleMapMarkState* state, float x, float z) {
+  const int32_t start = state->pingStart >= 0 && state->pingStart < kMapPingSlots ? state->pingStart : 0;
+  const int32_t count = state->pingCount >= 0 && state->pingCount <= kMapPingSlots ? state->pingCount : 0;
+  state->pings[(start + count) % kMapPingSlots] = BattleMapPing{kMapPingFrames, x, z};
+  if (count < kMapPingSlots) {
+    state->pingCount = count + 1;
+    state->pingStart = start;
+  } else {
+    state->pingCount = count;
+    state->pingStart = (start + 1) % kMapPingSlots;
+  }
+}
+
+bool AddArmyMapMarker(BattleMapMarkState* state, int32_t army) {
+  return TakeMarker(state, kMapMarkArmy, 0.0f, 0.0f, army);
+}
+
+bool AddPositionMapMarker(BattleMapMarkState* state, float x, float z) {
+  return TakeMarker(state, kMapMarkPosition, x, z, kNoArmy);
+}
+
+int32_t RemoveMapMarkersOfKind(BattleMapMarkState* state, int32_t kind) {
+  return FreeMarkers(state, [kind](const BattleMapMarker& marker) { return marker.kind == kind; });
+}
+
+int32_t ReleaseMapMarkersOfArmy(BattleMapMarkState* state, int32_t army) {
+  return FreeMarkers(state, [army](const BattleMapMarker& marker) {
+    return marker.kind == kMapMarkArmy && marker.army == army;
+  });
+}
+
+int32_t RemovePositionMapMarkers(BattleMapMarkState* state, float x, float z) {
+  return FreeMarkers(state, [x, z](const BattleMapMarker& marker) {
+    return marker.kind == kMapMarkPosition && marker.x == x && marker.z == z;
+  });
+}

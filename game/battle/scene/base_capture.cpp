@@ -41,7 +41,7 @@ void DisbandArmy(BattleDataBlock& block, int32_t army) {
 bool ArmyOnBase(const BattleDataBlock& block, int32_t army, int32_t base) {
   if (army < 0 || army >= kBattleArmies) return false;
   const int32_t group = GetArmyCurrentGroup(block.armies[army]);
-  if (group >= kBattleGroups) return false;
+  if (group < 0 || group >= kBattleGroups) return false;
   const int32_t node = block.groups[group].node;
   return node >= 0 && node < kBattleRouteNodes && block.routeNodes[node].base == base;
 }

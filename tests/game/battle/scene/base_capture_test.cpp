@@ -281,6 +281,24 @@ TEST_F(BaseCaptureTest, ChangeOfOwnerOutsideTheStepTellsTheMainBaseFall) {
   EXPECT_EQ(words[1], kNoticeMainBaseSideOne);
 }
 
+TEST_F(BaseCaptureTest, CapturingArmyWithADamagedGroupListIsPassedOver) {
+  BuildLine(1);
+  data_->bases[1].strength = 0;
+  // No player takes the base: the side's armies are searched for the taker.
+  FieldArmy(30, 0, 60);
+  data_->armies[30].officer = 5;
+  data_->armies[30].groupList[0] = -100000000;
+  FieldArmy(31, 0, 61);
+  data_->armies[31].officer = 77;
+  StandOnBase(61, 21, 1);
+  const int32_t counts[2] = {2, 0};
+  ASSERT_EQ(StepBaseCapture(events_.system(), 1, counts), 0);
+  const std::vector<int32_t> words = FirstEventWords(kNoticeIdSide);
+  ASSERT_EQ(words.size(), 14u);
+  EXPECT_EQ(words[4], kNoticeBaseTakenByArmy);
+  EXPECT_EQ(words[8], 77) << "the army whose group stands on the base";
+}
+
 TEST_F(BaseCaptureTest, BadBaseIndexIsRefused) {
   BuildLine(1);
   const int32_t counts[2] = {1, 1};

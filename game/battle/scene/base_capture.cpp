@@ -213,6 +213,7 @@ bool ChangeBaseOwner(BattleEventSystem* system, int32_t base, int32_t side) {
   const bool mainBase = IsSide(old) && block->sides[old].homeBase == base;
   CaptureBaseWith(system, base, side, false, nullptr);
   ReleasePlayerBaseCommands(base);
-  if (mainBase) PostMainBaseNotice(system, old);
+  // Told for the side that took it, as a special base's fall is.
+  if (mainBase) PostMainBaseNotice(system, old == 0 ? 1 : 0);
   return true;
 }

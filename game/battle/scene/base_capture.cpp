@@ -41,7 +41,7 @@ void DisbandArmy(BattleDataBlock& block, int32_t army) {
 bool ArmyOnBase(const BattleDataBlock& block, int32_t army, int32_t base) {
   if (army < 0 || army >= kBattleArmies) return false;
   const int32_t group = GetArmyCurrentGroup(block.armies[army]);
-  if (group >= kBattleGroups) return false;
+  if (group < 0 || group >= kBattleGroups) return false;
   const int32_t node = block.groups[group].node;
   return node >= 0 && node < kBattleRouteNodes && block.routeNodes[node].base == base;
 }
@@ -213,6 +213,7 @@ bool ChangeBaseOwner(BattleEventSystem* system, int32_t base, int32_t side) {
   const bool mainBase = IsSide(old) && block->sides[old].homeBase == base;
   CaptureBaseWith(system, base, side, false, nullptr);
   ReleasePlayerBaseCommands(base);
-  if (mainBase) PostMainBaseNotice(system, old);
+  // Told for the side that took it, as a special base's fall is.
+  if (mainBase) PostMainBaseNotice(system, old == 0 ? 1 : 0);
   return true;
 }

@@ -60,6 +60,6 @@ int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t c
 
 // The hand-over outside the capture step: the base goes to `side` as in
 // CaptureBase (defenders kept), the players' commands on it are settled, and when the base was the old
-// holder's main base the main-base notice is posted. False when nothing
-// changed.
+// holder's main base the main-base notice of the side that took it (the
+// side other than the old holder) is posted. False when nothing changed.
 bool ChangeBaseOwner(BattleEventSystem* system, int32_t base, int32_t side);

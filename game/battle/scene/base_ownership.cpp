@@ -239,7 +239,8 @@ bool PostRearThreatEvent(BattleEventSystem* system) {
   const BattleGridCell* cell = GetGridCellAt(army.position, &armyCell);
   if (cell == nullptr) armyCell = 0;
   const int32_t group = GetArmyCurrentGroup(army);
-  const bool onGroupNode = cell != nullptr && group < kBattleGroups && cell->routeNodes[0] == block->groups[group].node;
+  const bool onGroupNode =
+      cell != nullptr && group >= 0 && group < kBattleGroups && cell->routeNodes[0] == block->groups[group].node;
   // The scene's display byte picks the army's display mode; no owner gives
   // it yet, so it reads 0 (mode 2).
   constexpr int32_t kDisplayMode = 2;

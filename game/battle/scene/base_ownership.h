@@ -87,8 +87,8 @@ inline constexpr int32_t kNoticeMainBaseSideOne = 57;
 // `player`, 0 or 1, or -1). Nothing for a quiet base (flag bit 5). False
 // when nothing was posted.
 bool PostBaseCapturedNotice(BattleEventSystem* system, int32_t side, int32_t base, int32_t player, int32_t army);
-// The notice that side 0's (56) or side 1's (57) key base fell, carrying
-// the side's value. False for another side.
+// The notice that side 0 (56) or side 1 (57) took a key base of the
+// other side, carrying the taker's value. False for another side.
 bool PostMainBaseNotice(BattleEventSystem* system, int32_t side);
 // The rear threat: army 21 shown at side 1's main base, sent there, its
 // display mode, then its name with text 76. False without army 21's

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "game/battle/scene/base_ownership.h"
@@ -276,9 +277,40 @@ TEST_F(BaseCaptureTest, ChangeOfOwnerOutsideTheStepTellsTheMainBaseFall) {
   ASSERT_TRUE(ChangeBaseOwner(events_.system(), 2, 0));
   EXPECT_EQ(data_->bases[2].owner, 0);
   EXPECT_EQ(data_->bases[2].connected, 1);
-  const std::vector<int32_t> words = FirstEventWords(kNoticeIdPlayer);
+  std::vector<int32_t> words = FirstEventWords(kNoticeIdPlayer);
   ASSERT_FALSE(words.empty());
+  // Told for the taker, as the fall of side 1's special base is.
+  EXPECT_EQ(words[1], kNoticeMainBaseSideZero);
+  EXPECT_EQ(words[5], data_->sides[0].commanderArmy);
+  // Side 0's main base given to side 1: side 1's notice.
+  BattleEventFixture events;
+  data_->sides[1].commanderArmy = 8;
+  ASSERT_TRUE(ChangeBaseOwner(events.system(), 0, 1));
+  const ActiveEventLists& lists = events.system()->queues[int32_t(EventQueueOfId(uint32_t(kNoticeIdPlayer)))].lists;
+  const int32_t node = FirstEventNode(lists);
+  ASSERT_NE(node, kEventListNone);
+  words.assign(11, 0);
+  std::memcpy(words.data(), lists.activeList[node] + kBattleEventHeaderBytes, words.size() * 4);
   EXPECT_EQ(words[1], kNoticeMainBaseSideOne);
+  EXPECT_EQ(words[5], 8);
+}
+
+TEST_F(BaseCaptureTest, CapturingArmyWithADamagedGroupListIsPassedOver) {
+  BuildLine(1);
+  data_->bases[1].strength = 0;
+  // No player takes the base: the side's armies are searched for the taker.
+  FieldArmy(30, 0, 60);
+  data_->armies[30].officer = 5;
+  data_->armies[30].groupList[0] = -100000000;
+  FieldArmy(31, 0, 61);
+  data_->armies[31].officer = 77;
+  StandOnBase(61, 21, 1);
+  const int32_t counts[2] = {2, 0};
+  ASSERT_EQ(StepBaseCapture(events_.system(), 1, counts), 0);
+  const std::vector<int32_t> words = FirstEventWords(kNoticeIdSide);
+  ASSERT_EQ(words.size(), 14u);
+  EXPECT_EQ(words[4], kNoticeBaseTakenByArmy);
+  EXPECT_EQ(words[8], 77) << "the army whose group stands on the base";
 }
 
 TEST_F(BaseCaptureTest, BadBaseIndexIsRefused) {

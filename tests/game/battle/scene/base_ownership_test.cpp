@@ -206,6 +206,18 @@ TEST_F(BaseOwnershipTest, RearThreatSendsArmy21ToSideOnesMainBase) {
   EXPECT_EQ(std::vector<int32_t>(words.begin() + 15, words.end()), (std::vector<int32_t>{600, 21, 2}));
 }
 
+TEST_F(BaseOwnershipTest, RearThreatWithADamagedGroupListReadsNoGroup) {
+  BuildFront();
+  FieldArmy(21, 1, 50);
+  data_->armies[21].position[0] = 7500.0f;
+  data_->armies[21].position[2] = 9500.0f;
+  data_->armies[21].groupList[0] = -100000000;  // a damaged record's current group
+  ASSERT_TRUE(PostRearThreatEvent(events_.system()));
+  const std::vector<int32_t> words = FirstEventWords(kNoticeIdRearThreat);
+  ASSERT_EQ(words.size(), 18u);
+  EXPECT_EQ(words[13], 0) << "no group stands on the cell's node";
+}
+
 TEST_F(BaseOwnershipTest, BadBaseIndexIsRefused) {
   BuildFront();
   for (const int32_t bad : {-1, kBattleBases, 255}) {

@@ -144,3 +144,9 @@ int32_t BookBattleEnd(bool defeat) {
   }
   return done;
 }
+
+bool EndBattleByTime(BattleEventSystem* system, int32_t battleType) {
+  const bool withdraws = TestGameModeFlags(0, kModeDefeatWithdraws);
+  BookBattleEnd(BattleTimeUpOutcome(battleType, withdraws) == kBattleOutcomeLostHeld);
+  return PostBattleTimeUpEvent(system, battleType);
+}

@@ -52,3 +52,9 @@ int32_t PostBattleResult(BattleEventSystem* system, bool sideOneWon);
 // battle-over flag is requested. Unless `defeat`, each open objective is
 // settled done or failed by its kind. Returns the objectives done.
 int32_t BookBattleEnd(bool defeat);
+
+// The battle's time running out: books the end first (as a defeat when the
+// time-up outcome of `battleType` is a held loss, the odd types while
+// defeats count as withdrawals), then posts the end of the battle by time.
+// Returns whether the event was posted.
+bool EndBattleByTime(BattleEventSystem* system, int32_t battleType);

@@ -22,7 +22,6 @@
 #include "game/battle/ai/group_results_step.h"
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
-#include "game/battle/event/battle_notices.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_mode_state.h"
@@ -31,6 +30,7 @@
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_tallies.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_records_setup.h"
@@ -111,13 +111,14 @@ void StopEndPadEffects() {
 }
 
 // The battle's time-up handler over the game-mode services in place while
-// the scene lives: the end of the battle by time posted as an event, whose
-// end command books the result and starts the end sequence.
+// the scene lives: the end booked and the end of the battle by time posted
+// as an event, whose end command hands over the result and starts the end
+// sequence.
 ServicesOverlay<GameModeServices> g_battleModeServices(&GetGameModeServices, &InstallGameModeServices);
 
 void InstallBattleModeServices() {
   g_battleModeServices.Install([](GameModeServices& services) {
-    services.battleTimeUp = [] { PostBattleTimeUpEvent(GetBattleEventSystem(), GetBattleSetupKind()); };
+    services.battleTimeUp = [] { EndBattleByTime(GetBattleEventSystem(), GetBattleSetupKind()); };
   });
 }
 

@@ -166,4 +166,35 @@ TEST_F(BattleEndTest, DefeatLeavesObjectivesOpenAndStandsArmiesDown) {
   EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
 }
 
+TEST_F(BattleEndTest, TimeUpBooksTheEndBeforePostingIt) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    bool withdraws;
+    int32_t objectiveState;  // an objective met at the end: settled only when the end is no defeat
+  };
+  const Case cases[] = {
+      {"odd type, defeats withdraw: a held loss", 3, true, 0},
+      {"odd type", 3, false, 1},
+      {"even type, defeats withdraw", 4, true, 1},
+      {"type 12 and above", 12, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.type);
+    BattleEventFixture::SetModeFlags(0, c.withdraws ? kModeDefeatWithdraws : 0);
+    GetGameModeState()->setRequestA.store(0);
+    BattleMissionEntry& entry = data_->map.missions[0];
+    entry.kind = 8;
+    entry.state = 0;
+    entry.target = 0;
+    ASSERT_TRUE(EndBattleByTime(events.system(), c.type));
+    EXPECT_EQ(entry.state, c.objectiveState);
+    EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
+    const ActiveEventLists& lists = events.system()->queues[int32_t(EventQueueOfId(kBattleTimeUpEventId))].lists;
+    EXPECT_NE(FirstEventNode(lists), kEventListNone);
+  }
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 // a frame until its end byte is set. The first frame chooses the music or
 // jingle, the sequence length and the result banner by the result kind and
 // silences the battle; after the length the screen fades; a confirm press
-// skips ahead, and a second press (or 180 frames more) closes the battle.
+// (after 60 frames of a victory, 120 of any other end) closes the battle at
+// once, and without a press it closes 180 frames after the length. A
+// continued battle ignores presses for the close: a press only skips to 60
+// frames before it.
 //
 // The mode layer holds the timing and choices only; the scene hands in what
 // it reads (pads, music set, blocking states) and what it does (music,

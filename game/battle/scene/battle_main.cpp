@@ -22,13 +22,13 @@
 #include "game/battle/ai/group_results_step.h"
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
-#include "game/battle/event/battle_notices.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_tallies.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
@@ -44,7 +44,6 @@
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
-#include "game/data/state/battle_setup.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
@@ -111,13 +110,13 @@ void StopEndPadEffects() {
 }
 
 // The battle's time-up handler over the game-mode services in place while
-// the scene lives: the end of the battle by time posted as an event, whose
-// end command books the result and starts the end sequence.
+// the scene lives: the battle's end booked and the end by time posted as an
+// event, whose end command sets the result and starts the end sequence.
 ServicesOverlay<GameModeServices> g_battleModeServices(&GetGameModeServices, &InstallGameModeServices);
 
 void InstallBattleModeServices() {
   g_battleModeServices.Install([](GameModeServices& services) {
-    services.battleTimeUp = [] { PostBattleTimeUpEvent(GetBattleEventSystem(), GetBattleSetupKind()); };
+    services.battleTimeUp = [] { PostBattleTimeUp(GetBattleEventSystem()); };
   });
 }
 

@@ -9,6 +9,7 @@ constexpr int32_t kSkipAfterOther = 120;
 constexpr int32_t kSkipPastLength = 121;
 constexpr int32_t kClosePastLength = 180;
 constexpr int32_t kMusicFadeFrames = 180;
+// The screen fades' lengths in seconds.
 constexpr int32_t kFadeDimming = 3;
 constexpr int32_t kFadeClosing = 0;
 

@@ -60,8 +60,10 @@ struct BattleEndSequenceOutputs {
   // Sound effects, both players' pad effects, the voice-busy flags and
   // every voice: the battle goes quiet for the result.
   void (*silenceBattle)();
-  // A screen fade-out of `kind` (3 the first dimming, 0 the closing one).
-  void (*fadeOut)(int32_t kind);
+  // A screen fade to black over `seconds`: 3 for the dimming after the
+  // length (it ends with the close, 180 frames on), 0 for the close, which
+  // is black at once since the scene may leave on that frame.
+  void (*fadeOut)(int32_t seconds);
   // A continued battle closes into the next one: the request's continued
   // byte cleared, its resume byte set and the resume raised.
   void (*resumeContinued)();

@@ -101,7 +101,6 @@ bool DemoEventType7() { return GetModeServices().demoEventIsType(7); }
 constexpr int32_t kFrameResultBattleEnded = 1;
 // The music's fade-out of 180 frames, in milliseconds.
 constexpr uint32_t kEndMusicFadeMs = 3000;
-constexpr float kEndFadeSeconds = 1.0f;
 
 void StopEndPadEffects() {
   if (PadStateBlock* pads = GetPadStateBlock()) {
@@ -131,8 +130,7 @@ const BattleEndSequenceOutputs kEndSequenceOutputs{
       StopEndPadEffects();
       StopAllVoices();
     },
-    // Both fades darken to black; the closing one keeps it black.
-    [](int32_t) { SetFadeOut(kEndFadeSeconds); },
+    [](int32_t seconds) { SetFadeOut(static_cast<float>(seconds)); },
     [] {
       BattleRequest* request = GetBattleRequest();
       request->secondPlayerHeld = 0;

@@ -132,7 +132,7 @@ int32_t HistorySlot(int32_t ringIndex, int32_t age);
 
 inline constexpr int32_t kBaseNameTextRow = 22734;
 inline constexpr int32_t kBaseNameKinds = 6;
-// The name of base kind 0..5 (system text 22734 + kind) while the game's
+// The name of base kind 0..5 (main text row 22734 + kind) while the game's
 // texts are loaded; the empty text otherwise.
 const char* GetBaseNameText(int32_t baseKind);
 // The name of army `army`'s officer; the empty name for no officer or an

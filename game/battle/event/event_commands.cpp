@@ -158,7 +158,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       block.flagWord = OnOperand(r, 1) ? block.flagWord | kEventPostedHeld : block.flagWord & ~kEventPostedHeld;
       break;
     case 300:
-      GetBattleEventServices().bookBattleEnd(OnOperand(r, 1));
+      GetBattleEventServices().bookBattleEnd(Operand(r, 1) != 0);
       break;
     case 520: {
       const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);

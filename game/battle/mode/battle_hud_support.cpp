@@ -150,8 +150,8 @@ bool AddMapPing(MapPingRing* map, float x, float z, bool canDraw) {
   if (map == nullptr || HudHidden() || !canDraw) return false;
   for (MapPing& ping : map->pings) {
     if (ping.state <= 1) continue;
-    ping = MapPing{0, x, z, kMapPingFrames};
-    map->count = std::min(map->count + 1, kMapPingSlots);
+    ping = MapPing{0, x, z, kHudPingFrames};
+    map->count = std::min(map->count + 1, kHudPingSlots);
     return true;
   }
   return false;

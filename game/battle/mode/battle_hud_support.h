@@ -105,8 +105,8 @@ bool CanDrawHudTextured(bool appBusy, bool hasTextureContext, bool secondViewRea
 
 // -------------------------------------------------------------------- pings
 
-inline constexpr int32_t kMapPingSlots = 10;
-inline constexpr int32_t kMapPingFrames = 60;
+inline constexpr int32_t kHudPingSlots = 10;
+inline constexpr int32_t kHudPingFrames = 60;
 struct MapPing {
   int32_t state = 2;  // 0 new, 1 showing, 2 or more free
   float x = 0.0f;
@@ -114,7 +114,7 @@ struct MapPing {
   int32_t timer = 0;
 };
 struct MapPingRing {
-  MapPing pings[kMapPingSlots];
+  MapPing pings[kHudPingSlots];
   int32_t count = 0;
 };
 // Unless the HUD is hidden or cannot draw (`canDraw`): the first free slot

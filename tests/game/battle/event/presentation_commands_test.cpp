@@ -633,8 +633,8 @@ TEST_F(PresentationTest, BattleRuleCommandsReachTheirServices) {
     calls.push_back("base " + std::to_string(base) + ":" + std::to_string(side));
     return true;
   };
-  ASSERT_TRUE(Run({300, 1}));
-  ASSERT_TRUE(Run({300, 0x100}));  // low byte 0: no defeat
+  ASSERT_TRUE(Run({300, 0x100}));  // any word but 0 is a defeat
+  ASSERT_TRUE(Run({300, 0}));
   ASSERT_TRUE(Run({520, 3, 1}));
   ASSERT_TRUE(Run({520, 3, 0}));      // already on side 0
   ASSERT_TRUE(Run({520, 120, 0}, 1));  // player 1's army 4, on side 1

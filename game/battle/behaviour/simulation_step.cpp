@@ -10,6 +10,7 @@
 #include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/mount_records.h"
 #include "game/battle/behaviour/record_sync.h"
+#include "game/battle/behaviour/unit_targeting.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -70,6 +71,8 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
   ops.units.dispatchBehaviour = &ActionOfStoredKind;
   ops.units.chooseKindComputer = &ChooseKindComputer;
+  ops.units.preChooseStep = [](BehaviourContext* context) { UpdateUnitTarget(context); };
+  ops.units.stepActorBoundUnit = &RetargetForcedUnit;
   ops.clearMountCells = &ClearMountCells;
   ops.markMountCells = &MarkMountCells;
   ops.stepMountRecords = [](BattleSimBlock* block) { StepMountRecords(block); };
@@ -85,8 +88,7 @@ SimulationStepOps MakeSimulationStepOps() {
 
 const SimulationStepOps& GetSimulationStepOps() {
   // Joined when their owners exist: the sides' stratagem requests, the
-  // army order queue and the battle point lists, the pre-choice and
-  // actor-bound steps of computer-steered units and the behaviour state's
+  // army order queue and the battle point lists and the behaviour state's
   // reset.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;

@@ -255,15 +255,10 @@ void GetGroupHoldPlace(const GroupAiRecord* group, hxgl::S_VECTOR4* outPoint, in
   *outAngle = group->heading;
   const int32_t army = group->army != nullptr ? group->army->army : kSimNoArmy;
   const BattleBaseRecord* base = GetBaseRecord(GarrisonBaseOf(army));
-  const BattleArmyRecord* record = GetArmyRecord(army);
-  if (base == nullptr || record == nullptr) return;
-  const int32_t count = record->groupCount < kArmyGroupListCapacity ? record->groupCount : kArmyGroupListCapacity;
-  for (int32_t i = 0; i < count; ++i) {
-    if (record->groupList[i] != group->group) continue;
-    const BattleGarrisonPlace& place = base->garrisonPlaces[i % kBaseGarrisonPlaces];
-    *outAngle = place.kind == kGarrisonFacesBack ? hxgl::kPi : place.facing;
-    return;
-  }
+  const BattleGroupRecord* record = GetGroupRecord(group->group);
+  if (base == nullptr || record == nullptr || record->slot < 0) return;
+  const BattleGarrisonPlace& place = base->garrisonPlaces[record->slot % kBaseGarrisonPlaces];
+  *outAngle = place.kind == kGarrisonFacesBack ? hxgl::kPi : place.facing;
 }
 
 int32_t ChooseApproachArea(const hxgl::S_VECTOR4& point, const BattleRouteNodeRecord* node) {

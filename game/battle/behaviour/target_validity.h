@@ -91,7 +91,7 @@ float GetMinShotDistance(const UnitRuntimeRecord* unit);
 int32_t GetMapSlotStandPoint(int32_t slot, hxgl::S_VECTOR4* outPoint, float* outAngle, int32_t* outArea);
 // The group's formation goal, formation node and heading; a group of a
 // garrison army faces the way of its base's garrison place instead (pi
-// for a place of kind 6). The place is the group's position in its army's
+// for a place of kind 6). The place is the group's slot in its army's
 // group list, modulo 9.
 void GetGroupHoldPlace(const GroupAiRecord* group, hxgl::S_VECTOR4* outPoint, int32_t* outArea, float* outAngle);
 // The area from which a unit at `point` approaches route node `node`: of

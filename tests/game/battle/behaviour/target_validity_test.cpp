@@ -291,9 +291,7 @@ TEST_F(TargetValidityTest, AGarrisonGroupHoldsItsPlaceFacingTheGarrisonWay) {
   group.formationGoal = hxgl::S_VECTOR4{5000.0f, 0.0f, 6000.0f, 1.0f};
   group.formationNode = 17;
   group.heading = 0.25f;
-  data_->armies[143].groupList[0] = 40;
-  data_->armies[143].groupList[1] = 12;
-  data_->armies[143].groupCount = 2;
+  data_->groups[12].slot = 10;  // place 1
   data_->bases[1].garrisonPlaces[1] = BattleGarrisonPlace{1.5f, 0};
   hxgl::S_VECTOR4 point{};
   int32_t area = 0;

@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/kind_choice.h"
+#include "game/battle/behaviour/leader_action_choice.h"
 #include "game/battle/behaviour/mount_records.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/behaviour/unit_targeting.h"
@@ -70,7 +71,7 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.transitionHandler = &TransitionOfCurrentKind;
   ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
   ops.units.dispatchBehaviour = &ActionOfStoredKind;
-  ops.units.chooseKindComputer = &ChooseKindComputer;
+  ops.units.chooseKindComputer = [](BehaviourContext* context) { return ChooseLeaderActionKind(context); };
   ops.units.preChooseStep = [](BehaviourContext* context) { UpdateUnitTarget(context); };
   ops.units.stepActorBoundUnit = &RetargetForcedUnit;
   ops.clearMountCells = &ClearMountCells;

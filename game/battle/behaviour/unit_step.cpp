@@ -226,18 +226,19 @@ int32_t ChooseActionController2(BehaviourContext* context) {
   if (record == nullptr) return kUnitNoBehaviourKind;
   if (record->role == 23) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindHeldArms) return kUnitKindHeldArms;
-  if (record->role == 22 && GetUnitArmyAiState(record) == 17) {
-    CActDataBase* actor = ActorAt(record->unit);
-    if (actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && (actor->GetStatus()->FirstFlags() & 0x1000u) != 0) {
-      return kUnitKindHeldArms;
-    }
-  }
+  if (record->role == 22 && GetUnitArmyAiState(record) == 17 && IsActorStatusFlagged(record)) return kUnitKindHeldArms;
   if (UnitAccepts(record, 9)) return kUnitKindAttachedStrike;
   if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;
   if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
   if (GetUnitArmyAiState(record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
   return kUnitNoBehaviourKind;
+}
+
+bool IsActorStatusFlagged(const UnitRuntimeRecord* record) {
+  if (record == nullptr) return false;
+  CActDataBase* actor = ActorAt(record->unit);
+  return actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && (actor->GetStatus()->FirstFlags() & 0x1000u) != 0;
 }
 
 bool IsUnitHeldBack(BehaviourContext* context) {

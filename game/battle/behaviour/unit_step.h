@@ -56,8 +56,8 @@ inline constexpr uint32_t kUnitChoiceBlockedB = 0x20000000u;
 // removal from the battle and the actor's status query. A member left null
 // is not called: the choice it would make keeps the unit's current kind.
 struct UnitStepOps {
-  // The kind choice of a computer-steered unit (ChooseKindComputer): its
-  // ordered tests, 137 when none holds.
+  // The kind choice of a computer-steered unit (ChooseLeaderActionKind):
+  // its ordered rules, 137 when none holds.
   int32_t (*chooseKindComputer)(BehaviourContext* context) = nullptr;
   // The target upkeep run before the kind choice of both controllers
   // (PreChooseStep).
@@ -144,6 +144,9 @@ void PushUnitPadState(BehaviourContext* context);
 // held back 135; a stop request 135; current kind 6 137; army AI state 9
 // without flag 0x800000 6; else 137.
 int32_t ChooseActionController2(BehaviourContext* context);
+// The unit's actor is an arms actor (kinds 43, 44) with Status flag
+// 0x1000.
+bool IsActorStatusFlagged(const UnitRuntimeRecord* record);
 // Game-mode flags 0x180000 / 0x1000; or army AI flag 0x100000 with
 // game-mode flag 0x2000000 or 4; or a side-0 unit whose army's second flag
 // word holds both 0x40000 and 0x2.

@@ -47,7 +47,8 @@ inline constexpr int32_t kUnitNoForcedTarget = 40;
 
 // What the search asks of owners built elsewhere. A null member answers
 // "none": no guard point, no forced target, no formation candidate (only
-// candidates near a player then reach the formation-matched search).
+// candidates near a player then reach the formation-matched search), the
+// hold-range conditions not met.
 struct UnitTargetOps {
   // The point unit `unit` guards, point B with `second` (GetGuardPoint);
   // false when it has none.
@@ -58,6 +59,9 @@ struct UnitTargetOps {
   // The candidate test of the formation-matched search
   // (IsFormationCandidate).
   bool (*isFormationCandidate)(const UnitRuntimeRecord& unit, const UnitRuntimeRecord& candidate) = nullptr;
+  // The battle work record's three condition bytes allow the hold-range
+  // rule of the kind choice: both top bits set, the third byte non-zero.
+  bool (*holdRangeConditions)() = nullptr;
 };
 
 // The services joined so far, for the unit step.

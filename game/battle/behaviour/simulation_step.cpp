@@ -7,6 +7,7 @@
 #include "game/battle/behaviour/behaviour_dispatch.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/gather_slots.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/leader_action_choice.h"
 #include "game/battle/behaviour/mount_records.h"
@@ -74,6 +75,10 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.chooseKindComputer = [](BehaviourContext* context) { return ChooseLeaderActionKind(context); };
   ops.units.preChooseStep = [](BehaviourContext* context) { UpdateUnitTarget(context); };
   ops.units.stepActorBoundUnit = &RetargetForcedUnit;
+  // The behaviour state a unit gives up is its target.
+  ops.units.releaseBehaviourState = [](BehaviourContext* context) {
+    if (context != nullptr) ReleaseRuntimeTargets(context->current);
+  };
   ops.clearMountCells = &ClearMountCells;
   ops.markMountCells = &MarkMountCells;
   ops.stepMountRecords = [](BattleSimBlock* block) { StepMountRecords(block); };
@@ -89,8 +94,7 @@ SimulationStepOps MakeSimulationStepOps() {
 
 const SimulationStepOps& GetSimulationStepOps() {
   // Joined when their owners exist: the sides' stratagem requests, the
-  // army order queue and the battle point lists and the behaviour state's
-  // reset.
+  // army order queue and the battle point lists.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

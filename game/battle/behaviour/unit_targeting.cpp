@@ -213,6 +213,9 @@ void RetargetForcedUnit(BehaviourContext* context) {
       }
       UnlinkUnitBucket(block, i);
       ResetUnitRuntimeRecord(&record, i);
+      // A unit whose own group left the battle is reset with the others
+      // and takes no target afterwards.
+      if (&record == unit) return;
       continue;
     }
     if (IsValidUnitTarget(unit, &record) && Distance(*unit, record) <= kForcedUnitReach) {

@@ -210,4 +210,21 @@ TEST_F(LeaderActionChoiceTest, TheUnitStepRunsTheChainUnlessTheUnitIsBoundToAnAc
   EXPECT_EQ(unit_->kind, 2);
 }
 
+TEST_F(LeaderActionChoiceTest, AnAttachedUnitOfAnotherKindDropsItsTargetForKind135) {
+  unit_->controller = kUnitControllerAttached;
+  unit_->waitTimer = 0;
+  target_->destinationArea = 3;
+  unit_->target = target_;
+  unit_->kind = 50;
+  StepUnitRuntime(&block_->behaviour, unit_, 1, GetSimulationStepOps().units);
+  EXPECT_EQ(unit_->kind, 135);
+  EXPECT_EQ(unit_->target, nullptr);
+  // Kind 6 keeps its target and follows its own choice.
+  unit_->target = target_;
+  unit_->kind = 6;
+  unit_->waitTimer = 0;
+  StepUnitRuntime(&block_->behaviour, unit_, 1, GetSimulationStepOps().units);
+  EXPECT_EQ(unit_->target, target_);
+}
+
 }  // namespace

@@ -211,6 +211,17 @@ TEST_F(UnitTargetingTest, AnActorBoundUnitTakesTheFirstValidUnitWithin2000InInde
   EXPECT_EQ(unit_->target, nullptr);
   EXPECT_EQ(block_->units[3].flags & kUnitRuntimeActive, 0u);
   EXPECT_EQ(block_->units[kTarget].flags & kUnitRuntimeActive, 0u);
+  // A unit whose own army left is reset with the others and stops there.
+  Enemy(7, 10000.0f, 11900.0f);
+  data_->armies[4].flags = 0;
+  data_->armies[3].flags |= 0x1;
+  Request();
+  RetargetForcedUnit(&block_->behaviour);
+  EXPECT_EQ(unit_->flags & kUnitRuntimeActive, 0u);
+  EXPECT_EQ(unit_->target, nullptr);
+  EXPECT_EQ(block_->units[7].flags & kUnitRuntimeActive, kUnitRuntimeActive) << "the walk ended at the unit";
+  data_->armies[3].flags = 0;
+  Unit(kUnit, 7, 1, 10000.0f, 10000.0f);
   // Without the request an invalid target is dropped.
   unit_->flags &= ~kUnitRuntimeReevaluate;
   unit_->target = target_;

@@ -6,6 +6,7 @@
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/behaviour/unit_targeting.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -29,7 +30,6 @@ constexpr int32_t kArmyGuard = 10;
 constexpr int32_t kFirstEscortArmy = 100;
 constexpr int32_t kLastEscortArmy = 139;
 constexpr uint32_t kUnitFacingFlag = 1u << 5;
-constexpr uint32_t kUnitNoNextArea = 1u << 23;
 constexpr uint32_t kArmyAiShortHold = 1u << 19;
 constexpr uint32_t kArmyAiUnlimitedHold = 1u << 24;
 constexpr uint8_t kCellCrowd = 24;

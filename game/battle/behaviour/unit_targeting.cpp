@@ -129,16 +129,28 @@ int32_t FormationSlotOf(int32_t unit) {
   return record != nullptr ? record->word30 : kUnitNoSlot;
 }
 
-UnitTargetOps MakeUnitTargetOps() { return UnitTargetOps{}; }
+UnitTargetOps MakeUnitTargetOps() {
+  UnitTargetOps ops;
+  ops.isFormationCandidate = [](const UnitRuntimeRecord&, const UnitRuntimeRecord& candidate) {
+    return IsFormationCandidate(candidate);
+  };
+  return ops;
+}
 
 }  // namespace
 
 const UnitTargetOps& GetUnitTargetOps() {
   // Joined when their owners exist: the guard points of the army kinds,
-  // the forced target (battle object) choice and the formation candidate
-  // test.
+  // the forced target (battle object) choice and the battle work record's
+  // hold-range conditions.
   static const UnitTargetOps ops = MakeUnitTargetOps();
   return ops;
+}
+
+bool IsFormationCandidate(const UnitRuntimeRecord& candidate) {
+  if (!IsActiveUnit(&candidate) || candidate.role == 23) return false;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(&candidate);
+  return army == nullptr || army->order != kArmyOrderRetreat || (candidate.flags & kUnitNoNextArea) != 0;
 }
 
 // ------------------------------------------------------------------ the upkeep

@@ -131,6 +131,11 @@ UnitRuntimeRecord* FindFormationTarget(BehaviourContext* context, const UnitTarg
 // guard radius, valid.
 UnitRuntimeRecord* FindGuardTarget(BehaviourContext* context, const UnitTargetOps& ops);
 
+// The candidate test of the formation-matched search as far as it is
+// built: active, not of role 23 and not of an army retreating (order 9)
+// without its flag bit 23. Its facing limit is not built yet.
+bool IsFormationCandidate(const UnitRuntimeRecord& candidate);
+
 // Whether the context's unit excludes players, and whether `candidate` is
 // excluded by a counted player's unit within 500.
 bool ExcludesPlayers(const UnitRuntimeRecord& unit);

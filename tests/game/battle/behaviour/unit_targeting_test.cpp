@@ -305,4 +305,17 @@ TEST_F(UnitTargetingTest, TheGuardSearchTakesTheFirstValidUnitInsideTheRadius) {
   EXPECT_EQ(FindFirstTarget(&block_->behaviour), target_);
 }
 
+TEST_F(UnitTargetingTest, AFormationCandidateIsActiveNotGoneAndNotRetreating) {
+  EXPECT_TRUE(IsFormationCandidate(*target_));
+  block_->armies[4].order = 9;
+  EXPECT_FALSE(IsFormationCandidate(*target_));
+  target_->flags |= kUnitNoNextArea;
+  EXPECT_TRUE(IsFormationCandidate(*target_));
+  target_->role = 23;
+  EXPECT_FALSE(IsFormationCandidate(*target_));
+  target_->role = 0;
+  target_->flags &= ~kUnitRuntimeActive;
+  EXPECT_FALSE(IsFormationCandidate(*target_));
+}
+
 }  // namespace

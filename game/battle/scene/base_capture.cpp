@@ -70,6 +70,12 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     }
   }
 
+  // A base the old holder's gathering marked: that gathering fails, its
+  // marks cleared while the base is still the old holder's.
+  const uint32_t boundBit = old == 0 ? kBaseFlagSideZeroStratagem : kBaseFlagOtherStratagem;
+  const bool boundStratagem = (record.baseFlags & boundBit) != 0;
+  if (boundStratagem) CancelGatheringOfSide(GetStratagemBoard(), old);
+
   record.owner = newOwner;
   if (kinds != nullptr && record.kind >= 0 && record.kind < kBaseKinds) {
     record.strength = record.strengthMax =
@@ -95,10 +101,6 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     record.resetWords[1] = kBattleNoArmy;
   }
 
-  // A base the old holder's gathering marked: that gathering fails.
-  const uint32_t boundBit = old == 0 ? kBaseFlagSideZeroStratagem : kBaseFlagOtherStratagem;
-  const bool boundStratagem = (record.baseFlags & boundBit) != 0;
-  if (boundStratagem) CancelGatheringOfSide(GetStratagemBoard(), old);
 
   if (IsSide(newOwner)) {
     const BattleArmyRecord& garrison = block->armies[GarrisonArmyOf(base, newOwner)];

@@ -280,6 +280,27 @@ TEST_F(StratagemActivationTest, ObjectivesSettleAndReleaseTheirMarkers) {
   EXPECT_EQ(FindMarkerAt(0, 3.0f, 3.0f), 0);
 }
 
+// The record keeps three chosen armies: a larger count takes three; a trap
+// whose caster has no side has no enemy to wait for and ends.
+TEST_F(StratagemActivationTest, OutOfModelRowsAreKeptWithinTheRecord) {
+  GatheringRow(65, 5, 0);
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  for (int32_t a = 2; a <= 6; ++a) FieldArmy(a, 0, 0.0f, 0.0f);
+  ASSERT_EQ(Start(1, 65), 0);
+  StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(board_.records[0].failed, 0);
+  int32_t withdrawn = 0;
+  for (int32_t a = 2; a <= 6; ++a) withdrawn += (data_->armies[a].flags & kArmyWithdrawnByGathering) != 0 ? 1 : 0;
+  EXPECT_EQ(withdrawn, 3);
+
+  Row(73, 36, 1);
+  Row(73, 52, 500);
+  ASSERT_EQ(Start(1, 73), 1);
+  board_.records[1].side = 2;
+  board_.records[1].state = kStratagemWaiting;
+  EXPECT_EQ(CheckTrap(&board_, 1), 0);
+}
+
 TEST_F(StratagemActivationTest, FallenCasterCancelsItsStratagems) {
   GatheringRow(64, 0, 1);
   PlaceBase(0, 0, 500.0f, 500.0f);

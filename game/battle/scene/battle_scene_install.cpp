@@ -1,6 +1,7 @@
 #include "game/battle/scene/battle_scene_install.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/achievements.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/behaviour/mount_waypoints.h"
@@ -153,9 +154,10 @@ void InstallBattleScene() {
     return AllocStratagemRecord(army, GetStratagemBoard(), slot, &point);
   };
   InstallBattleAiServices(&g_aiServices);
-  // The stage's fires and weather, the demo scenes, the store, the
+  // The stage's fires and weather, the weather table, the demo scenes, the
   // players' gauges and the army order queue have no owner yet: their
   // members keep the defaults.
   g_stratagemServices.playerArmy = &BattlePlayerArmy;
+  g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
   InstallStratagemServices(&g_stratagemServices);
 }

@@ -15,7 +15,6 @@
 #include "game/battle/sim/base_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_activation.h"
-#include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
 
 namespace {
@@ -74,7 +73,7 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
   // marks cleared while the base is still the old holder's.
   const uint32_t boundBit = old == 0 ? kBaseFlagSideZeroStratagem : kBaseFlagOtherStratagem;
   const bool boundStratagem = (record.baseFlags & boundBit) != 0;
-  if (boundStratagem) CancelGatheringOfSide(GetStratagemBoard(), old);
+  if (boundStratagem) CancelSideStratagem(old);
 
   record.owner = newOwner;
   if (kinds != nullptr && record.kind >= 0 && record.kind < kBaseKinds) {

@@ -9,7 +9,7 @@
 // away outside that step (event commands, stratagem effects).
 //
 // A base the old holder's gathering stratagem marked cancels that
-// gathering (CancelGatheringOfSide); kept defenders go over to the new
+// gathering (CancelSideStratagem); kept defenders go over to the new
 // holder (ChangeArmySide); the capture step recomputes a held base's
 // strength total (RecomputeBaseStrength) before it weighs it.
 //

@@ -428,6 +428,8 @@ void CancelArmyStratagems(StratagemBoard* board, int32_t army) {
   }
 }
 
+void CancelSideStratagem(int32_t side) { CancelGatheringOfSide(GetStratagemBoard(), side); }
+
 void PostGatheringEndMessage(int32_t caster, int32_t stratagem) {
   BattleDataBlock* block = GetBattleDataBlock();
   const BattleArmyRecord* army = GetArmyRecord(caster);

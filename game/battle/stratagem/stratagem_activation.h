@@ -56,6 +56,8 @@ void ClearGatheringMarks(StratagemBoard* board, int32_t record);
 // The waiting gathering of `side` fails and loses its marks (a marked base
 // was lost).
 void CancelGatheringOfSide(StratagemBoard* board, int32_t side);
+// The same on the battle's board (a base of the side changed hands).
+void CancelSideStratagem(int32_t side);
 // Every running stratagem cast by army `army` fails and loses its
 // gathering marks (its caster fell).
 void CancelArmyStratagems(StratagemBoard* board, int32_t army);

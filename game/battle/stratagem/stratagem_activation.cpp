@@ -50,7 +50,6 @@ constexpr int32_t kTagCodeLowArmy = 60;
 constexpr int32_t kTagCodeOtherArmy = 50008;
 constexpr int32_t kFirstHighArmy = 120;
 constexpr int32_t kOfficerBlock = 50007;
-constexpr int32_t kFireNoticeCommand = 730;
 constexpr int32_t kFireModeOne = 0;
 constexpr int32_t kFireModeEvery = 5;
 constexpr int32_t kFirstDemoScene = 19;
@@ -104,10 +103,12 @@ class MessageWords {
     for (const int32_t word : record) words_[count_++] = word;
     ++commands_;
   }
-  void NameTag(const BattleArmyRecord& army, int32_t index) {
-    Add({index < kFirstHighArmy ? kTagCodeLowArmy : kTagCodeOtherArmy, index, army.officer, 0});
-  }
-  void OfficerBlock(int32_t kind, int32_t camp, int32_t masterRow) { Add({kOfficerBlock, kind, camp, masterRow}); }
+  // The army's name tag: its ping record (army, force 0), framed as the
+  // event decoder reads it (three words).
+  void NameTag(int32_t index) { Add({index < kFirstHighArmy ? kTagCodeLowArmy : kTagCodeOtherArmy, index, 0}); }
+  // The officer block: line `kind` of the officer's voice set, in the
+  // camp's colour (five words).
+  void OfficerBlock(int32_t kind, int32_t camp, int32_t masterRow) { Add({kOfficerBlock, kind, camp, masterRow, 0}); }
   void Text(int32_t text, int32_t kind1, int32_t value1, int32_t kind2, int32_t value2, int32_t colour1,
             int32_t colour2) {
     Add({kNoticeCommandMessage, text, kind1, kind2, kNoticeTagNone, value1, value2, 0, ColourOf(colour1),
@@ -301,7 +302,7 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
     PostSideMessage(GetBattleEventSystem(), left);
   }
   MessageWords start;
-  start.NameTag(casterArmy, caster);
+  start.NameTag(caster);
   const int32_t camp = CampOf(*block, side);
   start.Text(camp != 0 ? 45 : 47, kNoticeTagOfficer, casterArmy.officer, kNoticeTagNumber, camp, side, side);
   start.Post(kStratagemNoticeEventId);
@@ -442,7 +443,7 @@ void PostGatheringEndMessage(int32_t caster, int32_t stratagem) {
     const bool hidden = (block->officerBits[0][row / 32] & (1u << (row % 32))) != 0;
     if (!hidden) words.OfficerBlock(3, camp, row);
   }
-  if (living) words.NameTag(*army, caster);
+  if (living) words.NameTag(caster);
   int32_t text = 0;
   if ((army->flagsB & kPlayersArmy) != 0) {
     text = 129;
@@ -521,7 +522,7 @@ void PostStratagemNotice(int32_t targetArmy, int32_t casterIndex, int32_t baseIn
   const auto sideValue = [&](int32_t s) { return IsSide(s) ? block->sides[s].commanderArmy : -1; };
 
   MessageWords words;
-  words.NameTag(*caster, casterIndex);
+  words.NameTag(casterIndex);
   words.Text(kStratagemText, kNoticeTagNumber, stratagem, kNoticeTagNone, 0, side, side);
   const int32_t kind = StratagemNoticeKind(GetStratagemRow(stratagem));
   const auto needsBase = [&] { return base != nullptr; };
@@ -573,11 +574,11 @@ void PostStratagemNotice(int32_t targetArmy, int32_t casterIndex, int32_t baseIn
     case 116:
     case 117:
       words.Text(kind, kNoticeTagOfficer, caster->officer, kNoticeTagNone, 0, side, side);
-      words.NameTag(*caster, casterIndex);
+      words.NameTag(casterIndex);
       break;
     case 112:
       words.Text(kind, kNoticeTagSide, sideValue(side), kNoticeTagNone, 0, side, side);
-      words.NameTag(*caster, casterIndex);
+      words.NameTag(casterIndex);
       break;
     case 113:
     case 122:
@@ -618,7 +619,7 @@ void PostEnemyReactionMessage(int32_t stratagem, int32_t casterIndex) {
   if (nearest == kNoArmy) return;
   const BattleArmyRecord& army = block->armies[nearest];
   MessageWords words;
-  words.NameTag(army, nearest);
+  words.NameTag(nearest);
   words.OfficerBlock(4, CampOf(*block, enemy), army.masterRow);
   words.Post(kStratagemReactionEventId);
 }
@@ -653,8 +654,9 @@ void ConcludeBaseFireEffect(StratagemBoard* board, int32_t index) {
     changed = true;
   }
   if (changed) GetStratagemServices().stopAllFires();
-  const int32_t words[] = {kFireNoticeCommand, 0, 0, 0};
-  PostNoticeEvent(GetBattleEventSystem(), kStratagemNoticeEventId, words, 4, 1);
+  // A message of the battle's message queue, not an event command (event
+  // command 730 edits the route links).
+  GetStratagemServices().postFireNotice(0, 0, 0);
 }
 
 // -------------------------------------------------------------- objectives

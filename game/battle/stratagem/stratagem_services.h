@@ -35,6 +35,10 @@ struct StratagemServices {
   // gauge byte (0 without the player). Defaults: no players.
   int32_t (*playerArmy)(int32_t player) = [](int32_t) { return int32_t{250}; };
   int32_t (*playerGauge)(int32_t player) = [](int32_t) { return int32_t{0}; };
+  // Posts the fire notice (message 730 of the battle's message queue) with
+  // its side code and two values. Awaits the message queue: nothing is
+  // posted.
+  void (*postFireNotice)(int32_t sideCode, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
   // Stores an AI request for the army AI to claim (the battle data's
   // order queue, StoreReserveEntry); false when it has no room. Awaits the
   // army services: nothing is stored.

@@ -11,6 +11,7 @@
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/battle/event/battle_notices.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stratagem_fixture.h"
 
@@ -21,6 +22,7 @@ using ScopedStratagemServices = ScopedServices<&GetStratagemServices, &InstallSt
 int32_t g_stoppedFire = -1;
 int32_t g_stopAllCalls = 0;
 int32_t g_startedScene = -1;
+int32_t g_fireNotices = 0;
 
 class StratagemActivationTest : public StratagemFixture {
  protected:
@@ -29,6 +31,10 @@ class StratagemActivationTest : public StratagemFixture {
     g_stoppedFire = -1;
     g_stopAllCalls = 0;
     g_startedScene = -1;
+    g_fireNotices = 0;
+    services_->postFireNotice = [](int32_t sideCode, int32_t a, int32_t b) {
+      g_fireNotices += sideCode == 0 && a == 0 && b == 0 ? 1 : 100;
+    };
     services_->stopFire = [](int32_t entry) { g_stoppedFire = entry; };
     services_->stopAllFires = [] { ++g_stopAllCalls; };
     services_->startDemoScene = [](int32_t scene) {
@@ -238,7 +244,8 @@ TEST_F(StratagemActivationTest, ConclusionResetsTheWeatherAndPutsOutTheFire) {
   ConcludeBaseFireEffect(&board_, 0);
   EXPECT_EQ(std::count(std::begin(board_.fireIds), std::end(board_.fireIds), -1), 20);
   EXPECT_EQ(g_stopAllCalls, 1);
-  EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), 1u);
+  EXPECT_EQ(g_fireNotices, 1);
+  EXPECT_TRUE(QueuedIds(kStratagemNoticeEventId).empty());
 }
 
 TEST_F(StratagemActivationTest, ObjectivesSettleAndReleaseTheirMarkers) {
@@ -299,6 +306,37 @@ TEST_F(StratagemActivationTest, OutOfModelRowsAreKeptWithinTheRecord) {
   board_.records[1].side = 2;
   board_.records[1].state = kStratagemWaiting;
   EXPECT_EQ(CheckTrap(&board_, 1), 0);
+}
+
+// The messages are framed as the event decoder reads them: the name tag a
+// ping of three words, the officer block five, a text block eleven.
+TEST_F(StratagemActivationTest, MessagesAreFramedForTheEventDecoder) {
+  Row(66, 36, 0);
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  FieldArmy(130, 1, 3000.0f, 0.0f);  // nearest enemy with an officer
+  data_->armies[130].masterRow = 44;
+  FieldArmy(5, 1, 9000.0f, 0.0f);
+  data_->sides[1].camp = 1;
+  PostEnemyReactionMessage(66, 1);
+  const auto reaction = EventWords(kStratagemReactionEventId);
+  ASSERT_EQ(reaction.size(), 1u);
+  EXPECT_EQ(reaction[0], (std::vector<int32_t>{50008, 130, 0, 50007, 4, 1, 44, 0}));
+  // A row that does not gather has no reaction.
+  PostEnemyReactionMessage(67, 1);
+  EXPECT_EQ(EventWords(kStratagemReactionEventId).size(), 1u);
+
+  data_->armies[1].masterRow = 12;
+  PostGatheringEndMessage(1, 66);
+  const auto ended = EventWords(kStratagemNoticeEventId);
+  ASSERT_EQ(ended.size(), 1u);
+  ASSERT_EQ(ended[0].size(), 5u + 3u + 11u);
+  EXPECT_EQ(ended[0][0], 50007);
+  EXPECT_EQ(ended[0][1], 3);
+  EXPECT_EQ(ended[0][3], 12);
+  EXPECT_EQ(ended[0][5], 60);
+  EXPECT_EQ(ended[0][6], 1);
+  EXPECT_EQ(ended[0][8], kNoticeCommandMessage);
+  EXPECT_EQ(ended[0][9], 95);  // side 0's camp word 0
 }
 
 TEST_F(StratagemActivationTest, FallenCasterCancelsItsStratagems) {

@@ -48,6 +48,7 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->strengthWords[0] = army->strengthWords[1] = 0;
   army->mapSlot = kBattleMapSlots;
   army->defeatingArmy = kBattleNoArmy;
+  army->currentBase = kBattleNoBase;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -180,6 +181,9 @@ void ConstructBase(BattleBaseRecord* base) {
   base->rowValue = 255;
   ResetBattleBasePath(&base->path);
   for (int32_t& entrance : base->entrances) entrance = kBaseNoEntrance;
+  base->fireEffect = -1;
+  base->boundStratagem = -1;
+  base->boundCaster = kBattleNoArmy;
 }
 
 void ConstructMapSlot(BattleMapSlotRecord* slot) {
@@ -338,6 +342,10 @@ void ResetSideSetupEntries(BattleDataBlock* block) {
     entry.target = kBattleNoBase;
     entry.homeBase = kBattleNoBase;
     for (int16_t& slot : entry.itemSlots) slot = -1;
+    for (SideSetupEntry::ItemSlotState& item : entry.itemStates) {
+      item.readyFrame = 0;
+      item.boundBase = kBattleNoBase;
+    }
   }
 }
 

@@ -137,6 +137,12 @@ struct BattleSideRecord {
   int32_t attackBonusLevel;
   int32_t defenceBonusLevel;
   float speedFactor;
+  // The stratagems' fields: the side's camp word (0 or 1), the set of
+  // stratagems (bit per id 0..127) its officers may no longer start from
+  // an item slot, and the pool total its officers' set-up pools share.
+  int32_t camp;
+  uint32_t stratagemSet[4];
+  int32_t poolTotal;
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -213,6 +219,10 @@ struct BattleArmyRecord {
   uint32_t stratagemTimers[kArmyStratagemTimers];
   // The army that took this one off the field; 250 none.
   int32_t defeatingArmy;
+  // The base the army stands in for its side (20 none), which the base's
+  // strength counts it toward, and its routed word (1 once routed).
+  int32_t currentBase;
+  int32_t routed;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -432,6 +442,23 @@ struct SideSetupEntry {
   // The army officer's six item slots, each led by a stratagem id
   // (0..127; -1 empty).
   int16_t itemSlots[kSideSetupItemSlots];
+  // Per item slot: its use state (0 unused, 1 used, 2 failed), the frame
+  // from which it may be used again (-1 never), the frame it was last used
+  // and the base its stratagem is bound to (20 none).
+  struct ItemSlotState {
+    uint8_t state;
+    int32_t readyFrame;
+    int32_t useFrame;
+    uint8_t boundBase;
+  } itemStates[kSideSetupItemSlots];
+  // The officer's pool (current value within 0..poolMax) with the pool a
+  // stratagem's cost is paid from, the routed word and the gathering byte
+  // (2 once a gathering stratagem let the army go).
+  int32_t poolMax;
+  int32_t pool;
+  int32_t costPool;
+  int32_t routed;
+  uint8_t gathering;
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;
@@ -575,6 +602,14 @@ struct BattleBaseRecord {
   // The nine places where the base's garrison groups stand: the facing
   // of each and its kind word (6: the place faces the base's back).
   BattleGarrisonPlace garrisonPlaces[kBaseGarrisonPlaces];
+  // The stratagems' fields: the strength total the capture step weighs
+  // (durability, approaching armies and the garrison, stored by
+  // RecomputeBaseStrength), the stage fire effect burning on the base (-1
+  // none), and the stratagem bound to it with its caster (-1 and 250 none).
+  int32_t strengthTotal;
+  int32_t fireEffect;
+  int32_t boundStratagem;
+  int32_t boundCaster;
 };
 
 struct BattleMapSlotRecord {
@@ -819,6 +854,8 @@ struct BattleDataBlock {
   // (850 none): the battle tables give it, the script's music command sets
   // it while the battle is being prepared.
   int32_t pendingMusicTrack;
+  // The battle's weather (0..20), which the stratagems change.
+  int32_t weather;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

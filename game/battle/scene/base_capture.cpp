@@ -11,7 +11,10 @@
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/army_side_change.h"
+#include "game/battle/sim/base_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_activation.h"
 #include "game/data/state/battle_setup.h"
 
 namespace {
@@ -66,6 +69,12 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     }
   }
 
+  // A base the old holder's gathering marked: that gathering fails, its
+  // marks cleared while the base is still the old holder's.
+  const uint32_t boundBit = old == 0 ? kBaseFlagSideZeroStratagem : kBaseFlagOtherStratagem;
+  const bool boundStratagem = (record.baseFlags & boundBit) != 0;
+  if (boundStratagem) CancelSideStratagem(old);
+
   record.owner = newOwner;
   if (kinds != nullptr && record.kind >= 0 && record.kind < kBaseKinds) {
     record.strength = record.strengthMax =
@@ -91,9 +100,6 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     record.resetWords[1] = kBattleNoArmy;
   }
 
-  // The bound stratagem of the old holder is the stratagems' to cancel.
-  const uint32_t boundBit = old == 0 ? kBaseFlagSideZeroStratagem : kBaseFlagOtherStratagem;
-  const bool boundStratagem = (record.baseFlags & boundBit) != 0;
 
   if (IsSide(newOwner)) {
     const BattleArmyRecord& garrison = block->armies[GarrisonArmyOf(base, newOwner)];
@@ -106,9 +112,10 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     if (releaseDefenders) {
       DisbandArmy(*block, defenders);
       record.guardArmy = kBattleNoArmy;
+    } else if (IsSide(newOwner)) {
+      // Otherwise the defenders go over to the new holder.
+      ChangeArmySide(defenders, newOwner);
     }
-    // Otherwise the defenders go over to the new holder: the army side
-    // change joins here with its owner.
   }
 
   // Every base's links again: the change can cut off or join bases far
@@ -191,9 +198,9 @@ int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t c
   } else {
     taker = counts[0] > 0 ? 0 : (counts[1] > 0 ? 1 : -1);
   }
-  // The strength total is the one the base's strength recomputation stored
-  // last.
-  if (taker < 0 || counts[taker] <= 0 || record.strength > 0) return -1;
+  if (taker < 0 || counts[taker] <= 0) return -1;
+  if (RecomputeBaseStrength(base) > 0 && IsSide(old)) return -1;
+  if (!IsSide(old) && record.strength > 0) return -1;
   const bool mainBase = IsSide(old) && block->sides[old].homeBase == base;
 
   CaptureBaseWith(system, base, taker, false, nullptr);

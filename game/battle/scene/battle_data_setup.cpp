@@ -12,6 +12,7 @@
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/battle_point_queries.h"
@@ -129,9 +130,11 @@ void AllocBattleSystems() {
   AllocEmplacementTable();
   AllocReinforcementTable();
   AllocVisionMarkerPool();
+  ConstructStratagemBoard(AllocStratagemBoard());
 }
 
 void ReleaseBattleSystems() {
+  ReleaseStratagemBoard();
   ReleaseMarkerPool();
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();

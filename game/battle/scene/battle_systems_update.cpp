@@ -17,6 +17,8 @@
 #include "game/battle/scene/strength_rules.h"
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_runner.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
 
@@ -42,8 +44,9 @@ void UpdateBattleSystems() {
   // 2. The battle records.
   UpdateBattleData(GetBattleDataBlock());
 
-  // 3. StepRunningStratagems on the battle's stratagem runner joins here
-  //    once the stratagems are built (not called).
+  // 3. The stratagem runner: the board's records started, watched, fired
+  //    and concluded.
+  StepStratagemBoard(GetStratagemBoard(), GetCurrentTicksPerFrame());
 
   // 4. The vision map, then its influence and object layers: each marks
   //    where its objects stood at its last refresh and fetches where they

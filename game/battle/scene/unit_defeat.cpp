@@ -15,6 +15,8 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 
@@ -144,6 +146,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     if (fallen.unitFell != 0) return false;
     fallen.unitFell = 1;
     RaiseCapped(&block->playerDefeatCount, kKillCountCap);
+    if (scope.ops.cancelArmyStratagems != nullptr) scope.ops.cancelArmyStratagems(fallen.army);
     if (scope.ops.postPlayerDefeated != nullptr) scope.ops.postPlayerDefeated(fallenPlayer);
     return true;
   }
@@ -342,6 +345,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     const int32_t z = at != nullptr ? cellOf(at->z) : 0;
     PostKillMilestoneEvent(GetBattleEventSystem(), player, officer, x, z, kills);
   };
+  scope.ops.cancelArmyStratagems = [](int32_t army) { CancelArmyStratagems(GetStratagemBoard(), army); };
   scope.ops.postPlayerDefeated = [](int32_t player) {
     PostPlayerDefeatedEvent(GetBattleEventSystem(), player, GetBattleSetupKind());
   };

@@ -10,8 +10,8 @@
 // withdrawal and respawn (the side set-up entries carry no revive points),
 // the players' respawn request, the notices and voices other than the
 // player's defeat, the item drops
-// (the unit records carry no item slots), the side morale, the stratagem
-// cancelling and the defeat statistics.
+// (the unit records carry no item slots), the side morale and the defeat
+// statistics. A player's fall cancels the stratagems its army cast.
 
 #include <cstdint>
 
@@ -79,6 +79,8 @@ struct UnitDefeatOps {
   void (*postKillMilestone)(int32_t player, int32_t kills) = nullptr;
   // Posts the defeat of player 0 or 1, which ends the battle.
   void (*postPlayerDefeated)(int32_t player) = nullptr;
+  // The running stratagems cast by army `army` fail.
+  void (*cancelArmyStratagems)(int32_t army) = nullptr;
 };
 
 // The records one defeat works on; `players` may be null (no player).

@@ -443,9 +443,7 @@ const ChoiceCase kChoiceCases[] = {
    },
    137},
   // Kinds 10, 35 and 11 are asked only of a unit with the extra rules.
-  {"kind 10: asked by the army",
-   [](KindChoiceTest& t) { t.SetUpKind10(true); },
-   10},
+  {"kind 10: asked by the army", [](KindChoiceTest& t) { t.SetUpKind10(true); }, 10},
   {"kind 10 asked by the army without the extra rules", [](KindChoiceTest& t) { t.SetUpKind10(false); }, 137},
   {"kind 35: challenge a player", [](KindChoiceTest& t) { t.SetUpKind35(true); }, 35},
   {"kind 35's challenge without the extra rules", [](KindChoiceTest& t) { t.SetUpKind35(false); }, 137},

@@ -72,7 +72,7 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.transitionHandler = &TransitionOfCurrentKind;
   ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
   ops.units.dispatchBehaviour = &ActionOfStoredKind;
-  ops.units.chooseKindComputer = [](BehaviourContext* context) { return ChooseLeaderActionKind(context); };
+  ops.units.chooseLeaderActionKind = [](BehaviourContext* context) { return ChooseLeaderActionKind(context); };
   ops.units.preChooseStep = [](BehaviourContext* context) { UpdateUnitTarget(context); };
   ops.units.stepActorBoundUnit = &RetargetForcedUnit;
   // The behaviour state a unit gives up is its target.

@@ -48,6 +48,8 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->strengthWords[0] = army->strengthWords[1] = 0;
   army->mapSlot = kBattleMapSlots;
   army->defeatingArmy = kBattleNoArmy;
+  army->firstHitFrame = -1;
+  army->reservedItem = -1;
 }
 
 // The group's construction values; the index is kept when `index` is 600.

@@ -213,6 +213,15 @@ struct BattleArmyRecord {
   uint32_t stratagemTimers[kArmyStratagemTimers];
   // The army that took this one off the field; 250 none.
   int32_t defeatingArmy;
+  // The army's state word (4 once placed on the field) and the battle frame
+  // (mode frame counter) of the first hit between its units and a player's
+  // (-1 none).
+  int32_t state;
+  int32_t firstHitFrame;
+  // The item (0..82) the army's active group drops when it falls (-1
+  // none), and the bonus word the drop roll of the army's kills is given.
+  int32_t reservedItem;
+  int32_t bonusWord;
 };
 
 // One entry of a group's inline pool and the pool's free list.

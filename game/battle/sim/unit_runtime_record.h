@@ -94,6 +94,10 @@ struct UnitRuntimeRecord {
   // Where the grab kinds carry their catch to (written in their first
   // phase, w 1.0).
   hxgl::S_VECTOR4 carryPoint;
+  // The unit that hit this one last (null none).
+  UnitRuntimeRecord* lastAttacker;
+  // Set: the unit's fall rolls the bonus drop in battles of type 12.
+  uint8_t bonusDrop;
 };
 
 // The values of a unit that has no actor yet, for unit `index`. The list

@@ -117,6 +117,34 @@ struct BattlePlayerRecord {
   // Set once the player's own unit fell: a second report of the same fall
   // is not counted again.
   uint8_t unitFell = 0;
+  // The player records' operations (battle_player_records.h). The side
+  // whose calls the player's milestones use (its own side once bound; a
+  // call of another side's when they differ), the mount lock (bit 1: the
+  // player cannot call its mount), the repeat throttle of the player's
+  // events (the last value, -1 none, and its battle second), the four
+  // item-kind slots the players' horses read (-1 none) and the two status
+  // bytes.
+  int32_t shownSide = kBattleNoSide;
+  uint8_t mountLock = 0;
+  int32_t lastEventValue = -1;
+  uint32_t lastEventSecond = 0;
+  int32_t itemKindSlots[4] = {-1, -1, -1, -1};
+  uint8_t statusBytes[2] = {0, 0};
+  // The follow state (0..3; -1 none) with its army, word, target army,
+  // base and battle object entry.
+  struct FollowState {
+    int32_t state = -1;
+    int32_t army = kBattleNoArmy;
+    int32_t word = 0;
+    int32_t targetArmy = kBattleNoArmy;
+    int32_t base = kBattleNoBase;
+    int32_t objectEntry = -1;
+  } follow;
+  // The kill tallies: the three event counters (0..9999) and the low-
+  // officer and playable-officer kills (0..100).
+  int32_t eventCounters[3] = {0, 0, 0};
+  int32_t lowOfficerKills = 0;
+  int32_t playableKills = 0;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

@@ -289,6 +289,8 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->flags = 0;
   unit->masterRow = -1;
   unit->colour = kUnitNoColour;
+  unit->detached = 0;
+  unit->itemSlots[0] = unit->itemSlots[1] = -1;
 }
 
 void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId) {
@@ -323,6 +325,7 @@ void SetupBattleMapRecord(BattleMapRecord* map) {
     slot[0] = kRelocateNone;
     slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
   }
+  for (BattleMapRecord::WeaponDropSlot& drop : map->weaponDrops) drop = {-1, -1, 0};
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {

@@ -328,3 +328,24 @@ void GetBasePointOfPair(const uint8_t pair[2], hxgl::S_VECTOR4* outPoint, int32_
   *outPoint = kSimOrigin;
   *outValue = kBattleNoRouteNode;
 }
+
+// ---------------------------------------------------------- reserve entries
+
+void InitReserveEntry(AiRequestRecord* entry) { ResetAiRequest(entry); }
+
+bool StoreReserveEntry(const AiRequestRecord& entry, AiRequestArea* table) {
+  if (table == nullptr) return false;
+  if (entry.army >= 0 && entry.army < kReserveKeyedArmies) {
+    AiRequestRecord* keyed =
+        entry.policy > 9 ? &table->secondSecondary[entry.army] : &table->firstSecondary[entry.army];
+    *keyed = entry;
+    return true;
+  }
+  for (AiRequestRecord& open : table->requests) {
+    if (open.status != kAiRequestEmpty) continue;
+    InitReserveEntry(&open);
+    open = entry;
+    return true;
+  }
+  return false;
+}

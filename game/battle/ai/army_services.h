@@ -15,6 +15,8 @@
 
 #include "engine/core/math/vector4.h"
 
+struct AiRequestArea;
+struct AiRequestRecord;
 struct ArmyAiRecord;
 struct GroupAiRecord;
 
@@ -125,3 +127,20 @@ BattleBaseRecord* GetBaseRecordByByte(const uint8_t* byte);
 // The pair {base, value}: a value of 1..127 is written with the base's
 // position (w 1.0); otherwise 128 and (0, 0, 0, 1).
 void GetBasePointOfPair(const uint8_t pair[2], hxgl::S_VECTOR4* outPoint, int32_t* outValue);
+
+// ---------------------------------------------------------- reserve entries
+
+// The request area read as one table of 260 entries: the 20 open requests,
+// then the first and the second request of armies 0..119 (the AI reads
+// those of armies 0..99).
+inline constexpr int32_t kReserveKeyedFirst = 20;
+inline constexpr int32_t kReserveKeyedSecond = 140;
+inline constexpr int32_t kReserveKeyedArmies = 100;
+// An entry's empty values (ResetAiRequest): at the origin, no army,
+// policy, order, target, side, base or node, status 3 (free), no bidder.
+void InitReserveEntry(AiRequestRecord* entry);
+// Copies `entry` into `table`: a request of army 0..99 takes that army's
+// first keyed entry (its second when its policy is above 9); any other the
+// first open entry (0..19) whose status is 3, reset first. False when no
+// open entry is free.
+bool StoreReserveEntry(const AiRequestRecord& entry, AiRequestArea* table);

@@ -268,4 +268,33 @@ TEST_F(ArmyServicesTest, ABasePairGivesItsPointOnlyForANodeValue) {
   EXPECT_EQ(value, 128);
 }
 
+TEST_F(ArmyServicesTest, ReserveEntriesGoToTheirArmysKeyedEntryOrTheFirstFreeOpenOne) {
+  AiRequestArea& area = Sim()->requests;
+  AiRequestRecord entry;
+  InitReserveEntry(&entry);
+  EXPECT_EQ(entry.status, kAiRequestEmpty);
+  EXPECT_EQ(entry.army, kBattleNoArmy);
+  EXPECT_EQ(entry.bidder, kBattleNoArmy);
+
+  entry.army = 7;
+  entry.policy = 2;
+  entry.order = 35;
+  entry.status = 0;
+  ASSERT_TRUE(StoreReserveEntry(entry, &area));
+  EXPECT_EQ(area.firstSecondary[7].order, 35);
+  entry.policy = 10;
+  ASSERT_TRUE(StoreReserveEntry(entry, &area));
+  EXPECT_EQ(area.secondSecondary[7].order, 35);
+
+  entry.army = 150;
+  entry.order = 3;
+  area.requests[0].status = 0;
+  ASSERT_TRUE(StoreReserveEntry(entry, &area));
+  EXPECT_EQ(area.requests[1].order, 3);
+  EXPECT_EQ(area.requests[1].army, 150);
+  for (AiRequestRecord& open : area.requests) open.status = 0;
+  EXPECT_FALSE(StoreReserveEntry(entry, &area));
+  EXPECT_FALSE(StoreReserveEntry(entry, nullptr));
+}
+
 }  // namespace

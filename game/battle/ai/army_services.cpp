@@ -93,6 +93,20 @@ bool OrderToBase(int32_t army, int32_t base, int32_t policy, int32_t order, int3
   return true;
 }
 
+enum class SpotFlag { kFlagged, kAny, kUnflagged };
+
+const SpawnSpot* FindLiveSpot(const SpawnSpot* entries, int32_t key, SpotFlag flag) {
+  if (entries == nullptr || key < 0 || key >= kSimSpawnSpots) return nullptr;
+  for (int32_t i = 0; i < kSimSpawnSpots; ++i) {
+    const SpawnSpot& spot = entries[i];
+    if (spot.stageObject != key || !IsEntryObjectLive(spot)) continue;
+    if (flag == SpotFlag::kFlagged && spot.lastByte == 0) continue;
+    if (flag == SpotFlag::kUnflagged && spot.lastByte != 0) continue;
+    return &spot;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ------------------------------------------------------- placement and sync
@@ -348,4 +362,23 @@ bool StoreReserveEntry(const AiRequestRecord& entry, AiRequestArea* table) {
     return true;
   }
   return false;
+}
+
+// ------------------------------------------------------- spawn spot lookups
+
+bool IsEntryObjectLive(const SpawnSpot& entry) {
+  if (entry.area >= kSimNoNode || entry.stageObject < 0 || entry.stageObject >= kSimSpawnSpots) return false;
+  return GetBattleSimServices().isStageObjectLive(entry.stageObject);
+}
+
+const SpawnSpot* FindLiveEntryByIndex(const SpawnSpot* entries, int32_t key) {
+  return FindLiveSpot(entries, key, SpotFlag::kFlagged);
+}
+
+const SpawnSpot* FindLiveEntryByIndexB(const SpawnSpot* entries, int32_t key) {
+  return FindLiveSpot(entries, key, SpotFlag::kAny);
+}
+
+const SpawnSpot* FindLiveEntryByIndexC(const SpawnSpot* entries, int32_t key) {
+  return FindLiveSpot(entries, key, SpotFlag::kUnflagged);
 }

@@ -16,6 +16,7 @@
 #include "engine/core/math/vector4.h"
 
 struct AiRequestArea;
+struct SpawnSpot;
 struct AiRequestRecord;
 struct ArmyAiRecord;
 struct GroupAiRecord;
@@ -144,3 +145,17 @@ void InitReserveEntry(AiRequestRecord* entry);
 // first open entry (0..19) whose status is 3, reset first. False when no
 // open entry is free.
 bool StoreReserveEntry(const AiRequestRecord& entry, AiRequestArea* table);
+
+// ------------------------------------------------------- spawn spot lookups
+
+// Whether a spawn spot is live: its area byte below 128 and its stage
+// object (0..63) existing and in neither state 2 nor state 3
+// (BattleSimServices::isStageObjectLive).
+bool IsEntryObjectLive(const SpawnSpot& entry);
+// The first of the 64 spots whose stage object is `key` and which is live:
+// FindLiveEntryByIndex only a flagged spot (last byte set), variant B any,
+// variant C only an unflagged one. Null when none, for null entries or a
+// key outside 0..63.
+const SpawnSpot* FindLiveEntryByIndex(const SpawnSpot* entries, int32_t key);
+const SpawnSpot* FindLiveEntryByIndexB(const SpawnSpot* entries, int32_t key);
+const SpawnSpot* FindLiveEntryByIndexC(const SpawnSpot* entries, int32_t key);

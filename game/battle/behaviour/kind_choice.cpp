@@ -8,6 +8,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/idle_decision.h"
@@ -132,6 +133,10 @@ KindChoiceOps MakeKindChoiceOps() {
   ops.groundHeightUnder = &GroundHeightUnder;
   ops.getUnitAffinityClass = &AffinityClassOfUnit;
   ops.getSideRelationValue = &GetSideRelationValue;
+  ops.findLiveEntryByIndex = [](int32_t index) {
+    const BattleSimBlock* block = GetBattleSimBlock();
+    return block != nullptr && FindLiveEntryByIndex(block->spawnSpots, index) != nullptr;
+  };
   return ops;
 }
 
@@ -140,8 +145,8 @@ KindChoiceOps MakeKindChoiceOps() {
 const KindChoiceOps& GetKindChoiceOps() {
   // Joined when their owners exist: the actor's ridden actor and status
   // value; the state-5 area test; the enemy-base route test, the
-  // map slot stand point and the garrison base's areas; the spawn spot
-  // searches; the mounts' readiness and attack rate; the weapon class
+  // map slot stand point and the garrison base's areas; the nearest spawn
+  // spot search; the mounts' readiness and attack rate; the weapon class
   // state.
   static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;

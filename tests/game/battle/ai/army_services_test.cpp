@@ -15,6 +15,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/battle_route_map.h"
@@ -295,6 +296,35 @@ TEST_F(ArmyServicesTest, ReserveEntriesGoToTheirArmysKeyedEntryOrTheFirstFreeOpe
   for (AiRequestRecord& open : area.requests) open.status = 0;
   EXPECT_FALSE(StoreReserveEntry(entry, &area));
   EXPECT_FALSE(StoreReserveEntry(entry, nullptr));
+}
+
+bool g_liveObjects[64] = {};
+
+TEST_F(ArmyServicesTest, LiveSpawnSpotsAreFoundByTheirObjectWithTheirFlag) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> sim;
+  sim->isStageObjectLive = [](int32_t object) { return object >= 0 && object < 64 && g_liveObjects[object]; };
+  SpawnSpot* spots = Sim()->spawnSpots;
+  for (int32_t i = 0; i < 64; ++i) {
+    spots[i].stageObject = -1;
+    spots[i].area = 128;
+  }
+  // Spots 2 and 5 on object 9: spot 2 unflagged, spot 5 flagged.
+  spots[2] = SpawnSpot{};
+  spots[2].stageObject = 9;
+  spots[2].area = 4;
+  spots[5] = spots[2];
+  spots[5].lastByte = 1;
+  g_liveObjects[9] = true;
+  EXPECT_EQ(FindLiveEntryByIndex(spots, 9), &spots[5]);
+  EXPECT_EQ(FindLiveEntryByIndexB(spots, 9), &spots[2]);
+  EXPECT_EQ(FindLiveEntryByIndexC(spots, 9), &spots[2]);
+  spots[2].area = 128;  // not in use
+  EXPECT_EQ(FindLiveEntryByIndexB(spots, 9), &spots[5]);
+  EXPECT_EQ(FindLiveEntryByIndexC(spots, 9), nullptr);
+  g_liveObjects[9] = false;  // the object gone or in state 2 or 3
+  EXPECT_EQ(FindLiveEntryByIndexB(spots, 9), nullptr);
+  EXPECT_EQ(FindLiveEntryByIndexB(spots, 64), nullptr);
+  EXPECT_EQ(FindLiveEntryByIndexB(nullptr, 9), nullptr);
 }
 
 }  // namespace

@@ -119,13 +119,11 @@ struct BattlePlayerRecord {
   uint8_t unitFell = 0;
   // The player records' operations (battle_player_records.h). The side
   // whose calls the player's milestones use (its own side once bound; a
-  // call of another side's when they differ), the mount lock (bit 1: the
-  // player cannot call its mount), the repeat throttle of the player's
+  // call of another side's when they differ), the repeat throttle of the player's
   // events (the last value, -1 none, and its battle second), the four
   // item-kind slots the players' horses read (-1 none) and the two status
   // bytes.
   int32_t shownSide = kBattleNoSide;
-  uint8_t mountLock = 0;
   int32_t lastEventValue = -1;
   uint32_t lastEventSecond = 0;
   int32_t itemKindSlots[4] = {-1, -1, -1, -1};

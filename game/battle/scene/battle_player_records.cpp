@@ -23,7 +23,6 @@ constexpr uint32_t kSecondPlayerHeld = 0x800000u;
 constexpr uint32_t kMarkedUnitHeld = 0x4u;
 constexpr int32_t kHorseArmyFirst = 140;
 constexpr int32_t kItemKindSlots = 4;
-constexpr uint8_t kMountLockBit = 0x2u;
 constexpr int32_t kFollowSuccessCap = 9999;
 constexpr int32_t kFollowStateMost = 3;
 constexpr uint32_t kArmyOffFieldBits = 0x7u;
@@ -239,7 +238,7 @@ void TryPlayerCall(const BattlePlayerBlock* players, int32_t p, const PlayerReco
 
 bool SummonPlayerMount(BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops) {
   BattlePlayerRecord* player = TakingPart(players, p);
-  if (player == nullptr || (player->mountLock & kMountLockBit) != 0) return false;
+  if (player == nullptr || (player->flagWord & kPlayerMountLocked) != 0) return false;
   const int32_t unit = player->unit;
   if (unit < 0 || unit >= kBattleUnits) return false;
   if (player->mount >= 0 && player->mount < kBattleUnits) {

@@ -118,8 +118,11 @@ void TryPlayerCall(const BattlePlayerBlock* players, int32_t p, const PlayerReco
 // Mount record flag bit 14, cleared when a player calls the mount (bit 8,
 // the request of state 2, is set then).
 inline constexpr uint32_t kMountSummonCleared = 0x4000u;
+// The player's flag-word bit that locks its mount (the event script sets
+// it).
+inline constexpr uint16_t kPlayerMountLocked = 0x2;
 // Player p calls its mount: false for a player not taking part, under the
-// mount lock (bit 1) or without a unit. A player with a mount record makes
+// mount lock or without a unit. A player with a mount record makes
 // its unit the owner when the record may take one (flag bit 15; else
 // false) and asks it for state 2; a player
 // without one has a new mount spawned (PlayerRecordOps::spawnPlayerMount).

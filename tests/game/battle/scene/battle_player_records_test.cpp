@@ -241,9 +241,9 @@ TEST_F(PlayerRecordsTest, AMountWithoutTheOwnerBitRefusesTheCallAndChangesNothin
   EXPECT_EQ(mount->flags, kMountSummonCleared);
 
   mount->flags |= kMountMayTakeOwner;
-  player.mountLock = 0x2;
+  player.flagWord = kPlayerMountLocked;
   EXPECT_FALSE(SummonPlayerMount(players_, 0, ops_));
-  player.mountLock = 0;
+  player.flagWord = 0;
   EXPECT_TRUE(SummonPlayerMount(players_, 0, ops_));
   EXPECT_EQ(mount->ownerUnit, 10);
   EXPECT_EQ(mount->flags & kMountSummonCleared, 0u);

@@ -47,8 +47,10 @@ struct BattlePlayerRecord {
   int32_t delays[2] = {kBattlePlayerDelayTicks, kBattlePlayerDelayTicks};
   float scale = 1.0f;
   int32_t state = 0;  // 1: the record is in use
-  // The player's order: kind (-1 none), army, flags, target army, target
-  // base, a word, end tick.
+  // The player's order, which is also what the player follows: kind (-1
+  // none; 0..3 the follow states, 3 a battle object), army, flags, target
+  // army, target base, a word (the battle object entry, -1 none), end
+  // tick.
   int32_t orderKind = -1;
   int32_t orderArmy = kBattleNoArmy;
   uint32_t orderFlags = 0;
@@ -128,16 +130,6 @@ struct BattlePlayerRecord {
   uint32_t lastEventSecond = 0;
   int32_t itemKindSlots[4] = {-1, -1, -1, -1};
   uint8_t statusBytes[2] = {0, 0};
-  // The follow state (0..3; -1 none) with its army, word, target army,
-  // base and battle object entry.
-  struct FollowState {
-    int32_t state = -1;
-    int32_t army = kBattleNoArmy;
-    int32_t word = 0;
-    int32_t targetArmy = kBattleNoArmy;
-    int32_t base = kBattleNoBase;
-    int32_t objectEntry = -1;
-  } follow;
   // The kill tallies: the three event counters (0..9999) and the low-
   // officer and playable-officer kills (0..100).
   int32_t eventCounters[3] = {0, 0, 0};

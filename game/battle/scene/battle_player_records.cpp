@@ -47,7 +47,15 @@ bool SideFights(int32_t side, int32_t other) {
   return other >= 0 && other < kBattleDataSides && ((GetSideHostileMask(side) >> other) & 1u) != 0;
 }
 
-void ResetFollow(BattlePlayerRecord* player) { player->follow = BattlePlayerRecord::FollowState{}; }
+// The order (what the player follows) cleared.
+void ResetFollow(BattlePlayerRecord* player) {
+  player->orderKind = -1;
+  player->orderArmy = kBattleNoArmy;
+  player->orderValue = 0;
+  player->targetArmy = kBattleNoArmy;
+  player->targetBase = kBattleNoBase;
+  player->orderWord = -1;
+}
 
 const BattleArmyRecord* UnitArmy(const BattleUnitRecord& unit) {
   const BattleGroupRecord* group = GetGroupRecord(unit.group);
@@ -155,7 +163,7 @@ void DropMarkedUnit(BattlePlayerRecord* player) {
 void EndPlayerFollow(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops) {
   BattlePlayerRecord* record = TakingPart(players, player);
   if (record == nullptr) return;
-  const int32_t army = record->follow.army;
+  const int32_t army = record->orderArmy;
   if (success) {
     if (ops.postFollowSuccessMessage != nullptr) ops.postFollowSuccessMessage(army);
     if (BattleDataBlock* block = GetBattleDataBlock()) {
@@ -172,11 +180,11 @@ void ReleasePlayerFollowers(BattlePlayerBlock* players, int32_t army, int32_t n,
   if (players == nullptr || target == nullptr) return;
   for (int32_t i = 0; i < kBattlePlayerCount; ++i) {
     BattlePlayerRecord* player = TakingPart(players, i);
-    if (player == nullptr || player->follow.state != 0 || player->follow.targetArmy != army) continue;
+    if (player == nullptr || player->orderKind != 0 || player->targetArmy != army) continue;
     const BattleArmyRecord* own = GetArmyRecord(player->army);
     const bool far = own == nullptr || HorizontalDistance(own->position, target->position) > kFollowReachDistance;
     if (i != n && far) {
-      if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->follow.army);
+      if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
       ResetFollow(player);
     } else {
       EndPlayerFollow(players, i, true, ops);
@@ -187,10 +195,10 @@ void ReleasePlayerFollowers(BattlePlayerBlock* players, int32_t army, int32_t n,
 void ResetDefeatedPlayerTargets(BattlePlayerBlock* players, const PlayerRecordOps& ops) {
   for (int32_t i = 0; i < kBattlePlayerCount; ++i) {
     BattlePlayerRecord* player = TakingPart(players, i);
-    if (player == nullptr || player->follow.state < 0 || player->follow.state > kFollowStateMost) continue;
-    const BattleArmyRecord* army = GetArmyRecord(player->follow.army);
+    if (player == nullptr || player->orderKind < 0 || player->orderKind > kFollowStateMost) continue;
+    const BattleArmyRecord* army = GetArmyRecord(player->orderArmy);
     if (army == nullptr || (army->flags & kArmyOffFieldBits) == 0) continue;
-    if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->follow.army);
+    if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
     ResetFollow(player);
   }
 }
@@ -201,7 +209,7 @@ void ResolvePointForPlayers(BattlePlayerBlock* players, int32_t entry, const Pla
   const bool known = ops.battleObject != nullptr && ops.battleObject(entry, &kind, position);
   for (int32_t i = 0; i < kBattlePlayerCount; ++i) {
     BattlePlayerRecord* player = TakingPart(players, i);
-    if (player == nullptr || player->follow.state != kFollowStateMost || player->follow.objectEntry != entry) continue;
+    if (player == nullptr || player->orderKind != kFollowStateMost || player->orderWord != entry) continue;
     bool success = true;
     if (known && kind == -1) {
       const BattleArmyRecord* own = GetArmyRecord(player->army);

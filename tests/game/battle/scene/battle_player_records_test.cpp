@@ -75,17 +75,17 @@ class PlayerRecordsTest : public BattleCompanionFixture {
     record.position[2] = z;
   }
   void Follow(int32_t p, int32_t state, int32_t army, int32_t target, int32_t entry = -1) {
-    BattlePlayerRecord::FollowState& follow = players_->players[p].follow;
-    follow.state = state;
-    follow.army = army;
-    follow.targetArmy = target;
-    follow.base = 3;
-    follow.objectEntry = entry;
-    follow.word = 9;
+    BattlePlayerRecord& player = players_->players[p];
+    player.orderKind = state;
+    player.orderArmy = army;
+    player.targetArmy = target;
+    player.targetBase = 3;
+    player.orderWord = entry;
+    player.orderValue = 9;
   }
-  static bool FollowIsReset(const BattlePlayerRecord& player) {
-    const BattlePlayerRecord::FollowState& f = player.follow;
-    return f.state == -1 && f.army == 250 && f.word == 0 && f.targetArmy == 250 && f.base == 20 && f.objectEntry == -1;
+  static bool FollowIsReset(const BattlePlayerRecord& p) {
+    return p.orderKind == -1 && p.orderArmy == 250 && p.orderValue == 0 && p.targetArmy == 250 && p.targetBase == 20 &&
+           p.orderWord == -1;
   }
 
   RecordsLog log_;
@@ -174,7 +174,7 @@ TEST_F(PlayerRecordsTest, ReleasedFollowersAreWithdrawnWhenFarAndSucceedWhenNear
   ReleasePlayerFollowers(players_, 50, 0, ops_);
   EXPECT_EQ(log_.succeeded, (std::vector<int32_t>{61, 60}));
   EXPECT_EQ(battle_->completedBaseCommands, 9999);
-  EXPECT_EQ(players_->players[1].follow.state, 1);
+  EXPECT_EQ(players_->players[1].orderKind, 1);
 }
 
 TEST_F(PlayerRecordsTest, FollowsOfArmiesOffTheFieldAreWithdrawn) {
@@ -185,7 +185,7 @@ TEST_F(PlayerRecordsTest, FollowsOfArmiesOffTheFieldAreWithdrawn) {
   ResetDefeatedPlayerTargets(players_, ops_);
   EXPECT_EQ(log_.withdrawn, (std::vector<int32_t>{60}));
   EXPECT_TRUE(FollowIsReset(players_->players[0]));
-  EXPECT_EQ(players_->players[1].follow.state, 4);
+  EXPECT_EQ(players_->players[1].orderKind, 4);
 }
 
 TEST_F(PlayerRecordsTest, APointFollowEndsByDistanceOnlyForAnObjectOfKindMinusOne) {

@@ -130,11 +130,13 @@ struct BattlePlayerRecord {
   uint32_t lastEventSecond = 0;
   int32_t itemKindSlots[4] = {-1, -1, -1, -1};
   uint8_t statusBytes[2] = {0, 0};
-  // The kill tallies: the three event counters (0..9999) and the low-
-  // officer and playable-officer kills (0..100).
+  // The kill tallies: the three event counters (0..9999), the low-officer
+  // and playable-officer kills (0..100) and the kills the kill record marks
+  // special (0..9999).
   int32_t eventCounters[3] = {0, 0, 0};
   int32_t lowOfficerKills = 0;
   int32_t playableKills = 0;
+  int32_t infoKills = 0;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -24,6 +25,8 @@ namespace {
 // apart.
 constexpr int32_t kSpecialRowFirstType = 184;
 constexpr int32_t kSpecialRowLastType = 197;
+// Rows whose officer index is below this are the low officers.
+constexpr int32_t kLowOfficerRowLimit = 100;
 
 bool IsBattleUnit(int32_t unit) { return unit >= 0 && unit < kBattleUnits; }
 
@@ -189,6 +192,10 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   if (row != nullptr && row->typeCode >= kSpecialRowFirstType && row->typeCode <= kSpecialRowLastType) {
     CountSpecialRowKill(&player);
   }
+  if (info != nullptr && info->victimSpecial != 0) RaiseCapped(&player.infoKills, kKillCountCap);
+  if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
+    RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
+  }
   if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
     RaiseCapped(&player.officerKills, kOfficerKillCap);
     RaiseCapped(&block->officerDefeatCount, kKillCountCap);
@@ -221,6 +228,7 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
     }
   }
   HandleArmyDefeat(scope, army, defeaterArmy);
+  ResetDefeatedPlayerTargets(scope.players, scope.ops.kills.records);
 }
 
 void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy) {

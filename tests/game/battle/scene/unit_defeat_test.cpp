@@ -215,6 +215,16 @@ TEST_F(UnitDefeatTest, AFallingSoldierDropsItsArmysItemAndCountsTheKillRecordsMa
   EXPECT_EQ(player.orderArmy, kBattleNoArmy);
 }
 
+TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
+  players_.playerCount = 1;
+  BattlePlayerRecord& player = players_.players[0];
+  player.orderKind = 1;
+  player.orderArmy = kDefeatArmy;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(player.orderArmy, kBattleNoArmy);
+}
+
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {
   players_.players[0].killCount = 99;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));

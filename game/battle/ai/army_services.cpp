@@ -41,6 +41,7 @@ constexpr int32_t kOrderHold = 3;
 constexpr int32_t kSyncedGroups = 6;
 constexpr int32_t kOfficerArmies = 100;
 constexpr int32_t kNoOfficerArmySide = 3;
+constexpr int32_t kLastOfficerRow = 2102;
 
 bool OnField(const BattleArmyRecord& army) {
   return (army.side == 0 || army.side == 1) && (army.flags & kArmyOffFieldFlags) == 0;
@@ -325,6 +326,39 @@ int32_t FindArmyOfOfficer(int32_t row) {
     return record->side;
   }
   return kNoOfficerArmySide;
+}
+
+int32_t FindFreeSideEntry() {
+  const BattleSideRecord* side = GetSideRecord(1);
+  if (side == nullptr) return kBattleNoArmy;
+  int32_t found = kBattleNoArmy;
+  for (int32_t i = 0; i < side->regularArmies.Size(); ++i) {
+    const int32_t army = side->regularArmies.entries[i];
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    if (record == nullptr || (record->side != 0 && record->side != 1)) continue;
+    if ((record->flags & kArmyNoOrderFlags) != 0 || army >= kBattleSideSetupEntries) continue;
+    bool key = false;
+    for (const int32_t fixed : side->keyArmies) key = key || fixed == army;
+    if (key) continue;
+    const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
+    if (row == nullptr || row->officer < 0 || row->officer > kLastOfficerRow) continue;
+    found = army;
+  }
+  return found;
+}
+
+void CycleUnitFormation(int32_t player, int32_t unit) {
+  // Entry [d][idx]: 0 where class d is the one after idx in the cycle.
+  static constexpr int32_t kFormationTable[3][3] = {{1, 0, 2}, {2, 1, 0}, {0, 2, 1}};
+  BattleUnitRecord* record = unit >= 0 && unit < kBattleUnits ? GetUnitRecord(unit) : nullptr;
+  const BattleGroupRecord* group = record != nullptr ? GetGroupRecord(record->group) : nullptr;
+  BattleArmyRecord* army = group != nullptr ? GetArmyRecord(group->army) : nullptr;
+  if (army == nullptr) return;
+  const int32_t idx = std::clamp(GetBattleSimServices().playerWeaponAffinity(player), 0, 2);
+  int32_t d = (idx + 1) % 3;
+  for (int32_t tries = 0; tries < 3 && kFormationTable[d][idx] != 0; ++tries) d = (d + 1) % 3;
+  record->formation = static_cast<uint8_t>(d > 2 ? 255 : d);
+  army->formation = d;
 }
 
 BattleBaseRecord* GetBaseRecordByByte(const uint8_t* byte) {

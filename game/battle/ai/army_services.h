@@ -122,6 +122,17 @@ int32_t CountAliveArmiesOfSide(int32_t army, int32_t* out, int32_t capacity);
 // The side (0 or 1) of the first army 0..99 on the field (side 0 or 1,
 // first flag bit 0 clear) led by master row `row`; 3 when none.
 int32_t FindArmyOfOfficer(int32_t row);
+// The last army of side 1's regular list that is on the field (first flag
+// bits 0..2 clear), is not one of the side's five key armies, has a side
+// set-up entry (below 42) and whose master row names an officer; 250 when
+// none.
+int32_t FindFreeSideEntry();
+// Player p's unit `unit` cycles its formation: from the player's weapon
+// affinity class idx (0..2) the next class d whose entry [d][idx] of the
+// 3 x 3 table (1 0 2 / 2 1 0 / 0 2 1) is 0, tried at most three times; the
+// unit's formation byte (255 when d is above 2) and its army's formation
+// word take d. Nothing for a unit outside 0..149 or without an army.
+void CycleUnitFormation(int32_t player, int32_t unit);
 // The base record of a base byte (0..19); null for 20 or more.
 struct BattleBaseRecord;
 BattleBaseRecord* GetBaseRecordByByte(const uint8_t* byte);

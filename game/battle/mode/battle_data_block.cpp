@@ -291,6 +291,7 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->colour = kUnitNoColour;
   unit->detached = 0;
   unit->itemSlots[0] = unit->itemSlots[1] = -1;
+  unit->formation = 255;
 }
 
 void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId) {

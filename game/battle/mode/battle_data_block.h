@@ -308,6 +308,8 @@ struct BattleUnitRecord {
   // (0..82; -1 or above 82 empty) it drops when it falls.
   int32_t detached;
   int32_t itemSlots[2];
+  // The formation class (0..2; 255 none) a player's unit cycles to.
+  uint8_t formation;
 };
 // The unit's flag byte. Bit 0: the unit has been defeated. Bit 3: the unit
 // is fixed, never removed from its group slot; the binding of the players'

@@ -299,6 +299,44 @@ TEST_F(ArmyServicesTest, ReserveEntriesGoToTheirArmysKeyedEntryOrTheFirstFreeOpe
 }
 
 bool g_liveObjects[64] = {};
+int32_t g_affinity = 0;
+
+TEST_F(ArmyServicesTest, AFormationCyclesToTheClassAfterThePlayersWeaponClass) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> sim;
+  sim->playerWeaponAffinity = [](int32_t) { return g_affinity; };
+  data_->units[3].group = 5;
+  const int32_t expected[3] = {2, 0, 1};
+  for (int32_t idx = 0; idx < 3; ++idx) {
+    g_affinity = idx;
+    CycleUnitFormation(0, 3);
+    EXPECT_EQ(data_->units[3].formation, expected[idx]) << idx;
+    EXPECT_EQ(data_->armies[kArmy].formation, expected[idx]) << idx;
+  }
+  CycleUnitFormation(0, kBattleNoUnit);  // nothing
+}
+
+TEST_F(ArmyServicesTest, TheFreeSideEntryIsTheLastEligibleArmyOfSideOnesList) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  GetCharacterRecord(GetCharacterTable(), kRow)->officer = 12;
+  GetCharacterRecord(GetCharacterTable(), kRow + 1)->officer = -1;
+  BattleSideRecord& side = data_->sides[1];
+  side.regularArmies.count = 0;
+  for (int32_t& key : side.keyArmies) key = kBattleNoArmy;
+  for (int32_t a : {10, 11, 12, 13, 50}) {
+    side.regularArmies.Add(a);
+    data_->armies[a].side = 1;
+    data_->armies[a].masterRow = kRow;
+  }
+  side.keyArmies[0] = 12;
+  data_->armies[11].flags = 0x4u;
+  data_->armies[13].masterRow = kRow + 1;  // no officer
+  // 50 has no set-up entry, 13 no officer, 12 is a key army: 10.
+  EXPECT_EQ(FindFreeSideEntry(), 10);
+  side.keyArmies[0] = kBattleNoArmy;
+  EXPECT_EQ(FindFreeSideEntry(), 12);
+  ReleaseCharacterTable();
+}
+
 
 TEST_F(ArmyServicesTest, LiveSpawnSpotsAreFoundByTheirObjectWithTheirFlag) {
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> sim;

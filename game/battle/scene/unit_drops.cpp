@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/actor/collision/act_collide_damage.h"
@@ -230,23 +229,24 @@ int32_t ChooseWeaponDrop(BattleMapRecord* map, int32_t row, int32_t player, cons
   if (OfficerOf(row) >= kLowOfficerLimit && !RandomPercent(kSpecialDropPercent)) return -1;
   const int32_t most = DropLevel() + GetGameModeLevel() / 10;
   if (most <= 0) return -1;
-  std::vector<int32_t> own;
-  std::vector<int32_t> spare;
-  for (int32_t w = 0; w < kDroppableWeapons; ++w) {
+  // Two lists, A (the two officers' weapon types) and B (the spare types
+  // 83..91), counted first and then walked again to the drawn entry, so
+  // the step needs no storage.
+  const auto listOf = [&](int32_t w) {
     const WeaponRecord* weapon = ValidWeapon(w);
-    if (weapon == nullptr || (weapon->flags & kWeaponMayDrop) == 0 || Rarity(*weapon) > most - 1) continue;
-    if (!IsWeaponDropFree(w, ops)) continue;
-    if (weapon->type == t1 || weapon->type == t2) {
-      own.push_back(w);
-    } else if (weapon->type >= kSpareTypeFirst && weapon->type <= kSpareTypeLast) {
-      spare.push_back(w);
-    }
-  }
-  if (!own.empty()) {
-    return AddWeaponDropSlot(map, own[RandomInt(static_cast<uint32_t>(own.size()))], ops);
-  }
-  if (!spare.empty()) {
-    return AddWeaponDropSlot(map, spare[RandomInt(static_cast<uint32_t>(spare.size()))], ops);
+    if (weapon == nullptr || (weapon->flags & kWeaponMayDrop) == 0 || Rarity(*weapon) > most - 1) return 0;
+    if (!IsWeaponDropFree(w, ops)) return 0;
+    if (weapon->type == t1 || weapon->type == t2) return 1;
+    return weapon->type >= kSpareTypeFirst && weapon->type <= kSpareTypeLast ? 2 : 0;
+  };
+  int32_t counts[3] = {0, 0, 0};
+  for (int32_t w = 0; w < kDroppableWeapons; ++w) ++counts[listOf(w)];
+  const int32_t list = counts[1] > 0 ? 1 : (counts[2] > 0 ? 2 : 0);
+  if (list == 0) return -1;
+  int32_t index = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(counts[list])));
+  for (int32_t w = 0; w < kDroppableWeapons; ++w) {
+    if (listOf(w) != list) continue;
+    if (index-- == 0) return AddWeaponDropSlot(map, w, ops);
   }
   return -1;
 }

@@ -76,6 +76,7 @@ class UnitDropsTest : public BattleCompanionFixture {
   }
   void TearDown() override {
     GetGameModeState()->modeNumber.store(0);
+    GetGameModeState()->modeLevel.store(0);
     ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
     ReleaseCharacterTable();
     ReleaseWeaponTable();
@@ -245,6 +246,45 @@ TEST_F(UnitDropsTest, TypeTwelveBattlesRollOrReserveTheDrop) {
   SetRandomSeed(SeedDrawing(0, -1));
   DecideUnitDropItem(battle_.get(), players_, 20, 10, nullptr, drops_);
   EXPECT_EQ(Enemy().itemSlots[0], 2);
+}
+
+TEST_F(UnitDropsTest, APlayersSpecialKillOfAnOfficerDropsAWeaponOfTheOfficersTypeElseASpareOne) {
+  // Enemy row 60 names low officer 50 with weapon 100 (type 7); weapons 100
+  // and 120 may drop at rarity 0, 120 being of the spare type 85.
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), 60);
+  row->officer = 50;
+  row->weapon = 100;
+  for (int32_t w : {100, 120}) {
+    Weapon(w).index = w;
+    Weapon(w).flags = 0x8;
+    Weapon(w).grade = 0;
+  }
+  Weapon(100).type = 7;
+  Weapon(120).type = 85;
+  Enemy().masterRow = 60;
+  battle_->armies[5].retreatMode = 1;
+  battle_->armies[0].masterRow = -1;
+  GetGameModeState()->modeLevel.store(10);  // drop level 0 + 10 / 10
+  DamageKillRecord info;
+  info.attackClass4 = 1;
+  DecideUnitDropItem(battle_.get(), players_, 20, 10, &info, drops_);
+  EXPECT_EQ(Enemy().itemSlots[0], 29);
+  EXPECT_EQ(battle_->map.weaponDrops[0].weapon, 100);
+  EXPECT_EQ(Item(29).weapon, 100);
+
+  // Weapon 100 now lies in a slot: the spare type is taken next.
+  DecideUnitDropItem(battle_.get(), players_, 20, 10, &info, drops_);
+  EXPECT_EQ(Enemy().itemSlots[0], 30);
+  EXPECT_EQ(battle_->map.weaponDrops[1].weapon, 120);
+  // A weapon the player holds never drops; without the kill's mark nothing
+  // drops either.
+  drops_.weaponHeld = [](int32_t) { return 1; };
+  Enemy().itemSlots[0] = -1;
+  DecideUnitDropItem(battle_.get(), players_, 20, 10, &info, drops_);
+  EXPECT_EQ(Enemy().itemSlots[0], -1);
+  drops_.weaponHeld = nullptr;
+  DecideUnitDropItem(battle_.get(), players_, 20, 10, nullptr, drops_);
+  EXPECT_EQ(Enemy().itemSlots[0], -1);
 }
 
 TEST_F(UnitDropsTest, OutOfRangeUnitsAndMissingRecordsChangeNothing) {

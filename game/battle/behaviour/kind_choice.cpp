@@ -8,6 +8,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/idle_decision.h"
@@ -138,6 +139,9 @@ KindChoiceOps MakeKindChoiceOps() {
   };
   ops.getMapSlotStandPoint = [](int32_t slot, hxgl::S_VECTOR4* point) {
     return GetMapSlotStandPoint(slot, point, nullptr, nullptr);
+  ops.findLiveEntryByIndex = [](int32_t index) {
+    const BattleSimBlock* block = GetBattleSimBlock();
+    return block != nullptr && FindLiveEntryByIndex(block->spawnSpots, index) != nullptr;
   };
   return ops;
 }
@@ -146,8 +150,8 @@ KindChoiceOps MakeKindChoiceOps() {
 
 const KindChoiceOps& GetKindChoiceOps() {
   // Joined when their owners exist: the actor's ridden actor and status
-  // value; the state-5 area test; the garrison base's areas; the spawn spot
-  // searches; the mounts' readiness and attack rate; the weapon class
+  // value; the state-5 area test; the garrison base's areas; the nearest
+  // spawn spot search; the mounts' readiness and attack rate; the weapon class
   // state.
   static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;

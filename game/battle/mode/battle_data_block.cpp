@@ -49,6 +49,8 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->mapSlot = kBattleMapSlots;
   army->defeatingArmy = kBattleNoArmy;
   army->currentBase = kBattleNoBase;
+  army->firstHitFrame = -1;
+  army->reservedItem = -1;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -292,6 +294,9 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->flags = 0;
   unit->masterRow = -1;
   unit->colour = kUnitNoColour;
+  unit->detached = 0;
+  unit->itemSlots[0] = unit->itemSlots[1] = -1;
+  unit->formation = 255;
 }
 
 void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId) {
@@ -326,6 +331,7 @@ void SetupBattleMapRecord(BattleMapRecord* map) {
     slot[0] = kRelocateNone;
     slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
   }
+  for (BattleMapRecord::WeaponDropSlot& drop : map->weaponDrops) drop = {-1, -1, 0};
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {

@@ -223,6 +223,17 @@ struct BattleArmyRecord {
   // strength counts it toward, and its routed word (1 once routed).
   int32_t currentBase;
   int32_t routed;
+  // The army's state word (4 once placed on the field) and the battle frame
+  // (mode frame counter) of the first hit between its units and a player's
+  // (-1 none).
+  int32_t state;
+  int32_t firstHitFrame;
+  // The item (0..82) the army's active group drops when it falls (-1
+  // none), and the bonus word the drop roll of the army's kills is given.
+  int32_t reservedItem;
+  int32_t bonusWord;
+  // How the army leaves when beaten (0..3; 0 it stays to the end).
+  int32_t retreatMode;
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -303,6 +314,12 @@ struct BattleUnitRecord {
   // The colour index the binding gives (0..2; 255 none). The unit's group
   // slot is `word30` (30 none).
   uint8_t colour;
+  // 0 while the unit counts as a member of its group, and the two items
+  // (0..82; -1 or above 82 empty) it drops when it falls.
+  int32_t detached;
+  int32_t itemSlots[2];
+  // The formation class (0..2; 255 none) a player's unit cycles to.
+  uint8_t formation;
 };
 // The unit's flag byte. Bit 0: the unit has been defeated. Bit 3: the unit
 // is fixed, never removed from its group slot; the binding of the players'
@@ -312,6 +329,9 @@ struct BattleUnitRecord {
 inline constexpr uint8_t kUnitFlagDefeated = 0x01;
 inline constexpr uint8_t kUnitFlagFixed = 0x08;
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
+// Bits 6 and 7: the unit's drop is reserved for player 0, player 1.
+inline constexpr uint8_t kUnitFlagDropForPlayer0 = 0x40;
+inline constexpr uint8_t kUnitFlagDropForPlayer1 = 0x80;
 // The marker bits the unit binding gives besides: a unit of armies 140 and
 // 141 (the players' horses), a player's own unit (the fixed bit: the
 // strength rules and the sort results pass over it), and the leader of its
@@ -686,6 +706,13 @@ struct BattleMapRecord {
   // and time (mode frame counter in seconds).
   int32_t reportMode;
   uint32_t reportTime;
+  // The weapon drop slots: slot i makes item 29 + i the carrier of a
+  // dropped weapon while its item (0..82) names it; another item: free.
+  struct WeaponDropSlot {
+    int32_t item;
+    int32_t weapon;
+    uint8_t shown;
+  } weaponDrops[20];
 };
 
 // What the battle container's deployment sub-files bring beside the side

@@ -249,6 +249,7 @@ void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int
     const BattleArmyRecord& army = block->armies[i];
     record.army = i;
     record.side = army.side;
+    record.shownSide = army.side;
     record.group = army.group;
     // The player's group is led by the player's own model row, which the
     // unit binding reads as its leader's row.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/actor/collision/act_collide_damage.h"
+
 #include <array>
 #include <vector>
 
@@ -195,6 +197,34 @@ TEST_F(UnitDefeatTest, UndefeatedSoldierGoesBackToTheReserveWithItsShare) {
   // Half its strength times the pool's share of 300 / 3.
   EXPECT_EQ(group.strength, 350);
   EXPECT_TRUE(trace_.stepsAfterLoss.empty());
+}
+
+TEST_F(UnitDefeatTest, AFallingSoldierDropsItsArmysItemAndCountsTheKillRecordsMarks) {
+  data_->armies[kDefeatArmy].reservedItem = 5;
+  players_.playerCount = 1;
+  BattlePlayerRecord& player = players_.players[0];
+  player.orderKind = 0;
+  player.orderArmy = 70;
+  player.targetArmy = kDefeatArmy;
+  DamageKillRecord info;
+  info.victimSpecial = 1;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, &info, false));
+  EXPECT_EQ(data_->units[kDefeatSoldier].itemSlots[0], 5);
+  EXPECT_EQ(data_->armies[kDefeatArmy].reservedItem, -1);
+  EXPECT_EQ(player.infoKills, 1);
+  // The defeating player's follow of the fallen army ends with it.
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(player.orderArmy, kBattleNoArmy);
+}
+
+TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
+  players_.playerCount = 1;
+  BattlePlayerRecord& player = players_.players[0];
+  player.orderKind = 1;
+  player.orderArmy = kDefeatArmy;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(player.orderArmy, kBattleNoArmy);
 }
 
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {

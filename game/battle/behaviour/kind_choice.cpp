@@ -139,6 +139,7 @@ KindChoiceOps MakeKindChoiceOps() {
   };
   ops.getMapSlotStandPoint = [](int32_t slot, hxgl::S_VECTOR4* point) {
     return GetMapSlotStandPoint(slot, point, nullptr, nullptr);
+  };
   ops.findLiveEntryByIndex = [](int32_t index) {
     const BattleSimBlock* block = GetBattleSimBlock();
     return block != nullptr && FindLiveEntryByIndex(block->spawnSpots, index) != nullptr;

@@ -392,6 +392,7 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
   std::memset(units.entries, 0, sizeof units.entries);
   units.head = 0;
   units.count = 0;
+  units.capacity = kBattleUnits;
   for (int32_t u = 0; u < kBattleUnits; ++u) {
     SavedUnitEntry entry{};
     if (ReadUnitEntry(s + kSectionUnits + static_cast<uint32_t>(u) * kUnitEntryBytes, &entry) &&

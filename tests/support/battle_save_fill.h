@@ -4,13 +4,19 @@
 // from its construction values (and from record to record), so that a
 // field the writer drops or a reader puts in the wrong place shows. Works
 // on a constructed block; include only from code that links
-// game_battle_scene.
+// game_battle_scene and game_battle_event.
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_resume.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 
@@ -178,4 +184,49 @@ inline void FillCompanionsForSave(ReinforcementTable* reinforcements, Emplacemen
     emplacements->entries[i].range = 50;
   }
   markers->markers[0].duration = 120;
+}
+
+// The battle data section followed by the companion section (with the
+// event state of a system holding one run-time event in the main queue)
+// of a filled battle, or of a battle just set up when `filled` is false,
+// as a save of it writes them. Needs the program heap; leaves no battle
+// data pointer, player block or companion table behind.
+inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
+  auto block = std::make_unique<BattleDataBlock>();
+  ConstructBattleData(block.get());
+  for (int32_t s = 0; s < kBattleDataSides; ++s) SetupBattleSideRecord(&block->sides[s], s);
+  BattleDataBlock* before = GetBattleDataBlock();
+  SetBattleDataBlock(block.get());
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  ReinforcementTable* reinforcements = AllocReinforcementTable();
+  EmplacementTable* emplacements = AllocEmplacementTable();
+  VisionMarkerPool* markers = AllocVisionMarkerPool();
+  BattleEventSystem* events = AllocBattleEventSystem();
+  if (events != nullptr) ResetBattleEventSystem(events);
+  if (filled) {
+    FillBattleForSave(block.get());
+    FillPlayersForSave(players);
+    if (reinforcements != nullptr && emplacements != nullptr && markers != nullptr) {
+      FillCompanionsForSave(reinforcements, emplacements, markers);
+    }
+    // A run-time event of id 100 with no commands: its 48-byte header.
+    uint32_t words[12] = {0x80000000u | 48u, 0, 100, 0, 1536, 0, 0, 0, 0, 0, 0, 0};
+    uint8_t bytes[48];
+    std::memcpy(bytes, words, sizeof bytes);
+    if (events != nullptr) PostBattleEvent(events, bytes, sizeof bytes);
+  }
+  auto snapshot = std::make_unique<BattleSnapshotBlock>();
+  std::memset(static_cast<void*>(snapshot.get()), 0, sizeof(BattleSnapshotBlock));
+  SaveBattleSections(snapshot.get());
+  std::vector<uint8_t> image(snapshot->battleData, snapshot->battleData + kBattleDataSectionBytes);
+  const uint8_t* companions = snapshot->battleSecond + (kBattleSnapshotBattleSecondBytes - kBattleCompanionSectionBytes);
+  image.insert(image.end(), companions, companions + kBattleCompanionSectionBytes);
+  ReleaseBattleEventSystem();
+  ReleaseReinforcementTable();
+  ReleaseEmplacementTable();
+  ReleaseMarkerPool();
+  ClearCurrentBattlePlayerBlock();
+  SetBattleDataBlock(before);
+  return image;
 }

@@ -318,7 +318,7 @@ bool ValidBase(const BattleBaseRecord& b) {
   }
   return Finite(b.position, 3) && std::isfinite(b.direction) && InRange(b.owner, 0, kBattleNoSide) &&
          b.area <= kBattleAreas && b.routeNode <= kBattleNoRouteNode && InRange(b.guardArmy, 0, kBattleNoArmy) &&
-         b.kind >= 0 && b.state >= 0;
+         b.kind >= -1 && b.state >= 0;
 }
 
 bool ValidArmyIndex(int32_t v) { return InRange(v, 0, kBattleNoArmy); }

@@ -1,6 +1,7 @@
 #include "game/battle/scene/battle_resume.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_system.h"
@@ -127,6 +128,7 @@ uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lis
 bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
   SaveEntryWriter head(region, kEventQueuesOffset);
   head.U32(kEventPresent);
+  head.At(kEventGroupOffset);
   head.I32(system.script != nullptr ? system.script->phase : 0);
   StoredEventRun run{};
   const EventRunState& running = system.running;
@@ -269,6 +271,7 @@ bool RestoreEventSystem(BattleEventSystem* system) {
   uint32_t present = 0;
   int32_t group = 0;
   head.U32(present);
+  head.At(kEventGroupOffset);
   head.I32(group);
   StoredEventRun run{};
   head.At(kEventRunOffset);

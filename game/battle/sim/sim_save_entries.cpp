@@ -1,5 +1,7 @@
 #include "game/battle/sim/sim_save_entries.h"
 
+#include <initializer_list>
+
 #include "game/battle/mode/save_entry_io.h"
 
 namespace {

@@ -13,10 +13,14 @@
 
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/data/state/battle_request.h"
+#include "game/render/manager/render_mgr.h"
 #include "tests/support/battle_companion_fixture.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/battle_save_fill.h"
@@ -194,6 +198,49 @@ TEST_F(BattleResumeTest, DamagedSnapshotLeavesTheRecordThatWasThere) {
   EXPECT_FALSE(TakeBattleResumeRecord(snapshot_->battleData, kBattleDataSectionBytes - 1,
                                       snapshot_->battleSecond, kBattleCompanionSectionBytes));
   EXPECT_EQ(GetBattleResumeRecord(), kept);
+}
+
+TEST_F(BattleResumeTest, SavesOfAFilledAndOfAJustSetUpBattleAreTaken) {
+  for (const bool filled : {true, false}) {
+    const std::vector<uint8_t> image = BuildSavedBattleImage(filled);
+    ASSERT_EQ(image.size(), size_t{kBattleDataSectionBytes} + kBattleCompanionSectionBytes);
+    EXPECT_TRUE(TakeBattleResumeRecord(image.data(), kBattleDataSectionBytes, image.data() + kBattleDataSectionBytes,
+                                       kBattleCompanionSectionBytes))
+        << filled;
+  }
+}
+
+TEST_F(BattleResumeTest, ResumedBattlesPlayersAndCamerasComeFromTheSave) {
+  players_->players[0].modelRow = kBattlePlayerModelRow0;
+  players_->players[1].modelRow = kBattlePlayerModelRow1;
+  battle_->units[1].masterRow = kBattlePlayerModelRow1;
+  battle_->units[3].masterRow = kBattlePlayerModelRow0;
+  battle_->units[4].masterRow = kBattlePlayerModelRow1;  // past the scan's end
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  for (int32_t u = 0; u < 5; ++u) {
+    const float point[3] = {100.0f * float(u) + 1.0f, 0.0f, 200.0f * float(u) + 1.0f};
+    std::memcpy(snapshot_->battleData + kSectionUnits + uint32_t(u) * kUnitEntryBytes, point, sizeof point);
+  }
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  ResetBattlePlayerRecords(players_, false);
+  GetGameModeState()->flagsA.store(kModeResume);
+  GetBattleRequest()->playerCount = 2;
+  GetBattleRequest()->playerOfficer[0] = 11;
+  GetBattleRequest()->playerOfficer[1] = 12;
+  PlaceBattleCameras(battle_.get());
+  const hxgl::S_VECTOR4 target0 = manager->cameraSlots[0].params.target;
+  const hxgl::S_VECTOR4 target1 = manager->cameraSlots[1].params.target;
+  GetGameModeState()->flagsA.store(0);
+  DestroyRenderMgr();
+  EXPECT_FLOAT_EQ(target0.x, 301.0f);
+  EXPECT_FLOAT_EQ(target0.z, 601.0f);
+  EXPECT_FLOAT_EQ(target1.x, 101.0f);
+  EXPECT_FLOAT_EQ(target1.z, 201.0f);
+  // The players took the records they were saved with.
+  EXPECT_EQ(players_->players[0].officer, 300);
+  EXPECT_EQ(players_->players[1].killCount, 13);
 }
 
 TEST_F(BattleResumeTest, WithoutARecordTheRestoreTouchesNothing) {

@@ -1,12 +1,14 @@
 // The save sections of a battle in progress read back for a resume: the
-// battle data section and the companion section (with the event state)
+// battle data, simulation and companion sections (with the event state)
 // taken as a resume record (every entry checked), and, when taken,
-// restored into a freshly prepared battle with its companion tables and
-// event system, and the saved units and players read as the later steps
-// read them. Everything the resume made must give the program heap back.
+// restored into a freshly prepared battle with its simulation block,
+// companion tables and event system, and the saved units and players read
+// as the later steps read them. Everything the resume made must give the
+// program heap back.
 //
-// Input: the two sections whole (187,696 + 49,152 bytes; longer inputs are
-// cut), or, shorter, patches over the sections of a filled battle written
+// Input: the three sections whole (187,696 + 157,372 + 49,152 bytes;
+// longer inputs are cut), or, shorter, patches over the sections of a
+// filled battle written
 // by the battle's own writer: each patch is a 32-bit offset (taken modulo
 // the sections' size), a length byte and that many bytes.
 
@@ -23,11 +25,12 @@
 #include "game/battle/scene/battle_resume.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_save_fill.h"
 
 namespace {
 
-constexpr size_t kImageBytes = kBattleDataSectionBytes + kBattleCompanionSectionBytes;
+constexpr size_t kImageBytes = kSavedBattleImageBytes;
 
 std::vector<uint8_t> ImageOf(const uint8_t* data, size_t size) {
   static const std::vector<uint8_t> base = BuildSavedBattleImage(true);
@@ -71,12 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> image = ImageOf(data, size);
   const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
 
-  if (TakeBattleResumeRecord(image.data(), kBattleDataSectionBytes, image.data() + kBattleDataSectionBytes,
-                             kBattleCompanionSectionBytes)) {
+  const uint8_t* simulation = image.data() + kBattleDataSectionBytes;
+  if (TakeBattleResumeRecord(image.data(), kBattleDataSectionBytes, simulation, kSimulationSectionBytes,
+                             simulation + kSimulationSectionBytes, kBattleCompanionSectionBytes)) {
     BattleDataBlock* block = NewOnProgramHeap<BattleDataBlock>();
     if (block == nullptr) Fail("no room for the battle data block");
     PrepareFresh(block);
     SetBattleDataBlock(block);
+    if (AllocSimBlock() == nullptr) Fail("no room for the simulation block");
+    if (!RestoreSimBlock()) Fail("a taken record's simulation section does not read");
     BattlePlayerBlock* players = UseStaticPlayerBlock();
     ResetBattlePlayerRecords(players, false);
     AllocReinforcementTable();
@@ -109,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReleaseEmplacementTable();
     ReleaseMarkerPool();
     ClearCurrentBattlePlayerBlock();
+    FreeSimBlock();
     SetBattleDataBlock(nullptr);
     DeleteOnProgramHeap(block);
     FreeBattleResumeRecord();

@@ -2132,7 +2132,8 @@ Seeds GlyphTextSeeds() {
 // The save sections of a battle in progress: a filled battle's and a
 // battle's just set up, both whole, and patches over the filled one (an
 // army entry naming another army, a group naming a unit past the table, a
-// queue's stored form cut short).
+// queue's stored form cut short, an army AI record engaged with an army
+// past the table).
 Seeds BattleSaveSeeds() {
   auto patch = [](uint32_t offset, Bytes bytes) {
     Bytes out(5);
@@ -2145,7 +2146,8 @@ Seeds BattleSaveSeeds() {
           {"set-up", BuildSavedBattleImage(false)},
           {"army-index", patch(kSectionArmies + 2 * kArmyEntryBytes, {7})},
           {"group-unit", patch(kSectionGroups + kGroupEntryBytes + 43, {200})},
-          {"event-queue-cut", patch(kBattleDataSectionBytes + kCompanionEventState + 4096, {0xFF, 0xFF, 0, 0})}};
+          {"event-queue-cut", patch(kBattleDataSectionBytes + kSimulationSectionBytes + kCompanionEventState + 4096, {0xFF, 0xFF, 0, 0})},
+          {"army-ai-engaged", patch(kBattleDataSectionBytes + 4 * 128 + 24 * 4, {0xFB, 0, 0, 0})}};
 }
 
 // The actor part of a battle snapshot: the empty part, one with every

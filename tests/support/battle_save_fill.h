@@ -6,6 +6,7 @@
 // on a constructed block; include only from code that links
 // game_battle_scene and game_battle_event.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -19,6 +20,7 @@
 #include "game/battle/scene/battle_resume.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/sim/battle_sim_block.h"
 
 // Groups 0..9 are in use (army 0..4, two each); the rest are free.
 inline constexpr int32_t kFilledGroups = 10;
@@ -170,6 +172,28 @@ inline void FillPlayersForSave(BattlePlayerBlock* players) {
   players->playerCount = 2;
 }
 
+// The simulation block's records given values a save must carry.
+inline void FillSimulationForSave(BattleSimBlock* sim) {
+  sim->tick = 4321u;
+  sim->nodeSideMasks[7] = 2;
+  sim->armies[4].engagedArmy = &sim->armies[9];
+  sim->armies[4].policy = 2;
+  sim->armies[4].orderHeading = 1.5f;
+  sim->armies[4].moveGoal = hxgl::S_VECTOR4{10.0f, 0.0f, 20.0f, 1.0f};
+  sim->groups[3].army = &sim->armies[1];
+  sim->groups[3].state = 4;
+  sim->groups[3].goalPoint = hxgl::S_VECTOR4{300.0f, 0.0f, 400.0f, 1.0f};
+  sim->escorts.cursor = 7;
+  sim->escorts.records[2].army = 101;
+  InitBaseAiRecord(&sim->bases[2], 2);
+  sim->bases[2].threatWord = 0xABCDu;
+  PushSimList(&sim->bases[2].firstArmies, 12);
+  sim->sidePlans[1].phaseOffset = 33;
+  sim->spawnSpots[5].stageObject = 9;
+  sim->requests.requests[3].army = 17;
+  sim->requests.requests[3].status = 1;
+}
+
 inline void FillCompanionsForSave(ReinforcementTable* reinforcements, EmplacementTable* emplacements,
                                   VisionMarkerPool* markers) {
   InitReinforcementTable(reinforcements);
@@ -186,17 +210,22 @@ inline void FillCompanionsForSave(ReinforcementTable* reinforcements, Emplacemen
   markers->markers[0].duration = 120;
 }
 
-// The battle data section followed by the companion section (with the
-// event state of a system holding one run-time event in the main queue)
-// of a filled battle, or of a battle just set up when `filled` is false,
-// as a save of it writes them. Needs the program heap; leaves no battle
-// data pointer, player block or companion table behind.
+// The battle data section, the simulation section and the companion
+// section (with the event state of a system holding one run-time event in
+// the main queue) of a filled battle, or of a battle just set up when
+// `filled` is false, one after the other as a save of it writes them.
+// Needs the program heap; leaves no battle data pointer, player block,
+// companion table or simulation block behind that it did not find.
+inline constexpr size_t kSavedBattleImageBytes =
+    size_t{kBattleDataSectionBytes} + kSimulationSectionBytes + kBattleCompanionSectionBytes;
 inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
   auto block = std::make_unique<BattleDataBlock>();
   ConstructBattleData(block.get());
   for (int32_t s = 0; s < kBattleDataSides; ++s) SetupBattleSideRecord(&block->sides[s], s);
   BattleDataBlock* before = GetBattleDataBlock();
   SetBattleDataBlock(block.get());
+  const bool ownSim = GetBattleSimBlock() == nullptr;
+  BattleSimBlock* sim = ownSim ? AllocSimBlock() : GetBattleSimBlock();
   BattlePlayerBlock* players = UseStaticPlayerBlock();
   ResetBattlePlayerRecords(players, false);
   ReinforcementTable* reinforcements = AllocReinforcementTable();
@@ -210,6 +239,7 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
     if (reinforcements != nullptr && emplacements != nullptr && markers != nullptr) {
       FillCompanionsForSave(reinforcements, emplacements, markers);
     }
+    if (sim != nullptr) FillSimulationForSave(sim);
     // A run-time event of id 100 with no commands: its 48-byte header.
     uint32_t words[12] = {0x80000000u | 48u, 0, 100, 0, 1536, 0, 0, 0, 0, 0, 0, 0};
     uint8_t bytes[48];
@@ -220,13 +250,15 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
   std::memset(static_cast<void*>(snapshot.get()), 0, sizeof(BattleSnapshotBlock));
   SaveBattleSections(snapshot.get());
   std::vector<uint8_t> image(snapshot->battleData, snapshot->battleData + kBattleDataSectionBytes);
-  const uint8_t* companions = snapshot->battleSecond + (kBattleSnapshotBattleSecondBytes - kBattleCompanionSectionBytes);
+  image.insert(image.end(), snapshot->battleSecond, snapshot->battleSecond + kSimulationSectionBytes);
+  const uint8_t* companions = snapshot->battleSecond + kSimulationPartBytes;
   image.insert(image.end(), companions, companions + kBattleCompanionSectionBytes);
   ReleaseBattleEventSystem();
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();
   ReleaseMarkerPool();
   ClearCurrentBattlePlayerBlock();
+  if (ownSim) FreeSimBlock();
   SetBattleDataBlock(before);
   return image;
 }

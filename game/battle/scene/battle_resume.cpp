@@ -16,6 +16,7 @@
 #include "game/battle/scene/side_task.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/character_record.h"
 
 // Sections: the record, the event state (its writer and restore), the
@@ -25,7 +26,6 @@ namespace {
 
 BattleResumeRecord* g_record = nullptr;
 
-constexpr uint32_t kSimulationPartBytes = 157376;
 static_assert(kSimulationSectionBytes <= kSimulationPartBytes);
 static_assert(kSimulationPartBytes + kBattleCompanionSectionBytes == kBattleSnapshotBattleSecondBytes);
 static_assert(kBattleDataSectionBytes == kBattleSnapshotBattleDataBytes);
@@ -202,14 +202,16 @@ void ApplyZone(BattleDataBlock* block, const RouteZoneList& zone) {
 
 BattleResumeRecord* GetBattleResumeRecord() { return g_record; }
 
-bool TakeBattleResumeRecord(const uint8_t* battleData, uint32_t battleBytes, const uint8_t* companions,
-                            uint32_t companionBytes) {
-  if (!CheckBattleDataSection(battleData, battleBytes) || !CheckCompanionSection(companions, companionBytes)) {
+bool TakeBattleResumeRecord(const uint8_t* battleData, uint32_t battleBytes, const uint8_t* simulation,
+                            uint32_t simulationBytes, const uint8_t* companions, uint32_t companionBytes) {
+  if (!CheckBattleDataSection(battleData, battleBytes) || !CheckSimulationSection(simulation, simulationBytes) ||
+      !CheckCompanionSection(companions, companionBytes)) {
     return false;
   }
   BattleResumeRecord* record = NewOnProgramHeap<BattleResumeRecord>();
   if (record == nullptr) return false;
   std::memcpy(record->battleData, battleData, kBattleDataSectionBytes);
+  std::memcpy(record->simulation, simulation, kSimulationSectionBytes);
   std::memcpy(record->companions, companions, kBattleCompanionSectionBytes);
   FreeBattleResumeRecord();
   g_record = record;
@@ -238,8 +240,9 @@ bool SaveBattleSections(BattleSnapshotBlock* snapshot) {
 
 bool TakeBattleResumeRecordFromSnapshot(BattleSnapshotBlock* snapshot) {
   if (snapshot == nullptr) return false;
-  return TakeBattleResumeRecord(snapshot->battleData, kBattleSnapshotBattleDataBytes,
-                                snapshot->battleSecond + kSimulationPartBytes, kBattleCompanionSectionBytes);
+  return TakeBattleResumeRecord(snapshot->battleData, kBattleSnapshotBattleDataBytes, snapshot->battleSecond,
+                                kSimulationPartBytes, snapshot->battleSecond + kSimulationPartBytes,
+                                kBattleCompanionSectionBytes);
 }
 
 // ------------------------------------------------- what later steps read
@@ -263,6 +266,14 @@ bool GetResumePlayerRecord(int32_t player, BattlePlayerRecord* out) {
 }
 
 // ---------------------------------------------------------------- the restore
+
+bool RestoreSimBlock() {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (g_record == nullptr || sim == nullptr) return false;
+  // Checked whole when the record was taken: this read cannot stop half
+  // way.
+  return ReadSimulationSection(g_record->simulation, kSimulationSectionBytes, sim);
+}
 
 bool RestoreEventSystem(BattleEventSystem* system) {
   if (g_record == nullptr || system == nullptr) return false;

@@ -30,20 +30,24 @@ struct EmplacementTable;
 // ------------------------------------------------------------------ the record
 struct BattleResumeRecord {
   uint8_t battleData[kBattleDataSectionBytes];
+  uint8_t simulation[kSimulationSectionBytes];
   uint8_t companions[kBattleCompanionSectionBytes];
 };
 
 // The record kept for a resumable battle; null when there is none.
 BattleResumeRecord* GetBattleResumeRecord();
-// Checks both sections and keeps a copy of them on the program heap (a
-// record kept before is replaced). False, with the record that was there
-// kept, for a null or short section, a damaged entry or no room.
-bool TakeBattleResumeRecord(const uint8_t* battleData, uint32_t battleBytes, const uint8_t* companions,
-                            uint32_t companionBytes);
+// Checks the three sections and keeps a copy of them on the program heap
+// (a record kept before is replaced). False, with the record that was
+// there kept, for a null or short section, a damaged entry or no room.
+bool TakeBattleResumeRecord(const uint8_t* battleData, uint32_t battleBytes, const uint8_t* simulation,
+                            uint32_t simulationBytes, const uint8_t* companions, uint32_t companionBytes);
 // The battle's sections into the snapshot's two battle parts: the battle
 // data section into the first, the simulation and companion sections into
 // the second. False without a snapshot or a battle.
 bool SaveBattleSections(BattleSnapshotBlock* snapshot);
+// The simulation part's size in the snapshot's second battle part (the
+// section padded to 8 bytes); the companion section follows it.
+inline constexpr uint32_t kSimulationPartBytes = 157376;
 // TakeBattleResumeRecord over the snapshot's two battle parts.
 bool TakeBattleResumeRecordFromSnapshot(BattleSnapshotBlock* snapshot);
 // Frees the record and clears its pointer (the save data's clean-up).
@@ -63,6 +67,12 @@ bool GetResumePlayerRecord(int32_t player, BattlePlayerRecord* out);
 // The restore of the record into `block` (see the source for its order);
 // nothing without a record or a block.
 void RestoreBattleFromResumeRecord(BattleDataBlock* block);
+// The simulation block takes its saved records (the tick counter, the
+// spawn spots, the request area, the base AI records, the escort table,
+// the route nodes' side bytes, the army and group AI records and the two
+// side plans); run after the block's set-up in a resumed battle. False
+// (nothing changed) without a record or a simulation block.
+bool RestoreSimBlock();
 // The event system's saved state back into `system`; false (nothing
 // changed) when the record holds none or there is no system.
 bool RestoreEventSystem(BattleEventSystem* system);

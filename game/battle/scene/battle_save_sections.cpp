@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_queries.h"
@@ -675,6 +676,59 @@ bool WriteSimulationSection(uint8_t* section, uint32_t bytes) {
     ok = WriteBaseAiEntry(section + kOffBaseAi + static_cast<uint32_t>(i) * kBaseAiEntryBytes, sim->bases[i]) && ok;
   }
   std::memcpy(section + kOffNodeBytes, sim->nodeSideMasks, kSimRouteNodes);
+  return ok;
+}
+
+bool ReadSimulationSection(const uint8_t* section, uint32_t bytes, BattleSimBlock* sim) {
+  if (section == nullptr || sim == nullptr || bytes < kSimulationSectionBytes) return false;
+  for (int32_t i = 0; i < kSimArmies; ++i) {
+    if (!ReadArmyAiEntry(section + kOffArmyAi + static_cast<uint32_t>(i) * kArmyAiEntryBytes, sim, &sim->armies[i])) {
+      return false;
+    }
+  }
+  for (int32_t i = 0; i < kSimGroups; ++i) {
+    if (!ReadGroupAiEntry(section + kOffGroupAi + static_cast<uint32_t>(i) * kGroupAiEntryBytes, sim,
+                          &sim->groups[i])) {
+      return false;
+    }
+  }
+  for (int32_t i = 0; i < kSimSidePlans; ++i) {
+    if (!ReadSideAiEntry(section + kOffSideAi + static_cast<uint32_t>(i) * kSideAiEntryBytes, &sim->sidePlans[i])) {
+      return false;
+    }
+  }
+  for (int32_t i = 0; i < kSimSpawnSpots; ++i) {
+    if (!ReadSpawnSpotEntry(section + kOffSpawnSpots + static_cast<uint32_t>(i) * kSpawnSpotEntryBytes,
+                            &sim->spawnSpots[i])) {
+      return false;
+    }
+  }
+  uint32_t at = kOffRequests;
+  for (AiRequestRecord* table : {sim->requests.requests, sim->requests.firstSecondary, sim->requests.secondSecondary}) {
+    const int32_t count = table == sim->requests.requests ? kSimAiRequests : kSimSecondaryRequests;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!ReadAiRequestEntry(section + at, &table[i])) return false;
+      at += kAiRequestEntryBytes;
+    }
+  }
+  if (!ReadEscortArea(section + kOffEscorts, &sim->escorts)) return false;
+  for (int32_t i = 0; i < kSimBases; ++i) {
+    if (!ReadBaseAiEntry(section + kOffBaseAi + static_cast<uint32_t>(i) * kBaseAiEntryBytes, &sim->bases[i])) {
+      return false;
+    }
+  }
+  std::memcpy(&sim->tick, section + kOffTick, 4);
+  std::memcpy(sim->nodeSideMasks, section + kOffNodeBytes, kSimRouteNodes);
+  return true;
+}
+
+bool CheckSimulationSection(const uint8_t* section, uint32_t bytes) {
+  if (section == nullptr || bytes < kSimulationSectionBytes) return false;
+  BattleSimBlock* scratch = NewOnProgramHeap<BattleSimBlock>();
+  if (scratch == nullptr) return false;
+  ResetBattleSimBlock(scratch);
+  const bool ok = ReadSimulationSection(section, bytes, scratch);
+  DeleteOnProgramHeap(scratch);
   return ok;
 }
 

@@ -31,7 +31,12 @@
 //           scene services' writers; zero without them)
 //  186,068  the battle settings record (no writer yet: zero)
 //
-// Simulation section (157,372 bytes): see WriteSimulationSection.
+// Simulation section (157,372 bytes): 250 army AI entries of 128 bytes at
+// 0, 600 group AI entries of 136 at 32,000, the players' mounts (2 x 20) at
+// 113,600, the two side AI records (852 each) at 113,640, 64 spawn spots
+// (52 each) at 115,344, the 260 AI requests (68 each) at 118,672, the tick
+// word at 136,352, the escort table at 136,356, 20 base AI entries of 964
+// at 137,964 and the route nodes' side bytes at 157,244 (sim_save_entries.h).
 
 #include <cstdint>
 
@@ -156,5 +161,11 @@ bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlo
 // Whether the battle data section reads whole, read into a scratch block
 // on the program heap; false also when the heap has no room for it.
 bool CheckBattleDataSection(const uint8_t* section, uint32_t bytes);
+// Reads the simulation section into `sim` (the records it keeps; the
+// records it names by index resolved in `sim`). False for a short section
+// or a damaged entry; `sim` may then hold part of it (CheckSimulationSection
+// reads into a scratch block first).
+bool ReadSimulationSection(const uint8_t* section, uint32_t bytes, BattleSimBlock* sim);
+bool CheckSimulationSection(const uint8_t* section, uint32_t bytes);
 // Whether the companion section reads whole (into scratch tables).
 bool CheckCompanionSection(const uint8_t* section, uint32_t bytes);

@@ -38,3 +38,17 @@ bool WriteAiRequestEntry(uint8_t* entry, const AiRequestRecord& request);
 // The escort table: its 40 records of 40 bytes, its step counter and
 // cursor.
 bool WriteEscortArea(uint8_t* entry, const EscortTable& table);
+
+// Readers: each reads its entry into a copy of the record and takes it
+// only when every index names a record of its table or its none value,
+// every count fits its list and every point is a number; false (nothing
+// taken) otherwise. Records the entry names by index (an army's engaged
+// record, a group's army and engaged group) are resolved in `sim`.
+bool ReadArmyAiEntry(const uint8_t* entry, BattleSimBlock* sim, ArmyAiRecord* record);
+bool ReadGroupAiEntry(const uint8_t* entry, BattleSimBlock* sim, GroupAiRecord* record);
+// The base AI record's two army lists are refilled over its own storage.
+bool ReadBaseAiEntry(const uint8_t* entry, BaseAiRecord* record);
+bool ReadSideAiEntry(const uint8_t* entry, SidePlanRecord* record);
+bool ReadSpawnSpotEntry(const uint8_t* entry, SpawnSpot* spot);
+bool ReadAiRequestEntry(const uint8_t* entry, AiRequestRecord* request);
+bool ReadEscortArea(const uint8_t* entry, EscortTable* table);

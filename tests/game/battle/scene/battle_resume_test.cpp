@@ -185,7 +185,9 @@ TEST_F(BattleResumeTest, DamagedSnapshotLeavesTheRecordThatWasThere) {
   const Case cases[] = {
       {"army index", snapshot_->battleData + kSectionArmies + 2 * kArmyEntryBytes},
       {"side index", snapshot_->battleData + kSectionSides},
-      {"reinforcement army", snapshot_->battleSecond + (kBattleSnapshotBattleSecondBytes - kBattleCompanionSectionBytes) + 1},
+      {"reinforcement army", snapshot_->battleSecond + kSimulationPartBytes + 1},
+      {"army AI state", snapshot_->battleSecond + 4 * 128 + 23 * 4},
+      {"base AI list count", snapshot_->battleSecond + 137964 + 2 * 964 + 11},
   };
   for (const Case& c : cases) {
     const uint8_t before = *c.at;
@@ -195,17 +197,22 @@ TEST_F(BattleResumeTest, DamagedSnapshotLeavesTheRecordThatWasThere) {
     *c.at = before;
   }
   EXPECT_FALSE(TakeBattleResumeRecordFromSnapshot(nullptr));
-  EXPECT_FALSE(TakeBattleResumeRecord(snapshot_->battleData, kBattleDataSectionBytes - 1,
-                                      snapshot_->battleSecond, kBattleCompanionSectionBytes));
+  EXPECT_FALSE(TakeBattleResumeRecord(snapshot_->battleData, kBattleDataSectionBytes - 1, snapshot_->battleSecond,
+                                      kSimulationSectionBytes, snapshot_->battleSecond + kSimulationPartBytes,
+                                      kBattleCompanionSectionBytes));
+  EXPECT_FALSE(TakeBattleResumeRecord(snapshot_->battleData, kBattleDataSectionBytes, snapshot_->battleSecond,
+                                      kSimulationSectionBytes - 1, snapshot_->battleSecond + kSimulationPartBytes,
+                                      kBattleCompanionSectionBytes));
   EXPECT_EQ(GetBattleResumeRecord(), kept);
 }
 
 TEST_F(BattleResumeTest, SavesOfAFilledAndOfAJustSetUpBattleAreTaken) {
   for (const bool filled : {true, false}) {
     const std::vector<uint8_t> image = BuildSavedBattleImage(filled);
-    ASSERT_EQ(image.size(), size_t{kBattleDataSectionBytes} + kBattleCompanionSectionBytes);
-    EXPECT_TRUE(TakeBattleResumeRecord(image.data(), kBattleDataSectionBytes, image.data() + kBattleDataSectionBytes,
-                                       kBattleCompanionSectionBytes))
+    ASSERT_EQ(image.size(), kSavedBattleImageBytes);
+    const uint8_t* simulation = image.data() + kBattleDataSectionBytes;
+    EXPECT_TRUE(TakeBattleResumeRecord(image.data(), kBattleDataSectionBytes, simulation, kSimulationSectionBytes,
+                                       simulation + kSimulationSectionBytes, kBattleCompanionSectionBytes))
         << filled;
   }
 }

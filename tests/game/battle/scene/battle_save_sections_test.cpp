@@ -275,4 +275,54 @@ TEST_F(BattleSaveSectionsTest, SimulationSectionPlacesItsRecords) {
   ASSERT_NE(AllocSimBlock(), nullptr);
 }
 
+TEST_F(BattleSaveSectionsTest, SimulationSectionReadsBackIntoAFreshBlock) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  FillSimulationForSave(sim);
+  std::vector<uint8_t> first = Section(kSimulationSectionBytes);
+  ASSERT_TRUE(WriteSimulationSection(first.data(), uint32_t(first.size())));
+  ASSERT_TRUE(CheckSimulationSection(first.data(), uint32_t(first.size())));
+
+  ResetBattleSimBlock(sim);
+  ASSERT_EQ(sim->armies[4].engagedArmy, nullptr);
+  ASSERT_TRUE(ReadSimulationSection(first.data(), uint32_t(first.size()), sim));
+  EXPECT_EQ(sim->tick, 4321u);
+  EXPECT_EQ(sim->armies[4].engagedArmy, &sim->armies[9]);
+  EXPECT_EQ(sim->armies[4].policy, 2);
+  EXPECT_FLOAT_EQ(sim->armies[4].moveGoal.z, 20.0f);
+  EXPECT_EQ(sim->groups[3].army, &sim->armies[1]);
+  EXPECT_FLOAT_EQ(sim->groups[3].goalPoint.x, 300.0f);
+  EXPECT_EQ(sim->bases[2].firstArmies.Size(), 1);
+  EXPECT_EQ(sim->bases[2].firstArmies.elements, sim->bases[2].firstArmyStorage);
+  EXPECT_EQ(sim->bases[2].firstArmyStorage[0], 12);
+  EXPECT_EQ(sim->escorts.records[2].army, 101);
+  EXPECT_EQ(sim->requests.requests[3].army, 17);
+  // What came back writes the same section again.
+  std::vector<uint8_t> second = Section(kSimulationSectionBytes);
+  ASSERT_TRUE(WriteSimulationSection(second.data(), uint32_t(second.size())));
+  EXPECT_EQ(first, second);
+
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"army AI engaged army", 4 * 128 + 24 * 4, 251},
+      {"army AI policy", 4 * 128 + 21 * 4, 11},
+      {"group AI state", 32000 + 3 * 136 + 48 + 12 + 8 + 6, 11},
+      {"side plan free count", 113640 + 852 + 16 + 20 + 1, 21},
+      {"spawn spot stage object", 115344 + 5 * 52 + 12 + 16 + 4, 64},
+      {"request side", 118672 + 3 * 68 + 12 + 5, 3},
+      {"escort cursor", 136356 + 1604, 40},
+      {"base AI owner", 137964 + 2 * 964 + 2, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = first;
+    bad[c.offset] = c.value;
+    EXPECT_NE(bad[c.offset], first[c.offset]) << c.what;
+    EXPECT_FALSE(CheckSimulationSection(bad.data(), uint32_t(bad.size()))) << c.what;
+  }
+  EXPECT_FALSE(CheckSimulationSection(first.data(), kSimulationSectionBytes - 1));
+}
+
 }  // namespace

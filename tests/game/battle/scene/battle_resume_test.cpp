@@ -20,6 +20,7 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
 #include "game/render/manager/render_mgr.h"
 #include "tests/support/battle_companion_fixture.h"
 #include "tests/support/battle_event_fixture.h"
@@ -90,6 +91,13 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
   ASSERT_TRUE(PostBattleEvent(events_, queueC.data(), uint32_t(queueC.size())));
   events_->clock.timers[2] = 77;
   events_->clock.variables[3] = 5;
+  // The main queue's event is the one running.
+  const ActiveEventLists& mainQueue = events_->queues[kEventQueueMain].lists;
+  StartEventRun(events_, &events_->running, mainQueue.activeList[FirstEventNode(mainQueue)], 0, 0);
+  // An army off the sides names no officer in its master row.
+  battle_->armies[6].side = kBattleNoSide;
+  battle_->armies[6].masterRow = 106;
+  battle_->armies[6].officer = 206;
   ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
   ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
 
@@ -105,8 +113,15 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
   ResetBattleEventSystem(events_);
   BattleTaskSchedule* schedule = GetBattleTaskSchedule();
   ResetBattleTaskSchedule(schedule);
+  ASSERT_TRUE(AllocateCharacterTable());
 
   RestoreBattleFromResumeRecord(fresh.get());
+  const int16_t person103 = GetCharacterRecord(GetCharacterTable(), 103)->person;
+  const int16_t person106 = GetCharacterRecord(GetCharacterTable(), 106)->person;
+  ReleaseCharacterTable();
+  // Each army on a side names its officer in its master row.
+  EXPECT_EQ(person103, 203);
+  EXPECT_NE(person106, 206);
 
   EXPECT_EQ(fresh->armies[3].officer, 203);
   EXPECT_EQ(fresh->groups[7].army, 3);
@@ -158,6 +173,9 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
                 .eventId,
             100);
   ASSERT_EQ(events_->queues[kEventQueueC].lists.count, 1);
+  ASSERT_NE(events_->running.event, nullptr);
+  EXPECT_EQ(ReadEventHeader(events_->running.event).eventId, 100);
+  EXPECT_EQ(events_->running.selector, 0);
   EXPECT_EQ(events_->clock.timers[2], 77u);
   EXPECT_EQ(events_->clock.variables[3], 5);
   // What later steps read.

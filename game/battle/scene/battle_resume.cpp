@@ -1,5 +1,6 @@
 #include "game/battle/scene/battle_resume.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -263,6 +264,29 @@ bool GetResumePlayerRecord(int32_t player, BattlePlayerRecord* out) {
   if (g_record == nullptr || out == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
   return ReadPlayerEntry(g_record->battleData + kSectionPlayers + static_cast<uint32_t>(player) * kPlayerEntryBytes,
                          out);
+}
+
+bool GetResumePlayerMount(int32_t player, SavedPlayerMount* out) {
+  if (g_record == nullptr || out == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
+  // The players' mount entries of the simulation section: 20 bytes each.
+  constexpr uint32_t kPlayerMounts = 113600;
+  constexpr uint32_t kPlayerMountBytes = 20;
+  SaveEntryReader io(g_record->simulation + kPlayerMounts + static_cast<uint32_t>(player) * kPlayerMountBytes,
+                     kPlayerMountBytes);
+  SavedPlayerMount m{};
+  for (float& v : m.position) io.F32(v);
+  uint8_t ridden = 0;
+  io.U8(ridden);
+  io.At(16);
+  io.I32(m.mount);
+  m.ridden = ridden != 0;
+  const bool none = m.position[0] == -1.0f && m.position[1] == -1.0f && m.position[2] == -1.0f && !m.ridden;
+  if (io.Overrun() || none || !std::isfinite(m.position[0]) || !std::isfinite(m.position[1]) ||
+      !std::isfinite(m.position[2]) || m.mount < 0 || m.mount >= kBattleUnits) {
+    return false;
+  }
+  *out = m;
+  return true;
 }
 
 // ---------------------------------------------------------------- the restore

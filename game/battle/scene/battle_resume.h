@@ -63,6 +63,17 @@ bool GetResumeUnitEntry(int32_t unit, SavedUnitEntry* out);
 // Player 0's or 1's saved record; false without a record.
 bool GetResumePlayerRecord(int32_t player, BattlePlayerRecord* out);
 
+// Player 0's or 1's saved mount: where it stood, whether the player rode
+// it and its mount index (0..149). False without a record, when the save
+// had no mount for the player, or for an entry that is not a place and a
+// mount index.
+struct SavedPlayerMount {
+  float position[3];
+  bool ridden;
+  int32_t mount;
+};
+bool GetResumePlayerMount(int32_t player, SavedPlayerMount* out);
+
 // ---------------------------------------------------------------- the restore
 // The restore of the record into `block` (see the source for its order);
 // nothing without a record or a block.

@@ -268,6 +268,23 @@ TEST_F(BattleResumeTest, ResumedBattlesPlayersAndCamerasComeFromTheSave) {
   EXPECT_EQ(players_->players[1].killCount, 13);
 }
 
+TEST_F(BattleResumeTest, PlayersSavedMountsReadBackAndNoneIsNone) {
+  // Player 1's unit owns mount record 7, whose mount is index 7.
+  BattleSimBlock* sim = GetBattleSimBlock();
+  sim->mounts[7].ownerUnit = players_->players[1].unit;
+  sim->mounts[7].position = hxgl::S_VECTOR4{12.0f, 3.0f, 45.0f, 1.0f};
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  SavedPlayerMount mount{};
+  EXPECT_FALSE(GetResumePlayerMount(0, &mount));
+  ASSERT_TRUE(GetResumePlayerMount(1, &mount));
+  EXPECT_FLOAT_EQ(mount.position[0], 12.0f);
+  EXPECT_FLOAT_EQ(mount.position[2], 45.0f);
+  EXPECT_EQ(mount.mount, 7);
+  EXPECT_FALSE(mount.ridden);  // no actor links the two
+  EXPECT_FALSE(GetResumePlayerMount(2, &mount));
+}
+
 TEST_F(BattleResumeTest, WithoutARecordTheRestoreTouchesNothing) {
   FreeBattleResumeRecord();
   std::vector<uint8_t> before(sizeof(BattleDataBlock));

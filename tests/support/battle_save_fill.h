@@ -140,6 +140,7 @@ inline void FillBattleForSave(BattleDataBlock* b) {
   b->tallies.counters[3] = 77;
   b->formations.records[2].words[1] = 5;
   b->taskPhase = 17;
+  b->hintPlayer = 2;  // both players
   b->eventBits = 0x80000010u;
   b->keyBaseTally = 2;
   b->messageLog.entries[0].row = 40;

@@ -641,7 +641,7 @@ bool ReadTallyArea(const uint8_t* entry, BattleDataBlock* block) {
     if (!ValidRing(h->unitQueues.rings[ring])) return false;
   }
   if (!InRange(h->freeArmies.count, 0, kBattleArmies) || !InRange(h->freeArmies.head, 0, kBattleArmies - 1) ||
-      !InRange(h->taskPhase, 0, 59) || !InRange(h->hintPlayer, -1, 1) || !InRange(h->permutationCount, 0, 64) ||
+      !InRange(h->taskPhase, 0, 59) || !InRange(h->hintPlayer, -1, 2) || !InRange(h->permutationCount, 0, 64) ||
       !ValidArmyIndex(h->focusArmy)) {
     return false;
   }

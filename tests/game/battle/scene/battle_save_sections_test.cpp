@@ -87,6 +87,7 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->groups[9].strength, 309);
   EXPECT_EQ(fresh->tallies.counters[3], 77);
   EXPECT_EQ(fresh->taskPhase, 17);
+  EXPECT_EQ(fresh->hintPlayer, 2);
   EXPECT_EQ(fresh->messageLog.entries[0].time, 4321u);
   EXPECT_EQ(fresh->messageLog.count, 1);
   EXPECT_EQ(fresh->sideOrder.orders[3].placement[kOrderWordState - 4], 2);

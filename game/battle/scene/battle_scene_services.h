@@ -1,6 +1,7 @@
 #pragma once
 // BattleSceneServices: what the battle scene asks of the screens above it
-// (the in-battle info menu, the event layer). No owner installs a set
+// (the in-battle info menu, the event layer), and what its save and resume
+// ask of owners not built yet (named at their members). No owner installs a set
 // yet: the program runs on the defaults below until the info menu or the
 // event layer exists, whose owner installs its members at start-up; tests
 // install fakes through ScopedServices (tests/support/scoped_services.h).

@@ -99,6 +99,11 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
   battle_->armies[6].masterRow = 106;
   battle_->armies[6].officer = 206;
   ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  // A saved free ring that names an emplacement in use (entry 0) is not
+  // believed: the restore makes the ring of the entries not in use.
+  ASSERT_NE(emplacements_->entries[0].type, kEmplacementUnused);
+  snapshot_->battleSecond[kSimulationPartBytes + kCompanionEmplacements + kEmplacementEntries * kEmplacementEntryWords * 4 +
+                          kEmplacementEntries] = 0;
   ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
 
   ScopedBattleData fresh;

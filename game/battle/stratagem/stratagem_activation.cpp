@@ -388,7 +388,10 @@ int32_t CheckGatheringTime(StratagemBoard* board, int32_t index) {
   if (record->failed != 0) return 0;
   if (caster == nullptr || (caster->flags & kArmyHeldBack) != 0) return 0;
   const int64_t limit = int64_t{StratagemTimeLimit(GetStratagemRow(record->stratagem))} * kTicksPerSecond;
-  const int64_t remaining = (limit + record->startFrame - int64_t{GetModeFrameCounter()}) / kTicksPerSecond;
+  // A watch that finds the time already past (a time limit of 0, or a
+  // watch that came late) is time up too; waiting on would never end.
+  const int64_t remaining =
+      std::max<int64_t>((limit + record->startFrame - int64_t{GetModeFrameCounter()}) / kTicksPerSecond, 0);
   if (IsSide(record->side)) board->remainingSeconds[record->side] = static_cast<int32_t>(remaining);
   return remaining != 0 ? 3 : 1;
 }

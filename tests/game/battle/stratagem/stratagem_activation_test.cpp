@@ -129,6 +129,29 @@ TEST_F(StratagemActivationTest, GatheringPrefersAnAllyWhoseGroupIsAboveTheStreng
   EXPECT_EQ(data_->armies[2].flags & kArmyWithdrawnByGathering, 0u);
 }
 
+// A gathering whose time is already past at its watch (time limit 0) is
+// time up: it fires instead of waiting forever with negative seconds.
+TEST_F(StratagemActivationTest, GatheringPastItsTimeLimitFiresAtItsWatch) {
+  GatheringRow(68, 0, 0);
+  Row(68, 40, 0);
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  ASSERT_EQ(Start(1, 68), 0);
+  StepStratagemBoard(&board_, 1);
+  ASSERT_EQ(board_.records[0].state, kStratagemWaiting);
+  RunTo(60);
+  EXPECT_EQ(board_.records[0].state, kStratagemCleared);
+  EXPECT_EQ(board_.remainingSeconds[0], 0);
+
+  // A watch that comes after the time ran out (started 20 s ago with 10 s).
+  Row(68, 40, 10);
+  ASSERT_EQ(Start(1, 68), 1);
+  board_.records[1].state = kStratagemWaiting;
+  SetNow(3000);
+  board_.records[1].startFrame = 1800;
+  EXPECT_EQ(CheckGatheringTime(&board_, 1), 1);
+  EXPECT_EQ(board_.remainingSeconds[0], 0);
+}
+
 TEST_F(StratagemActivationTest, GatheringWithTooFewAlliesFailsAndEndsAtItsNextWatch) {
   GatheringRow(61, 3, 0);
   FieldArmy(1, 0, 0.0f, 0.0f);

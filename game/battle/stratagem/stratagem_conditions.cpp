@@ -103,13 +103,15 @@ const BattleArmyRecord* EngagedArmy(const ArmyAiRecord& ai) {
 }
 
 // Conditions 0..2: the enemy the army fights and its strength: the leader
-// unit's target's ratio, else the engaged army's group value.
-bool EnemyStrength(int32_t army, int32_t stratagem, float* out) {
+// unit's target's ratio, else the engaged army's group value. `byLeader`
+// tells which of the two was read.
+bool EnemyStrength(int32_t army, int32_t stratagem, float* out, bool* byLeader) {
   const BattleArmyRecord* record = Army(army);
   if (record == nullptr) return false;
   const float range = Range(stratagem);
   const BattleGroupRecord* group = CurrentGroup(*record);
-  if (group != nullptr && group->unit >= 0 && group->unit < kBattleUnits) {
+  *byLeader = group != nullptr && group->unit >= 0 && group->unit < kBattleUnits;
+  if (*byLeader) {
     const UnitRuntimeRecord* leader = GetUnitRuntimeRecord(group->unit);
     if (leader == nullptr || (leader->flags & kUnitRuntimeActive) == 0 || (leader->flags & kUnitRuntimeHasTarget) == 0) {
       return false;
@@ -161,21 +163,22 @@ bool HasCounterAbove(int32_t army) {
 
 bool EnemyWeakInRange(int32_t army, int32_t stratagem) {
   float value = 0.0f;
-  if (!EnemyStrength(army, stratagem, &value)) return false;
-  const BattleGroupRecord* group = CurrentGroup(*Army(army));
-  const bool leader = group != nullptr && group->unit < kBattleUnits;
+  bool byLeader = false;
+  if (!EnemyStrength(army, stratagem, &value, &byLeader)) return false;
   const float t0 = Threshold(kWeakRatioWord, 100000.0f);
-  return leader ? value <= t0 : value < t0;
+  return byLeader ? value <= t0 : value < t0;
 }
 
 bool EnemyStrongInRange(int32_t army, int32_t stratagem) {
   float value = 0.0f;
-  return EnemyStrength(army, stratagem, &value) && value >= Threshold(kStrongRatioWord, 100000.0f);
+  bool byLeader = false;
+  return EnemyStrength(army, stratagem, &value, &byLeader) && value >= Threshold(kStrongRatioWord, 100000.0f);
 }
 
 bool EnemyEvenInRange(int32_t army, int32_t stratagem) {
   float value = 0.0f;
-  return EnemyStrength(army, stratagem, &value) && value >= Threshold(kWeakRatioWord, 100000.0f) &&
+  bool byLeader = false;
+  return EnemyStrength(army, stratagem, &value, &byLeader) && value >= Threshold(kWeakRatioWord, 100000.0f) &&
          value <= Threshold(kStrongRatioWord, 100000.0f);
 }
 

@@ -240,15 +240,17 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
       }
     }
   }
+  // Both sides of the strength test are fractions: the group's strength
+  // per mille as a share of 1, the parameter (thousandths) as a percent.
   int32_t strongAbove = 0;
   GetBattleAiServices().tuningParameter(kGatherParameter, &strongAbove);
-  const double threshold = strongAbove / 1000 * 0.01;
+  const double threshold = strongAbove / 1000.0 * 0.01;
   int32_t scores[kBattleSideSetupEntries];
   for (int32_t i = 0; i < n; ++i) {
     const BattleArmyRecord& army = block->armies[candidates[i]];
     int32_t score = IsArmyExposed(candidates[i]) ? 0 : 8;
     const int32_t group = GetArmyCurrentGroup(army);
-    if (group >= 0 && group < kBattleGroups && block->groups[group].leaderFactor / 1000 > threshold) score += 4;
+    if (group >= 0 && group < kBattleGroups && block->groups[group].leaderFactor / 1000.0 > threshold) score += 4;
     if (candidates[i] == nearest) score += 2;
     scores[i] = score;
   }
@@ -386,7 +388,10 @@ int32_t CheckGatheringTime(StratagemBoard* board, int32_t index) {
   if (record->failed != 0) return 0;
   if (caster == nullptr || (caster->flags & kArmyHeldBack) != 0) return 0;
   const int64_t limit = int64_t{StratagemTimeLimit(GetStratagemRow(record->stratagem))} * kTicksPerSecond;
-  const int64_t remaining = (limit + record->startFrame - int64_t{GetModeFrameCounter()}) / kTicksPerSecond;
+  // A watch that finds the time already past (a time limit of 0, or a
+  // watch that came late) is time up too; waiting on would never end.
+  const int64_t remaining =
+      std::max<int64_t>((limit + record->startFrame - int64_t{GetModeFrameCounter()}) / kTicksPerSecond, 0);
   if (IsSide(record->side)) board->remainingSeconds[record->side] = static_cast<int32_t>(remaining);
   return remaining != 0 ? 3 : 1;
 }

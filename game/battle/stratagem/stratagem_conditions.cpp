@@ -10,6 +10,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -37,17 +38,6 @@ bool HasOfficer(const BattleArmyRecord& army) {
 
 bool IsPresent(const BattleArmyRecord& army) {
   return IsSide(army.side) && (army.flags & kArmyNotPresent) == 0 && HasOfficer(army);
-}
-
-float Distance(const float a[4], const float b[4]) {
-  const float dx = a[0] - b[0];
-  const float dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dz * dz);
-}
-float Distance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
 }
 
 // The army's current group: group 0 past the list's count; null for an id
@@ -103,13 +93,15 @@ const BattleArmyRecord* EngagedArmy(const ArmyAiRecord& ai) {
 }
 
 // Conditions 0..2: the enemy the army fights and its strength: the leader
-// unit's target's ratio, else the engaged army's group value.
-bool EnemyStrength(int32_t army, int32_t stratagem, float* out) {
+// unit's target's ratio, else the engaged army's group value. `byLeader`
+// tells which of the two was read.
+bool EnemyStrength(int32_t army, int32_t stratagem, float* out, bool* byLeader) {
   const BattleArmyRecord* record = Army(army);
   if (record == nullptr) return false;
   const float range = Range(stratagem);
   const BattleGroupRecord* group = CurrentGroup(*record);
-  if (group != nullptr && group->unit >= 0 && group->unit < kBattleUnits) {
+  *byLeader = group != nullptr && group->unit >= 0 && group->unit < kBattleUnits;
+  if (*byLeader) {
     const UnitRuntimeRecord* leader = GetUnitRuntimeRecord(group->unit);
     if (leader == nullptr || (leader->flags & kUnitRuntimeActive) == 0 || (leader->flags & kUnitRuntimeHasTarget) == 0) {
       return false;
@@ -118,7 +110,7 @@ bool EnemyStrength(int32_t army, int32_t stratagem, float* out) {
     if (target == nullptr || (target->flags & kUnitRuntimeActive) == 0 || (target->flags2 & kRuntimeSecondBit3) == 0) {
       return false;
     }
-    if (!(Distance(leader->position, target->position) <= range)) return false;
+    if (!(HorizontalDistance(leader->position, target->position) <= range)) return false;
     *out = UnitRatio(*target);
     return true;
   }
@@ -126,7 +118,7 @@ bool EnemyStrength(int32_t army, int32_t stratagem, float* out) {
   if (ai == nullptr || (ai->flags & kArmyAiActive) == 0 || (ai->flags & kArmyAiEngaged) == 0) return false;
   if (ai->engagedArmy == nullptr || (ai->engagedArmy->flags & kArmyAiActive) == 0) return false;
   const BattleArmyRecord* target = EngagedArmy(*ai);
-  if (target == nullptr || !(Distance(record->position, target->position) <= range)) return false;
+  if (target == nullptr || !(HorizontalDistance(record->position, target->position) <= range)) return false;
   *out = GroupValue(*target);
   return true;
 }
@@ -161,21 +153,22 @@ bool HasCounterAbove(int32_t army) {
 
 bool EnemyWeakInRange(int32_t army, int32_t stratagem) {
   float value = 0.0f;
-  if (!EnemyStrength(army, stratagem, &value)) return false;
-  const BattleGroupRecord* group = CurrentGroup(*Army(army));
-  const bool leader = group != nullptr && group->unit < kBattleUnits;
+  bool byLeader = false;
+  if (!EnemyStrength(army, stratagem, &value, &byLeader)) return false;
   const float t0 = Threshold(kWeakRatioWord, 100000.0f);
-  return leader ? value <= t0 : value < t0;
+  return byLeader ? value <= t0 : value < t0;
 }
 
 bool EnemyStrongInRange(int32_t army, int32_t stratagem) {
   float value = 0.0f;
-  return EnemyStrength(army, stratagem, &value) && value >= Threshold(kStrongRatioWord, 100000.0f);
+  bool byLeader = false;
+  return EnemyStrength(army, stratagem, &value, &byLeader) && value >= Threshold(kStrongRatioWord, 100000.0f);
 }
 
 bool EnemyEvenInRange(int32_t army, int32_t stratagem) {
   float value = 0.0f;
-  return EnemyStrength(army, stratagem, &value) && value >= Threshold(kWeakRatioWord, 100000.0f) &&
+  bool byLeader = false;
+  return EnemyStrength(army, stratagem, &value, &byLeader) && value >= Threshold(kWeakRatioWord, 100000.0f) &&
          value <= Threshold(kStrongRatioWord, 100000.0f);
 }
 
@@ -192,7 +185,7 @@ bool ArmyPressedAtTarget(int32_t army, int32_t) {
     const ArmyAiRecord* other = GetArmyAiRecord(e);
     return IsPresent(enemy) && other != nullptr && (other->flags & kArmyAiEngaged) != 0 &&
            other->engagedArmy != nullptr && other->engagedArmy->army == army &&
-           Distance(other->position, ai->position) <= reach;
+           HorizontalDistance(other->position, ai->position) <= reach;
   });
 }
 
@@ -202,7 +195,8 @@ bool ArmyWeakAndEngaged(int32_t army, int32_t) {
   if (ai == nullptr || record == nullptr) return false;
   if (!(GroupValue(*record) <= Threshold(kOwnWeakWord, 1000.0f)) || (ai->flags & kArmyAiEngaged) == 0) return false;
   const BattleArmyRecord* target = EngagedArmy(*ai);
-  return target != nullptr && Distance(record->position, target->position) <= Threshold(kEngageDistanceWord, 1000.0f);
+  return target != nullptr &&
+         HorizontalDistance(record->position, target->position) <= Threshold(kEngageDistanceWord, 1000.0f);
 }
 
 bool AllyWeakAndEngaged(int32_t army, int32_t stratagem) {
@@ -210,7 +204,8 @@ bool AllyWeakAndEngaged(int32_t army, int32_t stratagem) {
   if (record == nullptr || !IsSide(record->side)) return false;
   const float reach = Threshold(kEngageDistanceWord, 1000.0f);
   return AnyOfSide(record->side, [&](int32_t a, const BattleArmyRecord& ally) {
-    return IsPresent(ally) && Distance(ally.position, record->position) <= reach && ArmyWeakAndEngaged(a, stratagem);
+    return IsPresent(ally) && HorizontalDistance(ally.position, record->position) <= reach &&
+           ArmyWeakAndEngaged(a, stratagem);
   });
 }
 
@@ -232,7 +227,7 @@ bool ArmyPointInRange(int32_t army, int32_t stratagem) {
   if (ai == nullptr || ai->state != kPointState || ai->stateBattleObject >= kBattleObjects) return false;
   hxgl::S_VECTOR4 point{};
   if (!GetBattleAiServices().battleObjectPoint(ai->stateBattleObject, &point)) return false;
-  return Distance(ai->position, point) <= Range(stratagem);
+  return HorizontalDistance(ai->position, point) <= Range(stratagem);
 }
 
 bool EnemyPointInRange(int32_t army, int32_t stratagem) {
@@ -246,12 +241,13 @@ bool EnemyPointInRange(int32_t army, int32_t stratagem) {
     const int32_t object = services.sideBattleObject(enemy, i);
     if (object < 0 || object >= kBattleObjects) break;
     hxgl::S_VECTOR4 point{};
-    if (services.battleObjectPoint(object, &point) && Distance(point, at) < range) return true;
+    if (services.battleObjectPoint(object, &point) && HorizontalDistance(point, at) < range) return true;
   }
   const BattleSideRecord* side = GetSideRecord(enemy);
   for (int32_t i = 0; side != nullptr && i < side->specialArmies.Size(); ++i) {
     const BattleArmyRecord* other = Army(side->specialArmies.entries[i]);
-    if (other != nullptr && (other->flags & kArmyOutOfPlay) == 0 && Distance(other->position, record->position) < range) {
+    if (other != nullptr && (other->flags & kArmyOutOfPlay) == 0 &&
+        HorizontalDistance(other->position, record->position) < range) {
       return true;
     }
   }
@@ -273,7 +269,7 @@ bool EnemyCounterAbove(int32_t army, int32_t stratagem) {
   if (record == nullptr || !IsSide(record->side)) return false;
   const float range = Range(stratagem);
   return AnyOfSide(1 - record->side, [&](int32_t e, const BattleArmyRecord& enemy) {
-    return IsPresent(enemy) && HasCounterAbove(e) && Distance(enemy.position, record->position) <= range;
+    return IsPresent(enemy) && HasCounterAbove(e) && HorizontalDistance(enemy.position, record->position) <= range;
   });
 }
 
@@ -292,7 +288,7 @@ bool WeakEnemyInRange(int32_t army, int32_t stratagem) {
   const float range = Range(stratagem);
   const float t0 = Threshold(kWeakRatioWord, 100000.0f);
   return AnyOfSide(1 - record->side, [&](int32_t, const BattleArmyRecord& enemy) {
-    return IsPresent(enemy) && GroupValue(enemy) <= t0 && Distance(enemy.position, record->position) <= range;
+    return IsPresent(enemy) && GroupValue(enemy) <= t0 && HorizontalDistance(enemy.position, record->position) <= range;
   });
 }
 

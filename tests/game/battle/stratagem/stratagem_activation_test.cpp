@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/stratagem/stratagem_runner.h"
@@ -102,6 +103,53 @@ TEST_F(StratagemActivationTest, GatheringWithdrawsItsAlliesWaitsAndFiresWhenTime
   EXPECT_EQ(data_->sideSetup[2].gathering, 2);
   EXPECT_EQ(data_->sideSetup[3].gathering, 2);
   EXPECT_EQ(g_startedScene, -1);
+}
+
+// The strong-group bonus compares the group's strength as a share of 1
+// with the parameter as a percent (50000 thousandths: 0.5): a group at
+// 800 per mille is strong, one at 300 is not, so the stronger army leaves
+// first although it comes later in the list.
+TEST_F(StratagemActivationTest, GatheringPrefersAnAllyWhoseGroupIsAboveTheStrengthShare) {
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ai->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == 42 ? 50000 : 0;
+    return true;
+  };
+  GatheringRow(67, 1, 0);
+  data_->sides[0].homeBase = kBattleNoBase;  // no nearest bonus
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  FieldArmy(2, 0, 4000.0f, 4000.0f, 10);
+  FieldArmy(3, 0, 4000.0f, 4000.0f, 11);
+  data_->groups[10].leaderFactor = 300;
+  data_->groups[11].leaderFactor = 800;
+  ASSERT_EQ(Start(1, 67), 0);
+  StepStratagemBoard(&board_, 1);
+  ASSERT_EQ(board_.records[0].failed, 0);
+  EXPECT_EQ(board_.records[0].chosen[0], 3);
+  EXPECT_EQ(data_->armies[2].flags & kArmyWithdrawnByGathering, 0u);
+}
+
+// A gathering whose time is already past at its watch (time limit 0) is
+// time up: it fires instead of waiting forever with negative seconds.
+TEST_F(StratagemActivationTest, GatheringPastItsTimeLimitFiresAtItsWatch) {
+  GatheringRow(68, 0, 0);
+  Row(68, 40, 0);
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  ASSERT_EQ(Start(1, 68), 0);
+  StepStratagemBoard(&board_, 1);
+  ASSERT_EQ(board_.records[0].state, kStratagemWaiting);
+  RunTo(60);
+  EXPECT_EQ(board_.records[0].state, kStratagemCleared);
+  EXPECT_EQ(board_.remainingSeconds[0], 0);
+
+  // A watch that comes after the time ran out (started 20 s ago with 10 s).
+  Row(68, 40, 10);
+  ASSERT_EQ(Start(1, 68), 1);
+  board_.records[1].state = kStratagemWaiting;
+  SetNow(3000);
+  board_.records[1].startFrame = 1800;
+  EXPECT_EQ(CheckGatheringTime(&board_, 1), 1);
+  EXPECT_EQ(board_.remainingSeconds[0], 0);
 }
 
 TEST_F(StratagemActivationTest, GatheringWithTooFewAlliesFailsAndEndsAtItsNextWatch) {

@@ -105,6 +105,10 @@ TEST_F(StratagemConditionsTest, EngagedArmyGroupValueWithoutALeader) {
   data_->groups[11].leaderFactor = 500;  // the army path wants below t0
   EXPECT_FALSE(EnemyWeakInRange(1, kId));
   EXPECT_TRUE(EnemyEvenInRange(1, kId));
+  // A leader index below 0 names no leader either: still the army path.
+  data_->groups[10].unit = -1;
+  EXPECT_FALSE(EnemyWeakInRange(1, kId));
+  EXPECT_TRUE(EnemyEvenInRange(1, kId));
   data_->armies[2].officer = 2103;  // no officer: nothing to fight
   EXPECT_FALSE(EnemyEvenInRange(1, kId));
 }

@@ -134,7 +134,14 @@ int32_t AllocStratagemRecord(int32_t army, StratagemBoard* board, int32_t slot, 
 
   int32_t index = -1;
   if (StratagemHasEffectKind(GetStratagemRow(stratagem), kSideOwnRecordKind)) {
-    if (side == 0 || side == 1) index = side;
+    // A side-wide stratagem has its side's record. Taking it from a
+    // stratagem still running there would leave that one's fire, weather,
+    // marks and withdrawn armies with nothing to conclude them, so the cast
+    // waits until the record is free.
+    if (side == 0 || side == 1) {
+      const int32_t state = board->records[side].state;
+      if (state < 0 || state >= kStratagemReusableState) index = side;
+    }
   } else {
     for (int32_t i = 0; i < kStratagemRecords; ++i) {
       const int32_t state = board->records[i].state;

@@ -119,9 +119,10 @@ ActiveStratagem* GetActiveStratagem(StratagemBoard* board, int32_t index);
 // ----------------------------------------------------------- starting a record
 // Starts the stratagem of item slot `slot` (0..5) of army `army`'s set-up
 // entry (armies 0..41) aimed at `point` (null: (0, 0, 0, 1)). A stratagem
-// with an effect of kind 31 takes its side's own record (index = side);
-// others the first free record, a record in a state of 128 or more counting
-// as free. Returns the record index; -1 when no record is free, the slot
+// with an effect of kind 31 takes its side's own record (index = side) when
+// that record is free; others the first free record, a record in a state of
+// 128 or more counting as free. Returns the record index; -1 when no record
+// is free (for kind 31: its side's record still runs), the slot
 // holds no stratagem, or the army, slot or board are not valid.
 inline constexpr int32_t kSideOwnRecordKind = 31;
 int32_t AllocStratagemRecord(int32_t army, StratagemBoard* board, int32_t slot, const hxgl::S_VECTOR4* point);

@@ -61,12 +61,16 @@ TEST_F(StratagemBoardTest, RecordRefusedWithoutRoomSlotOrStratagem) {
   EXPECT_EQ(AllocStratagemRecord(3, &board_, 0, nullptr), -1);
 }
 
-TEST_F(StratagemBoardTest, SideOwnStratagemTakesTheRecordOfItsSide) {
+TEST_F(StratagemBoardTest, SideOwnStratagemTakesTheRecordOfItsSideOnceItIsFree) {
   Effect(50, 1, kSideOwnRecordKind);
   FieldArmy(4, 1, 0.0f, 0.0f);
   GiveSlot(4, 0, 50);
-  board_.records[1].state = kStratagemTimed;  // in use: still taken
   EXPECT_EQ(AllocStratagemRecord(4, &board_, 0, nullptr), 1);
+  // A stratagem still running there keeps its record: the cast is refused.
+  board_.records[1].state = kStratagemTimed;
+  EXPECT_EQ(AllocStratagemRecord(4, &board_, 0, nullptr), -1);
+  EXPECT_EQ(board_.records[1].state, kStratagemTimed);
+  board_.records[1].state = kStratagemReusableState;
   // Without a side there is no own record.
   data_->armies[4].side = 2;
   EXPECT_EQ(AllocStratagemRecord(4, &board_, 0, nullptr), -1);

@@ -206,7 +206,7 @@ int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t c
   CaptureBaseWith(system, base, taker, false, nullptr);
   const int32_t player = CapturingPlayer(*block, base, taker);
   PostBaseCapturedNotice(system, taker, base, player, CapturingArmy(*block, base, taker, player));
-  ReleasePlayerBaseCommands(base);
+  ReleasePlayerBaseCommands(system, base);
   // A side whose main base falls has lost: the winner flag names side 1.
   if (mainBase) PostBattleResult(system, old == 0 ? 1 : 0);
   return taker;
@@ -219,7 +219,7 @@ bool ChangeBaseOwner(BattleEventSystem* system, int32_t base, int32_t side) {
   if (old == (IsSide(side) ? side : kBattleNoSide)) return false;
   const bool mainBase = IsSide(old) && block->sides[old].homeBase == base;
   CaptureBaseWith(system, base, side, false, nullptr);
-  ReleasePlayerBaseCommands(base);
+  ReleasePlayerBaseCommands(system, base);
   // Told for the side that took it, as a special base's fall is.
   if (mainBase) PostMainBaseNotice(system, old == 0 ? 1 : 0);
   return true;

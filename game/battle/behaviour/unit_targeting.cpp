@@ -39,6 +39,10 @@ constexpr float kHoldShort = 5000.0f;
 constexpr float kHoldLong = 20000.0f;
 constexpr float kHoldUnbound = 2500.0f;
 constexpr float kPursuedArmyPenalty = 1000.0f;
+// The army orders whose target army's current unit the player search also
+// weighs: attacking an army (its unit counts 1000 farther) and pursuing one.
+constexpr int32_t kArmyOrderAttackArmy = 3;
+constexpr int32_t kArmyOrderPursueArmy = 13;
 constexpr int32_t kForgetChance = 10;
 constexpr int32_t kCoarseCells = kSimOccupancySide;
 
@@ -111,8 +115,8 @@ void UnlinkUnitBucket(BattleSimBlock* block, int32_t unit) {
   node->next = nullptr;
 }
 
-// The unit of the current group of the army the unit's army pursues (army
-// AI state 3 or 13), while that army is in play; null otherwise.
+// The unit of the current group of the army the unit's army attacks or
+// pursues (army order 3 or 13), while that army is in play; null otherwise.
 UnitRuntimeRecord* PursuedArmyUnit(const ArmyAiRecord& army) {
   const BattleArmyRecord* target = GetArmyRecord(army.stateTargetArmy);
   if (target == nullptr || target->side < 0 || target->side >= kBattleDataSides ||
@@ -314,10 +318,11 @@ UnitRuntimeRecord* FindPlayerTarget(BehaviourContext* context, const UnitTargetO
     }
   }
   const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
-  if (army != nullptr && (army->state == 3 || army->state == 13)) {
+  if (army != nullptr && (army->order == kArmyOrderAttackArmy || army->order == kArmyOrderPursueArmy)) {
     UnitRuntimeRecord* pursued = PursuedArmyUnit(*army);
     if (pursued != nullptr && IsValidUnitTarget(unit, pursued)) {
-      const float distance = Distance(*unit, *pursued) + (army->state == 3 ? kPursuedArmyPenalty : 0.0f);
+      const float distance =
+          Distance(*unit, *pursued) + (army->order == kArmyOrderAttackArmy ? kPursuedArmyPenalty : 0.0f);
       if (distance < best) found = pursued;
     }
   }

@@ -265,6 +265,38 @@ TEST_F(UnitTargetingTest, AnElitePlayerHunterLooksForPlayersFirst) {
   EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), &block_->units[20]);
 }
 
+TEST_F(UnitTargetingTest, AnArmyAttackingOrPursuingAnotherWeighsThatArmysCurrentUnit) {
+  // Army 4's current group is group 8, whose unit is the target, 1000 away;
+  // no player is near.
+  data_->armies[4].groupList[0] = 8;
+  data_->armies[4].groupPosition = 0;
+  data_->groups[8].unit = kTarget;
+  ArmyAiRecord& army = block_->armies[3];
+  army.stateTargetArmy = 4;
+  struct Case {
+    const char* name;
+    int32_t order;
+    int32_t state;
+    bool found;
+  };
+  const Case cases[] = {
+      {"pursuing (order 13): its distance as measured", 13, 0, true},
+      {"attacking (order 3): 1000 farther, 2000 is not below 2000", 3, 0, false},
+      {"an AI state of 13 is no pursuit", 0, 13, false},
+      {"an AI state of 3 is no attack", 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    army.order = c.order;
+    army.state = c.state;
+    EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), c.found ? target_ : nullptr) << c.name;
+  }
+  army.order = 3;
+  target_->position.z = unit_->position.z + 999.0f;  // 1999 with the penalty
+  EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), target_);
+  data_->armies[4].flags |= 0x1;  // the attacked army is out of play
+  EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), nullptr);
+}
+
 TEST_F(UnitTargetingTest, TheFormationSearchMatchesTheClosestSlotOfTheOpposingGroup) {
   // Group 8 (units 9, 11, 12 in slots 4, 2, 6) engages the unit's group.
   unit_->group->engagedGroup = &block_->groups[8];

@@ -264,9 +264,7 @@ void GetGroupHoldPlace(const GroupAiRecord* group, hxgl::S_VECTOR4* outPoint, in
 int32_t ChooseApproachArea(const hxgl::S_VECTOR4& point, const BattleRouteNodeRecord* node) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || node == nullptr) return kBattleNoRouteNode;
-  if (!(point.x >= 0.0f && point.x < kBattleWorldExtent && point.z >= 0.0f && point.z < kBattleWorldExtent)) {
-    return kBattleNoRouteNode;
-  }
+  if (!IsInBattleWorldBounds(point)) return kBattleNoRouteNode;
   const CellAreas areas = GetCellAreasAt(point);
   RouteTableState* routes = GetBattleSimServices().routeTableState();
   const bool building = !IsRouteTableBuildComplete(routes);

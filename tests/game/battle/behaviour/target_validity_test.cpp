@@ -324,8 +324,14 @@ TEST_F(TargetValidityTest, TheApproachAreaIsTheCheaperAreaOfTheCellJoinedToTheNo
   EXPECT_EQ(ChooseApproachArea(point, &data_->routeNodes[3]), 3);
   BattleRouteMap(data_.get()).Cell(30, 30, 128, 3);
   EXPECT_EQ(ChooseApproachArea(point, &data_->routeNodes[5]), kBattleNoRouteNode);  // 3 does not link to 5
-  EXPECT_EQ(ChooseApproachArea(hxgl::S_VECTOR4{-1.0f, 0.0f, 30500.0f, 1.0f}, &data_->routeNodes[3]),
-            kBattleNoRouteNode);
+  // Outside the battle world: left of it, beyond its far edge, below the
+  // ground, or not a number.
+  for (const hxgl::S_VECTOR4& outside :
+       {hxgl::S_VECTOR4{-1.0f, 0.0f, 30500.0f, 1.0f}, hxgl::S_VECTOR4{30500.0f, 0.0f, 128000.0f, 1.0f},
+        hxgl::S_VECTOR4{30500.0f, -1.0f, 30500.0f, 1.0f}, hxgl::S_VECTOR4{30500.0f, NAN, 30500.0f, 1.0f}}) {
+    EXPECT_EQ(ChooseApproachArea(outside, &data_->routeNodes[3]), kBattleNoRouteNode)
+        << outside.x << " " << outside.y << " " << outside.z;
+  }
   EXPECT_EQ(ChooseApproachArea(point, nullptr), kBattleNoRouteNode);
 }
 

@@ -284,6 +284,16 @@ TEST_F(TargetValidityTest, AMapSlotStandPointTurnsAwayFromItsBaseOnce) {
   EXPECT_NEAR(point.x, 20400.0f, 0.01f);
   EXPECT_EQ(GetMapSlotStandPoint(64, &point, nullptr, &area), kBattleNoRouteNode);
   EXPECT_EQ(area, kBattleNoRouteNode);
+  // A slot of no base standing off the route network: no area is the main
+  // area of a base that does not exist, so it keeps its heading.
+  BattleRouteMap(data_.get()).Cell(20, 20, 128, 128);
+  for (const int32_t base : {int32_t{kBattleNoBase}, int32_t{5}}) {
+    slot.base = base;
+    data_->bases[5].routeNode = kBattleNoRouteNode;  // base 5 without a main area
+    EXPECT_EQ(GetMapSlotStandPoint(2, &point, &angle, &area), kBattleNoRouteNode) << base;
+    EXPECT_NEAR(point.x, 20400.0f, 0.01f) << base;
+    EXPECT_NEAR(angle, hxgl::kHalfPi, 1e-5f) << base;
+  }
 }
 
 TEST_F(TargetValidityTest, AGarrisonGroupHoldsItsPlaceFacingTheGarrisonWay) {

@@ -112,7 +112,8 @@ bool IsTargetBeyondHoldRange(BehaviourContext* context, const UnitTargetOps& tar
   const BattleArmyRecord* army = GetUnitBattleArmy(unit);
   const BattleMapSlotRecord* slot = army != nullptr ? GetMapSlotRecord(army->mapSlot) : nullptr;
   const BattleBaseRecord* base = slot != nullptr ? GetBaseRecord(slot->base) : nullptr;
-  return base != nullptr && unit->node == base->routeNode;
+  // A unit off the route nodes (128) never stands on a base that has none.
+  return base != nullptr && base->routeNode < kBattleRouteNodes && unit->node == base->routeNode;
 }
 
 // ----------------------------------------------------------------- the chain

@@ -213,6 +213,12 @@ TEST_F(LeaderActionChoiceTest, TheHoldRangeRuleMeasuresFromTheGuardPoint) {
   data_->bases[2].routeNode = 11;
   unit_->node = 11;
   EXPECT_TRUE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
+  // Off the route nodes, beside a base that has no node either.
+  data_->bases[2].routeNode = kBattleNoRouteNode;
+  unit_->node = kBattleNoRouteNode;
+  EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
+  data_->bases[2].routeNode = 11;
+  unit_->node = 11;
   Guard().first = false;
   EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
 }

@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/record_sync.h"
@@ -103,16 +104,6 @@ void SetForcedTargetIndex(UnitRuntimeRecord* unit, int32_t index) {
 
 int32_t PickForced(BehaviourContext* context, const UnitTargetOps& ops, bool near) {
   return ops.pickForcedTargetIndex != nullptr ? ops.pickForcedTargetIndex(context, near) : kUnitNoForcedTarget;
-}
-
-// Takes the record out of its unit bucket (a record that is reset belongs
-// to no cell until it is placed again).
-void UnlinkUnitBucket(BattleSimBlock* block, int32_t unit) {
-  UnitBucketNode* node = &block->buckets.units[unit];
-  if (node->previous != nullptr) node->previous->next = node->next;
-  if (node->next != nullptr) node->next->previous = node->previous;
-  node->previous = nullptr;
-  node->next = nullptr;
 }
 
 // The unit of the current group of the army the unit's army attacks or
@@ -227,7 +218,7 @@ void RetargetForcedUnit(BehaviourContext* context) {
           battleUnit->side >= 0 && battleUnit->side < kBattleDataSides) {
         GetBattleSimServices().removeUnitFromBattle(i);
       }
-      UnlinkUnitBucket(block, i);
+      UnlinkUnitBucket(i, &block->buckets);
       ResetUnitRuntimeRecord(&record, i);
       // A unit whose own group left the battle is reset with the others
       // and takes no target afterwards.

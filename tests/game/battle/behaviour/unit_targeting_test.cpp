@@ -204,13 +204,25 @@ TEST_F(UnitTargetingTest, AnActorBoundUnitTakesTheFirstValidUnitWithin2000InInde
   Request();
   RetargetForcedUnit(&block_->behaviour);
   EXPECT_EQ(unit_->target, &block_->units[3]);  // before the nearer unit 9
-  // An unusable record on the way is reset.
+  // An unusable record on the way is reset and leaves its bucket; the
+  // units bucketed beside it stay reachable.
+  Unit(13, 7, 1, 10000.0f, 11900.0f);  // an own unit in unit 3's coarse cell
+  Rebucket();
   data_->armies[4].flags |= 0x1;
   unit_->target = nullptr;
   RetargetForcedUnit(&block_->behaviour);
   EXPECT_EQ(unit_->target, nullptr);
   EXPECT_EQ(block_->units[3].flags & kUnitRuntimeActive, 0u);
   EXPECT_EQ(block_->units[kTarget].flags & kUnitRuntimeActive, 0u);
+  EXPECT_EQ(block_->buckets.units[3].previous, nullptr);
+  EXPECT_EQ(block_->buckets.units[3].next, nullptr);
+  bool chained = false;
+  for (const UnitBucketNode* node = block_->buckets.heads[GetUnitBucket(&block_->units[13])].next; node != nullptr;
+       node = node->next) {
+    EXPECT_NE(node, &block_->buckets.units[3]);
+    chained = chained || node == &block_->buckets.units[13];
+  }
+  EXPECT_TRUE(chained);
   // A unit whose own army left is reset with the others and stops there.
   Enemy(7, 10000.0f, 11900.0f);
   data_->armies[4].flags = 0;

@@ -22,7 +22,8 @@ constexpr int32_t kStateCarried = 8;
 constexpr int32_t kStateDown = 9;
 constexpr int32_t kStateMounted = 15;
 constexpr int32_t kStateThrown = 37;
-// The army AI state rule 29 tests.
+// The army AI state rule 29 tests; the other army rules test the army's
+// order, on which the kinds they choose (6, 36, 43..45) also end.
 constexpr int32_t kArmyGuard = 10;
 constexpr int32_t kFirstEscortArmy = 100;
 constexpr int32_t kLastEscortArmy = 139;
@@ -36,14 +37,6 @@ constexpr float kHoldUnbound = 2500.0f;
 constexpr float kHoldUnboundShort = 500.0f;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
-
-// The unit's army order, the task the other army rules test (halt, aim at
-// the goal, take position, retreat); -1 without an army. The kinds they
-// choose (36, 43..45) end on the same field once the order changes.
-int32_t ArmyOrderOf(const UnitRuntimeRecord* unit) {
-  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
-  return army != nullptr ? army->order : -1;
-}
 
 bool KindIn(int32_t kind, std::initializer_list<int32_t> kinds) {
   for (int32_t k : kinds) {
@@ -62,7 +55,7 @@ bool IsBoundTarget(const UnitRuntimeRecord& unit) {
 
 // The kind of rule 30 for a marching army's special roles; 137 otherwise.
 int32_t MarchingRoleKind(const UnitRuntimeRecord& unit) {
-  if (ArmyOrderOf(&unit) != kArmyOrderAimAtGoal || !RoleIn(unit.role, {13, 14, 15, 16, 18, 19, 22})) {
+  if (GetUnitArmyOrder(&unit) != kArmyOrderAimAtGoal || !RoleIn(unit.role, {13, 14, 15, 16, 18, 19, 22})) {
     return kChoiceNone;
   }
   if (unit.role == 13) return 43;
@@ -79,7 +72,7 @@ bool IsFacingFlagged(const UnitRuntimeRecord* unit) {
 }
 
 bool IsArmyKind9Engage(const UnitRuntimeRecord* unit) {
-  return unit != nullptr && ArmyOrderOf(unit) == kArmyOrderRetreat && (unit->flags & kUnitNoNextArea) == 0;
+  return unit != nullptr && GetUnitArmyOrder(unit) == kArmyOrderRetreat && (unit->flags & kUnitNoNextArea) == 0;
 }
 
 bool IsRole3Ready(const UnitRuntimeRecord* unit) {
@@ -94,7 +87,7 @@ bool IsRouteCellOpen(const UnitRuntimeRecord* unit) {
   const float point[4] = {unit->position.x, unit->position.y, unit->position.z, unit->position.w};
   const BattleGridCell* cell = GetGridCellAt(point);
   if (cell == nullptr || cell->value >= kCellCrowd || IsBoundTarget(*unit)) return false;
-  return ArmyOrderOf(unit) != kArmyOrderRetreat && (GetUnitArmyAiFlags(unit) & kArmyAiFixed) == 0;
+  return GetUnitArmyOrder(unit) != kArmyOrderRetreat && (GetUnitArmyAiFlags(unit) & kArmyAiFixed) == 0;
 }
 
 bool IsTargetBeyondHoldRange(BehaviourContext* context, const UnitTargetOps& targets) {
@@ -123,7 +116,7 @@ int32_t ChooseLeaderActionKind(BehaviourContext* context, const KindChoiceOps& k
   if (unit == nullptr) return kChoiceNone;
   const int32_t kind = unit->kind;
   const int32_t role = unit->role;
-  const int32_t order = ArmyOrderOf(unit);
+  const int32_t order = GetUnitArmyOrder(unit);
   const uint32_t armyFlags = GetUnitArmyAiFlags(unit);
   const bool extraRules = (unit->flags2 & kUnitExtraRules) != 0;
   if (role == 23) return 0;                                                                    // 1

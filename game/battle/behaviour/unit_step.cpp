@@ -230,8 +230,7 @@ int32_t ChooseActionController2(BehaviourContext* context) {
   if (record->kind == kUnitKindHeldArms) return kUnitKindHeldArms;
   // The army's order, not its AI state: kinds 1 and 6 last only while the
   // army holds (order 17) or retreats (order 9).
-  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
-  const int32_t order = army != nullptr ? army->order : -1;
+  const int32_t order = GetUnitArmyOrder(record);
   if (record->role == 22 && order == kArmyOrderHalt && IsActorStatusFlagged(record)) return kUnitKindHeldArms;
   if (UnitAccepts(record, 9)) return kUnitKindAttachedStrike;
   if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;

@@ -64,6 +64,11 @@ int32_t GetUnitArmyAiState(const UnitRuntimeRecord* record) {
   return army != nullptr ? army->state : -1;
 }
 
+int32_t GetUnitArmyOrder(const UnitRuntimeRecord* record) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
+  return army != nullptr ? army->order : -1;
+}
+
 uint32_t GetUnitArmyAiFlags(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* army = GetUnitArmyAiRecord(record);
   return army != nullptr ? army->flags : 0u;

@@ -247,6 +247,9 @@ bool HasLiveTarget(const UnitRuntimeRecord* record);
 ArmyAiRecord* GetUnitArmyAiRecord(const UnitRuntimeRecord* record);
 // The state of the unit's army AI record; -1 without one.
 int32_t GetUnitArmyAiState(const UnitRuntimeRecord* record);
+// The order of the unit's army AI record, the task the unit rules test the
+// army for (attack, retreat, halt, take position ...); -1 without one.
+int32_t GetUnitArmyOrder(const UnitRuntimeRecord* record);
 // The flags of the unit's army AI record; 0 without one.
 uint32_t GetUnitArmyAiFlags(const UnitRuntimeRecord* record);
 // The battle record of the unit's army; null without an army AI record or

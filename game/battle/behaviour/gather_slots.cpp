@@ -116,13 +116,19 @@ int32_t GetUnitBucket(const UnitRuntimeRecord* record) {
   return static_cast<int32_t>(z * kBucketsPerAxis + x);
 }
 
-void RebucketUnit(int32_t unit, UnitBucketTable* table) {
+void UnlinkUnitBucket(int32_t unit, UnitBucketTable* table) {
   if (table == nullptr || unit < 0 || unit >= kSimUnits) return;
   UnitBucketNode* node = &table->units[unit];
   if (node->previous != nullptr) node->previous->next = node->next;
   if (node->next != nullptr) node->next->previous = node->previous;
   node->previous = nullptr;
   node->next = nullptr;
+}
+
+void RebucketUnit(int32_t unit, UnitBucketTable* table) {
+  if (table == nullptr || unit < 0 || unit >= kSimUnits) return;
+  UnlinkUnitBucket(unit, table);
+  UnitBucketNode* node = &table->units[unit];
   UnitBucketNode* head = &table->heads[GetUnitBucket(node->record)];
   node->next = head->next;
   if (head->next != nullptr) head->next->previous = node;

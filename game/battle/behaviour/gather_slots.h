@@ -60,6 +60,10 @@ GatherSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t
 // the world wraps like any other cell index (mod 16 of its low bits).
 int32_t GetUnitBucket(const UnitRuntimeRecord* record);
 
+// Takes unit node `unit` out of its bucket chain, linking its neighbours to
+// each other; a record that is reset belongs to no bucket until it is
+// placed again. Nothing for a unit outside 0..149.
+void UnlinkUnitBucket(int32_t unit, UnitBucketTable* table);
 // Unlinks unit node `unit` from its bucket and inserts it at the front of
 // the bucket its record falls into now. Nothing for a unit outside
 // 0..149.

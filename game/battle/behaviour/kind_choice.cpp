@@ -332,7 +332,7 @@ bool WantsKind14(BehaviourContext* context, const KindChoiceOps& ops) {
 
 bool WantsKind57(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || record->role != 4 || GetUnitArmyAiState(record) != 21) return false;
+  if (record == nullptr || record->role != 4 || GetUnitArmyOrder(record) != 21) return false;
   const UnitRuntimeRecord* target = record->target;
   if (target == nullptr || !IsActiveUnit(target) || !IsUnitActorBound(target)) return true;
   if (ops.isNodeNear == nullptr || !ops.isNodeNear(record->node, target->node)) return false;
@@ -516,7 +516,7 @@ bool WantsKind47(BehaviourContext* context) {
   }
   if (GetUnitRecordSide(record->unit) != 0) return false;
   const int32_t army = GetUnitArmyIndex(record);
-  if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || GetUnitArmyAiState(record) == 34) {
+  if (army == kChoiceFirstPlayerArmy || army == kChoiceFirstPlayerArmy + 1 || GetUnitArmyOrder(record) == 34) {
     return false;
   }
   const int32_t playerUnit = TestGameModeFlags(kChoiceModeFirstPlayerOnly, 0) ? GetBattleSimServices().playerUnit(0)
@@ -530,7 +530,7 @@ bool WantsKind47(BehaviourContext* context) {
 bool WantsKind30(BehaviourContext* context) {
   const uint32_t p = NextRandom() % 100u;
   const UnitRuntimeRecord* record = Current(context);
-  if (record == nullptr || p < 95u || GetUnitArmyAiState(record) != 4) return false;
+  if (record == nullptr || p < 95u || GetUnitArmyOrder(record) != 4) return false;
   const int32_t playerUnit = record->nearestPlayerUnit;
   float distance = 0.0f;
   if (!DistanceToActor(*record, playerUnit, &distance) || distance > 500.0f) return false;
@@ -540,7 +540,9 @@ bool WantsKind30(BehaviourContext* context) {
 bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || GetUnitClassByte(*record) != 1) return false;
-  if (GetUnitArmyAiState(record) == 9 || (GetUnitArmyAiFlags(record) & kArmyAiTurnInPlace) != 0) return false;
+  if (GetUnitArmyOrder(record) == kArmyOrderRetreat || (GetUnitArmyAiFlags(record) & kArmyAiTurnInPlace) != 0) {
+    return false;
+  }
   if (!IsActiveTarget(*record) || !UnitActorHolds(record->unit, 51)) return false;
   const float d = HorizontalDistance(record->target->position, record->position);
   const bool status = ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit);
@@ -550,7 +552,9 @@ bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops) {
 bool WantsKind65(BehaviourContext* context, const KindChoiceOps& ops) {
   const UnitRuntimeRecord* record = Current(context);
   if (record == nullptr || GetUnitClassByte(*record) != 14) return false;
-  if (GetUnitArmyAiState(record) == 9 || (GetUnitArmyAiFlags(record) & kArmyAiTurnInPlace) != 0) return false;
+  if (GetUnitArmyOrder(record) == kArmyOrderRetreat || (GetUnitArmyAiFlags(record) & kArmyAiTurnInPlace) != 0) {
+    return false;
+  }
   if (record->officerCategory == 15) return false;
   return !(ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit));
 }

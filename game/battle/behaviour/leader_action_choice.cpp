@@ -7,6 +7,7 @@
 #include "game/battle/behaviour/kind_choice.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/target_validity.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/behaviour/unit_targeting.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -21,11 +22,8 @@ constexpr int32_t kStateCarried = 8;
 constexpr int32_t kStateDown = 9;
 constexpr int32_t kStateMounted = 15;
 constexpr int32_t kStateThrown = 37;
-// Army states the chain tests.
-constexpr int32_t kArmyHalt = 17;
-constexpr int32_t kArmyMarch = 16;
-constexpr int32_t kArmyStand = 20;
-constexpr int32_t kArmyRetreat = 9;
+// The army AI state rule 29 tests; the other army rules test the army's
+// order, on which the kinds they choose (6, 36, 43..45) also end.
 constexpr int32_t kArmyGuard = 10;
 constexpr int32_t kFirstEscortArmy = 100;
 constexpr int32_t kLastEscortArmy = 139;
@@ -57,7 +55,7 @@ bool IsBoundTarget(const UnitRuntimeRecord& unit) {
 
 // The kind of rule 30 for a marching army's special roles; 137 otherwise.
 int32_t MarchingRoleKind(const UnitRuntimeRecord& unit) {
-  if (GetUnitArmyAiState(&unit) != kArmyMarch || !RoleIn(unit.role, {13, 14, 15, 16, 18, 19, 22})) {
+  if (GetUnitArmyOrder(&unit) != kArmyOrderAimAtGoal || !RoleIn(unit.role, {13, 14, 15, 16, 18, 19, 22})) {
     return kChoiceNone;
   }
   if (unit.role == 13) return 43;
@@ -74,7 +72,7 @@ bool IsFacingFlagged(const UnitRuntimeRecord* unit) {
 }
 
 bool IsArmyKind9Engage(const UnitRuntimeRecord* unit) {
-  return unit != nullptr && GetUnitArmyAiState(unit) == kArmyRetreat && (unit->flags & kUnitNoNextArea) == 0;
+  return unit != nullptr && GetUnitArmyOrder(unit) == kArmyOrderRetreat && (unit->flags & kUnitNoNextArea) == 0;
 }
 
 bool IsRole3Ready(const UnitRuntimeRecord* unit) {
@@ -89,7 +87,7 @@ bool IsRouteCellOpen(const UnitRuntimeRecord* unit) {
   const float point[4] = {unit->position.x, unit->position.y, unit->position.z, unit->position.w};
   const BattleGridCell* cell = GetGridCellAt(point);
   if (cell == nullptr || cell->value >= kCellCrowd || IsBoundTarget(*unit)) return false;
-  return GetUnitArmyAiState(unit) != kArmyRetreat && (GetUnitArmyAiFlags(unit) & kArmyAiFixed) == 0;
+  return GetUnitArmyOrder(unit) != kArmyOrderRetreat && (GetUnitArmyAiFlags(unit) & kArmyAiFixed) == 0;
 }
 
 bool IsTargetBeyondHoldRange(BehaviourContext* context, const UnitTargetOps& targets) {
@@ -107,7 +105,8 @@ bool IsTargetBeyondHoldRange(BehaviourContext* context, const UnitTargetOps& tar
   const BattleArmyRecord* army = GetUnitBattleArmy(unit);
   const BattleMapSlotRecord* slot = army != nullptr ? GetMapSlotRecord(army->mapSlot) : nullptr;
   const BattleBaseRecord* base = slot != nullptr ? GetBaseRecord(slot->base) : nullptr;
-  return base != nullptr && unit->node == base->routeNode;
+  // A unit off the route nodes (128) never stands on a base that has none.
+  return base != nullptr && base->routeNode < kBattleRouteNodes && unit->node == base->routeNode;
 }
 
 // ----------------------------------------------------------------- the chain
@@ -117,11 +116,11 @@ int32_t ChooseLeaderActionKind(BehaviourContext* context, const KindChoiceOps& k
   if (unit == nullptr) return kChoiceNone;
   const int32_t kind = unit->kind;
   const int32_t role = unit->role;
-  const int32_t state = GetUnitArmyAiState(unit);
+  const int32_t order = GetUnitArmyOrder(unit);
   const uint32_t armyFlags = GetUnitArmyAiFlags(unit);
   const bool extraRules = (unit->flags2 & kUnitExtraRules) != 0;
   if (role == 23) return 0;                                                                    // 1
-  if (kind == 1 || (role == 22 && state == kArmyHalt && IsActorStatusFlagged(unit))) return 1;  // 2
+  if (kind == 1 || (role == 22 && order == kArmyOrderHalt && IsActorStatusFlagged(unit))) return 1;   // 2
   if (UnitAccepts(unit, kStateDown)) return 2;                                                  // 3
   if (WantsKind3(context)) return 3;                                                            // 4
   if (UnitAccepts(unit, kStateKnocked)) return 4;                                               // 5
@@ -139,8 +138,8 @@ int32_t ChooseLeaderActionKind(BehaviourContext* context, const KindChoiceOps& k
     return kChoiceNone;
   }
   if (UnitAccepts(unit, kStateCarried)) return 8;                                    // 16
-  if (role >= 13 && role <= 22 && state == kArmyHalt) return 36;                     // 17
-  if (state == kArmyStand) return 53;                                                // 18
+  if (role >= 13 && role <= 22 && order == kArmyOrderHalt) return 36;                // 17
+  if (order == kArmyOrderTakePosition) return 53;                                    // 18
   if ((armyFlags & kArmyAiAlternateRules) != 0 && RoleIn(role, {0, 7, 11, 12})) {    // 19
     return UnitAccepts(unit, kStateMounted) ? 107 : 83;
   }

@@ -40,12 +40,13 @@ int32_t ChooseLeaderActionKind(BehaviourContext* context);
 bool IsTargetBeyondHoldRange(BehaviourContext* context, const UnitTargetOps& targets);
 // Rule 14 (kind 33): a turn limit within [-pi, pi] with flag bit 5.
 bool IsFacingFlagged(const UnitRuntimeRecord* unit);
-// Rules 26 (kind 6): the army in state 9 and the unit's flag bit 23 clear.
+// Rule 26 (kind 6): the army under order 9 (retreat) and the unit's flag
+// bit 23 clear.
 bool IsArmyKind9Engage(const UnitRuntimeRecord* unit);
 // Rule 29 (kind 37): role 3, and the army not in state 10 unless it is one
 // of the escorted armies 100..139.
 bool IsRole3Ready(const UnitRuntimeRecord* unit);
 // Rule 47 (kind 61): the unit's grid cell holds fewer than 24 units, the
-// target is not an active actor-bound unit, and the army is neither in
-// state 9 nor fixed (army flag bit 25).
+// target is not an active actor-bound unit, and the army is neither under
+// order 9 (retreat) nor fixed (army flag bit 25).
 bool IsRouteCellOpen(const UnitRuntimeRecord* unit);

@@ -46,8 +46,10 @@ void ForStaggeredUnits(int32_t phase, int32_t period, int32_t frameTicks, Step s
 // player's unit is not asked to look again while it holds one.
 bool KeepsPlayerTarget(const UnitRuntimeRecord& record) {
   if ((record.flags2 & kUnitKeepsPlayerTarget) == 0) return false;
-  const int32_t state = GetUnitArmyAiState(&record);
-  if (state == 3 || state == 13) return false;
+  // An army attacking (order 3) or pursuing (13) another sends its units
+  // looking again.
+  const int32_t order = GetUnitArmyOrder(&record);
+  if (order == 3 || order == 13) return false;
   const UnitRuntimeRecord* target = record.target;
   if (target == nullptr || (target->flags & kUnitRuntimeActive) == 0) return false;
   const BattleSimServices& services = GetBattleSimServices();

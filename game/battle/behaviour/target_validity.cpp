@@ -51,10 +51,12 @@ constexpr uint16_t kUnreachable = 0xFFFF;
 
 bool IsNodeIndex(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
 
-// The main area (route node) of base `base`; 128 for none.
-int32_t BaseMainArea(int32_t base) {
+// Whether `area` is the main area (route node) of base `base`. A missing
+// base or one without a main area has none, so an area of 128 (none) is
+// never taken for it.
+bool IsBaseMainArea(int32_t area, int32_t base) {
   const BattleBaseRecord* record = GetBaseRecord(base);
-  return record != nullptr ? record->routeNode : kBattleNoRouteNode;
+  return record != nullptr && IsNodeIndex(record->routeNode) && record->routeNode == area;
 }
 
 // The base a garrison army guards; 20 for another army.
@@ -151,10 +153,10 @@ bool IsValidUnitTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* c
   const BattleArmyRecord* army = GetUnitBattleArmy(unit);
   if (army != nullptr && (army->flags & kArmyGarrison) != 0) {
     const int32_t base = GarrisonBaseOf(army->index);
-    if (base == kBattleNoBase || candidate->destinationArea != BaseMainArea(base)) return false;
+    if (!IsBaseMainArea(candidate->destinationArea, base)) return false;
   } else if (HoldsMapSlot(army)) {
     const BattleMapSlotRecord* slot = GetMapSlotRecord(army->mapSlot);
-    if (slot != nullptr && candidate->destinationArea == BaseMainArea(slot->base)) return false;
+    if (slot != nullptr && IsBaseMainArea(candidate->destinationArea, slot->base)) return false;
     hxgl::S_VECTOR4 stand{};
     GetMapSlotStandPoint(army->mapSlot, &stand, nullptr, nullptr);
     if (!(HorizontalDistance(candidate->position, stand) < kMapSlotReach)) return false;
@@ -235,7 +237,7 @@ int32_t GetMapSlotStandPoint(int32_t slot, hxgl::S_VECTOR4* outPoint, float* out
   float angle = record->heading;
   hxgl::S_VECTOR4 point = PointAtAngle(origin, angle, kStandPointDistance);
   int32_t area = FindRouteNodeAt(point);
-  if (area == BaseMainArea(record->base)) {
+  if (IsBaseMainArea(area, record->base)) {
     // Standing inside the base: the other side of the slot, once.
     angle = WrapAngleOnce(angle + hxgl::kPi);
     point = PointAtAngle(origin, angle, kStandPointDistance);
@@ -264,9 +266,7 @@ void GetGroupHoldPlace(const GroupAiRecord* group, hxgl::S_VECTOR4* outPoint, in
 int32_t ChooseApproachArea(const hxgl::S_VECTOR4& point, const BattleRouteNodeRecord* node) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || node == nullptr) return kBattleNoRouteNode;
-  if (!(point.x >= 0.0f && point.x < kBattleWorldExtent && point.z >= 0.0f && point.z < kBattleWorldExtent)) {
-    return kBattleNoRouteNode;
-  }
+  if (!IsInBattleWorldBounds(point)) return kBattleNoRouteNode;
   const CellAreas areas = GetCellAreasAt(point);
   RouteTableState* routes = GetBattleSimServices().routeTableState();
   const bool building = !IsRouteTableBuildComplete(routes);

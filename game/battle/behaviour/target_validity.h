@@ -97,7 +97,8 @@ void GetGroupHoldPlace(const GroupAiRecord* group, hxgl::S_VECTOR4* outPoint, in
 // The area from which a unit at `point` approaches route node `node`: of
 // the areas of the point's grid cell the one with the lower table-A cost
 // to the node (the cell's main area on ties or without a second area); 128
-// outside the battle world, for an area of 0 or 128 and above, one the
+// outside the battle world (below the ground, y under 0, included), for an
+// area of 0 or 128 and above, one the
 // node cannot be reached from, one that is not usable, or one that is
 // neither the node itself (cost 0) nor joined to it by a two-way link.
 int32_t ChooseApproachArea(const hxgl::S_VECTOR4& point, const BattleRouteNodeRecord* node);

@@ -13,6 +13,7 @@
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -227,12 +228,15 @@ int32_t ChooseActionController2(BehaviourContext* context) {
   if (record == nullptr) return kUnitNoBehaviourKind;
   if (record->role == 23) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindHeldArms) return kUnitKindHeldArms;
-  if (record->role == 22 && GetUnitArmyAiState(record) == 17 && IsActorStatusFlagged(record)) return kUnitKindHeldArms;
+  // The army's order, not its AI state: kinds 1 and 6 last only while the
+  // army holds (order 17) or retreats (order 9).
+  const int32_t order = GetUnitArmyOrder(record);
+  if (record->role == 22 && order == kArmyOrderHalt && IsActorStatusFlagged(record)) return kUnitKindHeldArms;
   if (UnitAccepts(record, 9)) return kUnitKindAttachedStrike;
   if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;
   if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
-  if (GetUnitArmyAiState(record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
+  if (order == kArmyOrderRetreat && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
   return kUnitNoBehaviourKind;
 }
 

@@ -139,10 +139,10 @@ void PushUnitPadState(BehaviourContext* context);
 // ------------------------------------------------ the choice of attached units
 
 // The next kind of a unit attached to a player, first match wins: role 23
-// 135; current kind 1 1; role 22 in army AI state 17 on an arms actor
-// (kinds 43, 44) with Status flag 0x1000 1; action event 9 accepted 2;
-// held back 135; a stop request 135; current kind 6 137; army AI state 9
-// without flag 0x800000 6; else 137.
+// 135; current kind 1 1; role 22 of an army under order 17 (halt) on an
+// arms actor (kinds 43, 44) with Status flag 0x1000 1; action event 9
+// accepted 2; held back 135; a stop request 135; current kind 6 137; an
+// army under order 9 (retreat) without flag 0x800000 6; else 137.
 int32_t ChooseActionController2(BehaviourContext* context);
 // The unit's actor is an arms actor (kinds 43, 44) with Status flag
 // 0x1000.

@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/record_sync.h"
@@ -39,6 +40,10 @@ constexpr float kHoldShort = 5000.0f;
 constexpr float kHoldLong = 20000.0f;
 constexpr float kHoldUnbound = 2500.0f;
 constexpr float kPursuedArmyPenalty = 1000.0f;
+// The army orders whose target army's current unit the player search also
+// weighs: attacking an army (its unit counts 1000 farther) and pursuing one.
+constexpr int32_t kArmyOrderAttackArmy = 3;
+constexpr int32_t kArmyOrderPursueArmy = 13;
 constexpr int32_t kForgetChance = 10;
 constexpr int32_t kCoarseCells = kSimOccupancySide;
 
@@ -101,18 +106,8 @@ int32_t PickForced(BehaviourContext* context, const UnitTargetOps& ops, bool nea
   return ops.pickForcedTargetIndex != nullptr ? ops.pickForcedTargetIndex(context, near) : kUnitNoForcedTarget;
 }
 
-// Takes the record out of its unit bucket (a record that is reset belongs
-// to no cell until it is placed again).
-void UnlinkUnitBucket(BattleSimBlock* block, int32_t unit) {
-  UnitBucketNode* node = &block->buckets.units[unit];
-  if (node->previous != nullptr) node->previous->next = node->next;
-  if (node->next != nullptr) node->next->previous = node->previous;
-  node->previous = nullptr;
-  node->next = nullptr;
-}
-
-// The unit of the current group of the army the unit's army pursues (army
-// AI state 3 or 13), while that army is in play; null otherwise.
+// The unit of the current group of the army the unit's army attacks or
+// pursues (army order 3 or 13), while that army is in play; null otherwise.
 UnitRuntimeRecord* PursuedArmyUnit(const ArmyAiRecord& army) {
   const BattleArmyRecord* target = GetArmyRecord(army.stateTargetArmy);
   if (target == nullptr || target->side < 0 || target->side >= kBattleDataSides ||
@@ -223,7 +218,7 @@ void RetargetForcedUnit(BehaviourContext* context) {
           battleUnit->side >= 0 && battleUnit->side < kBattleDataSides) {
         GetBattleSimServices().removeUnitFromBattle(i);
       }
-      UnlinkUnitBucket(block, i);
+      UnlinkUnitBucket(i, &block->buckets);
       ResetUnitRuntimeRecord(&record, i);
       // A unit whose own group left the battle is reset with the others
       // and takes no target afterwards.
@@ -314,10 +309,11 @@ UnitRuntimeRecord* FindPlayerTarget(BehaviourContext* context, const UnitTargetO
     }
   }
   const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
-  if (army != nullptr && (army->state == 3 || army->state == 13)) {
+  if (army != nullptr && (army->order == kArmyOrderAttackArmy || army->order == kArmyOrderPursueArmy)) {
     UnitRuntimeRecord* pursued = PursuedArmyUnit(*army);
     if (pursued != nullptr && IsValidUnitTarget(unit, pursued)) {
-      const float distance = Distance(*unit, *pursued) + (army->state == 3 ? kPursuedArmyPenalty : 0.0f);
+      const float distance =
+          Distance(*unit, *pursued) + (army->order == kArmyOrderAttackArmy ? kPursuedArmyPenalty : 0.0f);
       if (distance < best) found = pursued;
     }
   }

@@ -104,9 +104,10 @@ UnitRuntimeRecord* SelectUnitTarget(BehaviourContext* context, const UnitTargetO
 
 // The nearest valid players' unit nearer than 2000 (10000 for role 1),
 // dropped when it lies 20000 (5000 with army flag bit 19) or more from
-// guard point A unless army flag bit 24; then, for an army in state 3 or 13
-// whose target army is in play, the unit of that army's current group
-// (its distance plus 1000 in state 3) when nearer still.
+// guard point A unless army flag bit 24; then, for an army under order 3
+// (attack an army) or 13 (pursue one) whose target army is in play, the
+// unit of that army's current group (its distance plus 1000 under order 3)
+// when nearer still.
 UnitRuntimeRecord* FindPlayerTarget(BehaviourContext* context, const UnitTargetOps& ops);
 // One draw: below 10 of 100 the remembered target is forgotten (unless an
 // active unit with second flag bit 3 remembers an active actor-bound

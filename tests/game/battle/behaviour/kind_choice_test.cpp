@@ -14,6 +14,7 @@
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/leader_action_choice.h"
 #include "game/battle/behaviour/simulation_step.h"
+#include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_targeting.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/battle_unit_step_fixture.h"
@@ -397,10 +398,10 @@ const ChoiceCase kChoiceCases[] = {
    40},
   {"kind 14: a gimmick at a high group", [](KindChoiceTest& t) { t.SetUpHighGroup(-500.0f); }, 14},
   {"kind 14 with the group 499 above the ground", [](KindChoiceTest& t) { t.SetUpHighGroup(-499.0f); }, 137},
-  {"kind 57: role 4 of a state-21 army without a bound target",
+  {"kind 57: role 4 of an army under order 21 without a bound target",
    [](KindChoiceTest& t) {
      t.unit_->role = 4;
-     t.block_->armies[kChoiceArmy].state = 21;
+     t.block_->armies[kChoiceArmy].order = 21;
    },
    57},
   {"kind 79: an officer's charge",
@@ -465,11 +466,11 @@ const ChoiceCase kChoiceCases[] = {
      t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
    },
    47},
-  {"kind 30: a player close by an army in state 4",
+  {"kind 30: a player close by an army under order 4",
    [](KindChoiceTest& t) {
      t.Player(400.0f);
      t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
-     t.block_->armies[kChoiceArmy].state = 4;
+     t.block_->armies[kChoiceArmy].order = 4;
      SetRandomSeed(SeedWhere([](const auto& d) { return d[3] >= 95; }));
    },
    30},
@@ -482,6 +483,35 @@ const ChoiceCase kChoiceCases[] = {
    61},
   {"kind 65: class 14 without the status",
    [](KindChoiceTest&) { KindChoiceTest::Row()->byte32 = 14; },
+   65},
+  // The army rules read the army's order; an AI state of the same number
+  // does not count, and order 34 (march to a node) keeps kind 47 off.
+  {"no kind 57 for an army merely in AI state 21",
+   [](KindChoiceTest& t) {
+     t.unit_->role = 4;
+     t.block_->armies[kChoiceArmy].state = 21;
+   },
+   137},
+  {"no kind 47 for an army under order 34",
+   [](KindChoiceTest& t) {
+     UnitRuntimeRecord& player = t.Player(400.0f);
+     player.flags |= kUnitRuntimeHasTarget;
+     t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
+     t.block_->armies[kChoiceArmy].order = 34;
+   },
+   137},
+  {"no kind 65 for a retreating army (order 9)",
+   [](KindChoiceTest& t) {
+     KindChoiceTest::Row()->byte32 = 14;
+     t.block_->armies[kChoiceArmy].order = 9;
+     t.unit_->flags |= kUnitNoNextArea;  // not the retreat kind 6 either
+   },
+   137},
+  {"kind 65 for an army merely in AI state 9",
+   [](KindChoiceTest& t) {
+     KindChoiceTest::Row()->byte32 = 14;
+     t.block_->armies[kChoiceArmy].state = 9;
+   },
    65},
 };
 
@@ -603,7 +633,7 @@ TEST_F(KindChoiceTest, WithoutTheOwnersServicesTheirTestsDoNotHold) {
   unit_->flags |= kChoiceFlaggedGimmick;
   unit_->kindParameter = 9;
   unit_->role = 4;
-  block_->armies[kChoiceArmy].state = 21;
+  block_->armies[kChoiceArmy].order = 21;
   Target(300.0f, 600.0f).flags |= kUnitRuntimeActorBound;
   EXPECT_FALSE(WantsKind40(context_, KindChoiceOps{}));
   EXPECT_FALSE(WantsKind57(context_, KindChoiceOps{}));
@@ -612,7 +642,7 @@ TEST_F(KindChoiceTest, WithoutTheOwnersServicesTheirTestsDoNotHold) {
 
 TEST_F(KindChoiceTest, KindFiftySevenAsksTheJoinedNodeNearTest) {
   unit_->role = 4;
-  block_->armies[kChoiceArmy].state = 21;
+  block_->armies[kChoiceArmy].order = 21;
   block_->armies[kChoiceArmy].position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   UnitRuntimeRecord& target = Target(800.0f);
   target.flags |= kUnitRuntimeActorBound;

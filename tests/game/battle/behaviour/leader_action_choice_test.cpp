@@ -78,7 +78,7 @@ TEST_F(LeaderActionChoiceTest, TheActorsStatesGiveTheirKindsInTheirPlaces) {
 }
 
 TEST_F(LeaderActionChoiceTest, AMarchingArmysSpecialRolesTakeTheirKinds) {
-  Army().state = 16;
+  Army().order = 16;
   struct Case {
     int32_t role;
     int32_t kind;
@@ -90,9 +90,48 @@ TEST_F(LeaderActionChoiceTest, AMarchingArmysSpecialRolesTakeTheirKinds) {
     EXPECT_EQ(Choose(), c.kind) << "role " << c.role;
   }
   // A halted army sends roles 13..22 to kind 36 first.
-  Army().state = 17;
+  Army().order = 17;
   unit_->role = 18;
   EXPECT_EQ(Choose(), 36);
+}
+
+TEST_F(LeaderActionChoiceTest, TheArmyRulesAskTheArmysOrderNotItsState) {
+  // The kinds these rules choose end as soon as the army's order is another
+  // one, so an army whose AI state merely has the same number must not
+  // start them.
+  struct Case {
+    const char* name;
+    int32_t role;
+    int32_t order;
+    int32_t state;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {"order 17 halts the special roles", 18, 17, 0, 36},
+      {"state 17 does not", 18, 0, 17, kChoiceNone},
+      {"order 20 takes position", 0, 20, 0, 53},
+      {"state 20 does not", 0, 0, 20, kChoiceNone},
+      {"order 9 follows the retreat", 0, 9, 0, 6},
+      {"state 9 does not", 0, 0, 9, kChoiceNone},
+      {"order 16 aims the marching roles", 13, 16, 0, 43},
+      {"state 16 does not", 13, 0, 16, kChoiceNone},
+  };
+  for (const Case& c : cases) {
+    unit_->role = static_cast<uint8_t>(c.role);
+    Army().order = c.order;
+    Army().state = c.state;
+    EXPECT_EQ(Choose(), c.kind) << c.name;
+  }
+  // The unit's grid cell (10, 10) holds room: only a retreat closes it.
+  data_->grid[10 * kBattleGridSide + 10].value = 0;
+  Army().order = 0;
+  Army().state = 9;
+  EXPECT_FALSE(IsArmyKind9Engage(unit_));
+  EXPECT_TRUE(IsRouteCellOpen(unit_));
+  Army().state = 0;
+  Army().order = 9;
+  EXPECT_TRUE(IsArmyKind9Engage(unit_));
+  EXPECT_FALSE(IsRouteCellOpen(unit_));
 }
 
 TEST_F(LeaderActionChoiceTest, TheAlternateRulesOfAnArmy) {
@@ -174,6 +213,12 @@ TEST_F(LeaderActionChoiceTest, TheHoldRangeRuleMeasuresFromTheGuardPoint) {
   data_->bases[2].routeNode = 11;
   unit_->node = 11;
   EXPECT_TRUE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
+  // Off the route nodes, beside a base that has no node either.
+  data_->bases[2].routeNode = kBattleNoRouteNode;
+  unit_->node = kBattleNoRouteNode;
+  EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
+  data_->bases[2].routeNode = 11;
+  unit_->node = 11;
   Guard().first = false;
   EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
 }

@@ -233,15 +233,15 @@ TEST_F(SimulationPhaseTest, AUnitHoldingAPlayersUnitIsNotAskedToLookAgain) {
   SetPlayers(20);
   struct Case {
     uint32_t flags2;
-    int32_t armyState;
+    int32_t armyOrder;
     bool targetsPlayer;
     bool reevaluates;
   };
   const Case cases[] = {
       {0x8, 0, true, false},   // keeps its player target
       {0x0, 0, true, true},    // does not keep targets
-      {0x8, 3, true, true},    // army state 3 looks again
-      {0x8, 13, true, true},   // so does 13
+      {0x8, 3, true, true},    // an army attacking another (order 3) looks again
+      {0x8, 13, true, true},   // so does one pursuing it (13)
       {0x8, 0, false, true},   // its target is not a player's
   };
   for (const Case& c : cases) {
@@ -250,11 +250,12 @@ TEST_F(SimulationPhaseTest, AUnitHoldingAPlayersUnitIsNotAskedToLookAgain) {
     unit.flags &= ~kUnitRuntimeReevaluate;
     unit.flags2 = c.flags2;
     unit.target = c.targetsPlayer ? &player : &other;
-    block_->armies[3].state = c.armyState;
+    block_->armies[3].order = c.armyOrder;
+    block_->armies[3].state = c.armyOrder == 0 ? 13 : 0;  // the AI state never decides
     block_->tick = 0;
     StepUnitRuntimes(block_, 1, SimulationStepOps{});
     EXPECT_EQ((unit.flags & kUnitRuntimeReevaluate) != 0, c.reevaluates)
-        << "flags2 " << c.flags2 << " state " << c.armyState;
+        << "flags2 " << c.flags2 << " order " << c.armyOrder;
   }
 }
 

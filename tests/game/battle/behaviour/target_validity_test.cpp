@@ -284,6 +284,16 @@ TEST_F(TargetValidityTest, AMapSlotStandPointTurnsAwayFromItsBaseOnce) {
   EXPECT_NEAR(point.x, 20400.0f, 0.01f);
   EXPECT_EQ(GetMapSlotStandPoint(64, &point, nullptr, &area), kBattleNoRouteNode);
   EXPECT_EQ(area, kBattleNoRouteNode);
+  // A slot of no base standing off the route network: no area is the main
+  // area of a base that does not exist, so it keeps its heading.
+  BattleRouteMap(data_.get()).Cell(20, 20, 128, 128);
+  for (const int32_t base : {int32_t{kBattleNoBase}, int32_t{5}}) {
+    slot.base = base;
+    data_->bases[5].routeNode = kBattleNoRouteNode;  // base 5 without a main area
+    EXPECT_EQ(GetMapSlotStandPoint(2, &point, &angle, &area), kBattleNoRouteNode) << base;
+    EXPECT_NEAR(point.x, 20400.0f, 0.01f) << base;
+    EXPECT_NEAR(angle, hxgl::kHalfPi, 1e-5f) << base;
+  }
 }
 
 TEST_F(TargetValidityTest, AGarrisonGroupHoldsItsPlaceFacingTheGarrisonWay) {
@@ -324,8 +334,14 @@ TEST_F(TargetValidityTest, TheApproachAreaIsTheCheaperAreaOfTheCellJoinedToTheNo
   EXPECT_EQ(ChooseApproachArea(point, &data_->routeNodes[3]), 3);
   BattleRouteMap(data_.get()).Cell(30, 30, 128, 3);
   EXPECT_EQ(ChooseApproachArea(point, &data_->routeNodes[5]), kBattleNoRouteNode);  // 3 does not link to 5
-  EXPECT_EQ(ChooseApproachArea(hxgl::S_VECTOR4{-1.0f, 0.0f, 30500.0f, 1.0f}, &data_->routeNodes[3]),
-            kBattleNoRouteNode);
+  // Outside the battle world: left of it, beyond its far edge, below the
+  // ground, or not a number.
+  for (const hxgl::S_VECTOR4& outside :
+       {hxgl::S_VECTOR4{-1.0f, 0.0f, 30500.0f, 1.0f}, hxgl::S_VECTOR4{30500.0f, 0.0f, 128000.0f, 1.0f},
+        hxgl::S_VECTOR4{30500.0f, -1.0f, 30500.0f, 1.0f}, hxgl::S_VECTOR4{30500.0f, NAN, 30500.0f, 1.0f}}) {
+    EXPECT_EQ(ChooseApproachArea(outside, &data_->routeNodes[3]), kBattleNoRouteNode)
+        << outside.x << " " << outside.y << " " << outside.z;
+  }
   EXPECT_EQ(ChooseApproachArea(point, nullptr), kBattleNoRouteNode);
 }
 

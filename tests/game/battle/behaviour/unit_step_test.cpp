@@ -342,7 +342,7 @@ TEST_F(UnitStepTest, AttachedUnitsChooseByTheFirstMatchingRule) {
     const char* name;
     uint8_t role;
     int32_t kind;
-    int32_t armyState;
+    int32_t armyOrder;
     int32_t event;  // -1 none
     uint32_t flags;
     uint32_t modeA;
@@ -356,8 +356,8 @@ TEST_F(UnitStepTest, AttachedUnitsChooseByTheFirstMatchingRule) {
       {"stop request", 0, 0, 0, -1, kUnitStopRequest, 0, 135},
       {"stop request under flag 4", 0, 6, 0, -1, kUnitStopRequest, 4, 137},
       {"kind 6 undecided", 0, 6, 9, -1, 0, 0, 137},
-      {"army state 9 follows", 0, 0, 9, -1, 0, 0, 6},
-      {"army state 9, flag 23", 0, 0, 9, -1, 0x800000, 0, 137},
+      {"a retreating army (order 9) is followed", 0, 0, 9, -1, 0, 0, 6},
+      {"order 9, flag 23", 0, 0, 9, -1, 0x800000, 0, 137},
       {"nothing", 0, 0, 0, -1, 0, 0, 137},
   };
   for (const Case& c : cases) {
@@ -366,7 +366,8 @@ TEST_F(UnitStepTest, AttachedUnitsChooseByTheFirstMatchingRule) {
     unit.role = c.role;
     unit.kind = c.kind;
     unit.flags = kUnitRuntimeActive | c.flags;
-    block_->armies[3].state = c.armyState;
+    block_->armies[3].order = c.armyOrder;
+    block_->armies[3].state = c.armyOrder == 0 ? 9 : 0;  // the AI state never decides
     Action(7).events = 0;
     if (c.event >= 0) Accept(7, c.event);
     SetModeFlags(c.modeA, 0);

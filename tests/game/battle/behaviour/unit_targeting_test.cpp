@@ -204,13 +204,25 @@ TEST_F(UnitTargetingTest, AnActorBoundUnitTakesTheFirstValidUnitWithin2000InInde
   Request();
   RetargetForcedUnit(&block_->behaviour);
   EXPECT_EQ(unit_->target, &block_->units[3]);  // before the nearer unit 9
-  // An unusable record on the way is reset.
+  // An unusable record on the way is reset and leaves its bucket; the
+  // units bucketed beside it stay reachable.
+  Unit(13, 7, 1, 10000.0f, 11900.0f);  // an own unit in unit 3's coarse cell
+  Rebucket();
   data_->armies[4].flags |= 0x1;
   unit_->target = nullptr;
   RetargetForcedUnit(&block_->behaviour);
   EXPECT_EQ(unit_->target, nullptr);
   EXPECT_EQ(block_->units[3].flags & kUnitRuntimeActive, 0u);
   EXPECT_EQ(block_->units[kTarget].flags & kUnitRuntimeActive, 0u);
+  EXPECT_EQ(block_->buckets.units[3].previous, nullptr);
+  EXPECT_EQ(block_->buckets.units[3].next, nullptr);
+  bool chained = false;
+  for (const UnitBucketNode* node = block_->buckets.heads[GetUnitBucket(&block_->units[13])].next; node != nullptr;
+       node = node->next) {
+    EXPECT_NE(node, &block_->buckets.units[3]);
+    chained = chained || node == &block_->buckets.units[13];
+  }
+  EXPECT_TRUE(chained);
   // A unit whose own army left is reset with the others and stops there.
   Enemy(7, 10000.0f, 11900.0f);
   data_->armies[4].flags = 0;
@@ -263,6 +275,38 @@ TEST_F(UnitTargetingTest, AnElitePlayerHunterLooksForPlayersFirst) {
   EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), nullptr);
   unit_->role = 1;
   EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), &block_->units[20]);
+}
+
+TEST_F(UnitTargetingTest, AnArmyAttackingOrPursuingAnotherWeighsThatArmysCurrentUnit) {
+  // Army 4's current group is group 8, whose unit is the target, 1000 away;
+  // no player is near.
+  data_->armies[4].groupList[0] = 8;
+  data_->armies[4].groupPosition = 0;
+  data_->groups[8].unit = kTarget;
+  ArmyAiRecord& army = block_->armies[3];
+  army.stateTargetArmy = 4;
+  struct Case {
+    const char* name;
+    int32_t order;
+    int32_t state;
+    bool found;
+  };
+  const Case cases[] = {
+      {"pursuing (order 13): its distance as measured", 13, 0, true},
+      {"attacking (order 3): 1000 farther, 2000 is not below 2000", 3, 0, false},
+      {"an AI state of 13 is no pursuit", 0, 13, false},
+      {"an AI state of 3 is no attack", 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    army.order = c.order;
+    army.state = c.state;
+    EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), c.found ? target_ : nullptr) << c.name;
+  }
+  army.order = 3;
+  target_->position.z = unit_->position.z + 999.0f;  // 1999 with the penalty
+  EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), target_);
+  data_->armies[4].flags |= 0x1;  // the attacked army is out of play
+  EXPECT_EQ(FindPlayerTarget(&block_->behaviour, Ops()), nullptr);
 }
 
 TEST_F(UnitTargetingTest, TheFormationSearchMatchesTheClosestSlotOfTheOpposingGroup) {

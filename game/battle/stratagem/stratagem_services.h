@@ -43,6 +43,29 @@ struct StratagemServices {
   // order queue, StoreReserveEntry); false when it has no room. Awaits the
   // army services: nothing is stored.
   bool (*storeAiRequest)(const AiRequestRecord& request) = [](const AiRequestRecord&) { return false; };
+  // The battle scene's battle objects: a new active object of `kind` for
+  // army `army` at `point` (serial from the counter `counterChoice`
+  // selects), its index returned (-1 none); object `object` moved to side
+  // `side`. Default: no battle objects (-1, nothing moved).
+  int32_t (*createBattleObject)(int32_t army, int32_t kind, const float point[4], int32_t counterChoice) =
+      [](int32_t, int32_t, const float*, int32_t) { return int32_t{-1}; };
+  void (*changeBattleObjectSide)(int32_t side, int32_t object) = [](int32_t, int32_t) {};
+  // Player `player`'s stratagem gauge: its value, its maximum and whether
+  // it is blocked (false without the player); and the value stored back.
+  // Default: no players.
+  bool (*playerStratagemGauge)(int32_t player, int32_t* value, int32_t* maximum, bool* blocked) =
+      [](int32_t, int32_t*, int32_t*, bool*) { return false; };
+  void (*setPlayerStratagemGauge)(int32_t player, int32_t value) = [](int32_t, int32_t) {};
+  // The cast shown as it fires: on the officer unit `unit`'s actor (when
+  // its status kind is 0..46), or at army `army` when its current group
+  // has no unit. Default: nothing shown.
+  void (*playStratagemOnOfficer)(int32_t unit, int32_t stratagem) = [](int32_t, int32_t) {};
+  void (*playStratagemAtArmy)(int32_t stratagem, int32_t army) = [](int32_t, int32_t) {};
+  // A player's army cast `stratagem` (`gathering`: a gathering row): the
+  // battle's stratagem tally, the realm's cast count and the player's use
+  // count of the stratagem go up. Awaits the player records and tallies:
+  // nothing is counted.
+  void (*countPlayerStratagem)(int32_t caster, int32_t stratagem, bool gathering) = [](int32_t, int32_t, bool) {};
 };
 
 // The set in place: the installed one, else the defaults.

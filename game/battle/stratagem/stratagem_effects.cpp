@@ -15,10 +15,12 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/army_side_change.h"
 #include "game/battle/sim/base_choice.h"
 #include "game/battle/sim/base_strength.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_cells.h"
@@ -567,6 +569,134 @@ bool RoutEnemyArmies(StratagemBoard* board, int32_t index, int32_t entry) {
   }
   PostRoutNotices(c.Enemy(), std::max(n, 0), armies);
   return false;
+}
+
+// ------------------------------------------------- moves, reinforcements
+
+namespace {
+
+constexpr int32_t kFirstDefendingArmy = 120;
+constexpr uint32_t kBaseFront = 0x200u;
+constexpr int32_t kBaseModeOne = 2;
+constexpr int32_t kBaseModeFront = 3;
+constexpr int32_t kBaseModeEvery = 5;
+constexpr uint8_t kGroupLeft = 0x4u;
+constexpr int32_t kSeizeAchievement = 36;
+constexpr float kDegreesToRadians = kPi / 180.0f;
+constexpr float kWarpShift = 500.0f;
+
+int32_t CellOf(float v) { return v >= 0.0f && v < kWorld ? static_cast<int32_t>(v / 1000.0f) : -1; }
+
+// Moves army `army` to `point`: a player's army by its warp request (off
+// the base's own cell by 500 along the base's facing, so the player does
+// not land inside it), another by its target position.
+void MoveArmy(int32_t army, hxgl::S_VECTOR4 point, const BattleBaseRecord* base) {
+  BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr) return;
+  if (!IsPlayersArmy(*record)) {
+    const float at[4] = {point.x, point.y, point.z, 1.0f};
+    SetArmyTargetPosition(at, army, record->angle);
+    return;
+  }
+  const StratagemServices& services = GetStratagemServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    if (services.playerArmy(player) != army) continue;
+    if (base != nullptr && CellOf(point.x) == CellOf(base->position[0]) &&
+        CellOf(point.z) == CellOf(base->position[2])) {
+      const float facing = base->direction * kDegreesToRadians;
+      point.x += kWarpShift * std::sin(facing);
+      point.z += kWarpShift * std::cos(facing);
+    }
+    const float at[4] = {point.x, point.y, point.z, 1.0f};
+    services.warpPlayerArmy(player, at);
+    return;
+  }
+}
+
+void Reinforce(int32_t side, int32_t kind, const BattleBaseRecord& base) {
+  SpawnReinforcement(side, kind, base.position[0], base.position[1], base.position[2], 1.0f);
+}
+
+bool SeizeBase(StratagemBoard* board, int32_t index, int32_t entry, int32_t kind) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const StratagemServices& services = GetStratagemServices();
+  const int32_t base = services.pickStratagemBase(kind, c.record->side);
+  if (base < 0 || base >= kBattleBases) return false;
+  const bool cancelled = services.captureBase(base, c.record->side, kind == 59);
+  if (cancelled && c.record->caster != kBattleNoArmy && c.record->caster == services.playerArmy(0)) {
+    services.unlockAchievement(kSeizeAchievement);
+  }
+  c.record->base = base;
+  return false;
+}
+
+}  // namespace
+
+bool ReturnToBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.Side())) return false;
+  const int32_t home = c.block->sides[c.Side()].homeBase;
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (home < 0 || home >= kBattleBases || work == nullptr) return false;
+  const BattleBaseRecord& base = c.block->bases[home];
+  if (base.routeNode >= kBattleRouteNodes) return false;
+  hxgl::S_VECTOR4 point{};
+  GetAreaCellCentre(*work, base.routeNode, 0, &point);
+  MoveArmy(c.record->caster, point, &base);
+  return false;
+}
+
+bool ReinforceBasesEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const int32_t side = c.record->side;
+  const int32_t kind = c.Parameter(1);
+  const int32_t mode = StratagemFireMode(c.row);
+  if (mode == kBaseModeOne) {
+    const int32_t b = GetStratagemServices().pickStratagemBase(29, side);
+    if (b >= 0 && b < kBattleBases) Reinforce(side, kind, c.block->bases[b]);
+    return false;
+  }
+  if (mode != kBaseModeFront && mode != kBaseModeEvery) return false;
+  for (const BattleBaseRecord& base : c.block->bases) {
+    if (base.owner != side || !IsBaseValid(base)) continue;
+    if (mode == kBaseModeFront && (base.baseFlags & kBaseFront) == 0) continue;
+    Reinforce(side, kind, base);
+  }
+  return false;
+}
+
+bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const int32_t b = StratagemCasterBase(c.record->caster);
+  if (b >= kBattleBases || c.block->bases[b].owner != c.record->side) return false;
+  const int32_t defender = kFirstDefendingArmy + b;
+  BattleArmyRecord& army = c.block->armies[defender];
+  if (!IsSide(army.side)) return false;
+  if ((army.flags & kArmyLeft) != 0) {
+    RedeployBaseGarrison(defender, b);
+    return false;
+  }
+  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
+  if (count == 0) return false;
+  const int32_t start = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(count)));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t group = army.groupList[(start + i) % count];
+    if (group < 0 || group >= kBattleGroups || (c.block->groups[group].flags & kGroupLeft) == 0) continue;
+    GetStratagemServices().restoreGroup(group);
+    break;
+  }
+  return false;
+}
+
+bool SeizeBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  return SeizeBase(board, index, entry, 59);
+}
+
+bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  return SeizeBase(board, index, entry, 60);
 }
 
 // --------------------------------------------------- selection and notices

@@ -77,6 +77,23 @@ bool BoostCurrentBase(StratagemBoard* board, int32_t record, int32_t entry);
 // caster (order 13), when the tuning roll (parameter 86) holds.
 bool OrderFarthestEnemyToCaster(StratagemBoard* board, int32_t record, int32_t entry);
 
+// Kind 22: the caster is moved to a free cell of its side's main base's
+// route node (a player's army by its warp request).
+bool ReturnToBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
+// Kind 29: reinforcements of kind parameter 1 for the casting side, by the
+// row's base mode (the fire mode word): 2 at the one base picked for it, 3
+// at each of its bases flagged 0x200, 5 at each of its bases.
+bool ReinforceBasesEffect(StratagemBoard* board, int32_t record, int32_t entry);
+// Kind 35: the defending army of the caster's current base (held by the
+// casting side) is rebuilt when it has left, else its first left group
+// from a random one on is restored.
+bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t record, int32_t entry);
+// Kinds 59 and 60: the base picked for the casting side is captured at
+// once, its defenders disbanded (59) or going over (60); it becomes the
+// record's base.
+bool SeizeBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
+bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t record, int32_t entry);
+
 // ---------------------------------------------------- selection and notices
 // The caster's current base: the owning base of its current group's route
 // node (a node of 128 or more reads as node 0); 20 when none.

@@ -30,10 +30,13 @@ struct HandlerTable {
     handlers[5] = ApplyBaseFireEffect;
     handlers[11] = ClearIdleEnemyTimers;
     handlers[15] = ApplyArmyBuffs;
+    handlers[22] = ReturnToBaseEffect;
     handlers[23] = OrderNearestEnemyToPoint;
     handlers[24] = ConvertNearestEnemy;
+    handlers[29] = ReinforceBasesEffect;
     handlers[33] = WeatherEffect;
     handlers[34] = PlaceStratagemObject;
+    handlers[35] = ReviveBaseGarrisonEffect;
     handlers[39] = BindStratagemToBase;
     handlers[40] = RoutEnemyArmies;
     handlers[45] = FillPlayerGauge;
@@ -41,6 +44,8 @@ struct HandlerTable {
     handlers[53] = SetBaseTimedEffect;
     handlers[55] = SetEnemySideTimedEffect;
     handlers[58] = SetSideTimedEffect;
+    handlers[59] = SeizeBaseEffect;
+    handlers[60] = SeizeBaseTurnEffect;
     handlers[61] = BoostSideBases;
     handlers[65] = OrderFarthestEnemyToCaster;
     handlers[66] = BoostCurrentBase;

@@ -66,6 +66,23 @@ struct StratagemServices {
   // count of the stratagem go up. Awaits the player records and tallies:
   // nothing is counted.
   void (*countPlayerStratagem)(int32_t caster, int32_t stratagem, bool gathering) = [](int32_t, int32_t, bool) {};
+  // Player `player`'s army is warped to `point` (the player's warp request
+  // in the game-mode state). Awaits the players' warp: nothing moves.
+  void (*warpPlayerArmy)(int32_t player, const float point[4]) = [](int32_t, const float*) {};
+  // The base an effect of kind `kind` cast by `side` acts on (the
+  // reinforcement of one base, the seizing of a base); 20 none. Awaits
+  // the army AI's base picks: none.
+  int32_t (*pickStratagemBase)(int32_t kind, int32_t side) = [](int32_t, int32_t) { return int32_t{20}; };
+  // Base `base` captured for `side` at once (`releaseDefenders`: its
+  // defenders are disbanded, else they change sides); true when that
+  // cancelled a stratagem bound to it. The battle scene installs its
+  // CaptureBase. Default: nothing captured.
+  bool (*captureBase)(int32_t base, int32_t side, bool releaseDefenders) = [](int32_t, int32_t, bool) {
+    return false;
+  };
+  // Group `group` of a base's defending army restored. Awaits the group
+  // restore: nothing restored.
+  void (*restoreGroup)(int32_t group) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -29,6 +29,8 @@ std::vector<int32_t> g_fxFireNotices;
 int32_t g_fxTuning = 0;
 int32_t g_fxGauge[3] = {0, 0, 0};  // value, maximum, blocked
 int32_t g_fxObjectSide[2] = {-1, -1};
+std::vector<int32_t> g_fxCalls;  // what the base services were asked
+float g_fxWarp[3] = {0.0f, 0.0f, 0.0f};
 
 class StratagemEffectsTest : public StratagemFixture {
  protected:
@@ -38,6 +40,7 @@ class StratagemEffectsTest : public StratagemFixture {
     g_fxFireNotices.clear();
     g_fxTuning = 0;
     g_fxObjectSide[0] = g_fxObjectSide[1] = -1;
+    g_fxCalls.clear();
     services_->storeAiRequest = [](const AiRequestRecord& request) {
       g_fxRequests.push_back(request);
       return true;
@@ -542,6 +545,111 @@ TEST_F(StratagemEffectsTest, PlayersGaugeFillsByPercentUnlessBlocked) {
   Effect(9, 0, 45, 25);
   Run(45);
   EXPECT_EQ(g_fxGauge[0], 100);
+}
+
+TEST_F(StratagemEffectsTest, ReturnToBaseMovesTheCasterToAFreeCellOfItsMainBase) {
+  PlaceBase(4, 0, 4300.0f, 6200.0f);
+  data_->bases[4].routeNode = 5;
+  data_->bases[4].direction = 90.0f;
+  data_->sides[0].homeBase = 4;
+  BattleRouteNodeRecord& node = data_->routeNodes[5];
+  node.position[0] = 4300.0f;
+  node.position[2] = 6200.0f;
+  GetGridCell(6, 4)->routeNodes[1] = 5;
+  FieldArmy(2, 0, 20000.0f, 20000.0f);
+  Cast(9, 2, 0);
+  Run(22);
+  EXPECT_EQ(data_->armies[2].position[0], 4500.0f);
+  EXPECT_EQ(data_->armies[2].position[2], 6500.0f);
+
+  // A player's army is warped, off the base's own cell along its facing.
+  services_->warpPlayerArmy = [](int32_t player, const float* point) {
+    g_fxCalls.push_back(player);
+    g_fxWarp[0] = point[0];
+    g_fxWarp[2] = point[2];
+  };
+  FieldArmy(3, 0, 20000.0f, 20000.0f);
+  data_->armies[3].flagsB |= kArmyPlayers;
+  Cast(9, 3, 0);
+  Run(22);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{1}));
+  EXPECT_NEAR(g_fxWarp[0], 5000.0f, 1e-3f);
+  EXPECT_NEAR(g_fxWarp[2], 6500.0f, 1e-3f);
+  EXPECT_EQ(data_->armies[3].position[0], 20000.0f);
+
+  // Without a main base nobody moves.
+  data_->sides[0].homeBase = kBattleNoBase;
+  Cast(9, 2, 0);
+  data_->armies[2].position[0] = 1.0f;
+  Run(22);
+  EXPECT_EQ(data_->armies[2].position[0], 1.0f);
+}
+
+TEST_F(StratagemEffectsTest, SeizingCapturesThePickedBaseAndTellsAPlayersCancel) {
+  services_->pickStratagemBase = [](int32_t kind, int32_t side) {
+    g_fxCalls.push_back(kind * 10 + side);
+    return g_fxCalls.size() == 1 ? int32_t{7} : int32_t{20};
+  };
+  services_->captureBase = [](int32_t base, int32_t side, bool release) {
+    g_fxCalls.push_back(base * 100 + side * 10 + (release ? 1 : 0));
+    return true;
+  };
+  services_->unlockAchievement = [](int32_t id) { g_fxCalls.push_back(-id); };
+  services_->playerArmy = [](int32_t player) { return player == 0 ? int32_t{2} : int32_t{250}; };
+  FieldArmy(2, 1, 0.0f, 0.0f);
+  Cast(9, 2, 1);
+  Run(59);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{591, 711, -36}));
+  EXPECT_EQ(board_.records[0].base, 7);
+  // Nothing picked: nothing captured, the record's base kept.
+  g_fxCalls.clear();
+  g_fxCalls.push_back(0);
+  Run(60);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{0, 601}));
+  EXPECT_EQ(board_.records[0].base, 7);
+}
+
+TEST_F(StratagemEffectsTest, GarrisonRevivalRestoresTheLeftGroupOfTheCurrentBasesDefenders) {
+  services_->restoreGroup = [](int32_t group) { g_fxCalls.push_back(group); };
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  PlaceBase(6, 0, 6000.0f, 6000.0f);
+  StandOnBase(2, 10, 5, 6);
+  BattleArmyRecord& defenders = data_->armies[126];
+  defenders.side = 0;
+  defenders.groupList[0] = 30;
+  defenders.groupList[1] = 31;
+  defenders.groupList[2] = 32;
+  defenders.groupCount = 3;
+  data_->groups[31].flags = 0x4u;
+  Cast(9, 2, 0);
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SetRandomSeed(seed);
+    Run(35);
+  }
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{31, 31, 31, 31}));
+  // An enemy-held base, or defenders without a side: nothing.
+  g_fxCalls.clear();
+  data_->bases[6].owner = 1;
+  Run(35);
+  data_->bases[6].owner = 0;
+  defenders.side = kBattleNoSide;
+  Run(35);
+  EXPECT_TRUE(g_fxCalls.empty());
+}
+
+TEST_F(StratagemEffectsTest, ReinforcementOfOneBaseAsksForItsPick) {
+  services_->pickStratagemBase = [](int32_t kind, int32_t side) {
+    g_fxCalls.push_back(kind * 10 + side);
+    return int32_t{20};
+  };
+  FieldArmy(2, 1, 0.0f, 0.0f);
+  Effect(9, 0, 29, 3);
+  Cast(9, 2, 1);
+  for (const int16_t mode : {2, 0, 4}) {
+    Row(9, 46, mode);
+    Run(29);
+  }
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{291}));
 }
 
 }  // namespace

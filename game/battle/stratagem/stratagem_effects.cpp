@@ -642,7 +642,9 @@ bool ReturnToBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   const BattleBaseRecord& base = c.block->bases[home];
   if (base.routeNode >= kBattleRouteNodes) return false;
   hxgl::S_VECTOR4 point{};
-  GetAreaCellCentre(*work, base.routeNode, 0, &point);
+  // The spiral starts at the caster's own offset, so that armies sent to
+  // the same base spread over its cells.
+  GetAreaCellCentre(*work, base.routeNode, c.record->caster, &point);
   MoveArmy(c.record->caster, point, &base);
   return false;
 }

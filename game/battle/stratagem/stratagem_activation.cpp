@@ -17,6 +17,7 @@
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -180,7 +181,9 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
     const int32_t a = list.entries[i];
     if (a == caster || a >= kBattleArmies) continue;
     const BattleArmyRecord& army = block->armies[a];
-    if ((army.flagsB & kPlayersArmy) != 0 || !IsLiving(army) || army.side != side) continue;
+    if ((army.flagsB & kPlayersArmy) != 0 || !IsLiving(army) || army.side != side || !CanArmyAct(a, true, true)) {
+      continue;
+    }
     candidates[n++] = a;
   }
   if (n < wanted) {

@@ -14,6 +14,7 @@
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/army_placement.h"
@@ -167,7 +168,7 @@ int32_t PickEnemyArmy(const EffectContext& c, Keep keep) {
     const int32_t a = list.entries[i];
     if (a > kLastSetupArmy) continue;
     const BattleArmyRecord& army = c.block->armies[a];
-    if (!IsLiving(army) || IsPlayersArmy(army)) continue;
+    if (!IsLiving(army) || IsPlayersArmy(army) || !CanArmyAct(a, true, true)) continue;
     if (keep(Distance(army.position, c.caster->position[0], c.caster->position[2]))) chosen = a;
   }
   return chosen;

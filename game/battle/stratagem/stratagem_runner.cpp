@@ -220,6 +220,12 @@ void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks) {
   const int32_t ticks = frameTicks > 0 ? frameTicks : 1;
   for (int32_t i = 0; i < kStratagemRecords; ++i) {
     ActiveStratagem& record = board->records[i];
+    // Only a record naming a stratagem runs; one that names none and is
+    // past its start is left as it is (a new one is cleared below).
+    if (record.state != kStratagemNew && (record.stratagem < 0 || record.stratagem >= kStratagemIds)) {
+      if (record.state == kStratagemCleared) ResetActiveStratagem(&record);
+      continue;
+    }
     switch (record.state) {
       case kStratagemNew: {
         // A record naming no stratagem cannot run: it is cleared.

@@ -652,4 +652,102 @@ TEST_F(StratagemEffectsTest, ReinforcementOfOneBaseAsksForItsPick) {
   EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{291}));
 }
 
+TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration) {
+  FieldArmy(2, 0, 0.0f, 0.0f);     // caster
+  FieldArmy(3, 0, 1500.0f, 0.0f);  // near
+  FieldArmy(4, 0, 9000.0f, 0.0f);  // far
+  FieldArmy(5, 1, 100.0f, 0.0f);   // the enemy
+  data_->armies[3].masterRow = -1;  // no officer row: never in scope 1
+  FieldArmy(6, 0, 1000.0f, 0.0f);
+  struct Case {
+    int32_t stratagem;  // 9: timer 3; 73: timer 22 (side-wide); 50: timer 19 (none)
+    int32_t scope, limit, duration;
+    std::vector<int32_t> expected;
+  } cases[] = {
+      {9, 0, 0, 10, {2}},
+      {9, 5, 0, 10, {2}},
+      {9, 1, 0, 10, {2, 6}},
+      {9, 1, 2, 10, {}},
+      {9, 2, 0, 10, {}},
+      {9, 0, 0, 0, {}},  // no duration, no timer
+      {73, 3, 0, 10, {2, 3, 4, 6}},
+      {50, 0, 0, 10, {}},
+  };
+  for (const Case& c : cases) {
+    Row(c.stratagem, 4, static_cast<int16_t>(c.duration));
+    Row(c.stratagem, 48, static_cast<int16_t>(c.limit));
+    Row(c.stratagem, 50, static_cast<int16_t>(c.scope));
+    Row(c.stratagem, 52, 2000);
+    for (int32_t a = 2; a <= 6; ++a) std::fill(std::begin(data_->armies[a].stratagemTimers),
+                                               std::end(data_->armies[a].stratagemTimers), 0u);
+    Cast(c.stratagem, 2, 0);
+    FireStratagem(&board_, 0);
+    std::vector<int32_t> timed;
+    for (int32_t a = 2; a <= 6; ++a) {
+      for (const uint32_t end : data_->armies[a].stratagemTimers) {
+        if (end != 0) {
+          timed.push_back(a);
+          EXPECT_EQ(end, 600u) << a;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(timed, c.expected) << c.stratagem << " scope " << c.scope << " limit " << c.limit;
+  }
+}
+
+TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
+  services_->playStratagemOnOfficer = [](int32_t unit, int32_t stratagem) { g_fxCalls.push_back(unit * 1000 + stratagem); };
+  services_->playStratagemAtArmy = [](int32_t stratagem, int32_t army) { g_fxCalls.push_back(-(army * 1000 + stratagem)); };
+  services_->countPlayerStratagem = [](int32_t caster, int32_t stratagem, bool gathering) {
+    g_fxCalls.push_back(100000 + caster * 1000 + stratagem * 10 + (gathering ? 1 : 0));
+  };
+  FieldArmy(2, 0, 0.0f, 0.0f, 10);
+  data_->groups[10].unit = 7;
+  Cast(9, 2, 0);
+  FireStratagem(&board_, 0);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{7009}));
+
+  g_fxCalls.clear();
+  data_->groups[10].unit = kBattleNoUnit;
+  data_->armies[2].flagsB |= kArmyPlayers;
+  Row(9, 36, 0);  // a gathering row
+  Cast(9, 2, 0);
+  FireStratagem(&board_, 0);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{-2009, 102091}));
+}
+
+TEST_F(StratagemEffectsTest, ARunningRecordWithoutAStratagemIsNotStepped) {
+  ActiveStratagem& record = board_.records[5];
+  record.state = kStratagemTimed;
+  record.stratagem = 128;
+  record.timer = 1;
+  StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(record.state, kStratagemTimed);
+  EXPECT_EQ(record.timer, 1);
+  record.state = kStratagemCleared;
+  StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(record.state, kStratagemEmpty);
+}
+
+TEST_F(StratagemEffectsTest, OrdersSkipEnemiesBusyWithATaskOfTheirOwn) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  FieldArmy(20, 1, 1000.0f, 0.0f);
+  FieldArmy(21, 1, 5000.0f, 0.0f);
+  GetArmyAiRecord(21)->order = 16;
+  data_->armies[20].flags |= 0x8u;
+  Cast(9, 2, 0);
+  g_fxTuning = 100000;
+  Run(65);
+  EXPECT_TRUE(g_fxRequests.empty());
+  EXPECT_EQ(Texts(3000), (std::vector<int32_t>{6}));  // no target to name
+  GetArmyAiRecord(21)->order = 7;  // order 7 is busy too
+  Run(65);
+  EXPECT_TRUE(g_fxRequests.empty());
+  GetArmyAiRecord(21)->order = 3;
+  Run(65);
+  ASSERT_EQ(g_fxRequests.size(), 1u);
+  EXPECT_EQ(g_fxRequests[0].army, 21);
+}
+
 }  // namespace

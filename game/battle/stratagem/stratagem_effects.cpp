@@ -634,6 +634,42 @@ bool SeizeBase(StratagemBoard* board, int32_t index, int32_t entry, int32_t kind
 
 }  // namespace
 
+bool SendToFrontierBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const int32_t side = c.record->side;
+  const int32_t enemy = 1 - side;
+  const auto isFront = [&](int32_t b, int32_t owner) {
+    const BattleBaseRecord& base = c.block->bases[b];
+    return base.owner == owner && IsBaseValid(base) && (base.baseFlags & kBaseFront) != 0;
+  };
+  int32_t candidates[kBattleBases];
+  int32_t count = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    if (!isFront(b, enemy)) continue;
+    for (const uint8_t n : c.block->bases[b].neighbours) {
+      if (n < kBattleBases && isFront(n, side)) {
+        candidates[count++] = b;
+        break;
+      }
+    }
+  }
+  int32_t target = kBattleNoBase;
+  if (count > 0) {
+    target = candidates[RandomInt(static_cast<uint32_t>(count))];
+  } else {
+    target = c.block->sides[enemy].homeBase;
+  }
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (target < 0 || target >= kBattleBases || work == nullptr) return false;
+  const BattleBaseRecord& base = c.block->bases[target];
+  if (base.routeNode >= kBattleRouteNodes) return false;
+  hxgl::S_VECTOR4 point{};
+  GetAreaCellCentre(*work, base.routeNode, c.record->caster, &point);
+  MoveArmy(c.record->caster, point, &base);
+  return false;
+}
+
 bool ReturnToBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   EffectContext c;
   if (!Open(board, index, entry, &c) || !IsSide(c.Side())) return false;

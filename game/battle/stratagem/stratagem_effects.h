@@ -77,6 +77,10 @@ bool BoostCurrentBase(StratagemBoard* board, int32_t record, int32_t entry);
 // caster (order 13), when the tuning roll (parameter 86) holds.
 bool OrderFarthestEnemyToCaster(StratagemBoard* board, int32_t record, int32_t entry);
 
+// Kind 19: the caster is moved to a free cell of an enemy front base (one
+// exposed to the enemy beside an exposed base of the casting side), chosen
+// at random; without one, the enemy's main base.
+bool SendToFrontierBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kind 22: the caster is moved to a free cell of its side's main base's
 // route node (a player's army by its warp request).
 bool ReturnToBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);

@@ -30,6 +30,7 @@ struct HandlerTable {
     handlers[5] = ApplyBaseFireEffect;
     handlers[11] = ClearIdleEnemyTimers;
     handlers[15] = ApplyArmyBuffs;
+    handlers[19] = SendToFrontierBaseEffect;
     handlers[22] = ReturnToBaseEffect;
     handlers[23] = OrderNearestEnemyToPoint;
     handlers[24] = ConvertNearestEnemy;

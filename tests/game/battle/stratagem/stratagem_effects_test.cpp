@@ -750,4 +750,38 @@ TEST_F(StratagemEffectsTest, OrdersSkipEnemiesBusyWithATaskOfTheirOwn) {
   EXPECT_EQ(g_fxRequests[0].army, 21);
 }
 
+TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElseTheEnemysMainBase) {
+  // Enemy bases 3 (front, beside own front base 2), 4 (front, beside an own
+  // base that is not), 5 (main base); each on its own route node.
+  PlaceBase(2, 0, 2500.0f, 9500.0f);
+  PlaceBase(3, 1, 3500.0f, 9500.0f);
+  PlaceBase(4, 1, 4500.0f, 9500.0f);
+  PlaceBase(5, 1, 5500.0f, 9500.0f);
+  PlaceBase(6, 0, 6500.0f, 9500.0f);
+  data_->bases[2].baseFlags = data_->bases[3].baseFlags = data_->bases[4].baseFlags = 0x200u;
+  data_->bases[3].neighbours[0] = 2;
+  data_->bases[4].neighbours[0] = 6;
+  data_->sides[1].homeBase = 5;
+  for (const int32_t b : {3, 5}) {
+    data_->bases[b].routeNode = static_cast<uint8_t>(b);
+    data_->routeNodes[b].position[0] = data_->bases[b].position[0];
+    data_->routeNodes[b].position[2] = data_->bases[b].position[2];
+    GetGridCell(9, b)->routeNodes[1] = static_cast<uint8_t>(b);
+  }
+  FieldArmy(2, 0, 20000.0f, 20000.0f);
+  Cast(9, 2, 0);
+  Run(19);
+  EXPECT_EQ(data_->armies[2].position[0], 3500.0f);
+  EXPECT_EQ(data_->armies[2].position[2], 9500.0f);
+  // No front pair: the enemy's main base.
+  data_->bases[2].baseFlags = 0;
+  Run(19);
+  EXPECT_EQ(data_->armies[2].position[0], 5500.0f);
+  // And without one, nobody moves.
+  data_->sides[1].homeBase = kBattleNoBase;
+  data_->armies[2].position[0] = 1.0f;
+  Run(19);
+  EXPECT_EQ(data_->armies[2].position[0], 1.0f);
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 #include "game/battle/stratagem/stratagem_effects.h"
 
 // Sections: shared helpers, fire, armies and timers, orders to enemy
-// armies, conversion and objects, bases, sides, the rout, selection and
-// notices.
+// armies, conversion and objects, bases, sides, the rout, moves and
+// reinforcements, selection and notices.
 
 #include <algorithm>
 #include <cmath>
@@ -572,7 +572,7 @@ bool RoutEnemyArmies(StratagemBoard* board, int32_t index, int32_t entry) {
   return false;
 }
 
-// ------------------------------------------------- moves, reinforcements
+// ---------------------------------------------- moves and reinforcements
 
 namespace {
 

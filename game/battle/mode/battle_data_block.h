@@ -150,6 +150,7 @@ using BattleDataSide = BattleSideRecord;
 inline constexpr int32_t kArmyGroupListCapacity = 6;
 inline constexpr int32_t kArmyTimers = 6;
 inline constexpr int32_t kArmyStratagemTimers = 25;
+inline constexpr int32_t kArmyGauges = 5;
 struct BattleArmyTimer {
   int32_t deadline;  // battle frame; -1 unset
   int32_t value;
@@ -234,6 +235,12 @@ struct BattleArmyRecord {
   int32_t bonusWord;
   // How the army leaves when beaten (0..3; 0 it stays to the end).
   int32_t retreatMode;
+  // The army's five gauges (current value, maximum); a buff stratagem
+  // tops its gauge up to its duration in seconds.
+  struct Gauge {
+    int32_t current;
+    int32_t maximum;
+  } gauges[kArmyGauges];
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -630,6 +637,9 @@ struct BattleBaseRecord {
   int32_t fireEffect;
   int32_t boundStratagem;
   int32_t boundCaster;
+  // The second value a base's timed stratagem effect sets beside
+  // `reliefValue` (until `reliefUntilTick`).
+  int32_t reliefSecondValue;
 };
 
 struct BattleMapSlotRecord {

@@ -7,6 +7,7 @@
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -159,5 +160,8 @@ void InstallBattleScene() {
   // members keep the defaults.
   g_stratagemServices.playerArmy = &BattlePlayerArmy;
   g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
+  g_stratagemServices.captureBase = [](int32_t base, int32_t side, bool releaseDefenders) {
+    return CaptureBase(base, side, releaseDefenders);
+  };
   InstallStratagemServices(&g_stratagemServices);
 }

@@ -6,6 +6,7 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/route_node_steps.h"
 
 namespace {
 
@@ -218,5 +219,58 @@ bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, 
     return true;
   }
   *out = CellCentre(x, z);
+  return false;
+}
+
+namespace {
+
+constexpr int32_t kClosedAreaState = 5;
+constexpr uint8_t kUnusableArea = 3;
+
+bool IsAreaClosed(int32_t area) {
+  const BattleRouteNodeRecord* record = area >= 0 && area < kBattleRouteNodes ? GetRouteNodeRecord(area) : nullptr;
+  return record != nullptr && record->state == kClosedAreaState;
+}
+
+}  // namespace
+
+bool FindAreaCellSpiral(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t* outArea, int32_t x,
+                        int32_t z, int32_t area, bool strict) {
+  *outX = x;
+  *outZ = z;
+  *outArea = area;
+  if (area < 0 || area >= kBattleRouteNodes) return false;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(area);
+  if (record == nullptr) return false;
+  const bool closed = record->state == kClosedAreaState;
+  if (closed && InGrid(x) && InGrid(z)) {
+    const BattleGridCell* cell = CellAt(x, z);
+    if (cell != nullptr && (cell->routeNodes[1] == area || cell->routeNodes[0] == area)) return true;
+  }
+  if (strict && record->barrier == kUnusableArea) return false;
+  for (const int8_t* offset : kGridCellSpiral) {
+    const int32_t cx = x + offset[0];
+    const int32_t cz = z + offset[1];
+    if (!InGrid(cx) || !InGrid(cz)) continue;
+    const BattleGridCell* cell = CellAt(cx, cz);
+    if (cell == nullptr) continue;
+    // The cell's main area, else its part area, must be the area or (not
+    // strict) joined both ways to it.
+    int32_t found = kBattleRouteNodes;
+    for (const int32_t candidate : {int32_t{cell->routeNodes[1]}, int32_t{cell->routeNodes[0]}}) {
+      if (candidate >= kBattleRouteNodes) continue;
+      if (candidate == area || (!strict && AreAreasLinked(candidate, area))) {
+        found = candidate;
+        break;
+      }
+    }
+    if (found == kBattleRouteNodes) continue;
+    if (IsMarked(work, 0, cx, cz) || IsMarked(work, 1, cx, cz)) continue;
+    if (!closed && IsAreaClosed(found)) continue;
+    *outX = cx;
+    *outZ = cz;
+    *outArea = found;
+    return true;
+  }
   return false;
 }

@@ -83,3 +83,15 @@ extern const int8_t kGridCellSpiral[kGridCellSpiralLength][2];
 // reference cell itself when none is free (false). False, `out` at the
 // origin, for a node of 128 or more or without a battle.
 bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out);
+
+// A cell of area `area` (or of an area joined both ways to it,
+// AreAreasLinked) near grid cell (x, z): a closed area (state 5) holding
+// (x, z) answers that cell at once. Unless `strict` is set and the area is
+// unusable (barrier byte 3), the 37 spiral offsets are probed around
+// (x, z): the cell's main area, else its part area, must be the area
+// (strict) or joined to it; the cell must be unmarked in both planes of
+// the work area and, unless the area itself is closed, must not lie in a
+// closed area. The first such cell and its area (true); with none, the
+// input cell and area (false). False for an area of 128 or more.
+bool FindAreaCellSpiral(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t* outArea, int32_t x,
+                        int32_t z, int32_t area, bool strict);

@@ -17,12 +17,14 @@
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/stratagem/stratagem_battle_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_message_words.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/state/stratagem_effect_record.h"
 
@@ -46,10 +48,6 @@ constexpr int32_t kGatherParameter = 42;
 constexpr int32_t kTicksPerSecond = 60;
 constexpr int32_t kStratagemText = 6;
 constexpr int32_t kNoticeKindNone = 130;
-constexpr int32_t kTagCodeLowArmy = 60;
-constexpr int32_t kTagCodeOtherArmy = 50008;
-constexpr int32_t kFirstHighArmy = 120;
-constexpr int32_t kOfficerBlock = 50007;
 constexpr int32_t kFireModeOne = 0;
 constexpr int32_t kFireModeEvery = 5;
 constexpr int32_t kFirstDemoScene = 19;
@@ -92,43 +90,7 @@ int32_t CurrentGroupNode(const BattleDataBlock& block, const BattleArmyRecord& a
   return block.groups[group].node;
 }
 
-// The command words of one message event, posted at once.
-class MessageWords {
- public:
-  void Add(std::initializer_list<int32_t> record) {
-    if (count_ + static_cast<int32_t>(record.size()) > kNoticeMostWords) {
-      overflow_ = true;
-      return;
-    }
-    for (const int32_t word : record) words_[count_++] = word;
-    ++commands_;
-  }
-  // The army's name tag: its ping record (army, force 0), framed as the
-  // event decoder reads it (three words).
-  void NameTag(int32_t index) { Add({index < kFirstHighArmy ? kTagCodeLowArmy : kTagCodeOtherArmy, index, 0}); }
-  // The officer block: line `kind` of the officer's voice set, in the
-  // camp's colour (five words).
-  void OfficerBlock(int32_t kind, int32_t camp, int32_t masterRow) { Add({kOfficerBlock, kind, camp, masterRow, 0}); }
-  void Text(int32_t text, int32_t kind1, int32_t value1, int32_t kind2, int32_t value2, int32_t colour1,
-            int32_t colour2) {
-    Add({kNoticeCommandMessage, text, kind1, kind2, kNoticeTagNone, value1, value2, 0, ColourOf(colour1),
-         ColourOf(colour2), kNoticeNeutralColour});
-  }
-  void Cell(const float position[3]) {
-    Add({kNoticeCommandCell, CellOf(position[0]), CellOf(position[2])});
-  }
-  void Post(int32_t eventId) const {
-    if (!overflow_ && commands_ > 0) PostNoticeEvent(GetBattleEventSystem(), eventId, words_, count_, commands_);
-  }
-
- private:
-  static int32_t ColourOf(int32_t side) { return IsSide(side) ? side : kNoticeNeutralColour; }
-  static int32_t CellOf(float v) { return v >= 0.0f && v < kWorld ? static_cast<int32_t>(v / 1000.0f) : 0; }
-  int32_t words_[kNoticeMostWords] = {};
-  int32_t count_ = 0;
-  int32_t commands_ = 0;
-  bool overflow_ = false;
-};
+using MessageWords = StratagemMessageWords;
 
 void PostArmyRequest(int32_t army, int32_t order, int32_t base, int32_t delay) {
   AiRequestRecord request{};
@@ -219,7 +181,9 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
     const int32_t a = list.entries[i];
     if (a == caster || a >= kBattleArmies) continue;
     const BattleArmyRecord& army = block->armies[a];
-    if ((army.flagsB & kPlayersArmy) != 0 || !IsLiving(army) || army.side != side) continue;
+    if ((army.flagsB & kPlayersArmy) != 0 || !IsLiving(army) || army.side != side || !CanArmyAct(a, true, true)) {
+      continue;
+    }
     candidates[n++] = a;
   }
   if (n < wanted) {

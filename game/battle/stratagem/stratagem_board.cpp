@@ -50,6 +50,7 @@ int32_t StratagemBaseCount(const StratagemEffectRecord* row) {
 int32_t StratagemCampSelection(const StratagemEffectRecord* row) { return Value18(row, 44, 0); }
 int32_t StratagemFireMode(const StratagemEffectRecord* row) { return Value18(row, 46, -1); }
 int32_t StratagemTargetSelection(const StratagemEffectRecord* row) { return Value18(row, 50, -1); }
+int32_t StratagemLimitWord(const StratagemEffectRecord* row) { return Value18(row, 48, 0); }
 int32_t StratagemRadius(const StratagemEffectRecord* row) { return Value18(row, 52, 0); }
 int32_t StratagemSceneId(const StratagemEffectRecord* row) { return Value18(row, 56, -1); }
 int32_t StratagemNoticeMode(const StratagemEffectRecord* row) { return Value18(row, 58, 0); }

@@ -46,6 +46,9 @@ int32_t StratagemBaseCount(const StratagemEffectRecord* row);  // above 20 reads
 int32_t StratagemCampSelection(const StratagemEffectRecord* row);
 int32_t StratagemFireMode(const StratagemEffectRecord* row);
 int32_t StratagemTargetSelection(const StratagemEffectRecord* row);
+// The limit word beside the target selection: the side-wide army timers
+// of target selection 1 are set only while it is below 2.
+int32_t StratagemLimitWord(const StratagemEffectRecord* row);
 int32_t StratagemRadius(const StratagemEffectRecord* row);
 int32_t StratagemSceneId(const StratagemEffectRecord* row);
 int32_t StratagemNoticeMode(const StratagemEffectRecord* row);

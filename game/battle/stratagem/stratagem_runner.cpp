@@ -6,17 +6,53 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_effects.h"
+#include "game/battle/stratagem/stratagem_services.h"
 
 namespace {
 
 constexpr int32_t kTicksPerSecond = 60;
 constexpr uint32_t kArmyOutOfPlay = 0x7u;
-constexpr uint32_t kArmyFlag8 = 0x8u;
-constexpr int32_t kAnyCamp = 3;
+constexpr uint32_t kPlayersArmyFlag = 0x100u;
+constexpr int32_t kMostMasterRow = 2359;
+// Army timers 22..24 are set for the whole casting side; timer 19 by no
+// firing.
+constexpr int32_t kFirstSideTimer = 22;
+constexpr int32_t kLastSideTimer = 24;
+constexpr int32_t kUntimedStratagemTimer = 19;
 
 // The effect handlers by kind. Kinds without a handler do nothing when a
-// stratagem fires; the effect handlers fill their entries.
-constexpr StratagemEffectHandler kEffectHandlers[kStratagemEffectKinds] = {};
+// stratagem fires. Kind 10 has none on purpose: it is a passive entry that
+// the army's strength bonus reads.
+struct HandlerTable {
+  StratagemEffectHandler handlers[kStratagemEffectKinds] = {};
+  constexpr HandlerTable() {
+    handlers[5] = ApplyBaseFireEffect;
+    handlers[11] = ClearIdleEnemyTimers;
+    handlers[15] = ApplyArmyBuffs;
+    handlers[19] = SendToFrontierBaseEffect;
+    handlers[22] = ReturnToBaseEffect;
+    handlers[23] = OrderNearestEnemyToPoint;
+    handlers[24] = ConvertNearestEnemy;
+    handlers[29] = ReinforceBasesEffect;
+    handlers[33] = WeatherEffect;
+    handlers[34] = PlaceStratagemObject;
+    handlers[35] = ReviveBaseGarrisonEffect;
+    handlers[39] = BindStratagemToBase;
+    handlers[40] = RoutEnemyArmies;
+    handlers[45] = FillPlayerGauge;
+    handlers[46] = DrainCurrentBase;
+    handlers[53] = SetBaseTimedEffect;
+    handlers[55] = SetEnemySideTimedEffect;
+    handlers[58] = SetSideTimedEffect;
+    handlers[59] = SeizeBaseEffect;
+    handlers[60] = SeizeBaseTurnEffect;
+    handlers[61] = BoostSideBases;
+    handlers[65] = OrderFarthestEnemyToCaster;
+    handlers[66] = BoostCurrentBase;
+  }
+};
+constexpr HandlerTable kEffectHandlers{};
 
 bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
@@ -69,7 +105,7 @@ void WatchTrap(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
 }  // namespace
 
 StratagemEffectHandler StratagemEffectHandlerOf(int32_t kind) {
-  return kind >= 0 && kind < kStratagemEffectKinds ? kEffectHandlers[kind] : nullptr;
+  return kind >= 0 && kind < kStratagemEffectKinds ? kEffectHandlers.handlers[kind] : nullptr;
 }
 
 int32_t CollectStratagemTargets(StratagemBoard* board, int32_t index, int32_t* out, int32_t capacity) {
@@ -77,33 +113,35 @@ int32_t CollectStratagemTargets(StratagemBoard* board, int32_t index, int32_t* o
   const ActiveStratagem* record = GetActiveStratagem(board, index);
   if (block == nullptr || record == nullptr || out == nullptr) return 0;
   const StratagemEffectRecord* row = GetStratagemRow(record->stratagem);
-  const int32_t selection = StratagemTargetSelection(row);
+  const int32_t timer = StratagemTimerIndex(record->stratagem);
   const BattleArmyRecord* caster = GetArmyRecord(record->caster);
   int32_t count = 0;
-  if (selection == 0) {
-    if (caster != nullptr && capacity > 0) out[count++] = record->caster;
+  const auto onField = [&](const BattleArmyRecord& army) {
+    return army.side == record->side && IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0;
+  };
+  if (timer >= kFirstSideTimer && timer <= kLastSideTimer) {
+    // The side-wide timers: every army of the casting side on the field.
+    for (int32_t a = 0; a < kBattleArmies && count < capacity; ++a) {
+      if (onField(block->armies[a])) out[count++] = a;
+    }
     return count;
   }
-  if (selection < 1 || selection > 3) return 0;
-  const int32_t casterCamp = caster != nullptr && IsSide(caster->side) ? block->sides[caster->side].camp : 0;
-  const int32_t choice = StratagemCampSelection(row);
-  const int32_t camp = choice == 0 ? casterCamp : (choice == 1 ? 1 - casterCamp : kAnyCamp);
+  if (timer > kLastSideTimer || timer == kUntimedStratagemTimer || caster == nullptr) return 0;
+  const int32_t scope = StratagemTargetSelection(row);
+  if (scope == 0 || scope > 3) {
+    if (capacity > 0) out[count++] = record->caster;
+    return count;
+  }
+  if (scope != 1 || StratagemLimitWord(row) >= 2) return 0;
+  // Scope 1: the casting side's armies with an officer row around the
+  // caster.
   const float radius = static_cast<float>(StratagemRadius(row));
   for (int32_t a = 0; a < kBattleArmies && count < capacity; ++a) {
     const BattleArmyRecord& army = block->armies[a];
-    if (!IsSide(army.side)) continue;
-    if (camp < kAnyCamp && block->sides[army.side].camp != camp) continue;
-    bool chosen = false;
-    if (selection == 1) {
-      const float dx = army.position[0] - record->point.x;
-      const float dz = army.position[2] - record->point.z;
-      chosen = (army.flags & kArmyOutOfPlay) == 0 && !(std::sqrt(dx * dx + dz * dz) > radius);
-    } else if (selection == 2) {
-      chosen = (army.flags & kArmyOutOfPlay) == 0;
-    } else {
-      chosen = (army.flags & kArmyFlag8) != 0;
-    }
-    if (chosen) out[count++] = a;
+    if (!onField(army) || army.masterRow < 0 || army.masterRow > kMostMasterRow) continue;
+    const float dx = army.position[0] - caster->position[0];
+    const float dz = army.position[2] - caster->position[2];
+    if (!(std::sqrt(dx * dx + dz * dz) > radius)) out[count++] = a;
   }
   return count;
 }
@@ -111,8 +149,24 @@ int32_t CollectStratagemTargets(StratagemBoard* board, int32_t index, int32_t* o
 void FireStratagem(StratagemBoard* board, int32_t index) {
   ActiveStratagem* record = GetActiveStratagem(board, index);
   if (record == nullptr) return;
-  board->noticePosted = 0;
   const StratagemEffectRecord* row = GetStratagemRow(record->stratagem);
+  BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* caster = GetArmyRecord(record->caster);
+  const StratagemServices& services = GetStratagemServices();
+
+  // The cast is shown on the officer's actor, or at the army when its
+  // current group has no unit.
+  if (block != nullptr && caster != nullptr) {
+    const int32_t group = GetArmyCurrentGroup(*caster);
+    const int32_t unit = group >= 0 && group < kBattleGroups ? block->groups[group].unit : kBattleNoUnit;
+    if (unit >= 0 && unit < kBattleNoUnit) {
+      services.playStratagemOnOfficer(unit, record->stratagem);
+    } else {
+      services.playStratagemAtArmy(record->stratagem, record->caster);
+    }
+  }
+
+  board->noticePosted = 0;
   bool timed = false;
   for (int32_t e = 0; e < kStratagemRowEffects && row != nullptr; ++e) {
     const StratagemEffectHandler handler = StratagemEffectHandlerOf(StratagemRowEffect(row, e).kind);
@@ -126,14 +180,19 @@ void FireStratagem(StratagemBoard* board, int32_t index) {
 
   const int32_t duration = StratagemDuration(row);
   const int32_t timer = StratagemTimerIndex(record->stratagem);
-  if (timer < kArmyStratagemTimers) {
+  if (duration > 0 && timer < kArmyStratagemTimers) {
     int32_t targets[kBattleArmies];
     const int32_t count = CollectStratagemTargets(board, index, targets, kBattleArmies);
-    const uint32_t end = GetModeFrameCounter() + static_cast<uint32_t>(duration > 0 ? duration * kTicksPerSecond : 0);
+    const uint32_t end = GetModeFrameCounter() + static_cast<uint32_t>(duration) * kTicksPerSecond;
     for (int32_t i = 0; i < count; ++i) {
       if (BattleArmyRecord* army = GetArmyRecord(targets[i])) army->stratagemTimers[timer] = end;
       RefreshArmyStratagemBonus(targets[i]);
     }
+  }
+
+  if (caster != nullptr && (caster->flagsB & kPlayersArmyFlag) != 0) {
+    services.countPlayerStratagem(record->caster, record->stratagem,
+                                  StratagemActivationMode(row) == kActivateGathering);
   }
 
   PostEnemyReactionMessage(record->stratagem, record->caster);
@@ -162,6 +221,12 @@ void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks) {
   const int32_t ticks = frameTicks > 0 ? frameTicks : 1;
   for (int32_t i = 0; i < kStratagemRecords; ++i) {
     ActiveStratagem& record = board->records[i];
+    // Only a record naming a stratagem runs; one that names none and is
+    // past its start is left as it is (a new one is cleared below).
+    if (record.state != kStratagemNew && (record.stratagem < 0 || record.stratagem >= kStratagemIds)) {
+      if (record.state == kStratagemCleared) ResetActiveStratagem(&record);
+      continue;
+    }
     switch (record.state) {
       case kStratagemNew: {
         // A record naming no stratagem cannot run: it is cleared.
@@ -186,21 +251,23 @@ void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks) {
       }
       case kStratagemWaiting:
       case kStratagemSceneWaiting:
-        record.timer += ticks;
-        if (record.timer >= kStratagemWatchTicks) {
-          record.timer = 0;
+        // Watched at once, then again each time the reloaded timer runs
+        // out; a watch that moved the record on (a timed effect) keeps its
+        // own timer.
+        if (record.timer > 0) record.timer -= ticks;
+        if (record.timer <= 0) {
           WatchWaitingStratagem(board, i);
+          if (record.timer <= 0) record.timer = kStratagemWatchTicks;
         }
         break;
       case kStratagemTimed:
-        record.timer -= ticks;
+        if (record.timer > 0) record.timer -= ticks;
         if (record.timer <= 0) ConcludeStratagem(board, i);
-        break;
-      case kStratagemCleared:
-        ResetActiveStratagem(&record);
         break;
       default:
         break;
     }
+    // A record that ended this frame is free again for the next start.
+    if (record.state == kStratagemCleared) ResetActiveStratagem(&record);
   }
 }

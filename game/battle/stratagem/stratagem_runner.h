@@ -20,7 +20,8 @@ inline constexpr int32_t kStratagemEffectKinds = 70;
 // entry then does nothing) and for kinds outside 0..69.
 StratagemEffectHandler StratagemEffectHandlerOf(int32_t kind);
 
-// Ticks between two watches of a waiting record.
+// Ticks between two watches of a waiting record (the first watch comes in
+// the frame after it starts waiting).
 inline constexpr int32_t kStratagemWatchTicks = 60;
 
 // One frame of the board (`frameTicks` ticks, 1 or 2). Nothing for a null
@@ -30,6 +31,10 @@ void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks);
 void WatchWaitingStratagem(StratagemBoard* board, int32_t record);
 // Fires record `record`.
 void FireStratagem(StratagemBoard* board, int32_t record);
-// The armies the row's target selection names for record `record` (index
-// order, at most `capacity`); their count.
+// The armies whose army timer record `record`'s firing sets (index order,
+// at most `capacity`); their count. Timers 22..24: every army of the
+// casting side on the field. Other timers (but 19): the caster for target
+// selection 0 or above 3; for selection 1 while the row's limit word is
+// below 2, the casting side's armies on the field with an officer row
+// within the row's radius of the caster; nobody otherwise.
 int32_t CollectStratagemTargets(StratagemBoard* board, int32_t record, int32_t* out, int32_t capacity);

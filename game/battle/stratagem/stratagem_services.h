@@ -43,6 +43,46 @@ struct StratagemServices {
   // order queue, StoreReserveEntry); false when it has no room. Awaits the
   // army services: nothing is stored.
   bool (*storeAiRequest)(const AiRequestRecord& request) = [](const AiRequestRecord&) { return false; };
+  // The battle scene's battle objects: a new active object of `kind` for
+  // army `army` at `point` (serial from the counter `counterChoice`
+  // selects), its index returned (-1 none); object `object` moved to side
+  // `side`. Default: no battle objects (-1, nothing moved).
+  int32_t (*createBattleObject)(int32_t army, int32_t kind, const float point[4], int32_t counterChoice) =
+      [](int32_t, int32_t, const float*, int32_t) { return int32_t{-1}; };
+  void (*changeBattleObjectSide)(int32_t side, int32_t object) = [](int32_t, int32_t) {};
+  // Player `player`'s stratagem gauge: its value, its maximum and whether
+  // it is blocked (false without the player); and the value stored back.
+  // Default: no players.
+  bool (*playerStratagemGauge)(int32_t player, int32_t* value, int32_t* maximum, bool* blocked) =
+      [](int32_t, int32_t*, int32_t*, bool*) { return false; };
+  void (*setPlayerStratagemGauge)(int32_t player, int32_t value) = [](int32_t, int32_t) {};
+  // The cast shown as it fires: on the officer unit `unit`'s actor (when
+  // its status kind is 0..46), or at army `army` when its current group
+  // has no unit. Default: nothing shown.
+  void (*playStratagemOnOfficer)(int32_t unit, int32_t stratagem) = [](int32_t, int32_t) {};
+  void (*playStratagemAtArmy)(int32_t stratagem, int32_t army) = [](int32_t, int32_t) {};
+  // A player's army cast `stratagem` (`gathering`: a gathering row): the
+  // battle's stratagem tally, the realm's cast count and the player's use
+  // count of the stratagem go up. Awaits the player records and tallies:
+  // nothing is counted.
+  void (*countPlayerStratagem)(int32_t caster, int32_t stratagem, bool gathering) = [](int32_t, int32_t, bool) {};
+  // Player `player`'s army is warped to `point` (the player's warp request
+  // in the game-mode state). Awaits the players' warp: nothing moves.
+  void (*warpPlayerArmy)(int32_t player, const float point[4]) = [](int32_t, const float*) {};
+  // The base an effect of kind `kind` cast by `side` acts on (the
+  // reinforcement of one base, the seizing of a base); 20 none. Awaits
+  // the army AI's base picks: none.
+  int32_t (*pickStratagemBase)(int32_t kind, int32_t side) = [](int32_t, int32_t) { return int32_t{20}; };
+  // Base `base` captured for `side` at once (`releaseDefenders`: its
+  // defenders are disbanded, else they change sides); true when that
+  // cancelled a stratagem bound to it. The battle scene installs its
+  // CaptureBase. Default: nothing captured.
+  bool (*captureBase)(int32_t base, int32_t side, bool releaseDefenders) = [](int32_t, int32_t, bool) {
+    return false;
+  };
+  // Group `group` of a base's defending army restored. Awaits the group
+  // restore: nothing restored.
+  void (*restoreGroup)(int32_t group) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -249,3 +249,51 @@ TEST_F(RouteNodeCellsTest, TheGoalCellOfANodeIsAFreeCellNearItsPointProbedFromTh
   EXPECT_FLOAT_EQ(point.x, 0.0f);
   EXPECT_FALSE(GetAreaCellCentre(*work_, -1, 0, &point));
 }
+
+namespace {
+
+TEST_F(RouteNodeCellsTest, TheSpiralCellOfAnAreaTakesItsOwnFirstThenAJoinedOneUnlessStrict) {
+  int32_t x = -1;
+  int32_t z = -1;
+  int32_t area = -1;
+  // (30, 30) is node 4's; (30, 31) is node 3's but marked; (29, 30) node 3's.
+  Cell(30, 30, kBattleNoRouteNode, 4);
+  Cell(30, 31, kBattleNoRouteNode, 3);
+  Mark(30, 31, 1);
+  Cell(29, 30, kBattleNoRouteNode, 3);
+  EXPECT_TRUE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 3, true));
+  EXPECT_EQ(x, 29);
+  EXPECT_EQ(z, 30);
+  EXPECT_EQ(area, 3);
+  // Not strict, the joined node 4 at the centre comes first; node 5 has no
+  // link to 3 and never serves.
+  EXPECT_TRUE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 3, false));
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(area, 4);
+  Cell(30, 30, kBattleNoRouteNode, 5);
+  EXPECT_TRUE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 3, false));
+  EXPECT_EQ(x, 29);
+  EXPECT_EQ(area, 3);
+
+  // A cell in a closed area is passed over unless the area itself is closed;
+  // a closed area holding the start cell answers it at once.
+  BattleRouteMap(data_.get()).Node(3, 29, 30, 5);
+  Cell(30, 30, kBattleNoRouteNode, 4);
+  BattleRouteMap(data_.get()).Node(4, 30, 30, 5);
+  EXPECT_TRUE(FindAreaCellSpiral(*work_, &x, &z, &area, 29, 30, 3, false));
+  EXPECT_EQ(x, 29);
+  BattleRouteMap(data_.get()).Node(3, 29, 30, 0);
+  Cell(29, 30, kBattleNoRouteNode, 6);
+  EXPECT_FALSE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 3, false));
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(area, 3);
+
+  // Strict on an unusable area finds nothing; an area of 128 is none.
+  data_->routeNodes[3].barrier = 3;
+  Cell(29, 30, kBattleNoRouteNode, 3);
+  EXPECT_FALSE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 3, true));
+  EXPECT_TRUE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 3, false));
+  EXPECT_FALSE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 128, false));
+}
+
+}  // namespace

@@ -98,8 +98,10 @@ TEST_F(StratagemActivationTest, GatheringWithdrawsItsAlliesWaitsAndFiresWhenTime
   EXPECT_EQ(record.state, kStratagemWaiting);
   EXPECT_EQ(board_.remainingSeconds[0], 9);
 
+  // Time runs out at the watch of tick 542 (59 ticks left are 0 seconds):
+  // it fires, concludes and is cleared in that frame.
   RunTo(600);
-  EXPECT_EQ(record.state, kStratagemCleared);
+  EXPECT_EQ(record.state, kStratagemEmpty);
   EXPECT_EQ(data_->sideSetup[2].gathering, 2);
   EXPECT_EQ(data_->sideSetup[3].gathering, 2);
   EXPECT_EQ(g_startedScene, -1);
@@ -164,7 +166,7 @@ TEST_F(StratagemActivationTest, GatheringWithTooFewAlliesFailsAndEndsAtItsNextWa
   EXPECT_EQ(data_->armies[3].flags & kArmyWithdrawnByGathering, 0u);
 
   RunTo(60);
-  EXPECT_EQ(board_.records[0].state, kStratagemCleared);
+  EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
   EXPECT_EQ(board_.remainingSeconds[0], -1);
   EXPECT_EQ(data_->sideSetup[1].itemStates[0].state, 2);
   EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), 1u);  // the end message
@@ -226,9 +228,10 @@ TEST_F(StratagemActivationTest, TrapSpringsOnAnEnemyNearItsPointAndEndsWithoutIt
   data_->groups[20].node = 10;  // not joined to the trap's node
   EXPECT_EQ(CheckTrap(&board_, 0), 3);
   data_->groups[20].node = 9;
-  // Watched every 60 ticks: at tick 121 it springs, fires and concludes.
+  // Watched in the frame after it started waiting (tick 2) and every 60
+  // ticks after: at tick 122 it springs, fires, concludes and is cleared.
   RunTo(121);
-  EXPECT_EQ(board_.records[0].state, kStratagemCleared);
+  EXPECT_EQ(board_.records[0].state, kStratagemWaiting);
   RunTo(122);
   EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
 

@@ -137,10 +137,9 @@ TEST_F(StratagemBoardTest, AtOnceStratagemFiresConcludesAndClears) {
   EXPECT_EQ(slot.useFrame, 600);
   EXPECT_EQ(slot.readyFrame, 600 + 30 * 60);
   EXPECT_EQ(data_->armies[2].stratagemTimers[1], 600u + 600u);
-  EXPECT_EQ(board_.records[0].state, kStratagemCleared);
   EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), 1u);
-
-  StepStratagemBoard(&board_, 1);
+  // Concluded and cleared in the frame it fired: the record is free for
+  // the next start at once.
   EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
   EXPECT_EQ(board_.records[0].stratagem, -1);
 }
@@ -180,7 +179,7 @@ TEST_F(StratagemBoardTest, TimedRecordConcludesWhenItsTimerRunsOut) {
   EXPECT_EQ(record.state, kStratagemTimed);
   EXPECT_EQ(record.timer, 1);
   StepStratagemBoard(&board_, 2);
-  EXPECT_EQ(record.state, kStratagemCleared);
+  EXPECT_EQ(record.state, kStratagemEmpty);
 }
 
 }  // namespace

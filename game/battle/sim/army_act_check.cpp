@@ -1,0 +1,22 @@
+#include "game/battle/sim/army_act_check.h"
+
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+
+namespace {
+
+constexpr uint32_t kArmyCannotAct = 0x7u | 0x8u | 0x40000u;
+constexpr uint32_t kPlayersArmy = 0x100u;
+
+}  // namespace
+
+bool CanArmyAct(int32_t army, bool /*sideCheck*/, bool orderSeven) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || (record->side != 0 && record->side != 1)) return false;
+  if ((record->flags & kArmyCannotAct) != 0 || (record->flagsB & kPlayersArmy) != 0) return false;
+  const ArmyAiRecord* ai = GetArmyAiRecord(army);
+  const int32_t order = ai != nullptr ? ai->order : 0;
+  if ((order >= 13 && order <= 17) || order == 21) return false;
+  return !(orderSeven && order == 7);
+}

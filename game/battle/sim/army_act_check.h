@@ -1,0 +1,15 @@
+#pragma once
+// Whether an army may be handed a task (a stratagem's order, a gathering):
+// the battle data's act test over the army record and its AI record.
+//
+// Reads the battle data block and the simulation block on the thread of
+// its caller.
+
+#include <cstdint>
+
+// False for an army outside 0..249, one without a side (0 or 1), one whose
+// flag word has any of 0x7 (off the field), 0x8 or 0x40000 (blocked), or a
+// player's army (second flag word 0x100); then false while its AI order is
+// 13..17 or 21 (busy with a task of its own), or 7 when `orderSeven` is
+// set. `sideCheck` asks for the side test, which is the side word above.
+bool CanArmyAct(int32_t army, bool sideCheck, bool orderSeven);

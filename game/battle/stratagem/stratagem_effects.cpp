@@ -1,0 +1,834 @@
+#include "game/battle/stratagem/stratagem_effects.h"
+
+// Sections: shared helpers, fire, armies and timers, orders to enemy
+// armies, conversion and objects, bases, sides, the rout, moves and
+// reinforcements, selection and notices.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/shared_random.h"
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_act_check.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_deployment.h"
+#include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/army_side_change.h"
+#include "game/battle/sim/base_choice.h"
+#include "game/battle/sim/base_strength.h"
+#include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_cells.h"
+#include "game/battle/stratagem/item_slot_services.h"
+#include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_battle_services.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_message_words.h"
+#include "game/battle/stratagem/stratagem_services.h"
+
+namespace {
+
+// ------------------------------------------------------------ shared helpers
+constexpr int32_t kTicksPerSecond = 60;
+constexpr int32_t kLastSetupArmy = 41;
+constexpr uint32_t kArmyOutOfPlay = 0x7u;
+constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
+constexpr uint32_t kArmyLeft = 0x4u;  // flag bit 2
+constexpr uint32_t kArmyFlag8 = 0x8u;
+constexpr uint32_t kArmyBlocked = 0x40000u;  // flag bit 18
+constexpr uint32_t kPlayersArmy = 0x100u;
+constexpr int32_t kAnyCamp = 3;
+constexpr float kWorld = 128000.0f;
+constexpr int32_t kArmyBuffs = 6;
+constexpr int32_t kFirstSpecialArmy = 242;
+constexpr int32_t kBattleObjects = 40;
+constexpr int32_t kMostBaseMaximum = 1000;
+constexpr int32_t kWeatherObjectKind = 6;
+constexpr int32_t kNearOrder = 15;
+constexpr int32_t kAgainstOrder = 13;
+constexpr int32_t kNearRollParameter = 87;
+constexpr int32_t kAgainstRollParameter = 86;
+constexpr int32_t kRequestLifetime = 18000;
+constexpr int32_t kRoutNoticeArmy = 49;
+constexpr int32_t kRoutNoticeSide = 50;
+constexpr int32_t kRoutNoticeEventId = 1000;
+constexpr int32_t kTargetNoticeEventId = 3000;
+constexpr int32_t kStratagemText = 6;
+constexpr int32_t kTargetSuccessText = 14;
+constexpr int32_t kTargetFailureText = 19;
+constexpr int32_t kFireModeOne = 0;
+constexpr int32_t kFireModeEvery = 5;
+constexpr float kPi = 3.14159265f;
+
+bool IsSide(int32_t side) { return side == 0 || side == 1; }
+
+bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
+
+bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
+
+float Distance(const float a[4], float x, float z) {
+  const float dx = a[0] - x;
+  const float dz = a[2] - z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+// What every handler reads first: the block, the record, its row, the
+// entry's parameters and the caster.
+struct EffectContext {
+  BattleDataBlock* block = nullptr;
+  ActiveStratagem* record = nullptr;
+  const StratagemEffectRecord* row = nullptr;
+  StratagemEffect effect{};
+  BattleArmyRecord* caster = nullptr;  // null when the record names none
+  uint32_t now = 0;
+
+  int32_t Parameter(int32_t n) const { return effect.parameters[n - 1]; }
+  // The end frame of a timed value: now + duration x 60.
+  uint32_t EndFrame() const {
+    return now + static_cast<uint32_t>(StratagemDuration(row)) * static_cast<uint32_t>(kTicksPerSecond);
+  }
+  // The caster's side; 2 when the caster has none.
+  int32_t Side() const { return caster != nullptr && IsSide(caster->side) ? caster->side : kBattleNoSide; }
+  int32_t Enemy() const { return IsSide(Side()) ? 1 - Side() : kBattleNoSide; }
+};
+
+bool Open(StratagemBoard* board, int32_t index, int32_t entry, EffectContext* out) {
+  out->block = GetBattleDataBlock();
+  out->record = GetActiveStratagem(board, index);
+  if (out->block == nullptr || out->record == nullptr || entry < 0 || entry >= kStratagemRowEffects) return false;
+  out->row = GetStratagemRow(out->record->stratagem);
+  if (out->row == nullptr) return false;
+  out->effect = StratagemRowEffect(out->row, entry);
+  out->caster = GetArmyRecord(out->record->caster);
+  out->now = GetModeFrameCounter();
+  return true;
+}
+
+bool HasBoundUnit(const BattleDataBlock& block, const BattleArmyRecord& army) {
+  const int32_t group = GetArmyCurrentGroup(army);
+  return group >= 0 && group < kBattleGroups && block.groups[group].unit >= 0 &&
+         block.groups[group].unit < kBattleNoUnit;
+}
+
+// The base that holds the caster's current base, when the caster's side
+// owns it; null otherwise.
+BattleBaseRecord* OwnCurrentBase(const EffectContext& c, int32_t* index) {
+  if (c.caster == nullptr) return nullptr;
+  const int32_t b = StratagemCasterBase(c.record->caster);
+  if (b >= kBattleBases || c.block->bases[b].owner != c.caster->side || !IsSide(c.caster->side)) return nullptr;
+  *index = b;
+  return &c.block->bases[b];
+}
+
+bool IsKeyArmy(const BattleSideRecord& side, int32_t army) {
+  return std::find(std::begin(side.keyArmies), std::end(side.keyArmies), army) != std::end(side.keyArmies);
+}
+
+// Releases the groups of an army in list order (members first), stopping
+// once the army has left the field.
+void ReleaseArmyGroups(BattleArmyRecord& army) {
+  if ((army.flags & kArmyGone) != 0) return;
+  int32_t groups[kArmyGroupListCapacity];
+  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
+  std::copy(army.groupList, army.groupList + count, groups);
+  for (int32_t g = 0; g < count; ++g) {
+    ReleaseGroupMembers(groups[g]);
+    if ((army.flags & kArmyLeft) != 0) break;
+  }
+}
+
+float WrapHeading(float a) {
+  if (!std::isfinite(a)) return 0.0f;
+  a = std::fmod(a, 2.0f * kPi);
+  if (a > kPi) a -= 2.0f * kPi;
+  if (a <= -kPi) a += 2.0f * kPi;
+  return a;
+}
+
+int32_t TuningRoll(int32_t parameter) {
+  int32_t value = 0;
+  GetBattleAiServices().tuningParameter(parameter, &value);
+  return value / 1000;
+}
+
+// The candidates of the orders to enemy armies: the enemy's officer armies
+// on the field that have a set-up entry and are no player's.
+template <typename Keep>
+int32_t PickEnemyArmy(const EffectContext& c, Keep keep) {
+  if (!IsSide(c.Enemy())) return kBattleNoArmy;
+  const BattleByteList<kSideRegularListCapacity>& list = c.block->sides[c.Enemy()].regularArmies;
+  int32_t chosen = kBattleNoArmy;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const int32_t a = list.entries[i];
+    if (a > kLastSetupArmy) continue;
+    const BattleArmyRecord& army = c.block->armies[a];
+    if (!IsLiving(army) || IsPlayersArmy(army) || !CanArmyAct(a, true, true)) continue;
+    if (keep(Distance(army.position, c.caster->position[0], c.caster->position[2]))) chosen = a;
+  }
+  return chosen;
+}
+
+AiRequestRecord OrderRequest(int32_t army, int32_t order, int32_t delay) {
+  AiRequestRecord request{};
+  ResetAiRequest(&request);
+  request.position = {0.0f, 0.0f, 0.0f, 1.0f};
+  request.army = army;
+  request.policy = kArmyAiNoPolicy;
+  request.order = order;
+  request.targetArmy = kBattleNoArmy;
+  request.status = 0;
+  request.lifetime = kRequestLifetime;
+  request.side = kBattleNoSide;
+  request.targetBase = kBattleNoBase;
+  request.targetNode = kBattleNoRouteNode;
+  request.heading = 0.0f;
+  request.itemSlot = 0;
+  request.delay = delay;
+  return request;
+}
+
+int32_t DelayOf(const EffectContext& c) { return StratagemDuration(c.row) * kTicksPerSecond; }
+
+// Kinds 61 and 66 on one base: the maximum grows (stored as 1000 past
+// it), the durability grows within -1000 and the new maximum.
+void BoostBase(BattleBaseRecord& base, int32_t b, int32_t maximumGain, int32_t durabilityGain) {
+  const int64_t maximum = int64_t{base.strengthMax} + maximumGain;
+  base.strengthMax = maximum > kMostBaseMaximum ? kMostBaseMaximum : static_cast<int32_t>(maximum);
+  int64_t durability = int64_t{base.strength} + durabilityGain;
+  durability = std::max<int64_t>(durability, kLeastBaseDurability);
+  durability = std::min<int64_t>(durability, base.strengthMax);
+  base.strength = static_cast<int32_t>(durability);
+  RecomputeBaseStrength(b);
+}
+
+// The gains of kinds 61 and 66, raised by the row's bonus for the weather.
+// A negative parameter gains nothing: the boost never lowers a base.
+void BoostGains(const EffectContext& c, int32_t* maximumGain, int32_t* durabilityGain) {
+  const int32_t weather = c.block->weather;
+  const int64_t bonus = weather >= 0 && weather < kStratagemWeathers ? StratagemWeatherBonus(c.row, weather) : 0;
+  const int64_t scale = std::max<int64_t>(bonus + 100, 0);
+  *maximumGain = static_cast<int32_t>(std::max(c.Parameter(1), 0) * scale / 100);
+  *durabilityGain = static_cast<int32_t>(std::max(c.Parameter(2), 0) * scale / 100);
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------- fire
+
+bool ApplyBaseFireEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  const int32_t mode = StratagemFireMode(c.row);
+  const int32_t enemy = IsSide(c.record->side) ? 1 - c.record->side : kBattleNoSide;
+  if (mode == kFireModeOne) {
+    c.record->fireApplied = 1;
+    BaseChoiceQuery query;
+    query.side = enemy;
+    query.allowNotInPlay = true;
+    query.point = c.record->point;
+    const int32_t base = ChooseBaseNearPosition(GetBattleSimServices().routeTableState(), query, nullptr);
+    c.record->base = base;
+    if (base < kBattleBases) MarkBaseArea(base, enemy);
+    return true;
+  }
+  if (mode != kFireModeEvery) return false;
+  c.record->fireApplied = 1;
+  const StratagemServices& services = GetStratagemServices();
+  services.postFireNotice(c.record->side == 0 ? 2 : 1, 2, 1);
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = c.block->bases[b];
+    if (!IsBaseValid(base) || base.owner != enemy || !IsSide(enemy)) continue;
+    const float point[4] = {base.position[0], base.position[1], base.position[2], 1.0f};
+    board->fireIds[b] = services.placeFire(point);
+    MarkBaseArea(b, enemy);
+  }
+  return true;
+}
+
+// ------------------------------------------------------- armies and timers
+
+bool ClearIdleEnemyTimers(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || c.caster == nullptr || !IsSide(c.Enemy())) return false;
+  if (HasBoundUnit(*c.block, *c.caster)) return false;
+  const BattleByteList<kSideRegularListCapacity>& list = c.block->sides[c.Enemy()].regularArmies;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const int32_t a = list.entries[i];
+    if (a >= kBattleArmies) continue;
+    BattleArmyRecord& army = c.block->armies[a];
+    if (IsLiving(army) && !HasBoundUnit(*c.block, army)) army.stratagemTimers[0] = 0;
+  }
+  return false;
+}
+
+bool ApplyArmyBuffs(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  const int32_t buff = c.Parameter(1);
+  const int32_t value = c.Parameter(2);
+  const int32_t gauge = c.Parameter(3);
+  const int32_t duration = StratagemDuration(c.row);
+  const int32_t casterCamp = IsSide(c.Side()) ? c.block->sides[c.Side()].camp : 0;
+  const int32_t choice = StratagemCampSelection(c.row);
+  const int32_t camp = choice == 0 ? casterCamp : (choice == 1 ? 1 - casterCamp : kAnyCamp);
+  const auto campFits = [&](const BattleArmyRecord& army) {
+    return camp >= kAnyCamp || (IsSide(army.side) && c.block->sides[army.side].camp == camp);
+  };
+  const float radius = static_cast<float>(StratagemRadius(c.row));
+  const int32_t selection = StratagemTargetSelection(c.row);
+  const auto apply = [&](BattleArmyRecord& army) {
+    if (buff >= 0 && buff < kArmyBuffs) army.timers[buff] = {static_cast<int32_t>(c.EndFrame()), value};
+    if (gauge >= 0 && gauge < kArmyGauges && !IsPlayersArmy(army)) {
+      BattleArmyRecord::Gauge& g = army.gauges[gauge];
+      g.current = std::min(g.maximum, duration);
+    }
+  };
+  if (selection == 0) {
+    if (c.caster != nullptr) apply(*c.caster);
+    return false;
+  }
+  for (int32_t a = 0; a < kBattleArmies; ++a) {
+    BattleArmyRecord& army = c.block->armies[a];
+    bool chosen = false;
+    if (selection == 1) {
+      chosen = IsArmyInStratagemRadius(a, camp, c.record->point, radius);
+    } else if (selection == 2) {
+      chosen = IsLiving(army) && campFits(army);
+    } else if (selection == 3) {
+      chosen = IsSide(army.side) && (army.flags & kArmyFlag8) != 0 && campFits(army);
+    }
+    if (chosen) apply(army);
+  }
+  return false;
+}
+
+// ------------------------------------------------- orders to enemy armies
+
+bool OrderNearestEnemyToPoint(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  board->noticePosted = 1;
+  if (c.caster == nullptr) return false;
+  float best = kWorld;
+  const int32_t target = PickEnemyArmy(c, [&](float d) {
+    if (!(d < best)) return false;
+    best = d;
+    return true;
+  });
+  bool success = false;
+  if (target != kBattleNoArmy && RandomPercent(static_cast<uint32_t>(std::max(TuningRoll(kNearRollParameter), 0)))) {
+    const BattleSimBlock* work = GetBattleSimBlock();
+    const float x = c.caster->position[0];
+    const float z = c.caster->position[2];
+    const int32_t cellX = x >= 0.0f && x < kWorld ? static_cast<int32_t>(static_cast<uint32_t>(x) / 1000u) : 0;
+    const int32_t cellZ = z >= 0.0f && z < kWorld ? static_cast<int32_t>(static_cast<uint32_t>(z) / 1000u) : 0;
+    const int32_t group = GetArmyCurrentGroup(*c.caster);
+    const int32_t node = group >= 0 && group < kBattleGroups ? c.block->groups[group].node : kBattleNoRouteNode;
+    int32_t outX = 0;
+    int32_t outZ = 0;
+    int32_t outNode = node;
+    if (work != nullptr && (FindAreaCellSpiral(*work, &outX, &outZ, &outNode, cellX, cellZ, node, true) ||
+                            FindAreaCellSpiral(*work, &outX, &outZ, &outNode, cellX, cellZ, node, false))) {
+      AiRequestRecord request = OrderRequest(target, kNearOrder, DelayOf(c));
+      request.position = {static_cast<float>(outX * 1000 + 500), 0.0f, static_cast<float>(outZ * 1000 + 500), 1.0f};
+      request.targetNode = outNode;
+      request.heading = WrapHeading(c.block->armies[target].angle);
+      GetStratagemServices().storeAiRequest(request);
+      success = true;
+    }
+  }
+  PostStratagemTargetNotice(c.record->caster, target, c.record->stratagem, success);
+  return false;
+}
+
+bool OrderFarthestEnemyToCaster(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  board->noticePosted = 1;
+  if (c.caster == nullptr) return false;
+  float best = -1.0f;
+  const int32_t target = PickEnemyArmy(c, [&](float d) {
+    if (!(d > best)) return false;
+    best = d;
+    return true;
+  });
+  bool success = false;
+  if (target != kBattleNoArmy &&
+      RandomPercent(static_cast<uint32_t>(std::max(TuningRoll(kAgainstRollParameter), 0)))) {
+    AiRequestRecord request = OrderRequest(target, kAgainstOrder, DelayOf(c));
+    request.targetArmy = c.record->caster;
+    GetStratagemServices().storeAiRequest(request);
+    success = true;
+  }
+  PostStratagemTargetNotice(c.record->caster, target, c.record->stratagem, success);
+  return false;
+}
+
+// --------------------------------------------------- conversion and objects
+
+bool ConvertNearestEnemy(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || c.caster == nullptr || !IsSide(c.Enemy())) return false;
+  const BattleAiServices& ai = GetBattleAiServices();
+  float best = kWorld;
+  int32_t object = kBattleObjects;
+  for (int32_t position = 0; position < kBattleObjects; ++position) {
+    const int32_t o = ai.sideBattleObject(c.Enemy(), position);
+    if (o < 0 || o >= kBattleObjects) break;
+    hxgl::S_VECTOR4 point{};
+    if (!ai.battleObjectPoint(o, &point)) continue;
+    const float d = Distance(c.caster->position, point.x, point.z);
+    if (d < best) {
+      best = d;
+      object = o;
+    }
+  }
+  int32_t special = kBattleNoArmy;
+  const BattleByteList<kSideSpecialListCapacity>& list = c.block->sides[c.Enemy()].specialArmies;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const int32_t a = list.entries[i];
+    if (a < kFirstSpecialArmy || a >= kBattleArmies) continue;
+    const float d = Distance(c.block->armies[a].position, c.caster->position[0], c.caster->position[2]);
+    if (d < best) {
+      best = d;
+      special = a;
+    }
+  }
+  if (special != kBattleNoArmy) {
+    ChangeArmySide(special, c.Side());
+  } else if (object < kBattleObjects) {
+    GetStratagemServices().changeBattleObjectSide(c.Side(), object);
+  }
+  return false;
+}
+
+bool WeatherEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  if (c.record->stratagem >= 0 && c.record->stratagem < kStratagemIds) {
+    ChangeWeather(c.Parameter(1), board, index, c.Parameter(2) == 1);
+  }
+  return false;
+}
+
+bool PlaceStratagemObject(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  const float point[4] = {c.record->point.x, c.record->point.y, c.record->point.z, c.record->point.w};
+  c.record->battleObject = GetStratagemServices().createBattleObject(c.record->caster, c.Parameter(1), point,
+                                                                     c.record->objectCounterChoice);
+  if (c.Parameter(1) == kWeatherObjectKind) ChangeWeather(c.Parameter(2), board, index, true);
+  return false;
+}
+
+// ------------------------------------------------------------------- bases
+
+bool BindStratagemToBase(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  int32_t b = kBattleNoBase;
+  BattleBaseRecord* base = OwnCurrentBase(c, &b);
+  const int32_t caster = c.record->caster;
+  const int32_t slot = c.record->itemSlot;
+  if (base == nullptr || !IsBaseValid(*base) || caster < 0 || caster > kLastSetupArmy || slot < 0 ||
+      slot >= kSideSetupItemSlots) {
+    return false;
+  }
+  SideSetupEntry::ItemSlotState& state = c.block->sideSetup[caster].itemStates[slot];
+  if (state.boundBase < kBattleBases) {
+    c.block->bases[state.boundBase].boundStratagem = -1;
+    c.block->bases[state.boundBase].boundCaster = kBattleNoArmy;
+  }
+  base->boundStratagem = c.record->stratagem;
+  base->boundCaster = c.record->stratagem >= kStratagemIds ? kBattleNoArmy : caster;
+  state.boundBase = static_cast<uint8_t>(b);
+  return false;
+}
+
+bool DrainCurrentBase(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  c.record->base = kBattleNoBase;
+  int32_t b = kBattleNoBase;
+  BattleBaseRecord* base = OwnCurrentBase(c, &b);
+  if (base == nullptr) return false;
+  int64_t durability = int64_t{base->strength} - int64_t{c.Parameter(1)} * base->strengthTotal / 100;
+  durability = std::max<int64_t>(durability, kLeastBaseDurability);
+  durability = std::min<int64_t>(durability, base->strengthMax);
+  base->strength = static_cast<int32_t>(durability);
+  c.record->base = b;
+  return false;
+}
+
+bool SetBaseTimedEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  int32_t b = kBattleNoBase;
+  BattleBaseRecord* base = OwnCurrentBase(c, &b);
+  if (base == nullptr) return false;
+  base->reliefValue = c.Parameter(1);
+  base->reliefSecondValue = c.Parameter(2);
+  base->reliefUntilTick = c.EndFrame();
+  return false;
+}
+
+bool BoostSideBases(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.Side())) return false;
+  int32_t maximumGain = 0;
+  int32_t durabilityGain = 0;
+  BoostGains(c, &maximumGain, &durabilityGain);
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    if (c.block->bases[b].owner == c.Side()) BoostBase(c.block->bases[b], b, maximumGain, durabilityGain);
+  }
+  return false;
+}
+
+bool BoostCurrentBase(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  int32_t b = kBattleNoBase;
+  BattleBaseRecord* base = OwnCurrentBase(c, &b);
+  if (base == nullptr) return false;
+  c.record->base = b;
+  int32_t maximumGain = 0;
+  int32_t durabilityGain = 0;
+  BoostGains(c, &maximumGain, &durabilityGain);
+  BoostBase(*base, b, maximumGain, durabilityGain);
+  return false;
+}
+
+// ------------------------------------------------------------------- sides
+
+bool SetEnemySideTimedEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  BattleSideRecord::AttritionOrder& order = c.block->sides[1 - c.record->side].attritionOrder;
+  order.amount = static_cast<float>(c.Parameter(1));
+  order.officerFloorPercent = c.Parameter(2);
+  order.soldierFloorPercent = c.Parameter(3);
+  order.untilTick = c.EndFrame();
+  return false;
+}
+
+bool SetSideTimedEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  // The penalty falls on the bases of the side the stratagem works
+  // against, like its sister kind 55.
+  BattleSideRecord::BasePenalty& penalty = c.block->sides[1 - c.record->side].basePenalty;
+  penalty.value = c.Parameter(1);
+  penalty.untilTick = c.EndFrame();
+  return true;
+}
+
+bool FillPlayerGauge(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || c.caster == nullptr || !IsPlayersArmy(*c.caster)) return false;
+  const StratagemServices& services = GetStratagemServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    if (services.playerArmy(player) != c.record->caster) continue;
+    int32_t value = 0;
+    int32_t maximum = 0;
+    bool blocked = true;
+    if (!services.playerStratagemGauge(player, &value, &maximum, &blocked) || blocked) return false;
+    const float gain = static_cast<float>(maximum) / 100.0f * static_cast<float>(c.Parameter(1)) / 100.0f * 100.0f;
+    const int64_t next = int64_t{value} + static_cast<int64_t>(gain);
+    services.setPlayerStratagemGauge(player, static_cast<int32_t>(std::clamp<int64_t>(next, 0, std::max(maximum, 0))));
+    return false;
+  }
+  return false;
+}
+
+// ----------------------------------------------------------------- the rout
+
+bool RoutEnemyArmies(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || c.Parameter(1) != 0 || !IsSide(c.Enemy())) return false;
+  int32_t armies[kBattleArmies];
+  int32_t cap = 0;
+  const int32_t listed = CollectRoutableArmies(c.record->caster, armies, &cap);
+  const int32_t n = std::min(cap, listed);
+  if (n < 1) {
+    const int32_t total = c.block->sides[c.Enemy()].poolTotal;
+    AddToSidePool(c.Enemy(), -static_cast<int32_t>(0.3 * total));
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      BattleArmyRecord& army = c.block->armies[armies[i]];
+      SideSetupEntry* setup = armies[i] <= kLastSetupArmy ? &c.block->sideSetup[armies[i]] : nullptr;
+      if (setup != nullptr) setup->pool = std::min(setup->poolMax, 0);
+      ReleaseArmyGroups(army);
+      if (setup != nullptr) setup->routed = 1;
+      army.routed = 1;
+    }
+  }
+  PostRoutNotices(c.Enemy(), std::max(n, 0), armies);
+  return false;
+}
+
+// ---------------------------------------------- moves and reinforcements
+
+namespace {
+
+constexpr int32_t kFirstDefendingArmy = 120;
+constexpr uint32_t kBaseFront = 0x200u;
+constexpr int32_t kBaseModeOne = 2;
+constexpr int32_t kBaseModeFront = 3;
+constexpr int32_t kBaseModeEvery = 5;
+constexpr uint8_t kGroupLeft = 0x4u;
+constexpr int32_t kSeizeAchievement = 36;
+constexpr float kDegreesToRadians = kPi / 180.0f;
+constexpr float kWarpShift = 500.0f;
+
+int32_t CellOf(float v) { return v >= 0.0f && v < kWorld ? static_cast<int32_t>(v / 1000.0f) : -1; }
+
+// Moves army `army` to `point`: a player's army by its warp request (off
+// the base's own cell by 500 along the base's facing, so the player does
+// not land inside it), another by its target position.
+void MoveArmy(int32_t army, hxgl::S_VECTOR4 point, const BattleBaseRecord* base) {
+  BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr) return;
+  if (!IsPlayersArmy(*record)) {
+    const float at[4] = {point.x, point.y, point.z, 1.0f};
+    SetArmyTargetPosition(at, army, record->angle);
+    return;
+  }
+  const StratagemServices& services = GetStratagemServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    if (services.playerArmy(player) != army) continue;
+    if (base != nullptr && CellOf(point.x) == CellOf(base->position[0]) &&
+        CellOf(point.z) == CellOf(base->position[2])) {
+      const float facing = base->direction * kDegreesToRadians;
+      point.x += kWarpShift * std::sin(facing);
+      point.z += kWarpShift * std::cos(facing);
+    }
+    const float at[4] = {point.x, point.y, point.z, 1.0f};
+    services.warpPlayerArmy(player, at);
+    return;
+  }
+}
+
+void Reinforce(int32_t side, int32_t kind, const BattleBaseRecord& base) {
+  SpawnReinforcement(side, kind, base.position[0], base.position[1], base.position[2], 1.0f);
+}
+
+bool SeizeBase(StratagemBoard* board, int32_t index, int32_t entry, int32_t kind) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const StratagemServices& services = GetStratagemServices();
+  const int32_t base = services.pickStratagemBase(kind, c.record->side);
+  if (base < 0 || base >= kBattleBases) return false;
+  const bool cancelled = services.captureBase(base, c.record->side, kind == 59);
+  if (cancelled && c.record->caster != kBattleNoArmy && c.record->caster == services.playerArmy(0)) {
+    services.unlockAchievement(kSeizeAchievement);
+  }
+  c.record->base = base;
+  return false;
+}
+
+}  // namespace
+
+bool SendToFrontierBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const int32_t side = c.record->side;
+  const int32_t enemy = 1 - side;
+  const auto isFront = [&](int32_t b, int32_t owner) {
+    const BattleBaseRecord& base = c.block->bases[b];
+    return base.owner == owner && IsBaseValid(base) && (base.baseFlags & kBaseFront) != 0;
+  };
+  int32_t candidates[kBattleBases];
+  int32_t count = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    if (!isFront(b, enemy)) continue;
+    for (const uint8_t n : c.block->bases[b].neighbours) {
+      if (n < kBattleBases && isFront(n, side)) {
+        candidates[count++] = b;
+        break;
+      }
+    }
+  }
+  int32_t target = kBattleNoBase;
+  if (count > 0) {
+    target = candidates[RandomInt(static_cast<uint32_t>(count))];
+  } else {
+    target = c.block->sides[enemy].homeBase;
+  }
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (target < 0 || target >= kBattleBases || work == nullptr) return false;
+  const BattleBaseRecord& base = c.block->bases[target];
+  if (base.routeNode >= kBattleRouteNodes) return false;
+  hxgl::S_VECTOR4 point{};
+  GetAreaCellCentre(*work, base.routeNode, c.record->caster, &point);
+  MoveArmy(c.record->caster, point, &base);
+  return false;
+}
+
+bool ReturnToBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.Side())) return false;
+  const int32_t home = c.block->sides[c.Side()].homeBase;
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (home < 0 || home >= kBattleBases || work == nullptr) return false;
+  const BattleBaseRecord& base = c.block->bases[home];
+  if (base.routeNode >= kBattleRouteNodes) return false;
+  hxgl::S_VECTOR4 point{};
+  // The spiral starts at the caster's own offset, so that armies sent to
+  // the same base spread over its cells.
+  GetAreaCellCentre(*work, base.routeNode, c.record->caster, &point);
+  MoveArmy(c.record->caster, point, &base);
+  return false;
+}
+
+bool ReinforceBasesEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const int32_t side = c.record->side;
+  const int32_t kind = c.Parameter(1);
+  const int32_t mode = StratagemFireMode(c.row);
+  if (mode == kBaseModeOne) {
+    const int32_t b = GetStratagemServices().pickStratagemBase(29, side);
+    if (b >= 0 && b < kBattleBases) Reinforce(side, kind, c.block->bases[b]);
+    return false;
+  }
+  if (mode != kBaseModeFront && mode != kBaseModeEvery) return false;
+  for (const BattleBaseRecord& base : c.block->bases) {
+    if (base.owner != side || !IsBaseValid(base)) continue;
+    if (mode == kBaseModeFront && (base.baseFlags & kBaseFront) == 0) continue;
+    Reinforce(side, kind, base);
+  }
+  return false;
+}
+
+bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const int32_t b = StratagemCasterBase(c.record->caster);
+  if (b >= kBattleBases || c.block->bases[b].owner != c.record->side) return false;
+  const int32_t defender = kFirstDefendingArmy + b;
+  BattleArmyRecord& army = c.block->armies[defender];
+  if (!IsSide(army.side)) return false;
+  if ((army.flags & kArmyLeft) != 0) {
+    RedeployBaseGarrison(defender, b);
+    return false;
+  }
+  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
+  if (count == 0) return false;
+  const int32_t start = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(count)));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t group = army.groupList[(start + i) % count];
+    if (group < 0 || group >= kBattleGroups || (c.block->groups[group].flags & kGroupLeft) == 0) continue;
+    GetStratagemServices().restoreGroup(group);
+    break;
+  }
+  return false;
+}
+
+bool SeizeBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  return SeizeBase(board, index, entry, 59);
+}
+
+bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  return SeizeBase(board, index, entry, 60);
+}
+
+// --------------------------------------------------- selection and notices
+
+int32_t StratagemCasterBase(int32_t caster) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* army = GetArmyRecord(caster);
+  if (block == nullptr || army == nullptr) return kBattleNoBase;
+  const int32_t group = GetArmyCurrentGroup(*army);
+  if (group < 0 || group >= kBattleGroups) return kBattleNoBase;
+  const int32_t node = block->groups[group].node;
+  const int32_t base = block->routeNodes[node >= 0 && node < kBattleRouteNodes ? node : 0].base;
+  return base < kBattleBases ? base : kBattleNoBase;
+}
+
+int32_t CollectRoutableArmies(int32_t caster, int32_t* out, int32_t* cap) {
+  *cap = 0;
+  BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* casterArmy = GetArmyRecord(caster);
+  if (block == nullptr || casterArmy == nullptr || !IsSide(casterArmy->side)) return 0;
+  const BattleSideRecord& enemy = block->sides[1 - casterArmy->side];
+  int32_t counted = 0;
+  int32_t count = 0;
+  for (int32_t i = 0; i < enemy.regularArmies.Size(); ++i) {
+    const int32_t a = enemy.regularArmies.entries[i];
+    if (a >= kBattleArmies) continue;
+    const BattleArmyRecord& army = block->armies[a];
+    // Armies both off the field and withdrawn by a gathering do not count.
+    if (!((army.flags & kArmyOutOfPlay) != 0 && (army.flags & kArmyWithdrawnByGathering) != 0)) ++counted;
+    if (!IsLiving(army) || (army.flags & (kArmyFlag8 | kArmyBlocked)) != 0 || IsPlayersArmy(army) ||
+        IsKeyArmy(enemy, a)) {
+      continue;
+    }
+    const ArmyAiRecord* ai = GetArmyAiRecord(a);
+    const int32_t order = ai != nullptr ? ai->order : 0;
+    if (order == 7 || (order >= 13 && order <= 17) || order == 21) continue;
+    out[count++] = a;
+  }
+  int32_t most = static_cast<int32_t>(0.3 * counted);
+  const int32_t weather = block->weather;
+  if (weather == 5 || weather == 18 || weather == 20) most = std::min(most + 1, counted);
+  *cap = most;
+  return count;
+}
+
+void PostRoutNotices(int32_t side, int32_t count, const int32_t* armies) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side)) return;
+  if (count == 0) {
+    SideMessage message;
+    message.side1 = side;
+    message.eventId = kRoutNoticeEventId;
+    message.text = kRoutNoticeSide;
+    message.kinds[0] = kNoticeTagSide;
+    message.values[0] = block->sides[side].commanderArmy;
+    PostSideMessage(GetBattleEventSystem(), message);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const BattleArmyRecord* army = GetArmyRecord(armies[i]);
+    if (army == nullptr) continue;
+    SideMessage message;
+    message.side1 = side;
+    message.eventId = kRoutNoticeEventId;
+    message.text = kRoutNoticeArmy;
+    message.kinds[0] = kNoticeTagOfficer;
+    message.values[0] = army->officer;
+    const auto cell = [](float v) { return v >= 0.0f && v < kWorld ? static_cast<int32_t>(v / 1000.0f) : -1; };
+    message.cellX = cell(army->position[0]);
+    message.cellZ = cell(army->position[2]);
+    PostSideMessage(GetBattleEventSystem(), message);
+  }
+}
+
+bool IsArmyInStratagemRadius(int32_t army, int32_t camp, const hxgl::S_VECTOR4& point, float radius) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (block == nullptr || record == nullptr || !IsLiving(*record)) return false;
+  if (camp < kAnyCamp && block->sides[record->side].camp != camp) return false;
+  return !(Distance(record->position, point.x, point.z) > radius);
+}
+
+void PostStratagemTargetNotice(int32_t caster, int32_t target, int32_t stratagem, bool success) {
+  const BattleArmyRecord* casterArmy = GetArmyRecord(caster);
+  if (casterArmy == nullptr) return;
+  StratagemMessageWords words;
+  words.NameTag(caster);
+  words.Text(kStratagemText, kNoticeTagNumber, stratagem, kNoticeTagOfficer, casterArmy->officer, casterArmy->side,
+             casterArmy->side);
+  if (const BattleArmyRecord* targetArmy = GetArmyRecord(target); targetArmy != nullptr) {
+    words.NameTag(target);
+    words.Text(success ? kTargetSuccessText : kTargetFailureText, kNoticeTagOfficer, targetArmy->officer,
+               kNoticeTagNone, 0, targetArmy->side, targetArmy->side);
+  }
+  words.Post(kTargetNoticeEventId);
+}

@@ -1,0 +1,787 @@
+// The effect handlers of a firing stratagem: fire on bases, buffs and
+// timers, orders to enemy armies, conversion, weather and objects, base
+// and side timed values, the rout and the player's gauge.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/event/battle_notices.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_effects.h"
+#include "game/battle/stratagem/stratagem_runner.h"
+#include "game/battle/stratagem/stratagem_services.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/stratagem_fixture.h"
+
+namespace {
+
+using ScopedStratagemServices = ScopedServices<&GetStratagemServices, &InstallStratagemServices>;
+using ScopedAiServices = ScopedServices<&GetBattleAiServices, &InstallBattleAiServices>;
+
+std::vector<AiRequestRecord> g_fxRequests;
+std::vector<int32_t> g_fxFireNotices;
+int32_t g_fxTuning = 0;
+int32_t g_fxGauge[3] = {0, 0, 0};  // value, maximum, blocked
+int32_t g_fxObjectSide[2] = {-1, -1};
+std::vector<int32_t> g_fxCalls;  // what the base services were asked
+float g_fxWarp[3] = {0.0f, 0.0f, 0.0f};
+
+class StratagemEffectsTest : public StratagemFixture {
+ protected:
+  void SetUp() override {
+    StratagemFixture::SetUp();
+    g_fxRequests.clear();
+    g_fxFireNotices.clear();
+    g_fxTuning = 0;
+    g_fxObjectSide[0] = g_fxObjectSide[1] = -1;
+    g_fxCalls.clear();
+    services_->storeAiRequest = [](const AiRequestRecord& request) {
+      g_fxRequests.push_back(request);
+      return true;
+    };
+    services_->placeFire = [](const float* point) { return static_cast<int32_t>(point[0] / 1000.0f); };
+    services_->postFireNotice = [](int32_t code, int32_t a, int32_t b) { g_fxFireNotices = {code, a, b}; };
+    services_->playerArmy = [](int32_t player) { return player == 1 ? int32_t{3} : int32_t{250}; };
+    services_->playerStratagemGauge = [](int32_t player, int32_t* value, int32_t* maximum, bool* blocked) {
+      if (player != 1) return false;
+      *value = g_fxGauge[0];
+      *maximum = g_fxGauge[1];
+      *blocked = g_fxGauge[2] != 0;
+      return true;
+    };
+    services_->setPlayerStratagemGauge = [](int32_t, int32_t value) { g_fxGauge[0] = value; };
+    services_->changeBattleObjectSide = [](int32_t side, int32_t object) {
+      g_fxObjectSide[0] = side;
+      g_fxObjectSide[1] = object;
+    };
+    ai_->tuningParameter = [](int32_t, int32_t* out) {
+      *out = g_fxTuning;
+      return true;
+    };
+  }
+
+  // Record 0 cast by `caster` (side `side`) with stratagem `id` at (x, z).
+  ActiveStratagem& Cast(int32_t id, int32_t caster, int32_t side, float x = 0.0f, float z = 0.0f) {
+    ActiveStratagem& record = board_.records[0];
+    record.state = kStratagemNew;
+    record.stratagem = id;
+    record.caster = caster;
+    record.side = side;
+    record.itemSlot = 0;
+    record.point = {x, 0.0f, z, 1.0f};
+    return record;
+  }
+  // Runs entry 0 of record 0 through its kind's handler.
+  bool Run(int32_t kind) {
+    const StratagemEffectHandler handler = StratagemEffectHandlerOf(kind);
+    EXPECT_NE(handler, nullptr) << kind;
+    return handler != nullptr && handler(&board_, 0, 0);
+  }
+  // The texts of the messages queued for `id`.
+  std::vector<int32_t> Texts(int32_t id) {
+    std::vector<int32_t> texts;
+    for (const auto& words : EventWords(id)) {
+      for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == kNoticeCommandMessage) texts.push_back(words[i + 1]);
+      }
+    }
+    return texts;
+  }
+  // Puts army `army`'s current group on route node `node` owned by base
+  // `base`.
+  void StandOnBase(int32_t army, int32_t group, int32_t node, int32_t base) {
+    data_->armies[army].groupList[0] = group;
+    data_->armies[army].groupCount = 1;
+    data_->armies[army].groupPosition = 0;
+    data_->groups[group].army = army;
+    data_->groups[group].node = node;
+    data_->routeNodes[node].base = static_cast<uint8_t>(base);
+  }
+
+  ScopedStratagemServices services_;
+  ScopedAiServices ai_;
+};
+
+TEST_F(StratagemEffectsTest, EveryHandledKindHasItsHandlerAndOthersNone) {
+  for (const int32_t kind : {5, 11, 15, 23, 24, 33, 34, 39, 40, 45, 46, 53, 55, 58, 61, 65, 66}) {
+    EXPECT_NE(StratagemEffectHandlerOf(kind), nullptr) << kind;
+  }
+  // Kind 10 is read by the strength bonus, never run; the rest have no
+  // handler yet or are out of range.
+  for (const int32_t kind : {-1, 0, 10, 69, 70, 1000}) EXPECT_EQ(StratagemEffectHandlerOf(kind), nullptr) << kind;
+}
+
+TEST_F(StratagemEffectsTest, RowWithoutEffectsFiresNothingAndConcludes) {
+  Row(9, 4, 30);  // a duration, but no effect leaves a timed one
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  Cast(9, 2, 0);
+  FireStratagem(&board_, 0);
+  EXPECT_EQ(board_.records[0].state, kStratagemCleared);
+  EXPECT_TRUE(g_fxRequests.empty());
+}
+
+TEST_F(StratagemEffectsTest, FireOnEveryEnemyBaseIsTimedAndPutOutAtTheEnd) {
+  Row(9, 4, 2);
+  Row(9, 46, 5);  // fire mode: every enemy base
+  Effect(9, 0, 5);
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  PlaceBase(3, 1, 3000.0f, 3000.0f);
+  PlaceBase(7, 1, 7000.0f, 7000.0f);
+  PlaceBase(8, 0, 8000.0f, 8000.0f);
+  PlaceBase(9, 1, -1.0f, 7000.0f);  // outside the world
+  Cast(9, 2, 0);
+  FireStratagem(&board_, 0);
+  EXPECT_EQ(board_.records[0].state, kStratagemTimed);
+  EXPECT_EQ(board_.records[0].fireApplied, 1);
+  EXPECT_EQ(g_fxFireNotices, (std::vector<int32_t>{2, 2, 1}));
+  EXPECT_EQ(board_.fireIds[3], 3);
+  EXPECT_EQ(board_.fireIds[7], 7);
+  EXPECT_EQ(board_.fireIds[8], -1);
+  EXPECT_EQ(board_.fireIds[9], -1);
+  EXPECT_EQ(data_->bases[7].fireEffect, 7);  // MarkBaseArea's own entry
+
+  for (int32_t frame = 0; frame < 120; ++frame) StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
+  EXPECT_EQ(board_.fireIds[3], -1);
+  EXPECT_EQ(g_fxFireNotices, (std::vector<int32_t>{0, 0, 0}));
+}
+
+TEST_F(StratagemEffectsTest, FireOnOneBaseWithoutEnemyBaseLeavesTheBaseNone) {
+  Row(9, 46, 0);
+  Effect(9, 0, 5);
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  PlaceBase(8, 0, 8000.0f, 8000.0f);
+  Cast(9, 2, 0);
+  EXPECT_TRUE(Run(5));
+  EXPECT_EQ(board_.records[0].base, kBattleNoBase);
+  EXPECT_EQ(data_->bases[8].fireEffect, -1);
+  // Another fire mode does nothing.
+  Row(9, 46, 3);
+  board_.records[0].fireApplied = 0;
+  EXPECT_FALSE(Run(5));
+  EXPECT_EQ(board_.records[0].fireApplied, 0);
+}
+
+TEST_F(StratagemEffectsTest, BuffsFollowTheTargetSelectionAndSpareThePlayersGauge) {
+  Row(9, 4, 20);      // duration
+  Row(9, 44, 0);      // the caster's camp
+  Row(9, 52, 2000);   // radius
+  FieldArmy(2, 0, 1000.0f, 1000.0f);   // caster
+  FieldArmy(3, 0, 2500.0f, 1000.0f);   // within the radius, a player's army
+  FieldArmy(4, 0, 9000.0f, 1000.0f);   // outside it
+  FieldArmy(5, 1, 1500.0f, 1000.0f);   // other camp
+  data_->sides[1].camp = 1;
+  data_->armies[3].flagsB |= kArmyPlayers;
+  data_->armies[4].flags |= 0x8u;
+  for (int32_t a = 2; a <= 5; ++a) data_->armies[a].gauges[1] = {3, 15};
+  SetNow(100);
+  struct Case {
+    int32_t selection;
+    int32_t buff, gauge;
+    std::vector<int32_t> buffed;
+    std::vector<int32_t> gauged;
+  } cases[] = {
+      {0, 2, 1, {2}, {2}},
+      {1, 2, 1, {2, 3}, {2}},
+      {2, 2, 1, {2, 3, 4}, {2, 4}},
+      {3, 2, 1, {4}, {4}},
+      {4, 2, 1, {}, {}},
+      {2, 6, 5, {}, {}},  // neither slot exists
+  };
+  for (const Case& c : cases) {
+    for (int32_t a = 2; a <= 5; ++a) {
+      for (BattleArmyTimer& timer : data_->armies[a].timers) timer = {-1, 0};
+      data_->armies[a].gauges[1] = {3, 15};
+    }
+    Row(9, 50, static_cast<int16_t>(c.selection));
+    Effect(9, 0, 15, static_cast<int16_t>(c.buff), 40, static_cast<int16_t>(c.gauge));
+    Cast(9, 2, 0, 1000.0f, 1000.0f);
+    EXPECT_FALSE(Run(15));
+    std::vector<int32_t> buffed;
+    std::vector<int32_t> gauged;
+    for (int32_t a = 2; a <= 5; ++a) {
+      if (data_->armies[a].timers[2].deadline == 100 + 20 * 60 && data_->armies[a].timers[2].value == 40) {
+        buffed.push_back(a);
+      }
+      if (data_->armies[a].gauges[1].current == 15) gauged.push_back(a);
+    }
+    EXPECT_EQ(buffed, c.buffed) << c.selection;
+    EXPECT_EQ(gauged, c.gauged) << c.selection;
+  }
+}
+
+TEST_F(StratagemEffectsTest, IdleEnemyTimersClearUnlessTheCasterLeadsAUnit) {
+  FieldArmy(2, 0, 0.0f, 0.0f, 10);
+  FieldArmy(20, 1, 0.0f, 0.0f, 20);
+  FieldArmy(21, 1, 0.0f, 0.0f, 21);
+  data_->groups[21].unit = 5;  // a bound unit keeps its timer
+  data_->armies[20].stratagemTimers[0] = data_->armies[21].stratagemTimers[0] = 900;
+  Cast(9, 2, 0);
+  data_->groups[10].unit = 7;
+  Run(11);
+  EXPECT_EQ(data_->armies[20].stratagemTimers[0], 900u);
+  data_->groups[10].unit = kBattleNoUnit;
+  Run(11);
+  EXPECT_EQ(data_->armies[20].stratagemTimers[0], 0u);
+  EXPECT_EQ(data_->armies[21].stratagemTimers[0], 900u);
+}
+
+TEST_F(StratagemEffectsTest, FarthestEnemyIsOrderedAgainstTheCasterWhenTheRollHolds) {
+  Row(9, 4, 10);
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  FieldArmy(20, 1, 1000.0f, 0.0f);
+  FieldArmy(21, 1, 5000.0f, 0.0f);
+  FieldArmy(22, 1, 9000.0f, 0.0f);
+  data_->armies[22].flagsB |= kArmyPlayers;  // never a candidate
+  FieldArmy(50, 1, 20000.0f, 0.0f);          // no set-up entry
+  Cast(9, 2, 0);
+  g_fxTuning = 100000;  // a roll of 100 always holds
+  EXPECT_FALSE(Run(65));
+  EXPECT_EQ(board_.noticePosted, 1);
+  ASSERT_EQ(g_fxRequests.size(), 1u);
+  EXPECT_EQ(g_fxRequests[0].army, 21);
+  EXPECT_EQ(g_fxRequests[0].order, 13);
+  EXPECT_EQ(g_fxRequests[0].targetArmy, 2);
+  EXPECT_EQ(g_fxRequests[0].policy, kArmyAiNoPolicy);
+  EXPECT_EQ(g_fxRequests[0].delay, 600);
+  EXPECT_EQ(g_fxRequests[0].lifetime, 18000);
+  EXPECT_EQ(Texts(3000), (std::vector<int32_t>{6, 14}));
+
+  // A failed roll orders nobody but still names the target, failed.
+  g_fxRequests.clear();
+  g_fxTuning = 0;
+  Run(65);
+  EXPECT_TRUE(g_fxRequests.empty());
+  EXPECT_EQ(Texts(3000), (std::vector<int32_t>{6, 14, 6, 19}));
+}
+
+TEST_F(StratagemEffectsTest, NearestEnemyIsSentToAFreeCellNearTheCaster) {
+  Row(9, 4, 5);
+  FieldArmy(2, 0, 3400.0f, 4600.0f, 10, 7);
+  FieldArmy(20, 1, 9000.0f, 9000.0f);
+  FieldArmy(21, 1, 6000.0f, 6000.0f);
+  data_->armies[21].angle = 7.0f;
+  // Cell (3, 4) is node 7's but marked blocked; (3, 5) is free.
+  BattleGridCell* cell = GetGridCell(4, 3);
+  ASSERT_NE(cell, nullptr);
+  cell->routeNodes[1] = 7;
+  GetGridCell(5, 3)->routeNodes[1] = 7;
+  const int32_t bit = 4 * 128 + 3;
+  GetBattleSimBlock()->cellSets[0][bit / 8] |= uint8_t(1u << (bit % 8));
+  Cast(9, 2, 0);
+  g_fxTuning = 100000;
+  Run(23);
+  ASSERT_EQ(g_fxRequests.size(), 1u);
+  const AiRequestRecord& request = g_fxRequests[0];
+  EXPECT_EQ(request.army, 21);
+  EXPECT_EQ(request.order, 15);
+  EXPECT_EQ(request.targetNode, 7);
+  EXPECT_EQ(request.position.x, 3500.0f);
+  EXPECT_EQ(request.position.z, 5500.0f);
+  EXPECT_NEAR(request.heading, 7.0f - 2.0f * 3.14159265f, 1e-4f);
+  EXPECT_EQ(request.delay, 300);
+  EXPECT_EQ(request.targetArmy, kBattleNoArmy);
+
+  // No free cell anywhere: no order, the failure wording.
+  g_fxRequests.clear();
+  GetGridCell(5, 3)->routeNodes[1] = 128;
+  Run(23);
+  EXPECT_TRUE(g_fxRequests.empty());
+  EXPECT_EQ(Texts(3000).back(), 19);
+}
+
+TEST_F(StratagemEffectsTest, ConversionTakesANearerSpecialArmyElseTheObject) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  ai_->sideBattleObject = [](int32_t side, int32_t position) {
+    return side == 1 && position == 0 ? int32_t{12} : int32_t{40};
+  };
+  ai_->battleObjectPoint = [](int32_t, hxgl::S_VECTOR4* out) {
+    *out = {3000.0f, 0.0f, 0.0f, 1.0f};
+    return true;
+  };
+  data_->armies[245].index = 245;
+  data_->armies[245].side = 1;
+  data_->armies[245].position[0] = 5000.0f;
+  data_->sides[1].specialArmies.Add(245);
+  Cast(9, 2, 0);
+  Run(24);
+  EXPECT_EQ(g_fxObjectSide[1], 12);  // the object is nearer
+  EXPECT_EQ(g_fxObjectSide[0], 0);
+  EXPECT_EQ(data_->armies[245].side, 1);
+
+  g_fxObjectSide[0] = g_fxObjectSide[1] = -1;
+  data_->armies[245].position[0] = 1000.0f;
+  Run(24);
+  EXPECT_EQ(data_->armies[245].side, 0);
+  EXPECT_EQ(g_fxObjectSide[1], -1);
+}
+
+TEST_F(StratagemEffectsTest, WeatherAndObjectsChangeTheWeatherAsTheirParametersSay) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  services_->weatherTransition = [](int32_t, int32_t requested) { return requested + 1; };
+  services_->createBattleObject = [](int32_t army, int32_t kind, const float* point, int32_t choice) {
+    return army * 100 + kind * 10 + choice + static_cast<int32_t>(point[0]);
+  };
+  Cast(9, 2, 0);
+  data_->weather = 0;
+  Effect(9, 0, 33, 4, 0);
+  Run(33);
+  EXPECT_EQ(data_->weather, 4);
+  Effect(9, 0, 33, 6, 1);  // through the table
+  Run(33);
+  EXPECT_EQ(data_->weather, 7);
+
+  board_.records[0].objectCounterChoice = 1;
+  Effect(9, 0, 34, 3, 9);
+  Run(34);
+  EXPECT_EQ(board_.records[0].battleObject, 231);
+  EXPECT_EQ(data_->weather, 7);
+  Effect(9, 0, 34, 6, 9);  // the weather object
+  Run(34);
+  EXPECT_EQ(data_->weather, 10);
+}
+
+TEST_F(StratagemEffectsTest, BindingMovesTheItemSlotsBaseToTheCurrentBase) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  PlaceBase(4, 0, 4000.0f, 4000.0f);
+  PlaceBase(6, 0, 6000.0f, 6000.0f);
+  StandOnBase(2, 10, 5, 6);
+  data_->sideSetup[2].itemStates[0].boundBase = 4;
+  data_->bases[4].boundStratagem = 31;
+  data_->bases[4].boundCaster = 2;
+  Cast(31, 2, 0);
+  Run(39);
+  EXPECT_EQ(data_->bases[4].boundStratagem, -1);
+  EXPECT_EQ(data_->bases[4].boundCaster, kBattleNoArmy);
+  EXPECT_EQ(data_->bases[6].boundStratagem, 31);
+  EXPECT_EQ(data_->bases[6].boundCaster, 2);
+  EXPECT_EQ(data_->sideSetup[2].itemStates[0].boundBase, 6);
+  // An enemy base is never bound.
+  data_->bases[6].owner = 1;
+  data_->bases[6].boundStratagem = -1;
+  Run(39);
+  EXPECT_EQ(data_->bases[6].boundStratagem, -1);
+}
+
+TEST_F(StratagemEffectsTest, CurrentBaseDrainAndTimedValues) {
+  Row(9, 4, 10);
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  PlaceBase(6, 0, 6000.0f, 6000.0f);
+  StandOnBase(2, 10, 5, 6);
+  BattleBaseRecord& base = data_->bases[6];
+  SetNow(50);
+  struct Case {
+    int32_t percent, durability, total, maximum, expected;
+  } cases[] = {
+      {100, 300, 700, 800, -400},
+      {100, -800, 700, 800, -1000},  // never below -1000
+      {50, 300, 100, 800, 250},
+      {-100, 700, 400, 800, 800},  // a negative drain stops at the maximum
+  };
+  for (const Case& c : cases) {
+    base.strength = c.durability;
+    base.strengthTotal = c.total;
+    base.strengthMax = c.maximum;
+    Effect(9, 0, 46, static_cast<int16_t>(c.percent));
+    Cast(9, 2, 0);
+    Run(46);
+    EXPECT_EQ(base.strength, c.expected) << c.percent << " " << c.durability;
+    EXPECT_EQ(board_.records[0].base, 6);
+  }
+  Effect(9, 0, 53, 12, 34);
+  Run(53);
+  EXPECT_EQ(base.reliefValue, 12);
+  EXPECT_EQ(base.reliefSecondValue, 34);
+  EXPECT_EQ(base.reliefUntilTick, 50u + 600u);
+
+  // A base the caster's side does not hold: the record's base is none.
+  base.owner = 1;
+  base.strength = 300;
+  Effect(9, 0, 46, 100);
+  Run(46);
+  EXPECT_EQ(base.strength, 300);
+  EXPECT_EQ(board_.records[0].base, kBattleNoBase);
+}
+
+TEST_F(StratagemEffectsTest, SideTimedValuesFallOnTheEnemyAndTheSideValueConcludesTheWeather) {
+  Row(9, 4, 10);
+  FieldArmy(0, 0, 0.0f, 0.0f);
+  SetNow(40);
+  Effect(9, 0, 55, 3, 60, 70);
+  Cast(9, 0, 0);
+  EXPECT_FALSE(Run(55));
+  EXPECT_EQ(data_->sides[1].attritionOrder.amount, 3.0f);
+  EXPECT_EQ(data_->sides[1].attritionOrder.officerFloorPercent, 60);
+  EXPECT_EQ(data_->sides[1].attritionOrder.soldierFloorPercent, 70);
+  EXPECT_EQ(data_->sides[1].attritionOrder.untilTick, 640u);
+  EXPECT_EQ(data_->sides[0].attritionOrder.untilTick, 0u);
+
+  Effect(9, 0, 58, 25);
+  data_->weather = 9;
+  FireStratagem(&board_, 0);
+  EXPECT_EQ(data_->sides[1].basePenalty.value, 25);
+  EXPECT_EQ(data_->sides[1].basePenalty.untilTick, 640u);
+  EXPECT_EQ(board_.records[0].state, kStratagemTimed);
+  for (int32_t frame = 0; frame < 600; ++frame) StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
+  EXPECT_EQ(data_->weather, kConcludedWeather);
+}
+
+TEST_F(StratagemEffectsTest, BoostsGrowByTheWeatherBonusAndStopAtTheLimit) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  PlaceBase(4, 0, 4000.0f, 4000.0f);
+  PlaceBase(6, 0, 6000.0f, 6000.0f);
+  PlaceBase(8, 1, 8000.0f, 8000.0f);
+  StandOnBase(2, 10, 5, 6);
+  Row(9, 76 + 2 * 3, 50);  // weather 3: +50 percent
+  data_->weather = 3;
+  const auto reset = [&] {
+    for (const int32_t b : {4, 6, 8}) {
+      data_->bases[b].strength = 500;
+      data_->bases[b].strengthMax = 900;
+    }
+  };
+  reset();
+  Effect(9, 0, 66, 100, 40);
+  Cast(9, 2, 0);
+  Run(66);
+  EXPECT_EQ(data_->bases[6].strengthMax, 1000);  // 900 + 150 stops at 1000
+  EXPECT_EQ(data_->bases[6].strength, 560);
+  EXPECT_EQ(data_->bases[4].strengthMax, 900);
+  EXPECT_EQ(board_.records[0].base, 6);
+
+  reset();
+  data_->weather = 0;
+  Effect(9, 0, 61, 40, 600);
+  Run(61);
+  for (const int32_t b : {4, 6}) {
+    EXPECT_EQ(data_->bases[b].strengthMax, 940) << b;
+    EXPECT_EQ(data_->bases[b].strength, 940) << b;  // within the new maximum
+  }
+  EXPECT_EQ(data_->bases[8].strengthMax, 900);
+
+  reset();
+  Effect(9, 0, 61, -100, -100);  // a negative boost lowers nothing
+  Run(61);
+  EXPECT_EQ(data_->bases[4].strengthMax, 900);
+  EXPECT_EQ(data_->bases[4].strength, 500);
+}
+
+TEST_F(StratagemEffectsTest, RoutTakesThreeTenthsOrLowersTheEnemyPool) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  FieldArmy(20, 1, 5000.0f, 7000.0f, 40);
+  data_->sideSetup[20].poolMax = 100;
+  data_->sideSetup[20].pool = 50;
+  data_->sides[1].poolTotal = 50;
+  Effect(9, 0, 40, 0);
+  Cast(9, 2, 0);
+
+  // One enemy army: three tenths of one is none, so the pool pays.
+  Run(40);
+  EXPECT_EQ(data_->sideSetup[20].pool, 35);
+  EXPECT_EQ(data_->armies[20].routed, 0);
+  EXPECT_EQ(Texts(1000), (std::vector<int32_t>{50}));
+
+  // Under weather 18 one more may go.
+  data_->weather = 18;
+  Run(40);
+  EXPECT_EQ(data_->armies[20].routed, 1);
+  EXPECT_EQ(data_->sideSetup[20].routed, 1);
+  EXPECT_EQ(data_->sideSetup[20].pool, 0);
+  EXPECT_EQ(data_->armies[20].groupCount, 0);
+  EXPECT_EQ(Texts(1000), (std::vector<int32_t>{50, 49}));
+
+  // A first parameter other than 0 does nothing.
+  Effect(9, 0, 40, 1);
+  Run(40);
+  EXPECT_EQ(Texts(1000).size(), 2u);
+}
+
+TEST_F(StratagemEffectsTest, RoutableArmiesSkipLeadersPlayersAndBusyOrders) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  for (int32_t a = 20; a < 30; ++a) FieldArmy(a, 1, 0.0f, 0.0f);
+  data_->sides[1].keyArmies[0] = 20;
+  data_->armies[21].flagsB |= kArmyPlayers;
+  data_->armies[22].flags |= 0x40000u;
+  data_->armies[23].flags |= 0x1u | 0x10000u;  // out and withdrawn: not even counted
+  GetArmyAiRecord(24)->order = 15;
+  int32_t out[kBattleArmies];
+  int32_t cap = -1;
+  const int32_t n = CollectRoutableArmies(2, out, &cap);
+  EXPECT_EQ(std::vector<int32_t>(out, out + n), (std::vector<int32_t>{25, 26, 27, 28, 29}));
+  EXPECT_EQ(cap, 2);  // trunc(0.3 x 9)
+}
+
+TEST_F(StratagemEffectsTest, PlayersGaugeFillsByPercentUnlessBlocked) {
+  FieldArmy(3, 0, 0.0f, 0.0f);
+  data_->armies[3].flagsB |= kArmyPlayers;
+  Cast(9, 3, 0);
+  struct Case {
+    int32_t value, maximum, blocked, percent, expected;
+  } cases[] = {
+      {100, 1000, 0, 25, 350},
+      {900, 1000, 0, 25, 1000},
+      {100, 1000, 1, 25, 100},
+      {100, 1000, 0, -50, 0},
+  };
+  for (const Case& c : cases) {
+    g_fxGauge[0] = c.value;
+    g_fxGauge[1] = c.maximum;
+    g_fxGauge[2] = c.blocked;
+    Effect(9, 0, 45, static_cast<int16_t>(c.percent));
+    Run(45);
+    EXPECT_EQ(g_fxGauge[0], c.expected) << c.value << " " << c.percent;
+  }
+  // Not a player's army: nothing.
+  data_->armies[3].flagsB &= ~kArmyPlayers;
+  g_fxGauge[0] = 100;
+  g_fxGauge[2] = 0;
+  Effect(9, 0, 45, 25);
+  Run(45);
+  EXPECT_EQ(g_fxGauge[0], 100);
+}
+
+TEST_F(StratagemEffectsTest, ReturnToBaseMovesTheCasterToAFreeCellOfItsMainBase) {
+  PlaceBase(4, 0, 4300.0f, 6200.0f);
+  data_->bases[4].routeNode = 5;
+  data_->bases[4].direction = 90.0f;
+  data_->sides[0].homeBase = 4;
+  BattleRouteNodeRecord& node = data_->routeNodes[5];
+  node.position[0] = 4300.0f;
+  node.position[2] = 6200.0f;
+  GetGridCell(6, 4)->routeNodes[1] = 5;
+  FieldArmy(2, 0, 20000.0f, 20000.0f);
+  Cast(9, 2, 0);
+  Run(22);
+  EXPECT_EQ(data_->armies[2].position[0], 4500.0f);
+  EXPECT_EQ(data_->armies[2].position[2], 6500.0f);
+
+  // A player's army is warped, off the base's own cell along its facing.
+  services_->warpPlayerArmy = [](int32_t player, const float* point) {
+    g_fxCalls.push_back(player);
+    g_fxWarp[0] = point[0];
+    g_fxWarp[2] = point[2];
+  };
+  FieldArmy(3, 0, 20000.0f, 20000.0f);
+  data_->armies[3].flagsB |= kArmyPlayers;
+  Cast(9, 3, 0);
+  Run(22);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{1}));
+  EXPECT_NEAR(g_fxWarp[0], 5000.0f, 1e-3f);
+  EXPECT_NEAR(g_fxWarp[2], 6500.0f, 1e-3f);
+  EXPECT_EQ(data_->armies[3].position[0], 20000.0f);
+
+  // Without a main base nobody moves.
+  data_->sides[0].homeBase = kBattleNoBase;
+  Cast(9, 2, 0);
+  data_->armies[2].position[0] = 1.0f;
+  Run(22);
+  EXPECT_EQ(data_->armies[2].position[0], 1.0f);
+}
+
+TEST_F(StratagemEffectsTest, SeizingCapturesThePickedBaseAndTellsAPlayersCancel) {
+  services_->pickStratagemBase = [](int32_t kind, int32_t side) {
+    g_fxCalls.push_back(kind * 10 + side);
+    return g_fxCalls.size() == 1 ? int32_t{7} : int32_t{20};
+  };
+  services_->captureBase = [](int32_t base, int32_t side, bool release) {
+    g_fxCalls.push_back(base * 100 + side * 10 + (release ? 1 : 0));
+    return true;
+  };
+  services_->unlockAchievement = [](int32_t id) { g_fxCalls.push_back(-id); };
+  services_->playerArmy = [](int32_t player) { return player == 0 ? int32_t{2} : int32_t{250}; };
+  FieldArmy(2, 1, 0.0f, 0.0f);
+  Cast(9, 2, 1);
+  Run(59);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{591, 711, -36}));
+  EXPECT_EQ(board_.records[0].base, 7);
+  // Nothing picked: nothing captured, the record's base kept.
+  g_fxCalls.clear();
+  g_fxCalls.push_back(0);
+  Run(60);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{0, 601}));
+  EXPECT_EQ(board_.records[0].base, 7);
+}
+
+TEST_F(StratagemEffectsTest, GarrisonRevivalRestoresTheLeftGroupOfTheCurrentBasesDefenders) {
+  services_->restoreGroup = [](int32_t group) { g_fxCalls.push_back(group); };
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  PlaceBase(6, 0, 6000.0f, 6000.0f);
+  StandOnBase(2, 10, 5, 6);
+  BattleArmyRecord& defenders = data_->armies[126];
+  defenders.side = 0;
+  defenders.groupList[0] = 30;
+  defenders.groupList[1] = 31;
+  defenders.groupList[2] = 32;
+  defenders.groupCount = 3;
+  data_->groups[31].flags = 0x4u;
+  Cast(9, 2, 0);
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SetRandomSeed(seed);
+    Run(35);
+  }
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{31, 31, 31, 31}));
+  // An enemy-held base, or defenders without a side: nothing.
+  g_fxCalls.clear();
+  data_->bases[6].owner = 1;
+  Run(35);
+  data_->bases[6].owner = 0;
+  defenders.side = kBattleNoSide;
+  Run(35);
+  EXPECT_TRUE(g_fxCalls.empty());
+}
+
+TEST_F(StratagemEffectsTest, ReinforcementOfOneBaseAsksForItsPick) {
+  services_->pickStratagemBase = [](int32_t kind, int32_t side) {
+    g_fxCalls.push_back(kind * 10 + side);
+    return int32_t{20};
+  };
+  FieldArmy(2, 1, 0.0f, 0.0f);
+  Effect(9, 0, 29, 3);
+  Cast(9, 2, 1);
+  for (const int16_t mode : {2, 0, 4}) {
+    Row(9, 46, mode);
+    Run(29);
+  }
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{291}));
+}
+
+TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration) {
+  FieldArmy(2, 0, 0.0f, 0.0f);     // caster
+  FieldArmy(3, 0, 1500.0f, 0.0f);  // near
+  FieldArmy(4, 0, 9000.0f, 0.0f);  // far
+  FieldArmy(5, 1, 100.0f, 0.0f);   // the enemy
+  data_->armies[3].masterRow = -1;  // no officer row: never in scope 1
+  FieldArmy(6, 0, 1000.0f, 0.0f);
+  struct Case {
+    int32_t stratagem;  // 9: timer 3; 73: timer 22 (side-wide); 50: timer 19 (none)
+    int32_t scope, limit, duration;
+    std::vector<int32_t> expected;
+  } cases[] = {
+      {9, 0, 0, 10, {2}},
+      {9, 5, 0, 10, {2}},
+      {9, 1, 0, 10, {2, 6}},
+      {9, 1, 2, 10, {}},
+      {9, 2, 0, 10, {}},
+      {9, 0, 0, 0, {}},  // no duration, no timer
+      {73, 3, 0, 10, {2, 3, 4, 6}},
+      {50, 0, 0, 10, {}},
+  };
+  for (const Case& c : cases) {
+    Row(c.stratagem, 4, static_cast<int16_t>(c.duration));
+    Row(c.stratagem, 48, static_cast<int16_t>(c.limit));
+    Row(c.stratagem, 50, static_cast<int16_t>(c.scope));
+    Row(c.stratagem, 52, 2000);
+    for (int32_t a = 2; a <= 6; ++a) std::fill(std::begin(data_->armies[a].stratagemTimers),
+                                               std::end(data_->armies[a].stratagemTimers), 0u);
+    Cast(c.stratagem, 2, 0);
+    FireStratagem(&board_, 0);
+    std::vector<int32_t> timed;
+    for (int32_t a = 2; a <= 6; ++a) {
+      for (const uint32_t end : data_->armies[a].stratagemTimers) {
+        if (end != 0) {
+          timed.push_back(a);
+          EXPECT_EQ(end, 600u) << a;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(timed, c.expected) << c.stratagem << " scope " << c.scope << " limit " << c.limit;
+  }
+}
+
+TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
+  services_->playStratagemOnOfficer = [](int32_t unit, int32_t stratagem) { g_fxCalls.push_back(unit * 1000 + stratagem); };
+  services_->playStratagemAtArmy = [](int32_t stratagem, int32_t army) { g_fxCalls.push_back(-(army * 1000 + stratagem)); };
+  services_->countPlayerStratagem = [](int32_t caster, int32_t stratagem, bool gathering) {
+    g_fxCalls.push_back(100000 + caster * 1000 + stratagem * 10 + (gathering ? 1 : 0));
+  };
+  FieldArmy(2, 0, 0.0f, 0.0f, 10);
+  data_->groups[10].unit = 7;
+  Cast(9, 2, 0);
+  FireStratagem(&board_, 0);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{7009}));
+
+  g_fxCalls.clear();
+  data_->groups[10].unit = kBattleNoUnit;
+  data_->armies[2].flagsB |= kArmyPlayers;
+  Row(9, 36, 0);  // a gathering row
+  Cast(9, 2, 0);
+  FireStratagem(&board_, 0);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{-2009, 102091}));
+}
+
+TEST_F(StratagemEffectsTest, ARunningRecordWithoutAStratagemIsNotStepped) {
+  ActiveStratagem& record = board_.records[5];
+  record.state = kStratagemTimed;
+  record.stratagem = 128;
+  record.timer = 1;
+  StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(record.state, kStratagemTimed);
+  EXPECT_EQ(record.timer, 1);
+  record.state = kStratagemCleared;
+  StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(record.state, kStratagemEmpty);
+}
+
+TEST_F(StratagemEffectsTest, OrdersSkipEnemiesBusyWithATaskOfTheirOwn) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  FieldArmy(20, 1, 1000.0f, 0.0f);
+  FieldArmy(21, 1, 5000.0f, 0.0f);
+  GetArmyAiRecord(21)->order = 16;
+  data_->armies[20].flags |= 0x8u;
+  Cast(9, 2, 0);
+  g_fxTuning = 100000;
+  Run(65);
+  EXPECT_TRUE(g_fxRequests.empty());
+  EXPECT_EQ(Texts(3000), (std::vector<int32_t>{6}));  // no target to name
+  GetArmyAiRecord(21)->order = 7;  // order 7 is busy too
+  Run(65);
+  EXPECT_TRUE(g_fxRequests.empty());
+  GetArmyAiRecord(21)->order = 3;
+  Run(65);
+  ASSERT_EQ(g_fxRequests.size(), 1u);
+  EXPECT_EQ(g_fxRequests[0].army, 21);
+}
+
+TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElseTheEnemysMainBase) {
+  // Enemy bases 3 (front, beside own front base 2), 4 (front, beside an own
+  // base that is not), 5 (main base); each on its own route node.
+  PlaceBase(2, 0, 2500.0f, 9500.0f);
+  PlaceBase(3, 1, 3500.0f, 9500.0f);
+  PlaceBase(4, 1, 4500.0f, 9500.0f);
+  PlaceBase(5, 1, 5500.0f, 9500.0f);
+  PlaceBase(6, 0, 6500.0f, 9500.0f);
+  data_->bases[2].baseFlags = data_->bases[3].baseFlags = data_->bases[4].baseFlags = 0x200u;
+  data_->bases[3].neighbours[0] = 2;
+  data_->bases[4].neighbours[0] = 6;
+  data_->sides[1].homeBase = 5;
+  for (const int32_t b : {3, 5}) {
+    data_->bases[b].routeNode = static_cast<uint8_t>(b);
+    data_->routeNodes[b].position[0] = data_->bases[b].position[0];
+    data_->routeNodes[b].position[2] = data_->bases[b].position[2];
+    GetGridCell(9, b)->routeNodes[1] = static_cast<uint8_t>(b);
+  }
+  FieldArmy(2, 0, 20000.0f, 20000.0f);
+  Cast(9, 2, 0);
+  Run(19);
+  EXPECT_EQ(data_->armies[2].position[0], 3500.0f);
+  EXPECT_EQ(data_->armies[2].position[2], 9500.0f);
+  // No front pair: the enemy's main base.
+  data_->bases[2].baseFlags = 0;
+  Run(19);
+  EXPECT_EQ(data_->armies[2].position[0], 5500.0f);
+  // And without one, nobody moves.
+  data_->sides[1].homeBase = kBattleNoBase;
+  data_->armies[2].position[0] = 1.0f;
+  Run(19);
+  EXPECT_EQ(data_->armies[2].position[0], 1.0f);
+}
+
+}  // namespace

@@ -141,16 +141,18 @@ TEST_F(StratagemActivationTest, GatheringPastItsTimeLimitFiresAtItsWatch) {
   StepStratagemBoard(&board_, 1);
   ASSERT_EQ(board_.records[0].state, kStratagemWaiting);
   RunTo(60);
-  EXPECT_EQ(board_.records[0].state, kStratagemCleared);
+  // Fired with nothing to hold it, it ends and is cleared at once.
+  EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
   EXPECT_EQ(board_.remainingSeconds[0], 0);
 
   // A watch that comes after the time ran out (started 20 s ago with 10 s).
   Row(68, 40, 10);
-  ASSERT_EQ(Start(1, 68), 1);
-  board_.records[1].state = kStratagemWaiting;
+  const int32_t late = Start(1, 68);
+  ASSERT_GE(late, 0);
+  board_.records[late].state = kStratagemWaiting;
   SetNow(3000);
-  board_.records[1].startFrame = 1800;
-  EXPECT_EQ(CheckGatheringTime(&board_, 1), 1);
+  board_.records[late].startFrame = 1800;
+  EXPECT_EQ(CheckGatheringTime(&board_, late), 1);
   EXPECT_EQ(board_.remainingSeconds[0], 0);
 }
 

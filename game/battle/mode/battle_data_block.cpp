@@ -48,6 +48,8 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->strengthWords[0] = army->strengthWords[1] = 0;
   army->mapSlot = kBattleMapSlots;
   army->defeatingArmy = kBattleNoArmy;
+  army->currentBase = kBattleNoBase;
+  army->recruitGroups[0] = army->recruitGroups[1] = kBattleNoGroup;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -180,6 +182,8 @@ void ConstructBase(BattleBaseRecord* base) {
   base->rowValue = 255;
   ResetBattleBasePath(&base->path);
   for (int32_t& entrance : base->entrances) entrance = kBaseNoEntrance;
+  base->dispatchTimer = -1;
+  base->fireEffect = -1;
 }
 
 void ConstructMapSlot(BattleMapSlotRecord* slot) {

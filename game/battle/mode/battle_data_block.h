@@ -137,6 +137,11 @@ struct BattleSideRecord {
   int32_t attackBonusLevel;
   int32_t defenceBonusLevel;
   float speedFactor;
+  // The garrisons' fields: whether the side's garrisons may send
+  // detachments to other bases (no writer yet: 0 from construction, so no
+  // garrison of the side dispatches), and the items its bases spawned.
+  int32_t dispatchAllowed;
+  int32_t itemCount;
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -213,6 +218,12 @@ struct BattleArmyRecord {
   uint32_t stratagemTimers[kArmyStratagemTimers];
   // The army that took this one off the field; 250 none.
   int32_t defeatingArmy;
+  // The base whose area the army's current group last entered while the
+  // base was its side's (20 none), and the two groups of its last recruit
+  // (the refilled group and the group whose missing members it took; 600
+  // none).
+  int32_t currentBase;
+  int32_t recruitGroups[2];
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -566,6 +577,19 @@ struct BattleBaseRecord {
   // of hands clears.
   int32_t captureText;
   int32_t captureCounters[3];
+  // The garrison's fields: the frame (mode frame counter) from which the
+  // garrison may send a detachment (-1 none), the frame of the base's next
+  // item spawn, the steps before a closed base's garrison disbands, the
+  // full garrison groups (plus one) a detachment needs, and the stage fire
+  // entry burning at the base (-1 none). The base's `strength` and
+  // `strengthMax` are its durability (-1000..maximum), `area` its retreat
+  // slot in `BattleDataBlock::areas` (24 none), and `resetWords` its bound
+  // stratagem (-1 none) and the army that bound it (250 none).
+  int32_t dispatchTimer;
+  uint32_t nextItemFrame;
+  int32_t closingCountdown;
+  int32_t minimumGarrison;
+  int32_t fireEffect;
 };
 
 struct BattleMapSlotRecord {

@@ -193,7 +193,10 @@ void MoveGroupSoldiers(int32_t source, int32_t target) {
     p->masterRow = q->masterRow;
     p->leaderFactor = q->leaderFactor;
     const int32_t leader = FindGroupMemberUnit(*q, kGroupLeaderSlot);
-    if (leader != kBattleNoUnit) MoveMember(source, leader, target, kGroupLeaderSlot, kGroupLeaderSlot);
+    // A leader that arrives leads: the target is no longer leaderless.
+    if (leader != kBattleNoUnit && MoveMember(source, leader, target, kGroupLeaderSlot, kGroupLeaderSlot)) {
+      p->flags = static_cast<uint8_t>(p->flags & ~kGroupLeaderless);
+    }
     p->unit = q->unit;
     q->unit = kBattleNoUnit;
   }

@@ -722,3 +722,15 @@ void SpawnBaseItem(const BaseStepScope& scope, int32_t base) {
   point.w = 1.0f;
   SpawnObjectActor(type, &point, kBaseItemFacing, -1, 0);
 }
+
+// ------------------------------------------------------------------ notices ---
+
+void PostAttackNotice(PostSideMessageCall post, int32_t attacker, const hxgl::S_VECTOR4& point, int32_t target) {
+  const BattleArmyRecord* from = GetArmyRecord(attacker);
+  const BattleArmyRecord* to = GetArmyRecord(target);
+  if (post == nullptr || from == nullptr || to == nullptr) return;
+  const int32_t cell[2] = {static_cast<int32_t>(std::clamp(point.x, 0.0f, 127999.0f) / 1000.0f),
+                           static_cast<int32_t>(std::clamp(point.z, 0.0f, 127999.0f) / 1000.0f)};
+  post(to->side, from->side, kAttackNoticeText, kBaseNoticeEventId, kSideMessageTagOfficer, to->officer,
+       kSideMessageTagOfficer, from->officer, cell, kSideMessageTagNone, 0);
+}

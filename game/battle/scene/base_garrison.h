@@ -231,3 +231,12 @@ void UpdateBaseUnderAttack(int32_t base, const int32_t counts[2]);
 // The base's item every 3600 frames (the first at once), at the stage's
 // spawn point for it.
 void SpawnBaseItem(const BaseStepScope& scope, int32_t base);
+
+// ------------------------------------------------------------- notices
+
+inline constexpr int32_t kAttackNoticeText = 33;
+// Tells the side of army `target` that army `attacker` attacks it at
+// `point`: text 33 naming the target's and the attacker's officers, in the
+// two sides' colours, pinging the point's grid cell. Nothing without the
+// message poster or for an army out of range.
+void PostAttackNotice(PostSideMessageCall post, int32_t attacker, const hxgl::S_VECTOR4& point, int32_t target);

@@ -551,4 +551,22 @@ TEST_F(BaseGarrisonTest, ItemsOfBasesNotHeldBySideZeroNeedTheItemMode) {
   EXPECT_EQ(base.nextItemFrame, 3701u + kBaseItemPeriod);
 }
 
+TEST_F(BaseGarrisonTest, AttackNoticeNamesBothOfficersAtThePointsCell) {
+  data_->armies[4].side = 1;
+  data_->armies[4].officer = 12;
+  data_->armies[5].side = 0;
+  data_->armies[5].officer = 34;
+  PostAttackNotice(scope_.ops.postSideMessage, 4, {23500.0f, 0.0f, 7200.0f, 1.0f}, 5);
+  ASSERT_EQ(trace_.messages.size(), 1u);
+  const SideMessage& m = trace_.messages[0];
+  EXPECT_EQ(m.side, 0);  // told to the target's side
+  EXPECT_EQ(m.text, kAttackNoticeText);
+  EXPECT_EQ(m.id, kBaseNoticeEventId);
+  EXPECT_EQ(m.values[0], 34);
+  EXPECT_EQ(m.values[1], 12);
+  EXPECT_TRUE(m.cell);
+  PostAttackNotice(scope_.ops.postSideMessage, 4, {0.0f, 0.0f, 0.0f, 1.0f}, 250);
+  EXPECT_EQ(trace_.messages.size(), 1u);
+}
+
 }  // namespace

@@ -238,7 +238,7 @@ void FireBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
     if ((unit.flags & kUnitFlagDefeated) != 0) continue;
     const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(u);
     if (runtime == nullptr || !IsBaseNode(*record, runtime->node)) continue;
-    const float damage = std::min(static_cast<float>(p) / 10.0f * unit.maximumStrength / 100.0f, unit.strength - 1.0f);
+    const float damage = std::min(static_cast<float>(p / 10) * unit.maximumStrength / 100.0f, unit.strength - 1.0f);
     if (damage > 0.0f) AddUnitStrength(u, -damage);
   }
 

@@ -13,6 +13,7 @@
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -132,6 +133,12 @@ KindChoiceOps MakeKindChoiceOps() {
   ops.groundHeightUnder = &GroundHeightUnder;
   ops.getUnitAffinityClass = &AffinityClassOfUnit;
   ops.getSideRelationValue = &GetSideRelationValue;
+  ops.routeEntersEnemyBase = [](int32_t from, int32_t to, int32_t side) {
+    return RouteEntersEnemyBase(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), from, to, side);
+  };
+  ops.getMapSlotStandPoint = [](int32_t slot, hxgl::S_VECTOR4* point) {
+    return GetMapSlotStandPoint(slot, point, nullptr, nullptr);
+  };
   return ops;
 }
 
@@ -139,8 +146,7 @@ KindChoiceOps MakeKindChoiceOps() {
 
 const KindChoiceOps& GetKindChoiceOps() {
   // Joined when their owners exist: the actor's ridden actor and status
-  // value; the state-5 area test; the enemy-base route test, the
-  // map slot stand point and the garrison base's areas; the spawn spot
+  // value; the state-5 area test; the garrison base's areas; the spawn spot
   // searches; the mounts' readiness and attack rate; the weapon class
   // state.
   static const KindChoiceOps ops = MakeKindChoiceOps();

@@ -7,9 +7,12 @@
 #include "game/battle/behaviour/behaviour_dispatch.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/gather_slots.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/kind_choice.h"
+#include "game/battle/behaviour/leader_action_choice.h"
 #include "game/battle/behaviour/mount_records.h"
 #include "game/battle/behaviour/record_sync.h"
+#include "game/battle/behaviour/unit_targeting.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -69,7 +72,13 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.units.transitionHandler = &TransitionOfCurrentKind;
   ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
   ops.units.dispatchBehaviour = &ActionOfStoredKind;
-  ops.units.chooseKindComputer = &ChooseKindComputer;
+  ops.units.chooseKindComputer = [](BehaviourContext* context) { return ChooseLeaderActionKind(context); };
+  ops.units.preChooseStep = [](BehaviourContext* context) { UpdateUnitTarget(context); };
+  ops.units.stepActorBoundUnit = &RetargetForcedUnit;
+  // The behaviour state a unit gives up is its target.
+  ops.units.releaseBehaviourState = [](BehaviourContext* context) {
+    if (context != nullptr) ReleaseRuntimeTargets(context->current);
+  };
   ops.clearMountCells = &ClearMountCells;
   ops.markMountCells = &MarkMountCells;
   ops.stepMountRecords = [](BattleSimBlock* block) { StepMountRecords(block); };
@@ -85,9 +94,7 @@ SimulationStepOps MakeSimulationStepOps() {
 
 const SimulationStepOps& GetSimulationStepOps() {
   // Joined when their owners exist: the sides' stratagem requests, the
-  // army order queue and the battle point lists, the pre-choice and
-  // actor-bound steps of computer-steered units and the behaviour state's
-  // reset.
+  // army order queue and the battle point lists.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

@@ -99,6 +99,7 @@ void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32
       if (computer) {
         UpdateUnitOfficerCategory(context);
         UpdateUnitRole(context, ops);
+        UpdateUnitLevelAndInterval(context);
         UpkeepUnitController1(context);
         if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
         if (ops.chooseKindComputer != nullptr) kind = ops.chooseKindComputer(context);
@@ -226,18 +227,19 @@ int32_t ChooseActionController2(BehaviourContext* context) {
   if (record == nullptr) return kUnitNoBehaviourKind;
   if (record->role == 23) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindHeldArms) return kUnitKindHeldArms;
-  if (record->role == 22 && GetUnitArmyAiState(record) == 17) {
-    CActDataBase* actor = ActorAt(record->unit);
-    if (actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && (actor->GetStatus()->FirstFlags() & 0x1000u) != 0) {
-      return kUnitKindHeldArms;
-    }
-  }
+  if (record->role == 22 && GetUnitArmyAiState(record) == 17 && IsActorStatusFlagged(record)) return kUnitKindHeldArms;
   if (UnitAccepts(record, 9)) return kUnitKindAttachedStrike;
   if (IsUnitHeldBack(context)) return kUnitKindAttachedIdle;
   if (ConsumeUnitStopRequest(context)) return kUnitKindAttachedIdle;
   if (record->kind == kUnitKindAttachedFollow) return kUnitNoBehaviourKind;
   if (GetUnitArmyAiState(record) == 9 && (record->flags & 0x800000u) == 0) return kUnitKindAttachedFollow;
   return kUnitNoBehaviourKind;
+}
+
+bool IsActorStatusFlagged(const UnitRuntimeRecord* record) {
+  if (record == nullptr) return false;
+  CActDataBase* actor = ActorAt(record->unit);
+  return actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && (actor->GetStatus()->FirstFlags() & 0x1000u) != 0;
 }
 
 bool IsUnitHeldBack(BehaviourContext* context) {
@@ -391,6 +393,53 @@ bool PickUnitRival(BehaviourContext* context) {
     return true;
   }
   return false;
+}
+
+void UpdateUnitLevelAndInterval(BehaviourContext* context) {
+  UnitRuntimeRecord* record = Current(context);
+  if (record == nullptr) return;
+  constexpr int32_t kMostLevel = 15;
+  constexpr uint32_t kBoundActive = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  if (TestGameModeFlags(2, 0) && (record->flags & kBoundActive) == kBoundActive) {
+    record->aiLevel = kMostLevel;
+    return;
+  }
+  const BattleUnitRecord* battleUnit = GetUnitRecord(record->unit);
+  const BattleArmyRecord* army = GetUnitBattleArmy(record);
+  if (battleUnit != nullptr && (battleUnit->flags & kUnitFlagCapped) != 0 && army != nullptr &&
+      (army->flags & 0x1000u) != 0) {
+    record->aiLevel = kMostLevel;
+    return;
+  }
+  static constexpr float kSelectorBase[] = {1.0f, 1.0f, 3.0f, 5.0f, 7.0f, 7.0f};
+  static constexpr float kGradeBias[] = {-3.0f, -1.0f, 0.0f, 1.0f, 3.0f};
+  const GameModeState* mode = GetGameModeState();
+  const int32_t selector = std::clamp(mode->modeNumber.load(std::memory_order_relaxed), 0, 5);
+  const uint32_t modeLevel = static_cast<uint32_t>(mode->modeLevel.load(std::memory_order_relaxed));
+  const int32_t grade = army != nullptr ? army->grade : -1;
+  float level = kSelectorBase[selector] + 0.5f * static_cast<float>(modeLevel) +
+                (grade >= 0 && grade <= 4 ? kGradeBias[grade] : 0.0f);
+  const int32_t side = army != nullptr ? army->side : kBattleNoSide;
+  if (mode->effectiveMode.load(std::memory_order_relaxed) >= 5) {
+    bool playerSide = false;
+    const BattleSimServices& services = GetBattleSimServices();
+    for (int32_t player = 0; player < 2; ++player) {
+      const BattleArmyRecord* playerArmy = GetArmyRecord(services.playerArmy(player));
+      if (playerArmy != nullptr && playerArmy->side == side && side >= 0 && side < kBattleDataSides) playerSide = true;
+    }
+    level = playerSide ? std::max(level, 7.0f) : std::min(level, 7.0f);
+  }
+  const float sideValue =
+      side >= 0 && side < kBattleDataSides ? static_cast<float>(GetBattleSimServices().sideValue(side)) : 0.0f;
+  if (IsActiveWithFlag2(record, 0x8u)) {
+    record->aiLevel = kMostLevel;
+  } else {
+    const float raised = level + sideValue / 2000.0f;
+    record->aiLevel = static_cast<uint8_t>(raised > 0.0f ? std::min(raised, static_cast<float>(kMostLevel)) : 0.0f);
+  }
+  const float interval = 1200.0f - 10.0f * static_cast<float>(modeLevel) - 3.0f * sideValue / 200.0f;
+  const float kept = std::max(std::trunc(interval), 100.0f);
+  if (kept < 65535.0f) record->reactionInterval = static_cast<uint16_t>(kept);
 }
 
 void UpdateUnitRival(BehaviourContext* context) {

@@ -14,10 +14,10 @@
 //
 // Not built here (the upkeep runs without them): the mount link check,
 // the on-surface flag (the stage's deployment heights), the route flags
-// (route-node distances and the army's area choice), the AI level and
-// reaction interval (the side value word of the side records), and the
-// unit's removal from the battle, which the step reaches through
-// UnitStepOps.
+// (route-node distances and the army's area choice), and the unit's
+// removal from the battle, which the step reaches through UnitStepOps.
+// The side value word the AI level reads comes through the simulation's
+// services.
 //
 // Threads: the thread that steps the battle frame, inside the simulation
 // phase. The "ThreadUpdateAlgo" worker reads the records between the
@@ -56,8 +56,8 @@ inline constexpr uint32_t kUnitChoiceBlockedB = 0x20000000u;
 // removal from the battle and the actor's status query. A member left null
 // is not called: the choice it would make keeps the unit's current kind.
 struct UnitStepOps {
-  // The kind choice of a computer-steered unit (ChooseKindComputer): its
-  // ordered tests, 137 when none holds.
+  // The kind choice of a computer-steered unit (ChooseLeaderActionKind):
+  // its ordered rules, 137 when none holds.
   int32_t (*chooseKindComputer)(BehaviourContext* context) = nullptr;
   // The target upkeep run before the kind choice of both controllers
   // (PreChooseStep).
@@ -144,6 +144,9 @@ void PushUnitPadState(BehaviourContext* context);
 // held back 135; a stop request 135; current kind 6 137; army AI state 9
 // without flag 0x800000 6; else 137.
 int32_t ChooseActionController2(BehaviourContext* context);
+// The unit's actor is an arms actor (kinds 43, 44) with Status flag
+// 0x1000.
+bool IsActorStatusFlagged(const UnitRuntimeRecord* record);
 // Game-mode flags 0x180000 / 0x1000; or army AI flag 0x100000 with
 // game-mode flag 0x2000000 or 4; or a side-0 unit whose army's second flag
 // word holds both 0x40000 and 0x2.
@@ -182,6 +185,17 @@ void UpdateUnitOfficerCategory(BehaviourContext* context);
 // with no battle record or no strength; 12 or 7 when the actor accepts
 // action event 15; else by the master row's class byte.
 void UpdateUnitRole(BehaviourContext* context, const UnitStepOps& ops);
+// The AI level (0..15) and reaction interval (100..65534) of a computer-
+// steered unit: level 15 for an actor-bound unit under game-mode flag 2
+// or a capped unit (unit flag 0x10) of an army with flag 0x1000, and
+// nothing else. Otherwise, with s, w13 and w16 the game-mode words 12, 13
+// and 16: u = {1, 1, 3, 5, 7, 7}[s] + w16 / 2 + {-3, -1, 0, 1, 3}[the
+// army's grade]; from w13 = 5 on at least 7 on a player's side, at most 7
+// on the other; the level is 15 for an active unit with second flag bit 3,
+// else u + the side's value / 2000 within 0..15, truncated. The interval
+// is 1200 - 10 w16 - 3 (side value) / 200, at least 100, kept only below
+// 65535.
+void UpdateUnitLevelAndInterval(BehaviourContext* context);
 // Role 26 drops the rival; a rival out of reach is dropped; with none,
 // PickUnitRival, whose find sets the rival flag.
 void UpdateUnitRival(BehaviourContext* context);

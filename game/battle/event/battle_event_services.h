@@ -125,6 +125,16 @@ struct BattleEventServices {
   void (*startEventCamera)(const float p1[3], const float p2[3], int32_t mode, const float* a, const float* b) =
       [](const float*, const float*, int32_t, const float*, const float*) {};
 
+  // The battle rules the script's commands call. The battle scene installs
+  // them. The end-of-battle bookkeeping (a defeat or not); nothing booked
+  // by default.
+  void (*bookBattleEnd)(bool defeat) = [](bool) {};
+  // Gives base `base` to side `side` outside the capture step; false when
+  // nothing changed.
+  bool (*changeBaseOwner)(int32_t base, int32_t side) = [](int32_t, int32_t) { return false; };
+  // Moves army `army` to side `side`. Awaits the armies' side change.
+  void (*changeArmySide)(int32_t army, int32_t side) = [](int32_t, int32_t) {};
+
   // What the events built at run time read beside the battle data.
   //
   // Officer row `officer`'s bit in the battle's officer mark set. Awaits

@@ -21,9 +21,11 @@
 // (1170), and the presentation commands (messages, announcements, voices,
 // music, map marks and camera: presentation_commands.cpp). Every other
 // command steps over its record until its owner exists: the players'
-// tally (250), the achievement of switch bit 0 (260), the settlement
-// (300), the map record entries and army, unit, side,
-// base and stage commands (the battle rules and the stage).
+// tally (250), the achievement of switch bit 0 (260),
+// the map record entries and the other army, unit, side, base and stage
+// commands (the battle rules and the stage). The end-of-battle bookkeeping
+// (300), an army's side change (520) and a base's new holder (650) go
+// through the event services to the battle rules.
 
 namespace {
 
@@ -154,6 +156,18 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     case 290:
       block.flagWord = OnOperand(r, 1) ? block.flagWord | kEventPostedHeld : block.flagWord & ~kEventPostedHeld;
+      break;
+    case 300:
+      GetBattleEventServices().bookBattleEnd(Operand(r, 1) != 0);
+      break;
+    case 520: {
+      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
+      const BattleArmyRecord* record = GetEventFieldArmy(army);
+      if (record != nullptr && record->side != Operand(r, 2)) GetBattleEventServices().changeArmySide(army, Operand(r, 2));
+      break;
+    }
+    case 650:
+      GetBattleEventServices().changeBaseOwner(Operand(r, 1), Operand(r, 2));
       break;
     case 310:
       SetGameFlags(kModeBattleEnds, 0);

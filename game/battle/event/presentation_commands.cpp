@@ -6,6 +6,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
+#include "game/battle/event/event_conditions.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -68,13 +69,18 @@ BattleArmyRecord* FieldArmy(int32_t army) { return GetEventFieldArmy(army); }
 
 bool IsActive(const BattleArmyRecord& army) { return (army.flags & kArmyHeldBits) == 0; }
 
+// The players of the battle's player block. Player 1 plays only in a
+// two-player battle; otherwise the player-army service answers army 1 for
+// him, which is no player's army.
+int32_t PlayersInBattle() { return EventBattleHasTwoPlayers() ? 2 : 1; }
+
 // Kinds 990, 1000, 1010: the named army while it is on the field, active
 // and led by officer row `officer`; else the army of the player whose army
 // is led by that officer; else none.
 int32_t ArmyOrPlayerArmyOfOfficer(int32_t army, int32_t officer) {
   const BattleArmyRecord* record = FieldArmy(army);
   if (record != nullptr && IsActive(*record) && record->masterRow == officer) return army;
-  for (int32_t player = 0; player < 2; ++player) {
+  for (int32_t player = 0; player < PlayersInBattle(); ++player) {
     const int32_t own = GetBattleEventServices().playerArmy(player);
     const BattleArmyRecord* playerArmy = FieldArmy(own);
     if (playerArmy != nullptr && playerArmy->masterRow == officer) return own;
@@ -83,7 +89,7 @@ int32_t ArmyOrPlayerArmyOfOfficer(int32_t army, int32_t officer) {
 }
 
 bool IsPlayersOfficer(int32_t officer) {
-  for (int32_t player = 0; player < 2; ++player) {
+  for (int32_t player = 0; player < PlayersInBattle(); ++player) {
     const BattleArmyRecord* army = FieldArmy(GetBattleEventServices().playerArmy(player));
     if (army != nullptr && army->masterRow == officer) return true;
   }

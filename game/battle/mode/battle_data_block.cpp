@@ -192,6 +192,7 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
   slot->base = kBattleNoBase;
   slot->node = kBattleNoRouteNode;
   slot->scale = 1.0f;
+  slot->position[3] = 1.0f;
   slot->last = kBattleNoRouteNode;
 }
 

@@ -538,6 +538,12 @@ inline constexpr int32_t kBaseRouteNodes = 24;
 inline constexpr int32_t kBaseEntrances = 4;
 inline constexpr int32_t kBaseNoEntrance = 64;
 
+inline constexpr int32_t kBaseGarrisonPlaces = 9;
+struct BattleGarrisonPlace {
+  float facing;
+  int32_t kind;
+};
+
 struct BattleBaseRecord {
   float position[3];  // valid when x, z in [0, 128000) and y >= 0
   int32_t strength;
@@ -590,6 +596,9 @@ struct BattleBaseRecord {
   int32_t closingCountdown;
   int32_t minimumGarrison;
   int32_t fireEffect;
+  // The nine places where the base's garrison groups stand: the facing
+  // of each and its kind word (6: the place faces the base's back).
+  BattleGarrisonPlace garrisonPlaces[kBaseGarrisonPlaces];
 };
 
 struct BattleMapSlotRecord {
@@ -605,6 +614,8 @@ struct BattleMapSlotRecord {
   uint8_t flag;
   // The heading (radians) an army holding the slot faces.
   float heading;
+  // The slot's point (x, y, z, 1) on the map.
+  float position[4];
 };
 
 struct RouteZoneList {

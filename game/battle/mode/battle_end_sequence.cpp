@@ -9,6 +9,7 @@ constexpr int32_t kSkipAfterOther = 120;
 constexpr int32_t kSkipPastLength = 121;
 constexpr int32_t kClosePastLength = 180;
 constexpr int32_t kMusicFadeFrames = 180;
+// The screen fades' lengths in seconds.
 constexpr int32_t kFadeDimming = 3;
 constexpr int32_t kFadeClosing = 0;
 
@@ -92,20 +93,20 @@ bool RunBattleEndSequence(BattleEndSequence* seq, ResultBannerRecord* banner, co
   }
 
   const bool pressed = (in.padPressed & kEndSequenceConfirmButtons) != 0;
-  // One press does one thing: the press that skips ahead does not also
-  // close, so a skipped sequence still shows its last 60 frames.
-  bool pressUsed = false;
+  // The skip puts the sequence 60 frames before its close. The same press
+  // then closes a battle that is not continued at once; a continued one
+  // still runs those 60 frames into the next battle. A press past the skip
+  // point does not wind the sequence back.
   if ((seq->flags & kEndSequenceClosed) == 0 && pressed &&
       seq->elapsed > (seq->resultFlag != 0 ? kSkipAfterVictory : kSkipAfterOther) &&
       seq->elapsed < d + kSkipPastLength) {
     seq->elapsed = d + kSkipPastLength;
     seq->flags |= kEndSequenceClosing;
-    pressUsed = true;
   }
 
   if ((seq->flags & kEndSequenceClosing) != 0 && (seq->flags & kEndSequenceClosed) == 0) {
     const bool late = seq->elapsed > d + kClosePastLength;
-    if (in.continued ? late : (late || (pressed && !pressUsed))) Close(seq, in, out);
+    if (in.continued ? late : (late || pressed)) Close(seq, in, out);
   }
 
   if ((seq->flags & kEndSequenceClosed) != 0) {

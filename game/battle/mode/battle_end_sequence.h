@@ -4,7 +4,10 @@
 // a frame until its end byte is set. The first frame chooses the music or
 // jingle, the sequence length and the result banner by the result kind and
 // silences the battle; after the length the screen fades; a confirm press
-// skips ahead, and a second press (or 180 frames more) closes the battle.
+// (after 60 frames of a victory, 120 of any other end) closes the battle at
+// once, and without a press it closes 180 frames after the length. A
+// continued battle ignores presses for the close: a press only skips to 60
+// frames before it.
 //
 // The mode layer holds the timing and choices only; the scene hands in what
 // it reads (pads, music set, blocking states) and what it does (music,
@@ -57,8 +60,10 @@ struct BattleEndSequenceOutputs {
   // Sound effects, both players' pad effects, the voice-busy flags and
   // every voice: the battle goes quiet for the result.
   void (*silenceBattle)();
-  // A screen fade-out of `kind` (3 the first dimming, 0 the closing one).
-  void (*fadeOut)(int32_t kind);
+  // A screen fade to black over `seconds`: 3 for the dimming after the
+  // length (it ends with the close, 180 frames on), 0 for the close, which
+  // is black at once since the scene may leave on that frame.
+  void (*fadeOut)(int32_t seconds);
   // A continued battle closes into the next one: the request's continued
   // byte cleared, its resume byte set and the resume raised.
   void (*resumeContinued)();

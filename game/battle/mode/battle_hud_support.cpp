@@ -7,7 +7,6 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
-#include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 
 namespace {
@@ -151,8 +150,8 @@ bool AddMapPing(MapPingRing* map, float x, float z, bool canDraw) {
   if (map == nullptr || HudHidden() || !canDraw) return false;
   for (MapPing& ping : map->pings) {
     if (ping.state <= 1) continue;
-    ping = MapPing{0, x, z, kMapPingFrames};
-    map->count = std::min(map->count + 1, kMapPingSlots);
+    ping = MapPing{0, x, z, kHudPingFrames};
+    map->count = std::min(map->count + 1, kHudPingSlots);
     return true;
   }
   return false;
@@ -165,10 +164,9 @@ int32_t HistorySlot(int32_t ringIndex, int32_t age) {
   return static_cast<int32_t>(slot < 0 ? slot + kHistoryEntries : slot);
 }
 
-const char* GetBaseNameText(int32_t baseKind) {
-  if (baseKind < 0 || baseKind >= kBaseNameKinds) return GetMessageText(-1);
-  return GetMessageText(kBaseNameTextRow + baseKind);
-}
+// The kind names are rows of the main text table, which every screen that
+// names a base kind reads; the battle's message table has no such rows.
+const char* GetBaseNameText(int32_t baseKind) { return GetMainTextRow22734(baseKind); }
 
 const char* GetArmyOfficerNameText(const BattleDataBlock* block, int32_t army) {
   if (block == nullptr || army < 0 || army >= kBattleArmies) return GetOfficerNameAlt(-1);

@@ -105,8 +105,8 @@ bool CanDrawHudTextured(bool appBusy, bool hasTextureContext, bool secondViewRea
 
 // -------------------------------------------------------------------- pings
 
-inline constexpr int32_t kMapPingSlots = 10;
-inline constexpr int32_t kMapPingFrames = 60;
+inline constexpr int32_t kHudPingSlots = 10;
+inline constexpr int32_t kHudPingFrames = 60;
 struct MapPing {
   int32_t state = 2;  // 0 new, 1 showing, 2 or more free
   float x = 0.0f;
@@ -114,7 +114,7 @@ struct MapPing {
   int32_t timer = 0;
 };
 struct MapPingRing {
-  MapPing pings[kMapPingSlots];
+  MapPing pings[kHudPingSlots];
   int32_t count = 0;
 };
 // Unless the HUD is hidden or cannot draw (`canDraw`): the first free slot
@@ -132,7 +132,7 @@ int32_t HistorySlot(int32_t ringIndex, int32_t age);
 
 inline constexpr int32_t kBaseNameTextRow = 22734;
 inline constexpr int32_t kBaseNameKinds = 6;
-// The name of base kind 0..5 (system text 22734 + kind) while the game's
+// The name of base kind 0..5 (main text row 22734 + kind) while the game's
 // texts are loaded; the empty text otherwise.
 const char* GetBaseNameText(int32_t baseKind);
 // The name of army `army`'s officer; the empty name for no officer or an

@@ -43,11 +43,10 @@ void ReleaseHandleRecord(HandleRecord* record) {
 bool CreateHeapGlobal(void** global, uint32_t bytes) {
   if (global == nullptr) return false;
   if (*global != nullptr) return true;
-  CBlockHeap& heap = GetProgramHeap().heap;
-  // A request the heap cannot hold is refused before it is tried, so a
-  // failed creation leaves the heap as it was.
-  if (bytes == 0 || heap.GetFreeBytes() < bytes) return false;
-  *global = heap.AllocAligned(bytes, kHeapGlobalAlignment);
+  // The free-bytes test is the heap's own, under its lock: the loading
+  // threads allocate on the same heap, so a count read here could be stale
+  // or torn. A request the heap cannot hold leaves it as it was.
+  *global = GetProgramHeap().heap.AllocAligned(bytes, kHeapGlobalAlignment);
   return *global != nullptr;
 }
 

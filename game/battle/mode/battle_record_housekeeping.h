@@ -7,7 +7,8 @@
 //
 // The battle's own work objects (the route-table state, the 32-byte work
 // block, the work buffers) are made and freed by the battle data set-up
-// (game/battle/scene/battle_data_setup.h) with these same rules.
+// (game/battle/scene/battle_data_setup.h); its untyped buffers go through
+// CreateHeapGlobal and ReleaseHeapGlobal.
 
 #include <cstdint>
 

@@ -18,8 +18,8 @@ struct GameModeServices {
   BattleResultWriter battleResult = [](uint8_t) {};
   // The battle's time-up handler, called by AdvanceModeFrameCounter on the
   // step that reaches the time limit. The battle scene installs it while it
-  // lives (the end of the battle by time posted as an event); outside a
-  // battle nothing happens at the limit.
+  // lives (the battle's end booked, then the end by time posted as an
+  // event: PostBattleTimeUp); outside a battle nothing happens at the limit.
   void (*battleTimeUp)() = [] {};
 };
 

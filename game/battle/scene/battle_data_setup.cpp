@@ -7,6 +7,7 @@
 #include "game/battle/ai/ai_messages.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/mode/battle_record_housekeeping.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
@@ -35,11 +36,6 @@ CBlockHeap& Heap() { return GetProgramHeap().heap; }
 
 void* TakeAligned(uint32_t bytes) { return Heap().AllocAligned(bytes, kHeapAlignment); }
 
-void Give(void*& pointer) {
-  if (pointer == nullptr) return;
-  Heap().Free(pointer);
-  pointer = nullptr;
-}
 
 }  // namespace
 
@@ -55,9 +51,9 @@ BattleDataBlock* AllocBattleData() {
 void SetupBattleData(BattleDataBlock* block) {
   if (block == nullptr) return;
   block->seed = GetRandomSeed();
-  if (block->smallWork == nullptr) block->smallWork = TakeAligned(kBattleSmallWorkBytes);
+  CreateHeapGlobal(&block->smallWork, kBattleSmallWorkBytes);
   for (int32_t i = 0; i < 3; ++i) {
-    if (block->workBuffers[i] == nullptr) block->workBuffers[i] = TakeAligned(kBattleWorkBufferBytes[i]);
+    CreateHeapGlobal(&block->workBuffers[i], kBattleWorkBufferBytes[i]);
   }
   UseStaticPlayerBlock();
   // The formation records and the zone lists, the tallies and the task
@@ -87,7 +83,7 @@ void SetupBattleData(BattleDataBlock* block) {
     void* memory = TakeAligned(sizeof(BaseRouteWork));
     if (memory != nullptr) g_baseRouteWork = new (memory) BaseRouteWork{};
   }
-  if (g_battleWorkBlock == nullptr) g_battleWorkBlock = TakeAligned(kBattleWorkBlockBytes);
+  CreateHeapGlobal(&g_battleWorkBlock, kBattleWorkBlockBytes);
   if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
   // A request left by the last battle (pushed while it ended) names its
   // armies, not this battle's.
@@ -99,20 +95,20 @@ void SetupBattleData(BattleDataBlock* block) {
 
 void ReleaseBattleWork(BattleDataBlock* block) {
   FreeSimBlock();
-  Give(g_battleWorkBlock);
+  ReleaseHeapGlobal(&g_battleWorkBlock);
   void* state = g_routeTableState;
   g_routeTableState = nullptr;
-  Give(state);
+  ReleaseHeapGlobal(&state);
   void* hops = g_baseRouteWork;
   g_baseRouteWork = nullptr;
-  Give(hops);
+  ReleaseHeapGlobal(&hops);
   ClearCurrentBattlePlayerBlock();
   ReleaseBattleEventSystem();
   if (block == nullptr) return;
   // The text tables and the event script point into the work buffers.
   ReleaseBattleTables(block);
-  for (int32_t i = 2; i >= 0; --i) Give(block->workBuffers[i]);
-  Give(block->smallWork);
+  for (int32_t i = 2; i >= 0; --i) ReleaseHeapGlobal(&block->workBuffers[i]);
+  ReleaseHeapGlobal(&block->smallWork);
 }
 
 void AllocBattleSystems() {

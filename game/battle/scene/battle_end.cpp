@@ -114,6 +114,14 @@ int32_t PostBattleResult(BattleEventSystem* system, bool sideOneWon) {
   return outcome;
 }
 
+bool PostBattleTimeUp(BattleEventSystem* system) {
+  const int32_t type = GetBattleSetupKind();
+  // The armies stand down and the objectives settle before the event can
+  // run its end command and the result screens read them.
+  BookBattleEnd(BattleTimeUpOutcome(type, OutcomeHeld()) == kBattleOutcomeLostHeld);
+  return PostBattleTimeUpEvent(system, type);
+}
+
 int32_t BookBattleEnd(bool defeat) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return 0;

@@ -47,8 +47,15 @@ int32_t ClassifyBattleOutcome(int32_t selector);
 // is not posted without a system.
 int32_t PostBattleResult(BattleEventSystem* system, bool sideOneWon);
 
+// Ends the battle by time when its clock reaches the limit: books the end
+// first (a loss for the outcome code 6, the odd battle types while the loss
+// is held), then posts the end by time (PostBattleTimeUpEvent). Returns
+// whether the event was posted; the end is booked without a system too.
+bool PostBattleTimeUp(BattleEventSystem* system);
+
 // The end's bookkeeping. Every army of a side that takes part, unless it
 // is a player's, out of play or either player's own, is stood down; the
 // battle-over flag is requested. Unless `defeat`, each open objective is
 // settled done or failed by its kind. Returns the objectives done.
 int32_t BookBattleEnd(bool defeat);
+

@@ -1,9 +1,12 @@
 #include "game/battle/scene/battle_event_services.h"
 
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/base_capture.h"
+#include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/ui/shared_ui_records.h"
@@ -104,6 +107,10 @@ void InstallSceneEventServices() {
     services.startFade = &StartEventFade;
     services.playerFlagWord = &EventPlayerFlagWord;
     services.changePlayerFlags = &ChangeEventPlayerFlags;
+    services.bookBattleEnd = [](bool defeat) { BookBattleEnd(defeat); };
+    services.changeBaseOwner = [](int32_t base, int32_t side) {
+      return ChangeBaseOwner(GetBattleEventSystem(), base, side);
+    };
     services.playSe = &PlayEventSe;
     services.musicTrackAvailable = &IsBgmTrackAvailable;
     services.playMusic = &PlayEventMusic;

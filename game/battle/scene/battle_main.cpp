@@ -22,13 +22,13 @@
 #include "game/battle/ai/group_results_step.h"
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
-#include "game/battle/event/battle_notices.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_tallies.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
@@ -44,7 +44,6 @@
 #include "game/battle/sim/simulation_setup.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_request.h"
-#include "game/data/state/battle_setup.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
 #include "game/ui/shared_ui_records.h"
@@ -102,7 +101,6 @@ bool DemoEventType7() { return GetModeServices().demoEventIsType(7); }
 constexpr int32_t kFrameResultBattleEnded = 1;
 // The music's fade-out of 180 frames, in milliseconds.
 constexpr uint32_t kEndMusicFadeMs = 3000;
-constexpr float kEndFadeSeconds = 1.0f;
 
 void StopEndPadEffects() {
   if (PadStateBlock* pads = GetPadStateBlock()) {
@@ -111,13 +109,13 @@ void StopEndPadEffects() {
 }
 
 // The battle's time-up handler over the game-mode services in place while
-// the scene lives: the end of the battle by time posted as an event, whose
-// end command books the result and starts the end sequence.
+// the scene lives: the battle's end booked and the end by time posted as an
+// event, whose end command sets the result and starts the end sequence.
 ServicesOverlay<GameModeServices> g_battleModeServices(&GetGameModeServices, &InstallGameModeServices);
 
 void InstallBattleModeServices() {
   g_battleModeServices.Install([](GameModeServices& services) {
-    services.battleTimeUp = [] { PostBattleTimeUpEvent(GetBattleEventSystem(), GetBattleSetupKind()); };
+    services.battleTimeUp = [] { PostBattleTimeUp(GetBattleEventSystem()); };
   });
 }
 
@@ -132,8 +130,7 @@ const BattleEndSequenceOutputs kEndSequenceOutputs{
       StopEndPadEffects();
       StopAllVoices();
     },
-    // Both fades darken to black; the closing one keeps it black.
-    [](int32_t) { SetFadeOut(kEndFadeSeconds); },
+    [](int32_t seconds) { SetFadeOut(static_cast<float>(seconds)); },
     [] {
       BattleRequest* request = GetBattleRequest();
       request->secondPlayerHeld = 0;

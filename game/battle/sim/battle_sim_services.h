@@ -110,6 +110,13 @@ struct BattleSimServices {
   // player's unit) by `delta`, kept within 0..150. Awaits the player
   // records' attacker count: nothing.
   void (*addPlayerAttackers)(int32_t player, int32_t delta) = [](int32_t, int32_t) {};
+  // Side `side`'s value word (0 or 1; the side records' running value that
+  // raises its units' AI level and shortens their reaction interval).
+  // Awaits the side records' value word: 0.
+  int32_t (*sideValue)(int32_t side) = [](int32_t) { return int32_t{0}; };
+  // Player 0's or 1's attacker count as addPlayerAttackers keeps it.
+  // Awaits the player records' attacker count: 0.
+  int32_t (*playerAttackerCount)(int32_t player) = [](int32_t) { return int32_t{0}; };
   // Tells actor `actor` to face `point`. Awaits the actor's face-position
   // request: nothing.
   void (*requestActorFacePosition)(int32_t actor, const hxgl::S_VECTOR4& point) =

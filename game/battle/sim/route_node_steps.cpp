@@ -160,6 +160,29 @@ bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side
   return false;
 }
 
+bool RouteEntersEnemyBase(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t side) {
+  if (block == nullptr || a == 0 || b == 0 || a == b || !IsNode(a) || !IsNode(b)) return false;
+  const uint32_t hostile = GetSideHostileMask(side);
+  int32_t current = a;
+  for (int32_t hop = 0; hop < kMostHops; ++hop) {
+    const int32_t next = NextAreaToward(block, state, current, b, kRouteTableA, false);
+    if (!IsNode(next)) return false;
+    const uint8_t* link = FirstLinkTo(block->routeNodes[current], next);
+    if (link == nullptr) return false;
+    if (link[kRouteLinkOpenByte] == kLinkClosedByte && block->routeNodes[next].base < kBattleBases) {
+      const int32_t slot = link[kRouteLinkSlotByte];
+      const int32_t base = slot < kBattleMapSlots ? block->mapSlots[slot].base : kBattleNoBase;
+      if (base >= 0 && base < kBattleBases) {
+        const int32_t owner = block->bases[base].owner;
+        if (owner >= 0 && owner < kBattleDataSides && (hostile >> owner & 1u) != 0) return true;
+      }
+    }
+    if (next == b) return false;
+    current = next;
+  }
+  return false;
+}
+
 namespace {
 
 // The retreat-node table entry's use byte of a side: 0 and 2 let the side

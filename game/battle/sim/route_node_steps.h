@@ -69,6 +69,14 @@ bool RouteCrossesOpenLink(BattleDataBlock* block, RouteTableState* state, int32_
 bool IsRouteBlocked(BattleDataBlock* block, RouteTableState* state, int32_t side, int32_t a, int32_t b,
                     int32_t mode);
 
+// Whether the way from a to b (next nodes by NextAreaToward in table A, at
+// most 128 of them) passes a closed crossing (link open byte 1) into a node
+// holding a base, whose map slot's base is held by a side in `side`'s
+// hostility mask. False when a or b is 0, when they are equal, when the
+// way ends (no next node, or no link slot toward it) and for a side without
+// a hostility mask.
+bool RouteEntersEnemyBase(BattleDataBlock* block, RouteTableState* state, int32_t a, int32_t b, int32_t side);
+
 // Where side `side` falls back to from node `node`: of the 24 retreat-node
 // table entries that name a node, whose use byte for the side is 0 or 2
 // and whose base (when the entry names one) is the side's and not closed,

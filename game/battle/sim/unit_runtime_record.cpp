@@ -1,6 +1,7 @@
 #include "game/battle/sim/unit_runtime_record.h"
 
 #include "engine/core/math/math_constants.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/sim_constants.h"
 
 void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
@@ -34,4 +35,16 @@ void ResetUnitRuntimeRecord(UnitRuntimeRecord* record, int32_t index) {
   record->gimmickIndex = -1;
   record->timedEntryIndex = -1;
   record->goalGroup = static_cast<uint16_t>(kSimNoGroup);
+  record->targetUnit = kSimNoUnit;
+}
+
+bool IsUnitUsable(const UnitRuntimeRecord* record) {
+  if (record == nullptr) return false;
+  if ((record->flags & kUnitRuntimeActive) == 0) return true;
+  const BattleUnitRecord* unit = GetUnitRecord(record->unit);
+  const BattleGroupRecord* group = unit != nullptr ? GetGroupRecord(unit->group) : nullptr;
+  if (group == nullptr || (group->flags & (kGroupOut | kGroupEmpty)) != 0) return false;
+  const BattleArmyRecord* army = GetArmyRecord(group->army);
+  constexpr uint32_t kArmyOutOfPlay = 0x7u;
+  return army != nullptr && army->side >= 0 && army->side < kBattleDataSides && (army->flags & kArmyOutOfPlay) == 0;
 }

@@ -94,7 +94,25 @@ struct UnitRuntimeRecord {
   // Where the grab kinds carry their catch to (written in their first
   // phase, w 1.0).
   hxgl::S_VECTOR4 carryPoint;
+  // The target the unit held before (the target search may take it up
+  // again); null none.
+  UnitRuntimeRecord* rememberedTarget;
+  // The target search's answer for a unit attached to a player
+  // (controller 2), which keeps its target link as it is: the unit found
+  // (150 none) and how near it was (1 far, 2 within 500; 0 none).
+  int32_t targetUnit;
+  uint8_t engageDistance;
 };
+
+// Engage distance bytes of UnitRuntimeRecord::engageDistance.
+inline constexpr uint8_t kUnitEngageFar = 1;
+inline constexpr uint8_t kUnitEngageNear = 2;
+
+// Whether the record may stay in the battle: an inactive record, or one
+// whose battle unit's group and that group's army are still in play (the
+// group not out or empty, the army on a side and without its out-of-play
+// bits 0..2).
+bool IsUnitUsable(const UnitRuntimeRecord* record);
 
 // The values of a unit that has no actor yet, for unit `index`. The list
 // is emptied, not freed: the block's destruction gives owned elements back.

@@ -635,7 +635,9 @@ TEST_F(KindChoiceTest, TheChoiceJoinsTheServicesBuiltBesideIt) {
 // ------------------------------------------------------- in the product step
 
 TEST_F(KindChoiceTest, AComputerUnitChoosesItsKindInTheSimulationPhase) {
+  // The timed action is one of the extra rules (second flag bit 18).
   unit_->flags |= kChoiceTimedAction;
+  unit_->flags2 |= 1u << 18;
   unit_->kind = 0;
   unit_->waitTimer = 0;
   UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());

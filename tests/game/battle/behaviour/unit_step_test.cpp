@@ -23,6 +23,10 @@ int32_t& ChosenKind() {
   static int32_t kind = 137;
   return kind;
 }
+int32_t& SideValue() {
+  static int32_t value = 0;
+  return value;
+}
 int32_t& ReleasedUnit() {
   static int32_t unit = -1;
   return unit;
@@ -520,6 +524,62 @@ TEST_F(UnitStepTest, DestinationFlagsClearAtTheDestinationOrOffItsArea) {
     UpdateUnitDestinationFlags(Context(unit));
     EXPECT_EQ((unit.flags & c.flag) != 0, c.kept);
   }
+}
+
+TEST_F(UnitStepTest, TheAiLevelAndReactionIntervalFollowTheModeGradeAndSide) {
+  UnitRuntimeRecord& unit = Unit(5, 10, kUnitControllerComputer);
+  GameModeState* mode = GetGameModeState();
+  const int32_t saved[3] = {mode->modeNumber.load(), mode->effectiveMode.load(), mode->modeLevel.load()};
+  struct Case {
+    const char* name;
+    int32_t selector;
+    int32_t word13;
+    int32_t word16;
+    int32_t grade;
+    int32_t sideValue;
+    bool playerSide;
+    uint8_t level;
+    uint16_t interval;
+  };
+  const Case cases[] = {
+      {"selector 3, grade 2", 3, 0, 0, 2, 0, false, 5, 1200},
+      {"a high side value: 7 + 17.9 is kept at 15", 5, 0, 0, 2, 17900, false, 15, 931},
+      {"a low grade: negative is 0", 0, 0, 0, 0, 0, false, 0, 1200},
+      {"half the mode level and the side value, truncated", 2, 0, 3, 3, 1999, false, 6, 1140},
+      {"w13 of 5: at least 7 on a player's side", 0, 5, 0, 2, 0, true, 7, 1200},
+      {"w13 of 5: at most 7 on the other side", 5, 5, 4, 4, 0, false, 7, 1160},
+      {"the interval never below 100", 5, 0, 200, 2, 0, false, 15, 100},
+  };
+  for (const Case& c : cases) {
+    mode->modeNumber.store(c.selector);
+    mode->effectiveMode.store(c.word13);
+    mode->modeLevel.store(c.word16);
+    data_->armies[3].grade = c.grade;
+    SideValue() = c.sideValue;
+    simServices_->sideValue = [](int32_t side) { return side == 0 ? SideValue() : 0; };
+    simServices_->playerArmy = c.playerSide ? [](int32_t player) { return player == 0 ? int32_t{3} : int32_t{250}; }
+                                            : [](int32_t) { return int32_t{250}; };
+    UpdateUnitLevelAndInterval(Context(unit));
+    EXPECT_EQ(unit.aiLevel, c.level) << c.name;
+    EXPECT_EQ(unit.reactionInterval, c.interval) << c.name;
+  }
+  // Forced levels: second flag bit 3; a capped unit of an army with flag
+  // 0x1000 (the interval is then left as it was).
+  mode->modeNumber.store(0);
+  mode->modeLevel.store(0);
+  unit.flags2 |= 0x8u;
+  UpdateUnitLevelAndInterval(Context(unit));
+  EXPECT_EQ(unit.aiLevel, 15);
+  unit.flags2 = 0;
+  data_->units[5].flags |= kUnitFlagCapped;
+  data_->armies[3].flags |= 0x1000u;
+  unit.reactionInterval = 777;
+  UpdateUnitLevelAndInterval(Context(unit));
+  EXPECT_EQ(unit.aiLevel, 15);
+  EXPECT_EQ(unit.reactionInterval, 777);
+  mode->modeNumber.store(saved[0]);
+  mode->effectiveMode.store(saved[1]);
+  mode->modeLevel.store(saved[2]);
 }
 
 }  // namespace

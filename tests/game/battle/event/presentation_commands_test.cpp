@@ -64,9 +64,12 @@ class MessageTables {
   std::vector<uint8_t> imageB_;
 };
 
-// A battle with armies 3 (side 0, officer row 300) and 4 (side 1, row 400)
-// on the field, army 5 off it (side 2), army 6 on side 0 but held; player
-// 0 leads army 3, player 1 army 4.
+// Game-mode flag (first word) of a two-player battle.
+constexpr uint32_t kModeTwoPlayers = 0x1;
+
+// A two-player battle with armies 3 (side 0, officer row 300) and 4 (side
+// 1, row 400) on the field, army 5 off it (side 2), army 6 on side 0 but
+// held; player 0 leads army 3, player 1 army 4.
 class PresentationTest : public ::testing::Test {
  protected:
   PresentationTest() {
@@ -76,6 +79,7 @@ class PresentationTest : public ::testing::Test {
     PlaceArmy(6, 0, 600, 1000.0f, 1000.0f);
     data_->armies[6].flags = 0x1;
     fake_.services().playerArmy = [](int32_t player) { return player == 0 ? int32_t{3} : int32_t{4}; };
+    BattleEventFixture::SetModeFlags(kModeTwoPlayers, 0);
   }
 
   void PlaceArmy(int32_t army, int32_t side, int32_t row, float x, float z) {
@@ -455,6 +459,42 @@ TEST_F(PresentationTest, AnOfficerWithoutHisResourcesMarksHisArmyTalking) {
   EXPECT_EQ(data_->armies[3].flags & 0x400, 0u);
 }
 
+TEST_F(PresentationTest, WithOnePlayerArmy1IsNoPlayersArmy) {
+  // As the scene answers in a one-player battle: player 1's army is army 1,
+  // here led by officer row 100.
+  PlaceArmy(1, 1, 100, 8000.0f, 3000.0f);
+  fake_.services().playerArmy = [](int32_t player) { return player == 0 ? int32_t{3} : int32_t{1}; };
+  struct Case {
+    const char* name;
+    std::vector<int32_t> command;
+    const char* call;     // what two players see; one player sees nothing
+    int32_t voiceId;      // -1: no line
+  };
+  const Case cases[] = {
+      {"1010 falls back to player 1's army", {1010, 6, 100, 0, 0, 2}, nullptr, 20025},
+      {"990 pings player 1's army", {990, 6, 100, 0}, "ping 8000 3000", -1},
+      {"1000 marks player 1's army", {1000, 6, 100}, "army marker 1", -1},
+      // Officer row 100 is marked in the fourth officer set: only a
+      // player's officer speaks his situation line regardless.
+      {"50002 of player 1's officer", {50002, 1, 1, 100}, nullptr, 22301},
+      {"50003 of player 1's hidden officer", {50003, 1, 1, 100, 0}, nullptr, 22401},
+  };
+  ASSERT_TRUE(Run({370, 100, 1}));
+  fake_.hiddenOfficer = 100;
+  for (const bool twoPlayers : {false, true}) {
+    for (const Case& c : cases) {
+      BattleEventFixture::SetModeFlags(twoPlayers ? kModeTwoPlayers : 0, 0);
+      fake_.calls.clear();
+      system()->talk[0] = BattleTalkEntry{};
+      system()->talk[0].voiceId = -1;
+      ASSERT_TRUE(Run(c.command)) << c.name;
+      const std::string name = std::string(c.name) + (twoPlayers ? ", two players" : ", one player");
+      EXPECT_EQ(system()->talk[0].voiceId, twoPlayers ? c.voiceId : -1) << name;
+      EXPECT_EQ(fake_.calls, twoPlayers && c.call != nullptr ? Calls{c.call} : Calls{}) << name;
+    }
+  }
+}
+
 // ------------------------------------------------------------------- music
 
 TEST_F(PresentationTest, MusicCommands) {
@@ -580,6 +620,28 @@ TEST_F(PresentationTest, StanceAndArmyFlagCommands) {
     EXPECT_EQ(data_->armies[c.army].flags, c.flagsAfter) << c.name;
     EXPECT_EQ(data_->armies[c.army].flagsB, c.flagsBAfter) << c.name;
   }
+}
+
+TEST_F(PresentationTest, BattleRuleCommandsReachTheirServices) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  fake_.services().bookBattleEnd = [](bool defeat) { calls.push_back(defeat ? "end:defeat" : "end"); };
+  fake_.services().changeArmySide = [](int32_t army, int32_t side) {
+    calls.push_back("army " + std::to_string(army) + ":" + std::to_string(side));
+  };
+  fake_.services().changeBaseOwner = [](int32_t base, int32_t side) {
+    calls.push_back("base " + std::to_string(base) + ":" + std::to_string(side));
+    return true;
+  };
+  ASSERT_TRUE(Run({300, 0x100}));  // any word but 0 is a defeat
+  ASSERT_TRUE(Run({300, 0}));
+  ASSERT_TRUE(Run({520, 3, 1}));
+  ASSERT_TRUE(Run({520, 3, 0}));      // already on side 0
+  ASSERT_TRUE(Run({520, 120, 0}, 1));  // player 1's army 4, on side 1
+  ASSERT_TRUE(Run({520, 5, 0}));      // off the field
+  ASSERT_TRUE(Run({520, 130, 0}));    // no army
+  ASSERT_TRUE(Run({650, 7, 1}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"end:defeat", "end", "army 3:1", "army 4:0", "base 7:1"}));
 }
 
 TEST_F(PresentationTest, TheMountLockOfOnePlayerOrOfEvery) {

@@ -112,29 +112,38 @@ TEST_F(BattleEndSequenceTest, UnskippedSequenceDimsThenClosesOnceEach) {
   }
 }
 
-TEST_F(BattleEndSequenceTest, PressAfter61FramesOfVictorySkipsThenASecondPressCloses) {
+TEST_F(BattleEndSequenceTest, OnePressAfter61FramesOfVictorySkipsAndClosesAtOnce) {
   state_->outcome.store(2, kEndRelaxed);
   BattleEndSequenceInputs in;
   in.soundSelection = kSecondMusicSet;
-  Run(in, 62, 61);  // e was 61 on frame 61
+  // The press on frame 61 (e = 61) is the frame that ends the sequence:
+  // the skip to d + 121 and the close in the same step, with the music
+  // stopped (second music set) and the closing fade, never the dimming.
+  EXPECT_EQ(Run(in, 1000, 61), 62);
   EXPECT_EQ(seq_.elapsed, 420 + 121 + 1);
-  EXPECT_EQ(seq_.flags, kEndSequenceClosing);
-  EXPECT_EQ(seq_.endByte, 0);
-  // A press before 61 frames of a victory does nothing.
-  BattleEndSequence early;
-  early.elapsed = 60;
-  early.length = 420;
-  early.resultFlag = 1;
-  in.padPressed = 0x400000u;
-  RunBattleEndSequence(&early, &banner_, in, kRecordingOutputs);
-  EXPECT_EQ(early.elapsed, 61);
-  EXPECT_EQ(early.flags, 0u);
-  // The second press closes: with the second music set the music stops;
-  // the end byte follows in the same step.
-  g_endCalls.clear();
-  EXPECT_TRUE(RunBattleEndSequence(&seq_, &banner_, in, kRecordingOutputs));
-  EXPECT_EQ(g_endCalls, (std::vector<std::string>{"stop music", "fade 0"}));
   EXPECT_EQ(seq_.flags, kEndSequenceClosing | kEndSequenceClosed);
+  EXPECT_EQ(seq_.endByte, 1);
+  EXPECT_EQ(g_endCalls, (std::vector<std::string>{"music 59", "silence", "stop music", "fade 0"}));
+  EXPECT_EQ(state_->setRequestA.load(kEndRelaxed) & kGameFlagBattleLeave, kGameFlagBattleLeave);
+
+  // Presses too early do nothing: 60 frames into a victory, 120 into any
+  // other end.
+  struct Case {
+    uint8_t resultFlag;
+    int32_t elapsed;
+    bool skips;
+  };
+  for (const Case& c : {Case{1, 60, false}, Case{1, 61, true}, Case{0, 120, false}, Case{0, 121, true}}) {
+    SCOPED_TRACE(c.elapsed);
+    BattleEndSequence early;
+    early.elapsed = c.elapsed;
+    early.length = 420;
+    early.resultFlag = c.resultFlag;
+    in.padPressed = 0x400000u;
+    EXPECT_EQ(RunBattleEndSequence(&early, &banner_, in, kRecordingOutputs), c.skips);
+    EXPECT_EQ(early.elapsed, c.skips ? 420 + 121 + 1 : c.elapsed + 1);
+    EXPECT_EQ(early.flags, c.skips ? kEndSequenceClosing | kEndSequenceClosed : 0u);
+  }
 }
 
 TEST_F(BattleEndSequenceTest, ContinuedBattleIgnoresPressesAndResumesOnce) {

@@ -8,9 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/tables/text_tables.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
@@ -184,6 +188,27 @@ TEST_F(BattleHudSupportTest, NamesOutOfRangeAreEmpty) {
   EXPECT_STREQ(GetArmyOfficerNameText(data.get(), 250), "");
   EXPECT_STREQ(GetArmyOfficerNameText(data.get(), -1), "");
   EXPECT_STREQ(GetArmyOfficerNameText(nullptr, 0), "");
+}
+
+// The kind names come from the main text table, the one every screen that
+// names a base kind reads; rows "M<n>" show which row was read.
+TEST_F(BattleHudSupportTest, BaseKindNamesAreMainTextRows) {
+  datawriters::XLTableWriter writer({XL_KIND_TEXT});
+  for (int32_t row = 0; row < kMainTextRows; ++row) writer.AddRow({"M" + std::to_string(row)});
+  const std::vector<uint8_t> image = writer.Build();
+  TextTables& tables = GetTextTables();
+  ASSERT_TRUE(tables.tables[TEXT_TABLE_MAIN].Attach(image.data(), static_cast<uint32_t>(image.size())));
+  tables.loaded.store(true);
+  struct Case {
+    int32_t kind;
+    const char* name;
+  };
+  for (const Case& c : {Case{0, "M22734"}, Case{2, "M22736"}, Case{5, "M22739"}, Case{6, ""}, Case{-1, ""}}) {
+    EXPECT_STREQ(GetBaseNameText(c.kind), c.name) << c.kind;
+  }
+  tables.loaded.store(false);
+  tables.tables[TEXT_TABLE_MAIN].Detach();
+  EXPECT_STREQ(GetBaseNameText(0), "");
 }
 
 }  // namespace

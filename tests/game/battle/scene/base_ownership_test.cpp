@@ -178,7 +178,7 @@ TEST_F(BaseOwnershipTest, CaptureNoticeGoesToTheSidesOrThePlayer) {
   EXPECT_FALSE(PostBaseCapturedNotice(events_.system(), 0, 3, 0, 10));
 }
 
-TEST_F(BaseOwnershipTest, MainBaseNoticeByLosingSide) {
+TEST_F(BaseOwnershipTest, MainBaseNoticeNamesTheSideThatTookIt) {
   BuildFront();
   data_->sides[1].commanderArmy = 17;
   ASSERT_TRUE(PostMainBaseNotice(events_.system(), 1));

@@ -93,6 +93,50 @@ TEST_F(BattleEndTest, EachSidesLossPostsItsResult) {
   }
 }
 
+TEST_F(BattleEndTest, TimeUpBooksTheEndThenPostsItsOutcome) {
+  struct Case {
+    int32_t type;
+    bool held;
+    int32_t outcome;
+    int32_t objective;  // the reached defeat objective: 1 settled, 0 left open by a loss
+  };
+  const Case cases[] = {
+      {3, false, kBattleOutcomeWon, 1}, {3, true, kBattleOutcomeLostHeld, 0}, {4, true, kBattleOutcomeHeld, 1},
+      {12, true, kBattleOutcomeDrawn, 1}, {0, false, kBattleOutcomeDrawn, 1},
+  };
+  data_->sides[0].commanderArmy = 0;
+  FieldArmy(5, 0, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " held " << c.held);
+    BattleEventFixture events;
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.type);
+    BattleEventFixture::SetModeFlags(0, c.held ? kModeOutcomeHeld : 0);
+    GameModeState* mode = GetGameModeState();
+    mode->setRequestA.store(0);
+    GetArmyAiRecord(5)->flags = 0;
+    data_->tallies.counters[0] = 50;
+    BattleMissionEntry& entry = data_->map.missions[0];
+    entry.kind = 8;
+    entry.state = 0;
+    entry.target = 50;
+    ASSERT_TRUE(PostBattleTimeUp(events.system()));
+    EXPECT_NE(mode->setRequestA.load() & kModeBattleOver, 0u);
+    EXPECT_EQ(GetArmyAiRecord(5)->flags & kArmyAiStoodDown, kArmyAiStoodDown);
+    EXPECT_EQ(entry.state, c.objective);
+    const ActiveEventLists& lists = events.system()->queues[int32_t(EventQueueOfId(kBattleTimeUpEventId))].lists;
+    const int32_t node = FirstEventNode(lists);
+    ASSERT_NE(node, kEventListNone);
+    int32_t words[2] = {};
+    std::memcpy(words, lists.activeList[node] + kBattleEventHeaderBytes, sizeof words);
+    EXPECT_EQ(words[0], kNoticeCommandEndBattle);
+    EXPECT_EQ(words[1], c.outcome);
+  }
+  // Without an event system the end is still booked.
+  GetGameModeState()->setRequestA.store(0);
+  EXPECT_FALSE(PostBattleTimeUp(nullptr));
+  EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
+}
+
 TEST_F(BattleEndTest, ObjectivesSettledByKindAndClock) {
   struct Case {
     const char* name;

@@ -603,6 +603,33 @@ TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {
   }
 }
 
+// The dimming after the length runs over the 180 frames left before the
+// close; the close is black at once, since the frame may end on it.
+TEST_F(BattleSceneTest, TheEndSequenceDimsOverItsLastThreeSecondsAndClosesToBlackAtOnce) {
+  ASSERT_TRUE(CreateFadeRecord());
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  CBattleMain scene;
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest before = *request;
+  request->secondPlayerHeld = 0;
+  GetGameModeState()->outcome.store(0);  // 300 frames
+  SetFadeIn(0.0f);
+  for (int32_t frame = 0; frame <= 301; ++frame) scene.RunEndSequence();
+  const FadeRecord* fade = GetFadeRecord();
+  EXPECT_EQ(fade->direction, kFadeOut);
+  EXPECT_EQ(fade->remaining, 180);
+  EXPECT_EQ(scene.resultCode.load(), 0);
+  pads->pads[0].pressed = 0x200000u;
+  scene.RunEndSequence();
+  EXPECT_EQ(scene.resultCode.load(), 1);
+  EXPECT_EQ(fade->direction, kFadeOut);
+  EXPECT_EQ(fade->remaining, 0);
+  EXPECT_TRUE(fade->Shows());
+  *request = before;
+  ReleaseFadeRecord();
+}
+
 // A screen of the modes' own set.
 class OtherScreen : public CFrame {
  public:

@@ -15,6 +15,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -316,6 +317,43 @@ TEST(SimRecordHelpersTest, RouteCacheResetChainsEveryEntryFree) {
     for (int32_t at = list.freeHead; at >= 0; at = list.next[at]) ++free;
     EXPECT_EQ(free, 16);
   }
+}
+
+TEST(SimRecordHelpersTest, AUnitIsUsableWhileItsGroupAndArmyAreInPlay) {
+  ScopedBattleData data;
+  UnitRuntimeRecord record{};
+  ResetUnitRuntimeRecord(&record, 4);
+  EXPECT_TRUE(IsUnitUsable(&record)) << "an inactive record";
+  record.flags |= kUnitRuntimeActive;
+  EXPECT_FALSE(IsUnitUsable(&record)) << "no group";
+  data->units[4].group = 12;
+  data->groups[12].army = 30;
+  data->groups[12].flags = 0;
+  data->armies[30].side = 1;
+  data->armies[30].flags = 0;
+  EXPECT_TRUE(IsUnitUsable(&record));
+  struct Case {
+    const char* name;
+    uint8_t groupFlags;
+    int32_t side;
+    uint32_t armyFlags;
+  };
+  const Case cases[] = {
+      {"the group out", 0x1, 1, 0},
+      {"the group empty", 0x4, 1, 0},
+      {"the army without a side", 0, 2, 0},
+      {"the army hidden", 0, 1, 0x4},
+  };
+  for (const Case& c : cases) {
+    data->groups[12].flags = c.groupFlags;
+    data->armies[30].side = c.side;
+    data->armies[30].flags = c.armyFlags;
+    EXPECT_FALSE(IsUnitUsable(&record)) << c.name;
+  }
+  data->groups[12].army = 900;
+  data->groups[12].flags = 0;
+  EXPECT_FALSE(IsUnitUsable(&record)) << "an army outside the table";
+  EXPECT_FALSE(IsUnitUsable(nullptr));
 }
 
 }  // namespace

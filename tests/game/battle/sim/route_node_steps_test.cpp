@@ -281,6 +281,44 @@ TEST_F(RouteNodeStepsTest, AWayIsBlockedByAHostileBaseAClosedPassageOrNoWay) {
   EXPECT_FALSE(IsRouteBlocked(nullptr, &state_, 0, 1, 4, 0));
 }
 
+TEST_F(RouteNodeStepsTest, AWayEntersAnEnemyBaseOnlyThroughItsClosedGate) {
+  // The crossing 2 -> 3 passes the gate of map slot 5, which stands at base
+  // 6 on node 3.
+  data_->sides[0].relationMask = 0x2;
+  data_->routeNodes[3].base = 6;
+  data_->mapSlots[5].base = 6;
+  RebuildRouteTables(data_.get(), &state_);
+  struct Case {
+    const char* name;
+    int32_t a;
+    int32_t b;
+    int32_t baseOwner;
+    uint8_t gateOpenByte;
+    bool enters;
+  };
+  const Case cases[] = {
+      {"through the enemy's closed gate", 1, 4, 1, 1, true},
+      {"into the enemy's closed gate", 2, 3, 1, 1, true},
+      {"the gate open", 1, 4, 1, 2, false},
+      {"an own base", 1, 4, 0, 1, false},
+      {"a base of no side", 1, 4, 2, 1, false},
+      {"no way at all", 1, 7, 1, 1, false},
+      {"node 0", 0, 4, 1, 1, false},
+      {"the same node", 3, 3, 1, 1, false},
+      {"a goal out of range", 1, 200, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    data_->bases[6].owner = c.baseOwner;
+    LinkOf(2, 3)[1] = 5;
+    LinkOf(2, 3)[2] = c.gateOpenByte;
+    EXPECT_EQ(RouteEntersEnemyBase(data_.get(), &state_, c.a, c.b, 0), c.enters) << c.name;
+  }
+  // A side without a hostility mask fights nobody.
+  data_->bases[6].owner = 1;
+  EXPECT_FALSE(RouteEntersEnemyBase(data_.get(), &state_, 1, 4, 2));
+  EXPECT_FALSE(RouteEntersEnemyBase(nullptr, &state_, 1, 4, 0));
+}
+
 namespace {
 
 // Side 1's base 0 stands on node 3; sides 0 and 1 fight each other.

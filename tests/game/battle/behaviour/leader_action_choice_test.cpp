@@ -1,0 +1,230 @@
+// The action choice chain of computer-steered units: the rules that come
+// first whatever else holds, the actor-state rules, the army's roles and
+// alternate rules, the extra rules, the hold-range rule, the order of the
+// random draws and the unit step that runs the chain.
+
+#include "game/battle/behaviour/leader_action_choice.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/shared_random.h"
+#include "game/battle/behaviour/kind_choice.h"
+#include "game/battle/behaviour/simulation_step.h"
+#include "game/battle/behaviour/unit_step.h"
+#include "game/battle/behaviour/unit_targeting.h"
+#include "tests/support/battle_target_fixture.h"
+
+namespace {
+
+// Unit 5 of army 3 (state 0), role 0, current kind 0, no target, bound
+// for area 3.
+class LeaderActionChoiceTest : public BattleTargetTest {
+ protected:
+  void SetUp() override {
+    BattleTargetTest::SetUp();
+    unit_->target = nullptr;
+    unit_->kind = 0;
+    unit_->destinationArea = 3;  // a usable area: no turn in place
+    block_->behaviour.current = unit_;
+    Guard() = {false, {}};
+    Conditions() = true;
+  }
+  static std::pair<bool, hxgl::S_VECTOR4>& Guard() {
+    static std::pair<bool, hxgl::S_VECTOR4> guard;
+    return guard;
+  }
+  static bool& Conditions() {
+    static bool met = true;
+    return met;
+  }
+  static UnitTargetOps Targets() {
+    UnitTargetOps ops;
+    ops.getGuardPoint = [](const UnitRuntimeRecord&, bool second, hxgl::S_VECTOR4* out) {
+      if (second || !Guard().first) return false;
+      *out = Guard().second;
+      return true;
+    };
+    ops.holdRangeConditions = [] { return Conditions(); };
+    return ops;
+  }
+  int32_t Choose() { return ChooseLeaderActionKind(&block_->behaviour, KindChoiceOps{}, Targets()); }
+  ArmyAiRecord& Army() { return block_->armies[3]; }
+};
+
+TEST_F(LeaderActionChoiceTest, RoleTwentyThreeAndKindOneComeBeforeEveryOtherRule) {
+  Accept(kUnit, 9);
+  unit_->kind = 1;
+  unit_->role = 23;
+  EXPECT_EQ(Choose(), 0);
+  unit_->role = 0;
+  EXPECT_EQ(Choose(), 1);
+  unit_->kind = 0;
+  EXPECT_EQ(Choose(), 2);
+}
+
+TEST_F(LeaderActionChoiceTest, TheActorsStatesGiveTheirKindsInTheirPlaces) {
+  struct Case {
+    int32_t event;
+    int32_t kind;
+  };
+  for (const Case c : {Case{9, 2}, Case{7, 4}, Case{37, 5}, Case{8, 8}, Case{0, 7}}) {
+    Action(kUnit).events = uint64_t{1} << c.event;
+    EXPECT_EQ(Choose(), c.kind) << "state " << c.event;
+  }
+  // A kind that chooses on its own is left to it before state 8 is asked.
+  Action(kUnit).events = uint64_t{1} << 8;
+  unit_->kind = 20;
+  EXPECT_EQ(Choose(), kChoiceNone);
+}
+
+TEST_F(LeaderActionChoiceTest, AMarchingArmysSpecialRolesTakeTheirKinds) {
+  Army().state = 16;
+  struct Case {
+    int32_t role;
+    int32_t kind;
+  };
+  const Case cases[] = {{13, 43}, {14, 44}, {18, 44}, {19, 44}, {22, 45},
+                        {17, kChoiceNone}, {20, kChoiceNone}, {21, kChoiceNone}};
+  for (const Case& c : cases) {
+    unit_->role = static_cast<uint8_t>(c.role);
+    EXPECT_EQ(Choose(), c.kind) << "role " << c.role;
+  }
+  // A halted army sends roles 13..22 to kind 36 first.
+  Army().state = 17;
+  unit_->role = 18;
+  EXPECT_EQ(Choose(), 36);
+}
+
+TEST_F(LeaderActionChoiceTest, TheAlternateRulesOfAnArmy) {
+  Army().flags |= kArmyAiAlternateRules;
+  EXPECT_EQ(Choose(), 83);
+  Accept(kUnit, 15);
+  EXPECT_EQ(Choose(), 107);
+  unit_->kind = 84;  // its own choice goes on
+  EXPECT_EQ(Choose(), kChoiceNone);
+  unit_->kind = 0;
+  unit_->role = 2;
+  Action(kUnit).events = 0;
+  EXPECT_EQ(Choose(), kChoiceNone);
+  Army().flags = kArmyAiActive | kArmyAiFixed;
+  EXPECT_EQ(Choose(), 60);
+}
+
+TEST_F(LeaderActionChoiceTest, TheTimedAndFacingKindsAreExtraRules) {
+  unit_->flags |= kChoiceTimedAction;
+  EXPECT_EQ(Choose(), kChoiceNone);
+  unit_->flags2 |= kUnitExtraRules;
+  EXPECT_EQ(Choose(), 10);
+  unit_->kind = 11;  // a running extra kind keeps its own choice
+  EXPECT_EQ(Choose(), kChoiceNone);
+}
+
+TEST_F(LeaderActionChoiceTest, AHeldOrStoppedUnitWaitsOrTakesTheNotice) {
+  unit_->flags |= kUnitStopRequest;
+  EXPECT_EQ(Choose(), 56);
+  EXPECT_EQ(unit_->flags & kUnitStopRequest, 0u);
+  SetModeFlags(0x80000, 0);
+  EXPECT_EQ(Choose(), 0);
+  SetModeFlags(0, 0);
+  unit_->flags |= 1u << 5;
+  unit_->turnLimit = 1.0f;
+  EXPECT_EQ(Choose(), 33);
+  unit_->turnLimit = 6.2831855f;  // no turn
+  EXPECT_EQ(Choose(), kChoiceNone);
+}
+
+TEST_F(LeaderActionChoiceTest, TheHoldRangeRuleMeasuresFromTheGuardPoint) {
+  struct Case {
+    const char* name;
+    float guardZ;  // the unit stands at z 10000
+    bool boundTarget;
+    uint32_t armyFlags;
+    uint32_t flags2;
+    bool beyond;
+  };
+  const Case cases[] = {
+      {"2500 from the point", 12500.0f, false, 0, 0, true},
+      {"2499 from the point", 12499.0f, false, 0, 0, false},
+      {"500 with the short hold", 10500.0f, false, 0, kUnitShortGuardHold, true},
+      {"a bound target: 20000", 29999.0f, true, 0, 0, false},
+      {"a bound target: 20000 reached", 30000.0f, true, 0, 0, true},
+      {"a bound target: 5000 with army bit 19", 15000.0f, true, 1u << 19, 0, true},
+      {"a bound target: never with army bit 24", 90000.0f, true, 1u << 24, 0, false},
+  };
+  Bind(target_);
+  for (const Case& c : cases) {
+    Guard() = {true, hxgl::S_VECTOR4{10000.0f, 0.0f, c.guardZ, 1.0f}};
+    unit_->target = c.boundTarget ? target_ : nullptr;
+    Army().flags = kArmyAiActive | c.armyFlags;
+    unit_->flags2 = c.flags2;
+    EXPECT_EQ(IsTargetBeyondHoldRange(&block_->behaviour, Targets()), c.beyond) << c.name;
+  }
+  unit_->target = nullptr;
+  Army().flags = kArmyAiActive;
+  unit_->flags2 = 0;
+  Guard().second.z = 20000.0f;
+  Conditions() = false;
+  EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
+  Conditions() = true;
+  EXPECT_EQ(Choose(), 39);
+  // Near the point, but on the node of its map slot's base.
+  Guard().second.z = 10000.0f;
+  data_->armies[3].mapSlot = 6;
+  data_->mapSlots[6].base = 2;
+  data_->bases[2].routeNode = 11;
+  unit_->node = 11;
+  EXPECT_TRUE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
+  Guard().first = false;
+  EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
+}
+
+TEST_F(LeaderActionChoiceTest, TheRulesDrawInTheirOrder) {
+  // A unit that reaches the end of the chain draws for the level chance,
+  // the near player, the free actor and the partner: four draws.
+  SetRandomSeed(1234);
+  EXPECT_EQ(Choose(), kChoiceNone);
+  const uint32_t afterChain = GetRandomSeed();
+  SetRandomSeed(1234);
+  for (int32_t i = 0; i < 4; ++i) NextRandom();
+  EXPECT_EQ(afterChain, GetRandomSeed());
+  // A unit stopped at rule 10 has drawn only for the level chance.
+  SetModeFlags(0x80000, 0);
+  SetRandomSeed(1234);
+  EXPECT_EQ(Choose(), 0);
+  SetRandomSeed(1234);
+  const uint32_t expected = (NextRandom(), GetRandomSeed());
+  SetRandomSeed(1234);
+  Choose();
+  EXPECT_EQ(GetRandomSeed(), expected);
+}
+
+TEST_F(LeaderActionChoiceTest, TheUnitStepRunsTheChainUnlessTheUnitIsBoundToAnActor) {
+  unit_->controller = kUnitControllerComputer;
+  unit_->flags |= kUnitRuntimeActorBound;
+  unit_->waitTimer = 0;
+  Accept(kUnit, 9);
+  StepUnitRuntime(&block_->behaviour, unit_, 1, GetSimulationStepOps().units);
+  EXPECT_EQ(unit_->kind, 0) << "a bound unit only keeps its target";
+  SetModeFlags(0x2, 0);  // under game-mode flag 2 bound units choose too
+  StepUnitRuntime(&block_->behaviour, unit_, 1, GetSimulationStepOps().units);
+  EXPECT_EQ(unit_->kind, 2);
+}
+
+TEST_F(LeaderActionChoiceTest, AnAttachedUnitOfAnotherKindDropsItsTargetForKind135) {
+  unit_->controller = kUnitControllerAttached;
+  unit_->waitTimer = 0;
+  target_->destinationArea = 3;
+  unit_->target = target_;
+  unit_->kind = 50;
+  StepUnitRuntime(&block_->behaviour, unit_, 1, GetSimulationStepOps().units);
+  EXPECT_EQ(unit_->kind, 135);
+  EXPECT_EQ(unit_->target, nullptr);
+  // Kind 6 keeps its target and follows its own choice.
+  unit_->target = target_;
+  unit_->kind = 6;
+  unit_->waitTimer = 0;
+  StepUnitRuntime(&block_->behaviour, unit_, 1, GetSimulationStepOps().units);
+  EXPECT_EQ(unit_->target, target_);
+}
+
+}  // namespace

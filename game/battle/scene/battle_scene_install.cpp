@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/record_sync.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -110,7 +111,13 @@ void PlacePlayerAt(int32_t player, const hxgl::S_VECTOR4& point, float heading) 
   if (record == nullptr) return;
   const hxgl::S_VECTOR4 probe{point.x, kProbeHeight, point.z, 1.0f};
   const hxgl::S_VECTOR4 at{point.x, GetBattleGroundHeight(probe) + kAboveGround, point.z, 1.0f};
-  if (record->unit >= 0 && record->unit < kBattleUnits) SetActorDirection(GetActorManager(), record->unit, heading, &at);
+  if (record->unit >= 0 && record->unit < kBattleUnits) {
+    // The mount the player rides goes first, so that the rider lands on it.
+    constexpr int32_t kFirstNonMountActor = 300;
+    const int32_t ridden = GetActorServices().riddenActorIndex(record->unit);
+    if (ridden >= 0 && ridden < kFirstNonMountActor) SetActorDirection(GetActorManager(), ridden, heading, &at);
+    SetActorDirection(GetActorManager(), record->unit, heading, &at);
+  }
   if (TestGameModeFlags(kModeSecondView, 0) && player != 0) return;
   PlaceCameraBehind(player == 0 ? 0 : 1, point, heading);
 }

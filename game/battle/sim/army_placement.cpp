@@ -168,10 +168,17 @@ void SetGroupTarget(const float point[4], int32_t group, int32_t node, float hea
     ai->heading = heading;
     ai->node = static_cast<uint8_t>(kept);
     ai->surface = kGroupAiNoSurface;
-    // A group sent onto moving ground rides the surface under its target.
+    ai->sixthPoint = {0.0f, 0.0f, 0.0f, 1.0f};
+    // A group sent onto moving ground rides the surface under its target,
+    // keeping its offset from the surface's anchor.
     if (node >= 0 && node < kBattleNoRouteNode && IsMovingGroundNode(node) &&
         TestGameModeFlags(kModeStageSurfaces, 0)) {
-      ai->surface = services.surfaceUnder(at);
+      const int32_t surface = services.surfaceUnder(at);
+      hxgl::S_VECTOR4 anchor{};
+      if (surface != kGroupAiNoSurface && services.surfaceAnchor(surface, &anchor)) {
+        ai->surface = surface;
+        ai->sixthPoint = {at.x - anchor.x, at.y - anchor.y, at.z - anchor.z, at.w - anchor.w};
+      }
     }
   }
   // Soldiers that are no units yet simply appear at the target.

@@ -11,8 +11,7 @@
 // worker's step; the worker reads the records written here on its next
 // step.
 //
-// Not built, for their owners: the offset from the stage surface a group
-// rides (only the surface's index is kept); the cost tables (game data):
+// Not built, for their owners: the cost tables (game data):
 // every master row and soldier type counts as unlisted (cost 0 + 30). The
 // free-point search the scatter points ask (BattleSimServices) finds
 // nothing until its owner installs it, so an army scatters nowhere.
@@ -66,8 +65,10 @@ int32_t ChooseRouteNodeAt(const float point[4], int32_t preferred);
 void GetArmyFormationOffset(int32_t kind, int32_t slot, float heading, float out[4]);
 // Unless the group's flag byte has bit 0 or 2: its target, heading and
 // route node (127 for 128 or more), and its AI record's position, heading
-// and node, with the stage surface under the target when the node is
-// moving ground (while the stage's surfaces are in use), else none. A
+// and node, with the stage surface under the target and the target's
+// offset from its anchor (the AI record's sixth point) when the node is
+// moving ground (while the stage's surfaces are in use), else none and
+// (0, 0, 0, 1). A
 // group whose soldiers are all still without units stops there; a
 // player's group places its player at the target (BattleSimServices);
 // any other group's units leave the battle, to enter again at the target.

@@ -106,6 +106,9 @@ struct BattleSimServices {
   // Awaits the stage surface list: no surface.
   int32_t (*surfaceUnder)(const hxgl::S_VECTOR4& point) = [](const hxgl::S_VECTOR4&) -> int32_t { return 999; };
   int32_t (*surfaceKind)(int32_t surface) = [](int32_t) -> int32_t { return -1; };
+  // The current anchor point of stage surface `surface`; false without
+  // one. Awaits the stage surface list: none.
+  bool (*surfaceAnchor)(int32_t surface, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   // Changes player 0's or 1's attacker count (the units pressing the
   // player's unit) by `delta`, kept within 0..150. Awaits the player
   // records' attacker count: nothing.

@@ -237,4 +237,36 @@ TEST_F(ArmyPlacementTest, BasesBehindTheFront) {
   EXPECT_EQ(GetRandomSeed(), seed);
 }
 
+TEST_F(ArmyPlacementTest, AGroupSentOntoMovingGroundKeepsItsOffsetFromTheSurface) {
+  BattleRouteMap(data_.get()).Node(8, 5, 6, kRouteNodeMovingGround);
+  services_->surfaceUnder = [](const hxgl::S_VECTOR4&) -> int32_t { return 4; };
+  services_->surfaceAnchor = [](int32_t surface, hxgl::S_VECTOR4* out) {
+    *out = {4000.0f, 100.0f, 5000.0f, 1.0f};
+    return surface == 4;
+  };
+  SetupBattleGroupRecord(&data_->groups[40], 40);
+  const float point[4] = {5000.0f, 150.0f, 6000.0f, 1.0f};
+  struct Case {
+    const char* name;
+    uint32_t modeFlags;
+    int32_t node;
+    int32_t surface;
+    float offsetX;
+  };
+  const Case cases[] = {
+      {"rides the surface", 0x4000, 8, 4, 1000.0f},
+      {"surfaces not in use", 0, 8, kGroupAiNoSurface, 0.0f},
+      {"ordinary ground", 0x4000, 7, kGroupAiNoSurface, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGameModeState()->flagsA.store(c.modeFlags);
+    SetGroupTarget(point, 40, c.node, 0.0f);
+    const GroupAiRecord* ai = GetGroupAiRecord(40);
+    EXPECT_EQ(ai->surface, c.surface);
+    EXPECT_FLOAT_EQ(ai->sixthPoint.x, c.offsetX);
+    EXPECT_FLOAT_EQ(ai->sixthPoint.w, c.surface == 4 ? 0.0f : 1.0f);
+  }
+}
+
 }  // namespace

@@ -375,6 +375,11 @@ void RestoreGarrison(int32_t base) {
   }
 }
 
+void DisbandAndRestoreGarrison(int32_t base) {
+  DisbandClosedGarrison(base);
+  RestoreGarrison(base);
+}
+
 int32_t FindArrivingDetachmentGroup(const BaseStepScope& scope, int32_t base) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattleBaseRecord* record = Base(block, base);

@@ -184,6 +184,8 @@ void DisbandClosedGarrison(int32_t base);
 // The garrison raised again (for the base's holder, at its retreat node)
 // when it is out of play.
 void RestoreGarrison(int32_t base);
+// DisbandClosedGarrison, then RestoreGarrison.
+void DisbandAndRestoreGarrison(int32_t base);
 // The garrison's spent reserve refilled: from an arriving detachment's
 // group (0 members counted), else with the members its most depleted group
 // lacks. Returns the members created.

@@ -21,6 +21,7 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "tests/support/base_ownership_fixture.h"
+#include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -476,6 +477,39 @@ TEST_F(BaseGarrisonTest, ReserveIsRefilledFromTheMostDepletedGroup) {
   trace_.pools.clear();
   StepBaseGarrison(scope_, kBase);
   EXPECT_TRUE(trace_.pools.empty());
+}
+
+TEST_F(BaseGarrisonTest, SpentGarrisonIsRaisedAgainAtTheRetreatNodeAndPaidFor) {
+  GetBattleTables().groupTypes[1].words[kGroupTypeLevel] = 3;
+  // The garrison template: three groups of soldier type 1.
+  BattleOrderEntry& entry = data_->templates.garrison;
+  entry.side = 0;
+  entry.level = 0;
+  entry.holdFlag = 0;
+  for (int32_t w = kOrderWordFirstGroup; w < kOrderWordFirstGroup + 2 * kTemplateGroupSlots; ++w) {
+    *OrderEntryWordAt(&entry, w) = -1;
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    *OrderEntryWordAt(&entry, kOrderWordFirstGroup + 2 * i) = 100 + i;
+    *OrderEntryWordAt(&entry, kOrderWordFirstGroup + 2 * i + 1) = 1;
+  }
+  // Retreat slot 2 names node 30.
+  data_->bases[kBase].area = 2;
+  data_->areas[2].code = 30;
+  BattleRouteMap(data_.get()).Node(30, 40, 40).Cell(40, 40, kBattleNoRouteNode, 30);
+  BattleArmyRecord& garrison = data_->armies[kGarrison];
+  garrison.flags = kArmyFlagNoGroups;
+  garrison.side = 0;
+
+  StepBaseGarrison(scope_, kBase);
+  EXPECT_EQ(garrison.flags & kArmyFlagsOutOfPlay, 0u);
+  ASSERT_EQ(garrison.groupCount, 3);
+  EXPECT_EQ(data_->groups[garrison.groupList[0]].node, 30);
+  EXPECT_NEAR(data_->groups[garrison.groupList[0]].position[0], 40500.0f, 1000.0f);
+  // The side pays for the members of every group but the reserve.
+  ASSERT_EQ(trace_.pools.size(), 1u);
+  EXPECT_EQ(trace_.pools[0], std::make_pair(0, -6));
+  EXPECT_EQ(data_->bases[kBase].strength, 500);
 }
 
 TEST_F(BaseGarrisonTest, UnderAttackFlag) {

@@ -3,6 +3,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/record_sync.h"
@@ -150,6 +151,8 @@ void InstallBattleScene() {
   g_simServices.releaseUnit = [](int32_t unit) { ReleaseBattleUnit(unit); };
   g_simServices.removeUnitFromBattle = [](int32_t unit) { RemoveBattleUnit(unit); };
   g_simServices.groundHeight = &GetBattleGroundHeight;
+  g_simServices.findFreePointFrom = [](const hxgl::S_VECTOR4& point, int32_t node, hxgl::S_VECTOR4* out,
+                                       int32_t* outNode) { return FindFreePointFrom(out, outNode, node, false, point); };
   g_simServices.placePlayerAt = &PlacePlayerAt;
   InstallBattleSimServices(&g_simServices);
   // The tuning parameters, the battle objects, the stratagem table and

@@ -13,8 +13,8 @@
 //
 // Not built, for their owners: the cost tables (game data):
 // every master row and soldier type counts as unlisted (cost 0 + 30). The
-// free-point search the scatter points ask (BattleSimServices) finds
-// nothing until its owner installs it, so an army scatters nowhere.
+// scatter points ask the free-point search and the ground height through
+// BattleSimServices (installed by the battle scene).
 
 #include <cstdint>
 

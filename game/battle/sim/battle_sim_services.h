@@ -142,8 +142,8 @@ struct BattleSimServices {
   // by the battle scene). Default: 0.
   float (*groundHeight)(const hxgl::S_VECTOR4& point) = [](const hxgl::S_VECTOR4&) { return 0.0f; };
   // A free standing point of route node `node` near `point`, with its node
-  // (the grid, area and point queries' free-point search); false when none
-  // was found. Awaits its owner: none is found.
+  // (the grid, area and point queries' free-point search, installed by the
+  // battle scene); false when none was found. Default: none is found.
   bool (*findFreePointFrom)(const hxgl::S_VECTOR4& point, int32_t node, hxgl::S_VECTOR4* out, int32_t* outNode) =
       [](const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4*, int32_t*) { return false; };
   // Player 0's or 1's unit (and the actor it rides) placed at `point`

@@ -166,7 +166,6 @@ void BaseTask(uint32_t base) {
   StepBaseTask(CurrentBaseStepScope(), static_cast<int32_t>(base));
 }
 
-
 // ------------------------------------------ counting and the bound stratagem ---
 
 void CountArmiesInBaseArea(const BaseStepScope& scope, int32_t base, int32_t counts[2]) {

@@ -34,6 +34,8 @@
 #include "game/app/save_file.h"
 #include "game/app/ranking_manager.h"
 #include "game/actor/core/actor_snapshot.h"
+#include "game/battle/mode/battle_save_entries.h"
+#include "tests/support/battle_save_fill.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
@@ -2127,6 +2129,27 @@ Seeds GlyphTextSeeds() {
           {"empty-table", fuzz::JoinParts({datawriters::FontWriter().BuildCodeTable(), style, Text("\xA4\x40" "A")})}};
 }
 
+// The save sections of a battle in progress: a filled battle's and a
+// battle's just set up, both whole, and patches over the filled one (an
+// army entry naming another army, a group naming a unit past the table, a
+// queue's stored form cut short, an army AI record engaged with an army
+// past the table).
+Seeds BattleSaveSeeds() {
+  auto patch = [](uint32_t offset, Bytes bytes) {
+    Bytes out(5);
+    std::memcpy(out.data(), &offset, 4);
+    out[4] = static_cast<uint8_t>(bytes.size());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+  };
+  return {{"filled", BuildSavedBattleImage(true)},
+          {"set-up", BuildSavedBattleImage(false)},
+          {"army-index", patch(kSectionArmies + 2 * kArmyEntryBytes, {7})},
+          {"group-unit", patch(kSectionGroups + kGroupEntryBytes + 43, {200})},
+          {"event-queue-cut", patch(kBattleDataSectionBytes + kSimulationSectionBytes + kCompanionEventState + 4096, {0xFF, 0xFF, 0, 0})},
+          {"army-ai-engaged", patch(kBattleDataSectionBytes + 4 * 128 + 24 * 4, {0xFB, 0, 0, 0})}};
+}
+
 // The actor part of a battle snapshot: the empty part, one with every
 // record in use (state bytes, objects of both sides, added states, area
 // effects and emitters of each mode), and one whose records are out of
@@ -2385,6 +2408,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_rsc_tables", ActorRscTableSeeds},
       {"glyph_text", GlyphTextSeeds},
       {"actor_snapshot", ActorSnapshotSeeds},
+      {"battle_save", BattleSaveSeeds},
   };
   return writers;
 }

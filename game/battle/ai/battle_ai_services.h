@@ -92,6 +92,11 @@ struct BattleAiServices {
   // `out`; false without the table. Awaits the battle parameter table's
   // rows: no percentage (a viewer then sees its whole rectangle).
   bool (*visionPercent)(int32_t row, int32_t* out) = [](int32_t, int32_t*) { return false; };
+  // Recomputes army `army`'s stratagem speed change and its end frame from
+  // the army's running stratagem timers (RefreshArmyStratagemBonus of the
+  // stratagem services). Awaits the stratagem services: nothing is
+  // recomputed (an expired change is then not counted).
+  void (*refreshArmyStratagemBonus)(int32_t army) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -36,9 +37,6 @@ constexpr int32_t kTicksPerSecond = 60;
 constexpr float kScatterRadius = 3000.0f;
 constexpr float kStrayRadius = 2000.0f;
 constexpr int32_t kRandomPointTries = 10;
-// The army speed percent the march scales by; the armies' own speed
-// percent is not kept by the battle yet.
-constexpr int32_t kArmySpeedPercent = 100;
 
 float WrapHeading(float angle) {
   if (!std::isfinite(angle)) return angle;
@@ -172,7 +170,7 @@ bool ComputeGroupStep(int32_t group, uint8_t contact, hxgl::S_VECTOR4* point, in
   const BattleSideRecord* side = army != nullptr ? GetSideRecord(army->side) : nullptr;
   const float sideFactor = side != nullptr ? side->speedFactor : 1.0f;
   const float length =
-      std::trunc(speed * sideFactor) * static_cast<float>(kTicksPerSecond) * SpeedFactor(kArmySpeedPercent, contact);
+      std::trunc(speed * sideFactor) * static_cast<float>(kTicksPerSecond) * SpeedFactor(GetArmySpeedPercent(ai->army), contact);
   if (!(length > 0.0f)) return true;
   *heading = TurnToward(record->heading, direction);
   const float dx = s.x - p.x;

@@ -8,6 +8,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/idle_decision.h"
@@ -139,6 +140,10 @@ KindChoiceOps MakeKindChoiceOps() {
   ops.getMapSlotStandPoint = [](int32_t slot, hxgl::S_VECTOR4* point) {
     return GetMapSlotStandPoint(slot, point, nullptr, nullptr);
   };
+  ops.findLiveEntryByIndex = [](int32_t index) {
+    const BattleSimBlock* block = GetBattleSimBlock();
+    return block != nullptr && FindLiveEntryByIndex(block->spawnSpots, index) != nullptr;
+  };
   return ops;
 }
 
@@ -146,8 +151,8 @@ KindChoiceOps MakeKindChoiceOps() {
 
 const KindChoiceOps& GetKindChoiceOps() {
   // Joined when their owners exist: the actor's ridden actor and status
-  // value; the state-5 area test; the garrison base's areas; the spawn spot
-  // searches; the mounts' readiness and attack rate; the weapon class
+  // value; the state-5 area test; the garrison base's areas; the nearest
+  // spawn spot search; the mounts' readiness and attack rate; the weapon class
   // state.
   static const KindChoiceOps ops = MakeKindChoiceOps();
   return ops;
@@ -549,37 +554,3 @@ bool WantsKind65(BehaviourContext* context, const KindChoiceOps& ops) {
   if (record->officerCategory == 15) return false;
   return !(ops.queryActorStatus != nullptr && ops.queryActorStatus(record->unit));
 }
-
-// -------------------------------------------------------------------- the choice
-
-int32_t ChooseKindComputer(BehaviourContext* context, const KindChoiceOps& ops) {
-  if (Current(context) == nullptr) return kChoiceNone;
-  if (WantsKind3(context)) return 3;
-  if (WantsKind13(context, ops)) return 13;
-  if (WantsKind38(context)) return 38;
-  if (WantsKind52(context)) return 52;
-  if (WantsKind34(context)) return 34;
-  if (WantsKind26(context)) return 26;
-  if (WantsKind25(context, ops)) return 25;
-  if (WantsKind20(context, ops)) return 20;
-  if (WantsKind40(context, ops)) return 40;
-  if (WantsKind14(context, ops)) return 14;
-  if (WantsKind57(context, ops)) return 57;
-  if (WantsKind79A(context, ops)) return 79;
-  if (WantsKind79B(context, ops)) return 79;
-  if (WantsKind89(context, ops)) return 89;
-  if (WantsKind66(context)) return 66;
-  if (WantsKind9(context, ops)) return 9;
-  if (WantsKind10(context)) return 10;
-  if (WantsKind35(context)) return 35;
-  if (WantsKind11(context)) return 11;
-  if (WantsKind85(context, ops)) return 85;
-  if (WantsKind17(context, ops)) return 17;
-  if (WantsKind47(context)) return 47;
-  if (WantsKind30(context)) return 30;
-  if (WantsKind64(context, ops)) return 64;
-  if (WantsKind65(context, ops)) return 65;
-  return kChoiceNone;
-}
-
-int32_t ChooseKindComputer(BehaviourContext* context) { return ChooseKindComputer(context, GetKindChoiceOps()); }

@@ -1,12 +1,13 @@
 #pragma once
-// The kind choice of a computer-steered unit (controller 1): a fixed
-// priority list of tests, each naming the behaviour kind the unit takes
-// when it holds; the first that holds decides, and 137 leaves the choice
-// to the transition handler of the unit's current kind. The tests, the
-// three small routines they share, and the choice itself.
+// The kind choice tests of a computer-steered unit (controller 1): each
+// names the behaviour kind the unit takes when it holds. The action choice
+// chain (leader_action_choice.h) asks them among its own rules, in the
+// order listed here; the first rule that holds decides, and 137 leaves the
+// choice to the transition handler of the unit's current kind. The tests,
+// the three small routines they share, and the services they ask.
 //
 // Sections: the services of other owners, shared routines, the tests in
-// the choice's order, the choice.
+// the chain's order.
 //
 // Every test works on the context's current unit runtime record, its
 // battle unit record, and the group and army AI records it hangs off.
@@ -27,7 +28,7 @@ struct BehaviourContext;
 struct SpawnSpot;
 struct UnitRuntimeRecord;
 
-// Kinds the choice gives.
+// The chain's answer when no rule holds.
 inline constexpr int32_t kChoiceNone = 137;
 
 // Flag bits of UnitRuntimeRecord::flags the tests read or write.
@@ -97,7 +98,8 @@ struct KindChoiceOps {
   bool (*isWeaponClassUsable)(int32_t row) = nullptr;
 };
 
-// The services joined so far, for the unit step.
+// The services joined so far (the action choice chain and the attack choice
+// read them).
 const KindChoiceOps& GetKindChoiceOps();
 
 // ------------------------------------------------------------- shared routines
@@ -231,12 +233,3 @@ bool WantsKind64(BehaviourContext* context, const KindChoiceOps& ops);
 // Kind 65: class byte 14; army AI state not 9, army AI flag 0x2000000
 // clear; officer category not 15; the status query does not hold.
 bool WantsKind65(BehaviourContext* context, const KindChoiceOps& ops);
-
-// -------------------------------------------------------------------- the choice
-
-// The tests above in their order (3, 13, 38, 52, 34, 26, 25, 20, 40, 14,
-// 57, 79, 79, 89, 66, 9, 10, 35, 11, 85, 17, 47, 30, 64, 65); the kind of
-// the first that holds, 137 when none does. The second form uses the
-// joined services.
-int32_t ChooseKindComputer(BehaviourContext* context, const KindChoiceOps& ops);
-int32_t ChooseKindComputer(BehaviourContext* context);

@@ -4,6 +4,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/behaviour_dispatch.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/gather_slots.h"
@@ -67,12 +68,35 @@ void ActionOfStoredKind(BehaviourContext* context) {
   if (context != nullptr && context->current != nullptr) DispatchUnitAction(context, context->current->kind);
 }
 
+// A side's dispatch order handed to the army AI as a request of the
+// battle's request table.
+void PostDispatchOrder(const DispatchArmyOrder& order) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr) return;
+  AiRequestRecord request;
+  InitReserveEntry(&request);
+  request.position = order.destination;
+  request.army = order.army;
+  request.policy = order.value10;
+  request.order = order.orderCode;
+  request.targetArmy = order.targetArmy;
+  request.status = order.zeroA;
+  request.lifetime = order.duration;
+  request.side = order.byte2;
+  request.targetBase = order.targetBase;
+  request.targetNode = order.area;
+  request.heading = order.zeroF;
+  request.itemSlot = order.itemSlot;
+  request.delay = order.zeroB;
+  StoreReserveEntry(request, &block->requests);
+}
+
 SimulationStepOps MakeSimulationStepOps() {
   SimulationStepOps ops{};
   ops.units.transitionHandler = &TransitionOfCurrentKind;
   ops.units.attachedTransitionHandler = &AttachedTransitionOfCurrentKind;
   ops.units.dispatchBehaviour = &ActionOfStoredKind;
-  ops.units.chooseKindComputer = [](BehaviourContext* context) { return ChooseLeaderActionKind(context); };
+  ops.units.chooseLeaderActionKind = [](BehaviourContext* context) { return ChooseLeaderActionKind(context); };
   ops.units.preChooseStep = [](BehaviourContext* context) { UpdateUnitTarget(context); };
   ops.units.stepActorBoundUnit = &RetargetForcedUnit;
   // The behaviour state a unit gives up is its target.
@@ -87,14 +111,15 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.stepGatherSlot = &StepGatherSlot;
   ops.rebucketUnit = &RebucketUnit;
   ops.units.removeUnitFromBattle = [](int32_t unit) { GetBattleSimServices().removeUnitFromBattle(unit); };
+  ops.sides.postOrder = &PostDispatchOrder;
   return ops;
 }
 
 }  // namespace
 
 const SimulationStepOps& GetSimulationStepOps() {
-  // Joined when their owners exist: the sides' stratagem requests, the
-  // army order queue and the battle point lists.
+  // Joined when their owners exist: the sides' stratagem requests and the
+  // battle point lists.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

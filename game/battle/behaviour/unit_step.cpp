@@ -102,7 +102,7 @@ void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32
         UpdateUnitLevelAndInterval(context);
         UpkeepUnitController1(context);
         if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
-        if (ops.chooseKindComputer != nullptr) kind = ops.chooseKindComputer(context);
+        if (ops.chooseLeaderActionKind != nullptr) kind = ops.chooseLeaderActionKind(context);
         if (kind == kUnitNoBehaviourKind) {
           kind = ops.transitionHandler != nullptr ? ops.transitionHandler(context, record->kind) : record->kind;
         }

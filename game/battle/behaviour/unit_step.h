@@ -58,7 +58,7 @@ inline constexpr uint32_t kUnitChoiceBlockedB = 0x20000000u;
 struct UnitStepOps {
   // The kind choice of a computer-steered unit (ChooseLeaderActionKind):
   // its ordered rules, 137 when none holds.
-  int32_t (*chooseKindComputer)(BehaviourContext* context) = nullptr;
+  int32_t (*chooseLeaderActionKind)(BehaviourContext* context) = nullptr;
   // The target upkeep run before the kind choice of both controllers
   // (PreChooseStep).
   void (*preChooseStep)(BehaviourContext* context) = nullptr;

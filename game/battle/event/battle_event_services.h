@@ -132,8 +132,6 @@ struct BattleEventServices {
   // Gives base `base` to side `side` outside the capture step; false when
   // nothing changed.
   bool (*changeBaseOwner)(int32_t base, int32_t side) = [](int32_t, int32_t) { return false; };
-  // Moves army `army` to side `side`. Awaits the armies' side change.
-  void (*changeArmySide)(int32_t army, int32_t side) = [](int32_t, int32_t) {};
 
   // What the events built at run time read beside the battle data.
   //

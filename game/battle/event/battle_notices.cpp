@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_event_script.h"
 
@@ -89,4 +90,48 @@ bool PostPlayerDefeatedEvent(BattleEventSystem* system, int32_t player, int32_t 
       PostNoticeEvent(system, kPlayerDefeatedEventId, words, static_cast<int32_t>(std::size(words)), 2);
   if (posted && system->script != nullptr) system->script->flagWord &= ~kEventPostedHeld;
   return posted;
+}
+
+namespace {
+constexpr int32_t kGridCells = 128;
+int32_t SideColour(int32_t side) { return side == 0 || side == 1 ? side : kNoticeNeutralColour; }
+}  // namespace
+
+bool PostSideMessage(BattleEventSystem* system, const SideMessage& message) {
+  int32_t words[14] = {};
+  int32_t count = 0;
+  int32_t commands = 0;
+  if (message.cellX >= 0 && message.cellX < kGridCells && message.cellZ >= 0 && message.cellZ < kGridCells) {
+    words[count++] = kNoticeCommandCell;
+    words[count++] = message.cellX;
+    words[count++] = message.cellZ;
+    ++commands;
+  }
+  const int32_t record[] = {kNoticeCommandMessage,
+                            message.text,
+                            message.kinds[0],
+                            message.kinds[1],
+                            message.kinds[2],
+                            message.values[0],
+                            message.values[1],
+                            message.values[2],
+                            SideColour(message.side1),
+                            SideColour(message.side2),
+                            kNoticeNeutralColour};
+  for (const int32_t word : record) words[count++] = word;
+  ++commands;
+  return PostNoticeEvent(system, message.eventId, words, count, commands);
+}
+
+bool PostArmyWithdrawMessage(BattleEventSystem* system, int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr) return false;
+  SideMessage message;
+  message.side1 = 0;
+  message.side2 = kNoticeNeutralColour;
+  message.eventId = kArmyWithdrawEventId;
+  message.text = (record->flags & 0x7u) != 0 ? kArmyWithdrawnOutText : kArmyWithdrawText;
+  message.kinds[0] = kNoticeTagOfficer;
+  message.values[0] = record->officer;
+  return PostSideMessage(system, message);
 }

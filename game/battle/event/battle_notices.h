@@ -22,6 +22,9 @@ inline constexpr int32_t kKillMilestoneText = 39;
 inline constexpr int32_t kNoticeTagOfficer = 0;
 inline constexpr int32_t kNoticeTagNumber = 4;
 inline constexpr int32_t kNoticeTagNone = 10;
+// A base name and a side's leader name.
+inline constexpr int32_t kNoticeTagBase = 1;
+inline constexpr int32_t kNoticeTagSide = 2;
 // Game-mode flag (first word) under which player 1's milestones are not
 // told.
 inline constexpr uint32_t kModeSecondPlayerQuiet = 0x800000u;
@@ -74,3 +77,29 @@ int32_t BattleTimeUpOutcome(int32_t battleType, bool withdraws);
 // kModeDefeatWithdraws read), then clears the event block's held-posted
 // bit. False when nothing was posted.
 bool PostBattleTimeUpEvent(BattleEventSystem* system, int32_t battleType);
+
+// ------------------------------------------------ side and army messages
+// A message event naming up to two sides: cell (x, z) when both are 0..127
+// puts a map ping before the message; sides 0 and 1 give their colours,
+// other sides the neutral colour 3. The tags are (kind, value) pairs.
+inline constexpr int32_t kNoticeNeutralColour = 3;
+struct SideMessage {
+  int32_t side1 = 2;
+  int32_t side2 = 2;
+  int32_t text = 0;
+  int32_t eventId = 0;
+  int32_t kinds[3] = {kNoticeTagNone, kNoticeTagNone, kNoticeTagNone};
+  int32_t values[3] = {0, 0, 0};
+  int32_t cellX = -1;  // -1: no ping
+  int32_t cellZ = -1;
+};
+// False when nothing was posted (no system, the queue or allocator full).
+bool PostSideMessage(BattleEventSystem* system, const SideMessage& message);
+
+// An army withdrawing: event 3000, text 83 (84 when it left the field),
+// naming the army's officer. False for an army outside 0..249, without a
+// battle or when nothing was posted.
+inline constexpr int32_t kArmyWithdrawEventId = 3000;
+inline constexpr int32_t kArmyWithdrawText = 83;
+inline constexpr int32_t kArmyWithdrawnOutText = 84;
+bool PostArmyWithdrawMessage(BattleEventSystem* system, int32_t army);

@@ -8,6 +8,7 @@
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_side_change.h"
 #include "game/battle/sim/battle_sim_block.h"
 
 // Commands run here: 190, 200, 210 (timers and the words after them), 220,
@@ -23,9 +24,9 @@
 // command steps over its record until its owner exists: the players'
 // tally (250), the achievement of switch bit 0 (260),
 // the map record entries and the other army, unit, side, base and stage
-// commands (the battle rules and the stage). The end-of-battle bookkeeping
-// (300), an army's side change (520) and a base's new holder (650) go
-// through the event services to the battle rules.
+// commands (the battle rules and the stage). An army changes side (520)
+// here; the end-of-battle bookkeeping (300) and a base's new holder (650)
+// go through the event services to the battle rules above.
 
 namespace {
 
@@ -163,7 +164,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 520: {
       const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
       const BattleArmyRecord* record = GetEventFieldArmy(army);
-      if (record != nullptr && record->side != Operand(r, 2)) GetBattleEventServices().changeArmySide(army, Operand(r, 2));
+      if (record != nullptr && record->side != Operand(r, 2)) ChangeArmySide(army, Operand(r, 2));
       break;
     }
     case 650:

@@ -50,6 +50,8 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->defeatingArmy = kBattleNoArmy;
   army->currentBase = kBattleNoBase;
   army->recruitGroups[0] = army->recruitGroups[1] = kBattleNoGroup;
+  army->firstHitFrame = -1;
+  army->reservedItem = -1;
 }
 
 // The group's construction values; the index is kept when `index` is 600.
@@ -184,6 +186,8 @@ void ConstructBase(BattleBaseRecord* base) {
   for (int32_t& entrance : base->entrances) entrance = kBaseNoEntrance;
   base->dispatchTimer = -1;
   base->fireEffect = -1;
+  base->boundStratagem = -1;
+  base->boundCaster = kBattleNoArmy;
 }
 
 void ConstructMapSlot(BattleMapSlotRecord* slot) {
@@ -292,6 +296,9 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->flags = 0;
   unit->masterRow = -1;
   unit->colour = kUnitNoColour;
+  unit->detached = 0;
+  unit->itemSlots[0] = unit->itemSlots[1] = -1;
+  unit->formation = 255;
 }
 
 void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId) {
@@ -326,6 +333,7 @@ void SetupBattleMapRecord(BattleMapRecord* map) {
     slot[0] = kRelocateNone;
     slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
   }
+  for (BattleMapRecord::WeaponDropSlot& drop : map->weaponDrops) drop = {-1, -1, 0};
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {
@@ -342,6 +350,10 @@ void ResetSideSetupEntries(BattleDataBlock* block) {
     entry.target = kBattleNoBase;
     entry.homeBase = kBattleNoBase;
     for (int16_t& slot : entry.itemSlots) slot = -1;
+    for (SideSetupEntry::ItemSlotState& item : entry.itemStates) {
+      item.readyFrame = 0;
+      item.boundBase = kBattleNoBase;
+    }
   }
 }
 

@@ -137,6 +137,12 @@ struct BattleSideRecord {
   int32_t attackBonusLevel;
   int32_t defenceBonusLevel;
   float speedFactor;
+  // The stratagems' fields: the side's camp word (0 or 1), the set of
+  // stratagems (bit per id 0..127) its officers may no longer start from
+  // an item slot, and the pool total its officers' set-up pools share.
+  int32_t camp;
+  uint32_t stratagemSet[4];
+  int32_t poolTotal;
   // The garrisons' fields: whether the side's garrisons may send
   // detachments to other bases (no writer yet: 0 from construction, so no
   // garrison of the side dispatches), and the items its bases spawned.
@@ -218,11 +224,23 @@ struct BattleArmyRecord {
   uint32_t stratagemTimers[kArmyStratagemTimers];
   // The army that took this one off the field; 250 none.
   int32_t defeatingArmy;
-  // The base whose area the army's current group last entered while the
-  // base was its side's (20 none), and the two groups of its last recruit
-  // (the refilled group and the group whose missing members it took; 600
-  // none).
+  // The base the army stands in for its side (20 none), which the base's
+  // strength counts it toward, and its routed word (1 once routed).
   int32_t currentBase;
+  int32_t routed;
+  // The army's state word (4 once placed on the field) and the battle frame
+  // (mode frame counter) of the first hit between its units and a player's
+  // (-1 none).
+  int32_t state;
+  int32_t firstHitFrame;
+  // The item (0..82) the army's active group drops when it falls (-1
+  // none), and the bonus word the drop roll of the army's kills is given.
+  int32_t reservedItem;
+  int32_t bonusWord;
+  // How the army leaves when beaten (0..3; 0 it stays to the end).
+  int32_t retreatMode;
+  // The two groups of the army's last recruit (the refilled group and the
+  // group whose missing members it took; 600 none).
   int32_t recruitGroups[2];
 };
 
@@ -304,6 +322,12 @@ struct BattleUnitRecord {
   // The colour index the binding gives (0..2; 255 none). The unit's group
   // slot is `word30` (30 none).
   uint8_t colour;
+  // 0 while the unit counts as a member of its group, and the two items
+  // (0..82; -1 or above 82 empty) it drops when it falls.
+  int32_t detached;
+  int32_t itemSlots[2];
+  // The formation class (0..2; 255 none) a player's unit cycles to.
+  uint8_t formation;
 };
 // The unit's flag byte. Bit 0: the unit has been defeated. Bit 3: the unit
 // is fixed, never removed from its group slot; the binding of the players'
@@ -313,6 +337,9 @@ struct BattleUnitRecord {
 inline constexpr uint8_t kUnitFlagDefeated = 0x01;
 inline constexpr uint8_t kUnitFlagFixed = 0x08;
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
+// Bits 6 and 7: the unit's drop is reserved for player 0, player 1.
+inline constexpr uint8_t kUnitFlagDropForPlayer0 = 0x40;
+inline constexpr uint8_t kUnitFlagDropForPlayer1 = 0x80;
 // The marker bits the unit binding gives besides: a unit of armies 140 and
 // 141 (the players' horses), a player's own unit (the fixed bit: the
 // strength rules and the sort results pass over it), and the leader of its
@@ -443,6 +470,23 @@ struct SideSetupEntry {
   // The army officer's six item slots, each led by a stratagem id
   // (0..127; -1 empty).
   int16_t itemSlots[kSideSetupItemSlots];
+  // Per item slot: its use state (0 unused, 1 used, 2 failed), the frame
+  // from which it may be used again (-1 never), the frame it was last used
+  // and the base its stratagem is bound to (20 none).
+  struct ItemSlotState {
+    uint8_t state;
+    int32_t readyFrame;
+    int32_t useFrame;
+    uint8_t boundBase;
+  } itemStates[kSideSetupItemSlots];
+  // The officer's pool (current value within 0..poolMax) with the pool a
+  // stratagem's cost is paid from, the routed word and the gathering byte
+  // (2 once a gathering stratagem let the army go).
+  int32_t poolMax;
+  int32_t pool;
+  int32_t costPool;
+  int32_t routed;
+  uint8_t gathering;
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;
@@ -585,20 +629,25 @@ struct BattleBaseRecord {
   int32_t captureCounters[3];
   // The garrison's fields: the frame (mode frame counter) from which the
   // garrison may send a detachment (-1 none), the frame of the base's next
-  // item spawn, the steps before a closed base's garrison disbands, the
-  // full garrison groups (plus one) a detachment needs, and the stage fire
-  // entry burning at the base (-1 none). The base's `strength` and
-  // `strengthMax` are its durability (-1000..maximum), `area` its retreat
-  // slot in `BattleDataBlock::areas` (24 none), and `resetWords` its bound
-  // stratagem (-1 none) and the army that bound it (250 none).
+  // item spawn, the steps before a closed base's garrison disbands and the
+  // full garrison groups (plus one) a detachment needs. The base's
+  // `strength` and `strengthMax` are its durability (-1000..maximum) and
+  // `area` its retreat slot in `BattleDataBlock::areas` (24 none).
   int32_t dispatchTimer;
   uint32_t nextItemFrame;
   int32_t closingCountdown;
   int32_t minimumGarrison;
-  int32_t fireEffect;
   // The nine places where the base's garrison groups stand: the facing
   // of each and its kind word (6: the place faces the base's back).
   BattleGarrisonPlace garrisonPlaces[kBaseGarrisonPlaces];
+  // The stratagems' fields: the strength total the capture step weighs
+  // (durability, approaching armies and the garrison, stored by
+  // RecomputeBaseStrength), the stage fire effect burning on the base (-1
+  // none), and the stratagem bound to it with its caster (-1 and 250 none).
+  int32_t strengthTotal;
+  int32_t fireEffect;
+  int32_t boundStratagem;
+  int32_t boundCaster;
 };
 
 struct BattleMapSlotRecord {
@@ -675,6 +724,13 @@ struct BattleMapRecord {
   // and time (mode frame counter in seconds).
   int32_t reportMode;
   uint32_t reportTime;
+  // The weapon drop slots: slot i makes item 29 + i the carrier of a
+  // dropped weapon while its item (0..82) names it; another item: free.
+  struct WeaponDropSlot {
+    int32_t item;
+    int32_t weapon;
+    uint8_t shown;
+  } weaponDrops[20];
 };
 
 // What the battle container's deployment sub-files bring beside the side
@@ -843,6 +899,8 @@ struct BattleDataBlock {
   // (850 none): the battle tables give it, the script's music command sets
   // it while the battle is being prepared.
   int32_t pendingMusicTrack;
+  // The battle's weather (0..20), which the stratagems change.
+  int32_t weather;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

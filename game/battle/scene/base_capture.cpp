@@ -11,7 +11,10 @@
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/army_side_change.h"
+#include "game/battle/sim/base_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_activation.h"
 #include "game/data/state/battle_setup.h"
 
 namespace {
@@ -62,6 +65,12 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
   // The old holder's armies give up their claim on the base.
   if (IsSide(old)) ClearArmyBaseAssignments(old, base);
 
+  // A base the old holder's gathering marked: that gathering fails, its
+  // marks cleared while the base is still the old holder's.
+  const uint32_t boundBit = old == 0 ? kBaseFlagSideZeroStratagem : kBaseFlagOtherStratagem;
+  const bool boundStratagem = (record.baseFlags & boundBit) != 0;
+  if (boundStratagem) CancelSideStratagem(old);
+
   record.owner = newOwner;
   if (kinds != nullptr && record.kind >= 0 && record.kind < kBaseKinds) {
     record.strength = record.strengthMax =
@@ -87,9 +96,6 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     record.resetWords[1] = kBattleNoArmy;
   }
 
-  // The bound stratagem of the old holder is the stratagems' to cancel.
-  const uint32_t boundBit = old == 0 ? kBaseFlagSideZeroStratagem : kBaseFlagOtherStratagem;
-  const bool boundStratagem = (record.baseFlags & boundBit) != 0;
 
   if (IsSide(newOwner)) {
     const BattleArmyRecord& garrison = block->armies[GarrisonArmyOf(base, newOwner)];
@@ -102,9 +108,10 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     if (releaseDefenders) {
       DisbandArmy(*block, defenders);
       record.guardArmy = kBattleNoArmy;
+    } else if (IsSide(newOwner)) {
+      // Otherwise the defenders go over to the new holder.
+      ChangeArmySide(defenders, newOwner);
     }
-    // Otherwise the defenders go over to the new holder: the army side
-    // change joins here with its owner.
   }
 
   // Every base's links again: the change can cut off or join bases far
@@ -195,15 +202,15 @@ int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t c
   } else {
     taker = counts[0] > 0 ? 0 : (counts[1] > 0 ? 1 : -1);
   }
-  // The strength total is the one the base's strength recomputation stored
-  // last.
-  if (taker < 0 || counts[taker] <= 0 || record.strength > 0) return -1;
+  if (taker < 0 || counts[taker] <= 0) return -1;
+  if (RecomputeBaseStrength(base) > 0 && IsSide(old)) return -1;
+  if (!IsSide(old) && record.strength > 0) return -1;
   const bool mainBase = IsSide(old) && block->sides[old].homeBase == base;
 
   CaptureBaseWith(system, base, taker, false, nullptr);
   const int32_t player = CapturingPlayer(*block, base, taker);
   PostBaseCapturedNotice(system, taker, base, player, CapturingArmy(*block, base, taker, player));
-  ReleasePlayerBaseCommands(base);
+  ReleasePlayerBaseCommands(system, base);
   // A side whose main base falls has lost: the winner flag names side 1.
   if (mainBase) PostBattleResult(system, old == 0 ? 1 : 0);
   return taker;
@@ -216,7 +223,7 @@ bool ChangeBaseOwner(BattleEventSystem* system, int32_t base, int32_t side) {
   if (old == (IsSide(side) ? side : kBattleNoSide)) return false;
   const bool mainBase = IsSide(old) && block->sides[old].homeBase == base;
   CaptureBaseWith(system, base, side, false, nullptr);
-  ReleasePlayerBaseCommands(base);
+  ReleasePlayerBaseCommands(system, base);
   // Told for the side that took it, as a special base's fall is.
   if (mainBase) PostMainBaseNotice(system, old == 0 ? 1 : 0);
   return true;

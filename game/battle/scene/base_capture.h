@@ -8,12 +8,14 @@
 // battle's end when a main base falls), and `ChangeBaseOwner` gives a base
 // away outside that step (event commands, stratagem effects).
 //
-// Not built here, their calls left for their owners: the cancel of a
-// side's bound stratagem and the gathering marks (stratagems), the stage's
+// A base the old holder's gathering stratagem marked cancels that
+// gathering (CancelSideStratagem); kept defenders go over to the new
+// holder (ChangeArmySide); the capture step recomputes a held base's
+// strength total (RecomputeBaseStrength) before it weighs it.
+//
+// Not built here, their calls left for their owners: the stage's
 // banner, the side base lists' rebuild with the base-change marker, the
-// held-base count notices, the key-base event, moving a defending army to
-// the new side, and the base's strength recomputation before the step
-// reads it.
+// held-base count notices and the key-base event.
 
 #include <cstdint>
 
@@ -54,9 +56,10 @@ void ClearArmyBaseAssignments(int32_t side, int32_t base);
 bool CaptureBase(int32_t base, int32_t side, bool releaseDefenders, const BaseKindRow* kinds = nullptr);
 
 // The capture part of the per-base step: `counts` are the armies of side 0
-// and side 1 in the base's area. A base whose strength total is 0 or less
-// falls to the side other than its holder when that side has an army
-// there (a base held by nobody to side 0 first, then side 1). Returns the
+// and side 1 in the base's area. A held base whose strength total (just
+// recomputed) is 0 or less, or a base held by nobody whose durability is 0
+// or less, falls to the side other than its holder when that side has an
+// army there (a base held by nobody to side 0 first, then side 1). Returns the
 // side the base fell to, or -1 when it held (also for a bad index, no
 // block or no counts).
 int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t counts[2]);

@@ -141,7 +141,7 @@ void RefreshBaseOwnershipFlags() {
 
 // --------------------------------------------------- the players' base commands
 
-int32_t ReleasePlayerBaseCommands(int32_t base) {
+int32_t ReleasePlayerBaseCommands(BattleEventSystem* system, int32_t base) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
   if (block == nullptr || players == nullptr || !IsBaseIndex(base)) return 0;
@@ -152,16 +152,17 @@ int32_t ReleasePlayerBaseCommands(int32_t base) {
   int32_t reset = 0;
   for (BattlePlayerRecord& player : players->players) {
     if (player.targetBase != base) continue;
+    bool lapses = true;
     if (player.orderKind == kTakeCommand && owner == 0) {
       if (BaseUnderGroup(*block, player.group) == base) {
-        // The army's success message joins here with the side messages.
+        // The army's success message joins here with its owner.
         block->completedBaseCommands = std::min(block->completedBaseCommands + 1, kMostCompleted);
+        lapses = false;
       }
-      // Otherwise the command lapses; the army's withdraw message joins
-      // here with the side messages.
     } else if (!(player.orderKind == kHoldCommand && owner == 1)) {
       continue;
     }
+    if (lapses) PostArmyWithdrawMessage(system, player.orderArmy);
     ResetPlayerBaseCommand(player);
     ++reset;
   }

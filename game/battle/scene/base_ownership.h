@@ -62,10 +62,11 @@ void RefreshBaseOwnershipFlags();
 // hands: a kind-1 command completes when side 0 now holds the base and the
 // player's current group stands on one of its route nodes (the battle's
 // completed-command count rises, at most 9999), else it lapses; a kind-2
-// command lapses when side 1 now holds it. A completed or lapsed command is
+// command lapses when side 1 now holds it. A lapsing command posts its
+// army's withdraw message through `system`. A completed or lapsed command is
 // reset (kind -1, army 250, flags 0, target army 250, base 20, word -1).
 // Returns how many commands were reset.
-int32_t ReleasePlayerBaseCommands(int32_t base);
+int32_t ReleasePlayerBaseCommands(BattleEventSystem* system, int32_t base);
 
 // ------------------------------------------------------------------ notices
 

@@ -1,11 +1,13 @@
 #include "game/battle/scene/battle_actor_services.h"
 
 #include "game/actor/core/actor_services.h"
+#include "game/battle/behaviour/unit_hits.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/unit_defeat.h"
@@ -68,6 +70,8 @@ void InstallBattleActorServices() {
       DefeatBattleUnit(victim, credited, record);
     };
     services.reportUnit = [](int32_t unit) { ReportBattleUnit(unit); };
+    services.unitBattleStateBits = &GetUnitStatusBits;
+    services.recordFirstEngagement = &RecordArmyFirstHit;
   });
 }
 

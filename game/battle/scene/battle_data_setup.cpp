@@ -8,10 +8,14 @@
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_record_housekeeping.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_resume.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/battle_point_queries.h"
@@ -91,6 +95,8 @@ void SetupBattleData(BattleDataBlock* block) {
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = kBattlePermutationCount;
   InitSimBlock();
+  // A resumed battle's simulation takes back what it was saved with.
+  if (TestGameModeFlags(kModeResume, 0)) RestoreSimBlock();
 }
 
 void ReleaseBattleWork(BattleDataBlock* block) {
@@ -129,9 +135,11 @@ void AllocBattleSystems() {
   AllocEmplacementTable();
   AllocReinforcementTable();
   AllocVisionMarkerPool();
+  ConstructStratagemBoard(AllocStratagemBoard());
 }
 
 void ReleaseBattleSystems() {
+  ReleaseStratagemBoard();
   ReleaseMarkerPool();
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();

@@ -45,7 +45,8 @@ BattleDataBlock* AllocBattleData();
 // block made current, the records set up, the route-table state, the base
 // hop and distance tables, the battle event system (set up afresh) and the
 // 32-byte work block taken when absent, the simulation block (when there
-// is one) initialised.
+// is one) initialised, and in a resumed battle (game-mode flag 0x20000)
+// given its saved records (RestoreSimBlock).
 void SetupBattleData(BattleDataBlock* block);
 // Frees the simulation block, returns what SetupBattleData took (the event
 // system with its queues among it) and forgets the current player block.

@@ -47,8 +47,10 @@ struct BattlePlayerRecord {
   int32_t delays[2] = {kBattlePlayerDelayTicks, kBattlePlayerDelayTicks};
   float scale = 1.0f;
   int32_t state = 0;  // 1: the record is in use
-  // The player's order: kind (-1 none), army, flags, target army, target
-  // base, a word, end tick.
+  // The player's order, which is also what the player follows: kind (-1
+  // none; 0..3 the follow states, 3 a battle object), army, flags, target
+  // army, target base, a word (the battle object entry, -1 none), end
+  // tick.
   int32_t orderKind = -1;
   int32_t orderArmy = kBattleNoArmy;
   uint32_t orderFlags = 0;
@@ -117,6 +119,24 @@ struct BattlePlayerRecord {
   // Set once the player's own unit fell: a second report of the same fall
   // is not counted again.
   uint8_t unitFell = 0;
+  // The player records' operations (battle_player_records.h). The side
+  // whose calls the player's milestones use (its own side once bound; a
+  // call of another side's when they differ), the repeat throttle of the player's
+  // events (the last value, -1 none, and its battle second), the four
+  // item-kind slots the players' horses read (-1 none) and the two status
+  // bytes.
+  int32_t shownSide = kBattleNoSide;
+  int32_t lastEventValue = -1;
+  uint32_t lastEventSecond = 0;
+  int32_t itemKindSlots[4] = {-1, -1, -1, -1};
+  uint8_t statusBytes[2] = {0, 0};
+  // The kill tallies: the three event counters (0..9999), the low-officer
+  // and playable-officer kills (0..100) and the kills the kill record marks
+  // special (0..9999).
+  int32_t eventCounters[3] = {0, 0, 0};
+  int32_t lowOfficerKills = 0;
+  int32_t playableKills = 0;
+  int32_t infoKills = 0;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

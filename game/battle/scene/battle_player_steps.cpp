@@ -9,6 +9,7 @@
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -48,13 +49,6 @@ bool BaseKind3Counts(int32_t battleKind) {
     default:
       return false;
   }
-}
-
-bool LockedUnitAllowed(const BattlePlayerRecord& player) {
-  const BattleUnitRecord* unit = GetUnitRecord(player.lockedUnit);
-  const BattleSideRecord* side = GetSideRecord(player.side);
-  if (unit == nullptr || side == nullptr || unit->side < 0 || unit->side >= kBattleDataSides) return false;
-  return ((side->relationMask >> unit->side) & 1u) != 0;
 }
 
 bool ValidOrderKind(int32_t kind) { return kind >= 0 && kind <= 3; }
@@ -234,7 +228,7 @@ void UpdatePlayers(BattlePlayerBlock* players, const PlayerStepFrame& frame, con
   const bool held = TestGameModeFlags(kPlayerStepsHoldFlag, 0);
   for (int32_t p = 0; p < count; ++p) {
     BattlePlayerRecord& player = players->players[p];
-    if (player.lockedUnit < kBattleNoUnit && (held || !LockedUnitAllowed(player))) player.lockedUnit = kBattleNoUnit;
+    DropMarkedUnit(&player);
     if (ops.lockStep != nullptr) ops.lockStep(&player);
   }
   if (!held) {

@@ -14,6 +14,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_request_setup.h"
+#include "game/battle/scene/battle_resume.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
@@ -62,6 +63,30 @@ void RemoveFromRegularList(BattleSideRecord* side, int32_t army) {
 void PlaceCameraBehindArmy(int32_t slot, const BattleArmyRecord& army) {
   const hxgl::S_VECTOR4 point{army.position[0], army.position[1], army.position[2], army.position[3]};
   PlaceCameraBehind(slot, point, army.angle);
+}
+
+// The players' entries among the resume record's unit entries: in index
+// order, entries without a group skipped, an entry of a player's model row
+// becomes that player's (a later one replaces an earlier); the scan stops
+// once every player has one. Camera 0 goes behind player 0's entry (entry
+// 0 when none), with two players camera 1 behind player 1's (entry 1).
+void PlaceCamerasBehindSavedUnits(const BattlePlayerBlock& players) {
+  const int32_t count = players.playerCount >= 2 ? 2 : 1;
+  int32_t found[kBattlePlayerCount] = {-1, -1};
+  for (int32_t u = 0; u < kBattleUnits; ++u) {
+    SavedUnitEntry entry;
+    if (!GetResumeUnitEntry(u, &entry) || entry.group >= kBattleGroups) continue;
+    for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
+      if (entry.modelRow == players.players[p].modelRow) found[p] = u;
+    }
+    if (found[0] >= 0 && (count == 1 || found[1] >= 0)) break;
+  }
+  for (int32_t p = 0; p < count; ++p) {
+    SavedUnitEntry entry;
+    if (!GetResumeUnitEntry(found[p] >= 0 ? found[p] : p, &entry)) continue;
+    const hxgl::S_VECTOR4 point{entry.position[0], entry.position[1], entry.position[2], 1.0f};
+    PlaceCameraBehind(p, point, entry.heading);
+  }
 }
 
 int32_t CurrentFrameResult() {
@@ -173,7 +198,8 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   // built: only the quit request stops it.
   if (GetGameSystem()->IsQuitting()) return;
   AdjustForModeLevel(block);
-  // Not built, so not run: the resume of a saved battle.
+  // Last, a resumed battle takes back its saved state.
+  if (TestGameModeFlags(kModeResume, 0)) RestoreBattleFromResumeRecord(block);
 }
 
 BattleSeedWindow::BattleSeedWindow(uint32_t seed) : saved_(GetRandomSeed()) { SetRandomSeed(seed); }
@@ -225,20 +251,23 @@ void AssignPlayerOfficer(BattleDataBlock* block, BattlePlayerBlock* players, int
     players->playerCount = 1;
     record.modelRow = kBattlePlayerModelRow0;
   }
-  if (officer < 0 || officer > kLastOfficer) return;
-  record.officer = officer;
-  const bool costumed = TestGameModeFlags(0, kCostumeOfficersB);
-  // Not built, so left at 0: the costume bytes and the level bytes, which
-  // come from the officer tables (the player's costume, the table value
-  // capped at 8). The counters are the binding's own.
-  record.largeCounters[0] = costumed ? kBoundOfficerLargeCounter : 0;
-  record.largeCounters[1] = kBoundOfficerLargeCounter;
-  record.counters[0] = kBoundOfficerCounters[0];
-  record.counters[1] = kBoundOfficerCounters[1];
+  if (officer >= 0 && officer <= kLastOfficer) {
+    record.officer = officer;
+    const bool costumed = TestGameModeFlags(0, kCostumeOfficersB);
+    // Not built, so left at 0: the costume bytes and the level bytes, which
+    // come from the officer tables (the player's costume, the table value
+    // capped at 8). The counters are the binding's own.
+    record.largeCounters[0] = costumed ? kBoundOfficerLargeCounter : 0;
+    record.largeCounters[1] = kBoundOfficerLargeCounter;
+    record.counters[0] = kBoundOfficerCounters[0];
+    record.counters[1] = kBoundOfficerCounters[1];
+  }
   // Not built, so not run: the eligible unit rows, the model row's officer
-  // and the army's officer word (master rows), and the resume record's
-  // player state.
+  // and the army's officer word (master rows).
   (void)block;
+  // A resumed battle's player takes the state it was saved with.
+  BattlePlayerRecord saved;
+  if (TestGameModeFlags(kModeResume, 0) && GetResumePlayerRecord(player, &saved)) record = saved;
 }
 
 void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int32_t fromPlayer) {
@@ -249,6 +278,7 @@ void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int
     const BattleArmyRecord& army = block->armies[i];
     record.army = i;
     record.side = army.side;
+    record.shownSide = army.side;
     record.group = army.group;
     // The player's group is led by the player's own model row, which the
     // unit binding reads as its leader's row.
@@ -298,9 +328,8 @@ void PlaceBattleCameras(BattleDataBlock* block) {
   AssignPlayerOfficer(block, players, 1, request->playerOfficer[1]);
   if (TestGameModeFlags(kModeResume, 0)) {
     // A resumed battle keeps the armies and flags its saved state gives
-    // back. Its cameras go behind the players' entries of the resume
-    // record's 150 unit entries; that record's reader is not built, so in
-    // a resumed battle no camera is placed here yet.
+    // back; its cameras go behind the players' saved units.
+    PlaceCamerasBehindSavedUnits(*players);
   } else {
     if (players->playerCount == 1 && !TestGameModeFlags(kSoloWithoutWithdraw, 0)) {
       // Army 1 leaves play. The runtime flag the withdrawal clears in the

@@ -39,15 +39,17 @@
 // waits for the simulation's cell and steepness tests; the simulation
 // block's unit list and work areas are reset), the busy-state gates (the
 // quit flag stands in for
-// the first), items, gate states and the resume of a saved battle.
+// the first), items and gate states.
 // InitBaseGarrisons and DeployBaseGarrisons are built but not called:
 // their sources and operations have no owner yet (opening_deployment.h).
 //
 // PlaceBattleCameras runs after the preparation, only when the files
 // loaded: the players' binding, army 1's withdrawal with one player and
 // the cameras behind armies 0 and 1; in a resumed battle (game-mode flag
-// 0x20000) it binds the players only, since the resume record that places
-// those cameras is not built. The side set-up bonuses do not run.
+// 0x20000) the players take their saved records and the cameras go behind
+// the players' saved units (battle_resume.h). The side set-up bonuses do
+// not run. A resumed battle's preparation ends with the restore of its
+// saved state (RestoreBattleFromResumeRecord).
 
 #include <cstdint>
 
@@ -114,5 +116,6 @@ void AdjustForModeLevel(BattleDataBlock* block);
 // (and game-mode bit 23 clear) army 1 leaves play; camera 0 goes behind
 // army 0 (its position and angle), and with two players the two-player
 // flag is set and camera 1 goes behind army 1. A resumed battle (flag
-// 0x20000) keeps army 1 and the flags as restored and places no camera.
+// 0x20000) keeps army 1 and the flags as restored, and its cameras go
+// behind the players' saved units.
 void PlaceBattleCameras(BattleDataBlock* block);

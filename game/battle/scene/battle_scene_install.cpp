@@ -1,6 +1,7 @@
 #include "game/battle/scene/battle_scene_install.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/achievements.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/behaviour/grid_point_queries.h"
@@ -17,6 +18,9 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "game/render/manager/render_mgr.h"
 
 namespace {
@@ -24,6 +28,7 @@ namespace {
 ModeServices g_services;
 BattleSimServices g_simServices;
 BattleAiServices g_aiServices;
+StratagemServices g_stratagemServices;
 // The members that were in place before: screens other than the battle's
 // go to them.
 CFrame* (*g_createOther)(SCREEN_ID) = nullptr;
@@ -155,9 +160,8 @@ void InstallBattleScene() {
                                        int32_t* outNode) { return FindFreePointFrom(out, outNode, node, false, point); };
   g_simServices.placePlayerAt = &PlacePlayerAt;
   InstallBattleSimServices(&g_simServices);
-  // The tuning parameters, the battle objects, the stratagem table and
-  // board and the army event queue have no owner yet: their members keep
-  // the defaults.
+  // The tuning parameters, the battle objects and the army event queue
+  // have no owner yet: their members keep the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
   g_aiServices.handleGroupDefeat = [](int32_t group, int32_t defeaterGroup, bool quiet) {
     HandleGroupDefeat(CurrentUnitDefeatScope(), group, defeaterGroup, quiet);
@@ -165,5 +169,27 @@ void InstallBattleScene() {
   g_aiServices.findAreaPointNear = [](const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
     return FindCellWithAreaNear(position, out) || FindNearestAreaPosition(position, out);
   };
+  g_aiServices.stratagemRange = [](int32_t stratagem, int32_t* out) {
+    const StratagemEffectRecord* row = GetStratagemRow(stratagem);
+    if (row == nullptr || out == nullptr) return false;
+    *out = StratagemRange(row);
+    return true;
+  };
+  g_aiServices.stratagemEffect = [](int32_t stratagem, int32_t entry, AiStratagemEffect* out) {
+    const StratagemEffectRecord* row = GetStratagemRow(stratagem);
+    if (row == nullptr || out == nullptr || entry < 0 || entry >= kStratagemRowEffects) return false;
+    const StratagemEffect effect = StratagemRowEffect(row, entry);
+    *out = {effect.kind, {effect.parameters[0], effect.parameters[1], effect.parameters[2]}};
+    return true;
+  };
+  g_aiServices.allocStratagemRecord = [](int32_t army, int32_t slot, const hxgl::S_VECTOR4& point) {
+    return AllocStratagemRecord(army, GetStratagemBoard(), slot, &point);
+  };
   InstallBattleAiServices(&g_aiServices);
+  // The stage's fires and weather, the weather table, the demo scenes, the
+  // players' gauges and the army order queue have no owner yet: their
+  // members keep the defaults.
+  g_stratagemServices.playerArmy = &BattlePlayerArmy;
+  g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
+  InstallStratagemServices(&g_stratagemServices);
 }

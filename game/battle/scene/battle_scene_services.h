@@ -1,12 +1,17 @@
 #pragma once
 // BattleSceneServices: what the battle scene asks of the screens above it
-// (the in-battle info menu, the event layer). No owner installs a set
+// (the in-battle info menu, the event layer), and what its save and resume
+// ask of owners not built yet (named at their members). No owner installs a set
 // yet: the program runs on the defaults below until the info menu or the
 // event layer exists, whose owner installs its members at start-up; tests
 // install fakes through ScopedServices (tests/support/scoped_services.h).
 // Every member starts as
 // the answer the scene meets while its owner does not exist; "awaits"
 // names an owner not built yet.
+
+#include <cstdint>
+
+struct ArmyAiRecord;
 
 struct BattleSceneServices {
   // The pre-battle info menu was closed (or never opened): the loading
@@ -18,6 +23,29 @@ struct BattleSceneServices {
   // The event layer allows a pause now. Awaits the event scenes: with no
   // event running, a pause is always allowed.
   bool (*eventAllowsPause)() = [] { return true; };
+
+  // ---- the battle save (battle_save_sections.h, battle_resume.h)
+  // Each null member is absent: its part of a save stays cleared and a
+  // resume restores nothing of it.
+  // The battle objects and the stratagem board into and out of their
+  // regions of the battle data section (`bytes` long); the resume calls
+  // the readers, which answer false and take nothing for a region they
+  // refuse (the resume goes on without it). Await the stratagem data.
+  bool (*writeBattleObjects)(uint8_t* region, uint32_t bytes) = nullptr;
+  bool (*readBattleObjects)(const uint8_t* region, uint32_t bytes) = nullptr;
+  bool (*writeStratagemBoard)(uint8_t* region, uint32_t bytes) = nullptr;
+  bool (*readStratagemBoard)(const uint8_t* region, uint32_t bytes) = nullptr;
+  // The speed (50..150 percent) of the army of an army AI record
+  // (GetArmySpeedPercent). Awaits the army services; absent: 100.
+  int32_t (*armySpeedPercent)(const ArmyAiRecord* record) = nullptr;
+  // The position the actor manager keeps for player 0 or 1, when it keeps
+  // one (x, y, z into `out`). Awaits the actor manager's keep positions;
+  // absent: none is kept.
+  bool (*playerKeepPosition)(int32_t player, float out[3]) = nullptr;
+  // An emplacement restored in use registers its stage object again with
+  // its type's master-data row. Awaits the stage's object registry;
+  // absent: the entry comes back without its stage object.
+  void (*registerEmplacementObject)(int32_t emplacement) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -11,12 +11,15 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/battle_player_steps.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/strength_rules.h"
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_runner.h"
 #include "game/data/state/battle_setup.h"
 #include "game/render/manager/render_mgr.h"
 
@@ -42,8 +45,9 @@ void UpdateBattleSystems() {
   // 2. The battle records.
   UpdateBattleData(GetBattleDataBlock());
 
-  // 3. StepRunningStratagems on the battle's stratagem runner joins here
-  //    once the stratagems are built (not called).
+  // 3. The stratagem runner: the board's records started, watched, fired
+  //    and concluded.
+  StepStratagemBoard(GetStratagemBoard(), GetCurrentTicksPerFrame());
 
   // 4. The vision map, then its influence and object layers: each marks
   //    where its objects stood at its last refresh and fetches where they
@@ -80,7 +84,7 @@ void UpdateBattleData(BattleDataBlock* block) {
   //     gains and waits, countdowns, pad input and per-second steps. Their
   //     lock, per-second and summary steps, the pad, the stratagems, the
   //     side and army orders, the order choosers, the timed orders'
-  //     completion, release and move test, the stage's point and object
+  //     release and move test, the follow messages, the stage's point and object
   //     tests and the order length (a battle constant) wait for their
   //     owners.
   PlayerStepFrame players;
@@ -88,7 +92,17 @@ void UpdateBattleData(BattleDataBlock* block) {
   players.frameTicks = GetCurrentTicksPerFrame();
   players.battleKind = GetBattleSetupKind();
   players.emplacements = GetEmplacementTable();
-  UpdatePlayers(GetCurrentBattlePlayerBlock(), players, PlayerStepOps{});
+  // A kind-2 order that ran out ends the player's follow, successfully
+  // when its battle object is gone (no battle object table exists yet, so
+  // none is live).
+  static const PlayerStepOps kPlayerOps = [] {
+    PlayerStepOps ops;
+    ops.completeOrder = [](BattlePlayerRecord* player, bool idGone) {
+      EndPlayerFollow(GetCurrentBattlePlayerBlock(), player->playerIndex, idGone, PlayerRecordOps{});
+    };
+    return ops;
+  }();
+  UpdatePlayers(GetCurrentBattlePlayerBlock(), players, kPlayerOps);
   //  7. On the map record: the map step (the battle map rules) and
   //     UpdateMapObjectives (the objective pages of the map record), then
   //     the missions.

@@ -8,10 +8,6 @@
 
 #include "game/battle/event/battle_notices.h"
 
-// Message tag kinds beside those of battle_notices.h: a base name and a
-// side's leader name.
-inline constexpr int32_t kNoticeTagBase = 1;
-inline constexpr int32_t kNoticeTagSide = 2;
 
 struct NoticeTag {
   int32_t kind = kNoticeTagNone;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -15,10 +16,19 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 
 namespace {
+
+// Master-row type codes of the special rows whose kills a player counts
+// apart.
+constexpr int32_t kSpecialRowFirstType = 184;
+constexpr int32_t kSpecialRowLastType = 197;
+// Rows whose officer index is below this are the low officers.
+constexpr int32_t kLowOfficerRowLimit = 100;
 
 bool IsBattleUnit(int32_t unit) { return unit >= 0 && unit < kBattleUnits; }
 
@@ -128,7 +138,6 @@ int32_t CountPlayerKill(BattlePlayerRecord* player) {
 
 bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,
                       bool quiet) {
-  (void)info;  // the kill record's bytes feed the statistics, which wait
   BattleDataBlock* block = scope.block;
   if (block == nullptr || !IsBattleUnit(unit)) return false;
   BattleUnitRecord& record = block->units[unit];
@@ -144,6 +153,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     if (fallen.unitFell != 0) return false;
     fallen.unitFell = 1;
     RaiseCapped(&block->playerDefeatCount, kKillCountCap);
+    if (scope.ops.cancelArmyStratagems != nullptr) scope.ops.cancelArmyStratagems(fallen.army);
     if (scope.ops.postPlayerDefeated != nullptr) scope.ops.postPlayerDefeated(fallenPlayer);
     return true;
   }
@@ -161,6 +171,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   const bool leader = record.word30 == kGroupLeaderSlot;
   const int32_t defeaterGroup = IsBattleUnit(defeater) ? block->units[defeater].group : kBattleNoGroup;
   if (leader) HandleGroupDefeat(scope, record.group, defeaterGroup, quiet);
+  DecideUnitDropItem(block, scope.players, unit, defeater, info, scope.ops.drops);
 
   // The kill is credited only to a player's unit, and only when player 0's
   // side does not count the defeater's side among its enemies.
@@ -172,10 +183,22 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     return true;
   }
   const int32_t p = PlayerOfBattleUnit(scope.players, defeater);
-  if (p < 0) return true;
+  if (p < 0) {
+    ReleasePlayerFollowers(scope.players, army, p, scope.ops.kills.records);
+    return true;
+  }
   BattlePlayerRecord& player = scope.players->players[p];
-  const int32_t milestone = CountPlayerKill(&player);
-  if (milestone != 0 && scope.ops.postKillMilestone != nullptr) scope.ops.postKillMilestone(p, milestone);
+  KillCountOps kills = scope.ops.kills;
+  kills.postKillMilestone = scope.ops.postKillMilestone;
+  CountPlayerKillOf(scope.players, p, kills);
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record.masterRow);
+  if (row != nullptr && row->typeCode >= kSpecialRowFirstType && row->typeCode <= kSpecialRowLastType) {
+    CountSpecialRowKill(&player);
+  }
+  if (info != nullptr && info->victimSpecial != 0) RaiseCapped(&player.infoKills, kKillCountCap);
+  if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
+    RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
+  }
   if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
     RaiseCapped(&player.officerKills, kOfficerKillCap);
     RaiseCapped(&block->officerDefeatCount, kKillCountCap);
@@ -184,6 +207,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
       (armyRecord->flagsB & kArmyListRegular) != 0 && (armyRecord->flags & kArmyFlagGarrison) == 0) {
     player.defeatedArmies[army / 32] |= 1u << (army % 32);
   }
+  ReleasePlayerFollowers(scope.players, army, p, scope.ops.kills.records);
   return true;
 }
 
@@ -207,6 +231,7 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
     }
   }
   HandleArmyDefeat(scope, army, defeaterArmy);
+  ResetDefeatedPlayerTargets(scope.players, scope.ops.kills.records);
 }
 
 void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy) {
@@ -342,6 +367,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     const int32_t z = at != nullptr ? cellOf(at->z) : 0;
     PostKillMilestoneEvent(GetBattleEventSystem(), player, officer, x, z, kills);
   };
+  scope.ops.cancelArmyStratagems = [](int32_t army) { CancelArmyStratagems(GetStratagemBoard(), army); };
   scope.ops.postPlayerDefeated = [](int32_t player) {
     PostPlayerDefeatedEvent(GetBattleEventSystem(), player, GetBattleSetupKind());
   };

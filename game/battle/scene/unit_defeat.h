@@ -6,17 +6,22 @@
 // grow, and a unit taken out of the battle gives its group slot, actor and
 // table entry back.
 //
+// The defeating player's kill counts its milestones (unit_drops.h) and the
+// fallen unit's drop is decided; the follows of the fallen unit's army are
+// released.
+//
 // What has no owner yet waits and is not called: the officers' retreat,
 // withdrawal and respawn (the side set-up entries carry no revive points),
 // the players' respawn request, the notices and voices other than the
-// player's defeat, the item drops
-// (the unit records carry no item slots), the side morale, the stratagem
-// cancelling and the defeat statistics.
+// player's defeat and the kill milestones, the side morale loss of a
+// fallen army and the defeat statistics. A player's fall cancels the
+// stratagems its army cast.
 
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/unit_drops.h"
 
 struct DamageKillRecord;
 struct UnitRuntimeRecord;
@@ -79,6 +84,13 @@ struct UnitDefeatOps {
   void (*postKillMilestone)(int32_t player, int32_t kills) = nullptr;
   // Posts the defeat of player 0 or 1, which ends the battle.
   void (*postPlayerDefeated)(int32_t player) = nullptr;
+  // The running stratagems cast by army `army` fail.
+  void (*cancelArmyStratagems)(int32_t army) = nullptr;
+  // The rest of a kill's count for the defeating player (the great-kill
+  // events, the kill skills, the player's calls and follows) and the drop
+  // sources; their members wait for their owners.
+  KillCountOps kills;
+  DropOps drops;
 };
 
 // The records one defeat works on; `players` may be null (no player).

@@ -102,6 +102,10 @@ struct UnitRuntimeRecord {
   // (150 none) and how near it was (1 far, 2 within 500; 0 none).
   int32_t targetUnit;
   uint8_t engageDistance;
+  // The unit that hit this one last (null none).
+  UnitRuntimeRecord* lastAttacker;
+  // Set: the unit's fall rolls the bonus drop in battles of type 12.
+  uint8_t bonusDrop;
 };
 
 // Engage distance bytes of UnitRuntimeRecord::engageDistance.

@@ -35,11 +35,14 @@ enum BATTLE_SNAPSHOT_PART_ID : int32_t {
 };
 
 // Kept at multiples of 8 so that a part's owner can build its records in
-// place.
-inline constexpr uint32_t kBattleSnapshotBattleDataBytes = 144568;
-inline constexpr uint32_t kBattleSnapshotBattleSecondBytes = 144568;
-inline constexpr uint32_t kBattleSnapshotActorBytes = 144568;
-inline constexpr uint32_t kBattleSnapshotStageBytes = 144560;
+// place. The battle's two parts hold its save sections: the battle data
+// section (187,696 bytes) in the first, the simulation section (157,372
+// bytes, padded to 157,376) and the companion section (49,152 bytes) in
+// the second; the actor and stage parts share the rest.
+inline constexpr uint32_t kBattleSnapshotBattleDataBytes = 187696;
+inline constexpr uint32_t kBattleSnapshotBattleSecondBytes = 206528;
+inline constexpr uint32_t kBattleSnapshotActorBytes = 92024;
+inline constexpr uint32_t kBattleSnapshotStageBytes = 92016;
 
 // ---------------------------------------------------------------- the block
 struct BattleSnapshotBlock {

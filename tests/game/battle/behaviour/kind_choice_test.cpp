@@ -1,3 +1,7 @@
+// The kind choice tests of computer-steered units, alone and as the action
+// choice chain asks them: the shared routines, each test's kind in the
+// chain's order, the fields the tests write, and the services they join.
+
 #include "game/battle/behaviour/kind_choice.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +12,9 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/leader_action_choice.h"
 #include "game/battle/behaviour/simulation_step.h"
+#include "game/battle/behaviour/unit_targeting.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
@@ -43,7 +49,7 @@ uint32_t SeedWhere(const std::function<bool(const std::array<uint32_t, 6>&)>& wa
   return 0;
 }
 
-// The test doubles of the owners the choice asks.
+// The test doubles of the owners the tests ask.
 struct ChoiceAnswers {
   bool state5 = false;
   bool liveEntry = false;
@@ -106,7 +112,7 @@ ChoicePlayers& Players() {
   return players;
 }
 
-// A seed under which the choice's own draws (kinds 3, 26, 20, 30) all miss.
+// A seed under which the chain's own draws (kinds 3, 26, 20, 30) all miss.
 uint32_t QuietSeed() {
   static const uint32_t seed =
       SeedWhere([](const auto& d) { return d[0] >= 50 && d[1] < 95 && d[2] < 80 && d[3] < 95; });
@@ -163,7 +169,17 @@ class KindChoiceTest : public BattleBehaviourTest {
     unit_->target = &target;
     return target;
   }
-  int32_t Choose() { return ChooseKindComputer(context_, AnsweringOps()); }
+  // The chain with the answering services; no guard points, so the
+  // hold-range rule (kind 39) stays out of the way. The fixture's grid
+  // cells hold a crowd of 24, so the open-cell rule (kind 61) does too.
+  int32_t Choose() { return ChooseLeaderActionKind(context_, AnsweringOps(), UnitTargetOps{}); }
+  // The unit's own grid cell.
+  BattleGridCell& Cell() {
+    const float point[4] = {unit_->position.x, unit_->position.y, unit_->position.z, unit_->position.w};
+    BattleGridCell* cell = GetGridCellAt(point);
+    EXPECT_NE(cell, nullptr);
+    return cell != nullptr ? *cell : data_->grid[0];
+  }
   // Kind 3's unit (AI level 15, second flag 0x8, event 25) that would also
   // take kind 34, with the first draw below its chance or not.
   void SetUpKind3(bool rollHolds) {
@@ -249,6 +265,31 @@ class KindChoiceTest : public BattleBehaviourTest {
     SetRandomSeed(SeedWhere([](const auto& d) { return d[3] < 10; }));
   }
 
+  // Kind 10 asked for by the army, with the extra rules or not.
+  void SetUpKind10(bool extraRules) {
+    block_->armies[kChoiceArmy].flags |= 1u << 14;
+    if (extraRules) unit_->flags2 |= kUnitExtraRules;
+  }
+  // A player's unit 4,000 away on a side that does not count the unit's,
+  // its counter at 300; with the extra rules or not.
+  void SetUpKind35(bool extraRules) {
+    Player(4000.0f);
+    unit_->nearestPlayerUnit = kChoicePlayerUnit;
+    Players().counter = 300;
+    if (extraRules) unit_->flags2 |= kUnitExtraRules;
+  }
+  // The group's combat lock, with the extra rules or not.
+  void SetUpKind11(bool extraRules) {
+    block_->groups[kChoiceGroup].flags |= 0x2000u;
+    if (extraRules) unit_->flags2 |= kUnitExtraRules;
+  }
+  // A class-1 unit 1,500 from its unbound target, accepting event 51.
+  void SetUpKind64() {
+    Row()->byte32 = 1;
+    Target(1500.0f);
+    Accept(kChoiceUnit, 51);
+  }
+
   UnitRuntimeRecord* unit_ = nullptr;
   BehaviourContext* context_ = nullptr;
 
@@ -256,7 +297,7 @@ class KindChoiceTest : public BattleBehaviourTest {
   int32_t savedMode_ = 0;
 };
 
-// A situation of the ordered choice and the kind it gives.
+// A situation of the action choice chain and the kind it gives.
 struct ChoiceCase {
   const char* name;
   void (*setup)(KindChoiceTest& t);
@@ -312,7 +353,7 @@ TEST(KindChoiceRoutines, CollisionHeightIsZeroOutsideTheBattleWorld) {
   EXPECT_EQ(GetCollisionHeightAtPoint(hxgl::S_VECTOR4{100.0f, 0.0f, 128000.0f, 1.0f}), 0.0f);
 }
 
-// ------------------------------------------------------------ the ordered choice
+// ------------------------------------------------------- in the chain's order
 
 const ChoiceCase kChoiceCases[] = {
   {"nothing holds", [](KindChoiceTest&) {}, 137},
@@ -401,19 +442,13 @@ const ChoiceCase kChoiceCases[] = {
      t.data_->armies[kChoiceArmy].mapSlot = kBattleMapSlots;
    },
    137},
-  {"kind 10: asked by the army",
-   [](KindChoiceTest& t) { t.block_->armies[kChoiceArmy].flags |= 1u << 14; },
-   10},
-  {"kind 35: challenge a player",
-   [](KindChoiceTest& t) {
-     t.Player(4000.0f);
-     t.unit_->nearestPlayerUnit = kChoicePlayerUnit;
-     Players().counter = 300;
-   },
-   35},
-  {"kind 11: the group's combat lock",
-   [](KindChoiceTest& t) { t.block_->groups[kChoiceGroup].flags |= 0x2000u; },
-   11},
+  // Kinds 10, 35 and 11 are asked only of a unit with the extra rules.
+  {"kind 10: asked by the army", [](KindChoiceTest& t) { t.SetUpKind10(true); }, 10},
+  {"kind 10 asked by the army without the extra rules", [](KindChoiceTest& t) { t.SetUpKind10(false); }, 137},
+  {"kind 35: challenge a player", [](KindChoiceTest& t) { t.SetUpKind35(true); }, 35},
+  {"kind 35's challenge without the extra rules", [](KindChoiceTest& t) { t.SetUpKind35(false); }, 137},
+  {"kind 11: the group's combat lock", [](KindChoiceTest& t) { t.SetUpKind11(true); }, 11},
+  {"kind 11's combat lock without the extra rules", [](KindChoiceTest& t) { t.SetUpKind11(false); }, 137},
   {"kind 17: a gimmick below a high target",
    [](KindChoiceTest& t) {
      t.Target(300.0f, 600.0f);
@@ -438,19 +473,19 @@ const ChoiceCase kChoiceCases[] = {
      SetRandomSeed(SeedWhere([](const auto& d) { return d[3] >= 95; }));
    },
    30},
-  {"kind 64: class 1 far from its target",
+  {"kind 64: class 1 far from its target", [](KindChoiceTest& t) { t.SetUpKind64(); }, 64},
+  {"kind 64's unit in an open cell takes kind 61 first",
    [](KindChoiceTest& t) {
-     KindChoiceTest::Row()->byte32 = 1;
-     t.Target(1500.0f);
-     t.Accept(kChoiceUnit, 51);
+     t.SetUpKind64();
+     t.Cell().value = 23;
    },
-   64},
+   61},
   {"kind 65: class 14 without the status",
    [](KindChoiceTest&) { KindChoiceTest::Row()->byte32 = 14; },
    65},
 };
 
-TEST_P(KindChoiceOrderTest, TheFirstTestThatHoldsDecidesInTheListsOrder) {
+TEST_P(KindChoiceOrderTest, TheFirstRuleThatHoldsDecidesInTheChainsOrder) {
   const ChoiceCase& c = GetParam();
   c.setup(*this);
   EXPECT_EQ(Choose(), c.kind) << c.name;
@@ -582,12 +617,12 @@ TEST_F(KindChoiceTest, KindFiftySevenAsksTheJoinedNodeNearTest) {
   UnitRuntimeRecord& target = Target(800.0f);
   target.flags |= kUnitRuntimeActorBound;
   target.node = kChoiceArea;  // the unit's own node is near
-  EXPECT_EQ(ChooseKindComputer(context_), 57);
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 57);
   block_->armies[kChoiceArmy].flags |= 1u << 24;
-  EXPECT_EQ(ChooseKindComputer(context_), 137);
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 137);
   block_->armies[kChoiceArmy].flags &= ~(1u << 24);
   block_->armies[kChoiceArmy].position = unit_->position;
-  EXPECT_EQ(ChooseKindComputer(context_), 137) << "the army within 5,000";
+  EXPECT_EQ(ChooseLeaderActionKind(context_), 137) << "the army within 5,000";
 }
 
 TEST_F(KindChoiceTest, KindEightyNineAsksTheJoinedAffinityAndRelation) {
@@ -600,7 +635,7 @@ TEST_F(KindChoiceTest, KindEightyNineAsksTheJoinedAffinityAndRelation) {
   for (const Case& c : {Case{0, 89}, Case{2, 137}, Case{3, 137}}) {
     SetUpKind89(1);
     data_->units[kChoiceUnit].colour = c.colour;
-    EXPECT_EQ(ChooseKindComputer(context_), c.kind) << int{c.colour};
+    EXPECT_EQ(ChooseLeaderActionKind(context_), c.kind) << int{c.colour};
   }
 }
 

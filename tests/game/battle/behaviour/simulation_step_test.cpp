@@ -31,7 +31,7 @@ SimulationStepOps LoggingOps() {
     if (slot == 0) PhaseLog().push_back("gather");
   };
   ops.rebucketUnit = [](BattleSimBlock*, int32_t unit) { PhaseLog().push_back("bucket " + std::to_string(unit)); };
-  ops.units.chooseKindComputer = [](BehaviourContext* context) {
+  ops.units.chooseLeaderActionKind = [](BehaviourContext* context) {
     PhaseLog().push_back("choose " + std::to_string(context->current->unit));
     return 7;
   };

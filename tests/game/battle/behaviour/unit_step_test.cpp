@@ -35,7 +35,7 @@ int32_t& ReleasedUnit() {
 UnitStepOps LoggingStepOps() {
   UnitStepOps ops;
   ops.preChooseStep = [](BehaviourContext*) { StepLog().push_back("pre"); };
-  ops.chooseKindComputer = [](BehaviourContext*) {
+  ops.chooseLeaderActionKind = [](BehaviourContext*) {
     StepLog().push_back("choose");
     return ChosenKind();
   };

@@ -626,22 +626,24 @@ TEST_F(PresentationTest, BattleRuleCommandsReachTheirServices) {
   static std::vector<std::string> calls;
   calls.clear();
   fake_.services().bookBattleEnd = [](bool defeat) { calls.push_back(defeat ? "end:defeat" : "end"); };
-  fake_.services().changeArmySide = [](int32_t army, int32_t side) {
-    calls.push_back("army " + std::to_string(army) + ":" + std::to_string(side));
-  };
   fake_.services().changeBaseOwner = [](int32_t base, int32_t side) {
     calls.push_back("base " + std::to_string(base) + ":" + std::to_string(side));
     return true;
   };
   ASSERT_TRUE(Run({300, 0x100}));  // any word but 0 is a defeat
   ASSERT_TRUE(Run({300, 0}));
-  ASSERT_TRUE(Run({520, 3, 1}));
-  ASSERT_TRUE(Run({520, 3, 0}));      // already on side 0
-  ASSERT_TRUE(Run({520, 120, 0}, 1));  // player 1's army 4, on side 1
-  ASSERT_TRUE(Run({520, 5, 0}));      // off the field
-  ASSERT_TRUE(Run({520, 130, 0}));    // no army
   ASSERT_TRUE(Run({650, 7, 1}));
-  EXPECT_EQ(calls, (std::vector<std::string>{"end:defeat", "end", "army 3:1", "army 4:0", "base 7:1"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"end:defeat", "end", "base 7:1"}));
+}
+
+TEST_F(PresentationTest, AnArmyOnTheFieldChangesSide) {
+  ASSERT_TRUE(Run({520, 3, 1}));
+  EXPECT_EQ(data_->armies[3].side, 1);
+  ASSERT_TRUE(Run({520, 120, 0}, 1));  // player 1's army 4, on side 1
+  EXPECT_EQ(data_->armies[4].side, 0);
+  ASSERT_TRUE(Run({520, 5, 0}));  // off the field
+  EXPECT_EQ(data_->armies[5].side, 2);
+  ASSERT_TRUE(Run({520, 130, 0}));  // no army
 }
 
 TEST_F(PresentationTest, TheMountLockOfOnePlayerOrOfEvery) {

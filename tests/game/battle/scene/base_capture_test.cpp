@@ -14,6 +14,9 @@
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/base_ownership_fixture.h"
 
 namespace {
@@ -222,6 +225,44 @@ TEST_F(BaseCaptureTest, CaptureStepFallsOnlyWithoutStrengthAndWithAttackers) {
     }
     for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
   }
+}
+
+// The step weighs the base's strength total: its durability with the
+// holder's armies standing in it.
+TEST_F(BaseCaptureTest, CaptureStepWeighsTheHoldersArmiesInTheBase) {
+  BuildLine(1);
+  data_->bases[1].strength = 0;
+  data_->bases[1].strengthMax = 500;
+  FieldArmy(30, 1, 70);
+  data_->armies[30].currentBase = 1;
+  data_->groups[70].unitCount = 5;
+  const int32_t counts[2] = {2, 1};
+  EXPECT_EQ(StepBaseCapture(events_.system(), 1, counts), -1);
+  EXPECT_EQ(data_->bases[1].strengthTotal, 35);
+  data_->armies[30].currentBase = kBattleNoBase;
+  EXPECT_EQ(StepBaseCapture(events_.system(), 1, counts), 0);
+}
+
+TEST_F(BaseCaptureTest, MarkedBaseCancelsItsSidesGatheringAndDefendersChangeSide) {
+  ASSERT_TRUE(AllocateStratagemEffectTable());
+  StratagemBoard* board = AllocStratagemBoard();
+  ASSERT_NE(board, nullptr);
+  GetStratagemEffectRecord(GetStratagemEffectTable(), 9)->values18[3] = 0;  // a gathering
+  ActiveStratagem& record = board->records[4];
+  record.state = kStratagemWaiting;
+  record.stratagem = 9;
+  record.side = 0;
+  BuildLine(0);
+  data_->bases[1].baseFlags |= kBaseGatherMarkSideZero;
+  FieldArmy(125, 0, 80);
+  data_->bases[1].guardArmy = 125;
+
+  EXPECT_TRUE(CaptureBase(1, 1, false));
+  EXPECT_EQ(record.failed, 1);
+  EXPECT_EQ(data_->bases[1].baseFlags & kBaseGatherMarkSideZero, 0u);
+  EXPECT_EQ(data_->armies[125].side, 1);
+  ReleaseStratagemBoard();
+  ReleaseStratagemEffectTable();
 }
 
 TEST_F(BaseCaptureTest, CaptureStepPostsTheNoticeAndSettlesCommands) {

@@ -131,7 +131,10 @@ TEST_F(BaseOwnershipTest, BaseCommandsCompleteLapseOrStay) {
     player.targetBase = c.commandBase;
     player.group = 40;
     StandOnBase(40, 12, c.onBase ? 2 : 1);
-    EXPECT_EQ(ReleasePlayerBaseCommands(2), c.reset ? 1 : 0);
+    const size_t withdrawals = QueuedIds(kArmyWithdrawEventId).size();
+    EXPECT_EQ(ReleasePlayerBaseCommands(events_.system(), 2), c.reset ? 1 : 0);
+    // A command that lapses tells its army's withdrawal.
+    EXPECT_EQ(QueuedIds(kArmyWithdrawEventId).size() - withdrawals, c.reset && c.completed == 0 ? 1u : 0u);
     EXPECT_EQ(player.orderKind, c.reset ? -1 : c.kind);
     EXPECT_EQ(player.orderArmy, c.reset ? kBattleNoArmy : 7);
     EXPECT_EQ(player.targetBase, c.reset ? kBattleNoBase : c.commandBase);
@@ -143,7 +146,7 @@ TEST_F(BaseOwnershipTest, BaseCommandsCompleteLapseOrStay) {
   players_->players[0].orderKind = 1;
   players_->players[0].targetBase = 2;
   StandOnBase(40, 12, 2);
-  ReleasePlayerBaseCommands(2);
+  ReleasePlayerBaseCommands(events_.system(), 2);
   EXPECT_EQ(data_->completedBaseCommands, 9999);
 }
 
@@ -224,7 +227,7 @@ TEST_F(BaseOwnershipTest, BadBaseIndexIsRefused) {
     SCOPED_TRACE(bad);
     UpdateBaseInPlay(bad);
     UpdateBaseExposedAt(bad);
-    EXPECT_EQ(ReleasePlayerBaseCommands(bad), 0);
+    EXPECT_EQ(ReleasePlayerBaseCommands(events_.system(), bad), 0);
     EXPECT_FALSE(PostBaseCapturedNotice(events_.system(), 0, bad, 0, 1));
   }
 }

@@ -44,6 +44,8 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sort_group_unit_work.h"
+#include "game/battle/stratagem/stratagem_services.h"
+#include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_queue.h"
@@ -673,6 +675,7 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   modes->destroyScreen = [](CFrame* frame) { g_otherDestroyed += frame == &g_otherScreen ? 1 : 0; };
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
   InstallBattleScene();
   // The simulation asks the battle's player records for the players'
   // groups.
@@ -711,6 +714,13 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(aiPlayer.side, 1);
   EXPECT_EQ(aiPlayer.unit, 7);
   EXPECT_FALSE(GetBattleAiServices().playerRecord(2, &aiPlayer));
+  // The stratagems read the players' armies and post the achievement
+  // flags; the AI's casts find no board and no table outside a battle.
+  EXPECT_EQ(GetStratagemServices().playerArmy(1), 41);
+  EXPECT_EQ(GetStratagemServices().unlockAchievement, &UnlockAchievementFlag);
+  EXPECT_EQ(GetBattleAiServices().allocStratagemRecord(3, 0, hxgl::S_VECTOR4{}), -1);
+  int32_t range = 0;
+  EXPECT_FALSE(GetBattleAiServices().stratagemRange(3, &range));
   EXPECT_EQ(GetBattleSimServices().routeTableState, &GetRouteTableState);
   // The decisions ask the mounts' waypoint steps for a free passage.
   EXPECT_EQ(GetBattleSimServices().hasFreePassage, &HasFreePassage);

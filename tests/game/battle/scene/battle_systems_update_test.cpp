@@ -348,6 +348,27 @@ TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepRunsThePlayers) {
   SetFrameRate(1);
 }
 
+// A kind-2 order whose end tick came ends the player's follow: counted as
+// a success while no battle object is live, and the order cleared.
+TEST_F(BattleSystemsUpdateTest, TheBattleRecordsStepEndsAKindTwoOrderWhoseTimeRanOut) {
+  ScopedBattleData battle;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  players->playerCount = 1;
+  BattlePlayerRecord& player = players->players[0];
+  player.playerIndex = 0;
+  player.orderKind = 2;
+  player.orderArmy = 7;
+  player.orderWord = 3;
+  player.orderEndTick = 0;
+  UpdateBattleData(battle.get());
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(player.orderArmy, kBattleNoArmy);
+  EXPECT_EQ(player.orderWord, -1);
+  EXPECT_EQ(battle->completedBaseCommands, 1);
+  ClearCurrentBattlePlayerBlock();
+}
+
 // The vision map set's three maps refresh every frame, also while the
 // battle records are held, and the strength rules read its influence
 // layer: side 0's units on a cell with side 0's bit and the large heal bit

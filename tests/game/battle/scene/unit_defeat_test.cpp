@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/actor/collision/act_collide_damage.h"
+
 #include <array>
 #include <vector>
 
@@ -34,6 +36,7 @@ struct DefeatTrace {
   std::vector<int32_t> reset;
   int32_t released = 0;
   std::vector<int32_t> playersDefeated;
+  std::vector<int32_t> stratagemsCancelled;
   std::vector<int32_t> milestones;
   bool modeHold = false;
   std::array<UnitRuntimeRecord, kBattleUnits> runtime{};
@@ -55,6 +58,7 @@ class UnitDefeatTest : public ::testing::Test {
       g_defeatTrace->milestones.push_back(player * 10000 + kills);
     };
     scope_.ops.postPlayerDefeated = [](int32_t player) { g_defeatTrace->playersDefeated.push_back(player); };
+    scope_.ops.cancelArmyStratagems = [](int32_t army) { g_defeatTrace->stratagemsCancelled.push_back(army); };
     scope_.ops.modeFlags = [](uint32_t mask) { return g_defeatTrace->modeHold && (mask & kModeArmyDefeatHeld) != 0; };
 
     BattleArmyRecord& army = data_->armies[kDefeatArmy];
@@ -195,6 +199,34 @@ TEST_F(UnitDefeatTest, UndefeatedSoldierGoesBackToTheReserveWithItsShare) {
   EXPECT_TRUE(trace_.stepsAfterLoss.empty());
 }
 
+TEST_F(UnitDefeatTest, AFallingSoldierDropsItsArmysItemAndCountsTheKillRecordsMarks) {
+  data_->armies[kDefeatArmy].reservedItem = 5;
+  players_.playerCount = 1;
+  BattlePlayerRecord& player = players_.players[0];
+  player.orderKind = 0;
+  player.orderArmy = 70;
+  player.targetArmy = kDefeatArmy;
+  DamageKillRecord info;
+  info.victimSpecial = 1;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, &info, false));
+  EXPECT_EQ(data_->units[kDefeatSoldier].itemSlots[0], 5);
+  EXPECT_EQ(data_->armies[kDefeatArmy].reservedItem, -1);
+  EXPECT_EQ(player.infoKills, 1);
+  // The defeating player's follow of the fallen army ends with it.
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(player.orderArmy, kBattleNoArmy);
+}
+
+TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
+  players_.playerCount = 1;
+  BattlePlayerRecord& player = players_.players[0];
+  player.orderKind = 1;
+  player.orderArmy = kDefeatArmy;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(player.orderArmy, kBattleNoArmy);
+}
+
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {
   players_.players[0].killCount = 99;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
@@ -226,11 +258,14 @@ TEST_F(UnitDefeatTest, OutOfRangeUnitsAreRefused) {
 }
 
 TEST_F(UnitDefeatTest, PlayersOwnUnitOnlyCountsThePlayersDefeat) {
+  players_.players[0].army = kPlayerArmy;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kPlayerUnit, kDefeatLeader, nullptr, false));
   // A second report of the same fall counts nothing.
   EXPECT_FALSE(HandleUnitDefeat(scope_, kPlayerUnit, kDefeatLeader, nullptr, false));
   EXPECT_EQ(data_->playerDefeatCount, 1);
   EXPECT_EQ(trace_.playersDefeated, std::vector<int32_t>{0});
+  // The stratagems the player's army cast fail with it.
+  EXPECT_EQ(trace_.stratagemsCancelled, std::vector<int32_t>{kPlayerArmy});
   EXPECT_EQ(data_->units[kPlayerUnit].flags & kUnitFlagDefeated, 0);
   EXPECT_EQ(data_->groups[kPlayerGroup].flags & kGroupLeaderless, 0);
   EXPECT_EQ(data_->armies[kPlayerArmy].flags & kArmyFlagDefeatedOut, 0u);

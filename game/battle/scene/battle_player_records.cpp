@@ -1,0 +1,299 @@
+#include "game/battle/scene/battle_player_records.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
+
+namespace {
+
+// Game-mode flags under which the players' place is not read (an event or
+// demo view owns the camera).
+constexpr uint32_t kPlaceHeldA = 0x1000u;
+constexpr uint32_t kPlaceHeldB = 0x102u;
+constexpr uint32_t kSecondPlayerHeld = 0x800000u;
+constexpr uint32_t kMarkedUnitHeld = 0x4u;
+constexpr int32_t kHorseArmyFirst = 140;
+constexpr int32_t kItemKindSlots = 4;
+constexpr int32_t kFollowSuccessCap = 9999;
+constexpr int32_t kFollowStateMost = 3;
+constexpr uint32_t kArmyOffFieldBits = 0x7u;
+constexpr uint32_t kArmyForeignSkipA = 0x5u;  // first flag bits 0 and 2
+constexpr uint32_t kArmyForeignSkipB = 0x100u;
+constexpr int32_t kBehaviourKindStatus = 12;
+constexpr int32_t kStatusTimerFirstBit = 10;
+constexpr int32_t kStatusBaseTimerBit = 29;
+
+BattlePlayerRecord* TakingPart(BattlePlayerBlock* players, int32_t p) {
+  if (players == nullptr || p < 0 || p >= kBattlePlayerCount || p >= players->playerCount) return nullptr;
+  return &players->players[p];
+}
+
+const BattlePlayerRecord* TakingPart(const BattlePlayerBlock* players, int32_t p) {
+  return TakingPart(const_cast<BattlePlayerBlock*>(players), p);
+}
+
+bool PlaceHeld() { return TestGameModeFlags(kPlaceHeldA, 0) || TestGameModeFlags(0, kPlaceHeldB); }
+
+bool SideFights(int32_t side, int32_t other) {
+  return other >= 0 && other < kBattleDataSides && ((GetSideHostileMask(side) >> other) & 1u) != 0;
+}
+
+// The order (what the player follows) cleared.
+void ResetFollow(BattlePlayerRecord* player) {
+  player->orderKind = -1;
+  player->orderArmy = kBattleNoArmy;
+  player->orderValue = 0;
+  player->targetArmy = kBattleNoArmy;
+  player->targetBase = kBattleNoBase;
+  player->orderWord = -1;
+}
+
+const BattleArmyRecord* UnitArmy(const BattleUnitRecord& unit) {
+  const BattleGroupRecord* group = GetGroupRecord(unit.group);
+  return group != nullptr ? GetArmyRecord(group->army) : nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ queries
+
+int32_t GetUnitLinkedValue(const BattlePlayerBlock* players, int32_t unit) {
+  const BattleUnitRecord* record = GetLiveUnitRecord(unit);
+  if (record == nullptr || (record->flags & kUnitFlagHorseArmy) == 0) return -1;
+  if (record->word30 < 0 || record->word30 >= kItemKindSlots) return -1;
+  const BattleArmyRecord* army = UnitArmy(*record);
+  const BattlePlayerRecord* player = army != nullptr ? TakingPart(players, army->index - kHorseArmyFirst) : nullptr;
+  return player != nullptr ? player->itemKindSlots[record->word30] : -1;
+}
+
+bool IsShownSideHostile(const BattlePlayerBlock* players, int32_t p) {
+  const BattlePlayerRecord* player = TakingPart(players, p);
+  return player != nullptr && SideFights(player->side, player->shownSide);
+}
+
+bool IsPlayerArmyInBaseArea(const BattlePlayerBlock* players, int32_t p, int32_t which) {
+  const BattlePlayerRecord* player = TakingPart(players, p);
+  if (PlaceHeld() || player == nullptr || which != 0) return false;
+  const BattleArmyRecord* army = GetArmyRecord(player->army);
+  if (army == nullptr) return false;
+  const BattleGridCell* cell = GetGridCellAt(army->position);
+  const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*army));
+  if (cell == nullptr || group == nullptr) return false;
+  const int32_t r = group->node;
+  if (r < 1 || r >= kBattleNoRouteNode) return false;
+  // Bytes 8 and 9 of the cell (spread 0, 1) are the first node's part's
+  // bases, bytes 10 and 11 (spread 2, 3) the second's.
+  int32_t first = kBattleNoBase;
+  int32_t second = kBattleNoBase;
+  if (r == cell->routeNodes[1]) {
+    first = cell->spread[2];
+    second = cell->spread[3];
+  } else if (r == cell->routeNodes[0]) {
+    first = cell->spread[0];
+    second = cell->spread[1];
+  }
+  return first < kBattleNoBase || second < kBattleNoBase;
+}
+
+int32_t GetPlayerRouteNode(const BattlePlayerBlock* players, int32_t p) {
+  const BattlePlayerRecord* player = TakingPart(players, p);
+  if (PlaceHeld() || player == nullptr || player->unit < 0 || player->unit >= kBattleUnits) return 0;
+  const hxgl::S_VECTOR4* position = GetActorPosition(player->unit);
+  return position != nullptr ? GetGridCellInfluence(*position) : 0;
+}
+
+int32_t GetPlayerOfficerTextId(const BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops) {
+  if (p == 1) return kPlayerTextIdSecond;
+  if (p != 0 || players == nullptr) return 0;
+  const int32_t officer = players->players[0].officer;
+  const bool voiced = (officer >= 0 && officer <= 1700) || (officer >= 1702 && officer <= 2007);
+  if (!voiced) return 0;
+  if (officer < 100 && ops.officerVoiceId != nullptr) return ops.officerVoiceId(kPlayerTextIdFirst, officer);
+  return kPlayerTextIdFirst;
+}
+
+// ------------------------------------------------------------------ changes
+
+bool ShouldRepeatPlayerEvent(BattlePlayerBlock* players, int32_t p, int32_t value) {
+  BattlePlayerRecord* player = TakingPart(players, p);
+  if (player == nullptr) return false;
+  const uint32_t now = GetModeFrameSeconds();
+  const bool differs = value != player->lastEventValue;
+  const bool late = now < player->lastEventSecond || now - player->lastEventSecond >= kPlayerEventRepeatSeconds;
+  player->lastEventValue = value;
+  player->lastEventSecond = now;
+  return differs || late;
+}
+
+void SetPlayerUnitFlag(BattlePlayerBlock* players, int32_t unit, bool on) {
+  if (players == nullptr || unit < 0 || unit >= kBattleUnits) return;
+  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
+    BattlePlayerRecord* player = TakingPart(players, p);
+    if (player == nullptr || player->unit != unit) continue;
+    if (p == 1 && TestGameModeFlags(kSecondPlayerHeld, 0)) continue;
+    player->flagWord = static_cast<uint16_t>(on ? player->flagWord | 0x1u : player->flagWord & ~0x1u);
+  }
+}
+
+void RefreshPlayerStatusByte(BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops) {
+  BattlePlayerRecord* player = TakingPart(players, p);
+  if (player == nullptr || ops.playerStatusValue == nullptr) return;
+  uint8_t value = 0;
+  if (ops.playerStatusValue(p, &value)) player->statusBytes[1] = value;
+}
+
+void DropMarkedUnit(BattlePlayerRecord* player) {
+  if (player == nullptr || player->lockedUnit < 0 || player->lockedUnit >= kBattleUnits) return;
+  const BattleUnitRecord* unit = GetUnitRecord(player->lockedUnit);
+  const bool fights = unit != nullptr && SideFights(player->side, unit->side);
+  if (!fights || TestGameModeFlags(kMarkedUnitHeld, 0)) player->lockedUnit = kBattleNoUnit;
+}
+
+// ------------------------------------------------------------------ follows
+
+void EndPlayerFollow(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops) {
+  BattlePlayerRecord* record = TakingPart(players, player);
+  if (record == nullptr) return;
+  const int32_t army = record->orderArmy;
+  if (success) {
+    if (ops.postFollowSuccessMessage != nullptr) ops.postFollowSuccessMessage(army);
+    if (BattleDataBlock* block = GetBattleDataBlock()) {
+      block->completedBaseCommands = std::min(block->completedBaseCommands + 1, kFollowSuccessCap);
+    }
+  } else if (ops.postArmyWithdrawMessage != nullptr) {
+    ops.postArmyWithdrawMessage(army);
+  }
+  ResetFollow(record);
+}
+
+void ReleasePlayerFollowers(BattlePlayerBlock* players, int32_t army, int32_t n, const PlayerRecordOps& ops) {
+  const BattleArmyRecord* target = GetArmyRecord(army);
+  if (players == nullptr || target == nullptr) return;
+  for (int32_t i = 0; i < kBattlePlayerCount; ++i) {
+    BattlePlayerRecord* player = TakingPart(players, i);
+    if (player == nullptr || player->orderKind != 0 || player->targetArmy != army) continue;
+    const BattleArmyRecord* own = GetArmyRecord(player->army);
+    const bool far = own == nullptr || HorizontalDistance(own->position, target->position) > kFollowReachDistance;
+    if (i != n && far) {
+      if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
+      ResetFollow(player);
+    } else {
+      EndPlayerFollow(players, i, true, ops);
+    }
+  }
+}
+
+void ResetDefeatedPlayerTargets(BattlePlayerBlock* players, const PlayerRecordOps& ops) {
+  for (int32_t i = 0; i < kBattlePlayerCount; ++i) {
+    BattlePlayerRecord* player = TakingPart(players, i);
+    if (player == nullptr || player->orderKind < 0 || player->orderKind > kFollowStateMost) continue;
+    const BattleArmyRecord* army = GetArmyRecord(player->orderArmy);
+    if (army == nullptr || (army->flags & kArmyOffFieldBits) == 0) continue;
+    if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
+    ResetFollow(player);
+  }
+}
+
+void ResolvePointForPlayers(BattlePlayerBlock* players, int32_t entry, const PlayerRecordOps& ops) {
+  int32_t kind = 0;
+  float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  const bool known = ops.battleObject != nullptr && ops.battleObject(entry, &kind, position);
+  for (int32_t i = 0; i < kBattlePlayerCount; ++i) {
+    BattlePlayerRecord* player = TakingPart(players, i);
+    if (player == nullptr || player->orderKind != kFollowStateMost || player->orderWord != entry) continue;
+    bool success = true;
+    if (known && kind == -1) {
+      const BattleArmyRecord* own = GetArmyRecord(player->army);
+      success = own != nullptr && HorizontalDistance(own->position, position) <= kFollowReachDistance;
+    }
+    EndPlayerFollow(players, i, success, ops);
+  }
+  if (ops.removeBattleObject != nullptr) ops.removeBattleObject(entry);
+}
+
+void MarkForeignArmyAi(const BattlePlayerBlock* players, int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  ArmyAiRecord* ai = GetArmyAiRecord(army);
+  if (record == nullptr || ai == nullptr) return;
+  if ((record->flagsB & kArmyForeignSkipB) != 0 || (record->flags & kArmyForeignSkipA) != 0) return;
+  for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
+    const BattlePlayerRecord* player = TakingPart(players, p);
+    if (player != nullptr && player->army == army) return;
+  }
+  ai->flags |= kArmyAiForeignMarks;
+}
+
+// ------------------------------------------------------- calls and the mount
+
+void TryPlayerCall(const BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops) {
+  const BattlePlayerRecord* player = TakingPart(players, p);
+  if (player == nullptr) return;
+  if (player->shownSide == player->side) {
+    if (ops.tryOfficerCall != nullptr) ops.tryOfficerCall(p);
+  } else if (ops.trySideCall != nullptr) {
+    ops.trySideCall(player->shownSide);
+  }
+}
+
+bool SummonPlayerMount(BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops) {
+  BattlePlayerRecord* player = TakingPart(players, p);
+  if (player == nullptr || (player->flagWord & kPlayerMountLocked) != 0) return false;
+  const int32_t unit = player->unit;
+  if (unit < 0 || unit >= kBattleUnits) return false;
+  if (player->mount >= 0 && player->mount < kBattleUnits) {
+    MountRecord* mount = GetMountRecord(player->mount);
+    if (mount == nullptr || (mount->flags & kMountMayTakeOwner) == 0) return false;
+    mount->ownerUnit = unit;
+    mount->flags = (mount->flags & ~kMountSummonCleared) | kMountRequestState2;
+    return true;
+  }
+  return ops.spawnPlayerMount != nullptr && ops.spawnPlayerMount(p, unit);
+}
+
+// --------------------------------------------------------- unit status bits
+
+uint64_t GetUnitStatusBits(int32_t unit) {
+  const BattleUnitRecord* record = unit >= 0 && unit < kBattleUnits ? GetUnitRecord(unit) : nullptr;
+  if (record == nullptr) return 0;
+  const BattleGroupRecord* group = GetGroupRecord(record->group);
+  const BattleArmyRecord* army = group != nullptr ? GetArmyRecord(group->army) : nullptr;
+  const ArmyAiRecord* ai = army != nullptr ? GetArmyAiRecord(army->index) : nullptr;
+  const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit);
+  uint64_t bits = 0;
+  if (ai != nullptr) bits |= (ai->flags >> 9) & 0x3u;
+  if (army != nullptr) {
+    if ((army->flagsB & 0x10000u) != 0) bits |= 1u << 3;
+    if ((army->flagsB & 0x800u) != 0) bits |= 1u << 4;
+  }
+  if (runtime != nullptr && runtime->kind == kBehaviourKindStatus) bits |= 1u << 8;
+  if ((record->flags & kUnitFlagLeader) == 0) return bits;
+  if (group != nullptr && (group->flags & 0x8u) != 0) bits |= 1u << 2;
+  if (army == nullptr) return bits;
+  if ((army->flags & 0x1000u) != 0) {
+    bits |= 1u << 7;
+  } else if ((army->flags & 0x800u) != 0) {
+    bits |= 1u << 6;
+  } else if ((army->flags & 0x400u) != 0) {
+    bits |= 1u << 5;
+  }
+  const uint32_t now = GetModeFrameCounter();
+  for (int32_t i = 0; i < kArmyStratagemTimers; ++i) {
+    if (now < army->stratagemTimers[i]) bits |= uint64_t{1} << (kStatusTimerFirstBit + i);
+  }
+  const hxgl::S_VECTOR4* position = GetActorPosition(unit);
+  const BattleRouteNodeRecord* node = position != nullptr ? GetRouteNodeRecord(GetGridCellInfluence(*position)) : nullptr;
+  const BattleBaseRecord* base = node != nullptr ? GetBaseRecord(node->base) : nullptr;
+  if (base != nullptr && base->owner == record->side && base->reliefUntilTick > now) {
+    bits |= uint64_t{1} << kStatusBaseTimerBit;
+  }
+  return bits;
+}

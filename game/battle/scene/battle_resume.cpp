@@ -1,0 +1,470 @@
+#include "game/battle/scene/battle_resume.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/mode/battle_save_entries.h"
+#include "game/battle/mode/save_entry_io.h"
+#include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/route_preparation.h"
+#include "game/battle/scene/side_task.h"
+#include "game/battle/scene/unit_defeat.h"
+#include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/character_record.h"
+
+// Sections: the record, the event state (its writer and restore), the
+// snapshot, what later steps read, the restore.
+
+namespace {
+
+BattleResumeRecord* g_record = nullptr;
+
+static_assert(kSimulationSectionBytes <= kSimulationPartBytes);
+static_assert(kSimulationPartBytes + kBattleCompanionSectionBytes == kBattleSnapshotBattleSecondBytes);
+static_assert(kBattleDataSectionBytes == kBattleSnapshotBattleDataBytes);
+
+// The officers a master row may name (the person word's range).
+constexpr int32_t kLastMasterRowOfficer = 2269;
+// A route node at this state or above is not walkable.
+constexpr int32_t kUnwalkableState = 6;
+
+// --------------------------------------------------------- the event state
+// The event state's region of the companion section: a present word, the
+// active group, the running event, the script clock, then the stored
+// forms of the main queue and of queue C, each after its byte count.
+constexpr uint32_t kEventRegionBytes = kBattleCompanionSectionBytes - kCompanionEventState;
+constexpr uint32_t kEventGroupOffset = 4;
+constexpr uint32_t kEventRunOffset = 8;
+constexpr uint32_t kEventClockOffset = 40;
+constexpr uint32_t kEventQueuesOffset = 4096;
+constexpr uint32_t kEventPresent = 1;
+
+template <typename Io, typename R>
+void MoveEventRun(Io& io, R& run) {
+  io.U8(run.present);
+  io.Skip(3);
+  io.I32(run.eventIndex);
+  io.I32(run.position);
+  io.I32(run.selector);
+  io.I32(run.count);
+  io.I32(run.index);
+  io.U32(run.commandOffset);
+  io.I32(run.playerSlot);
+}
+
+template <typename Io, typename R>
+void MoveClock(Io& io, R& clock) {
+  for (auto& v : clock.timers) io.U32(v);
+  for (auto& v : clock.runFlags) io.I32(v);
+  for (auto& v : clock.extraWords) io.I32(v);
+  for (auto& v : clock.variables) io.I32(v);
+  io.U32(clock.switchWord);
+  for (auto& set : clock.flagSets) {
+    for (auto& v : set) io.U32(v);
+  }
+  for (auto& v : clock.deferred) io.I32(v);
+  io.I32(clock.deferredCapacity);
+  io.I32(clock.deferredCount);
+  io.I32(clock.deferredHead);
+}
+
+bool ValidClock(const EventTimerBlock& clock) {
+  return clock.deferredCapacity >= 0 && clock.deferredCapacity <= kEventDeferredCapacity &&
+         clock.deferredCount >= 0 && clock.deferredCount <= clock.deferredCapacity && clock.deferredHead >= 0 &&
+         clock.deferredHead < kEventDeferredCapacity;
+}
+
+// The script table index of a script event; -1 when the table does not
+// hold it.
+int32_t ScriptIndexOf(const BattleEventSystem& system, const uint8_t* event) {
+  for (int32_t i = 0;; ++i) {
+    const uint8_t* at = LookupScriptEvent(system, i);
+    if (at == nullptr) return -1;
+    if (at == event) return i;
+  }
+}
+
+void PutLe32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
+
+// The stored form RestoreActiveEvents reads, at `out` (room `room`); the
+// bytes used, or 0 (nothing written) when it does not fit.
+uint32_t StoreQueue(const BattleEventSystem& system, const ActiveEventLists& lists, uint8_t* out, uint32_t room) {
+  if (room < 4) return 0;
+  uint32_t at = 4;
+  uint32_t entries = 0;
+  for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
+    const uint8_t* event = lists.activeList[node];
+    if (IsRuntimeEvent(event)) {
+      uint32_t size = 0;
+      std::memcpy(&size, event, 4);
+      size &= 0x3FFFFFFFu;
+      if (room - at < 8 || size > room - at - 8) return 0;
+      PutLe32(out + at, 0xFFFFFFFFu);
+      PutLe32(out + at + 4, size);
+      std::memcpy(out + at + 8, event, size);
+      at += 8 + size;
+    } else {
+      const int32_t index = ScriptIndexOf(system, event);
+      if (index < 0) continue;
+      if (room - at < 4) return 0;
+      PutLe32(out + at, static_cast<uint32_t>(index));
+      at += 4;
+    }
+    ++entries;
+  }
+  PutLe32(out, entries);
+  return at;
+}
+
+// Writes the event state of `system` into the region (cleared by the
+// caller); false when a queue did not fit.
+bool WriteEventState(uint8_t* region, const BattleEventSystem& system) {
+  SaveEntryWriter head(region, kEventQueuesOffset);
+  head.U32(kEventPresent);
+  head.At(kEventGroupOffset);
+  head.I32(system.script != nullptr ? system.script->phase : 0);
+  StoredEventRun run{};
+  const EventRunState& running = system.running;
+  if (running.event != nullptr && (running.selector == 0 || running.selector == 1)) {
+    run.present = 1;
+    run.selector = running.selector;
+    run.count = running.count;
+    run.index = running.index;
+    run.playerSlot = running.playerSlot;
+    // The stored offset counts from the start of the running list.
+    const BattleEventHeader header = ReadEventHeader(running.event);
+    const uint32_t list = running.selector == 1 ? header.list1 : header.list0;
+    run.commandOffset = running.command >= list ? running.command - list : 0;
+    const ActiveEventLists& main = system.queues[kEventQueueMain].lists;
+    if (IsRuntimeEvent(running.event)) {
+      run.eventIndex = -1;
+      run.position = 0;
+      for (int32_t node = FirstEventNode(main); node != kEventListNone; node = NextEventNode(main, node)) {
+        if (main.activeList[node] == running.event) break;
+        ++run.position;
+      }
+    } else {
+      run.eventIndex = ScriptIndexOf(system, running.event);
+      if (run.eventIndex < 0) run.present = 0;
+    }
+  }
+  head.At(kEventRunOffset);
+  MoveEventRun(head, run);
+  head.At(kEventClockOffset);
+  MoveClock(head, system.clock);
+  uint8_t* at = region + kEventQueuesOffset;
+  uint32_t room = kEventRegionBytes - kEventQueuesOffset;
+  bool ok = !head.Overrun();
+  for (const int32_t queue : {kEventQueueMain, kEventQueueC}) {
+    if (room < 4) return false;
+    const uint32_t used = StoreQueue(system, system.queues[queue].lists, at + 4, room - 4);
+    if (used == 0) ok = false;
+    PutLe32(at, used);
+    at += 4 + used;
+    room -= 4 + used;
+  }
+  return ok;
+}
+
+// ----------------------------------------------------------------- helpers
+
+template <typename Read>
+bool ForEachSaved(const uint8_t* section, uint32_t offset, uint32_t size, int32_t count, Read read) {
+  bool ok = true;
+  for (int32_t i = 0; i < count; ++i) ok = read(section + offset + static_cast<uint32_t>(i) * size, i) && ok;
+  return ok;
+}
+
+void ApplyZone(BattleDataBlock* block, const RouteZoneList& zone) {
+  if (zone.active == 0 || zone.list == nullptr) return;
+  const int32_t count = zone.count < zone.capacity ? zone.count : zone.capacity;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t node = zone.list[i];
+    if (node >= kBattleRouteNodes) continue;
+    BattleRouteNodeRecord& record = block->routeNodes[node];
+    if (record.state >= kUnwalkableState) continue;
+    const uint8_t level = static_cast<uint8_t>(zone.value);
+    if ((zone.nodeFlag & 1) != 0) record.attrition[0] = level;
+    if ((zone.nodeFlag & 2) != 0) record.attrition[1] = level;
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the record
+
+BattleResumeRecord* GetBattleResumeRecord() { return g_record; }
+
+bool TakeBattleResumeRecord(const uint8_t* battleData, uint32_t battleBytes, const uint8_t* simulation,
+                            uint32_t simulationBytes, const uint8_t* companions, uint32_t companionBytes) {
+  if (!CheckBattleDataSection(battleData, battleBytes) || !CheckSimulationSection(simulation, simulationBytes) ||
+      !CheckCompanionSection(companions, companionBytes)) {
+    return false;
+  }
+  BattleResumeRecord* record = NewOnProgramHeap<BattleResumeRecord>();
+  if (record == nullptr) return false;
+  std::memcpy(record->battleData, battleData, kBattleDataSectionBytes);
+  std::memcpy(record->simulation, simulation, kSimulationSectionBytes);
+  std::memcpy(record->companions, companions, kBattleCompanionSectionBytes);
+  FreeBattleResumeRecord();
+  g_record = record;
+  return true;
+}
+
+void FreeBattleResumeRecord() {
+  DeleteOnProgramHeap(g_record);
+  g_record = nullptr;
+}
+
+bool SaveBattleSections(BattleSnapshotBlock* snapshot) {
+  if (snapshot == nullptr || GetBattleDataBlock() == nullptr) return false;
+  uint8_t* second = snapshot->battleSecond;
+  std::memset(second, 0, kBattleSnapshotBattleSecondBytes);
+  const bool data = WriteBattleDataSection(snapshot->battleData, kBattleSnapshotBattleDataBytes);
+  // A battle without its simulation block saves that section cleared.
+  WriteSimulationSection(second, kSimulationPartBytes);
+  uint8_t* companions = second + kSimulationPartBytes;
+  bool rest = WriteCompanionSection(companions, kBattleCompanionSectionBytes);
+  if (const BattleEventSystem* events = GetBattleEventSystem()) {
+    rest = WriteEventState(companions + kCompanionEventState, *events) && rest;
+  }
+  return data && rest;
+}
+
+bool TakeBattleResumeRecordFromSnapshot(BattleSnapshotBlock* snapshot) {
+  if (snapshot == nullptr) return false;
+  return TakeBattleResumeRecord(snapshot->battleData, kBattleSnapshotBattleDataBytes, snapshot->battleSecond,
+                                kSimulationPartBytes, snapshot->battleSecond + kSimulationPartBytes,
+                                kBattleCompanionSectionBytes);
+}
+
+// ------------------------------------------------- what later steps read
+
+bool GetResumeGameModeImage(uint32_t image[kGameModeSavedWords]) {
+  if (g_record == nullptr || image == nullptr) return false;
+  const uint8_t* entry = g_record->battleData + kSectionModeState + kModeEntryImageOffset;
+  std::memcpy(image, entry, sizeof(uint32_t) * kGameModeSavedWords);
+  return true;
+}
+
+bool GetResumeUnitEntry(int32_t unit, SavedUnitEntry* out) {
+  if (g_record == nullptr || out == nullptr || unit < 0 || unit >= kBattleUnits) return false;
+  return ReadUnitEntry(g_record->battleData + kSectionUnits + static_cast<uint32_t>(unit) * kUnitEntryBytes, out);
+}
+
+bool GetResumePlayerRecord(int32_t player, BattlePlayerRecord* out) {
+  if (g_record == nullptr || out == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
+  return ReadPlayerEntry(g_record->battleData + kSectionPlayers + static_cast<uint32_t>(player) * kPlayerEntryBytes,
+                         out);
+}
+
+bool GetResumePlayerMount(int32_t player, SavedPlayerMount* out) {
+  if (g_record == nullptr || out == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
+  // The players' mount entries of the simulation section: 20 bytes each.
+  constexpr uint32_t kPlayerMounts = 113600;
+  constexpr uint32_t kPlayerMountBytes = 20;
+  SaveEntryReader io(g_record->simulation + kPlayerMounts + static_cast<uint32_t>(player) * kPlayerMountBytes,
+                     kPlayerMountBytes);
+  SavedPlayerMount m{};
+  for (float& v : m.position) io.F32(v);
+  uint8_t ridden = 0;
+  io.U8(ridden);
+  io.At(16);
+  io.I32(m.mount);
+  m.ridden = ridden != 0;
+  const bool none = m.position[0] == -1.0f && m.position[1] == -1.0f && m.position[2] == -1.0f && !m.ridden;
+  if (io.Overrun() || none || !std::isfinite(m.position[0]) || !std::isfinite(m.position[1]) ||
+      !std::isfinite(m.position[2]) || m.mount < 0 || m.mount >= kBattleUnits) {
+    return false;
+  }
+  *out = m;
+  return true;
+}
+
+// ---------------------------------------------------------------- the restore
+
+bool RestoreSimBlock() {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (g_record == nullptr || sim == nullptr) return false;
+  // Checked whole when the record was taken: this read cannot stop half
+  // way.
+  return ReadSimulationSection(g_record->simulation, kSimulationSectionBytes, sim);
+}
+
+bool RestoreEventSystem(BattleEventSystem* system) {
+  if (g_record == nullptr || system == nullptr) return false;
+  const uint8_t* region = g_record->companions + kCompanionEventState;
+  SaveEntryReader head(region, kEventQueuesOffset);
+  uint32_t present = 0;
+  int32_t group = 0;
+  head.U32(present);
+  head.At(kEventGroupOffset);
+  head.I32(group);
+  StoredEventRun run{};
+  head.At(kEventRunOffset);
+  MoveEventRun(head, run);
+  EventTimerBlock clock = system->clock;
+  head.At(kEventClockOffset);
+  MoveClock(head, clock);
+  if (present != kEventPresent || head.Overrun() || group < 0 || group > 5 || !ValidClock(clock)) return false;
+  // The active group first: its script events take their places in the
+  // queues (queue B's ids 7000..7999 among them); the main queue and
+  // queue C then take what they held.
+  SelectEventGroup(system, group);
+  for (const int32_t queue : {kEventQueueMain, kEventQueueC}) {
+    DestroyActiveEvents(system, &system->queues[queue].lists);
+    system->queues[queue].cursor = kEventListNone;
+  }
+  const uint8_t* at = region + kEventQueuesOffset;
+  uint32_t room = kEventRegionBytes - kEventQueuesOffset;
+  for (const int32_t queue : {kEventQueueMain, kEventQueueC}) {
+    if (room < 4) break;
+    uint32_t used = 0;
+    std::memcpy(&used, at, 4);
+    if (used > room - 4) break;
+    RestoreActiveEvents(system, &system->queues[queue].lists, at + 4, used);
+    at += 4 + used;
+    room -= 4 + used;
+  }
+  system->clock = clock;
+  RestoreEventRun(system, &system->running, run);
+  return true;
+}
+
+bool RestoreEmplacements(EmplacementTable* table, const uint8_t* saved) {
+  if (table == nullptr || saved == nullptr) return false;
+  EmplacementTable copy = *table;
+  uint8_t list[kEmplacementEntries];
+  int32_t count = 0;
+  if (!ReadEmplacementEntries(saved, &copy, list, &count)) return false;
+  // The free ring holds exactly the entries not in use, so a damaged ring
+  // can never hand out an entry that is.
+  copy.freeHead = 0;
+  copy.freeCount = 0;
+  for (int32_t i = 0; i < kEmplacementEntries; ++i) {
+    if (copy.entries[i].type == kEmplacementUnused) copy.freeRing[copy.freeCount++] = static_cast<uint8_t>(i);
+  }
+  *table = copy;
+  const auto registerObject = GetBattleSceneServices().registerEmplacementObject;
+  for (int32_t i = 0; i < count; ++i) {
+    if (table->entries[list[i]].type == kEmplacementUnused || registerObject == nullptr) continue;
+    registerObject(list[i]);
+  }
+  return true;
+}
+
+void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
+  if (g_record == nullptr || block == nullptr) return;
+  const uint8_t* s = g_record->battleData;
+  // 1. The route nodes.
+  ForEachSaved(s, kSectionRouteNodes, kRouteNodeEntryBytes, kBattleRouteNodes,
+               [block](const uint8_t* e, int32_t i) { return ReadRouteNodeEntry(e, &block->routeNodes[i]); });
+  // 2. The bases; a valid base with garrisons has its garrison armies'
+  // tasks scheduled again (the garrisons' deployment does not run).
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    ReadBaseEntry(s + kSectionBases + static_cast<uint32_t>(b) * kBaseEntryBytes, &block->bases[b]);
+    const BattleBaseRecord& base = block->bases[b];
+    if (!IsBaseValid(base) || (base.baseFlags & 1u) == 0) continue;
+    ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmyA + b));
+    ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmyB + b));
+  }
+  // 3. The map slots and the areas.
+  ForEachSaved(s, kSectionMapSlots, kMapSlotEntryBytes, kBattleMapSlots,
+               [block](const uint8_t* e, int32_t i) { return ReadMapSlotEntry(e, &block->mapSlots[i]); });
+  ForEachSaved(s, kSectionAreas, kAreaEntryBytes, kBattleAreas,
+               [block](const uint8_t* e, int32_t i) { return ReadAreaEntry(e, &block->areas[i]); });
+  // 4. The attrition zones, and the level of each active one on its
+  // walkable route nodes.
+  for (int32_t z = 0; z < kBattleRouteZones; ++z) {
+    ReadRouteZoneEntry(s + kSectionRouteZones + static_cast<uint32_t>(z) * kRouteZoneEntryBytes,
+                       &block->routeZones[z]);
+    ApplyZone(block, block->routeZones[z]);
+  }
+  // 5. The sides, armies and groups in use, the map record, the tally
+  // and result area (with the formations).
+  ForEachSaved(s, kSectionSides, kSideEntryBytes, kBattleDataSides,
+               [block](const uint8_t* e, int32_t i) { return ReadSideEntry(e, i, &block->sides[i]); });
+  ForEachSaved(s, kSectionArmies, kArmyEntryBytes, kBattleArmies,
+               [block](const uint8_t* e, int32_t i) { return ReadArmyEntry(e, i, &block->armies[i]); });
+  ForEachSaved(s, kSectionGroups, kGroupEntryBytes, kBattleGroups, [block](const uint8_t* e, int32_t i) {
+    return ReadGroupEntryArmy(e) >= kBattleArmies || ReadGroupEntry(e, i, &block->groups[i]);
+  });
+  ReadMapRecordEntry(s + kSectionMapRecord, block);
+  ReadTallyArea(s + kSectionTallyArea, block);
+  uint32_t image[kGameModeSavedWords];
+  ReadGameModeStateEntry(s + kSectionModeState, image, block);
+  // 6. The side set-up entries, and the order entries' state and side.
+  ForEachSaved(s, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
+               [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
+  for (int32_t i = 0; i < kBattleOrderEntries; ++i) {
+    int32_t state = 0;
+    int32_t side = 0;
+    SaveEntryReader stateIo(s + kSectionOrderStates + 2u * static_cast<uint32_t>(i), 2);
+    stateIo.I16(state);
+    SaveEntryReader sideIo(s + kSectionOrderStates + 2u * static_cast<uint32_t>(kBattleOrderEntries + i), 2);
+    sideIo.I16(side);
+    block->sideOrder.orders[i].placement[kOrderWordState - 4] = state;
+    block->sideOrder.orders[i].side = side;
+  }
+  const BattleSceneServices& services = GetBattleSceneServices();
+  if (services.readBattleObjects != nullptr) {
+    services.readBattleObjects(s + kSectionBattleObjects, kSectionStratagemBoard - kSectionBattleObjects);
+  }
+  if (services.readStratagemBoard != nullptr) {
+    services.readStratagemBoard(s + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard);
+  }
+  // 7. The event system.
+  RestoreEventSystem(GetBattleEventSystem());
+  // 8. The unit queue: emptied, then every unit the save left without a
+  // group is free again, in index order. (The saved units themselves come
+  // back with their actors when the battle begins.)
+  BattleUnitIndexQueues::Ring& units = block->unitQueues.rings[kUnitQueueRing];
+  std::memset(units.entries, 0, sizeof units.entries);
+  units.head = 0;
+  units.count = 0;
+  units.capacity = kBattleUnits;
+  for (int32_t u = 0; u < kBattleUnits; ++u) {
+    SavedUnitEntry entry{};
+    if (ReadUnitEntry(s + kSectionUnits + static_cast<uint32_t>(u) * kUnitEntryBytes, &entry) &&
+        entry.group >= kBattleGroups) {
+      PushUnitRing(&block->unitQueues, u);
+    }
+  }
+  // 9. The free-group ring: emptied, then every group the save left
+  // unused is reset to its construction values and put on it.
+  block->freeGroups.head = 0;
+  block->freeGroups.count = 0;
+  for (int32_t g = 0; g < kBattleGroups; ++g) {
+    if (ReadGroupEntryArmy(s + kSectionGroups + static_cast<uint32_t>(g) * kGroupEntryBytes) < kBattleArmies) continue;
+    block->groups[g].index = g;
+    ReleaseGroup(block, g);
+  }
+  // 10. The companions.
+  const uint8_t* c = g_record->companions;
+  if (ReinforcementTable* t = GetReinforcementTable()) ReadReinforcementTable(c + kCompanionReinforcements, t);
+  if (EmplacementTable* t = GetEmplacementTable()) RestoreEmplacements(t, c + kCompanionEmplacements);
+  if (VisionMarkerPool* p = GetVisionMarkerPool()) ReadVisionMarkerPool(c + kCompanionVisionMarkers, p);
+  // 11. (The map record's pending change and its cell overrides have no
+  // fields in the map record yet: nothing to apply.)
+  // 12. Each army on a side names its officer in its master row.
+  if (CharacterTable* characters = GetCharacterTable()) {
+    for (const BattleArmyRecord& army : block->armies) {
+      if (army.side != 0 && army.side != 1) continue;
+      if (army.officer < 0 || army.officer > kLastMasterRowOfficer) continue;
+      if (CharacterRecord* row = GetCharacterRecord(characters, army.masterRow)) {
+        row->person = static_cast<int16_t>(army.officer);
+      }
+    }
+  }
+  // 13. The sides' steps, and the route tables reset.
+  for (uint32_t side = 0; side < static_cast<uint32_t>(kBattleDataSides); ++side) SideTask(side);
+  ResetRouteTables(block, GetRouteTableState());
+}

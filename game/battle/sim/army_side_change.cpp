@@ -1,0 +1,80 @@
+#include "game/battle/sim/army_side_change.h"
+
+#include <algorithm>
+
+#include "game/battle/mode/battle_data_block.h"
+
+namespace {
+
+constexpr uint8_t kGroupNotInPlay = 0x5u;  // flag bits 0 and 2
+constexpr int32_t kMostMasterRow = 2359;
+constexpr int32_t kMostOfficer = 2102;
+
+template <int32_t Capacity>
+void RemoveFromList(BattleByteList<Capacity>& list, int32_t army) {
+  const int32_t size = list.Size();
+  int32_t kept = 0;
+  for (int32_t i = 0; i < size; ++i) {
+    if (list.entries[i] != army) list.entries[kept++] = list.entries[i];
+  }
+  list.count = kept;
+}
+
+template <int32_t Capacity>
+void MoveBetweenLists(BattleByteList<Capacity>& from, BattleByteList<Capacity>& to, int32_t army) {
+  RemoveFromList(from, army);
+  // Listed once: a second change back and forth leaves one entry.
+  RemoveFromList(to, army);
+  to.Add(army);
+}
+
+}  // namespace
+
+void ChangeArmySide(int32_t army, int32_t side) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || army < 0 || army >= kBattleArmies || side < 0) return;
+  const int32_t newSide = std::min(side, 1);
+  BattleArmyRecord& record = block->armies[army];
+
+  const int32_t groups = std::clamp(record.groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t i = 0; i < groups; ++i) {
+    const int32_t group = record.groupList[i];
+    if (group < 0 || group >= kBattleGroups || (block->groups[group].flags & kGroupNotInPlay) != 0) continue;
+    for (BattleUnitRecord& unit : block->units) {
+      if (unit.group == group) unit.side = newSide;
+    }
+  }
+
+  const int32_t oldSide = record.side;
+  BattleSideRecord& to = block->sides[newSide];
+  if (oldSide == 0 || oldSide == 1) {
+    BattleSideRecord& from = block->sides[oldSide];
+    if ((record.flagsB & kArmyOnRegularList) != 0) {
+      MoveBetweenLists(from.regularArmies, to.regularArmies, army);
+    } else if ((record.flagsB & kArmyOnSpecialList) != 0) {
+      MoveBetweenLists(from.specialArmies, to.specialArmies, army);
+    }
+  } else if ((record.flagsB & kArmyOnRegularList) != 0) {
+    RemoveFromList(to.regularArmies, army);
+    to.regularArmies.Add(army);
+  } else if ((record.flagsB & kArmyOnSpecialList) != 0) {
+    RemoveFromList(to.specialArmies, army);
+    to.specialArmies.Add(army);
+  }
+
+  record.side = newSide;
+  record.levelWords[1] = std::min(to.sideParamB, kMostArmySecondLevel);
+
+  if (record.masterRow >= 0 && record.masterRow <= kMostMasterRow && record.officer >= 0 &&
+      record.officer <= kMostOfficer) {
+    record.currentBase = kBattleNoBase;
+    const int32_t group = GetArmyCurrentGroup(record);
+    if (group >= 0 && group < kBattleGroups) {
+      const int32_t node = block->groups[group].node;
+      if (node >= 0 && node < kBattleRouteNodes) {
+        const int32_t base = block->routeNodes[node].base;
+        if (base < kBattleBases && block->bases[base].owner == newSide) record.currentBase = base;
+      }
+    }
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The stratagem runner: once a battle frame it steps the 20 records of the
+// board by their state (new, waiting, timed, cleared), watches the waiting
+// ones every 60 ticks, and fires a stratagem: its three effect entries,
+// its general notice, the army timers of its targets, and then either its
+// timed effects' wait or its conclusion.
+//
+// Runs in the battle systems update on the thread that steps the battle
+// frame, before the AI worker is kicked.
+
+#include <cstdint>
+
+struct StratagemBoard;
+
+// An effect entry's handler: (board, record, entry 0..2); true when it left
+// a timed effect that the conclusion undoes.
+using StratagemEffectHandler = bool (*)(StratagemBoard* board, int32_t record, int32_t entry);
+inline constexpr int32_t kStratagemEffectKinds = 70;
+// The handler of effect kind `kind`; null for a kind without one (its
+// entry then does nothing) and for kinds outside 0..69.
+StratagemEffectHandler StratagemEffectHandlerOf(int32_t kind);
+
+// Ticks between two watches of a waiting record.
+inline constexpr int32_t kStratagemWatchTicks = 60;
+
+// One frame of the board (`frameTicks` ticks, 1 or 2). Nothing for a null
+// board.
+void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks);
+// One watch of waiting record `record` by its row's activation mode.
+void WatchWaitingStratagem(StratagemBoard* board, int32_t record);
+// Fires record `record`.
+void FireStratagem(StratagemBoard* board, int32_t record);
+// The armies the row's target selection names for record `record` (index
+// order, at most `capacity`); their count.
+int32_t CollectStratagemTargets(StratagemBoard* board, int32_t record, int32_t* out, int32_t capacity);

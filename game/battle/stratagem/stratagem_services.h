@@ -1,0 +1,51 @@
+#pragma once
+// StratagemServices: what the stratagems ask of the layers above and
+// beside the battle rules (the stage, the demo scenes, the players, the
+// store), in one set. The battle scene installs it while a battle is set
+// up; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer met
+// while no battle scene exists.
+
+#include <cstdint>
+
+struct AiRequestRecord;
+
+struct StratagemServices {
+  // The stage's fire ring: the next entry (cursor + 1 mod 40) placed and
+  // started at `point`, its index returned (-1 without a stage); one entry
+  // stopped; every entry stopped. Default: no stage fires.
+  int32_t (*placeFire)(const float point[4]) = [](const float*) { return int32_t{-1}; };
+  void (*stopFire)(int32_t entry) = [](int32_t) {};
+  void (*stopAllFires)() = [] {};
+  // The stage environment takes weather `weather` (0..20). Default: no
+  // stage.
+  void (*setStageWeather)(int32_t weather) = [](int32_t) {};
+  // The weather transition table's entry for (current, requested); -1
+  // without the table. Default: no table (a change through it changes
+  // nothing).
+  int32_t (*weatherTransition)(int32_t current, int32_t requested) = [](int32_t, int32_t) { return int32_t{-1}; };
+  // Unlocks achievement `id`. Default: no store.
+  void (*unlockAchievement)(int32_t id) = [](int32_t) {};
+  // Starts the demo scene `scene`. Default: no demo scenes (false).
+  bool (*startDemoScene)(int32_t scene) = [](int32_t) { return false; };
+  // Whether the demo event playing is of type 6, or of types 1 and 2 or
+  // kinds 0, 1 and 4 (a scene still showing). Default: none plays.
+  bool (*isDemoScenePlaying)() = [] { return false; };
+  // The army of player 0 or 1 taking part (250 none) and that player's
+  // gauge byte (0 without the player). Defaults: no players.
+  int32_t (*playerArmy)(int32_t player) = [](int32_t) { return int32_t{250}; };
+  int32_t (*playerGauge)(int32_t player) = [](int32_t) { return int32_t{0}; };
+  // Posts the fire notice (message 730 of the battle's message queue) with
+  // its side code and two values. Awaits the message queue: nothing is
+  // posted.
+  void (*postFireNotice)(int32_t sideCode, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
+  // Stores an AI request for the army AI to claim (the battle data's
+  // order queue, StoreReserveEntry); false when it has no room. Awaits the
+  // army services: nothing is stored.
+  bool (*storeAiRequest)(const AiRequestRecord& request) = [](const AiRequestRecord&) { return false; };
+};
+
+// The set in place: the installed one, else the defaults.
+const StratagemServices& GetStratagemServices();
+// Null puts the defaults back. The set must outlive its installation.
+void InstallStratagemServices(const StratagemServices* services);

@@ -1,0 +1,368 @@
+// The army services on a small battle: route nodes 1 and 2 side by side
+// (cells (10, 10) and (11, 10)), node 3 on moving ground (cell (20, 20)),
+// base 0 on node 2; army 5 of side 0 with groups 5 and 6 in a formation
+// whose slot 1 stands one cell east of the army's point.
+
+#include "game/battle/ai/army_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/data/state/character_record.h"
+#include "tests/support/battle_route_map.h"
+#include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+constexpr int32_t kArmy = 5;
+constexpr int32_t kEscortArmy = 105;
+constexpr int32_t kRow = 40;
+int32_t g_refreshedArmy = -1;
+
+class ArmyServicesTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_NE(AllocSimBlock(), nullptr);
+    InitSimBlock();
+    savedFrame_ = GetGameModeState()->frameCounter.exchange(1000);
+    savedSeed_ = GetRandomSeed();
+    g_refreshedArmy = -1;
+    services_->refreshArmyStratagemBonus = [](int32_t army) { g_refreshedArmy = army; };
+    BattleRouteMap map(data_.get());
+    map.Node(1, 10, 10).Cell(10, 10, kBattleNoRouteNode, 1);
+    map.Node(2, 11, 10).Cell(11, 10, kBattleNoRouteNode, 2);
+    map.Node(3, 20, 20, 5).Cell(20, 20, kBattleNoRouteNode, 3).Cell(21, 20, kBattleNoRouteNode, 2);
+    map.Base(0, 11, 10, 0, 0, {2});
+    data_->bases[0].routeNode = 2;
+    Sim()->bases[0].node = 2;
+    // Formation 0: slot 0 at the point, slot 1 ten hundreds east (+x).
+    data_->armyFormations[0][1] = 10;
+    Army(kArmy, 0, {5, 6});
+  }
+  void TearDown() override {
+    FreeSimBlock();
+    GetGameModeState()->frameCounter.store(savedFrame_);
+    SetRandomSeed(savedSeed_);
+  }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+  BattleSimBlock* Sim() const { return GetBattleSimBlock(); }
+  void Army(int32_t army, int32_t side, std::initializer_list<int32_t> groups) {
+    BattleArmyRecord& record = data_->armies[army];
+    record.index = army;
+    record.side = side;
+    record.masterRow = kRow;
+    record.groupCount = 0;
+    for (int32_t g : groups) {
+      record.groupList[record.groupCount++] = g;
+      data_->groups[g].army = army;
+      data_->groups[g].flags = kGroupOut;
+    }
+    record.groupPosition = 0;
+    record.group = *groups.begin();
+    ResetArmyAiRecord(&Sim()->armies[army], army);
+  }
+
+  ScopedBattleData data_;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> services_;
+  uint32_t savedFrame_ = 0;
+  uint32_t savedSeed_ = 0;
+};
+
+TEST_F(ArmyServicesTest, PlacingAnArmySetsItsGroupsInFormationAndSyncsItsAiRecord) {
+  ArmyAiRecord& ai = Sim()->armies[kArmy];
+  ai.policy = 4;
+  ai.policyTargetBase = 0;
+  ai.flags = 0x4000000u;
+  data_->armies[kArmy].flags = 0x1u;
+  const float at[4] = {10500.0f, 0.0f, 10500.0f, 1.0f};
+  PlaceArmy(kArmy, at, 0.0f, 1);
+
+  const BattleArmyRecord& army = data_->armies[kArmy];
+  EXPECT_EQ(army.flags & 0x1u, 0u);
+  EXPECT_EQ(army.state, kArmyStatePlaced);
+  const BattleGroupRecord& lead = data_->groups[5];
+  const BattleGroupRecord& second = data_->groups[6];
+  EXPECT_EQ(lead.flags & kGroupOut, 0);
+  EXPECT_FLOAT_EQ(lead.position[0], 10500.0f);
+  EXPECT_EQ(lead.node, 1);
+  // Slot 1's place lies in node 2's cell, which is not the army's node:
+  // the group keeps the army's point and node.
+  EXPECT_FLOAT_EQ(second.position[0], 10500.0f);
+  EXPECT_EQ(second.node, 1);
+  // The re-sync keeps the policy, drops a held base and keeps 0x4000000.
+  EXPECT_EQ(ai.policy, 4);
+  EXPECT_EQ(ai.policyTargetBase, kBattleNoBase);
+  EXPECT_NE(ai.flags & kArmyAiActive, 0u);
+  EXPECT_NE(ai.flags & kArmyAiKeptOnPlacement, 0u);
+  EXPECT_EQ(ai.node, 1);
+  EXPECT_FLOAT_EQ(ai.moveGoal.x, 10500.0f);
+  EXPECT_EQ(ai.moveGoalNode, 1);
+  EXPECT_EQ(ai.orderGoalNode, 1);
+  EXPECT_NE(Sim()->groups[5].flags & kGroupAiActive, 0u);
+}
+
+TEST_F(ArmyServicesTest, GroupsOnTheFormationPlaceTakeTheNodeThereAndMovingGroundKeepsThemTogether) {
+  // Cell (11, 10) names node 1 as its second node too: slot 1 may stand there.
+  BattleRouteMap(data_.get()).Cell(11, 10, kBattleNoRouteNode, 1);
+  const float at[4] = {10500.0f, 0.0f, 10500.0f, 1.0f};
+  PlaceArmy(kArmy, at, 0.0f, 1);
+  EXPECT_FLOAT_EQ(data_->groups[6].position[0], 11500.0f);
+  EXPECT_EQ(data_->groups[6].node, 1);
+
+  const float deck[4] = {20500.0f, 0.0f, 20500.0f, 1.0f};
+  PlaceArmy(kArmy, deck, 0.5f, 1);
+  EXPECT_FLOAT_EQ(data_->groups[6].position[0], 20500.0f);
+  EXPECT_EQ(data_->groups[6].node, 3);
+  EXPECT_FLOAT_EQ(data_->groups[6].heading, 0.5f);
+}
+
+TEST_F(ArmyServicesTest, AnOffFieldArmyIsPlacedButItsAiRecordStaysIdle) {
+  data_->armies[kArmy].flags = 0x4u;
+  const float at[4] = {10500.0f, 0.0f, 10500.0f, 1.0f};
+  PlaceArmy(kArmy, at, 0.0f, 1);
+  EXPECT_EQ(Sim()->armies[kArmy].flags & kArmyAiActive, 0u);
+  PlaceArmy(kBattleNoArmy, at, 0.0f, 1);  // out of range: nothing
+}
+
+TEST_F(ArmyServicesTest, AnEscortedArmyStartsOnlyWithTheEscortFlagAndItsOfficersRowBit) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  GetCharacterRecord(GetCharacterTable(), kRow)->flags = 0x8u;
+  Army(kEscortArmy, 0, {7});
+  data_->armies[kEscortArmy].flagsB = kArmyUnrouted;
+  const EscortRecord& escort = Sim()->escorts.records[kEscortArmy - 100];
+  const float at[4] = {10500.0f, 0.0f, 10500.0f, 1.0f};
+
+  PlaceArmy(kEscortArmy, at, 0.0f, 1);
+  EXPECT_EQ(escort.army, kEscortArmy);
+  EXPECT_EQ(escort.kind, 1);
+  EXPECT_EQ(escort.progress, 0);
+  PlaceArmy(kEscortArmy, at, 0.0f, 0);
+  EXPECT_EQ(escort.kind, 2);
+  EXPECT_EQ(escort.progress, 100);
+  GetCharacterRecord(GetCharacterTable(), kRow)->flags = 0;
+  PlaceArmy(kEscortArmy, at, 0.0f, 1);
+  EXPECT_EQ(escort.kind, 2);
+  ReleaseCharacterTable();
+}
+
+TEST_F(ArmyServicesTest, TheArmySpeedIsKeptBetween50And150) {
+  struct Case {
+    const char* name;
+    uint8_t hold;
+    uint8_t base;
+    uint8_t change;
+    uint32_t changeEnd;
+    int32_t state;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"held", 1, 100, 0, 0, 0, 50},
+      {"plain", 0, 100, 0, 0, 0, 100},
+      {"slow march raised to the floor", 0, 60, 0, 0, 31, 50},
+      {"running change", 0, 100, 130, 2000, 0, 130},
+      {"running change capped", 0, 120, 150, 2000, 0, 150},
+      {"expired change not counted", 0, 100, 130, 1000, 0, 100},
+  };
+  for (const Case& c : cases) {
+    ArmyAiRecord& ai = Sim()->armies[kArmy];
+    ai.holdByte = c.hold;
+    ai.byte100 = c.base;
+    ai.stratagemStrengthBonus = c.change;
+    ai.stratagemBonusEndFrame = c.changeEnd;
+    ai.state = c.state;
+    EXPECT_EQ(GetArmySpeedPercent(&ai), c.expected) << c.name;
+  }
+  EXPECT_EQ(g_refreshedArmy, kArmy);  // the expired change asked for a refresh
+}
+
+TEST_F(ArmyServicesTest, AUnitReadsItsArmysSpeedAndAnInvalidUnit100) {
+  data_->units[3].group = 5;
+  Sim()->armies[kArmy].byte100 = 80;
+  EXPECT_EQ(GetUnitArmySpeed(3), 80);
+  EXPECT_EQ(GetUnitArmySpeed(kBattleNoUnit), 100);
+  EXPECT_EQ(GetUnitArmySpeed(-1), 100);
+}
+
+TEST_F(ArmyServicesTest, OrdersAreRefusedForArmiesOffTheFieldAndSetPolicyOrderAndOrderWord) {
+  data_->armies[kArmy].flags = 0x1u;
+  EXPECT_FALSE(OrderArmyToBase(kArmy, 0));
+  data_->armies[kArmy].flags = 0;
+  EXPECT_FALSE(OrderArmyToBase(kArmy, kBattleNoBase));
+
+  ASSERT_TRUE(OrderArmyToBase(kArmy, 0));
+  const ArmyAiRecord& ai = Sim()->armies[kArmy];
+  EXPECT_EQ(ai.policy, 3);
+  EXPECT_EQ(ai.order, 6);
+  EXPECT_EQ(ai.orderTargetBase, 0);
+  EXPECT_EQ(ai.orderGoalNode, 2);
+  EXPECT_EQ(data_->armies[kArmy].orderWords[0], 3);
+
+  ASSERT_TRUE(OrderArmyToBaseB(kArmy, 0));
+  EXPECT_EQ(ai.policy, 1);
+  EXPECT_EQ(ai.order, 4);
+  EXPECT_EQ(data_->armies[kArmy].orderWords[0], 2);
+
+  Sim()->armies[6].flags |= kArmyAiActive;
+  Sim()->armies[6].node = 1;
+  ASSERT_TRUE(OrderArmyHold(kArmy, 6));
+  EXPECT_EQ(ai.order, 3);
+  EXPECT_EQ(ai.orderTargetArmy, 6);
+  EXPECT_EQ(data_->armies[kArmy].orderWords[0], 1);
+}
+
+TEST_F(ArmyServicesTest, OfficersAreFoundOnlyAmongArmiesBelow100) {
+  EXPECT_EQ(FindArmyOfOfficer(kRow), 0);
+  data_->armies[kArmy].masterRow = -1;
+  Army(120, 1, {8});
+  EXPECT_EQ(FindArmyOfOfficer(kRow), 3);
+  data_->armies[7].side = 1;
+  data_->armies[7].masterRow = kRow;
+  EXPECT_EQ(FindArmyOfOfficer(kRow), 1);
+  data_->armies[7].flags = 0x1u;
+  EXPECT_EQ(FindArmyOfOfficer(kRow), 3);
+}
+
+TEST_F(ArmyServicesTest, AliveArmiesOfASideLeaveOutTheAskingArmyAndThoseOffTheField) {
+  BattleSideRecord& side = data_->sides[0];
+  side.regularArmies.count = 0;
+  for (int32_t a : {kArmy, 6, 7, 8}) {
+    side.regularArmies.Add(a);
+    data_->armies[a].side = 0;
+  }
+  data_->armies[7].flags = 0x2u;
+  data_->armies[8].flagsB = 0x100u;
+  int32_t out[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(CountAliveArmiesOfSide(kArmy, out, 4), 1);
+  EXPECT_EQ(out[0], 6);
+  EXPECT_EQ(CountAliveArmiesOfSide(kBattleNoArmy, out, 4), 0);
+}
+
+TEST_F(ArmyServicesTest, ABasePairGivesItsPointOnlyForANodeValue) {
+  hxgl::S_VECTOR4 point{};
+  int32_t value = 0;
+  const uint8_t good[2] = {0, 9};
+  GetBasePointOfPair(good, &point, &value);
+  EXPECT_EQ(value, 9);
+  EXPECT_FLOAT_EQ(point.x, 11500.0f);
+  const uint8_t none[2] = {0, 128};
+  GetBasePointOfPair(none, &point, &value);
+  EXPECT_EQ(value, 128);
+  EXPECT_FLOAT_EQ(point.x, 0.0f);
+  const uint8_t noBase[2] = {20, 9};
+  GetBasePointOfPair(noBase, &point, &value);
+  EXPECT_EQ(value, 128);
+}
+
+TEST_F(ArmyServicesTest, ReserveEntriesGoToTheirArmysKeyedEntryOrTheFirstFreeOpenOne) {
+  AiRequestArea& area = Sim()->requests;
+  AiRequestRecord entry;
+  InitReserveEntry(&entry);
+  EXPECT_EQ(entry.status, kAiRequestEmpty);
+  EXPECT_EQ(entry.army, kBattleNoArmy);
+  EXPECT_EQ(entry.bidder, kBattleNoArmy);
+
+  entry.army = 7;
+  entry.policy = 2;
+  entry.order = 35;
+  entry.status = 0;
+  ASSERT_TRUE(StoreReserveEntry(entry, &area));
+  EXPECT_EQ(area.firstSecondary[7].order, 35);
+  entry.policy = 10;
+  ASSERT_TRUE(StoreReserveEntry(entry, &area));
+  EXPECT_EQ(area.secondSecondary[7].order, 35);
+
+  entry.army = 150;
+  entry.order = 3;
+  area.requests[0].status = 0;
+  ASSERT_TRUE(StoreReserveEntry(entry, &area));
+  EXPECT_EQ(area.requests[1].order, 3);
+  EXPECT_EQ(area.requests[1].army, 150);
+  for (AiRequestRecord& open : area.requests) open.status = 0;
+  EXPECT_FALSE(StoreReserveEntry(entry, &area));
+  EXPECT_FALSE(StoreReserveEntry(entry, nullptr));
+}
+
+bool g_liveObjects[64] = {};
+int32_t g_affinity = 0;
+
+TEST_F(ArmyServicesTest, AFormationCyclesToTheClassAfterThePlayersWeaponClass) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> sim;
+  sim->playerWeaponAffinity = [](int32_t) { return g_affinity; };
+  data_->units[3].group = 5;
+  const int32_t expected[3] = {2, 0, 1};
+  for (int32_t idx = 0; idx < 3; ++idx) {
+    g_affinity = idx;
+    CycleUnitFormation(0, 3);
+    EXPECT_EQ(data_->units[3].formation, expected[idx]) << idx;
+    EXPECT_EQ(data_->armies[kArmy].formation, expected[idx]) << idx;
+  }
+  CycleUnitFormation(0, kBattleNoUnit);  // nothing
+}
+
+TEST_F(ArmyServicesTest, TheFreeSideEntryIsTheLastEligibleArmyOfSideOnesList) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  GetCharacterRecord(GetCharacterTable(), kRow)->officer = 12;
+  GetCharacterRecord(GetCharacterTable(), kRow + 1)->officer = -1;
+  BattleSideRecord& side = data_->sides[1];
+  side.regularArmies.count = 0;
+  for (int32_t& key : side.keyArmies) key = kBattleNoArmy;
+  for (int32_t a : {10, 11, 12, 13, 50}) {
+    side.regularArmies.Add(a);
+    data_->armies[a].side = 1;
+    data_->armies[a].masterRow = kRow;
+  }
+  side.keyArmies[0] = 12;
+  data_->armies[11].flags = 0x4u;
+  data_->armies[13].masterRow = kRow + 1;  // no officer
+  // 50 has no set-up entry, 13 no officer, 12 is a key army: 10.
+  EXPECT_EQ(FindFreeSideEntry(), 10);
+  side.keyArmies[0] = kBattleNoArmy;
+  EXPECT_EQ(FindFreeSideEntry(), 12);
+  ReleaseCharacterTable();
+}
+
+
+TEST_F(ArmyServicesTest, LiveSpawnSpotsAreFoundByTheirObjectWithTheirFlag) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> sim;
+  sim->isStageObjectLive = [](int32_t object) { return object >= 0 && object < 64 && g_liveObjects[object]; };
+  SpawnSpot* spots = Sim()->spawnSpots;
+  for (int32_t i = 0; i < 64; ++i) {
+    spots[i].stageObject = -1;
+    spots[i].area = 128;
+  }
+  // Spots 2 and 5 on object 9: spot 2 unflagged, spot 5 flagged.
+  spots[2] = SpawnSpot{};
+  spots[2].stageObject = 9;
+  spots[2].area = 4;
+  spots[5] = spots[2];
+  spots[5].lastByte = 1;
+  g_liveObjects[9] = true;
+  EXPECT_EQ(FindLiveEntryByIndex(spots, 9), &spots[5]);
+  EXPECT_EQ(FindLiveEntryByIndexB(spots, 9), &spots[2]);
+  EXPECT_EQ(FindLiveEntryByIndexC(spots, 9), &spots[2]);
+  spots[2].area = 128;  // not in use
+  EXPECT_EQ(FindLiveEntryByIndexB(spots, 9), &spots[5]);
+  EXPECT_EQ(FindLiveEntryByIndexC(spots, 9), nullptr);
+  g_liveObjects[9] = false;  // the object gone or in state 2 or 3
+  EXPECT_EQ(FindLiveEntryByIndexB(spots, 9), nullptr);
+  EXPECT_EQ(FindLiveEntryByIndexB(spots, 64), nullptr);
+  EXPECT_EQ(FindLiveEntryByIndexB(nullptr, 9), nullptr);
+}
+
+}  // namespace

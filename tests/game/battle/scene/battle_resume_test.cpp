@@ -1,0 +1,304 @@
+// Resuming a saved battle: a filled battle saved into a battle snapshot,
+// the resume record taken from it, and the restore into a freshly
+// prepared block with its companions and event system; damaged snapshots
+// leave no record and no restore touches the battle.
+
+#include "game/battle/scene/battle_resume.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_task_schedule.h"
+#include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/vision_marker_pool.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
+#include "game/render/manager/render_mgr.h"
+#include "tests/support/battle_companion_fixture.h"
+#include "tests/support/battle_event_fixture.h"
+#include "tests/support/battle_save_fill.h"
+
+namespace {
+
+std::vector<int32_t>* g_registered = nullptr;
+
+class BattleResumeTest : public BattleCompanionFixture {
+ protected:
+  void SetUp() override {
+    BattleCompanionFixture::SetUp();
+    FillBattleForSave(battle_.get());
+    FillPlayersForSave(players_);
+    reinforcements_ = AllocReinforcementTable();
+    emplacements_ = AllocEmplacementTable();
+    markers_ = AllocVisionMarkerPool();
+    events_ = AllocBattleEventSystem();
+    ASSERT_NE(events_, nullptr);
+    ResetBattleEventSystem(events_);
+    FillCompanionsForSave(reinforcements_, emplacements_, markers_);
+    snapshot_ = std::make_unique<BattleSnapshotBlock>();
+    std::memset(static_cast<void*>(snapshot_.get()), 0, sizeof(BattleSnapshotBlock));
+    g_registered = &registered_;
+    services_.registerEmplacementObject = [](int32_t e) { g_registered->push_back(e); };
+    InstallBattleSceneServices(&services_);
+  }
+  void TearDown() override {
+    InstallBattleSceneServices(nullptr);
+    g_registered = nullptr;
+    FreeBattleResumeRecord();
+    ReleaseBattleEventSystem();
+    ReleaseReinforcementTable();
+    ReleaseEmplacementTable();
+    ReleaseMarkerPool();
+    BattleCompanionFixture::TearDown();
+  }
+
+  // A block as the preparation of the resumed battle leaves it: made
+  // afresh, the sides set up, the zones' node lists cut.
+  void PrepareFresh(BattleDataBlock* block) {
+    ConstructBattleData(block);
+    for (int32_t s = 0; s < kBattleDataSides; ++s) SetupBattleSideRecord(&block->sides[s], s);
+    for (int32_t z = 0; z < kBattleRouteZones; ++z) {
+      block->routeZones[z].list = zoneLists_[z];
+      block->routeZones[z].capacity = 4;
+    }
+    const uint8_t lists[kBattleRouteZones][4] = {{50, 50, 50, 50}, {30}, {50}, {40, 41, 42}, {50}};
+    std::memcpy(zoneLists_, lists, sizeof zoneLists_);
+    ResetFreeGroupRing(block);
+  }
+
+  ReinforcementTable* reinforcements_ = nullptr;
+  EmplacementTable* emplacements_ = nullptr;
+  VisionMarkerPool* markers_ = nullptr;
+  BattleEventSystem* events_ = nullptr;
+  std::unique_ptr<BattleSnapshotBlock> snapshot_;
+  BattleSceneServices services_;
+  std::vector<int32_t> registered_;
+  uint8_t zoneLists_[kBattleRouteZones][4] = {};
+};
+
+TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
+  const std::vector<uint8_t> main = RuntimeEventBytes(100);
+  const std::vector<uint8_t> queueC = RuntimeEventBytes(6100);
+  ASSERT_TRUE(PostBattleEvent(events_, main.data(), uint32_t(main.size())));
+  ASSERT_TRUE(PostBattleEvent(events_, queueC.data(), uint32_t(queueC.size())));
+  events_->clock.timers[2] = 77;
+  events_->clock.variables[3] = 5;
+  // The main queue's event is the one running.
+  const ActiveEventLists& mainQueue = events_->queues[kEventQueueMain].lists;
+  StartEventRun(events_, &events_->running, mainQueue.activeList[FirstEventNode(mainQueue)], 0, 0);
+  // An army off the sides names no officer in its master row.
+  battle_->armies[6].side = kBattleNoSide;
+  battle_->armies[6].masterRow = 106;
+  battle_->armies[6].officer = 206;
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  // A saved free ring that names an emplacement in use (entry 0) is not
+  // believed: the restore makes the ring of the entries not in use.
+  ASSERT_NE(emplacements_->entries[0].type, kEmplacementUnused);
+  snapshot_->battleSecond[kSimulationPartBytes + kCompanionEmplacements + kEmplacementEntries * kEmplacementEntryWords * 4 +
+                          kEmplacementEntries] = 0;
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+
+  ScopedBattleData fresh;
+  PrepareFresh(fresh.get());
+  // A group the save left unused, dirtied by the preparation.
+  fresh->groups[12].army = 3;
+  fresh->groups[12].strength = 99;
+  fresh->groups[12].node = 4;
+  InitReinforcementTable(reinforcements_);
+  InitEmplacementTable(emplacements_);
+  InitVisionMarkerPool(markers_);
+  ResetBattleEventSystem(events_);
+  BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+  ResetBattleTaskSchedule(schedule);
+  ASSERT_TRUE(AllocateCharacterTable());
+
+  RestoreBattleFromResumeRecord(fresh.get());
+  const int16_t person103 = GetCharacterRecord(GetCharacterTable(), 103)->person;
+  const int16_t person106 = GetCharacterRecord(GetCharacterTable(), 106)->person;
+  ReleaseCharacterTable();
+  // Each army on a side names its officer in its master row.
+  EXPECT_EQ(person103, 203);
+  EXPECT_NE(person106, 206);
+
+  EXPECT_EQ(fresh->armies[3].officer, 203);
+  EXPECT_EQ(fresh->groups[7].army, 3);
+  EXPECT_EQ(fresh->bases[4].guardArmy, 146);
+  EXPECT_EQ(fresh->pendingMusicTrack, 321);
+  EXPECT_EQ(fresh->messageLog.entries[0].row, 40);
+  // The unused group is back in its construction values, on the free
+  // ring with every other unused group, in index order.
+  EXPECT_EQ(fresh->groups[12].army, kBattleNoArmy);
+  EXPECT_EQ(fresh->groups[12].strength, 0);
+  EXPECT_EQ(fresh->groups[12].node, kBattleNoRouteNode);
+  EXPECT_FLOAT_EQ(fresh->groups[12].position[3], 1.0f);
+  EXPECT_EQ(fresh->freeGroups.count, kBattleGroups - kFilledGroups);
+  EXPECT_EQ(fresh->freeGroups.Pop(), kFilledGroups);
+  // The free units are those the save left without a group.
+  EXPECT_EQ(CountFreeUnits(&fresh->unitQueues), kBattleUnits - 5);
+  EXPECT_EQ(PopUnitRing(&fresh->unitQueues), 5);
+  // Bases 0, 4, 8, 12 and 16 have garrisons: their two garrison armies'
+  // tasks come back.
+  ASSERT_EQ(schedule->count, 10);
+  EXPECT_EQ(schedule->entries[0].function, &ArmyTask);
+  EXPECT_EQ(schedule->entries[0].value, 142u);
+  EXPECT_EQ(schedule->entries[1].value, 162u);
+  EXPECT_EQ(schedule->entries[2].value, 146u);
+  // Zone 1 (side 0, level 1) reaches node 30; zone 3 (both sides, level
+  // 0) nodes 40 and 42 but not the unwalkable 41; inactive zones nothing.
+  EXPECT_EQ(fresh->routeNodes[30].attrition[0], 1);
+  EXPECT_EQ(fresh->routeNodes[30].attrition[1], 31 % 4);
+  EXPECT_EQ(fresh->routeNodes[40].attrition[0], 0);
+  EXPECT_EQ(fresh->routeNodes[42].attrition[1], 0);
+  EXPECT_EQ(fresh->routeNodes[41].attrition[0], 41 % 4);
+  EXPECT_EQ(fresh->routeNodes[50].attrition[0], 50 % 4);
+  EXPECT_EQ(fresh->routeNodes[50].attrition[1], 51 % 4);
+  // The companions, with the emplacements' stage objects registered and
+  // the free ring made of exactly the entries not in use.
+  EXPECT_EQ(reinforcements_->entries[0].army, 245);
+  EXPECT_EQ(markers_->markers[0].duration, 120);
+  ASSERT_EQ(registered_.size(), 2u);
+  EXPECT_EQ(emplacements_->entries[registered_[0]].type, 2);
+  EXPECT_EQ(emplacements_->freeCount, kEmplacementEntries - 2);
+  for (int32_t i = 0; i < emplacements_->freeCount; ++i) {
+    EXPECT_EQ(emplacements_->entries[emplacements_->freeRing[i]].type, kEmplacementUnused);
+  }
+  // The event system: the main queue and queue C hold their events, the
+  // clock runs on.
+  ASSERT_EQ(events_->queues[kEventQueueMain].lists.count, 1);
+  EXPECT_EQ(ReadEventHeader(events_->queues[kEventQueueMain].lists.activeList[FirstEventNode(
+                                events_->queues[kEventQueueMain].lists)])
+                .eventId,
+            100);
+  ASSERT_EQ(events_->queues[kEventQueueC].lists.count, 1);
+  ASSERT_NE(events_->running.event, nullptr);
+  EXPECT_EQ(ReadEventHeader(events_->running.event).eventId, 100);
+  EXPECT_EQ(events_->running.selector, 0);
+  EXPECT_EQ(events_->clock.timers[2], 77u);
+  EXPECT_EQ(events_->clock.variables[3], 5);
+  // What later steps read.
+  SavedUnitEntry unit;
+  ASSERT_TRUE(GetResumeUnitEntry(3, &unit));
+  EXPECT_EQ(unit.modelRow, 103);
+  BattlePlayerRecord player;
+  ASSERT_TRUE(GetResumePlayerRecord(1, &player));
+  EXPECT_EQ(player.killCount, 13);
+  uint32_t image[kGameModeSavedWords];
+  ASSERT_TRUE(GetResumeGameModeImage(image));
+  EXPECT_EQ(image[14], kFilledFrameCounter);
+  EXPECT_FALSE(GetResumeUnitEntry(150, &unit));
+}
+
+TEST_F(BattleResumeTest, DamagedSnapshotLeavesTheRecordThatWasThere) {
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  const BattleResumeRecord* kept = GetBattleResumeRecord();
+  ASSERT_NE(kept, nullptr);
+  struct Case {
+    const char* what;
+    uint8_t* at;
+  };
+  const Case cases[] = {
+      {"army index", snapshot_->battleData + kSectionArmies + 2 * kArmyEntryBytes},
+      {"side index", snapshot_->battleData + kSectionSides},
+      {"reinforcement army", snapshot_->battleSecond + kSimulationPartBytes + 1},
+      {"army AI state", snapshot_->battleSecond + 4 * 128 + 23 * 4},
+      {"base AI list count", snapshot_->battleSecond + 137964 + 2 * 964 + 11},
+  };
+  for (const Case& c : cases) {
+    const uint8_t before = *c.at;
+    *c.at = 0x77;
+    EXPECT_FALSE(TakeBattleResumeRecordFromSnapshot(snapshot_.get())) << c.what;
+    EXPECT_EQ(GetBattleResumeRecord(), kept) << c.what;
+    *c.at = before;
+  }
+  EXPECT_FALSE(TakeBattleResumeRecordFromSnapshot(nullptr));
+  EXPECT_FALSE(TakeBattleResumeRecord(snapshot_->battleData, kBattleDataSectionBytes - 1, snapshot_->battleSecond,
+                                      kSimulationSectionBytes, snapshot_->battleSecond + kSimulationPartBytes,
+                                      kBattleCompanionSectionBytes));
+  EXPECT_FALSE(TakeBattleResumeRecord(snapshot_->battleData, kBattleDataSectionBytes, snapshot_->battleSecond,
+                                      kSimulationSectionBytes - 1, snapshot_->battleSecond + kSimulationPartBytes,
+                                      kBattleCompanionSectionBytes));
+  EXPECT_EQ(GetBattleResumeRecord(), kept);
+}
+
+TEST_F(BattleResumeTest, SavesOfAFilledAndOfAJustSetUpBattleAreTaken) {
+  for (const bool filled : {true, false}) {
+    const std::vector<uint8_t> image = BuildSavedBattleImage(filled);
+    ASSERT_EQ(image.size(), kSavedBattleImageBytes);
+    const uint8_t* simulation = image.data() + kBattleDataSectionBytes;
+    EXPECT_TRUE(TakeBattleResumeRecord(image.data(), kBattleDataSectionBytes, simulation, kSimulationSectionBytes,
+                                       simulation + kSimulationSectionBytes, kBattleCompanionSectionBytes))
+        << filled;
+  }
+}
+
+TEST_F(BattleResumeTest, ResumedBattlesPlayersAndCamerasComeFromTheSave) {
+  players_->players[0].modelRow = kBattlePlayerModelRow0;
+  players_->players[1].modelRow = kBattlePlayerModelRow1;
+  battle_->units[1].masterRow = kBattlePlayerModelRow1;
+  battle_->units[3].masterRow = kBattlePlayerModelRow0;
+  battle_->units[4].masterRow = kBattlePlayerModelRow1;  // past the scan's end
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  for (int32_t u = 0; u < 5; ++u) {
+    const float point[3] = {100.0f * float(u) + 1.0f, 0.0f, 200.0f * float(u) + 1.0f};
+    std::memcpy(snapshot_->battleData + kSectionUnits + uint32_t(u) * kUnitEntryBytes, point, sizeof point);
+  }
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  ResetBattlePlayerRecords(players_, false);
+  GetGameModeState()->flagsA.store(kModeResume);
+  GetBattleRequest()->playerCount = 2;
+  GetBattleRequest()->playerOfficer[0] = 11;
+  GetBattleRequest()->playerOfficer[1] = 12;
+  PlaceBattleCameras(battle_.get());
+  const hxgl::S_VECTOR4 target0 = manager->cameraSlots[0].params.target;
+  const hxgl::S_VECTOR4 target1 = manager->cameraSlots[1].params.target;
+  GetGameModeState()->flagsA.store(0);
+  DestroyRenderMgr();
+  EXPECT_FLOAT_EQ(target0.x, 301.0f);
+  EXPECT_FLOAT_EQ(target0.z, 601.0f);
+  EXPECT_FLOAT_EQ(target1.x, 101.0f);
+  EXPECT_FLOAT_EQ(target1.z, 201.0f);
+  // The players took the records they were saved with.
+  EXPECT_EQ(players_->players[0].officer, 300);
+  EXPECT_EQ(players_->players[1].killCount, 13);
+}
+
+TEST_F(BattleResumeTest, PlayersSavedMountsReadBackAndNoneIsNone) {
+  // Player 1's unit owns mount record 7, whose mount is index 7.
+  BattleSimBlock* sim = GetBattleSimBlock();
+  sim->mounts[7].ownerUnit = players_->players[1].unit;
+  sim->mounts[7].position = hxgl::S_VECTOR4{12.0f, 3.0f, 45.0f, 1.0f};
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  SavedPlayerMount mount{};
+  EXPECT_FALSE(GetResumePlayerMount(0, &mount));
+  ASSERT_TRUE(GetResumePlayerMount(1, &mount));
+  EXPECT_FLOAT_EQ(mount.position[0], 12.0f);
+  EXPECT_FLOAT_EQ(mount.position[2], 45.0f);
+  EXPECT_EQ(mount.mount, 7);
+  EXPECT_FALSE(mount.ridden);  // no actor links the two
+  EXPECT_FALSE(GetResumePlayerMount(2, &mount));
+}
+
+TEST_F(BattleResumeTest, WithoutARecordTheRestoreTouchesNothing) {
+  FreeBattleResumeRecord();
+  std::vector<uint8_t> before(sizeof(BattleDataBlock));
+  std::memcpy(before.data(), static_cast<const void*>(battle_.get()), before.size());
+  RestoreBattleFromResumeRecord(battle_.get());
+  EXPECT_EQ(std::memcmp(before.data(), static_cast<const void*>(battle_.get()), before.size()), 0);
+  EXPECT_FALSE(RestoreEventSystem(events_));
+  SavedUnitEntry unit;
+  EXPECT_FALSE(GetResumeUnitEntry(0, &unit));
+}
+
+}  // namespace

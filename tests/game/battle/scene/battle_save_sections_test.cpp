@@ -1,0 +1,329 @@
+// The battle's save sections over a real battle data block, simulation
+// block and player block: a filled battle written and read back into a
+// fresh block, the layout a reader relies on, and damaged sections refused
+// whole.
+
+#include "game/battle/scene/battle_save_sections.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/battle/mode/battle_save_entries.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "tests/support/battle_companion_fixture.h"
+#include "tests/support/battle_save_fill.h"
+
+namespace {
+
+std::vector<uint8_t> Section(uint32_t bytes) { return std::vector<uint8_t>(bytes, 0xCD); }
+
+uint32_t Le32(const std::vector<uint8_t>& s, uint32_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+
+class BattleSaveSectionsTest : public BattleCompanionFixture {
+ protected:
+  void SetUp() override {
+    BattleCompanionFixture::SetUp();
+    FillBattleForSave(battle_.get());
+    FillPlayersForSave(players_);
+  }
+
+  // A constructed block with what the preparation gives every battle.
+  static std::unique_ptr<BattleDataBlock> FreshBlock() {
+    auto block = std::make_unique<BattleDataBlock>();
+    ConstructBattleData(block.get());
+    for (int32_t s = 0; s < kBattleDataSides; ++s) SetupBattleSideRecord(&block->sides[s], s);
+    return block;
+  }
+};
+
+TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheSameSection) {
+  std::vector<uint8_t> first = Section(kBattleDataSectionBytes);
+  ASSERT_TRUE(WriteBattleDataSection(first.data(), uint32_t(first.size())));
+
+  auto fresh = FreshBlock();
+  auto extras = std::make_unique<BattleSectionExtras>();
+  ASSERT_TRUE(ReadBattleDataSection(first.data(), uint32_t(first.size()), fresh.get(), extras.get()));
+
+  // What the fresh block holds writes the same bytes again, the units
+  // aside (their entries come back as saved units, not as unit records).
+  ScopedBattleData again;
+  *again.get() = *fresh;
+  SetBattleDataBlock(again.get());
+  for (int32_t p = 0; p < kBattlePlayerCount; ++p) players_->players[p] = extras->players[p];
+  std::vector<uint8_t> second = Section(kBattleDataSectionBytes);
+  ASSERT_TRUE(WriteBattleDataSection(second.data(), uint32_t(second.size())));
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), kSectionUnits), 0);
+  EXPECT_EQ(std::memcmp(first.data() + kSectionPlayers, second.data() + kSectionPlayers,
+                        kBattleDataSectionBytes - kSectionPlayers),
+            0);
+
+  // Fields of every kind really travelled.
+  EXPECT_EQ(fresh->routeNodes[9].owner, 0);
+  EXPECT_EQ(fresh->routeNodes[10].owner, 1);
+  EXPECT_EQ(fresh->routeNodes[5].links[5][kRouteLinkOpenByte], 1);
+  EXPECT_EQ(fresh->bases[4].guardArmy, 146);
+  EXPECT_EQ(fresh->bases[4].reliefUntilTick, 7004u);
+  EXPECT_EQ(fresh->mapSlots[7].base, 7);
+  EXPECT_EQ(fresh->routeZones[3].count, 3);
+  EXPECT_EQ(fresh->map.missions[1].current, 33);
+  EXPECT_EQ(fresh->officerBits[2][10], 0x80000001u);
+  EXPECT_EQ(fresh->pendingMusicTrack, 321);
+  EXPECT_EQ(fresh->sides[1].regularArmies.Size(), 2);
+  EXPECT_FLOAT_EQ(fresh->sides[1].speedFactor, 0.875f);
+  EXPECT_EQ(fresh->armies[3].officer, 203);
+  EXPECT_EQ(fresh->armies[3].groupList[1], 7);
+  EXPECT_EQ(fresh->armies[2].stratagemTimers[3], kFilledFrameCounter + 602u);
+  EXPECT_EQ(fresh->armies[2].stratagemTimers[4], 0u);  // run out before the save
+  EXPECT_EQ(fresh->groups[9].army, 4);
+  EXPECT_EQ(fresh->groups[9].strength, 309);
+  EXPECT_EQ(fresh->tallies.counters[3], 77);
+  EXPECT_EQ(fresh->taskPhase, 17);
+  EXPECT_EQ(fresh->hintPlayer, 2);
+  EXPECT_EQ(fresh->messageLog.entries[0].time, 4321u);
+  EXPECT_EQ(fresh->messageLog.count, 1);
+  EXPECT_EQ(fresh->sideOrder.orders[3].placement[kOrderWordState - 4], 2);
+  EXPECT_EQ(fresh->sideSetup[4].itemSlots[2], 44);
+  EXPECT_EQ(extras->modeImage[9], 17u);  // battle id
+  EXPECT_EQ(extras->units[3].group, 3);
+  EXPECT_EQ(extras->units[3].modelRow, 103);
+  EXPECT_FLOAT_EQ(extras->units[3].strength, 83.0f);
+  EXPECT_EQ(extras->units[3].colour, 0);
+  EXPECT_GE(extras->units[7].group, kBattleGroups);
+  EXPECT_EQ(extras->players[1].killCount, 13);
+  EXPECT_EQ(extras->players[1].defeatedArmies[1], 0x10u);
+}
+
+TEST_F(BattleSaveSectionsTest, UnitEntryKeepsTheGivenLayoutAndOnlyTheGroupOfAFreeUnit) {
+  std::vector<uint8_t> entry(kUnitEntryBytes, 0);
+  const BattleUnitRecord& unit = battle_->units[2];
+  ASSERT_TRUE(WriteUnitEntry(entry.data(), unit));
+  float strength = 0.0f;
+  std::memcpy(&strength, entry.data() + 16, 4);
+  EXPECT_FLOAT_EQ(strength, 82.0f);
+  EXPECT_EQ(entry[32] | entry[33] << 8, 2);    // actor
+  EXPECT_EQ(entry[34] | entry[35] << 8, 102);  // master row
+  EXPECT_EQ(entry[36] | entry[37] << 8, 2);    // group
+  EXPECT_EQ(entry[46], 2);                     // colour
+
+  std::vector<uint8_t> free(kUnitEntryBytes, 0);
+  ASSERT_TRUE(WriteUnitEntry(free.data(), battle_->units[40]));
+  for (uint32_t i = 0; i < kUnitEntryBytes; ++i) {
+    if (i == 36 || i == 37) continue;
+    EXPECT_EQ(free[i], 0) << "byte " << i;
+  }
+  EXPECT_EQ(free[36] | free[37] << 8, kBattleNoGroup);
+}
+
+TEST_F(BattleSaveSectionsTest, PlayersKeptPositionReplacesTheActorsForTheirOwnUnit) {
+  BattleSceneServices services;
+  services.playerKeepPosition = [](int32_t player, float out[3]) {
+    if (player != 0) return false;
+    out[0] = 11.0f;
+    out[1] = 22.0f;
+    out[2] = 33.0f;
+    return true;
+  };
+  InstallBattleSceneServices(&services);
+  float kept[4];
+  GetUnitSavePosition(battle_->units[0], kept);  // player 0's fixed unit
+  float other[4];
+  GetUnitSavePosition(battle_->units[1], other);  // not fixed
+  InstallBattleSceneServices(nullptr);
+  EXPECT_FLOAT_EQ(kept[0], 11.0f);
+  EXPECT_FLOAT_EQ(kept[2], 33.0f);
+  EXPECT_FLOAT_EQ(kept[3], 1.0f);
+  EXPECT_FLOAT_EQ(other[0], 0.0f);
+  EXPECT_FLOAT_EQ(other[3], 1.0f);
+}
+
+// One damaged byte anywhere refuses the whole section.
+TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
+  std::vector<uint8_t> good = Section(kBattleDataSectionBytes);
+  ASSERT_TRUE(WriteBattleDataSection(good.data(), uint32_t(good.size())));
+  ASSERT_TRUE(CheckBattleDataSection(good.data(), uint32_t(good.size())));
+
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"message log cursor", kSectionModeState + kModeEntryMessageLogOffset + 64 * 50, 99},
+      {"route node owner", kSectionRouteNodes + 2 * kRouteNodeEntryBytes + 2, 7},
+      {"base owner", kSectionBases + 3 * kBaseEntryBytes + 23, 9},
+      {"map slot base", kSectionMapSlots + 5 * kMapSlotEntryBytes, 21},
+      {"zone count", kSectionRouteZones + 1 * kRouteZoneEntryBytes + 8, 200},
+      {"marked army", kSectionMapRecord + 3, 251},
+      {"side index", kSectionSides + kSideEntryBytes, 0},
+      {"army index", kSectionArmies + 3 * kArmyEntryBytes, 4},
+      {"army group count", kSectionArmies + 3 * kArmyEntryBytes + 69, 9},
+      {"group unit", kSectionGroups + 2 * kGroupEntryBytes + 43, 151},
+      {"unit colour", kSectionUnits + 1 * kUnitEntryBytes + 46, 7},
+      {"unit slot", kSectionUnits + 1 * kUnitEntryBytes + 44, 31},
+      {"player side", kSectionPlayers + kPlayerEntryBytes + 3, 3},
+      {"task phase", kSectionTallyArea + 124 + 64 * 32 + 4 + 64 + 4, 60},
+      {"order side", kSectionOrderStates + 2 * (kBattleOrderEntries + 3), 5},
+      {"side set-up state", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 37, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    bad[c.offset] = c.value;
+    EXPECT_NE(bad[c.offset], good[c.offset]) << c.what;
+    EXPECT_FALSE(CheckBattleDataSection(bad.data(), uint32_t(bad.size()))) << c.what;
+  }
+  // A point that is not a number.
+  std::vector<uint8_t> nan = good;
+  const float notANumber = std::nanf("");
+  std::memcpy(nan.data() + kSectionArmies + 2 * kArmyEntryBytes + 35, &notANumber, 4);
+  EXPECT_FALSE(CheckBattleDataSection(nan.data(), uint32_t(nan.size())));
+  // Short, empty and absent sections.
+  EXPECT_FALSE(CheckBattleDataSection(good.data(), kBattleDataSectionBytes - 1));
+  EXPECT_FALSE(CheckBattleDataSection(good.data(), 0));
+  EXPECT_FALSE(CheckBattleDataSection(nullptr, kBattleDataSectionBytes));
+  // The check leaves the running battle alone.
+  EXPECT_EQ(battle_->armies[3].officer, 203);
+}
+
+TEST_F(BattleSaveSectionsTest, CompanionTablesReadBackAndDamagedOnesAreRefused) {
+  ReinforcementTable* reinforcements = AllocReinforcementTable();
+  EmplacementTable* emplacements = AllocEmplacementTable();
+  VisionMarkerPool* markers = AllocVisionMarkerPool();
+  ASSERT_NE(reinforcements, nullptr);
+  ASSERT_NE(emplacements, nullptr);
+  ASSERT_NE(markers, nullptr);
+  FillCompanionsForSave(reinforcements, emplacements, markers);
+  std::vector<uint8_t> section = Section(kBattleCompanionSectionBytes);
+  ASSERT_TRUE(WriteCompanionSection(section.data(), uint32_t(section.size())));
+  EXPECT_TRUE(CheckCompanionSection(section.data(), uint32_t(section.size())));
+
+  ReinforcementTable r;
+  InitReinforcementTable(&r);
+  ASSERT_TRUE(ReadReinforcementTable(section.data() + kCompanionReinforcements, &r));
+  EXPECT_EQ(r.entries[0].army, 245);
+  EXPECT_EQ(r.count, reinforcements->count);
+  EmplacementTable e;
+  InitEmplacementTable(&e);
+  uint8_t list[kEmplacementEntries];
+  int32_t count = -1;
+  ASSERT_TRUE(ReadEmplacementEntries(section.data() + kCompanionEmplacements, &e, list, &count));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(e.entries[list[1]].type, 4);
+  EXPECT_EQ(e.entries[list[1]].stageObject, 7 + list[1]);
+  VisionMarkerPool m;
+  InitVisionMarkerPool(&m);
+  ASSERT_TRUE(ReadVisionMarkerPool(section.data() + kCompanionVisionMarkers, &m));
+  EXPECT_EQ(m.markers[0].duration, 120);
+
+  const uint32_t cases[] = {
+      kCompanionReinforcements + 1,  // army 0: not a summoned army
+      kCompanionEmplacements,        // type 0xCD..: no type
+      kCompanionVisionMarkers + 60 * 23 + 40,  // list count past its capacity
+  };
+  for (const uint32_t at : cases) {
+    std::vector<uint8_t> bad = section;
+    bad[at] = 0x7F;
+    EXPECT_FALSE(CheckCompanionSection(bad.data(), uint32_t(bad.size()))) << at;
+  }
+  EXPECT_FALSE(CheckCompanionSection(section.data(), kBattleCompanionSectionBytes - 1));
+  ReleaseReinforcementTable();
+  ReleaseEmplacementTable();
+  ReleaseMarkerPool();
+}
+
+TEST_F(BattleSaveSectionsTest, SimulationSectionPlacesItsRecords) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  sim->tick = 123456u;
+  sim->nodeSideMasks[5] = 3;
+  sim->armies[4].engagedArmy = &sim->armies[9];
+  sim->armies[4].policy = 2;
+  sim->armies[4].orderHeading = 1.5f;
+  sim->escorts.cursor = 7;
+  sim->bases[2].threatWord = 0xABCDu;
+  BattleSceneServices services;
+  services.armySpeedPercent = [](const ArmyAiRecord*) { return 130; };
+  InstallBattleSceneServices(&services);
+  std::vector<uint8_t> section = Section(kSimulationSectionBytes);
+  const bool written = WriteSimulationSection(section.data(), uint32_t(section.size()));
+  InstallBattleSceneServices(nullptr);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(Le32(section, 136352), 123456u);
+  EXPECT_EQ(section[157244 + 5], 3);
+  const uint32_t army = 4 * 128;
+  EXPECT_EQ(Le32(section, army + 24 * 4), 9u);  // the engaged army
+  EXPECT_EQ(Le32(section, army + 21 * 4), 2u);  // the policy
+  EXPECT_EQ(section[army + 116], 130);          // the speed
+  float heading = 0.0f;
+  std::memcpy(&heading, section.data() + army + 30 * 4, 4);
+  EXPECT_FLOAT_EQ(heading, 1.5f);
+  EXPECT_EQ(Le32(section, 136356 + 40 * 40 + 4), 7u);  // the escort cursor
+  EXPECT_EQ(Le32(section, 137964 + 2 * 964 + 6), 0xABCDu);
+  // No player rides: both mount entries say none.
+  float x = 0.0f;
+  std::memcpy(&x, section.data() + 113600 + 20, 4);
+  EXPECT_FLOAT_EQ(x, -1.0f);
+  // Without a simulation block nothing is written.
+  FreeSimBlock();
+  EXPECT_FALSE(WriteSimulationSection(section.data(), uint32_t(section.size())));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+}
+
+TEST_F(BattleSaveSectionsTest, SimulationSectionReadsBackIntoAFreshBlock) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  FillSimulationForSave(sim);
+  std::vector<uint8_t> first = Section(kSimulationSectionBytes);
+  ASSERT_TRUE(WriteSimulationSection(first.data(), uint32_t(first.size())));
+  ASSERT_TRUE(CheckSimulationSection(first.data(), uint32_t(first.size())));
+
+  ResetBattleSimBlock(sim);
+  ASSERT_EQ(sim->armies[4].engagedArmy, nullptr);
+  ASSERT_TRUE(ReadSimulationSection(first.data(), uint32_t(first.size()), sim));
+  EXPECT_EQ(sim->tick, 4321u);
+  EXPECT_EQ(sim->armies[4].engagedArmy, &sim->armies[9]);
+  EXPECT_EQ(sim->armies[4].policy, 2);
+  EXPECT_FLOAT_EQ(sim->armies[4].moveGoal.z, 20.0f);
+  EXPECT_EQ(sim->groups[3].army, &sim->armies[1]);
+  EXPECT_FLOAT_EQ(sim->groups[3].goalPoint.x, 300.0f);
+  EXPECT_EQ(sim->bases[2].firstArmies.Size(), 1);
+  EXPECT_EQ(sim->bases[2].firstArmies.elements, sim->bases[2].firstArmyStorage);
+  EXPECT_EQ(sim->bases[2].firstArmyStorage[0], 12);
+  EXPECT_EQ(sim->escorts.records[2].army, 101);
+  EXPECT_EQ(sim->requests.requests[3].army, 17);
+  // What came back writes the same section again.
+  std::vector<uint8_t> second = Section(kSimulationSectionBytes);
+  ASSERT_TRUE(WriteSimulationSection(second.data(), uint32_t(second.size())));
+  EXPECT_EQ(first, second);
+
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"army AI engaged army", 4 * 128 + 24 * 4, 251},
+      {"army AI policy", 4 * 128 + 21 * 4, 11},
+      {"group AI state", 32000 + 3 * 136 + 48 + 12 + 8 + 6, 11},
+      {"side plan free count", 113640 + 852 + 16 + 20 + 1, 21},
+      {"spawn spot stage object", 115344 + 5 * 52 + 12 + 16 + 4, 64},
+      {"request side", 118672 + 3 * 68 + 12 + 5, 3},
+      {"escort cursor", 136356 + 1604, 40},
+      {"base AI owner", 137964 + 2 * 964 + 2, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = first;
+    bad[c.offset] = c.value;
+    EXPECT_NE(bad[c.offset], first[c.offset]) << c.what;
+    EXPECT_FALSE(CheckSimulationSection(bad.data(), uint32_t(bad.size()))) << c.what;
+  }
+  EXPECT_FALSE(CheckSimulationSection(first.data(), kSimulationSectionBytes - 1));
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The board's records, the runner's life of a stratagem and the army
+// timers with their strength bonus.
+
+#include "game/battle/stratagem/stratagem_board.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_activation.h"
+#include "game/battle/stratagem/stratagem_runner.h"
+#include "tests/support/stratagem_fixture.h"
+
+namespace {
+
+class StratagemBoardTest : public StratagemFixture {
+ protected:
+  // Army 3 of side 0 with stratagem `stratagem` in item slot `slot`.
+  void GiveSlot(int32_t army, int32_t slot, int16_t stratagem) {
+    data_->sideSetup[army].itemSlots[slot] = stratagem;
+  }
+};
+
+TEST_F(StratagemBoardTest, RecordTakesTheCastersSlotAndTheFirstFreeOrReusableRecord) {
+  FieldArmy(3, 1, 100.0f, 200.0f);
+  GiveSlot(3, 2, 40);
+  const hxgl::S_VECTOR4 point{5000.0f, 0.0f, 6000.0f, 1.0f};
+  board_.records[0].state = kStratagemTimed;
+  board_.records[1].state = kStratagemReusableState;
+
+  const int32_t index = AllocStratagemRecord(3, &board_, 2, &point);
+  ASSERT_EQ(index, 1);
+  const ActiveStratagem& record = board_.records[1];
+  EXPECT_EQ(record.state, kStratagemNew);
+  EXPECT_EQ(record.itemSlot, 2);
+  EXPECT_EQ(record.stratagem, 40);
+  EXPECT_EQ(record.caster, 3);
+  EXPECT_EQ(record.side, 1);
+  EXPECT_EQ(record.point.x, 5000.0f);
+  EXPECT_EQ(record.base, kBattleNoBase);
+  EXPECT_EQ(record.chosen[2], 250);
+
+  // No point: the record aims at (0, 0, 0, 1).
+  const int32_t second = AllocStratagemRecord(3, &board_, 2, nullptr);
+  ASSERT_EQ(second, 2);
+  EXPECT_EQ(board_.records[2].point.w, 1.0f);
+  EXPECT_EQ(board_.records[2].point.x, 0.0f);
+}
+
+TEST_F(StratagemBoardTest, RecordRefusedWithoutRoomSlotOrStratagem) {
+  FieldArmy(3, 0, 0.0f, 0.0f);
+  GiveSlot(3, 0, 12);
+  struct Case {
+    int32_t army;
+    int32_t slot;
+  } cases[] = {{42, 0}, {-1, 0}, {3, 6}, {3, -1}, {3, 1}};  // slot 1 holds no stratagem
+  for (const Case& c : cases) EXPECT_EQ(AllocStratagemRecord(c.army, &board_, c.slot, nullptr), -1) << c.army;
+  EXPECT_EQ(AllocStratagemRecord(3, nullptr, 0, nullptr), -1);
+
+  for (ActiveStratagem& record : board_.records) record.state = kStratagemWaiting;
+  EXPECT_EQ(AllocStratagemRecord(3, &board_, 0, nullptr), -1);
+}
+
+TEST_F(StratagemBoardTest, SideOwnStratagemTakesTheRecordOfItsSideOnceItIsFree) {
+  Effect(50, 1, kSideOwnRecordKind);
+  FieldArmy(4, 1, 0.0f, 0.0f);
+  GiveSlot(4, 0, 50);
+  EXPECT_EQ(AllocStratagemRecord(4, &board_, 0, nullptr), 1);
+  // A stratagem still running there keeps its record: the cast is refused.
+  board_.records[1].state = kStratagemTimed;
+  EXPECT_EQ(AllocStratagemRecord(4, &board_, 0, nullptr), -1);
+  EXPECT_EQ(board_.records[1].state, kStratagemTimed);
+  board_.records[1].state = kStratagemReusableState;
+  // Without a side there is no own record.
+  data_->armies[4].side = 2;
+  EXPECT_EQ(AllocStratagemRecord(4, &board_, 0, nullptr), -1);
+}
+
+TEST_F(StratagemBoardTest, TimerIndexAndItsInverse) {
+  struct Case {
+    int32_t stratagem;
+    int32_t timer;
+  } cases[] = {{6, 0}, {17, 11}, {25, 12}, {41, 13}, {45, 17}, {48, 18}, {50, 19},
+               {52, 20}, {61, 21}, {73, 22}, {75, 24}, {18, 26}, {5, 26}, {-1, 26}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(StratagemTimerIndex(c.stratagem), c.timer) << c.stratagem;
+    if (c.timer < 25) {
+      EXPECT_EQ(StratagemOfTimer(c.timer), c.stratagem);
+    }
+  }
+  EXPECT_EQ(StratagemOfTimer(25), -1);
+}
+
+TEST_F(StratagemBoardTest, BonusTakesTheBestRunningKindTenEffectAndCapsIt) {
+  Effect(6, 0, kStratagemBonusKind, 20);   // timer 0
+  Effect(7, 2, kStratagemBonusKind, 35);   // timer 1
+  Effect(8, 1, kStratagemBonusKind, 90);   // timer 2, ended
+  SetNow(1000);
+  BattleArmyRecord& army = data_->armies[5];
+  army.stratagemTimers[0] = 2000;
+  army.stratagemTimers[1] = 1500;
+  army.stratagemTimers[2] = 1000;  // not above now
+  RefreshArmyStratagemBonus(5);
+  const ArmyAiRecord* ai = GetArmyAiRecord(5);
+  ASSERT_NE(ai, nullptr);
+  EXPECT_EQ(ai->stratagemStrengthBonus, 135);
+  EXPECT_EQ(ai->stratagemBonusEndFrame, 1500u);
+
+  army.stratagemTimers[2] = 3000;
+  RefreshArmyStratagemBonus(5);
+  EXPECT_EQ(GetArmyAiRecord(5)->stratagemStrengthBonus, kMostStratagemBonus);
+  EXPECT_EQ(GetArmyAiRecord(5)->stratagemBonusEndFrame, 3000u);
+
+  for (uint32_t& timer : army.stratagemTimers) timer = 0;
+  RefreshArmyStratagemBonus(5);
+  EXPECT_EQ(GetArmyAiRecord(5)->stratagemStrengthBonus, 100);
+  EXPECT_EQ(GetArmyAiRecord(5)->stratagemBonusEndFrame, 0u);
+}
+
+// An at-once stratagem: used, fired with its notice, its caster's timer
+// set, concluded and cleared in one frame; emptied the next.
+TEST_F(StratagemBoardTest, AtOnceStratagemFiresConcludesAndClears) {
+  constexpr int32_t kId = 7;  // army timer 1
+  Row(kId, 4, 10);            // 10 seconds
+  Row(kId, 32, 30);           // reuse after 30 seconds
+  Row(kId, 50, 0);            // target: the caster
+  Row(kId, 58, 2);            // general notice
+  Row(kId, 64, 104);
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  GiveSlot(2, 4, kId);
+  SetNow(600);
+  ASSERT_EQ(AllocStratagemRecord(2, &board_, 4, nullptr), 0);
+
+  StepStratagemBoard(&board_, 1);
+  const SideSetupEntry::ItemSlotState& slot = data_->sideSetup[2].itemStates[4];
+  EXPECT_EQ(slot.state, 1);
+  EXPECT_EQ(slot.useFrame, 600);
+  EXPECT_EQ(slot.readyFrame, 600 + 30 * 60);
+  EXPECT_EQ(data_->armies[2].stratagemTimers[1], 600u + 600u);
+  EXPECT_EQ(board_.records[0].state, kStratagemCleared);
+  EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), 1u);
+
+  StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
+  EXPECT_EQ(board_.records[0].stratagem, -1);
+}
+
+TEST_F(StratagemBoardTest, NeverReusableSlotAndQuietRow) {
+  constexpr int32_t kId = 30;
+  Row(kId, 32, -1);
+  FieldArmy(2, 1, 0.0f, 0.0f);  // notice mode 1 is told only for side 0
+  Row(kId, 58, 1);
+  GiveSlot(2, 0, kId);
+  ASSERT_EQ(AllocStratagemRecord(2, &board_, 0, nullptr), 0);
+  StepStratagemBoard(&board_, 1);
+  EXPECT_EQ(data_->sideSetup[2].itemStates[0].readyFrame, -1);
+  EXPECT_TRUE(QueuedIds(kStratagemNoticeEventId).empty());
+}
+
+// Another activation mode leaves the record new; a record naming no
+// stratagem is cleared.
+TEST_F(StratagemBoardTest, OtherModesWaitNewAndBadRecordsAreCleared) {
+  Row(9, 36, 4);
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  GiveSlot(2, 0, 9);
+  ASSERT_EQ(AllocStratagemRecord(2, &board_, 0, nullptr), 0);
+  board_.records[1].state = kStratagemNew;  // no stratagem
+  StepStratagemBoard(&board_, 2);
+  StepStratagemBoard(&board_, 2);
+  EXPECT_EQ(board_.records[0].state, kStratagemNew);
+  EXPECT_EQ(board_.records[1].state, kStratagemEmpty);
+}
+
+TEST_F(StratagemBoardTest, TimedRecordConcludesWhenItsTimerRunsOut) {
+  ActiveStratagem& record = board_.records[3];
+  record.state = kStratagemTimed;
+  record.stratagem = 11;
+  record.timer = 3;
+  StepStratagemBoard(&board_, 2);
+  EXPECT_EQ(record.state, kStratagemTimed);
+  EXPECT_EQ(record.timer, 1);
+  StepStratagemBoard(&board_, 2);
+  EXPECT_EQ(record.state, kStratagemCleared);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn_objects.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/event/battle_event_system.h"
@@ -22,9 +23,11 @@
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/base_strength.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/data/state/battle_setup.h"
+#include "game/battle/stratagem/item_slot_services.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -57,12 +60,6 @@ int32_t RolledLevel(int32_t side, int32_t mode) {
   return RollSideLevel(side, mode, ParamThousandths(kParamLevelLowest), ParamThousandths(kParamLevelHighest));
 }
 
-// durability + delta kept within -1000 and the maximum.
-void AddDurability(BattleBaseRecord* base, int64_t delta) {
-  const int64_t raised = int64_t{base->strength} + delta;
-  base->strength = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(raised, base->strengthMax),
-                                                          kBaseLeastDurability));
-}
 
 // The base's main route node: its own node, else the first of its list.
 int32_t MainNode(const BattleBaseRecord& base) {
@@ -122,22 +119,62 @@ void ForEachArmyOfSide(const BaseStepScope& scope, int32_t side, Visit&& visit) 
 // Item slots of `caster` (a set-up army) that name `base` give it up; the
 // base's bound stratagem and caster are cleared.
 void ReleaseBoundStratagem(BattleDataBlock& block, BattleBaseRecord& base, int32_t index) {
-  const int32_t caster = base.resetWords[1];
+  const int32_t caster = base.boundCaster;
   if (caster >= 0 && caster < kSetupEntryArmies && block.sideSetup[caster].target == index) {
     block.sideSetup[caster].target = kBattleNoBase;
   }
-  base.resetWords[0] = -1;
-  base.resetWords[1] = kBattleNoArmy;
+  base.boundStratagem = -1;
+  base.boundCaster = kBattleNoArmy;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------- the step's scope ---
 
+namespace {
+
+// The side services' walk over the side's officer and second lists.
+void WalkSideArmies(int32_t side, void (*visit)(BattleArmyRecord* army, void* data), void* data) {
+  ForEachSideArmy(GetSideRecord(side), visit, data, kSideListOfficers | kSideListSecond);
+}
+
+void PostSideMessageNow(int32_t side1, int32_t side2, int32_t text, int32_t eventId, int32_t kind1, int32_t value1,
+                        int32_t kind2, int32_t value2, const int32_t* cell, int32_t kind3, int32_t value3) {
+  SideMessage message;
+  message.side1 = side1;
+  message.side2 = side2;
+  message.text = text;
+  message.eventId = eventId;
+  message.kinds[0] = kind1;
+  message.kinds[1] = kind2;
+  message.kinds[2] = kind3;
+  message.values[0] = value1;
+  message.values[1] = value2;
+  message.values[2] = value3;
+  if (cell != nullptr) {
+    message.cellX = cell[0];
+    message.cellZ = cell[1];
+  }
+  PostSideMessage(GetBattleEventSystem(), message);
+}
+
+void StoreRequest(const AiRequestRecord& request) {
+  if (BattleSimBlock* sim = GetBattleSimBlock()) StoreReserveEntry(request, &sim->requests);
+}
+
+void SyncArmyAi(int32_t army) { SyncArmyAiFromRecord(GetArmyAiRecord(army)); }
+
+}  // namespace
+
 BaseStepScope CurrentBaseStepScope() {
   BaseStepScope scope;
   scope.system = GetBattleEventSystem();
   scope.defeat = CurrentUnitDefeatScope();
+  scope.ops.forEachSideArmy = &WalkSideArmies;
+  scope.ops.postSideMessage = &PostSideMessageNow;
+  scope.ops.addToSidePool = &AddToSidePool;
+  scope.ops.storeReserveEntry = &StoreRequest;
+  scope.ops.syncArmyAiFromRecord = &SyncArmyAi;
   return scope;
 }
 
@@ -152,7 +189,8 @@ void StepBaseTask(const BaseStepScope& scope, int32_t base) {
   int32_t counts[2] = {0, 0};
   CountArmiesInBaseArea(scope, base, counts);
   CheckBaseBoundStratagem(scope, base);
-  if (scope.ops.recomputeBaseStrength != nullptr) scope.ops.recomputeBaseStrength(base);
+  // The capture step makes the base's strength total anew before it weighs
+  // it.
   StepBaseCapture(scope.system, base, counts);
   UpdateBaseDurability(base);
   StepBaseGarrison(scope, base);
@@ -189,7 +227,7 @@ bool CheckBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattleBaseRecord* record = Base(block, base);
   if (record == nullptr) return false;
-  const int32_t stratagem = record->resetWords[0];
+  const int32_t stratagem = record->boundStratagem;
   if (stratagem < 0 || stratagem > 127) return false;
   const int32_t enemy = record->owner == 0 ? 1 : 0;
   const BattleSideRecord& side = block->sides[enemy];
@@ -201,7 +239,7 @@ bool CheckBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
     if (!IsBaseNode(*record, CurrentGroupNode(*block, block->armies[army]))) continue;
     const int32_t frame = scope.ops.disarmFrame != nullptr ? scope.ops.disarmFrame(army) : -1;
     if (frame != -1 && static_cast<uint32_t>(frame) < now) {
-      const int32_t caster = record->resetWords[1];
+      const int32_t caster = record->boundCaster;
       ReleaseBoundStratagem(*block, *record, base);
       if (scope.ops.postDisarmNotice != nullptr) scope.ops.postDisarmNotice(base, caster, army);
       return false;
@@ -217,7 +255,7 @@ void FireBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattleBaseRecord* record = Base(block, base);
   if (record == nullptr) return;
-  const int32_t stratagem = record->resetWords[0];
+  const int32_t stratagem = record->boundStratagem;
   if (stratagem < 0 || stratagem > 127) return;
   int32_t p = 0;
   bool hasEffect = false;
@@ -267,18 +305,11 @@ void FireBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
     if (removed) StepGroupAfterLoss(g);
     if ((group.flags & kGroupLeaderless) == 0 && CanArmyAct(army) && scope.ops.storeReserveEntry != nullptr) {
       AiRequestRecord request{};
-      request.position = {0.0f, 0.0f, 0.0f, 1.0f};
+      InitReserveEntry(&request);
       request.army = group.army;
-      request.policy = kArmyAiNoPolicy;
       request.order = kOrderWithdrawToBase;
-      request.targetArmy = kBattleNoArmy;
       request.status = 0;
       request.lifetime = kWithdrawRequestLifetime;
-      request.side = kBattleNoSide;
-      request.targetBase = kBattleNoBase;
-      request.targetNode = kBattleNoRouteNode;
-      request.itemSlot = -1;
-      request.bidder = kBattleNoArmy;
       scope.ops.storeReserveEntry(request);
     }
   }
@@ -301,9 +332,9 @@ void UpdateBaseDurability(int32_t base) {
   BattleBaseRecord* record = Base(GetBattleDataBlock(), base);
   if (record == nullptr) return;
   const int32_t step = ParamUnits(kParamDurabilityStep);
-  if (record->fireEffect != -1) AddDurability(record, -int64_t{step});
+  if (record->fireEffect != -1) AddBaseDurability(base, -step);
   if (record->connected == 0 || (record->baseFlags & kBaseFlagUnderAttack) != 0) return;
-  AddDurability(record, step);
+  AddBaseDurability(base, step);
   if (record->strength >= record->strengthMax && record->dispatchTimer == -1) {
     const int32_t level = RolledLevel(record->owner, -1);
     const int64_t seconds = int64_t{ParamUnits(kParamDispatchDelay)} +
@@ -335,7 +366,7 @@ void StepBaseGarrison(const BaseStepScope& scope, int32_t base) {
   }
   if ((garrison.flags & kArmyFlagReplaced) != 0) DisbandClosedGarrison(base);
   const int32_t created = ReinforceGarrison(scope, g, base);
-  AddDurability(record, -int64_t{created});
+  AddBaseDurability(base, -created);
 }
 
 void DisbandClosedGarrison(int32_t base) {

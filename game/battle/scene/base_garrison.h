@@ -44,8 +44,6 @@ inline constexpr uint8_t kGroupSpent = kGroupOut | kGroupEmpty;
 inline constexpr uint32_t kModeNoBaseStep = 0x4u;
 // The battle kinds whose bases are stepped.
 inline constexpr int32_t kLastSteppedBattleKind = 11;
-// Durability bounds.
-inline constexpr int32_t kBaseLeastDurability = -1000;
 // The battle tuning parameters the garrisons read (thousandths): the
 // durability step, the dispatch delay and its step per level, the side
 // level bands, the item limit.
@@ -96,9 +94,6 @@ struct BaseStepOps {
   // (the side services' army walk). Null: no army is visited, so no base
   // counts an army and no army arrives at or supports a base.
   void (*forEachSideArmy)(int32_t side, void (*visit)(BattleArmyRecord* army, void* data), void* data) = nullptr;
-  // The base's strength total made anew before its capture step reads it
-  // (the shared battle services). Null: the total stays as it is.
-  void (*recomputeBaseStrength)(int32_t base) = nullptr;
   // The side services' message poster. Null: nothing is told.
   PostSideMessageCall postSideMessage = nullptr;
   // Moves side `side`'s pool by `amount` (the side services). Null: the
@@ -132,16 +127,20 @@ struct BaseStepScope {
   BaseStepOps ops;
 };
 
-// The scope of the running battle: its event system, the defeat scope and
-// the members that have owners.
+// The scope of the running battle: its event system, the defeat scope,
+// the side services' army walk (officer and second lists), message poster
+// and pools, the army services' reserve entry and AI record sync. The
+// disarm frame and notice, the stage's item spawn point and the item-mode
+// byte have no owner yet and stay null.
 BaseStepScope CurrentBaseStepScope();
 
 // ------------------------------------------------------------ the step
 
 // The per-base step of base `base`, only while game-mode flag 4 is clear,
 // the battle's kind is 0..11 and the base is stepped (flag bit 1): the
-// count, the bound stratagem, the capture, the durability, the garrison,
-// the dispatch, the under-attack flag and the items, in that order.
+// count, the bound stratagem, the capture (with the strength total made
+// anew), the durability, the garrison, the dispatch, the under-attack flag
+// and the items, in that order.
 void StepBaseTask(const BaseStepScope& scope, int32_t base);
 // The task schedule's entry for base `base` (the running battle's scope);
 // the cells' assignment to the bases registers it for each base inside the

@@ -52,7 +52,6 @@ struct StepTrace {
   bool itemMode = false;
   bool spawnPoint = false;
   int32_t playerGroup = kBattleNoGroup;
-  int32_t recomputed = 0;
 };
 StepTrace* g_trace = nullptr;
 
@@ -76,7 +75,6 @@ class BaseGarrisonTest : public BaseOwnershipFixture {
     scope_.ops.addToSidePool = [](int32_t side, int32_t amount) { g_trace->pools.push_back({side, amount}); };
     scope_.ops.syncArmyAiFromRecord = [](int32_t army) { g_trace->synced.push_back(army); };
     scope_.ops.storeReserveEntry = [](const AiRequestRecord& request) { g_trace->requests.push_back(request); };
-    scope_.ops.recomputeBaseStrength = [](int32_t) { ++g_trace->recomputed; };
     scope_.ops.itemMode = [] { return g_trace->itemMode; };
     scope_.ops.baseItemSpawnPoint = [](int32_t, hxgl::S_VECTOR4* out) {
       *out = {1000.0f, 0.0f, 1000.0f, 1.0f};
@@ -178,10 +176,11 @@ TEST_F(BaseGarrisonTest, StepRunsOnlyForASteppedBaseOfABattleKind) {
     GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
     data_->bases[kBase].baseFlags = c.baseFlags;
     data_->bases[kBase].strength = 500;
-    trace_.recomputed = 0;
+    data_->bases[kBase].strengthTotal = 0;
     StepBaseTask(scope_, kBase);
     EXPECT_EQ((data_->bases[kBase].baseFlags & kBaseFlagUnderAttack) != 0, c.runs);
-    EXPECT_EQ(trace_.recomputed, c.runs ? 1 : 0);
+    // The capture step made the strength total anew.
+    EXPECT_EQ(data_->bases[kBase].strengthTotal >= 500, c.runs);
     EXPECT_EQ(data_->bases[kBase].owner, 0);  // durability left: it holds
   }
 }
@@ -226,6 +225,19 @@ TEST_F(BaseGarrisonTest, CountFollowsEachArmysCurrentBaseAndTellsArrivalsAndDepa
   data_->sides[1].commanderArmy = -1;
   CountArmiesInBaseArea(scope_, kBase, counts);
   EXPECT_EQ(counts[1], 0);
+}
+
+TEST_F(BaseGarrisonTest, TheRunningBattlesScopeCountsTheSidesListedArmies) {
+  StandArmy(3, 0, 30, kBaseNode);
+  StandArmy(4, 1, 40, kBaseNode);
+  StandArmy(5, 1, 50, kBaseNode);
+  data_->sides[0].regularArmies.Add(3);
+  data_->sides[1].regularArmies.Add(4);  // army 5 is in no list of its side
+  int32_t counts[2] = {-1, -1};
+  CountArmiesInBaseArea(CurrentBaseStepScope(), kBase, counts);
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(counts[1], 1);
+  EXPECT_EQ(data_->armies[3].currentBase, kBase);
 }
 
 TEST_F(BaseGarrisonTest, ArrivalsAreToldOnlyAtAnAttackedBaseWithThePlayerThere) {
@@ -402,8 +414,8 @@ TEST_F(BaseGarrisonTest, BoundStratagemBurnsTheEnemyOnTheBase) {
   trace_.effectRow = 40;
   trace_.effect = {kBaseBoundEffectKind, {50, 0, 0}};
   BattleBaseRecord& base = data_->bases[kBase];
-  base.resetWords[0] = 40;
-  base.resetWords[1] = 12;
+  base.boundStratagem = 40;
+  base.boundCaster = 12;
   data_->sideSetup[12].target = kBase;
   struct UnitCase {
     int32_t unit;
@@ -432,20 +444,20 @@ TEST_F(BaseGarrisonTest, BoundStratagemBurnsTheEnemyOnTheBase) {
   EXPECT_EQ(trace_.messages[0].side, 0);
   EXPECT_EQ(trace_.messages[0].values[0], kBase);
   EXPECT_EQ(trace_.messages[0].values[1], 40);
-  EXPECT_EQ(base.resetWords[0], -1);
-  EXPECT_EQ(base.resetWords[1], kBattleNoArmy);
+  EXPECT_EQ(base.boundStratagem, -1);
+  EXPECT_EQ(base.boundCaster, kBattleNoArmy);
   EXPECT_EQ(data_->sideSetup[12].target, kBattleNoBase);
 }
 
 TEST_F(BaseGarrisonTest, BoundStratagemFiresOnlyWithAnEnemyOfficerOnTheBase) {
   trace_.effectRow = 40;
   trace_.effect = {kBaseBoundEffectKind, {50, 0, 0}};
-  data_->bases[kBase].resetWords[0] = 40;
+  data_->bases[kBase].boundStratagem = 40;
   EXPECT_FALSE(CheckBaseBoundStratagem(scope_, kBase));
   StandArmy(7, 1, 70, kBaseNode);
   data_->sides[1].regularArmies.Add(7);
   EXPECT_TRUE(CheckBaseBoundStratagem(scope_, kBase));
-  EXPECT_EQ(data_->bases[kBase].resetWords[0], -1);
+  EXPECT_EQ(data_->bases[kBase].boundStratagem, -1);
 }
 
 TEST_F(BaseGarrisonTest, ReserveIsRefilledFromTheMostDepletedGroup) {

@@ -5,12 +5,15 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_cells.h"
+#include "game/battle/sim/route_node_steps.h"
 
 namespace {
 
@@ -152,4 +155,90 @@ bool IsCoarseCellUnavailable(const hxgl::S_VECTOR4& point, int32_t area) {
     return true;
   }
   return IsCoarseCellOccupied(coarse.x, coarse.z);
+}
+
+// --------------------------------------------------- free standing points ---
+
+namespace {
+
+constexpr int32_t kClosedAreaState = 5;
+constexpr uint8_t kUnusableArea = 3;
+constexpr int32_t kCoarseSide = 512;
+
+// Area `area` is `want` itself (strict) or linked both ways to it.
+bool AreaMatches(int32_t area, int32_t want, bool strict) {
+  if (area < 0 || area >= kBattleNoRouteNode) return false;
+  return area == want || (!strict && AreAreasLinked(want, area) && AreAreasLinked(area, want));
+}
+
+}  // namespace
+
+bool IsAreaClosed(int32_t area) {
+  const BattleRouteNodeRecord* record = area > 0 && area < kBattleNoRouteNode ? GetRouteNodeRecord(area) : nullptr;
+  return record != nullptr && record->state == kClosedAreaState;
+}
+
+bool IsAreaUnusable(int32_t area) {
+  const BattleRouteNodeRecord* record = area >= 0 && area < kBattleNoRouteNode ? GetRouteNodeRecord(area) : nullptr;
+  return record != nullptr && record->barrier == kUnusableArea;
+}
+
+bool FindFreeCoarseCell(int32_t* outX, int32_t* outZ, int32_t* outArea, int32_t x, int32_t z, int32_t area,
+                        bool strict) {
+  *outX = x;
+  *outZ = z;
+  *outArea = area;
+  const bool closed = IsAreaClosed(area);
+  if (closed && TestGridCellKindCoarse(x, z, area)) return true;
+  if (strict && IsAreaUnusable(area)) return false;
+  for (int32_t i = 0; i < kGridCellSpiralLength; ++i) {
+    const int32_t cx = x + kGridCellSpiral[i][0];
+    const int32_t cz = z + kGridCellSpiral[i][1];
+    if (cx < 0 || cz < 0 || cx >= kCoarseSide || cz >= kCoarseSide) continue;
+    const hxgl::S_VECTOR4 centre{static_cast<float>(cx) * kCoarseCellSize + kCoarseCellSize * 0.5f, 0.0f,
+                                 static_cast<float>(cz) * kCoarseCellSize + kCoarseCellSize * 0.5f, 1.0f};
+    const CellAreas areas = GetCellAreasAt(centre);
+    int32_t found = kBattleNoRouteNode;
+    if (AreaMatches(areas.main, area, strict)) {
+      found = areas.main;
+    } else if (AreaMatches(areas.part, area, strict)) {
+      found = areas.part;
+    }
+    if (found >= kBattleNoRouteNode || IsCoarseCellUnavailable(centre, found)) continue;
+    if (IsCellInState5Area(cx * 250 / 1000, cz * 250 / 1000) && !closed) continue;
+    *outX = cx;
+    *outZ = cz;
+    *outArea = found;
+    return true;
+  }
+  return false;
+}
+
+bool FindFreePointFrom(hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t area, bool strict,
+                       const hxgl::S_VECTOR4& point) {
+  *outPoint = point;
+  *outArea = area;
+  const bool inside = point.x >= 0.0f && point.x < kBattleRecordWorldExtent && point.z >= 0.0f &&
+                      point.z < kBattleRecordWorldExtent;
+  if (IsAreaClosed(area) && inside && IsCellAreaAt(point, area)) return true;
+  if (IsAreaUnusable(area)) return false;
+  if (inside && IsCellAreaAt(point, area) && !IsCoarseCellUnavailable(point, area)) return true;
+  if (!inside) return false;
+  const int32_t gx = static_cast<int32_t>(point.x) / 1000;
+  const int32_t gz = static_cast<int32_t>(point.z) / 1000;
+  int32_t cellX = gx;
+  int32_t cellZ = gz;
+  int32_t cellArea = area;
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (work == nullptr || !FindAreaCellSpiral(*work, &cellX, &cellZ, &cellArea, gx, gz, area, strict)) return false;
+  int32_t coarseX = 0;
+  int32_t coarseZ = 0;
+  int32_t coarseArea = cellArea;
+  if (!FindFreeCoarseCell(&coarseX, &coarseZ, &coarseArea, cellX * 4 + 2, cellZ * 4 + 2, cellArea, strict)) {
+    return false;
+  }
+  *outPoint = {static_cast<float>(coarseX) * kCoarseCellSize + kCoarseCellSize * 0.5f, 0.0f,
+               static_cast<float>(coarseZ) * kCoarseCellSize + kCoarseCellSize * 0.5f, 1.0f};
+  *outArea = coarseArea;
+  return true;
 }

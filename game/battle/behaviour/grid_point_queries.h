@@ -57,3 +57,25 @@ bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothW
 // a shared cell, when neither of its areas is `area`; elsewhere when the
 // stage blocks it; then when it is occupied.
 bool IsCoarseCellUnavailable(const hxgl::S_VECTOR4& point, int32_t area);
+
+// ------------------------------------------------------ free standing points
+
+// Whether area `area` is closed (1..127 in state 5) or unusable (its
+// usability byte 3); false for another index.
+bool IsAreaClosed(int32_t area);
+bool IsAreaUnusable(int32_t area);
+// Over the 512 x 512 coarse lattice from coarse cell (x, z), as
+// FindAreaCellSpiral (route_node_cells.h) over grid cells: a
+// cell whose areas (at its centre) include the area (`strict`) or one
+// linked both ways to it, where a unit may stand (IsCoarseCellUnavailable),
+// and in a closed area only when the area itself is closed.
+bool FindFreeCoarseCell(int32_t* outX, int32_t* outZ, int32_t* outArea, int32_t x, int32_t z, int32_t area,
+                        bool strict);
+// A standing point of area `area` near `point`: the point itself in a
+// closed area it lies in, or where its grid cell names the area and its
+// coarse cell is available (true); the point itself for an unusable area
+// (false); else the centre of a free coarse cell found from a nearby grid
+// cell of the area (true, with that cell's area). Failing, the point and
+// the area (false).
+bool FindFreePointFrom(hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t area, bool strict,
+                       const hxgl::S_VECTOR4& point);

@@ -87,13 +87,13 @@ void ClearMountAndFinish(MountRecord* mount, const MountStepOps& ops);
 }  // namespace
 
 const MountStepOps& GetMountStepOps() {
-  // The battle scene's area cell search and the free-point search of the
-  // point queries are joined when their owners exist.
+  // The battle scene's area cell search is joined when its owner exists.
   static const MountStepOps ops{
       .isCellInState5Area = &IsCellInState5Area,
       .findSurfaceUnder = &FindSurfaceUnder,
       .findAreaCellNear = nullptr,
-      .findFreePointFrom = nullptr,
+      .findFreePointFrom = [](const uint8_t*, const hxgl::S_VECTOR4& point, int32_t area, hxgl::S_VECTOR4* outPoint,
+                              int32_t* outArea) { return FindFreePointFrom(outPoint, outArea, area, false, point); },
       .isRayBlocked = &IsRayBlocked,
   };
   return ops;

@@ -55,8 +55,8 @@ struct MountStepOps {
 };
 
 // The product step's services: the closed-area cell test, the surface
-// query and the ray test are joined; the area cell search and the
-// free-point search have no owner yet and stay null.
+// query, the free-point search and the ray test are joined; the area cell
+// search has no owner yet and stays null.
 const MountStepOps& GetMountStepOps();
 
 // ------------------------------------------------------- states and requests

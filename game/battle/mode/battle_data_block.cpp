@@ -49,6 +49,7 @@ void ConstructArmy(BattleArmyRecord* army) {
   army->mapSlot = kBattleMapSlots;
   army->defeatingArmy = kBattleNoArmy;
   army->currentBase = kBattleNoBase;
+  army->recruitGroups[0] = army->recruitGroups[1] = kBattleNoGroup;
   army->firstHitFrame = -1;
   army->reservedItem = -1;
 }
@@ -183,6 +184,7 @@ void ConstructBase(BattleBaseRecord* base) {
   base->rowValue = 255;
   ResetBattleBasePath(&base->path);
   for (int32_t& entrance : base->entrances) entrance = kBaseNoEntrance;
+  base->dispatchTimer = -1;
   base->fireEffect = -1;
   base->boundStratagem = -1;
   base->boundCaster = kBattleNoArmy;

@@ -143,6 +143,11 @@ struct BattleSideRecord {
   int32_t camp;
   uint32_t stratagemSet[4];
   int32_t poolTotal;
+  // The garrisons' fields: whether the side's garrisons may send
+  // detachments to other bases (no writer yet: 0 from construction, so no
+  // garrison of the side dispatches), and the items its bases spawned.
+  int32_t dispatchAllowed;
+  int32_t itemCount;
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -241,6 +246,9 @@ struct BattleArmyRecord {
     int32_t current;
     int32_t maximum;
   } gauges[kArmyGauges];
+  // The two groups of the army's last recruit (the refilled group and the
+  // group whose missing members it took; 600 none).
+  int32_t recruitGroups[2];
 };
 
 // One entry of a group's inline pool and the pool's free list.
@@ -626,6 +634,16 @@ struct BattleBaseRecord {
   // of hands clears.
   int32_t captureText;
   int32_t captureCounters[3];
+  // The garrison's fields: the frame (mode frame counter) from which the
+  // garrison may send a detachment (-1 none), the frame of the base's next
+  // item spawn, the steps before a closed base's garrison disbands and the
+  // full garrison groups (plus one) a detachment needs. The base's
+  // `strength` and `strengthMax` are its durability (-1000..maximum) and
+  // `area` its retreat slot in `BattleDataBlock::areas` (24 none).
+  int32_t dispatchTimer;
+  uint32_t nextItemFrame;
+  int32_t closingCountdown;
+  int32_t minimumGarrison;
   // The nine places where the base's garrison groups stand: the facing
   // of each and its kind word (6: the place faces the base's back).
   BattleGarrisonPlace garrisonPlaces[kBaseGarrisonPlaces];

@@ -63,11 +63,7 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
   if (old == newOwner) return false;
 
   // The old holder's armies give up their claim on the base.
-  if (IsSide(old)) {
-    for (BattleArmyRecord& army : block->armies) {
-      if (army.side == old && army.targetBase == base) army.targetBase = kBattleNoBase;
-    }
-  }
+  if (IsSide(old)) ClearArmyBaseAssignments(old, base);
 
   // A base the old holder's gathering marked: that gathering fails, its
   // marks cleared while the base is still the old holder's.
@@ -178,6 +174,14 @@ int32_t CapturingArmy(const BattleDataBlock& block, int32_t base, int32_t side, 
 }
 
 }  // namespace
+
+void ClearArmyBaseAssignments(int32_t side, int32_t base) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || base < 0 || base >= kBattleBases) return;
+  for (BattleArmyRecord& army : block->armies) {
+    if (army.side == side && army.targetBase == base) army.targetBase = kBattleNoBase;
+  }
+}
 
 int32_t GarrisonArmyOf(int32_t base, int32_t side) {
   return (side == 0 ? kFirstSideZeroGarrison : kFirstSideOneGarrison) + std::clamp(base, 0, kBattleBases - 1);

@@ -39,6 +39,9 @@ inline constexpr int32_t kFirstSideOneGarrison = 162;
 
 // The garrison army of base `base` for holder `side`.
 int32_t GarrisonArmyOf(int32_t base, int32_t side);
+// Every army of `side` assigned to `base` (its target base) is assigned to
+// none (20).
+void ClearArmyBaseAssignments(int32_t side, int32_t base);
 
 // Gives base `base` to side `side` (0, 1, or another value for nobody).
 // Returns true when a stratagem of the old holder was bound to the base

@@ -4,8 +4,14 @@
 #include "game/app/achievements.h"
 #include "game/app/mode_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/record_sync.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -101,6 +107,28 @@ bool ReadAiPlayerRecord(int32_t player, AiPlayerRecord* out) {
   return true;
 }
 
+// A player's group moved: the player's unit stands 10 above the ground at
+// the point, facing the heading, and the player's camera goes behind it
+// (the second player's only while it has a view of its own).
+void PlacePlayerAt(int32_t player, const hxgl::S_VECTOR4& point, float heading) {
+  constexpr float kProbeHeight = 30000.0f;
+  constexpr float kAboveGround = 10.0f;
+  constexpr uint32_t kModeSecondView = 0x800000u;
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr) return;
+  const hxgl::S_VECTOR4 probe{point.x, kProbeHeight, point.z, 1.0f};
+  const hxgl::S_VECTOR4 at{point.x, GetBattleGroundHeight(probe) + kAboveGround, point.z, 1.0f};
+  if (record->unit >= 0 && record->unit < kBattleUnits) {
+    // The mount the player rides goes first, so that the rider lands on it.
+    constexpr int32_t kFirstNonMountActor = 300;
+    const int32_t ridden = GetActorServices().riddenActorIndex(record->unit);
+    if (ridden >= 0 && ridden < kFirstNonMountActor) SetActorDirection(GetActorManager(), ridden, heading, &at);
+    SetActorDirection(GetActorManager(), record->unit, heading, &at);
+  }
+  if (TestGameModeFlags(kModeSecondView, 0) && player != 0) return;
+  PlaceCameraBehind(player == 0 ? 0 : 1, point, heading);
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -128,6 +156,10 @@ void InstallBattleScene() {
   g_simServices.releaseArmy = [](int32_t army, int32_t) { DisbandArmy(GetBattleDataBlock(), army, true); };
   g_simServices.releaseUnit = [](int32_t unit) { ReleaseBattleUnit(unit); };
   g_simServices.removeUnitFromBattle = [](int32_t unit) { RemoveBattleUnit(unit); };
+  g_simServices.groundHeight = &GetBattleGroundHeight;
+  g_simServices.findFreePointFrom = [](const hxgl::S_VECTOR4& point, int32_t node, hxgl::S_VECTOR4* out,
+                                       int32_t* outNode) { return FindFreePointFrom(out, outNode, node, false, point); };
+  g_simServices.placePlayerAt = &PlacePlayerAt;
   InstallBattleSimServices(&g_simServices);
   // The tuning parameters, the battle objects and the army event queue
   // have no owner yet: their members keep the defaults.

@@ -8,6 +8,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/side_task.h"
@@ -336,8 +337,9 @@ void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds) {
     if (kinds != nullptr && base.kind >= 0 && base.kind < kBaseKinds) {
       base.strength = base.strengthMax = kinds[base.kind].strengthBase + kBaseKindMultipliers[base.kind] * base.level;
     }
-    // The base task is scheduled here; the battle AI that runs it is not
-    // built.
+    // The per-base step: registered here, in base order, so that the bases
+    // are stepped on different ticks of each second.
+    ScheduleBattleTask(block, BaseTask, static_cast<uint32_t>(b));
     const int32_t node = base.routeNodeCount > 0 ? base.routeNodes[0] : kBattleNoRouteNode;
     listed[count++] = {b, node, static_cast<int32_t>(base.position[0] / 1000.0f),
                        static_cast<int32_t>(base.position[2] / 1000.0f)};

@@ -7,11 +7,15 @@
 #include <cmath>
 
 #include "engine/core/math/vector_rotation.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/route_node_cells.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -19,6 +23,8 @@ namespace {
 // ------------------------------------------------------------------ helpers ---
 
 constexpr uint32_t kArmyBSpecialClass = 0x10000u;
+// Game-mode flag (word A): the stage's moving surfaces are in use.
+constexpr uint32_t kModeStageSurfaces = 0x4000u;
 constexpr int32_t kSpecialClasses[] = {8, 23};
 constexpr int32_t kLastRouteNode = kBattleNoRouteNode - 1;
 
@@ -74,13 +80,60 @@ bool IsMovingGroundNode(int32_t node) {
   return node < kBattleNoRouteNode && record != nullptr && record->state == kRouteNodeMovingGround;
 }
 
+namespace {
+
+// Whether the cell at (x, z) may be entered by node `c` on its way toward
+// node `p`: the cell is free for c, c's first link slot to p is one the
+// cell's part of c opens onto, and a crossing cell lies around it.
+bool IsCellEnterableToward(const BattleGridCell& cell, int32_t x, int32_t z, int32_t c, int32_t p) {
+  const BattleSimBlock* work = GetBattleSimBlock();
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(c);
+  if (work == nullptr || record == nullptr || c < 0 || c >= kBattleNoRouteNode) return false;
+  if (!IsCellFreeForNode(x, z, *work, c, false)) return false;
+  int32_t slot = kRouteNodeLinks;
+  for (int32_t k = 0; k < kRouteNodeLinks; ++k) {
+    if (record->links[k][kRouteLinkNodeByte] == p) {
+      slot = k;
+      break;
+    }
+  }
+  if (slot == kRouteNodeLinks) return false;
+  const uint8_t mask = cell.routeNodes[0] == c ? cell.baseBytes[0] : cell.baseBytes[1];
+  if ((mask & (1u << slot)) == 0) return false;
+  int32_t ax = x;
+  int32_t az = z;
+  return FindSplitCellAround(*work, x, z, &ax, &az, c, p, false, false);
+}
+
+// Whether preferred node `p` has an open link slot toward node `c`.
+bool PreferredLinksTo(int32_t p, int32_t c) {
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(p);
+  return record != nullptr && p >= 0 && p < kBattleNoRouteNode && FindPairedSlot(*record, c) < kRouteNodeLinks;
+}
+
+}  // namespace
+
 int32_t ChooseRouteNodeAt(const float point[4], int32_t preferred) {
   if (point == nullptr || !IsInsideBattleWorld(point)) return kBattleNoRouteNode;
   const BattleGridCell* cell = GetGridCellAt(point);
   if (cell == nullptr) return kBattleNoRouteNode;
   const bool split = cell->kind != 0;
-  if (split && cell->routeNodes[0] == preferred && IsPointInCellHalf(point, *cell)) return RouteNodeAtPoint(point);
+  const bool inHalf = IsPointInCellHalf(point, *cell);
+  if (split && cell->routeNodes[0] == preferred && inHalf) return RouteNodeAtPoint(point);
   if (cell->routeNodes[1] == preferred) return cell->routeNodes[1];
+  // A cell of neighbouring nodes: the node of the point's part when the
+  // group may enter it from the preferred node, else the cell's main node.
+  const int32_t x = static_cast<int32_t>(point[0] / 1000.0f);
+  const int32_t z = static_cast<int32_t>(point[2] / 1000.0f);
+  const int32_t c = cell->routeNodes[0];
+  if (c < kBattleNoRouteNode && inHalf && IsCellEnterableToward(*cell, x, z, c, preferred) &&
+      PreferredLinksTo(preferred, c)) {
+    return c;
+  }
+  const int32_t d = cell->routeNodes[1];
+  if (d < kBattleNoRouteNode && IsCellEnterableToward(*cell, x, z, d, preferred) && PreferredLinksTo(preferred, d)) {
+    return d;
+  }
   return kBattleNoRouteNode;
 }
 
@@ -108,12 +161,46 @@ void SetGroupTarget(const float point[4], int32_t group, int32_t node, float hea
   for (int32_t i = 0; i < 4; ++i) record->position[i] = point[i];
   record->heading = heading;
   record->node = kept;
+  const BattleSimServices& services = GetBattleSimServices();
+  const hxgl::S_VECTOR4 at{point[0], point[1], point[2], point[3]};
   if (GroupAiRecord* ai = GetGroupAiRecord(group)) {
-    ai->position = {point[0], point[1], point[2], point[3]};
+    ai->position = at;
     ai->heading = heading;
     ai->node = static_cast<uint8_t>(kept);
     ai->surface = kGroupAiNoSurface;
+    ai->sixthPoint = {0.0f, 0.0f, 0.0f, 1.0f};
+    // A group sent onto moving ground rides the surface under its target,
+    // keeping its offset from the surface's anchor.
+    if (node >= 0 && node < kBattleNoRouteNode && IsMovingGroundNode(node) &&
+        TestGameModeFlags(kModeStageSurfaces, 0)) {
+      const int32_t surface = services.surfaceUnder(at);
+      hxgl::S_VECTOR4 anchor{};
+      if (surface != kGroupAiNoSurface && services.surfaceAnchor(surface, &anchor)) {
+        ai->surface = surface;
+        ai->sixthPoint = {at.x - anchor.x, at.y - anchor.y, at.z - anchor.z, at.w - anchor.w};
+      }
+    }
   }
+  // Soldiers that are no units yet simply appear at the target.
+  if (record->occupiedMask != 0 && record->boundMask == 0) return;
+  for (int32_t player = 0; player < 2; ++player) {
+    if (services.playerArmy(player) != record->army || record->army >= kBattleNoArmy) continue;
+    services.placePlayerAt(player, at, heading);
+    return;
+  }
+  // The group's units leave the battle and enter again at the new target.
+  // The members are read before any leaves: a removal takes the unit's
+  // entry out of the list walked.
+  const int32_t listed = std::clamp(record->indexCount, 0, kGroupPoolEntries);
+  int32_t members[kGroupPoolEntries];
+  int32_t count = 0;
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t e = record->indexEntries[i];
+    if (e < 0 || e >= kGroupPoolEntries) continue;
+    const int32_t unit = record->entries[e].words[0];
+    if (unit >= 0 && unit < kBattleUnits) members[count++] = unit;
+  }
+  for (int32_t i = 0; i < count; ++i) services.removeUnitFromBattle(members[i]);
 }
 
 void ResetGroupAiRecord(int32_t group) {
@@ -267,4 +354,162 @@ bool ReleaseGroupMembers(int32_t group) {
   army->group = kept > 0 ? army->groupList[army->groupPosition] : kBattleNoGroup;
   if (kept == 0) army->flags |= 0x1u;
   return true;
+}
+
+// ----------------------------------------------------------- scatter points ---
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegrees = kPi / 180.0f;
+constexpr float kScatterDistance = 1000.0f;
+constexpr float kScatterProbeHeight = 30000.0f;
+constexpr float kLastWorldCoordinate = 127999.0f;
+constexpr int32_t kScatterTries = 8;
+constexpr uint32_t kModeSecondView = 0x800000u;
+
+float WrapRadians(float angle) {
+  if (!std::isfinite(angle)) return 0.0f;
+  while (angle > kPi) angle -= 2.0f * kPi;
+  while (angle <= -kPi) angle += 2.0f * kPi;
+  return angle;
+}
+
+// One try: the point 1000 from the army toward `degrees`, searched for a
+// free point of the army's current node that does not lie on moving
+// ground.
+bool TryScatter(const BattleArmyRecord& army, float degrees, hxgl::S_VECTOR4* out) {
+  const float a = WrapRadians(degrees * kDegrees);
+  hxgl::S_VECTOR4 candidate{army.position[0] + kScatterDistance * std::sin(a), army.position[1],
+                            army.position[2] + kScatterDistance * std::cos(a), 1.0f};
+  candidate.x = std::clamp(candidate.x, 0.0f, kLastWorldCoordinate);
+  candidate.y = std::clamp(candidate.y, 0.0f, kLastWorldCoordinate);
+  candidate.z = std::clamp(candidate.z, 0.0f, kLastWorldCoordinate);
+  const BattleGroupRecord* lead = GetGroupRecord(GetArmyCurrentGroup(army));
+  const int32_t node = lead != nullptr ? lead->node : kBattleNoRouteNode;
+  int32_t found = kBattleNoRouteNode;
+  if (!GetBattleSimServices().findFreePointFrom(candidate, node, out, &found)) return false;
+  return found >= kBattleNoRouteNode || found < 0 || !IsMovingGroundNode(found);
+}
+
+// The found point (or the army's own) on the ground; true when found.
+bool FinishScatter(const BattleArmyRecord& army, bool found, hxgl::S_VECTOR4* out) {
+  if (!found) *out = {army.position[0], army.position[1], army.position[2], 1.0f};
+  const hxgl::S_VECTOR4 probe{out->x, kScatterProbeHeight, out->z, 1.0f};
+  out->y = GetBattleSimServices().groundHeight(probe);
+  out->w = 1.0f;
+  return found;
+}
+
+}  // namespace
+
+bool FindScatterPoint(int32_t army, hxgl::S_VECTOR4* out) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || out == nullptr) return false;
+  if (record->side != 0 && record->side != 1) {
+    *out = {record->position[0], record->position[1], record->position[2], 1.0f};
+    return false;
+  }
+  const BattleSimServices& services = GetBattleSimServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    if (services.playerArmy(player) == army) return FindPlayerScatterPoint(player, out);
+  }
+  uint32_t r = NextRandom() % 360u;
+  for (int32_t i = 0; i < kScatterTries; ++i) {
+    if (TryScatter(*record, static_cast<float>(r), out)) return FinishScatter(*record, true, out);
+    r = (r + 45u) % 360u;
+  }
+  return FinishScatter(*record, false, out);
+}
+
+bool FindPlayerScatterPoint(int32_t player, hxgl::S_VECTOR4* out) {
+  if (out == nullptr) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  const BattleArmyRecord* record = GetArmyRecord(services.playerArmy(player));
+  if (record == nullptr) return false;
+  // The reference heading: from the player's camera toward the army.
+  const int32_t view = TestGameModeFlags(kModeSecondView, 0) && player != 0 ? 1 : 0;
+  hxgl::S_VECTOR4 camera{record->position[0], record->position[1], record->position[2], 1.0f};
+  services.viewPosition(view, &camera);
+  const float dx = record->position[0] - camera.x;
+  const float dz = record->position[2] - camera.z;
+  const float h = dx == 0.0f && dz == 0.0f ? 0.0f : std::atan2(dx, dz) / kDegrees;
+  uint32_t r = NextRandom() % 120u;
+  for (int32_t i = 0; i < kScatterTries; ++i) {
+    if (TryScatter(*record, h + static_cast<float>(r) - 60.0f, out)) return FinishScatter(*record, true, out);
+    r = (r + 15u) % 120u;
+  }
+  uint32_t e = NextRandom() % 240u;
+  for (int32_t i = 0; i < kScatterTries; ++i) {
+    int32_t offset = static_cast<int32_t>(e) + 60;
+    if (offset > 180) offset -= 360;
+    if (TryScatter(*record, h + static_cast<float>(offset), out)) return FinishScatter(*record, true, out);
+    e = (e + 30u) % 240u;
+  }
+  return FinishScatter(*record, false, out);
+}
+
+// --------------------------------------------------------------- base lists ---
+
+namespace {
+
+constexpr int32_t kBaseBehindFrontState = 1;
+
+// Whether one of the base's neighbours stands in the battle world and is
+// held by `side`.
+bool FacesSide(const BattleDataBlock& block, const BattleBaseRecord& base, int32_t side) {
+  for (uint8_t neighbour : base.neighbours) {
+    if (neighbour < kBattleBases && IsBaseValid(block.bases[neighbour]) && block.bases[neighbour].owner == side) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t ListInPlayBasesOfSide(int32_t out[kBattleBases], int32_t otherSide, bool interiorOnly) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || out == nullptr || (otherSide != 0 && otherSide != 1)) return 0;
+  const int32_t own = 1 - otherSide;
+  int32_t n = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (base.owner != own || base.connected == 0) continue;
+    if (interiorOnly && FacesSide(*block, base, otherSide)) continue;
+    out[n++] = b;
+  }
+  return n;
+}
+
+int32_t ChooseBaseBehindFront(int32_t otherSide) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || (otherSide != 0 && otherSide != 1)) return kBattleNoBase;
+  const int32_t own = 1 - otherSide;
+  // Class 1: behind the front; class 2: on it; class 3: left out.
+  int32_t kind[kBattleBases] = {};
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord& base = block->bases[b];
+    if (base.owner != own) continue;
+    if (base.state == kBaseBehindFrontState) {
+      kind[b] = 3;
+    } else {
+      kind[b] = FacesSide(*block, base, otherSide) ? 2 : 1;
+    }
+  }
+  // A: each base behind the front once for every front base it neighbours.
+  int32_t behind[kBattleBases * kBaseNeighbours];
+  int32_t behindCount = 0;
+  int32_t front[kBattleBases];
+  int32_t frontCount = 0;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    if (kind[b] == 2) front[frontCount++] = b;
+    if (kind[b] != 1) continue;
+    for (uint8_t neighbour : block->bases[b].neighbours) {
+      if (neighbour < kBattleBases && kind[neighbour] == 2) behind[behindCount++] = b;
+    }
+  }
+  if (behindCount > 0) return behind[RandomInt(static_cast<uint32_t>(behindCount))];
+  if (frontCount > 0) return front[RandomInt(static_cast<uint32_t>(frontCount))];
+  return kBattleNoBase;
 }

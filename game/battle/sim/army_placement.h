@@ -11,18 +11,14 @@
 // worker's step; the worker reads the records written here on its next
 // step.
 //
-// Not built, for their owners: ChooseRouteNodeAt's enterable-cell test for
-// a cell whose nodes are neither the preferred node nor split onto it (the
-// occupancy free-cell test, the cells' per-node link masks and the split
-// cell search), so such a cell gives 128 and callers keep the army's point
-// and node; SetGroupTarget's surface lookup on moving ground (a group
-// there keeps no surface), the placement of a player's unit actor and
-// camera at the target, and the removal of a moved group's units from the
-// battle; the cost tables (game data): every master row and soldier type
-// counts as unlisted (cost 0 + 30).
+// Not built, for their owners: the cost tables (game data):
+// every master row and soldier type counts as unlisted (cost 0 + 30). The
+// scatter points ask the free-point search and the ground height through
+// BattleSimServices (installed by the battle scene).
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "game/battle/mode/battle_data_block.h"
 
 // A group slot of a template: the master row (0..2359) and soldier type
@@ -55,7 +51,11 @@ bool IsMovingGroundNode(int32_t node);
 // The route node a group of node `preferred` takes at `point`: the node
 // of the point's part when the cell is split and its first node is the
 // preferred one on the point's part, else the cell's second node when it
-// is the preferred one, else 128 (also outside the battle bounds).
+// is the preferred one; else a node of the cell the group may enter from
+// the preferred one (the part's node when the point lies on it, then the
+// main node): the cell free for that node, opening onto its link toward
+// the preferred node, with a crossing around it, and the preferred node
+// linked to it; else 128 (also outside the battle bounds).
 int32_t ChooseRouteNodeAt(const float point[4], int32_t preferred);
 
 // ------------------------------------------------------------ group targets
@@ -65,7 +65,13 @@ int32_t ChooseRouteNodeAt(const float point[4], int32_t preferred);
 void GetArmyFormationOffset(int32_t kind, int32_t slot, float heading, float out[4]);
 // Unless the group's flag byte has bit 0 or 2: its target, heading and
 // route node (127 for 128 or more), and its AI record's position, heading
-// and node, with no surface object.
+// and node, with the stage surface under the target and the target's
+// offset from its anchor (the AI record's sixth point) when the node is
+// moving ground (while the stage's surfaces are in use), else none and
+// (0, 0, 0, 1). A
+// group whose soldiers are all still without units stops there; a
+// player's group places its player at the target (BattleSimServices);
+// any other group's units leave the battle, to enter again at the target.
 void SetGroupTarget(const float point[4], int32_t group, int32_t node, float heading);
 // The group's AI record made anew from the group: inactive, and for a group
 // of an army that is not out (flag bits 0 and 2 clear) active at the
@@ -110,3 +116,29 @@ void ReleaseArmyRecord(BattleArmyRing* ring, int32_t army);
 // the free-group ring; an army left without groups is out of play (flag
 // bit 0). False when nothing was released.
 bool ReleaseGroupMembers(int32_t group);
+
+// ------------------------------------------------------------ scatter points
+
+// A point 1000 from army `army` to scatter to: from a random direction,
+// eight tries 45 degrees apart, each a free point of the army's current
+// node off moving ground; a player's army tries around its camera's view
+// (FindPlayerScatterPoint). True with the point, false with the army's own
+// position (also for an army without a side); the height is the ground's.
+bool FindScatterPoint(int32_t army, hxgl::S_VECTOR4* out);
+// The same for player 0's or 1's army: eight tries within 60 degrees of
+// the direction from the player's camera to the army, then eight behind
+// and beside it. False for a player without an army.
+bool FindPlayerScatterPoint(int32_t player, hxgl::S_VECTOR4* out);
+
+// --------------------------------------------------------------- base lists
+
+// The bases in play held by the side other than `otherSide` (0 or 1), in
+// base order; with `interiorOnly`, none that neighbours a base of
+// `otherSide` in the battle world. The count.
+int32_t ListInPlayBasesOfSide(int32_t out[kBattleBases], int32_t otherSide, bool interiorOnly);
+// A base of the side other than `otherSide` just behind its front: a
+// random one of the bases (of state other than 1) that neighbour a front
+// base, weighted by how many front bases they neighbour; else a random
+// front base (one neighbouring `otherSide`); 20 when there is no front.
+// One draw at most, none for a single candidate.
+int32_t ChooseBaseBehindFront(int32_t otherSide);

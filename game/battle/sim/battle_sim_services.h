@@ -106,6 +106,9 @@ struct BattleSimServices {
   // Awaits the stage surface list: no surface.
   int32_t (*surfaceUnder)(const hxgl::S_VECTOR4& point) = [](const hxgl::S_VECTOR4&) -> int32_t { return 999; };
   int32_t (*surfaceKind)(int32_t surface) = [](int32_t) -> int32_t { return -1; };
+  // The current anchor point of stage surface `surface`; false without
+  // one. Awaits the stage surface list: none.
+  bool (*surfaceAnchor)(int32_t surface, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   // Changes player 0's or 1's attacker count (the units pressing the
   // player's unit) by `delta`, kept within 0..150. Awaits the player
   // records' attacker count: nothing.
@@ -135,6 +138,19 @@ struct BattleSimServices {
   // The main-thread simulation's shared approach distance; false without
   // one. Awaits its owner: none.
   bool (*sharedApproachDistance)(float* out) = [](float*) { return false; };
+  // The ground height under a point (the battle's ground query, installed
+  // by the battle scene). Default: 0.
+  float (*groundHeight)(const hxgl::S_VECTOR4& point) = [](const hxgl::S_VECTOR4&) { return 0.0f; };
+  // A free standing point of route node `node` near `point`, with its node
+  // (the grid, area and point queries' free-point search, installed by the
+  // battle scene); false when none was found. Default: none is found.
+  bool (*findFreePointFrom)(const hxgl::S_VECTOR4& point, int32_t node, hxgl::S_VECTOR4* out, int32_t* outNode) =
+      [](const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4*, int32_t*) { return false; };
+  // Player 0's or 1's unit (and the actor it rides) placed at `point`
+  // facing `heading`, and the player's camera behind it (the battle scene
+  // installs it). Default: nothing is placed.
+  void (*placePlayerAt)(int32_t player, const hxgl::S_VECTOR4& point, float heading) =
+      [](int32_t, const hxgl::S_VECTOR4&, float) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -12,6 +12,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/side_task.h"
@@ -187,6 +188,26 @@ TEST(CellBaseTest, EachCellOfANodeTakesTheNearestBaseOfThatNode) {
   EXPECT_EQ(data->bases[4].strengthMax, 350);
   EXPECT_EQ(data->bases[7].strength, 500 + 40);
   EXPECT_EQ(data->bases[2].strength, 100);
+}
+
+// Each base in the battle world gets its per-base step, in base order, one
+// phase after another; a base outside it gets none.
+TEST(CellsToBasesTest, EveryBaseInTheBattleGetsItsStepTask) {
+  ScopedBattleData data;
+  BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+  ResetBattleTaskSchedule(schedule);
+  data->taskPhase = 10;
+  BattleRouteMap map(data.get());
+  map.Base(5, 2, 2, 0, 0, {}).Base(1, 4, 4, 0, 1, {});
+  AssignCellsToBases(data.get(), nullptr);
+  ASSERT_EQ(schedule->count, 2);
+  EXPECT_EQ(schedule->entries[0].function, &BaseTask);
+  EXPECT_EQ(schedule->entries[0].value, 1u);
+  EXPECT_EQ(schedule->entries[0].countdown, 10u);
+  EXPECT_EQ(schedule->entries[1].value, 5u);
+  EXPECT_EQ(schedule->entries[1].countdown, 11u);
+  EXPECT_EQ(schedule->entries[1].period, kBattleTaskPeriod);
+  ResetBattleTaskSchedule(schedule);
 }
 
 // --------------------------------------------------- second player's entry

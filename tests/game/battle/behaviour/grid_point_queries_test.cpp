@@ -1,0 +1,74 @@
+// Free standing points of an area: the point itself where a unit may stand,
+// else the centre of a free coarse cell of a nearby grid cell of the area,
+// and the refusals of unusable and unknown areas.
+
+#include "game/battle/behaviour/grid_point_queries.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/sim/route_node_cells.h"
+#include "tests/support/battle_mount_fixture.h"
+
+namespace {
+
+class FreePointTest : public BattleMountTest {
+ protected:
+  void Occupy(int32_t x, int32_t z) { block_->workArea[z * 64 + x / 8] |= static_cast<uint8_t>(1u << (x % 8)); }
+};
+
+TEST_F(FreePointTest, FreePointFromTable) {
+  // The point lies in grid cell (20, 20), coarse cell (80, 80).
+  const hxgl::S_VECTOR4 point{20100.0f, 0.0f, 20100.0f, 1.0f};
+  struct Case {
+    const char* name;
+    int32_t area;
+    bool occupied;
+    uint8_t barrier;
+    bool found;
+    float x;
+    int32_t areaAfter;
+  };
+  const Case cases[] = {
+      {"free where it stands", kArea, false, 0, true, 20100.0f, kArea},
+      // Its coarse cell taken: the middle coarse cell (82, 82) of its grid
+      // cell.
+      {"taken: a free coarse cell nearby", kArea, true, 0, true, 82 * 250.0f + 125.0f, kArea},
+      {"an unusable area", kArea, true, 3, false, 20100.0f, kArea},
+      {"an area no cell near names", 9, false, 0, false, 20100.0f, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fill(std::begin(block_->workArea), std::end(block_->workArea), uint8_t{0});
+    if (c.occupied) Occupy(80, 80);
+    data_->routeNodes[c.area].barrier = c.barrier;
+    hxgl::S_VECTOR4 out{};
+    int32_t area = -1;
+    EXPECT_EQ(FindFreePointFrom(&out, &area, c.area, false, point), c.found);
+    EXPECT_FLOAT_EQ(out.x, c.x);
+    EXPECT_FLOAT_EQ(out.z, c.x);
+    EXPECT_EQ(area, c.areaAfter);
+    data_->routeNodes[c.area].barrier = 0;
+  }
+}
+
+TEST_F(FreePointTest, SpiralSkipsMarkedCellsAndTakesLinkedAreasUnlessStrict) {
+  // Grid cell (20, 20) is marked in the blocked plane and the next spiral
+  // cell (20, 21) belongs to area 7, linked both ways to area 3.
+  block_->cellSets[0][(20 * 128 + 20) / 8] |= static_cast<uint8_t>(1u << ((20 * 128 + 20) % 8));
+  data_->grid[21 * 128 + 20].routeNodes[0] = data_->grid[21 * 128 + 20].routeNodes[1] = 7;
+  for (auto [a, b] : {std::pair{3, 7}, std::pair{7, 3}}) {
+    uint8_t* link = data_->routeNodes[a].links[0];
+    link[0] = static_cast<uint8_t>(b);
+    link[2] = link[3] = 2;
+  }
+  int32_t x = 0, z = 0, area = 0;
+  ASSERT_TRUE(FindAreaCellSpiral(*block_, &x, &z, &area, 20, 20, kArea, false));
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(z, 21);
+  EXPECT_EQ(area, 7);
+  ASSERT_TRUE(FindAreaCellSpiral(*block_, &x, &z, &area, 20, 20, kArea, true));
+  EXPECT_EQ(area, kArea);  // strict: only area 3's own cells
+  EXPECT_EQ(x, 19);        // (-1, 0) comes after (0, 1)
+}
+
+}  // namespace

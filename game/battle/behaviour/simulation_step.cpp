@@ -87,14 +87,15 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.stepGatherSlot = &StepGatherSlot;
   ops.rebucketUnit = &RebucketUnit;
   ops.units.removeUnitFromBattle = [](int32_t unit) { GetBattleSimServices().removeUnitFromBattle(unit); };
+  ops.sides.requestSideStratagem = [](SidePlanRecord* record) { GetBattleSimServices().requestSideStratagem(record); };
   return ops;
 }
 
 }  // namespace
 
 const SimulationStepOps& GetSimulationStepOps() {
-  // Joined when their owners exist: the sides' stratagem requests, the
-  // army order queue and the battle point lists.
+  // Joined when their owners exist: the army order queue and the battle
+  // point lists.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/math/vector4.h"
 
 struct RouteTableState;
+struct SidePlanRecord;
 
 // What a player's companion units read of the player's battle record
 // before they start a support action.
@@ -135,6 +136,10 @@ struct BattleSimServices {
   // The main-thread simulation's shared approach distance; false without
   // one. Awaits its owner: none.
   bool (*sharedApproachDistance)(float* out) = [](float*) { return false; };
+  // The side's stratagem request step on its side request record
+  // (production: RequestSideStratagem of the stratagems). Default: no
+  // request is made.
+  void (*requestSideStratagem)(SidePlanRecord* record) = [](SidePlanRecord*) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -450,10 +450,12 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseSetsOutForAStratagemWaypoint) {
     const char* name;
     bool defenders;  // a garrison in play and a slot against it
     int32_t range;   // of the slot against the base
+    int32_t groups;  // of the garrison in play; a group out of play beside them
   };
   const Case cases[] = {
-      {"against the base, range 5,000: one draw", false, 5000},
-      {"against the defenders within a reach of 8,000", true, 0},
+      {"against the base, range 5,000: one draw", false, 5000, 1},
+      {"against the defenders within a reach of 8,000", true, 0, 1},
+      {"against one of two defender groups, drawn first", true, 0, 2},
   };
   for (const Case& c : cases) {
     Fakes() = Board{};
@@ -465,16 +467,26 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseSetsOutForAStratagemWaypoint) {
     Fakes().usableSlot[0] = 0;
     const BattleBaseRecord& base = battle_->bases[kEnemyBase];
     float from[3] = {base.position[0], base.position[1], base.position[2]};
+    uint32_t seed = 31u;
+    SetRandomSeed(seed);
     if (c.defenders) {
       Garrison(kEnemyBase, 170, 8000.0f);
       Fakes().usableSlot[1] = 1;
-      const BattleGroupRecord& group = battle_->groups[170];
+      int32_t picked = 170;
+      if (c.groups == 2) {
+        AddGroup(170, 171);
+        const hxgl::S_VECTOR4 at = PointOf(6);
+        battle_->groups[171].position[0] = at.x;
+        battle_->groups[171].position[2] = at.z;
+        AddGroup(170, 172);
+        battle_->groups[172].flags = kGroupOut;
+        picked = Step(&seed) % 2u == 0 ? 170 : 171;
+      }
+      const BattleGroupRecord& group = battle_->groups[picked];
       from[0] = group.position[0];
       from[1] = group.position[1];
       from[2] = group.position[2];
     }
-    uint32_t seed = 31u;
-    SetRandomSeed(seed);
     const int32_t turn = static_cast<int32_t>(Step(&seed) % 91u) - 45;
     const float distance = c.defenders ? 5000.0f + static_cast<float>(Step(&seed) % 3000u) : 5000.0f;
     const float heading = WrapArmyHeading(std::atan2(army.position.x - from[0], army.position.z - from[2]) +

@@ -9,6 +9,7 @@
 // game_battle_ai.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/battle/ai/battle_ai_services.h"
@@ -37,6 +38,10 @@ class ArmyStateFixture : public ArmyAiFixture {
     std::vector<int32_t> sideObjects[2];
     int32_t stratagemRange = 0;
     std::vector<CastCall> casts;
+    // The usable item slot against a base [0] and against its defenders
+    // [1] (6 none), and the (army, slot) pairs whose points were spent.
+    int32_t usableSlot[2] = {6, 6};
+    std::vector<std::pair<int32_t, int32_t>> spent;
   };
   static Board& Fakes() {
     static Board board;
@@ -79,6 +84,10 @@ class ArmyStateFixture : public ArmyAiFixture {
       *out = Fakes().stratagemRange;
       return true;
     };
+    ai_->findUsableStratagemSlot = [](int32_t, bool againstDefenders) {
+      return Fakes().usableSlot[againstDefenders ? 1 : 0];
+    };
+    ai_->spendStratagemPoints = [](int32_t army, int32_t slot) { Fakes().spent.emplace_back(army, slot); };
     ai_->allocStratagemRecord = [](int32_t army, int32_t slot, const hxgl::S_VECTOR4& point) {
       Fakes().casts.push_back({army, slot, point});
       return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/shared_random.h"
 #include "game/battle/ai/army_ai_driver.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_queries.h"
@@ -146,6 +147,136 @@ bool IsGarrisonWithinReach(const BattleArmyRecord& garrison, const float positio
     if (HorizontalDistance(group->position, position) < reach) return true;
   }
   return false;
+}
+
+// ------------------------------------------------- the stratagem waypoints
+
+constexpr int32_t kStratagemNearGroupState = 32;
+constexpr int32_t kStratagemNearBaseState = 33;
+constexpr int32_t kNoStratagemSlot = 6;
+constexpr int32_t kStratagemCandidateGroups = 6;
+// A stratagem waypoint lies at least this far from what it aims at.
+constexpr int32_t kStratagemLeastDistance = 5000;
+constexpr int32_t kStratagemHeadingSpread = 91;  // degrees -45..45
+constexpr int32_t kStratagemHeadingOffset = 45;
+constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
+constexpr float kGridCellSize = 1000.0f;
+constexpr float kBattleWorldSize = 128000.0f;
+// Cells in the last row or column take no waypoint.
+constexpr int32_t kLastWaypointCell = 127;
+constexpr int32_t kFirmFront = 84;
+
+// The heading from `from` toward `to`, turned by a draw of -45..45
+// degrees and kept in (-pi, pi].
+float DrawnHeading(const float from[3], const hxgl::S_VECTOR4& to) {
+  const float heading = std::atan2(to.x - from[0], to.z - from[2]);
+  const int32_t turn = static_cast<int32_t>(RandomInt(kStratagemHeadingSpread)) - kStratagemHeadingOffset;
+  return WrapArmyHeading(heading + static_cast<float>(turn) * kDegreesToRadians);
+}
+
+// 5,000, or 5,000 and a draw below the reach past it when the reach is
+// longer.
+float DrawnDistance(int32_t reach) {
+  if (reach <= kStratagemLeastDistance) return static_cast<float>(kStratagemLeastDistance);
+  return static_cast<float>(kStratagemLeastDistance +
+                            static_cast<int32_t>(RandomInt(uint32_t(reach - kStratagemLeastDistance))));
+}
+
+hxgl::S_VECTOR4 PointAtHeading(const float from[3], float heading, float distance) {
+  return hxgl::S_VECTOR4{from[0] + std::sin(heading) * distance, from[1], from[2] + std::cos(heading) * distance,
+                         1.0f};
+}
+
+// The node's control value for `side` is beyond 84: the side holds it
+// firmly.
+bool IsNodeFirmlyHeld(int32_t node, int32_t side) {
+  const BattleRouteNodeRecord* record = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
+  if (record == nullptr) return false;
+  return (side == 1 ? -record->front : record->front) > kFirmFront;
+}
+
+// Whether `point` may be the army's stratagem waypoint against base
+// `base` for side `side`: inside the battlefield on a route node that is
+// not the base's, not firmly held by the side, of no base or of a base the
+// side holds, away from the last row and column, with every cell of the
+// `cells` x `cells` block from the point's cell free for that node. The
+// node goes to `node`.
+bool IsStratagemWaypoint(const hxgl::S_VECTOR4& point, int32_t base, int32_t side, int32_t cells, int32_t* node) {
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (work == nullptr || !(point.x >= 0.0f && point.x < kBattleWorldSize && point.z >= 0.0f &&
+                           point.z < kBattleWorldSize && point.y >= 0.0f)) {
+    return false;
+  }
+  const int32_t cx = static_cast<int32_t>(point.x / kGridCellSize);
+  const int32_t cz = static_cast<int32_t>(point.z / kGridCellSize);
+  const int32_t at = GetGridCellInfluence(point);
+  if (at <= 0 || !IsNode(at) || cx >= kLastWaypointCell || cz >= kLastWaypointCell) return false;
+  const int32_t owner = BaseOfNode(at);
+  if (owner == base || IsNodeFirmlyHeld(at, side)) return false;
+  if (owner < kSimNoBase && BaseAiOwner(owner) != side) return false;
+  for (int32_t dx = 0; dx < cells; ++dx) {
+    for (int32_t dz = 0; dz < cells; ++dz) {
+      if (!IsCellFreeForNode(cx + dx, cz + dz, *work, at, true)) return false;
+    }
+  }
+  *node = at;
+  return true;
+}
+
+void EnterStratagemWaypoint(ArmyAiRecord* record, int32_t state, const hxgl::S_VECTOR4& point, int32_t node) {
+  EnterArmyStateAtPoint(state, record, node, point, 0.0f);
+  SetArmyMoveGoal(point, record, node, record->stateHeading);
+}
+
+// The base's defenders in play: a waypoint at a drawn heading and
+// distance (within the engagement radius) from one of their groups in
+// play, for a stratagem against them (state 32).
+bool TryStratagemAtDefenders(ArmyAiRecord* record, const BattleBaseRecord& baseRecord, int32_t base, int32_t side) {
+  const BattleArmyRecord* defenders = GetArmyRecord(baseRecord.guardArmy);
+  if (defenders == nullptr || (defenders->flags & kArmyOffFieldFlags) != 0) return false;
+  const BattleAiServices& services = GetBattleAiServices();
+  if (services.findUsableStratagemSlot(record->army, true) >= kNoStratagemSlot) return false;
+  // The special armies' engagement radius (parameter 84) waits for the
+  // special-army table: every defender takes the garrison reach.
+  int32_t radius = 0;
+  if (!services.tuningParameter(kGarrisonReachEntry, &radius)) radius = 0;
+  radius /= 1000;
+  int32_t candidates[kStratagemCandidateGroups];
+  int32_t count = 0;
+  const int32_t groups = std::clamp(defenders->groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t g = 0; g < groups && count < kStratagemCandidateGroups; ++g) {
+    const BattleGroupRecord* group = GetGroupRecord(defenders->groupList[g]);
+    if (group != nullptr && (group->flags & kGroupOffFieldFlags) == 0) candidates[count++] = defenders->groupList[g];
+  }
+  if (count == 0) return false;
+  const BattleGroupRecord* group = GetGroupRecord(candidates[RandomInt(static_cast<uint32_t>(count))]);
+  const float heading = DrawnHeading(group->position, record->position);
+  const hxgl::S_VECTOR4 point = PointAtHeading(group->position, heading, DrawnDistance(radius));
+  int32_t node = kSimNoNode;
+  if (!IsStratagemWaypoint(point, base, side, 2, &node)) return false;
+  EnterStratagemWaypoint(record, kStratagemNearGroupState, point, node);
+  return true;
+}
+
+// A waypoint at a drawn heading from the base, 5,000 or more toward the
+// stratagem's range, for a stratagem against the base (state 33).
+bool TryStratagemAtBase(ArmyAiRecord* record, const BattleBaseRecord& baseRecord, int32_t base, int32_t side) {
+  const BattleAiServices& services = GetBattleAiServices();
+  const int32_t slot = services.findUsableStratagemSlot(record->army, false);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (slot < 0 || slot >= kNoStratagemSlot || block == nullptr || record->army < 0 ||
+      record->army >= kBattleSideSetupEntries) {
+    return false;
+  }
+  int32_t range = 0;
+  if (!services.stratagemRange(block->sideSetup[record->army].itemSlots[slot], &range)) range = 0;
+  range = static_cast<int16_t>(range);
+  const float heading = DrawnHeading(baseRecord.position, record->position);
+  const hxgl::S_VECTOR4 point = PointAtHeading(baseRecord.position, heading, DrawnDistance(range));
+  int32_t node = kSimNoNode;
+  if (!IsStratagemWaypoint(point, base, side, 1, &node)) return false;
+  EnterStratagemWaypoint(record, kStratagemNearBaseState, point, node);
+  return true;
 }
 
 }  // namespace
@@ -505,8 +636,10 @@ void RunApproachEnemyBaseState(ArmyAiContext& context) {
     EnterBaseStandoff(record, base, ally);
     return;
   }
-  // The stratagem points near a garrison group (state 32) and near the
-  // base (state 33) join here with the army's two item-slot queries.
+  // On the way, a stratagem against the defenders, else against the base,
+  // sends the army to its waypoint first.
+  if (TryStratagemAtDefenders(record, *baseRecord, base, side)) return;
+  if (TryStratagemAtBase(record, *baseRecord, base, side)) return;
   const int32_t node = baseRecord->routeNode;
   GetAreaCellCentre(*work, node, record->army, &point);
   SetArmyMoveGoal(point, record, node, record->heading);
@@ -550,33 +683,39 @@ void RunAttackObjectState(ArmyAiContext& context) {
 
 namespace {
 
-// States 32 and 33: march to the stratagem point; there cast the item
-// slot's stratagem facing the base, and end.
-void RunStratagemPointState(ArmyAiContext& context) {
+// States 32 and 33: march to the waypoint; there cast the first usable
+// slot's stratagem at it, turn toward the base the policy faces, end, and
+// pay the stratagem's points. The state gives up as soon as no slot is
+// usable any more.
+void RunStratagemPointState(ArmyAiContext& context, bool againstDefenders) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
-  if (ArmyItemSlotStratagem(*record) < 0) {
-    EndAndStop(context, record->heading);
+  const BattleAiServices& services = GetBattleAiServices();
+  const int32_t slot = record->army >= 0 && record->army < kBattleSideSetupEntries
+                           ? services.findUsableStratagemSlot(record->army, againstDefenders)
+                           : kNoStratagemSlot;
+  if (slot < 0 || slot >= kNoStratagemSlot) {
+    EndAndStop(context, record->stateHeading);
     return;
   }
   if (!IsArmyNear(*record, record->stateGoal, record->stateGoalNode)) {
-    SetArmyMoveGoal(record->stateGoal, record, record->stateGoalNode, record->heading);
+    SetArmyMoveGoal(record->stateGoal, record, record->stateGoalNode, record->stateHeading);
     return;
   }
+  services.allocStratagemRecord(record->army, slot, record->stateGoal);
   float heading = record->heading;
-  if (const BattleBaseRecord* base = GetBaseRecord(record->stateTargetBase); base != nullptr) {
+  if (const BattleBaseRecord* base = GetBaseRecord(record->policyTargetBase); base != nullptr) {
     const float dx = base->position[0] - record->position.x;
     const float dz = base->position[2] - record->position.z;
     if (dx != 0.0f || dz != 0.0f) heading = std::atan2(dx, dz);
   }
-  // The stratagem's cost from the set-up entry's pool joins here with the
-  // set-up entries' pool words.
-  StartArmyStratagem(record, record->stateGoal);
   EndAndStop(context, heading);
+  // The set-up entry pays, also for an army under a player's command.
+  services.spendStratagemPoints(record->army, slot);
 }
 
 }  // namespace
 
-void RunStratagemPointNearGroupState(ArmyAiContext& context) { RunStratagemPointState(context); }
+void RunStratagemPointNearGroupState(ArmyAiContext& context) { RunStratagemPointState(context, true); }
 
-void RunStratagemPointNearBaseState(ArmyAiContext& context) { RunStratagemPointState(context); }
+void RunStratagemPointNearBaseState(ArmyAiContext& context) { RunStratagemPointState(context, false); }

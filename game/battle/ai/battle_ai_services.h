@@ -52,6 +52,15 @@ struct BattleAiServices {
   // no room. Default: no board, -1.
   int32_t (*allocStratagemRecord)(int32_t army, int32_t slot, const hxgl::S_VECTOR4& point) =
       [](int32_t, int32_t, const hxgl::S_VECTOR4&) { return -1; };
+  // The first usable item slot 0..5 of army `army`'s set-up entry for a
+  // stratagem against a base's defenders (`againstDefenders`) or against
+  // the base itself; 6 when none is (production: FindUsableStratagemSlot
+  // of the stratagems). Default: no stratagems, 6.
+  int32_t (*findUsableStratagemSlot)(int32_t army, bool againstDefenders) = [](int32_t, bool) { return int32_t{6}; };
+  // The cost of item slot `slot`'s stratagem taken from army `army`'s
+  // set-up entry's points, kept within 0 and the maximum (production:
+  // SpendStratagemPoints). Default: nothing is spent.
+  void (*spendStratagemPoints)(int32_t army, int32_t slot) = [](int32_t, int32_t) {};
   // Posts an army event of `kind` for `army` naming `secondArmy` (250
   // none) into the battle's army event queue, which takes nothing for a
   // player's army or when full. Default: nothing is posted.

@@ -114,14 +114,14 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.rebucketUnit = &RebucketUnit;
   ops.units.removeUnitFromBattle = [](int32_t unit) { GetBattleSimServices().removeUnitFromBattle(unit); };
   ops.sides.postOrder = &PostDispatchOrder;
+  ops.sides.requestSideStratagem = [](SidePlanRecord* record) { GetBattleSimServices().requestSideStratagem(record); };
   return ops;
 }
 
 }  // namespace
 
 const SimulationStepOps& GetSimulationStepOps() {
-  // Joined when their owners exist: the sides' stratagem requests and the
-  // battle point lists.
+  // Joined when its owner exists: the battle point lists.
   static const SimulationStepOps ops = MakeSimulationStepOps();
   return ops;
 }

@@ -80,6 +80,7 @@ struct BattleHeaderEntry {
   uint8_t byte;
 };
 
+inline constexpr int32_t kSideStratagemLevels = 21;
 struct BattleSideRecord {
   int32_t sideIndex;      // the side's own index, 0 or 1
   int32_t controlFlag;    // side 1: 1 when it has a commander
@@ -148,6 +149,12 @@ struct BattleSideRecord {
   // garrison of the side dispatches), and the items its bases spawned.
   int32_t dispatchAllowed;
   int32_t itemCount;
+  // The computer's stratagem use: the battle tick before which no army of
+  // the side decides on a stratagem, and the side's level per stratagem
+  // level index 0..20 (a side request takes a stratagem whose level the
+  // side exceeds). No reader of the battle files fills the levels yet: 0.
+  uint32_t nextCastTick;
+  int16_t stratagemLevels[kSideStratagemLevels];
 };
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
@@ -494,6 +501,12 @@ struct SideSetupEntry {
   int32_t costPool;
   int32_t routed;
   uint8_t gathering;
+  // The computer's stratagem use: the strength it weighs against half its
+  // maximum, and the busy word (0 idle) a stratagem needing an idle ally
+  // looks for. No reader of the battle files fills them yet: 0.
+  int32_t strength;
+  int32_t strengthMax;
+  int32_t busy;
 };
 
 inline constexpr int32_t kRouteNodeLinks = 8;

@@ -5,6 +5,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/stratagem/stratagem_choice.h"
 
 // Sections: helpers, the army task, deadlines and disbanding, the groups'
 // regrouping, the army's map position, timers and event slot.
@@ -77,6 +78,8 @@ void ArmyTask(uint32_t value) {
     // the queue refill, the timers, the player alert, the AI army step and
     // the flagged releases.
     UpdateArmyShownPosition(block, army);
+    // The army's runtime step: a set-up army's stratagem decision.
+    ChooseArmyStratagem(army);
     ExpireArmyTimers(block, army);
     ReleaseFlaggedGroups(block, army);
   }

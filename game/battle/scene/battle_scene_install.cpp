@@ -20,6 +20,7 @@
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/render/manager/render_mgr.h"
@@ -160,6 +161,7 @@ void InstallBattleScene() {
   g_simServices.findFreePointFrom = [](const hxgl::S_VECTOR4& point, int32_t node, hxgl::S_VECTOR4* out,
                                        int32_t* outNode) { return FindFreePointFrom(out, outNode, node, false, point); };
   g_simServices.placePlayerAt = &PlacePlayerAt;
+  g_simServices.requestSideStratagem = &RequestSideStratagem;
   InstallBattleSimServices(&g_simServices);
   // The tuning parameters, the battle objects and the army event queue
   // have no owner yet: their members keep the defaults.
@@ -186,6 +188,8 @@ void InstallBattleScene() {
   g_aiServices.allocStratagemRecord = [](int32_t army, int32_t slot, const hxgl::S_VECTOR4& point) {
     return AllocStratagemRecord(army, GetStratagemBoard(), slot, &point);
   };
+  g_aiServices.findUsableStratagemSlot = &FindUsableStratagemSlot;
+  g_aiServices.spendStratagemPoints = &SpendStratagemPoints;
   InstallBattleAiServices(&g_aiServices);
   // The stage's fires and weather, the weather table, the demo scenes, the
   // players' gauges and the army order queue have no owner yet: their
@@ -194,6 +198,16 @@ void InstallBattleScene() {
   g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
   g_stratagemServices.captureBase = [](int32_t base, int32_t side, bool releaseDefenders) {
     return CaptureBase(base, side, releaseDefenders);
+  };
+  // The levels, army counts and target search of a stratagem's use wait
+  // for their rules: a slot whose stratagem has a row counts as having a
+  // target, and the runner's own target checks decide when it fires.
+  g_stratagemServices.hasStratagemTarget = [](int32_t slot, int32_t army, const hxgl::S_VECTOR4*) {
+    const BattleDataBlock* block = GetBattleDataBlock();
+    if (block == nullptr || army < 0 || army >= kBattleSideSetupEntries || slot < 0 || slot >= kSideSetupItemSlots) {
+      return false;
+    }
+    return GetStratagemRow(block->sideSetup[army].itemSlots[slot]) != nullptr;
   };
   InstallStratagemServices(&g_stratagemServices);
 }

@@ -1,5 +1,6 @@
 #include "game/battle/sim/battle_sim_block.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -161,6 +162,32 @@ void SetupPlayerSlots(BattleSimBlock* block) {
     plan.freeHead = 0;
     plan.freeCount = kSidePlanEntries;
   }
+}
+
+int32_t EnqueueSideRequest(SidePlanRecord* record, const SidePlanEntry& request) {
+  if (record == nullptr || record->freeCount <= 0 || record->freeCount > kSidePlanEntries || record->freeHead < 0 ||
+      record->freeHead >= kSidePlanEntries) {
+    return -1;
+  }
+  const int32_t entry = record->freeRing[record->freeHead];
+  if (entry >= kSidePlanEntries) return -1;
+  record->freeHead = (record->freeHead + 1) % kSidePlanEntries;
+  --record->freeCount;
+  record->entries[entry] = request;
+  if (record->usedCount >= 0 && record->usedCount < kSidePlanEntries) record->used[record->usedCount++] = entry;
+  return entry;
+}
+
+bool IsStratagemRequested(const SidePlanRecord* record, int32_t stratagem) {
+  if (record == nullptr) return false;
+  const int32_t used = std::clamp(record->usedCount, 0, kSidePlanEntries);
+  for (int32_t i = 0; i < used; ++i) {
+    const int32_t entry = record->used[i];
+    if (entry < 0 || entry >= kSidePlanEntries) continue;
+    const SidePlanEntry& request = record->entries[entry];
+    if (request.state == kSideRequestPending && request.stratagem == stratagem) return true;
+  }
+  return false;
 }
 
 void DestroySimBlock(BattleSimBlock* block) {

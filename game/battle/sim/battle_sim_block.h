@@ -360,6 +360,15 @@ void InitBaseAiRecord(BaseAiRecord* record, int32_t index);
 // else 0), the 20 entries' values, an empty used list and the entry
 // indices 0..19 queued in the free ring.
 void SetupPlayerSlots(BattleSimBlock* block);
+// Queues `request` on side record `record`: the next index of the free
+// ring is taken, the request copied into that entry and the index
+// appended to the used list when the list has room. Returns the entry
+// index; -1, nothing changed, with an empty ring (or a ring index that
+// names no entry) or a null record.
+int32_t EnqueueSideRequest(SidePlanRecord* record, const SidePlanEntry& request);
+// Whether an entry of `record`'s used list still pending names
+// `stratagem`. False for a null record.
+bool IsStratagemRequested(const SidePlanRecord* record, int32_t stratagem);
 // The unit bucket table's nodes given back their 150 unit runtime records,
 // every link cleared.
 void ResetUnitRuntimeList(BattleSimBlock* block);

@@ -10,6 +10,7 @@
 #include "engine/core/math/vector4.h"
 
 struct RouteTableState;
+struct SidePlanRecord;
 
 // What a player's companion units read of the player's battle record
 // before they start a support action.
@@ -151,6 +152,10 @@ struct BattleSimServices {
   // installs it). Default: nothing is placed.
   void (*placePlayerAt)(int32_t player, const hxgl::S_VECTOR4& point, float heading) =
       [](int32_t, const hxgl::S_VECTOR4&, float) {};
+  // The side's stratagem request step on its side request record
+  // (production: RequestSideStratagem of the stratagems). Default: no
+  // request is made.
+  void (*requestSideStratagem)(SidePlanRecord* record) = [](SidePlanRecord*) {};
 };
 
 // The set in place: the installed one, else the defaults.

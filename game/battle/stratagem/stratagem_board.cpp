@@ -57,6 +57,8 @@ int32_t StratagemNoticeMode(const StratagemEffectRecord* row) { return Value18(r
 int32_t StratagemNoticeKind(const StratagemEffectRecord* row) { return Value18(row, 64, 0); }
 int32_t StratagemRange(const StratagemEffectRecord* row) { return row != nullptr ? row->values3[0] : 0; }
 int32_t StratagemChance(const StratagemEffectRecord* row) { return row != nullptr ? row->values3[1] : 0; }
+int32_t StratagemRarity(const StratagemEffectRecord* row) { return StratagemChance(row); }
+int32_t StratagemClass(const StratagemEffectRecord* row) { return Value18(row, 30, -1); }
 uint32_t StratagemConditionMask(const StratagemEffectRecord* row) {
   return row != nullptr ? uint32_t{row->flagsLow} | (uint32_t{row->flagsHigh} << 16) : 0u;
 }

@@ -55,6 +55,12 @@ int32_t StratagemNoticeMode(const StratagemEffectRecord* row);
 int32_t StratagemNoticeKind(const StratagemEffectRecord* row);
 int32_t StratagemRange(const StratagemEffectRecord* row);         // signed 16-bit range word
 int32_t StratagemChance(const StratagemEffectRecord* row);        // percent
+// The same word as the computer's stratagem use reads it: the n of a
+// one-in-n skip (0 without a row).
+int32_t StratagemRarity(const StratagemEffectRecord* row);
+// The stratagem's class (0..20 name a level index of the parameter rows;
+// -1 without a row): the first 16-bit word after the effect entries.
+int32_t StratagemClass(const StratagemEffectRecord* row);
 uint32_t StratagemConditionMask(const StratagemEffectRecord* row);
 int32_t StratagemWeatherBonus(const StratagemEffectRecord* row, int32_t weather);  // 0 outside 0..20
 bool StratagemHasEffectKind(const StratagemEffectRecord* row, int32_t kind);

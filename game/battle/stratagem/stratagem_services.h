@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 struct AiRequestRecord;
 
 struct StratagemServices {
@@ -83,6 +85,20 @@ struct StratagemServices {
   // Group `group` of a base's defending army restored. Awaits the group
   // restore: nothing restored.
   void (*restoreGroup)(int32_t group) = [](int32_t) {};
+  // Whether item slot `slot`'s stratagem of army `army` can be used now,
+  // aimed at `point` (null: wherever it finds its target): the battle
+  // scene's test of the stratagem's levels, army counts and targets.
+  // Default: no battle scene, no target.
+  bool (*hasStratagemTarget)(int32_t slot, int32_t army, const hxgl::S_VECTOR4* point) =
+      [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return false; };
+  // Whether the battle keeps stratagem `stratagem` from the computer's
+  // use. Awaits the battle data's rule: nothing is kept back.
+  bool (*isStratagemBlocked)(int32_t stratagem) = [](int32_t) { return false; };
+  // The level index (a signed byte) that parameter row `row` (0..20) of
+  // the master data gives stratagem class `stratagemClass`; -1 when it
+  // gives none. Awaits the master data's parameter rows: -1, so the
+  // side's levels never hold a stratagem back.
+  int32_t (*parameterRowLevel)(int32_t row, int32_t stratagemClass) = [](int32_t, int32_t) { return int32_t{-1}; };
 };
 
 // The set in place: the installed one, else the defaults.

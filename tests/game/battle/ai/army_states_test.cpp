@@ -9,7 +9,9 @@
 
 #include "game/battle/ai/ai_state_table.h"
 #include "game/battle/ai/army_ai_goals.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/sim_constants.h"
 #include "tests/support/army_state_fixture.h"
 
 namespace {
@@ -437,6 +439,102 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseStandsOffByAFightOrMarchesIntoTheBase) {
   EXPECT_EQ(army.state, 0) << "the base is already the army's side's";
 }
 
+// The shared generator's step, written out for the expected draws.
+uint32_t Step(uint32_t* seed) {
+  *seed = *seed * 1103515245u + 12345u;
+  return *seed >> 16;
+}
+
+TEST_F(ArmyStatesTest, ApproachEnemyBaseSetsOutForAStratagemWaypoint) {
+  struct Case {
+    const char* name;
+    bool defenders;  // a garrison in play and a slot against it
+    int32_t range;   // of the slot against the base
+    int32_t groups;  // of the garrison in play; a group out of play beside them
+  };
+  const Case cases[] = {
+      {"against the base, range 5,000: one draw", false, 5000, 1},
+      {"against the defenders within a reach of 8,000", true, 0, 1},
+      {"against one of two defender groups, drawn first", true, 0, 2},
+  };
+  for (const Case& c : cases) {
+    Fakes() = Board{};
+    for (int32_t& side : Fakes().objectSide) side = 2;
+    ArmyAiRecord& army = Army(10, 0, 1);
+    EnterArmyStateAtBase(30, &army, kEnemyBase);
+    battle_->sideSetup[10].itemSlots[0] = 40;
+    Fakes().stratagemRange = c.range;
+    Fakes().usableSlot[0] = 0;
+    const BattleBaseRecord& base = battle_->bases[kEnemyBase];
+    float from[3] = {base.position[0], base.position[1], base.position[2]};
+    uint32_t seed = 31u;
+    SetRandomSeed(seed);
+    if (c.defenders) {
+      Garrison(kEnemyBase, 170, 8000.0f);
+      Fakes().usableSlot[1] = 1;
+      int32_t picked = 170;
+      if (c.groups == 2) {
+        AddGroup(170, 171);
+        const hxgl::S_VECTOR4 at = PointOf(6);
+        battle_->groups[171].position[0] = at.x;
+        battle_->groups[171].position[2] = at.z;
+        AddGroup(170, 172);
+        battle_->groups[172].flags = kGroupOut;
+        picked = Step(&seed) % 2u == 0 ? 170 : 171;
+      }
+      const BattleGroupRecord& group = battle_->groups[picked];
+      from[0] = group.position[0];
+      from[1] = group.position[1];
+      from[2] = group.position[2];
+    }
+    const int32_t turn = static_cast<int32_t>(Step(&seed) % 91u) - 45;
+    const float distance = c.defenders ? 5000.0f + static_cast<float>(Step(&seed) % 3000u) : 5000.0f;
+    const float heading = WrapArmyHeading(std::atan2(army.position.x - from[0], army.position.z - from[2]) +
+                                          static_cast<float>(turn) * (3.14159265f / 180.0f));
+    const hxgl::S_VECTOR4 point{from[0] + std::sin(heading) * distance, 0.0f, from[2] + std::cos(heading) * distance,
+                                1.0f};
+    const int32_t cx = static_cast<int32_t>(point.x / 1000.0f);
+    const int32_t cz = static_cast<int32_t>(point.z / 1000.0f);
+
+    // The waypoint's cell on no route node: the army marches on (after
+    // the defenders' waypoint, the base's is tried with one more draw).
+    Run(30, army);
+    EXPECT_EQ(army.state, 30) << c.name;
+    EXPECT_EQ(army.moveGoalNode, 5) << c.name;
+    uint32_t after = seed;
+    if (c.defenders) Step(&after);
+    EXPECT_EQ(GetRandomSeed(), after) << c.name;
+
+    // On the lone node 7 (its whole 2 x 2 block for the defenders).
+    BattleRouteMap map(battle_.get());
+    for (int32_t dx = 0; dx < (c.defenders ? 2 : 1); ++dx) {
+      for (int32_t dz = 0; dz < (c.defenders ? 2 : 1); ++dz) map.Cell(cx + dx, cz + dz, kBattleNoRouteNode, kLoneNode);
+    }
+    SetRandomSeed(31u);
+    Run(30, army);
+    EXPECT_EQ(army.state, c.defenders ? 32 : 33) << c.name;
+    EXPECT_EQ(army.stateGoalNode, kLoneNode) << c.name;
+    EXPECT_FLOAT_EQ(army.stateGoal.x, point.x) << c.name;
+    EXPECT_FLOAT_EQ(army.stateGoal.z, point.z) << c.name;
+    EXPECT_EQ(army.stateTargetBase, kSimNoBase) << c.name;
+    EXPECT_FLOAT_EQ(army.stateHeading, 0.0f) << c.name;
+    ExpectMoveGoal(army, point, kLoneNode, c.name);
+    EXPECT_EQ(GetRandomSeed(), seed) << c.name;
+
+    // A node the army's side holds firmly takes no waypoint.
+    battle_->routeNodes[kLoneNode].front = 85;
+    EnterArmyStateAtBase(30, &army, kEnemyBase);
+    SetRandomSeed(31u);
+    Run(30, army);
+    EXPECT_EQ(army.state, 30) << c.name;
+    battle_->routeNodes[kLoneNode].front = 0;
+    for (int32_t dx = 0; dx < 2; ++dx) {
+      for (int32_t dz = 0; dz < 2; ++dz) map.Cell(cx + dx, cz + dz, kBattleNoRouteNode, kBattleNoRouteNode);
+    }
+    battle_->bases[kEnemyBase].guardArmy = kBattleNoArmy;
+  }
+}
+
 TEST_F(ArmyStatesTest, AttackObjectMovesOntoAReachableEnemyObject) {
   ArmyAiRecord& army = Army(10, 0, 1);
   PlaceObject(7, 1, PointOf(4, 100.0f));
@@ -502,29 +600,48 @@ TEST_F(ArmyStatesTest, AttackObjectReadsTheFrontValueWithTheArmysSide) {
   }
 }
 
-TEST_F(ArmyStatesTest, StratagemPointCastsAtTheGoalAndGivesUpTheItemSlot) {
+TEST_F(ArmyStatesTest, StratagemWaypointCastsTheUsableSlotThereAndPays) {
   ArmyAiRecord& army = Army(10, 0, 1);
-  battle_->sideSetup[10].itemSlots[2] = 40;
-  army.itemSlot = 2;
-  EnterArmyStateAtPoint(32, &army, 3, PointOf(3), 0.0f);
+  army.policyTargetBase = kEnemyBase;
+  Fakes().usableSlot[1] = 2;
+  EnterArmyStateAtPoint(32, &army, 3, PointOf(3), 0.5f);
   Run(32, army);
   EXPECT_EQ(army.state, 32);
   ExpectMoveGoal(army, PointOf(3), 3);
+  EXPECT_FLOAT_EQ(army.moveGoalHeading, 0.5f);
+  EXPECT_TRUE(Fakes().casts.empty());
+
+  // Close by but on another node: not arrived.
+  Army(10, 0, 4, -900.0f);
+  Run(32, army);
+  EXPECT_EQ(army.state, 32);
   EXPECT_TRUE(Fakes().casts.empty());
 
   Army(10, 0, 3, 100.0f);
-  Run(33, army);
+  Run(32, army);
   EXPECT_EQ(army.state, 0);
   ASSERT_EQ(Fakes().casts.size(), 1u);
   EXPECT_EQ(Fakes().casts[0].army, 10);
   EXPECT_EQ(Fakes().casts[0].slot, 2);
   EXPECT_FLOAT_EQ(Fakes().casts[0].point.x, PointOf(3).x);
-  EXPECT_EQ(army.itemSlot, -1);
+  ASSERT_EQ(Fakes().spent.size(), 1u);
+  EXPECT_EQ(Fakes().spent[0], std::make_pair(10, 2));
+  // It stops where it is, facing the base its policy aims at (+x).
+  ExpectMoveGoal(army, PointOf(3, 100.0f), 3);
+  EXPECT_NEAR(army.moveGoalHeading, 1.5707964f, 1e-4f);
 
-  // Without a usable slot the army stops and ends.
-  EnterArmyStateAtPoint(32, &army, 5, PointOf(5), 0.0f);
-  Run(32, army);
+  // State 33 asks for a slot against the base: without one the army
+  // stops and ends, casting nothing.
+  EnterArmyStateAtPoint(33, &army, 5, PointOf(5), 0.0f);
+  Run(33, army);
   EXPECT_EQ(army.state, 0);
+  EXPECT_EQ(Fakes().casts.size(), 1u);
+  EXPECT_EQ(Fakes().spent.size(), 1u);
+  // Armies from 42 on have no slots.
+  ArmyAiRecord& other = Army(50, 0, 3);
+  EnterArmyStateAtPoint(32, &other, 3, PointOf(3), 0.0f);
+  Run(32, other);
+  EXPECT_EQ(other.state, 0);
   EXPECT_EQ(Fakes().casts.size(), 1u);
 }
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/behaviour/simulation_step.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
 namespace {
@@ -81,6 +84,14 @@ class SideDispatchTest : public BattleBehaviourTest {
 };
 
 // ------------------------------------------------------------------ cadence
+
+TEST_F(SideDispatchTest, ThePhasesOwnOpsAskTheSimulationServicesForTheRequestStep) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> sim;
+  sim->requestSideStratagem = [](SidePlanRecord* record) { StratagemRequests() += record->player == 1 ? 10 : 1; };
+  block_->sidePlans[1].modeWord = 0;
+  StepSideRequestTimers(block_->sidePlans, 60, GetSimulationStepOps().sides);
+  EXPECT_EQ(StratagemRequests(), 10) << "only side 1's period counter runs";
+}
 
 TEST_F(SideDispatchTest, TheRequestStepRunsEverySixtyTicksWhileThePeriodCounterRuns) {
   for (const int32_t ticks : {1, 2}) {

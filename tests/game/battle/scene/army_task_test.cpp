@@ -104,6 +104,22 @@ TEST_F(ArmyTaskTest, TheTaskLeavesAnArmyWithoutASideAndStopsForOutOrPausedArmies
   ArmyTask(kBattleArmies);
 }
 
+TEST_F(ArmyTaskTest, TheArmyDecidesOnAStratagemInItsPhaseSecondUnlessPaused) {
+  // The decision's visible trace without stratagems: the points grow in
+  // the army's phase second, every other time.
+  data_->sideSetup[kArmy].poolMax = 10;
+  struct Case {
+    uint32_t flagsA;
+    uint32_t seconds;
+    int32_t points;
+  } cases[] = {{0, 15, 1}, {0, 16, 1}, {0, 25, 1}, {0x4u, 35, 1}, {0, 35, 2}};
+  for (const Case& c : cases) {
+    SetArmyTaskMode(c.flagsA, c.seconds * 60);
+    ArmyTask(kArmy);
+    EXPECT_EQ(data_->sideSetup[kArmy].costPool, c.points) << c.seconds << " " << c.flagsA;
+  }
+}
+
 TEST_F(ArmyTaskTest, AnEntryGivesUpAtItsDeadline) {
   struct Case {
     const char* name;

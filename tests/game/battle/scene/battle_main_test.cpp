@@ -44,6 +44,7 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sort_group_unit_work.h"
+#include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/app/achievements.h"
 #include "game/data/state/battle_request.h"
@@ -721,6 +722,12 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetBattleAiServices().allocStratagemRecord(3, 0, hxgl::S_VECTOR4{}), -1);
   int32_t range = 0;
   EXPECT_FALSE(GetBattleAiServices().stratagemRange(3, &range));
+  // The computer's stratagem choice: the AI states' slot test and payment,
+  // the sides' requests, and the slot's target test (no block, no target).
+  EXPECT_EQ(GetBattleAiServices().findUsableStratagemSlot, &FindUsableStratagemSlot);
+  EXPECT_EQ(GetBattleAiServices().spendStratagemPoints, &SpendStratagemPoints);
+  EXPECT_EQ(GetBattleSimServices().requestSideStratagem, &RequestSideStratagem);
+  EXPECT_FALSE(GetStratagemServices().hasStratagemTarget(0, 3, nullptr));
   EXPECT_EQ(GetBattleSimServices().routeTableState, &GetRouteTableState);
   // The decisions ask the mounts' waypoint steps for a free passage.
   EXPECT_EQ(GetBattleSimServices().hasFreePassage, &HasFreePassage);

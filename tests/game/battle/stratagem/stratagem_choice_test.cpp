@@ -1,0 +1,389 @@
+// The computer's stratagem choice: the slot tests, each set-up army's
+// decision and the side's own request.
+
+#include "game/battle/stratagem/stratagem_choice.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_services.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/stratagem_fixture.h"
+
+namespace stratagem_choice_test {
+
+constexpr int32_t kArmy = 3;
+constexpr int32_t kId = 20;
+constexpr int32_t kOtherId = 21;
+constexpr uint32_t kAlways = 1u << 15;
+constexpr uint32_t kNever = 1u << 7;
+
+uint32_t Step(uint32_t* seed) {
+  *seed = *seed * 1103515245u + 12345u;
+  return *seed >> 16;
+}
+
+int32_t g_parameters[100];
+int32_t g_rowLevel = -1;
+
+class StratagemChoiceTest : public StratagemFixture {
+ public:
+  // The cases of a table arrange the battle through these.
+  using StratagemFixture::data_;
+
+ protected:
+  void SetUp() override {
+    StratagemFixture::SetUp();
+    for (int32_t& p : g_parameters) p = 0;
+    g_rowLevel = -1;
+    ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+      if (entry < 0 || entry >= 100) return false;
+      *out = g_parameters[entry];
+      return true;
+    };
+    strat_->hasStratagemTarget = [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return true; };
+    strat_->parameterRowLevel = [](int32_t, int32_t) { return g_rowLevel; };
+    RowOf(kId, 10, kAlways, 30000);
+    RowOf(kOtherId, 10, kAlways, 30000);
+    ASSERT_NE(AllocStratagemBoard(), nullptr);
+    ConstructStratagemBoard(GetStratagemBoard());
+  }
+  void TearDown() override {
+    ReleaseStratagemBoard();
+    StratagemFixture::TearDown();
+  }
+  // Row `id`: its cost, condition mask and rarity.
+  static void RowOf(int32_t id, int16_t cost, uint32_t mask, int16_t rarity) {
+    Row(id, 2, cost);
+    Row(id, 72, static_cast<int16_t>(mask & 0xFFFF));
+    Row(id, 74, static_cast<int16_t>(mask >> 16));
+    Row(id, 68, rarity);
+  }
+
+ public:
+  // Army `army` of side 0 on the field with `points` of at most 100 and
+  // stratagem `id` in slot `slot`, ready.
+  void Officer(int32_t army, int32_t slot, int32_t id, int32_t points, int32_t side = 0) {
+    if (data_->armies[army].side != side || (data_->armies[army].flagsB & 0x1u) == 0) {
+      FieldArmy(army, side, 1000.0f + army, 2000.0f);
+    }
+    SideSetupEntry& entry = data_->sideSetup[army];
+    entry.itemSlots[slot] = static_cast<int16_t>(id);
+    entry.itemStates[slot].readyFrame = 0;
+    entry.costPool = points;
+    entry.poolMax = 100;
+  }
+  // The army, its side, its entry, the rows, the simulation block and the
+  // board as SetUp left them.
+  void ResetCase() {
+    data_->armies[kArmy].flags = 0;
+    data_->sides[0].nextCastTick = 0;
+    SideSetupEntry& entry = data_->sideSetup[kArmy];
+    entry.strength = entry.strengthMax = entry.busy = 0;
+    entry.itemSlots[1] = -1;
+    RowOf(kId, 10, kAlways, 30000);
+    RowOf(kOtherId, 10, kAlways, 30000);
+    InitSimBlock();
+    ConstructStratagemBoard(GetStratagemBoard());
+    strat_->hasStratagemTarget = [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return true; };
+  }
+  static SidePlanRecord* Requests(int32_t side) { return &GetBattleSimBlock()->sidePlans[side]; }
+  int32_t RecordsOf(int32_t army) {
+    int32_t n = 0;
+    for (const ActiveStratagem& record : GetStratagemBoard()->records) n += record.caster == army ? 1 : 0;
+    return n;
+  }
+
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> strat_;
+};
+
+// ------------------------------------------------------------ slot tests
+
+TEST_F(StratagemChoiceTest, FindUsableSlotTakesTheFirstSlotPassingEveryTest) {
+  RowOf(30, 5, 1u << 23, 0);  // against a base
+  RowOf(31, 5, 1u << 24, 0);  // against defenders
+  RowOf(32, 50, (1u << 23) | (1u << 24), 0);
+  Officer(kArmy, 0, 115, 20);  // no row
+  Officer(kArmy, 1, 32, 20);   // too dear
+  Officer(kArmy, 2, 31, 20);
+  Officer(kArmy, 3, 30, 20);
+  Officer(kArmy, 4, 30, 20);
+  EXPECT_EQ(FindUsableStratagemSlot(kArmy, false), 3);
+  EXPECT_EQ(FindUsableStratagemSlot(kArmy, true), 2);
+
+  SideSetupEntry& entry = data_->sideSetup[kArmy];
+  entry.itemStates[3].readyFrame = -1;  // a used single-use slot
+  EXPECT_EQ(FindUsableStratagemSlot(kArmy, false), 4);
+  entry.itemStates[4].readyFrame = 600;  // not ready yet
+  EXPECT_EQ(FindUsableStratagemSlot(kArmy, false), kNoUsableStratagemSlot);
+  SetNow(600);
+  EXPECT_EQ(FindUsableStratagemSlot(kArmy, false), 4);
+  data_->sides[0].stratagemSet[30 / 32] |= 1u << (30 % 32);  // the side took it out of use
+  EXPECT_EQ(FindUsableStratagemSlot(kArmy, false), kNoUsableStratagemSlot);
+
+  data_->armies[kArmy].side = 2;  // no side: nothing is usable
+  EXPECT_EQ(FindUsableStratagemSlot(kArmy, true), kNoUsableStratagemSlot);
+  EXPECT_EQ(FindUsableStratagemSlot(42, true), kNoUsableStratagemSlot);
+  EXPECT_EQ(FindUsableStratagemSlot(-1, true), kNoUsableStratagemSlot);
+}
+
+TEST_F(StratagemChoiceTest, PlaceTestAsksTheSceneOnlyWhenAsked) {
+  Officer(kArmy, 0, kId, 20);
+  strat_->hasStratagemTarget = [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return false; };
+  EXPECT_TRUE(CanUseStratagemSlot(0, kArmy, false));
+  EXPECT_FALSE(CanUseStratagemSlot(0, kArmy, true));
+  EXPECT_FALSE(CanUseStratagemSlot(6, kArmy, false));
+  EXPECT_FALSE(CanUseStratagemSlot(0, 42, false));
+}
+
+TEST_F(StratagemChoiceTest, SpentPointsStayWithinZeroAndTheMaximum) {
+  struct Case {
+    int16_t cost;
+    int32_t points;
+    int32_t most;
+    int32_t left;
+  } cases[] = {{10, 50, 100, 40}, {10, 4, 100, 0}, {-30, 90, 100, 100}, {10, 150, 100, 100}, {0, 5, -3, -3}};
+  for (const Case& c : cases) {
+    Row(kId, 2, c.cost);
+    Officer(kArmy, 0, kId, c.points);
+    data_->sideSetup[kArmy].poolMax = c.most;
+    SpendStratagemPoints(kArmy, 0);
+    EXPECT_EQ(data_->sideSetup[kArmy].costPool, c.left) << c.cost << " " << c.points;
+  }
+  data_->sideSetup[kArmy].itemSlots[1] = -1;
+  SpendStratagemPoints(kArmy, 1);  // an empty slot costs nothing
+  SpendStratagemPoints(kArmy, 9);
+  EXPECT_EQ(data_->sideSetup[kArmy].costPool, -3);
+}
+
+// ------------------------------------------------------ the army's decision
+
+TEST_F(StratagemChoiceTest, ArmyDecidesInItsPhaseAndGrowsPointsEveryOtherTime) {
+  Officer(kArmy, 0, kId, 0);  // no points: never casts
+  struct Case {
+    uint32_t seconds;
+    int32_t points;
+  } cases[] = {{3, 0}, {4, 0}, {13, 1}, {14, 1}, {23, 1}, {33, 2}};
+  for (const Case& c : cases) {
+    SetNow(c.seconds * 60);
+    ChooseArmyStratagem(kArmy);
+    EXPECT_EQ(data_->sideSetup[kArmy].costPool, c.points) << c.seconds;
+  }
+  data_->armies[kArmy].flagsB |= 0x100u;  // a player's army decides nothing
+  SetNow(43 * 60);
+  ChooseArmyStratagem(kArmy);
+  EXPECT_EQ(data_->sideSetup[kArmy].costPool, 2);
+  ChooseArmyStratagem(42);
+  ChooseArmyStratagem(-5);
+}
+
+TEST_F(StratagemChoiceTest, CastStartsTheStratagemPaysAndSetsTheSideWait) {
+  g_parameters[kArmyCastIntervalEntry] = 30000;
+  g_parameters[kArmyCastSpreadEntry] = 10000;
+  Officer(kArmy, 0, kOtherId, 50);
+  RowOf(kOtherId, 10, kNever, 30000);  // no condition holds
+  Officer(kArmy, 1, kId, 50);
+  SetNow(3 * 60);
+  SetRandomSeed(1u);
+  // Slot 0 draws its rarity and fails its conditions; slot 1 draws its
+  // rarity, casts and draws the two spreads.
+  uint32_t seed = 1u;
+  Step(&seed);
+  ASSERT_NE(Step(&seed) % 30000u, 0u);
+  const int32_t a2 = int32_t(Step(&seed) % 10u);
+  const int32_t b2 = int32_t(Step(&seed) % 10u);
+
+  ChooseArmyStratagem(kArmy);
+  const ActiveStratagem& record = GetStratagemBoard()->records[0];
+  EXPECT_EQ(record.caster, kArmy);
+  EXPECT_EQ(record.itemSlot, 1);
+  EXPECT_EQ(record.stratagem, kId);
+  EXPECT_FLOAT_EQ(record.point.x, 1000.0f + kArmy);
+  EXPECT_FLOAT_EQ(record.point.z, 2000.0f);
+  EXPECT_EQ(data_->sideSetup[kArmy].costPool, 40);
+  EXPECT_EQ(data_->sides[0].nextCastTick, uint32_t(180 + 1800 + 60 * (a2 - b2)));
+  EXPECT_EQ(GetRandomSeed(), seed);
+
+  // One cast a decision, and none before the side's wait is over.
+  SetNow(13 * 60);
+  ChooseArmyStratagem(kArmy);
+  EXPECT_EQ(RecordsOf(kArmy), 1);
+}
+
+TEST_F(StratagemChoiceTest, GatesKeepTheArmyFromCasting) {
+  struct Case {
+    const char* name;
+    void (*arrange)(StratagemChoiceTest* t);
+  } cases[] = {
+      {"rarity below 2", [](StratagemChoiceTest*) { Row(kId, 68, 1); }},
+      {"rarity draw 0", [](StratagemChoiceTest*) { Row(kId, 68, 2); }},  // seed 1 draws 16838
+      {"flag 8", [](StratagemChoiceTest* t) { t->data_->armies[kArmy].flags |= 0x8u; }},
+      {"side wait", [](StratagemChoiceTest* t) { t->data_->sides[0].nextCastTick = 181; }},
+      {"half strength",
+       [](StratagemChoiceTest* t) {
+         RowOf(kId, 10, kAlways | kStratagemNeedsHalfStrength, 30000);
+         t->data_->sideSetup[kArmy].strength = 49;
+         t->data_->sideSetup[kArmy].strengthMax = 100;
+       }},
+      {"idle ally",
+       [](StratagemChoiceTest* t) {
+         RowOf(kId, 10, kAlways | kStratagemNeedsIdleAlly, 30000);
+         t->data_->sideSetup[kArmy].busy = 1;
+       }},
+      {"requested",
+       [](StratagemChoiceTest*) {
+         SidePlanEntry request{};
+         request.stratagem = kId;
+         ASSERT_GE(EnqueueSideRequest(Requests(0), request), 0);
+       }},
+      {"running cast order at the points",
+       [](StratagemChoiceTest* t) {
+         t->Officer(kArmy, 1, kOtherId, 50);
+         Row(kOtherId, 2, 50);
+         GetArmyAiRecord(kArmy)->order = 35;
+         GetArmyAiRecord(kArmy)->itemSlot = 1;
+       }},
+      {"no target", [](StratagemChoiceTest* t) {
+         t->strat_->hasStratagemTarget = [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return false; };
+       }},
+  };
+  for (const Case& c : cases) {
+    ResetCase();
+    Officer(kArmy, 0, kId, 50);
+    SetNow(3 * 60);
+    c.arrange(this);
+    SetRandomSeed(1u);
+    ChooseArmyStratagem(kArmy);
+    EXPECT_EQ(RecordsOf(kArmy), 0) << c.name;
+  }
+}
+
+TEST_F(StratagemChoiceTest, FullBoardStillChargesPointsAndWait) {
+  for (ActiveStratagem& record : GetStratagemBoard()->records) {
+    record.state = kStratagemWaiting;
+    record.caster = 9;
+  }
+  g_parameters[kArmyCastIntervalEntry] = 20000;
+  g_parameters[kArmyCastSpreadEntry] = 1999;  // a spread below 2 draws nothing
+  Officer(kArmy, 0, kId, 50);
+  SetNow(3 * 60);
+  SetRandomSeed(1u);
+  ChooseArmyStratagem(kArmy);
+  EXPECT_EQ(RecordsOf(kArmy), 0);
+  EXPECT_EQ(data_->sideSetup[kArmy].costPool, 40);
+  EXPECT_EQ(data_->sides[0].nextCastTick, 180u + 1200u);
+  uint32_t seed = 1u;
+  Step(&seed);  // the rarity draw only
+  EXPECT_EQ(GetRandomSeed(), seed);
+}
+
+// --------------------------------------------------------- the side's request
+
+TEST_F(StratagemChoiceTest, SideCoolDownRunsDownThenIsDrawnBeforeTheChoice) {
+  g_parameters[kSideRequestCoolDownEntry] = 5000;
+  g_parameters[kSideRequestSpreadEntry] = 1000;  // spread 1: no draws
+  SidePlanRecord* requests = Requests(0);
+  requests->word = 1;
+  GetGameModeState()->flagsA.store(0x2u);
+  RequestSideStratagem(requests);
+  EXPECT_EQ(requests->word, 1);
+  GetGameModeState()->flagsA.store(0);
+  RequestSideStratagem(requests);
+  EXPECT_EQ(requests->word, 0);
+  SetRandomSeed(7u);
+  RequestSideStratagem(requests);  // no candidates: the cool-down still runs
+  EXPECT_EQ(requests->word, 5);
+  EXPECT_EQ(GetRandomSeed(), 7u);
+  EXPECT_EQ(requests->usedCount, 0);
+
+  g_parameters[kSideRequestSpreadEntry] = 4000;
+  requests->word = 0;
+  SetRandomSeed(7u);
+  uint32_t seed = 7u;
+  const int32_t a = int32_t(Step(&seed) % 4u);
+  const int32_t b = int32_t(Step(&seed) % 4u);
+  RequestSideStratagem(requests);
+  EXPECT_EQ(requests->word, 5 + a - b);
+  RequestSideStratagem(nullptr);
+}
+
+TEST_F(StratagemChoiceTest, SideRequestNamesOneArmyForTheFirstQualifyingStratagem) {
+  RowOf(kId, 10, kStratagemSideEarly, 0);
+  RowOf(kOtherId, 10, kStratagemSideLate, 0);
+  g_parameters[kSideRequestLateEntry] = 20000;
+  Officer(kArmy, 0, kOtherId, 50);  // late only
+  Officer(kArmy, 1, kId, 50);
+  SetNow(600);
+  RequestSideStratagem(Requests(0));
+  SidePlanRecord* requests = Requests(0);
+  ASSERT_EQ(requests->usedCount, 1);
+  const SidePlanEntry& request = requests->entries[requests->used[0]];
+  EXPECT_EQ(request.state, kSideRequestPending);
+  EXPECT_EQ(request.dueTime, 600);
+  EXPECT_EQ(request.secondWord, 0);
+  EXPECT_EQ(request.orderKind, 0);
+  EXPECT_EQ(request.wanted, 1);
+  EXPECT_EQ(request.stratagem, kId);
+  EXPECT_EQ(request.itemSlot, 255);
+  EXPECT_EQ(request.targetArmy, 250);
+  EXPECT_EQ(request.targetBase, 20);
+  EXPECT_EQ(request.area, 128);
+  EXPECT_EQ(request.pointIndex, 40);
+  EXPECT_FLOAT_EQ(request.point.w, 1.0f);
+  EXPECT_TRUE(IsStratagemRequested(requests, kId));
+  EXPECT_FALSE(IsStratagemRequested(requests, kOtherId));
+
+  // From parameter 80's seconds on, bit 22 is asked instead.
+  SetNow(1200);
+  RequestSideStratagem(requests);
+  EXPECT_EQ(requests->entries[requests->used[1]].stratagem, kOtherId);
+}
+
+TEST_F(StratagemChoiceTest, SideRequestSkipsPlayersLateArmiesAndHeldBackClasses) {
+  RowOf(kId, 10, kStratagemSideEarly, 0);
+  Officer(kArmy, 0, kId, 50);
+  data_->armies[kArmy].flagsB |= 0x100u;
+  FieldArmy(42, 0, 0.0f, 0.0f);  // no set-up entry: never a candidate
+  g_parameters[kSideRequestLateEntry] = 1000000;
+  RequestSideStratagem(Requests(0));
+  EXPECT_EQ(Requests(0)->usedCount, 0);
+
+  data_->armies[kArmy].flagsB &= ~0x100u;
+  struct Case {
+    int32_t rowLevel;
+    int16_t sideLevelAtW;
+    int16_t sideLevelAtV;
+    bool requested;
+  } cases[] = {{5, 3, 4, true}, {5, 4, 4, false}, {5, 9, 4, false}, {-1, 9, 0, true}, {21, 9, 0, true}};
+  for (const Case& c : cases) {
+    SidePlanRecord* requests = Requests(0);
+    SetupPlayerSlots(GetBattleSimBlock());
+    g_rowLevel = c.rowLevel;
+    GetGameModeState()->situation.store(2);
+    data_->sides[0].stratagemLevels[2] = c.sideLevelAtW;
+    if (c.rowLevel >= 0 && c.rowLevel <= 20) data_->sides[0].stratagemLevels[c.rowLevel] = c.sideLevelAtV;
+    RequestSideStratagem(requests);
+    EXPECT_EQ(requests->usedCount, c.requested ? 1 : 0) << c.rowLevel << " " << c.sideLevelAtW;
+    data_->sides[0].stratagemLevels[2] = 0;
+    if (c.rowLevel >= 0 && c.rowLevel <= 20) data_->sides[0].stratagemLevels[c.rowLevel] = 0;
+  }
+  GetGameModeState()->situation.store(0);
+}
+
+TEST_F(StratagemChoiceTest, EnqueueTakesTheRingsNextIndexAndStopsWhenEmpty) {
+  SidePlanRecord* requests = Requests(1);
+  SidePlanEntry request{};
+  request.stratagem = 7;
+  for (int32_t i = 0; i < kSidePlanEntries; ++i) EXPECT_EQ(EnqueueSideRequest(requests, request), i);
+  EXPECT_EQ(EnqueueSideRequest(requests, request), -1);
+  EXPECT_EQ(requests->usedCount, kSidePlanEntries);
+  requests->freeCount = 3;
+  requests->freeHead = 25;  // a damaged ring takes nothing
+  EXPECT_EQ(EnqueueSideRequest(requests, request), -1);
+  EXPECT_EQ(EnqueueSideRequest(nullptr, request), -1);
+  EXPECT_FALSE(IsStratagemRequested(nullptr, 7));
+}
+
+}  // namespace stratagem_choice_test

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -296,4 +298,13 @@ uint64_t GetUnitStatusBits(int32_t unit) {
     bits |= uint64_t{1} << kStatusBaseTimerBit;
   }
   return bits;
+}
+
+const PlayerRecordOps& GetPlayerRecordOps() {
+  static const PlayerRecordOps ops = [] {
+    PlayerRecordOps joined;
+    joined.postArmyWithdrawMessage = [](int32_t army) { PostArmyWithdrawMessage(GetBattleEventSystem(), army); };
+    return joined;
+  }();
+  return ops;
 }

@@ -44,6 +44,10 @@ struct PlayerRecordOps {
   bool (*spawnPlayerMount)(int32_t player, int32_t unit) = nullptr;
 };
 
+// The operations joined so far, for the running battle: the withdraw
+// message goes to the battle's event system.
+const PlayerRecordOps& GetPlayerRecordOps();
+
 // ------------------------------------------------------------------ queries
 
 // The item-kind slot of a unit of the players' horse armies (unit flag bit

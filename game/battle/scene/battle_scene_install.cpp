@@ -3,6 +3,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/achievements.h"
 #include "game/app/mode_services.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
@@ -18,6 +19,7 @@
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/unit_defeat.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
@@ -190,12 +192,17 @@ void InstallBattleScene() {
   };
   g_aiServices.findUsableStratagemSlot = &FindUsableStratagemSlot;
   g_aiServices.spendStratagemPoints = &SpendStratagemPoints;
+  g_aiServices.refreshArmyStratagemBonus = &RefreshArmyStratagemBonus;
   InstallBattleAiServices(&g_aiServices);
-  // The stage's fires and weather, the weather table, the demo scenes, the
-  // players' gauges and the army order queue have no owner yet: their
-  // members keep the defaults.
+  // The stage's fires and weather, the weather table, the demo scenes and
+  // the players' gauges have no owner yet: their members keep the
+  // defaults. The gathering's requests go to the AI's request table.
   g_stratagemServices.playerArmy = &BattlePlayerArmy;
   g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
+  g_stratagemServices.storeAiRequest = [](const AiRequestRecord& request) {
+    BattleSimBlock* block = GetBattleSimBlock();
+    return block != nullptr && StoreReserveEntry(request, &block->requests);
+  };
   g_stratagemServices.captureBase = [](int32_t base, int32_t side, bool releaseDefenders) {
     return CaptureBase(base, side, releaseDefenders);
   };

@@ -368,6 +368,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     PostKillMilestoneEvent(GetBattleEventSystem(), player, officer, x, z, kills);
   };
   scope.ops.cancelArmyStratagems = [](int32_t army) { CancelArmyStratagems(GetStratagemBoard(), army); };
+  scope.ops.kills.records = GetPlayerRecordOps();
   scope.ops.postPlayerDefeated = [](int32_t player) {
     PostPlayerDefeatedEvent(GetBattleEventSystem(), player, GetBattleSetupKind());
   };

@@ -44,6 +44,8 @@
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sort_group_unit_work.h"
+#include "game/battle/ai/army_services.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/app/achievements.h"
@@ -728,6 +730,18 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetBattleAiServices().spendStratagemPoints, &SpendStratagemPoints);
   EXPECT_EQ(GetBattleSimServices().requestSideStratagem, &RequestSideStratagem);
   EXPECT_FALSE(GetStratagemServices().hasStratagemTarget(0, 3, nullptr));
+  // An expired stratagem bonus is recomputed by the board; a gathering's
+  // request goes to the AI's request table.
+  EXPECT_EQ(GetBattleAiServices().refreshArmyStratagemBonus, &RefreshArmyStratagemBonus);
+  AiRequestRecord request;
+  InitReserveEntry(&request);
+  request.army = 7;
+  request.order = 35;
+  EXPECT_FALSE(GetStratagemServices().storeAiRequest(request)) << "no simulation block";
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  ASSERT_TRUE(GetStratagemServices().storeAiRequest(request));
+  EXPECT_EQ(GetBattleSimBlock()->requests.firstSecondary[7].order, 35);
+  FreeSimBlock();
   EXPECT_EQ(GetBattleSimServices().routeTableState, &GetRouteTableState);
   // The decisions ask the mounts' waypoint steps for a free passage.
   EXPECT_EQ(GetBattleSimServices().hasFreePassage, &HasFreePassage);

@@ -57,6 +57,11 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     base.neighbours[0] = static_cast<uint8_t>((i + 1) % kBattleBases);
     base.entrances[1] = i;
     base.captureCounters[2] = i * 11;
+    base.strengthTotal = 900 + i;
+    base.boundStratagem = i == 5 ? 12 : -1;
+    base.boundCaster = i == 5 ? 3 : kBattleNoArmy;
+    base.reliefSecondValue = 2 * i;
+    base.fireEffect = 40 + i;  // a stage effect id, not saved
   }
   for (int32_t i = 0; i < kBattleMapSlots; ++i) {
     b->mapSlots[i].base = i % 21;
@@ -110,6 +115,14 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     army.timers[1].deadline = 900 + a;
     army.stratagemTimers[3] = kFilledFrameCounter + 600u + static_cast<uint32_t>(a);
     army.stratagemTimers[4] = kFilledFrameCounter - 1u;  // run out
+    army.currentBase = a % 3;
+    army.routed = a == 1 ? 1 : 0;
+    army.state = 4;
+    army.retreatMode = a % 4;
+    army.reservedItem = 10 + a;
+    army.firstHitFrame = 4000 + a;
+    army.bonusWord = 7 * a;
+    army.gauges[2] = {30 + a, 60};
   }
   for (int32_t g = 0; g < kFilledGroups; ++g) {
     BattleGroupRecord& group = b->groups[g];

@@ -89,6 +89,13 @@ void MoveBase(Io& io, R& b) {
   for (auto& v : b.entrances) io.U8(v);
   io.I32(b.captureText);
   for (auto& v : b.captureCounters) io.I32(v);
+  // The stratagems' fields. The stage fire burning on the base is not
+  // kept: its id names an entry of the stage's effects, which a resumed
+  // battle makes afresh.
+  io.I32(b.strengthTotal);
+  io.I16(b.boundStratagem);
+  io.U8(b.boundCaster);
+  io.I32(b.reliefSecondValue);
 }
 
 template <typename Io, typename R>
@@ -206,6 +213,17 @@ void MoveArmy(Io& io, R& a) {
   io.I8(a.fightLevel);
   io.I8(a.highestOpponent);
   io.U8(a.defeatingArmy);
+  io.U8(a.currentBase);
+  io.U8(a.routed);
+  io.I16(a.state);
+  io.U8(a.retreatMode);
+  io.I8(a.reservedItem);
+  io.I32(a.firstHitFrame);
+  io.I32(a.bonusWord);
+  for (auto& g : a.gauges) {
+    io.I16(g.current);
+    io.I16(g.maximum);
+  }
 }
 
 template <typename Io, typename R>
@@ -304,6 +322,8 @@ bool ValidMessageLog(const BattleMessageLog& log) {
   return Finite(log.lastPosition, 4);
 }
 
+bool ValidArmyIndex(int32_t v) { return InRange(v, 0, kBattleNoArmy); }
+
 bool ValidRouteNode(const BattleRouteNodeRecord& n) {
   return n.owner <= kBattleNoSide && n.attrition[0] <= kRouteNodeNoAttrition &&
          n.attrition[1] <= kRouteNodeNoAttrition;
@@ -318,10 +338,8 @@ bool ValidBase(const BattleBaseRecord& b) {
   }
   return Finite(b.position, 3) && std::isfinite(b.direction) && InRange(b.owner, 0, kBattleNoSide) &&
          b.area <= kBattleAreas && b.routeNode <= kBattleNoRouteNode && InRange(b.guardArmy, 0, kBattleNoArmy) &&
-         b.kind >= -1 && b.state >= 0;
+         b.kind >= -1 && b.state >= 0 && b.boundStratagem >= -1 && ValidArmyIndex(b.boundCaster);
 }
-
-bool ValidArmyIndex(int32_t v) { return InRange(v, 0, kBattleNoArmy); }
 
 template <int32_t Capacity>
 bool ValidArmyList(const BattleByteList<Capacity>& list) {
@@ -354,7 +372,8 @@ bool ValidArmy(const BattleArmyRecord& a, int32_t index) {
          InRange(a.groupCount, 0, kArmyGroupListCapacity) && InRange(a.groupPosition, 0, kArmyGroupListCapacity) &&
          ValidGroupIndex(a.secondGroup) && InRange(a.formation, 0, kArmyFormationKinds - 1) &&
          ValidArmyIndex(a.defeatingArmy) && Finite(a.position, 3) && std::isfinite(a.angle) &&
-         Finite(a.shownPosition, 3);
+         Finite(a.shownPosition, 3) && InRange(a.currentBase, 0, kBattleNoBase) && a.reservedItem >= -1 &&
+         InRange(a.retreatMode, 0, 3);
 }
 
 bool ValidGroup(const BattleGroupRecord& g, int32_t index) {
@@ -365,9 +384,17 @@ bool ValidGroup(const BattleGroupRecord& g, int32_t index) {
          Finite(g.position, 3) && std::isfinite(g.value) && std::isfinite(g.heading);
 }
 
+// An army ring: what it holds from its head hands out armies, so each
+// must name one.
 bool ValidRing(const BattleUnitIndexQueues::Ring& ring) {
-  return InRange(ring.capacity, 0, kBattleUnits) && InRange(ring.count, 0, ring.capacity) &&
-         InRange(ring.head, 0, ring.capacity > 0 ? ring.capacity - 1 : 0);
+  if (!InRange(ring.capacity, 0, kBattleUnits) || !InRange(ring.count, 0, ring.capacity) ||
+      !InRange(ring.head, 0, ring.capacity > 0 ? ring.capacity - 1 : 0)) {
+    return false;
+  }
+  for (int32_t i = 0; i < ring.count; ++i) {
+    if (ring.entries[(ring.head + i) % ring.capacity] >= kBattleArmies) return false;
+  }
+  return true;
 }
 
 bool ValidSideSetup(const SideSetupEntry& e) {
@@ -495,13 +522,15 @@ bool ReadGameModeStateEntry(const uint8_t* entry, uint32_t image[kGameModeSavedW
   MoveMessageLog(io, log);
   if (io.Overrun() || !ValidMessageLog(log)) return false;
   // The timers' bytes lie inside the entry's fixed size, so nothing after
-  // this point can fail: they go straight into the armies.
+  // the counter's check can fail: they go straight into the armies.
   io.At(kModeEntryStratagemTimersOffset);
   // The frame counter is word 14 of the image (after the six flag and
   // request words, the two mark words, the four ids, the mode number and
   // level): the timers count from it.
   constexpr int32_t kImageFrameCounterWord = 14;
   const uint32_t now = words[kImageFrameCounterWord];
+  // A counter past its end would carry the timers round to the start.
+  if (now > kGameModeFrameCounterMax) return false;
   for (BattleArmyRecord& army : block->armies) {
     for (uint32_t& end : army.stratagemTimers) {
       uint32_t left = 0;

@@ -163,8 +163,19 @@ bool ValidReinforcements(const ReinforcementTable& t) {
   for (uint8_t v : t.freeRing) {
     if (v >= kReinforcementEntries) return false;
   }
-  return InRange(t.capacity, 0, kReinforcementEntries) && InRange(t.count, 0, t.capacity) &&
-         InRange(t.head, 0, kReinforcementEntries - 1);
+  if (!InRange(t.capacity, 0, kReinforcementEntries) || !InRange(t.count, 0, t.capacity) ||
+      !InRange(t.head, 0, kReinforcementEntries - 1)) {
+    return false;
+  }
+  // The free ring hands its entries out to be overwritten: one it names
+  // that is in use, or named twice, would lose a running reinforcement.
+  bool named[kReinforcementEntries] = {};
+  for (int32_t i = 0; i < t.count; ++i) {
+    const uint8_t e = t.freeRing[(t.head + i) % t.capacity];
+    if (named[e] || t.entries[e].side != kReinforcementFree) return false;
+    named[e] = true;
+  }
+  return true;
 }
 
 template <typename Io, typename R>
@@ -222,7 +233,24 @@ bool ValidVisionMarkers(const VisionMarkerPool& pool) {
   for (uint8_t v : pool.freeRing) {
     if (v >= kVisionMarkers) return false;
   }
-  return InRange(pool.freeCount, 0, kVisionMarkers) && InRange(pool.freeHead, 0, kVisionMarkers - 1);
+  if (!InRange(pool.freeCount, 0, kVisionMarkers) || !InRange(pool.freeHead, 0, kVisionMarkers - 1)) return false;
+  // A marker is free or in one list, once: one in two places would be
+  // handed out again while a list still holds it.
+  bool placed[kVisionMarkers] = {};
+  const auto place = [&placed](uint8_t marker) {
+    if (placed[marker]) return false;
+    placed[marker] = true;
+    return true;
+  };
+  for (int32_t i = 0; i < pool.freeCount; ++i) {
+    if (!place(pool.freeRing[(pool.freeHead + i) % kVisionMarkers])) return false;
+  }
+  for (const VisionMarkerList& list : pool.lists) {
+    for (int32_t i = 0; i < list.count; ++i) {
+      if (!place(list.entries[i])) return false;
+    }
+  }
+  return true;
 }
 
 template <typename T, typename Move, typename Check>

@@ -83,6 +83,23 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->armies[3].groupList[1], 7);
   EXPECT_EQ(fresh->armies[2].stratagemTimers[3], kFilledFrameCounter + 602u);
   EXPECT_EQ(fresh->armies[2].stratagemTimers[4], 0u);  // run out before the save
+  EXPECT_EQ(fresh->armies[2].currentBase, 2);
+  EXPECT_EQ(fresh->armies[1].routed, 1);
+  EXPECT_EQ(fresh->armies[3].state, 4);
+  EXPECT_EQ(fresh->armies[3].retreatMode, 3);
+  EXPECT_EQ(fresh->armies[3].reservedItem, 13);
+  EXPECT_EQ(fresh->armies[3].firstHitFrame, 4003);
+  EXPECT_EQ(fresh->armies[3].bonusWord, 21);
+  EXPECT_EQ(fresh->armies[4].gauges[2].current, 34);
+  EXPECT_EQ(fresh->armies[4].gauges[2].maximum, 60);
+  EXPECT_EQ(fresh->armies[7].reservedItem, -1);  // an army not in play keeps its none values
+  EXPECT_EQ(fresh->armies[7].firstHitFrame, -1);
+  EXPECT_EQ(fresh->bases[5].strengthTotal, 905);
+  EXPECT_EQ(fresh->bases[5].boundStratagem, 12);
+  EXPECT_EQ(fresh->bases[5].boundCaster, 3);
+  EXPECT_EQ(fresh->bases[6].boundCaster, kBattleNoArmy);
+  EXPECT_EQ(fresh->bases[7].reliefSecondValue, 14);
+  EXPECT_EQ(fresh->bases[7].fireEffect, -1);  // the stage's fire is not kept
   EXPECT_EQ(fresh->groups[9].army, 4);
   EXPECT_EQ(fresh->groups[9].strength, 309);
   EXPECT_EQ(fresh->tallies.counters[3], 77);
@@ -191,6 +208,98 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
   EXPECT_FALSE(CheckBattleDataSection(nullptr, kBattleDataSectionBytes));
   // The check leaves the running battle alone.
   EXPECT_EQ(battle_->armies[3].officer, 203);
+}
+
+// Values that read well one by one but would make the resumed battle hand
+// out what it should not: an army ring naming no army, a frame counter
+// past its end (the stratagem timers would wrap round to the start).
+TEST_F(BattleSaveSectionsTest, RingsAndCountersThatWouldMisleadTheResumeAreRefused) {
+  struct Case {
+    const char* what;
+    void (*damage)(BattleDataBlock* block);
+  };
+  const Case cases[] = {
+      {"army ring entry past the armies",
+       [](BattleDataBlock* b) {
+         BattleUnitIndexQueues::Ring& ring = b->unitQueues.rings[kFirstArmyRing];
+         ring.capacity = kArmyRingCapacity;
+         ring.head = kArmyRingCapacity - 1;
+         ring.count = 2;
+         ring.entries[kArmyRingCapacity - 1] = 120;
+         ring.entries[0] = 251;  // the second entry, past the wrap
+       }},
+      {"frame counter past its end",
+       [](BattleDataBlock*) { GetGameModeState()->frameCounter.store(kGameModeFrameCounterMax + 1u); }},
+  };
+  for (const Case& c : cases) {
+    FillBattleForSave(battle_.get());
+    BattleUnitIndexQueues::Ring& ring = battle_->unitQueues.rings[kFirstArmyRing];
+    ring.capacity = kArmyRingCapacity;
+    ring.head = kArmyRingCapacity - 1;
+    ring.count = 2;
+    ring.entries[kArmyRingCapacity - 1] = 120;
+    ring.entries[0] = 121;
+    std::vector<uint8_t> good = Section(kBattleDataSectionBytes);
+    WriteBattleDataSection(good.data(), uint32_t(good.size()));
+    EXPECT_TRUE(CheckBattleDataSection(good.data(), uint32_t(good.size()))) << c.what;
+    c.damage(battle_.get());
+    std::vector<uint8_t> bad = Section(kBattleDataSectionBytes);
+    WriteBattleDataSection(bad.data(), uint32_t(bad.size()));
+    EXPECT_FALSE(CheckBattleDataSection(bad.data(), uint32_t(bad.size()))) << c.what;
+  }
+  GetGameModeState()->frameCounter.store(kFilledFrameCounter);
+}
+
+// A companion ring that would hand out an entry still in use: the
+// reinforcement or vision marker it names would be overwritten while it
+// runs.
+TEST_F(BattleSaveSectionsTest, CompanionRingsNamingAnEntryInUseAreRefused) {
+  struct Case {
+    const char* what;
+    void (*damage)(ReinforcementTable* r, VisionMarkerPool* m);
+  };
+  const Case cases[] = {
+      {"reinforcement free ring names the entry in use",
+       [](ReinforcementTable* r, VisionMarkerPool*) { r->freeRing[r->head] = 0; }},
+      {"reinforcement free ring names an entry twice",
+       [](ReinforcementTable* r, VisionMarkerPool*) { r->freeRing[(r->head + 1) % r->capacity] = r->freeRing[r->head]; }},
+      {"marker free and listed",
+       [](ReinforcementTable*, VisionMarkerPool* m) {
+         m->lists[1].entries[0] = m->freeRing[(m->freeHead + 3) % kVisionMarkers];
+         m->lists[1].count = 1;
+       }},
+      {"marker in both lists",
+       [](ReinforcementTable*, VisionMarkerPool* m) {
+         // Marker 5 out of the free ring, so that only the lists name it.
+         m->freeHead = 6;
+         m->freeCount = kVisionMarkers - 1;
+         m->lists[0].entries[0] = 5;
+         m->lists[0].count = 1;
+         m->lists[1].entries[0] = 5;
+         m->lists[1].count = 1;
+       }},
+  };
+  ReinforcementTable* reinforcements = AllocReinforcementTable();
+  EmplacementTable* emplacements = AllocEmplacementTable();
+  VisionMarkerPool* markers = AllocVisionMarkerPool();
+  ASSERT_NE(reinforcements, nullptr);
+  ASSERT_NE(emplacements, nullptr);
+  ASSERT_NE(markers, nullptr);
+  for (const Case& c : cases) {
+    FillCompanionsForSave(reinforcements, emplacements, markers);
+    // Entry 0 runs a reinforcement; every marker is free.
+    ASSERT_NE(reinforcements->entries[0].side, kReinforcementFree);
+    std::vector<uint8_t> good = Section(kBattleCompanionSectionBytes);
+    ASSERT_TRUE(WriteCompanionSection(good.data(), uint32_t(good.size())));
+    EXPECT_TRUE(CheckCompanionSection(good.data(), uint32_t(good.size()))) << c.what;
+    c.damage(reinforcements, markers);
+    std::vector<uint8_t> bad = Section(kBattleCompanionSectionBytes);
+    WriteCompanionSection(bad.data(), uint32_t(bad.size()));
+    EXPECT_FALSE(CheckCompanionSection(bad.data(), uint32_t(bad.size()))) << c.what;
+  }
+  ReleaseReinforcementTable();
+  ReleaseEmplacementTable();
+  ReleaseMarkerPool();
 }
 
 TEST_F(BattleSaveSectionsTest, CompanionTablesReadBackAndDamagedOnesAreRefused) {

@@ -435,4 +435,28 @@ TEST_F(BattleSaveSectionsTest, SimulationSectionReadsBackIntoAFreshBlock) {
   EXPECT_FALSE(CheckSimulationSection(first.data(), kSimulationSectionBytes - 1));
 }
 
+// A side plan whose free ring and list in use name the same entry (or one
+// entry twice) would hand out a request that still waits.
+TEST_F(BattleSaveSectionsTest, SidePlanEntryBothFreeAndInUseIsRefused) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  FillSimulationForSave(sim);
+  SidePlanRecord& plan = sim->sidePlans[0];
+  for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+  plan.freeHead = 1;
+  plan.freeCount = kSidePlanEntries - 1;  // entries 1..19
+  plan.usedCount = 1;
+  plan.used[0] = 0;
+  std::vector<uint8_t> section = Section(kSimulationSectionBytes);
+  ASSERT_TRUE(WriteSimulationSection(section.data(), uint32_t(section.size())));
+  EXPECT_TRUE(CheckSimulationSection(section.data(), uint32_t(section.size())));
+
+  const int32_t used[] = {5, 0};  // free as well; and, after the first, in use twice
+  for (const int32_t second : used) {
+    plan.usedCount = 2;
+    plan.used[1] = second;
+    ASSERT_TRUE(WriteSimulationSection(section.data(), uint32_t(section.size())));
+    EXPECT_FALSE(CheckSimulationSection(section.data(), uint32_t(section.size()))) << second;
+  }
+}
+
 }  // namespace

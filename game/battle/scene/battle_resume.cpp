@@ -18,6 +18,8 @@
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_board_save.h"
 #include "game/data/state/character_record.h"
 
 // Sections: the record, the event state (its writer and restore), the
@@ -418,8 +420,8 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
   if (services.readBattleObjects != nullptr) {
     services.readBattleObjects(s + kSectionBattleObjects, kSectionStratagemBoard - kSectionBattleObjects);
   }
-  if (services.readStratagemBoard != nullptr) {
-    services.readStratagemBoard(s + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard);
+  if (StratagemBoard* board = GetStratagemBoard()) {
+    ReadStratagemBoardRegion(s + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard, board);
   }
   // 7. The event system.
   RestoreEventSystem(GetBattleEventSystem());

@@ -14,6 +14,8 @@
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sim_save_entries.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_board_save.h"
 
 // Sections: helpers, unit and player entries, companion entries, the
 // battle data section, the companion section.
@@ -36,6 +38,7 @@ static_assert(kSectionSideSetup == kSectionOrderStates + 2 * 2 * kBattleOrderEnt
 static_assert(kSectionUnitCounts == kSectionSideSetup + kBattleSideSetupEntries * kSideSetupSaveEntryBytes);
 static_assert(kBattleDataSectionBytes == kSectionBattleSettings + 1628);
 static_assert(kCompanionVisionMarkers <= kCompanionEventState);
+static_assert(kSectionStratagemBoard + kStratagemBoardSaveBytes <= kSectionBattleSettings);
 
 namespace {
 
@@ -529,9 +532,9 @@ bool WriteBattleDataSection(uint8_t* section, uint32_t bytes) {
     ok = services.writeBattleObjects(section + kSectionBattleObjects, kSectionStratagemBoard - kSectionBattleObjects) &&
          ok;
   }
-  if (services.writeStratagemBoard != nullptr) {
-    ok = services.writeStratagemBoard(section + kSectionStratagemBoard,
-                                      kSectionBattleSettings - kSectionStratagemBoard) &&
+  if (const StratagemBoard* board = GetStratagemBoard()) {
+    ok = WriteStratagemBoardRegion(section + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard,
+                                   *board) &&
          ok;
   }
   return ok;
@@ -581,7 +584,13 @@ bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlo
   }
   ok = ForEachSaved(section, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
                     [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
-  return ok;
+  if (!ok) return false;
+  // The board is checked here, read into one of its own; the resume reads
+  // it into the battle's.
+  StratagemBoard board;
+  ConstructStratagemBoard(&board);
+  return ReadStratagemBoardRegion(section + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard,
+                                  &board);
 }
 
 bool CheckBattleDataSection(const uint8_t* section, uint32_t bytes) {

@@ -27,8 +27,8 @@
 //           (16 bits each)
 //  164,088  42 side set-up entries of 284 bytes
 //  176,016  the unit-count records (no writer yet: zero)
-//  176,656  the battle objects, 184,456 the stratagem board (through the
-//           scene services' writers; zero without them)
+//  176,656  the battle objects (through the scene services' writer; zero
+//           without it), 184,456 the stratagem board (stratagem_board_save.h)
 //  186,068  the battle settings record (no writer yet: zero)
 //
 // Simulation section (157,372 bytes): 250 army AI entries of 128 bytes at

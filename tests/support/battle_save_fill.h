@@ -21,6 +21,7 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_board.h"
 
 // Groups 0..9 are in use (army 0..4, two each); the rest are free.
 inline constexpr int32_t kFilledGroups = 10;
@@ -229,7 +230,8 @@ inline void FillCompanionsForSave(ReinforcementTable* reinforcements, Emplacemen
 // the main queue) of a filled battle, or of a battle just set up when
 // `filled` is false, one after the other as a save of it writes them.
 // Needs the program heap; leaves no battle data pointer, player block,
-// companion table or simulation block behind that it did not find.
+// companion table, simulation block or stratagem board behind that it did
+// not find.
 inline constexpr size_t kSavedBattleImageBytes =
     size_t{kBattleDataSectionBytes} + kSimulationSectionBytes + kBattleCompanionSectionBytes;
 inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
@@ -247,7 +249,22 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
   VisionMarkerPool* markers = AllocVisionMarkerPool();
   BattleEventSystem* events = AllocBattleEventSystem();
   if (events != nullptr) ResetBattleEventSystem(events);
+  const bool ownBoard = GetStratagemBoard() == nullptr;
+  StratagemBoard* board = AllocStratagemBoard();
   if (filled) {
+    if (board != nullptr) {
+      // One stratagem running, cast by army 4 on base 5.
+      ActiveStratagem& running = board->records[3];
+      running.state = kStratagemTimed;
+      running.point = {1500.0f, 20.0f, 2500.0f, 1.0f};
+      running.itemSlot = 2;
+      running.stratagem = 44;
+      running.caster = 4;
+      running.base = 5;
+      running.side = 0;
+      running.timer = 900;
+      running.chosen[1] = 3;
+    }
     FillBattleForSave(block.get());
     FillPlayersForSave(players);
     if (reinforcements != nullptr && emplacements != nullptr && markers != nullptr) {
@@ -273,6 +290,7 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
   ReleaseMarkerPool();
   ClearCurrentBattlePlayerBlock();
   if (ownSim) FreeSimBlock();
+  if (ownBoard) ReleaseStratagemBoard();
   SetBattleDataBlock(before);
   return image;
 }

@@ -270,11 +270,9 @@ bool GetResumePlayerRecord(int32_t player, BattlePlayerRecord* out) {
 
 bool GetResumePlayerMount(int32_t player, SavedPlayerMount* out) {
   if (g_record == nullptr || out == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
-  // The players' mount entries of the simulation section: 20 bytes each.
-  constexpr uint32_t kPlayerMounts = 113600;
-  constexpr uint32_t kPlayerMountBytes = 20;
-  SaveEntryReader io(g_record->simulation + kPlayerMounts + static_cast<uint32_t>(player) * kPlayerMountBytes,
-                     kPlayerMountBytes);
+  SaveEntryReader io(
+      g_record->simulation + kSimulationPlayerMounts + static_cast<uint32_t>(player) * kPlayerMountEntryBytes,
+      kPlayerMountEntryBytes);
   SavedPlayerMount m{};
   for (float& v : m.position) io.F32(v);
   uint8_t ridden = 0;

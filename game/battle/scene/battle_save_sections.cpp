@@ -613,8 +613,8 @@ namespace {
 
 constexpr uint32_t kOffArmyAi = 0;
 constexpr uint32_t kOffGroupAi = 32000;
-constexpr uint32_t kOffPlayerMounts = 113600;
-constexpr uint32_t kPlayerMountBytes = 20;
+constexpr uint32_t kOffPlayerMounts = kSimulationPlayerMounts;
+constexpr uint32_t kPlayerMountBytes = kPlayerMountEntryBytes;
 constexpr uint32_t kOffSideAi = 113640;
 constexpr uint32_t kOffSpawnSpots = 115344;
 constexpr uint32_t kOffRequests = 118672;

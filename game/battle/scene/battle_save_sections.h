@@ -75,6 +75,10 @@ inline constexpr uint32_t kPlayerEntryBytes = 368;
 inline constexpr uint32_t kSceneEntryBytes = 204;
 
 inline constexpr uint32_t kSimulationSectionBytes = 157372;
+// The players' mount entries of the simulation section: x, y, z, the
+// ridden byte at 12 and the mount index at 16.
+inline constexpr uint32_t kSimulationPlayerMounts = 113600;
+inline constexpr uint32_t kPlayerMountEntryBytes = 20;
 
 // The companion section: the reinforcement table at 0, the emplacement
 // table at 640 (80 entries of 24 words, then the 80-byte list of the

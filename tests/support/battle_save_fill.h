@@ -168,6 +168,12 @@ inline void FillBattleForSave(BattleDataBlock* b) {
   b->sideSetup[4].deadline = 8000;
   b->sideSetup[4].state = 1;
   b->sideSetup[4].itemSlots[2] = 44;
+  b->sideSetup[4].itemStates[2] = {1, 6200, 4900, 5};
+  b->sideSetup[4].poolMax = 300;
+  b->sideSetup[4].pool = 120;
+  b->sideSetup[4].costPool = 80;
+  b->sideSetup[4].routed = 1;
+  b->sideSetup[4].gathering = 2;
 }
 
 inline void FillPlayersForSave(BattlePlayerBlock* players) {

@@ -308,6 +308,19 @@ void MoveSideSetup(Io& io, R& e) {
   io.U8(e.alert);
   io.U8(e.homeBase);
   for (auto& v : e.itemSlots) io.I16(v);
+  // The item slots' use (a stratagem's reuse delay runs on in a resumed
+  // battle) and the officer's pools.
+  for (auto& slot : e.itemStates) {
+    io.U8(slot.state);
+    io.I32(slot.readyFrame);
+    io.I32(slot.useFrame);
+    io.U8(slot.boundBase);
+  }
+  io.I32(e.poolMax);
+  io.I32(e.pool);
+  io.I32(e.costPool);
+  io.U8(e.routed);
+  io.U8(e.gathering);
 }
 
 // ---------------------------------------------------------------- validation
@@ -400,6 +413,9 @@ bool ValidRing(const BattleUnitIndexQueues::Ring& ring) {
 bool ValidSideSetup(const SideSetupEntry& e) {
   for (int16_t slot : e.itemSlots) {
     if (!InRange(slot, -1, 127)) return false;
+  }
+  for (const SideSetupEntry::ItemSlotState& slot : e.itemStates) {
+    if (slot.state > 2 || slot.boundBase > kBattleNoBase) return false;
   }
   return ValidArmyIndex(e.army) && e.state <= 2 && e.target <= kBattleNoBase && e.homeBase <= kBattleNoBase;
 }

@@ -109,6 +109,16 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->messageLog.count, 1);
   EXPECT_EQ(fresh->sideOrder.orders[3].placement[kOrderWordState - 4], 2);
   EXPECT_EQ(fresh->sideSetup[4].itemSlots[2], 44);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[2].state, 1);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[2].readyFrame, 6200);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[2].useFrame, 4900);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[2].boundBase, 5);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[1].boundBase, kBattleNoBase);
+  EXPECT_EQ(fresh->sideSetup[4].pool, 120);
+  EXPECT_EQ(fresh->sideSetup[4].poolMax, 300);
+  EXPECT_EQ(fresh->sideSetup[4].costPool, 80);
+  EXPECT_EQ(fresh->sideSetup[4].routed, 1);
+  EXPECT_EQ(fresh->sideSetup[4].gathering, 2);
   EXPECT_EQ(extras->modeImage[9], 17u);  // battle id
   EXPECT_EQ(extras->units[3].group, 3);
   EXPECT_EQ(extras->units[3].modelRow, 103);
@@ -190,6 +200,7 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
       {"task phase", kSectionTallyArea + 124 + 64 * 32 + 4 + 64 + 4, 60},
       {"order side", kSectionOrderStates + 2 * (kBattleOrderEntries + 3), 5},
       {"side set-up state", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 37, 3},
+      {"side set-up item slot's bound base", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 53 + 2 * 10 + 9, 21},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;

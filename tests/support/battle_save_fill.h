@@ -150,6 +150,7 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     unit.masterRow = 100 + u;
     unit.colour = static_cast<uint8_t>(u % 3);
     unit.flags = u == 0 ? kUnitFlagPlayer : 0;
+    unit.itemSlots[0] = 20 + u;
   }
   b->tallies.counters[3] = 77;
   b->formations.records[2].words[1] = 5;
@@ -157,6 +158,11 @@ inline void FillBattleForSave(BattleDataBlock* b) {
   b->hintPlayer = 2;  // both players
   b->eventBits = 0x80000010u;
   b->keyBaseTally = 2;
+  b->weather = 7;
+  b->map.weaponDrops[3] = {12, 501, 1};
+  b->sides[1].camp = 1;
+  b->sides[1].stratagemSet[2] = 0x400u;
+  b->sides[0].poolTotal = 250;
   b->messageLog.entries[0].row = 40;
   b->messageLog.entries[0].values[3] = 9;
   b->messageLog.entries[0].time = 4321;
@@ -189,6 +195,15 @@ inline void FillPlayersForSave(BattlePlayerBlock* players) {
     r.stratagemSlots[1] = 5;
     r.markPosition[1] = 3.5f;
     r.defeatedArmies[1] = 0x10u;
+    r.shownSide = 1 - p;
+    r.lastEventValue = 30 + p;
+    r.lastEventSecond = 700u + static_cast<uint32_t>(p);
+    r.itemKindSlots[2] = 5 + p;
+    r.statusBytes[1] = static_cast<uint8_t>(3 + p);
+    r.eventCounters[2] = 40 + p;
+    r.lowOfficerKills = 6 + p;
+    r.playableKills = 8 + p;
+    r.infoKills = 90 + p;
   }
   players->playerCount = 2;
 }

@@ -14,6 +14,9 @@ namespace {
 
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
+// The battle's weathers are 0..20.
+constexpr int32_t kLastWeather = 20;
+
 bool Finite(const float* v, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     if (!std::isfinite(v[i])) return false;
@@ -127,6 +130,12 @@ void MoveMapRecord(Io& io, R& block) {
     for (auto& word : set) io.U32(word);
   }
   io.I32(block.pendingMusicTrack);
+  for (auto& drop : m.weaponDrops) {
+    io.I16(drop.item);
+    io.I32(drop.weapon);
+    io.U8(drop.shown);
+  }
+  io.U8(block.weather);
 }
 
 template <typename Io, typename R>
@@ -165,6 +174,9 @@ void MoveSide(Io& io, R& s) {
   io.I32(s.attackBonusLevel);
   io.I32(s.defenceBonusLevel);
   io.F32(s.speedFactor);
+  io.U8(s.camp);
+  for (auto& v : s.stratagemSet) io.U32(v);
+  io.I32(s.poolTotal);
 }
 
 template <typename Io, typename R>
@@ -367,7 +379,7 @@ bool ValidSide(const BattleSideRecord& s, int32_t index) {
   for (int32_t v : s.keyArmies) {
     if (!ValidArmyIndex(v)) return false;
   }
-  return s.sideIndex == index && InRange(s.commanderArmy, -1, kBattleArmies - 1) &&
+  return s.sideIndex == index && InRange(s.camp, 0, 1) && InRange(s.commanderArmy, -1, kBattleArmies - 1) &&
          InRange(s.homeArea, 0, kBattleAreas) && InRange(s.homeBase, 0, kBattleNoBase) &&
          ValidArmyList(s.regularArmies) && ValidArmyList(s.specialArmies) && std::isfinite(s.speedFactor) &&
          std::isfinite(s.attritionOrder.amount);
@@ -621,6 +633,7 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
     BattleMapRecord map;
     uint32_t officerBits[kOfficerBitSets][kOfficerBitWords];
     int32_t pendingMusicTrack;
+    int32_t weather;
   };
   Holder local;
   Holder* holder = &local;
@@ -629,7 +642,8 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
   MoveMapRecord(io, *holder);
   if (io.Overrun()) return false;
   const BattleMapRecord& m = holder->map;
-  if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder->pendingMusicTrack < 0) {
+  if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder->pendingMusicTrack < 0 ||
+      !InRange(holder->weather, 0, kLastWeather)) {
     return false;
   }
   for (const auto& slot : m.relocations) {
@@ -638,6 +652,7 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
   block->map = holder->map;
   std::memcpy(block->officerBits, holder->officerBits, sizeof block->officerBits);
   block->pendingMusicTrack = holder->pendingMusicTrack;
+  block->weather = holder->weather;
   return true;
 }
 

@@ -125,13 +125,23 @@ void MovePlayer(Io& io, R& p) {
   io.I32(p.officerKills);
   for (auto& v : p.defeatedArmies) io.U32(v);
   io.U8(p.unitFell);
+  io.U8(p.shownSide);
+  io.I32(p.lastEventValue);
+  io.U32(p.lastEventSecond);
+  for (auto& v : p.itemKindSlots) io.I32(v);
+  for (auto& v : p.statusBytes) io.U8(v);
+  for (auto& v : p.eventCounters) io.I32(v);
+  io.I32(p.lowOfficerKills);
+  io.I32(p.playableKills);
+  io.I32(p.infoKills);
 }
 
 bool ValidPlayer(const BattlePlayerRecord& p) {
   for (int32_t slot : p.stratagemSlots) {
     if (!InRange(slot, -1, 127)) return false;
   }
-  return InRange(p.playerIndex, -1, 1) && InRange(p.side, 0, kBattleNoSide) && InRange(p.army, 0, kBattleNoArmy) &&
+  return InRange(p.playerIndex, -1, 1) && InRange(p.side, 0, kBattleNoSide) &&
+         InRange(p.shownSide, 0, kBattleNoSide) && InRange(p.army, 0, kBattleNoArmy) &&
          InRange(p.group, 0, kBattleNoGroup) && InRange(p.unit, 0, kBattleNoUnit) &&
          InRange(p.mount, 0, kBattleNoUnit) && InRange(p.lockedUnit, 0, kBattleNoUnit) &&
          InRange(p.orderArmy, 0, kBattleNoArmy) && InRange(p.targetArmy, 0, kBattleNoArmy) &&
@@ -337,8 +347,9 @@ bool WriteUnitEntry(uint8_t* entry, const BattleUnitRecord& unit) {
   io.I16(unit.masterRow);
   io.U16(unit.group);
   io.At(40);
-  io.I16(unit.ids[1]);
-  io.I16(unit.ids[2]);
+  // The two items the unit drops when it falls.
+  io.I16(unit.itemSlots[0]);
+  io.I16(unit.itemSlots[1]);
   io.U8(unit.word30);
   io.U8(unit.flags);
   io.U8(unit.colour);

@@ -103,7 +103,7 @@ struct SavedUnitEntry {
   int32_t actor;  // -1 none
   int32_t modelRow;
   int32_t group;  // 600 and above: nothing was saved for the unit
-  int32_t items[2];
+  int32_t items[2];  // the items it drops
   int32_t slot;
   uint8_t flags;
   uint8_t colour;

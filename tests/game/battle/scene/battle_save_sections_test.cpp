@@ -127,6 +127,24 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_GE(extras->units[7].group, kBattleGroups);
   EXPECT_EQ(extras->players[1].killCount, 13);
   EXPECT_EQ(extras->players[1].defeatedArmies[1], 0x10u);
+  EXPECT_EQ(extras->units[3].items[0], 23);
+  EXPECT_EQ(extras->units[3].items[1], -1);
+  EXPECT_EQ(extras->players[0].shownSide, 1);
+  EXPECT_EQ(extras->players[1].lastEventValue, 31);
+  EXPECT_EQ(extras->players[1].lastEventSecond, 701u);
+  EXPECT_EQ(extras->players[1].itemKindSlots[2], 6);
+  EXPECT_EQ(extras->players[1].statusBytes[1], 4);
+  EXPECT_EQ(extras->players[1].eventCounters[2], 41);
+  EXPECT_EQ(extras->players[1].lowOfficerKills, 7);
+  EXPECT_EQ(extras->players[1].playableKills, 9);
+  EXPECT_EQ(extras->players[1].infoKills, 91);
+  EXPECT_EQ(fresh->weather, 7);
+  EXPECT_EQ(fresh->map.weaponDrops[3].item, 12);
+  EXPECT_EQ(fresh->map.weaponDrops[3].weapon, 501);
+  EXPECT_EQ(fresh->map.weaponDrops[3].shown, 1);
+  EXPECT_EQ(fresh->sides[1].camp, 1);
+  EXPECT_EQ(fresh->sides[1].stratagemSet[2], 0x400u);
+  EXPECT_EQ(fresh->sides[0].poolTotal, 250);
 }
 
 TEST_F(BattleSaveSectionsTest, UnitEntryKeepsTheGivenLayoutAndOnlyTheGroupOfAFreeUnit) {

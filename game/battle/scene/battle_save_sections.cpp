@@ -451,9 +451,13 @@ bool ReadEmplacementEntries(const uint8_t* region, EmplacementTable* entries, ui
   }
   uint8_t saved[kEmplacementEntries];
   int32_t listed = 0;
+  bool named[kEmplacementEntries] = {};
   for (; listed < kEmplacementEntries; ++listed) {
     io.U8(saved[listed]);
     if (saved[listed] >= kEmplacementEntries) break;
+    // An entry listed twice would register its stage object twice.
+    if (named[saved[listed]]) return false;
+    named[saved[listed]] = true;
   }
   io.At(kEmplacementListOffset + kEmplacementEntries);
   for (uint8_t& v : copy.freeRing) io.U8(v);

@@ -372,6 +372,12 @@ TEST_F(BattleSaveSectionsTest, CompanionTablesReadBackAndDamagedOnesAreRefused) 
     EXPECT_FALSE(CheckCompanionSection(bad.data(), uint32_t(bad.size()))) << at;
   }
   EXPECT_FALSE(CheckCompanionSection(section.data(), kBattleCompanionSectionBytes - 1));
+  // The list of emplacements in use naming one entry twice.
+  const uint32_t listAt = kCompanionEmplacements + kEmplacementEntries * kEmplacementEntryWords * 4;
+  ASSERT_LT(section[listAt + 1], kEmplacementEntries);
+  std::vector<uint8_t> twice = section;
+  twice[listAt + 1] = twice[listAt];
+  EXPECT_FALSE(CheckCompanionSection(twice.data(), uint32_t(twice.size())));
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();
   ReleaseMarkerPool();

@@ -404,16 +404,7 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
   // 6. The side set-up entries, and the order entries' state and side.
   ForEachSaved(s, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
                [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
-  for (int32_t i = 0; i < kBattleOrderEntries; ++i) {
-    int32_t state = 0;
-    int32_t side = 0;
-    SaveEntryReader stateIo(s + kSectionOrderStates + 2u * static_cast<uint32_t>(i), 2);
-    stateIo.I16(state);
-    SaveEntryReader sideIo(s + kSectionOrderStates + 2u * static_cast<uint32_t>(kBattleOrderEntries + i), 2);
-    sideIo.I16(side);
-    block->sideOrder.orders[i].placement[kOrderWordState - 4] = state;
-    block->sideOrder.orders[i].side = side;
-  }
+  ReadOrderStates(s, block);
   const BattleSceneServices& services = GetBattleSceneServices();
   if (services.readBattleObjects != nullptr) {
     services.readBattleObjects(s + kSectionBattleObjects, kSectionStratagemBoard - kSectionBattleObjects);

@@ -585,7 +585,20 @@ bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlo
             ForEachSaved(section, kSectionPlayers, kPlayerEntryBytes, kBattlePlayerCount,
                          [extras](const uint8_t* e, int32_t i) { return ReadPlayerEntry(e, &extras->players[i]); }) &&
             ReadTallyArea(section + kSectionTallyArea, block);
+  if (!ok || !ReadOrderStates(section, block)) return false;
+  ok = ForEachSaved(section, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
+                    [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
   if (!ok) return false;
+  // The board is checked here, read into one of its own; the resume reads
+  // it into the battle's.
+  StratagemBoard board;
+  ConstructStratagemBoard(&board);
+  return ReadStratagemBoardRegion(section + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard,
+                                  &board);
+}
+
+bool ReadOrderStates(const uint8_t* section, BattleDataBlock* block) {
+  if (section == nullptr || block == nullptr) return false;
   for (int32_t i = 0; i < kBattleOrderEntries; ++i) {
     int32_t state = 0;
     int32_t side = 0;
@@ -597,15 +610,7 @@ bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlo
     block->sideOrder.orders[i].placement[kOrderWordState - 4] = state;
     block->sideOrder.orders[i].side = side;
   }
-  ok = ForEachSaved(section, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
-                    [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
-  if (!ok) return false;
-  // The board is checked here, read into one of its own; the resume reads
-  // it into the battle's.
-  StratagemBoard board;
-  ConstructStratagemBoard(&board);
-  return ReadStratagemBoardRegion(section + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard,
-                                  &board);
+  return true;
 }
 
 bool CheckBattleDataSection(const uint8_t* section, uint32_t bytes) {

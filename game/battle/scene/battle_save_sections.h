@@ -162,6 +162,10 @@ struct BattleSectionExtras {
 // into a scratch block first (CheckBattleDataSection).
 bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlock* block,
                            BattleSectionExtras* extras);
+// The order entries' state and side words of the battle data section into
+// `block`, in entry order; false at the first side outside -1..1 (the
+// entries before it taken).
+bool ReadOrderStates(const uint8_t* section, BattleDataBlock* block);
 // Whether the battle data section reads whole, read into a scratch block
 // on the program heap; false also when the heap has no room for it.
 bool CheckBattleDataSection(const uint8_t* section, uint32_t bytes);

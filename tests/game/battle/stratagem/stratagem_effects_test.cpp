@@ -750,6 +750,25 @@ TEST_F(StratagemEffectsTest, OrdersSkipEnemiesBusyWithATaskOfTheirOwn) {
   EXPECT_EQ(g_fxRequests[0].army, 21);
 }
 
+// A side's leader armies (its five leader slots) are never sent by an
+// enemy's order, however far or near they stand; the next candidate is.
+TEST_F(StratagemEffectsTest, OrdersPassOverTheEnemysLeaderArmies) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  FieldArmy(20, 1, 1000.0f, 0.0f);
+  FieldArmy(21, 1, 9000.0f, 0.0f);  // farthest, but a leader
+  data_->sides[1].keyArmies[3] = 21;
+  Cast(9, 2, 0);
+  g_fxTuning = 100000;
+  Run(65);
+  ASSERT_EQ(g_fxRequests.size(), 1u);
+  EXPECT_EQ(g_fxRequests[0].army, 20);
+  // With every candidate a leader, nobody is ordered.
+  data_->sides[1].keyArmies[0] = 20;
+  g_fxRequests.clear();
+  Run(65);
+  EXPECT_TRUE(g_fxRequests.empty());
+}
+
 TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElseTheEnemysMainBase) {
   // Enemy bases 3 (front, beside own front base 2), 4 (front, beside an own
   // base that is not), 5 (main base); each on its own route node.

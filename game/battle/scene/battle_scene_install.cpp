@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/base_capture.h"
+#include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -162,6 +163,9 @@ void InstallBattleScene() {
   g_stratagemServices.unlockAchievement = &UnlockAchievementFlag;
   g_stratagemServices.captureBase = [](int32_t base, int32_t side, bool releaseDefenders) {
     return CaptureBase(base, side, releaseDefenders);
+  };
+  g_stratagemServices.settleSeizedBase = [](int32_t base, int32_t side, int32_t caster) {
+    SettleSeizedBaseCommands(base, side, caster);
   };
   InstallStratagemServices(&g_stratagemServices);
 }

@@ -624,6 +624,8 @@ bool SeizeBase(StratagemBoard* board, int32_t index, int32_t entry, int32_t kind
     services.unlockAchievement(kSeizeAchievement);
   }
   c.record->base = base;
+  // The players sent to take or hold the base learn it changed hands.
+  services.settleSeizedBase(base, c.record->side, c.record->caster);
   return false;
 }
 

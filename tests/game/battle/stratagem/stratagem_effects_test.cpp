@@ -595,11 +595,15 @@ TEST_F(StratagemEffectsTest, SeizingCapturesThePickedBaseAndTellsAPlayersCancel)
     return true;
   };
   services_->unlockAchievement = [](int32_t id) { g_fxCalls.push_back(-id); };
+  services_->settleSeizedBase = [](int32_t base, int32_t side, int32_t caster) {
+    g_fxCalls.push_back(100000 + base * 1000 + side * 100 + caster);
+  };
   services_->playerArmy = [](int32_t player) { return player == 0 ? int32_t{2} : int32_t{250}; };
   FieldArmy(2, 1, 0.0f, 0.0f);
   Cast(9, 2, 1);
   Run(59);
-  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{591, 711, -36}));
+  // Captured, the achievement, then the players' commands on the base.
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{591, 711, -36, 107102}));
   EXPECT_EQ(board_.records[0].base, 7);
   // Nothing picked: nothing captured, the record's base kept.
   g_fxCalls.clear();

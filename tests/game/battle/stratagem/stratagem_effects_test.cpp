@@ -663,6 +663,8 @@ TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration)
   FieldArmy(5, 1, 100.0f, 0.0f);   // the enemy
   data_->armies[3].masterRow = -1;  // no officer row: never in scope 1
   FieldArmy(6, 0, 1000.0f, 0.0f);
+  FieldArmy(7, 0, 500.0f, 0.0f);   // near, but its row names no officer
+  data_->armies[7].officer = 2103;
   struct Case {
     int32_t stratagem;  // 9: timer 3; 73: timer 22 (side-wide); 50: timer 19 (none)
     int32_t scope, limit, duration;
@@ -674,7 +676,7 @@ TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration)
       {9, 1, 2, 10, {}},
       {9, 2, 0, 10, {}},
       {9, 0, 0, 0, {}},  // no duration, no timer
-      {73, 3, 0, 10, {2, 3, 4, 6}},
+      {73, 3, 0, 10, {2, 3, 4, 6, 7}},
       {50, 0, 0, 10, {}},
   };
   for (const Case& c : cases) {
@@ -682,12 +684,12 @@ TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration)
     Row(c.stratagem, 48, static_cast<int16_t>(c.limit));
     Row(c.stratagem, 50, static_cast<int16_t>(c.scope));
     Row(c.stratagem, 52, 2000);
-    for (int32_t a = 2; a <= 6; ++a) std::fill(std::begin(data_->armies[a].stratagemTimers),
+    for (int32_t a = 2; a <= 7; ++a) std::fill(std::begin(data_->armies[a].stratagemTimers),
                                                std::end(data_->armies[a].stratagemTimers), 0u);
     Cast(c.stratagem, 2, 0);
     FireStratagem(&board_, 0);
     std::vector<int32_t> timed;
-    for (int32_t a = 2; a <= 6; ++a) {
+    for (int32_t a = 2; a <= 7; ++a) {
       for (const uint32_t end : data_->armies[a].stratagemTimers) {
         if (end != 0) {
           timed.push_back(a);

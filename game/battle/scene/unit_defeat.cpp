@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -198,6 +199,8 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   if (info != nullptr && info->victimSpecial != 0) RaiseCapped(&player.infoKills, kKillCountCap);
   if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
     RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
+  } else if (row != nullptr && IsPlayableOfficerRow(*row)) {
+    RaiseCapped(&player.playableKills, kOfficerKillCap);
   }
   if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
     RaiseCapped(&player.officerKills, kOfficerKillCap);

@@ -230,7 +230,9 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   const int32_t defeaterArmy = defeater != nullptr ? defeater->army : kBattleNoArmy;
   if (scope.players != nullptr) {
     for (BattlePlayerRecord& player : scope.players->players) {
-      if (player.targetArmy == army) player.targetArmy = kBattleNoArmy;
+      // A follow of the beaten army keeps its target: the defeat's end
+      // releases it and counts its success.
+      if (player.targetArmy == army && player.orderKind != 0) player.targetArmy = kBattleNoArmy;
     }
   }
   HandleArmyDefeat(scope, army, defeaterArmy);

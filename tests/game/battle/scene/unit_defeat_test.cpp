@@ -257,6 +257,18 @@ TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
   EXPECT_EQ(player.orderArmy, kBattleNoArmy);
 }
 
+TEST_F(UnitDefeatTest, APlayerWhoBeatsTheArmyItFollowsEndsTheFollowSuccessfully) {
+  players_.playerCount = 1;
+  BattlePlayerRecord& player = players_.players[0];
+  player.orderKind = 0;
+  player.orderArmy = 70;
+  player.targetArmy = kDefeatArmy;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(player.targetArmy, kBattleNoArmy);
+  EXPECT_EQ(data_->completedBaseCommands, 1);
+}
+
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {
   players_.players[0].killCount = 99;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));

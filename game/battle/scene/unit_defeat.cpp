@@ -131,8 +131,9 @@ void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleU
 
 int32_t CountPlayerKill(BattlePlayerRecord* player) {
   if (player == nullptr) return 0;
+  // A count outside 0..9999 (a corrupt record) reads as its nearest bound.
   const int32_t old = std::clamp(player->killCount, 0, kKillCountCap);
-  RaiseCapped(&player->killCount, kKillCountCap);
+  player->killCount = std::min(old + 1, kKillCountCap);
   const int32_t hundreds = player->killCount / kKillMilestoneStep;
   return hundreds != old / kKillMilestoneStep ? hundreds * kKillMilestoneStep : 0;
 }

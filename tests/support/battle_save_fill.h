@@ -169,6 +169,15 @@ inline void FillPlayersForSave(BattlePlayerBlock* players) {
     r.stratagemSlots[1] = 5;
     r.markPosition[1] = 3.5f;
     r.defeatedArmies[1] = 0x10u;
+    r.shownSide = 1 - p;
+    r.lastEventValue = 40 + p;
+    r.lastEventSecond = 901;
+    r.itemKindSlots[2] = 17;
+    r.statusBytes[1] = 6;
+    r.eventCounters[1] = 9999;
+    r.lowOfficerKills = 100;
+    r.playableKills = 3;
+    r.infoKills = 1234;
   }
   players->playerCount = 2;
 }

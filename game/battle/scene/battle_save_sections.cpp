@@ -122,6 +122,15 @@ void MovePlayer(Io& io, R& p) {
   io.I32(p.officerKills);
   for (auto& v : p.defeatedArmies) io.U32(v);
   io.U8(p.unitFell);
+  io.U8(p.shownSide);
+  io.I32(p.lastEventValue);
+  io.U32(p.lastEventSecond);
+  for (auto& v : p.itemKindSlots) io.I32(v);
+  for (auto& v : p.statusBytes) io.U8(v);
+  for (auto& v : p.eventCounters) io.I16(v);
+  io.U8(p.lowOfficerKills);
+  io.U8(p.playableKills);
+  io.I16(p.infoKills);
 }
 
 bool ValidPlayer(const BattlePlayerRecord& p) {
@@ -133,6 +142,9 @@ bool ValidPlayer(const BattlePlayerRecord& p) {
          InRange(p.mount, 0, kBattleNoUnit) && InRange(p.lockedUnit, 0, kBattleNoUnit) &&
          InRange(p.orderArmy, 0, kBattleNoArmy) && InRange(p.targetArmy, 0, kBattleNoArmy) &&
          InRange(p.targetBase, 0, kBattleNoBase) && InRange(p.stratagemSlot, 0, 5) && std::isfinite(p.scale) &&
+         InRange(p.shownSide, 0, kBattleNoSide) && InRange(p.lowOfficerKills, 0, 100) &&
+         InRange(p.playableKills, 0, 100) && InRange(p.infoKills, 0, 9999) && InRange(p.eventCounters[0], 0, 9999) &&
+         InRange(p.eventCounters[1], 0, 9999) && InRange(p.eventCounters[2], 0, 9999) &&
          Finite(p.markPosition, 3) && Finite(p.stratagemPoint, 3);
 }
 

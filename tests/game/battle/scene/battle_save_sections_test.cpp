@@ -100,6 +100,18 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_GE(extras->units[7].group, kBattleGroups);
   EXPECT_EQ(extras->players[1].killCount, 13);
   EXPECT_EQ(extras->players[1].defeatedArmies[1], 0x10u);
+  // The player records' own tallies and what their calls and events read.
+  EXPECT_EQ(extras->players[1].shownSide, 0);
+  EXPECT_EQ(extras->players[0].shownSide, 1);
+  EXPECT_EQ(extras->players[1].lastEventValue, 41);
+  EXPECT_EQ(extras->players[1].lastEventSecond, 901u);
+  EXPECT_EQ(extras->players[1].itemKindSlots[2], 17);
+  EXPECT_EQ(extras->players[1].itemKindSlots[0], -1);
+  EXPECT_EQ(extras->players[1].statusBytes[1], 6);
+  EXPECT_EQ(extras->players[1].eventCounters[1], 9999);
+  EXPECT_EQ(extras->players[1].lowOfficerKills, 100);
+  EXPECT_EQ(extras->players[1].playableKills, 3);
+  EXPECT_EQ(extras->players[1].infoKills, 1234);
 }
 
 TEST_F(BattleSaveSectionsTest, UnitEntryKeepsTheGivenLayoutAndOnlyTheGroupOfAFreeUnit) {

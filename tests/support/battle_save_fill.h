@@ -79,6 +79,7 @@ inline void FillBattleForSave(BattleDataBlock* b) {
   b->map.relocations[2][0] = kRelocateCell;
   b->map.reportMode = 2;
   b->map.reportTime = 99;
+  b->map.weaponDrops[3] = {32, 1234, 0};
   b->officerBits[2][10] = 0x80000001u;
   b->pendingMusicTrack = 321;
   for (int32_t s = 0; s < kBattleDataSides; ++s) {
@@ -110,6 +111,11 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     army.timers[1].deadline = 900 + a;
     army.stratagemTimers[3] = kFilledFrameCounter + 600u + static_cast<uint32_t>(a);
     army.stratagemTimers[4] = kFilledFrameCounter - 1u;  // run out
+    army.state = 4;
+    army.firstHitFrame = 3000 + a;
+    army.reservedItem = 10 + a;
+    army.bonusWord = 7;
+    army.retreatMode = 2;
   }
   for (int32_t g = 0; g < kFilledGroups; ++g) {
     BattleGroupRecord& group = b->groups[g];

@@ -120,6 +120,11 @@ void MoveMapRecord(Io& io, R& block) {
     for (auto& word : set) io.U32(word);
   }
   io.I32(block.pendingMusicTrack);
+  for (auto& drop : m.weaponDrops) {
+    io.I32(drop.item);
+    io.I32(drop.weapon);
+    io.U8(drop.shown);
+  }
 }
 
 template <typename Io, typename R>
@@ -206,6 +211,11 @@ void MoveArmy(Io& io, R& a) {
   io.I8(a.fightLevel);
   io.I8(a.highestOpponent);
   io.U8(a.defeatingArmy);
+  io.I32(a.state);
+  io.I32(a.firstHitFrame);
+  io.I32(a.reservedItem);
+  io.I32(a.bonusWord);
+  io.I32(a.retreatMode);
 }
 
 template <typename Io, typename R>

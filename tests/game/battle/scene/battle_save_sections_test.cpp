@@ -83,6 +83,15 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->armies[3].groupList[1], 7);
   EXPECT_EQ(fresh->armies[2].stratagemTimers[3], kFilledFrameCounter + 602u);
   EXPECT_EQ(fresh->armies[2].stratagemTimers[4], 0u);  // run out before the save
+  EXPECT_EQ(fresh->armies[2].state, 4);
+  EXPECT_EQ(fresh->armies[2].firstHitFrame, 3002);
+  EXPECT_EQ(fresh->armies[2].reservedItem, 12);
+  EXPECT_EQ(fresh->armies[2].bonusWord, 7);
+  EXPECT_EQ(fresh->armies[2].retreatMode, 2);
+  EXPECT_EQ(fresh->armies[7].firstHitFrame, -1);
+  EXPECT_EQ(fresh->map.weaponDrops[3].item, 32);
+  EXPECT_EQ(fresh->map.weaponDrops[3].weapon, 1234);
+  EXPECT_EQ(fresh->map.weaponDrops[0].item, -1);
   EXPECT_EQ(fresh->groups[9].army, 4);
   EXPECT_EQ(fresh->groups[9].strength, 309);
   EXPECT_EQ(fresh->tallies.counters[3], 77);

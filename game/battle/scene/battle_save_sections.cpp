@@ -146,6 +146,9 @@ bool ValidPlayer(const BattlePlayerRecord& p) {
          InRange(p.mount, 0, kBattleNoUnit) && InRange(p.lockedUnit, 0, kBattleNoUnit) &&
          InRange(p.orderArmy, 0, kBattleNoArmy) && InRange(p.targetArmy, 0, kBattleNoArmy) &&
          InRange(p.targetBase, 0, kBattleNoBase) && InRange(p.stratagemSlot, 0, 5) && std::isfinite(p.scale) &&
+         InRange(p.shownSide, 0, kBattleNoSide) && InRange(p.lowOfficerKills, 0, 100) &&
+         InRange(p.playableKills, 0, 100) && InRange(p.infoKills, 0, 9999) && InRange(p.eventCounters[0], 0, 9999) &&
+         InRange(p.eventCounters[1], 0, 9999) && InRange(p.eventCounters[2], 0, 9999) &&
          Finite(p.markPosition, 3) && Finite(p.stratagemPoint, 3);
 }
 

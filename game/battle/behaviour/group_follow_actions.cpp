@@ -1,0 +1,314 @@
+#include "game/battle/behaviour/group_follow_actions.h"
+
+#include <algorithm>
+
+#include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_distances.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
+
+// Sections: the services, the shared points, the handlers, the table's
+// entries.
+
+namespace {
+
+constexpr float kPointMost = 128000.0f;
+constexpr float kArriveNear = 120.0f;
+constexpr float kArriveSlot = 200.0f;
+constexpr float kArriveLeader = 500.0f;
+constexpr float kArriveLeaderOfPlayer = 700.0f;
+constexpr float kArriveAnchor = 1000.0f;
+constexpr float kBusyNearReach = 500.0f;
+constexpr int32_t kBaseAreas = 24;
+constexpr int32_t kNoUnit = 150;
+constexpr int32_t kNoSlot = 30;
+constexpr int32_t kArmyKindFollowsLeader = 7;
+constexpr int32_t kFirstPlayerEscortArmy = 140;
+constexpr int32_t kLastPlayerEscortArmy = 141;
+constexpr uint8_t kEscortRoleA = 25;
+constexpr uint8_t kEscortRoleB = 26;
+constexpr uint8_t kSharedCellShape = 5;
+constexpr int32_t kStateGate = 3;
+constexpr int32_t kStateWall = 4;
+
+GroupFollowOps g_installed{};
+
+UnitRuntimeRecord* UnitOf(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
+
+void Release(UnitRuntimeRecord* unit) { ResetBehaviourState(unit, 0, 0); }
+
+void ReleaseAndFinish(UnitRuntimeRecord* unit) {
+  Release(unit);
+  unit->flags |= kBehaviourDone;
+}
+
+bool Move(const GroupFollowOps& ops, UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop,
+          bool direct) {
+  return ops.moveUnitToward != nullptr && ops.moveUnitToward(unit, point, node, stop, direct);
+}
+
+// A unit with a busy actor close to its point takes the near mover.
+bool MoveOrNear(const GroupFollowOps& ops, UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node,
+                float stop, bool direct) {
+  const bool busy = ops.isActorBusy != nullptr && ops.isActorBusy(unit);
+  if (busy && HorizontalDistance(unit->position, point) < kBusyNearReach) {
+    return ops.moveUnitNear != nullptr && ops.moveUnitNear(unit, point, node, stop);
+  }
+  return Move(ops, unit, point, node, stop, direct);
+}
+
+bool IsLeader(const UnitRuntimeRecord* unit) {
+  return (unit->flags & kUnitRuntimeActive) != 0 && (unit->flags2 & kUnitLeadsGroup) != 0;
+}
+
+int32_t RouteNodeState(int32_t node) {
+  const BattleRouteNodeRecord* record = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
+  return record != nullptr ? record->state : -1;
+}
+
+bool IsGateOrWallState(int32_t state) { return state == kStateGate || state == kStateWall; }
+
+hxgl::S_VECTOR4 NodePosition(const BattleRouteNodeRecord& record) {
+  return hxgl::S_VECTOR4{record.position[0], record.position[1], record.position[2], 1.0f};
+}
+
+// The unit has a live target that a player's actor is bound to.
+bool HasActorBoundTarget(const UnitRuntimeRecord* unit) {
+  const UnitRuntimeRecord* target = ResolveTargetRecord(unit);
+  return target != nullptr && IsActorBoundUnit(target);
+}
+
+bool IsArmyOfPlayerEscorts(const UnitRuntimeRecord* unit) {
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  return army != nullptr && army->army >= kFirstPlayerEscortArmy && army->army <= kLastPlayerEscortArmy;
+}
+
+// The stop distance of a leader: 700 toward a leader army under a player's
+// command for an army that follows its leader army, else 500.
+float LeaderStop(const GroupFollowOps& ops, const UnitRuntimeRecord* unit) {
+  const int32_t kind = ops.armyKind != nullptr ? ops.armyKind(unit) : -1;
+  const bool player = ops.leaderArmyUnderPlayer != nullptr && ops.leaderArmyUnderPlayer(unit);
+  return kind == kArmyKindFollowsLeader && player ? kArriveLeaderOfPlayer : kArriveLeader;
+}
+
+}  // namespace
+
+// --------------------------------------------------------------- the services
+
+const GroupFollowOps& GetGroupFollowOps() { return g_installed; }
+
+void SetGroupFollowOps(const GroupFollowOps* ops) { g_installed = ops != nullptr ? *ops : GroupFollowOps{}; }
+
+// ---------------------------------------------------------- the shared points
+
+bool UsesDirectSteering(const UnitRuntimeRecord* unit) {
+  if (unit == nullptr || unit->role != 0) return false;
+  return !IsActiveWithFlag2(unit, kUnitTeamCheck);
+}
+
+bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint, int32_t* outNode) {
+  const GroupAiRecord* group = unit->group;
+  *outPoint = group->formationGoal;
+  *outNode = group->formationNode;
+  const BattleUnitRecord* record = GetUnitRecord(unit->unit);
+  const int32_t slot = record != nullptr ? record->word30 : kNoSlot;
+  float offset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  GetGroupPlaceOffset(group, slot, offset, group->heading);
+  hxgl::S_VECTOR4 point = group->formationGoal;
+  point.x = std::clamp(point.x + offset[0], 0.0f, kPointMost);
+  point.y = std::clamp(point.y + offset[1], 0.0f, kPointMost);
+  point.z = std::clamp(point.z + offset[2], 0.0f, kPointMost);
+  hxgl::S_VECTOR4 spot{};
+  int32_t area = group->formationNode;
+  if (!FindFreePointFrom(&spot, &area, group->formationNode, true, point)) return false;
+  *outPoint = spot;
+  *outNode = area;
+  return true;
+}
+
+// ---------------------------------------------------------------- the handlers
+
+void LeaveRestrictedNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  const bool restricted = IsGateOrWallState(RouteNodeState(unit->node)) || UnitAccepts(unit, 0);
+  if (!restricted || unit->group == nullptr) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  const GroupAiRecord* group = unit->group;
+  hxgl::S_VECTOR4 point = group->moveTarget;
+  int32_t node = group->moveTargetNode;
+  const int32_t state = RouteNodeState(node);
+  bool found = true;
+  if (state == 5) {
+    found = !IsPointCellBlocked(point);
+  } else if (IsGateOrWallState(state)) {
+    found = FindFreePointFrom(&point, &node, node, true, group->moveTarget);
+  }
+  if (!found) {
+    unit->flags |= kUnitNoFreeNodePoint;
+    Release(unit);
+    return;
+  }
+  // Arrived or stuck: the kind stays and the choice step decides again.
+  if (!Move(ops, unit, point, node, kArriveNear, false)) Release(unit);
+}
+
+void LeaveBlockedCell(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  bool blocked = false;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block != nullptr) {
+    const BattleGridCell& cell = block->grid[GridCellNumberAt(unit->position)];
+    const bool onSharedFirst = cell.kind == kSharedCellShape && unit->node == cell.routeNodes[0];
+    const CoarseCell coarse = CoarseCellAt(unit->position);
+    blocked = !onSharedFirst && IsCoarseCellOccupied(coarse.x, coarse.z);
+  }
+  const BattleRouteNodeRecord* record = unit->node < kBattleRouteNodes ? GetRouteNodeRecord(unit->node) : nullptr;
+  if (!blocked || record == nullptr) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  hxgl::S_VECTOR4 spot{};
+  int32_t area = unit->node;
+  if (FindFreePointFrom(&spot, &area, unit->node, true, unit->position)) {
+    if (ops.steerUnitAvoiding != nullptr) ops.steerUnitAvoiding(unit, HorizontalAngleTo(spot, unit->position));
+    return;
+  }
+  if (!Move(ops, unit, NodePosition(*record), unit->node, kArriveNear, false)) Release(unit);
+}
+
+void RejoinGroupNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  const GroupAiRecord* group = unit->group;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  if (group == nullptr || army == nullptr) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  const bool direct = UsesDirectSteering(unit);
+  if ((unit->flags2 & kUnitRejoinCell) != 0) {
+    const BattleDataBlock* block = GetBattleDataBlock();
+    if (block == nullptr) {
+      ReleaseAndFinish(unit);
+      return;
+    }
+    const BattleGridCell& cell = block->grid[GridCellNumberAt(group->position)];
+    if (unit->node == cell.routeNodes[0] || unit->node == cell.routeNodes[1]) {
+      ReleaseAndFinish(unit);
+      return;
+    }
+    const int32_t node = FindRouteNodeAt(group->position);
+    if (ops.isWayBlockedForSide != nullptr && ops.isWayBlockedForSide(unit, node)) {
+      Release(unit);
+      return;
+    }
+    if (!Move(ops, unit, group->position, node, kArriveNear, direct)) ReleaseAndFinish(unit);
+    return;
+  }
+  if ((unit->flags2 & kUnitRejoinWaypoint) != 0) {
+    const float stop = IsLeader(unit) ? kArriveLeader : kArriveAnchor;
+    if (HorizontalDistance(unit->position, army->moveGoal) <= stop ||
+        !Move(ops, unit, army->moveGoal, army->moveGoalNode, stop, direct)) {
+      ReleaseAndFinish(unit);
+    }
+    return;
+  }
+  if (HasLiveTarget(unit)) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  hxgl::S_VECTOR4 point = group->moveTarget;
+  int32_t node = group->moveTargetNode;
+  float stop = LeaderStop(ops, unit);
+  if (!IsLeader(unit)) {
+    stop = kArriveAnchor;
+    if (RouteNodeState(group->formationNode) < kRouteNodeUnusableState) {
+      point = group->formationGoal;
+      node = group->formationNode;
+    }
+  }
+  if (!Move(ops, unit, point, node, stop, direct)) ReleaseAndFinish(unit);
+}
+
+void TakeFormationPlace(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  GroupAiRecord* group = unit->group;
+  if (group == nullptr) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  const bool leader = IsLeader(unit);
+  const bool keeps = (GetUnitArmyAiFlags(unit) & kArmyAiKeepsFormation) != 0;
+  hxgl::S_VECTOR4 point{};
+  int32_t node = 0;
+  float stop = kArriveSlot;
+  if (leader || keeps) {
+    if ((unit->flags & kUnitHoldRequest) != 0 && ops.passesHoldTest != nullptr && ops.passesHoldTest(unit)) {
+      TurnUnitTo(unit, unit->heading);
+      return;
+    }
+    stop = kArriveLeader;
+    if (leader) {
+      point = group->moveTarget;
+      node = group->moveTargetNode;
+    } else {
+      GetFormationPoint(unit, &point, &node);
+    }
+    if ((unit->role == kEscortRoleA || unit->role == kEscortRoleB) && IsArmyOfPlayerEscorts(unit)) {
+      stop = (ops.approachRadius != nullptr ? ops.approachRadius(unit) : 0.0f) + kArriveLeader;
+    }
+  } else {
+    const int32_t leaderUnit = ops.groupLeader != nullptr ? ops.groupLeader(group) : kNoUnit;
+    const UnitRuntimeRecord* leaderRecord = nullptr;
+    if (leaderUnit >= 0 && leaderUnit < kNoUnit && GetBattleSimBlock() != nullptr) {
+      leaderRecord = &GetBattleSimBlock()->units[leaderUnit];
+    }
+    const bool leaderEngaged = leaderRecord != nullptr && HasActorBoundTarget(leaderRecord);
+    if (leaderEngaged || !GetFormationPoint(unit, &point, &node)) {
+      point = group->formationGoal;
+      node = group->formationNode;
+      stop = kArriveAnchor;
+    }
+  }
+  if (MoveOrNear(ops, unit, point, node, stop, UsesDirectSteering(unit))) return;
+  // Arrived: face the formation's heading, then the place is taken.
+  if (TurnUnitToward(unit, group->heading, hxgl::kPi / 8.0f)) return;
+  ReleaseAndFinish(unit);
+}
+
+void GoToRallyNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  const BattleRouteNodeRecord* own = unit->node < kBattleRouteNodes ? GetRouteNodeRecord(unit->node) : nullptr;
+  const int32_t rally = ops.rallyNodeOf != nullptr ? ops.rallyNodeOf(unit->node) : kBattleNoRouteNode;
+  const BattleRouteNodeRecord* rallyRecord =
+      rally >= 0 && rally < kBattleRouteNodes ? GetRouteNodeRecord(rally) : nullptr;
+  if (own != nullptr && own->area < kBaseAreas && !HasActorBoundTarget(unit) && rallyRecord != nullptr &&
+      Move(ops, unit, NodePosition(*rallyRecord), rally, kArriveSlot, false)) {
+    return;
+  }
+  ReleaseAndFinish(unit);
+}
+
+// ------------------------------------------------------------ the table's entries
+
+void LeaveRestrictedNode(UnitRuntimeRecord* const* range) { LeaveRestrictedNode(range, GetGroupFollowOps()); }
+void LeaveBlockedCell(UnitRuntimeRecord* const* range) { LeaveBlockedCell(range, GetGroupFollowOps()); }
+void RejoinGroupNode(UnitRuntimeRecord* const* range) { RejoinGroupNode(range, GetGroupFollowOps()); }
+void TakeFormationPlace(UnitRuntimeRecord* const* range) { TakeFormationPlace(range, GetGroupFollowOps()); }
+void GoToRallyNode(UnitRuntimeRecord* const* range) { GoToRallyNode(range, GetGroupFollowOps()); }

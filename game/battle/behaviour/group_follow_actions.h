@@ -1,0 +1,96 @@
+#pragma once
+// The action handlers of the kinds that move a unit where its group wants
+// it: off a gate or wall node, off an occupied cell, back to its group's
+// cell or anchor, into its place in the group's formation, and to the
+// rally node of a base area.
+//
+// Sections: the services of other owners, the shared points, the handlers.
+//
+// Every handler takes the address of its range pointer in the behaviour
+// context (the dispatch fills it with the current unit runtime record); a
+// null pointer or record does nothing. To release is to reset the unit's
+// pad (ResetBehaviourState); to finish is to set the kind-done bit.
+//
+// Threads: the thread that steps the battle frame (the unit step).
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+struct GroupAiRecord;
+struct UnitRuntimeRecord;
+
+// Flag word bits the handlers read or write.
+inline constexpr uint32_t kUnitNoFreeNodePoint = 0x2000000u;  // kind 7 found no free point
+inline constexpr uint32_t kUnitHoldRequest = 0x10000u;        // bit 16
+// Second flag word bits (UnitRuntimeRecord::flags2).
+inline constexpr uint32_t kUnitLeadsGroup = 0x1u;        // bit 0
+inline constexpr uint32_t kUnitRejoinCell = 0x20u;       // bit 5: kind 9 goes to the group's cell
+inline constexpr uint32_t kUnitRejoinWaypoint = 0x40u;   // bit 6: kind 9 goes to the army's waypoint
+// Army AI flag: the whole army keeps its formation.
+inline constexpr uint32_t kArmyAiKeepsFormation = 1u << 28;
+
+// ------------------------------------------------- the services of other owners
+
+// What these handlers call of owners not built here. A null member answers
+// "cannot": a mover that cannot move reads as arrived, a test as not
+// passed, a lookup as none.
+struct GroupFollowOps {
+  // The movement operation (MoveUnitToward): true while the unit is on its
+  // way to `point` in `node`, false once it stands on `node` within `stop`
+  // of the point or cannot move.
+  bool (*moveUnitToward)(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop,
+                         bool direct) = nullptr;
+  // The near mover of a unit whose actor is busy (same answers).
+  bool (*moveUnitNear)(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop) = nullptr;
+  // The second steering form (SteerUnitAvoiding).
+  void (*steerUnitAvoiding)(UnitRuntimeRecord* unit, float heading) = nullptr;
+  // The unit's actor is in its busy state.
+  bool (*isActorBusy)(const UnitRuntimeRecord* unit) = nullptr;
+  // The hold test a unit with the hold request passes to stay where it is.
+  bool (*passesHoldTest)(const UnitRuntimeRecord* unit) = nullptr;
+  // The way from the unit toward `node` is blocked for the unit's side.
+  bool (*isWayBlockedForSide)(const UnitRuntimeRecord* unit, int32_t node) = nullptr;
+  // The unit that leads `group`; 150 none.
+  int32_t (*groupLeader)(const GroupAiRecord* group) = nullptr;
+  // The army kind of the unit's army, and whether the army's leader army is
+  // under a player's command; -1 / false unknown.
+  int32_t (*armyKind)(const UnitRuntimeRecord* unit) = nullptr;
+  bool (*leaderArmyUnderPlayer)(const UnitRuntimeRecord* unit) = nullptr;
+  // The approach radius of a unit (GetUnitApproachRadius).
+  float (*approachRadius)(const UnitRuntimeRecord* unit) = nullptr;
+  // The rally node linked to route node `node`; 128 none.
+  int32_t (*rallyNodeOf)(int32_t node) = nullptr;
+};
+
+// The services joined so far, for the behaviour tables.
+const GroupFollowOps& GetGroupFollowOps();
+// Installs `ops` for the handlers the tables call; a null pointer restores
+// the empty set.
+void SetGroupFollowOps(const GroupFollowOps* ops);
+
+// ---------------------------------------------------------- the shared points
+
+// The direct flag the movers take: set unless the unit's role is not 0 or
+// it is active with second flag bit 3.
+bool UsesDirectSteering(const UnitRuntimeRecord* unit);
+// The formation point of the unit's group slot: the group's anchor plus the
+// slot's offset turned to the group's heading, each coordinate within
+// 0..128000, then moved to a free spot of the anchor's node. False (with
+// the anchor at the anchor's node) when no spot is found.
+bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint, int32_t* outNode);
+
+// ---------------------------------------------------------------- the handlers
+
+void LeaveRestrictedNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 7
+void LeaveBlockedCell(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);     // 8
+void RejoinGroupNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);      // 9
+void TakeFormationPlace(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);   // 24
+void GoToRallyNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);        // 61
+
+// The table's entries: the same over GetGroupFollowOps().
+void LeaveRestrictedNode(UnitRuntimeRecord* const* range);
+void LeaveBlockedCell(UnitRuntimeRecord* const* range);
+void RejoinGroupNode(UnitRuntimeRecord* const* range);
+void TakeFormationPlace(UnitRuntimeRecord* const* range);
+void GoToRallyNode(UnitRuntimeRecord* const* range);

@@ -1,0 +1,370 @@
+// The kinds that move a unit where its group wants it: which point, node
+// and stop distance they hand the mover, when they release or finish, and
+// the tables' entries, over a grid whose every cell is area 3.
+
+#include "game/battle/behaviour/group_follow_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "tests/support/battle_mount_fixture.h"
+
+namespace {
+
+using K = BehaviourKind;
+
+// What the fake services were asked, and what they answer.
+struct FollowMoverLog {
+  int32_t moves = 0;
+  int32_t nearMoves = 0;
+  hxgl::S_VECTOR4 point{};
+  int32_t node = -1;
+  float stop = -1.0f;
+  bool direct = false;
+  bool answer = true;
+  int32_t steers = 0;
+  float steerHeading = 0.0f;
+  bool busy = false;
+  bool hold = false;
+  bool wayBlocked = false;
+  int32_t leader = 150;
+  int32_t armyKind = -1;
+  bool leaderUnderPlayer = false;
+  int32_t rally = 128;
+};
+
+FollowMoverLog& FollowLog() {
+  static FollowMoverLog log;
+  return log;
+}
+
+GroupFollowOps FakeFollowOps() {
+  GroupFollowOps ops;
+  ops.moveUnitToward = [](UnitRuntimeRecord*, const hxgl::S_VECTOR4& point, int32_t node, float stop, bool direct) {
+    ++FollowLog().moves;
+    FollowLog().point = point;
+    FollowLog().node = node;
+    FollowLog().stop = stop;
+    FollowLog().direct = direct;
+    return FollowLog().answer;
+  };
+  ops.moveUnitNear = [](UnitRuntimeRecord*, const hxgl::S_VECTOR4& point, int32_t node, float stop) {
+    ++FollowLog().nearMoves;
+    FollowLog().point = point;
+    FollowLog().node = node;
+    FollowLog().stop = stop;
+    return FollowLog().answer;
+  };
+  ops.steerUnitAvoiding = [](UnitRuntimeRecord*, float heading) {
+    ++FollowLog().steers;
+    FollowLog().steerHeading = heading;
+  };
+  ops.isActorBusy = [](const UnitRuntimeRecord*) { return FollowLog().busy; };
+  ops.passesHoldTest = [](const UnitRuntimeRecord*) { return FollowLog().hold; };
+  ops.isWayBlockedForSide = [](const UnitRuntimeRecord*, int32_t) { return FollowLog().wayBlocked; };
+  ops.groupLeader = [](const GroupAiRecord*) { return FollowLog().leader; };
+  ops.armyKind = [](const UnitRuntimeRecord*) { return FollowLog().armyKind; };
+  ops.leaderArmyUnderPlayer = [](const UnitRuntimeRecord*) { return FollowLog().leaderUnderPlayer; };
+  ops.rallyNodeOf = [](int32_t) { return FollowLog().rally; };
+  return ops;
+}
+
+class GroupFollowTest : public BattleMountTest {
+ protected:
+  static constexpr int32_t kUnitIndex = 5;
+  static constexpr int32_t kGroup = 10;
+  static constexpr int32_t kArmy = 3;
+  static constexpr int32_t kOtherArea = 4;
+
+  void SetUp() override {
+    BattleMountTest::SetUp();
+    FollowLog() = FollowMoverLog{};
+    group_ = &Group(kArmy, kGroup);
+    army_ = &block_->armies[kArmy];
+    ResetUnitRuntimeRecord(&block_->units[kUnitIndex], kUnitIndex);
+    unit_ = &Unit(kUnitIndex, kGroup, 1, 10100.0f, 10100.0f);
+    unit_->node = kArea;
+    group_->position = hxgl::S_VECTOR4{20100.0f, 0.0f, 20100.0f, 1.0f};
+    group_->moveTarget = hxgl::S_VECTOR4{30100.0f, 0.0f, 30100.0f, 1.0f};
+    group_->moveTargetNode = kArea;
+    group_->formationGoal = hxgl::S_VECTOR4{40100.0f, 0.0f, 40100.0f, 1.0f};
+    group_->formationNode = kArea;
+    group_->heading = 0.0f;
+    data_->units[kUnitIndex].word30 = 30;  // no slot offset
+    range_ = unit_;
+    ops_ = FakeFollowOps();
+  }
+
+  bool Done() const { return (unit_->flags & kBehaviourDone) != 0; }
+  void Place(float x, float z) { unit_->position = hxgl::S_VECTOR4{x, 0.0f, z, 1.0f}; }
+
+  GroupAiRecord* group_ = nullptr;
+  ArmyAiRecord* army_ = nullptr;
+  UnitRuntimeRecord* unit_ = nullptr;
+  UnitRuntimeRecord* range_ = nullptr;
+  GroupFollowOps ops_;
+};
+
+TEST_F(GroupFollowTest, TablesTakeTheHandlers) {
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::LeaveClosedArea)), static_cast<BehaviourActionHandler>(LeaveRestrictedNode));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::LeaveBlockedCell)), static_cast<BehaviourActionHandler>(LeaveBlockedCell));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::MoveWithGroup)), static_cast<BehaviourActionHandler>(RejoinGroupNode));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::RejoinGroup)), static_cast<BehaviourActionHandler>(TakeFormationPlace));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::MoveToLinkedArea)), static_cast<BehaviourActionHandler>(GoToRallyNode));
+}
+
+TEST_F(GroupFollowTest, NullRecordAndEmptyServicesAreSafe) {
+  UnitRuntimeRecord* none = nullptr;
+  using Handler = void (*)(UnitRuntimeRecord* const*, const GroupFollowOps&);
+  const Handler handlers[] = {LeaveRestrictedNode, LeaveBlockedCell, RejoinGroupNode, TakeFormationPlace,
+                              GoToRallyNode};
+  for (Handler handler : handlers) {
+    handler(&none, ops_);
+    handler(nullptr, ops_);
+  }
+  // Without a mover a unit cannot move: kind 9 counts that as arrived.
+  RejoinGroupNode(&range_, GroupFollowOps{});
+  EXPECT_TRUE(Done());
+}
+
+TEST_F(GroupFollowTest, LeaveRestrictedNodeByNodeState) {
+  struct Case {
+    const char* name;
+    int32_t unitState;
+    int32_t targetState;
+    uint8_t targetBarrier;
+    bool moverAnswer;
+    int32_t moves;
+    bool done;
+    bool noPointFlag;
+  };
+  const Case cases[] = {
+      {"an ordinary node: nothing to leave", 0, 0, 0, true, 0, true, false},
+      {"a gate node: off to the group's target", 3, 0, 0, true, 1, false, false},
+      {"arrived: released, not finished", 4, 0, 0, false, 1, false, false},
+      {"the target node is a gate without a free point", 3, 4, 3, true, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().answer = c.moverAnswer;
+    unit_->flags = kUnitRuntimeActive;
+    group_->moveTargetNode = kOtherArea;
+    data_->routeNodes[kArea].state = c.unitState;
+    data_->routeNodes[kOtherArea].state = c.targetState;
+    data_->routeNodes[kOtherArea].barrier = c.targetBarrier;
+    LeaveRestrictedNode(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_EQ(Done(), c.done);
+    EXPECT_EQ((unit_->flags & kUnitNoFreeNodePoint) != 0, c.noPointFlag);
+    if (c.moves > 0) {
+      EXPECT_FLOAT_EQ(FollowLog().point.x, group_->moveTarget.x);
+      EXPECT_EQ(FollowLog().node, kOtherArea);
+      EXPECT_FLOAT_EQ(FollowLog().stop, 120.0f);
+      EXPECT_FALSE(FollowLog().direct);
+    }
+  }
+}
+
+TEST_F(GroupFollowTest, LeaveBlockedCellSteersToAFreeSpot) {
+  // The unit stands in coarse cell (40, 40).
+  LeaveBlockedCell(&range_, ops_);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(FollowLog().steers, 0);
+
+  unit_->flags = kUnitRuntimeActive;
+  block_->workArea[40 * 64 + 40 / 8] |= static_cast<uint8_t>(1u << (40 % 8));
+  LeaveBlockedCell(&range_, ops_);
+  EXPECT_FALSE(Done());
+  EXPECT_EQ(FollowLog().steers, 1);
+  EXPECT_GE(FollowLog().steerHeading, -hxgl::kPi);
+  EXPECT_LE(FollowLog().steerHeading, hxgl::kPi);
+
+  // On the first area of a cell both areas share, the mark does not count.
+  BattleGridCell& cell = data_->grid[(10100 / 1000) * 128 + 10100 / 1000];
+  cell.kind = 5;
+  cell.routeNodes[0] = kArea;
+  cell.routeNodes[1] = kOtherArea;
+  LeaveBlockedCell(&range_, ops_);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(FollowLog().steers, 1);
+}
+
+TEST_F(GroupFollowTest, RejoinGroupNodeModes) {
+  struct Case {
+    const char* name;
+    uint32_t flags2;
+    bool leader;
+    bool target;
+    int32_t armyKind;
+    bool underPlayer;
+    bool wayBlocked;
+    int32_t anchorState;
+    float unitX;  // the unit's x and z
+    int32_t moves;
+    float pointX;
+    float stop;
+    bool done;
+  };
+  const Case cases[] = {
+      {"cell mode, on the group's cell", kUnitRejoinCell, false, false, -1, false, false, 0, 20100.0f, 0, 0.0f, 0.0f,
+       true},
+      {"cell mode, way blocked: released only", kUnitRejoinCell, false, false, -1, false, true, 0, 10100.0f, 0, 0.0f,
+       0.0f, false},
+      {"cell mode, to the group", kUnitRejoinCell, false, false, -1, false, false, 0, 10100.0f, 1, 20100.0f, 120.0f,
+       false},
+      {"waypoint mode, not leading: stop 1000", kUnitRejoinWaypoint, false, false, -1, false, false, 0, 10100.0f, 1,
+       50100.0f, 1000.0f, false},
+      {"waypoint mode, leading: stop 500", kUnitRejoinWaypoint | kUnitLeadsGroup, true, false, -1, false, false, 0,
+       10100.0f, 1, 50100.0f, 500.0f, false},
+      {"waypoint mode, already near", kUnitRejoinWaypoint, false, false, -1, false, false, 0, 50000.0f, 0, 0.0f, 0.0f,
+       true},
+      {"a target to keep", 0, false, true, -1, false, false, 0, 10100.0f, 0, 0.0f, 0.0f, true},
+      {"leader: the move target", kUnitLeadsGroup, true, false, -1, false, false, 0, 10100.0f, 1, 30100.0f, 500.0f,
+       false},
+      {"leader behind a player's leader army", kUnitLeadsGroup, true, false, 7, true, false, 0, 10100.0f, 1, 30100.0f,
+       700.0f, false},
+      {"member: the anchor", 0, false, false, -1, false, false, 0, 10100.0f, 1, 40100.0f, 1000.0f, false},
+      {"member, anchor unusable: the move target", 0, false, false, -1, false, false, 6, 10100.0f, 1, 30100.0f,
+       1000.0f, false},
+  };
+  army_->moveGoal = hxgl::S_VECTOR4{50100.0f, 0.0f, 50100.0f, 1.0f};
+  army_->moveGoalNode = kArea;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().armyKind = c.armyKind;
+    FollowLog().leaderUnderPlayer = c.underPlayer;
+    FollowLog().wayBlocked = c.wayBlocked;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->flags2 = c.flags2;
+    unit_->target = c.target ? &block_->units[9] : nullptr;
+    block_->units[9].flags = kUnitRuntimeActive;
+    data_->routeNodes[kArea].state = 0;
+    group_->formationNode = c.anchorState == 0 ? kArea : kOtherArea;
+    data_->routeNodes[kOtherArea].state = c.anchorState;
+    // Off the group's cell the unit stands on another area.
+    unit_->node = c.unitX == 20100.0f ? kArea : kOtherArea;
+    if (c.unitX != 20100.0f) {
+      for (BattleGridCell& cell : data_->grid) cell.routeNodes[0] = cell.routeNodes[1] = kArea;
+    }
+    Place(c.unitX, c.unitX);
+    RejoinGroupNode(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_EQ(Done(), c.done);
+    if (c.moves > 0) {
+      EXPECT_FLOAT_EQ(FollowLog().point.x, c.pointX);
+      EXPECT_FLOAT_EQ(FollowLog().stop, c.stop);
+      EXPECT_TRUE(FollowLog().direct);
+    }
+  }
+}
+
+TEST_F(GroupFollowTest, TakeFormationPlaceChoosesPointAndStop) {
+  struct Case {
+    const char* name;
+    bool leader;
+    bool keepsFormation;
+    bool leaderEngaged;
+    bool busy;
+    float unitX;
+    float pointX;
+    float stop;
+    bool near;
+  };
+  const Case cases[] = {
+      {"member: its slot around the anchor", false, false, false, false, 10100.0f, 40100.0f, 200.0f, false},
+      {"member, leader engaged on a player: the anchor", false, false, true, false, 10100.0f, 40100.0f, 1000.0f,
+       false},
+      {"leader: the move target", true, false, false, false, 10100.0f, 30100.0f, 500.0f, false},
+      {"formation-keeping army member: its slot", false, true, false, false, 10100.0f, 40100.0f, 500.0f, false},
+      {"busy actor close to its place: the near mover", false, false, false, true, 40000.0f, 40100.0f, 200.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().busy = c.busy;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->flags2 = c.leader ? kUnitLeadsGroup : 0u;
+    army_->flags = kArmyAiActive | (c.keepsFormation ? kArmyAiKeepsFormation : 0u);
+    UnitRuntimeRecord& leader = block_->units[7];
+    leader.flags = kUnitRuntimeActive;
+    block_->units[8].flags = kUnitRuntimeActive | (c.leaderEngaged ? kUnitRuntimeActorBound : 0u);
+    leader.target = &block_->units[8];
+    FollowLog().leader = 7;
+    Place(c.unitX, c.unitX);
+    TakeFormationPlace(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.near ? 0 : 1);
+    EXPECT_EQ(FollowLog().nearMoves, c.near ? 1 : 0);
+    EXPECT_FLOAT_EQ(FollowLog().point.x, c.pointX);
+    EXPECT_FLOAT_EQ(FollowLog().stop, c.stop);
+    EXPECT_FALSE(Done());
+  }
+}
+
+TEST_F(GroupFollowTest, TakeFormationPlaceTurnsThenFinishesAndHolds) {
+  FollowLog().answer = false;  // arrived
+  group_->heading = hxgl::kHalfPi;
+  unit_->heading = 0.0f;
+  TakeFormationPlace(&range_, ops_);
+  EXPECT_FALSE(Done());  // still turning toward the formation's heading
+  unit_->heading = hxgl::kHalfPi;
+  TakeFormationPlace(&range_, ops_);
+  EXPECT_TRUE(Done());
+
+  // A leader with the hold request that passes the hold test stays put.
+  FollowLog() = FollowMoverLog{};
+  FollowLog().hold = true;
+  unit_->flags = kUnitRuntimeActive | kUnitHoldRequest;
+  unit_->flags2 = kUnitLeadsGroup;
+  TakeFormationPlace(&range_, ops_);
+  EXPECT_EQ(FollowLog().moves + FollowLog().nearMoves, 0);
+  EXPECT_FALSE(Done());
+}
+
+TEST_F(GroupFollowTest, GoToRallyNodeFromABaseArea) {
+  data_->routeNodes[9].position[0] = 60100.0f;
+  data_->routeNodes[9].position[2] = 60100.0f;
+  struct Case {
+    const char* name;
+    uint8_t area;
+    int32_t rally;
+    bool boundTarget;
+    bool moverAnswer;
+    int32_t moves;
+    bool done;
+  };
+  const Case cases[] = {
+      {"a base area: to its rally node", 2, 9, false, true, 1, false},
+      {"arrived", 2, 9, false, false, 1, true},
+      {"not a base area", 24, 9, false, true, 0, true},
+      {"no rally node", 2, 128, false, true, 0, true},
+      {"fighting a player's unit", 2, 9, true, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().rally = c.rally;
+    FollowLog().answer = c.moverAnswer;
+    unit_->flags = kUnitRuntimeActive;
+    data_->routeNodes[kArea].area = c.area;
+    block_->units[9].flags = kUnitRuntimeActive | kUnitRuntimeActorBound;
+    unit_->target = c.boundTarget ? &block_->units[9] : nullptr;
+    GoToRallyNode(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_EQ(Done(), c.done);
+    if (c.moves > 0) {
+      EXPECT_FLOAT_EQ(FollowLog().point.x, 60100.0f);
+      EXPECT_EQ(FollowLog().node, 9);
+      EXPECT_FLOAT_EQ(FollowLog().stop, 200.0f);
+    }
+  }
+}
+
+}  // namespace

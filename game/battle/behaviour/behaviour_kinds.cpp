@@ -550,6 +550,8 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   t.ownActions[9] = RejoinGroupNode;
   t.ownActions[24] = TakeFormationPlace;
   t.ownActions[61] = GoToRallyNode;
+  t.ownActions[30] = KeepClearOfUnit;
+  t.ownActions[47] = MakeWayForPlayers;
   for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;

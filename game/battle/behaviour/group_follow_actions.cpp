@@ -14,6 +14,8 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
@@ -74,6 +76,13 @@ bool IsLeader(const UnitRuntimeRecord* unit) {
 int32_t RouteNodeState(int32_t node) {
   const BattleRouteNodeRecord* record = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
   return record != nullptr ? record->state : -1;
+}
+
+// An angle wrapped into (-pi, pi].
+float NormalizeAngle(float angle) {
+  while (angle > hxgl::kPi) angle -= 2.0f * hxgl::kPi;
+  while (angle <= -hxgl::kPi) angle += 2.0f * hxgl::kPi;
+  return angle;
 }
 
 bool IsGateOrWallState(int32_t state) { return state == kStateGate || state == kStateWall; }
@@ -305,6 +314,114 @@ void GoToRallyNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
   ReleaseAndFinish(unit);
 }
 
+void KeepClearOfUnit(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  constexpr uint32_t kKeepClearTicks = 180;
+  constexpr float kClearDistance = 1000.0f;
+  const UnitRuntimeRecord* partner =
+      unit->nearestPlayerUnit >= 0 && unit->nearestPlayerUnit < kNoUnit ? GetUnitRuntimeRecord(unit->nearestPlayerUnit)
+                                                                        : nullptr;
+  if (partner != nullptr && GetKindElapsedTicks(unit) <= kKeepClearTicks) {
+    const float away = HorizontalAngleTo(unit->position, partner->position);
+    const hxgl::S_VECTOR4 wanted = PointAtAngle(partner->position, away, kClearDistance);
+    hxgl::S_VECTOR4 point{};
+    int32_t node = unit->node;
+    if (FindFreePointFrom(&point, &node, unit->node, true, wanted) &&
+        Move(ops, unit, point, node, kArriveLeader, false)) {
+      return;
+    }
+  }
+  ReleaseAndFinish(unit);
+}
+
+namespace {
+
+constexpr uint32_t kMakeWayTicks = 180;
+constexpr float kMakeWayDistance = 1000.0f;
+constexpr uint32_t kMakeWayRetryFrames = 60;
+
+const UnitRuntimeRecord* PlayerRecord(int32_t player) {
+  const int32_t unit = GetBattleSimServices().playerUnit(player);
+  return unit >= 0 && unit < kNoUnit ? GetUnitRuntimeRecord(unit) : nullptr;
+}
+
+bool IsPlayerNear(const UnitRuntimeRecord* unit) {
+  for (int32_t player = 0; player < 2; ++player) {
+    const UnitRuntimeRecord* record = PlayerRecord(player);
+    if (record != nullptr && HorizontalDistance(record->position, unit->position) <= kMakeWayDistance) return true;
+  }
+  return false;
+}
+
+// The spot's choice around `from` (a player's unit), away from `other`
+// (the other player's unit) when there is one.
+void ChooseMakeWaySpot(UnitRuntimeRecord* unit, const UnitRuntimeRecord* from, const UnitRuntimeRecord* other,
+                       const GroupFollowOps& ops) {
+  const float away = HorizontalAngleTo(unit->position, from->position);
+  for (int32_t quarter = 0; quarter < 4; ++quarter) {
+    const float angle = NormalizeAngle(away + static_cast<float>(quarter) * hxgl::kHalfPi);
+    const hxgl::S_VECTOR4 wanted = PointAtAngle(from->position, angle, kMakeWayDistance);
+    const int32_t node = FindRouteNodeAt(wanted);
+    if (!IsRouteNodeUsable(node)) continue;
+    if (other != nullptr && HorizontalDistance(other->position, wanted) < kMakeWayDistance) continue;
+    hxgl::S_VECTOR4 spot{};
+    int32_t area = node;
+    if (!FindFreePointFrom(&spot, &area, node, true, wanted)) continue;
+    unit->points[0] = spot;
+    unit->destinationArea = static_cast<uint8_t>(area);
+    unit->kindScratch = 0;
+    unit->flags |= kBehaviourPhase;
+    return;
+  }
+  // Nowhere to stand: walk off and try again later.
+  if (ops.steerUnitAvoiding != nullptr) ops.steerUnitAvoiding(unit, away);
+  unit->kindCounter = kMakeWayRetryFrames;
+  unit->kindScratch = 1;
+  unit->flags |= kBehaviourPhase;
+}
+
+}  // namespace
+
+void MakeWayForPlayers(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  if (GetKindElapsedTicks(unit) > kMakeWayTicks) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  if (unit->kindCounter != 0) return;
+  if ((unit->flags & kBehaviourPhase) != 0) {
+    if (unit->kindScratch != 0) {
+      // The retry wait is over: choose again.
+      Release(unit);
+      unit->flags &= ~kBehaviourPhase;
+      return;
+    }
+    if (!IsPlayerNear(unit)) {
+      Release(unit);
+      return;
+    }
+    if (!Move(ops, unit, unit->points[0], unit->destinationArea, kArriveNear, false)) ReleaseAndFinish(unit);
+    return;
+  }
+  const UnitRuntimeRecord* first = PlayerRecord(0);
+  const UnitRuntimeRecord* second = PlayerRecord(1);
+  const bool onePlayer = second == nullptr || TestGameModeFlags(kModeSharedView, 0);
+  const UnitRuntimeRecord* from = onePlayer ? first : nullptr;
+  const UnitRuntimeRecord* other = nullptr;
+  if (!onePlayer) {
+    const int32_t partner = unit->nearestPlayerUnit;
+    from = partner >= 0 && partner < kNoUnit ? GetUnitRuntimeRecord(partner) : nullptr;
+    other = from == first ? second : first;
+  }
+  if (from == nullptr) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  ChooseMakeWaySpot(unit, from, other, ops);
+}
+
 // ------------------------------------------------------------ the table's entries
 
 void LeaveRestrictedNode(UnitRuntimeRecord* const* range) { LeaveRestrictedNode(range, GetGroupFollowOps()); }
@@ -312,3 +429,5 @@ void LeaveBlockedCell(UnitRuntimeRecord* const* range) { LeaveBlockedCell(range,
 void RejoinGroupNode(UnitRuntimeRecord* const* range) { RejoinGroupNode(range, GetGroupFollowOps()); }
 void TakeFormationPlace(UnitRuntimeRecord* const* range) { TakeFormationPlace(range, GetGroupFollowOps()); }
 void GoToRallyNode(UnitRuntimeRecord* const* range) { GoToRallyNode(range, GetGroupFollowOps()); }
+void KeepClearOfUnit(UnitRuntimeRecord* const* range) { KeepClearOfUnit(range, GetGroupFollowOps()); }
+void MakeWayForPlayers(UnitRuntimeRecord* const* range) { MakeWayForPlayers(range, GetGroupFollowOps()); }

@@ -87,6 +87,13 @@ void LeaveBlockedCell(UnitRuntimeRecord* const* range, const GroupFollowOps& ops
 void RejoinGroupNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);      // 9
 void TakeFormationPlace(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);   // 24
 void GoToRallyNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);        // 61
+// Kind 30 keeps 1,000 away from the unit's partner (the nearest player's
+// unit) for at most 180 ticks.
+void KeepClearOfUnit(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 30
+// Kind 47 steps out of the players' way for at most 180 ticks: the chosen
+// spot is points[0] in destinationArea, the second counter kindScratch, the
+// chosen mark the phase bit (0x1000).
+void MakeWayForPlayers(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 47
 
 // The table's entries: the same over GetGroupFollowOps().
 void LeaveRestrictedNode(UnitRuntimeRecord* const* range);
@@ -94,3 +101,5 @@ void LeaveBlockedCell(UnitRuntimeRecord* const* range);
 void RejoinGroupNode(UnitRuntimeRecord* const* range);
 void TakeFormationPlace(UnitRuntimeRecord* const* range);
 void GoToRallyNode(UnitRuntimeRecord* const* range);
+void KeepClearOfUnit(UnitRuntimeRecord* const* range);
+void MakeWayForPlayers(UnitRuntimeRecord* const* range);

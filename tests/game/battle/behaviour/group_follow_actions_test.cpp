@@ -367,4 +367,112 @@ TEST_F(GroupFollowTest, GoToRallyNodeFromABaseArea) {
   }
 }
 
+TEST_F(GroupFollowTest, KeepClearOfUnitSteps1000AwayFromThePartner) {
+  UnitRuntimeRecord& partner = Unit(20, kGroup, 2, 10100.0f, 9100.0f);
+  block_->tick = 5000;
+  struct Case {
+    const char* name;
+    int32_t partner;
+    uint32_t elapsed;
+    bool moverAnswer;
+    int32_t moves;
+    bool done;
+  };
+  const Case cases[] = {
+      {"on its way", 20, 180, true, 1, false},
+      {"arrived", 20, 10, false, 1, true},
+      {"time is up even while moving", 20, 181, true, 0, true},
+      {"no partner", 150, 10, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().answer = c.moverAnswer;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->nearestPlayerUnit = c.partner;
+    unit_->kindEnteredAt = block_->tick - c.elapsed;
+    KeepClearOfUnit(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_EQ(Done(), c.done);
+    if (c.moves > 0) {
+      // Straight on from the partner through the unit.
+      EXPECT_FLOAT_EQ(FollowLog().point.x, partner.position.x);
+      EXPECT_FLOAT_EQ(FollowLog().point.z, partner.position.z + 1000.0f);
+      EXPECT_FLOAT_EQ(FollowLog().stop, 500.0f);
+      EXPECT_FALSE(FollowLog().direct);
+    }
+  }
+}
+
+class MakeWayTest : public GroupFollowTest {
+ protected:
+  void SetUp() override {
+    GroupFollowTest::SetUp();
+    block_->tick = 5000;
+    unit_->kindEnteredAt = block_->tick;
+    first_ = &Unit(20, kGroup, 2, 10100.0f, 9600.0f);
+    unit_->nearestPlayerUnit = 20;
+  }
+  bool Chosen() const { return (unit_->flags & kBehaviourPhase) != 0; }
+  UnitRuntimeRecord* first_ = nullptr;
+};
+
+TEST_F(MakeWayTest, ChoosesTheFirstFreeQuarterAroundThePlayer) {
+  SetPlayers(20);
+  MakeWayForPlayers(&range_, ops_);
+  ASSERT_TRUE(Chosen());
+  EXPECT_EQ(unit_->kindScratch, 0);
+  EXPECT_FLOAT_EQ(unit_->points[0].x, 10100.0f);  // straight on from the player
+  EXPECT_FLOAT_EQ(unit_->points[0].z, 10600.0f);
+  EXPECT_EQ(unit_->destinationArea, kArea);
+  EXPECT_EQ(FollowLog().moves, 0);
+
+  // Then, while a player is near, it walks there; once there it finishes.
+  MakeWayForPlayers(&range_, ops_);
+  EXPECT_EQ(FollowLog().moves, 1);
+  EXPECT_FLOAT_EQ(FollowLog().stop, 120.0f);
+  EXPECT_FALSE(Done());
+  FollowLog().answer = false;
+  MakeWayForPlayers(&range_, ops_);
+  EXPECT_TRUE(Done());
+
+  // No player near: it only releases.
+  unit_->flags = kUnitRuntimeActive | kBehaviourPhase;
+  first_->position.z = 1000.0f;
+  MakeWayForPlayers(&range_, ops_);
+  EXPECT_EQ(FollowLog().moves, 2);
+  EXPECT_FALSE(Done());
+}
+
+TEST_F(MakeWayTest, WithTwoPlayersKeepsAwayFromTheOther) {
+  Unit(21, kGroup, 2, 10100.0f, 10600.0f);
+  SetPlayers(20, 21);
+  MakeWayForPlayers(&range_, ops_);
+  ASSERT_TRUE(Chosen());
+  // Straight on lies on the other player: the next quarter is taken.
+  EXPECT_FLOAT_EQ(unit_->points[0].x, 11100.0f);
+  EXPECT_FLOAT_EQ(unit_->points[0].z, 9600.0f);
+}
+
+TEST_F(MakeWayTest, NoFreeQuarterWalksOffAndWaits60) {
+  SetPlayers(20);
+  data_->routeNodes[kArea].state = 6;
+  MakeWayForPlayers(&range_, ops_);
+  EXPECT_EQ(FollowLog().steers, 1);
+  EXPECT_EQ(unit_->kindCounter, 60u);
+  EXPECT_EQ(unit_->kindScratch, 1);
+  EXPECT_TRUE(Chosen());
+  // While the counter runs nothing happens; after it, the choice is open.
+  MakeWayForPlayers(&range_, ops_);
+  EXPECT_EQ(FollowLog().steers, 1);
+  unit_->kindCounter = 0;
+  MakeWayForPlayers(&range_, ops_);
+  EXPECT_FALSE(Chosen());
+  EXPECT_FALSE(Done());
+  // Past 180 ticks the kind ends.
+  unit_->kindEnteredAt = block_->tick - 181;
+  MakeWayForPlayers(&range_, ops_);
+  EXPECT_TRUE(Done());
+}
+
 }  // namespace

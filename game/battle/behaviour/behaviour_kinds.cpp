@@ -552,6 +552,8 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   t.ownActions[61] = GoToRallyNode;
   t.ownActions[30] = KeepClearOfUnit;
   t.ownActions[47] = MakeWayForPlayers;
+  t.ownActions[53] = GatherAtArmyPoint;
+  t.ownActions[58] = HoldGuardPoint;
   for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;

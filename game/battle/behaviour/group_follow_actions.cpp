@@ -7,6 +7,7 @@
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -15,6 +16,7 @@
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_node_steps.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -105,7 +107,7 @@ bool IsArmyOfPlayerEscorts(const UnitRuntimeRecord* unit) {
 // The stop distance of a leader: 700 toward a leader army under a player's
 // command for an army that follows its leader army, else 500.
 float LeaderStop(const GroupFollowOps& ops, const UnitRuntimeRecord* unit) {
-  const int32_t kind = ops.armyKind != nullptr ? ops.armyKind(unit) : -1;
+  const int32_t kind = GetUnitArmyOrder(unit);
   const bool player = ops.leaderArmyUnderPlayer != nullptr && ops.leaderArmyUnderPlayer(unit);
   return kind == kArmyKindFollowsLeader && player ? kArriveLeaderOfPlayer : kArriveLeader;
 }
@@ -337,6 +339,74 @@ void KeepClearOfUnit(UnitRuntimeRecord* const* range, const GroupFollowOps& ops)
 
 namespace {
 
+// The hold request with the hold test passed: the unit stays, facing on.
+bool HoldsPlace(UnitRuntimeRecord* unit, const GroupFollowOps& ops) {
+  if ((unit->flags & kUnitHoldRequest) == 0 || ops.passesHoldTest == nullptr || !ops.passesHoldTest(unit)) {
+    return false;
+  }
+  TurnUnitTo(unit, unit->heading);
+  return true;
+}
+
+void HandOver(UnitRuntimeRecord* unit, BehaviourKind next) {
+  ReleaseAndFinish(unit);
+  unit->pendingKind = ToKind(next);
+}
+
+}  // namespace
+
+void GatherAtArmyPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  if (army == nullptr || army->order != kArmyOrderTakePosition || unit->group == nullptr) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  if (HoldsPlace(unit, ops)) return;
+  hxgl::S_VECTOR4 point = army->orderGoal;
+  int32_t node = army->orderGoalNode;
+  float stop = kArriveLeader;
+  if (!IsLeader(unit)) {
+    GetFormationPoint(unit, &point, &node);
+    stop = kArriveAnchor;
+  }
+  if (HasLiveTarget(unit)) ReleaseRuntimeTargets(unit);
+  const bool busy = ops.isActorBusy != nullptr && ops.isActorBusy(unit);
+  bool moving = false;
+  if (busy && HorizontalDistance(unit->position, point) < kArriveAnchor) {
+    moving = ops.moveUnitNear != nullptr && ops.moveUnitNear(unit, point, node, stop);
+  } else {
+    moving = Move(ops, unit, point, node, stop, UsesDirectSteering(unit));
+  }
+  if (!moving) HandOver(unit, BehaviourKind::TakeOrderPosition);
+}
+
+void HoldGuardPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  constexpr float kGuardReach = 5000.0f;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  if (army == nullptr || army->order != kArmyOrderFormUp) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  if (HoldsPlace(unit, ops)) return;
+  const UnitRuntimeRecord* target = ResolveTargetRecord(unit);
+  if (target != nullptr && IsActorBoundUnit(target) && AreAreasLinked(target->node, unit->node) &&
+      ((army->flags & kArmyAiHoldGuard) != 0 || HorizontalDistance(unit->position, army->orderGoal) <= kGuardReach)) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  const hxgl::S_VECTOR4 point = unit->points[0];
+  const int32_t node = FindRouteNodeAt(point);
+  if (!Move(ops, unit, point, node, kArriveSlot, UsesDirectSteering(unit))) {
+    HandOver(unit, BehaviourKind::ShootFromFormation);
+  }
+}
+
+namespace {
+
 constexpr uint32_t kMakeWayTicks = 180;
 constexpr float kMakeWayDistance = 1000.0f;
 constexpr uint32_t kMakeWayRetryFrames = 60;
@@ -430,4 +500,6 @@ void RejoinGroupNode(UnitRuntimeRecord* const* range) { RejoinGroupNode(range, G
 void TakeFormationPlace(UnitRuntimeRecord* const* range) { TakeFormationPlace(range, GetGroupFollowOps()); }
 void GoToRallyNode(UnitRuntimeRecord* const* range) { GoToRallyNode(range, GetGroupFollowOps()); }
 void KeepClearOfUnit(UnitRuntimeRecord* const* range) { KeepClearOfUnit(range, GetGroupFollowOps()); }
+void GatherAtArmyPoint(UnitRuntimeRecord* const* range) { GatherAtArmyPoint(range, GetGroupFollowOps()); }
+void HoldGuardPoint(UnitRuntimeRecord* const* range) { HoldGuardPoint(range, GetGroupFollowOps()); }
 void MakeWayForPlayers(UnitRuntimeRecord* const* range) { MakeWayForPlayers(range, GetGroupFollowOps()); }

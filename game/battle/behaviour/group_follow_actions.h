@@ -53,9 +53,7 @@ struct GroupFollowOps {
   bool (*isWayBlockedForSide)(const UnitRuntimeRecord* unit, int32_t node) = nullptr;
   // The unit that leads `group`; 150 none.
   int32_t (*groupLeader)(const GroupAiRecord* group) = nullptr;
-  // The army kind of the unit's army, and whether the army's leader army is
-  // under a player's command; -1 / false unknown.
-  int32_t (*armyKind)(const UnitRuntimeRecord* unit) = nullptr;
+  // Whether the leader army of the unit's army is under a player's command.
   bool (*leaderArmyUnderPlayer)(const UnitRuntimeRecord* unit) = nullptr;
   // The approach radius of a unit (GetUnitApproachRadius).
   float (*approachRadius)(const UnitRuntimeRecord* unit) = nullptr;
@@ -90,6 +88,11 @@ void GoToRallyNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops); 
 // Kind 30 keeps 1,000 away from the unit's partner (the nearest player's
 // unit) for at most 180 ticks.
 void KeepClearOfUnit(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 30
+// Kind 53 gathers an army under order 20 at its order goal, then hands
+// over to kind 54; kind 58 takes an army under order 21 to the place kind
+// 57 stored (points[0]), then hands over to kind 59.
+void GatherAtArmyPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 53
+void HoldGuardPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);     // 58
 // Kind 47 steps out of the players' way for at most 180 ticks: the chosen
 // spot is points[0] in destinationArea, the second counter kindScratch, the
 // chosen mark the phase bit (0x1000).
@@ -102,4 +105,6 @@ void RejoinGroupNode(UnitRuntimeRecord* const* range);
 void TakeFormationPlace(UnitRuntimeRecord* const* range);
 void GoToRallyNode(UnitRuntimeRecord* const* range);
 void KeepClearOfUnit(UnitRuntimeRecord* const* range);
+void GatherAtArmyPoint(UnitRuntimeRecord* const* range);
+void HoldGuardPoint(UnitRuntimeRecord* const* range);
 void MakeWayForPlayers(UnitRuntimeRecord* const* range);

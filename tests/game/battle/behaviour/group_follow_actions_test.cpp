@@ -69,7 +69,6 @@ GroupFollowOps FakeFollowOps() {
   ops.passesHoldTest = [](const UnitRuntimeRecord*) { return FollowLog().hold; };
   ops.isWayBlockedForSide = [](const UnitRuntimeRecord*, int32_t) { return FollowLog().wayBlocked; };
   ops.groupLeader = [](const GroupAiRecord*) { return FollowLog().leader; };
-  ops.armyKind = [](const UnitRuntimeRecord*) { return FollowLog().armyKind; };
   ops.leaderArmyUnderPlayer = [](const UnitRuntimeRecord*) { return FollowLog().leaderUnderPlayer; };
   ops.rallyNodeOf = [](int32_t) { return FollowLog().rally; };
   return ops;
@@ -239,7 +238,7 @@ TEST_F(GroupFollowTest, RejoinGroupNodeModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FollowLog() = FollowMoverLog{};
-    FollowLog().armyKind = c.armyKind;
+    army_->order = c.armyKind < 0 ? 0 : c.armyKind;
     FollowLog().leaderUnderPlayer = c.underPlayer;
     FollowLog().wayBlocked = c.wayBlocked;
     unit_->flags = kUnitRuntimeActive;
@@ -473,6 +472,90 @@ TEST_F(MakeWayTest, NoFreeQuarterWalksOffAndWaits60) {
   unit_->kindEnteredAt = block_->tick - 181;
   MakeWayForPlayers(&range_, ops_);
   EXPECT_TRUE(Done());
+}
+
+TEST_F(GroupFollowTest, GatherAtArmyPointThenTakesThePosition) {
+  army_->orderGoal = hxgl::S_VECTOR4{50100.0f, 0.0f, 50100.0f, 1.0f};
+  army_->orderGoalNode = kArea;
+  struct Case {
+    const char* name;
+    int32_t order;
+    bool leader;
+    bool moverAnswer;
+    int32_t moves;
+    float pointX;
+    float stop;
+    bool done;
+    int32_t pending;
+  };
+  const Case cases[] = {
+      {"another order: nothing to gather for", 4, true, true, 0, 0.0f, 0.0f, true, 137},
+      {"leader: the order goal", 20, true, true, 1, 50100.0f, 500.0f, false, 137},
+      {"member: its place around the anchor", 20, false, true, 1, 40100.0f, 1000.0f, false, 137},
+      {"arrived: on to kind 54", 20, true, false, 1, 50100.0f, 500.0f, true, 54},
+  };
+  block_->units[9].flags = kUnitRuntimeActive;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().answer = c.moverAnswer;
+    army_->order = c.order;
+    unit_->flags = kUnitRuntimeActive | kUnitRuntimeHasTarget;
+    unit_->flags2 = c.leader ? kUnitLeadsGroup : 0u;
+    unit_->pendingKind = 137;
+    unit_->target = &block_->units[9];
+    GatherAtArmyPoint(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_EQ(Done(), c.done);
+    EXPECT_EQ(unit_->pendingKind, c.pending);
+    if (c.moves > 0) {
+      EXPECT_FLOAT_EQ(FollowLog().point.x, c.pointX);
+      EXPECT_FLOAT_EQ(FollowLog().stop, c.stop);
+      EXPECT_EQ(unit_->target, nullptr);  // the target is dropped on the way
+    }
+  }
+}
+
+TEST_F(GroupFollowTest, HoldGuardPointGoesToItsPlaceUnlessAPlayerIsAtHand) {
+  army_->orderGoal = hxgl::S_VECTOR4{10100.0f, 0.0f, 14000.0f, 1.0f};
+  unit_->points[0] = hxgl::S_VECTOR4{30100.0f, 0.0f, 30100.0f, 1.0f};
+  UnitRuntimeRecord& player = block_->units[9];
+  player.node = kArea;
+  struct Case {
+    const char* name;
+    int32_t order;
+    uint32_t targetFlags;
+    bool moverAnswer;
+    int32_t moves;
+    bool done;
+    int32_t pending;
+  };
+  const Case cases[] = {
+      {"another order", 20, 0, true, 0, true, 137},
+      {"to its place", 21, 0, true, 1, false, 137},
+      {"arrived: on to kind 59", 21, 0, false, 1, true, 59},
+      {"a player's unit at hand near the gather point", 21, kUnitRuntimeActive | kUnitRuntimeActorBound, true, 0,
+       true, 137},
+      {"an unbound target does not stop it", 21, kUnitRuntimeActive, true, 1, false, 137},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().answer = c.moverAnswer;
+    army_->order = c.order;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->pendingKind = 137;
+    player.flags = c.targetFlags;
+    unit_->target = c.targetFlags != 0 ? &player : nullptr;
+    HoldGuardPoint(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_EQ(Done(), c.done);
+    EXPECT_EQ(unit_->pendingKind, c.pending);
+    if (c.moves > 0) {
+      EXPECT_FLOAT_EQ(FollowLog().point.x, 30100.0f);
+      EXPECT_FLOAT_EQ(FollowLog().stop, 200.0f);
+    }
+  }
 }
 
 }  // namespace

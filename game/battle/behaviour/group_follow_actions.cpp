@@ -8,7 +8,9 @@
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
+#include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/route_node_queries.h"
@@ -407,6 +409,143 @@ void HoldGuardPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) 
 
 namespace {
 
+// Where kind 39 sends a unit: a point, its node and the heading the
+// formation turns to.
+struct Objective {
+  hxgl::S_VECTOR4 point{};
+  int32_t node = kBattleNoRouteNode;
+  float heading = 0.0f;
+  float stop = kArriveLeader;
+};
+
+const ArmyAiRecord* ArmyAiOf(int32_t army) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  return block != nullptr && army >= 0 && army < kSimArmies ? &block->armies[army] : nullptr;
+}
+
+// An army's position at the node of its active group.
+bool ArmyPlace(const ArmyAiRecord* army, Objective* out) {
+  if (army == nullptr) return false;
+  out->point = army->position;
+  out->node = army->node;
+  const BattleArmyRecord* record = GetArmyRecord(army->army);
+  const int32_t group = record != nullptr ? GetArmyCurrentGroup(*record) : 600;
+  const GroupAiRecord* active = group >= 0 && group < kSimGroups ? &GetBattleSimBlock()->groups[group] : nullptr;
+  if (active != nullptr) out->node = active->node;
+  return true;
+}
+
+bool FindObjective(const UnitRuntimeRecord* unit, const ArmyAiRecord& army, const GroupFollowOps& ops,
+                   Objective* out) {
+  out->heading = unit->group->heading;
+  switch (army.order) {
+    case 4:
+      if (army.state == 32 || army.state == 33) {
+        out->point = army.moveGoal;
+        out->node = army.moveGoalNode;
+        return true;
+      }
+      return army.state == 31 && ArmyPlace(ArmyAiOf(army.orderTargetArmy), out);
+    case 5:
+    case 15:
+    case 23:
+      out->point = army.orderGoal;
+      out->node = army.orderGoalNode;
+      return true;
+    case 6:
+    case 14:
+    case 39: {
+      const BattleBaseRecord* base = GetBaseRecord(army.orderTargetBase);
+      if (base == nullptr) return false;
+      out->point = hxgl::S_VECTOR4{base->position[0], base->position[1], base->position[2], 1.0f};
+      const BattleSimBlock* block = GetBattleSimBlock();
+      out->node = block != nullptr && army.orderTargetBase < kSimBases ? block->bases[army.orderTargetBase].node
+                                                                       : kBattleNoRouteNode;
+      return true;
+    }
+    case kArmyKindFollowsLeader: {
+      const ArmyAiRecord* leader = ArmyAiOf(army.orderTargetArmy);
+      if (!ArmyPlace(leader, out)) return false;
+      out->heading = leader->moveGoalHeading;
+      out->stop = LeaderStop(ops, unit);
+      return true;
+    }
+    case 10:
+      out->heading = army.moveGoalHeading;
+      return ops.ownBaseOf != nullptr && ops.ownBaseOf(unit, &out->point, &out->node);
+    case 12: {
+      const BattleArmyRecord* record = GetArmyRecord(army.army);
+      if (record == nullptr || record->mapSlot < 0 || record->mapSlot >= 64) return false;
+      return GetMapSlotStandPoint(record->mapSlot, &out->point, &out->heading, &out->node) < kBattleNoRouteNode;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void ReturnToArmyObjective(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  constexpr float kKeepNear = 18500.0f;
+  constexpr float kKeepNearShort = 4000.0f;
+  constexpr float kPartnerObjective = 2500.0f;
+  constexpr float kPartnerNear = 500.0f;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  Objective goal;
+  if (army == nullptr || unit->group == nullptr || !FindObjective(unit, *army, ops, &goal)) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  GroupAiRecord* group = unit->group;
+  if (IsLeader(unit) || (army->flags & kArmyAiKeepsFormation) != 0) {
+    // The slot's place around the objective, turned to its heading.
+    const BattleUnitRecord* record = GetUnitRecord(unit->unit);
+    float offset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    GetGroupPlaceOffset(group, record != nullptr ? record->word30 : kNoSlot, offset, goal.heading);
+    hxgl::S_VECTOR4 wanted = goal.point;
+    wanted.x = std::clamp(wanted.x + offset[0], 0.0f, kPointMost);
+    wanted.z = std::clamp(wanted.z + offset[2], 0.0f, kPointMost);
+    hxgl::S_VECTOR4 spot{};
+    int32_t area = goal.node;
+    if (FindFreePointFrom(&spot, &area, goal.node, true, wanted)) {
+      goal.point = spot;
+      goal.node = area;
+    }
+  } else {
+    GetFormationPoint(unit, &goal.point, &goal.node);
+    goal.stop = kArriveAnchor;
+  }
+  if (HasLiveTarget(unit)) {
+    const float distance = HorizontalDistance(unit->position, goal.point);
+    const float keep = (army->flags & kArmyAiShortHoldRange) != 0 ? kKeepNearShort : kKeepNear;
+    if (HasActorBoundTarget(unit) && ((army->flags & kArmyAiHoldsTarget) != 0 || distance < keep)) {
+      ReleaseAndFinish(unit);
+      return;
+    }
+    ReleaseRuntimeTargets(unit);
+  }
+  if ((unit->flags & kUnitRuntimeReevaluate) != 0 && ops.partnerRuleHolds != nullptr && ops.partnerRuleHolds(unit)) {
+    const UnitRuntimeRecord* partner = unit->nearestPlayerUnit >= 0 && unit->nearestPlayerUnit < kNoUnit
+                                           ? GetUnitRuntimeRecord(unit->nearestPlayerUnit)
+                                           : nullptr;
+    if (partner != nullptr && HorizontalDistance(unit->position, goal.point) <= kPartnerObjective &&
+        HorizontalDistance(unit->position, partner->position) <= kPartnerNear) {
+      ReleaseAndFinish(unit);
+      return;
+    }
+  }
+  const int32_t next = ops.nextNodeToward != nullptr ? ops.nextNodeToward(unit, goal.node) : kBattleNoRouteNode;
+  if (next < kBattleNoRouteNode && next != unit->node && IsLinkClosedBetween(unit->node, next)) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  if (!MoveOrNear(ops, unit, goal.point, goal.node, goal.stop, UsesDirectSteering(unit))) ReleaseAndFinish(unit);
+}
+
+namespace {
+
 constexpr uint32_t kMakeWayTicks = 180;
 constexpr float kMakeWayDistance = 1000.0f;
 constexpr uint32_t kMakeWayRetryFrames = 60;
@@ -501,5 +640,6 @@ void TakeFormationPlace(UnitRuntimeRecord* const* range) { TakeFormationPlace(ra
 void GoToRallyNode(UnitRuntimeRecord* const* range) { GoToRallyNode(range, GetGroupFollowOps()); }
 void KeepClearOfUnit(UnitRuntimeRecord* const* range) { KeepClearOfUnit(range, GetGroupFollowOps()); }
 void GatherAtArmyPoint(UnitRuntimeRecord* const* range) { GatherAtArmyPoint(range, GetGroupFollowOps()); }
+void ReturnToArmyObjective(UnitRuntimeRecord* const* range) { ReturnToArmyObjective(range, GetGroupFollowOps()); }
 void HoldGuardPoint(UnitRuntimeRecord* const* range) { HoldGuardPoint(range, GetGroupFollowOps()); }
 void MakeWayForPlayers(UnitRuntimeRecord* const* range) { MakeWayForPlayers(range, GetGroupFollowOps()); }

@@ -29,6 +29,9 @@ inline constexpr uint32_t kUnitRejoinCell = 0x20u;       // bit 5: kind 9 goes t
 inline constexpr uint32_t kUnitRejoinWaypoint = 0x40u;   // bit 6: kind 9 goes to the army's waypoint
 // Army AI flag: the whole army keeps its formation.
 inline constexpr uint32_t kArmyAiKeepsFormation = 1u << 28;
+// Army AI flags kind 39 reads: the short hold range and the hold.
+inline constexpr uint32_t kArmyAiShortHoldRange = 1u << 19;
+inline constexpr uint32_t kArmyAiHoldsTarget = 1u << 24;
 
 // ------------------------------------------------- the services of other owners
 
@@ -57,6 +60,13 @@ struct GroupFollowOps {
   bool (*leaderArmyUnderPlayer)(const UnitRuntimeRecord* unit) = nullptr;
   // The approach radius of a unit (GetUnitApproachRadius).
   float (*approachRadius)(const UnitRuntimeRecord* unit) = nullptr;
+  // The next node of the unit's route toward `node`; 128 none.
+  int32_t (*nextNodeToward)(const UnitRuntimeRecord* unit, int32_t node) = nullptr;
+  // The partner rule of a unit with a partner (flag bit 2).
+  bool (*partnerRuleHolds)(const UnitRuntimeRecord* unit) = nullptr;
+  // The position, gathering node and heading of the own base of the unit's
+  // army; false without one.
+  bool (*ownBaseOf)(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* point, int32_t* node) = nullptr;
   // The rally node linked to route node `node`; 128 none.
   int32_t (*rallyNodeOf)(int32_t node) = nullptr;
 };
@@ -93,6 +103,9 @@ void KeepClearOfUnit(UnitRuntimeRecord* const* range, const GroupFollowOps& ops)
 // 57 stored (points[0]), then hands over to kind 59.
 void GatherAtArmyPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 53
 void HoldGuardPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);     // 58
+// Kind 39 takes the unit back to its army's objective, which the army's
+// order names (see the source for the table).
+void ReturnToArmyObjective(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 39
 // Kind 47 steps out of the players' way for at most 180 ticks: the chosen
 // spot is points[0] in destinationArea, the second counter kindScratch, the
 // chosen mark the phase bit (0x1000).
@@ -106,5 +119,6 @@ void TakeFormationPlace(UnitRuntimeRecord* const* range);
 void GoToRallyNode(UnitRuntimeRecord* const* range);
 void KeepClearOfUnit(UnitRuntimeRecord* const* range);
 void GatherAtArmyPoint(UnitRuntimeRecord* const* range);
+void ReturnToArmyObjective(UnitRuntimeRecord* const* range);
 void HoldGuardPoint(UnitRuntimeRecord* const* range);
 void MakeWayForPlayers(UnitRuntimeRecord* const* range);

@@ -37,6 +37,7 @@ struct FollowMoverLog {
   int32_t armyKind = -1;
   bool leaderUnderPlayer = false;
   int32_t rally = 128;
+  int32_t next = 128;
 };
 
 FollowMoverLog& FollowLog() {
@@ -71,6 +72,7 @@ GroupFollowOps FakeFollowOps() {
   ops.groupLeader = [](const GroupAiRecord*) { return FollowLog().leader; };
   ops.leaderArmyUnderPlayer = [](const UnitRuntimeRecord*) { return FollowLog().leaderUnderPlayer; };
   ops.rallyNodeOf = [](int32_t) { return FollowLog().rally; };
+  ops.nextNodeToward = [](const UnitRuntimeRecord*, int32_t) { return FollowLog().next; };
   return ops;
 }
 
@@ -554,6 +556,77 @@ TEST_F(GroupFollowTest, HoldGuardPointGoesToItsPlaceUnlessAPlayerIsAtHand) {
     if (c.moves > 0) {
       EXPECT_FLOAT_EQ(FollowLog().point.x, 30100.0f);
       EXPECT_FLOAT_EQ(FollowLog().stop, 200.0f);
+    }
+  }
+}
+
+TEST_F(GroupFollowTest, ReturnToArmyObjectiveByOrder) {
+  army_->orderGoal = hxgl::S_VECTOR4{20100.0f, 0.0f, 20100.0f, 1.0f};  // 14,142 away
+  army_->orderGoalNode = kArea;
+  army_->moveGoal = hxgl::S_VECTOR4{60100.0f, 0.0f, 60100.0f, 1.0f};
+  army_->moveGoalNode = kArea;
+  ArmyAiRecord& leaderArmy = block_->armies[6];
+  leaderArmy.position = hxgl::S_VECTOR4{70100.0f, 0.0f, 70100.0f, 1.0f};
+  leaderArmy.node = kArea;
+  leaderArmy.army = 6;
+  army_->orderTargetArmy = 6;
+  // Link slot 0 of area 3 leads to area 4 and is closed.
+  data_->routeNodes[kArea].links[0][0] = kOtherArea;
+  data_->routeNodes[kArea].links[0][2] = 0;
+  UnitRuntimeRecord& other = block_->units[9];
+  struct Case {
+    const char* name;
+    int32_t order;
+    int32_t state;
+    bool leader;
+    uint32_t targetFlags;
+    uint32_t armyFlags;
+    bool underPlayer;
+    int32_t next;
+    int32_t moves;
+    float pointX;
+    float stop;
+    bool done;
+    bool targetKept;
+  };
+  constexpr uint32_t kBound = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  const Case cases[] = {
+      {"order 8 has no objective", 8, 0, true, 0, 0, false, 128, 0, 0.0f, 0.0f, true, false},
+      {"leader to the gather point", 5, 0, true, 0, 0, false, 128, 1, 20100.0f, 500.0f, false, false},
+      {"member to its place around the anchor", 15, 0, false, 0, 0, false, 128, 1, 40100.0f, 1000.0f, false, false},
+      {"a plain target is dropped", 23, 0, true, kUnitRuntimeActive, 0, false, 128, 1, 20100.0f, 500.0f, false,
+       false},
+      {"a player's unit near the objective is kept", 5, 0, true, kBound, 0, false, 128, 0, 0.0f, 0.0f, true, true},
+      {"too far under the short range: dropped", 5, 0, true, kBound, kArmyAiShortHoldRange, false, 128, 1, 20100.0f,
+       500.0f, false, false},
+      {"the hold flag keeps it anyway", 5, 0, true, kBound, kArmyAiShortHoldRange | kArmyAiHoldsTarget, false, 128,
+       0, 0.0f, 0.0f, true, true},
+      {"attacking army on its way", 4, 32, true, 0, 0, false, 128, 1, 60100.0f, 500.0f, false, false},
+      {"attacking army in another state", 4, 1, true, 0, 0, false, 128, 0, 0.0f, 0.0f, true, false},
+      {"following a leader army", 7, 0, true, 0, 0, false, 128, 1, 70100.0f, 500.0f, false, false},
+      {"following a player's army", 7, 0, true, 0, 0, true, 128, 1, 70100.0f, 700.0f, false, false},
+      {"the way's first link is closed", 5, 0, true, 0, 0, false, kOtherArea, 0, 0.0f, 0.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().leaderUnderPlayer = c.underPlayer;
+    FollowLog().next = c.next;
+    army_->order = c.order;
+    army_->state = c.state;
+    army_->flags = kArmyAiActive | c.armyFlags;
+    unit_->flags = kUnitRuntimeActive | (c.targetFlags != 0 ? kUnitRuntimeHasTarget : 0u);
+    unit_->flags2 = c.leader ? kUnitLeadsGroup : 0u;
+    unit_->node = kArea;
+    other.flags = c.targetFlags;
+    unit_->target = c.targetFlags != 0 ? &other : nullptr;
+    ReturnToArmyObjective(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_EQ(Done(), c.done);
+    EXPECT_EQ(unit_->target != nullptr, c.targetKept);
+    if (c.moves > 0) {
+      EXPECT_FLOAT_EQ(FollowLog().point.x, c.pointX);
+      EXPECT_FLOAT_EQ(FollowLog().stop, c.stop);
     }
   }
 }

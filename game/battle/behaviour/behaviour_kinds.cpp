@@ -545,6 +545,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   t.ownActions[59] = ActionShootFromFormation;
   t.ownActions[70] = ActionShootAtEnemyGroup;
   // Following the group.
+  t.ownActions[6] = FollowGroupRoute;
   t.ownActions[7] = LeaveRestrictedNode;
   t.ownActions[8] = LeaveBlockedCell;
   t.ownActions[9] = RejoinGroupNode;

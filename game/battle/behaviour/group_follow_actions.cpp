@@ -151,6 +151,47 @@ bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint,
 
 // ---------------------------------------------------------------- the handlers
 
+void FollowGroupRoute(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  if ((unit->flags2 & kUnitFollowsRoute) == 0 || army == nullptr) {
+    Release(unit);
+    return;
+  }
+  const GroupAiRecord* group = unit->group;
+  hxgl::S_VECTOR4 point = group->moveTarget;
+  int32_t node = group->moveTargetNode;
+  const BattleRouteNodeRecord* record = node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
+  const int32_t slot = record != nullptr ? record->area : kBaseAreas;
+  const bool fromTable = (army->flags & kArmyAiRetreatFromTable) != 0;
+  const bool replace = slot >= kBaseAreas || (ops.gatheringSlotFails != nullptr && ops.gatheringSlotFails(slot)) ||
+                       (!fromTable && ops.wayTestHolds != nullptr && ops.wayTestHolds(unit, node));
+  if (replace) {
+    const BattleDataBlock* block = GetBattleDataBlock();
+    constexpr uint8_t kNoAreaBit = 0x80;
+    if (fromTable) {
+      const int32_t armySlot = army->retreatSlot;
+      const uint8_t code = block != nullptr && armySlot >= 0 && armySlot < kBaseAreas ? block->areas[armySlot].code
+                                                                                    : kNoAreaBit;
+      const BattleRouteNodeRecord* slotNode = (code & kNoAreaBit) == 0 ? GetRouteNodeRecord(code) : nullptr;
+      if (slotNode != nullptr) {
+        point = NodePosition(*slotNode);
+        node = code;
+      }
+    } else if (ops.planFallBack != nullptr) {
+      hxgl::S_VECTOR4 planned{};
+      int32_t plannedNode = kBattleNoRouteNode;
+      if (ops.planFallBack(unit, &planned, &plannedNode)) {
+        point = planned;
+        node = plannedNode;
+      }
+    }
+  }
+  // Arrived: released, the kind stays while the army falls back.
+  if (!Move(ops, unit, point, node, kArriveNear, false)) Release(unit);
+}
+
 void LeaveRestrictedNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
   UnitRuntimeRecord* unit = UnitOf(range);
   if (unit == nullptr) return;
@@ -633,6 +674,7 @@ void MakeWayForPlayers(UnitRuntimeRecord* const* range, const GroupFollowOps& op
 
 // ------------------------------------------------------------ the table's entries
 
+void FollowGroupRoute(UnitRuntimeRecord* const* range) { FollowGroupRoute(range, GetGroupFollowOps()); }
 void LeaveRestrictedNode(UnitRuntimeRecord* const* range) { LeaveRestrictedNode(range, GetGroupFollowOps()); }
 void LeaveBlockedCell(UnitRuntimeRecord* const* range) { LeaveBlockedCell(range, GetGroupFollowOps()); }
 void RejoinGroupNode(UnitRuntimeRecord* const* range) { RejoinGroupNode(range, GetGroupFollowOps()); }

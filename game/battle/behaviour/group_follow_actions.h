@@ -27,6 +27,7 @@ inline constexpr uint32_t kUnitHoldRequest = 0x10000u;        // bit 16
 inline constexpr uint32_t kUnitLeadsGroup = 0x1u;        // bit 0
 inline constexpr uint32_t kUnitRejoinCell = 0x20u;       // bit 5: kind 9 goes to the group's cell
 inline constexpr uint32_t kUnitRejoinWaypoint = 0x40u;   // bit 6: kind 9 goes to the army's waypoint
+inline constexpr uint32_t kUnitFollowsRoute = 1u << 17;  // kind 6 follows the group's route
 // Army AI flag: the whole army keeps its formation.
 inline constexpr uint32_t kArmyAiKeepsFormation = 1u << 28;
 // Army AI flags kind 39 reads: the short hold range and the hold.
@@ -67,6 +68,12 @@ struct GroupFollowOps {
   // The position, gathering node and heading of the own base of the unit's
   // army; false without one.
   bool (*ownBaseOf)(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* point, int32_t* node) = nullptr;
+  // The slot test of a gathering slot (0..23): true when the slot fails.
+  bool (*gatheringSlotFails)(int32_t slot) = nullptr;
+  // The unit's way test toward `node`: true when the way must be replaced.
+  bool (*wayTestHolds)(const UnitRuntimeRecord* unit, int32_t node) = nullptr;
+  // The route planner's fall-back point and node for the unit; false none.
+  bool (*planFallBack)(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* point, int32_t* node) = nullptr;
   // The rally node linked to route node `node`; 128 none.
   int32_t (*rallyNodeOf)(int32_t node) = nullptr;
 };
@@ -90,6 +97,8 @@ bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint,
 
 // ---------------------------------------------------------------- the handlers
 
+// Kind 6 follows its group's route while the unit has kUnitFollowsRoute.
+void FollowGroupRoute(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 6
 void LeaveRestrictedNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 7
 void LeaveBlockedCell(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);     // 8
 void RejoinGroupNode(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);      // 9
@@ -112,6 +121,7 @@ void ReturnToArmyObjective(UnitRuntimeRecord* const* range, const GroupFollowOps
 void MakeWayForPlayers(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 47
 
 // The table's entries: the same over GetGroupFollowOps().
+void FollowGroupRoute(UnitRuntimeRecord* const* range);
 void LeaveRestrictedNode(UnitRuntimeRecord* const* range);
 void LeaveBlockedCell(UnitRuntimeRecord* const* range);
 void RejoinGroupNode(UnitRuntimeRecord* const* range);

@@ -38,6 +38,7 @@ struct FollowMoverLog {
   bool leaderUnderPlayer = false;
   int32_t rally = 128;
   int32_t next = 128;
+  bool wayTest = false;
 };
 
 FollowMoverLog& FollowLog() {
@@ -73,6 +74,12 @@ GroupFollowOps FakeFollowOps() {
   ops.leaderArmyUnderPlayer = [](const UnitRuntimeRecord*) { return FollowLog().leaderUnderPlayer; };
   ops.rallyNodeOf = [](int32_t) { return FollowLog().rally; };
   ops.nextNodeToward = [](const UnitRuntimeRecord*, int32_t) { return FollowLog().next; };
+  ops.wayTestHolds = [](const UnitRuntimeRecord*, int32_t) { return FollowLog().wayTest; };
+  ops.planFallBack = [](const UnitRuntimeRecord*, hxgl::S_VECTOR4* point, int32_t* node) {
+    *point = hxgl::S_VECTOR4{80100.0f, 0.0f, 80100.0f, 1.0f};
+    *node = 11;
+    return true;
+  };
   return ops;
 }
 
@@ -113,6 +120,12 @@ class GroupFollowTest : public BattleMountTest {
 };
 
 TEST_F(GroupFollowTest, TablesTakeTheHandlers) {
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::RetreatWithArmy)), static_cast<BehaviourActionHandler>(FollowGroupRoute));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::StepAwayFromUnit)), static_cast<BehaviourActionHandler>(KeepClearOfUnit));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::ArmyBaseTask)), static_cast<BehaviourActionHandler>(ReturnToArmyObjective));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::FollowPlayerRoute)), static_cast<BehaviourActionHandler>(MakeWayForPlayers));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::ArmyRouteTask)), static_cast<BehaviourActionHandler>(GatherAtArmyPoint));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::MoveToFormationSlot)), static_cast<BehaviourActionHandler>(HoldGuardPoint));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::LeaveClosedArea)), static_cast<BehaviourActionHandler>(LeaveRestrictedNode));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::LeaveBlockedCell)), static_cast<BehaviourActionHandler>(LeaveBlockedCell));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::MoveWithGroup)), static_cast<BehaviourActionHandler>(RejoinGroupNode));
@@ -627,6 +640,55 @@ TEST_F(GroupFollowTest, ReturnToArmyObjectiveByOrder) {
     if (c.moves > 0) {
       EXPECT_FLOAT_EQ(FollowLog().point.x, c.pointX);
       EXPECT_FLOAT_EQ(FollowLog().stop, c.stop);
+    }
+  }
+}
+
+TEST_F(GroupFollowTest, FollowGroupRouteReplacesAnUnfitDestination) {
+  // Retreat slot 2 names area 12, at (90100, 90100).
+  data_->areas[2].code = 12;
+  data_->routeNodes[12].position[0] = 90100.0f;
+  data_->routeNodes[12].position[2] = 90100.0f;
+  army_->retreatSlot = 2;
+  struct Case {
+    const char* name;
+    uint32_t flags2;
+    uint8_t targetArea;  // the gathering slot of the move target's node
+    bool fromTable;
+    bool wayTest;
+    bool moverAnswer;
+    int32_t moves;
+    float pointX;
+    int32_t node;
+  };
+  const Case cases[] = {
+      {"not following the route: released", 0, 1, false, false, true, 0, 0.0f, 0},
+      {"a base area: the group's target", kUnitFollowsRoute, 1, false, false, true, 1, 30100.0f, kArea},
+      {"not a base area: the planner's point", kUnitFollowsRoute, 24, false, false, true, 1, 80100.0f, 11},
+      {"the way test holds: the planner's point", kUnitFollowsRoute, 1, false, true, true, 1, 80100.0f, 11},
+      {"from the table the way test is not asked", kUnitFollowsRoute, 1, true, true, true, 1, 30100.0f, kArea},
+      {"not a base area, from the table: the slot's node", kUnitFollowsRoute, 24, true, false, true, 1, 90100.0f, 12},
+      {"arrived: released", kUnitFollowsRoute, 1, false, false, false, 1, 30100.0f, kArea},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().wayTest = c.wayTest;
+    FollowLog().answer = c.moverAnswer;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->flags2 = c.flags2;
+    unit_->padWords[0] = 0x1234u;
+    data_->routeNodes[kArea].area = c.targetArea;
+    army_->flags = kArmyAiActive | (c.fromTable ? kArmyAiRetreatFromTable : 0u);
+    FollowGroupRoute(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_FALSE(Done());  // this kind never finishes itself
+    EXPECT_EQ(unit_->padWords[0] == 0u, c.moves == 0 || !c.moverAnswer);
+    if (c.moves > 0) {
+      EXPECT_FLOAT_EQ(FollowLog().point.x, c.pointX);
+      EXPECT_EQ(FollowLog().node, c.node);
+      EXPECT_FLOAT_EQ(FollowLog().stop, 120.0f);
+      EXPECT_FALSE(FollowLog().direct);
     }
   }
 }

@@ -555,6 +555,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   t.ownActions[47] = MakeWayForPlayers;
   t.ownActions[53] = GatherAtArmyPoint;
   t.ownActions[39] = ReturnToArmyObjective;
+  t.ownActions[37] = ServeDepotArmy;
   t.ownActions[58] = HoldGuardPoint;
   for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;

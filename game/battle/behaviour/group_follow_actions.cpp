@@ -585,6 +585,46 @@ void ReturnToArmyObjective(UnitRuntimeRecord* const* range, const GroupFollowOps
   if (!MoveOrNear(ops, unit, goal.point, goal.node, goal.stop, UsesDirectSteering(unit))) ReleaseAndFinish(unit);
 }
 
+void ServeDepotArmy(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) {
+  UnitRuntimeRecord* unit = UnitOf(range);
+  if (unit == nullptr) return;
+  constexpr int32_t kArmyStateServing = 10;
+  constexpr int32_t kFirstDepotArmy = 100;
+  constexpr int32_t kDepotSpent = 100;
+  constexpr uint32_t kArmyOutOfPlay = 0x1u;
+  const bool handedOver = (unit->flags & kBehaviourPhase) != 0;
+  auto leave = [&] {
+    if (handedOver && ops.pressRun != nullptr) {
+      ops.pressRun(unit);
+    } else {
+      Release(unit);
+    }
+    unit->flags |= kBehaviourDone;
+  };
+  const ArmyAiRecord* army = GetUnitArmyAiRecord(unit);
+  const int32_t depot = army != nullptr ? army->stateTargetArmy : kSimArmies;
+  const BattleArmyRecord* depotRecord = depot >= kFirstDepotArmy ? GetArmyRecord(depot) : nullptr;
+  DepotStop stop;
+  if (army == nullptr || army->state != kArmyStateServing || depotRecord == nullptr ||
+      depotRecord->side != GetUnitRecordSide(unit->unit) || (depotRecord->flags & kArmyOutOfPlay) != 0 ||
+      ops.depotOf == nullptr || !ops.depotOf(unit, depot, &stop)) {
+    leave();
+    return;
+  }
+  if (stop.entry < kDepotSpent && stop.modeNamesOtherArmy) {
+    ReleaseAndFinish(unit);
+    return;
+  }
+  if (stop.entry >= kDepotSpent) {
+    leave();
+    return;
+  }
+  if (Move(ops, unit, stop.point, stop.node, kArriveNear, true)) return;
+  if (TurnUnitToward(unit, stop.heading, hxgl::kPi / 16.0f)) return;
+  if (ops.handOverAtDepot != nullptr) ops.handOverAtDepot(unit, depot);
+  unit->flags |= kBehaviourPhase | kBehaviourDone;
+}
+
 namespace {
 
 constexpr uint32_t kMakeWayTicks = 180;
@@ -683,5 +723,6 @@ void GoToRallyNode(UnitRuntimeRecord* const* range) { GoToRallyNode(range, GetGr
 void KeepClearOfUnit(UnitRuntimeRecord* const* range) { KeepClearOfUnit(range, GetGroupFollowOps()); }
 void GatherAtArmyPoint(UnitRuntimeRecord* const* range) { GatherAtArmyPoint(range, GetGroupFollowOps()); }
 void ReturnToArmyObjective(UnitRuntimeRecord* const* range) { ReturnToArmyObjective(range, GetGroupFollowOps()); }
+void ServeDepotArmy(UnitRuntimeRecord* const* range) { ServeDepotArmy(range, GetGroupFollowOps()); }
 void HoldGuardPoint(UnitRuntimeRecord* const* range) { HoldGuardPoint(range, GetGroupFollowOps()); }
 void MakeWayForPlayers(UnitRuntimeRecord* const* range) { MakeWayForPlayers(range, GetGroupFollowOps()); }

@@ -36,6 +36,15 @@ inline constexpr uint32_t kArmyAiHoldsTarget = 1u << 24;
 
 // ------------------------------------------------- the services of other owners
 
+// What kind 37 learns of the depot army its unit serves.
+struct DepotStop {
+  int32_t entry = 100;            // the depot's entry; 100 and above: nothing to hand over
+  bool modeNamesOtherArmy = false;  // its mode 2 names another army
+  hxgl::S_VECTOR4 point{};        // where the unit stands to hand over
+  int32_t node = 128;
+  float heading = 0.0f;           // the heading it hands over facing
+};
+
 // What these handlers call of owners not built here. A null member answers
 // "cannot": a mover that cannot move reads as arrived, a test as not
 // passed, a lookup as none.
@@ -74,6 +83,13 @@ struct GroupFollowOps {
   bool (*wayTestHolds)(const UnitRuntimeRecord* unit, int32_t node) = nullptr;
   // The route planner's fall-back point and node for the unit; false none.
   bool (*planFallBack)(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* point, int32_t* node) = nullptr;
+  // The depot army `army` of the unit's side with its depot flag: its stop;
+  // false when it has no depot.
+  bool (*depotOf)(const UnitRuntimeRecord* unit, int32_t army, DepotStop* out) = nullptr;
+  // The hand-over at the depot of `army` (the battle data's depot operations).
+  void (*handOverAtDepot)(UnitRuntimeRecord* unit, int32_t army) = nullptr;
+  // The run request on the unit's pad.
+  void (*pressRun)(UnitRuntimeRecord* unit) = nullptr;
   // The rally node linked to route node `node`; 128 none.
   int32_t (*rallyNodeOf)(int32_t node) = nullptr;
 };
@@ -112,6 +128,9 @@ void KeepClearOfUnit(UnitRuntimeRecord* const* range, const GroupFollowOps& ops)
 // 57 stored (points[0]), then hands over to kind 59.
 void GatherAtArmyPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 53
 void HoldGuardPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);     // 58
+// Kind 37 takes a unit of an army in state 10 to the depot army it serves
+// and hands over there; the phase bit (0x1000) marks the hand-over.
+void ServeDepotArmy(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 37
 // Kind 39 takes the unit back to its army's objective, which the army's
 // order names (see the source for the table).
 void ReturnToArmyObjective(UnitRuntimeRecord* const* range, const GroupFollowOps& ops);  // 39
@@ -130,5 +149,6 @@ void GoToRallyNode(UnitRuntimeRecord* const* range);
 void KeepClearOfUnit(UnitRuntimeRecord* const* range);
 void GatherAtArmyPoint(UnitRuntimeRecord* const* range);
 void ReturnToArmyObjective(UnitRuntimeRecord* const* range);
+void ServeDepotArmy(UnitRuntimeRecord* const* range);
 void HoldGuardPoint(UnitRuntimeRecord* const* range);
 void MakeWayForPlayers(UnitRuntimeRecord* const* range);

@@ -39,6 +39,11 @@ struct FollowMoverLog {
   int32_t rally = 128;
   int32_t next = 128;
   bool wayTest = false;
+  bool hasDepot = true;
+  DepotStop depot;
+  int32_t depotArmy = -1;
+  int32_t handOvers = 0;
+  int32_t runs = 0;
 };
 
 FollowMoverLog& FollowLog() {
@@ -74,6 +79,14 @@ GroupFollowOps FakeFollowOps() {
   ops.leaderArmyUnderPlayer = [](const UnitRuntimeRecord*) { return FollowLog().leaderUnderPlayer; };
   ops.rallyNodeOf = [](int32_t) { return FollowLog().rally; };
   ops.nextNodeToward = [](const UnitRuntimeRecord*, int32_t) { return FollowLog().next; };
+  ops.depotOf = [](const UnitRuntimeRecord*, int32_t army, DepotStop* out) {
+    if (!FollowLog().hasDepot) return false;
+    FollowLog().depotArmy = army;
+    *out = FollowLog().depot;
+    return true;
+  };
+  ops.handOverAtDepot = [](UnitRuntimeRecord*, int32_t) { ++FollowLog().handOvers; };
+  ops.pressRun = [](UnitRuntimeRecord*) { ++FollowLog().runs; };
   ops.wayTestHolds = [](const UnitRuntimeRecord*, int32_t) { return FollowLog().wayTest; };
   ops.planFallBack = [](const UnitRuntimeRecord*, hxgl::S_VECTOR4* point, int32_t* node) {
     *point = hxgl::S_VECTOR4{80100.0f, 0.0f, 80100.0f, 1.0f};
@@ -126,6 +139,7 @@ TEST_F(GroupFollowTest, TablesTakeTheHandlers) {
   EXPECT_EQ(GetBehaviourAction(ToKind(K::FollowPlayerRoute)), static_cast<BehaviourActionHandler>(MakeWayForPlayers));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::ArmyRouteTask)), static_cast<BehaviourActionHandler>(GatherAtArmyPoint));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::MoveToFormationSlot)), static_cast<BehaviourActionHandler>(HoldGuardPoint));
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::AccompanyUnit)), static_cast<BehaviourActionHandler>(ServeDepotArmy));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::LeaveClosedArea)), static_cast<BehaviourActionHandler>(LeaveRestrictedNode));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::LeaveBlockedCell)), static_cast<BehaviourActionHandler>(LeaveBlockedCell));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::MoveWithGroup)), static_cast<BehaviourActionHandler>(RejoinGroupNode));
@@ -689,6 +703,64 @@ TEST_F(GroupFollowTest, FollowGroupRouteReplacesAnUnfitDestination) {
       EXPECT_EQ(FollowLog().node, c.node);
       EXPECT_FLOAT_EQ(FollowLog().stop, 120.0f);
       EXPECT_FALSE(FollowLog().direct);
+    }
+  }
+}
+
+TEST_F(GroupFollowTest, ServeDepotArmyGoesTurnsAndHandsOver) {
+  constexpr int32_t kDepot = 120;
+  data_->armies[kDepot].index = kDepot;
+  data_->armies[kDepot].side = 0;
+  struct Case {
+    const char* name;
+    int32_t state;
+    int32_t depotSide;
+    int32_t entry;
+    bool otherArmy;
+    bool handedOver;   // the phase bit before the step
+    bool moverAnswer;
+    float heading;     // the unit's heading; the depot faces 0
+    int32_t moves;
+    int32_t handOvers;
+    int32_t runs;
+    bool done;
+  };
+  const Case cases[] = {
+      {"not serving", 3, 0, 10, false, false, true, 0.0f, 0, 0, 0, true},
+      {"not serving after the hand-over: runs", 3, 0, 10, false, true, true, 0.0f, 0, 0, 1, true},
+      {"a depot of the other side", 10, 1, 10, false, false, true, 0.0f, 0, 0, 0, true},
+      {"the depot serves another army", 10, 0, 10, true, false, true, 0.0f, 0, 0, 0, true},
+      {"on its way", 10, 0, 10, false, false, true, 0.0f, 1, 0, 0, false},
+      {"there, still turning", 10, 0, 10, false, false, false, 1.0f, 1, 0, 0, false},
+      {"there and facing: hands over", 10, 0, 10, false, false, false, 0.0f, 1, 1, 0, true},
+      {"nothing left to hand over", 10, 0, 100, false, false, true, 0.0f, 0, 0, 0, true},
+      {"nothing left after a hand-over: runs", 10, 0, 100, false, true, true, 0.0f, 0, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FollowLog() = FollowMoverLog{};
+    FollowLog().answer = c.moverAnswer;
+    FollowLog().depot.entry = c.entry;
+    FollowLog().depot.modeNamesOtherArmy = c.otherArmy;
+    FollowLog().depot.point = hxgl::S_VECTOR4{12100.0f, 0.0f, 12100.0f, 1.0f};
+    FollowLog().depot.node = kArea;
+    army_->state = c.state;
+    army_->stateTargetArmy = kDepot;
+    data_->armies[kDepot].side = c.depotSide;
+    unit_->flags = kUnitRuntimeActive | (c.handedOver ? kBehaviourPhase : 0u);
+    unit_->heading = c.heading;
+    ServeDepotArmy(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, c.moves);
+    EXPECT_EQ(FollowLog().handOvers, c.handOvers);
+    EXPECT_EQ(FollowLog().runs, c.runs);
+    EXPECT_EQ(Done(), c.done);
+    if (c.moves > 0) {
+      EXPECT_FLOAT_EQ(FollowLog().stop, 120.0f);
+      EXPECT_TRUE(FollowLog().direct);
+    }
+    if (c.handOvers > 0) {
+      EXPECT_EQ(FollowLog().depotArmy, kDepot);
+      EXPECT_NE(unit_->flags & kBehaviourPhase, 0u);
     }
   }
 }

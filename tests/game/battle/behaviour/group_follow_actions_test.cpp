@@ -765,4 +765,46 @@ TEST_F(GroupFollowTest, ServeDepotArmyGoesTurnsAndHandsOver) {
   }
 }
 
+TEST_F(GroupFollowTest, IndexesOutOfRangeAreRefusedSafely) {
+  // Every index the handlers follow points past its table.
+  unit_->node = 200;
+  unit_->nearestPlayerUnit = 400;
+  group_->moveTargetNode = 255;
+  group_->formationNode = 128;
+  army_->orderGoalNode = 250;
+  army_->moveGoalNode = 255;
+  army_->orderTargetArmy = 900;
+  army_->stateTargetArmy = -5;
+  army_->orderTargetBase = 200;
+  army_->retreatSlot = 99;
+  army_->flags = kArmyAiActive | kArmyAiRetreatFromTable;
+  data_->armies[kArmy].mapSlot = 700;
+  FollowLog().rally = 4000;
+  FollowLog().leader = -3;
+  unit_->flags2 = kUnitFollowsRoute | kUnitRejoinCell;
+  const int32_t orders[] = {4, 6, 7, 10, 12, 20, 21};
+  for (int32_t order : orders) {
+    SCOPED_TRACE(order);
+    army_->order = order;
+    army_->state = order == 4 ? 31 : 10;
+    using Handler = void (*)(UnitRuntimeRecord* const*, const GroupFollowOps&);
+    const Handler handlers[] = {FollowGroupRoute,   LeaveRestrictedNode, LeaveBlockedCell,  RejoinGroupNode,
+                                TakeFormationPlace, KeepClearOfUnit,     ServeDepotArmy,    ReturnToArmyObjective,
+                                MakeWayForPlayers,  GatherAtArmyPoint,   HoldGuardPoint,    GoToRallyNode};
+    for (Handler handler : handlers) {
+      unit_->flags = kUnitRuntimeActive;
+      handler(&range_, ops_);
+    }
+  }
+  // Kind 39 finds no objective behind a bad army, base or map slot.
+  for (int32_t order : {6, 7, 12}) {
+    FollowLog() = FollowMoverLog{};
+    army_->order = order;
+    unit_->flags = kUnitRuntimeActive;
+    ReturnToArmyObjective(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, 0);
+    EXPECT_TRUE(Done());
+  }
+}
+
 }  // namespace

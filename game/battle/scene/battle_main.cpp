@@ -548,6 +548,7 @@ void FinishBattleScene(CBattleMain* scene) {
   // has ended, so it stays idle from the wait above.
   scene->stageWorker.Stop();
   scene->algorithmWorker.Stop();
+  RestoreRealmRecordsAfterBattle();
 }
 
 int32_t RunBattleSceneFrame() {

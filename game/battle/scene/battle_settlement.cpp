@@ -9,6 +9,8 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/item_record.h"
 
 // Sections: operations, army and slot helpers, capture, merits, outcome.
 
@@ -419,4 +421,14 @@ void RecordBattleFought() {
   const int32_t battle = request != nullptr ? static_cast<uint16_t>(request->battleId) : 0xFFFF;
   const BattleSettlementOps& ops = GetBattleSettlementOps();
   if (battle < 256 && ops.markBattleFought != nullptr) ops.markBattleFought(battle);
+}
+
+void RestoreRealmRecordsAfterBattle() {
+  Character::RestoreDefaults(GetCharacterTable());
+  ItemTable* items = GetItemTable();
+  if (items == nullptr) return;
+  for (int32_t item = kFirstPlaceableItem; item < kItemCount; ++item) {
+    ItemRecord& record = items->records[item];
+    if (record.effectKind >= 0 && record.effectKind <= kItemEffectKindMax) record.effectKind = -1;
+  }
 }

@@ -63,3 +63,7 @@ void SettleBattleMerits();
 void SettleBattleOutcome(int32_t endCode);
 // The first step of the scene's finish: the fought battle's bit.
 void RecordBattleFought();
+// The realm records a battle lent out, given back once the scene is gone:
+// the officer master rows from their defaults, and the placeable items
+// 11..82 that hold a kind (0..23) back to none.
+void RestoreRealmRecordsAfterBattle();

@@ -14,6 +14,8 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/item_record.h"
 #include "tests/support/base_ownership_fixture.h"
 
 namespace {
@@ -301,6 +303,30 @@ TEST_F(BattleSettlementTest, OutcomeSettlesOnlyRealmKindsAndRecordsTheBattle) {
     EXPECT_EQ(g_fought, c.fought) << c.battle;
   }
   BattleEventFixture::SetModeFlags(0, 0);
+}
+
+TEST_F(BattleSettlementTest, RealmRecordsLentToTheBattleAreGivenBack) {
+  RestoreRealmRecordsAfterBattle();  // no tables: nothing to do
+  ASSERT_TRUE(AllocateItemTable());
+  ASSERT_TRUE(AllocateCharacterTable());
+  ItemTable* items = GetItemTable();
+  items->records[5].effectKind = 3;    // fixed items stay
+  items->records[11].effectKind = 3;
+  items->records[82].effectKind = 23;
+  items->records[40].effectKind = -1;
+  items->records[40].secondKind = 4;
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), 40);
+  ASSERT_NE(row, nullptr);
+  const int16_t model = row->model;
+  row->model = static_cast<int16_t>(model + 7);
+  RestoreRealmRecordsAfterBattle();
+  EXPECT_EQ(items->records[5].effectKind, 3);
+  EXPECT_EQ(items->records[11].effectKind, -1);
+  EXPECT_EQ(items->records[82].effectKind, -1);
+  EXPECT_EQ(items->records[40].secondKind, 4);
+  EXPECT_EQ(row->model, model);
+  ReleaseCharacterTable();
+  ReleaseItemTable();
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 
-// Sections: operations, army and slot helpers, capture, merits, outcome.
+// Sections: army and slot helpers, capture, merits, outcome.
 
 namespace {
 
@@ -43,7 +44,7 @@ constexpr int32_t kParamPlayerTally = 98;
 constexpr int32_t kParamPlayerSecond = 99;
 
 int32_t Param(int32_t row) {
-  const BattleSettlementOps& ops = GetBattleSettlementOps();
+  const BattleSceneServices& ops = GetBattleSceneServices();
   return ops.gameParameter != nullptr ? ops.gameParameter(row) : 0;
 }
 
@@ -146,12 +147,6 @@ ArmyList UncapturedCandidates(int32_t side, bool skipProtected, int32_t* lowest)
 }
 
 }  // namespace
-
-// --------------------------------------------------------------- operations
-BattleSettlementOps& GetBattleSettlementOps() {
-  static BattleSettlementOps ops;
-  return ops;
-}
 
 // ------------------------------------------------------ army and slot helpers
 int32_t GetArmySetupSlot(int32_t army) {
@@ -323,7 +318,7 @@ void SettleBattleMerits() {
   BattleDataBlock* block = GetBattleDataBlock();
   if (setup == nullptr || block == nullptr) return;
   const int32_t mode = ModeWord();
-  const BattleSettlementOps& ops = GetBattleSettlementOps();
+  const BattleSceneServices& ops = GetBattleSceneServices();
 
   setup->params.byteC = 0;
   if (setup->params.battleType == 10 || IsRetreatMode()) {
@@ -419,7 +414,7 @@ void RecordBattleFought() {
   if (!TestGameModeFlags(kModeRecordFought, 0)) return;
   const BattleRequest* request = GetBattleRequest();
   const int32_t battle = request != nullptr ? static_cast<uint16_t>(request->battleId) : 0xFFFF;
-  const BattleSettlementOps& ops = GetBattleSettlementOps();
+  const BattleSceneServices& ops = GetBattleSceneServices();
   if (battle < 256 && ops.markBattleFought != nullptr) ops.markBattleFought(battle);
 }
 

@@ -4,8 +4,7 @@
 // merit each earned, the items taken, the reward entries and the progress
 // bytes, all written into the realm's battle set-up.
 //
-// Sections: the operations owned elsewhere, the set-up fields this
-// settlement writes, the passes.
+// Sections: the set-up fields this settlement writes, the passes.
 //
 // Fields of the set-up the settlement names (by their place in the block):
 // capture mode params.byteA, not-a-retreat params.byteB, reward byte
@@ -17,24 +16,9 @@
 
 #include <cstdint>
 
-struct BattleSetup;
-
-// What the settlement asks of the realm data and the shell. Every member
-// may be null: a null parameter reads 0, the other calls do nothing.
-struct BattleSettlementOps {
-  // A game parameter (thousandths) by its row.
-  int32_t (*gameParameter)(int32_t row) = nullptr;
-  // Whether the progress table's entry (0..99) is still open (its second
-  // word zero).
-  bool (*progressEntryOpen)(int32_t entry) = nullptr;
-  // Sets the battle's bit in the realm record's set of fought battles.
-  void (*markBattleFought)(int32_t battle) = nullptr;
-  // Sets the weapon's bit in the weapon collection.
-  void (*collectWeapon)(int32_t weapon) = nullptr;
-  // Unlocks a store achievement.
-  void (*unlockAchievement)(int32_t achievement) = nullptr;
-};
-BattleSettlementOps& GetBattleSettlementOps();
+// What the settlement asks of the realm data and the shell goes through
+// the scene's services (battle_scene_services.h); an absent parameter
+// reads 0 and an absent call does nothing.
 
 inline constexpr int32_t kSettleNoSlot = 20;
 inline constexpr int32_t kSettleArmies = 42;

@@ -16,7 +16,9 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "tests/support/base_ownership_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -33,8 +35,7 @@ class BattleSettlementTest : public BaseOwnershipFixture {
     g_weapons.clear();
     g_fought.clear();
     g_achievements = 0;
-    saved_ = GetBattleSettlementOps();
-    BattleSettlementOps& ops = GetBattleSettlementOps();
+    BattleSceneServices& ops = *services_;
     ops.gameParameter = [](int32_t row) { return g_params.count(row) != 0 ? g_params[row] : 0; };
     ops.progressEntryOpen = [](int32_t entry) { return entry < 10; };
     ops.collectWeapon = [](int32_t weapon) { g_weapons.push_back(weapon); };
@@ -51,7 +52,6 @@ class BattleSettlementTest : public BaseOwnershipFixture {
     BattleEventFixture::SetModeFlags(0, 0);
   }
   void TearDown() override {
-    GetBattleSettlementOps() = saved_;
     GetGameModeState()->modeNumber.store(0);
     BaseOwnershipFixture::TearDown();
   }
@@ -78,7 +78,7 @@ class BattleSettlementTest : public BaseOwnershipFixture {
   uint8_t Fate(int32_t army, int32_t slot) { return setup_->sides[army > 20 ? 1 : 0].slots[slot].condition; }
 
   BattleSetup* setup_ = nullptr;
-  BattleSettlementOps saved_;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services_;
 };
 
 TEST_F(BattleSettlementTest, ArmySlotNeedsAnOfficerOnTheArmysOwnSide) {

@@ -86,8 +86,9 @@ BattleSlot* SlotOf(int32_t army) {
 }
 
 bool IsFixed(int32_t army) {
-  const BattleArmyRecord* record = OnField(army);
-  return record != nullptr && (record->flags & kArmyFlagFixed) != 0;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || army < 0 || army >= kSettleArmies) return false;
+  return (block->armies[army].flags & kArmyFlagFixed) != 0;
 }
 
 bool IsProtected(const BattleSlot* slot) { return slot != nullptr && (slot->flags & kSlotProtected) != 0; }
@@ -165,31 +166,36 @@ int32_t GetArmySetupSlot(int32_t army) {
 
 // ------------------------------------------------------------------ capture
 bool DecideArmyCapture(int32_t army, int32_t captureMode, int32_t exemptSide, bool retreat) {
-  const BattleArmyRecord* record = OnField(army);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || army < 0 || army >= kSettleArmies) return false;
+  const BattleArmyRecord& record = block->armies[army];
+  // An army without a slot can still be taken; it only has no fate bits to
+  // carry it.
   BattleSlot* slot = SlotOf(army);
-  // Without a slot there is no fate to write: the army is never a captive.
-  if (record == nullptr || slot == nullptr) return false;
+  auto setFate = [slot](uint8_t bit, bool on) {
+    if (slot != nullptr) slot->condition = static_cast<uint8_t>(on ? slot->condition | bit : slot->condition & ~bit);
+  };
   const int32_t state = EntryState(army);
   if (state == kSetupStateEscaped) {
-    slot->condition |= kSlotFateEscaped;
+    setFate(kSlotFateEscaped, true);
     return false;
   }
-  if (!retreat && record->side == exemptSide) return false;
-  if (captureMode < 3 && IsCaughtOnLosingSide(GetBattleSetupKind(), record->side) && !IsFixed(army) &&
+  if (!retreat && record.side == exemptSide) return false;
+  if (captureMode < 3 && IsCaughtOnLosingSide(GetBattleSetupKind(), record.side) && !IsFixed(army) &&
       !IsProtected(slot)) {
-    slot->condition |= kSlotFateCaptured;
+    setFate(kSlotFateCaptured, true);
     return true;
   }
-  slot->condition &= static_cast<uint8_t>(~kSlotFateCaptured);
+  setFate(kSlotFateCaptured, false);
   if (state == kSetupStateDefeated) {
-    slot->condition |= kSlotFateCaptured;
+    setFate(kSlotFateCaptured, true);
     return true;
   }
   if (state == kSetupStateRouted) {
-    const int32_t threshold = Param(record->side == 0 ? kParamEscapeSide0 : kParamEscapeSide1) / 1000;
+    const int32_t threshold = Param(record.side == 0 ? kParamEscapeSide0 : kParamEscapeSide1) / 1000;
     const int32_t draw = static_cast<int32_t>(NextRandom() % 100);
     if (draw > threshold) {
-      slot->condition |= kSlotFateCaptured;
+      setFate(kSlotFateCaptured, true);
       return true;
     }
   }
@@ -230,7 +236,10 @@ void SettleCapturedOfficers(int32_t endCode) {
   double bestRatio = 0.0;
   for (int32_t army = 0; army < kSettleArmies; ++army) {
     if (!DecideArmyCapture(army, captureMode, exemptSide, retreat)) continue;
-    const int32_t side = OnField(army)->side;
+    // Only the two sides keep captive lists; an army off the field that
+    // reads as taken has nowhere to go.
+    const int32_t side = GetBattleDataBlock()->armies[army].side;
+    if (side != 0 && side != 1) continue;
     captives[side].Add(army);
     if (side == loser && (bestCaptive == kBattleNoArmy || StrengthRatio(army) > bestRatio)) {
       bestCaptive = army;

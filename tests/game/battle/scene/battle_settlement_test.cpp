@@ -182,6 +182,19 @@ TEST_F(BattleSettlementTest, CaptiveWithAnExchangedOutcomeIsSwappedWhileCandidat
   EXPECT_EQ(Fate(22, 1) & kSlotFateBits, kSlotFateCaptured);
 }
 
+TEST_F(BattleSettlementTest, ArmyWithoutSlotCountsAsTheLosersCaptive) {
+  g_params[58] = 5000;
+  Officer(21, 1, 0, 100, 10);
+  setup_->sides[1].slots[0].officer = -1;  // its officer has no slot
+  Officer(22, 1, 1, 100, 50);
+  data_->armies[22].flags = kArmyFlagFixed;
+  data_->sideSetup[30].routed = kSetupStateDefeated;  // off the field
+  EXPECT_TRUE(DecideArmyCapture(21, 0, 0, false));
+  SettleCapturedOfficers(1);
+  EXPECT_EQ(Fate(22, 1) & kSlotFateBits, 0) << "the slotless captive is kept, no officer is taken instead";
+  EXPECT_EQ(setup_->sides[1].slots[1].secondValue, 50);
+}
+
 TEST_F(BattleSettlementTest, LosingSideWithoutCaptiveGivesUpItsWeakestAndMaximumFreesTheRest) {
   // The player lost (end code 1 outside mode 2): side 0 loses, nobody of
   // it was caught by state, so its weakest officer is taken.

@@ -518,10 +518,11 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
 
 void FinishBattleScene(CBattleMain* scene) {
   RecordBattleFought();
-  // Only a battle that ran to its end is settled into the realm's set-up;
-  // the settlement reads the battle's records, so it runs before their
-  // release below.
-  if (scene->ExitRequestCode == 1) SettleBattleOutcome(scene->ExitRequestCode);
+  // Only a battle that ran to its end (the end sequence's frame result) is
+  // settled into the realm's set-up; the settlement reads the battle's
+  // records, so it runs before their release below.
+  const int32_t endCode = scene->resultCode.load();
+  if (endCode == kFrameResultBattleEnded) SettleBattleOutcome(endCode);
   // The reader may be running one of the jobs; it is waited for, not cut.
   for (;;) {
     bool held = false;

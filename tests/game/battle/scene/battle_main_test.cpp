@@ -405,7 +405,7 @@ TEST_F(BattleSceneTest, TheFinishRecordsTheBattleAndSettlesOnlyABattleRunToItsEn
     PollBackReaders();
     GetBattleRequest()->battleId = 9;
     GetGameModeState()->flagsA.fetch_or(0x800u);
-    scene->ExitRequestCode = endCode;
+    scene->resultCode.store(endCode);
     FinishBattleScene(scene);
     DeleteOnProgramHeap(scene);
     EXPECT_EQ(g_foughtBattles, std::vector<int32_t>{9});

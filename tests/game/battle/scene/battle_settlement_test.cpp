@@ -120,28 +120,34 @@ TEST_F(BattleSettlementTest, DecideArmyCaptureByStateSideAndMode) {
     bool retreat;
     bool fixed;
     uint8_t before;  // fate bits left from an earlier pass
+    int32_t kind;    // the set-up's battle kind
     bool captured;
     uint8_t fate;
   };
   constexpr uint8_t kCaught = kSlotFateCaptured;
   constexpr uint8_t kGone = kSlotFateEscaped;
   const Case cases[] = {
-      {"escaped", 1, kSetupStateEscaped, 0, 0, false, false, 0, false, kGone},
-      {"exempt side", 0, kSetupStateDefeated, 0, 0, false, false, 0, false, 0},
-      {"exempt side in a retreat", 0, kSetupStateDefeated, 5, 0, true, false, 0, true, kCaught},
-      {"losing side caught", 1, 0, 0, 0, false, false, 0, true, kCaught},
-      {"fixed army not caught", 1, 0, 0, 0, false, true, kCaught, false, 0},
-      {"fixed but defeated in place", 1, kSetupStateDefeated, 0, 0, false, true, 0, true, kCaught},
-      {"capture mode 3 spares", 1, 0, 3, 0, false, false, kCaught, false, 0},
+      {"escaped", 1, kSetupStateEscaped, 0, 0, false, false, 0, 0, false, kGone},
+      {"exempt side", 0, kSetupStateDefeated, 0, 0, false, false, 0, 0, false, 0},
+      {"exempt side in a retreat", 0, kSetupStateDefeated, 5, 0, true, false, 0, 0, true, kCaught},
+      {"losing side caught", 1, 0, 0, 0, false, false, 0, 0, true, kCaught},
+      {"fixed army not caught", 1, 0, 0, 0, false, true, kCaught, 0, false, 0},
+      {"fixed but defeated in place", 1, kSetupStateDefeated, 0, 0, false, true, 0, 0, true, kCaught},
+      {"capture mode 3 spares", 1, 0, 3, 0, false, false, kCaught, 0, false, 0},
+      {"defence battle: side 0 loses", 0, 0, 0, 1, false, false, 0, 1, true, kCaught},
+      {"defence battle: side 1 free", 1, 0, 0, 0, false, false, 0, 1, false, 0},
+      {"kind 12 catches nobody", 1, 0, 0, 0, false, false, 0, 12, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BattleSlot& slot = Officer(10, c.side, 4, 100, 50, c.state);
     slot.condition = c.before;
+    setup_->params.battleType = static_cast<uint8_t>(c.kind);
     data_->armies[10].flags = c.fixed ? kArmyFlagFixed : 0;
     EXPECT_EQ(DecideArmyCapture(10, c.captureMode, c.exemptSide, c.retreat), c.captured);
     EXPECT_EQ(slot.condition & kSlotFateBits, c.fate);
   }
+  setup_->params.battleType = 0;
   // A routed army escapes when the draw stays at or under the side's chance.
   Officer(11, 0, 5, 100, 50, kSetupStateRouted);
   g_params[57] = 40000;

@@ -334,6 +334,7 @@ void SetupBattleMapRecord(BattleMapRecord* map) {
     slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;
   }
   for (BattleMapRecord::WeaponDropSlot& drop : map->weaponDrops) drop = {-1, -1, 0};
+  map->rewardWord = 0;
 }
 
 void ResetBattleTallies(BattleTallies* tallies) {

@@ -754,6 +754,9 @@ struct BattleMapRecord {
     int32_t weapon;
     uint8_t shown;
   } weaponDrops[20];
+  // The battle's reward word, which the realm battle's settlement turns
+  // into the set-up's reward byte. Nothing fills it yet: 0.
+  int32_t rewardWord;
 };
 
 // What the battle container's deployment sub-files bring beside the side

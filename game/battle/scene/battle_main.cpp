@@ -33,6 +33,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_settlement.h"
 #include "game/battle/scene/battle_records_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -516,6 +517,12 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
 }
 
 void FinishBattleScene(CBattleMain* scene) {
+  RecordBattleFought();
+  // Only a battle that ran to its end (the end sequence's frame result) is
+  // settled into the realm's set-up; the settlement reads the battle's
+  // records, so it runs before their release below.
+  const int32_t endCode = scene->resultCode.load();
+  if (endCode == kFrameResultBattleEnded) SettleBattleOutcome(endCode);
   // The reader may be running one of the jobs; it is waited for, not cut.
   for (;;) {
     bool held = false;
@@ -542,6 +549,7 @@ void FinishBattleScene(CBattleMain* scene) {
   // has ended, so it stays idle from the wait above.
   scene->stageWorker.Stop();
   scene->algorithmWorker.Stop();
+  RestoreRealmRecordsAfterBattle();
 }
 
 int32_t RunBattleSceneFrame() {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "game/app/achievements.h"
+
 struct ArmyAiRecord;
 
 struct BattleSceneServices {
@@ -44,6 +46,23 @@ struct BattleSceneServices {
   // its type's master-data row. Awaits the stage's object registry;
   // absent: the entry comes back without its stage object.
   void (*registerEmplacementObject)(int32_t emplacement) = nullptr;
+
+  // ---- the realm battle's settlement (battle_settlement.h)
+  // A game parameter (thousandths) by its row. Awaits the game parameter
+  // table; absent: every parameter reads 0 (no escapes, no captive kept,
+  // no merit factors, no progress gains).
+  int32_t (*gameParameter)(int32_t row) = nullptr;
+  // Whether the progress table's entry (0..99) is still open (its second
+  // word zero). Awaits the progress table; absent: no progress byte grows.
+  bool (*progressEntryOpen)(int32_t entry) = nullptr;
+  // Sets the battle's bit (0..255) in the realm record's set of fought
+  // battles. Awaits the realm record; absent: nothing is recorded.
+  void (*markBattleFought)(int32_t battle) = nullptr;
+  // Sets the weapon's bit in the weapon collection. Awaits the collection;
+  // absent: nothing is collected.
+  void (*collectWeapon)(int32_t weapon) = nullptr;
+  // Unlocks a store achievement: the shell's tracker.
+  void (*unlockAchievement)(int32_t achievement) = &UnlockAchievementFlag;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
@@ -40,6 +41,8 @@
 #include "sound/managers/sound_managers_services.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_table_build.h"
@@ -381,6 +384,35 @@ TEST_F(BattleSceneTest, TheWorkerHandsTheSceneBackWhenTheRunningPhaseIsLeft) {
   InitGameSystem(system);
   Release2DDrawList();
   DestroyRenderLock();
+}
+
+std::vector<int32_t> g_foughtBattles;
+
+TEST_F(BattleSceneTest, TheFinishRecordsTheBattleAndSettlesOnlyABattleRunToItsEnd) {
+  ASSERT_TRUE(StartBackReaders());
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->markBattleFought = [](int32_t battle) { g_foughtBattles.push_back(battle); };
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  for (const int32_t endCode : {2, 1}) {
+    SCOPED_TRACE(endCode);
+    g_foughtBattles.clear();
+    GetBattleSetup()->params.battleType = 12;
+    GetBattleSetup()->params.byteB = 7;
+    CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+    ASSERT_NE(scene, nullptr);
+    SceneControlBlock control{};
+    StartBattleThreads(&control, scene);
+    PollBackReaders();
+    GetBattleRequest()->battleId = 9;
+    GetGameModeState()->flagsA.fetch_or(0x800u);
+    scene->resultCode.store(endCode);
+    FinishBattleScene(scene);
+    DeleteOnProgramHeap(scene);
+    EXPECT_EQ(g_foughtBattles, std::vector<int32_t>{9});
+    // The not-a-retreat byte is the settlement's first write.
+    EXPECT_EQ(GetBattleSetup()->params.byteB, endCode == 1 ? 1 : 7);
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {

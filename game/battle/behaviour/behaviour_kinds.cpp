@@ -5,6 +5,7 @@
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/idle_decision.h"
+#include "game/battle/behaviour/passage_behaviours.h"
 #include "game/battle/behaviour/target_actions.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
@@ -543,6 +544,10 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   t.ownActions[57] = ActionFindFormationSlot;
   t.ownActions[59] = ActionShootFromFormation;
   t.ownActions[70] = ActionShootAtEnemyGroup;
+  // The passages: a ticket at the first queue, at the second, the crossing.
+  for (int32_t k : {14, 17, 20, 40}) t.ownActions[k] = PassageTicketA;
+  for (int32_t k : {15, 18, 21, 41}) t.ownActions[k] = PassageTicketB;
+  for (int32_t k : {16, 19, 22, 42}) t.ownActions[k] = PassageCross;
   for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;

@@ -4,6 +4,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/escort_behaviours.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/passage_behaviours.h"
 #include "game/battle/behaviour/target_actions.h"
@@ -548,6 +549,10 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   for (int32_t k : {14, 17, 20, 40}) t.ownActions[k] = PassageTicketA;
   for (int32_t k : {15, 18, 21, 41}) t.ownActions[k] = PassageTicketB;
   for (int32_t k : {16, 19, 22, 42}) t.ownActions[k] = PassageCross;
+  // The players' escorts.
+  for (int32_t k : {49, 50, 51}) t.ownActions[k] = EscortUseItem;
+  for (int32_t k : {62, 63, 67, 68}) t.ownActions[k] = EscortServePlayer;
+  t.ownActions[66] = EscortKeepStation;
   for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;
@@ -556,6 +561,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   auto targetAction = [&](K kind) -> BehaviourActionHandler& {
     return targetActions[ToKind(kind) - ToKind(K::EngageTarget)];
   };
+  targetAction(K::PairWithAlly) = AidDownedUnit;
   targetAction(K::OfficerSpecialAttack) = OfficerSpecialAttack;
   targetAction(K::HoldGuard) = HoldGuard;
   targetAction(K::HoldGuardWatch) = HoldGuardWatch;

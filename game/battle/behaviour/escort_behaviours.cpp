@@ -73,15 +73,21 @@ constexpr float kStationAhead = 200.0f;
 constexpr float kRefusedShare = 0.3f;
 constexpr int32_t kCoolDownOnRefusal = 300;
 constexpr int32_t kCoolDownAfterService = 1800;
+// The request words the actor is left with after a service: the hand-over
+// (with parameter 128), the strike and the turn.
+constexpr uint32_t kRequestHandOver = 0x10000u;
+constexpr uint32_t kParameterHandOver = 128;
+constexpr uint32_t kRequestStrike = 0x800001u;
+constexpr uint32_t kRequestTurn = 0x1000002u;
 
 void Finish(UnitRuntimeRecord* unit) { unit->flags |= kBehaviourDone; }
 void ReleaseAndFinish(UnitRuntimeRecord* unit) {
   ResetBehaviourState(unit);
   Finish(unit);
 }
-// The follow-up of a served player.
+// The follow-up of a served player: the hand-over request, then the pause.
 void ReleaseThenPause(UnitRuntimeRecord* unit) {
-  ResetBehaviourState(unit);
+  ResetBehaviourState(unit, kRequestHandOver, kParameterHandOver);
   unit->pendingKind = ToKind(K::StrikePause);
   Finish(unit);
 }
@@ -269,7 +275,8 @@ void EscortServePlayer(UnitRuntimeRecord* const* range) {
       SpawnDroppedItem(0, &unit->position, WrapAngleOnce(toPlayer + fan[i]), -1, 0);
     }
   }
-  ResetBehaviourState(unit);
+  const bool turns = kind == ToKind(K::SupportRole25B) || kind == ToKind(K::SupportRole26B);
+  ResetBehaviourState(unit, turns ? kRequestTurn : kRequestStrike);
   RestartEscortCoolDown(player, kCoolDownAfterService);
   unit->pendingKind = ToKind(K::StrikePause);
   Finish(unit);
@@ -363,7 +370,7 @@ void AidDownedUnit(UnitRuntimeRecord* const* range) {
   }
   if (MoveUnitToward(unit, target->position, target->node, kItemStop, false)) return;
   if (TurnUnitToward(unit, HorizontalAngleTo(target->position, unit->position), kEighthPi)) return;
-  ResetBehaviourState(unit);
+  ResetBehaviourState(unit, kRequestHandOver, kParameterHandOver);
   unit->kindCounter = kAidKindCounter;
   unit->flags |= kUnitAidReached;
 }

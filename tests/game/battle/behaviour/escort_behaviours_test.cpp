@@ -113,6 +113,8 @@ TEST_F(EscortBehavioursTest, ItemReachesAPlayerAtThreeTenthsButNotAbove) {
   EXPECT_EQ(Log().actions[0], std::make_pair(kPlayerUnit, kActionEffect));  // effect type 5: an action
   ASSERT_EQ(Log().coolDownEnds.size(), 1u);
   EXPECT_EQ(Log().slotUses, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}}));
+  EXPECT_EQ(unit_->padWords[0], 0x10000u);
+  EXPECT_EQ(unit_->padWords[1], 128u);
 
   Restart();
   data_->units[kPlayerUnit].strength = 30.5f;
@@ -162,6 +164,7 @@ TEST_F(EscortBehavioursTest, EncouragementPicksAmongAllThreeWhenAllAreActive) {
     seen.insert(Log().actions[0].second);
   }
   EXPECT_EQ(seen, (std::set<int32_t>{7, 8, 9}));
+  EXPECT_EQ(unit_->padWords[0], 0x1000002u);
   // With two active only the third is left.
   Log().activeEffects = (1u << 7) | (1u << 8);
   for (uint32_t seed = 1; seed <= 10; ++seed) {
@@ -190,6 +193,7 @@ TEST_F(EscortBehavioursTest, GaugeFillAndRefusalsSetTheirCoolDowns) {
   EXPECT_EQ(Log().gauge.value, 10000);
   EXPECT_EQ(Log().coolDowns, (std::vector<int32_t>{1800}));
   EXPECT_EQ(unit_->pendingKind, ToKind(K::StrikePause));
+  EXPECT_EQ(unit_->padWords[0], 0x800001u);
   // A full gauge refuses: the cool-down restarts at most at 300.
   Restart();
   Log().gauge.value = Log().gauge.maximum;
@@ -276,6 +280,7 @@ TEST_F(EscortBehavioursTest, AidWalksToTheDownedUnitThenWaits) {
   Step(K::PairWithAlly);
   EXPECT_NE(unit_->flags & kUnitAidReached, 0u);
   EXPECT_EQ(unit_->kindCounter, 40u);
+  EXPECT_EQ(unit_->padWords[0], 0x10000u);
   // Past 180 ticks before reaching it the kind ends.
   Restart();
   unit_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 10000.0f, 1.0f};

@@ -312,7 +312,11 @@ void EscortKeepStation(UnitRuntimeRecord* const* range) {
     return;
   }
   hxgl::S_VECTOR4 station = PointAtAngle(target->position, target->heading, kStationAhead);
-  if (!IsCellAreaAt(station, target->node)) station = target->position;
+  const float at[4] = {station.x, station.y, station.z, station.w};
+  const BattleGridCell* cell = GetGridCellAt(at);
+  if (cell == nullptr || (cell->routeNodes[0] != target->node && cell->routeNodes[1] != target->node)) {
+    station = target->position;
+  }
   const float stop = kStationAhead + static_cast<float>((unit->unit * 10) % 500);
   if (MoveUnitToward(unit, station, target->node, stop, false)) return;
   float facing = target->heading;

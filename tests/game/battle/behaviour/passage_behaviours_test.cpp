@@ -254,3 +254,26 @@ TEST_F(PassageBehavioursTest, BusyGimmickEndsTheCrossingExceptForKind16) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PassageBehavioursTest, BusyUnitOfKind17WithoutItsTargetGivesUp) {
+  Accept(kUnit, 15);
+  unit_->target = nullptr;
+  unit_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 2000.0f, 1.0f};
+  Step(K::GimmickWithTargetGo);
+  EXPECT_TRUE(Done());
+  // Second flag bit 15 keeps it on its way to the spot instead.
+  ClearDone();
+  unit_->flags2 |= 0x8000u;
+  Step(K::GimmickWithTargetGo);
+  EXPECT_FALSE(Done());
+  // A target farther than 2,000 does not hold it up either.
+  unit_->flags2 &= ~0x8000u;
+  target_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 9000.0f, 1.0f};
+  unit_->target = target_;
+  Step(K::GimmickWithTargetGo);
+  EXPECT_FALSE(Done());
+}
+
+}  // namespace

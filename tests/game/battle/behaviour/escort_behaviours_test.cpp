@@ -9,6 +9,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/actor/core/actor_spawn_objects.h"
 #include "game/battle/behaviour/target_validity.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/table35_record.h"
@@ -287,6 +288,27 @@ TEST_F(EscortBehavioursTest, AidWalksToTheDownedUnitThenWaits) {
   SetElapsed(181);
   Step(K::PairWithAlly);
   EXPECT_TRUE(Done());
+}
+
+TEST_F(EscortBehavioursTest, DroppingEscortsQueueOneObjectOrAFanOfThree) {
+  unit_->role = kEscortRoleDrop;
+  Step(K::SupportRole26A);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->padWords[0], 0x800001u);
+  // The object queue's count shows what the escort queued before.
+  EXPECT_EQ(SpawnObjectActor(0, &unit_->position, 0.0f, -1, 0), 2);
+  Restart();
+  Step(K::SupportRole26B);
+  EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  EXPECT_EQ(SpawnObjectActor(0, &unit_->position, 0.0f, -1, 0), 6);
+  // Player 1's drops wait while the second player plays apart.
+  Restart();
+  Group(141, 20, 0, 10000.0f, 10000.0f);
+  SetModeFlags(0x800000u, 0);
+  Step(K::SupportRole26A);
+  EXPECT_TRUE(Done());
+  EXPECT_TRUE(Log().coolDowns.empty());
+  EXPECT_EQ(SpawnObjectActor(0, &unit_->position, 0.0f, -1, 0), 7);
 }
 
 }  // namespace

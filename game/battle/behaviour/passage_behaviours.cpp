@@ -94,10 +94,15 @@ void SteerUnitAvoiding(UnitRuntimeRecord* unit, float angle) {
   SteerUnitToward(unit, AvoidObstacleHeading(unit, angle));
 }
 
-// Turns while the facing is more than pi/16 off `angle`; then stands and
-// faces it.
+// Turns while the facing is more than pi/16 off `angle`; then the pad
+// stands the unit facing the gimmick and presses it.
+constexpr uint32_t kRequestFaceAndPress = 0x2000004u;
 void FaceUnitHeading(UnitRuntimeRecord* unit, float angle) {
-  if (!TurnUnitToward(unit, angle, kSixteenthPi)) SetHoldRequest(unit);
+  if (AngleDifference(unit->heading, angle) > kSixteenthPi) {
+    TurnUnitTo(unit, angle);
+  } else {
+    ResetBehaviourState(unit, kRequestFaceAndPress);
+  }
 }
 
 // Kind 17's back-off from a near target while the unit's actor is busy.

@@ -246,6 +246,12 @@ TEST_F(PassageBehavioursTest, BusyGimmickEndsTheCrossingExceptForKind16) {
   Step(K::GimmickUnflaggedEnd);
   EXPECT_FALSE(Done());
   EXPECT_NE(unit_->flags & kUnitPassageReached, 0u);
+  // Facing the spot (the unit looks along +z toward it) it presses on.
+  EXPECT_EQ(unit_->padWords[0], 0x2000004u);
+  unit_->heading = hxgl::kHalfPi;
+  Step(K::GimmickUnflaggedEnd);
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  EXPECT_EQ(unit_->turnLimit, 0.0f);
   // An actor that reports the crossing done ends the kind at once.
   ClearDone();
   Accept(kUnit, 7);

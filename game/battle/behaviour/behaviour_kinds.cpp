@@ -397,7 +397,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   own[11] = TransitionFaceFocusStaggered;
   own[12] = TransitionFaceFocusTimed;
   own[13] = TransitionDoneThen<K::Idle>;
-  for (int32_t k = 14; k <= 22; ++k) own[k] = kNotBuiltT;  // the gimmick families
+  for (int32_t k = 14; k <= 22; ++k) own[k] = PassageTransition;  // the passages
   own[23] = TransitionAlways<K::Idle>;
   own[24] = TransitionRejoinGroup;
   own[25] = TransitionDoneThen<K::Idle>;
@@ -415,7 +415,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   own[37] = TransitionAccompanyUnit;
   own[38] = TransitionDoneThen<K::Idle>;
   own[39] = TransitionDoneThen<K::Idle>;
-  for (int32_t k = 40; k <= 42; ++k) own[k] = kNotBuiltT;  // the flagged gimmick family
+  for (int32_t k = 40; k <= 42; ++k) own[k] = PassageTransition;  // the flagged passages
   own[43] = TransitionDoneThen<K::Idle>;
   own[44] = TransitionDoneThen<K::Idle>;
   own[45] = TransitionDonePendingOr<K::Idle>;

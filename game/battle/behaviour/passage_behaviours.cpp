@@ -9,6 +9,7 @@
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_movers.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -271,4 +272,114 @@ void PassageCross(UnitRuntimeRecord* const* range) {
     return;
   }
   if (!MoveUnitToward(unit, entry->position, entry->area, kStop, flagged || PassageDirectFlag(unit))) Release(unit);
+}
+
+// ------------------------------------------------------------ the transitions
+
+namespace {
+
+constexpr float kSpotReach = 1000.0f;
+constexpr float kTargetTooClose = 500.0f;
+// Second flag word bit 7: the unit walks on the ground.
+constexpr uint32_t kUnitGroundWalker = 0x80u;
+constexpr uint32_t kUnitOnSurfaceFlag = 0x10000u;
+constexpr int32_t kOpenAreaStateA = 3;
+constexpr int32_t kOpenAreaStateB = 4;
+
+UnitRuntimeRecord* RangeUnit(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
+
+const SpawnSpot* LiveSpot(const UnitRuntimeRecord* unit, SpotLookup lookup) {
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || unit->gimmickIndex == -1) return nullptr;
+  const SpawnSpot* spot = nullptr;
+  switch (lookup) {
+    case SpotLookup::kUnflagged:
+      spot = FindLiveEntryByIndexC(block->spawnSpots, unit->gimmickIndex);
+      break;
+    case SpotLookup::kAny:
+      spot = FindLiveEntryByIndexB(block->spawnSpots, unit->gimmickIndex);
+      break;
+    case SpotLookup::kFlagged:
+      spot = FindLiveEntryByIndex(block->spawnSpots, unit->gimmickIndex);
+      break;
+  }
+  return spot != nullptr && spot->area < kSimNoNode ? spot : nullptr;
+}
+
+bool ActorBusy(const UnitRuntimeRecord* unit) { return UnitAccepts(unit, kActorEventBusy); }
+bool BusyElite(const UnitRuntimeRecord* unit) { return IsActiveWithFlag2(unit, kUnitElite) && ActorBusy(unit); }
+
+}  // namespace
+
+bool AbortUnflaggedGimmick(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return true;
+  if ((unit->flags2 & kUnitGroundWalker) == 0 || (unit->flags2 & kUnitNoPassageBackOff) != 0 || ActorBusy(unit) ||
+      HasLiveTarget(unit)) {
+    return true;
+  }
+  const SpawnSpot* spot = LiveSpot(unit, SpotLookup::kUnflagged);
+  if (spot == nullptr) return true;
+  return HorizontalDistance(unit->position, spot->position) > kSpotReach && IsUnitNearGround(unit);
+}
+
+bool AbortGimmickWithTarget(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return true;
+  const SpawnSpot* spot = LiveSpot(unit, SpotLookup::kAny);
+  if (spot == nullptr || !HasLiveTarget(unit)) return true;
+  return !IsUnitNearGround(unit->target) || HorizontalDistance(unit->target->position, spot->position) > kSpotReach;
+}
+
+bool AbortClosedAreaGimmick(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr || unit->destinationArea >= kSimNoNode) return true;
+  const BattleRouteNodeRecord* area = GetRouteNodeRecord(unit->destinationArea);
+  if (area == nullptr || (area->state != kOpenAreaStateA && area->state != kOpenAreaStateB)) return true;
+  if (((unit->flags2 & kUnitNoPassageBackOff) != 0 || ActorBusy(unit)) && !BusyElite(unit)) return true;
+  return LiveSpot(unit, SpotLookup::kFlagged) == nullptr;
+}
+
+bool AbortFlaggedGimmick(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return true;
+  const SpawnSpot* spot = LiveSpot(unit, SpotLookup::kFlagged);
+  if (spot == nullptr) return true;
+  if (HorizontalDistance(unit->position, spot->position) > kSpotReach && IsUnitNearGround(unit) &&
+      (unit->flags & kUnitOnSurfaceFlag) == 0) {
+    return true;
+  }
+  return HasLiveTarget(unit) && HorizontalDistance(unit->position, unit->target->position) < kTargetTooClose;
+}
+
+int32_t PassageTransition(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* unit = RangeUnit(range);
+  if (unit == nullptr) return kBehaviourNoKind;
+  const int32_t kind = unit->kind;
+  bool abort = true;
+  switch (LookupOf(kind)) {
+    case SpotLookup::kUnflagged:
+      abort = AbortUnflaggedGimmick(range);
+      break;
+    case SpotLookup::kAny:
+      abort = AbortGimmickWithTarget(range);
+      break;
+    case SpotLookup::kFlagged:
+      abort = kind >= ToKind(K::GimmickFlaggedGo) ? AbortFlaggedGimmick(range) : AbortClosedAreaGimmick(range);
+      break;
+  }
+  if (abort) return ToKind(K::Idle);
+  if (kind == ToKind(K::GimmickWithTargetGo) && BusyElite(unit)) return kHandOverKind;
+  if ((unit->flags & kBehaviourDone) == 0) return kind;
+  switch (kind) {
+    case ToKind(K::GimmickUnflaggedEnd):
+    case ToKind(K::GimmickWithTargetEnd):
+    case ToKind(K::GimmickFromClosedAreaEnd):
+    case ToKind(K::GimmickFlaggedEnd):
+      return ToKind(K::Idle);
+    case ToKind(K::GimmickFromClosedAreaGo):
+      return unit->pendingKind >= 0 && unit->pendingKind < kBehaviourNoKind ? unit->pendingKind : kind + 1;
+    default:
+      return kind + 1;
+  }
 }

@@ -32,6 +32,27 @@ hxgl::S_VECTOR4 GetPassageUsePoint(const SpawnSpot& entry);
 // is non-zero or the unit is active with second flag bit 3.
 bool PassageDirectFlag(const UnitRuntimeRecord* unit);
 
+// The abort tests of the four sets (range pointer holding the unit):
+// true when the set's kind must end at once. Kinds 14..16: not a ground
+// walker (second flag bit 7 clear), second flag bit 15, the actor busy
+// (event 15), a live target, no live unflagged spot, or a spot beyond
+// 1,000 while the unit is near the ground. Kinds 17..19: unless the spot
+// is live and the unit's live target is near the ground within 1,000 of
+// it. Kinds 20..22: the destination area not in state 3 or 4, a busy or
+// bit-15 unit that is not an active elite with its actor busy, or no live
+// flagged spot. Kinds 40..42: no live flagged spot, a spot beyond 1,000
+// while the unit is near the ground and off a surface, or a live target
+// within 500.
+bool AbortUnflaggedGimmick(UnitRuntimeRecord* const* range);
+bool AbortGimmickWithTarget(UnitRuntimeRecord* const* range);
+bool AbortClosedAreaGimmick(UnitRuntimeRecord* const* range);
+bool AbortFlaggedGimmick(UnitRuntimeRecord* const* range);
+// The transitions of the twelve kinds: 0 when the set's abort test holds;
+// kind 17 then 13 for an active elite unit whose actor is busy; done: the
+// next step of the set (0 after the crossing; kind 20 its pending kind
+// when one is stored, else 21); else the kind itself.
+int32_t PassageTransition(UnitRuntimeRecord* const* range);
+
 // The action handlers (range pointer holding the unit).
 void PassageTicketA(UnitRuntimeRecord* const* range);
 void PassageTicketB(UnitRuntimeRecord* const* range);

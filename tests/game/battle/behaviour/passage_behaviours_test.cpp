@@ -283,3 +283,83 @@ TEST_F(PassageBehavioursTest, BusyUnitOfKind17WithoutItsTargetGivesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+class PassageTransitionTest : public PassageBehavioursTest {
+ protected:
+  int32_t Next(K kind, bool done, int32_t pending = kBehaviourNoKind) {
+    unit_->kind = ToKind(kind);
+    unit_->flags = done ? (unit_->flags | kBehaviourDone) : (unit_->flags & ~kBehaviourDone);
+    unit_->pendingKind = pending;
+    UnitRuntimeRecord* range = unit_;
+    return GetBehaviourTransition(ToKind(kind))(&range);
+  }
+};
+
+TEST_F(PassageTransitionTest, EachSetStepsOnWhenDoneAndEndsAfterTheCrossing) {
+  // Near its spot, on the ground, with what each set needs to go on.
+  unit_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 13500.0f, 1.0f};
+  unit_->flags2 |= 0x80u;  // a ground walker, for kinds 14..16
+  struct Case {
+    K kind;
+    uint8_t type;
+    bool withTarget;
+    int32_t done;
+  };
+  const Case cases[] = {
+      {K::GimmickUnflaggedGo, 0, false, 15}, {K::GimmickUnflaggedUse, 0, false, 16},
+      {K::GimmickUnflaggedEnd, 0, false, 0}, {K::GimmickWithTargetGo, 0, true, 18},
+      {K::GimmickWithTargetUse, 1, true, 19}, {K::GimmickWithTargetEnd, 1, true, 0},
+      {K::GimmickFlaggedGo, 1, false, 41},   {K::GimmickFlaggedUse, 1, false, 42},
+      {K::GimmickFlaggedEnd, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    spot_->lastByte = c.type;
+    target_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 14500.0f, 1.0f};  // 500 beyond the spot
+    unit_->target = c.withTarget ? target_ : nullptr;
+    EXPECT_EQ(Next(c.kind, false), ToKind(c.kind)) << ToKind(c.kind);
+    EXPECT_EQ(Next(c.kind, true), c.done) << ToKind(c.kind);
+  }
+  // Kinds 14..16 give up on a live target; kinds 17..19 without one.
+  spot_->lastByte = 0;
+  unit_->target = target_;
+  EXPECT_EQ(Next(K::GimmickUnflaggedGo, false), 0);
+  unit_->target = nullptr;
+  EXPECT_EQ(Next(K::GimmickWithTargetGo, false), 0);
+  // A flagged spot's unit gives up with a target closer than 500.
+  spot_->lastByte = 1;
+  target_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 13700.0f, 1.0f};
+  unit_->target = target_;
+  EXPECT_EQ(Next(K::GimmickFlaggedGo, false), 0);
+}
+
+TEST_F(PassageTransitionTest, ClosedAreaSetNeedsAnOpenDestinationAndTakesItsPendingKind) {
+  unit_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 13500.0f, 1.0f};
+  unit_->destinationArea = 6;
+  GetRouteNodeRecord(6)->state = 2;
+  EXPECT_EQ(Next(K::GimmickFromClosedAreaGo, false), 0);
+  GetRouteNodeRecord(6)->state = 4;
+  EXPECT_EQ(Next(K::GimmickFromClosedAreaGo, false), ToKind(K::GimmickFromClosedAreaGo));
+  EXPECT_EQ(Next(K::GimmickFromClosedAreaGo, true), 21);
+  EXPECT_EQ(Next(K::GimmickFromClosedAreaGo, true, 13), 13);
+  EXPECT_EQ(Next(K::GimmickFromClosedAreaUse, true), 22);
+  EXPECT_EQ(Next(K::GimmickFromClosedAreaEnd, true), 0);
+  // A busy actor goes on only for an active elite unit.
+  Accept(kUnit, 15);
+  EXPECT_EQ(Next(K::GimmickFromClosedAreaGo, false), 0);
+  unit_->flags2 |= kUnitElite;
+  EXPECT_EQ(Next(K::GimmickFromClosedAreaGo, false), ToKind(K::GimmickFromClosedAreaGo));
+}
+
+TEST_F(PassageTransitionTest, BusyEliteUnitOfKind17HoldsTheAction) {
+  unit_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 13500.0f, 1.0f};
+  target_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 14500.0f, 1.0f};
+  unit_->target = target_;
+  unit_->flags2 |= kUnitElite;
+  Accept(kUnit, 15);
+  EXPECT_EQ(Next(K::GimmickWithTargetGo, false), ToKind(K::HoldAction15));
+  EXPECT_EQ(Next(K::GimmickWithTargetUse, false), ToKind(K::GimmickWithTargetUse));
+}
+
+}  // namespace

@@ -332,6 +332,14 @@ TEST_F(PassageTransitionTest, EachSetStepsOnWhenDoneAndEndsAfterTheCrossing) {
   target_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 13700.0f, 1.0f};
   unit_->target = target_;
   EXPECT_EQ(Next(K::GimmickFlaggedGo, false), 0);
+  // Far from its spot a flagged unit gives up on the ground, not on a
+  // surface; kind 40 never takes a pending kind.
+  unit_->target = nullptr;
+  unit_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 12000.0f, 1.0f};
+  EXPECT_EQ(Next(K::GimmickFlaggedGo, false), 0);
+  unit_->flags |= 0x10000u;
+  EXPECT_EQ(Next(K::GimmickFlaggedGo, false), ToKind(K::GimmickFlaggedGo));
+  EXPECT_EQ(Next(K::GimmickFlaggedGo, true, 13), 41);
 }
 
 TEST_F(PassageTransitionTest, ClosedAreaSetNeedsAnOpenDestinationAndTakesItsPendingKind) {

@@ -2,7 +2,7 @@
 // battle data, simulation and companion sections (with the event state)
 // taken as a resume record (every entry checked), and, when taken,
 // restored into a freshly prepared battle with its simulation block,
-// companion tables and event system, and the saved units and players read
+// companion tables, event system and stratagem board, and the saved units and players read
 // as the later steps read them. Everything the resume made must give the
 // program heap back.
 //
@@ -26,6 +26,7 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "tests/support/battle_save_fill.h"
 
 namespace {
@@ -89,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AllocEmplacementTable();
     AllocVisionMarkerPool();
     if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
+    ConstructStratagemBoard(AllocStratagemBoard());
 
     RestoreBattleFromResumeRecord(block);
     for (int32_t u = 0; u < kBattleUnits; ++u) {
@@ -110,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
 
+    ReleaseStratagemBoard();
     ReleaseBattleEventSystem();
     ReleaseReinforcementTable();
     ReleaseEmplacementTable();

@@ -2133,7 +2133,8 @@ Seeds GlyphTextSeeds() {
 // battle's just set up, both whole, and patches over the filled one (an
 // army entry naming another army, a group naming a unit past the table, a
 // queue's stored form cut short, an army AI record engaged with an army
-// past the table).
+// past the table, a running stratagem on a base past the table, the
+// reinforcements' free ring handing out the entry in use).
 Seeds BattleSaveSeeds() {
   auto patch = [](uint32_t offset, Bytes bytes) {
     Bytes out(5);
@@ -2147,7 +2148,9 @@ Seeds BattleSaveSeeds() {
           {"army-index", patch(kSectionArmies + 2 * kArmyEntryBytes, {7})},
           {"group-unit", patch(kSectionGroups + kGroupEntryBytes + 43, {200})},
           {"event-queue-cut", patch(kBattleDataSectionBytes + kSimulationSectionBytes + kCompanionEventState + 4096, {0xFF, 0xFF, 0, 0})},
-          {"army-ai-engaged", patch(kBattleDataSectionBytes + 4 * 128 + 24 * 4, {0xFB, 0, 0, 0})}};
+          {"army-ai-engaged", patch(kBattleDataSectionBytes + 4 * 128 + 24 * 4, {0xFB, 0, 0, 0})},
+          {"board-record-base", patch(kSectionStratagemBoard + 2 + 3 * 56 + 27, {21})},
+          {"reinforcement-ring-in-use", patch(kBattleDataSectionBytes + kSimulationSectionBytes + kCompanionReinforcements + 8 * 17 + 1, {0})}};
 }
 
 // The actor part of a battle snapshot: the empty part, one with every

@@ -21,6 +21,7 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_board.h"
 
 // Groups 0..9 are in use (army 0..4, two each); the rest are free.
 inline constexpr int32_t kFilledGroups = 10;
@@ -57,6 +58,11 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     base.neighbours[0] = static_cast<uint8_t>((i + 1) % kBattleBases);
     base.entrances[1] = i;
     base.captureCounters[2] = i * 11;
+    base.strengthTotal = 900 + i;
+    base.boundStratagem = i == 5 ? 12 : -1;
+    base.boundCaster = i == 5 ? 3 : kBattleNoArmy;
+    base.reliefSecondValue = 2 * i;
+    base.fireEffect = 40 + i;  // a stage effect id, not saved
   }
   for (int32_t i = 0; i < kBattleMapSlots; ++i) {
     b->mapSlots[i].base = i % 21;
@@ -110,6 +116,14 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     army.timers[1].deadline = 900 + a;
     army.stratagemTimers[3] = kFilledFrameCounter + 600u + static_cast<uint32_t>(a);
     army.stratagemTimers[4] = kFilledFrameCounter - 1u;  // run out
+    army.currentBase = a % 3;
+    army.routed = a == 1 ? 1 : 0;
+    army.state = 4;
+    army.retreatMode = a % 4;
+    army.reservedItem = 10 + a;
+    army.firstHitFrame = 4000 + a;
+    army.bonusWord = 7 * a;
+    army.gauges[2] = {30 + a, 60};
   }
   for (int32_t g = 0; g < kFilledGroups; ++g) {
     BattleGroupRecord& group = b->groups[g];
@@ -136,6 +150,7 @@ inline void FillBattleForSave(BattleDataBlock* b) {
     unit.masterRow = 100 + u;
     unit.colour = static_cast<uint8_t>(u % 3);
     unit.flags = u == 0 ? kUnitFlagPlayer : 0;
+    unit.itemSlots[0] = 20 + u;
   }
   b->tallies.counters[3] = 77;
   b->formations.records[2].words[1] = 5;
@@ -143,6 +158,11 @@ inline void FillBattleForSave(BattleDataBlock* b) {
   b->hintPlayer = 2;  // both players
   b->eventBits = 0x80000010u;
   b->keyBaseTally = 2;
+  b->weather = 7;
+  b->map.weaponDrops[3] = {12, 501, 1};
+  b->sides[1].camp = 1;
+  b->sides[1].stratagemSet[2] = 0x400u;
+  b->sides[0].poolTotal = 250;
   b->messageLog.entries[0].row = 40;
   b->messageLog.entries[0].values[3] = 9;
   b->messageLog.entries[0].time = 4321;
@@ -154,6 +174,12 @@ inline void FillBattleForSave(BattleDataBlock* b) {
   b->sideSetup[4].deadline = 8000;
   b->sideSetup[4].state = 1;
   b->sideSetup[4].itemSlots[2] = 44;
+  b->sideSetup[4].itemStates[2] = {1, 6200, 4900, 5};
+  b->sideSetup[4].poolMax = 300;
+  b->sideSetup[4].pool = 120;
+  b->sideSetup[4].costPool = 80;
+  b->sideSetup[4].routed = 1;
+  b->sideSetup[4].gathering = 2;
 }
 
 inline void FillPlayersForSave(BattlePlayerBlock* players) {
@@ -169,6 +195,15 @@ inline void FillPlayersForSave(BattlePlayerBlock* players) {
     r.stratagemSlots[1] = 5;
     r.markPosition[1] = 3.5f;
     r.defeatedArmies[1] = 0x10u;
+    r.shownSide = 1 - p;
+    r.lastEventValue = 30 + p;
+    r.lastEventSecond = 700u + static_cast<uint32_t>(p);
+    r.itemKindSlots[2] = 5 + p;
+    r.statusBytes[1] = static_cast<uint8_t>(3 + p);
+    r.eventCounters[2] = 40 + p;
+    r.lowOfficerKills = 6 + p;
+    r.playableKills = 8 + p;
+    r.infoKills = 90 + p;
   }
   players->playerCount = 2;
 }
@@ -216,7 +251,8 @@ inline void FillCompanionsForSave(ReinforcementTable* reinforcements, Emplacemen
 // the main queue) of a filled battle, or of a battle just set up when
 // `filled` is false, one after the other as a save of it writes them.
 // Needs the program heap; leaves no battle data pointer, player block,
-// companion table or simulation block behind that it did not find.
+// companion table, simulation block or stratagem board behind that it did
+// not find.
 inline constexpr size_t kSavedBattleImageBytes =
     size_t{kBattleDataSectionBytes} + kSimulationSectionBytes + kBattleCompanionSectionBytes;
 inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
@@ -234,7 +270,22 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
   VisionMarkerPool* markers = AllocVisionMarkerPool();
   BattleEventSystem* events = AllocBattleEventSystem();
   if (events != nullptr) ResetBattleEventSystem(events);
+  const bool ownBoard = GetStratagemBoard() == nullptr;
+  StratagemBoard* board = AllocStratagemBoard();
   if (filled) {
+    if (board != nullptr) {
+      // One stratagem running, cast by army 4 on base 5.
+      ActiveStratagem& running = board->records[3];
+      running.state = kStratagemTimed;
+      running.point = {1500.0f, 20.0f, 2500.0f, 1.0f};
+      running.itemSlot = 2;
+      running.stratagem = 44;
+      running.caster = 4;
+      running.base = 5;
+      running.side = 0;
+      running.timer = 900;
+      running.chosen[1] = 3;
+    }
     FillBattleForSave(block.get());
     FillPlayersForSave(players);
     if (reinforcements != nullptr && emplacements != nullptr && markers != nullptr) {
@@ -260,6 +311,7 @@ inline std::vector<uint8_t> BuildSavedBattleImage(bool filled) {
   ReleaseMarkerPool();
   ClearCurrentBattlePlayerBlock();
   if (ownSim) FreeSimBlock();
+  if (ownBoard) ReleaseStratagemBoard();
   SetBattleDataBlock(before);
   return image;
 }

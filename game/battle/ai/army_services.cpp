@@ -11,6 +11,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_table_readers.h"
+#include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -310,7 +311,8 @@ int32_t CountAliveArmiesOfSide(int32_t army, int32_t* out, int32_t capacity) {
     const BattleArmyRecord* candidate = GetArmyRecord(other);
     if (other == army || candidate == nullptr) continue;
     if ((candidate->flagsB & kArmyRemovedFlagB) != 0 || (candidate->flags & kArmyNoOrderFlags) != 0) continue;
-    if (candidate->side != 0 && candidate->side != 1) continue;
+    // A blocked army or one busy with a task of its own does not count.
+    if (!CanArmyAct(other, true, true)) continue;
     if (out != nullptr && count < capacity) out[count] = other;
     ++count;
   }

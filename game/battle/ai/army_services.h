@@ -116,7 +116,7 @@ bool IsArmyFlagBit3(int32_t unit);
 bool IsArmyWithdrawnBit(int32_t unit);
 // The armies of army `army`'s side's regular list, `army` excluded, that
 // are on the field (second flag bit 8 clear, first flag bits 0..2 clear)
-// and able to act; each is written to `out` (capacity `capacity`, may be
+// and able to act (CanArmyAct with the side and order-7 tests); each is written to `out` (capacity `capacity`, may be
 // null). Returns the count.
 int32_t CountAliveArmiesOfSide(int32_t army, int32_t* out, int32_t capacity);
 // The side (0 or 1) of the first army 0..99 on the field (side 0 or 1,

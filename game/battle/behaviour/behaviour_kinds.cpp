@@ -5,6 +5,7 @@
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/escort_behaviours.h"
+#include "game/battle/behaviour/group_follow_actions.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/passage_behaviours.h"
 #include "game/battle/behaviour/target_actions.h"
@@ -553,6 +554,19 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   for (int32_t k : {49, 50, 51}) t.ownActions[k] = EscortUseItem;
   for (int32_t k : {62, 63, 67, 68}) t.ownActions[k] = EscortServePlayer;
   t.ownActions[66] = EscortKeepStation;
+  // Following the group.
+  t.ownActions[6] = FollowGroupRoute;
+  t.ownActions[7] = LeaveRestrictedNode;
+  t.ownActions[8] = LeaveBlockedCell;
+  t.ownActions[9] = RejoinGroupNode;
+  t.ownActions[24] = TakeFormationPlace;
+  t.ownActions[61] = GoToRallyNode;
+  t.ownActions[30] = KeepClearOfUnit;
+  t.ownActions[47] = MakeWayForPlayers;
+  t.ownActions[53] = GatherAtArmyPoint;
+  t.ownActions[39] = ReturnToArmyObjective;
+  t.ownActions[37] = ServeDepotArmy;
+  t.ownActions[58] = HoldGuardPoint;
   for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
   for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;

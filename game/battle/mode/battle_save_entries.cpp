@@ -14,6 +14,9 @@ namespace {
 
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
+// The battle's weathers are 0..20.
+constexpr int32_t kLastWeather = 20;
+
 bool Finite(const float* v, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     if (!std::isfinite(v[i])) return false;
@@ -89,6 +92,13 @@ void MoveBase(Io& io, R& b) {
   for (auto& v : b.entrances) io.U8(v);
   io.I32(b.captureText);
   for (auto& v : b.captureCounters) io.I32(v);
+  // The stratagems' fields. The stage fire burning on the base is not
+  // kept: its id names an entry of the stage's effects, which a resumed
+  // battle makes afresh.
+  io.I32(b.strengthTotal);
+  io.I16(b.boundStratagem);
+  io.U8(b.boundCaster);
+  io.I32(b.reliefSecondValue);
 }
 
 template <typename Io, typename R>
@@ -120,6 +130,12 @@ void MoveMapRecord(Io& io, R& block) {
     for (auto& word : set) io.U32(word);
   }
   io.I32(block.pendingMusicTrack);
+  for (auto& drop : m.weaponDrops) {
+    io.I16(drop.item);
+    io.I32(drop.weapon);
+    io.U8(drop.shown);
+  }
+  io.U8(block.weather);
 }
 
 template <typename Io, typename R>
@@ -158,6 +174,9 @@ void MoveSide(Io& io, R& s) {
   io.I32(s.attackBonusLevel);
   io.I32(s.defenceBonusLevel);
   io.F32(s.speedFactor);
+  io.U8(s.camp);
+  for (auto& v : s.stratagemSet) io.U32(v);
+  io.I32(s.poolTotal);
 }
 
 template <typename Io, typename R>
@@ -206,6 +225,17 @@ void MoveArmy(Io& io, R& a) {
   io.I8(a.fightLevel);
   io.I8(a.highestOpponent);
   io.U8(a.defeatingArmy);
+  io.U8(a.currentBase);
+  io.U8(a.routed);
+  io.I16(a.state);
+  io.U8(a.retreatMode);
+  io.I8(a.reservedItem);
+  io.I32(a.firstHitFrame);
+  io.I32(a.bonusWord);
+  for (auto& g : a.gauges) {
+    io.I16(g.current);
+    io.I16(g.maximum);
+  }
 }
 
 template <typename Io, typename R>
@@ -290,6 +320,19 @@ void MoveSideSetup(Io& io, R& e) {
   io.U8(e.alert);
   io.U8(e.homeBase);
   for (auto& v : e.itemSlots) io.I16(v);
+  // The item slots' use (a stratagem's reuse delay runs on in a resumed
+  // battle) and the officer's pools.
+  for (auto& slot : e.itemStates) {
+    io.U8(slot.state);
+    io.I32(slot.readyFrame);
+    io.I32(slot.useFrame);
+    io.U8(slot.boundBase);
+  }
+  io.I32(e.poolMax);
+  io.I32(e.pool);
+  io.I32(e.costPool);
+  io.U8(e.routed);
+  io.U8(e.gathering);
 }
 
 // ---------------------------------------------------------------- validation
@@ -303,6 +346,8 @@ bool ValidMessageLog(const BattleMessageLog& log) {
   }
   return Finite(log.lastPosition, 4);
 }
+
+bool ValidArmyIndex(int32_t v) { return InRange(v, 0, kBattleNoArmy); }
 
 bool ValidRouteNode(const BattleRouteNodeRecord& n) {
   return n.owner <= kBattleNoSide && n.attrition[0] <= kRouteNodeNoAttrition &&
@@ -318,10 +363,8 @@ bool ValidBase(const BattleBaseRecord& b) {
   }
   return Finite(b.position, 3) && std::isfinite(b.direction) && InRange(b.owner, 0, kBattleNoSide) &&
          b.area <= kBattleAreas && b.routeNode <= kBattleNoRouteNode && InRange(b.guardArmy, 0, kBattleNoArmy) &&
-         b.kind >= -1 && b.state >= 0;
+         b.kind >= -1 && b.state >= 0 && b.boundStratagem >= -1 && ValidArmyIndex(b.boundCaster);
 }
-
-bool ValidArmyIndex(int32_t v) { return InRange(v, 0, kBattleNoArmy); }
 
 template <int32_t Capacity>
 bool ValidArmyList(const BattleByteList<Capacity>& list) {
@@ -336,7 +379,7 @@ bool ValidSide(const BattleSideRecord& s, int32_t index) {
   for (int32_t v : s.keyArmies) {
     if (!ValidArmyIndex(v)) return false;
   }
-  return s.sideIndex == index && InRange(s.commanderArmy, -1, kBattleArmies - 1) &&
+  return s.sideIndex == index && InRange(s.camp, 0, 1) && InRange(s.commanderArmy, -1, kBattleArmies - 1) &&
          InRange(s.homeArea, 0, kBattleAreas) && InRange(s.homeBase, 0, kBattleNoBase) &&
          ValidArmyList(s.regularArmies) && ValidArmyList(s.specialArmies) && std::isfinite(s.speedFactor) &&
          std::isfinite(s.attritionOrder.amount);
@@ -354,7 +397,8 @@ bool ValidArmy(const BattleArmyRecord& a, int32_t index) {
          InRange(a.groupCount, 0, kArmyGroupListCapacity) && InRange(a.groupPosition, 0, kArmyGroupListCapacity) &&
          ValidGroupIndex(a.secondGroup) && InRange(a.formation, 0, kArmyFormationKinds - 1) &&
          ValidArmyIndex(a.defeatingArmy) && Finite(a.position, 3) && std::isfinite(a.angle) &&
-         Finite(a.shownPosition, 3);
+         Finite(a.shownPosition, 3) && InRange(a.currentBase, 0, kBattleNoBase) && a.reservedItem >= -1 &&
+         InRange(a.retreatMode, 0, 3);
 }
 
 bool ValidGroup(const BattleGroupRecord& g, int32_t index) {
@@ -365,14 +409,25 @@ bool ValidGroup(const BattleGroupRecord& g, int32_t index) {
          Finite(g.position, 3) && std::isfinite(g.value) && std::isfinite(g.heading);
 }
 
+// An army ring: what it holds from its head hands out armies, so each
+// must name one.
 bool ValidRing(const BattleUnitIndexQueues::Ring& ring) {
-  return InRange(ring.capacity, 0, kBattleUnits) && InRange(ring.count, 0, ring.capacity) &&
-         InRange(ring.head, 0, ring.capacity > 0 ? ring.capacity - 1 : 0);
+  if (!InRange(ring.capacity, 0, kBattleUnits) || !InRange(ring.count, 0, ring.capacity) ||
+      !InRange(ring.head, 0, ring.capacity > 0 ? ring.capacity - 1 : 0)) {
+    return false;
+  }
+  for (int32_t i = 0; i < ring.count; ++i) {
+    if (ring.entries[(ring.head + i) % ring.capacity] >= kBattleArmies) return false;
+  }
+  return true;
 }
 
 bool ValidSideSetup(const SideSetupEntry& e) {
   for (int16_t slot : e.itemSlots) {
     if (!InRange(slot, -1, 127)) return false;
+  }
+  for (const SideSetupEntry::ItemSlotState& slot : e.itemStates) {
+    if (slot.state > 2 || slot.boundBase > kBattleNoBase) return false;
   }
   return ValidArmyIndex(e.army) && e.state <= 2 && e.target <= kBattleNoBase && e.homeBase <= kBattleNoBase;
 }
@@ -495,13 +550,15 @@ bool ReadGameModeStateEntry(const uint8_t* entry, uint32_t image[kGameModeSavedW
   MoveMessageLog(io, log);
   if (io.Overrun() || !ValidMessageLog(log)) return false;
   // The timers' bytes lie inside the entry's fixed size, so nothing after
-  // this point can fail: they go straight into the armies.
+  // the counter's check can fail: they go straight into the armies.
   io.At(kModeEntryStratagemTimersOffset);
   // The frame counter is word 14 of the image (after the six flag and
   // request words, the two mark words, the four ids, the mode number and
   // level): the timers count from it.
   constexpr int32_t kImageFrameCounterWord = 14;
   const uint32_t now = words[kImageFrameCounterWord];
+  // A counter past its end would carry the timers round to the start.
+  if (now > kGameModeFrameCounterMax) return false;
   for (BattleArmyRecord& army : block->armies) {
     for (uint32_t& end : army.stratagemTimers) {
       uint32_t left = 0;
@@ -576,6 +633,7 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
     BattleMapRecord map;
     uint32_t officerBits[kOfficerBitSets][kOfficerBitWords];
     int32_t pendingMusicTrack;
+    int32_t weather;
   };
   Holder local;
   Holder* holder = &local;
@@ -584,7 +642,8 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
   MoveMapRecord(io, *holder);
   if (io.Overrun()) return false;
   const BattleMapRecord& m = holder->map;
-  if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder->pendingMusicTrack < 0) {
+  if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder->pendingMusicTrack < 0 ||
+      !InRange(holder->weather, 0, kLastWeather)) {
     return false;
   }
   for (const auto& slot : m.relocations) {
@@ -593,6 +652,7 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
   block->map = holder->map;
   std::memcpy(block->officerBits, holder->officerBits, sizeof block->officerBits);
   block->pendingMusicTrack = holder->pendingMusicTrack;
+  block->weather = holder->weather;
   return true;
 }
 

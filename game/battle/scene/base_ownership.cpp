@@ -169,6 +169,23 @@ int32_t ReleasePlayerBaseCommands(BattleEventSystem* system, int32_t base) {
   return reset;
 }
 
+int32_t SettleSeizedBaseCommands(int32_t base, int32_t side, int32_t caster) {
+  BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  if (GetBattleDataBlock() == nullptr || players == nullptr || !IsBaseIndex(base)) return 0;
+  constexpr int32_t kTakeCommand = 1;
+  constexpr int32_t kHoldCommand = 2;
+  int32_t reset = 0;
+  for (BattlePlayerRecord& player : players->players) {
+    if (player.targetBase != base) continue;
+    const bool lapses = player.orderKind == kTakeCommand ? player.army != caster
+                                                         : player.orderKind == kHoldCommand && side == 1;
+    if (!lapses) continue;
+    ResetPlayerBaseCommand(player);
+    ++reset;
+  }
+  return reset;
+}
+
 // ------------------------------------------------------------------ notices
 
 bool PostBaseCapturedNotice(BattleEventSystem* system, int32_t side, int32_t base, int32_t player, int32_t army) {

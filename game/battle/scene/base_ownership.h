@@ -67,6 +67,12 @@ void RefreshBaseOwnershipFlags();
 // reset (kind -1, army 250, flags 0, target army 250, base 20, word -1).
 // Returns how many commands were reset.
 int32_t ReleasePlayerBaseCommands(BattleEventSystem* system, int32_t base);
+// The commands of players whose command names `base`, after a stratagem of
+// army `caster` seized it at once for `side`: a kind-1 command of the
+// caster's own player stays (its base is taken), one of another player is
+// reset; a kind-2 command is reset when `side` is 1. Returns how many
+// commands were reset; 0 for a bad base or without players.
+int32_t SettleSeizedBaseCommands(int32_t base, int32_t side, int32_t caster);
 
 // ------------------------------------------------------------------ notices
 

@@ -18,6 +18,8 @@
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_board_save.h"
 #include "game/data/state/character_record.h"
 
 // Sections: the record, the event state (its writer and restore), the
@@ -268,11 +270,9 @@ bool GetResumePlayerRecord(int32_t player, BattlePlayerRecord* out) {
 
 bool GetResumePlayerMount(int32_t player, SavedPlayerMount* out) {
   if (g_record == nullptr || out == nullptr || player < 0 || player >= kBattlePlayerCount) return false;
-  // The players' mount entries of the simulation section: 20 bytes each.
-  constexpr uint32_t kPlayerMounts = 113600;
-  constexpr uint32_t kPlayerMountBytes = 20;
-  SaveEntryReader io(g_record->simulation + kPlayerMounts + static_cast<uint32_t>(player) * kPlayerMountBytes,
-                     kPlayerMountBytes);
+  SaveEntryReader io(
+      g_record->simulation + kSimulationPlayerMounts + static_cast<uint32_t>(player) * kPlayerMountEntryBytes,
+      kPlayerMountEntryBytes);
   SavedPlayerMount m{};
   for (float& v : m.position) io.F32(v);
   uint8_t ridden = 0;
@@ -404,22 +404,13 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
   // 6. The side set-up entries, and the order entries' state and side.
   ForEachSaved(s, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
                [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
-  for (int32_t i = 0; i < kBattleOrderEntries; ++i) {
-    int32_t state = 0;
-    int32_t side = 0;
-    SaveEntryReader stateIo(s + kSectionOrderStates + 2u * static_cast<uint32_t>(i), 2);
-    stateIo.I16(state);
-    SaveEntryReader sideIo(s + kSectionOrderStates + 2u * static_cast<uint32_t>(kBattleOrderEntries + i), 2);
-    sideIo.I16(side);
-    block->sideOrder.orders[i].placement[kOrderWordState - 4] = state;
-    block->sideOrder.orders[i].side = side;
-  }
+  ReadOrderStates(s, block);
   const BattleSceneServices& services = GetBattleSceneServices();
   if (services.readBattleObjects != nullptr) {
     services.readBattleObjects(s + kSectionBattleObjects, kSectionStratagemBoard - kSectionBattleObjects);
   }
-  if (services.readStratagemBoard != nullptr) {
-    services.readStratagemBoard(s + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard);
+  if (StratagemBoard* board = GetStratagemBoard()) {
+    ReadStratagemBoardRegion(s + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard, board);
   }
   // 7. The event system.
   RestoreEventSystem(GetBattleEventSystem());

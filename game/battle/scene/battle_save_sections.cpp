@@ -14,6 +14,8 @@
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sim_save_entries.h"
+#include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_board_save.h"
 
 // Sections: helpers, unit and player entries, companion entries, the
 // battle data section, the companion section.
@@ -36,6 +38,7 @@ static_assert(kSectionSideSetup == kSectionOrderStates + 2 * 2 * kBattleOrderEnt
 static_assert(kSectionUnitCounts == kSectionSideSetup + kBattleSideSetupEntries * kSideSetupSaveEntryBytes);
 static_assert(kBattleDataSectionBytes == kSectionBattleSettings + 1628);
 static_assert(kCompanionVisionMarkers <= kCompanionEventState);
+static_assert(kSectionStratagemBoard + kStratagemBoardSaveBytes <= kSectionBattleSettings);
 
 namespace {
 
@@ -122,17 +125,30 @@ void MovePlayer(Io& io, R& p) {
   io.I32(p.officerKills);
   for (auto& v : p.defeatedArmies) io.U32(v);
   io.U8(p.unitFell);
+  io.U8(p.shownSide);
+  io.I32(p.lastEventValue);
+  io.U32(p.lastEventSecond);
+  for (auto& v : p.itemKindSlots) io.I32(v);
+  for (auto& v : p.statusBytes) io.U8(v);
+  for (auto& v : p.eventCounters) io.I32(v);
+  io.I32(p.lowOfficerKills);
+  io.I32(p.playableKills);
+  io.I32(p.infoKills);
 }
 
 bool ValidPlayer(const BattlePlayerRecord& p) {
   for (int32_t slot : p.stratagemSlots) {
     if (!InRange(slot, -1, 127)) return false;
   }
-  return InRange(p.playerIndex, -1, 1) && InRange(p.side, 0, kBattleNoSide) && InRange(p.army, 0, kBattleNoArmy) &&
+  return InRange(p.playerIndex, -1, 1) && InRange(p.side, 0, kBattleNoSide) &&
+         InRange(p.shownSide, 0, kBattleNoSide) && InRange(p.army, 0, kBattleNoArmy) &&
          InRange(p.group, 0, kBattleNoGroup) && InRange(p.unit, 0, kBattleNoUnit) &&
          InRange(p.mount, 0, kBattleNoUnit) && InRange(p.lockedUnit, 0, kBattleNoUnit) &&
          InRange(p.orderArmy, 0, kBattleNoArmy) && InRange(p.targetArmy, 0, kBattleNoArmy) &&
          InRange(p.targetBase, 0, kBattleNoBase) && InRange(p.stratagemSlot, 0, 5) && std::isfinite(p.scale) &&
+         InRange(p.shownSide, 0, kBattleNoSide) && InRange(p.lowOfficerKills, 0, 100) &&
+         InRange(p.playableKills, 0, 100) && InRange(p.infoKills, 0, 9999) && InRange(p.eventCounters[0], 0, 9999) &&
+         InRange(p.eventCounters[1], 0, 9999) && InRange(p.eventCounters[2], 0, 9999) &&
          Finite(p.markPosition, 3) && Finite(p.stratagemPoint, 3);
 }
 
@@ -163,8 +179,19 @@ bool ValidReinforcements(const ReinforcementTable& t) {
   for (uint8_t v : t.freeRing) {
     if (v >= kReinforcementEntries) return false;
   }
-  return InRange(t.capacity, 0, kReinforcementEntries) && InRange(t.count, 0, t.capacity) &&
-         InRange(t.head, 0, kReinforcementEntries - 1);
+  if (!InRange(t.capacity, 0, kReinforcementEntries) || !InRange(t.count, 0, t.capacity) ||
+      !InRange(t.head, 0, kReinforcementEntries - 1)) {
+    return false;
+  }
+  // The free ring hands its entries out to be overwritten: one it names
+  // that is in use, or named twice, would lose a running reinforcement.
+  bool named[kReinforcementEntries] = {};
+  for (int32_t i = 0; i < t.count; ++i) {
+    const uint8_t e = t.freeRing[(t.head + i) % t.capacity];
+    if (named[e] || t.entries[e].side != kReinforcementFree) return false;
+    named[e] = true;
+  }
+  return true;
 }
 
 template <typename Io, typename R>
@@ -222,7 +249,24 @@ bool ValidVisionMarkers(const VisionMarkerPool& pool) {
   for (uint8_t v : pool.freeRing) {
     if (v >= kVisionMarkers) return false;
   }
-  return InRange(pool.freeCount, 0, kVisionMarkers) && InRange(pool.freeHead, 0, kVisionMarkers - 1);
+  if (!InRange(pool.freeCount, 0, kVisionMarkers) || !InRange(pool.freeHead, 0, kVisionMarkers - 1)) return false;
+  // A marker is free or in one list, once: one in two places would be
+  // handed out again while a list still holds it.
+  bool placed[kVisionMarkers] = {};
+  const auto place = [&placed](uint8_t marker) {
+    if (placed[marker]) return false;
+    placed[marker] = true;
+    return true;
+  };
+  for (int32_t i = 0; i < pool.freeCount; ++i) {
+    if (!place(pool.freeRing[(pool.freeHead + i) % kVisionMarkers])) return false;
+  }
+  for (const VisionMarkerList& list : pool.lists) {
+    for (int32_t i = 0; i < list.count; ++i) {
+      if (!place(list.entries[i])) return false;
+    }
+  }
+  return true;
 }
 
 template <typename T, typename Move, typename Check>
@@ -306,8 +350,9 @@ bool WriteUnitEntry(uint8_t* entry, const BattleUnitRecord& unit) {
   io.I16(unit.masterRow);
   io.U16(unit.group);
   io.At(40);
-  io.I16(unit.ids[1]);
-  io.I16(unit.ids[2]);
+  // The two items the unit drops when it falls.
+  io.I16(unit.itemSlots[0]);
+  io.I16(unit.itemSlots[1]);
   io.U8(unit.word30);
   io.U8(unit.flags);
   io.U8(unit.colour);
@@ -409,9 +454,13 @@ bool ReadEmplacementEntries(const uint8_t* region, EmplacementTable* entries, ui
   }
   uint8_t saved[kEmplacementEntries];
   int32_t listed = 0;
+  bool named[kEmplacementEntries] = {};
   for (; listed < kEmplacementEntries; ++listed) {
     io.U8(saved[listed]);
     if (saved[listed] >= kEmplacementEntries) break;
+    // An entry listed twice would register its stage object twice.
+    if (named[saved[listed]]) return false;
+    named[saved[listed]] = true;
   }
   io.At(kEmplacementListOffset + kEmplacementEntries);
   for (uint8_t& v : copy.freeRing) io.U8(v);
@@ -501,9 +550,9 @@ bool WriteBattleDataSection(uint8_t* section, uint32_t bytes) {
     ok = services.writeBattleObjects(section + kSectionBattleObjects, kSectionStratagemBoard - kSectionBattleObjects) &&
          ok;
   }
-  if (services.writeStratagemBoard != nullptr) {
-    ok = services.writeStratagemBoard(section + kSectionStratagemBoard,
-                                      kSectionBattleSettings - kSectionStratagemBoard) &&
+  if (const StratagemBoard* board = GetStratagemBoard()) {
+    ok = WriteStratagemBoardRegion(section + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard,
+                                   *board) &&
          ok;
   }
   return ok;
@@ -539,7 +588,20 @@ bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlo
             ForEachSaved(section, kSectionPlayers, kPlayerEntryBytes, kBattlePlayerCount,
                          [extras](const uint8_t* e, int32_t i) { return ReadPlayerEntry(e, &extras->players[i]); }) &&
             ReadTallyArea(section + kSectionTallyArea, block);
+  if (!ok || !ReadOrderStates(section, block)) return false;
+  ok = ForEachSaved(section, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
+                    [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
   if (!ok) return false;
+  // The board is checked here, read into one of its own; the resume reads
+  // it into the battle's.
+  StratagemBoard board;
+  ConstructStratagemBoard(&board);
+  return ReadStratagemBoardRegion(section + kSectionStratagemBoard, kSectionBattleSettings - kSectionStratagemBoard,
+                                  &board);
+}
+
+bool ReadOrderStates(const uint8_t* section, BattleDataBlock* block) {
+  if (section == nullptr || block == nullptr) return false;
   for (int32_t i = 0; i < kBattleOrderEntries; ++i) {
     int32_t state = 0;
     int32_t side = 0;
@@ -551,9 +613,7 @@ bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlo
     block->sideOrder.orders[i].placement[kOrderWordState - 4] = state;
     block->sideOrder.orders[i].side = side;
   }
-  ok = ForEachSaved(section, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
-                    [block](const uint8_t* e, int32_t i) { return ReadSideSetupEntry(e, &block->sideSetup[i]); });
-  return ok;
+  return true;
 }
 
 bool CheckBattleDataSection(const uint8_t* section, uint32_t bytes) {
@@ -576,8 +636,8 @@ namespace {
 
 constexpr uint32_t kOffArmyAi = 0;
 constexpr uint32_t kOffGroupAi = 32000;
-constexpr uint32_t kOffPlayerMounts = 113600;
-constexpr uint32_t kPlayerMountBytes = 20;
+constexpr uint32_t kOffPlayerMounts = kSimulationPlayerMounts;
+constexpr uint32_t kPlayerMountBytes = kPlayerMountEntryBytes;
 constexpr uint32_t kOffSideAi = 113640;
 constexpr uint32_t kOffSpawnSpots = 115344;
 constexpr uint32_t kOffRequests = 118672;

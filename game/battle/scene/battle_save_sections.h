@@ -27,8 +27,8 @@
 //           (16 bits each)
 //  164,088  42 side set-up entries of 284 bytes
 //  176,016  the unit-count records (no writer yet: zero)
-//  176,656  the battle objects, 184,456 the stratagem board (through the
-//           scene services' writers; zero without them)
+//  176,656  the battle objects (through the scene services' writer; zero
+//           without it), 184,456 the stratagem board (stratagem_board_save.h)
 //  186,068  the battle settings record (no writer yet: zero)
 //
 // Simulation section (157,372 bytes): 250 army AI entries of 128 bytes at
@@ -75,6 +75,10 @@ inline constexpr uint32_t kPlayerEntryBytes = 368;
 inline constexpr uint32_t kSceneEntryBytes = 204;
 
 inline constexpr uint32_t kSimulationSectionBytes = 157372;
+// The players' mount entries of the simulation section: x, y, z, the
+// ridden byte at 12 and the mount index at 16.
+inline constexpr uint32_t kSimulationPlayerMounts = 113600;
+inline constexpr uint32_t kPlayerMountEntryBytes = 20;
 
 // The companion section: the reinforcement table at 0, the emplacement
 // table at 640 (80 entries of 24 words, then the 80-byte list of the
@@ -99,7 +103,7 @@ struct SavedUnitEntry {
   int32_t actor;  // -1 none
   int32_t modelRow;
   int32_t group;  // 600 and above: nothing was saved for the unit
-  int32_t items[2];
+  int32_t items[2];  // the items it drops
   int32_t slot;
   uint8_t flags;
   uint8_t colour;
@@ -158,6 +162,10 @@ struct BattleSectionExtras {
 // into a scratch block first (CheckBattleDataSection).
 bool ReadBattleDataSection(const uint8_t* section, uint32_t bytes, BattleDataBlock* block,
                            BattleSectionExtras* extras);
+// The order entries' state and side words of the battle data section into
+// `block`, in entry order; false at the first side outside -1..1 (the
+// entries before it taken).
+bool ReadOrderStates(const uint8_t* section, BattleDataBlock* block);
 // Whether the battle data section reads whole, read into a scratch block
 // on the program heap; false also when the heap has no room for it.
 bool CheckBattleDataSection(const uint8_t* section, uint32_t bytes);

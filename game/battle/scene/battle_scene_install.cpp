@@ -15,6 +15,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/base_capture.h"
+#include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -215,6 +216,9 @@ void InstallBattleScene() {
       return false;
     }
     return GetStratagemRow(block->sideSetup[army].itemSlots[slot]) != nullptr;
+  };
+  g_stratagemServices.settleSeizedBase = [](int32_t base, int32_t side, int32_t caster) {
+    SettleSeizedBaseCommands(base, side, caster);
   };
   InstallStratagemServices(&g_stratagemServices);
 }

@@ -27,14 +27,12 @@ struct BattleSceneServices {
   // ---- the battle save (battle_save_sections.h, battle_resume.h)
   // Each null member is absent: its part of a save stays cleared and a
   // resume restores nothing of it.
-  // The battle objects and the stratagem board into and out of their
-  // regions of the battle data section (`bytes` long); the resume calls
-  // the readers, which answer false and take nothing for a region they
-  // refuse (the resume goes on without it). Await the stratagem data.
+  // The battle objects into and out of their region of the battle data
+  // section (`bytes` long); the resume calls the reader, which answers
+  // false and takes nothing for a region it refuses (the resume goes on
+  // without it). Awaits the battle objects' owner.
   bool (*writeBattleObjects)(uint8_t* region, uint32_t bytes) = nullptr;
   bool (*readBattleObjects)(const uint8_t* region, uint32_t bytes) = nullptr;
-  bool (*writeStratagemBoard)(uint8_t* region, uint32_t bytes) = nullptr;
-  bool (*readStratagemBoard)(const uint8_t* region, uint32_t bytes) = nullptr;
   // The speed (50..150 percent) of the army of an army AI record
   // (GetArmySpeedPercent). Awaits the army services; absent: 100.
   int32_t (*armySpeedPercent)(const ArmyAiRecord* record) = nullptr;

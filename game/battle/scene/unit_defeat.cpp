@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -130,8 +131,9 @@ void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleU
 
 int32_t CountPlayerKill(BattlePlayerRecord* player) {
   if (player == nullptr) return 0;
+  // A count outside 0..9999 (a corrupt record) reads as its nearest bound.
   const int32_t old = std::clamp(player->killCount, 0, kKillCountCap);
-  RaiseCapped(&player->killCount, kKillCountCap);
+  player->killCount = std::min(old + 1, kKillCountCap);
   const int32_t hundreds = player->killCount / kKillMilestoneStep;
   return hundreds != old / kKillMilestoneStep ? hundreds * kKillMilestoneStep : 0;
 }
@@ -198,6 +200,8 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   if (info != nullptr && info->victimSpecial != 0) RaiseCapped(&player.infoKills, kKillCountCap);
   if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
     RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
+  } else if (row != nullptr && IsPlayableOfficerRow(*row)) {
+    RaiseCapped(&player.playableKills, kOfficerKillCap);
   }
   if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
     RaiseCapped(&player.officerKills, kOfficerKillCap);
@@ -227,7 +231,9 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   const int32_t defeaterArmy = defeater != nullptr ? defeater->army : kBattleNoArmy;
   if (scope.players != nullptr) {
     for (BattlePlayerRecord& player : scope.players->players) {
-      if (player.targetArmy == army) player.targetArmy = kBattleNoArmy;
+      // A follow of the beaten army keeps its target: the defeat's end
+      // releases it and counts its success.
+      if (player.targetArmy == army && player.orderKind != 0) player.targetArmy = kBattleNoArmy;
     }
   }
   HandleArmyDefeat(scope, army, defeaterArmy);

@@ -6,6 +6,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/unit_defeat.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/battle_setup.h"
@@ -23,7 +24,6 @@ constexpr int32_t kBonusWeights[3][7] = {
     {0, 10, 10, 5, 25, 25, 25},
     {0, 5, 5, 0, 30, 30, 30},
 };
-constexpr int32_t kMilestoneStep = 100;
 constexpr int32_t kFirstGreatKillHundreds = 5;
 constexpr int32_t kSecondGreatKillHundreds = 10;
 constexpr int32_t kLastItem = kItemCount - 1;
@@ -103,12 +103,9 @@ int32_t CountPlayerKillOf(BattlePlayerBlock* players, int32_t p, const KillCount
   if (players == nullptr || p < 0 || p >= kBattlePlayerCount) return 0;
   BattlePlayerRecord& player = players->players[p];
   const int32_t old = std::clamp(player.killCount, 0, kPlayerCounterCap);
-  const int32_t now = std::min(old + 1, kPlayerCounterCap);
-  player.killCount = now;
-  int32_t milestone = 0;
-  if (now / kMilestoneStep != old / kMilestoneStep) {
-    const int32_t hundreds = now / kMilestoneStep;
-    milestone = hundreds * kMilestoneStep;
+  const int32_t milestone = CountPlayerKill(&player);
+  if (milestone != 0) {
+    const int32_t hundreds = milestone / kKillMilestoneStep;
     if (ops.postKillMilestone != nullptr) ops.postKillMilestone(p, milestone);
     TryPlayerCall(players, p, ops.records);
     if (hundreds == kFirstGreatKillHundreds && ops.postGreatKill != nullptr) ops.postGreatKill(p, 0);
@@ -117,7 +114,9 @@ int32_t CountPlayerKillOf(BattlePlayerBlock* players, int32_t p, const KillCount
       side->rating = std::clamp(side->rating + kKillMoraleGain, 0, kSideMoraleCap);
     }
   }
-  if (now / kKillSkillStep != old / kKillSkillStep && ops.applyKillSkills != nullptr) ops.applyKillSkills(p);
+  if (player.killCount / kKillSkillStep != old / kKillSkillStep && ops.applyKillSkills != nullptr) {
+    ops.applyKillSkills(p);
+  }
   return milestone;
 }
 

@@ -8,13 +8,26 @@ namespace {
 
 constexpr uint32_t kArmyCannotAct = 0x7u | 0x8u | 0x40000u;
 constexpr uint32_t kPlayersArmy = 0x100u;
+// Only armies below 100 can stand in a side's five leader slots.
+constexpr int32_t kLeaderArmyLimit = 100;
+
+// Whether `army` holds one of the five leader slots of its side's record.
+bool IsSideLeader(const BattleDataBlock& block, const BattleArmyRecord& record, int32_t army) {
+  if (army >= kLeaderArmyLimit) return false;
+  for (const int32_t leader : block.sides[record.side].keyArmies) {
+    if (leader == army) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
-bool CanArmyAct(int32_t army, bool /*sideCheck*/, bool orderSeven) {
+bool CanArmyAct(int32_t army, bool sideCheck, bool orderSeven) {
+  const BattleDataBlock* block = GetBattleDataBlock();
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || (record->side != 0 && record->side != 1)) return false;
+  if (block == nullptr || record == nullptr || (record->side != 0 && record->side != 1)) return false;
   if ((record->flags & kArmyCannotAct) != 0 || (record->flagsB & kPlayersArmy) != 0) return false;
+  if (sideCheck && IsSideLeader(*block, *record, army)) return false;
   const ArmyAiRecord* ai = GetArmyAiRecord(army);
   const int32_t order = ai != nullptr ? ai->order : 0;
   if ((order >= 13 && order <= 17) || order == 21) return false;

@@ -11,5 +11,7 @@
 // flag word has any of 0x7 (off the field), 0x8 or 0x40000 (blocked), or a
 // player's army (second flag word 0x100); then false while its AI order is
 // 13..17 or 21 (busy with a task of its own), or 7 when `orderSeven` is
-// set. `sideCheck` asks for the side test, which is the side word above.
+// set. With `sideCheck`, also false for an army (below 100) that holds one
+// of the five leader slots of its side's record: a side's leaders are
+// never handed another's task.
 bool CanArmyAct(int32_t army, bool sideCheck, bool orderSeven);

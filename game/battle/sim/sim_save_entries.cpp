@@ -414,8 +414,17 @@ bool ReadSideAiEntry(const uint8_t* entry, SidePlanRecord* record) {
   for (const uint8_t v : r.freeRing) {
     if (v >= kSidePlanEntries) return false;
   }
+  // An entry is free or in use, once: one in both would be handed out
+  // again while its request still waits.
+  bool placed[kSidePlanEntries] = {};
+  for (int32_t i = 0; i < r.freeCount; ++i) {
+    const uint8_t e = r.freeRing[(r.freeHead + i) % kSidePlanEntries];
+    if (placed[e]) return false;
+    placed[e] = true;
+  }
   for (int32_t i = 0; i < r.usedCount; ++i) {
-    if (!InRange(r.used[i], 0, kSidePlanEntries - 1)) return false;
+    if (!InRange(r.used[i], 0, kSidePlanEntries - 1) || placed[r.used[i]]) return false;
+    placed[r.used[i]] = true;
   }
   *record = r;
   return true;

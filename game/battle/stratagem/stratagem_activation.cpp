@@ -35,8 +35,6 @@ constexpr int32_t kLastSetupArmy = 41;
 constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
 constexpr uint32_t kArmyHeldBack = 0x2u;
-constexpr uint32_t kArmyFlag8 = 0x8u;
-constexpr uint32_t kArmyBlocked = 0x40000u;  // flag bit 18
 constexpr uint32_t kPlayersArmy = 0x100u;
 constexpr uint32_t kBaseExposedFlag = 0x200u;
 constexpr int32_t kMostMasterRow = 2359;
@@ -315,15 +313,7 @@ void MarkGatheringBases(StratagemBoard* board, int32_t index) {
       if (a >= kBattleArmies) continue;
       const BattleArmyRecord& army = block->armies[a];
       const ArmyAiRecord* ai = GetArmyAiRecord(a);
-      if (ai == nullptr || !IsSide(army.side) || (army.flags & (kArmyOutOfPlay | kArmyFlag8 | kArmyBlocked)) != 0 ||
-          (army.flagsB & kPlayersArmy) != 0) {
-        continue;
-      }
-      if (std::find(std::begin(sideRecord.keyArmies), std::end(sideRecord.keyArmies), a) != std::end(sideRecord.keyArmies)) {
-        continue;
-      }
-      const int32_t o = ai->order;
-      if (o == 7 || (o >= 13 && o <= 17) || o == 21 || !policyFits(ai->policy)) continue;
+      if (ai == nullptr || !CanArmyAct(a, true, true) || !policyFits(ai->policy)) continue;
       int32_t best = kBattleNoBase;
       float bestDistance = 256000.0f;
       for (int32_t m = 0; m < wanted; ++m) {

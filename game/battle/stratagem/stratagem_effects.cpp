@@ -41,7 +41,6 @@ constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
 constexpr uint32_t kArmyLeft = 0x4u;  // flag bit 2
 constexpr uint32_t kArmyFlag8 = 0x8u;
-constexpr uint32_t kArmyBlocked = 0x40000u;  // flag bit 18
 constexpr uint32_t kPlayersArmy = 0x100u;
 constexpr int32_t kAnyCamp = 3;
 constexpr float kWorld = 128000.0f;
@@ -124,10 +123,6 @@ BattleBaseRecord* OwnCurrentBase(const EffectContext& c, int32_t* index) {
   if (b >= kBattleBases || c.block->bases[b].owner != c.caster->side || !IsSide(c.caster->side)) return nullptr;
   *index = b;
   return &c.block->bases[b];
-}
-
-bool IsKeyArmy(const BattleSideRecord& side, int32_t army) {
-  return std::find(std::begin(side.keyArmies), std::end(side.keyArmies), army) != std::end(side.keyArmies);
 }
 
 // Releases the groups of an army in list order (members first), stopping
@@ -629,6 +624,8 @@ bool SeizeBase(StratagemBoard* board, int32_t index, int32_t entry, int32_t kind
     services.unlockAchievement(kSeizeAchievement);
   }
   c.record->base = base;
+  // The players sent to take or hold the base learn it changed hands.
+  services.settleSeizedBase(base, c.record->side, c.record->caster);
   return false;
 }
 
@@ -765,14 +762,9 @@ int32_t CollectRoutableArmies(int32_t caster, int32_t* out, int32_t* cap) {
     const BattleArmyRecord& army = block->armies[a];
     // Armies both off the field and withdrawn by a gathering do not count.
     if (!((army.flags & kArmyOutOfPlay) != 0 && (army.flags & kArmyWithdrawnByGathering) != 0)) ++counted;
-    if (!IsLiving(army) || (army.flags & (kArmyFlag8 | kArmyBlocked)) != 0 || IsPlayersArmy(army) ||
-        IsKeyArmy(enemy, a)) {
-      continue;
-    }
-    const ArmyAiRecord* ai = GetArmyAiRecord(a);
-    const int32_t order = ai != nullptr ? ai->order : 0;
-    if (order == 7 || (order >= 13 && order <= 17) || order == 21) continue;
-    out[count++] = a;
+    // The act test: living, neither flag 8 nor blocked, no player's, none
+    // of its side's leaders, and not busy with a task (order 7 included).
+    if (CanArmyAct(a, true, true)) out[count++] = a;
   }
   int32_t most = static_cast<int32_t>(0.3 * counted);
   const int32_t weather = block->weather;
@@ -803,9 +795,8 @@ void PostRoutNotices(int32_t side, int32_t count, const int32_t* armies) {
     message.text = kRoutNoticeArmy;
     message.kinds[0] = kNoticeTagOfficer;
     message.values[0] = army->officer;
-    const auto cell = [](float v) { return v >= 0.0f && v < kWorld ? static_cast<int32_t>(v / 1000.0f) : -1; };
-    message.cellX = cell(army->position[0]);
-    message.cellZ = cell(army->position[2]);
+    message.cellX = CellOf(army->position[0]);
+    message.cellZ = CellOf(army->position[2]);
     PostSideMessage(GetBattleEventSystem(), message);
   }
 }

@@ -94,7 +94,7 @@ bool ReinforceBasesEffect(StratagemBoard* board, int32_t record, int32_t entry);
 bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kinds 59 and 60: the base picked for the casting side is captured at
 // once, its defenders disbanded (59) or going over (60); it becomes the
-// record's base.
+// record's base, and the players' commands on it are settled.
 bool SeizeBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
 bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t record, int32_t entry);
 

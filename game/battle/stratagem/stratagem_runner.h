@@ -35,6 +35,7 @@ void FireStratagem(StratagemBoard* board, int32_t record);
 // at most `capacity`); their count. Timers 22..24: every army of the
 // casting side on the field. Other timers (but 19): the caster for target
 // selection 0 or above 3; for selection 1 while the row's limit word is
-// below 2, the casting side's armies on the field with an officer row
-// within the row's radius of the caster; nobody otherwise.
+// below 2, the casting side's armies on the field whose officer row names
+// an officer (0..2102), within the row's radius of the caster; nobody
+// otherwise.
 int32_t CollectStratagemTargets(StratagemBoard* board, int32_t record, int32_t* out, int32_t capacity);

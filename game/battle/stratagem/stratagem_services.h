@@ -82,6 +82,10 @@ struct StratagemServices {
   bool (*captureBase)(int32_t base, int32_t side, bool releaseDefenders) = [](int32_t, int32_t, bool) {
     return false;
   };
+  // The players' base commands on base `base` after army `caster`'s
+  // stratagem seized it for `side`. The battle scene installs its
+  // settlement. Default: no players, nothing settled.
+  void (*settleSeizedBase)(int32_t base, int32_t side, int32_t caster) = [](int32_t, int32_t, int32_t) {};
   // Group `group` of a base's defending army restored. Awaits the group
   // restore: nothing restored.
   void (*restoreGroup)(int32_t group) = [](int32_t) {};

@@ -253,6 +253,38 @@ TEST_F(ArmyServicesTest, AliveArmiesOfASideLeaveOutTheAskingArmyAndThoseOffTheFi
   EXPECT_EQ(CountAliveArmiesOfSide(kBattleNoArmy, out, 4), 0);
 }
 
+TEST_F(ArmyServicesTest, AliveArmiesOfASideLeaveOutBlockedArmiesAndThoseBusyWithATask) {
+  BattleSideRecord& side = data_->sides[0];
+  side.regularArmies.count = 0;
+  for (int32_t a : {kArmy, 6, 7, 8, 9, 10, 11}) {
+    side.regularArmies.Add(a);
+    data_->armies[a].index = a;
+    data_->armies[a].side = 0;
+    ResetArmyAiRecord(&Sim()->armies[a], a);
+  }
+  struct Case {
+    const char* name;
+    int32_t army;
+    uint32_t flags;
+    int32_t order;
+  };
+  const Case cases[] = {
+      {"blocked by flag 0x8", 7, 0x8u, 0},
+      {"blocked by flag 0x40000", 8, 0x40000u, 0},
+      {"busy with order 14", 9, 0, 14},
+      {"busy with order 21", 10, 0, 21},
+      {"order 7", 11, 0, 7},
+  };
+  for (const Case& c : cases) {
+    data_->armies[c.army].flags = c.flags;
+    Sim()->armies[c.army].order = c.order;
+  }
+  int32_t out[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  EXPECT_EQ(CountAliveArmiesOfSide(kArmy, out, 8), 1);
+  EXPECT_EQ(out[0], 6);
+  EXPECT_EQ(out[1], -1);
+}
+
 TEST_F(ArmyServicesTest, ABasePairGivesItsPointOnlyForANodeValue) {
   hxgl::S_VECTOR4 point{};
   int32_t value = 0;

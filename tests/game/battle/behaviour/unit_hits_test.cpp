@@ -54,6 +54,28 @@ TEST_F(UnitHitsTest, AHitOnThePlayerStampsTheAttackersArmyWhenItsUnitLeads) {
   EXPECT_EQ(data_->armies[3].firstHitFrame, -1);
 }
 
+TEST_F(UnitHitsTest, OnlyALeaderOfASideOtherThanZeroStampsItsArmysFirstHit) {
+  struct Case {
+    const char* name;
+    int32_t unit;
+    uint8_t flags;
+    int32_t army;
+    int32_t stamped;
+  };
+  const Case cases[] = {
+      {"side-1 unit that does not lead", 4, 0, 2, -1},
+      {"side-0 leader", 9, kUnitFlagLeader, 3, -1},
+      {"side-1 leader", 4, kUnitFlagLeader, 2, 777},
+  };
+  for (const Case& c : cases) {
+    data_->armies[c.army].firstHitFrame = -1;
+    data_->units[c.unit].flags = c.flags;
+    RecordArmyFirstHit(c.unit);
+    EXPECT_EQ(data_->armies[c.army].firstHitFrame, c.stamped) << c.name;
+  }
+  RecordArmyFirstHit(kBattleUnits);  // out of range: nothing
+}
+
 TEST_F(UnitHitsTest, SecondFlagBitsDecideWhetherTheStruckUnitChoosesAgain) {
   struct Case {
     const char* name;

@@ -150,6 +150,41 @@ TEST_F(BaseOwnershipTest, BaseCommandsCompleteLapseOrStay) {
   EXPECT_EQ(data_->completedBaseCommands, 9999);
 }
 
+TEST_F(BaseOwnershipTest, SeizedBaseKeepsTheCastersTakeCommandAndSettlesTheOthers) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t playerArmy;  // the caster is army 5
+    int32_t side;        // the seizing side
+    int32_t commandBase;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"take, the caster's own player", 1, 5, 0, 2, false},
+      {"take, another player", 1, 6, 0, 2, true},
+      {"take, another player, side 1 seized", 1, 6, 1, 2, true},
+      {"hold, side 1 seized", 2, 6, 1, 2, true},
+      {"hold, side 0 seized", 2, 5, 0, 2, false},
+      {"no command", -1, 6, 1, 2, false},
+      {"command on another base", 1, 6, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildFront();
+    BattlePlayerRecord& player = players_->players[1];
+    player.army = c.playerArmy;
+    player.orderKind = c.kind;
+    player.orderArmy = 7;
+    player.targetBase = c.commandBase;
+    EXPECT_EQ(SettleSeizedBaseCommands(2, c.side, 5), c.reset ? 1 : 0);
+    EXPECT_EQ(player.orderKind, c.reset ? -1 : c.kind);
+    EXPECT_EQ(player.orderArmy, c.reset ? kBattleNoArmy : 7);
+    EXPECT_EQ(player.targetBase, c.reset ? kBattleNoBase : c.commandBase);
+  }
+  EXPECT_EQ(SettleSeizedBaseCommands(kBattleBases, 1, 5), 0);
+  EXPECT_EQ(SettleSeizedBaseCommands(-1, 1, 5), 0);
+}
+
 TEST_F(BaseOwnershipTest, CaptureNoticeGoesToTheSidesOrThePlayer) {
   BuildFront();
   data_->armies[9].officer = 321;

@@ -736,6 +736,7 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   AiRequestRecord request;
   InitReserveEntry(&request);
   request.army = 7;
+  request.policy = 2;  // an army's first keyed entry
   request.order = 35;
   EXPECT_FALSE(GetStratagemServices().storeAiRequest(request)) << "no simulation block";
   ASSERT_NE(AllocSimBlock(), nullptr);

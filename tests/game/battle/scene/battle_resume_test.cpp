@@ -19,6 +19,7 @@
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/render/manager/render_mgr.h"
@@ -299,6 +300,76 @@ TEST_F(BattleResumeTest, WithoutARecordTheRestoreTouchesNothing) {
   EXPECT_FALSE(RestoreEventSystem(events_));
   SavedUnitEntry unit;
   EXPECT_FALSE(GetResumeUnitEntry(0, &unit));
+}
+
+// The stratagems running when the battle was saved run on in the resumed
+// battle (the stage's fires aside: the board keeps its own); a damaged
+// record refuses the save, and a battle saved without a board leaves the
+// resumed battle's board as it is.
+TEST_F(BattleResumeTest, RunningStratagemsComeBackOnTheBoard) {
+  StratagemBoard* board = AllocStratagemBoard();
+  ASSERT_NE(board, nullptr);
+  ConstructStratagemBoard(board);
+  ActiveStratagem& running = board->records[3];
+  running.state = kStratagemTimed;
+  running.point = {1500.0f, 20.0f, 2500.0f, 1.0f};
+  running.itemSlot = 2;
+  running.stratagem = 44;
+  running.caster = 4;
+  running.targetArmy = 1;
+  running.base = 5;
+  running.side = 0;
+  running.timer = 900;
+  running.startFrame = kFilledFrameCounter - 200u;
+  running.chosen[1] = 3;
+  running.fireApplied = 1;
+  running.lastWord = 7;
+  board->noticePosted = 1;
+  board->remainingSeconds[1] = 12;
+  board->fireIds[5] = 33;
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+
+  ConstructStratagemBoard(board);
+  ScopedBattleData fresh;
+  PrepareFresh(fresh.get());
+  RestoreBattleFromResumeRecord(fresh.get());
+  const ActiveStratagem back = board->records[3];
+  EXPECT_EQ(back.state, kStratagemTimed);
+  EXPECT_FLOAT_EQ(back.point.z, 2500.0f);
+  EXPECT_EQ(back.itemSlot, 2);
+  EXPECT_EQ(back.stratagem, 44);
+  EXPECT_EQ(back.caster, 4);
+  EXPECT_EQ(back.base, 5);
+  EXPECT_EQ(back.timer, 900);
+  EXPECT_EQ(back.startFrame, kFilledFrameCounter - 200u);
+  EXPECT_EQ(back.chosen[1], 3);
+  EXPECT_EQ(back.fireApplied, 1);
+  EXPECT_EQ(back.lastWord, 7);
+  EXPECT_EQ(board->records[2].state, kStratagemEmpty);
+  EXPECT_EQ(board->noticePosted, 1);
+  EXPECT_EQ(board->remainingSeconds[1], 12);
+  EXPECT_EQ(board->fireIds[5], -1);
+
+  // Record 3's base byte (after its state, point, item slot, stratagem,
+  // spare word, caster and target army) names no base.
+  constexpr uint32_t kRecordBytes = 56;
+  snapshot_->battleData[kSectionStratagemBoard + 2 + 3 * kRecordBytes + 27] = kBattleBases + 1;
+  EXPECT_FALSE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+
+  // Saved without a board: the resumed battle's board keeps what it has.
+  ReleaseStratagemBoard();
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  board = AllocStratagemBoard();
+  ASSERT_NE(board, nullptr);
+  ConstructStratagemBoard(board);
+  board->records[0].state = kStratagemWaiting;
+  PrepareFresh(fresh.get());
+  RestoreBattleFromResumeRecord(fresh.get());
+  EXPECT_EQ(board->records[0].state, kStratagemWaiting);
+  EXPECT_EQ(board->records[1].state, kStratagemEmpty);
+  ReleaseStratagemBoard();
 }
 
 }  // namespace

@@ -83,6 +83,23 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->armies[3].groupList[1], 7);
   EXPECT_EQ(fresh->armies[2].stratagemTimers[3], kFilledFrameCounter + 602u);
   EXPECT_EQ(fresh->armies[2].stratagemTimers[4], 0u);  // run out before the save
+  EXPECT_EQ(fresh->armies[2].currentBase, 2);
+  EXPECT_EQ(fresh->armies[1].routed, 1);
+  EXPECT_EQ(fresh->armies[3].state, 4);
+  EXPECT_EQ(fresh->armies[3].retreatMode, 3);
+  EXPECT_EQ(fresh->armies[3].reservedItem, 13);
+  EXPECT_EQ(fresh->armies[3].firstHitFrame, 4003);
+  EXPECT_EQ(fresh->armies[3].bonusWord, 21);
+  EXPECT_EQ(fresh->armies[4].gauges[2].current, 34);
+  EXPECT_EQ(fresh->armies[4].gauges[2].maximum, 60);
+  EXPECT_EQ(fresh->armies[7].reservedItem, -1);  // an army not in play keeps its none values
+  EXPECT_EQ(fresh->armies[7].firstHitFrame, -1);
+  EXPECT_EQ(fresh->bases[5].strengthTotal, 905);
+  EXPECT_EQ(fresh->bases[5].boundStratagem, 12);
+  EXPECT_EQ(fresh->bases[5].boundCaster, 3);
+  EXPECT_EQ(fresh->bases[6].boundCaster, kBattleNoArmy);
+  EXPECT_EQ(fresh->bases[7].reliefSecondValue, 14);
+  EXPECT_EQ(fresh->bases[7].fireEffect, -1);  // the stage's fire is not kept
   EXPECT_EQ(fresh->groups[9].army, 4);
   EXPECT_EQ(fresh->groups[9].strength, 309);
   EXPECT_EQ(fresh->tallies.counters[3], 77);
@@ -92,6 +109,16 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->messageLog.count, 1);
   EXPECT_EQ(fresh->sideOrder.orders[3].placement[kOrderWordState - 4], 2);
   EXPECT_EQ(fresh->sideSetup[4].itemSlots[2], 44);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[2].state, 1);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[2].readyFrame, 6200);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[2].useFrame, 4900);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[2].boundBase, 5);
+  EXPECT_EQ(fresh->sideSetup[4].itemStates[1].boundBase, kBattleNoBase);
+  EXPECT_EQ(fresh->sideSetup[4].pool, 120);
+  EXPECT_EQ(fresh->sideSetup[4].poolMax, 300);
+  EXPECT_EQ(fresh->sideSetup[4].costPool, 80);
+  EXPECT_EQ(fresh->sideSetup[4].routed, 1);
+  EXPECT_EQ(fresh->sideSetup[4].gathering, 2);
   EXPECT_EQ(extras->modeImage[9], 17u);  // battle id
   EXPECT_EQ(extras->units[3].group, 3);
   EXPECT_EQ(extras->units[3].modelRow, 103);
@@ -100,6 +127,24 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_GE(extras->units[7].group, kBattleGroups);
   EXPECT_EQ(extras->players[1].killCount, 13);
   EXPECT_EQ(extras->players[1].defeatedArmies[1], 0x10u);
+  EXPECT_EQ(extras->units[3].items[0], 23);
+  EXPECT_EQ(extras->units[3].items[1], -1);
+  EXPECT_EQ(extras->players[0].shownSide, 1);
+  EXPECT_EQ(extras->players[1].lastEventValue, 31);
+  EXPECT_EQ(extras->players[1].lastEventSecond, 701u);
+  EXPECT_EQ(extras->players[1].itemKindSlots[2], 6);
+  EXPECT_EQ(extras->players[1].statusBytes[1], 4);
+  EXPECT_EQ(extras->players[1].eventCounters[2], 41);
+  EXPECT_EQ(extras->players[1].lowOfficerKills, 7);
+  EXPECT_EQ(extras->players[1].playableKills, 9);
+  EXPECT_EQ(extras->players[1].infoKills, 91);
+  EXPECT_EQ(fresh->weather, 7);
+  EXPECT_EQ(fresh->map.weaponDrops[3].item, 12);
+  EXPECT_EQ(fresh->map.weaponDrops[3].weapon, 501);
+  EXPECT_EQ(fresh->map.weaponDrops[3].shown, 1);
+  EXPECT_EQ(fresh->sides[1].camp, 1);
+  EXPECT_EQ(fresh->sides[1].stratagemSet[2], 0x400u);
+  EXPECT_EQ(fresh->sides[0].poolTotal, 250);
 }
 
 TEST_F(BattleSaveSectionsTest, UnitEntryKeepsTheGivenLayoutAndOnlyTheGroupOfAFreeUnit) {
@@ -173,6 +218,7 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
       {"task phase", kSectionTallyArea + 124 + 64 * 32 + 4 + 64 + 4, 60},
       {"order side", kSectionOrderStates + 2 * (kBattleOrderEntries + 3), 5},
       {"side set-up state", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 37, 3},
+      {"side set-up item slot's bound base", kSectionSideSetup + 4 * kSideSetupSaveEntryBytes + 53 + 2 * 10 + 9, 21},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
@@ -191,6 +237,98 @@ TEST_F(BattleSaveSectionsTest, DamagedSectionsAreRefused) {
   EXPECT_FALSE(CheckBattleDataSection(nullptr, kBattleDataSectionBytes));
   // The check leaves the running battle alone.
   EXPECT_EQ(battle_->armies[3].officer, 203);
+}
+
+// Values that read well one by one but would make the resumed battle hand
+// out what it should not: an army ring naming no army, a frame counter
+// past its end (the stratagem timers would wrap round to the start).
+TEST_F(BattleSaveSectionsTest, RingsAndCountersThatWouldMisleadTheResumeAreRefused) {
+  struct Case {
+    const char* what;
+    void (*damage)(BattleDataBlock* block);
+  };
+  const Case cases[] = {
+      {"army ring entry past the armies",
+       [](BattleDataBlock* b) {
+         BattleUnitIndexQueues::Ring& ring = b->unitQueues.rings[kFirstArmyRing];
+         ring.capacity = kArmyRingCapacity;
+         ring.head = kArmyRingCapacity - 1;
+         ring.count = 2;
+         ring.entries[kArmyRingCapacity - 1] = 120;
+         ring.entries[0] = 251;  // the second entry, past the wrap
+       }},
+      {"frame counter past its end",
+       [](BattleDataBlock*) { GetGameModeState()->frameCounter.store(kGameModeFrameCounterMax + 1u); }},
+  };
+  for (const Case& c : cases) {
+    FillBattleForSave(battle_.get());
+    BattleUnitIndexQueues::Ring& ring = battle_->unitQueues.rings[kFirstArmyRing];
+    ring.capacity = kArmyRingCapacity;
+    ring.head = kArmyRingCapacity - 1;
+    ring.count = 2;
+    ring.entries[kArmyRingCapacity - 1] = 120;
+    ring.entries[0] = 121;
+    std::vector<uint8_t> good = Section(kBattleDataSectionBytes);
+    WriteBattleDataSection(good.data(), uint32_t(good.size()));
+    EXPECT_TRUE(CheckBattleDataSection(good.data(), uint32_t(good.size()))) << c.what;
+    c.damage(battle_.get());
+    std::vector<uint8_t> bad = Section(kBattleDataSectionBytes);
+    WriteBattleDataSection(bad.data(), uint32_t(bad.size()));
+    EXPECT_FALSE(CheckBattleDataSection(bad.data(), uint32_t(bad.size()))) << c.what;
+  }
+  GetGameModeState()->frameCounter.store(kFilledFrameCounter);
+}
+
+// A companion ring that would hand out an entry still in use: the
+// reinforcement or vision marker it names would be overwritten while it
+// runs.
+TEST_F(BattleSaveSectionsTest, CompanionRingsNamingAnEntryInUseAreRefused) {
+  struct Case {
+    const char* what;
+    void (*damage)(ReinforcementTable* r, VisionMarkerPool* m);
+  };
+  const Case cases[] = {
+      {"reinforcement free ring names the entry in use",
+       [](ReinforcementTable* r, VisionMarkerPool*) { r->freeRing[r->head] = 0; }},
+      {"reinforcement free ring names an entry twice",
+       [](ReinforcementTable* r, VisionMarkerPool*) { r->freeRing[(r->head + 1) % r->capacity] = r->freeRing[r->head]; }},
+      {"marker free and listed",
+       [](ReinforcementTable*, VisionMarkerPool* m) {
+         m->lists[1].entries[0] = m->freeRing[(m->freeHead + 3) % kVisionMarkers];
+         m->lists[1].count = 1;
+       }},
+      {"marker in both lists",
+       [](ReinforcementTable*, VisionMarkerPool* m) {
+         // Marker 5 out of the free ring, so that only the lists name it.
+         m->freeHead = 6;
+         m->freeCount = kVisionMarkers - 1;
+         m->lists[0].entries[0] = 5;
+         m->lists[0].count = 1;
+         m->lists[1].entries[0] = 5;
+         m->lists[1].count = 1;
+       }},
+  };
+  ReinforcementTable* reinforcements = AllocReinforcementTable();
+  EmplacementTable* emplacements = AllocEmplacementTable();
+  VisionMarkerPool* markers = AllocVisionMarkerPool();
+  ASSERT_NE(reinforcements, nullptr);
+  ASSERT_NE(emplacements, nullptr);
+  ASSERT_NE(markers, nullptr);
+  for (const Case& c : cases) {
+    FillCompanionsForSave(reinforcements, emplacements, markers);
+    // Entry 0 runs a reinforcement; every marker is free.
+    ASSERT_NE(reinforcements->entries[0].side, kReinforcementFree);
+    std::vector<uint8_t> good = Section(kBattleCompanionSectionBytes);
+    ASSERT_TRUE(WriteCompanionSection(good.data(), uint32_t(good.size())));
+    EXPECT_TRUE(CheckCompanionSection(good.data(), uint32_t(good.size()))) << c.what;
+    c.damage(reinforcements, markers);
+    std::vector<uint8_t> bad = Section(kBattleCompanionSectionBytes);
+    WriteCompanionSection(bad.data(), uint32_t(bad.size()));
+    EXPECT_FALSE(CheckCompanionSection(bad.data(), uint32_t(bad.size()))) << c.what;
+  }
+  ReleaseReinforcementTable();
+  ReleaseEmplacementTable();
+  ReleaseMarkerPool();
 }
 
 TEST_F(BattleSaveSectionsTest, CompanionTablesReadBackAndDamagedOnesAreRefused) {
@@ -234,6 +372,12 @@ TEST_F(BattleSaveSectionsTest, CompanionTablesReadBackAndDamagedOnesAreRefused) 
     EXPECT_FALSE(CheckCompanionSection(bad.data(), uint32_t(bad.size()))) << at;
   }
   EXPECT_FALSE(CheckCompanionSection(section.data(), kBattleCompanionSectionBytes - 1));
+  // The list of emplacements in use naming one entry twice.
+  const uint32_t listAt = kCompanionEmplacements + kEmplacementEntries * kEmplacementEntryWords * 4;
+  ASSERT_LT(section[listAt + 1], kEmplacementEntries);
+  std::vector<uint8_t> twice = section;
+  twice[listAt + 1] = twice[listAt];
+  EXPECT_FALSE(CheckCompanionSection(twice.data(), uint32_t(twice.size())));
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();
   ReleaseMarkerPool();
@@ -324,6 +468,30 @@ TEST_F(BattleSaveSectionsTest, SimulationSectionReadsBackIntoAFreshBlock) {
     EXPECT_FALSE(CheckSimulationSection(bad.data(), uint32_t(bad.size()))) << c.what;
   }
   EXPECT_FALSE(CheckSimulationSection(first.data(), kSimulationSectionBytes - 1));
+}
+
+// A side plan whose free ring and list in use name the same entry (or one
+// entry twice) would hand out a request that still waits.
+TEST_F(BattleSaveSectionsTest, SidePlanEntryBothFreeAndInUseIsRefused) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  FillSimulationForSave(sim);
+  SidePlanRecord& plan = sim->sidePlans[0];
+  for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+  plan.freeHead = 1;
+  plan.freeCount = kSidePlanEntries - 1;  // entries 1..19
+  plan.usedCount = 1;
+  plan.used[0] = 0;
+  std::vector<uint8_t> section = Section(kSimulationSectionBytes);
+  ASSERT_TRUE(WriteSimulationSection(section.data(), uint32_t(section.size())));
+  EXPECT_TRUE(CheckSimulationSection(section.data(), uint32_t(section.size())));
+
+  const int32_t used[] = {5, 0};  // free as well; and, after the first, in use twice
+  for (const int32_t second : used) {
+    plan.usedCount = 2;
+    plan.used[1] = second;
+    ASSERT_TRUE(WriteSimulationSection(section.data(), uint32_t(section.size())));
+    EXPECT_FALSE(CheckSimulationSection(section.data(), uint32_t(section.size()))) << second;
+  }
 }
 
 }  // namespace

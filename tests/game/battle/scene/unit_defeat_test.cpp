@@ -10,12 +10,16 @@
 #include "game/actor/collision/act_collide_damage.h"
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/character_record.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -217,6 +221,32 @@ TEST_F(UnitDefeatTest, AFallingSoldierDropsItsArmysItemAndCountsTheKillRecordsMa
   EXPECT_EQ(player.orderArmy, kBattleNoArmy);
 }
 
+TEST_F(UnitDefeatTest, ALowOfficerKillCountsAsLowAndAPlayableOfficerKillAsPlayable) {
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  std::unique_ptr<void, decltype(&std::free)> arena(std::calloc(1, kHeapBytes), &std::free);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.get(), kHeapBytes, true));
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kRow = 60;
+  struct Case {
+    int32_t officer;
+    int32_t low;
+    int32_t playable;
+  };
+  const Case cases[] = {{50, 1, 0}, {500, 0, 1}, {2060, 0, 1}, {1500, 0, 0}};
+  for (const Case& c : cases) {
+    BattlePlayerRecord& player = players_.players[0];
+    player.lowOfficerKills = 0;
+    player.playableKills = 0;
+    GetCharacterRecord(GetCharacterTable(), kRow)->officer = c.officer;
+    data_->units[kDefeatSoldier].masterRow = kRow;
+    data_->units[kDefeatSoldier].flags = 0;
+    ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false)) << c.officer;
+    EXPECT_EQ(player.lowOfficerKills, c.low) << c.officer;
+    EXPECT_EQ(player.playableKills, c.playable) << c.officer;
+  }
+  ReleaseCharacterTable();
+}
+
 TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
   players_.playerCount = 1;
   BattlePlayerRecord& player = players_.players[0];
@@ -225,6 +255,18 @@ TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
   EXPECT_EQ(player.orderKind, -1);
   EXPECT_EQ(player.orderArmy, kBattleNoArmy);
+}
+
+TEST_F(UnitDefeatTest, APlayerWhoBeatsTheArmyItFollowsEndsTheFollowSuccessfully) {
+  players_.playerCount = 1;
+  BattlePlayerRecord& player = players_.players[0];
+  player.orderKind = 0;
+  player.orderArmy = 70;
+  player.targetArmy = kDefeatArmy;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(player.orderKind, -1);
+  EXPECT_EQ(player.targetArmy, kBattleNoArmy);
+  EXPECT_EQ(data_->completedBaseCommands, 1);
 }
 
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {

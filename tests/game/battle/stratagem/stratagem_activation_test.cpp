@@ -107,6 +107,22 @@ TEST_F(StratagemActivationTest, GatheringWithdrawsItsAlliesWaitsAndFiresWhenTime
   EXPECT_EQ(g_startedScene, -1);
 }
 
+// The side's leader armies stay where they are: a gathering takes its
+// allies from the other armies of the side.
+TEST_F(StratagemActivationTest, GatheringNeverWithdrawsItsSidesLeaderArmies) {
+  GatheringRow(60, 1, 25);
+  data_->sides[0].homeBase = kBattleNoBase;
+  FieldArmy(1, 0, 9000.0f, 9000.0f);
+  FieldArmy(2, 0, 5000.0f, 5000.0f, 10);
+  FieldArmy(3, 0, 800.0f, 800.0f, 11);
+  data_->sides[0].keyArmies[1] = 2;  // first on the list, but a leader
+  ASSERT_EQ(Start(1, 60), 0);
+  StepStratagemBoard(&board_, 1);
+  ASSERT_EQ(board_.records[0].failed, 0);
+  EXPECT_EQ(board_.records[0].chosen[0], 3);
+  EXPECT_EQ(data_->armies[2].flags & kArmyWithdrawnByGathering, 0u);
+}
+
 // The strong-group bonus compares the group's strength as a share of 1
 // with the parameter as a percent (50000 thousandths: 0.5): a group at
 // 800 per mille is strong, one at 300 is not, so the stronger army leaves

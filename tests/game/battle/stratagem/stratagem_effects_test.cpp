@@ -595,11 +595,15 @@ TEST_F(StratagemEffectsTest, SeizingCapturesThePickedBaseAndTellsAPlayersCancel)
     return true;
   };
   services_->unlockAchievement = [](int32_t id) { g_fxCalls.push_back(-id); };
+  services_->settleSeizedBase = [](int32_t base, int32_t side, int32_t caster) {
+    g_fxCalls.push_back(100000 + base * 1000 + side * 100 + caster);
+  };
   services_->playerArmy = [](int32_t player) { return player == 0 ? int32_t{2} : int32_t{250}; };
   FieldArmy(2, 1, 0.0f, 0.0f);
   Cast(9, 2, 1);
   Run(59);
-  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{591, 711, -36}));
+  // Captured, the achievement, then the players' commands on the base.
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{591, 711, -36, 107102}));
   EXPECT_EQ(board_.records[0].base, 7);
   // Nothing picked: nothing captured, the record's base kept.
   g_fxCalls.clear();
@@ -659,6 +663,8 @@ TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration)
   FieldArmy(5, 1, 100.0f, 0.0f);   // the enemy
   data_->armies[3].masterRow = -1;  // no officer row: never in scope 1
   FieldArmy(6, 0, 1000.0f, 0.0f);
+  FieldArmy(7, 0, 500.0f, 0.0f);   // near, but its row names no officer
+  data_->armies[7].officer = 2103;
   struct Case {
     int32_t stratagem;  // 9: timer 3; 73: timer 22 (side-wide); 50: timer 19 (none)
     int32_t scope, limit, duration;
@@ -670,7 +676,7 @@ TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration)
       {9, 1, 2, 10, {}},
       {9, 2, 0, 10, {}},
       {9, 0, 0, 0, {}},  // no duration, no timer
-      {73, 3, 0, 10, {2, 3, 4, 6}},
+      {73, 3, 0, 10, {2, 3, 4, 6, 7}},
       {50, 0, 0, 10, {}},
   };
   for (const Case& c : cases) {
@@ -678,12 +684,12 @@ TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration)
     Row(c.stratagem, 48, static_cast<int16_t>(c.limit));
     Row(c.stratagem, 50, static_cast<int16_t>(c.scope));
     Row(c.stratagem, 52, 2000);
-    for (int32_t a = 2; a <= 6; ++a) std::fill(std::begin(data_->armies[a].stratagemTimers),
+    for (int32_t a = 2; a <= 7; ++a) std::fill(std::begin(data_->armies[a].stratagemTimers),
                                                std::end(data_->armies[a].stratagemTimers), 0u);
     Cast(c.stratagem, 2, 0);
     FireStratagem(&board_, 0);
     std::vector<int32_t> timed;
-    for (int32_t a = 2; a <= 6; ++a) {
+    for (int32_t a = 2; a <= 7; ++a) {
       for (const uint32_t end : data_->armies[a].stratagemTimers) {
         if (end != 0) {
           timed.push_back(a);
@@ -748,6 +754,25 @@ TEST_F(StratagemEffectsTest, OrdersSkipEnemiesBusyWithATaskOfTheirOwn) {
   Run(65);
   ASSERT_EQ(g_fxRequests.size(), 1u);
   EXPECT_EQ(g_fxRequests[0].army, 21);
+}
+
+// A side's leader armies (its five leader slots) are never sent by an
+// enemy's order, however far or near they stand; the next candidate is.
+TEST_F(StratagemEffectsTest, OrdersPassOverTheEnemysLeaderArmies) {
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  FieldArmy(20, 1, 1000.0f, 0.0f);
+  FieldArmy(21, 1, 9000.0f, 0.0f);  // farthest, but a leader
+  data_->sides[1].keyArmies[3] = 21;
+  Cast(9, 2, 0);
+  g_fxTuning = 100000;
+  Run(65);
+  ASSERT_EQ(g_fxRequests.size(), 1u);
+  EXPECT_EQ(g_fxRequests[0].army, 20);
+  // With every candidate a leader, nobody is ordered.
+  data_->sides[1].keyArmies[0] = 20;
+  g_fxRequests.clear();
+  Run(65);
+  EXPECT_TRUE(g_fxRequests.empty());
 }
 
 TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElseTheEnemysMainBase) {

@@ -418,3 +418,26 @@ const SpawnSpot* FindLiveEntryByIndexB(const SpawnSpot* entries, int32_t key) {
 const SpawnSpot* FindLiveEntryByIndexC(const SpawnSpot* entries, int32_t key) {
   return FindLiveSpot(entries, key, SpotFlag::kUnflagged);
 }
+
+namespace {
+
+int32_t PopQueueTicket(SpawnSpot* entry, uint32_t now, int32_t* count, int32_t* next) {
+  entry->workWord = static_cast<int32_t>(now);
+  if (*count <= 0) return -1;
+  --*count;
+  const int32_t ticket = *next;
+  *next = *count == 0 ? -1 : ticket + 1;
+  return ticket;
+}
+
+}  // namespace
+
+int32_t PopTimedIndexA(SpawnSpot* entry, uint32_t now) {
+  if (entry == nullptr) return -1;
+  return PopQueueTicket(entry, now, &entry->firstRequestCount, &entry->firstRequestValue);
+}
+
+int32_t PopTimedIndexB(SpawnSpot* entry, uint32_t now) {
+  if (entry == nullptr) return -1;
+  return PopQueueTicket(entry, now, &entry->secondRequestCount, &entry->secondRequestValue);
+}

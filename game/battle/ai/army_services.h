@@ -170,3 +170,10 @@ bool IsEntryObjectLive(const SpawnSpot& entry);
 const SpawnSpot* FindLiveEntryByIndex(const SpawnSpot* entries, int32_t key);
 const SpawnSpot* FindLiveEntryByIndexB(const SpawnSpot* entries, int32_t key);
 const SpawnSpot* FindLiveEntryByIndexC(const SpawnSpot* entries, int32_t key);
+// A ticket of a spot's first (A) or second (B) queue: the tick `now` is
+// stamped into the spot's word; an empty queue (count 0 or less) gives -1;
+// else the count falls by one and the queue's next ticket is handed out
+// and raised by one, or set to -1 when the count has reached 0. -1 for a
+// null spot.
+int32_t PopTimedIndexA(SpawnSpot* entry, uint32_t now);
+int32_t PopTimedIndexB(SpawnSpot* entry, uint32_t now);

@@ -4,8 +4,10 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/escort_behaviours.h"
 #include "game/battle/behaviour/group_follow_actions.h"
 #include "game/battle/behaviour/idle_decision.h"
+#include "game/battle/behaviour/passage_behaviours.h"
 #include "game/battle/behaviour/target_actions.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
@@ -396,7 +398,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   own[11] = TransitionFaceFocusStaggered;
   own[12] = TransitionFaceFocusTimed;
   own[13] = TransitionDoneThen<K::Idle>;
-  for (int32_t k = 14; k <= 22; ++k) own[k] = kNotBuiltT;  // the gimmick families
+  for (int32_t k = 14; k <= 22; ++k) own[k] = PassageTransition;  // the passages
   own[23] = TransitionAlways<K::Idle>;
   own[24] = TransitionRejoinGroup;
   own[25] = TransitionDoneThen<K::Idle>;
@@ -414,7 +416,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   own[37] = TransitionAccompanyUnit;
   own[38] = TransitionDoneThen<K::Idle>;
   own[39] = TransitionDoneThen<K::Idle>;
-  for (int32_t k = 40; k <= 42; ++k) own[k] = kNotBuiltT;  // the flagged gimmick family
+  for (int32_t k = 40; k <= 42; ++k) own[k] = PassageTransition;  // the flagged passages
   own[43] = TransitionDoneThen<K::Idle>;
   own[44] = TransitionDoneThen<K::Idle>;
   own[45] = TransitionDonePendingOr<K::Idle>;
@@ -544,6 +546,14 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   t.ownActions[57] = ActionFindFormationSlot;
   t.ownActions[59] = ActionShootFromFormation;
   t.ownActions[70] = ActionShootAtEnemyGroup;
+  // The passages: a ticket at the first queue, at the second, the crossing.
+  for (int32_t k : {14, 17, 20, 40}) t.ownActions[k] = PassageTicketA;
+  for (int32_t k : {15, 18, 21, 41}) t.ownActions[k] = PassageTicketB;
+  for (int32_t k : {16, 19, 22, 42}) t.ownActions[k] = PassageCross;
+  // The players' escorts.
+  for (int32_t k : {49, 50, 51}) t.ownActions[k] = EscortUseItem;
+  for (int32_t k : {62, 63, 67, 68}) t.ownActions[k] = EscortServePlayer;
+  t.ownActions[66] = EscortKeepStation;
   // Following the group.
   t.ownActions[6] = FollowGroupRoute;
   t.ownActions[7] = LeaveRestrictedNode;
@@ -565,6 +575,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   auto targetAction = [&](K kind) -> BehaviourActionHandler& {
     return targetActions[ToKind(kind) - ToKind(K::EngageTarget)];
   };
+  targetAction(K::PairWithAlly) = AidDownedUnit;
   targetAction(K::OfficerSpecialAttack) = OfficerSpecialAttack;
   targetAction(K::HoldGuard) = HoldGuard;
   targetAction(K::HoldGuardWatch) = HoldGuardWatch;

@@ -103,6 +103,10 @@ struct BattleSimServices {
   // in neither state 2 nor state 3, so a spawn spot on it is live. Awaits
   // the stage object set: no object, no live spot.
   bool (*isStageObjectLive)(int32_t object) = [](int32_t) { return false; };
+  // The current stage set's gimmick table has a gimmick at `gimmick`
+  // (0..63) whose busy word is 0, so a unit may work it now. Awaits the
+  // stage gimmick set: no gimmick, never idle.
+  bool (*isStageGimmickIdle)(int32_t gimmick) = [](int32_t) { return false; };
   // The stage surface under a point (999 none) and a surface's kind.
   // Awaits the stage surface list: no surface.
   int32_t (*surfaceUnder)(const hxgl::S_VECTOR4& point) = [](const hxgl::S_VECTOR4&) -> int32_t { return 999; };

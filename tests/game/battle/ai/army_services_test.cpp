@@ -370,6 +370,25 @@ TEST_F(ArmyServicesTest, TheFreeSideEntryIsTheLastEligibleArmyOfSideOnesList) {
 }
 
 
+TEST(SpawnSpotTickets, QueuesHandOutTheirNumbersUntilEmptyAndStampTheTick) {
+  SpawnSpot spot{};
+  spot.firstRequestCount = 2;
+  spot.firstRequestValue = 50;
+  spot.secondRequestCount = 0;
+  spot.secondRequestValue = 60;
+  EXPECT_EQ(PopTimedIndexA(&spot, 70), 50);
+  EXPECT_EQ(spot.workWord, 70);
+  EXPECT_EQ(spot.firstRequestValue, 51);
+  EXPECT_EQ(PopTimedIndexA(&spot, 71), 51);
+  EXPECT_EQ(spot.firstRequestCount, 0);
+  EXPECT_EQ(spot.firstRequestValue, -1);  // the last ticket leaves no next number
+  EXPECT_EQ(PopTimedIndexA(&spot, 72), -1);
+  EXPECT_EQ(spot.workWord, 72);
+  EXPECT_EQ(PopTimedIndexB(&spot, 73), -1);
+  EXPECT_EQ(spot.secondRequestValue, 60);
+  EXPECT_EQ(PopTimedIndexB(nullptr, 73), -1);
+}
+
 TEST_F(ArmyServicesTest, LiveSpawnSpotsAreFoundByTheirObjectWithTheirFlag) {
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> sim;
   sim->isStageObjectLive = [](int32_t object) { return object >= 0 && object < 64 && g_liveObjects[object]; };

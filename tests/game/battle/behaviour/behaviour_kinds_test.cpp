@@ -169,15 +169,16 @@ TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPending
       {kStays, 0, X},      {0, 0, X},           {kStays, 0, X},      {kStays, 0, X},        // 5..8
       {kStays, 0, X},      {kStays, 0, X},      {kStays, 12, X},     {kStays, 0, X},        // 9..12
       {kStays, 0, X},                                                                        // 13
-      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},  // 14..17
-      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},  // 18..21
-      {kStays, kStays, X},                                                                   // 22
+      // 14..22 and 40..42: no spot named, so the passage is given up.
+      {0, 0, X},           {0, 0, X},           {0, 0, X},           {0, 0, X},             // 14..17
+      {0, 0, X},           {0, 0, X},           {0, 0, X},           {0, 0, X},             // 18..21
+      {0, 0, X},                                                                             // 22
       {0, 0, X},           {0, 0, X},           {kStays, 0, X},      {kStays, 0, X},        // 23..26
       {kStays, 0, X},      {kStays, 0, X},      {kStays, 32, P},     {kStays, 32, X},       // 27..30
       {kStays, 32, X},     {kStays, 72, X},     {kStays, 0, X},      {kStays, 0, X},        // 31..34
       {kStays, 0, X},      {kStays, 0, X},      {kStays, 32, X},     {kStays, 0, X},        // 35..38
       {kStays, 0, X},                                                                        // 39
-      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},                        // 40..42
+      {0, 0, X},           {0, 0, X},           {0, 0, X},                                  // 40..42
       {kStays, 0, X},      {kStays, 0, X},      {kStays, 0, P},      {kStays, 0, X},        // 43..46
       {kStays, 0, X},      {kStays, 71, P},     {kStays, 71, P},     {kStays, 71, P},       // 47..50
       {kStays, 71, P},     {kStays, 0, X},      {kStays, 0, P},      {kStays, 0, P},        // 51..54
@@ -467,7 +468,7 @@ TEST_F(BehaviourTransitionTest, AttachedKindsFollowTheirController) {
 }
 
 TEST_F(BehaviourTransitionTest, NotBuiltTransitionsKeepTheKindAndNotBuiltActionsNeutraliseThePad) {
-  for (K kind : {K::GimmickUnflaggedGo, K::EngagePoint, K::GrabCarryAtPoint}) {
+  for (K kind : {K::EngagePoint, K::GrabCarryAtPoint}) {
     SetKind(kind);
     for (bool done : {false, true}) {
       SetDone(done);

@@ -1,0 +1,44 @@
+#include "game/battle/behaviour/unit_movers.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/target_services.h"
+#include "tests/support/battle_target_fixture.h"
+
+namespace {
+
+class UnitMoversTest : public BattleTargetTest {};
+
+TEST_F(UnitMoversTest, ArrivalIsTheNodeAndTheStopDistance) {
+  unit_->node = 3;
+  const hxgl::S_VECTOR4 point{10000.0f, 0.0f, 10100.0f, 1.0f};
+  EXPECT_FALSE(MoveUnitToward(unit_, point, 3, 100.0f, true));  // exactly at the stop distance
+  EXPECT_TRUE(MoveUnitToward(unit_, point, 4, 100.0f, true));   // another node: still on its way
+  EXPECT_TRUE(MoveUnitToward(unit_, point, 3, 99.0f, false));
+  EXPECT_FALSE(MoveUnitToward(nullptr, point, 3, 0.0f, true));
+}
+
+TEST_F(UnitMoversTest, HeldUnitCannotMove) {
+  unit_->flags2 |= kUnitHeldInPlace;
+  const hxgl::S_VECTOR4 far{10000.0f, 0.0f, 20000.0f, 1.0f};
+  EXPECT_FALSE(MoveUnitToward(unit_, far, 3, 120.0f, true));
+  unit_->flags &= ~kUnitRuntimeActive;  // only an active unit is held
+  EXPECT_TRUE(MoveUnitToward(unit_, far, 3, 120.0f, true));
+}
+
+TEST_F(UnitMoversTest, ShorthandsGoToTheGroupAndTheTarget) {
+  unit_->target = nullptr;
+  EXPECT_FALSE(MoveUnitToTarget(unit_, 120.0f, true));
+  unit_->target = target_;
+  target_->node = unit_->node;
+  EXPECT_TRUE(MoveUnitToTarget(unit_, 120.0f, true));     // 1,000 away
+  EXPECT_FALSE(MoveUnitToTarget(unit_, 1000.0f, true));  // within the stop distance
+  unit_->group->position = unit_->position;
+  unit_->group->node = unit_->node;
+  EXPECT_FALSE(MoveUnitToGroup(unit_, 10.0f, true));
+  unit_->group = nullptr;
+  EXPECT_FALSE(MoveUnitToGroup(unit_, 10.0f, true));
+}
+
+}  // namespace

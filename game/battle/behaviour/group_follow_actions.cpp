@@ -9,6 +9,7 @@
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/target_validity.h"
+#include "game/battle/behaviour/unit_movers.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -47,7 +48,16 @@ constexpr uint8_t kSharedCellShape = 5;
 constexpr int32_t kStateGate = 3;
 constexpr int32_t kStateWall = 4;
 
-GroupFollowOps g_installed{};
+// The movement operation and the avoiding steer are joined; the other
+// members wait for their owners.
+GroupFollowOps JoinedGroupFollowOps() {
+  GroupFollowOps ops;
+  ops.moveUnitToward = &MoveUnitToward;
+  ops.steerUnitAvoiding = &SteerUnitAvoiding;
+  return ops;
+}
+
+GroupFollowOps g_installed = JoinedGroupFollowOps();
 
 UnitRuntimeRecord* UnitOf(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
 
@@ -120,7 +130,7 @@ float LeaderStop(const GroupFollowOps& ops, const UnitRuntimeRecord* unit) {
 
 const GroupFollowOps& GetGroupFollowOps() { return g_installed; }
 
-void SetGroupFollowOps(const GroupFollowOps* ops) { g_installed = ops != nullptr ? *ops : GroupFollowOps{}; }
+void SetGroupFollowOps(const GroupFollowOps* ops) { g_installed = ops != nullptr ? *ops : JoinedGroupFollowOps(); }
 
 // ---------------------------------------------------------- the shared points
 

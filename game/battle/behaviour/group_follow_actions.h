@@ -97,7 +97,7 @@ struct GroupFollowOps {
 // The services joined so far, for the behaviour tables.
 const GroupFollowOps& GetGroupFollowOps();
 // Installs `ops` for the handlers the tables call; a null pointer restores
-// the empty set.
+// the joined set (the movement operation and the avoiding steer).
 void SetGroupFollowOps(const GroupFollowOps* ops);
 
 // ---------------------------------------------------------- the shared points

@@ -90,11 +90,6 @@ void ReleaseAndFinish(UnitRuntimeRecord* unit) {
 
 bool IsGimmickIdle(const SpawnSpot& entry) { return GetBattleSimServices().isStageGimmickIdle(entry.stageObject); }
 
-// The steering of the two flagged kinds goes around obstacles first.
-void SteerUnitAvoiding(UnitRuntimeRecord* unit, float angle) {
-  SteerUnitToward(unit, AvoidObstacleHeading(unit, angle));
-}
-
 // Turns while the facing is more than pi/16 off `angle`; then the pad
 // stands the unit facing the gimmick and presses it.
 constexpr uint32_t kRequestFaceAndPress = 0x2000004u;

@@ -1,5 +1,6 @@
 #include "game/battle/behaviour/unit_movers.h"
 
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/sim/battle_distances.h"
@@ -49,4 +50,8 @@ bool MoveUnitToGroup(UnitRuntimeRecord* unit, float stop, bool direct) {
 bool MoveUnitToTarget(UnitRuntimeRecord* unit, float stop, bool direct) {
   if (unit == nullptr || unit->target == nullptr) return false;
   return MoveUnitToward(unit, unit->target->position, unit->target->node, stop, direct);
+}
+
+void SteerUnitAvoiding(UnitRuntimeRecord* unit, float angle) {
+  if (unit != nullptr) SteerUnitToward(unit, AvoidObstacleHeading(unit, angle));
 }

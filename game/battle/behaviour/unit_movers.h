@@ -35,3 +35,6 @@ bool MoveUnitToGroup(UnitRuntimeRecord* unit, float stop, bool direct);
 // MoveUnitToward the target's position at the target's route node; false
 // at once without a target.
 bool MoveUnitToTarget(UnitRuntimeRecord* unit, float stop, bool direct);
+// Steers the unit toward `angle`, turned aside around obstacles first
+// (AvoidObstacleHeading).
+void SteerUnitAvoiding(UnitRuntimeRecord* unit, float angle);

@@ -10,6 +10,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/unit_movers.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -145,6 +146,10 @@ TEST_F(GroupFollowTest, TablesTakeTheHandlers) {
   EXPECT_EQ(GetBehaviourAction(ToKind(K::MoveWithGroup)), static_cast<BehaviourActionHandler>(RejoinGroupNode));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::RejoinGroup)), static_cast<BehaviourActionHandler>(TakeFormationPlace));
   EXPECT_EQ(GetBehaviourAction(ToKind(K::MoveToLinkedArea)), static_cast<BehaviourActionHandler>(GoToRallyNode));
+  // The tables' handlers move units with the movement operation.
+  SetGroupFollowOps(nullptr);
+  EXPECT_EQ(GetGroupFollowOps().moveUnitToward, &MoveUnitToward);
+  EXPECT_EQ(GetGroupFollowOps().steerUnitAvoiding, &SteerUnitAvoiding);
 }
 
 TEST_F(GroupFollowTest, NullRecordAndEmptyServicesAreSafe) {

@@ -5,6 +5,7 @@
 #include "game/app/mode_services.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/behaviour/escort_behaviours.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/mount_waypoints.h"
@@ -19,6 +20,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -221,4 +223,9 @@ void InstallBattleScene() {
     SettleSeizedBaseCommands(base, side, caster);
   };
   InstallStratagemServices(&g_stratagemServices);
+  // The escorts read the item slot their player's record links them to;
+  // the records' other escort fields wait for their owners.
+  EscortOps escorts;
+  escorts.unitLinkedItem = [](int32_t unit) { return GetUnitLinkedValue(GetCurrentBattlePlayerBlock(), unit); };
+  InstallEscortOps(&escorts);
 }

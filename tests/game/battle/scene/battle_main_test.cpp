@@ -48,6 +48,7 @@
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/ai/army_services.h"
+#include "game/battle/behaviour/escort_behaviours.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
@@ -776,6 +777,9 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetBattleSimBlock()->requests.firstSecondary[7].order, 35);
   FreeSimBlock();
   EXPECT_EQ(GetBattleSimServices().routeTableState, &GetRouteTableState);
+  // An escort of player 0's horse army serves the item of its group slot.
+  ASSERT_NE(GetEscortOps().unitLinkedItem, nullptr);
+  EXPECT_EQ(GetEscortOps().unitLinkedItem(kBattleNoUnit), -1);
   // The decisions ask the mounts' waypoint steps for a free passage.
   EXPECT_EQ(GetBattleSimServices().hasFreePassage, &HasFreePassage);
   ClearCurrentBattlePlayerBlock();

@@ -1,0 +1,287 @@
+#include "game/battle/behaviour/target_behaviours.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/target_services.h"
+#include "tests/support/battle_target_fixture.h"
+
+namespace {
+
+struct MoveCall {
+  hxgl::S_VECTOR4 point;
+  int32_t node;
+  float stop;
+  bool direct;
+};
+
+class TargetBehavioursTest : public BattleTargetTest {
+ protected:
+  void SetUp() override {
+    BattleTargetTest::SetUp();
+    GetTargetBehaviourOps() = TargetBehaviourOps{};
+    Moves().clear();
+    MoveAnswer() = true;
+  }
+  void TearDown() override {
+    GetTargetBehaviourOps() = TargetBehaviourOps{};
+    BattleTargetTest::TearDown();
+  }
+  // A mover that records its calls and answers MoveAnswer().
+  static void JoinRecordingMover() {
+    GetTargetBehaviourOps().moveUnitToward = [](UnitRuntimeRecord*, const hxgl::S_VECTOR4& point, int32_t node,
+                                                float stop, bool direct) {
+      Moves().push_back(MoveCall{point, node, stop, direct});
+      return MoveAnswer();
+    };
+  }
+  static std::vector<MoveCall>& Moves() {
+    static std::vector<MoveCall> calls;
+    return calls;
+  }
+  static std::vector<float>& Spots() {
+    static std::vector<float> spots;
+    return spots;
+  }
+  static bool& MoveAnswer() {
+    static bool answer = true;
+    return answer;
+  }
+  void Step(BehaviourKind kind) {
+    unit_->kind = ToKind(kind);
+    UnitRuntimeRecord* range = unit_;
+    GetBehaviourAction(ToKind(kind))(&range);
+  }
+  bool Done() const { return (unit_->flags & kBehaviourDone) != 0; }
+  void ClearDone() {
+    unit_->flags &= ~kBehaviourDone;
+    unit_->pendingKind = kBehaviourNoKind;
+  }
+  // The target straight ahead of the unit (+z) at `distance`.
+  void TargetAt(float distance) {
+    target_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 10000.0f + distance, 1.0f};
+  }
+};
+
+constexpr BehaviourKind kOwnKinds[] = {
+    BehaviourKind::EngageTarget,       BehaviourKind::EngageWalk,        BehaviourKind::CloseInAndStrike,
+    BehaviourKind::CircleTarget,       BehaviourKind::PursuePlayerAndGrab, BehaviourKind::RushTarget,
+    BehaviourKind::ProtectAlly,        BehaviourKind::FormationAttack,   BehaviourKind::MeleeExchange,
+    BehaviourKind::CircleTargetB,      BehaviourKind::FormationStep,     BehaviourKind::WalkAroundTarget,
+    BehaviourKind::KeepClassRadius,    BehaviourKind::TimedAttack,       BehaviourKind::SideApproach,
+    BehaviourKind::OfficerSideAttack,  BehaviourKind::PursueTimed,       BehaviourKind::FormationSlotApproach,
+    BehaviourKind::EngagePoint,        BehaviourKind::EngagePointWalk,   BehaviourKind::FollowPlayer,
+};
+
+TEST_F(TargetBehavioursTest, KindsAreInTheTableAndWithoutTargetReleaseAndMostFinish) {
+  unit_->target = nullptr;
+  for (BehaviourKind kind : kOwnKinds) {
+    ASSERT_NE(GetBehaviourAction(ToKind(kind)), &BehaviourActionNotBuilt) << ToKind(kind);
+    GetBehaviourAction(ToKind(kind))(nullptr);  // no unit: nothing
+    ClearDone();
+    unit_->padWords[0] = 0x55u;
+    unit_->turnLimit = 1.0f;
+    Step(kind);
+    EXPECT_EQ(unit_->padWords[0], 0u) << ToKind(kind);
+    EXPECT_EQ(unit_->turnLimit, hxgl::kTwoPi) << ToKind(kind);
+    // The squad line and the follow release without finishing.
+    const bool finishes = kind != BehaviourKind::FormationSlotApproach && kind != BehaviourKind::FollowPlayer;
+    EXPECT_EQ(Done(), finishes) << ToKind(kind);
+  }
+}
+
+TEST_F(TargetBehavioursTest, StandOffsFinishAtOnceOutsideTheirBand) {
+  JoinRecordingMover();
+  for (BehaviourKind kind : {BehaviourKind::CircleTarget, BehaviourKind::CircleTargetB}) {
+    for (float distance : {849.0f, 1501.0f}) {
+      ClearDone();
+      SetElapsed(10);
+      TargetAt(distance);
+      Step(kind);
+      EXPECT_TRUE(Done()) << ToKind(kind) << " at " << distance;
+      EXPECT_TRUE(Moves().empty());
+    }
+  }
+  // Past their time they only turn to the target and finish.
+  ClearDone();
+  TargetAt(1000.0f);
+  SetElapsed(181);
+  Step(BehaviourKind::CircleTarget);
+  EXPECT_TRUE(Done());
+  EXPECT_TRUE(Moves().empty());
+}
+
+TEST_F(TargetBehavioursTest, FollowPlayerMovesFarAndDrawsInTheBand) {
+  JoinRecordingMover();
+  Bind(target_);  // the target link must be live; the player is unit 9
+  UnitRuntimeRecord& player = Unit(3, 7, 2, 10000.0f, 16000.0f);
+  Bind(&player);
+  SetPlayers(3);
+  unit_->escortedUnit = 150;
+
+  // At 6,000: the unit moves without a draw.
+  SetRandomSeed(77);
+  Step(BehaviourKind::FollowPlayer);
+  EXPECT_EQ(unit_->escortedUnit, 3);
+  EXPECT_EQ(GetRandomSeed(), 77u);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 3120.0f);
+  EXPECT_FALSE(Moves()[0].direct);
+  EXPECT_FALSE(Done());
+
+  // At 3,120: one draw at 100 % and the unit stops.
+  player.position.z = 10000.0f + 3120.0f;
+  Moves().clear();
+  Step(BehaviourKind::FollowPlayer);
+  EXPECT_NE(GetRandomSeed(), 77u);
+  EXPECT_TRUE(Done());
+  EXPECT_TRUE(Moves().empty());
+
+  // Nearer: it stops without a draw.
+  ClearDone();
+  player.position.z = 10000.0f + 3000.0f;
+  SetRandomSeed(77);
+  Step(BehaviourKind::FollowPlayer);
+  EXPECT_EQ(GetRandomSeed(), 77u);
+  EXPECT_TRUE(Done());
+
+  // A unit held still (second flag bit 13) only releases.
+  ClearDone();
+  player.position.z = 16000.0f;
+  unit_->flags2 |= kUnitHoldsStill;
+  Step(BehaviourKind::FollowPlayer);
+  EXPECT_FALSE(Done());
+  EXPECT_TRUE(Moves().empty());
+}
+
+TEST_F(TargetBehavioursTest, SurroundUsesTheWideRingWhenTheTargetIsNear) {
+  Bind(target_);
+  TargetAt(500.0f);
+  SetElapsed(5);
+  GetTargetBehaviourOps().passesSpacingTest = [](const UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& spot) {
+    Spots().push_back(HorizontalDistance(spot, unit->target->position));
+    return false;
+  };
+  Spots().clear();
+  Step(BehaviourKind::WalkAroundTarget);
+  if (Spots().empty()) GTEST_SKIP() << "the battle has no free standing points";
+  // Unit 5: 800 + (5 mod 20) x 10.
+  EXPECT_NEAR(Spots()[0], 850.0f, 1.0f);
+  EXPECT_TRUE((unit_->flags & kUnitSpotChosen) != 0);
+  EXPECT_FALSE(Done());
+}
+
+TEST_F(TargetBehavioursTest, RingHoldsItsDistanceByTheTargetsStance) {
+  JoinRecordingMover();
+  TargetAt(1000.0f);
+  // Steady (the target does not keep its target on players): ring 220 plus
+  // the target's approach radius 50.
+  Step(BehaviourKind::EngageWalk);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 270.0f);
+  EXPECT_TRUE(Moves()[0].direct);
+  // Not steady: the type's spacing (never below 600) + 100 + 50; a unit
+  // with second flag bit 3 is not sent direct.
+  Moves().clear();
+  target_->flags2 |= kUnitTeamCheck;
+  unit_->flags2 |= kUnitTeamCheck;
+  Step(BehaviourKind::EngageWalk);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 750.0f);
+  EXPECT_FALSE(Moves()[0].direct);
+}
+
+TEST_F(TargetBehavioursTest, RingFacingAtRestTakesTheFollowUpKind) {
+  JoinRecordingMover();
+  TargetAt(200.0f);  // inside the steady ring: no move
+  GetTargetBehaviourOps().attackRule = [](UnitRuntimeRecord*) { return true; };
+  GetTargetBehaviourOps().followUpRule = [](UnitRuntimeRecord*) { return 93; };
+  Step(BehaviourKind::EngageWalk);
+  EXPECT_TRUE(Moves().empty());
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->pendingKind, 93);
+  // Without a follow-up it steps and waits 10 ticks (steady).
+  ClearDone();
+  GetTargetBehaviourOps().followUpRule = nullptr;
+  Step(BehaviourKind::EngageWalk);
+  EXPECT_FALSE(Done());
+  EXPECT_EQ(unit_->kindCounter, 10u);
+}
+
+TEST_F(TargetBehavioursTest, CloseOnTargetApproachesBeyondItsSpreadRange) {
+  JoinRecordingMover();
+  // Spacing 600; unit 5 adds 5 x 200 / 150 = 6: beyond 706 it approaches.
+  TargetAt(707.0f);
+  Step(BehaviourKind::EngageTarget);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 120.0f);
+  EXPECT_TRUE(Moves()[0].direct);  // role 0 without the role rule
+  // At 705 it keeps its place: facing the target, it steers in and waits.
+  Moves().clear();
+  TargetAt(705.0f);
+  Step(BehaviourKind::EngageTarget);
+  EXPECT_TRUE(Moves().empty());
+  EXPECT_EQ(unit_->kindCounter, 30u);
+  // While the counter runs nothing happens.
+  TargetAt(2000.0f);
+  Step(BehaviourKind::EngageTarget);
+  EXPECT_TRUE(Moves().empty());
+}
+
+TEST_F(TargetBehavioursTest, ApproachStrikesOnlyOnArrival) {
+  TargetAt(1000.0f);
+  // No mover: the unit cannot get there and must not strike from afar.
+  Step(BehaviourKind::RushTarget);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  ClearDone();
+  JoinRecordingMover();
+  Step(BehaviourKind::RushTarget);
+  EXPECT_FALSE(Done());
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 400.0f);
+  MoveAnswer() = false;  // arrived
+  Step(BehaviourKind::RushTarget);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->padWords[0], 0x800001u);
+}
+
+TEST_F(TargetBehavioursTest, ChargeRunsOnThenHandsOverToTheGuard) {
+  JoinRecordingMover();
+  MoveAnswer() = false;  // arrived at once
+  GetTargetBehaviourOps().actorSpeedFactor = [](int32_t) { return 7; };
+  TargetAt(400.0f);
+  SetElapsed(10);
+  Step(BehaviourKind::PursueTimed);
+  EXPECT_TRUE((unit_->flags & kUnitSpotChosen) != 0);
+  EXPECT_EQ(unit_->kindCounter, 100u);
+  EXPECT_FALSE(Done());
+  // The run over, an elite-flagged unit (second flag bit 3) guards next.
+  unit_->kindCounter = 0;
+  unit_->flags2 |= kUnitTeamCheck;
+  Step(BehaviourKind::PursueTimed);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->pendingKind, ToKind(BehaviourKind::HoldAction15));
+}
+
+TEST_F(TargetBehavioursTest, StepUnitRandomlyStopsAboveItsWeights) {
+  struct Case {
+    uint32_t forward, back, left, right;
+    bool stops;
+  };
+  const Case cases[] = {{0, 0, 0, 0, true}, {100, 0, 0, 0, false}, {0, 100, 0, 0, false}, {0, 0, 50, 50, false}};
+  for (const Case& c : cases) {
+    unit_->turnLimit = 0.5f;
+    const uint32_t before = GetRandomSeed();
+    StepUnitRandomly(unit_, 0.0f, c.forward, c.back, c.left, c.right);
+    EXPECT_NE(GetRandomSeed(), before);  // one draw always
+    // A stop drops the turn; a step steers.
+    EXPECT_EQ(unit_->turnLimit == hxgl::kTwoPi, c.stops) << c.forward << c.back << c.left << c.right;
+  }
+}
+
+}  // namespace

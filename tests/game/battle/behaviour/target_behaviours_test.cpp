@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "tests/support/battle_target_fixture.h"
 
 namespace {
@@ -60,6 +62,14 @@ class TargetBehavioursTest : public BattleTargetTest {
   void ClearDone() {
     unit_->flags &= ~kBehaviourDone;
     unit_->pendingKind = kBehaviourNoKind;
+  }
+  // Every grid cell in area 3, where units may stand.
+  void StandOnArea3() {
+    for (BattleGridCell& cell : data_->grid) {
+      cell.routeNodes[0] = 3;
+      cell.routeNodes[1] = 3;
+      cell.kind = 0;
+    }
   }
   // The target straight ahead of the unit (+z) at `distance`.
   void TargetAt(float distance) {
@@ -167,12 +177,46 @@ TEST_F(TargetBehavioursTest, SurroundUsesTheWideRingWhenTheTargetIsNear) {
     return false;
   };
   Spots().clear();
+  StandOnArea3();
   Step(BehaviourKind::WalkAroundTarget);
-  if (Spots().empty()) GTEST_SKIP() << "the battle has no free standing points";
+  ASSERT_EQ(Spots().size(), 7u);  // all seven headings tried, none spaced
   // Unit 5: 800 + (5 mod 20) x 10.
   EXPECT_NEAR(Spots()[0], 850.0f, 1.0f);
+  // None passed the spacing test: the first usable spot is kept, 45
+  // degrees off the way from the target to the unit.
   EXPECT_TRUE((unit_->flags & kUnitSpotChosen) != 0);
+  EXPECT_EQ(unit_->kindParameter, 3);
+  EXPECT_NEAR(HorizontalDistance(unit_->points[0], target_->position), 850.0f, 1.0f);
   EXPECT_FALSE(Done());
+  // Then it walks there and, arrived, finishes.
+  JoinRecordingMover();
+  MoveAnswer() = false;
+  Step(BehaviourKind::WalkAroundTarget);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 120.0f);
+  EXPECT_TRUE(Done());
+}
+
+TEST_F(TargetBehavioursTest, StandOffGoesToTheSideByActorParity) {
+  JoinRecordingMover();
+  StandOnArea3();
+  TargetAt(1000.0f);
+  SetElapsed(10);
+  Step(BehaviourKind::CircleTarget);
+  ASSERT_EQ(Moves().size(), 1u);
+  // Unit 5 (odd): the heading from the target to the unit (pi) less pi/6,
+  // at the unit's own distance from the target.
+  const hxgl::S_VECTOR4 p = Moves()[0].point;
+  EXPECT_NEAR(HorizontalDistance(p, target_->position), 1000.0f, 1.0f);
+  EXPECT_NEAR(p.x, 10000.0f + 1000.0f * std::sin(hxgl::kPi - hxgl::kPi / 6.0f), 1.0f);
+  EXPECT_EQ(Moves()[0].node, 3);
+  EXPECT_FALSE(Done());
+  // The wide form needs the unit's own node.
+  Moves().clear();
+  unit_->node = 4;
+  Step(BehaviourKind::CircleTargetB);
+  EXPECT_TRUE(Moves().empty());
+  EXPECT_TRUE(Done());  // facing the target already
 }
 
 TEST_F(TargetBehavioursTest, RingHoldsItsDistanceByTheTargetsStance) {

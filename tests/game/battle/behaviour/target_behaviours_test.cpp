@@ -21,6 +21,8 @@ struct MoveCall {
   bool direct;
 };
 
+}  // namespace
+
 class TargetBehavioursTest : public BattleTargetTest {
  protected:
   void SetUp() override {
@@ -76,6 +78,8 @@ class TargetBehavioursTest : public BattleTargetTest {
     target_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 10000.0f + distance, 1.0f};
   }
 };
+
+namespace {
 
 constexpr BehaviourKind kOwnKinds[] = {
     BehaviourKind::EngageTarget,       BehaviourKind::EngageWalk,        BehaviourKind::CloseInAndStrike,
@@ -326,6 +330,181 @@ TEST_F(TargetBehavioursTest, StepUnitRandomlyStopsAboveItsWeights) {
     // A stop drops the turn; a step steers.
     EXPECT_EQ(unit_->turnLimit == hxgl::kTwoPi, c.stops) << c.forward << c.back << c.left << c.right;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class SquadBehavioursTest : public TargetBehavioursTest {
+ protected:
+  void SetUp() override {
+    TargetBehavioursTest::SetUp();
+    JoinRecordingMover();
+    GetTargetBehaviourOps().squadPlace = [](const UnitRuntimeRecord*, const GatherSlot&, hxgl::S_VECTOR4* point,
+                                            int32_t* node, float* heading) {
+      *point = hxgl::S_VECTOR4{10000.0f, 0.0f, 10500.0f, 1.0f};
+      *node = 3;
+      *heading = 0.0f;
+      return true;
+    };
+  }
+  // Slot 2 of group 7 in `state` with the unit and unit 6 as members,
+  // against the target.
+  GatherSlot& Slot(int32_t state) {
+    GatherSlot& slot = block_->behaviour.gatherSlots[2];
+    slot.kind = state;
+    slot.group = 7;
+    std::fill(std::begin(slot.members), std::end(slot.members), 150);
+    std::fill(std::begin(slot.arrived), std::end(slot.arrived), uint8_t{0});
+    slot.members[0] = 6;
+    slot.members[1] = kUnit;
+    slot.memberCount = 2;
+    slot.anchorUnit = kTarget;
+    slot.started = 0;
+    return slot;
+  }
+};
+
+TEST_F(SquadBehavioursTest, SquadAttackGathersThenLeavesForTheFormationHold) {
+  GatherSlot& slot = Slot(1);
+  unit_->role = 1;
+  Step(BehaviourKind::FormationStep);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 200.0f);
+  EXPECT_FALSE(Done());
+  // Arrived and facing the squad heading: in place.
+  MoveAnswer() = false;
+  Step(BehaviourKind::FormationStep);
+  EXPECT_TRUE((unit_->flags & kUnitSpotChosen) != 0);
+  // Its actor busy: it leaves the squad for kind 99.
+  Accept(kUnit, kActorEventMounted);
+  Step(BehaviourKind::FormationStep);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->pendingKind, ToKind(BehaviourKind::HoldFormationSlot));
+  EXPECT_EQ(slot.members[1], 150);
+  EXPECT_EQ(slot.memberCount, 1);
+}
+
+TEST_F(SquadBehavioursTest, SquadAttackOfAnotherRoleOrWithoutSlotEnds) {
+  GatherSlot& slot = Slot(1);
+  unit_->role = 2;
+  Step(BehaviourKind::FormationStep);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(slot.members[1], 150);
+  ClearDone();
+  unit_->role = 1;
+  Slot(0);  // the slot lines up (state 0), it does not attack
+  Step(BehaviourKind::FormationStep);
+  EXPECT_TRUE(Done());
+  EXPECT_TRUE(Moves().empty());
+}
+
+TEST_F(SquadBehavioursTest, SquadLineReportsReadyThenFacesOrLeaves) {
+  GatherSlot& slot = Slot(0);
+  MoveAnswer() = false;  // at its place, facing the squad heading
+  Step(BehaviourKind::FormationSlotApproach);
+  EXPECT_EQ(slot.arrived[1], 1);
+  EXPECT_EQ(slot.arrived[0], 0);
+  EXPECT_FALSE(Done());
+  // Started: facing within pi/3 goes on to kind 111.
+  slot.started = 1;
+  unit_->heading = 1.0f;
+  Step(BehaviourKind::FormationSlotApproach);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->pendingKind, ToKind(BehaviourKind::FormationMemberFace));
+  // Facing away it leaves the squad.
+  ClearDone();
+  unit_->heading = 2.0f;
+  Step(BehaviourKind::FormationSlotApproach);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->pendingKind, kBehaviourNoKind);
+  EXPECT_EQ(slot.members[1], 150);
+}
+
+TEST_F(TargetBehavioursTest, SupportTakesItsPlaceBehindTheSupportedUnit) {
+  JoinRecordingMover();
+  TargetAt(1000.0f);
+  UnitRuntimeRecord& supported = Unit(3, 7, 1, 10000.0f, 10800.0f);
+  supported.target = target_;
+  unit_->targetUnit = 3;
+  // The place lies 300 beyond the supported unit from the target: 500 from
+  // the unit, so it turns (already facing) and walks in without the mover.
+  Step(BehaviourKind::ProtectAlly);
+  EXPECT_TRUE(Moves().empty());
+  EXPECT_FALSE(Done());
+  // Farther: the mover, direct, stopping within 200.
+  unit_->position.z = 9000.0f;
+  Step(BehaviourKind::ProtectAlly);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 200.0f);
+  EXPECT_TRUE(Moves()[0].direct);
+  EXPECT_NEAR(Moves()[0].point.z, 10500.0f, 1.0f);
+  // A supported unit of another group is dropped.
+  Group(3, 6, 0, 10000.0f, 10000.0f);
+  supported.group = &block_->groups[6];
+  Step(BehaviourKind::ProtectAlly);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->targetUnit, 150);
+}
+
+TEST_F(TargetBehavioursTest, GuardSiteKeepsItsReachByType) {
+  JoinRecordingMover();
+  GetTargetBehaviourOps().sitePlace = [](const UnitRuntimeRecord*, hxgl::S_VECTOR4* point, int32_t* node,
+                                         float* heading) {
+    *point = hxgl::S_VECTOR4{10000.0f, 0.0f, 12000.0f, 1.0f};
+    *node = 3;
+    *heading = 0.0f;
+    return true;
+  };
+  struct Case {
+    uint8_t type;
+    float stop;
+  };
+  for (const Case c : {Case{2, 570.0f}, Case{15, 770.0f}, Case{14, 570.0f}}) {
+    Moves().clear();
+    unit_->officerCategory = c.type;
+    Step(BehaviourKind::EngagePointWalk);
+    ASSERT_EQ(Moves().size(), 1u) << int(c.type);
+    EXPECT_FLOAT_EQ(Moves()[0].stop, c.stop);
+  }
+  // The site rule holding ends the kind at once.
+  GetTargetBehaviourOps().siteRule = [](const UnitRuntimeRecord*) { return true; };
+  Moves().clear();
+  Step(BehaviourKind::EngagePointWalk);
+  EXPECT_TRUE(Done());
+  EXPECT_TRUE(Moves().empty());
+}
+
+TEST_F(TargetBehavioursTest, StrafeKindsNeedTheAttackRuleAndEndWithTheirTurn) {
+  JoinRecordingMover();
+  MoveAnswer() = false;
+  TargetAt(1000.0f);
+  SetElapsed(10);
+  for (BehaviourKind kind : {BehaviourKind::TimedAttack, BehaviourKind::SideApproach}) {
+    ClearDone();
+    Step(kind);
+    EXPECT_TRUE(Done()) << ToKind(kind);  // no attack rule joined
+  }
+  GetTargetBehaviourOps().attackRule = [](UnitRuntimeRecord*) { return true; };
+  ClearDone();
+  unit_->heading = hxgl::kHalfPi;  // already across the way to the target
+  Step(BehaviourKind::SideApproach);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->padWords[0], 0x1000002u);
+  // The officer form only for officers below id 100.
+  ClearDone();
+  Row()->officer = 150;
+  Step(BehaviourKind::OfficerSideAttack);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->padWords[0], 0u);
+  // Within 200 the officer form ends with the strike request.
+  ClearDone();
+  Row()->officer = 50;
+  TargetAt(150.0f);
+  Step(BehaviourKind::OfficerSideAttack);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->padWords[0], 0x800001u);
 }
 
 }  // namespace

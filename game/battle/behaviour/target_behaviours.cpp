@@ -202,7 +202,7 @@ TargetBehaviourOps& GetTargetBehaviourOps() {
 void StepUnitRandomly(UnitRuntimeRecord* unit, float heading, uint32_t forward, uint32_t back, uint32_t left,
                       uint32_t right) {
   if (unit == nullptr) return;
-  const uint32_t r = (NextRandom() >> 16) % 100u;
+  const uint32_t r = NextRandom() % 100u;
   if (r < forward) return SteerUnitToward(unit, heading);
   if (r < forward + back) return SteerUnitToward(unit, Wrap(heading + hxgl::kPi));
   if (r < forward + back + left) return SteerUnitToward(unit, Wrap(heading + hxgl::kHalfPi));

@@ -508,3 +508,100 @@ TEST_F(TargetBehavioursTest, StrafeKindsNeedTheAttackRuleAndEndWithTheirTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TargetBehavioursTest, RetreatBacksAwayThenTakesItsSpot) {
+  JoinRecordingMover();
+  block_->categories.categories[kCategory].words[UNIT_CATEGORY_HOLD_RANGE] = 2000;  // retreat distance
+  TargetAt(1000.0f);
+  // Early on: facing the target, it steers away; no search yet.
+  SetElapsed(10);
+  GetTargetBehaviourOps().homePoint = [](const UnitRuntimeRecord*, hxgl::S_VECTOR4* point) {
+    *point = hxgl::S_VECTOR4{10000.0f, 0.0f, 8000.0f, 1.0f};
+    return true;
+  };
+  GetTargetBehaviourOps().findRetreatSpot = [](UnitRuntimeRecord*, hxgl::S_VECTOR4* spot, int32_t* node) {
+    *spot = hxgl::S_VECTOR4{10000.0f, 0.0f, 9000.0f, 1.0f};
+    *node = 4;
+    return true;
+  };
+  Step(BehaviourKind::MeleeExchange);
+  EXPECT_TRUE(Moves().empty());
+  EXPECT_FALSE(Done());
+  // Later the spot is stored and walked to.
+  SetElapsed(61);
+  Step(BehaviourKind::MeleeExchange);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_EQ(Moves()[0].node, 4);
+  EXPECT_EQ(unit_->kindParameter, 4);
+  EXPECT_TRUE((unit_->flags & kUnitSpotChosen) != 0);
+  // There, facing the target, it finishes.
+  MoveAnswer() = false;
+  Step(BehaviourKind::MeleeExchange);
+  EXPECT_TRUE(Done());
+  // Beyond its retreat distance it ends at once.
+  ClearDone();
+  unit_->flags &= ~kUnitSpotChosen;
+  TargetAt(2500.0f);
+  Step(BehaviourKind::MeleeExchange);
+  EXPECT_TRUE(Done());
+}
+
+TEST_F(TargetBehavioursTest, BackOffLeavesNearTargetsByChance) {
+  JoinRecordingMover();
+  TargetAt(700.0f);
+  SetRandomSeed(SeedWhoseDrawIs([](uint32_t x) { return x % 100u < 20u; }));
+  Step(BehaviourKind::PursuePlayerAndGrab);
+  EXPECT_TRUE(Done());
+  EXPECT_TRUE(Moves().empty());
+  // Otherwise it moves to 400 (600 for types 14 and 15) and finishes.
+  ClearDone();
+  unit_->officerCategory = 15;
+  SetRandomSeed(SeedWhoseDrawIs([](uint32_t x) { return x % 100u >= 20u; }));
+  Step(BehaviourKind::PursuePlayerAndGrab);
+  EXPECT_TRUE(Done());
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 600.0f);
+  EXPECT_FALSE(Moves()[0].direct);
+}
+
+TEST_F(TargetBehavioursTest, FlankNeedsItsPartnerOnTheSameBoundTarget) {
+  JoinRecordingMover();
+  TargetAt(1000.0f);
+  UnitRuntimeRecord& partner = Unit(3, 7, 1, 10200.0f, 10000.0f);
+  partner.target = target_;
+  unit_->targetUnit = 3;
+  // The target is not bound to an actor: the partner is dropped.
+  Step(BehaviourKind::FormationAttack);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->targetUnit, 150);
+  EXPECT_TRUE(Moves().empty());
+  // Bound, without the flank rule: halfway in, at most 300, direct.
+  ClearDone();
+  Bind(target_);
+  unit_->targetUnit = 3;
+  Step(BehaviourKind::FormationAttack);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_NEAR(Moves()[0].point.z, 10300.0f, 1.0f);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 300.0f);
+  EXPECT_TRUE(Moves()[0].direct);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->targetUnit, 150);
+}
+
+TEST_F(TargetBehavioursTest, CircleAroundABoundTargetByDistance) {
+  TargetAt(300.0f);
+  Bind(target_);
+  SetElapsed(10);
+  // Unit 5: 5 x 100 / 150 + 350 = 353; nearer, it steers away and waits.
+  Step(BehaviourKind::CloseInAndStrike);
+  EXPECT_EQ(unit_->kindCounter, 30u);
+  EXPECT_FALSE(Done());
+  // Past 120 ticks the kind ends.
+  SetElapsed(121);
+  Step(BehaviourKind::CloseInAndStrike);
+  EXPECT_TRUE(Done());
+}
+
+}  // namespace

@@ -605,3 +605,17 @@ TEST_F(TargetBehavioursTest, CircleAroundABoundTargetByDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TargetBehavioursTest, StepUnitRandomlyPicksByTheDraw) {
+  // Forward weight 50: a draw of 50 or more stops the unit, below steers.
+  for (const bool low : {true, false}) {
+    SetRandomSeed(SeedWhoseDrawIs([low](uint32_t x) { return (x % 100u < 50u) == low; }));
+    unit_->turnLimit = 0.5f;
+    StepUnitRandomly(unit_, 0.0f, 50, 0, 0, 0);
+    EXPECT_EQ(unit_->turnLimit == hxgl::kTwoPi, !low) << low;
+  }
+}
+
+}  // namespace

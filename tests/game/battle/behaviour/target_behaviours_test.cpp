@@ -619,3 +619,28 @@ TEST_F(TargetBehavioursTest, StepUnitRandomlyPicksByTheDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TargetBehavioursTest, KeepSiteRangeClosesOnItsSiteWithoutATargetUnit) {
+  JoinRecordingMover();
+  unit_->target = nullptr;
+  GetTargetBehaviourOps().sitePlace = [](const UnitRuntimeRecord*, hxgl::S_VECTOR4* point, int32_t* node,
+                                         float* heading) {
+    *point = hxgl::S_VECTOR4{10000.0f, 0.0f, 11051.0f, 1.0f};
+    *node = 6;
+    *heading = 0.0f;
+    return true;
+  };
+  // Range: the spacing 600 + 350; beyond it + 100 the unit goes there.
+  Step(BehaviourKind::EngagePoint);
+  ASSERT_EQ(Moves().size(), 1u);
+  EXPECT_EQ(Moves()[0].node, 6);
+  EXPECT_FLOAT_EQ(Moves()[0].stop, 120.0f);
+  EXPECT_FALSE(Done());
+  GetTargetBehaviourOps().siteRule = [](const UnitRuntimeRecord*) { return true; };
+  Step(BehaviourKind::EngagePoint);
+  EXPECT_TRUE(Done());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/passage_behaviours.h"
 #include "game/battle/behaviour/target_actions.h"
+#include "game/battle/behaviour/target_behaviours.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_step.h"
@@ -611,6 +612,28 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   pointAction(K::WaitReactionAtPoint) = WaitReactionAtPoint;
   pointAction(K::GrabCarryAtPoint) = GrabCarryAtPoint;
   t.attachedActions[0] = StandBy;
+  // ---- actions around the target (target_behaviours)
+  targetAction(K::EngageTarget) = CloseOnTarget;
+  targetAction(K::EngageWalk) = HoldTargetRing;
+  targetAction(K::CloseInAndStrike) = CircleTarget;
+  targetAction(K::CircleTarget) = StandOffTarget;
+  targetAction(K::PursuePlayerAndGrab) = BackOffOrAssist;
+  targetAction(K::RushTarget) = ApproachTarget;
+  targetAction(K::ProtectAlly) = SupportTargetUnit;
+  targetAction(K::FormationAttack) = FlankTarget;
+  targetAction(K::MeleeExchange) = RetreatFromTarget;
+  targetAction(K::CircleTargetB) = StandOffTargetWide;
+  targetAction(K::FormationStep) = JoinSquadAttack;
+  targetAction(K::WalkAroundTarget) = SurroundTarget;
+  targetAction(K::KeepClassRadius) = KeepAttackRange;
+  targetAction(K::TimedAttack) = TurnToTarget;
+  targetAction(K::SideApproach) = StrafeTarget;
+  targetAction(K::OfficerSideAttack) = StrafeOfficer;
+  targetAction(K::PursueTimed) = ChargeTarget;
+  targetAction(K::FormationSlotApproach) = HoldSquadLine;
+  pointAction(K::EngagePoint) = KeepSiteRange;
+  pointAction(K::EngagePointWalk) = GuardSite;
+  t.attachedActions[1] = FollowPlayer;
   return t;
 }
 

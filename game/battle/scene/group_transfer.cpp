@@ -9,6 +9,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/group_results_contact.h"
+#include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_placement.h"
@@ -84,22 +85,6 @@ void RemoveEntryAt(BattleGroupRecord* group, int32_t position) {
   group->entryCount = std::clamp(group->entryCount - 1, 0, kGroupPoolEntries);
 }
 
-// False when the group's pool is full or damaged.
-bool AppendEntry(BattleGroupRecord* group, int32_t unit, int32_t groupIndex, int32_t slot) {
-  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
-  const int32_t e = group->freeHead;
-  if (e < 0 || e >= kGroupPoolEntries || listed >= kGroupPoolEntries) return false;
-  group->freeHead = group->next[e];
-  group->next[e] = -1;
-  group->entries[e].words[0] = unit;
-  group->entries[e].words[1] = groupIndex;
-  group->entries[e].words[2] = slot;
-  group->indexEntries[listed] = e;
-  group->indexCount = listed + 1;
-  group->entryCount = std::clamp(group->entryCount + 1, 0, kGroupPoolEntries);
-  return true;
-}
-
 int32_t CountAdd(const BattleGroupRecord& group, int32_t delta) {
   return std::clamp(group.unitCount + delta, 0, std::max(group.size, 0));
 }
@@ -165,7 +150,7 @@ bool MoveMember(int32_t source, int32_t unit, int32_t target, int32_t targetSlot
   if (position < 0) return false;
   // The target's pool takes the entry first: a full pool keeps the member
   // where it was rather than losing it.
-  if (!AppendEntry(b, unit, target, targetSlot)) return false;
+  if (!AppendGroupPoolEntry(b, unit, target, targetSlot)) return false;
   RemoveEntryAt(a, position);
   a->occupiedMask &= ~SlotBit(sourceSlot);
   a->boundMask &= ~SlotBit(sourceSlot);

@@ -183,16 +183,7 @@ void AddGroupMember(BattleGroupRecord* group, int32_t unit, int32_t groupIndex, 
       return;
     }
   }
-  const int32_t e = group->freeHead;
-  if (e < 0 || e >= kGroupPoolEntries || listed >= kGroupPoolEntries) return;
-  group->freeHead = group->next[e];
-  group->next[e] = -1;
-  group->entries[e].words[0] = unit;
-  group->entries[e].words[1] = groupIndex;
-  group->entries[e].words[2] = slot;
-  group->indexEntries[listed] = e;
-  group->indexCount = listed + 1;
-  group->entryCount = std::clamp(group->entryCount + 1, 0, kGroupPoolEntries);
+  AppendGroupPoolEntry(group, unit, groupIndex, slot);
 }
 
 // Whether the group is one of the players' groups.
@@ -540,4 +531,19 @@ void SpawnPlayerUnits(BattlePlayerBlock* players) {
   if (TestGameModeFlags(kModeResume, 0)) return;
   const int32_t count = std::clamp(players->playerCount, 0, kBattlePlayerCount);
   for (int32_t player = 0; player < count; ++player) SpawnPlayerUnit(player);
+}
+
+bool AppendGroupPoolEntry(BattleGroupRecord* group, int32_t unit, int32_t groupIndex, int32_t slot) {
+  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
+  const int32_t e = group->freeHead;
+  if (e < 0 || e >= kGroupPoolEntries || listed >= kGroupPoolEntries) return false;
+  group->freeHead = group->next[e];
+  group->next[e] = -1;
+  group->entries[e].words[0] = unit;
+  group->entries[e].words[1] = groupIndex;
+  group->entries[e].words[2] = slot;
+  group->indexEntries[listed] = e;
+  group->indexCount = listed + 1;
+  group->entryCount = std::clamp(group->entryCount + 1, 0, kGroupPoolEntries);
+  return true;
 }

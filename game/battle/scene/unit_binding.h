@@ -62,6 +62,11 @@ inline constexpr int32_t kRealmOfficerMount = 45;
 // be bound without being refused ends the collection for the frame.
 void CollectSortResults(SortGroupUnitWork* work);
 
+// An entry (unit, group, slot) taken from the group's free entry list and
+// appended to its member index; false, nothing changed, for a full or
+// damaged pool.
+bool AppendGroupPoolEntry(BattleGroupRecord* group, int32_t unit, int32_t groupIndex, int32_t slot);
+
 // ------------------------------------------------------------ one group slot
 
 // Binds a free unit to slot `slot` of group `group`; the unit index, or

@@ -91,22 +91,7 @@ int32_t CurrentGroupNode(const BattleDataBlock& block, const BattleArmyRecord& a
 using MessageWords = StratagemMessageWords;
 
 void PostArmyRequest(int32_t army, int32_t order, int32_t base, int32_t delay) {
-  AiRequestRecord request{};
-  ResetAiRequest(&request);
-  request.position = {0.0f, 0.0f, 0.0f, 1.0f};
-  request.army = army;
-  request.policy = kArmyAiNoPolicy;
-  request.order = order;
-  request.targetArmy = kNoArmy;
-  request.status = 0;
-  request.lifetime = 18000;
-  request.side = kBattleNoSide;
-  request.targetBase = base;
-  request.targetNode = kBattleNoRouteNode;
-  request.heading = 0.0f;
-  request.itemSlot = 0;
-  request.delay = delay;
-  GetStratagemServices().storeAiRequest(request);
+  GetStratagemServices().storeAiRequest(StratagemArmyRequest(army, order, base, delay));
 }
 
 }  // namespace

@@ -201,3 +201,22 @@ void RefreshArmyStratagemBonus(int32_t army) {
   ai->stratagemStrengthBonus = static_cast<uint8_t>(std::min(100 + best, kMostStratagemBonus));
   ai->stratagemBonusEndFrame = bestEnd;
 }
+
+AiRequestRecord StratagemArmyRequest(int32_t army, int32_t order, int32_t base, int32_t delay) {
+  AiRequestRecord request{};
+  ResetAiRequest(&request);
+  request.position = {0.0f, 0.0f, 0.0f, 1.0f};
+  request.army = army;
+  request.policy = kArmyAiNoPolicy;
+  request.order = order;
+  request.targetArmy = kBattleNoArmy;
+  request.status = 0;
+  request.lifetime = kStratagemRequestLifetime;
+  request.side = kBattleNoSide;
+  request.targetBase = base;
+  request.targetNode = kBattleNoRouteNode;
+  request.heading = 0.0f;
+  request.itemSlot = 0;
+  request.delay = delay;
+  return request;
+}

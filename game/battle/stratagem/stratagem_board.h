@@ -148,3 +148,11 @@ int32_t StratagemOfTimer(int32_t timer);
 // timers' kind-10 effects: 100 + the highest first parameter (at most
 // 150), with that timer's end frame (0 and 100 when none runs).
 void RefreshArmyStratagemBonus(int32_t army);
+
+// ------------------------------------------------------------ army requests
+struct AiRequestRecord;
+// An AI request ordering army `army` to order `order` against base `base`
+// (20 none) after `delay` ticks: at the origin, no policy, target army,
+// side or node, the stratagems' lifetime of 18,000 ticks.
+inline constexpr int32_t kStratagemRequestLifetime = 18000;
+AiRequestRecord StratagemArmyRequest(int32_t army, int32_t order, int32_t base, int32_t delay);

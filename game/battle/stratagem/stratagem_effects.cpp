@@ -53,7 +53,6 @@ constexpr int32_t kNearOrder = 15;
 constexpr int32_t kAgainstOrder = 13;
 constexpr int32_t kNearRollParameter = 87;
 constexpr int32_t kAgainstRollParameter = 86;
-constexpr int32_t kRequestLifetime = 18000;
 constexpr int32_t kRoutNoticeArmy = 49;
 constexpr int32_t kRoutNoticeSide = 50;
 constexpr int32_t kRoutNoticeEventId = 1000;
@@ -169,24 +168,6 @@ int32_t PickEnemyArmy(const EffectContext& c, Keep keep) {
   return chosen;
 }
 
-AiRequestRecord OrderRequest(int32_t army, int32_t order, int32_t delay) {
-  AiRequestRecord request{};
-  ResetAiRequest(&request);
-  request.position = {0.0f, 0.0f, 0.0f, 1.0f};
-  request.army = army;
-  request.policy = kArmyAiNoPolicy;
-  request.order = order;
-  request.targetArmy = kBattleNoArmy;
-  request.status = 0;
-  request.lifetime = kRequestLifetime;
-  request.side = kBattleNoSide;
-  request.targetBase = kBattleNoBase;
-  request.targetNode = kBattleNoRouteNode;
-  request.heading = 0.0f;
-  request.itemSlot = 0;
-  request.delay = delay;
-  return request;
-}
 
 int32_t DelayOf(const EffectContext& c) { return StratagemDuration(c.row) * kTicksPerSecond; }
 
@@ -330,7 +311,7 @@ bool OrderNearestEnemyToPoint(StratagemBoard* board, int32_t index, int32_t entr
     int32_t outNode = node;
     if (work != nullptr && (FindAreaCellSpiral(*work, &outX, &outZ, &outNode, cellX, cellZ, node, true) ||
                             FindAreaCellSpiral(*work, &outX, &outZ, &outNode, cellX, cellZ, node, false))) {
-      AiRequestRecord request = OrderRequest(target, kNearOrder, DelayOf(c));
+      AiRequestRecord request = StratagemArmyRequest(target, kNearOrder, kBattleNoBase, DelayOf(c));
       request.position = {static_cast<float>(outX * 1000 + 500), 0.0f, static_cast<float>(outZ * 1000 + 500), 1.0f};
       request.targetNode = outNode;
       request.heading = WrapHeading(c.block->armies[target].angle);
@@ -356,7 +337,7 @@ bool OrderFarthestEnemyToCaster(StratagemBoard* board, int32_t index, int32_t en
   bool success = false;
   if (target != kBattleNoArmy &&
       RandomPercent(static_cast<uint32_t>(std::max(TuningRoll(kAgainstRollParameter), 0)))) {
-    AiRequestRecord request = OrderRequest(target, kAgainstOrder, DelayOf(c));
+    AiRequestRecord request = StratagemArmyRequest(target, kAgainstOrder, kBattleNoBase, DelayOf(c));
     request.targetArmy = c.record->caster;
     GetStratagemServices().storeAiRequest(request);
     success = true;

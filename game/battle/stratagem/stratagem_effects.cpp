@@ -526,14 +526,17 @@ bool FillPlayerGauge(StratagemBoard* board, int32_t index, int32_t entry) {
 
 bool RoutEnemyArmies(StratagemBoard* board, int32_t index, int32_t entry) {
   EffectContext c;
-  if (!Open(board, index, entry, &c) || c.Parameter(1) != 0 || !IsSide(c.Enemy())) return false;
+  if (!Open(board, index, entry, &c) || c.Parameter(1) != 0) return false;
+  // The side is taken once: the rout below changes armies, not the caster.
+  const int32_t enemy = c.Enemy();
+  if (enemy != 0 && enemy != 1) return false;
   int32_t armies[kBattleArmies];
   int32_t cap = 0;
   const int32_t listed = CollectRoutableArmies(c.record->caster, armies, &cap);
   const int32_t n = std::min(cap, listed);
   if (n < 1) {
-    const int32_t total = c.block->sides[c.Enemy()].poolTotal;
-    AddToSidePool(c.Enemy(), -static_cast<int32_t>(0.3 * total));
+    const int32_t total = c.block->sides[enemy].poolTotal;
+    AddToSidePool(enemy, -static_cast<int32_t>(0.3 * total));
   } else {
     for (int32_t i = 0; i < n; ++i) {
       BattleArmyRecord& army = c.block->armies[armies[i]];
@@ -544,7 +547,7 @@ bool RoutEnemyArmies(StratagemBoard* board, int32_t index, int32_t entry) {
       army.routed = 1;
     }
   }
-  PostRoutNotices(c.Enemy(), std::max(n, 0), armies);
+  PostRoutNotices(enemy, std::max(n, 0), armies);
   return false;
 }
 

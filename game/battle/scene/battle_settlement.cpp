@@ -155,13 +155,15 @@ int32_t GetArmySetupSlot(int32_t army) {
   const BattleSetup* setup = GetBattleSetup();
   if (record == nullptr || setup == nullptr) return kSettleNoSlot;
   if (record->officer < 0 || record->officer > kOfficerMax) return kSettleNoSlot;
-  int32_t side = 0;
-  int32_t slot = kSettleNoSlot;
-  if (!BattleSetup::FindOfficerSlot(record->officer, setup, &side, &slot)) return kSettleNoSlot;
-  // The slot is read on the army's own set-up side; an officer found only
-  // on the other side would name another officer's slot there.
-  if (side != SetupSideOf(army)) return kSettleNoSlot;
-  return slot >= 0 && slot < kBattleSideSlots ? slot : kSettleNoSlot;
+  // The slot is looked up on the army's own set-up side only: an officer
+  // found only on the other side would name another officer's slot here,
+  // and an officer set up on both sides (a free battle may field him
+  // twice) must not lose his own slot to the other side's match.
+  const BattleSide& own = setup->sides[SetupSideOf(army)];
+  for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+    if (own.slots[slot].officer == record->officer) return slot;
+  }
+  return kSettleNoSlot;
 }
 
 // ------------------------------------------------------------------ capture

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/app/achievements.h"
+#include "game/data/state/master_data_load.h"
 
 struct ArmyAiRecord;
 
@@ -48,10 +49,10 @@ struct BattleSceneServices {
   void (*registerEmplacementObject)(int32_t emplacement) = nullptr;
 
   // ---- the realm battle's settlement (battle_settlement.h)
-  // A game parameter (thousandths) by its row. Awaits the game parameter
-  // table; absent: every parameter reads 0 (no escapes, no captive kept,
-  // no merit factors, no progress gains).
-  int32_t (*gameParameter)(int32_t row) = nullptr;
+  // A game parameter (thousandths) by its row: the game parameter file's
+  // entry. A row the file does not hold (or no file) reads 0: no escapes,
+  // no captive kept, no merit factors, no progress gains.
+  int32_t (*gameParameter)(int32_t row) = &GetParameterAThousandths;
   // Whether the progress table's entry (0..99) is still open (its second
   // word zero). Awaits the progress table; absent: no progress byte grows.
   bool (*progressEntryOpen)(int32_t entry) = nullptr;

@@ -93,12 +93,12 @@ bool IsFixed(int32_t army) {
 
 bool IsProtected(const BattleSlot* slot) { return slot != nullptr && (slot->flags & kSlotProtected) != 0; }
 
-void SetCaptured(int32_t army, bool captured) {
-  if (BattleSlot* slot = SlotOf(army)) {
-    slot->condition = static_cast<uint8_t>(captured ? slot->condition | kSlotFateCaptured
-                                                    : slot->condition & ~kSlotFateCaptured);
-  }
+// Sets or clears one fate bit; an army without a slot has none to carry.
+void SetFateBit(BattleSlot* slot, uint8_t bit, bool on) {
+  if (slot != nullptr) slot->condition = static_cast<uint8_t>(on ? slot->condition | bit : slot->condition & ~bit);
 }
+
+void SetCaptured(int32_t army, bool captured) { SetFateBit(SlotOf(army), kSlotFateCaptured, captured); }
 
 bool IsCaughtOnLosingSide(int32_t kind, int32_t armySide) {
   switch (kind) {
@@ -155,13 +155,15 @@ int32_t GetArmySetupSlot(int32_t army) {
   const BattleSetup* setup = GetBattleSetup();
   if (record == nullptr || setup == nullptr) return kSettleNoSlot;
   if (record->officer < 0 || record->officer > kOfficerMax) return kSettleNoSlot;
-  int32_t side = 0;
-  int32_t slot = kSettleNoSlot;
-  if (!BattleSetup::FindOfficerSlot(record->officer, setup, &side, &slot)) return kSettleNoSlot;
-  // The slot is read on the army's own set-up side; an officer found only
-  // on the other side would name another officer's slot there.
-  if (side != SetupSideOf(army)) return kSettleNoSlot;
-  return slot >= 0 && slot < kBattleSideSlots ? slot : kSettleNoSlot;
+  // The slot is looked up on the army's own set-up side only: an officer
+  // found only on the other side would name another officer's slot here,
+  // and an officer set up on both sides (a free battle may field him
+  // twice) must not lose his own slot to the other side's match.
+  const BattleSide& own = setup->sides[SetupSideOf(army)];
+  for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+    if (own.slots[slot].officer == record->officer) return slot;
+  }
+  return kSettleNoSlot;
 }
 
 // ------------------------------------------------------------------ capture
@@ -172,9 +174,7 @@ bool DecideArmyCapture(int32_t army, int32_t captureMode, int32_t exemptSide, bo
   // An army without a slot can still be taken; it only has no fate bits to
   // carry it.
   BattleSlot* slot = SlotOf(army);
-  auto setFate = [slot](uint8_t bit, bool on) {
-    if (slot != nullptr) slot->condition = static_cast<uint8_t>(on ? slot->condition | bit : slot->condition & ~bit);
-  };
+  auto setFate = [slot](uint8_t bit, bool on) { SetFateBit(slot, bit, on); };
   const int32_t state = EntryState(army);
   if (state == kSetupStateEscaped) {
     setFate(kSlotFateEscaped, true);

@@ -34,7 +34,7 @@ inline constexpr int32_t kSetupStateEscaped = 3;
 
 // The set-up slot (0..19) of army 0..41, or 20 when the army is not on
 // the field, has no realm officer or the officer has no slot. The slot's
-// side is 1 for armies over 20, else 0.
+// side is 1 for armies over 20, else 0, and only that side is searched.
 int32_t GetArmySetupSlot(int32_t army);
 // Decides one army's capture and writes its fate bits; true when captured.
 bool DecideArmyCapture(int32_t army, int32_t captureMode, int32_t exemptSide, bool retreat);

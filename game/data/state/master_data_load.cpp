@@ -219,6 +219,7 @@ float GetParameterA(int32_t i) {
   return static_cast<float>(Entry(g_fixed.a, g_fixed.aCount, i)) / 1000.0f;
 }
 int32_t GetParameterAInt(int32_t i) { return static_cast<int32_t>(GetParameterA(i)); }
+int32_t GetParameterAThousandths(int32_t i) { return Entry(g_fixed.a, g_fixed.aCount, i); }
 float GetParameterB(int32_t i) {
   return static_cast<float>(Entry(g_fixed.b, g_fixed.bCount, i)) / 1000.0f;
 }

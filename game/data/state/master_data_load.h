@@ -73,6 +73,9 @@ bool AreFixedTables47And49Loaded();
 // for an i outside it.
 float GetParameterA(int32_t i);
 int32_t GetParameterAInt(int32_t i);
+// Entry i of file 47 as stored, in thousandths; 0 without the file or for
+// an i outside it. Rules that divide with their own rounding read this.
+int32_t GetParameterAThousandths(int32_t i);
 float GetParameterB(int32_t i);
 int32_t GetParameterBInt(int32_t i);
 // Entries the file holds; 0 without it.

@@ -95,6 +95,15 @@ TEST_F(BattleSettlementTest, ArmySlotNeedsAnOfficerOnTheArmysOwnSide) {
   setup_->sides[0].slots[7].officer = -1;
   setup_->sides[1].slots[7].officer = 106;
   EXPECT_EQ(GetArmySetupSlot(6), kSettleNoSlot);
+  // An officer set up on both sides keeps his own side's slot, whichever
+  // side a search over the whole set-up would report.
+  setup_->sides[0].slots[7].officer = 106;
+  setup_->sides[1].slots[7].officer = -1;
+  setup_->sides[1].slots[3].officer = 106;
+  EXPECT_EQ(GetArmySetupSlot(6), 7);
+  data_->armies[27].side = 1;
+  data_->armies[27].officer = 106;
+  EXPECT_EQ(GetArmySetupSlot(27), 3);
 }
 
 TEST_F(BattleSettlementTest, ReleasePriorityScoresSlotAndState) {

@@ -453,7 +453,8 @@ void HoldGuardPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) 
   }
   const hxgl::S_VECTOR4 point = unit->points[0];
   const int32_t node = FindRouteNodeAt(point);
-  if (!Move(ops, unit, point, node, kArriveSlot, UsesDirectSteering(unit))) {
+  // The guard point is walked to directly, whatever the unit's role.
+  if (!Move(ops, unit, point, node, kArriveSlot, true)) {
     HandOver(unit, BehaviourKind::ShootFromFormation);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_movers.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
@@ -589,6 +590,18 @@ TEST_F(GroupFollowTest, HoldGuardPointGoesToItsPlaceUnlessAPlayerIsAtHand) {
       EXPECT_FLOAT_EQ(FollowLog().point.x, 30100.0f);
       EXPECT_FLOAT_EQ(FollowLog().stop, 200.0f);
     }
+  }
+  // The guard point is walked to directly by units of any role.
+  army_->order = 21;
+  unit_->target = nullptr;
+  for (const uint8_t role : {uint8_t{0}, uint8_t{3}}) {
+    FollowLog() = FollowMoverLog{};
+    unit_->flags = kUnitRuntimeActive;
+    unit_->flags2 = kUnitTeamCheck;
+    unit_->role = role;
+    HoldGuardPoint(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, 1) << int{role};
+    EXPECT_TRUE(FollowLog().direct) << int{role};
   }
 }
 

@@ -139,24 +139,35 @@ bool UsesDirectSteering(const UnitRuntimeRecord* unit) {
   return !IsActiveWithFlag2(unit, kUnitTeamCheck);
 }
 
-bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint, int32_t* outNode) {
-  const GroupAiRecord* group = unit->group;
-  *outPoint = group->formationGoal;
-  *outNode = group->formationNode;
+namespace {
+
+// The free spot of the unit's formation slot around `anchor` (at `node`)
+// for `heading`; without one the anchor itself at its node, and false.
+bool FormationPointAround(const UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& anchor, int32_t node, float heading,
+                          hxgl::S_VECTOR4* outPoint, int32_t* outNode) {
+  *outPoint = anchor;
+  *outNode = node;
   const BattleUnitRecord* record = GetUnitRecord(unit->unit);
   const int32_t slot = record != nullptr ? record->word30 : kNoSlot;
   float offset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  GetGroupPlaceOffset(group, slot, offset, group->heading);
-  hxgl::S_VECTOR4 point = group->formationGoal;
+  GetGroupPlaceOffset(unit->group, slot, offset, heading);
+  hxgl::S_VECTOR4 point = anchor;
   point.x = std::clamp(point.x + offset[0], 0.0f, kPointMost);
   point.y = std::clamp(point.y + offset[1], 0.0f, kPointMost);
   point.z = std::clamp(point.z + offset[2], 0.0f, kPointMost);
   hxgl::S_VECTOR4 spot{};
-  int32_t area = group->formationNode;
-  if (!FindFreePointFrom(&spot, &area, group->formationNode, true, point)) return false;
+  int32_t area = node;
+  if (!FindFreePointFrom(&spot, &area, node, true, point)) return false;
   *outPoint = spot;
   *outNode = area;
   return true;
+}
+
+}  // namespace
+
+bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint, int32_t* outNode) {
+  const GroupAiRecord* group = unit->group;
+  return FormationPointAround(unit, group->formationGoal, group->formationNode, group->heading, outPoint, outNode);
 }
 
 // ---------------------------------------------------------------- the handlers
@@ -550,21 +561,10 @@ void ReturnToArmyObjective(UnitRuntimeRecord* const* range, const GroupFollowOps
     ReleaseAndFinish(unit);
     return;
   }
-  GroupAiRecord* group = unit->group;
   if (IsLeader(unit) || (army->flags & kArmyAiKeepsFormation) != 0) {
     // The slot's place around the objective, turned to its heading.
-    const BattleUnitRecord* record = GetUnitRecord(unit->unit);
-    float offset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    GetGroupPlaceOffset(group, record != nullptr ? record->word30 : kNoSlot, offset, goal.heading);
-    hxgl::S_VECTOR4 wanted = goal.point;
-    wanted.x = std::clamp(wanted.x + offset[0], 0.0f, kPointMost);
-    wanted.z = std::clamp(wanted.z + offset[2], 0.0f, kPointMost);
-    hxgl::S_VECTOR4 spot{};
-    int32_t area = goal.node;
-    if (FindFreePointFrom(&spot, &area, goal.node, true, wanted)) {
-      goal.point = spot;
-      goal.node = area;
-    }
+    const hxgl::S_VECTOR4 objective = goal.point;
+    FormationPointAround(unit, objective, goal.node, goal.heading, &goal.point, &goal.node);
   } else {
     GetFormationPoint(unit, &goal.point, &goal.node);
     goal.stop = kArriveAnchor;

@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_movers.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
@@ -63,10 +64,7 @@ UnitRuntimeRecord* UnitOf(UnitRuntimeRecord* const* range) { return range != nul
 
 void Release(UnitRuntimeRecord* unit) { ResetBehaviourState(unit, 0, 0); }
 
-void ReleaseAndFinish(UnitRuntimeRecord* unit) {
-  Release(unit);
-  unit->flags |= kBehaviourDone;
-}
+void ReleaseAndFinish(UnitRuntimeRecord* unit) { FinishBehaviourKind(unit); }
 
 bool Move(const GroupFollowOps& ops, UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop,
           bool direct) {
@@ -412,10 +410,7 @@ bool HoldsPlace(UnitRuntimeRecord* unit, const GroupFollowOps& ops) {
   return true;
 }
 
-void HandOver(UnitRuntimeRecord* unit, BehaviourKind next) {
-  ReleaseAndFinish(unit);
-  unit->pendingKind = ToKind(next);
-}
+void HandOver(UnitRuntimeRecord* unit, BehaviourKind next) { FinishBehaviourKind(unit, ToKind(next)); }
 
 }  // namespace
 

@@ -49,12 +49,13 @@ constexpr uint8_t kSharedCellShape = 5;
 constexpr int32_t kStateGate = 3;
 constexpr int32_t kStateWall = 4;
 
-// The movement operation and the avoiding steer are joined; the other
-// members wait for their owners.
+// The movement operation, the avoiding steer and the approach radius are
+// joined; the other members wait for their owners.
 GroupFollowOps JoinedGroupFollowOps() {
   GroupFollowOps ops;
   ops.moveUnitToward = &MoveUnitToward;
   ops.steerUnitAvoiding = &SteerUnitAvoiding;
+  ops.approachRadius = [](const UnitRuntimeRecord* unit) { return static_cast<float>(GetUnitWeaponReach(unit)); };
   return ops;
 }
 

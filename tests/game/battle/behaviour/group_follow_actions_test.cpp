@@ -342,6 +342,21 @@ TEST_F(GroupFollowTest, TakeFormationPlaceChoosesPointAndStop) {
   }
 }
 
+TEST_F(GroupFollowTest, PlayersEscortsStopTheirApproachRadiusPastTheLeadersStop) {
+  SetGroupFollowOps(nullptr);
+  GroupFollowOps ops = GetGroupFollowOps();
+  ASSERT_NE(ops.approachRadius, nullptr);
+  ops.moveUnitToward = ops_.moveUnitToward;  // the recording mover
+  unit_->flags = kUnitRuntimeActive;
+  unit_->flags2 = kUnitLeadsGroup;
+  unit_->role = 25;
+  army_->army = 140;
+  TakeFormationPlace(&range_, ops);
+  ASSERT_EQ(FollowLog().moves, 1);
+  EXPECT_FLOAT_EQ(FollowLog().stop, static_cast<float>(GetUnitWeaponReach(unit_)) + 500.0f);
+  EXPECT_GT(FollowLog().stop, 500.0f);
+}
+
 TEST_F(GroupFollowTest, TakeFormationPlaceTurnsThenFinishesAndHolds) {
   FollowLog().answer = false;  // arrived
   group_->heading = hxgl::kHalfPi;

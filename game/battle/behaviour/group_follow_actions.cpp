@@ -165,6 +165,7 @@ bool FormationPointAround(const UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& 
 }  // namespace
 
 bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint, int32_t* outNode) {
+  if (unit == nullptr || unit->group == nullptr || outPoint == nullptr || outNode == nullptr) return false;
   const GroupAiRecord* group = unit->group;
   return FormationPointAround(unit, group->formationGoal, group->formationNode, group->heading, outPoint, outNode);
 }

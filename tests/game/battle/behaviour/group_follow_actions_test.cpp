@@ -798,6 +798,16 @@ TEST_F(GroupFollowTest, ServeDepotArmyGoesTurnsAndHandsOver) {
   }
 }
 
+TEST_F(GroupFollowTest, FormationPointOfAUnitWithoutAGroupIsNone) {
+  hxgl::S_VECTOR4 point{1.0f, 2.0f, 3.0f, 4.0f};
+  int32_t node = 77;
+  EXPECT_FALSE(GetFormationPoint(nullptr, &point, &node));
+  unit_->group = nullptr;
+  EXPECT_FALSE(GetFormationPoint(unit_, &point, &node));
+  EXPECT_FLOAT_EQ(point.x, 1.0f);
+  EXPECT_EQ(node, 77);
+}
+
 TEST_F(GroupFollowTest, IndexesOutOfRangeAreRefusedSafely) {
   // Every index the handlers follow points past its table.
   unit_->node = 200;

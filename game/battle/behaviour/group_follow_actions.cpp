@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
@@ -89,13 +90,6 @@ bool IsLeader(const UnitRuntimeRecord* unit) {
 int32_t RouteNodeState(int32_t node) {
   const BattleRouteNodeRecord* record = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
   return record != nullptr ? record->state : -1;
-}
-
-// An angle wrapped into (-pi, pi].
-float NormalizeAngle(float angle) {
-  while (angle > hxgl::kPi) angle -= 2.0f * hxgl::kPi;
-  while (angle <= -hxgl::kPi) angle += 2.0f * hxgl::kPi;
-  return angle;
 }
 
 bool IsGateOrWallState(int32_t state) { return state == kStateGate || state == kStateWall; }
@@ -658,7 +652,8 @@ void ChooseMakeWaySpot(UnitRuntimeRecord* unit, const UnitRuntimeRecord* from, c
                        const GroupFollowOps& ops) {
   const float away = HorizontalAngleTo(unit->position, from->position);
   for (int32_t quarter = 0; quarter < 4; ++quarter) {
-    const float angle = NormalizeAngle(away + static_cast<float>(quarter) * hxgl::kHalfPi);
+    // At most three quarter turns past a heading in (-pi, pi]: one wrap.
+    const float angle = WrapAngleOnce(away + static_cast<float>(quarter) * hxgl::kHalfPi);
     const hxgl::S_VECTOR4 wanted = PointAtAngle(from->position, angle, kMakeWayDistance);
     const int32_t node = FindRouteNodeAt(wanted);
     if (!IsRouteNodeUsable(node)) continue;

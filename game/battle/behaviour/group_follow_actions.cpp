@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/target_validity.h"
 #include "game/battle/behaviour/unit_movers.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
@@ -48,12 +50,13 @@ constexpr uint8_t kSharedCellShape = 5;
 constexpr int32_t kStateGate = 3;
 constexpr int32_t kStateWall = 4;
 
-// The movement operation and the avoiding steer are joined; the other
-// members wait for their owners.
+// The movement operation, the avoiding steer and the approach radius are
+// joined; the other members wait for their owners.
 GroupFollowOps JoinedGroupFollowOps() {
   GroupFollowOps ops;
   ops.moveUnitToward = &MoveUnitToward;
   ops.steerUnitAvoiding = &SteerUnitAvoiding;
+  ops.approachRadius = [](const UnitRuntimeRecord* unit) { return static_cast<float>(GetUnitWeaponReach(unit)); };
   return ops;
 }
 
@@ -63,10 +66,7 @@ UnitRuntimeRecord* UnitOf(UnitRuntimeRecord* const* range) { return range != nul
 
 void Release(UnitRuntimeRecord* unit) { ResetBehaviourState(unit, 0, 0); }
 
-void ReleaseAndFinish(UnitRuntimeRecord* unit) {
-  Release(unit);
-  unit->flags |= kBehaviourDone;
-}
+void ReleaseAndFinish(UnitRuntimeRecord* unit) { FinishBehaviourKind(unit); }
 
 bool Move(const GroupFollowOps& ops, UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop,
           bool direct) {
@@ -90,13 +90,6 @@ bool IsLeader(const UnitRuntimeRecord* unit) {
 int32_t RouteNodeState(int32_t node) {
   const BattleRouteNodeRecord* record = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
   return record != nullptr ? record->state : -1;
-}
-
-// An angle wrapped into (-pi, pi].
-float NormalizeAngle(float angle) {
-  while (angle > hxgl::kPi) angle -= 2.0f * hxgl::kPi;
-  while (angle <= -hxgl::kPi) angle += 2.0f * hxgl::kPi;
-  return angle;
 }
 
 bool IsGateOrWallState(int32_t state) { return state == kStateGate || state == kStateWall; }
@@ -139,24 +132,36 @@ bool UsesDirectSteering(const UnitRuntimeRecord* unit) {
   return !IsActiveWithFlag2(unit, kUnitTeamCheck);
 }
 
-bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint, int32_t* outNode) {
-  const GroupAiRecord* group = unit->group;
-  *outPoint = group->formationGoal;
-  *outNode = group->formationNode;
+namespace {
+
+// The free spot of the unit's formation slot around `anchor` (at `node`)
+// for `heading`; without one the anchor itself at its node, and false.
+bool FormationPointAround(const UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& anchor, int32_t node, float heading,
+                          hxgl::S_VECTOR4* outPoint, int32_t* outNode) {
+  *outPoint = anchor;
+  *outNode = node;
   const BattleUnitRecord* record = GetUnitRecord(unit->unit);
   const int32_t slot = record != nullptr ? record->word30 : kNoSlot;
   float offset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  GetGroupPlaceOffset(group, slot, offset, group->heading);
-  hxgl::S_VECTOR4 point = group->formationGoal;
+  GetGroupPlaceOffset(unit->group, slot, offset, heading);
+  hxgl::S_VECTOR4 point = anchor;
   point.x = std::clamp(point.x + offset[0], 0.0f, kPointMost);
   point.y = std::clamp(point.y + offset[1], 0.0f, kPointMost);
   point.z = std::clamp(point.z + offset[2], 0.0f, kPointMost);
   hxgl::S_VECTOR4 spot{};
-  int32_t area = group->formationNode;
-  if (!FindFreePointFrom(&spot, &area, group->formationNode, true, point)) return false;
+  int32_t area = node;
+  if (!FindFreePointFrom(&spot, &area, node, true, point)) return false;
   *outPoint = spot;
   *outNode = area;
   return true;
+}
+
+}  // namespace
+
+bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint, int32_t* outNode) {
+  if (unit == nullptr || unit->group == nullptr || outPoint == nullptr || outNode == nullptr) return false;
+  const GroupAiRecord* group = unit->group;
+  return FormationPointAround(unit, group->formationGoal, group->formationNode, group->heading, outPoint, outNode);
 }
 
 // ---------------------------------------------------------------- the handlers
@@ -401,10 +406,7 @@ bool HoldsPlace(UnitRuntimeRecord* unit, const GroupFollowOps& ops) {
   return true;
 }
 
-void HandOver(UnitRuntimeRecord* unit, BehaviourKind next) {
-  ReleaseAndFinish(unit);
-  unit->pendingKind = ToKind(next);
-}
+void HandOver(UnitRuntimeRecord* unit, BehaviourKind next) { FinishBehaviourKind(unit, ToKind(next)); }
 
 }  // namespace
 
@@ -453,7 +455,8 @@ void HoldGuardPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) 
   }
   const hxgl::S_VECTOR4 point = unit->points[0];
   const int32_t node = FindRouteNodeAt(point);
-  if (!Move(ops, unit, point, node, kArriveSlot, UsesDirectSteering(unit))) {
+  // The guard point is walked to directly, whatever the unit's role.
+  if (!Move(ops, unit, point, node, kArriveSlot, true)) {
     HandOver(unit, BehaviourKind::ShootFromFormation);
   }
 }
@@ -549,21 +552,10 @@ void ReturnToArmyObjective(UnitRuntimeRecord* const* range, const GroupFollowOps
     ReleaseAndFinish(unit);
     return;
   }
-  GroupAiRecord* group = unit->group;
   if (IsLeader(unit) || (army->flags & kArmyAiKeepsFormation) != 0) {
     // The slot's place around the objective, turned to its heading.
-    const BattleUnitRecord* record = GetUnitRecord(unit->unit);
-    float offset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    GetGroupPlaceOffset(group, record != nullptr ? record->word30 : kNoSlot, offset, goal.heading);
-    hxgl::S_VECTOR4 wanted = goal.point;
-    wanted.x = std::clamp(wanted.x + offset[0], 0.0f, kPointMost);
-    wanted.z = std::clamp(wanted.z + offset[2], 0.0f, kPointMost);
-    hxgl::S_VECTOR4 spot{};
-    int32_t area = goal.node;
-    if (FindFreePointFrom(&spot, &area, goal.node, true, wanted)) {
-      goal.point = spot;
-      goal.node = area;
-    }
+    const hxgl::S_VECTOR4 objective = goal.point;
+    FormationPointAround(unit, objective, goal.node, goal.heading, &goal.point, &goal.node);
   } else {
     GetFormationPoint(unit, &goal.point, &goal.node);
     goal.stop = kArriveAnchor;
@@ -660,7 +652,8 @@ void ChooseMakeWaySpot(UnitRuntimeRecord* unit, const UnitRuntimeRecord* from, c
                        const GroupFollowOps& ops) {
   const float away = HorizontalAngleTo(unit->position, from->position);
   for (int32_t quarter = 0; quarter < 4; ++quarter) {
-    const float angle = NormalizeAngle(away + static_cast<float>(quarter) * hxgl::kHalfPi);
+    // At most three quarter turns past a heading in (-pi, pi]: one wrap.
+    const float angle = WrapAngleOnce(away + static_cast<float>(quarter) * hxgl::kHalfPi);
     const hxgl::S_VECTOR4 wanted = PointAtAngle(from->position, angle, kMakeWayDistance);
     const int32_t node = FindRouteNodeAt(wanted);
     if (!IsRouteNodeUsable(node)) continue;

@@ -108,7 +108,8 @@ bool UsesDirectSteering(const UnitRuntimeRecord* unit);
 // The formation point of the unit's group slot: the group's anchor plus the
 // slot's offset turned to the group's heading, each coordinate within
 // 0..128000, then moved to a free spot of the anchor's node. False (with
-// the anchor at the anchor's node) when no spot is found.
+// the anchor at the anchor's node) when no spot is found; false, nothing
+// written, for a unit without a group.
 bool GetFormationPoint(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* outPoint, int32_t* outNode);
 
 // ---------------------------------------------------------------- the handlers

@@ -16,6 +16,7 @@
 #include "game/battle/behaviour/unit_movers.h"
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -75,6 +76,10 @@ float CategoryWord(const UnitRuntimeRecord* unit, UNIT_CATEGORY_WORD_ID word) {
   return static_cast<float>(block->categories.categories[TypeOf(unit)].words[word]);
 }
 
+// A route node a unit may stand on: in play (state below 6, not closed off
+// by its barrier) and not in the closed area state.
+bool IsStandableNode(int32_t node) { return IsRouteNodeUsable(node) && !IsAreaClosed(node); }
+
 // A route node of the grid cell under `point` that a unit may use, with
 // the point's coarse cell free for it; 128 when there is none. With
 // `only` below 128 that node alone is accepted.
@@ -83,7 +88,7 @@ int32_t UsableFreeNodeAt(const hxgl::S_VECTOR4& point, int32_t only = kNoNode) {
   for (const int32_t area : {areas.main, areas.part}) {
     if (area < 0 || area >= kNoNode) continue;
     if (only < kNoNode && area != only) continue;
-    if (IsAreaClosed(area) || IsAreaUnusable(area)) continue;
+    if (!IsStandableNode(area)) continue;
     if (IsCoarseCellUnavailable(point, area)) continue;
     return area;
   }
@@ -527,7 +532,7 @@ void SurroundTarget(UnitRuntimeRecord* const* range) {
     hxgl::S_VECTOR4 spot{};
     int32_t node = kNoNode;
     if (!FindFreePointFrom(&spot, &node, FindRouteNodeAt(ring), false, ring)) continue;
-    if (node < 0 || node >= kNoNode || IsAreaClosed(node) || IsAreaUnusable(node)) continue;
+    if (!IsStandableNode(node)) continue;
     if (ops.passesSpacingTest != nullptr && ops.passesSpacingTest(unit, spot)) {
       ChooseSpot(unit, spot, node);
       return;

@@ -10,6 +10,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_movers.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
@@ -341,6 +342,21 @@ TEST_F(GroupFollowTest, TakeFormationPlaceChoosesPointAndStop) {
   }
 }
 
+TEST_F(GroupFollowTest, PlayersEscortsStopTheirApproachRadiusPastTheLeadersStop) {
+  SetGroupFollowOps(nullptr);
+  GroupFollowOps ops = GetGroupFollowOps();
+  ASSERT_NE(ops.approachRadius, nullptr);
+  ops.moveUnitToward = ops_.moveUnitToward;  // the recording mover
+  unit_->flags = kUnitRuntimeActive;
+  unit_->flags2 = kUnitLeadsGroup;
+  unit_->role = 25;
+  army_->army = 140;
+  TakeFormationPlace(&range_, ops);
+  ASSERT_EQ(FollowLog().moves, 1);
+  EXPECT_FLOAT_EQ(FollowLog().stop, static_cast<float>(GetUnitWeaponReach(unit_)) + 500.0f);
+  EXPECT_GT(FollowLog().stop, 500.0f);
+}
+
 TEST_F(GroupFollowTest, TakeFormationPlaceTurnsThenFinishesAndHolds) {
   FollowLog().answer = false;  // arrived
   group_->heading = hxgl::kHalfPi;
@@ -590,6 +606,18 @@ TEST_F(GroupFollowTest, HoldGuardPointGoesToItsPlaceUnlessAPlayerIsAtHand) {
       EXPECT_FLOAT_EQ(FollowLog().stop, 200.0f);
     }
   }
+  // The guard point is walked to directly by units of any role.
+  army_->order = 21;
+  unit_->target = nullptr;
+  for (const uint8_t role : {uint8_t{0}, uint8_t{3}}) {
+    FollowLog() = FollowMoverLog{};
+    unit_->flags = kUnitRuntimeActive;
+    unit_->flags2 = kUnitTeamCheck;
+    unit_->role = role;
+    HoldGuardPoint(&range_, ops_);
+    EXPECT_EQ(FollowLog().moves, 1) << int{role};
+    EXPECT_TRUE(FollowLog().direct) << int{role};
+  }
 }
 
 TEST_F(GroupFollowTest, ReturnToArmyObjectiveByOrder) {
@@ -768,6 +796,16 @@ TEST_F(GroupFollowTest, ServeDepotArmyGoesTurnsAndHandsOver) {
       EXPECT_NE(unit_->flags & kBehaviourPhase, 0u);
     }
   }
+}
+
+TEST_F(GroupFollowTest, FormationPointOfAUnitWithoutAGroupIsNone) {
+  hxgl::S_VECTOR4 point{1.0f, 2.0f, 3.0f, 4.0f};
+  int32_t node = 77;
+  EXPECT_FALSE(GetFormationPoint(nullptr, &point, &node));
+  unit_->group = nullptr;
+  EXPECT_FALSE(GetFormationPoint(unit_, &point, &node));
+  EXPECT_FLOAT_EQ(point.x, 1.0f);
+  EXPECT_EQ(node, 77);
 }
 
 TEST_F(GroupFollowTest, IndexesOutOfRangeAreRefusedSafely) {

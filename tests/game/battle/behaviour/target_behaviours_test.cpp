@@ -650,3 +650,31 @@ TEST_F(TargetBehavioursTest, KeepSiteRangeClosesOnItsSiteWithoutATargetUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Route nodes in state 6 and above are out of play: the stand-off and the
+// surround ring never send a unit onto one.
+TEST_F(TargetBehavioursTest, NodesOutOfPlayAreNoPlaceToStand) {
+  JoinRecordingMover();
+  StandOnArea3();
+  for (const int32_t state : {6, 9}) {
+    data_->routeNodes[3].state = state;
+    Moves().clear();
+    ClearDone();
+    TargetAt(1000.0f);
+    SetElapsed(10);
+    Step(BehaviourKind::CircleTarget);
+    EXPECT_TRUE(Moves().empty()) << state;
+
+    Bind(target_);
+    TargetAt(500.0f);
+    ClearDone();
+    unit_->flags &= ~kUnitSpotChosen;
+    Step(BehaviourKind::WalkAroundTarget);
+    EXPECT_EQ(unit_->flags & kUnitSpotChosen, 0u) << state;
+    EXPECT_TRUE(Done()) << state;
+  }
+}
+
+}  // namespace

@@ -120,8 +120,12 @@ void ForEachArmyOfSide(const BaseStepScope& scope, int32_t side, Visit&& visit) 
 // base's bound stratagem and caster are cleared.
 void ReleaseBoundStratagem(BattleDataBlock& block, BattleBaseRecord& base, int32_t index) {
   const int32_t caster = base.boundCaster;
-  if (caster >= 0 && caster < kSetupEntryArmies && block.sideSetup[caster].target == index) {
-    block.sideSetup[caster].target = kBattleNoBase;
+  if (caster >= 0 && caster < kSetupEntryArmies) {
+    // The slots remember the base their stratagem is bound to; the army's
+    // own target base is another matter and stays.
+    for (SideSetupEntry::ItemSlotState& slot : block.sideSetup[caster].itemStates) {
+      if (slot.boundBase == index) slot.boundBase = kBattleNoBase;
+    }
   }
   base.boundStratagem = -1;
   base.boundCaster = kBattleNoArmy;

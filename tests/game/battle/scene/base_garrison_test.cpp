@@ -416,7 +416,11 @@ TEST_F(BaseGarrisonTest, BoundStratagemBurnsTheEnemyOnTheBase) {
   BattleBaseRecord& base = data_->bases[kBase];
   base.boundStratagem = 40;
   base.boundCaster = 12;
+  // The caster's slot 2 is bound here, slot 4 to another base; the army's
+  // own target base is no binding.
   data_->sideSetup[12].target = kBase;
+  data_->sideSetup[12].itemStates[2].boundBase = kBase;
+  data_->sideSetup[12].itemStates[4].boundBase = kEnemyBase;
   struct UnitCase {
     int32_t unit;
     int32_t side;
@@ -446,7 +450,9 @@ TEST_F(BaseGarrisonTest, BoundStratagemBurnsTheEnemyOnTheBase) {
   EXPECT_EQ(trace_.messages[0].values[1], 40);
   EXPECT_EQ(base.boundStratagem, -1);
   EXPECT_EQ(base.boundCaster, kBattleNoArmy);
-  EXPECT_EQ(data_->sideSetup[12].target, kBattleNoBase);
+  EXPECT_EQ(data_->sideSetup[12].itemStates[2].boundBase, kBattleNoBase);
+  EXPECT_EQ(data_->sideSetup[12].itemStates[4].boundBase, kEnemyBase);
+  EXPECT_EQ(data_->sideSetup[12].target, kBase);
 }
 
 TEST_F(BaseGarrisonTest, BoundStratagemFiresOnlyWithAnEnemyOfficerOnTheBase) {

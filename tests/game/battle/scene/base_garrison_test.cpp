@@ -466,6 +466,57 @@ TEST_F(BaseGarrisonTest, BoundStratagemFiresOnlyWithAnEnemyOfficerOnTheBase) {
   EXPECT_EQ(data_->bases[kBase].boundStratagem, -1);
 }
 
+// An enemy officer whose disarm frame has passed takes the stratagem off
+// the base instead of setting it off; the caster's slot bound here is
+// freed and the disarm told. A frame still ahead, or none, fires it.
+TEST_F(BaseGarrisonTest, BoundStratagemIsDisarmedOnlyOnceTheArmysDisarmFrameHasPassed) {
+  struct Notice {
+    int32_t base;
+    int32_t caster;
+    int32_t army;
+  };
+  static std::vector<Notice> notices;
+  static int32_t disarmAt;
+  scope_.ops.disarmFrame = [](int32_t army) { return army == 7 ? disarmAt : -1; };
+  scope_.ops.postDisarmNotice = [](int32_t base, int32_t caster, int32_t army) {
+    notices.push_back({base, caster, army});
+  };
+  trace_.effectRow = 40;
+  trace_.effect = {kBaseBoundEffectKind, {50, 0, 0}};
+  StandArmy(7, 1, 70, kBaseNode);
+  data_->sides[1].regularArmies.Add(7);
+  GetGameModeState()->frameCounter.store(1000);
+  struct Case {
+    int32_t disarmAt;
+    bool disarmed;
+  };
+  const Case cases[] = {{999, true}, {1000, false}, {5000, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disarmAt);
+    notices.clear();
+    trace_.messages.clear();
+    disarmAt = c.disarmAt;
+    data_->bases[kBase].boundStratagem = 40;
+    data_->bases[kBase].boundCaster = 12;
+    data_->sideSetup[12].itemStates[3].boundBase = kBase;
+    EXPECT_EQ(CheckBaseBoundStratagem(scope_, kBase), !c.disarmed);
+    EXPECT_EQ(data_->bases[kBase].boundStratagem, -1);
+    EXPECT_EQ(data_->bases[kBase].boundCaster, kBattleNoArmy);
+    EXPECT_EQ(data_->sideSetup[12].itemStates[3].boundBase, kBattleNoBase);
+    if (c.disarmed) {
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].base, kBase);
+      EXPECT_EQ(notices[0].caster, 12);
+      EXPECT_EQ(notices[0].army, 7);
+      EXPECT_TRUE(trace_.messages.empty());
+    } else {
+      EXPECT_TRUE(notices.empty());
+      ASSERT_EQ(trace_.messages.size(), 1u);
+      EXPECT_EQ(trace_.messages[0].text, kBaseBoundFireText);
+    }
+  }
+}
+
 TEST_F(BaseGarrisonTest, ReserveIsRefilledFromTheMostDepletedGroup) {
   GetBattleTables().groupTypes[0].words[kGroupTypeLevel] = 5;
   GetBattleTables().groupTypes[0].words[kGroupTypeValueA] = 400;

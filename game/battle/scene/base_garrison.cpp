@@ -573,10 +573,12 @@ int32_t ChooseLinkedBaseTowardEnemy(int32_t base, int32_t full) {
   const int32_t from = MainNode(*record);
   if (from >= kBattleRouteNodes) return kBattleNoBase;
   RouteTableState* state = GetBattleSimServices().routeTableState();
-  // The route distance from the base's main node to node `to`.
+  // The route distance from the base's main node to node `to`: the main
+  // node's own row, as every route reader takes it (the way back may cost
+  // otherwise).
   const auto distance = [&](int32_t to) -> uint16_t {
     if (to < 0 || to >= kBattleRouteNodes) return kUnreachable;
-    return ReadFirstRouteTableEntry(block, state, &block->routeNodes[to], from, true);
+    return ReadFirstRouteTableEntry(block, state, &block->routeNodes[from], to, true);
   };
   const int32_t enemyMain = block->sides[1 - record->owner].homeBase;
   const uint16_t toEnemy =

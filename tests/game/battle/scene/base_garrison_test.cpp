@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "tests/support/base_ownership_fixture.h"
 #include "tests/support/battle_route_map.h"
@@ -408,6 +411,45 @@ TEST_F(BaseGarrisonTest, TargetChoosers) {
   EXPECT_EQ(ChooseAttackedLinkedBase(kBase, 5), 3);
   data_->bases[3].baseFlags = 0x3;
   EXPECT_EQ(ChooseAttackedLinkedBase(kBase, 5), kBattleNoBase);
+}
+
+// Route costs are read from the base's main node outward: a linked base
+// is toward the enemy when the way to it from here is shorter than the way
+// from here to the enemy's main base, whatever the ways back cost.
+TEST_F(BaseGarrisonTest, LinkedBaseTowardTheEnemyWeighsTheWaysFromTheBase) {
+  static RouteTableState routes;
+  routes = RouteTableState{};
+  routes.row = routes.column = kBattleRouteNodes;
+  routes.recomputed = 1;
+  sim_->routeTableState = []() -> RouteTableState* { return &routes; };
+  constexpr int32_t kOwnBase = 3;
+  constexpr int32_t kOwnNode = 30;
+  PlaceBase(kOwnBase, 0, 0x3);
+  LinkBases(kBase, kOwnBase);
+  data_->bases[kOwnBase].routeNode = static_cast<uint8_t>(kOwnNode);
+  data_->sides[0].dispatchAllowed = 1;
+  data_->bases[kBase].minimumGarrison = 0;
+  struct Case {
+    const char* name;
+    int16_t out;   // this base -> the linked base
+    int16_t back;  // the linked base -> this base
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"near on the way out, far back", 20, 90, kOwnBase},
+      {"far on the way out, near back", 80, 10, kBattleNoBase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (BattleRouteNodeRecord& node : data_->routeNodes) {
+      for (auto& row : node.rows) std::fill(std::begin(row), std::end(row), int16_t{-1});
+    }
+    data_->routeNodes[kBaseNode].rows[kRouteTableA][kEnemyNode] = 50;
+    data_->routeNodes[kEnemyNode].rows[kRouteTableA][kBaseNode] = 50;
+    data_->routeNodes[kBaseNode].rows[kRouteTableA][kOwnNode] = c.out;
+    data_->routeNodes[kOwnNode].rows[kRouteTableA][kBaseNode] = c.back;
+    EXPECT_EQ(ChooseLinkedBaseTowardEnemy(kBase, 3), c.expected);
+  }
 }
 
 TEST_F(BaseGarrisonTest, BoundStratagemBurnsTheEnemyOnTheBase) {

@@ -375,6 +375,56 @@ TEST_F(BaseGarrisonTest, DispatchSendsADetachmentToTheEnemyBase) {
   EXPECT_EQ(trace_.pools[0], std::make_pair(0, -2 * kUnlistedGroupCost));
 }
 
+// An own army on the base whose last group is spent takes a full garrison
+// group into that group instead of a detachment leaving; a player's army
+// or one elsewhere is no such support.
+TEST_F(BaseGarrisonTest, DispatchRefillsTheSpentLastGroupOfAnArmyOnTheBase) {
+  constexpr int32_t kSupport = 30;
+  constexpr int32_t kSpentGroup = 80;
+  struct Case {
+    const char* name;
+    int32_t node;
+    uint32_t flagsB;
+    bool supported;
+  };
+  const Case cases[] = {
+      {"own army on the base", kBaseNode, 0u, true},
+      {"a player's army", kBaseNode, 0x100u, false},
+      {"an army elsewhere", kEnemyNode, 0u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFreeGroupRing(data_.get());
+    for (int32_t a = kFirstDetachmentArmies[0]; a < kFirstDetachmentArmies[0] + kDetachmentArmies; ++a) {
+      SetupBattleArmyRecord(a, &data_->armies[a]);
+    }
+    SetupBattleArmyRecord(kGarrison, &data_->armies[kGarrison]);
+    RaiseGarrison(3);
+    DispatchDue();
+    StandArmy(kSupport, 0, kSpentGroup, c.node);
+    data_->armies[kSupport].flagsB = c.flagsB;
+    BattleGroupRecord& spent = data_->groups[kSpentGroup];
+    spent.flags = kGroupSpent;
+    spent.size = 1;
+    spent.unitCount = 0;
+    spent.occupiedMask = spent.boundMask = 0;
+    const int32_t middle = data_->armies[kGarrison].groupList[1];
+
+    DispatchFromBase(scope_, kBase);
+    EXPECT_EQ(data_->bases[kBase].dispatchTimer, -1);
+    if (c.supported) {
+      EXPECT_EQ(spent.army, kSupport);
+      EXPECT_EQ(spent.unitCount, 3);
+      EXPECT_EQ(spent.flags & kGroupSpent, 0);
+      EXPECT_EQ(data_->groups[middle].unitCount, 0);
+      EXPECT_EQ(data_->armies[kFirstDetachmentArmies[0]].groupCount, 0);  // no detachment
+    } else {
+      EXPECT_EQ(spent.unitCount, 0);
+      EXPECT_NE(spent.flags & kGroupSpent, 0);
+    }
+  }
+}
+
 TEST_F(BaseGarrisonTest, DetachmentWithoutEnoughFreeGroupsLeavesEverythingAndReturnsItsArmy) {
   DispatchDue();
   RaiseGarrison(4);

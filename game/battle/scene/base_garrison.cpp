@@ -120,8 +120,12 @@ void ForEachArmyOfSide(const BaseStepScope& scope, int32_t side, Visit&& visit) 
 // base's bound stratagem and caster are cleared.
 void ReleaseBoundStratagem(BattleDataBlock& block, BattleBaseRecord& base, int32_t index) {
   const int32_t caster = base.boundCaster;
-  if (caster >= 0 && caster < kSetupEntryArmies && block.sideSetup[caster].target == index) {
-    block.sideSetup[caster].target = kBattleNoBase;
+  if (caster >= 0 && caster < kSetupEntryArmies) {
+    // The slots remember the base their stratagem is bound to; the army's
+    // own target base is another matter and stays.
+    for (SideSetupEntry::ItemSlotState& slot : block.sideSetup[caster].itemStates) {
+      if (slot.boundBase == index) slot.boundBase = kBattleNoBase;
+    }
   }
   base.boundStratagem = -1;
   base.boundCaster = kBattleNoArmy;
@@ -569,10 +573,12 @@ int32_t ChooseLinkedBaseTowardEnemy(int32_t base, int32_t full) {
   const int32_t from = MainNode(*record);
   if (from >= kBattleRouteNodes) return kBattleNoBase;
   RouteTableState* state = GetBattleSimServices().routeTableState();
-  // The route distance from the base's main node to node `to`.
+  // The route distance from the base's main node to node `to`: the main
+  // node's own row, as every route reader takes it (the way back may cost
+  // otherwise).
   const auto distance = [&](int32_t to) -> uint16_t {
     if (to < 0 || to >= kBattleRouteNodes) return kUnreachable;
-    return ReadFirstRouteTableEntry(block, state, &block->routeNodes[to], from, true);
+    return ReadFirstRouteTableEntry(block, state, &block->routeNodes[from], to, true);
   };
   const int32_t enemyMain = block->sides[1 - record->owner].homeBase;
   const uint16_t toEnemy =

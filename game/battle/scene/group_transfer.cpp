@@ -74,17 +74,6 @@ int32_t FindEntry(const BattleGroupRecord& group, int32_t unit) {
   return -1;
 }
 
-void RemoveEntryAt(BattleGroupRecord* group, int32_t position) {
-  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
-  const int32_t e = group->indexEntries[position];
-  for (int32_t k = position; k + 1 < listed; ++k) group->indexEntries[k] = group->indexEntries[k + 1];
-  group->indexEntries[listed - 1] = -1;
-  group->indexCount = listed - 1;
-  group->next[e] = group->freeHead;
-  group->freeHead = e;
-  group->entryCount = std::clamp(group->entryCount - 1, 0, kGroupPoolEntries);
-}
-
 int32_t CountAdd(const BattleGroupRecord& group, int32_t delta) {
   return std::clamp(group.unitCount + delta, 0, std::max(group.size, 0));
 }
@@ -146,12 +135,11 @@ bool MoveMember(int32_t source, int32_t unit, int32_t target, int32_t targetSlot
   BattleGroupRecord* b = GetGroupRecord(target);
   if (a == nullptr || b == nullptr || a == b) return false;
   if (SlotBit(targetSlot) == 0 || SlotBit(sourceSlot) == 0 || unit < 0 || unit >= kBattleUnits) return false;
-  const int32_t position = FindEntry(*a, unit);
-  if (position < 0) return false;
+  if (FindEntry(*a, unit) < 0) return false;
   // The target's pool takes the entry first: a full pool keeps the member
   // where it was rather than losing it.
   if (!AppendGroupPoolEntry(b, unit, target, targetSlot)) return false;
-  RemoveEntryAt(a, position);
+  RemoveGroupMember(a, unit);
   a->occupiedMask &= ~SlotBit(sourceSlot);
   a->boundMask &= ~SlotBit(sourceSlot);
   a->unitCount = CountAdd(*a, -1);

@@ -91,23 +91,6 @@ bool DropReserveMembers(const UnitDefeatScope& scope, int32_t groupIndex, bool a
   return dropped;
 }
 
-// The unit's entry leaves the group's member list and goes back to the
-// pool's free list.
-void RemoveGroupMember(BattleGroupRecord* group, int32_t unit) {
-  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
-  for (int32_t i = 0; i < listed; ++i) {
-    const int32_t e = group->indexEntries[i];
-    if (e < 0 || e >= kGroupPoolEntries || group->entries[e].words[0] != unit) continue;
-    for (int32_t k = i; k + 1 < listed; ++k) group->indexEntries[k] = group->indexEntries[k + 1];
-    group->indexEntries[listed - 1] = -1;
-    group->indexCount = listed - 1;
-    group->next[e] = group->freeHead;
-    group->freeHead = e;
-    group->entryCount = std::clamp(group->entryCount - 1, 0, kGroupPoolEntries);
-    return;
-  }
-}
-
 // A garrison's fallen guard wears its base down, while the base stands in
 // the battle world and is held by the guard's side.
 void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleUnitRecord& unit) {
@@ -128,6 +111,21 @@ void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleU
 }
 
 }  // namespace
+
+void RemoveGroupMember(BattleGroupRecord* group, int32_t unit) {
+  const int32_t listed = std::clamp(group->indexCount, 0, kGroupPoolEntries);
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t e = group->indexEntries[i];
+    if (e < 0 || e >= kGroupPoolEntries || group->entries[e].words[0] != unit) continue;
+    for (int32_t k = i; k + 1 < listed; ++k) group->indexEntries[k] = group->indexEntries[k + 1];
+    group->indexEntries[listed - 1] = -1;
+    group->indexCount = listed - 1;
+    group->next[e] = group->freeHead;
+    group->freeHead = e;
+    group->entryCount = std::clamp(group->entryCount - 1, 0, kGroupPoolEntries);
+    return;
+  }
+}
 
 int32_t CountPlayerKill(BattlePlayerRecord* player) {
   if (player == nullptr) return 0;

@@ -121,6 +121,9 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
 // The group's soldiers that hold a slot without being a unit are dropped;
 // a leader among them defeats the group. True when one was dropped.
 bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group);
+// Unit `unit`'s entry leaves the group's member list and goes back to the
+// pool's free list; nothing when the group lists no such unit.
+void RemoveGroupMember(BattleGroupRecord* group, int32_t unit);
 // The group defeated quietly and, unless empty-kept, cleared of members.
 void DisbandGroup(const UnitDefeatScope& scope, int32_t group);
 // Takes unit `unit` out of the battle: a defeated unit (or one of an army

@@ -28,6 +28,20 @@ constexpr uint32_t kModeStageSurfaces = 0x4000u;
 constexpr int32_t kSpecialClasses[] = {8, 23};
 constexpr int32_t kLastRouteNode = kBattleNoRouteNode - 1;
 
+// The units of the group's member list, read whole before any of them
+// leaves: a removal takes the unit's entry out of the list walked.
+int32_t ListMemberUnits(const BattleGroupRecord& group, int32_t members[kGroupPoolEntries]) {
+  const int32_t listed = std::clamp(group.indexCount, 0, kGroupPoolEntries);
+  int32_t count = 0;
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t e = group.indexEntries[i];
+    if (e < 0 || e >= kGroupPoolEntries) continue;
+    const int32_t unit = group.entries[e].words[0];
+    if (unit >= 0 && unit < kBattleUnits) members[count++] = unit;
+  }
+  return count;
+}
+
 // The soldier type's member count (0..30) and strength value.
 int32_t TypeMembers(int32_t type) {
   if (type < 0 || type >= kGroupTypeRows) return 0;
@@ -189,17 +203,8 @@ void SetGroupTarget(const float point[4], int32_t group, int32_t node, float hea
     return;
   }
   // The group's units leave the battle and enter again at the new target.
-  // The members are read before any leaves: a removal takes the unit's
-  // entry out of the list walked.
-  const int32_t listed = std::clamp(record->indexCount, 0, kGroupPoolEntries);
   int32_t members[kGroupPoolEntries];
-  int32_t count = 0;
-  for (int32_t i = 0; i < listed; ++i) {
-    const int32_t e = record->indexEntries[i];
-    if (e < 0 || e >= kGroupPoolEntries) continue;
-    const int32_t unit = record->entries[e].words[0];
-    if (unit >= 0 && unit < kBattleUnits) members[count++] = unit;
-  }
+  const int32_t count = ListMemberUnits(*record, members);
   for (int32_t i = 0; i < count; ++i) services.removeUnitFromBattle(members[i]);
 }
 
@@ -328,17 +333,8 @@ bool ReleaseGroupMembers(int32_t group) {
   // 250): giving it to the ring again would hand it out twice.
   BattleArmyRecord* army = GetArmyRecord(record->army);
   if (army == nullptr || (army->flagsB & kPlayersArmy) != 0) return false;
-  // The members are read before any is released: a release takes the
-  // unit's entry out of the list it walks.
-  const int32_t listed = std::clamp(record->indexCount, 0, kGroupPoolEntries);
   int32_t members[kGroupPoolEntries];
-  int32_t memberCount = 0;
-  for (int32_t i = 0; i < listed; ++i) {
-    const int32_t e = record->indexEntries[i];
-    if (e < 0 || e >= kGroupPoolEntries) continue;
-    const int32_t unit = record->entries[e].words[0];
-    if (unit >= 0 && unit < kBattleUnits) members[memberCount++] = unit;
-  }
+  const int32_t memberCount = ListMemberUnits(*record, members);
   for (int32_t i = 0; i < memberCount; ++i) GetBattleSimServices().releaseUnit(members[i]);
   SetupBattleGroupRecord(record, group);
   block->freeGroups.Push(group);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "tests/support/base_ownership_fixture.h"
 #include "tests/support/battle_route_map.h"
@@ -372,6 +375,56 @@ TEST_F(BaseGarrisonTest, DispatchSendsADetachmentToTheEnemyBase) {
   EXPECT_EQ(trace_.pools[0], std::make_pair(0, -2 * kUnlistedGroupCost));
 }
 
+// An own army on the base whose last group is spent takes a full garrison
+// group into that group instead of a detachment leaving; a player's army
+// or one elsewhere is no such support.
+TEST_F(BaseGarrisonTest, DispatchRefillsTheSpentLastGroupOfAnArmyOnTheBase) {
+  constexpr int32_t kSupport = 30;
+  constexpr int32_t kSpentGroup = 80;
+  struct Case {
+    const char* name;
+    int32_t node;
+    uint32_t flagsB;
+    bool supported;
+  };
+  const Case cases[] = {
+      {"own army on the base", kBaseNode, 0u, true},
+      {"a player's army", kBaseNode, 0x100u, false},
+      {"an army elsewhere", kEnemyNode, 0u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFreeGroupRing(data_.get());
+    for (int32_t a = kFirstDetachmentArmies[0]; a < kFirstDetachmentArmies[0] + kDetachmentArmies; ++a) {
+      SetupBattleArmyRecord(a, &data_->armies[a]);
+    }
+    SetupBattleArmyRecord(kGarrison, &data_->armies[kGarrison]);
+    RaiseGarrison(3);
+    DispatchDue();
+    StandArmy(kSupport, 0, kSpentGroup, c.node);
+    data_->armies[kSupport].flagsB = c.flagsB;
+    BattleGroupRecord& spent = data_->groups[kSpentGroup];
+    spent.flags = kGroupSpent;
+    spent.size = 1;
+    spent.unitCount = 0;
+    spent.occupiedMask = spent.boundMask = 0;
+    const int32_t middle = data_->armies[kGarrison].groupList[1];
+
+    DispatchFromBase(scope_, kBase);
+    EXPECT_EQ(data_->bases[kBase].dispatchTimer, -1);
+    if (c.supported) {
+      EXPECT_EQ(spent.army, kSupport);
+      EXPECT_EQ(spent.unitCount, 3);
+      EXPECT_EQ(spent.flags & kGroupSpent, 0);
+      EXPECT_EQ(data_->groups[middle].unitCount, 0);
+      EXPECT_EQ(data_->armies[kFirstDetachmentArmies[0]].groupCount, 0);  // no detachment
+    } else {
+      EXPECT_EQ(spent.unitCount, 0);
+      EXPECT_NE(spent.flags & kGroupSpent, 0);
+    }
+  }
+}
+
 TEST_F(BaseGarrisonTest, DetachmentWithoutEnoughFreeGroupsLeavesEverythingAndReturnsItsArmy) {
   DispatchDue();
   RaiseGarrison(4);
@@ -410,13 +463,56 @@ TEST_F(BaseGarrisonTest, TargetChoosers) {
   EXPECT_EQ(ChooseAttackedLinkedBase(kBase, 5), kBattleNoBase);
 }
 
+// Route costs are read from the base's main node outward: a linked base
+// is toward the enemy when the way to it from here is shorter than the way
+// from here to the enemy's main base, whatever the ways back cost.
+TEST_F(BaseGarrisonTest, LinkedBaseTowardTheEnemyWeighsTheWaysFromTheBase) {
+  static RouteTableState routes;
+  routes = RouteTableState{};
+  routes.row = routes.column = kBattleRouteNodes;
+  routes.recomputed = 1;
+  sim_->routeTableState = []() -> RouteTableState* { return &routes; };
+  constexpr int32_t kOwnBase = 3;
+  constexpr int32_t kOwnNode = 30;
+  PlaceBase(kOwnBase, 0, 0x3);
+  LinkBases(kBase, kOwnBase);
+  data_->bases[kOwnBase].routeNode = static_cast<uint8_t>(kOwnNode);
+  data_->sides[0].dispatchAllowed = 1;
+  data_->bases[kBase].minimumGarrison = 0;
+  struct Case {
+    const char* name;
+    int16_t out;   // this base -> the linked base
+    int16_t back;  // the linked base -> this base
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"near on the way out, far back", 20, 90, kOwnBase},
+      {"far on the way out, near back", 80, 10, kBattleNoBase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (BattleRouteNodeRecord& node : data_->routeNodes) {
+      for (auto& row : node.rows) std::fill(std::begin(row), std::end(row), int16_t{-1});
+    }
+    data_->routeNodes[kBaseNode].rows[kRouteTableA][kEnemyNode] = 50;
+    data_->routeNodes[kEnemyNode].rows[kRouteTableA][kBaseNode] = 50;
+    data_->routeNodes[kBaseNode].rows[kRouteTableA][kOwnNode] = c.out;
+    data_->routeNodes[kOwnNode].rows[kRouteTableA][kBaseNode] = c.back;
+    EXPECT_EQ(ChooseLinkedBaseTowardEnemy(kBase, 3), c.expected);
+  }
+}
+
 TEST_F(BaseGarrisonTest, BoundStratagemBurnsTheEnemyOnTheBase) {
   trace_.effectRow = 40;
   trace_.effect = {kBaseBoundEffectKind, {50, 0, 0}};
   BattleBaseRecord& base = data_->bases[kBase];
   base.boundStratagem = 40;
   base.boundCaster = 12;
+  // The caster's slot 2 is bound here, slot 4 to another base; the army's
+  // own target base is no binding.
   data_->sideSetup[12].target = kBase;
+  data_->sideSetup[12].itemStates[2].boundBase = kBase;
+  data_->sideSetup[12].itemStates[4].boundBase = kEnemyBase;
   struct UnitCase {
     int32_t unit;
     int32_t side;
@@ -446,7 +542,9 @@ TEST_F(BaseGarrisonTest, BoundStratagemBurnsTheEnemyOnTheBase) {
   EXPECT_EQ(trace_.messages[0].values[1], 40);
   EXPECT_EQ(base.boundStratagem, -1);
   EXPECT_EQ(base.boundCaster, kBattleNoArmy);
-  EXPECT_EQ(data_->sideSetup[12].target, kBattleNoBase);
+  EXPECT_EQ(data_->sideSetup[12].itemStates[2].boundBase, kBattleNoBase);
+  EXPECT_EQ(data_->sideSetup[12].itemStates[4].boundBase, kEnemyBase);
+  EXPECT_EQ(data_->sideSetup[12].target, kBase);
 }
 
 TEST_F(BaseGarrisonTest, BoundStratagemFiresOnlyWithAnEnemyOfficerOnTheBase) {
@@ -458,6 +556,57 @@ TEST_F(BaseGarrisonTest, BoundStratagemFiresOnlyWithAnEnemyOfficerOnTheBase) {
   data_->sides[1].regularArmies.Add(7);
   EXPECT_TRUE(CheckBaseBoundStratagem(scope_, kBase));
   EXPECT_EQ(data_->bases[kBase].boundStratagem, -1);
+}
+
+// An enemy officer whose disarm frame has passed takes the stratagem off
+// the base instead of setting it off; the caster's slot bound here is
+// freed and the disarm told. A frame still ahead, or none, fires it.
+TEST_F(BaseGarrisonTest, BoundStratagemIsDisarmedOnlyOnceTheArmysDisarmFrameHasPassed) {
+  struct Notice {
+    int32_t base;
+    int32_t caster;
+    int32_t army;
+  };
+  static std::vector<Notice> notices;
+  static int32_t disarmAt;
+  scope_.ops.disarmFrame = [](int32_t army) { return army == 7 ? disarmAt : -1; };
+  scope_.ops.postDisarmNotice = [](int32_t base, int32_t caster, int32_t army) {
+    notices.push_back({base, caster, army});
+  };
+  trace_.effectRow = 40;
+  trace_.effect = {kBaseBoundEffectKind, {50, 0, 0}};
+  StandArmy(7, 1, 70, kBaseNode);
+  data_->sides[1].regularArmies.Add(7);
+  GetGameModeState()->frameCounter.store(1000);
+  struct Case {
+    int32_t disarmAt;
+    bool disarmed;
+  };
+  const Case cases[] = {{999, true}, {1000, false}, {5000, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disarmAt);
+    notices.clear();
+    trace_.messages.clear();
+    disarmAt = c.disarmAt;
+    data_->bases[kBase].boundStratagem = 40;
+    data_->bases[kBase].boundCaster = 12;
+    data_->sideSetup[12].itemStates[3].boundBase = kBase;
+    EXPECT_EQ(CheckBaseBoundStratagem(scope_, kBase), !c.disarmed);
+    EXPECT_EQ(data_->bases[kBase].boundStratagem, -1);
+    EXPECT_EQ(data_->bases[kBase].boundCaster, kBattleNoArmy);
+    EXPECT_EQ(data_->sideSetup[12].itemStates[3].boundBase, kBattleNoBase);
+    if (c.disarmed) {
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].base, kBase);
+      EXPECT_EQ(notices[0].caster, 12);
+      EXPECT_EQ(notices[0].army, 7);
+      EXPECT_TRUE(trace_.messages.empty());
+    } else {
+      EXPECT_TRUE(notices.empty());
+      ASSERT_EQ(trace_.messages.size(), 1u);
+      EXPECT_EQ(trace_.messages[0].text, kBaseBoundFireText);
+    }
+  }
 }
 
 TEST_F(BaseGarrisonTest, ReserveIsRefilledFromTheMostDepletedGroup) {

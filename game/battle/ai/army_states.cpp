@@ -225,7 +225,7 @@ bool IsStratagemWaypoint(const hxgl::S_VECTOR4& point, int32_t base, int32_t sid
 
 void EnterStratagemWaypoint(ArmyAiRecord* record, int32_t state, const hxgl::S_VECTOR4& point, int32_t node) {
   EnterArmyStateAtPoint(state, record, node, point, 0.0f);
-  SetArmyMoveGoal(point, record, node, record->stateHeading);
+  SetArmyMoveGoal(point, record, node, record->heading);
 }
 
 // The base's defenders in play: a waypoint at a drawn heading and
@@ -694,12 +694,14 @@ void RunStratagemPointState(ArmyAiContext& context, bool againstDefenders) {
   const int32_t slot = record->army >= 0 && record->army < kBattleSideSetupEntries
                            ? services.findUsableStratagemSlot(record->army, againstDefenders)
                            : kNoStratagemSlot;
+  // The march keeps the army's own heading; the state's heading is where
+  // it faces on arrival, not on the way.
   if (slot < 0 || slot >= kNoStratagemSlot) {
-    EndAndStop(context, record->stateHeading);
+    EndAndStop(context, record->heading);
     return;
   }
   if (!IsArmyNear(*record, record->stateGoal, record->stateGoalNode)) {
-    SetArmyMoveGoal(record->stateGoal, record, record->stateGoalNode, record->stateHeading);
+    SetArmyMoveGoal(record->stateGoal, record, record->stateGoalNode, record->heading);
     return;
   }
   services.allocStratagemRecord(record->army, slot, record->stateGoal);

@@ -30,7 +30,6 @@ constexpr uint8_t kGroupOffFieldFlags = kGroupOut | kGroupLeaderless | kGroupEmp
 // A link whose two state bytes are both 1 is closed both ways.
 constexpr uint8_t kLinkClosedBoth = 1;
 constexpr int32_t kGarrisonReachEntry = 22;
-constexpr int32_t kFrontLimit = 85;
 constexpr int32_t kLastRouteState = 5;
 constexpr int32_t kOrderCaptureBase = 4;
 constexpr int32_t kOrderGoToBaseNode = 14;
@@ -303,9 +302,7 @@ bool IsBattleObjectAttackable(const ArmyAiRecord& record, int32_t object, hxgl::
   *node = GetGridCellInfluence(*point);
   if (!IsNode(*node)) return false;
   if (FindBaseOnRoute(record.node, *node, OpposingSide(side)) != kSimNoBase) return false;
-  const BattleRouteNodeRecord* objectNode = GetRouteNodeRecord(*node);
-  const int32_t front = objectNode != nullptr ? objectNode->front : 0;
-  if ((side == 1 ? -front : front) >= kFrontLimit) return false;
+  if (IsNodeFirmlyHeld(*node, side)) return false;
   return IsNodeInReach(record.node, *node);
 }
 

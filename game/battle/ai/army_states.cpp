@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/ai/army_ai_driver.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_queries.h"
@@ -160,7 +161,6 @@ constexpr int32_t kStratagemHeadingSpread = 91;  // degrees -45..45
 constexpr int32_t kStratagemHeadingOffset = 45;
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr float kGridCellSize = 1000.0f;
-constexpr float kBattleWorldSize = 128000.0f;
 // Cells in the last row or column take no waypoint.
 constexpr int32_t kLastWaypointCell = 127;
 constexpr int32_t kFirmFront = 84;
@@ -202,8 +202,7 @@ bool IsNodeFirmlyHeld(int32_t node, int32_t side) {
 // node goes to `node`.
 bool IsStratagemWaypoint(const hxgl::S_VECTOR4& point, int32_t base, int32_t side, int32_t cells, int32_t* node) {
   const BattleSimBlock* work = GetBattleSimBlock();
-  if (work == nullptr || !(point.x >= 0.0f && point.x < kBattleWorldSize && point.z >= 0.0f &&
-                           point.z < kBattleWorldSize && point.y >= 0.0f)) {
+  if (work == nullptr || !IsInBattleWorldBounds(point)) {
     return false;
   }
   const int32_t cx = static_cast<int32_t>(point.x / kGridCellSize);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/battle/ai/army_ai_driver.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_queries.h"
@@ -30,7 +31,6 @@ constexpr uint8_t kGroupOffFieldFlags = kGroupOut | kGroupLeaderless | kGroupEmp
 // A link whose two state bytes are both 1 is closed both ways.
 constexpr uint8_t kLinkClosedBoth = 1;
 constexpr int32_t kGarrisonReachEntry = 22;
-constexpr int32_t kFrontLimit = 85;
 constexpr int32_t kLastRouteState = 5;
 constexpr int32_t kOrderCaptureBase = 4;
 constexpr int32_t kOrderGoToBaseNode = 14;
@@ -161,7 +161,6 @@ constexpr int32_t kStratagemHeadingSpread = 91;  // degrees -45..45
 constexpr int32_t kStratagemHeadingOffset = 45;
 constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 constexpr float kGridCellSize = 1000.0f;
-constexpr float kBattleWorldSize = 128000.0f;
 // Cells in the last row or column take no waypoint.
 constexpr int32_t kLastWaypointCell = 127;
 constexpr int32_t kFirmFront = 84;
@@ -203,8 +202,7 @@ bool IsNodeFirmlyHeld(int32_t node, int32_t side) {
 // node goes to `node`.
 bool IsStratagemWaypoint(const hxgl::S_VECTOR4& point, int32_t base, int32_t side, int32_t cells, int32_t* node) {
   const BattleSimBlock* work = GetBattleSimBlock();
-  if (work == nullptr || !(point.x >= 0.0f && point.x < kBattleWorldSize && point.z >= 0.0f &&
-                           point.z < kBattleWorldSize && point.y >= 0.0f)) {
+  if (work == nullptr || !IsInBattleWorldBounds(point)) {
     return false;
   }
   const int32_t cx = static_cast<int32_t>(point.x / kGridCellSize);
@@ -225,7 +223,7 @@ bool IsStratagemWaypoint(const hxgl::S_VECTOR4& point, int32_t base, int32_t sid
 
 void EnterStratagemWaypoint(ArmyAiRecord* record, int32_t state, const hxgl::S_VECTOR4& point, int32_t node) {
   EnterArmyStateAtPoint(state, record, node, point, 0.0f);
-  SetArmyMoveGoal(point, record, node, record->stateHeading);
+  SetArmyMoveGoal(point, record, node, record->heading);
 }
 
 // The base's defenders in play: a waypoint at a drawn heading and
@@ -303,9 +301,7 @@ bool IsBattleObjectAttackable(const ArmyAiRecord& record, int32_t object, hxgl::
   *node = GetGridCellInfluence(*point);
   if (!IsNode(*node)) return false;
   if (FindBaseOnRoute(record.node, *node, OpposingSide(side)) != kSimNoBase) return false;
-  const BattleRouteNodeRecord* objectNode = GetRouteNodeRecord(*node);
-  const int32_t front = objectNode != nullptr ? objectNode->front : 0;
-  if ((side == 1 ? -front : front) >= kFrontLimit) return false;
+  if (IsNodeFirmlyHeld(*node, side)) return false;
   return IsNodeInReach(record.node, *node);
 }
 
@@ -694,12 +690,14 @@ void RunStratagemPointState(ArmyAiContext& context, bool againstDefenders) {
   const int32_t slot = record->army >= 0 && record->army < kBattleSideSetupEntries
                            ? services.findUsableStratagemSlot(record->army, againstDefenders)
                            : kNoStratagemSlot;
+  // The march keeps the army's own heading; the state's heading is where
+  // it faces on arrival, not on the way.
   if (slot < 0 || slot >= kNoStratagemSlot) {
-    EndAndStop(context, record->stateHeading);
+    EndAndStop(context, record->heading);
     return;
   }
   if (!IsArmyNear(*record, record->stateGoal, record->stateGoalNode)) {
-    SetArmyMoveGoal(record->stateGoal, record, record->stateGoalNode, record->stateHeading);
+    SetArmyMoveGoal(record->stateGoal, record, record->stateGoalNode, record->heading);
     return;
   }
   services.allocStratagemRecord(record->army, slot, record->stateGoal);

@@ -67,8 +67,11 @@ bool CanPayForItem(int32_t army, int32_t slot) {
   SideSetupEntry* entry = SetupEntry(block, army);
   if (block == nullptr || army < 0 || army >= kBattleArmies || slot < 0 || slot >= kSideSetupItemSlots) return false;
   const int32_t stratagem = entry != nullptr ? entry->itemSlots[slot] : -1;
-  const int32_t cost = StratagemCost(stratagem);
-  if (cost < 0) return false;
+  // A slot without a row has nothing to pay for; a negative cost (a
+  // stratagem that gives points) is paid for by any points.
+  const StratagemEffectRecord* row = GetStratagemRow(stratagem);
+  if (row == nullptr) return false;
+  const int32_t cost = row->pair[0];
   if ((block->armies[army].flagsB & kArmyPlayers) != 0) {
     const StratagemServices& services = GetStratagemServices();
     for (int32_t player = 0; player < 2; ++player) {

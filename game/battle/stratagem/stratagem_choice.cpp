@@ -101,7 +101,7 @@ int32_t FindUsableStratagemSlot(int32_t army, bool againstDefenders) {
   for (int32_t slot = 0; slot < kSideSetupItemSlots; ++slot) {
     const StratagemEffectRecord* row = SlotRow(*entry, slot);
     if (row == nullptr || (StratagemConditionMask(row) & bit) == 0) continue;
-    if (IsItemSlotFree(army, slot) && IsItemSlotReady(army, slot) && CanPayForItem(army, slot)) return slot;
+    if (CanUseStratagemSlot(slot, army, false)) return slot;
   }
   return kNoUsableStratagemSlot;
 }
@@ -223,8 +223,7 @@ void RequestSideStratagem(SidePlanRecord* record) {
     for (int32_t slot = 0; slot < kSideSetupItemSlots; ++slot) {
       const StratagemEffectRecord* row = SlotRow(entry, slot);
       if (row == nullptr || (StratagemConditionMask(row) & timeBit) == 0) continue;
-      if (!IsItemSlotFree(army, slot) || !IsItemSlotReady(army, slot) || !CanPayForItem(army, slot)) continue;
-      if (!services.hasStratagemTarget(slot, army, nullptr)) continue;
+      if (!CanUseStratagemSlot(slot, army, true)) continue;
       // A class without a level index in the row is not held back by the
       // side's levels.
       const int32_t level = services.parameterRowLevel(levelRow, StratagemClass(row));

@@ -461,6 +461,7 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseSetsOutForAStratagemWaypoint) {
     Fakes() = Board{};
     for (int32_t& side : Fakes().objectSide) side = 2;
     ArmyAiRecord& army = Army(10, 0, 1);
+    army.heading = 0.3f;
     EnterArmyStateAtBase(30, &army, kEnemyBase);
     battle_->sideSetup[10].itemSlots[0] = 40;
     Fakes().stratagemRange = c.range;
@@ -519,6 +520,7 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseSetsOutForAStratagemWaypoint) {
     EXPECT_EQ(army.stateTargetBase, kSimNoBase) << c.name;
     EXPECT_FLOAT_EQ(army.stateHeading, 0.0f) << c.name;
     ExpectMoveGoal(army, point, kLoneNode, c.name);
+    EXPECT_FLOAT_EQ(army.moveGoalHeading, 0.3f) << c.name;
     EXPECT_EQ(GetRandomSeed(), seed) << c.name;
 
     // A node the army's side holds firmly takes no waypoint.
@@ -605,10 +607,12 @@ TEST_F(ArmyStatesTest, StratagemWaypointCastsTheUsableSlotThereAndPays) {
   army.policyTargetBase = kEnemyBase;
   Fakes().usableSlot[1] = 2;
   EnterArmyStateAtPoint(32, &army, 3, PointOf(3), 0.5f);
+  army.heading = -0.75f;
   Run(32, army);
   EXPECT_EQ(army.state, 32);
   ExpectMoveGoal(army, PointOf(3), 3);
-  EXPECT_FLOAT_EQ(army.moveGoalHeading, 0.5f);
+  // On the way the army keeps its own heading, not the arrival heading.
+  EXPECT_FLOAT_EQ(army.moveGoalHeading, -0.75f);
   EXPECT_TRUE(Fakes().casts.empty());
 
   // Close by but on another node: not arrived.
@@ -632,9 +636,11 @@ TEST_F(ArmyStatesTest, StratagemWaypointCastsTheUsableSlotThereAndPays) {
 
   // State 33 asks for a slot against the base: without one the army
   // stops and ends, casting nothing.
-  EnterArmyStateAtPoint(33, &army, 5, PointOf(5), 0.0f);
+  EnterArmyStateAtPoint(33, &army, 5, PointOf(5), 0.5f);
+  army.heading = 0.25f;
   Run(33, army);
   EXPECT_EQ(army.state, 0);
+  EXPECT_FLOAT_EQ(army.moveGoalHeading, 0.25f);
   EXPECT_EQ(Fakes().casts.size(), 1u);
   EXPECT_EQ(Fakes().spent.size(), 1u);
   // Armies from 42 on have no slots.

@@ -118,6 +118,14 @@ TEST_F(StratagemServicesTest, ItemSlotTests) {
   EXPECT_TRUE(CanPayForItem(1, 0));
   Row(40, 2, 41);
   EXPECT_FALSE(CanPayForItem(1, 0));
+  // A stratagem that gives points is paid for with none, and a slot with
+  // no row is not.
+  Row(40, 2, -5);
+  entry.costPool = 0;
+  EXPECT_TRUE(CanPayForItem(3, 0));
+  EXPECT_TRUE(CanPayForItem(1, 0));
+  entry.itemSlots[0] = 115;
+  EXPECT_FALSE(CanPayForItem(3, 0));
 }
 
 TEST_F(StratagemServicesTest, SideMessageColoursAndPing) {

@@ -287,7 +287,8 @@ void EscortServePlayer(UnitRuntimeRecord* const* range) {
 void EscortKeepStation(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = range != nullptr ? *range : nullptr;
   if (unit == nullptr) return;
-  const int32_t t = unit->targetUnit;
+  // The player's unit the kind choice picked to escort.
+  const int32_t t = unit->escortedUnit;
   if (t < 0 || t >= kSimUnits || UnitStateWord(unit->unit) != 0) {
     Finish(unit);
     return;
@@ -307,7 +308,7 @@ void EscortKeepStation(UnitRuntimeRecord* const* range) {
                       ops.isEscortEnabled != nullptr && ops.isEscortEnabled(player) && record != nullptr &&
                       (record->flags & kUnitFlagDefeated) == 0 && target != nullptr;
   if (!serves) {
-    unit->targetUnit = kSimUnits;
+    unit->escortedUnit = kSimUnits;
     Finish(unit);
     return;
   }
@@ -329,9 +330,10 @@ void EscortKeepStation(UnitRuntimeRecord* const* range) {
 void AidDownedUnit(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = range != nullptr ? *range : nullptr;
   if (unit == nullptr) return;
-  UnitRuntimeRecord* target = unit->target;
-  const int32_t t = target != nullptr ? target->unit : kSimUnits;
-  const BattleUnitRecord* record = t >= 0 && t < kSimUnits ? GetUnitRecord(t) : nullptr;
+  // The ally the kind choice paired the unit with, not its enemy target.
+  const int32_t t = unit->escortedUnit;
+  UnitRuntimeRecord* target = t >= 0 && t < kSimUnits ? GetUnitRuntimeRecord(t) : nullptr;
+  const BattleUnitRecord* record = target != nullptr ? GetUnitRecord(t) : nullptr;
   const CharacterTable* characters = GetCharacterTable();
   const CharacterRecord* row = record != nullptr && record->masterRow >= 0 && record->masterRow < kMasterRows &&
                                        characters != nullptr

@@ -56,13 +56,14 @@ SpotLookup LookupOf(int32_t kind) {
   }
 }
 
-// The unit's live spot as a writable record of the block; null without a
-// block or when the lookup finds none.
-SpawnSpot* FindUnitSpot(const UnitRuntimeRecord* unit) {
+// The unit's live spot of the given lookup as a writable record of the
+// block; null without a block or when the lookup finds none (a gimmick
+// index of -1 and a spot out of use find none).
+SpawnSpot* FindSpot(const UnitRuntimeRecord* unit, SpotLookup lookup) {
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return nullptr;
   const SpawnSpot* found = nullptr;
-  switch (LookupOf(unit->kind)) {
+  switch (lookup) {
     case SpotLookup::kUnflagged:
       found = FindLiveEntryByIndexC(block->spawnSpots, unit->gimmickIndex);
       break;
@@ -76,6 +77,9 @@ SpawnSpot* FindUnitSpot(const UnitRuntimeRecord* unit) {
   if (found == nullptr) return nullptr;
   return &block->spawnSpots[found - block->spawnSpots];
 }
+
+// The spot of the lookup the unit's kind uses.
+SpawnSpot* FindUnitSpot(const UnitRuntimeRecord* unit) { return FindSpot(unit, LookupOf(unit->kind)); }
 
 uint32_t Now() {
   const BattleSimBlock* block = GetBattleSimBlock();
@@ -283,24 +287,6 @@ constexpr int32_t kOpenAreaStateB = 4;
 
 UnitRuntimeRecord* RangeUnit(UnitRuntimeRecord* const* range) { return range != nullptr ? *range : nullptr; }
 
-const SpawnSpot* LiveSpot(const UnitRuntimeRecord* unit, SpotLookup lookup) {
-  const BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || unit->gimmickIndex == -1) return nullptr;
-  const SpawnSpot* spot = nullptr;
-  switch (lookup) {
-    case SpotLookup::kUnflagged:
-      spot = FindLiveEntryByIndexC(block->spawnSpots, unit->gimmickIndex);
-      break;
-    case SpotLookup::kAny:
-      spot = FindLiveEntryByIndexB(block->spawnSpots, unit->gimmickIndex);
-      break;
-    case SpotLookup::kFlagged:
-      spot = FindLiveEntryByIndex(block->spawnSpots, unit->gimmickIndex);
-      break;
-  }
-  return spot != nullptr && spot->area < kSimNoNode ? spot : nullptr;
-}
-
 bool ActorBusy(const UnitRuntimeRecord* unit) { return UnitAccepts(unit, kActorEventBusy); }
 bool BusyElite(const UnitRuntimeRecord* unit) { return IsActiveWithFlag2(unit, kUnitElite) && ActorBusy(unit); }
 
@@ -313,7 +299,7 @@ bool AbortUnflaggedGimmick(UnitRuntimeRecord* const* range) {
       HasLiveTarget(unit)) {
     return true;
   }
-  const SpawnSpot* spot = LiveSpot(unit, SpotLookup::kUnflagged);
+  const SpawnSpot* spot = FindSpot(unit, SpotLookup::kUnflagged);
   if (spot == nullptr) return true;
   return HorizontalDistance(unit->position, spot->position) > kSpotReach && IsUnitNearGround(unit);
 }
@@ -321,7 +307,7 @@ bool AbortUnflaggedGimmick(UnitRuntimeRecord* const* range) {
 bool AbortGimmickWithTarget(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* unit = RangeUnit(range);
   if (unit == nullptr) return true;
-  const SpawnSpot* spot = LiveSpot(unit, SpotLookup::kAny);
+  const SpawnSpot* spot = FindSpot(unit, SpotLookup::kAny);
   if (spot == nullptr || !HasLiveTarget(unit)) return true;
   return !IsUnitNearGround(unit->target) || HorizontalDistance(unit->target->position, spot->position) > kSpotReach;
 }
@@ -332,13 +318,13 @@ bool AbortClosedAreaGimmick(UnitRuntimeRecord* const* range) {
   const BattleRouteNodeRecord* area = GetRouteNodeRecord(unit->destinationArea);
   if (area == nullptr || (area->state != kOpenAreaStateA && area->state != kOpenAreaStateB)) return true;
   if (((unit->flags2 & kUnitNoPassageBackOff) != 0 || ActorBusy(unit)) && !BusyElite(unit)) return true;
-  return LiveSpot(unit, SpotLookup::kFlagged) == nullptr;
+  return FindSpot(unit, SpotLookup::kFlagged) == nullptr;
 }
 
 bool AbortFlaggedGimmick(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* unit = RangeUnit(range);
   if (unit == nullptr) return true;
-  const SpawnSpot* spot = LiveSpot(unit, SpotLookup::kFlagged);
+  const SpawnSpot* spot = FindSpot(unit, SpotLookup::kFlagged);
   if (spot == nullptr) return true;
   if (HorizontalDistance(unit->position, spot->position) > kSpotReach && IsUnitNearGround(unit) &&
       (unit->flags & kUnitOnSurfaceFlag) == 0) {

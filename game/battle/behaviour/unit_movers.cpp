@@ -1,5 +1,6 @@
 #include "game/battle/behaviour/unit_movers.h"
 
+#include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/waypoint_steering.h"
@@ -33,6 +34,14 @@ bool MoveUnitToward(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32
   if (static_cast<int32_t>(unit->node) == node && distance <= stop) return false;
   const bool straight = direct && distance < kMoverDirectRange && !UnitAccepts(unit, kActorEventNoDirect);
   const UnitWaypoint waypoint = NextWaypoint(unit, point, node);
+  // A waypoint already reached in the unit's own cell and node (the
+  // planner gives the unit's own spot when there is no way on) stops the
+  // unit; a heading toward it would be meaningless.
+  if (waypoint.area == static_cast<int32_t>(unit->node) && IsSameCoarseCell(waypoint.point, unit->position) &&
+      HorizontalDistance(unit->position, waypoint.point) <= stop) {
+    ResetBehaviourState(unit);
+    return true;
+  }
   const float angle = HorizontalAngleTo(waypoint.point, unit->position);
   if (straight) {
     SteerUnitToward(unit, angle);

@@ -5,9 +5,11 @@
 // target.
 //
 // So far the mover takes its next waypoint from the units' waypoint
-// steering and steers (direct) or requests the heading along it; the
-// path step's stop near the waypoint, the blocked-way turns and the
-// simple mover of second-flag bit 21 are not here yet.
+// steering, stops the unit (its movement request cleared, still on its
+// way) when that waypoint lies within the stop distance in its own cell
+// and node, and otherwise steers (direct) or requests the heading along
+// it; the blocked-way turns and the simple mover of second-flag bit 21
+// are not here yet.
 //
 // Threads: the thread that steps the battle frame (the unit step).
 

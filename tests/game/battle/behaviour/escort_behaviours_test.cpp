@@ -210,28 +210,28 @@ TEST_F(EscortBehavioursTest, GaugeFillAndRefusalsSetTheirCoolDowns) {
 }
 
 TEST_F(EscortBehavioursTest, StationNeedsAnEnabledPlayerInPlay) {
-  unit_->targetUnit = kTarget;  // not a player's unit
+  unit_->escortedUnit = kTarget;  // not a player's unit
   Step(K::FollowPlayerClose);
   EXPECT_TRUE(Done());
-  EXPECT_EQ(unit_->targetUnit, 150);
+  EXPECT_EQ(unit_->escortedUnit, 150);
   Restart();
-  unit_->targetUnit = kPlayerUnit;
+  unit_->escortedUnit = kPlayerUnit;
   Log().escortEnabled = false;
   Step(K::FollowPlayerClose);
   EXPECT_TRUE(Done());
-  EXPECT_EQ(unit_->targetUnit, 150);
+  EXPECT_EQ(unit_->escortedUnit, 150);
   // Enabled: the escort walks toward its station and never finishes.
   Restart();
-  unit_->targetUnit = kPlayerUnit;
+  unit_->escortedUnit = kPlayerUnit;
   Log().escortEnabled = true;
   player_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 14000.0f, 1.0f};
   Step(K::FollowPlayerClose);
   EXPECT_FALSE(Done());
-  EXPECT_EQ(unit_->targetUnit, kPlayerUnit);
+  EXPECT_EQ(unit_->escortedUnit, kPlayerUnit);
 }
 
 TEST_F(EscortBehavioursTest, DownedUnitAtFullStrengthIsNeverHealedAndBelowAQuarterAlways) {
-  unit_->target = target_;
+  unit_->escortedUnit = kTarget;
   data_->units[kTarget].masterRow = kMasterRow;
   Log().targetState = 1;
   struct Case {
@@ -270,7 +270,7 @@ TEST_F(EscortBehavioursTest, DownedUnitAtFullStrengthIsNeverHealedAndBelowAQuart
 }
 
 TEST_F(EscortBehavioursTest, AidWalksToTheDownedUnitThenWaits) {
-  unit_->target = target_;
+  unit_->escortedUnit = kTarget;
   target_->node = unit_->node;
   data_->units[kTarget].masterRow = kMasterRow;
   Log().targetState = 1;
@@ -288,6 +288,30 @@ TEST_F(EscortBehavioursTest, AidWalksToTheDownedUnitThenWaits) {
   SetElapsed(181);
   Step(K::PairWithAlly);
   EXPECT_TRUE(Done());
+}
+
+// The kind choice names the player to escort and the ally to tend in the
+// escorted unit; the target fields keep what the target search left there
+// (an enemy, or nothing for a computer-steered unit).
+TEST_F(EscortBehavioursTest, StationAndAidFollowTheEscortedUnitNotTheTargetFields) {
+  unit_->escortedUnit = kPlayerUnit;
+  unit_->targetUnit = 150;
+  player_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 14000.0f, 1.0f};
+  Step(K::FollowPlayerClose);
+  EXPECT_FALSE(Done());
+  EXPECT_EQ(unit_->escortedUnit, kPlayerUnit);
+  EXPECT_NE(unit_->turnLimit, hxgl::kTwoPi);  // on its way to the station
+
+  Restart();
+  unit_->escortedUnit = kTarget;
+  unit_->target = player_;  // an enemy that is not down
+  target_->node = unit_->node;
+  data_->units[kTarget].masterRow = kMasterRow;
+  Log().targetState = 1;
+  unit_->position = hxgl::S_VECTOR4{10000.0f, 0.0f, 10900.0f, 1.0f};  // facing the ally, within 200
+  Step(K::PairWithAlly);
+  EXPECT_FALSE(Done());
+  EXPECT_NE(unit_->flags & kUnitAidReached, 0u);
 }
 
 TEST_F(EscortBehavioursTest, DroppingEscortsQueueOneObjectOrAFanOfThree) {

@@ -42,3 +42,22 @@ TEST_F(UnitMoversTest, ShorthandsGoToTheGroupAndTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// With no way on toward another node the planner hands back the unit's
+// own spot: the unit stops there rather than turning to heading 0.
+TEST_F(UnitMoversTest, NoWayOnStopsTheUnitWithoutAHeading) {
+  unit_->node = 3;
+  unit_->heading = 1.0f;
+  unit_->turnLimit = 0.5f;
+  unit_->padWords[0] = 0x55u;
+  const hxgl::S_VECTOR4 west{2000.0f, 0.0f, 10000.0f, 1.0f};
+  for (int32_t node : {4, 77}) {
+    EXPECT_TRUE(MoveUnitToward(unit_, west, node, 120.0f, false)) << node;
+    EXPECT_EQ(unit_->turnLimit, hxgl::kTwoPi) << node;
+    EXPECT_EQ(unit_->padWords[0], 0u) << node;
+  }
+}
+
+}  // namespace

@@ -383,9 +383,11 @@ void SupportTargetUnit(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (!HasLiveTarget(unit)) return ReleaseAndFinish(unit);
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
-  const UnitRuntimeRecord* supported = unit->targetUnit < kNoUnit ? GetUnitRuntimeRecord(unit->targetUnit) : nullptr;
+  // The ally the kind's choice named (its escorted unit).
+  const UnitRuntimeRecord* supported =
+      unit->escortedUnit < kNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
   if (supported == nullptr || supported->group != unit->group || unit->group == nullptr) {
-    unit->targetUnit = kNoUnit;
+    unit->escortedUnit = kNoUnit;
     return ReleaseAndFinish(unit);
   }
   if (supported->target != unit->target) return ReleaseAndFinish(unit);
@@ -411,11 +413,13 @@ void FlankTarget(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (!HasLiveTarget(unit)) return ReleaseAndFinish(unit);
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
-  const UnitRuntimeRecord* partner = unit->targetUnit < kNoUnit ? GetUnitRuntimeRecord(unit->targetUnit) : nullptr;
+  // The formation leader the kind's choice named (its escorted unit).
+  const UnitRuntimeRecord* partner =
+      unit->escortedUnit < kNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
   UnitRuntimeRecord* target = unit->target;
   if (partner == nullptr || unit->group == nullptr || partner->group != unit->group ||
       partner->kind == ToKind(K::ProtectAlly) || !IsActorBoundUnit(target) || partner->target != target) {
-    unit->targetUnit = kNoUnit;
+    unit->escortedUnit = kNoUnit;
     return MarkBehaviourDone(unit);
   }
   const float h = AngleToUnitTarget(unit);
@@ -443,7 +447,7 @@ void FlankTarget(UnitRuntimeRecord* const* range) {
     const hxgl::S_VECTOR4 point = PointAtAngle(unit->position, h, half);
     Move(ops, unit, point, FindRouteNodeAt(point), 300.0f, true);
   }
-  unit->targetUnit = kNoUnit;
+  unit->escortedUnit = kNoUnit;
   ReleaseAndFinish(unit);
 }
 

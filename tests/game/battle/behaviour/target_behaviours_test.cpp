@@ -433,7 +433,7 @@ TEST_F(TargetBehavioursTest, SupportTakesItsPlaceBehindTheSupportedUnit) {
   TargetAt(1000.0f);
   UnitRuntimeRecord& supported = Unit(3, 7, 1, 10000.0f, 10800.0f);
   supported.target = target_;
-  unit_->targetUnit = 3;
+  unit_->escortedUnit = 3;
   // The place lies 300 beyond the supported unit from the target: 500 from
   // the unit, so it turns (already facing) and walks in without the mover.
   Step(BehaviourKind::ProtectAlly);
@@ -451,7 +451,7 @@ TEST_F(TargetBehavioursTest, SupportTakesItsPlaceBehindTheSupportedUnit) {
   supported.group = &block_->groups[6];
   Step(BehaviourKind::ProtectAlly);
   EXPECT_TRUE(Done());
-  EXPECT_EQ(unit_->targetUnit, 150);
+  EXPECT_EQ(unit_->escortedUnit, 150);
 }
 
 TEST_F(TargetBehavioursTest, GuardSiteKeepsItsReachByType) {
@@ -577,23 +577,23 @@ TEST_F(TargetBehavioursTest, FlankNeedsItsPartnerOnTheSameBoundTarget) {
   TargetAt(1000.0f);
   UnitRuntimeRecord& partner = Unit(3, 7, 1, 10200.0f, 10000.0f);
   partner.target = target_;
-  unit_->targetUnit = 3;
+  unit_->escortedUnit = 3;
   // The target is not bound to an actor: the partner is dropped.
   Step(BehaviourKind::FormationAttack);
   EXPECT_TRUE(Done());
-  EXPECT_EQ(unit_->targetUnit, 150);
+  EXPECT_EQ(unit_->escortedUnit, 150);
   EXPECT_TRUE(Moves().empty());
   // Bound, without the flank rule: halfway in, at most 300, direct.
   ClearDone();
   Bind(target_);
-  unit_->targetUnit = 3;
+  unit_->escortedUnit = 3;
   Step(BehaviourKind::FormationAttack);
   ASSERT_EQ(Moves().size(), 1u);
   EXPECT_NEAR(Moves()[0].point.z, 10300.0f, 1.0f);
   EXPECT_FLOAT_EQ(Moves()[0].stop, 300.0f);
   EXPECT_TRUE(Moves()[0].direct);
   EXPECT_TRUE(Done());
-  EXPECT_EQ(unit_->targetUnit, 150);
+  EXPECT_EQ(unit_->escortedUnit, 150);
 }
 
 TEST_F(TargetBehavioursTest, CircleAroundABoundTargetByDistance) {

@@ -485,6 +485,11 @@ BattleUnitRecord* GetLiveUnitRecord(int32_t unit) {
   return record != nullptr && record->index != kBattleNoUnit ? record : nullptr;
 }
 
+bool ArmyHasOfficer(const BattleArmyRecord& army) {
+  return army.masterRow >= 0 && army.masterRow <= kArmyMostMasterRow && army.officer >= 0 &&
+         army.officer <= kArmyMostOfficer;
+}
+
 int32_t GetArmyCurrentGroup(const BattleArmyRecord& army) {
   const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
   if (army.groupPosition < 0 || army.groupPosition >= count) return kBattleNoGroup;

@@ -987,6 +987,11 @@ BattleUnitRecord* GetUnitRecord(int32_t unit);
 // The unit's record while it names a unit (its table position after the
 // set-up); null otherwise.
 BattleUnitRecord* GetLiveUnitRecord(int32_t unit);
+// Whether the army is led by an officer: its master row 0..2359 and its
+// officer id 0..2102.
+inline constexpr int32_t kArmyMostMasterRow = 2359;
+inline constexpr int32_t kArmyMostOfficer = 2102;
+bool ArmyHasOfficer(const BattleArmyRecord& army);
 // The group at the army's list position; 600 when the position lies
 // outside its list (at or past its count, or past the list's capacity).
 int32_t GetArmyCurrentGroup(const BattleArmyRecord& army);

@@ -7,8 +7,6 @@
 namespace {
 
 constexpr uint8_t kGroupNotInPlay = 0x5u;  // flag bits 0 and 2
-constexpr int32_t kMostMasterRow = 2359;
-constexpr int32_t kMostOfficer = 2102;
 
 template <int32_t Capacity>
 void RemoveFromList(BattleByteList<Capacity>& list, int32_t army) {
@@ -65,8 +63,7 @@ void ChangeArmySide(int32_t army, int32_t side) {
   record.side = newSide;
   record.levelWords[1] = std::min(to.sideParamB, kMostArmySecondLevel);
 
-  if (record.masterRow >= 0 && record.masterRow <= kMostMasterRow && record.officer >= 0 &&
-      record.officer <= kMostOfficer) {
+  if (ArmyHasOfficer(record)) {
     record.currentBase = kBattleNoBase;
     const int32_t group = GetArmyCurrentGroup(record);
     if (group >= 0 && group < kBattleGroups) {

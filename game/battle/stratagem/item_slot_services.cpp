@@ -15,8 +15,6 @@ namespace {
 constexpr int32_t kLastSetupArmy = 41;
 constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyFlag8 = 0x8u;
-constexpr int32_t kMostMasterRow = 2359;
-constexpr int32_t kMostOfficer = 2102;
 
 SideSetupEntry* SetupEntry(BattleDataBlock* block, int32_t army) {
   if (block == nullptr || army < 0 || army > kLastSetupArmy) return nullptr;
@@ -141,9 +139,7 @@ void AddToSidePool(int32_t side, int32_t amount) {
 void CollectOfficersInRadius(const BattleArmyRecord* army, OfficerRadiusQuery* query) {
   if (army == nullptr || query == nullptr || query->officers == nullptr) return;
   if ((army->flagsB & kArmyPlayers) != 0 || (army->flags & kArmyFlag8) != 0) return;
-  if (army->masterRow < 0 || army->masterRow > kMostMasterRow || army->officer < 0 || army->officer > kMostOfficer) {
-    return;
-  }
+  if (!ArmyHasOfficer(*army)) return;
   const float dx = army->position[0] - query->point.x;
   const float dz = army->position[2] - query->point.z;
   if (!(std::sqrt(dx * dx + dz * dz) <= query->radius)) return;

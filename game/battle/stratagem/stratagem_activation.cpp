@@ -37,8 +37,6 @@ constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
 constexpr uint32_t kArmyHeldBack = 0x2u;
 constexpr uint32_t kPlayersArmy = 0x100u;
 constexpr uint32_t kBaseExposedFlag = 0x200u;
-constexpr int32_t kMostMasterRow = 2359;
-constexpr int32_t kMostOfficer = 2102;
 constexpr int32_t kNoArmy = 250;
 constexpr float kWorld = 128000.0f;
 constexpr int32_t kRouteStateUnusable = 6;
@@ -58,10 +56,6 @@ constexpr int32_t kGatherSettled = 2;
 ActiveStratagem* Record(StratagemBoard* board, int32_t index) { return GetActiveStratagem(board, index); }
 
 bool IsSide(int32_t side) { return side == 0 || side == 1; }
-
-bool HasOfficer(const BattleArmyRecord& army) {
-  return army.masterRow >= 0 && army.masterRow <= kMostMasterRow && army.officer >= 0 && army.officer <= kMostOfficer;
-}
 
 bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
 
@@ -382,7 +376,7 @@ void PostGatheringEndMessage(int32_t caster, int32_t stratagem) {
   const bool living = IsLiving(*army);
   const int32_t camp = CampOf(*block, army->side);
   MessageWords words;
-  if (living && HasOfficer(*army)) {
+  if (living && ArmyHasOfficer(*army)) {
     const int32_t row = army->masterRow;
     const bool hidden = (block->officerBits[0][row / 32] & (1u << (row % 32))) != 0;
     if (!hidden) words.OfficerBlock(3, camp, row);
@@ -553,7 +547,7 @@ void PostEnemyReactionMessage(int32_t stratagem, int32_t casterIndex) {
   float best = FLT_MAX;
   for (int32_t a = 0; a < kBattleArmies; ++a) {
     const BattleArmyRecord& army = block->armies[a];
-    if (army.side != enemy || !IsLiving(army) || !HasOfficer(army)) continue;
+    if (army.side != enemy || !IsLiving(army) || !ArmyHasOfficer(army)) continue;
     const float d = Distance(army.position, caster->position[0], caster->position[2]);
     if (d < best) {
       best = d;

@@ -21,8 +21,6 @@ namespace {
 // ------------------------------------------------------------ shared reads
 constexpr uint32_t kArmyNotPresent = 0xFu;  // flag bits 0..3
 constexpr uint32_t kArmyOutOfPlay = 0x7u;
-constexpr int32_t kMostMasterRow = 2359;
-constexpr int32_t kMostOfficer = 2102;
 constexpr uint32_t kRuntimeSecondBit3 = 0x8u;
 constexpr int32_t kPressedState = 8;
 constexpr int32_t kPointState = 36;
@@ -32,12 +30,8 @@ bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
 const BattleArmyRecord* Army(int32_t army) { return GetArmyRecord(army); }
 
-bool HasOfficer(const BattleArmyRecord& army) {
-  return army.masterRow >= 0 && army.masterRow <= kMostMasterRow && army.officer >= 0 && army.officer <= kMostOfficer;
-}
-
 bool IsPresent(const BattleArmyRecord& army) {
-  return IsSide(army.side) && (army.flags & kArmyNotPresent) == 0 && HasOfficer(army);
+  return IsSide(army.side) && (army.flags & kArmyNotPresent) == 0 && ArmyHasOfficer(army);
 }
 
 // The army's current group: group 0 past the list's count; null for an id
@@ -89,7 +83,7 @@ float UnitRatio(const UnitRuntimeRecord& unit) {
 const BattleArmyRecord* EngagedArmy(const ArmyAiRecord& ai) {
   if (ai.engagedArmy == nullptr) return nullptr;
   const BattleArmyRecord* target = Army(ai.engagedArmy->army);
-  return target != nullptr && HasOfficer(*target) ? target : nullptr;
+  return target != nullptr && ArmyHasOfficer(*target) ? target : nullptr;
 }
 
 // Conditions 0..2: the enemy the army fights and its strength: the leader

@@ -14,8 +14,6 @@ namespace {
 constexpr int32_t kTicksPerSecond = 60;
 constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kPlayersArmyFlag = 0x100u;
-constexpr int32_t kMostMasterRow = 2359;
-constexpr int32_t kMostOfficer = 2102;
 // Army timers 22..24 are set for the whole casting side; timer 19 by no
 // firing.
 constexpr int32_t kFirstSideTimer = 22;
@@ -140,10 +138,7 @@ int32_t CollectStratagemTargets(StratagemBoard* board, int32_t index, int32_t* o
   for (int32_t a = 0; a < kBattleArmies && count < capacity; ++a) {
     const BattleArmyRecord& army = block->armies[a];
     // Only armies whose officer row names an officer.
-    if (!onField(army) || army.masterRow < 0 || army.masterRow > kMostMasterRow || army.officer < 0 ||
-        army.officer > kMostOfficer) {
-      continue;
-    }
+    if (!onField(army) || !ArmyHasOfficer(army)) continue;
     const float dx = army.position[0] - caster->position[0];
     const float dz = army.position[2] - caster->position[2];
     if (!(std::sqrt(dx * dx + dz * dz) > radius)) out[count++] = a;

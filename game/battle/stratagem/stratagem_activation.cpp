@@ -20,6 +20,7 @@
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/stratagem/stratagem_battle_services.h"
@@ -59,10 +60,10 @@ bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
 bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
 
-float Distance(const float a[4], float x, float z) {
-  const float dx = a[0] - x;
-  const float dz = a[2] - z;
-  return std::sqrt(dx * dx + dz * dz);
+// The ground distance from a record position to a stratagem's point.
+float Distance(const float a[4], const hxgl::S_VECTOR4& point) {
+  const float b[4] = {point.x, point.y, point.z, point.w};
+  return HorizontalDistance(a, b);
 }
 
 int32_t CampOf(const BattleDataBlock& block, int32_t side) { return IsSide(side) ? block.sides[side].camp : 0; }
@@ -174,7 +175,7 @@ void GatherWithdrawingArmies(StratagemBoard* board, int32_t index) {
     float best = FLT_MAX;
     const float* at = block->bases[mainBase].position;
     for (int32_t i = 0; i < n; ++i) {
-      const float d = Distance(block->armies[candidates[i]].position, at[0], at[2]);
+      const float d = HorizontalDistance(block->armies[candidates[i]].position, at);
       if (d < best) {
         best = d;
         nearest = candidates[i];
@@ -297,7 +298,7 @@ void MarkGatheringBases(StratagemBoard* board, int32_t index) {
       float bestDistance = 256000.0f;
       for (int32_t m = 0; m < wanted; ++m) {
         const BattleBaseRecord& base = block->bases[candidates[m]];
-        float d = Distance(army.position, base.position[0], base.position[2]);
+        float d = HorizontalDistance(army.position, base.position);
         if (taken[candidates[m]]) d += 128000.0f;
         if (d < bestDistance) {
           bestDistance = d;
@@ -427,7 +428,7 @@ int32_t CheckTrap(StratagemBoard* board, int32_t index) {
     const int32_t a = enemies.entries[i];
     if (a >= kBattleArmies || !IsLiving(block->armies[a])) continue;
     const BattleArmyRecord& army = block->armies[a];
-    if (Distance(army.position, record->point.x, record->point.z) < radius &&
+    if (Distance(army.position, record->point) < radius &&
         AreAreasLinked(CurrentGroupNode(*block, army), node)) {
       return 1;
     }
@@ -548,7 +549,7 @@ void PostEnemyReactionMessage(int32_t stratagem, int32_t casterIndex) {
   for (int32_t a = 0; a < kBattleArmies; ++a) {
     const BattleArmyRecord& army = block->armies[a];
     if (army.side != enemy || !IsLiving(army) || !ArmyHasOfficer(army)) continue;
-    const float d = Distance(army.position, caster->position[0], caster->position[2]);
+    const float d = HorizontalDistance(army.position, caster->position);
     if (d < best) {
       best = d;
       nearest = a;

@@ -21,6 +21,7 @@
 #include "game/battle/sim/army_side_change.h"
 #include "game/battle/sim/base_choice.h"
 #include "game/battle/sim/base_strength.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -70,10 +71,10 @@ bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.
 
 bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
 
-float Distance(const float a[4], float x, float z) {
-  const float dx = a[0] - x;
-  const float dz = a[2] - z;
-  return std::sqrt(dx * dx + dz * dz);
+// The ground distance from a record position to a stratagem's point.
+float Distance(const float a[4], const hxgl::S_VECTOR4& point) {
+  const float b[4] = {point.x, point.y, point.z, point.w};
+  return HorizontalDistance(a, b);
 }
 
 // What every handler reads first: the block, the record, its row, the
@@ -163,7 +164,7 @@ int32_t PickEnemyArmy(const EffectContext& c, Keep keep) {
     if (a > kLastSetupArmy) continue;
     const BattleArmyRecord& army = c.block->armies[a];
     if (!IsLiving(army) || IsPlayersArmy(army) || !CanArmyAct(a, true, true)) continue;
-    if (keep(Distance(army.position, c.caster->position[0], c.caster->position[2]))) chosen = a;
+    if (keep(HorizontalDistance(army.position, c.caster->position))) chosen = a;
   }
   return chosen;
 }
@@ -359,7 +360,7 @@ bool ConvertNearestEnemy(StratagemBoard* board, int32_t index, int32_t entry) {
     if (o < 0 || o >= kBattleObjects) break;
     hxgl::S_VECTOR4 point{};
     if (!ai.battleObjectPoint(o, &point)) continue;
-    const float d = Distance(c.caster->position, point.x, point.z);
+    const float d = Distance(c.caster->position, point);
     if (d < best) {
       best = d;
       object = o;
@@ -370,7 +371,7 @@ bool ConvertNearestEnemy(StratagemBoard* board, int32_t index, int32_t entry) {
   for (int32_t i = 0; i < list.Size(); ++i) {
     const int32_t a = list.entries[i];
     if (a < kFirstSpecialArmy || a >= kBattleArmies) continue;
-    const float d = Distance(c.block->armies[a].position, c.caster->position[0], c.caster->position[2]);
+    const float d = HorizontalDistance(c.block->armies[a].position, c.caster->position);
     if (d < best) {
       best = d;
       special = a;
@@ -790,7 +791,7 @@ bool IsArmyInStratagemRadius(int32_t army, int32_t camp, const hxgl::S_VECTOR4& 
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (block == nullptr || record == nullptr || !IsLiving(*record)) return false;
   if (camp < kAnyCamp && block->sides[record->side].camp != camp) return false;
-  return !(Distance(record->position, point.x, point.z) > radius);
+  return !(Distance(record->position, point) > radius);
 }
 
 void PostStratagemTargetNotice(int32_t caster, int32_t target, int32_t stratagem, bool success) {

@@ -55,8 +55,6 @@ constexpr HandlerTable kEffectHandlers{};
 
 bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
-void Fire(StratagemBoard* board, int32_t index) { FireStratagem(board, index); }
-
 void WatchGathering(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
   switch (CheckGatheringTime(board, index)) {
     case 0: {
@@ -78,7 +76,7 @@ void WatchGathering(StratagemBoard* board, int32_t index, ActiveStratagem& recor
     case 2:
       ReleaseChosenArmies(board, index);
       ClearGatheringMarks(board, index);
-      Fire(board, index);
+      FireStratagem(board, index);
       return;
     default:
       return;
@@ -94,7 +92,7 @@ void WatchTrap(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
       if (StartStratagemScene(board, index)) return;
       [[fallthrough]];
     case 2:
-      Fire(board, index);
+      FireStratagem(board, index);
       return;
     default:
       return;

@@ -47,11 +47,7 @@ bool KindIn(int32_t kind, std::initializer_list<int32_t> kinds) {
 
 bool RoleIn(int32_t role, std::initializer_list<int32_t> roles) { return KindIn(role, roles); }
 
-bool IsBoundTarget(const UnitRuntimeRecord& unit) {
-  const UnitRuntimeRecord* target = unit.target;
-  constexpr uint32_t kBoundActive = kUnitRuntimeActive | kUnitRuntimeActorBound;
-  return target != nullptr && (target->flags & kBoundActive) == kBoundActive;
-}
+bool IsBoundTarget(const UnitRuntimeRecord& unit) { return IsActorBoundUnit(unit.target); }
 
 // The kind of rule 30 for a marching army's special roles; 137 otherwise.
 int32_t MarchingRoleKind(const UnitRuntimeRecord& unit) {

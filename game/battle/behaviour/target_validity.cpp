@@ -131,9 +131,8 @@ uint16_t TableACost(const BattleRouteNodeRecord& node, int32_t from) {
 
 bool IsValidUnitTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* candidate) {
   if (!CanAttackUnit(unit, candidate)) return false;
-  const uint32_t boundActive = kUnitRuntimeActive | kUnitRuntimeActorBound;
   if (IsActiveWithFlag2(unit, kUnitElite) && (unit->flags2 & kUnitKeepMarkedTarget) == 0 &&
-      candidate->armyLock < kSimNoArmy && (candidate->flags & boundActive) != boundActive &&
+      candidate->armyLock < kSimNoArmy && !IsActorBoundUnit(candidate) &&
       candidate->armyLock != GetUnitArmyIndex(unit)) {
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include "game/battle/behaviour/gather_slots.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -13,10 +14,6 @@ namespace {
 // again; bit 3 lets the struck unit keep a target that has it too.
 constexpr uint32_t kHitNoReevaluate = 0x100u;
 constexpr uint32_t kHitKeepsTarget = 0x8u;
-
-bool IsActivePlayerBound(const UnitRuntimeRecord& record) {
-  return (record.flags & kUnitRuntimeActive) != 0 && (record.flags & kUnitRuntimeActorBound) != 0;
-}
 
 bool TargetKeepsUnit(const UnitRuntimeRecord& record) {
   const UnitRuntimeRecord* target = record.target;
@@ -30,10 +27,10 @@ void RecordUnitHit(int32_t a, int32_t b) {
   UnitRuntimeRecord* attacker = b >= 0 && b < kBattleUnits ? GetUnitRuntimeRecord(b) : nullptr;
   if (hit == nullptr || attacker == nullptr) return;
   hit->lastAttacker = attacker;
-  if (IsActivePlayerBound(*attacker)) {
+  if (IsActorBoundUnit(attacker)) {
     if (hit->target != attacker) hit->flags |= kUnitRuntimeReevaluate;
     RecordArmyFirstHit(a);
-  } else if (IsActivePlayerBound(*hit)) {
+  } else if (IsActorBoundUnit(hit)) {
     RecordArmyFirstHit(b);
   }
   if (((hit->flags2 | attacker->flags2) & kHitNoReevaluate) != 0) return;

@@ -81,8 +81,7 @@ void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32
     return;
   }
   const bool computer = record->controller == kUnitControllerComputer;
-  if (computer && !TestGameModeFlags(2, 0) &&
-      (record->flags & (kUnitRuntimeActive | kUnitRuntimeActorBound)) == (kUnitRuntimeActive | kUnitRuntimeActorBound)) {
+  if (computer && !TestGameModeFlags(2, 0) && IsActorBoundUnit(record)) {
     UpdateUnitOfficerCategory(context);
     UpdateUnitRole(context, ops);
     UpkeepUnitController1(context);
@@ -403,8 +402,7 @@ void UpdateUnitLevelAndInterval(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
   constexpr int32_t kMostLevel = 15;
-  constexpr uint32_t kBoundActive = kUnitRuntimeActive | kUnitRuntimeActorBound;
-  if (TestGameModeFlags(2, 0) && (record->flags & kBoundActive) == kBoundActive) {
+  if (TestGameModeFlags(2, 0) && IsActorBoundUnit(record)) {
     record->aiLevel = kMostLevel;
     return;
   }

@@ -58,11 +58,6 @@ float Distance(const UnitRuntimeRecord& a, const UnitRuntimeRecord& b) {
   return HorizontalDistance(a.position, b.position);
 }
 
-bool IsActorBound(const UnitRuntimeRecord& record) {
-  constexpr uint32_t kBoundActive = kUnitRuntimeActive | kUnitRuntimeActorBound;
-  return (record.flags & kBoundActive) == kBoundActive;
-}
-
 // The candidate's army battle record has its direct-target bit.
 bool IsDirectTargetArmy(const UnitRuntimeRecord& candidate) {
   const BattleArmyRecord* army = GetUnitBattleArmy(&candidate);
@@ -90,7 +85,7 @@ bool IsExcluded(const UnitRuntimeRecord& unit, const UnitRuntimeRecord& candidat
 
 // How far from guard point A a searched target may lie.
 float HoldRange(const UnitRuntimeRecord& unit, const UnitRuntimeRecord& target) {
-  if (!IsActorBound(target)) return kHoldUnbound;
+  if (!IsActorBoundUnit(&target)) return kHoldUnbound;
   const uint32_t flags = GetUnitArmyAiFlags(&unit);
   if ((flags & kArmyAiUnlimitedHold) != 0) return kHoldUnlimited;
   return (flags & kArmyAiShortHold) != 0 ? kHoldShort : kHoldLong;
@@ -326,7 +321,7 @@ UnitRuntimeRecord* KeepRememberedTarget(BehaviourContext* context) {
   UnitRuntimeRecord* remembered = unit->rememberedTarget;
   if (static_cast<int32_t>(RandomInt(100)) < kForgetChance) {
     const bool kept = IsActiveWithFlag2(unit, kUnitKeepsTargetOnPlayers) && remembered != nullptr &&
-                      IsActorBound(*remembered);
+                      IsActorBoundUnit(remembered);
     if (!kept) unit->rememberedTarget = nullptr;
   }
   return remembered != nullptr && IsValidUnitTarget(unit, remembered) ? remembered : nullptr;

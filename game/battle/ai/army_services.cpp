@@ -339,9 +339,7 @@ int32_t FindFreeSideEntry() {
     const BattleArmyRecord* record = GetArmyRecord(army);
     if (record == nullptr || (record->side != 0 && record->side != 1)) continue;
     if ((record->flags & kArmyNoOrderFlags) != 0 || army >= kBattleSideSetupEntries) continue;
-    bool key = false;
-    for (const int32_t fixed : side->keyArmies) key = key || fixed == army;
-    if (key) continue;
+    if (IsSideKeyArmy(*side, army)) continue;
     const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
     if (row == nullptr || row->officer < 0 || row->officer > kLastOfficerRow) continue;
     found = army;

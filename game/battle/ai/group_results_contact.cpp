@@ -14,6 +14,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_table_readers.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -78,10 +79,6 @@ const GroupTypeRow* TypeRow(const BattleGroupRecord& group) {
 
 bool IsAnchored(const BattleArmyRecord& army) { return (army.flagsB & kArmyAnchorBits) == kArmyAnchorBits; }
 
-bool IsKeyArmy(const BattleSideRecord& side, int32_t army) {
-  return std::find(std::begin(side.keyArmies), std::end(side.keyArmies), army) != std::end(side.keyArmies);
-}
-
 // The leader factor after a leader damage of `damage`.
 int32_t LeaderAfterDamage(int32_t group, const BattleGroupRecord& record, const BattleArmyRecord* army,
                           int64_t damage) {
@@ -92,7 +89,7 @@ int32_t LeaderAfterDamage(int32_t group, const BattleGroupRecord& record, const 
   const GroupAiRecord* ai = GetGroupAiRecord(group);
   const bool current = ai != nullptr && IsArmysCurrentGroup(*ai);
   const BattleSideRecord* side = army != nullptr ? GetSideRecord(army->side) : nullptr;
-  if (current && army->side == 0 && side != nullptr && IsKeyArmy(*side, army->index) &&
+  if (current && army->side == 0 && side != nullptr && IsSideKeyArmy(*side, army->index) &&
       (army->flagsB & kArmyNoLeaderFloor) == 0) {
     const BattleDataBlock* block = GetBattleDataBlock();
     const uint64_t w = side->troops;

@@ -5,6 +5,7 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/army_act_check.h"
 
 namespace {
 
@@ -99,11 +100,7 @@ int32_t PlayerOfficerRow(int32_t player) {
 // The army is one of its side's five leader armies.
 bool IsSideLeaderArmy(int32_t army, const BattleArmyRecord& record) {
   const BattleSideRecord* side = GetSideRecord(record.side);
-  if (side == nullptr || army >= 100) return false;
-  for (int32_t leader : side->keyArmies) {
-    if (leader == army) return true;
-  }
-  return false;
+  return side != nullptr && army < 100 && IsSideKeyArmy(*side, army);
 }
 
 bool CellOf(float x, float z, int32_t* cellX, int32_t* cellZ) {

@@ -13,11 +13,7 @@ constexpr int32_t kLeaderArmyLimit = 100;
 
 // Whether `army` holds one of the five leader slots of its side's record.
 bool IsSideLeader(const BattleDataBlock& block, const BattleArmyRecord& record, int32_t army) {
-  if (army >= kLeaderArmyLimit) return false;
-  for (const int32_t leader : block.sides[record.side].keyArmies) {
-    if (leader == army) return true;
-  }
-  return false;
+  return army < kLeaderArmyLimit && IsSideKeyArmy(block.sides[record.side], army);
 }
 
 }  // namespace
@@ -32,4 +28,11 @@ bool CanArmyAct(int32_t army, bool sideCheck, bool orderSeven) {
   const int32_t order = ai != nullptr ? ai->order : 0;
   if ((order >= 13 && order <= 17) || order == 21) return false;
   return !(orderSeven && order == 7);
+}
+
+bool IsSideKeyArmy(const BattleSideRecord& side, int32_t army) {
+  for (const int32_t leader : side.keyArmies) {
+    if (leader == army) return true;
+  }
+  return false;
 }

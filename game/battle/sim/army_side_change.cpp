@@ -18,12 +18,17 @@ void RemoveFromList(BattleByteList<Capacity>& list, int32_t army) {
   list.count = kept;
 }
 
+// Listed once: a second change back and forth leaves one entry.
+template <int32_t Capacity>
+void AddOnce(BattleByteList<Capacity>& list, int32_t army) {
+  RemoveFromList(list, army);
+  list.Add(army);
+}
+
 template <int32_t Capacity>
 void MoveBetweenLists(BattleByteList<Capacity>& from, BattleByteList<Capacity>& to, int32_t army) {
   RemoveFromList(from, army);
-  // Listed once: a second change back and forth leaves one entry.
-  RemoveFromList(to, army);
-  to.Add(army);
+  AddOnce(to, army);
 }
 
 }  // namespace
@@ -53,11 +58,9 @@ void ChangeArmySide(int32_t army, int32_t side) {
       MoveBetweenLists(from.specialArmies, to.specialArmies, army);
     }
   } else if ((record.flagsB & kArmyOnRegularList) != 0) {
-    RemoveFromList(to.regularArmies, army);
-    to.regularArmies.Add(army);
+    AddOnce(to.regularArmies, army);
   } else if ((record.flagsB & kArmyOnSpecialList) != 0) {
-    RemoveFromList(to.specialArmies, army);
-    to.specialArmies.Add(army);
+    AddOnce(to.specialArmies, army);
   }
 
   record.side = newSide;

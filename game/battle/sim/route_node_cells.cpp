@@ -64,10 +64,6 @@ bool FacesWithHalf(const BattleGridCell& cell, int32_t c, int32_t x, int32_t z, 
 
 }  // namespace
 
-bool IsCellMarked(const BattleSimBlock& work, int32_t plane, int32_t x, int32_t z) {
-  return IsMarked(work, plane == 1 ? 1 : 0, x, z);
-}
-
 bool IsCellFreeForNode(int32_t x, int32_t z, const BattleSimBlock& work, int32_t area, bool strict) {
   const BattleGridCell* cell = CellAt(x, z);
   if (cell == nullptr) return false;

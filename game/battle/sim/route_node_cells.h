@@ -39,8 +39,6 @@ struct RouteNodeCellSearch {
 // plane fails; finally the cell holds when either of its nodes is the
 // node.
 bool IsCellFreeForNode(int32_t x, int32_t z, const BattleSimBlock& work, int32_t area, bool strict);
-// Whether cell (x, z) is marked in plane `plane` (0 or 1) of the work area.
-bool IsCellMarked(const BattleSimBlock& work, int32_t plane, int32_t x, int32_t z);
 
 // Whether cell (x, z) of node c serves as a crossing into node f toward
 // cell (x2, z2): a cut cell must face (x2, z2) with c's half; c's link to

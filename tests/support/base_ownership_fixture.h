@@ -22,6 +22,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_event_fixture.h"
+#include "tests/support/queued_events.h"
 #include "tests/support/scoped_battle_data.h"
 
 class BaseOwnershipFixture : public ::testing::Test {
@@ -95,17 +96,8 @@ class BaseOwnershipFixture : public ::testing::Test {
   // words (header left out) of the first event of `id`.
   std::vector<int32_t> QueuedIds(int32_t id) { return events_.QueueIds(int32_t(EventQueueOfId(uint32_t(id)))); }
   std::vector<int32_t> FirstEventWords(int32_t id) {
-    const ActiveEventLists& lists = events_.system()->queues[int32_t(EventQueueOfId(uint32_t(id)))].lists;
-    for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
-      const uint8_t* event = lists.activeList[node];
-      if (ReadEventHeader(event).eventId != id) continue;
-      uint32_t flag = 0;
-      std::memcpy(&flag, event, 4);
-      std::vector<int32_t> words((flag & ~kEventPostedBit) / 4);
-      std::memcpy(words.data(), event, words.size() * 4);
-      return std::vector<int32_t>(words.begin() + kBattleEventHeaderBytes / 4, words.end());
-    }
-    return {};
+    std::vector<std::vector<int32_t>> events = QueuedEventCommands(events_.system(), id);
+    return events.empty() ? std::vector<int32_t>{} : events.front();
   }
 
   void* arena_ = nullptr;

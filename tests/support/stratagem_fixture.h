@@ -21,6 +21,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/stratagem_effect_record.h"
+#include "tests/support/queued_events.h"
 #include "tests/support/scoped_battle_data.h"
 
 class StratagemFixture : public ::testing::Test {
@@ -107,30 +108,10 @@ class StratagemFixture : public ::testing::Test {
     base.kind = 0;
   }
   // The ids of the events queued where `id` goes, front first.
-  std::vector<int32_t> QueuedIds(int32_t id) {
-    std::vector<int32_t> ids;
-    const ActiveEventLists& lists = GetBattleEventSystem()->queues[int32_t(EventQueueOfId(uint32_t(id)))].lists;
-    for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
-      ids.push_back(ReadEventHeader(lists.activeList[node]).eventId);
-    }
-    return ids;
-  }
+  std::vector<int32_t> QueuedIds(int32_t id) { return QueuedEventIds(GetBattleEventSystem(), id); }
   // The command words (header left out) of every event queued for `id`,
   // front first.
-  std::vector<std::vector<int32_t>> EventWords(int32_t id) {
-    std::vector<std::vector<int32_t>> out;
-    const ActiveEventLists& lists = GetBattleEventSystem()->queues[int32_t(EventQueueOfId(uint32_t(id)))].lists;
-    for (int32_t node = FirstEventNode(lists); node != kEventListNone; node = NextEventNode(lists, node)) {
-      const uint8_t* event = lists.activeList[node];
-      if (ReadEventHeader(event).eventId != id) continue;
-      uint32_t flag = 0;
-      std::memcpy(&flag, event, 4);
-      std::vector<int32_t> words((flag & ~kEventPostedBit) / 4);
-      std::memcpy(words.data(), event, words.size() * 4);
-      out.emplace_back(words.begin() + kBattleEventHeaderBytes / 4, words.end());
-    }
-    return out;
-  }
+  std::vector<std::vector<int32_t>> EventWords(int32_t id) { return QueuedEventCommands(GetBattleEventSystem(), id); }
 
   void* arena_ = nullptr;
   ScopedBattleData data_;

@@ -609,24 +609,23 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
     int32_t pendingMusicTrack;
     int32_t weather;
   };
-  Holder local;
-  Holder* holder = &local;
-  holder->map = block->map;
+  Holder holder;
+  holder.map = block->map;
   SaveEntryReader io(entry, kMapRecordEntryBytes);
-  MoveMapRecord(io, *holder);
+  MoveMapRecord(io, holder);
   if (io.Overrun()) return false;
-  const BattleMapRecord& m = holder->map;
-  if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder->pendingMusicTrack < 0 ||
-      !InRange(holder->weather, 0, kLastWeather)) {
+  const BattleMapRecord& m = holder.map;
+  if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder.pendingMusicTrack < 0 ||
+      !InRange(holder.weather, 0, kLastWeather)) {
     return false;
   }
   for (const auto& slot : m.relocations) {
     if (slot[0] > kRelocateCell) return false;
   }
-  block->map = holder->map;
-  std::memcpy(block->officerBits, holder->officerBits, sizeof block->officerBits);
-  block->pendingMusicTrack = holder->pendingMusicTrack;
-  block->weather = holder->weather;
+  block->map = holder.map;
+  std::memcpy(block->officerBits, holder.officerBits, sizeof block->officerBits);
+  block->pendingMusicTrack = holder.pendingMusicTrack;
+  block->weather = holder.weather;
   return true;
 }
 
@@ -665,39 +664,38 @@ bool ReadTallyArea(const uint8_t* entry, BattleDataBlock* block) {
     BattleArmyRing freeArmies;
     BattleUnitIndexQueues unitQueues;
   };
-  Holder local;
-  Holder* h = &local;
-  h->unitQueues = block->unitQueues;
+  Holder h;
+  h.unitQueues = block->unitQueues;
   SaveEntryReader io(entry, kTallyAreaBytes);
-  MoveTallyArea(io, *h);
+  MoveTallyArea(io, h);
   if (io.Overrun()) return false;
   for (int32_t ring = 1; ring < kUnitIndexQueues; ++ring) {
-    if (!ValidRing(h->unitQueues.rings[ring])) return false;
+    if (!ValidRing(h.unitQueues.rings[ring])) return false;
   }
-  if (!InRange(h->freeArmies.count, 0, kBattleArmies) || !InRange(h->freeArmies.head, 0, kBattleArmies - 1) ||
-      !InRange(h->taskPhase, 0, 59) || !InRange(h->hintPlayer, -1, 2) || !InRange(h->permutationCount, 0, 64) ||
-      !ValidArmyIndex(h->focusArmy)) {
+  if (!InRange(h.freeArmies.count, 0, kBattleArmies) || !InRange(h.freeArmies.head, 0, kBattleArmies - 1) ||
+      !InRange(h.taskPhase, 0, 59) || !InRange(h.hintPlayer, -1, 2) || !InRange(h.permutationCount, 0, 64) ||
+      !ValidArmyIndex(h.focusArmy)) {
     return false;
   }
-  block->tallies = h->tallies;
-  block->formations = h->formations;
-  std::memcpy(block->permutation, h->permutation, sizeof block->permutation);
-  block->permutationCount = h->permutationCount;
-  block->taskPhase = h->taskPhase;
-  block->seed = h->seed;
-  std::memcpy(block->hintTimers, h->hintTimers, sizeof block->hintTimers);
-  block->hintPlayer = h->hintPlayer;
-  block->playerDefeatCount = h->playerDefeatCount;
-  block->officerDefeatCount = h->officerDefeatCount;
-  block->keyBaseTally = h->keyBaseTally;
-  block->completedBaseCommands = h->completedBaseCommands;
-  block->armyEventKind = h->armyEventKind;
-  block->armyEventSecond = h->armyEventSecond;
-  block->focusArmy = h->focusArmy;
-  block->referenceStrength = h->referenceStrength;
-  block->eventBits = h->eventBits;
-  block->freeArmies = h->freeArmies;
-  for (int32_t ring = 1; ring < kUnitIndexQueues; ++ring) block->unitQueues.rings[ring] = h->unitQueues.rings[ring];
+  block->tallies = h.tallies;
+  block->formations = h.formations;
+  std::memcpy(block->permutation, h.permutation, sizeof block->permutation);
+  block->permutationCount = h.permutationCount;
+  block->taskPhase = h.taskPhase;
+  block->seed = h.seed;
+  std::memcpy(block->hintTimers, h.hintTimers, sizeof block->hintTimers);
+  block->hintPlayer = h.hintPlayer;
+  block->playerDefeatCount = h.playerDefeatCount;
+  block->officerDefeatCount = h.officerDefeatCount;
+  block->keyBaseTally = h.keyBaseTally;
+  block->completedBaseCommands = h.completedBaseCommands;
+  block->armyEventKind = h.armyEventKind;
+  block->armyEventSecond = h.armyEventSecond;
+  block->focusArmy = h.focusArmy;
+  block->referenceStrength = h.referenceStrength;
+  block->eventBits = h.eventBits;
+  block->freeArmies = h.freeArmies;
+  for (int32_t ring = 1; ring < kUnitIndexQueues; ++ring) block->unitQueues.rings[ring] = h.unitQueues.rings[ring];
   return true;
 }
 

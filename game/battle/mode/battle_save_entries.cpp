@@ -24,12 +24,6 @@ bool Finite(const float* v, int32_t n) {
   return true;
 }
 
-template <typename Io>
-bool Done(const Io& io) {
-  return !io.Overrun();
-}
-bool Done(const SaveEntryWriter& io) { return !io.Overrun() && !io.Lossy(); }
-
 // -------------------------------------------------------------------- movers
 
 template <typename Io, typename R>
@@ -65,6 +59,28 @@ void MoveRouteNode(Io& io, R& n) {
   // The links' open bytes: the switches open and close links as the
   // battle runs.
   for (auto& link : n.links) io.U8(link[kRouteLinkOpenByte]);
+}
+
+template <typename Io, typename R>
+void MoveMapSlot(Io& io, R& r) {
+  io.U8(r.base);
+  io.U8(r.node);
+  io.U8(r.flag);
+}
+
+template <typename Io, typename R>
+void MoveArea(Io& io, R& r) {
+  io.U8(r.code);
+  io.U8(r.base);
+}
+
+template <typename Io, typename R>
+void MoveRouteZone(Io& io, R& r) {
+  io.U8(r.active);
+  io.U8(r.nodeFlag);
+  io.At(4);
+  io.I32(r.value);
+  io.I32(r.count);
 }
 
 template <typename Io, typename R>
@@ -432,25 +448,12 @@ bool ValidSideSetup(const SideSetupEntry& e) {
   return ValidArmyIndex(e.army) && e.state <= 2 && e.target <= kBattleNoBase && e.homeBase <= kBattleNoBase;
 }
 
-// Reads `entry` into a copy of `*record` and takes the copy only when the
-// whole entry read and checked.
-template <typename T, typename Move, typename Check>
-bool ReadInto(const uint8_t* entry, uint32_t bytes, T* record, Move move, Check check) {
-  if (entry == nullptr || record == nullptr) return false;
-  T copy = *record;
-  SaveEntryReader io(entry, bytes);
-  move(io, copy);
-  if (io.Overrun() || !check(copy)) return false;
-  *record = copy;
-  return true;
-}
-
 template <typename T, typename Move>
 bool WriteFrom(uint8_t* entry, uint32_t bytes, const T& record, Move move) {
   if (entry == nullptr) return false;
   SaveEntryWriter io(entry, bytes);
   move(io, record);
-  return Done(io);
+  return io.Clean();
 }
 
 }  // namespace
@@ -478,7 +481,7 @@ bool WriteGameModeStateEntry(uint8_t* entry, const GameModeState& mode, const Ba
       for (uint32_t b = 0; b < kStratagemTimerBytes; ++b) io.U8(static_cast<uint8_t>(left >> (8 * b)));
     }
   }
-  return Done(io) && fits;
+  return io.Clean() && fits;
 }
 
 bool WriteRouteNodeEntry(uint8_t* entry, const BattleRouteNodeRecord& node) {
@@ -490,28 +493,15 @@ bool WriteBaseEntry(uint8_t* entry, const BattleBaseRecord& base) {
 }
 
 bool WriteMapSlotEntry(uint8_t* entry, const BattleMapSlotRecord& slot) {
-  return WriteFrom(entry, kMapSlotEntryBytes, slot, [](auto& io, const auto& r) {
-    io.U8(r.base);
-    io.U8(r.node);
-    io.U8(r.flag);
-  });
+  return WriteFrom(entry, kMapSlotEntryBytes, slot, [](auto& io, const auto& r) { MoveMapSlot(io, r); });
 }
 
 bool WriteAreaEntry(uint8_t* entry, const BattleAreaEntry& area) {
-  return WriteFrom(entry, kAreaEntryBytes, area, [](auto& io, const auto& r) {
-    io.U8(r.code);
-    io.U8(r.base);
-  });
+  return WriteFrom(entry, kAreaEntryBytes, area, [](auto& io, const auto& r) { MoveArea(io, r); });
 }
 
 bool WriteRouteZoneEntry(uint8_t* entry, const RouteZoneList& zone) {
-  return WriteFrom(entry, kRouteZoneEntryBytes, zone, [](auto& io, const auto& r) {
-    io.U8(r.active);
-    io.U8(r.nodeFlag);
-    io.At(4);
-    io.I32(r.value);
-    io.I32(r.count);
-  });
+  return WriteFrom(entry, kRouteZoneEntryBytes, zone, [](auto& io, const auto& r) { MoveRouteZone(io, r); });
 }
 
 bool WriteMapRecordEntry(uint8_t* entry, const BattleDataBlock& block) {
@@ -577,48 +567,32 @@ bool ReadGameModeStateEntry(const uint8_t* entry, uint32_t image[kGameModeSavedW
 }
 
 bool ReadRouteNodeEntry(const uint8_t* entry, BattleRouteNodeRecord* node) {
-  return ReadInto(
+  return ReadSaveEntry(
       entry, kRouteNodeEntryBytes, node, [](auto& io, auto& r) { MoveRouteNode(io, r); },
       [](const BattleRouteNodeRecord& r) { return ValidRouteNode(r); });
 }
 
 bool ReadBaseEntry(const uint8_t* entry, BattleBaseRecord* base) {
-  return ReadInto(
+  return ReadSaveEntry(
       entry, kBaseEntryBytes, base, [](auto& io, auto& r) { MoveBase(io, r); },
       [](const BattleBaseRecord& r) { return ValidBase(r); });
 }
 
 bool ReadMapSlotEntry(const uint8_t* entry, BattleMapSlotRecord* slot) {
-  return ReadInto(
-      entry, kMapSlotEntryBytes, slot,
-      [](auto& io, auto& r) {
-        io.U8(r.base);
-        io.U8(r.node);
-        io.U8(r.flag);
-      },
+  return ReadSaveEntry(
+      entry, kMapSlotEntryBytes, slot, [](auto& io, auto& r) { MoveMapSlot(io, r); },
       [](const BattleMapSlotRecord& r) { return r.base <= kBattleNoBase && r.node <= kBattleNoRouteNode; });
 }
 
 bool ReadAreaEntry(const uint8_t* entry, BattleAreaEntry* area) {
-  return ReadInto(
-      entry, kAreaEntryBytes, area,
-      [](auto& io, auto& r) {
-        io.U8(r.code);
-        io.U8(r.base);
-      },
+  return ReadSaveEntry(
+      entry, kAreaEntryBytes, area, [](auto& io, auto& r) { MoveArea(io, r); },
       [](const BattleAreaEntry& r) { return r.base <= kBattleNoBase; });
 }
 
 bool ReadRouteZoneEntry(const uint8_t* entry, RouteZoneList* zone) {
-  return ReadInto(
-      entry, kRouteZoneEntryBytes, zone,
-      [](auto& io, auto& r) {
-        io.U8(r.active);
-        io.U8(r.nodeFlag);
-        io.At(4);
-        io.I32(r.value);
-        io.I32(r.count);
-      },
+  return ReadSaveEntry(
+      entry, kRouteZoneEntryBytes, zone, [](auto& io, auto& r) { MoveRouteZone(io, r); },
       [](const RouteZoneList& r) {
         return r.active <= 1 && r.nodeFlag <= 3 && InRange(r.count, 0, kBattleRouteNodes) &&
                InRange(r.value, 0, kRouteNodeNoAttrition);
@@ -635,35 +609,34 @@ bool ReadMapRecordEntry(const uint8_t* entry, BattleDataBlock* block) {
     int32_t pendingMusicTrack;
     int32_t weather;
   };
-  Holder local;
-  Holder* holder = &local;
-  holder->map = block->map;
+  Holder holder;
+  holder.map = block->map;
   SaveEntryReader io(entry, kMapRecordEntryBytes);
-  MoveMapRecord(io, *holder);
+  MoveMapRecord(io, holder);
   if (io.Overrun()) return false;
-  const BattleMapRecord& m = holder->map;
-  if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder->pendingMusicTrack < 0 ||
-      !InRange(holder->weather, 0, kLastWeather)) {
+  const BattleMapRecord& m = holder.map;
+  if (!InRange(m.markedArmy, 0, kBattleNoArmy) || !InRange(m.reportMode, 0, 2) || holder.pendingMusicTrack < 0 ||
+      !InRange(holder.weather, 0, kLastWeather)) {
     return false;
   }
   for (const auto& slot : m.relocations) {
     if (slot[0] > kRelocateCell) return false;
   }
-  block->map = holder->map;
-  std::memcpy(block->officerBits, holder->officerBits, sizeof block->officerBits);
-  block->pendingMusicTrack = holder->pendingMusicTrack;
-  block->weather = holder->weather;
+  block->map = holder.map;
+  std::memcpy(block->officerBits, holder.officerBits, sizeof block->officerBits);
+  block->pendingMusicTrack = holder.pendingMusicTrack;
+  block->weather = holder.weather;
   return true;
 }
 
 bool ReadSideEntry(const uint8_t* entry, int32_t index, BattleSideRecord* side) {
-  return ReadInto(
+  return ReadSaveEntry(
       entry, kSideEntryBytes, side, [](auto& io, auto& r) { MoveSide(io, r); },
       [index](const BattleSideRecord& r) { return ValidSide(r, index); });
 }
 
 bool ReadArmyEntry(const uint8_t* entry, int32_t index, BattleArmyRecord* army) {
-  return ReadInto(
+  return ReadSaveEntry(
       entry, kArmyEntryBytes, army, [](auto& io, auto& r) { MoveArmy(io, r); },
       [index](const BattleArmyRecord& r) { return ValidArmy(r, index); });
 }
@@ -671,7 +644,7 @@ bool ReadArmyEntry(const uint8_t* entry, int32_t index, BattleArmyRecord* army) 
 int32_t ReadGroupEntryArmy(const uint8_t* entry) { return entry == nullptr ? kBattleNoArmy : entry[0]; }
 
 bool ReadGroupEntry(const uint8_t* entry, int32_t index, BattleGroupRecord* group) {
-  return ReadInto(
+  return ReadSaveEntry(
       entry, kGroupEntryBytes, group, [](auto& io, auto& r) { MoveGroup(io, r); },
       [index](const BattleGroupRecord& r) { return ValidGroup(r, index); });
 }
@@ -691,44 +664,43 @@ bool ReadTallyArea(const uint8_t* entry, BattleDataBlock* block) {
     BattleArmyRing freeArmies;
     BattleUnitIndexQueues unitQueues;
   };
-  Holder local;
-  Holder* h = &local;
-  h->unitQueues = block->unitQueues;
+  Holder h;
+  h.unitQueues = block->unitQueues;
   SaveEntryReader io(entry, kTallyAreaBytes);
-  MoveTallyArea(io, *h);
+  MoveTallyArea(io, h);
   if (io.Overrun()) return false;
   for (int32_t ring = 1; ring < kUnitIndexQueues; ++ring) {
-    if (!ValidRing(h->unitQueues.rings[ring])) return false;
+    if (!ValidRing(h.unitQueues.rings[ring])) return false;
   }
-  if (!InRange(h->freeArmies.count, 0, kBattleArmies) || !InRange(h->freeArmies.head, 0, kBattleArmies - 1) ||
-      !InRange(h->taskPhase, 0, 59) || !InRange(h->hintPlayer, -1, 2) || !InRange(h->permutationCount, 0, 64) ||
-      !ValidArmyIndex(h->focusArmy)) {
+  if (!InRange(h.freeArmies.count, 0, kBattleArmies) || !InRange(h.freeArmies.head, 0, kBattleArmies - 1) ||
+      !InRange(h.taskPhase, 0, 59) || !InRange(h.hintPlayer, -1, 2) || !InRange(h.permutationCount, 0, 64) ||
+      !ValidArmyIndex(h.focusArmy)) {
     return false;
   }
-  block->tallies = h->tallies;
-  block->formations = h->formations;
-  std::memcpy(block->permutation, h->permutation, sizeof block->permutation);
-  block->permutationCount = h->permutationCount;
-  block->taskPhase = h->taskPhase;
-  block->seed = h->seed;
-  std::memcpy(block->hintTimers, h->hintTimers, sizeof block->hintTimers);
-  block->hintPlayer = h->hintPlayer;
-  block->playerDefeatCount = h->playerDefeatCount;
-  block->officerDefeatCount = h->officerDefeatCount;
-  block->keyBaseTally = h->keyBaseTally;
-  block->completedBaseCommands = h->completedBaseCommands;
-  block->armyEventKind = h->armyEventKind;
-  block->armyEventSecond = h->armyEventSecond;
-  block->focusArmy = h->focusArmy;
-  block->referenceStrength = h->referenceStrength;
-  block->eventBits = h->eventBits;
-  block->freeArmies = h->freeArmies;
-  for (int32_t ring = 1; ring < kUnitIndexQueues; ++ring) block->unitQueues.rings[ring] = h->unitQueues.rings[ring];
+  block->tallies = h.tallies;
+  block->formations = h.formations;
+  std::memcpy(block->permutation, h.permutation, sizeof block->permutation);
+  block->permutationCount = h.permutationCount;
+  block->taskPhase = h.taskPhase;
+  block->seed = h.seed;
+  std::memcpy(block->hintTimers, h.hintTimers, sizeof block->hintTimers);
+  block->hintPlayer = h.hintPlayer;
+  block->playerDefeatCount = h.playerDefeatCount;
+  block->officerDefeatCount = h.officerDefeatCount;
+  block->keyBaseTally = h.keyBaseTally;
+  block->completedBaseCommands = h.completedBaseCommands;
+  block->armyEventKind = h.armyEventKind;
+  block->armyEventSecond = h.armyEventSecond;
+  block->focusArmy = h.focusArmy;
+  block->referenceStrength = h.referenceStrength;
+  block->eventBits = h.eventBits;
+  block->freeArmies = h.freeArmies;
+  for (int32_t ring = 1; ring < kUnitIndexQueues; ++ring) block->unitQueues.rings[ring] = h.unitQueues.rings[ring];
   return true;
 }
 
 bool ReadSideSetupEntry(const uint8_t* entry, SideSetupEntry* setup) {
-  return ReadInto(
+  return ReadSaveEntry(
       entry, kSideSetupSaveEntryBytes, setup, [](auto& io, auto& r) { MoveSideSetup(io, r); },
       [](const SideSetupEntry& r) { return ValidSideSetup(r); });
 }

@@ -38,6 +38,8 @@ class SaveEntryWriter {
 
   bool Overrun() const { return overrun_; }
   bool Lossy() const { return lossy_; }
+  // Every value landed whole inside the entry.
+  bool Clean() const { return !overrun_ && !lossy_; }
   uint32_t Used() const { return at_; }
 
  private:
@@ -124,3 +126,17 @@ class SaveEntryReader {
   uint32_t at_ = 0;
   bool overrun_ = false;
 };
+
+// Reads `entry` into a copy of `*record` with `move` and takes the copy
+// only when the whole entry read and `check` accepts it, so a bad entry
+// leaves the record as it was.
+template <typename T, typename Move, typename Check>
+bool ReadSaveEntry(const uint8_t* entry, uint32_t bytes, T* record, Move move, Check check) {
+  if (entry == nullptr || record == nullptr) return false;
+  T copy = *record;
+  SaveEntryReader io(entry, bytes);
+  move(io, copy);
+  if (io.Overrun() || !check(copy)) return false;
+  *record = copy;
+  return true;
+}

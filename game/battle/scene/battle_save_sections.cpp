@@ -57,8 +57,6 @@ bool Finite(const float* v, int32_t n) {
   return true;
 }
 
-bool Done(const SaveEntryWriter& io) { return !io.Overrun() && !io.Lossy(); }
-
 // ------------------------------------------------ unit and player entries
 
 template <typename Io, typename R>
@@ -146,7 +144,7 @@ bool ValidPlayer(const BattlePlayerRecord& p) {
          InRange(p.mount, 0, kBattleNoUnit) && InRange(p.lockedUnit, 0, kBattleNoUnit) &&
          InRange(p.orderArmy, 0, kBattleNoArmy) && InRange(p.targetArmy, 0, kBattleNoArmy) &&
          InRange(p.targetBase, 0, kBattleNoBase) && InRange(p.stratagemSlot, 0, 5) && std::isfinite(p.scale) &&
-         InRange(p.shownSide, 0, kBattleNoSide) && InRange(p.lowOfficerKills, 0, 100) &&
+         InRange(p.lowOfficerKills, 0, 100) &&
          InRange(p.playableKills, 0, 100) && InRange(p.infoKills, 0, 9999) && InRange(p.eventCounters[0], 0, 9999) &&
          InRange(p.eventCounters[1], 0, 9999) && InRange(p.eventCounters[2], 0, 9999) &&
          Finite(p.markPosition, 3) && Finite(p.stratagemPoint, 3);
@@ -269,17 +267,6 @@ bool ValidVisionMarkers(const VisionMarkerPool& pool) {
   return true;
 }
 
-template <typename T, typename Move, typename Check>
-bool ReadRegion(const uint8_t* region, uint32_t bytes, T* record, Move move, Check check) {
-  if (region == nullptr || record == nullptr) return false;
-  T copy = *record;
-  SaveEntryReader io(region, bytes);
-  move(io, copy);
-  if (io.Overrun() || !check(copy)) return false;
-  *record = copy;
-  return true;
-}
-
 // ---------------------------------------------------------- the section
 
 // Runs `write` for each of `count` entries of `size` bytes from `offset`.
@@ -334,7 +321,7 @@ bool WriteUnitEntry(uint8_t* entry, const BattleUnitRecord& unit) {
   if (unit.group > kBattleGroups - 1) {
     io.At(36);
     io.U16(unit.group < 0 ? kBattleNoGroup : (unit.group > 0xFFFF ? 0xFFFF : unit.group));
-    return Done(io);
+    return io.Clean();
   }
   float position[4];
   GetUnitSavePosition(unit, position);
@@ -356,7 +343,7 @@ bool WriteUnitEntry(uint8_t* entry, const BattleUnitRecord& unit) {
   io.U8(unit.word30);
   io.U8(unit.flags);
   io.U8(unit.colour);
-  return Done(io);
+  return io.Clean();
 }
 
 bool ReadUnitEntry(const uint8_t* entry, SavedUnitEntry* out) {
@@ -394,11 +381,11 @@ bool WritePlayerEntry(uint8_t* entry, const BattlePlayerRecord& player) {
   if (entry == nullptr) return false;
   SaveEntryWriter io(entry, kPlayerEntryBytes);
   MovePlayer(io, player);
-  return Done(io);
+  return io.Clean();
 }
 
 bool ReadPlayerEntry(const uint8_t* entry, BattlePlayerRecord* player) {
-  return ReadRegion(
+  return ReadSaveEntry(
       entry, kPlayerEntryBytes, player, [](auto& io, auto& r) { MovePlayer(io, r); },
       [](const BattlePlayerRecord& r) { return ValidPlayer(r); });
 }
@@ -409,11 +396,11 @@ bool WriteReinforcementTable(uint8_t* region, const ReinforcementTable& table) {
   if (region == nullptr) return false;
   SaveEntryWriter io(region, kReinforcementRegionBytes);
   MoveReinforcements(io, table);
-  return Done(io);
+  return io.Clean();
 }
 
 bool ReadReinforcementTable(const uint8_t* region, ReinforcementTable* table) {
-  return ReadRegion(
+  return ReadSaveEntry(
       region, kReinforcementRegionBytes, table, [](auto& io, auto& r) { MoveReinforcements(io, r); },
       [](const ReinforcementTable& r) { return ValidReinforcements(r); });
 }
@@ -438,7 +425,7 @@ bool WriteEmplacementTable(uint8_t* region, const EmplacementTable& table) {
   for (const uint8_t& v : table.freeRing) io.U8(v);
   io.I8(table.freeHead);
   io.I8(table.freeCount);
-  return Done(io);
+  return io.Clean();
 }
 
 bool ReadEmplacementEntries(const uint8_t* region, EmplacementTable* entries, uint8_t list[kEmplacementEntries],
@@ -483,11 +470,11 @@ bool WriteVisionMarkerPool(uint8_t* region, const VisionMarkerPool& pool) {
   if (region == nullptr) return false;
   SaveEntryWriter io(region, kVisionMarkerRegionBytes);
   MoveVisionMarkers(io, pool);
-  return Done(io);
+  return io.Clean();
 }
 
 bool ReadVisionMarkerPool(const uint8_t* region, VisionMarkerPool* pool) {
-  return ReadRegion(
+  return ReadSaveEntry(
       region, kVisionMarkerRegionBytes, pool, [](auto& io, auto& r) { MoveVisionMarkers(io, r); },
       [](const VisionMarkerPool& r) { return ValidVisionMarkers(r); });
 }
@@ -540,7 +527,7 @@ bool WriteBattleDataSection(uint8_t* section, uint32_t bytes) {
     state.I16(order.placement[kOrderWordState - 4]);
     SaveEntryWriter side(section + kSectionOrderStates + 2u * static_cast<uint32_t>(kBattleOrderEntries + i), 2);
     side.I16(order.side);
-    ok = Done(state) && Done(side) && ok;
+    ok = state.Clean() && side.Clean() && ok;
   }
   ok = ForEachEntry(section, kSectionSideSetup, kSideSetupSaveEntryBytes, kBattleSideSetupEntries,
                     [block](uint8_t* e, int32_t i) { return WriteSideSetupEntry(e, block->sideSetup[i]); }) &&
@@ -685,7 +672,7 @@ bool WritePlayerMounts(uint8_t* section, const BattleSimBlock& sim) {
     io.U8(static_cast<uint8_t>(rides ? 1 : 0));
     io.At(16);
     io.I32(mount.mount);
-    ok = Done(io) && ok;
+    ok = io.Clean() && ok;
     if (filled[0] && filled[1]) break;
   }
   return ok;

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool Done(const SaveEntryWriter& io) { return !io.Overrun() && !io.Lossy(); }
-
 void Point4(SaveEntryWriter& io, const hxgl::S_VECTOR4& p) {
   io.F32(p.x);
   io.F32(p.y);
@@ -64,7 +62,7 @@ bool WriteArmyAiEntry(uint8_t* entry, const ArmyAiRecord& r, int32_t speedPercen
   io.F32(r.orderHeading);
   io.I16(r.retreatSlot);
   io.U16(r.stepTimer);
-  return Done(io);
+  return io.Clean();
 }
 
 bool WriteGroupAiEntry(uint8_t* entry, const GroupAiRecord& r) {
@@ -94,7 +92,7 @@ bool WriteGroupAiEntry(uint8_t* entry, const GroupAiRecord& r) {
     io.U8(*b);
   }
   io.U32(r.tickCountdown);
-  return Done(io);
+  return io.Clean();
 }
 
 bool WriteBaseAiEntry(uint8_t* entry, const BaseAiRecord& r) {
@@ -104,7 +102,7 @@ bool WriteBaseAiEntry(uint8_t* entry, const BaseAiRecord& r) {
   io.U32(r.threatWord);
   WriteList(io, r.firstArmies, kSimBaseArmyListCapacity);
   WriteList(io, r.secondArmies, kSimBaseArmyListCapacity);
-  return Done(io);
+  return io.Clean();
 }
 
 bool WriteSideAiEntry(uint8_t* entry, const SidePlanRecord& r) {
@@ -135,7 +133,7 @@ bool WriteSideAiEntry(uint8_t* entry, const SidePlanRecord& r) {
     io.F32(e.point.y);
     io.F32(e.point.z);
   }
-  return Done(io);
+  return io.Clean();
 }
 
 bool WriteSpawnSpotEntry(uint8_t* entry, const SpawnSpot& s) {
@@ -152,7 +150,7 @@ bool WriteSpawnSpotEntry(uint8_t* entry, const SpawnSpot& s) {
   io.I32(s.stageObject);
   io.I32(s.workWord);
   for (const uint8_t* b : {&s.area, &s.workByte, &s.nearCountA, &s.nearCountB, &s.nearCountC, &s.lastByte}) io.U8(*b);
-  return Done(io);
+  return io.Clean();
 }
 
 bool WriteAiRequestEntry(uint8_t* entry, const AiRequestRecord& r) {
@@ -176,7 +174,7 @@ bool WriteAiRequestEntry(uint8_t* entry, const AiRequestRecord& r) {
   io.U8(r.bidder);
   io.I32(r.bid);
   io.I32(r.age);
-  return Done(io);
+  return io.Clean();
 }
 
 bool WriteEscortArea(uint8_t* entry, const EscortTable& table) {
@@ -195,7 +193,7 @@ bool WriteEscortArea(uint8_t* entry, const EscortTable& table) {
   }
   io.U32(table.stepCounter);
   io.I32(table.cursor);
-  return Done(io);
+  return io.Clean();
 }
 
 // ------------------------------------------------------------------ readers

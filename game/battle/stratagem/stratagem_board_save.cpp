@@ -68,7 +68,7 @@ bool WriteStratagemBoardRegion(uint8_t* region, uint32_t bytes, const StratagemB
   SaveEntryWriter io(region, kStratagemBoardSaveBytes);
   io.U8(kBoardPresent);
   MoveBoard(io, board);
-  return !io.Overrun() && !io.Lossy() && io.Used() == kStratagemBoardSaveBytes;
+  return io.Clean() && io.Used() == kStratagemBoardSaveBytes;
 }
 
 bool ReadStratagemBoardRegion(const uint8_t* region, uint32_t bytes, StratagemBoard* board) {

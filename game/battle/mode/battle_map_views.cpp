@@ -48,8 +48,8 @@ BattleMapView* GetUsableBattleMapView(int32_t view) {
 int32_t FindMarkerAt(int32_t view, float x, float z) {
   const BattleMapView* record = GetUsableBattleMapView(view);
   if (record == nullptr) return -1;
-  for (int32_t i = 0; i < kMapMarkerSlots; ++i) {
-    const BattleMapMarker& marker = record->markers[i];
+  for (int32_t i = 0; i < kMapViewMarkerSlots; ++i) {
+    const BattleMapViewMarker& marker = record->markers[i];
     if (marker.state == kMarkerAtPoint && marker.x == x && marker.z == z) return i;
   }
   return -1;
@@ -57,14 +57,14 @@ int32_t FindMarkerAt(int32_t view, float x, float z) {
 
 void ReleaseMarker(int32_t view, int32_t slot) {
   BattleMapView* record = GetUsableBattleMapView(view);
-  if (record == nullptr || slot < 0 || slot >= kMapMarkerSlots) return;
+  if (record == nullptr || slot < 0 || slot >= kMapViewMarkerSlots) return;
   ReleaseSlot(view, *record, slot);
 }
 
 void ReleaseMarkersOfId(int32_t view, int32_t id) {
   BattleMapView* record = GetUsableBattleMapView(view);
   if (record == nullptr) return;
-  for (int32_t i = 0; i < kMapMarkerSlots; ++i) {
+  for (int32_t i = 0; i < kMapViewMarkerSlots; ++i) {
     if (record->markers[i].state == kMarkerForId && record->markers[i].id == id) ReleaseSlot(view, *record, i);
   }
 }
@@ -72,14 +72,14 @@ void ReleaseMarkersOfId(int32_t view, int32_t id) {
 int32_t PlaceMarker(int32_t view, float x, float z, int32_t id) {
   BattleMapView* record = GetUsableBattleMapView(view);
   if (record == nullptr) return -1;
-  for (int32_t i = 0; i < kMapMarkerSlots; ++i) {
-    BattleMapMarker& marker = record->markers[i];
+  for (int32_t i = 0; i < kMapViewMarkerSlots; ++i) {
+    BattleMapViewMarker& marker = record->markers[i];
     if (marker.state != kMarkerEmpty && marker.state != kMarkerReleased) continue;
     marker.state = id == -1 ? kMarkerAtPoint : kMarkerForId;
     marker.x = x;
     marker.z = z;
     marker.id = id;
-    record->liveMarkers = std::min(record->liveMarkers + 1, kMapMarkerSlots);
+    record->liveMarkers = std::min(record->liveMarkers + 1, kMapViewMarkerSlots);
     return i;
   }
   return -1;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 inline constexpr int32_t kBattleMapViews = 2;
-inline constexpr int32_t kMapMarkerSlots = 10;
+inline constexpr int32_t kMapViewMarkerSlots = 10;
 // Marker states: placed at a point, placed for an id, released (the view
 // fades it out); a slot never used is empty.
 inline constexpr int32_t kMarkerEmpty = -1;
@@ -21,7 +21,7 @@ inline constexpr int32_t kMarkerAtPoint = 0;
 inline constexpr int32_t kMarkerForId = 1;
 inline constexpr int32_t kMarkerReleased = 2;
 
-struct BattleMapMarker {
+struct BattleMapViewMarker {
   int32_t state = kMarkerEmpty;
   float x = 0.0f;
   float z = 0.0f;
@@ -29,7 +29,7 @@ struct BattleMapMarker {
 };
 
 struct BattleMapView {
-  BattleMapMarker markers[kMapMarkerSlots];
+  BattleMapViewMarker markers[kMapViewMarkerSlots];
   int32_t liveMarkers = 0;
   // The view's second marker count (the pings it shows).
   int32_t secondMarkers = 0;

@@ -43,10 +43,7 @@ void DisbandArmy(BattleDataBlock& block, int32_t army) {
 // The army's current group stands on one of the base's route nodes.
 bool ArmyOnBase(const BattleDataBlock& block, int32_t army, int32_t base) {
   if (army < 0 || army >= kBattleArmies) return false;
-  const int32_t group = GetArmyCurrentGroup(block.armies[army]);
-  if (group < 0 || group >= kBattleGroups) return false;
-  const int32_t node = block.groups[group].node;
-  return node >= 0 && node < kBattleRouteNodes && block.routeNodes[node].base == base;
+  return BaseUnderGroup(block, GetArmyCurrentGroup(block.armies[army])) == base;
 }
 
 void AddClampedTally(BattleDataBlock& block, int32_t delta) {
@@ -151,9 +148,7 @@ int32_t CapturingPlayer(const BattleDataBlock& block, int32_t base, int32_t side
   if (players == nullptr) return -1;
   for (int32_t p = 0; p < std::min(players->playerCount, kBattlePlayerCount); ++p) {
     const BattlePlayerRecord& player = players->players[p];
-    if (player.side != side || player.group < 0 || player.group >= kBattleGroups) continue;
-    const int32_t node = block.groups[player.group].node;
-    if (node >= 0 && node < kBattleRouteNodes && block.routeNodes[node].base == base) return p;
+    if (player.side == side && BaseUnderGroup(block, player.group) == base) return p;
   }
   return -1;
 }

@@ -356,8 +356,7 @@ void StepBaseGarrison(const BaseStepScope& scope, int32_t base) {
   const int32_t g = GarrisonArmyOf(base, record->owner);
   BattleArmyRecord& garrison = block->armies[g];
   if ((garrison.flags & kArmyFlagNoGroups) != 0) {
-    DisbandClosedGarrison(base);
-    RestoreGarrison(base);
+    DisbandAndRestoreGarrison(base);
     if ((garrison.flags & kArmyFlagsOutOfPlay) == 0 && scope.ops.addToSidePool != nullptr) {
       int32_t members = 0;
       const int32_t count = std::clamp(garrison.groupCount, 0, kArmyGroupListCapacity);
@@ -453,7 +452,7 @@ int32_t ReinforceGarrison(const BaseStepScope& scope, int32_t garrison, int32_t 
   }
   const int32_t count = std::clamp(army->groupCount, 0, kArmyGroupListCapacity);
   const auto missingBits = [](const BattleGroupRecord& group) {
-    const int32_t size = std::clamp(group.size, 0, kGroupMaskSlots);
+    const int32_t size = GroupSlotCount(group);
     const uint32_t all = size >= 32 ? ~0u : (1u << size) - 1u;
     return all & ~group.occupiedMask;
   };

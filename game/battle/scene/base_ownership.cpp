@@ -21,14 +21,6 @@ int32_t MainBaseOf(const BattleDataBlock& block, int32_t side) {
   return IsBaseIndex(base) ? base : kBattleNoBase;
 }
 
-// The route node's base (20 none) under the group's node.
-int32_t BaseUnderGroup(const BattleDataBlock& block, int32_t group) {
-  if (group < 0 || group >= kBattleGroups) return kBattleNoBase;
-  const int32_t node = block.groups[group].node;
-  if (node < 0 || node >= kBattleRouteNodes) return kBattleNoBase;
-  return block.routeNodes[node].base;
-}
-
 void ResetPlayerBaseCommand(BattlePlayerRecord& player) {
   player.orderKind = -1;
   player.orderArmy = kBattleNoArmy;
@@ -48,6 +40,13 @@ void BaseCell(const BattleBaseRecord& base, int32_t* x, int32_t* z) {
 }
 
 }  // namespace
+
+int32_t BaseUnderGroup(const BattleDataBlock& block, int32_t group) {
+  if (group < 0 || group >= kBattleGroups) return kBattleNoBase;
+  const int32_t node = block.groups[group].node;
+  if (node < 0 || node >= kBattleRouteNodes) return kBattleNoBase;
+  return block.routeNodes[node].base;
+}
 
 // ------------------------------------------------- the link walk and flags
 

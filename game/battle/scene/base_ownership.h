@@ -30,6 +30,9 @@ inline constexpr uint32_t kBaseFlagOtherStratagem = 0x1000u;
 // How many steps from its start the link walk follows a chain.
 inline constexpr int32_t kBaseLinkDepth = 20;
 
+// The base (kBattleNoBase none) of the route node under group `group`.
+int32_t BaseUnderGroup(const BattleDataBlock& block, int32_t group);
+
 // ------------------------------------------------- the link walk and flags
 
 // The bases joined to `base` through neighbour slots, breadth first: every

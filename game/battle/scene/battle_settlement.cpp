@@ -241,9 +241,11 @@ void SettleCapturedOfficers(int32_t endCode) {
     const int32_t side = GetBattleDataBlock()->armies[army].side;
     if (side != 0 && side != 1) continue;
     captives[side].Add(army);
-    if (side == loser && (bestCaptive == kBattleNoArmy || StrengthRatio(army) > bestRatio)) {
+    if (side != loser) continue;
+    const double ratio = StrengthRatio(army);
+    if (bestCaptive == kBattleNoArmy || ratio > bestRatio) {
       bestCaptive = army;
-      bestRatio = StrengthRatio(army);
+      bestRatio = ratio;
     }
   }
   // The losing side always gives up at least one officer when it has one.
@@ -299,9 +301,10 @@ void SettleCapturedOfficers(int32_t endCode) {
       }
       if (EntryState(army) == kSetupStateEscaped) continue;
       held.Add(army);
-      if (best == kBattleNoArmy || StrengthRatio(army) > bestHeld) {
+      const double ratio = StrengthRatio(army);
+      if (best == kBattleNoArmy || ratio > bestHeld) {
         best = army;
-        bestHeld = StrengthRatio(army);
+        bestHeld = ratio;
       }
     }
     SortByReleasePriority(held.armies, held.count, best);

@@ -27,9 +27,6 @@ constexpr int32_t kLeaderRowClass = 1;
 
 uint32_t SlotBit(int32_t slot) { return slot >= 0 && slot < kGroupMaskSlots ? 1u << slot : 0u; }
 
-// The slots a group's masks may use: its member maximum cut into 0..30.
-int32_t SlotLimit(const BattleGroupRecord& group) { return std::clamp(group.size, 0, kGroupMaskSlots); }
-
 int32_t RowClass(int32_t row) {
   if (row < 0 || row > kLastMasterRow) return kNoClass;
   const int32_t value = GetCharacterField(GetCharacterRecord(GetCharacterTable(), row), CHARACTER_BYTE32);
@@ -126,8 +123,6 @@ void CopyGroupState(int32_t target, int32_t source) {
   EmptyMemberList(to);
 }
 
-void ResetTransferredGroupAi(int32_t group) { ResetGroupAiRecord(group); }
-
 // -------------------------------------------------------------------- moves ---
 
 bool MoveMember(int32_t source, int32_t unit, int32_t target, int32_t targetSlot, int32_t sourceSlot) {
@@ -179,7 +174,7 @@ void MoveGroupSoldiers(int32_t source, int32_t target) {
   // leader's and never a soldier's.
   int32_t cursor[kNoClass + 1];
   std::fill(std::begin(cursor), std::end(cursor), 0);
-  const int32_t last = SlotLimit(*q);
+  const int32_t last = GroupSlotCount(*q);
   for (int32_t slot = 1; slot < last; ++slot) {
     const uint32_t bit = SlotBit(slot);
     if ((q->occupiedMask & bit) == 0 || (q->boundMask & bit) == 0) continue;
@@ -187,7 +182,7 @@ void MoveGroupSoldiers(int32_t source, int32_t target) {
     const int32_t unit = FindGroupMemberUnit(*q, slot);
     if (unit == kBattleNoUnit) continue;
     const int32_t soldierClass = SlotClass(*q, slot);
-    const int32_t room = SlotLimit(*p);
+    const int32_t room = GroupSlotCount(*p);
     for (int32_t m = std::max(cursor[soldierClass], 1); m < room; ++m) {
       if ((p->occupiedMask & SlotBit(m)) != 0 || SlotClass(*p, m) != soldierClass) continue;
       cursor[soldierClass] = m + 1;
@@ -355,7 +350,7 @@ int32_t RecruitMissingMembers(const GroupTransferOps& ops, int32_t source, int32
   }
   t->unit = kBattleNoUnit;
   int32_t missing = 0;
-  for (int32_t slot = 1; slot < SlotLimit(*t); ++slot) {
+  for (int32_t slot = 1; slot < GroupSlotCount(*t); ++slot) {
     const uint32_t bit = SlotBit(slot);
     if ((s->occupiedMask & bit) != 0) {
       t->occupiedMask &= ~bit;

@@ -61,11 +61,6 @@ int32_t FindGroupMemberUnit(const BattleGroupRecord& group, int32_t slot);
 // emptied.
 void CopyGroupState(int32_t target, int32_t source);
 
-// The group's AI record made anew from the group (ResetGroupAiRecord of
-// the placement services): inactive, or for a group of an army that is not
-// out active at the group's target and node.
-void ResetTransferredGroupAi(int32_t group);
-
 // ------------------------------------------------------------------- moves
 
 // One member entry (of unit `unit`) from group `source`'s slot

@@ -56,8 +56,6 @@ void StepAfterLoss(const UnitDefeatScope& scope, int32_t group) {
   if (scope.ops.stepGroupAfterLoss != nullptr) scope.ops.stepGroupAfterLoss(group);
 }
 
-int32_t GroupSlotCount(const BattleGroupRecord& group) { return std::clamp(group.size, 0, kGroupMaskSlots); }
-
 uint32_t LowSlotMask(int32_t slots) { return slots >= 32 ? ~0u : (1u << slots) - 1u; }
 
 void RaiseCapped(int32_t* counter, int32_t cap) { *counter = std::clamp(*counter + 1, 0, cap); }

@@ -17,6 +17,7 @@
 // fallen army and the defeat statistics. A player's fall cancels the
 // stratagems its army cast.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
@@ -124,6 +125,8 @@ bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group);
 // Unit `unit`'s entry leaves the group's member list and goes back to the
 // pool's free list; nothing when the group lists no such unit.
 void RemoveGroupMember(BattleGroupRecord* group, int32_t unit);
+// The slots a group's masks may use: its member maximum cut into 0..30.
+inline int32_t GroupSlotCount(const BattleGroupRecord& group) { return std::clamp(group.size, 0, kGroupMaskSlots); }
 // The group defeated quietly and, unless empty-kept, cleared of members.
 void DisbandGroup(const UnitDefeatScope& scope, int32_t group);
 // Takes unit `unit` out of the battle: a defeated unit (or one of an army

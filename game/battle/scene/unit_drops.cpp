@@ -102,7 +102,7 @@ bool IsArmysActiveGroup(const BattleArmyRecord& army, int32_t group) {
 int32_t CountPlayerKillOf(BattlePlayerBlock* players, int32_t p, const KillCountOps& ops) {
   if (players == nullptr || p < 0 || p >= kBattlePlayerCount) return 0;
   BattlePlayerRecord& player = players->players[p];
-  const int32_t old = std::clamp(player.killCount, 0, kPlayerCounterCap);
+  const int32_t old = std::clamp(player.killCount, 0, kKillCountCap);
   const int32_t milestone = CountPlayerKill(&player);
   if (milestone != 0) {
     const int32_t hundreds = milestone / kKillMilestoneStep;
@@ -134,7 +134,7 @@ void CountPlayerCounter312(BattlePlayerRecord* player) {
 
 int32_t GetPlayerKillCount(const BattlePlayerBlock* players, int32_t p) {
   if (players == nullptr || p < 0 || p >= kBattlePlayerCount || p >= players->playerCount) return 0;
-  return std::clamp(players->players[p].killCount, 0, kPlayerCounterCap);
+  return std::clamp(players->players[p].killCount, 0, kKillCountCap);
 }
 
 // -------------------------------------------------------------- drop rolls

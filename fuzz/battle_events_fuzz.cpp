@@ -8,7 +8,8 @@
 //      few frames of UpdateBattleEvents, PruneActiveEvents;
 //   1  a StoredEventRun's bytes (zero-filled when shorter): RestoreEventRun,
 //      then the running event's frames;
-//   2  one condition record, evaluated over exactly its bytes;
+//   2  condition records evaluated one after another over exactly their
+//      bytes, over a battle with armies on and off the field;
 //   3  a run-time event record: PostBattleEvent, group switches, the
 //      drains and frames;
 //   4  an event script as the battle files bring it: LoadEventScript, its
@@ -79,18 +80,34 @@ const std::vector<uint8_t>& MessageTableImage() {
   return image;
 }
 
+// A battle with armies on and off the field published for one input.
+class FuzzBattle {
+ public:
+  FuzzBattle() : battle_(std::make_unique<BattleDataBlock>()), before_(GetBattleDataBlock()) {
+    ConstructBattleData(battle_.get());
+    for (int32_t army = 0; army < 12; ++army) {
+      battle_->armies[army].side = army % 3;
+      battle_->armies[army].masterRow = army * 10;
+      battle_->armies[army].position[0] = float(army * 1000);
+      battle_->armies[army].group = army;
+      battle_->groups[army].unit = army % 2 == 0 ? army : kBattleNoUnit;
+      if (army % 3 < 2) battle_->sides[army % 3].regularArmies.Add(army);
+    }
+    SetBattleDataBlock(battle_.get());
+  }
+  ~FuzzBattle() { SetBattleDataBlock(before_); }
+  FuzzBattle(const FuzzBattle&) = delete;
+  FuzzBattle& operator=(const FuzzBattle&) = delete;
+
+ private:
+  std::unique_ptr<BattleDataBlock> battle_;
+  BattleDataBlock* before_;
+};
+
 // Runs the command records of `bytes` one after another, as a list of at
 // most 256 commands would.
 void RunCommandList(BattleEventSystem* system, const uint8_t* bytes, uint32_t length) {
-  auto battle = std::make_unique<BattleDataBlock>();
-  ConstructBattleData(battle.get());
-  for (int32_t army = 0; army < 12; ++army) {
-    battle->armies[army].side = army % 3;
-    battle->armies[army].masterRow = army * 10;
-    battle->armies[army].position[0] = float(army * 1000);
-  }
-  BattleDataBlock* before = GetBattleDataBlock();
-  SetBattleDataBlock(battle.get());
+  FuzzBattle battle;
   BattleTextHolder& texts = GetBattleTextHolder();
   const std::vector<uint8_t>& table = MessageTableImage();
   texts.tableA.Attach(table.data(), uint32_t(table.size()));
@@ -105,7 +122,20 @@ void RunCommandList(BattleEventSystem* system, const uint8_t* bytes, uint32_t le
   StartPendingBattleMusic();
   texts.tableA.Detach();
   texts.tableB.Detach();
-  SetBattleDataBlock(before);
+}
+
+// Evaluates the condition records of `bytes` one after another.
+void EvaluateConditions(BattleEventSystem* system, const uint8_t* bytes, uint32_t length) {
+  FuzzBattle battle;
+  const uint8_t* at = bytes;
+  const uint8_t* end = bytes == nullptr ? nullptr : bytes + length;
+  for (int32_t i = 0; at != nullptr && i < 64; ++i) {
+    uint32_t result = 0;
+    const uint8_t* next = EvaluateEventCondition(system, at, end, &result);
+    if (result > 3 || (next != nullptr && (next < at || next > end))) std::abort();
+    if (next == at) break;
+    at = next;
+  }
 }
 
 void RunFrames(BattleEventSystem* system, int32_t frames) {
@@ -146,17 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RunFrames(system.get(), 3);
       break;
     }
-    case 2: {
-      uint32_t result = 0;
-      EvaluateEventCondition(system.get(), bytes, bytes == nullptr ? nullptr : bytes + length, &result);
-      if (result > 3) std::abort();
+    case 2:
+      EvaluateConditions(system.get(), bytes, length);
       break;
-    }
     case 3:
       PostBattleEvent(system.get(), bytes, length);
       // Group switches drop the events keyed with the group they leave.
-      SelectEventGroup(system.get(), 2);
-      SelectEventGroup(system.get(), 0);
+      SetEventPhase(system.get(), 2);
+      SetEventPhase(system.get(), 0);
       RunOpeningEventsForBegin(system.get());
       RunBeginEventsMarked(system.get());
       RunFrames(system.get(), 3);
@@ -176,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int32_t group = 1; group < kEventScriptGroups; ++group) {
         RunFrames(system.get(), 2);
         ClearEventRun(&system->running);
-        SelectEventGroup(system.get(), group);
+        SetEventPhase(system.get(), group);
       }
       RunFrames(system.get(), 2);
       break;

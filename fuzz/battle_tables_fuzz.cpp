@@ -5,7 +5,8 @@
 // kind 0 whose sub-files go to the readers the load gives them to, or
 // (selector 18) a whole load from an archive: the single-file containers of
 // the texts and messages, the text tables' attach, the edit army's index
-// and row copy and every step after them.
+// and row copy and every step after them, then the map container read
+// again as the stage sub-data of its map.
 //
 // Input: a selector byte, then the sub-file (or container). Selector 18:
 // parts (fuzz_world.h) of an options word (bit 0: an edit battle; byte 1:
@@ -195,6 +196,8 @@ void WholeLoad(World* w, const uint8_t* data, size_t size) {
     }
     ForEachEventToPost(GetBattleEventBlock(), [](uint32_t, const BattleEventHeader&) {});
   }
+  // The same map container read alone, as a stage's sub-data.
+  LoadStageSubData(block, kWholeLoadMap);
   ReleaseBattleTables(block);
   for (void*& buffer : block->workBuffers) buffer = nullptr;
 }

@@ -65,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ResetTextArenas();
   TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{640.0f, 360.0f}, TextPoint{glyph, glyph}, style[0] % 50, style[1] & 1,
-               style[2] % 50);
+  // The callers give colours of the style table; only the text's own
+  // colour codes are outside data.
+  SetTextStyle(&context, TextPoint{640.0f, 360.0f}, TextPoint{glyph, glyph}, style[0] % kTextStyleColours,
+               style[1] & 1, style[2] % kTextStyleColours);
   context.alignment = style[1] % 6;
   context.wrap = style[2] & 1;
   context.widthLimit = static_cast<float>(style[3]) * 16.0f;

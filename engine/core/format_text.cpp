@@ -237,7 +237,33 @@ uint32_t ReadFlags(const char*& p) {
   return flags;
 }
 
-int64_t FormatInto(FormatTextOutput& out, const char* format, va_list args) {
+// Where the conversions take their arguments from: the caller's variable
+// arguments, or a list of texts (FormatTextWithTexts).
+struct VaArgSource {
+  va_list args;
+  int32_t Int() { return va_arg(args, int32_t); }
+  uint32_t Uint() { return va_arg(args, uint32_t); }
+  const char* Text() { return va_arg(args, const char*); }
+};
+
+// A format that comes from a text table cannot be trusted to ask for what
+// the caller passes: "%s" takes the next text (the empty text once they
+// run out) and every other argument reads as 0.
+struct TextListSource {
+  const char* const* texts;
+  int32_t count;
+  int32_t next = 0;
+  int32_t Int() { return 0; }
+  uint32_t Uint() { return 0; }
+  const char* Text() {
+    if (texts == nullptr || next >= count) return "";
+    const char* text = texts[next++];
+    return text != nullptr ? text : "";
+  }
+};
+
+template <typename Source>
+int64_t FormatInto(FormatTextOutput& out, const char* format, Source& args) {
   int64_t total = 0;
   const char* p = format;
   while (*p != '\0') {
@@ -257,7 +283,7 @@ int64_t FormatInto(FormatTextOutput& out, const char* format, va_list args) {
     uint32_t flags = ReadFlags(p);
     int64_t width = 0;
     if (*p == '*') {
-      width = va_arg(args, int32_t);
+      width = args.Int();
       ++p;
     } else {
       width = ReadCount(p);
@@ -266,7 +292,7 @@ int64_t FormatInto(FormatTextOutput& out, const char* format, va_list args) {
     if (*p == '.') {
       ++p;
       if (*p == '*') {
-        precision = va_arg(args, int32_t);
+        precision = args.Int();
         ++p;
       } else {
         precision = ReadCount(p);
@@ -283,7 +309,7 @@ int64_t FormatInto(FormatTextOutput& out, const char* format, va_list args) {
     switch (conversion) {
       case 'd':
       case 'i': {
-        const int32_t value = va_arg(args, int32_t);
+        const int32_t value = args.Int();
         uint32_t magnitude = static_cast<uint32_t>(value);
         if (value < 0) {
           magnitude = 0u - magnitude;
@@ -295,35 +321,35 @@ int64_t FormatInto(FormatTextOutput& out, const char* format, va_list args) {
       }
       case 'u':
         flags &= ~kFlagAlternate;
-        total += PutNumber(out, flags, width, precision, va_arg(args, uint32_t), 10,
+        total += PutNumber(out, flags, width, precision, args.Uint(), 10,
                            false);
         break;
       case 'o':
         flags &= ~(kFlagPlus | kFlagSpace);
-        total += PutNumber(out, flags, width, precision, va_arg(args, uint32_t), 8,
+        total += PutNumber(out, flags, width, precision, args.Uint(), 8,
                            false);
         break;
       case 'x':
         flags &= ~(kFlagPlus | kFlagSpace);
         if (flags & kFlagAlternate) flags |= kFlagHexPrefix;
-        total += PutNumber(out, flags, width, precision, va_arg(args, uint32_t), 16,
+        total += PutNumber(out, flags, width, precision, args.Uint(), 16,
                            false);
         break;
       case 'X':
         // Unlike "x", "X" keeps "+" and " ": they show when "#" is absent.
         if (flags & kFlagAlternate) flags |= kFlagHexPrefix;
-        total += PutNumber(out, flags, width, precision, va_arg(args, uint32_t), 16,
+        total += PutNumber(out, flags, width, precision, args.Uint(), 16,
                            true);
         break;
       case 'c':
-        PutByte(out, static_cast<char>(va_arg(args, int32_t) & 0xFF));
+        PutByte(out, static_cast<char>(args.Int() & 0xFF));
         ++total;
         break;
       case 's':
-        total += PutText(out, flags, width, precision, va_arg(args, const char*));
+        total += PutText(out, flags, width, precision, args.Text());
         break;
       case 'w':
-        total += PutWideNumber(out, flags, width, precision, va_arg(args, uint32_t));
+        total += PutWideNumber(out, flags, width, precision, args.Uint());
         break;
       default:
         // Unknown letters are dropped and take no argument.
@@ -345,10 +371,10 @@ int32_t FormatTextCore(FormatTextOutput* out, const char* format, va_list args) 
   out->written = 0;
   int64_t total = 0;
   if (format != nullptr) {
-    va_list copy;
-    va_copy(copy, args);
-    total = FormatInto(*out, format, copy);
-    va_end(copy);
+    VaArgSource source;
+    va_copy(source.args, args);
+    total = FormatInto(*out, format, source);
+    va_end(source.args);
   }
   if (out->cursor != nullptr) *out->cursor = '\0';
   return ClampLength(total);
@@ -367,4 +393,16 @@ int32_t FormatText(char* buffer, uint32_t size, const char* format, ...) {
   const int32_t written = FormatTextV(buffer, size, format, args);
   va_end(args);
   return written;
+}
+
+int32_t FormatTextWithTexts(char* buffer, uint32_t size, const char* format, const char* const* texts,
+                            int32_t count) {
+  if (buffer == nullptr) return 0;
+  FormatTextOutput out{buffer, size, 0};
+  if (format != nullptr) {
+    TextListSource source{texts, count};
+    FormatInto(out, format, source);
+  }
+  *out.cursor = '\0';
+  return static_cast<int32_t>(out.written);
 }

@@ -25,6 +25,14 @@ struct FormatTextOutput {
 int32_t FormatText(char* buffer, uint32_t size, const char* format, ...);
 int32_t FormatTextV(char* buffer, uint32_t size, const char* format, va_list args);
 
+// Formats `format` as a format that came from outside data (a text
+// table's row): "%s" takes texts[0], texts[1], ... in order (the empty
+// text past `count`), and every other conversion, and a "*" width or
+// precision, reads the value 0, so no format can read past what the
+// caller gave. Output as FormatText.
+int32_t FormatTextWithTexts(char* buffer, uint32_t size, const char* format, const char* const* texts,
+                            int32_t count);
+
 // Formats through `out` and returns the length the conversions asked for:
 // the bytes that would have been written without the limit. The written
 // count in `out` is reset first and the terminating zero is stored at the

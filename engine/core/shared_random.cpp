@@ -46,3 +46,13 @@ float RandomFloat(float r) { return ScaleDraw(Step(), r); }
 float RandomFloatSigned(float r) { return ScaleDraw(Step(), r) - r * 0.5f; }
 
 bool RandomPercent(uint32_t p) { return Step() % 100u < p; }
+
+void ShuffleBytes(int32_t count, uint8_t* bytes) {
+  if (bytes == nullptr) return;
+  for (int32_t n = count; n >= 2; --n) {
+    const uint32_t j = Step() % static_cast<uint32_t>(n);
+    const uint8_t kept = bytes[n - 1];
+    bytes[n - 1] = bytes[j];
+    bytes[j] = kept;
+  }
+}

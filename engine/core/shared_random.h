@@ -23,3 +23,7 @@ float RandomFloat(float r);
 float RandomFloatSigned(float r);
 // One step; true with a chance of p in 100 (p >= 100 is always true).
 bool RandomPercent(uint32_t p);
+// Shuffles `count` bytes in place, Fisher-Yates from the top down: for
+// n = count .. 2 one step, element n - 1 swapped with element draw mod n.
+// Nothing, and no step, with a count below 2 or null bytes.
+void ShuffleBytes(int32_t count, uint8_t* bytes);

@@ -483,6 +483,19 @@ Seeds Cp950PathSeeds() {
           {"utf8-text", Text("G:\\\xe4\\\xb8\\\xad.bin")}};
 }
 
+// A notice row and its one text argument: a well-formed row, rows that ask
+// for arguments never passed, and Big5 text around the conversion.
+Seeds NoticeTextSeeds() {
+  const auto pair = [](const std::string& row, const std::string& argument) {
+    return fuzz::JoinParts({Text(row), Text(argument)});
+  };
+  return {{"one-text", pair("\xA4\x40%s\xA4\x41", "\xA4\x42\xA4\x43")},
+          {"width-and-percent", pair("100%% [%-8.3s]", "name")},
+          {"two-texts", pair("%s and %s", "x")},
+          {"star-width", pair("%*s %d", "x")},
+          {"colour-codes", pair("\x1b" "C1%s\x1bR\n%s", "\xA4\x40")}};
+}
+
 // The two header lengths: a short-header and a long-header version.
 Seeds TexContainerSeeds() {
   using datawriters::Gt1gTexture;
@@ -2129,6 +2142,15 @@ Seeds GlyphTextSeeds() {
           {"empty-table", fuzz::JoinParts({datawriters::FontWriter().BuildCodeTable(), style, Text("\xA4\x40" "A")})}};
 }
 
+// Text table rows used as formats: the time format with its three texts,
+// a side name format with a double-byte frame, and a row asking for more
+// and other arguments than it is given.
+Seeds TableFormatSeeds() {
+  return {{"time-format", Text("%s:%s.%s")},
+          {"name-format", Text("\xA1\x75%s\xA1\x76")},
+          {"greedy-format", Text("%s%d%*s%.*s%x%c%w%s%s%%%-999999s")}};
+}
+
 // The save sections of a battle in progress: a filled battle's and a
 // battle's just set up, both whole, and patches over the filled one (an
 // army entry naming another army, a group naming a unit past the table, a
@@ -2318,9 +2340,10 @@ Bytes BattleEventScriptSeed() {
 // The battle event system's inputs behind the harness's selector byte
 // (fuzz/battle_events_fuzz.cpp): a stored active list of a script event, a
 // run-time record and a missing event; a stored running event; an all-of
-// condition; a run-time event with both condition lists; an event script
-// whose events open, begin, switch groups and run in the frames; a command
-// list of messages, a voice, a ping, announcements, music and the camera.
+// condition and a run of records of many condition kinds; a run-time event
+// with both condition lists; an event script whose events open, begin,
+// switch groups and run in the frames; a command list of messages, a
+// voice, a ping, announcements, music and the camera.
 Seeds BattleEventsSeeds() {
   const auto words = [](std::initializer_list<int32_t> values) {
     Bytes bytes;
@@ -2346,6 +2369,16 @@ Seeds BattleEventsSeeds() {
   return {{"stored-list", Prefixed(0, join({words({3, 1, -1, 56}), record, words({40})}))},
           {"stored-run", Prefixed(1, stored)},
           {"condition-all-of", Prefixed(2, words({99998, 0, 2, 8, 40, 0, 10, 0, 0, 0, 1, 3}))},
+          // Records of the player, army, position and stratagem kinds one
+          // after another, the last cut short.
+          {"condition-kinds",
+           Prefixed(2, words({110, 0, 130, 120, 0, 5, 2, 130, 0, 5, 3, 140, 0, 1, 2, 4, 10003, 0, 0, 100, 2,
+                              220, 0, 120, 0, 2, 260, 0, 120, 4, 430, 0, 2, 450, 0, 4, 560, 0, 3,
+                              150, 0, 0, 2, 170, 0, 120, 0, 190, 0, 2, 20, 230, 0, 1, 2, 0, 50,
+                              240, 0, 1, 0, 0, 31, 31, 0, 250, 0, 1, 300, -4, 1, 0, 270, 0, 1, 1, 9, 0,
+                              280, 0, 3, 3, 0, 290, 0, 4, 5, 9, 3, 4, 1, 310, 0, 0, 0, 0, 31, 31, 1,
+                              320, 0, 1, 3, 4, 1, 1, 340, 0, 0, 0, 2, 3, 440, 0, 2, 0, 4, 9990, 0, 0,
+                              10001, 0, 1, 2, 50, 0, 290, 0, 4, 5}))},
           {"runtime-event", Prefixed(3, withConditions)},
           {"script", Prefixed(4, BattleEventScriptSeed())},
           {"command-list", Prefixed(5, words({10, 1, 3, 40, 120, 7, 60, 4, 1, 480, 1, 2, 1, 630, 0, 5, 1, 160, 300,
@@ -2363,6 +2396,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
+      {"notice_text", NoticeTextSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"ui_resource_upload", UiResourceUploadSeeds},
       {"battle_tables", BattleTablesSeeds},
@@ -2410,6 +2444,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"motion_cartridge", MotionCartridgeSeeds},
       {"actor_rsc_tables", ActorRscTableSeeds},
       {"glyph_text", GlyphTextSeeds},
+      {"table_format", TableFormatSeeds},
       {"actor_snapshot", ActorSnapshotSeeds},
       {"battle_save", BattleSaveSeeds},
   };

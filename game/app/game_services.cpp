@@ -443,6 +443,13 @@ void InstallGameServices(GameSystem* system) {
 
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);
+  // The current screen's picture count dates the actors' resource releases
+  // and the stream allocators' moves; 0 without a screen.
+  g_actor.sharedFrameCounter = []() -> uint64_t {
+    GameSystem* system = g_system.load(std::memory_order_acquire);
+    CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
+    return frame != nullptr ? frame->GetPictureCount() : 0;
+  };
   // Edit officers, soldiers and horses: the actor core's types are the
   // edit table's kinds 0..2.
   g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {

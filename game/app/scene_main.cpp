@@ -193,7 +193,7 @@ bool SceneWorldStep(CSceneMain* scene) {
   SimulatePhysics(dt);
   UpdateActorsPostCollision();
   scene->stageWorker.Kick();
-  AdvanceModeFrameCounter(static_cast<uint32_t>(GetStepTicks()));
+  AdvanceBattleTimerOfState(static_cast<uint32_t>(GetStepTicks()));
   UpdateActorsFinish();
   scene->StepHook39();
   scene->StepHook37();

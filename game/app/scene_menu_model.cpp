@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/resource/actor_rsc_release.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_picture_requests.h"
 #include "game/app/scene_render_passes.h"
@@ -118,11 +119,13 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
     if (cameras != nullptr) cameras->ReadCameraSlots(&slots);
     PublishFrameBlockWithCameras(queue, cameras != nullptr ? &slots : nullptr, false, ModeSnapshot{});
   }
+  // The release queue is dated with the screen's frame count and what has
+  // aged goes; the actors' own frame count is not the queue's.
   if (manager != nullptr) {
-    GetActorSystemGlobals().frameCounter = GetSharedFrameCounter();
-    FlushRscReleaseQueue(&manager->releaseQueue, false);
+    StepActorRscRelease(&manager->releaseQueue);
+  } else if (CharaRscLoader* loader = GetCharaRscLoader()) {
+    UpdateCharaRscLoader(loader);
   }
-  if (CharaRscLoader* loader = GetCharaRscLoader()) UpdateCharaRscLoader(loader);
 }
 
 void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "engine/gfx/dx9_graphics_device.h"
-#include "game/data/state/link_tex_set.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/prim_outline.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -23,21 +23,6 @@ constexpr int32_t kMarkColourHigh = 10;
 const PrimColor kIconWhite{255, 255, 255, 255};
 
 // ------------------------------------------------------------- glyph quads ---
-
-// Record `record` of one of the two UI sheets (common: pair A of the
-// start-up texture holder, mark: pair B) with its texture; false while the
-// holder is absent or for a record outside the 1,024.
-bool UiSheetRecord(bool markSheet, int32_t record, SpriteSheetRecord* sheet,
-                   const hxgl::S_DX9_GD_TEX_SLOT** texture) {
-  *texture = nullptr;
-  const LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_11);
-  constexpr int32_t kRecords = static_cast<int32_t>(LinkTexSet::kDataBytes / sizeof(SpriteSheetRecord));
-  if (set == nullptr || record < 0 || record >= kRecords) return false;
-  const uint8_t* data = markSheet ? set->dataB : set->dataA;
-  std::memcpy(sheet, data + size_t{static_cast<uint32_t>(record)} * sizeof(SpriteSheetRecord), sizeof(*sheet));
-  *texture = SheetTexture(markSheet ? set->textureB : set->textureA, *sheet);
-  return true;
-}
 
 void SetRect(GlyphQuad* quad, const TextLayoutContext& context, float width, float height) {
   quad->x0 = context.penX;
@@ -55,7 +40,10 @@ void WriteIcon(const TextLayoutContext& context, const TextCode& code, GlyphQuad
   quad->texture = nullptr;
   const int32_t record = pad ? PadIconRecord(d) : MarkIconRecord(d);
   SpriteSheetRecord sheet{};
-  if (UiSheetRecord(!pad && d >= kFirstMarkSheetIcon, record, &sheet, &quad->texture)) {
+  const hxgl::CDX9TexContext* sheetContext = nullptr;
+  const int32_t sheetId = !pad && d >= kFirstMarkSheetIcon ? WINDOW_SHEET_MARK : WINDOW_SHEET_COMMON;
+  if (GetWindowSheetRecord(sheetId, record, &sheet, &sheetContext)) {
+    quad->texture = SheetTexture(sheetContext, sheet);
     const SheetUV uv = CalcSheetUV(sheet);
     quad->u0 = uv.u0;
     quad->v0 = uv.v0;

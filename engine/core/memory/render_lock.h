@@ -9,3 +9,12 @@ bool CreateRenderLock();
 void DestroyRenderLock();
 void LockRender();
 void UnlockRender();
+
+// Holds the render lock for a scope.
+class RenderLockScope {
+ public:
+  RenderLockScope() { LockRender(); }
+  ~RenderLockScope() { UnlockRender(); }
+  RenderLockScope(const RenderLockScope&) = delete;
+  RenderLockScope& operator=(const RenderLockScope&) = delete;
+};

@@ -48,8 +48,6 @@ bool IsSuspended() { return TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlag
 // Ticks per frame as the counter's rounding reads them: below 2 is 1.
 uint32_t StepTicks(int32_t ticksPerFrame) { return ticksPerFrame < 2 ? 1u : static_cast<uint32_t>(ticksPerFrame); }
 
-bool IsOnSide(int32_t side) { return side >= 0 && side < kBattleDataSides; }
-
 // The base of the node the army stands in: the cell under its battle
 // record's position names up to two nodes; the AI record's node picks the
 // cell's base byte of the same place. 20 for a node outside 1..127 or
@@ -78,7 +76,7 @@ bool IsArmyAtBase(const BaseAiRecord& record, int32_t army) {
   const ArmyAiRecord* ai = GetArmyAiRecord(army);
   const BattleArmyRecord* battle = GetArmyRecord(army);
   if (ai == nullptr || battle == nullptr || (ai->flags & kArmyAiActive) == 0) return false;
-  if ((battle->flags & kArmyOutOfPlayFlags) != 0) return false;
+  if ((battle->flags & kArmyOutOfPlay) != 0) return false;
   // The record the AI record names is asked for the retreat: the two are
   // the same army unless the AI record was given another.
   const BattleArmyRecord* named = GetArmyRecord(ai->army);
@@ -97,7 +95,7 @@ int32_t MarkingSideOfGroup(const GroupAiRecord& group) {
   if ((group.flags & kGroupAiActive) == 0) return -1;
   const BattleGroupRecord* battleGroup = GetGroupRecord(group.group);
   const BattleArmyRecord* army = battleGroup != nullptr ? GetArmyRecord(battleGroup->army) : nullptr;
-  if (army == nullptr || !IsOnSide(army->side)) return -1;
+  if (army == nullptr || !IsSide(army->side)) return -1;
   if (group.army != nullptr && group.army->order == kArmyOrderNotMarking) return -1;
   return army->side;
 }
@@ -105,7 +103,7 @@ int32_t MarkingSideOfGroup(const GroupAiRecord& group) {
 int32_t MarkingSideOfUnit(const UnitRuntimeRecord& unit) {
   if ((unit.flags & kUnitRuntimeActive) == 0) return -1;
   const BattleUnitRecord* battleUnit = GetUnitRecord(unit.unit);
-  if (battleUnit == nullptr || !IsOnSide(battleUnit->side)) return -1;
+  if (battleUnit == nullptr || !IsSide(battleUnit->side)) return -1;
   if (unit.group != nullptr && unit.group->army != nullptr && unit.group->army->order == kArmyOrderNotMarking) {
     return -1;
   }
@@ -224,7 +222,7 @@ bool FindArmyAtBase(BaseAiRecord* record, const uint8_t* armies, int32_t count) 
     const int32_t army = armies[i];
     if (!IsArmyAtBase(*record, army)) continue;
     const BattleArmyRecord* battle = GetArmyRecord(army);
-    if (IsOnSide(battle->side)) record->presenceMask |= static_cast<uint8_t>(1u << battle->side);
+    if (IsSide(battle->side)) record->presenceMask |= static_cast<uint8_t>(1u << battle->side);
     if (IsBattlePlayerArmy(army)) record->presenceMask |= kBasePresencePlayer;
     return true;
   }
@@ -247,7 +245,7 @@ void ScanBasePresence(BaseAiRecord* record) {
 void ScanBaseThreat(BaseAiRecord* record) {
   if (record == nullptr) return;
   const BattleBaseRecord* base = GetBaseRecord(record->base);
-  if (base == nullptr || !IsOnSide(base->owner) || base->entrances[0] >= kThreatEntranceLimit) return;
+  if (base == nullptr || !IsSide(base->owner) || base->entrances[0] >= kThreatEntranceLimit) return;
   // Whether the other side threatens the base is kept by nothing, so the
   // scan does not search for it: the cleared word is its only effect.
   record->threatWord = 0;
@@ -340,7 +338,7 @@ void StepEscortRecords(EscortTable* table, int32_t ticksPerFrame) {
   EscortRecord& record = table->records[cursor];
   if (record.kind != 0) {
     const BattleArmyRecord* army = GetArmyRecord(kSimEscortFirstArmy + cursor);
-    if (army != nullptr && (army->flags & kArmyOutOfPlayFlags) != 0) ResetEscortRecord(table, cursor);
+    if (army != nullptr && (army->flags & kArmyOutOfPlay) != 0) ResetEscortRecord(table, cursor);
     if (record.kind == 1) record.kind = 2;
     for (EscortRecord& running : table->records) {
       if (running.kind == 2) running.progress = std::min(running.progress + kEscortProgressStep, kEscortProgressFull);

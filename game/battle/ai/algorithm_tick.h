@@ -51,12 +51,9 @@ inline constexpr float kSpawnSpotNearDistance = 500.0f;
 // masks.
 inline constexpr int32_t kArmyOrderNotMarking = 9;
 
-// Army first-flag bits read by the scans: out of play (held, withdrawn,
-// no group on the field) and retreating.
-inline constexpr uint32_t kArmyOutOfPlayFlags = 0x7u;
+// Army first-flag bit read by the scans besides kArmyOutOfPlay: retreating.
 inline constexpr uint32_t kArmyRetreating = 0x8u;
 // Garrison armies are 142..181 (142 + base for side 0, 162 + base else).
-inline constexpr int32_t kFirstGarrisonArmy = 142;
 inline constexpr int32_t kLastGarrisonArmy = 181;
 // An officer whose character row has this kind never holds a base.
 inline constexpr int16_t kCharacterKindNoBaseHold = 2050;

@@ -26,9 +26,7 @@ namespace {
 
 // ------------------------------------------------ records and relations ---
 
-// The army battle record's first flag word: any of these keeps the army
-// off the field; 0x8 marks a retreat.
-constexpr uint32_t kArmyOffField = 0x1u | 0x2u | 0x4u;
+// The army battle record's first flag word: 0x8 marks a retreat.
 constexpr uint32_t kArmyRetreating = 0x8u;
 // The group flag byte: any of these keeps the group out of play.
 constexpr uint8_t kGroupOutOfPlay = kGroupOut | kGroupLeaderless | kGroupEmpty;
@@ -43,7 +41,6 @@ constexpr int32_t kLeaderSlots = 5;
 constexpr int32_t kEscortRunning = 2;
 constexpr int32_t kEscortFinished = 100;
 // Garrison armies: 142 + base for side 0, 162 + base for side 1.
-constexpr int32_t kFirstGarrisonArmy = 142;
 constexpr int32_t kGarrisonArmiesPerSide = kBattleBases;
 // Battle base flag word: lost (also read as under attack) and silent.
 constexpr uint32_t kBaseLost = 0x4u;
@@ -456,7 +453,7 @@ ArmyAiRecord* FindNearestHostileLeader(const ArmyAiRecord& record) {
       const BattleArmyRecord* battleArmy = GetArmyRecord(army);
       if (leader == nullptr || battleArmy == nullptr || !IsActive(*leader)) continue;
       if (battleArmy->side != 0 && battleArmy->side != 1) continue;
-      if ((battleArmy->flags & kArmyOffField) != 0) continue;
+      if ((battleArmy->flags & kArmyOutOfPlay) != 0) continue;
       const uint16_t distance = ArmyRouteDistance(record.node, leader->node);
       if (distance < best) {
         best = distance;

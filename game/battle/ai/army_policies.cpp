@@ -38,12 +38,10 @@ constexpr int32_t kPursueArmyOrder = 18;
 constexpr int32_t kAttackPolicy = 1;
 constexpr int32_t kRegularArmies = 100;
 // Garrison armies: 142 + base for side 0's camp, 162 + base for side 1's.
-constexpr int32_t kFirstGarrisonArmy = 142;
 constexpr int32_t kGarrisonArmies = 2 * kBattleBases;
 // A player index of none, odd like player 1.
 constexpr int32_t kNoPlayerIndex = 255;
 
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
 bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
 
 int32_t OtherSide(int32_t side) { return side == 0 ? 1 : 0; }

@@ -50,8 +50,6 @@ constexpr float kChaseRatio = 0.7f;
 // Apart farther than this, an army that may engage a player calls him.
 constexpr float kCallDistance = 1500.0f;
 
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
-
 // The army's own way home is walked over the open links (mode 0, table A).
 bool IsRouteBlockedFor(int32_t side, int32_t from, int32_t to) {
   constexpr int32_t kOpenLinksMode = 0;

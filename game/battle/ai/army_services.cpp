@@ -26,7 +26,6 @@ namespace {
 constexpr int32_t kLastStoredNode = kBattleNoRouteNode - 1;
 constexpr uint32_t kArmyOutFlag = 0x1u;
 constexpr uint32_t kArmyOffFieldFlags = 0x5u;  // bits 0 and 2
-constexpr uint32_t kArmyNoOrderFlags = 0x7u;   // bits 0..2
 constexpr uint32_t kArmyRemovedFlagB = 0x100u;  // second flag bit 8
 // Master-row flag bit 3: the officer's escort starts from its first point.
 constexpr uint32_t kRowEscortStarts = 0x8u;
@@ -204,7 +203,7 @@ void ResolveAiGoal(int32_t node, const hxgl::S_VECTOR4& position, ArmyAiRecord* 
 bool CanOrderArmy(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || GetArmyAiRecord(army) == nullptr) return false;
-  return (record->side == 0 || record->side == 1) && (record->flags & kArmyNoOrderFlags) == 0;
+  return (record->side == 0 || record->side == 1) && (record->flags & kArmyOutOfPlay) == 0;
 }
 
 bool OrderArmyToBase(int32_t army, int32_t base) {
@@ -310,7 +309,7 @@ int32_t CountAliveArmiesOfSide(int32_t army, int32_t* out, int32_t capacity) {
     const int32_t other = side->regularArmies.entries[i];
     const BattleArmyRecord* candidate = GetArmyRecord(other);
     if (other == army || candidate == nullptr) continue;
-    if ((candidate->flagsB & kArmyRemovedFlagB) != 0 || (candidate->flags & kArmyNoOrderFlags) != 0) continue;
+    if ((candidate->flagsB & kArmyRemovedFlagB) != 0 || (candidate->flags & kArmyOutOfPlay) != 0) continue;
     // A blocked army or one busy with a task of its own does not count.
     if (!CanArmyAct(other, true, true)) continue;
     if (out != nullptr && count < capacity) out[count] = other;
@@ -338,7 +337,7 @@ int32_t FindFreeSideEntry() {
     const int32_t army = side->regularArmies.entries[i];
     const BattleArmyRecord* record = GetArmyRecord(army);
     if (record == nullptr || (record->side != 0 && record->side != 1)) continue;
-    if ((record->flags & kArmyNoOrderFlags) != 0 || army >= kBattleSideSetupEntries) continue;
+    if ((record->flags & kArmyOutOfPlay) != 0 || army >= kBattleSideSetupEntries) continue;
     if (IsSideKeyArmy(*side, army)) continue;
     const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), record->masterRow);
     if (row == nullptr || row->officer < 0 || row->officer > kLastOfficerRow) continue;

@@ -22,9 +22,7 @@
 
 namespace {
 
-constexpr int32_t kGarrisonFirstArmy = 142;
 constexpr int32_t kGarrisonLastArmy = 181;
-constexpr int32_t kGarrisonSecondSideArmy = 162;
 constexpr int32_t kEscortLastArmy = 139;
 constexpr int32_t kOrderRetreat = 9;
 constexpr int32_t kOrderEscortHold = 17;
@@ -162,7 +160,7 @@ bool IsArmysCurrentGroup(const GroupAiRecord& record) {
   return record.army != nullptr && CurrentGroupOfArmy(record.army->army) == &record;
 }
 
-bool IsGarrisonArmy(int32_t army) { return army >= kGarrisonFirstArmy && army <= kGarrisonLastArmy; }
+bool IsGarrisonArmy(int32_t army) { return army >= kFirstGarrisonArmy && army <= kGarrisonLastArmy; }
 
 bool IsPlayerGroupRecord(const GroupAiRecord& record) { return GetBattleSimServices().isPlayerGroup(record.group); }
 
@@ -865,8 +863,8 @@ void UpdateGroupFormationGoal(GroupAiContext& context) {
     SetGroupFormationGoal(context, point, node);
     return;
   }
-  const int32_t base = army->army < kGarrisonSecondSideArmy ? army->army - kGarrisonFirstArmy
-                                                             : army->army - kGarrisonSecondSideArmy;
+  const int32_t base = army->army < kSecondGarrisonArmy ? army->army - kFirstGarrisonArmy
+                                                         : army->army - kSecondGarrisonArmy;
   const BattleBaseRecord* record2 = GetBaseRecord(base);
   if (record2 == nullptr || !IsBaseValid(*record2)) {
     SetGroupFormationGoal(context, army->position, army->node);

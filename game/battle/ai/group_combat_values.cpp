@@ -50,8 +50,6 @@ constexpr int32_t kObjectRatioDenominator = 82;
 
 int32_t LevelIndex(int32_t level) { return std::clamp(level, 0, 4); }
 
-bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
-
 const CharacterRecord* CharacterRow(int32_t row) {
   return GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), row);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/attack_approach_actions.h"
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/escort_behaviours.h"
 #include "game/battle/behaviour/group_follow_actions.h"
@@ -10,6 +11,7 @@
 #include "game/battle/behaviour/passage_behaviours.h"
 #include "game/battle/behaviour/target_actions.h"
 #include "game/battle/behaviour/target_behaviours.h"
+#include "game/battle/behaviour/turn_hold_actions.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_step.h"
@@ -466,7 +468,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   at(K::FacePlayerUnit) = TransitionTargetDonePendingOr<K::EngageTarget>;
   at(K::ReturnToGroup) = TransitionTargetDoneThen<K::EngageTarget>;
   at(K::PairWithAlly) = TransitionDonePendingOr<K::EngageTarget>;
-  at(K::StandAndStrike) = kNotBuiltT;  // its first test belongs to the upper simulation
+  at(K::StandAndStrike) = ChasePursuit;
   at(K::MeleeExchange) = TransitionTargetDoneThen<K::EngageTarget>;
   at(K::CircleTargetB) = TransitionTargetDoneThen<K::EngageTarget>;
   at(K::AimedShot) = TransitionTargetDoneThen<K::Standoff>;
@@ -634,6 +636,26 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   pointAction(K::EngagePoint) = KeepSiteRange;
   pointAction(K::EngagePointWalk) = GuardSite;
   t.attachedActions[1] = FollowPlayer;
+  // ---- the turns and holds about the unit's place (turn_hold_actions)
+  t.ownActions[25] = RoamOnNode;
+  t.ownActions[33] = HoldHeading;
+  t.ownActions[34] = TurnAside;
+  t.ownActions[46] = BriefHold;
+  t.ownActions[60] = LookAround;
+  // ---- closing on the target and striking (attack_approach_actions)
+  targetAction(K::ApproachAttack) = AttackTargetA;
+  targetAction(K::ApproachAttackKeepDistance) = AttackTargetB;
+  targetAction(K::ApproachTurnAttack) = AttackTargetC;
+  targetAction(K::MeleeCombo) = StrikeTarget;
+  targetAction(K::OfficerCharge) = OfficerAttack;
+  targetAction(K::AttackRequest2000004) = AttackOrGuard;
+  targetAction(K::ReturnToGroup) = ReturnToGroup;
+  targetAction(K::OfficerFacingAttack) = Duel;
+  targetAction(K::FormationMemberFace) = KeepSquadHeading;
+  targetAction(K::ApproachSameLayerStrike) = ApproachAndFace;
+  targetAction(K::ApproachSameLayerStrikeB) = ApproachAndFace;
+  pointAction(K::AttackTowardPoint) = ForcedAttack;
+  pointAction(K::MeleeAtPoint) = ForcedTurn;
   return t;
 }
 

@@ -161,7 +161,6 @@ bool IsCoarseCellUnavailable(const hxgl::S_VECTOR4& point, int32_t area) {
 
 namespace {
 
-constexpr int32_t kClosedAreaState = 5;
 constexpr uint8_t kUnusableArea = 3;
 constexpr int32_t kCoarseSide = 512;
 
@@ -172,11 +171,6 @@ bool AreaMatches(int32_t area, int32_t want, bool strict) {
 }
 
 }  // namespace
-
-bool IsAreaClosed(int32_t area) {
-  const BattleRouteNodeRecord* record = area > 0 && area < kBattleNoRouteNode ? GetRouteNodeRecord(area) : nullptr;
-  return record != nullptr && record->state == kClosedAreaState;
-}
 
 bool IsAreaUnusable(int32_t area) {
   const BattleRouteNodeRecord* record = area >= 0 && area < kBattleNoRouteNode ? GetRouteNodeRecord(area) : nullptr;
@@ -220,7 +214,9 @@ bool FindFreePointFrom(hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t area
   *outArea = area;
   const bool inside = point.x >= 0.0f && point.x < kBattleRecordWorldExtent && point.z >= 0.0f &&
                       point.z < kBattleRecordWorldExtent;
-  if (IsAreaClosed(area) && inside && IsCellAreaAt(point, area)) return true;
+  // Area 0 is never taken as closed here: the point's own cell only answers
+  // for a closed area of the field.
+  if (area != 0 && IsAreaClosed(area) && inside && IsCellAreaAt(point, area)) return true;
   if (IsAreaUnusable(area)) return false;
   if (inside && IsCellAreaAt(point, area) && !IsCoarseCellUnavailable(point, area)) return true;
   if (!inside) return false;

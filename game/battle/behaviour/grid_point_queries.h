@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/sim/route_node_cells.h"
 
 // The highest coordinate a behaviour point takes on x, y and z.
 inline constexpr float kBehaviourPointMost = 127999.0f;
@@ -60,9 +61,9 @@ bool IsCoarseCellUnavailable(const hxgl::S_VECTOR4& point, int32_t area);
 
 // ------------------------------------------------------ free standing points
 
-// Whether area `area` is closed (1..127 in state 5) or unusable (its
-// usability byte 3); false for another index.
-bool IsAreaClosed(int32_t area);
+// Whether area `area` is unusable (its usability byte 3); false for an
+// index outside the nodes. Whether it is closed: IsAreaClosed
+// (game/battle/sim/route_node_cells.h).
 bool IsAreaUnusable(int32_t area);
 // Over the 512 x 512 coarse lattice from coarse cell (x, z), as
 // FindAreaCellSpiral (route_node_cells.h) over grid cells: a

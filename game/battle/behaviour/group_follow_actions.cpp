@@ -593,7 +593,7 @@ void ServeDepotArmy(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) 
   constexpr int32_t kArmyStateServing = 10;
   constexpr int32_t kFirstDepotArmy = 100;
   constexpr int32_t kDepotSpent = 100;
-  constexpr uint32_t kArmyOutOfPlay = 0x1u;
+  constexpr uint32_t kArmyOutOfPlayBit = 0x1u;
   const bool handedOver = (unit->flags & kBehaviourPhase) != 0;
   auto leave = [&] {
     if (handedOver && ops.pressRun != nullptr) {
@@ -608,7 +608,7 @@ void ServeDepotArmy(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) 
   const BattleArmyRecord* depotRecord = depot >= kFirstDepotArmy ? GetArmyRecord(depot) : nullptr;
   DepotStop stop;
   if (army == nullptr || army->state != kArmyStateServing || depotRecord == nullptr ||
-      depotRecord->side != GetUnitRecordSide(unit->unit) || (depotRecord->flags & kArmyOutOfPlay) != 0 ||
+      depotRecord->side != GetUnitRecordSide(unit->unit) || (depotRecord->flags & kArmyOutOfPlayBit) != 0 ||
       ops.depotOf == nullptr || !ops.depotOf(unit, depot, &stop)) {
     leave();
     return;

@@ -133,14 +133,19 @@ bool IsRayBlocked(const hxgl::S_VECTOR4& point, float angle, float distance) {
 
 // ------------------------------------------------------------------ turns
 
+bool IsWayBlocked(const hxgl::S_VECTOR4& position, float angle, bool fromAhead) {
+  return TestStepAhead(position, angle, fromAhead);
+}
+
 float AvoidObstacleHeading(UnitRuntimeRecord* unit, float wanted) {
   if (unit == nullptr) return wanted;
   // A mounted unit looks further ahead and steps from 100 ahead.
-  const float distance = QueryActorActionState(unit->unit, kActorEventMounted) ? 300.0f : 100.0f;
-  auto passes = [unit, distance](float angle) {
+  const bool mounted = QueryActorActionState(unit->unit, kActorEventMounted);
+  const float distance = mounted ? 300.0f : 100.0f;
+  auto passes = [unit, distance, mounted](float angle) {
     if (IsPointCellBlocked(PointAtAngle(unit->position, angle, distance))) return false;
     if (IsRayBlocked(unit->position, angle, distance)) return false;
-    return !TestStepAhead(unit->position, angle, QueryActorActionState(unit->unit, kActorEventMounted));
+    return !IsWayBlocked(unit->position, angle, mounted);
   };
   if (passes(wanted)) return wanted;
   const BattleDataBlock* data = GetBattleDataBlock();

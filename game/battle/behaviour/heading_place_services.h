@@ -54,6 +54,11 @@ bool TestStepAhead(const hxgl::S_VECTOR4& point, float angle, bool leadIn);
 // (a hit id 0..1023), else by a blocking cell of the stage's wall grid.
 bool IsRayBlocked(const hxgl::S_VECTOR4& point, float angle, float distance);
 
+// Whether a unit at `position` cannot walk along `angle`: the step probe
+// (TestStepAhead, from 100 ahead with `fromAhead`) is barred. Closed cells
+// and walls on the way are not its concern (AvoidObstacleHeading adds them).
+bool IsWayBlocked(const hxgl::S_VECTOR4& position, float angle, bool fromAhead);
+
 // ------------------------------------------------------------------ turns
 
 // Flag bit of UnitRuntimeRecord::flags: the unit's last wanted heading was

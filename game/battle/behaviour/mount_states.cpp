@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_moves.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/waypoint_steering.h"
@@ -575,13 +576,12 @@ const std::array<MountIdleHandler, kMountStates>& MountIdleHandlers() {
 }
 
 const std::array<MountEntryHandler, kMountStates>& MountEntryHandlers() {
-  // States 1..8 move the mount (wander, the request-2 move, player
-  // avoidance, the return to the owner, the restless move, leaving a closed
-  // cell, the low-count area move, the re-link to an owner); those movement
-  // operations are not built, so those states only wait to be finished.
+  // States 1..8 move the mount (mount_moves.h): wander, follow, flee,
+  // approach, to the base, off a closed cell, to a node, back to a
+  // gathering node.
   static constexpr std::array<MountEntryHandler, kMountStates> table = {
-      &MountIdleEntry, nullptr,        nullptr,           nullptr,         nullptr,
-      nullptr,         nullptr,        nullptr,           nullptr,         &ClearMountAndFinish,
+      &MountIdleEntry, &FreeWander,     &FreeFollow,       &FreeFlee,       &FreeApproach,
+      &FreeToBase,     &FreeToFreeCell, &FreeToNode,       &FreeReturn,     &ClearMountAndFinish,
       &MountBlockedCellEntry, &MountFleeEntry, &ClearMountAndFinish, &MountCalledEntry};
   return table;
 }

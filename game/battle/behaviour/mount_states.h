@@ -177,8 +177,7 @@ void MountCalledEntry(MountRecord* mount, const MountStepOps& ops);
 
 using MountIdleHandler = int32_t (*)(MountRecord* mount);
 using MountEntryHandler = void (*)(MountRecord* mount, const MountStepOps& ops);
-// Indexed by state. Entries 1..8 of the entry table are the mount step's
-// movement operations (wander, moves, avoidance, return, re-link), which
-// are not built: null, nothing runs.
+// Indexed by state. Entries 1..8 of the entry table are the movement
+// states of mount_moves.h.
 const std::array<MountIdleHandler, kMountStates>& MountIdleHandlers();
 const std::array<MountEntryHandler, kMountStates>& MountEntryHandlers();

@@ -140,6 +140,30 @@ bool PassageDirectFlag(const UnitRuntimeRecord* unit) {
   return unit->role == 0 && !IsActiveWithFlag2(unit, kUnitTeamCheck);
 }
 
+namespace {
+
+// The unit's spot and the bearing from the spot to the unit once the unit
+// stands within `range` of the spot's use point on its node; until then
+// the unit walks there (released when it cannot). False when the step is
+// over: no spot (the kind finished) or still walking.
+bool ReachTicketSpot(UnitRuntimeRecord* unit, float range, SpawnSpot** entry, float* toEntry) {
+  *entry = FindUnitSpot(unit);
+  if (*entry == nullptr) {
+    ReleaseAndFinish(unit);
+    return false;
+  }
+  const hxgl::S_VECTOR4 use = GetPassageUsePoint(**entry);
+  const int32_t node = FindRouteNodeAt(use);
+  *toEntry = HorizontalAngleTo((*entry)->position, unit->position);
+  if (HorizontalDistance(unit->position, use) > range || static_cast<int32_t>(unit->node) != node) {
+    if (!MoveUnitToward(unit, use, node, kStop, PassageDirectFlag(unit))) Release(unit);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void PassageTicketA(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = range != nullptr ? *range : nullptr;
   if (unit == nullptr) return;
@@ -153,18 +177,9 @@ void PassageTicketA(UnitRuntimeRecord* const* range) {
     ReleaseAndFinish(unit);
     return;
   }
-  SpawnSpot* entry = FindUnitSpot(unit);
-  if (entry == nullptr) {
-    ReleaseAndFinish(unit);
-    return;
-  }
-  const hxgl::S_VECTOR4 use = GetPassageUsePoint(*entry);
-  const int32_t node = FindRouteNodeAt(use);
-  const float toEntry = HorizontalAngleTo(entry->position, unit->position);
-  if (HorizontalDistance(unit->position, use) > kTicketRangeA || static_cast<int32_t>(unit->node) != node) {
-    if (!MoveUnitToward(unit, use, node, kStop, PassageDirectFlag(unit))) Release(unit);
-    return;
-  }
+  SpawnSpot* entry = nullptr;
+  float toEntry = 0.0f;
+  if (!ReachTicketSpot(unit, kTicketRangeA, &entry, &toEntry)) return;
   const bool handsOver = kind == ToKind(K::GimmickFromClosedAreaGo) || kind == ToKind(K::GimmickFlaggedGo);
   if (handsOver && IsActiveWithFlag2(unit, kUnitElite) && UnitAccepts(unit, kActorEventBusy)) {
     unit->pendingKind = kHandOverKind;
@@ -199,18 +214,9 @@ void PassageTicketB(UnitRuntimeRecord* const* range) {
     ReleaseAndFinish(unit);
     return;
   }
-  SpawnSpot* entry = FindUnitSpot(unit);
-  if (entry == nullptr) {
-    ReleaseAndFinish(unit);
-    return;
-  }
-  const hxgl::S_VECTOR4 use = GetPassageUsePoint(*entry);
-  const int32_t node = FindRouteNodeAt(use);
-  const float toEntry = HorizontalAngleTo(entry->position, unit->position);
-  if (HorizontalDistance(unit->position, use) > kTicketRangeB || static_cast<int32_t>(unit->node) != node) {
-    if (!MoveUnitToward(unit, use, node, kStop, PassageDirectFlag(unit))) Release(unit);
-    return;
-  }
+  SpawnSpot* entry = nullptr;
+  float toEntry = 0.0f;
+  if (!ReachTicketSpot(unit, kTicketRangeB, &entry, &toEntry)) return;
   // Kind 15 draws first; the others draw only for an idle gimmick.
   bool special = false;
   if (kind == ToKind(K::GimmickUnflaggedUse)) {

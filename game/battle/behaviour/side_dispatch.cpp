@@ -42,7 +42,7 @@ int32_t FindStratagemSlot(const BattleDataBlock& data, int32_t army, int32_t str
 // decides whether the side's own slots are checked too, which the army's
 // act test does not do yet.
 bool MaySendArmy(const BattleArmyRecord& army, int32_t index) {
-  if ((army.flags & 0x7u) != 0) return false;
+  if ((army.flags & kArmyOutOfPlay) != 0) return false;
   const ArmyAiRecord* ai = GetArmyAiRecord(index);
   if (ai != nullptr && ai->state == kDispatchBusyArmyState) return false;
   return army.side == 0 || army.side == 1;

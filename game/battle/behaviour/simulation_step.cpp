@@ -31,14 +31,20 @@ constexpr uint32_t kUnitKeepsPlayerTarget = 0x8u;
 
 bool Suspended() { return TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB); }
 
-// The units of a stagger: for each s = phase, phase + period, ... below
-// 150, the units s .. s + frameTicks - 1 that are below 150.
+// The units of a stagger, in index order: those whose phase (index mod
+// `period`) is one of the frame's ticks, tick .. tick + frameTicks - 1.
+// Taking the phases of the ticks rather than the units after the first
+// phase keeps a frame whose ticks wrap past the period's end (an odd tick
+// with 2 ticks a frame) from skipping the units of phase 0. A frame of no
+// ticks (or fewer) reaches no unit.
 template <typename Step>
-void ForStaggeredUnits(int32_t phase, int32_t period, int32_t frameTicks, Step step) {
-  for (int32_t s = phase; s < kSimUnits; s += period) {
-    for (int32_t i = 0; i < frameTicks; ++i) {
-      if (s + i < kSimUnits) step(s + i);
-    }
+void ForStaggeredUnits(uint32_t tick, int32_t period, int32_t frameTicks, Step step) {
+  const uint32_t span = static_cast<uint32_t>(std::clamp(frameTicks, 0, period));
+  const uint32_t phase = tick % static_cast<uint32_t>(period);
+  for (int32_t u = 0; u < kSimUnits; ++u) {
+    const uint32_t offset = (static_cast<uint32_t>(u % period) + static_cast<uint32_t>(period) - phase) %
+                            static_cast<uint32_t>(period);
+    if (offset < span) step(u);
   }
 }
 
@@ -183,25 +189,24 @@ void StepUnitRuntimes(BattleSimBlock* block, int32_t frameTicks, const Simulatio
     if (ops.stepGatherSlot != nullptr) {
       for (int32_t slot = 0; slot < kSimGatherSlots; ++slot) ops.stepGatherSlot(block, slot, frameTicks);
     }
-    ForStaggeredUnits(static_cast<int32_t>(tick % kSimRetargetPeriod), kSimRetargetPeriod, frameTicks, [&](int32_t u) {
+    ForStaggeredUnits(tick, kSimRetargetPeriod, frameTicks, [&](int32_t u) {
       UnitRuntimeRecord& unit = block->units[u];
       if ((unit.flags & kUnitRuntimeActive) != 0 && !KeepsPlayerTarget(unit)) unit.flags |= kUnitRuntimeReevaluate;
     });
-    const int32_t lockPhase = static_cast<int32_t>(tick % kSimArmyLockPeriod);
-    if (lockPhase < kSimUnits) {
-      for (int32_t i = 0; i < frameTicks && lockPhase + i < kSimUnits; ++i) {
-        UnitRuntimeRecord& unit = block->units[lockPhase + i];
-        if ((unit.flags & kUnitRuntimeActive) != 0) unit.armyLock = static_cast<uint8_t>(kSimNoArmy);
-      }
-    }
+    ForStaggeredUnits(tick, kSimArmyLockPeriod, frameTicks, [&](int32_t u) {
+      UnitRuntimeRecord& unit = block->units[u];
+      if ((unit.flags & kUnitRuntimeActive) != 0) unit.armyLock = static_cast<uint8_t>(kSimNoArmy);
+    });
     if (ops.rebucketUnit != nullptr) {
-      ForStaggeredUnits(static_cast<int32_t>(tick % kSimRebucketPeriod), kSimRebucketPeriod, frameTicks,
-                        [&](int32_t u) { ops.rebucketUnit(block, u); });
+      ForStaggeredUnits(tick, kSimRebucketPeriod, frameTicks, [&](int32_t u) { ops.rebucketUnit(block, u); });
     }
   }
   for (UnitRuntimeRecord& unit : block->units) {
     if ((unit.flags & kUnitRuntimeActive) == 0) continue;
-    if (unit.controller != kUnitControllerComputer && unit.controller != kUnitControllerAttached) continue;
-    StepUnitRuntime(&block->behaviour, &unit, frameTicks, ops.units);
+    if (unit.controller == kUnitControllerComputer) {
+      StepLeaderUnitBehaviour(&block->behaviour, &unit, frameTicks, ops.units);
+    } else if (unit.controller == kUnitControllerAttached) {
+      StepTroopUnitBehaviour(&block->behaviour, &unit, frameTicks, ops.units);
+    }
   }
 }

@@ -78,11 +78,14 @@ void UpdateSimulationMainThread();
 void StepSimulationRecords(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops);
 
 // Unless the simulation is suspended: the 8 gather slots, the 60-tick
-// retarget request (flag 0x4) of the units s = t mod 60, s + 60, s + 120
-// and the `frameTicks` - 1 after each, the 1,200-tick army lock reset of
-// unit t mod 1200 (when below 150) and the following ones, and the
-// 12-tick rebucketing. Then, always, the step of every active unit whose
-// controller is 1 or 2, in index order.
+// retarget request (flag 0x4), the 1,200-tick army lock reset and the
+// 12-tick rebucketing, each for the units whose phase (index mod period)
+// is one of the frame's ticks t .. t + `frameTicks` - 1: with t mod 60 = s
+// the units s, s + 60, s + 120 and those after each; also, when the
+// frame's ticks wrap past the period's end, the units of phase 0. Then,
+// always, in index order every active unit's step: StepLeaderUnitBehaviour
+// for controller 1, StepTroopUnitBehaviour for controller 2, none for
+// another.
 void StepUnitRuntimes(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops);
 
 // Whether unit `unit` is on its phase of period `period` at tick `tick`:

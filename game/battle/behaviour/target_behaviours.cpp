@@ -68,7 +68,6 @@ int32_t FollowUp(const TargetBehaviourOps& ops, UnitRuntimeRecord* unit) {
 bool IsActorBusy(const UnitRuntimeRecord* unit) { return UnitAccepts(unit, kActorEventMounted); }
 
 int32_t TypeOf(const UnitRuntimeRecord* unit) { return unit->officerCategory; }
-bool IsLargeType(int32_t type) { return type == 15 || type == 16 || (type >= 21 && type <= 23); }
 
 float CategoryWord(const UnitRuntimeRecord* unit, UNIT_CATEGORY_WORD_ID word) {
   const BattleSimBlock* block = GetBattleSimBlock();
@@ -95,18 +94,6 @@ int32_t UsableFreeNodeAt(const hxgl::S_VECTOR4& point, int32_t only = kNoNode) {
   return kNoNode;
 }
 
-// The squad slot of `state` of the unit's group that lists the unit.
-GatherSlot* FindUnitSquadSlot(const UnitRuntimeRecord* unit, int32_t state) {
-  BattleSimBlock* block = GetBattleSimBlock();
-  if (block == nullptr || unit->group == nullptr) return nullptr;
-  for (GatherSlot& slot : block->behaviour.gatherSlots) {
-    if (slot.kind != state || slot.group != unit->group->group) continue;
-    if (std::find(std::begin(slot.members), std::end(slot.members), unit->unit) != std::end(slot.members)) {
-      return &slot;
-    }
-  }
-  return nullptr;
-}
 
 // The time limit of a kind has passed.
 bool PastTime(const UnitRuntimeRecord* unit, uint32_t limit) { return GetKindElapsedTicks(unit) > limit; }
@@ -233,10 +220,24 @@ float GetTypeSpacing(const UnitRuntimeRecord* unit) {
 float GetTypeRetreatDistance(const UnitRuntimeRecord* unit) { return CategoryWord(unit, UNIT_CATEGORY_HOLD_RANGE); }
 float GetTypeAttackRange(const UnitRuntimeRecord* unit) { return CategoryWord(unit, UNIT_CATEGORY_CLOSE_RANGE); }
 
+GatherSlot* FindUnitSquadSlot(const UnitRuntimeRecord* unit, int32_t state) {
+  BattleSimBlock* block = GetBattleSimBlock();
+  if (block == nullptr || unit == nullptr || unit->group == nullptr) return nullptr;
+  for (GatherSlot& slot : block->behaviour.gatherSlots) {
+    if (slot.kind != state || slot.group != unit->group->group) continue;
+    if (std::find(std::begin(slot.members), std::end(slot.members), unit->unit) != std::end(slot.members)) {
+      return &slot;
+    }
+  }
+  return nullptr;
+}
+
+bool IsLargeUnitType(int32_t type) { return type == 15 || type == 16 || (type >= 21 && type <= 23); }
+
 float GetLargeTypeMargin(const UnitRuntimeRecord* unit, const TargetBehaviourOps& ops) {
   if (unit == nullptr) return 0.0f;
   if (TypeOf(unit) == 14) return ops.largeTypeMargin != nullptr ? ops.largeTypeMargin() : 0.0f;
-  return IsLargeType(TypeOf(unit)) ? 200.0f : 0.0f;
+  return IsLargeUnitType(TypeOf(unit)) ? 200.0f : 0.0f;
 }
 
 // ------------------------------------------------------------------ handlers
@@ -689,7 +690,7 @@ void GuardSite(UnitRuntimeRecord* const* range) {
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
   SitePlace site{};
   if (Holds(ops.siteRule, unit) || !GetSite(unit, &site)) return ReleaseAndFinish(unit);
-  const float reach = 570.0f + (IsLargeType(TypeOf(unit)) ? 200.0f : 0.0f);
+  const float reach = 570.0f + (IsLargeUnitType(TypeOf(unit)) ? 200.0f : 0.0f);
   const float d = HorizontalDistance(unit->position, site.point);
   if (d > reach && Move(ops, unit, site.point, site.node, reach, (unit->flags2 & kUnitTeamCheck) == 0)) return;
   if (Turn(unit, site.heading)) {

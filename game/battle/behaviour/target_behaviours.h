@@ -98,6 +98,11 @@ void StepUnitRandomly(UnitRuntimeRecord* unit, float heading, uint32_t forward, 
 float GetTypeSpacing(const UnitRuntimeRecord* unit);
 float GetTypeRetreatDistance(const UnitRuntimeRecord* unit);
 float GetTypeAttackRange(const UnitRuntimeRecord* unit);
+// The gather slot of kind `state` of the unit's group that lists the unit;
+// null for none.
+GatherSlot* FindUnitSquadSlot(const UnitRuntimeRecord* unit, int32_t state);
+// Types 15, 16 and 21..23, whose reach and back-off are wider.
+bool IsLargeUnitType(int32_t type);
 // Type 14: the battle's margin (0 until joined); types 15, 16, 21..23:
 // 200; others 0.
 float GetLargeTypeMargin(const UnitRuntimeRecord* unit, const TargetBehaviourOps& ops);

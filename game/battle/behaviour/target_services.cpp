@@ -35,7 +35,6 @@ constexpr uint32_t kPadStepParameter = 0x10u;
 constexpr uint32_t kPadStrikeRequest = 0x800001u;
 constexpr uint32_t kPadTurnRequest = 0x1000002u;
 constexpr int32_t kGuardModel = 192;
-constexpr int32_t kFirstGarrisonArmyIndex = 142;
 constexpr int32_t kLastGarrisonArmyIndex = 181;
 constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 
@@ -207,7 +206,7 @@ bool IsTargetReachable(const UnitRuntimeRecord* target, const UnitRuntimeRecord*
   const GroupAiRecord* group = unit->group;
   const ArmyAiRecord* army = group != nullptr ? group->army : nullptr;
   if ((unit->flags2 & kUnitGarrisonBound) != 0 && army != nullptr &&
-      (army->army < kFirstGarrisonArmyIndex || army->army > kLastGarrisonArmyIndex)) {
+      (army->army < kFirstGarrisonArmy || army->army > kLastGarrisonArmyIndex)) {
     // Outside the garrison armies both base areas read as none.
     if (target->destinationArea != kSimNoNode) return false;
   }

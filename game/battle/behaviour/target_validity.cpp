@@ -34,7 +34,6 @@ constexpr uint32_t kArmyAiKeepsOff = 0x300u;
 constexpr uint32_t kArmyAiShortEscort = 1u << 19;
 constexpr uint32_t kArmyAiUnboundEscort = 1u << 24;
 constexpr uint32_t kArmyGarrison = 0x10u;
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr float kEscortShortReach = 5000.0f;
 constexpr float kEscortReach = 20000.0f;
 constexpr float kMapSlotReach = 2500.0f;

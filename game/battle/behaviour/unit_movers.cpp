@@ -1,8 +1,10 @@
 #include "game/battle/behaviour/unit_movers.h"
 
+#include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -10,6 +12,11 @@
 #include "game/battle/sim/unit_runtime_record.h"
 
 namespace {
+
+// A turn wider than this is made in place rather than on the move.
+constexpr float kWideTurn = 0.7853982f;
+// The request of a mounted unit's turning step.
+constexpr uint32_t kTurnStepRequest = 0x1000002u;
 
 // The next waypoint toward the goal, planned for `unit` as the steered
 // unit of the block's behaviour context (put back afterwards, so a
@@ -25,30 +32,90 @@ UnitWaypoint NextWaypoint(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point,
   return waypoint;
 }
 
-}  // namespace
+bool HasArrived(const UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop) {
+  return static_cast<int32_t>(unit->node) == node && HorizontalDistance(unit->position, point) <= stop;
+}
 
-bool MoveUnitToward(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop, bool direct) {
-  if (unit == nullptr) return false;
-  if (IsActiveWithFlag2(unit, kUnitHeldInPlace)) return false;
-  const float distance = HorizontalDistance(unit->position, point);
-  if (static_cast<int32_t>(unit->node) == node && distance <= stop) return false;
-  const bool straight = direct && distance < kMoverDirectRange && !UnitAccepts(unit, kActorEventNoDirect);
-  const UnitWaypoint waypoint = NextWaypoint(unit, point, node);
-  // A waypoint already reached in the unit's own cell and node (the
-  // planner gives the unit's own spot when there is no way on) stops the
-  // unit; a heading toward it would be meaningless.
-  if (waypoint.area == static_cast<int32_t>(unit->node) && IsSameCoarseCell(waypoint.point, unit->position) &&
-      HorizontalDistance(unit->position, waypoint.point) <= stop) {
-    ResetBehaviourState(unit);
+// The path point already stands in the unit's own coarse cell and node
+// within `reach` (the planner gives the unit's own spot when there is no
+// way on): a heading toward it would be meaningless.
+bool IsPathPointReached(const UnitRuntimeRecord* unit, const UnitWaypoint& waypoint, float reach) {
+  return waypoint.area == static_cast<int32_t>(unit->node) && IsSameCoarseCell(waypoint.point, unit->position) &&
+         HorizontalDistance(unit->position, waypoint.point) <= reach;
+}
+
+// The way from the unit to its path point, along `angle`. True while the
+// unit is on its way; false when it stopped for the simple mover.
+bool StepAlong(UnitRuntimeRecord* unit, float angle, bool straight) {
+  const UnitMoverOps& ops = GetUnitMoverOps();
+  const bool mounted = UnitAccepts(unit, kActorEventMounted);
+  if (mounted && ops.avoidCollision != nullptr && ops.avoidCollision(unit, angle)) return true;
+  if (IsWayBlocked(unit->position, angle, mounted)) {
+    if (AngleDifference(unit->heading, angle) > kWideTurn) {
+      SetBehaviourTurnValue(unit, angle);
+    } else if (mounted) {
+      if (ops.needsSimpleMover != nullptr && ops.needsSimpleMover(unit)) {
+        unit->flags |= kUnitMoverStopped;
+        return false;
+      }
+      StartBehaviourTurn(unit, angle, kTurnStepRequest);
+    } else {
+      TurnUnitTo(unit, angle);
+    }
     return true;
   }
-  const float angle = HorizontalAngleTo(waypoint.point, unit->position);
   if (straight) {
     SteerUnitToward(unit, angle);
   } else {
     SetBehaviourTurnValue(unit, angle);
   }
   return true;
+}
+
+}  // namespace
+
+UnitMoverOps& GetUnitMoverOps() {
+  static UnitMoverOps ops;
+  return ops;
+}
+
+bool MoveUnitToward(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop, bool direct) {
+  if (unit == nullptr) return false;
+  if (IsActiveWithFlag2(unit, kUnitHeldInPlace)) return false;
+  if ((unit->flags2 & kUnitUsesSimpleMover) != 0) return MoveUnitTowardSimple(unit, point, node, stop);
+  const float distance = HorizontalDistance(unit->position, point);
+  const bool straight = direct && distance < kMoverDirectRange && !UnitAccepts(unit, kActorEventNoDirect);
+  if (HasArrived(unit, point, node, stop)) return false;
+  const UnitWaypoint waypoint = NextWaypoint(unit, point, node);
+  if (IsPathPointReached(unit, waypoint, stop)) {
+    ResetBehaviourState(unit);
+    return true;
+  }
+  return StepAlong(unit, HorizontalAngleTo(waypoint.point, unit->position), straight);
+}
+
+bool MoveUnitTowardSimple(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop) {
+  if (unit == nullptr) return false;
+  if (HasArrived(unit, point, node, stop)) return false;
+  const UnitWaypoint waypoint = NextWaypoint(unit, point, node);
+  if (IsPathPointReached(unit, waypoint, stop)) {
+    FinishBehaviourKind(unit);
+    return true;
+  }
+  TurnUnitTo(unit, HorizontalAngleTo(waypoint.point, unit->position));
+  return true;
+}
+
+bool MoveUnitTowardPlain(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop) {
+  if (unit == nullptr) return false;
+  if (IsActiveWithFlag2(unit, kUnitHeldInPlace)) return false;
+  if (HasArrived(unit, point, node, stop)) return false;
+  const UnitWaypoint waypoint = NextWaypoint(unit, point, node);
+  if (IsPathPointReached(unit, waypoint, kMoverPathPointReach)) {
+    ResetBehaviourState(unit);
+    return true;
+  }
+  return StepAlong(unit, HorizontalAngleTo(waypoint.point, unit->position), false);
 }
 
 bool MoveUnitToGroup(UnitRuntimeRecord* unit, float stop, bool direct) {

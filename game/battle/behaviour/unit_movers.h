@@ -1,15 +1,14 @@
 #pragma once
-// The movement operation the unit behaviours share: a unit walks toward a
-// point in a route node until it stands in that node within a stop
-// distance, and the two shorthands toward its group's place and its
-// target.
+// The movement operations the unit behaviours share: a unit walks toward a
+// point in a route node until it stands in that node within an arrive
+// distance; the simple mover of units that cannot take the full one; the
+// plain mover without the simple switch and the straight run; and the two
+// shorthands toward the unit's group and its target.
 //
-// So far the mover takes its next waypoint from the units' waypoint
-// steering, stops the unit (its movement request cleared, still on its
-// way) when that waypoint lies within the stop distance in its own cell
-// and node, and otherwise steers (direct) or requests the heading along
-// it; the blocked-way turns and the simple mover of second-flag bit 21
-// are not here yet.
+// The mover takes its next path point from the units' waypoint steering.
+// The actor-level collision avoidance and the test that sends a blocked
+// mounted unit to the simple mover belong to other owners and come
+// through UnitMoverOps (null until joined: no avoidance, never simple).
 //
 // Threads: the thread that steps the battle frame (the unit step).
 
@@ -21,16 +20,48 @@ struct UnitRuntimeRecord;
 
 // Second flag word bit 9: the unit is held and cannot move.
 inline constexpr uint32_t kUnitHeldInPlace = 0x200u;
+// Second flag word bit 21: the unit takes the simple mover.
+inline constexpr uint32_t kUnitUsesSimpleMover = 0x200000u;
+// Flag word bit the mover sets when a blocked mounted unit stops for good
+// (the simple mover's test held).
+inline constexpr uint32_t kUnitMoverStopped = 0x200000u;
 // Within this distance of the point the direct flag steers straight on.
 inline constexpr float kMoverDirectRange = 500.0f;
+// The plain movers arrive within this distance of the path point.
+inline constexpr float kMoverPathPointReach = 120.0f;
 // The actor event under which a unit does not steer straight on.
 inline constexpr int32_t kActorEventNoDirect = 6;
 
+// What the mover asks of owners not built here.
+struct UnitMoverOps {
+  // The actor-level collision avoidance of a mounted unit heading along
+  // `angle`: true when it took over the unit's step.
+  bool (*avoidCollision)(UnitRuntimeRecord* unit, float angle) = nullptr;
+  // A blocked mounted unit is to stop and take the simple mover.
+  bool (*needsSimpleMover)(const UnitRuntimeRecord* unit) = nullptr;
+};
+// The services in use (all null until their owners join).
+UnitMoverOps& GetUnitMoverOps();
+
 // True while the unit is on its way (a turn or step was ordered); false
 // when it has arrived (its route node is `node` and its x/z distance to
-// `point` is at most `stop`), when it is held (active with second flag
-// bit 9) or for a null unit.
+// `point` is at most `stop`), cannot move (active with second flag bit 9),
+// was stopped for the simple mover, or for a null unit. A unit with second
+// flag bit 21 answers what MoveUnitTowardSimple answers. The way to the
+// path point: a mounted unit (actor event 15) first lets the collision
+// avoidance act; a blocked way turns the unit in place when the turn is
+// wider than pi/4, else a mounted unit starts a turning step (or stops for
+// the simple mover) and any other unit takes the plain turn; a free way
+// steers straight on in direct mode (the direct flag, within 500 of the
+// point, actor not under event 6), else requests the heading.
 bool MoveUnitToward(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop, bool direct);
+// Arrival as MoveUnitToward; a path point within `stop` in the unit's own
+// coarse cell and node ends the kind (the pad reset, the done flag); any
+// other point takes a plain turn toward it. True unless arrived.
+bool MoveUnitTowardSimple(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop);
+// MoveUnitToward without the simple switch and without direct mode; the
+// path point counts as reached within 120.
+bool MoveUnitTowardPlain(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point, int32_t node, float stop);
 // MoveUnitToward the position of the unit's group AI record at its route
 // node; false without a group.
 bool MoveUnitToGroup(UnitRuntimeRecord* unit, float stop, bool direct);

@@ -67,58 +67,103 @@ int32_t Truncated(float value, float size) {
 
 // ------------------------------------------------------------------- the step
 
-void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
-                     const UnitStepOps& ops) {
-  if (context == nullptr || record == nullptr) return;
+namespace {
+
+// The opening both classes share: the unit becomes the context's current
+// record; a unit without an active group AI record is released and one
+// of an army whose units are removed leaves the battle. False when the
+// step stops there.
+bool EnterUnitStep(BehaviourContext* context, UnitRuntimeRecord* record, const UnitStepOps& ops) {
+  if (context == nullptr || record == nullptr) return false;
   context->current = record;
   const GroupAiRecord* group = record->group;
   if (group == nullptr || (group->flags & kGroupAiActive) == 0) {
     GetBattleSimServices().releaseUnit(record->unit);
-    return;
+    return false;
   }
   if (group->army != nullptr && (group->army->flags & kArmyAiRemoveUnits) != 0) {
     if (ops.removeUnitFromBattle != nullptr) ops.removeUnitFromBattle(record->unit);
-    return;
+    return false;
   }
-  const bool computer = record->controller == kUnitControllerComputer;
-  if (computer && !TestGameModeFlags(2, 0) && IsActorBoundUnit(record)) {
+  return true;
+}
+
+// The wait runs down by the frame's ticks, the pad reset while it does;
+// true once it has run out.
+bool RunDownUnitWait(UnitRuntimeRecord* record, int32_t frameTicks) {
+  if (record->waitTimer > 0) {
+    const uint32_t ticks = static_cast<uint32_t>(std::max(frameTicks, 0));
+    record->waitTimer = record->waitTimer > ticks ? record->waitTimer - ticks : 0;
+    ResetWaitingPad(record);
+  }
+  return record->waitTimer == 0;
+}
+
+bool IsUnitChoiceHeld(const UnitRuntimeRecord& record) {
+  return (record.flags & (kUnitChoiceBlockedA | kUnitChoiceBlockedB)) != 0;
+}
+
+// The chosen kind stored and stepped by its action.
+void TakeUnitKind(BehaviourContext* context, int32_t kind, const UnitStepOps& ops) {
+  SetUnitActionKind(context, kind);
+  if (ops.dispatchBehaviour != nullptr) ops.dispatchBehaviour(context);
+}
+
+}  // namespace
+
+void StepLeaderUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+                             const UnitStepOps& ops) {
+  if (!EnterUnitStep(context, record, ops)) return;
+  if (!TestGameModeFlags(2, 0) && IsActorBoundUnit(record)) {
     UpdateUnitOfficerCategory(context);
     UpdateUnitRole(context, ops);
     UpkeepUnitController1(context);
     if (ops.stepActorBoundUnit != nullptr) ops.stepActorBoundUnit(context);
     return;
   }
-  if (record->waitTimer > 0) {
-    const uint32_t ticks = static_cast<uint32_t>(std::max(frameTicks, 0));
-    record->waitTimer = record->waitTimer > ticks ? record->waitTimer - ticks : 0;
-    ResetWaitingPad(record);
-  }
-  if (record->waitTimer == 0) {
-    if ((record->flags & (kUnitChoiceBlockedA | kUnitChoiceBlockedB)) == 0) {
+  if (RunDownUnitWait(record, frameTicks)) {
+    if (!IsUnitChoiceHeld(*record)) {
+      UpdateUnitOfficerCategory(context);
+      UpdateUnitRole(context, ops);
+      UpdateUnitLevelAndInterval(context);
+      UpkeepUnitController1(context);
+      if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
       int32_t kind = kUnitNoBehaviourKind;
-      if (computer) {
-        UpdateUnitOfficerCategory(context);
-        UpdateUnitRole(context, ops);
-        UpdateUnitLevelAndInterval(context);
-        UpkeepUnitController1(context);
-        if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
-        if (ops.chooseLeaderActionKind != nullptr) kind = ops.chooseLeaderActionKind(context);
-        if (kind == kUnitNoBehaviourKind) {
-          kind = ops.transitionHandler != nullptr ? ops.transitionHandler(context, record->kind) : record->kind;
-        }
-      } else {
-        UpdateUnitRole(context, ops);
-        UpkeepUnitController2(context);
-        if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
-        kind = ChooseActionController2(context);
-        if (kind == kUnitNoBehaviourKind) kind = ChooseFallbackActionController2(context, ops);
+      if (ops.chooseLeaderActionKind != nullptr) kind = ops.chooseLeaderActionKind(context);
+      if (kind == kUnitNoBehaviourKind) {
+        kind = ops.transitionHandler != nullptr ? ops.transitionHandler(context, record->kind) : record->kind;
       }
-      SetUnitActionKind(context, kind);
-      if (ops.dispatchBehaviour != nullptr) ops.dispatchBehaviour(context);
+      TakeUnitKind(context, kind, ops);
     }
     SetUnitWaitAfterAction(context);
   }
   PushUnitPadState(context);
+}
+
+void StepTroopUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+                            const UnitStepOps& ops) {
+  if (!EnterUnitStep(context, record, ops)) return;
+  if (RunDownUnitWait(record, frameTicks)) {
+    if (!IsUnitChoiceHeld(*record)) {
+      UpdateUnitRole(context, ops);
+      UpkeepUnitController2(context);
+      if (ops.preChooseStep != nullptr) ops.preChooseStep(context);
+      int32_t kind = ChooseActionController2(context);
+      if (kind == kUnitNoBehaviourKind) kind = ChooseFallbackActionController2(context, ops);
+      TakeUnitKind(context, kind, ops);
+    }
+    SetUnitWaitAfterAction(context);
+  }
+  PushUnitPadState(context);
+}
+
+void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+                     const UnitStepOps& ops) {
+  if (record != nullptr && record->controller == kUnitControllerComputer) {
+    StepLeaderUnitBehaviour(context, record, frameTicks, ops);
+  } else {
+    StepTroopUnitBehaviour(context, record, frameTicks, ops);
+  }
 }
 
 // ----------------------------------------------------------- kinds and waits
@@ -213,7 +258,7 @@ void PushUnitPadState(BehaviourContext* context) {
   if ((record->flags & kUnitFacingResetPending) == 0) return;
   record->flags &= ~kUnitFacingResetPending;
   const BattleArmyRecord* army = GetUnitBattleArmy(record);
-  if (army == nullptr || (army->side != 0 && army->side != 1) || (army->flags & 0x7u) != 0 ||
+  if (army == nullptr || (army->side != 0 && army->side != 1) || (army->flags & kArmyOutOfPlay) != 0 ||
       (army->flagsB & 0x2u) != 0 || army->side != GetUnitRecordSide(record->unit)) {
     return;
   }

@@ -97,6 +97,15 @@ struct UnitStepOps {
 // replaced by the current kind's transition or the attached fallback),
 // SetUnitActionKind and the kind's dispatch; SetUnitWaitAfterAction; last,
 // every frame, PushUnitPadState.
+//
+// StepLeaderUnitBehaviour is that frame for a computer-steered unit
+// (controller 1), StepTroopUnitBehaviour for one attached to a player
+// (controller 2: no actor-bound shortcut); StepUnitRuntime picks by the
+// record's controller (any other than 1 takes the attached form).
+void StepLeaderUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+                             const UnitStepOps& ops);
+void StepTroopUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
+                            const UnitStepOps& ops);
 void StepUnitRuntime(BehaviourContext* context, UnitRuntimeRecord* record, int32_t frameTicks,
                      const UnitStepOps& ops);
 

@@ -24,7 +24,6 @@ constexpr uint32_t kModeSecondPlayer = 0x1u;
 constexpr uint32_t kArmyAiShortHold = 1u << 19;
 constexpr uint32_t kArmyAiUnlimitedHold = 1u << 24;
 constexpr uint32_t kArmyDirectTarget = 0x2u;
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr int32_t kEventMounted = 15;
 constexpr float kPlayerExclusion = 500.0f;
 constexpr float kGuardRadius = 2500.0f;

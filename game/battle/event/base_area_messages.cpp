@@ -4,14 +4,12 @@
 
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 
 namespace {
-
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
-constexpr uint32_t kArmyBPlayers = 0x100u;
 
 int32_t BaseOfNode(const BattleDataBlock& block, int32_t node) {
   if (node < 0 || node >= kBattleRouteNodes) return kBattleNoBase;
@@ -65,7 +63,7 @@ void NoteArmyBaseArea(BattleArmyRecord* army, BaseAreaCount* count) {
   const int32_t index = static_cast<int32_t>(army - block->armies);
   const ArmyAiRecord* ai = GetArmyAiRecord(index);
   const int32_t state = ai != nullptr ? ai->state : 0;
-  const bool players = (army->flagsB & kArmyBPlayers) != 0;
+  const bool players = (army->flagsB & kPlayersArmy) != 0;
   const int32_t at = BaseOfNode(*block, GroupNode(*block, GetArmyCurrentGroup(*army)));
   if (at < kBattleBases) {
     if (at == count->base) ++count->count;

@@ -38,6 +38,23 @@ struct BattleEventServices {
   // The officer of player 0 or 1 (0..2102; -1 none). The battle scene
   // installs its player records' officers.
   int32_t (*playerOfficer)(int32_t player) = [](int32_t) { return int32_t{-1}; };
+  // Bit `army` (0..255) of player 0 or 1's defeated-army set. The battle
+  // scene installs its player records' sets.
+  bool (*playerArmyMarked)(int32_t player, int32_t army) = [](int32_t, int32_t) { return false; };
+  // Counter A (`which` 0) or B (1) of player 0 or 1. Awaits the player
+  // records' counters A and B: 0.
+  int32_t (*playerCounter)(int32_t player, int32_t which) = [](int32_t, int32_t) { return int32_t{0}; };
+  // The counter of army `army` (0..249): the first word of its counter
+  // pair. Awaits the battle step operations' counter pair: 0.
+  int32_t (*armyCounter)(int32_t army) = [](int32_t) { return int32_t{0}; };
+  // Record `index` (0..19) of the stratagem board: its state, stratagem
+  // and caster; false without a board or record. The battle scene
+  // installs the board.
+  bool (*stratagemRecord)(int32_t index, int32_t* state, int32_t* stratagem, int32_t* caster) =
+      [](int32_t, int32_t*, int32_t*, int32_t*) { return false; };
+  // The activation mode word (byte 36) of stratagem `stratagem`'s row; -1
+  // without a row. The battle scene installs the stratagem table.
+  int32_t (*stratagemActivationMode)(int32_t stratagem) = [](int32_t) { return int32_t{-1}; };
   // Starts a fade of a quarter second: mode 0 in, 1 out. The battle scene
   // installs the screen fade.
   void (*startFade)(int32_t mode) = [](int32_t) {};
@@ -141,13 +158,38 @@ struct BattleEventServices {
   // Line word 0 or 1 of `army` (a voice 0..61, above that none). Awaits
   // the armies' line words: none (62).
   int32_t (*armyLineWord)(int32_t army, int32_t which) = [](int32_t, int32_t) { return int32_t{62}; };
-  // `army` stands near a player. Awaits the player order services: never.
+  // `army` stands near a player. The scene installs ArmyNearPlayer;
+  // without it: never.
   bool (*armyNearPlayer)(int32_t army) = [](int32_t) { return false; };
   // The first player HUD record's busy word is not 0. Awaits the HUD.
   bool (*playerHudBusy)() = [] { return false; };
   // The mode byte of army `army`'s set-up entry (armies 0..41). Awaits the
   // set-up entries' mode bytes: 0.
   int32_t (*setupEntryMode)(int32_t army) = [](int32_t) { return int32_t{0}; };
+  // The battle's own notices (battle_notices.h).
+  //
+  // The battle voice player is playing a voice. Awaits the battle voice
+  // player: never.
+  bool (*battleVoicePlaying)() = [] { return false; };
+  // Officer row `row`'s bit in the map record's speaking-row bits (its
+  // situation voice may be played) and in its second row bits (it does
+  // not taunt). Awaits the map record's row bits: clear.
+  bool (*speakingRow)(int32_t row) = [](int32_t) { return false; };
+  bool (*secondRowBit)(int32_t row) = [](int32_t) { return false; };
+  // The taunt voice of player 0 or 1's officer row `row`: the voice of the
+  // officer's part file in the voice table (-1 none), once the player's
+  // repeat gate allows it. Awaits the voice table: none.
+  int32_t (*playerTauntVoice)(int32_t player, int32_t row) = [](int32_t, int32_t) { return int32_t{-1}; };
+  // The player voice builder: the four words of the command playing voice
+  // `voice` for player 0 or 1; false when it builds none. Awaits the
+  // player voice builder: none.
+  bool (*fillPlayerVoiceRecord)(int32_t player, int32_t voice, int32_t record[4]) = [](int32_t, int32_t, int32_t*) {
+    return false;
+  };
+  // Sets flags of the game flags' second word (the application's, not the
+  // game mode's). Awaits the application's game flags: nothing set.
+  void (*setGameFlagsB)(uint32_t bits) = [](uint32_t) {};
+
   // Record `index` (0..39) of the battle's target table: its world x and
   // z and its type; false when it names none. Awaits the battle objects.
   bool (*targetRecord)(int32_t index, float* x, float* z, int32_t* type) = [](int32_t, float*, float*, int32_t*) {

@@ -189,33 +189,27 @@ int32_t QueueScriptEvents(BattleEventSystem* system) {
   return queued;
 }
 
-void SelectEventGroup(BattleEventSystem* system, int32_t group) {
-  if (group < 0 || group >= kEventScriptGroups || system->running.event != nullptr) return;
+void SetEventPhase(BattleEventSystem* system, int32_t phase) {
+  if (phase < 0 || phase >= kEventPhaseCount || system->running.event != nullptr) return;
   BattleEventBlock& block = *system->script;
   const int32_t current = block.phase;
-  if (group != current) {
+  if (phase != current) {
     if (current != 0) {
       for (BattleEventQueue& queue : system->queues) {
-        int32_t node = FirstEventNode(queue.lists);
-        while (node != kEventListNone) {
-          const int32_t after = NextEventNode(queue.lists, node);
-          const uint8_t* event = queue.lists.activeList[node];
-          if (ReadEventHeader(event).phaseOwner == current) {
-            RemoveQueueNode(&queue, node);
-            FreeRuntimeEvent(system, event);
-          }
-          node = after;
-        }
+        RemoveKeyedEntries(&queue.lists, current, [&](int32_t node, int32_t after, const uint8_t* event) {
+          if (queue.cursor == node) queue.cursor = after;
+          FreeRuntimeEvent(system, event);
+        });
       }
     }
-    if (group != 0 && block.script != nullptr) QueueScriptGroup(system, group);
+    if (phase != 0 && block.script != nullptr) QueueScriptGroup(system, phase);
   }
-  block.phase = group;
-  block.requestedPhase = group;
+  block.phase = phase;
+  block.requestedPhase = phase;
 }
 
 void ApplyRequestedEventGroup(BattleEventSystem* system) {
-  if (system->script->requestedPhase != system->script->phase) SelectEventGroup(system, system->script->requestedPhase);
+  if (system->script->requestedPhase != system->script->phase) SetEventPhase(system, system->script->requestedPhase);
 }
 
 // ---------------------------------------------- the deferred queue and timers

@@ -196,13 +196,15 @@ bool PostBattleEvent(BattleEventSystem* system, const uint8_t* bytes, uint32_t s
 // Queues the script events the load posts: group 0's and the active
 // group's (ids under 9000 not while flag 0x10 is set). Returns how many.
 int32_t QueueScriptEvents(BattleEventSystem* system);
-// Makes `group` (0..5) the active group: the old group's script events
-// leave the queues, the new group's enter them (ids under 9000 only while
-// flag 0x10 is clear); it becomes the active and the requested group.
-// Nothing for a group above 5 or while an event runs.
-void SelectEventGroup(BattleEventSystem* system, int32_t group);
-// SelectEventGroup with the requested group when it differs from the
-// active one.
+// Makes `phase` (0..5) the current phase: the records of the old phase
+// (phases 1..5; keyed by their second word) leave the queues, run-time
+// ones going back to the allocator, and the new phase's script events
+// enter them (ids under 9000 only while flag 0x10 is clear); it becomes the
+// current and the requested phase. Nothing for a phase outside 0..5 or
+// while an event runs its command list.
+void SetEventPhase(BattleEventSystem* system, int32_t phase);
+// SetEventPhase with the requested phase when it differs from the current
+// one.
 void ApplyRequestedEventGroup(BattleEventSystem* system);
 
 // ---------------------------------------------- the deferred queue and timers

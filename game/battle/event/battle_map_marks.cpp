@@ -2,14 +2,12 @@
 
 namespace {
 
-constexpr int32_t kNoArmy = 250;
-
 template <typename Match>
 int32_t FreeMarkers(BattleMapMarkState* state, Match match) {
   int32_t freed = 0;
   for (BattleMapMarker& marker : state->markers) {
-    if (marker.kind == kMapMarkFree || !match(marker)) continue;
-    marker.kind = kMapMarkFree;
+    if (marker.state == kMapMarkFree || !match(marker)) continue;
+    marker.state = kMapMarkFree;
     ++freed;
   }
   state->liveMarkers = state->liveMarkers > freed ? state->liveMarkers - freed : 0;
@@ -18,7 +16,7 @@ int32_t FreeMarkers(BattleMapMarkState* state, Match match) {
 
 bool TakeMarker(BattleMapMarkState* state, int32_t kind, float x, float z, int32_t army) {
   for (BattleMapMarker& marker : state->markers) {
-    if (marker.kind != kMapMarkFree) continue;
+    if (marker.state != kMapMarkFree) continue;
     marker = BattleMapMarker{kind, kMapMarkerBlinkFrames, x, z, army};
     ++state->liveMarkers;
     return true;
@@ -27,14 +25,6 @@ bool TakeMarker(BattleMapMarkState* state, int32_t kind, float x, float z, int32
 }
 
 }  // namespace
-
-void ResetMapMarks(BattleMapMarkState* state) {
-  for (BattleMapMarker& marker : state->markers) marker = BattleMapMarker{kMapMarkFree, 0, 0.0f, 0.0f, kNoArmy};
-  state->liveMarkers = 0;
-  for (BattleMapPing& ping : state->pings) ping = BattleMapPing{0, 0.0f, 0.0f};
-  state->pingCount = 0;
-  state->pingStart = 0;
-}
 
 void PingMapMarks(BattleMapMarkState* state, float x, float z) {
   const int32_t start = state->pingStart >= 0 && state->pingStart < kMapPingSlots ? state->pingStart : 0;
@@ -54,21 +44,21 @@ bool AddArmyMapMarker(BattleMapMarkState* state, int32_t army) {
 }
 
 bool AddPositionMapMarker(BattleMapMarkState* state, float x, float z) {
-  return TakeMarker(state, kMapMarkPosition, x, z, kNoArmy);
+  return TakeMarker(state, kMapMarkPosition, x, z, kMapMarkNoArmy);
 }
 
 int32_t RemoveMapMarkersOfKind(BattleMapMarkState* state, int32_t kind) {
-  return FreeMarkers(state, [kind](const BattleMapMarker& marker) { return marker.kind == kind; });
+  return FreeMarkers(state, [kind](const BattleMapMarker& marker) { return marker.state == kind; });
 }
 
 int32_t ReleaseMapMarkersOfArmy(BattleMapMarkState* state, int32_t army) {
   return FreeMarkers(state, [army](const BattleMapMarker& marker) {
-    return marker.kind == kMapMarkArmy && marker.army == army;
+    return marker.state == kMapMarkArmy && marker.army == army;
   });
 }
 
 int32_t RemovePositionMapMarkers(BattleMapMarkState* state, float x, float z) {
   return FreeMarkers(state, [x, z](const BattleMapMarker& marker) {
-    return marker.kind == kMapMarkPosition && marker.x == x && marker.z == z;
+    return marker.state == kMapMarkPosition && marker.x == x && marker.z == z;
   });
 }

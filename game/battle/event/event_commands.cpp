@@ -91,7 +91,6 @@ constexpr uint32_t kArmyFixed = 0x100;
 constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
 constexpr uint32_t kArmyCommand1450Bit = 0x20000000;  // second flag word
 constexpr uint32_t kPlayerMountLock = 0x2;
-constexpr uint32_t kArmyHeldBits = 0x7;
 constexpr uint32_t kArmyRouteReset = 0x8;
 constexpr int32_t kNoRetreatSlot = 24;
 constexpr uint32_t kUnitCommand1260Bit = 0x100000;
@@ -212,7 +211,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       // The army's route word: its AI record's retreat slot (24 none).
       const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
       BattleArmyRecord* record = GetEventFieldArmy(army);
-      if (record != nullptr && (record->flags & kArmyHeldBits) == 0) {
+      if (record != nullptr && (record->flags & kArmyOutOfPlay) == 0) {
         SetArmyRouteWord(army, record, kind == 470 ? kNoRetreatSlot : Operand(r, 2));
       }
       break;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "engine/core/files/le_bytes.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
@@ -15,16 +17,11 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 
-// Kinds whose tests still answer 0, by the input they wait for:
-// - 110: the players' 256-bit army sets (the player records carry none);
-// - 120, 130, 140, 10003: the players' counters A and B (the player
-//   records carry none);
-// - 220: the army record's counter; 260: the army record's recorded army;
-// - 430, 450: the army AI record's kind word (apart from its policy, order
-//   and state), the unit records' role bytes and the actors' velocities,
-//   action states and action flags;
-// - 560: the stratagem slots and the stratagem table rows;
-// - 330, 370, 400, 470, 500, 520, 530: their tests are not known yet.
+// Kinds whose inputs still answer their defaults (BattleEventServices
+// names what each waits for): 120, 130, 140 and 10003 read the players'
+// counters A and B, which read 0; 220 reads the army's counter, which reads
+// 0. Kinds 330, 370, 400, 470, 500, 520 and 530 answer 0: their tests are
+// not known yet.
 
 namespace {
 
@@ -56,8 +53,6 @@ constexpr int32_t kBaseStateTaken = 3;
 int32_t Word(const uint8_t* record, int32_t index) { return static_cast<int32_t>(LoadLe32(record + 4 * index)); }
 
 uint32_t Holds(bool holds) { return holds ? 3u : 0u; }
-
-bool OnSideIndex(int32_t side) { return side >= 0 && side < kBattleDataSides; }
 
 // Army parameters: 121..216 name no army.
 int32_t ArmyParameter(int32_t army) { return army >= 121 && army <= 216 ? kBattleNoArmy : army; }
@@ -92,7 +87,7 @@ bool FlagsShowStatus(uint32_t flags, int32_t status) {
 // side; a removed army (0x10) counts as 2 and 3.
 bool ArmyStatusIs(int32_t army, int32_t status) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || !OnSideIndex(record->side)) return status == 4;
+  if (record == nullptr || !IsSide(record->side)) return status == 4;
   if ((record->flags & 0x10) != 0 && (status == 2 || status == 3)) return true;
   return FlagsShowStatus(record->flags, status);
 }
@@ -101,7 +96,7 @@ bool ArmyStatusIs(int32_t army, int32_t status) {
 // play.
 bool ArmyInPlay(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x5) != 0) {
+  if (record == nullptr || !IsSide(record->side) || (record->flags & 0x5) != 0) {
     return false;
   }
   const BattleGroupRecord* group = GetGroupRecord(record->group);
@@ -181,7 +176,7 @@ uint32_t PlayerOnSide(int32_t side, int32_t player) {
 // mask of the players whose unit leads it.
 uint32_t ArmyLedByPlayer(int32_t player, int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(ArmyParameter(army));
-  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x10) != 0 ||
+  if (record == nullptr || !IsSide(record->side) || (record->flags & 0x10) != 0 ||
       (record->flagsB & 0x40000) == 0 || (record->flagsB & 0x2) == 0 || record->side != 0) {
     return 0;
   }
@@ -203,7 +198,7 @@ uint32_t ArmyLedByPlayer(int32_t player, int32_t army) {
 // A damaged factor is held to 0..1000.
 int32_t ArmyHealthPercent(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & (0x10 | 0x2)) != 0) return 0;
+  if (record == nullptr || !IsSide(record->side) || (record->flags & (0x10 | 0x2)) != 0) return 0;
   if ((record->flags & 0x1) != 0) return 100;
   const BattleGroupRecord* group = GetGroupRecord(record->group);
   if (group == nullptr) return 0;
@@ -222,7 +217,7 @@ uint32_t ArmyProgressReached(int32_t army, int32_t keep) {
   const BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr || index < kSimEscortFirstArmy || index >= kSimEscortFirstArmy + kSimEscortRecords) return 0;
   const BattleArmyRecord* record = GetArmyRecord(index);
-  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x7) != 0) return 0;
+  if (record == nullptr || !IsSide(record->side) || (record->flags & kArmyOutOfPlay) != 0) return 0;
   const BattleGroupRecord* group = GetGroupRecord(record->group);
   const int32_t leader = group != nullptr ? group->unit : kBattleNoUnit;
   bool reached = false;
@@ -264,9 +259,9 @@ uint32_t ArmyOfficerIs(int32_t army, int32_t row) {
   }
   const int32_t index = ArmyParameter(army);
   const BattleArmyRecord* record = GetArmyRecord(index);
-  if (record == nullptr || !OnSideIndex(record->side) || (record->flags & 0x5) != 0) return 0;
+  if (record == nullptr || !IsSide(record->side) || (record->flags & 0x5) != 0) return 0;
   int32_t officerRow = record->masterRow;
-  if ((record->flagsB & 0x100) != 0) {
+  if ((record->flagsB & kPlayersArmy) != 0) {
     officerRow = -1;
     for (int32_t p = 0; p < PlayerCount(); ++p) {
       if (GetBattleEventServices().playerArmy(p) == index) {
@@ -282,14 +277,14 @@ bool ArmyReady(int32_t army) {
   if (army == kPlayerArmy) return true;
   if ((army >= 121 && army <= 216) || army >= kBattleArmies || army < 0) return false;
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || !OnSideIndex(record->side)) return false;
+  if (record == nullptr || !IsSide(record->side)) return false;
   return GetBattleEventServices().armyCharactersReady(army);
 }
 
 // Kinds 10000 and 10002: the army is in play on side `side`.
 bool ArmyOnSide(int32_t army, int32_t side) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  return record != nullptr && (record->flags & 0x7) == 0 && record->side == side;
+  return record != nullptr && (record->flags & kArmyOutOfPlay) == 0 && record->side == side;
 }
 
 // Where an army stands: the zone cells are 4,000 world units wide (32 x
@@ -299,16 +294,24 @@ constexpr float kGridCellUnits = 1000.0f;
 constexpr uint32_t kArmyRemoved = 0x10;
 constexpr uint32_t kArmyOutside = 0x2;
 
+// The second player's army while it has no side: the kinds that name it
+// do not hold.
+bool IsSecondPlayerArmyWithoutSide(int32_t army) {
+  if (army != GetBattleEventServices().playerArmy(1)) return false;
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  return record == nullptr || !IsSide(record->side);
+}
+
 // The armies the position kinds never see: a removed army, and the second
 // player's army while it has no side.
 bool ArmyExcluded(int32_t army, const BattleArmyRecord& record) {
-  return (record.flags & kArmyRemoved) != 0 || (army == GetBattleEventServices().playerArmy(1) && !OnSideIndex(record.side));
+  return (record.flags & kArmyRemoved) != 0 || IsSecondPlayerArmyWithoutSide(army);
 }
 
 // The army of the distance kinds: on a side, not excluded, in play.
 const BattleArmyRecord* ArmyInField(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || !OnSideIndex(record->side) || ArmyExcluded(army, *record) || (record->flags & 0x7) != 0) {
+  if (record == nullptr || !IsSide(record->side) || ArmyExcluded(army, *record) || (record->flags & kArmyOutOfPlay) != 0) {
     return nullptr;
   }
   return record;
@@ -447,9 +450,11 @@ int32_t CountSideArmies(int32_t side, int32_t status) {
 // Kind 440: the height (position y, truncated) of player `player`'s
 // character (0 or 1: that player; any other: each player in turn) against
 // the reference; it holds at the first player that passes. A player
-// without a unit or whose unit has no actor stands at height 0.
+// without a unit or whose unit has no actor stands at height 0; a player
+// who does not play (the second in a one-player battle) is not tested.
 bool PlayerHeightPasses(int32_t player, int32_t reference, int32_t op) {
   const bool one = player == 0 || player == 1;
+  if (one && player >= PlayerCount()) return false;
   const int32_t first = one ? player : 0;
   const int32_t last = one ? player : PlayerCount() - 1;
   for (int32_t p = first; p <= last; ++p) {
@@ -469,6 +474,134 @@ bool SideArmyInRegion(int32_t side, int32_t region, int32_t notIn) {
     const bool inside = ArmyRegion(*record) == region;
     return notIn == 1 ? !inside : inside;
   });
+}
+
+// Kind 110: army A is in some playing player's defeated-army set.
+bool ArmyMarkedByPlayer(int32_t army) {
+  const int32_t index = ArmyParameter(army);
+  if (IsSecondPlayerArmyWithoutSide(index)) return false;
+  for (int32_t p = 0; p < PlayerCount(); ++p) {
+    if (GetBattleEventServices().playerArmyMarked(p, index)) return true;
+  }
+  return false;
+}
+
+// Counter A (0) or B (1) summed over the players.
+constexpr int32_t kPlayerCounterA = 0;
+constexpr int32_t kPlayerCounterB = 1;
+int64_t PlayersCounterSum(int32_t which) {
+  int64_t sum = 0;
+  for (int32_t p = 0; p < PlayerCount(); ++p) sum += GetBattleEventServices().playerCounter(p, which);
+  return sum;
+}
+
+// Down to a multiple of 100 (toward minus infinity).
+int64_t HundredsFloor(int64_t value) {
+  const int64_t rest = value % 100;
+  return value - (rest < 0 ? rest + 100 : rest);
+}
+
+// Kind 10003: player A's counter B against B, both in whole hundreds.
+bool PlayerCounterHundreds(int32_t player, int32_t reference, int32_t op) {
+  if (player < 0 || player >= PlayerCount()) return false;
+  return CompareEventValue(HundredsFloor(GetBattleEventServices().playerCounter(player, kPlayerCounterB)),
+                           HundredsFloor(reference), op);
+}
+
+// Kind 260: army B was taken off the field by army A; with A = 120 the
+// mask of the players whose army (a real one) did it.
+uint32_t ArmyDefeatedBy(int32_t army, int32_t defeated) {
+  const BattleArmyRecord* record = GetArmyRecord(ArmyParameter(defeated));
+  if (army == kPlayerArmy) {
+    uint32_t mask = 0;
+    for (int32_t p = 0; p < PlayerCount(); ++p) {
+      const int32_t own = GetBattleEventServices().playerArmy(p);
+      if (record != nullptr && own >= 0 && own < kBattleArmies && record->defeatingArmy == own) mask |= 1u << p;
+    }
+    return mask;
+  }
+  const int32_t index = ArmyParameter(army);
+  if (IsSecondPlayerArmyWithoutSide(index)) return 0;
+  return Holds(record != nullptr && record->defeatingArmy == index);
+}
+
+// Kinds 430 and 450: the army on a side, not out (first flags 0x1, 0x4)
+// and not a player's (second flag 0x100), with its AI record under `order`.
+const ArmyAiRecord* ArmyUnderOrder(int32_t army, int32_t order) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || !IsSide(record->side) || (record->flags & 0x5) != 0 ||
+      (record->flagsB & kPlayersArmy) != 0) {
+    return nullptr;
+  }
+  const ArmyAiRecord* ai = GetArmyAiRecord(army);
+  return ai != nullptr && ai->order == order ? ai : nullptr;
+}
+
+// The leader unit of the army's active group; 150 without one.
+int32_t ArmyLeaderUnit(int32_t army) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const BattleGroupRecord* group = record != nullptr ? GetGroupRecord(record->group) : nullptr;
+  const int32_t unit = group != nullptr ? group->unit : kBattleNoUnit;
+  return unit >= 0 && unit < kBattleUnits ? unit : kBattleNoUnit;
+}
+
+// The army orders and unit action kinds the arrival kinds look for.
+constexpr int32_t kOrderTakePosition = 20;
+constexpr int32_t kOrderHalt = 17;
+constexpr int32_t kStateHoldPosition = 17;
+constexpr int32_t kActionAtPosition = 55;
+constexpr int32_t kActionHeld = 1;
+constexpr uint8_t kRoleHeld = 22;
+constexpr uint64_t kActionFlagHeld = 0x1000;
+
+// Kind 430: the army sent to take a position has arrived. A leader unit
+// stands there (action kind 55) and its actor moves along no axis (an
+// actor that is not there moves neither); without one the AI record holds
+// the position (state 17) exactly at its move goal: point (x, z), node and
+// heading.
+bool ArmyArrived(int32_t army) {
+  const ArmyAiRecord* ai = ArmyUnderOrder(army, kOrderTakePosition);
+  if (ai == nullptr) return false;
+  const int32_t leader = ArmyLeaderUnit(army);
+  if (leader != kBattleNoUnit) {
+    const UnitRuntimeRecord* unit = GetUnitRuntimeRecord(leader);
+    if (unit == nullptr || unit->kind != kActionAtPosition) return false;
+    CActDataBase* actor = ActorAt(leader);
+    if (actor == nullptr) return true;
+    const hxgl::S_VECTOR4* velocity = actor->GetPosition()->GetVelocity();
+    return !(velocity->x > 0.0f || velocity->y > 0.0f || velocity->z > 0.0f);
+  }
+  return ai->state == kStateHoldPosition && ai->position.x == ai->moveGoal.x && ai->position.z == ai->moveGoal.z &&
+         ai->node == ai->moveGoalNode && ai->heading == ai->moveGoalHeading;
+}
+
+// Kind 450: the halted army's leader is held: role 22 in action kind 1,
+// its actor in action state 43 or 44 with action flag 0x1000.
+bool ArmyLeaderHeld(int32_t army) {
+  if (ArmyUnderOrder(army, kOrderHalt) == nullptr) return false;
+  const int32_t leader = ArmyLeaderUnit(army);
+  const UnitRuntimeRecord* unit = leader != kBattleNoUnit ? GetUnitRuntimeRecord(leader) : nullptr;
+  if (unit == nullptr || unit->role != kRoleHeld || unit->kind != kActionHeld) return false;
+  CActDataBase* actor = ActorAt(leader);
+  return actor != nullptr && (QueryActorActionState(leader, 43) || QueryActorActionState(leader, 44)) &&
+         (actor->GetAction()->actionFlags & kActionFlagHeld) != 0;
+}
+
+// Kind 560: a new or waiting record of the stratagem board (state 0 or 1)
+// runs a gathering stratagem (activation mode 0) cast by `caster`.
+constexpr int32_t kStratagemBoardRecords = 20;
+constexpr int32_t kStratagemIdCount = 128;
+bool CasterGathering(int32_t caster) {
+  const BattleEventServices& services = GetBattleEventServices();
+  for (int32_t i = 0; i < kStratagemBoardRecords; ++i) {
+    int32_t state = -1, stratagem = -1, by = -1;
+    if (!services.stratagemRecord(i, &state, &stratagem, &by)) continue;
+    if ((state == 0 || state == 1) && stratagem >= 0 && stratagem < kStratagemIdCount && by == caster &&
+        services.stratagemActivationMode(stratagem) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int32_t BasesOwnedBy(int32_t side) {
@@ -557,6 +690,15 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 80: block.flagWord |= kEventMarkConditionB; return 3;
     case 90: return Holds(EventBattleHasTwoPlayers());
     case 100: return PlayerOnSide(Word(r, 2), Word(r, 3));
+    case 110: return Holds(ArmyMarkedByPlayer(Word(r, 2)));
+    case 120:
+      return Holds(CompareEventValue(PlayersCounterSum(kPlayerCounterB), Word(r, 2), Word(r, 3)));
+    case 130:
+      return Holds(CompareEventValue(PlayersCounterSum(kPlayerCounterA), Word(r, 2), Word(r, 3)));
+    case 140:
+      if (suspended) return 0;
+      return Holds(CompareEventValue(PlayersCounterSum(kPlayerCounterB),
+                                     int64_t{Variable(clock, Word(r, 2), kEventVariables)} + Word(r, 3), Word(r, 4)));
     case 150: return ArmyLedByPlayer(Word(r, 2), Word(r, 3));
     case 160: {
       const int32_t army = Word(r, 2);
@@ -576,6 +718,14 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 190: return ArmyOfficerIs(Word(r, 2), Word(r, 3));
     case 200: return Holds(Word(r, 2) == kPlayerArmy || ArmyInPlay(ArmyParameter(Word(r, 2))));
     case 210: return Holds(ArmyReady(Word(r, 2)));
+    case 220: {
+      const int32_t reference = Word(r, 3), op = Word(r, 4);
+      return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) {
+        const BattleArmyRecord* record = GetArmyRecord(army);
+        return record != nullptr && IsSide(record->side) &&
+               CompareEventValue(GetBattleEventServices().armyCounter(army), reference, op);
+      });
+    }
     case 230: {
       const BattleArmyRecord* a = ArmyInField(ArmyParameter(Word(r, 2)));
       const BattleArmyRecord* b = ArmyInField(ArmyParameter(Word(r, 3)));
@@ -609,6 +759,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
       const int32_t side = Word(r, 3), reference = Word(r, 4), op = Word(r, 5);
       return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) { return ArmyNearSide(army, side, reference, op); });
     }
+    case 260: return ArmyDefeatedBy(Word(r, 2), Word(r, 3));
     case 300: return ArmyProgressReached(Word(r, 2), Word(r, 3));
     case 310:
       return Holds(SideArmyInZoneRect(Word(r, 2), Word(r, 3), Word(r, 4), Word(r, 5), Word(r, 6), Word(r, 7)));
@@ -631,6 +782,8 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 420:
       if (suspended) return 0;
       return Holds(CompareEventValue(Variable(clock, Word(r, 2), 30), Word(r, 3), Word(r, 4)));
+    case 430: return Holds(ArmyArrived(ArmyParameter(Word(r, 2))));
+    case 450: return Holds(ArmyLeaderHeld(ArmyParameter(Word(r, 2))));
     case 440: return Holds(PlayerHeightPasses(Word(r, 2), Word(r, 3), Word(r, 4)));
     case 480:
     case 2000:
@@ -642,12 +795,14 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 490: return Holds(Word(r, 2) == 4);
     case 540: return Holds(SideThreatened(Word(r, 2)));
     case 550: return BaseOwnership(Word(r, 2), Word(r, 3), Word(r, 4));
+    case 560: return Holds(CasterGathering(Word(r, 2)));
     case 510: return Holds(mode->extraIdB.load(std::memory_order_relaxed) == Word(r, 2));
     case 4000:
       return Holds(TestGameModeFlags(kModeTallyShown, 0) && CompareEventValue(CurrentTally(), Word(r, 2), Word(r, 3)));
     case 9990: return Holds(mode->stageId.load(std::memory_order_relaxed) == Word(r, 2));
     case 10000: return Holds(!suspended && ArmyOnSide(ArmyParameter(Word(r, 2)), Word(r, 3)));
     case 10002: return Holds(!suspended && Word(r, 2) >= 0 && ArmyOnSide(Word(r, 2), Word(r, 3)));
+    case 10003: return Holds(PlayerCounterHundreds(Word(r, 2), Word(r, 3), Word(r, 4)));
     case 10001: {
       const BattleArmyRecord* a = GetArmyRecord(ArmyParameter(Word(r, 2)));
       const BattleArmyRecord* b = GetArmyRecord(ArmyParameter(Word(r, 3)));

@@ -88,3 +88,10 @@ int32_t FindEventNode(const ActiveEventLists& lists, const uint8_t* event) {
   }
   return kEventListNone;
 }
+
+bool RemoveEntry(ActiveEventLists* lists, const uint8_t* event) {
+  const int32_t node = event != nullptr ? FindEventNode(*lists, event) : kEventListNone;
+  if (node == kEventListNone) return false;
+  RemoveEventNode(lists, node);
+  return true;
+}

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/core/files/le_bytes.h"
+
 inline constexpr int32_t kEventListCapacity = 512;
 inline constexpr int32_t kEventListNone = -1;
 
@@ -44,3 +46,37 @@ bool IsEventNodeListed(const ActiveEventLists& lists, int32_t node);
 int32_t EventNodeAt(const ActiveEventLists& lists, int32_t position);
 // The node holding `event`; -1 when it is not listed.
 int32_t FindEventNode(const ActiveEventLists& lists, const uint8_t* event);
+
+// The key no entry is removed by (the phases are 0..5).
+inline constexpr int32_t kEventNoPhaseKey = 6;
+
+// Unlinks the entry holding `event` with its state; false when it is not
+// listed.
+bool RemoveEntry(ActiveEventLists* lists, const uint8_t* event);
+
+// Unlinks every entry whose record's second word (the phase the record
+// belongs to) is `key`, and tells `onRemoved` (node, the node that followed
+// it, record) of each right after its unlinking, so a caller can move a
+// cursor past it or give the record back. Nothing for key 6 or an empty
+// list. Returns how many left.
+template <typename OnRemoved>
+int32_t RemoveKeyedEntries(ActiveEventLists* lists, int32_t key, OnRemoved onRemoved) {
+  if (key == kEventNoPhaseKey || lists->head == kEventListNone) return 0;
+  int32_t removed = 0;
+  int32_t node = lists->head;
+  while (node != kEventListNone) {
+    const uint8_t* event = lists->activeList[node];
+    if (static_cast<int32_t>(LoadLe32(event + 4)) != key) {
+      node = lists->next[node];
+      continue;
+    }
+    const int32_t after = RemoveEventNode(lists, node);
+    onRemoved(node, after, event);
+    node = after;
+    ++removed;
+  }
+  return removed;
+}
+inline int32_t RemoveKeyedEntries(ActiveEventLists* lists, int32_t key) {
+  return RemoveKeyedEntries(lists, key, [](int32_t, int32_t, const uint8_t*) {});
+}

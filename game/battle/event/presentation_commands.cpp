@@ -20,7 +20,6 @@ constexpr uint32_t kModeMessageSoundQuiet = 0x4;
 constexpr uint32_t kModePreparing = 0x8000;
 constexpr uint32_t kModeEventCamera = 0x400000;
 
-constexpr uint32_t kArmyHeldBits = 0x7;
 constexpr uint32_t kArmyTalking = 0x400;
 constexpr uint32_t kPlayerVoicesOff = 0x100;
 
@@ -67,7 +66,7 @@ int32_t ResolveArmy(int32_t army, int32_t playerSlot) { return ResolveEventComma
 
 BattleArmyRecord* FieldArmy(int32_t army) { return GetEventFieldArmy(army); }
 
-bool IsActive(const BattleArmyRecord& army) { return (army.flags & kArmyHeldBits) == 0; }
+bool IsActive(const BattleArmyRecord& army) { return (army.flags & kArmyOutOfPlay) == 0; }
 
 // The players of the battle's player block. Player 1 plays only in a
 // two-player battle; otherwise the player-army service answers army 1 for

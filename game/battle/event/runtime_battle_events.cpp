@@ -30,7 +30,7 @@ constexpr int32_t kFourthSetLine = 50007;
 constexpr int32_t kFirstRawArmy = 120;
 constexpr int32_t kOfficerRows = 2360;
 constexpr int32_t kLastOfficerId = 2102;
-constexpr uint32_t kArmyOutOfPlay = 0x1;
+constexpr uint32_t kArmyOutOfPlayBit = 0x1;
 constexpr uint32_t kArmyLineHeld = 0x200;
 constexpr int32_t kNoVoice = 62;
 constexpr int32_t kLastVoice = 61;
@@ -131,7 +131,7 @@ bool PostArmyEvent(BattleEventSystem* system, int32_t a, int32_t b) {
 
 bool PostOfficerEvent(BattleEventSystem* system, int32_t player, int32_t b) {
   const BattleArmyRecord* army = ArmyOf(b);
-  if (army == nullptr || army->officer < 0 || army->officer > kLastOfficerId || (army->flags & kArmyOutOfPlay) != 0) {
+  if (army == nullptr || army->officer < 0 || army->officer > kLastOfficerId || (army->flags & kArmyOutOfPlayBit) != 0) {
     return false;
   }
   EventWords event;

@@ -1,5 +1,7 @@
 #include "game/battle/mode/battle_data_block.h"
 
+#include "game/battle/mode/battle_record_defaults.h"
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -15,87 +17,8 @@ void ConstructHeader(BattleHeaderEntry* entry) {
   entry->wordD = -1;
 }
 
-void ConstructSide(BattleSideRecord* side) {
-  *side = BattleSideRecord{};
-  side->commanderArmy = -1;
-  for (int32_t& army : side->keyArmies) army = kBattleNoArmy;
-  side->homeBase = kBattleNoBase;
-  side->speedFactor = 1.0f;
-  for (int32_t i = 0; i < kBattleDataUnitWords; ++i) {
-    side->soldiers[i] = -1;
-    side->horses[i] = -1;
-  }
-}
 
-void ConstructArmy(BattleArmyRecord* army) {
-  *army = BattleArmyRecord{};
-  army->index = kBattleNoArmy;
-  army->side = kBattleNoSide;
-  army->targetArmy = kBattleNoArmy;
-  army->targetBase = kBattleNoBase;
-  army->targetNode = kBattleNoRouteNode;
-  army->masterRow = -1;
-  army->officer = -1;
-  army->position[3] = 1.0f;
-  army->group = kBattleNoGroup;
-  for (int32_t& group : army->groupList) group = kBattleNoGroup;
-  army->secondGroup = kBattleNoGroup;
-  army->shownPosition[3] = 1.0f;
-  for (BattleArmyTimer& timer : army->timers) timer = {-1, 0};
-  army->eventKind = -1;
-  army->levelWords[0] = army->levelWords[1] = 0;
-  army->formation = 0;
-  army->strengthWords[0] = army->strengthWords[1] = 0;
-  army->mapSlot = kBattleMapSlots;
-  army->defeatingArmy = kBattleNoArmy;
-  army->currentBase = kBattleNoBase;
-  army->recruitGroups[0] = army->recruitGroups[1] = kBattleNoGroup;
-  army->firstHitFrame = -1;
-  army->reservedItem = -1;
-}
 
-// The group's construction values; the index is kept when `index` is 600.
-void WriteGroup(BattleGroupRecord* group, int32_t index) {
-  group->position[0] = group->position[1] = group->position[2] = 0.0f;
-  group->position[3] = 1.0f;
-  group->wordA = 0;
-  group->wordB = 0;
-  if (index != kBattleNoGroup) group->index = index;
-  group->value = 0.0f;
-  group->words1[0] = 1;
-  group->words1[1] = 0;
-  group->words1[2] = 2;
-  group->words1[3] = -1;
-  group->unit = kBattleNoUnit;
-  group->words2[0] = 0;
-  group->words2[1] = 0;
-  group->words2[2] = 1;
-  group->army = kBattleNoArmy;
-  group->node = kBattleNoRouteNode;
-  group->wordC = 0;
-  group->half = 0;
-  group->flags = 0;
-  group->strength = 0;
-  group->strengthMax = 0;
-  group->masterRow = -1;
-  // The pool: every entry free, linked in order.
-  for (int32_t i = 0; i < kGroupPoolEntries; ++i) {
-    group->entries[i] = BattleGroupPoolEntry{};
-    group->indexEntries[i] = 0;
-    group->next[i] = i + 1 < kGroupPoolEntries ? i + 1 : -1;
-  }
-  group->freeHead = 0;
-  group->entryCount = 0;
-  group->indexCount = 0;
-  group->closingWord = 0;
-  group->occupiedMask = group->boundMask = 0;
-  group->size = group->unitCount = group->reserveCount = 0;
-  group->leaderFactor = 0;
-  group->weaponClass = 0;
-  group->heading = 0.0f;
-  group->slot = 0;
-  group->cost = 0;
-}
 
 void ConstructSideOrderArea(BattleSideOrderArea* area) {
   for (auto& row : area->sideRows) {
@@ -136,26 +59,6 @@ void ConstructTemplateTables(BattleTemplateTables* tables) {
   none(&tables->garrisonOrders);
 }
 
-void ConstructRouteNode(BattleRouteNodeRecord* node) {
-  *node = BattleRouteNodeRecord{};
-  node->base = kBattleNoBase;
-  for (auto& row : node->rows) {
-    for (int16_t& entry : row) entry = -1;
-  }
-  // The route preparation's fields: no links, no area.
-  for (auto& row : node->backupRows) {
-    for (int16_t& entry : row) entry = -1;
-  }
-  for (auto& link : node->links) link[0] = kBattleNoRouteNode;
-  // No hostile ground for either side until the battle's attrition zones
-  // give the node a level: state 0 would wear down everything on it.
-  node->attrition[0] = node->attrition[1] = kRouteNodeNoAttrition;
-  node->area = kBattleAreas;
-  for (uint8_t& base : node->linkedBases) base = kBattleNoBase;
-  node->position[3] = 1.0f;
-  node->mapByte = 255;
-}
-
 void ConstructGridCell(BattleGridCell* cell) {
   cell->routeNodes[0] = cell->routeNodes[1] = kBattleNoRouteNode;
   cell->baseBytes[0] = cell->baseBytes[1] = 0;
@@ -165,30 +68,6 @@ void ConstructGridCell(BattleGridCell* cell) {
   for (uint8_t& spread : cell->spread) spread = kBattleNoBase;
 }
 
-void ConstructBase(BattleBaseRecord* base) {
-  *base = BattleBaseRecord{};
-  base->position[0] = kBattleRecordWorldExtent;
-  base->position[2] = kBattleRecordWorldExtent;
-  base->owner = kBattleNoSide;
-  // No state of 0..4 and no kind: a base the battle's files do not give
-  // takes part in no base choice, and owns no area.
-  base->state = kBaseNoState;
-  base->kind = -1;
-  base->area = kBattleAreas;
-  for (uint8_t& node : base->routeNodes) node = kBattleNoRouteNode;
-  base->routeNode = kBattleNoRouteNode;
-  base->guardArmy = kBattleNoArmy;
-  base->resetWords[0] = -1;
-  base->resetWords[1] = kBattleNoArmy;
-  for (uint8_t& neighbour : base->neighbours) neighbour = kBattleNoBase;
-  base->rowValue = 255;
-  ResetBattleBasePath(&base->path);
-  for (int32_t& entrance : base->entrances) entrance = kBaseNoEntrance;
-  base->dispatchTimer = -1;
-  base->fireEffect = -1;
-  base->boundStratagem = -1;
-  base->boundCaster = kBattleNoArmy;
-}
 
 void ConstructMapSlot(BattleMapSlotRecord* slot) {
   *slot = BattleMapSlotRecord{};
@@ -200,20 +79,15 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
   slot->last = kBattleNoRouteNode;
 }
 
-void ConstructMapRecord(BattleMapRecord* map) {
-  *map = BattleMapRecord{};
-  SetupBattleMapRecord(map);
-}
 
 }  // namespace
 
 BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (BattleHeaderEntry& entry : block->header) ConstructHeader(&entry);
-  for (BattleSideRecord& side : block->sides) ConstructSide(&side);
-  for (BattleArmyRecord& army : block->armies) ConstructArmy(&army);
+  for (BattleSideRecord& side : block->sides) ConstructSideRecord(&side);
+  for (BattleArmyRecord& army : block->armies) ConstructArmyRecord(&army);
   for (BattleGroupRecord& group : block->groups) {
-    group.index = kBattleNoGroup;
-    WriteGroup(&group, kBattleNoGroup);
+    ConstructGroupRecord(&group);
   }
   for (BattleUnitRecord& unit : block->units) SetupBattleUnitRecord(&unit, kBattleNoUnit);
   ConstructSideOrderArea(&block->sideOrder);
@@ -222,16 +96,17 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (BattleRouteNodeRecord& node : block->routeNodes) ConstructRouteNode(&node);
   for (BattleGridCell& cell : block->grid) ConstructGridCell(&cell);
   for (BattleAreaEntry& area : block->areas) area = BattleAreaEntry{0x80, kBattleNoBase, {0, 0}};
-  for (BattleBaseRecord& base : block->bases) ConstructBase(&base);
+  for (BattleBaseRecord& base : block->bases) ConstructBaseRecord(&base);
   for (BattleMapSlotRecord& slot : block->mapSlots) ConstructMapSlot(&slot);
   for (RouteZoneList& zone : block->routeZones) zone = RouteZoneList{};
   ResetRouteZoneLists(block);
-  ConstructMapRecord(&block->map);
+  ConstructMapRecord(block);
   ResetBattleTallies(&block->tallies);
   block->formations = BattleFormationArea{};
   for (int32_t i = 0; i < 64; ++i) block->permutation[i] = static_cast<uint8_t>(i);
   block->permutationCount = 0;
   block->smallWork = nullptr;
+  block->engineWork = nullptr;
   block->taskPhase = 0;
   for (void*& buffer : block->workBuffers) buffer = nullptr;
   block->seed = 0;
@@ -248,6 +123,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->officerDefeatCount = 0;
   block->keyBaseTally = 0;
   block->completedBaseCommands = 0;
+  block->playerBaseCaptures = 0;
   ResetBattleMessageLog(&block->messageLog);
   for (auto& set : block->officerBits) {
     for (uint32_t& word : set) word = 0;
@@ -270,8 +146,7 @@ void SetupBattleSideRecord(BattleSideRecord* side, int32_t index) {
     soldiers[i] = side->soldiers[i];
     horses[i] = side->horses[i];
   }
-  ConstructSide(side);
-  side->sideIndex = index;
+  ResetSideRecord(side, index);
   for (int32_t i = 0; i < kBattleDataUnitWords; ++i) {
     side->soldiers[i] = soldiers[i];
     side->horses[i] = horses[i];
@@ -279,11 +154,11 @@ void SetupBattleSideRecord(BattleSideRecord* side, int32_t index) {
 }
 
 void SetupBattleArmyRecord(int32_t index, BattleArmyRecord* army) {
-  ConstructArmy(army);
+  ConstructArmyRecord(army);
   army->index = index;
 }
 
-void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index) { WriteGroup(group, index); }
+void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index) { ResetGroupRecord(group, index); }
 
 void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->index = index;
@@ -301,15 +176,9 @@ void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
   unit->formation = 255;
 }
 
-void ResetArmyRecord(BattleArmyRecord* army, int32_t officerId) {
-  const int32_t officer = army->officer;
-  ConstructArmy(army);
-  army->officer = officerId == kKeepArmyOfficer ? officer : officerId;
-}
-
 bool ReleaseGroup(BattleDataBlock* block, int32_t group) {
   if (block == nullptr || group < 0 || group >= kBattleGroups) return false;
-  WriteGroup(&block->groups[group], kBattleNoGroup);
+  ResetGroupRecord(&block->groups[group], kBattleNoGroup);
   return block->freeGroups.Push(group);
 }
 
@@ -344,18 +213,7 @@ void ResetBattleTallies(BattleTallies* tallies) {
 }
 
 void ResetSideSetupEntries(BattleDataBlock* block) {
-  for (SideSetupEntry& entry : block->sideSetup) {
-    entry = SideSetupEntry{};
-    entry.army = kBattleNoArmy;
-    entry.deadline = -1;
-    entry.target = kBattleNoBase;
-    entry.homeBase = kBattleNoBase;
-    for (int16_t& slot : entry.itemSlots) slot = -1;
-    for (SideSetupEntry::ItemSlotState& item : entry.itemStates) {
-      item.readyFrame = 0;
-      item.boundBase = kBattleNoBase;
-    }
-  }
+  for (SideSetupEntry& entry : block->sideSetup) ResetSetupEntry(&entry);
 }
 
 void ResetRouteZoneLists(BattleDataBlock* block) {

@@ -22,6 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/battle/mode/battle_setup_records.h"
+#include "game/battle/mode/battle_values.h"
+
 // ------------------------------------------------------------------ sentinels
 inline constexpr int32_t kBattleDataSides = 2;
 inline constexpr int32_t kBattleArmies = 250;
@@ -155,7 +158,32 @@ struct BattleSideRecord {
   // side exceeds). No reader of the battle files fills the levels yet: 0.
   uint32_t nextCastTick;
   int16_t stratagemLevels[kSideStratagemLevels];
+  // How the side stands against the other, as the HUD's balance gauge
+  // shows it: its share on a scale of 100,000, and a second value kept
+  // beside it that nothing shows. No writer yet: 0 from construction.
+  int32_t balanceShare;
+  int32_t balanceSecond;
+  // The per-frame side steps' fields: the frame counts of a player's side
+  // and of a computer side (saturating), the computer side's running
+  // countdown (0 idle), the troop sums of its set-up armies, the end
+  // frames of its two timed effects (-1 off) and the second of its two
+  // speed factors (1.0 from construction; the first is speedFactor).
+  uint32_t playerFrames;
+  uint32_t otherFrames;
+  int32_t countdown;
+  int32_t troopTotal;
+  int32_t currentTroops;
+  int32_t effectEnds[2];
+  float secondSpeedFactor;
+  // The frame counter the side was last paid its income at
+  // (kSideNotPaidFrame none): a counter that stands still while the
+  // records still step pays once.
+  uint32_t incomePaidFrame;
+  // The tier 0..4 of the side's troops, set with them at preparation.
+  int32_t troopTier;
 };
+// No counter value pays income at it (it is not 30 x side mod 60).
+inline constexpr uint32_t kSideNotPaidFrame = 0xFFFFFFFFu;
 // The name the scene start's preload uses for a side.
 using BattleDataSide = BattleSideRecord;
 
@@ -470,6 +498,9 @@ inline constexpr int32_t kSideSetupItemSlots = 6;
 struct SideSetupEntry {
   int32_t army;  // 250
   int32_t words[7];
+  // The entry's troop value and its second troop value, which the side
+  // steps sum per side. No reader of the battle files fills them yet: 0.
+  int32_t troopValues[2];
   // The entry's deadline (battle frame, -1 unset), its penalty, its state
   // (0 in play, 1 past its deadline, 2 given up), its target base (20
   // none) and its alert byte.
@@ -519,6 +550,8 @@ inline constexpr int32_t kRouteLinkSlotByte = 1;
 inline constexpr int32_t kRouteLinkOpenByte = 2;
 inline constexpr int32_t kRouteLinkKindByte = 3;
 inline constexpr uint8_t kRouteNodeNoAttrition = 3;
+// A route node's depth mark that no flood reached.
+inline constexpr uint8_t kRouteNodeNoDepth = 8;
 struct BattleRouteNodeRecord {
   // The node's two rows of the node-to-node tables: entry s of row 0
   // (table A, open links) and row 1 (table B, every link) is the cost from
@@ -553,9 +586,12 @@ struct BattleRouteNodeRecord {
   float position[4];
   // 3: the node is never entered as a route's next node.
   uint8_t barrier;
-  // The bases whose control the node takes on (the base control spread);
-  // 20 none.
+  // The bases whose control the node takes on (the base control spread):
+  // its nearest bases by route, nearest first; 20 none.
   uint8_t linkedBases[4];
+  // Per flood index (0, 1) the fewest links from the flood's start (8 none;
+  // FloodNodeDepth).
+  uint8_t depthMarks[2];
   // How far the node lies on side 1's ground (signed; side 1 reads it
   // negated): the AI looks past a base for intruders only on nodes below
   // 85 for the defending side. No reader of the map layout fills it yet: 0.
@@ -671,6 +707,10 @@ struct BattleBaseRecord {
   // The second value a base's timed stratagem effect sets beside
   // `reliefValue` (until `reliefUntilTick`).
   int32_t reliefSecondValue;
+  // The side the base starts on in the stage layout (0 or 1; -1 unset) and
+  // its defence count; the set-up from the scene request reads them.
+  int32_t startSide;
+  int32_t defenceCount;
 };
 
 struct BattleMapSlotRecord {
@@ -850,6 +890,8 @@ struct BattleDataBlock {
   // block; taken by the set-up, returned by the release of the battle work.
   void* workBuffers[3];
   void* smallWork;
+  // The engine allocator's work buffer (CreateBattleWorkBuffer).
+  void* engineWork;
   BattleSideRecord sides[kBattleDataSides];
   BattleArmyRecord armies[kBattleArmies];
   BattleGroupRecord groups[kBattleGroups];
@@ -917,6 +959,8 @@ struct BattleDataBlock {
   // raise, and the players' base commands completed (0..9999).
   int32_t keyBaseTally;
   int32_t completedBaseCommands;
+  // The bases the players took (0..9999).
+  int32_t playerBaseCaptures;
   BattleMessageLog messageLog;
   // The map record's four officer bit sets: a bit per character row
   // (kOfficerBitRows), set and cleared by the event script.
@@ -927,6 +971,8 @@ struct BattleDataBlock {
   int32_t pendingMusicTrack;
   // The battle's weather (0..20), which the stratagems change.
   int32_t weather;
+  // What the set-up from the scene request fills (battle_setup_records.h).
+  BattleRequestSetupRecords requestSetup;
 };
 static_assert(alignof(BattleDataBlock) <= 16);
 

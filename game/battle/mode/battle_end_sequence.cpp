@@ -61,7 +61,9 @@ bool StartEnd(BattleEndSequence* seq, ResultBannerRecord* banner, const BattleEn
     out.playJingle(choice.jingle, choice.loop, kEndSequenceVolume);
     if (choice.banner >= 0) ShowResultBanner(banner, choice.banner);
   }
-  out.silenceBattle();
+  out.stopSoundEffects();
+  for (int32_t player = 0; player < 2; ++player) out.stopPadEffects(player);
+  out.stopAllVoices();
   return true;
 }
 

@@ -57,9 +57,12 @@ struct BattleEndSequenceOutputs {
   void (*playJingle)(int32_t track, bool loop, float volume);
   void (*stopMusic)();
   void (*fadeOutMusic)(int32_t frames);
-  // Sound effects, both players' pad effects, the voice-busy flags and
-  // every voice: the battle goes quiet for the result.
-  void (*silenceBattle)();
+  // The battle goes quiet for the result, in this order: the sound effects
+  // (StopSoundEffects), each player's pad effects (StopPadEffects, players
+  // 0 then 1), then the voice-busy flags cleared and every voice stopped.
+  void (*stopSoundEffects)();
+  void (*stopPadEffects)(int32_t player);
+  void (*stopAllVoices)();
   // A screen fade to black over `seconds`: 3 for the dimming after the
   // length (it ends with the close, 180 frames on), 0 for the close, which
   // is black at once since the scene may leave on that frame.

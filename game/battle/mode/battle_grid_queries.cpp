@@ -22,6 +22,11 @@ int32_t GridCellNumberAt(const hxgl::S_VECTOR4& position) {
   return AxisIndex(position.z) * kBattleGridSide + AxisIndex(position.x);
 }
 
+void WorldToGridCellPair(int32_t out[2], const float* position) {
+  out[0] = AxisIndex(position[0]);
+  out[1] = AxisIndex(position[2]);
+}
+
 uint8_t TestGridCellAt(const hxgl::S_VECTOR4& position, const BattleGridCell& cell) {
   const int32_t xm = TruncateCoordinate(position.x) % kCellSize;
   const int32_t zm = TruncateCoordinate(position.z) % kCellSize;

@@ -15,6 +15,10 @@
 // The cell number (0..16,383) under the position.
 int32_t GridCellNumberAt(const hxgl::S_VECTOR4& position);
 
+// The cell (x index first, then z) of a record's position (`position` x
+// at [0], z at [2]).
+void WorldToGridCellPair(int32_t out[2], const float* position);
+
 // The route node byte of the part of `cell` the position lies in: split
 // kinds 1..4 cut the cell along a diagonal into the half of its first
 // route node (byte 0) and the rest, which is its second route node's

@@ -13,8 +13,12 @@ bool (*g_appBusy)() = nullptr;
 
 constexpr int32_t kDisplayBlinkReset = 1;
 
+bool Placed(const BattleMapMarker& marker) {
+  return marker.state == kMarkerAtPoint || marker.state == kMarkerForId;
+}
+
 void ResetButtonBlink(BattleMapView& view) {
-  if (view.liveMarkers > 0 || view.secondMarkers != 0 || g_display == nullptr) return;
+  if (view.liveMarkers > 0 || view.pingCount != 0 || g_display == nullptr) return;
   if (std::clamp(g_display->setting, 0, 2) != kDisplayBlinkReset) return;
   const int32_t buttons = g_display->twoPlayers ? 2 : 1;
   for (int32_t b = 0; b < buttons; ++b) {
@@ -25,6 +29,9 @@ void ResetButtonBlink(BattleMapView& view) {
 }
 
 void ReleaseSlot(int32_t index, BattleMapView& view, int32_t slot) {
+  // A slot already free holds no live marker: releasing it again must not
+  // count another one down.
+  if (!Placed(view.markers[slot])) return;
   view.markers[slot].state = kMarkerReleased;
   view.liveMarkers = std::max(view.liveMarkers - 1, 0);
   if (index == 0) ResetButtonBlink(view);
@@ -38,11 +45,17 @@ void SetBattleMapViews(BattleMapView* views, BattleMapDisplay* display, bool (*a
   g_appBusy = views != nullptr ? appBusy : nullptr;
 }
 
-BattleMapView* GetUsableBattleMapView(int32_t view) {
+BattleMapView* GetPublishedBattleMapView(int32_t view) {
   if (g_views == nullptr || view < 0 || view >= kBattleMapViews) return nullptr;
+  return &g_views[view];
+}
+
+BattleMapView* GetUsableBattleMapView(int32_t view) {
+  BattleMapView* record = GetPublishedBattleMapView(view);
+  if (record == nullptr) return nullptr;
   if (TestGameModeFlags(kModeHudHidden, 0)) return nullptr;
   if (g_appBusy != nullptr && g_appBusy()) return nullptr;
-  return &g_views[view];
+  return record;
 }
 
 int32_t FindMarkerAt(int32_t view, float x, float z) {
@@ -65,7 +78,7 @@ void ReleaseMarkersOfId(int32_t view, int32_t id) {
   BattleMapView* record = GetUsableBattleMapView(view);
   if (record == nullptr) return;
   for (int32_t i = 0; i < kMapViewMarkerSlots; ++i) {
-    if (record->markers[i].state == kMarkerForId && record->markers[i].id == id) ReleaseSlot(view, *record, i);
+    if (record->markers[i].state == kMarkerForId && record->markers[i].army == id) ReleaseSlot(view, *record, i);
   }
 }
 
@@ -74,13 +87,45 @@ int32_t PlaceMarker(int32_t view, float x, float z, int32_t id) {
   if (record == nullptr) return -1;
   for (int32_t i = 0; i < kMapViewMarkerSlots; ++i) {
     BattleMapViewMarker& marker = record->markers[i];
-    if (marker.state != kMarkerEmpty && marker.state != kMarkerReleased) continue;
-    marker.state = id == -1 ? kMarkerAtPoint : kMarkerForId;
-    marker.x = x;
-    marker.z = z;
-    marker.id = id;
+    if (Placed(marker)) continue;
+    marker = BattleMapMarker{id == -1 ? kMarkerAtPoint : kMarkerForId, kMapMarkerBlinkFrames, x, z,
+                             id == -1 ? kMapMarkNoArmy : id};
     record->liveMarkers = std::min(record->liveMarkers + 1, kMapViewMarkerSlots);
     return i;
   }
   return -1;
+}
+
+void ResetMapMarks(BattleMapMarkState* state) {
+  if (state == nullptr) return;
+  for (BattleMapMarker& marker : state->markers) marker = BattleMapMarker{};
+  state->liveMarkers = 0;
+  for (BattleMapPing& ping : state->pings) ping = BattleMapPing{};
+  state->pingCount = 0;
+  state->pingStart = 0;
+}
+
+void StepMapMarks(BattleMapMarkState* state, int32_t ticks) {
+  if (state == nullptr) return;
+  const int32_t step = std::max(ticks, 0);
+  int32_t start = state->pingStart >= 0 && state->pingStart < kMapPingSlots ? state->pingStart : 0;
+  int32_t count = std::clamp(state->pingCount, 0, kMapPingSlots);
+  const int32_t live = count;
+  for (int32_t i = 0; i < live; ++i) {
+    BattleMapPing& ping = state->pings[(start + i) % kMapPingSlots];
+    ping.frames = std::max(ping.frames - step, 0);
+  }
+  // Pings are added at the end of the ring with the same life, so they
+  // expire from the start.
+  while (count > 0 && state->pings[start].frames == 0) {
+    start = (start + 1) % kMapPingSlots;
+    --count;
+  }
+  state->pingStart = start;
+  state->pingCount = count;
+  for (BattleMapMarker& marker : state->markers) {
+    if (!Placed(marker)) continue;
+    marker.blink -= step;
+    if (marker.blink <= 0) marker.blink = kMapMarkerBlinkFrames;
+  }
 }

@@ -30,7 +30,7 @@ void InitBattleModeState(GameModeState* s, bool resume, bool second,
                          const uint32_t savedImage[kGameModeSavedWords]) {
   if (s == nullptr) return;
   if (resume) {
-    if (savedImage != nullptr) RestoreGameModeState(s, savedImage);
+    if (savedImage != nullptr) ApplySavedModeState(s, savedImage);
     s->flagsA.fetch_and(~kResumeClearedA, kRelaxedMode);
     s->flagsA.fetch_or(kModeResumedBattle, kRelaxedMode);
     s->flagsA.fetch_or(kModeBattleFilled, kRelaxedMode);

@@ -3,7 +3,7 @@
 // request when a battle begins, read as the HUD's clock and as the
 // battle's result kind, and the HUD result banner the end sequence shows.
 //
-// The frame counter itself advances in AdvanceModeFrameCounter
+// The frame counter itself advances in AdvanceBattleTimerOfState
 // (game_mode_state.h), once per battle step from the scene's world step;
 // the time-up handler it calls is GameModeServices::battleTimeUp.
 

@@ -1,6 +1,13 @@
 #include "game/battle/mode/battle_record_housekeeping.h"
 
+#include <limits>
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/release_buffer.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
 
@@ -16,15 +23,15 @@ BufferRelease OrProgramHeap(BufferRelease release) { return release != nullptr ?
 
 // ------------------------------------------------------- owned buffer fields
 
-void ReleaseOwnedBuffer(OwnedBuffer* field, BufferRelease release) {
+void ReleaseSingleBuffer(OwnedBuffer* field, BufferRelease release) {
   if (field == nullptr || field->owned == 0 || field->pointer == nullptr) return;
   OrProgramHeap(release)(field->pointer);
   field->pointer = nullptr;
 }
 
-void ReleaseOwnedBuffers(OwnedBuffer* fields, int32_t count, BufferRelease release) {
+void ReleaseEntryBuffers(OwnedBuffer* fields, int32_t count, BufferRelease release) {
   if (fields == nullptr) return;
-  for (int32_t i = count - 1; i >= 0; --i) ReleaseOwnedBuffer(&fields[i], release);
+  for (int32_t i = count - 1; i >= 0; --i) ReleaseSingleBuffer(&fields[i], release);
 }
 
 void ClearContainerHeaders(ContainerHeader* headers, int32_t count) {
@@ -36,6 +43,36 @@ void ReleaseHandleRecord(HandleRecord* record) {
   if (record == nullptr) return;
   if (record->pointer != nullptr) OrProgramHeap(record->release)(record->pointer);
   *record = HandleRecord{};
+}
+
+// --------------------------------------------------------------- work buffers
+
+void FreeOnEngineAllocator(void* pointer) { hxgl::ReleaseBufferPtr(&pointer); }
+
+bool CreateRecordWorkBuffer(OwnedBuffer* field) {
+  if (field == nullptr) return false;
+  if (field->pointer != nullptr) return true;
+  hxgl::IMemoryAllocator* allocator = hxgl::GetCurrentAllocator();
+  if (allocator == nullptr) allocator = hxgl::GetSystemAllocator();
+  if (allocator == nullptr) return false;
+  field->pointer = allocator->Alloc(kRecordWorkBufferBytes, AllocTag{ALLOC_KIND_GAME_WORK, 0});
+  field->owned = field->pointer != nullptr ? 1 : 0;
+  return field->pointer != nullptr;
+}
+
+bool CreateBattleWorkBuffer(BattleDataBlock* block) {
+  if (block == nullptr) return false;
+  OwnedBuffer field{block->engineWork, 1};
+  const bool held = CreateRecordWorkBuffer(&field);
+  block->engineWork = field.pointer;
+  return held;
+}
+
+void ReleaseBattleWorkBuffer(BattleDataBlock* block) {
+  if (block == nullptr) return;
+  OwnedBuffer field{block->engineWork, 1};
+  ReleaseSingleBuffer(&field, &FreeOnEngineAllocator);
+  block->engineWork = field.pointer;
 }
 
 // --------------------------------------------------------------- heap globals
@@ -73,4 +110,15 @@ void StepSceneTimer(int32_t* timer, uint32_t step) {
   if (timer == nullptr || IsBattleTimeHeld()) return;
   const int64_t after = static_cast<int64_t>(*timer) - static_cast<int64_t>(step);
   *timer = after < 0 ? 0 : static_cast<int32_t>(after);
+}
+
+void AdvanceClock(uint32_t* clock, uint32_t step) {
+  if (clock == nullptr) return;
+  constexpr uint32_t kTop = std::numeric_limits<uint32_t>::max();
+  *clock = *clock > kTop - step ? kTop : *clock + step;
+}
+
+void TickRecordClock(uint32_t* clock, uint32_t step) {
+  if (IsBattleTimeHeld()) return;
+  AdvanceClock(clock, step);
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct BattleDataBlock;
+
 // Frees one buffer through the allocator that made it.
 using BufferRelease = void (*)(void* pointer);
 
@@ -28,10 +30,10 @@ struct OwnedBuffer {
 // (the program heap when null) and the pointer cleared; an unowned field
 // keeps its pointer. The owned byte is left as it is. Nothing without a
 // field.
-void ReleaseOwnedBuffer(OwnedBuffer* field, BufferRelease release);
+void ReleaseSingleBuffer(OwnedBuffer* field, BufferRelease release);
 // The fields of one record, released from the last to the first. A count
 // below 1 or a null array does nothing.
-void ReleaseOwnedBuffers(OwnedBuffer* fields, int32_t count, BufferRelease release);
+void ReleaseEntryBuffers(OwnedBuffer* fields, int32_t count, BufferRelease release);
 
 // A counted container's header: buffer, capacity, count, owned byte.
 struct ContainerHeader {
@@ -41,7 +43,7 @@ struct ContainerHeader {
   uint8_t owned = 0;
 };
 // Zeroes `count` headers before a record first uses them (a header that
-// owns a buffer is released with ReleaseOwnedBuffers' rule first by its
+// owns a buffer is released with ReleaseEntryBuffers' rule first by its
 // record's release). A count below 1 or a null array does nothing.
 void ClearContainerHeaders(ContainerHeader* headers, int32_t count);
 
@@ -56,6 +58,23 @@ struct HandleRecord {
 // Frees the handle's buffer (when set) through its pool or the program
 // heap, then clears the record: no pool, no buffer, index -1, flags 0.
 void ReleaseHandleRecord(HandleRecord* record);
+
+// --------------------------------------------------------------- work buffers
+
+// The records' work buffers come from the engine allocator (the current
+// one, else the system allocator) under the game work tag.
+inline constexpr uint32_t kRecordWorkBufferBytes = 4096;
+// Frees a buffer the engine allocator gave.
+void FreeOnEngineAllocator(void* pointer);
+// When the field holds no buffer: a work buffer of the engine allocator,
+// owned by the field. True when the field holds a buffer after the call
+// (an allocation that fails leaves it empty). Release it with
+// ReleaseSingleBuffer(field, &FreeOnEngineAllocator).
+bool CreateRecordWorkBuffer(OwnedBuffer* field);
+// The same for the battle data block's engine work buffer, and its
+// release (nothing when it holds none; a second release does nothing).
+bool CreateBattleWorkBuffer(BattleDataBlock* block);
+void ReleaseBattleWorkBuffer(BattleDataBlock* block);
 
 // --------------------------------------------------------------- heap globals
 
@@ -79,3 +98,8 @@ bool IsBattleType12(bool check);
 // A record's countdown of frames: unless the battle stands still, it falls
 // by `step` (the frames per step), not below 0. Nothing without a timer.
 void StepSceneTimer(int32_t* timer, uint32_t step);
+// A record's clock of frames grows by `step`, staying at the top of its
+// range once there. Nothing without a clock.
+void AdvanceClock(uint32_t* clock, uint32_t step);
+// AdvanceClock unless the battle stands still (IsBattleTimeHeld).
+void TickRecordClock(uint32_t* clock, uint32_t step);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/save_entry_io.h"
 
 // Sections: checks, movers (one per entry, both directions), writers,
@@ -12,17 +13,8 @@ namespace {
 
 // ------------------------------------------------------------------- checks
 
-bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
-
 // The battle's weathers are 0..20.
 constexpr int32_t kLastWeather = 20;
-
-bool Finite(const float* v, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    if (!std::isfinite(v[i])) return false;
-  }
-  return true;
-}
 
 // -------------------------------------------------------------------- movers
 

@@ -16,7 +16,7 @@ struct GameModeServices {
   // The battle scene's result record. Awaits the battle scene. Default: no
   // record; the byte goes nowhere.
   BattleResultWriter battleResult = [](uint8_t) {};
-  // The battle's time-up handler, called by AdvanceModeFrameCounter on the
+  // The battle's time-up handler, called by AdvanceBattleTimer on the
   // step that reaches the time limit. The battle scene installs it while it
   // lives (the battle's end booked, then the end by time posted as an
   // event: PostBattleTimeUp); outside a battle nothing happens at the limit.

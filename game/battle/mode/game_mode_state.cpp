@@ -23,10 +23,6 @@ GameModeState g_state;
 // Set by the first-use initialiser, so that an explicit call before the
 // first accessor is not undone by the accessor's own first use.
 std::atomic<bool> g_built{false};
-// The limit the time-up handler last ran for while the counter stood at or
-// past it; none again whenever a step finds the counter below the limit
-// (or no limit), when the record is reset and when an image is restored.
-std::atomic<uint32_t> g_timeUpLimit{kGameModeNoTimeLimit};
 
 }  // namespace
 
@@ -53,6 +49,7 @@ void ClearFlagWords(GameModeState* s) {
   }
   s->outcome.store(kGameModeNoOutcome, kRelaxed);
   s->outcomeFlag.store(0, kRelaxed);
+  s->timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
   ResetGameModeSideCues(s);
 }
 
@@ -76,6 +73,7 @@ GameModeState* InitGameModeState() {
   s->frameMark.store(0, kRelaxed);
   s->situation.store(0, kRelaxed);
   s->attritionLevel.store(0, kRelaxed);
+  s->timerMode.store(0, kRelaxed);
   g_built.store(true, std::memory_order_release);
   return s;
 }
@@ -93,7 +91,6 @@ void InitGameModeStateRecord(GameModeState* s) {
   ClearFlagWords(s);
   SetIds(s, -1);
   s->timeLimit.store(0, kRelaxed);
-  g_timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
   s->frameMark.store(0xFFFFFFFFu, kRelaxed);
   s->situation.store(-1, kRelaxed);
 }
@@ -157,10 +154,9 @@ void CommitGameModeRequests() {
 
 // ------------------------------------------------------------ the step count
 
-void AdvanceModeFrameCounter(uint32_t step) {
+void AdvanceBattleTimer(GameModeState* s, uint32_t step) {
   constexpr uint32_t kCountPausedA = 0x40380004u;
-  if (step == 0 || TestGameModeFlags(kCountPausedA, 0)) return;
-  GameModeState* s = GetGameModeState();
+  if (s == nullptr || step == 0 || (s->flagsA.load(kRelaxed) & kCountPausedA) != 0) return;
   const uint32_t count = s->frameCounter.load(kRelaxed);
   const uint32_t base = count - count % step;
   const uint32_t after = base > kGameModeFrameCounterMax - step ? kGameModeFrameCounterMax : base + step;
@@ -169,11 +165,15 @@ void AdvanceModeFrameCounter(uint32_t step) {
   // A counter that stands at or past the limit (restored from an image, or
   // a limit set below it) times out too, once per limit.
   if (limit == kGameModeNoTimeLimit || after < limit) {
-    g_timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
+    s->timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
     return;
   }
-  if (g_timeUpLimit.exchange(limit, kRelaxed) != limit) GetGameModeServices().battleTimeUp();
+  // Once per limit and record: a step that finds the counter below the
+  // limit, a reset or a restored image lets it run again.
+  if (s->timeUpLimit.exchange(limit, kRelaxed) != limit) GetGameModeServices().battleTimeUp();
 }
+
+void AdvanceBattleTimerOfState(uint32_t step) { AdvanceBattleTimer(GetGameModeState(), step); }
 
 // -------------------------------------------------------- marks and getters
 
@@ -181,6 +181,16 @@ void SetGameModeMarkBit(uint32_t markId) {
   const uint32_t bit = markId - kFirstMarkId;  // ids below 100 wrap past the range
   if (bit >= kMarkCount) return;
   GetGameModeState()->markBits.fetch_or(uint64_t{1} << bit, kRelaxed);
+}
+
+bool TestModeArmyBit(int32_t army) {
+  if (army < static_cast<int32_t>(kFirstMarkId) || army >= static_cast<int32_t>(kFirstMarkId + kMarkCount)) return false;
+  return ((GetGameModeState()->markBits.load(kRelaxed) >> (army - kFirstMarkId)) & 1u) != 0;
+}
+
+bool TestModePlayerFlag(int32_t player) {
+  if (player < 0 || player >= kGameModeSideCount) return false;
+  return GetGameModeState()->sideCue[player].state.load(kRelaxed) != 0;
 }
 
 int32_t GetGameModeBattleId() { return GetGameModeState()->battleId.load(kRelaxed); }
@@ -224,7 +234,7 @@ void SaveGameModeState(const GameModeState* s, uint32_t image[kGameModeSavedWord
   for (int32_t i = 0; i < kGameModeSavedWords; ++i) image[i] = words[i];
 }
 
-void RestoreGameModeState(GameModeState* s, const uint32_t image[kGameModeSavedWords]) {
+void ApplySavedModeState(GameModeState* s, const uint32_t image[kGameModeSavedWords]) {
   s->flagsA.store(image[0], kRelaxed);
   s->flagsB.store(image[1], kRelaxed);
   s->setRequestA.store(image[2], kRelaxed);
@@ -240,7 +250,7 @@ void RestoreGameModeState(GameModeState* s, const uint32_t image[kGameModeSavedW
   s->modeLevel.store(Signed(image[13]), kRelaxed);
   s->frameCounter.store(image[14], kRelaxed);
   s->timeLimit.store(image[15], kRelaxed);
-  g_timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
+  s->timeUpLimit.store(kGameModeNoTimeLimit, kRelaxed);
   s->outcome.store(Signed(image[16]), kRelaxed);
   s->outcomeFlag.store(Signed(image[17]), kRelaxed);
   s->situation.store(Signed(image[18]), kRelaxed);

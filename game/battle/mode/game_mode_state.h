@@ -68,6 +68,14 @@ struct GameModeState {
   // 0..7: how hard hostile ground wears units down (level 0 full, any
   // other half). Nothing sets it yet; it is not part of the saved image.
   std::atomic<int32_t> attritionLevel;
+  // How the HUD shows the battle clock: 1 counting up, any other non-zero
+  // value always shown, 0 only near the end of the time limit. Nothing
+  // sets it yet; it is not part of the saved image.
+  std::atomic<int32_t> timerMode;
+  // The limit the time-up handler last ran for while this record's counter
+  // stood at or past it (kGameModeNoTimeLimit: none). Not part of the saved
+  // image.
+  std::atomic<uint32_t> timeUpLimit;
 };
 static_assert(offsetof(GameModeState, markBits) == 8 * 4);
 static_assert(offsetof(GameModeState, stageId) == 10 * 4);
@@ -116,15 +124,19 @@ void CommitGameModeRequests();
 
 // ------------------------------------------------------------ the step count
 
-// Once per battle step, unless any of A 0x40380004 is set: frameCounter is
-// rounded down to a multiple of `step` (the step's ticks, 1 or 2), then
-// `step` is added, saturating at kGameModeFrameCounterMax. The first step
-// that finds the counter at or past a time limit (not
+// The battle timer, once per battle step, unless any of `state`'s A
+// 0x40380004 is set: frameCounter is rounded down to a multiple of `step`
+// (the step's ticks, 1 or 2), then `step` is added, saturating at
+// kGameModeFrameCounterMax (the counter never reads as "no limit"). The
+// first step that finds the counter at or past a time limit (not
 // kGameModeNoTimeLimit) calls the battle's time-up handler
 // (GameModeServices::battleTimeUp), once: again only for another limit, or
 // after a step found the counter below the limit, a reset
-// (InitGameModeStateRecord) or a restored image (RestoreGameModeState).
-void AdvanceModeFrameCounter(uint32_t step);
+// (InitGameModeStateRecord) or a restored image (ApplySavedModeState).
+// Nothing without a state or for a step of 0.
+void AdvanceBattleTimer(GameModeState* state, uint32_t step);
+// AdvanceBattleTimer on the process-wide record (GetGameModeState).
+void AdvanceBattleTimerOfState(uint32_t step);
 
 // -------------------------------------------------------- marks and getters
 
@@ -134,6 +146,12 @@ int32_t GetGameModeBattleId();
 uint32_t GetModeFrameCounter();
 // frameCounter / 60, rounded down.
 uint32_t GetModeFrameSeconds();
+// Armies 100..149: whether the mark bit (army - 100) is set; other armies
+// false.
+bool TestModeArmyBit(int32_t army);
+// Players 0 and 1: whether the player's side cue is running (its state not
+// 0); other players false.
+bool TestModePlayerFlag(int32_t player);
 int32_t GetGameModeLevel();
 // The mode number (word 12), which the battle rules read as the difficulty
 // selector 0..5 (damage, spirit loss, the tier tables); other values are no
@@ -155,7 +173,7 @@ int32_t DeriveEffectiveMode(int32_t modeNumber, int32_t modeLevel);
 inline constexpr int32_t kGameModeSavedWords = 19;
 void SaveGameModeState(const GameModeState* state, uint32_t image[kGameModeSavedWords]);
 // Reads the image back and derives effectiveMode again.
-void RestoreGameModeState(GameModeState* state, const uint32_t image[kGameModeSavedWords]);
+void ApplySavedModeState(GameModeState* state, const uint32_t image[kGameModeSavedWords]);
 
 // -------------------------------------------------------------- the outcome
 

@@ -15,3 +15,8 @@
 // reads the level word alone. Without a battle data block the level word
 // reads 0.
 int32_t RollSideLevel(int32_t side, int32_t mode, int32_t lowestThousandths, int32_t highestThousandths);
+// The same roll on a given side record (null reads a level word of 0), for
+// callers that work on a block other than the published one.
+struct BattleSideRecord;
+int32_t RollSideRecordLevel(const BattleSideRecord* record, int32_t mode, int32_t lowestThousandths,
+                            int32_t highestThousandths);

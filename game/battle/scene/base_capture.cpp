@@ -8,7 +8,9 @@
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/army_side_change.h"
@@ -20,14 +22,13 @@
 namespace {
 
 constexpr uint32_t kArmyGone = 0x5u;     // flag bits 0 and 2
-constexpr uint32_t kArmyOutOfAction = 0x7u;
+constexpr uint32_t kArmyReplaced = 0x8u;
 constexpr int32_t kSetupArmies = kBattleSideSetupEntries;
 
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
-
 // Every group of `army` released with its member units, in list order,
-// until the army drops out of play. Nothing for an army already gone.
-void DisbandArmy(BattleDataBlock& block, int32_t army) {
+// until the army has one of the `stop` bits (by default: until it is
+// gone). Nothing for an army already gone.
+void DisbandArmy(BattleDataBlock& block, int32_t army, uint32_t stop = kArmyGone) {
   if (army < 0 || army >= kBattleArmies) return;
   BattleArmyRecord& record = block.armies[army];
   if ((record.flags & kArmyGone) != 0) return;
@@ -36,7 +37,7 @@ void DisbandArmy(BattleDataBlock& block, int32_t army) {
   std::copy(record.groupList, record.groupList + count, groups);
   for (int32_t i = 0; i < count; ++i) {
     ReleaseGroupMembers(groups[i]);
-    if ((record.flags & kArmyGone) != 0) break;
+    if ((record.flags & stop) != 0) break;
   }
 }
 
@@ -48,6 +49,45 @@ bool ArmyOnBase(const BattleDataBlock& block, int32_t army, int32_t base) {
 
 void AddClampedTally(BattleDataBlock& block, int32_t delta) {
   block.keyBaseTally = std::clamp(block.keyBaseTally + delta, 0, kMostKeyBaseTally);
+}
+
+// The taken base's strength: the class's base strength and its step by
+// level; without the kind table, restored to its maximum.
+void SetCapturedStrength(BattleBaseRecord& record, const BaseKindRow* kinds) {
+  if (kinds != nullptr && record.kind >= 0 && record.kind < kBaseKinds) {
+    record.strength = record.strengthMax =
+        kinds[record.kind].strengthBase + kBaseKindMultipliers[record.kind] * record.level;
+  } else {
+    record.strength = record.strengthMax;
+  }
+}
+
+// A stratagem claim on the base ends with the change of hands. The slot
+// targets of the claiming army are given up only when the claim named no
+// route node.
+void GiveUpClaim(BattleDataBlock& block, BattleBaseRecord& record, int32_t base) {
+  for (int32_t& counter : record.captureCounters) counter = 0;
+  const int32_t claimNode = record.resetWords[0];
+  if (claimNode < 0 || claimNode >= kBattleRouteNodes) {
+    const int32_t claimer = record.resetWords[1];
+    if (claimer >= 0 && claimer < kSetupArmies && block.sideSetup[claimer].target == base) {
+      block.sideSetup[claimer].target = kBattleNoBase;
+    }
+    record.resetWords[0] = -1;
+    record.resetWords[1] = kBattleNoArmy;
+  }
+}
+
+// The new holder's garrison raised, only when it is not on the field
+// already: raising an army in play again would leave its groups behind.
+// One still on the field that was told to leave when its side lost the
+// base goes first, so the base is not left to a garrison that keeps
+// leaving.
+void RaiseNewHoldersGarrison(BattleDataBlock& block, int32_t base, int32_t side) {
+  const int32_t army = GarrisonArmyOf(base, side);
+  const BattleArmyRecord& garrison = block.armies[army];
+  if ((garrison.flags & kArmyOutOfPlay) == 0 && (garrison.flags & kArmyReplaced) != 0) DisbandArmy(block, army);
+  if ((garrison.flags & kArmyGone) != 0) DeployBaseGarrison(kBattleNoRouteNode, base, side != 0 ? 1 : 0, nullptr);
 }
 
 bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool releaseDefenders,
@@ -69,39 +109,18 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
   if (boundStratagem) CancelSideStratagem(old);
 
   record.owner = newOwner;
-  if (kinds != nullptr && record.kind >= 0 && record.kind < kBaseKinds) {
-    record.strength = record.strengthMax =
-        kinds[record.kind].strengthBase + kBaseKindMultipliers[record.kind] * record.level;
-  } else {
-    record.strength = record.strengthMax;
-  }
+  SetCapturedStrength(record, kinds);
   if (BattleSimBlock* sim = GetBattleSimBlock()) sim->bases[base].owner = static_cast<uint8_t>(newOwner);
 
   if (IsSide(old)) DisbandArmy(*block, GarrisonArmyOf(base, old));
 
-  // A stratagem claim on the base ends with the change of hands. The slot
-  // targets of the claiming army are given up only when the claim named no
-  // route node.
-  for (int32_t& counter : record.captureCounters) counter = 0;
-  const int32_t claimNode = record.resetWords[0];
-  if (claimNode < 0 || claimNode >= kBattleRouteNodes) {
-    const int32_t claimer = record.resetWords[1];
-    if (claimer >= 0 && claimer < kSetupArmies && block->sideSetup[claimer].target == base) {
-      block->sideSetup[claimer].target = kBattleNoBase;
-    }
-    record.resetWords[0] = -1;
-    record.resetWords[1] = kBattleNoArmy;
-  }
+  GiveUpClaim(*block, record, base);
 
-
-  if (IsSide(newOwner)) {
-    const BattleArmyRecord& garrison = block->armies[GarrisonArmyOf(base, newOwner)];
-    if ((garrison.flags & kArmyGone) != 0) DeployBaseGarrison(kBattleNoRouteNode, base, newOwner != 0 ? 1 : 0, nullptr);
-  }
+  if (IsSide(newOwner)) RaiseNewHoldersGarrison(*block, base, newOwner);
 
   const int32_t defenders = record.guardArmy;
   if (defenders >= 0 && defenders < kBattleArmies && IsSide(block->armies[defenders].side) &&
-      (block->armies[defenders].flags & kArmyOutOfAction) == 0) {
+      (block->armies[defenders].flags & kArmyOutOfPlay) == 0) {
     if (releaseDefenders) {
       DisbandArmy(*block, defenders);
       record.guardArmy = kBattleNoArmy;
@@ -162,7 +181,7 @@ int32_t CapturingArmy(const BattleDataBlock& block, int32_t base, int32_t side, 
   }
   for (int32_t a = 0; a < kBattleArmies; ++a) {
     const BattleArmyRecord& army = block.armies[a];
-    if (army.side != side || (army.flags & kArmyOutOfAction) != 0 || army.officer < 0) continue;
+    if (army.side != side || (army.flags & kArmyOutOfPlay) != 0 || army.officer < 0) continue;
     if (ArmyOnBase(block, a, base)) return a;
   }
   return kBattleNoArmy;
@@ -179,35 +198,167 @@ void ClearArmyBaseAssignments(int32_t side, int32_t base) {
 }
 
 int32_t GarrisonArmyOf(int32_t base, int32_t side) {
-  return (side == 0 ? kFirstSideZeroGarrison : kFirstSideOneGarrison) + std::clamp(base, 0, kBattleBases - 1);
+  return (side == 0 ? kFirstGarrisonArmy : kSecondGarrisonArmy) + std::clamp(base, 0, kBattleBases - 1);
 }
 
 bool CaptureBase(int32_t base, int32_t side, bool releaseDefenders, const BaseKindRow* kinds) {
   return CaptureBaseWith(GetBattleEventSystem(), base, side, releaseDefenders, kinds);
 }
 
-int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t counts[2]) {
+void ResolveHeadquartersFall(BattleEventSystem* system, int32_t capturingKind) {
+  PostBattleResult(system, capturingKind == 1);
+}
+
+namespace {
+
+constexpr int32_t kMostPlayerCaptures = 10;
+constexpr int32_t kMostBattleCaptures = 9999;
+constexpr int32_t kCaptureMilestone = 9;
+constexpr int32_t kGarrisonLeaveCountdown = 24;
+constexpr int32_t kAchievementClaimBroken = 36;
+constexpr uint32_t kMarkFrontBaseTaken = 100;
+constexpr uint32_t kMarkSpecialBaseTaken = 117;
+constexpr int32_t kObjectiveTakenByPlayer = 1;
+constexpr int32_t kObjectiveTakenBySide = 2;
+
+// Battle types 0, 2, .., 10: the battles whose key bases carry events.
+bool IsEvenKeyBattle(int32_t type) { return type >= 0 && type <= 10 && type % 2 == 0; }
+
+// A headquarters is only taken from a linked base the taker holds and
+// keeps joined to its lines.
+bool HasFrontLink(const BattleDataBlock& block, const BattleBaseRecord& record, int32_t taker) {
+  for (uint8_t link : record.neighbours) {
+    if (link >= kBattleBases) continue;
+    const BattleBaseRecord& other = block.bases[link];
+    if (other.owner == taker && other.connected != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_t pressure[2],
+                           const BaseCaptureOps& ops) {
   BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || counts == nullptr || base < 0 || base >= kBattleBases) return -1;
-  const BattleBaseRecord& record = block->bases[base];
+  if (block == nullptr || pressure == nullptr || base < 0 || base >= kBattleBases) return -1;
+  BattleBaseRecord& record = block->bases[base];
   const int32_t old = IsSide(record.owner) ? record.owner : kBattleNoSide;
   int32_t taker = -1;
   if (IsSide(old)) {
-    taker = old == 0 ? 1 : 0;
+    // A base keeps its holder while it has any strength total left.
+    if (RecomputeBaseStrength(base) > 0) return -1;
+    taker = 1 - old;
   } else {
-    taker = counts[0] > 0 ? 0 : (counts[1] > 0 ? 1 : -1);
+    if (record.strength > 0) return -1;
+    taker = pressure[0] > 0 ? 0 : (pressure[1] > 0 ? 1 : -1);
   }
-  if (taker < 0 || counts[taker] <= 0) return -1;
-  if (RecomputeBaseStrength(base) > 0 && IsSide(old)) return -1;
-  if (!IsSide(old) && record.strength > 0) return -1;
-  const bool mainBase = IsSide(old) && block->sides[old].homeBase == base;
+  if (taker < 0 || pressure[taker] <= 0) return -1;
+  if (IsSide(old) && record.kind == kBaseClassHeadquarters && !HasFrontLink(*block, record, taker)) return -1;
 
-  CaptureBaseWith(system, base, taker, false, nullptr);
-  const int32_t player = CapturingPlayer(*block, base, taker);
+  if (IsSide(old)) {
+    ClearArmyBaseAssignments(old, base);
+    // The old garrison is told to leave rather than dropped on the spot.
+    BattleArmyRecord& garrison = block->armies[GarrisonArmyOf(base, old)];
+    if ((garrison.flags & kArmyOutOfPlay) == 0 && (garrison.flags & kArmyReplaced) == 0) {
+      garrison.flags |= kArmyReplaced;
+      if (ArmyAiRecord* ai = GetArmyAiRecord(GarrisonArmyOf(base, old))) ai->stepCountdown = kGarrisonLeaveCountdown;
+    }
+  }
+  const uint32_t boundBit = old == 0 ? kBaseFlagSideZeroStratagem : kBaseFlagOtherStratagem;
+  const bool claimBroken = IsSide(old) && (record.baseFlags & boundBit) != 0;
+  if (claimBroken) CancelSideStratagem(old);
+
+  record.owner = taker;
+  SetCapturedStrength(record, ops.kinds);
+  if (BattleSimBlock* sim = GetBattleSimBlock()) sim->bases[base].owner = static_cast<uint8_t>(taker);
+
+  // Only a base taken from side 1 looks for the player who took it.
+  int32_t player = -1;
+  if (old == 1) {
+    player = CapturingPlayer(*block, base, taker);
+    BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+    if (player < 0 || players == nullptr) {
+      player = -1;
+      UpdateObjectiveMarker(base, kObjectiveBase, &block->map, kObjectiveTakenBySide);
+    } else {
+      block->playerBaseCaptures = std::min(block->playerBaseCaptures + 1, kMostBattleCaptures);
+      if (record.connected != 0) SetGameModeMarkBit(kMarkFrontBaseTaken);
+      BattlePlayerRecord& taken = players->players[player];
+      taken.captureCount = std::min(taken.captureCount + 1, kMostPlayerCaptures);
+      UpdateObjectiveMarker(base, kObjectiveBase, &block->map, kObjectiveTakenByPlayer);
+      if (claimBroken && player == 0) GetBattleSceneServices().unlockAchievement(kAchievementClaimBroken);
+      int32_t total = 0;
+      for (int32_t p = 0; p < std::min(players->playerCount, kBattlePlayerCount); ++p) {
+        total += players->players[p].captureCount;
+      }
+      if (total > kCaptureMilestone && ops.noteCaptureMilestone != nullptr) ops.noteCaptureMilestone();
+    }
+  }
   PostBaseCapturedNotice(system, taker, base, player, CapturingArmy(*block, base, taker, player));
   ReleasePlayerBaseCommands(system, base);
-  // A side whose main base falls has lost: the winner flag names side 1.
-  if (mainBase) PostBattleResult(system, old == 0 ? 1 : 0);
+
+  GiveUpClaim(*block, record, base);
+  RaiseNewHoldersGarrison(*block, base, taker);
+  if (ops.setBaseBanner != nullptr) ops.setBaseBanner(base, taker == 0 ? 0 : 2);
+
+  const int32_t defenders = record.guardArmy;
+  if (defenders >= 0 && defenders < kBattleArmies && IsSide(block->armies[defenders].side) &&
+      (block->armies[defenders].flags & kArmyOutOfPlay) == 0) {
+    // The release stops once the defenders are out of play, beaten ones too.
+    DisbandArmy(*block, defenders, kArmyOutOfPlay);
+    record.guardArmy = kBattleNoArmy;
+  }
+  RefreshBaseOwnershipFlags();
+
+  const int32_t type = record.state - kFirstCountedBaseType;
+  if (type >= 0 && type < kCountedBaseTypes) {
+    if (IsSide(old)) {
+      int32_t& count = block->sides[old].baseKindCounts[type];
+      const int32_t before = count;
+      count = std::max(count - 1, 0);
+      if (old == 0 && before == 5 && ops.postBaseCountNotice != nullptr) ops.postBaseCountNotice(0, type, 0);
+    }
+    int32_t& count = block->sides[taker].baseKindCounts[type];
+    ++count;
+    if (taker == 0 && count == 5 && ops.postBaseCountNotice != nullptr) ops.postBaseCountNotice(0, type, 1);
+  }
+
+  if (old == 1 && player >= 0) {
+    const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+    if (players != nullptr && players->players[player].army == block->sides[taker].commanderArmy) {
+      if (ops.playerCapturedKeyBase != nullptr) ops.playerCapturedKeyBase(player);
+    } else if (ops.recountSideBases != nullptr) {
+      ops.recountSideBases(taker);
+    }
+  }
+
+  const int32_t battleType = GetBattleSetupKind();
+  // The sides' kinds are their indices, so the capturing kind is the taker.
+  const int32_t capturingKind = taker;
+  // A headquarters held by nobody is no side's: its fall settles nothing.
+  if (record.kind == kBaseClassHeadquarters && !IsSide(old)) {
+    record.kind = kBaseClassPlain;
+  } else if (record.kind == kBaseClassHeadquarters) {
+    if (battleType != kBattleTypeTallyKept) {
+      if (battleType == kBattleTypeTallyRaised) AddClampedTally(*block, 2);
+      const int32_t sideByte = ops.sceneSideByte != nullptr ? ops.sceneSideByte() : -1;
+      // A side-1 headquarters in the even key battles fought from one side
+      // is left to the battle's own events.
+      const bool eventsDecide = IsEvenKeyBattle(battleType) && IsSide(sideByte) && old == 1;
+      if (!eventsDecide) ResolveHeadquartersFall(system, capturingKind);
+    }
+    record.kind = kBaseClassPlain;
+  } else if (record.kind == kBaseClassSpecial) {
+    if (battleType != kBattleTypeTallyKept) {
+      if (!TestGameModeFlags(0, kModeOutcomeHeld)) AddClampedTally(*block, 1);
+      PostMainBaseNotice(system, capturingKind);
+      SetGameFlags(0, kModeOutcomeHeld);
+      if (IsEvenKeyBattle(battleType)) SetGameModeMarkBit(kMarkSpecialBaseTaken);
+    }
+    record.kind = kBaseClassPlain;
+  } else if (block->sides[taker].homeBase == base) {
+    record.kind = kBaseClassHeadquarters;
+  }
   return taker;
 }
 

@@ -2,10 +2,10 @@
 // A base changing hands, on the thread that steps the battle frame:
 // `CaptureBase` carries out the change itself (holder, strength,
 // garrisons, the stratagem claim, defenders, every base's in-play and
-// exposed flags, held-base counters, key-base rules), `StepBaseCapture`
-// decides from the per-base step whether a base falls and then adds what
-// the battle tells and settles (notices, players' base commands, the
-// battle's end when a main base falls), and `ChangeBaseOwner` gives a base
+// exposed flags, held-base counters, key-base rules), `ResolveBaseCapture`
+// decides from the per-base step whether a base falls and carries the fall
+// out with what the battle tells and settles (players' captures, notices,
+// the battle's end when a headquarters falls), and `ChangeBaseOwner` gives a base
 // away outside that step (event commands, stratagem effects).
 //
 // A base the old holder's gathering stratagem marked cancels that
@@ -33,9 +33,6 @@ inline constexpr int32_t kMostKeyBaseTally = 3;
 // Battle types whose headquarters raise or keep the key-base tally.
 inline constexpr int32_t kBattleTypeTallyKept = 11;
 inline constexpr int32_t kBattleTypeTallyRaised = 10;
-// Base b's garrison armies: 142 + b for side 0, 162 + b otherwise.
-inline constexpr int32_t kFirstSideZeroGarrison = 142;
-inline constexpr int32_t kFirstSideOneGarrison = 162;
 
 // The garrison army of base `base` for holder `side`.
 int32_t GarrisonArmyOf(int32_t base, int32_t side);
@@ -55,14 +52,48 @@ void ClearArmyBaseAssignments(int32_t side, int32_t base);
 // fall is told through the running battle's event system.
 bool CaptureBase(int32_t base, int32_t side, bool releaseDefenders, const BaseKindRow* kinds = nullptr);
 
-// The capture part of the per-base step: `counts` are the armies of side 0
-// and side 1 in the base's area. A held base whose strength total (just
-// recomputed) is 0 or less, or a base held by nobody whose durability is 0
-// or less, falls to the side other than its holder when that side has an
-// army there (a base held by nobody to side 0 first, then side 1). Returns the
-// side the base fell to, or -1 when it held (also for a bad index, no
-// block or no counts).
-int32_t StepBaseCapture(BattleEventSystem* system, int32_t base, const int32_t counts[2]);
+// What the capture resolution reaches outside the battle records. A null
+// member is skipped as its comment says.
+struct BaseCaptureOps {
+  // The base kind table's rows (kBaseKinds). Null: a taken base is
+  // restored to its maximum.
+  const BaseKindRow* kinds = nullptr;
+  // The battle scene record's side byte. Null: no record, so a fallen
+  // headquarters always settles the battle.
+  int32_t (*sceneSideByte)() = nullptr;
+  // The players' captures added up past 9: the battle notice record's flag
+  // 0x20 unless a player's slot is busy. Null: not noted.
+  void (*noteCaptureMilestone)() = nullptr;
+  // The held-base count notice of side 0 for counted type `type` (0..2):
+  // `reached` 1 when it reached five, 0 when it fell back to four. Null:
+  // nothing is told.
+  void (*postBaseCountNotice)(int32_t side, int32_t type, int32_t reached) = nullptr;
+  // The stage banner of `base`: 0 for side 0, 2 otherwise. Null: unchanged.
+  void (*setBaseBanner)(int32_t base, int32_t banner) = nullptr;
+  // A player whose army is its side's key army took a base. Null: nothing.
+  void (*playerCapturedKeyBase)(int32_t player) = nullptr;
+  // Side `side`'s held bases counted again after a player's capture (the
+  // taking side). Null: nothing.
+  void (*recountSideBases)(int32_t side) = nullptr;
+};
+
+// The capture decision of the per-base step: `pressure` are the armies of
+// side 0 and side 1 pressing on the base. A held base falls to the other
+// side only when its strength total (made anew first) is 0, that side
+// presses on it and, for a headquarters, one of its linked bases is held
+// by that side and joined to its lines; a base held by nobody falls to
+// side 0, then side 1, once its durability is 0 or less. What follows the
+// fall: the old holder's claims and bound stratagem, its garrison told to
+// leave, the new strength, the players' captures and notices, the new
+// garrison, the defenders released, the links, the held-base counters and
+// the key-base rules (a fallen headquarters settles the battle). Returns
+// the side the base fell to, or -1 when it held (also for a bad index, no
+// block or no pressure).
+int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_t pressure[2],
+                           const BaseCaptureOps& ops = {});
+// A fallen headquarters settles the battle: capturing kind 1 (side 1)
+// wins, 0 loses for side 1.
+void ResolveHeadquartersFall(BattleEventSystem* system, int32_t capturingKind);
 
 // The hand-over outside the capture step: the base goes to `side` as in
 // CaptureBase (defenders kept), the players' commands on it are settled, and when the base was the old

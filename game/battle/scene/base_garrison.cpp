@@ -14,9 +14,11 @@
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/side_level.h"
 #include "game/battle/scene/base_capture.h"
+#include "game/battle/scene/base_decision_chain.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -35,10 +37,7 @@ namespace {
 // ------------------------------------------------------------------ helpers ---
 
 constexpr int32_t kLastSideValue = 48;
-constexpr uint32_t kArmyBPlayers = 0x100u;
 constexpr uint16_t kUnreachable = 0xFFFF;
-
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
 BattleBaseRecord* Base(BattleDataBlock* block, int32_t base) {
   return block != nullptr && base >= 0 && base < kBattleBases ? &block->bases[base] : nullptr;
@@ -93,7 +92,7 @@ int32_t LastGroup(const BattleArmyRecord& army) {
   return count > 0 ? army.groupList[count - 1] : kBattleNoGroup;
 }
 
-bool CanArmyAct(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyFlagsOutOfPlay) == 0; }
+bool CanArmyAct(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
 
 int32_t BaseCellOf(const BattleBaseRecord& base, int32_t* z) {
   *z = static_cast<int32_t>(base.position[2] / 1000.0f);
@@ -184,28 +183,9 @@ BaseStepScope CurrentBaseStepScope() {
 
 // ------------------------------------------------------------------ the step ---
 
-void StepBaseTask(const BaseStepScope& scope, int32_t base) {
-  BattleDataBlock* block = GetBattleDataBlock();
-  BattleBaseRecord* record = Base(block, base);
-  if (record == nullptr || TestGameModeFlags(kModeNoBaseStep, 0)) return;
-  const int32_t kind = GetBattleSetupKind();
-  if (kind < 0 || kind > kLastSteppedBattleKind || (record->baseFlags & kBaseFlagStepped) == 0) return;
-  int32_t counts[2] = {0, 0};
-  CountArmiesInBaseArea(scope, base, counts);
-  CheckBaseBoundStratagem(scope, base);
-  // The capture step makes the base's strength total anew before it weighs
-  // it.
-  StepBaseCapture(scope.system, base, counts);
-  UpdateBaseDurability(base);
-  StepBaseGarrison(scope, base);
-  DispatchFromBase(scope, base);
-  UpdateBaseUnderAttack(base, counts);
-  SpawnBaseItem(scope, base);
-}
-
 void BaseTask(uint32_t base) {
   if (base >= static_cast<uint32_t>(kBattleBases)) return;
-  StepBaseTask(CurrentBaseStepScope(), static_cast<int32_t>(base));
+  RunBaseDecisionChain(CurrentBaseStepScope(), static_cast<int32_t>(base));
 }
 
 // ------------------------------------------ counting and the bound stratagem ---
@@ -227,7 +207,7 @@ void CountArmiesInBaseArea(const BaseStepScope& scope, int32_t base, int32_t cou
   }
 }
 
-bool CheckBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
+bool CheckBasePlacement(const BaseStepScope& scope, int32_t base) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattleBaseRecord* record = Base(block, base);
   if (record == nullptr) return false;
@@ -239,7 +219,11 @@ bool CheckBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
   const uint32_t now = GetModeFrameCounter();
   for (int32_t i = 0; i < side.regularArmies.Size(); ++i) {
     const int32_t army = side.regularArmies.entries[i];
-    if (army >= kSetupEntryArmies) continue;
+    if (army < 0 || army >= kSetupEntryArmies) continue;
+    // An army of either side counts even while out of play; one of no side
+    // only while it is in play.
+    const BattleArmyRecord& stander = block->armies[army];
+    if (!IsSide(stander.side) && (stander.flags & kArmyOutOfPlay) != 0) continue;
     if (!IsBaseNode(*record, CurrentGroupNode(*block, block->armies[army]))) continue;
     const int32_t frame = scope.ops.disarmFrame != nullptr ? scope.ops.disarmFrame(army) : -1;
     if (frame != -1 && static_cast<uint32_t>(frame) < now) {
@@ -349,15 +333,15 @@ void UpdateBaseDurability(int32_t base) {
   if (record->strength != record->strengthMax) record->dispatchTimer = -1;
 }
 
-void StepBaseGarrison(const BaseStepScope& scope, int32_t base) {
+void UpdateBaseGarrisonArmy(const BaseStepScope& scope, int32_t base) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattleBaseRecord* record = Base(block, base);
   if (record == nullptr) return;
   const int32_t g = GarrisonArmyOf(base, record->owner);
   BattleArmyRecord& garrison = block->armies[g];
   if ((garrison.flags & kArmyFlagNoGroups) != 0) {
-    DisbandAndRestoreGarrison(base);
-    if ((garrison.flags & kArmyFlagsOutOfPlay) == 0 && scope.ops.addToSidePool != nullptr) {
+    RefreshAndRaiseGarrison(base);
+    if ((garrison.flags & kArmyOutOfPlay) == 0 && scope.ops.addToSidePool != nullptr) {
       int32_t members = 0;
       const int32_t count = std::clamp(garrison.groupCount, 0, kArmyGroupListCapacity);
       for (int32_t i = 0; i + 1 < count; ++i) {
@@ -392,7 +376,7 @@ void DisbandClosedGarrison(int32_t base) {
   }
 }
 
-void RestoreGarrison(int32_t base) {
+void RaiseBaseGarrison(int32_t base) {
   BattleDataBlock* block = GetBattleDataBlock();
   BattleBaseRecord* record = Base(block, base);
   if (record == nullptr || !IsSide(record->owner)) return;
@@ -408,9 +392,9 @@ void RestoreGarrison(int32_t base) {
   }
 }
 
-void DisbandAndRestoreGarrison(int32_t base) {
+void RefreshAndRaiseGarrison(int32_t base) {
   DisbandClosedGarrison(base);
-  RestoreGarrison(base);
+  RaiseBaseGarrison(base);
 }
 
 int32_t FindArrivingDetachmentGroup(const BaseStepScope& scope, int32_t base) {
@@ -524,7 +508,7 @@ int32_t ListLinkedBases(int32_t base, int32_t list[kBaseNeighbours], bool sameSi
     int32_t heading = 0;
     for (int32_t a = kFirstDetachmentArmies[d]; a < kFirstDetachmentArmies[d] + kDetachmentArmies; ++a) {
       const BattleArmyRecord& army = block->armies[a];
-      if (army.side != s || (army.flags & kArmyFlagsOutOfPlay) != 0) continue;
+      if (army.side != s || (army.flags & kArmyOutOfPlay) != 0) continue;
       const ArmyAiRecord* ai = GetArmyAiRecord(a);
       if (ai != nullptr && ai->policyTargetBase == neighbour) ++heading;
     }
@@ -608,7 +592,7 @@ int32_t FindSupportArmyAtBase(const BaseStepScope& scope, int32_t base) {
   ForEachArmyOfSide(scope, record->owner, [&](BattleArmyRecord* army) {
     if (found != kBattleNoArmy || army < block->armies || army >= block->armies + kBattleArmies) return;
     if (node >= kBattleRouteNodes || CurrentGroupNode(*block, *army) != node) return;
-    if ((army->flags & kArmyFlagsOutOfPlay) != 0 || (army->flagsB & kArmyBPlayers) != 0) return;
+    if ((army->flags & kArmyOutOfPlay) != 0 || (army->flagsB & kPlayersArmy) != 0) return;
     const BattleGroupRecord* last = GetGroupRecord(LastGroup(*army));
     if (last != nullptr && (last->flags & kGroupSpent) != 0) found = static_cast<int32_t>(army - block->armies);
   });
@@ -684,7 +668,7 @@ void DispatchFromBase(const BaseStepScope& scope, int32_t base) {
   const int32_t k = CollectFullGarrisonGroups(base, slots);
   if (k == 0) return;
   const BattleArmyRecord& garrison = block->armies[GarrisonArmyOf(base, record->owner)];
-  if ((garrison.flags & (kArmyFlagsOutOfPlay | kArmyFlagReplaced)) != 0) return;
+  if ((garrison.flags & (kArmyOutOfPlay | kArmyFlagReplaced)) != 0) return;
   const int32_t v = FindSupportArmyAtBase(scope, base);
   if (v < kBattleNoArmy) {
     const int32_t w = LastGroup(block->armies[v]);
@@ -721,7 +705,7 @@ void UpdateBaseUnderAttack(int32_t base, const int32_t counts[2]) {
   if (record == nullptr || counts == nullptr) return;
   bool attacked = IsSide(record->owner) && counts[1 - record->owner] > 0;
   const int32_t guard = record->guardArmy;
-  if (!attacked && guard >= 0 && guard < kBattleArmies && (block->armies[guard].flags & kArmyFlagsOutOfPlay) == 0) {
+  if (!attacked && guard >= 0 && guard < kBattleArmies && (block->armies[guard].flags & kArmyOutOfPlay) == 0) {
     const ArmyAiRecord* ai = GetArmyAiRecord(guard);
     attacked = ai != nullptr && (ai->flags & kArmyAiEngaged) != 0;
   }

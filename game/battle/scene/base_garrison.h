@@ -22,6 +22,7 @@
 #include "engine/core/math/vector4.h"
 #include "game/battle/event/base_area_messages.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/group_transfer.h"
 #include "game/battle/scene/unit_defeat.h"
 
@@ -37,7 +38,6 @@ inline constexpr uint32_t kBaseFlagFirstItemPending = 0x100u;
 inline constexpr uint32_t kArmyFlagReplaced = 0x8u;
 inline constexpr uint32_t kArmyFlagNoGroups = 0x4u;
 inline constexpr uint32_t kArmyFlagsGone = 0x5u;
-inline constexpr uint32_t kArmyFlagsOutOfPlay = 0x7u;
 // Group flag bits of a spent or gone group.
 inline constexpr uint8_t kGroupSpent = kGroupOut | kGroupEmpty;
 // Game-mode flag (word A) under which no base is stepped.
@@ -118,6 +118,8 @@ struct BaseStepOps {
   // The battle scene's item-mode byte: every base spawns item type 10.
   // Null: not set.
   bool (*itemMode)() = nullptr;
+  // What the capture resolution reaches (its own null members).
+  BaseCaptureOps capture;
 };
 
 struct BaseStepScope {
@@ -130,21 +132,17 @@ struct BaseStepScope {
 // The scope of the running battle: its event system, the defeat scope,
 // the side services' army walk (officer and second lists), message poster
 // and pools, the army services' reserve entry and AI record sync. The
-// disarm frame and notice, the stage's item spawn point and the item-mode
-// byte have no owner yet and stay null.
+// disarm frame and notice, the stage's item spawn point, the item-mode
+// byte and the capture's operations (BaseCaptureOps) have no owner yet and
+// stay null.
 BaseStepScope CurrentBaseStepScope();
 
 // ------------------------------------------------------------ the step
 
-// The per-base step of base `base`, only while game-mode flag 4 is clear,
-// the battle's kind is 0..11 and the base is stepped (flag bit 1): the
-// count, the bound stratagem, the capture (with the strength total made
-// anew), the durability, the garrison, the dispatch, the under-attack flag
-// and the items, in that order.
-void StepBaseTask(const BaseStepScope& scope, int32_t base);
-// The task schedule's entry for base `base` (the running battle's scope);
-// the cells' assignment to the bases registers it for each base inside the
-// battle world.
+// The task schedule's entry for base `base`: the decision chain
+// (RunBaseDecisionChain) in the running battle's scope; the cells'
+// assignment to the bases registers it for each base inside the battle
+// world.
 void BaseTask(uint32_t base);
 
 // ------------------------------------------------ counting and the bound stratagem
@@ -153,11 +151,13 @@ void BaseTask(uint32_t base);
 // the base's area, for a side whose value is 0..48 (0 otherwise); each
 // army's current base word follows (NoteArmyBaseArea).
 void CountArmiesInBaseArea(const BaseStepScope& scope, int32_t base, int32_t counts[2]);
-// For a base with a bound stratagem (0..127): the enemy officers' armies
-// (below 42) standing on the base's route nodes; the first whose disarm
-// frame has passed disarms it (false); otherwise, when any stands there,
-// the stratagem fires (true).
-bool CheckBaseBoundStratagem(const BaseStepScope& scope, int32_t base);
+// For a base with a pending stratagem placement (0..127): the set-up
+// armies (below 42) of the side other than the holder that stand on the
+// base's route nodes, each of side 0 or 1 whatever its out-of-play bits
+// and of another side only while in play; the first whose disarm frame has
+// passed cancels the placement (false); otherwise, when any stands there,
+// the placement is cleared by its stratagem firing (true).
+bool CheckBasePlacement(const BaseStepScope& scope, int32_t base);
 // The base's bound stratagem fires when its row has an effect of kind 39
 // with a parameter 1 (p) that is not 0: the enemy units on the base's
 // route nodes lose p / 10 percent of their maximum (never their last
@@ -176,15 +176,15 @@ void UpdateBaseDurability(int32_t base);
 // (its side paying for its groups but the reserve); otherwise a closing
 // garrison is disbanded and the reserve refilled, the recruits taken from
 // the base's durability.
-void StepBaseGarrison(const BaseStepScope& scope, int32_t base);
+void UpdateBaseGarrisonArmy(const BaseStepScope& scope, int32_t base);
 // A closed base's garrison is released once its closing countdown reached
 // 0 (a positive countdown goes down by one a step).
 void DisbandClosedGarrison(int32_t base);
 // The garrison raised again (for the base's holder, at its retreat node)
 // when it is out of play.
-void RestoreGarrison(int32_t base);
-// DisbandClosedGarrison, then RestoreGarrison.
-void DisbandAndRestoreGarrison(int32_t base);
+void RaiseBaseGarrison(int32_t base);
+// DisbandClosedGarrison, then RaiseBaseGarrison.
+void RefreshAndRaiseGarrison(int32_t base);
 // The garrison's spent reserve refilled: from an arriving detachment's
 // group (0 members counted), else with the members its most depleted group
 // lacks. Returns the members created.

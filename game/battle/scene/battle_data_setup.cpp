@@ -33,6 +33,7 @@ namespace {
 RouteTableState* g_routeTableState = nullptr;
 BaseRouteWork* g_baseRouteWork = nullptr;
 void* g_battleWorkBlock = nullptr;
+void* g_playerScratch = nullptr;
 
 constexpr uint32_t kHeapAlignment = 16;
 
@@ -79,15 +80,12 @@ void SetupBattleData(BattleDataBlock* block) {
   // army pool.
   ResetFreeGroupRing(block);
   ResetArmyPool(block);
-  if (g_routeTableState == nullptr) {
-    void* memory = TakeAligned(sizeof(RouteTableState));
-    if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
-  }
+  CreateRouteBuildState();
   if (g_baseRouteWork == nullptr) {
     void* memory = TakeAligned(sizeof(BaseRouteWork));
     if (memory != nullptr) g_baseRouteWork = new (memory) BaseRouteWork{};
   }
-  CreateHeapGlobal(&g_battleWorkBlock, kBattleWorkBlockBytes);
+  CreateSmallScratch();
   if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
   // A request left by the last battle (pushed while it ended) names its
   // armies, not this battle's.
@@ -101,10 +99,9 @@ void SetupBattleData(BattleDataBlock* block) {
 
 void ReleaseBattleWork(BattleDataBlock* block) {
   FreeSimBlock();
-  ReleaseHeapGlobal(&g_battleWorkBlock);
-  void* state = g_routeTableState;
-  g_routeTableState = nullptr;
-  ReleaseHeapGlobal(&state);
+  ReleaseSmallScratch();
+  ReleasePlayerScratch();
+  ReleaseRouteBuildState();
   void* hops = g_baseRouteWork;
   g_baseRouteWork = nullptr;
   ReleaseHeapGlobal(&hops);
@@ -115,7 +112,27 @@ void ReleaseBattleWork(BattleDataBlock* block) {
   ReleaseBattleTables(block);
   for (int32_t i = 2; i >= 0; --i) ReleaseHeapGlobal(&block->workBuffers[i]);
   ReleaseHeapGlobal(&block->smallWork);
+  ReleaseBattleWorkBuffer(block);
 }
+
+bool CreateRouteBuildState() {
+  if (g_routeTableState == nullptr) {
+    void* memory = TakeAligned(sizeof(RouteTableState));
+    if (memory != nullptr) g_routeTableState = new (memory) RouteTableState{};
+  }
+  return g_routeTableState != nullptr;
+}
+
+void ReleaseRouteBuildState() {
+  void* state = g_routeTableState;
+  g_routeTableState = nullptr;
+  ReleaseHeapGlobal(&state);
+}
+
+bool CreateSmallScratch() { return CreateHeapGlobal(&g_battleWorkBlock, kBattleWorkBlockBytes); }
+void ReleaseSmallScratch() { ReleaseHeapGlobal(&g_battleWorkBlock); }
+bool CreatePlayerScratch() { return CreateHeapGlobal(&g_playerScratch, kPlayerScratchBytes); }
+void ReleasePlayerScratch() { ReleaseHeapGlobal(&g_playerScratch); }
 
 void AllocBattleSystems() {
   AllocBattleData();
@@ -160,3 +177,4 @@ void ReleaseBattleSystems() {
 RouteTableState* GetRouteTableState() { return g_routeTableState; }
 BaseRouteWork* GetBaseRouteWork() { return g_baseRouteWork; }
 void* GetBattleWorkBlock() { return g_battleWorkBlock; }
+void* GetPlayerScratch() { return g_playerScratch; }

@@ -67,3 +67,19 @@ void ReleaseBattleSystems();
 RouteTableState* GetRouteTableState();
 BaseRouteWork* GetBaseRouteWork();
 void* GetBattleWorkBlock();
+
+// The battle's work objects on the program heap, each made when absent
+// (true when it exists after the call; a heap without room leaves it
+// absent) and freed when present (a second release does nothing): the
+// route-table state, the 32-byte work block (the small scratch) and the
+// players' 128-byte scratch. The set-up makes the first two and
+// ReleaseBattleWork frees all three; the players' scratch is made by
+// whoever first needs it.
+inline constexpr uint32_t kPlayerScratchBytes = 128;
+bool CreateRouteBuildState();
+void ReleaseRouteBuildState();
+bool CreateSmallScratch();
+void ReleaseSmallScratch();
+bool CreatePlayerScratch();
+void ReleasePlayerScratch();
+void* GetPlayerScratch();

@@ -125,7 +125,6 @@ bool PostBattleTimeUp(BattleEventSystem* system) {
 int32_t BookBattleEnd(bool defeat) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return 0;
-  constexpr uint32_t kPlayersArmy = 0x100u;
   constexpr uint32_t kArmyGone = 0x5u;
   constexpr int32_t kMostSideValue = 48;
   const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();

@@ -1,5 +1,7 @@
 #include "game/battle/scene/battle_event_services.h"
 
+#include <iterator>
+
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
@@ -7,8 +9,11 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_end.h"
+#include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/services_overlay.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
@@ -30,15 +35,14 @@ void StartEventFade(int32_t mode) {
   }
 }
 
-// The marks of the HUD mini-map (0) and the info map (1).
-BattleMapMarkState g_mapMarks[2];
-// Game-mode flag (first word) under which the maps take no marks.
-constexpr uint32_t kModeMapsQuiet = 0x2;
-
+// Both of the HUD's maps, while it publishes them and they may be marked
+// (neither while the HUD is hidden, game-mode flag 0x2, nor while the
+// application is busy).
 template <typename Apply>
 void MarkBothMaps(Apply apply) {
-  if (TestGameModeFlags(kModeMapsQuiet, 0)) return;
-  for (BattleMapMarkState& marks : g_mapMarks) apply(&marks);
+  for (int32_t map = 0; map < kBattleMapViews; ++map) {
+    if (BattleMapMarkState* marks = GetUsableBattleMapView(map)) apply(marks);
+  }
 }
 
 void PlayEventSe(int32_t id, float volume) { PlaySe(id, nullptr, 0, volume, 0.0f, 0.0f); }
@@ -73,7 +77,7 @@ void StopEventMusic(uint32_t fadeMs) {
 
 }  // namespace
 
-BattleMapMarkState* GetBattleMapMarks(int32_t map) { return map == 0 || map == 1 ? &g_mapMarks[map] : nullptr; }
+BattleMapMarkState* GetBattleMapMarks(int32_t map) { return GetPublishedBattleMapView(map); }
 
 int32_t GetBattleEventPlayerArmy(int32_t player) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
@@ -98,15 +102,37 @@ int32_t GetBattleEventPlayerOfficer(int32_t player) {
   return record != nullptr ? record->officer : -1;
 }
 
+bool IsBattleEventArmyMarked(int32_t player, int32_t army) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr || army < 0 || army >= 32 * int32_t(std::size(record->defeatedArmies))) return false;
+  return (record->defeatedArmies[army / 32] & (1u << (army % 32))) != 0;
+}
+
+bool ReadBattleEventStratagem(int32_t index, int32_t* state, int32_t* stratagem, int32_t* caster) {
+  const ActiveStratagem* record = GetActiveStratagem(GetStratagemBoard(), index);
+  if (record == nullptr) return false;
+  *state = record->state;
+  *stratagem = record->stratagem;
+  *caster = record->caster;
+  return true;
+}
+
 void InstallSceneEventServices() {
   g_sceneEventServices.Install([](BattleEventServices& services) {
+    services.stepMessages = &StepBattleTalk;
     services.playerArmy = &GetBattleEventPlayerArmy;
     services.playerSide = &GetBattleEventPlayerSide;
     services.playerUnit = &GetBattleEventPlayerUnit;
     services.playerOfficer = &GetBattleEventPlayerOfficer;
+    services.playerArmyMarked = &IsBattleEventArmyMarked;
+    services.stratagemRecord = &ReadBattleEventStratagem;
+    services.stratagemActivationMode = [](int32_t stratagem) {
+      return StratagemActivationMode(GetStratagemRow(stratagem));
+    };
     services.startFade = &StartEventFade;
     services.playerFlagWord = &EventPlayerFlagWord;
     services.changePlayerFlags = &ChangeEventPlayerFlags;
+    services.armyNearPlayer = &ArmyNearPlayer;
     services.bookBattleEnd = [](bool defeat) { BookBattleEnd(defeat); };
     services.changeBaseOwner = [](int32_t base, int32_t side) {
       return ChangeBaseOwner(GetBattleEventSystem(), base, side);
@@ -132,7 +158,6 @@ void InstallSceneEventServices() {
       MarkBothMaps([&](BattleMapMarkState* m) { RemovePositionMapMarkers(m, x, z); });
     };
   });
-  for (BattleMapMarkState& marks : g_mapMarks) ResetMapMarks(&marks);
 }
 
 void RestoreSceneEventServices() { g_sceneEventServices.Restore(); }

@@ -1,10 +1,12 @@
 #pragma once
 // What the battle's event system asks of the scene (BattleEventServices),
 // answered while a battle scene is set up: the players' armies, sides,
-// units, officers and flag words from the current player block, the
+// units, officers, flag words and defeated-army sets from the current
+// player block, whether an army stands near the first player
+// (ArmyNearPlayer), the stratagem board's records and rows, the
 // screen fade, the
 // script's sound effects, music play and stop (the sound managers) and the
-// marks of the two battle maps (kept here until the HUD maps exist; the
+// marks of the two battle maps (the HUD's, while it publishes them; the
 // script's map commands change both, none under game-mode flag 0x2). Its
 // other members keep their defaults until their owners (message windows,
 // talk system, voice manager, actors' resources, camera) exist.
@@ -15,7 +17,6 @@
 
 struct BattleMapMarkState;
 
-// Installing also clears both maps' marks.
 void InstallSceneEventServices();
 void RestoreSceneEventServices();
 
@@ -32,6 +33,13 @@ int32_t GetBattleEventPlayerUnit(int32_t player);
 // The officer of player 0 or 1 while that player plays; -1 otherwise.
 int32_t GetBattleEventPlayerOfficer(int32_t player);
 
-// The marks of battle map 0 (the HUD mini-map) or 1 (the info map); null
-// for another map.
+// Bit `army` (0..255) of the defeated-army set of player 0 or 1 while
+// that player plays; false otherwise.
+bool IsBattleEventArmyMarked(int32_t player, int32_t army);
+// Record `index` (0..19) of the battle's stratagem board; false without
+// the board or for another index.
+bool ReadBattleEventStratagem(int32_t index, int32_t* state, int32_t* stratagem, int32_t* caster);
+
+// The marks of battle map 0 (the HUD mini-map) or 1 (the info map) as the
+// HUD publishes them; null without a HUD or for another map.
 BattleMapMarkState* GetBattleMapMarks(int32_t map);

@@ -23,6 +23,12 @@
 #include "game/battle/behaviour/simulation_step.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/hud/hud_draw.h"
+#include "game/battle/hud/hud_layer_draw.h"
+#include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/hud_reset.h"
+#include "game/battle/hud/hud_sheets.h"
+#include "game/battle/hud/hud_update.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_services.h"
@@ -32,6 +38,7 @@
 #include "game/battle/scene/battle_tallies.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_hud_services.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_settlement.h"
 #include "game/battle/scene/battle_records_setup.h"
@@ -77,6 +84,8 @@ constexpr uint32_t kModeBTwoPlayerHold = 0x1u;
 constexpr uint32_t kResourceRedoA = 0x1000u;
 constexpr uint32_t kResourceRedoB = 0x102u;
 constexpr uint32_t kModePrepared = 0x10000u;
+// The HUD's layers are not drawn under this flag.
+constexpr uint32_t kModeHudLayerHidden = 0x80000u;
 
 constexpr int32_t kFrameResultDemoButton = 2;
 constexpr int32_t kFrameResultJobMissing = 4;
@@ -103,10 +112,9 @@ constexpr int32_t kFrameResultBattleEnded = 1;
 // The music's fade-out of 180 frames, in milliseconds.
 constexpr uint32_t kEndMusicFadeMs = 3000;
 
-void StopEndPadEffects() {
-  if (PadStateBlock* pads = GetPadStateBlock()) {
-    for (int32_t pad = 0; pad < 2; ++pad) StopVibration(pads, pad);
-  }
+// The vibration of a player's pad.
+void StopPadEffects(int32_t player) {
+  if (PadStateBlock* pads = GetPadStateBlock()) StopVibration(pads, player);
 }
 
 // The battle's time-up handler over the game-mode services in place while
@@ -126,11 +134,11 @@ const BattleEndSequenceOutputs kEndSequenceOutputs{
     [](int32_t track, bool loop, float volume) { PlayBgm(track, loop ? 1 : 0, nullptr, volume); },
     [] { StopBgm(0); },
     [](int32_t) { StopBgm(kEndMusicFadeMs); },
-    [] {
-      StopAllSe();
-      StopEndPadEffects();
-      StopAllVoices();
-    },
+    &StopAllSe,
+    &StopPadEffects,
+    // The battle voice player's two busy flags, cleared before the stop,
+    // join here with their owner.
+    &StopAllVoices,
     [](int32_t seconds) { SetFadeOut(static_cast<float>(seconds)); },
     [] {
       BattleRequest* request = GetBattleRequest();
@@ -337,9 +345,9 @@ void CBattleMain::UpdatePads() {
 
 void CBattleMain::LateUpdate() {
   if (GetPhase() != PhaseWord(BattlePhase::Running)) return;
-  // The HUD's late step (the players' sides, the HUD draw, the markers)
-  // joins here with the HUD; the views and the frame's block are the
-  // scene's.
+  // The HUD is queued before the frame's block takes the draw list's
+  // ranges.
+  BattleSceneLateStep(this);
   PrepareViews();
   EndFrameBlock();
 }
@@ -356,6 +364,8 @@ void CBattleMain::Draw() {
         DrawRenderQueueItems(queue, device, systems);
       }
       ResetBattleDeviceStates(device, systems);
+      // The HUD's layer, after the picture.
+      HudLatePass();
       return;
     case BattlePhase::Menu:
     case BattlePhase::Event:
@@ -383,6 +393,9 @@ void CBattleMain::OnSceneEnter() {
   InstallBattleSoundServices();
   InstallSceneEventServices();
   InstallBattleModeServices();
+  InstallBattleHudServices();
+  // A HUD element the heap has no room for stays missing and is skipped.
+  (void)CreateHudObjectTable();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -393,6 +406,9 @@ void CBattleMain::OnSceneLeave() {
   RestoreBattleSoundServices();
   RestoreSceneEventServices();
   g_battleModeServices.Restore();
+  if (HudObjectTable* hud = GetHudObjectTable()) ReleaseHudSheets(hud->portraitSlots);
+  ReleaseHudObjectTable();
+  RestoreBattleHudServices();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
   CSceneMain::ReleaseCommon();
@@ -419,7 +435,9 @@ void CBattleMain::ApplyBattleRequest() {
 void CBattleMain::RefreshOnModeChange() {
   const uint8_t oneView = ComputeOneViewFlag();
   if (oneView == GetLatchedOneViewFlag() && g_modeChanged.load(std::memory_order_relaxed) == 0) return;
-  // The HUD and character resources reload here with their owners.
+  // The HUD takes its battle-start state for the new view mode again; the
+  // character resources reload here with their owner.
+  Hook45();
   g_latchedOneView.store(oneView, std::memory_order_relaxed);
   g_modeChanged.store(0, std::memory_order_relaxed);
 }
@@ -463,6 +481,23 @@ void CBattleMain::BeginFrameJobs() { algorithmWorker.Kick(); }
 void CBattleMain::EndFrameJobs() { algorithmWorker.WaitIdle(); }
 
 void CBattleMain::KickSortWorker() { KickSortGroupUnit(GetSortGroupUnitWork()); }
+
+// -------------------------------------------------------------------- the HUD ---
+
+void CBattleMain::DrawHudLayer(int32_t view) {
+  Set2DLayerOverride(view + 1);
+  const bool hidden = TestGameModeFlags(kModeHudLayerHidden, 0) || GetModeServices().demoEventIsType(1) ||
+                      GetModeServices().demoEventIsType(2);
+  // The view's name plates, focus sprite and the battle map window.
+  if (!hidden) ::DrawHudLayer(view);
+  Set2DLayerOverride(kDrawLayerAll);
+}
+
+void CBattleMain::UpdateHud() { ::UpdateHud(); }
+
+void CBattleMain::LoadHudResources() { ResetHudElements(); }
+
+void CBattleMain::PrepareHud() { PrepareHudForBattle(); }
 
 // ----------------------------------------------------------- mode requests ---
 
@@ -621,8 +656,10 @@ void StageLoadJob() {
   MakeBattleRenderSystems();
   CBattleMain* scene = CurrentBattleScene();
   LoadBattleStageSets(scene);
-  // The HUD resources (slot 45) join here with their owner.
-  if (scene != nullptr) scene->StepBattleData();
+  if (scene != nullptr) {
+    scene->Hook45();
+    scene->StepBattleData();
+  }
 }
 
 void ResourceLoadJob() {
@@ -645,9 +682,11 @@ void PreparationJob() {
   // demo releases and the stage step follow the battle's start with their
   // owners.
   if (scene != nullptr) scene->Hook44();
+  // The HUD's start follows the battle's start: the portraits read the
+  // players' armies it set up.
+  if (scene != nullptr) scene->Hook47();
   SetCurrentFlagsA(kModePrepared);
-  // The actor system's steps, the battle sound and the HUD's start (slot
-  // 47) join here.
+  // The actor system's steps and the battle sound join here.
 }
 
 void StageSwitchJob() {

@@ -24,8 +24,9 @@
 //
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
-// start (44: battle_start.h), the HUD (37, 40, 41, 45, 47, the late step,
-// the screen sprites and the battle map window), the algorithm worker's
+// start (44: battle_start.h), the HUD's per-frame update (37, 41), its
+// screen sprites and the battle map window's update and pad input (the
+// HUD table holds the window and each view's layer draws it), the algorithm worker's
 // tick before its route-table step and group results, the simulation
 // phase's handlers of the behaviour kinds, mounts and side requests (32,
 // game/battle/behaviour/simulation_step.h), the battle systems update's stratagem and vision-map steps
@@ -93,7 +94,17 @@ class CBattleMain : public CSceneMain {
   // Slot 44: the battle's start prepared (PrepareBattleStart, run by the
   // preparation job).
   void Hook44() override { PrepareBattleStart(); }
+  // Slot 37: the HUD's per-frame update (hud_update.h).
+  void StepHook37() override { UpdateHud(); }
   void StepHook38() override { UpdateModeRequests(); }
+  void Hook40(int32_t view) override { DrawHudLayer(view); }
+  // Slot 45: the HUD's battle-start state (ResetHudElements, run by the
+  // stage load job and again by the preparation job when the view mode
+  // changed).
+  void Hook45() override { LoadHudResources(); }
+  // Slot 47: the HUD's battle preparation (PrepareHudForBattle, run by
+  // the preparation job).
+  void Hook47() override { PrepareHud(); }
   void Hook52(int32_t phase) override { ChangePhase(phase); }
   void Hook53() override { UpdatePads(); }
 
@@ -128,6 +139,14 @@ class CBattleMain : public CSceneMain {
   // Nothing before the battle began; then UnloadCommon.
   void ReleaseRenderResources();
   void UpdateModeRequests();
+  // Slot 40: HUD layer n + 1 for view n: unless the HUD is hidden (game-
+  // mode flag 0x80000, an event scene of type 1 or 2), the view's name
+  // plates, focus sprite and the battle map window; the layer override
+  // cleared afterwards.
+  void UpdateHud();
+  void DrawHudLayer(int32_t view);
+  void LoadHudResources();
+  void PrepareHud();
   // Slot 36: the sort worker's results of the last frame taken over (the
   // unit binding, unit_binding.h), once the worker has finished its round.
   void CollectSortResults();

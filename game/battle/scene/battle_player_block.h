@@ -137,6 +137,8 @@ struct BattlePlayerRecord {
   int32_t lowOfficerKills = 0;
   int32_t playableKills = 0;
   int32_t infoKills = 0;
+  // The bases the player took (0..10).
+  int32_t captureCount = 0;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its

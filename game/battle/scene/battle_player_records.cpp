@@ -27,7 +27,6 @@ constexpr int32_t kHorseArmyFirst = 140;
 constexpr int32_t kItemKindSlots = 4;
 constexpr int32_t kFollowSuccessCap = 9999;
 constexpr int32_t kFollowStateMost = 3;
-constexpr uint32_t kArmyOffFieldBits = 0x7u;
 constexpr uint32_t kArmyForeignSkipA = 0x5u;  // first flag bits 0 and 2
 constexpr uint32_t kArmyForeignSkipB = 0x100u;
 constexpr int32_t kBehaviourKindStatus = 12;
@@ -199,7 +198,7 @@ void ResetDefeatedPlayerTargets(BattlePlayerBlock* players, const PlayerRecordOp
     BattlePlayerRecord* player = TakingPart(players, i);
     if (player == nullptr || player->orderKind < 0 || player->orderKind > kFollowStateMost) continue;
     const BattleArmyRecord* army = GetArmyRecord(player->orderArmy);
-    if (army == nullptr || (army->flags & kArmyOffFieldBits) == 0) continue;
+    if (army == nullptr || (army->flags & kArmyOutOfPlay) == 0) continue;
     if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
     ResetFollow(player);
   }

@@ -30,11 +30,6 @@ constexpr int32_t kBaseKindThree = 3;
 
 int32_t PlayerCount(const BattlePlayerBlock& players) { return std::clamp(players.playerCount, 0, kBattlePlayerCount); }
 
-bool MarkBitSet(uint32_t id) {
-  const uint64_t bits = GetGameModeState()->markBits.load(std::memory_order_relaxed);
-  return ((bits >> (id - 100u)) & 1u) != 0;
-}
-
 // The battle kinds in which a base of kind 3 raises its event bit.
 bool BaseKind3Counts(int32_t battleKind) {
   switch (battleKind) {
@@ -208,7 +203,7 @@ void StepPlayerWait(BattlePlayerRecord* player, const PlayerStepFrame& frame, co
 
 void UpdatePlayerEventBits(const BattlePlayerRecord& player, const PlayerStepFrame& frame) {
   if (TestGameModeFlags(kPlayerEventBitsHoldFlag, 0)) return;
-  if (MarkBitSet(kEventBaseGuarded) && MarkBitSet(kEventBaseKind3)) return;
+  if (TestModeArmyBit(kEventBaseGuarded) && TestModeArmyBit(kEventBaseKind3)) return;
   const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(player.unit);
   const BattleRouteNodeRecord* node = runtime != nullptr ? GetRouteNodeRecord(runtime->node) : nullptr;
   const BattleBaseRecord* base = node != nullptr ? GetBaseRecord(node->base) : nullptr;

@@ -15,6 +15,7 @@
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_resume.h"
+#include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
@@ -43,6 +44,7 @@ constexpr int32_t kLevelDivisors[3] = {6, 4, 4};
 constexpr uint32_t kArmyKeepsGrade = 0x10000u;
 constexpr int32_t kHighestRaisedGrade = 2;
 constexpr int32_t kHighestRating = 999;
+constexpr int32_t kLastGateState = 82;
 
 // Player 0 takes officers 0..1700 and 1702..2007.
 bool IsPlayableOfficer(int32_t officer) {
@@ -137,18 +139,19 @@ void RunBattleStartEvents() {
 void PrepareLoadedBattleData(BattleDataBlock* block) {
   AssignAreaCells(block);
   ClaimAreaBases(block);
-  // Not built, so not run: the kind-12 set-up.
   BuildRouteCellLists(block);
+  // Not built, so not run: the kind-12 set-up.
   const int32_t kind = GetBattleSetupKind();
   BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
+  if (kind >= 0 && kind <= kKindOwnSlots) SetSideTroopTotals(block);
   if (kind >= 0 && kind < kKindOwnSlots) {
-    // Not built, so not run in the window: the troop totals, the sides'
+    // Not built, so not run in the window: the sides'
     // home marks and base lists, the start bases and the bases' classes,
     // the set-up officers' slots and placement (battle set-up rules).
-    RebuildBattleRoutes(block, GetRouteTableState());
+    BuildRouteTablesNow(block, GetRouteTableState());
     AssignInitialBaseOwners(block, kind);
     RefreshBaseConnections(block);
-    RebuildBattleRoutes(block, GetRouteTableState());
+    BuildRouteTablesNow(block, GetRouteTableState());
   }
   // Not built, so not run in the window: the kind-12 entries.
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
@@ -156,9 +159,11 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   // the same way.
   BattleEventSystem* events = GetBattleEventSystem();
   if (events != nullptr) RunOpeningEventsForPreparation(events);
-  // Not built, so not run: the side order area's first armies and the map
-  // record's entry lists and officer bits (battle map rules); the opening
-  // queue is drained again after them.
+  // The sides' first entries and the officer row bits; the map record's
+  // entry lists are not built (battle map rules). The opening queue is
+  // drained again after them.
+  FindSideFirstEntries(block);
+  BuildOfficerRowBits(block);
   if (events != nullptr) RunOpeningEvents(events);
   window.Close();
 
@@ -183,7 +188,7 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
     // Not built, so not run: the sides' home marks and base lists.
     AssignInitialBaseOwners(block, kind);
     RefreshBaseConnections(block);
-    RebuildBattleRoutes(block, GetRouteTableState());
+    BuildRouteTablesNow(block, GetRouteTableState());
   }
   // The base kind table (master data) is not read yet: the strengths keep
   // what the battle files gave.
@@ -192,11 +197,12 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   // they read and call has no owner yet (the game-mode state's third
   // level value, the officers' personal values and the disposition table,
   // the base kind table; the side level roll and the guard soldiers; the
-  // garrison armies are built, army_deployment.h). Not built, so not run:
-  // items and gate states.
+  // garrison armies are built, army_deployment.h).
   // This gate also stops on the system's busy state, whose test is not
   // built: only the quit request stops it.
   if (GetGameSystem()->IsQuitting()) return;
+  RegisterBattleItems(block);
+  ApplyBaseGimmickStates(block);
   AdjustForModeLevel(block);
   // Last, a resumed battle takes back its saved state.
   if (TestGameModeFlags(kModeResume, 0)) RestoreBattleFromResumeRecord(block);
@@ -311,6 +317,80 @@ void AdjustForModeLevel(BattleDataBlock* block) {
     if ((army.flagsB & kArmyKeepsGrade) != 0) continue;
     if (army.grade <= kHighestRaisedGrade) ++army.grade;
     army.gradeShown = army.grade;
+  }
+}
+
+int32_t GetTroopTier(uint32_t troops) {
+  if (troops <= 4999) return 0;
+  if (troops <= 24999) return 1;
+  if (troops <= 44999) return 2;
+  if (troops < 65000) return 3;
+  return 4;
+}
+
+void SetSideTroopTotals(BattleDataBlock* block) {
+  const BattleSetup* setup = GetBattleSetup();
+  if (block == nullptr || setup == nullptr) return;
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    const int32_t count = setup->sides[s].header.sideValue;
+    BattleSideRecord& side = block->sides[s];
+    side.troops = count > 0 ? static_cast<uint32_t>(count) : 0u;
+    side.troopTier = GetTroopTier(side.troops);
+  }
+}
+
+void PlaceBattleItems(const BattleItemPlacement (&placements)[kBattleItemPlacements], ItemTable* items,
+                      WeaponTable* weapons, const AnimalTable* animals) {
+  const ItemRecord* fallback = GetItemRecord(items, 0);
+  if (fallback == nullptr) return;
+  const int32_t defaultKind = GetItemEffectKind(fallback);
+  const int32_t defaultParameter = GetItemSecondKind(fallback);
+  const int32_t defaultValue = GetItemAmount(fallback);
+  for (int32_t n = 0; n < kBattleItemPlacements; ++n) {
+    const BattleItemPlacement& placement = placements[n];
+    const int32_t slot = kFirstBattleItemSlot + n;
+    const int32_t kind = placement.kind;
+    if (kind < 0 || kind > kItemEffectKindMax || kind == 12 || kind == 13) continue;
+    if (kind == kWeaponItemKind) {
+      const bool loaded = IsWeaponValid(GetWeaponRecord(weapons, placement.weapon));
+      if (!loaded || !PlaceWeaponItem(items, slot, placement.weapon)) {
+        SetStageItemSlot(items, slot, defaultKind, defaultParameter, defaultValue);
+      }
+    } else if (kind == 11) {
+      const int32_t row = placement.itemRow;
+      const AnimalRecord* animal = row >= 1 ? GetAnimalRecord(animals, row) : nullptr;
+      const bool usable = animal != nullptr && IsAnimalValid(animal) &&
+                          !((animal->flags & 0x2u) != 0 && (animal->state & 0x1u) != 0);
+      if (!usable) SetStageItemSlot(items, slot, defaultKind, defaultParameter, defaultValue);
+    } else {
+      SetStageItemSlot(items, slot, kind, placement.parameterB, placement.parameterA);
+    }
+  }
+}
+
+void RegisterBattleItems(BattleDataBlock* block) {
+  if (block == nullptr || TestGameModeFlags(kModeResume, 0)) return;
+  PlaceBattleItems(GetBattleTables().itemPlacements, GetItemTable(), GetWeaponTable(), GetAnimalTable());
+}
+
+int32_t AdjustGateState(int32_t state, int32_t level) {
+  if (state < 0 || state > kLastGateState) return -1;
+  if (level > 4) {
+    if (state >= 1 && state <= 3) return 0;
+    if (state == 5 || state == 6) return 4;
+  }
+  return state;
+}
+
+void ApplyBaseGimmickStates(BattleDataBlock* block) {
+  if (block == nullptr || TestGameModeFlags(kModeResume, 0)) return;
+  const auto setState = GetBattleScriptServices().setStageGimmickState;
+  if (setState == nullptr) return;
+  const int32_t level = GetGameModeValue13();
+  const BattleTables& tables = GetBattleTables();
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const int32_t state = AdjustGateState(tables.baseGateStates[b], level);
+    if (state >= 0) setState(kFirstBaseGimmickObject + b, state);
   }
 }
 

@@ -9,17 +9,20 @@
 // The seeded steps run in a seed window (BattleSeedWindow): the shared
 // generator's state is saved, replaced by the battle request's seed and put
 // back afterwards, so that once seeded steps run in it one request prepares
-// one opening whatever the generator held before. No step inside the
-// window draws yet (the bases' opening owners take no draw): the steps
-// that will (the set-up officers, the opening events) are not built.
+// one opening whatever the generator held before. Inside the window the
+// opening events run (and may draw); the bases' opening owners take no
+// draw, and the set-up officers' steps, which will, are not built.
 //
 // The battle files' load (LoadBattleData, game/battle/script/) fills the
 // side rows, the order entries, the bases (with their route-node lists),
 // the grid, the map record and the switch table; when a file is missing or damaged PrepareBattleData returns after the
 // player records' reset and nothing later runs on the constructed records.
-// After a load, PrepareLoadedBattleData runs the players' set-up, the side
+// After a load, PrepareLoadedBattleData runs, in this order: the set-up
+// sides' troops, the players' set-up, the opening events, the sides' first
+// entries and the officer row bits, the second opening drain, the side
 // values, SetupSides with the hostile-side masks, the control flags,
-// DeployArmies, the kind-11 base owners and AdjustForModeLevel.
+// DeployArmies, the kind-11 base owners, the items, the gate states and
+// AdjustForModeLevel.
 //
 // Within PrepareLoadedBattleData the route preparation runs (the route
 // nodes' cell lists, zones, switches and route tables' reset, the areas'
@@ -27,19 +30,24 @@
 // bases' opening owners, their connections and the cells' bases
 // (opening_deployment.h). The load does not fill the route nodes' links,
 // zones, states and owner flags, the bases' owners from the map or the
-// base share constants (their files' layouts are not fixed), and the
-// sides' troops come from the troop totals below: in a game every node is
+// base share constants (their files' layouts are not fixed), nor the item
+// placements and the bases' gate states (battle_tables.h): in a game every node is
 // walkable, in zone 0 and unlinked, no side has a home base and every
 // valid base opens on side 0. The grid cells and the bases take their
-// areas first (battle_request_setup.h). These steps are not built and do
-// not run: the troop totals, the route tables'
+// areas first (battle_request_setup.h). In set-up battles the sides take
+// their troops and troop tiers from the set-up (SetSideTroopTotals); after
+// the last gate the item placements fill the stage item slots and the
+// gate states go to the bases' stage gimmicks (once the stage set's
+// gimmicks are joined). These steps are not built and do
+// not run: the route tables'
 // rebuilds, the sides' home marks and base lists, the start bases and
 // base classes, the set-up officers' slots and placement, the kind-12
-// steps, the map entry lists, the blocked cells (BuildBlockedCellBitmap
+// steps, the map entry lists (the sides' first entries and the officer
+// row bits run, battle_request_setup.h), the blocked cells (BuildBlockedCellBitmap
 // waits for the simulation's cell and steepness tests; the simulation
 // block's unit list and work areas are reset), the busy-state gates (the
 // quit flag stands in for
-// the first), items and gate states.
+// the first).
 // InitBaseGarrisons and DeployBaseGarrisons are built but not called:
 // their sources and operations have no owner yet (opening_deployment.h).
 //
@@ -55,6 +63,10 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/script/battle_tables.h"
+#include "game/data/state/animal_record.h"
+#include "game/data/state/item_record.h"
+#include "game/data/state/weapon_record.h"
 
 // Model rows of the two players.
 inline constexpr int32_t kBattlePlayerModelRow1 = 2309;
@@ -111,6 +123,39 @@ void BindPlayersToGroups(BattleDataBlock* block, BattlePlayerBlock* players, int
 // Side 0's rating by the mode level and the flags, and at levels 3..5 the
 // raised grades of a share of side 0's enemy armies (shared generator).
 void AdjustForModeLevel(BattleDataBlock* block);
+// The tier of a troop count: 0 up to 4,999, 1 up to 24,999, 2 up to
+// 44,999, 3 below 65,000, else 4.
+int32_t GetTroopTier(uint32_t troops);
+// Each side's troops from the battle set-up's side troop count (a
+// negative count as none) and their tier; nothing without a set-up.
+void SetSideTroopTotals(BattleDataBlock* block);
+
+// The stage item slot of the first item placement; placement n fills
+// slot kFirstBattleItemSlot + n.
+inline constexpr int32_t kFirstBattleItemSlot = 53;
+// Fills the stage item slots from the placements: kinds outside 0..23
+// and kinds 12 and 13 place nothing; kind 9 places its weapon when the
+// weapon record is loaded (own index 0..4943, type 0..124) and may be
+// placed, else the default item (item 0's kind, second kind and amount);
+// kind 11 places nothing for a loaded item row 1..279 (animal index
+// 0..279, person 0..2269) unless it is both flagged (flag bit 1) and
+// hidden (state bit 0), which gives the default item; any other kind
+// sets (kind, parameter B, parameter A). Missing tables place nothing.
+void PlaceBattleItems(const BattleItemPlacement (&placements)[kBattleItemPlacements], ItemTable* items,
+                      WeaponTable* weapons, const AnimalTable* animals);
+// Unless resuming: the battle's item placements into the item table.
+void RegisterBattleItems(BattleDataBlock* block);
+
+// The first stage gimmick object of the bases; base b's is this + b.
+inline constexpr int32_t kFirstBaseGimmickObject = 668;
+// A base's gate state as the stage takes it: -1 (none) for a state
+// outside 0..82; at a level above 4 states 1..3 become 0 and 5 and 6
+// become 4.
+int32_t AdjustGateState(int32_t state, int32_t level);
+// Unless resuming: each base's gate state (by the effective mode) to its
+// stage gimmick object; nothing while the stage's gimmicks are not joined.
+void ApplyBaseGimmickStates(BattleDataBlock* block);
+
 // Unless the current frame ended with 2, 4 or 5: the players bound to
 // their groups and officers. Outside a resumed battle: with one player
 // (and game-mode bit 23 clear) army 1 leaves play; camera 0 goes behind

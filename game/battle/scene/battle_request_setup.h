@@ -1,24 +1,71 @@
 #pragma once
-// The battle's set-up from the scene request, on the loaded battle data:
-// the stage's areas given to the grid cells and the bases. Run by the
-// battle data preparation right after the battle's files load, before the
-// route nodes take their cells.
+// The battle's set-up from the scene request (the realm's BattleSetup:
+// its battle kind, two sides of officer slots, their counts and setting
+// bytes) on the loaded battle data: the stage's areas given to the grid
+// cells and the bases, each side's main and forward base, the other bases'
+// guard states, the request officers' entry numbers, the realm's entry
+// placement on the stage layout's map slots, the sides' shares, the map
+// picture, the battle purposes, the sides' first entries and the officer
+// row bits. SetupBattleFromRequest runs them in their fixed order with the
+// shared generator loaded from the battle request's seed, so one request
+// sets the battle up one way.
 //
-// An area entry names an area code (128 and above: unused) and the base
-// that owns the area (20 none); a grid cell names two area codes (its two
-// route node bytes) and the area entry it lies in (24 none); a base names
-// its area entry (24 none).
+// The request is data from the realm: every index it gives (officer ids,
+// entry numbers, area codes, slots, neighbours, followed entries) is
+// range-checked and an entry that names something out of range is skipped.
 //
-// Not built: the rest of the set-up from the scene request (the main and
-// forward bases, the bases' guard states, the request officers' entry
-// numbers and placement, the side shares, the map picture, the battle
-// purposes, the side's first entries and the officer row bits). The
-// records they fill (the per-base set-up roles and start sides, the entry
-// placement data and map-slot choices, the share records, the map record's
-// picture, purposes and officer bit sets) and the battle parameter table
-// they read are not part of this program's battle data yet.
+// Records: an area entry names an area code (128 and above: unused) and the
+// base that owns the area (20 none); a grid cell names two area codes (its
+// two route node bytes) and the area entry it lies in (24 none); a base
+// names its area entry (24 none), its start side and defence count. The
+// set-up's own records (placement data, map-slot choices, picture,
+// purposes, base roles, side base lists and level bands, shares, the stage
+// layout's map slots and level table) are BattleDataBlock::requestSetup.
+// A request slot's officer is `officer` (0..2102), its role `kind` (1 the
+// first player, 2 the second), its commander mark bit 0x2 of `flags` and
+// its entry number `positionKey`. A request side's setting byte is its
+// first colour (0..12).
+//
+// Not built: the entry placement of kinds 0..10 (the request armies at the
+// sides' base points with their groups' levels: the points and the level
+// draw are built) and the side set-up
+// entries' fill from the request's slots: the slot's six member codes and
+// its count have no named place in the realm's slot record yet.
+
+#include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/data/state/battle_setup.h"
+
+struct RouteTableState;
+
+// What the set-up asks of owners not built yet; each null member gives the
+// answer named beside it.
+struct BattleRequestSetupOps {
+  // The battle data's open-field test. Null: false.
+  bool (*openField)() = nullptr;
+  // The stage picture table's entry for stage 0..23. Null: -1.
+  int32_t (*stagePicture)(int32_t stage) = nullptr;
+  // The purpose definition row of purpose `number` (0..31): six place
+  // kinds. Null or false: every place empty.
+  bool (*purposeKinds)(int32_t number, uint8_t kinds[6]) = nullptr;
+  // Row `number` of the purpose text table. Null: no text.
+  const char* (*purposeText)(int32_t number) = nullptr;
+  // The person id of entry `entry`'s officer (-1 none). Null: -1.
+  int32_t (*entryPerson)(int32_t entry) = nullptr;
+  // The purposes' army lists rebuilt. Null: nothing.
+  void (*buildPurposeArmyLists)(BattleDataBlock* block) = nullptr;
+  // Whether officer master row `row` takes a bit in the first officer row
+  // set. Null: no row does.
+  bool (*officerRowEligible)(int32_t row) = nullptr;
+  // The request's map setting and the realm's battle setting bytes. Null:
+  // 0.
+  int32_t (*mapSetting)() = nullptr;
+  int32_t (*battleSetting)() = nullptr;
+};
+const BattleRequestSetupOps& GetBattleRequestSetupOps();
+// Null puts the defaults back. The set must outlive its installation.
+void InstallBattleRequestSetupOps(const BattleRequestSetupOps* ops);
 
 // For each area entry i whose code c is below 128, every grid cell whose
 // first or second area code is c takes area entry i (a later entry wins a
@@ -29,3 +76,70 @@ void AssignAreaCells(BattleDataBlock* block);
 // otherwise the base owns entry a (the first base in index order wins an
 // area). Bases outside the world keep theirs. Nothing without a block.
 void ClaimAreaBases(BattleDataBlock* block);
+
+// Side `side`'s main base: kind 11, the first base in the world whose role
+// record names the side with role 1 (flag 0x2 set; none: nothing changes);
+// other kinds, a random base in the world with the side's start side (base
+// 0 when there is none). The base gets state 1, kind 0 and the side as
+// owner, and becomes the side's main base.
+void ChooseMainBase(BattleDataBlock* block, int32_t kind, int32_t side);
+void ChooseMainBases(BattleDataBlock* block, int32_t kind);
+// Kinds 0, 1 and 10: side `side`'s forward base (state 3, kind 1), the
+// candidate nearest its main base among those lying about as well between
+// the two main bases as the best. Kinds 0 and 1 only when the side's level
+// reaches the forward-base threshold. The distances are route table B's,
+// a source's column built first while the build given by `routes` runs
+// (null: the table as it stands).
+void ChooseForwardBase(BattleDataBlock* block, int32_t kind, int32_t side, int32_t enemy,
+                       RouteTableState* routes = nullptr);
+// The bases outside states 1, 3 and 4: undefended ones guarded (state 2),
+// the others by their side's level band a share guarded, the rest state 0.
+void AssignBaseGuards(BattleDataBlock* block);
+// The band 0..4 of a side's strength value against the battle's level
+// parameters; a negative mode steps the shared generator once when the
+// band step is above 1.
+int32_t GetSideLevelBand(int32_t value, int32_t mode);
+// The sides' base lists (requestSetup.sideBases): the bases in the world
+// each side owns, in index order.
+void CollectSideBases(BattleDataBlock* block);
+
+// Entry numbers for the request's officers (battle kinds): the players 0
+// and 1, the sides' commanders 2 and 21, the others by slot.
+void NumberRequestOfficers(BattleSetup* request);
+// Kind 12: each side's non-player officers take the next usable entry
+// (2..10 side 0, 11..20 side 1), 250 when none is left.
+void NumberRequestOfficersFree(const BattleDataBlock* block, BattleSetup* request);
+// Each side's share value by its officer count and its side byte.
+void SetSideShares(BattleDataBlock* block, const BattleSetup* request);
+
+// Kind 12: the realm's entries on the stage layout's map slots: free
+// entries, fixed entries, then followers (twice).
+void PlaceRealmEntries(BattleDataBlock* block);
+// Kind 12: each placed entry at its slot's point and direction.
+void SetEntryMapPositions(BattleDataBlock* block);
+// The map record's picture (615 with the map setting, else the stage's
+// picture, else 850).
+void SetMapPicture(BattleDataBlock* block, int32_t kind, int32_t stage);
+// The two battle purposes by the battle kind.
+void SetBattlePurposes(BattleDataBlock* block, int32_t kind);
+// The first entry (2..99) of each side (250 when the side has none);
+// entries on no side are skipped.
+void FindSideFirstEntries(BattleDataBlock* block);
+// The first officer row set from the officer master rows; the other
+// three sets are left alone, and so is the first while the master rows
+// are not joined (officerRowEligible null).
+void BuildOfficerRowBits(BattleDataBlock* block);
+
+// The points and levels the request armies' placement draws: a point of
+// side `side`'s main base (with `fixed`, or when the drawn route node index
+// is 0, the base position moved 500 units along its facing; else that
+// route node's position), a point of a random base of the side's base list
+// (false, `out` untouched, when the side has none or no main base), and a
+// group level from the stage layout's level table (2 when no entry fits).
+bool PickMainBasePoint(const BattleDataBlock* block, int32_t side, bool fixed, float out[4]);
+bool PickSideBasePoint(const BattleDataBlock* block, int32_t side, float out[4]);
+int32_t PickGroupLevel(const BattleDataBlock* block, int32_t level);
+
+// Every step above in its order, in a seed window of `seed`. Nothing
+// without a block or a request.
+void SetupBattleFromRequest(BattleDataBlock* block, BattleSetup* request, uint32_t seed);

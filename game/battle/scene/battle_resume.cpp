@@ -7,6 +7,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_save_entries.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/save_entry_io.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -318,7 +319,7 @@ bool RestoreEventSystem(BattleEventSystem* system) {
   // The active group first: its script events take their places in the
   // queues (queue B's ids 7000..7999 among them); the main queue and
   // queue C then take what they held.
-  SelectEventGroup(system, group);
+  SetEventPhase(system, group);
   for (const int32_t queue : {kEventQueueMain, kEventQueueC}) {
     DestroyActiveEvents(system, &system->queues[queue].lists);
     system->queues[queue].cursor = kEventListNone;
@@ -373,8 +374,8 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
     ReadBaseEntry(s + kSectionBases + static_cast<uint32_t>(b) * kBaseEntryBytes, &block->bases[b]);
     const BattleBaseRecord& base = block->bases[b];
     if (!IsBaseValid(base) || (base.baseFlags & 1u) == 0) continue;
-    ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmyA + b));
-    ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmyB + b));
+    ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmy + b));
+    ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kSecondGarrisonArmy + b));
   }
   // 3. The map slots and the areas.
   ForEachSaved(s, kSectionMapSlots, kMapSlotEntryBytes, kBattleMapSlots,

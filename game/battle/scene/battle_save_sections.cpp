@@ -7,6 +7,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/mode/battle_save_entries.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/save_entry_io.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -47,15 +48,6 @@ constexpr uint32_t kEmplacementRegionBytes = kCompanionVisionMarkers - kCompanio
 constexpr uint32_t kReinforcementRegionBytes = kCompanionEmplacements - kCompanionReinforcements;
 constexpr uint32_t kVisionMarkerRegionBytes = kCompanionEventState - kCompanionVisionMarkers;
 constexpr uint8_t kNoColour = 255;
-
-bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
-
-bool Finite(const float* v, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    if (!std::isfinite(v[i])) return false;
-  }
-  return true;
-}
 
 // ------------------------------------------------ unit and player entries
 

@@ -22,6 +22,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/unit_defeat.h"
+#include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -222,6 +223,9 @@ void InstallBattleScene() {
   g_stratagemServices.settleSeizedBase = [](int32_t base, int32_t side, int32_t caster) {
     SettleSeizedBaseCommands(base, side, caster);
   };
+  // An ambush hurts the officer units it catches through the units' own
+  // strength bounds.
+  g_stratagemServices.addUnitStrength = [](int32_t unit, float amount) { AddUnitStrength(unit, amount); };
   InstallStratagemServices(&g_stratagemServices);
   // The escorts read the item slot their player's record links them to;
   // the records' other escort fields wait for their owners.

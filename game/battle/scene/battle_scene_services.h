@@ -15,6 +15,7 @@
 #include "game/data/state/master_data_load.h"
 
 struct ArmyAiRecord;
+struct BattleDataBlock;
 
 struct BattleSceneServices {
   // The pre-battle info menu was closed (or never opened): the loading
@@ -48,6 +49,21 @@ struct BattleSceneServices {
   // absent: the entry comes back without its stage object.
   void (*registerEmplacementObject)(int32_t emplacement) = nullptr;
 
+  // ---- the per-frame side steps (side_steps.h)
+  // Adds to a side's value (its income). Awaits the battle data's side
+  // values; absent: no income is paid.
+  void (*addSideValue)(int32_t side, int32_t amount) = nullptr;
+  // The income factor for a side holding `bases` bases (1..20). Awaits
+  // the income factor table; absent: no income is paid.
+  int32_t (*sideIncomeFactor)(int32_t bases) = nullptr;
+  // A computer side's running countdown reached 0. Awaits the battle
+  // data's countdown rule; absent: the countdown just stops.
+  void (*sideCountdownEnd)(int32_t side) = nullptr;
+  // The remaining frames of a side's first timed effect, each frame while
+  // it runs in battle mode 20. Awaits the battle AI's remaining-time step;
+  // absent: nothing is told.
+  void (*sideRemainingTime)(int32_t frames) = nullptr;
+
   // ---- the realm battle's settlement (battle_settlement.h)
   // A game parameter (thousandths) by its row: the game parameter file's
   // entry. A row the file does not hold (or no file) reads 0: no escapes,
@@ -64,6 +80,18 @@ struct BattleSceneServices {
   void (*collectWeapon)(int32_t weapon) = nullptr;
   // Unlocks a store achievement: the shell's tracker.
   void (*unlockAchievement)(int32_t achievement) = &UnlockAchievementFlag;
+
+  // ---- the reduced battle step (battle_reduced_step.h)
+  // The player block's frame step, the bases' step, the officers' update
+  // and the battle data's main step of a battle shown without play. Each
+  // awaits its owner in the battle scene; absent: skipped.
+  void (*stepPlayerBlock)() = nullptr;
+  void (*stepBases)(BattleDataBlock* block) = nullptr;
+  void (*updateOfficers)(BattleDataBlock* block) = nullptr;
+  void (*stepBattleDataMain)(BattleDataBlock* block) = nullptr;
+  // The application's busy test (TestAppBusyState). Awaits the shell;
+  // absent: never busy.
+  bool (*appBusy)() = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -7,6 +7,7 @@
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_missions.h"
@@ -15,6 +16,7 @@
 #include "game/battle/scene/battle_player_steps.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/side_steps.h"
 #include "game/battle/scene/strength_rules.h"
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/scene/vision_marker_pool.h"
@@ -48,6 +50,12 @@ void UpdateBattleSystems() {
   // 3. The stratagem runner: the board's records started, watched, fired
   //    and concluded.
   StepStratagemBoard(GetStratagemBoard(), GetCurrentTicksPerFrame());
+  //    The two battle maps' pings and marker blinks age with the frame,
+  //    after the script and the stratagems have placed this frame's (the
+  //    radar takes this over once it steps its own renderer).
+  for (int32_t view = 0; view < kBattleMapViews; ++view) {
+    StepMapMarks(GetPublishedBattleMapView(view), GetCurrentTicksPerFrame());
+  }
 
   // 4. The vision map, then its influence and object layers: each marks
   //    where its objects stood at its last refresh and fetches where they
@@ -103,6 +111,9 @@ void UpdateBattleData(BattleDataBlock* block) {
     return ops;
   }();
   UpdatePlayers(GetCurrentBattlePlayerBlock(), players, kPlayerOps);
+  //  6a. The sides: level band, income, troop sums, counters and timed
+  //      effects.
+  StepBattleSides(block);
   //  7. On the map record: the map step (the battle map rules) and
   //     UpdateMapObjectives (the objective pages of the map record), then
   //     the missions.

@@ -36,8 +36,6 @@ bool CountDownToShot(EmplacementEntry* entry, int32_t frameTicks) {
   return entry->countdown == 0;
 }
 
-bool ValidSide(int32_t side) { return side == 0 || side == 1; }
-
 void FreeEntry(uint8_t* ring, int32_t capacity, int32_t head, int32_t* count, int32_t index) {
   if (*count >= capacity) return;
   ring[(head + *count) % capacity] = static_cast<uint8_t>(index);
@@ -90,7 +88,7 @@ void ReleaseEmplacementTable() {
 }
 
 int32_t TakeEmplacementEntry(EmplacementTable* table, int32_t type, int32_t side) {
-  if (table == nullptr || type < 0 || type > kEmplacementMaxType || !ValidSide(side)) return -1;
+  if (table == nullptr || type < 0 || type > kEmplacementMaxType || !IsSide(side)) return -1;
   const int32_t index = TakeEntry(table->freeRing, kEmplacementEntries, &table->freeHead, &table->freeCount);
   if (index < 0 || index >= kEmplacementEntries) return -1;
   EmplacementEntry& entry = table->entries[index];
@@ -142,7 +140,7 @@ void EmplacementFireAtUnit(EmplacementTable* table, int32_t i, int32_t frameTick
   for (int32_t unit = 0; unit < kBattleUnits; ++unit) {
     const BattleUnitRecord* record = GetLiveUnitRecord(unit);
     const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(unit);
-    if (record == nullptr || runtime == nullptr || !ValidSide(record->side) || record->side == entry.side) continue;
+    if (record == nullptr || runtime == nullptr || !IsSide(record->side) || record->side == entry.side) continue;
     if (WithinRange(entry, runtime->position.x, runtime->position.z)) targets[count++] = unit;
   }
   if (count == 0) {
@@ -164,7 +162,7 @@ void EmplacementFireAtBase(EmplacementTable* table, VisionMarkerPool* markers, i
   int32_t count = 0;
   for (int32_t base = 0; base < kBattleBases; ++base) {
     const BattleBaseRecord* record = GetBaseRecord(base);
-    if (record == nullptr || !ValidSide(record->owner) || record->owner == entry.side) continue;
+    if (record == nullptr || !IsSide(record->owner) || record->owner == entry.side) continue;
     if (IsBaseValid(*record) && WithinRange(entry, record->position[0], record->position[2])) targets[count++] = base;
   }
   if (count == 0) {
@@ -213,7 +211,7 @@ void ReleaseReinforcementTable() {
 }
 
 int32_t TakeReinforcementEntry(ReinforcementTable* table, int32_t side, int32_t army) {
-  if (table == nullptr || !ValidSide(side) || army < kReinforcementFirstArmy || army > kReinforcementLastArmy) {
+  if (table == nullptr || !IsSide(side) || army < kReinforcementFirstArmy || army > kReinforcementLastArmy) {
     return -1;
   }
   for (const ReinforcementEntry& entry : table->entries) {
@@ -275,7 +273,7 @@ void RemoveReinforcementArmy(ReinforcementTable* table, int32_t army, const Rein
   if (index < 0) return;
   if (const BattleArmyRecord* record = GetArmyRecord(army)) {
     const bool inPlay = (record->flags & (kArmyFlagOut | kArmyFlagWithdrawn)) == 0;
-    if (ValidSide(record->side) && inPlay && ops.releaseArmyUnits != nullptr) ops.releaseArmyUnits(army);
+    if (IsSide(record->side) && inPlay && ops.releaseArmyUnits != nullptr) ops.releaseArmyUnits(army);
   }
   const int32_t side = table->entries[index].side;
   if (BattleSideRecord* record = GetSideRecord(side)) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/group_results_contact.h"
+#include "game/battle/mode/battle_record_defaults.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/script/battle_tables.h"
@@ -48,17 +49,6 @@ int32_t TypeMembers(int32_t type) {
 int32_t TypeStrength(int32_t type) {
   if (type < 0 || type >= kGroupTypeRows) return 0;
   return GetBattleTables().groupTypes[type].words[kGroupTypeValueA];
-}
-
-void EmptyMemberList(BattleGroupRecord* group) {
-  for (int32_t i = 0; i < kGroupPoolEntries; ++i) {
-    group->entries[i] = BattleGroupPoolEntry{};
-    group->indexEntries[i] = 0;
-    group->next[i] = i + 1 < kGroupPoolEntries ? i + 1 : -1;
-  }
-  group->freeHead = 0;
-  group->entryCount = 0;
-  group->indexCount = 0;
 }
 
 // The list position of unit `unit`'s entry; -1 when the group lists none.
@@ -120,7 +110,7 @@ void CopyGroupState(int32_t target, int32_t source) {
   to->reserveCount = from->reserveCount;
   to->cost = from->cost;
   to->unit = kBattleNoUnit;
-  EmptyMemberList(to);
+  EmptyGroupPool(to);
 }
 
 // -------------------------------------------------------------------- moves ---

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/army_task.h"
@@ -47,7 +48,6 @@ constexpr int32_t kFirstEscortArmy = 222;
 constexpr int32_t kLastEscortArmy = 241;
 constexpr int32_t kFirstFixedArmy = 182;
 constexpr int32_t kLastFixedArmy = 221;
-constexpr int32_t kFirstGarrisonArmy[2] = {142, 162};
 
 bool SideHasRow(const BattleSideOrderArea& area, int32_t side) {
   return area.sideRows[side][kRowCommander] != -1;
@@ -444,7 +444,7 @@ void DeployBaseGarrisons(BattleDataBlock* block, const GarrisonDeployment& deplo
     if (!IsBaseValid(base) || (base.baseFlags & kBaseHasGarrisons) == 0) continue;
     for (int32_t side = 0; side < kBattleDataSides; ++side) {
       deployment.deployGarrisonArmy(kBattleNoRouteNode, b, side);
-      ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmy[side] + b));
+      ScheduleBattleTask(block, ArmyTask, static_cast<uint32_t>(kFirstGarrisonArmies[side] + b));
     }
     if (TestGameModeFlags(kModeNoGuards, 0)) continue;
     if (base.owner != 0 && base.owner != 1) continue;

@@ -8,6 +8,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_start.h"
+#include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/data/state/battle_setup.h"
@@ -132,7 +133,7 @@ void ScheduleRouteRecompute(RouteTableState* state) {
   // frame; a finished recomputation lets its next run spread.
   AddBattleTask(GetBattleTaskSchedule(), 0, kBattleTaskPeriod, &RunRouteTask, 0);
   if (!TestGameModeFlags(kModeResume, 0)) {
-    RebuildBattleRoutes(GetBattleDataBlock(), state);
+    BuildRouteTablesNow(GetBattleDataBlock(), state);
     state->active = 1;
   }
   state->pendingStep = 0;
@@ -155,7 +156,7 @@ void LinkAreasToRouteNodes(BattleDataBlock* block) {
     }
   }
   LinkBasesToRouteNodes(block);
-  if (!TestGameModeFlags(kModeResume, 0)) RebuildBattleRoutes(block, GetRouteTableState());
+  if (!TestGameModeFlags(kModeResume, 0)) BuildRouteTablesNow(block, GetRouteTableState());
 }
 
 void RebuildBattleRoutes(BattleDataBlock* block, RouteTableState* state) {

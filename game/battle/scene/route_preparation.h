@@ -52,10 +52,13 @@ void ResetRouteTables(BattleDataBlock* block, RouteTableState* state);
 void ScheduleRouteRecompute(RouteTableState* state);
 // Areas into their nodes' area bytes, bases into the base bytes of the
 // nodes their nodes link to, then LinkBasesToRouteNodes and, unless the
-// battle resumes, the route tables rebuilt.
+// battle resumes, the route tables rebuilt (BuildRouteTablesNow,
+// battle_step_ops.h, which also gives each node its nearest bases).
 void LinkAreasToRouteNodes(BattleDataBlock* block);
 // The route tables built at once and, when the scene has them, the base
 // hop and distance tables from them. Nothing without a block or a state.
+// The battle's own rebuilds go through BuildRouteTablesNow, which adds the
+// nodes' nearest bases.
 void RebuildBattleRoutes(BattleDataBlock* block, RouteTableState* state);
 // Each valid base's node under its position moved to the front of its
 // node list.

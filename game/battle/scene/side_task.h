@@ -5,12 +5,8 @@
 // Threads: the thread that steps the scene, inside the battle task
 // schedule.
 //
-// Not built, for their owners, so they are not run: the rating
-// comparison, the counter, strength, level, decay and income steps of the
-// side (the battle rules), the side alerts (the army runtime records of
-// the battle simulation), the record reset of an army brought back and
-// the redeployment of a drawn army (DeployArmyAt of the battle
-// simulation).
+// The side's own steps of other owners (rating, counter, strength, level,
+// decay and income, the army record reset) run through BattleTaskOps.
 
 #include <cstdint>
 
@@ -23,5 +19,14 @@ void SideTask(uint32_t side);
 // entry gave up (state 1 or 2) comes back; other withdrawn armies with a
 // pending order wait their turn, and the side's redeploy counter climbs
 // towards its limit; at the limit one of them is drawn and returned (250
-// none).
+// none) and redeployed; the counter returns to 0 when that succeeds.
 int32_t RedeployWithdrawnArmies(BattleDataBlock* block, int32_t side);
+// The army disbanded (unless it is already) and deployed again from its
+// order entry, marked redeployed and on the regular list, then placed at
+// its area's start point. False, nothing done, without a free group for
+// each of its order's slots or for an army without an order entry.
+bool RedeployArmy(BattleDataBlock* block, int32_t army);
+// A side whose armies in the field are all idle sends them on their alert
+// order; armies deep in the other side's ground retreat instead (see the
+// source).
+void UpdateSideAlerts(BattleDataBlock* block, int32_t side);

@@ -11,6 +11,7 @@
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/strength_rules.h"
@@ -58,8 +59,6 @@ void StepAfterLoss(const UnitDefeatScope& scope, int32_t group) {
 
 uint32_t LowSlotMask(int32_t slots) { return slots >= 32 ? ~0u : (1u << slots) - 1u; }
 
-void RaiseCapped(int32_t* counter, int32_t cap) { *counter = std::clamp(*counter + 1, 0, cap); }
-
 // Drops the group's reserve soldiers (a slot held without a unit). With
 // `armyFalls` a dropped leader only marks the group leaderless, as the
 // army it would take off the field is already falling.
@@ -93,8 +92,8 @@ bool DropReserveMembers(const UnitDefeatScope& scope, int32_t groupIndex, bool a
 // the battle world and is held by the guard's side.
 void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleUnitRecord& unit) {
   int32_t b = -1;
-  if (army >= kFirstGarrisonArmyA && army < kFirstGarrisonArmyA + kBattleBases) b = army - kFirstGarrisonArmyA;
-  if (army >= kFirstGarrisonArmyB && army < kFirstGarrisonArmyB + kBattleBases) b = army - kFirstGarrisonArmyB;
+  if (army >= kFirstGarrisonArmy && army < kFirstGarrisonArmy + kBattleBases) b = army - kFirstGarrisonArmy;
+  if (army >= kSecondGarrisonArmy && army < kSecondGarrisonArmy + kBattleBases) b = army - kSecondGarrisonArmy;
   if (b < 0 || scope.ops.masterRowClass == nullptr) return;
   BattleBaseRecord& base = scope.block->bases[b];
   const bool inWorld = base.position[0] >= 0.0f && base.position[0] < kBattleRecordWorldExtent &&
@@ -158,12 +157,17 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
 
   const int32_t army = group->army;
   const BattleArmyRecord* armyRecord = DefeatArmy(scope, army);
+  UnitRuntimeRecord* runtime = scope.ops.runtimeRecord != nullptr ? scope.ops.runtimeRecord(unit) : nullptr;
+  // The mission follows the unit that leads its target army's active group.
+  if (army == kMissionTargetArmy && armyRecord != nullptr && armyRecord->group == record.group &&
+      runtime != nullptr && (runtime->flags & kUnitRuntimeActive) != 0 &&
+      (runtime->flags2 & kUnitRuntimeMissionLeader) != 0 && scope.ops.postMissionEnd != nullptr) {
+    scope.ops.postMissionEnd();
+  }
   record.flags |= kUnitFlagDefeated;
-  if (scope.ops.runtimeRecord != nullptr) {
-    if (UnitRuntimeRecord* runtime = scope.ops.runtimeRecord(unit)) {
-      runtime->flags |= kUnitRuntimeDefeated;
-      if (scope.ops.releaseRuntimeTargets != nullptr) scope.ops.releaseRuntimeTargets(runtime);
-    }
+  if (runtime != nullptr) {
+    runtime->flags |= kUnitRuntimeDefeated;
+    if (scope.ops.releaseRuntimeTargets != nullptr) scope.ops.releaseRuntimeTargets(runtime);
   }
   if (armyRecord != nullptr && (armyRecord->flags & kArmyFlagGarrison) != 0) LowerGarrisonBase(scope, army, record);
   const bool leader = record.word30 == kGroupLeaderSlot;
@@ -212,7 +216,6 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
 }
 
 void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t defeaterGroup, bool quiet) {
-  (void)quiet;  // the respawn, the notices and the players' calls wait
   BattleGroupRecord* group = DefeatGroup(scope, groupIndex);
   if (group == nullptr || (group->flags & (kGroupOut | kGroupLeaderless | kGroupEmpty)) != 0) return;
   const int32_t army = group->army;
@@ -221,6 +224,19 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   if ((armyRecord->flagsB & kArmyExcluded) == 0) {
     group->flags |= kGroupLeaderless;
     group->unit = kBattleNoUnit;
+    // The officer's respawn and the defeating player's call wait for their
+    // owners; the notices are told here.
+    if (!quiet) {
+      const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), group->masterRow);
+      const bool officer = group->masterRow >= 0 && row != nullptr && row->officer >= 0 &&
+                           row->officer <= kLastOfficerRow;
+      if (officer && scope.ops.postGroupDefeatNotice != nullptr) {
+        scope.ops.postGroupDefeatNotice(groupIndex, defeaterGroup);
+      } else if (!officer && army >= kFirstNoticedReinforcementArmy && army <= kLastNoticedReinforcementArmy &&
+                 scope.ops.postReinforcementDefeat != nullptr) {
+        scope.ops.postReinforcementDefeat(groupIndex);
+      }
+    }
   }
   if ((armyRecord->flagsB & kArmyKeepsOnGroupLoss) != 0 || armyRecord->group != groupIndex) return;
   const BattleGroupRecord* defeater = DefeatGroup(scope, defeaterGroup);
@@ -371,6 +387,22 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   };
   scope.ops.cancelArmyStratagems = [](int32_t army) { CancelArmyStratagems(GetStratagemBoard(), army); };
   scope.ops.kills.records = GetPlayerRecordOps();
+  scope.ops.kills.postGreatKill = [](int32_t player, int32_t which) {
+    if (which == 0) PostGreatKillEventA(GetBattleEventSystem(), player);
+    if (which == 1) PostGreatKillEventB(GetBattleEventSystem(), player);
+  };
+  scope.ops.postGroupDefeatNotice = [](int32_t group, int32_t defeaterGroup) {
+    PostGroupDefeatNotice(GetBattleEventSystem(), group, defeaterGroup);
+  };
+  scope.ops.postReinforcementDefeat = [](int32_t group) {
+    PostReinforcementDefeatNotice(GetBattleEventSystem(), group);
+  };
+  scope.ops.postMissionEnd = [] {
+    // Only the ordinary battles of even type end by their mission; their
+    // settings' sub-type byte has no record yet and is not tested.
+    const int32_t type = GetBattleSetupKind();
+    if (type >= 0 && type <= 10 && type % 2 == 0) PostMissionEndEvent(GetBattleEventSystem(), type);
+  };
   scope.ops.postPlayerDefeated = [](int32_t player) {
     PostPlayerDefeatedEvent(GetBattleEventSystem(), player, GetBattleSetupKind());
   };

@@ -12,8 +12,7 @@
 //
 // What has no owner yet waits and is not called: the officers' retreat,
 // withdrawal and respawn (the side set-up entries carry no revive points),
-// the players' respawn request, the notices and voices other than the
-// player's defeat and the kill milestones, the side morale loss of a
+// the players' respawn request, the players' calls, the side morale loss of a
 // fallen army and the defeat statistics. A player's fall cancels the
 // stratagems its army cast.
 
@@ -36,6 +35,12 @@ inline constexpr int32_t kGroupMaskSlots = 30;
 inline constexpr uint32_t kArmyFlagDefeatedOut = 0x2u;
 // Army record `flags`: a base's garrison army.
 inline constexpr uint32_t kArmyFlagGarrison = 0x10u;
+// The runtime record's second-word bit of the unit leading the mission's
+// target army (kMissionTargetArmy).
+inline constexpr uint32_t kUnitRuntimeMissionLeader = 0x1u;
+// Reinforcement armies: their groups fallen without an officer are told.
+inline constexpr int32_t kFirstNoticedReinforcementArmy = 120;
+inline constexpr int32_t kLastNoticedReinforcementArmy = 139;
 // Army record `flagsB`: bit 14 keeps a lost active group from defeating
 // its army; bit 27 is cleared by the army's defeat.
 inline constexpr uint32_t kArmyKeepsOnGroupLoss = 0x4000u;
@@ -49,8 +54,6 @@ inline constexpr uint32_t kUnitRuntimeDefeated = 0x20000u;
 inline constexpr uint32_t kModeArmyDefeatHeld = 0x4u;
 // A garrison army's base: armies 142.. and 162.. name bases 0..19, whose
 // durability a fallen guard of classes 20 and 21 lowers by 9.
-inline constexpr int32_t kFirstGarrisonArmyA = 142;
-inline constexpr int32_t kFirstGarrisonArmyB = 162;
 inline constexpr int32_t kGuardLossDurability = 9;
 inline constexpr int32_t kMostMasterRowClass = 23;
 // A master row's person field names an officer below this.
@@ -87,6 +90,13 @@ struct UnitDefeatOps {
   void (*postPlayerDefeated)(int32_t player) = nullptr;
   // The running stratagems cast by army `army` fail.
   void (*cancelArmyStratagems)(int32_t army) = nullptr;
+  // The notice of group `group` beaten by `defeaterGroup` (600 none), and
+  // that of a reinforcement army's group fallen without an officer.
+  void (*postGroupDefeatNotice)(int32_t group, int32_t defeaterGroup) = nullptr;
+  void (*postReinforcementDefeat)(int32_t group) = nullptr;
+  // The mission's end, once its target army's leading unit falls; the
+  // battle's type decides whether it ends anything.
+  void (*postMissionEnd)() = nullptr;
   // The rest of a kill's count for the defeating player (the great-kill
   // events, the kill skills, the player's calls and follows) and the drop
   // sources; their members wait for their owners.

@@ -50,8 +50,6 @@ constexpr uint32_t kActiveGroupHeldFlag = 0x4u;
 
 bool IsItem(int32_t item) { return item >= 0 && item <= kLastItem; }
 
-void RaiseCapped(int32_t* counter, int32_t cap) { *counter = std::clamp(*counter, 0, cap - 1) + 1; }
-
 const CharacterRecord* Row(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
 
 // The row's officer index, -1 for none (or above 2102).

@@ -13,6 +13,7 @@
 // Every roll draws from the shared generator in the order written here.
 // Runs on the thread that steps the battle frame, inside the defeat.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
@@ -47,6 +48,9 @@ struct DropOps {
 // -------------------------------------------------------- the kill counters
 
 inline constexpr int32_t kPlayerCounterCap = 9999;
+// `*counter` one higher, within 1..cap: a counter below 0 (as a damaged
+// record may hold) still counts this one, one at the cap stays there.
+inline void RaiseCapped(int32_t* counter, int32_t cap) { *counter = std::clamp(*counter, 0, cap - 1) + 1; }
 inline constexpr int32_t kSideMoraleCap = 999;
 inline constexpr int32_t kKillMoraleGain = 10;
 inline constexpr int32_t kKillSkillStep = 50;

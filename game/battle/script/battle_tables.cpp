@@ -141,16 +141,25 @@ bool LoadEditArmy(int32_t mapNumber, int32_t battleNumber, BattleTables* tables)
   return read;
 }
 
+// A map container's route nodes, grid and bases into the block: the
+// battle's load and the stage sub-data read the same container. Sub-file
+// 3 (base owners) is checked for presence only, its layout not being fixed.
+bool LoadMapContainerData(BattleDataBlock* block, const LinkDataContainer& map) {
+  const uint8_t* data[kMapContainerSubFiles] = {};
+  uint32_t size[kMapContainerSubFiles] = {};
+  if (!HasSubFiles(map, kMapContainerSubFiles)) return false;
+  for (uint32_t n = 0; n < uint32_t(kMapContainerSubFiles); ++n) {
+    if (!SubFile(map, n, &data[n], &size[n])) return false;
+  }
+  return LoadRouteNodeData(block, data[0], size[0], data[1], size[1]) && LoadGridData(block, data[2], size[2]) &&
+         LoadBaseData(block, data[4], size[4]);
+}
+
 // Step 6: the map container and the base table.
 bool LoadMap(BattleDataBlock* block, int32_t mapNumber) {
   LinkDataContainer map;
   if (!map.Load(GetBattleMapContainerId(mapNumber), kContainerKind)) return false;
-  // Sub-files 0, 1 (route nodes) and 3 (base owners): their layout is not
-  // fixed; checked for presence only, the route nodes and the bases' owners
-  // stay as constructed.
-  const bool read = HasSubFiles(map, kMapContainerSubFiles) &&
-                    ReadSub(map, 2, [&](const uint8_t* d, uint32_t s) { return ReadGridCells(d, s, block); }) &&
-                    ReadSub(map, 4, [&](const uint8_t* d, uint32_t s) { return ReadBaseRouteLists(d, s, block); });
+  const bool read = LoadMapContainerData(block, map);
   map.Release();
   if (!read) return false;
   const int32_t baseTableId = GetBattleBaseTableId(mapNumber);
@@ -227,6 +236,8 @@ void ClearBattleTables(BattleTables* tables) {
   std::memset(tables->editArmy, 0, sizeof tables->editArmy);
   tables->hasEditArmy = false;
   ClearStageObjectTable(&tables->stageObjects);
+  for (BattleItemPlacement& placement : tables->itemPlacements) placement = {-1, -1, -1, -1, -1, -1, -1};
+  for (int16_t& state : tables->baseGateStates) state = -1;
 }
 
 }  // namespace
@@ -276,6 +287,38 @@ int32_t GetBattleMapContainerId(int32_t mapNumber) {
   if (mapNumber >= kFirstDlcMap && mapNumber <= kLastDlcMapContainer) return kDlcMapContainerFile + mapNumber;
   if (mapNumber > kLastDlcMapContainer && mapNumber <= kLastDlcMap) return kMapContainerFile;
   return kMapContainerFile + mapNumber;
+}
+
+int32_t GetStageSubDataFileId(int32_t number) {
+  if (number < 0 || number > kLastMap) return -1;
+  // The additional maps have no sub-data of their own: they show map 0's.
+  if (number >= kFirstDlcMap && number <= kLastDlcMap) return kMapContainerFile;
+  return kMapContainerFile + number;
+}
+
+bool LoadRouteNodeData(BattleDataBlock* block, const uint8_t* nodes, uint32_t nodesSize, const uint8_t* links,
+                       uint32_t linksSize) {
+  // The two route-node sub-files' layout is not fixed: they are taken as
+  // present, and the route nodes stay as the battle's set-up made them.
+  return block != nullptr && nodes != nullptr && nodesSize > 0 && links != nullptr && linksSize > 0;
+}
+
+bool LoadGridData(BattleDataBlock* block, const uint8_t* data, uint32_t size) {
+  return block != nullptr && ReadGridCells(data, size, block);
+}
+
+bool LoadBaseData(BattleDataBlock* block, const uint8_t* data, uint32_t size) {
+  return block != nullptr && ReadBaseRouteLists(data, size, block);
+}
+
+bool LoadStageSubData(BattleDataBlock* block, int32_t number) {
+  const int32_t fileId = GetStageSubDataFileId(number);
+  if (block == nullptr || fileId < 0) return false;
+  LinkDataContainer map;
+  if (!map.Load(fileId, kContainerKind)) return false;
+  const bool read = LoadMapContainerData(block, map);
+  map.Release();
+  return read;
 }
 
 int32_t GetBattleBaseTableId(int32_t mapNumber) {

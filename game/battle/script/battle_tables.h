@@ -75,6 +75,20 @@ enum BattleContainerSubFile : uint32_t {
 };
 
 // ---------------------------------------------------------- battle tables ---
+// One of the battle's item placements: kind (0..23 places), the two
+// parameters, a weapon index for weapon items and an item row for kind 11;
+// the two other words are not read by the preparation.
+struct BattleItemPlacement {
+  int16_t kind;
+  int16_t parameterA;
+  int16_t parameterB;
+  int16_t unused0;
+  int16_t weapon;
+  int16_t itemRow;
+  int16_t unused1;
+};
+inline constexpr int32_t kBattleItemPlacements = 30;
+
 // The tables beside the battle data block, one process-wide record.
 struct BattleTables {
   GroupTypeRow groupTypes[kGroupTypeRows];
@@ -86,6 +100,12 @@ struct BattleTables {
   uint8_t editArmy[kEditArmyRowBytes];
   bool hasEditArmy;
   StageObjectTable stageObjects;
+  // The battle's item placements (kind -1: none) and each base's gate
+  // state (-1 none, else 0..82). The load does not fill them yet (their
+  // place in the battle files is not fixed), so a battle places no items
+  // and sets no gates.
+  BattleItemPlacement itemPlacements[kBattleItemPlacements];
+  int16_t baseGateStates[kBattleBases];
 };
 BattleTables& GetBattleTables();
 
@@ -96,6 +116,9 @@ BattleTables& GetBattleTables();
 struct BattleScriptServices {
   // Whether stage object `object` (0..199) of the current stage set is ready.
   bool (*isStageObjectReady)(int32_t object) = [](int32_t) { return false; };
+  // Sets the state of gimmick object `object` of the current stage set.
+  // Null until the stage set's gimmicks exist: no gate state is applied.
+  void (*setStageGimmickState)(int32_t object, int32_t state) = nullptr;
 };
 BattleScriptServices& GetBattleScriptServices();
 void InstallBattleScriptServices(const BattleScriptServices& services);
@@ -111,6 +134,9 @@ void* ReadSingleFileContainer(int32_t fileId, void* buffer, uint32_t maximum, ui
 bool ResolveBattleFileIds(int32_t battleNumber, int32_t* container, int32_t* messageFile);
 // The map container of map `mapNumber`; -1 outside 0..255.
 int32_t GetBattleMapContainerId(int32_t mapNumber);
+// The container of stage sub-data `number`: 25133 + number, and 25133 for
+// the additional maps 140..179; -1 outside 0..255.
+int32_t GetStageSubDataFileId(int32_t number);
 // The base table of map `mapNumber`; -1 when it cannot be had.
 int32_t GetBattleBaseTableId(int32_t mapNumber);
 // The stage object table of battle `battleNumber`; -1: none is loaded.
@@ -123,6 +149,22 @@ int32_t GetStageObjectTableId(int32_t battleNumber);
 bool LoadBattleTables(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber);
 // The caller's name for the load (the stage's number is the map number).
 bool LoadBattleData(BattleDataBlock* block, int32_t mapNumber, int32_t battleNumber);
+// The map container's loaders, each false (having written part of its
+// records at most) for missing or misshapen bytes: the route nodes from
+// sub-files 0 and 1 (their layout is not fixed: both are checked present
+// and the nodes keep what they hold), the grid from sub-file 2 and the
+// bases' route-node lists from sub-file 4.
+bool LoadRouteNodeData(BattleDataBlock* block, const uint8_t* nodes, uint32_t nodesSize, const uint8_t* links,
+                       uint32_t linksSize);
+bool LoadGridData(BattleDataBlock* block, const uint8_t* data, uint32_t size);
+bool LoadBaseData(BattleDataBlock* block, const uint8_t* data, uint32_t size);
+// The battle map data of stage sub-data `number` (GetStageSubDataFileId)
+// read whole and handed to the loaders above, for scenes that show a
+// battle without loading it; the file's buffer is freed again. False
+// without a block, for a number outside 0..255, a missing file or a
+// loader's failure.
+bool LoadStageSubData(BattleDataBlock* block, int32_t number);
+
 // Detaches the text tables, resets the event block (no script, phase 0,
 // flag word 0) and empties the tables. The work buffers stay with the battle's set-up, which frees
 // them after this.

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint32_t kArmyCannotAct = 0x7u | 0x8u | 0x40000u;
-constexpr uint32_t kPlayersArmy = 0x100u;
 // Only armies below 100 can stand in a side's five leader slots.
 constexpr int32_t kLeaderArmyLimit = 100;
 

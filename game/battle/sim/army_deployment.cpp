@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -36,7 +37,7 @@ int32_t Word(const BattleOrderEntry& entry, int32_t word) {
 }
 void SetWord(BattleOrderEntry* entry, int32_t word, int32_t value) { *OrderEntryWordAt(entry, word) = value; }
 
-bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kDeployArmyBPlayer) != 0; }
+bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
 
 // The army's position (and shown copy) and its AI record's position.
 void SetArmyPosition(BattleArmyRecord* army, const float point[4]) {

@@ -34,7 +34,6 @@ inline constexpr uint32_t kDeployArmyHeld = 0x1;
 inline constexpr uint32_t kDeployArmyWithdrawn = 0x4;
 inline constexpr uint32_t kDeployArmyRecalled = 0x10;
 inline constexpr uint32_t kDeployArmyDisbanded = 0x20;
-inline constexpr uint32_t kDeployArmyBPlayer = 0x100;
 inline constexpr uint32_t kDeployArmyBGarrison = 0x4010;
 inline constexpr uint32_t kDeployArmyBDefender = 0x4002;
 inline constexpr uint32_t kDeployArmyBLeadingGroup = 0x2000;
@@ -44,7 +43,6 @@ inline constexpr uint32_t kDeployAiPlayerDriven = 0x400;
 inline constexpr int32_t kFirstReinforcementArmy = 222;
 inline constexpr int32_t kReinforcementArmies = 18;
 inline constexpr int32_t kFirstBaseDefenderArmy = 120;
-inline constexpr int32_t kFirstGarrisonArmies[2] = {142, 162};
 // A base's defending army is led by this officer, its groups of this row.
 inline constexpr int32_t kDefenderOfficer = 933;
 inline constexpr int32_t kDefenderGroupRow = 2117;

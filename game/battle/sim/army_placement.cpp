@@ -8,6 +8,7 @@
 
 #include "engine/core/math/vector_rotation.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -325,7 +326,6 @@ void ReleaseArmyRecord(BattleArmyRing* ring, int32_t army) {
 }
 
 bool ReleaseGroupMembers(int32_t group) {
-  constexpr uint32_t kPlayersArmy = 0x100u;
   BattleDataBlock* block = GetBattleDataBlock();
   BattleGroupRecord* record = GetGroupRecord(group);
   if (block == nullptr || record == nullptr || (record->flags & kGroupUnmovable) != 0) return false;

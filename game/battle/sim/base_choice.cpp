@@ -9,8 +9,6 @@ namespace {
 
 constexpr uint32_t kBaseClosed = 0x8u;
 
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
-
 // Whether one of the base's neighbours is owned by a side other than
 // `side` (and, when asked, is in play).
 bool HasOtherSideNeighbour(const BattleDataBlock& block, const BattleBaseRecord& base, int32_t side,

@@ -1,5 +1,7 @@
 #include "game/battle/sim/base_route_work.h"
 
+#include "game/battle/sim/key_list.h"
+
 namespace {
 
 constexpr uint32_t kNoEstimate = 0xFFFFFFFFu;
@@ -37,13 +39,8 @@ int32_t OwnRouteNode(const BattleBaseRecord& base) {
 }  // namespace
 
 bool RemoveKey(BaseKeyList* list, int32_t key) {
-  for (int32_t i = 0; i < list->count; ++i) {
-    if (list->keys[i] != key) continue;
-    for (int32_t j = i + 1; j < list->count; ++j) list->keys[j - 1] = list->keys[j];
-    --list->count;
-    return true;
-  }
-  return false;
+  if (list == nullptr || list->count > kBattleBases) return false;
+  return RemoveFirstKey(list->keys, &list->count, key);
 }
 
 int32_t PickOpenBase(const BaseRouteWork& work) {

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kPlayersArmy = 0x100u;
-constexpr int32_t kFirstCampZeroGarrison = 142;
-constexpr int32_t kFirstCampOneGarrison = 162;
-
 // The soldiers a group holds on the field and in reserve.
 int32_t GroupMembers(const BattleGroupRecord& group) {
   return std::max(group.unitCount, 0) + std::max(group.reserveCount, 0);
@@ -55,7 +51,7 @@ int32_t RecomputeBaseStrength(int32_t base) {
   }
 
   const int32_t garrison =
-      (block->sides[owner].camp == 0 ? kFirstCampZeroGarrison : kFirstCampOneGarrison) + base;
+      (block->sides[owner].camp == 0 ? kFirstGarrisonArmy : kSecondGarrisonArmy) + base;
   const BattleArmyRecord& guard = block->armies[garrison];
   int32_t lastGroupSlots = 0;
   const int32_t groups = std::clamp(guard.groupCount, 0, kArmyGroupListCapacity);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr float kNoDistance = std::numeric_limits<float>::infinity();
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyHeldBack = 0x2u;
 constexpr uint32_t kArmyRetreatingFlag = 0x8u;
 constexpr uint32_t kArmyFocusSilenced = 0x10u;

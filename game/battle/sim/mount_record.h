@@ -49,6 +49,8 @@ struct MountRecord {
   float settledTurnTarget;
   uint32_t flags;
   uint8_t strain;  // 3 or more asks for state 11
+  // How often a following mount has turned back to face its owner (state 2).
+  uint8_t faceCount;
 };
 
 // Zeroed, then the values of an unused mount for mount `index`.

@@ -227,12 +227,12 @@ namespace {
 constexpr int32_t kClosedAreaState = 5;
 constexpr uint8_t kUnusableArea = 3;
 
+}  // namespace
+
 bool IsAreaClosed(int32_t area) {
   const BattleRouteNodeRecord* record = area >= 0 && area < kBattleRouteNodes ? GetRouteNodeRecord(area) : nullptr;
   return record != nullptr && record->state == kClosedAreaState;
 }
-
-}  // namespace
 
 bool FindAreaCellSpiral(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t* outArea, int32_t x,
                         int32_t z, int32_t area, bool strict) {
@@ -259,7 +259,7 @@ bool FindAreaCellSpiral(const BattleSimBlock& work, int32_t* outX, int32_t* outZ
     int32_t found = kBattleRouteNodes;
     for (const int32_t candidate : {int32_t{cell->routeNodes[1]}, int32_t{cell->routeNodes[0]}}) {
       if (candidate >= kBattleRouteNodes) continue;
-      if (candidate == area || (!strict && AreAreasLinked(candidate, area))) {
+      if (candidate == area || (!strict && AreAreasLinked(candidate, area) && AreAreasLinked(area, candidate))) {
         found = candidate;
         break;
       }

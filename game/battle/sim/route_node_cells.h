@@ -84,6 +84,10 @@ extern const int8_t kGridCellSpiral[kGridCellSpiralLength][2];
 // origin, for a node of 128 or more or without a battle.
 bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out);
 
+// Whether route node `area` is a closed area (state 5); false for an index
+// outside the nodes.
+bool IsAreaClosed(int32_t area);
+
 // A cell of area `area` (or of an area joined both ways to it,
 // AreAreasLinked) near grid cell (x, z): a closed area (state 5) holding
 // (x, z) answers that cell at once. Unless `strict` is set and the area is

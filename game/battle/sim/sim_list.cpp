@@ -4,6 +4,7 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/release_buffer.h"
+#include "game/battle/sim/key_list.h"
 
 void ClearSimList(SimList* list) {
   list->elements = nullptr;
@@ -19,12 +20,18 @@ void UseSimListStorage(SimList* list, int32_t* storage, int32_t capacity) {
   list->owned = 0;
 }
 
-bool AllocSimListElements(SimList* list, int32_t capacity) {
-  if (list->elements != nullptr || capacity <= 0) return false;
+void* AllocGameWorkElements(int32_t capacity) {
+  constexpr int32_t kMostElements = 0x3FFFFFFF;
+  if (capacity <= 0 || capacity > kMostElements) return nullptr;
   hxgl::IMemoryAllocator* allocator = hxgl::GetCurrentAllocator();
   if (allocator == nullptr) allocator = hxgl::GetSystemAllocator();
-  if (allocator == nullptr) return false;
-  void* memory = allocator->Alloc(static_cast<uint32_t>(capacity) * sizeof(int32_t), kGameWorkTag);
+  if (allocator == nullptr) return nullptr;
+  return allocator->Alloc(static_cast<uint32_t>(capacity) * static_cast<uint32_t>(sizeof(int32_t)), kGameWorkTag);
+}
+
+bool AllocSimListElements(SimList* list, int32_t capacity) {
+  if (list->elements != nullptr) return false;
+  void* memory = AllocGameWorkElements(capacity);
   if (memory == nullptr) return false;
   list->elements = static_cast<int32_t*>(memory);
   list->capacity = capacity;
@@ -48,12 +55,8 @@ bool PushSimList(SimList* list, int32_t value) {
 }
 
 bool RemoveFromSimList(SimList* list, int32_t value) {
-  const int32_t size = list->Size();
-  for (int32_t i = 0; i < size; ++i) {
-    if (list->elements[i] != value) continue;
-    for (int32_t j = i + 1; j < size; ++j) list->elements[j - 1] = list->elements[j];
-    list->count = size - 1;
-    return true;
-  }
-  return false;
+  int32_t size = list->Size();
+  if (!RemoveFirstKey(list->elements, &size, value)) return false;
+  list->count = size;
+  return true;
 }

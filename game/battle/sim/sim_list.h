@@ -27,6 +27,11 @@ struct SimList {
 void ClearSimList(SimList* list);
 // Capacity `capacity` over `storage`, which the list does not own; count 0.
 void UseSimListStorage(SimList* list, int32_t* storage, int32_t capacity);
+// Room for `capacity` 32-bit elements from the engine allocator (the
+// current one, else the system one) as game work memory: the storage of
+// the lists that take their own. Null for a capacity outside
+// 1..0x3FFFFFFF (the byte count must fit 32 bits) or without room.
+void* AllocGameWorkElements(int32_t capacity);
 // Capacity `capacity` from the engine allocator, owned, count 0; false
 // (list unchanged) when the allocator has no room or the list already
 // has elements.

@@ -45,6 +45,5 @@ bool IsUnitUsable(const UnitRuntimeRecord* record) {
   const BattleGroupRecord* group = unit != nullptr ? GetGroupRecord(unit->group) : nullptr;
   if (group == nullptr || (group->flags & (kGroupOut | kGroupEmpty)) != 0) return false;
   const BattleArmyRecord* army = GetArmyRecord(group->army);
-  constexpr uint32_t kArmyOutOfPlay = 0x7u;
   return army != nullptr && army->side >= 0 && army->side < kBattleDataSides && (army->flags & kArmyOutOfPlay) == 0;
 }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int32_t kLastSetupArmy = 41;
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyFlag8 = 0x8u;
 
 SideSetupEntry* SetupEntry(BattleDataBlock* block, int32_t army) {
@@ -70,7 +69,7 @@ bool CanPayForItem(int32_t army, int32_t slot) {
   const StratagemEffectRecord* row = GetStratagemRow(stratagem);
   if (row == nullptr) return false;
   const int32_t cost = row->pair[0];
-  if ((block->armies[army].flagsB & kArmyPlayers) != 0) {
+  if ((block->armies[army].flagsB & kPlayersArmy) != 0) {
     const StratagemServices& services = GetStratagemServices();
     for (int32_t player = 0; player < 2; ++player) {
       if (services.playerArmy(player) == army) return services.playerGauge(player) >= cost;
@@ -138,7 +137,7 @@ void AddToSidePool(int32_t side, int32_t amount) {
 
 void CollectOfficersInRadius(const BattleArmyRecord* army, OfficerRadiusQuery* query) {
   if (army == nullptr || query == nullptr || query->officers == nullptr) return;
-  if ((army->flagsB & kArmyPlayers) != 0 || (army->flags & kArmyFlag8) != 0) return;
+  if ((army->flagsB & kPlayersArmy) != 0 || (army->flags & kArmyFlag8) != 0) return;
   if (!ArmyHasOfficer(*army)) return;
   const float dx = army->position[0] - query->point.x;
   const float dz = army->position[2] - query->point.z;

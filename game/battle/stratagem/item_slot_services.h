@@ -34,7 +34,6 @@ bool IsItemSlotFree(int32_t army, int32_t slot);
 // The slot's stratagem can be paid: from the gauge of the player whose army
 // it is for a player's army, else from the set-up entry's cost pool. The
 // cost is the row's first 16-bit word after its id. False without a row.
-inline constexpr uint32_t kArmyPlayers = 0x100u;
 bool CanPayForItem(int32_t army, int32_t slot);
 int32_t StratagemCost(int32_t stratagem);
 

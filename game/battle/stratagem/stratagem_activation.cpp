@@ -33,10 +33,8 @@ namespace {
 
 // ------------------------------------------------ shared helpers and words
 constexpr int32_t kLastSetupArmy = 41;
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
 constexpr uint32_t kArmyHeldBack = 0x2u;
-constexpr uint32_t kPlayersArmy = 0x100u;
 constexpr uint32_t kBaseExposedFlag = 0x200u;
 constexpr int32_t kNoArmy = 250;
 constexpr float kWorld = 128000.0f;
@@ -55,8 +53,6 @@ constexpr int32_t kObjectiveOpen = 0;
 constexpr int32_t kGatherSettled = 2;
 
 ActiveStratagem* Record(StratagemBoard* board, int32_t index) { return GetActiveStratagem(board, index); }
-
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
 bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
 

@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint8_t kBoardPresent = 1;
 
-bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
-
 // One mover for both directions, so a field is written and read in the
 // same place and width.
 template <typename Io, typename R>

@@ -25,7 +25,6 @@ namespace {
 constexpr int32_t kLastSetupArmy = kBattleSideSetupEntries - 1;
 constexpr int32_t kLastStratagemRow = kStratagemEffectCount - 1;
 constexpr int32_t kLastStratagemId = kStratagemIds - 1;
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyFlag8 = 0x8u;
 constexpr int32_t kCastStratagemOrder = 35;
 constexpr int32_t kDecisionPhases = 10;
@@ -66,9 +65,7 @@ uint32_t TickAfter(uint32_t now, int64_t ticks) {
   return static_cast<uint32_t>(std::clamp<int64_t>(at, 0, std::numeric_limits<uint32_t>::max()));
 }
 
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
-
-bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kArmyPlayers) != 0; }
+bool IsPlayersArmy(const BattleArmyRecord& army) { return (army.flagsB & kPlayersArmy) != 0; }
 
 // The stratagem row of slot `slot` of `entry` (0..111); null when the slot
 // is empty or names no row.

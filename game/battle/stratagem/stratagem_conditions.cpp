@@ -20,13 +20,10 @@ namespace {
 
 // ------------------------------------------------------------ shared reads
 constexpr uint32_t kArmyNotPresent = 0xFu;  // flag bits 0..3
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kRuntimeSecondBit3 = 0x8u;
 constexpr int32_t kPressedState = 8;
 constexpr int32_t kPointState = 36;
 constexpr int32_t kBattleObjects = 40;
-
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
 const BattleArmyRecord* Army(int32_t army) { return GetArmyRecord(army); }
 

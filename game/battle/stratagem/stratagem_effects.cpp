@@ -2,7 +2,8 @@
 
 // Sections: shared helpers, fire, armies and timers, orders to enemy
 // armies, conversion and objects, bases, sides, the rout, moves and
-// reinforcements, selection and notices.
+// reinforcements, allies, strength, vision sources, selection and
+// notices.
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -25,24 +27,27 @@
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/route_node_cells.h"
+#include "game/battle/sim/route_node_steps.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/item_slot_services.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_battle_services.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_message_words.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/character_record.h"
+#include "game/ui/list_sort/list_sort.h"
 
 namespace {
 
 // ------------------------------------------------------------ shared helpers
 constexpr int32_t kTicksPerSecond = 60;
 constexpr int32_t kLastSetupArmy = 41;
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
 constexpr uint32_t kArmyLeft = 0x4u;  // flag bit 2
 constexpr uint32_t kArmyFlag8 = 0x8u;
-constexpr uint32_t kPlayersArmy = 0x100u;
 constexpr int32_t kAnyCamp = 3;
 constexpr float kWorld = 128000.0f;
 constexpr int32_t kArmyBuffs = 6;
@@ -64,8 +69,6 @@ constexpr int32_t kTargetFailureText = 19;
 constexpr int32_t kFireModeOne = 0;
 constexpr int32_t kFireModeEvery = 5;
 constexpr float kPi = 3.14159265f;
-
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
 bool IsLiving(const BattleArmyRecord& army) { return IsSide(army.side) && (army.flags & kArmyOutOfPlay) == 0; }
 
@@ -718,6 +721,390 @@ bool SeizeBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
 
 bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   return SeizeBase(board, index, entry, 60);
+}
+
+// ------------------------------------------------------------------- allies
+
+namespace {
+
+constexpr uint8_t kAmbushCountdown = 60;
+constexpr uint32_t kGroupAiAmbushed = 0x2000u;
+constexpr int32_t kAssaultOrder = 4;
+constexpr int32_t kAssaultOneTicks = 3600;
+constexpr int32_t kAssaultsPerBase = 3;
+constexpr float kAmbushReach = 2000.0f;
+
+// One random index below `count`: no draw for a single candidate.
+int32_t PickIndex(int32_t count) { return count < 2 ? 0 : static_cast<int32_t>(RandomInt(uint32_t(count))); }
+
+// The allies a stratagem may hand a task: the casting side's armies on
+// the field with an officer, not the caster, free to act (its leaders
+// and the players' armies are not).
+int32_t CollectEligibleAllies(const EffectContext& c, int32_t* out) {
+  if (!IsSide(c.record->side)) return 0;
+  const BattleByteList<kSideRegularListCapacity>& list = c.block->sides[c.record->side].regularArmies;
+  int32_t count = 0;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const int32_t a = list.entries[i];
+    if (a >= kBattleArmies || a == c.record->caster) continue;
+    const BattleArmyRecord& army = c.block->armies[a];
+    if (!IsLiving(army) || !ArmyHasOfficer(army) || !CanArmyAct(a, true, false)) continue;
+    out[count++] = a;
+  }
+  return count;
+}
+
+// Where the caster calls its allies: a free cell near its current group's
+// route node, the spiral starting at the ally's own offset so that allies
+// called together spread out; the caster's own position when its group
+// stands on no node.
+hxgl::S_VECTOR4 RallyPoint(const EffectContext& c, int32_t ally) {
+  hxgl::S_VECTOR4 point{0.0f, 0.0f, 0.0f, 1.0f};
+  if (c.caster == nullptr) return point;
+  point = {c.caster->position[0], c.caster->position[1], c.caster->position[2], 1.0f};
+  const int32_t group = GetArmyCurrentGroup(*c.caster);
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (work == nullptr || group < 0 || group >= kBattleGroups) return point;
+  const int32_t node = c.block->groups[group].node;
+  if (node < 0 || node >= kBattleRouteNodes) return point;
+  GetAreaCellCentre(*work, node, ally, &point);
+  return point;
+}
+
+// The army's AI drops its task: with the reset due at `at`, the army AI
+// stops the army and clears its order at its next step from then.
+void ResetArmyAiAt(int32_t army, uint32_t at) {
+  if (ArmyAiRecord* ai = GetArmyAiRecord(army)) {
+    ai->flags |= kArmyAiTimedResetPending;
+    ai->resetTime = at;
+  }
+}
+
+// A left set-up army of the side that a recall may bring back: off the
+// field (flag 4), not withdrawn by a gathering and its set-up entry idle.
+bool IsRecallable(const BattleDataBlock& block, int32_t a, int32_t side) {
+  const BattleArmyRecord& army = block.armies[a];
+  return army.side == side && (army.flags & kArmyLeft) != 0 && (army.flags & kArmyWithdrawnByGathering) == 0 &&
+         block.sideSetup[a].busy == 0;
+}
+
+void Recall(const EffectContext& c, int32_t a) {
+  BattleArmyRecord& army = c.block->armies[a];
+  // A player's army comes back through its player, never redeployed here.
+  if (IsPlayersArmy(army)) return;
+  const hxgl::S_VECTOR4 point = RallyPoint(c, a);
+  SideSetupEntry& entry = c.block->sideSetup[a];
+  entry.target = static_cast<uint8_t>(kBattleNoBase);
+  const float at[4] = {point.x, point.y, point.z, 1.0f};
+  if (!RedeployArmyAt(a, at)) return;
+  entry.alert = 0;
+  entry.gathering = 0;
+  ResetArmyAiAt(a, 0);
+}
+
+// Sends ally `ally` to a free cell near a random route node of base
+// `base` with the capture order, which the army AI drops `ticks` after
+// taking it. The nodes are the base's own route list: a node's base byte
+// also names the base for the nodes its nodes link to.
+void SendToAssault(const EffectContext& c, int32_t ally, int32_t base, int32_t ticks) {
+  const BattleBaseRecord& target = c.block->bases[base];
+  int32_t nodes[kBaseRouteNodes];
+  int32_t count = 0;
+  for (int32_t i = 0; i < std::clamp(target.routeNodeCount, 0, kBaseRouteNodes); ++i) {
+    if (target.routeNodes[i] < kBattleRouteNodes) nodes[count++] = target.routeNodes[i];
+  }
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (count == 0 || work == nullptr) return;
+  const int32_t node = nodes[PickIndex(count)];
+  hxgl::S_VECTOR4 point{};
+  GetAreaCellCentre(*work, node, ally, &point);
+  MoveArmy(ally, point, &c.block->bases[base]);
+  GetStratagemServices().storeAiRequest(StratagemArmyRequest(ally, kAssaultOrder, base, ticks));
+}
+
+// The bases an assault of the casting side may aim at (valid indices
+// only); their count.
+int32_t CollectAssaultBases(const EffectContext& c, int32_t* out) {
+  int32_t raw[kBattleBases];
+  const int32_t got = GetStratagemServices().collectTargetBases(c.record->side, raw, kBattleBases);
+  int32_t count = 0;
+  for (int32_t i = 0; i < std::clamp(got, 0, kBattleBases); ++i) {
+    if (raw[i] >= 0 && raw[i] < kBattleBases) out[count++] = raw[i];
+  }
+  return count;
+}
+
+}  // namespace
+
+bool CallAllyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c)) return false;
+  int32_t allies[kBattleArmies];
+  const int32_t count = CollectEligibleAllies(c, allies);
+  if (count == 0) {
+    // Nobody answers: the stratagem's general notice is not posted.
+    board->noticePosted = 1;
+    return false;
+  }
+  // A record naming no caster (a damaged save) has no rally point.
+  if (c.caster == nullptr) return false;
+  const int32_t ally = allies[PickIndex(count)];
+  const hxgl::S_VECTOR4 point = RallyPoint(c, ally);
+  BattleArmyRecord& army = c.block->armies[ally];
+  if (IsPlayersArmy(army)) return false;
+  const float at[4] = {point.x, point.y, point.z, 1.0f};
+  SetArmyTargetPosition(at, ally, army.angle);
+  ResetArmyAiAt(ally, 0);
+  c.record->targetArmy = ally;
+  return false;
+}
+
+bool RecallAlliesEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side) || c.caster == nullptr) return false;
+  for (int32_t a = 0; a <= kLastSetupArmy; ++a) {
+    if (IsRecallable(*c.block, a, c.record->side)) Recall(c, a);
+  }
+  return false;
+}
+
+bool RecallOneAllyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side) || c.caster == nullptr) return false;
+  int32_t armies[kBattleSideSetupEntries];
+  int32_t count = 0;
+  for (int32_t a = 0; a <= kLastSetupArmy; ++a) {
+    if (IsRecallable(*c.block, a, c.record->side)) armies[count++] = a;
+  }
+  if (count > 0) Recall(c, armies[PickIndex(count)]);
+  return false;
+}
+
+bool AssaultOneBaseEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  int32_t allies[kBattleArmies];
+  const int32_t allyCount = CollectEligibleAllies(c, allies);
+  int32_t bases[kBattleBases];
+  const int32_t baseCount = CollectAssaultBases(c, bases);
+  if (allyCount == 0 || baseCount == 0) return false;
+  const int32_t ally = allies[PickIndex(allyCount)];
+  const int32_t base = bases[PickIndex(baseCount)];
+  SendToAssault(c, ally, base, kAssaultOneTicks);
+  return false;
+}
+
+bool AssaultBasesEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  int32_t allies[kBattleArmies];
+  int32_t allyCount = CollectEligibleAllies(c, allies);
+  int32_t bases[kBattleBases];
+  const int32_t baseCount = CollectAssaultBases(c, bases);
+  if (allyCount == 0 || baseCount == 0) return false;
+  // At most three allies a base: with more allies than that, a random
+  // choice of them goes.
+  const int32_t most = baseCount * kAssaultsPerBase;
+  if (allyCount > most) {
+    ShuffleIds(allyCount, allies);
+    allyCount = most;
+  }
+  int32_t assigned[kBattleBases] = {};
+  for (int32_t i = 0; i < allyCount; ++i) {
+    int32_t open[kBattleBases];
+    int32_t openCount = 0;
+    for (int32_t b = 0; b < baseCount; ++b) {
+      if (assigned[b] < kAssaultsPerBase) open[openCount++] = b;
+    }
+    if (openCount == 0) break;
+    const int32_t b = open[PickIndex(openCount)];
+    ++assigned[b];
+    SendToAssault(c, allies[i], bases[b], DelayOf(c));
+  }
+  return false;
+}
+
+bool AmbushReinforceEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const hxgl::S_VECTOR4& p = c.record->point;
+  SpawnReinforcement(c.record->side, c.Parameter(1), p.x, p.y, p.z, 1.0f);
+
+  const int32_t enemy = 1 - c.record->side;
+  const float reach = static_cast<float>(StratagemRadius(c.row)) + kAmbushReach;
+  const int32_t node = GetGridCellInfluence(p);
+  const BattleByteList<kSideRegularListCapacity>& list = c.block->sides[enemy].regularArmies;
+  int32_t caught[kSideRegularListCapacity];
+  int32_t count = 0;
+  int32_t alert = kBattleNoArmy;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const int32_t a = list.entries[i];
+    if (a >= kBattleArmies) continue;
+    const BattleArmyRecord& army = c.block->armies[a];
+    if (!IsLiving(army) || !(Distance(army.position, p) < reach)) continue;
+    const int32_t group = GetArmyCurrentGroup(army);
+    const int32_t at = group >= 0 && group < kBattleGroups ? c.block->groups[group].node : kBattleNoRouteNode;
+    if (!AreAreasLinked(at, node)) continue;
+    caught[count++] = a;
+    if (GetStratagemServices().isArmyAlert(a)) alert = a;
+  }
+  if (alert != kBattleNoArmy) {
+    // An alert army saw through it: the ambush is reported instead of the
+    // stratagem's general notice, and nobody is held.
+    board->noticePosted = 1;
+    GetStratagemServices().reportAmbushNoticed(c.record->caster, p, alert);
+    return false;
+  }
+  const int32_t seconds = StratagemDuration(c.row);
+  const int32_t loss = c.Parameter(2);
+  const StratagemServices& services = GetStratagemServices();
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t a = caught[i];
+    BattleArmyRecord& army = c.block->armies[a];
+    if (IsPlayersArmy(army)) {
+      services.holdPlayerArmy(a, c.now + static_cast<uint32_t>(std::max(seconds, 0)) * kTicksPerSecond);
+    } else {
+      for (int32_t g = 0; g < std::clamp(army.groupCount, 0, kArmyGroupListCapacity); ++g) {
+        const int32_t group = army.groupList[g];
+        if (group < 0 || group >= kBattleGroups || (c.block->groups[group].flags & kGroupLeft) != 0) continue;
+        if (GroupAiRecord* ai = GetGroupAiRecord(group)) ai->flags |= kGroupAiAmbushed;
+      }
+      if (ArmyAiRecord* ai = GetArmyAiRecord(a)) {
+        ai->flags |= kArmyAiHoldFlag;
+        ai->minuteCountdown = kAmbushCountdown;
+      }
+    }
+    if ((army.flags & 0x2u) != 0) continue;
+    // The officer unit is hurt, never below 1 strength.
+    const int32_t group = GetArmyCurrentGroup(army);
+    const int32_t unit = group >= 0 && group < kBattleGroups ? c.block->groups[group].unit : kBattleNoUnit;
+    if (loss <= 0) continue;
+    if (unit >= 0 && unit < kBattleNoUnit) {
+      const float strength = c.block->units[unit].strength;
+      const float hurt = std::min(static_cast<float>(loss), strength - 1.0f);
+      if (hurt > 0.0f) services.addUnitStrength(unit, -hurt);
+    } else if (group >= 0 && group < kBattleGroups) {
+      // A group without its officer unit loses morale instead.
+      BattleGroupRecord& shaken = c.block->groups[group];
+      const int32_t hurt = std::min(loss, shaken.leaderFactor - 1);
+      if (hurt > 0) shaken.leaderFactor -= hurt;
+    }
+  }
+  c.record->targetArmy = count > 0 ? caught[0] : kBattleNoArmy;
+  return false;
+}
+
+// ---------------------------------------------------------------- strength
+
+namespace {
+
+constexpr int32_t kRestoreGameEffect = 83;
+constexpr uint8_t kGroupSkippedByRestore = 0x7u;
+
+// Whether master row `row` names an officer (its officer link 0..2102):
+// the row number itself says nothing, soldiers' rows lie among officers'.
+bool RowNamesOfficer(int32_t row) {
+  const int32_t officer = GetCharacterField(GetCharacterRecord(GetCharacterTable(), row), CHARACTER_OFFICER);
+  return officer >= 0 && officer <= kArmyMostOfficer;
+}
+
+// Group `group`'s morale (the leader factor, 0..1000) moved by `amount`.
+void AddGroupMorale(BattleGroupRecord& group, int64_t amount) {
+  group.leaderFactor = static_cast<int32_t>(std::clamp<int64_t>(int64_t{group.leaderFactor} + amount, 0,
+                                                                kGroupMostLeaderFactor));
+}
+
+// The current group of army `army` when it has no officer unit; null
+// otherwise.
+BattleGroupRecord* UnitlessCurrentGroup(BattleDataBlock& block, const BattleArmyRecord& army) {
+  const int32_t group = GetArmyCurrentGroup(army);
+  if (group < 0 || group >= kBattleGroups || HasBoundUnit(block, army)) return nullptr;
+  return &block.groups[group];
+}
+
+}  // namespace
+
+bool RestoreStrengthEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const int32_t scope = StratagemTargetSelection(c.row);
+  if (scope < 0 || scope > 2) return false;
+  const int64_t gain = int64_t{c.Parameter(1)} * 10;
+  if (scope == 0 && c.caster != nullptr) {
+    if (BattleGroupRecord* group = UnitlessCurrentGroup(*c.block, *c.caster)) AddGroupMorale(*group, gain);
+  }
+  const bool everywhere = scope == 2;
+  const float radius = static_cast<float>(StratagemRadius(c.row));
+  const int32_t side = c.record->side;
+  const StratagemServices& services = GetStratagemServices();
+
+  // The side's officer units near the point take the stratagem on their
+  // actors; the caster's own officer unit is left out.
+  int32_t casterUnit = kBattleNoUnit;
+  if (c.caster != nullptr) {
+    const int32_t group = GetArmyCurrentGroup(*c.caster);
+    if (group >= 0 && group < kBattleGroups) casterUnit = c.block->groups[group].unit;
+  }
+  for (int32_t u = 0; u < kBattleUnits; ++u) {
+    const BattleUnitRecord& unit = c.block->units[u];
+    if (u == casterUnit || unit.side != side || unit.group < 0 || unit.group >= kBattleGroups) continue;
+    if ((unit.flags & kUnitFlagFixed) != 0 || !RowNamesOfficer(unit.masterRow)) continue;
+    const UnitRuntimeRecord* runtime = GetUnitRuntimeRecord(u);
+    if (runtime == nullptr) continue;
+    const float at[4] = {runtime->position.x, runtime->position.y, runtime->position.z, 1.0f};
+    if (!everywhere && !(Distance(at, c.record->point) < radius)) continue;
+    services.applyStratagemToUnit(u, c.record->stratagem);
+    services.playGameEffect(kRestoreGameEffect, at);
+  }
+
+  // The side's armies near the point whose current group has no officer
+  // unit: that group's morale rises.
+  const BattleByteList<kSideRegularListCapacity>& list = c.block->sides[side].regularArmies;
+  for (int32_t i = 0; i < list.Size(); ++i) {
+    const int32_t a = list.entries[i];
+    if (a >= kBattleArmies) continue;
+    const BattleArmyRecord& army = c.block->armies[a];
+    if (!IsLiving(army) || (!everywhere && !(Distance(army.position, c.record->point) < radius))) continue;
+    BattleGroupRecord* group = UnitlessCurrentGroup(*c.block, army);
+    if (group == nullptr || group->army >= kBattleArmies || (group->flags & kGroupSkippedByRestore) != 0) continue;
+    AddGroupMorale(*group, gain);
+  }
+  return false;
+}
+
+// ----------------------------------------------------------- vision sources
+
+bool RemoveVisionSourcesEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const int32_t enemy = 1 - c.record->side;
+  const int32_t row = GetGameModeState()->situation.load(std::memory_order_relaxed);
+  const int64_t bonus = StratagemWeatherBonus(c.row, row);
+  const int64_t picks = int64_t{c.Parameter(1)} * (100 + bonus) / 100;
+  const StratagemServices& services = GetStratagemServices();
+  int32_t sources = std::max(services.visionSourceCount(enemy), 0);
+  // The picks past the vision sources draw from a copy of the enemy's
+  // second list, each army taken once.
+  const BattleByteList<kSideSpecialListCapacity>& second = c.block->sides[enemy].specialArmies;
+  int32_t armies[kSideSpecialListCapacity];
+  int32_t armyCount = 0;
+  for (int32_t i = 0; i < second.Size(); ++i) armies[armyCount++] = second.entries[i];
+  int32_t kept[kSideSpecialListCapacity];
+  int32_t keptCount = 0;
+  for (int64_t n = 0; n < picks && sources + armyCount > 0; ++n) {
+    const int32_t r = PickIndex(sources + armyCount);
+    if (r < sources) {
+      services.freeVisionSource(enemy, r);
+      --sources;
+      continue;
+    }
+    const int32_t at = r - sources;
+    kept[keptCount++] = armies[at];
+    std::copy(armies + at + 1, armies + armyCount, armies + at);
+    --armyCount;
+  }
+  for (int32_t i = 0; i < keptCount; ++i) services.pruneArmyGroup(kept[i]);
+  return false;
 }
 
 // --------------------------------------------------- selection and notices

@@ -98,6 +98,62 @@ bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t record, int32_t ent
 bool SeizeBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
 bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t record, int32_t entry);
 
+// ------------------------------------------------------------------- allies
+// The allies these hand a task are the casting side's armies on the field
+// with an officer, other than the caster, that CanArmyAct lets act; an
+// ally's AI drops its task when its timed reset comes due (at once for
+// the call and the recall).
+//
+// Kind 49: one ally at random is set at the caster's rally point (a free
+// cell of its current group's route node) and becomes the record's target
+// army; a player's ally is not moved. With no ally the general notice is
+// not posted.
+bool CallAllyEffect(StratagemBoard* board, int32_t record, int32_t entry);
+// Kind 20: every set-up army of the casting side that has left the field
+// (flag 4, not withdrawn by a gathering) with an idle set-up entry is
+// redeployed at the caster's rally point, its entry's target, alert and
+// gathering marks cleared; kind 51 the same for one of them at random.
+// Players' armies are not redeployed here.
+bool RecallAlliesEffect(StratagemBoard* board, int32_t record, int32_t entry);
+bool RecallOneAllyEffect(StratagemBoard* board, int32_t record, int32_t entry);
+// Kind 68: one ally at random goes to a free cell of a random route node
+// of one random base of the side's target bases, with the capture order
+// (4), which it drops 3,600 ticks on. Kind 67: up to three allies a
+// target base (a random choice of them when there are more), each to a
+// random base still short of three, dropping it after the duration.
+bool AssaultOneBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
+bool AssaultBasesEffect(StratagemBoard* board, int32_t record, int32_t entry);
+// Kind 31: a reinforcement of kind parameter 1 for the casting side at the
+// record's point; the enemy armies within the radius + 2,000 whose current
+// group stands on a node joined to the point's are caught. When one of
+// them is alert the ambush is reported as noticed and nobody is held;
+// otherwise each is held for the duration (a player's through its
+// player, another's groups and AI record) and, unless flagged 2, its
+// officer unit loses parameter 2 strength (a group without one as much
+// morale), never below 1. The first caught
+// army becomes the record's target army (250 none).
+bool AmbushReinforceEffect(StratagemBoard* board, int32_t record, int32_t entry);
+
+// --------------------------------------------------------------- strength
+// Kind 4: parameter 1 is the gain v. By the row's target selection: 0, the
+// caster's current group without an officer unit gains 10 v morale, then
+// as 1; 1, the casting side's officer units (but the caster's, fixed
+// units and units without a group) within the radius of the point take
+// the stratagem on their actors with game effect 83, and the side's armies
+// on the field within the radius whose current group has no officer unit
+// raise that group's morale (its leader factor, 0..1000) by 10 v; 2, the
+// same over the whole field; others nothing.
+bool RestoreStrengthEffect(StratagemBoard* board, int32_t record, int32_t entry);
+
+// --------------------------------------------------------- vision sources
+// Kind 57, on the caster's enemy: parameter 1 x (100 + the row's bonus for
+// the game-mode situation) / 100 picks, each one draw below E + A (E the
+// enemy's vision sources, A the armies of its second list not yet
+// picked; stopping when both are spent): below E that vision source is
+// freed, else that army is picked; the picked armies' current groups are
+// then pruned in the order picked.
+bool RemoveVisionSourcesEffect(StratagemBoard* board, int32_t record, int32_t entry);
+
 // ---------------------------------------------------- selection and notices
 // The caster's current base: the owning base of its current group's route
 // node (a node of 128 or more reads as node 0); 20 when none.

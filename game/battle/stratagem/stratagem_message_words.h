@@ -9,16 +9,8 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
 
-class StratagemMessageWords {
+class StratagemMessageWords : public NoticeCommands {
  public:
-  void Add(std::initializer_list<int32_t> record) {
-    if (count_ + static_cast<int32_t>(record.size()) > kNoticeMostWords) {
-      overflow_ = true;
-      return;
-    }
-    for (const int32_t word : record) words_[count_++] = word;
-    ++commands_;
-  }
   // The army's name tag: its ping record (army, force 0), framed as the
   // event decoder reads it (three words).
   void NameTag(int32_t index) { Add({index < kFirstHighArmy ? kTagCodeLowArmy : kTagCodeOtherArmy, index, 0}); }
@@ -32,7 +24,7 @@ class StratagemMessageWords {
   }
   void Cell(const float position[3]) { Add({kNoticeCommandCell, CellOf(position[0]), CellOf(position[2])}); }
   void Post(int32_t eventId) const {
-    if (!overflow_ && commands_ > 0) PostNoticeEvent(GetBattleEventSystem(), eventId, words_, count_, commands_);
+    if (Commands() > 0) NoticeCommands::Post(GetBattleEventSystem(), eventId);
   }
 
  private:
@@ -42,8 +34,4 @@ class StratagemMessageWords {
   static constexpr int32_t kOfficerBlock = 50007;
   static int32_t ColourOf(int32_t side) { return side == 0 || side == 1 ? side : kNoticeNeutralColour; }
   static int32_t CellOf(float v) { return v >= 0.0f && v < 128000.0f ? static_cast<int32_t>(v / 1000.0f) : 0; }
-  int32_t words_[kNoticeMostWords] = {};
-  int32_t count_ = 0;
-  int32_t commands_ = 0;
-  bool overflow_ = false;
 };

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int32_t kTicksPerSecond = 60;
-constexpr uint32_t kArmyOutOfPlay = 0x7u;
 constexpr uint32_t kPlayersArmyFlag = 0x100u;
 // Army timers 22..24 are set for the whole casting side; timer 19 by no
 // firing.
@@ -49,11 +48,17 @@ struct HandlerTable {
     handlers[61] = BoostSideBases;
     handlers[65] = OrderFarthestEnemyToCaster;
     handlers[66] = BoostCurrentBase;
+    handlers[4] = RestoreStrengthEffect;
+    handlers[20] = RecallAlliesEffect;
+    handlers[31] = AmbushReinforceEffect;
+    handlers[49] = CallAllyEffect;
+    handlers[51] = RecallOneAllyEffect;
+    handlers[57] = RemoveVisionSourcesEffect;
+    handlers[67] = AssaultBasesEffect;
+    handlers[68] = AssaultOneBaseEffect;
   }
 };
 constexpr HandlerTable kEffectHandlers{};
-
-bool IsSide(int32_t side) { return side == 0 || side == 1; }
 
 void WatchGathering(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
   switch (CheckGatheringTime(board, index)) {

@@ -103,6 +103,41 @@ struct StratagemServices {
   // gives none. Awaits the master data's parameter rows: -1, so the
   // side's levels never hold a stratagem back.
   int32_t (*parameterRowLevel)(int32_t row, int32_t stratagemClass) = [](int32_t, int32_t) { return int32_t{-1}; };
+  // The bases the side's assaults may aim at, at most `capacity` into
+  // `out`; their count. Awaits the army AI's base picks: none.
+  int32_t (*collectTargetBases)(int32_t side, int32_t* out, int32_t capacity) = [](int32_t, int32_t*, int32_t) {
+    return int32_t{0};
+  };
+  // Whether army `army` is still alert (its alert tick not yet passed by
+  // the battle clock), so that an ambush is seen through. Awaits the army
+  // records' alert tick: nobody is alert.
+  bool (*isArmyAlert)(int32_t army) = [](int32_t) { return false; };
+  // Posts the notice that army `army` saw through `caster`'s ambush at
+  // `point`. Awaits the AI's message poster: nothing is posted.
+  void (*reportAmbushNoticed)(int32_t caster, const hxgl::S_VECTOR4& point, int32_t army) =
+      [](int32_t, const hxgl::S_VECTOR4&, int32_t) {};
+  // The player whose army is `army` is held until battle clock tick
+  // `until`. Awaits the player records' hold tick: nobody is held.
+  void (*holdPlayerArmy)(int32_t army, uint32_t until) = [](int32_t, uint32_t) {};
+  // Unit `unit`'s strength changed by `amount` within its bounds. The
+  // battle scene installs its AddUnitStrength. Default: no change.
+  void (*addUnitStrength)(int32_t unit, float amount) = [](int32_t, float) {};
+  // Stratagem `stratagem` handed to unit `unit`'s actor (when its status
+  // kind is 0..46) and shown on it. Awaits the unit binding's actors:
+  // nothing applied.
+  void (*applyStratagemToUnit)(int32_t unit, int32_t stratagem) = [](int32_t, int32_t) {};
+  // Game effect `effect` played at `point`. Awaits the game effect
+  // managers: nothing played.
+  void (*playGameEffect)(int32_t effect, const float point[4]) = [](int32_t, const float*) {};
+  // The vision-source records in side `side`'s list, and the `nth` of
+  // them freed (its vision stamp and effect ended, its slot back in the
+  // free ring). Await the AI's vision-source records: none.
+  int32_t (*visionSourceCount)(int32_t side) = [](int32_t) { return int32_t{0}; };
+  void (*freeVisionSource)(int32_t side, int32_t nth) = [](int32_t, int32_t) {};
+  // Army `army`'s current group pruned (for an army on the field with
+  // flags 1, 2 and 4 clear). Awaits the battle data's group pruning:
+  // nothing pruned.
+  void (*pruneArmyGroup)(int32_t army) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -3,23 +3,29 @@
 #include <algorithm>
 #include <iterator>
 
+void InitBattleRequest(BattleRequest* request) {
+  if (request == nullptr) return;
+  *request = BattleRequest{};
+  request->requestKind = kBattleRequestKindNone;
+  request->timeLimitSeconds = -1;
+  request->playerOfficer[0] = request->playerOfficer[1] = -1;
+  request->stageId = -1;
+  request->environmentRow = -1;
+  request->season = -1;
+  request->battleId = -1;
+  request->battleLevel = -1;
+  request->influenceIndex = -1;
+  std::fill(std::begin(request->entryOfficers), std::end(request->entryOfficers), int16_t{-1});
+  // The second entry list has no default: the event flows that use the
+  // first list fill it or set it to -1 themselves.
+}
+
 BattleRequest* GetBattleRequest() {
   // Static storage: the request lives for the whole run, and the snapshot
   // and caption code may read it before any battle flow has filled it.
   static BattleRequest request = [] {
-    BattleRequest fresh{};
-    fresh.requestKind = kBattleRequestKindNone;
-    fresh.timeLimitSeconds = -1;
-    fresh.playerOfficer[0] = fresh.playerOfficer[1] = -1;
-    fresh.stageId = -1;
-    fresh.environmentRow = -1;
-    fresh.season = -1;
-    fresh.battleId = -1;
-    fresh.battleLevel = -1;
-    fresh.influenceIndex = -1;
-    std::fill(std::begin(fresh.entryOfficers), std::end(fresh.entryOfficers), int16_t{-1});
-    // The second entry list has no default: the event flows that use the
-    // first list fill it or set it to -1 themselves.
+    BattleRequest fresh;
+    InitBattleRequest(&fresh);
     return fresh;
   }();
   return &request;

@@ -54,9 +54,10 @@ static_assert(offsetof(BattleRequest, entryOfficersB) == 52);
 static_assert(offsetof(BattleRequest, outcome) == 72);
 static_assert(offsetof(BattleRequest, tail) == 76);
 
-// The process-wide request, built on the first call (from any thread) with
-// the defaults of the laid-out fields: mode field kBattleRequestKindNone,
+// The defaults of the laid-out fields: mode field kBattleRequestKindNone,
 // no time limit, every id -1 (the second entry list is the event flows'
-// own), every other
-// byte zero. Never null.
+// own), every other byte zero. Nothing without a record.
+void InitBattleRequest(BattleRequest* request);
+// The process-wide request, built with InitBattleRequest on the first call
+// (from any thread). Never null.
 BattleRequest* GetBattleRequest();

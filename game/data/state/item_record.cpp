@@ -153,6 +153,16 @@ bool PlaceItem(ItemTable* table, int32_t item, int32_t kind, int32_t secondKind,
   return true;
 }
 
+bool SetStageItemSlot(ItemTable* table, int32_t item, int32_t kind, int32_t parameter, int32_t value) {
+  if (!IsPlaceable(item)) return false;
+  ItemRecord* record = GetItemRecord(table, item);
+  if (record == nullptr) return false;
+  record->effectKind = static_cast<int16_t>(kind >= 0 && kind <= kItemEffectKindMax ? kind : -1);
+  record->secondKind = static_cast<int16_t>(parameter >= 0 && parameter <= kItemEffectKindMax ? parameter : -1);
+  record->amount = static_cast<int16_t>(value);
+  return true;
+}
+
 void ClearPlacedItems(ItemTable* table) {
   for (int32_t item = kFirstPlaceableItem; item < kItemCount; ++item) {
     ItemRecord* record = GetItemRecord(table, item);

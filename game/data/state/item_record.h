@@ -94,6 +94,10 @@ bool PlaceWeaponItem(ItemTable* table, int32_t item, int32_t weapon);
 // Any other item: the effect kind (0..23, not 9), second kind (0..23 or -1)
 // and amount.
 bool PlaceItem(ItemTable* table, int32_t item, int32_t kind, int32_t secondKind, int32_t amount);
+// Item `item` (11..82) takes the effect kind (0..23; any other value is
+// stored as -1), the second kind (0..23, any other value -1) and the
+// amount (its low 16 bits); false, changing nothing, for another item.
+bool SetStageItemSlot(ItemTable* table, int32_t item, int32_t kind, int32_t parameter, int32_t value);
 // Items 11..82 with an effect kind 0..23 lose kind, amount and second kind
 // (all -1), and a weapon item its weapon too.
 void ClearPlacedItems(ItemTable* table);

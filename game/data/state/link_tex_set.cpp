@@ -28,6 +28,9 @@ struct HolderRow {
   // The start-up holder loads its data only once its first texture is
   // there, yet still tries its second texture.
   bool dataNeedsTextureA;
+  // The battle HUD's first sheet reads its layouts only once both of its
+  // textures are there.
+  bool dataNeedsBothTextures = false;
 };
 
 constexpr PairFiles kNoPair{kNoFile, kNoFile};
@@ -47,6 +50,7 @@ constexpr HolderRow kHolders[LINK_TEX_SET_COUNT] = {
     /* 25875 */ {{25875, 25877}, {25876, 25878}, false, false},
     /* 25884 */ {{25884, 25885}, kNoPair, true, false},
     /* 25888 */ {{25888, 25889}, kNoPair, false, false},
+    /* 28576 */ {{28576, 28577}, {28578, 28579}, true, false, true},
 };
 
 LinkTexSet* g_linkTexSets[LINK_TEX_SET_COUNT] = {};
@@ -77,6 +81,7 @@ void LoadPairs(LinkTexSet* set, const HolderRow& row) {
   set->textureA = LoadTexture(row.a.texture);
   set->textureB = LoadTexture(row.b.texture);
   if (row.dataNeedsTextureA && set->textureA == nullptr) return;
+  if (row.dataNeedsBothTextures && (set->textureA == nullptr || set->textureB == nullptr)) return;
   LoadData(row.a.data, set->dataA);
   LoadData(row.b.data, set->dataB);
 }

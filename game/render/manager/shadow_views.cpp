@@ -15,17 +15,11 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/scene_draw_mgr.h"
 
-namespace {
+// The targets and the blocks' mappers change only under the render lock
+// (RenderLockScope): the drawer reads block R's mapper and draws into the
+// targets under it, while a scene stepped on the worker may restore them.
 
-// The targets and the blocks' mappers change only under the render lock:
-// the drawer reads block R's mapper and draws into the targets under it,
-// while a scene stepped on the worker may restore them.
-struct RenderLockScope {
-  RenderLockScope() { LockRender(); }
-  ~RenderLockScope() { UnlockRender(); }
-  RenderLockScope(const RenderLockScope&) = delete;
-  RenderLockScope& operator=(const RenderLockScope&) = delete;
-};
+namespace {
 
 bool HasWorkAllocator(const SceneDrawMgr* manager) {
   return manager != nullptr && manager->allocator != nullptr && manager->allocator->IsSetUp();

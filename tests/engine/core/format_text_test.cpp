@@ -265,6 +265,42 @@ TEST(FormatTextTest, NullBufferOrFormat) {
   EXPECT_EQ(buffer[0], '\0');
 }
 
+// A table's format gets only texts: whatever it asks for, nothing past the
+// given texts is read; other conversions read 0 and missing texts are empty.
+TEST(FormatTextTest, TableFormatsTakeOnlyTheGivenTexts) {
+  const char* const texts[3] = {"+2", "05", "00"};
+  struct Case {
+    const char* format;
+    int32_t count;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"%s:%s.%s", 3, "+2:05.00"},
+      {"%s'%s\"", 3, "+2'05\""},
+      {"%s %s %s %s %s", 3, "+2 05 00  "},  // more conversions than texts
+      {"%s%d%x|%s", 3, "+200|05"},
+      {"%*s|%.*s|%s", 3, "+2|05|00"},        // "*" reads 0
+      {"%4s|%-3s|", 2, "  +2|05 |"},
+      {"100%%", 3, "100%"},
+      {"%s", 0, ""},
+      {"%", 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    char buffer[32];
+    memset(buffer, 0x7E, sizeof buffer);
+    const int32_t written = FormatTextWithTexts(buffer, sizeof buffer, c.format, texts, c.count);
+    EXPECT_EQ(buffer[written], '\0');
+    EXPECT_STREQ(buffer, c.expected);
+  }
+  char small[6];
+  EXPECT_EQ(FormatTextWithTexts(small, sizeof small, "%s:%s.%s", texts, 3), 5);
+  EXPECT_STREQ(small, "+2:05");
+  EXPECT_EQ(FormatTextWithTexts(small, sizeof small, nullptr, texts, 3), 0);
+  EXPECT_STREQ(small, "");
+  EXPECT_EQ(FormatTextWithTexts(nullptr, 8, "%s", texts, 3), 0);
+}
+
 // The output state belongs to the call: two threads formatting at once must
 // each get their own text, whole and in place.
 TEST(FormatTextTest, TwoThreadsFormatAtOnce) {

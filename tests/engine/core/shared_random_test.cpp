@@ -63,6 +63,20 @@ TEST_F(SharedRandomTest, RandomPercentBoundsAlwaysStep) {
   }
 }
 
+TEST_F(SharedRandomTest, ShuffleBytesSwapsFromTheTopDown) {
+  // Draws after seed 12345 are 54236, 42756, 54885: j = 0, 0, 1.
+  uint8_t bytes[4] = {0, 1, 2, 3};
+  SetRandomSeed(12345);
+  ShuffleBytes(4, bytes);
+  const uint8_t expected[4] = {2, 1, 3, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[i], expected[i]) << i;
+  SetRandomSeed(777);
+  ShuffleBytes(1, bytes);
+  ShuffleBytes(4, nullptr);
+  EXPECT_EQ(GetRandomSeed(), 777u);
+  EXPECT_EQ(bytes[0], 2);
+}
+
 struct FloatCase {
   uint32_t seed;
   float r;

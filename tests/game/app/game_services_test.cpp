@@ -6,6 +6,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/action/effect_record.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/pairs/actor_pair_factory.h"
@@ -254,6 +255,21 @@ TEST(GameServices, TheScreensPicturesGoThroughTheRenderQueueOnlyWhileItStepsAsyn
   RemoveGameServices();
   EXPECT_FALSE(GetUiServices().picturesThroughRenderQueue());
   system.currentFrame.store(nullptr);
+}
+
+TEST(GameServices, TheSharedFrameCounterIsTheCurrentScreensPictureCount) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  EXPECT_EQ(GetSharedFrameCounter(), 0u) << "no screen";
+  StepKindFrame frame(false);
+  frame.SetPictureCount(12);
+  system.currentFrame.store(&frame);
+  EXPECT_EQ(GetSharedFrameCounter(), 12u);
+  frame.CountPicture();
+  EXPECT_EQ(GetSharedFrameCounter(), 13u);
+  system.currentFrame.store(nullptr);
+  RemoveGameServices();
 }
 
 // Texts draw in the second table of the text colour block, and in opaque

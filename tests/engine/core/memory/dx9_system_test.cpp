@@ -367,4 +367,25 @@ TEST(RenderLock, DoesNothingWhileItDoesNotExist) {
   UnlockRender();
 }
 
+TEST(RenderLock, AScopeHoldsItUntilTheScopeEnds) {
+  SystemArena system;
+  ASSERT_TRUE(CreateRenderLock());
+  std::atomic<bool> left{false};
+  std::atomic<bool> sawLeft{false};
+  std::thread drawer;
+  {
+    const RenderLockScope scope;
+    drawer = std::thread([&] {
+      LockRender();
+      sawLeft = left.load();
+      UnlockRender();
+    });
+    for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+    left = true;
+  }
+  drawer.join();
+  EXPECT_TRUE(sawLeft.load());
+  DestroyRenderLock();
+}
+
 }  // namespace

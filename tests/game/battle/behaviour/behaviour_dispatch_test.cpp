@@ -124,8 +124,9 @@ TEST_F(BehaviourDispatchTest, TransitionOfTheOldKindThenActionOfTheNewInOneStep)
   unit_->flags &= ~kBehaviourDone;
   DirtyPad();
   DispatchUnitAction(context_, next);
+  // The strike of an actor that is not ready ends at once, its pad reset.
   EXPECT_TRUE(PadIsNeutral());
-  EXPECT_EQ(DispatchUnitTransition(context_), ToKind(K::MeleeCombo)) << "not done: it stays";
+  EXPECT_EQ(DispatchUnitTransition(context_), ToKind(K::StrikePause)) << "done: on to the strike pause";
 }
 
 }  // namespace

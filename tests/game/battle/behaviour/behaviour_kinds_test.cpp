@@ -191,7 +191,7 @@ TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPending
       {kStays, kStays, X}, {kStays, 32, X},     {kStays, 32, X},     {kStays, 32, X},       // 79..82
       {kStays, 84, X},     {kStays, 32, P},     {kStays, 32, X},     {kStays, 71, X},       // 83..86
       {kStays, 71, P},     {87, 71, P},         {kStays, 71, P},     {kStays, 71, P},       // 87..90
-      {kStays, 71, X},     {kStays, 71, P},     {kStays, kStays, X}, {kStays, 71, X},       // 91..94
+      {kStays, 71, X},     {kStays, 71, P},     {kStays, 71, P},     {kStays, 71, X},       // 91..94
       {kStays, 71, X},     {kStays, 97, X},     {kStays, 71, P},     {kStays, 71, P},       // 95..98
       {kStays, 32, X},     {kStays, 71, P},     {kDecides, kDecides, X}, {kStays, 71, X},   // 99..102
       {kStays, 0, X},      {kStays, 0, X},      {kStays, 106, X},    {kStays, 32, X},       // 103..106

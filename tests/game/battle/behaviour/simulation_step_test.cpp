@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -205,13 +206,38 @@ TEST_F(SimulationPhaseTest, SideTimersRunOnlyInBattlesZeroToNine) {
 TEST_F(SimulationPhaseTest, RetargetAndArmyLockStaggersTouchOnlyTheirUnits) {
   Group(3, 10);
   for (int32_t u = 0; u < kSimUnits; ++u) Unit(u, 10, 0).armyLock = 7;
-  block_->tick = 1230;  // retarget phase 30, army lock phase 30
-  StepUnitRuntimes(block_, 2, SimulationStepOps{});
+  block_->tick = 1230;  // retarget phase 30, army lock phase 30, rebucket phase 6
+  SimulationStepOps ops;
+  ops.rebucketUnit = [](BattleSimBlock*, int32_t unit) { PhaseLog().push_back(std::to_string(unit)); };
+  StepUnitRuntimes(block_, 2, ops);
   for (int32_t u = 0; u < kSimUnits; ++u) {
     SCOPED_TRACE(u);
     const bool retarget = u == 30 || u == 31 || u == 90 || u == 91;
     EXPECT_EQ((block_->units[u].flags & kUnitRuntimeReevaluate) != 0, retarget);
     EXPECT_EQ(block_->units[u].armyLock, u == 30 || u == 31 ? 250 : 7);
+  }
+  const std::vector<std::string> rebucketed = {"6",  "7",  "18", "19", "30",  "31",  "42",  "43",  "54",  "55",
+                                               "66", "67", "78", "79", "90",  "91",  "102", "103", "114", "115",
+                                               "126", "127", "138", "139"};
+  EXPECT_EQ(PhaseLog(), rebucketed) << "each phase's unit and the next, phase by phase";
+}
+
+// A tick count below 1 reaches no unit's staggered work.
+TEST_F(SimulationPhaseTest, NoTicksStaggerNoUnit) {
+  Group(3, 10);
+  for (int32_t u = 0; u < kSimUnits; ++u) Unit(u, 10, 0).armyLock = 7;
+  for (const int32_t ticks : {0, -1}) {
+    SCOPED_TRACE(ticks);
+    block_->tick = 0;
+    PhaseLog().clear();
+    SimulationStepOps ops;
+    ops.rebucketUnit = [](BattleSimBlock*, int32_t unit) { PhaseLog().push_back(std::to_string(unit)); };
+    StepUnitRuntimes(block_, ticks, ops);
+    EXPECT_TRUE(PhaseLog().empty());
+    for (const UnitRuntimeRecord& unit : block_->units) {
+      EXPECT_EQ(unit.flags & kUnitRuntimeReevaluate, 0u);
+      EXPECT_EQ(unit.armyLock, 7);
+    }
   }
 }
 
@@ -287,6 +313,113 @@ TEST_F(SimulationPhaseTest, TheProductStepTakesTheBehaviourKindsTransitions) {
   unit.waitTimer = 0;
   UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());
   EXPECT_EQ(block_->units[2].kind, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each class takes its own step: a computer unit bound to an actor runs
+// only the actor-bound step, an attached one has no such shortcut and
+// never asks the computer's choice; other classes are skipped.
+TEST_F(SimulationPhaseTest, EachUnitClassTakesItsOwnStep) {
+  struct Case {
+    const char* name;
+    int32_t controller;
+    bool bound;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"computer", kUnitControllerComputer, false, {"choose 2", "dispatch 2"}},
+      {"computer bound to an actor", kUnitControllerComputer, true, {"bound 2"}},
+      {"attached", kUnitControllerAttached, false, {"dispatch 2"}},
+      {"attached bound to an actor", kUnitControllerAttached, true, {"dispatch 2"}},
+      {"no class", 3, true, {}},
+  };
+  Group(3, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitRuntimeRecord& unit = Unit(2, 10, c.controller);
+    unit.flags = c.bound ? (unit.flags | kUnitRuntimeActorBound) : (unit.flags & ~kUnitRuntimeActorBound);
+    unit.waitTimer = 0;
+    PhaseLog().clear();
+    SimulationStepOps ops = LoggingOps();
+    ops.stepGatherSlot = nullptr;
+    ops.rebucketUnit = nullptr;
+    ops.units.stepActorBoundUnit = [](BehaviourContext* context) {
+      PhaseLog().push_back("bound " + std::to_string(context->current->unit));
+    };
+    StepUnitRuntimes(block_, 1, ops);
+    EXPECT_EQ(PhaseLog(), c.expected);
+  }
+}
+
+std::array<int32_t, kSimUnits>& Rebuckets() {
+  static std::array<int32_t, kSimUnits> counts{};
+  return counts;
+}
+
+// Over whole periods, with one or two ticks a frame and either parity of
+// the starting tick, every unit gets each staggered piece of work exactly
+// once per period: rebucketing every 12 ticks, the retarget request every
+// 60 and the army-lock reset every 1,200; the records' age every 60, the
+// place every 6, and the kind counter falls by every tick.
+TEST_F(SimulationPhaseTest, StaggersReachEveryUnitOncePerPeriod) {
+  struct Case {
+    int32_t ticks;
+    uint32_t start;
+  };
+  Group(3, 10);
+  for (int32_t u = 0; u < kSimUnits; ++u) {
+    Unit(u, 10, 0);
+    UnitActor(u)->GetPosition()->Rotation.y = 0.5f;
+  }
+  for (const Case& c : {Case{1, 0}, Case{1, 7}, Case{2, 0}, Case{2, 1}, Case{2, 1195}}) {
+    SCOPED_TRACE(::testing::Message() << c.ticks << " ticks a frame from tick " << c.start);
+    Rebuckets().fill(0);
+    std::array<int32_t, kSimUnits> retargets{};
+    std::array<int32_t, kSimUnits> lockResets{};
+    std::array<int32_t, kSimUnits> placeRefreshes{};
+    for (UnitRuntimeRecord& unit : block_->units) {
+      unit.age = 0;
+      unit.kindCounter = 5000;
+      unit.armyLock = 7;
+      unit.heading = 9.0f;
+      unit.flags &= ~kUnitRuntimeReevaluate;
+    }
+    SimulationStepOps ops;
+    ops.rebucketUnit = [](BattleSimBlock*, int32_t unit) { ++Rebuckets()[static_cast<size_t>(unit)]; };
+    for (uint32_t t = c.start; t < c.start + 1200; t += static_cast<uint32_t>(c.ticks)) {
+      block_->tick = t;
+      const bool firstMinute = t < c.start + 60;
+      if (firstMinute) StepSimulationRecords(block_, c.ticks, SimulationStepOps{});
+      StepUnitRuntimes(block_, c.ticks, ops);
+      for (int32_t u = 0; u < kSimUnits; ++u) {
+        UnitRuntimeRecord& unit = block_->units[u];
+        if ((unit.flags & kUnitRuntimeReevaluate) != 0 && firstMinute) ++retargets[u];
+        unit.flags &= ~kUnitRuntimeReevaluate;
+        if (unit.armyLock == 250) ++lockResets[u];
+        unit.armyLock = 7;
+        if (unit.heading != 9.0f) ++placeRefreshes[u];
+        unit.heading = 9.0f;
+      }
+      if (t + static_cast<uint32_t>(c.ticks) == c.start + 60) {
+        for (int32_t u = 0; u < kSimUnits; ++u) {
+          SCOPED_TRACE(u);
+          EXPECT_EQ(Rebuckets()[u], 5);
+          EXPECT_EQ(block_->units[u].age, 1);
+          EXPECT_EQ(placeRefreshes[u], 10);
+          EXPECT_EQ(block_->units[u].kindCounter, 4940u);
+        }
+      }
+    }
+    for (int32_t u = 0; u < kSimUnits; ++u) {
+      SCOPED_TRACE(u);
+      EXPECT_EQ(retargets[u], 1);
+      EXPECT_EQ(lockResets[u], 1);
+      EXPECT_EQ(Rebuckets()[u], 100);
+    }
+  }
 }
 
 }  // namespace

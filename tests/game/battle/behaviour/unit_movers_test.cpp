@@ -2,13 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/math/math_constants.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "tests/support/battle_target_fixture.h"
 
 namespace {
 
-class UnitMoversTest : public BattleTargetTest {};
+class UnitMoversTest : public BattleTargetTest {
+ protected:
+  // Every grid cell in area 3, so a point in area 3 has a straight way.
+  void StandOnArea3() {
+    for (BattleGridCell& cell : data_->grid) {
+      cell.routeNodes[0] = 3;
+      cell.routeNodes[1] = 3;
+      cell.kind = 0;
+    }
+  }
+};
 
 TEST_F(UnitMoversTest, ArrivalIsTheNodeAndTheStopDistance) {
   unit_->node = 3;
@@ -58,6 +72,134 @@ TEST_F(UnitMoversTest, NoWayOnStopsTheUnitWithoutAHeading) {
     EXPECT_EQ(unit_->turnLimit, hxgl::kTwoPi) << node;
     EXPECT_EQ(unit_->padWords[0], 0u) << node;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The way ahead of the unit is barred in every direction: it stands on a
+// ledge 1,000 above the ground, so every step ahead drops. The point lies
+// 1,000 ahead (+z) in the unit's node.
+class BlockedMoverTest : public UnitMoversTest {
+ protected:
+  void SetUp() override {
+    UnitMoversTest::SetUp();
+    StandOnArea3();
+    unit_->position.y = 1000.0f;
+    unit_->node = 3;
+    unit_->padWords[0] = 0x55u;
+    GetUnitMoverOps() = UnitMoverOps{};
+  }
+  void TearDown() override {
+    GetUnitMoverOps() = UnitMoverOps{};
+    UnitMoversTest::TearDown();
+  }
+  static constexpr hxgl::S_VECTOR4 kAhead{10000.0f, 0.0f, 11000.0f, 1.0f};
+};
+
+TEST_F(BlockedMoverTest, ABlockedWayTurnsInPlaceOrStopsForTheSimpleMover) {
+  struct Case {
+    const char* what;
+    float heading;
+    bool mounted;
+    bool needsSimple;
+    bool onItsWay;
+    uint32_t pad;        // the request word left on the pad
+    bool keepsRequest;   // the turning step keeps its request
+    bool stopped;        // flag word 0x200000
+  };
+  const Case cases[] = {
+      {"a wide turn is made in place, the pad kept", hxgl::kHalfPi, false, false, true, 0x55u, false, false},
+      {"a narrow turn on foot takes the plain turn", 0.2f, false, false, true, 0u, false, false},
+      {"a mounted unit starts a turning step", 0.2f, true, false, true, 0x1000002u, true, false},
+      {"a mounted unit that needs the simple mover stops", 0.2f, true, true, false, 0x55u, false, true},
+  };
+  for (const Case& c : cases) {
+    unit_->heading = c.heading;
+    unit_->padWords[0] = 0x55u;
+    unit_->flags = kUnitRuntimeActive;
+    Action(kUnit).events = c.mounted ? uint64_t{1} << kActorEventMounted : 0;
+    GetUnitMoverOps().needsSimpleMover = nullptr;
+    if (c.needsSimple) GetUnitMoverOps().needsSimpleMover = [](const UnitRuntimeRecord*) { return true; };
+    EXPECT_EQ(MoveUnitToward(unit_, kAhead, 3, 120.0f, false), c.onItsWay) << c.what;
+    EXPECT_EQ(unit_->padWords[0], c.pad) << c.what;
+    EXPECT_EQ((unit_->flags & kBehaviourKeepRequest) != 0, c.keepsRequest) << c.what;
+    EXPECT_EQ((unit_->flags & kUnitMoverStopped) != 0, c.stopped) << c.what;
+    if (c.onItsWay) {
+      EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f) << c.what;  // toward the path point ahead
+    }
+  }
+}
+
+TEST_F(UnitMoversTest, AWallAheadWithoutADropLeavesTheWayFree) {
+  // The stage's wall trace stops every ray, but no step ahead drops or
+  // crosses a closed link: the heading is requested, the pad kept.
+  actorServices_->stageGridSegmentBlocked = [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t,
+                                               float) { return true; };
+  StandOnArea3();
+  unit_->node = 3;
+  unit_->heading = 0.2f;
+  unit_->padWords[0] = 0x55u;
+  const hxgl::S_VECTOR4 ahead{10000.0f, 0.0f, 11000.0f, 1.0f};
+  EXPECT_TRUE(MoveUnitToward(unit_, ahead, 3, 120.0f, false));
+  EXPECT_EQ(unit_->padWords[0], 0x55u);
+  EXPECT_NE(unit_->flags & kBehaviourTurning, 0u);
+  EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f);
+}
+
+TEST_F(BlockedMoverTest, TheCollisionAvoidanceOfAMountedUnitTakesOverTheStep) {
+  Accept(kUnit, kActorEventMounted);
+  GetUnitMoverOps().avoidCollision = [](UnitRuntimeRecord*, float) { return true; };
+  EXPECT_TRUE(MoveUnitToward(unit_, kAhead, 3, 120.0f, false));
+  EXPECT_EQ(unit_->turnLimit, hxgl::kTwoPi);  // nothing else was ordered
+  EXPECT_EQ(unit_->padWords[0], 0x55u);
+  // On foot the avoidance is not asked.
+  Action(kUnit).events = 0;
+  unit_->heading = 0.2f;
+  EXPECT_TRUE(MoveUnitToward(unit_, kAhead, 3, 120.0f, false));
+  EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f);
+}
+
+TEST_F(UnitMoversTest, TheSimpleAndPlainMoversAtAPathPointAlreadyReached) {
+  // Toward another node there is no way on: the planner gives the unit's
+  // own spot. The simple mover ends the kind there; the plain mover and
+  // the full one only stop the unit.
+  unit_->node = 3;
+  const hxgl::S_VECTOR4 west{2000.0f, 0.0f, 10000.0f, 1.0f};
+  struct Case {
+    const char* what;
+    bool simpleBit;
+    bool plain;
+    bool done;
+  };
+  const Case cases[] = {{"the full mover", false, false, false},
+                        {"second flag bit 21 takes the simple mover", true, false, true},
+                        {"the plain mover ignores bit 21", true, true, false}};
+  for (const Case& c : cases) {
+    unit_->flags = kUnitRuntimeActive;
+    unit_->flags2 = c.simpleBit ? kUnitUsesSimpleMover : 0u;
+    const bool moving = c.plain ? MoveUnitTowardPlain(unit_, west, 4, 120.0f) : MoveUnitToward(unit_, west, 4, 120.0f, true);
+    EXPECT_TRUE(moving) << c.what;
+    EXPECT_EQ((unit_->flags & kBehaviourDone) != 0, c.done) << c.what;
+    EXPECT_EQ(unit_->turnLimit, hxgl::kTwoPi) << c.what;
+  }
+  // Arrival answers false on every mover.
+  unit_->flags2 = 0;
+  EXPECT_FALSE(MoveUnitTowardSimple(unit_, unit_->position, 3, 10.0f));
+  EXPECT_FALSE(MoveUnitTowardPlain(unit_, unit_->position, 3, 10.0f));
+}
+
+TEST_F(UnitMoversTest, TheSimpleMoverTurnsPlainlyTowardAFarPoint) {
+  StandOnArea3();
+  unit_->node = 3;
+  unit_->flags2 = kUnitUsesSimpleMover;
+  unit_->padWords[0] = 0x55u;
+  unit_->heading = 1.0f;
+  const hxgl::S_VECTOR4 ahead{10000.0f, 0.0f, 11000.0f, 1.0f};
+  EXPECT_TRUE(MoveUnitToward(unit_, ahead, 3, 120.0f, true));
+  EXPECT_LT(std::fabs(unit_->turnLimit), 0.5f);
+  EXPECT_EQ(unit_->padWords[0], 0u);  // the plain turn, not a run
 }
 
 }  // namespace

@@ -89,11 +89,11 @@ TEST(BattleEventQueueTest, TheScriptsEventsReachTheirQueuesThroughTheGroups) {
   EXPECT_EQ(fixture.QueueIds(kEventQueueD), std::vector<int32_t>{9100});
   EXPECT_EQ(fixture.QueueIds(kEventQueueE), std::vector<int32_t>{10001});
 
-  SelectEventGroup(system, 1);
+  SetEventPhase(system, 1);
   EXPECT_EQ(fixture.QueueIds(kEventQueueC), std::vector<int32_t>{6100});
   // Group 2 replaces group 1; with flag 0x10 only its ids from 9000 come.
   fixture.block().flagWord |= kEventFlagSkipLowScriptEvents;
-  SelectEventGroup(system, 2);
+  SetEventPhase(system, 2);
   EXPECT_TRUE(fixture.QueueIds(kEventQueueC).empty());
   EXPECT_TRUE(fixture.QueueIds(kEventQueueB).empty());
   EXPECT_EQ(fixture.QueueIds(kEventQueueD), (std::vector<int32_t>{9200, 9100}));
@@ -102,10 +102,10 @@ TEST(BattleEventQueueTest, TheScriptsEventsReachTheirQueuesThroughTheGroups) {
 
   // Not while an event runs, nor for a group above 5.
   system->running.event = LookupScriptEvent(*system, 0);
-  SelectEventGroup(system, 0);
+  SetEventPhase(system, 0);
   EXPECT_EQ(fixture.block().phase, 2);
   system->running.event = nullptr;
-  SelectEventGroup(system, 6);
+  SetEventPhase(system, 6);
   EXPECT_EQ(fixture.block().phase, 2);
 
   // A battle's reset puts back group 0's and the active group's events.
@@ -120,13 +120,59 @@ TEST(BattleEventQueueTest, AGroupSwitchReturnsTheRuntimeRecordsItRemoves) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();
   ASSERT_TRUE(fixture.LoadScript({}));
-  SelectEventGroup(system, 2);
-  std::vector<uint8_t> record = RuntimeEventBytes(3000);
-  record[4] = 2;  // keyed with group 2
-  ASSERT_TRUE(PostBattleEvent(system, record.data(), uint32_t(record.size())));
-  SelectEventGroup(system, 3);
-  EXPECT_TRUE(fixture.QueueIds(kEventQueueMain).empty());
-  EXPECT_EQ(system->allocator.GetUsedBlockCount(), 0);
+  SetEventPhase(system, 2);
+  // 3000 and 2000 keyed with group 2, 1000 with none; the queue's next
+  // walk was to start at 3000.
+  for (const int32_t id : {3000, 2000, 1000}) {
+    std::vector<uint8_t> record = RuntimeEventBytes(id);
+    record[4] = id == 1000 ? 0 : 2;
+    ASSERT_TRUE(PostBattleEvent(system, record.data(), uint32_t(record.size())));
+  }
+  BattleEventQueue& queue = system->queues[kEventQueueMain];
+  queue.cursor = FirstEventNode(queue.lists);
+  SetEventPhase(system, 3);
+  EXPECT_EQ(fixture.QueueIds(kEventQueueMain), std::vector<int32_t>{1000});
+  EXPECT_EQ(system->allocator.GetUsedBlockCount(), 1);
+  // The walk starts past the records that left, at the one that stayed.
+  EXPECT_EQ(queue.cursor, FirstEventNode(queue.lists));
+}
+
+TEST(ActiveEventListsTest, KeyedRemovalTakesTheStateBesideEachRecordAndMovesAQueueCursorOn) {
+  // Records keyed (second word) 2, 6, 2, 2, 4 with states 10..14.
+  const int32_t keys[] = {2, kEventNoPhaseKey, 2, 2, 4};
+  std::vector<std::vector<uint8_t>> records;
+  for (int32_t key : keys) records.push_back(StoredWords({int32_t(records.size()), key}));
+  BattleEventQueue queue;
+  ResetEventLists(&queue.lists);
+  for (size_t i = 0; i < records.size(); ++i) AppendEventNode(&queue.lists, records[i].data(), 10 + int32_t(i));
+  const auto states = [&] {
+    std::vector<int32_t> out;
+    for (int32_t n = FirstEventNode(queue.lists); n != kEventListNone; n = NextEventNode(queue.lists, n)) {
+      out.push_back(queue.lists.stateList[n]);
+    }
+    return out;
+  };
+  EXPECT_EQ(RemoveKeyedEntries(&queue.lists, kEventNoPhaseKey), 0);  // even the record keyed 6 stays
+  // The cursor on the third record (key 2) moves past both following 2s.
+  queue.cursor = FindEventNode(queue.lists, records[2].data());
+  std::vector<const uint8_t*> removed;
+  EXPECT_EQ(RemoveKeyedEntries(&queue.lists, 2,
+                               [&](int32_t node, int32_t after, const uint8_t* event) {
+                                 if (queue.cursor == node) queue.cursor = after;
+                                 removed.push_back(event);
+                               }),
+            3);
+  EXPECT_EQ(states(), (std::vector<int32_t>{11, 14}));
+  EXPECT_EQ(queue.cursor, FindEventNode(queue.lists, records[4].data()));
+  EXPECT_EQ(removed, (std::vector<const uint8_t*>{records[0].data(), records[2].data(), records[3].data()}));
+
+  EXPECT_TRUE(RemoveEntry(&queue.lists, records[4].data()));
+  EXPECT_FALSE(RemoveEntry(&queue.lists, records[4].data()));
+  EXPECT_FALSE(RemoveEntry(&queue.lists, nullptr));
+  EXPECT_EQ(states(), std::vector<int32_t>{11});
+  EXPECT_TRUE(RemoveEntry(&queue.lists, records[1].data()));
+  EXPECT_EQ(RemoveKeyedEntries(&queue.lists, 3), 0);  // an empty list
+  EXPECT_EQ(queue.lists.count, 0);
 }
 
 TEST(EventTimerBlockTest, TimerZeroRunsFromTheStartAndTimersStandStillUnderModeFlag4) {

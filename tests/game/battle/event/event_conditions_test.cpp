@@ -14,7 +14,9 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
@@ -224,6 +226,15 @@ TEST(EventConditionTest, KindsReadFromTheEventStateAndTheBattleRecords) {
       {{10002, 0, 4, 0}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Evaluate(system, c.words).result, c.expected) << c.words[0] << " " << c.words[2];
+
+  // The clock holds 16 timers: a timer index past them reads 0, not the run
+  // flags and words that follow the timers.
+  clock.runFlags[0] = 6000;
+  clock.extraWords[kEventTimerExtraWords - 1] = 6000;
+  for (int32_t timer : {16, 79, -1}) {
+    EXPECT_EQ(Evaluate(system, {10, 0, timer, 0, 0, 2}).result, 3u) << timer;
+    EXPECT_EQ(Evaluate(system, {410, 0, timer, 0, 2}).result, 3u) << timer;
+  }
 
   BattleEventFixture::SetModeFlags(kTwoPlayers | 0x2000000, 0);
   EXPECT_EQ(Evaluate(system, {4000, 0, 12, 2}).result, 3u);
@@ -682,6 +693,10 @@ TEST_F(EventConditionHeightTest, PlayersCharactersHeight) {
   BattleEventFixture::SetModeFlags(0, 0);
   EXPECT_EQ(Evaluate(system, {440, 0, 2, -40, 2}).result, 0u);
   EXPECT_EQ(Evaluate(system, {440, 0, 2, 250, 2}).result, 1u);
+  // Nor for the second player named alone, whose missing unit would stand
+  // at height 0.
+  units[1] = kBattleNoUnit;
+  EXPECT_EQ(Evaluate(system, {440, 0, 1, 0, 2}).result, 0u);
 }
 
 // The officers' character rows come from the game state's officer map.
@@ -800,6 +815,170 @@ TEST_F(ConditionRecordsTest, ArmiesInTheRegionOfAGridCell) {
   data->sides[0].regularArmies.Add(56);
   EXPECT_EQ(Evaluate(system, {320, 0, 0, 9, 9, 0, 0}).result, 0u);
   EXPECT_EQ(Evaluate(system, {320, 0, 0, 9, 9, 0, 1}).result, 3u);
+}
+
+TEST_F(ConditionRecordsTest, PlayersCountersDefeatedArmiesAndTheArmysCounter) {
+  // Player 0: counter A 40, B 1,299, army 60; player 1: A 5, B 1, army 61.
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->playerArmy = [](int32_t player) { return player == 0 ? int32_t{60} : int32_t{61}; };
+  services->playerCounter = [](int32_t player, int32_t which) {
+    constexpr int32_t kCounters[2][2] = {{40, 1299}, {5, 1}};
+    return player >= 0 && player < 2 && which >= 0 && which < 2 ? kCounters[player][which] : 0;
+  };
+  // Player 0 beat armies 70 and 61, player 1 the none army (250).
+  services->playerArmyMarked = [](int32_t player, int32_t army) {
+    return (player == 0 && (army == 70 || army == 61)) || (player == 1 && army == 250);
+  };
+  services->armyCounter = [](int32_t army) { return army == 62 ? int32_t{7} : int32_t{0}; };
+  PlaceArmies(data.get(), {{60, 0}, {61, 1}, {62, 0}, {63, kBattleNoSide}, {64, 1}, {70, 1}});
+  data->armies[70].defeatingArmy = 60;
+  data->armies[64].defeatingArmy = 61;
+  data->armies[62].defeatingArmy = kBattleNoArmy;
+  system->clock.variables[5] = 1000;
+  const std::vector<ConditionCase> cases = {
+      // Defeated armies; 121..216 read as the none army.
+      {{110, 0, 70}, 3}, {{110, 0, 71}, 0}, {{110, 0, 61}, 3}, {{110, 0, 130}, 3}, {{110, 0, -1}, 0},
+      // The players' counters summed: B 1,300, A 45; B against value 5 + C.
+      {{120, 0, 1300, 2}, 3}, {{120, 0, 1301, 0}, 3}, {{120, 0, 1300, 4}, 0}, {{120, 0, 1300, 9}, 0},
+      {{130, 0, 45, 2}, 3}, {{130, 0, 44, 4}, 3}, {{130, 0, 45, 4}, 0},
+      {{140, 0, 5, 300, 2}, 3}, {{140, 0, 5, 299, 2}, 0}, {{140, 0, 99, 1300, 2}, 3},  // a value past the table reads 0
+      // One player's counter B in whole hundreds.
+      {{10003, 0, 0, 1250, 2}, 3}, {{10003, 0, 0, 1300, 2}, 0}, {{10003, 0, 1, -50, 4}, 3},  // 0 > -100
+      {{10003, 0, 1, 0, 7}, 0}, {{10003, 0, 2, 0, 3}, 0}, {{10003, 0, -1, 0, 3}, 0},
+      // The army's counter, per player with 120; an army without a side fails.
+      {{220, 0, 62, 7, 2}, 3}, {{220, 0, 62, 7, 0}, 0}, {{220, 0, 63, 0, 2}, 0}, {{220, 0, 120, 0, 2}, 3},
+      {{220, 0, 120, 7, 2}, 0}, {{220, 0, 130, 0, 2}, 0},
+      // The army that took army B off the field.
+      {{260, 0, 60, 70}, 3}, {{260, 0, 61, 70}, 0}, {{260, 0, 120, 70}, 1}, {{260, 0, 120, 64}, 2},
+      {{260, 0, 130, 62}, 3},  // none took army 62 off, and 130 reads as none
+      {{260, 0, 60, 130}, 0}, {{260, 0, 120, 130}, 0}, {{260, 1, 120, 70}, 0},
+  };
+  ExpectConditions(system, cases);
+  // The second player's army without a side is neither marked nor a taker.
+  data->armies[61].side = kBattleNoSide;
+  EXPECT_EQ(Evaluate(system, {110, 0, 61}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {260, 0, 61, 64}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {260, 0, 120, 64}).result, 2u);
+  // One player: the second player's counters and set are not read.
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(Evaluate(system, {120, 0, 1299, 2}).result, 1u);
+  EXPECT_EQ(Evaluate(system, {10003, 0, 1, -50, 4}).result, 0u);
+  EXPECT_EQ(Evaluate(system, {110, 0, 130}).result, 0u);
+  // The counter kinds on the event values wait out the preparation's run.
+  fixture.block().flagWord |= kEventPreparationRun;
+  EXPECT_EQ(Evaluate(system, {140, 0, 5, 300, 2}).result, 0u);
+}
+
+TEST_F(ConditionRecordsTest, ACastersGatheringStratagemOnTheBoard) {
+  struct Record {
+    int32_t state, stratagem, caster;
+  };
+  // Stratagem 4 acts at once; any other id, even one past the table, would
+  // read as gathering (mode 0).
+  static Record records[20];
+  for (Record& record : records) record = {-1, -1, 250};
+  ScopedServices<&GetBattleEventServices, &InstallBattleEventServices> services;
+  services->stratagemRecord = [](int32_t index, int32_t* state, int32_t* stratagem, int32_t* caster) {
+    if (index < 0 || index >= 20) return false;
+    *state = records[index].state;
+    *stratagem = records[index].stratagem;
+    *caster = records[index].caster;
+    return true;
+  };
+  services->stratagemActivationMode = [](int32_t stratagem) { return stratagem == 4 ? int32_t{-1} : int32_t{0}; };
+  struct Case {
+    Record record;
+    int32_t caster;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{0, 3, 12}, 12, 3}, {{1, 3, 12}, 12, 3}, {{2, 3, 12}, 12, 0},  // a record past waiting
+      {{0, 3, 12}, 13, 0}, {{0, 4, 12}, 12, 0},                       // not gathering
+      {{0, 131, 12}, 12, 0}, {{0, -1, 12}, 12, 0},                    // no stratagem
+  };
+  for (const Case& c : cases) {
+    records[19] = c.record;
+    EXPECT_EQ(Evaluate(system, {560, 0, c.caster}).result, c.expected)
+        << c.record.state << " " << c.record.stratagem << " " << c.caster;
+  }
+}
+
+// The arrival kinds read the army AI records, the units' runtime records
+// and the leaders' actors.
+class EventConditionArrivalTest : public ScriptedActorTest {};
+
+TEST_F(EventConditionArrivalTest, ArmiesArrivedAtTheirPositionAndHeldLeaders) {
+  BattleEventFixture fixture;
+  BattleEventSystem* system = fixture.system();
+  BattleEventFixture::SetModeFlags(kTwoPlayers, 0);
+  ScopedBattleData data;
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  // Army 80 (order 20) led by unit 6, standing at its position; army 81
+  // (order 20) without a leader, holding its move goal; army 82 (order
+  // 17) with its leader unit 7 held.
+  ScriptedActor* mover = Put(6, 20);
+  ScriptedActor* held = Put(7, 20);
+  const auto reset = [&] {
+    PlaceArmies(data.get(), {{80, 0, 0, 0, 100}, {81, 1, 0, 0, 101}, {82, 0, 0, 0, 102}});
+    data->groups[100].unit = 6;
+    data->groups[101].unit = kBattleNoUnit;
+    data->groups[102].unit = 7;
+    GetArmyAiRecord(80)->order = 20;
+    GetArmyAiRecord(82)->order = 17;
+    ArmyAiRecord* still = GetArmyAiRecord(81);
+    still->order = 20;
+    still->state = 17;
+    still->position = still->moveGoal = hxgl::S_VECTOR4{1000.0f, 5.0f, 2000.0f, 1.0f};
+    still->node = still->moveGoalNode = 4;
+    still->heading = still->moveGoalHeading = 0.5f;
+    GetUnitRuntimeRecord(6)->kind = 55;
+    GetUnitRuntimeRecord(7)->kind = 1;
+    GetUnitRuntimeRecord(7)->role = 22;
+    mover->position.velocity = hxgl::S_VECTOR4{0.0f, 0.0f, -3.0f, 0.0f};  // backing off only
+    held->action.accepted = uint64_t{1} << 44;
+    held->action.actionFlags = 0x1000;
+  };
+  reset();
+  ExpectConditions(system, {{{430, 0, 80}, 3}, {{430, 0, 81}, 3}, {{450, 0, 82}, 3}, {{430, 0, 82}, 0},
+                            {{450, 0, 80}, 0}, {{430, 0, 130}, 0}, {{450, 0, 120}, 0}, {{430, 1, 80}, 0}});
+  struct Break {
+    const char* what;
+    std::function<void()> apply;
+    int32_t army;
+  };
+  const Break breaks[] = {
+      {"no side", [&] { data->armies[80].side = kBattleNoSide; }, 80},
+      {"out of play", [&] { data->armies[80].flags = 0x4; }, 80},
+      {"a player's army", [&] { data->armies[81].flagsB = 0x100; }, 81},
+      {"another order", [&] { GetArmyAiRecord(80)->order = 17; }, 80},
+      {"the leader not at its position", [&] { GetUnitRuntimeRecord(6)->kind = 54; }, 80},
+      {"the leader's actor still moving", [&] { mover->position.velocity.y = 0.5f; }, 80},
+      {"not holding", [&] { GetArmyAiRecord(81)->state = 5; }, 81},
+      {"short of its goal", [&] { GetArmyAiRecord(81)->position.z = 1999.0f; }, 81},
+      {"another goal node", [&] { GetArmyAiRecord(81)->moveGoalNode = 5; }, 81},
+      {"another goal heading", [&] { GetArmyAiRecord(81)->moveGoalHeading = 0.4f; }, 81},
+      {"another role", [&] { GetUnitRuntimeRecord(7)->role = 21; }, 82},
+      {"another action", [&] { GetUnitRuntimeRecord(7)->kind = 55; }, 82},
+      {"another action state", [&] { held->action.accepted = uint64_t{1} << 45; }, 82},
+      {"no action flag", [&] { held->action.actionFlags = 0x800; }, 82},
+      {"no leader", [&] { data->groups[102].unit = kBattleNoUnit; }, 82},
+      {"no actor", [&] { manager_->actors[7] = nullptr; }, 82},
+  };
+  for (const Break& b : breaks) {
+    reset();
+    manager_->actors[7] = held;
+    b.apply();
+    const int32_t kind = b.army == 82 ? 450 : 430;
+    EXPECT_EQ(Evaluate(system, {kind, 0, b.army}).result, 0u) << b.what;
+  }
+  // A leader without an actor moves nowhere: arrived.
+  reset();
+  manager_->actors[7] = held;
+  manager_->actors[6] = nullptr;
+  EXPECT_EQ(Evaluate(system, {430, 0, 80}).result, 3u);
+  manager_->actors[6] = mover;
+  FreeSimBlock();
+  EXPECT_EQ(Evaluate(system, {430, 0, 81}).result, 0u);  // no AI records, no arrival
 }
 
 TEST(EventConditionTest, MarkingKindsSetTheirFlagBits) {

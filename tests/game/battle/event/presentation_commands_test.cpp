@@ -582,7 +582,7 @@ TEST(BattleMapMarksTest, PingRingAndMarkerSlots) {
   EXPECT_EQ(RemovePositionMapMarkers(&marks, 500.5f, 3.0f), 0);
   EXPECT_EQ(marks.liveMarkers, 7);
   EXPECT_TRUE(AddPositionMapMarker(&marks, 1.0f, 1.0f));
-  EXPECT_EQ(marks.markers[1].kind, kMapMarkPosition);  // the first free slot
+  EXPECT_EQ(marks.markers[1].state, kMapMarkPosition);  // the first free slot
   EXPECT_EQ(RemoveMapMarkersOfKind(&marks, kMapMarkArmy), 3);
   EXPECT_EQ(RemoveMapMarkersOfKind(&marks, kMapMarkPosition), 5);
   EXPECT_EQ(marks.liveMarkers, 0);

@@ -22,7 +22,9 @@ const BattleEndSequenceOutputs kRecordingOutputs{
     [](int32_t t, bool loop, float) { Note("jingle " + std::to_string(t) + (loop ? " loop" : "")); },
     [] { Note("stop music"); },
     [](int32_t frames) { Note("fade music " + std::to_string(frames)); },
-    [] { Note("silence"); },
+    [] { Note("stop effects"); },
+    [](int32_t player) { Note("stop pad " + std::to_string(player)); },
+    [] { Note("stop voices"); },
     [](int32_t kind) { Note("fade " + std::to_string(kind)); },
     [] { Note("resume"); },
 };
@@ -72,7 +74,8 @@ TEST_F(BattleEndSequenceTest, FirstStepChoosesByResultKind) {
     BattleEndSequenceInputs in;
     in.soundSelection = c.selection;
     EXPECT_FALSE(RunBattleEndSequence(&seq_, &banner_, in, kRecordingOutputs));
-    EXPECT_EQ(g_endCalls, (std::vector<std::string>{c.sound, "silence"}));
+    EXPECT_EQ(g_endCalls, (std::vector<std::string>{c.sound,
+        "stop effects", "stop pad 0", "stop pad 1", "stop voices"}));
     EXPECT_EQ(seq_.length, c.length);
     EXPECT_EQ(seq_.resultFlag, c.resultFlag);
     EXPECT_EQ(seq_.elapsed, 1);
@@ -106,7 +109,8 @@ TEST_F(BattleEndSequenceTest, UnskippedSequenceDimsThenClosesOnceEach) {
     const int32_t frames = Run(in, 1000);
     // The dimming once e passes 300, the close once e passes 480.
     EXPECT_EQ(frames, static_cast<int32_t>(480 / step + 2));
-    EXPECT_EQ(g_endCalls, (std::vector<std::string>{"jingle 61", "silence", "fade 3", "fade 0"}));
+    EXPECT_EQ(g_endCalls, (std::vector<std::string>{"jingle 61",
+        "stop effects", "stop pad 0", "stop pad 1", "stop voices", "fade 3", "fade 0"}));
     EXPECT_EQ(seq_.flags, kEndSequenceClosing | kEndSequenceClosed);
     EXPECT_EQ(state_->setRequestA.load(kEndRelaxed) & kGameFlagBattleLeave, kGameFlagBattleLeave);
   }
@@ -123,7 +127,8 @@ TEST_F(BattleEndSequenceTest, OnePressAfter61FramesOfVictorySkipsAndClosesAtOnce
   EXPECT_EQ(seq_.elapsed, 420 + 121 + 1);
   EXPECT_EQ(seq_.flags, kEndSequenceClosing | kEndSequenceClosed);
   EXPECT_EQ(seq_.endByte, 1);
-  EXPECT_EQ(g_endCalls, (std::vector<std::string>{"music 59", "silence", "stop music", "fade 0"}));
+  EXPECT_EQ(g_endCalls, (std::vector<std::string>{"music 59",
+      "stop effects", "stop pad 0", "stop pad 1", "stop voices", "stop music", "fade 0"}));
   EXPECT_EQ(state_->setRequestA.load(kEndRelaxed) & kGameFlagBattleLeave, kGameFlagBattleLeave);
 
   // Presses too early do nothing: 60 frames into a victory, 120 into any
@@ -157,10 +162,11 @@ TEST_F(BattleEndSequenceTest, ContinuedBattleIgnoresPressesAndResumesOnce) {
   }
   // The press at e = 121 skips to 421; later presses do not close.
   EXPECT_EQ(frames, 121 + 60);
-  EXPECT_EQ(g_endCalls, (std::vector<std::string>{"jingle 61", "silence", "fade 0", "resume"}));
+  EXPECT_EQ(g_endCalls, (std::vector<std::string>{"jingle 61",
+      "stop effects", "stop pad 0", "stop pad 1", "stop voices", "fade 0", "resume"}));
   RunBattleEndSequence(&seq_, &banner_, in, kRecordingOutputs);
   EXPECT_EQ(g_endCalls.back(), "resume");
-  EXPECT_EQ(g_endCalls.size(), 4u);
+  EXPECT_EQ(g_endCalls.size(), 7u);
 }
 
 TEST_F(BattleEndSequenceTest, HeldSequenceStartsOverWithoutAJingle) {
@@ -174,7 +180,7 @@ TEST_F(BattleEndSequenceTest, HeldSequenceStartsOverWithoutAJingle) {
   EXPECT_EQ(seq_.length, 0);
   EXPECT_EQ(seq_.flags, 0u);
   RunBattleEndSequence(&seq_, &banner_, {}, kRecordingOutputs);
-  EXPECT_EQ(g_endCalls, (std::vector<std::string>{"silence"}));
+  EXPECT_EQ(g_endCalls, (std::vector<std::string>{"stop effects", "stop pad 0", "stop pad 1", "stop voices"}));
   state_->flagsA.store(0, kEndRelaxed);
 }
 

@@ -166,7 +166,7 @@ TEST_F(BattleModeStateTest, ABattleOfTwoMinutesTimesOutOnceAtEitherFrameRate) {
       // A pause of 100 frames in the middle holds the clock.
       const bool paused = frame >= 1000 && frame < 1100;
       state_->flagsA.store(paused ? 0x40000000u : 0u, kModeRelaxed);
-      AdvanceModeFrameCounter(step);
+      AdvanceBattleTimerOfState(step);
       if (g_battleTimeUps == 1 && firstUp == 0) firstUp = frame;
     }
     EXPECT_EQ(g_battleTimeUps, 1);

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "tests/support/scoped_engine_allocator.h"
 
 namespace {
 
@@ -37,18 +41,18 @@ TEST_F(BattleRecordHousekeepingTest, OnlyOwnedSetFieldsAreFreedLastFirst) {
   int b = 0;
   int c = 0;
   OwnedBuffer fields[4] = {{&a, 1}, {&b, 0}, {nullptr, 1}, {&c, 7}};
-  ReleaseOwnedBuffers(fields, 4, &RecordFree);
+  ReleaseEntryBuffers(fields, 4, &RecordFree);
   EXPECT_EQ(g_housekeepingFreed, (std::vector<void*>{&c, &a}));
   EXPECT_EQ(fields[0].pointer, nullptr);
   // A borrowed buffer keeps its pointer; the owned bytes stay.
   EXPECT_EQ(fields[1].pointer, &b);
   EXPECT_EQ(fields[3].owned, 7);
   // Released twice, nothing is freed twice.
-  ReleaseOwnedBuffers(fields, 4, &RecordFree);
+  ReleaseEntryBuffers(fields, 4, &RecordFree);
   EXPECT_EQ(g_housekeepingFreed.size(), 2u);
-  ReleaseOwnedBuffers(fields, -3, &RecordFree);
-  ReleaseOwnedBuffers(nullptr, 4, &RecordFree);
-  ReleaseOwnedBuffer(nullptr, &RecordFree);
+  ReleaseEntryBuffers(fields, -3, &RecordFree);
+  ReleaseEntryBuffers(nullptr, 4, &RecordFree);
+  ReleaseSingleBuffer(nullptr, &RecordFree);
   EXPECT_EQ(g_housekeepingFreed.size(), 2u);
 }
 
@@ -59,7 +63,7 @@ TEST_F(BattleRecordHousekeepingTest, HeapBuffersGoBackToTheProgramHeap) {
   ASSERT_NE(field.pointer, nullptr);
   HandleRecord handle{nullptr, heap.AllocAligned(64, 16), 3, 0x5};
   ASSERT_NE(handle.pointer, nullptr);
-  ReleaseOwnedBuffer(&field, nullptr);
+  ReleaseSingleBuffer(&field, nullptr);
   ReleaseHandleRecord(&handle);
   EXPECT_EQ(heap.GetFreeBytes(), before);
   EXPECT_EQ(handle.index, -1);
@@ -99,6 +103,64 @@ TEST_F(BattleRecordHousekeepingTest, HeapGlobalIsMadeOnceAndNotWhenTheHeapIsTooF
   EXPECT_FALSE(CreateHeapGlobal(&global, 0));
   EXPECT_FALSE(CreateHeapGlobal(nullptr, 32));
   heap.Free(filler);
+}
+
+TEST_F(BattleRecordHousekeepingTest, WorkBuffersComeFromTheEngineAllocatorOnceAndGoBackOnce) {
+  ScopedEngineAllocator engine;
+  OwnedBuffer field;
+  ASSERT_TRUE(CreateRecordWorkBuffer(&field));
+  void* first = field.pointer;
+  EXPECT_EQ(field.owned, 1);
+  EXPECT_TRUE(CreateRecordWorkBuffer(&field));
+  EXPECT_EQ(field.pointer, first);
+  auto block = std::make_unique<BattleDataBlock>();
+  block->engineWork = nullptr;
+  ASSERT_TRUE(CreateBattleWorkBuffer(block.get()));
+  ASSERT_TRUE(CreateBattleWorkBuffer(block.get()));
+  EXPECT_EQ(engine->LiveBlocks(), 2);
+  ASSERT_EQ(engine->Tags().size(), 2u);
+  EXPECT_EQ(engine->Tags()[0].kind, uint32_t{ALLOC_KIND_GAME_WORK});
+  EXPECT_EQ(engine->GetUsedSize(), 2 * kRecordWorkBufferBytes);
+  for (int pass = 0; pass < 2; ++pass) {
+    ReleaseSingleBuffer(&field, &FreeOnEngineAllocator);
+    ReleaseBattleWorkBuffer(block.get());
+  }
+  EXPECT_EQ(engine->LiveBlocks(), 0);
+  EXPECT_EQ(field.pointer, nullptr);
+  EXPECT_EQ(block->engineWork, nullptr);
+  // An allocator that refuses leaves the field empty and unowned.
+  engine->RefuseAllocation(1);
+  EXPECT_FALSE(CreateRecordWorkBuffer(&field));
+  EXPECT_EQ(field.owned, 0);
+  EXPECT_FALSE(CreateRecordWorkBuffer(nullptr));
+  EXPECT_FALSE(CreateBattleWorkBuffer(nullptr));
+  ReleaseBattleWorkBuffer(nullptr);
+}
+
+TEST_F(BattleRecordHousekeepingTest, ClocksTickUnlessTheBattleStandsStill) {
+  struct Case {
+    uint32_t flagsA;
+    uint32_t flagsB;
+    uint32_t clock;
+    uint32_t step;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {0, 0, 10, 1, 11},       {0, 0, 10, 2, 12},       {0, 0, 0xFFFFFFFEu, 2, 0xFFFFFFFFu},
+      {0, 0, 0xFFFFFFFFu, 1, 0xFFFFFFFFu},              {0x80000, 0, 10, 1, 10},
+      {0, 0x1000, 10, 2, 10},  {0x40, 0x400, 10, 2, 12},
+  };
+  GameModeState* s = GetGameModeState();
+  for (const Case& c : cases) {
+    s->flagsA.store(c.flagsA);
+    s->flagsB.store(c.flagsB);
+    uint32_t clock = c.clock;
+    TickRecordClock(&clock, c.step);
+    EXPECT_EQ(clock, c.expected) << c.flagsA << " " << c.flagsB << " " << c.clock << " " << c.step;
+  }
+  TickRecordClock(nullptr, 1);
+  s->flagsA.store(0);
+  s->flagsB.store(0);
 }
 
 TEST_F(BattleRecordHousekeepingTest, ContainerHeadersAreZeroed) {

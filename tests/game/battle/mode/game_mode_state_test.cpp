@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -225,21 +226,70 @@ TEST_F(GameModeStateTest, TheStepCountRoundsAddsSaturatesAndCallsTimeUpOnce) {
     state_->flagsA.store(c.flagsA, kRelaxed);
     state_->frameCounter.store(c.counter, kRelaxed);
     state_->timeLimit.store(c.timeLimit, kRelaxed);
-    AdvanceModeFrameCounter(c.step);
+    AdvanceBattleTimerOfState(c.step);
     EXPECT_EQ(state_->frameCounter.load(kRelaxed), c.expected) << c.name;
     EXPECT_EQ(g_timeUps, c.timeUps) << c.name;
   }
   // A restored image that stands past its limit times out again.
   uint32_t image[kGameModeSavedWords] = {};
   SaveGameModeState(state_, image);
-  RestoreGameModeState(state_, image);
+  ApplySavedModeState(state_, image);
   g_timeUps = 0;
-  AdvanceModeFrameCounter(1);
+  AdvanceBattleTimerOfState(1);
   EXPECT_EQ(g_timeUps, 1);
   state_->flagsA.store(0, kRelaxed);
   state_->frameCounter.store(0, kRelaxed);
   state_->timeLimit.store(kGameModeNoTimeLimit, kRelaxed);
-  AdvanceModeFrameCounter(1);
+  AdvanceBattleTimerOfState(1);
+}
+
+TEST_F(GameModeStateTest, TheTimerOfAnotherRecordReadsThatRecordsPauseFlags) {
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->battleTimeUp = [] { ++g_timeUps; };
+  g_timeUps = 0;
+  auto other = std::make_unique<GameModeState>();
+  InitGameModeStateRecord(other.get());
+  other->timeLimit.store(4, kRelaxed);
+  other->frameCounter.store(3, kRelaxed);
+  // The singleton paused does not hold another record's timer.
+  state_->flagsA.store(0x40000000u, kRelaxed);
+  AdvanceBattleTimer(other.get(), 2);
+  EXPECT_EQ(other->frameCounter.load(kRelaxed), 4u);
+  EXPECT_EQ(g_timeUps, 1);
+  other->flagsA.store(0x200000u, kRelaxed);
+  AdvanceBattleTimer(other.get(), 2);
+  EXPECT_EQ(other->frameCounter.load(kRelaxed), 4u);
+  AdvanceBattleTimer(nullptr, 1);
+  state_->flagsA.store(0, kRelaxed);
+  EXPECT_EQ(g_timeUps, 1);
+}
+
+TEST_F(GameModeStateTest, EachRecordTimesOutOnceOnItsOwn) {
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->battleTimeUp = [] { ++g_timeUps; };
+  g_timeUps = 0;
+  auto other = std::make_unique<GameModeState>();
+  InitGameModeStateRecord(other.get());
+  for (GameModeState* s : {other.get(), state_}) {
+    s->flagsA.store(0, kRelaxed);
+    s->frameCounter.store(9, kRelaxed);
+    s->timeLimit.store(10, kRelaxed);
+  }
+  // Another record reaching the same limit first does not hold the
+  // battle's time-up back.
+  AdvanceBattleTimer(other.get(), 1);
+  AdvanceBattleTimerOfState(1);
+  EXPECT_EQ(g_timeUps, 2);
+  // Nor does resetting or restoring another record time the battle out
+  // a second time.
+  InitGameModeStateRecord(other.get());
+  uint32_t image[kGameModeSavedWords] = {};
+  SaveGameModeState(other.get(), image);
+  ApplySavedModeState(other.get(), image);
+  AdvanceBattleTimerOfState(1);
+  EXPECT_EQ(g_timeUps, 2);
+  state_->frameCounter.store(0, kRelaxed);
+  state_->timeLimit.store(kGameModeNoTimeLimit, kRelaxed);
 }
 
 // ------------------------------------------------------- the saved image
@@ -273,7 +323,7 @@ TEST_F(GameModeStateTest, SavedImageHoldsNineteenWordsInOrderAndRoundTrips) {
   EXPECT_EQ(std::vector<uint32_t>(image, image + kGameModeSavedWords), expected);
 
   InitGameModeStateRecord(s);
-  RestoreGameModeState(s, image);
+  ApplySavedModeState(s, image);
   uint32_t again[kGameModeSavedWords];
   SaveGameModeState(s, again);
   EXPECT_EQ(std::vector<uint32_t>(again, again + kGameModeSavedWords), expected);
@@ -292,7 +342,7 @@ TEST_F(GameModeStateTest, RestoreDerivesTheEffectiveMode) {
     uint32_t image[kGameModeSavedWords] = {};
     image[12] = static_cast<uint32_t>(c.mode);
     image[13] = static_cast<uint32_t>(c.level);
-    RestoreGameModeState(state_, image);
+    ApplySavedModeState(state_, image);
     EXPECT_EQ(state_->effectiveMode.load(), c.effective) << c.mode << " " << c.level;
     EXPECT_EQ(DeriveEffectiveMode(c.mode, c.level), c.effective);
   }

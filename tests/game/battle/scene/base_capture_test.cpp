@@ -215,7 +215,7 @@ TEST_F(BaseCaptureTest, CaptureStepFallsOnlyWithoutStrengthAndWithAttackers) {
     BuildLine(c.owner);
     data_->bases[1].strength = c.strength;
     data_->bases[1].strengthMax = 500;
-    EXPECT_EQ(StepBaseCapture(events_.system(), 1, c.counts), c.fellTo);
+    EXPECT_EQ(ResolveBaseCapture(events_.system(), 1, c.counts), c.fellTo);
     EXPECT_EQ(data_->bases[1].owner, c.fellTo < 0 ? c.owner : c.fellTo);
     if (c.fellTo >= 0) {
       // Taken into the new holder's front: in play, facing the enemy.
@@ -237,10 +237,10 @@ TEST_F(BaseCaptureTest, CaptureStepWeighsTheHoldersArmiesInTheBase) {
   data_->armies[30].currentBase = 1;
   data_->groups[70].unitCount = 5;
   const int32_t counts[2] = {2, 1};
-  EXPECT_EQ(StepBaseCapture(events_.system(), 1, counts), -1);
+  EXPECT_EQ(ResolveBaseCapture(events_.system(), 1, counts), -1);
   EXPECT_EQ(data_->bases[1].strengthTotal, 35);
   data_->armies[30].currentBase = kBattleNoBase;
-  EXPECT_EQ(StepBaseCapture(events_.system(), 1, counts), 0);
+  EXPECT_EQ(ResolveBaseCapture(events_.system(), 1, counts), 0);
 }
 
 TEST_F(BaseCaptureTest, MarkedBaseCancelsItsSidesGatheringAndDefendersChangeSide) {
@@ -278,7 +278,7 @@ TEST_F(BaseCaptureTest, CaptureStepPostsTheNoticeAndSettlesCommands) {
   FieldArmy(3, 0, 44);
   StandOnBase(44, 20, 1);
   const int32_t counts[2] = {1, 0};
-  ASSERT_EQ(StepBaseCapture(events_.system(), 1, counts), 0);
+  ASSERT_EQ(ResolveBaseCapture(events_.system(), 1, counts), 0);
   EXPECT_EQ(QueuedIds(kNoticeIdPlayer), (std::vector<int32_t>{kNoticeIdPlayer}));
   EXPECT_EQ(FirstEventWords(kNoticeIdPlayer)[1], 0);  // player 0's tag
   EXPECT_EQ(player.orderKind, -1);
@@ -300,11 +300,15 @@ TEST_F(BaseCaptureTest, MainBaseFallEndsTheBattle) {
     SCOPED_TRACE(c.name);
     BattleEventFixture events;
     GetGameModeState()->setRequestA.store(0);
-    BuildLine(1);
+    // A headquarters falls only to a side holding a linked base joined to
+    // its lines.
+    BuildLine(c.taker);
+    data_->bases[1].connected = 1;
+    data_->bases[c.fallen].kind = kBaseClassHeadquarters;
     data_->bases[c.fallen].strength = 0;
     int32_t counts[2] = {0, 0};
     counts[c.taker] = 1;
-    ASSERT_EQ(StepBaseCapture(events.system(), c.fallen, counts), c.taker);
+    ASSERT_EQ(ResolveBaseCapture(events.system(), c.fallen, counts), c.taker);
     EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
     const std::vector<int32_t> ids = events.QueueIds(int32_t(EventQueueOfId(uint32_t(c.eventId))));
     EXPECT_NE(std::find(ids.begin(), ids.end(), c.eventId), ids.end());
@@ -347,7 +351,7 @@ TEST_F(BaseCaptureTest, CapturingArmyWithADamagedGroupListIsPassedOver) {
   data_->armies[31].officer = 77;
   StandOnBase(61, 21, 1);
   const int32_t counts[2] = {2, 0};
-  ASSERT_EQ(StepBaseCapture(events_.system(), 1, counts), 0);
+  ASSERT_EQ(ResolveBaseCapture(events_.system(), 1, counts), 0);
   const std::vector<int32_t> words = FirstEventWords(kNoticeIdSide);
   ASSERT_EQ(words.size(), 14u);
   EXPECT_EQ(words[4], kNoticeBaseTakenByArmy);
@@ -360,10 +364,10 @@ TEST_F(BaseCaptureTest, BadBaseIndexIsRefused) {
   for (const int32_t bad : {-1, kBattleBases, 200}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(CaptureBase(bad, 0, true));
-    EXPECT_EQ(StepBaseCapture(events_.system(), bad, counts), -1);
+    EXPECT_EQ(ResolveBaseCapture(events_.system(), bad, counts), -1);
     EXPECT_FALSE(ChangeBaseOwner(events_.system(), bad, 0));
   }
-  EXPECT_EQ(StepBaseCapture(events_.system(), 1, nullptr), -1);
+  EXPECT_EQ(ResolveBaseCapture(events_.system(), 1, nullptr), -1);
   EXPECT_EQ(data_->bases[1].owner, 1);
 }
 

@@ -4,6 +4,8 @@
 // the tuning parameters and the stratagem table through the AI services.
 
 #include "game/battle/scene/base_garrison.h"
+#include "game/battle/mode/battle_values.h"
+#include "game/battle/scene/base_decision_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +182,7 @@ TEST_F(BaseGarrisonTest, StepRunsOnlyForASteppedBaseOfABattleKind) {
     data_->bases[kBase].baseFlags = c.baseFlags;
     data_->bases[kBase].strength = 500;
     data_->bases[kBase].strengthTotal = 0;
-    StepBaseTask(scope_, kBase);
+    RunBaseDecisionChain(scope_, kBase);
     EXPECT_EQ((data_->bases[kBase].baseFlags & kBaseFlagUnderAttack) != 0, c.runs);
     // The capture step made the strength total anew.
     EXPECT_EQ(data_->bases[kBase].strengthTotal >= 500, c.runs);
@@ -551,10 +553,10 @@ TEST_F(BaseGarrisonTest, BoundStratagemFiresOnlyWithAnEnemyOfficerOnTheBase) {
   trace_.effectRow = 40;
   trace_.effect = {kBaseBoundEffectKind, {50, 0, 0}};
   data_->bases[kBase].boundStratagem = 40;
-  EXPECT_FALSE(CheckBaseBoundStratagem(scope_, kBase));
+  EXPECT_FALSE(CheckBasePlacement(scope_, kBase));
   StandArmy(7, 1, 70, kBaseNode);
   data_->sides[1].regularArmies.Add(7);
-  EXPECT_TRUE(CheckBaseBoundStratagem(scope_, kBase));
+  EXPECT_TRUE(CheckBasePlacement(scope_, kBase));
   EXPECT_EQ(data_->bases[kBase].boundStratagem, -1);
 }
 
@@ -591,7 +593,7 @@ TEST_F(BaseGarrisonTest, BoundStratagemIsDisarmedOnlyOnceTheArmysDisarmFrameHasP
     data_->bases[kBase].boundStratagem = 40;
     data_->bases[kBase].boundCaster = 12;
     data_->sideSetup[12].itemStates[3].boundBase = kBase;
-    EXPECT_EQ(CheckBaseBoundStratagem(scope_, kBase), !c.disarmed);
+    EXPECT_EQ(CheckBasePlacement(scope_, kBase), !c.disarmed);
     EXPECT_EQ(data_->bases[kBase].boundStratagem, -1);
     EXPECT_EQ(data_->bases[kBase].boundCaster, kBattleNoArmy);
     EXPECT_EQ(data_->sideSetup[12].itemStates[3].boundBase, kBattleNoBase);
@@ -625,7 +627,7 @@ TEST_F(BaseGarrisonTest, ReserveIsRefilledFromTheMostDepletedGroup) {
   lacking.unitCount = 4;
   data_->bases[kBase].strength = 500;
 
-  StepBaseGarrison(scope_, kBase);
+  UpdateBaseGarrisonArmy(scope_, kBase);
   const BattleGroupRecord& refilled = data_->groups[reserve];
   EXPECT_EQ(refilled.occupiedMask, 0x1Cu);
   EXPECT_EQ(refilled.unitCount, 3);
@@ -636,7 +638,7 @@ TEST_F(BaseGarrisonTest, ReserveIsRefilledFromTheMostDepletedGroup) {
   EXPECT_EQ(trace_.pools[0], std::make_pair(0, -kUnlistedGroupCost));
   // A reserve that is not spent takes nothing.
   trace_.pools.clear();
-  StepBaseGarrison(scope_, kBase);
+  UpdateBaseGarrisonArmy(scope_, kBase);
   EXPECT_TRUE(trace_.pools.empty());
 }
 
@@ -662,8 +664,8 @@ TEST_F(BaseGarrisonTest, SpentGarrisonIsRaisedAgainAtTheRetreatNodeAndPaidFor) {
   garrison.flags = kArmyFlagNoGroups;
   garrison.side = 0;
 
-  StepBaseGarrison(scope_, kBase);
-  EXPECT_EQ(garrison.flags & kArmyFlagsOutOfPlay, 0u);
+  UpdateBaseGarrisonArmy(scope_, kBase);
+  EXPECT_EQ(garrison.flags & kArmyOutOfPlay, 0u);
   ASSERT_EQ(garrison.groupCount, 3);
   EXPECT_EQ(data_->groups[garrison.groupList[0]].node, 30);
   EXPECT_NEAR(data_->groups[garrison.groupList[0]].position[0], 40500.0f, 1000.0f);

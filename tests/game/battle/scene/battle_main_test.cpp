@@ -61,6 +61,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -318,6 +319,9 @@ bool PauseScriptAllowsPause() {
 }
 
 bool PauseScriptMenuActive() {
+  // The running HUD asks too (whether to draw); only the menu phase's
+  // steps count.
+  if (g_pause.scene->GetPhase() != PhaseWord(BattlePhase::Menu)) return false;
   if (std::this_thread::get_id() == g_pause.mainThread) {
     g_pause.menuStepsOnMain.fetch_add(1);
   } else {
@@ -763,6 +767,18 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetBattleAiServices().spendStratagemPoints, &SpendStratagemPoints);
   EXPECT_EQ(GetBattleSimServices().requestSideStratagem, &RequestSideStratagem);
   EXPECT_FALSE(GetStratagemServices().hasStratagemTarget(0, 3, nullptr));
+  {
+    // An ambush's hurt reaches the unit's strength within its bounds.
+    ScopedBattleData battle;
+    BattleUnitRecord& unit = battle->units[7];
+    unit.index = 7;
+    unit.strength = 50.0f;
+    unit.maximumStrength = 100.0f;
+    GetStratagemServices().addUnitStrength(7, -10.0f);
+    EXPECT_EQ(unit.strength, 40.0f);
+    GetStratagemServices().addUnitStrength(7, 80.0f);
+    EXPECT_EQ(unit.strength, 100.0f);
+  }
   // An expired stratagem bonus is recomputed by the board; a gathering's
   // request goes to the AI's request table.
   EXPECT_EQ(GetBattleAiServices().refreshArmyStratagemBonus, &RefreshArmyStratagemBonus);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_map_marks.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_event_services.h"
+#include "game/battle/stratagem/stratagem_board.h"
 
 namespace {
 
@@ -102,6 +104,9 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   mode->flagsA.store(0);
   InstallSceneEventServices();
   const BattleEventServices& services = GetBattleEventServices();
+  services.pingMap(0.0f, 0.0f);  // no HUD maps published: nothing kept
+  BattleMapView views[kBattleMapViews];
+  SetBattleMapViews(views, nullptr, nullptr);
   services.pingMap(1500.0f, 2500.0f);
   services.addArmyMarker(7);
   services.addPositionMarker(500.0f, 500.0f);
@@ -118,6 +123,8 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
     EXPECT_EQ(marks->markers[0].army, 7) << map;
   }
   EXPECT_EQ(GetBattleMapMarks(2), nullptr);
+  SetBattleMapViews(nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetBattleMapMarks(0), nullptr);
   // The players' flag words, read and changed by the script.
   BattlePlayerBlock* block = UseStaticPlayerBlock();
   ResetBattlePlayerRecords(block, false);
@@ -132,6 +139,42 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();
   mode->flagsA.store(flagsA);
+}
+
+TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersDefeatedArmiesAndTheStratagemBoard) {
+  // Read through the services the scene installs for the conditions.
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  BattlePlayerBlock* block = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(block, false);
+  block->players[0].defeatedArmies[250 / 32] |= 1u << (250 % 32);
+  block->players[1].defeatedArmies[0] |= 1u << 3;
+  block->playerCount = 1;
+  EXPECT_TRUE(services.playerArmyMarked(0, 250));
+  EXPECT_FALSE(services.playerArmyMarked(0, 3));
+  EXPECT_FALSE(services.playerArmyMarked(1, 3));  // the second player is not playing
+  block->playerCount = 2;
+  EXPECT_TRUE(services.playerArmyMarked(1, 3));
+  for (int32_t army : {-1, 256, 1000}) EXPECT_FALSE(IsBattleEventArmyMarked(0, army)) << army;
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_FALSE(IsBattleEventArmyMarked(0, 250));
+
+  int32_t state = 9, stratagem = 9, caster = 9;
+  EXPECT_FALSE(ReadBattleEventStratagem(0, &state, &stratagem, &caster));  // no board
+  alignas(16) static uint8_t arena[1u << 16];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
+  StratagemBoard* board = AllocStratagemBoard();
+  ASSERT_NE(board, nullptr);
+  board->records[19].state = 1;
+  board->records[19].stratagem = 3;
+  board->records[19].caster = 12;
+  ASSERT_TRUE(services.stratagemRecord(19, &state, &stratagem, &caster));
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(stratagem, 3);
+  EXPECT_EQ(caster, 12);
+  EXPECT_FALSE(services.stratagemRecord(20, &state, &stratagem, &caster));
+  ReleaseStratagemBoard();
+  RestoreSceneEventServices();
 }
 
 TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {

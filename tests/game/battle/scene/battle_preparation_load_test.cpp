@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "game/battle/event/battle_event_system.h"
@@ -18,6 +19,8 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
+#include "game/battle/scene/battle_reduced_step.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -27,6 +30,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/ai_parameter_file_writer.h"
 #include "tools/data_writers/battle_files_writer.h"
 
@@ -257,6 +261,76 @@ TEST_F(PreparationLoadTest, TheBattleCharactersStepReadsTheAiParametersIntoTheSi
   EXPECT_EQ(GetEngageRange(simulation->categories, 12), 1500);
   ReleaseBattleSystems();
   EXPECT_EQ(GetBattleSimBlock(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_reducedSteps;
+
+TEST_F(PreparationLoadTest, TheReducedStepRunsTheBattleStepsOnlyOnceTheStageSubDataLoads) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->stepPlayerBlock = [] { g_reducedSteps.push_back("players"); };
+  services->stepBases = [](BattleDataBlock*) { g_reducedSteps.push_back("bases"); };
+  services->updateOfficers = [](BattleDataBlock*) { g_reducedSteps.push_back("officers"); };
+  services->stepBattleDataMain = [](BattleDataBlock*) { g_reducedSteps.push_back("main"); };
+  g_reducedSteps.clear();
+  datawriters::BattleFilesWriter files;
+  files.SetGridCell(0, 0, {9, 8, 0, 0, 5, 24, 20, 20, 20, 20, 20, 20});
+  datawriters::LinkDataArchiveWriter archive;
+  files.AddTo(&archive, kLoadMap, kLoadBattle);
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+
+  // A stage without its map container: only the players' step runs.
+  GetGameModeState()->stageId.store(kLoadMap + 1);
+  EXPECT_FALSE(StepReducedBattle());
+  EXPECT_EQ(g_reducedSteps, (std::vector<std::string>{"players"}));
+  g_reducedSteps.clear();
+  GetGameModeState()->stageId.store(kLoadMap);
+  services->appBusy = [] { return true; };
+  EXPECT_TRUE(StepReducedBattle());
+  EXPECT_EQ(g_reducedSteps, (std::vector<std::string>{"players", "bases", "officers", "main"}));
+  EXPECT_EQ(block->grid[0].routeNodes[1], 8);
+  StepBattleFrameIfReady(nullptr);
+  EXPECT_EQ(g_reducedSteps.size(), 4u);
+}
+
+TEST_F(PreparationLoadTest, TheBattleWorkObjectsAreMadeOnceAndFreedOnce) {
+  CBlockHeap& heap = Heap();
+  const uint32_t before = heap.GetFreeBytes();
+  ASSERT_TRUE(CreateRouteBuildState());
+  ASSERT_TRUE(CreateSmallScratch());
+  ASSERT_TRUE(CreatePlayerScratch());
+  RouteTableState* state = GetRouteTableState();
+  void* small = GetBattleWorkBlock();
+  void* player = GetPlayerScratch();
+  EXPECT_TRUE(CreateRouteBuildState());
+  EXPECT_TRUE(CreateSmallScratch());
+  EXPECT_TRUE(CreatePlayerScratch());
+  EXPECT_EQ(GetRouteTableState(), state);
+  EXPECT_EQ(GetBattleWorkBlock(), small);
+  EXPECT_EQ(GetPlayerScratch(), player);
+  EXPECT_LT(heap.GetFreeBytes(), before);
+  for (int pass = 0; pass < 2; ++pass) {
+    ReleaseRouteBuildState();
+    ReleaseSmallScratch();
+    ReleasePlayerScratch();
+  }
+  EXPECT_EQ(GetRouteTableState(), nullptr);
+  EXPECT_EQ(GetBattleWorkBlock(), nullptr);
+  EXPECT_EQ(GetPlayerScratch(), nullptr);
+  EXPECT_EQ(heap.GetFreeBytes(), before);
+  // The battle's release frees the players' scratch with the rest.
+  AllocBattleSystems();
+  ASSERT_TRUE(CreatePlayerScratch());
+  ReleaseBattleSystems();
+  EXPECT_EQ(GetPlayerScratch(), nullptr);
+  EXPECT_EQ(GetRouteTableState(), nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -261,8 +263,9 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   block->bases[1].neighbours[1] = 2;
   block->bases[2].neighbours[0] = 1;
   block->areas[1].code = 1;
-  block->sides[0].troops = 20000;
-  block->sides[1].troops = 10000;
+  // The sides' troops come from the set-up.
+  GetBattleSetup()->sides[0].header.sideValue = 20000;
+  GetBattleSetup()->sides[1].header.sideValue = 10000;
   block->baseShareConstants[0] = 100000;
   block->baseShareConstants[1] = 100000;
   // What a previous battle left in the simulation's work areas and unit
@@ -273,7 +276,12 @@ TEST_F(BattleDataLifeTest, ASetUpBattleListsCellsSharesTheBasesAndGivesCellsThei
   simulation->cellSets[1][2047] = 0xFF;
   simulation->buckets.heads[16].next = &simulation->buckets.units[3];
   simulation->buckets.units[3].previous = &simulation->buckets.heads[16];
+  for (int32_t e = 0; e < 100; ++e) block->sideOrder.orders[e].side = 0;
+  block->sideOrder.orders[40].side = 1;
+  block->requestSetup.firstEntries[0] = block->requestSetup.firstEntries[1] = 7;
   PrepareLoadedBattleData(block);
+  EXPECT_EQ(block->requestSetup.firstEntries[0], 2);
+  EXPECT_EQ(block->requestSetup.firstEntries[1], 40);
   EXPECT_EQ(simulation->workArea[100], 0);
   EXPECT_EQ(simulation->cellSets[1][2047], 0);
   EXPECT_EQ(simulation->buckets.heads[16].next, nullptr);
@@ -885,6 +893,179 @@ TEST_F(PreparationTest, AFailedLoadEndsThePreparationAfterThePlayerReset) {
   EXPECT_EQ(players_->playerCount, 0);
   EXPECT_EQ(players_->players[0].officer, -1);
   EXPECT_EQ(data_->sides[0].commanderArmy, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreparationTest, SetUpSidesTakeTheirTroopCountsAndTiers) {
+  struct Case {
+    int32_t count;
+    uint32_t troops;
+    int32_t tier;
+  };
+  const Case cases[] = {
+      {0, 0, 0},         {4999, 4999, 0},   {5000, 5000, 1},   {24999, 24999, 1}, {25000, 25000, 2},
+      {44999, 44999, 2}, {45000, 45000, 3}, {64999, 64999, 3}, {65000, 65000, 4}, {-20, 0, 0},
+  };
+  // The set-up lives on the program heap.
+  alignas(16) static uint8_t arena[4u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof arena));
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    GetBattleSetup()->sides[1].header.sideValue = c.count;
+    SetSideTroopTotals(data_.get());
+    EXPECT_EQ(data_->sides[1].troops, c.troops);
+    EXPECT_EQ(data_->sides[1].troopTier, c.tier);
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  // Without a set-up the sides keep what they have.
+  data_->sides[1].troops = 9;
+  SetSideTroopTotals(data_.get());
+  EXPECT_EQ(data_->sides[1].troops, 9u);
+}
+
+// The item placements against small tables: item 0 is the default item,
+// weapon 100 is loaded, 101 has no valid type, 102 is not loaded; animal
+// rows 5 and 7 are usable, row 6 is flagged and hidden.
+class BattleItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConstructItemTable(items_.get());
+    ResetItemTable(items_.get());
+    for (int32_t i = 0; i < kItemCount; ++i) {
+      items_->records[i].index = i;
+      items_->records[i].amount = kUntouched;
+    }
+    items_->records[0] = {0, 2, 7, 3, 0, 0, -1, 0, -1, {}};
+    ConstructWeaponTable(weapons_.get());
+    weapons_->records[100].index = 100;
+    weapons_->records[100].type = 5;
+    weapons_->records[101].index = 101;
+    weapons_->records[101].type = 200;
+    ConstructAnimalTable(animals_.get());
+    for (int32_t row : {5, 6, 7}) {
+      animals_->records[row].index = row;
+      animals_->records[row].person = 10;
+    }
+    animals_->records[6].flags = 0x2;
+    animals_->records[6].state = 0x1;
+    animals_->records[7].flags = 0x2;
+    for (BattleItemPlacement& p : placements_) p = {-1, -1, -1, -1, -1, -1, -1};
+  }
+  static constexpr int16_t kUntouched = 1234;
+  std::unique_ptr<ItemTable> items_ = std::make_unique<ItemTable>();
+  std::unique_ptr<WeaponTable> weapons_ = std::make_unique<WeaponTable>();
+  std::unique_ptr<AnimalTable> animals_ = std::make_unique<AnimalTable>();
+  BattleItemPlacement placements_[kBattleItemPlacements];
+};
+
+TEST_F(BattleItemTest, PlacementsFillTheirSlotsByKind) {
+  enum Result { kNothing, kDefault, kWeapon, kOwn };
+  struct Case {
+    BattleItemPlacement placement;
+    Result result;
+    int32_t kind, parameter, value;  // for kOwn
+  };
+  const Case cases[] = {
+      {{9, 0, 0, 0, 100, 0, 0}, kWeapon, 0, 0, 0},
+      {{9, 0, 0, 0, 101, 0, 0}, kDefault, 0, 0, 0},  // no valid weapon type
+      {{9, 0, 0, 0, 102, 0, 0}, kDefault, 0, 0, 0},  // weapon not loaded
+      {{9, 0, 0, 0, 4944, 0, 0}, kDefault, 0, 0, 0},
+      {{9, 0, 0, 0, -1, 0, 0}, kDefault, 0, 0, 0},
+      {{11, 0, 0, 0, 0, 5, 0}, kNothing, 0, 0, 0},
+      {{11, 0, 0, 0, 0, 6, 0}, kDefault, 0, 0, 0},  // flagged and hidden
+      {{11, 0, 0, 0, 0, 7, 0}, kNothing, 0, 0, 0},  // flagged only
+      {{11, 0, 0, 0, 0, 8, 0}, kDefault, 0, 0, 0},  // not loaded
+      {{11, 0, 0, 0, 0, 0, 0}, kDefault, 0, 0, 0},
+      {{11, 0, 0, 0, 0, 280, 0}, kDefault, 0, 0, 0},
+      {{12, 1, 1, 0, 0, 0, 0}, kNothing, 0, 0, 0},
+      {{13, 1, 1, 0, 0, 0, 0}, kNothing, 0, 0, 0},
+      {{24, 1, 1, 0, 0, 0, 0}, kNothing, 0, 0, 0},
+      {{-1, 1, 1, 0, 0, 0, 0}, kNothing, 0, 0, 0},
+      {{4, 30, 6, 0, 0, 0, 0}, kOwn, 4, 6, 30},
+      {{0, -5, 99, 0, 0, 0, 0}, kOwn, 0, -1, -5},
+  };
+  static_assert(std::size(cases) <= kBattleItemPlacements);
+  for (size_t n = 0; n < std::size(cases); ++n) placements_[n] = cases[n].placement;
+  PlaceBattleItems(placements_, items_.get(), weapons_.get(), animals_.get());
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(n);
+    const ItemRecord& slot = items_->records[kFirstBattleItemSlot + n];
+    switch (cases[n].result) {
+      case kNothing:
+        EXPECT_EQ(slot.effectKind, -1);
+        EXPECT_EQ(slot.amount, kUntouched);
+        break;
+      case kDefault:
+        EXPECT_EQ(slot.effectKind, 2);
+        EXPECT_EQ(slot.secondKind, 3);
+        EXPECT_EQ(slot.amount, 7);
+        break;
+      case kWeapon:
+        EXPECT_EQ(slot.effectKind, kWeaponItemKind);
+        EXPECT_EQ(slot.weapon, 100);
+        break;
+      case kOwn:
+        EXPECT_EQ(slot.effectKind, cases[n].kind);
+        EXPECT_EQ(slot.secondKind, cases[n].parameter);
+        EXPECT_EQ(slot.amount, cases[n].value);
+        break;
+    }
+  }
+  // Slots 0..52 are never touched.
+  for (int32_t i = 1; i < kFirstBattleItemSlot; ++i) EXPECT_EQ(items_->records[i].amount, kUntouched);
+}
+
+TEST_F(BattleItemTest, MissingTablesGiveTheDefaultItemOrNothing) {
+  placements_[0] = {9, 0, 0, 0, 100, 0, 0};
+  placements_[1] = {11, 0, 0, 0, 0, 5, 0};
+  PlaceBattleItems(placements_, items_.get(), nullptr, nullptr);
+  EXPECT_EQ(items_->records[53].effectKind, 2);
+  EXPECT_EQ(items_->records[54].effectKind, 2);
+  PlaceBattleItems(placements_, nullptr, weapons_.get(), animals_.get());
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_gimmickStates;
+
+TEST_F(PreparationTest, GateStatesReachTheBasesGimmicksAdjustedAtHighLevelsButNotOnResume) {
+  struct StateCase {
+    int32_t state, level, expected;
+  };
+  const StateCase states[] = {
+      {-1, 0, -1}, {83, 0, -1}, {-7, 5, -1}, {0, 5, 0}, {2, 4, 2}, {2, 5, 0},
+      {3, 5, 0},   {4, 5, 4},   {5, 5, 4},   {6, 5, 4}, {6, 4, 6}, {7, 5, 7}, {82, 5, 82},
+  };
+  for (const StateCase& c : states) {
+    SCOPED_TRACE(c.state * 10 + c.level);
+    EXPECT_EQ(AdjustGateState(c.state, c.level), c.expected);
+  }
+
+  const BattleScriptServices saved = GetBattleScriptServices();
+  BattleTables& tables = GetBattleTables();
+  for (int16_t& s : tables.baseGateStates) s = -1;
+  tables.baseGateStates[0] = 1;
+  tables.baseGateStates[4] = 6;
+  tables.baseGateStates[19] = 90;
+  GetGameModeState()->effectiveMode.store(5);
+  // Without the stage's gimmicks nothing is set.
+  ApplyBaseGimmickStates(data_.get());
+  BattleScriptServices services;
+  services.setStageGimmickState = [](int32_t object, int32_t state) { g_gimmickStates.emplace_back(object, state); };
+  InstallBattleScriptServices(services);
+  g_gimmickStates.clear();
+  ApplyBaseGimmickStates(data_.get());
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{668, 0}, {672, 4}};
+  EXPECT_EQ(g_gimmickStates, expected);
+  g_gimmickStates.clear();
+  GetGameModeState()->flagsA.store(0x20000u);
+  ApplyBaseGimmickStates(data_.get());
+  EXPECT_TRUE(g_gimmickStates.empty());
+  InstallBattleScriptServices(saved);
+  for (int16_t& s : tables.baseGateStates) s = -1;
+  GetGameModeState()->effectiveMode.store(0);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/hud_sheets.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_main.h"
@@ -84,7 +86,7 @@ const std::vector<RecordFieldCase>& RecordFieldCases() {
       {"unit slot", [](BattleDataBlock& b) { b.units[149].word30 = 2; },
        [](const BattleDataBlock& b) { return int64_t{b.units[149].word30}; }, 30, 30},
       {"side index", [](BattleDataBlock& b) { b.sides[1].sideIndex = 0; },
-       [](const BattleDataBlock& b) { return int64_t{b.sides[1].sideIndex}; }, 0, 1},
+       [](const BattleDataBlock& b) { return int64_t{b.sides[1].sideIndex}; }, kBattleNoSide, 1},
       {"side commander", [](BattleDataBlock& b) { b.sides[1].commanderArmy = 3; },
        [](const BattleDataBlock& b) { return int64_t{b.sides[1].commanderArmy}; }, -1, -1},
       {"side home base", [](BattleDataBlock& b) { b.sides[1].homeBase = 3; },
@@ -467,6 +469,23 @@ TEST_F(BattleRecordsSetupTest, OnlyAChangedViewModeSetsTheRecordsUpAgainWhenTheP
   EXPECT_NE(block->armies[2].position[0], 9000.0f);
   EXPECT_EQ(Variable(0), openingRuns + 1);
   EXPECT_NE(GetGameModeState()->flagsA.load() & kModeRecordsReady, 0u);
+}
+
+TEST_F(BattleRecordsSetupTest, AChangedViewModeResetsTheHudAgain) {
+  CBattleMain scene;
+  ASSERT_TRUE(CreateHudObjectTable());
+  NumberBox* box = GetHudObjectTable()->numberBoxes[0];
+  BattleEventFixture::SetModeFlags(kModeTwoPlayers, 0);
+  SetModeChangedByte(1);
+  box->count = 3;
+  scene.RefreshOnModeChange();
+  EXPECT_EQ(box->count, 20);
+  // The same view mode again: the HUD keeps its state.
+  box->count = 3;
+  scene.RefreshOnModeChange();
+  EXPECT_EQ(box->count, 3);
+  ReleaseHudSheets(GetHudObjectTable()->portraitSlots);
+  ReleaseHudObjectTable();
 }
 
 TEST_F(BattleRecordsSetupTest, TheStageSwitchResetKeepsTheBasesFlag512AndThePlayersKeptBit) {

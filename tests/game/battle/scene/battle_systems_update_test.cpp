@@ -16,6 +16,7 @@
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
@@ -327,6 +328,25 @@ TEST_F(BattleSystemsUpdateTest, ARunningFrameStepsTheCompanionTablesUnderEveryFl
   EXPECT_EQ(reinforcements->entries[reinforcement].countdown, kReinforcementStepTicks - 1);
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();
+}
+
+// The published battle maps' pings age once a running frame, by its ticks.
+TEST_F(BattleSystemsUpdateTest, ARunningFrameAgesTheBattleMapsPings) {
+  ASSERT_TRUE(SetFrameRate(1));
+  BattleMapView views[kBattleMapViews];
+  for (BattleMapView& view : views) {
+    view.pings[0] = BattleMapPing{255, 1000.0f, 2000.0f};
+    view.pingCount = 1;
+  }
+  SetBattleMapViews(views, nullptr, nullptr);
+  CBattleMain scene;
+  StepSceneIn(&scene, BattlePhase::StageLoad);
+  EXPECT_EQ(views[0].pings[0].frames, 255);
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_EQ(views[0].pings[0].frames, 254);
+  EXPECT_EQ(views[1].pings[0].frames, 254);
+  SetBattleMapViews(nullptr, nullptr, nullptr);
+  StepSceneIn(&scene, BattlePhase::Running);  // none published: nothing to age
 }
 
 // The records' step runs the players' steps: a player's countdown falls

@@ -16,6 +16,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -42,6 +43,8 @@ struct DefeatTrace {
   std::vector<int32_t> playersDefeated;
   std::vector<int32_t> stratagemsCancelled;
   std::vector<int32_t> milestones;
+  std::vector<int32_t> notices;
+  int32_t missionEnds = 0;
   bool modeHold = false;
   std::array<UnitRuntimeRecord, kBattleUnits> runtime{};
 };
@@ -247,6 +250,58 @@ TEST_F(UnitDefeatTest, ALowOfficerKillCountsAsLowAndAPlayableOfficerKillAsPlayab
   ReleaseCharacterTable();
 }
 
+// A beaten group is told by its officer's notice, a reinforcement army's
+// group without an officer by the reinforcement notice, a quiet defeat not
+// at all; the mission ends with its target army's leading unit.
+TEST_F(UnitDefeatTest, GroupDefeatNoticesAndTheMissionsEnd) {
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  std::unique_ptr<void, decltype(&std::free)> arena(std::calloc(1, kHeapBytes), &std::free);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena.get(), kHeapBytes, true));
+  ASSERT_TRUE(AllocateCharacterTable());
+  scope_.ops.postGroupDefeatNotice = [](int32_t group, int32_t defeater) {
+    g_defeatTrace->notices.push_back(group * 1000 + defeater);
+  };
+  scope_.ops.postReinforcementDefeat = [](int32_t group) { g_defeatTrace->notices.push_back(-group); };
+  scope_.ops.postMissionEnd = [] { ++g_defeatTrace->missionEnds; };
+  constexpr int32_t kOfficerRow = 60;
+  constexpr int32_t kSoldierRow = 61;
+  GetCharacterRecord(GetCharacterTable(), kOfficerRow)->officer = 500;
+  GetCharacterRecord(GetCharacterTable(), kSoldierRow)->officer = -1;
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t row;
+    bool quiet;
+    uint32_t runtimeFlags2;
+    std::vector<int32_t> notices;
+    int32_t missionEnds;
+  };
+  const Case cases[] = {
+      {"an officer's group", kDefeatArmy, kOfficerRow, false, 0, {kDefeatGroup * 1000 + kPlayerGroup}, 0},
+      {"a quiet defeat", kDefeatArmy, kOfficerRow, true, 0, {}, 0},
+      {"no officer, ordinary army", kDefeatArmy, kSoldierRow, false, 0, {}, 0},
+      {"no officer, reinforcement army", 125, kSoldierRow, false, 0, {-kDefeatGroup}, 0},
+      {"the mission's target army", 21, kSoldierRow, false, kUnitRuntimeMissionLeader, {}, 1},
+      {"the target army's unit not leading the mission", 21, kSoldierRow, false, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace_.notices.clear();
+    trace_.missionEnds = 0;
+    data_->armies[c.army] = data_->armies[kDefeatArmy];
+    data_->groups[kDefeatGroup].army = c.army;
+    data_->groups[kDefeatGroup].flags = 0;
+    data_->groups[kDefeatGroup].masterRow = c.row;
+    data_->units[kDefeatLeader].flags = 0;
+    trace_.runtime[kDefeatLeader].flags = kUnitRuntimeActive;
+    trace_.runtime[kDefeatLeader].flags2 = c.runtimeFlags2;
+    ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, c.quiet));
+    EXPECT_EQ(trace_.notices, c.notices);
+    EXPECT_EQ(trace_.missionEnds, c.missionEnds);
+  }
+  ReleaseCharacterTable();
+}
+
 TEST_F(UnitDefeatTest, AnArmyTakenOffTheFieldEndsThePlayersOrderWithIt) {
   players_.playerCount = 1;
   BattlePlayerRecord& player = players_.players[0];
@@ -388,7 +443,7 @@ TEST_F(UnitDefeatTest, AbsentLeaderDefeatsItsGroup) {
 
 TEST_F(UnitDefeatTest, FallenGuardWearsItsGarrisonBaseDown) {
   // Army 165 guards base 3 (162 + 3); its guard of class 20 falls.
-  constexpr int32_t kGarrison = kFirstGarrisonArmyB + 3;
+  constexpr int32_t kGarrison = kSecondGarrisonArmy + 3;
   data_->armies[kGarrison] = data_->armies[kDefeatArmy];
   data_->armies[kGarrison].index = kGarrison;
   data_->armies[kGarrison].flags |= kArmyFlagGarrison;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/battle/scene/unit_defeat.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_singletons.h"
@@ -297,6 +298,22 @@ TEST_F(UnitDropsTest, OutOfRangeUnitsAndMissingRecordsChangeNothing) {
   player.eventCounters[1] = 9999;
   CountSpecialRowKill(&player);
   EXPECT_EQ(player.eventCounters[1], 9999);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RaiseCappedTest, ACounterRisesByOneWithinOneAndItsCap) {
+  struct Case {
+    int32_t before;
+    int32_t after;
+  } const cases[] = {{0, 1}, {41, 42}, {99, 100}, {100, 100}, {5000, 100}, {-7, 1}, {INT32_MIN, 1}, {INT32_MAX, 100}};
+  for (const Case& c : cases) {
+    int32_t counter = c.before;
+    RaiseCapped(&counter, kOfficerKillCap);
+    EXPECT_EQ(counter, c.after) << c.before;
+  }
 }
 
 }  // namespace

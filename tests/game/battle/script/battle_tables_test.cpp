@@ -196,6 +196,20 @@ TEST_F(BattleTablesTest, AWholeLoadFillsTheBlockTheTextsTheScriptAndTheStageObje
   EXPECT_FALSE(GetScriptEvent(GetBattleEventBlock(), 0, 0, &event));
 }
 
+TEST_F(BattleTablesTest, StageSubDataLoadsTheMapContainerAloneAndRefusesWhatIsMissing) {
+  ASSERT_TRUE(WriteBattle(files_));
+  ASSERT_TRUE(LoadStageSubData(block_.get(), kMap));
+  EXPECT_EQ(block_->grid[0].routeNodes[1], 8);
+  EXPECT_EQ(block_->bases[1].routeNodes[0], 9);
+  EXPECT_EQ(block_->bases[1].routeNodeCount, 1);
+  // Read again, the lists are not doubled.
+  ASSERT_TRUE(LoadStageSubData(block_.get(), kMap));
+  EXPECT_EQ(block_->bases[1].routeNodeCount, 1);
+  EXPECT_FALSE(LoadStageSubData(block_.get(), kMap + 1));
+  EXPECT_FALSE(LoadStageSubData(block_.get(), -1));
+  EXPECT_FALSE(LoadStageSubData(nullptr, kMap));
+}
+
 TEST(BattleFileIdsTest, MapsBattlesAndStageObjectTablesNameTheirFiles) {
   struct MapCase {
     int32_t map;
@@ -205,6 +219,10 @@ TEST(BattleFileIdsTest, MapsBattlesAndStageObjectTablesNameTheirFiles) {
                           {150, 25133}, {155, 25133}, {179, 25133}, {180, 25313},      {255, 25388},
                           {256, -1},    {-1, -1},     {INT32_MAX, -1}, {INT32_MIN, -1}};
   for (const MapCase& c : maps) EXPECT_EQ(GetBattleMapContainerId(c.map), c.container) << c.map;
+  // The stage sub-data of the additional maps is always map 0's.
+  const MapCase stages[] = {{12, 25145}, {139, 25272}, {140, 25133}, {150, 25133}, {179, 25133},
+                            {180, 25313}, {256, -1},   {-1, -1}};
+  for (const MapCase& c : stages) EXPECT_EQ(GetStageSubDataFileId(c.map), c.container) << c.map;
   int32_t container = 0;
   int32_t messages = 0;
   ASSERT_TRUE(ResolveBattleFileIds(119, &container, &messages));

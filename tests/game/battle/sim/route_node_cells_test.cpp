@@ -296,4 +296,30 @@ TEST_F(RouteNodeCellsTest, TheSpiralCellOfAnAreaTakesItsOwnFirstThenAJoinedOneUn
   EXPECT_FALSE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 128, false));
 }
 
+TEST_F(RouteNodeCellsTest, ASpiralCellOfAnAreaLinkedOnlyOneWayIsNotJoined) {
+  int32_t x = -1;
+  int32_t z = -1;
+  int32_t area = -1;
+  // Node 6 lists a link to 3, node 3 none back (and the other way round
+  // for node 7): neither is joined to 3.
+  BattleRouteMap(data_.get()).Link(6, 3, true).Link(3, 7, true);
+  Cell(30, 30, kBattleNoRouteNode, 6);
+  Cell(31, 30, kBattleNoRouteNode, 7);
+  Cell(29, 30, kBattleNoRouteNode, 4);
+  EXPECT_TRUE(FindAreaCellSpiral(*work_, &x, &z, &area, 30, 30, 3, false));
+  EXPECT_EQ(x, 29);
+  EXPECT_EQ(area, 4);
+}
+
+TEST_F(RouteNodeCellsTest, AnyNodeInStateFiveIsAClosedArea) {
+  for (const int32_t node : {0, 3, 127}) {
+    BattleRouteMap(data_.get()).Node(node, 10, 10, 5);
+    EXPECT_TRUE(IsAreaClosed(node)) << node;
+    BattleRouteMap(data_.get()).Node(node, 10, 10, 4);
+    EXPECT_FALSE(IsAreaClosed(node)) << node;
+  }
+  EXPECT_FALSE(IsAreaClosed(-1));
+  EXPECT_FALSE(IsAreaClosed(128));
+}
+
 }  // namespace

@@ -10,12 +10,16 @@
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_effects.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/character_record.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/stratagem_fixture.h"
 
@@ -109,7 +113,8 @@ class StratagemEffectsTest : public StratagemFixture {
 };
 
 TEST_F(StratagemEffectsTest, EveryHandledKindHasItsHandlerAndOthersNone) {
-  for (const int32_t kind : {5, 11, 15, 23, 24, 33, 34, 39, 40, 45, 46, 53, 55, 58, 61, 65, 66}) {
+  for (const int32_t kind : {5, 11, 15, 19, 20, 22, 23, 24, 29, 31, 33, 34, 35, 39, 40, 45, 46, 49, 51, 53, 55, 58, 59,
+                             60, 61, 65, 66, 67, 68}) {
     EXPECT_NE(StratagemEffectHandlerOf(kind), nullptr) << kind;
   }
   // Kind 10 is read by the strength bonus, never run; the rest have no
@@ -177,7 +182,7 @@ TEST_F(StratagemEffectsTest, BuffsFollowTheTargetSelectionAndSpareThePlayersGaug
   FieldArmy(4, 0, 9000.0f, 1000.0f);   // outside it
   FieldArmy(5, 1, 1500.0f, 1000.0f);   // other camp
   data_->sides[1].camp = 1;
-  data_->armies[3].flagsB |= kArmyPlayers;
+  data_->armies[3].flagsB |= kPlayersArmy;
   data_->armies[4].flags |= 0x8u;
   for (int32_t a = 2; a <= 5; ++a) data_->armies[a].gauges[1] = {3, 15};
   SetNow(100);
@@ -238,7 +243,7 @@ TEST_F(StratagemEffectsTest, FarthestEnemyIsOrderedAgainstTheCasterWhenTheRollHo
   FieldArmy(20, 1, 1000.0f, 0.0f);
   FieldArmy(21, 1, 5000.0f, 0.0f);
   FieldArmy(22, 1, 9000.0f, 0.0f);
-  data_->armies[22].flagsB |= kArmyPlayers;  // never a candidate
+  data_->armies[22].flagsB |= kPlayersArmy;  // never a candidate
   FieldArmy(50, 1, 20000.0f, 0.0f);          // no set-up entry
   Cast(9, 2, 0);
   g_fxTuning = 100000;  // a roll of 100 always holds
@@ -507,7 +512,7 @@ TEST_F(StratagemEffectsTest, RoutableArmiesSkipLeadersPlayersAndBusyOrders) {
   FieldArmy(2, 0, 0.0f, 0.0f);
   for (int32_t a = 20; a < 30; ++a) FieldArmy(a, 1, 0.0f, 0.0f);
   data_->sides[1].keyArmies[0] = 20;
-  data_->armies[21].flagsB |= kArmyPlayers;
+  data_->armies[21].flagsB |= kPlayersArmy;
   data_->armies[22].flags |= 0x40000u;
   data_->armies[23].flags |= 0x1u | 0x10000u;  // out and withdrawn: not even counted
   GetArmyAiRecord(24)->order = 15;
@@ -520,7 +525,7 @@ TEST_F(StratagemEffectsTest, RoutableArmiesSkipLeadersPlayersAndBusyOrders) {
 
 TEST_F(StratagemEffectsTest, PlayersGaugeFillsByPercentUnlessBlocked) {
   FieldArmy(3, 0, 0.0f, 0.0f);
-  data_->armies[3].flagsB |= kArmyPlayers;
+  data_->armies[3].flagsB |= kPlayersArmy;
   Cast(9, 3, 0);
   struct Case {
     int32_t value, maximum, blocked, percent, expected;
@@ -539,7 +544,7 @@ TEST_F(StratagemEffectsTest, PlayersGaugeFillsByPercentUnlessBlocked) {
     EXPECT_EQ(g_fxGauge[0], c.expected) << c.value << " " << c.percent;
   }
   // Not a player's army: nothing.
-  data_->armies[3].flagsB &= ~kArmyPlayers;
+  data_->armies[3].flagsB &= ~kPlayersArmy;
   g_fxGauge[0] = 100;
   g_fxGauge[2] = 0;
   Effect(9, 0, 45, 25);
@@ -569,7 +574,7 @@ TEST_F(StratagemEffectsTest, ReturnToBaseMovesTheCasterToAFreeCellOfItsMainBase)
     g_fxWarp[2] = point[2];
   };
   FieldArmy(3, 0, 20000.0f, 20000.0f);
-  data_->armies[3].flagsB |= kArmyPlayers;
+  data_->armies[3].flagsB |= kPlayersArmy;
   Cast(9, 3, 0);
   Run(22);
   EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{1}));
@@ -716,7 +721,7 @@ TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
 
   g_fxCalls.clear();
   data_->groups[10].unit = kBattleNoUnit;
-  data_->armies[2].flagsB |= kArmyPlayers;
+  data_->armies[2].flagsB |= kPlayersArmy;
   Row(9, 36, 0);  // a gathering row
   Cast(9, 2, 0);
   FireStratagem(&board_, 0);
@@ -807,6 +812,412 @@ TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElse
   data_->armies[2].position[0] = 1.0f;
   Run(19);
   EXPECT_EQ(data_->armies[2].position[0], 1.0f);
+}
+
+// The allies' tests: a caster of side 0 whose group 10 stands on route
+// node 5, the one node of grid cell (4, 6), so that its rally point is that
+// cell's centre (4500, 6500).
+class StratagemAllyEffectsTest : public StratagemEffectsTest {
+ protected:
+  void SetUp() override {
+    StratagemEffectsTest::SetUp();
+    GetGridCell(6, 4)->routeNodes[1] = 5;
+    data_->routeNodes[5].position[0] = 4500.0f;
+    data_->routeNodes[5].position[2] = 6500.0f;
+    FieldArmy(2, 0, 4500.0f, 6500.0f, 10, 5);
+  }
+  void TearDown() override {
+    ReleaseCharacterTable();
+    StratagemEffectsTest::TearDown();
+  }
+  static uint32_t AiFlags(int32_t army) { return GetArmyAiRecord(army)->flags; }
+};
+
+TEST_F(StratagemAllyEffectsTest, CallSetsOneEligibleAllyAtTheRallyPoint) {
+  // Only army 4 is eligible: 3 has no officer, 5 is a player's, 6 is off
+  // the field, 7 is the enemy's.
+  FieldArmy(3, 0, 30000.0f, 30000.0f);
+  data_->armies[3].officer = -1;
+  FieldArmy(4, 0, 30000.0f, 30000.0f);
+  FieldArmy(5, 0, 30000.0f, 30000.0f);
+  data_->armies[5].flagsB |= kPlayersArmy;
+  FieldArmy(6, 0, 30000.0f, 30000.0f);
+  data_->armies[6].flags = 0x1u;
+  FieldArmy(7, 1, 30000.0f, 30000.0f);
+  GetArmyAiRecord(4)->resetTime = 99;
+  Cast(9, 2, 0);
+  EXPECT_FALSE(Run(49));
+  EXPECT_EQ(data_->armies[4].position[0], 4500.0f);
+  EXPECT_EQ(data_->armies[4].position[2], 6500.0f);
+  EXPECT_NE(AiFlags(4) & 0x40u, 0u);
+  EXPECT_EQ(GetArmyAiRecord(4)->resetTime, 0u);
+  EXPECT_EQ(board_.records[0].targetArmy, 4);
+  EXPECT_EQ(board_.noticePosted, 0);
+  for (const int32_t a : {3, 5, 6, 7}) EXPECT_EQ(data_->armies[a].position[0], 30000.0f) << a;
+
+  // Nobody eligible: nothing moves and the general notice is held back.
+  data_->armies[4].flags = 0x1u;
+  board_.records[0].targetArmy = kBattleNoArmy;
+  EXPECT_FALSE(Run(49));
+  EXPECT_EQ(board_.noticePosted, 1);
+  EXPECT_EQ(board_.records[0].targetArmy, kBattleNoArmy);
+}
+
+TEST_F(StratagemAllyEffectsTest, RecallRedeploysLeftSetupArmiesWithAnIdleEntry) {
+  // Army 3 left the field; 4 left but its entry is busy; 5 was withdrawn
+  // by a gathering; 6 is on the field; 7 left on the other side.
+  struct Case {
+    int32_t army;
+    int32_t side;
+    uint32_t flags;
+    int32_t busy;
+    bool recalled;
+  };
+  const Case cases[] = {
+      {3, 0, 0x4u, 0, true},
+      {4, 0, 0x4u, 1, false},
+      {5, 0, 0x4u | 0x10000u, 0, false},
+      {6, 0, 0x0u, 0, false},
+      {7, 1, 0x4u, 0, false},
+  };
+  const auto place = [&] {
+    data_->freeGroups.count = 10;
+    for (const Case& k : cases) {
+      FieldArmy(k.army, k.side, 30000.0f, 30000.0f);
+      data_->armies[k.army].flags = k.flags;
+      data_->sideSetup[k.army].busy = k.busy;
+      data_->sideSetup[k.army].target = 7;
+      data_->sideSetup[k.army].gathering = 2;
+    }
+  };
+  place();
+  Cast(9, 2, 0);
+  Run(20);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.army);
+    EXPECT_EQ(data_->armies[k.army].position[0] == 4500.0f, k.recalled);
+    EXPECT_EQ(data_->sideSetup[k.army].target == kBattleNoBase, k.recalled);
+    EXPECT_EQ(data_->sideSetup[k.army].gathering == 0, k.recalled);
+    EXPECT_EQ((AiFlags(k.army) & 0x40u) != 0, k.recalled);
+  }
+
+  // One of two recallable armies at a time, and none without free groups.
+  place();
+  data_->armies[4].flags = 0x4u;
+  data_->sideSetup[4].busy = 0;
+  Run(51);
+  const bool three = data_->armies[3].position[0] == 4500.0f;
+  const bool four = data_->armies[4].position[0] == 4500.0f;
+  EXPECT_NE(three, four);
+  place();
+  data_->freeGroups.count = 0;
+  data_->armies[3].position[0] = 30000.0f;
+  Run(20);
+  EXPECT_EQ(data_->armies[3].position[0], 30000.0f);
+}
+
+TEST_F(StratagemAllyEffectsTest, WithoutACasterNobodyIsCalledOrRecalledToTheCorner) {
+  // A record naming no army (a damaged save) has no rally point: the
+  // allies stay where they are instead of going to the world's origin.
+  for (const int32_t kind : {49, 20, 51}) {
+    SCOPED_TRACE(kind);
+    FieldArmy(4, 0, 30000.0f, 30000.0f);
+    FieldArmy(3, 0, 30000.0f, 30000.0f);
+    data_->armies[3].flags = 0x4u;
+    data_->sideSetup[3].busy = 0;
+    data_->freeGroups.count = 10;
+    Cast(9, kBattleNoArmy, 0);
+    Run(kind);
+    EXPECT_EQ(data_->armies[2].position[0], 4500.0f);
+    EXPECT_EQ(data_->armies[4].position[0], 30000.0f);
+    EXPECT_EQ(data_->armies[3].position[0], 30000.0f);
+    for (const int32_t a : {2, 3, 4}) EXPECT_EQ(AiFlags(a) & 0x40u, 0u) << a;
+  }
+}
+
+std::vector<int32_t> g_fxTargetBases;
+
+TEST_F(StratagemAllyEffectsTest, AssaultsSendAlliesToTheTargetBasesWithTheCaptureOrder) {
+  services_->collectTargetBases = [](int32_t side, int32_t* out, int32_t capacity) {
+    g_fxCalls.push_back(side);
+    int32_t n = 0;
+    for (const int32_t b : g_fxTargetBases) {
+      if (n < capacity) out[n++] = b;
+    }
+    return n;
+  };
+  // Target bases 6 and 8, each with one route node of one cell in its
+  // route list; base 30 is no base and is passed over. Node 9, linked to
+  // node 6, carries base 6 in its base byte and node 6 another's: only the
+  // base's own list counts.
+  for (const int32_t b : {6, 8}) {
+    PlaceBase(b, 1, 1000.0f * b + 500.0f, 9500.0f);
+    data_->bases[b].routeNodes[0] = static_cast<uint8_t>(b);
+    data_->bases[b].routeNodeCount = 1;
+    data_->routeNodes[b].base = static_cast<uint8_t>(b);
+    data_->routeNodes[b].position[0] = data_->bases[b].position[0];
+    data_->routeNodes[b].position[2] = data_->bases[b].position[2];
+    GetGridCell(9, b)->routeNodes[1] = static_cast<uint8_t>(b);
+  }
+  data_->routeNodes[6].base = 8;
+  data_->routeNodes[9].base = 6;
+  data_->routeNodes[9].position[0] = 20500.0f;
+  data_->routeNodes[9].position[2] = 9500.0f;
+  g_fxTargetBases = {6, 30, 8};
+  for (int32_t a = 3; a < 11; ++a) FieldArmy(a, 0, 30000.0f, 30000.0f);
+  SetNow(1000);
+  Row(9, 4, 20);  // 20 seconds
+  Cast(9, 2, 0);
+
+  Run(68);
+  ASSERT_EQ(g_fxRequests.size(), 1u);
+  const int32_t sent = g_fxRequests[0].army;
+  EXPECT_EQ(g_fxRequests[0].order, 4);
+  const int32_t base = g_fxRequests[0].targetBase;
+  EXPECT_TRUE(base == 6 || base == 8) << base;
+  EXPECT_EQ(data_->armies[sent].position[0], 1000.0f * base + 500.0f);
+  EXPECT_EQ(g_fxRequests[0].delay, 3600);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{0}));
+
+  // Eight allies, two bases: six go, three to each, until the duration.
+  g_fxRequests.clear();
+  Run(67);
+  ASSERT_EQ(g_fxRequests.size(), 6u);
+  int32_t perBase[20] = {};
+  for (const AiRequestRecord& request : g_fxRequests) {
+    ++perBase[request.targetBase];
+    EXPECT_EQ(request.delay, 1200);
+    EXPECT_EQ(data_->armies[request.army].position[0], 1000.0f * request.targetBase + 500.0f) << request.army;
+  }
+  EXPECT_EQ(perBase[6], 3);
+  EXPECT_EQ(perBase[8], 3);
+
+  // No target base: nobody goes.
+  g_fxRequests.clear();
+  g_fxTargetBases.clear();
+  Run(67);
+  Run(68);
+  EXPECT_TRUE(g_fxRequests.empty());
+}
+
+TEST_F(StratagemAllyEffectsTest, AmbushHoldsCaughtEnemiesUnlessOneIsAlert) {
+  services_->reportAmbushNoticed = [](int32_t caster, const hxgl::S_VECTOR4&, int32_t army) {
+    g_fxCalls.push_back(caster * 1000 + army);
+  };
+  services_->addUnitStrength = [](int32_t unit, float amount) {
+    g_fxCalls.push_back(unit * 1000 + static_cast<int32_t>(amount));
+  };
+  services_->holdPlayerArmy = [](int32_t army, uint32_t until) {
+    g_fxCalls.push_back(-(army * 100000 + static_cast<int32_t>(until)));
+  };
+  // Enemies: 3 on the trap's node with officer unit 40 (strength 50); 4 on
+  // it with unit 41 at strength 3 (hurt to 1 only); 5 a player's army on
+  // it; 6 too far; 7 on a node not joined to it.
+  struct Enemy {
+    int32_t army;
+    float x;
+    int32_t node;
+    int32_t unit;
+    float strength;
+  };
+  const Enemy enemies[] = {
+      {3, 4600.0f, 5, 40, 50.0f}, {4, 4700.0f, 5, 41, 3.0f}, {5, 4800.0f, 5, 150, 0.0f},
+      {6, 9000.0f, 5, 150, 0.0f}, {7, 4600.0f, 9, 150, 0.0f},
+  };
+  for (const Enemy& e : enemies) {
+    FieldArmy(e.army, 1, e.x, 6500.0f, 20 + e.army, e.node);
+    data_->groups[20 + e.army].unit = e.unit;
+    if (e.unit < 150) data_->units[e.unit].strength = e.strength;
+  }
+  data_->armies[5].flagsB |= kPlayersArmy;
+  data_->groups[25].leaderFactor = 4;  // army 5 has no officer unit: its morale falls to 1
+  Effect(9, 0, 31, 3, 10);
+  Row(9, 4, 5);     // 5 seconds
+  Row(9, 52, 1000);  // radius: 3000 with the reach
+  SetNow(600);
+  Cast(9, 2, 0, 4500.0f, 6500.0f);
+  Run(31);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{40000 - 10, 41000 - 2, -(5 * 100000 + 900)}));
+  for (const int32_t a : {3, 4}) {
+    EXPECT_NE(AiFlags(a) & 0x8u, 0u) << a;
+    EXPECT_EQ(GetArmyAiRecord(a)->minuteCountdown, 60) << a;
+    EXPECT_NE(GetGroupAiRecord(20 + a)->flags & 0x2000u, 0u) << a;
+  }
+  for (const int32_t a : {6, 7}) EXPECT_EQ(AiFlags(a) & 0x8u, 0u) << a;
+  EXPECT_EQ(data_->groups[25].leaderFactor, 1);
+  EXPECT_EQ(data_->groups[26].leaderFactor, 1000);
+  EXPECT_EQ(board_.records[0].targetArmy, 3);
+  EXPECT_EQ(board_.noticePosted, 0);
+
+  // One alert army among the caught: reported, nobody held.
+  g_fxCalls.clear();
+  for (const int32_t a : {3, 4}) GetArmyAiRecord(a)->flags = 0;
+  services_->isArmyAlert = [](int32_t army) { return army == 4; };
+  Run(31);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{2004}));
+  EXPECT_EQ(AiFlags(3) & 0x8u, 0u);
+  EXPECT_EQ(board_.noticePosted, 1);
+
+  // Nobody near: the target army is none.
+  services_->isArmyAlert = [](int32_t) { return false; };
+  Cast(9, 2, 0, 60000.0f, 60000.0f);
+  board_.records[0].targetArmy = 3;
+  Run(31);
+  EXPECT_EQ(board_.records[0].targetArmy, kBattleNoArmy);
+}
+
+TEST_F(StratagemAllyEffectsTest, RestoreStrengthByScope) {
+  services_->applyStratagemToUnit = [](int32_t unit, int32_t stratagem) { g_fxCalls.push_back(unit * 1000 + stratagem); };
+  services_->playGameEffect = [](int32_t effect, const float*) { g_fxCalls.push_back(-effect); };
+  // Units of side 0 near the point (4500, 6500): 40 and 47 take it (47's
+  // high row links an officer); 41 is the caster's officer unit, 42 fixed,
+  // 43 and 48 soldiers (48's row is a low one), 44 of the enemy, 45 far.
+  ASSERT_TRUE(AllocateCharacterTable());
+  const int32_t links[][2] = {{7, 7}, {2308, 12}, {2200, -1}, {8, -1}};
+  for (const auto& link : links) {
+    GetCharacterRecord(GetCharacterTable(), link[0])->officer = static_cast<int16_t>(link[1]);
+  }
+  struct Unit {
+    int32_t unit;
+    int32_t side;
+    uint8_t flags;
+    int32_t row;
+    float x;
+  };
+  const Unit units[] = {{40, 0, 0, 7, 4600.0f},    {41, 0, 0, 7, 4600.0f},  {42, 0, 0x8u, 7, 4600.0f},
+                        {43, 0, 0, 2200, 4600.0f}, {44, 1, 0, 7, 4600.0f},  {45, 0, 0, 7, 40000.0f},
+                        {47, 0, 0, 2308, 4600.0f}, {48, 0, 0, 8, 4600.0f}};
+  for (const Unit& u : units) {
+    BattleUnitRecord& unit = data_->units[u.unit];
+    unit.side = u.side;
+    unit.group = 50;
+    unit.flags = u.flags;
+    unit.masterRow = u.row;
+    GetUnitRuntimeRecord(u.unit)->position = {u.x, 0.0f, 6500.0f, 1.0f};
+  }
+  // Armies of side 0 without an officer unit: 3 near, 4 far, 5 near with a
+  // leaderless group; 6 near with its officer unit.
+  FieldArmy(3, 0, 4600.0f, 6500.0f, 13);
+  FieldArmy(4, 0, 40000.0f, 6500.0f, 14);
+  FieldArmy(5, 0, 4600.0f, 6500.0f, 15);
+  data_->groups[15].flags = 0x2u;
+  FieldArmy(6, 0, 4600.0f, 6500.0f, 16);
+  data_->groups[16].unit = 46;
+  for (const int32_t g : {10, 13, 14, 15, 16}) data_->groups[g].leaderFactor = 500;
+  data_->groups[13].leaderFactor = 990;
+  Effect(9, 0, 4, 3);
+  Row(9, 52, 1000);
+  Cast(9, 2, 0, 4500.0f, 6500.0f);
+
+  struct Case {
+    int16_t scope;
+    int32_t caster;  // the caster's group's morale after
+    int32_t near;    // army 3's
+    int32_t far;     // army 4's
+    std::vector<int32_t> calls;
+  };
+  // The caster's own group counts among the side's armies near the point,
+  // so selection 0 raises it twice.
+  const Case cases[] = {
+      {0, 560, 1000, 500, {40009, -83, 41009, -83, 47009, -83}},
+      {1, 530, 1000, 500, {40009, -83, 41009, -83, 47009, -83}},
+      {2, 530, 1000, 530, {40009, -83, 41009, -83, 45009, -83, 47009, -83}},
+      {3, 500, 990, 500, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.scope);
+    for (const int32_t g : {10, 14, 15, 16}) data_->groups[g].leaderFactor = 500;
+    data_->groups[13].leaderFactor = 990;
+    data_->groups[10].unit = 150;
+    g_fxCalls.clear();
+    Row(9, 50, k.scope);
+    Run(4);
+    EXPECT_EQ(data_->groups[10].leaderFactor, k.caster);
+    EXPECT_EQ(data_->groups[13].leaderFactor, k.near);
+    EXPECT_EQ(data_->groups[14].leaderFactor, k.far);
+    EXPECT_EQ(data_->groups[15].leaderFactor, 500);
+    EXPECT_EQ(data_->groups[16].leaderFactor, 500);
+    EXPECT_EQ(g_fxCalls, k.calls);
+  }
+  // The caster leading its officer unit 41: that unit is left out.
+  data_->groups[10].unit = 41;
+  g_fxCalls.clear();
+  Row(9, 50, 1);
+  Run(4);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{40009, -83, 47009, -83}));
+}
+
+int32_t g_fxSources = 0;
+
+TEST_F(StratagemEffectsTest, VisionSourcePicksFreeSourcesAndPruneSecondListArmies) {
+  services_->visionSourceCount = [](int32_t side) { return side == 1 ? g_fxSources : int32_t{0}; };
+  services_->freeVisionSource = [](int32_t side, int32_t nth) {
+    EXPECT_EQ(side, 1);
+    EXPECT_LT(nth, g_fxSources);
+    --g_fxSources;
+    g_fxCalls.push_back(-1);
+  };
+  services_->pruneArmyGroup = [](int32_t army) { g_fxCalls.push_back(army); };
+  FieldArmy(2, 0, 0.0f, 0.0f);
+  GetGameModeState()->situation.store(4);
+  Row(9, 76 + 2 * 4, 100);  // the bonus at situation 4 doubles the picks
+  struct Case {
+    int16_t value;
+    int32_t sources;
+    std::vector<int32_t> second;
+    int32_t frees;
+    size_t pruned;
+  };
+  const Case cases[] = {
+      {1, 1, {}, 1, 0},               // two picks, one source: it is freed, then nothing is left
+      {2, 3, {}, 3, 0},               // four picks over three sources
+      {3, 0, {200, 201, 202}, 0, 3},  // six picks: each army once
+      {0, 3, {200}, 0, 0},            // no picks
+      {1, 0, {}, 0, 0},               // nothing to pick from
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    data_->sides[1].specialArmies = {};
+    for (const int32_t a : k.second) data_->sides[1].specialArmies.Add(a);
+    g_fxSources = k.sources;
+    g_fxCalls.clear();
+    Effect(9, 0, 57, k.value);
+    Cast(9, 2, 0);
+    EXPECT_FALSE(Run(57));
+    EXPECT_EQ(std::count(g_fxCalls.begin(), g_fxCalls.end(), -1), k.frees);
+    std::vector<int32_t> pruned;
+    for (const int32_t call : g_fxCalls) {
+      if (call >= 0) pruned.push_back(call);
+    }
+    ASSERT_EQ(pruned.size(), k.pruned);
+    std::sort(pruned.begin(), pruned.end());
+    EXPECT_TRUE(std::adjacent_find(pruned.begin(), pruned.end()) == pruned.end());
+  }
+  // A mixed pool: the sources are freed as they are picked, the army is
+  // pruned after every pick.
+  data_->sides[1].specialArmies = {};
+  data_->sides[1].specialArmies.Add(210);
+  g_fxSources = 2;
+  g_fxCalls.clear();
+  Effect(9, 0, 57, 2);
+  Run(57);
+  EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{-1, -1, 210}));
+  GetGameModeState()->situation.store(0);
+}
+
+TEST_F(StratagemAllyEffectsTest, FiredCallPostsItsNoticeOnlyWhenAnAllyAnswers) {
+  Effect(9, 0, 49);
+  Row(9, 58, 3);  // general notice
+  Row(9, 64, 104);
+  for (const bool ally : {false, true}) {
+    SCOPED_TRACE(ally);
+    if (ally) FieldArmy(4, 0, 30000.0f, 30000.0f);
+    Cast(9, 2, 0);
+    board_.records[0].targetArmy = kBattleNoArmy;
+    FireStratagem(&board_, 0);
+    EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), ally ? 1u : 0u);
+    EXPECT_EQ(board_.records[0].state, kStratagemCleared);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/battle/event/battle_notices.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/stratagem/item_slot_services.h"
 #include "game/battle/stratagem/stratagem_battle_services.h"
 #include "game/battle/stratagem/stratagem_services.h"
@@ -114,7 +115,7 @@ TEST_F(StratagemServicesTest, ItemSlotTests) {
   EXPECT_TRUE(CanPayForItem(3, 0));
   // A player's army pays from its player's gauge (40).
   data_->sideSetup[1].itemSlots[0] = 40;
-  data_->armies[1].flagsB |= kArmyPlayers;
+  data_->armies[1].flagsB |= kPlayersArmy;
   EXPECT_TRUE(CanPayForItem(1, 0));
   Row(40, 2, 41);
   EXPECT_FALSE(CanPayForItem(1, 0));

@@ -64,6 +64,32 @@ TEST_F(ItemTableTest, ClearingDropsPlacedItemsAndTheWeaponOfWeaponItems) {
   ClearPlacedItems(nullptr);
 }
 
+TEST_F(ItemTableTest, StageItemSlotsStoreOutOfRangeKindsAsNone) {
+  struct Case {
+    int32_t item, kind, parameter, value;
+    bool stored;
+    int32_t wantKind, wantParameter, wantValue;
+  };
+  const Case cases[] = {
+      {53, 9, 12, 40, true, 9, 12, 40},       // a weapon kind is stored as given
+      {82, 24, -5, 70000, true, -1, -1, 4464}, // out of range: none; the value's low 16 bits
+      {11, -1, 23, -3, true, -1, 23, -3},
+      {10, 3, 3, 3, false, -1, -1, -1},        // fixed items are not set
+      {83, 3, 3, 3, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(SetStageItemSlot(table_.get(), c.item, c.kind, c.parameter, c.value), c.stored);
+    if (c.item >= kItemCount) continue;
+    EXPECT_EQ(Item(c.item)->effectKind, c.wantKind);
+    EXPECT_EQ(Item(c.item)->secondKind, c.wantParameter);
+    if (c.stored) {
+      EXPECT_EQ(Item(c.item)->amount, c.wantValue);
+    }
+  }
+  EXPECT_FALSE(SetStageItemSlot(nullptr, 53, 1, 1, 1));
+}
+
 TEST_F(ItemTableTest, ResetKeepsTheIndex) {
   table_->records[40].word9 = 3;
   ResetItemTable(table_.get());

@@ -1,0 +1,510 @@
+#include "game/battle/hud/battle_map_window.h"
+
+// Sections: view geometry, base cursor, the window
+// (set-up, step, draw, header, players, pad).
+
+#include <cmath>
+
+#include "engine/core/pad_state_block.h"
+#include "game/battle/hud/hud_draw_push.h"
+#include "game/battle/hud/hud_services.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/tables/tables_services.h"
+#include "game/data/tables/text_tables.h"
+#include "game/stage/stage_root.h"
+#include "game/ui/ui_state.h"
+#include "game/ui/window_sheet.h"
+
+namespace {
+
+// Game-mode flags (first word) the window tests.
+constexpr uint32_t kModeArmyMarkers = 0x80u;
+constexpr uint32_t kModeHeaderOff = 0x2000000u;
+constexpr uint32_t kModeMapHeld = 0x80000000u;
+
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr int32_t kNoOfficerText = 23;
+constexpr int32_t kLastOfficer = 2102;
+constexpr int32_t kLastInfluenceName = 57;
+constexpr int32_t kPersons = 2270;
+constexpr uint32_t kThirdButton = 0x8u;
+constexpr int32_t kPictureModeRotated = 2;
+constexpr int32_t kCursorPulseTicks = 60;
+
+bool Flag(uint32_t bits) { return TestGameModeFlags(bits, 0); }
+
+const InfoMapOps& Ops() { return GetHudServices().infoMap; }
+
+// The map picture loaded and ready; without it the window sleeps.
+bool PictureReady() {
+  const auto picture = GetHudServices().miniMapPicture;
+  HudMiniMapLayout layout;
+  return picture != nullptr && picture(false, &layout);
+}
+
+// The conditions every operation of the window shares: no demo battle, the
+// application not busy and the map picture there.
+bool IsAwake(const CInfoMap& window) { return !window.IsBlocked() && PictureReady(); }
+
+}  // namespace
+
+// ------------------------------------------------------------- view geometry ---
+
+InfoMapLayoutFrame InfoMapLayout(int32_t mode, const InfoMapPictureSize& picture) {
+  struct Layout {
+    MapPoint centre;
+    float zoom;
+  };
+  // Modes 2 and any unknown one share mode 3's place.
+  static constexpr Layout kLayouts[kInfoMapLayouts] = {
+      {{641.0f, 375.5f}, 0.85f}, {{640.5f, 321.5f}, 0.85f}, {{920.0f, 386.0f}, 1.0f},
+      {{920.0f, 386.0f}, 1.0f},  {{640.5f, 321.5f}, 0.85f}, {{810.5f, 321.5f}, 1.0f},
+  };
+  const Layout& layout = kLayouts[mode >= 0 && mode < kInfoMapLayouts ? mode : 3];
+  const float scale = picture.scaleB * picture.scaleA;
+  const float m = scale * static_cast<float>(picture.scrollX);
+  const float n = scale * static_cast<float>(picture.scrollY);
+  InfoMapLayoutFrame frame;
+  frame.zoom = layout.zoom;
+  frame.topLeft.x = layout.centre.x - static_cast<float>(picture.width) * 0.5f * layout.zoom;
+  frame.topLeft.y = layout.centre.y - static_cast<float>(picture.height) * 0.5f * layout.zoom;
+  frame.origin.x = frame.topLeft.x - layout.zoom * m;
+  frame.origin.y = frame.topLeft.y - layout.zoom * n;
+  return frame;
+}
+
+namespace {
+
+void LayoutRect(const InfoMapView& view, int32_t mode, float out[4]) {
+  const InfoMapLayoutFrame frame = InfoMapLayout(mode, view.picture);
+  out[0] = frame.topLeft.x;
+  out[1] = frame.topLeft.y;
+  out[2] = static_cast<float>(view.picture.width) * frame.zoom;
+  out[3] = static_cast<float>(view.picture.height) * frame.zoom;
+}
+
+float LayoutLabelOffset(int32_t mode) { return (mode == 0 || mode == 1 || mode == 4 || mode == 5) ? -35.0f : 0.0f; }
+
+void WriteScissor(InfoMapView* view) {
+  for (int32_t i = 0; i < 4; ++i) view->scissor[i] = static_cast<int32_t>(view->rect[i]);
+}
+
+}  // namespace
+
+void SetViewGeometry(InfoMapView* view, const InfoMapPictureSize& picture) {
+  if (view == nullptr) return;
+  view->picture = picture;
+  for (int32_t mode = 0; mode < kInfoMapLayouts; ++mode) view->layouts[mode] = InfoMapLayout(mode, picture);
+  view->worldToMap = kMapPixelsPerWorldUnit * picture.scaleA * picture.scaleB;
+}
+
+void BeginViewTransition(InfoMapView* view, int32_t mode) {
+  if (view == nullptr) return;
+  for (int32_t i = 0; i < 4; ++i) view->startRect[i] = view->rect[i];
+  view->startLabelOffset = view->labelOffset;
+  view->mode = mode;
+  LayoutRect(*view, mode, view->endRect);
+  view->endLabelOffset = LayoutLabelOffset(mode);
+  view->transitionFrame = 0;
+}
+
+void StepViewTransition(InfoMapView* view, int32_t ticks) {
+  if (view == nullptr) return;
+  if (view->transitionFrame < kInfoMapSettledFrames) {
+    view->transitionFrame += ticks > 0 ? ticks : 0;
+    if (view->transitionFrame > kInfoMapSettledFrames) view->transitionFrame = kInfoMapSettledFrames;
+    const float t = static_cast<float>(view->transitionFrame) / static_cast<float>(kInfoMapSettledFrames);
+    for (int32_t i = 0; i < 4; ++i) view->rect[i] = view->startRect[i] + (view->endRect[i] - view->startRect[i]) * t;
+    view->labelOffset = view->startLabelOffset + (view->endLabelOffset - view->startLabelOffset) * t;
+    if (view->transitionFrame < kInfoMapSettledFrames) {
+      WriteScissor(view);
+      return;
+    }
+  }
+  LayoutRect(*view, view->mode, view->rect);
+  // The settled zoom follows the layout's kind, not its picture scale: the
+  // side layout 5 still draws its markers at 0.85.
+  const int32_t mode = view->mode;
+  if (mode == 0 || mode == 1 || mode == 4 || mode == 5) {
+    view->zoom = 0.85f;
+    view->labelOffset = -35.0f;
+  } else {
+    view->zoom = 1.0f;
+    if (mode == 2) view->labelOffset = 0.0f;
+  }
+  WriteScissor(view);
+}
+
+MapPoint WorldToMap(const InfoMapView& view, float worldX, float worldZ) {
+  const int32_t mode = view.mode >= 0 && view.mode < kInfoMapLayouts ? view.mode : 3;
+  const MapPoint origin = view.layouts[mode].origin;
+  return MapPoint{origin.x + view.zoom * (view.worldToMap * worldX),
+                  origin.y + view.zoom * (view.worldToMap * worldZ)};
+}
+
+// ------------------------------------------------------------ the base cursor ---
+
+void CollectInfoMapBases(const InfoMapView& view, InfoMapBaseSet* set) {
+  if (set == nullptr) return;
+  *set = InfoMapBaseSet{};
+  // The bounds are those of the centred layouts (1 and 4), whichever shows.
+  const InfoMapLayoutFrame edge = InfoMapLayout(1, view.picture);
+  set->limit = MapPoint{edge.topLeft.x + static_cast<float>(view.picture.width),
+                        edge.topLeft.y + static_cast<float>(view.picture.height)};
+  for (int32_t b = 0; b < kInfoMapBases; ++b) {
+    const BattleBaseRecord* base = GetBaseRecord(b);
+    if (base == nullptr) continue;
+    set->selectable[b] = IsBaseValid(*base) && base->state < kBaseNoState;
+    set->positions[b] = WorldToMap(view, base->position[0], base->position[2]);
+  }
+}
+
+namespace {
+
+bool Within(const InfoMapBaseSet& set, int32_t b) {
+  return set.selectable[b] && set.positions[b].x <= set.limit.x && set.positions[b].y <= set.limit.y;
+}
+
+}  // namespace
+
+int32_t FindNearestBase(const InfoMapBaseSet& set, MapPoint point) {
+  int32_t best = kInfoMapNoBase;
+  float bestDistance = 0.0f;
+  for (int32_t b = 0; b < kInfoMapBases; ++b) {
+    if (!Within(set, b)) continue;
+    const float dx = set.positions[b].x - point.x;
+    const float dy = set.positions[b].y - point.y;
+    const float distance = dx * dx + dy * dy;
+    if (best == kInfoMapNoBase || distance < bestDistance) {
+      best = b;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+int32_t FindBaseInDirection(const InfoMapBaseSet& set, int32_t current, int32_t direction) {
+  if (current < 0 || current >= kInfoMapBases || direction < kMapDirLeft || direction > kMapDirDown) return current;
+  const MapPoint from = set.positions[current];
+  // Left and up prefer the larger cross coordinate at equal distance.
+  const bool preferLarger = direction == kMapDirLeft || direction == kMapDirUp;
+  int32_t straight = -1;
+  float straightE = 1280.0f;
+  int32_t best = -1;
+  float bestD = 1280.0f;
+  float bestE = 0.0f;
+  for (int32_t b = 0; b < kInfoMapBases; ++b) {
+    if (b == current || !Within(set, b)) continue;
+    const MapPoint p = set.positions[b];
+    float d = 0.0f;
+    float e = 0.0f;
+    switch (direction) {
+      case kMapDirLeft: d = from.x - p.x; e = from.y - p.y; break;
+      case kMapDirRight: d = p.x - from.x; e = p.y - from.y; break;
+      case kMapDirUp: d = from.y - p.y; e = from.x - p.x; break;
+      default: d = p.y - from.y; e = p.x - from.x; break;
+    }
+    if (d == 0.0f && e > 0.0f) {
+      if (e < straightE) {
+        straight = b;
+        straightE = e;
+      }
+      continue;
+    }
+    if (d <= 0.0f) continue;
+    // The cross coordinate itself (not its offset) breaks ties.
+    const float cross = (direction == kMapDirLeft || direction == kMapDirRight) ? p.y : p.x;
+    if (d < bestD || (d == bestD && best >= 0 && (preferLarger ? cross > bestE : cross < bestE))) {
+      best = b;
+      bestD = d;
+      bestE = cross;
+    }
+  }
+  if (straight >= 0) return straight;
+  return best >= 0 ? best : current;
+}
+
+// ------------------------------------------------------------------ the window ---
+
+bool IsInfoMapMarkerLayout(int32_t layout) {
+  return layout == 0 || layout == 1 || layout == 3 || layout == 4 || layout == 5;
+}
+
+CInfoMap::CInfoMap() {
+  rangeEnd = &transform + 1;
+  pictureTransformEnd.enable = 0;
+  HideSprites(&baseSprite, 1);
+  HideSprites(tileSprites, kInfoMapTiles);
+}
+
+bool CInfoMap::IsBlocked() const {
+  const auto busy = GetHudServices().appBusy;
+  return IsHudDemoBattle() || (busy != nullptr && busy());
+}
+
+void CInfoMap::SetLayout(int32_t value) {
+  layoutCounter = value == layout ? kInfoMapSettledFrames : 0;
+  if (value != layout) BeginViewTransition(&view, value);
+  layout = value;
+}
+
+void CInfoMap::Update() {
+  if (!IsAwake(*this) || tileTable == nullptr) return;
+  if (IsOpen()) {
+    const auto layer = GetHudServices().objectiveLayer;
+    for (int32_t k = 0; k < 2; ++k) {
+      MiniMapObjectiveLayer source;
+      objectives[k] = ObjectiveTargetList{};
+      if (layer != nullptr && layer(k, &source)) BuildObjectiveTargets(source, &objectives[k]);
+    }
+    CPartWindow::Update();
+    return;
+  }
+  if (!Flag(kModeMapHeld)) Step();
+}
+
+void CInfoMap::Step() {
+  if (Ops().layoutWord != nullptr) SetLayout(Ops().layoutWord());
+  if (Ops().refreshLayers != nullptr) Ops().refreshLayers(this);
+  UpdateInfoMapPlayers(this);
+}
+
+void CInfoMap::Draw() {
+  if (IsBlocked() || !PictureReady() || !IsOpen() || suspended != 0) return;
+  const auto placing = GetHudServices().placingBases;
+  if (placing != nullptr && placing()) return;
+  // The layer preparation: the layout move and its counter.
+  const int32_t ticks = GetStepTicks();
+  layoutCounter = layoutCounter + ticks > kInfoMapSettledFrames ? kInfoMapSettledFrames : layoutCounter + ticks;
+  StepViewTransition(&view, ticks);
+  DrawInfoMapBody(this);
+  CPartWindow::Draw();
+  // The cursor waits for the layout's move: it would point at the old
+  // layout's place of the base.
+  if (cursorActive != 0 && view.transitionFrame > kInfoMapSettledFrames - 1) DrawBaseCursor(this);
+}
+
+void DrawBaseCursor(CInfoMap* window) {
+  if (window == nullptr || window->cursorTarget < 0 || window->cursorTarget >= kInfoMapBases) return;
+  const BattleBaseRecord* base = GetBaseRecord(window->cursorTarget);
+  if (base == nullptr) return;
+  const MapPoint at = WorldToMap(window->view, base->position[0], base->position[2]);
+  const float half = kBaseCursorSize * 0.5f;
+  window->cursorPhase = (window->cursorPhase + GetStepTicks()) % kCursorPulseTicks;
+  SetupCursorFramePair(window->cursorFrames, window->cursorPhase, Point2D{at.x - half, at.y - half},
+                       Point2D{kBaseCursorSize, kBaseCursorSize});
+  PushHudPrims(window->cursorFrames);
+}
+
+void BuildInfoMapTiles(CInfoMap* window, const InfoMapTileTable& table) {
+  if (window == nullptr) return;
+  HideSprites(&window->baseSprite, 1);
+  HideSprites(window->tileSprites, kInfoMapTiles);
+  window->baseSprite.SetSprite(nullptr, table.baseEntry, 0.0f, 0.0f);
+  window->baseSprite.header = WithShaderMode(window->baseSprite.header, kTileModeBase);
+  window->baseSprite.SetHidden(false);
+  const int32_t count = table.tileCount < 0 ? 0 : (table.tileCount > kInfoMapTiles ? kInfoMapTiles : table.tileCount);
+  for (int32_t k = 0; k < count; ++k) {
+    const InfoMapTile& tile = table.tiles[k];
+    CPrimSprt& sprite = window->tileSprites[k];
+    sprite.SetSprite(nullptr, tile.entry, static_cast<float>(tile.x), static_cast<float>(tile.y));
+    bool shared = false;
+    for (int32_t j = 0; j < count && !shared; ++j) {
+      shared = j != k && table.tiles[j].x == tile.x && table.tiles[j].y == tile.y;
+    }
+    sprite.header = WithShaderMode(sprite.header, shared ? kTileModeShared : kTileModeSingle);
+    sprite.SetHidden(false);
+  }
+  window->playerCount = 0;
+}
+
+void ResetInfoMap(CInfoMap* window, bool full) {
+  if (window == nullptr || !IsAwake(*window)) return;
+  if (full && window->state == kWindowIdle) {
+    window->state = 0;
+    window->motion = kWindowNoMotion;
+    window->counter = 0;
+    window->duration = 0;
+    window->OnClose();
+  }
+  const InfoMapTileTable* table = Ops().tileTable != nullptr ? Ops().tileTable() : nullptr;
+  window->tileTable = table;
+  if (table != nullptr) {
+    window->tileScale[0] = table->scaleA == 0.0f ? 1.0f : table->scaleA;
+    window->tileScale[1] = table->scaleB == 0.0f ? 1.0f : table->scaleB;
+    window->extents[0] = table->width;
+    window->extents[1] = table->height;
+    SetViewGeometry(&window->view, InfoMapPictureSize{table->width, table->height, 0, 0, window->tileScale[0],
+                                                      window->tileScale[1]});
+    BuildInfoMapTiles(window, *table);
+  }
+  window->layoutCounter = kInfoMapSettledFrames;
+  window->suspended = 0;
+  window->cursorTarget = 0;
+  window->thirdButton = 0;
+  window->cursorActive = 0;
+  window->padIndex = 0;
+  window->furtherTarget = kInfoMapNoArmy;
+  // The frame and body stay hidden until the window opens.
+  for (CPrimStretch9& frame : window->frames) frame.SetHidden(true);
+  window->picture.SetHidden(true);
+}
+
+void DrawInfoMapBody(CInfoMap* window) {
+  if (window == nullptr) return;
+  for (uint32_t& word : window->objectiveArmies) word = 0;
+  if (window->suspended != 0) return;
+  const InfoMapOps& ops = Ops();
+  if (ops.refreshBaseLayer != nullptr) ops.refreshBaseLayer(window);
+  const bool settled = window->layoutCounter >= kInfoMapSettledFrames;
+  const bool markers = IsInfoMapMarkerLayout(window->layout);
+  const auto modeOne = GetHudServices().battleMapModeOne;
+  const bool mapModeOne = modeOne != nullptr && modeOne();
+  if (!mapModeOne && settled && ops.fillMarkerLayers != nullptr) ops.fillMarkerLayers(window, markers);
+  const bool header = !Flag(kModeHeaderOff);
+  if (header) DrawInfoMapHeader(window);
+
+  window->pictureRotation = window->rotationDegrees * kDegreesToRadians;
+  window->pictureMode = kPictureModeRotated;
+  window->pictureTransform.angleC = window->pictureRotation;
+  window->pictureTransform.enable = 1;
+  window->pictureTransform.SetHidden(false);
+  window->picture.SetHidden(false);
+
+  if (window->targetFlag == 0) {
+    PushHudPrims(window->frames);
+    if (settled && ops.pushMarkerLayers != nullptr) ops.pushMarkerLayers(window, window->nodeState != 0);
+    PushHudPrims(&window->baseSprite, window->tileSprites + kInfoMapTiles);
+    PushHudPrims(&window->pictureTransform, &window->pictureTransformEnd + 1);
+  }
+  if (header) PushHudPrims(&window->header.strength.frame, &window->header + 1);
+}
+
+const char* InfoMapOfficerName(int32_t officer) {
+  const auto person = GetTablesServices().officerPerson;
+  if (officer < 0 || officer > kLastOfficer || person == nullptr) return nullptr;
+  const int32_t id = person(officer);
+  return id >= 0 && id < kPersons ? GetOfficerNameAlt(officer) : nullptr;
+}
+
+const char* InfoMapSideName(int32_t side) {
+  const BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr || side < 0 || side > 1) return "";
+  const int32_t influence = GetSideNameId(setup, side);
+  if (influence >= 0 && influence <= kLastInfluenceName) return GetInfluenceName(influence);
+  const int32_t officer = GetSideOfficer(setup, side);
+  if (officer > kLastOfficer) return "";
+  if (officer >= 0 && Ops().officerName != nullptr) {
+    if (const char* name = Ops().officerName(officer)) return name;
+  }
+  return GetSystemText(kNoOfficerText);
+}
+
+const char* InfoMapRightName() { return InfoMapSideName(1); }
+
+void DrawInfoMapHeader(CInfoMap* window) {
+  if (window == nullptr) return;
+  InfoMapHeaderPrims& header = window->header;
+  const bool hide = window->headerHidden != 0;
+  SideStrengthBoxPrims& box = header.strength;
+  CPrim* const prims[] = {&box.frame,     &box.centreMark,   &box.leftName,   &box.rightName,
+                          &box.leftValue, &box.rightValue,   &header.time.frame, &header.time.label,
+                          &header.time.time};
+  for (CPrim* prim : prims) prim->SetHidden(hide);
+  for (CPrimSprt& sprite : box.gauge) sprite.SetHidden(hide);
+  if (hide) return;
+  const BattleSideRecord* side0 = GetSideRecord(0);
+  const BattleSideRecord* side1 = GetSideRecord(1);
+  const char* leftName = InfoMapSideName(0);
+  const char* rightName = InfoMapRightName();
+  DrawSideStrengthBox(kStrengthBoxPosition, &header.strength, leftName, rightName,
+                      side0 != nullptr ? side0->balanceShare : 0, side1 != nullptr ? side1->balanceShare : 0);
+  const GameModeState* mode = GetGameModeState();
+  // The plain unsigned difference: past the limit it wraps, as the header
+  // always showed it.
+  DrawTimeBox(kTimeBoxPosition, &header.time, mode->timeLimit.load() - mode->frameCounter.load());
+}
+
+void UpdateInfoMapPlayers(CInfoMap* window) {
+  if (window == nullptr || !IsAwake(*window) || IsCurStageId110To139()) return;
+  window->playerCount = 0;
+  // The flags tell this frame's players only: a player gone since leaves
+  // neither the markers nor the body hidden.
+  window->nodeState = 0;
+  window->targetFlag = 0;
+  const auto marker = Ops().playerMarker;
+  if (marker == nullptr) return;
+  const bool armies = Flag(kModeArmyMarkers);
+  bool node = false;
+  bool target = false;
+  if (marker(0, armies, &window->players[0], &node, &target)) {
+    window->playerCount = 1;
+    if (!armies) {
+      if (node) window->nodeState = 1;
+      if (target) window->targetFlag = 1;
+    }
+  }
+  const bool second = !Flag(kHudModeOnlineTwoPlayers) && (armies || !Flag(kHudModeEventCamera));
+  if (!second) return;
+  node = false;
+  target = false;
+  if (marker(1, armies, &window->players[window->playerCount], &node, &target)) {
+    ++window->playerCount;
+    if (!armies) {
+      if (node) window->nodeState = 1;
+      if (target) window->targetFlag = 1;
+    }
+  }
+}
+
+void CInfoMap::HandlePad() {
+  if (cursorActive == 0) return;
+  const PadStateBlock* pads = GetPadStateBlock();
+  if (pads == nullptr || padIndex < 0 || padIndex > 1) return;
+  const uint32_t pressed = GetPressed(pads, padIndex);
+  const uint32_t repeated = GetRepeat(pads, padIndex);
+  const uint32_t decide = GetButtonMaskA(pads);
+  const uint32_t cancel = GetButtonMaskB(pads);
+  if ((pressed & decide) != 0) {
+    CallWindowCallback(this);
+    if (Ops().playDecideSe != nullptr) Ops().playDecideSe();
+    return;
+  }
+  if ((pressed & cancel) != 0) {
+    cursorTarget = kInfoMapNoBase;
+    CallWindowCallback(this);
+    if (Ops().playCancelSe != nullptr) Ops().playCancelSe();
+    return;
+  }
+  if ((pressed & kThirdButton) != 0) {
+    thirdButton = 1;
+    CallWindowCallback(this);
+    if (Ops().playCancelSe != nullptr) Ops().playCancelSe();
+    return;
+  }
+  const uint32_t moved = pressed | repeated;
+  int32_t direction;
+  if ((moved & kPadLeft) != 0) {
+    direction = kMapDirLeft;
+  } else if ((moved & kPadRight) != 0) {
+    direction = kMapDirRight;
+  } else if ((moved & kPadUp) != 0) {
+    direction = kMapDirUp;
+  } else if ((moved & kPadDown) != 0) {
+    direction = kMapDirDown;
+  } else {
+    return;
+  }
+  InfoMapBaseSet set;
+  CollectInfoMapBases(view, &set);
+  const int32_t from = cursorTarget;
+  // No base under the cursor: it starts from the base nearest the map's
+  // centre.
+  const int32_t next = from >= 0 && from < kInfoMapBases
+                           ? FindBaseInDirection(set, from, direction)
+                           : FindNearestBase(set, MapPoint{640.0f, 360.0f});
+  cursorTarget = next;
+  if (next != from && Ops().playCursorSe != nullptr) Ops().playCursorSe();
+}

@@ -1,0 +1,254 @@
+#pragma once
+// CInfoMap: the battle's large map window. The whole stage map built from
+// tiles, the markers of the objective targets, groups and players, a header
+// with the two sides' strength box and the remaining time, and a cursor the
+// player moves from base to base with the pad.
+//
+// Sections: the view geometry (layouts, world-to-map, the 12-frame move
+// between layouts), the base cursor's choice, the window class, its set-up,
+// step, draw and pad input. The pings and marks the map shows are the
+// battle maps' one mark store (battle_map_views.h), drawn by the marker
+// layers.
+//
+// The marker layers themselves (fill and push) and the tile table belong
+// to the battle maps' owner and are reached through HudServices::infoMap;
+// the map picture, the objective layers and the busy and placement tests
+// are the members the mini-maps use too. Everything runs on the thread
+// that steps and draws the battle scene.
+
+#include <cstdint>
+
+#include "game/battle/hud/battle_timer_window.h"
+#include "game/battle/hud/mini_map.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
+#include "game/ui/window.h"
+
+// ------------------------------------------------------------ view geometry ---
+
+// The battlefield spans 0..128,000 world units on x and z; the map picture
+// takes 0.002 map pixels per world unit before the picture's own scales.
+inline constexpr float kWorldSpan = 128000.0f;
+inline constexpr float kMapPixelsPerWorldUnit = 0.002f;
+inline constexpr int32_t kInfoMapLayouts = 6;
+// The move between two layouts, and the layout-change counter's settled value.
+inline constexpr int32_t kInfoMapSettledFrames = 12;
+
+struct MapPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// What the map record gives of its picture.
+struct InfoMapPictureSize {
+  int32_t width = 0;   // pixels
+  int32_t height = 0;  // pixels
+  int32_t scrollX = 0;
+  int32_t scrollY = 0;
+  float scaleA = 1.0f;
+  float scaleB = 1.0f;
+};
+
+// One layout's picture: its top-left, the origin the world maps from (the
+// top-left less the scroll) and its scale.
+struct InfoMapLayoutFrame {
+  MapPoint topLeft;
+  MapPoint origin;
+  float zoom = 1.0f;
+};
+
+// The layout `mode` of a picture; any mode outside 0..5 lays out as 3.
+InfoMapLayoutFrame InfoMapLayout(int32_t mode, const InfoMapPictureSize& picture);
+
+// The view state the layout move and the world-to-map transform work on.
+struct InfoMapView {
+  int32_t mode = 0;
+  int32_t transitionFrame = kInfoMapSettledFrames;
+  float startRect[4] = {};  // left, top, width, height
+  float endRect[4] = {};
+  float rect[4] = {};
+  int32_t scissor[4] = {};  // the rectangle truncated
+  float startLabelOffset = 0.0f;
+  float endLabelOffset = 0.0f;
+  float labelOffset = 0.0f;
+  float worldToMap = kMapPixelsPerWorldUnit;
+  float zoom = 1.0f;
+  InfoMapLayoutFrame layouts[kInfoMapLayouts];
+  InfoMapPictureSize picture;
+};
+
+// Lays out all six layouts for `picture` and sets worldToMap (0.002 x a x b).
+void SetViewGeometry(InfoMapView* view, const InfoMapPictureSize& picture);
+// Starts the move to layout `mode`: from the rectangle shown now to the
+// new layout's, at frame 0.
+void BeginViewTransition(InfoMapView* view, int32_t mode);
+// Once a frame: while the move runs (frame 11 or less) it advances by
+// `ticks` up to 12 and the rectangle and label offset are interpolated;
+// from frame 12 the rectangle, zoom and label offset are the layout's.
+void StepViewTransition(InfoMapView* view, int32_t ticks);
+// A world position (x, z) on the map of the current layout.
+MapPoint WorldToMap(const InfoMapView& view, float worldX, float worldZ);
+
+// ------------------------------------------------------------ the base cursor ---
+
+inline constexpr int32_t kInfoMapBases = 20;
+inline constexpr int32_t kInfoMapNoBase = 20;
+// Directions of the cursor's move: left, right, up, down.
+inline constexpr int32_t kMapDirLeft = 0;
+inline constexpr int32_t kMapDirRight = 1;
+inline constexpr int32_t kMapDirUp = 2;
+inline constexpr int32_t kMapDirDown = 3;
+
+// The bases as the cursor sees them: their map positions and whether each
+// may be chosen (standing in the battle world, shown, state below 5).
+struct InfoMapBaseSet {
+  MapPoint positions[kInfoMapBases];
+  bool selectable[kInfoMapBases] = {};
+  // The picture's right and bottom edge; a base beyond them is never chosen.
+  MapPoint limit{1280.0f, 720.0f};
+};
+
+// Fills the set from the battle data's bases through the view; none
+// selectable without a battle data block.
+void CollectInfoMapBases(const InfoMapView& view, InfoMapBaseSet* set);
+// The selectable base nearest `point` (lower index on ties); 20 for none.
+int32_t FindNearestBase(const InfoMapBaseSet& set, MapPoint point);
+// The base next to `current` in `direction`: one straight along the
+// direction wins, nearest first; else the nearest along the direction, the
+// cross coordinate breaking ties. `current` when nothing lies that way (or
+// it or the direction is out of range).
+int32_t FindBaseInDirection(const InfoMapBaseSet& set, int32_t current, int32_t direction);
+
+// ------------------------------------------------------------ the window ---
+
+inline constexpr int32_t kInfoMapTiles = 50;
+inline constexpr int32_t kInfoMapNoArmy = 250;
+inline constexpr int32_t kInfoMapFrameBlocks = 3;
+// Layouts that show markers; any other shows the fixed legend.
+bool IsInfoMapMarkerLayout(int32_t layout);
+
+// One tile of the stage's tile table: where it lies and its sheet entry.
+struct InfoMapTile {
+  uint16_t x = 0;
+  uint16_t y = 0;
+  SpriteSheetRecord entry{};
+};
+struct InfoMapTileTable {
+  float scaleA = 0.0f;  // 0 reads as 1
+  float scaleB = 0.0f;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t tileCount = 0;  // at most 50 are used
+  SpriteSheetRecord baseEntry{};
+  InfoMapTile tiles[kInfoMapTiles];
+};
+
+struct InfoMapPlayerMarker {
+  float x = 0.0f;
+  float z = 0.0f;
+  float heading = 0.0f;
+};
+
+// The header block, drawn as one range: the strength box, then the time box.
+struct InfoMapHeaderPrims {
+  SideStrengthBoxPrims strength;
+  TimeBoxPrims time;
+};
+inline constexpr Point2D kStrengthBoxPosition{397.0f, 96.0f};
+inline constexpr Point2D kTimeBoxPosition{905.0f, 96.0f};
+
+// Sprite draw (shader) modes of the tiles: the base picture, a tile, and tiles that
+// share a position with another.
+inline constexpr uint32_t kTileModeBase = 5;
+inline constexpr uint32_t kTileModeSingle = 10;
+inline constexpr uint32_t kTileModeShared = 0;
+
+class CInfoMap : public CPartWindow {
+ public:
+  CInfoMap();
+  // Slot 1: while active, the objective lists rebuilt and the part-window
+  // update while open; a closed window steps (slot 15) unless game-mode
+  // flag 0x80000000 holds it.
+  void Update() override;
+  // Slot 2: layers prepared, the body, the part-window draw, then the base
+  // cursor while it is active and the layout has finished moving.
+  void Draw() override;
+  // Slot 6: the pad.
+  void Run() override { HandlePad(); }
+  void OnClose() override {}
+  // Slot 15.
+  void AfterUpdate() override { Step(); }
+
+  // Demo battle or the application busy.
+  bool IsBlocked() const;
+  // Decide, cancel, the third button (0x8) or a move of the cursor, while
+  // the cursor is active.
+  void HandlePad();
+  // The layout word copied, the layers refreshed and the players placed.
+  void Step();
+  // Stores a layout; the layout-change counter restarts at 0 when it
+  // changed, else is 12.
+  void SetLayout(int32_t layout);
+  bool IsOpen() const { return state != 0 && state != kWindowIdle; }
+
+  int32_t layout = 0;
+  int32_t layoutCounter = kInfoMapSettledFrames;  // 0..12
+  uint8_t nodeState = 0;   // a player stands on a node of state 2: no marker layers
+  uint8_t targetFlag = 0;  // a player's army has a target: no map body
+  uint8_t headerHidden = 0;
+  InfoMapPlayerMarker players[2];
+  int32_t playerCount = 0;
+  float rotationDegrees = 0.0f;
+  InfoMapView view;
+  // The map picture: its extents and scales as taken at reset.
+  const InfoMapTileTable* tileTable = nullptr;
+  float tileScale[2] = {1.0f, 1.0f};
+  int32_t extents[2] = {};
+  int32_t suspended = 0;
+  // The cursor.
+  uint8_t cursorActive = 0;
+  int32_t cursorTarget = 0;  // 0..19; 20 none
+  uint8_t thirdButton = 0;
+  int32_t padIndex = 0;
+  int32_t furtherTarget = kInfoMapNoArmy;
+  // The battle's two objective layers as targets, rebuilt every open update.
+  ObjectiveTargetList objectives[2];
+  // A bit per army (0..249) that the objective layer marks this frame; the
+  // group layer leaves those armies out. Cleared by every body draw.
+  uint32_t objectiveArmies[kMiniMapObjectiveArmyWords] = {};
+
+  // The base cursor's two frames and their pulse phase.
+  CPrimStretch9 cursorFrames[2];
+  int32_t cursorPhase = 0;  // 0..59
+  // The primitive blocks, each pushed as one range.
+  CPrimStretch9 frames[kInfoMapFrameBlocks];
+  CPrimSprt baseSprite;
+  CPrimSprt tileSprites[kInfoMapTiles];
+  CPrimVSTrans2D pictureTransform;
+  CPrimSprt picture;
+  CPrimVSTrans2D pictureTransformEnd;
+  InfoMapHeaderPrims header;
+  // The map picture's rotation and mode word as the last draw set them.
+  float pictureRotation = 0.0f;
+  int32_t pictureMode = 0;
+};
+
+// The window back to its battle-start state (closed with `full`), the tile
+// table taken and the tiles built. Nothing while blocked or without the
+// map picture.
+void ResetInfoMap(CInfoMap* window, bool full);
+// The base sprite and the tile sprites from a tile table: tiles sharing a
+// position get mode 0.
+void BuildInfoMapTiles(CInfoMap* window, const InfoMapTileTable& table);
+void DrawInfoMapBody(CInfoMap* window);
+void DrawInfoMapHeader(CInfoMap* window);
+void UpdateInfoMapPlayers(CInfoMap* window);
+// The 48 x 48 cursor centred on the base under it (0..19), queued; nothing
+// for no base or without a battle data block.
+inline constexpr float kBaseCursorSize = 48.0f;
+void DrawBaseCursor(CInfoMap* window);
+// A side's name in the header (side 0 left, 1 right): its influence, its
+// officer or the system's text for neither.
+const char* InfoMapSideName(int32_t side);
+// The right-hand name of the header: side 1's.
+const char* InfoMapRightName();

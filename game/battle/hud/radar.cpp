@@ -1,0 +1,248 @@
+#include "game/battle/hud/radar.h"
+
+#include <algorithm>
+
+#include "game/battle/mode/battle_data_block.h"
+
+namespace {
+
+constexpr float kOutOfRange = 12960000.0f;  // 3,600 units squared
+constexpr float kFullRange = 10240000.0f;   // 3,200 units squared
+constexpr float kFadeSpan = kOutOfRange - kFullRange;
+constexpr int32_t kPingEchoFrames = 15;
+constexpr int32_t kPingShownFrames = 240;
+constexpr float kPingHalf = 40.0f;
+constexpr float kAlertHalf = 32.0f;
+constexpr float kPlayerHalf = 8.0f;
+
+void Square(CPrimSprt& sprite, const float p[2], float half, PrimColor colour) {
+  sprite.x0 = p[0] - half;
+  sprite.y0 = p[1] - half;
+  sprite.x1 = p[0] + half;
+  sprite.y1 = p[1] + half;
+  sprite.colour = colour;
+  sprite.SetHidden(false);
+}
+
+// Where the radar shows a world point and with which alpha; 0: not shown.
+int32_t Locate(const Radar& radar, float x, float z, float out[2]) {
+  if (radar.rotating != 0) return RadarProject(radar, x, z, out);
+  RadarMapPosition(radar, x, z, out);
+  return 255;
+}
+
+constexpr int32_t kHomeBase = 1;
+constexpr float kWorldEdge = 128000.0f;
+
+const BattleBaseRecord* ValidBase(int32_t b) {
+  if (b < 0 || b >= kBattleBases) return nullptr;
+  const BattleBaseRecord* base = GetBaseRecord(b);
+  if (base == nullptr) return nullptr;
+  const float* p = base->position;
+  const bool inside = p[0] >= 0.0f && p[0] < kWorldEdge && p[2] >= 0.0f && p[2] < kWorldEdge && p[1] >= 0.0f;
+  return inside ? base : nullptr;
+}
+
+int32_t OwnerIndex(const BattleBaseRecord& base) { return std::clamp(base.owner, 0, 2); }
+
+}  // namespace
+
+bool MapMarkPoint(const BattleMapMarker& marker, float* x, float* z) {
+  if (marker.state == kMapMarkPosition) {
+    *x = marker.x;
+    *z = marker.z;
+    return true;
+  }
+  if (marker.state != kMapMarkArmy) return false;
+  const BattleArmyRecord* army = GetArmyRecord(marker.army);
+  if (army == nullptr || army->side < 0 || army->side > 1 || (army->flags & kArmyOutOfPlay) != 0) return false;
+  *x = army->position[0];
+  *z = army->position[2];
+  return true;
+}
+
+bool RadarPulseSquare(int32_t age, float full, float* half, uint8_t* alpha) {
+  if (age < 1 || age >= kPingShownFrames) return false;
+  const float s = static_cast<float>(age % 60 + 1) / 60.0f;
+  *half = full * s;
+  *alpha = s <= 0.8f ? 255 : static_cast<uint8_t>((1.0f - s) * 255.0f / 0.2f);
+  return true;
+}
+
+// ---------------------------------------------------- placement and projection ---
+
+void PlaceRadar(Radar* radar, bool splitView) {
+  if (radar == nullptr) return;
+  const float player = static_cast<float>(radar->player == 1 ? 1 : 0);
+  radar->radius = kRadarRadius;
+  radar->radarScale = kRadarScale;
+  radar->screenCentre[0] = splitView ? 1055.5f : 1049.0f;
+  radar->screenCentre[1] = splitView ? 197.5f + 310.0f * player : 209.0f;
+  CPrimSprt& plate = radar->plate;
+  plate.x0 = radar->screenCentre[0] - radar->radius;
+  plate.y0 = radar->screenCentre[1] - radar->radius;
+  plate.x1 = radar->screenCentre[0] + radar->radius;
+  plate.y1 = radar->screenCentre[1] + radar->radius;
+  plate.colour.a = 255;
+  radar->frameLeft = 1049.0f - (radar->mapSize[0] + 12.0f) / 2.0f;
+  radar->frameTop = splitView ? 75.0f + 310.0f * player : 75.0f;
+}
+
+int32_t RadarProject(const Radar& radar, float x, float z, float out[2]) {
+  const float dx = radar.centre[0] - x;
+  const float dz = radar.centre[1] - z;
+  const float q = dx * dx + dz * dz;
+  if (q >= kOutOfRange) return 0;
+  const int32_t alpha = q <= kFullRange ? 255 : static_cast<int32_t>((kOutOfRange - q) / kFadeSpan * 255.0f);
+  out[0] = radar.screenCentre[0] + radar.radarScale * (dx * radar.cameraCos - dz * radar.cameraSin);
+  out[1] = radar.screenCentre[1] + radar.radarScale * (dx * radar.cameraSin + dz * radar.cameraCos);
+  return alpha;
+}
+
+void RadarMapPosition(const Radar& radar, float x, float z, float out[2]) {
+  out[0] = radar.mapOrigin[0] + radar.worldScale * x - radar.zoom * radar.scroll[0];
+  out[1] = radar.mapOrigin[1] + radar.worldScale * z - radar.zoom * radar.scroll[1];
+}
+
+// ---------------------------------------------------------------------- layers ---
+
+void UpdateRadarPings(Radar* radar, const RadarRenderer& renderer) {
+  if (radar == nullptr) return;
+  radar->pingCount = 0;
+  HideSprites(radar->pings, kRadarPingSprites);
+  const BattleMapMarkState* marks = renderer.marks;
+  if (marks == nullptr) return;
+  const int32_t start = std::clamp(marks->pingStart, 0, kMapPingSlots - 1);
+  const int32_t count = std::clamp(marks->pingCount, 0, kMapPingSlots);
+  for (int32_t i = 0; i < count; ++i) {
+    const BattleMapPing& ping = marks->pings[(start + i) % kMapPingSlots];
+    float p[2] = {0.0f, 0.0f};
+    const int32_t shown = Locate(*radar, ping.x, ping.z, p);
+    if (shown == 0) continue;
+    for (const int32_t age : {ping.frames, ping.frames - kPingEchoFrames}) {
+      float half = 0.0f;
+      uint8_t alpha = 0;
+      if (!RadarPulseSquare(age, kPingHalf, &half, &alpha) || radar->pingCount >= kRadarPingSprites) continue;
+      const uint8_t a = static_cast<uint8_t>(std::min<int32_t>(alpha, shown));
+      Square(radar->pings[radar->pingCount++], p, half, PrimColor{224, 224, 224, a});
+    }
+  }
+}
+
+void UpdateRadarAlerts(Radar* radar, const RadarRenderer& renderer) {
+  if (radar == nullptr) return;
+  radar->alertCount = 0;
+  HideSprites(radar->alerts, kRadarAlertSprites);
+  const BattleMapMarkState* marks = renderer.marks;
+  if (marks == nullptr) return;
+  for (const BattleMapMarker& marker : marks->markers) {
+    float x = 0.0f;
+    float z = 0.0f;
+    if (!MapMarkPoint(marker, &x, &z)) continue;
+    float p[2] = {0.0f, 0.0f};
+    const int32_t shown = Locate(*radar, x, z, p);
+    if (shown == 0) continue;
+    // Like a ping: the square and its echo 15 frames behind.
+    for (const int32_t age : {marker.blink, marker.blink - kPingEchoFrames}) {
+      float half = 0.0f;
+      uint8_t alpha = 0;
+      if (!RadarPulseSquare(age, kAlertHalf, &half, &alpha) || radar->alertCount >= kRadarAlertSprites) continue;
+      const uint8_t a = static_cast<uint8_t>(std::min<int32_t>(alpha, shown));
+      Square(radar->alerts[radar->alertCount++], p, half, PrimColor{255, 64, 64, a});
+    }
+  }
+}
+
+void UpdatePlayerMarker(Radar* radar) {
+  if (radar == nullptr) return;
+  radar->playerMarker.SetHidden(true);
+  if (radar->showPlayer == 0) return;
+  float p[2] = {0.0f, 0.0f};
+  const int32_t shown = Locate(*radar, radar->playerPos[0], radar->playerPos[1], p);
+  if (shown == 0) return;
+  PrimColor colour = radar->playerMarker.colour;
+  colour.a = static_cast<uint8_t>(shown);
+  Square(radar->playerMarker, p, kPlayerHalf, colour);
+}
+
+void UpdateRadarBaseLinks(Radar* radar) {
+  if (radar == nullptr) return;
+  radar->baseCount = 0;
+  radar->baseLinkCount = 0;
+  HideSprites(radar->baseIcons, kRadarBaseIcons);
+  for (CPrimLine& line : radar->baseLinks) line.SetHidden(true);
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    const BattleBaseRecord* base = ValidBase(b);
+    if (base == nullptr) continue;
+    float p[2] = {0.0f, 0.0f};
+    const int32_t shown = Locate(*radar, base->position[0], base->position[2], p);
+    if (shown == 0) continue;
+    const int32_t owner = OwnerIndex(*base);
+    radar->baseOwner[radar->baseCount] = owner;
+    Square(radar->baseIcons[radar->baseCount++], p, base->kind == kHomeBase ? 9.0f : 7.5f,
+           PrimColor{255, 255, 255, static_cast<uint8_t>(shown)});
+    for (const uint8_t n : base->neighbours) {
+      const BattleBaseRecord* other = ValidBase(n);
+      if (other == nullptr || other == base || radar->baseLinkCount >= kRadarBaseLinks) continue;
+      float q[2] = {0.0f, 0.0f};
+      if (Locate(*radar, other->position[0], other->position[2], q) == 0) continue;
+      const int32_t otherOwner = OwnerIndex(*other);
+      const int32_t code = owner == 0 && otherOwner == 0 ? 3 : owner == 1 && otherOwner == 1 ? 10 : 1;
+      CPrimLine& line = radar->baseLinks[radar->baseLinkCount];
+      line.x0 = p[0];
+      line.y0 = p[1];
+      line.x1 = q[0];
+      line.y1 = q[1];
+      line.SetHidden(false);
+      radar->baseLinkCode[radar->baseLinkCount++] = code;
+    }
+  }
+}
+
+int32_t RouteNodeColour(int32_t state, bool sideValid, int32_t control) {
+  if (state > 5 || !sideValid) return -1;
+  const int32_t c = static_cast<int8_t>(control);
+  if (c >= -19 && c <= 19) return -1;
+  if (c <= -85) return 0;
+  if (c <= -20) return 1;
+  if (c <= 84) return 2;
+  return 3;
+}
+
+bool RadarDrawsRouteNodes(int32_t battleKind, int32_t battleId) {
+  const bool kind = (battleKind >= 0 && battleKind <= 32) || (battleKind >= 140 && battleKind <= 149);
+  return kind && (battleId < 40 || battleId > 119);
+}
+
+// ---------------------------------------------------------------------- timers ---
+
+void StepRadarMarkers(RadarRenderer* renderer, Radar* const* radars, int32_t radarCount, int32_t ticks,
+                      int32_t battleModeByte) {
+  if (renderer == nullptr) return;
+  bool hadPings = false;
+  bool pingsLeft = false;
+  bool marks = false;
+  for (int32_t view = 0; view < kBattleMapViews; ++view) {
+    BattleMapMarkState* record = GetPublishedBattleMapView(view);
+    if (record == nullptr) continue;
+    hadPings = hadPings || record->pingCount > 0;
+    StepMapMarks(record, ticks);
+    pingsLeft = pingsLeft || record->pingCount > 0;
+    marks = marks || record->liveMarkers > 0;
+  }
+  // The hold lets go when the last ping expires with no hold time left,
+  // and while marks are shown once their hold time has run out with no
+  // ping left; otherwise a held radar stays held.
+  bool letGo = hadPings && !pingsLeft && renderer->alertHold == 0;
+  if (marks) {
+    renderer->alertHold = std::max(renderer->alertHold - std::max(ticks, 0), 0);
+    letGo = letGo || (!pingsLeft && renderer->alertHold == 0);
+  }
+  if (!letGo || battleModeByte != 1 || radars == nullptr) return;
+  for (int32_t i = 0; i < std::clamp(radarCount, 0, 2); ++i) {
+    Radar* radar = radars[i];
+    if (radar == nullptr || radar->hold == 0) continue;
+    radar->hold = 0;
+    radar->released = 1;
+  }
+}

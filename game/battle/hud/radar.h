@@ -1,0 +1,125 @@
+#pragma once
+// The radar of each player's view: a part of the battle map around the
+// player, north-up (map mode) or turned with the camera around the player
+// (radar mode), with the pings and marks of the battle maps' mark store
+// and the player's own marker; and the shared renderer's marker timers.
+//
+// Sections: records, placement and projection, layers, timers.
+
+#include <cstdint>
+
+#include "game/battle/mode/battle_map_views.h"
+#include "game/ui/prim.h"
+#include "game/ui/prim_line.h"
+#include "game/ui/prim_sprt.h"
+
+// ----------------------------------------------------------------- records ---
+
+inline constexpr int32_t kRadarPingSprites = 16;
+inline constexpr int32_t kRadarAlertSprites = 20;
+inline constexpr int32_t kRadarBaseIcons = 20;
+// Eight links from each of the 20 bases; a link shows from both ends.
+inline constexpr int32_t kRadarBaseLinks = 160;
+inline constexpr float kRadarRadius = 128.0f;
+inline constexpr float kRadarScale = 0.032f;
+
+// What every radar shares: the mark store's record it shows (the mini-map's
+// marks), the hold timer of the alerts and the battle kind word that picks
+// whether route nodes are drawn.
+struct RadarRenderer {
+  const BattleMapMarkState* marks = nullptr;
+  int32_t alertHold = 0;
+  int32_t battleKind = -1;
+};
+
+struct Radar {
+  int32_t player = 0;
+  int32_t otherPlayer = 1;
+  // 0 map mode, else radar mode.
+  int32_t rotating = 0;
+  int32_t released = 0;
+  uint8_t hold = 0;
+  float scroll[2] = {0.0f, 0.0f};
+  float centre[2] = {0.0f, 0.0f};  // world x, z of the player
+  float cameraAngle = 0.0f;
+  float cameraSin = 0.0f;
+  float cameraCos = 1.0f;
+  float playerPos[2] = {0.0f, 0.0f};
+  uint8_t showPlayer = 0;
+  float zoom = 1.0f;
+  float worldScale = 1.0f;
+  float mapSize[2] = {0.0f, 0.0f};
+  float mapOrigin[2] = {0.0f, 0.0f};
+  float screenCentre[2] = {0.0f, 0.0f};
+  float radius = kRadarRadius;
+  float radarScale = kRadarScale;
+  // The frame's top-left in map mode.
+  float frameLeft = 0.0f, frameTop = 0.0f;
+
+  CPrimSprt plate;
+  CPrimSprt pings[kRadarPingSprites];
+  int32_t pingCount = 0;
+  CPrimSprt alerts[kRadarAlertSprites];
+  int32_t alertCount = 0;
+  CPrimSprt playerMarker;
+  // The bases and their links. The owner (0, 1, 2) and the link colour
+  // code (3 both owners 0, 10 both 1, 1 otherwise) pick entries of the
+  // battle colour table.
+  CPrimSprt baseIcons[kRadarBaseIcons];
+  int32_t baseOwner[kRadarBaseIcons] = {};
+  int32_t baseCount = 0;
+  CPrimLine baseLinks[kRadarBaseLinks];
+  int32_t baseLinkCode[kRadarBaseLinks] = {};
+  int32_t baseLinkCount = 0;
+};
+
+// ------------------------------------------------ placement and projection ---
+
+// The screen centre (one view, or player 0 or 1 of a split view), the plate
+// around it and, in map mode, the frame's corner.
+void PlaceRadar(Radar* radar, bool splitView);
+// The alpha (0 outside 3,600 units, 255 up to 3,200, fading between) and
+// the screen position of a world point (x, z) in radar mode; a point not
+// shown leaves `out` unchanged.
+int32_t RadarProject(const Radar& radar, float x, float z, float out[2]);
+// The point of a world position in map mode.
+void RadarMapPosition(const Radar& radar, float x, float z, float out[2]);
+
+// -------------------------------------------------------------------- layers ---
+
+// A pulsing square at `age` frames (pings and marks, on the radar and the
+// mini-map): shown for 1..239, its half size `full` times s = (age mod 60
+// + 1) / 60, opaque up to s = 0.8 and fading after; false when not shown.
+bool RadarPulseSquare(int32_t age, float full, float* half, uint8_t* alpha);
+// Where a map shows a placed mark (the radar and the mini-map): its point,
+// or its army's position while the army has a side and is neither removed
+// nor hidden; false for a free slot or an army not shown.
+bool MapMarkPoint(const BattleMapMarker& marker, float* x, float* z);
+// Two squares per ping of the renderer's marks (age f and f - 15).
+void UpdateRadarPings(Radar* radar, const RadarRenderer& renderer);
+// Two squares per placed mark (a fixed point, or an army that is on the
+// field and not hidden), growing with its frame counter like a ping's.
+void UpdateRadarAlerts(Radar* radar, const RadarRenderer& renderer);
+// The player's 16 x 16 square while it is shown.
+void UpdatePlayerMarker(Radar* radar);
+// An icon per base with a valid position (half size 9.0 for a home base,
+// 7.5 otherwise) and a line to each of its neighbours with a valid
+// position.
+void UpdateRadarBaseLinks(Radar* radar);
+// Route node colours: -1 hidden, else 0..3 (colours A..D) by the node's
+// control value.
+int32_t RouteNodeColour(int32_t state, bool sideValid, int32_t control);
+// Route nodes are drawn in battle kinds 0..32 and 140..149, unless the
+// battle id lies in 40..119.
+bool RadarDrawsRouteNodes(int32_t battleKind, int32_t battleId);
+
+// -------------------------------------------------------------------- timers ---
+
+// One frame of the shared marks (both maps' records): pings age by
+// `ticks`, the marks' counters count down; while marks are placed the
+// alert hold timer counts down too. With the battle's mode byte 1, each
+// radar whose hold byte is set lets go (hold 0, released 1) when the last
+// ping expires with no hold time left, or while marks are placed once no
+// ping and no hold time is left.
+void StepRadarMarkers(RadarRenderer* renderer, Radar* const* radars, int32_t radarCount, int32_t ticks,
+                      int32_t battleModeByte);

@@ -1,0 +1,81 @@
+#include "game/battle/scene/battle_hud_services.h"
+
+#include "game/actor/core/actor_queries.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_services.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_talk.h"
+#include "game/battle/scene/services_overlay.h"
+#include "game/battle/sim/army_placement.h"
+
+namespace {
+
+ServicesOverlay<HudServices> g_overlay(&GetHudServices, &InstallHudServices);
+
+const BattlePlayerRecord* InUse(int32_t player) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount) return nullptr;
+  const BattlePlayerRecord& record = block->players[player];
+  return record.state == 1 ? &record : nullptr;
+}
+
+// The battle map window's marker of player 0 or 1: its army's place and
+// facing, or its actor's with the state of the route node it stands on.
+// The army's target is not told apart yet, so the map body never hides
+// for it.
+bool MapPlayerMarker(int32_t player, bool armyMarker, InfoMapPlayerMarker* out, bool* onStateTwoNode,
+                     bool* armyHasTarget) {
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= kBattlePlayerCount || out == nullptr) return false;
+  const BattlePlayerRecord& record = block->players[player];
+  if (onStateTwoNode != nullptr) *onStateTwoNode = false;
+  if (armyHasTarget != nullptr) *armyHasTarget = false;
+  if (armyMarker) {
+    const BattleArmyRecord* army = record.army < kBattleNoArmy ? GetArmyRecord(record.army) : nullptr;
+    if (army == nullptr || army->side < 0 || army->side >= kBattleNoSide) return false;
+    *out = InfoMapPlayerMarker{army->position[0], army->position[2], army->angle};
+    return true;
+  }
+  if (record.unit < 0 || record.unit >= kBattleNoUnit) return false;
+  const hxgl::S_VECTOR4* position = GetBoundActorPosition(player);
+  if (position == nullptr) return false;
+  *out = InfoMapPlayerMarker{position->x, position->z, GetBoundActorDirection(player)};
+  const float point[4] = {position->x, position->y, position->z, 1.0f};
+  const BattleRouteNodeRecord* node = GetRouteNodeRecord(RouteNodeAtPoint(point));
+  if (onStateTwoNode != nullptr) *onStateTwoNode = node != nullptr && node->state == 2;
+  return true;
+}
+
+}  // namespace
+
+void InstallBattleHudServices() {
+  g_overlay.Install([](HudServices& services) {
+    InstallBattleTalkServices(services);
+    services.infoMenuOpen = [] { return GetBattleSceneServices().infoMenuActive(); };
+    // The set-up armies 0..41 are the side set-up entries of the same
+    // index.
+    services.playerSetupEntry = [](int32_t player) {
+      const BattlePlayerRecord* record = InUse(player);
+      if (record == nullptr || record->army < 0 || record->army >= kBattleSideSetupEntries) return -1;
+      return record->army;
+    };
+    services.playerScore = [](int32_t player) {
+      const BattlePlayerRecord* record = InUse(player);
+      return record != nullptr ? record->largeCounters[0] : 0;
+    };
+    services.infoMap.playerMarker = &MapPlayerMarker;
+    // The mini-map leaves the players' own groups to their arrows.
+    services.playerGroup = [](int32_t player) {
+      const BattlePlayerRecord* record = InUse(player);
+      return record != nullptr ? record->group : kBattleNoGroup;
+    };
+    services.playerDefeatCount = [](int32_t player) {
+      const BattlePlayerRecord* record = InUse(player);
+      return record != nullptr ? record->killCount : 0;
+    };
+  });
+}
+
+void RestoreBattleHudServices() { g_overlay.Restore(); }

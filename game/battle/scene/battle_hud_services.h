@@ -1,0 +1,12 @@
+#pragma once
+// What the battle HUD reads of the battle scene: the in-battle info menu's
+// state and the players' records (the side set-up entry of each player's
+// army and its score word), installed over the HUD's services in place
+// while the scene is set up, and put back by its leave.
+
+// The battle's set installed over the one in place (which is remembered).
+// Nothing while an installation has not been restored.
+void InstallBattleHudServices();
+// The remembered set back, when the battle's set is still the one in
+// place. Nothing without an installation.
+void RestoreBattleHudServices();

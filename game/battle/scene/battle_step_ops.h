@@ -1,0 +1,222 @@
+#pragma once
+// Small operations over the battle records that the battle frame step, the
+// battle AI and the run-time events call: army, base and side queries,
+// requests to armies, the players' orders, the mission-target pickers,
+// the full build of the route tables and the stage number of the battle.
+//
+// Sections: queries, requests, the players' orders, mission targets,
+// route tables, the stage, bases and sides, lines.
+//
+// Everything runs on the thread that steps the battle, while the algorithm
+// worker is idle. An index out of range gives the neutral answer of its
+// operation: 250 for no army, 20 for no base, false.
+
+#include <cstdint>
+
+struct BattleDataBlock;
+struct RouteTableState;
+
+// ------------------------------------------------------------------ queries
+
+// The distance within which an army counts as near a player's army, and
+// the half side of the square around a point that PositionNearSideArmy
+// looks in.
+inline constexpr float kNearPlayerDistance = 2000.0f;
+inline constexpr float kNearPointHalfSide = 1000.0f;
+
+// Whether one of side `side`'s set-up armies (0..41) in play stands on a
+// route node (its current group's) of base `base`.
+bool SideHasArmyAtBase(int32_t side, int32_t base);
+// Among the armies of side `side`'s list that may be handed a task, the
+// nearest to base `base` on the x/z plane; 250 when none.
+int32_t NearestArmyToBase(int32_t side, int32_t base);
+// Whether army `army` (not flagged 0x1 or 0x4) stands within 2,000 units
+// of the first player's army.
+bool ArmyNearPlayer(int32_t army);
+// Whether an army of either side's list stands strictly within 1,000 units
+// of `position` on both x and z.
+bool PositionNearSideArmy(const float position[4]);
+// Whether the control value of the route node of the army's AI record
+// lies in the side's strong range (85..100 for side 0, -100..-85 for side
+// 1; the other way round with `enemy`), or, without `strongOnly`, in the
+// weak range (20..84, -84..-20).
+bool NodeControlledBy(int32_t army, bool enemy, bool strongOnly);
+// The two short forms: the army's own side holds the node strongly; the
+// enemy side holds it strongly or weakly.
+bool NodeHeldByOwnSide(int32_t army);
+bool NodeHeldByEnemy(int32_t army);
+// Whether army `army`'s side has an officer free to send: a named army of
+// its list in play, not blocked (flags 0x8, 0x40000), not a player's
+// (second flag 0x100), not one of the side's five key armies and not busy
+// with an AI order of its own (7, 13..17, 21).
+bool SideHasAvailableOfficer(int32_t army);
+// The battle tuning parameters (thousandths of world units) of the
+// defending armies' reach: 84 for a range side of 1, else 22.
+inline constexpr int32_t kDefenceRangeParameter = 22;
+inline constexpr int32_t kSpecialDefenceRangeParameter = 84;
+// Among the defending armies 120..139 in play whose side is `sideKey`, the
+// nearest to (x, z) within the defence range; then that army's nearest
+// group that is in play (no group flags 0x1, 0x2, 0x4). 600 when there is
+// none.
+int32_t NearestDefenderGroup(int32_t rangeSide, float x, float z, int32_t sideKey);
+// The group AI flag UnitGroupHasFlag tests.
+inline constexpr uint32_t kGroupAiFlagTested = 0x200u;
+// Whether unit `unit` (0..149), a member of its group, belongs to its
+// army's active group and that group's AI record has flag 0x200.
+bool UnitGroupHasFlag(int32_t unit);
+
+// What a player's view follows: the nearest army in play of each side as
+// far as the cursor has looked, and the side in focus (2 none yet).
+struct NearestArmyTracker {
+  int32_t cursor = 0;
+  int32_t tracked[2] = {250, 250};
+  int32_t focusSide = 2;
+};
+// The tracked army within which the player's own side stays in focus.
+inline constexpr float kFocusKeepDistance = 8000.0f;
+// One army a frame, at the tracker's cursor (0..249, then back to 0): an
+// army in play (no first flags 0x1, 0x2, 0x4, 0x8, not a player's) nearer
+// to the player's army than its side's tracked army (one that left play
+// counts as infinitely far) becomes that side's tracked army. The player's
+// side stays in focus while its tracked army is within 8,000 units, else
+// the side with the nearer tracked army does. Nothing without the player's
+// army; the cursor still moves on.
+void TrackNearestArmies(int32_t player, NearestArmyTracker* tracker);
+
+// ----------------------------------------------------------------- requests
+
+// Every request made here lives 18,000 frames.
+inline constexpr int32_t kStepRequestLifetime = 18000;
+// The AI order a move request gives, and the order of RequestArmyOrder.
+inline constexpr int32_t kMoveRequestOrder = 4;
+inline constexpr int32_t kOrderRequestOrder = 7;
+// The order word (army record orderWords[0]) a move request leaves.
+inline constexpr int32_t kMoveOrderWord = 4;
+
+// When the army's side has an influence (0..48) and the army may be handed
+// a task (`target`, an army 0..249, being the one it moves against): a
+// move request for the army and order word 4. False when nothing was
+// queued.
+bool RequestArmyMove(int32_t army, int32_t target);
+// The same with the order-7 test of the act check: a request of order 7
+// against army `value` (250 none), and order word 0.
+bool RequestArmyOrder(int32_t army, int32_t value);
+// A move request and order word 4 for every army of the side's list that
+// may be handed a task; a player whose target army it was loses it (250).
+// Returns the number of requests queued.
+int32_t RequestAllArmies(int32_t side);
+
+// -------------------------------------------------------- the players' orders
+
+// The battle tuning parameters (thousandths of seconds) of an order's time
+// limit.
+inline constexpr int32_t kOrderLimitParameter = 73;
+inline constexpr int32_t kBaseOrderLimitParameter = 74;
+
+// Gives player `player` the order that army `army`'s AI order suggests:
+// AI order 1 or 4 towards a base other than the base of the player's node
+// (kind 1), 3 against an army within 2,000 units of the player's army
+// (kind 0), 6 towards such a base of another side beside one of the
+// player's side (kind 2, parameter 74), 36 against a battle object at
+// least 2,000 units away (kind 3). The player record takes the kind, the
+// army, the target army, the base (20 none), the battle object (-1 none),
+// the deadline (battle clock + limit / 1000 x 60) and order flag 0x1, and
+// the order is announced. False, nothing stored, for any other AI order.
+bool AssignPlayerOrder(int32_t player, int32_t army);
+// False while the player holds an order of kind 0..3; else whether the
+// battle clock has reached the stored deadline. False for another player.
+bool PlayerOrderExpired(int32_t player);
+
+// ---------------------------------------------------------- mission targets
+
+struct MissionTarget {
+  int32_t kind = -1;
+  int32_t army = 250;
+  int32_t base = 20;
+  int32_t timeLimit = 0;  // frames
+};
+
+// The nearest (by route distance from the player's army's node) named army
+// in play of the enemy side's list that stands at least 2,000 units from
+// the player's army on a node whose control value is below 85: kind 0,
+// that army, a time limit of parameter 73 / 1000 x 60 frames. False, `out`
+// untouched, when none qualifies.
+bool MissionTargetOfficer(int32_t player, MissionTarget* out);
+
+// ------------------------------------------------------------- route tables
+
+// The nearest bases the build records per node (the node's linked bases).
+inline constexpr int32_t kNodeNearestBases = 4;
+
+// Both node-to-node tables built at once from a cleared build record,
+// the base hop and distance tables, and each node's four nearest valid
+// bases by route distance from the node to the base's own node (the lower
+// index first among equals; 20 past the last reachable one); the tables
+// are marked as built. Nothing without a block or a state.
+void BuildRouteTablesNow(BattleDataBlock* block, RouteTableState* state);
+// Copies each link slot's layout bytes (4 and 5) into its open and kind
+// bytes (2 and 3) for all 128 nodes.
+void CopyNodeLinkBytes(BattleDataBlock* block);
+// Marks, for flood `index` (0 or 1), how few links lie between node `node`
+// and the flood's start: a node with state below 6 whose mark is above
+// `depth` (below 8) takes it and passes depth + 1 on through each link
+// slot whose node is valid, has state below 6 and a map byte other than 3,
+// and whose open and kind bytes are both set. Nothing for an index, node
+// or depth out of range.
+void FloodNodeDepth(int32_t index, int32_t node, int32_t depth);
+// Every node's mark of flood `index` back to none (8), before a new flood.
+void ClearNodeDepthMarks(int32_t index);
+// ReleaseUnit over the battle's unit queue; false for an index outside
+// 0..149 or without a battle.
+bool ReleaseUnitIndex(int32_t unit);
+
+// ------------------------------------------------------------------ the stage
+
+// The stage number of stage `stageId`: stages 0..23 through their table,
+// 140..149 to 113 (141 to 114), any other -1. `second`, when given, is
+// always 114.
+int32_t MapStageNumber(int32_t stageId, int32_t* second);
+// 2 for stages 0..23 and 140..149, else 1.
+int32_t GetStageBand(int32_t stageId);
+
+// ------------------------------------------------------------ bases and sides
+
+// The base flag a base keeps while it stands in the world (set at the
+// battle's preparation), and the flag of a side's entry bases.
+inline constexpr uint32_t kBaseFlagInWorld = 0x2u;
+inline constexpr uint32_t kBaseFlagEntryPoint = 0x200u;
+// How far in front of a base (along its facing) an entry point lies.
+inline constexpr float kEntryPointReach = 500.0f;
+
+// Clears the in-world flag of every base that stands outside the world.
+void ClearOutOfWorldBases(BattleDataBlock* block);
+// Each base AI record of a base inside the world takes the base's first
+// route node and its owner. Nothing without both blocks.
+void SyncBaseAiRecords(BattleDataBlock* block);
+// For each set-up army (0..41) of side `side`'s list, for each of the six
+// item slots of its set-up entry that holds a stratagem with a row: adds
+// the row's 21 level values into the side's 21 stratagem levels, each sum
+// held within -30,000..30,000. Nothing for another side.
+void SumSideStratagemTotals(int32_t side);
+// A point where side `side` enters: among the side's bases with the entry
+// flag, the one at index `choice` (0 or 1), or with `choice` above 1 (or
+// an index past them) a random one; with none, a random base the side
+// owns. Of a base with two or more route nodes one is drawn: node 0, or a
+// base with fewer, gives the base's own position moved 500 units along
+// its facing, another the node's position. The battle's shared generator
+// draws. Writes (x, y, z, 1) to `out` and returns the base; 20 and `out`
+// untouched when the side owns no base.
+int32_t PickSideEntryPoint(int32_t side, int32_t choice, float out[4]);
+// The x/z bounds of the points (-500, 0, 0) and (500, 0, 300) in front of
+// a record at `position` turned by `angle` (radians from +z towards +x):
+// `outMin` and `outMax` get (x, y, z) with y the position's.
+void PositionBounds(const float position[4], float angle, float outMin[3], float outMax[3]);
+
+// ------------------------------------------------------------------ lines
+
+// The event id and timing of the standard lines.
+inline constexpr int32_t kStandardLineEventId = 1000;
+// Army `army`'s standard line: kind 0 line 29, 1 the officer pair line 4,
+// 2 line 30, 3 line 32. Nothing (false) while run-time events are held
+// (the event flag word's 0x10) or for another kind.
+bool PostStandardLine(int32_t army, int32_t kind);

@@ -1,0 +1,54 @@
+#include "game/battle/scene/battle_talk.h"
+
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/talk_line.h"
+#include "game/battle/hud/talk_line_window.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/ui/ui_state.h"
+
+namespace {
+
+// A talk entry's busy word while the talk system plays it (1: queued).
+constexpr int32_t kTalkEntryTaken = 2;
+
+}  // namespace
+
+void StepBattleTalk() {
+  BattleEventSystem* system = GetBattleEventSystem();
+  TalkSystem& talk = GetTalkSystem();
+  const int32_t side = system != nullptr && system->talkIndex == 1 ? 1 : 0;
+  talk.currentSide = side;
+  if (system != nullptr) {
+    BattleTalkEntry& entry = system->talk[side];
+    if (entry.busy != 0 && talk.fromQueue[side] == 0 && talk.lines[side].state == TALK_LINE_IDLE) {
+      talk.fromQueue[side] = StartTalkLine(&talk, side, entry.officer, entry.picture, entry.colour, entry.voiceId,
+                                       entry.text, entry.army);
+      // Taken: only the entry a line took is freed when that line ends.
+      if (talk.fromQueue[side] != 0) entry.busy = kTalkEntryTaken;
+    }
+  }
+  StepTalkSystem(&talk);
+  // A line that ended, or was skipped, frees its entry; an entry must never
+  // wait on a line that no longer runs. An entry cleared and queued afresh
+  // meanwhile is not the line's and waits for its own.
+  if (talk.fromQueue[side] != 0 && talk.lines[side].state == TALK_LINE_IDLE) {
+    talk.fromQueue[side] = 0;
+    if (system != nullptr && system->talk[side].busy == kTalkEntryTaken) system->talk[side].busy = 0;
+  }
+  // The subtitle windows step with the HUD's per-frame update.
+}
+
+void InstallBattleTalkServices(HudServices& services) {
+  services.talk.armyFlagsA = [](int32_t army) {
+    const BattleArmyRecord* record = GetArmyRecord(army);
+    return record != nullptr ? record->flags : 0u;
+  };
+  services.talk.playerUnit = [](int32_t view) {
+    const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+    if (block == nullptr || view < 0 || view >= kBattlePlayerCount) return int32_t{150};
+    return static_cast<int32_t>(block->players[view].unit);
+  };
+}

@@ -1,0 +1,312 @@
+#include "game/battle/hud/hud_update.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/hud_fixture.h"
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+void Record(const std::string& what) { g_calls->push_back(what); }
+
+class HudUpdateTest : public HudFixture {
+ protected:
+  void SetUp() override {
+    HudFixture::SetUp();
+    g_calls = &calls_;
+    ASSERT_TRUE(EnsureHudSheets());
+    HudUpdateOps& u = hud_->update;
+    u.statusPanelValues = [](int32_t view, StatusPanel*) { Record("panel " + std::to_string(view)); };
+    u.unitPanelStep = [](int32_t view, UnitPanel*) { Record("unit " + std::to_string(view)); };
+    u.actionPalette = [](int32_t view) { Record("palette " + std::to_string(view)); };
+    u.baseInfoPanel = [](int32_t view, NumberBox*) { Record("base " + std::to_string(view)); };
+    u.hudTargets = [](MiniMapManager*) { Record("targets"); };
+    u.miniMapPlayer = [](int32_t view, MiniMap*) { Record("map " + std::to_string(view)); };
+    u.resultBoxesStep = [](ResultBoxes*) { Record("results"); };
+    hud_->elements.updateNoticeWin = [](CNoticeWin* banner) {
+      Record(banner == GetHudObjectTable()->noticeBanners[0] ? "notice 0" : "notice 1");
+    };
+    hud_->elements.updateTimerWindow = [](BattleTimerWindow*) { Record("timer"); };
+    hud_->appBusy = [] { return busy_; };
+  }
+  void TearDown() override {
+    g_calls = nullptr;
+    busy_ = false;
+    HudFixture::TearDown();
+  }
+  std::vector<std::string> calls_;
+  static inline bool busy_ = false;
+};
+
+TEST_F(HudUpdateTest, StepsRunInOrderPerViewAndTheMapStepsWaitOutDemoAndBusy) {
+  const std::vector<std::string> view0 = {"panel 0", "unit 0", "notice 0", "palette 0", "base 0"};
+  const std::vector<std::string> view1 = {"panel 1", "unit 1", "notice 1", "palette 1", "base 1"};
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool hidden;
+    bool busy;
+    bool infoMenu;
+    int32_t views;
+    bool targets;
+  } const cases[] = {
+      {"one view", 0x0, false, false, false, 1, true},
+      {"two views", 0x1, false, false, false, 2, true},
+      {"hidden slot keeps one view", 0x1, true, false, false, 1, true},
+      {"demo battle", 0x2, false, false, false, 1, false},
+      {"busy", 0x0, false, true, false, 1, false},
+      {"info menu open", 0x0, false, false, true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFlags(c.flags, 0);
+    env_.slotHidden = c.hidden;
+    env_.infoMenu = c.infoMenu;
+    busy_ = c.busy;
+    calls_.clear();
+    UpdateHud();
+    std::vector<std::string> want = view0;
+    if (c.views == 2) want.insert(want.end(), view1.begin(), view1.end());
+    want.push_back("timer");
+    if (c.targets) {
+      want.push_back("targets");
+      want.push_back("map 0");
+      if (c.views == 2) want.push_back("map 1");
+    }
+    want.push_back("results");
+    EXPECT_EQ(calls_, want);
+  }
+}
+
+TEST_F(HudUpdateTest, ClocksAdvanceByTheFrameAndStopAtTheirEnds) {
+  HudObjectTable& t = Table();
+  t.focusSprites[0]->shown = 1;
+  t.focusSprites[0]->countdown = 1;
+  ResetFadeTimers(t.fadeTimers[0]);
+  t.fadeTimers[0]->ticks[2] = 1;
+  t.sliderMarkers[0]->active = 1;
+  t.sliderMarkers[0]->remaining = 1;
+  t.slidingPanel->state = 2;
+  t.slidingPanel->counter = 7;
+  t.pulsingPrompt->counter = 179;
+  t.miniMapManager->blink = 43;
+  hud_->playerScore = [](int32_t) { return -1; };
+  UpdateHud();
+  EXPECT_EQ(t.focusSprites[0]->shown, 0);
+  EXPECT_EQ(t.fadeTimers[0]->on[2], 0);
+  EXPECT_EQ(t.fadeTimers[0]->on[1], 1);
+  EXPECT_EQ(t.sliderMarkers[0]->remaining, 0);
+  EXPECT_EQ(t.sliderMarkers[0]->active, 1);
+  UpdateHud();
+  EXPECT_EQ(t.sliderMarkers[0]->active, 0);
+  EXPECT_EQ(t.slidingPanel->state, 0);
+  EXPECT_EQ(t.pulsingPrompt->counter, 1);
+  EXPECT_EQ(t.miniMapManager->blink, 1);
+  // A score read unsigned is held to 9,999.
+  EXPECT_EQ(t.scoreCounters[0]->number, kHudCountMax);
+}
+
+TEST_F(HudUpdateTest, TimedBannerEndsAfterSixtyFrames) {
+  TimedBanner* banner = Table().timedBanners[0];
+  banner->active = 1;
+  for (int32_t frame = 1; frame <= kTimedBannerFrames; ++frame) UpdateHud();
+  EXPECT_EQ(banner->active, 1);
+  EXPECT_EQ(banner->counters[0], kTimedBannerFrames);
+  UpdateHud();
+  EXPECT_EQ(banner->active, 0);
+  EXPECT_EQ(banner->counters[0], 0);
+}
+
+TEST(HudStatusBand, DangerAndWarningBands) {
+  struct Case {
+    float current, maximum;
+    bool danger, warning;
+  } const cases[] = {{20, 100, true, false}, {21, 100, false, true}, {40, 100, false, true},
+                     {41, 100, false, false}, {0, 0, true, false},  {100, 100, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    EXPECT_EQ(IsStatusInDanger(c.current, c.maximum), c.danger);
+    EXPECT_EQ(IsStatusInWarningBand(c.current, c.maximum), c.warning);
+  }
+}
+
+// One army (7) of set-up entry 3 on side 0, answering from these values.
+struct ActionWorld {
+  ActionRowRule row;
+  int32_t value = 10;
+  uint32_t flags = 0;
+  float areaAsked = -1.0f;
+  bool areaHolds = true;
+  bool inNodeArea = false;
+  int32_t baseOwner = -1;
+  int32_t control = 0;
+  bool positive = true;
+  bool conditionHolds = true;
+};
+ActionWorld* g_world = nullptr;
+
+class ActionUsableTest : public HudUpdateTest {
+ protected:
+  void SetUp() override {
+    HudUpdateTest::SetUp();
+    g_world = &world_;
+    HudUpdateOps& u = hud_->update;
+    u.actionRow = [](int32_t entry, int32_t slot, ActionRowRule* out) {
+      *out = g_world->row;
+      return entry == 3 && slot == 1;
+    };
+    u.entryArmy = [](int32_t) { return 7; };
+    u.armyPosition = [](int32_t, float out[3]) {
+      out[0] = out[1] = out[2] = 0.0f;
+      return true;
+    };
+    u.armyActionValue = [](int32_t) { return g_world->value; };
+    u.armyFlags = [](int32_t) { return g_world->flags; };
+    u.armySide = [](int32_t) { return 0; };
+    u.armyAreaTest = [](int32_t, float range) {
+      g_world->areaAsked = range;
+      return g_world->areaHolds;
+    };
+    u.armyInNodeActionArea = [](int32_t) { return g_world->inNodeArea; };
+    u.nodeBaseOwner = [](const float*) { return g_world->baseOwner; };
+    u.nodeControl = [](const float*) { return g_world->control; };
+    u.sidePositiveControl = [](int32_t) { return g_world->positive; };
+    u.armyCondition = [](int32_t, int32_t, const float*) { return g_world->conditionHolds; };
+  }
+  void TearDown() override {
+    g_world = nullptr;
+    HudUpdateTest::TearDown();
+  }
+  ActionWorld world_;
+};
+
+TEST_F(ActionUsableTest, ConditionsByKind) {
+  struct Case {
+    const char* name;
+    int32_t kind, minimum, area;
+    int32_t value = 10;
+    int32_t baseOwner = -1;
+    int32_t control = 0;
+    bool positive = true;
+    bool inNodeArea = false;
+    bool areaHolds = true;
+    bool conditionHolds = true;
+    uint32_t flags = 0;
+    uint32_t modeFlags = 0;
+    bool usable = false;
+  } const cases[] = {
+      {.name = "always", .kind = -1, .minimum = 0, .area = 0, .usable = true},
+      {.name = "value below minimum", .kind = -1, .minimum = 11, .area = 0},
+      {.name = "area fails", .kind = -1, .minimum = 0, .area = 4, .areaHolds = false},
+      {.name = "minimum in demo", .kind = -1, .minimum = 1, .area = 0, .modeFlags = 0x2},
+      {.name = "minimum in node area", .kind = -1, .minimum = 1, .area = 0, .inNodeArea = true},
+      {.name = "own base", .kind = 0, .minimum = 0, .area = 0, .baseOwner = 0, .usable = true},
+      {.name = "no base", .kind = 0, .minimum = 0, .area = 0},
+      {.name = "other's base", .kind = 1, .minimum = 0, .area = 0, .baseOwner = 1, .usable = true},
+      {.name = "own base is not other's", .kind = 1, .minimum = 0, .area = 0, .baseOwner = 0},
+      {.name = "control ours", .kind = 4, .minimum = 0, .area = 0, .control = 20, .usable = true},
+      {.name = "control ours negative", .kind = 4, .minimum = 0, .area = 0, .control = -20, .positive = false,
+       .usable = true},
+      {.name = "control short", .kind = 4, .minimum = 0, .area = 0, .control = 19},
+      {.name = "control theirs", .kind = 5, .minimum = 0, .area = 0, .control = -20, .usable = true},
+      {.name = "free place", .kind = 2, .minimum = 0, .area = 0, .usable = true},
+      {.name = "free place in demo", .kind = 2, .minimum = 0, .area = 0, .modeFlags = 0x2},
+      {.name = "army test fails", .kind = 13, .minimum = 0, .area = 0, .conditionHolds = false},
+      {.name = "kind 7", .kind = 7, .minimum = 0, .area = 0},
+      {.name = "kind 10", .kind = 10, .minimum = 0, .area = 0},
+      {.name = "kind 15", .kind = 15, .minimum = 0, .area = 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_ = ActionWorld{};
+    world_.row = ActionRowRule{c.kind, c.minimum, c.area};
+    world_.value = c.value;
+    world_.baseOwner = c.baseOwner;
+    world_.control = c.control;
+    world_.positive = c.positive;
+    world_.inNodeArea = c.inNodeArea;
+    world_.areaHolds = c.areaHolds;
+    world_.conditionHolds = c.conditionHolds;
+    world_.flags = c.flags;
+    SetFlags(c.modeFlags, 0);
+    EXPECT_EQ(IsActionUsable(1, 3, nullptr), c.usable);
+  }
+}
+
+TEST_F(ActionUsableTest, AreaRangeAndBadIndices) {
+  world_.row = ActionRowRule{-1, 0, 4};
+  EXPECT_TRUE(IsActionUsable(1, 3, nullptr));
+  EXPECT_FLOAT_EQ(world_.areaAsked, 10.0f);
+  world_.flags = 0x100;
+  EXPECT_TRUE(IsActionUsable(1, 3, nullptr));
+  EXPECT_FLOAT_EQ(world_.areaAsked, 4.0f);
+  world_.row.area = 21;
+  EXPECT_FALSE(IsActionUsable(1, 3, nullptr));
+  world_.row.area = 0;
+  EXPECT_FALSE(IsActionUsable(6, 3, nullptr));
+  EXPECT_FALSE(IsActionUsable(1, 42, nullptr));
+  EXPECT_FALSE(IsActionUsable(-1, 3, nullptr));
+  hud_->update.actionRow = nullptr;
+  EXPECT_FALSE(IsActionUsable(1, 3, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatusPanelValues, GaugesHoldTheirBoundsAndNoUnitShowsOneAndZero) {
+  StatusPanelSource none;
+  none.unitMaximum = 900;
+  none.unitCurrent = 500;
+  none.countParameter = 500;  // below a thousand: counts undivided
+  none.counts[0] = 7;
+  StatusPanelValues v = ComputeStatusPanelValues(none);
+  EXPECT_EQ(v.strength.maximum, 1);
+  EXPECT_EQ(v.strength.current, 0);
+  EXPECT_EQ(v.gaugeA.maximum, 1);
+  EXPECT_EQ(v.gaugeB.maximum, 1);
+  EXPECT_EQ(v.gaugeC.maximum, 1);
+  EXPECT_EQ(v.counts[0], 7);
+  EXPECT_FALSE(v.active);
+
+  StatusPanelSource s;
+  s.unit = 4;
+  s.unitMaximum = 5000;
+  s.unitCurrent = 6000;
+  s.valueA = 30000;  // 300
+  s.valueACurrent = 0xFFFFFFFFu;
+  s.stockASlots = 9;
+  s.stockAFilled = 2;
+  s.valueB = 199900;
+  s.valueBCurrent = 5000;
+  s.flagByte = 0x20;
+  s.valueC = 10000;
+  s.valueCCurrent = 2550;
+  s.stockCSlots = 3;
+  s.stockCFilled = 1;
+  s.counts[1] = 25;
+  s.countParameter = 2500;
+  s.state = 1;
+  v = ComputeStatusPanelValues(s);
+  EXPECT_EQ(v.strength.maximum, 3000);
+  EXPECT_EQ(v.strength.current, 3000);
+  EXPECT_EQ(v.gaugeA.maximum, 300);
+  EXPECT_EQ(v.gaugeA.current, 300);
+  EXPECT_EQ(v.stockA.maximum, 1500);
+  EXPECT_EQ(v.stockA.current, 1500);
+  EXPECT_EQ(v.gaugeB.maximum, 1000);
+  EXPECT_EQ(v.gaugeB.current, 50);
+  EXPECT_TRUE(v.flag);
+  EXPECT_EQ(v.stockC.maximum, 300);
+  EXPECT_EQ(v.stockC.current, 125);
+  EXPECT_EQ(v.counts[1], 12);
+  EXPECT_TRUE(v.active);
+  s.battleKind = 12;
+  EXPECT_FALSE(ComputeStatusPanelValues(s).active);
+}
+
+}  // namespace

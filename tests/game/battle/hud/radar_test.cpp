@@ -1,0 +1,216 @@
+#include "game/battle/hud/radar.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/event/battle_map_marks.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+TEST(RadarTest, ProjectsPointsAroundThePlayerAndFadesThemAtTheEdge) {
+  Radar radar;
+  radar.rotating = 1;
+  radar.centre[0] = 10000.0f;
+  radar.centre[1] = 20000.0f;
+  radar.screenCentre[0] = 1049.0f;
+  radar.screenCentre[1] = 209.0f;
+  struct Case {
+    const char* name;
+    float dx, dz;  // the point is the centre minus these
+    float cosA, sinA;
+    int32_t alpha;
+    float sx, sy;
+  } const cases[] = {
+      {"the centre", 0.0f, 0.0f, 1.0f, 0.0f, 255, 1049.0f, 209.0f},
+      {"3,200 units is opaque", 3200.0f, 0.0f, 1.0f, 0.0f, 255, 1049.0f + 102.4f, 209.0f},
+      {"3,400 units fades", 0.0f, 3400.0f, 1.0f, 0.0f, 131, 1049.0f, 209.0f + 108.8f},
+      {"3,600 units is not shown", 3600.0f, 0.0f, 1.0f, 0.0f, 0, -1.0f, -1.0f},
+      {"turned a quarter", 1000.0f, 0.0f, 0.0f, 1.0f, 255, 1049.0f, 209.0f + 32.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    radar.cameraCos = c.cosA;
+    radar.cameraSin = c.sinA;
+    float out[2] = {-1.0f, -1.0f};
+    EXPECT_EQ(RadarProject(radar, radar.centre[0] - c.dx, radar.centre[1] - c.dz, out), c.alpha);
+    EXPECT_NEAR(out[0], c.sx, 1e-3f);
+    EXPECT_NEAR(out[1], c.sy, 1e-3f);
+  }
+}
+
+TEST(RadarTest, PlacementFollowsTheSplitViewAndThePlayer) {
+  struct Case {
+    bool split;
+    int32_t player;
+    float x, y, frameTop;
+  } const cases[] = {
+      {false, 0, 1049.0f, 209.0f, 75.0f},
+      {true, 0, 1055.5f, 197.5f, 75.0f},
+      {true, 1, 1055.5f, 507.5f, 385.0f},
+  };
+  for (const Case& c : cases) {
+    Radar radar;
+    radar.player = c.player;
+    radar.mapSize[0] = 200.0f;
+    PlaceRadar(&radar, c.split);
+    EXPECT_EQ(radar.screenCentre[0], c.x);
+    EXPECT_EQ(radar.screenCentre[1], c.y);
+    EXPECT_EQ(radar.plate.x0, c.x - 128.0f);
+    EXPECT_EQ(radar.plate.y1, c.y + 128.0f);
+    EXPECT_EQ(radar.frameLeft, 1049.0f - 106.0f);
+    EXPECT_EQ(radar.frameTop, c.frameTop);
+  }
+}
+
+TEST(RadarTest, RouteNodesShowTheirControlOutsideTheDeadBand) {
+  struct Case {
+    int32_t state;
+    bool side;
+    int32_t control;
+    int32_t colour;
+  } const cases[] = {
+      {0, true, 19, -1}, {0, true, -19, -1}, {0, true, 20, 2},  {0, true, -20, 1}, {0, true, 84, 2},
+      {0, true, 85, 3},  {0, true, -84, 1},  {0, true, -85, 0}, {6, true, 100, -1}, {5, false, 100, -1},
+      {5, true, 200, 1},  // a signed byte: 200 reads as -56
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RouteNodeColour(c.state, c.side, c.control), c.colour) << c.state << " " << c.control;
+  }
+  struct KindCase {
+    int32_t kind, battleId;
+    bool drawn;
+  } const kinds[] = {{0, 0, true},    {32, 120, true}, {33, 0, false}, {140, 39, true},
+                     {149, 40, false}, {10, 119, false}, {150, 0, false}, {-1, 0, false}};
+  for (const KindCase& k : kinds) EXPECT_EQ(RadarDrawsRouteNodes(k.kind, k.battleId), k.drawn) << k.kind;
+}
+
+TEST(RadarTest, BlipsComeFromTheMapMarksAndLetGoOfTheHoldWhenThePingsEnd) {
+  ScopedBattleData data;
+  data->armies[3].side = 1;
+  data->armies[3].flags = 0;
+  data->armies[3].position[0] = 600.0f;
+  data->armies[3].position[2] = 700.0f;
+  data->armies[4].side = 2;  // no side: no blip
+  BattleMapView views[kBattleMapViews];
+  SetBattleMapViews(views, nullptr, nullptr);
+  PingMapMarks(&views[0], 100.0f, 200.0f);
+  AddArmyMapMarker(&views[0], 3);
+  AddArmyMapMarker(&views[0], 4);
+  AddPositionMapMarker(&views[0], 300.0f, 400.0f);
+  RadarRenderer renderer;
+  renderer.marks = &views[0];
+  Radar radar;  // map mode, world scale 1
+  radar.hold = 1;
+  Radar* radars[] = {&radar};
+
+  StepRadarMarkers(&renderer, radars, 1, 30, 1);  // pings 225 and 210
+  UpdateRadarPings(&radar, renderer);
+  UpdateRadarAlerts(&radar, renderer);
+  ASSERT_EQ(radar.pingCount, 2);
+  EXPECT_EQ((radar.pings[0].x0 + radar.pings[0].x1) / 2.0f, 100.0f);
+  // Each mark at counter 30 shows its square and the echo at 15.
+  ASSERT_EQ(radar.alertCount, 4);
+  EXPECT_EQ((radar.alerts[0].x0 + radar.alerts[0].x1) / 2.0f, 600.0f);
+  EXPECT_NEAR(radar.alerts[0].x1 - radar.alerts[0].x0, 2.0f * 32.0f * 31.0f / 60.0f, 1e-3);
+  EXPECT_NEAR(radar.alerts[1].x1 - radar.alerts[1].x0, 2.0f * 32.0f * 16.0f / 60.0f, 1e-3);
+  EXPECT_EQ((radar.alerts[2].y0 + radar.alerts[2].y1) / 2.0f, 400.0f);
+  EXPECT_EQ(radar.hold, 1);
+
+  // The last ping gone: with the battle's mode byte 1 the hold lets go.
+  StepRadarMarkers(&renderer, radars, 1, 300, 0);
+  EXPECT_EQ(views[0].pingCount, 0);
+  EXPECT_EQ(radar.hold, 1);
+  StepRadarMarkers(&renderer, radars, 1, 1, 1);
+  EXPECT_EQ(radar.hold, 0);
+  EXPECT_EQ(radar.released, 1);
+  UpdateRadarPings(&radar, renderer);
+  EXPECT_EQ(radar.pingCount, 0);
+  SetBattleMapViews(nullptr, nullptr, nullptr);
+}
+
+// A held radar lets go only when the last ping expires, or while marks are
+// placed once their hold time is over; the hold time runs only with marks.
+TEST(RadarTest, HoldLetsGoWhenTheLastPingExpiresOrTheMarksHoldEnds) {
+  struct Case {
+    const char* name;
+    bool ping;
+    bool mark;
+    int32_t hold;
+    int32_t ticks;
+    int32_t holdAfter;
+    bool letGo;
+  } const cases[] = {
+      {"nothing shown", false, false, 0, 1, 0, false},
+      {"hold time without marks stays", false, false, 5, 1, 5, false},
+      {"last ping expires", true, false, 0, 255, 0, true},
+      {"last ping expires in hold time", true, false, 5, 255, 5, false},
+      {"ping still shown", true, true, 0, 1, 0, false},
+      {"marks' hold runs out", false, true, 2, 2, 0, true},
+      {"marks' hold still running", false, true, 5, 2, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleMapView views[kBattleMapViews];
+    SetBattleMapViews(views, nullptr, nullptr);
+    if (c.ping) PingMapMarks(&views[0], 1.0f, 1.0f);
+    if (c.mark) AddPositionMapMarker(&views[0], 1.0f, 1.0f);
+    RadarRenderer renderer;
+    renderer.alertHold = c.hold;
+    Radar radar;
+    radar.hold = 1;
+    Radar* radars[] = {&radar};
+    StepRadarMarkers(&renderer, radars, 1, c.ticks, 1);
+    EXPECT_EQ(renderer.alertHold, c.holdAfter);
+    EXPECT_EQ(radar.hold, c.letGo ? 0 : 1);
+    SetBattleMapViews(nullptr, nullptr, nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RadarTest, BasesShowWithTheLinksBetweenValidBases) {
+  ScopedBattleData data;
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    data->bases[b].position[0] = -1.0f;  // off the world
+    for (uint8_t& n : data->bases[b].neighbours) n = 20;
+  }
+  struct Base {
+    int32_t index;
+    float x, z;
+    int32_t kind, owner;
+    uint8_t links[3];
+  } const bases[] = {
+      {0, 1000.0f, 1000.0f, 1, 0, {1, 2, 5}},   // base 5 is off the world
+      {1, 2000.0f, 1000.0f, 0, 0, {0, 2, 20}},
+      {2, 3000.0f, 1000.0f, 2, 1, {0, 3, 20}},
+      {3, 4000.0f, 1000.0f, 0, 7, {2, 20, 20}},  // an owner past 2 counts as 2
+  };
+  for (const Base& b : bases) {
+    BattleBaseRecord& r = data->bases[b.index];
+    r.position[0] = b.x;
+    r.position[1] = 0.0f;
+    r.position[2] = b.z;
+    r.kind = b.kind;
+    r.owner = b.owner;
+    for (int32_t i = 0; i < 3; ++i) r.neighbours[i] = b.links[i];
+  }
+  data->bases[5].position[1] = -1.0f;
+  Radar radar;  // map mode, world scale 1
+  UpdateRadarBaseLinks(&radar);
+  ASSERT_EQ(radar.baseCount, 4);
+  EXPECT_EQ(radar.baseIcons[0].x1 - radar.baseIcons[0].x0, 18.0f);  // a home base
+  EXPECT_EQ(radar.baseIcons[1].x1 - radar.baseIcons[1].x0, 15.0f);
+  EXPECT_EQ(radar.baseOwner[3], 2);
+  const int32_t codes[] = {3, 1, 3, 1, 1, 1, 1};  // 0-1, 0-2, 1-0, 1-2, 2-0, 2-3, 3-2
+  ASSERT_EQ(radar.baseLinkCount, 7);
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(radar.baseLinkCode[i], codes[i]) << i;
+  EXPECT_EQ(radar.baseLinks[1].x1, 3000.0f);
+  data->bases[2].owner = 1;
+  data->bases[3].owner = 1;
+  UpdateRadarBaseLinks(&radar);
+  EXPECT_EQ(radar.baseLinkCode[6], 10);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "game/battle/scene/battle_hud_services.h"
+
+#include <gtest/gtest.h>
+
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_services.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+TEST(BattleHudServicesTest, CountsComeFromPlayerRecordsInUseOnly) {
+  BattlePlayerBlock* block = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(block, false);
+  block->players[0].state = 1;
+  block->players[0].killCount = 37;
+  block->players[0].largeCounters[0] = 12;
+  block->players[1].killCount = 5;  // not in use
+  InstallBattleHudServices();
+  const HudServices& services = GetHudServices();
+  EXPECT_EQ(services.playerDefeatCount(0), 37);
+  EXPECT_EQ(services.playerDefeatCount(1), 0);
+  EXPECT_EQ(services.playerDefeatCount(7), 0);
+  EXPECT_EQ(services.playerScore(0), 12);
+  RestoreBattleHudServices();
+  EXPECT_EQ(GetHudServices().playerDefeatCount(0), 0);
+  ResetBattlePlayerRecords(block, false);
+  ClearCurrentBattlePlayerBlock();
+}
+
+// The battle map window's player markers as the scene answers them: a
+// player's army while army markers are asked for, none for an army that
+// is none or sides with nobody, none for a player without a unit.
+TEST(BattleHudServices, MapPlayerMarkerComesFromThePlayersArmy) {
+  ScopedBattleData data;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  BattleArmyRecord& army = data->armies[7];
+  army.side = 1;
+  army.position[0] = 1500.0f;
+  army.position[2] = 2500.0f;
+  army.angle = 0.5f;
+  InstallBattleHudServices();
+  const auto marker = GetHudServices().infoMap.playerMarker;
+  ASSERT_NE(marker, nullptr);
+
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t armySide;
+    bool armyMarker;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the army's place", 7, 1, true, true},
+      {"no army", kBattleNoArmy, 1, true, false},
+      {"an army of no side", 7, kBattleNoSide, true, false},
+      {"no unit for the actor's marker", 7, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    players->players[0].army = c.army;
+    players->players[0].unit = kBattleNoUnit;
+    army.side = c.armySide;
+    InfoMapPlayerMarker out;
+    bool node = true;
+    bool target = true;
+    ASSERT_EQ(marker(0, c.armyMarker, &out, &node, &target), c.found);
+    EXPECT_FALSE(node);
+    EXPECT_FALSE(target);
+    if (!c.found) continue;
+    EXPECT_FLOAT_EQ(out.x, 1500.0f);
+    EXPECT_FLOAT_EQ(out.z, 2500.0f);
+    EXPECT_FLOAT_EQ(out.heading, 0.5f);
+  }
+  EXPECT_FALSE(marker(2, true, nullptr, nullptr, nullptr));
+  RestoreBattleHudServices();
+  ClearCurrentBattlePlayerBlock();
+}
+
+}  // namespace

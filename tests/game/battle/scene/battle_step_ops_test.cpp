@@ -1,0 +1,794 @@
+// The battle step operations over small battles: the army, base and node
+// queries with indices out of range, the requests queued for armies, the
+// players' orders, the officer mission target and the route tables' build
+// with each node's nearest bases.
+
+#include "game/battle/scene/battle_step_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "engine/core/shared_random.h"
+#include "game/battle/ai/army_services.h"
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/scene/battle_event_services.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/battle/script/battle_event_script.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/route_table_build.h"
+#include "game/data/state/stratagem_effect_record.h"
+#include "tests/support/army_ai_fixture.h"
+#include "tests/support/battle_route_map.h"
+#include "tests/support/queued_events.h"
+
+namespace {
+
+class BattleStepOpsTest : public ArmyAiFixture {
+ protected:
+  void SetUp() override {
+    ArmyAiFixture::SetUp();
+    players_ = UseStaticPlayerBlock();
+    ResetBattlePlayerRecords(players_, false);
+    players_->playerCount = 1;
+    ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+      switch (entry) {
+        case 22:
+          *out = 5000000;
+          break;
+        case 73:
+          *out = 30000;
+          break;
+        case 74:
+          *out = 45500;
+          break;
+        case 84:
+          *out = 9000000;
+          break;
+        default:
+          *out = 0;
+      }
+      return true;
+    };
+  }
+  void TearDown() override {
+    ClearCurrentBattlePlayerBlock();
+    ArmyAiFixture::TearDown();
+  }
+
+  // Army `army` of side `side` (listed on it) at (x, z) with its one group
+  // on route node `node`.
+  BattleArmyRecord& Army(int32_t army, int32_t side, int32_t node, float x, float z) {
+    ActivateArmy(army, side, static_cast<uint8_t>(node), x, z);
+    battle_->armies[army].groupCount = 0;
+    AddGroup(army, army);
+    battle_->groups[army].node = node;
+    BattleArmyRecord& record = battle_->armies[army];
+    record.position[0] = x;
+    record.position[2] = z;
+    record.position[3] = 1.0f;
+    record.flags = 0;
+    record.groupPosition = 0;
+    BattleByteList<kSideRegularListCapacity>& list = battle_->sides[side].regularArmies;
+    bool listed = false;
+    for (int32_t i = 0; i < list.Size(); ++i) listed = listed || list.entries[i] == army;
+    if (!listed) list.Add(army);
+    return record;
+  }
+  // The route distance the scene's readers see without a build state: the
+  // copies of the last complete build.
+  void Distance(int32_t from, int32_t to, int32_t cost) {
+    SetRoute(from, to, cost);
+    battle_->routeNodes[from].backupRows[kRouteTableA][to] = static_cast<int16_t>(cost);
+  }
+  // The request queued for `army`: its own entries (armies below 100),
+  // else an open one.
+  const AiRequestRecord* OpenRequest(int32_t army) const {
+    const AiRequestArea& area = sim_->requests;
+    if (army < kReserveKeyedArmies) {
+      for (const AiRequestRecord* keyed : {&area.firstSecondary[army], &area.secondSecondary[army]}) {
+        if (keyed->status != kAiRequestEmpty && keyed->army == army) return keyed;
+      }
+    }
+    for (const AiRequestRecord& request : area.requests) {
+      if (request.status != kAiRequestEmpty && request.army == army) return &request;
+    }
+    return nullptr;
+  }
+
+  BattlePlayerBlock* players_ = nullptr;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai_;
+};
+
+// ------------------------------------------------------------------ queries
+
+TEST_F(BattleStepOpsTest, QueriesAnswerNeutrallyForIndicesOutOfRange) {
+  const float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  EXPECT_FALSE(SideHasArmyAtBase(2, 0));
+  EXPECT_FALSE(SideHasArmyAtBase(0, 20));
+  EXPECT_FALSE(SideHasArmyAtBase(-1, -1));
+  EXPECT_EQ(NearestArmyToBase(0, 20), kBattleNoArmy);
+  EXPECT_EQ(NearestArmyToBase(5, 0), kBattleNoArmy);
+  EXPECT_FALSE(ArmyNearPlayer(250));
+  EXPECT_FALSE(ArmyNearPlayer(-1));
+  EXPECT_FALSE(NodeControlledBy(250, false, false));
+  EXPECT_FALSE(PositionNearSideArmy(nullptr));
+  EXPECT_FALSE(PositionNearSideArmy(point));
+  EXPECT_FALSE(PlayerOrderExpired(2));
+  EXPECT_FALSE(AssignPlayerOrder(2, 0));
+  EXPECT_FALSE(AssignPlayerOrder(0, 250));
+}
+
+TEST_F(BattleStepOpsTest, ArmyAtBaseCountsOnlySetupArmiesInPlayOnTheBasesNodes) {
+  battle_->routeNodes[5].base = 3;
+  Army(4, 0, 5, 1000.0f, 1000.0f);
+  EXPECT_TRUE(SideHasArmyAtBase(0, 3));
+  EXPECT_FALSE(SideHasArmyAtBase(1, 3));
+  EXPECT_FALSE(SideHasArmyAtBase(0, 2));
+  battle_->armies[4].flags = 0x2u;
+  EXPECT_FALSE(SideHasArmyAtBase(0, 3));
+  // Armies past the set-up range do not count.
+  Army(120, 0, 5, 1000.0f, 1000.0f);
+  EXPECT_FALSE(SideHasArmyAtBase(0, 3));
+}
+
+TEST_F(BattleStepOpsTest, NearestArmyToBaseSkipsArmiesThatMayNotAct) {
+  BattleRouteMap(battle_.get()).Base(2, 10, 10, 0, 0, {1});
+  Army(1, 0, 1, 9000.0f, 9000.0f);
+  Army(2, 0, 1, 10400.0f, 10600.0f);
+  Army(3, 0, 1, 10500.0f, 10500.0f);
+  sim_->armies[3].order = 21;  // busy with a task of its own
+  EXPECT_EQ(NearestArmyToBase(0, 2), 2);
+  battle_->armies[2].flagsB |= 0x100u;  // a player's army
+  EXPECT_EQ(NearestArmyToBase(0, 2), 1);
+  EXPECT_EQ(NearestArmyToBase(1, 2), kBattleNoArmy);
+}
+
+TEST_F(BattleStepOpsTest, NearnessToThePlayerAndToAPoint) {
+  Army(0, 0, 1, 1000.0f, 1000.0f);
+  players_->players[0].army = 0;
+  struct Case {
+    float x, z;
+    uint32_t flags;
+    bool nearPlayer;
+  };
+  const Case cases[] = {
+      {1000.0f, 3000.0f, 0, true},
+      {1000.0f, 3001.0f, 0, false},
+      {2000.0f, 2000.0f, 0x4u, false},
+      {2000.0f, 2000.0f, 0x2u, true},
+  };
+  for (const Case& c : cases) {
+    BattleArmyRecord& army = Army(7, 1, 2, c.x, c.z);
+    army.flags = c.flags;
+    EXPECT_EQ(ArmyNearPlayer(7), c.nearPlayer) << c.x << "," << c.z;
+  }
+  // The run-time events' near-player gate reads it once the scene is set
+  // up.
+  InstallSceneEventServices();
+  EXPECT_TRUE(GetBattleEventServices().armyNearPlayer(7));
+  battle_->armies[7].position[2] = 9000.0f;
+  EXPECT_FALSE(GetBattleEventServices().armyNearPlayer(7));
+  RestoreSceneEventServices();
+  const float inside[4] = {1999.0f, 0.0f, 1.0f, 1.0f};
+  const float edge[4] = {2000.0f, 0.0f, 1000.0f, 1.0f};
+  EXPECT_TRUE(PositionNearSideArmy(inside));
+  EXPECT_FALSE(PositionNearSideArmy(edge));
+}
+
+TEST_F(BattleStepOpsTest, NodeControlRangesFollowTheSideAndTheEnemyFlag) {
+  struct Case {
+    int32_t side;
+    int32_t control;
+    bool enemy;
+    bool strongOnly;
+    bool held;
+  };
+  const Case cases[] = {
+      {0, 85, false, true, true},   {0, 84, false, true, false},  {0, 84, false, false, true},
+      {0, 20, false, false, true},  {0, 19, false, false, false}, {0, 101, false, false, false},
+      {0, -90, true, true, true},   {0, 90, true, false, false},  {1, -100, false, true, true},
+      {1, -20, false, false, true}, {1, 90, true, true, true},    {1, -50, true, false, false},
+  };
+  for (const Case& c : cases) {
+    Army(9, c.side, 4, 0.0f, 0.0f);
+    battle_->routeNodes[4].control = c.control;
+    EXPECT_EQ(NodeControlledBy(9, c.enemy, c.strongOnly), c.held)
+        << c.side << " " << c.control << " " << c.enemy << " " << c.strongOnly;
+  }
+  battle_->armies[9].side = 0;
+  battle_->routeNodes[4].control = 90;
+  EXPECT_TRUE(NodeHeldByOwnSide(9));
+  EXPECT_FALSE(NodeHeldByEnemy(9));
+  sim_->armies[9].node = kBattleNoRouteNode;
+  EXPECT_FALSE(NodeHeldByOwnSide(9));
+}
+
+TEST_F(BattleStepOpsTest, AvailableOfficerSkipsBusyBlockedKeyAndPlayersArmies) {
+  const auto Named = [&](int32_t army) -> BattleArmyRecord& {
+    BattleArmyRecord& record = Army(army, 1, 1, 0.0f, 0.0f);
+    record.masterRow = 10;
+    record.officer = 20;
+    return record;
+  };
+  Named(10);
+  EXPECT_TRUE(SideHasAvailableOfficer(10));
+  EXPECT_FALSE(SideHasAvailableOfficer(250));
+  struct Case {
+    const char* what;
+    int32_t order;
+    uint32_t flags;
+    uint32_t flagsB;
+    int32_t officer;
+    int32_t keySlot;  // the army in its side's key slot 2
+  };
+  const Case cases[] = {
+      {"busy", 15, 0, 0, 20, 250},          {"order 7", 7, 0, 0, 20, 250},       {"blocked", 0, 0x40000u, 0, 20, 250},
+      {"out of play", 0, 0x4u, 0, 20, 250}, {"player's", 0, 0, 0x100u, 20, 250}, {"unnamed", 0, 0, 0, 2103, 250},
+      {"key army", 0, 0, 0, 20, 10},
+  };
+  for (const Case& c : cases) {
+    BattleArmyRecord& army = Named(10);
+    army.flags = c.flags;
+    army.flagsB = c.flagsB;
+    army.officer = c.officer;
+    sim_->armies[10].order = c.order;
+    battle_->sides[1].keyArmies[2] = c.keySlot;
+    EXPECT_FALSE(SideHasAvailableOfficer(10)) << c.what;
+  }
+}
+
+TEST_F(BattleStepOpsTest, NearestDefenderGroupIsTheNearestLiveGroupOfTheNearestDefenderInReach) {
+  Army(121, 1, 1, 10000.0f, 10000.0f);
+  Army(125, 1, 1, 12000.0f, 10000.0f);
+  Army(126, 0, 1, 10500.0f, 10000.0f);
+  Army(20, 1, 1, 10100.0f, 10000.0f);  // not a defender
+  // Army 121's groups: its own (at its point) and two more.
+  AddGroup(121, 300);
+  AddGroup(121, 301);
+  battle_->groups[300].position[0] = 10900.0f;
+  battle_->groups[300].position[2] = 10000.0f;
+  battle_->groups[301].position[0] = 10850.0f;
+  battle_->groups[301].position[2] = 10000.0f;
+  battle_->groups[121].position[0] = 8000.0f;
+  battle_->groups[121].position[2] = 10000.0f;
+  EXPECT_EQ(NearestDefenderGroup(0, 11000.0f, 10000.0f, 1), 300);
+  battle_->groups[300].flags = kGroupLeaderless;
+  EXPECT_EQ(NearestDefenderGroup(0, 11000.0f, 10000.0f, 1), 301);
+  EXPECT_EQ(NearestDefenderGroup(0, 10400.0f, 10000.0f, 0), 126);
+  // Out of the 5,000-unit reach, but within the special 9,000.
+  EXPECT_EQ(NearestDefenderGroup(0, 17500.0f, 10000.0f, 1), kBattleNoGroup);
+  EXPECT_EQ(NearestDefenderGroup(1, 17500.0f, 10000.0f, 1), 125);
+  EXPECT_EQ(NearestDefenderGroup(0, 11000.0f, 10000.0f, 2), kBattleNoGroup);
+  battle_->groups[125].flags = kGroupEmpty;
+  EXPECT_EQ(NearestDefenderGroup(1, 17500.0f, 10000.0f, 1), kBattleNoGroup);
+}
+
+TEST_F(BattleStepOpsTest, UnitGroupFlagNeedsTheArmysActiveGroupAndAMemberUnit) {
+  Army(12, 0, 1, 0.0f, 0.0f);
+  AddGroup(12, 40);
+  BattleUnitRecord& unit = battle_->units[7];
+  unit.group = 12;
+  unit.detached = 0;
+  sim_->groups[12].flags |= kGroupAiFlagTested;
+  sim_->groups[40].flags |= kGroupAiFlagTested;
+  EXPECT_TRUE(UnitGroupHasFlag(7));
+  unit.detached = 1;
+  EXPECT_FALSE(UnitGroupHasFlag(7));
+  unit.detached = 0;
+  unit.group = 40;  // not the active group
+  EXPECT_FALSE(UnitGroupHasFlag(7));
+  battle_->armies[12].groupPosition = 1;
+  EXPECT_TRUE(UnitGroupHasFlag(7));
+  sim_->groups[40].flags &= ~kGroupAiFlagTested;
+  EXPECT_FALSE(UnitGroupHasFlag(7));
+  EXPECT_FALSE(UnitGroupHasFlag(150));
+  EXPECT_FALSE(UnitGroupHasFlag(-1));
+}
+
+TEST_F(BattleStepOpsTest, TrackerFollowsTheNearestArmyOfEachSideOneArmyAFrame) {
+  Army(0, 0, 1, 0.0f, 0.0f);
+  players_->players[0].army = 0;
+  Army(3, 0, 1, 5000.0f, 0.0f);
+  Army(4, 0, 1, 3000.0f, 0.0f);
+  Army(9, 1, 1, 9000.0f, 0.0f);
+  Army(12, 1, 1, 0.0f, 8500.0f).flags = 0x8u;  // held: not tracked
+  NearestArmyTracker tracker;
+  for (int32_t frame = 0; frame < kBattleArmies; ++frame) TrackNearestArmies(0, &tracker);
+  EXPECT_EQ(tracker.cursor, 0);
+  // Army 0 carries no player's-army flag here, so it is side 0's nearest
+  // at distance 0.
+  EXPECT_EQ(tracker.tracked[0], 0);
+  EXPECT_EQ(tracker.tracked[1], 9);
+  EXPECT_EQ(tracker.focusSide, 0);
+
+  // Side 0's tracked army leaves play: the next one the cursor meets takes
+  // its place, and while none is within 8,000 units the nearer side has
+  // the focus.
+  battle_->armies[0].flagsB = 0x100u;
+  tracker = NearestArmyTracker{};
+  battle_->armies[3].position[0] = 9500.0f;
+  battle_->armies[4].position[0] = 9200.0f;
+  for (int32_t frame = 0; frame < kBattleArmies; ++frame) TrackNearestArmies(0, &tracker);
+  EXPECT_EQ(tracker.tracked[0], 4);
+  EXPECT_EQ(tracker.tracked[1], 9);
+  EXPECT_EQ(tracker.focusSide, 1);
+  battle_->armies[9].flags = 0x1u;
+  TrackNearestArmies(0, &tracker);
+  EXPECT_EQ(tracker.focusSide, 0);
+
+  // Without the player's army nothing is tracked; the cursor moves on.
+  players_->players[0].army = kBattleNoArmy;
+  tracker = NearestArmyTracker{};
+  tracker.cursor = 249;
+  TrackNearestArmies(0, &tracker);
+  EXPECT_EQ(tracker.cursor, 0);
+  EXPECT_EQ(tracker.tracked[0], kBattleNoArmy);
+  TrackNearestArmies(0, nullptr);
+}
+
+// ----------------------------------------------------------------- requests
+
+TEST_F(BattleStepOpsTest, RequestsCarryTheirOrderAndLifetimeAndSetTheOrderWord) {
+  battle_->sides[0].commanderArmy = 3;
+  Army(5, 0, 1, 0.0f, 0.0f).orderWords[0] = 9;
+  ASSERT_TRUE(RequestArmyMove(5, 40));
+  const AiRequestRecord* move = OpenRequest(5);
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->order, kMoveRequestOrder);
+  EXPECT_EQ(move->policy, 10);
+  EXPECT_EQ(move->targetArmy, kBattleNoArmy);
+  EXPECT_EQ(move->side, kBattleNoSide);
+  EXPECT_EQ(move->targetBase, kBattleNoBase);
+  EXPECT_EQ(move->targetNode, kBattleNoRouteNode);
+  EXPECT_EQ(move->lifetime, 18000);
+  EXPECT_EQ(battle_->armies[5].orderWords[0], 4);
+
+  Army(6, 0, 1, 0.0f, 0.0f).orderWords[0] = 9;
+  ASSERT_TRUE(RequestArmyOrder(6, 40));
+  const AiRequestRecord* order = OpenRequest(6);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->order, kOrderRequestOrder);
+  EXPECT_EQ(order->targetArmy, 40);
+  EXPECT_EQ(order->lifetime, 18000);
+  EXPECT_EQ(battle_->armies[6].orderWords[0], 0);
+}
+
+TEST_F(BattleStepOpsTest, RequestsAreRefusedWithoutInfluenceOrWhenTheArmyMayNotAct) {
+  Army(5, 0, 1, 0.0f, 0.0f).orderWords[0] = 9;
+  battle_->sides[0].commanderArmy = -1;
+  EXPECT_FALSE(RequestArmyMove(5, 1));
+  battle_->sides[0].commanderArmy = 49;
+  EXPECT_FALSE(RequestArmyMove(5, 1));
+  battle_->sides[0].commanderArmy = 48;
+  EXPECT_FALSE(RequestArmyMove(5, 250));
+  EXPECT_FALSE(RequestArmyMove(250, 1));
+  sim_->armies[5].order = 7;
+  EXPECT_FALSE(RequestArmyOrder(5, 1));
+  EXPECT_EQ(OpenRequest(5), nullptr);
+  EXPECT_EQ(battle_->armies[5].orderWords[0], 9);
+  // Order 7 stops only the order request.
+  EXPECT_TRUE(RequestArmyMove(5, 1));
+}
+
+TEST_F(BattleStepOpsTest, RequestAllArmiesMovesEveryArmyThatMayActAndClearsThePlayersTarget) {
+  Army(1, 1, 1, 0.0f, 0.0f);
+  Army(2, 1, 1, 0.0f, 0.0f);
+  Army(3, 1, 1, 0.0f, 0.0f).flags = 0x8u;
+  Army(4, 0, 1, 0.0f, 0.0f);
+  players_->players[0].targetArmy = 2;
+  EXPECT_EQ(RequestAllArmies(1), 2);
+  EXPECT_NE(OpenRequest(1), nullptr);
+  EXPECT_NE(OpenRequest(2), nullptr);
+  EXPECT_EQ(OpenRequest(3), nullptr);
+  EXPECT_EQ(OpenRequest(4), nullptr);
+  EXPECT_EQ(battle_->armies[1].orderWords[0], 4);
+  EXPECT_EQ(battle_->armies[3].orderWords[0], 0);
+  EXPECT_EQ(players_->players[0].targetArmy, kBattleNoArmy);
+  EXPECT_EQ(RequestAllArmies(2), 0);
+}
+
+// -------------------------------------------------------- the players' orders
+
+TEST_F(BattleStepOpsTest, AssignPlayerOrderFollowsTheArmysAiOrder) {
+  GetGameModeState()->frameCounter.store(600);
+  Army(0, 0, 1, 1000.0f, 1000.0f);
+  players_->players[0].army = 0;
+  battle_->routeNodes[1].base = 4;
+  Army(8, 1, 2, 2500.0f, 1000.0f);
+  Army(9, 1, 2, 9000.0f, 1000.0f);
+  ai_->battleObjectPoint = [](int32_t object, hxgl::S_VECTOR4* out) {
+    // Object 200 stands for a damaged index that the services would read.
+    if (object != 12 && object != 13 && object != 200) return false;
+    *out = object != 13 ? hxgl::S_VECTOR4{5000.0f, 0.0f, 1000.0f, 1.0f} : hxgl::S_VECTOR4{1500.0f, 0.0f, 1000.0f, 1.0f};
+    return true;
+  };
+  BattleRouteMap(battle_.get()).Base(6, 20, 20, 0, 0, {});
+  battle_->bases[7].neighbours[0] = 6;
+  struct Case {
+    int32_t order;
+    int32_t targetBase;
+    int32_t targetArmy;
+    int32_t object;
+    int32_t kind;  // -1: no order
+    int32_t base;
+    int32_t army;
+    int32_t word;
+    uint32_t deadline;
+  };
+  const Case cases[] = {
+      {1, 5, 250, 40, 1, 5, 250, -1, 600 + 30 * 60},
+      {4, 5, 250, 40, 1, 5, 250, -1, 600 + 30 * 60},
+      {1, 4, 250, 40, -1, 0, 0, 0, 0},  // the base of the player's own node
+      {1, 20, 250, 40, -1, 0, 0, 0, 0},
+      {3, 20, 8, 40, 0, 20, 8, -1, 600 + 30 * 60},
+      {3, 20, 9, 40, -1, 0, 0, 0, 0},  // too far away
+      {6, 7, 250, 40, 2, 7, 250, -1, 600 + 45 * 60},
+      {6, 5, 250, 40, -1, 0, 0, 0, 0},  // no neighbour of the player's side
+      {36, 20, 250, 12, 3, 20, 250, 12, 600 + 30 * 60},
+      {36, 20, 250, 13, -1, 0, 0, 0, 0},  // too near
+      {36, 20, 250, 14, -1, 0, 0, 0, 0},  // not in use
+      {36, 20, 250, 200, -1, 0, 0, 0, 0},  // past the battle objects
+      {2, 5, 8, 12, -1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ResetBattlePlayerRecords(players_, false);
+    players_->players[0].army = 0;
+    ArmyAiRecord& ai = sim_->armies[20];
+    ai.order = c.order;
+    ai.orderTargetBase = static_cast<uint8_t>(c.targetBase);
+    ai.orderTargetArmy = c.targetArmy;
+    ai.orderBattleObject = static_cast<uint8_t>(c.object);
+    const BattlePlayerRecord& p = players_->players[0];
+    EXPECT_EQ(AssignPlayerOrder(0, 20), c.kind >= 0) << c.order << " " << c.targetBase;
+    if (c.kind < 0) {
+      EXPECT_EQ(p.orderKind, -1);
+      EXPECT_EQ(p.orderArmy, kBattleNoArmy);
+      continue;
+    }
+    EXPECT_EQ(p.orderKind, c.kind);
+    EXPECT_EQ(p.orderArmy, 20);
+    EXPECT_EQ(p.targetBase, c.base);
+    EXPECT_EQ(p.targetArmy, c.army);
+    EXPECT_EQ(p.orderWord, c.word);
+    EXPECT_EQ(p.orderEndTick, c.deadline);
+    EXPECT_EQ(p.orderFlags & 0x1u, 0x1u);
+  }
+}
+
+TEST_F(BattleStepOpsTest, PlayerOrderExpiresOnlyWithoutAnOrderOnceTheDeadlineIsReached) {
+  BattlePlayerRecord& p = players_->players[0];
+  p.orderEndTick = 100;
+  struct Case {
+    int32_t kind;
+    uint32_t clock;
+    bool expired;
+  };
+  const Case cases[] = {{0, 500, false}, {3, 500, false}, {-1, 99, false}, {-1, 100, true}, {4, 100, true}};
+  for (const Case& c : cases) {
+    p.orderKind = c.kind;
+    GetGameModeState()->frameCounter.store(c.clock);
+    EXPECT_EQ(PlayerOrderExpired(0), c.expired) << c.kind << " " << c.clock;
+  }
+}
+
+// ---------------------------------------------------------- mission targets
+
+TEST_F(BattleStepOpsTest, OfficerMissionTargetsTheNearestNamedEnemyByRoute) {
+  Army(0, 0, 1, 1000.0f, 1000.0f);
+  players_->players[0].army = 0;
+  const auto Named = [&](int32_t army, int32_t node, float x) {
+    BattleArmyRecord& record = Army(army, 1, node, x, 1000.0f);
+    record.masterRow = 100 + army;
+    record.officer = 500;
+    Distance(1, node, 0x7FFF);
+    return &record;
+  };
+  MissionTarget target;
+  EXPECT_FALSE(MissionTargetOfficer(0, &target));
+  EXPECT_EQ(target.kind, -1);
+
+  Named(30, 10, 9000.0f);
+  Named(31, 11, 9000.0f);
+  Named(32, 12, 2500.0f);                  // within 2,000 units
+  Named(33, 13, 9000.0f)->officer = 2103;  // not named
+  Named(34, 14, 9000.0f);
+  battle_->routeNodes[14].control = 85;
+  Distance(1, 10, 700);
+  Distance(1, 11, 300);
+  Distance(1, 12, 10);
+  Distance(1, 13, 10);
+  Distance(1, 14, 10);
+  ASSERT_TRUE(MissionTargetOfficer(0, &target));
+  EXPECT_EQ(target.kind, 0);
+  EXPECT_EQ(target.army, 31);
+  EXPECT_EQ(target.timeLimit, 30 * 60);
+  battle_->armies[31].flags = 0x1u;
+  ASSERT_TRUE(MissionTargetOfficer(0, &target));
+  EXPECT_EQ(target.army, 30);
+  EXPECT_FALSE(MissionTargetOfficer(1, &target));
+  EXPECT_FALSE(MissionTargetOfficer(0, nullptr));
+}
+
+// ------------------------------------------------------------- route tables
+
+TEST_F(BattleStepOpsTest, RouteBuildRecordsEachNodesFourNearestBases) {
+  // Nodes 0..6 on a line; bases on nodes 0, 2, 3, 5 and 6, base 4 outside
+  // the world, base 5 with the same distance from node 1 as base 0.
+  BattleRouteMap map(battle_.get());
+  for (int32_t n = 0; n < 7; ++n) map.Node(n, n * 2, 0);
+  map.Chain({0, 1, 2, 3, 4, 5, 6});
+  map.Base(0, 0, 0, 0, 0, {0}).Base(1, 4, 0, 0, 0, {2}).Base(2, 6, 0, 0, 0, {3});
+  map.Base(3, 10, 0, 0, 0, {5}).Base(4, 12, 0, 0, 0, {6}).Base(5, 12, 0, 0, 0, {2});
+  battle_->bases[4].position[0] = 128000.0f;
+  for (int32_t n = 0; n < kBattleRouteNodes; ++n) {
+    for (auto& link : battle_->routeNodes[n].links) {
+      if (link[0] < kBattleNoRouteNode) link[4] = link[5] = 1;
+    }
+  }
+  CopyNodeLinkBytes(battle_.get());
+  EXPECT_EQ(battle_->routeNodes[0].links[0][2], 1);
+  EXPECT_EQ(battle_->routeNodes[0].links[0][3], 1);
+
+  RouteTableState state{};
+  BuildRouteTablesNow(battle_.get(), &state);
+  EXPECT_TRUE(IsRouteTableBuildComplete(&state));
+  const auto Nearest = [&](int32_t node) {
+    const uint8_t* b = battle_->routeNodes[node].linkedBases;
+    return std::vector<int32_t>{b[0], b[1], b[2], b[3]};
+  };
+  EXPECT_EQ(Nearest(1), (std::vector<int32_t>{0, 1, 5, 2}));
+  EXPECT_EQ(Nearest(6), (std::vector<int32_t>{3, 2, 1, 5}));
+  // A node nothing reaches keeps no base.
+  EXPECT_EQ(Nearest(100), (std::vector<int32_t>{20, 20, 20, 20}));
+  BuildRouteTablesNow(nullptr, &state);
+  BuildRouteTablesNow(battle_.get(), nullptr);
+}
+
+TEST_F(BattleStepOpsTest, DepthFloodCountsLinksUpToEightAndStopsAtClosedNodesAndLinks) {
+  // A chain 0..11, a shortcut 0 - 10, node 20 behind a closed node and
+  // node 21 behind a link whose open byte is clear.
+  BattleRouteMap map(battle_.get());
+  map.Chain({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).Link(0, 10).Link(3, 30).Link(30, 20).Link(4, 21);
+  battle_->routeNodes[30].mapByte = 3;
+  for (auto& link : battle_->routeNodes[4].links) {
+    if (link[0] == 21) link[2] = 0;
+  }
+  map.Link(5, 22);
+  battle_->routeNodes[22].state = 6;
+  FloodNodeDepth(1, 0, 0);
+  const auto Mark = [&](int32_t index, int32_t node) {
+    return static_cast<int32_t>(battle_->routeNodes[node].depthMarks[index]);
+  };
+  struct Case {
+    int32_t node;
+    int32_t mark;
+  };
+  // 6 and 7 are nearer through the shortcut; the closed node, the node
+  // behind it, the node behind the closed link and the node of state 6
+  // keep no mark.
+  const Case cases[] = {{0, 0},  {1, 1},  {5, 5},  {6, 5},  {7, 4},  {9, 2}, {10, 1},
+                        {11, 2}, {30, 8}, {20, 8}, {21, 8}, {22, 8}, {40, 8}};
+  for (const Case& c : cases) EXPECT_EQ(Mark(1, c.node), c.mark) << c.node;
+  EXPECT_EQ(Mark(0, 5), 8);
+  // A start no nearer than a node's mark changes nothing; out-of-range
+  // arguments are ignored.
+  FloodNodeDepth(1, 5, 5);
+  FloodNodeDepth(2, 5, 0);
+  FloodNodeDepth(1, 128, 0);
+  FloodNodeDepth(1, 5, 8);
+  FloodNodeDepth(1, -1, 0);
+  EXPECT_EQ(Mark(1, 5), 5);
+  EXPECT_EQ(Mark(1, 6), 5);
+  ClearNodeDepthMarks(1);
+  EXPECT_EQ(Mark(1, 0), 8);
+  // Marks stop below 8: along a chain of eleven nodes the last three keep
+  // none.
+  map.Chain({40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50});
+  FloodNodeDepth(0, 40, 0);
+  EXPECT_EQ(Mark(0, 47), 7);
+  EXPECT_EQ(Mark(0, 48), 8);
+  EXPECT_EQ(Mark(0, 50), 8);
+  EXPECT_EQ(Mark(1, 41), 8);
+}
+
+TEST_F(BattleStepOpsTest, ReleasedUnitGoesBackToTheQueue) {
+  QueueUnitIndices(&battle_->unitQueues, kBattleUnits);
+  EXPECT_EQ(PopUnitRing(&battle_->unitQueues), 0);
+  battle_->units[0].side = 1;
+  EXPECT_TRUE(ReleaseUnitIndex(0));
+  EXPECT_EQ(battle_->units[0].side, kBattleNoSide);
+  EXPECT_EQ(CountFreeUnits(&battle_->unitQueues), kBattleUnits);
+  EXPECT_FALSE(ReleaseUnitIndex(0));  // the queue is full
+  EXPECT_FALSE(ReleaseUnitIndex(150));
+}
+
+// ------------------------------------------------------------------ the stage
+
+TEST(BattleStageNumberTest, StagesMapThroughTheirTableAndBands) {
+  struct Case {
+    int32_t stage;
+    int32_t number;
+    int32_t band;
+  };
+  const Case cases[] = {{0, 110, 2},   {2, 115, 2},   {14, 117, 2},  {23, 119, 2}, {24, -1, 1},
+                        {140, 113, 2}, {141, 114, 2}, {149, 113, 2}, {150, -1, 1}, {-1, -1, 1}};
+  for (const Case& c : cases) {
+    int32_t second = 0;
+    EXPECT_EQ(MapStageNumber(c.stage, &second), c.number) << c.stage;
+    EXPECT_EQ(second, 114);
+    EXPECT_EQ(GetStageBand(c.stage), c.band) << c.stage;
+  }
+  EXPECT_EQ(MapStageNumber(3, nullptr), 111);
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ bases and sides
+
+TEST_F(BattleStepOpsTest, BasesOutsideTheWorldLoseTheirFlagAndTheOthersSyncTheirAiRecords) {
+  BattleRouteMap map(battle_.get());
+  map.Base(0, 3, 3, 0, 1, {7, 8}).Base(1, 5, 5, 0, 0, {9});
+  battle_->bases[0].baseFlags = battle_->bases[1].baseFlags = 0x3u;
+  battle_->bases[1].position[2] = -1.0f;
+  sim_->bases[1].node = 44;
+  sim_->bases[1].owner = 1;
+  ClearOutOfWorldBases(battle_.get());
+  SyncBaseAiRecords(battle_.get());
+  EXPECT_EQ(battle_->bases[0].baseFlags, 0x3u);
+  EXPECT_EQ(battle_->bases[1].baseFlags, 0x1u);
+  EXPECT_EQ(sim_->bases[0].node, 7);
+  EXPECT_EQ(sim_->bases[0].owner, 1);
+  EXPECT_EQ(sim_->bases[1].node, 44);
+  EXPECT_EQ(sim_->bases[1].owner, 1);
+  ClearOutOfWorldBases(nullptr);
+  SyncBaseAiRecords(nullptr);
+}
+
+TEST_F(BattleStepOpsTest, StratagemTotalsAddTheRowsOfTheSetupArmiesSlotsWithinTheirBounds) {
+  ASSERT_TRUE(AllocateStratagemEffectTable());
+  StratagemEffectTable* table = GetStratagemEffectTable();
+  for (int32_t i = 0; i < kSideStratagemLevels; ++i) {
+    GetStratagemEffectRecord(table, 5)->values21[i] = static_cast<int16_t>(i + 1);
+    GetStratagemEffectRecord(table, 6)->values21[i] = 20000;
+    GetStratagemEffectRecord(table, 111)->values21[i] = -100;
+  }
+  Army(3, 1, 1, 0.0f, 0.0f);
+  Army(100, 1, 1, 0.0f, 0.0f);  // not a set-up army
+  Army(4, 0, 1, 0.0f, 0.0f);    // the other side
+  const int16_t slots3[6] = {5, 6, 6, -1, 111, 112};
+  for (int32_t s = 0; s < 6; ++s) {
+    battle_->sideSetup[3].itemSlots[s] = slots3[s];
+    battle_->sideSetup[4].itemSlots[s] = 5;
+  }
+  battle_->sides[1].stratagemLevels[0] = 7;
+  SumSideStratagemTotals(1);
+  // 7 + 1 + 20,000 + 20,000 is held at 30,000 before row 111 lowers it;
+  // row 112 is past the rows and the empty slot adds nothing.
+  EXPECT_EQ(battle_->sides[1].stratagemLevels[0], 30000 - 100);
+  EXPECT_EQ(battle_->sides[1].stratagemLevels[20], 30000 - 100);
+  battle_->sideSetup[3].itemSlots[1] = battle_->sideSetup[3].itemSlots[2] = -1;
+  battle_->sides[1].stratagemLevels[0] = 0;
+  SumSideStratagemTotals(1);
+  EXPECT_EQ(battle_->sides[1].stratagemLevels[0], 1 - 100);
+  EXPECT_EQ(battle_->sides[0].stratagemLevels[0], 0);
+  SumSideStratagemTotals(2);
+  ReleaseStratagemEffectTable();
+}
+
+TEST_F(BattleStepOpsTest, SideEntryPointsComeFromTheFlaggedBasesAndTheirNodes) {
+  BattleRouteMap map(battle_.get());
+  map.Node(30, 40, 40).Node(31, 41, 41);
+  map.Base(2, 10, 10, 0, 1, {30}).Base(5, 20, 20, 0, 1, {30, 31}).Base(7, 30, 30, 0, 0, {30});
+  battle_->bases[2].direction = 90.0f;
+  battle_->bases[2].baseFlags = battle_->bases[5].baseFlags = kBaseFlagEntryPoint;
+  const uint32_t seed = GetRandomSeed();
+  float point[4] = {};
+
+  // Choice 0: base 2, one node only: 500 units along its facing, no draw.
+  SetRandomSeed(77);
+  EXPECT_EQ(PickSideEntryPoint(1, 0, point), 2);
+  EXPECT_FLOAT_EQ(point[0], 10500.0f + 500.0f);
+  EXPECT_NEAR(point[2], 10500.0f, 0.01f);
+  EXPECT_EQ(GetRandomSeed(), 77u);
+
+  // Choice 1: base 5 and one draw among its two nodes.
+  SetRandomSeed(77);
+  const uint32_t node = RandomInt(2);
+  SetRandomSeed(77);
+  EXPECT_EQ(PickSideEntryPoint(1, 1, point), 5);
+  EXPECT_FLOAT_EQ(point[0], node == 1 ? 41500.0f : 20500.0f);
+  EXPECT_FLOAT_EQ(point[3], 1.0f);
+
+  // Choice 2: a draw among the flagged bases first.
+  SetRandomSeed(91);
+  const int32_t expected = RandomInt(2) == 0 ? 2 : 5;
+  SetRandomSeed(91);
+  EXPECT_EQ(PickSideEntryPoint(1, 2, point), expected);
+
+  // No flagged base: one the side owns.
+  EXPECT_EQ(PickSideEntryPoint(0, 0, point), 7);
+  point[0] = -3.0f;
+  EXPECT_EQ(PickSideEntryPoint(2, 0, point), kBattleNoBase);
+  battle_->bases[7].owner = 1;
+  battle_->bases[2].owner = battle_->bases[5].owner = battle_->bases[7].owner = 2;
+  EXPECT_EQ(PickSideEntryPoint(1, 0, point), kBattleNoBase);
+  EXPECT_FLOAT_EQ(point[0], -3.0f);
+  EXPECT_EQ(PickSideEntryPoint(1, 0, nullptr), kBattleNoBase);
+  SetRandomSeed(seed);
+}
+
+TEST(BattlePositionBoundsTest, BoundsOfTheTwoPointsTurnWithTheRecord) {
+  struct Case {
+    float angle;
+    float min[3];
+    float max[3];
+  };
+  const Case cases[] = {
+      {0.0f, {500.0f, 7.0f, 2000.0f}, {1500.0f, 7.0f, 2300.0f}},
+      {1.5707964f, {1000.0f, 7.0f, 1500.0f}, {1300.0f, 7.0f, 2500.0f}},
+      {3.1415927f, {500.0f, 7.0f, 1700.0f}, {1500.0f, 7.0f, 2000.0f}},
+  };
+  const float position[4] = {1000.0f, 7.0f, 2000.0f, 1.0f};
+  for (const Case& c : cases) {
+    float low[3];
+    float high[3];
+    PositionBounds(position, c.angle, low, high);
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(low[i], c.min[i], 0.05f) << c.angle << " " << i;
+      EXPECT_NEAR(high[i], c.max[i], 0.05f) << c.angle << " " << i;
+    }
+  }
+}
+
+// ------------------------------------------------------------------ lines
+
+TEST_F(BattleStepOpsTest, StandardLinesWaitWhileRunTimeEventsAreHeld) {
+  EXPECT_FALSE(PostStandardLine(0, 0));  // no event system
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
+  BattleEventSystem* system = GetBattleEventSystem();
+  ASSERT_NE(system->script, nullptr);
+  const uint32_t flags = system->script->flagWord;
+  system->script->flagWord |= kEventFlagSkipLowScriptEvents;
+  for (int32_t kind = 0; kind < 4; ++kind) EXPECT_FALSE(PostStandardLine(0, kind)) << kind;
+  system->script->flagWord = flags;
+  EXPECT_FALSE(PostStandardLine(0, 4));
+  EXPECT_FALSE(PostStandardLine(0, -1));
+  ReleaseBattleEventSystem();
+}
+
+TEST_F(BattleStepOpsTest, StandardLinesPostTheirLineOfTheArmysOfficer) {
+  ASSERT_NE(AllocBattleEventSystem(), nullptr);
+  BattleEventSystem* system = GetBattleEventSystem();
+  BattleArmyRecord& army = Army(5, 1, 1, 0.0f, 0.0f);
+  army.masterRow = 300;
+  army.officer = 300;
+  constexpr int32_t kSituationLine = 50002;
+  struct Case {
+    int32_t kind;
+    int32_t line;
+  };
+  const Case cases[] = {{0, 29}, {2, 30}, {3, 32}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PostStandardLine(5, c.kind)) << c.kind;
+    const std::vector<std::vector<int32_t>> posted = QueuedEventCommands(system, kStandardLineEventId);
+    ASSERT_FALSE(posted.empty());
+    // The line command of the army's officer (side 1, row 300), no army
+    // entry before it.
+    const std::vector<int32_t>& words = posted.back();
+    const std::vector<int32_t> line = {kSituationLine, c.line, 1, 300};
+    EXPECT_NE(std::search(words.begin(), words.end(), line.begin(), line.end()), words.end()) << c.kind;
+  }
+  EXPECT_TRUE(PostStandardLine(5, 1));
+  ReleaseBattleEventSystem();
+}
+
+}  // namespace

@@ -4,26 +4,110 @@
 // each, with its own box), and the area index that files the groups under
 // the stage's areas and its special lists.
 //
-// Only what the height answers need is here yet: the groups' and entries'
-// boxes and initial states, and the area index with its lists. A group
-// whose flag byte has kStageGroupHeightObject is a height object (a roof,
-// a platform): it goes on the index's height list, and the height walk
-// (GetGridObjectHeight) finds the highest part top over a point among
-// those groups alone. The display lists, model and cloth instances, the
-// object data and the gimmick links are the object code's to add.
+// A group is one `StageObjectRecord` (a placed object) and an entry one
+// `StageObjectPart`; both names are kept, the record names being the ones
+// the gimmicks use.
+//
+// Only what the height answers and the gimmicks need is here yet: the
+// groups' and entries' boxes and initial states, the area index with its
+// lists, and the placement, definitions, flags, collision ids and effect
+// slots the gimmicks drive. A group whose flag byte has
+// kStageGroupHeightObject is a height object (a roof, a platform): it goes
+// on the index's height list, and the height walk (GetGridObjectHeight)
+// finds the highest part top over a point among those groups alone. The
+// display lists, model and cloth instances and the object list's reader are
+// the object code's to add; it fills the definition pointers below.
 //
 // The set is written while it loads and read-only while it is active:
 // queries take no lock.
 
 #include <cstdint>
 
+#include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 
 struct StageLayout;
+class CGimmickBasic;
 
 // --- records ---
 
-// An object part: its boxes (minimum and maximum corner, w 1 once placed).
+// The definitions below are what the object list's reader builds for each
+// object and part (in memory, never a file record); the gimmicks only read
+// them.
+
+// One locator of a part: an attack id (-1 none) and its placement relative
+// to the part.
+struct StagePartLocator {
+  int16_t attackId = -1;
+  hxgl::S_MATRIX44 placement{};
+};
+
+// One collision shape of a part's collision data: its template (kind 1 is
+// the only kind a gimmick part can be built from) and its offset from the
+// part.
+struct StagePartShape {
+  const void* shapeTemplate = nullptr;
+  int32_t templateKind = 0;
+  hxgl::S_VECTOR4 offset{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// One collision box of a part's model (debris is built from them).
+struct StagePartBox {
+  hxgl::S_VECTOR4 centre{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 size{};
+};
+
+struct StagePartCollisionData {
+  const StagePartShape* shapes = nullptr;
+  int32_t shapeCount = 0;
+  const StagePartBox* boxes = nullptr;
+  int32_t boxCount = 0;
+};
+
+struct StagePartDefinition {
+  int8_t collisionOption = 0;  // positive: the collision mask loses 0x10
+  uint8_t material = 0;        // 0..15, the gimmick material table
+  int8_t lodClass = 0;         // 0..9
+  uint8_t debrisClass = 0;
+  uint32_t debrisFlags = 0;    // nonzero: the part breaks into debris
+  uint8_t obstacle = 0;        // 1: the part blocks passage on the battle map
+  const StagePartLocator* locators = nullptr;
+  int32_t locatorCount = 0;
+};
+
+// A part's effects: its locators from firstLocator on, and how many effect
+// slots it has.
+struct StagePartEffectDefinition {
+  int32_t firstLocator = 0;
+  int32_t locatorCount = 0;
+  int32_t effectSlotCount = 0;
+};
+
+// The object's definition as the gimmicks read it.
+struct StageObjectDefinition {
+  int32_t gimmickKind = -1;   // 0..58, anything else: no gimmick
+  int8_t durabilityClass = 0;
+  int8_t targetSide = -1;     // -1 none, 0..3
+  uint8_t hitFilter = 0;      // 0 any attack, 1..5 (the gimmick hit rules)
+};
+
+// Part flag bits.
+inline constexpr uint32_t kStagePartFixed = 0x2;        // no bob phase
+inline constexpr uint32_t kStagePartHidden = 0x4;       // not drawn
+inline constexpr uint32_t kStagePartNoCollision = 0x8;
+inline constexpr uint32_t kStagePartBobPhaseSet = 0x80;
+
+inline constexpr int32_t kStagePartCollisionSlots = 8;
+inline constexpr int32_t kStagePartEffectSlots = 8;
+inline constexpr uint8_t kStagePartNoEffect = 255;
+// Collision kinds of a part.
+inline constexpr int32_t kStagePartCollisionStatic = 1;
+inline constexpr int32_t kStagePartCollisionDynamic = 2;
+
+struct StageObjectGroup;
+
+// An object part (`StageObjectPart`): its boxes (minimum and maximum corner,
+// w 1 once placed), placement, collision and effects.
 struct StageObjectEntry {
   hxgl::S_VECTOR4 localMin{};
   hxgl::S_VECTOR4 localMax{};
@@ -35,7 +119,29 @@ struct StageObjectEntry {
   // The deploy byte of the part's model record: 1 lets units be placed on
   // it.
   uint8_t deployMark = 0;
+
+  StageObjectGroup* owner = nullptr;
+  const StagePartDefinition* definition = nullptr;
+  const StagePartEffectDefinition* effectDefinition = nullptr;
+  const StagePartCollisionData* collisionData = nullptr;
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion
+  hxgl::S_MATRIX44 worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  float radius = 0.0f;  // half the box diagonal
+  float extent = 0.0f;  // the larger horizontal extent
+  // The last hit's impulse; a part that breaks throws its debris with it.
+  hxgl::S_VECTOR4 impulse{};
+  float bobPhase = 0.0f;
+  float burnValue = 0.0f;
+  int32_t collisionIds[kStagePartCollisionSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  hxgl::S_MATRIX44 collisionLocal[kStagePartCollisionSlots]{};
+  // The running effect of each slot in the stage effect table.
+  uint8_t effectSlots[kStagePartEffectSlots] = {255, 255, 255, 255, 255, 255, 255, 255};
+  uint16_t objectId = 0;  // the part's id in the collision and effect systems
+  int32_t collisionGroup = -1;
+  int32_t collisionKind = kStagePartCollisionStatic;
 };
+using StageObjectPart = StageObjectEntry;
 
 // Group flag byte.
 inline constexpr uint8_t kStageGroupHeightObject = 0x1;
@@ -45,18 +151,29 @@ inline constexpr uint8_t kStageGroupGateOwned = 0x8;
 
 // One placed model: its box over all its parts and its parts (entryCount
 // entries from firstEntry).
+// (`StageObjectRecord`.)
 struct StageObjectGroup {
   hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 centre{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 boxMin{0.0f, 0.0f, 0.0f, 1.0f};
   hxgl::S_VECTOR4 boxMax{0.0f, 0.0f, 0.0f, 1.0f};
   StageObjectEntry* firstEntry = nullptr;
+  // The object's 16-bit index in its set (the renderer's visibility bits,
+  // the side records); -1 before it is built.
   int32_t id = -1;
   int32_t entryCount = 0;
+  // The battle object number (0..99 for a battle object, else none).
   int32_t battleWord = -1;
   uint8_t flags = 0;
   uint8_t largestEntryClass = 5;
+
+  const StageObjectDefinition* definition = nullptr;
+  hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion
+  hxgl::S_MATRIX44 worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  // The gimmick that drives the object; null for an object without one.
+  CGimmickBasic* gimmick = nullptr;
 };
+using StageObjectRecord = StageObjectGroup;
 
 // The area index: 6,144 nodes linked into 133 lists, one per area id
 // (0..127) and five special ones.

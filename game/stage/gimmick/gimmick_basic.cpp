@@ -1,0 +1,78 @@
+#include "game/stage/gimmick/gimmick_basic.h"
+
+bool ApplyGimmickRequest(CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request) {
+  if (gimmick == nullptr || request < 0 || static_cast<size_t>(request) >= table.size()) return false;
+  return gimmick->SetState(table[static_cast<size_t>(request)].setState);
+}
+
+bool IsGimmickRequestDone(const CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request) {
+  if (gimmick == nullptr || request < 0 || static_cast<size_t>(request) >= table.size()) return false;
+  return gimmick->state == table[static_cast<size_t>(request)].doneState;
+}
+
+CGimmickBasic::~CGimmickBasic() { CGimmickBasic::Reset(); }
+
+void CGimmickBasic::Attach(StageObjectRecord* newOwner) {
+  owner = newOwner;
+  timer = 0.0f;
+  const StageObjectDefinition* definition = newOwner != nullptr ? newOwner->definition : nullptr;
+  const float value = definition != nullptr ? GimmickDurabilityOfClass(definition->durabilityClass) : 1.0f;
+  durability = value;
+  previousDurability = value;
+  maximumDurability = value;
+  state = kGimmickStateNone;
+}
+
+void CGimmickBasic::Start() {}
+
+void CGimmickBasic::Reset() {
+  owner = nullptr;
+  timer = 0.0f;
+  durability = 0.0f;
+  previousDurability = 0.0f;
+  maximumDurability = 0.0f;
+  kind = kGimmickKindNone;
+  tableIndex = -1;
+  state = kGimmickStateNone;
+  number = -1;
+  group = -1;
+  member = 0;
+}
+
+bool CGimmickBasic::GetSaveState(GimmickSaveRecord*) { return false; }
+
+bool CGimmickBasic::RestoreState(const GimmickSaveRecord*) { return false; }
+
+void CGimmickBasic::Update(float) {}
+
+void CGimmickBasic::OnHit(int32_t, int32_t) {}
+
+bool CGimmickBasic::IsTargetable() { return false; }
+
+void CGimmickBasic::OnActorContact(int32_t, int32_t, const hxgl::S_VECTOR4*) {}
+
+bool CGimmickBasic::WantsActorContact() { return false; }
+
+bool CGimmickBasic::HitTest(const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*,
+                            const hxgl::S_VECTOR4*) {
+  return false;
+}
+
+bool CGimmickBasic::SetState(int32_t newState) {
+  state = newState;
+  return true;
+}
+
+bool CGimmickBasic::IsRequestDone(int32_t) { return false; }
+
+bool CGimmickBasic::ApplyRequest(int32_t) { return false; }
+
+void CGimmickBasic::Repair() {
+  previousDurability = durability;
+  durability = maximumDurability;
+}
+
+bool CountDownGimmickTimer(CGimmickBasic* gimmick, float dt) {
+  gimmick->timer -= dt;
+  return gimmick->timer < kGimmickReachEpsilon;
+}

@@ -1,0 +1,146 @@
+#pragma once
+// CGimmickBasic: the base of every stage gimmick (the behaviour object of
+// one stage object), with the fields and the fifteen operations all
+// gimmick classes share.
+//
+// Sections: 1. the save record; 2. the request tables the families map
+// their codes through; 3. the base class; 4. timers.
+//
+// How a gimmick is driven. Outside code never sets a state: it calls
+// ApplyRequest (code) with a code of the class's own table and polls
+// IsRequestDone (code) until the gimmick has arrived in the state the code
+// aims at (an animated request is done only when its animation has ended).
+// ApplyRequest maps the code to a SetState call (or a component's call)
+// and answers that call's result; a code outside the table answers false.
+// SetState refuses a transition the class does not allow (false, state
+// unchanged) and answers true without doing anything when the gimmick is
+// already in the state.
+//
+// Saving. GetSaveState writes a record of 1..9 words (fixed per class) and
+// saves a state in motion as the state it moves to, so a restored stage
+// never resumes half an animation; RestoreState sets the durability words
+// when the record has them and then calls SetState with the saved states,
+// true when every call succeeded.
+//
+// Gimmicks are created, stepped and requested on the thread that steps the
+// stage and take no locks.
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "engine/core/math/vector4.h"
+#include "game/stage/gimmick/gimmick_kind.h"
+#include "game/stage/stage_object_set.h"
+
+// --- 1. The save record ---
+
+// The words one gimmick keeps in the stage's saved gimmick block; a class
+// writes the first `count` of them (1..9, fixed per class).
+struct GimmickSaveRecord {
+  static constexpr int32_t kMaxWords = 9;
+  int32_t words[kMaxWords] = {};
+
+  // Durability values travel as the bits of their floats.
+  void PutFloat(int32_t i, float value) { std::memcpy(&words[i], &value, sizeof(float)); }
+  float GetFloat(int32_t i) const {
+    float value;
+    std::memcpy(&value, &words[i], sizeof(float));
+    return value;
+  }
+};
+static_assert(sizeof(GimmickSaveRecord) == 36);
+
+// --- 2. Request tables ---
+
+// One request code of a class: the state SetState is asked for, and the
+// state in which the request counts as done.
+struct GimmickRequest {
+  int32_t setState;
+  int32_t doneState;
+};
+
+class CGimmickBasic;
+
+// ApplyRequest over a table indexed by request code: SetState (entry's
+// state) and its result; false for a code outside the table.
+bool ApplyGimmickRequest(CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request);
+// IsRequestDone over the same table: the gimmick is in the entry's done
+// state; false for a code outside the table.
+bool IsGimmickRequestDone(const CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request);
+
+// --- 3. The base class ---
+
+inline constexpr int32_t kGimmickStateNone = -1;
+
+class CGimmickBasic {
+ public:
+  CGimmickBasic() = default;
+  CGimmickBasic(const CGimmickBasic&) = delete;
+  CGimmickBasic& operator=(const CGimmickBasic&) = delete;
+
+  // Slot order. 0: back to the constructed values.
+  virtual ~CGimmickBasic();
+  // 1: stores the owner, timer 0.0, durability from the owner definition's
+  // class, state none.
+  virtual void Attach(StageObjectRecord* owner);
+  // 2: brings an attached gimmick into its starting state (the stage calls
+  // it when it starts or restarts its objects). Base: nothing.
+  virtual void Start();
+  // 3: every field back to the constructed value (owner null, timer and
+  // durabilities 0, kind, table index, state, number and group -1, member
+  // 0).
+  virtual void Reset();
+  // 4: writes the class's save record; base: false.
+  virtual bool GetSaveState(GimmickSaveRecord* out);
+  // 5: applies a save record; base: false.
+  virtual bool RestoreState(const GimmickSaveRecord* record);
+  // 6: one frame of dt seconds. Base: nothing.
+  virtual void Update(float dt);
+  // 7: an attack's hit on a part. Base: nothing.
+  virtual void OnHit(int32_t hit, int32_t part);
+  // 8: attacks may aim at it. Base: false.
+  virtual bool IsTargetable();
+  // 9: an actor touches a part. Base: nothing.
+  virtual void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact);
+  // 10: it wants the contacts of slot 9. Base: false.
+  virtual bool WantsActorContact();
+  // 11: a segment or sweep test against the gimmick. Base: false.
+  virtual bool HitTest(const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b, const hxgl::S_VECTOR4* c,
+                       const hxgl::S_VECTOR4* d);
+  // 12: base: stores the state, true.
+  virtual bool SetState(int32_t state);
+  // 13: base: false.
+  virtual bool IsRequestDone(int32_t request);
+  // 14: base: false.
+  virtual bool ApplyRequest(int32_t request);
+
+  // Durability below 1.0.
+  bool IsBroken() const { return durability < 1.0f; }
+  // The current value becomes the previous one, the maximum the current.
+  void Repair();
+
+  StageObjectRecord* owner = nullptr;
+  float timer = 0.0f;  // seconds; most gimmicks count it down
+  float durability = 0.0f;
+  float previousDurability = 0.0f;
+  float maximumDurability = 0.0f;
+  GimmickKind kind = kGimmickKindNone;
+  int32_t tableIndex = -1;  // slot in the stage's gimmick table, 0..511
+  int32_t state = kGimmickStateNone;
+  // The number from the stage data (-1 none); ships and released traps
+  // also key their recorded path and ramp entry by it.
+  int32_t number = -1;
+  int32_t group = -1;   // ships and harbours: 0..15
+  int32_t member = 0;   // ships and harbours: the slot in the group
+};
+
+// --- 4. Timers ---
+
+// Every "reached" test of the gimmicks: a timer or ratio within this of
+// its end counts as there.
+inline constexpr float kGimmickReachEpsilon = 1.1920929e-05f;
+
+// Counts the gimmick's timer down by dt; true when the remaining time has
+// fallen below the epsilon (the state's time is over).
+bool CountDownGimmickTimer(CGimmickBasic* gimmick, float dt);

@@ -1,0 +1,136 @@
+#include "game/stage/gimmick/gimmick_creator.h"
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/i_memory_allocator.h"
+
+namespace {
+
+// The families add their classes here as they are built.
+constexpr GimmickCreatorTable kProductCreators{};
+
+void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
+  if (list->count < kStageGimmickCapacity) list->items[list->count++] = gimmick;
+}
+
+bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
+
+bool IsShipOrHarbour(GimmickClass_ID c) {
+  return c == GIMMICK_CLASS_CHAIN_SHIP || c == GIMMICK_CLASS_MOVE_SHIP || c == GIMMICK_CLASS_DUMMY_SHIP ||
+         c == GIMMICK_CLASS_HARBOR;
+}
+
+void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
+  if (gimmick->kind == kGimmickKindCrateInOrder) {
+    for (CGimmickBasic*& slot : set->crates) {
+      if (slot == nullptr) {
+        slot = gimmick;
+        return;
+      }
+    }
+    return;
+  }
+  const int32_t objectIndex = gimmick->owner != nullptr ? gimmick->owner->id : -1;
+  if (objectIndex >= 0 && objectIndex < kStageGimmickCrates) set->crates[objectIndex] = gimmick;
+}
+
+void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
+  const GimmickKind kind = gimmick->kind;
+  const GimmickClass_ID c = GimmickClassOfKind(kind);
+  if (gimmick->number >= 0 && gimmick->number < kStageGimmickNumbers) set->byNumber[gimmick->number] = gimmick;
+  if (IsShipOrHarbour(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
+      gimmick->member < kStageGimmickGroupMembers) {
+    set->byGroup[gimmick->group][gimmick->member] = gimmick;
+  }
+  if (IsGateKind(kind)) Append(&set->gates, gimmick);
+  if (c == GIMMICK_CLASS_LADDER) Append(&set->ladders, gimmick);
+  if (c == GIMMICK_CLASS_ACTION_SEQUENCE) Append(&set->actionSequences, gimmick);
+  if (kind == kGimmickKindCrate || kind == kGimmickKindShipCrate || kind == kGimmickKindCrateInOrder) {
+    EnterCrate(set, gimmick);
+  }
+  if (kind == kGimmickKindChainShip || kind == kGimmickKindMoveShip || kind == kGimmickKindHarbor ||
+      kind == kGimmickKindGust) {
+    Append(&set->shipsHarboursGusts, gimmick);
+  }
+  if (kind == kGimmickKindMoveShip && set->movingShipCount < kStageGimmickCapacity) {
+    set->movingShips[set->movingShipCount++] = {gimmick->owner != nullptr ? gimmick->owner->id : -1, gimmick};
+  }
+}
+
+}  // namespace
+
+const GimmickCreatorTable& ProductGimmickCreators() { return kProductCreators; }
+
+bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
+  if (set == nullptr || gimmick == nullptr) return false;
+  for (int32_t i = 0; i < kStageGimmickCapacity; ++i) {
+    if (set->table[i] != nullptr) continue;
+    set->table[i] = gimmick;
+    gimmick->tableIndex = i;
+    ++set->placedCount;
+    EnterLists(set, gimmick);
+    return true;
+  }
+  return false;
+}
+
+CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmickSet* set, StageObjectRecord* owner,
+                                 const GimmickPlacement& placement, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr || owner == nullptr || owner->definition == nullptr || allocator == nullptr) return nullptr;
+  const GimmickKind kind = owner->definition->gimmickKind;
+  const GimmickClass_ID c = GimmickClassOfKind(kind);
+  if (c == GIMMICK_CLASS_NONE) return nullptr;
+  const GimmickClassCreator& creator = creators[static_cast<size_t>(c)];
+  if (creator.construct == nullptr || creator.size == 0) return nullptr;
+  if (set->placedCount >= kStageGimmickCapacity) return nullptr;
+  void* memory = allocator->AllocAligned(creator.size, 16, kGameWorkTag);
+  if (memory == nullptr) return nullptr;
+  CGimmickBasic* gimmick = creator.construct(memory);
+  gimmick->kind = kind;
+  gimmick->number = placement.number;
+  gimmick->group = placement.group;
+  gimmick->member = placement.member;
+  gimmick->Attach(owner);
+  owner->gimmick = gimmick;
+  if (!RegisterStageGimmick(set, gimmick)) {
+    // The count said there was room; a table whose count was wrong gets
+    // no half-entered gimmick.
+    owner->gimmick = nullptr;
+    gimmick->~CGimmickBasic();
+    allocator->Free(memory);
+    return nullptr;
+  }
+  return gimmick;
+}
+
+CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, const GimmickPlacement& placement,
+                             hxgl::IMemoryAllocator* allocator) {
+  return CreateGimmickWith(ProductGimmickCreators(), set, owner, placement, allocator);
+}
+
+void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr) return;
+  for (CGimmickBasic*& gimmick : set->table) {
+    if (gimmick == nullptr) continue;
+    if (gimmick->owner != nullptr && gimmick->owner->gimmick == gimmick) gimmick->owner->gimmick = nullptr;
+    gimmick->~CGimmickBasic();
+    if (allocator != nullptr) allocator->Free(gimmick);
+    gimmick = nullptr;
+  }
+  *set = StageGimmickSet{};
+}
+
+int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate) {
+  if (set == nullptr || gate == nullptr) return -1;
+  for (int32_t i = 0; i < set->gates.count; ++i) {
+    if (set->gates.items[i] == gate) return i;
+  }
+  return -1;
+}
+
+CGimmickBasic* FindMovingShipByObject(const StageGimmickSet* set, int32_t objectIndex) {
+  if (set == nullptr) return nullptr;
+  for (int32_t i = 0; i < set->movingShipCount; ++i) {
+    if (set->movingShips[i].objectIndex == objectIndex) return set->movingShips[i].gimmick;
+  }
+  return nullptr;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The gimmick creator: makes the gimmick of a stage object's kind, binds it
+// to the object and enters it in the stage's gimmick set; and the release
+// of a set's gimmicks.
+//
+// Each gimmick class is made through an entry of a creator table indexed
+// by GimmickClass_ID. The product table (ProductGimmickCreators) holds the
+// classes built so far; a family adds its classes there (MakeGimmickCreator
+// <CGimmickGate>() under GIMMICK_CLASS_GATE, ...). A kind whose class has
+// no entry yet gets no gimmick, as a kind without a class does.
+
+#include <array>
+#include <cstdint>
+#include <new>
+
+#include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/gimmick/gimmick_kind.h"
+#include "game/stage/stage_gimmick_set.h"
+
+namespace hxgl {
+class IMemoryAllocator;
+}
+
+struct GimmickClassCreator {
+  uint32_t size = 0;
+  CGimmickBasic* (*construct)(void* memory) = nullptr;
+};
+
+using GimmickCreatorTable = std::array<GimmickClassCreator, GIMMICK_CLASS_COUNT>;
+
+template <typename T>
+constexpr GimmickClassCreator MakeGimmickCreator() {
+  static_assert(alignof(T) <= 16, "gimmicks are made in 16-byte aligned blocks");
+  return GimmickClassCreator{static_cast<uint32_t>(sizeof(T)),
+                             [](void* memory) -> CGimmickBasic* { return new (memory) T(); }};
+}
+
+// The classes the product can make.
+const GimmickCreatorTable& ProductGimmickCreators();
+
+// What the stage data gives a gimmick besides its kind.
+struct GimmickPlacement {
+  int32_t number = -1;
+  int32_t group = -1;
+  int32_t member = 0;
+};
+
+// Creates the gimmick of the owner definition's kind from `creators`: a
+// 16-aligned block of the allocator (game work tag), the kind, number,
+// group and member stored, Attach (owner), the owner pointed back at it,
+// the first free table slot taken and the set's lists entered. Null, with
+// nothing changed, for an owner without definition, a kind above 58 or
+// without class (or without a creator entry), a set already holding 512
+// gimmicks, or an allocator without room.
+CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmickSet* set, StageObjectRecord* owner,
+                                 const GimmickPlacement& placement, hxgl::IMemoryAllocator* allocator);
+// The same with the product's classes.
+CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, const GimmickPlacement& placement,
+                             hxgl::IMemoryAllocator* allocator);
+
+// Enters a created gimmick in the set: the first free table slot (its
+// table index) and the lists of its kind. False, with nothing entered,
+// when the table is full.
+bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick);
+
+// Destroys every gimmick of the set (their owners forget them), frees
+// their blocks and empties the set.
+void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
+
+// The gate index of a gate (kinds 0..4) in the set; -1 when it is not
+// there.
+int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate);
+// The moving ship of an object index; null when none.
+CGimmickBasic* FindMovingShipByObject(const StageGimmickSet* set, int32_t objectIndex);

@@ -1,0 +1,124 @@
+#pragma once
+// GimmickServices: what the stage gimmicks ask of the world around and
+// above them, in one set: the collision objects and physics bodies of the
+// stage objects' parts, the stage effect table, hit effects and sounds,
+// the camera (shakes, positions, visibility bits, draw distances), the
+// actor attack system (the attack behind a hit, attack actors) and the
+// battle records (the player link).
+//
+// The shell installs it at start-up (InstallGimmickServices) and removes
+// it at shutdown; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer of
+// a world without that owner: no collision object can be made (id -1), no
+// effect starts, no camera sees anything, no hit can be read, no attack is
+// created. "Installed by" names the owner that fills the member.
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+
+struct StagePartShape;
+
+// The attack behind a hit, as the actor attack system reports it.
+struct GimmickAttackFacts {
+  hxgl::S_VECTOR4 direction{};  // 4 floats, not normalised
+  hxgl::S_VECTOR4 position{};   // the hit position
+  int32_t damage = 0;
+  int32_t attackerSide = -1;
+  uint8_t firstFlags = 0;   // the attack's first flag byte
+  uint8_t secondFlags = 0;  // its second flag byte
+  int32_t ownerValue = 0;   // the attack owner value (hit filter 5)
+};
+
+struct GimmickServices {
+  // --- collision objects and bodies (installed by the actor collision
+  // library over the collision world and the physics scene) ---
+
+  // Creates a collision object from a part's shape template and registers
+  // it for the collision group and kind (1 static, 2 dynamic); the id, or
+  // -1 when it cannot be made.
+  int32_t (*createShapeObject)(const StagePartShape* shape, int32_t group, int32_t kind) =
+      [](const StagePartShape*, int32_t, int32_t) { return -1; };
+  // The default collision mask of a group.
+  uint32_t (*defaultGroupMask)(int32_t group) = [](int32_t) { return 0u; };
+  void (*setCollisionMask)(int32_t id, uint32_t mask) = [](int32_t, uint32_t) {};
+  // The object's user word: the part's object id.
+  void (*setCollisionUserId)(int32_t id, int32_t userId) = [](int32_t, int32_t) {};
+  // Mass from the shape's volume times the density; the two coefficients
+  // become the body's first and second material parameters (the physics
+  // entity's friction and restitution).
+  void (*setBodyMaterial)(int32_t id, float density, float first, float second) =
+      [](int32_t, float, float, float) {};
+  void (*makeDynamic)(int32_t id) = [](int32_t) {};
+  // Places the collision object (and its physics body, when it has one) at
+  // the world matrix.
+  void (*placeCollisionObject)(int32_t id, const hxgl::S_MATRIX44* world) =
+      [](int32_t, const hxgl::S_MATRIX44*) {};
+  // Hands the id to the collision world's release list; false when the
+  // list of this release pass is full (the id is then not destroyed).
+  bool (*releaseCollisionObject)(int32_t id) = [](int32_t) { return false; };
+  // A dynamic box body for debris (half extents, rotation quaternion,
+  // centre) with the mask; the id, or -1.
+  int32_t (*createDynamicBox)(const hxgl::S_VECTOR4* halfExtents, const hxgl::S_VECTOR4* rotation,
+                              const hxgl::S_VECTOR4* centre, uint32_t mask) =
+      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, uint32_t) { return -1; };
+  void (*wakeBody)(int32_t id) = [](int32_t) {};
+  float (*bodyMass)(int32_t id) = [](int32_t) { return 0.0f; };
+  void (*addForceAtPoint)(int32_t id, const hxgl::S_VECTOR4* force, const hxgl::S_VECTOR4* point) =
+      [](int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {};
+  // Physics steps per second; 0 without a physics scene (no push).
+  float (*physicsRate)() = [] { return 0.0f; };
+
+  // --- the stage effect table and feedback (installed by the game effect
+  // managers and the sound managers) ---
+
+  // Starts the effect of a part's effect slot; position and rotation, when
+  // given, replace the slot's placement; ownerId is the part's object id or
+  // -1. The effect's handle in the stage effect table (0..254), or -1.
+  int32_t (*startStageEffect)(const void* part, int32_t slot, int32_t ownerId, const hxgl::S_VECTOR4* position,
+                              const hxgl::S_VECTOR4* rotation) =
+      [](const void*, int32_t, int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) { return -1; };
+  void (*stopStageEffect)(int32_t handle) = [](int32_t) {};
+  // `Effect::PlayEffectAt`: a one-shot effect at a matrix.
+  void (*playEffectAt)(int32_t effectId, const hxgl::S_MATRIX44* matrix) = [](int32_t, const hxgl::S_MATRIX44*) {};
+  // `PlaySeAt`: a sound effect at a world position.
+  void (*playSeAt)(int32_t soundId, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
+
+  // --- camera and renderer (installed by the render manager and the view
+  // modules) ---
+
+  // Camera c's (0 or 1) position; false when the camera does not exist.
+  bool (*cameraPosition)(int32_t camera, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // Split view is on and camera 0 is not set to full height: camera 1 sees
+  // the stage too.
+  bool (*secondCameraInUse)() = [] { return false; };
+  // The renderer's visibility bit of the object index for camera c.
+  bool (*objectVisible)(int32_t camera, int32_t objectIndex) = [](int32_t, int32_t) { return false; };
+  // The stage's draw distance for a level-of-detail class 0..9.
+  float (*drawDistance)(int32_t lodClass) = [](int32_t) { return 0.0f; };
+  // A demo event of type 6 runs (`IsDemoEventType6`).
+  bool (*isDemoEventType6)() = [] { return false; };
+  // Camera slot 0's active view module's shake (kind, frames, strength);
+  // false when there is no module.
+  bool (*shakeCamera)(int32_t kind, int32_t frames, float strength) = [](int32_t, int32_t, float) { return false; };
+
+  // --- actors and battle (installed by the actor attack system and the
+  // battle data) ---
+
+  // The attack behind a hit id; false when there is none.
+  bool (*readAttack)(int32_t hit, GimmickAttackFacts* out) = [](int32_t, GimmickAttackFacts*) { return false; };
+  // `CreateGimmickAttackActor`: an attack actor of the attack id at the
+  // matrix and position, owned by the stage's attack owner, for target
+  // side 0..3; the new actor's handle through handleOut when given.
+  bool (*createAttackActor)(int32_t attackId, const hxgl::S_MATRIX44* matrix, const hxgl::S_VECTOR4* position,
+                            int32_t targetSide, int32_t* handleOut) =
+      [](int32_t, const hxgl::S_MATRIX44*, const hxgl::S_VECTOR4*, int32_t, int32_t*) { return false; };
+  // `SetPlayerLinkValue`: player p's next link = the object index, its
+  // link unit = none.
+  void (*setPlayerLinkValue)(int32_t player, int32_t objectIndex) = [](int32_t, int32_t) {};
+};
+
+const GimmickServices& GetGimmickServices();
+// Null puts the defaults back.
+void InstallGimmickServices(const GimmickServices* services);

@@ -1,0 +1,56 @@
+#pragma once
+// StageGimmickSet: slot 7 of a stage set, the stage's gimmicks: the table
+// of the placed gimmicks (up to 512) and the lists through which the
+// stage's event handling addresses them (by number, ships and harbours by
+// group and member, gates by gate index, ladders, action sequences,
+// crates, the ships, harbours and gusts, moving ships by object index).
+//
+// This is the set's data alone; the gimmick library (game/stage/gimmick/)
+// creates the gimmicks, enters them here and takes them out again
+// (RegisterStageGimmick, ReleaseStageGimmicks). The flag tables, timed
+// gimmick slots and placement list are the stage code's to add.
+//
+// Written on the thread that steps the stage; no lock.
+
+#include <cstdint>
+
+class CGimmickBasic;
+
+inline constexpr int32_t kStageGimmickCapacity = 512;
+inline constexpr int32_t kStageGimmickNumbers = 200;
+inline constexpr int32_t kStageGimmickGroups = 16;
+inline constexpr int32_t kStageGimmickGroupMembers = 16;
+inline constexpr int32_t kStageGimmickCrates = 20;
+
+// A list of gimmicks in the order they were entered (at most the table's
+// capacity, so it can never overflow while the table itself has room).
+struct StageGimmickList {
+  CGimmickBasic* items[kStageGimmickCapacity] = {};
+  int32_t count = 0;
+};
+
+// A moving ship and the object index it is found by.
+struct StageGimmickByObject {
+  int32_t objectIndex = -1;
+  CGimmickBasic* gimmick = nullptr;
+};
+
+struct StageGimmickSet {
+  // The placed gimmicks; a null entry is a free slot.
+  CGimmickBasic* table[kStageGimmickCapacity] = {};
+  int32_t placedCount = 0;
+
+  CGimmickBasic* byNumber[kStageGimmickNumbers] = {};
+  CGimmickBasic* byGroup[kStageGimmickGroups][kStageGimmickGroupMembers] = {};
+  // Gates of kinds 0..4: entry i is the gate of gate index i.
+  StageGimmickList gates;
+  StageGimmickList ladders;
+  StageGimmickList actionSequences;
+  // Kinds 10 and 40 by their object index (below 20), kind 45 in the first
+  // free entries in order.
+  CGimmickBasic* crates[kStageGimmickCrates] = {};
+  // Kinds 25, 26, 35 and 43.
+  StageGimmickList shipsHarboursGusts;
+  StageGimmickByObject movingShips[kStageGimmickCapacity] = {};
+  int32_t movingShipCount = 0;
+};

@@ -1,0 +1,169 @@
+#include "game/stage/gimmick/gimmick_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+// A class that remembers what the creator did to it.
+class ProbeGimmick : public CGimmickBasic {
+ public:
+  void Attach(StageObjectRecord* owner) override {
+    CGimmickBasic::Attach(owner);
+    kindAtAttach = kind;
+    numberAtAttach = number;
+  }
+  GimmickKind kindAtAttach = -2;
+  int32_t numberAtAttach = -2;
+};
+
+GimmickCreatorTable ProbeTable() {
+  GimmickCreatorTable table{};
+  for (GimmickClassCreator& entry : table) entry = MakeGimmickCreator<ProbeGimmick>();
+  return table;
+}
+
+class GimmickCreatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { set_ = std::make_unique<StageGimmickSet>(); }
+  void TearDown() override { ReleaseStageGimmicks(set_.get(), &allocator_); }
+
+  // An owner of the kind with object index `index` (kept for the test).
+  StageObjectRecord* Owner(GimmickKind kind, int32_t index = 0) {
+    auto definition = std::make_unique<StageObjectDefinition>();
+    definition->gimmickKind = kind;
+    auto owner = std::make_unique<StageObjectRecord>();
+    owner->definition = definition.get();
+    owner->id = index;
+    definitions_.push_back(std::move(definition));
+    owners_.push_back(std::move(owner));
+    return owners_.back().get();
+  }
+  CGimmickBasic* Make(GimmickKind kind, GimmickPlacement placement = {}, int32_t index = 0) {
+    return CreateGimmickWith(table_, set_.get(), Owner(kind, index), placement, &allocator_);
+  }
+
+  GimmickCreatorTable table_ = ProbeTable();
+  TestAllocator allocator_;
+  std::unique_ptr<StageGimmickSet> set_;
+  std::vector<std::unique_ptr<StageObjectDefinition>> definitions_;
+  std::vector<std::unique_ptr<StageObjectRecord>> owners_;
+};
+
+TEST_F(GimmickCreatorTest, CreatesBindsAndTakesTheFirstFreeSlot) {
+  CGimmickBasic* a = Make(19, {12, 3, 4});
+  ASSERT_NE(a, nullptr);
+  auto* probe = static_cast<ProbeGimmick*>(a);
+  EXPECT_EQ(probe->kindAtAttach, 19) << "the kind is stored before Attach";
+  EXPECT_EQ(probe->numberAtAttach, 12);
+  EXPECT_EQ(a->owner, owners_.back().get());
+  EXPECT_EQ(owners_.back()->gimmick, a);
+  EXPECT_EQ(a->tableIndex, 0);
+  EXPECT_EQ(a->group, 3);
+  EXPECT_EQ(a->member, 4);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+  ASSERT_FALSE(allocator_.Tags().empty());
+  EXPECT_EQ(allocator_.Tags().back().kind, 41u);
+  EXPECT_EQ(set_->byNumber[12], a);
+
+  CGimmickBasic* b = Make(29);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->tableIndex, 1);
+  EXPECT_EQ(set_->placedCount, 2);
+}
+
+TEST_F(GimmickCreatorTest, RefusesBadKindsMissingDefinitionAndNoRoom) {
+  for (GimmickKind kind : {-1, 6, 7, 32, 37, 39, 46, 52, 59, 200}) {
+    EXPECT_EQ(Make(kind), nullptr) << kind;
+  }
+  StageObjectRecord bare;
+  EXPECT_EQ(CreateGimmickWith(table_, set_.get(), &bare, {}, &allocator_), nullptr);
+  allocator_.RefuseAllocation(1);
+  StageObjectRecord* owner = Owner(0);
+  EXPECT_EQ(CreateGimmickWith(table_, set_.get(), owner, {}, &allocator_), nullptr);
+  EXPECT_EQ(owner->gimmick, nullptr);
+  EXPECT_EQ(set_->placedCount, 0);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+}
+
+TEST_F(GimmickCreatorTest, AFullStageCreatesNoMore) {
+  for (int32_t i = 0; i < kStageGimmickCapacity; ++i) ASSERT_NE(Make(29), nullptr) << i;
+  EXPECT_EQ(Make(29), nullptr);
+  EXPECT_EQ(allocator_.LiveBlocks(), kStageGimmickCapacity);
+  // A freed slot is taken again first.
+  CGimmickBasic* freed = set_->table[5];
+  freed->owner->gimmick = nullptr;
+  freed->~CGimmickBasic();
+  allocator_.Free(freed);
+  set_->table[5] = nullptr;
+  --set_->placedCount;
+  CGimmickBasic* again = Make(29);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->tableIndex, 5);
+}
+
+TEST_F(GimmickCreatorTest, KindsWithoutABuiltClassGetNothingInTheProduct) {
+  // Until a family enters its classes, the product table makes no gimmick
+  // (no base object passes for a gate).
+  StageObjectRecord* owner = Owner(0);
+  EXPECT_EQ(CreateGimmick(set_.get(), owner, {}, &allocator_), nullptr);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+}
+
+TEST_F(GimmickCreatorTest, EntersTheEventLists) {
+  CGimmickBasic* gate0 = Make(2);
+  CGimmickBasic* gate1 = Make(0);
+  CGimmickBasic* notGate = Make(19);
+  CGimmickBasic* ladder = Make(12);
+  CGimmickBasic* sequence = Make(17);
+  CGimmickBasic* ship = Make(26, {-1, 15, 15}, 33);
+  CGimmickBasic* harbour = Make(35, {-1, 2, 0});
+  CGimmickBasic* dummy = Make(27, {-1, 2, 1});
+  CGimmickBasic* gust = Make(43);
+  CGimmickBasic* badGroup = Make(25, {-1, 16, 0});
+  CGimmickBasic* crate = Make(10, {}, 3);
+  CGimmickBasic* farCrate = Make(40, {}, 20);
+  CGimmickBasic* inOrder = Make(45);
+  CGimmickBasic* highNumber = Make(29, {200, -1, 0});
+
+  EXPECT_EQ(set_->gates.count, 2);
+  EXPECT_EQ(FindStageGateIndex(set_.get(), gate0), 0);
+  EXPECT_EQ(FindStageGateIndex(set_.get(), gate1), 1);
+  EXPECT_EQ(FindStageGateIndex(set_.get(), notGate), -1);
+  EXPECT_EQ(set_->ladders.count, 1);
+  EXPECT_EQ(set_->ladders.items[0], ladder);
+  EXPECT_EQ(set_->actionSequences.items[0], sequence);
+  EXPECT_EQ(set_->byGroup[15][15], ship);
+  EXPECT_EQ(set_->byGroup[2][0], harbour);
+  EXPECT_EQ(set_->byGroup[2][1], dummy);
+  ASSERT_EQ(set_->shipsHarboursGusts.count, 4);  // 26, 35, 43, 25; not 27
+  EXPECT_EQ(set_->shipsHarboursGusts.items[0], ship);
+  EXPECT_EQ(set_->shipsHarboursGusts.items[2], gust);
+  EXPECT_EQ(set_->shipsHarboursGusts.items[3], badGroup);
+  EXPECT_EQ(FindMovingShipByObject(set_.get(), 33), ship);
+  EXPECT_EQ(FindMovingShipByObject(set_.get(), 34), nullptr);
+  EXPECT_EQ(set_->crates[3], crate);
+  EXPECT_EQ(set_->crates[0], inOrder) << "kind 45 takes the first free entry";
+  for (CGimmickBasic* c : set_->crates) EXPECT_NE(c, farCrate);
+  for (CGimmickBasic* n : set_->byNumber) EXPECT_NE(n, highNumber);
+}
+
+TEST_F(GimmickCreatorTest, ReleaseFreesEveryBlockAndUnbindsOwners) {
+  Make(29);
+  Make(10, {}, 1);
+  Make(26, {4, 1, 1}, 2);
+  ASSERT_EQ(allocator_.LiveBlocks(), 3);
+  ReleaseStageGimmicks(set_.get(), &allocator_);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+  for (const auto& owner : owners_) EXPECT_EQ(owner->gimmick, nullptr);
+  EXPECT_EQ(set_->placedCount, 0);
+  EXPECT_EQ(set_->byNumber[4], nullptr);
+  EXPECT_EQ(set_->movingShipCount, 0);
+  EXPECT_EQ(Make(29)->tableIndex, 0);
+}
+
+}  // namespace

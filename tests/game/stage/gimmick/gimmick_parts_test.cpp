@@ -1,0 +1,279 @@
+#include "game/stage/gimmick/gimmick_parts.h"
+
+#include <gtest/gtest.h>
+
+#include "game/stage/gimmick/gimmick_debris.h"
+#include "tests/support/gimmick_fixture.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+class GimmickPartsTest : public GimmickFixture {
+ protected:
+  void SetUp() override {
+    GimmickFixture::SetUp();
+    gimmick_.Attach(&owner_);
+  }
+  CGimmickBasic gimmick_;
+};
+
+TEST_F(GimmickPartsTest, CollisionMaskFollowsOptionAndKind) {
+  struct Case {
+    int8_t option;
+    int32_t kind;
+    uint32_t mask;
+  };
+  // Default mask of group 3 in the fake: 0xFF33.
+  const Case cases[] = {{0, 2, 0xFF33}, {1, 2, 0xFF23}, {-1, 2, 0xFF33}, {0, 1, 0xFF13}, {5, 1, 0xFF03}};
+  for (const Case& c : cases) {
+    StageObjectPart& p = parts_[0];
+    ReleasePartCollision(&p);
+    partDefinitions_[0].collisionOption = c.option;
+    p.collisionKind = c.kind;
+    ASSERT_TRUE(CreatePartCollision(&p));
+    const auto& object = W().objects.at(p.collisionIds[0]);
+    EXPECT_EQ(object.mask, c.mask) << int(c.option) << " " << c.kind;
+    EXPECT_EQ(object.userId, 40);
+    EXPECT_EQ(object.dynamic, c.kind == 2);
+  }
+}
+
+TEST_F(GimmickPartsTest, CreatedCollisionIsPlacedAtLocalOffsetTimesWorld) {
+  StageObjectPart& p = parts_[1];  // world translation x = 100
+  partDefinitions_[1].material = 11;
+  p.collisionKind = 2;
+  ASSERT_TRUE(CreatePartCollision(&p));
+  ASSERT_NE(p.collisionIds[0], -1);
+  ASSERT_NE(p.collisionIds[1], -1);
+  const auto& first = W().objects.at(p.collisionIds[0]);
+  EXPECT_FLOAT_EQ(first.world.m[3][0], 101.0f);
+  EXPECT_FLOAT_EQ(first.world.m[3][1], 2.0f);
+  EXPECT_FLOAT_EQ(first.world.m[3][2], 3.0f);
+  EXPECT_FLOAT_EQ(first.density, 0.0007f);
+  EXPECT_FLOAT_EQ(first.first, 0.9f);
+  EXPECT_FLOAT_EQ(first.second, 0.2f);
+  // A second call makes nothing new.
+  const size_t made = W().objects.size();
+  EXPECT_TRUE(CreatePartCollision(&p));
+  EXPECT_EQ(W().objects.size(), made);
+}
+
+TEST_F(GimmickPartsTest, FailedCreationReleasesWhatWasMade) {
+  StageObjectPart& p = parts_[0];
+  W().failObjectIn = 2;
+  EXPECT_FALSE(CreatePartCollision(&p));
+  for (int32_t id : p.collisionIds) EXPECT_EQ(id, -1);
+  EXPECT_TRUE(W().objects.empty());
+  EXPECT_EQ(W().released.size(), 1u);
+
+  shapes_[1].templateKind = 2;
+  EXPECT_FALSE(CreatePartCollision(&p));
+  EXPECT_TRUE(W().objects.empty());
+  shapes_[1].templateKind = 1;
+  shapes_[1].shapeTemplate = nullptr;
+  EXPECT_FALSE(CreatePartCollision(&p));
+  EXPECT_TRUE(W().objects.empty());
+}
+
+TEST_F(GimmickPartsTest, NoCollisionFlagCreatesNothingButSucceeds) {
+  parts_[0].flags |= kStagePartNoCollision;
+  EXPECT_TRUE(CreatePartCollision(&parts_[0]));
+  EXPECT_TRUE(W().objects.empty());
+}
+
+TEST_F(GimmickPartsTest, ShowHideAndCollisionSwitch) {
+  EXPECT_TRUE(HideGimmickPart(&gimmick_, kGimmickAllParts, true));
+  for (const StageObjectPart& p : parts_) {
+    EXPECT_EQ(p.flags & (kStagePartHidden | kStagePartNoCollision), kStagePartHidden | kStagePartNoCollision);
+  }
+  EXPECT_TRUE(ShowGimmickPart(&gimmick_, 1));
+  EXPECT_EQ(parts_[1].flags & (kStagePartHidden | kStagePartNoCollision), 0u);
+  EXPECT_NE(parts_[1].collisionIds[0], -1);
+  EXPECT_EQ(parts_[0].collisionIds[0], -1);
+
+  EXPECT_TRUE(SetGimmickPartCollision(&gimmick_, 1, false));
+  EXPECT_NE(parts_[1].flags & kStagePartNoCollision, 0u);
+  EXPECT_EQ(parts_[1].collisionIds[0], -1);
+  EXPECT_EQ(parts_[1].flags & kStagePartHidden, 0u) << "collision off keeps the part drawn";
+  EXPECT_TRUE(SetGimmickPartCollision(&gimmick_, 1, true));
+  EXPECT_NE(parts_[1].collisionIds[0], -1);
+}
+
+TEST_F(GimmickPartsTest, InvalidPartIndexOrNoOwnerChangesNothing) {
+  for (int32_t part : {-2, kParts, 1000}) {
+    EXPECT_FALSE(ShowGimmickPart(&gimmick_, part));
+    EXPECT_FALSE(HideGimmickPart(&gimmick_, part, false));
+    EXPECT_FALSE(SetGimmickPartCollision(&gimmick_, part, true));
+    EXPECT_FALSE(StartGimmickEffect(&gimmick_, part, false, -1));
+    EXPECT_FALSE(StopGimmickEffect(&gimmick_, -1, part));
+  }
+  CGimmickBasic ownerless;
+  EXPECT_FALSE(ShowGimmickPart(&ownerless, 0));
+  EXPECT_FALSE(HideGimmickPart(&ownerless, -1, false));
+  EXPECT_TRUE(IsGimmickCulled(&ownerless, 1.0e9f, -1));
+  EXPECT_TRUE(W().objects.empty());
+  EXPECT_TRUE(W().shakes.empty());
+  for (const StageObjectPart& p : parts_) EXPECT_EQ(p.flags, 0u);
+}
+
+TEST_F(GimmickPartsTest, QuietHidingThrowsNoDebrisAndDoesNotShake) {
+  partDefinitions_[0].debrisFlags = 1;
+  EXPECT_TRUE(HideGimmickPart(&gimmick_, 0, true));
+  EXPECT_TRUE(W().shakes.empty());
+  for (const GimmickDebrisRecord& r : GetGimmickDebrisTable().records) EXPECT_TRUE(r.IsFree());
+}
+
+TEST_F(GimmickPartsTest, LoudHidingThrowsDebrisOnceAndShakesEachTime) {
+  partDefinitions_[0].debrisFlags = 1;
+  W().cameras[0] = S_VECTOR4{0.0f, 0.0f, 1500.0f, 1.0f};
+  EXPECT_TRUE(HideGimmickPart(&gimmick_, 0, false));
+  EXPECT_TRUE(HideGimmickPart(&gimmick_, 0, false));
+  int32_t used = 0;
+  for (const GimmickDebrisRecord& r : GetGimmickDebrisTable().records) used += !r.IsFree();
+  EXPECT_EQ(used, 1);
+  ASSERT_EQ(W().shakes.size(), 2u);
+  EXPECT_EQ(W().shakes[0].kind, kGimmickShakeImpact);
+  EXPECT_EQ(W().shakes[0].frames, 60);
+  EXPECT_FLOAT_EQ(W().shakes[0].strength, 0.5f);
+}
+
+TEST_F(GimmickPartsTest, EffectsStartOnlyInFreeSlotsTheDefinitionHas) {
+  StageObjectPart& p = parts_[2];
+  EXPECT_TRUE(StartPartEffect(&p, 0, true, nullptr, nullptr));
+  EXPECT_FALSE(StartPartEffect(&p, 0, true, nullptr, nullptr)) << "slot busy";
+  EXPECT_FALSE(StartPartEffect(&p, 2, false, nullptr, nullptr)) << "the definition has 2 slots";
+  EXPECT_FALSE(StartPartEffect(&p, -1, false, nullptr, nullptr));
+  ASSERT_EQ(W().effectOwners.size(), 1u);
+  EXPECT_EQ(W().effectOwners[0], 42);
+  EXPECT_TRUE(StartPartEffects(&p, false));
+  EXPECT_EQ(W().effectOwners.back(), -1);
+  EXPECT_TRUE(StopPartEffects(&p));
+  EXPECT_EQ(W().stoppedHandles.size(), 2u);
+  EXPECT_FALSE(StopPartEffect(&p, 0));
+  for (uint8_t slot : p.effectSlots) EXPECT_EQ(slot, kStagePartNoEffect);
+
+  EXPECT_TRUE(StartGimmickEffect(&gimmick_, kGimmickAllParts, false, 1));
+  EXPECT_EQ(W().startedEffects.size(), 2u + 3u);
+  EXPECT_TRUE(StopGimmickEffect(&gimmick_, kGimmickAllSlots, kGimmickAllParts));
+  for (const StageObjectPart& q : parts_) EXPECT_EQ(q.effectSlots[1], kStagePartNoEffect);
+}
+
+TEST_F(GimmickPartsTest, CullingByVisibilityBitsAndDistance) {
+  // Part 0 at the origin, radius 10: threshold 5 + min(max, 1000).
+  W().cameras[0] = S_VECTOR4{0.0f, 0.0f, 1004.0f, 1.0f};
+  EXPECT_FALSE(IsGimmickCulled(&gimmick_, 3.0e38f, 0));
+  EXPECT_TRUE(IsGimmickCulled(&gimmick_, 998.0f, 0));
+  W().cameras[0] = S_VECTOR4{0.0f, 0.0f, 1006.0f, 1.0f};
+  EXPECT_TRUE(IsGimmickCulled(&gimmick_, 3.0e38f, 0));
+  W().demo6 = true;
+  EXPECT_FALSE(IsGimmickCulled(&gimmick_, 3.0e38f, 0));
+  W().demo6 = false;
+  W().cameras[0] = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  W().visible[0] = false;
+  EXPECT_TRUE(IsGimmickCulled(&gimmick_, 3.0e38f, -1)) << "no camera has the bit";
+}
+
+TEST_F(GimmickPartsTest, SecondCameraCountsOnlyInSplitView) {
+  W().visible[0] = false;
+  W().cameras[0] = S_VECTOR4{50000.0f, 0.0f, 0.0f, 1.0f};
+  W().visible[1] = true;
+  W().cameras[1] = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  W().secondCamera = false;
+  EXPECT_TRUE(IsGimmickCulled(&gimmick_, 3.0e38f, -1));
+  W().secondCamera = true;
+  EXPECT_FALSE(IsGimmickCulled(&gimmick_, 3.0e38f, -1));
+}
+
+TEST_F(GimmickPartsTest, GatedEffectsSleepWhileCulled) {
+  GimmickEffectGate gate;
+  static int32_t starts;
+  starts = 0;
+  auto start = [](CGimmickBasic* g) {
+    ++starts;
+    StartGimmickEffect(g, 0, false, 0);
+  };
+  W().visible[0] = false;
+  StepGimmickEffectGate(&gimmick_, &gate, start);
+  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(gate.suspended, 1);
+  W().visible[0] = true;
+  StepGimmickEffectGate(&gimmick_, &gate, start);
+  StepGimmickEffectGate(&gimmick_, &gate, start);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(gate.suspended, 0);
+  EXPECT_NE(parts_[0].effectSlots[0], kStagePartNoEffect);
+  W().visible[0] = false;
+  StepGimmickEffectGate(&gimmick_, &gate, start);
+  EXPECT_EQ(gate.suspended, 1);
+  EXPECT_EQ(parts_[0].effectSlots[0], kStagePartNoEffect);
+}
+
+TEST_F(GimmickPartsTest, ShakeStrengthFallsWithDistanceAndFarShakesAreDropped) {
+  const S_VECTOR4 near{0.0f, 0.0f, 750.0f, 1.0f};
+  EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeRumble, 2.0f));
+  ASSERT_EQ(W().shakes.size(), 1u);
+  EXPECT_EQ(W().shakes[0].kind, 5);
+  EXPECT_EQ(W().shakes[0].frames, 120);
+  EXPECT_FLOAT_EQ(W().shakes[0].strength, 0.75f);
+  const S_VECTOR4 far{0.0f, 0.0f, 4000.0f, 1.0f};
+  EXPECT_TRUE(RequestGimmickShake(&far, kGimmickShakeImpact, 1.0f));
+  EXPECT_EQ(W().shakes.size(), 1u);
+  W().cameraExists[0] = false;
+  EXPECT_TRUE(RequestGimmickShake(&near, kGimmickShakeImpact, 1.0f));
+  EXPECT_EQ(W().shakes.size(), 1u);
+}
+
+// --- debris ---
+
+TEST_F(GimmickPartsTest, DebrisBoxesHaveMinimumExtentsAndThePartsPush) {
+  partDefinitions_[1].debrisFlags = 1;
+  partDefinitions_[1].material = 4;
+  partDefinitions_[1].debrisClass = 3;
+  parts_[1].impulse = S_VECTOR4{0.0f, 5.0f, 0.0f, 0.0f};
+  const int32_t index = SpawnPartDebris(&parts_[1]);
+  ASSERT_EQ(index, 0);
+  const GimmickDebrisRecord& record = GetGimmickDebrisTable().records[0];
+  EXPECT_EQ(record.serial, 0u);
+  EXPECT_EQ(record.debrisClass, 3);
+  ASSERT_EQ(record.bodyCount, 2);
+  const auto& box = W().objects.at(record.bodies[0].body);
+  EXPECT_FLOAT_EQ(box.halfExtents.x, 5.0f);
+  EXPECT_FLOAT_EQ(box.halfExtents.y, 10.0f);
+  EXPECT_FLOAT_EQ(box.halfExtents.z, 15.0f);
+  EXPECT_TRUE(box.awake);
+  EXPECT_EQ(box.mask, 0xFF35u);
+  EXPECT_FLOAT_EQ(box.density, 0.003f);
+  EXPECT_FLOAT_EQ(box.force.y, 5.0f * 2.0f * 60.0f);
+  EXPECT_FLOAT_EQ(record.bodies[1].offset.y, 10.0f);
+  EXPECT_EQ(SpawnPartDebris(&parts_[1]), 1);
+  EXPECT_EQ(GetGimmickDebrisTable().records[1].serial, 1u);
+}
+
+TEST_F(GimmickPartsTest, FullDebrisTableThrowsNothingButThePartIsHidden) {
+  partDefinitions_[0].debrisFlags = 1;
+  for (int32_t i = 0; i < kGimmickDebrisRecords; ++i) ASSERT_EQ(SpawnPartDebris(&parts_[0]), i);
+  const size_t bodies = W().objects.size();
+  HidePart(&parts_[0], false);
+  EXPECT_EQ(W().objects.size(), bodies);
+  EXPECT_NE(parts_[0].flags & kStagePartHidden, 0u);
+  FreeGimmickDebris(4);
+  EXPECT_EQ(SpawnPartDebris(&parts_[0]), 4);
+}
+
+TEST_F(GimmickPartsTest, DebrisWithoutBodiesFreesItsRecordAndSerialsWrap) {
+  partDefinitions_[0].debrisFlags = 1;
+  W().failObjectIn = 1;
+  EXPECT_EQ(SpawnPartDebris(&parts_[0]), -1);
+  EXPECT_TRUE(GetGimmickDebrisTable().records[0].IsFree());
+  partDefinitions_[0].debrisFlags = 0;
+  EXPECT_EQ(SpawnPartDebris(&parts_[0]), -1);
+  partDefinitions_[0].debrisFlags = 1;
+  GetGimmickDebrisTable().nextSerial = 0xFFFF;
+  ASSERT_EQ(SpawnPartDebris(&parts_[0]), 0);
+  EXPECT_EQ(GetGimmickDebrisTable().records[0].serial, 0xFFFFu);
+  EXPECT_FALSE(GetGimmickDebrisTable().records[0].IsFree());
+  EXPECT_EQ(GetGimmickDebrisTable().nextSerial, 0u);
+}
+
+}  // namespace

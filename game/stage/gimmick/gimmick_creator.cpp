@@ -119,6 +119,20 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
   *set = StageGimmickSet{};
 }
 
+void StartStageGimmicks(StageGimmickSet* set) {
+  if (set == nullptr) return;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr) gimmick->Start();
+  }
+}
+
+void UpdateStageGimmicks(StageGimmickSet* set, float dt) {
+  if (set == nullptr) return;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr) gimmick->Update(dt);
+  }
+}
+
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate) {
   if (set == nullptr || gate == nullptr) return -1;
   for (int32_t i = 0; i < set->gates.count; ++i) {

@@ -67,6 +67,12 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick);
 // their blocks and empties the set.
 void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
 
+// The stage's passes over its placed gimmicks, in table order: Start of
+// each (when the stage starts or restarts its objects) and Update (dt) of
+// each (once a frame, dt in seconds). Nothing without a set.
+void StartStageGimmicks(StageGimmickSet* set);
+void UpdateStageGimmicks(StageGimmickSet* set, float dt);
+
 // The gate index of a gate (kinds 0..4) in the set; -1 when it is not
 // there.
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate);

@@ -17,7 +17,11 @@ class ProbeGimmick : public CGimmickBasic {
     kindAtAttach = kind;
     numberAtAttach = number;
   }
+  void Start() override { ++starts; }
+  void Update(float dt) override { stepped += dt; }
   GimmickKind kindAtAttach = -2;
+  int32_t starts = 0;
+  float stepped = 0.0f;
   int32_t numberAtAttach = -2;
 };
 
@@ -164,6 +168,21 @@ TEST_F(GimmickCreatorTest, ReleaseFreesEveryBlockAndUnbindsOwners) {
   EXPECT_EQ(set_->byNumber[4], nullptr);
   EXPECT_EQ(set_->movingShipCount, 0);
   EXPECT_EQ(Make(29)->tableIndex, 0);
+}
+
+TEST_F(GimmickCreatorTest, StartAndUpdateReachEveryPlacedGimmick) {
+  auto* a = static_cast<ProbeGimmick*>(Make(29));
+  auto* b = static_cast<ProbeGimmick*>(Make(30));
+  set_->table[0] = nullptr;  // a hole in the table is skipped
+  StartStageGimmicks(set_.get());
+  UpdateStageGimmicks(set_.get(), 0.25f);
+  UpdateStageGimmicks(set_.get(), 0.25f);
+  EXPECT_EQ(a->starts, 0);
+  EXPECT_EQ(b->starts, 1);
+  EXPECT_EQ(b->stepped, 0.5f);
+  set_->table[0] = a;
+  StartStageGimmicks(nullptr);
+  UpdateStageGimmicks(nullptr, 1.0f);
 }
 
 }  // namespace

@@ -76,6 +76,19 @@ TEST_F(GimmickPartsTest, FailedCreationReleasesWhatWasMade) {
   EXPECT_TRUE(W().objects.empty());
 }
 
+TEST_F(GimmickPartsTest, MoreShapesThanTheCollisionSlotsAreRefused) {
+  StagePartShape many[kStagePartCollisionSlots + 1];
+  for (StagePartShape& shape : many) shape = StagePartShape{&shapeTemplate_, 1, {0.0f, 0.0f, 0.0f, 1.0f}};
+  collision_.shapes = many;
+  collision_.shapeCount = kStagePartCollisionSlots + 1;
+  EXPECT_FALSE(CreatePartCollision(&parts_[0]));
+  for (int32_t id : parts_[0].collisionIds) EXPECT_EQ(id, -1);
+  EXPECT_TRUE(W().objects.empty());
+  collision_.shapeCount = kStagePartCollisionSlots;
+  EXPECT_TRUE(CreatePartCollision(&parts_[0]));
+  EXPECT_EQ(W().objects.size(), static_cast<size_t>(kStagePartCollisionSlots));
+}
+
 TEST_F(GimmickPartsTest, NoCollisionFlagCreatesNothingButSucceeds) {
   parts_[0].flags |= kStagePartNoCollision;
   EXPECT_TRUE(CreatePartCollision(&parts_[0]));

@@ -150,7 +150,7 @@ void ReadOne(World* w, uint8_t selector, const uint8_t* data, uint32_t size) {
       break;
     case kStageObjects:
       if (ReadStageObjectTable(data, size, w->objects.get())) {
-        for (uint32_t e = size / kStageObjectEntryBytes; e < kStageObjectEntries; ++e) {
+        for (uint32_t e = size / kStageObjectTableEntryBytes; e < kStageObjectEntries; ++e) {
           if (w->objects->entries[0][e].object != kNoStageObject) Fail("a missing stage object entry is not empty");
         }
       }

@@ -7,7 +7,7 @@
 
 namespace {
 
-void ApplySwitch(const StageObjectEntry& entry, BattleDataBlock* block) {
+void ApplySwitch(const StageObjectTableEntry& entry, BattleDataBlock* block) {
   // The stage object of an entry below 200 is refreshed here; the stage
   // set's objects are not built.
   if (entry.eventBit != kNoEventBit) {

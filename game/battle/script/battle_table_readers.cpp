@@ -269,7 +269,7 @@ bool ReadBasePaths(const uint8_t* data, uint32_t size, BattleDataBlock* block, b
 // ----------------------------------------------------- stage object table ---
 void ClearStageObjectTable(StageObjectTable* table) {
   for (auto& group : table->entries) {
-    for (StageObjectEntry& entry : group) {
+    for (StageObjectTableEntry& entry : group) {
       std::memset(&entry, 0xFF, sizeof entry);
       entry.object = kNoStageObject;
       entry.byte1 = 0;
@@ -281,7 +281,8 @@ void ClearStageObjectTable(StageObjectTable* table) {
 }
 
 bool ReadStageObjectTable(const uint8_t* data, uint32_t size, StageObjectTable* table) {
-  if (data == nullptr || size % kStageObjectEntryBytes != 0 || size > kStageObjectEntries * kStageObjectEntryBytes) {
+  if (data == nullptr || size % kStageObjectTableEntryBytes != 0 ||
+      size > kStageObjectEntries * kStageObjectTableEntryBytes) {
     return false;
   }
   ClearStageObjectTable(table);

@@ -64,7 +64,7 @@ inline constexpr uint32_t kEditArmyRowBytes = 378;
 inline constexpr int32_t kStageObjectEntries = 200;
 inline constexpr int32_t kStageObjectGroups = 3;
 inline constexpr int32_t kStageObjectLinks = 10;
-inline constexpr uint32_t kStageObjectEntryBytes = 44;
+inline constexpr uint32_t kStageObjectTableEntryBytes = 44;
 inline constexpr uint8_t kNoStageObject = 200;
 inline constexpr uint8_t kNoEventBit = 255;
 inline constexpr uint8_t kNoLinkNode = 255;
@@ -78,17 +78,17 @@ struct StageObjectLink {
 // An entry is also a switch of the battle (switch_table.h in the battle
 // scene): it refreshes its stage object, sets or clears its bit of the
 // battle's event bit word and changes its route links.
-struct StageObjectEntry {
+struct StageObjectTableEntry {
   uint8_t object;    // 200 or more: none
   uint8_t byte1;     // 1: the event script's switch synchronisation takes it
   uint8_t eventBit;  // 255 none
   uint8_t on;        // 0 clears the event bit, else sets it
   StageObjectLink links[kStageObjectLinks];
 };
-static_assert(sizeof(StageObjectEntry) == kStageObjectEntryBytes);
+static_assert(sizeof(StageObjectTableEntry) == kStageObjectTableEntryBytes);
 // The battle's switch table as well (three groups of 200 switches).
 struct StageObjectTable {
-  StageObjectEntry entries[kStageObjectGroups][kStageObjectEntries];
+  StageObjectTableEntry entries[kStageObjectGroups][kStageObjectEntries];
   // One word per eight entries; entry e's bit is e mod 8 of word e / 8.
   uint64_t pending[kStageObjectEntries / 8];
 };

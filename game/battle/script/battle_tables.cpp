@@ -384,7 +384,7 @@ void ReleaseBattleTables(BattleDataBlock* block) {
 
 void ApplyStageObjectTable(const StageObjectTable& table, BattleDataBlock* block) {
   if (block == nullptr || TestGameModeFlags(kModeResumedBattle, 0)) return;
-  for (const StageObjectEntry& entry : table.entries[0]) {
+  for (const StageObjectTableEntry& entry : table.entries[0]) {
     if (entry.eventBit >= kBattleEventBits || entry.object >= kNoStageObject) continue;
     if (!g_services.isStageObjectReady(entry.object)) continue;
     const uint32_t bit = 1u << entry.eventBit;

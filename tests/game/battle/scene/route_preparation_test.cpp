@@ -251,17 +251,17 @@ TEST_F(RouteTableResetTest, PendingSwitchesSetEventBitsAndChangeLinksOnceEach) {
   ClearStageObjectTable(table);  // every link change none
   BattleRouteMap(block_).Link(4, 5).Link(4, 6);
   block_->eventBits = 1u << 10;
-  StageObjectEntry& first = table->entries[0][3];
+  StageObjectTableEntry& first = table->entries[0][3];
   first.eventBit = 9;
   first.on = 1;
   first.links[0] = {4, 6, {0, 1}};
   first.links[1] = {kNoLinkNode, 4, {7, 7}};
-  StageObjectEntry& second = table->entries[0][8 * 24 + 7];  // the last entry the pending set covers
+  StageObjectTableEntry& second = table->entries[0][8 * 24 + 7];  // the last entry the pending set covers
   second.eventBit = 42;  // bit 10: the word has 32
   second.on = 0;
   // A change naming a link node 4 does not have changes nothing.
   second.links[3] = {4, 9, {5, 5}};
-  StageObjectEntry& notPending = table->entries[0][4];
+  StageObjectTableEntry& notPending = table->entries[0][4];
   notPending.eventBit = 0;
   notPending.on = 1;
   table->pending[0] = 1u << 3;

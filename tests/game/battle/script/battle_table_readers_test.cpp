@@ -256,7 +256,7 @@ TEST_F(TableReadersTest, AShortStageObjectTableReadsItsMissingEntriesAsEmpty) {
   EXPECT_EQ(change.states[0], 0);
   EXPECT_EQ(change.states[1], 1);
   for (int32_t e = 150; e < kStageObjectEntries; ++e) {
-    const StageObjectEntry& entry = table->entries[0][e];
+    const StageObjectTableEntry& entry = table->entries[0][e];
     ASSERT_EQ(entry.object, kNoStageObject);
     ASSERT_EQ(entry.eventBit, kNoEventBit);
     for (const StageObjectLink& link : entry.links) {

@@ -28,6 +28,9 @@
 
 struct StageLayout;
 class CGimmickBasic;
+namespace hxgl {
+class S_CE_OBJECT;
+}
 
 // --- records ---
 
@@ -42,11 +45,11 @@ struct StagePartLocator {
   hxgl::S_MATRIX44 placement{};
 };
 
-// One collision shape of a part's collision data: its template (kind 1 is
-// the only kind a gimmick part can be built from) and its offset from the
-// part.
+// One collision shape of a part's collision data: its template object
+// (cloned into the collision world; template kind 1 is the only kind a
+// gimmick part can be built from) and its offset from the part.
 struct StagePartShape {
-  const void* shapeTemplate = nullptr;
+  hxgl::S_CE_OBJECT* shapeTemplate = nullptr;
   int32_t templateKind = 0;
   hxgl::S_VECTOR4 offset{0.0f, 0.0f, 0.0f, 1.0f};
 };

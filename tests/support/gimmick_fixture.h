@@ -1,14 +1,21 @@
 #pragma once
 // GimmickFixture: a stage object with a few parts, a gimmick attached to
-// it, and a recording world behind GimmickServices (collision objects,
-// bodies, effects, sounds, camera, attacks), installed for the test and
-// put back afterwards. Debris records are cleared before and after.
+// it, the game collision world with its physics scene on a program heap of
+// the test's own (the parts' collision objects and debris bodies are made
+// there), and a recording world behind GimmickServices (effects, sounds,
+// camera, attacks), installed for the test and put back afterwards. Debris
+// records are cleared before and after.
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
+#include "engine/collision/pairs/geometry_records.h"
+#include "engine/core/math/shape_records.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_debris.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -17,31 +24,6 @@
 
 // What the fake world remembers.
 struct GimmickWorldFake {
-  // Collision objects made and not released, by id, with their mask, user
-  // id, world placement, material and dynamic flag.
-  struct Object {
-    int32_t group = -1;
-    int32_t kind = 0;
-    uint32_t mask = 0;
-    int32_t userId = -1;
-    hxgl::S_MATRIX44 world{};
-    float density = 0.0f;
-    float first = 0.0f;
-    float second = 0.0f;
-    bool dynamic = false;
-    bool box = false;
-    bool awake = false;
-    hxgl::S_VECTOR4 halfExtents{};
-    hxgl::S_VECTOR4 force{};
-  };
-  std::map<int32_t, Object> objects;
-  std::vector<int32_t> released;
-  int32_t nextId = 100;
-  // The n-th object made (1 the next) fails; 0: none fails.
-  int32_t failObjectIn = 0;
-  float mass = 2.0f;
-  float rate = 60.0f;
-
   std::vector<int32_t> startedEffects;  // slot of each start
   std::vector<int32_t> effectOwners;
   std::vector<int32_t> stoppedHandles;
@@ -81,7 +63,26 @@ class GimmickFixture : public ::testing::Test {
  protected:
   static constexpr int32_t kParts = 3;
 
+  // Room for the collision world's 5 MB arena and the physics bodies' one.
+  static constexpr uint32_t kHeapBytes = 12u << 20;
+
   void SetUp() override {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+    CreateCollisionWorldContext();
+    ASSERT_NE(GetCollisionWorld(), nullptr);
+    CreatePhysicsBodyTable();
+    ASSERT_NE(GetPhysicsBodyTable(), nullptr);
+    // The shapes' template: a box kept in the id table alone (mode 3).
+    hxgl::S_ORIENTED_BOX box{};
+    box.centre = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+    box.axis_x = hxgl::S_VECTOR4{1, 0, 0, 0};
+    box.axis_y = hxgl::S_VECTOR4{0, 1, 0, 0};
+    box.axis_z = hxgl::S_VECTOR4{0, 0, 1, 0};
+    box.half_extents = hxgl::S_VECTOR4{10, 10, 10, 0};
+    templateId_ = AddCollisionBox(&box, 1, 3);
+    ASSERT_NE(templateId_, -1);
+    shapeTemplate_ = GetCollisionObject(templateId_);
     GimmickWorldFake::Current() = &world_;
     ClearGimmickDebris();
     InstallWorld();
@@ -98,8 +99,8 @@ class GimmickFixture : public ::testing::Test {
       p.centre = p.position;
       p.radius = 10.0f;
     }
-    shapes_[0] = StagePartShape{&shapeTemplate_, 1, {1.0f, 2.0f, 3.0f, 1.0f}};
-    shapes_[1] = StagePartShape{&shapeTemplate_, 1, {0.0f, 0.0f, 0.0f, 1.0f}};
+    shapes_[0] = StagePartShape{shapeTemplate_, 1, {1.0f, 2.0f, 3.0f, 1.0f}};
+    shapes_[1] = StagePartShape{shapeTemplate_, 1, {0.0f, 0.0f, 0.0f, 1.0f}};
     collision_.shapes = shapes_;
     collision_.shapeCount = 2;
     boxes_[0] = StagePartBox{{0.0f, 0.0f, 0.0f, 1.0f}, {4.0f, 20.0f, 30.0f, 0.0f}};
@@ -116,52 +117,36 @@ class GimmickFixture : public ::testing::Test {
   void TearDown() override {
     ClearGimmickDebris();
     GimmickWorldFake::Current() = nullptr;
+    DestroyPhysicsBodyTable();
+    DestroyCollisionWorldContext();
+  }
+
+  // The ids of the collision world that hold an object not queued for
+  // release, the template's aside.
+  int32_t LiveObjects() const {
+    const CollisionWorldContext* context = GetCollisionWorldContext();
+    int32_t live = 0;
+    for (int32_t id = 0; id < kCollisionIdCount; ++id) {
+      if (id == templateId_ || context->objects[id] == nullptr) continue;
+      bool queued = false;
+      for (uint32_t i = 0; i < context->releaseCount; ++i) queued = queued || context->releaseIds[i] == id;
+      live += !queued;
+    }
+    return live;
+  }
+  static uint32_t QueuedReleases() { return GetCollisionWorldContext()->releaseCount; }
+  // Fills the collision world's id table until `free` ids are left.
+  static void FillCollisionIds(int32_t free) {
+    const hxgl::S_CE_SPHERE sphere = {{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f};
+    int32_t left = 0;
+    for (const hxgl::S_CE_OBJECT* object : GetCollisionWorldContext()->objects) left += object == nullptr;
+    for (; left > free; --left) ASSERT_NE(AddCollisionSphere(&sphere, 0, 3), -1);
   }
 
   static GimmickWorldFake& W() { return *GimmickWorldFake::Current(); }
 
   void InstallWorld() {
-    services_->createShapeObject = [](const StagePartShape*, int32_t group, int32_t kind) {
-      GimmickWorldFake& w = W();
-      if (w.failObjectIn > 0 && --w.failObjectIn == 0) return -1;
-      const int32_t id = w.nextId++;
-      w.objects[id].group = group;
-      w.objects[id].kind = kind;
-      return id;
-    };
-    services_->defaultGroupMask = [](int32_t group) { return 0xFF00u | static_cast<uint32_t>(group) | 0x30u; };
-    services_->setCollisionMask = [](int32_t id, uint32_t mask) { W().objects[id].mask = mask; };
-    services_->setCollisionUserId = [](int32_t id, int32_t user) { W().objects[id].userId = user; };
-    services_->setBodyMaterial = [](int32_t id, float density, float first, float second) {
-      auto& o = W().objects[id];
-      o.density = density;
-      o.first = first;
-      o.second = second;
-    };
-    services_->makeDynamic = [](int32_t id) { W().objects[id].dynamic = true; };
-    services_->placeCollisionObject = [](int32_t id, const hxgl::S_MATRIX44* m) { W().objects[id].world = *m; };
-    services_->releaseCollisionObject = [](int32_t id) {
-      W().objects.erase(id);
-      W().released.push_back(id);
-      return true;
-    };
-    services_->createDynamicBox = [](const hxgl::S_VECTOR4* half, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*,
-                                     uint32_t mask) {
-      GimmickWorldFake& w = W();
-      if (w.failObjectIn > 0 && --w.failObjectIn == 0) return -1;
-      const int32_t id = w.nextId++;
-      w.objects[id].box = true;
-      w.objects[id].mask = mask;
-      w.objects[id].halfExtents = *half;
-      return id;
-    };
-    services_->wakeBody = [](int32_t id) { W().objects[id].awake = true; };
-    services_->bodyMass = [](int32_t) { return W().mass; };
-    services_->addForceAtPoint = [](int32_t id, const hxgl::S_VECTOR4* force, const hxgl::S_VECTOR4*) {
-      W().objects[id].force = *force;
-    };
-    services_->physicsRate = [] { return W().rate; };
-    services_->startStageEffect = [](const void*, int32_t slot, int32_t ownerId, const hxgl::S_VECTOR4*,
+    services_->startStageEffect = [](const StageObjectEntry*, int32_t slot, int32_t ownerId, const hxgl::S_VECTOR4*,
                                      const hxgl::S_VECTOR4*) {
       W().startedEffects.push_back(slot);
       W().effectOwners.push_back(ownerId);
@@ -199,7 +184,8 @@ class GimmickFixture : public ::testing::Test {
 
   GimmickWorldFake world_;
   ScopedServices<&GetGimmickServices, &InstallGimmickServices> services_;
-  int shapeTemplate_ = 0;
+  int32_t templateId_ = -1;
+  hxgl::S_CE_OBJECT* shapeTemplate_ = nullptr;
   StagePartShape shapes_[2];
   StagePartBox boxes_[2];
   StagePartCollisionData collision_;

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/math/matrix44.h"
+#include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/stage/gimmick/gimmick_materials.h"
 #include "game/stage/gimmick/gimmick_parts.h"
-#include "game/stage/gimmick/gimmick_services.h"
 
 namespace {
 
@@ -42,12 +43,11 @@ int32_t SpawnPartDebris(StageObjectPart* part) {
   record.debrisClass = part->definition->debrisClass;
   record.state = 0;
 
-  const GimmickServices& services = GetGimmickServices();
   const GimmickMaterial& material = GetGimmickMaterial(part->definition->material);
   const StagePartCollisionData* data = part->collisionData;
   const int32_t boxCount =
       data != nullptr && data->boxes != nullptr ? std::clamp(data->boxCount, 0, kGimmickDebrisBodies) : 0;
-  const uint32_t mask = services.defaultGroupMask(kGimmickDebrisCollisionGroup);
+  const uint32_t mask = GetStageKindExcludeMask(kGimmickDebrisCollisionGroup);
   S_VECTOR4 rotation{};
   hxgl::MatrixToQuat(&rotation, &part->worldMatrix);
   hxgl::Vec4NormalizeInPlace(&rotation);
@@ -59,15 +59,16 @@ int32_t SpawnPartDebris(StageObjectPart* part) {
                          std::max(box.size.z * 0.5f, kGimmickDebrisMinHalfExtent), 0.0f};
     S_VECTOR4 centre{};
     hxgl::TransformPoint(&part->worldMatrix, &box.centre, &centre);
-    const int32_t body = services.createDynamicBox(&half, &rotation, &centre, mask);
+    const int32_t body = AddPhysicsBox(&half, &rotation, &centre);
     if (body == -1) break;
-    services.wakeBody(body);
-    services.setBodyMaterial(body, material.density, material.firstCoefficient, material.secondCoefficient);
+    SetCollisionExcludeMask(body, mask);
+    SetPhysicsBodyFrozen(body, false);
+    SetPhysicsMaterial(body, material.density, material.firstCoefficient, material.secondCoefficient);
     if (push) {
       // impulse x mass / (1 / physics rate)
-      const float scale = services.bodyMass(body) * services.physicsRate();
-      const S_VECTOR4 force{part->impulse.x * scale, part->impulse.y * scale, part->impulse.z * scale, 0.0f};
-      services.addForceAtPoint(body, &force, &part->position);
+      S_VECTOR4 force;
+      ScaleByFrameRate(&force, &part->impulse, GetPhysicsBodyMass(body));
+      AddPhysicsForceAtPoint(body, &part->position, &force);
     }
     GimmickDebrisBody& entry = record.bodies[record.bodyCount++];
     entry.body = body;

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/math/matrix_product.h"
-
+#include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_debris.h"
 #include "game/stage/gimmick/gimmick_materials.h"
@@ -59,7 +60,6 @@ bool CreatePartCollision(StageObjectPart* part) {
   if (part == nullptr) return false;
   if (part->collisionIds[0] != -1) return true;
   if ((part->flags & kStagePartNoCollision) != 0) return true;
-  const GimmickServices& services = GetGimmickServices();
   const StagePartCollisionData* data = part->collisionData;
   const int32_t shapeCount = data != nullptr && data->shapes != nullptr ? data->shapeCount : 0;
   bool ok = shapeCount <= kStagePartCollisionSlots;
@@ -69,26 +69,29 @@ bool CreatePartCollision(StageObjectPart* part) {
       ok = false;
       break;
     }
-    uint32_t mask = services.defaultGroupMask(part->collisionGroup);
+    uint32_t mask = GetStageKindExcludeMask(part->collisionGroup);
     if (part->definition != nullptr && part->definition->collisionOption > 0) mask &= ~kMaskNoOptionBit;
     if (part->collisionKind == kStagePartCollisionStatic) mask &= ~kMaskStaticBit;
-    const int32_t id = services.createShapeObject(&shape, part->collisionGroup, part->collisionKind);
+    // The group is the object's kind in the collision world, the collision
+    // kind its registration mode (1 a static body, 2 a dynamic one).
+    const int32_t id = CreateObjectFromTemplate(shape.shapeTemplate, part->collisionGroup, part->collisionKind);
     if (id == -1) {
       ok = false;
       break;
     }
     part->collisionIds[i] = id;
-    services.setCollisionMask(id, mask);
+    SetCollisionExcludeMask(id, mask);
     S_MATRIX44 local = Identity();
     local.m[3][0] = shape.offset.x;
     local.m[3][1] = shape.offset.y;
     local.m[3][2] = shape.offset.z;
     part->collisionLocal[i] = local;
-    services.setCollisionUserId(id, part->objectId);
+    SetCollisionOwner(id, part->objectId);
     if (part->collisionKind == kStagePartCollisionDynamic) {
+      // Registered in mode 2, the body is dynamic already; it takes the
+      // material's mass and coefficients.
       const GimmickMaterial& material = GetGimmickMaterial(part->definition != nullptr ? part->definition->material : 0);
-      services.setBodyMaterial(id, material.density, material.firstCoefficient, material.secondCoefficient);
-      services.makeDynamic(id);
+      SetPhysicsMaterial(id, material.density, material.firstCoefficient, material.secondCoefficient);
     }
   }
   if (!ok) {
@@ -101,13 +104,12 @@ bool CreatePartCollision(StageObjectPart* part) {
 
 int32_t ReleasePartCollision(StageObjectPart* part) {
   if (part == nullptr) return 0;
-  const GimmickServices& services = GetGimmickServices();
   int32_t handed = 0;
   for (int32_t i = 0; i < kStagePartCollisionSlots; ++i) {
     if (part->collisionIds[i] == -1) continue;
     // A full release list keeps the object alive in the world; the part
     // forgets it either way, so it is never released twice.
-    services.releaseCollisionObject(part->collisionIds[i]);
+    QueueCollisionRelease(part->collisionIds[i]);
     part->collisionIds[i] = -1;
     part->collisionLocal[i] = Identity();
     ++handed;
@@ -117,12 +119,18 @@ int32_t ReleasePartCollision(StageObjectPart* part) {
 
 void SyncPartCollision(StageObjectPart* part, const S_MATRIX44* matrix) {
   if (part == nullptr || matrix == nullptr) return;
-  const GimmickServices& services = GetGimmickServices();
   for (int32_t i = 0; i < kStagePartCollisionSlots; ++i) {
     if (part->collisionIds[i] == -1) continue;
     S_MATRIX44 world;
     hxgl::MatrixProduct(&world, &part->collisionLocal[i], matrix);
-    services.placeCollisionObject(part->collisionIds[i], &world);
+    // The object (and its body) takes the placement as its orientation and
+    // shape centre.
+    S_VECTOR4 q;
+    hxgl::MatrixToQuat(&q, &world);
+    hxgl::Vec4NormalizeInPlace(&q);
+    const S_VECTOR4 centre{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+    SetCollisionOrientation(part->collisionIds[i], &q);
+    SetCollisionCentre(part->collisionIds[i], &centre);
   }
 }
 

@@ -1,24 +1,23 @@
 #pragma once
-// GimmickServices: what the stage gimmicks ask of the world around and
-// above them, in one set: the collision objects and physics bodies of the
-// stage objects' parts, the stage effect table, hit effects and sounds,
-// the camera (shakes, positions, visibility bits, draw distances), the
-// actor attack system (the attack behind a hit, attack actors) and the
-// battle records (the player link).
+// GimmickServices: what the stage gimmicks ask of the world above them, in
+// one set: the stage effect table, hit effects and sounds, the camera
+// (shakes, positions, visibility bits, draw distances), the actor attack
+// system (the attack behind a hit, attack actors) and the battle records
+// (the player link). The parts' collision objects and physics bodies are
+// below the stage and called directly (game/actor/collision/).
 //
 // The shell installs it at start-up (InstallGimmickServices) and removes
 // it at shutdown; tests install fakes through ScopedServices
 // (tests/support/scoped_services.h). Every member starts as the answer of
-// a world without that owner: no collision object can be made (id -1), no
-// effect starts, no camera sees anything, no hit can be read, no attack is
-// created. "Installed by" names the owner that fills the member.
+// a world without that owner: no effect starts, no camera sees anything,
+// no hit can be read, no attack is created. "Installed by" names the owner that fills the member.
 
 #include <cstdint>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 
-struct StagePartShape;
+struct StageObjectEntry;
 
 // The attack behind a hit, as the actor attack system reports it.
 struct GimmickAttackFacts {
@@ -32,53 +31,15 @@ struct GimmickAttackFacts {
 };
 
 struct GimmickServices {
-  // --- collision objects and bodies (installed by the actor collision
-  // library over the collision world and the physics scene) ---
-
-  // Creates a collision object from a part's shape template and registers
-  // it for the collision group and kind (1 static, 2 dynamic); the id, or
-  // -1 when it cannot be made.
-  int32_t (*createShapeObject)(const StagePartShape* shape, int32_t group, int32_t kind) =
-      [](const StagePartShape*, int32_t, int32_t) { return -1; };
-  // The default collision mask of a group.
-  uint32_t (*defaultGroupMask)(int32_t group) = [](int32_t) { return 0u; };
-  void (*setCollisionMask)(int32_t id, uint32_t mask) = [](int32_t, uint32_t) {};
-  // The object's user word: the part's object id.
-  void (*setCollisionUserId)(int32_t id, int32_t userId) = [](int32_t, int32_t) {};
-  // Mass from the shape's volume times the density; the two coefficients
-  // become the body's first and second material parameters (the physics
-  // entity's friction and restitution).
-  void (*setBodyMaterial)(int32_t id, float density, float first, float second) =
-      [](int32_t, float, float, float) {};
-  void (*makeDynamic)(int32_t id) = [](int32_t) {};
-  // Places the collision object (and its physics body, when it has one) at
-  // the world matrix.
-  void (*placeCollisionObject)(int32_t id, const hxgl::S_MATRIX44* world) =
-      [](int32_t, const hxgl::S_MATRIX44*) {};
-  // Hands the id to the collision world's release list; false when the
-  // list of this release pass is full (the id is then not destroyed).
-  bool (*releaseCollisionObject)(int32_t id) = [](int32_t) { return false; };
-  // A dynamic box body for debris (half extents, rotation quaternion,
-  // centre) with the mask; the id, or -1.
-  int32_t (*createDynamicBox)(const hxgl::S_VECTOR4* halfExtents, const hxgl::S_VECTOR4* rotation,
-                              const hxgl::S_VECTOR4* centre, uint32_t mask) =
-      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, uint32_t) { return -1; };
-  void (*wakeBody)(int32_t id) = [](int32_t) {};
-  float (*bodyMass)(int32_t id) = [](int32_t) { return 0.0f; };
-  void (*addForceAtPoint)(int32_t id, const hxgl::S_VECTOR4* force, const hxgl::S_VECTOR4* point) =
-      [](int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {};
-  // Physics steps per second; 0 without a physics scene (no push).
-  float (*physicsRate)() = [] { return 0.0f; };
-
   // --- the stage effect table and feedback (installed by the game effect
   // managers and the sound managers) ---
 
   // Starts the effect of a part's effect slot; position and rotation, when
   // given, replace the slot's placement; ownerId is the part's object id or
   // -1. The effect's handle in the stage effect table (0..254), or -1.
-  int32_t (*startStageEffect)(const void* part, int32_t slot, int32_t ownerId, const hxgl::S_VECTOR4* position,
-                              const hxgl::S_VECTOR4* rotation) =
-      [](const void*, int32_t, int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) { return -1; };
+  int32_t (*startStageEffect)(const StageObjectEntry* part, int32_t slot, int32_t ownerId,
+                              const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation) =
+      [](const StageObjectEntry*, int32_t, int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) { return -1; };
   void (*stopStageEffect)(int32_t handle) = [](int32_t) {};
   // `Effect::PlayEffectAt`: a one-shot effect at a matrix.
   void (*playEffectAt)(int32_t effectId, const hxgl::S_MATRIX44* matrix) = [](int32_t, const hxgl::S_MATRIX44*) {};

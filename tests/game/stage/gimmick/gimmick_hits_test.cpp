@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/physics/rigid/phys_entity.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "tests/support/gimmick_fixture.h"
 
 namespace {
@@ -63,9 +65,11 @@ TEST_F(GimmickHitsTest, DirectionlessHitPushesStraightUp) {
   partDefinitions_[0].debrisFlags = 1;
   parts_[0].impulse = impulse;
   ASSERT_EQ(SpawnPartDebris(&parts_[0]), 0);
-  const auto& body = W().objects.at(GetGimmickDebrisTable().records[0].bodies[0].body);
-  EXPECT_EQ(body.force.x, 0.0f);
-  EXPECT_GT(body.force.y, 0.0f);
+  const hxgl::CPhysEntity* body = GetPhysicsBody(GetGimmickDebrisTable().records[0].bodies[0].body);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->motion->force.x, 0.0f);
+  EXPECT_EQ(body->motion->force.z, 0.0f);
+  EXPECT_GT(body->motion->force.y, 0.0f);
 }
 
 TEST_F(GimmickHitsTest, FilterBytesAndCrateKinds) {

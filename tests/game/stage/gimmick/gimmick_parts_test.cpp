@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/collision_object.h"
+#include "engine/core/frame_timer.h"
+#include "engine/physics/rigid/phys_entity.h"
+#include "game/actor/collision/collision_world_context.h"
+#include "game/actor/collision/physics_body_table.h"
 #include "game/stage/gimmick/gimmick_debris.h"
 #include "tests/support/gimmick_fixture.h"
 
@@ -24,18 +29,20 @@ TEST_F(GimmickPartsTest, CollisionMaskFollowsOptionAndKind) {
     int32_t kind;
     uint32_t mask;
   };
-  // Default mask of group 3 in the fake: 0xFF33.
-  const Case cases[] = {{0, 2, 0xFF33}, {1, 2, 0xFF23}, {-1, 2, 0xFF33}, {0, 1, 0xFF13}, {5, 1, 0xFF03}};
+  // The stage's exclude mask of collision group 3: 0xFFE.
+  const Case cases[] = {{0, 2, 0xFFE}, {1, 2, 0xFEE}, {-1, 2, 0xFFE}, {0, 1, 0xFDE}, {5, 1, 0xFCE}};
   for (const Case& c : cases) {
     StageObjectPart& p = parts_[0];
     ReleasePartCollision(&p);
     partDefinitions_[0].collisionOption = c.option;
     p.collisionKind = c.kind;
     ASSERT_TRUE(CreatePartCollision(&p));
-    const auto& object = W().objects.at(p.collisionIds[0]);
-    EXPECT_EQ(object.mask, c.mask) << int(c.option) << " " << c.kind;
-    EXPECT_EQ(object.userId, 40);
-    EXPECT_EQ(object.dynamic, c.kind == 2);
+    const int32_t id = p.collisionIds[0];
+    EXPECT_EQ(GetCollisionExcludeMask(id), c.mask) << int(c.option) << " " << c.kind;
+    EXPECT_EQ(GetCollisionOwnerById(id), 40u) << "the part's object id";
+    EXPECT_EQ(GetCollisionObject(id)->GetFlags(), 1u << 3) << "registered as the part's group";
+    ASSERT_NE(GetPhysicsBody(id), nullptr);
+    EXPECT_EQ(GetPhysicsBody(id)->IsStatic(), c.kind == 1);
   }
 }
 
@@ -46,53 +53,61 @@ TEST_F(GimmickPartsTest, CreatedCollisionIsPlacedAtLocalOffsetTimesWorld) {
   ASSERT_TRUE(CreatePartCollision(&p));
   ASSERT_NE(p.collisionIds[0], -1);
   ASSERT_NE(p.collisionIds[1], -1);
-  const auto& first = W().objects.at(p.collisionIds[0]);
-  EXPECT_FLOAT_EQ(first.world.m[3][0], 101.0f);
-  EXPECT_FLOAT_EQ(first.world.m[3][1], 2.0f);
-  EXPECT_FLOAT_EQ(first.world.m[3][2], 3.0f);
-  EXPECT_FLOAT_EQ(first.density, 0.0007f);
-  EXPECT_FLOAT_EQ(first.first, 0.9f);
-  EXPECT_FLOAT_EQ(first.second, 0.2f);
+  const int32_t first = p.collisionIds[0];
+  hxgl::S_MATRIX44 world;
+  GetCollisionTransform(first, &world);
+  EXPECT_FLOAT_EQ(world.m[3][0], 101.0f);
+  EXPECT_FLOAT_EQ(world.m[3][1], 2.0f);
+  EXPECT_FLOAT_EQ(world.m[3][2], 3.0f);
+  const hxgl::CPhysEntity* body = GetPhysicsBody(first);
+  ASSERT_NE(body, nullptr);
+  EXPECT_FLOAT_EQ(body->GetBodyPosition().x, 101.0f) << "the body follows its object";
+  EXPECT_FLOAT_EQ(GetPhysicsBodyMass(first), ComputeShapeMass(GetCollisionObject(first), 0.0007f));
+  EXPECT_FLOAT_EQ(body->friction, 0.9f);
+  EXPECT_FLOAT_EQ(body->restitution, 0.2f);
   // A second call makes nothing new.
-  const size_t made = W().objects.size();
+  const int32_t made = LiveObjects();
+  EXPECT_EQ(made, 2);
   EXPECT_TRUE(CreatePartCollision(&p));
-  EXPECT_EQ(W().objects.size(), made);
+  EXPECT_EQ(LiveObjects(), made);
 }
 
 TEST_F(GimmickPartsTest, FailedCreationReleasesWhatWasMade) {
   StageObjectPart& p = parts_[0];
-  W().failObjectIn = 2;
+  // Room for the first shape's object alone.
+  FillCollisionIds(1);
+  const int32_t before = LiveObjects();
   EXPECT_FALSE(CreatePartCollision(&p));
   for (int32_t id : p.collisionIds) EXPECT_EQ(id, -1);
-  EXPECT_TRUE(W().objects.empty());
-  EXPECT_EQ(W().released.size(), 1u);
+  EXPECT_EQ(LiveObjects(), before);
+  EXPECT_EQ(QueuedReleases(), 1u);
 
   shapes_[1].templateKind = 2;
   EXPECT_FALSE(CreatePartCollision(&p));
-  EXPECT_TRUE(W().objects.empty());
+  EXPECT_EQ(LiveObjects(), before);
   shapes_[1].templateKind = 1;
   shapes_[1].shapeTemplate = nullptr;
   EXPECT_FALSE(CreatePartCollision(&p));
-  EXPECT_TRUE(W().objects.empty());
+  EXPECT_EQ(LiveObjects(), before);
 }
 
 TEST_F(GimmickPartsTest, MoreShapesThanTheCollisionSlotsAreRefused) {
   StagePartShape many[kStagePartCollisionSlots + 1];
-  for (StagePartShape& shape : many) shape = StagePartShape{&shapeTemplate_, 1, {0.0f, 0.0f, 0.0f, 1.0f}};
+  for (StagePartShape& shape : many) shape = StagePartShape{shapeTemplate_, 1, {0.0f, 0.0f, 0.0f, 1.0f}};
   collision_.shapes = many;
   collision_.shapeCount = kStagePartCollisionSlots + 1;
   EXPECT_FALSE(CreatePartCollision(&parts_[0]));
   for (int32_t id : parts_[0].collisionIds) EXPECT_EQ(id, -1);
-  EXPECT_TRUE(W().objects.empty());
+  EXPECT_EQ(LiveObjects(), 0);
   collision_.shapeCount = kStagePartCollisionSlots;
   EXPECT_TRUE(CreatePartCollision(&parts_[0]));
-  EXPECT_EQ(W().objects.size(), static_cast<size_t>(kStagePartCollisionSlots));
+  EXPECT_EQ(LiveObjects(), kStagePartCollisionSlots);
 }
 
 TEST_F(GimmickPartsTest, NoCollisionFlagCreatesNothingButSucceeds) {
   parts_[0].flags |= kStagePartNoCollision;
   EXPECT_TRUE(CreatePartCollision(&parts_[0]));
-  EXPECT_TRUE(W().objects.empty());
+  EXPECT_EQ(LiveObjects(), 0);
 }
 
 TEST_F(GimmickPartsTest, ShowHideAndCollisionSwitch) {
@@ -125,7 +140,7 @@ TEST_F(GimmickPartsTest, InvalidPartIndexOrNoOwnerChangesNothing) {
   EXPECT_FALSE(ShowGimmickPart(&ownerless, 0));
   EXPECT_FALSE(HideGimmickPart(&ownerless, -1, false));
   EXPECT_TRUE(IsGimmickCulled(&ownerless, 1.0e9f, -1));
-  EXPECT_TRUE(W().objects.empty());
+  EXPECT_EQ(LiveObjects(), 0);
   EXPECT_TRUE(W().shakes.empty());
   for (const StageObjectPart& p : parts_) EXPECT_EQ(p.flags, 0u);
 }
@@ -250,14 +265,21 @@ TEST_F(GimmickPartsTest, DebrisBoxesHaveMinimumExtentsAndThePartsPush) {
   EXPECT_EQ(record.serial, 0u);
   EXPECT_EQ(record.debrisClass, 3);
   ASSERT_EQ(record.bodyCount, 2);
-  const auto& box = W().objects.at(record.bodies[0].body);
-  EXPECT_FLOAT_EQ(box.halfExtents.x, 5.0f);
-  EXPECT_FLOAT_EQ(box.halfExtents.y, 10.0f);
-  EXPECT_FLOAT_EQ(box.halfExtents.z, 15.0f);
-  EXPECT_TRUE(box.awake);
-  EXPECT_EQ(box.mask, 0xFF35u);
-  EXPECT_FLOAT_EQ(box.density, 0.003f);
-  EXPECT_FLOAT_EQ(box.force.y, 5.0f * 2.0f * 60.0f);
+  const int32_t id = record.bodies[0].body;
+  hxgl::S_VECTOR4 half{};
+  GetCollisionShapeSize(id, &half);
+  EXPECT_FLOAT_EQ(half.x, 5.0f);
+  EXPECT_FLOAT_EQ(half.y, 10.0f);
+  EXPECT_FLOAT_EQ(half.z, 15.0f);
+  const hxgl::CPhysEntity* body = GetPhysicsBody(id);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->IsAwakeDynamic());
+  EXPECT_EQ(GetCollisionExcludeMask(id), 4081u) << "the stage's mask of collision group 5";
+  const float mass = GetPhysicsBodyMass(id);
+  EXPECT_FLOAT_EQ(mass, ComputeShapeMass(GetCollisionObject(id), 0.003f));
+  EXPECT_FLOAT_EQ(body->friction, 0.9f);
+  EXPECT_FLOAT_EQ(body->restitution, 0.1f);
+  EXPECT_FLOAT_EQ(body->motion->force.y, 5.0f * mass * GetBaseFramesPerSecondF());
   EXPECT_FLOAT_EQ(record.bodies[1].offset.y, 10.0f);
   EXPECT_EQ(SpawnPartDebris(&parts_[1]), 1);
   EXPECT_EQ(GetGimmickDebrisTable().records[1].serial, 1u);
@@ -266,19 +288,15 @@ TEST_F(GimmickPartsTest, DebrisBoxesHaveMinimumExtentsAndThePartsPush) {
 TEST_F(GimmickPartsTest, FullDebrisTableThrowsNothingButThePartIsHidden) {
   partDefinitions_[0].debrisFlags = 1;
   for (int32_t i = 0; i < kGimmickDebrisRecords; ++i) ASSERT_EQ(SpawnPartDebris(&parts_[0]), i);
-  const size_t bodies = W().objects.size();
+  const int32_t bodies = LiveObjects();
   HidePart(&parts_[0], false);
-  EXPECT_EQ(W().objects.size(), bodies);
+  EXPECT_EQ(LiveObjects(), bodies);
   EXPECT_NE(parts_[0].flags & kStagePartHidden, 0u);
   FreeGimmickDebris(4);
   EXPECT_EQ(SpawnPartDebris(&parts_[0]), 4);
 }
 
 TEST_F(GimmickPartsTest, DebrisWithoutBodiesFreesItsRecordAndSerialsWrap) {
-  partDefinitions_[0].debrisFlags = 1;
-  W().failObjectIn = 1;
-  EXPECT_EQ(SpawnPartDebris(&parts_[0]), -1);
-  EXPECT_TRUE(GetGimmickDebrisTable().records[0].IsFree());
   partDefinitions_[0].debrisFlags = 0;
   EXPECT_EQ(SpawnPartDebris(&parts_[0]), -1);
   partDefinitions_[0].debrisFlags = 1;
@@ -287,6 +305,12 @@ TEST_F(GimmickPartsTest, DebrisWithoutBodiesFreesItsRecordAndSerialsWrap) {
   EXPECT_EQ(GetGimmickDebrisTable().records[0].serial, 0xFFFFu);
   EXPECT_FALSE(GetGimmickDebrisTable().records[0].IsFree());
   EXPECT_EQ(GetGimmickDebrisTable().nextSerial, 0u);
+
+  // No body can be made: the record is given back.
+  FreeGimmickDebris(0);
+  FillCollisionIds(0);
+  EXPECT_EQ(SpawnPartDebris(&parts_[0]), -1);
+  EXPECT_TRUE(GetGimmickDebrisTable().records[0].IsFree());
 }
 
 }  // namespace

@@ -100,7 +100,6 @@ inline constexpr uint32_t kStagePartHidden = 0x4;       // not drawn
 inline constexpr uint32_t kStagePartNoCollision = 0x8;
 inline constexpr uint32_t kStagePartBobPhaseSet = 0x80;
 
-inline constexpr int32_t kStagePartCollisionSlots = 8;
 inline constexpr int32_t kStagePartEffectSlots = 8;
 inline constexpr uint8_t kStagePartNoEffect = 255;
 // Collision kinds of a part.
@@ -136,8 +135,13 @@ struct StageObjectEntry {
   hxgl::S_VECTOR4 impulse{};
   float bobPhase = 0.0f;
   float burnValue = 0.0f;
-  int32_t collisionIds[kStagePartCollisionSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  hxgl::S_MATRIX44 collisionLocal[kStagePartCollisionSlots]{};
+  // One collision id (-1 none) and one local matrix per shape of the
+  // part's collision data, in two arrays of collisionSlots entries that the
+  // object set's builder allocates with the part from the set's heap (null
+  // and 0 for a part without collision data).
+  int32_t* collisionIds = nullptr;
+  hxgl::S_MATRIX44* collisionLocal = nullptr;
+  int32_t collisionSlots = 0;
   // The running effect of each slot in the stage effect table.
   uint8_t effectSlots[kStagePartEffectSlots] = {255, 255, 255, 255, 255, 255, 255, 255};
   uint16_t objectId = 0;  // the part's id in the collision and effect systems

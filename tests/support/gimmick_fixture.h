@@ -62,6 +62,8 @@ struct GimmickWorldFake {
 class GimmickFixture : public ::testing::Test {
  protected:
   static constexpr int32_t kParts = 3;
+  // Collision slots of each part.
+  static constexpr int32_t kSlots = 12;
 
   // Room for the collision world's 5 MB arena and the physics bodies' one.
   static constexpr uint32_t kHeapBytes = 12u << 20;
@@ -94,6 +96,10 @@ class GimmickFixture : public ::testing::Test {
       p.collisionData = &collision_;
       p.objectId = static_cast<uint16_t>(40 + i);
       p.collisionGroup = 3;
+      for (int32_t k = 0; k < kSlots; ++k) collisionIds_[i][k] = -1;
+      p.collisionIds = collisionIds_[i];
+      p.collisionLocal = collisionLocal_[i];
+      p.collisionSlots = kSlots;
       p.position = hxgl::S_VECTOR4{100.0f * i, 0.0f, 0.0f, 1.0f};
       p.worldMatrix.m[3][0] = 100.0f * i;
       p.centre = p.position;
@@ -192,6 +198,8 @@ class GimmickFixture : public ::testing::Test {
   StagePartEffectDefinition effects_;
   StagePartDefinition partDefinitions_[kParts];
   StageObjectDefinition definition_;
+  int32_t collisionIds_[kParts][kSlots];
+  hxgl::S_MATRIX44 collisionLocal_[kParts][kSlots];
   StageObjectPart parts_[kParts];
   StageObjectRecord owner_;
 };

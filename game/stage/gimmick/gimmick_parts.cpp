@@ -24,6 +24,10 @@ constexpr float kShakeReach = 3000.0f;
 
 S_MATRIX44 Identity() { return S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
+bool HasCollisionSlots(const StageObjectPart* part) {
+  return part->collisionIds != nullptr && part->collisionLocal != nullptr && part->collisionSlots > 0;
+}
+
 int32_t EffectSlotCount(const StageObjectPart* part) {
   if (part->effectDefinition == nullptr) return 0;
   return std::clamp(part->effectDefinition->effectSlotCount, 0, kStagePartEffectSlots);
@@ -58,11 +62,13 @@ StageObjectPart* GetGimmickPart(const CGimmickBasic* gimmick, int32_t n) {
 
 bool CreatePartCollision(StageObjectPart* part) {
   if (part == nullptr) return false;
-  if (part->collisionIds[0] != -1) return true;
+  if (HasCollisionSlots(part) && part->collisionIds[0] != -1) return true;
   if ((part->flags & kStagePartNoCollision) != 0) return true;
   const StagePartCollisionData* data = part->collisionData;
   const int32_t shapeCount = data != nullptr && data->shapes != nullptr ? data->shapeCount : 0;
-  bool ok = shapeCount <= kStagePartCollisionSlots;
+  // A part whose arrays cannot hold an id per shape gets none rather than
+  // a write past them.
+  bool ok = shapeCount <= 0 || (HasCollisionSlots(part) && shapeCount <= part->collisionSlots);
   for (int32_t i = 0; ok && i < shapeCount; ++i) {
     const StagePartShape& shape = data->shapes[i];
     if (shape.shapeTemplate == nullptr || shape.templateKind != 1) {
@@ -103,9 +109,9 @@ bool CreatePartCollision(StageObjectPart* part) {
 }
 
 int32_t ReleasePartCollision(StageObjectPart* part) {
-  if (part == nullptr) return 0;
+  if (part == nullptr || !HasCollisionSlots(part)) return 0;
   int32_t handed = 0;
-  for (int32_t i = 0; i < kStagePartCollisionSlots; ++i) {
+  for (int32_t i = 0; i < part->collisionSlots; ++i) {
     if (part->collisionIds[i] == -1) continue;
     // A full release list keeps the object alive in the world; the part
     // forgets it either way, so it is never released twice.
@@ -118,8 +124,8 @@ int32_t ReleasePartCollision(StageObjectPart* part) {
 }
 
 void SyncPartCollision(StageObjectPart* part, const S_MATRIX44* matrix) {
-  if (part == nullptr || matrix == nullptr) return;
-  for (int32_t i = 0; i < kStagePartCollisionSlots; ++i) {
+  if (part == nullptr || matrix == nullptr || !HasCollisionSlots(part)) return;
+  for (int32_t i = 0; i < part->collisionSlots; ++i) {
     if (part->collisionIds[i] == -1) continue;
     S_MATRIX44 world;
     hxgl::MatrixProduct(&world, &part->collisionLocal[i], matrix);

@@ -36,8 +36,9 @@ inline constexpr int32_t kGimmickDebrisCollisionGroup = 5;
 // Creates the part's collision objects from its collision data: true when
 // it has them afterwards (also when it had them, or when its no-collision
 // flag leaves it without). A shape without template, of a template kind
-// other than 1, or that the collision world refuses fails: every object
-// made so far is released and the part is left without collision (false).
+// other than 1, or that the collision world refuses fails, and so does a
+// part with more shapes than collision slots: every object made so far is
+// released and the part is left without collision (false).
 bool CreatePartCollision(StageObjectPart* part);
 // Hands every collision id of the part to the release list, clears the ids
 // to -1 and their local matrices to identity; the number of ids handed.

@@ -78,7 +78,7 @@ TEST_F(GimmickPartsTest, FailedCreationReleasesWhatWasMade) {
   FillCollisionIds(1);
   const int32_t before = LiveObjects();
   EXPECT_FALSE(CreatePartCollision(&p));
-  for (int32_t id : p.collisionIds) EXPECT_EQ(id, -1);
+  for (int32_t k = 0; k < kSlots; ++k) EXPECT_EQ(p.collisionIds[k], -1);
   EXPECT_EQ(LiveObjects(), before);
   EXPECT_EQ(QueuedReleases(), 1u);
 
@@ -92,16 +92,28 @@ TEST_F(GimmickPartsTest, FailedCreationReleasesWhatWasMade) {
 }
 
 TEST_F(GimmickPartsTest, MoreShapesThanTheCollisionSlotsAreRefused) {
-  StagePartShape many[kStagePartCollisionSlots + 1];
+  StagePartShape many[kSlots + 1];
   for (StagePartShape& shape : many) shape = StagePartShape{shapeTemplate_, 1, {0.0f, 0.0f, 0.0f, 1.0f}};
   collision_.shapes = many;
-  collision_.shapeCount = kStagePartCollisionSlots + 1;
+  collision_.shapeCount = kSlots + 1;
   EXPECT_FALSE(CreatePartCollision(&parts_[0]));
-  for (int32_t id : parts_[0].collisionIds) EXPECT_EQ(id, -1);
+  for (int32_t k = 0; k < kSlots; ++k) EXPECT_EQ(parts_[0].collisionIds[k], -1);
   EXPECT_EQ(LiveObjects(), 0);
-  collision_.shapeCount = kStagePartCollisionSlots;
+  // Every slot the part has is used: no limit of its own.
+  collision_.shapeCount = kSlots;
   EXPECT_TRUE(CreatePartCollision(&parts_[0]));
-  EXPECT_EQ(LiveObjects(), kStagePartCollisionSlots);
+  EXPECT_EQ(LiveObjects(), kSlots);
+  EXPECT_EQ(ReleasePartCollision(&parts_[0]), kSlots);
+
+  // A part without slots takes no shape, but one without shapes is fine.
+  StageObjectPart bare = parts_[1];
+  bare.collisionIds = nullptr;
+  bare.collisionLocal = nullptr;
+  bare.collisionSlots = 0;
+  EXPECT_FALSE(CreatePartCollision(&bare));
+  EXPECT_EQ(ReleasePartCollision(&bare), 0);
+  collision_.shapeCount = 0;
+  EXPECT_TRUE(CreatePartCollision(&bare));
 }
 
 TEST_F(GimmickPartsTest, NoCollisionFlagCreatesNothingButSucceeds) {

@@ -3,7 +3,8 @@
 // of the placed gimmicks (up to 512) and the lists through which the
 // stage's event handling addresses them (by number, ships and harbours by
 // group and member, gates by gate index, ladders, action sequences,
-// crates, the ships, harbours and gusts, moving ships by object index).
+// breakable crates, the ships, harbours and gusts, moving ships by object
+// index).
 //
 // This is the set's data alone; the gimmick library (game/stage/gimmick/)
 // creates the gimmicks, enters them here and takes them out again
@@ -20,7 +21,7 @@ inline constexpr int32_t kStageGimmickCapacity = 512;
 inline constexpr int32_t kStageGimmickNumbers = 200;
 inline constexpr int32_t kStageGimmickGroups = 16;
 inline constexpr int32_t kStageGimmickGroupMembers = 16;
-inline constexpr int32_t kStageGimmickCrates = 20;
+inline constexpr int32_t kStageGimmickBreaks = 20;
 
 // A list of gimmicks in the order they were entered (at most the table's
 // capacity, so it can never overflow while the table itself has room).
@@ -46,9 +47,12 @@ struct StageGimmickSet {
   StageGimmickList gates;
   StageGimmickList ladders;
   StageGimmickList actionSequences;
-  // Kinds 10 and 40 by their object index (below 20), kind 45 in the first
-  // free entries in order.
-  CGimmickBasic* crates[kStageGimmickCrates] = {};
+  // Breakable crates: kinds 10 and 40 by their object index (below 20), and
+  // kind 45 apart in the order they were made (at most 20), so that neither
+  // ever takes the other's entry.
+  CGimmickBasic* breaksByIndex[kStageGimmickBreaks] = {};
+  CGimmickBasic* breaksInOrder[kStageGimmickBreaks] = {};
+  int32_t breaksInOrderCount = 0;
   // Kinds 25, 26, 35 and 43.
   StageGimmickList shipsHarboursGusts;
   StageGimmickByObject movingShips[kStageGimmickCapacity] = {};

@@ -21,16 +21,11 @@ bool IsShipOrHarbour(GimmickClass_ID c) {
 
 void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (gimmick->kind == kGimmickKindCrateInOrder) {
-    for (CGimmickBasic*& slot : set->crates) {
-      if (slot == nullptr) {
-        slot = gimmick;
-        return;
-      }
-    }
+    if (set->breaksInOrderCount < kStageGimmickBreaks) set->breaksInOrder[set->breaksInOrderCount++] = gimmick;
     return;
   }
   const int32_t objectIndex = gimmick->owner != nullptr ? gimmick->owner->id : -1;
-  if (objectIndex >= 0 && objectIndex < kStageGimmickCrates) set->crates[objectIndex] = gimmick;
+  if (objectIndex >= 0 && objectIndex < kStageGimmickBreaks) set->breaksByIndex[objectIndex] = gimmick;
 }
 
 void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {

@@ -129,9 +129,11 @@ TEST_F(GimmickCreatorTest, EntersTheEventLists) {
   CGimmickBasic* dummy = Make(27, {-1, 2, 1});
   CGimmickBasic* gust = Make(43);
   CGimmickBasic* badGroup = Make(25, {-1, 16, 0});
-  CGimmickBasic* crate = Make(10, {}, 3);
-  CGimmickBasic* farCrate = Make(40, {}, 20);
   CGimmickBasic* inOrder = Make(45);
+  CGimmickBasic* crate = Make(10, {}, 3);
+  CGimmickBasic* firstCrate = Make(40, {}, 0);
+  CGimmickBasic* farCrate = Make(40, {}, 20);
+  CGimmickBasic* secondInOrder = Make(45);
   CGimmickBasic* highNumber = Make(29, {200, -1, 0});
 
   EXPECT_EQ(set_->gates.count, 2);
@@ -150,9 +152,14 @@ TEST_F(GimmickCreatorTest, EntersTheEventLists) {
   EXPECT_EQ(set_->shipsHarboursGusts.items[3], badGroup);
   EXPECT_EQ(FindMovingShipByObject(set_.get(), 33), ship);
   EXPECT_EQ(FindMovingShipByObject(set_.get(), 34), nullptr);
-  EXPECT_EQ(set_->crates[3], crate);
-  EXPECT_EQ(set_->crates[0], inOrder) << "kind 45 takes the first free entry";
-  for (CGimmickBasic* c : set_->crates) EXPECT_NE(c, farCrate);
+  EXPECT_EQ(set_->breaksByIndex[3], crate);
+  EXPECT_EQ(set_->breaksByIndex[0], firstCrate);
+  for (CGimmickBasic* c : set_->breaksByIndex) EXPECT_NE(c, farCrate);
+  // Kind 45 keeps its own order, and a crate of index 0 made after the
+  // first of them takes nothing from it.
+  ASSERT_EQ(set_->breaksInOrderCount, 2);
+  EXPECT_EQ(set_->breaksInOrder[0], inOrder);
+  EXPECT_EQ(set_->breaksInOrder[1], secondInOrder);
   for (CGimmickBasic* n : set_->byNumber) EXPECT_NE(n, highNumber);
 }
 

@@ -1,0 +1,130 @@
+#include "game/stage/gimmick/gimmick_draw_bridge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "game/stage/gimmick/gimmick_gate_basic.h"
+#include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/gimmick_services.h"
+
+using hxgl::S_VECTOR4;
+
+namespace {
+
+constexpr GimmickRequest kDrawBridgeRequests[] = {
+    {CGimmickDrawBridge::kStateRaised, CGimmickDrawBridge::kStateRaised},
+    {CGimmickDrawBridge::kStateLowered, CGimmickDrawBridge::kStateLowered},
+    {CGimmickDrawBridge::kStateRaising, CGimmickDrawBridge::kStateRaised},
+    {CGimmickDrawBridge::kStateLowering, CGimmickDrawBridge::kStateLowered},
+};
+
+}  // namespace
+
+CGimmickDrawBridge::~CGimmickDrawBridge() { deck = walkway = extraPart = nullptr; }
+
+void CGimmickDrawBridge::Attach(StageObjectRecord* newOwner) {
+  CGimmickBasic::Attach(newOwner);
+  if (newOwner != nullptr) newOwner->flags |= kStageGroupGateOwned;
+  deck = GetGimmickPart(this, 0);
+  if (deck != nullptr) deckRestRotation = deck->rotation;
+  walkway = GetGimmickPart(this, 1);
+  extraPart = newOwner != nullptr && newOwner->entryCount > 2 ? GetGimmickPart(this, 2) : nullptr;
+  SetState(kStateRaised);
+}
+
+void CGimmickDrawBridge::Start() { SetState(kStateRaised); }
+
+void CGimmickDrawBridge::Reset() {
+  CGimmickBasic::Reset();
+  deck = walkway = extraPart = nullptr;
+  deckRestRotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+bool CGimmickDrawBridge::GetSaveState(GimmickSaveRecord* out) {
+  if (out == nullptr) return false;
+  int32_t saved = state;
+  if (saved == kStateLowering) saved = kStateLowered;
+  if (saved == kStateRaising) saved = kStateRaised;
+  out->words[0] = saved;
+  return true;
+}
+
+bool CGimmickDrawBridge::RestoreState(const GimmickSaveRecord* record) {
+  if (record == nullptr) return false;
+  return SetState(record->words[0]);
+}
+
+void CGimmickDrawBridge::Update(float dt) {
+  if (state == kStateLowering) {
+    if (CountDownGimmickTimer(this, dt)) {
+      SetState(kStateLowered);
+    } else {
+      PoseDeck((kDuration - timer) / kDuration);
+    }
+  } else if (state == kStateRaising) {
+    if (CountDownGimmickTimer(this, dt)) {
+      SetState(kStateRaised);
+    } else {
+      PoseDeck(timer / kDuration);
+    }
+  }
+}
+
+bool CGimmickDrawBridge::SetState(int32_t newState) {
+  if (newState == state) return true;
+  const int32_t from = state;
+  const S_VECTOR4 centre = owner != nullptr ? owner->centre : S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  switch (newState) {
+    case kStateRaised:
+      StopLeafEffect(deck, 0);
+      SetLeafCollision(deck, true);
+      SetLeafCollision(walkway, false);
+      PoseDeck(0.0f);
+      if (from == kStateRaising) StartLeafEffect(deck, 1);
+      break;
+    case kStateLowering:
+      if (from != kStateRaised) return false;
+      timer = kDuration;
+      SetLeafCollision(deck, false);
+      SetLeafCollision(walkway, true);
+      StartLeafEffect(deck, 0);
+      GetGimmickServices().notifyPassageChange(true, &centre);
+      break;
+    case kStateLowered:
+      StopLeafEffect(deck, 0);
+      SetLeafCollision(deck, false);
+      SetLeafCollision(walkway, true);
+      PoseDeck(1.0f);
+      if (from == kStateLowering) GetGimmickServices().notifyPassageChange(true, &centre);
+      break;
+    case kStateRaising:
+      if (from != kStateLowered) return false;
+      timer = kDuration;
+      StartLeafEffect(deck, 0);
+      break;
+    default:
+      return false;
+  }
+  state = newState;
+  return true;
+}
+
+bool CGimmickDrawBridge::IsRequestDone(int32_t request) {
+  return IsGimmickRequestDone(this, kDrawBridgeRequests, request);
+}
+
+bool CGimmickDrawBridge::ApplyRequest(int32_t request) {
+  return ApplyGimmickRequest(this, kDrawBridgeRequests, request);
+}
+
+void CGimmickDrawBridge::PoseDeck(float x) {
+  if (deck == nullptr) return;
+  const float r = std::clamp(x, 0.0f, 1.0f);
+  const float angle = -(1.0f - std::cos(r * hxgl::kHalfPi)) * kLoweredAngle;
+  deck->rotation = TurnAboutLocalX(deckRestRotation, angle);
+  RebuildPartMatrix(deck);
+  UpdatePartBounds(deck);
+  SyncPartCollision(deck, &deck->worldMatrix);
+  UpdateObjectBounds(owner);
+}

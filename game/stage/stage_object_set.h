@@ -262,6 +262,19 @@ void InitStageObjectGroup(StageObjectGroup* group);
 // extra table; null for any other n or without a set.
 StageObjectEntry* GetStageObjectEntry(int32_t n);
 
+// --- placement and bounds ---
+
+// The part's world matrix from its position and rotation.
+void RebuildPartMatrix(StageObjectEntry* entry);
+// The part's world box: its local box through its world matrix, with the
+// centre, the radius (half the box diagonal) and the larger horizontal
+// extent (half the wider of the box's x and z sizes).
+void UpdatePartBounds(StageObjectEntry* entry);
+// The object's box over its parts' world boxes, its centre, and its
+// largest level-of-detail class (a part without definition counts as 5).
+// Nothing for an object without parts.
+void UpdateObjectBounds(StageObjectGroup* group);
+
 // --- the area index ---
 
 // Every node indexed and unlinked, every list empty, no node handed out,

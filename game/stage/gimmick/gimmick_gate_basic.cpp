@@ -28,6 +28,17 @@ constexpr S_MATRIX44 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0,
 
 }  // namespace
 
+S_VECTOR4 GateShakePoint(const StageObjectRecord* owner) {
+  S_VECTOR4 point{0.0f, 0.0f, 0.0f, 1.0f};
+  const StageObjectDefinition* definition = owner != nullptr ? owner->definition : nullptr;
+  if (definition != nullptr && definition->pointMode == kStageObjectPointModeReference) {
+    const S_VECTOR4 local{definition->referencePoint.x, definition->referencePoint.y, definition->referencePoint.z,
+                          1.0f};
+    hxgl::TransformPoint(&owner->worldMatrix, &local, &point);
+  }
+  return point;
+}
+
 float GateSwingAngle(float x) { return kPi * 0.5f * std::cos(x * kPi * 0.5f); }
 
 S_VECTOR4 TurnAboutLocalY(const S_VECTOR4& rest, float angle) {
@@ -239,12 +250,6 @@ void CGimmickGateBasic::StopMoveEffects() {}
 void CGimmickGateBasic::PlayArrivalEffects() {}
 
 void CGimmickGateBasic::RequestGateShake(int32_t kind) {
-  S_VECTOR4 point{0.0f, 0.0f, 0.0f, 1.0f};
-  const StageObjectDefinition* definition = owner != nullptr ? owner->definition : nullptr;
-  if (definition != nullptr && definition->pointMode == kStageObjectPointModeReference) {
-    const S_VECTOR4 local{definition->referencePoint.x, definition->referencePoint.y, definition->referencePoint.z,
-                          1.0f};
-    hxgl::TransformPoint(&owner->worldMatrix, &local, &point);
-  }
+  const S_VECTOR4 point = GateShakePoint(owner);
   RequestGimmickShake(&point, kind, duration);
 }

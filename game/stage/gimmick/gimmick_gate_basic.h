@@ -104,6 +104,9 @@ class CGimmickGateBasic : public CGimmickBasic {
   float classDuration_ = kDefaultDuration;
 };
 
+// Where a gate's camera shakes start: the owner definition's reference
+// point through the owner's matrix in point mode 3, else the world origin.
+hxgl::S_VECTOR4 GateShakePoint(const StageObjectRecord* owner);
 // The swing angle of a leaf at closure ratio x: (pi/2) cos(x pi/2), a
 // quarter turn open, none closed.
 float GateSwingAngle(float x);

@@ -259,4 +259,26 @@ TEST_F(BreakGateTest, DestroyedCatapultGateSmokesOnlyWhileSeen) {
   EXPECT_EQ(gateParts_[1].collisionIds[0], -1);
 }
 
+TEST_F(BreakGateTest, GatesShortOfPartsBreakWithWhatTheyHave) {
+  owner_.entryCount = 2;
+  for (GimmickKind kind : {19, 20}) {
+    CGimmickShoushaGate shousha;
+    CGimmickCatapultGate catapult;
+    CGimmickBreakGateBasic* gate =
+        kind == 19 ? static_cast<CGimmickBreakGateBasic*>(&shousha) : static_cast<CGimmickBreakGateBasic*>(&catapult);
+    Attach(gate, kind);
+    EXPECT_EQ(gate->parts[2], nullptr);
+    ASSERT_TRUE(gate->ApplyRequest(0));
+    Hit(gate, 60);
+    StepGate(gate, 0.1f);
+    EXPECT_EQ(gate->state, 4) << kind;
+    ASSERT_TRUE(gate->ApplyRequest(0));
+    gate->Reset();
+    for (StageObjectPart& p : gateParts_) {
+      ReleasePartCollision(&p);
+      p.flags = 0;
+    }
+  }
+}
+
 }  // namespace

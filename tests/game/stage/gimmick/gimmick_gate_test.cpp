@@ -396,4 +396,44 @@ TEST_F(GimmickGateTest, ProductCreatorsMakeTheGateFamily) {
   ReleaseStageGimmicks(&set, &allocator);
 }
 
+TEST_F(GimmickGateTest, OwnersShortOfPartsOrMissingMoveOnlyWhatExists) {
+  owner_.entryCount = 1;
+  CGimmickGate gate;
+  AttachAs(&gate, CGimmickGate::kKindSwinging);
+  EXPECT_EQ(gate.leaves[1], nullptr);
+  EXPECT_EQ(gate.extraPart, nullptr);
+  ASSERT_TRUE(gate.ApplyRequest(2));
+  Step(&gate, 1.6f);
+  EXPECT_EQ(gate.state, 2);
+  EXPECT_TRUE(HasCollision(0));
+  EXPECT_FALSE(HasCollision(1)) << "part 1 is not the gate's";
+
+  CGimmickClosetDoor closet;
+  AttachAs(&closet, 4);
+  ASSERT_TRUE(closet.ApplyRequest(0));
+  CGimmickFallingDoor door;
+  AttachAs(&door, CGimmickFallingDoor::kKindSinking);
+  ASSERT_TRUE(door.ApplyRequest(3) || door.ApplyRequest(2));
+  CGimmickDrawBridge bridge;
+  AttachAs(&bridge, 5);
+  EXPECT_EQ(bridge.walkway, nullptr);
+  ASSERT_TRUE(bridge.ApplyRequest(3));
+  Step(&bridge, 1.6f);
+  EXPECT_EQ(bridge.state, 2);
+
+  // No owner at all: nothing to move, no crash, the state machine still runs.
+  CGimmickGate bare;
+  bare.kind = CGimmickGate::kKindSwinging;
+  bare.Attach(nullptr);
+  ASSERT_TRUE(bare.ApplyRequest(0));
+  ASSERT_TRUE(bare.ApplyRequest(5));
+  Step(&bare, 3.1f);
+  EXPECT_EQ(bare.state, 5);
+  CGimmickDrawBridge bareBridge;
+  bareBridge.Attach(nullptr);
+  EXPECT_TRUE(bareBridge.ApplyRequest(1));
+  owner_.entryCount = kParts;
+  for (StageObjectPart& p : parts_) ReleasePartCollision(&p);
+}
+
 }  // namespace

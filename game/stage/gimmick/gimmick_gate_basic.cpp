@@ -59,6 +59,15 @@ S_VECTOR4 TurnAboutLocalX(const S_VECTOR4& rest, float angle) {
   return out;
 }
 
+S_VECTOR4 TurnAboutLocalZ(const S_VECTOR4& rest, float angle) {
+  const S_VECTOR4 axis{0.0f, 0.0f, 1.0f, 0.0f};
+  S_VECTOR4 turn;
+  hxgl::QuatFromAxisAngle(&turn, &axis, angle);
+  S_VECTOR4 out;
+  hxgl::QuatMul(&out, &rest, &turn);
+  return out;
+}
+
 S_VECTOR4 PartDataPosition(const StageObjectPart* part) {
   if (part == nullptr || part->definition == nullptr) return S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   return part->definition->position;

@@ -113,6 +113,7 @@ float GateSwingAngle(float x);
 // The rotation `rest` turned by `angle` about its own Y (or X) axis.
 hxgl::S_VECTOR4 TurnAboutLocalY(const hxgl::S_VECTOR4& rest, float angle);
 hxgl::S_VECTOR4 TurnAboutLocalX(const hxgl::S_VECTOR4& rest, float angle);
+hxgl::S_VECTOR4 TurnAboutLocalZ(const hxgl::S_VECTOR4& rest, float angle);
 // The position of a part from the stage data in its object's frame (the
 // origin for a part without definition).
 hxgl::S_VECTOR4 PartDataPosition(const StageObjectPart* part);

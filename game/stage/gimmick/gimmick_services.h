@@ -18,6 +18,7 @@
 #include "engine/core/math/vector4.h"
 
 struct StageObjectEntry;
+struct StageObjectGroup;
 
 // The attack behind a hit, as the actor attack system reports it.
 struct GimmickAttackFacts {
@@ -81,6 +82,35 @@ struct GimmickServices {
   // `NotifyBattleMapPassage`: a passage near the point opened (or closed),
   // so the battle map's routes may change (installed by the battle map).
   void (*notifyPassageChange)(bool opened, const hxgl::S_VECTOR4* point) = [](bool, const hxgl::S_VECTOR4*) {};
+
+  // --- the small machines (levers, wheels, hammers, spike traps, ladders)
+  // ---
+
+  // `IsGimmickTargetActor`: the actor (0..299) is a target of the owner
+  // definition's target side rule (installed by the actor core).
+  bool (*isTargetActor)(int32_t actor, const StageObjectGroup* owner) = [](int32_t, const StageObjectGroup*) {
+    return false;
+  };
+  // `GetStageActorPosition`: false when there is no such actor (installed
+  // by the actor core).
+  bool (*actorPosition)(int32_t actor, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // `PostActorActionEvent`: the actor's answer to an action event (a spike
+  // trap fires when it answers false); false when there is no such actor
+  // (installed by the actor action modules).
+  bool (*postActorActionEvent)(int32_t actor, int32_t event) = [](int32_t, int32_t) { return false; };
+  // `GetBoundActorPosition`: the position of the actor bound to player p;
+  // false when none (installed by the actor core).
+  bool (*boundActorPosition)(int32_t player, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // Game-mode flag word A has any bit of a, or word B any bit of b
+  // (installed by the game-mode state).
+  bool (*gameModeFlags)(uint32_t a, uint32_t b) = [](uint32_t, uint32_t) { return false; };
+  // `CBattleSoundManager::PlayPositionalSe`: a looping battle sound at a
+  // position; its handle, or -1 (installed by the sound managers).
+  int32_t (*playPositionalSe)(int32_t soundId, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {
+    return -1;
+  };
+  bool (*isSoundPlaying)(int32_t handle) = [](int32_t) { return false; };
+  void (*stopSound)(int32_t handle) = [](int32_t) {};
 };
 
 const GimmickServices& GetGimmickServices();

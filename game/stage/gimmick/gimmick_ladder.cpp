@@ -1,0 +1,144 @@
+#include "game/stage/gimmick/gimmick_ladder.h"
+
+#include "engine/core/math/matrix44.h"
+#include "game/stage/gimmick/gimmick_gate_basic.h"
+#include "game/stage/gimmick/gimmick_hits.h"
+#include "game/stage/gimmick/gimmick_mechanism.h"
+#include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/gimmick_services.h"
+
+using hxgl::S_MATRIX44;
+using hxgl::S_VECTOR4;
+
+namespace {
+
+constexpr GimmickRequest kLadderRequests[] = {
+    {CGimmickLadder::kStateStanding, CGimmickLadder::kStateStanding},
+    {CGimmickLadder::kStateHidden, CGimmickLadder::kStateHidden},
+    {CGimmickLadder::kStateFalling, CGimmickLadder::kStateStanding},
+};
+
+}  // namespace
+
+bool GetLadderTop(const StageObjectPart* part, S_VECTOR4* outTop) {
+  if (part == nullptr || outTop == nullptr) return false;
+  *outTop = S_VECTOR4{part->centre.x, part->worldMax.y, part->centre.z, 1.0f};
+  return true;
+}
+
+void CGimmickLadder::Attach(StageObjectRecord* newOwner) {
+  CGimmickBasic::Attach(newOwner);
+  state = kStateStanding;
+  ShowAllParts(newOwner);
+  if (kind == kKindBreakable) {
+    PutPartInGimmickGroup(GetGimmickPart(this, 0));
+    PutPartInGimmickGroup(GetGimmickPart(this, 1));
+  }
+}
+
+void CGimmickLadder::Start() {
+  SetState(kStateHidden);
+  SetState(kStateStanding);
+}
+
+bool CGimmickLadder::GetSaveState(GimmickSaveRecord* out) {
+  if (out == nullptr) return false;
+  int32_t saved = state;
+  if (saved == kStateNear) saved = kStateStanding;
+  if (saved == kStateFalling) saved = kStateHidden;
+  out->words[0] = saved;
+  out->words[1] = owner != nullptr ? owner->battleWord : -1;
+  out->PutFloat(2, durability);
+  out->PutFloat(3, maximumDurability);
+  return true;
+}
+
+bool CGimmickLadder::RestoreState(const GimmickSaveRecord* record) {
+  if (record == nullptr) return false;
+  durability = record->GetFloat(2);
+  maximumDurability = record->GetFloat(3);
+  if (owner != nullptr) owner->battleWord = record->words[1];
+  return SetState(record->words[0]);
+}
+
+bool CGimmickLadder::IsPlayerNear() const {
+  S_VECTOR4 top;
+  if (!GetLadderTop(GetGimmickPart(this, 0), &top)) return false;
+  const GimmickServices& services = GetGimmickServices();
+  const bool cameras = services.gameModeFlags(kCameraModeFlagsA, kCameraModeFlagsB);
+  const int32_t views = services.secondCameraInUse() ? 2 : 1;
+  for (int32_t c = 0; c < views; ++c) {
+    S_VECTOR4 at;
+    const bool found = cameras ? services.cameraPosition(c, &at) : services.boundActorPosition(c, &at);
+    if (!found) continue;
+    const float dx = at.x - top.x;
+    const float dz = at.z - top.z;
+    if (dx * dx + dz * dz < kNearDistance * kNearDistance) return true;
+  }
+  return false;
+}
+
+void CGimmickLadder::Update(float dt) {
+  if (state == kStateStanding || state == kStateNear) {
+    SetState(IsPlayerNear() ? kStateNear : kStateStanding);
+    if (kind == kKindBreakable && IsBroken()) {
+      previousDurability = durability;
+      durability = 0.0f;
+      SetState(kStateFalling);
+    }
+  } else if (state == kStateFalling && kind == kKindBreakable) {
+    if (CountDownGimmickTimer(this, dt)) {
+      StageObjectPart* foot = GetGimmickPart(this, 1);
+      if (foot != nullptr) {
+        StartPartEffect(foot, 0, false, nullptr, nullptr);
+        int32_t attackId = -1;
+        S_MATRIX44 matrix;
+        S_VECTOR4 at;
+        if (GetPartLocator(foot, 0, &attackId, &matrix, &at)) InflictGimmickDamage(this, attackId, nullptr, &matrix, &at);
+      }
+      SetState(kStateHidden);
+    }
+  }
+}
+
+bool CGimmickLadder::SetState(int32_t newState) {
+  if (newState == state) return true;
+  const int32_t from = state;
+  StageObjectPart* mark = GetGimmickPart(this, 0);
+  switch (newState) {
+    case kStateStanding:
+      if (from == kStateNear) {
+        StopLeafEffect(mark, 0);
+      } else if (from != kStateHidden) {
+        return false;
+      }
+      ShowAllParts(owner);
+      break;
+    case kStateNear:
+      if (from != kStateStanding) return false;
+      StartLeafEffect(mark, 0);
+      break;
+    case kStateHidden:
+      HideAllParts(owner);
+      StopLeafEffect(mark, 0);
+      break;
+    case kStateFalling:
+      if (from != kStateStanding && from != kStateNear) return false;
+      StopLeafEffect(mark, 0);
+      if (kind == kKindBreakable) {
+        HideGimmickPart(this, kGimmickAllParts, false);
+        timer = kFallSeconds;
+      } else {
+        HideAllParts(owner);
+      }
+      break;
+    default:
+      return false;
+  }
+  state = newState;
+  return true;
+}
+
+bool CGimmickLadder::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kLadderRequests, request); }
+
+bool CGimmickLadder::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kLadderRequests, request); }

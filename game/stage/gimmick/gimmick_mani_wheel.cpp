@@ -20,6 +20,10 @@ constexpr float kLinkedDepths[4] = {145.0f, 200.0f, 270.0f, 450.0f};
 }  // namespace
 
 CGimmickManiWheel::~CGimmickManiWheel() {
+  // The winch sound loops: a wheel released with its stage must not leave
+  // it playing.
+  StopWinchSound();
+  StopWheelSound();
   for (StageObjectPart*& p : parts) p = nullptr;
 }
 

@@ -42,12 +42,14 @@ class CGimmickManiWheel : public CGimmickBasic {
   static constexpr int32_t kWinchSoundId = 625;
 
   CGimmickManiWheel() = default;
+  // Stops the wheel's and the winch's sounds.
   ~CGimmickManiWheel() override;
 
   // The base attach, the seven parts, the rest rotations of parts 0 and
   // 2..4, the wheel in the gimmick collision group; reset.
   void Attach(StageObjectRecord* owner) override;
   void Start() override;
+  // Stops the sounds, then every field back to the constructed value.
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;

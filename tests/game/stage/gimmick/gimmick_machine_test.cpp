@@ -498,6 +498,37 @@ TEST_F(GimmickWheelTest, TheWinchWindsTheLinkedPiecesUp) {
   EXPECT_EQ(record.words[0], CGimmickManiWheel::kStateDestroyed);
 }
 
+TEST_F(GimmickMachineTest, AWheelReleasedWithItsStageStopsTheWinchSound) {
+  UseSevenParts();
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  definition_.gimmickKind = 38;
+  CGimmickBasic* wheel = CreateGimmick(set.get(), &owner_, GimmickPlacement{}, &allocator);
+  ASSERT_NE(wheel, nullptr);
+  ASSERT_TRUE(wheel->ApplyRequest(1));
+  wheel->Update(kMachineFrame);
+  ASSERT_EQ(machine_.soundsStarted.size(), 1u);
+  EXPECT_TRUE(machine_.soundsStopped.empty());
+  ReleaseStageGimmicks(set.get(), &allocator);
+  ASSERT_EQ(machine_.soundsStopped.size(), 1u) << "the looping winch sound would outlive its stage";
+  EXPECT_EQ(machine_.soundsStopped[0], 100);
+}
+
+TEST_F(GimmickMachineTest, AnglesStayInTheirRangeAfterALongFrame) {
+  CGimmickFan fan;
+  fan.Attach(&owner_);
+  for (float a : {10.0f, -10.0f, 3.0f * hxgl::kTwoPi + 0.5f, hxgl::kPi, -hxgl::kPi}) {
+    fan.SetAngle(a);
+    EXPECT_GT(fan.angle, -hxgl::kPi) << a;
+    EXPECT_LE(fan.angle, hxgl::kPi) << a;
+  }
+  CGimmickRotate rotor;
+  rotor.Attach(&owner_);
+  rotor.Update(2.0f);
+  EXPECT_GT(rotor.angle, -hxgl::kPi);
+  EXPECT_LE(rotor.angle, hxgl::kPi);
+}
+
 TEST_F(GimmickMachineTest, LadderMarksItselfNearAPlayerAndTheBreakableOneFalls) {
   parts_[0].worldMax = S_VECTOR4{0.0f, 400.0f, 0.0f, 1.0f};
   CGimmickLadder ladder;

@@ -47,6 +47,10 @@ void DrawFullSet(HudObjectTable& t, int32_t view) {
   DrawTitleBox(t.titleBoxes[view]);
   DrawNumberBox(t.numberBoxes[view]);
   DrawFadingSprite(t.fadingSprites[view]);
+  // The player's defeat count in the view's lower right corner, and the
+  // milestone over the view while it is shown.
+  DrawKoDigits(t.koCounters[view]);
+  DrawMilestone(t.koCounters[view]);
 }
 
 // ---------------------------------------------------------- the draw order ---

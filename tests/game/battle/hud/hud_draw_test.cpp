@@ -38,7 +38,7 @@ class HudDrawTest : public HudFixture {
       t.actionPrompts[v]->boxCount = 1;
       t.sliderMarkers[v]->active = 1;
       t.titleBoxes[v]->shown = 1;
-      t.fadingSprites[v]->timers[0] = 1;
+      t.fadingSprites[v]->fadeState = kFadeShown;
       t.timedBanners[v]->active = 1;
       t.talkLineWindows[v]->state = 1;
       t.talkLineWindows[v]->subtitle = 1;
@@ -53,6 +53,8 @@ class HudDrawTest : public HudFixture {
       names_[&t.titleBoxes[v]->prims[0]] = "titlebox" + n;
       names_[&t.numberBoxes[v]->prims[0]] = "number" + n;
       names_[&t.fadingSprites[v]->sprite] = "fading" + n;
+      names_[&t.koCounters[v]->group.first[0]] = "ko" + n;
+      names_[&t.koCounters[v]->group.second[0]] = "milestone" + n;
       names_[&t.threeSlotStrips[v]->slots[0]] = "strip" + n;
       names_[&t.timedBanners[v]->prims[0]] = "banner" + n;
       names_[t.noticeBanners[v]] = "notice" + n;
@@ -98,7 +100,7 @@ class HudDrawTest : public HudFixture {
 Names Full(int v) {
   const std::string n = " " + std::to_string(v);
   return {"status" + n, "unit" + n,   "score" + n,    "score2" + n, "count" + n,
-          "prompt" + n, "slider" + n, "titlebox" + n, "number" + n, "fading" + n};
+          "prompt" + n, "slider" + n, "titlebox" + n, "number" + n, "fading" + n, "ko" + n};
 }
 Names Common(int v) {
   const std::string n = " " + std::to_string(v);

@@ -121,6 +121,50 @@ TEST_F(HudUpdateTest, TimedBannerEndsAfterSixtyFrames) {
   EXPECT_EQ(banner->counters[0], 0);
 }
 
+// The HUD table makes each player's KO and combo counters and radar; the
+// update steps each of them once a frame, also with two views.
+TEST_F(HudUpdateTest, PlayersCountersAndRadarsStepOnceAFrame) {
+  HudObjectTable& t = Table();
+  for (int32_t player = 0; player < kHudViews; ++player) {
+    ASSERT_NE(t.koCounters[player], nullptr);
+    ASSERT_NE(t.comboCounters[player], nullptr);
+    ASSERT_NE(t.radars[player], nullptr);
+    EXPECT_EQ(t.koCounters[player]->player, player);
+    EXPECT_EQ(t.radars[player]->otherPlayer, 1 - player);
+  }
+  ASSERT_NE(t.radarRenderer, nullptr);
+  SetFlags(0x1, 0);
+  hud_->playerDefeatCount = [](int32_t player) { return 7 + player; };
+  hud_->playerComboCount = [](int32_t) { return 6; };
+  hud_->radarView = [](int32_t player, RadarViewValues* out) {
+    out->centre[0] = out->playerPos[0] = 1000.0f * static_cast<float>(player + 1);
+    out->showPlayer = 1;
+    out->rotating = 1;
+    return true;
+  };
+  UpdateHud();
+  for (int32_t player = 0; player < kHudViews; ++player) {
+    SCOPED_TRACE(player);
+    EXPECT_EQ(t.koCounters[player]->count, 7 + player);
+    EXPECT_EQ(t.koCounters[player]->rollTimer, kKoRollFrames);
+    EXPECT_EQ(t.comboCounters[player]->combo.state, 1);
+    EXPECT_EQ(t.comboCounters[player]->combo.timer, kComboOpenTicks);
+    EXPECT_FLOAT_EQ(t.radars[player]->centre[0], 1000.0f * static_cast<float>(player + 1));
+    EXPECT_FALSE(t.radars[player]->playerMarker.IsHidden()) << "the player sits at the radar's centre";
+  }
+  UpdateHud();
+  for (int32_t player = 0; player < kHudViews; ++player) {
+    SCOPED_TRACE(player);
+    EXPECT_EQ(t.koCounters[player]->rollTimer, kKoRollFrames - 1) << "one step a frame";
+    EXPECT_EQ(t.comboCounters[player]->combo.timer, kComboOpenTicks - 1);
+  }
+  // With one view the second player's counter waits.
+  SetFlags(0, 0);
+  UpdateHud();
+  EXPECT_EQ(t.koCounters[0]->rollTimer, kKoRollFrames - 2);
+  EXPECT_EQ(t.koCounters[1]->rollTimer, kKoRollFrames - 1);
+}
+
 TEST(HudStatusBand, DangerAndWarningBands) {
   struct Case {
     float current, maximum;

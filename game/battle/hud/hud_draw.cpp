@@ -48,9 +48,12 @@ void DrawFullSet(HudObjectTable& t, int32_t view) {
   DrawNumberBox(t.numberBoxes[view]);
   DrawFadingSprite(t.fadingSprites[view]);
   // The player's defeat count in the view's lower right corner, and the
-  // milestone over the view while it is shown.
-  DrawKoDigits(t.koCounters[view]);
-  DrawMilestone(t.koCounters[view]);
+  // milestone over the view while it is shown. Without its digit strip a
+  // digit would draw with whatever texture was bound last.
+  if (KoCounter* counter = t.koCounters[view]; counter != nullptr && counter->digitTexture != nullptr) {
+    DrawKoDigits(counter);
+    DrawMilestone(counter);
+  }
 }
 
 // ---------------------------------------------------------- the draw order ---

@@ -80,6 +80,10 @@ void ResetPlayerCounters(HudObjectTable& t, bool two) {
     if (KoCounter* counter = t.koCounters[player]) {
       counter->splitView = two ? 1 : 0;
       ResetKoCounter(counter);
+      counter->digitSheet = SpriteSheetRecord{};
+      counter->digitTexture = nullptr;
+      const auto sheet = GetHudServices().koDigitSheet;
+      if (sheet != nullptr && !sheet(&counter->digitSheet, &counter->digitTexture)) counter->digitTexture = nullptr;
     }
     if (ComboCounter* combo = t.comboCounters[player]) combo->combo = ComboState{};
     if (Radar* radar = t.radars[player]) {

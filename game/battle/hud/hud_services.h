@@ -257,6 +257,10 @@ struct HudServices {
   // Player 0 or 1's current run of hits. Awaits the hit tally's owner:
   // no run, no combo display.
   int32_t (*playerComboCount)(int32_t player) = nullptr;
+  // The KO counters' digit strip (ten digits side by side in one record)
+  // and its texture context. Awaits the font object's digit entry: the KO
+  // counters step but are not drawn.
+  bool (*koDigitSheet)(SpriteSheetRecord* out, const hxgl::CDX9TexContext** texture) = nullptr;
   // Entry `index` of the HUD colour table (entry 18 + i colours the fill
   // of gauge bar colour i); false without the table. Awaits the battle
   // scene's colour table: callers use their own defaults.

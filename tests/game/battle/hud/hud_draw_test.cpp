@@ -53,6 +53,8 @@ class HudDrawTest : public HudFixture {
       names_[&t.titleBoxes[v]->prims[0]] = "titlebox" + n;
       names_[&t.numberBoxes[v]->prims[0]] = "number" + n;
       names_[&t.fadingSprites[v]->sprite] = "fading" + n;
+      // Any texture context: the counter draws once it has its strip.
+      t.koCounters[v]->digitTexture = GetHudSheetA()->textureA;
       names_[&t.koCounters[v]->group.first[0]] = "ko" + n;
       names_[&t.koCounters[v]->group.second[0]] = "milestone" + n;
       names_[&t.threeSlotStrips[v]->slots[0]] = "strip" + n;

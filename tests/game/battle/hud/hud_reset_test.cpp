@@ -105,6 +105,7 @@ TEST_F(HudResetTest, BattleStartPlacesTheRadarsAndStartsTheCountersFromTheCounts
   EXPECT_EQ(t.radars[1]->hold, 0);
   EXPECT_FLOAT_EQ(t.radars[1]->screenCentre[0], 1055.5f);
   EXPECT_FLOAT_EQ(t.radars[1]->screenCentre[1], 507.5f);
+  EXPECT_EQ(t.koCounters[0]->digitTexture, nullptr) << "no digit strip yet: the counter is not drawn";
   SetFlags(0, 0);
   ResetHudForBattle();
   EXPECT_FLOAT_EQ(t.radars[0]->screenCentre[0], 1049.0f);

@@ -103,6 +103,7 @@ bool CreateHudObjectTable() {
   Make(&t.radarRenderer);
   MakeEach(t.radars);
   MakeEach(t.playerHuds);
+  Make(&t.countDownDisplays);
   for (int32_t player = 0; player < kHudViews; ++player) {
     if (t.koCounters[player] != nullptr) t.koCounters[player]->player = player;
     if (t.comboCounters[player] != nullptr) t.comboCounters[player]->player = player;
@@ -119,6 +120,7 @@ bool CreateHudObjectTable() {
 void ReleaseHudObjectTable() {
   if (g_table == nullptr) return;
   HudObjectTable& t = *g_table;
+  Free(&t.countDownDisplays);
   FreeEach(t.playerHuds);
   FreeEach(t.radars);
   Free(&t.radarRenderer);

@@ -78,8 +78,10 @@ struct HudObjectTable {
   ComboCounter* comboCounters[kHudViews] = {};
   RadarRenderer* radarRenderer = nullptr;
   Radar* radars[kHudViews] = {};
-  // The players' HUD records (hud_counters.h).
+  // The players' HUD records and the stratagems' count-down displays
+  // (hud_counters.h).
   PlayerHudRecord* playerHuds[kPlayerHuds] = {};
+  CountDownDisplays* countDownDisplays = nullptr;
 };
 
 // The process-wide table, or null outside a battle scene.

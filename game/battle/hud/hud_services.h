@@ -257,6 +257,10 @@ struct HudServices {
   // Player 0 or 1's current run of hits. Awaits the hit tally's owner:
   // no run, no combo display.
   int32_t (*playerComboCount)(int32_t player) = nullptr;
+  // The three count-down words of the battle's stratagems (-1 or 0 none).
+  // The battle scene installs the sides' gathering seconds; false: nothing
+  // counts down.
+  bool (*stratagemCountDowns)(int32_t out[3]) = nullptr;
   // The KO counters' digit strip (ten digits side by side in one record)
   // and its texture context. Awaits the font object's digit entry: the KO
   // counters step but are not drawn.

@@ -181,6 +181,13 @@ void UpdateHud() {
   }
   StepPulsingPrompt(t.pulsingPrompt, ticks);
   UpdateRadars(t, views);
+  if (t.countDownDisplays != nullptr) {
+    int32_t words[kCountDownDisplays] = {-1, -1, -1};
+    if (services.stratagemCountDowns == nullptr || !services.stratagemCountDowns(words)) {
+      words[0] = words[1] = words[2] = -1;
+    }
+    SetCountDownDisplays(t.countDownDisplays, words);
+  }
   // The battle map window draws on every view's layer; its clocks step
   // here, once.
   if (t.infoMap != nullptr) t.infoMap->StepLayers();

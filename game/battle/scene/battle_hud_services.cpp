@@ -10,6 +10,7 @@
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/stratagem/stratagem_board.h"
 
 namespace {
 
@@ -88,6 +89,16 @@ void InstallBattleHudServices() {
       return record != nullptr ? record->group : kBattleNoGroup;
     };
     services.radarView = &RadarViewOfPlayer;
+    // The board keeps two of the three count-down words, the sides'
+    // gathering seconds; the third stays hidden.
+    services.stratagemCountDowns = [](int32_t out[3]) {
+      const StratagemBoard* board = GetStratagemBoard();
+      if (board == nullptr) return false;
+      out[0] = board->remainingSeconds[0];
+      out[1] = board->remainingSeconds[1];
+      out[2] = -1;
+      return true;
+    };
     services.playerDefeatCount = [](int32_t player) {
       const BattlePlayerRecord* record = InUse(player);
       return record != nullptr ? record->killCount : 0;

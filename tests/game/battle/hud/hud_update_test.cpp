@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "tests/support/hud_fixture.h"
 
 namespace {
@@ -124,6 +125,7 @@ TEST_F(HudUpdateTest, TimedBannerEndsAfterSixtyFrames) {
 // The HUD table makes each player's KO and combo counters and radar; the
 // update steps each of them once a frame, also with two views.
 TEST_F(HudUpdateTest, PlayersCountersAndRadarsStepOnceAFrame) {
+  ASSERT_TRUE(SetFrameRate(1));
   HudObjectTable& t = Table();
   for (int32_t player = 0; player < kHudViews; ++player) {
     ASSERT_NE(t.koCounters[player], nullptr);
@@ -158,11 +160,23 @@ TEST_F(HudUpdateTest, PlayersCountersAndRadarsStepOnceAFrame) {
     EXPECT_EQ(t.koCounters[player]->rollTimer, kKoRollFrames - 1) << "one step a frame";
     EXPECT_EQ(t.comboCounters[player]->combo.timer, kComboOpenTicks - 1);
   }
+  // The stratagems' count-down words reach their displays once a frame.
+  ASSERT_NE(t.countDownDisplays, nullptr);
+  hud_->stratagemCountDowns = [](int32_t out[3]) {
+    out[0] = 90;
+    out[1] = -1;
+    out[2] = 7;
+    return true;
+  };
+  UpdateHud();
+  EXPECT_EQ(t.countDownDisplays->entries[0].highlight, 1);
+  EXPECT_EQ(t.countDownDisplays->entries[1].visible, 0);
+  EXPECT_EQ(t.countDownDisplays->entries[2].value, 7);
   // With one view the second player's counter waits.
   SetFlags(0, 0);
   UpdateHud();
-  EXPECT_EQ(t.koCounters[0]->rollTimer, kKoRollFrames - 2);
-  EXPECT_EQ(t.koCounters[1]->rollTimer, kKoRollFrames - 1);
+  EXPECT_EQ(t.koCounters[0]->rollTimer, kKoRollFrames - 3);
+  EXPECT_EQ(t.koCounters[1]->rollTimer, kKoRollFrames - 2);
 }
 
 TEST(HudStatusBand, DangerAndWarningBands) {

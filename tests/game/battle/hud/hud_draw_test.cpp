@@ -167,6 +167,32 @@ TEST_F(HudDrawTest, DrawsEachBranchInOrderOnLayerThreeAndClearsTheOverride) {
   }
 }
 
+// The KO digits follow the view's full set once the counter has its digit
+// strip, and the milestone after them while it is shown; without the strip
+// nothing of the counter is queued.
+TEST_F(HudDrawTest, KoCounterDrawsAfterTheFullSetOnlyWithItsDigitStrip) {
+  HudObjectTable& t = Table();
+  t.koCounters[0]->milestoneShown = 1;
+  t.koCounters[0]->milestone = 50;
+  t.koCounters[0]->milestoneTimer = 12;
+  Reset2DDrawList();
+  DrawHud();
+  Names want = Full(0);
+  want.push_back("milestone 0");
+  Names got = Recorded();
+  got.resize(want.size());
+  EXPECT_EQ(got, want);
+  t.koCounters[0]->digitTexture = nullptr;
+  Reset2DDrawList();
+  DrawHud();
+  want = Full(0);
+  want.pop_back();
+  got = Recorded();
+  got.resize(want.size());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(Recorded()[want.size()], "strip 0") << "the common elements follow at once";
+}
+
 TEST_F(HudDrawTest, LateStepDrawsTheHudUnlessTheFrameTurnedItOff) {
   bool off = true;
   static bool* g_off = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,32 @@ TEST_F(HudUpdateTest, PlayersCountersAndRadarsStepOnceAFrame) {
   UpdateHud();
   EXPECT_EQ(t.koCounters[0]->rollTimer, kKoRollFrames - 3);
   EXPECT_EQ(t.koCounters[1]->rollTimer, kKoRollFrames - 2);
+}
+
+// The counters step by the HUD's own clock: one tick a frame even before
+// any frame rate is set, as every other HUD clock does. The body runs in a
+// fresh child process, where the frame rate still reads 0 whatever the
+// tests before it set.
+TEST_F(HudUpdateTest, CountersStepByATickBeforeAnyFrameRateIsSet) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (GetCurrentTicksPerFrame() != 0) {
+          std::fputs("the child has a frame rate already", stderr);
+          std::_Exit(2);
+        }
+        HudObjectTable& t = Table();
+        hud_->playerDefeatCount = [](int32_t) { return 3; };
+        hud_->playerComboCount = [](int32_t) { return 6; };
+        UpdateHud();
+        UpdateHud();
+        const bool ko = t.koCounters[0]->rollTimer == kKoRollFrames - 1;
+        const bool combo = t.comboCounters[0]->combo.timer == kComboOpenTicks - 1;
+        if (!ko) std::fputs("the KO roll stood still;", stderr);
+        if (!combo) std::fputs("the combo timer stood still;", stderr);
+        std::_Exit(ko && combo ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST(HudStatusBand, DangerAndWarningBands) {

@@ -39,7 +39,11 @@ PrimColor SecondColour() {
 void StepLaggingGauge(LaggingGauge* gauge, int32_t ticks) {
   if (gauge == nullptr) return;
   ticks = std::max(ticks, 0);
-  if (gauge->newValue != gauge->shownValue) gauge->lag += gauge->shownValue - gauge->newValue;
+  // A rise takes back what it covers of the lag; a lag below 0 would hide
+  // the next drop.
+  if (gauge->newValue != gauge->shownValue) {
+    gauge->lag = std::max(gauge->lag + (gauge->shownValue - gauge->newValue), 0);
+  }
   if (gauge->lag > 0) gauge->lag = std::max(gauge->lag - kLagDrainPerTick * ticks, 0);
   gauge->shownValue = gauge->newValue;
   for (int32_t& phase : gauge->phases) phase = (phase + ticks) % kLaggingGaugePhases;

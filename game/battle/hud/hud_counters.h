@@ -30,9 +30,9 @@ struct LaggingGauge {
   int32_t lag = 0;
   int32_t phases[2] = {};
 };
-// A changed value adds shown - new to the lag (a rise lowers it); a
-// positive lag drains by 2 x ticks, not below 0; the shown value takes the
-// new one and both phases advance by `ticks` modulo 12.
+// A changed value adds shown - new to the lag (a rise lowers it, not below
+// 0); a positive lag drains by 2 x ticks, not below 0; the shown value
+// takes the new one and both phases advance by `ticks` modulo 12.
 void StepLaggingGauge(LaggingGauge* gauge, int32_t ticks);
 
 inline constexpr int32_t kFlagTimerCount = 6;

@@ -80,9 +80,15 @@ TEST(HudCounterSteps, LaggingGaugeKeepsTheDropAndDrainsItTwoATick) {
   EXPECT_EQ(gauge.phases[1], 1) << "modulo 12";
   StepLaggingGauge(&gauge, 20);
   EXPECT_EQ(gauge.lag, 0) << "not below 0";
+  // A rise takes back what it covers of the lag, never below 0, so the
+  // next drop shows whole.
+  gauge.lag = 10;
   gauge.newValue = 90;
-  StepLaggingGauge(&gauge, 1);
-  EXPECT_EQ(gauge.lag, -20) << "a rise lowers the lag; nothing drains below 0";
+  StepLaggingGauge(&gauge, 0);
+  EXPECT_EQ(gauge.lag, 0) << "a rise of 20 over a lag of 10";
+  gauge.newValue = 60;
+  StepLaggingGauge(&gauge, 0);
+  EXPECT_EQ(gauge.lag, 30) << "the whole drop";
 }
 
 TEST(HudCounterSteps, FlagTimersCountDownAndGoOffAtZero) {

@@ -279,7 +279,9 @@ struct HudServices {
   // Player 0 or 1's radar values of the frame. The battle scene installs
   // the player's place; the camera's yaw, the map scroll and the options'
   // choice of mode wait for the views' and the options' owners (north-up
-  // map mode, no scroll). Null leaves the radar as it was.
+  // map mode, no scroll). False (a player without a unit or actor): the
+  // radar stays where it was without the player's marker. Null leaves the
+  // radar as it was.
   bool (*radarView)(int32_t player, RadarViewValues* out) = nullptr;
   // The battle's mode byte (1 lets a held radar go). Awaits the battle
   // mode record: 0.

@@ -86,7 +86,14 @@ void UpdateRadars(HudObjectTable& t, int32_t views) {
     Radar* radar = t.radars[view];
     if (radar == nullptr) continue;
     RadarViewValues frame;
-    if (values != nullptr && values(view, &frame)) ApplyRadarView(radar, frame);
+    if (values != nullptr) {
+      // A player with no place this frame is not shown where it last was.
+      if (values(view, &frame)) {
+        ApplyRadarView(radar, frame);
+      } else {
+        radar->showPlayer = 0;
+      }
+    }
     UpdateRadarLayers(radar, *t.radarRenderer);
   }
 }

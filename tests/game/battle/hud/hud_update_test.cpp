@@ -181,6 +181,34 @@ TEST_F(HudUpdateTest, PlayersCountersAndRadarsStepOnceAFrame) {
   EXPECT_EQ(t.koCounters[1]->rollTimer, kKoRollFrames - 2);
 }
 
+// A player the scene gives no place this frame (no unit, no actor) leaves
+// its radar where it was, without the player's marker.
+TEST_F(HudUpdateTest, RadarDropsThePlayersMarkerWhenTheSceneGivesNoPlace) {
+  HudObjectTable& t = Table();
+  static bool g_placed = true;
+  g_placed = true;
+  hud_->radarView = [](int32_t, RadarViewValues* out) {
+    if (!g_placed) return false;
+    out->centre[0] = out->playerPos[0] = 500.0f;
+    out->showPlayer = 1;
+    out->rotating = 1;
+    return true;
+  };
+  UpdateHud();
+  Radar& radar = *t.radars[0];
+  ASSERT_FALSE(radar.playerMarker.IsHidden());
+  g_placed = false;
+  UpdateHud();
+  EXPECT_TRUE(radar.playerMarker.IsHidden());
+  EXPECT_EQ(radar.showPlayer, 0);
+  EXPECT_FLOAT_EQ(radar.centre[0], 500.0f) << "the radar stays where it was";
+  // Without the scene's values the radar is left as it was.
+  radar.showPlayer = 1;
+  hud_->radarView = nullptr;
+  UpdateHud();
+  EXPECT_FALSE(radar.playerMarker.IsHidden());
+}
+
 // The counters step by the HUD's own clock: one tick a frame even before
 // any frame rate is set, as every other HUD clock does. The body runs in a
 // fresh child process, where the frame rate still reads 0 whatever the

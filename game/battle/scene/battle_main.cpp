@@ -4,6 +4,7 @@
 // change, the latch and transition, the draw, enter and leave, the request
 // and the begin, mode requests), the factories, the loading jobs.
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/core/frame_timer.h"
@@ -46,6 +47,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/services_overlay.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
@@ -54,6 +56,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
+#include "game/ui/font_system.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -86,6 +89,9 @@ constexpr uint32_t kResourceRedoB = 0x102u;
 constexpr uint32_t kModePrepared = 0x10000u;
 // The HUD's layers are not drawn under this flag.
 constexpr uint32_t kModeHudLayerHidden = 0x80000u;
+// The request's player officers go into the battle state block's current
+// battle slot under this flag.
+constexpr uint32_t kModeSlotOfficers = 0x400u;
 
 constexpr int32_t kFrameResultDemoButton = 2;
 constexpr int32_t kFrameResultJobMissing = 4;
@@ -147,6 +153,19 @@ const BattleEndSequenceOutputs kEndSequenceOutputs{
     },
 };
 
+// Both pads back to rest, so a button held across a phase change is not
+// read as a new press by the next phase.
+void ResetBothPads() {
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    ResetPad(pads, 0);
+    ResetPad(pads, 1);
+  }
+}
+
+// The music of the pre-battle menu.
+constexpr int32_t kPreBattleMusic = 63;
+constexpr float kPreBattleMusicVolume = 0.5f;
+
 CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrentScene()); }
 
 // The battle sound's reset for the loaded battle: the ambient table and
@@ -180,6 +199,7 @@ bool CBattleMain::DemoExitCheck() {
   if (!TestGameModeFlags(kModeDemoBattle, 0)) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || (pads->pads[0].pressed & kDemoExitButtons) == 0) return false;
+  PlayUiSe5();
   resultCode.store(kFrameResultDemoButton);
   return true;
 }
@@ -260,25 +280,45 @@ void CBattleMain::ChangePhase(int32_t requested) {
   if (requested == from) return;
   const auto to = static_cast<BattlePhase>(requested);
   const auto was = static_cast<BattlePhase>(from);
-  if (to == BattlePhase::Preparation && was == BattlePhase::ResourceLoad) {
+  const BattleSceneServices& services = GetBattleSceneServices();
+  if (to == BattlePhase::LoadStart && was == BattlePhase::StageLoad) {
+    PlayBgm(kPreBattleMusic, 1, nullptr, kPreBattleMusicVolume);
+    if (!services.infoMenuActive() && services.preparePreBattleMenu != nullptr) {
+      // The attract and resumed battles skip the pre-battle menu.
+      services.preparePreBattleMenu(TestGameModeFlags(kModeTwoPlayers, 0),
+                                    !TestGameModeFlags(kModeResume | kModeDemoBattle, 0));
+    }
+  } else if (to == BattlePhase::Preparation && was == BattlePhase::ResourceLoad) {
     RefreshBattleAmbience();
     ApplyBattleRequest();
   } else if (to == BattlePhase::Running && was == BattlePhase::Start) {
-    // The pads' reset, the battle sound and the shared release join the
-    // begin step with their owners.
+    // The battle sound from the request's realm battle record and the
+    // shared release join the begin step with their owners.
     OnBattleBegin();
+    ResetBothPads();
   } else if (to == BattlePhase::Running && was == BattlePhase::StageSwitch) {
     SetFadeIn(kStageSwitchFadeSeconds);
   } else if (to == BattlePhase::StageSwitch && was == BattlePhase::Running) {
     ResetForStageSwitch();
+    ResetBothPads();
     RequestBackRead(0, &StageSwitchJob, nullptr, kBattleJobPriority);
   } else if (to == BattlePhase::Running && (was == BattlePhase::Menu || was == BattlePhase::Event)) {
     // The menu-exit step's shared release joins here with the battle rules.
     ResumeBattleSound();
   } else if (to == BattlePhase::Menu && was == BattlePhase::Running) {
-    // The pads' reset and the info menu's opening join here with the menu.
+    ResetBothPads();
     SuspendBattleSound();
+    // The event-message record's clear joins here with the event messages.
+    if (services.openInfoMenu != nullptr) services.openInfoMenu(!services.infoMenuActive());
+    // The pad that asked for the menu stops shaking; no pad asks the next
+    // time until one presses start again.
+    StopPadEffects(pausePad >= 0 ? pausePad : 0);
+    pausePad = -1;
+  } else if (to == BattlePhase::Event && was == BattlePhase::Running) {
+    ResetBothPads();
   } else if (to == BattlePhase::MenuExit && was == BattlePhase::Menu) {
+    ResetBothPads();
+    if (services.closeInfoMenu != nullptr) services.closeInfoMenu();
     RequestClearGameModeFlags(kModeMenuRequest, 0);
     if (TestGameModeFlags(0, kModeBTwoPlayerHold)) RequestClearGameModeFlags(0, kModeBTwoPlayerHold);
   }
@@ -384,6 +424,9 @@ void CBattleMain::Draw() {
 void CBattleMain::OnSceneEnter() {
   // A scene without an actor system still loads; its steps find no actors.
   SetupSceneCommon(this);
+  // The officers' name glyphs: the edit officers' names may have changed
+  // since the start-up built the cache.
+  RefreshEditNameGlyphCache();
   // The battle systems: the battle data block (which makes the player block
   // current); the simulation's and HUD's work objects join with them.
   AllocBattleSystems();
@@ -424,6 +467,7 @@ void CBattleMain::StepBattleData() {
 }
 
 void CBattleMain::ApplyBattleRequest() {
+  if (TestGameModeFlags(kModeSlotOfficers, 0)) StoreRequestOfficersInBattleSlot(GetBattleRequest());
   if (ComputeOneViewFlag() != GetLatchedOneViewFlag() || g_modeChanged.load(std::memory_order_relaxed) != 0) {
     // The battle's records set up again for the new view mode; the
     // effects' and the character loader's parts join it with their owners.
@@ -450,6 +494,14 @@ void CBattleMain::PrepareBattleCharacters() {
 
 void CBattleMain::OnBattleBegin() {
   StartCommon();
+  // The switches take the state the battle's files give them; a resumed
+  // battle keeps the state it saved.
+  const auto appBusy = GetBattleSceneServices().appBusy;
+  if (!(appBusy != nullptr && appBusy()) && !TestGameModeFlags(kModeResume, 0)) {
+    SyncSwitchStates(GetSwitchTable(), GetBattleDataBlock());
+  }
+  // The begin step proper (BeginBattleStep) joins here with its owner;
+  // until then the players' units are spawned below.
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   // The players' own units (and their actors) exist from the battle's
   // first running frame; a restored battle brings its units back instead.
@@ -516,22 +568,46 @@ void CBattleMain::UpdateModeRequests() {
         ExitRequestCode = 1;
       }
     } else {
+      PlayUiSe5();
       SetFadeOut(kDemoFadeSeconds);
       ExitRequestCode = 2;
     }
     return;
   }
-  // The fall back to one player under flag 0x800000 joins here with the
-  // battle request and the input maps.
+  if (TestGameModeFlags(kModeOnlineTwoPlayers, 0) && !TestGameModeFlags(kModeBattleEnded, 0)) {
+    FallBackToOnePlayer(GetBattleRequest(), GetCurrentBattlePlayerBlock());
+  }
   if (TestGameModeFlags(kNoPauseFlags, 0)) return;
   if (!GetBattleSceneServices().eventAllowsPause() || !IsFadeDone() || pads == nullptr) return;
   for (int32_t pad = 0; pad < 2; ++pad) {
     if (pad == 1 && (!TestGameModeFlags(kModeTwoPlayers, 0) || IsGameModeBit23Set())) break;
     if ((pads->pads[pad].pressed & kStartButton) == 0) continue;
     pausePad = pad;
+    PlayUiSe3();
     SetGameFlags(kModeMenuRequest, 0);
+    // The game system's sub-record request byte joins here with the shell.
     break;
   }
+}
+
+void StoreRequestOfficersInBattleSlot(const BattleRequest* request) {
+  const auto store = GetBattleSceneServices().storeBattleSlotOfficer;
+  if (request == nullptr || store == nullptr) return;
+  // The slot keeps a pair: a count beyond two names no further officer.
+  const int32_t count = std::min<int32_t>(request->playerCount, kBattlePlayerCount);
+  for (int32_t player = 0; player < count; ++player) store(player, request->playerOfficer[player]);
+}
+
+bool FallBackToOnePlayer(BattleRequest* request, BattlePlayerBlock* players) {
+  // The input-map block is made by the shell at start-up; its creation on
+  // demand joins here with its owner.
+  if (request == nullptr || request->playerOfficer[1] == -1) return false;
+  request->secondPlayerHeld = 0;
+  request->playerOfficer[1] = -1;
+  request->playerCount = 1;
+  if (players != nullptr) players->playerCount = 1;
+  if (auto drop = GetBattleSceneServices().dropSecondPlayer) drop();
+  return true;
 }
 
 // ------------------------------------------------------------- the factories ---

@@ -22,6 +22,10 @@
 // jobs run on background reader 0 and only call the slots that touch no
 // window nor draw state.
 //
+// The phase changes put both pads at rest on the way into and out of the
+// suspended states; the info menu's pre-battle set-up, opening and close
+// go through BattleSceneServices, whose members wait for the menu.
+//
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
 // start (44: battle_start.h), the HUD's per-frame update (37, 41), its
@@ -54,6 +58,9 @@
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_systems_update.h"
+
+struct BattlePlayerBlock;
+struct BattleRequest;
 
 class CBattleMain : public CSceneMain {
  public:
@@ -111,7 +118,8 @@ class CBattleMain : public CSceneMain {
   // The named operations behind the slots.
   void LateUpdate();
   bool PollTransition();
-  // The common scene set-up (SetupSceneCommon), the battle systems (the
+  // The common scene set-up (SetupSceneCommon), the officers' name glyphs
+  // (RefreshEditNameGlyphCache), the battle systems (the
   // battle data block, the static player block made current, the actors'
   // view of the players and of the sides' hostile masks installed), then
   // the stage load job queued on reader 0.
@@ -125,19 +133,26 @@ class CBattleMain : public CSceneMain {
   // The battle data preparation, then the players bound (run by the
   // stage load job on background reader 0).
   void StepBattleData();
-  // When the one-view flag changed: device bindings and draw items
-  // dropped; then the preparation job queued.
+  // Under game-mode flag 0x400 the request's player officers stored in the
+  // battle slot (StoreRequestOfficersInBattleSlot); when the one-view flag
+  // changed: device bindings and draw items dropped and the records set up
+  // again; then the preparation job queued.
   void ApplyBattleRequest();
   void FlushSceneSystems() { FlushCommon(); }
   // The simulation block set up for the battle (SetupSimulation; run by
   // the resource load job). The soldiers' resource requests join here with
   // their owner.
   void PrepareBattleCharacters();
-  // StartCommon, then (unless quitting) BuildRenderResources and the
-  // players' units; begun set; bit 0x20000 removed from the current flags.
+  // StartCommon; unless the application is busy or the battle resumes,
+  // the switches synced (SyncSwitchStates); then (unless quitting)
+  // BuildRenderResources and the players' units; begun set; the begin
+  // events unless resuming; bit 0x20000 removed from the current flags.
   void OnBattleBegin();
   // Nothing before the battle began; then UnloadCommon.
   void ReleaseRenderResources();
+  // Slot 38, once a running frame: the demo battle's exits; an online
+  // battle's fall back to one player (FallBackToOnePlayer); the pause
+  // asked for by a start button (PlayUiSe3 and game-mode flags 0x60).
   void UpdateModeRequests();
   // Slot 40: HUD layer n + 1 for view n: unless the HUD is hidden (game-
   // mode flag 0x80000, an event scene of type 1 or 2), the view's name
@@ -197,6 +212,20 @@ class CBattleMain : public CSceneMain {
 
   uint8_t begun_ = 0;
 };
+
+// The request's player officers (players below its player count, at most
+// two) handed to BattleSceneServices::storeBattleSlotOfficer in player
+// order; nothing without a request or that member.
+void StoreRequestOfficersInBattleSlot(const BattleRequest* request);
+
+// An online battle (game-mode flag 0x800000) that lost its second player
+// goes on with one: when the request still names a second player officer,
+// the request's second-player byte is cleared, that officer becomes -1 and
+// the player count 1 in the request and in `players` (when given); the
+// second view's other parts go with BattleSceneServices::dropSecondPlayer.
+// True when it fell back; false without a request or with no second
+// player officer.
+bool FallBackToOnePlayer(BattleRequest* request, BattlePlayerBlock* players);
 
 // ------------------------------------------------------------- the factories ---
 

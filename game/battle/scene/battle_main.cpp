@@ -627,13 +627,7 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   SetCurrentFlagsA(kModeScenePrepared | kModeLoading);
 }
 
-void FinishBattleScene(CBattleMain* scene) {
-  RecordBattleFought();
-  // Only a battle that ran to its end (the end sequence's frame result) is
-  // settled into the realm's set-up; the settlement reads the battle's
-  // records, so it runs before their release below.
-  const int32_t endCode = scene->resultCode.load();
-  if (endCode == kFrameResultBattleEnded) SettleBattleOutcome(endCode);
+void WaitForBackgroundReads(CBattleMain* scene) {
   // The reader may be running one of the jobs; it is waited for, not cut.
   for (;;) {
     bool held = false;
@@ -655,10 +649,21 @@ void FinishBattleScene(CBattleMain* scene) {
   scene->SceneUnload();
   scene->SceneFlush();
   scene->SceneRelease();
-  // The workers stop after the release. The stage worker's tick reads no
-  // battle record; nothing kicks the algorithm worker once the frame loop
-  // has ended, so it stays idle from the wait above.
+  // The stage worker's tick reads no battle record, so it stops after the
+  // release.
   scene->stageWorker.Stop();
+}
+
+void FinishBattleScene(CBattleMain* scene) {
+  RecordBattleFought();
+  // Only a battle that ran to its end (the end sequence's frame result) is
+  // settled into the realm's set-up; the settlement reads the battle's
+  // records, so it runs before their release below.
+  const int32_t endCode = scene->resultCode.load();
+  if (endCode == kFrameResultBattleEnded) SettleBattleOutcome(endCode);
+  WaitForBackgroundReads(scene);
+  // Nothing kicks the algorithm worker once the frame loop has ended, so
+  // it stays idle from the wait above.
   scene->algorithmWorker.Stop();
   RestoreRealmRecordsAfterBattle();
 }

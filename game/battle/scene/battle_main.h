@@ -234,10 +234,14 @@ bool FallBackToOnePlayer(BattleRequest* request, BattlePlayerBlock* players);
 // "ThreadRegisterStg" workers, phase and requested phase 0 and flags 0x100
 // and 0x80 set in the current game-mode flags.
 void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene);
-// After the frame loop (main thread): the loading jobs cancelled once the
-// reader is done with them, the algorithm worker waited for, slots 31, 29
-// and 27, the stage worker then the algorithm worker stopped.
+// After the frame loop (main thread): the battle recorded and, when it
+// ran to its end, settled; WaitForBackgroundReads; the algorithm worker
+// stopped; the realm's records put back.
 void FinishBattleScene(CBattleMain* scene);
+// The loading jobs cancelled once the reader is done with them (polled
+// with a yield), the algorithm and sort workers' rounds waited for, slots
+// 31, 29 and 27 in this order, then the stage worker stopped.
+void WaitForBackgroundReads(CBattleMain* scene);
 // A battle run whole: made on the program heap, started, run, finished,
 // deleted, two blank frames and the device's bindings dropped. The frame's
 // result code; 5 when the program heap has no room for the scene.

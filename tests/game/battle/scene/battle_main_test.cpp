@@ -36,6 +36,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/node_action_table.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_sound_services.h"
@@ -795,6 +796,48 @@ TEST_F(BattleSceneTest, TheNodeActionTableLivesWithTheBattleSystems) {
   }
   ReleaseNodeActionTable();  // nothing without one
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore);
+}
+
+// The battle's begin brings the switches into their files' state, except
+// in a resumed battle (which keeps what it saved) and while the
+// application is busy.
+TEST_F(BattleSceneTest, TheBeginSyncsTheSwitchesUnlessResumingOrBusy) {
+  static bool busy = false;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->appBusy = [] { return busy; };
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    bool busy;
+    bool synced;
+  };
+  const Case cases[] = {
+      {"fresh battle", 0, false, true},
+      {"resumed battle", 0x20000, false, false},
+      {"application busy", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AllocBattleSystems();
+    BattleDataBlock* block = GetBattleDataBlock();
+    ASSERT_NE(block, nullptr);
+    StageObjectTable* table = GetSwitchTable();
+    ClearStageObjectTable(table);
+    table->entries[0][5].byte1 = 1;
+    table->entries[0][5].eventBit = 6;
+    table->entries[0][5].on = 1;
+    block->eventBits = 0;
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    busy = c.busy;
+    CBattleMain scene;
+    scene.OnBattleBegin();
+    EXPECT_EQ(block->eventBits, c.synced ? 1u << 6 : 0u);
+    EXPECT_TRUE(scene.HasBegun());
+    EXPECT_FALSE(TestGameModeFlags(0x20000, 0)) << "the begin ends the resume";
+    scene.ReleaseRenderResources();
+    ReleaseBattleSystems();
+  }
 }
 
 TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {

@@ -440,6 +440,30 @@ TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {
   }
 }
 
+// A quit asked for before the scene starts: the scene is entered (so its
+// finish has the same release), but no scene lock is made, the phase words
+// keep what they held and the loading flags are not raised; the finish
+// still gives every byte back.
+TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
+  const uint32_t before = Heap().GetFreeBytes();
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  scene->SetSceneState(7);
+  scene->SetWorkerSceneState(8);
+  GetGameSystem()->quit.store(1);
+  SceneControlBlock control{};
+  StartBattleThreads(&control, scene);
+  EXPECT_EQ(scene->GetSceneLock(), nullptr);
+  EXPECT_EQ(scene->GetPhase(), 7);
+  EXPECT_EQ(scene->GetRequestedPhase(), 8);
+  EXPECT_FALSE(TestGameModeFlags(0x100 | 0x80, 0));
+  EXPECT_NE(GetBattleDataBlock(), nullptr) << "the scene was entered";
+  FinishBattleScene(scene);
+  DeleteOnProgramHeap(scene);
+  GetGameSystem()->quit.store(0);
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+}
+
 // A battle whose slot 55 names a second stage.
 class SecondStageBattle final : public CBattleMain {
  public:

@@ -191,8 +191,7 @@ void SetModeChangedByte(uint8_t value) { g_modeChanged.store(value, std::memory_
 void CBattleMain::Update() {
   ChangePhase(GetRequestedPhase());
   RunPhaseHandler();
-  // The in-battle info menu's per-frame close check joins here with the
-  // info menu.
+  if (auto check = GetBattleSceneServices().infoMenuCloseCheck) check();
 }
 
 bool CBattleMain::DemoExitCheck() {
@@ -266,9 +265,13 @@ void CBattleMain::RunPhaseHandler() {
     case BattlePhase::MenuExit:
       if (!TestGameModeFlags(kModeMenuExitHold, 0)) RequestPhase(BattlePhase::Running);
       return;
+    case BattlePhase::Event:
+      if (TestGameModeFlags(kModeEventScene, 0)) {
+        if (auto update = GetBattleSceneServices().updateDemoSystem) update();
+      }
+      return;
     default:
-      // Event scenes step the demo system here once it exists; held waits
-      // for a new request.
+      // Held waits for a new request.
       return;
   }
 }

@@ -68,7 +68,9 @@ class CBattleMain : public CSceneMain {
   ~CBattleMain() override = default;
 
   // --- 1-4
-  // ChangePhase (requested phase), then the current phase's handler.
+  // ChangePhase (requested phase), then the current phase's handler
+  // (phase 7 steps the demo system while an event scene plays), then the
+  // info menu's close check (BattleSceneServices).
   void Update() override;
   // LateUpdate: in phase 5 the views prepared (PrepareViews) and the
   // frame's block handed to the render side (EndFrameBlock).

@@ -44,6 +44,13 @@ struct BattleSceneServices {
   // asked for under game-mode flag 0x400. Awaits the battle state block's
   // slot part; absent: nothing is written.
   void (*storeBattleSlotOfficer)(int32_t player, int16_t officer) = nullptr;
+  // The info menu's per-frame close check, run after every phase's step.
+  // Awaits the info menu.
+  void (*infoMenuCloseCheck)() = nullptr;
+  // The demo system's step while an event scene plays over the battle
+  // (phase 7 under game-mode flag 0x80000). Awaits the event and demo
+  // scenes; absent: the event phase only waits for its flags to change.
+  void (*updateDemoSystem)() = nullptr;
   // The event layer allows a pause now. Awaits the event scenes: with no
   // event running, a pause is always allowed.
   bool (*eventAllowsPause)() = [] { return true; };

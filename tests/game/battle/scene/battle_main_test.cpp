@@ -713,6 +713,34 @@ TEST_F(BattleSceneTest, ThePhaseRowsRestThePadsAndDriveTheInfoMenu) {
   }
 }
 
+// Every frame step ends with the info menu's close check; the event phase
+// steps the demo system only while an event scene plays (flag 0x80000).
+TEST_F(BattleSceneTest, TheEventPhaseStepsTheDemoSystemAndEveryStepChecksTheMenu) {
+  static int32_t demoSteps = 0;
+  static int32_t closeChecks = 0;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->updateDemoSystem = [] { ++demoSteps; };
+  services->infoMenuCloseCheck = [] { ++closeChecks; };
+  CBattleMain scene;
+  struct Case {
+    int32_t phase;
+    uint32_t flagsA;
+    int32_t demoSteps;
+  };
+  const Case cases[] = {{7, 0x80000, 1}, {7, 0, 0}, {8, 0x80000, 0}, {6, 0x80000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    demoSteps = closeChecks = 0;
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    scene.SetSceneState(c.phase);
+    scene.SetWorkerSceneState(c.phase);
+    scene.Update();
+    EXPECT_EQ(demoSteps, c.demoSteps);
+    EXPECT_EQ(closeChecks, 1);
+  }
+}
+
 // An online battle whose second player is gone goes on with one; a battle
 // that already ended, or one without a second officer, is left as it is.
 TEST_F(BattleSceneTest, AnOnlineBattleThatLostItsSecondPlayerGoesOnWithOne) {

@@ -167,7 +167,7 @@ void ReleaseBattleSystems() {
   BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
     // The worker reads the record until its thread has ended.
-    StopSortGroupUnitWorker(work);
+    StopSortWorker(work);
     SetSortGroupUnitWork(nullptr);
     DeleteOnProgramHeap(work);
   }

@@ -441,7 +441,7 @@ void CBattleMain::OnSceneEnter() {
   InstallBattleModeServices();
   InstallBattleHudServices();
   // A HUD element the heap has no room for stays missing and is skipped.
-  (void)CreateHudObjectTable();
+  (void)AllocHudParts();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -453,7 +453,7 @@ void CBattleMain::OnSceneLeave() {
   RestoreSceneEventServices();
   g_battleModeServices.Restore();
   if (HudObjectTable* hud = GetHudObjectTable()) ReleaseHudSheets(hud->portraitSlots);
-  ReleaseHudObjectTable();
+  ReleaseHudParts();
   RestoreBattleHudServices();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();

@@ -1,14 +1,12 @@
 #pragma once
-// The battle's node action table: the actions that route nodes start (a
-// node's action slots of kind 5 in the master table), one entry per
-// running action, and a short ring of the entries started last. One table
-// per battle, on the program heap from the battle systems' allocation to
-// their release (battle_data_setup.h); used on the thread that steps the
-// scene.
+// The battle's node action table: 20 entries and a ring of the last three
+// entries started. One table per battle, on the program heap from the
+// battle systems' allocation to their release (battle_data_setup.h); used
+// on the thread that steps the scene.
 //
-// The entries are written by the node actions' owner (the battle rules of
-// the route nodes, not built yet) and read back when a saved battle
-// resumes; until that owner exists every entry stays free.
+// Nothing writes or reads the entries yet: their fields beyond the route
+// node and the state join with the route nodes' actions, so until then
+// every entry stays free.
 
 #include <cstdint>
 
@@ -19,11 +17,7 @@ inline constexpr int32_t kNodeActionNoNode = 128;
 
 struct NodeActionEntry {
   int32_t node = kNodeActionNoNode;  // 0..127 in use
-  int32_t state = 0;                 // 3: the action runs
-  uint8_t started = 0;
-  uint8_t invertedSide = 0;
-  int32_t params[4] = {0, 0, 0, 0};  // the AI search's four parameters
-  int32_t result = 0;                // the search result last applied
+  int32_t state = 0;                 // 0: free
 };
 
 struct NodeActionTable {

@@ -835,7 +835,6 @@ TEST_F(BattleSceneTest, TheNodeActionTableLivesWithTheBattleSystems) {
     for (const NodeActionEntry& entry : table->entries) {
       EXPECT_EQ(entry.node, kNodeActionNoNode);
       EXPECT_EQ(entry.state, 0);
-      EXPECT_EQ(entry.started, 0);
     }
     EXPECT_EQ(table->count, 0);
     for (int32_t slot : table->ring) EXPECT_EQ(slot, -1);

@@ -56,6 +56,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
@@ -539,13 +540,26 @@ void CBattleMain::KickSortWorker() { KickSortGroupUnit(GetSortGroupUnitWork()); 
 
 // -------------------------------------------------------------------- the HUD ---
 
+namespace {
+
+// The HUD's layers are neither drawn nor flushed while an event scene of
+// type 1 or 2 plays or under game-mode flag 0x80000.
+bool IsHudLayerHidden() {
+  return TestGameModeFlags(kModeHudLayerHidden, 0) || GetModeServices().demoEventIsType(1) ||
+         GetModeServices().demoEventIsType(2);
+}
+
+}  // namespace
+
 void CBattleMain::DrawHudLayer(int32_t view) {
   Set2DLayerOverride(view + 1);
-  const bool hidden = TestGameModeFlags(kModeHudLayerHidden, 0) || GetModeServices().demoEventIsType(1) ||
-                      GetModeServices().demoEventIsType(2);
   // The view's name plates, focus sprite and the battle map window.
-  if (!hidden) ::DrawHudLayer(view);
+  if (!IsHudLayerHidden()) ::DrawHudLayer(view);
   Set2DLayerOverride(kDrawLayerAll);
+}
+
+void CBattleMain::FlushHudLayer(int32_t view) {
+  if (!IsHudLayerHidden()) Flush2DDrawList(view + 1);
 }
 
 void CBattleMain::UpdateHud() { ::UpdateHud(); }

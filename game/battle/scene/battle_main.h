@@ -28,7 +28,7 @@
 //
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
-// start (44: battle_start.h), the HUD's per-frame update (37, 41), its
+// start (44: battle_start.h), parts of the HUD's per-frame update (37), its
 // screen sprites and the battle map window's update and pad input (the
 // HUD table holds the window and each view's layer draws it), the algorithm worker's
 // tick before its route-table step and group results, the simulation
@@ -107,6 +107,7 @@ class CBattleMain : public CSceneMain {
   void StepHook37() override { UpdateHud(); }
   void StepHook38() override { UpdateModeRequests(); }
   void Hook40(int32_t view) override { DrawHudLayer(view); }
+  void Hook41(int32_t view) override { FlushHudLayer(view); }
   // Slot 45: the HUD's battle-start state (ResetHudElements, run by the
   // stage load job and again by the preparation job when the view mode
   // changed).
@@ -162,6 +163,9 @@ class CBattleMain : public CSceneMain {
   // cleared afterwards.
   void UpdateHud();
   void DrawHudLayer(int32_t view);
+  // Slot 41: unless the HUD is hidden (as for slot 40), the 2D draw list's
+  // layer n + 1 of view n flushed.
+  void FlushHudLayer(int32_t view);
   void LoadHudResources();
   void PrepareHud();
   // Slot 36: the sort worker's results of the last frame taken over (the

@@ -713,6 +713,45 @@ TEST_F(BattleSceneTest, ThePhaseRowsRestThePadsAndDriveTheInfoMenu) {
   }
 }
 
+// Slot 41 flushes exactly the view's HUD layer (n + 1) of the 2D list,
+// and leaves it queued while the HUD is hidden: under game-mode flag
+// 0x80000 or while an event scene of type 1 or 2 plays.
+TEST_F(BattleSceneTest, TheHudLayerFlushTakesOnlyTheViewsLayerUnlessTheHudIsHidden) {
+  ASSERT_TRUE(CreateDrawList());
+  static int32_t eventType = -1;
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  modes->demoEventIsType = [](int32_t type) { return type == eventType; };
+  static const uint8_t bytes[4] = {};
+  CBattleMain scene;
+  struct Case {
+    const char* name;
+    int32_t view;
+    uint32_t flagsA;
+    int32_t eventType;
+    int32_t flushedLayer;  // -1: nothing flushed
+  };
+  const Case cases[] = {
+      {"view 0", 0, 0, -1, 1},          {"view 1", 1, 0, -1, 2},
+      {"event flag", 0, 0x80000, -1, -1}, {"event type 1", 0, 0, 1, -1},
+      {"event type 2", 1, 0, 2, -1},    {"event type 3", 1, 0, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset2DDrawList();
+    for (int32_t layer : {0, 1, 2, 3}) ASSERT_TRUE(PushDrawEntry(bytes, bytes + 4, layer));
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    eventType = c.eventType;
+    scene.Hook41(c.view);
+    std::vector<int32_t> left;
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) left.push_back(Get2DDrawEntry(i)->layer);
+    std::vector<int32_t> expected = {0, 1, 2, 3};
+    if (c.flushedLayer >= 0) expected.erase(expected.begin() + c.flushedLayer);
+    EXPECT_EQ(left, expected);
+  }
+  Reset2DDrawList();
+}
+
 // Every frame step ends with the info menu's close check; the event phase
 // steps the demo system only while an event scene plays (flag 0x80000).
 TEST_F(BattleSceneTest, TheEventPhaseStepsTheDemoSystemAndEveryStepChecksTheMenu) {

@@ -43,6 +43,7 @@
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_settlement.h"
 #include "game/battle/scene/battle_records_setup.h"
+#include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
@@ -500,8 +501,7 @@ void CBattleMain::OnBattleBegin() {
   StartCommon();
   // The switches take the state the battle's files give them; a resumed
   // battle keeps the state it saved.
-  const auto appBusy = GetBattleSceneServices().appBusy;
-  if (!(appBusy != nullptr && appBusy()) && !TestGameModeFlags(kModeResume, 0)) {
+  if (!TestAppBusyState() && !TestGameModeFlags(kModeResume, 0)) {
     SyncSwitchStates(GetSwitchTable(), GetBattleDataBlock());
   }
   // The begin step proper (BeginBattleStep) joins here with its owner;

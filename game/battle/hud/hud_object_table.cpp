@@ -43,7 +43,7 @@ HudObjectTable* GetHudObjectTable() { return g_table; }
 
 // --------------------------------------------------------------- making ---
 
-bool CreateHudObjectTable() {
+bool AllocHudParts() {
   if (g_table != nullptr) return true;
   g_table = NewOnProgramHeap<HudObjectTable>();
   if (g_table == nullptr) return false;
@@ -117,7 +117,7 @@ bool CreateHudObjectTable() {
 
 // -------------------------------------------------------------- freeing ---
 
-void ReleaseHudObjectTable() {
+void ReleaseHudParts() {
   if (g_table == nullptr) return;
   HudObjectTable& t = *g_table;
   Free(&t.countDownDisplays);

@@ -89,8 +89,8 @@ HudObjectTable* GetHudObjectTable();
 // Makes the table and every element (scene entry). An element the program
 // heap has no room for stays null; the rest are made. False only when the
 // table itself cannot be made. A table that exists is kept.
-bool CreateHudObjectTable();
+bool AllocHudParts();
 // Frees every element (the notice banners and timer window through their
 // operations) and the table (scene exit); the portraits are released
 // first. Nothing without a table.
-void ReleaseHudObjectTable();
+void ReleaseHudParts();

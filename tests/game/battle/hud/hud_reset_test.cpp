@@ -271,9 +271,9 @@ namespace {
 // The table with the elements' own code: real banners and a real clock
 // window, reset and released by the table.
 TEST_F(HudResetTest, TheTableDrivesTheRealBannersAndClockWindow) {
-  ReleaseHudObjectTable();
+  ReleaseHudParts();
   hud_->elements = HudElementOps{};
-  ASSERT_TRUE(CreateHudObjectTable());
+  ASSERT_TRUE(AllocHudParts());
   ASSERT_NE(Table().noticeBanners[0], nullptr);
   ASSERT_NE(Table().noticeBanners[1], nullptr);
   ASSERT_NE(Table().timerWindow, nullptr);

@@ -473,7 +473,7 @@ TEST_F(BattleRecordsSetupTest, OnlyAChangedViewModeSetsTheRecordsUpAgainWhenTheP
 
 TEST_F(BattleRecordsSetupTest, AChangedViewModeResetsTheHudAgain) {
   CBattleMain scene;
-  ASSERT_TRUE(CreateHudObjectTable());
+  ASSERT_TRUE(AllocHudParts());
   NumberBox* box = GetHudObjectTable()->numberBoxes[0];
   BattleEventFixture::SetModeFlags(kModeTwoPlayers, 0);
   SetModeChangedByte(1);
@@ -485,7 +485,7 @@ TEST_F(BattleRecordsSetupTest, AChangedViewModeResetsTheHudAgain) {
   scene.RefreshOnModeChange();
   EXPECT_EQ(box->count, 3);
   ReleaseHudSheets(GetHudObjectTable()->portraitSlots);
-  ReleaseHudObjectTable();
+  ReleaseHudParts();
 }
 
 TEST_F(BattleRecordsSetupTest, TheStageSwitchResetKeepsTheBasesFlag512AndThePlayersKeptBit) {

@@ -164,7 +164,10 @@ TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwn
   const BattleBaseRecord& first = block->bases[0];
   EXPECT_EQ(std::vector<uint8_t>(first.routeNodes, first.routeNodes + first.routeNodeCount),
             (std::vector<uint8_t>{3, 5}));
-  EXPECT_EQ(block->sides[0].homeBase, kBattleNoBase);
+  // The files name no base's start side: base 0 stands in as side 0's
+  // main base, and side 1, left without a start base, has none.
+  EXPECT_EQ(block->sides[0].homeBase, 0);
+  EXPECT_EQ(block->bases[0].kind, 1);
   EXPECT_EQ(block->sides[1].homeBase, kBattleNoBase);
   EXPECT_EQ(block->bases[0].owner, 0);
   EXPECT_EQ(block->bases[1].owner, 0);

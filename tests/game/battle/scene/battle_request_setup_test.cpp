@@ -68,6 +68,7 @@ TEST(BattleRequestSetupTest, TheFirstBaseInIndexOrderWinsItsArea) {
 #include <cstring>
 #include <memory>
 
+#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -510,7 +511,14 @@ void SetUpSmallBattle(BattleDataBlock* block, BattleSetup* request) {
 // generator is given back as it was. The main bases the request chooses
 // are the ones the opening owners keep as the sides' home bases.
 TEST_F(RequestSetupTest, ThePreparationSetsTheSameRequestUpTheSameWayAndKeepsItsMainBases) {
-  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  // The set-up singleton lives on the program heap; run alone, this test
+  // gives the heap an arena of its own.
+  if (!CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP)) {
+    static constexpr uint32_t kArenaBytes = 1u << 20;
+    alignas(16) static uint8_t arena[kArenaBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  }
   const BattleRequest savedRequest = *GetBattleRequest();
   GetBattleRequest()->seed = 1234;
   GetGameModeState()->flagsA.store(0);

@@ -14,6 +14,7 @@
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_end.h"
+#include "game/battle/scene/battle_layout_loading.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -385,6 +386,36 @@ TEST_F(BaseCaptureTest, HeldBaseCountsAreToldAtTheBaseThatChangedHands) {
     EXPECT_EQ(told[0][5], c.toldCount);
   }
   EXPECT_FALSE(PostHeldBaseCountNotice(events_.system(), 1, 0, kCountedBaseTypes, 1));
+}
+
+// The sides' held-base counters as counted from the bases and as a capture
+// keeps them are the same counters: a recount after a base changed hands
+// finds what the capture left. A base's class (its kind) is not a counted
+// type: the special forward base here is counted by its state alone.
+TEST_F(BaseCaptureTest, HeldBaseCountsAreTheStatesACaptureMoves) {
+  BuildLine(1);
+  data_->bases[0].kind = kBaseClassHeadquarters;
+  data_->bases[0].state = 0;
+  data_->bases[1].kind = kBaseClassSpecial;
+  data_->bases[1].state = kFirstCountedBaseType + 2;
+  data_->bases[2].kind = kBaseClassHeadquarters;
+  data_->bases[2].state = kFirstCountedBaseType;
+  auto counts = [&](int32_t side) {
+    const int32_t* c = data_->sides[side].baseKindCounts;
+    return std::vector<int32_t>(c, c + kCountedBaseTypes);
+  };
+  CountSideBaseKinds(data_.get(), 0);
+  CountSideBaseKinds(data_.get(), 1);
+  EXPECT_EQ(counts(0), (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(counts(1), (std::vector<int32_t>{1, 0, 1}));
+  ASSERT_TRUE(ChangeBaseOwner(events_.system(), 1, 0));
+  const std::vector<int32_t> kept[2] = {counts(0), counts(1)};
+  EXPECT_EQ(kept[0], (std::vector<int32_t>{0, 0, 1}));
+  EXPECT_EQ(kept[1], (std::vector<int32_t>{1, 0, 0}));
+  for (int32_t side = 0; side < 2; ++side) {
+    CountSideBaseKinds(data_.get(), side);
+    EXPECT_EQ(counts(side), kept[side]) << "side " << side;
+  }
 }
 
 TEST_F(BaseCaptureTest, CapturingArmyWithADamagedGroupListIsPassedOver) {

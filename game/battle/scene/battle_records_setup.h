@@ -50,9 +50,10 @@ inline constexpr uint32_t kModeRecordsReady = 0x10000u;
 
 // The records reset for a new set-up (see the header): the unit queue
 // refilled, the formations, the map record (ResetMapRecord, then the
-// first officer-row set), the tallies and the task phase reset; the sides, armies, groups and units set up by
-// index; the free-group ring, the army pool and the battle task schedule
-// made new. Nothing without a block.
+// first officer-row set), the tallies and the task phase reset; the
+// sides, armies, groups and units set up by index; the free-group ring,
+// the army pool and the battle task schedule made new. Nothing without a
+// block.
 void ResetBattleRecords(BattleDataBlock* block);
 
 // The set-up in its order: the records' reset, the sort worker's results

@@ -765,6 +765,9 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  // The battle's task steps go back to none afterwards: the army and side
+  // task tests run on the defaults.
+  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
   InstallBattleScene();
   // The simulation asks the battle's player records for the players'
   // groups.

@@ -15,6 +15,12 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_task_ops.h"
+#include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/side_steps.h"
+#include "game/battle/sim/army_act_check.h"
+#include "game/battle/ai/army_ai_queries.h"
+#include "game/data/state/battle_setup.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -34,6 +40,7 @@
 namespace {
 
 ModeServices g_services;
+BattleTaskOps g_taskOps;
 BattleSimServices g_simServices;
 BattleAiServices g_aiServices;
 StratagemServices g_stratagemServices;
@@ -136,6 +143,44 @@ void PlacePlayerAt(int32_t player, const hxgl::S_VECTOR4& point, float heading) 
   PlaceCameraBehind(player == 0 ? 0 : 1, point, heading);
 }
 
+// The army and side tasks' steps that the battle already has. The others
+// stay null until their owners exist (see InstallBattleTaskSteps below).
+void InstallBattleTaskSteps() {
+  g_taskOps = BattleTaskOps{};
+  // A summoned army that is disbanded leaves the reinforcement table as the
+  // table's own step would take it out.
+  g_taskOps.removeReinforcement = [](int32_t army) {
+    RemoveReinforcementArmy(GetReinforcementTable(), army, ReinforcementOps{});
+  };
+  g_taskOps.canEngage = [](int32_t army, int32_t playerArmy) {
+    const ArmyAiRecord* record = GetArmyAiRecord(army);
+    return record != nullptr && CanEngageArmy(*record, playerArmy);
+  };
+  // The side alerts gather the armies that may be handed a task.
+  g_taskOps.mayAct = [](int32_t army) { return CanArmyAct(army, false, false); };
+  // A held army's unit stands in its area when its place lies in ground the
+  // area's side counts as its own.
+  g_taskOps.unitInsideArea = [](int32_t area, int32_t unit) {
+    const BattleSimBlock* simulation = GetBattleSimBlock();
+    if (simulation == nullptr || unit < 0 || unit >= kBattleUnits) return true;
+    const hxgl::S_VECTOR4& at = simulation->units[unit].position;
+    const float point[4] = {at.x, at.y, at.z, at.w};
+    return IsPointInSideTerritory(point, area);
+  };
+  // Side 0 raises no alerts while a player's leading set-up slot is filled.
+  g_taskOps.leadingSlotFilled = [] {
+    const BattleSetup* setup = GetBattleSetup();
+    return FindSideSlot(0, setup) || FindSideSlot(1, setup);
+  };
+  g_taskOps.inFiveSlots = [](int32_t army) {
+    const BattleDataBlock* block = GetBattleDataBlock();
+    if (block == nullptr || army < 0 || army >= kBattleArmies) return false;
+    const int32_t side = block->armies[army].side;
+    return side >= 0 && side < kBattleDataSides && IsSideKeyArmy(block->sides[side], army);
+  };
+  InstallBattleTaskOps(&g_taskOps);
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -232,4 +277,5 @@ void InstallBattleScene() {
   EscortOps escorts;
   escorts.unitLinkedItem = [](int32_t unit) { return GetUnitLinkedValue(GetCurrentBattlePlayerBlock(), unit); };
   InstallEscortOps(&escorts);
+  InstallBattleTaskSteps();
 }

@@ -43,6 +43,7 @@
 #include "sound/managers/sound_managers_services.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_task_ops.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -1022,6 +1023,54 @@ TEST_F(BattleSceneTest, Slot32RunsTheSimulationPhaseOnTheBattlesBlock) {
   FreeSimBlock();
 }
 
+// The army and side tasks reach the battle's own steps through the set the
+// scene installs; the side steps that already run every frame are not
+// handed to the side task a second time.
+TEST_F(BattleSceneTest, TheBattleTasksGetTheStepsTheBattleHas) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
+  InstallBattleScene();
+  const BattleTaskOps& ops = GetBattleTaskOps();
+  ASSERT_NE(ops.removeReinforcement, nullptr);
+  ASSERT_NE(ops.canEngage, nullptr);
+  ASSERT_NE(ops.mayAct, nullptr);
+  ASSERT_NE(ops.unitInsideArea, nullptr);
+  ASSERT_NE(ops.leadingSlotFilled, nullptr);
+  ASSERT_NE(ops.inFiveSlots, nullptr);
+  EXPECT_EQ(ops.incomeStep, nullptr) << "the sides are paid by their per-frame step";
+  EXPECT_EQ(ops.counterStep, nullptr);
+  EXPECT_EQ(ops.strengthSteps, nullptr);
+  EXPECT_EQ(ops.sideTimerStep, nullptr);
+  // Without a battle nothing engages, acts or is a key army; a unit without
+  // a simulation block counts as inside its area.
+  EXPECT_FALSE(ops.canEngage(3, 0));
+  EXPECT_FALSE(ops.mayAct(3));
+  EXPECT_FALSE(ops.inFiveSlots(3));
+  EXPECT_TRUE(ops.unitInsideArea(0, 4));
+  {
+    ScopedBattleData battle;
+    battle->armies[3].side = 1;
+    battle->sides[1].keyArmies[2] = 3;
+    EXPECT_TRUE(ops.inFiveSlots(3));
+    battle->armies[3].side = kBattleNoSide;
+    EXPECT_FALSE(ops.inFiveSlots(3));
+    EXPECT_FALSE(ops.inFiveSlots(kBattleArmies));
+  }
+  // The players' leading set-up slots: none without a set-up.
+  EXPECT_FALSE(ops.leadingSlotFilled());
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSlot& slot = GetBattleSetup()->sides[0].slots[0];
+  slot.kind = 1;
+  slot.flags = 0x2;
+  EXPECT_TRUE(ops.leadingSlotFilled());
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  // A summoned army outside the table's range leaves it alone.
+  ops.removeReinforcement(5);
+}
+
 TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) {
   ScopedServices<&GetModeServices, &InstallModeServices> modes;
   modes->createScreen = [](SCREEN_ID id) -> CFrame* { return id == SCREEN_TITLE_CREDIT ? &g_otherScreen : nullptr; };
@@ -1029,6 +1078,9 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  // The battle's task steps go back to none afterwards: the army and side
+  // task tests run on the defaults.
+  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
   InstallBattleScene();
   // The simulation asks the battle's player records for the players'
   // groups.

@@ -610,7 +610,7 @@ void RunAdvanceOnBaseState(ArmyAiContext& context) {
   SetArmyMoveGoal(point, record, BaseAiNode(base), GetIdleFacing(context));
 }
 
-void RunApproachEnemyBaseState(ArmyAiContext& context) {
+void UpdateArmyAdvanceOnBase(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
   const int32_t base = record->stateTargetBase;
@@ -714,6 +714,6 @@ void RunStratagemPointState(ArmyAiContext& context, bool againstDefenders) {
 
 }  // namespace
 
-void RunStratagemPointNearGroupState(ArmyAiContext& context) { RunStratagemPointState(context, true); }
+void UpdateArmyStratagemAtDefenders(ArmyAiContext& context) { RunStratagemPointState(context, true); }
 
-void RunStratagemPointNearBaseState(ArmyAiContext& context) { RunStratagemPointState(context, false); }
+void UpdateArmyStratagemAtBase(ArmyAiContext& context) { RunStratagemPointState(context, false); }

@@ -94,7 +94,7 @@ void RunHoldFacingState(ArmyAiContext& context);           // 17
 void RunJoinArmyState(ArmyAiContext& context);             // 21
 void RunStayWithArmyState(ArmyAiContext& context);         // 23
 void RunAttackObjectState(ArmyAiContext& context);         // 29
-void RunApproachEnemyBaseState(ArmyAiContext& context);    // 30
+void UpdateArmyAdvanceOnBase(ArmyAiContext& context);    // 30
 void RunBaseStandoffState(ArmyAiContext& context);         // 31
-void RunStratagemPointNearGroupState(ArmyAiContext& context);  // 32
-void RunStratagemPointNearBaseState(ArmyAiContext& context);   // 33
+void UpdateArmyStratagemAtDefenders(ArmyAiContext& context);  // 32
+void UpdateArmyStratagemAtBase(ArmyAiContext& context);   // 33

@@ -36,6 +36,7 @@ struct HandlerTable {
     handlers[33] = WeatherEffect;
     handlers[34] = PlaceStratagemObject;
     handlers[35] = ReviveBaseGarrisonEffect;
+    handlers[37] = SummonArmyEffect;
     handlers[39] = BindStratagemToBase;
     handlers[40] = RoutEnemyArmies;
     handlers[45] = FillPlayerGauge;

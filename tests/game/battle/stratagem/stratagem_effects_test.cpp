@@ -113,7 +113,7 @@ class StratagemEffectsTest : public StratagemFixture {
 };
 
 TEST_F(StratagemEffectsTest, EveryHandledKindHasItsHandlerAndOthersNone) {
-  for (const int32_t kind : {5, 11, 15, 19, 20, 22, 23, 24, 29, 31, 33, 34, 35, 39, 40, 45, 46, 49, 51, 53, 55, 58, 59,
+  for (const int32_t kind : {5, 11, 15, 19, 20, 22, 23, 24, 29, 31, 33, 34, 35, 37, 39, 40, 45, 46, 49, 51, 53, 55, 58, 59,
                              60, 61, 65, 66, 67, 68}) {
     EXPECT_NE(StratagemEffectHandlerOf(kind), nullptr) << kind;
   }
@@ -1218,6 +1218,69 @@ TEST_F(StratagemAllyEffectsTest, FiredCallPostsItsNoticeOnlyWhenAnAllyAnswers) {
     EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), ally ? 1u : 0u);
     EXPECT_EQ(board_.records[0].state, kStratagemCleared);
   }
+}
+
+std::vector<StratagemSummonRecord> g_fxSummons;
+int32_t g_fxSummonSlot = -1;
+int32_t g_fxSummonAsks = 0;
+bool g_fxSummonTemplate = false;
+
+TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCaster) {
+  g_fxSummons.clear();
+  g_fxSummonAsks = 0;
+  services_->allocSummonSlot = [] {
+    ++g_fxSummonAsks;
+    return g_fxSummonSlot;
+  };
+  services_->summonTemplate = [](int32_t value, BattleOrderEntry* out) {
+    if (!g_fxSummonTemplate || value != 7) return false;
+    *out = BattleOrderEntry{};
+    out->side = 0;
+    return true;
+  };
+  services_->storeSummonRecord = [](const StratagemSummonRecord& record) { g_fxSummons.push_back(record); };
+  g_fxTuning = 30500;  // parameter 21: a lifetime of 30.5 s, cut to 30
+  Row(9, 4, 0);
+  Effect(9, 0, 37, 7);
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  data_->armies[2].angle = 1.5707964f;  // facing +x
+  const int32_t army = kFirstSummonedArmy + 3;
+
+  // Without a template the pool is not even asked; without a free slot
+  // nothing is deployed.
+  g_fxSummonTemplate = false;
+  g_fxSummonSlot = 3;
+  Cast(9, 2, 0, 20500.0f, 40500.0f);
+  EXPECT_FALSE(Run(37));
+  EXPECT_EQ(g_fxSummonAsks, 0);
+  g_fxSummonTemplate = true;
+  g_fxSummonSlot = -1;
+  EXPECT_FALSE(Run(37));
+  EXPECT_TRUE(g_fxSummons.empty());
+  EXPECT_NE(data_->armies[army].side, 0);
+
+  g_fxSummonSlot = 3;
+  EXPECT_FALSE(Run(37));
+  const BattleArmyRecord& summoned = data_->armies[army];
+  EXPECT_EQ(summoned.side, 0);
+  EXPECT_EQ(summoned.position[0], 20500.0f);
+  EXPECT_EQ(summoned.position[2], 40500.0f);
+  EXPECT_NEAR(summoned.angle, 1.5707964f, 0.02f);  // whole degrees
+  EXPECT_NE(summoned.flags & 0x2u, 0u);
+  ASSERT_EQ(g_fxSummons.size(), 1u);
+  EXPECT_EQ(g_fxSummons[0].side, 0);
+  EXPECT_EQ(g_fxSummons[0].value, 7);
+  EXPECT_EQ(g_fxSummons[0].slot, 3);
+  EXPECT_EQ(g_fxSummons[0].army, army);
+  EXPECT_EQ(g_fxSummons[0].lifetimeTicks, 30 * 60);
+  EXPECT_EQ(g_fxSummons[0].point.x, 20500.0f);
+  EXPECT_EQ(board_.records[0].battleObject, kFirstSummonedArmy + 0);
+
+  // The same slot summoned again is listed once among the special armies.
+  EXPECT_FALSE(Run(37));
+  const BattleByteList<kSideSpecialListCapacity>& list = data_->sides[0].specialArmies;
+  EXPECT_EQ(std::count(list.entries, list.entries + list.Size(), static_cast<uint8_t>(army)), 1);
+  EXPECT_EQ(g_fxSummons.size(), 2u);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // its effect at once and answers whether it left a timed effect that the
 // conclusion undoes (only the base fire, kind 5, and the side's timed
 // value, kind 58). A handler never fails: a missing caster, target or base
-// makes it do nothing for that entry. They run inside FireStratagem on the
+// makes it do nothing for that entry. They run inside ExecuteStratagem on the
 // thread that steps the battle frame, before the AI worker is kicked; the
 // AI requests they post are claimed by the worker in its next step.
 

@@ -126,7 +126,7 @@ TEST_F(StratagemEffectsTest, RowWithoutEffectsFiresNothingAndConcludes) {
   Row(9, 4, 30);  // a duration, but no effect leaves a timed one
   FieldArmy(2, 0, 1000.0f, 1000.0f);
   Cast(9, 2, 0);
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(board_.records[0].state, kStratagemCleared);
   EXPECT_TRUE(g_fxRequests.empty());
 }
@@ -141,7 +141,7 @@ TEST_F(StratagemEffectsTest, FireOnEveryEnemyBaseIsTimedAndPutOutAtTheEnd) {
   PlaceBase(8, 0, 8000.0f, 8000.0f);
   PlaceBase(9, 1, -1.0f, 7000.0f);  // outside the world
   Cast(9, 2, 0);
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(board_.records[0].state, kStratagemTimed);
   EXPECT_EQ(board_.records[0].fireApplied, 1);
   EXPECT_EQ(g_fxFireNotices, (std::vector<int32_t>{2, 2, 1}));
@@ -151,10 +151,27 @@ TEST_F(StratagemEffectsTest, FireOnEveryEnemyBaseIsTimedAndPutOutAtTheEnd) {
   EXPECT_EQ(board_.fireIds[9], -1);
   EXPECT_EQ(data_->bases[7].fireEffect, 7);  // MarkBaseArea's own entry
 
-  for (int32_t frame = 0; frame < 120; ++frame) StepStratagemBoard(&board_, 1);
+  for (int32_t frame = 0; frame < 120; ++frame) StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
   EXPECT_EQ(board_.fireIds[3], -1);
   EXPECT_EQ(g_fxFireNotices, (std::vector<int32_t>{0, 0, 0}));
+}
+
+TEST_F(StratagemEffectsTest, OneEffectEntryRunsThroughItsKindsHandler) {
+  Row(9, 46, 5);
+  Effect(9, 1, 5);  // the fire in entry 1, nothing in entries 0 and 2
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  PlaceBase(3, 1, 3000.0f, 3000.0f);
+  Cast(9, 2, 0);
+  EXPECT_FALSE(RunStratagemEffect(&board_, 0, 0));
+  EXPECT_EQ(board_.fireIds[3], -1);
+  EXPECT_TRUE(RunStratagemEffect(&board_, 0, 1));
+  EXPECT_EQ(board_.fireIds[3], 3);
+  for (const int32_t entry : {-1, 2, 3}) EXPECT_FALSE(RunStratagemEffect(&board_, 0, entry)) << entry;
+  // A record past the board or naming no row runs nothing.
+  EXPECT_FALSE(RunStratagemEffect(&board_, 20, 1));
+  board_.records[0].stratagem = -1;
+  EXPECT_FALSE(RunStratagemEffect(&board_, 0, 1));
 }
 
 TEST_F(StratagemEffectsTest, FireOnOneBaseWithoutEnemyBaseLeavesTheBaseNone) {
@@ -429,11 +446,11 @@ TEST_F(StratagemEffectsTest, SideTimedValuesFallOnTheEnemyAndTheSideValueConclud
 
   Effect(9, 0, 58, 25);
   data_->weather = 9;
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(data_->sides[1].basePenalty.value, 25);
   EXPECT_EQ(data_->sides[1].basePenalty.untilTick, 640u);
   EXPECT_EQ(board_.records[0].state, kStratagemTimed);
-  for (int32_t frame = 0; frame < 600; ++frame) StepStratagemBoard(&board_, 1);
+  for (int32_t frame = 0; frame < 600; ++frame) StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
   EXPECT_EQ(data_->weather, kConcludedWeather);
 }
@@ -692,7 +709,7 @@ TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration)
     for (int32_t a = 2; a <= 7; ++a) std::fill(std::begin(data_->armies[a].stratagemTimers),
                                                std::end(data_->armies[a].stratagemTimers), 0u);
     Cast(c.stratagem, 2, 0);
-    FireStratagem(&board_, 0);
+    ExecuteStratagem(&board_, 0);
     std::vector<int32_t> timed;
     for (int32_t a = 2; a <= 7; ++a) {
       for (const uint32_t end : data_->armies[a].stratagemTimers) {
@@ -716,7 +733,7 @@ TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
   FieldArmy(2, 0, 0.0f, 0.0f, 10);
   data_->groups[10].unit = 7;
   Cast(9, 2, 0);
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{7009}));
 
   g_fxCalls.clear();
@@ -724,7 +741,7 @@ TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
   data_->armies[2].flagsB |= kPlayersArmy;
   Row(9, 36, 0);  // a gathering row
   Cast(9, 2, 0);
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{-2009, 102091}));
 }
 
@@ -733,11 +750,11 @@ TEST_F(StratagemEffectsTest, ARunningRecordWithoutAStratagemIsNotStepped) {
   record.state = kStratagemTimed;
   record.stratagem = 128;
   record.timer = 1;
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(record.state, kStratagemTimed);
   EXPECT_EQ(record.timer, 1);
   record.state = kStratagemCleared;
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(record.state, kStratagemEmpty);
 }
 
@@ -1214,7 +1231,7 @@ TEST_F(StratagemAllyEffectsTest, FiredCallPostsItsNoticeOnlyWhenAnAllyAnswers) {
     if (ally) FieldArmy(4, 0, 30000.0f, 30000.0f);
     Cast(9, 2, 0);
     board_.records[0].targetArmy = kBattleNoArmy;
-    FireStratagem(&board_, 0);
+    ExecuteStratagem(&board_, 0);
     EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), ally ? 1u : 0u);
     EXPECT_EQ(board_.records[0].state, kStratagemCleared);
   }

@@ -725,7 +725,6 @@ bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t index, int32_t entry) {
 
 namespace {
 
-constexpr uint32_t kArmySummoned = 0x2u;  // army flag bit 1
 constexpr int32_t kSummonLifetimeEntry = 21;
 constexpr float kRadiansToDegrees = 57.29578f;
 
@@ -759,7 +758,10 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   const hxgl::S_VECTOR4& p = c.record->point;
   const int32_t place[2] = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
   if (!DeployArmyAt(army, c.record->side, summoned, 0, place)) return false;
-  record->flags |= kArmySummoned;
+  // The summon's flag is the special list's bit of the second flag word
+  // (bit 1 of the first word would take the army out of play at once), so
+  // a later change of side moves it between the special lists.
+  record->flagsB |= kArmyOnSpecialList;
 
   int32_t lifetime = 0;
   if (!GetBattleAiServices().tuningParameter(kSummonLifetimeEntry, &lifetime)) lifetime = 0;

@@ -101,7 +101,7 @@ bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kind 37: an army of the summon pool (242 + the slot taken) for the
 // casting side, from the template of parameter 1: its groups' units
 // released, deployed at the record's point facing the caster's heading,
-// flagged summoned (bit 1), its summon record stored (lifetime battle
+// flagged as a special-list army, its summon record stored (lifetime battle
 // parameter 21 in seconds) and listed among the side's special armies;
 // the record's target record becomes 242 + the record index. Nothing
 // without a free slot or a template.

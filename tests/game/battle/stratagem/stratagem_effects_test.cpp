@@ -1283,7 +1283,9 @@ TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCast
   EXPECT_EQ(summoned.position[0], 20500.0f);
   EXPECT_EQ(summoned.position[2], 40500.0f);
   EXPECT_NEAR(summoned.angle, 1.5707964f, 0.02f);  // whole degrees
-  EXPECT_NE(summoned.flags & 0x2u, 0u);
+  // Flagged for the special list, and in play.
+  EXPECT_NE(summoned.flagsB & 0x2u, 0u);
+  EXPECT_EQ(summoned.flags & 0x7u, 0u);
   ASSERT_EQ(g_fxSummons.size(), 1u);
   EXPECT_EQ(g_fxSummons[0].side, 0);
   EXPECT_EQ(g_fxSummons[0].value, 7);

@@ -737,8 +737,12 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   const int32_t value = c.Parameter(1);
   // The template is asked first, so that a summon that cannot be deployed
   // takes no slot of the pool.
+  // A template that names no group, or more groups than the battle has
+  // free, would leave an army on the field without soldiers.
   BattleOrderEntry summoned{};
   if (!services.summonTemplate(value, &summoned)) return false;
+  const int32_t needed = CountTemplateGroups(summoned);
+  if (needed == 0 || c.block->freeGroups.count < needed) return false;
   const int32_t slot = services.allocSummonSlot();
   if (slot < 0 || slot >= kSummonSlots) return false;
   const int32_t army = kFirstSummonedArmy + slot;

@@ -1253,6 +1253,8 @@ TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCast
     if (!g_fxSummonTemplate || value != 7) return false;
     *out = BattleOrderEntry{};
     out->side = 0;
+    // One group: master row 0, soldier type 0, then the end of the slots.
+    *OrderEntryWordAt(out, kOrderWordFirstGroup + 2) = -1;
     return true;
   };
   services_->storeSummonRecord = [](const StratagemSummonRecord& record) { g_fxSummons.push_back(record); };
@@ -1272,13 +1274,23 @@ TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCast
   EXPECT_EQ(g_fxSummonAsks, 0);
   g_fxSummonTemplate = true;
   g_fxSummonSlot = -1;
+  data_->freeGroups.count = 10;
   EXPECT_FALSE(Run(37));
+  EXPECT_EQ(g_fxSummonAsks, 1);
   EXPECT_TRUE(g_fxSummons.empty());
   EXPECT_NE(data_->armies[army].side, 0);
 
+  // Nor with no free group for its soldiers.
   g_fxSummonSlot = 3;
+  data_->freeGroups.count = 0;
+  EXPECT_FALSE(Run(37));
+  EXPECT_EQ(g_fxSummonAsks, 1);
+  EXPECT_TRUE(g_fxSummons.empty());
+
+  data_->freeGroups.count = 10;
   EXPECT_FALSE(Run(37));
   const BattleArmyRecord& summoned = data_->armies[army];
+  EXPECT_EQ(summoned.groupCount, 1);
   EXPECT_EQ(summoned.side, 0);
   EXPECT_EQ(summoned.position[0], 20500.0f);
   EXPECT_EQ(summoned.position[2], 40500.0f);

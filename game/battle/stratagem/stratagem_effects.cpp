@@ -735,10 +735,10 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
   const StratagemServices& services = GetStratagemServices();
   const int32_t value = c.Parameter(1);
-  // The template is asked first, so that a summon that cannot be deployed
-  // takes no slot of the pool.
-  // A template that names no group, or more groups than the battle has
-  // free, would leave an army on the field without soldiers.
+  // The template is checked before a slot of the pool is taken, so that a
+  // summon that cannot be deployed takes none: a template that names no
+  // group, or more groups than the battle has free, would leave an army
+  // on the field without soldiers.
   BattleOrderEntry summoned{};
   if (!services.summonTemplate(value, &summoned)) return false;
   const int32_t needed = CountTemplateGroups(summoned);

@@ -27,9 +27,10 @@ struct BattleAiServices {
   // battle's player count); false, `out` untouched, otherwise. Default: no
   // player takes part.
   bool (*playerRecord)(int32_t player, AiPlayerRecord* out) = [](int32_t, AiPlayerRecord*) { return false; };
-  // Battle tuning parameter `entry` (in thousandths of world units; 22 the
-  // garrison reach, 84 the special reach); false without the table.
-  // Default: no table.
+  // Battle tuning parameter `entry` (in thousandths; 22 the garrison
+  // reach, 84 the special reach); false without the table or for an entry
+  // it does not hold. The battle scene installs the battle parameter file
+  // (file 49) kept since start-up. Default: no table.
   bool (*tuningParameter)(int32_t entry, int32_t* out) = [](int32_t, int32_t*) { return false; };
   // The kind of special army `army` (242..249) in the battle's
   // special-army table (kind 1 defenders engage from the special reach,

@@ -28,6 +28,7 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/render/manager/render_mgr.h"
 
@@ -136,6 +137,15 @@ void PlacePlayerAt(int32_t player, const hxgl::S_VECTOR4& point, float heading) 
   PlaceCameraBehind(player == 0 ? 0 : 1, point, heading);
 }
 
+// The battle's tuning parameters are the entries of the game parameter
+// file (file 49), kept from start-up; an entry past its end, or no file,
+// is no parameter.
+bool ReadTuningParameter(int32_t entry, int32_t* out) {
+  if (out == nullptr || entry < 0 || static_cast<uint32_t>(entry) >= GetParameterBCount()) return false;
+  *out = GetParameterBThousandths(entry);
+  return true;
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -169,9 +179,10 @@ void InstallBattleScene() {
   g_simServices.placePlayerAt = &PlacePlayerAt;
   g_simServices.requestSideStratagem = &RequestSideStratagem;
   InstallBattleSimServices(&g_simServices);
-  // The tuning parameters, the battle objects and the army event queue
-  // have no owner yet: their members keep the defaults.
+  // The battle objects and the army event queue have no owner yet: their
+  // members keep the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
+  g_aiServices.tuningParameter = &ReadTuningParameter;
   g_aiServices.handleGroupDefeat = [](int32_t group, int32_t defeaterGroup, bool quiet) {
     HandleGroupDefeat(CurrentUnitDefeatScope(), group, defeaterGroup, quiet);
   };

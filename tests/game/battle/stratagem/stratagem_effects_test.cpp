@@ -1258,7 +1258,12 @@ TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCast
     return true;
   };
   services_->storeSummonRecord = [](const StratagemSummonRecord& record) { g_fxSummons.push_back(record); };
-  g_fxTuning = 30500;  // parameter 21: a lifetime of 30.5 s, cut to 30
+  // Parameter 21 only: a lifetime of 30.5 s, cut to 30.
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    if (entry != 21) return false;
+    *out = 30500;
+    return true;
+  };
   Row(9, 4, 0);
   Effect(9, 0, 37, 7);
   FieldArmy(2, 0, 1000.0f, 1000.0f);

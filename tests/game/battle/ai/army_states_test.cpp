@@ -418,7 +418,7 @@ TEST_F(ArmyStatesTest, BaseStandoffStandsWhileTheAllyIsWithinTheGarrisonsReach) 
   }
 }
 
-TEST_F(ArmyStatesTest, ApproachEnemyBaseStandsOffByAFightOrMarchesIntoTheBase) {
+TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseStandsOffByAFightOrMarchesIntoTheBase) {
   ArmyAiRecord& army = Army(10, 0, 3);
   EnterArmyStateAtBase(30, &army, kEnemyBase);
   Run(30, army);
@@ -439,7 +439,7 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseStandsOffByAFightOrMarchesIntoTheBase) {
   EXPECT_EQ(army.state, 0) << "the base is already the army's side's";
 }
 
-TEST_F(ArmyStatesTest, ApproachEnemyBaseMeetsAFarReachingSpecialDefenderAtTheSpecialReach) {
+TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseMeetsAFarReachingSpecialDefenderAtTheSpecialReach) {
   // The ally stands 1,000 from the defender: beyond the garrison reach of
   // 500, within the special reach of 1,500, which only a special army of
   // kind 1 engages from.
@@ -480,7 +480,7 @@ uint32_t Step(uint32_t* seed) {
   return *seed >> 16;
 }
 
-TEST_F(ArmyStatesTest, ApproachEnemyBaseSetsOutForAStratagemWaypoint) {
+TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseSetsOutForAStratagemWaypoint) {
   struct Case {
     const char* name;
     bool defenders;  // a garrison in play and a slot against it

@@ -106,8 +106,10 @@ struct StratagemServices {
   void (*restoreGroup)(int32_t group) = [](int32_t) {};
   // Whether item slot `slot`'s stratagem of army `army` can be used now,
   // aimed at `point` (null: wherever it finds its target): the battle
-  // scene's test of the stratagem's levels, army counts and targets.
-  // Default: no battle scene, no target.
+  // scene's test of the stratagem's levels, army counts and targets. The
+  // battle scene installs its least form, which awaits those three rules:
+  // a slot naming a stratagem row passes, and the runner's own target
+  // checks decide what a cast does. Default: no battle scene, no target.
   bool (*hasStratagemTarget)(int32_t slot, int32_t army, const hxgl::S_VECTOR4* point) =
       [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return false; };
   // Whether the battle keeps stratagem `stratagem` from the computer's

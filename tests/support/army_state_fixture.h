@@ -32,7 +32,7 @@ class ArmyStateFixture : public ArmyAiFixture {
     bool hasReach = false;
     int32_t reach = 0;  // thousandths
     // The special reach (parameter 84, thousandths) and the special-army
-    // kind every special army reads.
+    // kind every army reads.
     int32_t specialReach = -1;
     int32_t specialKind = -1;
     // The battle objects in use: their side (2 for a free object) and
@@ -77,7 +77,10 @@ class ArmyStateFixture : public ArmyAiFixture {
       *out = Fakes().reach;
       return true;
     };
-    ai_->specialArmyKind = [](int32_t army) { return army >= 242 && army <= 249 ? Fakes().specialKind : -1; };
+    // Every army reads the kind, so that the states' own test of the
+    // special armies' range is what keeps other defenders at the garrison
+    // reach.
+    ai_->specialArmyKind = [](int32_t) { return Fakes().specialKind; };
     ai_->battleObjectPoint = [](int32_t object, hxgl::S_VECTOR4* out) {
       if (object < 0 || object >= 40 || Fakes().objectSide[object] == 2) return false;
       *out = Fakes().objectPoint[object];

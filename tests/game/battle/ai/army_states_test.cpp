@@ -451,8 +451,11 @@ TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseMeetsAFarReachingSpecialDefenderAt
   };
   const Case cases[] = {
       {"special army of kind 1", 245, 1, true},
+      {"the first special army", 242, 1, true},
+      {"the last special army", 249, 1, true},
       {"special army of another kind", 245, 0, false},
-      {"kind 1 read only for armies 242..249", 170, 1, false},
+      {"a garrison of kind 1 is no special army", 170, 1, false},
+      {"army 241 is no special army", 241, 1, false},
   };
   for (const Case& c : cases) {
     Fakes() = Board{};

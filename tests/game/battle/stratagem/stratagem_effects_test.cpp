@@ -1241,6 +1241,7 @@ std::vector<StratagemSummonRecord> g_fxSummons;
 int32_t g_fxSummonSlot = -1;
 int32_t g_fxSummonAsks = 0;
 bool g_fxSummonTemplate = false;
+bool g_fxSummonNoGroups = false;
 
 TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCaster) {
   g_fxSummons.clear();
@@ -1253,8 +1254,9 @@ TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCast
     if (!g_fxSummonTemplate || value != 7) return false;
     *out = BattleOrderEntry{};
     out->side = 0;
-    // One group: master row 0, soldier type 0, then the end of the slots.
-    *OrderEntryWordAt(out, kOrderWordFirstGroup + 2) = -1;
+    // One group: master row 0, soldier type 0, then the end of the slots;
+    // or the end of the slots at once.
+    *OrderEntryWordAt(out, kOrderWordFirstGroup + (g_fxSummonNoGroups ? 0 : 2)) = -1;
     return true;
   };
   services_->storeSummonRecord = [](const StratagemSummonRecord& record) { g_fxSummons.push_back(record); };
@@ -1285,12 +1287,18 @@ TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCast
   EXPECT_TRUE(g_fxSummons.empty());
   EXPECT_NE(data_->armies[army].side, 0);
 
-  // Nor with no free group for its soldiers.
+  // Nor with no free group for its soldiers, nor from a template that
+  // names no group.
   g_fxSummonSlot = 3;
   data_->freeGroups.count = 0;
   EXPECT_FALSE(Run(37));
+  data_->freeGroups.count = 10;
+  g_fxSummonNoGroups = true;
+  EXPECT_FALSE(Run(37));
+  g_fxSummonNoGroups = false;
   EXPECT_EQ(g_fxSummonAsks, 1);
   EXPECT_TRUE(g_fxSummons.empty());
+  EXPECT_NE(data_->armies[army].side, 0);
 
   data_->freeGroups.count = 10;
   EXPECT_FALSE(Run(37));

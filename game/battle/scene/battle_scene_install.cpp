@@ -34,6 +34,7 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/render/manager/render_mgr.h"
 
@@ -181,6 +182,15 @@ void InstallBattleTaskSteps() {
   InstallBattleTaskOps(&g_taskOps);
 }
 
+// The battle's tuning parameters are the entries of the game parameter
+// file (file 49), kept from start-up; an entry past its end, or no file,
+// is no parameter.
+bool ReadTuningParameter(int32_t entry, int32_t* out) {
+  if (out == nullptr || entry < 0 || static_cast<uint32_t>(entry) >= GetParameterBCount()) return false;
+  *out = GetParameterBThousandths(entry);
+  return true;
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -214,9 +224,10 @@ void InstallBattleScene() {
   g_simServices.placePlayerAt = &PlacePlayerAt;
   g_simServices.requestSideStratagem = &RequestSideStratagem;
   InstallBattleSimServices(&g_simServices);
-  // The tuning parameters, the battle objects and the army event queue
-  // have no owner yet: their members keep the defaults.
+  // The battle objects and the army event queue have no owner yet: their
+  // members keep the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
+  g_aiServices.tuningParameter = &ReadTuningParameter;
   g_aiServices.handleGroupDefeat = [](int32_t group, int32_t defeaterGroup, bool quiet) {
     HandleGroupDefeat(CurrentUnitDefeatScope(), group, defeaterGroup, quiet);
   };

@@ -63,7 +63,7 @@ void UpdateBattleSystems() {
 
   // 3. The stratagem runner: the board's records started, watched, fired
   //    and concluded.
-  StepStratagemBoard(GetStratagemBoard(), GetCurrentTicksPerFrame());
+  StepStratagemInstances(GetStratagemBoard(), GetCurrentTicksPerFrame());
   //    The two battle maps' pings and marker blinks age with the frame,
   //    after the script and the stratagems have placed this frame's, with
   //    the radars' shared timers (the HUD's radars, while the HUD exists).

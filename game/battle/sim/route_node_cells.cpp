@@ -146,8 +146,13 @@ bool IsRouteNodeCellUsable(int32_t x, int32_t z, const RouteNodeCellSearch& sear
                              search.strict);
 }
 
-bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
-                           int32_t refX, int32_t refZ, bool accept, bool strict) {
+namespace {
+
+// The usable cell of `node`'s cell list (opening onto `neighbour`) with the
+// smallest sum of axis distances to the reference cells (the first of equal
+// ones); the first reference cell itself at once when usable.
+bool FindUsableCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
+                        const int32_t (*refs)[2], int32_t refCount, bool accept, bool strict) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
   const RouteNodeCellSearch search{&work, node, neighbour, SlotToward(node, neighbour), accept, strict};
   float best = std::numeric_limits<float>::max();
@@ -161,12 +166,15 @@ bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* o
     const int32_t x = record->cells[i] & (kSide - 1);
     const int32_t z = (record->cells[i] >> 7) & (kSide - 1);
     if (!IsRouteNodeCellUsable(x, z, search)) continue;
-    if (x == refX && z == refZ) {
+    if (x == refs[0][0] && z == refs[0][1]) {
       *outX = x;
       *outZ = z;
       return true;
     }
-    const float d = std::fabs(static_cast<float>(refX - x)) + std::fabs(static_cast<float>(refZ - z));
+    float d = 0.0f;
+    for (int32_t k = 0; k < refCount; ++k) {
+      d += std::fabs(static_cast<float>(refs[k][0] - x)) + std::fabs(static_cast<float>(refs[k][1] - z));
+    }
     if (d < best) {
       best = d;
       bestX = x;
@@ -174,9 +182,23 @@ bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* o
       found = true;
     }
   }
-  *outX = found ? bestX : refX;
-  *outZ = found ? bestZ : refZ;
+  *outX = found ? bestX : refs[0][0];
+  *outZ = found ? bestZ : refs[0][1];
   return found;
+}
+
+}  // namespace
+
+bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
+                           int32_t refX, int32_t refZ, bool accept, bool strict) {
+  const int32_t refs[1][2] = {{refX, refZ}};
+  return FindUsableCellNear(work, outX, outZ, node, neighbour, refs, 1, accept, strict);
+}
+
+bool FindAreaCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t area, int32_t fromArea,
+                      int32_t x, int32_t z, int32_t x2, int32_t z2, bool strict) {
+  const int32_t refs[2][2] = {{x, z}, {x2, z2}};
+  return FindUsableCellNear(work, outX, outZ, area, fromArea, refs, 2, true, strict);
 }
 
 // ------------------------------------------------------------- goal cells

@@ -78,9 +78,12 @@ TEST_F(WaypointSteeringTest, WithoutARouteTheUnitStaysWhereItIs) {
 }
 
 TEST_F(WaypointSteeringTest, AUnitWithNoWayAtAllIsFlaggedAndStays) {
-  // In its area's middle cell, the cell toward the exit blocked.
+  // In its area's middle cell, the column of cells toward the exit blocked
+  // (no cell between either).
   PlaceUnit(12500.0f, 11500.0f);
+  MarkCell(13, 10);
   MarkCell(13, 11);
+  MarkCell(13, 12);
   UnitWaypoint out{};
   bool closed = true;
   EXPECT_TRUE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));

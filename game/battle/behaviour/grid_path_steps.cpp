@@ -248,15 +248,17 @@ bool FindCrossingCellCached(const BattleSimBlock& work, CrossingCellRing* ring, 
   } else {
     found = FindRouteNodeCellNear(work, &x, &z, key.fromArea, key.toArea, key.x, key.z, true, key.flagB);
   }
-  CrossingCellNode* node = TakeCrossingCellNode(ring);
   if (!found) {
-    node->fromArea = kCrossingCacheEmptyArea;
-    node->toArea = kCrossingCacheEmptyArea;
+    // The node at the cursor is emptied; the cursor stays on it.
+    CrossingCellNode& empty = ring->nodes[ring->cursor];
+    empty.fromArea = kCrossingCacheEmptyArea;
+    empty.toArea = kCrossingCacheEmptyArea;
     *outX = key.x;
     *outZ = key.z;
     *outArea = key.fromArea;
     return false;
   }
+  CrossingCellNode* node = TakeCrossingCellNode(ring);
   *node = CrossingCellNode{x,
                            z,
                            static_cast<uint8_t>(key.fromArea),

@@ -189,9 +189,10 @@ bool FindCellBetween(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, i
   float best = 0.0f;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t x = record->cells[i] % kWaypointGridSide;
-    const int32_t z = (record->cells[i] / kWaypointGridSide) % kWaypointGridSide;
-    // The mount's own cell is no step on.
-    if (x == fromX && z == fromZ) continue;
+    const int32_t z = record->cells[i] / kWaypointGridSide;
+    // An entry past the grid's last row is skipped; the mount's own cell
+    // is no step on.
+    if (z >= kWaypointGridSide || (x == fromX && z == fromZ)) continue;
     if (!IsReachableByRuns(work, fromX, fromZ, x, z, area, strict) ||
         !IsReachableByRuns(work, x, z, toX, toZ, area, strict)) {
       continue;

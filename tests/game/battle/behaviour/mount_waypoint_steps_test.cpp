@@ -152,8 +152,9 @@ TEST_F(MountWaypointStepsTest, TheCellBetweenIsTheCheapestReachableOne) {
   CellList(1, {{13, 10}, {13, 12}});
   EXPECT_TRUE(FindCellBetween(*block_, &x, &z, 1, 12, 11, 14, 11, true));
   EXPECT_EQ(z, 10);
-  // None: the from cell, false; an area out of range finds nothing.
-  CellList(1, {{12, 11}, {14, 11}});
+  // None: the from cell, false (the from cell itself and an entry past the
+  // grid's last row are no candidates); an area out of range finds nothing.
+  CellList(1, {{12, 11}, {14, 11}, {13, 138}});
   EXPECT_FALSE(FindCellBetween(*block_, &x, &z, 1, 12, 11, 14, 11, true));
   EXPECT_EQ(x, 12);
   EXPECT_EQ(z, 11);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/grid_path_steps.h"
+#include "game/battle/behaviour/mount_moves.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -177,6 +179,15 @@ TEST_F(MountWaypointStepsTest, TheCellBetweenIsTheCheapestReachableOne) {
   EXPECT_EQ(x, 12);
   EXPECT_EQ(ring->cursor, 1);
   EXPECT_EQ(ring->nodes[1].fromArea, kCrossingCacheEmptyArea);
+}
+
+TEST_F(MountWaypointStepsTest, TheMoversHeadForTheWaypointNotStraightForTheGoal) {
+  // The goal lies in area 2 up and to the right; the way leads first to
+  // area 1's exit cell straight along +x.
+  GetMountMoveOps() = MountMoveOps{};
+  mount_->facing = 0.0f;
+  EXPECT_TRUE(MoveFreeActorTowardPlain(mount_, At(17500.0f, 12500.0f), 2, kMountArrive));
+  EXPECT_NEAR(mount_->turnTarget, hxgl::kHalfPi, 1e-5f);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // Grid path stepping of the unit behaviours: how a mover picks its next
 // 1,000-unit grid cell inside its area (straight runs along the grid axes
 // toward a target cell) and the exit cell of its area on the way to
-// another area.
+// another area, searched afresh or remembered in a crossing ring.
 //
 // A cell "in the area" is one IsCellFreeForNode (route_node_cells.h)
 // passes for the area with the caller's strict flag, over the simulation
@@ -11,8 +11,10 @@
 // Sections: single steps, runs, the exit cell.
 //
 // Threads: the thread that steps the battle frame (the unit step), or the
-// "ThreadUpdateAlgo" worker. All but NextExitCell only read; NextExitCell
-// asks NextAreaToward, which may reset a route-table column.
+// "ThreadUpdateAlgo" worker. The single steps and runs only read; the exit
+// searches ask NextAreaToward, which may reset a route-table column, and
+// the cached ones write the rings they are handed, which belong to one
+// thread (the block's crossingCells to the main-thread movers).
 
 #include <cstdint>
 

@@ -414,6 +414,9 @@ bool TryCellStep(UnitRuntimeRecord* unit, const UnitWaypoint& goal, bool strict,
   if (!ScanLineOpening(from.x, from.z, to.x, to.z, scan, &column, &row)) return false;
   unit->destinationCell[0] = column;
   unit->destinationCell[1] = row;
+  // The destination's upkeep checks the cell against this area: one left
+  // from an earlier destination would drop the new cell at once.
+  unit->destinationArea = unit->node;
   unit->flags = (unit->flags | kUnitKindDestinationCoarse) & ~kUnitKindDestinationFine;
   *out = StandStill(*unit);
   return true;

@@ -302,6 +302,13 @@ TEST_F(WaypointSteeringTest, DirectWaysGoAroundBlockedCoarseCells) {
   EXPECT_EQ(unit_->destinationCell[0], 47);
   EXPECT_EQ(unit_->destinationCell[1], 46);
   EXPECT_FLOAT_EQ(out.point.x, 11500.0f);
+  // It is kept by the destinations' upkeep until reached, whatever area an
+  // earlier destination left.
+  unit_->destinationArea = 7;
+  unit_->flags &= ~kUnitKindDestinationCoarse;
+  EXPECT_FALSE(ChooseDirectWaypoint(&context_, &out, goal, 1, true));
+  UpdateUnitDestinationFlags(&context_);
+  EXPECT_NE(unit_->flags & kUnitKindDestinationCoarse, 0u);
 
   // Nothing open ahead: the goal itself, destinations cleared.
   for (int32_t z = 44; z <= 48; ++z) Occupy(47, z);

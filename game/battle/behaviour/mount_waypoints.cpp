@@ -295,10 +295,7 @@ bool MountCrossIntoArea(const MountRecord& mount, hxgl::S_VECTOR4* outPoint, int
   }
   const int32_t slot = LinkSlotToward(next, area);
   const BattleGridCell* cell = WaypointGridCell(x, z);
-  if (cell != nullptr) {
-    const uint8_t crossings = cell->routeNodes[0] == next ? cell->baseBytes[0] : cell->baseBytes[1];
-    if (slot < 0 || ((crossings >> slot) & 1u) == 0) *blocked = true;
-  }
+  if (cell != nullptr && (slot < 0 || ((CellLinkMask(*cell, next) >> slot) & 1u) == 0)) *blocked = true;
   *outPoint = GridCellStandPoint(x, z, next);
   *outArea = next;
   return true;

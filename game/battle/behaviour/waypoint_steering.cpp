@@ -502,11 +502,8 @@ bool IsLinkClosedBetween(int32_t a, int32_t b) {
   if (a < 0 || b < 0 || a >= kBattleRouteNodes || b >= kBattleRouteNodes) return true;
   if (a == b) return false;
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(a);
-  if (record == nullptr) return true;
-  for (const uint8_t* link : record->links) {
-    if (link[kRouteLinkNodeByte] == b) return link[kRouteLinkOpenByte] == 0;
-  }
-  return true;
+  const int32_t slot = FindSlotByKindByte(record, b);
+  return slot == kRouteNoLinkSlot || record->links[slot][kRouteLinkOpenByte] == 0;
 }
 
 bool IsPointInArea(const hxgl::S_VECTOR4& point, int32_t area) {

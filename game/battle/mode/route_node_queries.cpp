@@ -30,11 +30,8 @@ int32_t FindSlotByKindByte(const BattleRouteNodeRecord* record, int32_t area) {
 
 bool FindRouteNodeLink(int32_t a, int32_t b) {
   const BattleRouteNodeRecord* record = NodeRecord(a);
-  if (record == nullptr) return false;
-  for (const uint8_t* link : record->links) {
-    if (link[kRouteLinkNodeByte] == b) return link[kRouteLinkOpenByte] == kRouteLinkTypeShared;
-  }
-  return false;
+  const int32_t slot = FindSlotByKindByte(record, b);
+  return slot < kRouteNoLinkSlot && record->links[slot][kRouteLinkOpenByte] == kRouteLinkTypeShared;
 }
 
 bool IsRouteNodeState5(int32_t node) { return StateOf(node) == kRouteNodeState5; }

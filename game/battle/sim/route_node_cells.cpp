@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/route_node_steps.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int32_t kSide = kBattleGridSide;
 constexpr uint8_t kShapeShared = 5;
-constexpr int32_t kNoSlot = kRouteNodeLinks;
+constexpr int32_t kNoSlot = kRouteNoLinkSlot;
 
 bool InGrid(int32_t v) { return v >= 0 && v < kSide; }
 
@@ -27,12 +28,7 @@ bool IsMarked(const BattleSimBlock& work, int32_t plane, int32_t x, int32_t z) {
 
 // The first of the node's link slots naming `to`; 8 when none does.
 int32_t SlotToward(int32_t node, int32_t to) {
-  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
-  if (record == nullptr) return kNoSlot;
-  for (int32_t slot = 0; slot < kRouteNodeLinks; ++slot) {
-    if (record->links[slot][kRouteLinkNodeByte] == to) return slot;
-  }
-  return kNoSlot;
+  return FindSlotByKindByte(GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0), to);
 }
 
 // The link mask of the cell's part that belongs to `node`: byte 2 for its

@@ -300,7 +300,9 @@ bool TryExitCellStep(const UnitRuntimeRecord& unit, const BattleSimBlock& work, 
 }
 
 // The between-cells search toward the exit cell: the cell found becomes the
-// unit's fine destination, and the unit waits where it is this step.
+// unit's fine destination, and the unit waits where it is this step. The
+// ring is keyed by the strict flag (as the mounts key it): a cell only the
+// relaxed test reaches must not answer the strict search.
 bool TryRouteCacheStep(UnitRuntimeRecord* unit, BattleSimBlock* work, const GridStepCell& exit, bool strict,
                        UnitWaypoint* out) {
   int32_t x = 0;
@@ -308,7 +310,7 @@ bool TryRouteCacheStep(UnitRuntimeRecord* unit, BattleSimBlock* work, const Grid
   int32_t area = unit->node;
   if (!FindCellBetweenCached(&work->crossingCells.betweenCells, *work, &x, &z, &area, strict,
                              GridAxisOf(unit->position.x), GridAxisOf(unit->position.z), exit.x, exit.z, unit->node,
-                             false)) {
+                             strict)) {
     return false;
   }
   unit->destinationCell[0] = x;

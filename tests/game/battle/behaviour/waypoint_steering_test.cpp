@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/script/battle_table_readers.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/crossing_cell_cache.h"
 #include "tests/support/battle_waypoint_fixture.h"
 
 namespace {
@@ -123,6 +124,23 @@ TEST_F(WaypointSteeringTest, AWalledUnitTakesTheCellBetweenAsItsFineDestination)
   CellList(1, {{14, 11}});
   unit_->flags &= ~kUnitKindDestinationFine;
   EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+  EXPECT_EQ(unit_->destinationCell[1], 10);
+}
+
+TEST_F(WaypointSteeringTest, ARelaxedBetweenCellDoesNotAnswerTheStrictSearch) {
+  // The ring holds a relaxed search's answer (12, 12) for the same cells
+  // and area; the strict search of the walled unit makes its own and finds
+  // (14, 10).
+  PlaceUnit(12500.0f, 11500.0f);
+  MarkCell(13, 11);
+  ResetCrossingCellCache(&block_->crossingCells);
+  block_->crossingCells.betweenCells.nodes[0] = CrossingCellNode{12, 12, 1, {12, 11}, {14, 11}, 1, 1, 0, 0, 0};
+  block_->crossingCells.betweenCells.cursor = 1;
+  UnitWaypoint out{};
+  bool closed = true;
+  EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+  EXPECT_NE(unit_->flags & kUnitKindDestinationFine, 0u);
+  EXPECT_EQ(unit_->destinationCell[0], 14);
   EXPECT_EQ(unit_->destinationCell[1], 10);
 }
 

@@ -244,7 +244,8 @@ bool FindCrossingCellCached(const BattleSimBlock& work, CrossingCellRing* ring, 
     int32_t aimX = key.x2;
     int32_t aimZ = key.z2;
     if (key.toArea != key.goalArea) GetRouteNodeCell(key.toArea, &aimX, &aimZ);
-    found = FindAreaCellNear(work, &x, &z, key.fromArea, key.toArea, key.x, key.z, aimX, aimZ, key.flagB);
+    found = GetBattleSimServices().findAreaCellNear(work, &x, &z, key.fromArea, key.toArea, key.x, key.z, aimX, aimZ,
+                                                    key.flagB);
   } else {
     found = FindRouteNodeCellNear(work, &x, &z, key.fromArea, key.toArea, key.x, key.z, true, key.flagB);
   }

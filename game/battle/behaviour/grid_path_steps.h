@@ -105,9 +105,10 @@ struct CrossingCellKey {
 };
 // The cell of `fromArea` that opens onto `toArea` nearest the key cells,
 // remembered in `ring`: searched from the ring's cursor over all 16 nodes;
-// a miss computes it (the quartered rings with FindAreaCellNear aimed at
-// the next area's own cell when the goal lies further on, the first ring
-// with FindRouteNodeCellNear) into the node at the cursor, which moves on.
+// a miss computes it (the quartered rings with the battle scene's area cell
+// search, BattleSimServices::findAreaCellNear, aimed at the next area's own
+// cell when the goal lies further on; the first ring with
+// FindRouteNodeCellNear) into the node at the cursor, which moves on.
 // A failed search leaves that node empty and answers (x, z), false.
 bool FindCrossingCellCached(const BattleSimBlock& work, CrossingCellRing* ring, int32_t* outX, int32_t* outZ,
                             int32_t* outArea, const CrossingCellKey& key);

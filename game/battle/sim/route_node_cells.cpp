@@ -191,10 +191,11 @@ bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* o
   return FindUsableCellNear(work, outX, outZ, node, neighbour, refs, 1, accept, strict);
 }
 
-bool FindAreaCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t area, int32_t fromArea,
-                      int32_t x, int32_t z, int32_t x2, int32_t z2, bool strict) {
+bool FindRouteNodeCellNearPair(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node,
+                               int32_t neighbour, int32_t x, int32_t z, int32_t x2, int32_t z2, bool accept,
+                               bool strict) {
   const int32_t refs[2][2] = {{x, z}, {x2, z2}};
-  return FindUsableCellNear(work, outX, outZ, area, fromArea, refs, 2, true, strict);
+  return FindUsableCellNear(work, outX, outZ, node, neighbour, refs, 2, accept, strict);
 }
 
 // ------------------------------------------------------------- goal cells

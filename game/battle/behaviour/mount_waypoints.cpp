@@ -109,9 +109,7 @@ bool IsCoarseLineInArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t 
   int32_t m = alongX ? x1 : z1;
   float minor = static_cast<float>(alongX ? z1 : x1) + 0.5f;
   const auto visit = [&](int32_t a, int32_t b) {
-    const int32_t c = alongX ? a : b;
-    const int32_t r = alongX ? b : a;
-    return !IsCoarseCellUnavailable(CoarseCentre(c, r), area) && TestGridCellKindCoarse(c, r, area);
+    return alongX ? IsCellOpenForArea(a, b, area) : IsCellOpenForArea(b, a, area);
   };
   for (int32_t step = 1; step < major; ++step) {
     m += majorStep;

@@ -44,8 +44,9 @@ void PickOpenCoarseCell(int32_t x, int32_t z, int32_t* outC, int32_t* outR);
 hxgl::S_VECTOR4 GridCellStandPoint(int32_t x, int32_t z, int32_t area);
 // Whether every coarse cell strictly between (x1, z1) and (x0, z0), walked
 // from (x1, z1) along the longer axis with the shorter one rounded both
-// ways, is available for `area` and lies in a grid cell of `area`; ends at
-// most one step apart pass at once.
+// ways, is open for `area` (IsCellOpenForArea: inside the lattice, in a
+// grid cell of `area` and not unavailable); ends at most one step apart
+// pass at once.
 bool IsCoarseLineInArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t area);
 // IsCoarseLineInArea between the coarse cells of two points.
 bool HasFreePassage(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t area);

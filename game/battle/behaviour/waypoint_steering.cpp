@@ -450,9 +450,7 @@ bool IsLineWalkableBetween(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& t
 }
 
 bool IsCellOpenForArea(int32_t column, int32_t row, int32_t area) {
-  const BattleGridCell* cell = GridCellOfCoarseCell(column, row);
-  if (cell == nullptr) return false;
-  if (cell->routeNodes[0] != area && cell->routeNodes[1] != area) return false;
+  if (!InLattice(column, row) || !TestGridCellKindCoarse(column, row, area)) return false;
   const hxgl::S_VECTOR4 centre{static_cast<float>(column) * kSteeringCoarseSize + 125.0f, 0.0f,
                                static_cast<float>(row) * kSteeringCoarseSize + 125.0f, 1.0f};
   return !IsCoarseCellUnavailable(centre, area);

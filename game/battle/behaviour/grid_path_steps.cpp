@@ -210,30 +210,24 @@ bool NextWaypointThrough(const BattleSimBlock& work, const ExitCellFinder& finde
   return false;
 }
 
-bool SameKeyCell(const int32_t node[2], int32_t x, int32_t z, bool quartered) {
-  if (quartered) return node[0] / 5 == x / 5 && node[1] / 5 == z / 5;
-  return node[0] == x && node[1] == z;
-}
-
 }  // namespace
 
 bool FindCrossingCellCached(const BattleSimBlock& work, CrossingCellRing* ring, int32_t* outX, int32_t* outZ,
                             int32_t* outArea, const CrossingCellKey& key) {
-  const uint8_t flagA = key.flagA ? 1 : 0;
-  const uint8_t flagB = key.flagB ? 1 : 0;
-  if (ring->cursor < 0 || ring->cursor >= kCrossingCacheNodes) ring->cursor = 0;
-  for (int32_t k = 0; k < kCrossingCacheNodes; ++k) {
-    const CrossingCellNode& node = ring->nodes[(ring->cursor + k) % kCrossingCacheNodes];
-    if (node.fromArea != key.fromArea || node.toArea != key.toArea) continue;
-    if (node.flagA != flagA || node.flagB != flagB) continue;
-    if (!SameKeyCell(node.firstKey, key.x, key.z, key.quartered) ||
-        !SameKeyCell(node.secondKey, key.x2, key.z2, key.quartered)) {
-      continue;
-    }
-    if (key.quartered && node.thirdKey != static_cast<uint8_t>(key.goalArea)) continue;
-    *outX = node.resultX;
-    *outZ = node.resultZ;
-    *outArea = node.resultArea;
+  const CrossingCellNode asked{0,
+                               0,
+                               static_cast<uint8_t>(key.fromArea),
+                               {key.x, key.z},
+                               {key.x2, key.z2},
+                               static_cast<uint8_t>(key.fromArea),
+                               static_cast<uint8_t>(key.toArea),
+                               static_cast<uint8_t>(key.flagA ? 1 : 0),
+                               static_cast<uint8_t>(key.flagB ? 1 : 0),
+                               static_cast<uint8_t>(key.goalArea)};
+  if (const CrossingCellNode* hit = FindCrossingCellNode(ring, asked, key.quartered)) {
+    *outX = hit->resultX;
+    *outZ = hit->resultZ;
+    *outArea = hit->resultArea;
     return true;
   }
   int32_t x = key.x;
@@ -249,30 +243,19 @@ bool FindCrossingCellCached(const BattleSimBlock& work, CrossingCellRing* ring, 
   } else {
     found = FindRouteNodeCellNear(work, &x, &z, key.fromArea, key.toArea, key.x, key.z, true, key.flagB);
   }
+  *outArea = key.fromArea;
   if (!found) {
-    // The node at the cursor is emptied; the cursor stays on it.
-    CrossingCellNode& empty = ring->nodes[ring->cursor];
-    empty.fromArea = kCrossingCacheEmptyArea;
-    empty.toArea = kCrossingCacheEmptyArea;
+    EmptyCrossingCellNode(ring);
     *outX = key.x;
     *outZ = key.z;
-    *outArea = key.fromArea;
     return false;
   }
   CrossingCellNode* node = TakeCrossingCellNode(ring);
-  *node = CrossingCellNode{x,
-                           z,
-                           static_cast<uint8_t>(key.fromArea),
-                           {key.x, key.z},
-                           {key.x2, key.z2},
-                           static_cast<uint8_t>(key.fromArea),
-                           static_cast<uint8_t>(key.toArea),
-                           flagA,
-                           flagB,
-                           static_cast<uint8_t>(key.goalArea)};
+  *node = asked;
+  node->resultX = x;
+  node->resultZ = z;
   *outX = x;
   *outZ = z;
-  *outArea = key.fromArea;
   return true;
 }
 

@@ -209,32 +209,26 @@ bool FindCellBetweenCached(BetweenCellCache* cache, const BattleSimBlock& work, 
                            int32_t* outArea, bool strict, int32_t fromX, int32_t fromZ, int32_t toX, int32_t toZ,
                            int32_t area, bool flag) {
   *outArea = area;
-  const uint8_t flagByte = flag ? 1 : 0;
-  if (cache->cursor < 0 || cache->cursor >= kCrossingCacheNodes) cache->cursor = 0;
-  for (int32_t k = 0; k < kCrossingCacheNodes; ++k) {
-    const CrossingCellNode& node = cache->nodes[(cache->cursor + k) % kCrossingCacheNodes];
-    if ((node.flagA != 0) != (flagByte != 0) || node.fromArea != area || node.toArea != area) continue;
-    if (node.firstKey[0] != fromX || node.firstKey[1] != fromZ || node.secondKey[0] != toX ||
-        node.secondKey[1] != toZ) {
-      continue;
-    }
-    *outX = node.resultX;
-    *outZ = node.resultZ;
+  const uint8_t areaByte = static_cast<uint8_t>(area);
+  const CrossingCellNode asked{0, 0, areaByte, {fromX, fromZ}, {toX, toZ}, areaByte, areaByte,
+                               static_cast<uint8_t>(flag ? 1 : 0), 0, 0};
+  if (const CrossingCellNode* hit = FindCrossingCellNode(cache, asked, false)) {
+    *outX = hit->resultX;
+    *outZ = hit->resultZ;
     return true;
   }
   int32_t x = fromX;
   int32_t z = fromZ;
   if (!FindCellBetween(work, &x, &z, area, fromX, fromZ, toX, toZ, strict)) {
-    CrossingCellNode& node = cache->nodes[cache->cursor];
-    node.fromArea = kCrossingCacheEmptyArea;
-    node.toArea = kCrossingCacheEmptyArea;
+    EmptyCrossingCellNode(cache);
     *outX = fromX;
     *outZ = fromZ;
     return false;
   }
   CrossingCellNode* node = TakeCrossingCellNode(cache);
-  const uint8_t areaByte = static_cast<uint8_t>(area);
-  *node = CrossingCellNode{x, z, areaByte, {fromX, fromZ}, {toX, toZ}, areaByte, areaByte, flagByte, 0, 0};
+  *node = asked;
+  node->resultX = x;
+  node->resultZ = z;
   *outX = x;
   *outZ = z;
   return true;

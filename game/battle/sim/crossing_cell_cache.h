@@ -52,3 +52,11 @@ struct CrossingCellCache {
 void ResetCrossingCellCache(CrossingCellCache* cache);
 // The node at the ring's cursor, then the cursor moved on to the next.
 CrossingCellNode* TakeCrossingCellNode(CrossingCellRing* ring);
+// The first node, from the ring's cursor on over all 16, that answers
+// `key`: the same from- and to-area, flag bytes and key cells (the cells
+// compared divided by 5 and the third key byte compared too when
+// `byFives`); null when none.
+const CrossingCellNode* FindCrossingCellNode(CrossingCellRing* ring, const CrossingCellNode& key, bool byFives);
+// What a failed search leaves: the node at the cursor empty (areas 128),
+// the cursor where it was.
+void EmptyCrossingCellNode(CrossingCellRing* ring);

@@ -173,7 +173,7 @@ bool FindCellBetween(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, i
                      int32_t fromZ, int32_t toX, int32_t toZ, bool strict) {
   *outX = fromX;
   *outZ = fromZ;
-  if (area < 0 || area >= kWaypointGridSide) return false;
+  if (area < 0 || area >= kBattleRouteNodes) return false;
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(area);
   // A count beyond the list's capacity (a damaged record) is cut to it.
   const int32_t count =

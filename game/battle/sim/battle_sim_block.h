@@ -283,7 +283,9 @@ struct BattleSimBlock {
   AiRequestArea requests;
   RouteCache routeCache;
   // The crossing-cell and between-cells rings of the main-thread movers
-  // (the unit step and the mount step).
+  // (the unit step and the mount step). Main thread only, without locks:
+  // the "ThreadUpdateAlgo" worker's group and army AI keeps no rings and
+  // must never be handed these.
   CrossingCellCache crossingCells;
   ArmyAiContext armyContext;
   GroupAiContext groupContext;

@@ -14,6 +14,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/scene/companion_tables.h"
@@ -212,6 +213,7 @@ void InstallBattleScene() {
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
   g_simServices.playerArmy = &BattlePlayerArmy;
   g_simServices.hasFreePassage = &HasFreePassage;
+  g_simServices.findAreaCellNear = &FindAreaCellNear;
   g_simServices.routeTableState = &GetRouteTableState;
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).

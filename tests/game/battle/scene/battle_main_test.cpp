@@ -34,6 +34,7 @@
 #include "game/battle/event/event_lists.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/node_action_table.h"
 #include "game/battle/scene/switch_table.h"
@@ -1163,6 +1164,8 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetEscortOps().unitLinkedItem(kBattleNoUnit), -1);
   // The decisions ask the mounts' waypoint steps for a free passage.
   EXPECT_EQ(GetBattleSimServices().hasFreePassage, &HasFreePassage);
+  // The crossing rings ask the scene's area cell search.
+  EXPECT_EQ(GetBattleSimServices().findAreaCellNear, &FindAreaCellNear);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetBattleAiServices().playerRecord(0, &aiPlayer));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));

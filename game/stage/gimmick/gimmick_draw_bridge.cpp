@@ -82,6 +82,9 @@ bool CGimmickDrawBridge::SetState(int32_t newState) {
       SetLeafCollision(walkway, false);
       PoseDeck(0.0f);
       if (from == kStateRaising) StartLeafEffect(deck, 1);
+      // Raised at once from down: the battle map must stop routing over it
+      // (a raising bridge told it when it started up).
+      if (from == kStateLowering || from == kStateLowered) GetGimmickServices().notifyPassageChange(false, &centre);
       break;
     case kStateLowering:
       if (from != kStateRaised) return false;
@@ -96,12 +99,15 @@ bool CGimmickDrawBridge::SetState(int32_t newState) {
       SetLeafCollision(deck, false);
       SetLeafCollision(walkway, true);
       PoseDeck(1.0f);
-      if (from == kStateLowering) GetGimmickServices().notifyPassageChange(true, &centre);
+      // Landed, or lowered at once: the passage is open (a bridge that was
+      // lowering tells the map once more as it lands).
+      GetGimmickServices().notifyPassageChange(true, &centre);
       break;
     case kStateRaising:
       if (from != kStateLowered) return false;
       timer = kDuration;
       StartLeafEffect(deck, 0);
+      GetGimmickServices().notifyPassageChange(false, &centre);
       break;
     default:
       return false;

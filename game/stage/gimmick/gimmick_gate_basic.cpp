@@ -88,6 +88,7 @@ CGimmickGateBasic::~CGimmickGateBasic() {
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
   reserved = -1;
+  heldClosed = false;
 }
 
 void CGimmickGateBasic::Attach(StageObjectRecord* newOwner) {
@@ -107,6 +108,7 @@ void CGimmickGateBasic::Reset() {
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
   reserved = -1;
+  heldClosed = false;
 }
 
 bool CGimmickGateBasic::GetSaveState(GimmickSaveRecord* out) {
@@ -115,15 +117,25 @@ bool CGimmickGateBasic::GetSaveState(GimmickSaveRecord* out) {
   if (saved == kStateOpening) saved = kStateOpen;
   if (saved == kStateClosing) saved = kStateClosed;
   out->words[0] = saved;
+  // A held gate keeps the pose it was held in; the state alone cannot say
+  // which, so the second word does (1 closed).
+  out->words[1] = saved == kStateHeld && heldClosed ? 1 : 0;
   return true;
 }
 
 bool CGimmickGateBasic::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
   const int32_t saved = record->words[0];
-  // A battered gate is closed: a stage restarted open must close first, or
-  // the saved state would be refused and the gate left open.
-  if (saved == kStateBattered && state != kStateClosed && state != kStateBattered) SetState(kStateClosed);
+  // A battered gate is closed, and a held gate keeps its saved pose: the
+  // restarted stage's gate takes that pose first, or the battered state
+  // would be refused and the held gate left as the restart posed it.
+  if (saved == kStateHeld) {
+    const bool closed = record->words[1] == 1;
+    if (state == kStateHeld && heldClosed == closed) return true;
+    SetState(closed ? kStateClosed : kStateOpen);
+  } else if (saved == kStateBattered && state != kStateBattered) {
+    SetState(kStateClosed);
+  }
   return SetState(saved);
 }
 
@@ -179,6 +191,7 @@ bool CGimmickGateBasic::SetState(int32_t newState) {
       break;
     case kStateHeld:
       if (from != kStateOpen && from != kStateClosed) return false;
+      heldClosed = from == kStateClosed;
       break;
     case kStateBattered:
       if (from != kStateClosed) return false;

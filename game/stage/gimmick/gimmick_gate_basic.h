@@ -50,7 +50,8 @@ class CGimmickGateBasic : public CGimmickBasic {
   void Start() override;
   // Constructed values: gate matrix identity, the class's durations.
   void Reset() override;
-  // One word: the state, a movement saved as the state it moves to.
+  // The state, a movement saved as the state it moves to; a second word 1
+  // when the gate is held closed (any other value: held open).
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
@@ -79,6 +80,8 @@ class CGimmickGateBasic : public CGimmickBasic {
   float duration = kDefaultDuration;         // seconds of one movement
   float durationDefault = kDefaultDuration;  // copied into duration
   int32_t reserved = -1;
+  // Held (state 4) in the closed pose rather than the open one.
+  bool heldClosed = false;
 
  protected:
   explicit CGimmickGateBasic(float classDuration)

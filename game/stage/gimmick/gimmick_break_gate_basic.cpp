@@ -73,6 +73,9 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
   if (owner != nullptr) owner->battleWord = record->words[1];
   const bool ok = SetState(record->words[0]);
   if (state != kStateDestroyed) CheckBreakGateDamage(true);
+  // Showing a damage stage poses and blocks the leaves as closed; an open
+  // gate takes its open pose back.
+  if (state == kStateOpen) SetClosure(0.0f, 0.0f);
   return ok;
 }
 
@@ -163,7 +166,9 @@ void CGimmickBreakGateBasic::CheckBreakGateDamage(bool quiet) {
     previousDurability = durability;
     durability = 0.0f;
     SetDamageStage(kDamageBroken, quiet);
-    SetState(kStateBreaking);
+    // Breaking throws debris and shakes the camera; quietly (a restored
+    // gate) it is simply destroyed.
+    SetState(quiet && state == kStateClosed ? kStateDestroyed : kStateBreaking);
     return;
   }
   int32_t stage = kDamageIntact;

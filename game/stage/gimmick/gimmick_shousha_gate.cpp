@@ -24,6 +24,9 @@ void CGimmickShoushaGate::Start() {
   for (int32_t i : kSpareStageParts) HidePartOf(i, true);
   SetDamageStage(kDamageIntact, true);
   SetState(kStateOpen);
+  // The leaves were shown with collision; a gate already open keeps them
+  // where they stand, so pose them open (and unblocking) here.
+  SetClosure(0.0f, 0.0f);
 }
 
 bool CGimmickShoushaGate::SetState(int32_t newState) {

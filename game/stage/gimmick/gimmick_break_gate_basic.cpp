@@ -148,7 +148,7 @@ void CGimmickBreakGateBasic::SetClosure(float visualRatio, float collisionRatio)
     RebuildPartMatrix(p);
     UpdatePartBounds(p);
     // A hidden leaf (a broken stage's) stays without collision.
-    SetLeafCollision(p, closed && (p->flags & kStagePartHidden) == 0);
+    SetPartCollision(p, closed && (p->flags & kStagePartHidden) == 0);
     if (together) {
       SyncPartCollision(p, &p->worldMatrix);
     } else {

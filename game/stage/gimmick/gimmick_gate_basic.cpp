@@ -64,26 +64,6 @@ S_VECTOR4 PartDataPosition(const StageObjectPart* part) {
   return part->definition->position;
 }
 
-void StartLeafEffect(StageObjectPart* part, int32_t slot, bool withId, const S_VECTOR4* position,
-                     const S_VECTOR4* rotation) {
-  if (part != nullptr) StartPartEffect(part, slot, withId, position, rotation);
-}
-
-void StopLeafEffect(StageObjectPart* part, int32_t slot) {
-  if (part != nullptr) StopPartEffect(part, slot);
-}
-
-void SetLeafCollision(StageObjectPart* part, bool on) {
-  if (part == nullptr) return;
-  if (on) {
-    part->flags &= ~kStagePartNoCollision;
-    CreatePartCollision(part);
-  } else {
-    part->flags |= kStagePartNoCollision;
-    ReleasePartCollision(part);
-  }
-}
-
 CGimmickGateBasic::~CGimmickGateBasic() {
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
@@ -242,7 +222,7 @@ void CGimmickGateBasic::SetClosure(float visualRatio, float collisionRatio) {
   }
   if (SwitchesLeafCollision()) {
     const bool closed = std::fabs(c - 1.0f) <= kGimmickReachEpsilon;
-    for (int32_t i = 0; i < leaves; ++i) SetLeafCollision(Leaf(i), closed);
+    for (int32_t i = 0; i < leaves; ++i) SetPartCollision(Leaf(i), closed);
   }
   if (!together) {
     for (int32_t i = 0; i < leaves; ++i) {

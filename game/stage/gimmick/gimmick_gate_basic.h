@@ -119,10 +119,3 @@ hxgl::S_VECTOR4 TurnAboutLocalX(const hxgl::S_VECTOR4& rest, float angle);
 // The position of a part from the stage data in its object's frame (the
 // origin for a part without definition).
 hxgl::S_VECTOR4 PartDataPosition(const StageObjectPart* part);
-// Starts slot `slot` of the part; nothing for a missing part.
-void StartLeafEffect(StageObjectPart* part, int32_t slot, bool withId = false,
-                     const hxgl::S_VECTOR4* position = nullptr, const hxgl::S_VECTOR4* rotation = nullptr);
-void StopLeafEffect(StageObjectPart* part, int32_t slot);
-// Switches a part's collision on (no-collision flag cleared, collision
-// made) or off (flag set, collision released); nothing for a missing part.
-void SetLeafCollision(StageObjectPart* part, bool on);

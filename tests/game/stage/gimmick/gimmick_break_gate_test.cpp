@@ -220,6 +220,19 @@ TEST_F(BreakGateTest, RestoringShowsTheSavedDamageQuietly) {
   EXPECT_TRUE(Hidden(0));
   EXPECT_TRUE(world_.startedEffects.empty()) << "quietly";
 
+  // Records of no gate state, or with durabilities that are not numbers,
+  // are refused and change nothing.
+  GimmickSaveRecord corrupt[3] = {record, record, record};
+  corrupt[0].words[0] = 7;
+  corrupt[1].words[0] = -1;
+  corrupt[2].PutFloat(2, std::nanf(""));
+  for (const GimmickSaveRecord& bad : corrupt) {
+    EXPECT_FALSE(gate.RestoreState(&bad));
+    EXPECT_EQ(gate.state, 2);
+    EXPECT_EQ(gate.durability, 30.0f);
+    EXPECT_EQ(gate.damageStage, 1);
+  }
+
   // A destroyed gate comes back destroyed without throwing debris again.
   record.words[0] = 4;
   record.PutFloat(2, 0.0f);

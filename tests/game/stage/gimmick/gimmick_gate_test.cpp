@@ -88,6 +88,13 @@ TEST_F(GimmickGateTest, RequestsSaveAndRestoreOfTheGateFamily) {
   EXPECT_FALSE(gate.IsRequestDone(9));
   EXPECT_FALSE(gate.GetSaveState(nullptr));
   EXPECT_FALSE(gate.RestoreState(nullptr));
+  // A record of no gate state is refused and changes nothing.
+  for (int32_t bad : {6, -1, 1000}) {
+    GimmickSaveRecord record;
+    record.words[0] = bad;
+    EXPECT_FALSE(gate.RestoreState(&record)) << bad;
+    EXPECT_EQ(gate.state, 2) << bad;
+  }
 }
 
 TEST_F(GimmickGateTest, AnimatedCloseOfASwingingGateBlocksAtOnceAndArrives) {
@@ -483,7 +490,10 @@ TEST_F(GimmickGateTest, OwnersShortOfPartsOrMissingMoveOnlyWhatExists) {
   ASSERT_TRUE(closet.ApplyRequest(0));
   CGimmickFallingDoor door;
   AttachAs(&door, CGimmickFallingDoor::kKindSinking);
-  ASSERT_TRUE(door.ApplyRequest(3) || door.ApplyRequest(2));
+  EXPECT_FALSE(door.ApplyRequest(3)) << "an open door does not open";
+  ASSERT_TRUE(door.ApplyRequest(2));
+  Step(&door, 1.6f);
+  EXPECT_EQ(door.state, 2);
   CGimmickDrawBridge bridge;
   AttachAs(&bridge, 5);
   EXPECT_EQ(bridge.walkway, nullptr);

@@ -30,7 +30,11 @@ constexpr S_MATRIX44 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0,
 
 S_VECTOR4 GateShakePoint(const StageObjectRecord* owner) {
   S_VECTOR4 point{0.0f, 0.0f, 0.0f, 1.0f};
-  const StageObjectDefinition* definition = owner != nullptr ? owner->definition : nullptr;
+  if (owner == nullptr) return point;
+  // Without a reference point the gate shakes from where it stands: the
+  // world origin would put nearly every gate out of the shake's reach.
+  point = S_VECTOR4{owner->position.x, owner->position.y, owner->position.z, 1.0f};
+  const StageObjectDefinition* definition = owner->definition;
   if (definition != nullptr && definition->pointMode == kStageObjectPointModeReference) {
     const S_VECTOR4 local{definition->referencePoint.x, definition->referencePoint.y, definition->referencePoint.z,
                           1.0f};

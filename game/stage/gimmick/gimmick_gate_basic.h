@@ -73,7 +73,7 @@ class CGimmickGateBasic : public CGimmickBasic {
   // 20: the effects when a movement arrives.
   virtual void PlayArrivalEffects();
   // 21: a camera shake of the kind for the duration, from the owner
-  // definition's reference point (point mode 3) or the world origin.
+  // definition's reference point (point mode 3) or the owner's position.
   virtual void RequestGateShake(int32_t kind);
 
   hxgl::S_MATRIX44 gateMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
@@ -108,7 +108,8 @@ class CGimmickGateBasic : public CGimmickBasic {
 };
 
 // Where a gate's camera shakes start: the owner definition's reference
-// point through the owner's matrix in point mode 3, else the world origin.
+// point through the owner's matrix in point mode 3, else the owner's
+// position (the world origin without owner).
 hxgl::S_VECTOR4 GateShakePoint(const StageObjectRecord* owner);
 // The swing angle of a leaf at closure ratio x: (pi/2) cos(x pi/2), a
 // quarter turn open, none closed.

@@ -282,14 +282,15 @@ TEST_F(GimmickGateTest, BatteredGateThumpsEveryThreeSeconds) {
   EXPECT_EQ(world_.sounds.size(), 3u) << "no thumps once another state is set";
 }
 
-TEST_F(GimmickGateTest, ShakesStartAtTheReferencePointOnlyInPointModeThree) {
+TEST_F(GimmickGateTest, ShakesStartAtTheReferencePointInPointModeThreeElseAtTheGate) {
   owner_.worldMatrix.m[3][0] = 1000.0f;
+  owner_.position = S_VECTOR4{1000.0f, 0.0f, 0.0f, 1.0f};
   definition_.referencePoint = S_VECTOR4{500.0f, 0.0f, 0.0f, 1.0f};
   struct Case {
     int8_t mode;
-    float strength;
+    float strength;  // 1 - distance from camera 0 (at the origin) / 3000
   };
-  const Case cases[] = {{3, 0.5f}, {0, 1.0f}, {2, 1.0f}};
+  const Case cases[] = {{3, 0.5f}, {0, 2.0f / 3.0f}, {2, 2.0f / 3.0f}};
   for (const Case& c : cases) {
     definition_.pointMode = c.mode;
     world_.shakes.clear();

@@ -173,9 +173,17 @@ void CGimmickBreakGateBasic::CheckBreakGateDamage(bool quiet) {
     previousDurability = durability;
     durability = 0.0f;
     SetDamageStage(kDamageBroken, quiet);
-    // Breaking throws debris and shakes the camera; quietly (a restored
-    // gate) it is simply destroyed.
-    SetState(quiet && state == kStateClosed ? kStateDestroyed : kStateBreaking);
+    if (!quiet) {
+      SetState(kStateBreaking);
+      return;
+    }
+    // Breaking throws debris and shakes the camera; a restored gate is
+    // shown destroyed without them. A closed one stays destroyed (it would
+    // break); a gate saved open (a ruin opened) takes its state back where
+    // the class allows it.
+    const int32_t restored = state;
+    SetState(kStateDestroyed);
+    if (restored != kStateClosed) SetState(restored);
     return;
   }
   int32_t stage = kDamageIntact;

@@ -334,6 +334,34 @@ TEST_F(BreakGateTest, AClosedGateSavedBelowDurabilityOneComesBackDestroyedQuietl
       p.flags = 0;
     }
   }
+
+  // A catapult gate battered down, opened and saved comes back an open
+  // ruin.
+  GimmickSaveRecord record;
+  {
+    CGimmickCatapultGate saved;
+    Attach(&saved, 20);
+    ASSERT_TRUE(saved.ApplyRequest(0));
+    Hit(&saved, 60);
+    saved.Update(1.0f / 60.0f);
+    ASSERT_EQ(saved.state, 4);
+    ASSERT_TRUE(saved.ApplyRequest(1));
+    ASSERT_TRUE(saved.GetSaveState(&record));
+    EXPECT_EQ(record.words[0], 0);
+    saved.Reset();
+  }
+  for (StageObjectPart& p : gateParts_) {
+    ReleasePartCollision(&p);
+    p.flags = 0;
+  }
+  ClearGimmickDebris();
+  CGimmickCatapultGate gate;
+  Attach(&gate, 20);
+  ASSERT_TRUE(gate.RestoreState(&record));
+  EXPECT_EQ(gate.state, 0);
+  for (int32_t i : {0, 1, 2, 3, 4}) EXPECT_TRUE(Hidden(i)) << "part " << i;
+  EXPECT_EQ(DebrisInUse(), 0);
+  gate.Reset();
 }
 
 TEST_F(BreakGateTest, DestroyedCatapultGateSmokesOnlyWhileSeen) {

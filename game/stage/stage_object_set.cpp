@@ -213,3 +213,51 @@ bool GetGridObjectHeight(const S_VECTOR4* point, const StageAreaIndex* index, fl
   *outHeight = best;
   return best >= 0.0f;
 }
+
+// --- placement and bounds ---
+
+void RebuildPartMatrix(StageObjectEntry* entry) {
+  if (entry == nullptr) return;
+  hxgl::MatrixFromQuatTrans(&entry->worldMatrix, &entry->rotation, &entry->position);
+}
+
+void UpdatePartBounds(StageObjectEntry* entry) {
+  if (entry == nullptr) return;
+  S_VECTOR4 lo{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
+  S_VECTOR4 hi{-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f};
+  for (int32_t corner = 0; corner < 8; ++corner) {
+    const S_VECTOR4 local{(corner & 1) != 0 ? entry->localMax.x : entry->localMin.x,
+                          (corner & 2) != 0 ? entry->localMax.y : entry->localMin.y,
+                          (corner & 4) != 0 ? entry->localMax.z : entry->localMin.z, 1.0f};
+    S_VECTOR4 world;
+    hxgl::TransformPoint(&entry->worldMatrix, &local, &world);
+    lo = S_VECTOR4{std::min(lo.x, world.x), std::min(lo.y, world.y), std::min(lo.z, world.z), 1.0f};
+    hi = S_VECTOR4{std::max(hi.x, world.x), std::max(hi.y, world.y), std::max(hi.z, world.z), 1.0f};
+  }
+  entry->worldMin = lo;
+  entry->worldMax = hi;
+  entry->centre = S_VECTOR4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
+  const S_VECTOR4 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f, 0.0f};
+  entry->radius = hxgl::Vec3Length(&half);
+  entry->extent = std::max(half.x, half.z);
+}
+
+void UpdateObjectBounds(StageObjectGroup* group) {
+  if (group == nullptr || group->firstEntry == nullptr || group->entryCount <= 0) return;
+  S_VECTOR4 lo{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
+  S_VECTOR4 hi{-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f};
+  int32_t largest = 0;
+  for (int32_t i = 0; i < group->entryCount; ++i) {
+    const StageObjectEntry& entry = group->firstEntry[i];
+    lo = S_VECTOR4{std::min(lo.x, entry.worldMin.x), std::min(lo.y, entry.worldMin.y),
+                   std::min(lo.z, entry.worldMin.z), 1.0f};
+    hi = S_VECTOR4{std::max(hi.x, entry.worldMax.x), std::max(hi.y, entry.worldMax.y),
+                   std::max(hi.z, entry.worldMax.z), 1.0f};
+    const int32_t lodClass = entry.definition != nullptr ? entry.definition->lodClass : 5;
+    largest = std::max(largest, lodClass);
+  }
+  group->boxMin = lo;
+  group->boxMax = hi;
+  group->centre = S_VECTOR4{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f};
+  group->largestEntryClass = static_cast<uint8_t>(std::clamp(largest, 0, 255));
+}

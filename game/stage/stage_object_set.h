@@ -68,6 +68,9 @@ struct StagePartCollisionData {
 };
 
 struct StagePartDefinition {
+  // The part's position in its object's frame, as the stage data places it
+  // (gates move their leaves from here).
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
   int8_t collisionOption = 0;  // positive: the collision mask loses 0x10
   uint8_t material = 0;        // 0..15, the gimmick material table
   int8_t lodClass = 0;         // 0..9
@@ -78,12 +81,20 @@ struct StagePartDefinition {
   int32_t locatorCount = 0;
 };
 
-// A part's effects: its locators from firstLocator on, and how many effect
-// slots it has.
+// Where an effect slot sits on its part: a position and a rotation
+// (quaternion) in the part's frame.
+struct StagePartEffectPlacement {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};
+};
+// A part's effects: its locators from firstLocator on, how many effect
+// slots it has, and where each slot sits (effectSlotCount placements; null:
+// every slot at the part's origin).
 struct StagePartEffectDefinition {
   int32_t firstLocator = 0;
   int32_t locatorCount = 0;
   int32_t effectSlotCount = 0;
+  const StagePartEffectPlacement* placements = nullptr;
 };
 
 // The object's definition as the gimmicks read it.
@@ -92,7 +103,12 @@ struct StageObjectDefinition {
   int8_t durabilityClass = 0;
   int8_t targetSide = -1;     // -1 none, 0..3
   uint8_t hitFilter = 0;      // 0 any attack, 1..5 (the gimmick hit rules)
+  // Mode 3: a gate's camera shakes start at referencePoint (in the
+  // object's frame); any other mode: at the object's position.
+  int8_t pointMode = 0;
+  hxgl::S_VECTOR4 referencePoint{0.0f, 0.0f, 0.0f, 1.0f};
 };
+inline constexpr int8_t kStageObjectPointModeReference = 3;
 
 // Part flag bits.
 inline constexpr uint32_t kStagePartFixed = 0x2;        // no bob phase
@@ -154,6 +170,7 @@ using StageObjectPart = StageObjectEntry;
 inline constexpr uint8_t kStageGroupHeightObject = 0x1;
 inline constexpr uint8_t kStageGroupList1 = 0x2;
 inline constexpr uint8_t kStageGroupList2 = 0x4;
+// Set by a gimmick that drives the object (gates, doors, the draw bridge).
 inline constexpr uint8_t kStageGroupGateOwned = 0x8;
 
 // One placed model: its box over all its parts and its parts (entryCount
@@ -244,6 +261,19 @@ void InitStageObjectGroup(StageObjectGroup* group);
 // Entry n of the active object set: 0 <= n < entryCount, else one of the
 // extra table; null for any other n or without a set.
 StageObjectEntry* GetStageObjectEntry(int32_t n);
+
+// --- placement and bounds ---
+
+// The part's world matrix from its position and rotation.
+void RebuildPartMatrix(StageObjectEntry* entry);
+// The part's world box: its local box through its world matrix, with the
+// centre, the radius (half the box diagonal) and the larger horizontal
+// extent (half the wider of the box's x and z sizes).
+void UpdatePartBounds(StageObjectEntry* entry);
+// The object's box over its parts' world boxes, its centre, and its
+// largest level-of-detail class (a part without definition counts as 5).
+// Nothing for an object without parts.
+void UpdateObjectBounds(StageObjectGroup* group);
 
 // --- the area index ---
 

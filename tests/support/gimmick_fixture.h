@@ -26,6 +26,8 @@
 struct GimmickWorldFake {
   std::vector<int32_t> startedEffects;  // slot of each start
   std::vector<int32_t> effectOwners;
+  // The placement each start was given (w 0: none given).
+  std::vector<hxgl::S_VECTOR4> effectPositions;
   std::vector<int32_t> stoppedHandles;
   int32_t nextHandle = 0;
   std::vector<std::pair<int32_t, hxgl::S_VECTOR4>> sounds;
@@ -52,6 +54,7 @@ struct GimmickWorldFake {
   };
   std::vector<Attack> attacks;
   std::vector<std::pair<int32_t, int32_t>> playerLinks;
+  std::vector<std::pair<bool, hxgl::S_VECTOR4>> passages;
 
   static GimmickWorldFake*& Current() {
     static GimmickWorldFake* current = nullptr;
@@ -152,9 +155,10 @@ class GimmickFixture : public ::testing::Test {
   static GimmickWorldFake& W() { return *GimmickWorldFake::Current(); }
 
   void InstallWorld() {
-    services_->startStageEffect = [](const StageObjectEntry*, int32_t slot, int32_t ownerId, const hxgl::S_VECTOR4*,
-                                     const hxgl::S_VECTOR4*) {
+    services_->startStageEffect = [](const StageObjectEntry*, int32_t slot, int32_t ownerId,
+                                     const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4*) {
       W().startedEffects.push_back(slot);
+      W().effectPositions.push_back(position != nullptr ? *position : hxgl::S_VECTOR4{0, 0, 0, 0});
       W().effectOwners.push_back(ownerId);
       return W().nextHandle++;
     };
@@ -186,6 +190,9 @@ class GimmickFixture : public ::testing::Test {
       return true;
     };
     services_->setPlayerLinkValue = [](int32_t player, int32_t object) { W().playerLinks.emplace_back(player, object); };
+    services_->notifyPassageChange = [](bool opened, const hxgl::S_VECTOR4* at) {
+      W().passages.emplace_back(opened, *at);
+    };
   }
 
   GimmickWorldFake world_;

@@ -2,11 +2,28 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/stage/gimmick/gimmick_catapult_gate.h"
+#include "game/stage/gimmick/gimmick_closet_door.h"
+#include "game/stage/gimmick/gimmick_draw_bridge.h"
+#include "game/stage/gimmick/gimmick_falling_door.h"
+#include "game/stage/gimmick/gimmick_gate.h"
+#include "game/stage/gimmick/gimmick_shousha_gate.h"
 
 namespace {
 
 // The families add their classes here as they are built.
-constexpr GimmickCreatorTable kProductCreators{};
+constexpr GimmickCreatorTable MakeProductCreators() {
+  GimmickCreatorTable table{};
+  table[GIMMICK_CLASS_GATE] = MakeGimmickCreator<CGimmickGate>();
+  table[GIMMICK_CLASS_FALLING_DOOR] = MakeGimmickCreator<CGimmickFallingDoor>();
+  table[GIMMICK_CLASS_CLOSET_DOOR] = MakeGimmickCreator<CGimmickClosetDoor>();
+  table[GIMMICK_CLASS_DRAW_BRIDGE] = MakeGimmickCreator<CGimmickDrawBridge>();
+  table[GIMMICK_CLASS_SHOUSHA_GATE] = MakeGimmickCreator<CGimmickShoushaGate>();
+  table[GIMMICK_CLASS_CATAPULT_GATE] = MakeGimmickCreator<CGimmickCatapultGate>();
+  return table;
+}
+
+constexpr GimmickCreatorTable kProductCreators = MakeProductCreators();
 
 void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
   if (list->count < kStageGimmickCapacity) list->items[list->count++] = gimmick;

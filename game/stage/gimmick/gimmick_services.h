@@ -78,6 +78,9 @@ struct GimmickServices {
   // `SetPlayerLinkValue`: player p's next link = the object index, its
   // link unit = none.
   void (*setPlayerLinkValue)(int32_t player, int32_t objectIndex) = [](int32_t, int32_t) {};
+  // `NotifyBattleMapPassage`: a passage near the point opened (or closed),
+  // so the battle map's routes may change (installed by the battle map).
+  void (*notifyPassageChange)(bool opened, const hxgl::S_VECTOR4* point) = [](bool, const hxgl::S_VECTOR4*) {};
 };
 
 const GimmickServices& GetGimmickServices();

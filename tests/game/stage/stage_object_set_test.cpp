@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,50 @@ TEST_F(StageAreaIndexTest, TheHeightWalkReadsOnlyTheHeightListAndSurvivesABroken
   index_->nodes[head].next = head;
   EXPECT_TRUE(GetGridObjectHeight(&p, index_.get(), &height));
   EXPECT_FALSE(GetGridObjectHeight(&p, nullptr, &height));
+}
+
+TEST(StageObjectBounds, PartsFollowTheirPlacementAndTheObjectSpansItsParts) {
+  StagePartDefinition farClass;
+  farClass.lodClass = 3;
+  StageObjectEntry parts[2];
+  // A box 20 wide in x and 4 deep in z, turned a quarter about Y and moved
+  // to (100, 0, 0): 4 wide and 20 deep.
+  parts[0].localMin = S_VECTOR4{-10.0f, 0.0f, -2.0f, 1.0f};
+  parts[0].localMax = S_VECTOR4{10.0f, 6.0f, 2.0f, 1.0f};
+  parts[0].rotation = S_VECTOR4{0.0f, 0.70710678f, 0.0f, 0.70710678f};
+  parts[0].position = S_VECTOR4{100.0f, 0.0f, 0.0f, 1.0f};
+  parts[0].definition = &farClass;
+  RebuildPartMatrix(&parts[0]);
+  UpdatePartBounds(&parts[0]);
+  EXPECT_NEAR(parts[0].worldMin.x, 98.0f, 1e-3f);
+  EXPECT_NEAR(parts[0].worldMax.x, 102.0f, 1e-3f);
+  EXPECT_NEAR(parts[0].worldMin.z, -10.0f, 1e-3f);
+  EXPECT_NEAR(parts[0].worldMax.z, 10.0f, 1e-3f);
+  EXPECT_NEAR(parts[0].centre.y, 3.0f, 1e-4f);
+  EXPECT_NEAR(parts[0].radius, std::sqrt(2.0f * 2.0f + 3.0f * 3.0f + 10.0f * 10.0f), 1e-3f);
+  EXPECT_NEAR(parts[0].extent, 10.0f, 1e-3f);
+
+  parts[1].localMin = S_VECTOR4{-1.0f, -1.0f, -1.0f, 1.0f};
+  parts[1].localMax = S_VECTOR4{1.0f, 1.0f, 1.0f, 1.0f};
+  parts[1].position = S_VECTOR4{-50.0f, 0.0f, 0.0f, 1.0f};
+  RebuildPartMatrix(&parts[1]);
+  UpdatePartBounds(&parts[1]);
+  StageObjectGroup group;
+  group.largestEntryClass = 0;
+  group.firstEntry = parts;
+  group.entryCount = 2;
+  UpdateObjectBounds(&group);
+  EXPECT_NEAR(group.boxMin.x, -51.0f, 1e-3f);
+  EXPECT_NEAR(group.boxMax.x, 102.0f, 1e-3f);
+  EXPECT_NEAR(group.centre.x, 25.5f, 1e-3f);
+  EXPECT_EQ(group.largestEntryClass, 5) << "a part without definition counts as class 5";
+
+  StageObjectGroup empty;
+  empty.centre = S_VECTOR4{7.0f, 0.0f, 0.0f, 1.0f};
+  UpdateObjectBounds(&empty);
+  UpdateObjectBounds(nullptr);
+  UpdatePartBounds(nullptr);
+  EXPECT_EQ(empty.centre.x, 7.0f) << "an object without parts keeps its bounds";
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+#include "game/stage/gimmick/gimmick_catapult_gate.h"
+
+#include "game/stage/gimmick/gimmick_gate_basic.h"
+
+namespace {
+
+constexpr int32_t kBreakingParts[] = {2, 3, 4};
+constexpr int32_t kSmokePart = 5;
+constexpr int32_t kRuinPart = 4;
+
+void StartSmoke(CGimmickBasic* gimmick) {
+  StageObjectPart* smoke = GetGimmickPart(gimmick, kSmokePart);
+  if (smoke != nullptr) StartPartEffects(smoke, false);
+}
+
+}  // namespace
+
+void CGimmickCatapultGate::Intact() {
+  Repair();
+  SetDamageStage(kDamageIntact, true);
+  ShowPart(0);
+  ShowPart(1);
+  ShowPart(kSmokePart);
+  if (Part(kSmokePart) != nullptr) StopPartEffects(Part(kSmokePart));
+  SetClosure(0.0f, 0.0f);
+}
+
+void CGimmickCatapultGate::Attach(StageObjectRecord* newOwner) {
+  AttachBreakGate(newOwner, 0, 1);
+  Intact();
+  effects.suspended = 1;
+}
+
+void CGimmickCatapultGate::Start() {
+  Intact();
+  SetState(kStateOpen);
+  effects.suspended = 1;
+}
+
+void CGimmickCatapultGate::Update(float dt) {
+  CGimmickBreakGateBasic::Update(dt);
+  if (state == kStateDestroyed) StepGimmickEffectGate(this, &effects, StartSmoke);
+}
+
+bool CGimmickCatapultGate::SetState(int32_t newState) {
+  if (newState == state) return true;
+  const int32_t from = state;
+  switch (newState) {
+    case kStateOpen:
+      if (from == kStateOpening) {
+        StopMoveEffects();
+        PlayArrivalEffects();
+      }
+      SetClosure(0.0f, 0.0f);
+      break;
+    case kStateClosing:
+    case kStateOpening:
+      if (from != (newState == kStateClosing ? kStateOpen : kStateClosed)) return false;
+      duration = timer = durationDefault;
+      RequestGateShake();
+      StartMoveEffects();
+      break;
+    case kStateClosed:
+    case kStateSealed:
+      if (from == kStateClosing) {
+        StopMoveEffects();
+        PlayArrivalEffects();
+      }
+      SetClosure(1.0f, 1.0f);
+      break;
+    case kStateDestroyed:
+      SetDamageStage(kDamageBroken, true);
+      HidePartOf(0, true);
+      HidePartOf(1, true);
+      HidePartOf(kRuinPart, true);
+      effects.suspended = 1;
+      break;
+    case kStateBreaking:
+      if (from != kStateClosed) return false;
+      SetDamageStage(kDamageBroken, true);
+      HidePartOf(0, true);
+      HidePartOf(1, true);
+      HidePartOf(kRuinPart, false, true);
+      StartPartEffect(Part(kRuinPart), 0);
+      effects.suspended = 1;
+      newState = kStateDestroyed;
+      break;
+    default:
+      return false;
+  }
+  state = newState;
+  return true;
+}
+
+void CGimmickCatapultGate::SetDamageStage(int32_t stage, bool quiet) {
+  if (stage == damageStage || stage < kDamageIntact || stage > kDamageBroken) return;
+  switch (stage) {
+    case kDamageIntact:
+      for (int32_t i = 0; i <= kRuinPart; ++i) ShowPart(i);
+      break;
+    case kDamageDamaged:
+      ShowPart(0);
+      ShowPart(1);
+      HidePartOf(2, quiet);
+      ShowPart(3);
+      ShowPart(kRuinPart);
+      break;
+    default:
+      ShowPart(0);
+      ShowPart(1);
+      HidePartOf(2, true);
+      HidePartOf(3, quiet);
+      ShowPart(kRuinPart);
+      break;
+  }
+  if (Part(kSmokePart) != nullptr) StopPartEffects(Part(kSmokePart));
+  if (!quiet && stage != kDamageIntact) StartPartEffect(Part(stage == kDamageDamaged ? 2 : 3), 0);
+  damageStage = stage;
+}
+
+int32_t CGimmickCatapultGate::BreakingParts(const int32_t** out) const {
+  *out = kBreakingParts;
+  return 3;
+}
+
+void CGimmickCatapultGate::StartMoveEffects() {
+  for (int32_t i = 0; i < 2; ++i) {
+    StartPartEffect(Part(i), 0);
+    StartPartEffect(Part(i), 1);
+  }
+}
+
+void CGimmickCatapultGate::StopMoveEffects() {
+  for (int32_t i = 0; i < 2; ++i) {
+    StopPartEffect(Part(i), 0);
+    StopPartEffect(Part(i), 1);
+  }
+}
+
+void CGimmickCatapultGate::PlayArrivalEffects() {
+  for (int32_t i = 0; i < 2; ++i) StartPartEffect(Part(i), 2, true);
+}

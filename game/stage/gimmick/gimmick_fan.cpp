@@ -74,7 +74,7 @@ bool CGimmickFan::SetState(int32_t newState) {
   const int32_t from = state;
   switch (newState) {
     case kStateStopped:
-      StopLeafEffect(fan, 0);
+      StopPartEffect(fan, 0);
       SetAngle(0.0f);
       break;
     case kStateSpinningUp:

@@ -108,7 +108,7 @@ bool CGimmickLadder::SetState(int32_t newState) {
   switch (newState) {
     case kStateStanding:
       if (from == kStateNear) {
-        StopLeafEffect(mark, 0);
+        StopPartEffect(mark, 0);
       } else if (from != kStateHidden) {
         return false;
       }
@@ -116,15 +116,15 @@ bool CGimmickLadder::SetState(int32_t newState) {
       break;
     case kStateNear:
       if (from != kStateStanding) return false;
-      StartLeafEffect(mark, 0);
+      StartPartEffect(mark, 0);
       break;
     case kStateHidden:
       HideAllParts(owner);
-      StopLeafEffect(mark, 0);
+      StopPartEffect(mark, 0);
       break;
     case kStateFalling:
       if (from != kStateStanding && from != kStateNear) return false;
-      StopLeafEffect(mark, 0);
+      StopPartEffect(mark, 0);
       if (kind == kKindBreakable) {
         HideGimmickPart(this, kGimmickAllParts, false);
         timer = kFallSeconds;

@@ -80,24 +80,24 @@ bool CGimmickLever::SetState(int32_t newState) {
   const int32_t from = state;
   switch (newState) {
     case kStateUp:
-      if (from == kStateReturning) StopLeafEffect(arm, 0);
+      if (from == kStateReturning) StopPartEffect(arm, 0);
       effects.suspended = 1;
       PoseArm(0.0f);
       Repair();
       break;
     case kStatePulling:
       if (from != kStateUp) return false;
-      StartLeafEffect(arm, 0);
+      StartPartEffect(arm, 0);
       timer = kDuration;
       break;
     case kStatePulled:
-      if (from == kStatePulling) StopLeafEffect(arm, 0);
+      if (from == kStatePulling) StopPartEffect(arm, 0);
       if (effectsPart != nullptr) StopPartEffects(effectsPart);
       PoseArm(1.0f);
       break;
     case kStateReturning:
       if (from != kStatePulled) return false;
-      StartLeafEffect(arm, 0);
+      StartPartEffect(arm, 0);
       timer = kDuration;
       break;
     default:

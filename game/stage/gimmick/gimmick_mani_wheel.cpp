@@ -130,7 +130,7 @@ bool CGimmickManiWheel::SetState(int32_t newState) {
   const int32_t from = state;
   switch (newState) {
     case kStateReset:
-      StopLeafEffect(parts[0], 0);
+      StopPartEffect(parts[0], 0);
       SetWinchState(kWinchOff);
       for (int32_t i = 0; i < 2; ++i) {
         if (parts[i] != nullptr) ShowGimmickPart(this, i);
@@ -172,7 +172,7 @@ bool CGimmickManiWheel::SetState(int32_t newState) {
       }
       if (from >= kStateReady && from != kStateDestroyed) {
         StopWheelSound();
-        StopLeafEffect(parts[0], 0);
+        StopPartEffect(parts[0], 0);
       }
       break;
     case kStateBreaking: {
@@ -184,8 +184,8 @@ bool CGimmickManiWheel::SetState(int32_t newState) {
       }
       if (owner != nullptr) RequestGimmickShake(&owner->centre, kGimmickShakeImpact, 1.0f);
       StopWheelSound();
-      StopLeafEffect(parts[0], 0);
-      StartLeafEffect(parts[1], 0);
+      StopPartEffect(parts[0], 0);
+      StartPartEffect(parts[1], 0);
       // Breaking passes on to destroyed at once.
       newState = kStateDestroyed;
       break;
@@ -222,7 +222,7 @@ bool CGimmickManiWheel::SetWinchState(int32_t winch) {
   const int32_t from = winchState;
   switch (winch) {
     case kWinchOff:
-      if (from == kWinchOn) StopLeafEffect(parts[5], 0);
+      if (from == kWinchOn) StopPartEffect(parts[5], 0);
       if (from == kWinchHidden) {
         for (int32_t i = 2; i < kPartCount; ++i) {
           if (parts[i] != nullptr) ShowGimmickPart(this, i);
@@ -239,7 +239,7 @@ bool CGimmickManiWheel::SetWinchState(int32_t winch) {
         PoseLinkedParts(0.0f);
       } else if (from == kWinchOn) {
         PoseLinkedParts(0.0f);
-        StopLeafEffect(parts[5], 0);
+        StopPartEffect(parts[5], 0);
         StopWinchSound();
       } else {
         return false;

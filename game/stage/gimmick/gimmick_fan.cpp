@@ -1,5 +1,6 @@
 #include "game/stage/gimmick/gimmick_fan.h"
 
+#include "engine/core/math/easing.h"
 #include "engine/core/math/math_constants.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
@@ -48,7 +49,7 @@ void CGimmickFan::Update(float dt) {
       if (timer < 0.0f) {
         SetState(kStateSpinning);
       } else {
-        const float speed = MechanismEaseOut(0.0f, -kSpinSpeed, (kRampSeconds - timer) / kRampSeconds);
+        const float speed = EaseOutLerp(0.0f, -kSpinSpeed, (kRampSeconds - timer) / kRampSeconds);
         SetAngle(angle + speed * dt);
       }
       break;
@@ -61,7 +62,7 @@ void CGimmickFan::Update(float dt) {
       if (timer < 0.0f) {
         SetState(kStateStopped);
       } else {
-        SetAngle(MechanismEaseOut(0.0f, spinDownStart, timer / kRampSeconds));
+        SetAngle(EaseOutLerp(0.0f, spinDownStart, timer / kRampSeconds));
       }
       break;
     default:

@@ -1,5 +1,8 @@
 #include "game/stage/gimmick/gimmick_lever.h"
 
+#include <algorithm>
+
+#include "engine/core/math/easing.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
@@ -112,5 +115,5 @@ bool CGimmickLever::IsRequestDone(int32_t request) { return IsGimmickRequestDone
 bool CGimmickLever::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kTwoPositionRequests, request); }
 
 void CGimmickLever::PoseArm(float x) {
-  TurnMechanismPart(arm, armRestRotation, MechanismAxis::kX, MechanismEaseShare(x) * kPulledAngle);
+  TurnMechanismPart(arm, armRestRotation, MechanismAxis::kX, EaseOutFactor(std::clamp(x, 0.0f, 1.0f)) * kPulledAngle);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/easing.h"
 #include "engine/core/math/math_constants.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
@@ -269,7 +270,7 @@ void CGimmickManiWheel::TurnWheel(float dt) {
 }
 
 void CGimmickManiWheel::PoseLinkedParts(float x) {
-  const float c = MechanismEaseShare(x);
+  const float c = EaseOutFactor(std::clamp(x, 0.0f, 1.0f));
   for (int32_t i = 2; i <= 5; ++i) {
     StageObjectPart* p = parts[i];
     if (p == nullptr) continue;

@@ -1,8 +1,5 @@
 #include "game/stage/gimmick/gimmick_mechanism.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
@@ -23,10 +20,6 @@ float WrapMechanismAngle(float angle) {
   while (angle <= -hxgl::kPi) angle += hxgl::kTwoPi;
   return angle;
 }
-
-float MechanismEaseOut(float a, float b, float t) { return a + (b - a) * (1.0f - std::cos(t * hxgl::kHalfPi)); }
-
-float MechanismEaseShare(float x) { return 1.0f - std::cos(std::clamp(x, 0.0f, 1.0f) * hxgl::kHalfPi); }
 
 namespace {
 

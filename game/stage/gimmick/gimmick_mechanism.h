@@ -1,8 +1,9 @@
 #pragma once
 // What the stage's small machines share (levers, hand wheels, fans,
 // rotors, hammers, spike traps): the request table of the two-position
-// mechanisms, the angle wrap, the ease they turn with, and the re-placing
-// of a moved part with its bounds and collision.
+// mechanisms, the angle wrap, and the re-placing of a moved part with its
+// bounds and collision. They turn with the core math's ease-out curve
+// (engine/core/math/easing.h).
 
 #include <cstdint>
 #include <span>
@@ -26,10 +27,6 @@ int32_t FoldTwoPositionState(int32_t state);
 
 // The angle moved into (-pi, pi].
 float WrapMechanismAngle(float angle);
-// a + (b - a)(1 - cos(t pi/2)): starts slowly, ends at b.
-float MechanismEaseOut(float a, float b, float t);
-// (1 - cos(x pi/2)) for x clamped to [0, 1]: the eased share of a pose.
-float MechanismEaseShare(float x);
 
 enum class MechanismAxis { kX, kY, kZ };
 // The part turned by `angle` about its own axis after its rest rotation,

@@ -15,7 +15,8 @@ namespace {
 constexpr GimmickRequest kLadderRequests[] = {
     {CGimmickLadder::kStateStanding, CGimmickLadder::kStateStanding},
     {CGimmickLadder::kStateHidden, CGimmickLadder::kStateHidden},
-    {CGimmickLadder::kStateFalling, CGimmickLadder::kStateStanding},
+    // A fall ends with the ladder hidden: that is when the request is done.
+    {CGimmickLadder::kStateFalling, CGimmickLadder::kStateHidden},
 };
 
 }  // namespace
@@ -86,8 +87,12 @@ void CGimmickLadder::Update(float dt) {
       durability = 0.0f;
       SetState(kStateFalling);
     }
-  } else if (state == kStateFalling && kind == kKindBreakable) {
-    if (CountDownGimmickTimer(this, dt)) {
+  } else if (state == kStateFalling) {
+    // Only the breakable ladder drops something; any other ladder is
+    // already hidden and ends its fall at once rather than staying in it.
+    if (kind != kKindBreakable) {
+      SetState(kStateHidden);
+    } else if (CountDownGimmickTimer(this, dt)) {
       StageObjectPart* foot = GetGimmickPart(this, 1);
       if (foot != nullptr) {
         StartPartEffect(foot, 0, false, nullptr, nullptr);

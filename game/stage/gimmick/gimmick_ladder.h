@@ -5,11 +5,12 @@
 // breaks apart and, half a second later, the attack of part 1's locator 0
 // falls on those below.
 //
-// States: 0 standing, 1 a player near, 2 hidden, 3 falling. Requests: 0
-// standing, 1 hidden (done when hidden), 2 falling (done when standing). The
-// save record is four words: the state (near saved as standing, falling as
-// hidden), the owner's battle object number, current and maximum
-// durability.
+// States: 0 standing, 1 a player near, 2 hidden, 3 falling (every ladder
+// ends its fall hidden; only the breakable one waits for its drop).
+// Requests: 0 standing, 1 hidden (done when hidden), 2 falling (done when
+// the fall has ended, hidden). The save record is four words: the state
+// (near saved as standing, falling as hidden), the owner's battle object
+// number, current and maximum durability.
 
 #include "engine/core/math/vector4.h"
 #include "game/stage/gimmick/gimmick_basic.h"

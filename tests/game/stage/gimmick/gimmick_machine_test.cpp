@@ -602,6 +602,27 @@ TEST_F(GimmickMachineTest, LadderSavesAndRestoresFourWords) {
   EXPECT_TRUE(world_.shakes.empty()) << "only the breakable ladder breaks apart";
 }
 
+TEST_F(GimmickMachineTest, ALadderSentToFallEndsHiddenAndTheRequestIsDone) {
+  for (GimmickKind kind : {GimmickKind{11}, CGimmickLadder::kKindBreakable}) {
+    SCOPED_TRACE(kind);
+    CGimmickLadder ladder;
+    ladder.kind = kind;
+    ladder.Attach(&owner_);
+    ladder.Start();
+    ASSERT_TRUE(ladder.ApplyRequest(2));
+    EXPECT_EQ(ladder.state, CGimmickLadder::kStateFalling);
+    EXPECT_FALSE(ladder.IsRequestDone(2)) << "still falling";
+    RunMachine(&ladder, 1.0f);
+    EXPECT_EQ(ladder.state, CGimmickLadder::kStateHidden);
+    EXPECT_TRUE(ladder.IsRequestDone(2));
+    EXPECT_TRUE(Hidden(parts_[0]));
+    // A request to stand brings it back.
+    ASSERT_TRUE(ladder.ApplyRequest(0));
+    EXPECT_TRUE(ladder.IsRequestDone(0));
+    EXPECT_FALSE(Hidden(parts_[0]));
+  }
+}
+
 TEST_F(GimmickMachineTest, ProductCreatorsMakeTheMachines) {
   TestAllocator allocator;
   auto set = std::make_unique<StageGimmickSet>();

@@ -72,8 +72,10 @@ void CGimmickHammer::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4
   S_MATRIX44 matrix;
   S_VECTOR4 locator;
   if (!GetPartLocator(head, 0, &attackId, &matrix, &locator)) return;
+  // An actor whose position is unknown is not struck (rather than at the
+  // world origin).
   S_VECTOR4 at{0.0f, 0.0f, 0.0f, 1.0f};
-  GetGimmickServices().actorPosition(actor, &at);
+  if (!GetGimmickServices().actorPosition(actor, &at)) return;
   if (contact != nullptr) {
     at.x += contact->x;
     at.y += contact->y;

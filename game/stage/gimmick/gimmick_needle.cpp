@@ -110,8 +110,10 @@ void CGimmickNeedle::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4
   S_MATRIX44 matrix;
   S_VECTOR4 locator;
   if (!GetPartLocator(spikes, 0, &attackId, &matrix, &locator)) return;
+  // An actor whose position is unknown is not struck (rather than below
+  // the world origin), and the spikes stay ready for the next.
   S_VECTOR4 at{0.0f, 0.0f, 0.0f, 1.0f};
-  services.actorPosition(actor, &at);
+  if (!services.actorPosition(actor, &at)) return;
   at.y -= kStrikeDrop;
   InflictGimmickDamage(this, attackId, nullptr, &matrix, &at);
   hitCooldown = kHitCooldown;

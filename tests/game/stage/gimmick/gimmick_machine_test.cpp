@@ -372,6 +372,34 @@ TEST_F(GimmickMachineTest, SpikeTrapTriggersStrikesAndRearms) {
   EXPECT_FLOAT_EQ(parts_[0].position.y, 1100.0f);
 }
 
+TEST_F(GimmickMachineTest, HammerAndSpikesStrikeNoActorWhosePositionIsUnknown) {
+  services_->actorPosition = [](int32_t actor, S_VECTOR4* out) {
+    if (actor != 3) return false;
+    *out = M().actorPosition;
+    return true;
+  };
+  machine_.targets = {3, 4};
+  CGimmickHammer hammer;
+  hammer.Attach(&owner_);
+  ASSERT_TRUE(hammer.ApplyRequest(1));
+  const S_VECTOR4 contact{0.0f, 5.0f, 0.0f, 0.0f};
+  hammer.OnActorContact(0, 4, &contact);
+  EXPECT_TRUE(machine_.attacks.empty());
+  hammer.OnActorContact(0, 3, &contact);
+  EXPECT_EQ(machine_.attacks.size(), 1u) << "no cooldown was spent on the unknown actor";
+  machine_.attacks.clear();
+  CGimmickNeedle trap;
+  trap.Attach(&owner_);
+  ASSERT_TRUE(trap.ApplyRequest(1));
+  trap.OnActorContact(1, 3, nullptr);
+  ASSERT_EQ(trap.state, CGimmickNeedle::kStateTriggered);
+  RunMachine(&trap, 0.5f);
+  trap.OnActorContact(0, 4, nullptr);
+  EXPECT_TRUE(machine_.attacks.empty());
+  trap.OnActorContact(0, 3, nullptr);
+  EXPECT_EQ(machine_.attacks.size(), 1u) << "no cooldown was spent on the unknown actor";
+}
+
 TEST_F(GimmickMachineTest, SpikeTrapRequests) {
   struct Case {
     int32_t request;

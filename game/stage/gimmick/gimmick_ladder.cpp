@@ -1,5 +1,7 @@
 #include "game/stage/gimmick/gimmick_ladder.h"
 
+#include <cmath>
+
 #include "engine/core/math/matrix44.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
@@ -56,10 +58,17 @@ bool CGimmickLadder::GetSaveState(GimmickSaveRecord* out) {
 
 bool CGimmickLadder::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
+  // A record of no ladder state, or with durabilities that are not numbers,
+  // is refused before it changes anything.
+  const int32_t saved = record->words[0];
+  if (saved < kStateStanding || saved > kStateFalling || !std::isfinite(record->GetFloat(2)) ||
+      !std::isfinite(record->GetFloat(3))) {
+    return false;
+  }
   durability = record->GetFloat(2);
   maximumDurability = record->GetFloat(3);
   if (owner != nullptr) owner->battleWord = record->words[1];
-  return SetState(record->words[0]);
+  return SetState(saved);
 }
 
 bool CGimmickLadder::IsPlayerNear() const {

@@ -630,6 +630,38 @@ TEST_F(GimmickMachineTest, LadderSavesAndRestoresFourWords) {
   EXPECT_TRUE(world_.shakes.empty()) << "only the breakable ladder breaks apart";
 }
 
+TEST_F(GimmickMachineTest, ALadderRefusesARecordOfNoStateOrOfDurabilitiesThatAreNotNumbers) {
+  struct Case {
+    const char* what;
+    int32_t state;
+    float current;
+    float maximum;
+  };
+  const Case cases[] = {
+      {"no such state", 7, 3.0f, 20.0f},
+      {"no state", -1, 3.0f, 20.0f},
+      {"current not a number", CGimmickLadder::kStateHidden, std::nanf(""), 20.0f},
+      {"maximum infinite", CGimmickLadder::kStateHidden, 3.0f, INFINITY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner_.battleWord = 5;
+    CGimmickLadder ladder;
+    ladder.kind = CGimmickLadder::kKindBreakable;
+    ladder.Attach(&owner_);
+    const float durability = ladder.durability;
+    GimmickSaveRecord record;
+    record.words[0] = c.state;
+    record.words[1] = 12;
+    record.PutFloat(2, c.current);
+    record.PutFloat(3, c.maximum);
+    EXPECT_FALSE(ladder.RestoreState(&record));
+    EXPECT_EQ(ladder.state, CGimmickLadder::kStateStanding);
+    EXPECT_EQ(owner_.battleWord, 5);
+    EXPECT_EQ(ladder.durability, durability);
+  }
+}
+
 TEST_F(GimmickMachineTest, ALadderSentToFallEndsHiddenAndTheRequestIsDone) {
   for (GimmickKind kind : {GimmickKind{11}, CGimmickLadder::kKindBreakable}) {
     SCOPED_TRACE(kind);

@@ -23,11 +23,6 @@
 
 namespace {
 
-bool IsInBattleWorld(const BattleBaseRecord& base) {
-  return base.position[0] >= 0.0f && base.position[0] < kBattleRecordWorldExtent && base.position[2] >= 0.0f &&
-         base.position[2] < kBattleRecordWorldExtent && base.position[1] >= 0.0f;
-}
-
 bool Quitting() {
   const GameSystem* system = GetGameSystem();
   return system != nullptr && system->IsQuitting();
@@ -53,7 +48,7 @@ void ShowStartTargets(BattleDataBlock* block) {
     } else if (target.kind == kStartTargetBase) {
       if (target.target < 0 || target.target >= kBattleBases) continue;
       const BattleBaseRecord& base = block->bases[target.target];
-      if (!IsInBattleWorld(base)) continue;
+      if (!IsBaseValid(base)) continue;
       AddHudTargetPoint(part, base.position[0], base.position[2]);
       if (hud.miniMapTargetPoint != nullptr) hud.miniMapTargetPoint(base.position[0], base.position[2]);
     }
@@ -68,7 +63,7 @@ void SetupBaseValues(BattleDataBlock* block) {
   const BaseKindRow* kinds = services.baseKindRows != nullptr ? services.baseKindRows() : nullptr;
   for (int32_t b = 0; b < kBattleBases; ++b) {
     BattleBaseRecord& base = block->bases[b];
-    if (!IsInBattleWorld(base)) continue;
+    if (!IsBaseValid(base)) continue;
     if (base.level >= kBaseLevelWithObject && services.baseStageObject != nullptr &&
         services.registerBaseStageObject != nullptr) {
       const int32_t object = services.baseStageObject(b);

@@ -2,7 +2,6 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/battle_data_block.h"
-#include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/battle_scene_services.h"
 
 namespace {
@@ -16,17 +15,12 @@ constexpr int32_t kActionValueReapply = 0;
 constexpr int32_t kStartCallMode = 2;
 constexpr int32_t kStartCallFlag = 1;
 
-bool IsInBattleWorld(const BattleBaseRecord& base) {
-  return base.position[0] >= 0.0f && base.position[0] < kBattleRecordWorldExtent && base.position[2] >= 0.0f &&
-         base.position[2] < kBattleRecordWorldExtent && base.position[1] >= 0.0f;
-}
-
 void PlaceBaseEffects(NodeActionTable* table, const BattleSceneServices& services) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return;
   for (int32_t b = 0; b < kNodeActionBases; ++b) {
     const BattleBaseRecord& base = block->bases[b];
-    if (!IsInBattleWorld(base)) continue;
+    if (!IsBaseValid(base)) continue;
     // A slot out of 0..39 (a damaged table) starts the ring again.
     const int32_t previous = table->effectSlot >= 0 && table->effectSlot < kNodeActionEffectSlots ? table->effectSlot : -1;
     const int32_t slot = (previous + 1) % kNodeActionEffectSlots;

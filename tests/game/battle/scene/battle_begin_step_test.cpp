@@ -203,6 +203,27 @@ TEST_F(BattleBeginStepTest, RunningNodeActionsStartAgainOrReapplyTheirResult) {
   RestoreNodeActionTable(nullptr);
 }
 
+TEST_F(BattleBeginStepTest, ADamagedEffectRingIndexStartsTheRingAgain) {
+  NodeActionTable* table = AllocNodeActionTable();
+  ASSERT_NE(table, nullptr);
+  PlaceBase(1, 100.0f, 200.0f, 0, 0);
+  PlaceBase(4, 300.0f, 400.0f, 0, 0);
+  scene_->nodeActionSlotKind = [](int32_t, int32_t slot) { return slot == 0 ? 5 : 0; };
+  scene_->nodeActionValue = [](int32_t) { return 5; };
+  scene_->placeStageEffect = [](int32_t slot, const float*) { g_calls.push_back(Call("effect", slot)); };
+  for (const int32_t damaged : {kNodeActionEffectSlots, 1000, -7, -1}) {
+    SCOPED_TRACE(damaged);
+    g_calls.clear();
+    table->entries[0] = {4, kNodeActionRunning, 0, 0, {}, 0};
+    table->effectSlot = damaged;
+    RestoreNodeActionTable(table);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"effect 0", "effect 1"}));
+    EXPECT_EQ(table->baseEffectSlots[1], 0);
+    EXPECT_EQ(table->baseEffectSlots[4], 1);
+    EXPECT_EQ(table->effectSlot, 1);
+  }
+}
+
 // --------------------------------------------------------------- the step
 
 void RecordSceneSteps(BattleSceneServices& s) {

@@ -364,6 +364,17 @@ struct HudServices {
   // gimmicks.
   void (*refreshStageObjectOwners)() = nullptr;
 
+  // ---- the start targets (the battle begin step's ShowStartTargets)
+  // The target display setting (0 hide, 1 blink, 2 keep; other values
+  // read as 0). Awaits the HUD settings: 0.
+  int32_t (*targetDisplaySetting)() = nullptr;
+  // Army `army` (0..249) marked as a start target on the target part and
+  // the mini-map. Awaits the target part's army marks; absent: unmarked.
+  void (*markTargetArmy)(int32_t army) = nullptr;
+  // The mini-map's target point at (x, z). Awaits the mini-map's target
+  // point; absent: the mini-map shows none.
+  void (*miniMapTargetPoint)(float x, float z) = nullptr;
+
   HudElementOps elements;
   InfoMapOps infoMap;
   HudTalkOps talk;

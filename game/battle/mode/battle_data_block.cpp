@@ -375,7 +375,7 @@ void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), voi
   }
 }
 
-bool IsInsideBattleWorld(const float point[4]) {
+bool IsInsideBattleWorld(const float point[3]) {
   const float x = point[0];
   const float y = point[1];
   const float z = point[2];

@@ -1079,7 +1079,9 @@ void ResetFreeGroupRing(BattleDataBlock* block);
 
 // Whether a point lies inside the battle world: x and z in 0..128,000
 // (exclusive), y not below 0; a coordinate that is not a number fails.
-bool IsInsideBattleWorld(const float point[4]);
+// Reads x, y and z only, so a base's three-float position serves as well
+// as a four-float point.
+bool IsInsideBattleWorld(const float point[3]);
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);
 // One of base `base`'s eight neighbour slots names a base owned by `side`

@@ -35,6 +35,7 @@
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_begin_step.h"
 #include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_tallies.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -258,9 +259,10 @@ void CBattleMain::RunPhaseHandler() {
       }
       return;
     case BattlePhase::StageSwitch:
-      // The job switches no stage set yet: the battle goes back to phase 5
-      // on the stage it had.
+      // The job switches no stage set yet: the battle begins again on the
+      // stage it had (its records were set up anew by the switch's reset).
       if (!JobFinished(&StageSwitchJob)) return;
+      BeginBattleStep();
       RequestPhase(BattlePhase::Running);
       RequestClearGameModeFlags(kModeStageSwitch, 0);
       return;
@@ -504,12 +506,10 @@ void CBattleMain::OnBattleBegin() {
   if (!TestAppBusyState() && !TestGameModeFlags(kModeResume, 0)) {
     SyncSwitchStates(GetSwitchTable(), GetBattleDataBlock());
   }
-  // The begin step proper (BeginBattleStep) joins here with its owner;
-  // until then the players' units are spawned below.
-  if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   // The players' own units (and their actors) exist from the battle's
   // first running frame; a restored battle brings its units back instead.
-  SpawnPlayerUnits(GetCurrentBattlePlayerBlock());
+  BeginBattleStep();
+  if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   begun_ = 1;
   // The battle-begin events and the group they ask for; a resumed battle
   // had them already (its stage step joins here with the stage root).

@@ -142,6 +142,18 @@ int32_t FindMapBaseUnderCursor(const BattleDataBlock* block, const HudMapView& m
   return best;
 }
 
+void UpdateMapCursorBase(const BattleDataBlock* block, const HudMapView& map, InfoMenuMapView* menu) {
+  if (menu == nullptr) return;
+  if (menu->owner != nullptr && menu->stepMapView != nullptr) menu->stepMapView(menu->owner);
+  if (block == nullptr || !menu->showsBattleMap || menu->army < 0 || menu->army >= kBattleArmies) return;
+  const BattleArmyRecord& army = block->armies[menu->army];
+  if ((army.flags & kArmyOutOfPlay) != 0 || (army.flags & kArmyPlacedOnField) == 0) return;
+  float point[2];
+  WorldToMapPoint(map, army.position, point);
+  menu->cursorBase = FindMapBaseUnderCursor(block, map, point[0], point[1]);
+  if (menu->cursorBase >= kHudNoBase && menu->owner != nullptr && menu->onNoBase != nullptr) menu->onNoBase(menu->owner);
+}
+
 bool GetMapItemInfo(const BattleDataBlock* block, const MapItem& item, MapItemInfo* out) {
   if (out == nullptr) return false;
   *out = MapItemInfo{};

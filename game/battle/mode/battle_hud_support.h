@@ -136,6 +136,25 @@ struct MapItemInfo {
 // a cell.
 bool GetMapItemInfo(const BattleDataBlock* block, const MapItem& item, MapItemInfo* out);
 
+// The info menu's map view as the cursor base follows it: whether the menu
+// shows the battle map, the army it follows (250 none), its cursor base
+// (20 none), the view's own step (StepMapView, the menu's) and the
+// callback the menu runs when no base lies under the army. An operation or
+// a callback without its object is not run.
+struct InfoMenuMapView {
+  bool showsBattleMap = false;
+  int32_t army = 250;
+  int32_t cursorBase = kHudNoBase;
+  void* owner = nullptr;
+  void (*stepMapView)(void* owner) = nullptr;
+  void (*onNoBase)(void* owner) = nullptr;
+};
+// Steps the menu's map view; then, when the menu shows the battle map and
+// its army (below 250) is placed on the field, the base whose icon holds
+// the army's map point (FindMapBaseUnderCursor) becomes the cursor base,
+// and with none there (20) the menu's callback runs.
+void UpdateMapCursorBase(const BattleDataBlock* block, const HudMapView& map, InfoMenuMapView* menu);
+
 // ------------------------------------------------------- gauges and timers
 
 // A gauge that slides to its value over 16 steps.

@@ -421,4 +421,65 @@ TEST_F(BattleHudSupportTest, MapMarkersTakeTheirPointPulseSideBoxAndEmphasis) {
   EXPECT_FALSE(PlaceMapUnitMarkers(&units, -1, map, 1));
 }
 
+struct MenuCalls {
+  int32_t steps = 0;
+  int32_t noBase = 0;
+};
+
+TEST_F(BattleHudSupportTest, MenuCursorFollowsItsArmysBaseAndCallsBackWithoutOne) {
+  ScopedBattleData data;
+  HudMapView map;
+  map.scale[0] = map.scale[1] = 0.01f;
+  map.iconSize = 20.0f;
+  BattleBaseRecord& base = data->bases[4];
+  base.position[0] = 5000.0f;
+  base.position[1] = 0.0f;
+  base.position[2] = 6000.0f;
+  base.baseFlags = 0x2;
+  base.kind = 1;
+  BattleArmyRecord& army = data->armies[3];
+  army.flags = 0x10;
+  army.position[0] = 5400.0f;
+  army.position[2] = 6300.0f;
+
+  MenuCalls calls;
+  InfoMenuMapView menu;
+  menu.owner = &calls;
+  menu.stepMapView = [](void* owner) { ++static_cast<MenuCalls*>(owner)->steps; };
+  menu.onNoBase = [](void* owner) { ++static_cast<MenuCalls*>(owner)->noBase; };
+  menu.army = 3;
+  menu.cursorBase = 7;
+
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(calls.steps, 1);
+  EXPECT_EQ(menu.cursorBase, 7) << "not on the battle map: the cursor stays";
+  menu.showsBattleMap = true;
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 4);
+  EXPECT_EQ(calls.noBase, 0);
+
+  army.position[0] = 9000.0f;  // away from every base
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 20);
+  EXPECT_EQ(calls.noBase, 1);
+
+  // An army off the field or none leaves the cursor alone; so does a
+  // callback without its object.
+  army.flags = 0x11;
+  menu.cursorBase = 4;
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 4);
+  army.flags = 0x10;
+  menu.army = 250;
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 4);
+  menu.army = 3;
+  menu.owner = nullptr;
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 20);
+  EXPECT_EQ(calls.noBase, 1);
+  EXPECT_EQ(calls.steps, 5);
+  UpdateMapCursorBase(data.get(), map, nullptr);
+}
+
 }  // namespace

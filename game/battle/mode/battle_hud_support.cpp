@@ -276,6 +276,7 @@ bool BuildHistoryMessage(const BattleMessageLogEntry* entry, char* out, int32_t 
 bool GetHistoryMessage(char* out, int32_t size, const BattleMessageLog* history, int32_t age) {
   if (out != nullptr && size > 0) out[0] = '\0';
   if (history == nullptr) return false;
+  static_assert(kHistoryEntries == kBattleMessageLogEntries);
   return BuildHistoryMessage(&history->entries[HistorySlot(history->next, age)], out, size);
 }
 

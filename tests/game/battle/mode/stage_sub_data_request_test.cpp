@@ -66,6 +66,8 @@ TEST_F(StageSubDataRequestTest, OnlyANewSetInRangeQueuesARead) {
   OnStageSubDataRead();
   EXPECT_EQ(g_loads, std::vector<int32_t>{299});
   EXPECT_EQ(request_.current.load(), 0);
+  ASSERT_TRUE(SetState(kBackReadDone));
+  EXPECT_FALSE(PollStageSubData());
   EXPECT_FALSE(RequestStageSubData(&request_, 0));
   EXPECT_TRUE(RequestStageSubData(&request_, 7));
   g_loadAnswer = -1;
@@ -85,6 +87,7 @@ TEST_F(StageSubDataRequestTest, PollIsBusyUntilTheReadEndsAndRefreshesOnlyAfterA
   EXPECT_TRUE(PollStageSubData());
   ASSERT_TRUE(SetState(kBackReadRunning));
   EXPECT_TRUE(PollStageSubData());
+  OnStageSubDataRead();
   ASSERT_TRUE(SetState(kBackReadDone));
   EXPECT_FALSE(PollStageSubData());
   EXPECT_EQ(g_refreshes, 1);
@@ -97,6 +100,50 @@ TEST_F(StageSubDataRequestTest, PollIsBusyUntilTheReadEndsAndRefreshesOnlyAfterA
   EXPECT_FALSE(PollStageSubData());
   EXPECT_EQ(g_refreshes, 1) << "a failed read refreshes nothing";
   EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadFree);
+}
+
+// A set asked for while the read runs, after its job took its number,
+// finds the job's one slot taken: the poll that removes the finished read
+// queues the next, so the maps end on the last set asked for.
+TEST_F(StageSubDataRequestTest, ASetAskedForWhileTheReadRunsGetsItsOwnRead) {
+  ASSERT_TRUE(RequestStageSubData(&request_, 12));
+  ASSERT_TRUE(SetState(kBackReadRunning));
+  g_loadAnswer = 12;
+  OnStageSubDataRead();
+  EXPECT_TRUE(RequestStageSubData(&request_, 13));
+  EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadRunning) << "the running read keeps its slot";
+
+  ASSERT_TRUE(SetState(kBackReadDone));
+  EXPECT_TRUE(PollStageSubData()) << "the next read is queued";
+  EXPECT_EQ(g_refreshes, 1);
+  EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadQueued);
+
+  g_loadAnswer = 13;
+  OnStageSubDataRead();
+  ASSERT_TRUE(SetState(kBackReadDone));
+  EXPECT_FALSE(PollStageSubData());
+  EXPECT_EQ(g_refreshes, 2);
+  EXPECT_EQ(g_loads, (std::vector<int32_t>{12, 13}));
+  EXPECT_EQ(request_.current.load(), 13);
+  EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadFree);
+}
+
+// While a read for another set is held, asking again for the set the maps
+// show is the newest wish and replaces the held one.
+TEST_F(StageSubDataRequestTest, AskingBackForTheShownSetWhileAReadIsHeldWins) {
+  ASSERT_TRUE(RequestStageSubData(&request_, 5));
+  g_loadAnswer = 5;
+  OnStageSubDataRead();
+  ASSERT_TRUE(SetState(kBackReadDone));
+  EXPECT_FALSE(PollStageSubData());
+  EXPECT_FALSE(RequestStageSubData(&request_, 5)) << "shown and nothing held";
+
+  ASSERT_TRUE(RequestStageSubData(&request_, 7));
+  EXPECT_TRUE(RequestStageSubData(&request_, 5));
+  g_loads.clear();
+  OnStageSubDataRead();
+  EXPECT_EQ(g_loads, std::vector<int32_t>{5});
+  EXPECT_EQ(request_.current.load(), 5);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
@@ -56,6 +57,8 @@ void UpdateBattleSystems() {
   for (int32_t view = 0; view < kBattleMapViews; ++view) {
     StepMapMarks(GetPublishedBattleMapView(view), GetCurrentTicksPerFrame());
   }
+  //    A finished switch of the maps' image set refreshes their holders.
+  PollStageSubData();
 
   // 4. The vision map, then its influence and object layers: each marks
   //    where its objects stood at its last refresh and fetches where they

@@ -32,7 +32,6 @@ constexpr int32_t kRowListedFlagBit = 1;
 
 constexpr int32_t kPartnerArmyWithOnePlayer = 1;
 constexpr int32_t kBaseListItems = kBattleBases;
-constexpr float kListWorldExtent = 128000.0f;
 
 template <int32_t Capacity>
 int32_t ListEntry(const BattleByteList<Capacity>& list, int32_t n) {
@@ -69,8 +68,8 @@ const BattleBaseRecord* ListedBase(int32_t item) {
   const BattleBaseRecord* base = GetBaseRecord(item - kBattleListFirstBase);
   if (base == nullptr) return nullptr;
   const float* p = base->position;
-  const bool inWorld = p[0] >= 0.0f && p[0] < kListWorldExtent && p[2] >= 0.0f && p[2] < kListWorldExtent &&
-                       p[1] >= 0.0f;
+  const bool inWorld = p[0] >= 0.0f && p[0] < kBattleRecordWorldExtent && p[2] >= 0.0f &&
+                       p[2] < kBattleRecordWorldExtent && p[1] >= 0.0f;
   return inWorld ? base : nullptr;
 }
 

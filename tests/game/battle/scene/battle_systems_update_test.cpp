@@ -362,7 +362,8 @@ TEST_F(BattleSystemsUpdateTest, ARunningFrameTakesAFinishedMapImageSetReadAndRef
   ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
   services->refreshSubDataHolders = [] { ++g_mapHolderRefreshes; };
   g_mapHolderRefreshes = 0;
-  StageSubDataRequest request;
+  StageSubDataRequest& request = GetStageSubDataRequest();
+  ResetStageSubDataRequest(&request);
   ASSERT_TRUE(RequestStageSubData(&request, 4));
   CBattleMain scene;
   StepSceneIn(&scene, BattlePhase::Running);
@@ -378,6 +379,7 @@ TEST_F(BattleSystemsUpdateTest, ARunningFrameTakesAFinishedMapImageSetReadAndRef
   EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadFree);
   StepSceneIn(&scene, BattlePhase::Running);
   EXPECT_EQ(g_mapHolderRefreshes, 1);
+  ResetStageSubDataRequest(&request);
 }
 
 // The records' step runs the players' steps: a player's countdown falls

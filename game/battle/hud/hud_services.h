@@ -314,8 +314,8 @@ struct HudServices {
   // Objective layer `layer` (0, 1) of the battle map record. Awaits the map
   // record's objective layers: no objectives on the map.
   bool (*objectiveLayer)(int32_t layer, MiniMapObjectiveLayer* out) = nullptr;
-  // The colour index of side `side` (its side record's). Awaits the side
-  // records' colour index: 0.
+  // The colour index of side `side`. Null: the side record's own (which
+  // the objective targets always read).
   int32_t (*sideColourIndex)(int32_t side) = nullptr;
   // Entry `index` of the user interface's colour table. Awaits the colour
   // table: opaque white.

@@ -119,6 +119,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->armyEventKind = -1;
   block->armyEventSecond = 0;
   block->focusArmy = kBattleNoArmy;
+  block->faceArmy = kBattleNoArmy;
   block->playerDefeatCount = 0;
   block->officerDefeatCount = 0;
   block->keyBaseTally = 0;

@@ -55,6 +55,9 @@ inline constexpr float kBattleRecordWorldExtent = 128000.0f;
 // special list armies 100..119.
 inline constexpr int32_t kSideRegularListCapacity = 100;
 inline constexpr int32_t kSideSpecialListCapacity = 20;
+// The side's second army list, by entry 100 + n: the battle lists reach
+// only its entries 40 and 41 (the players' armies 140 and 141).
+inline constexpr int32_t kSideSecondListCapacity = 42;
 
 // -------------------------------------------------------------------- records
 
@@ -182,6 +185,12 @@ struct BattleSideRecord {
   uint32_t incomePaidFrame;
   // The tier 0..4 of the side's troops, set with them at preparation.
   int32_t troopTier;
+  // The side's colour index (0 the first side colour), which the lists and
+  // maps test only as zero or not, and its second army list. No writer
+  // yet: colour 0 and an empty list from construction; the battle save
+  // does not keep them.
+  int32_t colourIndex;
+  BattleByteList<kSideSecondListCapacity> secondArmies;
 };
 // No counter value pays income at it (it is not 30 x side mod 60).
 inline constexpr uint32_t kSideNotPaidFrame = 0xFFFFFFFFu;
@@ -950,6 +959,10 @@ struct BattleDataBlock {
   // The army whose voice plays or is about to play (250 none); the voice
   // manager scales the voice by its distance to the players.
   int32_t focusArmy;
+  // The army whose officer the HUD's face record shows (250 none;
+  // CopyFocusOfficer). No writer yet: 250 from construction; the battle
+  // save does not keep it.
+  int32_t faceArmy;
   // The strength word a side's own is weighed against when its leader
   // armies' current groups keep a strength floor in abstract fights.
   uint32_t referenceStrength;

@@ -34,6 +34,7 @@
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_begin_step.h"
 #include "game/battle/scene/battle_end.h"
@@ -105,7 +106,10 @@ constexpr const char* kAlgoWorkerName = "ThreadUpdateAlgo";
 constexpr int32_t kAlgoWorkerPriority = 4;
 constexpr uint32_t kAlgoWorkerStack = 0x10000;
 
-void (*const kLoadingJobs[])() = {&StageLoadJob, &ResourceLoadJob, &PreparationJob, &StageSwitchJob};
+// The scene's jobs on reader 0, which its finish waits for: the loading
+// jobs and the maps' image set switch.
+void (*const kReaderJobs[])() = {&StageLoadJob, &ResourceLoadJob, &PreparationJob, &StageSwitchJob,
+                                 &OnStageSubDataRead};
 
 GameModeState* Mode() { return GetGameModeState(); }
 
@@ -648,7 +652,7 @@ void WaitForBackgroundReads(CBattleMain* scene) {
   // The reader may be running one of the jobs; it is waited for, not cut.
   for (;;) {
     bool held = false;
-    for (void (*job)() : kLoadingJobs) {
+    for (void (*job)() : kReaderJobs) {
       CancelBackRead(0, job);
       held = held || HasBackReadRequest(0, job);
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct BattleMessage;
+struct RouteTableState;
 
 struct BattleEventServices {
   // A message window, the talk window, a demo scene or a fade holds the
@@ -189,6 +190,75 @@ struct BattleEventServices {
   // Sets flags of the game flags' second word (the application's, not the
   // game mode's). Awaits the application's game flags: nothing set.
   void (*setGameFlagsB)(uint32_t bits) = [](uint32_t) {};
+
+  // The script's state and flow commands (flow_commands.h).
+  //
+  // The tally word of player record 0 or 1. Awaits the player records'
+  // tally word: 0.
+  int32_t (*playerTallyWord)(int32_t player) = [](int32_t) { return int32_t{0}; };
+  // The number of player records of the battle (0..2). The battle scene
+  // installs its player block's count; without it no player is addressed.
+  int32_t (*playerCount)() = [] { return int32_t{0}; };
+  // The game-mode state's scenario word (-1 none). Awaits the scenario
+  // word's owner (the realm's scenario set-up).
+  int32_t (*scenarioWord)() = [] { return int32_t{-1}; };
+  // Unlocks store achievement `id`. The battle scene installs the shell's
+  // UnlockAchievementFlag.
+  void (*unlockAchievement)(int32_t id) = [](int32_t) {};
+  // Asks the battle maps for map image set `set` (0..299): when it is not
+  // the set they show, it becomes their requested set and a background
+  // read loads it. Awaits the battle map image sets: nothing is loaded.
+  void (*requestMapImageSet)(int32_t set) = [](int32_t) {};
+  // Stage object `object` (0..199) of the current stage set: its value
+  // call with a real, its state call (0..99) and its trigger. Awaits the
+  // stage set's objects: nothing happens.
+  void (*stageObjectValue)(int32_t object, float value) = [](int32_t, float) {};
+  void (*stageObjectState)(int32_t object, int32_t state) = [](int32_t, int32_t) {};
+  void (*triggerStageObject)(int32_t object) = [](int32_t) {};
+  // Gimmick `gimmick` of the current stage set: its state (-1 none) and a
+  // call of its slot 14 with `value`. Awaits the stage gimmicks.
+  int32_t (*stageGimmickState)(int32_t gimmick) = [](int32_t) { return int32_t{-1}; };
+  void (*callStageGimmick)(int32_t gimmick, int32_t value) = [](int32_t, int32_t) {};
+  // The gimmick slots (0..63) of the battle data: CloseGimmickSlot (state
+  // 1 to 2; `flag` picks the stage object's (1, 1) call over (3, 3)) and
+  // OpenGimmickSlot (state 2 to 1), with the slot's route link and the
+  // route cache; false when the slot did not change. Awaits the stage
+  // gimmicks behind the slots: no slot changes.
+  bool (*closeGimmickSlot)(int32_t slot, bool flag) = [](int32_t, bool) { return false; };
+  bool (*openGimmickSlot)(int32_t slot) = [](int32_t) { return false; };
+  // The route tables' build state, restarted when a link opens or closes.
+  // The battle scene installs GetRouteTableState; without it the links
+  // change and no build restarts.
+  RouteTableState* (*routeTableState)() = [] { return static_cast<RouteTableState*>(nullptr); };
+  // Entry (current row, column) of the battle parameters' 25-column
+  // environment transition table; -1 none. Awaits the battle parameter
+  // block's transition table: no relative change applies.
+  int32_t (*environmentTransition)(int32_t current, int32_t column) = [](int32_t, int32_t) { return int32_t{-1}; };
+  // Applies stage environment level 0..2. Awaits the stage environment.
+  void (*applyStageEnvironment)(int32_t level) = [](int32_t) {};
+  // Closes the open in-battle info menu. Awaits the info menu.
+  void (*closeInfoMenu)() = [] {};
+  // The battle scene's event scene start: (scene, close the message
+  // window, resuming under game-mode flag 0x8000). Awaits the battle
+  // scene's event scene start: no scene plays.
+  void (*startBattleEventScene)(int32_t scene, bool close, bool resuming) = [](int32_t, bool, bool) {};
+  // The tutorial's help window: show help texts `first` and `second`, and
+  // its mode byte. Awaits the HUD's help window.
+  void (*showHelpTexts)(int32_t first, int32_t second) = [](int32_t, int32_t) {};
+  void (*setHelpWindowMode)(int32_t mode) = [](int32_t) {};
+  // Player record 0 or 1's gauge: filled (gauge byte = its maximum, timer
+  // word 0), emptied (gauge byte 0, then the player's two gauge routines),
+  // and its meter kept (cut to a multiple of 100 and copied into the
+  // second meter word; off clears the second word). Awaits the player
+  // records' gauges.
+  void (*fillPlayerGauge)(int32_t player) = [](int32_t) {};
+  void (*emptyPlayerGauge)(int32_t player) = [](int32_t) {};
+  void (*keepPlayerMeter)(int32_t player, bool on) = [](int32_t, bool) {};
+  // The realm battle set-up's kind (-1 none) and its special entries:
+  // their two words and their done word. Awaits the realm battle set-up.
+  int32_t (*realmBattleKind)() = [] { return int32_t{-1}; };
+  void (*setSpecialEntryWords)(int32_t entry, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
+  void (*markSpecialEntryDone)(int32_t entry) = [](int32_t) {};
 
   // Record `index` (0..39) of the battle's target table: its world x and
   // z and its type; false when it names none. Awaits the battle objects.

@@ -5,6 +5,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/event/flow_commands.h"
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -12,21 +13,23 @@
 #include "game/battle/sim/battle_sim_block.h"
 
 // Commands run here: 190, 200, 210 (timers and the words after them), 220,
-// 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
-// (requested group), 290 (run-time events held), 310 (end of battle), 860
-// (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
-// flag), the officer bit sets (340..370), the army flag commands 600
-// (stance), 1410 and 1450, the AI route word (470, 1150; 420 waits for
-// the release of its groups' unit assignments), the leader's runtime bit
-// (1260), the route groups' node states (910), the players' mount lock
-// (1170), and the presentation commands (messages, announcements, voices,
-// music, map marks and camera: presentation_commands.cpp). Every other
-// command steps over its record until its owner exists: the players'
-// tally (250), the achievement of switch bit 0 (260),
-// the map record entries and the other army, unit, side, base and stage
-// commands (the battle rules and the stage). An army changes side (520)
-// here; the end-of-battle bookkeeping (300) and a base's new holder (650)
-// go through the event services to the battle rules above.
+// 230, 240 (variables), 260 (switch word, with the achievement of bit 0),
+// 270 (deferred re-run), 280 (requested group), 290 (run-time events
+// held), 310 (end of battle), 860 (time limit), 1270 (the battle's event
+// bits), 1290 (fade), 1330 (mode flag), the officer bit sets (340..370),
+// the army flag commands 600 (stance), 1410 and 1450, the AI route word
+// (470, 1150; 420 waits for the release of its groups' unit assignments),
+// the leader's runtime bit (1260), the route groups' node states (910),
+// the players' mount lock (1170). An army changes side (520) here; the
+// end-of-battle bookkeeping (300) and a base's new holder (650) go through
+// the event services to the battle rules above. The other script state and
+// flow commands (the tally, setting word, map image set, stage objects,
+// gimmicks, environment, event scene, tutorial and special entries) are
+// flow_commands.cpp's, the presentation commands (messages, announcements,
+// voices, music, map marks and camera) presentation_commands.cpp's.
+// Every other command steps over its record until its owner exists: the
+// map record entries and the other army, unit, side and base commands
+// (the battle rules).
 
 namespace {
 
@@ -94,6 +97,10 @@ constexpr uint32_t kPlayerMountLock = 0x2;
 constexpr uint32_t kArmyRouteReset = 0x8;
 constexpr int32_t kNoRetreatSlot = 24;
 constexpr uint32_t kUnitCommand1260Bit = 0x100000;
+// Bit 0 of the switch word turned on in scenario 16 unlocks this store
+// achievement.
+constexpr int32_t kSwitchAchievementScenario = 16;
+constexpr int32_t kSwitchAchievement = 39;
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
 
@@ -146,6 +153,10 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 260: {
       const uint32_t bit = 1u << (static_cast<uint32_t>(Operand(r, 1)) % 32);
       clock.switchWord = OnOperand(r, 2) ? clock.switchWord | bit : clock.switchWord & ~bit;
+      const BattleEventServices& services = GetBattleEventServices();
+      if (bit == 1u && OnOperand(r, 2) && services.scenarioWord() == kSwitchAchievementScenario) {
+        services.unlockAchievement(kSwitchAchievement);
+      }
       break;
     }
     case 270:
@@ -266,7 +277,9 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       if (army != nullptr && (army->flagsB & kArmyFixed) == 0) SetBits(&army->flagsB, kArmyCommand1450Bit, OnOperand(r, 2));
       break;
     }
-    default: RunPresentationCommand(system, g_commandPlayerSlot, kind, r); break;
+    default:
+      if (!RunFlowCommand(system, g_commandPlayerSlot, kind, r)) RunPresentationCommand(system, g_commandPlayerSlot, kind, r);
+      break;
   }
 }
 

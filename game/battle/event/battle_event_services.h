@@ -11,6 +11,7 @@
 
 struct BattleMessage;
 struct RouteTableState;
+struct AiRequestRecord;
 
 struct BattleEventServices {
   // A message window, the talk window, a demo scene or a fade holds the
@@ -259,6 +260,29 @@ struct BattleEventServices {
   int32_t (*realmBattleKind)() = [] { return int32_t{-1}; };
   void (*setSpecialEntryWords)(int32_t entry, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
   void (*markSpecialEntryDone)(int32_t entry) = [](int32_t) {};
+
+  // The army, side and battlefield commands (army_commands.h).
+  //
+  // Puts army `army` back on the field (PlaceArmy: `position` null keeps it
+  // where it stands). The battle scene installs the army services'
+  // PlaceArmy; without it no army moves.
+  void (*placeArmy)(int32_t army, const float* position, float heading, int32_t escortFlag) =
+      [](int32_t, const float*, float, int32_t) {};
+  // Redeploys a reserve army from a copy of its deployment entry and places
+  // it (RedeployArmy, same arguments). Awaits the army and group services'
+  // RedeployArmy: a reserve army stays in reserve.
+  void (*redeployArmy)(int32_t army, const float* position, float heading, int32_t escortFlag) =
+      [](int32_t, const float*, float, int32_t) {};
+  // Stores an AI request in the simulation block's request table
+  // (StoreReserveEntry); false when it has no room. The battle scene
+  // installs it; without it no request is stored.
+  bool (*storeAiRequest)(const AiRequestRecord& request) = [](const AiRequestRecord&) { return false; };
+  // The ground height under world point (x, z), probed from `fromHeight`
+  // (GetBattleGroundHeight). The battle scene installs it; without it 0.
+  float (*groundHeight)(float x, float z, float fromHeight) = [](float, float, float) { return 0.0f; };
+  // Releases the unit assignments of group `group` (ReleaseUnitAssignment
+  // of its units). The battle scene installs it; without it nothing.
+  void (*releaseGroupUnits)(int32_t group) = [](int32_t) {};
 
   // Record `index` (0..39) of the battle's target table: its world x and
   // z and its type; false when it names none. Awaits the battle objects.

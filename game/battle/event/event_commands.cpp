@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/core/files/le_bytes.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/event/army_commands.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/event/flow_commands.h"
@@ -18,7 +20,7 @@
 // held), 310 (end of battle), 860 (time limit), 1270 (the battle's event
 // bits), 1290 (fade), 1330 (mode flag), the officer bit sets (340..370),
 // the army flag commands 600 (stance), 1410 and 1450, the AI route word
-// (470, 1150; 420 waits for the release of its groups' unit assignments),
+// (470, 1150; 420 with the release of its groups' unit assignments),
 // the leader's runtime bit (1260), the route groups' node states (910),
 // the players' mount lock (1170). An army changes side (520) here; the
 // end-of-battle bookkeeping (300) and a base's new holder (650) go through
@@ -26,10 +28,11 @@
 // flow commands (the tally, setting word, map image set, stage objects,
 // gimmicks, environment, event scene, tutorial and special entries) are
 // flow_commands.cpp's, the presentation commands (messages, announcements,
-// voices, music, map marks and camera) presentation_commands.cpp's.
-// Every other command steps over its record until its owner exists: the
-// map record entries and the other army, unit, side and base commands
-// (the battle rules).
+// voices, music, map marks and camera) presentation_commands.cpp's, the
+// placements, AI requests, army switches and words, deployment points and
+// side flags army_commands.cpp's. Every other command steps over its
+// record until its owner exists: the map record entries and the remaining
+// army, unit, side and base commands (the battle rules).
 
 namespace {
 
@@ -89,6 +92,7 @@ constexpr int32_t kPlayerSlotArmy = 120;
 // Army flags: the first word's hold bit and stance bits, the second
 // word's fixed bit.
 constexpr uint32_t kArmyHeldBack = 0x2;
+constexpr uint32_t kArmyReserve = 0x4;
 constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
 constexpr uint32_t kArmyFixed = 0x100;
 constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
@@ -217,13 +221,23 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
       }
       break;
+    case 420:
     case 470:
     case 1150: {
-      // The army's route word: its AI record's retreat slot (24 none).
+      // The army's route word: its AI record's retreat slot (24 none); 420
+      // then releases the units of each of its groups that has units
+      // attached, stopping after a group once the army went into reserve.
       const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
       BattleArmyRecord* record = GetEventFieldArmy(army);
-      if (record != nullptr && (record->flags & kArmyOutOfPlay) == 0) {
-        SetArmyRouteWord(army, record, kind == 470 ? kNoRetreatSlot : Operand(r, 2));
+      if (record == nullptr || (record->flags & kArmyOutOfPlay) != 0) break;
+      SetArmyRouteWord(army, record, kind == 1150 ? Operand(r, 2) : kNoRetreatSlot);
+      if (kind != 420) break;
+      const int32_t count = record->groupCount < 0 ? 0 : std::min(record->groupCount, kArmyGroupListCapacity);
+      for (int32_t i = 0; i < count; ++i) {
+        const BattleGroupRecord* group = GetGroupRecord(record->groupList[i]);
+        if (group == nullptr || group->unit < 0 || group->unit >= kBattleUnits) continue;
+        GetBattleEventServices().releaseGroupUnits(record->groupList[i]);
+        if ((record->flags & kArmyReserve) != 0) break;
       }
       break;
     }
@@ -278,7 +292,9 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     default:
-      if (!RunFlowCommand(system, g_commandPlayerSlot, kind, r)) RunPresentationCommand(system, g_commandPlayerSlot, kind, r);
+      if (RunFlowCommand(system, g_commandPlayerSlot, kind, r)) break;
+      if (RunArmyCommand(system, g_commandPlayerSlot, kind, r)) break;
+      RunPresentationCommand(system, g_commandPlayerSlot, kind, r);
       break;
   }
 }

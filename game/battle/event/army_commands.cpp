@@ -1,0 +1,394 @@
+#include "game/battle/event/army_commands.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/core/files/le_bytes.h"
+#include "engine/core/math/math_constants.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/event_runner.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_values.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+
+// Sections: operands and constants, army lookups, placements, AI
+// requests, switches, the dispatch.
+
+namespace {
+
+// ---------------------------------------------------- operands and constants
+
+int32_t Operand(const uint8_t* record, int32_t index) {
+  return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
+}
+
+bool OnOperand(const uint8_t* record, int32_t index) { return (Operand(record, index) & 0xFF) != 0; }
+
+// The first flag word's state bits: held at the deployment point, and in
+// reserve (not yet deployed).
+constexpr uint32_t kArmyHeld = 0x1;
+constexpr uint32_t kArmyReserve = 0x4;
+// The second flag word's fixed bit, and the bit a walk command sets.
+constexpr uint32_t kArmyFixedB = 0x100;
+constexpr uint32_t kArmyWalkingB = 0x400;
+// AI record bits a walk command sets.
+constexpr uint32_t kAiWalkBits = 0x200 | 0x80;
+// Game-mode flag (first word): a resumed battle keeps its placements.
+constexpr uint32_t kModeResumed = 0x20000;
+constexpr uint32_t kModeDispatchHeld = 0x4;
+constexpr uint32_t kModeTutorial = 0x2000000;
+constexpr float kCellSize = 1000.0f;
+constexpr float kCellCentre = 500.0f;
+constexpr float kDegrees = hxgl::kPi / 180.0f;
+constexpr float kProbeHeight = 30000.0f;
+// Requests the script stores: status open, a lifetime of 18,000 frames.
+constexpr int32_t kRequestOpen = 0;
+constexpr int32_t kRequestLifetime = 18000;
+constexpr int32_t kPolicyMove = 1;
+constexpr int32_t kOrderWalkToPoint = 2;
+constexpr int32_t kOrderWalkToCell = 21;
+constexpr int32_t kOrderNothing = 20;
+// Orders whose target army gives the request its position and node.
+constexpr int32_t kTargetPointOrders[] = {5, 15, 19};
+constexpr int32_t kFirstUsableArea = 24;
+constexpr int32_t kMostSpeed = 150;
+constexpr int32_t kLeastSpeed = 50;
+constexpr int32_t kMostItem = 82;
+constexpr int32_t kMostOfficerRow = 2269;
+constexpr int32_t kMostFormation = 2;
+constexpr int32_t kSideStratagemBits = 128;
+// The side flag byte's bits of commands 890 (by `which`) and 900.
+constexpr uint8_t kSideFlagsOf890[] = {0x10, 0x2, 0x20};
+constexpr uint8_t kSideFlagOf900 = 0x4;
+constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
+constexpr uint32_t kArmyStanceOf890 = 0x800;
+
+// --------------------------------------------------------------- army lookups
+
+BattleArmyRecord* CommandArmy(const uint8_t* r, int32_t index, int32_t playerSlot, int32_t* outArmy) {
+  const int32_t army = ResolveEventCommandArmy(Operand(r, index), playerSlot);
+  *outArmy = army;
+  return GetEventFieldArmy(army);
+}
+
+bool IsActive(const BattleArmyRecord& army) { return (army.flags & kArmyOutOfPlay) == 0; }
+bool IsHeldOrReserve(const BattleArmyRecord& army) { return (army.flags & (kArmyHeld | kArmyReserve)) != 0; }
+bool IsFixed(const BattleArmyRecord& army) { return (army.flagsB & kArmyFixedB) != 0; }
+
+// A player leads the army: it is player 0's or player 1's.
+bool IsPlayerArmy(int32_t army) {
+  const BattleEventServices& services = GetBattleEventServices();
+  return army != kBattleNoArmy && (services.playerArmy(0) == army || services.playerArmy(1) == army);
+}
+
+ArmyAiRecord* AiRecordOf(int32_t army) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  return sim != nullptr && army >= 0 && army < kSimArmies ? &sim->armies[army] : nullptr;
+}
+
+// The world point at the centre of cell (x, z), at the ground height.
+void CellCentre(int32_t x, int32_t z, float fromHeight, float out[4]) {
+  out[0] = static_cast<float>(x) * kCellSize + kCellCentre;
+  out[2] = static_cast<float>(z) * kCellSize + kCellCentre;
+  out[1] = GetBattleEventServices().groundHeight(out[0], out[2], fromHeight);
+  out[3] = 1.0f;
+}
+
+// ------------------------------------------------------------------ placements
+
+// PlaceArmy, or RedeployArmy for a reserve army.
+void PlaceOrRedeploy(int32_t army, const BattleArmyRecord& record, const float* position, float heading,
+                     int32_t escort) {
+  const BattleEventServices& services = GetBattleEventServices();
+  if ((record.flags & kArmyReserve) != 0) {
+    services.redeployArmy(army, position, heading, escort);
+  } else {
+    services.placeArmy(army, position, heading, escort);
+  }
+}
+
+void RunPlacement(int32_t kind, const uint8_t* r, int32_t playerSlot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+  if (record == nullptr) return;
+  if (kind != 500 && TestGameModeFlags(kModeResumed, 0)) return;
+  float point[4];
+  switch (kind) {
+    case 390:
+      // The side's visibility bit 0 that the release clears has no field
+      // yet.
+      PlaceOrRedeploy(army, *record, nullptr, 0.0f, 1);
+      break;
+    case 400:
+      if (!IsHeldOrReserve(*record)) return;
+      CellCentre(Operand(r, 2), Operand(r, 3), 0.0f, point);
+      PlaceOrRedeploy(army, *record, point, 0.0f, 1);
+      break;
+    case 410:
+      CellCentre(Operand(r, 2), Operand(r, 3), 0.0f, point);
+      PlaceOrRedeploy(army, *record, point, record->angle, 0);
+      break;
+    case 500:
+      CellCentre(Operand(r, 2), Operand(r, 3), 0.0f, point);
+      if ((record->flags & kArmyReserve) != 0) GetBattleEventServices().redeployArmy(army, point, 0.0f, 1);
+      if ((record->flags & kArmyHeld) != 0) {
+        GetBattleEventServices().placeArmy(army, point, 0.0f, 1);
+      } else {
+        SetArmyTargetPosition(point, army, record->angle);
+      }
+      break;
+    case 1050: {
+      int32_t target = kBattleNoArmy;
+      const BattleArmyRecord* other = CommandArmy(r, 2, playerSlot, &target);
+      const float* from = other != nullptr ? other->position : record->position;
+      for (int32_t i = 0; i < 4; ++i) point[i] = from[i];
+      PlaceOrRedeploy(army, *record, point, 0.0f, 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- AI requests
+
+AiRequestRecord NewRequest(int32_t army) {
+  AiRequestRecord request;
+  ResetAiRequest(&request);
+  request.army = army;
+  request.status = kRequestOpen;
+  request.lifetime = kRequestLifetime;
+  return request;
+}
+
+// Kinds 1120 and 1240: the army walks to a world point or a cell's centre.
+void SendArmyWalking(int32_t kind, const uint8_t* r, int32_t playerSlot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+  if (record == nullptr || IsHeldOrReserve(*record) || !IsActive(*record) || IsFixed(*record)) return;
+  AiRequestRecord request = NewRequest(army);
+  const int32_t a = Operand(r, 2);
+  const int32_t b = Operand(r, 3);
+  float point[4];
+  if (kind == 1120) {
+    record->flagsB |= kArmyWalkingB;
+    if (ArmyAiRecord* ai = AiRecordOf(army); ai != nullptr && !IsPlayerArmy(army)) ai->flags |= kAiWalkBits;
+    point[0] = static_cast<float>(a);
+    point[2] = static_cast<float>(b);
+    point[1] = GetBattleEventServices().groundHeight(point[0], point[2], 0.0f);
+    point[3] = 1.0f;
+  } else {
+    CellCentre(a, b, kProbeHeight, point);
+  }
+  request.position = hxgl::S_VECTOR4{point[0], point[1], point[2], 1.0f};
+  request.policy = kPolicyMove;
+  request.order = kind == 1120 ? kOrderWalkToPoint : kOrderWalkToCell;
+  const int32_t cellX = kind == 1120 ? static_cast<int32_t>(point[0] / kCellSize) : a;
+  const int32_t cellZ = kind == 1120 ? static_cast<int32_t>(point[2] / kCellSize) : b;
+  request.targetNode = EventCellArea(cellX, cellZ, Operand(r, 4));
+  request.heading = static_cast<float>(Operand(r, 5)) * 45.0f * kDegrees;
+  GetBattleEventServices().storeAiRequest(request);
+}
+
+// Kinds 450 (a policy) and 460 (an order) with their optional target army,
+// target base and destination.
+void GiveArmyRequest(int32_t kind, const uint8_t* r, int32_t playerSlot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+  if (record == nullptr || IsHeldOrReserve(*record)) return;
+  const int32_t value = Operand(r, 2);
+  if (kind == 460 && value == kOrderNothing) return;
+  AiRequestRecord request = NewRequest(army);
+  if (kind == 450) {
+    request.policy = value;
+  } else {
+    request.policy = kPolicyMove;
+    request.order = value;
+    request.heading = 0.0f;
+  }
+  if (Operand(r, 3) != 0) {
+    int32_t target = kBattleNoArmy;
+    const BattleArmyRecord* other = CommandArmy(r, 4, playerSlot, &target);
+    // A held or reserve target stores nothing at all.
+    if (other != nullptr && IsHeldOrReserve(*other)) return;
+    bool pointOrder = false;
+    for (int32_t order : kTargetPointOrders) pointOrder = pointOrder || (kind == 460 && value == order);
+    if (!pointOrder) {
+      request.targetArmy = target;
+    } else if (other != nullptr) {
+      const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*other));
+      const BattleRouteNodeRecord* node = group != nullptr ? GetRouteNodeRecord(group->node) : nullptr;
+      if (node != nullptr && group->node < kBattleRouteNodes && node->state != 5 && node->state != 3 &&
+          node->state != 4 && node->state < 6 && node->area >= kFirstUsableArea) {
+        request.position = hxgl::S_VECTOR4{other->position[0], other->position[1], other->position[2], 1.0f};
+        request.targetNode = group->node;
+      }
+    }
+  }
+  if (Operand(r, 5) != 0) request.targetBase = Operand(r, 6) & 0xFF;
+  if (Operand(r, 7) != 0) {
+    float point[4];
+    CellCentre(Operand(r, 8), Operand(r, 9), 0.0f, point);
+    request.position = hxgl::S_VECTOR4{point[0], point[1], point[2], 1.0f};
+    request.targetNode = EventCellArea(Operand(r, 8), Operand(r, 9), Operand(r, 10));
+  }
+  GetBattleEventServices().storeAiRequest(request);
+}
+
+// ------------------------------------------------------------------ switches
+
+struct ArmySwitch {
+  uint8_t word;  // 0 the AI record's flags, 1 flag word 1, 2 flag word 2, 3 none
+  uint8_t aiOnly;
+  uint8_t tutorialOnly;
+  uint32_t bit;
+};
+constexpr ArmySwitch kArmySwitches[] = {
+    {0, 1, 0, 0x80},      {0, 1, 0, 0x100},      {0, 0, 0, 0x400},     {0, 1, 0, 0x200},
+    {0, 1, 0, 0x800},     {0, 1, 0, 0x1000},     {2, 0, 0, 0x20000},   {2, 0, 0, 0x200},
+    {3, 0, 0, 0},         {2, 0, 0, 0x800},      {2, 0, 0, 0x400},     {2, 0, 0, 0x80000},
+    {2, 0, 0, 0x1000},    {1, 0, 0, 0x200},      {0, 0, 0, 0x10000},   {0, 0, 0, 0x8000},
+    {3, 0, 0, 0},         {0, 0, 0, 0x20000},    {2, 0, 0, 0x100000},  {2, 0, 0, 0x40000},
+    {2, 0, 0, 0x10000},   {0, 0, 0, 0x80000},    {0, 1, 1, 0x100000},  {0, 0, 1, 0x400000},
+    {0, 0, 1, 0x800000},  {0, 0, 1, 0x200000},   {0, 0, 0, 0x1000000}, {2, 0, 0, 0x800000},
+    {2, 0, 0, 0x1000000}, {0, 0, 0, 0x4000000},  {0, 0, 0, 0x10000000},
+};
+constexpr int32_t kSwitchCurrentGroup = 18;
+constexpr uint8_t kGroupSwitchFlag = 0x8;
+constexpr uint8_t kUnitSwitchFlag = 0x2;
+
+void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
+
+// Kind 560. Switch 16 (the boost) waits for the groups' boost bytes and the
+// army's charge word.
+void SetArmySwitch(const uint8_t* r, int32_t playerSlot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+  const int32_t index = Operand(r, 2);
+  if (record == nullptr || index < 0 || index >= static_cast<int32_t>(std::size(kArmySwitches))) return;
+  const ArmySwitch& change = kArmySwitches[index];
+  const bool on = Operand(r, 3) != 0;
+  if (change.tutorialOnly != 0 && !TestGameModeFlags(kModeTutorial, 0)) return;
+  // AI-only bits are only ever set on an army no player leads.
+  if (change.aiOnly != 0 && on && IsPlayerArmy(army)) return;
+  switch (change.word) {
+    case 0:
+      if (ArmyAiRecord* ai = AiRecordOf(army)) SetBits(&ai->flags, change.bit, on);
+      break;
+    case 1: SetBits(&record->flags, change.bit, on); break;
+    case 2: SetBits(&record->flagsB, change.bit, on); break;
+    default: return;
+  }
+  if (index == kSwitchCurrentGroup) {
+    BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+    if (group == nullptr) return;
+    group->flags = static_cast<uint8_t>(on ? group->flags | kGroupSwitchFlag : group->flags & ~kGroupSwitchFlag);
+    BattleUnitRecord* unit = group->size == 1 ? GetLiveUnitRecord(group->unit) : nullptr;
+    if (unit != nullptr) {
+      unit->flags = static_cast<uint8_t>(on ? unit->flags | kUnitSwitchFlag : unit->flags & ~kUnitSwitchFlag);
+    }
+  }
+}
+
+}  // namespace
+
+int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
+  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
+  const BattleGridCell* cell = GetGridCell(index(z), index(x));
+  if (cell == nullptr) return kBattleNoRouteNode;
+  return layer == 1 && cell->kind == 5 ? cell->routeNodes[0] : cell->routeNodes[1];
+}
+
+bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind, const uint8_t* r) {
+  (void)system;
+  int32_t army = kBattleNoArmy;
+  switch (kind) {
+    case 390:
+    case 400:
+    case 410:
+    case 500:
+    case 1050: RunPlacement(kind, r, playerSlot); return true;
+    case 1120:
+    case 1240: SendArmyWalking(kind, r, playerSlot); return true;
+    case 450:
+    case 460: GiveArmyRequest(kind, r, playerSlot); return true;
+    case 560: SetArmySwitch(r, playerSlot); return true;
+    case 510:
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army); record != nullptr && !IsFixed(*record)) {
+        if (ArmyAiRecord* ai = AiRecordOf(army)) {
+          ai->byte100 = static_cast<uint8_t>(std::clamp(Operand(r, 2), kLeastSpeed, kMostSpeed));
+        }
+      }
+      return true;
+    case 540:
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army)) record->reservedItem = Operand(r, 2);
+      return true;
+    case 1100: {
+      const int32_t row = Operand(r, 2);
+      BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+      if (record != nullptr && row >= 0 && row <= kMostOfficerRow) record->officer = row;
+      return true;
+    }
+    case 4040: {
+      const int32_t mode = Operand(r, 2);
+      BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+      if (record == nullptr || mode < 0 || mode > kMostFormation) return true;
+      record->formation = mode;
+      const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+      if (BattleUnitRecord* unit = group != nullptr ? GetLiveUnitRecord(group->unit) : nullptr) {
+        unit->formation = static_cast<uint8_t>(mode);
+      }
+      return true;
+    }
+    case 810: {
+      // The deployment point in map units (hundreds of world units) and a
+      // direction in steps of 45 degrees, folded as the battle files' are.
+      const int32_t entryIndex = ResolveEventCommandArmy(Operand(r, 1), playerSlot);
+      BattleDataBlock* data = GetBattleDataBlock();
+      if (data == nullptr || entryIndex < 0 || entryIndex >= kBattleOrderEntries) return true;
+      BattleOrderEntry& entry = data->sideOrder.orders[entryIndex];
+      const auto world = [](int32_t units) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{units} * 100, 0, 127999));
+      };
+      *OrderEntryWordAt(&entry, kOrderWordX) = world(Operand(r, 2));
+      *OrderEntryWordAt(&entry, kOrderWordZ) = world(Operand(r, 3));
+      int32_t degrees = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Operand(r, 4)} * 45, 0, 360));
+      if (degrees > 180) degrees -= 360;
+      *OrderEntryWordAt(&entry, kOrderWordDirection) = degrees;
+      return true;
+    }
+    case 890: {
+      BattleSideRecord* side = GetSideRecord(Operand(r, 1));
+      const int32_t which = Operand(r, 2);
+      if (side == nullptr || which < 0 || which > 2) return true;
+      const bool on = Operand(r, 3) != 0;
+      side->turnFlag = static_cast<uint8_t>(on ? side->turnFlag | kSideFlagsOf890[which]
+                                               : side->turnFlag & ~kSideFlagsOf890[which]);
+      if (which == 2) {
+        for (int32_t i = 0; i < side->regularArmies.Size(); ++i) {
+          if (BattleArmyRecord* record = GetArmyRecord(side->regularArmies.entries[i])) {
+            record->flags &= ~kArmyStanceBits;
+            if (on) record->flags |= kArmyStanceOf890;
+          }
+        }
+      }
+      return true;
+    }
+    case 900:
+      if (BattleSideRecord* side = GetSideRecord(Operand(r, 1))) {
+        side->turnFlag = static_cast<uint8_t>(OnOperand(r, 2) ? side->turnFlag | kSideFlagOf900
+                                                              : side->turnFlag & ~kSideFlagOf900);
+      }
+      return true;
+    case 1420: {
+      BattleSideRecord* side = GetSideRecord(Operand(r, 1));
+      const int32_t bit = Operand(r, 2);
+      if (side == nullptr || bit < 0 || bit >= kSideStratagemBits || TestGameModeFlags(kModeDispatchHeld, 0)) return true;
+      SetBits(&side->stratagemSet[bit / 32], 1u << (bit % 32), Operand(r, 3) != 0);
+      return true;
+    }
+    default: return false;
+  }
+}

@@ -1,0 +1,329 @@
+// The army, side and battlefield commands: placements, the AI requests,
+// the route word with the units' release, the army switches and words,
+// the deployment points and the sides' flags and stratagem sets.
+
+#include "game/battle/event/army_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/event_runner.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "tests/support/battle_event_fixture.h"
+#include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using EventServices = ScopedServices<&GetBattleEventServices, &InstallBattleEventServices>;
+
+std::vector<std::string> g_armyCalls;
+std::vector<AiRequestRecord> g_requests;
+
+std::string ArmyCallArgs(std::initializer_list<float> values) {
+  std::string out;
+  for (float v : values) out += (out.empty() ? "" : ",") + std::to_string(static_cast<int64_t>(std::lround(v)));
+  return out;
+}
+
+long RunArmy(BattleEventSystem* system, const EventWords& command, int32_t slot = 0) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(command.data());
+  const uint8_t* next = ExecuteEventCommand(system, slot, bytes, bytes + command.size() * 4);
+  return next == nullptr ? -1 : next - bytes;
+}
+
+// Player 0 leads army 0; the ground stands at the probe height + 1.
+void InstallArmyServices(EventServices& services) {
+  g_armyCalls.clear();
+  g_requests.clear();
+  services->playerArmy = [](int32_t p) { return p == 0 ? int32_t{0} : int32_t{250}; };
+  services->groundHeight = [](float, float, float from) { return from + 1.0f; };
+  services->placeArmy = [](int32_t army, const float* p, float heading, int32_t escort) {
+    g_armyCalls.push_back("place " + (p == nullptr ? std::string("here")
+                                                    : ArmyCallArgs({float(army), p[0], p[1], p[2], p[3]})) +
+                          " " + ArmyCallArgs({heading * 1000.0f, float(escort)}));
+  };
+  services->redeployArmy = [](int32_t army, const float* p, float heading, int32_t escort) {
+    g_armyCalls.push_back("redeploy " + (p == nullptr ? std::string("here") : ArmyCallArgs({float(army), p[0], p[2]})) +
+                          " " + ArmyCallArgs({heading * 1000.0f, float(escort)}));
+  };
+  services->storeAiRequest = [](const AiRequestRecord& request) {
+    g_requests.push_back(request);
+    return true;
+  };
+  services->releaseGroupUnits = [](int32_t group) { g_armyCalls.push_back("release " + std::to_string(group)); };
+}
+
+// Armies 0..9 on side 0, in play, facing 0.5 at (10000, 0, 20000).
+void PutArmies(BattleDataBlock* data) {
+  for (int32_t a = 0; a < 10; ++a) {
+    BattleArmyRecord& army = data->armies[a];
+    army.side = 0;
+    army.flags = 0;
+    army.flagsB = 0;
+    army.angle = 0.5f;
+    army.position[0] = 10000.0f;
+    army.position[2] = 20000.0f;
+    army.position[3] = 1.0f;
+  }
+}
+
+TEST(ArmyCommandTest, PlacementsPlaceRedeployOrMoveTheArmy) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  data->armies[4].position[0] = 30000.0f;
+  BattleEventSystem* system = fixture.system();
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    uint32_t modeA;
+    EventWords command;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"390 here", 0, 0, {390, 3}, {"place here 0,1"}},
+      {"390 reserve", 0x4, 0, {390, 3}, {"redeploy here 0,1"}},
+      {"390 resumed battle", 0, 0x20000, {390, 3}, {}},
+      {"400 held", 0x1, 0, {400, 3, 2, 7}, {"place 3,2500,1,7500,1 0,1"}},
+      {"400 not held", 0, 0, {400, 3, 2, 7}, {}},
+      {"410 keeps its facing", 0, 0, {410, 3, 2, 7}, {"place 3,2500,1,7500,1 500,0"}},
+      {"500 held", 0x1, 0, {500, 3, 2, 7}, {"place 3,2500,1,7500,1 0,1"}},
+      {"500 resumed battle still", 0x1, 0x20000, {500, 3, 2, 7}, {"place 3,2500,1,7500,1 0,1"}},
+      {"1050 at the target", 0, 0, {1050, 3, 4}, {"place 3,30000,0,20000,1 0,1"}},
+      {"1050 off the field", 0, 0, {1050, 3, 121}, {"place 3,10000,0,20000,1 0,1"}},
+      {"120 is the player's army", 0, 0, {410, 120, 2, 7}, {"place 0,2500,1,7500,1 500,0"}},
+      {"121 is none", 0, 0, {410, 121, 2, 7}, {}},
+  };
+  for (const Case& c : cases) {
+    g_armyCalls.clear();
+    data->armies[3].flags = c.flags;
+    BattleEventFixture::SetModeFlags(c.modeA, 0);
+    RunArmy(system, c.command);
+    EXPECT_EQ(g_armyCalls, c.calls) << c.name;
+  }
+  BattleEventFixture::SetModeFlags(0, 0);
+  data->armies[3].side = 2;
+  g_armyCalls.clear();
+  RunArmy(system, {410, 3, 2, 7});
+  EXPECT_TRUE(g_armyCalls.empty());
+}
+
+TEST(ArmyCommandTest, WalkRequestsGoToAPointOrACellCentre) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  // Cell (3, 4): second byte 40, first 41, kind 5.
+  BattleGridCell* cell = GetGridCell(4, 3);
+  cell->routeNodes[0] = 41;
+  cell->routeNodes[1] = 40;
+  cell->kind = 5;
+
+  RunArmy(system, {1120, 5, 3200, 4900, 1, 2});
+  RunArmy(system, {1240, 5, 3, 4, 0, 4});
+  ASSERT_EQ(g_requests.size(), 2u);
+  const AiRequestRecord& toPoint = g_requests[0];
+  EXPECT_EQ(toPoint.army, 5);
+  EXPECT_EQ(toPoint.policy, 1);
+  EXPECT_EQ(toPoint.order, 2);
+  EXPECT_EQ(toPoint.status, 0);
+  EXPECT_EQ(toPoint.lifetime, 18000);
+  EXPECT_EQ(toPoint.targetNode, 41);  // the layer picks the first byte
+  EXPECT_FLOAT_EQ(toPoint.position.x, 3200.0f);
+  EXPECT_FLOAT_EQ(toPoint.position.y, 1.0f);
+  EXPECT_FLOAT_EQ(toPoint.position.z, 4900.0f);
+  EXPECT_NEAR(toPoint.heading, 1.5707963f, 1e-5f);
+  EXPECT_EQ(data->armies[5].flagsB, 0x400u);
+  const AiRequestRecord& toCell = g_requests[1];
+  EXPECT_EQ(toCell.order, 21);
+  EXPECT_EQ(toCell.targetNode, 40);
+  EXPECT_FLOAT_EQ(toCell.position.x, 3500.0f);
+  EXPECT_FLOAT_EQ(toCell.position.y, 30001.0f);  // probed from 30,000
+  EXPECT_FLOAT_EQ(toCell.position.z, 4500.0f);
+
+  // Held, reserve, withdrawn, fixed or off the field: nothing stored.
+  g_requests.clear();
+  data->armies[1].flags = 0x1;
+  data->armies[2].flags = 0x4;
+  data->armies[3].flags = 0x2;
+  data->armies[4].flagsB = 0x100;
+  data->armies[6].side = 2;
+  for (int32_t army : {1, 2, 3, 4, 6}) {
+    RunArmy(system, {1120, army, 3200, 4900, 0, 0});
+    RunArmy(system, {1240, army, 3, 4, 0, 0});
+  }
+  EXPECT_TRUE(g_requests.empty());
+}
+
+TEST(ArmyCommandTest, PolicyAndOrderRequestsWithTheirTargetsAndDestination) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  // Army 7 stands with its current group 70 on node 12 (state 0, no area).
+  data->armies[7].groupList[0] = 70;
+  data->armies[7].groupCount = 1;
+  data->armies[7].groupPosition = 0;
+  data->groups[70].node = 12;
+  data->routeNodes[12].state = 0;
+  data->routeNodes[12].area = 24;
+  BattleGridCell* cell = GetGridCell(9, 8);
+  cell->routeNodes[1] = 33;
+
+  RunArmy(system, {450, 5, 3, 1, 7, 1, 0x1FF, 0, 0, 0, 0});
+  RunArmy(system, {460, 5, 5, 1, 7, 0, 0, 0, 0, 0, 0});
+  RunArmy(system, {460, 5, 6, 1, 7, 0, 0, 1, 8, 9, 0});
+  RunArmy(system, {460, 5, 20, 0, 0, 0, 0, 0, 0, 0, 0});  // order 20: nothing
+  data->armies[8].flags = 0x1;
+  RunArmy(system, {450, 5, 3, 1, 8, 0, 0, 0, 0, 0, 0});  // a held target: nothing
+  RunArmy(system, {450, 8, 3, 0, 0, 0, 0, 0, 0, 0, 0});  // a held army: nothing
+  ASSERT_EQ(g_requests.size(), 3u);
+  EXPECT_EQ(g_requests[0].policy, 3);
+  EXPECT_EQ(g_requests[0].order, 40);
+  EXPECT_EQ(g_requests[0].targetArmy, 7);
+  EXPECT_EQ(g_requests[0].targetBase, 0xFF);
+  // Order 5 takes the target's position and node, not the target army.
+  EXPECT_EQ(g_requests[1].order, 5);
+  EXPECT_EQ(g_requests[1].targetArmy, 250);
+  EXPECT_EQ(g_requests[1].targetNode, 12);
+  EXPECT_FLOAT_EQ(g_requests[1].position.x, 10000.0f);
+  // The destination replaces what the target gave.
+  EXPECT_EQ(g_requests[2].targetArmy, 7);
+  EXPECT_EQ(g_requests[2].targetNode, 33);
+  EXPECT_FLOAT_EQ(g_requests[2].position.x, 8500.0f);
+  EXPECT_FLOAT_EQ(g_requests[2].position.z, 9500.0f);
+}
+
+TEST(ArmyCommandTest, RouteWordReleasesTheGroupsUnitsUntilTheArmyIsInReserve) {
+  EventServices services;
+  InstallArmyServices(services);
+  static BattleDataBlock* block = nullptr;
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  block = data.get();
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  BattleArmyRecord& army = data->armies[4];
+  const int32_t groups[4] = {40, 41, 42, 43};
+  for (int32_t i = 0; i < 4; ++i) army.groupList[i] = groups[i];
+  army.groupCount = 4;
+  data->groups[40].unit = 3;
+  data->groups[41].unit = 150;  // no units: passed over
+  data->groups[42].unit = 4;
+  data->groups[43].unit = 5;
+  RunArmy(system, {420, 4});
+  EXPECT_EQ(g_armyCalls, (std::vector<std::string>{"release 40", "release 42", "release 43"}));
+  EXPECT_NE(army.flags & 0x8u, 0u);
+
+  g_armyCalls.clear();
+  army.flags = 0;
+  services->releaseGroupUnits = [](int32_t group) {
+    g_armyCalls.push_back("release " + std::to_string(group));
+    block->armies[4].flags |= 0x4;  // the release sent the army into reserve
+  };
+  RunArmy(system, {420, 4});
+  EXPECT_EQ(g_armyCalls, std::vector<std::string>{"release 40"});
+  g_armyCalls.clear();
+  RunArmy(system, {420, 4});  // no longer active
+  EXPECT_TRUE(g_armyCalls.empty());
+}
+
+TEST(ArmyCommandTest, SwitchesWordsDeploymentPointsAndSides) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  BattleSimBlock* sim = GetBattleSimBlock();
+  for (int32_t a : {0, 3}) sim->armies[a].flags = 0;
+
+  RunArmy(system, {560, 0, 0, 1});  // the player's army: the AI-only bit stays clear
+  RunArmy(system, {560, 3, 0, 1});
+  RunArmy(system, {560, 3, 13, 1});
+  RunArmy(system, {560, 3, 27, 1});
+  RunArmy(system, {560, 3, 22, 1});  // outside a tutorial battle: nothing
+  RunArmy(system, {560, 3, 31, 1});  // no such switch
+  EXPECT_EQ(sim->armies[0].flags, 0u);
+  EXPECT_EQ(sim->armies[3].flags, 0x80u);
+  EXPECT_EQ(data->armies[3].flags, 0x200u);
+  EXPECT_EQ(data->armies[3].flagsB, 0x800000u);
+  RunArmy(system, {560, 3, 0, 0});
+  EXPECT_EQ(sim->armies[3].flags, 0u);
+  // Switch 18 marks the current group and its only unit.
+  data->armies[3].groupList[0] = 30;
+  data->armies[3].groupCount = 1;
+  data->armies[3].groupPosition = 0;
+  data->groups[30].size = 1;
+  data->groups[30].unit = 9;
+  data->units[9].index = 9;
+  RunArmy(system, {560, 3, 18, 1});
+  EXPECT_EQ(data->groups[30].flags & 0x8, 0x8);
+  EXPECT_EQ(data->units[9].flags & 0x2, 0x2);
+
+  struct SpeedCase {
+    int32_t value;
+    int32_t speed;
+  };
+  for (const SpeedCase& c : {SpeedCase{10, 50}, SpeedCase{120, 120}, SpeedCase{400, 150}}) {
+    RunArmy(system, {510, 3, c.value});
+    EXPECT_EQ(sim->armies[3].byte100, c.speed) << c.value;
+  }
+  data->armies[3].flagsB |= 0x100;  // fixed: the speed stays
+  RunArmy(system, {510, 3, 60});
+  EXPECT_EQ(sim->armies[3].byte100, 150);
+  FreeSimBlock();
+
+  RunArmy(system, {540, 3, 17});
+  EXPECT_EQ(data->armies[3].reservedItem, 17);
+  RunArmy(system, {1100, 3, 2269});
+  RunArmy(system, {1100, 3, 2270});
+  EXPECT_EQ(data->armies[3].officer, 2269);
+  RunArmy(system, {4040, 3, 2});
+  RunArmy(system, {4040, 3, 3});
+  EXPECT_EQ(data->armies[3].formation, 2);
+  EXPECT_EQ(data->units[9].formation, 2);
+
+  RunArmy(system, {810, 3, 12, 2000, 5});
+  const BattleOrderEntry& entry = data->sideOrder.orders[3];
+  EXPECT_EQ(entry.placement[kOrderWordX - 4], 1200);
+  EXPECT_EQ(entry.placement[kOrderWordZ - 4], 127999);
+  EXPECT_EQ(entry.placement[kOrderWordDirection - 4], -135);
+
+  data->armies[4].flags = 0x400;
+  data->sides[0].regularArmies.count = 0;
+  data->sides[0].regularArmies.Add(4);
+  RunArmy(system, {890, 0, 2, 1});
+  RunArmy(system, {890, 0, 1, 1});
+  RunArmy(system, {890, 0, 3, 1});  // no such flag
+  RunArmy(system, {900, 1, 0x101});
+  EXPECT_EQ(data->sides[0].turnFlag, 0x22);
+  EXPECT_EQ(data->armies[4].flags, 0x800u);
+  EXPECT_EQ(data->sides[1].turnFlag, 0x4);
+  RunArmy(system, {1420, 1, 127, 1});
+  RunArmy(system, {1420, 1, 128, 1});
+  BattleEventFixture::SetModeFlags(0x4, 0);
+  RunArmy(system, {1420, 1, 3, 1});
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(data->sides[1].stratagemSet[3], 0x80000000u);
+  EXPECT_EQ(data->sides[1].stratagemSet[0], 0u);
+}
+
+}  // namespace

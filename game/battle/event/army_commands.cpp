@@ -385,7 +385,8 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 1420: {
       BattleSideRecord* side = GetSideRecord(Operand(r, 1));
       const int32_t bit = Operand(r, 2);
-      if (side == nullptr || bit < 0 || bit >= kSideStratagemBits || TestGameModeFlags(kModeDispatchHeld, 0)) return true;
+      if (side == nullptr || bit < 0 || bit >= kSideStratagemBits) return true;
+      if (TestGameModeFlags(kModeDispatchHeld, 0)) return true;
       SetBits(&side->stratagemSet[bit / 32], 1u << (bit % 32), Operand(r, 3) != 0);
       return true;
     }

@@ -70,7 +70,16 @@ constexpr uint32_t kTicksPerMinute = 3600;
 // The script waits while a command's fade runs.
 constexpr int32_t kFadeWaitFrames = 10;
 
-int32_t g_commandPlayerSlot = 0;
+// The decoder's context: the player slot of the command being run, written
+// on every call; army 120 resolves through it.
+struct EventCommandContext {
+  int32_t playerSlot = 0;
+};
+
+EventCommandContext& GetEventCommandContext() {
+  static EventCommandContext context;
+  return context;
+}
 
 int32_t Operand(const uint8_t* record, int32_t index) {
   return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
@@ -126,6 +135,7 @@ uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
 void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
   EventTimerBlock& clock = system->clock;
   BattleEventBlock& block = *system->script;
+  const int32_t slot = GetEventCommandContext().playerSlot;
   switch (kind) {
     case 190:
       if (int32_t* run = CounterRunWord(&clock, Operand(r, 1))) {
@@ -176,7 +186,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       GetBattleEventServices().bookBattleEnd(Operand(r, 1) != 0);
       break;
     case 520: {
-      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
+      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
       const BattleArmyRecord* record = GetEventFieldArmy(army);
       if (record != nullptr && record->side != Operand(r, 2)) ChangeArmySide(army, Operand(r, 2));
       break;
@@ -227,7 +237,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       // The army's route word: its AI record's retreat slot (24 none); 420
       // then releases the units of each of its groups that has units
       // attached, stopping after a group once the army went into reserve.
-      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
+      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
       BattleArmyRecord* record = GetEventFieldArmy(army);
       if (record == nullptr || (record->flags & kArmyOutOfPlay) != 0) break;
       SetArmyRouteWord(army, record, kind == 1150 ? Operand(r, 2) : kNoRetreatSlot);
@@ -258,7 +268,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 1260: {
       // A bit the simulation reads on the runtime record of the leader of
       // the army's current group.
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
       const BattleGroupRecord* group = army != nullptr ? GetGroupRecord(GetArmyCurrentGroup(*army)) : nullptr;
       BattleSimBlock* sim = GetBattleSimBlock();
       if (group == nullptr || sim == nullptr || (army->flagsB & kArmyFixed) != 0) break;
@@ -274,7 +284,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     case 600: {
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
       if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) break;
       army->flags &= ~kArmyStanceBits;
       const int32_t stance = Operand(r, 2);
@@ -282,19 +292,19 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     case 1410:
-      if (BattleArmyRecord* army = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot))) {
+      if (BattleArmyRecord* army = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), slot))) {
         SetBits(&army->flags, kArmyCommand1410Bit, OnOperand(r, 2));
       }
       break;
     case 1450: {
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
       if (army != nullptr && (army->flagsB & kArmyFixed) == 0) SetBits(&army->flagsB, kArmyCommand1450Bit, OnOperand(r, 2));
       break;
     }
     default:
-      if (RunFlowCommand(system, g_commandPlayerSlot, kind, r)) break;
-      if (RunArmyCommand(system, g_commandPlayerSlot, kind, r)) break;
-      RunPresentationCommand(system, g_commandPlayerSlot, kind, r);
+      if (RunFlowCommand(system, slot, kind, r)) break;
+      if (RunArmyCommand(system, slot, kind, r)) break;
+      RunPresentationCommand(system, slot, kind, r);
       break;
   }
 }
@@ -308,7 +318,7 @@ int32_t EventCommandBytes(int32_t kind) {
   return 0;
 }
 
-int32_t GetEventCommandPlayerSlot() { return g_commandPlayerSlot; }
+int32_t GetEventCommandPlayerSlot() { return GetEventCommandContext().playerSlot; }
 
 BattleArmyRecord* GetEventFieldArmy(int32_t army) {
   BattleArmyRecord* record = GetArmyRecord(army);
@@ -333,7 +343,7 @@ const uint8_t* ExecuteEventCommand(BattleEventSystem* system, int32_t playerSlot
   const int32_t bytes = EventCommandBytes(kind);
   if (bytes == 0) return record;
   if (end - record < bytes) return nullptr;
-  g_commandPlayerSlot = playerSlot;
+  GetEventCommandContext().playerSlot = playerSlot;
   RunCommand(system, kind, record);
   return record + bytes;
 }

@@ -212,11 +212,13 @@ bool RunFlowCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       return true;
     }
     case 750: TriggerStageObjectEntry(Operand(r, 1)); return true;
-    case 760:
-      if (const StageObjectEntry* entry = StageObjectEntryAt(Operand(r, 1)); entry != nullptr && entry->object < kNoStageObject) {
+    case 760: {
+      const StageObjectEntry* entry = StageObjectEntryAt(Operand(r, 1));
+      if (entry != nullptr && entry->object < kNoStageObject) {
         services.stageObjectValue(entry->object, static_cast<float>(Operand(r, 2)));
       }
       return true;
+    }
     case 770: {
       const StageObjectEntry* entry = StageObjectEntryAt(Operand(r, 1));
       const int32_t state = Operand(r, 2);
@@ -282,7 +284,9 @@ bool RunFlowCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
         case 0: services.setHelpWindowMode(value); break;
         case 1: services.changePlayerFlags(0, kTutorialPlayerBit, value != 0); break;
         case 2:
-          if (data != nullptr) data->tutorialBits = value != 0 ? data->tutorialBits | kTutorialBit : data->tutorialBits & ~kTutorialBit;
+          if (data != nullptr) {
+            data->tutorialBits = value != 0 ? data->tutorialBits | kTutorialBit : data->tutorialBits & ~kTutorialBit;
+          }
           break;
         default: break;
       }

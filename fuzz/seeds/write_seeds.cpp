@@ -2347,7 +2347,8 @@ Bytes BattleEventScriptSeed() {
 // commands (tally, setting word, map set, stage entries and objects,
 // gimmicks and their slots, environment, event scene, tutorial, special
 // entries); a list of the army commands (placements, requests, route
-// word, switches, words, deployment point, side flags).
+// word, switches, words, deployment point, side flags, strength, items,
+// drops, guides, map record entries, area links).
 Seeds BattleEventsSeeds() {
   const auto words = [](std::initializer_list<int32_t> values) {
     Bytes bytes;
@@ -2397,7 +2398,12 @@ Seeds BattleEventsSeeds() {
                                                3, 1, 4, 1, 300, 1, 9, 9, 1, 460, 3, 5, 1, 0, 0, 0, 0, 0, 0, 0,
                                                420, 3, 420, 0, 560, 0, 18, 1, 560, 1, 30, 1, 510, 1, 300, 540,
                                                0, 9, 1100, 1, 5, 4040, 0, 2, 810, 3, 12, 2000, 9, 890, 0, 2, 1,
-                                               900, 1, 1, 1420, 0, 127, 1}))}};
+                                               900, 1, 1, 1420, 0, 127, 1, 570, 0, 580, 0, 0, 1180, 2, -5,
+                                               550, 0, 5, 50006, 3, 6, 1, 610, 12, 300, 3, 1070, 4, 120,
+                                               530, 120, 100, 200, 1220, 1, 5, 5, 7, 9, 1370, 0, 1, 30, 320,
+                                               1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 330, 1, 121, 216, 5, 6, 7, 8, 9,
+                                               10, 11, 380, 1, 2, 1310, 1, 2, 3, 4, 1, 1, 720, 1, 1, 0, 200,
+                                               2, 1, 3, 4}))}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {

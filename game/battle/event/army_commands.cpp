@@ -1,10 +1,12 @@
 #include "game/battle/event/army_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/core/files/le_bytes.h"
 #include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -13,6 +15,8 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/item_record.h"
+#include "game/data/state/battle_item_effects.h"
 
 // Sections: operands and constants, army lookups, placements, AI
 // requests, switches, the dispatch.
@@ -292,6 +296,150 @@ void SetArmySwitch(const uint8_t* r, int32_t playerSlot) {
   }
 }
 
+// ------------------------------------------------- strength, items, objects
+
+constexpr int32_t kGroupValueMost = 1000;
+constexpr uint8_t kGroupItemRefused = 0x7;  // out, leaderless or empty
+constexpr int32_t kMostItemKind = 23;
+constexpr int32_t kItemKindRaise = 0;
+constexpr int32_t kItemKindFullRaise = 3;
+constexpr int32_t kFullRaise = 1000;
+
+// The most a leaderless group's value may reach while its army carries
+// `damage` percent: 1,000 less ten per cent point, at least 1.
+float GroupValueBound(const BattleArmyRecord& army) {
+  const int32_t damage = std::clamp(static_cast<int32_t>(army.capPercent), 0, 100);
+  return static_cast<float>(std::max(1, kGroupValueMost - 10 * damage));
+}
+
+// Kinds 580 and 1180: the leader's strength, or the bound of a leaderless
+// group's value.
+void SetLeaderStrength(int32_t kind, const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  if (record == nullptr || (kind == 580 && !IsActive(*record))) return;
+  if (kind == 1180) record->capPercent = static_cast<uint32_t>(100 - std::clamp(Operand(r, 2), 0, 100));
+  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group == nullptr) return;
+  if (const BattleUnitRecord* leader = GetLiveUnitRecord(group->unit)) {
+    const float percent = static_cast<float>(kind == 580 ? std::clamp(Operand(r, 2), 1, 100) : 100);
+    GetBattleEventServices().setUnitStrength(group->unit, leader->maximumStrength * percent / 100.0f);
+    return;
+  }
+  group->value = std::min(group->value, GroupValueBound(*record));
+}
+
+// Kinds 550 and 50006: item `item` applied to the army's current group.
+// The leader's runtime timer byte that item kinds 1..3 set, and the
+// absent members that 50006 brings back, wait for their fields.
+void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = nullptr;
+  if (kind == 550) {
+    record = CommandArmy(r, 1, slot, &army);
+  } else {
+    army = Operand(r, 1);
+    record = GetEventFieldArmy(army);
+  }
+  const int32_t item = Operand(r, 2);
+  ItemTable* table = GetItemTable();
+  const ItemRecord* row = item >= 0 && item <= kMostItem && table != nullptr ? GetItemRecord(table, item) : nullptr;
+  if (record == nullptr || row == nullptr || row->index < 0 || row->index > kMostItem) return;
+  const int32_t type = row->effectKind;
+  if (type < 0 || type > kMostItemKind) return;
+  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group == nullptr || (group->flags & kGroupItemRefused) != 0) return;
+  if (group->unit != kBattleNoUnit) {
+    if (group->unit < 0 || group->unit >= kBattleUnits) return;
+    if (type >= 4 && type <= 6) {
+      GetBattleEventServices().passItemToLeader(group->unit, item);
+    } else {
+      ApplyItemEffect(item, group->unit);
+    }
+    return;
+  }
+  int32_t raise = 0;
+  if (type == kItemKindRaise) raise = row->amount;
+  if (type == kItemKindFullRaise) raise = kFullRaise;
+  if (raise == 0) return;
+  const float bound = std::min(GroupValueBound(*record), static_cast<float>(kGroupValueMost));
+  group->value = std::min(group->value + static_cast<float>(raise), bound);
+}
+
+// Kinds 530 and 1220: army 120 is the player army nearer to the point.
+void AddArmyGuide(int32_t kind, const uint8_t* r, int32_t slot) {
+  const BattleEventServices& services = GetBattleEventServices();
+  const float x = static_cast<float>(Operand(r, 2));
+  const float z = static_cast<float>(Operand(r, 3));
+  int32_t army = Operand(r, 1);
+  if (army == 120) {
+    army = kBattleNoArmy;
+    float nearest = 0.0f;
+    for (int32_t p = 0; p < 2; ++p) {
+      const int32_t candidate = services.playerArmy(p);
+      const BattleArmyRecord* record = GetEventFieldArmy(candidate);
+      if (record == nullptr) continue;
+      const float dx = record->position[0] - x;
+      const float dz = record->position[2] - z;
+      const float distance = dx * dx + dz * dz;
+      if (army == kBattleNoArmy || distance < nearest) {
+        army = candidate;
+        nearest = distance;
+      }
+    }
+  } else {
+    army = ResolveEventCommandArmy(army, slot);
+  }
+  const BattleArmyRecord* record = GetEventFieldArmy(army);
+  if (record == nullptr) return;
+  if (kind == 530) {
+    services.addGuide(x, z, army, record->side != 0 ? 3 : 2, 0);
+  } else {
+    services.addGuide(x, z, army, Operand(r, 4), Operand(r, 5));
+  }
+}
+
+// Kind 1370: placed at a free point `distance` x 100 around the target,
+// facing it; after eight tries at the target's own place and facing.
+void PlaceAroundTarget(const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  int32_t target = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  const BattleArmyRecord* other = CommandArmy(r, 2, slot, &target);
+  if (record == nullptr || other == nullptr || TestGameModeFlags(kModeResumed, 0)) return;
+  const BattleEventServices& services = GetBattleEventServices();
+  const float radius = static_cast<float>(Operand(r, 3)) * 100.0f;
+  const int32_t start = static_cast<int32_t>(RandomInt(360));
+  float point[4] = {other->position[0], other->position[1], other->position[2], 1.0f};
+  float heading = other->angle;
+  for (int32_t k = 0; k < 8; ++k) {
+    const float angle = static_cast<float>(start + 45 * k) * kDegrees;
+    const float candidate[4] = {other->position[0] + std::sin(angle) * radius, other->position[1],
+                                other->position[2] + std::cos(angle) * radius, 1.0f};
+    int32_t node = kBattleNoRouteNode;
+    if (!services.freeStandingPoint(candidate, &node)) continue;
+    const BattleRouteNodeRecord* nodeRecord = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
+    if (nodeRecord == nullptr || nodeRecord->state == 5) continue;
+    for (int32_t i = 0; i < 4; ++i) point[i] = candidate[i];
+    heading = std::atan2(other->position[0] - point[0], other->position[2] - point[2]);
+    break;
+  }
+  point[1] = services.groundHeight(point[0], point[2], 0.0f);
+  PlaceOrRedeploy(army, *record, point, heading, 1);
+}
+
+// Kind 330: operands 2..6 are armies, 121..216 read as none.
+void AddMapRecordEntry(int32_t kind, const uint8_t* r) {
+  int32_t words[10];
+  for (int32_t i = 0; i < 10; ++i) words[i] = Operand(r, i + 1);
+  if (kind == 330) {
+    for (int32_t i = 1; i <= 5; ++i) {
+      if (words[i] >= 121 && words[i] <= 216) words[i] = kBattleNoArmy;
+    }
+  }
+  GetBattleEventServices().addMapRecordEntry(words);
+}
+
 }  // namespace
 
 int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
@@ -388,6 +536,50 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       if (side == nullptr || bit < 0 || bit >= kSideStratagemBits) return true;
       if (TestGameModeFlags(kModeDispatchHeld, 0)) return true;
       SetBits(&side->stratagemSet[bit / 32], 1u << (bit % 32), Operand(r, 3) != 0);
+      return true;
+    }
+    case 570:
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army); record != nullptr && IsActive(*record)) {
+        GetBattleEventServices().knockOutLeader(army);
+      }
+      return true;
+    case 580:
+    case 1180: SetLeaderStrength(kind, r, playerSlot); return true;
+    case 550:
+    case 50006: ApplyGroupItem(kind, r, playerSlot); return true;
+    case 610: {
+      const int32_t item = Operand(r, 1);
+      if (item < 0 || item > kMostItem) return true;
+      float point[4];
+      CellCentre(Operand(r, 2), Operand(r, 3), 0.0f, point);
+      GetBattleEventServices().spawnItemDrop(item, point);
+      return true;
+    }
+    case 1070: {
+      const int32_t item = Operand(r, 1);
+      const BattleArmyRecord* record = CommandArmy(r, 2, playerSlot, &army);
+      if (record != nullptr && item >= 0 && item <= kMostItem) GetBattleEventServices().spawnItemDrop(item, record->position);
+      return true;
+    }
+    case 530:
+    case 1220: AddArmyGuide(kind, r, playerSlot); return true;
+    case 1370: PlaceAroundTarget(r, playerSlot); return true;
+    case 320:
+    case 330: AddMapRecordEntry(kind, r); return true;
+    case 380:
+      if (CommandArmy(r, 1, playerSlot, &army) != nullptr) GetBattleEventServices().mapRecordOfficer(army, Operand(r, 2));
+      return true;
+    case 1310:
+      GetBattleEventServices().mapRecordArea(Operand(r, 1), Operand(r, 2),
+                                             EventCellArea(Operand(r, 3), Operand(r, 4), Operand(r, 5)),
+                                             OnOperand(r, 6));
+      return true;
+    case 720: {
+      const int32_t from = EventCellArea(Operand(r, 1), Operand(r, 2), Operand(r, 3));
+      const int32_t to = EventCellArea(Operand(r, 4), Operand(r, 5), Operand(r, 6));
+      if (GetBattleEventServices().linkAreas(from, to, Operand(r, 7), Operand(r, 8))) {
+        if (BattleSimBlock* sim = GetBattleSimBlock()) ResetRouteCache(&sim->routeCache);
+      }
       return true;
     }
     default: return false;

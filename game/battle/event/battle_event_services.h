@@ -284,6 +284,42 @@ struct BattleEventServices {
   // of its units). The battle scene installs it; without it nothing.
   void (*releaseGroupUnits)(int32_t group) = [](int32_t) {};
 
+  // Knocks out the leader of army `army`'s current group: an actor leader
+  // takes a 1,000-point hit and, felled, is defeated with no attacker
+  // (HandleUnitDefeat) and marked fallen; any other leader's group drops
+  // its absent members (DropAbsentGroupMembers). The battle scene installs
+  // the unit defeat; without it nothing happens.
+  void (*knockOutLeader)(int32_t army) = [](int32_t) {};
+  // Sets unit `unit`'s strength (SetUnitStrength). The battle scene
+  // installs the unit strength operations; without it nothing changes.
+  void (*setUnitStrength)(int32_t unit, float value) = [](int32_t, float) {};
+  // Hands item `item` (of effect kind 4..6) to unit `unit`'s actor's action
+  // module (QueryActorActionState). Awaits the actors' action modules.
+  void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
+  // Spawns an item object of kind `item` at the point for any player,
+  // turn fraction 1.0 (SpawnItemDrop). The battle scene installs it;
+  // without it no item appears.
+  void (*spawnItemDrop)(int32_t item, const float point[4]) = [](int32_t, const float*) {};
+  // Adds a 300-frame guide from world point (x, z) to army `army` with
+  // `style` and `value` to the HUD's guide list. Awaits the HUD's guides.
+  void (*addGuide)(float x, float z, int32_t army, int32_t style, int32_t value) =
+      [](float, float, int32_t, int32_t, int32_t) {};
+  // The battle map record's operations: an entry of ten words, an
+  // officer's entry (army `army`'s officer with `value`) and an area's
+  // (a, b, area, on). Awaits the map record's operations.
+  void (*addMapRecordEntry)(const int32_t words[10]) = [](const int32_t*) {};
+  void (*mapRecordOfficer)(int32_t army, int32_t value) = [](int32_t, int32_t) {};
+  void (*mapRecordArea)(int32_t a, int32_t b, int32_t area, bool on) = [](int32_t, int32_t, int32_t, bool) {};
+  // Links area `from` with area `to` with the link values (LinkAreas);
+  // false when nothing was linked. Awaits the battle data's area links.
+  bool (*linkAreas)(int32_t from, int32_t to, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t, int32_t) {
+    return false;
+  };
+  // Whether the point is a free standing point (FindFreePointFrom), with
+  // its route node. The battle scene installs the grid point queries;
+  // without them no point is free.
+  bool (*freeStandingPoint)(const float point[4], int32_t* node) = [](const float*, int32_t*) { return false; };
+
   // Record `index` (0..39) of the battle's target table: its world x and
   // z and its type; false when it names none. Awaits the battle objects.
   bool (*targetRecord)(int32_t index, float* x, float* z, int32_t* type) = [](int32_t, float*, float*, int32_t*) {

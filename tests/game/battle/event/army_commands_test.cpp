@@ -15,6 +15,7 @@
 #include "game/battle/event/event_runner.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/item_record.h"
 #include "tests/support/battle_event_fixture.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_services.h"
@@ -324,6 +325,108 @@ TEST(ArmyCommandTest, SwitchesWordsDeploymentPointsAndSides) {
   BattleEventFixture::SetModeFlags(0, 0);
   EXPECT_EQ(data->sides[1].stratagemSet[3], 0x80000000u);
   EXPECT_EQ(data->sides[1].stratagemSet[0], 0u);
+}
+
+TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
+  EventServices services;
+  InstallArmyServices(services);
+  services->setUnitStrength = [](int32_t unit, float value) {
+    g_armyCalls.push_back("strength " + ArmyCallArgs({float(unit), value * 10.0f}));
+  };
+  services->passItemToLeader = [](int32_t unit, int32_t item) {
+    g_armyCalls.push_back("item " + ArmyCallArgs({float(unit), float(item)}));
+  };
+  services->spawnItemDrop = [](int32_t item, const float* p) {
+    g_armyCalls.push_back("drop " + ArmyCallArgs({float(item), p[0], p[1], p[2]}));
+  };
+  services->addGuide = [](float x, float z, int32_t army, int32_t style, int32_t value) {
+    g_armyCalls.push_back("guide " + ArmyCallArgs({x, z, float(army), float(style), float(value)}));
+  };
+  services->knockOutLeader = [](int32_t army) { g_armyCalls.push_back("knock out " + std::to_string(army)); };
+  services->addMapRecordEntry = [](const int32_t* w) {
+    g_armyCalls.push_back("map entry " + ArmyCallArgs({float(w[0]), float(w[1]), float(w[5]), float(w[9])}));
+  };
+  services->linkAreas = [](int32_t from, int32_t to, int32_t a, int32_t b) {
+    g_armyCalls.push_back("link " + ArmyCallArgs({float(from), float(to), float(a), float(b)}));
+    return false;
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kArenaBytes = 4u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateItemTable());
+  ItemRecord* raise = GetItemRecord(GetItemTable(), 5);
+  raise->index = 5;
+  raise->effectKind = 0;
+  raise->amount = 300;
+  ItemRecord* full = GetItemRecord(GetItemTable(), 6);
+  full->index = 6;
+  full->effectKind = 3;
+  ItemRecord* action = GetItemRecord(GetItemTable(), 7);
+  action->index = 7;
+  action->effectKind = 5;
+
+  // Army 3 leads group 30 without a leader unit, army 4 group 40 led by
+  // unit 9 (maximum 2,000).
+  for (int32_t a : {3, 4}) {
+    data->armies[a].groupList[0] = a * 10;
+    data->armies[a].groupCount = 1;
+    data->armies[a].groupPosition = 0;
+  }
+  data->groups[30].unit = kBattleNoUnit;
+  data->groups[30].value = 400.0f;
+  data->armies[3].capPercent = 20;
+  data->groups[40].unit = 9;
+  data->units[9].index = 9;
+  data->units[9].maximumStrength = 2000.0f;
+
+  RunArmy(system, {550, 3, 5});
+  EXPECT_FLOAT_EQ(data->groups[30].value, 700.0f);
+  RunArmy(system, {50006, 3, 6, 0});
+  EXPECT_FLOAT_EQ(data->groups[30].value, 800.0f);  // 1,000 less ten per damage point
+  data->groups[30].flags = 0x4;                     // an empty group takes no item
+  data->groups[30].value = 100.0f;
+  RunArmy(system, {550, 3, 5});
+  RunArmy(system, {550, 3, 83});
+  EXPECT_FLOAT_EQ(data->groups[30].value, 100.0f);
+  data->groups[30].flags = 0;
+  RunArmy(system, {580, 3, 50});
+  EXPECT_FLOAT_EQ(data->groups[30].value, 100.0f);
+  data->groups[30].value = 950.0f;
+  RunArmy(system, {1180, 3, 60});
+  EXPECT_EQ(data->armies[3].capPercent, 40u);
+  EXPECT_FLOAT_EQ(data->groups[30].value, 600.0f);
+  // Kinds 4..6 go to the leader's action module.
+  g_armyCalls.clear();
+  RunArmy(system, {550, 4, 7});
+  EXPECT_EQ(g_armyCalls, std::vector<std::string>{"item 9,7"});
+  ReleaseItemTable();
+
+  g_armyCalls.clear();
+  RunArmy(system, {580, 4, 0});    // 0 % reads as 1 %
+  RunArmy(system, {580, 4, 250});  // at most 100 %
+  RunArmy(system, {1180, 4, 130});
+  RunArmy(system, {570, 4});
+  data->armies[5].flags = 0x1;
+  RunArmy(system, {570, 5});  // held: not active
+  RunArmy(system, {610, 12, 3, 4});
+  RunArmy(system, {610, 83, 3, 4});
+  RunArmy(system, {1070, 12, 4});
+  RunArmy(system, {530, 4, 100, 200});
+  data->armies[0].position[0] = 0.0f;  // the player's army, nearer to the point
+  RunArmy(system, {1220, 120, 100, 200, 7, 9});
+  RunArmy(system, {330, 1, 130, 5, 6, 7, 216, 1, 2, 3, 4});
+  GetGridCell(1, 1)->routeNodes[1] = 11;
+  GetGridCell(2, 2)->routeNodes[1] = 22;
+  RunArmy(system, {720, 1, 1, 0, 2, 2, 0, 3, 4});
+  EXPECT_EQ(g_armyCalls, (std::vector<std::string>{
+                             "strength 9,200", "strength 9,20000", "strength 9,20000", "knock out 4",
+                             "drop 12,3500,1,4500", "drop 12,10000,0,20000", "guide 100,200,4,2,0",
+                             "guide 100,200,0,7,9", "map entry 1,250,250,4", "link 11,22,3,4"}));
+  EXPECT_EQ(data->armies[4].capPercent, 0u);
 }
 
 }  // namespace

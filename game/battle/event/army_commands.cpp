@@ -440,6 +440,32 @@ void AddMapRecordEntry(int32_t kind, const uint8_t* r) {
   GetBattleEventServices().addMapRecordEntry(words);
 }
 
+// Kind 1430: the first of the army's six item slots holding stratagem op2
+// is cast at the centre of cell (x, z) when both are 0..999, else at the
+// army's position.
+void CastItemStratagem(const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (record == nullptr || data == nullptr || army < 0 || army >= kBattleSideSetupEntries || IsFixed(*record) ||
+      !IsActive(*record)) {
+    return;
+  }
+  const SideSetupEntry& entry = data->sideSetup[army];
+  const int32_t stratagem = Operand(r, 2);
+  // An empty slot holds -1: only a stratagem id may match.
+  if (stratagem < 0 || stratagem >= kSideStratagemBits) return;
+  for (int32_t i = 0; i < kSideSetupItemSlots; ++i) {
+    if (entry.itemSlots[i] != stratagem) continue;
+    const int32_t x = Operand(r, 3);
+    const int32_t z = Operand(r, 4);
+    float point[4] = {record->position[0], record->position[1], record->position[2], 1.0f};
+    if (x >= 0 && x <= 999 && z >= 0 && z <= 999) CellCentre(x, z, 0.0f, point);
+    GetBattleEventServices().startItemStratagem(army, i, point);
+    return;
+  }
+}
+
 }  // namespace
 
 int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
@@ -564,6 +590,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 530:
     case 1220: AddArmyGuide(kind, r, playerSlot); return true;
     case 1370: PlaceAroundTarget(r, playerSlot); return true;
+    case 1430: CastItemStratagem(r, playerSlot); return true;
     case 320:
     case 330: AddMapRecordEntry(kind, r); return true;
     case 380:

@@ -320,6 +320,15 @@ struct BattleEventServices {
   // without them no point is free.
   bool (*freeStandingPoint)(const float point[4], int32_t* node) = [](const float*, int32_t*) { return false; };
 
+  // Starts the stratagem of item slot `slot` (0..5) of army `army`'s set-up
+  // entry on the battle's stratagem board aimed at the point
+  // (AllocStratagemRecord); the record, -1 when none was started. The
+  // battle scene installs the stratagem board; without it none starts.
+  int32_t (*startItemStratagem)(int32_t army, int32_t slot, const float point[4]) = [](int32_t, int32_t,
+                                                                                        const float*) {
+    return int32_t{-1};
+  };
+
   // Record `index` (0..39) of the battle's target table: its world x and
   // z and its type; false when it names none. Awaits the battle objects.
   bool (*targetRecord)(int32_t index, float* x, float* z, int32_t* type) = [](int32_t, float*, float*, int32_t*) {

@@ -429,4 +429,27 @@ TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
   EXPECT_EQ(data->armies[4].capPercent, 0u);
 }
 
+TEST(ArmyCommandTest, AnItemSlotsStratagemIsCastAtACellOrTheArmy) {
+  EventServices services;
+  InstallArmyServices(services);
+  services->startItemStratagem = [](int32_t army, int32_t slot, const float* p) {
+    g_armyCalls.push_back("cast " + ArmyCallArgs({float(army), float(slot), p[0], p[2]}));
+    return int32_t{0};
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  data->sideSetup[3].itemSlots[2] = 40;
+  data->sideSetup[3].itemSlots[4] = 40;
+  RunArmy(system, {1430, 3, 40, 2, 7});
+  RunArmy(system, {1430, 3, 40, 1000, 7});  // outside 0..999: at the army
+  RunArmy(system, {1430, 3, 41, 2, 7});     // no slot holds it
+  data->sideSetup[3].itemSlots[0] = -1;
+  RunArmy(system, {1430, 3, -1, 2, 7});  // an empty slot is no stratagem
+  data->armies[3].flagsB = 0x100;           // fixed
+  RunArmy(system, {1430, 3, 40, 2, 7});
+  EXPECT_EQ(g_armyCalls, (std::vector<std::string>{"cast 3,2,2500,7500", "cast 3,2,10000,20000"}));
+}
+
 }  // namespace

@@ -427,6 +427,9 @@ TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
                              "drop 12,3500,1,4500", "drop 12,10000,0,20000", "guide 100,200,4,2,0",
                              "guide 100,200,0,7,9", "map entry 1,250,250,4", "link 11,22,3,4"}));
   EXPECT_EQ(data->armies[4].capPercent, 0u);
+  // A negative percent is no damage beyond the whole army.
+  RunArmy(system, {1180, 4, -5});
+  EXPECT_EQ(data->armies[4].capPercent, 100u);
 }
 
 TEST(ArmyCommandTest, AnItemSlotsStratagemIsCastAtACellOrTheArmy) {

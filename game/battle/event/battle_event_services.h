@@ -281,14 +281,14 @@ struct BattleEventServices {
   // (GetBattleGroundHeight). The battle scene installs it; without it 0.
   float (*groundHeight)(float x, float z, float fromHeight) = [](float, float, float) { return 0.0f; };
   // Releases the unit assignments of group `group` (ReleaseUnitAssignment
-  // of its units). The battle scene installs it; without it nothing.
+  // of its units). Awaits the unit defeat's release with its scope: the
+  // units stay assigned.
   void (*releaseGroupUnits)(int32_t group) = [](int32_t) {};
-
   // Knocks out the leader of army `army`'s current group: an actor leader
   // takes a 1,000-point hit and, felled, is defeated with no attacker
   // (HandleUnitDefeat) and marked fallen; any other leader's group drops
-  // its absent members (DropAbsentGroupMembers). The battle scene installs
-  // the unit defeat; without it nothing happens.
+  // its absent members (DropAbsentGroupMembers). Awaits the unit defeat's
+  // knock-out: nothing happens.
   void (*knockOutLeader)(int32_t army) = [](int32_t) {};
   // Sets unit `unit`'s strength (SetUnitStrength). The battle scene
   // installs the unit strength operations; without it nothing changes.
@@ -297,8 +297,8 @@ struct BattleEventServices {
   // module (QueryActorActionState). Awaits the actors' action modules.
   void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
   // Spawns an item object of kind `item` at the point for any player,
-  // turn fraction 1.0 (SpawnItemDrop). The battle scene installs it;
-  // without it no item appears.
+  // turn fraction 1.0 (SpawnItemDrop). Awaits the item drops' spawn: no
+  // item appears.
   void (*spawnItemDrop)(int32_t item, const float point[4]) = [](int32_t, const float*) {};
   // Adds a 300-frame guide from world point (x, z) to army `army` with
   // `style` and `value` to the HUD's guide list. Awaits the HUD's guides.
@@ -316,8 +316,8 @@ struct BattleEventServices {
     return false;
   };
   // Whether the point is a free standing point (FindFreePointFrom), with
-  // its route node. The battle scene installs the grid point queries;
-  // without them no point is free.
+  // its route node. Awaits the grid point queries' answer for a point of
+  // no known area: no point is free, so 1370 places at the target.
   bool (*freeStandingPoint)(const float point[4], int32_t* node) = [](const float*, int32_t*) { return false; };
 
   // Starts the stratagem of item slot `slot` (0..5) of army `army`'s set-up

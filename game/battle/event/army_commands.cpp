@@ -8,6 +8,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_values.h"
@@ -63,6 +64,8 @@ constexpr int32_t kLeastSpeed = 50;
 constexpr int32_t kMostItem = 82;
 constexpr int32_t kMostOfficerRow = 2269;
 constexpr int32_t kMostFormation = 2;
+constexpr int32_t kMostEntryLevel = 9;
+constexpr uint32_t kModePreparing = 0x8000;
 constexpr int32_t kSideStratagemBits = 128;
 // The side flag byte's bits of commands 890 (by `which`) and 900.
 constexpr uint8_t kSideFlagsOf890[] = {0x10, 0x2, 0x20};
@@ -466,6 +469,53 @@ void CastItemStratagem(const uint8_t* r, int32_t slot) {
   }
 }
 
+// The deployment entry of army `army` (entries 0..119) while it is in use
+// (its side word not -1); null otherwise.
+BattleOrderEntry* DeploymentEntryOf(int32_t army) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || army < 0 || army >= kBattleOrderEntries) return nullptr;
+  BattleOrderEntry& entry = data->sideOrder.orders[army];
+  return entry.side != -1 ? &entry : nullptr;
+}
+
+// Kind 830: on holds the army at its deployment point, off releases a held
+// or reserve army where it stands; the entry's hold word takes the
+// operand's low byte either way, except for an army to hold that is off
+// the field.
+void HoldAtDeploymentPoint(BattleEventSystem* system, const uint8_t* r, int32_t slot) {
+  const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
+  BattleOrderEntry* entry = DeploymentEntryOf(army);
+  if (entry == nullptr) return;
+  const bool on = OnOperand(r, 2);
+  BattleArmyRecord* record = GetEventFieldArmy(army);
+  if (on && record == nullptr) return;
+  const bool preparing = TestGameModeFlags(kModePreparing, 0) && (system->script->flagWord & kEventBeginRun) == 0;
+  const BattleEventServices& services = GetBattleEventServices();
+  if (!preparing && on) {
+    const int32_t count = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
+    for (int32_t i = 0; i < count; ++i) {
+      const BattleGroupRecord* group = GetGroupRecord(record->groupList[i]);
+      if (group != nullptr && group->unit >= 0 && group->unit < kBattleUnits) {
+        services.releaseGroupUnits(record->groupList[i]);
+      }
+    }
+    const float x = static_cast<float>(*OrderEntryWordAt(entry, kOrderWordX));
+    const float z = static_cast<float>(*OrderEntryWordAt(entry, kOrderWordZ));
+    record->position[0] = x;
+    record->position[1] = services.groundHeight(x, z, 0.0f);
+    record->position[2] = z;
+    record->position[3] = 1.0f;
+    record->angle = static_cast<float>(*OrderEntryWordAt(entry, kOrderWordDirection)) * kDegrees;
+    record->flags |= kArmyHeld;
+    for (int32_t i = 0; i < count; ++i) {
+      if (BattleGroupRecord* group = GetGroupRecord(record->groupList[i])) group->flags |= kGroupOut;
+    }
+  } else if (!preparing && record != nullptr && IsHeldOrReserve(*record)) {
+    services.placeArmy(army, nullptr, 0.0f, 1);
+  }
+  entry->holdFlag = Operand(r, 2) & 0xFF;
+}
+
 }  // namespace
 
 int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
@@ -476,7 +526,6 @@ int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
 }
 
 bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind, const uint8_t* r) {
-  (void)system;
   int32_t army = kBattleNoArmy;
   switch (kind) {
     case 390:
@@ -591,6 +640,13 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 1220: AddArmyGuide(kind, r, playerSlot); return true;
     case 1370: PlaceAroundTarget(r, playerSlot); return true;
     case 1430: CastItemStratagem(r, playerSlot); return true;
+    case 820:
+      // The entry's level, which the deployment gives the army.
+      if (BattleOrderEntry* entry = DeploymentEntryOf(ResolveEventCommandArmy(Operand(r, 1), playerSlot))) {
+        entry->level = std::clamp(Operand(r, 2), 0, kMostEntryLevel);
+      }
+      return true;
+    case 830: HoldAtDeploymentPoint(system, r, playerSlot); return true;
     case 320:
     case 330: AddMapRecordEntry(kind, r); return true;
     case 380:

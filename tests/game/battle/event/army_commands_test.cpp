@@ -455,4 +455,60 @@ TEST(ArmyCommandTest, AnItemSlotsStratagemIsCastAtACellOrTheArmy) {
   EXPECT_EQ(g_armyCalls, (std::vector<std::string>{"cast 3,2,2500,7500", "cast 3,2,10000,20000"}));
 }
 
+TEST(ArmyCommandTest, DeploymentEntryLevelAndHoldAtTheDeploymentPoint) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  BattleOrderEntry& entry = data->sideOrder.orders[3];
+  entry.side = 0;
+  *OrderEntryWordAt(&entry, kOrderWordX) = 4000;
+  *OrderEntryWordAt(&entry, kOrderWordZ) = 6000;
+  *OrderEntryWordAt(&entry, kOrderWordDirection) = 90;
+  data->sideOrder.orders[4].side = -1;  // not in use
+
+  for (int32_t value : {12, -3, 7}) RunArmy(system, {820, 3, value});
+  EXPECT_EQ(entry.level, 7);
+  RunArmy(system, {820, 3, 12});
+  EXPECT_EQ(entry.level, 9);
+  data->sideOrder.orders[4].level = 2;
+  RunArmy(system, {820, 4, 5});
+  EXPECT_EQ(data->sideOrder.orders[4].level, 2);
+
+  BattleArmyRecord& army = data->armies[3];
+  army.groupList[0] = 30;
+  army.groupList[1] = 31;
+  army.groupCount = 2;
+  data->groups[30].unit = 5;
+  data->groups[31].unit = kBattleNoUnit;
+  // While the battle is prepared (and not in its begin run) only the word.
+  BattleEventFixture::SetModeFlags(0x8000, 0);
+  RunArmy(system, {830, 3, 0x101});
+  EXPECT_EQ(entry.holdFlag, 1);
+  EXPECT_EQ(army.flags, 0u);
+  BattleEventFixture::SetModeFlags(0, 0);
+  entry.holdFlag = 0;
+  RunArmy(system, {830, 3, 1});
+  EXPECT_EQ(g_armyCalls, std::vector<std::string>{"release 30"});
+  EXPECT_EQ(army.flags, 0x1u);
+  EXPECT_FLOAT_EQ(army.position[0], 4000.0f);
+  EXPECT_FLOAT_EQ(army.position[1], 1.0f);
+  EXPECT_FLOAT_EQ(army.position[2], 6000.0f);
+  EXPECT_NEAR(army.angle, 1.5707963f, 1e-5f);
+  EXPECT_EQ(data->groups[30].flags & 0x1, 0x1);
+  EXPECT_EQ(data->groups[31].flags & 0x1, 0x1);
+  EXPECT_EQ(entry.holdFlag, 1);
+
+  g_armyCalls.clear();
+  RunArmy(system, {830, 3, 0});
+  EXPECT_EQ(g_armyCalls, std::vector<std::string>{"place here 0,1"});
+  EXPECT_EQ(entry.holdFlag, 0);
+  // An army off the field is not held, and its entry keeps its word.
+  army.side = 2;
+  RunArmy(system, {830, 3, 1});
+  EXPECT_EQ(entry.holdFlag, 0);
+}
+
 }  // namespace

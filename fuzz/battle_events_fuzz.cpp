@@ -106,8 +106,8 @@ class FuzzBattle {
     table.entries[0][1].object = 4;
     table.entries[0][1].eventBit = 40;
     table.entries[0][1].on = 1;
-    table.entries[0][1].links[0] = StageObjectLink{2, 3, 1, 0};
-    table.entries[0][1].links[1] = StageObjectLink{200, 3, 0, 1};
+    table.entries[0][1].links[0] = StageObjectLink{2, 3, {1, 0}};
+    table.entries[0][1].links[1] = StageObjectLink{200, 3, {0, 1}};
   }
   ~FuzzBattle() {
     ClearStageObjectTable(&GetBattleTables().stageObjects);

@@ -378,7 +378,10 @@ void AddArmyGuide(int32_t kind, const uint8_t* r, int32_t slot) {
   if (army == 120) {
     army = kBattleNoArmy;
     float nearest = 0.0f;
-    for (int32_t p = 0; p < 2; ++p) {
+    // With one player, that player's army (the second record then names
+    // no army of its own).
+    const int32_t players = services.playerCount() >= 2 ? 2 : 1;
+    for (int32_t p = 0; p < players; ++p) {
       const int32_t candidate = services.playerArmy(p);
       const BattleArmyRecord* record = GetEventFieldArmy(candidate);
       if (record == nullptr) continue;

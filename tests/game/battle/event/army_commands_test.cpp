@@ -416,7 +416,14 @@ TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
   RunArmy(system, {610, 83, 3, 4});
   RunArmy(system, {1070, 12, 4});
   RunArmy(system, {530, 4, 100, 200});
-  data->armies[0].position[0] = 0.0f;  // the player's army, nearer to the point
+  // Army 120: the player army nearer to the point; with one player, that
+  // player's, however far.
+  static int32_t players = 2;
+  services->playerCount = [] { return players; };
+  services->playerArmy = [](int32_t p) { return p == 0 ? int32_t{0} : int32_t{1}; };
+  data->armies[1].position[0] = 0.0f;
+  RunArmy(system, {1220, 120, 100, 200, 7, 9});
+  players = 1;
   RunArmy(system, {1220, 120, 100, 200, 7, 9});
   RunArmy(system, {330, 1, 130, 5, 6, 7, 216, 1, 2, 3, 4});
   GetGridCell(1, 1)->routeNodes[1] = 11;
@@ -425,7 +432,8 @@ TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
   EXPECT_EQ(g_armyCalls, (std::vector<std::string>{
                              "strength 9,200", "strength 9,20000", "strength 9,20000", "knock out 4",
                              "drop 12,3500,1,4500", "drop 12,10000,0,20000", "guide 100,200,4,2,0",
-                             "guide 100,200,0,7,9", "map entry 1,250,250,4", "link 11,22,3,4"}));
+                             "guide 100,200,1,7,9", "guide 100,200,0,7,9", "map entry 1,250,250,4",
+                             "link 11,22,3,4"}));
   EXPECT_EQ(data->armies[4].capPercent, 0u);
   // A negative percent is no damage beyond the whole army.
   RunArmy(system, {1180, 4, -5});

@@ -66,6 +66,8 @@ constexpr int32_t kMostOfficerRow = 2269;
 constexpr int32_t kMostFormation = 2;
 constexpr int32_t kMostEntryLevel = 9;
 constexpr uint32_t kModePreparing = 0x8000;
+// A dispatch request whose point comes from its cell, not the side's list.
+constexpr int8_t kDispatchNoPointIndex = 40;
 constexpr int32_t kSideStratagemBits = 128;
 // The side flag byte's bits of commands 890 (by `which`) and 900.
 constexpr uint8_t kSideFlagsOf890[] = {0x10, 0x2, 0x20};
@@ -519,6 +521,50 @@ void HoldAtDeploymentPoint(BattleEventSystem* system, const uint8_t* r, int32_t 
   entry->holdFlag = Operand(r, 2) & 0xFF;
 }
 
+// Kind 1380: a dispatch request on side op1's list, due now: one army
+// holding stratagem op2 sent with order kind 0, at target army op3 (mode
+// 1), target base op4 (mode 2) or the centre of cell (op5, op6) with its
+// area (mode 3).
+void AddDispatchRequest(const uint8_t* r) {
+  const int32_t side = Operand(r, 1);
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr || side < 0 || side >= kSimSidePlans || TestGameModeFlags(kModeDispatchHeld, 0)) return;
+  SidePlanEntry request{};
+  request.state = kSideRequestPending;
+  request.dueTime = static_cast<int32_t>(GetModeFrameCounter());
+  request.orderKind = 0;
+  request.wanted = 1;
+  const int32_t stratagem = Operand(r, 2);
+  request.stratagem = static_cast<int16_t>(stratagem >= 0 && stratagem < kSideStratagemBits ? stratagem : -1);
+  request.itemSlot = 255;
+  request.targetArmy = static_cast<uint8_t>(kBattleNoArmy);
+  request.targetBase = static_cast<uint8_t>(kBattleNoBase);
+  request.area = static_cast<uint8_t>(kBattleNoRouteNode);
+  request.pointIndex = kDispatchNoPointIndex;
+  request.point = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  switch (Operand(r, 7)) {
+    case 1: {
+      const int32_t target = Operand(r, 3);
+      if (target >= 0 && target < kBattleArmies) request.targetArmy = static_cast<uint8_t>(target);
+      break;
+    }
+    case 2: {
+      const int32_t base = Operand(r, 4);
+      if (base >= 0 && base < kBattleBases) request.targetBase = static_cast<uint8_t>(base);
+      break;
+    }
+    case 3: {
+      float point[4];
+      CellCentre(Operand(r, 5), Operand(r, 6), 0.0f, point);
+      request.point = hxgl::S_VECTOR4{point[0], point[1], point[2], 1.0f};
+      request.area = static_cast<uint8_t>(EventCellArea(Operand(r, 5), Operand(r, 6), 0));
+      break;
+    }
+    default: break;
+  }
+  EnqueueSideRequest(&sim->sidePlans[side], request);
+}
+
 }  // namespace
 
 int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
@@ -650,6 +696,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
       }
       return true;
     case 830: HoldAtDeploymentPoint(system, r, playerSlot); return true;
+    case 1380: AddDispatchRequest(r); return true;
     case 320:
     case 330: AddMapRecordEntry(kind, r); return true;
     case 380:

@@ -519,4 +519,45 @@ TEST(ArmyCommandTest, DeploymentEntryLevelAndHoldAtTheDeploymentPoint) {
   EXPECT_EQ(entry.holdFlag, 0);
 }
 
+TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  BattleSimBlock* sim = GetBattleSimBlock();
+  for (SidePlanRecord& plan : sim->sidePlans) {
+    for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+    plan.freeHead = 0;
+    plan.freeCount = kSidePlanEntries;
+    plan.usedCount = 0;
+  }
+  GetGridCell(6, 5)->routeNodes[1] = 17;
+  RunArmy(system, {1380, 1, 40, 0, 0, 5, 6, 3});
+  RunArmy(system, {1380, 1, 41, 9, 0, 0, 0, 1});
+  RunArmy(system, {1380, 0, 42, 0, 3, 0, 0, 2});
+  RunArmy(system, {1380, 2, 40, 0, 0, 0, 0, 1});  // no such side
+  BattleEventFixture::SetModeFlags(0x4, 0);
+  RunArmy(system, {1380, 0, 40, 0, 0, 0, 0, 1});  // held under mode flag 4
+  BattleEventFixture::SetModeFlags(0, 0);
+  const SidePlanRecord& one = sim->sidePlans[1];
+  ASSERT_EQ(one.usedCount, 2);
+  const SidePlanEntry& toCell = one.entries[one.used[0]];
+  EXPECT_EQ(toCell.stratagem, 40);
+  EXPECT_EQ(toCell.orderKind, 0);
+  EXPECT_EQ(toCell.wanted, 1);
+  EXPECT_EQ(toCell.area, 17);
+  EXPECT_FLOAT_EQ(toCell.point.x, 5500.0f);
+  EXPECT_FLOAT_EQ(toCell.point.z, 6500.0f);
+  EXPECT_EQ(toCell.targetArmy, 250);
+  EXPECT_EQ(one.entries[one.used[1]].targetArmy, 9);
+  ASSERT_EQ(sim->sidePlans[0].usedCount, 1);
+  EXPECT_EQ(sim->sidePlans[0].entries[sim->sidePlans[0].used[0]].targetBase, 3);
+  FreeSimBlock();
+}
+
 }  // namespace

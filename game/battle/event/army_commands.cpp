@@ -13,6 +13,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -228,9 +229,10 @@ void GiveArmyRequest(int32_t kind, const uint8_t* r, int32_t playerSlot) {
       request.targetArmy = target;
     } else if (other != nullptr) {
       const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*other));
-      const BattleRouteNodeRecord* node = group != nullptr ? GetRouteNodeRecord(group->node) : nullptr;
-      if (node != nullptr && group->node < kBattleRouteNodes && node->state != 5 && node->state != 3 &&
-          node->state != 4 && node->state < 6 && node->area >= kFirstUsableArea) {
+      const BattleRouteNodeRecord* node =
+          group != nullptr && IsRouteNodeUsable(group->node) ? GetRouteNodeRecord(group->node) : nullptr;
+      if (node != nullptr && node->state != 5 && node->state != 3 && node->state != 4 &&
+          node->area >= kFirstUsableArea) {
         request.position = hxgl::S_VECTOR4{other->position[0], other->position[1], other->position[2], 1.0f};
         request.targetNode = group->node;
       }

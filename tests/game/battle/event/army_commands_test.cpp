@@ -206,6 +206,32 @@ TEST(ArmyCommandTest, PolicyAndOrderRequestsWithTheirTargetsAndDestination) {
   EXPECT_EQ(g_requests[2].targetNode, 33);
   EXPECT_FLOAT_EQ(g_requests[2].position.x, 8500.0f);
   EXPECT_FLOAT_EQ(g_requests[2].position.z, 9500.0f);
+
+  // Orders 5, 15 and 19 take the target's place only from a usable node
+  // (not node 0, not closed, state under 6 and not 3..5) of area 24 or more.
+  struct NodeCase {
+    int32_t node;
+    uint8_t state;
+    uint8_t area;
+    uint8_t barrier;
+    bool taken;
+  };
+  const NodeCase nodeCases[] = {
+      {12, 0, 24, 0, true},  {12, 0, 24, 3, false}, {12, 4, 24, 0, false}, {12, 6, 24, 0, false},
+      {12, 0, 23, 0, false}, {0, 0, 24, 0, false},
+  };
+  for (const NodeCase& c : nodeCases) {
+    g_requests.clear();
+    data->groups[70].node = c.node;
+    data->routeNodes[c.node].state = c.state;
+    data->routeNodes[c.node].area = c.area;
+    data->routeNodes[c.node].barrier = c.barrier;
+    RunArmy(system, {460, 5, 15, 1, 7, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_EQ(g_requests[0].targetArmy, 250);
+    EXPECT_EQ(g_requests[0].targetNode == c.node, c.taken) << c.node << " " << int{c.barrier};
+    EXPECT_EQ(g_requests[0].position.x == 10000.0f, c.taken) << c.node << " " << int{c.barrier};
+  }
 }
 
 TEST(ArmyCommandTest, RouteWordReleasesTheGroupsUnitsUntilTheArmyIsInReserve) {
@@ -557,6 +583,25 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
   EXPECT_EQ(one.entries[one.used[1]].targetArmy, 9);
   ASSERT_EQ(sim->sidePlans[0].usedCount, 1);
   EXPECT_EQ(sim->sidePlans[0].entries[sim->sidePlans[0].used[0]].targetBase, 3);
+
+  // A stratagem outside 0..127 asks for none; a target army or base out of
+  // range names none.
+  struct StratagemCase {
+    int32_t stratagem;
+    int32_t mode;
+    int32_t stored;
+  };
+  for (const StratagemCase& c : {StratagemCase{127, 1, 127}, StratagemCase{128, 1, -1}, StratagemCase{-5, 2, -1},
+                                 StratagemCase{70000, 2, -1}}) {
+    SidePlanRecord& zero = sim->sidePlans[0];
+    const int32_t before = zero.usedCount;
+    RunArmy(system, {1380, 0, c.stratagem, 250, 24, 0, 0, c.mode});
+    ASSERT_EQ(zero.usedCount, before + 1) << c.stratagem;
+    const SidePlanEntry& added = zero.entries[zero.used[before]];
+    EXPECT_EQ(added.stratagem, c.stored) << c.stratagem;
+    EXPECT_EQ(added.targetArmy, 250) << c.stratagem;
+    EXPECT_EQ(added.targetBase, kBattleNoBase) << c.stratagem;
+  }
   FreeSimBlock();
 }
 

@@ -271,6 +271,24 @@ TEST(FlowCommandTest, TutorialCommandsOnlyInTutorialBattles) {
                                                "help mode 4", "player flags 0,32,0", "fill 0", "empty 1",
                                                "player flags 1,64,1", "fill 1", "player flags 0,128,1",
                                                "meter 0,1", "meter 1,0"}));
+
+  // A page past 28 or below 0 reads as none; 4060's texts are its own.
+  struct PageCase {
+    EventWords command;
+    int32_t page;
+    std::string help;
+  };
+  const PageCase pages[] = {
+      {{4000, 28}, 28, "help 1428,1457"},      {{4000, 29}, -1, "help 1399,1428"},
+      {{4000, -3}, -1, "help 1399,1428"},      {{4060, -2, 5, 6}, -1, "help 1405,1406"},
+      {{4060, 0, 1, 2}, 0, "help 1401,1402"},
+  };
+  for (const PageCase& c : pages) {
+    g_flowCalls.clear();
+    RunFlow(system, c.command);
+    EXPECT_EQ(data->tutorialPage, c.page) << c.command[0] << " " << c.command[1];
+    EXPECT_EQ(g_flowCalls, std::vector<std::string>{c.help}) << c.command[0] << " " << c.command[1];
+  }
   BattleEventFixture::SetModeFlags(0, 0);
 }
 

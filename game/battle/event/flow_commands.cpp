@@ -85,18 +85,7 @@ void TriggerStageObjectEntry(int32_t index) {
   }
   const BattleEventServices& services = GetBattleEventServices();
   if (entry->object < kNoStageObject) services.triggerStageObject(entry->object);
-  BattleDataBlock* data = GetBattleDataBlock();
-  if (data == nullptr) return;
-  if (entry->eventBit != kNoEventBit) {
-    const uint32_t bit = 1u << (entry->eventBit % kBattleEventBits);
-    data->eventBits = entry->on != 0 ? data->eventBits | bit : data->eventBits & ~bit;
-  }
-  RouteLinkEdit edits[kStageObjectLinks];
-  for (int32_t i = 0; i < kStageObjectLinks; ++i) {
-    const StageObjectLink& link = entry->links[i];
-    edits[i] = RouteLinkEdit{link.nodeA, link.nodeB, link.states[0], link.states[1]};
-  }
-  if (ApplyRouteLinkEdits(data, services.routeTableState(), edits, kStageObjectLinks)) {
+  if (ApplyStageObjectSwitch(*entry, GetBattleDataBlock(), services.routeTableState())) {
     if (BattleSimBlock* sim = GetBattleSimBlock()) ResetRouteCache(&sim->routeCache);
   }
 }

@@ -3,8 +3,11 @@
 // armies (where they stand, on a cell, at another army), the AI requests
 // that send an army somewhere or give it a policy or order, the AI route
 // word with the release of its groups' units, the army switches, speed,
-// item, officer and formation words, the deployment entries' points, and
-// the sides' flags and stratagem sets. They write the battle data block
+// item, officer and formation words, the deployment entries' points,
+// levels and hold, the sides' flags and stratagem sets, the leader's
+// strength and the army's damage, items on a group, item drops, guides,
+// map record entries, area links, an item slot's stratagem cast and a
+// side's dispatch requests. They write the battle data block
 // and the simulation block; what belongs to the battle rules above
 // (PlaceArmy, RedeployArmy, the request table, the ground height, the
 // units' release) goes through BattleEventServices.

@@ -30,9 +30,11 @@
 // flow_commands.cpp's, the presentation commands (messages, announcements,
 // voices, music, map marks and camera) presentation_commands.cpp's, the
 // placements, AI requests, army switches and words, deployment points and
-// side flags army_commands.cpp's. Every other command steps over its
-// record until its owner exists: the map record entries and the remaining
-// army, unit, side and base commands (the battle rules).
+// side flags, the leader's strength, items, drops, guides, map record
+// entries, area links, stratagem casts and dispatch requests
+// army_commands.cpp's. Every other command steps over its record until its
+// owner exists: the remaining army, unit, side and base commands (the
+// battle rules).
 
 namespace {
 
@@ -302,7 +304,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     default:
-      if (RunFlowCommand(system, slot, kind, r)) break;
+      if (RunFlowCommand(system, kind, r)) break;
       if (RunArmyCommand(system, slot, kind, r)) break;
       RunPresentationCommand(system, slot, kind, r);
       break;

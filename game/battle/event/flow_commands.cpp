@@ -182,8 +182,7 @@ int32_t StageEnvironmentLevel(int32_t preset) {
   return preset < 0 || preset > kMostEnvironment ? -1 : kLevels[preset];
 }
 
-bool RunFlowCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind, const uint8_t* r) {
-  (void)playerSlot;
+bool RunFlowCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
   const BattleEventServices& services = GetBattleEventServices();
   BattleDataBlock* data = GetBattleDataBlock();
   switch (kind) {

@@ -19,6 +19,6 @@ struct BattleEventSystem;
 int32_t StageEnvironmentLevel(int32_t preset);
 
 // Runs flow command `kind` from `record` (its operands lie after the kind
-// word; the decoder checked the record's size) for `playerSlot`. False for
-// a kind that is not a flow command.
-bool RunFlowCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind, const uint8_t* record);
+// word; the decoder checked the record's size). False for a kind that is
+// not a flow command.
+bool RunFlowCommand(BattleEventSystem* system, int32_t kind, const uint8_t* record);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -464,6 +466,95 @@ TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
   // A negative percent is no damage beyond the whole army.
   RunArmy(system, {1180, 4, -5});
   EXPECT_EQ(data->armies[4].capPercent, 100u);
+}
+
+// Kind 1370: up to eight points at distance x 100 around the target, each
+// 45 degrees after the one before; the first free point on a real node not
+// in state 5 is taken, facing the target, else the target's own place and
+// facing.
+TEST(ArmyCommandTest, PlacementAroundATargetTriesEightPointsThenTakesTheTargetsPlace) {
+  EventServices services;
+  InstallArmyServices(services);
+  static std::vector<std::array<float, 2>> tried;
+  static int32_t freeAt = -1;  // the try that finds a free point
+  static int32_t node = 0;     // the node the free-point search answers
+  static std::vector<std::array<float, 5>> placed;  // army, x, y, z, heading
+  services->freeStandingPoint = [](const float* p, int32_t* out) {
+    tried.push_back({p[0], p[2]});
+    *out = node;
+    return static_cast<int32_t>(tried.size()) - 1 == freeAt;
+  };
+  services->placeArmy = [](int32_t army, const float* p, float heading, int32_t escort) {
+    EXPECT_EQ(escort, 1);
+    placed.push_back({float(army), p[0], p[1], p[2], heading});
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  data->armies[4].position[0] = 30000.0f;  // the target, facing 0.5
+  data->routeNodes[5].state = 0;
+  data->routeNodes[6].state = 5;
+  SetRandomSeed(12345);
+
+  struct Case {
+    const char* name;
+    int32_t freeAt;
+    int32_t node;
+    bool atTarget;
+    size_t tries;
+  };
+  const Case cases[] = {
+      {"the first point is free", 0, 5, false, 1},
+      {"the fourth point is free", 3, 5, false, 4},
+      {"a node in state 5 is no place", 0, 6, true, 8},
+      {"no real node", 0, 128, true, 8},
+      {"no point is free", -1, 5, true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tried.clear();
+    placed.clear();
+    freeAt = c.freeAt;
+    node = c.node;
+    RunArmy(system, {1370, 3, 4, 30});
+    ASSERT_EQ(tried.size(), c.tries);
+    for (size_t i = 0; i < tried.size(); ++i) {
+      const float dx = tried[i][0] - 30000.0f;
+      const float dz = tried[i][1] - 20000.0f;
+      EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 3000.0f, 0.5f);
+      if (i == 0) continue;
+      const float turn = std::atan2(dx, dz) - std::atan2(tried[i - 1][0] - 30000.0f, tried[i - 1][1] - 20000.0f);
+      EXPECT_NEAR(std::remainder(turn, 2.0f * 3.14159265f), 45.0f * 3.14159265f / 180.0f, 1e-3f);
+    }
+    ASSERT_EQ(placed.size(), 1u);
+    const std::array<float, 5>& at = placed[0];
+    EXPECT_EQ(at[0], 3.0f);
+    EXPECT_FLOAT_EQ(at[2], 1.0f);  // the ground under the point
+    if (c.atTarget) {
+      EXPECT_FLOAT_EQ(at[1], 30000.0f);
+      EXPECT_FLOAT_EQ(at[3], 20000.0f);
+      EXPECT_FLOAT_EQ(at[4], 0.5f);
+    } else {
+      EXPECT_FLOAT_EQ(at[1], tried.back()[0]);
+      EXPECT_FLOAT_EQ(at[3], tried.back()[1]);
+      // Facing the target from the point.
+      EXPECT_NEAR(std::sin(at[4]) * 3000.0f, 30000.0f - at[1], 0.5f);
+      EXPECT_NEAR(std::cos(at[4]) * 3000.0f, 20000.0f - at[3], 0.5f);
+    }
+  }
+
+  // A target off the field or none, or a resumed battle: nothing.
+  tried.clear();
+  placed.clear();
+  data->armies[5].side = 2;
+  RunArmy(system, {1370, 3, 5, 30});
+  RunArmy(system, {1370, 3, 121, 30});
+  BattleEventFixture::SetModeFlags(0x20000, 0);
+  RunArmy(system, {1370, 3, 4, 30});
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_TRUE(tried.empty());
+  EXPECT_TRUE(placed.empty());
 }
 
 TEST(ArmyCommandTest, AnItemSlotsStratagemIsCastAtACellOrTheArmy) {

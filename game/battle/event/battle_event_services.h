@@ -216,8 +216,10 @@ struct BattleEventServices {
   void (*stageObjectValue)(int32_t object, float value) = [](int32_t, float) {};
   void (*stageObjectState)(int32_t object, int32_t state) = [](int32_t, int32_t) {};
   void (*triggerStageObject)(int32_t object) = [](int32_t) {};
-  // Gimmick `gimmick` of the current stage set: its state (-1 none) and a
-  // call of its slot 14 with `value`. Awaits the stage gimmicks.
+  // Gimmick `gimmick` of the current stage set (the script's operand,
+  // unchecked: a gimmick the set does not have is in state -1): its state
+  // (-1 none) and a call of its slot 14 with `value`. Awaits the stage
+  // gimmicks.
   int32_t (*stageGimmickState)(int32_t gimmick) = [](int32_t) { return int32_t{-1}; };
   void (*callStageGimmick)(int32_t gimmick, int32_t value) = [](int32_t, int32_t) {};
   // The gimmick slots (0..63) of the battle data: CloseGimmickSlot (state
@@ -256,7 +258,9 @@ struct BattleEventServices {
   void (*emptyPlayerGauge)(int32_t player) = [](int32_t) {};
   void (*keepPlayerMeter)(int32_t player, bool on) = [](int32_t, bool) {};
   // The realm battle set-up's kind (-1 none) and its special entries:
-  // their two words and their done word. Awaits the realm battle set-up.
+  // their two words and their done word (the script's entry operand,
+  // unchecked: an entry the set-up does not have changes nothing). Awaits
+  // the realm battle set-up.
   int32_t (*realmBattleKind)() = [] { return int32_t{-1}; };
   void (*setSpecialEntryWords)(int32_t entry, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
   void (*markSpecialEntryDone)(int32_t entry) = [](int32_t) {};

@@ -3,10 +3,14 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/stage/gimmick/gimmick_catapult_gate.h"
+#include "game/stage/gimmick/gimmick_chain_ship.h"
 #include "game/stage/gimmick/gimmick_closet_door.h"
 #include "game/stage/gimmick/gimmick_draw_bridge.h"
+#include "game/stage/gimmick/gimmick_dummy_ship.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
 #include "game/stage/gimmick/gimmick_gate.h"
+#include "game/stage/gimmick/gimmick_harbor.h"
+#include "game/stage/gimmick/gimmick_move_ship.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
 
 namespace {
@@ -20,6 +24,10 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_DRAW_BRIDGE] = MakeGimmickCreator<CGimmickDrawBridge>();
   table[GIMMICK_CLASS_SHOUSHA_GATE] = MakeGimmickCreator<CGimmickShoushaGate>();
   table[GIMMICK_CLASS_CATAPULT_GATE] = MakeGimmickCreator<CGimmickCatapultGate>();
+  table[GIMMICK_CLASS_CHAIN_SHIP] = MakeGimmickCreator<CGimmickChainShip>();
+  table[GIMMICK_CLASS_MOVE_SHIP] = MakeGimmickCreator<CGimmickMoveShip>();
+  table[GIMMICK_CLASS_DUMMY_SHIP] = MakeGimmickCreator<CGimmickDummyShip>();
+  table[GIMMICK_CLASS_HARBOR] = MakeGimmickCreator<CGimmickHarbor>();
   return table;
 }
 

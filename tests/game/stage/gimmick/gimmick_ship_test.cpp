@@ -1,0 +1,389 @@
+#include "game/stage/gimmick/gimmick_ship_basic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/stage/gimmick/gimmick_chain_ship.h"
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_debris.h"
+#include "game/stage/gimmick/gimmick_dummy_ship.h"
+#include "game/stage/gimmick/gimmick_harbor.h"
+#include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "tests/support/gimmick_fixture.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+// Steps the gimmick `seconds` at 60 frames a second.
+void SailStep(CGimmickBasic* gimmick, float seconds) {
+  const int32_t frames = static_cast<int32_t>(std::lround(seconds * 60.0f));
+  for (int32_t i = 0; i < frames; ++i) gimmick->Update(1.0f / 60.0f);
+}
+
+// What the ships ask of the world beyond the common gimmick services.
+struct ShipWorld {
+  int16_t rampEntry[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  bool hasEntry = false;
+  float rockingAngle = 0.0f;
+  // The path: x = 100 t, ended after pathSeconds; attack keys in [1, 1.1).
+  bool hasPath = true;
+  float pathSeconds = 5.0f;
+  int32_t ground[2] = {-1, -1};
+  std::vector<int32_t> plainSounds, managedSounds, positionalSounds, stopped;
+  bool soundsPlay = true;
+
+  static ShipWorld*& Current() {
+    static ShipWorld* current = nullptr;
+    return current;
+  }
+};
+
+class GimmickShipTest : public GimmickFixture {
+ protected:
+  static constexpr int32_t kShipParts = 11;
+
+  void SetUp() override {
+    GimmickFixture::SetUp();
+    ShipWorld::Current() = &ships_;
+    effects_.effectSlotCount = 8;
+    world_.drawDistance = 1.0e6f;
+    world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 1000.0f, 1.0f};
+    for (int32_t i = 0; i < kShipParts; ++i) {
+      StageObjectPart& p = shipParts_[i];
+      p.owner = &owner_;
+      p.definition = &shipDefinitions_[i];
+      p.effectDefinition = &effects_;
+      p.collisionData = &collision_;
+      p.objectId = static_cast<uint16_t>(200 + i);
+      p.collisionGroup = 1;
+      for (int32_t k = 0; k < kSlots; ++k) ids_[i][k] = -1;
+      p.collisionIds = ids_[i];
+      p.collisionLocal = locals_[i];
+      p.collisionSlots = kSlots;
+      p.position = S_VECTOR4{10.0f * i, 0.0f, 0.0f, 1.0f};
+      p.localMin = S_VECTOR4{-10.0f, -10.0f, -10.0f, 1.0f};
+      p.localMax = S_VECTOR4{10.0f, 10.0f, 10.0f, 1.0f};
+      RebuildPartMatrix(&p);
+      UpdatePartBounds(&p);
+    }
+    shipDefinitions_[kShipChainPart].debrisFlags = 1;
+    shipDefinitions_[2].obstacle = 1;
+    owner_.firstEntry = shipParts_;
+    owner_.entryCount = kShipParts;
+    services_->shipRampEntry = [](int32_t, int16_t out[8]) {
+      if (!S().hasEntry) return false;
+      for (int32_t i = 0; i < 8; ++i) out[i] = S().rampEntry[i];
+      return true;
+    };
+    services_->shipRockingAngle = [] { return S().rockingAngle; };
+    services_->sampleGimmickPath = [](int32_t, float time, GimmickPathSample* out) {
+      if (!S().hasPath) return false;
+      const float t = std::fmin(time, S().pathSeconds);
+      out->position = S_VECTOR4{100.0f * t, 0.0f, 0.0f, 1.0f};
+      out->angles = S_VECTOR4{};
+      out->attack = t >= 1.0f && t < 1.1f;
+      out->ended = time > S().pathSeconds;
+      return true;
+    };
+    services_->playerGroundObjectId = [](int32_t player) { return S().ground[player]; };
+    services_->playSe = [](int32_t id) {
+      S().plainSounds.push_back(id);
+      return 0x50;
+    };
+    services_->playManagedSe = [](int32_t id, float, float, int32_t) {
+      S().managedSounds.push_back(id);
+      return 0x60;
+    };
+    services_->playPositionalSe = [](int32_t id, const S_VECTOR4*, float, int32_t) {
+      S().positionalSounds.push_back(id);
+      return 0x70;
+    };
+    services_->isSoundPlaying = [](int32_t) { return S().soundsPlay; };
+    services_->stopSound = [](int32_t handle) { S().stopped.push_back(handle); };
+  }
+  void TearDown() override {
+    ShipWorld::Current() = nullptr;
+    GimmickFixture::TearDown();
+  }
+  static ShipWorld& S() { return *ShipWorld::Current(); }
+
+  template <typename T>
+  std::unique_ptr<T> Make(GimmickKind kind, int32_t group = 0, int32_t number = 3) {
+    auto ship = std::make_unique<T>();
+    ship->kind = kind;
+    ship->group = group;
+    ship->number = number;
+    ship->Attach(&owner_);
+    return ship;
+  }
+  bool Hidden(int32_t part) const { return (shipParts_[part].flags & kStagePartHidden) != 0; }
+  bool HasCollision(int32_t part) const { return shipParts_[part].collisionIds[0] != -1; }
+  int32_t Started(int32_t slot) const {
+    int32_t n = 0;
+    for (int32_t s : world_.startedEffects) n += s == slot;
+    return n;
+  }
+  // Ramp 0 lowered by the stage's ramp table.
+  void LowerRampZeroByTable() {
+    ships_.hasEntry = true;
+    ships_.rampEntry[0] = 5;
+    ships_.rampEntry[4] = 1;
+  }
+
+  ShipWorld ships_;
+  StagePartDefinition shipDefinitions_[kShipParts];
+  int32_t ids_[kShipParts][kSlots];
+  hxgl::S_MATRIX44 locals_[kShipParts][kSlots];
+  StageObjectPart shipParts_[kShipParts];
+};
+
+TEST_F(GimmickShipTest, TheProductMakesTheShipsAndTheHarbour) {
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  struct Case {
+    GimmickKind kind;
+    bool (*is)(CGimmickBasic*);
+  } cases[] = {
+      {25, [](CGimmickBasic* g) { return dynamic_cast<CGimmickChainShip*>(g) != nullptr; }},
+      {26, [](CGimmickBasic* g) { return dynamic_cast<CGimmickMoveShip*>(g) != nullptr; }},
+      {27, [](CGimmickBasic* g) { return dynamic_cast<CGimmickDummyShip*>(g) != nullptr; }},
+      {35, [](CGimmickBasic* g) { return dynamic_cast<CGimmickHarbor*>(g) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    definition_.gimmickKind = c.kind;
+    CGimmickBasic* gimmick = CreateGimmick(set.get(), &owner_, GimmickPlacement{3, 1, 2}, &allocator);
+    ASSERT_NE(gimmick, nullptr) << c.kind;
+    EXPECT_TRUE(c.is(gimmick)) << c.kind;
+    EXPECT_EQ(owner_.gimmick, gimmick);
+    EXPECT_EQ(set->byGroup[1][2], gimmick) << "ships are found by group and slot";
+  }
+  ReleaseStageGimmicks(set.get(), &allocator);
+}
+
+TEST_F(GimmickShipTest, AttachGroupsPartsAndSetsRampsFromTheTable) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  EXPECT_EQ(ship->state, kShipIntact);
+  EXPECT_EQ(shipParts_[2].collisionGroup, kGimmickCollisionGroup) << "an obstacle part";
+  EXPECT_EQ(shipParts_[kShipChainPart].collisionGroup, kGimmickCollisionGroup) << "the chain";
+  EXPECT_EQ(shipParts_[3].collisionGroup, 1) << "other parts keep their group";
+  EXPECT_NE(shipParts_[4].flags & kStagePartBobPhaseSet, 0u);
+  EXPECT_GE(shipParts_[4].bobPhase, 0.0f);
+  EXPECT_LT(shipParts_[4].bobPhase, 0.5f);
+
+  EXPECT_EQ(ship->RampState(0), kRampLowered);
+  EXPECT_TRUE(HasCollision(1)) << "a lowered ramp can be walked on";
+  EXPECT_TRUE(Hidden(5)) << "its blocker is gone";
+  EXPECT_EQ(Started(0), 0) << "a ramp lowered at load plays nothing";
+  for (int32_t r = 1; r < kShipRampCount; ++r) {
+    EXPECT_EQ(ship->RampState(r), kRampRaised);
+    EXPECT_FALSE(HasCollision(1 + r));
+    EXPECT_FALSE(Hidden(5 + r));
+  }
+  ASSERT_EQ(world_.passages.size(), 3u) << "only the raised ramps send a closed notice";
+  for (const auto& passage : world_.passages) EXPECT_FALSE(passage.first);
+  EXPECT_NEAR(ship->rampsRecord.ramps[1].angle, kRampRaisedAngle, 1e-6f);
+
+  // Another group has no table entry: every ramp starts raised.
+  auto other = Make<CGimmickHarbor>(kGimmickKindHarbor, 4);
+  EXPECT_EQ(other->RampState(0), kRampRaised);
+}
+
+TEST_F(GimmickShipTest, FireBurnsForThreeSecondsThenSwitchesByVisibility) {
+  auto ship = Make<CGimmickDummyShip>(kGimmickKindDummyShip);
+  ASSERT_TRUE(ship->ApplyRequest(1));
+  EXPECT_TRUE(ship->IsRequestDone(1));
+  SailStep(ship.get(), 1.5f);
+  EXPECT_EQ(ship->state, kShipCatchingFire);
+  EXPECT_NEAR(shipParts_[0].burnValue, 0.5f, 0.02f);
+  world_.startedEffects.clear();
+  SailStep(ship.get(), 1.5f + 1.0f / 60.0f);
+  EXPECT_EQ(ship->state, kShipBurning);
+  EXPECT_FLOAT_EQ(shipParts_[3].burnValue, 1.0f);
+  SailStep(ship.get(), 1.0f / 60.0f);
+  EXPECT_EQ(world_.startedEffects.size(), static_cast<size_t>(kShipParts * 8)) << "fire on every part, in view";
+
+  world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 5000.0f, 1.0f};
+  world_.stoppedHandles.clear();
+  SailStep(ship.get(), 1.0f / 60.0f);
+  EXPECT_EQ(world_.stoppedHandles.size(), static_cast<size_t>(kShipParts * 8)) << "beyond 3,000 the fire sleeps";
+
+  ASSERT_TRUE(ship->ApplyRequest(2));
+  SailStep(ship.get(), 3.0f + 1.0f / 60.0f);
+  EXPECT_EQ(ship->state, kShipBurnt);
+  EXPECT_FLOAT_EQ(shipParts_[3].burnValue, 0.5f);
+  EXPECT_FALSE(ship->ApplyRequest(5)) << "the dummy ship has no ramps";
+
+  GimmickSaveRecord record;
+  ASSERT_TRUE(ship->ApplyRequest(1));
+  ASSERT_TRUE(ship->GetSaveState(&record));
+  EXPECT_EQ(record.words[0], kShipBurning) << "a state in motion is saved as the state it moves to";
+}
+
+TEST_F(GimmickShipTest, AMovingShipRaisesItsRampsBeforeItSailsAndArrives) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_EQ(ship->RampState(0), kRampLowered);
+  world_.passages.clear();
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  EXPECT_EQ(ship->MoveState(), kMoveWaiting);
+  EXPECT_EQ(ship->RampState(0), kRampRaising);
+  EXPECT_EQ(world_.passages.size(), 1u) << "the ramp's passage closes";
+  EXPECT_FALSE(ship->ApplyRequest(4)) << "ramps belong to the voyage";
+
+  SailStep(ship.get(), 1.5f);
+  EXPECT_EQ(ship->RampState(0), kRampRaised);
+  EXPECT_FALSE(Hidden(5)) << "the blocker is back";
+  SailStep(ship.get(), 1.0f / 60.0f);
+  EXPECT_EQ(ship->MoveState(), kMoveSailing);
+
+  definition_.targetSide = 1;
+  effects_.locatorCount = 1;
+  const StagePartLocator locator{7, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}};
+  shipDefinitions_[0].locators = &locator;
+  shipDefinitions_[0].locatorCount = 1;
+  SailStep(ship.get(), 2.0f);
+  EXPECT_NEAR(ship->MoveTime(), 2.0f, 1e-3f);
+  EXPECT_NEAR(owner_.position.x, 200.0f, 0.5f) << "posed on its path";
+  EXPECT_NEAR(shipParts_[4].position.x, 240.0f, 0.5f) << "the parts follow the hull";
+  EXPECT_FALSE(world_.attacks.empty()) << "the path's attack keys deal attacks";
+  EXPECT_EQ(S().positionalSounds.size(), 1u) << "the sailing sound is started once and then followed";
+
+  GimmickSaveRecord record;
+  ASSERT_TRUE(ship->GetSaveState(&record));
+  EXPECT_EQ(record.words[6], kMoveSailing);
+  EXPECT_NEAR(record.GetFloat(7), 2.0f, 1e-3f);
+
+  SailStep(ship.get(), 3.1f);
+  EXPECT_EQ(ship->MoveState(), kMoveArrived);
+  EXPECT_TRUE(ship->IsRequestDone(25));
+  EXPECT_FALSE(S().stopped.empty()) << "the sailing sound stops on arrival";
+
+  // Restored into a fresh ship: sailing again at the saved time.
+  auto restored = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(restored->RestoreState(&record));
+  EXPECT_EQ(restored->MoveState(), kMoveSailing);
+  EXPECT_NEAR(restored->MoveTime(), 2.0f, 1e-3f);
+  EXPECT_NEAR(owner_.position.x, 200.0f, 0.5f);
+}
+
+TEST_F(GimmickShipTest, AShipSavedWhileWaitingRestoresSailingFromTheStart) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(ship->ApplyRequest(28));
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  GimmickSaveRecord record;
+  ASSERT_TRUE(ship->GetSaveState(&record));
+  EXPECT_EQ(record.words[0], kRampRaised) << "a raising ramp is saved raised";
+  EXPECT_EQ(record.words[6], kMoveSailing);
+  EXPECT_EQ(record.GetFloat(7), 0.0f);
+  EXPECT_EQ(record.words[8], 1);
+  auto restored = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(restored->RestoreState(&record));
+  EXPECT_EQ(restored->MoveState(), kMoveSailing);
+  EXPECT_EQ(restored->MoveTime(), 0.0f);
+  EXPECT_TRUE(restored->IsTargetable());
+}
+
+TEST_F(GimmickShipTest, OnlyTheChainTakesHitsAndBreaksWithDebris) {
+  world_.attack.damage = 5;
+  world_.attack.direction = S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f};
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ship->OnHit(1, 0);
+  EXPECT_FLOAT_EQ(ship->durability, 1.0f) << "the hull shrugs hits off";
+  ship->OnHit(1, kShipChainPart);
+  EXPECT_LT(ship->durability, 1.0f);
+  EXPECT_NEAR(shipParts_[kShipChainPart].impulse.x, 5.0f, 1e-5f);
+  ship->Update(1.0f / 60.0f);
+  EXPECT_EQ(ship->ChainState(), kChainBroken);
+  EXPECT_TRUE(Hidden(kShipChainPart));
+  EXPECT_FALSE(world_.shakes.empty()) << "a breaking chain shakes the camera";
+  EXPECT_GT(Started(0), 0) << "the broken chain's effects run";
+  EXPECT_TRUE(ship->IsRequestDone(25));
+
+  ASSERT_TRUE(ship->ApplyRequest(23));
+  EXPECT_FALSE(Hidden(kShipChainPart));
+  EXPECT_FLOAT_EQ(ship->durability, 1.0f) << "a mended chain is repaired";
+  EXPECT_FALSE(ship->ApplyRequest(26)) << "the chained ship cannot be sunk by request";
+}
+
+TEST_F(GimmickShipTest, AMovingShipSinksWhenItsDurabilityIsSpent) {
+  world_.attack.damage = 5;
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ship->OnHit(1, 0);
+  EXPECT_FLOAT_EQ(ship->durability, 1.0f) << "hits need the hit-enable word";
+  ASSERT_TRUE(ship->ApplyRequest(28));
+  ship->OnHit(1, 0);
+  world_.startedEffects.clear();
+  ship->Update(1.0f / 60.0f);
+  EXPECT_EQ(ship->state, kShipDestroyed);
+  for (int32_t i = 0; i < kShipParts; ++i) EXPECT_TRUE(Hidden(i)) << i;
+  EXPECT_EQ(Started(1), 1) << "the hull's sinking effect";
+}
+
+TEST_F(GimmickShipTest, ADestroyedShipStaysHiddenWhenItsRampsAreRestored) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ASSERT_TRUE(ship->ApplyRequest(3));
+  GimmickSaveRecord record;
+  ASSERT_TRUE(ship->GetSaveState(&record));
+  record.words[0] = kRampRaised;
+  record.words[1] = kRampLowered;
+  ASSERT_TRUE(ship->RestoreState(&record));
+  for (int32_t i = 0; i < kShipParts; ++i) EXPECT_TRUE(Hidden(i)) << i;
+  EXPECT_FALSE(HasCollision(2)) << "a hidden ramp gets no collision";
+
+  ship->Start();
+  EXPECT_EQ(ship->state, kShipIntact);
+  EXPECT_EQ(ship->RampState(0), kRampLowered) << "Start takes the table again";
+  EXPECT_FALSE(Hidden(0));
+  EXPECT_FALSE(Hidden(6)) << "the blocker of a raised ramp is back";
+  EXPECT_TRUE(Hidden(5)) << "the blocker of a lowered ramp stays away";
+}
+
+TEST_F(GimmickShipTest, HarbourRampRequests) {
+  auto harbour = Make<CGimmickHarbor>(kGimmickKindHarbor);
+  EXPECT_FALSE(harbour->ApplyRequest(3)) << "raising needs a lowered ramp";
+  ASSERT_TRUE(harbour->ApplyRequest(2));
+  SailStep(harbour.get(), 0.5f);
+  EXPECT_TRUE(harbour->ApplyRequest(2)) << "already lowering";
+  SailStep(harbour.get(), 1.0f + 1.0f / 60.0f);
+  EXPECT_EQ(harbour->RampState(0), kRampLowered) << "the first lowering was not restarted";
+  EXPECT_TRUE(harbour->IsRequestDone(0));
+  EXPECT_TRUE(harbour->IsRequestDone(2));
+  EXPECT_FALSE(harbour->ApplyRequest(16));
+  GimmickSaveRecord record;
+  ASSERT_TRUE(harbour->GetSaveState(&record));
+  EXPECT_EQ(record.words[0], kRampLowered);
+  EXPECT_EQ(record.words[1], kRampRaised);
+}
+
+TEST_F(GimmickShipTest, RockingTiltsTheHullAndStopsAtRest) {
+  ships_.rockingAngle = 5.0f;
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  SailStep(ship.get(), 5.0f);
+  const float w = std::fabs(owner_.rotation.w);
+  EXPECT_LT(w, 0.99999f) << "half a period in, the hull is tilted";
+  ASSERT_TRUE(ship->ApplyRequest(21));
+  EXPECT_FALSE(ship->IsRequestDone(21));
+  SailStep(ship.get(), 5.1f);
+  EXPECT_TRUE(ship->IsRequestDone(21));
+  EXPECT_NEAR(std::fabs(owner_.rotation.w), 1.0f, 1e-5f) << "finished at rest";
+  EXPECT_FALSE(ship->ApplyRequest(21)) << "a still ship has no rock to finish";
+  ASSERT_TRUE(ship->ApplyRequest(22));
+
+  // Far from every camera nothing rocks.
+  world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 20000.0f, 1.0f};
+  world_.drawDistance = 100.0f;
+  const S_VECTOR4 before = owner_.rotation;
+  SailStep(ship.get(), 1.0f);
+  EXPECT_EQ(owner_.rotation.x, before.x);
+  EXPECT_EQ(owner_.rotation.z, before.z);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "game/stage/gimmick/gimmick_gate.h"
 #include "game/stage/gimmick/gimmick_harbor.h"
 #include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
 
 namespace {
@@ -88,6 +89,7 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
     gimmick->tableIndex = i;
     ++set->placedCount;
     EnterLists(set, gimmick);
+    if (set->shipSlots != nullptr) RegisterShip(gimmick, set->shipSlots);
     return true;
   }
   return false;
@@ -151,6 +153,8 @@ void UpdateStageGimmicks(StageGimmickSet* set, float dt) {
   for (CGimmickBasic* gimmick : set->table) {
     if (gimmick != nullptr) gimmick->Update(dt);
   }
+  // The ramps meet once every ship has taken its step.
+  JoinAllShipRamps(set->shipSlots);
 }
 
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate) {

@@ -539,9 +539,6 @@ void CGimmickShipBasic::UpdateRocking(float dt) {
 // --- 5. Ramps ---
 
 StageObjectPart* CGimmickShipBasic::RampPart(int32_t i) const { return GetGimmickPart(this, kShipFirstRampPart + i); }
-StageObjectPart* CGimmickShipBasic::BlockerPart(int32_t i) const {
-  return GetGimmickPart(this, kShipFirstBlockerPart + i);
-}
 
 int32_t CGimmickShipBasic::RampState(int32_t ramp) const {
   if (ramps_ == nullptr || ramp < 0 || ramp >= kShipRampCount) return -1;
@@ -556,7 +553,7 @@ void CGimmickShipBasic::PoseShipRamp(int32_t i) {
   PlacePartUnder(part, localPosition_[n], TurnAboutLocalX(ramp.restRotation, ramp.angle), objectMatrix_);
   ramp.matrix = Product(ramp.inverse, part->worldMatrix);
   ramp.inverse = Inverse(part->worldMatrix);
-  ramp.repose = 1;
+  ramp.moved = 1;
 }
 
 void CGimmickShipBasic::ApplyRaised(int32_t i, bool notify) {
@@ -599,7 +596,6 @@ void CGimmickShipBasic::InitShipRamps() {
     }
     // The ramp starts where it stands: no motion of its own yet.
     ramp.matrix = kIdentity;
-    ramp.repose = 0;
   }
 }
 
@@ -648,6 +644,7 @@ void CGimmickShipBasic::UpdateRamps(float dt) {
   const bool hullMoved = rocking_ != nullptr && rocking_->changed != 0;
   for (int32_t i = 0; i < kShipRampCount; ++i) {
     ShipRamp& ramp = ramps_->ramps[i];
+    ramp.moved = 0;
     switch (ramp.state) {
       case kRampLowering: {
         ramp.timer -= dt;
@@ -672,11 +669,11 @@ void CGimmickShipBasic::UpdateRamps(float dt) {
         break;
       }
       default:
-        // Posing sets the flag for this frame's readers; it is cleared so
-        // that a resting ramp is posed again only when something moves it.
+        // A resting ramp is posed only when the hull moved or the ramp
+        // joins gave it a new angle.
         if (hullMoved || ramp.repose != 0) {
-          PoseShipRamp(i);
           ramp.repose = 0;
+          PoseShipRamp(i);
         } else {
           ramp.matrix = kIdentity;
         }

@@ -103,7 +103,14 @@ struct ShipRamp {
   // and the inverse of its world matrix after that pose.
   hxgl::S_MATRIX44 matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   hxgl::S_MATRIX44 inverse{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  // Set when the ramp was posed during this frame's step (the ramp joins
+  // read it); cleared when the ship's next ramp step begins.
+  uint8_t moved = 0;
+  // Asks the next ramp step to pose a resting ramp (set when the ramp
+  // joins changed its angle).
   uint8_t repose = 0;
+  // Set when the ramp joins met this ramp with its partner.
+  uint8_t joined = 0;
 };
 
 struct ShipRamps {
@@ -162,6 +169,9 @@ class CGimmickShipBasic : public CGimmickBasic {
   bool SetChainState(int32_t chainState);
 
   int32_t RampState(int32_t ramp) const;
+  // The ramp record (null for a class without ramps) and ramp i's part.
+  ShipRamps* Ramps() const { return ramps_; }
+  StageObjectPart* RampPart(int32_t i) const;
   int32_t RockingState() const { return rocking_ != nullptr ? rocking_->state : -1; }
   int32_t MoveState() const { return movement_ != nullptr ? movement_->state : -1; }
   float MoveTime() const { return movement_ != nullptr ? movement_->time : 0.0f; }
@@ -243,9 +253,6 @@ class CGimmickShipBasic : public CGimmickBasic {
   bool FollowShipPath(float time, bool withAttacks);
   void StopSailing();
   bool IsPlayerAboard() const;
-  // The ramp i + 1 and blocker i + 5 parts (null when missing).
-  StageObjectPart* RampPart(int32_t i) const;
-  StageObjectPart* BlockerPart(int32_t i) const;
   void ApplyRaised(int32_t i, bool notify);
   void ApplyLowered(int32_t i);
 

@@ -11,6 +11,7 @@
 #include "game/stage/gimmick/gimmick_dummy_ship.h"
 #include "game/stage/gimmick/gimmick_harbor.h"
 #include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "tests/support/gimmick_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -29,6 +30,9 @@ void SailStep(CGimmickBasic* gimmick, float seconds) {
 struct ShipWorld {
   int16_t rampEntry[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   bool hasEntry = false;
+  // Entries of ship numbers 0..3 when numbered.
+  bool numbered = false;
+  int16_t byNumber[4][8] = {};
   float rockingAngle = 0.0f;
   // The path: x = 100 t, ended after pathSeconds; attack keys in [1, 1.1).
   bool hasPath = true;
@@ -53,29 +57,16 @@ class GimmickShipTest : public GimmickFixture {
     effects_.effectSlotCount = 8;
     world_.drawDistance = 1.0e6f;
     world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 1000.0f, 1.0f};
-    for (int32_t i = 0; i < kShipParts; ++i) {
-      StageObjectPart& p = shipParts_[i];
-      p.owner = &owner_;
-      p.definition = &shipDefinitions_[i];
-      p.effectDefinition = &effects_;
-      p.collisionData = &collision_;
-      p.objectId = static_cast<uint16_t>(200 + i);
-      p.collisionGroup = 1;
-      for (int32_t k = 0; k < kSlots; ++k) ids_[i][k] = -1;
-      p.collisionIds = ids_[i];
-      p.collisionLocal = locals_[i];
-      p.collisionSlots = kSlots;
-      p.position = S_VECTOR4{10.0f * i, 0.0f, 0.0f, 1.0f};
-      p.localMin = S_VECTOR4{-10.0f, -10.0f, -10.0f, 1.0f};
-      p.localMax = S_VECTOR4{10.0f, 10.0f, 10.0f, 1.0f};
-      RebuildPartMatrix(&p);
-      UpdatePartBounds(&p);
-    }
+    BuildParts(shipParts_, ids_, locals_, &owner_, 0.0f);
     shipDefinitions_[kShipChainPart].debrisFlags = 1;
     shipDefinitions_[2].obstacle = 1;
     owner_.firstEntry = shipParts_;
     owner_.entryCount = kShipParts;
-    services_->shipRampEntry = [](int32_t, int16_t out[8]) {
+    services_->shipRampEntry = [](int32_t number, int16_t out[8]) {
+      if (S().numbered && number >= 0 && number < 4) {
+        for (int32_t i = 0; i < 8; ++i) out[i] = S().byNumber[number][i];
+        return true;
+      }
       if (!S().hasEntry) return false;
       for (int32_t i = 0; i < 8; ++i) out[i] = S().rampEntry[i];
       return true;
@@ -105,6 +96,27 @@ class GimmickShipTest : public GimmickFixture {
     };
     services_->isSoundPlaying = [](int32_t) { return S().soundsPlay; };
     services_->stopSound = [](int32_t handle) { S().stopped.push_back(handle); };
+  }
+  void BuildParts(StageObjectPart* parts, int32_t (*ids)[kSlots], hxgl::S_MATRIX44 (*locals)[kSlots],
+                  StageObjectRecord* owner, float x) {
+    for (int32_t i = 0; i < kShipParts; ++i) {
+      StageObjectPart& p = parts[i];
+      p.owner = owner;
+      p.definition = &shipDefinitions_[i];
+      p.effectDefinition = &effects_;
+      p.collisionData = &collision_;
+      p.objectId = static_cast<uint16_t>(200 + i);
+      p.collisionGroup = 1;
+      for (int32_t k = 0; k < kSlots; ++k) ids[i][k] = -1;
+      p.collisionIds = ids[i];
+      p.collisionLocal = locals[i];
+      p.collisionSlots = kSlots;
+      p.position = S_VECTOR4{x + 10.0f * i, 0.0f, 0.0f, 1.0f};
+      p.localMin = S_VECTOR4{-10.0f, -10.0f, -10.0f, 1.0f};
+      p.localMax = S_VECTOR4{10.0f, 10.0f, 10.0f, 1.0f};
+      RebuildPartMatrix(&p);
+      UpdatePartBounds(&p);
+    }
   }
   void TearDown() override {
     ShipWorld::Current() = nullptr;
@@ -384,6 +396,133 @@ TEST_F(GimmickShipTest, RockingTiltsTheHullAndStopsAtRest) {
   SailStep(ship.get(), 1.0f);
   EXPECT_EQ(owner_.rotation.x, before.x);
   EXPECT_EQ(owner_.rotation.z, before.z);
+}
+
+// Two harbours in slot 0, positions 0 and 1, whose ramps 0 face each other
+// across a gap; the second's ramp part stands `dx` along x and `dy` up from
+// the first's.
+class ShipRampJoinTest : public GimmickShipTest {
+ protected:
+  void SetUp() override {
+    GimmickShipTest::SetUp();
+    InitShipSlotRecord(&slots_);
+    slots_.allocator = &allocator_;
+    int8_t configuration[kShipSlotCount];
+    for (int8_t& c : configuration) c = -1;
+    configuration[0] = 0;
+    ASSERT_TRUE(SetupShipSlots(&slots_, configuration));
+    ships_.numbered = true;
+    const int16_t first[8] = {1, -1, -1, -1, 0, -1, -1, -1};
+    const int16_t second[8] = {0, -1, -1, -1, 0, -1, -1, -1};
+    std::copy(first, first + 8, ships_.byNumber[0]);
+    std::copy(second, second + 8, ships_.byNumber[1]);
+    owner2_.definition = &definition_;
+    owner2_.firstEntry = parts2_;
+    owner2_.entryCount = kShipParts;
+  }
+  void TearDown() override {
+    ReleaseShipSlotRecord(&slots_);
+    GimmickShipTest::TearDown();
+  }
+  // Ramp lengths are the ramp parts' box reach beyond 100.
+  void Place(float dx, float dy, float rampLength) {
+    BuildParts(parts2_, ids2_, locals2_, &owner2_, dx);
+    for (int32_t i = 0; i < kShipParts; ++i) parts2_[i].position.y = dy;
+    for (StageObjectPart* parts : {shipParts_, parts2_}) {
+      parts[1].localMax.z = rampLength + 100.0f;
+      RebuildPartMatrix(&parts[1]);
+    }
+    for (int32_t i = 0; i < kShipParts; ++i) RebuildPartMatrix(&parts2_[i]);
+    a_ = Make<CGimmickHarbor>(kGimmickKindHarbor, 0, 0);
+    a_->member = 0;
+    b_ = std::make_unique<CGimmickHarbor>();
+    b_->kind = kGimmickKindHarbor;
+    b_->group = 0;
+    b_->number = 1;
+    b_->member = 1;
+    b_->Attach(&owner2_);
+    ASSERT_TRUE(RegisterShip(a_.get(), &slots_));
+    ASSERT_TRUE(RegisterShip(b_.get(), &slots_));
+    MarkEmptyShipSlots(&slots_);
+    ASSERT_EQ(a_->RampState(0), kRampLowered);
+    ASSERT_EQ(b_->RampState(0), kRampLowered);
+  }
+  float AngleA() const { return a_->rampsRecord.ramps[0].angle; }
+  float AngleB() const { return b_->rampsRecord.ramps[0].angle; }
+
+  TestAllocator allocator_;
+  ShipSlotRecord slots_;
+  StageObjectRecord owner2_;
+  int32_t ids2_[kShipParts][kSlots];
+  hxgl::S_MATRIX44 locals2_[kShipParts][kSlots];
+  StageObjectPart parts2_[kShipParts];
+  std::unique_ptr<CGimmickHarbor> a_, b_;
+};
+
+TEST_F(ShipRampJoinTest, FacingRampsMeetInTheMiddle) {
+  Place(1000.0f, 0.0f, 600.0f);
+  JoinAllShipRamps(&slots_);
+  const float expected = std::acos(500.0f / 600.0f);
+  EXPECT_NEAR(AngleA(), expected, 1e-4f);
+  EXPECT_NEAR(AngleB(), expected, 1e-4f);
+  EXPECT_EQ(a_->rampsRecord.ramps[0].joined, 1);
+  EXPECT_EQ(b_->rampsRecord.ramps[0].joined, 1);
+
+  // Nothing moved since: the ramps keep what they have.
+  a_->Update(1.0f / 60.0f);
+  b_->Update(1.0f / 60.0f);
+  a_->Update(1.0f / 60.0f);
+  b_->Update(1.0f / 60.0f);
+  a_->rampsRecord.ramps[0].angle = 0.25f;
+  JoinAllShipRamps(&slots_);
+  EXPECT_EQ(AngleA(), 0.25f) << "a pair none of whose ramps moved is left alone";
+}
+
+TEST_F(ShipRampJoinTest, ShortRampsTakeOnlyTheSlope) {
+  Place(1000.0f, 100.0f, 400.0f);
+  JoinAllShipRamps(&slots_);
+  const float slope = std::acos(1000.0f / std::sqrt(1000.0f * 1000.0f + 100.0f * 100.0f));
+  EXPECT_NEAR(AngleA(), -slope, 1e-4f) << "the lower ramp";
+  EXPECT_NEAR(AngleB(), slope, 1e-4f) << "the higher ramp";
+}
+
+TEST_F(ShipRampJoinTest, RegistrationRefusesWhatTheSlotsCannotHold) {
+  Place(1000.0f, 0.0f, 600.0f);
+  struct Case {
+    GimmickKind kind;
+    int32_t slot;
+    int32_t position;
+  } cases[] = {
+      {kGimmickKindChainShip, 16, 0},     // no such slot
+      {kGimmickKindChainShip, 1, 0},      // a slot without buffer
+      {kGimmickKindChainShip, 0, 64},     // past the buffer
+      {kGimmickKindChainShip, 0, -1},
+      {kGimmickKindCrate, 0, 2},          // not a ship
+  };
+  for (const Case& c : cases) {
+    CGimmickHarbor harbour;
+    harbour.kind = c.kind;
+    harbour.group = c.slot;
+    harbour.member = c.position;
+    EXPECT_FALSE(RegisterShip(&harbour, &slots_)) << c.slot << " " << c.position;
+  }
+  EXPECT_EQ(slots_.slots[0].active, 1);
+  EXPECT_EQ(slots_.slots[1].active, 0) << "an unused slot is never activated";
+}
+
+TEST_F(ShipRampJoinTest, ALinkOutsideTheSlotIsSkipped) {
+  // A partner position past the slot's buffer, and a partner ramp past
+  // the four.
+  const int16_t strayPosition[8] = {70, -1, -1, -1, 0, -1, -1, -1};
+  const int16_t strayRamp[8] = {0, -1, -1, -1, 5, -1, -1, -1};
+  std::copy(strayPosition, strayPosition + 8, ships_.byNumber[0]);
+  std::copy(strayRamp, strayRamp + 8, ships_.byNumber[1]);
+  Place(1000.0f, 0.0f, 600.0f);
+  JoinAllShipRamps(&slots_);
+  EXPECT_EQ(a_->rampsRecord.ramps[0].joined, 0);
+  EXPECT_EQ(b_->rampsRecord.ramps[0].joined, 0);
+  EXPECT_EQ(AngleA(), 0.0f);
+  EXPECT_EQ(AngleB(), 0.0f);
 }
 
 }  // namespace

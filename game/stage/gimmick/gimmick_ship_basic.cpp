@@ -65,6 +65,23 @@ void PlacePartUnder(StageObjectPart* part, const S_VECTOR4& localPosition, const
   SyncPartCollision(part, &part->worldMatrix);
 }
 
+float ShipRockingDegrees(int32_t seaDirectionIndex) {
+  static constexpr float kDegrees[10] = {1, 1, 2, 2, 2, 1, 5, 1, 2, 3};
+  return seaDirectionIndex >= 0 && seaDirectionIndex < 10 ? kDegrees[seaDirectionIndex] : 0.0f;
+}
+
+float GetShipRampHeight(const CGimmickShipBasic* ship, int32_t i) {
+  const StageObjectPart* part = ship != nullptr && i >= 0 && i < kShipRampCount ? ship->RampPart(i) : nullptr;
+  return part != nullptr ? part->localMax.z - 100.0f : 0.0f;
+}
+
+bool GetShipRampPosition(const CGimmickShipBasic* ship, int32_t i, S_VECTOR4* out) {
+  const StageObjectPart* part = ship != nullptr && i >= 0 && i < kShipRampCount ? ship->RampPart(i) : nullptr;
+  if (part == nullptr || out == nullptr) return false;
+  *out = part->position;
+  return true;
+}
+
 // --- 2. Attach, start, update ---
 
 CGimmickShipBasic::~CGimmickShipBasic() {
@@ -464,10 +481,15 @@ bool CGimmickShipBasic::IsPlayerAboard() const {
 // --- 4. Rocking ---
 
 void CGimmickShipBasic::NewRockingTilt() {
-  const float theta = static_cast<float>(NextRandom()) * 2.0f * hxgl::kPi / 65536.0f;
-  const float angle = GetGimmickServices().shipRockingAngle() * hxgl::kPi / 180.0f;
-  rocking_->tiltX = std::cos(theta) * angle;
-  rocking_->tiltZ = std::sin(theta) * angle;
+  // The diagonal (1, 0, 1) turned about the vertical by a random angle and
+  // normalised: a random horizontal direction.
+  const float angle = GetGimmickServices().shipRockingAngle() * 0.017453292f;
+  const float theta = static_cast<float>(NextRandom()) * 6.2831855f / 65536.0f;
+  const float x = std::cos(theta) + std::sin(theta);
+  const float z = std::cos(theta) - std::sin(theta);
+  const float length = std::sqrt(x * x + z * z);
+  rocking_->tiltX = angle * x / length;
+  rocking_->tiltZ = angle * z / length;
 }
 
 void CGimmickShipBasic::RockShip(float phase) {

@@ -265,6 +265,16 @@ class CGimmickShipBasic : public CGimmickBasic {
 
 // --- 4. Placement helpers ---
 
+// The rocking amplitude in degrees by the sea direction index of the
+// stage settings (0..9); 0 for any other index. The stage settings install
+// it behind GimmickServices::shipRockingAngle.
+float ShipRockingDegrees(int32_t seaDirectionIndex);
+// `GetShipRampHeight`: ramp i's reach (its part's local box maximum z
+// minus 100); 0 for a missing ramp. `GetShipRampPosition`: the ramp
+// part's position; false for a missing ramp.
+float GetShipRampHeight(const CGimmickShipBasic* ship, int32_t i);
+bool GetShipRampPosition(const CGimmickShipBasic* ship, int32_t i, hxgl::S_VECTOR4* out);
+
 // `AttachPartToOwner`: the part's placement in its owner's frame (its
 // position and rotation through the inverse of the owner's matrix).
 void AttachPartToOwner(const StageObjectRecord* owner, const StageObjectPart* part, hxgl::S_VECTOR4* localPosition,

@@ -90,16 +90,12 @@ void ReleaseShipSlotRecord(ShipSlotRecord* record) {
 
 namespace {
 
-// The ramp's length: its part's local box reaches this far beyond the
-// hinge.
-float RampLength(const StageObjectPart* part) { return part != nullptr ? part->localMax.z - 100.0f : 0.0f; }
-
 // One lowered ramp pair laid so that the ramps meet.
 void JoinPair(CGimmickShipBasic* ship, int32_t k, CGimmickShipBasic* partner, int32_t j) {
   const StageObjectPart* a = ship->RampPart(k);
   const StageObjectPart* b = partner->RampPart(j);
-  const float l1 = RampLength(a);
-  const float l2 = RampLength(b);
+  const float l1 = GetShipRampHeight(ship, k);
+  const float l2 = GetShipRampHeight(partner, j);
   if (a == nullptr || b == nullptr || l1 < kGimmickReachEpsilon || l2 < kGimmickReachEpsilon) return;
   const float dx = b->position.x - a->position.x;
   const float dy = b->position.y - a->position.y;

@@ -13,6 +13,7 @@
 #include "game/stage/gimmick/gimmick_move_ship.h"
 #include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "engine/core/shared_random.h"
 #include "tests/support/gimmick_fixture.h"
 #include "tests/support/test_allocator.h"
 
@@ -175,6 +176,24 @@ TEST_F(GimmickShipTest, TheProductMakesTheShipsAndTheHarbour) {
     EXPECT_EQ(set->byGroup[1][2], gimmick) << "ships are found by group and slot";
   }
   ReleaseStageGimmicks(set.get(), &allocator);
+
+  // With ship slots the made ship takes its slot's position.
+  ShipSlotRecord slots;
+  InitShipSlotRecord(&slots);
+  slots.allocator = &allocator;
+  int8_t configuration[kShipSlotCount];
+  for (int8_t& c : configuration) c = -1;
+  configuration[1] = 0;
+  ASSERT_TRUE(SetupShipSlots(&slots, configuration));
+  set->shipSlots = &slots;
+  definition_.gimmickKind = kGimmickKindMoveShip;
+  CGimmickBasic* ship = CreateGimmick(set.get(), &owner_, GimmickPlacement{3, 1, 2}, &allocator);
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(static_cast<CGimmickBasic*>(slots.slots[1].buffer[2]), ship);
+  UpdateStageGimmicks(set.get(), 1.0f / 60.0f);
+  ReleaseStageGimmicks(set.get(), &allocator);
+  ReleaseShipSlotRecord(&slots);
+  EXPECT_EQ(slots.slots[1].buffer, nullptr);
 }
 
 TEST_F(GimmickShipTest, AttachGroupsPartsAndSetsRampsFromTheTable) {
@@ -375,10 +394,20 @@ TEST_F(GimmickShipTest, HarbourRampRequests) {
   EXPECT_EQ(record.words[1], kRampRaised);
 }
 
+TEST(ShipRockingDegreesTest, TableBySeaDirection) {
+  const float expected[10] = {1, 1, 2, 2, 2, 1, 5, 1, 2, 3};
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(ShipRockingDegrees(i), expected[i]) << i;
+  EXPECT_EQ(ShipRockingDegrees(-1), 0.0f);
+  EXPECT_EQ(ShipRockingDegrees(10), 0.0f);
+}
+
 TEST_F(GimmickShipTest, RockingTiltsTheHullAndStopsAtRest) {
   ships_.rockingAngle = 5.0f;
+  SetRandomSeed(1234);
   auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
   SailStep(ship.get(), 5.0f);
+  const float tilt = std::hypot(ship->rockingRecord.tiltX, ship->rockingRecord.tiltZ);
+  EXPECT_NEAR(tilt, 5.0f * 0.017453292f, 1e-6f) << "the stage's angle, in a random direction";
   const float w = std::fabs(owner_.rotation.w);
   EXPECT_LT(w, 0.99999f) << "half a period in, the hull is tilted";
   ASSERT_TRUE(ship->ApplyRequest(21));

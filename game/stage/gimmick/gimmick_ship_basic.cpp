@@ -312,9 +312,9 @@ void CGimmickShipBasic::SetIdleEffects(bool on) {
   if (kind != kGimmickKindMoveShip) return;
   for (int32_t slot = 2; slot <= 6; ++slot) {
     if (on) {
-      StartLeafEffect(parts[kShipHullPart], slot);
+      StartPartEffect(parts[kShipHullPart], slot);
     } else {
-      StopLeafEffect(parts[kShipHullPart], slot);
+      StopPartEffect(parts[kShipHullPart], slot);
     }
   }
 }
@@ -343,7 +343,7 @@ void CGimmickShipBasic::StopAllEffects() { StopGimmickEffect(this, kGimmickAllSl
 void CGimmickShipBasic::SinkShip(bool quiet) {
   HideGimmickPart(this, kGimmickAllParts, quiet);
   if (!quiet && (kind == kGimmickKindMoveShip || kind == kGimmickKindDummyShip)) {
-    StartLeafEffect(parts[kShipHullPart], 1);
+    StartPartEffect(parts[kShipHullPart], 1);
   }
 }
 
@@ -580,7 +580,7 @@ void CGimmickShipBasic::PoseShipRamp(int32_t i) {
 
 void CGimmickShipBasic::ApplyRaised(int32_t i, bool notify) {
   ShipRamp& ramp = ramps_->ramps[i];
-  StopLeafEffect(RampPart(i), 0);
+  StopPartEffect(RampPart(i), 0);
   SetGimmickPartCollision(this, kShipFirstRampPart + i, false);
   // A destroyed ship's parts stay hidden whatever its ramps do.
   if (state != kShipDestroyed) ShowGimmickPart(this, kShipFirstBlockerPart + i);
@@ -596,7 +596,7 @@ void CGimmickShipBasic::ApplyLowered(int32_t i) {
   PoseShipRamp(i);
   HideGimmickPart(this, kShipFirstBlockerPart + i, true);
   if (state != kShipDestroyed) SetGimmickPartCollision(this, kShipFirstRampPart + i, true);
-  StopLeafEffect(RampPart(i), 0);
+  StopPartEffect(RampPart(i), 0);
   ramp.state = kRampLowered;
 }
 
@@ -633,7 +633,7 @@ bool CGimmickShipBasic::SetRampState(int32_t i, int32_t next) {
       return true;
     case kRampLowering:
       if (from != kRampRaised) return false;
-      StartLeafEffect(RampPart(i), 0);
+      StartPartEffect(RampPart(i), 0);
       ramp.timer = kRampSeconds;
       break;
     case kRampLowered:
@@ -643,7 +643,7 @@ bool CGimmickShipBasic::SetRampState(int32_t i, int32_t next) {
     case kRampRaising:
       if (from != kRampLowered) return false;
       ramp.startAngle = ramp.angle;
-      StartLeafEffect(RampPart(i), 0);
+      StartPartEffect(RampPart(i), 0);
       SetGimmickPartCollision(this, kShipFirstRampPart + i, false);
       if (state != kShipDestroyed) ShowGimmickPart(this, kShipFirstBlockerPart + i);
       ramp.timer = kRampSeconds;
@@ -730,7 +730,7 @@ bool CGimmickShipBasic::FollowShipPath(float time, bool withAttacks) {
 }
 
 void CGimmickShipBasic::StopSailing() {
-  StopLeafEffect(parts[kShipHullPart], 0);
+  StopPartEffect(parts[kShipHullPart], 0);
   if (movement_->sailingSound != 0) {
     GetGimmickServices().stopSound(movement_->sailingSound);
     movement_->sailingSound = 0;
@@ -794,7 +794,7 @@ void CGimmickShipBasic::UpdateMovement(float dt) {
     return;
   }
   StepGimmickEffectGate(this, &movement_->wake, [](CGimmickBasic* gimmick) {
-    StartLeafEffect(GetGimmickPart(gimmick, kShipHullPart), 0, true);
+    StartPartEffect(GetGimmickPart(gimmick, kShipHullPart), 0, true);
   });
   const GimmickServices& services = GetGimmickServices();
   int32_t& sound = movement_->sailingSound;

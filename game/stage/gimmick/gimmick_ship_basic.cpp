@@ -590,13 +590,16 @@ void CGimmickShipBasic::ApplyRaised(int32_t i, bool notify) {
   ramp.state = kRampRaised;
 }
 
-void CGimmickShipBasic::ApplyLowered(int32_t i) {
+void CGimmickShipBasic::ApplyLowered(int32_t i, bool notify) {
   ShipRamp& ramp = ramps_->ramps[i];
   ramp.angle = 0.0f;
   PoseShipRamp(i);
   HideGimmickPart(this, kShipFirstBlockerPart + i, true);
   if (state != kShipDestroyed) SetGimmickPartCollision(this, kShipFirstRampPart + i, true);
   StopPartEffect(RampPart(i), 0);
+  // The battle map may route over the ramp again (the closed notice came
+  // when it was raised or started up).
+  if (notify && RampPart(i) != nullptr) GetGimmickServices().notifyPassageChange(true, &RampPart(i)->centre);
   ramp.state = kRampLowered;
 }
 
@@ -612,7 +615,8 @@ void CGimmickShipBasic::InitShipRamps() {
     const int32_t n = kShipFirstRampPart + i;
     if (n < placedParts_) ramp.restRotation = localRotation_[n];
     if (ramps_->table[i] >= 0 && ramps_->table[i + 4] >= 0) {
-      ApplyLowered(i);
+      // A ramp that lies down from the start changes no route: no notice.
+      ApplyLowered(i, false);
     } else {
       ApplyRaised(i, true);
     }
@@ -638,7 +642,7 @@ bool CGimmickShipBasic::SetRampState(int32_t i, int32_t next) {
       break;
     case kRampLowered:
       if (from != kRampRaised && from != kRampLowering && from != kRampRaising) return false;
-      ApplyLowered(i);
+      ApplyLowered(i, true);
       return true;
     case kRampRaising:
       if (from != kRampLowered) return false;

@@ -87,7 +87,10 @@ struct ShipRocking {
   uint8_t changed = 0;  // the hull was posed this frame
 };
 
-// Ramp states.
+// Ramp states. The battle map is told that a ramp's passage closed when
+// the ramp starts up, is raised at once from down, or is raised at attach,
+// and that it opened when the ramp comes down (lowered at once or landed);
+// a ramp lowered at attach tells nothing.
 enum : int32_t { kRampRaised = 0, kRampLowering = 1, kRampLowered = 2, kRampRaising = 3 };
 inline constexpr float kRampRaisedAngle = 1.0471976f;  // 60 degrees
 inline constexpr float kRampSeconds = 1.5f;
@@ -254,7 +257,7 @@ class CGimmickShipBasic : public CGimmickBasic {
   void StopSailing();
   bool IsPlayerAboard() const;
   void ApplyRaised(int32_t i, bool notify);
-  void ApplyLowered(int32_t i);
+  void ApplyLowered(int32_t i, bool notify);
 
   // Each placed part's position and rotation in the object's frame.
   std::array<hxgl::S_VECTOR4, kShipPlacedParts> localPosition_{};

@@ -394,6 +394,41 @@ TEST_F(GimmickShipTest, HarbourRampRequests) {
   EXPECT_EQ(record.words[1], kRampRaised);
 }
 
+TEST_F(GimmickShipTest, RampsTellTheBattleMapWhenTheirPassageOpensAndCloses) {
+  auto harbour = Make<CGimmickHarbor>(kGimmickKindHarbor);
+  world_.passages.clear();
+  struct Step {
+    int32_t request;
+    float seconds;  // stepped after the request
+    std::vector<bool> notices;
+  } steps[] = {
+      {0, 0.0f, {true}},                    // ramp 0 lowered at once
+      {1, 0.0f, {false}},                   // and raised at once
+      {6, 0.5f, {}},                        // ramp 1 starts down: not walkable yet
+      {6, 1.0f + 1.0f / 60.0f, {true}},     // landed
+      {7, 0.0f, {false}},                   // starts up
+      {7, 1.5f + 1.0f / 60.0f, {}},         // up: told when it started
+      {5, 0.0f, {}},                        // ramp 0 raised again: already up
+  };
+  for (const Step& step : steps) {
+    world_.passages.clear();
+    ASSERT_TRUE(harbour->ApplyRequest(step.request)) << step.request;
+    SailStep(harbour.get(), step.seconds);
+    ASSERT_EQ(world_.passages.size(), step.notices.size()) << step.request;
+    for (size_t i = 0; i < step.notices.size(); ++i) EXPECT_EQ(world_.passages[i].first, step.notices[i]);
+  }
+
+  // Start lays ramp 0 down by the table: its passage opens.
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip, 0, 3);
+  ASSERT_TRUE(ship->ApplyRequest(5));
+  world_.passages.clear();
+  ship->Start();
+  ASSERT_EQ(world_.passages.size(), 1u);
+  EXPECT_TRUE(world_.passages[0].first);
+  EXPECT_EQ(world_.passages[0].second.x, shipParts_[1].centre.x);
+}
+
 TEST(ShipRockingDegreesTest, TableBySeaDirection) {
   const float expected[10] = {1, 1, 2, 2, 2, 1, 5, 1, 2, 3};
   for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(ShipRockingDegrees(i), expected[i]) << i;

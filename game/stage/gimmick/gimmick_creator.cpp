@@ -40,11 +40,6 @@ void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
 
 bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
 
-bool IsShipOrHarbour(GimmickClass_ID c) {
-  return c == GIMMICK_CLASS_CHAIN_SHIP || c == GIMMICK_CLASS_MOVE_SHIP || c == GIMMICK_CLASS_DUMMY_SHIP ||
-         c == GIMMICK_CLASS_HARBOR;
-}
-
 void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (gimmick->kind == kGimmickKindCrateInOrder) {
     if (set->breaksInOrderCount < kStageGimmickBreaks) set->breaksInOrder[set->breaksInOrderCount++] = gimmick;
@@ -58,7 +53,7 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
   const GimmickKind kind = gimmick->kind;
   const GimmickClass_ID c = GimmickClassOfKind(kind);
   if (gimmick->number >= 0 && gimmick->number < kStageGimmickNumbers) set->byNumber[gimmick->number] = gimmick;
-  if (IsShipOrHarbour(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
+  if (IsShipGimmickClass(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
       gimmick->member < kStageGimmickGroupMembers) {
     set->byGroup[gimmick->group][gimmick->member] = gimmick;
   }

@@ -31,8 +31,6 @@
 
 class CGimmickShipBasic;
 
-inline constexpr GimmickKind kGimmickKindDummyShip = 27;
-
 // --- 1. Parts ---
 
 inline constexpr int32_t kShipHullPart = 0;

@@ -51,8 +51,7 @@ bool SetupShipSlots(ShipSlotRecord* record, const int8_t configuration[kShipSlot
 bool CanRegisterShip(const ShipSlotRecord* record, GimmickKind kind, int32_t slot) {
   if (record == nullptr || slot < 0 || slot >= kShipSlotCount) return false;
   if (record->slots[slot].configuration != 0) return false;
-  return kind == kGimmickKindChainShip || kind == kGimmickKindMoveShip || kind == kGimmickKindDummyShip ||
-         kind == kGimmickKindHarbor;
+  return IsShipGimmickClass(GimmickClassOfKind(kind));
 }
 
 bool RegisterShip(CGimmickBasic* gimmick, ShipSlotRecord* record) {
@@ -61,9 +60,8 @@ bool RegisterShip(CGimmickBasic* gimmick, ShipSlotRecord* record) {
   // The position comes from the stage data: one outside the buffer is
   // refused rather than written past it.
   if (slot.buffer == nullptr || gimmick->member < 0 || gimmick->member >= kShipSlotPositions) return false;
-  auto* ship = dynamic_cast<CGimmickShipBasic*>(gimmick);
-  if (ship == nullptr) return false;
-  slot.buffer[gimmick->member] = ship;
+  // The creator makes every kind as its class, so a ship kind is a ship.
+  slot.buffer[gimmick->member] = static_cast<CGimmickShipBasic*>(gimmick);
   return true;
 }
 

@@ -51,9 +51,10 @@ bool SetupShipSlots(ShipSlotRecord* record, const int8_t configuration[kShipSlot
 // 35).
 bool CanRegisterShip(const ShipSlotRecord* record, GimmickKind kind, int32_t slot);
 // The gimmick into its slot's buffer at its position; false (the gimmick
-// still works, it only joins no ramps) for a gimmick that is not a ship or
-// harbour, a slot out of range or without buffer, or a position outside
-// 0..63.
+// still works, it only joins no ramps) for a gimmick whose kind is not
+// made as a ship or harbour class, a slot out of range or without buffer,
+// or a position outside 0..63. The gimmick must be of its kind's class
+// (GimmickClassOfKind), as the creator makes it.
 bool RegisterShip(CGimmickBasic* gimmick, ShipSlotRecord* record);
 // After the gimmicks are made: configured slots without ships are marked
 // empty (-1), the others active (1).

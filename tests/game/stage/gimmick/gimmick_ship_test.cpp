@@ -562,6 +562,8 @@ TEST_F(ShipRampJoinTest, RegistrationRefusesWhatTheSlotsCannotHold) {
       {kGimmickKindChainShip, 0, 64},     // past the buffer
       {kGimmickKindChainShip, 0, -1},
       {kGimmickKindCrate, 0, 2},          // not a ship
+      {kGimmickKindShipCrate, 0, 2},      // rides a ship, is none
+      {47, 0, 2},                         // a plain ship rider
   };
   for (const Case& c : cases) {
     CGimmickHarbor harbour;

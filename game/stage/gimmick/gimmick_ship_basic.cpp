@@ -122,6 +122,14 @@ void CGimmickShipBasic::AttachShip(StageObjectRecord* newOwner) {
   placedParts_ = 0;
   if (newOwner == nullptr) return;
   newOwner->flags |= kStageGroupGateOwned;
+  // Every class bobs on the water, the harbour pier too.
+  for (int32_t i = 0; i < newOwner->entryCount && newOwner->firstEntry != nullptr; ++i) {
+    StageObjectPart& part = newOwner->firstEntry[i];
+    if ((part.flags & kStagePartFixed) != 0) continue;
+    part.bobPhase = static_cast<float>(NextRandom()) * 0.5f / 65536.0f;
+    part.burnValue = 0.0f;
+    part.flags |= kStagePartBobPhaseSet;
+  }
   basePosition = newOwner->position;
   baseRotation = newOwner->rotation;
   objectMatrix_ = Placement(baseRotation, basePosition);
@@ -298,13 +306,6 @@ void CGimmickShipBasic::InitShipState() {
   shipState_->lastCulled = 1;
   timer = 0.0f;
   if (state != kShipIntact) SetShipState(kShipIntact);
-  for (int32_t i = 0; i < owner->entryCount && owner->firstEntry != nullptr; ++i) {
-    StageObjectPart& part = owner->firstEntry[i];
-    if ((part.flags & kStagePartFixed) != 0) continue;
-    part.bobPhase = static_cast<float>(NextRandom()) * 0.5f / 65536.0f;
-    part.burnValue = 0.0f;
-    part.flags |= kStagePartBobPhaseSet;
-  }
 }
 
 void CGimmickShipBasic::SetIdleEffects(bool on) {
@@ -349,11 +350,18 @@ void CGimmickShipBasic::SinkShip(bool quiet) {
 
 void CGimmickShipBasic::RestoreShipParts() {
   for (int32_t i = 0; i < owner->entryCount; ++i) {
-    const int32_t ramp = i - kShipFirstBlockerPart;
-    if (ramps_ != nullptr && ramp >= 0 && ramp < kShipRampCount && ramps_->ramps[ramp].state == kRampLowered) {
+    const int32_t blocked = i - kShipFirstBlockerPart;
+    if (ramps_ != nullptr && blocked >= 0 && blocked < kShipRampCount &&
+        ramps_->ramps[blocked].state == kRampLowered) {
       continue;
     }
     ShowGimmickPart(this, i);
+    // Only a lowered ramp can be walked on; the others keep their
+    // collision off as their ramp state says.
+    const int32_t ramp = i - kShipFirstRampPart;
+    if (ramps_ != nullptr && ramp >= 0 && ramp < kShipRampCount && ramps_->ramps[ramp].state != kRampLowered) {
+      SetGimmickPartCollision(this, i, false);
+    }
   }
   Repair();
 }

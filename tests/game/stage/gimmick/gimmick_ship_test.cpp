@@ -220,9 +220,12 @@ TEST_F(GimmickShipTest, AttachGroupsPartsAndSetsRampsFromTheTable) {
   for (const auto& passage : world_.passages) EXPECT_FALSE(passage.first);
   EXPECT_NEAR(ship->rampsRecord.ramps[1].angle, kRampRaisedAngle, 1e-6f);
 
-  // Another group has no table entry: every ramp starts raised.
+  // Another group has no table entry: every ramp starts raised. The
+  // harbour, without fire, still bobs on the water.
+  for (StageObjectPart& part : shipParts_) part.flags &= ~kStagePartBobPhaseSet;
   auto other = Make<CGimmickHarbor>(kGimmickKindHarbor, 4);
   EXPECT_EQ(other->RampState(0), kRampRaised);
+  EXPECT_NE(shipParts_[4].flags & kStagePartBobPhaseSet, 0u);
 }
 
 TEST_F(GimmickShipTest, FireBurnsForThreeSecondsThenSwitchesByVisibility) {
@@ -375,6 +378,8 @@ TEST_F(GimmickShipTest, ADestroyedShipStaysHiddenWhenItsRampsAreRestored) {
   EXPECT_FALSE(Hidden(0));
   EXPECT_FALSE(Hidden(6)) << "the blocker of a raised ramp is back";
   EXPECT_TRUE(Hidden(5)) << "the blocker of a lowered ramp stays away";
+  EXPECT_TRUE(HasCollision(1)) << "a lowered ramp is walked on";
+  for (int32_t part : {2, 3, 4}) EXPECT_FALSE(HasCollision(part)) << "a raised ramp comes back without collision";
 }
 
 TEST_F(GimmickShipTest, HarbourRampRequests) {

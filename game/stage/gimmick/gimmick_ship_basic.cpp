@@ -465,8 +465,14 @@ void CGimmickShipBasic::UpdateShipState(float dt) {
     default:
       break;
   }
-  if (kind != kGimmickKindMoveShip || state == kShipDestroyed || state == kShipSinking) return;
+  if (kind != kGimmickKindMoveShip) return;
   const GimmickServices& services = GetGimmickServices();
+  if (state == kShipDestroyed || state == kShipSinking) {
+    // Nobody stands on a sunk ship: its onboard sound ends with it.
+    if (shipState_->onboardSound != 0) services.stopSound(shipState_->onboardSound);
+    shipState_->onboardSound = 0;
+    return;
+  }
   const bool running = shipState_->onboardSound != 0 && services.isSoundPlaying(shipState_->onboardSound);
   if (IsPlayerAboard()) {
     if (!running) shipState_->onboardSound = services.playSe(kShipOnboardSound);
@@ -801,8 +807,17 @@ void CGimmickShipBasic::UpdateMovement(float dt) {
   }
   if (movement_->state != kMoveSailing) return;
   movement_->time += dt;
-  if (FollowShipPath(movement_->time, true)) {
+  // A sunk ship keeps its voyage's time, so that the voyage still ends,
+  // but deals no attacks and shows and plays nothing; its wake starts
+  // again through the gate once it is restored.
+  const bool sunk = shipState_ != nullptr && state == kShipDestroyed;
+  if (FollowShipPath(movement_->time, !sunk)) {
     SetMoveState(kMoveArrived);
+    return;
+  }
+  if (sunk) {
+    StopSailing();
+    movement_->wake.suspended = 1;
     return;
   }
   StepGimmickEffectGate(this, &movement_->wake, [](CGimmickBasic* gimmick) {

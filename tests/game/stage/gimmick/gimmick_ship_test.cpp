@@ -360,6 +360,32 @@ TEST_F(GimmickShipTest, AMovingShipSinksWhenItsDurabilityIsSpent) {
   EXPECT_EQ(Started(1), 1) << "the hull's sinking effect";
 }
 
+TEST_F(GimmickShipTest, AShipSunkUnderWaySailsOnSilentlyWithoutAttacks) {
+  definition_.targetSide = 1;
+  effects_.locatorCount = 1;
+  const StagePartLocator locator{7, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}};
+  shipDefinitions_[0].locators = &locator;
+  shipDefinitions_[0].locatorCount = 1;
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ships_.ground[0] = 200;  // the player stands on the hull
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  SailStep(ship.get(), 0.5f);
+  ASSERT_EQ(ship->MoveState(), kMoveSailing);
+  ASSERT_EQ(S().plainSounds, std::vector<int32_t>{kShipOnboardSound});
+  ASSERT_EQ(S().managedSounds, std::vector<int32_t>{kShipSailingSound});
+
+  ASSERT_TRUE(ship->ApplyRequest(26));
+  world_.attacks.clear();
+  S().stopped.clear();
+  SailStep(ship.get(), 1.0f);
+  EXPECT_TRUE(world_.attacks.empty()) << "the path's attack keys pass a sunk ship by";
+  EXPECT_EQ(S().stopped, (std::vector<int32_t>{0x50, 0x60})) << "the onboard and sailing sounds end";
+  EXPECT_EQ(S().plainSounds.size(), 1u);
+  EXPECT_EQ(S().managedSounds.size(), 1u);
+  SailStep(ship.get(), 4.0f);
+  EXPECT_EQ(ship->MoveState(), kMoveArrived) << "the voyage still ends";
+}
+
 TEST_F(GimmickShipTest, ADestroyedShipStaysHiddenWhenItsRampsAreRestored) {
   LowerRampZeroByTable();
   auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);

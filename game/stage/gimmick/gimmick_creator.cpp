@@ -133,6 +133,8 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
     if (allocator != nullptr) allocator->Free(gimmick);
     gimmick = nullptr;
   }
+  // The slots would otherwise keep the freed ships and join their ramps.
+  ReleaseShipSlotRecord(set->shipSlots);
   *set = StageGimmickSet{};
 }
 

@@ -192,8 +192,9 @@ TEST_F(GimmickShipTest, TheProductMakesTheShipsAndTheHarbour) {
   EXPECT_EQ(static_cast<CGimmickBasic*>(slots.slots[1].buffer[2]), ship);
   UpdateStageGimmicks(set.get(), 1.0f / 60.0f);
   ReleaseStageGimmicks(set.get(), &allocator);
+  EXPECT_EQ(slots.slots[1].buffer, nullptr) << "the slots are released with their ships";
+  EXPECT_EQ(slots.slots[1].configuration, kShipSlotUnused);
   ReleaseShipSlotRecord(&slots);
-  EXPECT_EQ(slots.slots[1].buffer, nullptr);
 }
 
 TEST_F(GimmickShipTest, AttachGroupsPartsAndSetsRampsFromTheTable) {

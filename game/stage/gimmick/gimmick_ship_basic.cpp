@@ -94,7 +94,7 @@ CGimmickShipBasic::~CGimmickShipBasic() {
 
 void CGimmickShipBasic::Reset() {
   CGimmickBasic::Reset();
-  inverseHull = hullMotion = objectMatrix_ = kIdentity;
+  inverseHull = hullMotion = objectMatrix_ = placedHullInverse_ = kIdentity;
   parts.fill(nullptr);
   placedParts_ = 0;
 }
@@ -104,7 +104,7 @@ S_MATRIX44 CGimmickShipBasic::HullMatrix() const {
 }
 
 void CGimmickShipBasic::ResetHullMotion() {
-  inverseHull = Inverse(HullMatrix());
+  inverseHull = placedHullInverse_ = Inverse(HullMatrix());
   hullMotion = kIdentity;
 }
 
@@ -212,14 +212,17 @@ void CGimmickShipBasic::PlaceParts(bool withRamps) {
     if (i < placedParts_) {
       PlacePartUnder(part, localPosition_[i], localRotation_[i], objectMatrix_);
     } else {
-      // Beyond the kept placements the part rides with the hull's motion.
-      part->worldMatrix = Product(Product(part->worldMatrix, inverseHull), HullMatrix());
+      // Beyond the kept placements the part rides with the hull's motion
+      // since the last placing (a frame may place the parts twice: on the
+      // path, then rocking).
+      part->worldMatrix = Product(Product(part->worldMatrix, placedHullInverse_), HullMatrix());
       part->position = S_VECTOR4{part->worldMatrix.m[3][0], part->worldMatrix.m[3][1], part->worldMatrix.m[3][2], 1.0f};
       hxgl::MatrixToQuat(&part->rotation, &part->worldMatrix);
       UpdatePartBounds(part);
       SyncPartCollision(part, &part->worldMatrix);
     }
   }
+  placedHullInverse_ = Inverse(HullMatrix());
   if (withRamps && ramps_ != nullptr) {
     for (int32_t i = 0; i < kShipRampCount; ++i) PoseShipRamp(i);
   }

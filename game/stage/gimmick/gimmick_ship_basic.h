@@ -261,6 +261,9 @@ class CGimmickShipBasic : public CGimmickBasic {
   std::array<hxgl::S_VECTOR4, kShipPlacedParts> localPosition_{};
   std::array<hxgl::S_VECTOR4, kShipPlacedParts> localRotation_{};
   int32_t placedParts_ = 0;
+  // The inverse hull matrix when the parts beyond the kept placements were
+  // last carried along.
+  hxgl::S_MATRIX44 placedHullInverse_{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   hxgl::S_MATRIX44 objectMatrix_{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 };
 

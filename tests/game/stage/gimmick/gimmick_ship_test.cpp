@@ -99,11 +99,13 @@ class GimmickShipTest : public GimmickFixture {
     services_->stopSound = [](int32_t handle) { S().stopped.push_back(handle); };
   }
   void BuildParts(StageObjectPart* parts, int32_t (*ids)[kSlots], hxgl::S_MATRIX44 (*locals)[kSlots],
-                  StageObjectRecord* owner, float x) {
-    for (int32_t i = 0; i < kShipParts; ++i) {
+                  StageObjectRecord* owner, float x, int32_t count = kShipParts,
+                  StagePartDefinition* definitions = nullptr) {
+    if (definitions == nullptr) definitions = shipDefinitions_;
+    for (int32_t i = 0; i < count; ++i) {
       StageObjectPart& p = parts[i];
       p.owner = owner;
-      p.definition = &shipDefinitions_[i];
+      p.definition = &definitions[i];
       p.effectDefinition = &effects_;
       p.collisionData = &collision_;
       p.objectId = static_cast<uint16_t>(200 + i);
@@ -258,6 +260,26 @@ TEST_F(GimmickShipTest, FireBurnsForThreeSecondsThenSwitchesByVisibility) {
   ASSERT_TRUE(ship->ApplyRequest(1));
   ASSERT_TRUE(ship->GetSaveState(&record));
   EXPECT_EQ(record.words[0], kShipBurning) << "a state in motion is saved as the state it moves to";
+}
+
+TEST_F(GimmickShipTest, PartsBeyondTheKeptPlacementsSailWithTheHull) {
+  constexpr int32_t kMany = kShipPlacedParts + 2;
+  auto definitions = std::make_unique<StagePartDefinition[]>(kMany);
+  auto parts = std::make_unique<StageObjectPart[]>(kMany);
+  auto ids = std::make_unique<int32_t[][kSlots]>(kMany);
+  auto locals = std::make_unique<hxgl::S_MATRIX44[][kSlots]>(kMany);
+  BuildParts(parts.get(), ids.get(), locals.get(), &owner_, 0.0f, kMany, definitions.get());
+  owner_.firstEntry = parts.get();
+  owner_.entryCount = kMany;
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  SailStep(ship.get(), 2.0f);  // sailing, and rocking (flat) every frame
+  ASSERT_EQ(ship->MoveState(), kMoveSailing);
+  EXPECT_NEAR(parts[kMany - 1].position.x - parts[kShipPlacedParts - 1].position.x, 20.0f, 0.01f)
+      << "a carried part keeps its place on the deck";
+  ship.reset();
+  owner_.firstEntry = shipParts_;
+  owner_.entryCount = kShipParts;
 }
 
 TEST_F(GimmickShipTest, AMovingShipRaisesItsRampsBeforeItSailsAndArrives) {

@@ -2,6 +2,8 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/stage/gimmick/gimmick_attack_point.h"
+#include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_catapult_gate.h"
 #include "game/stage/gimmick/gimmick_chain_ship.h"
 #include "game/stage/gimmick/gimmick_closet_door.h"
@@ -20,6 +22,7 @@
 #include "game/stage/gimmick/gimmick_move_ship.h"
 #include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
+#include "game/stage/gimmick/gimmick_step_break.h"
 
 namespace {
 
@@ -43,6 +46,9 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_MOVE_SHIP] = MakeGimmickCreator<CGimmickMoveShip>();
   table[GIMMICK_CLASS_DUMMY_SHIP] = MakeGimmickCreator<CGimmickDummyShip>();
   table[GIMMICK_CLASS_HARBOR] = MakeGimmickCreator<CGimmickHarbor>();
+  table[GIMMICK_CLASS_BREAK] = MakeGimmickCreator<CGimmickBreak>();
+  table[GIMMICK_CLASS_STEP_BREAK] = MakeGimmickCreator<CGimmickStepBreak>();
+  table[GIMMICK_CLASS_ATTACK_POINT] = MakeGimmickCreator<CGimmickAttackPoint>();
   return table;
 }
 

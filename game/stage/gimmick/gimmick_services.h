@@ -142,6 +142,35 @@ struct GimmickServices {
   bool (*isSoundPlaying)(int32_t handle) = [](int32_t) { return false; };
   void (*setSoundPosition)(int32_t handle, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
   void (*stopSound)(int32_t handle) = [](int32_t) {};
+
+  // --- breakables, attack points, fires and dynamic objects (installed by
+  // the battle data, the actor manager, the stage objects and the render
+  // queue) ---
+
+  // `DropBattleItem`: the item (0..82) dropped at the position.
+  void (*dropBattleItem)(int32_t item, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
+  // `OnBattleObjectDestroyed`: the battle object of the number was
+  // destroyed.
+  void (*battleObjectDestroyed)(int32_t number) = [](int32_t) {};
+  // `IsActorHandleAlive`: the actor of the handle still exists.
+  bool (*isActorHandleAlive)(int32_t handle) = [](int32_t) { return false; };
+  // `RemoveActor`: removes the actor of the handle.
+  void (*removeActor)(int32_t handle) = [](int32_t) {};
+  // `SwapBurntDefinition`: the owner's model becomes its burnt definition
+  // (burnt) or its own again.
+  void (*swapBurntDefinition)(StageObjectGroup* owner, bool burnt) = [](StageObjectGroup*, bool) {};
+  // `IsCameraNearParts`: a camera is within the distance of a visible part
+  // of the owner.
+  bool (*isCameraNearParts)(const StageObjectGroup* owner, float distance) = [](const StageObjectGroup*, float) {
+    return false;
+  };
+  // The render queue's write index W (0..2); -1 without a queue.
+  int32_t (*renderWriteIndex)() = [] { return -1; };
+  // `FindCarryingShip`: the stage object of the ship under a downward ray
+  // from the point; null when none.
+  StageObjectGroup* (*findCarryingShip)(const hxgl::S_VECTOR4* from) = [](const hxgl::S_VECTOR4*) {
+    return static_cast<StageObjectGroup*>(nullptr);
+  };
 };
 
 const GimmickServices& GetGimmickServices();

@@ -1,0 +1,213 @@
+#include "game/stage/gimmick/gimmick_break.h"
+
+#include <cmath>
+
+#include "game/stage/gimmick/gimmick_hits.h"
+#include "game/stage/gimmick/gimmick_services.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+constexpr GimmickKind kKindBarricade = 18;
+
+constexpr GimmickRequest kBreakRequests[] = {
+    {CGimmickBreak::kIntact, CGimmickBreak::kIntact},
+    {CGimmickBreak::kBreaking, CGimmickBreak::kBroken},
+    {CGimmickBreak::kBroken, CGimmickBreak::kBroken},
+    {CGimmickBreak::kDisabled, CGimmickBreak::kDisabled},
+};
+
+bool IsValidTarget(int32_t content) { return content >= 0 && content <= 9; }
+
+// Starts the effects of the parts that do not break (the barricade's
+// standing parts).
+void StartPlainEffects(CGimmickBasic* gimmick) {
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(gimmick, i); ++i) {
+    if (!HasGimmickDebrisDefinition(p)) StartPartEffects(p, false);
+  }
+}
+
+}  // namespace
+
+bool HasGimmickDebrisDefinition(const StageObjectPart* part) {
+  return part != nullptr && part->definition != nullptr && part->definition->debrisFlags != 0;
+}
+
+bool CGimmickBreak::IsCrate() const {
+  return kind == kGimmickKindCrate || kind == kGimmickKindShipCrate || kind == kGimmickKindCrateInOrder;
+}
+
+int32_t CGimmickBreak::GetBreakPart() const {
+  if (kind == kGimmickKindCrate || kind == kGimmickKindShipCrate) return IsValidTarget(content) ? 1 : -1;
+  if (kind == kGimmickKindCrateInOrder) {
+    if (opened != 0) return 1;
+    return IsValidTarget(content) ? 0 : -1;
+  }
+  return -1;
+}
+
+void CGimmickBreak::Attach(StageObjectRecord* newOwner) {
+  CGimmickBasic::Attach(newOwner);
+  effects.suspended = 1;
+  opened = 0;
+  content = kContentNone;
+  if (kind == kKindBarricade) {
+    // Intact from the start: the breakable parts standing with collision.
+    for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+      if (HasGimmickDebrisDefinition(p)) ShowGimmickPart(this, i);
+    }
+    state = kIntact;
+  } else {
+    // A crate waits for its content before it shows.
+    HideGimmickPart(this, kGimmickAllParts, true);
+    state = kRemoved;
+  }
+}
+
+void CGimmickBreak::SetBreakTarget(int32_t value) {
+  if (!IsCrate()) return;
+  content = value;
+  if (value == kContentNone) {
+    SetState(kRemoved);
+  } else if (IsValidTarget(value)) {
+    if (kind == kGimmickKindCrateInOrder) opened = 0;
+    SetState(kIntact);
+  }
+}
+
+void CGimmickBreak::StopPlainPartEffects() {
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+    if (!HasGimmickDebrisDefinition(p)) StopPartEffects(p);
+  }
+}
+
+void CGimmickBreak::BreakParts(bool quiet) {
+  if (owner == nullptr) return;
+  if (kind == kKindBarricade) {
+    bool obstacle = false;
+    for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+      if (!HasGimmickDebrisDefinition(p)) continue;
+      HidePart(p, quiet);
+      if (!quiet) StartPartEffects(p, false);
+      obstacle = obstacle || p->definition->obstacle == 1;
+    }
+    if (!quiet && obstacle) {
+      // The passage is told at the middle of the object's bounds.
+      const S_VECTOR4 middle = owner->centre;
+      GetGimmickServices().notifyPassageChange(true, &middle);
+    }
+    return;
+  }
+  StageObjectPart* part = GetGimmickPart(this, GetBreakPart());
+  if (part == nullptr) return;
+  HidePart(part, quiet);
+  if (quiet) return;
+  StartPartEffects(part, false);
+  const bool drops = kind != kGimmickKindCrateInOrder || opened == 0;
+  if (drops && content >= 0 && content <= kMaxItem) {
+    const S_VECTOR4 centre = owner->centre;
+    GetGimmickServices().dropBattleItem(content, &centre);
+  }
+}
+
+bool CGimmickBreak::SetState(int32_t newState) {
+  if (newState == state) return true;
+  switch (newState) {
+    case kIntact: {
+      if (state < kBroken || state > kDisabled) return false;
+      const int32_t breakPart = GetBreakPart();
+      if (IsCrate() && breakPart < 0) return false;
+      Repair();
+      if (kind == kKindBarricade) {
+        for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+          if (HasGimmickDebrisDefinition(p)) ShowGimmickPart(this, i);
+        }
+      } else if (breakPart >= 0) {
+        ShowGimmickPart(this, breakPart);
+      }
+      effects.suspended = 1;
+      break;
+    }
+    case kBroken:
+      if (state != kIntact) return false;
+      BreakParts(true);
+      StopPlainPartEffects();
+      break;
+    case kBreaking:
+      if (state != kIntact) return false;
+      BreakParts(false);
+      StopPlainPartEffects();
+      newState = kBroken;
+      break;
+    case kRemoved:
+      if (state < kIntact || state > kDisabled) return false;
+      HideGimmickPart(this, kGimmickAllParts, true);
+      break;
+    case kDisabled:
+      break;
+    default:
+      return false;
+  }
+  state = newState;
+  return true;
+}
+
+void CGimmickBreak::Update(float) {
+  if (state != kIntact) return;
+  if (IsBroken()) {
+    previousDurability = durability;
+    durability = 0.0f;
+    SetState(kBreaking);
+    return;
+  }
+  if (kind == kKindBarricade) StepGimmickEffectGate(this, &effects, StartPlainEffects);
+}
+
+void CGimmickBreak::OnHit(int32_t hit, int32_t part) {
+  if (state != kIntact) return;
+  if (kind == kKindBarricade) {
+    S_VECTOR4 impulse{};
+    if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
+    for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+      if (HasGimmickDebrisDefinition(p)) p->impulse = impulse;
+    }
+    return;
+  }
+  const int32_t breakPart = GetBreakPart();
+  if (breakPart < 0 || part != breakPart) return;
+  S_VECTOR4 impulse{};
+  if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;
+  if (StageObjectPart* p = GetGimmickPart(this, breakPart)) p->impulse = impulse;
+}
+
+bool CGimmickBreak::IsTargetable() { return state != kDisabled; }
+
+bool CGimmickBreak::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kBreakRequests, request); }
+
+bool CGimmickBreak::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kBreakRequests, request); }
+
+bool CGimmickBreak::GetSaveState(GimmickSaveRecord* out) {
+  if (out == nullptr) return false;
+  const int32_t saved = state == kBreaking ? kBroken : state;
+  out->words[0] = static_cast<int32_t>((static_cast<uint32_t>(content) & 0xFFFFu) | (static_cast<uint32_t>(saved) << 16));
+  out->words[1] = owner != nullptr ? owner->battleWord : -1;
+  out->PutFloat(2, durability);
+  out->PutFloat(3, maximumDurability);
+  return true;
+}
+
+bool CGimmickBreak::RestoreState(const GimmickSaveRecord* record) {
+  if (record == nullptr) return false;
+  // A record of no state a breakable can be in, or with durabilities that
+  // are not numbers, is refused before it changes anything.
+  const uint32_t word = static_cast<uint32_t>(record->words[0]);
+  if ((word >> 16) > kDisabled || !std::isfinite(record->GetFloat(2)) || !std::isfinite(record->GetFloat(3))) {
+    return false;
+  }
+  durability = record->GetFloat(2);
+  previousDurability = maximumDurability = record->GetFloat(3);
+  if (owner != nullptr) owner->battleWord = record->words[1];
+  SetBreakTarget(static_cast<int16_t>(word & 0xFFFFu));
+  return SetState(static_cast<int32_t>(word >> 16));
+}

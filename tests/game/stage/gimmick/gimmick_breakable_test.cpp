@@ -1,0 +1,311 @@
+// Breakables, stepped floors, attack points, fires, appearing and effect
+// objects, dynamic objects, base flags and the ship riders.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/stage/gimmick/gimmick_attack_point.h"
+#include "game/stage/gimmick/gimmick_break.h"
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/gimmick_step_break.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "tests/support/gimmick_fixture.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+// What the breakables ask of the battle and the actors.
+struct BreakWorld {
+  std::vector<std::pair<int32_t, S_VECTOR4>> drops;
+  std::vector<int32_t> destroyed;
+  std::vector<int32_t> alive;  // handles whose actors exist
+  std::vector<int32_t> removed;
+
+  static BreakWorld*& Current() {
+    static BreakWorld* current = nullptr;
+    return current;
+  }
+};
+
+class GimmickBreakableTest : public GimmickFixture {
+ protected:
+  void SetUp() override {
+    GimmickFixture::SetUp();
+    BreakWorld::Current() = &bw_;
+    services_->dropBattleItem = [](int32_t item, const S_VECTOR4* at) { B().drops.emplace_back(item, *at); };
+    services_->battleObjectDestroyed = [](int32_t number) { B().destroyed.push_back(number); };
+    services_->isActorHandleAlive = [](int32_t handle) {
+      for (int32_t h : B().alive) {
+        if (h == handle) return true;
+      }
+      return false;
+    };
+    services_->removeActor = [](int32_t handle) { B().removed.push_back(handle); };
+    world_.attack.damage = 10;
+    world_.attack.direction = S_VECTOR4{0, 0, 1, 0};
+    world_.attack.secondFlags = 1;  // crates take only attacks that break crates
+  }
+  void TearDown() override {
+    BreakWorld::Current() = nullptr;
+    GimmickFixture::TearDown();
+  }
+  static BreakWorld& B() { return *BreakWorld::Current(); }
+
+  void AttachAs(CGimmickBasic* gimmick, GimmickKind kind, int8_t durabilityClass = 1) {
+    definition_.gimmickKind = kind;
+    definition_.durabilityClass = durabilityClass;
+    gimmick->kind = kind;
+    gimmick->Attach(&owner_);
+  }
+  bool Hidden(int32_t i) const { return (parts_[i].flags & kStagePartHidden) != 0; }
+
+  BreakWorld bw_;
+};
+
+// --- breakables ---
+
+TEST_F(GimmickBreakableTest, CrateWithoutABreakablePartIgnoresHitsAndCannotBeRepaired) {
+  CGimmickBreak crate;
+  AttachAs(&crate, kGimmickKindCrate);
+  EXPECT_EQ(crate.state, CGimmickBreak::kRemoved) << "a crate waits hidden for its content";
+  EXPECT_TRUE(Hidden(0) && Hidden(1) && Hidden(2));
+  crate.SetBreakTarget(12);
+  EXPECT_EQ(crate.GetBreakPart(), -1);
+  EXPECT_EQ(crate.state, CGimmickBreak::kRemoved);
+  EXPECT_FALSE(crate.SetState(CGimmickBreak::kIntact));
+  const float before = crate.durability;
+  crate.OnHit(1, 1);
+  EXPECT_EQ(crate.durability, before);
+}
+
+TEST_F(GimmickBreakableTest, CrateBreaksItsPartAndDropsItsItem) {
+  CGimmickBreak crate;
+  AttachAs(&crate, kGimmickKindCrate);
+  owner_.centre = S_VECTOR4{5, 6, 7, 1};
+  crate.SetBreakTarget(5);
+  ASSERT_EQ(crate.state, CGimmickBreak::kIntact);
+  EXPECT_FALSE(Hidden(1));
+  crate.OnHit(1, 0);  // not the breakable part
+  EXPECT_FLOAT_EQ(crate.durability, 20.0f);
+  world_.attack.damage = 30;
+  crate.OnHit(1, 1);
+  EXPECT_LT(crate.durability, 1.0f);
+  EXPECT_FLOAT_EQ(parts_[1].impulse.z, 30.0f);
+  crate.Update(1.0f / 60.0f);
+  EXPECT_EQ(crate.state, CGimmickBreak::kBroken);
+  EXPECT_TRUE(Hidden(1));
+  ASSERT_EQ(bw_.drops.size(), 1u);
+  EXPECT_EQ(bw_.drops[0].first, 5);
+  EXPECT_FLOAT_EQ(bw_.drops[0].second.z, 7.0f);
+  EXPECT_FALSE(world_.startedEffects.empty()) << "the broken part's effects start";
+  EXPECT_TRUE(crate.IsRequestDone(1));
+  EXPECT_TRUE(crate.IsRequestDone(2));
+}
+
+TEST_F(GimmickBreakableTest, OpenedCrateInOrderBreaksPartOneWithoutDropping) {
+  CGimmickBreak crate;
+  AttachAs(&crate, kGimmickKindCrateInOrder);
+  crate.SetBreakTarget(3);
+  EXPECT_EQ(crate.GetBreakPart(), 0);
+  crate.opened = 1;
+  EXPECT_EQ(crate.GetBreakPart(), 1);
+  ASSERT_TRUE(crate.ApplyRequest(1));
+  EXPECT_EQ(crate.state, CGimmickBreak::kBroken);
+  EXPECT_TRUE(Hidden(1));
+  EXPECT_TRUE(bw_.drops.empty());
+}
+
+TEST_F(GimmickBreakableTest, BarricadeBreaksEveryDebrisPartAndOpensAPassage) {
+  partDefinitions_[0].debrisFlags = 1;
+  partDefinitions_[2].debrisFlags = 1;
+  partDefinitions_[2].obstacle = 1;
+  CGimmickBreak barricade;
+  AttachAs(&barricade, 18);
+  ASSERT_EQ(barricade.state, CGimmickBreak::kIntact);
+  world_.attack.damage = 25;
+  barricade.OnHit(1, 1);  // any part takes the hit
+  EXPECT_FLOAT_EQ(parts_[0].impulse.z, 25.0f);
+  EXPECT_FLOAT_EQ(parts_[2].impulse.z, 25.0f);
+  EXPECT_FLOAT_EQ(parts_[1].impulse.z, 0.0f);
+  barricade.Update(1.0f / 60.0f);
+  EXPECT_EQ(barricade.state, CGimmickBreak::kBroken);
+  EXPECT_TRUE(Hidden(0) && Hidden(2));
+  EXPECT_FALSE(Hidden(1));
+  ASSERT_EQ(world_.passages.size(), 1u);
+  EXPECT_TRUE(world_.passages[0].first);
+  EXPECT_TRUE(bw_.drops.empty());
+  // Repaired, the debris parts stand again.
+  ASSERT_TRUE(barricade.ApplyRequest(0));
+  EXPECT_FALSE(Hidden(0) || Hidden(2));
+  EXPECT_FLOAT_EQ(barricade.durability, 20.0f);
+}
+
+TEST_F(GimmickBreakableTest, BreakableSaveKeepsContentAndBreaksQuietlyOnRestore) {
+  CGimmickBreak crate;
+  AttachAs(&crate, kGimmickKindCrate);
+  owner_.battleWord = 17;
+  crate.SetBreakTarget(4);
+  ASSERT_TRUE(crate.ApplyRequest(1));
+  bw_.drops.clear();
+  GimmickSaveRecord record;
+  ASSERT_TRUE(crate.GetSaveState(&record));
+  EXPECT_EQ(record.words[0], 4 | (1 << 16));
+  EXPECT_EQ(record.words[1], 17);
+
+  CGimmickBreak restored;
+  AttachAs(&restored, kGimmickKindCrate);
+  owner_.battleWord = -1;
+  for (StageObjectPart& p : parts_) p.flags = 0;
+  ASSERT_TRUE(restored.RestoreState(&record));
+  EXPECT_EQ(restored.state, CGimmickBreak::kBroken);
+  EXPECT_EQ(restored.content, 4);
+  EXPECT_EQ(owner_.battleWord, 17);
+  EXPECT_TRUE(Hidden(1));
+  EXPECT_TRUE(bw_.drops.empty()) << "a restored break drops nothing again";
+}
+
+TEST_F(GimmickBreakableTest, BreakableRefusesARecordOfNoState) {
+  CGimmickBreak crate;
+  AttachAs(&crate, kGimmickKindCrate);
+  crate.SetBreakTarget(4);
+  GimmickSaveRecord record;
+  ASSERT_TRUE(crate.GetSaveState(&record));
+  record.words[0] = 4 | (9 << 16);
+  record.PutFloat(2, 3.0f);
+  EXPECT_FALSE(crate.RestoreState(&record));
+  EXPECT_FLOAT_EQ(crate.durability, 20.0f) << "nothing changes";
+  EXPECT_EQ(crate.state, CGimmickBreak::kIntact);
+}
+
+// --- stepped floors ---
+
+TEST_F(GimmickBreakableTest, SteppedFloorBreaksTwoStepsAtOnceBelowHalf) {
+  CGimmickStepBreak floor;
+  AttachAs(&floor, 21);
+  ASSERT_EQ(floor.state, CGimmickStepBreak::kWhole);
+  world_.attack.damage = 11;  // 20 -> 9, below half
+  floor.OnHit(1, 2);
+  floor.Update(1.0f / 60.0f);
+  EXPECT_EQ(floor.state, CGimmickStepBreak::kTwoGone);
+  EXPECT_TRUE(Hidden(0) && Hidden(1));
+  EXPECT_FALSE(Hidden(2));
+  world_.attack.damage = 9;
+  floor.OnHit(1, 2);
+  floor.Update(1.0f / 60.0f);
+  EXPECT_EQ(floor.state, CGimmickStepBreak::kGone);
+  EXPECT_TRUE(Hidden(2));
+  EXPECT_TRUE(floor.IsRequestDone(1));
+  floor.OnHit(1, 2);  // gone: no more hits
+  EXPECT_FLOAT_EQ(floor.durability, 0.0f);
+}
+
+TEST_F(GimmickBreakableTest, SteppedFloorSavesStepsInMotionAsTheirEnd) {
+  struct Case {
+    float durability;
+    int32_t saved;
+  };
+  const Case cases[] = {{20.0f, 0}, {15.0f, 1}, {5.0f, 2}, {0.5f, 3}};
+  for (const Case& c : cases) {
+    for (StageObjectPart& p : parts_) p.flags = 0;
+    CGimmickStepBreak floor;
+    AttachAs(&floor, 21);
+    floor.durability = c.durability;
+    floor.Update(1.0f / 60.0f);
+    GimmickSaveRecord record;
+    ASSERT_TRUE(floor.GetSaveState(&record));
+    EXPECT_EQ(record.words[0], c.saved) << c.durability;
+    CGimmickStepBreak restored;
+    AttachAs(&restored, 21);
+    EXPECT_TRUE(restored.RestoreState(&record)) << c.durability;
+    EXPECT_EQ(restored.state, c.saved);
+  }
+}
+
+// --- attack points ---
+
+TEST_F(GimmickBreakableTest, AttackPointLaunchesFromItsLocatorsAndIdlesWhenTheyAreGone) {
+  definition_.targetSide = 1;
+  StagePartLocator locators[2];
+  locators[0].attackId = 70;
+  locators[1].attackId = 71;
+  partDefinitions_[0].locators = locators;
+  partDefinitions_[0].locatorCount = 2;
+  effects_.locatorCount = 2;
+  CGimmickAttackPoint point;
+  AttachAs(&point, 16);
+  ASSERT_TRUE(point.ApplyRequest(1));
+  ASSERT_EQ(world_.attacks.size(), 2u);
+  EXPECT_EQ(world_.attacks[0].id, 70);
+  EXPECT_EQ(world_.attacks[1].id, 71);
+  EXPECT_EQ(point.handles[0], 0x01000005);
+  EXPECT_EQ(point.handles[1], 0x01000005);
+  bw_.alive = {0x01000005};
+  point.Update(1.0f / 60.0f);
+  EXPECT_EQ(point.state, CGimmickAttackPoint::kLaunching);
+  bw_.alive.clear();
+  point.Update(1.0f / 60.0f);
+  EXPECT_EQ(point.state, CGimmickAttackPoint::kIdle);
+  EXPECT_EQ(point.handles[0], -1);
+  EXPECT_FALSE(point.SetState(CGimmickAttackPoint::kDestroyed)) << "kind 16 cannot be destroyed";
+  EXPECT_FALSE(point.IsTargetable());
+}
+
+TEST_F(GimmickBreakableTest, DestructibleAttackPointRemovesItsActorsWhenBroken) {
+  definition_.targetSide = 0;
+  StagePartLocator locator;
+  locator.attackId = 9;
+  partDefinitions_[0].locators = &locator;
+  partDefinitions_[0].locatorCount = 1;
+  effects_.locatorCount = 1;
+  CGimmickAttackPoint point;
+  AttachAs(&point, 31);
+  ASSERT_TRUE(point.ApplyRequest(1));
+  bw_.alive = {0x01000005};
+  world_.attack.damage = 30;
+  point.OnHit(1, 1);  // only part 0 takes hits
+  EXPECT_FLOAT_EQ(point.durability, 20.0f);
+  point.OnHit(1, 0);
+  point.Update(1.0f / 60.0f);
+  EXPECT_EQ(point.state, CGimmickAttackPoint::kRemoved);
+  EXPECT_EQ(bw_.removed, std::vector<int32_t>{0x01000005});
+  EXPECT_TRUE(Hidden(0) && Hidden(1) && Hidden(2));
+  EXPECT_TRUE(point.IsRequestDone(2));
+  GimmickSaveRecord record;
+  ASSERT_TRUE(point.GetSaveState(&record));
+  EXPECT_EQ(record.words[0], CGimmickAttackPoint::kRemoved);
+  ASSERT_TRUE(point.ApplyRequest(0));
+  EXPECT_FALSE(Hidden(0));
+  EXPECT_FLOAT_EQ(point.durability, 20.0f);
+}
+
+TEST_F(GimmickBreakableTest, ProductCreatorsMakeTheBreakableClasses) {
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  struct Case {
+    GimmickKind kind;
+    bool (*is)(CGimmickBasic*);
+  };
+  const Case cases[] = {
+      {10, [](CGimmickBasic* g) { return dynamic_cast<CGimmickBreak*>(g) != nullptr; }},
+      {18, [](CGimmickBasic* g) { return dynamic_cast<CGimmickBreak*>(g) != nullptr; }},
+      {45, [](CGimmickBasic* g) { return dynamic_cast<CGimmickBreak*>(g) != nullptr; }},
+      {21, [](CGimmickBasic* g) { return dynamic_cast<CGimmickStepBreak*>(g) != nullptr; }},
+      {16, [](CGimmickBasic* g) { return dynamic_cast<CGimmickAttackPoint*>(g) != nullptr; }},
+      {31, [](CGimmickBasic* g) { return dynamic_cast<CGimmickAttackPoint*>(g) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    definition_.gimmickKind = c.kind;
+    owner_.gimmick = nullptr;
+    CGimmickBasic* gimmick = CreateGimmick(set.get(), &owner_, GimmickPlacement{}, &allocator);
+    ASSERT_NE(gimmick, nullptr) << c.kind;
+    EXPECT_TRUE(c.is(gimmick)) << c.kind;
+  }
+  ReleaseStageGimmicks(set.get(), &allocator);
+}
+
+}  // namespace

@@ -2,14 +2,19 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/stage/gimmick/gimmick_appear.h"
 #include "game/stage/gimmick/gimmick_attack_point.h"
+#include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_catapult_gate.h"
 #include "game/stage/gimmick/gimmick_chain_ship.h"
 #include "game/stage/gimmick/gimmick_closet_door.h"
 #include "game/stage/gimmick/gimmick_draw_bridge.h"
 #include "game/stage/gimmick/gimmick_dummy_ship.h"
+#include "game/stage/gimmick/gimmick_dynamic_base.h"
+#include "game/stage/gimmick/gimmick_effect.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
+#include "game/stage/gimmick/gimmick_fire.h"
 #include "game/stage/gimmick/gimmick_fan.h"
 #include "game/stage/gimmick/gimmick_gate.h"
 #include "game/stage/gimmick/gimmick_hammer.h"
@@ -20,6 +25,7 @@
 #include "game/stage/gimmick/gimmick_rotate.h"
 #include "game/stage/gimmick/gimmick_harbor.h"
 #include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/gimmick/gimmick_ship_attachment.h"
 #include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
 #include "game/stage/gimmick/gimmick_step_break.h"
@@ -49,6 +55,15 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_BREAK] = MakeGimmickCreator<CGimmickBreak>();
   table[GIMMICK_CLASS_STEP_BREAK] = MakeGimmickCreator<CGimmickStepBreak>();
   table[GIMMICK_CLASS_ATTACK_POINT] = MakeGimmickCreator<CGimmickAttackPoint>();
+  table[GIMMICK_CLASS_FIRE] = MakeGimmickCreator<CGimmickFire>();
+  table[GIMMICK_CLASS_EFFECT] = MakeGimmickCreator<CGimmickEffect>();
+  table[GIMMICK_CLASS_APPEAR] = MakeGimmickCreator<CGimmickAppear>();
+  table[GIMMICK_CLASS_DYNAMIC_BASE] = MakeGimmickCreator<CGimmickDynamicBase>();
+  table[GIMMICK_CLASS_BASE_FLAG] = MakeGimmickCreator<CGimmickBaseFlag>();
+  table[GIMMICK_CLASS_SHIP_BASIC] = MakeGimmickCreator<CGimmickShipAttachmentTemplate<CGimmickBasic>>();
+  table[GIMMICK_CLASS_SHIP_BREAK] = MakeGimmickCreator<CGimmickShipAttachmentTemplate<CGimmickBreak>>();
+  table[GIMMICK_CLASS_SHIP_FIRE] = MakeGimmickCreator<CGimmickShipAttachmentTemplate<CGimmickFire>>();
+  table[GIMMICK_CLASS_SHIP_EFFECT] = MakeGimmickCreator<CGimmickShipAttachmentTemplate<CGimmickEffect>>();
   return table;
 }
 

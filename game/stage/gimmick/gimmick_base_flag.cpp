@@ -1,0 +1,66 @@
+#include "game/stage/gimmick/gimmick_base_flag.h"
+
+#include "game/stage/gimmick/gimmick_parts.h"
+
+namespace {
+
+// The flag whose design is cleared before each change and when it is
+// taken down.
+constexpr GimmickKind kKindClearsDesign = 58;
+
+bool IsDesign(int32_t design) { return design >= 0 && design < CGimmickBaseFlag::kDesigns; }
+
+}  // namespace
+
+void CGimmickBaseFlag::Attach(StageObjectRecord* newOwner) {
+  IGimmickDynamicBase::Attach(newOwner);
+  design = kNoDesign;
+  state = 0;
+  HideGimmickPart(this, kGimmickAllParts, true);
+}
+
+bool CGimmickBaseFlag::SetState(int32_t newState) {
+  state = newState;
+  return true;
+}
+
+bool CGimmickBaseFlag::SetBaseFlagDesign(int32_t newDesign) {
+  if (!IsDesign(newDesign)) return false;
+  if (IsDesign(design)) HideGimmickPart(this, design, true);
+  if (kind == kKindClearsDesign) design = kNoDesign;
+  design = newDesign;
+  ShowGimmickPart(this, design);
+  return true;
+}
+
+bool CGimmickBaseFlag::ApplyRequest(int32_t request) {
+  switch (request) {
+    case 1:
+    case 2:
+    case 3:
+      return SetBaseFlagDesign(request);
+    case 0:
+    case 4:
+      if (IsDesign(design)) HideGimmickPart(this, kGimmickAllParts, true);
+      if (kind == kKindClearsDesign) design = kNoDesign;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CGimmickBaseFlag::IsRequestDone(int32_t request) {
+  switch (request) {
+    case 0:
+    case 4:
+      return true;
+    case 1:
+      return design == 0;
+    case 2:
+      return design == 2;
+    case 3:
+      return design == 3;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// CGimmickBaseFlag: the flag of a base (kinds 44, 57, 58). Requests raise
+// one of its flag designs (part d shows design d) or take it down.
+
+#include <cstdint>
+
+#include "game/stage/gimmick/gimmick_dynamic_base.h"
+
+class CGimmickBaseFlag : public IGimmickDynamicBase {
+ public:
+  static constexpr int32_t kNoDesign = -1;
+  static constexpr int32_t kDesigns = 4;
+
+  void Attach(StageObjectRecord* owner) override;
+  bool SetState(int32_t state) override;
+  bool IsRequestDone(int32_t request) override;
+  bool ApplyRequest(int32_t request) override;
+
+  // `SetBaseFlagDesign`: the current design's part hidden quietly, the new
+  // design's shown; false for a design outside 0..3.
+  bool SetBaseFlagDesign(int32_t design);
+
+  int32_t design = kNoDesign;
+};

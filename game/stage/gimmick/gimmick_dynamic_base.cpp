@@ -1,0 +1,185 @@
+#include "game/stage/gimmick/gimmick_dynamic_base.h"
+
+#include <cmath>
+
+#include "game/stage/gimmick/gimmick_break.h"
+#include "game/stage/gimmick/gimmick_hits.h"
+#include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/gimmick_services.h"
+
+namespace {
+
+using D = CGimmickDynamicBase;
+
+constexpr GimmickRequest kDynamicRequests[] = {
+    {D::kIdle, D::kIdle},
+    {D::kDestroyed, D::kRemoved},
+    {D::kRemoved, D::kRemoved},
+    {D::kDisabled, D::kDisabled},
+};
+
+constexpr float kNoDistanceLimit = 3.4028235e38f;
+// Hits are taken on one render step in three, staggered by object number.
+constexpr int32_t kHitStagger = 3;
+
+}  // namespace
+
+// --- IGimmickDynamicBase ---
+
+void IGimmickDynamicBase::Attach(StageObjectRecord* newOwner) {
+  CGimmickBasic::Attach(newOwner);
+  state = kGimmickStateNone;
+  objectNumber = 0;
+  const int32_t group =
+      kind == kGimmickKindDynamicPlain ? kGimmickCollisionGroupPlainDynamic : kGimmickCollisionGroup;
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+    p->collisionGroup = group;
+    HidePart(p, true);
+  }
+  part0 = GetGimmickPart(this, 0);
+}
+
+void IGimmickDynamicBase::Update(float dt) {
+  if (owner == nullptr) return;
+  CGimmickBasic* carried = owner->gimmick;
+  if (carried != nullptr && carried != this && (carried->kind == 8 || carried->kind == 9)) carried->Update(dt);
+}
+
+// --- CGimmickDynamicBase ---
+
+void CGimmickDynamicBase::Attach(StageObjectRecord* newOwner) {
+  IGimmickDynamicBase::Attach(newOwner);
+  SetState(kIdle);
+  timerDefaults[0] = kTimerDefault;
+  timerDefaults[1] = kTimerDefault;
+}
+
+void CGimmickDynamicBase::StopPlainPartEffects() {
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+    if (!HasGimmickDebrisDefinition(p)) StopPartEffects(p);
+  }
+}
+
+bool CGimmickDynamicBase::SetState(int32_t newState) {
+  if (newState == state) return true;
+  switch (newState) {
+    case kIdle:
+      HideGimmickPart(this, kGimmickAllParts, true);
+      HidePart(part0, true);
+      break;
+    case kStanding:
+      if (state != kIdle && state != kActive && state != kDisabled) return false;
+      timer = kTimerDefault;
+      Repair();
+      if (IsBattleObject()) {
+        for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+          if (HasGimmickDebrisDefinition(p)) ShowGimmickPart(this, i);
+        }
+        if (owner != nullptr) GetGimmickServices().playEffectAt(kRaiseEffect, &owner->worldMatrix);
+      }
+      break;
+    case kActive:
+      break;
+    case kRemoved:
+      if (state != kIdle) return false;
+      if (IsBattleObject()) {
+        for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+          if (HasGimmickDebrisDefinition(p)) HidePart(p, true);
+        }
+      }
+      StopPlainPartEffects();
+      break;
+    case kDestroyed:
+      if (state != kActive) return false;
+      timer = kTimerDefault;
+      if (IsBattleObject()) {
+        bool obstacle = false;
+        for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+          if (!HasGimmickDebrisDefinition(p)) continue;
+          HidePart(p, false);
+          StartPartEffects(p, false);
+          obstacle = obstacle || p->definition->obstacle == 1;
+        }
+        if (obstacle && owner != nullptr) {
+          const hxgl::S_VECTOR4 middle = owner->centre;
+          GetGimmickServices().notifyPassageChange(true, &middle);
+        }
+      }
+      StopPlainPartEffects();
+      if (IsBattleObject()) GetGimmickServices().battleObjectDestroyed(objectNumber);
+      newState = kIdle;
+      break;
+    case kDisabled:
+      break;
+    default:
+      return false;
+  }
+  state = newState;
+  return true;
+}
+
+void CGimmickDynamicBase::Update(float dt) {
+  if (state == kActive) {
+    timer -= dt;
+    if (IsBroken()) {
+      previousDurability = durability;
+      durability = 0.0f;
+      SetState(kDestroyed);
+    } else {
+      visible = IsGimmickCulled(this, kNoDistanceLimit, kGimmickAllParts) ? 0 : 1;
+    }
+  } else if (state == kDestroyed) {
+    SetState(kIdle);
+  }
+  IGimmickDynamicBase::Update(dt);
+}
+
+void CGimmickDynamicBase::OnHit(int32_t hit, int32_t part) {
+  if (!IsBattleObject() || (state != kStanding && state != kActive)) return;
+  const int32_t step = GetGimmickServices().renderWriteIndex();
+  if (step < 0 || step != objectNumber % kHitStagger) return;
+  const bool wasBroken = IsBroken();
+  hxgl::S_VECTOR4 impulse{};
+  if (!ApplyGimmickHit(this, filterValue, hit, part, &impulse)) return;
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+    if (HasGimmickDebrisDefinition(p)) p->impulse = impulse;
+  }
+  // The battle learns of the loss on the hit itself, not a frame later.
+  if (!wasBroken && IsBroken()) GetGimmickServices().battleObjectDestroyed(objectNumber);
+}
+
+bool CGimmickDynamicBase::IsTargetable() { return IsBattleObject() && (state == kStanding || state == kActive); }
+
+bool CGimmickDynamicBase::ApplyRequest(int32_t request) {
+  return ApplyGimmickRequest(this, kDynamicRequests, request);
+}
+
+bool CGimmickDynamicBase::IsRequestDone(int32_t request) {
+  return IsGimmickRequestDone(this, kDynamicRequests, request);
+}
+
+bool CGimmickDynamicBase::GetSaveState(GimmickSaveRecord* out) {
+  if (out == nullptr) return false;
+  out->words[0] = state == kDestroyed ? kRemoved : state;
+  out->words[1] = owner != nullptr ? owner->battleWord : -1;
+  out->PutFloat(2, durability);
+  out->PutFloat(3, maximumDurability);
+  out->PutFloat(4, owner != nullptr ? owner->centre.x : 0.0f);
+  out->PutFloat(5, owner != nullptr ? owner->centre.z : 0.0f);
+  return true;
+}
+
+bool CGimmickDynamicBase::RestoreState(const GimmickSaveRecord* record) {
+  if (record == nullptr) return false;
+  const int32_t saved = record->words[0];
+  if (saved < kIdle || saved > kDisabled || !std::isfinite(record->GetFloat(2)) ||
+      !std::isfinite(record->GetFloat(3))) {
+    return false;
+  }
+  durability = record->GetFloat(2);
+  previousDurability = maximumDurability = record->GetFloat(3);
+  if (owner != nullptr) owner->battleWord = record->words[1];
+  // The position words are kept for the save's readers; the battle places
+  // its objects anew.
+  return SetState(saved);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Dynamic objects: stage objects whose gimmick the battle places and drives
+// at run time (kind 55 plain, kind 56 a battle object that can be broken,
+// such as a camp). IGimmickDynamicBase is what they share with the base
+// flags; CGimmickDynamicBase the object itself.
+
+#include <cstdint>
+
+#include "game/stage/gimmick/gimmick_basic.h"
+
+class IGimmickDynamicBase : public CGimmickBasic {
+ public:
+  // Durability, state none, object number 0, every part in its collision
+  // group (11 for kind 55, 3 otherwise), hidden and without collision.
+  void Attach(StageObjectRecord* owner) override;
+  // Runs the effect gimmick the owner carries (kinds 8 and 9), if any.
+  void Update(float dt) override;
+
+  int32_t objectNumber = 0;  // the battle object id
+  // The attached model object's handle (-1 none).
+  int32_t modelHandle = -1;
+  StageObjectPart* part0 = nullptr;
+};
+
+class CGimmickDynamicBase : public IGimmickDynamicBase {
+ public:
+  enum State : int32_t {
+    kIdle = 0,
+    kStanding = 1,
+    kActive = 2,
+    kRemoved = 3,
+    kDestroyed = 4,  // becomes 0
+    kDisabled = 5,
+  };
+  static constexpr float kTimerDefault = 2.0f;
+  // Played at the object's placement when a battle object is raised.
+  static constexpr int32_t kRaiseEffect = 1467;
+  static constexpr GimmickKind kKindBattleObject = 56;
+
+  void Attach(StageObjectRecord* owner) override;
+  bool GetSaveState(GimmickSaveRecord* out) override;
+  bool RestoreState(const GimmickSaveRecord* record) override;
+  void Update(float dt) override;
+  void OnHit(int32_t hit, int32_t part) override;
+  bool IsTargetable() override;
+  bool SetState(int32_t state) override;
+  bool IsRequestDone(int32_t request) override;
+  bool ApplyRequest(int32_t request) override;
+
+  float timerDefaults[2] = {kTimerDefault, kTimerDefault};
+  uint8_t visible = 0;
+  // The value hits are read through (the owner's hit filter 5 refuses
+  // attacks of this owner value).
+  int32_t filterValue = 0;
+
+ private:
+  bool IsBattleObject() const { return kind == kKindBattleObject; }
+  void StopPlainPartEffects();
+};

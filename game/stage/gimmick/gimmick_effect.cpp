@@ -1,0 +1,93 @@
+#include "game/stage/gimmick/gimmick_effect.h"
+
+#include "game/stage/gimmick/gimmick_parts.h"
+
+namespace {
+
+using E = CGimmickEffect;
+
+constexpr GimmickRequest kEffectRequests[] = {
+    {E::kOff, E::kOff},
+    {E::kWaiting, E::kWaiting},
+};
+
+// Visibility alone decides: no distance limit of the gimmick's own.
+constexpr float kNoDistanceLimit = 3.4028235e38f;
+
+}  // namespace
+
+CGimmickEffect::~CGimmickEffect() { CGimmickEffect::Reset(); }
+
+bool CGimmickEffect::TakesRequests() const { return kind != 8 && kind != 50; }
+
+void CGimmickEffect::Attach(StageObjectRecord* newOwner) {
+  CGimmickBasic::Attach(newOwner);
+  Start();
+}
+
+void CGimmickEffect::Start() { state = TakesRequests() ? kOff : kWaiting; }
+
+void CGimmickEffect::Reset() {
+  // Effects left running would outlive the object they belong to.
+  if (owner != nullptr) StopGimmickEffect(this, kGimmickAllSlots, kGimmickAllParts);
+  CGimmickBasic::Reset();
+}
+
+bool CGimmickEffect::SetState(int32_t newState) {
+  if (newState == state) return true;
+  switch (newState) {
+    case kOff:
+      if (state == kRunning) {
+        StopGimmickEffect(this, kGimmickAllSlots, kGimmickAllParts);
+      } else if (state != kWaiting) {
+        return false;
+      }
+      break;
+    case kRunning:
+      if (state != kOff && state != kWaiting) return false;
+      // The ship riders' effects take the parts' ids so they move along.
+      StartGimmickEffect(this, kGimmickAllParts, kind == 50 || kind == 51, kGimmickAllSlots);
+      break;
+    case kWaiting:
+      if (state == kRunning) {
+        StopGimmickEffect(this, kGimmickAllSlots, kGimmickAllParts);
+      } else if (state != kOff) {
+        return false;
+      }
+      break;
+    default:
+      return false;
+  }
+  state = newState;
+  return true;
+}
+
+void CGimmickEffect::Update(float) {
+  if (state == kWaiting) {
+    if (!IsGimmickCulled(this, kNoDistanceLimit, kGimmickAllParts)) SetState(kRunning);
+  } else if (state == kRunning) {
+    if (IsGimmickCulled(this, kNoDistanceLimit, kGimmickAllParts)) SetState(kWaiting);
+  }
+}
+
+bool CGimmickEffect::ApplyRequest(int32_t request) {
+  if (!TakesRequests()) return false;
+  return ApplyGimmickRequest(this, kEffectRequests, request);
+}
+
+bool CGimmickEffect::IsRequestDone(int32_t request) {
+  if (request == 0) return state == kOff;
+  if (request == 1) return state == kRunning || state == kWaiting;
+  return false;
+}
+
+bool CGimmickEffect::GetSaveState(GimmickSaveRecord* out) {
+  if (out == nullptr) return false;
+  out->words[0] = state == kRunning ? kWaiting : state;
+  return true;
+}
+
+bool CGimmickEffect::RestoreState(const GimmickSaveRecord* record) {
+  if (record == nullptr) return false;
+  return SetState(record->words[0]);
+}

@@ -6,10 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "game/stage/gimmick/gimmick_appear.h"
 #include "game/stage/gimmick/gimmick_attack_point.h"
+#include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_dummy_ship.h"
+#include "game/stage/gimmick/gimmick_dynamic_base.h"
+#include "game/stage/gimmick/gimmick_effect.h"
+#include "game/stage/gimmick/gimmick_fire.h"
 #include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/gimmick_ship_attachment.h"
 #include "game/stage/gimmick/gimmick_step_break.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "tests/support/gimmick_fixture.h"
@@ -25,6 +32,11 @@ struct BreakWorld {
   std::vector<int32_t> destroyed;
   std::vector<int32_t> alive;  // handles whose actors exist
   std::vector<int32_t> removed;
+  std::vector<bool> burntSwaps;
+  bool cameraNear = false;
+  int32_t writeIndex = 0;
+  StageObjectRecord* carrier = nullptr;
+  S_VECTOR4 carrierRayFrom{};
 
   static BreakWorld*& Current() {
     static BreakWorld* current = nullptr;
@@ -46,6 +58,13 @@ class GimmickBreakableTest : public GimmickFixture {
       return false;
     };
     services_->removeActor = [](int32_t handle) { B().removed.push_back(handle); };
+    services_->swapBurntDefinition = [](StageObjectGroup*, bool burnt) { B().burntSwaps.push_back(burnt); };
+    services_->isCameraNearParts = [](const StageObjectGroup*, float) { return B().cameraNear; };
+    services_->renderWriteIndex = [] { return B().writeIndex; };
+    services_->findCarryingShip = [](const S_VECTOR4* from) {
+      B().carrierRayFrom = *from;
+      return B().carrier;
+    };
     world_.attack.damage = 10;
     world_.attack.direction = S_VECTOR4{0, 0, 1, 0};
     world_.attack.secondFlags = 1;  // crates take only attacks that break crates
@@ -283,6 +302,242 @@ TEST_F(GimmickBreakableTest, DestructibleAttackPointRemovesItsActorsWhenBroken) 
   EXPECT_FLOAT_EQ(point.durability, 20.0f);
 }
 
+// --- fires ---
+
+TEST_F(GimmickBreakableTest, FlickerFireCatchesOverThreeSecondsAndSleepsNearTheCamera) {
+  parts_[2].flags |= kStagePartFixed;
+  CGimmickFire fire;
+  AttachAs(&fire, 41);
+  EXPECT_EQ(fire.state, CGimmickFire::kOut);
+  EXPECT_NE(parts_[0].flags & kStagePartBobPhaseSet, 0u);
+  EXPECT_GE(parts_[0].bobPhase, 0.0f);
+  EXPECT_LT(parts_[0].bobPhase, 1.0f);
+  EXPECT_EQ(parts_[2].flags & kStagePartBobPhaseSet, 0u) << "a fixed part does not flicker";
+  ASSERT_TRUE(fire.ApplyRequest(1));
+  EXPECT_TRUE(fire.IsRequestDone(1));
+  fire.Update(1.5f);
+  EXPECT_NEAR(parts_[1].burnValue, 0.5f, 1e-5f);
+  fire.Update(1.5f);
+  EXPECT_EQ(fire.state, CGimmickFire::kBurning);
+  EXPECT_FLOAT_EQ(parts_[1].burnValue, 1.0f);
+  EXPECT_TRUE(fire.IsRequestDone(1));
+  // Seen and not too near: the flames start; a camera stepping in stops them.
+  world_.cameras[0] = S_VECTOR4{0, 0, 500, 1};
+  fire.Update(1.0f / 60.0f);
+  EXPECT_EQ(fire.effects.suspended, 0);
+  EXPECT_FALSE(world_.startedEffects.empty());
+  bw_.cameraNear = true;
+  fire.Update(1.0f / 60.0f);
+  EXPECT_EQ(fire.effects.suspended, 1);
+  EXPECT_FALSE(world_.stoppedHandles.empty());
+  // Dying down, the glow falls from 1 to a half, then the embers stay.
+  ASSERT_TRUE(fire.ApplyRequest(2));
+  EXPECT_EQ(fire.state, CGimmickFire::kDyingDown);
+  fire.Update(1.5f);
+  EXPECT_NEAR(parts_[1].burnValue, 0.75f, 1e-5f);
+  fire.Update(1.5f);
+  EXPECT_EQ(fire.state, CGimmickFire::kBurntOut);
+  EXPECT_FLOAT_EQ(parts_[1].burnValue, CGimmickFire::kEmberIntensity);
+  EXPECT_TRUE(fire.IsRequestDone(2));
+}
+
+TEST_F(GimmickBreakableTest, BurntModelFireSwapsItsModelAndSavesMotionAsItsEnd) {
+  CGimmickFire fire;
+  AttachAs(&fire, 14);
+  ASSERT_TRUE(fire.ApplyRequest(1));
+  EXPECT_EQ(fire.state, CGimmickFire::kBurning) << "the burnt model catches at once";
+  EXPECT_EQ(bw_.burntSwaps, std::vector<bool>{true});
+  ASSERT_TRUE(fire.ApplyRequest(2));
+  EXPECT_EQ(fire.state, CGimmickFire::kBurntOut);
+  GimmickSaveRecord record;
+  ASSERT_TRUE(fire.GetSaveState(&record));
+  EXPECT_EQ(record.words[0], CGimmickFire::kBurntOut);
+  ASSERT_TRUE(fire.ApplyRequest(3));
+  EXPECT_TRUE(Hidden(0) && Hidden(1) && Hidden(2));
+  EXPECT_EQ(bw_.burntSwaps.back(), false) << "removed, the object shows its own model";
+  ASSERT_TRUE(fire.ApplyRequest(0));
+  EXPECT_FALSE(Hidden(0));
+}
+
+// --- effect and appearing objects ---
+
+TEST_F(GimmickBreakableTest, EffectObjectRunsOnlyWhileSeen) {
+  struct Case {
+    GimmickKind kind;
+    int32_t start;
+    bool takesRequests;
+  };
+  const Case cases[] = {{8, CGimmickEffect::kWaiting, false},
+                        {9, CGimmickEffect::kOff, true},
+                        {50, CGimmickEffect::kWaiting, false},
+                        {51, CGimmickEffect::kOff, true}};
+  for (const Case& c : cases) {
+    world_.startedEffects.clear();
+    world_.visible[0] = true;
+    CGimmickEffect effect;
+    AttachAs(&effect, c.kind);
+    EXPECT_EQ(effect.state, c.start) << c.kind;
+    EXPECT_EQ(effect.ApplyRequest(1), c.takesRequests) << c.kind;
+    EXPECT_EQ(effect.state, CGimmickEffect::kWaiting) << c.kind;
+    effect.Update(1.0f / 60.0f);
+    EXPECT_EQ(effect.state, CGimmickEffect::kRunning) << c.kind;
+    EXPECT_FALSE(world_.startedEffects.empty()) << c.kind;
+    EXPECT_EQ(world_.effectOwners.back() != -1, c.kind >= 50) << "ship riders' effects carry the part ids";
+    EXPECT_TRUE(effect.IsRequestDone(1));
+    GimmickSaveRecord record;
+    ASSERT_TRUE(effect.GetSaveState(&record));
+    EXPECT_EQ(record.words[0], CGimmickEffect::kWaiting);
+    world_.visible[0] = false;
+    effect.Update(1.0f / 60.0f);
+    EXPECT_EQ(effect.state, CGimmickEffect::kWaiting) << c.kind;
+    effect.Update(1.0f / 60.0f);
+    world_.visible[0] = true;
+    effect.Update(1.0f / 60.0f);
+    const size_t stopsBefore = world_.stoppedHandles.size();
+    effect.Reset();
+    EXPECT_GT(world_.stoppedHandles.size(), stopsBefore) << "a reset object leaves no effect running";
+  }
+}
+
+TEST_F(GimmickBreakableTest, AppearingObjectStartsItsEffectsOncePerAppearance) {
+  CGimmickAppear appear;
+  parts_[0].effectSlots[0] = 9;  // a left-over effect of the last stage run
+  AttachAs(&appear, 54);
+  EXPECT_EQ(appear.state, CGimmickAppear::kHidden);
+  EXPECT_EQ(parts_[0].effectSlots[0], kStagePartNoEffect);
+  EXPECT_EQ(parts_[1].collisionGroup, kGimmickCollisionGroup);
+  EXPECT_TRUE(Hidden(0));
+  appear.Update(1.0f / 60.0f);
+  EXPECT_TRUE(world_.startedEffects.empty()) << "hidden, nothing starts";
+  ASSERT_TRUE(appear.ApplyRequest(0));
+  EXPECT_FALSE(Hidden(0));
+  world_.visible[0] = false;
+  appear.Update(1.0f / 60.0f);
+  EXPECT_TRUE(world_.startedEffects.empty()) << "unseen, the effects wait";
+  world_.visible[0] = true;
+  appear.Update(1.0f / 60.0f);
+  const size_t started = world_.startedEffects.size();
+  EXPECT_EQ(started, 6u);
+  appear.Update(1.0f / 60.0f);
+  EXPECT_EQ(world_.startedEffects.size(), started);
+  ASSERT_TRUE(appear.ApplyRequest(1));
+  EXPECT_TRUE(Hidden(1));
+  EXPECT_EQ(world_.stoppedHandles.size(), started);
+  EXPECT_FALSE(appear.SetState(5));
+}
+
+// --- dynamic objects and base flags ---
+
+TEST_F(GimmickBreakableTest, DynamicObjectTakesHitsOnlyEveryThirdStep) {
+  partDefinitions_[1].debrisFlags = 1;
+  CGimmickDynamicBase base;
+  AttachAs(&base, CGimmickDynamicBase::kKindBattleObject);
+  EXPECT_EQ(base.state, CGimmickDynamicBase::kIdle);
+  EXPECT_TRUE(Hidden(0) && Hidden(1));
+  base.objectNumber = 4;  // takes hits on write index 1
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kStanding));
+  EXPECT_FALSE(Hidden(1));
+  EXPECT_TRUE(Hidden(0)) << "only the debris parts stand";
+  EXPECT_EQ(world_.hitEffects, std::vector<int32_t>{CGimmickDynamicBase::kRaiseEffect});
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kActive));
+  world_.attack.damage = 15;
+  int32_t taken = 0;
+  for (int32_t step = 0; step < 3; ++step) {
+    bw_.writeIndex = step;
+    const float before = base.durability;
+    base.OnHit(1, 1);
+    taken += base.durability < before;
+  }
+  EXPECT_EQ(taken, 1);
+  EXPECT_FLOAT_EQ(base.durability, 5.0f);
+  bw_.writeIndex = 1;
+  base.OnHit(1, 1);
+  EXPECT_EQ(bw_.destroyed, std::vector<int32_t>{4}) << "told on the hit that broke it";
+  base.Update(1.0f / 60.0f);
+  EXPECT_EQ(base.state, CGimmickDynamicBase::kIdle);
+  EXPECT_TRUE(Hidden(1));
+  EXPECT_EQ(bw_.destroyed.size(), 2u);
+
+  GimmickSaveRecord record;
+  owner_.centre = S_VECTOR4{10, 0, 20, 1};
+  ASSERT_TRUE(base.GetSaveState(&record));
+  EXPECT_FLOAT_EQ(record.GetFloat(4), 10.0f);
+  EXPECT_FLOAT_EQ(record.GetFloat(5), 20.0f);
+  record.words[0] = 77;
+  EXPECT_FALSE(base.RestoreState(&record)) << "a record of no state is refused";
+}
+
+TEST_F(GimmickBreakableTest, BaseFlagRaisesOneDesignAtATime) {
+  CGimmickBaseFlag flag;
+  AttachAs(&flag, 58);
+  EXPECT_EQ(flag.state, 0);
+  EXPECT_TRUE(Hidden(0) && Hidden(1) && Hidden(2));
+  ASSERT_TRUE(flag.ApplyRequest(2));
+  EXPECT_EQ(flag.design, 2);
+  EXPECT_FALSE(Hidden(2));
+  EXPECT_TRUE(flag.IsRequestDone(2));
+  ASSERT_TRUE(flag.ApplyRequest(1));
+  EXPECT_TRUE(Hidden(2));
+  EXPECT_FALSE(Hidden(1));
+  ASSERT_TRUE(flag.ApplyRequest(4));
+  EXPECT_TRUE(Hidden(1));
+  EXPECT_EQ(flag.design, CGimmickBaseFlag::kNoDesign);
+  EXPECT_TRUE(flag.IsRequestDone(0));
+  EXPECT_FALSE(flag.ApplyRequest(5));
+  EXPECT_TRUE(flag.SetState(9)) << "any state is stored";
+}
+
+// --- ship riders ---
+
+TEST_F(GimmickBreakableTest, ShipFireFindsItsShipAndRidesWithTheHull) {
+  StageObjectPart hull;
+  StageObjectRecord shipOwner;
+  StageObjectDefinition shipDefinition;
+  shipDefinition.gimmickKind = kGimmickKindDummyShip;
+  shipOwner.definition = &shipDefinition;
+  shipOwner.firstEntry = &hull;
+  shipOwner.entryCount = 1;
+  hull.owner = &shipOwner;
+  CGimmickDummyShip ship;
+  ship.kind = kGimmickKindDummyShip;
+  ship.Attach(&shipOwner);
+  shipOwner.gimmick = &ship;
+  bw_.carrier = &shipOwner;
+
+  CGimmickShipAttachmentTemplate<CGimmickFire> fire;
+  owner_.centre = S_VECTOR4{0, 100, 0, 1};
+  AttachAs(&fire, 49);
+  fire.Update(1.0f / 60.0f);
+  EXPECT_EQ(fire.CarryingShip(), &ship);
+  EXPECT_FLOAT_EQ(bw_.carrierRayFrom.y, 150.0f) << "the ray starts 50 above the centre";
+  hull.worldMatrix.m[3][0] += 500.0f;
+  hull.worldMatrix.m[3][2] += 30.0f;
+  fire.Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(parts_[1].worldMatrix.m[3][0], 600.0f);
+  EXPECT_FLOAT_EQ(parts_[1].position.z, 30.0f);
+  EXPECT_FLOAT_EQ(owner_.worldMatrix.m[3][0], 500.0f);
+  fire.Update(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(parts_[1].worldMatrix.m[3][0], 600.0f) << "a still hull moves nothing";
+
+  // Burning, it starts its effects with the parts' ids.
+  ASSERT_TRUE(fire.ApplyRequest(1));
+  fire.Update(3.0f);
+  world_.cameras[0] = S_VECTOR4{500, 0, 500, 1};
+  fire.Update(1.0f / 60.0f);
+  ASSERT_FALSE(world_.effectOwners.empty());
+  EXPECT_EQ(world_.effectOwners.front(), parts_[0].objectId);
+  EXPECT_EQ(world_.effectOwners.back(), parts_[kParts - 1].objectId);
+}
+
+TEST_F(GimmickBreakableTest, RiderWithoutAShipStaysWhereItIs) {
+  CGimmickShipAttachmentTemplate<CGimmickBasic> rider;
+  AttachAs(&rider, 47);
+  rider.Update(1.0f / 60.0f);
+  rider.Update(1.0f / 60.0f);
+  EXPECT_EQ(rider.CarryingShip(), nullptr);
+  EXPECT_FLOAT_EQ(parts_[1].worldMatrix.m[3][0], 100.0f);
+}
+
 TEST_F(GimmickBreakableTest, ProductCreatorsMakeTheBreakableClasses) {
   TestAllocator allocator;
   auto set = std::make_unique<StageGimmickSet>();
@@ -297,6 +552,22 @@ TEST_F(GimmickBreakableTest, ProductCreatorsMakeTheBreakableClasses) {
       {21, [](CGimmickBasic* g) { return dynamic_cast<CGimmickStepBreak*>(g) != nullptr; }},
       {16, [](CGimmickBasic* g) { return dynamic_cast<CGimmickAttackPoint*>(g) != nullptr; }},
       {31, [](CGimmickBasic* g) { return dynamic_cast<CGimmickAttackPoint*>(g) != nullptr; }},
+      {14, [](CGimmickBasic* g) { return dynamic_cast<CGimmickFire*>(g) != nullptr; }},
+      {41, [](CGimmickBasic* g) { return dynamic_cast<CGimmickFire*>(g) != nullptr; }},
+      {8, [](CGimmickBasic* g) { return dynamic_cast<CGimmickEffect*>(g) != nullptr; }},
+      {9, [](CGimmickBasic* g) { return dynamic_cast<CGimmickEffect*>(g) != nullptr; }},
+      {13, [](CGimmickBasic* g) { return dynamic_cast<CGimmickAppear*>(g) != nullptr; }},
+      {54, [](CGimmickBasic* g) { return dynamic_cast<CGimmickAppear*>(g) != nullptr; }},
+      {55, [](CGimmickBasic* g) { return dynamic_cast<CGimmickDynamicBase*>(g) != nullptr; }},
+      {56, [](CGimmickBasic* g) { return dynamic_cast<CGimmickDynamicBase*>(g) != nullptr; }},
+      {44, [](CGimmickBasic* g) { return dynamic_cast<CGimmickBaseFlag*>(g) != nullptr; }},
+      {57, [](CGimmickBasic* g) { return dynamic_cast<CGimmickBaseFlag*>(g) != nullptr; }},
+      {58, [](CGimmickBasic* g) { return dynamic_cast<CGimmickBaseFlag*>(g) != nullptr; }},
+      {40, [](CGimmickBasic* g) { return dynamic_cast<CGimmickShipAttachmentTemplate<CGimmickBreak>*>(g) != nullptr; }},
+      {47, [](CGimmickBasic* g) { return dynamic_cast<CGimmickShipAttachmentTemplate<CGimmickBasic>*>(g) != nullptr; }},
+      {49, [](CGimmickBasic* g) { return dynamic_cast<CGimmickShipAttachmentTemplate<CGimmickFire>*>(g) != nullptr; }},
+      {50, [](CGimmickBasic* g) { return dynamic_cast<CGimmickShipAttachmentTemplate<CGimmickEffect>*>(g) != nullptr; }},
+      {51, [](CGimmickBasic* g) { return dynamic_cast<CGimmickShipAttachmentTemplate<CGimmickEffect>*>(g) != nullptr; }},
   };
   for (const Case& c : cases) {
     definition_.gimmickKind = c.kind;

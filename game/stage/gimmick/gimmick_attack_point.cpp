@@ -25,6 +25,8 @@ void CGimmickAttackPoint::Attach(StageObjectRecord* newOwner) {
   state = kIdle;
 }
 
+void CGimmickAttackPoint::Start() { SetState(kIdle); }
+
 void CGimmickAttackPoint::ClearHandles() {
   for (int32_t& handle : handles) handle = kNoHandle;
 }

@@ -21,6 +21,8 @@ class CGimmickAttackPoint : public CGimmickBasic {
   static constexpr int32_t kNoHandle = -1;
 
   void Attach(StageObjectRecord* owner) override;
+  // Back to idle (a removed point repaired and shown).
+  void Start() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;

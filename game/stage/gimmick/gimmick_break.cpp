@@ -4,6 +4,7 @@
 
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/stage_gimmick_set.h"
 
 namespace {
 
@@ -29,6 +30,18 @@ void StartPlainEffects(CGimmickBasic* gimmick) {
 }
 
 }  // namespace
+
+bool SetBreakTargetByIndex(StageGimmickSet* set, int32_t objectIndex, int32_t value) {
+  if (set == nullptr || objectIndex < 0 || objectIndex >= kStageGimmickBreaks) return false;
+  CGimmickBasic* gimmick = set->breaksByIndex[objectIndex];
+  // Crates are filed there (kinds 10 and 40); anything else is refused
+  // rather than taken for one.
+  if (gimmick == nullptr) return false;
+  const GimmickClass_ID c = GimmickClassOfKind(gimmick->kind);
+  if (c != GIMMICK_CLASS_BREAK && c != GIMMICK_CLASS_SHIP_BREAK) return false;
+  static_cast<CGimmickBreak*>(gimmick)->SetBreakTarget(value);
+  return true;
+}
 
 bool HasGimmickDebrisDefinition(const StageObjectPart* part) {
   return part != nullptr && part->definition != nullptr && part->definition->debrisFlags != 0;

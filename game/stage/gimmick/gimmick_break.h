@@ -50,5 +50,11 @@ class CGimmickBreak : public CGimmickBasic {
   void StopPlainPartEffects();
 };
 
+struct StageGimmickSet;
+
+// `SetBreakTargetByIndex`: SetBreakTarget on the crate the set files under
+// the object index; false when it has none there.
+bool SetBreakTargetByIndex(StageGimmickSet* set, int32_t objectIndex, int32_t value);
+
 // Kind 18: the part breaks with the object.
 bool HasGimmickDebrisDefinition(const StageObjectPart* part);

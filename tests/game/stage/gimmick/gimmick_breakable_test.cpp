@@ -201,6 +201,22 @@ TEST_F(GimmickBreakableTest, BreakableRefusesARecordOfNoState) {
   EXPECT_EQ(crate.state, CGimmickBreak::kIntact);
 }
 
+TEST_F(GimmickBreakableTest, CratesFiledByIndexTakeTheirContentThroughTheSet) {
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  definition_.gimmickKind = kGimmickKindCrate;
+  owner_.id = 3;
+  CGimmickBasic* crate = CreateGimmick(set.get(), &owner_, GimmickPlacement{}, &allocator);
+  ASSERT_NE(crate, nullptr);
+  EXPECT_TRUE(SetBreakTargetByIndex(set.get(), 3, 7));
+  EXPECT_EQ(static_cast<CGimmickBreak*>(crate)->content, 7);
+  EXPECT_EQ(crate->state, CGimmickBreak::kIntact);
+  EXPECT_FALSE(SetBreakTargetByIndex(set.get(), 4, 7));
+  EXPECT_FALSE(SetBreakTargetByIndex(set.get(), 20, 7));
+  EXPECT_FALSE(SetBreakTargetByIndex(set.get(), -1, 7));
+  ReleaseStageGimmicks(set.get(), &allocator);
+}
+
 // --- stepped floors ---
 
 TEST_F(GimmickBreakableTest, SteppedFloorBreaksTwoStepsAtOnceBelowHalf) {

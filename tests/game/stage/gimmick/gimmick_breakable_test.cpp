@@ -258,6 +258,9 @@ TEST_F(GimmickBreakableTest, SteppedFloorSavesStepsInMotionAsTheirEnd) {
     AttachAs(&restored, 21);
     EXPECT_TRUE(restored.RestoreState(&record)) << c.durability;
     EXPECT_EQ(restored.state, c.saved);
+    record.words[0] = 8;
+    EXPECT_FALSE(restored.RestoreState(&record)) << "a record of no state is refused";
+    EXPECT_EQ(restored.state, c.saved);
   }
 }
 
@@ -288,6 +291,19 @@ TEST_F(GimmickBreakableTest, AttackPointLaunchesFromItsLocatorsAndIdlesWhenTheyA
   EXPECT_EQ(point.handles[0], -1);
   EXPECT_FALSE(point.SetState(CGimmickAttackPoint::kDestroyed)) << "kind 16 cannot be destroyed";
   EXPECT_FALSE(point.IsTargetable());
+}
+
+TEST_F(GimmickBreakableTest, AttackPointLaunchesNoMoreThanItCanRemember) {
+  definition_.targetSide = 1;
+  StagePartLocator locators[10];
+  for (int32_t i = 0; i < 10; ++i) locators[i].attackId = static_cast<int16_t>(100 + i);
+  partDefinitions_[0].locators = locators;
+  partDefinitions_[0].locatorCount = 10;
+  effects_.locatorCount = 10;
+  CGimmickAttackPoint point;
+  AttachAs(&point, 16);
+  ASSERT_TRUE(point.ApplyRequest(1));
+  EXPECT_EQ(world_.attacks.size(), static_cast<size_t>(CGimmickAttackPoint::kHandles));
 }
 
 TEST_F(GimmickBreakableTest, DestructibleAttackPointRemovesItsActorsWhenBroken) {

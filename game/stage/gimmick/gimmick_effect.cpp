@@ -16,8 +16,6 @@ constexpr float kNoDistanceLimit = 3.4028235e38f;
 
 }  // namespace
 
-CGimmickEffect::~CGimmickEffect() { CGimmickEffect::Reset(); }
-
 bool CGimmickEffect::TakesRequests() const { return kind != 8 && kind != 50; }
 
 void CGimmickEffect::Attach(StageObjectRecord* newOwner) {

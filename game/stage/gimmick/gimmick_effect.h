@@ -18,6 +18,8 @@ class CGimmickEffect : public CGimmickBasic {
 
   void Attach(StageObjectRecord* owner) override;
   void Start() override;
+  // Stops every part's effect, then the base reset. (Destruction does not
+  // stop them: the object set may be gone by then.)
   void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
@@ -25,8 +27,6 @@ class CGimmickEffect : public CGimmickBasic {
   bool SetState(int32_t state) override;
   bool IsRequestDone(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
-
-  ~CGimmickEffect() override;
 
  private:
   bool TakesRequests() const;

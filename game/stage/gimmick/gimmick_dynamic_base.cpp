@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_parts.h"
@@ -182,4 +183,31 @@ bool CGimmickDynamicBase::RestoreState(const GimmickSaveRecord* record) {
   // The position words are kept for the save's readers; the battle places
   // its objects anew.
   return SetState(saved);
+}
+
+// --- placement ---
+
+void MoveDynamicBase(const hxgl::S_VECTOR4* position, IGimmickDynamicBase* base) {
+  if (position == nullptr || base == nullptr || base->owner == nullptr) return;
+  StageObjectRecord* owner = base->owner;
+  owner->position = *position;
+  owner->centre = *position;
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(base, i); ++i) p->position = *position;
+}
+
+void RotateDynamicBase(IGimmickDynamicBase* base, const hxgl::S_VECTOR4* angles) {
+  if (angles == nullptr || base == nullptr || base->owner == nullptr) return;
+  hxgl::S_VECTOR4 q{};
+  hxgl::QuatFromEuler(&q, angles);
+  base->owner->rotation = q;
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(base, i); ++i) p->rotation = q;
+}
+
+void RebuildDynamicBaseEntries(IGimmickDynamicBase* base) {
+  if (base == nullptr || base->owner == nullptr) return;
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(base, i); ++i) {
+    RebuildPartMatrix(p);
+    UpdatePartBounds(p);
+    SyncPartCollision(p, &p->worldMatrix);
+  }
 }

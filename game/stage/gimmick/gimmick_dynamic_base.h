@@ -57,3 +57,14 @@ class CGimmickDynamicBase : public IGimmickDynamicBase {
   bool IsBattleObject() const { return kind == kKindBattleObject; }
   void StopPlainPartEffects();
 };
+
+// Placing a dynamic object at run time (the battle puts its bases where the
+// battle data says). `MoveDynamicBase`: the owner's position and centre
+// and every part's position become the point. `RotateDynamicBase`: the
+// owner's and every part's rotation become the quaternion of the Euler
+// angles (radians). `RebuildDynamicBaseEntries`: every part's world matrix,
+// bounds and collision taken again from its position and rotation. Nothing
+// for a gimmick without owner or a null argument.
+void MoveDynamicBase(const hxgl::S_VECTOR4* position, IGimmickDynamicBase* base);
+void RotateDynamicBase(IGimmickDynamicBase* base, const hxgl::S_VECTOR4* angles);
+void RebuildDynamicBaseEntries(IGimmickDynamicBase* base);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -497,6 +498,25 @@ TEST_F(GimmickBreakableTest, DynamicObjectTakesHitsOnlyEveryThirdStep) {
   EXPECT_FLOAT_EQ(record.GetFloat(5), 20.0f);
   record.words[0] = 77;
   EXPECT_FALSE(base.RestoreState(&record)) << "a record of no state is refused";
+}
+
+TEST_F(GimmickBreakableTest, DynamicObjectIsPlacedWithItsParts) {
+  CGimmickDynamicBase base;
+  AttachAs(&base, kGimmickKindDynamicPlain);
+  EXPECT_EQ(parts_[0].collisionGroup, kGimmickCollisionGroupPlainDynamic);
+  const S_VECTOR4 at{1000, 50, 2000, 1};
+  MoveDynamicBase(&at, &base);
+  const S_VECTOR4 angles{0, 1.5707964f, 0, 0};
+  RotateDynamicBase(&base, &angles);
+  RebuildDynamicBaseEntries(&base);
+  EXPECT_FLOAT_EQ(owner_.centre.x, 1000.0f);
+  for (const StageObjectPart& p : parts_) {
+    EXPECT_FLOAT_EQ(p.worldMatrix.m[3][0], 1000.0f);
+    EXPECT_FLOAT_EQ(p.worldMatrix.m[3][2], 2000.0f);
+    EXPECT_NEAR(std::fabs(p.rotation.y), 0.70710677f, 1e-5f);
+  }
+  MoveDynamicBase(nullptr, &base);  // refused, nothing moves
+  EXPECT_FLOAT_EQ(owner_.position.z, 2000.0f);
 }
 
 TEST_F(GimmickBreakableTest, BaseFlagRaisesOneDesignAtATime) {

@@ -6,9 +6,7 @@
 // (selector 18) a whole load from an archive: the single-file containers of
 // the texts and messages, the text tables' attach, the edit army's index
 // and row copy and every step after them, then the map container read
-// again as the stage sub-data of its map, or (selector 19) the map
-// container's base owners with the set-up steps that read them (main bases,
-// side base lists, guards, the realm's slot placement, group levels).
+// again as the stage sub-data of its map.
 //
 // Input: a selector byte, then the sub-file (or container). Selector 18:
 // parts (fuzz_world.h) of an options word (bit 0: an edit battle; byte 1:
@@ -24,7 +22,6 @@
 
 #include "fuzz/support/fuzz_world.h"
 #include "game/battle/mode/game_mode_state.h"
-#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/script/battle_table_readers.h"
 #include "game/battle/script/battle_tables.h"
@@ -55,7 +52,6 @@ enum Selector : uint8_t {
   kEventScript,
   kBattleContainer,
   kWholeLoad,
-  kBaseOwners,
   kSelectorCount,
 };
 
@@ -145,26 +141,6 @@ void ReadOne(World* w, uint8_t selector, const uint8_t* data, uint32_t size) {
       }
       break;
     case kBaseRows: ReadBaseRows(data, size, block); break;
-    case kBaseOwners:
-      if (ReadBaseOwners(data, size, block)) {
-        for (const BattleBaseRecord& base : block->bases) {
-          if (base.startSide < -1 || base.startSide > 1) Fail("a start side that names no side");
-          if (base.defenceCount < 0 || base.defenceCount > 255) Fail("a defence count out of its byte");
-        }
-        for (const LayoutMapSlot& slot : block->requestSetup.layoutSlots) {
-          for (uint8_t n : slot.neighbours) {
-            if (n >= kLayoutMapSlots && n != kLayoutNoSlot) Fail("a neighbour that names no slot");
-          }
-        }
-        // The set-up steps that read what the sub-file gives, on it.
-        ChooseMainBases(block, static_cast<int32_t>(size % 13));
-        CollectSideBases(block);
-        AssignBaseGuards(block);
-        PlaceRealmEntries(block);
-        SetEntryMapPositions(block);
-        for (int32_t level = 0; level < 6; ++level) PickGroupLevel(block, level);
-      }
-      break;
     case kBasePaths:
       if (ReadBasePaths(data, size, block, size % 2 != 0)) {
         for (const BattleBaseRecord& base : block->bases) {

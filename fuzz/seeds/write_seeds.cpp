@@ -2238,17 +2238,6 @@ Seeds BattleTablesSeeds() {
   files.baseRows[0] = {.kind = 1, .flag = 1, .x = 10, .z = 20, .neighbours = {1, 20, 20, 20, 20, 20, 20, 20},
                        .value = 3, .direction = 2};
   files.basePaths[0].count = 2;
-  // Bases 0 and 1 start on sides 0 and 1, base 0 defended and the main
-  // base of its side in kind-11 battles; two layout slots that neighbour
-  // each other and a level entry for each key pair of level 0.
-  files.baseOwners[0] = {.startSide = 0, .defenceCount = 2, .setupSide = 0, .role = 1};
-  files.baseOwners[1] = {.startSide = 1, .defenceCount = 0, .setupSide = 1, .role = 0};
-  files.layoutSlots[0] = {.areaCode = 3, .x = 40, .z = 50, .neighbours = {1, 255, 255, 255, 255, 255, 255, 255},
-                          .direction = 3};
-  files.layoutSlots[1] = {.areaCode = 3, .x = 60, .z = 50, .neighbours = {0, 30, 255, 255, 255, 255, 255, 255},
-                          .direction = 9};
-  files.levelTable[0] = {.keyB = 0, .keyK = 0, .value = 1};
-  files.levelTable[1] = {.keyB = 1, .keyK = 0, .value = 3};
   files.baseRoutes[0].base = 0;
   files.baseRoutes[0].nodes[0] = 4;
   files.stageObjects.resize(150);
@@ -2298,10 +2287,6 @@ Seeds BattleTablesSeeds() {
   files.editArmyTables = 2;
   seeds["whole-load-edit-battle"] = wholeLoad(1u | 5u << 8);
   seeds["whole-load"] = wholeLoad(255u << 8);
-  // The base owners (selector 19), whole and cut short.
-  const uint8_t ownersSelector = static_cast<uint8_t>(subFiles.size() + 1);
-  seeds["base-owners"] = Prefixed(ownersSelector, map[3]);
-  seeds["base-owners-short"] = Prefixed(ownersSelector, Bytes(map[3].begin(), map[3].end() - 1));
   return seeds;
 }
 

@@ -202,25 +202,7 @@ std::vector<std::vector<uint8_t>> BattleFilesWriter::MapContainerSubFiles() cons
     routes.push_back(0);
     routes.push_back(0);
   }
-  Bytes owners;
-  for (const BattleBaseOwnerSpec& entry : baseOwners) {
-    owners.insert(owners.end(), {entry.startSide, entry.defenceCount, entry.setupSide, entry.role});
-  }
-  for (const BattleLayoutSlotSpec& slot : layoutSlots) {
-    owners.push_back(slot.areaCode);
-    owners.push_back(0);
-    AppendLe(&owners, static_cast<uint16_t>(slot.x), 2);
-    AppendLe(&owners, static_cast<uint16_t>(slot.z), 2);
-    owners.insert(owners.end(), slot.neighbours.begin(), slot.neighbours.end());
-    owners.insert(owners.end(), {0, 0, 0});
-    owners.push_back(slot.direction);
-  }
-  for (const BattleLevelEntrySpec& entry : levelTable) {
-    owners.push_back(entry.keyB);
-    owners.push_back(entry.keyK);
-    AppendLe(&owners, static_cast<uint16_t>(entry.value), 2);
-  }
-  return {routeNodesA, routeNodesB, grid, owners, routes};
+  return {routeNodesA, routeNodesB, grid, baseOwners, routes};
 }
 
 std::vector<uint8_t> BattleFilesWriter::MapContainer() const {

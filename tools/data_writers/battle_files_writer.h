@@ -59,23 +59,6 @@ struct BattleBaseRowSpec {
   uint8_t direction = 0;
 };
 
-// Map sub-file 3: per base its start side, defence count and set-up side
-// and role; the stage layout's 21 map slots (shaped as base rows) and its
-// six group level entries.
-struct BattleBaseOwnerSpec {
-  uint8_t startSide = 255, defenceCount = 0, setupSide = 255, role = 0;
-};
-struct BattleLayoutSlotSpec {
-  uint8_t areaCode = 255;
-  int16_t x = 0, z = 0;
-  std::array<uint8_t, 8> neighbours{255, 255, 255, 255, 255, 255, 255, 255};
-  uint8_t direction = 0;
-};
-struct BattleLevelEntrySpec {
-  uint8_t keyB = 255, keyK = 255;
-  int16_t value = 2;
-};
-
 struct BattleBasePathSpec {
   int16_t value = 0, count = 0;
   std::array<std::array<uint16_t, 2>, 10> points{};
@@ -166,9 +149,7 @@ class BattleFilesWriter {
   std::vector<uint8_t> grid;
   std::vector<uint8_t> routeNodesA = std::vector<uint8_t>(16);
   std::vector<uint8_t> routeNodesB = std::vector<uint8_t>(16);
-  std::array<BattleBaseOwnerSpec, 20> baseOwners{};
-  std::array<BattleLayoutSlotSpec, 21> layoutSlots{};
-  std::array<BattleLevelEntrySpec, 6> levelTable{};
+  std::vector<uint8_t> baseOwners = std::vector<uint8_t>(16);
   std::array<BattleBaseRouteSpec, 20> baseRoutes{};
   std::array<BattleBaseRowSpec, 20> baseRows{};
   std::array<BattleBasePathSpec, 20> basePaths{};

@@ -228,38 +228,6 @@ bool ReadBaseRouteLists(const uint8_t* data, uint32_t size, BattleDataBlock* blo
   return true;
 }
 
-bool ReadBaseOwners(const uint8_t* data, uint32_t size, BattleDataBlock* block) {
-  static_assert(kBaseOwnersBytes == 482);
-  if (block == nullptr || !ExactSize(data, size, kBaseOwnersBytes)) return false;
-  BattleRequestSetupRecords& setup = block->requestSetup;
-  for (int32_t b = 0; b < kBattleBases; ++b) {
-    const uint8_t* entry = data + uint32_t(b) * kBaseOwnerEntryBytes;
-    BattleBaseRecord& base = block->bases[b];
-    base.startSide = entry[0] <= 1 ? entry[0] : -1;
-    base.defenceCount = entry[1];
-    setup.baseRoles[b].side = static_cast<int8_t>(entry[2]);
-    setup.baseRoles[b].role = entry[3];
-  }
-  const uint8_t* slots = data + kBattleBases * kBaseOwnerEntryBytes;
-  for (int32_t s = 0; s < kLayoutMapSlots; ++s) {
-    const uint8_t* row = slots + uint32_t(s) * kLayoutMapSlotBytes;
-    LayoutMapSlot& slot = setup.layoutSlots[s];
-    slot.areaCode = row[0];
-    slot.x = static_cast<int16_t>(UInt16At(row, 2));
-    slot.z = static_cast<int16_t>(UInt16At(row, 4));
-    for (int32_t n = 0; n < kLayoutSlotNeighbours; ++n) {
-      slot.neighbours[n] = row[6 + n] >= kLayoutMapSlots ? kLayoutNoSlot : row[6 + n];
-    }
-    slot.direction = row[17];
-  }
-  const uint8_t* levels = slots + kLayoutMapSlots * kLayoutMapSlotBytes;
-  for (int32_t e = 0; e < kLayoutLevelEntries; ++e) {
-    const uint8_t* entry = levels + uint32_t(e) * kLayoutLevelEntryBytes;
-    setup.levelTable[e] = {entry[0], entry[1], static_cast<int16_t>(UInt16At(entry, 2))};
-  }
-  return true;
-}
-
 bool ReadBaseRows(const uint8_t* data, uint32_t size, BattleDataBlock* block) {
   if (!ExactSize(data, size, kBattleBases * kBaseRowBytes)) return false;
   for (int32_t b = 0; b < kBattleBases; ++b) {

@@ -139,27 +139,6 @@ bool ReadGridCells(const uint8_t* data, uint32_t size, BattleDataBlock* block);
 // 2..25 route nodes, those under 128 taken): each node joins the base's
 // node list and takes the base.
 bool ReadBaseRouteLists(const uint8_t* data, uint32_t size, BattleDataBlock* block);
-// Map sub-file 3, the base owners and the stage layout's placement data,
-// exactly 482 bytes:
-// - 20 base entries of 4 bytes: the start side (0, 1; another value -1),
-//   the defence count, the base's set-up side (signed; the set-up reads -1
-//   and values above 2 as no side) and its set-up role (1: its side's main
-//   base in battles of kind 11);
-// - 21 map slots of 18 bytes, shaped as the base table's rows: byte 0 the
-//   area code the slot serves, bytes 2-3 and 4-5 x and z (signed 16-bit, in
-//   hundreds of world units), bytes 6-13 eight neighbour slots (21 and
-//   above: none, stored 255), byte 17 the direction index (0..7; another
-//   value leaves an entry's heading as it is);
-// - 6 group level entries of 4 bytes: the key pair (b, k) and a 16-bit
-//   signed level.
-// Only the bases' start sides and defence counts and the set-up records
-// are written (the bases' other fields are the base table's).
-inline constexpr uint32_t kBaseOwnerEntryBytes = 4;
-inline constexpr uint32_t kLayoutMapSlotBytes = 18;
-inline constexpr uint32_t kLayoutLevelEntryBytes = 4;
-inline constexpr uint32_t kBaseOwnersBytes = 20 * kBaseOwnerEntryBytes + 21 * kLayoutMapSlotBytes +
-                                             6 * kLayoutLevelEntryBytes;
-bool ReadBaseOwners(const uint8_t* data, uint32_t size, BattleDataBlock* block);
 // Base table sub-file 0: 20 rows of 18 bytes.
 bool ReadBaseRows(const uint8_t* data, uint32_t size, BattleDataBlock* block);
 // Base table sub-file 1: 20 paths of 44 bytes; `dropPaths` (game-mode flag

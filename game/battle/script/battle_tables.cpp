@@ -143,8 +143,7 @@ bool LoadEditArmy(int32_t mapNumber, int32_t battleNumber, BattleTables* tables)
 
 // A map container's route nodes, grid and bases into the block: the
 // battle's load and the stage sub-data read the same container. Sub-file
-// 3 gives the bases' start sides and defence counts and the stage layout's
-// placement data that the set-up from the scene request reads.
+// 3 (base owners) is checked for presence only, its layout not being fixed.
 bool LoadMapContainerData(BattleDataBlock* block, const LinkDataContainer& map) {
   const uint8_t* data[kMapContainerSubFiles] = {};
   uint32_t size[kMapContainerSubFiles] = {};
@@ -153,7 +152,7 @@ bool LoadMapContainerData(BattleDataBlock* block, const LinkDataContainer& map) 
     if (!SubFile(map, n, &data[n], &size[n])) return false;
   }
   return LoadRouteNodeData(block, data[0], size[0], data[1], size[1]) && LoadGridData(block, data[2], size[2]) &&
-         ReadBaseOwners(data[3], size[3], block) && LoadBaseData(block, data[4], size[4]);
+         LoadBaseData(block, data[4], size[4]);
 }
 
 // Step 6: the map container and the base table.

@@ -21,8 +21,8 @@
 // What the load checks for presence only, its records staying as
 // constructed (their record layout is not fixed): common tables sub-files
 // 1 and 2 (and sub-file 1 into the battle parameter block), the seven
-// tables of the battle parameters, map container sub-files 0 and 1 (route
-// nodes), and the battle container's sub-file 5 (map
+// tables of the battle parameters, map container sub-files 0, 1 (route
+// nodes) and 3 (base owners), and the battle container's sub-file 5 (map
 // names). Not done by the load: telling the text tables the battle number,
 // posting the script's events (ForEachEventToPost names them) and
 // registering the stage set's objects with the simulation.
@@ -152,10 +152,8 @@ bool LoadBattleData(BattleDataBlock* block, int32_t mapNumber, int32_t battleNum
 // The map container's loaders, each false (having written part of its
 // records at most) for missing or misshapen bytes: the route nodes from
 // sub-files 0 and 1 (their layout is not fixed: both are checked present
-// and the nodes keep what they hold), the grid from sub-file 2, the bases'
-// start sides and defence counts with the stage layout's placement data
-// from sub-file 3 (ReadBaseOwners) and the bases' route-node lists from
-// sub-file 4.
+// and the nodes keep what they hold), the grid from sub-file 2 and the
+// bases' route-node lists from sub-file 4.
 bool LoadRouteNodeData(BattleDataBlock* block, const uint8_t* nodes, uint32_t nodesSize, const uint8_t* links,
                        uint32_t linksSize);
 bool LoadGridData(BattleDataBlock* block, const uint8_t* data, uint32_t size);

@@ -15,7 +15,6 @@
 
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
-#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/script/battle_text_holder.h"
 #include "game/data/dlc/dlc_registry.h"
@@ -195,79 +194,6 @@ TEST_F(BattleTablesTest, AWholeLoadFillsTheBlockTheTextsTheScriptAndTheStageObje
   EXPECT_STREQ(GetBattleMessageText(holder.tableB, 0), "");
   EXPECT_EQ(holder.tableA.GetImage(), nullptr);
   EXPECT_FALSE(GetScriptEvent(GetBattleEventBlock(), 0, 0, &event));
-}
-
-// The map container's base owners: the bases' start sides and defence
-// counts, their set-up roles, the stage layout's map slots and its group
-// level table, read from the file and then driving the set-up steps that
-// read them (a main base chosen by start side, an undefended base guarded,
-// a level drawn from the table, an entry put at its slot's point).
-TEST_F(BattleTablesTest, TheBaseOwnersGiveTheSetUpItsStartSidesDefencesSlotsAndLevels) {
-  for (int32_t b = 1; b <= 3; ++b) {
-    files_.baseRows[size_t(b)].x = static_cast<uint16_t>(10 * b);
-    files_.baseRows[size_t(b)].z = 10;
-  }
-  files_.baseOwners[1] = {.startSide = 1, .defenceCount = 0, .setupSide = 0, .role = 1};
-  files_.baseOwners[2] = {.startSide = 0, .defenceCount = 0, .setupSide = 1, .role = 1};
-  files_.baseOwners[3] = {.startSide = 9, .defenceCount = 4, .setupSide = 0xFF, .role = 0};
-  files_.layoutSlots[5] = {.areaCode = 7, .x = -20, .z = 300, .neighbours = {6, 21, 200, 255, 255, 255, 255, 255},
-                           .direction = 3};
-  for (auto& entry : files_.levelTable) entry = {.keyB = 0, .keyK = 1, .value = 4};
-  files_.levelTable[5] = {.keyB = 1, .keyK = 1, .value = -3};
-  ASSERT_TRUE(WriteBattle(files_));
-  ASSERT_TRUE(LoadBattleData(block_.get(), kMap, kBattle));
-
-  EXPECT_EQ(block_->bases[1].startSide, 1);
-  EXPECT_EQ(block_->bases[2].startSide, 0);
-  EXPECT_EQ(block_->bases[3].startSide, -1);
-  EXPECT_EQ(block_->bases[0].startSide, -1);
-  EXPECT_EQ(block_->bases[3].defenceCount, 4);
-  const BattleRequestSetupRecords& setup = block_->requestSetup;
-  EXPECT_EQ(setup.baseRoles[1].side, 0);
-  EXPECT_EQ(setup.baseRoles[1].role, 1);
-  EXPECT_EQ(setup.baseRoles[3].side, -1);
-  const LayoutMapSlot& slot = setup.layoutSlots[5];
-  EXPECT_EQ(slot.areaCode, 7);
-  EXPECT_EQ(slot.x, -20);
-  EXPECT_EQ(slot.z, 300);
-  EXPECT_EQ(slot.neighbours[0], 6);
-  EXPECT_EQ(slot.neighbours[1], kLayoutNoSlot);
-  EXPECT_EQ(slot.neighbours[2], kLayoutNoSlot);
-  EXPECT_EQ(slot.direction, 3);
-  EXPECT_EQ(setup.levelTable[5].value, -3);
-
-  // Kind 0: side 0 takes its main base among the bases starting on side 1,
-  // side 1 among those starting on side 0; one each, so no draw decides.
-  ChooseMainBases(block_.get(), 0);
-  EXPECT_EQ(block_->sides[0].homeBase, 1);
-  EXPECT_EQ(block_->sides[1].homeBase, 2);
-  // Kind 11 takes the roles instead: base 1 is side 0's, base 2 side 1's.
-  ReconstructKeepingBuffers();
-  ASSERT_TRUE(LoadBattleData(block_.get(), kMap, kBattle));
-  ChooseMainBases(block_.get(), 11);
-  EXPECT_EQ(block_->sides[0].homeBase, 1);
-  EXPECT_EQ(block_->sides[1].homeBase, 2);
-  EXPECT_NE(block_->bases[1].baseFlags & 0x2u, 0u);
-  // Base 3 (defended, on no side) is left alone until its defence is gone.
-  block_->bases[3].kind = 0;
-  AssignBaseGuards(block_.get());
-  EXPECT_EQ(block_->bases[3].kind, 0);
-  block_->bases[3].defenceCount = 0;
-  AssignBaseGuards(block_.get());
-  EXPECT_EQ(block_->bases[3].kind, 2);
-
-  // Level 2 asks for key k = 1: the table's value whatever b is drawn.
-  const int32_t level = PickGroupLevel(block_.get(), 2);
-  EXPECT_TRUE(level == 4 || level == -3) << level;
-  EXPECT_EQ(PickGroupLevel(block_.get(), 0), 2);
-
-  BattleOrderEntry& entry = block_->sideOrder.orders[4];
-  entry.side = 0;
-  block_->requestSetup.slotChoices[4] = 5;
-  SetEntryMapPositions(block_.get());
-  EXPECT_EQ(entry.placement[kOrderWordX - 4], -2000);
-  EXPECT_EQ(entry.placement[kOrderWordZ - 4], 30000);
-  EXPECT_EQ(entry.placement[kOrderWordDirection - 4], -90);
 }
 
 TEST_F(BattleTablesTest, StageSubDataLoadsTheMapContainerAloneAndRefusesWhatIsMissing) {
@@ -516,8 +442,6 @@ TEST_F(BattleTablesTest, MissingOversizedAndDamagedFilesFailAndKeepWhatCameBefor
       {"battle parameters missing", {}, drop(24180), true, false},
       {"map container missing", {}, drop(25133 + kMap), true, false},
       {"grid truncated", [](Files* f) { f->resize[{F::kMapContainer, 2}] = 196607; }, {}, true, false},
-      {"base owners truncated", [](Files* f) { f->resize[{F::kMapContainer, 3}] = 481; }, {}, true, true},
-      {"base owners oversized", [](Files* f) { f->resize[{F::kMapContainer, 3}] = 483; }, {}, true, true},
       {"base owners empty", [](Files* f) { f->resize[{F::kMapContainer, 3}] = 0; }, {}, true, false},
       {"base route lists oversized", [](Files* f) { f->resize[{F::kMapContainer, 4}] = 561; }, {}, true, true},
       {"base table missing", {}, drop(25227 + kMap), true, true},

@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (const BattleBaseRecord* base = LoadChecked(&block->bases[3], &LoadBase, record, bytes)) {
         if (base->owner < 0 || base->owner > kBattleNoSide) Fail("a base side out of range");
         if (base->guardArmy < 0 || base->guardArmy > kBattleNoArmy) Fail("a garrison out of range");
-        if (base->startSide < -1 || base->startSide > 1) Fail("a start side that names no side");
         if (base->defenceCount < 0 || base->defenceCount > 255) Fail("a defence count out of its byte");
       }
       CountSideBaseKinds(block.get(), 0);

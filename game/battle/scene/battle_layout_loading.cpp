@@ -72,10 +72,6 @@ LayoutCopyResult LoadBase(BattleBaseRecord* base, const uint8_t* layout, uint32_
   if ((base->baseFlags & kBaseTakesLayout) == 0) return LayoutCopyResult::kKept;
   base->baseFlags = LoadLe32(layout + kBaseFlagWord);
   base->owner = SideOrNone(layout[kBaseOwner]);
-  // The layout's owner is the side the base starts on; the opening
-  // deployment decides the owner again, the set-up's main-base choice
-  // reads the start side.
-  base->startSide = layout[kBaseOwner] <= 1 ? layout[kBaseOwner] : -1;
   base->defenceCount = std::min(layout[kBaseDefenceLimit], layout[kBaseDefenceCount]);
   base->guardArmy = IndexOrNone(layout[kBaseGarrison], kBattleNoArmy);
   base->kind = layout[kBaseKind];

@@ -166,13 +166,11 @@ TEST(BattleLayoutLoadingTest, ABaseTakesTheLayoutOnlyWithItsFlagBit0AndTheSidesC
   EXPECT_EQ(base.guardArmy, 121);
   EXPECT_EQ(base.state, 2);
   EXPECT_EQ(base.kind, 4);
-  EXPECT_EQ(base.startSide, 1);
   spec.owner = 9;
   spec.garrisonArmy = 251;
   const std::vector<uint8_t> damaged = datawriters::BuildLayoutBase(spec);
   ASSERT_EQ(LoadBase(&base, damaged.data(), static_cast<uint32_t>(damaged.size())), LayoutCopyResult::kCopied);
   EXPECT_EQ(base.owner, kBattleNoSide);
-  EXPECT_EQ(base.startSide, -1);
   EXPECT_EQ(base.guardArmy, kBattleNoArmy);
 
   // Side 1's bases in the world by state 3, 4 and 5; a base outside the
@@ -209,11 +207,11 @@ TEST(BattleLayoutLoadingTest, ABaseReadsItsPartItsCountedTypeAndItsDefenceFromTh
   const struct Case {
     const char* name;
     uint8_t owner, limit, count, part, type;
-    int32_t startSide, defenceCount;
+    int32_t side, defenceCount;
   } cases[] = {
       {"home base of side 0", 0, 5, 2, 1, 3, 0, 2},
       {"count held to the limit", 1, 2, 6, 0, 4, 1, 2},
-      {"no start side", 7, 9, 9, 2, 5, -1, 9},
+      {"no owning side", 7, 9, 9, 2, 5, kBattleNoSide, 9},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes(kLayoutBaseRecordBytes);
@@ -231,11 +229,11 @@ TEST(BattleLayoutLoadingTest, ABaseReadsItsPartItsCountedTypeAndItsDefenceFromTh
     ASSERT_EQ(LoadBase(&base, bytes.data(), kLayoutBaseRecordBytes), LayoutCopyResult::kCopied) << c.name;
     EXPECT_EQ(base.kind, c.part) << c.name;
     EXPECT_EQ(base.state, c.type) << c.name;
-    EXPECT_EQ(base.startSide, c.startSide) << c.name;
+    EXPECT_EQ(base.owner, c.side) << c.name;
     EXPECT_EQ(base.defenceCount, c.defenceCount) << c.name;
-    if (c.startSide >= 0) {
-      CountSideBaseKinds(block.get(), c.startSide);
-      EXPECT_EQ(block->sides[c.startSide].baseKindCounts[c.type - 3], 1) << c.name;
+    if (c.side != kBattleNoSide) {
+      CountSideBaseKinds(block.get(), c.side);
+      EXPECT_EQ(block->sides[c.side].baseKindCounts[c.type - 3], 1) << c.name;
     }
   }
 }

@@ -114,10 +114,10 @@ TEST_F(PreparationLoadTest, ABattlesFilesLoadAndThePreparationDeploysItsSidesAnd
 // the opening owners: the grid's route nodes get their cells, the base
 // route lists give the nodes their bases and put the node under each base
 // first, every valid base (the base table's positions) gets an owner and
-// the cells of a base's node get that base. What the files leave unset
-// shows too: with no start side named, no troops and no share constants,
-// base 0 stands in as side 0's main base and side 1 has none, side 0's
-// share is none and every base ends on side 0.
+// the cells of a base's node get that base. What the files do not fill
+// yet shows too: with no start sides, base owners, troops or share
+// constants loaded, base 0 stands in as side 0's main base and side 1 has
+// none, side 0's share is none and every base ends on side 0.
 TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwners) {
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   GetBattleSetup()->params.battleType = 3;
@@ -164,7 +164,7 @@ TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwn
   const BattleBaseRecord& first = block->bases[0];
   EXPECT_EQ(std::vector<uint8_t>(first.routeNodes, first.routeNodes + first.routeNodeCount),
             (std::vector<uint8_t>{3, 5}));
-  // These files name no base's start side: base 0 stands in as side 0's
+  // The files name no base's start side: base 0 stands in as side 0's
   // main base, and side 1, left without a start base, has none.
   EXPECT_EQ(block->sides[0].homeBase, 0);
   EXPECT_EQ(block->bases[0].kind, 1);
@@ -183,11 +183,12 @@ TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwn
   EXPECT_EQ(change.states[1], 1);
 }
 
-// The map container's start sides and defence counts decide a loaded
-// battle's set-up: in kind 3 each side's main base is the one base that
-// starts on it (so no draw decides), an undefended base is guarded and a
-// defended one, whose side's band guards none of its one base, is not.
-TEST_F(PreparationLoadTest, TheFilesStartSidesAndDefenceCountsChooseTheMainBasesAndTheGuards) {
+// The bases' start sides and defence counts decide a loaded battle's
+// set-up (no battle file gives them yet, so they are set on the loaded
+// bases): in kind 3 each side's main base is the one base that starts on
+// it (so no draw decides), an undefended base is guarded and a defended
+// one, whose side's band guards none of its one base, is not.
+TEST_F(PreparationLoadTest, StartSidesAndDefenceCountsChooseTheMainBasesAndTheGuardsOfALoadedBattle) {
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   GetBattleSetup()->params.battleType = 3;
   datawriters::BattleFilesWriter files;
@@ -195,10 +196,6 @@ TEST_F(PreparationLoadTest, TheFilesStartSidesAndDefenceCountsChooseTheMainBases
   files.sideRows[1] = {1, 1, 0, 5, 6, 7, 400};
   for (auto& row : files.baseRows) row.x = row.z = 2000;
   for (int32_t b = 0; b < 4; ++b) files.baseRows[size_t(b)].x = files.baseRows[size_t(b)].z = uint16_t(105 + 100 * b);
-  files.baseOwners[0] = {.startSide = 1, .defenceCount = 2};
-  files.baseOwners[1] = {.startSide = 0, .defenceCount = 0};
-  files.baseOwners[2] = {.startSide = 7, .defenceCount = 0};
-  files.baseOwners[3] = {.startSide = 255, .defenceCount = 3};
   datawriters::LinkDataArchiveWriter archive;
   files.AddTo(&archive, kLoadMap, kLoadBattle);
   ASSERT_TRUE(WriteArchive(archive));
@@ -207,7 +204,15 @@ TEST_F(PreparationLoadTest, TheFilesStartSidesAndDefenceCountsChooseTheMainBases
   AllocBattleSystems();
   BattleDataBlock* block = GetBattleDataBlock();
   ASSERT_NE(block, nullptr);
-  ASSERT_TRUE(PrepareBattleData(block));
+  ASSERT_TRUE(LoadBattleData(block, kLoadMap, kLoadBattle));
+  const struct {
+    int32_t startSide, defenceCount;
+  } bases[] = {{1, 2}, {0, 0}, {-1, 0}, {-1, 3}};
+  for (int32_t b = 0; b < 4; ++b) {
+    block->bases[b].startSide = bases[b].startSide;
+    block->bases[b].defenceCount = bases[b].defenceCount;
+  }
+  PrepareLoadedBattleData(block);
   EXPECT_EQ(block->sides[0].homeBase, 1);
   EXPECT_EQ(block->sides[1].homeBase, 0);
   EXPECT_EQ(block->bases[1].kind, 1);

@@ -1003,6 +1003,9 @@ Seeds BattleLayoutSeeds() {
   base.owner = 1;
   base.garrisonArmy = 121;
   base.kind = 4;
+  base.state = 3;
+  base.defenceLimit = 3;
+  base.defenceCount = 5;
   datawriters::LayoutArmySpec army;
   army.groups = {1, 2, 3, 4, 5, 6};
   army.afterGroups = 7;

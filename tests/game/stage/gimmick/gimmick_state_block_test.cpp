@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_lever.h"
 #include "tests/support/gimmick_fixture.h"
+#include "tools/data_writers/gimmick_state_writer.h"
 
 namespace {
 
@@ -74,6 +77,26 @@ TEST_F(GimmickStateBlockTest, CategoriesFollowTheKindTableAndTheirRegionsEndWith
   EXPECT_EQ(last->firstByte + last->recordBytes * static_cast<uint32_t>(last->records), kGimmickStateBlockSize);
   EXPECT_EQ(GetGimmickSaveCategoryLayout(31), nullptr);
   EXPECT_EQ(GetGimmickSaveCategoryLayout(-1), nullptr);
+}
+
+TEST_F(GimmickStateBlockTest, TheWritersLayoutAndTheReadersAgree) {
+  for (int32_t c = 0; c < kGimmickSaveCategoryCount; ++c) {
+    const GimmickSaveCategoryLayout* layout = GetGimmickSaveCategoryLayout(c);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->firstByte, datawriters::GimmickStateRecordOffset(c, 0)) << "category " << c;
+    EXPECT_EQ(layout->recordBytes, datawriters::GimmickStateRecordBytes(c)) << "category " << c;
+  }
+  // A written block restores the second action sequence from record 1.
+  Put(0, 17);
+  RecordingGimmick* second = Put(1, 17);
+  datawriters::GimmickStateBlock written;
+  written.count = 2;
+  written.records = {{9, 1, {55, 56, 57, 58}}};
+  const std::vector<uint8_t> block = datawriters::BuildGimmickStateBlock(written);
+  ASSERT_TRUE(RestoreGimmickStates(block, set_.get()));
+  EXPECT_EQ(second->restored.words[0], 55);
+  EXPECT_EQ(second->restored.words[3], 58);
+  EXPECT_EQ(second->restored.words[4], 0);
 }
 
 TEST_F(GimmickStateBlockTest, SaveWritesTheHeaderAndEachCategoryInSlotOrder) {
@@ -241,6 +264,44 @@ TEST_F(GimmickStateClassTest, EveryProductClassRecordFitsItsCategory) {
     gimmick->~CGimmickBasic();
   }
   EXPECT_GT(checked, 0);
+}
+
+TEST_F(GimmickStateClassTest, AWrittenBlockPutsALeverAndALadderBack) {
+  StageGimmickSet set;
+  CGimmickLever lever;
+  lever.kind = 29;
+  lever.Attach(&owner_);
+  lever.Start();
+  CGimmickLadder ladder;
+  ladder.kind = 11;
+  ladder.Attach(&owner_);
+  ladder.Start();
+  ASSERT_TRUE(RegisterStageGimmick(&set, &lever));
+  ASSERT_TRUE(RegisterStageGimmick(&set, &ladder));
+  const float twenty = 20.0f, fifty = 50.0f;
+  int32_t twentyBits, fiftyBits;
+  std::memcpy(&twentyBits, &twenty, 4);
+  std::memcpy(&fiftyBits, &fifty, 4);
+  datawriters::GimmickStateBlock written;
+  written.count = 2;
+  written.records = {{19, 0, {2}}, {4, 0, {0, 9, twentyBits, fiftyBits}}};
+  GimmickStateRestoreReport report;
+  ASSERT_TRUE(RestoreGimmickStates(datawriters::BuildGimmickStateBlock(written), &set, &report));
+  EXPECT_EQ(report.restored, 2);
+  EXPECT_EQ(lever.state, 2);
+  EXPECT_FLOAT_EQ(ladder.durability, 20.0f);
+  EXPECT_FLOAT_EQ(ladder.maximumDurability, 50.0f);
+  EXPECT_EQ(owner_.battleWord, 9);
+
+  // And what the set saves is what was restored.
+  std::vector<uint8_t> saved(kGimmickStateBlockSize);
+  ASSERT_TRUE(SaveGimmickStates(saved, &set));
+  int32_t word;
+  std::memcpy(&word, saved.data() + datawriters::GimmickStateRecordOffset(19, 0), 4);
+  EXPECT_EQ(word, 2);
+  std::memcpy(&word, saved.data() + datawriters::GimmickStateRecordOffset(4, 0) + 8, 4);
+  EXPECT_EQ(word, twentyBits);
+  set.table[0] = set.table[1] = nullptr;
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ struct StageGimmickList {
   int32_t count = 0;
 };
 
+// The stage's gimmick parameter file ("DMIG") as loaded into the set: one
+// block of the set's allocator holding the file's header, word table,
+// entry table and data area, every entry checked to lie in the data area
+// (game/stage/gimmick/gimmick_param_file.h loads and reads it). Empty: no
+// file, every lookup gives its default.
+struct GimmickParamFile {
+  uint8_t* image = nullptr;
+  uint32_t wordCount = 0;
+  uint32_t entryCount = 0;
+  uint32_t dataSize = 0;
+};
+
 // A moving ship and the object index it is found by.
 struct StageGimmickByObject {
   int32_t objectIndex = -1;
@@ -57,4 +69,5 @@ struct StageGimmickSet {
   StageGimmickList shipsHarboursGusts;
   StageGimmickByObject movingShips[kStageGimmickCapacity] = {};
   int32_t movingShipCount = 0;
+  GimmickParamFile paramFile;
 };

@@ -12,6 +12,7 @@
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_lever.h"
 #include "game/stage/gimmick/gimmick_mani_wheel.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_needle.h"
 #include "game/stage/gimmick/gimmick_rotate.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
@@ -142,6 +143,7 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
     if (allocator != nullptr) allocator->Free(gimmick);
     gimmick = nullptr;
   }
+  ReleaseGimmickParamFile(&set->paramFile, allocator);
   *set = StageGimmickSet{};
 }
 

@@ -73,6 +73,7 @@
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
+#include "tools/data_writers/gimmick_param_writer.h"
 #include "tools/data_writers/gimmick_state_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
@@ -2010,6 +2011,23 @@ Seeds StageLayoutFileSeeds() {
           {"cut-in-cells", cut}};
 }
 
+// A file with every category (words, two floats of one key, integers, the
+// gust's vector, tracks A and B with hold keys); one with no entries; one
+// cut in its data area.
+Seeds GimmickParamFileSeeds() {
+  datawriters::GimmickParamFile full;
+  full.words = {0x00040005, 0x00000006};
+  full.AddFloat(12, 250.0f).AddFloat(12, 99.0f).AddInts(12, {3, 4, 5, 6}).AddVector(43, {300.0f, 800.0f, 0, 0});
+  full.AddTrack(2, 12, {{{0, 0, 0}, {0, 90, 0}, 0, 1}, {{0, 100, 0}, {0, 0, 0}, 60, 3}, {{0, 100, 50}, {}, 120, 1}});
+  full.AddTrack(1, 7, {{{1, 2, 3}, {10, 20, 30}, 0, 3}, {{4, 5, 6}, {}, 30, 1}});
+  datawriters::GimmickParamFile none;
+  std::vector<uint8_t> cut = datawriters::BuildGimmickParamFile(full);
+  cut.resize(cut.size() - 20);
+  return {{"full", datawriters::BuildGimmickParamFile(full)},
+          {"no-entries", datawriters::BuildGimmickParamFile(none)},
+          {"cut", cut}};
+}
+
 // Blocks for the harness's set of 22 gimmicks: one with a record for each
 // of its gimmicks (gates, falling and closet doors, the draw bridge, ladders
 // with durabilities, break gates, levers, spike traps, hammers, fans,
@@ -2450,6 +2468,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"occluder_file", OccluderFileSeeds},
       {"stage_layout_file", StageLayoutFileSeeds},
       {"gimmick_state_block", GimmickStateBlockSeeds},
+      {"gimmick_param_file", GimmickParamFileSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

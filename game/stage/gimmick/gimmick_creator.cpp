@@ -87,6 +87,13 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
 
 const GimmickCreatorTable& ProductGimmickCreators() { return kProductCreators; }
 
+uint32_t GetGimmickKindSize(GimmickKind kind) {
+  const GimmickClass_ID c = GimmickClassOfKind(kind);
+  if (c == GIMMICK_CLASS_NONE) return 0;
+  const GimmickClassCreator& creator = kProductCreators[static_cast<size_t>(c)];
+  return creator.construct != nullptr ? creator.size : 0;
+}
+
 bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (set == nullptr || gimmick == nullptr) return false;
   for (int32_t i = 0; i < kStageGimmickCapacity; ++i) {

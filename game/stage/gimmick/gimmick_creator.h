@@ -38,6 +38,10 @@ constexpr GimmickClassCreator MakeGimmickCreator() {
 // The classes the product can make.
 const GimmickCreatorTable& ProductGimmickCreators();
 
+// The size of the product class of a kind (kinds of one class share it); 0
+// for a kind outside 0..58, without a class or whose class is not made.
+uint32_t GetGimmickKindSize(GimmickKind kind);
+
 // What the stage data gives a gimmick besides its kind.
 struct GimmickPlacement {
   int32_t number = -1;

@@ -8,6 +8,7 @@
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_kind.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
 
 namespace {
 
@@ -174,6 +175,53 @@ bool ApplyLinkedRequest(const StageGimmickSet* set, int32_t number, bool on) {
     if (gimmick != nullptr && gimmick->number == number) any = gimmick->ApplyRequest(on ? 4 : 0) || any;
   }
   return any;
+}
+
+StageParamWordRequest GetStageParamWordRequest(const StageGimmickSet* set, int32_t w) {
+  if (set == nullptr || w < 0 || static_cast<uint32_t>(w) >= set->paramFile.wordCount) return {-1, -1};
+  const auto word = static_cast<uint32_t>(GetGimmickParamWord(&set->paramFile, static_cast<uint32_t>(w)));
+  return {static_cast<int16_t>(word & 0xFFFFu), static_cast<int16_t>(word >> 16)};
+}
+
+bool ApplyParamWordRequest(const StageGimmickSet* set, int32_t w) {
+  const StageParamWordRequest named = GetStageParamWordRequest(set, w);
+  if (named.number < 0) return false;
+  bool any = false;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr && gimmick->number == named.number) any = gimmick->ApplyRequest(named.request) || any;
+  }
+  return any;
+}
+
+bool SetLinkedGimmickDurability(const StageGimmickSet* set, int32_t w, float x) {
+  const StageParamWordRequest named = GetStageParamWordRequest(set, w);
+  if (named.number < 0) return false;
+  bool any = false;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick == nullptr || gimmick->number != named.number) continue;
+    gimmick->durability = gimmick->previousDurability = gimmick->maximumDurability = x;
+    any = true;
+  }
+  return any;
+}
+
+void SetLinkedGroupBattleWord(const StageGimmickSet* set, int32_t w, int32_t value) {
+  const StageParamWordRequest named = GetStageParamWordRequest(set, w);
+  if (named.number < 0) return;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr && gimmick->number == named.number && gimmick->owner != nullptr) {
+      gimmick->owner->battleWord = value;
+    }
+  }
+}
+
+bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w) {
+  const StageParamWordRequest named = GetStageParamWordRequest(set, w);
+  if (named.number < 0) return false;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr && gimmick->number == named.number) return gimmick->IsRequestDone(named.request);
+  }
+  return false;
 }
 
 // --- 5. Durability ---

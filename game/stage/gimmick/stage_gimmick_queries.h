@@ -86,6 +86,28 @@ bool SetStageGatePosition(const StageGimmickSet* set, int32_t n, float x);
 // (0..199); true when any succeeded.
 bool ApplyLinkedRequest(const StageGimmickSet* set, int32_t number, bool on);
 
+// Requests named by a word of the stage's parameter file (the set's): its
+// low 16 bits a number, its high 16 bits a request code (both signed). A
+// word index beyond the file's words names number -1 and request -1, which
+// reach nothing.
+struct StageParamWordRequest {
+  int32_t number;
+  int32_t request;
+};
+StageParamWordRequest GetStageParamWordRequest(const StageGimmickSet* set, int32_t w);
+// ApplyRequest (request) on every gimmick of the number; true when any
+// succeeded.
+bool ApplyParamWordRequest(const StageGimmickSet* set, int32_t w);
+// Current, previous and maximum durability of every gimmick of the word's
+// number = x; true when there was any.
+bool SetLinkedGimmickDurability(const StageGimmickSet* set, int32_t w, float x);
+// The owner's battle word of every gimmick of the word's number that has an
+// owner = value.
+void SetLinkedGroupBattleWord(const StageGimmickSet* set, int32_t w, int32_t value);
+// IsRequestDone (request) of the first gimmick (in table order) of the
+// word's number; false without one.
+bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w);
+
 // --- 5. Durability ---
 
 // The current durability becomes the previous one and falls by the amount,

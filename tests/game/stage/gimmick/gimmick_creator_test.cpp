@@ -193,3 +193,12 @@ TEST_F(GimmickCreatorTest, StartAndUpdateReachEveryPlacedGimmick) {
 }
 
 }  // namespace
+
+TEST(GimmickKindSize, KindsOfOneClassShareItsSizeAndOthersHaveNone) {
+  EXPECT_EQ(GetGimmickKindSize(0), GetGimmickKindSize(1));
+  EXPECT_GT(GetGimmickKindSize(0), sizeof(CGimmickBasic));
+  EXPECT_EQ(GetGimmickKindSize(11), GetGimmickKindSize(12));
+  EXPECT_EQ(GetGimmickKindSize(6), 0u) << "a kind without a class";
+  EXPECT_EQ(GetGimmickKindSize(59), 0u);
+  EXPECT_EQ(GetGimmickKindSize(-1), 0u);
+}

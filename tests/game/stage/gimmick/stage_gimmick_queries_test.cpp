@@ -9,7 +9,10 @@
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_gate.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
 #include "tests/support/gimmick_fixture.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/gimmick_param_writer.h"
 
 namespace {
 
@@ -167,6 +170,39 @@ TEST_F(StageGimmickQueriesTest, GatesTakeTheirRequestsByGateIndex) {
   EXPECT_EQ(parts_[0].position.x, x);
   EXPECT_FALSE(SetStageGatePosition(set_.get(), 1, 0.0f));
   set_->table[0] = nullptr;
+}
+
+TEST_F(StageGimmickQueriesTest, ParameterFileWordsNameANumberAndARequest) {
+  TestAllocator allocator;
+  datawriters::GimmickParamFile f;
+  // Word 0: number 5, request 3; word 1: number 6, request 1.
+  f.words = {0x00030005u, 0x00010006u};
+  const std::vector<uint8_t> bytes = datawriters::BuildGimmickParamFile(f);
+  ASSERT_EQ(LoadGimmickParamFile(&set_->paramFile, bytes.data(), static_cast<uint32_t>(bytes.size()), &allocator),
+            GIMMICK_PARAM_OK);
+  AnsweringGimmick* a = Answering(29, 5);
+  AnsweringGimmick* b = Answering(29, 5);
+  AnsweringGimmick* c = Answering(29, 6);
+  a->owner = &owner_;
+  EXPECT_TRUE(ApplyParamWordRequest(set_.get(), 0));
+  EXPECT_EQ(a->requests, std::vector<int32_t>{3});
+  EXPECT_EQ(b->requests, std::vector<int32_t>{3});
+  EXPECT_TRUE(c->requests.empty());
+  // The word count names nothing (number -1, request -1).
+  EXPECT_FALSE(ApplyParamWordRequest(set_.get(), 2));
+  EXPECT_EQ(GetStageParamWordRequest(set_.get(), 2).request, -1);
+  EXPECT_EQ(a->requests.size(), 1u);
+
+  EXPECT_TRUE(SetLinkedGimmickDurability(set_.get(), 1, 40.0f));
+  EXPECT_FLOAT_EQ(c->durability, 40.0f);
+  EXPECT_FLOAT_EQ(c->maximumDurability, 40.0f);
+  EXPECT_FLOAT_EQ(a->durability, 0.0f);
+  SetLinkedGroupBattleWord(set_.get(), 0, 77);
+  EXPECT_EQ(owner_.battleWord, 77);
+  a->doneRequest = 3;
+  EXPECT_TRUE(IsLinkedRequestReached(set_.get(), 0)) << "the first gimmick of the number answers";
+  EXPECT_FALSE(IsLinkedRequestReached(set_.get(), 1));
+  ReleaseGimmickParamFile(&set_->paramFile, &allocator);
 }
 
 TEST_F(StageGimmickQueriesTest, ReduceDurabilityStopsAtZero) {

@@ -985,6 +985,13 @@ struct BattleDataBlock {
   int32_t pendingMusicTrack;
   // The battle's weather (0..20), which the stratagems change.
   int32_t weather;
+  // The event script's battle words: the setting word (0..2), the map
+  // image set the maps were switched to (-1 none), the tutorial's page
+  // (-1 none) and its bit word (bit 1 the tutorial bit).
+  int32_t settingWord;
+  int32_t mapImageSet;
+  int32_t tutorialPage;
+  uint32_t tutorialBits;
   // What the set-up from the scene request fills (battle_setup_records.h).
   BattleRequestSetupRecords requestSetup;
 };

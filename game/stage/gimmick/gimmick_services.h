@@ -31,6 +31,14 @@ struct GimmickAttackFacts {
   int32_t ownerValue = 0;   // the attack owner value (hit filter 5)
 };
 
+// One sample of a gimmick's recorded path (`SampleGimmickPath`).
+struct GimmickPathSample {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 angles{};  // radians, x y z
+  bool attack = false;       // the key's attack flag
+  bool ended = false;        // the time lies past the last key
+};
+
 struct GimmickServices {
   // --- the stage effect table and feedback (installed by the game effect
   // managers and the sound managers) ---
@@ -104,12 +112,35 @@ struct GimmickServices {
   // Game-mode flag word A has any bit of a, or word B any bit of b
   // (installed by the game-mode state).
   bool (*gameModeFlags)(uint32_t a, uint32_t b) = [](uint32_t, uint32_t) { return false; };
-  // `CBattleSoundManager::PlayPositionalSe`: a looping battle sound at a
-  // position; its handle, or -1 (installed by the sound managers).
-  int32_t (*playPositionalSe)(int32_t soundId, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {
-    return -1;
+
+  // --- ships (installed by the stage settings, the player actors and the
+  // sound managers) ---
+
+  // The ramp table entry of a ship number: eight numbers, partner position
+  // k then partner ramp k (k = 0..3, -1 none); false when the stage has
+  // none for it.
+  bool (*shipRampEntry)(int32_t number, int16_t out[8]) = [](int32_t, int16_t*) { return false; };
+  // The stage's rocking angle in degrees.
+  float (*shipRockingAngle)() = [] { return 0.0f; };
+  // `SampleGimmickPath`: the recorded path of the key at the time (60 keys
+  // a second, interpolated); false when the stage has no such path.
+  bool (*sampleGimmickPath)(int32_t key, float time, GimmickPathSample* out) = [](int32_t, float,
+                                                                                 GimmickPathSample*) {
+    return false;
   };
+  // `GetPlayerGroundObjectId`: the object id of the ground player p's
+  // actor stands on; -1 none.
+  int32_t (*playerGroundObjectId)(int32_t player) = [](int32_t) { return -1; };
+  // `PlaySe` (a plain sound), `CSEManager::Play` (volume, factor,
+  // priority) and `CBattleSoundManager::PlayPositionalSe` (position,
+  // volume, flags): the sound's handle, 0 when none started.
+  int32_t (*playSe)(int32_t soundId) = [](int32_t) { return 0; };
+  int32_t (*playManagedSe)(int32_t soundId, float volume, float factor, int32_t priority) =
+      [](int32_t, float, float, int32_t) { return 0; };
+  int32_t (*playPositionalSe)(int32_t soundId, const hxgl::S_VECTOR4* position, float volume, int32_t flags) =
+      [](int32_t, const hxgl::S_VECTOR4*, float, int32_t) { return 0; };
   bool (*isSoundPlaying)(int32_t handle) = [](int32_t) { return false; };
+  void (*setSoundPosition)(int32_t handle, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
   void (*stopSound)(int32_t handle) = [](int32_t) {};
 };
 

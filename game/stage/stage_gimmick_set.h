@@ -23,6 +23,7 @@ inline constexpr int32_t kStageGimmickNumbers = 200;
 inline constexpr int32_t kStageGimmickGroups = 16;
 inline constexpr int32_t kStageGimmickGroupMembers = 16;
 inline constexpr int32_t kStageGimmickBreaks = 20;
+inline constexpr int32_t kStageGateCapacity = 64;
 
 // A list of gimmicks in the order they were entered (at most the table's
 // capacity, so it can never overflow while the table itself has room).
@@ -56,7 +57,9 @@ struct StageGimmickSet {
 
   CGimmickBasic* byNumber[kStageGimmickNumbers] = {};
   CGimmickBasic* byGroup[kStageGimmickGroups][kStageGimmickGroupMembers] = {};
-  // Gates of kinds 0..4: entry i is the gate of gate index i.
+  // Gates of kinds 0..4: entry i is the gate of gate index i, the owner's
+  // object index (0..63; gates of a higher index are not entered); empty
+  // entries between are null and count is one past the highest.
   StageGimmickList gates;
   StageGimmickList ladders;
   StageGimmickList actionSequences;

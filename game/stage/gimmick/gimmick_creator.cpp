@@ -55,6 +55,16 @@ void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
 
 bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
 
+// The battle and the event script name a gate by its object index, so the
+// gate sits at that entry whatever order the gates were made in; the count
+// is one past the highest entry taken.
+void EnterGate(StageGimmickSet* set, CGimmickBasic* gimmick) {
+  const int32_t gateIndex = gimmick->owner != nullptr ? gimmick->owner->id : -1;
+  if (gateIndex < 0 || gateIndex >= kStageGateCapacity) return;
+  set->gates.items[gateIndex] = gimmick;
+  if (set->gates.count <= gateIndex) set->gates.count = gateIndex + 1;
+}
+
 void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (gimmick->kind == kGimmickKindCrateInOrder) {
     if (set->breaksInOrderCount < kStageGimmickBreaks) set->breaksInOrder[set->breaksInOrderCount++] = gimmick;
@@ -72,7 +82,7 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
       gimmick->member < kStageGimmickGroupMembers) {
     set->byGroup[gimmick->group][gimmick->member] = gimmick;
   }
-  if (IsGateKind(kind)) Append(&set->gates, gimmick);
+  if (IsGateKind(kind)) EnterGate(set, gimmick);
   if (c == GIMMICK_CLASS_LADDER) Append(&set->ladders, gimmick);
   if (c == GIMMICK_CLASS_ACTION_SEQUENCE) Append(&set->actionSequences, gimmick);
   if (kind == kGimmickKindCrate || kind == kGimmickKindShipCrate || kind == kGimmickKindCrateInOrder) {

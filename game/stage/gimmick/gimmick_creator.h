@@ -79,8 +79,8 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
 void StartStageGimmicks(StageGimmickSet* set);
 void UpdateStageGimmicks(StageGimmickSet* set, float dt);
 
-// The gate index of a gate (kinds 0..4) in the set; -1 when it is not
-// there.
+// The gate index of a gate (kinds 0..4) in the set (its owner's object
+// index); -1 when it is not there.
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate);
 // The moving ship of an object index; null when none.
 CGimmickBasic* FindMovingShipByObject(const StageGimmickSet* set, int32_t objectIndex);

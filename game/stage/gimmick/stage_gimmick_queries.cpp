@@ -109,7 +109,7 @@ bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n) {
 
 CGimmickBasic* GetStageGate(const StageGimmickSet* set, int32_t n) {
   if (set == nullptr) return nullptr;
-  CGimmickBasic* gate = ListEntry(set->gates, n, kStageGimmickCapacity);
+  CGimmickBasic* gate = ListEntry(set->gates, n, kStageGateCapacity);
   return gate != nullptr && IsGateKind(gate->kind) ? gate : nullptr;
 }
 

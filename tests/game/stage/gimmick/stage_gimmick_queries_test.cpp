@@ -139,37 +139,61 @@ TEST_F(StageGimmickQueriesTest, LinkedRequestsReachEveryGimmickOfTheNumber) {
 TEST_F(StageGimmickQueriesTest, GatesTakeTheirRequestsByGateIndex) {
   CGimmickGate gate;
   gate.kind = CGimmickGate::kKindSliding;
+  owner_.id = 3;
   gate.Attach(&owner_);
   ASSERT_TRUE(RegisterStageGimmick(set_.get(), &gate));
-  EXPECT_TRUE(IsStageGateOpen(set_.get(), 0));
-  EXPECT_TRUE(CloseStageGate(set_.get(), 0, false));
-  EXPECT_TRUE(IsStageGateClosing(set_.get(), 0));
-  EXPECT_FALSE(IsStageGateClosed(set_.get(), 0));
-  EXPECT_TRUE(CloseStageGate(set_.get(), 0, true));
-  EXPECT_TRUE(IsStageGateClosed(set_.get(), 0));
-  EXPECT_TRUE(OpenStageGate(set_.get(), 0, false));
-  EXPECT_TRUE(IsStageGateOpening(set_.get(), 0));
-  EXPECT_TRUE(CloseAndHoldStageGate(set_.get(), 0, true));
+  EXPECT_FALSE(IsStageGateOpen(set_.get(), 0)) << "the gate answers at its object index only";
+  EXPECT_TRUE(IsStageGateOpen(set_.get(), 3));
+  EXPECT_TRUE(CloseStageGate(set_.get(), 3, false));
+  EXPECT_TRUE(IsStageGateClosing(set_.get(), 3));
+  EXPECT_FALSE(IsStageGateClosed(set_.get(), 3));
+  EXPECT_TRUE(CloseStageGate(set_.get(), 3, true));
+  EXPECT_TRUE(IsStageGateClosed(set_.get(), 3));
+  EXPECT_TRUE(OpenStageGate(set_.get(), 3, false));
+  EXPECT_TRUE(IsStageGateOpening(set_.get(), 3));
+  EXPECT_TRUE(CloseAndHoldStageGate(set_.get(), 3, true));
   EXPECT_EQ(gate.state, CGimmickGateBasic::kStateHeld);
-  EXPECT_FALSE(OpenStageGate(set_.get(), 1, true));
+  EXPECT_FALSE(OpenStageGate(set_.get(), 4, true));
   EXPECT_FALSE(IsStageGateOpen(set_.get(), -1));
 
   // Held: the angle poses the leaves. pi/2 and above is open (closure 0),
   // 0 and below closed (closure 1).
-  ASSERT_TRUE(SetStageGatePosition(set_.get(), 0, 0.0f));
+  ASSERT_TRUE(SetStageGatePosition(set_.get(), 3, 0.0f));
   const hxgl::S_VECTOR4 closed = parts_[0].position;
-  ASSERT_TRUE(SetStageGatePosition(set_.get(), 0, 2.0f));
+  ASSERT_TRUE(SetStageGatePosition(set_.get(), 3, 2.0f));
   const hxgl::S_VECTOR4 open = parts_[0].position;
   EXPECT_NE(closed.x, open.x);
-  ASSERT_TRUE(SetStageGatePosition(set_.get(), 0, std::nanf("")));
+  ASSERT_TRUE(SetStageGatePosition(set_.get(), 3, std::nanf("")));
   EXPECT_EQ(parts_[0].position.x, open.x) << "a NaN angle moves nothing";
   // Not held: nothing moves, the gate still answers.
   gate.SetState(CGimmickGateBasic::kStateOpen);
   const float x = parts_[0].position.x;
-  EXPECT_TRUE(SetStageGatePosition(set_.get(), 0, 0.0f));
+  EXPECT_TRUE(SetStageGatePosition(set_.get(), 3, 0.0f));
   EXPECT_EQ(parts_[0].position.x, x);
-  EXPECT_FALSE(SetStageGatePosition(set_.get(), 1, 0.0f));
+  EXPECT_FALSE(SetStageGatePosition(set_.get(), 4, 0.0f));
   set_->table[0] = nullptr;
+}
+
+TEST_F(StageGimmickQueriesTest, GatesAreNamedByObjectIndexWhateverTheirCreationOrder) {
+  // Made in the order 9, 2: gate index 2 must reach the second one made.
+  StageObjectRecord owners[2];
+  owners[0].id = 9;
+  owners[1].id = 2;
+  AnsweringGimmick gates[2];
+  for (int i = 0; i < 2; ++i) {
+    gates[i].kind = 0;
+    gates[i].owner = &owners[i];
+    ASSERT_TRUE(RegisterStageGimmick(set_.get(), &gates[i]));
+  }
+  EXPECT_EQ(GetStageGate(set_.get(), 2), &gates[1]);
+  EXPECT_EQ(GetStageGate(set_.get(), 9), &gates[0]);
+  EXPECT_EQ(GetStageGate(set_.get(), 0), nullptr);
+  EXPECT_EQ(GetStageGate(set_.get(), 1), nullptr);
+  EXPECT_EQ(GetStageGate(set_.get(), kStageGateCapacity), nullptr);
+  EXPECT_TRUE(OpenStageGate(set_.get(), 2, true));
+  EXPECT_EQ(gates[1].requests, std::vector<int32_t>{1});
+  EXPECT_TRUE(gates[0].requests.empty());
+  *set_ = StageGimmickSet{};
 }
 
 TEST_F(StageGimmickQueriesTest, ParameterFileWordsNameANumberAndARequest) {

@@ -137,7 +137,7 @@ GimmickParamValue FindGimmickParam(const GimmickParamFile* file, uint32_t key, u
 }
 
 int32_t GetGimmickParamWord(const GimmickParamFile* file, uint32_t i) {
-  if (!IsGimmickParamFileValid(file) || i >= file->wordCount) return 0;
+  if (!IsGimmickParamFileValid(file) || i >= file->wordCount) return kGimmickParamNoWord;
   return static_cast<int32_t>(ReadU32(file->image + kGimmickParamHeaderSize + 4u * i));
 }
 

@@ -96,7 +96,9 @@ struct GimmickParamValue {
 };
 GimmickParamValue FindGimmickParam(const GimmickParamFile* file, uint32_t key, uint32_t category);
 
-// Word i of the word table; 0 without it.
+// Word i of the word table; without it the word of all bits set, which
+// names gimmick number -1 and request -1 (both reach nothing).
+inline constexpr int32_t kGimmickParamNoWord = -1;
 int32_t GetGimmickParamWord(const GimmickParamFile* file, uint32_t i);
 // Integer i of the key's block; -1 beyond it or without one.
 int32_t GetGimmickParamInt(const GimmickParamFile* file, uint32_t key, uint32_t i);

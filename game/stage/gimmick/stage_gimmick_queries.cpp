@@ -178,7 +178,8 @@ bool ApplyLinkedRequest(const StageGimmickSet* set, int32_t number, bool on) {
 }
 
 StageParamWordRequest GetStageParamWordRequest(const StageGimmickSet* set, int32_t w) {
-  if (set == nullptr || w < 0 || static_cast<uint32_t>(w) >= set->paramFile.wordCount) return {-1, -1};
+  if (set == nullptr) return {-1, -1};
+  // A negative index turns into one beyond any word table: the default word.
   const auto word = static_cast<uint32_t>(GetGimmickParamWord(&set->paramFile, static_cast<uint32_t>(w)));
   return {static_cast<int16_t>(word & 0xFFFFu), static_cast<int16_t>(word >> 16)};
 }

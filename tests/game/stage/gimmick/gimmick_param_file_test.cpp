@@ -47,7 +47,7 @@ TEST_F(GimmickParamFileTest, LookupsFindTheFirstEntryOrGiveTheirDefaults) {
   EXPECT_FLOAT_EQ(gust.y, 800.0f);
   EXPECT_FLOAT_EQ(gust.z, 0.0f) << "floats beyond the value read 0";
   EXPECT_EQ(GetGimmickParamWord(&file_, 2), 9);
-  EXPECT_EQ(GetGimmickParamWord(&file_, 3), 0);
+  EXPECT_EQ(GetGimmickParamWord(&file_, 3), -1) << "the default word names number -1, request -1";
   EXPECT_EQ(FindGimmickParam(&file_, 12, 1).data, nullptr) << "category 1 is not category 2";
 
   GimmickParamFile empty;

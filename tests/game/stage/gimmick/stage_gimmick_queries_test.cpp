@@ -215,6 +215,8 @@ TEST_F(StageGimmickQueriesTest, ParameterFileWordsNameANumberAndARequest) {
   // The word count names nothing (number -1, request -1).
   EXPECT_FALSE(ApplyParamWordRequest(set_.get(), 2));
   EXPECT_EQ(GetStageParamWordRequest(set_.get(), 2).request, -1);
+  EXPECT_EQ(GetStageParamWordRequest(set_.get(), -1).number, -1);
+  EXPECT_FALSE(ApplyParamWordRequest(set_.get(), -1));
   EXPECT_EQ(a->requests.size(), 1u);
 
   EXPECT_TRUE(SetLinkedGimmickDurability(set_.get(), 1, 40.0f));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_kind.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
@@ -100,8 +101,7 @@ bool HitTestStageShips(const StageGimmickSet* set, const hxgl::S_VECTOR4* a, con
 }
 
 bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n) {
-  if (set == nullptr || n < 0 || n >= set->movingShipCount) return false;
-  CGimmickBasic* ship = set->movingShips[n].gimmick;
+  CGimmickBasic* ship = FindMovingShipByObject(set, n);
   return ship != nullptr && !ship->IsRequestDone(3);
 }
 

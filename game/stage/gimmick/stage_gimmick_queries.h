@@ -52,8 +52,8 @@ bool GetStageActionSequenceCentre(const StageGimmickSet* set, int32_t n, hxgl::S
 // HitTest of each ship, harbour and gust in turn until one answers true.
 bool HitTestStageShips(const StageGimmickSet* set, const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b,
                        const hxgl::S_VECTOR4* c, const hxgl::S_VECTOR4* d);
-// Moving ship n (below the moving-ship count) has not yet arrived where
-// request 3 takes it.
+// The moving ship of object index n has not yet arrived where request 3
+// takes it (moving ships are named by object index, as gates are).
 bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n);
 
 // --- 3. Gates (by gate index) ---

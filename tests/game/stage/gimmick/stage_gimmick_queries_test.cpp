@@ -104,16 +104,24 @@ TEST_F(StageGimmickQueriesTest, ActionSequencesShipsAndTheTable) {
   EXPECT_FALSE(GetStageActionSequenceCentre(set_.get(), 1, &centre));
 
   AnsweringGimmick* first = Answering(25);
-  AnsweringGimmick* ship = Answering(26);
+  // The moving ship of object index 3 is named 3, though it is the first.
+  StageObjectRecord shipOwner;
+  shipOwner.id = 3;
+  answering_.push_back(std::make_unique<AnsweringGimmick>());
+  AnsweringGimmick* ship = answering_.back().get();
+  ship->kind = 26;
+  ship->owner = &shipOwner;
+  ASSERT_TRUE(RegisterStageGimmick(set_.get(), ship));
   AnsweringGimmick* third = Answering(35);
   ship->hits = true;
   EXPECT_TRUE(HitTestStageShips(set_.get(), nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(first->hitTests, 1);
   EXPECT_EQ(third->hitTests, 0) << "the walk stops at the first hit";
-  EXPECT_TRUE(IsMoveShipBeforeRequest3(set_.get(), 0));
+  EXPECT_TRUE(IsMoveShipBeforeRequest3(set_.get(), 3));
+  EXPECT_FALSE(IsMoveShipBeforeRequest3(set_.get(), 0)) << "no moving ship of object index 0";
   ship->doneRequest = 3;
-  EXPECT_FALSE(IsMoveShipBeforeRequest3(set_.get(), 0));
-  EXPECT_FALSE(IsMoveShipBeforeRequest3(set_.get(), 1));
+  EXPECT_FALSE(IsMoveShipBeforeRequest3(set_.get(), 3));
+  ship->owner = nullptr;
 
   EXPECT_EQ(GetStageGimmick(set_.get(), 0), sequence);
   EXPECT_EQ(GetStageGimmick(set_.get(), 511), nullptr);

@@ -153,6 +153,8 @@ StageLayout* GetCurStageSetSlot0();
 StageTerrain* GetCurStageSetSlot1();
 StageSettings* GetCurStageSetSlot4();
 StageObjectSet* GetCurStageSetSlot6();
+// Slot 7, the gimmick set; null without a root (there is no preview set).
+StageGimmickSet* GetCurStageSetSlot7();
 
 // The stage number of the active set; -1 without a root.
 int32_t GetCurStageId();

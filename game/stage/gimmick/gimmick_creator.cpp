@@ -181,7 +181,8 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
   if (set == nullptr) return;
   for (CGimmickBasic*& gimmick : set->table) {
     if (gimmick == nullptr) continue;
-    if (gimmick->owner != nullptr && gimmick->owner->gimmick == gimmick) gimmick->owner->gimmick = nullptr;
+    // The owners are not read: the stage releases its object set before
+    // its gimmick set, so they are already gone.
     gimmick->~CGimmickBasic();
     if (allocator != nullptr) allocator->Free(gimmick);
     gimmick = nullptr;

@@ -67,7 +67,8 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
 // when the table is full.
 bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick);
 
-// Destroys every gimmick of the set (their owners forget them), frees
+// Destroys every gimmick of the set without reading their owners (the
+// object set, released first, has freed them already), frees
 // their blocks and the parameter file's, releases the set's ship slots
 // (ReleaseShipSlotRecord: the record itself stays its owner's) and empties
 // the set.

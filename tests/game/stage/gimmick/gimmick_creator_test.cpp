@@ -169,14 +169,16 @@ TEST_F(GimmickCreatorTest, EntersTheEventLists) {
   for (CGimmickBasic* n : set_->byNumber) EXPECT_NE(n, highNumber);
 }
 
-TEST_F(GimmickCreatorTest, ReleaseFreesEveryBlockAndUnbindsOwners) {
+TEST_F(GimmickCreatorTest, ReleaseFreesEveryBlockWithoutReadingTheFreedOwners) {
   Make(29);
   Make(10, {}, 1);
   Make(26, {4, 1, 1}, 2);
   ASSERT_EQ(allocator_.LiveBlocks(), 3);
+  // The stage frees its objects before its gimmicks: releasing must not
+  // touch the owners (the sanitizer reports a read of a freed one).
+  owners_.clear();
   ReleaseStageGimmicks(set_.get(), &allocator_);
   EXPECT_EQ(allocator_.LiveBlocks(), 0);
-  for (const auto& owner : owners_) EXPECT_EQ(owner->gimmick, nullptr);
   EXPECT_EQ(set_->placedCount, 0);
   EXPECT_EQ(set_->byNumber[4], nullptr);
   EXPECT_EQ(set_->movingShipCount, 0);

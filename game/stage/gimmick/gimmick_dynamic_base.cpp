@@ -72,6 +72,7 @@ bool CGimmickDynamicBase::SetState(int32_t newState) {
       if (state != kIdle && state != kActive && state != kDisabled) return false;
       timer = kTimerDefault;
       Repair();
+      lossReported = 0;
       if (IsBattleObject()) {
         for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
           if (HasGimmickDebrisDefinition(p)) ShowGimmickPart(this, i);
@@ -107,7 +108,8 @@ bool CGimmickDynamicBase::SetState(int32_t newState) {
         }
       }
       StopPlainPartEffects();
-      if (IsBattleObject()) GetGimmickServices().battleObjectDestroyed(objectNumber);
+      if (IsBattleObject() && lossReported == 0) GetGimmickServices().battleObjectDestroyed(objectNumber);
+      lossReported = 0;
       newState = kIdle;
       break;
     case kDisabled:
@@ -146,7 +148,10 @@ void CGimmickDynamicBase::OnHit(int32_t hit, int32_t part) {
     if (HasGimmickDebrisDefinition(p)) p->impulse = impulse;
   }
   // The battle learns of the loss on the hit itself, not a frame later.
-  if (!wasBroken && IsBroken()) GetGimmickServices().battleObjectDestroyed(objectNumber);
+  if (!wasBroken && IsBroken()) {
+    GetGimmickServices().battleObjectDestroyed(objectNumber);
+    lossReported = 1;
+  }
 }
 
 bool CGimmickDynamicBase::IsTargetable() { return IsBattleObject() && (state == kStanding || state == kActive); }

@@ -52,6 +52,10 @@ class CGimmickDynamicBase : public IGimmickDynamicBase {
   // The value hits are read through (the owner's hit filter 5 refuses
   // attacks of this owner value).
   int32_t filterValue = 0;
+  // The battle was told of this loss by the hit that caused it; the
+  // destruction step does not tell it again (the battle would count the
+  // loss twice). Cleared when the object is raised.
+  uint8_t lossReported = 0;
 
  private:
   bool IsBattleObject() const { return kind == kKindBattleObject; }

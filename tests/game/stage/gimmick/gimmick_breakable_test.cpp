@@ -489,7 +489,7 @@ TEST_F(GimmickBreakableTest, DynamicObjectTakesHitsOnlyEveryThirdStep) {
   base.Update(1.0f / 60.0f);
   EXPECT_EQ(base.state, CGimmickDynamicBase::kIdle);
   EXPECT_TRUE(Hidden(1));
-  EXPECT_EQ(bw_.destroyed.size(), 2u);
+  EXPECT_EQ(bw_.destroyed, std::vector<int32_t>{4}) << "one loss is told once";
 
   GimmickSaveRecord record;
   owner_.centre = S_VECTOR4{10, 0, 20, 1};
@@ -498,6 +498,36 @@ TEST_F(GimmickBreakableTest, DynamicObjectTakesHitsOnlyEveryThirdStep) {
   EXPECT_FLOAT_EQ(record.GetFloat(5), 20.0f);
   record.words[0] = 77;
   EXPECT_FALSE(base.RestoreState(&record)) << "a record of no state is refused";
+}
+
+TEST_F(GimmickBreakableTest, DynamicObjectTellsEachLossOnce) {
+  partDefinitions_[1].debrisFlags = 1;
+  CGimmickDynamicBase base;
+  AttachAs(&base, CGimmickDynamicBase::kKindBattleObject);
+  base.objectNumber = 5;  // takes hits on write index 2
+  bw_.writeIndex = 2;
+  world_.attack.damage = 1000;
+  // Broken by a hit while standing, destroyed once it becomes active.
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kStanding));
+  base.OnHit(1, 1);
+  base.OnHit(1, 1);
+  EXPECT_EQ(bw_.destroyed, std::vector<int32_t>{5});
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kActive));
+  base.Update(1.0f / 60.0f);
+  EXPECT_EQ(base.state, CGimmickDynamicBase::kIdle);
+  EXPECT_EQ(bw_.destroyed, std::vector<int32_t>{5});
+  // Raised again and worn down without a hit: the destruction tells it.
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kStanding));
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kActive));
+  base.durability = 0.5f;
+  base.Update(1.0f / 60.0f);
+  EXPECT_EQ(bw_.destroyed, (std::vector<int32_t>{5, 5}));
+  // Raised and broken by a hit once more: told once more.
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kStanding));
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kActive));
+  base.OnHit(1, 1);
+  base.Update(1.0f / 60.0f);
+  EXPECT_EQ(bw_.destroyed, (std::vector<int32_t>{5, 5, 5}));
 }
 
 TEST_F(GimmickBreakableTest, DynamicObjectIsPlacedWithItsParts) {

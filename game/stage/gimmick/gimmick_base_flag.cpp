@@ -27,7 +27,6 @@ bool CGimmickBaseFlag::SetState(int32_t newState) {
 bool CGimmickBaseFlag::SetBaseFlagDesign(int32_t newDesign) {
   if (!IsDesign(newDesign)) return false;
   if (IsDesign(design)) HideGimmickPart(this, design, true);
-  if (kind == kKindClearsDesign) design = kNoDesign;
   design = newDesign;
   ShowGimmickPart(this, design);
   return true;

@@ -15,6 +15,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
 #include "game/stage/stage_root.h"
@@ -197,7 +198,6 @@ bool SetActiveStageSet(int32_t index, bool immediate) {
 }
 
 void StageRoot::Update(float dt) {
-  (void)dt;
   const RenderFrameServices& services = GetRenderFrameServices();
   if (services.currentScreenFlag(kScreenPaused)) return;
   // A preview screen has no root; its gimmicks and objects are stepped
@@ -206,4 +206,7 @@ void StageRoot::Update(float dt) {
   StageRoot* root = GetStageRoot();
   if (root == nullptr) return;
   SelectFrameStageSet(root);
+  // Only the active set's environment moves; a set with no settings
+  // record (none is built by the loader yet) has none to move.
+  UpdateStageEnvironment(GetCurStageSetSlot4(), dt);
 }

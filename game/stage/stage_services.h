@@ -1,0 +1,44 @@
+#pragma once
+// StageServices: what the stage asks of the layers above it (the render
+// manager, the game-mode state, the players, the stage effects, the light
+// manager and the sounds), in one set. The shell installs it with the
+// other libraries' sets (InstallGameServices); tests install fakes through
+// ScopedServices (tests/support/scoped_services.h). Every member starts as
+// the answer the stage meets while its owner is absent: no second view,
+// no flags, no positions, no effects, no lights, no sounds.
+
+#include <cstdint>
+
+struct StageServices {
+  // The render manager's second view is on and not hidden (split view).
+  // Awaits the render manager's installer. Default: off.
+  bool (*secondViewActive)() = [] { return false; };
+  // The game-mode flag word (0x1: two players, 0x1000: views follow their
+  // cameras, 0x800000: the second player's view is not split). Awaits the
+  // game-mode state's installer. Default: 0.
+  uint32_t (*gameModeFlags)() = [] { return 0u; };
+
+  // Stops view v's ambient effects of `kind` (-1: all of them). Awaits the
+  // stage effect manager. Default: nothing runs.
+  void (*stopAmbientEffects)(int32_t view, int32_t kind) = [](int32_t, int32_t) {};
+
+  // ---- the lightning of ambient kind 20
+  // A directional light slot from the light manager's row pool; 0xFF when
+  // none is free. Awaits the light manager's installer. Default: none.
+  uint8_t (*takeFlashLight)() = [] { return static_cast<uint8_t>(0xFF); };
+  // Gives a slot back to the row pool.
+  void (*releaseFlashLight)(uint8_t slot) = [](uint8_t) {};
+  // The slot's direction (x, y, z, 0) and colour (r, g, b, a).
+  void (*setFlashLight)(uint8_t slot, const float direction[4], const float colour[4]) =
+      [](uint8_t, const float*, const float*) {};
+  // View v's camera position (x, y, z, 1); false without a camera. Awaits
+  // the camera slots' installer. Default: none.
+  bool (*viewCameraPosition)(int32_t view, float out[4]) = [](int32_t, float*) { return false; };
+  // The battle sound manager's positional sound effect. Awaits the sound
+  // managers' installer. Default: silent.
+  void (*playPositionalSe)(int32_t id, const float position[4], float volume) = [](int32_t, const float*, float) {};
+};
+
+const StageServices& GetStageServices();
+// Null puts the defaults back.
+void InstallStageServices(const StageServices* services);

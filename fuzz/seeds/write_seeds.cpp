@@ -54,6 +54,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
@@ -2009,6 +2010,27 @@ Seeds StageLayoutFileSeeds() {
           {"cut-in-cells", cut}};
 }
 
+// The settings' 29 light sets: plain sets with blend lengths, the same
+// with extreme lengths and values, and one cut inside the last set.
+Seeds StageLightSetsSeeds() {
+  Bytes plain(kStageLightSetFileBytes);
+  Bytes extreme(kStageLightSetFileBytes);
+  for (int32_t i = 0; i < kStageFileLightSets; ++i) {
+    LightParamSet set;
+    InitLightParamSet(&set);
+    for (int32_t c = 0; c < 4; ++c) set.ambient[c] = 0.1f * static_cast<float>(i + c);
+    set.light0.yaw = static_cast<float>(i * 25 - 180);
+    set.extra = i % 4;
+    std::memcpy(plain.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+    set.extra = static_cast<int32_t>(0xFFFFFFFFu - static_cast<uint32_t>(i));
+    set.snowCover[7] = 1e30f;
+    set.water.strengthClass = -i;
+    std::memcpy(extreme.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+  }
+  Bytes cut(plain.begin(), plain.end() - 100);
+  return {{"plain", plain}, {"extreme", extreme}, {"cut-in-last-set", cut}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2420,6 +2442,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_motion", CurveMotionSeeds},
       {"occluder_file", OccluderFileSeeds},
       {"stage_layout_file", StageLayoutFileSeeds},
+      {"stage_light_sets", StageLightSetsSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

@@ -23,6 +23,11 @@ constexpr int32_t kAmbientSpecialSecond = 17;
 constexpr int32_t kAmbientThunderstorm = 20;
 constexpr int32_t kThunderSound = 866;
 
+// Game-mode flags the view environments read.
+constexpr uint32_t kModeTwoPlayers = 0x1;
+constexpr uint32_t kModeViewsFollowCameras = 0x1000;
+constexpr uint32_t kModeSecondViewUnsplit = 0x800000;
+
 // (time, weather) rows the sky and the effects look their variants up by.
 constexpr int32_t kTimeWeatherPairs[12][2] = {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2},
                                               {3, 0}, {3, 1}, {3, 2}, {3, 0}, {3, 1}, {3, 2}};
@@ -99,6 +104,7 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
   for (int32_t i = 0; i < kStageFileLightSets; ++i) {
     LightParamSet set;
     std::memcpy(&set, bytes + static_cast<size_t>(i) * sizeof(LightParamSet), sizeof(set));
+    ClampLightParamHdr(set.hdr);
     AssignLightParamSet(&settings->paramSets[i], set);
   }
   if (settings->time != nullptr && settings->time->Request(static_cast<STG_TIME_ID>(1), true)) {
@@ -136,6 +142,7 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
 
 void UpdateStageEnvironment(StageSettings* settings, float dt) {
   if (settings == nullptr) return;
+  UpdateViewEnvironments(settings);
   StepStageEnvControllers(settings, dt);
   if (settings->sky != nullptr) {
     EnvLock lock(settings);
@@ -202,6 +209,122 @@ void StepStageEnvControllers(StageSettings* settings, float step) {
   }
 }
 
+// --- view environments: area and ambient kind ---
+
+void UpdateViewEnvironments(StageSettings* settings) {
+  if (settings == nullptr) return;
+  const int32_t views = ActiveViewCount();
+  for (int32_t v = 0; v < views; ++v) UpdateViewEnvironment(settings, v);
+}
+
+void UpdateViewEnvironment(StageSettings* settings, int32_t view) {
+  if (settings == nullptr || view < 0 || view >= kStageViewCount) return;
+  const StageServices& services = GetStageServices();
+  float at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  const bool found = (services.gameModeFlags() & kModeViewsFollowCameras) != 0
+                         ? services.viewCameraPosition(view, at)
+                         : services.playerActorPosition(view, at);
+  StageViewEnvironment& record = settings->views[view];
+  if (found) {
+    const hxgl::S_VECTOR4 position{at[0], at[1], at[2], 1.0f};
+    record.areaCell = TrackArea(&position, record.areaCell);
+  }
+  UpdateViewSpecialAmbient(settings, view);
+  UpdateViewLocationAmbient(settings, view);
+  UpdateViewAmbient(settings, view);
+}
+
+int32_t GetStageAmbientEntry(const StageLayout* layout, int32_t index) {
+  if (layout == nullptr) return -1;
+  const uint32_t entry = static_cast<uint32_t>(index) % kStageAreaCount;
+  const int32_t kind = static_cast<int8_t>(layout->areaSettings[entry][0]);
+  return kind >= 0 && kind <= 20 ? kind : -1;
+}
+
+void UpdateViewAmbient(StageSettings* settings, int32_t view) {
+  if (settings == nullptr || view < 0 || view >= kStageViewCount) return;
+  const StageViewEnvironment& record = settings->views[view];
+  const StageLayout* layout = GetCurStageSetSlot0();
+  const int32_t special = record.specialArea != nullptr ? record.specialArea->currentId : -1;
+  const int32_t location = record.location != nullptr ? record.location->currentId : -1;
+  const bool defaultValid = record.defaultAmbient >= 0 && record.defaultAmbient <= 20;
+  int32_t candidate;
+  if (special >= 0 && special <= 2) {
+    constexpr int32_t kSpecialKinds[3] = {15, 17, 15};
+    candidate = kSpecialKinds[special];
+  } else if (location >= 0) {
+    candidate = GetStageAmbientEntry(layout, location);
+  } else if (record.areaCell >= 0 && (record.areaCell > 0 || !defaultValid)) {
+    candidate = GetStageAmbientEntry(layout, record.areaCell);
+  } else {
+    candidate = record.defaultAmbient;
+  }
+  const int32_t old = settings->viewAmbientKind[view];
+  if (candidate == old) return;
+  const StageServices& services = GetStageServices();
+  const uint32_t flags = services.gameModeFlags();
+  const bool splitScreen = (flags & kModeTwoPlayers) != 0 && (flags & kModeSecondViewUnsplit) == 0;
+  const int32_t first = splitScreen ? 0 : view;
+  const int32_t last = splitScreen ? kStageViewCount - 1 : view;
+  for (int32_t v = first; v <= last; ++v) {
+    if (old >= 0) services.stopAmbientEffects(v, old);
+    if (candidate >= 0 && !services.hasAmbientEffect(v, candidate)) StartViewAmbientEffect(v, candidate);
+  }
+  settings->viewAmbientKind[view] = candidate;
+}
+
+void StartViewAmbientEffect(int32_t view, int32_t kind) {
+  const int32_t stage = GetCurStageId();
+  if ((stage >= 33 && stage <= 89) || (stage >= 150 && stage <= 179)) return;
+  GetStageServices().startAmbientEffect(view, kind);
+}
+
+void UpdateViewSpecialAmbient(StageSettings* settings, int32_t view) {
+  if (settings == nullptr || view < 0 || view >= kStageViewCount) return;
+  const StageViewEnvironment& record = settings->views[view];
+  const StageServices& services = GetStageServices();
+  const bool on = services.playerSpecialState(view);
+  const int32_t id = record.specialArea != nullptr ? record.specialArea->currentId : -1;
+  if (id == (on ? 0 : -1)) return;
+  if (on) {
+    if (!services.hasAmbientEffect(view, kAmbientSpecial)) StartViewAmbientEffect(view, kAmbientSpecial);
+  } else {
+    services.stopAmbientEffects(view, kAmbientSpecial);
+  }
+  services.stopAmbientEffects(view, kAmbientSpecialSecond);
+}
+
+void UpdateViewLocationAmbient(StageSettings* settings, int32_t view) {
+  if (settings == nullptr || view < 0 || view >= kStageViewCount) return;
+  StageViewEnvironment& record = settings->views[view];
+  const StageServices& services = GetStageServices();
+  constexpr int32_t kNoLocation = 5;
+  int32_t location = kNoLocation;
+  int32_t type = -1;
+  if (!IsCurStageId110To139()) {
+    int32_t kind = -1;
+    if (services.playerLocationRecord(view, &kind, &type) && kind >= 0 && kind <= 4) location = kind;
+  }
+  // Location record types -1..5 map to ambient effect kinds; a type past
+  // the table maps to none rather than reading beyond it.
+  constexpr int32_t kTypeKinds[7] = {-1, 15, 16, -1, -1, 17, 7};
+  const int32_t mapped = type >= -1 && type <= 5 ? kTypeKinds[type + 1] : -1;
+  const bool typed = type >= 1 && type <= 6;
+  const int32_t current = record.location != nullptr ? record.location->currentId : -1;
+  if (location == current) {
+    if (location == kNoLocation || typed) return;
+    services.stopAmbientEffects(view, -1);
+    location = kNoLocation;
+  } else {
+    if (location == kNoLocation || !typed) {
+      services.stopAmbientEffects(view, -1);
+      return;
+    }
+    if (mapped >= 0 && mapped <= 20 && !services.hasAmbientEffect(view, mapped)) StartViewAmbientEffect(view, mapped);
+  }
+  if (record.location != nullptr) record.location->Request(location, true);
+}
+
 // --- the time of day ---
 
 bool StepTimeOfDay(StageSettings* settings, float step) {
@@ -239,7 +362,7 @@ bool StepTimeOfDay(StageSettings* settings, float step) {
 
 void StepWeatherFadeA(StageSettings* settings, float step) {
   if (settings == nullptr) return;
-  const int32_t mode = settings->views[0].weatherMode;
+  const int32_t mode = settings->viewAmbientKind[0];
   float v;
   if (mode == 4 || mode == 5) {
     v = (settings->fadeA + step) / 10.0f;
@@ -254,7 +377,7 @@ void StepWeatherFadeA(StageSettings* settings, float step) {
 
 void StepWeatherFadeB(StageSettings* settings, float step) {
   if (settings == nullptr) return;
-  const int32_t mode = settings->views[0].weatherMode;
+  const int32_t mode = settings->viewAmbientKind[0];
   const float s = settings->fadeB;
   float v;
   if (mode == 2 || mode == 20) {
@@ -272,7 +395,7 @@ void StepWeatherFadeB(StageSettings* settings, float step) {
 
 bool IsWeatherFadeBMode(const StageSettings* settings) {
   if (settings == nullptr) return false;
-  const int32_t mode = settings->views[0].weatherMode;
+  const int32_t mode = settings->viewAmbientKind[0];
   return mode == 1 || mode == 2 || mode == 20;
 }
 
@@ -370,7 +493,6 @@ void TearDownViewEnvironment(StageViewEnvironment* view) {
   view->locationAreaId = -1;
   view->specialAreaId = -1;
   view->unusedWord = -1;
-  view->weatherMode = -1;
   view->location = nullptr;
   view->specialArea = nullptr;
   view->sysDmgZone = nullptr;
@@ -459,7 +581,7 @@ void ConvertSunLight(const LightParamSet& set, float out[kSunLightRecordFloats])
   // starts in weather mode 5 keeps its lower sun for the whole run.
   static const float elevation = [] {
     const StageSettings* settings = GetCurStageSetSlot4();
-    return settings != nullptr && settings->views[0].weatherMode == 5 ? 50.0f : 70.0f;
+    return settings != nullptr && settings->viewAmbientKind[0] == 5 ? 50.0f : 70.0f;
   }();
   hxgl::S_VECTOR4 direction;
   hxgl::DirFromAnglesDeg(&direction, -90.0f, elevation);

@@ -18,6 +18,8 @@
 #include "engine/core/math/vector4.h"
 #include "game/stage/stage_settings.h"
 
+struct StageLayout;
+
 namespace hxgl {
 class IMemoryAllocator;
 }  // namespace hxgl
@@ -53,6 +55,31 @@ void UpdateStageEnvironment(StageSettings* settings, float dt);
 // at once).
 void StepStageEnvControllers(StageSettings* settings, float step);
 
+// --- view environments: area and ambient kind ---
+
+// View 0, and view 1 while split view is on: UpdateViewEnvironment.
+void UpdateViewEnvironments(StageSettings* settings);
+// The view's subject (its camera while game-mode flag 0x1000 is set, else
+// its player's actor) tracked into its area, then the special, location
+// and ambient steps below.
+void UpdateViewEnvironment(StageSettings* settings, int32_t view);
+// The ambient kind the view stands in (special area, location, area,
+// default, in that order), with the ambient effects moved along when it
+// changes (both views' in split-screen play).
+void UpdateViewAmbient(StageSettings* settings, int32_t view);
+// The special state's effects: kind 15 while on, none of 15 and 17 when
+// off, whenever the special controller disagrees with the state.
+void UpdateViewSpecialAmbient(StageSettings* settings, int32_t view);
+// The player's location (kinds 0..4, 5 none) fed into the view's location
+// controller, with its mapped ambient effect.
+void UpdateViewLocationAmbient(StageSettings* settings, int32_t view);
+// Starts the view's ambient effect of `kind`; never on stages 33..89 and
+// 150..179.
+void StartViewAmbientEffect(int32_t view, int32_t kind);
+// The layout's ambient kind for an area or location entry (index mod
+// 128); -1 when the entry holds none (outside 0..20) or without a layout.
+int32_t GetStageAmbientEntry(const StageLayout* layout, int32_t index);
+
 // --- the time of day ---
 
 // True when the time controller is settled. With the layout's time-cycle
@@ -63,13 +90,13 @@ bool StepTimeOfDay(StageSettings* settings, float step);
 
 // --- the weather fades ---
 
-// Fade A (view 0's weather mode 4 or 5 raises it over 10 units, any other
+// Fade A (view 0's ambient kind 4 or 5 raises it over 10 units, any other
 // lowers it over 3) into float 12 of both views' sun records; fade B
 // (modes 2 and 20 rise, 1 rises to half, others fall) into both views'
 // fade-B values.
 void StepWeatherFadeA(StageSettings* settings, float step);
 void StepWeatherFadeB(StageSettings* settings, float step);
-// View 0's weather mode is 1, 2 or 20.
+// View 0's ambient kind is 1, 2 or 20 (the kinds that raise fade B).
 bool IsWeatherFadeBMode(const StageSettings* settings);
 
 // --- the lightning ---

@@ -22,6 +22,26 @@ struct StageServices {
   // stage effect manager. Default: nothing runs.
   void (*stopAmbientEffects)(int32_t view, int32_t kind) = [](int32_t, int32_t) {};
 
+  // Starts view v's ambient effect of `kind` (0..20). Awaits the stage
+  // effect manager. Default: nothing starts.
+  void (*startAmbientEffect)(int32_t view, int32_t kind) = [](int32_t, int32_t) {};
+  // View v has an effect instance of `kind` running. Default: none.
+  bool (*hasAmbientEffect)(int32_t view, int32_t kind) = [](int32_t, int32_t) { return false; };
+
+  // ---- where each view's player is (the view environments)
+  // The position (x, y, z, 1) of player v's bound actor; false without
+  // one. Awaits the battle data's installer. Default: none.
+  bool (*playerActorPosition)(int32_t view, float out[4]) = [](int32_t, float*) { return false; };
+  // Player v stands in a special state (the battle data's per-player
+  // special flag). Awaits the battle data. Default: off.
+  bool (*playerSpecialState)(int32_t view) = [](int32_t) { return false; };
+  // The location record the battle grid code (1..127) of player v's
+  // officer selects: its kind byte and its type. False for no record.
+  // Awaits the battle data. Default: none.
+  bool (*playerLocationRecord)(int32_t view, int32_t* kind, int32_t* type) = [](int32_t, int32_t*, int32_t*) {
+    return false;
+  };
+
   // ---- the lightning of ambient kind 20
   // A directional light slot from the light manager's row pool; 0xFF when
   // none is free. Awaits the light manager's installer. Default: none.

@@ -67,7 +67,6 @@ struct StageViewEnvironment {
   int32_t locationAreaId = -1;   // the layout area the view's subject stands in
   int32_t specialAreaId = -1;
   int32_t unusedWord = -1;
-  int32_t weatherMode = -1;      // 1, 2, 4, 5, 12, 18, 20 select behaviour
   CLocationEnvCtrl* location = nullptr;
   CSpecialAreaEnvCtrl* specialArea = nullptr;
   CSysDmgZoneEnvCtrl* sysDmgZone = nullptr;
@@ -106,8 +105,9 @@ struct StageSettings {
   float fadeA = 0.0f;  // 0..10
   float fadeB = 0.0f;  // 0..10
   StageViewEnvironment views[kStageViewCount];
-  // 0..20, -1 none; drives the views' ambient effects, lightning and
-  // footstep sounds.
+  // 0..20, -1 none; drives the views' ambient effects, lightning, weather
+  // fades, rain overlay and footstep sounds (view 0's also the sun's
+  // elevation: 5 lowers it).
   int32_t viewAmbientKind[kStageViewCount] = {-1, -1};
   StageLightning lightning[kStageViewCount];
 };

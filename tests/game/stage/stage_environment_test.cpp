@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/math/easing.h"
@@ -196,12 +197,12 @@ TEST_F(StageEnvironmentTest, WithSplitViewOffViewOneIsNeitherSteppedNorBegunNorR
 }
 
 TEST_F(StageEnvironmentTest, TheWeatherFadesRiseAndFallAtTheirRates) {
-  settings_.views[0].weatherMode = 4;
+  settings_.viewAmbientKind[0] = 4;
   for (int32_t f = 1; f <= 10; ++f) {
     StepWeatherFadeA(&settings_, 1.0f);
     EXPECT_NEAR(settings_.views[1].baseSet.snowCover[12], f / 10.0f, 1e-6f);
   }
-  settings_.views[0].weatherMode = 0;
+  settings_.viewAmbientKind[0] = 0;
   // The first falling step only brings the accumulator down to 3.
   StepWeatherFadeA(&settings_, 1.0f);
   EXPECT_FLOAT_EQ(settings_.views[0].baseSet.snowCover[12], 1.0f);
@@ -213,11 +214,11 @@ TEST_F(StageEnvironmentTest, TheWeatherFadesRiseAndFallAtTheirRates) {
   }
   EXPECT_FLOAT_EQ(last, 0.0f) << "down within 3 units";
 
-  settings_.views[0].weatherMode = 1;
+  settings_.viewAmbientKind[0] = 1;
   for (int32_t f = 0; f < 12; ++f) StepWeatherFadeB(&settings_, 1.0f);
   EXPECT_FLOAT_EQ(settings_.views[1].fadeBValue, 0.5f) << "mode 1 rises to half";
   EXPECT_TRUE(IsWeatherFadeBMode(&settings_));
-  settings_.views[0].weatherMode = 20;
+  settings_.viewAmbientKind[0] = 20;
   StepWeatherFadeB(&settings_, 1.0f);
   EXPECT_FLOAT_EQ(settings_.views[0].fadeBValue, 1.0f);
 }
@@ -321,6 +322,110 @@ TEST_F(StageEnvironmentTest, TheSkyVariantFollowsTheTargetTimeHalfWayThroughACyc
   EXPECT_EQ(FindTimeWeatherPair(&settings_), 7);
   time_.Request(static_cast<STG_TIME_ID>(0), true);
   EXPECT_EQ(FindTimeWeatherPair(&settings_), -1);
+}
+
+// What the ambient steps asked of the stage effects: "start v k" and
+// "stop v k" in order.
+std::vector<std::string>* g_effects = nullptr;
+int32_t g_locationKind = -1;
+int32_t g_locationType = -1;
+
+class StageAmbientTest : public StageEnvironmentTest {
+ protected:
+  void SetUp() override {
+    StageEnvironmentTest::SetUp();
+    g_effects = &effects_;
+    g_locationKind = -1;
+    g_locationType = -1;
+    services_->startAmbientEffect = [](int32_t v, int32_t k) { g_effects->push_back(Entry("start", v, k)); };
+    services_->stopAmbientEffects = [](int32_t v, int32_t k) { g_effects->push_back(Entry("stop", v, k)); };
+    services_->playerLocationRecord = [](int32_t, int32_t* kind, int32_t* type) {
+      *kind = g_locationKind;
+      *type = g_locationType;
+      return g_locationKind >= 0;
+    };
+  }
+  void TearDown() override {
+    g_effects = nullptr;
+    StageEnvironmentTest::TearDown();
+  }
+  static std::string Entry(const char* what, int32_t v, int32_t k) {
+    return std::string(what) + " " + std::to_string(v) + " " + std::to_string(k);
+  }
+
+  ScopedStageServices services_;
+  std::vector<std::string> effects_;
+};
+
+TEST_F(StageAmbientTest, ASpecialAreaWinsOverTheAreaAndTheStageDecidesWhetherEffectsStart) {
+  layout_.areaSettings[3][0] = 2;
+  settings_.views[0].areaCell = 3;
+  UpdateViewAmbient(&settings_, 0);
+  EXPECT_EQ(settings_.viewAmbientKind[0], 2);
+  EXPECT_EQ(effects_, (std::vector<std::string>{"start 0 2"}));
+  settings_.views[0].specialArea->Request(1, true);
+  effects_.clear();
+  UpdateViewAmbient(&settings_, 0);
+  EXPECT_EQ(settings_.viewAmbientKind[0], 17);
+  EXPECT_EQ(effects_, (std::vector<std::string>{"stop 0 2", "start 0 17"}));
+
+  root_.stageNumber[0] = 40;
+  settings_.views[0].specialArea->Request(0, true);
+  effects_.clear();
+  UpdateViewAmbient(&settings_, 0);
+  EXPECT_EQ(settings_.viewAmbientKind[0], 15) << "the kind changes for the footsteps";
+  EXPECT_EQ(effects_, (std::vector<std::string>{"stop 0 17"})) << "but no effect starts on stage 40";
+}
+
+TEST_F(StageAmbientTest, InSplitScreenPlayBothViewsChangeTheirEffects) {
+  services_->gameModeFlags = [] { return 0x1u; };
+  services_->hasAmbientEffect = [](int32_t v, int32_t k) { return v == 1 && k == 4; };
+  layout_.areaSettings[5][0] = 4;
+  settings_.viewAmbientKind[1] = 3;
+  settings_.views[1].areaCell = 5;
+  UpdateViewAmbient(&settings_, 1);
+  EXPECT_EQ(effects_, (std::vector<std::string>{"stop 0 3", "start 0 4", "stop 1 3"}));
+  EXPECT_EQ(settings_.viewAmbientKind[1], 4);
+  EXPECT_EQ(settings_.viewAmbientKind[0], -1);
+  // An entry outside 0..20 holds no kind.
+  layout_.areaSettings[5][0] = 30;
+  UpdateViewAmbient(&settings_, 1);
+  EXPECT_EQ(settings_.viewAmbientKind[1], -1);
+}
+
+TEST_F(StageAmbientTest, ThePlayersLocationDrivesTheLocationControllerAndItsEffect) {
+  g_locationKind = 2;
+  g_locationType = 4;  // maps to kind 17
+  UpdateViewLocationAmbient(&settings_, 0);
+  EXPECT_EQ(settings_.views[0].location->currentId, 2);
+  EXPECT_EQ(effects_, (std::vector<std::string>{"start 0 17"}));
+  effects_.clear();
+  UpdateViewLocationAmbient(&settings_, 0);
+  EXPECT_TRUE(effects_.empty()) << "the same typed location changes nothing";
+  g_locationType = 0;  // untyped: the view's effects stop and the location is left
+  UpdateViewLocationAmbient(&settings_, 0);
+  EXPECT_EQ(effects_, (std::vector<std::string>{"stop 0 -1"}));
+  EXPECT_EQ(settings_.views[0].location->currentId, 5);
+  // Type 6 counts as typed but lies past the kind table: no effect, no
+  // read beyond it.
+  effects_.clear();
+  g_locationKind = 1;
+  g_locationType = 6;
+  UpdateViewLocationAmbient(&settings_, 0);
+  EXPECT_TRUE(effects_.empty());
+  EXPECT_EQ(settings_.views[0].location->currentId, 1);
+}
+
+TEST_F(StageAmbientTest, WithoutSplitViewOnlyViewZerosEnvironmentIsUpdated) {
+  layout_.areaSettings[0][0] = 6;
+  settings_.views[0].defaultAmbient = 9;
+  settings_.views[1].defaultAmbient = 9;
+  UpdateViewEnvironments(&settings_);
+  EXPECT_EQ(settings_.viewAmbientKind[0], 9) << "no position: the default kind";
+  EXPECT_EQ(settings_.viewAmbientKind[1], -1);
+  services_->secondViewActive = [] { return true; };
+  UpdateViewEnvironments(&settings_);
+  EXPECT_EQ(settings_.viewAmbientKind[1], 9);
 }
 
 TEST(StageAreaTrackingTest, TheAreaChangesOnlyWhenAllFourProbesAgree) {

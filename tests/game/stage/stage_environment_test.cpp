@@ -59,6 +59,8 @@ class StageEnvironmentTest : public ::testing::Test {
       InitLightParamSet(&set);
       set.ambient[1] = 100.0f + static_cast<float>(i);
       set.ambient[0] = static_cast<float>(i);
+      set.hdr[9] = 0.0f;   // clamped up to 1.1920929e-05 on the load
+      set.hdr[12] = 4.0f;  // clamped down to 1
       std::memcpy(bytes.data() + i * sizeof(LightParamSet), &set, sizeof(set));
     }
     return bytes;
@@ -83,6 +85,9 @@ TEST_F(StageEnvironmentTest, ALightSetLoadReadsTwentyNineSetsAndStartsTheViewsFr
   settings_.views[1].location->Request(2, true);
   ASSERT_TRUE(LoadStageLightSets(bytes.data(), kStageLightSetFileBytes, &settings_));
   EXPECT_FLOAT_EQ(settings_.paramSets[28].ambient[1], 128.0f);
+  EXPECT_FLOAT_EQ(settings_.paramSets[28].hdr[9], 1.1920929e-05f);
+  EXPECT_FLOAT_EQ(settings_.paramSets[0].hdr[12], 1.0f);
+  EXPECT_FLOAT_EQ(settings_.paramSets[0].hdr[10], 1.0f);
   EXPECT_FLOAT_EQ(settings_.paramSets[29].ambient[1], -1.0f) << "the damage zones are not the file's";
   EXPECT_EQ(time_.currentId, 1);
   EXPECT_EQ(weather_.currentId, 0);

@@ -14,6 +14,8 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
+#include "game/stage/stage_wind.h"
+#include "engine/scene/nature/grass_wind.h"
 
 namespace {
 
@@ -144,6 +146,17 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
   if (settings == nullptr) return;
   UpdateViewEnvironments(settings);
   StepStageEnvControllers(settings, dt);
+  if (settings->wind != nullptr) {
+    // The drawing side reads the winds; the gusts and the grass winds they
+    // drive move under the lock.
+    EnvLock lock(settings);
+    StageWind* wind = settings->wind;
+    wind->time += dt;
+    for (int32_t v = 0; v < kStageWindViews; ++v) {
+      wind->gust[v].Update(dt);
+      if (wind->grassWind[v] != nullptr) wind->grassWind[v]->Update(wind->gust[v]);
+    }
+  }
   if (settings->sky != nullptr) {
     EnvLock lock(settings);
     settings->sky->time[WriteBlock()] += dt;

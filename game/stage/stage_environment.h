@@ -43,8 +43,8 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
 // --- the frame step ---
 
 // The stage update's environment step for the active settings (`dt` in
-// the stage update's units): the controllers' step, the sky and water
-// clocks, the lightning, then the two weather fades. Nothing for null.
+// the stage update's units): the views' areas and ambient kinds, the
+// controllers' step, the winds' gusts, the sky and water clocks, the lightning, then the two weather fades. Nothing for null.
 void UpdateStageEnvironment(StageSettings* settings, float dt);
 
 // The controllers' part of the step: the time of day, the weather and the

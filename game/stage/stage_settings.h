@@ -89,9 +89,12 @@ struct StageLightning {
   float direction[4] = {};   // the held light's, for the thunder's place
 };
 
+struct StageWind;
+
 struct StageSettings {
   StageWater* water = nullptr;
   StageSky* sky = nullptr;
+  StageWind* wind = nullptr;  // the views' winds (stage_wind.h); null when none
   CTimeEnvCtrl* time = nullptr;
   CWeatherEnvCtrl* weather = nullptr;
   // Null: the engine system object's resource lock stands in.

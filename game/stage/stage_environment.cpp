@@ -10,6 +10,7 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/shared_random.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
@@ -605,4 +606,14 @@ void ConvertSunLight(const LightParamSet& set, float out[kSunLightRecordFloats])
       std::pow(2.0f, 10.0f * std::clamp(sun[7], 0.0f, 1.0f)),
       0.0f, 0.0f, 0.0f, 0.0f, sun[8], sun[9], sun[12]};
   std::memcpy(out, values, sizeof(values));
+}
+
+void SubmitViewLightToDeferred(int32_t view, float scale) {
+  const RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr || view < 0 || view >= static_cast<int32_t>(kFrameLightViews)) return;
+  const FrameLightBlock* block = GetFrameLightBlock(queue->GetWriteIndex());
+  float record[kSunLightRecordFloats];
+  ConvertSunLight(block->lightParams[view], record);
+  record[kSunLightRecordFloats - 1] *= scale;
+  GetStageServices().submitSunLight(record);
 }

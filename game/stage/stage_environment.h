@@ -149,3 +149,8 @@ float GetWaterBaseHeight(StageSettings* settings);
 // is the wetness).
 inline constexpr int32_t kSunLightRecordFloats = 23;
 void ConvertSunLight(const LightParamSet& set, float out[kSunLightRecordFloats]);
+// Converts the light parameter set of `view` in the frame block being
+// filled, scales its wetness (the record's last value) by `scale` and
+// hands the record to the deferred lighting. Nothing without a render
+// queue or for another view.
+void SubmitViewLightToDeferred(int32_t view, float scale);

@@ -28,6 +28,11 @@ struct StageServices {
   // View v has an effect instance of `kind` running. Default: none.
   bool (*hasAmbientEffect)(int32_t view, int32_t kind) = [](int32_t, int32_t) { return false; };
 
+  // Hands the sun-light record (ConvertSunLight, 23 floats) to the deferred
+  // lighting manager (production: DeferredSetSnowCoverParams, which does
+  // nothing without a manager). Awaits the installer. Default: dropped.
+  void (*submitSunLight)(const float* record) = [](const float*) {};
+
   // ---- where each view's player is (the view environments)
   // The position (x, y, z, 1) of player v's bound actor; false without
   // one. Awaits the battle data's installer. Default: none.

@@ -13,6 +13,8 @@
 
 #include "engine/core/math/easing.h"
 #include "engine/core/shared_random.h"
+#include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/render_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -431,6 +433,32 @@ TEST_F(StageAmbientTest, WithoutSplitViewOnlyViewZerosEnvironmentIsUpdated) {
   services_->secondViewActive = [] { return true; };
   UpdateViewEnvironments(&settings_);
   EXPECT_EQ(settings_.viewAmbientKind[1], 9);
+}
+
+std::vector<float>* g_sunRecord = nullptr;
+
+TEST(StageSunLightTest, TheViewsSunRecordOfTheBlockBeingFilledGoesToTheDeferredLightingScaled) {
+  StageLayoutFixture stage;  // gives the program heap an arena for the queue
+  ASSERT_TRUE(stage.Make(1, 1, 5));
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  std::vector<float> record;
+  g_sunRecord = &record;
+  ScopedStageServices services;
+  services->submitSunLight = [](const float* r) { g_sunRecord->assign(r, r + kSunLightRecordFloats); };
+  LightParamSet& set = GetFrameLightBlock(GetRenderQueue()->GetWriteIndex())->lightParams[1];
+  InitLightParamSet(&set);
+  for (int32_t i = 0; i < 23; ++i) set.snowCover[i] = static_cast<float>(i) * 0.25f;
+  set.snowCover[7] = 0.5f;
+  SubmitViewLightToDeferred(1, 2.0f);
+  SubmitViewLightToDeferred(2, 2.0f);  // no such view: nothing more
+  DestroyRenderQueue();
+  g_sunRecord = nullptr;
+  ASSERT_EQ(record.size(), static_cast<size_t>(kSunLightRecordFloats));
+  const float length = record[0] * record[0] + record[1] * record[1] + record[2] * record[2];
+  EXPECT_NEAR(length, 1.0f, 1e-5f) << "a direction";
+  const std::vector<float> tail(record.begin() + 4, record.end());
+  EXPECT_EQ(tail, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 0.95f, 0.95f, 0.95f, 1.0f, 1.5f, 1.5f, 1.5f, 32.0f,
+                                      0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.25f, 6.0f}));
 }
 
 TEST(StageAreaTrackingTest, TheAreaChangesOnlyWhenAllFourProbesAgree) {

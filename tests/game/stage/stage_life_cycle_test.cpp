@@ -13,6 +13,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_settings.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/stage_layout_writer.h"
@@ -249,6 +250,23 @@ TEST_F(StageFrameSetTest, APendingSetIsAppliedByTheNextUpdateUnlessTheScreenIsPa
   EXPECT_EQ(root->defaultSet, 1);
   EXPECT_EQ(GetCurStageSetIndex(), 1);
   EXPECT_EQ(GetCurStageId(), 8);
+}
+
+TEST_F(StageFrameSetTest, TheUpdateMovesOnlyTheActiveSetsEnvironmentAndNothingWhilePaused) {
+  StageSettings settings[2];
+  StageSky skies[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    settings[i].sky = &skies[i];
+    root_.sets[i].settings = &settings[i];
+  }
+  Install({7, 8}, 1);
+  StageRoot::Update(0.5f);
+  EXPECT_FLOAT_EQ(skies[1].time[0], 0.5f);
+  EXPECT_FLOAT_EQ(skies[0].time[0], 0.0f);
+  g_frameSetScreenFlags = 0x20;
+  StageRoot::Update(0.5f);
+  EXPECT_FLOAT_EQ(skies[1].time[0], 0.5f);
+  for (StageSet& set : root_.sets) set.settings = nullptr;
 }
 
 TEST_F(StageFrameSetTest, ABlockWhoseSetLostItsStageFallsBackToTheFirstSetWithOne) {

@@ -9,9 +9,13 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/data/archive/linkdata_container.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -139,6 +143,65 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
   }
   for (StageViewEnvironment& view : settings->views) view.resetFlag = 0;
   return true;
+}
+
+bool LoadStageSettings(int32_t stageNumber, StageSettings* settings, int32_t variant) {
+  if (settings == nullptr || settings->arena == nullptr) return false;
+  WholeLinkDataFile file(StageFileId(kStageSettingsFiles, stageNumber));
+  if (file.data() == nullptr) return false;
+  return LoadStageSettingsImage(settings, file.data(), file.size(), variant);
+}
+
+bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint32_t size, int32_t variant) {
+  if (settings == nullptr || settings->arena == nullptr || image == nullptr) return false;
+  LinkDataContainer file;
+  if (!file.Attach(0, const_cast<uint8_t*>(image), size)) return false;
+  uint32_t at = 0;
+  uint32_t bytes = 0;
+  const bool known = variant >= 0 && variant < kStageVariantCount;
+  if (!known || !file.GetSubFileRange(static_cast<uint32_t>(variant) + 1, &at, &bytes) || bytes == 0) {
+    if (!file.GetSubFileRange(0, &at, &bytes)) return false;
+  }
+  if (!LoadStageLightSets(image + at, bytes, settings)) return false;
+  SetUpStageWind(settings->wind, &settings->allocator);
+  return true;
+}
+
+// --- the settings record ---
+
+bool PrepareStageSettings(StageSettings* settings) {
+  if (settings == nullptr) return false;
+  ReleaseStageSettings(settings);
+  void* arena = GetProgramHeap().heap.AllocAligned(kStageSettingsHeapBytes, 16);
+  if (arena == nullptr) return false;
+  if (!settings->allocator.InitOver(arena, kStageSettingsHeapBytes)) {
+    GetProgramHeap().heap.Free(arena);
+    return false;
+  }
+  settings->arena = arena;
+  hxgl::IMemoryAllocator* heap = &settings->allocator;
+  settings->wind = CreateStageWind(heap);
+  settings->time = MakeCtrl<CTimeEnvCtrl>(heap, settings);
+  settings->weather = MakeCtrl<CWeatherEnvCtrl>(heap, settings);
+  bool complete = settings->wind != nullptr && settings->time != nullptr && settings->weather != nullptr;
+  for (int32_t v = 0; v < kStageViewCount && complete; ++v) {
+    complete = SetUpViewEnvironment(heap, &settings->views[v], v, settings);
+  }
+  // The environment step has no degraded mode for a missing controller.
+  if (!complete) ReleaseStageSettings(settings);
+  return complete;
+}
+
+void ReleaseStageSettings(StageSettings* settings) {
+  if (settings == nullptr || settings->arena == nullptr) return;
+  for (StageViewEnvironment& view : settings->views) TearDownViewEnvironment(&view);
+  FreeCtrl(&settings->allocator, &settings->weather);
+  FreeCtrl(&settings->allocator, &settings->time);
+  if (settings->wind != nullptr) DestroyStageWind(settings->wind, &settings->allocator);
+  settings->wind = nullptr;
+  settings->allocator.Detach();
+  GetProgramHeap().heap.Free(settings->arena);
+  settings->arena = nullptr;
 }
 
 // --- the frame step ---

@@ -40,6 +40,33 @@ inline constexpr float kStageEnvTransitionTime = 0.01667f;
 // 29 sets (nothing changed).
 bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings);
 
+// The settings step of a set load: stage `stageNumber`'s settings file
+// read whole (LoadStageSettingsImage on it). False for a missing file or
+// whatever the image load refuses; the file goes back to the program heap
+// either way.
+bool LoadStageSettings(int32_t stageNumber, StageSettings* settings, int32_t variant);
+// The settings file is a container: sub-file variant + 1 holds the light
+// sets of that variant (0..3), sub-file 0 those of every other variant and
+// of a variant whose sub-file is empty or absent. The chosen sub-file's
+// light sets are loaded (LoadStageLightSets), then the winds set up. False,
+// with nothing changed, for a record that was not prepared, an image that
+// is no container or whose chosen sub-file leaves it, or a sub-file the
+// light-set load refuses.
+bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint32_t size, int32_t variant);
+
+// --- the settings record ---
+
+// Before a load: what an earlier load left released, then the settings'
+// heap (kStageSettingsHeapBytes from the program heap) with, from it, the
+// wind record, the time and weather controllers (reset) and both view
+// environments (indices 0 and 1). False, with nothing held, when the
+// program heap or the settings' heap has no room.
+bool PrepareStageSettings(StageSettings* settings);
+// Gives back what PrepareStageSettings made: the views' controllers, the
+// weather, then the time controller, the wind, then the heap. Nothing for
+// a record it did not prepare (one a caller filled from its own storage).
+void ReleaseStageSettings(StageSettings* settings);
+
 // --- the frame step ---
 
 // The stage update's environment step for the active settings (`dt` in

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "engine/core/memory/memory_allocator.h"
 #include "game/render/frame/light_param_set.h"
 #include "game/stage/stage_env_ctrl.h"
 
@@ -91,7 +92,16 @@ struct StageLightning {
 
 struct StageWind;
 
+// Bytes of the settings' own heap, taken from the program heap when a set
+// load prepares the record (PrepareStageSettings).
+inline constexpr uint32_t kStageSettingsHeapBytes = 128u * 1024u;
+
 struct StageSettings {
+  // The program-heap block (null while not prepared) and the heap over it
+  // that the wind, the time and weather controllers and the views'
+  // controllers come from.
+  void* arena = nullptr;
+  hxgl::CMemoryAllocator allocator;
   StageWater* water = nullptr;
   StageSky* sky = nullptr;
   StageWind* wind = nullptr;  // the views' winds (stage_wind.h); null when none

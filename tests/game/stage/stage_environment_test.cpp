@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/core/math/easing.h"
 #include "engine/core/shared_random.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
@@ -151,7 +151,8 @@ TEST_F(StageEnvironmentTest, TheNightShowsWhenTimeThreeBeginsAndFadesWhileItIsLe
   StepStageEnvControllers(&settings_, 1.0f);
   for (int32_t f = 1; f <= 4; ++f) {
     StepStageEnvControllers(&settings_, 1.0f);
-    EXPECT_NEAR(sky_.nightFade, EaseOutLerp(1.0f, 0.0f, f / 4.0f), 1e-6f);
+    // From 1 down to 0 along the eased quarter cosine of the progress.
+    EXPECT_NEAR(sky_.nightFade, std::cos(static_cast<float>(f) / 4.0f * 1.5707963f), 1e-6f);
   }
   EXPECT_EQ(sky_.nightFlag, 1) << "cleared only when time 1 is reached";
   EXPECT_NEAR(sky_.nightFade, 0.0f, 1e-6f);

@@ -194,6 +194,12 @@ bool PrepareStageSettings(StageSettings* settings) {
 
 void ReleaseStageSettings(StageSettings* settings) {
   if (settings == nullptr || settings->arena == nullptr) return;
+  // A flash held by the last stage's lightning goes back to the light
+  // manager's pool; the next stage starts with none.
+  for (StageLightning& lightning : settings->lightning) {
+    ReleaseFlash(&lightning);
+    lightning = StageLightning{};
+  }
   for (StageViewEnvironment& view : settings->views) TearDownViewEnvironment(&view);
   FreeCtrl(&settings->allocator, &settings->weather);
   FreeCtrl(&settings->allocator, &settings->time);

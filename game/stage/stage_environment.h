@@ -62,9 +62,10 @@ bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint3
 // environments (indices 0 and 1). False, with nothing held, when the
 // program heap or the settings' heap has no room.
 bool PrepareStageSettings(StageSettings* settings);
-// Gives back what PrepareStageSettings made: the views' controllers, the
-// weather, then the time controller, the wind, then the heap. Nothing for
-// a record it did not prepare (one a caller filled from its own storage).
+// Gives back what PrepareStageSettings made: the lightning's held flash
+// lights, the views' controllers, the weather, then the time controller,
+// the wind, then the heap. Nothing for a record it did not prepare (one a
+// caller filled from its own storage).
 void ReleaseStageSettings(StageSettings* settings);
 
 // --- the frame step ---

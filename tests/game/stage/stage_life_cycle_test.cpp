@@ -16,6 +16,7 @@
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -235,6 +236,24 @@ TEST_F(StageLifeCycleTest, ASettingsRecordIsPreparedOnceAndRefusesImagesItCannot
   EXPECT_EQ(settings.wind, nullptr);
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
   ReleaseStageSettings(&settings);  // nothing left to release
+}
+
+uint8_t g_releasedFlash = 0xFF;
+
+TEST_F(StageLifeCycleTest, ReleasingTheSettingsGivesAHeldFlashLightBack) {
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  services->releaseFlashLight = [](uint8_t slot) { g_releasedFlash = slot; };
+  g_releasedFlash = 0xFF;
+  StageSettings settings;
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  settings.lightning[1].lightSlot = 3;
+  settings.lightning[1].flashActive = 1;
+  // Preparing for the next stage releases the last one's flash first.
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  EXPECT_EQ(g_releasedFlash, 3);
+  EXPECT_EQ(settings.lightning[1].lightSlot, 0xFF);
+  EXPECT_EQ(settings.lightning[1].flashActive, 0);
+  ReleaseStageSettings(&settings);
 }
 
 TEST_F(StageLifeCycleTest, AStageWithoutASettingsFileDoesNotLoad) {

@@ -11,11 +11,10 @@
 
 struct StageServices {
   // The render manager's second view is on and not hidden (split view).
-  // Awaits the render manager's installer. Default: off.
+  // Default: off.
   bool (*secondViewActive)() = [] { return false; };
   // The game-mode flag word (0x1: two players, 0x1000: views follow their
-  // cameras, 0x800000: the second player's view is not split). Awaits the
-  // game-mode state's installer. Default: 0.
+  // cameras, 0x800000: the second player's view is not split). Default: 0.
   uint32_t (*gameModeFlags)() = [] { return 0u; };
 
   // Stops view v's ambient effects of `kind` (-1: all of them). Awaits the
@@ -56,8 +55,8 @@ struct StageServices {
   // The slot's direction (x, y, z, 0) and colour (r, g, b, a).
   void (*setFlashLight)(uint8_t slot, const float direction[4], const float colour[4]) =
       [](uint8_t, const float*, const float*) {};
-  // View v's camera position (x, y, z, 1); false without a camera. Awaits
-  // the camera slots' installer. Default: none.
+  // View v's camera position (x, y, z, 1); false without a camera.
+  // Default: none.
   bool (*viewCameraPosition)(int32_t view, float out[4]) = [](int32_t, float*) { return false; };
   // The battle sound manager's positional sound effect. Awaits the sound
   // managers' installer. Default: silent.

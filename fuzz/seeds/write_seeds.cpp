@@ -2031,6 +2031,20 @@ Seeds StageLightSetsSeeds() {
   return {{"plain", plain}, {"extreme", extreme}, {"cut-in-last-set", cut}};
 }
 
+// The stage settings file: sub-file 0 and variant 2's sets with the other
+// variants empty; only sub-file 0; and one whose variant 1 is cut short.
+Seeds StageSettingsFileSeeds() {
+  const Seeds sets = StageLightSetsSeeds();
+  const Bytes& plain = sets.at("plain");
+  const Bytes& extreme = sets.at("extreme");
+  const Bytes& cut = sets.at("cut-in-last-set");
+  Bytes variants =
+      datawriters::LinkDataContainerWriter(0).Add(plain).Add(Bytes{}).Add(Bytes{}).Add(extreme).Add(Bytes{}).Build();
+  Bytes single = datawriters::LinkDataContainerWriter(0).Add(plain).Build();
+  Bytes shortVariant = datawriters::LinkDataContainerWriter(0).Add(plain).Add(cut).Build();
+  return {{"variants", variants}, {"sub-file-0-only", single}, {"short-variant", shortVariant}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2443,6 +2457,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"occluder_file", OccluderFileSeeds},
       {"stage_layout_file", StageLayoutFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},
+      {"stage_settings_file", StageSettingsFileSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

@@ -54,6 +54,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
@@ -2059,6 +2060,41 @@ Seeds GimmickStateBlockSeeds() {
           {"cut", cut}};
 }
 
+// The settings' 29 light sets: plain sets with blend lengths, the same
+// with extreme lengths and values, and one cut inside the last set.
+Seeds StageLightSetsSeeds() {
+  Bytes plain(kStageLightSetFileBytes);
+  Bytes extreme(kStageLightSetFileBytes);
+  for (int32_t i = 0; i < kStageFileLightSets; ++i) {
+    LightParamSet set;
+    InitLightParamSet(&set);
+    for (int32_t c = 0; c < 4; ++c) set.ambient[c] = 0.1f * static_cast<float>(i + c);
+    set.light0.yaw = static_cast<float>(i * 25 - 180);
+    set.extra = i % 4;
+    std::memcpy(plain.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+    set.extra = static_cast<int32_t>(0xFFFFFFFFu - static_cast<uint32_t>(i));
+    set.snowCover[7] = 1e30f;
+    set.water.strengthClass = -i;
+    std::memcpy(extreme.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+  }
+  Bytes cut(plain.begin(), plain.end() - 100);
+  return {{"plain", plain}, {"extreme", extreme}, {"cut-in-last-set", cut}};
+}
+
+// The stage settings file: sub-file 0 and variant 2's sets with the other
+// variants empty; only sub-file 0; and one whose variant 1 is cut short.
+Seeds StageSettingsFileSeeds() {
+  const Seeds sets = StageLightSetsSeeds();
+  const Bytes& plain = sets.at("plain");
+  const Bytes& extreme = sets.at("extreme");
+  const Bytes& cut = sets.at("cut-in-last-set");
+  Bytes variants =
+      datawriters::LinkDataContainerWriter(0).Add(plain).Add(Bytes{}).Add(Bytes{}).Add(extreme).Add(Bytes{}).Build();
+  Bytes single = datawriters::LinkDataContainerWriter(0).Add(plain).Build();
+  Bytes shortVariant = datawriters::LinkDataContainerWriter(0).Add(plain).Add(cut).Build();
+  return {{"variants", variants}, {"sub-file-0-only", single}, {"short-variant", shortVariant}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2493,6 +2529,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"stage_layout_file", StageLayoutFileSeeds},
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
+      {"stage_light_sets", StageLightSetsSeeds},
+      {"stage_settings_file", StageSettingsFileSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

@@ -87,9 +87,9 @@ struct StageRoot {
   // The first stage step of a frame (dt in seconds): nothing while the
   // current screen is paused (flag 0x20) or shows models without a stage
   // (0x40); else the set of the frame block being written is selected
-  // (SelectFrameStageSet). The settings' environment, the gimmicks, the
-  // object timers and the area effects the step then advances are not
-  // built yet.
+  // (SelectFrameStageSet) and its settings' environment advanced
+  // (UpdateStageEnvironment). The gimmicks, the object timers and the area
+  // effects the step then advances are not built yet.
   static void Update(float dt);
 };
 

@@ -13,8 +13,6 @@ constexpr GimmickRequest kAppearRequests[] = {
     {A::kHidden, A::kHidden},
 };
 
-constexpr float kNoDistanceLimit = 3.4028235e38f;
-
 }  // namespace
 
 void CGimmickAppear::Attach(StageObjectRecord* newOwner) {
@@ -53,7 +51,7 @@ bool CGimmickAppear::SetState(int32_t newState) {
 
 void CGimmickAppear::Update(float) {
   if (state != kShown || effectsPending == 0) return;
-  if (IsGimmickCulled(this, kNoDistanceLimit, kGimmickAllParts)) return;
+  if (IsGimmickCulled(this, kGimmickNoDistanceLimit, kGimmickAllParts)) return;
   StartGimmickEffect(this, kGimmickAllParts, false, kGimmickAllSlots);
   effectsPending = 0;
 }

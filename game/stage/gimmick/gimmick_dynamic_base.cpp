@@ -19,7 +19,6 @@ constexpr GimmickRequest kDynamicRequests[] = {
     {D::kDisabled, D::kDisabled},
 };
 
-constexpr float kNoDistanceLimit = 3.4028235e38f;
 // Hits are taken on one render step in three, staggered by object number.
 constexpr int32_t kHitStagger = 3;
 
@@ -129,7 +128,7 @@ void CGimmickDynamicBase::Update(float dt) {
       durability = 0.0f;
       SetState(kDestroyed);
     } else {
-      visible = IsGimmickCulled(this, kNoDistanceLimit, kGimmickAllParts) ? 0 : 1;
+      visible = IsGimmickCulled(this, kGimmickNoDistanceLimit, kGimmickAllParts) ? 0 : 1;
     }
   } else if (state == kDestroyed) {
     SetState(kIdle);

@@ -11,9 +11,6 @@ constexpr GimmickRequest kEffectRequests[] = {
     {E::kWaiting, E::kWaiting},
 };
 
-// Visibility alone decides: no distance limit of the gimmick's own.
-constexpr float kNoDistanceLimit = 3.4028235e38f;
-
 }  // namespace
 
 bool CGimmickEffect::TakesRequests() const { return kind != 8 && kind != 50; }
@@ -62,9 +59,9 @@ bool CGimmickEffect::SetState(int32_t newState) {
 
 void CGimmickEffect::Update(float) {
   if (state == kWaiting) {
-    if (!IsGimmickCulled(this, kNoDistanceLimit, kGimmickAllParts)) SetState(kRunning);
+    if (!IsGimmickCulled(this, kGimmickNoDistanceLimit, kGimmickAllParts)) SetState(kRunning);
   } else if (state == kRunning) {
-    if (IsGimmickCulled(this, kNoDistanceLimit, kGimmickAllParts)) SetState(kWaiting);
+    if (IsGimmickCulled(this, kGimmickNoDistanceLimit, kGimmickAllParts)) SetState(kWaiting);
   }
 }
 

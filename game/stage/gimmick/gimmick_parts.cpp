@@ -303,7 +303,7 @@ bool IsGimmickCulled(const CGimmickBasic* gimmick, float maxDistance, int32_t pa
 
 void StepGimmickEffectGate(CGimmickBasic* gimmick, GimmickEffectGate* gate, void (*startEffects)(CGimmickBasic*)) {
   if (gimmick == nullptr || gate == nullptr) return;
-  const bool culled = IsGimmickCulled(gimmick, 3.4028235e38f, kGimmickAllParts);
+  const bool culled = IsGimmickCulled(gimmick, kGimmickNoDistanceLimit, kGimmickAllParts);
   if (gate->suspended != 0) {
     if (!culled) {
       if (startEffects != nullptr) startEffects(gimmick);

@@ -95,6 +95,8 @@ bool StopGimmickEffect(CGimmickBasic* gimmick, int32_t slot, int32_t part);
 // maxDistance and the draw distance of the part's level-of-detail class
 // (plus 10,000 while a type-6 demo event runs); true otherwise.
 bool IsGimmickCulled(const CGimmickBasic* gimmick, float maxDistance, int32_t part);
+// The maxDistance that leaves the draw distance alone to decide.
+inline constexpr float kGimmickNoDistanceLimit = 3.4028235e38f;
 
 // Visibility-gated effects: the effects-suspended byte a gimmick keeps,
 // initially 1. Each step: while suspended and no longer culled, the

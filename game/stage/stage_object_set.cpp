@@ -1,17 +1,36 @@
 #include "game/stage/stage_object_set.h"
 
-// Sections: initial states, the area index, the height walk.
+// Sections: initial states, loading, queries, the area index, the height
+// walk, placement and bounds.
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <iterator>
+#include <new>
 
+#include "engine/core/math/quaternion.h"
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_object_data.h"
 #include "game/stage/stage_root.h"
 
 using hxgl::S_VECTOR4;
 
 namespace {
+
+uint16_t U16At(const uint8_t* p, uint32_t at) {
+  uint16_t v = 0;
+  if (p != nullptr) std::memcpy(&v, p + at, 2);
+  return v;
+}
+uint32_t U32At(const uint8_t* p, uint32_t at) {
+  uint32_t v = 0;
+  if (p != nullptr) std::memcpy(&v, p + at, 4);
+  return v;
+}
 
 bool IsAreaList(int32_t list) { return list >= 0 && list < kStageAreaListCount; }
 
@@ -66,6 +85,250 @@ bool ContainsXZ(const S_VECTOR4& lo, const S_VECTOR4& hi, float x, float z) {
 void InitStageObjectEntry(StageObjectEntry* entry) { *entry = StageObjectEntry{}; }
 
 void InitStageObjectGroup(StageObjectGroup* group) { *group = StageObjectGroup{}; }
+
+// --- loading ---
+
+namespace {
+
+constexpr float kStageDistanceTable[kStageDistanceCount] = {
+    0.0f, 5000.0f, 10000.0f, 10000.0f, 20000.0f, 20000.0f, 40000.0f, 40000.0f, 80000.0f, 256000.0f,
+    8000.0f, 0.7f, 0.4f, 8000.0f};
+constexpr int32_t kListSizesLarge[kStageListSizeCount] = {768, 8, 256, 64, 256};
+constexpr int32_t kListSizesOther[kStageListSizeCount] = {384, 4, 128, 32, 128};
+
+bool IsSplitScreenPlay() {
+  return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
+}
+
+template <typename T>
+T* AllocRecords(int32_t count, hxgl::IMemoryAllocator* allocator) {
+  if (count <= 0 || allocator == nullptr) return nullptr;
+  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(sizeof(T)) * static_cast<uint32_t>(count), 16,
+                                              kGameWorkTag);
+  if (block == nullptr) return nullptr;
+  T* records = static_cast<T*>(block);
+  for (int32_t i = 0; i < count; ++i) new (&records[i]) T{};
+  return records;
+}
+
+void FreeRecords(void* block, hxgl::IMemoryAllocator* allocator) {
+  if (block != nullptr && allocator != nullptr) allocator->Free(block);
+}
+
+hxgl::S_VECTOR4 ReadVec4(const uint8_t* p) {
+  hxgl::S_VECTOR4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+void InitStageObjectSetDistances(StageObjectSet* set) {
+  if (set == nullptr) return;
+  const bool halve = IsSplitScreenPlay();
+  for (int32_t i = 0; i < kStageDistanceCount; ++i) {
+    const bool factor = i == kStageDistanceFactorA || i == kStageDistanceFactorB;
+    set->distances[i] = halve && !factor ? kStageDistanceTable[i] * 0.5f : kStageDistanceTable[i];
+  }
+  const int32_t* sizes = IsCurStageIdIn0To32Or140To149() ? kListSizesLarge : kListSizesOther;
+  std::copy(sizes, sizes + kStageListSizeCount, set->listSizes);
+}
+
+void CountStageObjectEntries(StageObjectSet* set) {
+  if (set == nullptr) return;
+  const StageObjectData* data = set->objectData;
+  set->groupCount = data != nullptr ? data->groupCount : 0;
+  int32_t entries = 0;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    entries += static_cast<int32_t>(U16At(GetObjectGroupRecord(data, g), 52));
+  }
+  set->entryCount = entries;
+  set->extraEntryCount = 0;
+  set->extraEntryBase = 0;
+  if (IsCurStageIdIn0To32Or140To149()) {
+    set->extraEntryCount = set->groupCount;
+    set->extraEntryBase = set->entryCount;
+  }
+}
+
+StageObjectEntry* AllocateStageObjectEntries(int32_t count, hxgl::IMemoryAllocator* allocator) {
+  return AllocRecords<StageObjectEntry>(count, allocator);
+}
+
+StageObjectGroup* AllocateStageObjectGroupArray(int32_t count, hxgl::IMemoryAllocator* allocator) {
+  return AllocRecords<StageObjectGroup>(count, allocator);
+}
+
+void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry* part, int32_t index,
+                         StageObjectGroup* owner, const StageObjectSet* set) {
+  if (part == nullptr) return;
+  part->definition = definition;
+  part->owner = owner;
+  part->objectId = static_cast<uint16_t>(index);
+  const int32_t lodClass = definition != nullptr ? definition->lodClass : 0;
+  const float distance = set != nullptr ? set->distances[std::min(lodClass, kStageLodClassCount - 1)] : 0.0f;
+  if (lodClass <= 0 || distance == 0.0f) part->flags |= kStagePartHidden;
+}
+
+bool AllocateStageObjectGroups(StageObjectSet* set) {
+  if (set == nullptr || set->objectData == nullptr || set->allocator == nullptr) return false;
+  const StageObjectData* data = set->objectData;
+  int32_t spare = 0;
+  if (IsCurStageIdIn0To32Or140To149()) {
+    spare = kStageSpareGroupsLarge;
+  } else if (TestGameModeFlags(kGameModeBannerGroup, 0)) {
+    spare = 1;
+  }
+  int32_t shapes = 0;
+  for (int32_t i = 0; i < data->partCount; ++i) shapes += data->collisionData[i].shapeCount;
+  const int32_t capacity = set->groupCount + spare;
+  StageObjectGroup* groups = AllocateStageObjectGroupArray(capacity, set->allocator);
+  StageObjectEntry* entries = AllocateStageObjectEntries(set->entryCount, set->allocator);
+  int32_t* ids = AllocRecords<int32_t>(shapes, set->allocator);
+  hxgl::S_MATRIX44* locals = AllocRecords<hxgl::S_MATRIX44>(shapes, set->allocator);
+  if ((capacity > 0 && groups == nullptr) || (set->entryCount > 0 && entries == nullptr) ||
+      (shapes > 0 && (ids == nullptr || locals == nullptr))) {
+    FreeRecords(groups, set->allocator);
+    FreeRecords(entries, set->allocator);
+    FreeRecords(ids, set->allocator);
+    FreeRecords(locals, set->allocator);
+    return false;
+  }
+  for (int32_t i = 0; i < shapes; ++i) {
+    ids[i] = -1;
+    locals[i] = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  }
+  set->groups = groups;
+  set->entries = entries;
+  set->groupCapacity = capacity;
+  set->collisionIds = ids;
+  set->collisionLocal = locals;
+  int32_t next = 0;
+  int32_t nextShape = 0;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    const uint8_t* record = GetObjectGroupRecord(data, g);
+    StageObjectGroup& group = groups[g];
+    group.id = g;
+    group.position = ReadVec4(record);
+    group.rotation = ReadVec4(record + 16);
+    group.definition = &data->objectDefinitions[g];
+    group.placement = &data->placements[g];
+    group.flags = record[60];
+    std::memcpy(&group.battleWord, record + 72, 4);
+    hxgl::MatrixFromQuatTrans(&group.worldMatrix, &group.rotation, &group.position);
+    const int32_t first = static_cast<int32_t>(U32At(record, 48));
+    const int32_t count = static_cast<int32_t>(U16At(record, 52));
+    group.firstEntry = count > 0 ? &entries[next] : nullptr;
+    group.entryCount = count;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t source = first + i;
+      const uint8_t* partRecord = data->blocks[0] + static_cast<uint32_t>(source) * kObjectPartRecordBytes;
+      StageObjectEntry& entry = entries[next];
+      InitStageObjectPart(&data->partDefinitions[source], &entry, next, &group, set);
+      entry.effectDefinition = &data->effectDefinitions[source];
+      entry.collisionData = &data->collisionData[source];
+      entry.flags |= U16At(partRecord, 68);
+      entry.deployMark = partRecord[65];
+      entry.localMin = ReadVec4(partRecord + 32);
+      entry.localMin.w = 1.0f;
+      std::memcpy(&entry.localMax, partRecord + 44, 12);
+      entry.localMax.w = 1.0f;
+      // The part's place in the world: its position and rotation in the
+      // object's frame through the object's placement.
+      const hxgl::S_VECTOR4 local = data->partDefinitions[source].position;
+      hxgl::TransformPoint(&group.worldMatrix, &local, &entry.position);
+      entry.position.w = 1.0f;
+      const hxgl::S_VECTOR4 partRotation = ReadVec4(partRecord + 16);
+      hxgl::QuatMul(&entry.rotation, &partRotation, &group.rotation);
+      RebuildPartMatrix(&entry);
+      UpdatePartBounds(&entry);
+      const int32_t slots = entry.collisionData->shapeCount;
+      entry.collisionSlots = slots;
+      entry.collisionIds = slots > 0 ? &ids[nextShape] : nullptr;
+      entry.collisionLocal = slots > 0 ? &locals[nextShape] : nullptr;
+      nextShape += slots;
+      ++next;
+    }
+    UpdateObjectBounds(&group);
+  }
+  for (int32_t g = set->groupCount; g < capacity; ++g) groups[g].id = g;
+  return true;
+}
+
+void StageObjectSet::DetachObjects() {
+  if (entries != nullptr) {
+    for (int32_t i = 0; i < entryCount; ++i) InitStageObjectEntry(&entries[i]);
+  }
+  FreeRecords(entries, allocator);
+  FreeRecords(groups, allocator);
+  FreeRecords(collisionIds, allocator);
+  FreeRecords(collisionLocal, allocator);
+  entries = nullptr;
+  groups = nullptr;
+  collisionIds = nullptr;
+  collisionLocal = nullptr;
+  entryCount = groupCount = groupCapacity = 0;
+  extraEntryCount = extraEntryBase = 0;
+  ReleaseObjectDataRecord(objectData);
+}
+
+int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t size) {
+  if (set == nullptr || set->objectData == nullptr || set->allocator == nullptr) return OBJECT_DATA_NO_MEMORY;
+  set->DetachObjects();
+  InitStageObjectSetDistances(set);
+  InitObjectDataRecord(set->objectData, set->allocator);
+  const OBJECT_DATA_RESULT read = ReadObjectData(image, size, set->objectData);
+  if (read != OBJECT_DATA_OK) return read;
+  CountStageObjectEntries(set);
+  if (!AllocateStageObjectGroups(set)) {
+    set->DetachObjects();
+    return OBJECT_DATA_NO_MEMORY;
+  }
+  return OBJECT_DATA_OK;
+}
+
+// --- queries ---
+
+namespace {
+
+const StagePartDefinition* EntryDefinition(int32_t n) {
+  const StageObjectEntry* entry = GetStageObjectEntry(n);
+  return entry != nullptr ? entry->definition : nullptr;
+}
+
+bool IsEntryKind(int32_t n, uint8_t kind) {
+  const StagePartDefinition* definition = EntryDefinition(n);
+  return definition != nullptr && definition->kind == kind;
+}
+
+const StageObjectGroup* ActiveGroup(int32_t n) {
+  const StageObjectSet* set = GetCurStageSetSlot6();
+  if (set == nullptr || set->groups == nullptr || n < 0 || n >= set->groupCount) return nullptr;
+  return &set->groups[n];
+}
+
+}  // namespace
+
+bool IsStageObjectKind0(int32_t n) { return IsEntryKind(n, 0); }
+bool IsStageObjectKind1(int32_t n) { return IsEntryKind(n, 1); }
+bool IsStageObjectKind2(int32_t n) { return IsEntryKind(n, 2); }
+bool IsStageObjectKind3(int32_t n) { return IsEntryKind(n, 3); }
+bool IsStageObjectKind4(int32_t n) { return IsEntryKind(n, 4); }
+
+bool IsStageObjectCountPositive(int32_t n) {
+  const StagePartDefinition* definition = EntryDefinition(n);
+  return definition != nullptr && definition->countByte > 0;
+}
+
+int32_t GetStageObjectGroupBattleWord(int32_t n) {
+  const StageObjectGroup* group = ActiveGroup(n);
+  return group != nullptr ? group->battleWord : -1;
+}
+
+void GetStageObjectGroupCentre(int32_t n, hxgl::S_VECTOR4* out) {
+  const StageObjectGroup* group = ActiveGroup(n);
+  if (group != nullptr && out != nullptr) *out = group->centre;
+}
 
 StageObjectEntry* GetStageObjectEntry(int32_t n) {
   StageObjectSet* set = GetCurStageSetSlot6();

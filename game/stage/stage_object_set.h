@@ -77,6 +77,8 @@ struct StagePartDefinition {
   uint8_t debrisClass = 0;
   uint32_t debrisFlags = 0;    // nonzero: the part breaks into debris
   uint8_t obstacle = 0;        // 1: the part blocks passage on the battle map
+  uint8_t kind = 0;            // 0..4 (IsStageObjectKind0..4)
+  int8_t countByte = 0;        // IsStageObjectCountPositive
   const StagePartLocator* locators = nullptr;
   int32_t locatorCount = 0;
 };
@@ -107,6 +109,18 @@ struct StageObjectDefinition {
   // object's frame); any other mode: at the object's position.
   int8_t pointMode = 0;
   hxgl::S_VECTOR4 referencePoint{0.0f, 0.0f, 0.0f, 1.0f};
+  // The row of the stage's parameter tables the gimmick reads (the gust
+  // table); -1 none.
+  int16_t parameterNumber = -1;
+};
+
+// The gimmick's placement record: its link id (-1 none), two parameter
+// bytes and an index (the gate table slot, the break number; -1 none).
+struct StageObjectPlacement {
+  int16_t linkId = -1;
+  int8_t param1 = -1;
+  uint8_t param2 = 0;
+  int32_t index = -1;
 };
 inline constexpr int8_t kStageObjectPointModeReference = 3;
 
@@ -192,6 +206,7 @@ struct StageObjectGroup {
   uint8_t largestEntryClass = 5;
 
   const StageObjectDefinition* definition = nullptr;
+  const StageObjectPlacement* placement = nullptr;
   hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion
   hxgl::S_MATRIX44 worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   // The gimmick that drives the object; null for an object without one.
@@ -240,6 +255,28 @@ struct StageAreaIndex {
 };
 
 inline constexpr int32_t kStageExtraEntryCount = 4800;
+// Spare groups after the loaded ones: on large stages, and one for the
+// banner while game-mode flag 0x1000 is set.
+inline constexpr int32_t kStageSpareGroupsLarge = 120;
+inline constexpr uint32_t kGameModeBannerGroup = 0x1000;
+inline constexpr uint32_t kGameModeSplitScreen = 0x1;
+inline constexpr uint32_t kGameModeSplitScreenOff = 0x800000;
+
+// The drawing distances: one per level-of-detail class 0..9, then the near
+// radius, two factors (0.7, 0.4; never halved) and the object drawing
+// distance.
+inline constexpr int32_t kStageDistanceCount = 14;
+inline constexpr int32_t kStageLodClassCount = 10;
+inline constexpr int32_t kStageDistanceNear = 10;
+inline constexpr int32_t kStageDistanceFactorA = 11;
+inline constexpr int32_t kStageDistanceFactorB = 12;
+inline constexpr int32_t kStageDistanceObjects = 13;
+inline constexpr int32_t kStageListSizeCount = 5;
+
+struct StageObjectData;
+namespace hxgl {
+class IMemoryAllocator;
+}
 
 struct StageObjectSet {
   StageObjectGroup* groups = nullptr;
@@ -247,16 +284,85 @@ struct StageObjectSet {
   StageAreaIndex* areaIndex = nullptr;
   int32_t entryCount = 0;
   int32_t groupCount = 0;
+  // Groups allocated (groupCount plus the spare ones).
+  int32_t groupCapacity = 0;
   // Large stages number kStageExtraEntryCount further entries from
-  // extraEntryBase on (0: no such table).
+  // extraEntryBase on (0: no such table); extraEntryCount is the group
+  // count there.
+  int32_t extraEntryCount = 0;
   int32_t extraEntryBase = 0;
   StageObjectEntry* extraEntries = nullptr;
+  // The loaded object data (its definitions are what groups and entries
+  // point at) and the allocator of the groups, entries and collision
+  // arrays.
+  StageObjectData* objectData = nullptr;
+  hxgl::IMemoryAllocator* allocator = nullptr;
+  // One collision id and local matrix per shape of every entry; entries
+  // point into them.
+  int32_t* collisionIds = nullptr;
+  hxgl::S_MATRIX44* collisionLocal = nullptr;
+  int32_t listSizes[kStageListSizeCount] = {};
+  float distances[kStageDistanceCount] = {};
+
+  // Releases every entry (collision arrays included) and group, keeps the
+  // object data record but releases its buffers.
+  void DetachObjects();
 };
 
 // --- initial states ---
 
 void InitStageObjectEntry(StageObjectEntry* entry);
 void InitStageObjectGroup(StageObjectGroup* group);
+
+// --- loading ---
+
+// The drawing distances (0, 5000, 10000, 10000, 20000, 20000, 40000, 40000,
+// 80000, 256000, 8000, 0.7, 0.4, 8000; all but the two factors halved in
+// split-screen play: game-mode flag 0x1 set and 0x800000 clear) and the
+// display-list sizes (large stages 768, 8, 256, 64, 256; else 384, 4, 128,
+// 32, 128).
+void InitStageObjectSetDistances(StageObjectSet* set);
+// groupCount from the object data, entryCount the sum of the groups' part
+// counts; on large stages extraEntryCount = groupCount and extraEntryBase
+// = entryCount.
+void CountStageObjectEntries(StageObjectSet* set);
+// `count` initialised entries or groups from the allocator (tag 41,
+// alignment 16); null when it has no room.
+StageObjectEntry* AllocateStageObjectEntries(int32_t count, hxgl::IMemoryAllocator* allocator);
+StageObjectGroup* AllocateStageObjectGroupArray(int32_t count, hxgl::IMemoryAllocator* allocator);
+// The groups (plus 120 spare ones on large stages, else one with game-mode
+// flag 0x1000) and the entries, each filled from its records: placement,
+// definitions, boxes, world matrices and bounds, one collision id (-1) and
+// identity matrix per shape. False, with nothing allocated, when the set
+// has no object data or allocator or the allocator has no room.
+bool AllocateStageObjectGroups(StageObjectSet* set);
+// Binds an entry to its owner and definition and decides whether it is
+// hidden: a level-of-detail class of 0 or below, or a class (capped at 9)
+// whose drawing distance is 0.
+void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry* part, int32_t index,
+                         StageObjectGroup* owner, const StageObjectSet* set);
+// Loads an object data image into the set: detach, distances, read, count,
+// allocate. On failure the set holds nothing and the reader's code is
+// returned.
+int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t size);
+
+// --- queries ---
+
+// Entry attribute tests on GetStageObjectEntry (false when absent).
+bool IsStageObjectKind0(int32_t n);
+bool IsStageObjectKind1(int32_t n);
+bool IsStageObjectKind2(int32_t n);
+bool IsStageObjectKind3(int32_t n);
+bool IsStageObjectKind4(int32_t n);
+bool IsStageObjectCountPositive(int32_t n);
+// Group n of the active set (0 <= n < groupCount): its battle word (-1
+// otherwise), its centre (nothing otherwise), the durability values of its
+// gimmick (0 without).
+int32_t GetStageObjectGroupBattleWord(int32_t n);
+void GetStageObjectGroupCentre(int32_t n, hxgl::S_VECTOR4* out);
+float GetStageObjectGroupDurability(int32_t n);
+float GetStageObjectGroupPreviousDurability(int32_t n);
+float GetStageObjectGroupMaxDurability(int32_t n);
 
 // Entry n of the active object set: 0 <= n < entryCount, else one of the
 // extra table; null for any other n or without a set.

@@ -1,0 +1,317 @@
+#include "game/stage/stage_object_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/memory/memory_allocator.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_object_set.h"
+#include "tests/support/stage_layout_fixture.h"
+#include "tools/data_writers/stage_object_data_writer.h"
+
+namespace {
+
+using datawriters::StageObjectDataFile;
+using datawriters::StageObjectGroupRecord;
+using datawriters::StageObjectPartRecord;
+
+// A gate of two parts (the second with two shapes, a box and two placed
+// effect slots) and a plain object of one part.
+StageObjectDataFile GateFile() {
+  StageObjectDataFile file;
+  StageObjectPartRecord leaf;
+  leaf.position = {100, 0, 0, 1};
+  leaf.localMin = {-50, 0, -10};
+  leaf.localMax = {50, 300, 10};
+  leaf.material = 7;
+  leaf.lodClass = 4;
+  leaf.kind = 2;
+  leaf.countByte = 3;
+  file.parts.push_back(leaf);
+  StageObjectPartRecord post = leaf;
+  post.position = {-100, 0, 0, 1};
+  post.kind = 4;
+  post.countByte = -1;
+  post.lodClass = 0;
+  post.effectSlots = 2;
+  post.firstPlacement = 1;
+  post.shapeCount = 2;
+  post.firstShape = 0;
+  post.boxCount = 1;
+  post.firstBox = 2;
+  post.debrisFlags = 0x10;
+  file.parts.push_back(post);
+  StageObjectPartRecord rock;
+  rock.localMin = {-1, -1, -1};
+  rock.localMax = {1, 1, 1};
+  rock.lodClass = 9;
+  file.parts.push_back(rock);
+  file.placements = {{{{0, 0, 0, 1}, {0, 0, 0, 1}}}, {{{0, 200, 0, 1}, {0, 0, 0, 1}}}, {{{5, 6, 7, 1}, {0, 0, 0, 1}}}};
+  file.collisions = {datawriters::StageObjectShape({0, 10, 0, 1}, 1, 4),
+                     datawriters::StageObjectShape({0, 20, 0, 1}, 1, 5),
+                     {{1, 2, 3, 1}, {4, 5, 6, 0}}};
+  StageObjectGroupRecord gate;
+  gate.position = {1000, 0, 2000, 1};
+  gate.referencePoint = {0, 150, 40, 1};
+  gate.partCount = 2;
+  gate.gimmickKind = 0;
+  gate.durabilityClass = 2;
+  gate.targetSide = 1;
+  gate.hitFilter = 3;
+  gate.pointMode = 3;
+  gate.flags = 0x8;
+  gate.parameterNumber = 12;
+  gate.linkId = 40;
+  gate.param1 = 2;
+  gate.param2 = 9;
+  gate.placementIndex = 5;
+  gate.battleWord = 17;
+  file.groups.push_back(gate);
+  StageObjectGroupRecord plain;
+  plain.position = {0, 0, 0, 1};
+  plain.firstPart = 2;
+  plain.partCount = 1;
+  file.groups.push_back(plain);
+  return file;
+}
+
+class StageObjectDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(allocator_.InitOver(arena_.data(), static_cast<uint32_t>(arena_.size())));
+    GetGameModeState()->flagsA.store(0);
+    GetGameModeState()->flagsB.store(0);
+    InitObjectDataRecord(&data_, &allocator_);
+    set_.objectData = &data_;
+    set_.allocator = &allocator_;
+  }
+  void TearDown() override {
+    set_.DetachObjects();
+    GetGameModeState()->flagsA.store(0);
+  }
+  // Installs the set as the objects of stage `stage`.
+  void Install(int32_t stage) {
+    ASSERT_TRUE(stage_.Make(2, 2, stage));
+    stage_.root.sets[0].objectSet = &set_;
+  }
+  int32_t Load(const std::vector<uint8_t>& bytes) {
+    return LoadStageObjects(&set_, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+
+  std::vector<uint8_t> arena_ = std::vector<uint8_t>(4u << 20);
+  hxgl::CMemoryAllocator allocator_;
+  StageObjectData data_;
+  StageObjectSet set_;
+  StageLayoutFixture stage_;
+};
+
+TEST_F(StageObjectDataTest, AGateFileFillsEveryFieldTheGimmicksRead) {
+  Install(50);
+  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK);
+  EXPECT_TRUE(IsObjectDataValid(&data_));
+  EXPECT_EQ(GetObjectDataHeaderWord(&data_, 8), 2);
+  ASSERT_EQ(set_.groupCount, 2);
+  ASSERT_EQ(set_.entryCount, 3);
+  const StageObjectGroup& gate = set_.groups[0];
+  ASSERT_NE(gate.definition, nullptr);
+  EXPECT_EQ(gate.definition->gimmickKind, 0);
+  EXPECT_EQ(gate.definition->durabilityClass, 2);
+  EXPECT_EQ(gate.definition->targetSide, 1);
+  EXPECT_EQ(gate.definition->hitFilter, 3);
+  EXPECT_EQ(gate.definition->pointMode, kStageObjectPointModeReference);
+  EXPECT_FLOAT_EQ(gate.definition->referencePoint.y, 150.0f);
+  EXPECT_FLOAT_EQ(gate.definition->referencePoint.z, 40.0f);
+  EXPECT_EQ(gate.definition->parameterNumber, 12);
+  ASSERT_NE(gate.placement, nullptr);
+  EXPECT_EQ(gate.placement->linkId, 40);
+  EXPECT_EQ(gate.placement->param1, 2);
+  EXPECT_EQ(gate.placement->param2, 9);
+  EXPECT_EQ(gate.placement->index, 5);
+  EXPECT_EQ(gate.battleWord, 17);
+  EXPECT_EQ(gate.flags, kStageGroupGateOwned);
+  ASSERT_EQ(gate.entryCount, 2);
+  ASSERT_EQ(gate.firstEntry, &set_.entries[0]);
+
+  // The post: placed in the object's frame, with its collision arrays and
+  // effect placements.
+  const StageObjectEntry& post = gate.firstEntry[1];
+  EXPECT_EQ(post.owner, &set_.groups[0]);
+  EXPECT_FLOAT_EQ(post.position.x, 900.0f);
+  EXPECT_FLOAT_EQ(post.position.z, 2000.0f);
+  EXPECT_FLOAT_EQ(post.worldMax.y, 300.0f);
+  EXPECT_FLOAT_EQ(post.definition->position.x, -100.0f);
+  EXPECT_EQ(post.definition->material, 7);
+  EXPECT_EQ(post.definition->debrisFlags, 0x10u);
+  ASSERT_EQ(post.collisionSlots, 2);
+  ASSERT_NE(post.collisionIds, nullptr);
+  EXPECT_EQ(post.collisionIds[0], -1);
+  EXPECT_EQ(post.collisionIds[1], -1);
+  EXPECT_FLOAT_EQ(post.collisionLocal[1].m[0][0], 1.0f);
+  ASSERT_EQ(post.collisionData->shapeCount, 2);
+  EXPECT_EQ(post.collisionData->shapes[1].templateKind, 1);
+  EXPECT_FLOAT_EQ(post.collisionData->shapes[1].offset.y, 20.0f);
+  ASSERT_EQ(post.collisionData->boxCount, 1);
+  EXPECT_FLOAT_EQ(post.collisionData->boxes[0].size.z, 6.0f);
+  ASSERT_EQ(post.effectDefinition->effectSlotCount, 2);
+  ASSERT_NE(post.effectDefinition->placements, nullptr);
+  EXPECT_FLOAT_EQ(post.effectDefinition->placements[0].position.y, 200.0f);
+  EXPECT_FLOAT_EQ(post.effectDefinition->placements[1].position.x, 5.0f);
+  // The leaf has neither: no collision arrays, every slot at its origin.
+  const StageObjectEntry& leaf = gate.firstEntry[0];
+  EXPECT_EQ(leaf.collisionSlots, 0);
+  EXPECT_EQ(leaf.collisionIds, nullptr);
+  EXPECT_EQ(leaf.effectDefinition->placements, nullptr);
+  // The object's box covers both parts.
+  EXPECT_FLOAT_EQ(gate.boxMin.x, 850.0f);
+  EXPECT_FLOAT_EQ(gate.boxMax.x, 1150.0f);
+}
+
+TEST_F(StageObjectDataTest, EntryKindsAndGroupQueriesReadTheActiveSet) {
+  Install(50);
+  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK);
+  EXPECT_TRUE(IsStageObjectKind2(0));
+  EXPECT_FALSE(IsStageObjectKind4(0));
+  EXPECT_TRUE(IsStageObjectKind4(1));
+  EXPECT_TRUE(IsStageObjectKind0(2));
+  EXPECT_TRUE(IsStageObjectCountPositive(0));
+  EXPECT_FALSE(IsStageObjectCountPositive(1));
+  EXPECT_FALSE(IsStageObjectKind0(3));
+  EXPECT_FALSE(IsStageObjectKind0(-1));
+  EXPECT_EQ(GetStageObjectGroupBattleWord(0), 17);
+  EXPECT_EQ(GetStageObjectGroupBattleWord(1), -1);
+  EXPECT_EQ(GetStageObjectGroupBattleWord(2), -1);
+  hxgl::S_VECTOR4 centre{9, 9, 9, 9};
+  GetStageObjectGroupCentre(5, &centre);
+  EXPECT_FLOAT_EQ(centre.x, 9.0f);
+  GetStageObjectGroupCentre(0, &centre);
+  EXPECT_FLOAT_EQ(centre.x, 1000.0f);
+}
+
+TEST_F(StageObjectDataTest, PartsOfClassZeroOrBelowAreHiddenFromTheStart) {
+  Install(50);
+  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK);
+  EXPECT_EQ(set_.entries[0].flags & kStagePartHidden, 0u);  // class 4
+  EXPECT_NE(set_.entries[1].flags & kStagePartHidden, 0u);  // class 0
+  EXPECT_EQ(set_.entries[2].flags & kStagePartHidden, 0u);  // class 9
+  StageObjectEntry part;
+  StagePartDefinition negative;
+  negative.lodClass = -2;
+  InitStageObjectPart(&negative, &part, 0, nullptr, &set_);
+  EXPECT_NE(part.flags & kStagePartHidden, 0u);
+}
+
+TEST_F(StageObjectDataTest, SpareGroupsAndExtraEntriesFollowTheStageAndTheBannerFlag) {
+  struct Case {
+    int32_t stage;
+    uint32_t flags;
+    int32_t capacity;
+    int32_t extraBase;
+    int32_t listSize0;
+  } const cases[] = {
+      {20, 0, 2 + 120, 3, 768},
+      {145, 0, 2 + 120, 3, 768},
+      {50, kGameModeBannerGroup, 2 + 1, 0, 384},
+      {50, 0, 2, 0, 384},
+  };
+  for (const Case& c : cases) {
+    Install(c.stage);
+    GetGameModeState()->flagsA.store(c.flags);
+    ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK) << c.stage;
+    EXPECT_EQ(set_.groupCapacity, c.capacity) << c.stage;
+    EXPECT_EQ(set_.extraEntryBase, c.extraBase) << c.stage;
+    EXPECT_EQ(set_.listSizes[0], c.listSize0) << c.stage;
+    EXPECT_EQ(set_.groups[set_.groupCapacity - 1].id, set_.groupCapacity - 1);
+  }
+}
+
+TEST_F(StageObjectDataTest, SplitScreenHalvesTheDistancesButNotTheFactors) {
+  Install(50);
+  InitStageObjectSetDistances(&set_);
+  EXPECT_FLOAT_EQ(set_.distances[9], 256000.0f);
+  GetGameModeState()->flagsA.store(kGameModeSplitScreen);
+  InitStageObjectSetDistances(&set_);
+  EXPECT_FLOAT_EQ(set_.distances[9], 128000.0f);
+  EXPECT_FLOAT_EQ(set_.distances[2], 5000.0f);
+  EXPECT_FLOAT_EQ(set_.distances[kStageDistanceFactorA], 0.7f);
+  EXPECT_FLOAT_EQ(set_.distances[kStageDistanceFactorB], 0.4f);
+  EXPECT_FLOAT_EQ(set_.distances[kStageDistanceObjects], 4000.0f);
+  GetGameModeState()->flagsA.store(kGameModeSplitScreen | kGameModeSplitScreenOff);
+  InitStageObjectSetDistances(&set_);
+  EXPECT_FLOAT_EQ(set_.distances[9], 256000.0f);
+}
+
+// Every refused file leaves nothing loaded and every allocation returned.
+TEST_F(StageObjectDataTest, BrokenFilesAreRefusedWholeWithTheirReason) {
+  Install(50);
+  const uint32_t emptyUsed = allocator_.GetUsedSize();
+  const std::vector<uint8_t> good = datawriters::BuildStageObjectDataFile(GateFile());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t result;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"empty", {}, OBJECT_DATA_TRUNCATED});
+  cases.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 16), OBJECT_DATA_TRUNCATED});
+  cases.push_back({"cut in the groups", std::vector<uint8_t>(good.begin(), good.end() - 200), OBJECT_DATA_TRUNCATED});
+  auto with = [](auto edit) {
+    StageObjectDataFile file = GateFile();
+    edit(&file);
+    return datawriters::BuildStageObjectDataFile(file);
+  };
+  cases.push_back({"magic", with([](StageObjectDataFile* f) { f->magic = 0x4F424A45; }), OBJECT_DATA_BAD_MAGIC});
+  cases.push_back({"version", with([](StageObjectDataFile* f) { f->version = 2; }), OBJECT_DATA_BAD_MAGIC});
+  cases.push_back({"group count", with([](StageObjectDataFile* f) { f->groupCountWord = 3; }), OBJECT_DATA_BAD_COUNT});
+  cases.push_back({"parts past the table", with([](StageObjectDataFile* f) { f->groups[1].partCount = 2; }),
+                   OBJECT_DATA_BAD_INDEX});
+  cases.push_back({"huge first part", with([](StageObjectDataFile* f) { f->groups[1].firstPart = 0xFFFFFFFFu; }),
+                   OBJECT_DATA_BAD_INDEX});
+  cases.push_back({"shapes past the table", with([](StageObjectDataFile* f) { f->parts[1].firstShape = 2; }),
+                   OBJECT_DATA_BAD_INDEX});
+  cases.push_back({"placements past the table", with([](StageObjectDataFile* f) { f->parts[1].firstPlacement = 2; }),
+                   OBJECT_DATA_BAD_INDEX});
+  cases.push_back({"kind", with([](StageObjectDataFile* f) { f->groups[0].gimmickKind = 59; }), OBJECT_DATA_BAD_VALUE});
+  cases.push_back({"side", with([](StageObjectDataFile* f) { f->groups[0].targetSide = 4; }), OBJECT_DATA_BAD_VALUE});
+  cases.push_back({"filter", with([](StageObjectDataFile* f) { f->groups[0].hitFilter = 6; }), OBJECT_DATA_BAD_VALUE});
+  cases.push_back({"material", with([](StageObjectDataFile* f) { f->parts[0].material = 16; }), OBJECT_DATA_BAD_VALUE});
+  cases.push_back({"slots", with([](StageObjectDataFile* f) { f->parts[0].effectSlots = 9; }), OBJECT_DATA_BAD_VALUE});
+  std::vector<uint8_t> ragged = good;
+  ragged[16 + 8] = static_cast<uint8_t>(ragged[16 + 8] - 1);  // the part block one byte short of a record
+  cases.push_back({"ragged part block", ragged, OBJECT_DATA_TRUNCATED});
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(c.bytes), c.result) << c.name;
+    EXPECT_EQ(set_.groups, nullptr) << c.name;
+    EXPECT_EQ(set_.entries, nullptr) << c.name;
+    EXPECT_EQ(set_.groupCount, 0) << c.name;
+    EXPECT_FALSE(IsObjectDataValid(&data_)) << c.name;
+    EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed) << c.name;
+  }
+  // A good file loads after them all, and detaching gives everything back.
+  EXPECT_EQ(Load(good), OBJECT_DATA_OK);
+  set_.DetachObjects();
+  EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed);
+}
+
+TEST(StageObjectDataRuns, SubEntryRunsFollowTheKindsInOrder) {
+  struct Case {
+    uint16_t kinds[8];
+    uint8_t expected[8];
+  } const cases[] = {
+      {{0, 0, 1, 1, 2, 4, 4, 0}, {0, 2, 2, 2, 4, 1, 5, 2}},
+      {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 8, 8, 0, 8, 0, 8, 0}},
+      {{2, 2, 1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 2, 2, 0}},
+      {{1, 4, 4, 4, 4, 4, 4, 4}, {0, 0, 0, 1, 1, 0, 1, 7}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> record(kObjectGroupRecordBytes, 0);
+    for (int32_t i = 0; i < 8; ++i) record[kObjectSubEntryOffset + i * kObjectSubEntryBytes] = static_cast<uint8_t>(c.kinds[i]);
+    uint8_t out[8];
+    CountGroupSubEntryRuns(out, record.data());
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 8), std::vector<uint8_t>(c.expected, c.expected + 8));
+  }
+}
+
+}  // namespace

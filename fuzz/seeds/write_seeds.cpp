@@ -74,6 +74,7 @@
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
+#include "tools/data_writers/stage_object_data_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/xf1g_mesh_group_writer.h"
 #include "tools/data_writers/xf1g_node_writer.h"
@@ -2009,6 +2010,47 @@ Seeds StageLayoutFileSeeds() {
           {"cut-in-cells", cut}};
 }
 
+// A gate of two parts (one with two shapes, a box and placed effect
+// slots) and a plain object with sub-entry runs; no objects; the gate cut
+// in its group block.
+Seeds StageObjectDataSeeds() {
+  datawriters::StageObjectDataFile gate;
+  datawriters::StageObjectPartRecord leaf;
+  leaf.localMin = {-50, 0, -10};
+  leaf.localMax = {50, 300, 10};
+  leaf.lodClass = 4;
+  gate.parts.push_back(leaf);
+  datawriters::StageObjectPartRecord post = leaf;
+  post.effectSlots = 2;
+  post.firstPlacement = 0;
+  post.shapeCount = 2;
+  post.boxCount = 1;
+  post.firstBox = 2;
+  gate.parts.push_back(post);
+  gate.parts.push_back(leaf);
+  gate.placements = {{{{0, 0, 0, 1}, {0, 0, 0, 1}}}, {{{0, 200, 0, 1}, {0, 0, 0, 1}}}};
+  gate.collisions = {datawriters::StageObjectShape({0, 10, 0, 1}, 1, 0),
+                     datawriters::StageObjectShape({0, 20, 0, 1}, 1, 1), {{1, 2, 3, 1}, {4, 5, 6, 0}}};
+  datawriters::StageObjectGroupRecord owner;
+  owner.position = {1000, 0, 2000, 1};
+  owner.partCount = 2;
+  owner.gimmickKind = 0;
+  owner.pointMode = 3;
+  owner.referencePoint = {0, 150, 40, 1};
+  gate.groups.push_back(owner);
+  datawriters::StageObjectGroupRecord plain;
+  plain.firstPart = 2;
+  plain.partCount = 1;
+  plain.flags = 1;
+  plain.subEntries = {{{0, 0}, {1, 3}, {1, 4}, {2, 5}, {4, 6}, {0, 0}, {0, 0}, {0, 0}}};
+  gate.groups.push_back(plain);
+  std::vector<uint8_t> cut = datawriters::BuildStageObjectDataFile(gate);
+  cut.resize(cut.size() - 300);
+  return {{"gate", datawriters::BuildStageObjectDataFile(gate)},
+          {"no-objects", datawriters::BuildStageObjectDataFile({})},
+          {"cut-in-groups", cut}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2420,6 +2462,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_motion", CurveMotionSeeds},
       {"occluder_file", OccluderFileSeeds},
       {"stage_layout_file", StageLayoutFileSeeds},
+      {"stage_object_data", StageObjectDataSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

@@ -12,6 +12,7 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
+#include "game/actor/collision/collision_world_context.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_data.h"
@@ -255,10 +256,44 @@ bool AllocateStageObjectGroups(StageObjectSet* set) {
   return true;
 }
 
+bool ReleaseEntryCollisionIds(StageObjectEntry* entry) {
+  if (entry == nullptr || entry->collisionIds == nullptr || entry->collisionSlots <= 0 ||
+      entry->collisionIds[0] == -1) {
+    return false;
+  }
+  const int32_t lodClass = entry->definition != nullptr ? std::clamp<int32_t>(entry->definition->lodClass, 0, 9) : 0;
+  if (lodClass != 9) return false;
+  const int32_t id = entry->collisionIds[0];
+  if (id >= 0 && id < 1024) QueueCollisionRelease(id);
+  entry->collisionIds[0] = -1;
+  if (entry->collisionLocal != nullptr) {
+    entry->collisionLocal[0] = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  }
+  return true;
+}
+
+void ReleaseStageObjectEntry(StageObjectEntry* entry) {
+  if (entry == nullptr) return;
+  ReleaseEntryCollisionIds(entry);
+  InitStageObjectEntry(entry);
+}
+
+bool RebuildHeightChains(StageObjectSet* set) {
+  if (set == nullptr || set->areaIndex == nullptr) return false;
+  InitStageAreaIndex(set->areaIndex, set->groups, set->groupCount, GetCurStageSetSlot0());
+  bool filed = true;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    if (!FileStageObjectGroup(&set->groups[g], set->areaIndex)) filed = false;
+  }
+  return filed;
+}
+
 void StageObjectSet::DetachObjects() {
   if (entries != nullptr) {
-    for (int32_t i = 0; i < entryCount; ++i) InitStageObjectEntry(&entries[i]);
+    for (int32_t i = 0; i < entryCount; ++i) ReleaseStageObjectEntry(&entries[i]);
   }
+  // The index points at the groups freed here.
+  if (areaIndex != nullptr) InitStageAreaIndex(areaIndex, nullptr, 0, nullptr);
   FreeRecords(entries, allocator);
   FreeRecords(groups, allocator);
   FreeRecords(collisionIds, allocator);

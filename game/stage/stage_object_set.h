@@ -341,6 +341,19 @@ bool AllocateStageObjectGroups(StageObjectSet* set);
 // whose drawing distance is 0.
 void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry* part, int32_t index,
                          StageObjectGroup* owner, const StageObjectSet* set);
+// For an entry of class 9 (its definition's level-of-detail class,
+// negative taken as 0 and above 9 as 9) whose first collision id is set:
+// that id (when 0..1023) goes on the collision world's release list (which
+// keeps 1,024 and ignores more), the id becomes -1 and its local matrix
+// the identity; true. False otherwise, with nothing changed.
+bool ReleaseEntryCollisionIds(StageObjectEntry* entry);
+// ReleaseEntryCollisionIds, then the entry back to its initial state (its
+// collision arrays belong to the set and are freed with it).
+void ReleaseStageObjectEntry(StageObjectEntry* entry);
+// Empties the set's area index (on the active layout) and files every
+// loaded group on it again; false when the set has no index or a group
+// could not be filed.
+bool RebuildHeightChains(StageObjectSet* set);
 // Loads an object data image into the set: detach, distances, read, count,
 // allocate. On failure the set holds nothing and the reader's code is
 // returned.

@@ -295,6 +295,59 @@ TEST_F(StageObjectDataTest, BrokenFilesAreRefusedWholeWithTheirReason) {
   EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed);
 }
 
+TEST_F(StageObjectDataTest, OnlyClassNineEntriesGiveTheirFirstCollisionIdBack) {
+  int32_t ids[2] = {7, 8};
+  hxgl::S_MATRIX44 locals[2] = {};
+  struct Case {
+    int8_t lodClass;
+    int32_t firstId;
+    bool released;
+  } const cases[] = {{9, 7, true}, {12, 7, true}, {8, 7, false}, {-3, 7, false}, {9, -1, false}};
+  for (const Case& c : cases) {
+    StagePartDefinition definition;
+    definition.lodClass = c.lodClass;
+    StageObjectEntry entry;
+    entry.definition = &definition;
+    ids[0] = c.firstId;
+    ids[1] = 8;
+    locals[0].m[0][0] = 5.0f;
+    entry.collisionIds = ids;
+    entry.collisionLocal = locals;
+    entry.collisionSlots = 2;
+    EXPECT_EQ(ReleaseEntryCollisionIds(&entry), c.released) << int{c.lodClass};
+    EXPECT_EQ(ids[0], -1 * c.released + c.firstId * !c.released) << int{c.lodClass};
+    EXPECT_FLOAT_EQ(locals[0].m[0][0], c.released ? 1.0f : 5.0f);
+    EXPECT_EQ(ids[1], 8);  // only the first id
+  }
+  StageObjectEntry bare;
+  EXPECT_FALSE(ReleaseEntryCollisionIds(&bare));
+  EXPECT_FALSE(ReleaseEntryCollisionIds(nullptr));
+}
+
+TEST_F(StageObjectDataTest, RebuildingTheChainsFilesTheLoadedHeightObjects) {
+  Install(50);
+  StageObjectDataFile file = GateFile();
+  file.groups[1].flags = kStageGroupHeightObject | kStageGroupList1;
+  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(file)), OBJECT_DATA_OK);
+  EXPECT_FALSE(RebuildHeightChains(&set_));  // no index yet
+  auto index = std::make_unique<StageAreaIndex>();
+  set_.areaIndex = index.get();
+  ASSERT_TRUE(RebuildHeightChains(&set_));
+  EXPECT_EQ(index->heads[kStageAreaListHeight], index->nodes[index->heads[kStageAreaListHeight]].self);
+  EXPECT_EQ(index->nodes[index->heads[kStageAreaListHeight]].group, 1);
+  EXPECT_EQ(index->nodes[index->heads[kStageAreaListFlag1]].group, 1);
+  EXPECT_EQ(index->nodes[index->heads[kStageAreaListGate]].group, 0);
+  float height = 0.0f;
+  const hxgl::S_VECTOR4 point{0.5f, 0.0f, 0.5f, 1.0f};
+  EXPECT_TRUE(GetGridObjectHeight(&point, index.get(), &height));
+  EXPECT_FLOAT_EQ(height, 1.0f);
+  // Detaching leaves an index that names no group.
+  set_.DetachObjects();
+  EXPECT_EQ(index->groups, nullptr);
+  EXPECT_EQ(index->heads[kStageAreaListHeight], kStageAreaNone);
+  set_.areaIndex = nullptr;
+}
+
 TEST(StageObjectDataRuns, SubEntryRunsFollowTheKindsInOrder) {
   struct Case {
     uint16_t kinds[8];

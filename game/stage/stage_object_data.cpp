@@ -134,6 +134,7 @@ OBJECT_DATA_RESULT BuildPart(const StageObjectData* data, const uint8_t* r, int3
   part.obstacle = r[64];
   part.kind = r[66];
   part.countByte = static_cast<int8_t>(r[67]);
+  part.farCollision = r[71];
   StagePartEffectDefinition& effects = data->effectDefinitions[n];
   effects.effectSlotCount = slots;
   effects.placements =

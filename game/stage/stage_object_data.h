@@ -28,7 +28,8 @@
 // 56, material (u8, 0..15) at 57, level-of-detail class (i8) at 58, debris
 // class (u8) at 59, debris flags (u32) at 60, obstacle (u8) at 64, deploy
 // mark (u8) at 65, kind byte (u8, 0..4) at 66, count byte (i8) at 67, part
-// flags (u16) at 68, effect slot count (u8, 0..8) at 70, first effect
+// flags (u16) at 68, effect slot count (u8, 0..8) at 70, far collision
+// byte (u8) at 71, first effect
 // placement (u32) at 72, shape count (u16) at 76, box count (u16) at 78,
 // first shape (u32) at 80 and first box (u32) at 84 (both in block 4).
 //

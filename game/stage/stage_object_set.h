@@ -79,6 +79,8 @@ struct StagePartDefinition {
   uint8_t obstacle = 0;        // 1: the part blocks passage on the battle map
   uint8_t kind = 0;            // 0..4 (IsStageObjectKind0..4)
   int8_t countByte = 0;        // IsStageObjectCountPositive
+  // 1 or more: the part keeps its collision while no player is near.
+  uint8_t farCollision = 0;
   const StagePartLocator* locators = nullptr;
   int32_t locatorCount = 0;
 };
@@ -274,6 +276,7 @@ inline constexpr int32_t kStageDistanceObjects = 13;
 inline constexpr int32_t kStageListSizeCount = 5;
 
 struct StageObjectData;
+struct StageTimedObjectSlots;
 namespace hxgl {
 class IMemoryAllocator;
 }
@@ -303,6 +306,10 @@ struct StageObjectSet {
   hxgl::S_MATRIX44* collisionLocal = nullptr;
   int32_t listSizes[kStageListSizeCount] = {};
   float distances[kStageDistanceCount] = {};
+  // Seconds until the next level-of-detail pass; -1 forces one.
+  float lodTimer = -1.0f;
+  // The sixteen timed object slots (stage_object_lod.h); null: none.
+  StageTimedObjectSlots* timedSlots = nullptr;
 
   // Releases every entry (collision arrays included) and group, keeps the
   // object data record but releases its buffers.

@@ -37,7 +37,7 @@ std::vector<uint8_t> PartBlock(const StageObjectDataFile& file) {
     AppendLe(&out, static_cast<uint8_t>(p.countByte), 1);
     AppendLe(&out, p.flags, 2);
     AppendLe(&out, p.effectSlots, 1);
-    AppendLe(&out, 0, 1);
+    AppendLe(&out, p.farCollision, 1);
     AppendLe(&out, p.firstPlacement, 4);
     AppendLe(&out, p.shapeCount, 2);
     AppendLe(&out, p.boxCount, 2);

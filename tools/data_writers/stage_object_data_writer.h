@@ -40,6 +40,7 @@ struct StageObjectPartRecord {
   int8_t countByte = 0;
   uint16_t flags = 0;
   uint8_t effectSlots = 0;
+  uint8_t farCollision = 0;
   uint32_t firstPlacement = 0xFFFFFFFFu;  // none: every slot at the origin
   uint16_t shapeCount = 0;
   uint16_t boxCount = 0;

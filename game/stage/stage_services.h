@@ -1,0 +1,39 @@
+#pragma once
+// What the stage's object code needs from the libraries above it: the
+// views' camera positions, the gimmick parts' collision, the flag designs,
+// the gimmicks' restart and the placement of timed objects. Every member
+// defaults to a do-nothing answer (no camera, no collision made, nothing
+// placed). The shell installs the production set at start-up: the camera
+// slots for the positions, the gimmick part services (CreatePartCollision,
+// ReleasePartCollision), the banner code for the flag designs, the gimmick
+// set for the restart and the stage collision world for the placement.
+// Tests install fakes through ScopedServices.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+struct StageObjectEntry;
+struct StageObjectGroup;
+struct StageTimedObjectSlot;
+
+struct StageServices {
+  // View v's (0 or 1) camera position; false when the view has none.
+  bool (*viewPosition)(int32_t view, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // Split-screen play: view 1 sees the stage too.
+  bool (*secondViewInUse)() = [] { return false; };
+  // A part's collision made (true when it has it afterwards) or released.
+  bool (*createPartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) { return false; };
+  void (*releasePartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) {};
+  // The object's flag design after the level-of-detail pass.
+  void (*applyObjectFlagDesign)(StageObjectGroup* group) = [](StageObjectGroup*) {};
+  // Every placed gimmick of the active set started again.
+  void (*restartGimmicks)() = [] {};
+  // Places a timed object against the stage; false when it cannot stand.
+  bool (*placeTimedObject)(StageTimedObjectSlot* slot) = [](StageTimedObjectSlot*) { return false; };
+};
+
+const StageServices& GetStageServices();
+// Installs `services` (null: the do-nothing set); they must outlive their
+// use.
+void InstallStageServices(const StageServices* services);

@@ -17,6 +17,8 @@
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_object_data.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "game/stage/stage_settings.h"
 
 using hxgl::S_VECTOR4;
 
@@ -167,7 +169,8 @@ void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry
   part->owner = owner;
   part->objectId = static_cast<uint16_t>(index);
   const int32_t lodClass = definition != nullptr ? definition->lodClass : 0;
-  const float distance = set != nullptr ? set->distances[std::min(lodClass, kStageLodClassCount - 1)] : 0.0f;
+  const float distance =
+      set != nullptr ? set->distances[std::clamp(lodClass, 0, kStageLodClassCount - 1)] : 0.0f;
   if (lodClass <= 0 || distance == 0.0f) part->flags |= kStagePartHidden;
 }
 
@@ -214,7 +217,8 @@ bool AllocateStageObjectGroups(StageObjectSet* set) {
     group.rotation = ReadVec4(record + 16);
     group.definition = &data->objectDefinitions[g];
     group.placement = &data->placements[g];
-    group.flags = record[60];
+    // The list bits come from the parts' classes below, not from the file.
+    group.flags = static_cast<uint8_t>(record[60] & ~(kStageGroupList1 | kStageGroupList2));
     std::memcpy(&group.battleWord, record + 72, 4);
     hxgl::MatrixFromQuatTrans(&group.worldMatrix, &group.rotation, &group.position);
     const int32_t first = static_cast<int32_t>(U32At(record, 48));
@@ -226,6 +230,14 @@ bool AllocateStageObjectGroups(StageObjectSet* set) {
       const uint8_t* partRecord = data->blocks[0] + static_cast<uint32_t>(source) * kObjectPartRecordBytes;
       StageObjectEntry& entry = entries[next];
       InitStageObjectPart(&data->partDefinitions[source], &entry, next, &group, set);
+      // Parts of class 9 and up draw at any distance (the first special
+      // list), parts of classes 7 and 8 go on the second.
+      const int8_t lodClass = data->partDefinitions[source].lodClass;
+      if (lodClass >= 9) {
+        group.flags |= kStageGroupList1;
+      } else if (lodClass >= 7) {
+        group.flags |= kStageGroupList2;
+      }
       entry.effectDefinition = &data->effectDefinitions[source];
       entry.collisionData = &data->collisionData[source];
       entry.flags |= U16At(partRecord, 68);
@@ -253,6 +265,14 @@ bool AllocateStageObjectGroups(StageObjectSet* set) {
     UpdateObjectBounds(&group);
   }
   for (int32_t g = set->groupCount; g < capacity; ++g) groups[g].id = g;
+  // The height answers walk the object chains only while the settings say
+  // the stage has height objects.
+  if (StageSettings* settings = GetCurStageSetSlot4(); settings != nullptr) {
+    bool height = false;
+    for (int32_t g = 0; g < set->groupCount; ++g) height = height || (groups[g].flags & kStageGroupHeightObject) != 0;
+    settings->flagWord = height ? settings->flagWord | kStageSettingsHeightObjects
+                                : settings->flagWord & ~kStageSettingsHeightObjects;
+  }
   return true;
 }
 
@@ -320,6 +340,20 @@ int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t siz
     return OBJECT_DATA_NO_MEMORY;
   }
   return OBJECT_DATA_OK;
+}
+
+float GetStageDrawBias() { return GetStageServices().isDemoEventType6() ? kStageDrawBiasEvent : 0.0f; }
+
+bool IsStageObjectBeyondDrawRange(const StageObjectSet* set, const StageObjectGroup* group, float distance,
+                                  float bias) {
+  if (set == nullptr || group == nullptr) return true;
+  if ((group->flags & kStageGroupList1) != 0) return false;
+  const int32_t lodClass = std::clamp<int32_t>(group->largestEntryClass, 0, kStageLodClassCount - 1);
+  const S_VECTOR4 half{(group->boxMax.x - group->boxMin.x) * 0.5f, (group->boxMax.y - group->boxMin.y) * 0.5f,
+                       (group->boxMax.z - group->boxMin.z) * 0.5f, 0.0f};
+  // The object's size is its box diagonal; half of it is the half-extent
+  // vector's length (as in the level-of-detail pass).
+  return distance > set->distances[lodClass] + bias + hxgl::Vec3Length(&half);
 }
 
 // --- queries ---

@@ -366,6 +366,19 @@ bool RebuildHeightChains(StageObjectSet* set);
 // returned.
 int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t size);
 
+// --- drawing range ---
+
+// The extra drawing distance while a demo event of type 6 runs.
+inline constexpr float kStageDrawBiasEvent = 10000.0f;
+// 10,000 while a demo event of type 6 runs, else 0.
+float GetStageDrawBias();
+// An object not marked always-drawn (kStageGroupList1, a part of class 9
+// or more) is out of range when `distance` exceeds the drawing distance of
+// its largest part class plus the bias plus half its size (half its box
+// diagonal).
+bool IsStageObjectBeyondDrawRange(const StageObjectSet* set, const StageObjectGroup* group, float distance,
+                                  float bias);
+
 // --- queries ---
 
 // Entry attribute tests on GetStageObjectEntry (false when absent).

@@ -6,7 +6,8 @@
 // placed). The shell installs the production set at start-up: the camera
 // slots for the positions, the gimmick part services (CreatePartCollision,
 // ReleasePartCollision), the banner code for the flag designs, the gimmick
-// set for the restart and the stage collision world for the placement.
+// set for the restart and the stage collision world for the placement, the event scenes for
+// the demo event test.
 // Tests install fakes through ScopedServices.
 
 #include <cstdint>
@@ -29,6 +30,8 @@ struct StageServices {
   void (*applyObjectFlagDesign)(StageObjectGroup* group) = [](StageObjectGroup*) {};
   // Every placed gimmick of the active set started again.
   void (*restartGimmicks)() = [] {};
+  // A demo event of type 6 runs (the event scenes' IsDemoEventType6).
+  bool (*isDemoEventType6)() = [] { return false; };
   // Places a timed object against the stage; false when it cannot stand.
   bool (*placeTimedObject)(StageTimedObjectSlot* slot) = [](StageTimedObjectSlot*) { return false; };
 };

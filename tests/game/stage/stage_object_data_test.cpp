@@ -9,6 +9,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_settings.h"
 #include "tests/support/stage_layout_fixture.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 
@@ -293,6 +294,33 @@ TEST_F(StageObjectDataTest, BrokenFilesAreRefusedWholeWithTheirReason) {
   EXPECT_EQ(Load(good), OBJECT_DATA_OK);
   set_.DetachObjects();
   EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed);
+}
+
+TEST_F(StageObjectDataTest, PartClassesMarkTheListsAndTheDrawRange) {
+  Install(50);
+  auto* settings = new StageSettings;
+  stage_.root.sets[0].settings = settings;
+  settings->flagWord = kStageSettingsHeightObjects | kStageSettingsSky;
+  StageObjectDataFile file = GateFile();
+  file.groups[0].flags = kStageGroupGateOwned | kStageGroupList1;  // list bits come from the parts
+  file.parts[0].lodClass = 7;
+  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(file)), OBJECT_DATA_OK);
+  EXPECT_EQ(set_.groups[0].flags, kStageGroupGateOwned | kStageGroupList2);
+  EXPECT_EQ(set_.groups[1].flags, kStageGroupList1);  // the class-9 rock
+  EXPECT_EQ(settings->flagWord, kStageSettingsSky);   // no height object any more
+  // The gate: largest class 7 (40000), 300 x 300 x 20 box.
+  const StageObjectGroup& gate = set_.groups[0];
+  const float half = std::sqrt(150.0f * 150.0f + 150.0f * 150.0f + 10.0f * 10.0f);
+  EXPECT_FALSE(IsStageObjectBeyondDrawRange(&set_, &gate, 40000.0f + half - 1.0f, 0.0f));
+  EXPECT_TRUE(IsStageObjectBeyondDrawRange(&set_, &gate, 40000.0f + half + 1.0f, 0.0f));
+  EXPECT_FALSE(IsStageObjectBeyondDrawRange(&set_, &gate, 40000.0f + half + 1.0f, GetStageDrawBias() + 10000.0f));
+  EXPECT_FALSE(IsStageObjectBeyondDrawRange(&set_, &set_.groups[1], 1.0e9f, 0.0f));  // always drawn
+  EXPECT_EQ(GetStageDrawBias(), 0.0f);
+  file.groups[1].flags = kStageGroupHeightObject;
+  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(file)), OBJECT_DATA_OK);
+  EXPECT_EQ(settings->flagWord, kStageSettingsSky | kStageSettingsHeightObjects);
+  stage_.root.sets[0].settings = nullptr;
+  delete settings;
 }
 
 TEST_F(StageObjectDataTest, OnlyClassNineEntriesGiveTheirFirstCollisionIdBack) {

@@ -370,11 +370,7 @@ bool IsEntryKind(int32_t n, uint8_t kind) {
   return definition != nullptr && definition->kind == kind;
 }
 
-const StageObjectGroup* ActiveGroup(int32_t n) {
-  const StageObjectSet* set = GetCurStageSetSlot6();
-  if (set == nullptr || set->groups == nullptr || n < 0 || n >= set->groupCount) return nullptr;
-  return &set->groups[n];
-}
+const StageObjectGroup* ActiveGroup(int32_t n) { return GetObjectGroup(GetCurStageSetSlot6(), n); }
 
 }  // namespace
 
@@ -399,14 +395,20 @@ void GetStageObjectGroupCentre(int32_t n, hxgl::S_VECTOR4* out) {
   if (group != nullptr && out != nullptr) *out = group->centre;
 }
 
-StageObjectEntry* GetStageObjectEntry(int32_t n) {
-  StageObjectSet* set = GetCurStageSetSlot6();
+StageObjectEntry* GetObjectEntry(StageObjectSet* set, int32_t n) {
   if (set == nullptr || set->entries == nullptr) return nullptr;
   if (n >= 0 && n < set->entryCount) return &set->entries[n];
   const uint32_t extra = static_cast<uint32_t>(n) - static_cast<uint32_t>(set->extraEntryBase);
   if (set->extraEntryBase == 0 || set->extraEntries == nullptr || extra >= kStageExtraEntryCount) return nullptr;
   return &set->extraEntries[extra];
 }
+
+StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n) {
+  if (set == nullptr || set->groups == nullptr || n < 0 || n >= set->groupCount) return nullptr;
+  return &set->groups[n];
+}
+
+StageObjectEntry* GetStageObjectEntry(int32_t n) { return GetObjectEntry(GetCurStageSetSlot6(), n); }
 
 // --- the area index ---
 

@@ -400,6 +400,9 @@ float GetStageObjectGroupMaxDurability(int32_t n);
 // Entry n of the active object set: 0 <= n < entryCount, else one of the
 // extra table; null for any other n or without a set.
 StageObjectEntry* GetStageObjectEntry(int32_t n);
+// The same on a given set; and its group n (null outside 0..groupCount-1).
+StageObjectEntry* GetObjectEntry(StageObjectSet* set, int32_t n);
+StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n);
 
 // --- placement and bounds ---
 

@@ -181,6 +181,11 @@ TEST_F(StageObjectDataTest, EntryKindsAndGroupQueriesReadTheActiveSet) {
   EXPECT_FALSE(IsStageObjectCountPositive(1));
   EXPECT_FALSE(IsStageObjectKind0(3));
   EXPECT_FALSE(IsStageObjectKind0(-1));
+  EXPECT_EQ(GetObjectEntry(&set_, 2), &set_.entries[2]);
+  EXPECT_EQ(GetObjectEntry(&set_, 3), nullptr);
+  EXPECT_EQ(GetObjectGroup(&set_, 1), &set_.groups[1]);
+  EXPECT_EQ(GetObjectGroup(&set_, 2), nullptr);  // a spare group is not a loaded one
+  EXPECT_EQ(GetObjectGroup(nullptr, 0), nullptr);
   EXPECT_EQ(GetStageObjectGroupBattleWord(0), 17);
   EXPECT_EQ(GetStageObjectGroupBattleWord(1), -1);
   EXPECT_EQ(GetStageObjectGroupBattleWord(2), -1);

@@ -95,7 +95,9 @@ std::vector<uint8_t> BuildStageObjectDataFile(const StageObjectDataFile& file) {
   AppendLe(&out, file.headerWord10, 2);
   AppendLe(&out, file.keyCount, 2);
   AppendLe(&out, 0, 2);
-  AppendBlock(&out, PartBlock(file));
+  std::vector<uint8_t> parts = PartBlock(file);
+  parts.resize(parts.size() + file.partBlockPadding, 0);
+  AppendBlock(&out, parts);
   AppendBlock(&out, GroupBlock(file));
   std::vector<uint8_t> placements;
   for (const auto& p : file.placements) {

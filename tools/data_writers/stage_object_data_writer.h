@@ -89,6 +89,8 @@ struct StageObjectDataFile {
   std::optional<uint32_t> magic;
   std::optional<uint16_t> version;
   std::optional<uint16_t> groupCountWord;
+  // Bytes appended to the part block (a block that is not whole records).
+  uint32_t partBlockPadding = 0;
 };
 
 std::vector<uint8_t> BuildStageObjectDataFile(const StageObjectDataFile& file);

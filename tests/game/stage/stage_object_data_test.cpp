@@ -284,9 +284,14 @@ TEST_F(StageObjectDataTest, BrokenFilesAreRefusedWholeWithTheirReason) {
   cases.push_back({"filter", with([](StageObjectDataFile* f) { f->groups[0].hitFilter = 6; }), OBJECT_DATA_BAD_VALUE});
   cases.push_back({"material", with([](StageObjectDataFile* f) { f->parts[0].material = 16; }), OBJECT_DATA_BAD_VALUE});
   cases.push_back({"slots", with([](StageObjectDataFile* f) { f->parts[0].effectSlots = 9; }), OBJECT_DATA_BAD_VALUE});
-  std::vector<uint8_t> ragged = good;
-  ragged[16 + 8] = static_cast<uint8_t>(ragged[16 + 8] - 1);  // the part block one byte short of a record
-  cases.push_back({"ragged part block", ragged, OBJECT_DATA_TRUNCATED});
+  std::vector<uint8_t> shortBlock = good;
+  shortBlock[16 + 8] = static_cast<uint8_t>(shortBlock[16 + 8] - 1);  // the next block header shifts
+  cases.push_back({"part block size one short", shortBlock, OBJECT_DATA_TRUNCATED});
+  cases.push_back({"ragged part block", with([](StageObjectDataFile* f) { f->partBlockPadding = 5; }),
+                   OBJECT_DATA_BAD_COUNT});
+  std::vector<uint8_t> huge = good;
+  huge[16 + 8 + 3] = 0xFF;  // a block size near 4 GiB
+  cases.push_back({"huge block size", huge, OBJECT_DATA_TRUNCATED});
   for (const Case& c : cases) {
     EXPECT_EQ(Load(c.bytes), c.result) << c.name;
     EXPECT_EQ(set_.groups, nullptr) << c.name;

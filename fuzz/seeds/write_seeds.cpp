@@ -2011,8 +2011,8 @@ Seeds StageLayoutFileSeeds() {
 }
 
 // A gate of two parts (one with two shapes, a box and placed effect
-// slots) and a plain object with sub-entry runs; no objects; the gate cut
-// in its group block.
+// slots) and a plain object with sub-entry runs; two gates naming the same
+// part records; no objects; the gate cut in its group block.
 Seeds StageObjectDataSeeds() {
   datawriters::StageObjectDataFile gate;
   datawriters::StageObjectPartRecord leaf;
@@ -2046,7 +2046,10 @@ Seeds StageObjectDataSeeds() {
   gate.groups.push_back(plain);
   std::vector<uint8_t> cut = datawriters::BuildStageObjectDataFile(gate);
   cut.resize(cut.size() - 300);
+  datawriters::StageObjectDataFile shared = gate;
+  shared.groups[1] = shared.groups[0];
   return {{"gate", datawriters::BuildStageObjectDataFile(gate)},
+          {"shared-parts", datawriters::BuildStageObjectDataFile(shared)},
           {"no-objects", datawriters::BuildStageObjectDataFile({})},
           {"cut-in-groups", cut}};
 }

@@ -4,6 +4,7 @@
 // header and sub-entry queries.
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -42,8 +43,9 @@ hxgl::S_VECTOR4 Vec4(const uint8_t* p) {
 
 template <typename T>
 T* AllocArray(hxgl::IMemoryAllocator* allocator, uint32_t count) {
-  if (count == 0) return nullptr;
-  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(sizeof(T)) * count, 16, kGameWorkTag);
+  const uint64_t bytes = static_cast<uint64_t>(sizeof(T)) * count;
+  if (count == 0 || bytes > UINT32_MAX) return nullptr;
+  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(bytes), 16, kGameWorkTag);
   if (block == nullptr) return nullptr;
   T* items = static_cast<T*>(block);
   for (uint32_t i = 0; i < count; ++i) new (&items[i]) T{};
@@ -187,6 +189,9 @@ OBJECT_DATA_RESULT BuildDefinitions(StageObjectData* data) {
                                                 static_cast<int32_t>(i));
     if (result != OBJECT_DATA_OK) return result;
   }
+  uint64_t named = 0;
+  for (uint32_t g = 0; g < groups; ++g) named += U16(data->blocks[1] + g * kObjectGroupRecordBytes + 52);
+  if (named > kObjectDataMaxEntries) return OBJECT_DATA_BAD_COUNT;
   for (uint32_t g = 0; g < groups; ++g) {
     const OBJECT_DATA_RESULT result = BuildGroup(data->blocks[1] + g * kObjectGroupRecordBytes, parts,
                                                  &data->objectDefinitions[g], &data->placements[g]);

@@ -60,13 +60,17 @@ inline constexpr uint32_t kObjectCollisionRecordBytes = 32;
 inline constexpr uint32_t kObjectSubEntryOffset = 112;
 inline constexpr uint32_t kObjectSubEntryBytes = 48;
 inline constexpr int32_t kObjectSubEntryCount = 8;
+// The most parts all groups may name together (groups may share part
+// records; every named part becomes an entry with a 16-bit object id).
+inline constexpr uint32_t kObjectDataMaxEntries = 65535;
 
 // Why a file was refused.
 enum OBJECT_DATA_RESULT : int32_t {
   OBJECT_DATA_OK = 0,
   OBJECT_DATA_TRUNCATED = -1,     // a header or block runs past the end
   OBJECT_DATA_BAD_MAGIC = -2,     // not "DJBO" or not version 1
-  OBJECT_DATA_BAD_COUNT = -3,     // fewer group records than the group count, or a ragged block
+  OBJECT_DATA_BAD_COUNT = -3,     // fewer group records than the group count, a ragged block, or
+                                  // more than kObjectDataMaxEntries parts named
   OBJECT_DATA_BAD_INDEX = -4,     // a part, placement or collision run outside its block
   OBJECT_DATA_BAD_VALUE = -5,     // a field outside its range (kind, side, filter, material, slots)
   OBJECT_DATA_NO_MEMORY = -6,     // no allocator or no room

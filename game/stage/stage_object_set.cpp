@@ -105,9 +105,9 @@ bool IsSplitScreenPlay() {
 
 template <typename T>
 T* AllocRecords(int32_t count, hxgl::IMemoryAllocator* allocator) {
-  if (count <= 0 || allocator == nullptr) return nullptr;
-  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(sizeof(T)) * static_cast<uint32_t>(count), 16,
-                                              kGameWorkTag);
+  const uint64_t bytes = static_cast<uint64_t>(sizeof(T)) * static_cast<uint64_t>(count > 0 ? count : 0);
+  if (count <= 0 || allocator == nullptr || bytes > UINT32_MAX) return nullptr;
+  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(bytes), 16, kGameWorkTag);
   if (block == nullptr) return nullptr;
   T* records = static_cast<T*>(block);
   for (int32_t i = 0; i < count; ++i) new (&records[i]) T{};
@@ -183,8 +183,17 @@ bool AllocateStageObjectGroups(StageObjectSet* set) {
   } else if (TestGameModeFlags(kGameModeBannerGroup, 0)) {
     spare = 1;
   }
-  int32_t shapes = 0;
-  for (int32_t i = 0; i < data->partCount; ++i) shapes += data->collisionData[i].shapeCount;
+  // One collision slot per shape of every entry (groups may name the same
+  // part records, so count by entry, not by record).
+  int64_t shapeTotal = 0;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    const uint8_t* record = GetObjectGroupRecord(data, g);
+    const uint32_t first = U32At(record, 48);
+    const uint32_t count = U16At(record, 52);
+    for (uint32_t i = 0; i < count; ++i) shapeTotal += data->collisionData[first + i].shapeCount;
+  }
+  if (shapeTotal > INT32_MAX) return false;
+  const auto shapes = static_cast<int32_t>(shapeTotal);
   const int32_t capacity = set->groupCount + spare;
   StageObjectGroup* groups = AllocateStageObjectGroupArray(capacity, set->allocator);
   StageObjectEntry* entries = AllocateStageObjectEntries(set->entryCount, set->allocator);

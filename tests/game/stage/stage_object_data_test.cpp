@@ -170,6 +170,22 @@ TEST_F(StageObjectDataTest, AGateFileFillsEveryFieldTheGimmicksRead) {
   EXPECT_FLOAT_EQ(gate.boxMax.x, 1150.0f);
 }
 
+// Two groups naming the same part records get entries and collision
+// slots of their own.
+TEST_F(StageObjectDataTest, GroupsSharingPartRecordsGetTheirOwnEntriesAndCollisionSlots) {
+  Install(50);
+  StageObjectDataFile file = GateFile();
+  file.groups[1] = file.groups[0];
+  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(file)), OBJECT_DATA_OK);
+  ASSERT_EQ(set_.entryCount, 4);
+  const StageObjectEntry& first = set_.groups[0].firstEntry[1];
+  const StageObjectEntry& second = set_.groups[1].firstEntry[1];
+  EXPECT_EQ(first.definition, second.definition);
+  ASSERT_EQ(second.collisionSlots, 2);
+  EXPECT_NE(first.collisionIds, second.collisionIds);
+  EXPECT_EQ(second.collisionIds + 1, set_.collisionIds + 3);  // the last of four slots
+}
+
 TEST_F(StageObjectDataTest, EntryKindsAndGroupQueriesReadTheActiveSet) {
   Install(50);
   ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK);
@@ -284,6 +300,15 @@ TEST_F(StageObjectDataTest, BrokenFilesAreRefusedWholeWithTheirReason) {
   cases.push_back({"filter", with([](StageObjectDataFile* f) { f->groups[0].hitFilter = 6; }), OBJECT_DATA_BAD_VALUE});
   cases.push_back({"material", with([](StageObjectDataFile* f) { f->parts[0].material = 16; }), OBJECT_DATA_BAD_VALUE});
   cases.push_back({"slots", with([](StageObjectDataFile* f) { f->parts[0].effectSlots = 9; }), OBJECT_DATA_BAD_VALUE});
+  cases.push_back({"too many parts named", with([](StageObjectDataFile* f) {
+                     f->parts.resize(400);
+                     f->groups.resize(200, f->groups[1]);
+                     for (auto& g : f->groups) {
+                       g.firstPart = 0;
+                       g.partCount = 400;  // 80,000 entries in all
+                     }
+                   }),
+                   OBJECT_DATA_BAD_COUNT});
   std::vector<uint8_t> shortBlock = good;
   shortBlock[16 + 8] = static_cast<uint8_t>(shortBlock[16 + 8] - 1);  // the next block header shifts
   cases.push_back({"part block size one short", shortBlock, OBJECT_DATA_TRUNCATED});

@@ -38,10 +38,17 @@ uint32_t U32At(const uint8_t* p, uint32_t at) {
 bool IsAreaList(int32_t list) { return list >= 0 && list < kStageAreaListCount; }
 
 // The group's position in the index's array, -1 when it is not one of them.
+// Compared as addresses: subtracting pointers into different objects
+// divides exactly by the record size, which gives any number at all for a
+// group outside the array.
 int32_t GroupNumber(const StageAreaIndex* index, const StageObjectGroup* group) {
-  if (index->groups == nullptr || group == nullptr || group < index->groups) return -1;
-  const auto n = group - index->groups;
-  return n < index->groupCount && n < kStageAreaNone ? static_cast<int32_t>(n) : -1;
+  if (index->groups == nullptr || group == nullptr) return -1;
+  const auto base = reinterpret_cast<uintptr_t>(index->groups);
+  const auto at = reinterpret_cast<uintptr_t>(group);
+  if (at < base || (at - base) % sizeof(StageObjectGroup) != 0) return -1;
+  const uintptr_t n = (at - base) / sizeof(StageObjectGroup);
+  return n < static_cast<uintptr_t>(std::max(index->groupCount, 0)) && n < kStageAreaNone ? static_cast<int32_t>(n)
+                                                                                          : -1;
 }
 
 bool FileGroupOn(StageAreaIndex* index, uint16_t group, int32_t list) {

@@ -1,8 +1,9 @@
-// Stage object data files ("DJBO") as a set load reads them: read into the
-// object data record, the groups and parts built, every part's collision
-// arrays and effect placements walked, then everything detached. A refused
-// file must leave nothing loaded, and a detached set must give every byte
-// back to its allocator.
+// Stage object data files ("DJBO") as a set load reads them: the header
+// and blocks read into the object data record, the sub-entry map marked,
+// the groups' sub-entry runs counted, then the set built (a file that names
+// groups is refused until its group records can be decoded) and detached.
+// A refused file must leave nothing loaded, and a detached set must give
+// every byte back to its allocator.
 //
 // Input: the object data file image.
 
@@ -20,7 +21,7 @@ namespace {
 constexpr size_t kLargestFile = 1u << 20;
 
 struct SetUnderTest {
-  std::vector<uint8_t> arena = std::vector<uint8_t>(32u << 20);
+  std::vector<uint8_t> arena = std::vector<uint8_t>(8u << 20);
   hxgl::CMemoryAllocator allocator;
   StageObjectData data;
   StageObjectSet set;
@@ -46,34 +47,23 @@ SetUnderTest& Set() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kLargestFile) return 0;
   SetUnderTest& state = Set();
-  StageObjectSet& set = state.set;
-  if (LoadStageObjects(&set, data, static_cast<uint32_t>(size)) != OBJECT_DATA_OK) {
-    if (set.groups != nullptr || set.entries != nullptr || IsObjectDataValid(&state.data) ||
-        state.allocator.GetUsedSize() != state.emptyUsed) {
-      __builtin_trap();
-    }
+  const OBJECT_DATA_RESULT read = ReadObjectData(data, static_cast<uint32_t>(size), &state.data);
+  if (read != OBJECT_DATA_OK) {
+    if (IsObjectDataValid(&state.data) || state.allocator.GetUsedSize() != state.emptyUsed) __builtin_trap();
     return 0;
   }
-  volatile float sink = 0.0f;
-  for (int32_t g = 0; g < set.groupCount; ++g) {
-    const StageObjectGroup& group = set.groups[g];
-    sink = sink + group.definition->referencePoint.x + static_cast<float>(group.placement->index);
-    for (int32_t i = 0; i < group.entryCount; ++i) {
-      const StageObjectEntry& part = group.firstEntry[i];
-      for (int32_t s = 0; s < part.collisionSlots; ++s) {
-        sink = sink + static_cast<float>(part.collisionIds[s]) + part.collisionLocal[s].m[3][3] +
-               part.collisionData->shapes[s].offset.x;
-      }
-      for (int32_t b = 0; b < part.collisionData->boxCount; ++b) sink = sink + part.collisionData->boxes[b].size.x;
-      if (part.effectDefinition->placements != nullptr) {
-        for (int32_t e = 0; e < part.effectDefinition->effectSlotCount; ++e) {
-          sink = sink + part.effectDefinition->placements[e].position.y;
-        }
-      }
-    }
+  volatile uint32_t sink = 0;
+  for (int32_t g = 0; g < GetObjectDataHeaderWord(&state.data, 8); ++g) {
+    const uint8_t* record = GetObjectGroupRecord(&state.data, g);
+    if (record == nullptr) __builtin_trap();  // the reader promised every counted record
     uint8_t runs[8];
-    CountGroupSubEntryRuns(runs, GetObjectGroupRecord(&state.data, g));
-    sink = sink + runs[7];
+    CountGroupSubEntryRuns(runs, record);
+    sink = sink + runs[7] + (TestObjectSubEntryBit(&state.data, runs[4]) ? 1u : 0u);
+  }
+  StageObjectSet& set = state.set;
+  if (LoadStageObjects(&set, data, static_cast<uint32_t>(size)) != OBJECT_DATA_OK &&
+      (set.groups != nullptr || set.entries != nullptr)) {
+    __builtin_trap();
   }
   set.DetachObjects();
   if (state.allocator.GetUsedSize() != state.emptyUsed) __builtin_trap();

@@ -2010,46 +2010,21 @@ Seeds StageLayoutFileSeeds() {
           {"cut-in-cells", cut}};
 }
 
-// A gate of two parts (one with two shapes, a box and placed effect
-// slots) and a plain object with sub-entry runs; two gates naming the same
-// part records; no objects; the gate cut in its group block.
+// Two groups with sub-entry runs (map bits at both ends of the map) and
+// raw entry bytes; no objects; the groups cut in their block.
 Seeds StageObjectDataSeeds() {
-  datawriters::StageObjectDataFile gate;
-  datawriters::StageObjectPartRecord leaf;
-  leaf.localMin = {-50, 0, -10};
-  leaf.localMax = {50, 300, 10};
-  leaf.lodClass = 4;
-  gate.parts.push_back(leaf);
-  datawriters::StageObjectPartRecord post = leaf;
-  post.effectSlots = 2;
-  post.firstPlacement = 0;
-  post.shapeCount = 2;
-  post.boxCount = 1;
-  post.firstBox = 2;
-  gate.parts.push_back(post);
-  gate.parts.push_back(leaf);
-  gate.placements = {{{{0, 0, 0, 1}, {0, 0, 0, 1}}}, {{{0, 200, 0, 1}, {0, 0, 0, 1}}}};
-  gate.collisions = {datawriters::StageObjectShape({0, 10, 0, 1}, 1, 0),
-                     datawriters::StageObjectShape({0, 20, 0, 1}, 1, 1), {{1, 2, 3, 1}, {4, 5, 6, 0}}};
-  datawriters::StageObjectGroupRecord owner;
-  owner.position = {1000, 0, 2000, 1};
-  owner.partCount = 2;
-  owner.gimmickKind = 0;
-  owner.pointMode = 3;
-  owner.referencePoint = {0, 150, 40, 1};
-  gate.groups.push_back(owner);
-  datawriters::StageObjectGroupRecord plain;
-  plain.firstPart = 2;
-  plain.partCount = 1;
-  plain.flags = 1;
-  plain.subEntries = {{{0, 0}, {1, 3}, {1, 4}, {2, 5}, {4, 6}, {0, 0}, {0, 0}, {0, 0}}};
-  gate.groups.push_back(plain);
-  std::vector<uint8_t> cut = datawriters::BuildStageObjectDataFile(gate);
+  datawriters::StageObjectDataFile groups;
+  groups.entryBlock = std::vector<uint8_t>(96, 0x11);
+  groups.block3 = std::vector<uint8_t>(32, 0x22);
+  datawriters::StageObjectGroupRecord first;
+  first.subEntries = {{{0, 0}, {1, 3}, {1, 65535}, {2, 5}, {4, 6}, {0, 0}, {0, 0}, {0, 0}}};
+  groups.groups.push_back(first);
+  datawriters::StageObjectGroupRecord second;
+  second.subEntries[0] = {1, 0};
+  groups.groups.push_back(second);
+  std::vector<uint8_t> cut = datawriters::BuildStageObjectDataFile(groups);
   cut.resize(cut.size() - 300);
-  datawriters::StageObjectDataFile shared = gate;
-  shared.groups[1] = shared.groups[0];
-  return {{"gate", datawriters::BuildStageObjectDataFile(gate)},
-          {"shared-parts", datawriters::BuildStageObjectDataFile(shared)},
+  return {{"groups", datawriters::BuildStageObjectDataFile(groups)},
           {"no-objects", datawriters::BuildStageObjectDataFile({})},
           {"cut-in-groups", cut}};
 }

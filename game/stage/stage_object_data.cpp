@@ -1,8 +1,8 @@
 #include "game/stage/stage_object_data.h"
 
-// Sections: the record, reading and checking, building the definitions,
-// header and sub-entry queries.
+// Sections: the record, reading and checking, header and sub-entry queries.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -20,24 +20,9 @@ uint16_t U16(const uint8_t* p) {
   std::memcpy(&v, p, 2);
   return v;
 }
-int16_t I16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
 uint32_t U32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
-  return v;
-}
-int32_t I32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-hxgl::S_VECTOR4 Vec4(const uint8_t* p) {
-  hxgl::S_VECTOR4 v;
-  std::memcpy(&v, p, 16);
   return v;
 }
 
@@ -56,8 +41,24 @@ void FreeBlock(hxgl::IMemoryAllocator* allocator, void* block) {
   if (block != nullptr && allocator != nullptr) allocator->Free(block);
 }
 
-// A run [first, first + count) inside a table of `size` records.
-bool RunFits(uint32_t first, uint32_t count, uint32_t size) { return first <= size && count <= size - first; }
+void FreeSources(StageObjectData* data) {
+  hxgl::IMemoryAllocator* allocator = data->allocator;
+  FreeBlock(allocator, data->groupSources);
+  FreeBlock(allocator, data->objectDefinitions);
+  FreeBlock(allocator, data->placements);
+  FreeBlock(allocator, data->partSources);
+  FreeBlock(allocator, data->partDefinitions);
+  FreeBlock(allocator, data->effectDefinitions);
+  FreeBlock(allocator, data->collisionData);
+  data->groupSources = nullptr;
+  data->objectDefinitions = nullptr;
+  data->placements = nullptr;
+  data->partSources = nullptr;
+  data->partDefinitions = nullptr;
+  data->effectDefinitions = nullptr;
+  data->collisionData = nullptr;
+  data->partCount = 0;
+}
 
 OBJECT_DATA_RESULT CopyBlocks(const uint8_t* image, uint32_t size, StageObjectData* data) {
   uint32_t at = kObjectDataHeaderBytes;
@@ -78,128 +79,17 @@ OBJECT_DATA_RESULT CopyBlocks(const uint8_t* image, uint32_t size, StageObjectDa
   return OBJECT_DATA_OK;
 }
 
-OBJECT_DATA_RESULT CheckCounts(const StageObjectData* data) {
+void MarkSubEntries(StageObjectData* data) {
   const uint32_t groups = U16(data->header + 8);
-  if (data->blockSizes[0] % kObjectPartRecordBytes != 0 || data->blockSizes[2] % kObjectPlacementRecordBytes != 0 ||
-      data->blockSizes[3] % kObjectCollisionRecordBytes != 0 ||
-      data->blockSizes[1] / kObjectGroupRecordBytes < groups) {
-    return OBJECT_DATA_BAD_COUNT;
-  }
-  return OBJECT_DATA_OK;
-}
-
-OBJECT_DATA_RESULT BuildGroup(const uint8_t* r, uint32_t partRecords, StageObjectDefinition* definition,
-                              StageObjectPlacement* placement) {
-  const uint32_t first = U32(r + 48);
-  const uint32_t count = U16(r + 52);
-  if (!RunFits(first, count, partRecords)) return OBJECT_DATA_BAD_INDEX;
-  const int16_t kind = I16(r + 54);
-  const auto side = static_cast<int8_t>(r[57]);
-  if (kind < -1 || kind > 58 || side < -1 || side > 3 || r[58] > 5) return OBJECT_DATA_BAD_VALUE;
-  definition->gimmickKind = kind;
-  definition->durabilityClass = static_cast<int8_t>(r[56]);
-  definition->targetSide = side;
-  definition->hitFilter = r[58];
-  definition->pointMode = static_cast<int8_t>(r[59]);
-  definition->referencePoint = Vec4(r + 32);
-  definition->parameterNumber = I16(r + 62);
-  placement->linkId = I16(r + 64);
-  placement->param1 = static_cast<int8_t>(r[66]);
-  placement->param2 = r[67];
-  placement->index = I32(r + 68);
-  return OBJECT_DATA_OK;
-}
-
-OBJECT_DATA_RESULT BuildPart(const StageObjectData* data, const uint8_t* r, int32_t n) {
-  const uint32_t placements = data->blockSizes[2] / kObjectPlacementRecordBytes;
-  const uint32_t collisions = data->blockSizes[3] / kObjectCollisionRecordBytes;
-  const uint8_t slots = r[70];
-  const uint32_t firstPlacement = U32(r + 72);
-  const uint32_t shapeCount = U16(r + 76);
-  const uint32_t boxCount = U16(r + 78);
-  const uint32_t firstShape = U32(r + 80);
-  const uint32_t firstBox = U32(r + 84);
-  if (r[57] > 15 || r[66] > 4 || slots > kStagePartEffectSlots) return OBJECT_DATA_BAD_VALUE;
-  // A part with effect slots but no placements puts every slot at its
-  // origin; one with placements must find them all.
-  if ((firstPlacement != 0xFFFFFFFFu && !RunFits(firstPlacement, slots, placements)) ||
-      !RunFits(firstShape, shapeCount, collisions) || !RunFits(firstBox, boxCount, collisions)) {
-    return OBJECT_DATA_BAD_INDEX;
-  }
-  StagePartDefinition& part = data->partDefinitions[n];
-  part.position = Vec4(r + 0);
-  part.collisionOption = static_cast<int8_t>(r[56]);
-  part.material = r[57];
-  part.lodClass = static_cast<int8_t>(r[58]);
-  part.debrisClass = r[59];
-  part.debrisFlags = U32(r + 60);
-  part.obstacle = r[64];
-  part.kind = r[66];
-  part.countByte = static_cast<int8_t>(r[67]);
-  part.farCollision = r[71];
-  StagePartEffectDefinition& effects = data->effectDefinitions[n];
-  effects.effectSlotCount = slots;
-  effects.placements =
-      firstPlacement != 0xFFFFFFFFu && slots != 0 ? &data->effectPlacements[firstPlacement] : nullptr;
-  StagePartCollisionData& collision = data->collisionData[n];
-  collision.shapes = shapeCount != 0 ? &data->shapes[firstShape] : nullptr;
-  collision.shapeCount = static_cast<int32_t>(shapeCount);
-  collision.boxes = boxCount != 0 ? &data->boxes[firstBox] : nullptr;
-  collision.boxCount = static_cast<int32_t>(boxCount);
-  return OBJECT_DATA_OK;
-}
-
-OBJECT_DATA_RESULT BuildDefinitions(StageObjectData* data) {
-  hxgl::IMemoryAllocator* allocator = data->allocator;
-  const uint32_t groups = U16(data->header + 8);
-  const uint32_t parts = data->blockSizes[0] / kObjectPartRecordBytes;
-  const uint32_t placements = data->blockSizes[2] / kObjectPlacementRecordBytes;
-  const uint32_t collisions = data->blockSizes[3] / kObjectCollisionRecordBytes;
-  data->objectDefinitions = AllocArray<StageObjectDefinition>(allocator, groups);
-  data->placements = AllocArray<StageObjectPlacement>(allocator, groups);
-  data->partDefinitions = AllocArray<StagePartDefinition>(allocator, parts);
-  data->effectDefinitions = AllocArray<StagePartEffectDefinition>(allocator, parts);
-  data->collisionData = AllocArray<StagePartCollisionData>(allocator, parts);
-  data->effectPlacements = AllocArray<StagePartEffectPlacement>(allocator, placements);
-  data->shapes = AllocArray<StagePartShape>(allocator, collisions);
-  data->boxes = AllocArray<StagePartBox>(allocator, collisions);
-  if ((groups != 0 && (data->objectDefinitions == nullptr || data->placements == nullptr)) ||
-      (parts != 0 && (data->partDefinitions == nullptr || data->effectDefinitions == nullptr ||
-                      data->collisionData == nullptr)) ||
-      (placements != 0 && data->effectPlacements == nullptr) ||
-      (collisions != 0 && (data->shapes == nullptr || data->boxes == nullptr))) {
-    return OBJECT_DATA_NO_MEMORY;
-  }
-  for (uint32_t i = 0; i < placements; ++i) {
-    const uint8_t* r = data->blocks[2] + i * kObjectPlacementRecordBytes;
-    data->effectPlacements[i].position = Vec4(r);
-    data->effectPlacements[i].rotation = Vec4(r + 16);
-  }
-  // Every collision record is read both ways; a part's runs say which it
-  // is.
-  for (uint32_t i = 0; i < collisions; ++i) {
-    const uint8_t* r = data->blocks[3] + i * kObjectCollisionRecordBytes;
-    data->shapes[i].offset = Vec4(r);
-    data->shapes[i].templateKind = I32(r + 16);
-    data->boxes[i].centre = Vec4(r);
-    data->boxes[i].size = Vec4(r + 16);
-  }
-  for (uint32_t i = 0; i < parts; ++i) {
-    const OBJECT_DATA_RESULT result = BuildPart(data, data->blocks[0] + i * kObjectPartRecordBytes,
-                                                static_cast<int32_t>(i));
-    if (result != OBJECT_DATA_OK) return result;
-  }
-  uint64_t named = 0;
-  for (uint32_t g = 0; g < groups; ++g) named += U16(data->blocks[1] + g * kObjectGroupRecordBytes + 52);
-  if (named > kObjectDataMaxEntries) return OBJECT_DATA_BAD_COUNT;
   for (uint32_t g = 0; g < groups; ++g) {
-    const OBJECT_DATA_RESULT result = BuildGroup(data->blocks[1] + g * kObjectGroupRecordBytes, parts,
-                                                 &data->objectDefinitions[g], &data->placements[g]);
-    if (result != OBJECT_DATA_OK) return result;
+    const uint8_t* record = data->blocks[1] + g * kObjectGroupRecordBytes;
+    for (int32_t i = 0; i < kObjectSubEntryCount; ++i) {
+      const uint8_t* sub = record + kObjectSubEntryOffset + static_cast<uint32_t>(i) * kObjectSubEntryBytes;
+      if (U16(sub) != kObjectSubEntryMapped) continue;
+      const uint32_t bit = U16(sub + 2);  // 16 bits always fall inside the map
+      data->subEntryMap[bit / 8] = static_cast<uint8_t>(data->subEntryMap[bit / 8] | (1u << (bit % 8)));
+    }
   }
-  data->groupCount = static_cast<int32_t>(groups);
-  data->partCount = static_cast<int32_t>(parts);
-  return OBJECT_DATA_OK;
 }
 
 }  // namespace
@@ -213,14 +103,7 @@ void ReleaseObjectDataRecord(StageObjectData* data) {
     FreeBlock(allocator, block);
     block = nullptr;
   }
-  FreeBlock(allocator, data->objectDefinitions);
-  FreeBlock(allocator, data->placements);
-  FreeBlock(allocator, data->partDefinitions);
-  FreeBlock(allocator, data->effectDefinitions);
-  FreeBlock(allocator, data->collisionData);
-  FreeBlock(allocator, data->effectPlacements);
-  FreeBlock(allocator, data->shapes);
-  FreeBlock(allocator, data->boxes);
+  FreeSources(data);
   *data = StageObjectData{};
   data->allocator = allocator;
 }
@@ -229,6 +112,30 @@ void InitObjectDataRecord(StageObjectData* data, hxgl::IMemoryAllocator* allocat
   if (data == nullptr) return;
   ReleaseObjectDataRecord(data);
   data->allocator = allocator;
+}
+
+bool AllocateObjectDataSources(StageObjectData* data, int32_t partCount) {
+  if (data == nullptr || data->allocator == nullptr || partCount < 0) return false;
+  FreeSources(data);
+  hxgl::IMemoryAllocator* allocator = data->allocator;
+  const uint32_t groups = GetObjectDataHeaderWord(data, 8);
+  const auto parts = static_cast<uint32_t>(partCount);
+  data->groupSources = AllocArray<StageObjectGroupSource>(allocator, groups);
+  data->objectDefinitions = AllocArray<StageObjectDefinition>(allocator, groups);
+  data->placements = AllocArray<StageObjectPlacement>(allocator, groups);
+  data->partSources = AllocArray<StagePartSource>(allocator, parts);
+  data->partDefinitions = AllocArray<StagePartDefinition>(allocator, parts);
+  data->effectDefinitions = AllocArray<StagePartEffectDefinition>(allocator, parts);
+  data->collisionData = AllocArray<StagePartCollisionData>(allocator, parts);
+  if ((groups != 0 && (data->groupSources == nullptr || data->objectDefinitions == nullptr ||
+                       data->placements == nullptr)) ||
+      (parts != 0 && (data->partSources == nullptr || data->partDefinitions == nullptr ||
+                      data->effectDefinitions == nullptr || data->collisionData == nullptr))) {
+    FreeSources(data);
+    return false;
+  }
+  data->partCount = partCount;
+  return true;
 }
 
 // --- reading and checking ---
@@ -242,10 +149,15 @@ OBJECT_DATA_RESULT ReadObjectData(const uint8_t* image, uint32_t size, StageObje
   std::memcpy(data->header, image, kObjectDataHeaderBytes);
   data->hasHeader = true;
   OBJECT_DATA_RESULT result = CopyBlocks(image, size, data);
-  if (result == OBJECT_DATA_OK) result = CheckCounts(data);
-  if (result == OBJECT_DATA_OK) result = BuildDefinitions(data);
-  if (result != OBJECT_DATA_OK) ReleaseObjectDataRecord(data);
-  return result;
+  if (result == OBJECT_DATA_OK && data->blockSizes[1] / kObjectGroupRecordBytes < U16(data->header + 8)) {
+    result = OBJECT_DATA_BAD_COUNT;
+  }
+  if (result != OBJECT_DATA_OK) {
+    ReleaseObjectDataRecord(data);
+    return result;
+  }
+  MarkSubEntries(data);
+  return OBJECT_DATA_OK;
 }
 
 // --- header and sub-entry queries ---
@@ -264,6 +176,12 @@ const uint8_t* GetObjectGroupRecord(const StageObjectData* data, int32_t n) {
   if (data == nullptr || data->blocks[1] == nullptr || n < 0) return nullptr;
   if (static_cast<uint32_t>(n) >= data->blockSizes[1] / kObjectGroupRecordBytes) return nullptr;
   return data->blocks[1] + static_cast<uint32_t>(n) * kObjectGroupRecordBytes;
+}
+
+bool TestObjectSubEntryBit(const StageObjectData* data, uint32_t bit) {
+  if (data == nullptr) return false;
+  bit = std::min(bit, kObjectSubEntryMapBits - 1);
+  return (data->subEntryMap[bit / 8] >> (bit % 8) & 1u) != 0;
 }
 
 void CountGroupSubEntryRuns(uint8_t out[8], const uint8_t* groupRecord) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -23,17 +22,6 @@
 using hxgl::S_VECTOR4;
 
 namespace {
-
-uint16_t U16At(const uint8_t* p, uint32_t at) {
-  uint16_t v = 0;
-  if (p != nullptr) std::memcpy(&v, p + at, 2);
-  return v;
-}
-uint32_t U32At(const uint8_t* p, uint32_t at) {
-  uint32_t v = 0;
-  if (p != nullptr) std::memcpy(&v, p + at, 4);
-  return v;
-}
 
 bool IsAreaList(int32_t list) { return list >= 0 && list < kStageAreaListCount; }
 
@@ -125,12 +113,6 @@ void FreeRecords(void* block, hxgl::IMemoryAllocator* allocator) {
   if (block != nullptr && allocator != nullptr) allocator->Free(block);
 }
 
-hxgl::S_VECTOR4 ReadVec4(const uint8_t* p) {
-  hxgl::S_VECTOR4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 }  // namespace
 
 void InitStageObjectSetDistances(StageObjectSet* set) {
@@ -147,12 +129,14 @@ void InitStageObjectSetDistances(StageObjectSet* set) {
 void CountStageObjectEntries(StageObjectSet* set) {
   if (set == nullptr) return;
   const StageObjectData* data = set->objectData;
-  set->groupCount = data != nullptr ? data->groupCount : 0;
-  int32_t entries = 0;
-  for (int32_t g = 0; g < set->groupCount; ++g) {
-    entries += static_cast<int32_t>(U16At(GetObjectGroupRecord(data, g), 52));
+  set->groupCount = GetObjectDataHeaderWord(data, 8);
+  int64_t entries = 0;
+  if (data != nullptr && data->groupSources != nullptr) {
+    for (int32_t g = 0; g < set->groupCount; ++g) entries += data->groupSources[g].partCount;
   }
-  set->entryCount = entries;
+  // At most 65,535 groups of 65,535 parts: far inside 64 bits; the builder
+  // refuses more entries than 16-bit ids can number.
+  set->entryCount = static_cast<int32_t>(std::min<int64_t>(entries, INT32_MAX));
   set->extraEntryCount = 0;
   set->extraEntryBase = 0;
   if (IsCurStageIdIn0To32Or140To149()) {
@@ -181,8 +165,24 @@ void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry
   if (lodClass <= 0 || distance == 0.0f) part->flags |= kStagePartHidden;
 }
 
+int32_t CheckStageObjectSources(const StageObjectSet* set) {
+  if (set == nullptr || set->objectData == nullptr) return OBJECT_DATA_NO_MEMORY;
+  const StageObjectData* data = set->objectData;
+  if (set->groupCount == 0) return OBJECT_DATA_OK;
+  if (data->groupSources == nullptr) return OBJECT_DATA_RECORDS_UNREAD;
+  uint64_t named = 0;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    const StageObjectGroupSource& source = data->groupSources[g];
+    const auto parts = static_cast<uint32_t>(std::max(data->partCount, 0));
+    if (source.firstPart > parts || source.partCount > parts - source.firstPart) return OBJECT_DATA_BAD_INDEX;
+    named += source.partCount;
+  }
+  return named > kObjectDataMaxEntries ? OBJECT_DATA_BAD_INDEX : OBJECT_DATA_OK;
+}
+
 bool AllocateStageObjectGroups(StageObjectSet* set) {
   if (set == nullptr || set->objectData == nullptr || set->allocator == nullptr) return false;
+  if (CheckStageObjectSources(set) != OBJECT_DATA_OK) return false;
   const StageObjectData* data = set->objectData;
   int32_t spare = 0;
   if (IsCurStageIdIn0To32Or140To149()) {
@@ -191,13 +191,13 @@ bool AllocateStageObjectGroups(StageObjectSet* set) {
     spare = 1;
   }
   // One collision slot per shape of every entry (groups may name the same
-  // part records, so count by entry, not by record).
+  // part sources, so count by entry, not by source).
   int64_t shapeTotal = 0;
   for (int32_t g = 0; g < set->groupCount; ++g) {
-    const uint8_t* record = GetObjectGroupRecord(data, g);
-    const uint32_t first = U32At(record, 48);
-    const uint32_t count = U16At(record, 52);
-    for (uint32_t i = 0; i < count; ++i) shapeTotal += data->collisionData[first + i].shapeCount;
+    const StageObjectGroupSource& source = data->groupSources[g];
+    for (uint32_t i = 0; i < source.partCount; ++i) {
+      shapeTotal += std::max(data->collisionData[source.firstPart + i].shapeCount, 0);
+    }
   }
   if (shapeTotal > INT32_MAX) return false;
   const auto shapes = static_cast<int32_t>(shapeTotal);
@@ -226,52 +226,49 @@ bool AllocateStageObjectGroups(StageObjectSet* set) {
   int32_t next = 0;
   int32_t nextShape = 0;
   for (int32_t g = 0; g < set->groupCount; ++g) {
-    const uint8_t* record = GetObjectGroupRecord(data, g);
+    const StageObjectGroupSource& source = data->groupSources[g];
     StageObjectGroup& group = groups[g];
     group.id = g;
-    group.position = ReadVec4(record);
-    group.rotation = ReadVec4(record + 16);
+    group.position = source.position;
+    group.rotation = source.rotation;
     group.definition = &data->objectDefinitions[g];
     group.placement = &data->placements[g];
-    // The list bits come from the parts' classes below, not from the file.
-    group.flags = static_cast<uint8_t>(record[60] & ~(kStageGroupList1 | kStageGroupList2));
-    std::memcpy(&group.battleWord, record + 72, 4);
+    // The list bits come from the parts' classes below, not from the source.
+    group.flags = static_cast<uint8_t>(source.flags & ~(kStageGroupList1 | kStageGroupList2));
+    group.battleWord = source.battleWord;
     hxgl::MatrixFromQuatTrans(&group.worldMatrix, &group.rotation, &group.position);
-    const int32_t first = static_cast<int32_t>(U32At(record, 48));
-    const int32_t count = static_cast<int32_t>(U16At(record, 52));
+    const int32_t count = source.partCount;
     group.firstEntry = count > 0 ? &entries[next] : nullptr;
     group.entryCount = count;
     for (int32_t i = 0; i < count; ++i) {
-      const int32_t source = first + i;
-      const uint8_t* partRecord = data->blocks[0] + static_cast<uint32_t>(source) * kObjectPartRecordBytes;
+      const uint32_t n = source.firstPart + static_cast<uint32_t>(i);
+      const StagePartSource& part = data->partSources[n];
+      const StagePartDefinition& definition = data->partDefinitions[n];
       StageObjectEntry& entry = entries[next];
-      InitStageObjectPart(&data->partDefinitions[source], &entry, next, &group, set);
+      InitStageObjectPart(&definition, &entry, next, &group, set);
       // Parts of class 9 and up draw at any distance (the first special
       // list), parts of classes 7 and 8 go on the second.
-      const int8_t lodClass = data->partDefinitions[source].lodClass;
-      if (lodClass >= 9) {
+      if (definition.lodClass >= 9) {
         group.flags |= kStageGroupList1;
-      } else if (lodClass >= 7) {
+      } else if (definition.lodClass >= 7) {
         group.flags |= kStageGroupList2;
       }
-      entry.effectDefinition = &data->effectDefinitions[source];
-      entry.collisionData = &data->collisionData[source];
-      entry.flags |= U16At(partRecord, 68);
-      entry.deployMark = partRecord[65];
-      entry.localMin = ReadVec4(partRecord + 32);
+      entry.effectDefinition = &data->effectDefinitions[n];
+      entry.collisionData = &data->collisionData[n];
+      entry.flags |= part.flags;
+      entry.deployMark = part.deployMark;
+      entry.localMin = part.localMin;
       entry.localMin.w = 1.0f;
-      std::memcpy(&entry.localMax, partRecord + 44, 12);
+      entry.localMax = part.localMax;
       entry.localMax.w = 1.0f;
       // The part's place in the world: its position and rotation in the
       // object's frame through the object's placement.
-      const hxgl::S_VECTOR4 local = data->partDefinitions[source].position;
-      hxgl::TransformPoint(&group.worldMatrix, &local, &entry.position);
+      hxgl::TransformPoint(&group.worldMatrix, &definition.position, &entry.position);
       entry.position.w = 1.0f;
-      const hxgl::S_VECTOR4 partRotation = ReadVec4(partRecord + 16);
-      hxgl::QuatMul(&entry.rotation, &partRotation, &group.rotation);
+      hxgl::QuatMul(&entry.rotation, &part.rotation, &group.rotation);
       RebuildPartMatrix(&entry);
       UpdatePartBounds(&entry);
-      const int32_t slots = entry.collisionData->shapeCount;
+      const int32_t slots = std::max(entry.collisionData->shapeCount, 0);
       entry.collisionSlots = slots;
       entry.collisionIds = slots > 0 ? &ids[nextShape] : nullptr;
       entry.collisionLocal = slots > 0 ? &locals[nextShape] : nullptr;
@@ -343,6 +340,15 @@ void StageObjectSet::DetachObjects() {
   ReleaseObjectDataRecord(objectData);
 }
 
+int32_t BuildStageObjects(StageObjectSet* set) {
+  if (set == nullptr || set->objectData == nullptr || set->allocator == nullptr) return OBJECT_DATA_NO_MEMORY;
+  CountStageObjectEntries(set);
+  int32_t result = CheckStageObjectSources(set);
+  if (result == OBJECT_DATA_OK && !AllocateStageObjectGroups(set)) result = OBJECT_DATA_NO_MEMORY;
+  if (result != OBJECT_DATA_OK) set->DetachObjects();
+  return result;
+}
+
 int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t size) {
   if (set == nullptr || set->objectData == nullptr || set->allocator == nullptr) return OBJECT_DATA_NO_MEMORY;
   set->DetachObjects();
@@ -350,12 +356,7 @@ int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t siz
   InitObjectDataRecord(set->objectData, set->allocator);
   const OBJECT_DATA_RESULT read = ReadObjectData(image, size, set->objectData);
   if (read != OBJECT_DATA_OK) return read;
-  CountStageObjectEntries(set);
-  if (!AllocateStageObjectGroups(set)) {
-    set->DetachObjects();
-    return OBJECT_DATA_NO_MEMORY;
-  }
-  return OBJECT_DATA_OK;
+  return BuildStageObjects(set);
 }
 
 float GetStageDrawBias() { return GetStageServices().isDemoEventType6() ? kStageDrawBiasEvent : 0.0f; }

@@ -329,19 +329,25 @@ void InitStageObjectGroup(StageObjectGroup* group);
 // display-list sizes (large stages 768, 8, 256, 64, 256; else 384, 4, 128,
 // 32, 128).
 void InitStageObjectSetDistances(StageObjectSet* set);
-// groupCount from the object data, entryCount the sum of the groups' part
-// counts; on large stages extraEntryCount = groupCount and extraEntryBase
-// = entryCount.
+// groupCount from the object data's group count, entryCount the sum of
+// the group sources' part counts; on large stages extraEntryCount =
+// groupCount and extraEntryBase = entryCount.
 void CountStageObjectEntries(StageObjectSet* set);
 // `count` initialised entries or groups from the allocator (tag 41,
 // alignment 16); null when it has no room.
 StageObjectEntry* AllocateStageObjectEntries(int32_t count, hxgl::IMemoryAllocator* allocator);
 StageObjectGroup* AllocateStageObjectGroupArray(int32_t count, hxgl::IMemoryAllocator* allocator);
+// OBJECT_DATA_OK when the object data's group and part sources can build
+// the counted groups: none named, or every group's run of parts inside the
+// part sources and at most 65,535 entries in all (OBJECT_DATA_BAD_INDEX);
+// OBJECT_DATA_RECORDS_UNREAD when groups are named without sources.
+int32_t CheckStageObjectSources(const StageObjectSet* set);
 // The groups (plus 120 spare ones on large stages, else one with game-mode
-// flag 0x1000) and the entries, each filled from its records: placement,
+// flag 0x1000) and the entries, each filled from its sources: placement,
 // definitions, boxes, world matrices and bounds, one collision id (-1) and
 // identity matrix per shape. False, with nothing allocated, when the set
-// has no object data or allocator or the allocator has no room.
+// has no object data or allocator, its sources fail the check above or the
+// allocator has no room.
 bool AllocateStageObjectGroups(StageObjectSet* set);
 // Binds an entry to its owner and definition and decides whether it is
 // hidden: a level-of-detail class of 0 or below, or a class (capped at 9)
@@ -361,9 +367,14 @@ void ReleaseStageObjectEntry(StageObjectEntry* entry);
 // loaded group on it again; false when the set has no index or a group
 // could not be filed.
 bool RebuildHeightChains(StageObjectSet* set);
-// Loads an object data image into the set: detach, distances, read, count,
-// allocate. On failure the set holds nothing and the reader's code is
-// returned.
+// Counts, checks and allocates the groups and entries from the set's
+// loaded object data; on failure the set holds nothing and the reason is
+// returned (an OBJECT_DATA_RESULT).
+int32_t BuildStageObjects(StageObjectSet* set);
+// Loads an object data image into the set: detach, distances, read, then
+// BuildStageObjects. On failure the set holds nothing and the reason is
+// returned. Until the group and entry records of the file can be decoded a
+// file that names groups is refused with OBJECT_DATA_RECORDS_UNREAD.
 int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t size);
 
 // --- drawing range ---
@@ -389,13 +400,9 @@ bool IsStageObjectKind3(int32_t n);
 bool IsStageObjectKind4(int32_t n);
 bool IsStageObjectCountPositive(int32_t n);
 // Group n of the active set (0 <= n < groupCount): its battle word (-1
-// otherwise), its centre (nothing otherwise), the durability values of its
-// gimmick (0 without).
+// otherwise), its centre (nothing otherwise).
 int32_t GetStageObjectGroupBattleWord(int32_t n);
 void GetStageObjectGroupCentre(int32_t n, hxgl::S_VECTOR4* out);
-float GetStageObjectGroupDurability(int32_t n);
-float GetStageObjectGroupPreviousDurability(int32_t n);
-float GetStageObjectGroupMaxDurability(int32_t n);
 
 // Entry n of the active object set: 0 <= n < entryCount, else one of the
 // extra table; null for any other n or without a set.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,67 +17,11 @@
 namespace {
 
 using datawriters::StageObjectDataFile;
-using datawriters::StageObjectGroupRecord;
-using datawriters::StageObjectPartRecord;
 
-// A gate of two parts (the second with two shapes, a box and two placed
-// effect slots) and a plain object of one part.
-StageObjectDataFile GateFile() {
+std::vector<uint8_t> FileOfGroups(size_t groups) {
   StageObjectDataFile file;
-  StageObjectPartRecord leaf;
-  leaf.position = {100, 0, 0, 1};
-  leaf.localMin = {-50, 0, -10};
-  leaf.localMax = {50, 300, 10};
-  leaf.material = 7;
-  leaf.lodClass = 4;
-  leaf.kind = 2;
-  leaf.countByte = 3;
-  file.parts.push_back(leaf);
-  StageObjectPartRecord post = leaf;
-  post.position = {-100, 0, 0, 1};
-  post.kind = 4;
-  post.countByte = -1;
-  post.lodClass = 0;
-  post.effectSlots = 2;
-  post.firstPlacement = 1;
-  post.shapeCount = 2;
-  post.firstShape = 0;
-  post.boxCount = 1;
-  post.firstBox = 2;
-  post.debrisFlags = 0x10;
-  file.parts.push_back(post);
-  StageObjectPartRecord rock;
-  rock.localMin = {-1, -1, -1};
-  rock.localMax = {1, 1, 1};
-  rock.lodClass = 9;
-  file.parts.push_back(rock);
-  file.placements = {{{{0, 0, 0, 1}, {0, 0, 0, 1}}}, {{{0, 200, 0, 1}, {0, 0, 0, 1}}}, {{{5, 6, 7, 1}, {0, 0, 0, 1}}}};
-  file.collisions = {datawriters::StageObjectShape({0, 10, 0, 1}, 1, 4),
-                     datawriters::StageObjectShape({0, 20, 0, 1}, 1, 5),
-                     {{1, 2, 3, 1}, {4, 5, 6, 0}}};
-  StageObjectGroupRecord gate;
-  gate.position = {1000, 0, 2000, 1};
-  gate.referencePoint = {0, 150, 40, 1};
-  gate.partCount = 2;
-  gate.gimmickKind = 0;
-  gate.durabilityClass = 2;
-  gate.targetSide = 1;
-  gate.hitFilter = 3;
-  gate.pointMode = 3;
-  gate.flags = 0x8;
-  gate.parameterNumber = 12;
-  gate.linkId = 40;
-  gate.param1 = 2;
-  gate.param2 = 9;
-  gate.placementIndex = 5;
-  gate.battleWord = 17;
-  file.groups.push_back(gate);
-  StageObjectGroupRecord plain;
-  plain.position = {0, 0, 0, 1};
-  plain.firstPart = 2;
-  plain.partCount = 1;
-  file.groups.push_back(plain);
-  return file;
+  file.groups.resize(groups);
+  return datawriters::BuildStageObjectDataFile(file);
 }
 
 class StageObjectDataTest : public ::testing::Test {
@@ -98,8 +43,51 @@ class StageObjectDataTest : public ::testing::Test {
     ASSERT_TRUE(stage_.Make(2, 2, stage));
     stage_.root.sets[0].objectSet = &set_;
   }
-  int32_t Load(const std::vector<uint8_t>& bytes) {
-    return LoadStageObjects(&set_, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  // A gate of two parts (the second with two shapes, a box and two placed
+  // effect slots) and a plain object of one class-9 part, read from a file
+  // of two groups with their sources filled in memory; `edit` changes them
+  // before the set is built.
+  int32_t BuildGate(const std::function<void(StageObjectData*)>& edit = {}) {
+    set_.DetachObjects();
+    InitStageObjectSetDistances(&set_);
+    const std::vector<uint8_t> file = FileOfGroups(2);
+    if (ReadObjectData(file.data(), static_cast<uint32_t>(file.size()), &data_) != OBJECT_DATA_OK ||
+        !AllocateObjectDataSources(&data_, 3)) {
+      return OBJECT_DATA_NO_MEMORY;
+    }
+    StagePartSource* sources = data_.partSources;
+    StagePartDefinition* parts = data_.partDefinitions;
+    sources[0].localMin = {-50, 0, -10, 1};
+    sources[0].localMax = {50, 300, 10, 1};
+    parts[0].position = {100, 0, 0, 1};
+    parts[0].material = 7;
+    parts[0].lodClass = 4;
+    parts[0].kind = 2;
+    parts[0].countByte = 3;
+    sources[1] = sources[0];
+    parts[1] = parts[0];
+    parts[1].position = {-100, 0, 0, 1};
+    parts[1].kind = 4;
+    parts[1].countByte = -1;
+    parts[1].lodClass = 0;
+    parts[1].debrisFlags = 0x10;
+    data_.effectDefinitions[1].effectSlotCount = 2;
+    data_.effectDefinitions[1].placements = &placements_[1];
+    data_.collisionData[1] = {shapes_, 2, boxes_, 1};
+    sources[2].localMin = {-1, -1, -1, 1};
+    sources[2].localMax = {1, 1, 1, 1};
+    parts[2].lodClass = 9;
+    StageObjectGroupSource& gate = data_.groupSources[0];
+    gate.position = {1000, 0, 2000, 1};
+    gate.partCount = 2;
+    gate.flags = kStageGroupGateOwned;
+    gate.battleWord = 17;
+    data_.objectDefinitions[0].gimmickKind = 0;
+    data_.placements[0].index = 5;
+    data_.groupSources[1].firstPart = 2;
+    data_.groupSources[1].partCount = 1;
+    if (edit) edit(&data_);
+    return BuildStageObjects(&set_);
   }
 
   std::vector<uint8_t> arena_ = std::vector<uint8_t>(4u << 20);
@@ -107,29 +95,22 @@ class StageObjectDataTest : public ::testing::Test {
   StageObjectData data_;
   StageObjectSet set_;
   StageLayoutFixture stage_;
+  const StagePartEffectPlacement placements_[3] = {
+      {{0, 0, 0, 1}, {0, 0, 0, 1}}, {{0, 200, 0, 1}, {0, 0, 0, 1}}, {{5, 6, 7, 1}, {0, 0, 0, 1}}};
+  const StagePartShape shapes_[2] = {{nullptr, 1, {0, 10, 0, 1}}, {nullptr, 1, {0, 20, 0, 1}}};
+  const StagePartBox boxes_[1] = {{{1, 2, 3, 1}, {4, 5, 6, 0}}};
 };
 
-TEST_F(StageObjectDataTest, AGateFileFillsEveryFieldTheGimmicksRead) {
+TEST_F(StageObjectDataTest, GroupsAndEntriesAreBuiltFromTheirSources) {
   Install(50);
-  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK);
+  ASSERT_EQ(BuildGate(), OBJECT_DATA_OK);
   EXPECT_TRUE(IsObjectDataValid(&data_));
   EXPECT_EQ(GetObjectDataHeaderWord(&data_, 8), 2);
   ASSERT_EQ(set_.groupCount, 2);
   ASSERT_EQ(set_.entryCount, 3);
   const StageObjectGroup& gate = set_.groups[0];
-  ASSERT_NE(gate.definition, nullptr);
-  EXPECT_EQ(gate.definition->gimmickKind, 0);
-  EXPECT_EQ(gate.definition->durabilityClass, 2);
-  EXPECT_EQ(gate.definition->targetSide, 1);
-  EXPECT_EQ(gate.definition->hitFilter, 3);
-  EXPECT_EQ(gate.definition->pointMode, kStageObjectPointModeReference);
-  EXPECT_FLOAT_EQ(gate.definition->referencePoint.y, 150.0f);
-  EXPECT_FLOAT_EQ(gate.definition->referencePoint.z, 40.0f);
-  EXPECT_EQ(gate.definition->parameterNumber, 12);
-  ASSERT_NE(gate.placement, nullptr);
-  EXPECT_EQ(gate.placement->linkId, 40);
-  EXPECT_EQ(gate.placement->param1, 2);
-  EXPECT_EQ(gate.placement->param2, 9);
+  EXPECT_EQ(gate.definition, &data_.objectDefinitions[0]);
+  ASSERT_EQ(gate.placement, &data_.placements[0]);
   EXPECT_EQ(gate.placement->index, 5);
   EXPECT_EQ(gate.battleWord, 17);
   EXPECT_EQ(gate.flags, kStageGroupGateOwned);
@@ -140,43 +121,49 @@ TEST_F(StageObjectDataTest, AGateFileFillsEveryFieldTheGimmicksRead) {
   // effect placements.
   const StageObjectEntry& post = gate.firstEntry[1];
   EXPECT_EQ(post.owner, &set_.groups[0]);
+  EXPECT_EQ(post.definition, &data_.partDefinitions[1]);
   EXPECT_FLOAT_EQ(post.position.x, 900.0f);
   EXPECT_FLOAT_EQ(post.position.z, 2000.0f);
   EXPECT_FLOAT_EQ(post.worldMax.y, 300.0f);
-  EXPECT_FLOAT_EQ(post.definition->position.x, -100.0f);
-  EXPECT_EQ(post.definition->material, 7);
-  EXPECT_EQ(post.definition->debrisFlags, 0x10u);
   ASSERT_EQ(post.collisionSlots, 2);
   ASSERT_NE(post.collisionIds, nullptr);
   EXPECT_EQ(post.collisionIds[0], -1);
   EXPECT_EQ(post.collisionIds[1], -1);
   EXPECT_FLOAT_EQ(post.collisionLocal[1].m[0][0], 1.0f);
-  ASSERT_EQ(post.collisionData->shapeCount, 2);
-  EXPECT_EQ(post.collisionData->shapes[1].templateKind, 1);
-  EXPECT_FLOAT_EQ(post.collisionData->shapes[1].offset.y, 20.0f);
-  ASSERT_EQ(post.collisionData->boxCount, 1);
-  EXPECT_FLOAT_EQ(post.collisionData->boxes[0].size.z, 6.0f);
-  ASSERT_EQ(post.effectDefinition->effectSlotCount, 2);
-  ASSERT_NE(post.effectDefinition->placements, nullptr);
-  EXPECT_FLOAT_EQ(post.effectDefinition->placements[0].position.y, 200.0f);
-  EXPECT_FLOAT_EQ(post.effectDefinition->placements[1].position.x, 5.0f);
-  // The leaf has neither: no collision arrays, every slot at its origin.
+  EXPECT_EQ(post.collisionData, &data_.collisionData[1]);
+  EXPECT_EQ(post.effectDefinition, &data_.effectDefinitions[1]);
+  // The leaf has neither: no collision arrays.
   const StageObjectEntry& leaf = gate.firstEntry[0];
   EXPECT_EQ(leaf.collisionSlots, 0);
   EXPECT_EQ(leaf.collisionIds, nullptr);
-  EXPECT_EQ(leaf.effectDefinition->placements, nullptr);
   // The object's box covers both parts.
   EXPECT_FLOAT_EQ(gate.boxMin.x, 850.0f);
   EXPECT_FLOAT_EQ(gate.boxMax.x, 1150.0f);
+}
+
+// Until the group records of the file can be decoded, a file that names
+// groups loads nothing and says why; one without groups loads empty.
+TEST_F(StageObjectDataTest, AFileNamingGroupsWaitsForItsRecordsToBeDecoded) {
+  Install(50);
+  const uint32_t emptyUsed = allocator_.GetUsedSize();
+  const std::vector<uint8_t> named = FileOfGroups(2);
+  EXPECT_EQ(LoadStageObjects(&set_, named.data(), static_cast<uint32_t>(named.size())), OBJECT_DATA_RECORDS_UNREAD);
+  EXPECT_EQ(set_.groups, nullptr);
+  EXPECT_EQ(set_.groupCount, 0);
+  EXPECT_FALSE(IsObjectDataValid(&data_));
+  EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed);
+  const std::vector<uint8_t> none = FileOfGroups(0);
+  EXPECT_EQ(LoadStageObjects(&set_, none.data(), static_cast<uint32_t>(none.size())), OBJECT_DATA_OK);
+  EXPECT_TRUE(IsObjectDataValid(&data_));
+  EXPECT_EQ(set_.groupCount, 0);
+  EXPECT_EQ(set_.entryCount, 0);
 }
 
 // Two groups naming the same part records get entries and collision
 // slots of their own.
 TEST_F(StageObjectDataTest, GroupsSharingPartRecordsGetTheirOwnEntriesAndCollisionSlots) {
   Install(50);
-  StageObjectDataFile file = GateFile();
-  file.groups[1] = file.groups[0];
-  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(file)), OBJECT_DATA_OK);
+  ASSERT_EQ(BuildGate([](StageObjectData* d) { d->groupSources[1] = d->groupSources[0]; }), OBJECT_DATA_OK);
   ASSERT_EQ(set_.entryCount, 4);
   const StageObjectEntry& first = set_.groups[0].firstEntry[1];
   const StageObjectEntry& second = set_.groups[1].firstEntry[1];
@@ -188,7 +175,7 @@ TEST_F(StageObjectDataTest, GroupsSharingPartRecordsGetTheirOwnEntriesAndCollisi
 
 TEST_F(StageObjectDataTest, EntryKindsAndGroupQueriesReadTheActiveSet) {
   Install(50);
-  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK);
+  ASSERT_EQ(BuildGate(), OBJECT_DATA_OK);
   EXPECT_TRUE(IsStageObjectKind2(0));
   EXPECT_FALSE(IsStageObjectKind4(0));
   EXPECT_TRUE(IsStageObjectKind4(1));
@@ -214,7 +201,7 @@ TEST_F(StageObjectDataTest, EntryKindsAndGroupQueriesReadTheActiveSet) {
 
 TEST_F(StageObjectDataTest, PartsOfClassZeroOrBelowAreHiddenFromTheStart) {
   Install(50);
-  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK);
+  ASSERT_EQ(BuildGate(), OBJECT_DATA_OK);
   EXPECT_EQ(set_.entries[0].flags & kStagePartHidden, 0u);  // class 4
   EXPECT_NE(set_.entries[1].flags & kStagePartHidden, 0u);  // class 0
   EXPECT_EQ(set_.entries[2].flags & kStagePartHidden, 0u);  // class 9
@@ -241,7 +228,7 @@ TEST_F(StageObjectDataTest, SpareGroupsAndExtraEntriesFollowTheStageAndTheBanner
   for (const Case& c : cases) {
     Install(c.stage);
     GetGameModeState()->flagsA.store(c.flags);
-    ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(GateFile())), OBJECT_DATA_OK) << c.stage;
+    ASSERT_EQ(BuildGate(), OBJECT_DATA_OK) << c.stage;
     EXPECT_EQ(set_.groupCapacity, c.capacity) << c.stage;
     EXPECT_EQ(set_.extraEntryBase, c.extraBase) << c.stage;
     EXPECT_EQ(set_.listSizes[0], c.listSize0) << c.stage;
@@ -269,7 +256,7 @@ TEST_F(StageObjectDataTest, SplitScreenHalvesTheDistancesButNotTheFactors) {
 TEST_F(StageObjectDataTest, BrokenFilesAreRefusedWholeWithTheirReason) {
   Install(50);
   const uint32_t emptyUsed = allocator_.GetUsedSize();
-  const std::vector<uint8_t> good = datawriters::BuildStageObjectDataFile(GateFile());
+  const std::vector<uint8_t> good = FileOfGroups(2);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -280,55 +267,83 @@ TEST_F(StageObjectDataTest, BrokenFilesAreRefusedWholeWithTheirReason) {
   cases.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 16), OBJECT_DATA_TRUNCATED});
   cases.push_back({"cut in the groups", std::vector<uint8_t>(good.begin(), good.end() - 200), OBJECT_DATA_TRUNCATED});
   auto with = [](auto edit) {
-    StageObjectDataFile file = GateFile();
+    StageObjectDataFile file;
+    file.groups.resize(2);
     edit(&file);
     return datawriters::BuildStageObjectDataFile(file);
   };
   cases.push_back({"magic", with([](StageObjectDataFile* f) { f->magic = 0x4F424A45; }), OBJECT_DATA_BAD_MAGIC});
   cases.push_back({"version", with([](StageObjectDataFile* f) { f->version = 2; }), OBJECT_DATA_BAD_MAGIC});
   cases.push_back({"group count", with([](StageObjectDataFile* f) { f->groupCountWord = 3; }), OBJECT_DATA_BAD_COUNT});
-  cases.push_back({"parts past the table", with([](StageObjectDataFile* f) { f->groups[1].partCount = 2; }),
-                   OBJECT_DATA_BAD_INDEX});
-  cases.push_back({"huge first part", with([](StageObjectDataFile* f) { f->groups[1].firstPart = 0xFFFFFFFFu; }),
-                   OBJECT_DATA_BAD_INDEX});
-  cases.push_back({"shapes past the table", with([](StageObjectDataFile* f) { f->parts[1].firstShape = 2; }),
-                   OBJECT_DATA_BAD_INDEX});
-  cases.push_back({"placements past the table", with([](StageObjectDataFile* f) { f->parts[1].firstPlacement = 2; }),
-                   OBJECT_DATA_BAD_INDEX});
-  cases.push_back({"kind", with([](StageObjectDataFile* f) { f->groups[0].gimmickKind = 59; }), OBJECT_DATA_BAD_VALUE});
-  cases.push_back({"side", with([](StageObjectDataFile* f) { f->groups[0].targetSide = 4; }), OBJECT_DATA_BAD_VALUE});
-  cases.push_back({"filter", with([](StageObjectDataFile* f) { f->groups[0].hitFilter = 6; }), OBJECT_DATA_BAD_VALUE});
-  cases.push_back({"material", with([](StageObjectDataFile* f) { f->parts[0].material = 16; }), OBJECT_DATA_BAD_VALUE});
-  cases.push_back({"slots", with([](StageObjectDataFile* f) { f->parts[0].effectSlots = 9; }), OBJECT_DATA_BAD_VALUE});
-  cases.push_back({"too many parts named", with([](StageObjectDataFile* f) {
-                     f->parts.resize(400);
-                     f->groups.resize(200, f->groups[1]);
-                     for (auto& g : f->groups) {
-                       g.firstPart = 0;
-                       g.partCount = 400;  // 80,000 entries in all
-                     }
-                   }),
-                   OBJECT_DATA_BAD_COUNT});
-  std::vector<uint8_t> shortBlock = good;
-  shortBlock[16 + 8] = static_cast<uint8_t>(shortBlock[16 + 8] - 1);  // the next block header shifts
-  cases.push_back({"part block size one short", shortBlock, OBJECT_DATA_TRUNCATED});
-  cases.push_back({"ragged part block", with([](StageObjectDataFile* f) { f->partBlockPadding = 5; }),
-                   OBJECT_DATA_BAD_COUNT});
+  // The fourth block's header (its block is empty) is missing.
+  cases.push_back({"three blocks", std::vector<uint8_t>(good.begin(), good.end() - 16), OBJECT_DATA_TRUNCATED});
+  std::vector<uint8_t> shifted = good;
+  shifted[16 + 8] = 1;  // the entry block claims a byte: the group block's size is read one byte late
+  cases.push_back({"entry block one byte long", shifted, OBJECT_DATA_BAD_COUNT});
   std::vector<uint8_t> huge = good;
   huge[16 + 8 + 3] = 0xFF;  // a block size near 4 GiB
   cases.push_back({"huge block size", huge, OBJECT_DATA_TRUNCATED});
   for (const Case& c : cases) {
-    EXPECT_EQ(Load(c.bytes), c.result) << c.name;
+    EXPECT_EQ(LoadStageObjects(&set_, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.result) << c.name;
     EXPECT_EQ(set_.groups, nullptr) << c.name;
     EXPECT_EQ(set_.entries, nullptr) << c.name;
     EXPECT_EQ(set_.groupCount, 0) << c.name;
     EXPECT_FALSE(IsObjectDataValid(&data_)) << c.name;
     EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed) << c.name;
   }
-  // A good file loads after them all, and detaching gives everything back.
-  EXPECT_EQ(Load(good), OBJECT_DATA_OK);
+  // A good file reads after them all, and detaching gives everything back.
+  EXPECT_EQ(ReadObjectData(good.data(), static_cast<uint32_t>(good.size()), &data_), OBJECT_DATA_OK);
   set_.DetachObjects();
   EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed);
+}
+
+// Group sources that name parts outside the part sources, or more entries
+// than 16-bit ids can number, build nothing.
+TEST_F(StageObjectDataTest, SourcesOutsideTheirTablesAreRefusedWhole) {
+  Install(50);
+  const uint32_t emptyUsed = allocator_.GetUsedSize();
+  struct Case {
+    const char* name;
+    std::function<void(StageObjectData*)> edit;
+  } const cases[] = {
+      {"parts past the table", [](StageObjectData* d) { d->groupSources[1].partCount = 2; }},
+      {"huge first part", [](StageObjectData* d) { d->groupSources[1].firstPart = 0xFFFFFFFFu; }},
+      {"too many parts named",
+       [](StageObjectData* d) {
+         // 3 + 65,535 entries named (refused before any part is walked)
+         d->partCount = 65535;
+         d->groupSources[0].partCount = 3;
+         d->groupSources[1].firstPart = 0;
+         d->groupSources[1].partCount = 65535;
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BuildGate(c.edit), OBJECT_DATA_BAD_INDEX) << c.name;
+    EXPECT_EQ(set_.groups, nullptr) << c.name;
+    EXPECT_EQ(set_.entries, nullptr) << c.name;
+    EXPECT_EQ(set_.collisionIds, nullptr) << c.name;
+    EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed) << c.name;
+  }
+}
+
+// Kind-1 sub-entries of the group records mark their map bit; other kinds
+// do not.
+TEST_F(StageObjectDataTest, KindOneSubEntriesMarkTheSubEntryMap) {
+  StageObjectDataFile file;
+  file.groups.resize(2);
+  file.groups[0].subEntries = {{{0, 0}, {1, 3}, {1, 65535}, {2, 5}, {4, 6}, {0, 7}, {0, 0}, {0, 0}}};
+  file.groups[1].subEntries[7] = {1, 256 * 9 + 200};
+  const std::vector<uint8_t> bytes = datawriters::BuildStageObjectDataFile(file);
+  ASSERT_EQ(ReadObjectData(bytes.data(), static_cast<uint32_t>(bytes.size()), &data_), OBJECT_DATA_OK);
+  for (uint32_t bit : {3u, 65535u, 256u * 9 + 200}) EXPECT_TRUE(TestObjectSubEntryBit(&data_, bit)) << bit;
+  for (uint32_t bit : {0u, 5u, 6u, 7u, 4u}) EXPECT_FALSE(TestObjectSubEntryBit(&data_, bit)) << bit;
+  EXPECT_TRUE(TestObjectSubEntryBit(&data_, 70000u));  // clamped to the last bit
+  uint8_t runs[8];
+  CountGroupSubEntryRuns(runs, GetObjectGroupRecord(&data_, 0));
+  EXPECT_EQ(runs[3], 2);
+  EXPECT_EQ(GetObjectGroupRecord(&data_, 2), nullptr);
+  ReleaseObjectDataRecord(&data_);
+  EXPECT_FALSE(TestObjectSubEntryBit(&data_, 3));
 }
 
 TEST_F(StageObjectDataTest, PartClassesMarkTheListsAndTheDrawRange) {
@@ -336,10 +351,11 @@ TEST_F(StageObjectDataTest, PartClassesMarkTheListsAndTheDrawRange) {
   auto* settings = new StageSettings;
   stage_.root.sets[0].settings = settings;
   settings->flagWord = kStageSettingsHeightObjects | kStageSettingsSky;
-  StageObjectDataFile file = GateFile();
-  file.groups[0].flags = kStageGroupGateOwned | kStageGroupList1;  // list bits come from the parts
-  file.parts[0].lodClass = 7;
-  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(file)), OBJECT_DATA_OK);
+  const auto edit = [](StageObjectData* d) {
+    d->groupSources[0].flags = kStageGroupGateOwned | kStageGroupList1;  // list bits come from the parts
+    d->partDefinitions[0].lodClass = 7;
+  };
+  ASSERT_EQ(BuildGate(edit), OBJECT_DATA_OK);
   EXPECT_EQ(set_.groups[0].flags, kStageGroupGateOwned | kStageGroupList2);
   EXPECT_EQ(set_.groups[1].flags, kStageGroupList1);  // the class-9 rock
   EXPECT_EQ(settings->flagWord, kStageSettingsSky);   // no height object any more
@@ -351,8 +367,11 @@ TEST_F(StageObjectDataTest, PartClassesMarkTheListsAndTheDrawRange) {
   EXPECT_FALSE(IsStageObjectBeyondDrawRange(&set_, &gate, 40000.0f + half + 1.0f, GetStageDrawBias() + 10000.0f));
   EXPECT_FALSE(IsStageObjectBeyondDrawRange(&set_, &set_.groups[1], 1.0e9f, 0.0f));  // always drawn
   EXPECT_EQ(GetStageDrawBias(), 0.0f);
-  file.groups[1].flags = kStageGroupHeightObject;
-  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(file)), OBJECT_DATA_OK);
+  ASSERT_EQ(BuildGate([&](StageObjectData* d) {
+              edit(d);
+              d->groupSources[1].flags = kStageGroupHeightObject;
+            }),
+            OBJECT_DATA_OK);
   EXPECT_EQ(settings->flagWord, kStageSettingsSky | kStageSettingsHeightObjects);
   stage_.root.sets[0].settings = nullptr;
   delete settings;
@@ -389,9 +408,8 @@ TEST_F(StageObjectDataTest, OnlyClassNineEntriesGiveTheirFirstCollisionIdBack) {
 
 TEST_F(StageObjectDataTest, RebuildingTheChainsFilesTheLoadedHeightObjects) {
   Install(50);
-  StageObjectDataFile file = GateFile();
-  file.groups[1].flags = kStageGroupHeightObject | kStageGroupList1;
-  ASSERT_EQ(Load(datawriters::BuildStageObjectDataFile(file)), OBJECT_DATA_OK);
+  ASSERT_EQ(BuildGate([](StageObjectData* d) { d->groupSources[1].flags = kStageGroupHeightObject | kStageGroupList1; }),
+            OBJECT_DATA_OK);
   EXPECT_FALSE(RebuildHeightChains(&set_));  // no index yet
   auto index = std::make_unique<StageAreaIndex>();
   set_.areaIndex = index.get();

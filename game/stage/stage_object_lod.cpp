@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/quaternion.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
@@ -12,15 +13,6 @@
 using hxgl::S_VECTOR4;
 
 namespace {
-
-// The rotation of Euler angles applied x, then y, then z.
-S_VECTOR4 QuatFromEuler(const S_VECTOR4& angles) {
-  const float cx = std::cos(angles.x * 0.5f), sx = std::sin(angles.x * 0.5f);
-  const float cy = std::cos(angles.y * 0.5f), sy = std::sin(angles.y * 0.5f);
-  const float cz = std::cos(angles.z * 0.5f), sz = std::sin(angles.z * 0.5f);
-  return S_VECTOR4{sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz,
-                   cx * cy * cz + sx * sy * sz};
-}
 
 class SlotLock {
  public:
@@ -66,7 +58,7 @@ int32_t AcquireTimedObjectSlot(StageTimedObjectSlots* slots, const S_VECTOR4* po
     }
     slot.handle = slots->counter;
     slots->counter = static_cast<uint16_t>(slots->counter + 1);
-    slot.rotation = QuatFromEuler(*angles);
+    hxgl::QuatFromEuler(&slot.rotation, angles);
     if (GetStageServices().placeTimedObject(&slot)) return static_cast<int32_t>(slot.handle);
     slot = StageTimedObjectSlot{};
   }
@@ -106,7 +98,7 @@ void UpdateObjectLevelOfDetail(StageObjectSet* set) {
   set->lodTimer = 1.0f;
   if (set->groups == nullptr) return;
   const StageServices& services = GetStageServices();
-  S_VECTOR4 views[2];
+  S_VECTOR4 views[2] = {};
   bool hasView[2] = {services.viewPosition(0, &views[0]), false};
   if (services.secondViewInUse()) hasView[1] = services.viewPosition(1, &views[1]);
   for (S_VECTOR4& view : views) view.y = 0.0f;

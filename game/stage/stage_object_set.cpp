@@ -170,6 +170,8 @@ int32_t CheckStageObjectSources(const StageObjectSet* set) {
   const StageObjectData* data = set->objectData;
   if (set->groupCount == 0) return OBJECT_DATA_OK;
   if (data->groupSources == nullptr) return OBJECT_DATA_RECORDS_UNREAD;
+  // The counts must be the ones CountStageObjectEntries took from the data.
+  if (set->groupCount < 0 || set->groupCount > GetObjectDataHeaderWord(data, 8)) return OBJECT_DATA_BAD_COUNT;
   uint64_t named = 0;
   for (int32_t g = 0; g < set->groupCount; ++g) {
     const StageObjectGroupSource& source = data->groupSources[g];
@@ -177,7 +179,8 @@ int32_t CheckStageObjectSources(const StageObjectSet* set) {
     if (source.firstPart > parts || source.partCount > parts - source.firstPart) return OBJECT_DATA_BAD_INDEX;
     named += source.partCount;
   }
-  return named > kObjectDataMaxEntries ? OBJECT_DATA_BAD_INDEX : OBJECT_DATA_OK;
+  if (named > kObjectDataMaxEntries) return OBJECT_DATA_BAD_INDEX;
+  return named == static_cast<uint64_t>(std::max(set->entryCount, 0)) ? OBJECT_DATA_OK : OBJECT_DATA_BAD_COUNT;
 }
 
 bool AllocateStageObjectGroups(StageObjectSet* set) {

@@ -339,8 +339,10 @@ StageObjectEntry* AllocateStageObjectEntries(int32_t count, hxgl::IMemoryAllocat
 StageObjectGroup* AllocateStageObjectGroupArray(int32_t count, hxgl::IMemoryAllocator* allocator);
 // OBJECT_DATA_OK when the object data's group and part sources can build
 // the counted groups: none named, or every group's run of parts inside the
-// part sources and at most 65,535 entries in all (OBJECT_DATA_BAD_INDEX);
-// OBJECT_DATA_RECORDS_UNREAD when groups are named without sources.
+// part sources and at most 65,535 entries in all (OBJECT_DATA_BAD_INDEX),
+// and the set's group and entry counts those of the data (else
+// OBJECT_DATA_BAD_COUNT); OBJECT_DATA_RECORDS_UNREAD when groups are named
+// without sources.
 int32_t CheckStageObjectSources(const StageObjectSet* set);
 // The groups (plus 120 spare ones on large stages, else one with game-mode
 // flag 0x1000) and the entries, each filled from its sources: placement,

@@ -324,6 +324,18 @@ TEST_F(StageObjectDataTest, SourcesOutsideTheirTablesAreRefusedWhole) {
     EXPECT_EQ(set_.collisionIds, nullptr) << c.name;
     EXPECT_EQ(allocator_.GetUsedSize(), emptyUsed) << c.name;
   }
+  // Counts that are not the data's (a caller that skipped counting, or
+  // counted before the sources changed) build nothing either.
+  ASSERT_EQ(BuildGate(), OBJECT_DATA_OK);
+  const uint32_t builtUsed = allocator_.GetUsedSize();
+  for (const auto& [groups, entries] : {std::pair{2, 4}, std::pair{3, 3}, std::pair{2, 2}}) {
+    set_.groupCount = groups;
+    set_.entryCount = entries;
+    EXPECT_FALSE(AllocateStageObjectGroups(&set_)) << groups << " " << entries;
+    EXPECT_EQ(allocator_.GetUsedSize(), builtUsed) << groups << " " << entries;
+  }
+  set_.groupCount = 2;
+  set_.entryCount = 3;
 }
 
 // Kind-1 sub-entries of the group records mark their map bit; other kinds

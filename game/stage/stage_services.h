@@ -3,11 +3,10 @@
 // views' camera positions, the gimmick parts' collision, the flag designs,
 // the gimmicks' restart and the placement of timed objects. Every member
 // defaults to a do-nothing answer (no camera, no collision made, nothing
-// placed). The shell installs the production set at start-up: the camera
-// slots for the positions, the gimmick part services (CreatePartCollision,
-// ReleasePartCollision), the banner code for the flag designs, the gimmick
-// set for the restart and the stage collision world for the placement, the event scenes for
-// the demo event test.
+// placed). No owner installs them yet; their owners are the camera slots
+// (positions), the gimmick part services (collision), the banner code (flag
+// designs), the gimmick set (restart), the stage collision world (placing)
+// and the event scenes (the demo event test).
 // Tests install fakes through ScopedServices.
 
 #include <cstdint>

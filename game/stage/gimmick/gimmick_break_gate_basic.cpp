@@ -87,27 +87,8 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
 }
 
 void CGimmickBreakGateBasic::Update(float dt) {
-  switch (state) {
-    case kStateClosing:
-      if (CountDownGimmickTimer(this, dt)) {
-        SetState(kStateClosed);
-      } else {
-        SetClosure((duration - timer) / duration, 1.0f);
-      }
-      break;
-    case kStateOpening:
-      if (CountDownGimmickTimer(this, dt)) {
-        SetState(kStateOpen);
-      } else {
-        SetClosure(timer / duration, timer / duration);
-      }
-      break;
-    case kStateClosed:
-      CheckBreakGateDamage(false);
-      break;
-    default:
-      break;
-  }
+  if (StepGateLeaves(this, dt)) return;
+  if (state == kStateClosed) CheckBreakGateDamage(false);
 }
 
 void CGimmickBreakGateBasic::OnHit(int32_t hit, int32_t part) {

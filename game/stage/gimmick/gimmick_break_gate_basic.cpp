@@ -122,6 +122,21 @@ void CGimmickBreakGateBasic::RequestGateShake() {
   RequestGimmickShake(&point, kGimmickShakeRumble, duration);
 }
 
+bool CGimmickBreakGateBasic::BeginLeafMovement(int32_t from, int32_t movement) {
+  if (from != (movement == kStateClosing ? kStateOpen : kStateClosed)) return false;
+  duration = timer = durationDefault;
+  RequestGateShake();
+  StartMoveEffects();
+  return true;
+}
+
+bool CGimmickBreakGateBasic::ArriveFromMovement(int32_t from, int32_t movement) {
+  if (from != movement) return false;
+  StopMoveEffects();
+  PlayArrivalEffects();
+  return true;
+}
+
 void CGimmickBreakGateBasic::SetClosure(float visualRatio, float collisionRatio) {
   const float r = std::clamp(visualRatio, 0.0f, 1.0f);
   const float c = std::clamp(collisionRatio, 0.0f, 1.0f);

@@ -4,7 +4,8 @@
 // gimmick classes share.
 //
 // Sections: 1. the save record; 2. the request tables the families map
-// their codes through; 3. the base class; 4. timers and gate leaves.
+// their codes through; 3. the base class and the durable save record;
+// 4. timers and gate leaves.
 //
 // How a gimmick is driven. Outside code never sets a state: it calls
 // ApplyRequest (code) with a code of the class's own table and polls
@@ -134,6 +135,17 @@ class CGimmickBasic {
   int32_t group = -1;   // ships and harbours: 0..15
   int32_t member = 0;   // ships and harbours: the slot in the group
 };
+
+// The save record of a gimmick that can be destroyed: word 0 the state it
+// saves as, word 1 the owner's battle word (-1 without an owner), words 2
+// and 3 the durability and the maximum durability as float bits.
+void PutDurableGimmickRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
+// Takes such a record back. A record whose state lies outside
+// firstState..lastState, or whose durabilities are not numbers, is refused
+// (false) before anything changes; else the durabilities and the owner's
+// battle word are restored, and the caller sets the saved state.
+bool TakeDurableGimmickRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record, int32_t firstState,
+                              int32_t lastState);
 
 // --- 4. Timers and gate leaves ---
 

@@ -1,5 +1,7 @@
 #include "game/stage/gimmick/gimmick_basic.h"
 
+#include <cmath>
+
 bool ApplyGimmickRequest(CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request) {
   if (gimmick == nullptr || request < 0 || static_cast<size_t>(request) >= table.size()) return false;
   return gimmick->SetState(table[static_cast<size_t>(request)].setState);
@@ -8,6 +10,26 @@ bool ApplyGimmickRequest(CGimmickBasic* gimmick, std::span<const GimmickRequest>
 bool IsGimmickRequestDone(const CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request) {
   if (gimmick == nullptr || request < 0 || static_cast<size_t>(request) >= table.size()) return false;
   return gimmick->state == table[static_cast<size_t>(request)].doneState;
+}
+
+void PutDurableGimmickRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out) {
+  out->words[0] = savedState;
+  out->words[1] = gimmick->owner != nullptr ? gimmick->owner->battleWord : -1;
+  out->PutFloat(2, gimmick->durability);
+  out->PutFloat(3, gimmick->maximumDurability);
+}
+
+bool TakeDurableGimmickRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record, int32_t firstState,
+                              int32_t lastState) {
+  const int32_t saved = record->words[0];
+  if (saved < firstState || saved > lastState || !std::isfinite(record->GetFloat(2)) ||
+      !std::isfinite(record->GetFloat(3))) {
+    return false;
+  }
+  gimmick->durability = record->GetFloat(2);
+  gimmick->maximumDurability = record->GetFloat(3);
+  if (gimmick->owner != nullptr) gimmick->owner->battleWord = record->words[1];
+  return true;
 }
 
 CGimmickBasic::~CGimmickBasic() { CGimmickBasic::Reset(); }

@@ -4,7 +4,8 @@
 // gimmick classes share.
 //
 // Sections: 1. the save record; 2. the request tables the families map
-// their codes through; 3. the base class; 4. timers.
+// their codes through; 3. the base class and the durable save record;
+// 4. timers and gate leaves.
 //
 // How a gimmick is driven. Outside code never sets a state: it calls
 // ApplyRequest (code) with a code of the class's own table and polls
@@ -135,7 +136,18 @@ class CGimmickBasic {
   int32_t member = 0;   // ships and harbours: the slot in the group
 };
 
-// --- 4. Timers ---
+// The save record of a gimmick that can be destroyed: word 0 the state it
+// saves as, word 1 the owner's battle word (-1 without an owner), words 2
+// and 3 the durability and the maximum durability as float bits.
+void PutDurableGimmickRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
+// Takes such a record back. A record whose state lies outside
+// firstState..lastState, or whose durabilities are not numbers, is refused
+// (false) before anything changes; else the durabilities and the owner's
+// battle word are restored, and the caller sets the saved state.
+bool TakeDurableGimmickRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record, int32_t firstState,
+                              int32_t lastState);
+
+// --- 4. Timers and gate leaves ---
 
 // Every "reached" test of the gimmicks: a timer or ratio within this of
 // its end counts as there.
@@ -144,3 +156,22 @@ inline constexpr float kGimmickReachEpsilon = 1.1920929e-05f;
 // Counts the gimmick's timer down by dt; true when the remaining time has
 // fallen below the epsilon (the state's time is over).
 bool CountDownGimmickTimer(CGimmickBasic* gimmick, float dt);
+
+// One frame of a gate whose leaves are on the move (the plain and the
+// breakable gates both number open 0, closing 1, closed 2, opening 3):
+// counts the timer down and poses the leaves, or arrives in the state the
+// movement ends in once the time is over. False, with nothing done, in any
+// other state.
+template <class Gate>
+bool StepGateLeaves(Gate* gate, float dt) {
+  const int32_t state = gate->state;
+  if (state != Gate::kStateClosing && state != Gate::kStateOpening) return false;
+  if (CountDownGimmickTimer(gate, dt)) {
+    gate->SetState(state == Gate::kStateClosing ? Gate::kStateClosed : Gate::kStateOpen);
+  } else if (state == Gate::kStateClosing) {
+    gate->SetClosure((gate->duration - gate->timer) / gate->duration, 1.0f);
+  } else {
+    gate->SetClosure(gate->timer / gate->duration, gate->timer / gate->duration);
+  }
+  return true;
+}

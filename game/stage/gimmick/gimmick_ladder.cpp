@@ -1,7 +1,5 @@
 #include "game/stage/gimmick/gimmick_ladder.h"
 
-#include <cmath>
-
 #include "engine/core/math/matrix44.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
@@ -49,10 +47,7 @@ bool CGimmickLadder::GetSaveState(GimmickSaveRecord* out) {
   int32_t saved = state;
   if (saved == kStateNear) saved = kStateStanding;
   if (saved == kStateFalling) saved = kStateHidden;
-  out->words[0] = saved;
-  out->words[1] = owner != nullptr ? owner->battleWord : -1;
-  out->PutFloat(2, durability);
-  out->PutFloat(3, maximumDurability);
+  PutDurableGimmickRecord(this, saved, out);
   return true;
 }
 
@@ -60,15 +55,8 @@ bool CGimmickLadder::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
   // A record of no ladder state, or with durabilities that are not numbers,
   // is refused before it changes anything.
-  const int32_t saved = record->words[0];
-  if (saved < kStateStanding || saved > kStateFalling || !std::isfinite(record->GetFloat(2)) ||
-      !std::isfinite(record->GetFloat(3))) {
-    return false;
-  }
-  durability = record->GetFloat(2);
-  maximumDurability = record->GetFloat(3);
-  if (owner != nullptr) owner->battleWord = record->words[1];
-  return SetState(saved);
+  if (!TakeDurableGimmickRecord(this, record, kStateStanding, kStateFalling)) return false;
+  return SetState(record->words[0]);
 }
 
 bool CGimmickLadder::IsPlayerNear() const {

@@ -105,9 +105,11 @@ class CGimmickBasic {
   virtual void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact);
   // 10: it wants the contacts of slot 9. Base: false.
   virtual bool WantsActorContact();
-  // 11: a segment or sweep test against the gimmick. Base: false.
-  virtual bool HitTest(const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b, const hxgl::S_VECTOR4* c,
-                       const hxgl::S_VECTOR4* d);
+  // 11: whether a point (moving with `vector`) is inside the gimmick's
+  // volume; when it is, the push it gets is written to both outputs (the
+  // gusts). Base: false.
+  virtual bool HitTest(hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy, const hxgl::S_VECTOR4* point,
+                       const hxgl::S_VECTOR4* vector);
   // 12: base: stores the state, true.
   virtual bool SetState(int32_t state);
   // 13: base: false.

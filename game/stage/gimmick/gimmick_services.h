@@ -30,6 +30,21 @@ struct GimmickAttackFacts {
   int32_t ownerValue = 0;   // the attack owner value (hit filter 5)
 };
 
+// The unit behind an actor, as the battle data reports it.
+struct GimmickActorFacts {
+  hxgl::S_VECTOR4 position{};
+  int32_t side = -1;       // the unit's side
+  uint32_t unitFlags = 0;  // the unit record's flag word
+};
+
+// One sample of a recorded gimmick path at a time.
+struct GimmickPathSample {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion
+  bool attack = false;  // the key's attack flag
+  bool ended = false;   // the time lies past the last key
+};
+
 struct GimmickServices {
   // --- the stage effect table and feedback (installed by the game effect
   // managers and the sound managers) ---
@@ -81,6 +96,29 @@ struct GimmickServices {
   // `NotifyBattleMapPassage`: a passage near the point opened (or closed),
   // so the battle map's routes may change (installed by the battle map).
   void (*notifyPassageChange)(bool opened, const hxgl::S_VECTOR4* point) = [](bool, const hxgl::S_VECTOR4*) {};
+
+  // --- traps, stones and gusts ---
+
+  // The unit of an actor index (0..149 units, 150..299 mapped to their
+  // unit first); false when there is none (installed by the battle data).
+  bool (*actorUnit)(int32_t actor, GimmickActorFacts* out) = [](int32_t, GimmickActorFacts*) { return false; };
+  // `CBattleSoundManager::PlayPositionalSe` (volume 1.0): a battle sound at
+  // a position, its handle through handleOut when given; false when it
+  // does not play (installed by the sound managers).
+  bool (*playBattleSound)(int32_t soundId, const hxgl::S_VECTOR4* position, int32_t* handleOut) =
+      [](int32_t, const hxgl::S_VECTOR4*, int32_t*) { return false; };
+  // `CSEManager::SetPosition` of a playing handle, and its release.
+  void (*setSoundPosition)(int32_t handle, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
+  void (*releaseSound)(int32_t handle) = [](int32_t) {};
+  // `SampleGimmickPath`: the stage's recorded path of a key at a time in
+  // seconds (keys at 60 frames a second); false when the key has no path
+  // (installed by the stage set's path table).
+  bool (*sampleGimmickPath)(int32_t key, float time, GimmickPathSample* out) =
+      [](int32_t, float, GimmickPathSample*) { return false; };
+  // The stage's gust table row of a parameter number: the gust's width and
+  // length; false when the row is missing (installed by the stage set).
+  bool (*gustParameters)(int32_t parameterNumber, float* width, float* length) =
+      [](int32_t, float*, float*) { return false; };
 };
 
 const GimmickServices& GetGimmickServices();

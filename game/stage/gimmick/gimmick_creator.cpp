@@ -14,6 +14,7 @@
 #include "game/stage/gimmick/gimmick_rolling_stone.h"
 #include "game/stage/gimmick/gimmick_rolling_stone_device.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
+#include "game/stage/gimmick/gimmick_water.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_AIMING] = MakeGimmickCreator<CGimmickAiming>();
   table[GIMMICK_CLASS_DAMAGE] = MakeGimmickCreator<CGimmickDamage>();
   table[GIMMICK_CLASS_GUST] = MakeGimmickCreator<CGimmickGust>();
+  table[GIMMICK_CLASS_WATER] = MakeGimmickCreator<CGimmickWater>();
   return table;
 }
 

@@ -119,6 +119,13 @@ struct GimmickServices {
   // length; false when the row is missing (installed by the stage set).
   bool (*gustParameters)(int32_t parameterNumber, float* width, float* length) =
       [](int32_t, float*, float*) { return false; };
+  // The high level of the water gimmicks of a link id (the stage set's
+  // parameter file); false when it has none.
+  bool (*waterHighLevel)(int32_t linkId, float* out) = [](int32_t, float*) { return false; };
+  // Where player 0 is heard from: its bound actor's position, or the first
+  // camera's while the game mode says so; false without a player
+  // (installed by the battle scene).
+  bool (*playerListenerPosition)(hxgl::S_VECTOR4* out) = [](hxgl::S_VECTOR4*) { return false; };
 };
 
 const GimmickServices& GetGimmickServices();

@@ -18,6 +18,7 @@
 #include "game/stage/gimmick/gimmick_intercept.h"
 #include "game/stage/gimmick/gimmick_rolling_stone.h"
 #include "game/stage/gimmick/gimmick_rolling_stone_device.h"
+#include "game/stage/gimmick/gimmick_water.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "tests/support/gimmick_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -719,7 +720,7 @@ TEST_F(TrapTest, ARollingStoneBreaksWhenItsLifetimeEnds) {
 TEST_F(TrapTest, TheProductMakesEveryHazardKind) {
   TestAllocator allocator;
   StageGimmickSet set;
-  for (const GimmickKind kind : {15, 22, 23, 24, 36, 43, 53}) {
+  for (const GimmickKind kind : {15, 22, 23, 24, 28, 36, 43, 53}) {
     definition_.gimmickKind = kind;
     CGimmickBasic* gimmick = CreateGimmick(&set, &owner_, GimmickPlacement{}, &allocator);
     ASSERT_NE(gimmick, nullptr) << kind;
@@ -727,6 +728,101 @@ TEST_F(TrapTest, TheProductMakesEveryHazardKind) {
     EXPECT_NE(gimmick->state, kGimmickStateNone) << kind;
   }
   EXPECT_EQ(set.shipsHarboursGusts.count, 1) << "the gust is listed for the event handling";
+  ReleaseStageGimmicks(&set, &allocator);
+}
+
+}  // namespace
+
+namespace {
+
+// --- water ---
+
+class WaterTest : public TrapTest {
+ protected:
+  void SetUp() override {
+    TrapTest::SetUp();
+    for (int32_t i = 0; i < kTrapParts; ++i) {
+      trapParts_[i].position.y = 100.0f;
+      RebuildPartMatrix(&trapParts_[i]);
+    }
+    services_->waterHighLevel = [](int32_t link, float* out) {
+      if (link != 3) return false;
+      *out = 400.0f;
+      return true;
+    };
+  }
+};
+
+TEST_F(WaterTest, WaterRisesAndFallsBetweenItsLevels) {
+  CGimmickWater water;
+  water.number = 3;
+  AttachAs(&water, CGimmickWater::kKind);
+  EXPECT_FLOAT_EQ(water.lowLevel, 100.0f);
+  EXPECT_FLOAT_EQ(water.highLevel, 400.0f);
+  ASSERT_TRUE(water.ApplyRequest(3));
+  EXPECT_EQ(water.state, 1);
+  StepFrames(&water, 90);
+  EXPECT_NEAR(trapParts_[2].position.y, 100.0f + (1.0f - std::cos(0.5f * hxgl::kHalfPi)) * 300.0f, 0.05f);
+  EXPECT_FALSE(water.IsRequestDone(3));
+  StepFrames(&water, 91);
+  EXPECT_EQ(water.state, 2);
+  EXPECT_FLOAT_EQ(trapParts_[0].position.y, 400.0f);
+  EXPECT_TRUE(water.IsRequestDone(3));
+  EXPECT_TRUE(water.IsRequestDone(1));
+  EXPECT_FALSE(water.SetState(1)) << "it rises only from low";
+  ASSERT_TRUE(water.ApplyRequest(2));
+  GimmickSaveRecord record;
+  ASSERT_TRUE(water.GetSaveState(&record));
+  EXPECT_EQ(record.words[0], 0) << "falling water is saved low";
+  StepFrames(&water, 181);
+  EXPECT_EQ(water.state, 0);
+  EXPECT_FLOAT_EQ(trapParts_[1].position.y, 100.0f);
+  EXPECT_TRUE(water.IsRequestDone(2));
+  EXPECT_FALSE(water.ApplyRequest(5));
+
+  CGimmickWater plain;
+  plain.number = 8;
+  AttachAs(&plain, CGimmickWater::kKind);
+  EXPECT_FLOAT_EQ(plain.highLevel, 1000.0f) << "no value for its link";
+}
+
+TEST_F(WaterTest, OnlyFreeWaterTakesALevelButItsLinkIsStillFound) {
+  TestAllocator allocator;
+  StageGimmickSet set;
+  definition_.gimmickKind = CGimmickWater::kKind;
+  GimmickPlacement placement;
+  placement.number = 3;
+  auto* water = static_cast<CGimmickWater*>(CreateGimmick(&set, &owner_, placement, &allocator));
+  ASSERT_NE(water, nullptr);
+  EXPECT_TRUE(SetWaterLevelByLink(&set, 3, 250.0f));
+  EXPECT_FLOAT_EQ(trapParts_[0].position.y, 100.0f) << "not free";
+  EXPECT_FALSE(SetWaterLevelByLink(&set, 4, 250.0f));
+  ASSERT_TRUE(water->ApplyRequest(4));
+  EXPECT_TRUE(SetWaterLevelByLink(&set, 3, 250.0f));
+  for (int32_t i = 0; i < kTrapParts; ++i) EXPECT_FLOAT_EQ(trapParts_[i].position.y, 250.0f) << i;
+  EXPECT_FLOAT_EQ(trapParts_[0].worldMatrix.m[3][1], 250.0f);
+  EXPECT_FALSE(SetWaterLevelByLink(nullptr, 3, 1.0f));
+  ReleaseStageGimmicks(&set, &allocator);
+}
+
+TEST_F(GustTest, ThePlayerIsFoundInsideABlowingGust) {
+  static S_VECTOR4 player;
+  player = S_VECTOR4{1500.0f, 0.0f, 0.0f, 1.0f};
+  services_->playerListenerPosition = [](S_VECTOR4* out) {
+    *out = player;
+    return true;
+  };
+  TestAllocator allocator;
+  StageGimmickSet set;
+  definition_.gimmickKind = kGimmickKindGust;
+  CGimmickBasic* gust = CreateGimmick(&set, &owner_, GimmickPlacement{}, &allocator);
+  ASSERT_NE(gust, nullptr);
+  EXPECT_FALSE(IsPlayerInActiveGust(&set)) << "calm";
+  ASSERT_TRUE(gust->ApplyRequest(1));
+  EXPECT_TRUE(IsPlayerInActiveGust(&set));
+  player.x = 500.0f;
+  EXPECT_FALSE(IsPlayerInActiveGust(&set)) << "behind the gust";
+  EXPECT_FALSE(IsPlayerInActiveGust(nullptr));
   ReleaseStageGimmicks(&set, &allocator);
 }
 

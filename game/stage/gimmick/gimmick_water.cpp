@@ -1,0 +1,138 @@
+#include "game/stage/gimmick/gimmick_water.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/gimmick_services.h"
+
+namespace {
+
+constexpr GimmickRequest kWaterRequests[] = {
+    {CGimmickWater::kStateLow, CGimmickWater::kStateLow},
+    {CGimmickWater::kStateHigh, CGimmickWater::kStateHigh},
+    {CGimmickWater::kStateFalling, CGimmickWater::kStateLow},
+    {CGimmickWater::kStateRising, CGimmickWater::kStateHigh},
+    {CGimmickWater::kStateFree, CGimmickWater::kStateFree},
+};
+
+}  // namespace
+
+CGimmickWater::~CGimmickWater() { lowLevel = 0.0f; }
+
+void CGimmickWater::Attach(StageObjectRecord* newOwner) {
+  CGimmickBasic::Attach(newOwner);
+  state = kStateLow;
+  const StageObjectPart* first = GetGimmickPart(this, 0);
+  lowLevel = first != nullptr ? first->position.y : 0.0f;
+  float high = kDefaultHighLevel;
+  highLevel = GetGimmickServices().waterHighLevel(number, &high) && std::isfinite(high) ? high : kDefaultHighLevel;
+}
+
+void CGimmickWater::Start() { SetState(kStateLow); }
+
+bool CGimmickWater::GetSaveState(GimmickSaveRecord* out) {
+  if (out == nullptr) return false;
+  out->words[0] = state == kStateFalling ? kStateLow : state;
+  return true;
+}
+
+bool CGimmickWater::RestoreState(const GimmickSaveRecord* record) {
+  if (record == nullptr) return false;
+  return SetState(record->words[0]);
+}
+
+void CGimmickWater::Update(float dt) {
+  if (state == kStateRising) {
+    if (CountDownGimmickTimer(this, dt)) {
+      SetState(kStateHigh);
+    } else {
+      PoseWater((kDuration - timer) / kDuration);
+    }
+  } else if (state == kStateFalling) {
+    if (CountDownGimmickTimer(this, dt)) {
+      SetState(kStateLow);
+    } else {
+      PoseWater(timer / kDuration);
+    }
+  }
+}
+
+bool CGimmickWater::SetState(int32_t newState) {
+  if (newState == state) return true;
+  switch (newState) {
+    case kStateLow:
+    case kStateFree:
+      PoseWater(0.0f);
+      break;
+    case kStateHigh:
+      PoseWater(1.0f);
+      break;
+    case kStateRising:
+      if (state != kStateLow) return false;
+      timer = kDuration;
+      break;
+    case kStateFalling:
+      if (state != kStateHigh) return false;
+      timer = kDuration;
+      break;
+    default:
+      return false;
+  }
+  state = newState;
+  return true;
+}
+
+bool CGimmickWater::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kWaterRequests, request); }
+
+bool CGimmickWater::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kWaterRequests, request); }
+
+void CGimmickWater::PlaceAt(float height) {
+  if (owner == nullptr || owner->firstEntry == nullptr) return;
+  for (int32_t i = 0; i < owner->entryCount; ++i) {
+    StageObjectPart* part = &owner->firstEntry[i];
+    part->position.y = height;
+    RebuildPartMatrix(part);
+    UpdatePartBounds(part);
+    SyncPartCollision(part, &part->worldMatrix);
+  }
+  UpdateObjectBounds(owner);
+}
+
+void CGimmickWater::PoseWater(float r) {
+  const float c = 1.0f - std::cos(std::clamp(r, 0.0f, 1.0f) * hxgl::kHalfPi);
+  PlaceAt(lowLevel + c * (highLevel - lowLevel));
+}
+
+bool CGimmickWater::SetWaterLevel(float height) {
+  if (state != kStateFree || !std::isfinite(height)) return false;
+  PlaceAt(height);
+  return true;
+}
+
+bool SetWaterLevelByLink(StageGimmickSet* set, int32_t linkId, float height) {
+  if (set == nullptr) return false;
+  bool found = false;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick == nullptr || gimmick->kind != CGimmickWater::kKind || gimmick->number != linkId) continue;
+    found = true;
+    static_cast<CGimmickWater*>(gimmick)->SetWaterLevel(height);
+  }
+  return found;
+}
+
+bool IsPlayerInActiveGust(const StageGimmickSet* set) {
+  if (set == nullptr) return false;
+  hxgl::S_VECTOR4 player;
+  if (!GetGimmickServices().playerListenerPosition(&player)) return false;
+  const hxgl::S_VECTOR4 still{};
+  for (int32_t i = 0; i < set->shipsHarboursGusts.count; ++i) {
+    CGimmickBasic* gimmick = set->shipsHarboursGusts.items[i];
+    if (gimmick == nullptr || gimmick->kind != kGimmickKindGust) continue;
+    hxgl::S_VECTOR4 force;
+    hxgl::S_VECTOR4 copy;
+    if (gimmick->HitTest(&force, &copy, &player, &still)) return true;
+  }
+  return false;
+}

@@ -153,6 +153,8 @@ StageLayout* GetCurStageSetSlot0();
 StageTerrain* GetCurStageSetSlot1();
 StageSettings* GetCurStageSetSlot4();
 StageObjectSet* GetCurStageSetSlot6();
+// Slot 7 of the active set, the gimmicks; null without a root or set.
+StageGimmickSet* GetCurStageSetSlot7();
 
 // The stage number of the active set; -1 without a root.
 int32_t GetCurStageId();

@@ -40,7 +40,8 @@ CGimmickRollingStoneDevice::~CGimmickRollingStoneDevice() { effects = GimmickEff
 
 void CGimmickRollingStoneDevice::Attach(StageObjectRecord* newOwner) {
   CGimmickBasic::Attach(newOwner);
-  for (int32_t i = 0; i < kPieces; ++i) {
+  // The smoke part too, so that all four stay in the gimmicks' group.
+  for (int32_t i = 0; i <= kSmokePart; ++i) {
     if (StageObjectPart* piece = GetGimmickPart(this, i)) piece->collisionGroup = kGimmickCollisionGroup;
   }
   if (const StageObjectPart* arm = GetGimmickPart(this, kArm)) {

@@ -6,6 +6,7 @@
 #include "engine/core/math/math_constants.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
+#include "game/stage/stage_root.h"
 
 namespace {
 
@@ -120,6 +121,10 @@ bool SetWaterLevelByLink(StageGimmickSet* set, int32_t linkId, float height) {
     static_cast<CGimmickWater*>(gimmick)->SetWaterLevel(height);
   }
   return found;
+}
+
+bool SetActiveWaterLevel(int32_t linkId, float height) {
+  return SetWaterLevelByLink(GetCurStageSetSlot7(), linkId, height);
 }
 
 bool IsPlayerInActiveGust(const StageGimmickSet* set) {

@@ -680,6 +680,23 @@ TEST_F(TrapTest, RollingStoneWaitsHiddenAndRollsWithItsSound) {
   EXPECT_FALSE(stone.SetState(4));
 }
 
+TEST_F(TrapTest, ARollingStoneGoneWithTheStageReleasesItsSound) {
+  {
+    CGimmickRollingStone stone;
+    AttachAs(&stone, 23);
+    ASSERT_TRUE(stone.ApplyRequest(1));
+    ASSERT_NE(stone.soundHandle, -1);
+  }
+  ASSERT_EQ(trap_.released.size(), 1u);
+  EXPECT_EQ(trap_.released[0], 901);
+  CGimmickRollingStone reset;
+  AttachAs(&reset, 23);
+  ASSERT_TRUE(reset.ApplyRequest(1));
+  reset.Reset();
+  EXPECT_EQ(trap_.released.size(), 2u);
+  EXPECT_EQ(reset.soundHandle, -1);
+}
+
 TEST_F(TrapTest, ARollingStoneThatComesToRestBreaksOnTheNextFrame) {
   CGimmickRollingStone stone;
   AttachAs(&stone, 23);
@@ -802,6 +819,7 @@ TEST_F(WaterTest, OnlyFreeWaterTakesALevelButItsLinkIsStillFound) {
   for (int32_t i = 0; i < kTrapParts; ++i) EXPECT_FLOAT_EQ(trapParts_[i].position.y, 250.0f) << i;
   EXPECT_FLOAT_EQ(trapParts_[0].worldMatrix.m[3][1], 250.0f);
   EXPECT_FALSE(SetWaterLevelByLink(nullptr, 3, 1.0f));
+  EXPECT_FALSE(SetActiveWaterLevel(3, 1.0f)) << "no stage root";
   ReleaseStageGimmicks(&set, &allocator);
 }
 

@@ -20,6 +20,7 @@
 #include "game/stage/gimmick/gimmick_rolling_stone_device.h"
 #include "game/stage/gimmick/gimmick_water.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_root.h"
 #include "tests/support/gimmick_fixture.h"
 #include "tests/support/test_allocator.h"
 
@@ -820,6 +821,13 @@ TEST_F(WaterTest, OnlyFreeWaterTakesALevelButItsLinkIsStillFound) {
   EXPECT_FLOAT_EQ(trapParts_[0].worldMatrix.m[3][1], 250.0f);
   EXPECT_FALSE(SetWaterLevelByLink(nullptr, 3, 1.0f));
   EXPECT_FALSE(SetActiveWaterLevel(3, 1.0f)) << "no stage root";
+  StageRoot root;
+  root.sets[1].gimmickSet = &set;
+  root.defaultSet = 1;
+  InstallStageRoot(&root);
+  EXPECT_TRUE(SetActiveWaterLevel(3, 320.0f));
+  InstallStageRoot(nullptr);
+  EXPECT_FLOAT_EQ(trapParts_[3].position.y, 320.0f) << "the active set's water";
   ReleaseStageGimmicks(&set, &allocator);
 }
 

@@ -7,8 +7,10 @@
 //
 // States: 0 low, 1 rising (only from low), 2 high, 3 falling (only from
 // high), 4 free (at the low level). Request codes: 0 low at once, 1 high
-// at once, 2 fall (done when low), 3 rise (done when high), 4 free. The save record is the state, falling saved as low (rising stays
-// rising, so a restored water rises again).
+// at once, 2 fall (done when low), 3 rise (done when high), 4 free. The
+// save record is the state, falling saved as low (rising stays rising, so
+// a restored water rises again). Transitions other than these are refused
+// (false), as for every gimmick.
 
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/stage_gimmick_set.h"

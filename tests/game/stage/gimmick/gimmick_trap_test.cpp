@@ -86,7 +86,9 @@ class TrapTest : public GimmickFixture {
     effects_.locatorCount = 2;
     locators_[0].attackId = 70;
     locators_[1].attackId = 71;
-    for (StagePartLocator& l : locators_) l.placement = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    for (StagePartLocator& l : locators_) {
+      l.placement = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    }
     for (int32_t i = 0; i < kTrapParts; ++i) {
       trapParts_[i] = parts_[0];
       for (int32_t k = 0; k < kSlots; ++k) ids_[i][k] = -1;
@@ -403,9 +405,14 @@ TEST_F(GustTest, PushIsFullNearTheGustAndFadesToItsFarEnd) {
     float share;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, true, 1.0f},      {500.0f, 0.0f, true, 1.0f},     {1000.0f, 199.0f, true, 1.0f},
-      {2000.0f, 0.0f, true, std::cos(hxgl::kPi / 4.0f)},            {2999.5f, 0.0f, true, std::cos(1999.5f / 2000.0f * hxgl::kHalfPi)},
-      {3001.0f, 0.0f, false, 0.0f},  {-1.0f, 0.0f, false, 0.0f},     {500.0f, 201.0f, false, 0.0f},
+      {0.0f, 0.0f, true, 1.0f},
+      {500.0f, 0.0f, true, 1.0f},
+      {1000.0f, 199.0f, true, 1.0f},
+      {2000.0f, 0.0f, true, std::cos(hxgl::kPi / 4.0f)},
+      {2999.5f, 0.0f, true, std::cos(1999.5f / 2000.0f * hxgl::kHalfPi)},
+      {3001.0f, 0.0f, false, 0.0f},
+      {-1.0f, 0.0f, false, 0.0f},
+      {500.0f, 201.0f, false, 0.0f},
   };
   for (const Case& c : cases) {
     force = S_VECTOR4{};

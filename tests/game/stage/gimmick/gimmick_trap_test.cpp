@@ -22,6 +22,7 @@
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_root.h"
 #include "tests/support/gimmick_fixture.h"
+#include "tests/support/stage_layout_fixture.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -720,6 +721,43 @@ TEST_F(TrapTest, ARollingStoneThatComesToRestBreaksOnTheNextFrame) {
   EXPECT_GE(TrapDebrisInUse(), 1);
   EXPECT_FALSE(world_.shakes.empty());
   EXPECT_FALSE(trap_.released.empty());
+}
+
+TEST_F(TrapTest, ARollingStoneMeetingAWallHeadOnBouncesBackWithFortyPercent) {
+  // A layout whose cell (1, 0) is solid: its left side is a wall at x 500
+  // facing -x.
+  ASSERT_GE(GetProgramHeap().heap.GetFreeBytes(), kStageLayoutArenaBytes + (1u << 20))
+      << "the layout must fit beside the collision world";
+  StageLayoutFixture stage;
+  ASSERT_TRUE(stage.Make(4, 2));
+  stage.SetLowerKind(1, 0, 1);
+  stage.BuildWalls();
+  trapParts_[0].position = S_VECTOR4{400.0f, 0.0f, 250.0f, 1.0f};
+  RebuildPartMatrix(&trapParts_[0]);
+  UpdatePartBounds(&trapParts_[0]);
+  CGimmickRollingStone stone;
+  AttachAs(&stone, 23);
+  ASSERT_TRUE(stone.ApplyRequest(1));
+  const int32_t id = trapParts_[0].collisionIds[0];
+  hxgl::CPhysEntity* body = GetPhysicsBody(id);
+  ASSERT_NE(body, nullptr);
+  body->linearVelocity = S_VECTOR4{600.0f, 0.0f, 0.0f, 0.0f};
+  const float before = body->motion->force.x;
+  // The body (its shape 1, 2, 3 off the part) carried to just short of
+  // the wall: the stone's front reaches past it.
+  const S_VECTOR4 at{498.0f, 2.0f, 253.0f, 1.0f};
+  SetPhysicsBodyPosition(id, &at);
+  stone.Update(kTrapFrame);
+  EXPECT_NEAR(trapParts_[0].position.x, 497.0f, 1e-3f);
+  const float change = (body->motion->force.x - before) / (GetPhysicsBodyMass(id) * 60.0f);
+  EXPECT_NEAR(change, -1.4f * 600.0f, 0.5f) << "from 600 into the wall to 240 out of it";
+
+  // Moving away from the wall: no bounce.
+  const float after = body->motion->force.x;
+  const S_VECTOR4 back{490.0f, 2.0f, 253.0f, 1.0f};
+  SetPhysicsBodyPosition(id, &back);
+  stone.Update(kTrapFrame);
+  EXPECT_FLOAT_EQ(body->motion->force.x, after);
 }
 
 TEST_F(TrapTest, ARollingStoneBreaksWhenItsLifetimeEnds) {

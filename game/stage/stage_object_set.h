@@ -104,7 +104,7 @@ struct StageObjectDefinition {
   int8_t targetSide = -1;     // -1 none, 0..3
   uint8_t hitFilter = 0;      // 0 any attack, 1..5 (the gimmick hit rules)
   // Mode 3: a gate's camera shakes start at referencePoint (in the
-  // object's frame); any other mode: at the world origin.
+  // object's frame); any other mode: at the object's position.
   int8_t pointMode = 0;
   hxgl::S_VECTOR4 referencePoint{0.0f, 0.0f, 0.0f, 1.0f};
   // The row of the stage's parameter tables the gimmick reads (gusts: the

@@ -31,6 +31,10 @@ class ArmyStateFixture : public ArmyAiFixture {
   struct Board {
     bool hasReach = false;
     int32_t reach = 0;  // thousandths
+    // The special reach (parameter 84, thousandths) and the special-army
+    // kind every army reads.
+    int32_t specialReach = -1;
+    int32_t specialKind = -1;
     // The battle objects in use: their side (2 for a free object) and
     // point; each side's object list in placing order.
     int32_t objectSide[40];
@@ -65,10 +69,18 @@ class ArmyStateFixture : public ArmyAiFixture {
     RebuildRouteTables(battle_.get(), &routes_);
 
     ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+      if (entry == 84 && Fakes().specialReach >= 0) {
+        *out = Fakes().specialReach;
+        return true;
+      }
       if (entry != 22 || !Fakes().hasReach) return false;
       *out = Fakes().reach;
       return true;
     };
+    // Every army reads the kind, so that the states' own test of the
+    // special armies' range is what keeps other defenders at the garrison
+    // reach.
+    ai_->specialArmyKind = [](int32_t) { return Fakes().specialKind; };
     ai_->battleObjectPoint = [](int32_t object, hxgl::S_VECTOR4* out) {
       if (object < 0 || object >= 40 || Fakes().objectSide[object] == 2) return false;
       *out = Fakes().objectPoint[object];

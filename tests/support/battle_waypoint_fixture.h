@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/battle/sim/route_node_cells.h"
 #include "game/battle/sim/route_table_build.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/battle_unit_step_fixture.h"
@@ -40,6 +41,11 @@ class BattleWaypointTest : public BattleBehaviourTest {
     CellList(3, {{20, 11}});
     RebuildRouteTables(data_.get(), &Routes());
     simServices_->routeTableState = []() -> RouteTableState* { return &Routes(); };
+    // The scene's area cell search, as the scene installs it.
+    simServices_->findAreaCellNear = [](const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t area,
+                                        int32_t fromArea, int32_t x, int32_t z, int32_t x2, int32_t z2, bool strict) {
+      return FindRouteNodeCellNearPair(work, outX, outZ, area, fromArea, x, z, x2, z2, true, strict);
+    };
     Group(3, 7, 0, 11500.0f, 11500.0f, 1);
     unit_ = &Unit(kSteeredUnit, 7, 1, 11500.0f, 11500.0f);
     unit_->node = 1;

@@ -73,11 +73,11 @@ class HudFixture : public ::testing::Test {
       PushDrawEntry(static_cast<const void*>(first), first + 8, 0);
     };
     Create2DDrawList();
-    ASSERT_TRUE(CreateHudObjectTable());
+    ASSERT_TRUE(AllocHudParts());
   }
 
   void TearDown() override {
-    ReleaseHudObjectTable();
+    ReleaseHudParts();
     ReleaseHudSheets(nullptr);
     Reset2DDrawList();
     SetFlags(0, 0);

@@ -47,10 +47,10 @@ constexpr AiStateTable BuildAiStateTable() {
   table.army[21] = &RunJoinArmyState;
   table.army[23] = &RunStayWithArmyState;
   table.army[29] = &RunAttackObjectState;
-  table.army[30] = &RunApproachEnemyBaseState;
+  table.army[30] = &UpdateArmyAdvanceOnBase;
   table.army[31] = &RunBaseStandoffState;
-  table.army[32] = &RunStratagemPointNearGroupState;
-  table.army[33] = &RunStratagemPointNearBaseState;
+  table.army[32] = &UpdateArmyStratagemAtDefenders;
+  table.army[33] = &UpdateArmyStratagemAtBase;
   table.army[kAiFirstOrderEntry + 0] = &RunNoOrder;
   table.army[kAiFirstOrderEntry + 1] = &RunTakeBaseOrder;
   table.army[kAiFirstOrderEntry + 2] = &RunGoToPointOrder;

@@ -274,7 +274,7 @@ void RunCaptureBaseOrder(ArmyAiContext& context) {
   if (ally != kSimNoArmy) {
     EnterBaseStandoff(record, base, ally);
   } else {
-    EnterArmyStateAtBase(ARMY_STATE_APPROACH_ENEMY_BASE, record, base);
+    EnterArmyStateAtBase(ARMY_STATE_ADVANCE_ON_BASE, record, base);
   }
 }
 

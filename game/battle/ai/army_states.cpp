@@ -31,6 +31,10 @@ constexpr uint8_t kGroupOffFieldFlags = kGroupOut | kGroupLeaderless | kGroupEmp
 // A link whose two state bytes are both 1 is closed both ways.
 constexpr uint8_t kLinkClosedBoth = 1;
 constexpr int32_t kGarrisonReachEntry = 22;
+constexpr int32_t kSpecialReachEntry = 84;
+constexpr int32_t kFirstSpecialArmy = 242;
+constexpr int32_t kLastSpecialArmy = 249;
+constexpr int32_t kFarReachingSpecialKind = 1;
 constexpr int32_t kLastRouteState = 5;
 constexpr int32_t kOrderCaptureBase = 4;
 constexpr int32_t kOrderGoToBaseNode = 14;
@@ -124,16 +128,25 @@ BaseAiRecord* GetArmyAiBase(int32_t base) {
 
 namespace {
 
+// The battle parameter of a base defender's engagement reach: a special
+// army (242..249) of kind 1 reaches as far as parameter 84, every other
+// defender parameter 22.
+int32_t GarrisonReachEntry(int32_t guard) {
+  if (guard >= kFirstSpecialArmy && guard <= kLastSpecialArmy &&
+      GetBattleAiServices().specialArmyKind(guard) == kFarReachingSpecialKind) {
+    return kSpecialReachEntry;
+  }
+  return kGarrisonReachEntry;
+}
+
 // Base `base`'s garrison army while it is in play, with its reach (battle
-// tuning parameter 22, in thousandths); null without either.
+// tuning parameter 22, or 84 for a far-reaching special army, in
+// thousandths); null without either.
 const BattleArmyRecord* GarrisonInPlay(const BattleBaseRecord& base, float* reach) {
   const BattleArmyRecord* garrison = GetArmyRecord(base.guardArmy);
   if (garrison == nullptr || (garrison->flags & kArmyOffFieldFlags) != 0) return nullptr;
-  // A special army (242..249) of class 1 guarding the base reaches as far
-  // as parameter 84; the special-army table that gives the class has no
-  // owner yet, so every garrison takes the garrison reach.
   int32_t reachThousandths = 0;
-  if (!GetBattleAiServices().tuningParameter(kGarrisonReachEntry, &reachThousandths)) return nullptr;
+  if (!GetBattleAiServices().tuningParameter(GarrisonReachEntry(base.guardArmy), &reachThousandths)) return nullptr;
   *reach = static_cast<float>(reachThousandths) / 1000.0f;
   return garrison;
 }
@@ -181,9 +194,12 @@ float DrawnDistance(int32_t reach) {
                             static_cast<int32_t>(RandomInt(uint32_t(reach - kStratagemLeastDistance))));
 }
 
+// `distance` from `from` along `heading`, every coordinate kept within
+// the battlefield's 0..128,000.
 hxgl::S_VECTOR4 PointAtHeading(const float from[3], float heading, float distance) {
-  return hxgl::S_VECTOR4{from[0] + std::sin(heading) * distance, from[1], from[2] + std::cos(heading) * distance,
-                         1.0f};
+  const auto inField = [](float v) { return std::clamp(v, 0.0f, kBattleRecordWorldExtent); };
+  return hxgl::S_VECTOR4{inField(from[0] + std::sin(heading) * distance), inField(from[1]),
+                         inField(from[2] + std::cos(heading) * distance), 1.0f};
 }
 
 // The node's control value for `side` is beyond 84: the side holds it
@@ -234,10 +250,8 @@ bool TryStratagemAtDefenders(ArmyAiRecord* record, const BattleBaseRecord& baseR
   if (defenders == nullptr || (defenders->flags & kArmyOffFieldFlags) != 0) return false;
   const BattleAiServices& services = GetBattleAiServices();
   if (services.findUsableStratagemSlot(record->army, true) >= kNoStratagemSlot) return false;
-  // The special armies' engagement radius (parameter 84) waits for the
-  // special-army table: every defender takes the garrison reach.
   int32_t radius = 0;
-  if (!services.tuningParameter(kGarrisonReachEntry, &radius)) radius = 0;
+  if (!services.tuningParameter(GarrisonReachEntry(baseRecord.guardArmy), &radius)) radius = 0;
   radius /= 1000;
   int32_t candidates[kStratagemCandidateGroups];
   int32_t count = 0;
@@ -610,7 +624,7 @@ void RunAdvanceOnBaseState(ArmyAiContext& context) {
   SetArmyMoveGoal(point, record, BaseAiNode(base), GetIdleFacing(context));
 }
 
-void RunApproachEnemyBaseState(ArmyAiContext& context) {
+void UpdateArmyAdvanceOnBase(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
   const int32_t base = record->stateTargetBase;
@@ -629,7 +643,15 @@ void RunApproachEnemyBaseState(ArmyAiContext& context) {
   }
   const int32_t ally = FindArmyFightingGarrison(base, side);
   if (ally != kSimNoArmy) {
+    // The army stands off beside the ally, marching to where the ally's
+    // active group stands.
     EnterBaseStandoff(record, base, ally);
+    if (const BattleArmyRecord* allyRecord = GetArmyRecord(ally)) {
+      const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*allyRecord));
+      const int32_t node = group != nullptr ? group->node : kSimNoNode;
+      const hxgl::S_VECTOR4 at{allyRecord->position[0], allyRecord->position[1], allyRecord->position[2], 1.0f};
+      SetArmyMoveGoal(at, record, node, record->heading);
+    }
     return;
   }
   // On the way, a stratagem against the defenders, else against the base,
@@ -714,6 +736,6 @@ void RunStratagemPointState(ArmyAiContext& context, bool againstDefenders) {
 
 }  // namespace
 
-void RunStratagemPointNearGroupState(ArmyAiContext& context) { RunStratagemPointState(context, true); }
+void UpdateArmyStratagemAtDefenders(ArmyAiContext& context) { RunStratagemPointState(context, true); }
 
-void RunStratagemPointNearBaseState(ArmyAiContext& context) { RunStratagemPointState(context, false); }
+void UpdateArmyStratagemAtBase(ArmyAiContext& context) { RunStratagemPointState(context, false); }

@@ -38,7 +38,7 @@ enum ARMY_AI_STATE_ID : int32_t {
   ARMY_STATE_PURSUE_B = 12,
   ARMY_STATE_ROUTE_MARCH_B = 13,
   ARMY_STATE_HOLD_FACING = 17,
-  ARMY_STATE_APPROACH_ENEMY_BASE = 30,
+  ARMY_STATE_ADVANCE_ON_BASE = 30,
   ARMY_STATE_BASE_STANDOFF = 31,
 };
 
@@ -94,7 +94,7 @@ void RunHoldFacingState(ArmyAiContext& context);           // 17
 void RunJoinArmyState(ArmyAiContext& context);             // 21
 void RunStayWithArmyState(ArmyAiContext& context);         // 23
 void RunAttackObjectState(ArmyAiContext& context);         // 29
-void RunApproachEnemyBaseState(ArmyAiContext& context);    // 30
+void UpdateArmyAdvanceOnBase(ArmyAiContext& context);      // 30
 void RunBaseStandoffState(ArmyAiContext& context);         // 31
-void RunStratagemPointNearGroupState(ArmyAiContext& context);  // 32
-void RunStratagemPointNearBaseState(ArmyAiContext& context);   // 33
+void UpdateArmyStratagemAtDefenders(ArmyAiContext& context);  // 32
+void UpdateArmyStratagemAtBase(ArmyAiContext& context);    // 33

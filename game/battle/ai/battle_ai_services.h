@@ -27,10 +27,16 @@ struct BattleAiServices {
   // battle's player count); false, `out` untouched, otherwise. Default: no
   // player takes part.
   bool (*playerRecord)(int32_t player, AiPlayerRecord* out) = [](int32_t, AiPlayerRecord*) { return false; };
-  // Battle tuning parameter `entry` (in thousandths of world units; 22 the
-  // garrison reach, 84 the special reach); false without the table.
-  // Default: no table.
+  // Battle tuning parameter `entry` (in thousandths; 22 the garrison
+  // reach, 84 the special reach); false without the table or for an entry
+  // it does not hold. The battle scene installs the battle parameter file
+  // (file 49) kept since start-up. Default: no table.
   bool (*tuningParameter)(int32_t entry, int32_t* out) = [](int32_t, int32_t*) { return false; };
+  // The kind of special army `army` (242..249) in the battle's
+  // special-army table (kind 1 defenders engage from the special reach,
+  // parameter 84); -1 for another army. Awaits the battle data's
+  // special-army table: -1, so every defender takes the garrison reach.
+  int32_t (*specialArmyKind)(int32_t army) = [](int32_t) { return int32_t{-1}; };
   // The position of battle object `object` (0..39) while it is in use
   // (kind not -1); false for a free object or another index. Default: no
   // battle objects.

@@ -554,8 +554,13 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   for (int32_t k : {15, 18, 21, 41}) t.ownActions[k] = PassageTicketB;
   for (int32_t k : {16, 19, 22, 42}) t.ownActions[k] = PassageCross;
   // The players' escorts.
-  for (int32_t k : {49, 50, 51}) t.ownActions[k] = EscortUseItem;
-  for (int32_t k : {62, 63, 67, 68}) t.ownActions[k] = EscortServePlayer;
+  t.ownActions[49] = EscortUseItemOnPlayer;
+  t.ownActions[50] = EscortGrantBoost;
+  t.ownActions[51] = EscortUseItemOnSelf;
+  t.ownActions[62] = EscortFillGauge;
+  t.ownActions[63] = EscortEncourage;
+  t.ownActions[67] = EscortDropObject;
+  t.ownActions[68] = EscortDropObjects;
   t.ownActions[66] = EscortKeepStation;
   // Following the group.
   t.ownActions[6] = FollowGroupRoute;

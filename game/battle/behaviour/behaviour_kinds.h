@@ -272,6 +272,11 @@ int32_t ChooseStrikeFollowUp(const UnitRuntimeRecord* record);
 // bits cleared, request and parameter words as given (0 and 0 unless said
 // otherwise).
 void ResetBehaviourState(UnitRuntimeRecord* record, uint32_t request = 0, uint32_t parameter = 0);
+// The variants that leave a fixed request: B the strike (0x800001), C the
+// hand-over (0x10000 with parameter 128), H the turn (0x1000002).
+inline void ResetBehaviourStateB(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0x800001u); }
+inline void ResetBehaviourStateC(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0x10000u, 128u); }
+inline void ResetBehaviourStateH(UnitRuntimeRecord* record) { ResetBehaviourState(record, 0x1000002u); }
 // The pad's turn dropped: turn limit none (2 pi), turn step 0, turning bit
 // off; the request words stay as they are.
 void DropBehaviourTurn(UnitRuntimeRecord* record);

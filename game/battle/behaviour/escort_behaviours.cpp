@@ -73,12 +73,6 @@ constexpr float kStationAhead = 200.0f;
 constexpr float kRefusedShare = 0.3f;
 constexpr int32_t kCoolDownOnRefusal = 300;
 constexpr int32_t kCoolDownAfterService = 1800;
-// The request words the actor is left with after a service: the hand-over
-// (with parameter 128), the strike and the turn.
-constexpr uint32_t kRequestHandOver = 0x10000u;
-constexpr uint32_t kParameterHandOver = 128;
-constexpr uint32_t kRequestStrike = 0x800001u;
-constexpr uint32_t kRequestTurn = 0x1000002u;
 
 void Finish(UnitRuntimeRecord* unit) { unit->flags |= kBehaviourDone; }
 void ReleaseAndFinish(UnitRuntimeRecord* unit) {
@@ -87,7 +81,7 @@ void ReleaseAndFinish(UnitRuntimeRecord* unit) {
 }
 // The follow-up of a served player: the hand-over request, then the pause.
 void ReleaseThenPause(UnitRuntimeRecord* unit) {
-  ResetBehaviourState(unit, kRequestHandOver, kParameterHandOver);
+  ResetBehaviourStateC(unit);
   unit->pendingKind = ToKind(K::StrikePause);
   Finish(unit);
 }
@@ -144,10 +138,13 @@ void UseEffectOn(int32_t effect, int32_t unit) {
 
 // ------------------------------------------------------------ the item kinds
 
-void EscortUseItem(UnitRuntimeRecord* const* range) {
+namespace {
+
+// Kinds 49, 50 and 51 share every step but the effect.
+void UseItemAs(UnitRuntimeRecord* const* range, K which) {
   UnitRuntimeRecord* unit = range != nullptr ? *range : nullptr;
   if (unit == nullptr) return;
-  const int32_t kind = unit->kind;
+  const int32_t kind = ToKind(which);
   if (KindTimeOver(unit, kEscortKindTicks)) {
     ReleaseAndFinish(unit);
     return;
@@ -208,12 +205,21 @@ void EscortUseItem(UnitRuntimeRecord* const* range) {
   ReleaseThenPause(unit);
 }
 
+}  // namespace
+
+void EscortUseItemOnPlayer(UnitRuntimeRecord* const* range) { UseItemAs(range, K::UseItemKind49); }
+void EscortGrantBoost(UnitRuntimeRecord* const* range) { UseItemAs(range, K::UseItemKind50); }
+void EscortUseItemOnSelf(UnitRuntimeRecord* const* range) { UseItemAs(range, K::UseItemKind51); }
+
 // --------------------------------------------------------- the serving kinds
 
-void EscortServePlayer(UnitRuntimeRecord* const* range) {
+namespace {
+
+// Kinds 62, 63, 67 and 68 share every step but the service.
+void ServePlayerAs(UnitRuntimeRecord* const* range, K which) {
   UnitRuntimeRecord* unit = range != nullptr ? *range : nullptr;
   if (unit == nullptr) return;
-  const int32_t kind = unit->kind;
+  const int32_t kind = ToKind(which);
   const int32_t player = ArmyPlayer(unit);
   if (player < 0) {
     Finish(unit);
@@ -275,12 +281,23 @@ void EscortServePlayer(UnitRuntimeRecord* const* range) {
       SpawnDroppedItem(0, &unit->position, WrapAngleOnce(toPlayer + fan[i]), -1, 0);
     }
   }
-  const bool turns = kind == ToKind(K::SupportRole25B) || kind == ToKind(K::SupportRole26B);
-  ResetBehaviourState(unit, turns ? kRequestTurn : kRequestStrike);
+  // The encouragement and the fan turn away; the others strike.
+  if (kind == ToKind(K::SupportRole25B) || kind == ToKind(K::SupportRole26B)) {
+    ResetBehaviourStateH(unit);
+  } else {
+    ResetBehaviourStateB(unit);
+  }
   RestartEscortCoolDown(player, kCoolDownAfterService);
   unit->pendingKind = ToKind(K::StrikePause);
   Finish(unit);
 }
+
+}  // namespace
+
+void EscortFillGauge(UnitRuntimeRecord* const* range) { ServePlayerAs(range, K::SupportRole25A); }
+void EscortEncourage(UnitRuntimeRecord* const* range) { ServePlayerAs(range, K::SupportRole25B); }
+void EscortDropObject(UnitRuntimeRecord* const* range) { ServePlayerAs(range, K::SupportRole26A); }
+void EscortDropObjects(UnitRuntimeRecord* const* range) { ServePlayerAs(range, K::SupportRole26B); }
 
 // ---------------------------------------------------------------- the station
 
@@ -376,7 +393,7 @@ void AidDownedUnit(UnitRuntimeRecord* const* range) {
   }
   if (MoveUnitToward(unit, target->position, target->node, kItemStop, false)) return;
   if (TurnUnitToward(unit, HorizontalAngleTo(target->position, unit->position), kEighthPi)) return;
-  ResetBehaviourState(unit, kRequestHandOver, kParameterHandOver);
+  ResetBehaviourStateC(unit);
   unit->kindCounter = kAidKindCounter;
   unit->flags |= kUnitAidReached;
 }

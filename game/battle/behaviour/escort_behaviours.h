@@ -66,7 +66,12 @@ inline constexpr uint8_t kEscortRoleDrop = 26;
 int32_t EscortEndFrame(uint32_t ticks, int32_t overflow);
 
 // The action handlers (range pointer holding the escort).
-void EscortUseItem(UnitRuntimeRecord* const* range);      // kinds 49, 50, 51
-void EscortServePlayer(UnitRuntimeRecord* const* range);  // kinds 62, 63, 67, 68
+void EscortUseItemOnPlayer(UnitRuntimeRecord* const* range);  // 49: the item's first effect on the player
+void EscortGrantBoost(UnitRuntimeRecord* const* range);       // 50: item 12's or 13's boost
+void EscortUseItemOnSelf(UnitRuntimeRecord* const* range);    // 51: the item's second effect on the escort
+void EscortFillGauge(UnitRuntimeRecord* const* range);        // 62: the player's gauge +100
+void EscortEncourage(UnitRuntimeRecord* const* range);        // 63: action 7, 8 or 9 on the player
+void EscortDropObject(UnitRuntimeRecord* const* range);       // 67: one object before the player
+void EscortDropObjects(UnitRuntimeRecord* const* range);      // 68: three in a fan
 void EscortKeepStation(UnitRuntimeRecord* const* range);  // kind 66
 void AidDownedUnit(UnitRuntimeRecord* const* range);      // kind 92

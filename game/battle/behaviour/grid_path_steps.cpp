@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_cells.h"
 #include "game/battle/sim/route_node_steps.h"
+#include "game/battle/sim/crossing_cell_cache.h"
 
 namespace {
 
@@ -151,8 +153,30 @@ bool IsStraightLineInArea(const BattleSimBlock& work, int32_t x0, int32_t z0, in
 
 // --------------------------------------------------------------- the exit cell
 
-bool NextExitCell(const BattleSimBlock& work, int32_t x, int32_t z, int32_t area, int32_t targetX, int32_t targetZ,
-                  int32_t targetArea, bool bypass, bool strict, GridStepCell* out) {
+namespace {
+
+// How the exit search finds the cell of `area` that opens onto `next`
+// nearest to the mover: afresh, or through one of the crossing rings.
+struct ExitCellFinder {
+  CrossingCellCache* cache;  // null: afresh
+  bool quartered;
+  bool flagA;
+};
+
+bool FindExitCell(const BattleSimBlock& work, const ExitCellFinder& finder, int32_t* outX, int32_t* outZ, int32_t x,
+                  int32_t z, int32_t area, int32_t next, int32_t targetX, int32_t targetZ, int32_t targetArea,
+                  bool strict) {
+  if (finder.cache == nullptr) return FindRouteNodeCellNear(work, outX, outZ, area, next, x, z, true, strict);
+  CrossingCellRing* ring = &finder.cache->first;
+  if (finder.quartered) ring = &finder.cache->quarters[(z / 64) * 2 + x / 64];
+  const CrossingCellKey key{x, z, targetX, targetZ, area, next, finder.flagA, strict, targetArea, finder.quartered};
+  int32_t foundArea = area;
+  return FindCrossingCellCached(work, ring, outX, outZ, &foundArea, key);
+}
+
+bool NextWaypointThrough(const BattleSimBlock& work, const ExitCellFinder& finder, int32_t x, int32_t z, int32_t area,
+                         int32_t targetX, int32_t targetZ, int32_t targetArea, bool bypass, bool strict,
+                         GridStepCell* out) {
   if (area == targetArea) {
     // Inside the target's area the target cell is the way on; a mover
     // off the area's cells first steps back onto them.
@@ -163,13 +187,13 @@ bool NextExitCell(const BattleSimBlock& work, int32_t x, int32_t z, int32_t area
     return true;
   }
   *out = GridStepCell{targetX, targetZ, area};
-  if (area < 0 || area >= kBattleRouteNodes) return false;
+  if (area < 0 || area >= kBattleRouteNodes || !InPathGrid(x) || !InPathGrid(z)) return false;
   const int32_t next = NextAreaToward(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), area,
                                       targetArea, bypass ? kRouteTableB : kRouteTableA, false);
   if (next >= kBattleRouteNodes) return false;
   int32_t exitX = x;
   int32_t exitZ = z;
-  const bool found = FindRouteNodeCellNear(work, &exitX, &exitZ, area, next, x, z, true, strict);
+  const bool found = FindExitCell(work, finder, &exitX, &exitZ, x, z, area, next, targetX, targetZ, targetArea, strict);
   const bool standing = exitX == x && exitZ == z;
   const bool atTarget = exitX == targetX && exitZ == targetZ;
   if (found && !standing && !atTarget) {
@@ -184,4 +208,73 @@ bool NextExitCell(const BattleSimBlock& work, int32_t x, int32_t z, int32_t area
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool FindCrossingCellCached(const BattleSimBlock& work, CrossingCellRing* ring, int32_t* outX, int32_t* outZ,
+                            int32_t* outArea, const CrossingCellKey& key) {
+  const CrossingCellNode asked{0,
+                               0,
+                               static_cast<uint8_t>(key.fromArea),
+                               {key.x, key.z},
+                               {key.x2, key.z2},
+                               static_cast<uint8_t>(key.fromArea),
+                               static_cast<uint8_t>(key.toArea),
+                               static_cast<uint8_t>(key.flagA ? 1 : 0),
+                               static_cast<uint8_t>(key.flagB ? 1 : 0),
+                               static_cast<uint8_t>(key.goalArea)};
+  if (const CrossingCellNode* hit = FindCrossingCellNode(ring, asked, key.quartered)) {
+    *outX = hit->resultX;
+    *outZ = hit->resultZ;
+    *outArea = hit->resultArea;
+    return true;
+  }
+  int32_t x = key.x;
+  int32_t z = key.z;
+  bool found = false;
+  if (key.quartered) {
+    // Aimed at the next area's own cell when the goal lies further on.
+    int32_t aimX = key.x2;
+    int32_t aimZ = key.z2;
+    if (key.toArea != key.goalArea) GetRouteNodeCell(key.toArea, &aimX, &aimZ);
+    found = GetBattleSimServices().findAreaCellNear(work, &x, &z, key.fromArea, key.toArea, key.x, key.z, aimX, aimZ,
+                                                    key.flagB);
+  } else {
+    found = FindRouteNodeCellNear(work, &x, &z, key.fromArea, key.toArea, key.x, key.z, true, key.flagB);
+  }
+  *outArea = key.fromArea;
+  if (!found) {
+    EmptyCrossingCellNode(ring);
+    *outX = key.x;
+    *outZ = key.z;
+    return false;
+  }
+  CrossingCellNode* node = TakeCrossingCellNode(ring);
+  *node = asked;
+  node->resultX = x;
+  node->resultZ = z;
+  *outX = x;
+  *outZ = z;
+  return true;
+}
+
+bool NextExitCell(const BattleSimBlock& work, int32_t x, int32_t z, int32_t area, int32_t targetX, int32_t targetZ,
+                  int32_t targetArea, bool bypass, bool strict, GridStepCell* out) {
+  return NextWaypointThrough(work, ExitCellFinder{nullptr, false, bypass}, x, z, area, targetX, targetZ, targetArea,
+                             bypass, strict, out);
+}
+
+bool NextWaypointCached(CrossingCellCache* cache, const BattleSimBlock& work, int32_t x, int32_t z, int32_t area,
+                        int32_t targetX, int32_t targetZ, int32_t targetArea, bool flagA, bool strict,
+                        GridStepCell* out) {
+  return NextWaypointThrough(work, ExitCellFinder{cache, false, flagA}, x, z, area, targetX, targetZ, targetArea,
+                             flagA, strict, out);
+}
+
+bool NextWaypointQuartered(CrossingCellCache* cache, const BattleSimBlock& work, int32_t x, int32_t z, int32_t area,
+                           int32_t targetX, int32_t targetZ, int32_t targetArea, bool flagA, bool strict,
+                           GridStepCell* out) {
+  return NextWaypointThrough(work, ExitCellFinder{cache, true, flagA}, x, z, area, targetX, targetZ, targetArea,
+                             flagA, strict, out);
 }

@@ -2,7 +2,7 @@
 // Grid path stepping of the unit behaviours: how a mover picks its next
 // 1,000-unit grid cell inside its area (straight runs along the grid axes
 // toward a target cell) and the exit cell of its area on the way to
-// another area.
+// another area, searched afresh or remembered in a crossing ring.
 //
 // A cell "in the area" is one IsCellFreeForNode (route_node_cells.h)
 // passes for the area with the caller's strict flag, over the simulation
@@ -11,12 +11,16 @@
 // Sections: single steps, runs, the exit cell.
 //
 // Threads: the thread that steps the battle frame (the unit step), or the
-// "ThreadUpdateAlgo" worker. All but NextExitCell only read; NextExitCell
-// asks NextAreaToward, which may reset a route-table column.
+// "ThreadUpdateAlgo" worker. The single steps and runs only read; the exit
+// searches ask NextAreaToward, which may reset a route-table column, and
+// the cached ones write the rings they are handed, which belong to one
+// thread (the block's crossingCells to the main-thread movers).
 
 #include <cstdint>
 
 struct BattleSimBlock;
+struct CrossingCellCache;
+struct CrossingCellRing;
 
 // A grid cell and the area it is taken in.
 struct GridStepCell {
@@ -82,3 +86,38 @@ bool IsStraightLineInArea(const BattleSimBlock& work, int32_t x0, int32_t z0, in
 // target cell and `area`, false.
 bool NextExitCell(const BattleSimBlock& work, int32_t x, int32_t z, int32_t area, int32_t targetX, int32_t targetZ,
                   int32_t targetArea, bool bypass, bool strict, GridStepCell* out);
+
+// What a crossing ring is asked: the mover's cell (x, z) and the target
+// cell (x2, z2) as keys, the areas (from the mover's area to the next one on
+// the route), the two flags (the route table flag and the strict flag) and,
+// for the quartered rings, the target's area.
+struct CrossingCellKey {
+  int32_t x;
+  int32_t z;
+  int32_t x2;
+  int32_t z2;
+  int32_t fromArea;
+  int32_t toArea;
+  bool flagA;
+  bool flagB;
+  int32_t goalArea;
+  bool quartered;  // keys compared divided by 5, the goal area keyed too
+};
+// The cell of `fromArea` that opens onto `toArea` nearest the key cells,
+// remembered in `ring`: searched from the ring's cursor over all 16 nodes;
+// a miss computes it (the quartered rings with the battle scene's area cell
+// search, BattleSimServices::findAreaCellNear, aimed at the next area's own
+// cell when the goal lies further on; the first ring with
+// FindRouteNodeCellNear) into the node at the cursor, which moves on.
+// A failed search leaves that node empty and answers (x, z), false.
+bool FindCrossingCellCached(const BattleSimBlock& work, CrossingCellRing* ring, int32_t* outX, int32_t* outZ,
+                            int32_t* outArea, const CrossingCellKey& key);
+// NextExitCell with its exit search remembered in the cache's first ring
+// (the movers in gate and wall areas, states 3 and 4) or in the ring of
+// the start cell's grid quarter (everyone else). `flagA` picks table B.
+bool NextWaypointCached(CrossingCellCache* cache, const BattleSimBlock& work, int32_t x, int32_t z, int32_t area,
+                        int32_t targetX, int32_t targetZ, int32_t targetArea, bool flagA, bool strict,
+                        GridStepCell* out);
+bool NextWaypointQuartered(CrossingCellCache* cache, const BattleSimBlock& work, int32_t x, int32_t z, int32_t area,
+                           int32_t targetX, int32_t targetZ, int32_t targetArea, bool flagA, bool strict,
+                           GridStepCell* out);

@@ -14,6 +14,7 @@
 #include "game/battle/behaviour/record_sync.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -29,10 +30,8 @@ constexpr int32_t kPlaceNoSlot = -1;
 int32_t LinkSlotToward(int32_t from, int32_t to) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(from < kBattleRouteNodes ? from : 0);
   if (record == nullptr || to < 0 || to >= kBattleRouteNodes) return kPlaceNoSlot;
-  for (int32_t slot = 0; slot < kRouteNodeLinks; ++slot) {
-    if (record->links[slot][kRouteLinkNodeByte] == to) return slot;
-  }
-  return kPlaceNoSlot;
+  const int32_t slot = FindSlotByKindByte(record, to);
+  return slot < kRouteNoLinkSlot ? slot : kPlaceNoSlot;
 }
 
 uint8_t CellLinkMask(const BattleGridCell& cell, int32_t area) {

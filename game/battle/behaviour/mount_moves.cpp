@@ -5,6 +5,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/route_node_queries.h"
@@ -128,6 +129,13 @@ bool MovePlain(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, f
 }
 
 }  // namespace
+
+bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
+                    int32_t* outNode) {
+  if (mount == nullptr) return false;
+  MountNextWaypoint(mount, outPoint, outNode, goal, node);
+  return true;
+}
 
 MountMoveOps& GetMountMoveOps() {
   static MountMoveOps ops;

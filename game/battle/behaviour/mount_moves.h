@@ -23,14 +23,20 @@
 struct MountRecord;
 struct UnitRuntimeRecord;
 
+// The movers' path point: MountNextWaypoint toward `goal` in `node`, its
+// point and area always taken (true).
+bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
+                    int32_t* outNode);
+
 // What the movers and handlers ask of owners not built here. A null
 // member answers "no": no path point (the mount heads straight for its
 // goal), no avoidance, a test that does not hold.
 struct MountMoveOps {
   // The next path point (and its node) of the mount toward `goal` in
-  // `node`; false leaves the goal itself.
-  bool (*nextPathPoint)(const MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node,
-                        hxgl::S_VECTOR4* outPoint, int32_t* outNode) = nullptr;
+  // `node`; false leaves the goal itself. The mounts' own waypoint steps
+  // unless a test puts its own.
+  bool (*nextPathPoint)(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
+                        int32_t* outNode) = &MountPathPoint;
   // The collision avoidance of a mount heading along `angle`: true when it
   // took over the step.
   bool (*avoidCollision)(MountRecord* mount, float angle) = nullptr;

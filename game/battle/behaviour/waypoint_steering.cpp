@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/grid_path_steps.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/behaviour/unit_step.h"
@@ -51,17 +52,6 @@ const BattleGridCell* GridCellOfCoarseCell(int32_t column, int32_t row) {
   return &data->grid[(row / 4) * kBattleGridSide + column / 4];
 }
 
-// Open for a walk inside one area: not unavailable, and one of the grid
-// cell's two areas is the area.
-bool IsCoarseCellOpenForArea(int32_t column, int32_t row, int32_t area) {
-  const BattleGridCell* cell = GridCellOfCoarseCell(column, row);
-  if (cell == nullptr) return false;
-  if (cell->routeNodes[0] != area && cell->routeNodes[1] != area) return false;
-  const hxgl::S_VECTOR4 centre{static_cast<float>(column) * kSteeringCoarseSize + 125.0f, 0.0f,
-                               static_cast<float>(row) * kSteeringCoarseSize + 125.0f, 1.0f};
-  return !IsCoarseCellUnavailable(centre, area);
-}
-
 // The cell test a scan uses: strict scans keep to the two areas' cells,
 // relaxed ones to the unit's area alone.
 struct SteeringScan {
@@ -73,7 +63,7 @@ struct SteeringScan {
 bool IsScanCellFree(int32_t column, int32_t row, const SteeringScan& scan) {
   if (!InLattice(column, row)) return false;
   if (scan.strict) return !IsCoarseCellBlockedForAreas(column, row, scan.areaA, scan.areaB);
-  return IsCoarseCellOpenForArea(column, row, scan.areaA);
+  return IsCellOpenForArea(column, row, scan.areaA);
 }
 
 // The cell of step k on the coarse line from (c0, r0) toward (c1, r1).
@@ -119,46 +109,87 @@ void SideStep(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t* dColumn, 
   *dRow = alongColumns ? towardGoal : 0;
 }
 
-// From the first closed cell of the line toward the goal, the nearest
-// free cell beside it (1..5 cells, the goal's side first at each reach)
-// that the unit can walk to in a straight line.
-bool FindOpeningAround(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, int32_t* column,
-                       int32_t* row) {
+// The first closed cell of the line from (c0, r0) toward (c1, r1), steps
+// 1..length; false when the whole line is free.
+bool FirstBlockedOnLine(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, int32_t* column,
+                        int32_t* row) {
   const int32_t length = LineLength(c0, r0, c1, r1);
-  int32_t blockedColumn = -1;
-  int32_t blockedRow = -1;
   for (int32_t k = 1; k <= length; ++k) {
     int32_t c = 0;
     int32_t r = 0;
     LineCell(c0, r0, c1, r1, k, &c, &r);
     if (!IsScanCellFree(c, r, scan)) {
-      blockedColumn = c;
-      blockedRow = r;
-      break;
-    }
-  }
-  if (blockedColumn < 0) return false;
-  int32_t dColumn = 0;
-  int32_t dRow = 0;
-  SideStep(c0, r0, c1, r1, &dColumn, &dRow);
-  for (int32_t reach = 1; reach <= kOpeningReach; ++reach) {
-    for (int32_t side : {1, -1}) {
-      const int32_t c = blockedColumn + side * reach * dColumn;
-      const int32_t r = blockedRow + side * reach * dRow;
-      if (IsScanCellFree(c, r, scan) && IsScanLineFree(c0, r0, c, r, scan)) {
-        *column = c;
-        *row = r;
-        return true;
-      }
+      *column = c;
+      *row = r;
+      return true;
     }
   }
   return false;
 }
 
+// The first free cell of a run of cells from `from` to `to` (either
+// direction, both included) along a row (`alongRow`: the column moves) or a
+// column; a relaxed scan stops at the first cell outside the unit's area.
+int32_t ScanRunForFree(int32_t fixed, int32_t from, int32_t to, bool alongRow, const SteeringScan& scan) {
+  const int32_t step = to >= from ? 1 : -1;
+  for (int32_t i = from;; i += step) {
+    const int32_t c = alongRow ? i : fixed;
+    const int32_t r = alongRow ? fixed : i;
+    if (!InLattice(c, r)) return -1;
+    if (!scan.strict && !TestGridCellKindCoarse(c, r, scan.areaA)) return -1;
+    if (IsScanCellFree(c, r, scan)) return i;
+    if (i == to) return -1;
+  }
+}
+
+// The nearest free cell beside the first closed cell of the line, in that
+// cell's row (`alongRow`) or column, within kOpeningReach cells to either
+// side, that the unit can walk to in a straight line; the side toward the
+// goal first at equal reach.
+bool FindOpeningInRun(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, bool alongRow,
+                      int32_t* column, int32_t* row) {
+  int32_t bc = 0;
+  int32_t br = 0;
+  if (!FirstBlockedOnLine(c0, r0, c1, r1, scan, &bc, &br)) return false;
+  const int32_t centre = alongRow ? bc : br;
+  const int32_t fixed = alongRow ? br : bc;
+  const int32_t goal = alongRow ? c1 : r1;
+  const int32_t first = goal >= centre ? 1 : -1;
+  int32_t found[2] = {-1, -1};
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t dir = side == 0 ? first : -first;
+    found[side] = ScanRunForFree(fixed, centre + dir, centre + dir * kOpeningReach, alongRow, scan);
+  }
+  int32_t order[2] = {0, 1};
+  if (found[0] >= 0 && found[1] >= 0 && std::abs(found[1] - centre) < std::abs(found[0] - centre)) {
+    order[0] = 1;
+    order[1] = 0;
+  }
+  for (int32_t side : order) {
+    if (found[side] < 0) continue;
+    const int32_t c = alongRow ? found[side] : fixed;
+    const int32_t r = alongRow ? fixed : found[side];
+    if (!IsScanLineFree(c0, r0, c, r, scan)) continue;
+    *column = c;
+    *row = r;
+    return true;
+  }
+  return false;
+}
+
+// A free cell beside the straight line: the opening in the closed run
+// that crosses the line (a column for a line mainly along the rows, else a
+// row).
+bool FindOpeningAround(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, int32_t* column,
+                       int32_t* row) {
+  const bool lineAlongRows = std::abs(c1 - c0) >= std::abs(r1 - r0);
+  return FindOpeningInRun(c0, r0, c1, r1, scan, !lineAlongRows, column, row);
+}
+
 // The first cell on the line toward the goal when free, else the free one
 // of its two cross neighbours (the goal's side first).
-bool ScanLineForOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, int32_t* column,
-                        int32_t* row) {
+bool ScanLineOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, int32_t* column,
+                     int32_t* row) {
   if (LineLength(c0, r0, c1, r1) == 0) return false;
   int32_t c = 0;
   int32_t r = 0;
@@ -205,8 +236,8 @@ hxgl::S_VECTOR4 GridCellCentre(int32_t x, int32_t z) {
 
 // Into the next area across the exit cell when the two areas are joined
 // through crossing cells: the cell's middle moved by the unit's place
-// offset (kept only inside the cell). The stand point of a cut cell waits
-// for the mounts' GridCellStandPoint.
+// offset (kept only inside the cell); the middle is the cell's stand point
+// for the next area, so a cut cell is crossed on that area's side.
 bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, UnitWaypoint* out,
                      bool* crossingClosed) {
   const BattleDataBlock* data = GetBattleDataBlock();
@@ -214,7 +245,7 @@ bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, Un
   const BattleGridCell& cell = data->grid[exit.z * kBattleGridSide + exit.x];
   const int32_t back = LinkSlotToward(exit.area, unit.node);
   if (back < 0 || ((CellLinkMask(cell, exit.area) >> back) & 1u) == 0) *crossingClosed = true;
-  hxgl::S_VECTOR4 point = GridCellCentre(exit.x, exit.z);
+  hxgl::S_VECTOR4 point = GridCellStandPoint(exit.x, exit.z, exit.area);
   float offset[4];
   UnitPlaceOffset(unit, offset);
   const hxgl::S_VECTOR4 moved{point.x + offset[0], point.y, point.z + offset[2], 1.0f};
@@ -232,8 +263,7 @@ bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, Un
 // Straight at the exit cell's middle (or at the goal itself once the unit
 // stands in the goal's cell and area) when the grid line there stays in
 // the unit's area and the coarse line is open for it; a neighbouring cell
-// needs no grid line. (The coarse line is the relaxed scan line here; the
-// mounts' IsCoarseLineInArea takes its place once it exists.)
+// needs no grid line.
 bool TryGridStepToward(const UnitRuntimeRecord& unit, const BattleSimBlock& work, const GridStepCell& exit,
                        const hxgl::S_VECTOR4& goal, int32_t goalArea, UnitWaypoint* out) {
   const int32_t x = GridAxisOf(unit.position.x);
@@ -242,17 +272,16 @@ bool TryGridStepToward(const UnitRuntimeRecord& unit, const BattleSimBlock& work
   const hxgl::S_VECTOR4 target = inGoalCell ? goal : GridCellCentre(exit.x, exit.z);
   const CoarseCell from = CoarseCellAt(unit.position);
   const CoarseCell to = CoarseCellAt(target);
-  const SteeringScan scan{unit.node, unit.node, false};
   const bool near = std::abs(exit.x - x) + std::abs(exit.z - z) <= 1;
   if (!near && !IsStraightLineInArea(work, x, z, exit.x, exit.z, unit.node, false)) return false;
-  if (!IsScanLineFree(from.x, from.z, to.x, to.z, scan)) return false;
+  if (!IsCoarseLineInArea(from.x, from.z, to.x, to.z, unit.node)) return false;
   *out = UnitWaypoint{target, unit.node};
   return true;
 }
 
-// One cell run inside the unit's area toward the exit cell: its middle
-// moved by the unit's place offset, held inside the battle world. (The
-// stand point of a cut or crowded cell waits for GridCellStandPoint.)
+// One cell run inside the unit's area toward the exit cell: the cell's
+// stand point for the unit's area moved by the unit's place offset, held
+// inside the battle world.
 bool TryExitCellStep(const UnitRuntimeRecord& unit, const BattleSimBlock& work, const GridStepCell& exit, bool strict,
                      UnitWaypoint* out) {
   int32_t x = 0;
@@ -261,13 +290,56 @@ bool TryExitCellStep(const UnitRuntimeRecord& unit, const BattleSimBlock& work, 
                             exit.x, exit.z, strict)) {
     return false;
   }
-  const hxgl::S_VECTOR4 centre = GridCellCentre(x, z);
+  const hxgl::S_VECTOR4 centre = GridCellStandPoint(x, z, unit.node);
   float offset[4];
   UnitPlaceOffset(unit, offset);
   const hxgl::S_VECTOR4 point{std::clamp(centre.x + offset[0], 0.0f, kBehaviourPointMost), 0.0f,
                               std::clamp(centre.z + offset[2], 0.0f, kBehaviourPointMost), 1.0f};
   *out = UnitWaypoint{point, unit.node};
   return true;
+}
+
+// The between-cells search toward the exit cell: the cell found becomes the
+// unit's fine destination, and the unit waits where it is this step. The
+// ring is keyed by the strict flag (as the mounts key it): a cell only the
+// relaxed test reaches must not answer the strict search.
+bool TryRouteCacheStep(UnitRuntimeRecord* unit, BattleSimBlock* work, const GridStepCell& exit, bool strict,
+                       UnitWaypoint* out) {
+  int32_t x = 0;
+  int32_t z = 0;
+  int32_t area = unit->node;
+  if (!FindCellBetweenCached(&work->crossingCells.betweenCells, *work, &x, &z, &area, strict,
+                             GridAxisOf(unit->position.x), GridAxisOf(unit->position.z), exit.x, exit.z, unit->node,
+                             strict)) {
+    return false;
+  }
+  unit->destinationCell[0] = x;
+  unit->destinationCell[1] = z;
+  unit->destinationArea = unit->node;
+  unit->flags = (unit->flags | kUnitKindDestinationFine) & ~kUnitKindDestinationCoarse;
+  *out = StandStill(*unit);
+  return true;
+}
+
+// The exit cell toward the goal: the stored fine destination, else the
+// next cell of the crossing search (the first ring in gate and wall areas,
+// states 3 and 4, else the quartered rings), strict first.
+bool ChooseAreaExit(const UnitRuntimeRecord& unit, BattleSimBlock* work, const hxgl::S_VECTOR4& goal,
+                    int32_t goalArea, GridStepCell* exit) {
+  if ((unit.flags & kUnitKindDestinationFine) != 0) {
+    *exit = GridStepCell{unit.destinationCell[0], unit.destinationCell[1], unit.destinationArea};
+    return true;
+  }
+  const int32_t next = NextAreaToward(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), unit.node,
+                                      goalArea, kRouteTableA, false);
+  const bool bypass = TakesEveryLink(unit) || next >= kBattleRouteNodes;
+  const int32_t x = GridAxisOf(unit.position.x);
+  const int32_t z = GridAxisOf(unit.position.z);
+  const int32_t goalX = GridAxisOf(goal.x);
+  const int32_t goalZ = GridAxisOf(goal.z);
+  const auto search = IsRouteNodeState3Or4(unit.node) ? &NextWaypointCached : &NextWaypointQuartered;
+  return search(&work->crossingCells, *work, x, z, unit.node, goalX, goalZ, goalArea, bypass, true, exit) ||
+         search(&work->crossingCells, *work, x, z, unit.node, goalX, goalZ, goalArea, bypass, false, exit);
 }
 
 // Unless the unit already stands in its area's middle cell or in the exit
@@ -283,6 +355,71 @@ bool StepToAreaCentre(UnitRuntimeRecord* unit, const GridStepCell& exit, UnitWay
   unit->destinationCell[1] = centreZ;
   unit->destinationArea = unit->node;
   unit->flags = (unit->flags | kUnitKindDestinationFine) & ~kUnitKindDestinationCoarse;
+  *out = StandStill(*unit);
+  return true;
+}
+
+// The straight way to the goal: with `strict` the coarse line for the
+// unit's and the goal's areas, else the grid line inside the unit's area.
+bool TryDirectWaypoint(const UnitRuntimeRecord& unit, const UnitWaypoint& goal, bool strict, UnitWaypoint* out) {
+  const CoarseCell from = CoarseCellAt(unit.position);
+  const CoarseCell to = CoarseCellAt(goal.point);
+  const BattleSimBlock* work = GetBattleSimBlock();
+  const bool straight =
+      strict ? IsLineWalkableBetween(unit.position, goal.point, unit.node, goal.area)
+             : work != nullptr &&
+                   IsStraightLineInArea(*work, from.x / 4, from.z / 4, to.x / 4, to.z / 4, unit.node, false);
+  if (!straight) return false;
+  *out = goal;
+  return true;
+}
+
+// A unit on a closed cell heads for the goal regardless; `*result` is
+// false when, strict, the link between the goal's area and the unit's is
+// closed.
+bool TryStepWaypoint(const UnitRuntimeRecord& unit, const UnitWaypoint& goal, bool strict, UnitWaypoint* out,
+                     bool* result) {
+  const CoarseCell from = CoarseCellAt(unit.position);
+  const bool ownBlocked = strict ? IsCoarseCellBlockedForAreas(from.x, from.z, unit.node, goal.area)
+                                 : !IsCellOpenForArea(from.x, from.z, unit.node);
+  if (!ownBlocked) return false;
+  *out = goal;
+  *result = !(strict && IsLinkClosedBetween(goal.area, unit.node));
+  return true;
+}
+
+// An opening beside the closed line toward the goal: the unit's place in
+// that coarse cell, in the goal's area when the place lies in it.
+bool TryScanWaypoint(const UnitRuntimeRecord& unit, const UnitWaypoint& goal, bool strict, UnitWaypoint* out) {
+  const CoarseCell from = CoarseCellAt(unit.position);
+  const CoarseCell to = CoarseCellAt(goal.point);
+  const SteeringScan scan =
+      strict ? SteeringScan{unit.node, goal.area, true} : SteeringScan{unit.node, unit.node, false};
+  int32_t column = 0;
+  int32_t row = 0;
+  if (!FindOpeningAround(from.x, from.z, to.x, to.z, scan, &column, &row)) return false;
+  hxgl::S_VECTOR4 point{};
+  CellPlacePoint(column, row, unit.unit, &point);
+  *out = UnitWaypoint{point, IsPointInArea(point, goal.area) ? goal.area : static_cast<int32_t>(unit.node)};
+  return true;
+}
+
+// A free cell next to the unit on the line to the goal becomes its coarse
+// destination; the unit waits where it is this step.
+bool TryCellStep(UnitRuntimeRecord* unit, const UnitWaypoint& goal, bool strict, UnitWaypoint* out) {
+  const CoarseCell from = CoarseCellAt(unit->position);
+  const CoarseCell to = CoarseCellAt(goal.point);
+  const SteeringScan scan =
+      strict ? SteeringScan{unit->node, goal.area, true} : SteeringScan{unit->node, unit->node, false};
+  int32_t column = 0;
+  int32_t row = 0;
+  if (!ScanLineOpening(from.x, from.z, to.x, to.z, scan, &column, &row)) return false;
+  unit->destinationCell[0] = column;
+  unit->destinationCell[1] = row;
+  // The destination's upkeep checks the cell against this area: one left
+  // from an earlier destination would drop the new cell at once.
+  unit->destinationArea = unit->node;
+  unit->flags = (unit->flags | kUnitKindDestinationCoarse) & ~kUnitKindDestinationFine;
   *out = StandStill(*unit);
   return true;
 }
@@ -312,6 +449,44 @@ bool IsLineWalkableBetween(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& t
   return IsLineWalkable(a.x, a.z, b.x, b.z, areaA, areaB);
 }
 
+bool IsCellOpenForArea(int32_t column, int32_t row, int32_t area) {
+  if (!InLattice(column, row) || !TestGridCellKindCoarse(column, row, area)) return false;
+  const hxgl::S_VECTOR4 centre{static_cast<float>(column) * kSteeringCoarseSize + 125.0f, 0.0f,
+                               static_cast<float>(row) * kSteeringCoarseSize + 125.0f, 1.0f};
+  return !IsCoarseCellUnavailable(centre, area);
+}
+
+int32_t ScanRowForFree(int32_t row, int32_t from, int32_t to, int32_t areaA, int32_t areaB) {
+  return ScanRunForFree(row, from, to, true, SteeringScan{areaA, areaB, true});
+}
+
+int32_t ScanColumnForFree(int32_t column, int32_t from, int32_t to, int32_t areaA, int32_t areaB) {
+  return ScanRunForFree(column, from, to, false, SteeringScan{areaA, areaB, true});
+}
+
+int32_t ScanRowForFreeRelaxed(int32_t row, int32_t from, int32_t to, int32_t area) {
+  return ScanRunForFree(row, from, to, true, SteeringScan{area, area, false});
+}
+
+int32_t ScanColumnForFreeRelaxed(int32_t column, int32_t from, int32_t to, int32_t area) {
+  return ScanRunForFree(column, from, to, false, SteeringScan{area, area, false});
+}
+
+bool FindRowOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, bool strict,
+                    int32_t* column, int32_t* row) {
+  return FindOpeningInRun(c0, r0, c1, r1, SteeringScan{areaA, strict ? areaB : areaA, strict}, true, column, row);
+}
+
+bool FindColumnOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, bool strict,
+                       int32_t* column, int32_t* row) {
+  return FindOpeningInRun(c0, r0, c1, r1, SteeringScan{areaA, strict ? areaB : areaA, strict}, false, column, row);
+}
+
+bool ScanLineForOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, bool strict,
+                        int32_t* column, int32_t* row) {
+  return ScanLineOpening(c0, r0, c1, r1, SteeringScan{areaA, strict ? areaB : areaA, strict}, column, row);
+}
+
 int32_t CellPlacePoint(int32_t column, int32_t row, int32_t unit, hxgl::S_VECTOR4* out) {
   const int32_t i = unit < 0 ? 0 : unit;
   out->x = static_cast<float>(column) * kSteeringCoarseSize + 125.0f + static_cast<float>(i % 7 - 3) * 25.0f;
@@ -327,11 +502,8 @@ bool IsLinkClosedBetween(int32_t a, int32_t b) {
   if (a < 0 || b < 0 || a >= kBattleRouteNodes || b >= kBattleRouteNodes) return true;
   if (a == b) return false;
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(a);
-  if (record == nullptr) return true;
-  for (const uint8_t* link : record->links) {
-    if (link[kRouteLinkNodeByte] == b) return link[kRouteLinkOpenByte] == 0;
-  }
-  return true;
+  const int32_t slot = FindSlotByKindByte(record, b);
+  return slot == kRouteNoLinkSlot || record->links[slot][kRouteLinkOpenByte] == 0;
 }
 
 bool IsPointInArea(const hxgl::S_VECTOR4& point, int32_t area) {
@@ -393,7 +565,7 @@ bool PlanRouteWaypoint(BehaviourContext* context, const hxgl::S_VECTOR4& goal, i
                        bool* crossingClosed) {
   *crossingClosed = false;
   UnitRuntimeRecord* unit = SteeredUnit(context);
-  const BattleSimBlock* work = GetBattleSimBlock();
+  BattleSimBlock* work = GetBattleSimBlock();
   if (unit == nullptr) return true;
   *out = StandStill(*unit);
   if (work == nullptr) return true;
@@ -413,30 +585,13 @@ bool PlanRouteWaypoint(BehaviourContext* context, const hxgl::S_VECTOR4& goal, i
       return true;
     }
   }
-  const int32_t x = GridAxisOf(unit->position.x);
-  const int32_t z = GridAxisOf(unit->position.z);
   GridStepCell exit{};
-  if ((unit->flags & kUnitKindDestinationFine) != 0) {
-    exit = GridStepCell{unit->destinationCell[0], unit->destinationCell[1], unit->destinationArea};
-  } else {
-    const int32_t next = NextAreaToward(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), unit->node,
-                                        goalArea, kRouteTableA, false);
-    const bool bypass = TakesEveryLink(*unit) || next >= kBattleRouteNodes;
-    const int32_t goalX = GridAxisOf(goal.x);
-    const int32_t goalZ = GridAxisOf(goal.z);
-    // The crossing-cell rings that remember these searches are not kept:
-    // every search is made afresh.
-    if (!NextExitCell(*work, x, z, unit->node, goalX, goalZ, goalArea, bypass, true, &exit) &&
-        !NextExitCell(*work, x, z, unit->node, goalX, goalZ, goalArea, bypass, false, &exit)) {
-      return true;
-    }
-  }
+  if (!ChooseAreaExit(*unit, work, goal, goalArea, &exit)) return true;
   if (exit.x < 0 || exit.z < 0 || exit.x >= kBattleGridSide || exit.z >= kBattleGridSide) return true;
   if (CrossToNextArea(*unit, exit, out, crossingClosed)) return false;
-  // The cached between-cells step (TryRouteCacheStep, strict and relaxed
-  // after each exit cell step) waits for the mounts' FindCellBetweenCached.
-  if (TryGridStepToward(*unit, *work, exit, goal, goalArea, out) || TryExitCellStep(*unit, *work, exit, true, out) || TryExitCellStep(*unit, *work, exit, false, out) ||
-      StepToAreaCentre(unit, exit, out)) {
+  if (TryGridStepToward(*unit, *work, exit, goal, goalArea, out) || TryExitCellStep(*unit, *work, exit, true, out) ||
+      TryRouteCacheStep(unit, work, exit, true, out) || TryExitCellStep(*unit, *work, exit, false, out) ||
+      TryRouteCacheStep(unit, work, exit, false, out) || StepToAreaCentre(unit, exit, out)) {
     return false;
   }
   unit->flags = (unit->flags | kUnitNoWayFound) & ~(kUnitKindDestinationFine | kUnitKindDestinationCoarse);
@@ -447,43 +602,13 @@ bool PlanRouteWaypoint(BehaviourContext* context, const hxgl::S_VECTOR4& goal, i
 bool ChooseDirectWaypoint(BehaviourContext* context, UnitWaypoint* out, const hxgl::S_VECTOR4& goal, int32_t goalArea,
                           bool strict) {
   UnitRuntimeRecord* unit = SteeredUnit(context);
-  const BattleSimBlock* work = GetBattleSimBlock();
   if (unit == nullptr) return false;
   const UnitWaypoint toGoal{goal, goalArea};
-  const CoarseCell from = CoarseCellAt(unit->position);
-  const CoarseCell to = CoarseCellAt(goal);
-  // The straight way.
-  const bool straight =
-      strict ? IsLineWalkableBetween(unit->position, goal, unit->node, goalArea)
-             : work != nullptr && IsStraightLineInArea(*work, from.x / 4, from.z / 4, to.x / 4, to.z / 4, unit->node,
-                                                       false);
-  if (straight) {
-    *out = toGoal;
-    return false;
-  }
-  // A unit on a closed cell heads for the goal regardless.
-  const bool ownBlocked = strict ? IsCoarseCellBlockedForAreas(from.x, from.z, unit->node, goalArea)
-                                 : !IsCoarseCellOpenForArea(from.x, from.z, unit->node);
-  if (ownBlocked) {
-    *out = toGoal;
-    return !(strict && IsLinkClosedBetween(goalArea, unit->node));
-  }
-  const SteeringScan scan = strict ? SteeringScan{unit->node, goalArea, true} : SteeringScan{unit->node, unit->node, false};
-  int32_t column = 0;
-  int32_t row = 0;
-  if (FindOpeningAround(from.x, from.z, to.x, to.z, scan, &column, &row)) {
-    hxgl::S_VECTOR4 point{};
-    CellPlacePoint(column, row, unit->unit, &point);
-    *out = UnitWaypoint{point, IsPointInArea(point, goalArea) ? goalArea : static_cast<int32_t>(unit->node)};
-    return false;
-  }
-  if (ScanLineForOpening(from.x, from.z, to.x, to.z, scan, &column, &row)) {
-    unit->destinationCell[0] = column;
-    unit->destinationCell[1] = row;
-    unit->flags = (unit->flags | kUnitKindDestinationCoarse) & ~kUnitKindDestinationFine;
-    *out = StandStill(*unit);
-    return false;
-  }
+  if (TryDirectWaypoint(*unit, toGoal, strict, out)) return false;
+  bool stepResult = false;
+  if (TryStepWaypoint(*unit, toGoal, strict, out, &stepResult)) return stepResult;
+  if (TryScanWaypoint(*unit, toGoal, strict, out)) return false;
+  if (TryCellStep(unit, toGoal, strict, out)) return false;
   unit->flags &= ~(kUnitKindDestinationFine | kUnitKindDestinationCoarse);
   *out = toGoal;
   return true;

@@ -48,6 +48,35 @@ bool IsCoarseCellBlockedForAreas(int32_t column, int32_t row, int32_t areaA, int
 bool IsLineWalkable(int32_t column0, int32_t row0, int32_t column1, int32_t row1, int32_t areaA, int32_t areaB);
 // IsLineWalkable between the coarse cells of two world points.
 bool IsLineWalkableBetween(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to, int32_t areaA, int32_t areaB);
+// Open for a walk inside one area: the coarse cell's grid cell names the
+// area as one of its two, and the cell is not unavailable for it.
+bool IsCellOpenForArea(int32_t column, int32_t row, int32_t area);
+
+// The scans over the coarse cells that look for a way past a closed cell.
+// "Free" is not IsCoarseCellBlockedForAreas for the two areas (strict);
+// the relaxed forms ask IsCellOpenForArea for one area and stop at the
+// first cell whose grid cell is not of that area. A cell outside the
+// lattice ends every scan.
+//
+// The first free cell of a row (column) from `from` to `to`, both
+// included, either direction: its column (row); -1 when none.
+int32_t ScanRowForFree(int32_t row, int32_t from, int32_t to, int32_t areaA, int32_t areaB);
+int32_t ScanColumnForFree(int32_t column, int32_t from, int32_t to, int32_t areaA, int32_t areaB);
+int32_t ScanRowForFreeRelaxed(int32_t row, int32_t from, int32_t to, int32_t area);
+int32_t ScanColumnForFreeRelaxed(int32_t column, int32_t from, int32_t to, int32_t area);
+// On the line from (c0, r0) toward (c1, r1): the nearest free cell, in the
+// row (column) of its first closed cell and at most 5 cells to either
+// side (the goal's side first at equal reach), that (c0, r0) reaches in a
+// free straight line. `strict` picks the two-area test, else the relaxed
+// one for areaA. False when the line is free or no opening is found.
+bool FindRowOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, bool strict,
+                    int32_t* column, int32_t* row);
+bool FindColumnOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, bool strict,
+                       int32_t* column, int32_t* row);
+// The first cell of the line toward the goal when free, else the free one
+// of its two neighbours across the line (the goal's side first).
+bool ScanLineForOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, bool strict,
+                        int32_t* column, int32_t* row);
 // Where unit `unit` stands inside coarse cell (column, row): one of 49
 // places of a 7 x 7 pattern 25 apart around the cell's centre (y 0, w 1).
 // Returns unit / 49.

@@ -60,13 +60,18 @@ BattleEventSystem* AllocBattleEventSystem() {
 
 BattleEventSystem* GetBattleEventSystem() { return g_eventSystem; }
 
+void ReleaseBattleEventQueues(BattleEventSystem* system) {
+  if (system == nullptr) return;
+  ClearEventRun(&system->running);
+  for (BattleEventQueue& queue : system->queues) EmptyQueue(&queue);
+  system->allocator.Detach();
+}
+
 void ReleaseBattleEventSystem() {
   BattleEventSystem* system = g_eventSystem;
   if (system == nullptr) return;
   g_eventSystem = nullptr;
-  ClearEventRun(&system->running);
-  for (BattleEventQueue& queue : system->queues) EmptyQueue(&queue);
-  system->allocator.Detach();
+  ReleaseBattleEventQueues(system);
   DeleteOnProgramHeap(system);
 }
 

@@ -150,7 +150,11 @@ struct BattleEventSystem {
 BattleEventSystem* AllocBattleEventSystem();
 // The system of the running battle; null outside one.
 BattleEventSystem* GetBattleEventSystem();
-// Queues, running event and allocator released, then the object freed.
+// The running event and every queue emptied and the arena's owner
+// dropped; the object stays. Nothing for null.
+void ReleaseBattleEventQueues(BattleEventSystem* system);
+// ReleaseBattleEventQueues on the battle's system, then the object
+// destroyed, freed and its pointer cleared.
 void ReleaseBattleEventSystem();
 // Binds `system` to `script` and sets it up as ResetBattleEventSystem.
 void ConstructBattleEventSystem(BattleEventSystem* system, BattleEventBlock* script);

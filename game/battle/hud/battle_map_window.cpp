@@ -271,14 +271,25 @@ void CInfoMap::Step() {
   UpdateInfoMapPlayers(this);
 }
 
-void CInfoMap::Draw() {
-  if (IsBlocked() || !PictureReady() || !IsOpen() || suspended != 0) return;
+namespace {
+bool Drawable(const CInfoMap& window) {
+  if (window.IsBlocked() || !PictureReady() || !window.IsOpen() || window.suspended != 0) return false;
   const auto placing = GetHudServices().placingBases;
-  if (placing != nullptr && placing()) return;
+  return placing == nullptr || !placing();
+}
+}  // namespace
+
+void CInfoMap::StepLayers() {
+  if (!Drawable(*this)) return;
   // The layer preparation: the layout move and its counter.
   const int32_t ticks = GetStepTicks();
   layoutCounter = layoutCounter + ticks > kInfoMapSettledFrames ? kInfoMapSettledFrames : layoutCounter + ticks;
   StepViewTransition(&view, ticks);
+  if (cursorActive != 0) cursorPhase = (cursorPhase + ticks) % kCursorPulseTicks;
+}
+
+void CInfoMap::Draw() {
+  if (!Drawable(*this)) return;
   DrawInfoMapBody(this);
   CPartWindow::Draw();
   // The cursor waits for the layout's move: it would point at the old
@@ -292,7 +303,6 @@ void DrawBaseCursor(CInfoMap* window) {
   if (base == nullptr) return;
   const MapPoint at = WorldToMap(window->view, base->position[0], base->position[2]);
   const float half = kBaseCursorSize * 0.5f;
-  window->cursorPhase = (window->cursorPhase + GetStepTicks()) % kCursorPulseTicks;
   SetupCursorFramePair(window->cursorFrames, window->cursorPhase, Point2D{at.x - half, at.y - half},
                        Point2D{kBaseCursorSize, kBaseCursorSize});
   PushHudPrims(window->cursorFrames);

@@ -170,9 +170,16 @@ class CInfoMap : public CPartWindow {
   // update while open; a closed window steps (slot 15) unless game-mode
   // flag 0x80000000 holds it.
   void Update() override;
-  // Slot 2: layers prepared, the body, the part-window draw, then the base
-  // cursor while it is active and the layout has finished moving.
+  // Slot 2: the body, the part-window draw, then the base cursor while it
+  // is active and the layout has finished moving. The window draws on each
+  // view's layer, so the draw itself advances no clock: StepLayers does,
+  // once a frame.
   void Draw() override;
+  // The layer preparation's clocks, under the draw's conditions: the
+  // layout-change counter and the layout's move advance by the frame's
+  // ticks, and the base cursor's pulse while the cursor is active. Run once
+  // a frame by the HUD update, whatever the number of views.
+  void StepLayers();
   // Slot 6: the pad.
   void Run() override { HandlePad(); }
   void OnClose() override {}

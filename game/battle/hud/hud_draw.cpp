@@ -47,6 +47,13 @@ void DrawFullSet(HudObjectTable& t, int32_t view) {
   DrawTitleBox(t.titleBoxes[view]);
   DrawNumberBox(t.numberBoxes[view]);
   DrawFadingSprite(t.fadingSprites[view]);
+  // The player's defeat count in the view's lower right corner, and the
+  // milestone over the view while it is shown. Without its digit strip a
+  // digit would draw with whatever texture was bound last.
+  if (KoCounter* counter = t.koCounters[view]; counter != nullptr && counter->digitTexture != nullptr) {
+    DrawKoDigits(counter);
+    DrawMilestone(counter);
+  }
 }
 
 // ---------------------------------------------------------- the draw order ---

@@ -43,7 +43,7 @@ HudObjectTable* GetHudObjectTable() { return g_table; }
 
 // --------------------------------------------------------------- making ---
 
-bool CreateHudObjectTable() {
+bool AllocHudParts() {
   if (g_table != nullptr) return true;
   g_table = NewOnProgramHeap<HudObjectTable>();
   if (g_table == nullptr) return false;
@@ -98,14 +98,34 @@ bool CreateHudObjectTable() {
   Make(&t.portraitSlots);
   Make(&t.sceneBlock);
   Make(&t.infoMap);
+  MakeEach(t.koCounters);
+  MakeEach(t.comboCounters);
+  Make(&t.radarRenderer);
+  MakeEach(t.radars);
+  MakeEach(t.playerHuds);
+  Make(&t.countDownDisplays);
+  for (int32_t player = 0; player < kHudViews; ++player) {
+    if (t.koCounters[player] != nullptr) t.koCounters[player]->player = player;
+    if (t.comboCounters[player] != nullptr) t.comboCounters[player]->player = player;
+    if (t.radars[player] != nullptr) {
+      t.radars[player]->player = player;
+      t.radars[player]->otherPlayer = 1 - player;
+    }
+  }
   return true;
 }
 
 // -------------------------------------------------------------- freeing ---
 
-void ReleaseHudObjectTable() {
+void ReleaseHudParts() {
   if (g_table == nullptr) return;
   HudObjectTable& t = *g_table;
+  Free(&t.countDownDisplays);
+  FreeEach(t.playerHuds);
+  FreeEach(t.radars);
+  Free(&t.radarRenderer);
+  FreeEach(t.comboCounters);
+  FreeEach(t.koCounters);
   Free(&t.infoMap);
   if (t.portraitSlots != nullptr) {
     for (auto& player : t.portraitSlots->textures) {

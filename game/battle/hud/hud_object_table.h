@@ -14,12 +14,15 @@
 #include "game/battle/hud/fade_timers.h"
 #include "game/battle/hud/fading_sprite.h"
 #include "game/battle/hud/focus_sprite.h"
+#include "game/battle/hud/hud_counters.h"
+#include "game/battle/hud/ko_counter.h"
 #include "game/battle/hud/large_overlay.h"
 #include "game/battle/hud/mini_map.h"
 #include "game/battle/hud/name_plate_area.h"
 #include "game/battle/hud/number_box.h"
 #include "game/battle/hud/portrait_slots.h"
 #include "game/battle/hud/pulsing_prompt.h"
+#include "game/battle/hud/radar.h"
 #include "game/battle/hud/result_boxes.h"
 #include "game/battle/hud/scene_block.h"
 #include "game/battle/hud/score_counter.h"
@@ -66,8 +69,19 @@ struct HudObjectTable {
   PulsingPrompt* pulsingPrompt = nullptr;
   PortraitSlots* portraitSlots = nullptr;
   HudSceneBlock* sceneBlock = nullptr;
-  // The battle map window: one for the scene, drawn on each view's layer.
+  // The battle map window: one for the scene, drawn on each view's layer
+  // and stepped once a frame by the HUD update.
   CInfoMap* infoMap = nullptr;
+  // Each player's KO counter (with its milestone) and combo counter, and
+  // the radars with the renderer they share (index = player).
+  KoCounter* koCounters[kHudViews] = {};
+  ComboCounter* comboCounters[kHudViews] = {};
+  RadarRenderer* radarRenderer = nullptr;
+  Radar* radars[kHudViews] = {};
+  // The players' HUD records and the stratagems' count-down displays
+  // (hud_counters.h).
+  PlayerHudRecord* playerHuds[kPlayerHuds] = {};
+  CountDownDisplays* countDownDisplays = nullptr;
 };
 
 // The process-wide table, or null outside a battle scene.
@@ -75,8 +89,8 @@ HudObjectTable* GetHudObjectTable();
 // Makes the table and every element (scene entry). An element the program
 // heap has no room for stays null; the rest are made. False only when the
 // table itself cannot be made. A table that exists is kept.
-bool CreateHudObjectTable();
+bool AllocHudParts();
 // Frees every element (the notice banners and timer window through their
 // operations) and the table (scene exit); the portraits are released
 // first. Nothing without a table.
-void ReleaseHudObjectTable();
+void ReleaseHudParts();

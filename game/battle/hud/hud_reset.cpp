@@ -73,6 +73,28 @@ void StoreSplitView(HudObjectTable& t, uint8_t split) {
   StoreSplitOne(t.pulsingPrompt, split);
 }
 
+// The players' KO and combo counters from the players' counts, and the
+// radars placed for one or two views with nothing held.
+void ResetPlayerCounters(HudObjectTable& t, bool two) {
+  for (int32_t player = 0; player < kHudViews; ++player) {
+    if (KoCounter* counter = t.koCounters[player]) {
+      counter->splitView = two ? 1 : 0;
+      ResetKoCounter(counter);
+      counter->digitSheet = SpriteSheetRecord{};
+      counter->digitTexture = nullptr;
+      const auto sheet = GetHudServices().koDigitSheet;
+      if (sheet != nullptr && !sheet(&counter->digitSheet, &counter->digitTexture)) counter->digitTexture = nullptr;
+    }
+    if (ComboCounter* combo = t.comboCounters[player]) combo->combo = ComboState{};
+    if (Radar* radar = t.radars[player]) {
+      radar->hold = 0;
+      radar->released = 0;
+      PlaceRadar(radar, two);
+    }
+  }
+  if (t.radarRenderer != nullptr) t.radarRenderer->alertHold = 0;
+}
+
 bool TwoViews() {
   return TestGameModeFlags(kHudModeTwoPlayers, 0) && !GetHudServices().cameraSlotHidden();
 }
@@ -192,6 +214,8 @@ void ResetHudForBattle() {
   }
   // The map window closed, its tiles taken from this battle's map.
   ResetInfoMap(t.infoMap, true);
+  ResetPlayerCounters(t, two);
+  ResetAllPlayerHuds();
 }
 
 // ------------------------------------------------ the resource-load reset ---

@@ -30,6 +30,7 @@ struct InfoMapPlayerMarker;
 struct InfoMapTileTable;
 struct MiniMapObjectiveLayer;
 struct PrimColor;
+struct RadarViewValues;
 
 // A member of a side set-up entry as the portrait load reads it.
 struct HudTeamMember {
@@ -256,6 +257,35 @@ struct HudServices {
   // Player 0 or 1's current run of hits. Awaits the hit tally's owner:
   // no run, no combo display.
   int32_t (*playerComboCount)(int32_t player) = nullptr;
+  // The three count-down words of the battle's stratagems (-1 or 0 none).
+  // The battle scene installs the sides' gathering seconds; false: nothing
+  // counts down.
+  bool (*stratagemCountDowns)(int32_t out[3]) = nullptr;
+  // The KO counters' digit strip (ten digits side by side in one record)
+  // and its texture context. Awaits the font object's digit entry: the KO
+  // counters step but are not drawn.
+  bool (*koDigitSheet)(SpriteSheetRecord* out, const hxgl::CDX9TexContext** texture) = nullptr;
+  // Entry `index` of the HUD colour table (entry 18 + i colours the fill
+  // of gauge bar colour i); false without the table. Awaits the battle
+  // scene's colour table: callers use their own defaults.
+  bool (*hudColour)(int32_t index, PrimColor* out) = nullptr;
+  // The HUD colour generator's next colour. Awaits its owner: opaque
+  // white.
+  bool (*nextHudColour)(PrimColor* out) = nullptr;
+  // The HUD scale. Awaits the battle scene's: 1.0.
+  float (*hudScale)() = nullptr;
+  // The battle's second colour. Awaits its owner: opaque white.
+  bool (*battleSecondColour)(PrimColor* out) = nullptr;
+  // Player 0 or 1's radar values of the frame. The battle scene installs
+  // the player's place; the camera's yaw, the map scroll and the options'
+  // choice of mode wait for the views' and the options' owners (north-up
+  // map mode, no scroll). False (a player without a unit or actor): the
+  // radar stays where it was without the player's marker. Null leaves the
+  // radar as it was.
+  bool (*radarView)(int32_t player, RadarViewValues* out) = nullptr;
+  // The battle's mode byte (1 lets a held radar go). Awaits the battle
+  // mode record: 0.
+  int32_t (*battleModeByte)() = nullptr;
   // Player 0 or 1's weapon plate values. Awaits the player's weapon slot
   // list and the weapon master rows: no weapons shown.
   bool (*playerWeaponPlate)(int32_t player, HudWeaponPlate* out) = nullptr;

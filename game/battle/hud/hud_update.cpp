@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "game/battle/hud/fading_sprite.h"
 #include "game/battle/hud/hud_draw_push.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/hud/hud_reset.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/hud_sheets.h"
 #include "game/battle/hud/talk_line.h"
+#include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/ui/ui_state.h"
 
@@ -21,8 +23,6 @@ constexpr int32_t kPanelShown = 3;
 constexpr int32_t kPanelHidden = 0;
 constexpr int32_t kPanelShowFrames = 11;
 constexpr int32_t kPanelHideFrames = 7;
-// The fading sprite's state word while it counts down.
-constexpr int32_t kFadingCountdown = 1;
 constexpr int32_t kActionSlots = 6;
 constexpr int32_t kSetupEntries = 42;
 constexpr int32_t kNoArmy = 250;
@@ -70,7 +70,32 @@ void UpdateView(HudObjectTable& t, int32_t view, int32_t ticks, const int32_t op
   if (t.noticeBanners[view] != nullptr) services.elements.updateNoticeWin(t.noticeBanners[view]);
   if (ops.actionPalette != nullptr) ops.actionPalette(view);
   if (ops.baseInfoPanel != nullptr && t.numberBoxes[view] != nullptr) ops.baseInfoPanel(view, t.numberBoxes[view]);
-  StepFadingSprite(t.fadingSprites[view], ticks);
+  CountDownFadingSprite(t.fadingSprites[view], ticks);
+  // The player's counters step once a frame here, whatever draws them.
+  UpdateKoCounter(t.koCounters[view]);
+  UpdateComboCounter(t.comboCounters[view]);
+}
+
+// The radars of the views take the frame's values and lay out their
+// layers; their marks aged with the battle's systems this frame.
+void UpdateRadars(HudObjectTable& t, int32_t views) {
+  if (t.radarRenderer == nullptr) return;
+  const auto values = GetHudServices().radarView;
+  t.radarRenderer->marks = GetPublishedBattleMapView(0);
+  for (int32_t view = 0; view < views; ++view) {
+    Radar* radar = t.radars[view];
+    if (radar == nullptr) continue;
+    RadarViewValues frame;
+    if (values != nullptr) {
+      // A player with no place this frame is not shown where it last was.
+      if (values(view, &frame)) {
+        ApplyRadarView(radar, frame);
+      } else {
+        radar->showPlayer = 0;
+      }
+    }
+    UpdateRadarLayers(radar, *t.radarRenderer);
+  }
 }
 
 }  // namespace
@@ -118,10 +143,8 @@ void StepTimedBanner(TimedBanner* banner, int32_t ticks) {
   }
 }
 
-void StepFadingSprite(FadingSprite* fading, int32_t ticks) {
-  if (fading != nullptr && fading->timers[0] == kFadingCountdown) {
-    fading->timers[1] = CountDown(fading->timers[1], ticks);
-  }
+void CountDownFadingSprite(FadingSprite* fading, int32_t ticks) {
+  if (fading != nullptr && fading->fadeState == kFadeRunning) fading->fadeLeft = CountDown(fading->fadeLeft, ticks);
 }
 
 void StepTitleWipe(TitleWipe* wipe, int32_t ticks) {
@@ -164,6 +187,17 @@ void UpdateHud() {
     services.update.resultBoxesStep(t.resultBoxes);
   }
   StepPulsingPrompt(t.pulsingPrompt, ticks);
+  UpdateRadars(t, views);
+  if (t.countDownDisplays != nullptr) {
+    int32_t words[kCountDownDisplays] = {-1, -1, -1};
+    if (services.stratagemCountDowns == nullptr || !services.stratagemCountDowns(words)) {
+      words[0] = words[1] = words[2] = -1;
+    }
+    SetCountDownDisplays(t.countDownDisplays, words);
+  }
+  // The battle map window draws on every view's layer; its clocks step
+  // here, once.
+  if (t.infoMap != nullptr) t.infoMap->StepLayers();
 }
 
 namespace {

@@ -34,7 +34,8 @@ void StepFocusSprite(FocusSprite* focus, int32_t ticks);
 void StepFadeTimers(FadeTimers* timers, int32_t ticks);
 void StepSliderMarker(SliderMarker* marker);
 void StepTimedBanner(TimedBanner* banner, int32_t ticks);
-void StepFadingSprite(FadingSprite* fading, int32_t ticks);
+// A running fade's frames left fall by `ticks`, not below 0.
+void CountDownFadingSprite(FadingSprite* fading, int32_t ticks);
 void StepTitleWipe(TitleWipe* wipe, int32_t ticks);
 void StepSlidingPanel(SlidingPanel* panel);
 void StepPulsingPrompt(PulsingPrompt* prompt, int32_t ticks);

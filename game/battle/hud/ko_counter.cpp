@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/frame_timer.h"
+#include "game/ui/ui_state.h"
 #include "game/battle/hud/hud_digits.h"
 #include "game/battle/hud/hud_draw_push.h"
 #include "game/battle/hud/hud_services.h"
@@ -99,7 +99,7 @@ void StepKoValue(KoCounter* counter, int32_t value, int32_t ticks) {
 
 void UpdateKoCounter(KoCounter* counter) {
   if (counter == nullptr) return;
-  StepKoValue(counter, GetDefeatCount(counter->player), GetCurrentTicksPerFrame());
+  StepKoValue(counter, GetDefeatCount(counter->player), GetStepTicks());
 }
 
 void DrawKoDigits(KoCounter* counter) {
@@ -272,5 +272,5 @@ void StepComboValue(ComboState* combo, int32_t value, int32_t ticks) {
 
 void UpdateComboCounter(ComboCounter* counter) {
   if (counter == nullptr) return;
-  StepComboValue(&counter->combo, GetComboCount(counter->player), GetCurrentTicksPerFrame());
+  StepComboValue(&counter->combo, GetComboCount(counter->player), GetStepTicks());
 }

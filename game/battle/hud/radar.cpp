@@ -1,6 +1,7 @@
 #include "game/battle/hud/radar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/battle/mode/battle_data_block.h"
 
@@ -199,6 +200,71 @@ void UpdateRadarBaseLinks(Radar* radar) {
   }
 }
 
+void ApplyRadarView(Radar* radar, const RadarViewValues& values) {
+  if (radar == nullptr) return;
+  radar->centre[0] = values.centre[0];
+  radar->centre[1] = values.centre[1];
+  radar->cameraAngle = values.cameraAngle;
+  radar->cameraSin = std::sin(values.cameraAngle);
+  radar->cameraCos = std::cos(values.cameraAngle);
+  radar->playerPos[0] = values.playerPos[0];
+  radar->playerPos[1] = values.playerPos[1];
+  radar->scroll[0] = values.scroll[0];
+  radar->scroll[1] = values.scroll[1];
+  radar->showPlayer = values.showPlayer;
+  radar->rotating = values.rotating;
+}
+
+namespace {
+constexpr float kEighthTurn = 0.7853982f;
+constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kViewReach = 4000.0f * 1.4142135f;
+constexpr float kMapTexels = 0.001953125f;  // 1 / 512
+constexpr float kBaseCornerReach = 14.0f;
+
+// Corner k of a square turned by `angle` around `centre`.
+Point2D TurnedCorner(const float centre[2], float reach, float angle, int32_t k) {
+  const float a = angle + kEighthTurn + kQuarterTurn * static_cast<float>(k);
+  return Point2D{centre[0] + reach * std::sin(a), centre[1] + reach * std::cos(a)};
+}
+}  // namespace
+
+void SetRadarViewTexCoords(Radar* radar, const float mapPosition[2], float hudScale,
+                           const hxgl::S_DX9_GD_TEX_SLOT* mapTexture) {
+  if (radar == nullptr || mapPosition == nullptr) return;
+  const float centre[2] = {(mapPosition[0] * hudScale - radar->scroll[0]) * radar->zoom,
+                           (mapPosition[1] * hudScale - radar->scroll[1]) * radar->zoom};
+  const float reach = kViewReach * hudScale * radar->zoom;
+  for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
+    const Point2D corner = TurnedCorner(centre, reach, radar->cameraAngle, k);
+    radar->mapQuad.texcoords[k] = Point2D{corner.x * kMapTexels, corner.y * kMapTexels};
+  }
+  radar->mapQuad.texture = mapTexture;
+}
+
+int32_t PlaceBaseCornerQuads(CPrimQuad* quads, int32_t capacity, const MapBasePoint* bases, int32_t count,
+                             float scale, const float offset[2]) {
+  if (quads == nullptr || bases == nullptr || offset == nullptr) return 0;
+  int32_t placed = 0;
+  for (int32_t b = 0; b < count && placed < capacity; ++b) {
+    const MapBasePoint& base = bases[b];
+    if (!base.inUse) continue;
+    const float centre[2] = {scale * base.x + offset[0], scale * base.z + offset[1]};
+    CPrimQuad& quad = quads[placed++];
+    for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
+      quad.positions[k] = TurnedCorner(centre, kBaseCornerReach, base.angle, k);
+    }
+  }
+  return placed;
+}
+
+void UpdateRadarLayers(Radar* radar, const RadarRenderer& renderer) {
+  UpdateRadarPings(radar, renderer);
+  UpdateRadarAlerts(radar, renderer);
+  UpdatePlayerMarker(radar);
+  UpdateRadarBaseLinks(radar);
+}
+
 int32_t RouteNodeColour(int32_t state, bool sideValid, int32_t control) {
   if (state > 5 || !sideValid) return -1;
   const int32_t c = static_cast<int8_t>(control);
@@ -218,7 +284,6 @@ bool RadarDrawsRouteNodes(int32_t battleKind, int32_t battleId) {
 
 void StepRadarMarkers(RadarRenderer* renderer, Radar* const* radars, int32_t radarCount, int32_t ticks,
                       int32_t battleModeByte) {
-  if (renderer == nullptr) return;
   bool hadPings = false;
   bool pingsLeft = false;
   bool marks = false;
@@ -230,6 +295,7 @@ void StepRadarMarkers(RadarRenderer* renderer, Radar* const* radars, int32_t rad
     pingsLeft = pingsLeft || record->pingCount > 0;
     marks = marks || record->liveMarkers > 0;
   }
+  if (renderer == nullptr) return;
   // The hold lets go when the last ping expires with no hold time left,
   // and while marks are shown once their hold time has run out with no
   // ping left; otherwise a held radar stays held.

@@ -11,6 +11,7 @@
 #include "game/battle/mode/battle_map_views.h"
 #include "game/ui/prim.h"
 #include "game/ui/prim_line.h"
+#include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
 
 // ----------------------------------------------------------------- records ---
@@ -55,6 +56,8 @@ struct Radar {
   float radarScale = kRadarScale;
   // The frame's top-left in map mode.
   float frameLeft = 0.0f, frameTop = 0.0f;
+  // The map texture's square around the player in radar mode.
+  CPrimQuad mapQuad;
 
   CPrimSprt plate;
   CPrimSprt pings[kRadarPingSprites];
@@ -113,9 +116,47 @@ int32_t RouteNodeColour(int32_t state, bool sideValid, int32_t control);
 // battle id lies in 40..119.
 bool RadarDrawsRouteNodes(int32_t battleKind, int32_t battleId);
 
+// What the battle scene gives each radar once a frame: the player's place
+// (the radar's centre), the camera's yaw, the map scroll, whether the
+// player is shown and the options' choice of map (0) or radar mode.
+struct RadarViewValues {
+  float centre[2] = {0.0f, 0.0f};
+  float cameraAngle = 0.0f;
+  float playerPos[2] = {0.0f, 0.0f};
+  float scroll[2] = {0.0f, 0.0f};
+  uint8_t showPlayer = 0;
+  int32_t rotating = 0;
+};
+// The values taken, the camera's sine and cosine with them.
+void ApplyRadarView(Radar* radar, const RadarViewValues& values);
+// The frame's layers: pings, marks, the player and the bases.
+void UpdateRadarLayers(Radar* radar, const RadarRenderer& renderer);
+
+// Radar mode's map square: centred on (map position x HUD scale - scroll) x
+// zoom, its corners 4,000 x sqrt 2 x HUD scale x zoom away at the camera's
+// angle + pi/4 and on by quarter turns (x by the sine, y by the cosine),
+// each over the map texture's 512 texels into the quad's texture
+// coordinates; the quad takes the map texture.
+void SetRadarViewTexCoords(Radar* radar, const float mapPosition[2], float hudScale,
+                           const hxgl::S_DX9_GD_TEX_SLOT* mapTexture);
+
+// A base as the map renderer places its corner quad.
+struct MapBasePoint {
+  float x = 0.0f, z = 0.0f;
+  float angle = 0.0f;
+  bool inUse = false;
+};
+// For each base in use, a quad whose corners lie 14 pixels from the base's
+// map point (scale x position + the map mode's offset) at the base's angle
+// + pi/4 and on by quarter turns. Returns the number of quads placed (at
+// most `capacity`).
+int32_t PlaceBaseCornerQuads(CPrimQuad* quads, int32_t capacity, const MapBasePoint* bases, int32_t count,
+                             float scale, const float offset[2]);
+
 // -------------------------------------------------------------------- timers ---
 
-// One frame of the shared marks (both maps' records): pings age by
+// One frame of the shared marks (both maps' records; they age even with no
+// renderer, while no HUD exists): pings age by
 // `ticks`, the marks' counters count down; while marks are placed the
 // alert hold timer counts down too. With the battle's mode byte 1, each
 // radar whose hold byte is set lets go (hold 0, released 1) when the last

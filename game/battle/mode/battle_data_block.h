@@ -133,7 +133,8 @@ struct BattleSideRecord {
     int32_t value;
     uint32_t untilTick;
   } basePenalty;
-  // The side's bases of kinds 3, 4 and 5 (CountSideBaseKinds).
+  // The side's bases of states 3, 4 and 5 (CountSideBaseKinds; a capture
+  // moves them between the sides).
   int32_t baseKindCounts[3];
   // The abstract fights' bonus levels of the side's groups (0 none,
   // 1..20; above 20 reads 20) and the factor of their march speed (1.0

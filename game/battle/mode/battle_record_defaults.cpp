@@ -1,5 +1,8 @@
 #include "game/battle/mode/battle_record_defaults.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 void WriteArmyDefaults(BattleArmyRecord* army) {
@@ -220,7 +223,20 @@ void ResetRequestSetupRecords(BattleRequestSetupRecords* records) {
 
 void ResetMapRecord(BattleDataBlock* block) {
   SetupBattleMapRecord(&block->map);
-  ResetRequestSetupRecords(&block->requestSetup);
+  // What the stage layout gives the set-up (its map slots, its group level
+  // table and the bases' roles) is the stage's, not the map record's: a
+  // battle set up again on the same stage keeps it.
+  BattleRequestSetupRecords& setup = block->requestSetup;
+  LayoutMapSlot slots[kLayoutMapSlots];
+  LayoutLevelEntry levels[kLayoutLevelEntries];
+  BattleBaseRole roles[kBattleBases];
+  std::copy(std::begin(setup.layoutSlots), std::end(setup.layoutSlots), slots);
+  std::copy(std::begin(setup.levelTable), std::end(setup.levelTable), levels);
+  std::copy(std::begin(setup.baseRoles), std::end(setup.baseRoles), roles);
+  ResetRequestSetupRecords(&setup);
+  std::copy(std::begin(slots), std::end(slots), setup.layoutSlots);
+  std::copy(std::begin(levels), std::end(levels), setup.levelTable);
+  std::copy(std::begin(roles), std::end(roles), setup.baseRoles);
   // The first set is filled by the set-up from the scene request once the
   // officer master rows are known.
   for (auto& set : block->officerBits) {
@@ -230,5 +246,6 @@ void ResetMapRecord(BattleDataBlock* block) {
 
 void ConstructMapRecord(BattleDataBlock* block) {
   block->map = BattleMapRecord{};
+  ResetRequestSetupRecords(&block->requestSetup);
   ResetMapRecord(block);
 }

@@ -44,9 +44,11 @@ void ResetSetupEntry(SideSetupEntry* entry);
 void ConstructSetupEntry(SideSetupEntry* entry);
 // The map record and its set-up part (picture 850, no purposes, no slot
 // choices, not placed) back to their defaults; the officer bit sets are
-// cleared.
+// cleared (the caller fills the first again, BuildOfficerRowBits). The
+// stage layout's parts of the set-up records (map slots, level table, base
+// roles) are kept.
 void ResetMapRecord(BattleDataBlock* block);
-// The map record cleared, then reset.
+// The map record cleared, then reset, the stage layout's parts with it.
 void ConstructMapRecord(BattleDataBlock* block);
 // The set-up part of the map record alone (battle_setup_records.h).
 void ResetRequestSetupRecords(BattleRequestSetupRecords* records);

@@ -18,13 +18,20 @@ int32_t StateOf(int32_t node) {
 
 }  // namespace
 
+static_assert(kRouteNoLinkSlot == kRouteNodeLinks, "none is the slot after the last");
+
+int32_t FindSlotByKindByte(const BattleRouteNodeRecord* record, int32_t area) {
+  if (record == nullptr) return kRouteNoLinkSlot;
+  for (int32_t slot = 0; slot < kRouteNoLinkSlot; ++slot) {
+    if (record->links[slot][kRouteLinkNodeByte] == area) return slot;
+  }
+  return kRouteNoLinkSlot;
+}
+
 bool FindRouteNodeLink(int32_t a, int32_t b) {
   const BattleRouteNodeRecord* record = NodeRecord(a);
-  if (record == nullptr) return false;
-  for (const uint8_t* link : record->links) {
-    if (link[kRouteLinkNodeByte] == b) return link[kRouteLinkOpenByte] == kRouteLinkTypeShared;
-  }
-  return false;
+  const int32_t slot = FindSlotByKindByte(record, b);
+  return slot < kRouteNoLinkSlot && record->links[slot][kRouteLinkOpenByte] == kRouteLinkTypeShared;
 }
 
 bool IsRouteNodeState5(int32_t node) { return StateOf(node) == kRouteNodeState5; }

@@ -19,6 +19,12 @@ inline constexpr int32_t kRouteNodeState5 = 5;
 // The link type byte (byte 2 of a link slot) of a link two nodes share
 // both ways.
 inline constexpr uint8_t kRouteLinkTypeShared = 2;
+// What FindSlotByKindByte answers when no slot names the area.
+inline constexpr int32_t kRouteNoLinkSlot = 8;
+
+// The first of the record's eight link slots whose neighbour byte is
+// `area`; kRouteNoLinkSlot when none (or for a null record).
+int32_t FindSlotByKindByte(const BattleRouteNodeRecord* record, int32_t area);
 
 // True when the first of node a's link slots that names b has link type 2;
 // a later slot naming b is not looked at.

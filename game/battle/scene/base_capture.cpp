@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/base_ownership.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr uint32_t kArmyGone = 0x5u;     // flag bits 0 and 2
 constexpr uint32_t kArmyReplaced = 0x8u;
 constexpr int32_t kSetupArmies = kBattleSideSetupEntries;
+// Side 0 is told when it comes to hold this many bases of a counted type,
+// and when it falls back below it.
+constexpr int32_t kHeldBaseNoticeCount = 5;
 
 // Every group of `army` released with its member units, in list order,
 // until the army has one of the `stop` bits (by default: until it is
@@ -90,6 +94,17 @@ void RaiseNewHoldersGarrison(BattleDataBlock& block, int32_t base, int32_t side)
   if ((garrison.flags & kArmyGone) != 0) DeployBaseGarrison(kBattleNoRouteNode, base, side != 0 ? 1 : 0, nullptr);
 }
 
+}  // namespace
+
+bool PostHeldBaseCountNotice(BattleEventSystem* system, int32_t base, int32_t side, int32_t type,
+                             int32_t reached) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || !IsSide(side) || type < 0 || type >= kCountedBaseTypes) return false;
+  return PostBaseTakenNotice(system, base, reached != 0 ? kHeldBaseNoticeCount : kHeldBaseNoticeCount - 1);
+}
+
+namespace {
+
 bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool releaseDefenders,
                      const BaseKindRow* kinds) {
   BattleDataBlock* block = GetBattleDataBlock();
@@ -142,8 +157,13 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
     if (IsSide(old)) {
       int32_t& count = block->sides[old].baseKindCounts[type];
       count = std::max(count - 1, 0);
+      // Side 0 fell back below five of the type.
+      if (old == 0 && count == kHeldBaseNoticeCount - 1) PostHeldBaseCountNotice(system, base, 0, type, 0);
     }
-    if (IsSide(newOwner)) ++block->sides[newOwner].baseKindCounts[type];
+    if (IsSide(newOwner)) {
+      const int32_t count = ++block->sides[newOwner].baseKindCounts[type];
+      if (newOwner == 0 && count == kHeldBaseNoticeCount) PostHeldBaseCountNotice(system, base, 0, type, 1);
+    }
   }
 
   if (record.kind == kBaseClassHeadquarters) {
@@ -316,11 +336,15 @@ int32_t ResolveBaseCapture(BattleEventSystem* system, int32_t base, const int32_
       int32_t& count = block->sides[old].baseKindCounts[type];
       const int32_t before = count;
       count = std::max(count - 1, 0);
-      if (old == 0 && before == 5 && ops.postBaseCountNotice != nullptr) ops.postBaseCountNotice(0, type, 0);
+      if (old == 0 && before == kHeldBaseNoticeCount && ops.postBaseCountNotice != nullptr) {
+        ops.postBaseCountNotice(base, 0, type, 0);
+      }
     }
     int32_t& count = block->sides[taker].baseKindCounts[type];
     ++count;
-    if (taker == 0 && count == 5 && ops.postBaseCountNotice != nullptr) ops.postBaseCountNotice(0, type, 1);
+    if (taker == 0 && count == kHeldBaseNoticeCount && ops.postBaseCountNotice != nullptr) {
+      ops.postBaseCountNotice(base, 0, type, 1);
+    }
   }
 
   if (old == 1 && player >= 0) {

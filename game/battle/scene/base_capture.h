@@ -13,9 +13,14 @@
 // holder (ChangeArmySide); the capture step recomputes a held base's
 // strength total (RecomputeBaseStrength) before it weighs it.
 //
+// The held-base count notices (side 0 reaching five bases of a counted
+// type, or falling back to four) are the base-taken notice of the base
+// that changed hands, naming its kind and side 0's new count
+// (PostHeldBaseCountNotice).
+//
 // Not built here, their calls left for their owners: the stage's
-// banner, the side base lists' rebuild with the base-change marker, the
-// held-base count notices and the key-base event.
+// banner, the side base lists' rebuild with the base-change marker and
+// the key-base event.
 
 #include <cstdint>
 
@@ -39,6 +44,12 @@ int32_t GarrisonArmyOf(int32_t base, int32_t side);
 // Every army of `side` assigned to `base` (its target base) is assigned to
 // none (20).
 void ClearArmyBaseAssignments(int32_t side, int32_t base);
+
+// The held-base count notice at base `base` (side 0's count of its type
+// now `reached` 1: five, 0: four): the base-taken notice naming the base's
+// kind and that count. False when nothing was posted.
+bool PostHeldBaseCountNotice(BattleEventSystem* system, int32_t base, int32_t side, int32_t type,
+                             int32_t reached);
 
 // Gives base `base` to side `side` (0, 1, or another value for nobody).
 // Returns true when a stratagem of the old holder was bound to the base
@@ -64,10 +75,11 @@ struct BaseCaptureOps {
   // The players' captures added up past 9: the battle notice record's flag
   // 0x20 unless a player's slot is busy. Null: not noted.
   void (*noteCaptureMilestone)() = nullptr;
-  // The held-base count notice of side 0 for counted type `type` (0..2):
-  // `reached` 1 when it reached five, 0 when it fell back to four. Null:
-  // nothing is told.
-  void (*postBaseCountNotice)(int32_t side, int32_t type, int32_t reached) = nullptr;
+  // The held-base count notice of side 0 for counted type `type` (0..2),
+  // told at base `base` whose fall changed the count: `reached` 1 when it
+  // reached five, 0 when it fell back to four. Null: nothing is told (the
+  // battle's step installs PostHeldBaseCountNotice).
+  void (*postBaseCountNotice)(int32_t base, int32_t side, int32_t type, int32_t reached) = nullptr;
   // The stage banner of `base`: 0 for side 0, 2 otherwise. Null: unchanged.
   void (*setBaseBanner)(int32_t base, int32_t banner) = nullptr;
   // A player whose army is its side's key army took a base. Null: nothing.

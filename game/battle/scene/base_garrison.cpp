@@ -178,6 +178,9 @@ BaseStepScope CurrentBaseStepScope() {
   scope.ops.addToSidePool = &AddToSidePool;
   scope.ops.storeReserveEntry = &StoreRequest;
   scope.ops.syncArmyAiFromRecord = &SyncArmyAi;
+  scope.ops.capture.postBaseCountNotice = [](int32_t base, int32_t side, int32_t type, int32_t reached) {
+    PostHeldBaseCountNotice(GetBattleEventSystem(), base, side, type, reached);
+  };
   return scope;
 }
 

@@ -14,6 +14,7 @@
 #include "game/battle/scene/battle_resume.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/node_action_table.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/script/battle_tables.h"
@@ -148,6 +149,7 @@ void AllocBattleSystems() {
       SetSortGroupUnitWork(work);
     }
   }
+  InitNodeActionTable(AllocNodeActionTable());
   InitVisionMapSet(AllocVisionMapSet());
   AllocEmplacementTable();
   AllocReinforcementTable();
@@ -161,10 +163,11 @@ void ReleaseBattleSystems() {
   ReleaseReinforcementTable();
   ReleaseEmplacementTable();
   ReleaseVisionMapSet();
+  ReleaseNodeActionTable();
   BattleDataBlock* block = GetBattleDataBlock();
   if (SortGroupUnitWork* work = GetSortGroupUnitWork()) {
     // The worker reads the record until its thread has ended.
-    StopSortGroupUnitWorker(work);
+    StopSortWorker(work);
     SetSortGroupUnitWork(nullptr);
     DeleteOnProgramHeap(work);
   }

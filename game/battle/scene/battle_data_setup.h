@@ -15,11 +15,12 @@
 // vision map set (game/battle/ai/vision_map_set.h), the vision marker pool
 // and the emplacement and reinforcement tables live from
 // AllocBattleSystems to ReleaseBattleSystems, and so do the sort worker's
-// shared record and its "SortGroupUnit" thread. SetupBattleData fills the
+// shared record and its "SortGroupUnit" thread and the node action table
+// (node_action_table.h). SetupBattleData fills the
 // unit queue with all 150 unit indices, the free-group ring with every
 // group and the army pool with the reinforcement armies. The other battle
-// work objects (the node action table, the status table, the message
-// table and the auxiliary record) are not built: the
+// work objects (the status table, the message table and the auxiliary
+// record) are not built: the
 // set-up and release make and free none of them. The switch table is the battle
 // tables' stage object table (switch_table.h): the battle files' load
 // clears and fills it, ReleaseBattleWork clears it with the battle tables.
@@ -53,13 +54,14 @@ void SetupBattleData(BattleDataBlock* block);
 // Tolerates absent objects.
 void ReleaseBattleWork(BattleDataBlock* block);
 // The block's and the simulation block's allocation and the set-up, then
-// the vision map set (made and initialised), the emplacement and
-// reinforcement tables and the vision marker pool, as the scene's enter
-// runs them.
+// the sort worker's record, the node action table, the vision map set
+// (made and initialised), the emplacement and reinforcement tables and the
+// vision marker pool, as the scene's enter runs them.
 void AllocBattleSystems();
-// The vision marker pool, the reinforcement and emplacement tables and the
-// vision map set released, ReleaseBattleWork, then the block freed and the
-// pointer cleared.
+// The vision marker pool, the reinforcement and emplacement tables, the
+// vision map set and the node action table released, the sort worker
+// stopped and its record freed, ReleaseBattleWork, then the block freed
+// and the pointer cleared.
 void ReleaseBattleSystems();
 
 // The route-table state (route_table_build.h), the base hop and distance

@@ -3,12 +3,14 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/services_overlay.h"
 #include "game/battle/sim/army_placement.h"
+#include "game/battle/stratagem/stratagem_board.h"
 
 namespace {
 
@@ -48,6 +50,21 @@ bool MapPlayerMarker(int32_t player, bool armyMarker, InfoMapPlayerMarker* out, 
   return true;
 }
 
+// The radar of player 0 or 1 centres on its actor and shows it while the
+// player has a unit; the camera's yaw, the scroll and the mode stay at
+// their defaults until the views and the options give them.
+bool RadarViewOfPlayer(int32_t player, RadarViewValues* out) {
+  const BattlePlayerRecord* record = InUse(player);
+  if (record == nullptr || out == nullptr || record->unit < 0 || record->unit >= kBattleNoUnit) return false;
+  const hxgl::S_VECTOR4* position = GetBoundActorPosition(player);
+  if (position == nullptr) return false;
+  *out = RadarViewValues{};
+  out->centre[0] = out->playerPos[0] = position->x;
+  out->centre[1] = out->playerPos[1] = position->z;
+  out->showPlayer = 1;
+  return true;
+}
+
 }  // namespace
 
 void InstallBattleHudServices() {
@@ -70,6 +87,17 @@ void InstallBattleHudServices() {
     services.playerGroup = [](int32_t player) {
       const BattlePlayerRecord* record = InUse(player);
       return record != nullptr ? record->group : kBattleNoGroup;
+    };
+    services.radarView = &RadarViewOfPlayer;
+    // The board keeps two of the three count-down words, the sides'
+    // gathering seconds; the third stays hidden.
+    services.stratagemCountDowns = [](int32_t out[3]) {
+      const StratagemBoard* board = GetStratagemBoard();
+      if (board == nullptr) return false;
+      out[0] = board->remainingSeconds[0];
+      out[1] = board->remainingSeconds[1];
+      out[2] = -1;
+      return true;
     };
     services.playerDefeatCount = [](int32_t player) {
       const BattlePlayerRecord* record = InUse(player);

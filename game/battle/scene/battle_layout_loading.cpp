@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/files/le_bytes.h"
+#include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/route_preparation.h"
 
 namespace {
@@ -33,8 +34,6 @@ constexpr uint32_t kArmyListPosition = 200;
 
 // The base's flag bit that lets the layout fill it.
 constexpr uint32_t kBaseTakesLayout = 0x1u;
-// Base kinds counted per side, from this kind on.
-constexpr int32_t kFirstCountedBaseKind = 3;
 
 float LeFloat(const uint8_t* at) {
   const uint32_t bits = LoadLe32(at);
@@ -100,10 +99,13 @@ LayoutCopyResult LoadArmy(BattleArmyRecord* army, const uint8_t* layout, uint32_
 void CountSideBaseKinds(BattleDataBlock* block, int32_t side) {
   if (block == nullptr || side < 0 || side >= kBattleDataSides) return;
   int32_t* counts = block->sides[side].baseKindCounts;
-  for (int32_t k = 0; k < 3; ++k) counts[k] = 0;
+  for (int32_t t = 0; t < kCountedBaseTypes; ++t) counts[t] = 0;
+  // The counted types are the bases' states 3..5, the ones a capture
+  // moves from side to side (base_capture.h): counting anything else
+  // would leave counts that no capture ever lowers.
   for (const BattleBaseRecord& base : block->bases) {
     if (base.owner != side || !IsBaseValid(base)) continue;
-    const int32_t slot = base.kind - kFirstCountedBaseKind;
-    if (slot >= 0 && slot < 3) ++counts[slot];
+    const int32_t type = base.state - kFirstCountedBaseType;
+    if (type >= 0 && type < kCountedBaseTypes) ++counts[type];
   }
 }

@@ -50,6 +50,8 @@ LayoutCopyResult LoadBase(BattleBaseRecord* base, const uint8_t* layout, uint32_
 // above: none), target base and route node, side (0, 1; else 2) and list
 // position (cut into the list).
 LayoutCopyResult LoadArmy(BattleArmyRecord* army, const uint8_t* layout, uint32_t size);
-// The side's three base-kind counters: its bases in the battle world of
-// kinds 3, 4 and 5. Nothing for a side outside 0..1 or without a block.
+// The side's three counters of held base types: its bases in the battle
+// world whose state is 3, 4 or 5, the types a capture moves between the
+// sides (base_capture.h). Nothing for a side outside 0..1 or without a
+// block.
 void CountSideBaseKinds(BattleDataBlock* block, int32_t side);

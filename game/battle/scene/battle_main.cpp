@@ -4,6 +4,7 @@
 // change, the latch and transition, the draw, enter and leave, the request
 // and the begin, mode requests), the factories, the loading jobs.
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/core/frame_timer.h"
@@ -42,10 +43,12 @@
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_settlement.h"
 #include "game/battle/scene/battle_records_setup.h"
+#include "game/battle/scene/battle_reduced_step.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "game/battle/scene/services_overlay.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
@@ -54,6 +57,8 @@
 #include "game/data/state/battle_request.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_root.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -86,6 +91,9 @@ constexpr uint32_t kResourceRedoB = 0x102u;
 constexpr uint32_t kModePrepared = 0x10000u;
 // The HUD's layers are not drawn under this flag.
 constexpr uint32_t kModeHudLayerHidden = 0x80000u;
+// The request's player officers go into the battle state block's current
+// battle slot under this flag.
+constexpr uint32_t kModeSlotOfficers = 0x400u;
 
 constexpr int32_t kFrameResultDemoButton = 2;
 constexpr int32_t kFrameResultJobMissing = 4;
@@ -147,6 +155,19 @@ const BattleEndSequenceOutputs kEndSequenceOutputs{
     },
 };
 
+// Both pads back to rest, so a button held across a phase change is not
+// read as a new press by the next phase.
+void ResetBothPads() {
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    ResetPad(pads, 0);
+    ResetPad(pads, 1);
+  }
+}
+
+// The music of the pre-battle menu.
+constexpr int32_t kPreBattleMusic = 63;
+constexpr float kPreBattleMusicVolume = 0.5f;
+
 CBattleMain* CurrentBattleScene() { return dynamic_cast<CBattleMain*>(GetCurrentScene()); }
 
 // The battle sound's reset for the loaded battle: the ambient table and
@@ -172,14 +193,14 @@ void SetModeChangedByte(uint8_t value) { g_modeChanged.store(value, std::memory_
 void CBattleMain::Update() {
   ChangePhase(GetRequestedPhase());
   RunPhaseHandler();
-  // The in-battle info menu's per-frame close check joins here with the
-  // info menu.
+  if (auto check = GetBattleSceneServices().infoMenuCloseCheck) check();
 }
 
 bool CBattleMain::DemoExitCheck() {
   if (!TestGameModeFlags(kModeDemoBattle, 0)) return false;
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || (pads->pads[0].pressed & kDemoExitButtons) == 0) return false;
+  PlayUiSe5();
   resultCode.store(kFrameResultDemoButton);
   return true;
 }
@@ -246,9 +267,13 @@ void CBattleMain::RunPhaseHandler() {
     case BattlePhase::MenuExit:
       if (!TestGameModeFlags(kModeMenuExitHold, 0)) RequestPhase(BattlePhase::Running);
       return;
+    case BattlePhase::Event:
+      if (TestGameModeFlags(kModeEventScene, 0)) {
+        if (auto update = GetBattleSceneServices().updateDemoSystem) update();
+      }
+      return;
     default:
-      // Event scenes step the demo system here once it exists; held waits
-      // for a new request.
+      // Held waits for a new request.
       return;
   }
 }
@@ -260,25 +285,45 @@ void CBattleMain::ChangePhase(int32_t requested) {
   if (requested == from) return;
   const auto to = static_cast<BattlePhase>(requested);
   const auto was = static_cast<BattlePhase>(from);
-  if (to == BattlePhase::Preparation && was == BattlePhase::ResourceLoad) {
+  const BattleSceneServices& services = GetBattleSceneServices();
+  if (to == BattlePhase::LoadStart && was == BattlePhase::StageLoad) {
+    PlayBgm(kPreBattleMusic, 1, nullptr, kPreBattleMusicVolume);
+    if (!services.infoMenuActive() && services.preparePreBattleMenu != nullptr) {
+      // The attract and resumed battles skip the pre-battle menu.
+      services.preparePreBattleMenu(TestGameModeFlags(kModeTwoPlayers, 0),
+                                    !TestGameModeFlags(kModeResume | kModeDemoBattle, 0));
+    }
+  } else if (to == BattlePhase::Preparation && was == BattlePhase::ResourceLoad) {
     RefreshBattleAmbience();
     ApplyBattleRequest();
   } else if (to == BattlePhase::Running && was == BattlePhase::Start) {
-    // The pads' reset, the battle sound and the shared release join the
-    // begin step with their owners.
+    // The battle sound from the request's realm battle record and the
+    // shared release join the begin step with their owners.
     OnBattleBegin();
+    ResetBothPads();
   } else if (to == BattlePhase::Running && was == BattlePhase::StageSwitch) {
     SetFadeIn(kStageSwitchFadeSeconds);
   } else if (to == BattlePhase::StageSwitch && was == BattlePhase::Running) {
     ResetForStageSwitch();
+    ResetBothPads();
     RequestBackRead(0, &StageSwitchJob, nullptr, kBattleJobPriority);
   } else if (to == BattlePhase::Running && (was == BattlePhase::Menu || was == BattlePhase::Event)) {
     // The menu-exit step's shared release joins here with the battle rules.
     ResumeBattleSound();
   } else if (to == BattlePhase::Menu && was == BattlePhase::Running) {
-    // The pads' reset and the info menu's opening join here with the menu.
+    ResetBothPads();
     SuspendBattleSound();
+    // The event-message record's clear joins here with the event messages.
+    if (services.openInfoMenu != nullptr) services.openInfoMenu(!services.infoMenuActive());
+    // The pad that asked for the menu stops shaking; no pad asks the next
+    // time until one presses start again.
+    StopPadEffects(pausePad >= 0 ? pausePad : 0);
+    pausePad = -1;
+  } else if (to == BattlePhase::Event && was == BattlePhase::Running) {
+    ResetBothPads();
   } else if (to == BattlePhase::MenuExit && was == BattlePhase::Menu) {
+    ResetBothPads();
+    if (services.closeInfoMenu != nullptr) services.closeInfoMenu();
     RequestClearGameModeFlags(kModeMenuRequest, 0);
     if (TestGameModeFlags(0, kModeBTwoPlayerHold)) RequestClearGameModeFlags(0, kModeBTwoPlayerHold);
   }
@@ -384,6 +429,9 @@ void CBattleMain::Draw() {
 void CBattleMain::OnSceneEnter() {
   // A scene without an actor system still loads; its steps find no actors.
   SetupSceneCommon(this);
+  // The officers' name glyphs: the edit officers' names may have changed
+  // since the start-up built the cache.
+  RefreshEditNameGlyphCache();
   // The battle systems: the battle data block (which makes the player block
   // current); the simulation's and HUD's work objects join with them.
   AllocBattleSystems();
@@ -395,7 +443,7 @@ void CBattleMain::OnSceneEnter() {
   InstallBattleModeServices();
   InstallBattleHudServices();
   // A HUD element the heap has no room for stays missing and is skipped.
-  (void)CreateHudObjectTable();
+  (void)AllocHudParts();
   RequestBackRead(0, &StageLoadJob, nullptr, kBattleJobPriority);
 }
 
@@ -407,7 +455,7 @@ void CBattleMain::OnSceneLeave() {
   RestoreSceneEventServices();
   g_battleModeServices.Restore();
   if (HudObjectTable* hud = GetHudObjectTable()) ReleaseHudSheets(hud->portraitSlots);
-  ReleaseHudObjectTable();
+  ReleaseHudParts();
   RestoreBattleHudServices();
   // The block's work, the current player block and the block itself.
   ReleaseBattleSystems();
@@ -424,6 +472,7 @@ void CBattleMain::StepBattleData() {
 }
 
 void CBattleMain::ApplyBattleRequest() {
+  if (TestGameModeFlags(kModeSlotOfficers, 0)) StoreRequestOfficersInBattleSlot(GetBattleRequest());
   if (ComputeOneViewFlag() != GetLatchedOneViewFlag() || g_modeChanged.load(std::memory_order_relaxed) != 0) {
     // The battle's records set up again for the new view mode; the
     // effects' and the character loader's parts join it with their owners.
@@ -450,6 +499,13 @@ void CBattleMain::PrepareBattleCharacters() {
 
 void CBattleMain::OnBattleBegin() {
   StartCommon();
+  // The switches take the state the battle's files give them; a resumed
+  // battle keeps the state it saved.
+  if (!TestAppBusyState() && !TestGameModeFlags(kModeResume, 0)) {
+    SyncSwitchStates(GetSwitchTable(), GetBattleDataBlock());
+  }
+  // The begin step proper (BeginBattleStep) joins here with its owner;
+  // until then the players' units are spawned below.
   if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   // The players' own units (and their actors) exist from the battle's
   // first running frame; a restored battle brings its units back instead.
@@ -484,13 +540,26 @@ void CBattleMain::KickSortWorker() { KickSortGroupUnit(GetSortGroupUnitWork()); 
 
 // -------------------------------------------------------------------- the HUD ---
 
+namespace {
+
+// The HUD's layers are neither drawn nor flushed while an event scene of
+// type 1 or 2 plays or under game-mode flag 0x80000.
+bool IsHudLayerHidden() {
+  return TestGameModeFlags(kModeHudLayerHidden, 0) || GetModeServices().demoEventIsType(1) ||
+         GetModeServices().demoEventIsType(2);
+}
+
+}  // namespace
+
 void CBattleMain::DrawHudLayer(int32_t view) {
   Set2DLayerOverride(view + 1);
-  const bool hidden = TestGameModeFlags(kModeHudLayerHidden, 0) || GetModeServices().demoEventIsType(1) ||
-                      GetModeServices().demoEventIsType(2);
   // The view's name plates, focus sprite and the battle map window.
-  if (!hidden) ::DrawHudLayer(view);
+  if (!IsHudLayerHidden()) ::DrawHudLayer(view);
   Set2DLayerOverride(kDrawLayerAll);
+}
+
+void CBattleMain::FlushHudLayer(int32_t view) {
+  if (!IsHudLayerHidden()) Flush2DDrawList(view + 1);
 }
 
 void CBattleMain::UpdateHud() { ::UpdateHud(); }
@@ -516,22 +585,46 @@ void CBattleMain::UpdateModeRequests() {
         ExitRequestCode = 1;
       }
     } else {
+      PlayUiSe5();
       SetFadeOut(kDemoFadeSeconds);
       ExitRequestCode = 2;
     }
     return;
   }
-  // The fall back to one player under flag 0x800000 joins here with the
-  // battle request and the input maps.
+  if (TestGameModeFlags(kModeOnlineTwoPlayers, 0) && !TestGameModeFlags(kModeBattleEnded, 0)) {
+    FallBackToOnePlayer(GetBattleRequest(), GetCurrentBattlePlayerBlock());
+  }
   if (TestGameModeFlags(kNoPauseFlags, 0)) return;
   if (!GetBattleSceneServices().eventAllowsPause() || !IsFadeDone() || pads == nullptr) return;
   for (int32_t pad = 0; pad < 2; ++pad) {
     if (pad == 1 && (!TestGameModeFlags(kModeTwoPlayers, 0) || IsGameModeBit23Set())) break;
     if ((pads->pads[pad].pressed & kStartButton) == 0) continue;
     pausePad = pad;
+    PlayUiSe3();
     SetGameFlags(kModeMenuRequest, 0);
+    // The game system's sub-record request byte joins here with the shell.
     break;
   }
+}
+
+void StoreRequestOfficersInBattleSlot(const BattleRequest* request) {
+  const auto store = GetBattleSceneServices().storeBattleSlotOfficer;
+  if (request == nullptr || store == nullptr) return;
+  // The slot keeps a pair: a count beyond two names no further officer.
+  const int32_t count = std::min<int32_t>(request->playerCount, kBattlePlayerCount);
+  for (int32_t player = 0; player < count; ++player) store(player, request->playerOfficer[player]);
+}
+
+bool FallBackToOnePlayer(BattleRequest* request, BattlePlayerBlock* players) {
+  // The input-map block is made by the shell at start-up; its creation on
+  // demand joins here with its owner.
+  if (request == nullptr || request->playerOfficer[1] == -1) return false;
+  request->secondPlayerHeld = 0;
+  request->playerOfficer[1] = -1;
+  request->playerCount = 1;
+  if (players != nullptr) players->playerCount = 1;
+  if (auto drop = GetBattleSceneServices().dropSecondPlayer) drop();
+  return true;
 }
 
 // ------------------------------------------------------------- the factories ---
@@ -551,13 +644,7 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   SetCurrentFlagsA(kModeScenePrepared | kModeLoading);
 }
 
-void FinishBattleScene(CBattleMain* scene) {
-  RecordBattleFought();
-  // Only a battle that ran to its end (the end sequence's frame result) is
-  // settled into the realm's set-up; the settlement reads the battle's
-  // records, so it runs before their release below.
-  const int32_t endCode = scene->resultCode.load();
-  if (endCode == kFrameResultBattleEnded) SettleBattleOutcome(endCode);
+void WaitForBackgroundReads(CBattleMain* scene) {
   // The reader may be running one of the jobs; it is waited for, not cut.
   for (;;) {
     bool held = false;
@@ -579,10 +666,21 @@ void FinishBattleScene(CBattleMain* scene) {
   scene->SceneUnload();
   scene->SceneFlush();
   scene->SceneRelease();
-  // The workers stop after the release. The stage worker's tick reads no
-  // battle record; nothing kicks the algorithm worker once the frame loop
-  // has ended, so it stays idle from the wait above.
+  // The stage worker's tick reads no battle record, so it stops after the
+  // release.
   scene->stageWorker.Stop();
+}
+
+void FinishBattleScene(CBattleMain* scene) {
+  RecordBattleFought();
+  // Only a battle that ran to its end (the end sequence's frame result) is
+  // settled into the realm's set-up; the settlement reads the battle's
+  // records, so it runs before their release below.
+  const int32_t endCode = scene->resultCode.load();
+  if (endCode == kFrameResultBattleEnded) SettleBattleOutcome(endCode);
+  WaitForBackgroundReads(scene);
+  // Nothing kicks the algorithm worker once the frame loop has ended, so
+  // it stays idle from the wait above.
   scene->algorithmWorker.Stop();
   RestoreRealmRecordsAfterBattle();
 }

@@ -22,9 +22,13 @@
 // jobs run on background reader 0 and only call the slots that touch no
 // window nor draw state.
 //
+// The phase changes put both pads at rest on the way into and out of the
+// suspended states; the info menu's pre-battle set-up, opening and close
+// go through BattleSceneServices, whose members wait for the menu.
+//
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
-// start (44: battle_start.h), the HUD's per-frame update (37, 41), its
+// start (44: battle_start.h), parts of the HUD's per-frame update (37), its
 // screen sprites and the battle map window's update and pad input (the
 // HUD table holds the window and each view's layer draws it), the algorithm worker's
 // tick before its route-table step and group results, the simulation
@@ -55,13 +59,18 @@
 #include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_systems_update.h"
 
+struct BattlePlayerBlock;
+struct BattleRequest;
+
 class CBattleMain : public CSceneMain {
  public:
   CBattleMain() = default;
   ~CBattleMain() override = default;
 
   // --- 1-4
-  // ChangePhase (requested phase), then the current phase's handler.
+  // ChangePhase (requested phase), then the current phase's handler
+  // (phase 7 steps the demo system while an event scene plays), then the
+  // info menu's close check (BattleSceneServices).
   void Update() override;
   // LateUpdate: in phase 5 the views prepared (PrepareViews) and the
   // frame's block handed to the render side (EndFrameBlock).
@@ -98,6 +107,7 @@ class CBattleMain : public CSceneMain {
   void StepHook37() override { UpdateHud(); }
   void StepHook38() override { UpdateModeRequests(); }
   void Hook40(int32_t view) override { DrawHudLayer(view); }
+  void Hook41(int32_t view) override { FlushHudLayer(view); }
   // Slot 45: the HUD's battle-start state (ResetHudElements, run by the
   // stage load job and again by the preparation job when the view mode
   // changed).
@@ -111,7 +121,8 @@ class CBattleMain : public CSceneMain {
   // The named operations behind the slots.
   void LateUpdate();
   bool PollTransition();
-  // The common scene set-up (SetupSceneCommon), the battle systems (the
+  // The common scene set-up (SetupSceneCommon), the officers' name glyphs
+  // (RefreshEditNameGlyphCache), the battle systems (the
   // battle data block, the static player block made current, the actors'
   // view of the players and of the sides' hostile masks installed), then
   // the stage load job queued on reader 0.
@@ -125,19 +136,26 @@ class CBattleMain : public CSceneMain {
   // The battle data preparation, then the players bound (run by the
   // stage load job on background reader 0).
   void StepBattleData();
-  // When the one-view flag changed: device bindings and draw items
-  // dropped; then the preparation job queued.
+  // Under game-mode flag 0x400 the request's player officers stored in the
+  // battle slot (StoreRequestOfficersInBattleSlot); when the one-view flag
+  // changed: device bindings and draw items dropped and the records set up
+  // again; then the preparation job queued.
   void ApplyBattleRequest();
   void FlushSceneSystems() { FlushCommon(); }
   // The simulation block set up for the battle (SetupSimulation; run by
   // the resource load job). The soldiers' resource requests join here with
   // their owner.
   void PrepareBattleCharacters();
-  // StartCommon, then (unless quitting) BuildRenderResources and the
-  // players' units; begun set; bit 0x20000 removed from the current flags.
+  // StartCommon; unless the application is busy or the battle resumes,
+  // the switches synced (SyncSwitchStates); then (unless quitting)
+  // BuildRenderResources and the players' units; begun set; the begin
+  // events unless resuming; bit 0x20000 removed from the current flags.
   void OnBattleBegin();
   // Nothing before the battle began; then UnloadCommon.
   void ReleaseRenderResources();
+  // Slot 38, once a running frame: the demo battle's exits; an online
+  // battle's fall back to one player (FallBackToOnePlayer); the pause
+  // asked for by a start button (PlayUiSe3 and game-mode flags 0x60).
   void UpdateModeRequests();
   // Slot 40: HUD layer n + 1 for view n: unless the HUD is hidden (game-
   // mode flag 0x80000, an event scene of type 1 or 2), the view's name
@@ -145,6 +163,9 @@ class CBattleMain : public CSceneMain {
   // cleared afterwards.
   void UpdateHud();
   void DrawHudLayer(int32_t view);
+  // Slot 41: unless the HUD is hidden (as for slot 40), the 2D draw list's
+  // layer n + 1 of view n flushed.
+  void FlushHudLayer(int32_t view);
   void LoadHudResources();
   void PrepareHud();
   // Slot 36: the sort worker's results of the last frame taken over (the
@@ -198,6 +219,20 @@ class CBattleMain : public CSceneMain {
   uint8_t begun_ = 0;
 };
 
+// The request's player officers (players below its player count, at most
+// two) handed to BattleSceneServices::storeBattleSlotOfficer in player
+// order; nothing without a request or that member.
+void StoreRequestOfficersInBattleSlot(const BattleRequest* request);
+
+// An online battle (game-mode flag 0x800000) that lost its second player
+// goes on with one: when the request still names a second player officer,
+// the request's second-player byte is cleared, that officer becomes -1 and
+// the player count 1 in the request and in `players` (when given); the
+// second view's other parts go with BattleSceneServices::dropSecondPlayer.
+// True when it fell back; false without a request or with no second
+// player officer.
+bool FallBackToOnePlayer(BattleRequest* request, BattlePlayerBlock* players);
+
 // ------------------------------------------------------------- the factories ---
 
 // The scene's start: InitScene, the exit words, slot 26; then, unless the
@@ -205,10 +240,14 @@ class CBattleMain : public CSceneMain {
 // "ThreadRegisterStg" workers, phase and requested phase 0 and flags 0x100
 // and 0x80 set in the current game-mode flags.
 void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene);
-// After the frame loop (main thread): the loading jobs cancelled once the
-// reader is done with them, the algorithm worker waited for, slots 31, 29
-// and 27, the stage worker then the algorithm worker stopped.
+// After the frame loop (main thread): the battle recorded and, when it
+// ran to its end, settled; WaitForBackgroundReads; the algorithm worker
+// stopped; the realm's records put back.
 void FinishBattleScene(CBattleMain* scene);
+// The loading jobs cancelled once the reader is done with them (polled
+// with a yield), the algorithm and sort workers' rounds waited for, slots
+// 31, 29 and 27 in this order, then the stage worker stopped.
+void WaitForBackgroundReads(CBattleMain* scene);
 // A battle run whole: made on the program heap, started, run, finished,
 // deleted, two blank frames and the device's bindings dropped. The frame's
 // result code; 5 when the program heap has no room for the scene.

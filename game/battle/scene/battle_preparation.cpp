@@ -28,9 +28,12 @@ namespace {
 
 // Game-mode flags read here (first word unless named B).
 constexpr uint32_t kCostumeOfficersB = 0x400u;
+// The same flag keeps a realm battle's entries where the realm put them.
+constexpr uint32_t kOwnPlacementB = 0x400u;
 constexpr uint32_t kSoloWithoutWithdraw = 0x800000u;  // bit 23
 
 constexpr int32_t kKindOwnSlots = 11;
+constexpr int32_t kKindRealm = 12;
 // The battle start's opening run draws from the request's seed + 123, so
 // it does not repeat the preparation's draws.
 constexpr uint32_t kStartEventSeedOffset = 123;
@@ -140,28 +143,52 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   AssignAreaCells(block);
   ClaimAreaBases(block);
   BuildRouteCellLists(block);
-  // Not built, so not run: the kind-12 set-up.
-  const int32_t kind = GetBattleSetupKind();
+  // The seed window opens before the realm's entry placement, which is the
+  // first step that draws: the steps above take no draw, and the placement
+  // repeats with its request like every set-up step after it.
   BattleSeedWindow window(static_cast<uint32_t>(GetBattleRequest()->seed));
-  if (kind >= 0 && kind <= kKindOwnSlots) SetSideTroopTotals(block);
-  if (kind >= 0 && kind < kKindOwnSlots) {
-    // Not built, so not run in the window: the sides'
-    // home marks and base lists, the start bases and the bases' classes,
-    // the set-up officers' slots and placement (battle set-up rules).
-    BuildRouteTablesNow(block, GetRouteTableState());
-    AssignInitialBaseOwners(block, kind);
-    RefreshBaseConnections(block);
-    BuildRouteTablesNow(block, GetRouteTableState());
+  const int32_t kind = GetBattleSetupKind();
+  const bool setUpBattle = kind >= 0 && kind <= kKindOwnSlots;
+  const bool realmBattle = kind == kKindRealm && !TestGameModeFlags(0, kOwnPlacementB);
+  if (kind == kKindRealm && block->requestSetup.placed == 0) PlaceRealmEntries(block);
+  if (BattleSetup* setup = GetBattleSetup()) {
+    if (setUpBattle) SetSideTroopTotals(block);
+    // Kind 11 numbers its officers its own way, which is not built: its
+    // slots keep the numbers the realm gave them.
+    if (setUpBattle && kind != kKindOwnSlots) {
+      BuildRouteTablesNow(block, GetRouteTableState());
+      ChooseMainBases(block, kind);
+      AssignInitialBaseOwners(block, kind);
+      CollectSideBases(block);
+      ChooseForwardBase(block, kind, 0, 1, GetRouteTableState());
+      ChooseForwardBase(block, kind, 1, 0, GetRouteTableState());
+      AssignBaseGuards(block);
+      RefreshBaseConnections(block);
+      BuildRouteTablesNow(block, GetRouteTableState());
+      NumberRequestOfficers(setup);
+    }
+    if (realmBattle) NumberRequestOfficersFree(block, setup);
+    // The request armies' placement and the side set-up entries' fill from
+    // the request's slots are not built, so they do not run between the
+    // shares and the purposes.
+    if (setUpBattle) {
+      SetSideShares(block, setup);
+      SetBattlePurposes(block, kind);
+    }
+    if (realmBattle) {
+      SetSideShares(block, setup);
+      if (block->requestSetup.placed == 0) SetEntryMapPositions(block);
+    }
   }
-  // Not built, so not run in the window: the kind-12 entries.
+  SetMapPicture(block, kind, GetBattleRequest()->stageId);
   if (BattlePlayerBlock* players = GetCurrentBattlePlayerBlock()) SetupBattlePlayers(players);
   // The opening events run in the seed window, so the same request opens
   // the same way.
   BattleEventSystem* events = GetBattleEventSystem();
   if (events != nullptr) RunOpeningEventsForPreparation(events);
-  // The sides' first entries and the officer row bits; the map record's
-  // entry lists are not built (battle map rules). The opening queue is
-  // drained again after them.
+  // The sides' first entries and the officer row bits (the purposes' army
+  // lists were rebuilt with the purposes). The opening queue is drained
+  // again after them.
   FindSideFirstEntries(block);
   BuildOfficerRowBits(block);
   if (events != nullptr) RunOpeningEvents(events);
@@ -185,8 +212,9 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
   LinkAreasToRouteNodes(block);
   DeployArmies(block);
   if (kind == kKindOwnSlots) {
-    // Not built, so not run: the sides' home marks and base lists.
+    ChooseMainBases(block, kind);
     AssignInitialBaseOwners(block, kind);
+    CollectSideBases(block);
     RefreshBaseConnections(block);
     BuildRouteTablesNow(block, GetRouteTableState());
   }

@@ -8,46 +8,43 @@
 //
 // The seeded steps run in a seed window (BattleSeedWindow): the shared
 // generator's state is saved, replaced by the battle request's seed and put
-// back afterwards, so that once seeded steps run in it one request prepares
-// one opening whatever the generator held before. Inside the window the
-// opening events run (and may draw); the bases' opening owners take no
-// draw, and the set-up officers' steps, which will, are not built.
+// back afterwards, so one request prepares one opening whatever the
+// generator held before. Inside the window run the battle's set-up from
+// the scene request (battle_request_setup.h: the realm's entry placement,
+// the main bases, the opening owners, the forward bases and guards, the
+// officers' entry numbers, the shares, the purposes and the map picture)
+// and the opening events.
 //
 // The battle files' load (LoadBattleData, game/battle/script/) fills the
 // side rows, the order entries, the bases (with their route-node lists),
-// the grid, the map record and the switch table; when a file is missing or damaged PrepareBattleData returns after the
-// player records' reset and nothing later runs on the constructed records.
-// After a load, PrepareLoadedBattleData runs, in this order: the set-up
-// sides' troops, the players' set-up, the opening events, the sides' first
-// entries and the officer row bits, the second opening drain, the side
-// values, SetupSides with the hostile-side masks, the control flags,
-// DeployArmies, the kind-11 base owners, the items, the gate states and
-// AdjustForModeLevel.
+// the grid, the map record and the switch table; when a file is missing or
+// damaged PrepareBattleData returns after the player records' reset and
+// nothing later runs on the constructed records. After a load,
+// PrepareLoadedBattleData runs, in this order: the grid cells' and bases'
+// areas, the route nodes' cell lists; in the seed window the realm's entry
+// placement (kind 12), with a battle set-up the sides' troops and, in
+// kinds 0..10, the route tables, the main bases, the opening owners, the
+// sides' base lists, the forward bases, the guards, the connections, the
+// route tables again and the officers' entry numbers; the kind-12 officers'
+// entries; the shares and purposes (kinds 0..11) or the shares and map
+// positions (kind 12); the map picture, the players' set-up, the opening
+// events, the sides' first entries and the officer row bits, the second
+// opening drain; after the window the side values, SetupSides with the
+// hostile-side masks, the control flags, the areas' route nodes,
+// DeployArmies, in kind 11 the main bases by role and the opening owners
+// from the base set-up table, the cells' bases, the items, the gate states
+// and AdjustForModeLevel.
 //
-// Within PrepareLoadedBattleData the route preparation runs (the route
-// nodes' cell lists, zones, switches and route tables' reset, the areas'
-// and bases' links: route_preparation.h), and in set-up battles the
-// bases' opening owners, their connections and the cells' bases
-// (opening_deployment.h). The load does not fill the route nodes' links,
-// zones, states and owner flags, the bases' owners from the map or the
+// The load does not fill the route nodes' links, zones, states and owner
+// flags, the bases' owners from the map, their start sides and defence
+// counts, the stage layout's map slots, level table and base roles, or the
 // base share constants (their files' layouts are not fixed), nor the item
-// placements and the bases' gate states (battle_tables.h): in a game every node is
-// walkable, in zone 0 and unlinked, no side has a home base and every
-// valid base opens on side 0. The grid cells and the bases take their
-// areas first (battle_request_setup.h). In set-up battles the sides take
-// their troops and troop tiers from the set-up (SetSideTroopTotals); after
-// the last gate the item placements fill the stage item slots and the
-// gate states go to the bases' stage gimmicks (once the stage set's
-// gimmicks are joined). These steps are not built and do
-// not run: the route tables'
-// rebuilds, the sides' home marks and base lists, the start bases and
-// base classes, the set-up officers' slots and placement, the kind-12
-// steps, the map entry lists (the sides' first entries and the officer
-// row bits run, battle_request_setup.h), the blocked cells (BuildBlockedCellBitmap
-// waits for the simulation's cell and steepness tests; the simulation
-// block's unit list and work areas are reset), the busy-state gates (the
-// quit flag stands in for
-// the first).
+// placements and the bases' gate states (battle_tables.h). Not built, so
+// not run: the request armies' placement and the set-up entries' fill from
+// the request's slots, the kind-11 officer numbering, the blocked cells
+// (BuildBlockedCellBitmap waits for the simulation's cell and steepness
+// tests; the simulation block's unit list and work areas are reset), the
+// busy-state gates (the quit flag stands in for the first).
 // InitBaseGarrisons and DeployBaseGarrisons are built but not called:
 // their sources and operations have no owner yet (opening_deployment.h).
 //

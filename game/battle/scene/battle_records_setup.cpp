@@ -6,7 +6,9 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/battle_record_defaults.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_start.h"
@@ -42,7 +44,11 @@ void ResetBattleRecords(BattleDataBlock* block) {
   if (block == nullptr) return;
   QueueUnitIndices(&block->unitQueues, kBattleUnits);
   block->formations = BattleFormationArea{};
-  SetupBattleMapRecord(&block->map);
+  // The map record back to its defaults (its set-up part with it: the
+  // request's set-up is the preparation's and is not run again), the first
+  // officer-row set filled again from the master rows.
+  ResetMapRecord(block);
+  BuildOfficerRowBits(block);
   // The zone lists stay: the route preparation built them over the
   // stage's route nodes, which this set-up keeps.
   ResetBattleTallies(&block->tallies);

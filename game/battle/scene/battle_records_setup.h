@@ -18,8 +18,12 @@
 // map record's file part and the event clock. What it makes anew: the
 // sides, armies, groups and units, the unit queue, the free-group ring,
 // the army pool, the battle task schedule, the formations, the tallies,
-// the map record's run-time part, the event queues, the simulation block,
-// the players and everything the deployment derives from them.
+// the map record (its run-time part, and the request set-up's part back to
+// its defaults: picture, purposes, slot choices, shares; the stage
+// layout's parts stay) with the first officer-row set, the event queues,
+// the simulation block, the players and everything the deployment derives
+// from them. The set-up from the scene request is the preparation's and
+// does not run again.
 //
 // Each of the event steps runs once per set-up: the script's events are
 // queued again (ClearBattleEventsForBattle), the opening queue is drained
@@ -45,10 +49,11 @@
 inline constexpr uint32_t kModeRecordsReady = 0x10000u;
 
 // The records reset for a new set-up (see the header): the unit queue
-// refilled, the formations, the map record's run-time part, the tallies
-// and the task phase reset; the sides, armies, groups and units set up by
-// index; the free-group ring, the army pool and the battle task schedule
-// made new. Nothing without a block.
+// refilled, the formations, the map record (ResetMapRecord, then the
+// first officer-row set), the tallies and the task phase reset; the
+// sides, armies, groups and units set up by index; the free-group ring,
+// the army pool and the battle task schedule made new. Nothing without a
+// block.
 void ResetBattleRecords(BattleDataBlock* block);
 
 // The set-up in its order: the records' reset, the sort worker's results

@@ -43,6 +43,17 @@ constexpr int32_t kKindRealm = 12;
 constexpr int32_t kKindForced = 10;
 constexpr uint32_t kModeOwnPlacement = 0x400;
 
+// The base record's `kind` marks a base's part in the battle (1 the side's
+// main base, 2 guarded, 3 the forward base, 4 kept as it is) and `state`
+// names it (0 main, 1 forward): the opening owners and the garrison rolls
+// read the main base and the forward base by these kinds.
+constexpr int32_t kMainBaseKind = 1;
+constexpr int32_t kGuardedBaseKind = 2;
+constexpr int32_t kForwardBaseKind = 3;
+constexpr int32_t kKeptBaseKind = 4;
+constexpr int32_t kMainBaseState = 0;
+constexpr int32_t kForwardBaseState = 1;
+
 int32_t Param(int32_t entry) {
   int32_t value = 0;
   return GetBattleAiServices().tuningParameter(entry, &value) ? value : 0;
@@ -126,11 +137,21 @@ void ChooseMainBase(BattleDataBlock* block, int32_t kind, int32_t side) {
     for (int32_t b = 0; b < kBattleBases; ++b) {
       if (IsBaseValid(block->bases[b]) && block->bases[b].startSide == startSide) candidates[count++] = b;
     }
-    chosen = count == 0 ? 0 : candidates[RandomInt(static_cast<uint32_t>(count))];
+    if (count == 0) {
+      // Base 0 stands in for a side with no start base, but not when it is
+      // the other side's main base already: one base cannot be both sides'
+      // main base, and taking it would leave the other side without one.
+      const int32_t other = 1 - side;
+      const BattleBaseRecord& first = block->bases[0];
+      if (block->sides[other].homeBase == 0 && first.kind == kMainBaseKind && first.owner == other) return;
+      chosen = 0;
+    } else {
+      chosen = candidates[RandomInt(static_cast<uint32_t>(count))];
+    }
   }
   BattleBaseRecord& base = block->bases[chosen];
-  base.state = 1;
-  base.kind = 0;
+  base.kind = kMainBaseKind;
+  base.state = kMainBaseState;
   base.owner = side;
   block->sides[side].homeBase = chosen;
 }
@@ -156,7 +177,7 @@ void ChooseForwardBase(BattleDataBlock* block, int32_t kind, int32_t side, int32
   const bool openField = GetBattleRequestSetupOps().openField != nullptr && GetBattleRequestSetupOps().openField();
   auto isSideBase = [&](int32_t b) {
     const BattleBaseRecord& base = block->bases[b];
-    return IsBaseValid(base) && base.owner == side && base.state != 1;
+    return IsBaseValid(base) && base.owner == side && base.kind != kMainBaseKind;
   };
   int32_t candidates[kBattleBases];
   int32_t count = 0;
@@ -192,8 +213,8 @@ void ChooseForwardBase(BattleDataBlock* block, int32_t kind, int32_t side, int32
     if (ratios[i] <= limit && (chosen < 0 || fromOwn[i] < fromOwn[chosen])) chosen = i;
   }
   BattleBaseRecord& base = block->bases[candidates[chosen]];
-  base.state = 3;
-  base.kind = 1;
+  base.kind = kForwardBaseKind;
+  base.state = kForwardBaseState;
 }
 
 // ------------------------------------------------------------------ guards
@@ -213,9 +234,12 @@ void AssignBaseGuards(BattleDataBlock* block) {
   BattleSideBaseList lists[kBattleDataSides] = {};
   for (int32_t b = 0; b < kBattleBases; ++b) {
     BattleBaseRecord& base = block->bases[b];
-    if (!IsBaseValid(base) || base.state == 1 || base.state == 3 || base.state == 4) continue;
+    if (!IsBaseValid(base) || base.kind == kMainBaseKind || base.kind == kForwardBaseKind ||
+        base.kind == kKeptBaseKind) {
+      continue;
+    }
     if (base.defenceCount < 1) {
-      base.state = 2;
+      base.kind = kGuardedBaseKind;
     } else if (IsSide(base.owner) && lists[base.owner].count < kSideBaseListCapacity) {
       BattleSideBaseList& list = lists[base.owner];
       list.entries[list.count++] = static_cast<uint8_t>(b);
@@ -227,18 +251,25 @@ void AssignBaseGuards(BattleDataBlock* block) {
     BattleSideBaseList& list = lists[s];
     ShuffleBytes(list.count, list.entries);
     const int32_t guarded = (15 * band + 10) * list.count / 200;
-    for (int32_t i = 0; i < list.count; ++i) block->bases[list.entries[i]].state = i < guarded ? 2 : 0;
+    for (int32_t i = 0; i < list.count; ++i) block->bases[list.entries[i]].kind = i < guarded ? kGuardedBaseKind : 0;
   }
 }
 
 void CollectSideBases(BattleDataBlock* block) {
   if (block == nullptr) return;
-  for (BattleSideBaseList& list : block->requestSetup.sideBases) list.count = 0;
-  for (int32_t b = 0; b < kBattleBases; ++b) {
-    const BattleBaseRecord& base = block->bases[b];
-    if (!IsBaseValid(base) || !IsSide(base.owner)) continue;
-    BattleSideBaseList& list = block->requestSetup.sideBases[base.owner];
-    if (list.count < kSideBaseListCapacity) list.entries[list.count++] = static_cast<uint8_t>(b);
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    BattleSideBaseList& list = block->requestSetup.sideBases[s];
+    list.count = 0;
+    // The side's main base first, then its other bases in index order.
+    const int32_t home = block->sides[s].homeBase;
+    const bool homeListed = home >= 0 && home < kBattleBases && IsBaseValid(block->bases[home]) &&
+                            block->bases[home].owner == s;
+    if (homeListed) list.entries[list.count++] = static_cast<uint8_t>(home);
+    for (int32_t b = 0; b < kBattleBases && list.count < kSideBaseListCapacity; ++b) {
+      const BattleBaseRecord& base = block->bases[b];
+      if (!IsBaseValid(base) || base.owner != s || (homeListed && b == home)) continue;
+      list.entries[list.count++] = static_cast<uint8_t>(b);
+    }
   }
 }
 
@@ -594,40 +625,4 @@ int32_t PickGroupLevel(const BattleDataBlock* block, int32_t level) {
   }
   if (count == 0) return 2;
   return values[NextRandom() % static_cast<uint32_t>(count)];
-}
-
-// ------------------------------------------------------------ the set-up
-
-void SetupBattleFromRequest(BattleDataBlock* block, BattleSetup* request, uint32_t seed) {
-  if (block == nullptr || request == nullptr) return;
-  BattleSeedWindow window(seed);
-  const int32_t kind = request->params.battleType;
-  const bool battleKind = kind >= 0 && kind <= kKindOwnBases;
-  const bool realm = kind == kKindRealm;
-  AssignAreaCells(block);
-  ClaimAreaBases(block);
-  if (realm && block->requestSetup.placed == 0) PlaceRealmEntries(block);
-  if (battleKind && kind != kKindOwnBases) {
-    ChooseMainBases(block, kind);
-    CollectSideBases(block);
-    // The route build's state belongs to the published block.
-    RouteTableState* routes = block == GetBattleDataBlock() ? GetRouteTableState() : nullptr;
-    ChooseForwardBase(block, kind, 0, 1, routes);
-    ChooseForwardBase(block, kind, 1, 0, routes);
-    AssignBaseGuards(block);
-    NumberRequestOfficers(request);
-  }
-  if (battleKind) {
-    SetSideShares(block, request);
-    SetBattlePurposes(block, kind);
-  }
-  if (realm && !TestGameModeFlags(0, kModeOwnPlacement)) {
-    NumberRequestOfficersFree(block, request);
-    SetSideShares(block, request);
-    if (block->requestSetup.placed == 0) SetEntryMapPositions(block);
-  }
-  SetMapPicture(block, kind, GetBattleRequest()->stageId);
-  FindSideFirstEntries(block);
-  BuildOfficerRowBits(block);
-  window.Close();
 }

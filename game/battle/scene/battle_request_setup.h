@@ -6,9 +6,16 @@
 // guard states, the request officers' entry numbers, the realm's entry
 // placement on the stage layout's map slots, the sides' shares, the map
 // picture, the battle purposes, the sides' first entries and the officer
-// row bits. SetupBattleFromRequest runs them in their fixed order with the
-// shared generator loaded from the battle request's seed, so one request
-// sets the battle up one way.
+// row bits. The battle data preparation (PrepareLoadedBattleData,
+// battle_preparation.h) runs them in their fixed order among its own steps,
+// inside its seed window of the battle request's seed, so one request sets
+// the battle up one way.
+//
+// A base's part in the battle is its `kind`: 1 its side's main base (the
+// opening owners keep it and make it the side's home base), 2 guarded, 3
+// the forward base, 4 left as it is; its `state` names the main base (0)
+// and the forward base (1). The garrison rolls after the set-up leave the
+// main and forward bases' states alone.
 //
 // The request is data from the realm: every index it gives (officer ids,
 // entry numbers, area codes, slots, neighbours, followed entries) is
@@ -80,11 +87,12 @@ void ClaimAreaBases(BattleDataBlock* block);
 // Side `side`'s main base: kind 11, the first base in the world whose role
 // record names the side with role 1 (flag 0x2 set; none: nothing changes);
 // other kinds, a random base in the world with the side's start side (base
-// 0 when there is none). The base gets state 1, kind 0 and the side as
-// owner, and becomes the side's main base.
+// 0 when there is none, unless base 0 is the other side's main base
+// already: then nothing changes). The base gets kind 1, state 0 and the
+// side as owner, and becomes the side's main base.
 void ChooseMainBase(BattleDataBlock* block, int32_t kind, int32_t side);
 void ChooseMainBases(BattleDataBlock* block, int32_t kind);
-// Kinds 0, 1 and 10: side `side`'s forward base (state 3, kind 1), the
+// Kinds 0, 1 and 10: side `side`'s forward base (kind 3, state 1), the
 // candidate nearest its main base among those lying about as well between
 // the two main bases as the best. Kinds 0 and 1 only when the side's level
 // reaches the forward-base threshold. The distances are route table B's,
@@ -92,15 +100,15 @@ void ChooseMainBases(BattleDataBlock* block, int32_t kind);
 // (null: the table as it stands).
 void ChooseForwardBase(BattleDataBlock* block, int32_t kind, int32_t side, int32_t enemy,
                        RouteTableState* routes = nullptr);
-// The bases outside states 1, 3 and 4: undefended ones guarded (state 2),
-// the others by their side's level band a share guarded, the rest state 0.
+// The bases outside kinds 1, 3 and 4: undefended ones guarded (kind 2),
+// the others by their side's level band a share guarded, the rest kind 0.
 void AssignBaseGuards(BattleDataBlock* block);
 // The band 0..4 of a side's strength value against the battle's level
 // parameters; a negative mode steps the shared generator once when the
 // band step is above 1.
 int32_t GetSideLevelBand(int32_t value, int32_t mode);
 // The sides' base lists (requestSetup.sideBases): the bases in the world
-// each side owns, in index order.
+// each side owns, its main base first, the others in index order.
 void CollectSideBases(BattleDataBlock* block);
 
 // Entry numbers for the request's officers (battle kinds): the players 0
@@ -139,7 +147,3 @@ void BuildOfficerRowBits(BattleDataBlock* block);
 bool PickMainBasePoint(const BattleDataBlock* block, int32_t side, bool fixed, float out[4]);
 bool PickSideBasePoint(const BattleDataBlock* block, int32_t side, float out[4]);
 int32_t PickGroupLevel(const BattleDataBlock* block, int32_t level);
-
-// Every step above in its order, in a seed window of `seed`. Nothing
-// without a block or a request.
-void SetupBattleFromRequest(BattleDataBlock* block, BattleSetup* request, uint32_t seed);

@@ -14,7 +14,14 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_task_ops.h"
+#include "game/battle/scene/companion_tables.h"
+#include "game/battle/scene/side_steps.h"
+#include "game/battle/sim/army_act_check.h"
+#include "game/battle/ai/army_ai_queries.h"
+#include "game/data/state/battle_setup.h"
 #include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -28,12 +35,14 @@
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/battle/stratagem/stratagem_services.h"
+#include "game/data/state/master_data_load.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/render/manager/render_mgr.h"
 
 namespace {
 
 ModeServices g_services;
+BattleTaskOps g_taskOps;
 BattleSimServices g_simServices;
 BattleAiServices g_aiServices;
 StratagemServices g_stratagemServices;
@@ -136,6 +145,53 @@ void PlacePlayerAt(int32_t player, const hxgl::S_VECTOR4& point, float heading) 
   PlaceCameraBehind(player == 0 ? 0 : 1, point, heading);
 }
 
+// The army and side tasks' steps that the battle already has. The others
+// stay null until their owners exist (see InstallBattleTaskSteps below).
+void InstallBattleTaskSteps() {
+  g_taskOps = BattleTaskOps{};
+  // A summoned army that is disbanded leaves the reinforcement table as the
+  // table's own step would take it out.
+  g_taskOps.removeReinforcement = [](int32_t army) {
+    RemoveReinforcementArmy(GetReinforcementTable(), army, ReinforcementOps{});
+  };
+  g_taskOps.canEngage = [](int32_t army, int32_t playerArmy) {
+    const ArmyAiRecord* record = GetArmyAiRecord(army);
+    return record != nullptr && CanEngageArmy(*record, playerArmy);
+  };
+  // The side alerts gather the armies that may be handed a task.
+  g_taskOps.mayAct = [](int32_t army) { return CanArmyAct(army, false, false); };
+  // A held army's unit stands in its area when its place lies in ground the
+  // area's side counts as its own.
+  g_taskOps.unitInsideArea = [](int32_t area, int32_t unit) {
+    const BattleSimBlock* simulation = GetBattleSimBlock();
+    if (simulation == nullptr || unit < 0 || unit >= kBattleUnits) return true;
+    const hxgl::S_VECTOR4& at = simulation->units[unit].position;
+    const float point[4] = {at.x, at.y, at.z, at.w};
+    return IsPointInSideTerritory(point, area);
+  };
+  // Side 0 raises no alerts while a player's leading set-up slot is filled.
+  g_taskOps.leadingSlotFilled = [] {
+    const BattleSetup* setup = GetBattleSetup();
+    return FindSideSlot(0, setup) || FindSideSlot(1, setup);
+  };
+  g_taskOps.inFiveSlots = [](int32_t army) {
+    const BattleDataBlock* block = GetBattleDataBlock();
+    if (block == nullptr || army < 0 || army >= kBattleArmies) return false;
+    const int32_t side = block->armies[army].side;
+    return side >= 0 && side < kBattleDataSides && IsSideKeyArmy(block->sides[side], army);
+  };
+  InstallBattleTaskOps(&g_taskOps);
+}
+
+// The battle's tuning parameters are the entries of the game parameter
+// file (file 49), kept from start-up; an entry past its end, or no file,
+// is no parameter.
+bool ReadTuningParameter(int32_t entry, int32_t* out) {
+  if (out == nullptr || entry < 0 || static_cast<uint32_t>(entry) >= GetParameterBCount()) return false;
+  *out = GetParameterBThousandths(entry);
+  return true;
+}
+
 }  // namespace
 
 void InstallBattleScene() {
@@ -157,6 +213,7 @@ void InstallBattleScene() {
   g_simServices.isSplitScreen = &IsBattleSplitScreen;
   g_simServices.playerArmy = &BattlePlayerArmy;
   g_simServices.hasFreePassage = &HasFreePassage;
+  g_simServices.findAreaCellNear = &FindAreaCellNear;
   g_simServices.routeTableState = &GetRouteTableState;
   // An army taken off the field gives its groups back (both modes alike:
   // the units' own release is not built).
@@ -169,9 +226,10 @@ void InstallBattleScene() {
   g_simServices.placePlayerAt = &PlacePlayerAt;
   g_simServices.requestSideStratagem = &RequestSideStratagem;
   InstallBattleSimServices(&g_simServices);
-  // The tuning parameters, the battle objects and the army event queue
-  // have no owner yet: their members keep the defaults.
+  // The battle objects and the army event queue have no owner yet: their
+  // members keep the defaults.
   g_aiServices.playerRecord = &ReadAiPlayerRecord;
+  g_aiServices.tuningParameter = &ReadTuningParameter;
   g_aiServices.handleGroupDefeat = [](int32_t group, int32_t defeaterGroup, bool quiet) {
     HandleGroupDefeat(CurrentUnitDefeatScope(), group, defeaterGroup, quiet);
   };
@@ -232,4 +290,5 @@ void InstallBattleScene() {
   EscortOps escorts;
   escorts.unitLinkedItem = [](int32_t unit) { return GetUnitLinkedValue(GetCurrentBattlePlayerBlock(), unit); };
   InstallEscortOps(&escorts);
+  InstallBattleTaskSteps();
 }

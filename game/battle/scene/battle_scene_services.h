@@ -24,9 +24,44 @@ struct BattleSceneServices {
   bool (*preBattleMenuClosed)() = [] { return true; };
   // The in-battle info menu reports itself active. Awaits the info menu.
   bool (*infoMenuActive)() = [] { return false; };
+  // The pre-battle menu made ready when the stage has loaded: the battle
+  // map window's set-up, the info menu attached to the frame's child
+  // windows (with the two-player flag) and, with `open`, shown modal.
+  // Awaits the in-battle info menu; absent: no menu, and
+  // preBattleMenuClosed lets the loading go on.
+  void (*preparePreBattleMenu)(bool twoPlayers, bool open) = nullptr;
+  // The in-battle menu opened when the battle pauses; with `modal` (the
+  // menu was not active yet) it is shown modal and the pads' input
+  // switches are cleared. Awaits the info menu; absent: the pause shows
+  // no menu.
+  void (*openInfoMenu)(bool modal) = nullptr;
+  // The in-battle menu closed on the way back to the battle, its modal
+  // state released (the pads' input switches set again). Awaits the info
+  // menu.
+  void (*closeInfoMenu)() = nullptr;
+  // Writes a player's officer (player 0 or 1) into the current battle
+  // slot (0..28) of the battle state block; run when the preparation is
+  // asked for under game-mode flag 0x400. Awaits the battle state block's
+  // slot part; absent: nothing is written.
+  void (*storeBattleSlotOfficer)(int32_t player, int16_t officer) = nullptr;
+  // The info menu's per-frame close check, run after every phase's step.
+  // Awaits the info menu.
+  void (*infoMenuCloseCheck)() = nullptr;
+  // The demo system's step while an event scene plays over the battle
+  // (phase 7 under game-mode flag 0x80000). Awaits the event and demo
+  // scenes; absent: the event phase only waits for its flags to change.
+  void (*updateDemoSystem)() = nullptr;
   // The event layer allows a pause now. Awaits the event scenes: with no
   // event running, a pause is always allowed.
   bool (*eventAllowsPause)() = [] { return true; };
+
+  // An online battle fell back to one player (FallBackToOnePlayer): the
+  // event-message word and the HUD's visibility word cleared, the first
+  // view's gauge part given index -1 and hidden, and bit 0x100 set in the
+  // simulation's state word. Awaits the event messages, the HUD's gauge
+  // part and the simulation's state word; absent: only the request and
+  // the player count change.
+  void (*dropSecondPlayer)() = nullptr;
 
   // ---- the battle save (battle_save_sections.h, battle_resume.h)
   // Each null member is absent: its part of a save stays cleared and a
@@ -89,9 +124,14 @@ struct BattleSceneServices {
   void (*stepBases)(BattleDataBlock* block) = nullptr;
   void (*updateOfficers)(BattleDataBlock* block) = nullptr;
   void (*stepBattleDataMain)(BattleDataBlock* block) = nullptr;
-  // The application's busy test (TestAppBusyState). Awaits the shell;
-  // absent: never busy.
+  // The application's busy test (TestAppBusyState); the begin step
+  // syncs no switch while it holds. Awaits the shell; absent: never busy.
   bool (*appBusy)() = nullptr;
+
+  // ---- the battle's switches (switch_table.h)
+  // Refreshes the stage object (id 0..199) of a switch that was applied.
+  // Awaits the stage set's objects; absent: no object is refreshed.
+  void (*refreshSwitchObject)(int32_t object) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

@@ -7,6 +7,9 @@
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/hud_reset.h"
+#include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -37,6 +40,17 @@ void AddMarkerInfluenceObject(const hxgl::S_VECTOR4& position, float radius, uin
   AddMaskedGridObject(&set->influenceLayer, position, cells, cells, flags, lifetime);
 }
 
+// Once a frame, whatever the number of views: the marks, the alert hold
+// and the held radars of the HUD views.
+void StepBattleRadarMarkers() {
+  HudObjectTable* table = GetHudObjectTable();
+  RadarRenderer* renderer = table != nullptr ? table->radarRenderer : nullptr;
+  Radar* const* radars = table != nullptr ? table->radars : nullptr;
+  const auto modeByte = GetHudServices().battleModeByte;
+  StepRadarMarkers(renderer, radars, GetHudViewCount(), GetCurrentTicksPerFrame(),
+                   modeByte != nullptr ? modeByte() : 0);
+}
+
 }  // namespace
 
 void UpdateBattleSystems() {
@@ -49,13 +63,11 @@ void UpdateBattleSystems() {
 
   // 3. The stratagem runner: the board's records started, watched, fired
   //    and concluded.
-  StepStratagemBoard(GetStratagemBoard(), GetCurrentTicksPerFrame());
+  StepStratagemInstances(GetStratagemBoard(), GetCurrentTicksPerFrame());
   //    The two battle maps' pings and marker blinks age with the frame,
-  //    after the script and the stratagems have placed this frame's (the
-  //    radar takes this over once it steps its own renderer).
-  for (int32_t view = 0; view < kBattleMapViews; ++view) {
-    StepMapMarks(GetPublishedBattleMapView(view), GetCurrentTicksPerFrame());
-  }
+  //    after the script and the stratagems have placed this frame's, with
+  //    the radars' shared timers (the HUD's radars, while the HUD exists).
+  StepBattleRadarMarkers();
 
   // 4. The vision map, then its influence and object layers: each marks
   //    where its objects stood at its last refresh and fetches where they

@@ -3,8 +3,16 @@
 // run in their fixed order (the unit queues, the army runtime records, the
 // AI army and pair steps, the event postings, the battle constants). A
 // null member is a step not built yet: that step is not done, a null test
-// never holds and a null value reads as written at the member. No owner
-// installs a set yet; tests install fakes through InstallBattleTaskOps.
+// never holds and a null value reads as written at the member. The battle
+// scene installs its set at start-up (InstallBattleScene,
+// battle_scene_install.h): the reinforcement table's removal, the AI's
+// engage test, the act test of the side alerts, the side territory test of
+// a held army's units, the players' leading set-up slots and the side's
+// key armies. The side task's counter, strength, level, income and timer
+// steps stay null: their side_steps.h forms run every frame from the
+// battle's update (StepBattleSides), and a second run here would count
+// twice. Every other member waits for its owner. Tests install fakes
+// through InstallBattleTaskOps.
 //
 // Threads: the thread that steps the scene, inside the battle task
 // schedule.

@@ -3,13 +3,23 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/script/battle_tables.h"
 
 namespace {
 
+// The entries' second byte that puts a switch under the begin step's sync.
+constexpr uint8_t kSwitchSyncedAtBegin = 1;
+// Object ids from here on name no stage object.
+constexpr uint8_t kNoSwitchObject = 200;
+// Game-mode flag (A) under which the begin step's sync only marks the
+// switches pending.
+constexpr uint32_t kModeSwitchesDeferred = 0x8000u;
+
 void ApplySwitch(const StageObjectTableEntry& entry, BattleDataBlock* block) {
-  // The stage object of an entry below 200 is refreshed here; the stage
-  // set's objects are not built.
+  if (entry.object < kNoSwitchObject) {
+    if (auto refresh = GetBattleSceneServices().refreshSwitchObject) refresh(entry.object);
+  }
   if (entry.eventBit != kNoEventBit) {
     const uint32_t bit = 1u << (entry.eventBit % kBattleEventBits);
     block->eventBits = entry.on != 0 ? block->eventBits | bit : block->eventBits & ~bit;
@@ -39,6 +49,20 @@ void ApplyPendingSwitches(StageObjectTable* table, BattleDataBlock* block) {
       if (index < kStageObjectGroups * kStageObjectEntries) {
         ApplySwitch(table->entries[index / kStageObjectEntries][index % kStageObjectEntries], block);
       }
+    }
+  }
+}
+
+void SyncSwitchStates(StageObjectTable* table, BattleDataBlock* block) {
+  if (table == nullptr || block == nullptr) return;
+  const bool deferred = TestGameModeFlags(kModeSwitchesDeferred, 0);
+  for (int32_t n = 0; n < kStageObjectEntries; ++n) {
+    const StageObjectTableEntry& entry = table->entries[0][n];
+    if (entry.byte1 != kSwitchSyncedAtBegin) continue;
+    if (deferred) {
+      table->pending[n / 8] |= uint64_t{1} << (n % 8);
+    } else {
+      ApplySwitch(entry, block);
     }
   }
 }

@@ -8,6 +8,10 @@
 //
 // The table lives with the battle tables (GetBattleTables): each battle
 // files' load clears and fills it, and the battle's release clears it.
+//
+// A switch's stage object (an object id below 200) is refreshed through
+// BattleSceneServices::refreshSwitchObject, which waits for the stage
+// set's objects: until they exist no object is refreshed.
 
 #include <cstdint>
 
@@ -23,9 +27,18 @@ StageObjectTable* GetSwitchTable();
 // resumed battle keeps the state it saved). Otherwise every pending entry,
 // word by word and bit by bit from bit 0, is cleared from the pending set
 // and applied to `block` (entry 8 x word + bit of the 600 read as one
-// run): its event bit (modulo 32) set or cleared, then its route link
-// changes made on both ends of each link (ApplyRouteLinkEdits, which
-// restarts the route tables' build when a link opened or closed). The
-// stage object of an entry is not refreshed: the stage
-// set's objects are not built.
+// run): its stage object refreshed, its event bit (modulo 32) set or
+// cleared, then its route link changes made on both ends of each link
+// (ApplyRouteLinkEdits, which restarts the route tables' build when a link
+// opened or closed).
 void ApplyPendingSwitches(StageObjectTable* table, BattleDataBlock* block);
+
+// The switches brought into the state the battle's files give them when
+// the battle begins (the scene's begin step runs it, except in a resumed
+// battle, which keeps what it saved, and while the application is busy).
+// Each of the first 200 entries whose second byte is 1, in entry order:
+// while game-mode flag 0x8000 (A) is set it is only marked pending (bit
+// n mod 8 of pending word n / 8), for the route preparation to apply;
+// otherwise it is applied at once as a pending one would be. Nothing
+// without a table or a block.
+void SyncSwitchStates(StageObjectTable* table, BattleDataBlock* block);

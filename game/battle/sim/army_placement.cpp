@@ -10,6 +10,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
@@ -105,14 +106,8 @@ bool IsCellEnterableToward(const BattleGridCell& cell, int32_t x, int32_t z, int
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(c);
   if (work == nullptr || record == nullptr || c < 0 || c >= kBattleNoRouteNode) return false;
   if (!IsCellFreeForNode(x, z, *work, c, false)) return false;
-  int32_t slot = kRouteNodeLinks;
-  for (int32_t k = 0; k < kRouteNodeLinks; ++k) {
-    if (record->links[k][kRouteLinkNodeByte] == p) {
-      slot = k;
-      break;
-    }
-  }
-  if (slot == kRouteNodeLinks) return false;
+  const int32_t slot = FindSlotByKindByte(record, p);
+  if (slot == kRouteNoLinkSlot) return false;
   const uint8_t mask = cell.routeNodes[0] == c ? cell.baseBytes[0] : cell.baseBytes[1];
   if ((mask & (1u << slot)) == 0) return false;
   int32_t ax = x;

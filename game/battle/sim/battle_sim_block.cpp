@@ -117,6 +117,7 @@ void ConstructSimBlock(BattleSimBlock* block) {
   for (AiRequestRecord& request : block->requests.firstSecondary) ResetAiRequest(&request);
   for (AiRequestRecord& request : block->requests.secondSecondary) ResetAiRequest(&request);
   ResetRouteCache(&block->routeCache);
+  ResetCrossingCellCache(&block->crossingCells);
   block->armyContext = ArmyAiContext{};
   block->groupContext = GroupAiContext{};
   block->behaviour.current = nullptr;
@@ -142,6 +143,7 @@ void ResetBattleSimBlock(BattleSimBlock* block) {
   for (int32_t i = 0; i < kSimBases; ++i) InitBaseAiRecord(&block->bases[i], i);
   ResetRequestArea(&block->requests);
   ResetRouteCache(&block->routeCache);
+  ResetCrossingCellCache(&block->crossingCells);
   for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
   ResetUnitRuntimeList(block);
   UseSimListStorage(&block->mountList, block->mountListStorage, kSimMounts);

@@ -24,6 +24,7 @@
 #include "engine/core/math/vector4.h"
 #include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/crossing_cell_cache.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/sim_constants.h"
@@ -281,6 +282,11 @@ struct BattleSimBlock {
   uint8_t nodeSideMasks[kSimRouteNodes];
   AiRequestArea requests;
   RouteCache routeCache;
+  // The crossing-cell and between-cells rings of the main-thread movers
+  // (the unit step and the mount step). Main thread only, without locks:
+  // the "ThreadUpdateAlgo" worker's group and army AI keeps no rings and
+  // must never be handed these.
+  CrossingCellCache crossingCells;
   ArmyAiContext armyContext;
   GroupAiContext groupContext;
   BehaviourContext behaviour;
@@ -318,7 +324,8 @@ void InitSimBlock();
 // The same on `block`, whichever block is current: what a battle's records'
 // set-up runs again when the battle is prepared anew (the AI records, unit
 // runtime records, mounts, spawn spots, base AI records, requests, route
-// cache and gather slots back to their new-battle values, the unit list
+// cache, the crossing-cell rings and gather slots back to their new-battle
+// values, the unit list
 // emptied, both player slots set up with one draw each). Nothing without
 // a block.
 void ResetBattleSimBlock(BattleSimBlock* block);

@@ -9,6 +9,7 @@
 
 #include "engine/core/math/vector4.h"
 
+struct BattleSimBlock;
 struct RouteTableState;
 struct SidePlanRecord;
 
@@ -140,6 +141,18 @@ struct BattleSimServices {
   // Default: no passage.
   bool (*hasFreePassage)(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t area) =
       [](const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&, int32_t) { return false; };
+  // The cell of `area` next to `fromArea` nearest to the reference cells
+  // (x, z) and (x2, z2), over `work`'s cell planes (the battle scene's
+  // area cell search, installed by the battle scene; the crossing rings'
+  // misses ask it). Default: none, (x, z) and false.
+  bool (*findAreaCellNear)(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t area, int32_t fromArea,
+                           int32_t x, int32_t z, int32_t x2, int32_t z2, bool strict) =
+      [](const BattleSimBlock&, int32_t* outX, int32_t* outZ, int32_t, int32_t, int32_t x, int32_t z, int32_t,
+         int32_t, bool) {
+        *outX = x;
+        *outZ = z;
+        return false;
+      };
   // The main-thread simulation's shared approach distance; false without
   // one. Awaits its owner: none.
   bool (*sharedApproachDistance)(float* out) = [](float*) { return false; };

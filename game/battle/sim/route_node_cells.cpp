@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/route_node_steps.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int32_t kSide = kBattleGridSide;
 constexpr uint8_t kShapeShared = 5;
-constexpr int32_t kNoSlot = kRouteNodeLinks;
+constexpr int32_t kNoSlot = kRouteNoLinkSlot;
 
 bool InGrid(int32_t v) { return v >= 0 && v < kSide; }
 
@@ -27,12 +28,7 @@ bool IsMarked(const BattleSimBlock& work, int32_t plane, int32_t x, int32_t z) {
 
 // The first of the node's link slots naming `to`; 8 when none does.
 int32_t SlotToward(int32_t node, int32_t to) {
-  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
-  if (record == nullptr) return kNoSlot;
-  for (int32_t slot = 0; slot < kRouteNodeLinks; ++slot) {
-    if (record->links[slot][kRouteLinkNodeByte] == to) return slot;
-  }
-  return kNoSlot;
+  return FindSlotByKindByte(GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0), to);
 }
 
 // The link mask of the cell's part that belongs to `node`: byte 2 for its
@@ -146,8 +142,13 @@ bool IsRouteNodeCellUsable(int32_t x, int32_t z, const RouteNodeCellSearch& sear
                              search.strict);
 }
 
-bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
-                           int32_t refX, int32_t refZ, bool accept, bool strict) {
+namespace {
+
+// The usable cell of `node`'s cell list (opening onto `neighbour`) with the
+// smallest sum of axis distances to the reference cells (the first of equal
+// ones); the first reference cell itself at once when usable.
+bool FindUsableCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
+                        const int32_t (*refs)[2], int32_t refCount, bool accept, bool strict) {
   const BattleRouteNodeRecord* record = GetRouteNodeRecord(node >= 0 && node < kBattleRouteNodes ? node : 0);
   const RouteNodeCellSearch search{&work, node, neighbour, SlotToward(node, neighbour), accept, strict};
   float best = std::numeric_limits<float>::max();
@@ -161,12 +162,15 @@ bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* o
     const int32_t x = record->cells[i] & (kSide - 1);
     const int32_t z = (record->cells[i] >> 7) & (kSide - 1);
     if (!IsRouteNodeCellUsable(x, z, search)) continue;
-    if (x == refX && z == refZ) {
+    if (x == refs[0][0] && z == refs[0][1]) {
       *outX = x;
       *outZ = z;
       return true;
     }
-    const float d = std::fabs(static_cast<float>(refX - x)) + std::fabs(static_cast<float>(refZ - z));
+    float d = 0.0f;
+    for (int32_t k = 0; k < refCount; ++k) {
+      d += std::fabs(static_cast<float>(refs[k][0] - x)) + std::fabs(static_cast<float>(refs[k][1] - z));
+    }
     if (d < best) {
       best = d;
       bestX = x;
@@ -174,9 +178,24 @@ bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* o
       found = true;
     }
   }
-  *outX = found ? bestX : refX;
-  *outZ = found ? bestZ : refZ;
+  *outX = found ? bestX : refs[0][0];
+  *outZ = found ? bestZ : refs[0][1];
   return found;
+}
+
+}  // namespace
+
+bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
+                           int32_t refX, int32_t refZ, bool accept, bool strict) {
+  const int32_t refs[1][2] = {{refX, refZ}};
+  return FindUsableCellNear(work, outX, outZ, node, neighbour, refs, 1, accept, strict);
+}
+
+bool FindRouteNodeCellNearPair(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node,
+                               int32_t neighbour, int32_t x, int32_t z, int32_t x2, int32_t z2, bool accept,
+                               bool strict) {
+  const int32_t refs[2][2] = {{x, z}, {x2, z2}};
+  return FindUsableCellNear(work, outX, outZ, node, neighbour, refs, 2, accept, strict);
 }
 
 // ------------------------------------------------------------- goal cells

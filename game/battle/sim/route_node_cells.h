@@ -70,6 +70,13 @@ bool IsRouteNodeCellUsable(int32_t x, int32_t z, const RouteNodeCellSearch& sear
 bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t neighbour,
                            int32_t refX, int32_t refZ, bool accept, bool strict);
 
+// FindRouteNodeCellNear with two reference cells (x, z) and (x2, z2): the
+// distance is the sum of both cells' axis distances; (x, z) itself is
+// taken at once when usable; with none, (x, z) and false.
+bool FindRouteNodeCellNearPair(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node,
+                               int32_t neighbour, int32_t x, int32_t z, int32_t x2, int32_t z2, bool accept,
+                               bool strict);
+
 // The spiral of grid cell offsets (dx, dz) the near-cell searches walk,
 // nearest rings first.
 inline constexpr int32_t kGridCellSpiralLength = 37;

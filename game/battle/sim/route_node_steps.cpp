@@ -20,10 +20,8 @@ bool IsNode(int32_t node) { return node >= 0 && node < kNodes; }
 
 // The first of the node's link slots naming `to`; null when none does.
 const uint8_t* FirstLinkTo(const BattleRouteNodeRecord& node, int32_t to) {
-  for (const uint8_t* link : node.links) {
-    if (link[kRouteLinkNodeByte] == to) return link;
-  }
-  return nullptr;
+  const int32_t slot = FindSlotByKindByte(&node, to);
+  return slot < kRouteNoLinkSlot ? node.links[slot] : nullptr;
 }
 
 bool LinkUsable(const uint8_t* link, int32_t table) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 
 namespace {
@@ -319,10 +320,8 @@ int32_t FindNearestBaseByRoute(BattleDataBlock* block, RouteTableState* state, i
 namespace {
 
 uint8_t* FirstLinkTo(BattleRouteNodeRecord* node, int32_t to) {
-  for (uint8_t* link : node->links) {
-    if (link[kLinkNode] == to) return link;
-  }
-  return nullptr;
+  const int32_t slot = FindSlotByKindByte(node, to);
+  return slot < kRouteNoLinkSlot ? node->links[slot] : nullptr;
 }
 
 // A byte counts as a change when it turns to or from 0.

@@ -96,7 +96,7 @@ void WaitSortGroupUnit(SortGroupUnitWork* work) {
   if (work != nullptr) work->worker.WaitIdle();
 }
 
-void StopSortGroupUnitWorker(SortGroupUnitWork* work) {
+void StopSortWorker(SortGroupUnitWork* work) {
   if (work != nullptr) work->worker.Stop();
 }
 

@@ -186,7 +186,7 @@ bool StartSortGroupUnitThread(SortGroupUnitWork* work);
 void WaitSortGroupUnit(SortGroupUnitWork* work);
 // Waits for the worker and ends its thread. The record must not be freed
 // before this.
-void StopSortGroupUnitWorker(SortGroupUnitWork* work);
+void StopSortWorker(SortGroupUnitWork* work);
 
 // --------------------------------------------------------------- publishing ---
 

@@ -723,6 +723,70 @@ bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   return SeizeBase(board, index, entry, 60);
 }
 
+namespace {
+
+constexpr int32_t kSummonLifetimeEntry = 21;
+constexpr float kRadiansToDegrees = 57.29578f;
+
+}  // namespace
+
+bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  EffectContext c;
+  if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
+  const StratagemServices& services = GetStratagemServices();
+  const int32_t value = c.Parameter(1);
+  // The template is checked before a slot of the pool is taken, so that a
+  // summon that cannot be deployed takes none: a template that names no
+  // group, or more groups than the battle has free, would leave an army
+  // on the field without soldiers.
+  BattleOrderEntry summoned{};
+  if (!services.summonTemplate(value, &summoned)) return false;
+  const int32_t needed = CountTemplateGroups(summoned);
+  if (needed == 0 || c.block->freeGroups.count < needed) return false;
+  const int32_t slot = services.allocSummonSlot();
+  if (slot < 0 || slot >= kSummonSlots) return false;
+  const int32_t army = kFirstSummonedArmy + slot;
+  BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr) return false;
+
+  // What is left of the slot's last summon gives its units back first.
+  int32_t groups[kArmyGroupListCapacity];
+  const int32_t groupCount = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
+  std::copy(record->groupList, record->groupList + groupCount, groups);
+  for (int32_t g = 0; g < groupCount; ++g) ReleaseGroupMembers(groups[g]);
+
+  // It faces the way the caster faces (the template's heading is in
+  // degrees) and stands at the stratagem's point.
+  const float heading = c.caster != nullptr ? c.caster->angle : 0.0f;
+  *OrderEntryWordAt(&summoned, kOrderWordDirection) = static_cast<int32_t>(heading * kRadiansToDegrees);
+  const hxgl::S_VECTOR4& p = c.record->point;
+  const int32_t place[2] = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.z)};
+  if (!DeployArmyAt(army, c.record->side, summoned, 0, place)) return false;
+  // The summon's flag is the special list's bit of the second flag word
+  // (bit 1 of the first word would take the army out of play at once), so
+  // a later change of side moves it between the special lists.
+  record->flagsB |= kArmyOnSpecialList;
+
+  int32_t lifetime = 0;
+  if (!GetBattleAiServices().tuningParameter(kSummonLifetimeEntry, &lifetime)) lifetime = 0;
+  StratagemSummonRecord summon{};
+  summon.side = c.record->side;
+  summon.value = value;
+  summon.slot = slot;
+  summon.army = army;
+  summon.lifetimeTicks = lifetime / 1000 * kTicksPerSecond;
+  summon.point = p;
+  services.storeSummonRecord(summon);
+
+  // The summoned army joins its side's special armies once.
+  BattleByteList<kSideSpecialListCapacity>& list = c.block->sides[c.record->side].specialArmies;
+  if (std::find(list.entries, list.entries + list.Size(), static_cast<uint8_t>(army)) == list.entries + list.Size()) {
+    list.Add(army);
+  }
+  c.record->battleObject = kFirstSummonedArmy + index;
+  return false;
+}
+
 // ------------------------------------------------------------------- allies
 
 namespace {

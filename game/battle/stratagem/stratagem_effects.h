@@ -8,7 +8,7 @@
 // its effect at once and answers whether it left a timed effect that the
 // conclusion undoes (only the base fire, kind 5, and the side's timed
 // value, kind 58). A handler never fails: a missing caster, target or base
-// makes it do nothing for that entry. They run inside FireStratagem on the
+// makes it do nothing for that entry. They run inside ExecuteStratagem on the
 // thread that steps the battle frame, before the AI worker is kicked; the
 // AI requests they post are claimed by the worker in its next step.
 
@@ -97,6 +97,15 @@ bool ReviveBaseGarrisonEffect(StratagemBoard* board, int32_t record, int32_t ent
 // record's base, and the players' commands on it are settled.
 bool SeizeBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
 bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t record, int32_t entry);
+
+// Kind 37: an army of the summon pool (242 + the slot taken) for the
+// casting side, from the template of parameter 1: its groups' units
+// released, deployed at the record's point facing the caster's heading,
+// flagged as a special-list army, its summon record stored (lifetime battle
+// parameter 21 in seconds) and listed among the side's special armies;
+// the record's target record becomes 242 + the record index. Nothing
+// without a free slot or a template.
+bool SummonArmyEffect(StratagemBoard* board, int32_t record, int32_t entry);
 
 // ------------------------------------------------------------------- allies
 // The allies these hand a task are the casting side's armies on the field

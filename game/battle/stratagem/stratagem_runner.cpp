@@ -36,6 +36,7 @@ struct HandlerTable {
     handlers[33] = WeatherEffect;
     handlers[34] = PlaceStratagemObject;
     handlers[35] = ReviveBaseGarrisonEffect;
+    handlers[37] = SummonArmyEffect;
     handlers[39] = BindStratagemToBase;
     handlers[40] = RoutEnemyArmies;
     handlers[45] = FillPlayerGauge;
@@ -60,7 +61,7 @@ struct HandlerTable {
 };
 constexpr HandlerTable kEffectHandlers{};
 
-void WatchGathering(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
+void TriggerOfficerStratagem(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
   switch (CheckGatheringTime(board, index)) {
     case 0: {
       if (IsSide(record.side)) board->remainingSeconds[record.side] = -1;
@@ -81,7 +82,7 @@ void WatchGathering(StratagemBoard* board, int32_t index, ActiveStratagem& recor
     case 2:
       ReleaseChosenArmies(board, index);
       ClearGatheringMarks(board, index);
-      FireStratagem(board, index);
+      ExecuteStratagem(board, index);
       return;
     default:
       return;
@@ -97,7 +98,7 @@ void WatchTrap(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
       if (StartStratagemScene(board, index)) return;
       [[fallthrough]];
     case 2:
-      FireStratagem(board, index);
+      ExecuteStratagem(board, index);
       return;
     default:
       return;
@@ -108,6 +109,15 @@ void WatchTrap(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
 
 StratagemEffectHandler StratagemEffectHandlerOf(int32_t kind) {
   return kind >= 0 && kind < kStratagemEffectKinds ? kEffectHandlers.handlers[kind] : nullptr;
+}
+
+bool RunStratagemEffect(StratagemBoard* board, int32_t index, int32_t entry) {
+  const ActiveStratagem* record = GetActiveStratagem(board, index);
+  if (record == nullptr || entry < 0 || entry >= kStratagemRowEffects) return false;
+  const StratagemEffectRecord* row = GetStratagemRow(record->stratagem);
+  if (row == nullptr) return false;
+  const StratagemEffectHandler handler = StratagemEffectHandlerOf(StratagemRowEffect(row, entry).kind);
+  return handler != nullptr && handler(board, index, entry);
 }
 
 int32_t CollectStratagemTargets(StratagemBoard* board, int32_t index, int32_t* out, int32_t capacity) {
@@ -149,7 +159,7 @@ int32_t CollectStratagemTargets(StratagemBoard* board, int32_t index, int32_t* o
   return count;
 }
 
-void FireStratagem(StratagemBoard* board, int32_t index) {
+void ExecuteStratagem(StratagemBoard* board, int32_t index) {
   ActiveStratagem* record = GetActiveStratagem(board, index);
   if (record == nullptr) return;
   const StratagemEffectRecord* row = GetStratagemRow(record->stratagem);
@@ -171,9 +181,8 @@ void FireStratagem(StratagemBoard* board, int32_t index) {
 
   board->noticePosted = 0;
   bool timed = false;
-  for (int32_t e = 0; e < kStratagemRowEffects && row != nullptr; ++e) {
-    const StratagemEffectHandler handler = StratagemEffectHandlerOf(StratagemRowEffect(row, e).kind);
-    if (handler != nullptr && handler(board, index, e)) timed = true;
+  for (int32_t e = 0; e < kStratagemRowEffects; ++e) {
+    if (RunStratagemEffect(board, index, e)) timed = true;
   }
 
   const int32_t notice = StratagemNoticeMode(row);
@@ -208,18 +217,18 @@ void FireStratagem(StratagemBoard* board, int32_t index) {
   }
 }
 
-void WatchWaitingStratagem(StratagemBoard* board, int32_t index) {
+void TriggerStratagem(StratagemBoard* board, int32_t index) {
   ActiveStratagem* record = GetActiveStratagem(board, index);
   if (record == nullptr) return;
   const int32_t mode = StratagemActivationMode(GetStratagemRow(record->stratagem));
   if (mode == kActivateGathering) {
-    WatchGathering(board, index, *record);
+    TriggerOfficerStratagem(board, index, *record);
   } else if (mode == kActivateTrap) {
     WatchTrap(board, index, *record);
   }
 }
 
-void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks) {
+void StepStratagemInstances(StratagemBoard* board, int32_t frameTicks) {
   if (board == nullptr) return;
   const int32_t ticks = frameTicks > 0 ? frameTicks : 1;
   for (int32_t i = 0; i < kStratagemRecords; ++i) {
@@ -240,7 +249,7 @@ void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks) {
         MarkItemSlotUsed(board, i);
         const int32_t mode = StratagemActivationMode(GetStratagemRow(record.stratagem));
         if (mode == kActivateAtOnce) {
-          FireStratagem(board, i);
+          ExecuteStratagem(board, i);
         } else if (mode == kActivateGathering) {
           GatherWithdrawingArmies(board, i);
           MarkGatheringBases(board, i);
@@ -259,7 +268,7 @@ void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks) {
         // own timer.
         if (record.timer > 0) record.timer -= ticks;
         if (record.timer <= 0) {
-          WatchWaitingStratagem(board, i);
+          TriggerStratagem(board, i);
           if (record.timer <= 0) record.timer = kStratagemWatchTicks;
         }
         break;

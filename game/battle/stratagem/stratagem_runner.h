@@ -19,6 +19,10 @@ inline constexpr int32_t kStratagemEffectKinds = 70;
 // The handler of effect kind `kind`; null for a kind without one (its
 // entry then does nothing) and for kinds outside 0..69.
 StratagemEffectHandler StratagemEffectHandlerOf(int32_t kind);
+// Runs effect entry `entry` (0..2) of record `record`'s row through its
+// kind's handler: whether it left a timed effect (false for a kind without
+// a handler, a record without a row or another entry).
+bool RunStratagemEffect(StratagemBoard* board, int32_t record, int32_t entry);
 
 // Ticks between two watches of a waiting record (the first watch comes in
 // the frame after it starts waiting).
@@ -26,11 +30,11 @@ inline constexpr int32_t kStratagemWatchTicks = 60;
 
 // One frame of the board (`frameTicks` ticks, 1 or 2). Nothing for a null
 // board.
-void StepStratagemBoard(StratagemBoard* board, int32_t frameTicks);
+void StepStratagemInstances(StratagemBoard* board, int32_t frameTicks);
 // One watch of waiting record `record` by its row's activation mode.
-void WatchWaitingStratagem(StratagemBoard* board, int32_t record);
+void TriggerStratagem(StratagemBoard* board, int32_t record);
 // Fires record `record`.
-void FireStratagem(StratagemBoard* board, int32_t record);
+void ExecuteStratagem(StratagemBoard* board, int32_t record);
 // The armies whose army timer record `record`'s firing sets (index order,
 // at most `capacity`); their count. Timers 22..24: every army of the
 // casting side on the field. Other timers (but 19): the caster for target

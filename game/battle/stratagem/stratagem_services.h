@@ -11,6 +11,21 @@
 #include "engine/core/math/vector4.h"
 
 struct AiRequestRecord;
+struct BattleOrderEntry;
+
+// A summoned army's record in the battle's summon pool: the casting side,
+// the effect's value, the pool slot, the army (242 + slot), its lifetime
+// in ticks and where it was summoned.
+struct StratagemSummonRecord {
+  int32_t side;
+  int32_t value;
+  int32_t slot;
+  int32_t army;
+  int32_t lifetimeTicks;
+  hxgl::S_VECTOR4 point;
+};
+inline constexpr int32_t kSummonSlots = 8;
+inline constexpr int32_t kFirstSummonedArmy = 242;
 
 struct StratagemServices {
   // The stage's fire ring: the next entry (cursor + 1 mod 40) placed and
@@ -91,8 +106,10 @@ struct StratagemServices {
   void (*restoreGroup)(int32_t group) = [](int32_t) {};
   // Whether item slot `slot`'s stratagem of army `army` can be used now,
   // aimed at `point` (null: wherever it finds its target): the battle
-  // scene's test of the stratagem's levels, army counts and targets.
-  // Default: no battle scene, no target.
+  // scene's test of the stratagem's levels, army counts and targets. The
+  // battle scene installs its least form, which awaits those three rules:
+  // a slot naming a stratagem row passes, and the runner's own target
+  // checks decide what a cast does. Default: no battle scene, no target.
   bool (*hasStratagemTarget)(int32_t slot, int32_t army, const hxgl::S_VECTOR4* point) =
       [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return false; };
   // Whether the battle keeps stratagem `stratagem` from the computer's
@@ -138,6 +155,14 @@ struct StratagemServices {
   // flags 1, 2 and 4 clear). Awaits the battle data's group pruning:
   // nothing pruned.
   void (*pruneArmyGroup)(int32_t army) = [](int32_t) {};
+  // The battle's summon pool: a free slot (0..7) taken, -1 when none; the
+  // template a summon of effect value `value` deploys its army from
+  // (false without one); a filled summon record stored in its slot. Await
+  // the battle data's summon pool and its templates: no slot, no template,
+  // nothing stored, so nothing is summoned.
+  int32_t (*allocSummonSlot)() = [] { return int32_t{-1}; };
+  bool (*summonTemplate)(int32_t value, BattleOrderEntry* out) = [](int32_t, BattleOrderEntry*) { return false; };
+  void (*storeSummonRecord)(const StratagemSummonRecord& record) = [](const StratagemSummonRecord&) {};
 };
 
 // The set in place: the installed one, else the defaults.

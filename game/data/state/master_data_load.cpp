@@ -224,6 +224,7 @@ float GetParameterB(int32_t i) {
   return static_cast<float>(Entry(g_fixed.b, g_fixed.bCount, i)) / 1000.0f;
 }
 int32_t GetParameterBInt(int32_t i) { return static_cast<int32_t>(GetParameterB(i)); }
+int32_t GetParameterBThousandths(int32_t i) { return Entry(g_fixed.b, g_fixed.bCount, i); }
 uint32_t GetParameterACount() { return g_fixed.aCount; }
 uint32_t GetParameterBCount() { return g_fixed.bCount; }
 

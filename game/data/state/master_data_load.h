@@ -78,6 +78,9 @@ int32_t GetParameterAInt(int32_t i);
 int32_t GetParameterAThousandths(int32_t i);
 float GetParameterB(int32_t i);
 int32_t GetParameterBInt(int32_t i);
+// Entry i of file 49 as stored, in thousandths; 0 without the file or for
+// an i outside it (GetParameterBCount tells the two apart).
+int32_t GetParameterBThousandths(int32_t i);
 // Entries the file holds; 0 without it.
 uint32_t GetParameterACount();
 uint32_t GetParameterBCount();

@@ -68,11 +68,21 @@ bool CGimmickBreakGateBasic::GetSaveState(GimmickSaveRecord* out) {
 
 bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
+  // A record of no state a gate can be in, or with durabilities that are
+  // not numbers, is refused before it changes anything.
+  const int32_t saved = record->words[0];
+  if (saved < kStateOpen || saved > kStateSealed || !std::isfinite(record->GetFloat(2)) ||
+      !std::isfinite(record->GetFloat(3))) {
+    return false;
+  }
   durability = record->GetFloat(2);
   previousDurability = maximumDurability = record->GetFloat(3);
   if (owner != nullptr) owner->battleWord = record->words[1];
-  const bool ok = SetState(record->words[0]);
+  const bool ok = SetState(saved);
   if (state != kStateDestroyed) CheckBreakGateDamage(true);
+  // Showing a damage stage poses and blocks the leaves as closed; an open
+  // gate takes its open pose back.
+  if (state == kStateOpen) SetClosure(0.0f, 0.0f);
   return ok;
 }
 
@@ -145,7 +155,7 @@ void CGimmickBreakGateBasic::SetClosure(float visualRatio, float collisionRatio)
     RebuildPartMatrix(p);
     UpdatePartBounds(p);
     // A hidden leaf (a broken stage's) stays without collision.
-    SetLeafCollision(p, closed && (p->flags & kStagePartHidden) == 0);
+    SetPartCollision(p, closed && (p->flags & kStagePartHidden) == 0);
     if (together) {
       SyncPartCollision(p, &p->worldMatrix);
     } else {
@@ -163,7 +173,17 @@ void CGimmickBreakGateBasic::CheckBreakGateDamage(bool quiet) {
     previousDurability = durability;
     durability = 0.0f;
     SetDamageStage(kDamageBroken, quiet);
-    SetState(kStateBreaking);
+    if (!quiet) {
+      SetState(kStateBreaking);
+      return;
+    }
+    // Breaking throws debris and shakes the camera; a restored gate is
+    // shown destroyed without them. A closed one stays destroyed (it would
+    // break); a gate saved open (a ruin opened) takes its state back where
+    // the class allows it.
+    const int32_t restored = state;
+    SetState(kStateDestroyed);
+    if (restored != kStateClosed) SetState(restored);
     return;
   }
   int32_t stage = kDamageIntact;

@@ -48,7 +48,9 @@ class CGimmickBreakGateBasic : public CGimmickBasic {
   // maximum durability.
   bool GetSaveState(GimmickSaveRecord* out) override;
   // The durability and battle object number, the state, and (unless then
-  // destroyed) the damage stage the durability calls for, quietly.
+  // destroyed) the damage stage the durability calls for, quietly; an open
+  // gate keeps its open pose, and one saved below durability 1 comes back
+  // destroyed without debris (closed: in state 4).
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
   // Only while closed: the hit through the owner's filter, and its impulse
@@ -69,8 +71,9 @@ class CGimmickBreakGateBasic : public CGimmickBasic {
   // closed); their collision exists only at collision ratio 1.
   virtual void SetClosure(float visualRatio, float collisionRatio);
 
-  // Below durability 1 the gate breaks (stage 2, state 5); otherwise the
-  // damage stage the durability calls for.
+  // Below durability 1 the gate breaks (stage 2, state 5; quiet: shown
+  // destroyed without debris, and a closed gate left destroyed); otherwise
+  // the damage stage the durability calls for.
   void CheckBreakGateDamage(bool quiet);
 
   hxgl::S_VECTOR4 restRotationA{0.0f, 0.0f, 0.0f, 1.0f};

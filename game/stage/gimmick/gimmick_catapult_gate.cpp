@@ -81,7 +81,7 @@ bool CGimmickCatapultGate::SetState(int32_t newState) {
       HidePartOf(0, true);
       HidePartOf(1, true);
       HidePartOf(kRuinPart, false, true);
-      StartLeafEffect(Part(kRuinPart), 0);
+      StartPartEffect(Part(kRuinPart), 0);
       effects.suspended = 1;
       newState = kStateDestroyed;
       break;
@@ -114,7 +114,7 @@ void CGimmickCatapultGate::SetDamageStage(int32_t stage, bool quiet) {
       break;
   }
   if (Part(kSmokePart) != nullptr) StopPartEffects(Part(kSmokePart));
-  if (!quiet && stage != kDamageIntact) StartLeafEffect(Part(stage == kDamageDamaged ? 2 : 3), 0);
+  if (!quiet && stage != kDamageIntact) StartPartEffect(Part(stage == kDamageDamaged ? 2 : 3), 0);
   damageStage = stage;
 }
 
@@ -125,18 +125,18 @@ int32_t CGimmickCatapultGate::BreakingParts(const int32_t** out) const {
 
 void CGimmickCatapultGate::StartMoveEffects() {
   for (int32_t i = 0; i < 2; ++i) {
-    StartLeafEffect(Part(i), 0);
-    StartLeafEffect(Part(i), 1);
+    StartPartEffect(Part(i), 0);
+    StartPartEffect(Part(i), 1);
   }
 }
 
 void CGimmickCatapultGate::StopMoveEffects() {
   for (int32_t i = 0; i < 2; ++i) {
-    StopLeafEffect(Part(i), 0);
-    StopLeafEffect(Part(i), 1);
+    StopPartEffect(Part(i), 0);
+    StopPartEffect(Part(i), 1);
   }
 }
 
 void CGimmickCatapultGate::PlayArrivalEffects() {
-  for (int32_t i = 0; i < 2; ++i) StartLeafEffect(Part(i), 2, true);
+  for (int32_t i = 0; i < 2; ++i) StartPartEffect(Part(i), 2, true);
 }

@@ -67,18 +67,18 @@ void CGimmickClosetDoor::PoseLeaf(int32_t i, float x, S_VECTOR4* position, S_VEC
 
 void CGimmickClosetDoor::StartMoveEffects() {
   for (StageObjectPart* leaf : leaves) {
-    StartLeafEffect(leaf, 0);
-    StartLeafEffect(leaf, 1);
+    StartPartEffect(leaf, 0);
+    StartPartEffect(leaf, 1);
   }
 }
 
 void CGimmickClosetDoor::StopMoveEffects() {
   for (StageObjectPart* leaf : leaves) {
-    StopLeafEffect(leaf, 0);
-    StopLeafEffect(leaf, 1);
+    StopPartEffect(leaf, 0);
+    StopPartEffect(leaf, 1);
   }
 }
 
 void CGimmickClosetDoor::PlayArrivalEffects() {
-  for (StageObjectPart* leaf : leaves) StartLeafEffect(leaf, 2);
+  for (StageObjectPart* leaf : leaves) StartPartEffect(leaf, 2);
 }

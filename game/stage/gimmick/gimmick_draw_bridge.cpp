@@ -77,31 +77,37 @@ bool CGimmickDrawBridge::SetState(int32_t newState) {
   const S_VECTOR4 centre = owner != nullptr ? owner->centre : S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   switch (newState) {
     case kStateRaised:
-      StopLeafEffect(deck, 0);
-      SetLeafCollision(deck, true);
-      SetLeafCollision(walkway, false);
+      StopPartEffect(deck, 0);
+      SetPartCollision(deck, true);
+      SetPartCollision(walkway, false);
       PoseDeck(0.0f);
-      if (from == kStateRaising) StartLeafEffect(deck, 1);
+      if (from == kStateRaising) StartPartEffect(deck, 1);
+      // Raised at once from down: the battle map must stop routing over it
+      // (a raising bridge told it when it started up).
+      if (from == kStateLowering || from == kStateLowered) GetGimmickServices().notifyPassageChange(false, &centre);
       break;
     case kStateLowering:
       if (from != kStateRaised) return false;
       timer = kDuration;
-      SetLeafCollision(deck, false);
-      SetLeafCollision(walkway, true);
-      StartLeafEffect(deck, 0);
+      SetPartCollision(deck, false);
+      SetPartCollision(walkway, true);
+      StartPartEffect(deck, 0);
       GetGimmickServices().notifyPassageChange(true, &centre);
       break;
     case kStateLowered:
-      StopLeafEffect(deck, 0);
-      SetLeafCollision(deck, false);
-      SetLeafCollision(walkway, true);
+      StopPartEffect(deck, 0);
+      SetPartCollision(deck, false);
+      SetPartCollision(walkway, true);
       PoseDeck(1.0f);
-      if (from == kStateLowering) GetGimmickServices().notifyPassageChange(true, &centre);
+      // Landed, or lowered at once: the passage is open (a bridge that was
+      // lowering tells the map once more as it lands).
+      GetGimmickServices().notifyPassageChange(true, &centre);
       break;
     case kStateRaising:
       if (from != kStateLowered) return false;
       timer = kDuration;
-      StartLeafEffect(deck, 0);
+      StartPartEffect(deck, 0);
+      GetGimmickServices().notifyPassageChange(false, &centre);
       break;
     default:
       return false;

@@ -6,8 +6,10 @@
 //
 // States: 0 raised (deck collision on, walkway off), 1 lowering, 2 lowered,
 // 3 raising (walkway collision on in 1..3). Lowering is allowed only from
-// raised, raising only from lowered. When the bridge starts down and when
-// it lands, the battle map is told that the passage opened. Request codes:
+// raised, raising only from lowered. The battle map is told that the
+// passage opened when the bridge starts down and again when it is down
+// (landed or lowered at once), and that it closed when the bridge starts up
+// or is raised at once from down. Request codes:
 // 0 raised at once, 1 lowered at once, 2 raise (done when raised), 3 lower
 // (done when lowered).
 

@@ -45,10 +45,10 @@ void CGimmickFallingDoor::PoseLeaf(int32_t, float x, S_VECTOR4* position, S_VECT
 
 void CGimmickFallingDoor::StartMoveEffects() {
   if (kind == kKindSinking) {
-    StartLeafEffect(door, 0, false, &effectPosition, &effectRotation);
+    StartPartEffect(door, 0, false, &effectPosition, &effectRotation);
   } else {
-    StartLeafEffect(door, 0);
+    StartPartEffect(door, 0);
   }
 }
 
-void CGimmickFallingDoor::StopMoveEffects() { StopLeafEffect(door, 0); }
+void CGimmickFallingDoor::StopMoveEffects() { StopPartEffect(door, 0); }

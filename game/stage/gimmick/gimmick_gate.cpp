@@ -46,19 +46,19 @@ void CGimmickGate::PoseLeaf(int32_t i, float x, S_VECTOR4* position, S_VECTOR4* 
 
 void CGimmickGate::StartMoveEffects() {
   for (StageObjectPart* leaf : leaves) {
-    StartLeafEffect(leaf, 0);
-    if (kind != kKindSliding) StartLeafEffect(leaf, 1);
+    StartPartEffect(leaf, 0);
+    if (kind != kKindSliding) StartPartEffect(leaf, 1);
   }
 }
 
 void CGimmickGate::StopMoveEffects() {
   for (StageObjectPart* leaf : leaves) {
-    StopLeafEffect(leaf, 0);
-    if (kind != kKindSliding) StopLeafEffect(leaf, 1);
+    StopPartEffect(leaf, 0);
+    if (kind != kKindSliding) StopPartEffect(leaf, 1);
   }
 }
 
 void CGimmickGate::PlayArrivalEffects() {
   if (kind == kKindSliding) return;
-  for (StageObjectPart* leaf : leaves) StartLeafEffect(leaf, 2);
+  for (StageObjectPart* leaf : leaves) StartPartEffect(leaf, 2);
 }

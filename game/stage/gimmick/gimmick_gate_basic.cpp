@@ -30,7 +30,11 @@ constexpr S_MATRIX44 kIdentity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0,
 
 S_VECTOR4 GateShakePoint(const StageObjectRecord* owner) {
   S_VECTOR4 point{0.0f, 0.0f, 0.0f, 1.0f};
-  const StageObjectDefinition* definition = owner != nullptr ? owner->definition : nullptr;
+  if (owner == nullptr) return point;
+  // Without a reference point the gate shakes from where it stands: the
+  // world origin would put nearly every gate out of the shake's reach.
+  point = S_VECTOR4{owner->position.x, owner->position.y, owner->position.z, 1.0f};
+  const StageObjectDefinition* definition = owner->definition;
   if (definition != nullptr && definition->pointMode == kStageObjectPointModeReference) {
     const S_VECTOR4 local{definition->referencePoint.x, definition->referencePoint.y, definition->referencePoint.z,
                           1.0f};
@@ -64,30 +68,11 @@ S_VECTOR4 PartDataPosition(const StageObjectPart* part) {
   return part->definition->position;
 }
 
-void StartLeafEffect(StageObjectPart* part, int32_t slot, bool withId, const S_VECTOR4* position,
-                     const S_VECTOR4* rotation) {
-  if (part != nullptr) StartPartEffect(part, slot, withId, position, rotation);
-}
-
-void StopLeafEffect(StageObjectPart* part, int32_t slot) {
-  if (part != nullptr) StopPartEffect(part, slot);
-}
-
-void SetLeafCollision(StageObjectPart* part, bool on) {
-  if (part == nullptr) return;
-  if (on) {
-    part->flags &= ~kStagePartNoCollision;
-    CreatePartCollision(part);
-  } else {
-    part->flags |= kStagePartNoCollision;
-    ReleasePartCollision(part);
-  }
-}
-
 CGimmickGateBasic::~CGimmickGateBasic() {
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
   reserved = -1;
+  heldClosed = false;
 }
 
 void CGimmickGateBasic::Attach(StageObjectRecord* newOwner) {
@@ -107,6 +92,7 @@ void CGimmickGateBasic::Reset() {
   gateMatrix = kIdentity;
   duration = durationDefault = classDuration_;
   reserved = -1;
+  heldClosed = false;
 }
 
 bool CGimmickGateBasic::GetSaveState(GimmickSaveRecord* out) {
@@ -115,15 +101,25 @@ bool CGimmickGateBasic::GetSaveState(GimmickSaveRecord* out) {
   if (saved == kStateOpening) saved = kStateOpen;
   if (saved == kStateClosing) saved = kStateClosed;
   out->words[0] = saved;
+  // A held gate keeps the pose it was held in; the state alone cannot say
+  // which, so the second word does (1 closed).
+  out->words[1] = saved == kStateHeld && heldClosed ? 1 : 0;
   return true;
 }
 
 bool CGimmickGateBasic::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
   const int32_t saved = record->words[0];
-  // A battered gate is closed: a stage restarted open must close first, or
-  // the saved state would be refused and the gate left open.
-  if (saved == kStateBattered && state != kStateClosed && state != kStateBattered) SetState(kStateClosed);
+  // A battered gate is closed, and a held gate keeps its saved pose: the
+  // restarted stage's gate takes that pose first, or the battered state
+  // would be refused and the held gate left as the restart posed it.
+  if (saved == kStateHeld) {
+    const bool closed = record->words[1] == 1;
+    if (state == kStateHeld && heldClosed == closed) return true;
+    SetState(closed ? kStateClosed : kStateOpen);
+  } else if (saved == kStateBattered && state != kStateBattered) {
+    SetState(kStateClosed);
+  }
   return SetState(saved);
 }
 
@@ -179,6 +175,7 @@ bool CGimmickGateBasic::SetState(int32_t newState) {
       break;
     case kStateHeld:
       if (from != kStateOpen && from != kStateClosed) return false;
+      heldClosed = from == kStateClosed;
       break;
     case kStateBattered:
       if (from != kStateClosed) return false;
@@ -229,7 +226,7 @@ void CGimmickGateBasic::SetClosure(float visualRatio, float collisionRatio) {
   }
   if (SwitchesLeafCollision()) {
     const bool closed = std::fabs(c - 1.0f) <= kGimmickReachEpsilon;
-    for (int32_t i = 0; i < leaves; ++i) SetLeafCollision(Leaf(i), closed);
+    for (int32_t i = 0; i < leaves; ++i) SetPartCollision(Leaf(i), closed);
   }
   if (!together) {
     for (int32_t i = 0; i < leaves; ++i) {

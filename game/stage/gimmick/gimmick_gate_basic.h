@@ -50,7 +50,8 @@ class CGimmickGateBasic : public CGimmickBasic {
   void Start() override;
   // Constructed values: gate matrix identity, the class's durations.
   void Reset() override;
-  // One word: the state, a movement saved as the state it moves to.
+  // The state, a movement saved as the state it moves to; a second word 1
+  // when the gate is held closed (any other value: held open).
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;
@@ -72,13 +73,15 @@ class CGimmickGateBasic : public CGimmickBasic {
   // 20: the effects when a movement arrives.
   virtual void PlayArrivalEffects();
   // 21: a camera shake of the kind for the duration, from the owner
-  // definition's reference point (point mode 3) or the world origin.
+  // definition's reference point (point mode 3) or the owner's position.
   virtual void RequestGateShake(int32_t kind);
 
   hxgl::S_MATRIX44 gateMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   float duration = kDefaultDuration;         // seconds of one movement
   float durationDefault = kDefaultDuration;  // copied into duration
   int32_t reserved = -1;
+  // Held (state 4) in the closed pose rather than the open one.
+  bool heldClosed = false;
 
  protected:
   explicit CGimmickGateBasic(float classDuration)
@@ -105,7 +108,8 @@ class CGimmickGateBasic : public CGimmickBasic {
 };
 
 // Where a gate's camera shakes start: the owner definition's reference
-// point through the owner's matrix in point mode 3, else the world origin.
+// point through the owner's matrix in point mode 3, else the owner's
+// position (the world origin without owner).
 hxgl::S_VECTOR4 GateShakePoint(const StageObjectRecord* owner);
 // The swing angle of a leaf at closure ratio x: (pi/2) cos(x pi/2), a
 // quarter turn open, none closed.
@@ -116,10 +120,3 @@ hxgl::S_VECTOR4 TurnAboutLocalX(const hxgl::S_VECTOR4& rest, float angle);
 // The position of a part from the stage data in its object's frame (the
 // origin for a part without definition).
 hxgl::S_VECTOR4 PartDataPosition(const StageObjectPart* part);
-// Starts slot `slot` of the part; nothing for a missing part.
-void StartLeafEffect(StageObjectPart* part, int32_t slot, bool withId = false,
-                     const hxgl::S_VECTOR4* position = nullptr, const hxgl::S_VECTOR4* rotation = nullptr);
-void StopLeafEffect(StageObjectPart* part, int32_t slot);
-// Switches a part's collision on (no-collision flag cleared, collision
-// made) or off (flag set, collision released); nothing for a missing part.
-void SetLeafCollision(StageObjectPart* part, bool on);

@@ -174,20 +174,22 @@ bool HideGimmickPart(CGimmickBasic* gimmick, int32_t part, bool quiet) {
   return true;
 }
 
+void SetPartCollision(StageObjectPart* part, bool on) {
+  if (part == nullptr) return;
+  if (on) {
+    part->flags &= ~kStagePartNoCollision;
+    CreatePartCollision(part);
+  } else {
+    part->flags |= kStagePartNoCollision;
+    ReleasePartCollision(part);
+  }
+}
+
 bool SetGimmickPartCollision(CGimmickBasic* gimmick, int32_t part, bool on) {
   int32_t first = 0;
   int32_t last = 0;
   if (!PartRange(gimmick, part, &first, &last)) return false;
-  for (int32_t i = first; i < last; ++i) {
-    StageObjectPart* p = &gimmick->owner->firstEntry[i];
-    if (on) {
-      p->flags &= ~kStagePartNoCollision;
-      CreatePartCollision(p);
-    } else {
-      p->flags |= kStagePartNoCollision;
-      ReleasePartCollision(p);
-    }
-  }
+  for (int32_t i = first; i < last; ++i) SetPartCollision(&gimmick->owner->firstEntry[i], on);
   return true;
 }
 

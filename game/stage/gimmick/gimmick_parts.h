@@ -59,7 +59,9 @@ bool HideGimmickPart(CGimmickBasic* gimmick, int32_t part, bool quiet);
 // no-collision flag. Hiding twice throws debris once.
 void HidePart(StageObjectPart* part, bool quiet);
 // On: the no-collision flag cleared and the collision created; off: the
-// flag set and the collision released.
+// flag set and the collision released. The part-level call does nothing
+// for a null part.
+void SetPartCollision(StageObjectPart* part, bool on);
 bool SetGimmickPartCollision(CGimmickBasic* gimmick, int32_t part, bool on);
 // Every part of the owner shown, or hidden quietly.
 void ShowAllParts(StageObjectRecord* owner);
@@ -71,8 +73,8 @@ void HideAllParts(StageObjectRecord* owner);
 // has, through the stage effect table (position and rotation, when given,
 // replace the slot's placement; withId makes the part's object id the
 // effect's owner); true when started.
-bool StartPartEffect(StageObjectPart* part, int32_t slot, bool withId, const hxgl::S_VECTOR4* position,
-                     const hxgl::S_VECTOR4* rotation);
+bool StartPartEffect(StageObjectPart* part, int32_t slot, bool withId = false,
+                     const hxgl::S_VECTOR4* position = nullptr, const hxgl::S_VECTOR4* rotation = nullptr);
 // Stops and frees a slot's running effect; false when it ran none.
 bool StopPartEffect(StageObjectPart* part, int32_t slot);
 // Every slot of the part; true when any started (stopped).

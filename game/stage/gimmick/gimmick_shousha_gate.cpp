@@ -24,6 +24,9 @@ void CGimmickShoushaGate::Start() {
   for (int32_t i : kSpareStageParts) HidePartOf(i, true);
   SetDamageStage(kDamageIntact, true);
   SetState(kStateOpen);
+  // The leaves were shown with collision; a gate already open keeps them
+  // where they stand, so pose them open (and unblocking) here.
+  SetClosure(0.0f, 0.0f);
 }
 
 bool CGimmickShoushaGate::SetState(int32_t newState) {
@@ -67,8 +70,8 @@ bool CGimmickShoushaGate::SetState(int32_t newState) {
     case kStateBreaking:
       if (from != kStateClosed) return false;
       SetDamageStage(kDamageBroken, true);
-      StartLeafEffect(Part(2), 1);
-      StartLeafEffect(Part(5), 1);
+      StartPartEffect(Part(2), 1);
+      StartPartEffect(Part(5), 1);
       HidePartOf(2, false, true);
       HidePartOf(5, false, true);
       newState = kStateDestroyed;
@@ -84,8 +87,8 @@ void CGimmickShoushaGate::SetDamageStage(int32_t stage, bool quiet) {
   if (stage == damageStage || stage < kDamageIntact || stage > kDamageBroken) return;
   const int32_t old = damageStage;
   if (!quiet) {
-    StartLeafEffect(Part(old), 1);
-    StartLeafEffect(Part(old + 3), 1);
+    StartPartEffect(Part(old), 1);
+    StartPartEffect(Part(old + 3), 1);
   }
   HidePartOf(old, true);
   HidePartOf(old + 3, true);
@@ -102,18 +105,18 @@ int32_t CGimmickShoushaGate::BreakingParts(const int32_t** out) const {
 
 void CGimmickShoushaGate::StartMoveEffects() {
   for (int32_t leaf = 0; leaf < 2; ++leaf) {
-    StartLeafEffect(Part(LeafPart(leaf)), 0);
-    StartLeafEffect(Part(LeafPart(leaf)), 2);
+    StartPartEffect(Part(LeafPart(leaf)), 0);
+    StartPartEffect(Part(LeafPart(leaf)), 2);
   }
 }
 
 void CGimmickShoushaGate::StopMoveEffects() {
   for (int32_t leaf = 0; leaf < 2; ++leaf) {
-    StopLeafEffect(Part(LeafPart(leaf)), 0);
-    StopLeafEffect(Part(LeafPart(leaf)), 2);
+    StopPartEffect(Part(LeafPart(leaf)), 0);
+    StopPartEffect(Part(LeafPart(leaf)), 2);
   }
 }
 
 void CGimmickShoushaGate::PlayArrivalEffects() {
-  for (int32_t leaf = 0; leaf < 2; ++leaf) StartLeafEffect(Part(LeafPart(leaf)), 3);
+  for (int32_t leaf = 0; leaf < 2; ++leaf) StartPartEffect(Part(LeafPart(leaf)), 3);
 }

@@ -418,7 +418,7 @@ TEST_F(ArmyStatesTest, BaseStandoffStandsWhileTheAllyIsWithinTheGarrisonsReach) 
   }
 }
 
-TEST_F(ArmyStatesTest, ApproachEnemyBaseStandsOffByAFightOrMarchesIntoTheBase) {
+TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseStandsOffByAFightOrMarchesIntoTheBase) {
   ArmyAiRecord& army = Army(10, 0, 3);
   EnterArmyStateAtBase(30, &army, kEnemyBase);
   Run(30, army);
@@ -439,13 +439,51 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseStandsOffByAFightOrMarchesIntoTheBase) {
   EXPECT_EQ(army.state, 0) << "the base is already the army's side's";
 }
 
+TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseMeetsAFarReachingSpecialDefenderAtTheSpecialReach) {
+  // The ally stands 1,000 from the defender: beyond the garrison reach of
+  // 500, within the special reach of 1,500, which only a special army of
+  // kind 1 engages from.
+  struct Case {
+    const char* name;
+    int32_t guard;
+    int32_t kind;
+    bool standsOff;
+  };
+  const Case cases[] = {
+      {"special army of kind 1", 245, 1, true},
+      {"the first special army", 242, 1, true},
+      {"the last special army", 249, 1, true},
+      {"special army of another kind", 245, 0, false},
+      {"a garrison of kind 1 is no special army", 170, 1, false},
+      {"army 241 is no special army", 241, 1, false},
+  };
+  for (const Case& c : cases) {
+    Fakes() = Board{};
+    for (int32_t& side : Fakes().objectSide) side = 2;
+    ArmyAiRecord& army = Army(10, 0, 3);
+    battle_->sides[0].regularArmies.count = 0;
+    ListedArmy(20, 0, 4);
+    Garrison(kEnemyBase, c.guard, 500.0f);
+    Fakes().specialReach = 1500 * 1000;
+    Fakes().specialKind = c.kind;
+    EnterArmyStateAtBase(30, &army, kEnemyBase);
+    Run(30, army);
+    EXPECT_EQ(army.state == 31, c.standsOff) << c.name;
+    if (c.standsOff) {
+      // It marches to the ally's active group.
+      EXPECT_EQ(army.stateTargetArmy, 20) << c.name;
+      ExpectMoveGoal(army, PointOf(4), 4, c.name);
+    }
+  }
+}
+
 // The shared generator's step, written out for the expected draws.
 uint32_t Step(uint32_t* seed) {
   *seed = *seed * 1103515245u + 12345u;
   return *seed >> 16;
 }
 
-TEST_F(ArmyStatesTest, ApproachEnemyBaseSetsOutForAStratagemWaypoint) {
+TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseSetsOutForAStratagemWaypoint) {
   struct Case {
     const char* name;
     bool defenders;  // a garrison in play and a slot against it
@@ -535,6 +573,51 @@ TEST_F(ArmyStatesTest, ApproachEnemyBaseSetsOutForAStratagemWaypoint) {
     }
     battle_->bases[kEnemyBase].guardArmy = kBattleNoArmy;
   }
+}
+
+TEST_F(ArmyStatesTest, StratagemWaypointPastTheFieldsEdgeIsKeptOnTheEdge) {
+  // The army stands south of the base, so the waypoint against the base
+  // lies south of it; with a long range it would fall below z = 0. A seed
+  // whose draws take it there is searched for with the generator written
+  // out.
+  const BattleBaseRecord& base = battle_->bases[kEnemyBase];
+  const float baseX = base.position[0];
+  const float baseZ = base.position[2];
+  const float armyX = baseX;
+  const float armyZ = 500.0f;
+  constexpr int32_t kRange = 30000;
+  uint32_t seed = 0;
+  hxgl::S_VECTOR4 point{};
+  for (uint32_t tried = 1; tried < 1000; ++tried) {
+    uint32_t s = tried;
+    const int32_t turn = static_cast<int32_t>(Step(&s) % 91u) - 45;
+    const float distance = 5000.0f + static_cast<float>(Step(&s) % static_cast<uint32_t>(kRange - 5000));
+    const float heading =
+        WrapArmyHeading(std::atan2(armyX - baseX, armyZ - baseZ) + static_cast<float>(turn) * (3.14159265f / 180.0f));
+    const float z = baseZ + std::cos(heading) * distance;
+    if (z < -1000.0f) {
+      seed = tried;
+      point = {baseX + std::sin(heading) * distance, 0.0f, 0.0f, 1.0f};
+      break;
+    }
+  }
+  ASSERT_NE(seed, 0u);
+
+  ArmyAiRecord& army = Army(10, 0, 3);
+  army.position.x = armyX;
+  army.position.z = armyZ;
+  battle_->sideSetup[10].itemSlots[0] = 40;
+  Fakes().stratagemRange = kRange;
+  Fakes().usableSlot[0] = 0;
+  BattleRouteMap map(battle_.get());
+  map.Cell(static_cast<int32_t>(point.x / 1000.0f), 0, kBattleNoRouteNode, kLoneNode);
+  EnterArmyStateAtBase(30, &army, kEnemyBase);
+  SetRandomSeed(seed);
+  Run(30, army);
+  EXPECT_EQ(army.state, 33);
+  EXPECT_FLOAT_EQ(army.stateGoal.x, point.x);
+  EXPECT_EQ(army.stateGoal.z, 0.0f);
+  EXPECT_EQ(army.stateGoalNode, kLoneNode);
 }
 
 TEST_F(ArmyStatesTest, AttackObjectMovesOntoAReachableEnemyObject) {

@@ -153,6 +153,27 @@ TEST_F(EscortBehavioursTest, BoostItemsSetTheirBoostAndOthersOnlyRelease) {
   EXPECT_TRUE(Log().slotUses.empty());
 }
 
+TEST_F(EscortBehavioursTest, EachKindsHandlerServesItsOwnKind) {
+  // The table holds one handler a kind; each does its own service whatever
+  // the kind word of the record says.
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::UseItemKind49)), &EscortUseItemOnPlayer);
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::UseItemKind50)), &EscortGrantBoost);
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::UseItemKind51)), &EscortUseItemOnSelf);
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::SupportRole25A)), &EscortFillGauge);
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::SupportRole25B)), &EscortEncourage);
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::SupportRole26A)), &EscortDropObject);
+  EXPECT_EQ(GetBehaviourAction(ToKind(K::SupportRole26B)), &EscortDropObjects);
+  data_->units[kPlayerUnit].strength = 10.0f;
+  GetTable35Table()->records[12].words[0] = 5;
+  GetTable35Table()->records[12].words[1] = 3;
+  Log().item = 12;
+  unit_->kind = ToKind(K::UseItemKind49);
+  UnitRuntimeRecord* range = unit_;
+  EscortGrantBoost(&range);
+  EXPECT_EQ(Log().boosts, (std::vector<std::pair<int32_t, int32_t>>{{0, 15}}));
+  EXPECT_TRUE(Log().actions.empty());
+}
+
 TEST_F(EscortBehavioursTest, EncouragementPicksAmongAllThreeWhenAllAreActive) {
   unit_->role = kEscortRoleSupport;
   std::set<int32_t> seen;

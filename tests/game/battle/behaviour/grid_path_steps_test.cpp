@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/battle_waypoint_fixture.h"
 
 namespace {
@@ -96,6 +97,90 @@ TEST_F(GridPathStepsTest, ExitCellsLeadIntoTheNextArea) {
     EXPECT_EQ(out.z, c.outZ);
     EXPECT_EQ(out.area, c.outArea);
   }
+}
+
+TEST_F(GridPathStepsTest, TheCachedSearchesAnswerAsTheFreshOne) {
+  struct Case {
+    const char* name;
+    int32_t x, z, area;
+    int32_t targetX, targetZ, targetArea;
+  };
+  const Case cases[] = {
+      {"in the target's area", 11, 11, 1, 13, 10, 1},
+      {"to the exit of its area", 11, 10, 1, 17, 11, 2},
+      {"in the exit: across", 14, 11, 1, 17, 11, 2},
+      {"two areas on", 16, 11, 2, 21, 11, 3},
+      {"no way to the target's area", 11, 11, 1, 40, 40, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCrossingCellCache(&block_->crossingCells);
+    GridStepCell fresh{};
+    const bool expected =
+        NextExitCell(*block_, c.x, c.z, c.area, c.targetX, c.targetZ, c.targetArea, false, true, &fresh);
+    for (const auto search : {&NextWaypointCached, &NextWaypointQuartered}) {
+      // Twice: the second answer comes from the ring.
+      for (int32_t round = 0; round < 2; ++round) {
+        GridStepCell out{};
+        EXPECT_EQ(search(&block_->crossingCells, *block_, c.x, c.z, c.area, c.targetX, c.targetZ, c.targetArea,
+                         false, true, &out),
+                  expected);
+        EXPECT_EQ(out.x, fresh.x);
+        EXPECT_EQ(out.z, fresh.z);
+        EXPECT_EQ(out.area, fresh.area);
+      }
+    }
+  }
+}
+
+TEST_F(GridPathStepsTest, CrossingRingsKeepTheLastSixteenSearches) {
+  ResetCrossingCellCache(&block_->crossingCells);
+  CrossingCellRing* ring = &block_->crossingCells.first;
+  int32_t x = 0;
+  int32_t z = 0;
+  int32_t area = 0;
+  // Seventeen searches from different cells of area 1 toward area 2.
+  for (int32_t i = 0; i < 17; ++i) {
+    const CrossingCellKey key{i, 11, 17, 11, 1, 2, false, true, 2, false};
+    ASSERT_TRUE(FindCrossingCellCached(*block_, ring, &x, &z, &area, key)) << i;
+    EXPECT_EQ(x, 14);
+    EXPECT_EQ(z, 11);
+    EXPECT_EQ(area, 1);
+  }
+  int32_t kept = 0;
+  for (const CrossingCellNode& node : ring->nodes) kept += node.firstKey[0] == 0 && node.fromArea == 1 ? 1 : 0;
+  EXPECT_EQ(kept, 0);
+  EXPECT_EQ(ring->cursor, 1);
+
+  // A remembered answer outlives a change of the cells it came from; a key
+  // with another flag misses and searches afresh.
+  CellList(1, {});
+  ASSERT_TRUE(FindCrossingCellCached(*block_, ring, &x, &z, &area, CrossingCellKey{16, 11, 17, 11, 1, 2, false, true,
+                                                                                    2, false}));
+  EXPECT_EQ(x, 14);
+  EXPECT_FALSE(FindCrossingCellCached(*block_, ring, &x, &z, &area, CrossingCellKey{16, 11, 17, 11, 1, 2, true, true,
+                                                                                     2, false}));
+  EXPECT_EQ(x, 16);
+  EXPECT_EQ(ring->nodes[1].fromArea, kCrossingCacheEmptyArea);
+  EXPECT_EQ(ring->cursor, 1);
+  CellList(1, {{14, 11}, {14, 10}});
+
+  // The quartered rings key cells by fives: (12, 11) shares (10, 10)'s
+  // group; a failed search leaves its node empty and answers the key cell.
+  CrossingCellRing* quarter = &block_->crossingCells.quarters[0];
+  const CrossingCellKey grouped{10, 10, 17, 11, 1, 2, false, true, 2, true};
+  ASSERT_TRUE(FindCrossingCellCached(*block_, quarter, &x, &z, &area, grouped));
+  CellList(1, {});
+  CrossingCellKey near = grouped;
+  near.x = 12;
+  near.z = 11;
+  EXPECT_TRUE(FindCrossingCellCached(*block_, quarter, &x, &z, &area, near));
+  EXPECT_EQ(x, 14);
+  near.x = 15;
+  EXPECT_FALSE(FindCrossingCellCached(*block_, quarter, &x, &z, &area, near));
+  EXPECT_EQ(x, 15);
+  EXPECT_EQ(z, 11);
+  EXPECT_EQ(quarter->cursor, 1);
 }
 
 }  // namespace

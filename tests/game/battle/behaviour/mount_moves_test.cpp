@@ -95,7 +95,7 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
   EXPECT_FALSE(MoveFreeActorToward(mount_, ahead, 3, 2500.0f));
   EXPECT_TRUE(MoveFreeActorToward(mount_, ahead, 4, 2500.0f));  // not its area
   // A path point already reached stops the mount, still on its way.
-  GetMountMoveOps().nextPathPoint = [](const MountRecord* m, const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* out,
+  GetMountMoveOps().nextPathPoint = [](MountRecord* m, const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* out,
                                        int32_t* node) {
     *out = m->position;
     *node = 3;

@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/unit_step.h"
 #include "game/battle/script/battle_table_readers.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/crossing_cell_cache.h"
 #include "tests/support/battle_waypoint_fixture.h"
 
 namespace {
@@ -78,9 +79,12 @@ TEST_F(WaypointSteeringTest, WithoutARouteTheUnitStaysWhereItIs) {
 }
 
 TEST_F(WaypointSteeringTest, AUnitWithNoWayAtAllIsFlaggedAndStays) {
-  // In its area's middle cell, the cell toward the exit blocked.
+  // In its area's middle cell, the column of cells toward the exit blocked
+  // (no cell between either).
   PlaceUnit(12500.0f, 11500.0f);
+  MarkCell(13, 10);
   MarkCell(13, 11);
+  MarkCell(13, 12);
   UnitWaypoint out{};
   bool closed = true;
   EXPECT_TRUE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
@@ -98,6 +102,46 @@ TEST_F(WaypointSteeringTest, AUnitWithNoWayAtAllIsFlaggedAndStays) {
   EXPECT_EQ(unit_->destinationCell[0], 12);
   EXPECT_EQ(unit_->destinationCell[1], 11);
   EXPECT_FLOAT_EQ(out.point.x, 11500.0f);
+}
+
+TEST_F(WaypointSteeringTest, AWalledUnitTakesTheCellBetweenAsItsFineDestination) {
+  // In its area's middle cell, the cell toward the exit (14, 11) blocked:
+  // the straight and run steps fail, and the between-cells search finds
+  // (14, 10), reached round the block along row 10.
+  PlaceUnit(12500.0f, 11500.0f);
+  MarkCell(13, 11);
+  UnitWaypoint out{};
+  bool closed = true;
+  EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+  EXPECT_FALSE(closed);
+  EXPECT_NE(unit_->flags & kUnitKindDestinationFine, 0u);
+  EXPECT_EQ(unit_->flags & (kUnitKindDestinationCoarse | kUnitNoWayFound), 0u);
+  EXPECT_EQ(unit_->destinationCell[0], 14);
+  EXPECT_EQ(unit_->destinationCell[1], 10);
+  EXPECT_FLOAT_EQ(out.point.x, 12500.0f);
+  EXPECT_EQ(out.area, 1);
+  // The search is remembered: the ring answers after the cell list changed.
+  CellList(1, {{14, 11}});
+  unit_->flags &= ~kUnitKindDestinationFine;
+  EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+  EXPECT_EQ(unit_->destinationCell[1], 10);
+}
+
+TEST_F(WaypointSteeringTest, ARelaxedBetweenCellDoesNotAnswerTheStrictSearch) {
+  // The ring holds a relaxed search's answer (12, 12) for the same cells
+  // and area; the strict search of the walled unit makes its own and finds
+  // (14, 10).
+  PlaceUnit(12500.0f, 11500.0f);
+  MarkCell(13, 11);
+  ResetCrossingCellCache(&block_->crossingCells);
+  block_->crossingCells.betweenCells.nodes[0] = CrossingCellNode{12, 12, 1, {12, 11}, {14, 11}, 1, 1, 0, 0, 0};
+  block_->crossingCells.betweenCells.cursor = 1;
+  UnitWaypoint out{};
+  bool closed = true;
+  EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+  EXPECT_NE(unit_->flags & kUnitKindDestinationFine, 0u);
+  EXPECT_EQ(unit_->destinationCell[0], 14);
+  EXPECT_EQ(unit_->destinationCell[1], 10);
 }
 
 TEST_F(WaypointSteeringTest, AUnitFarOffTheWorldIsSteeredBackOntoIt) {
@@ -276,6 +320,13 @@ TEST_F(WaypointSteeringTest, DirectWaysGoAroundBlockedCoarseCells) {
   EXPECT_EQ(unit_->destinationCell[0], 47);
   EXPECT_EQ(unit_->destinationCell[1], 46);
   EXPECT_FLOAT_EQ(out.point.x, 11500.0f);
+  // It is kept by the destinations' upkeep until reached, whatever area an
+  // earlier destination left.
+  unit_->destinationArea = 7;
+  unit_->flags &= ~kUnitKindDestinationCoarse;
+  EXPECT_FALSE(ChooseDirectWaypoint(&context_, &out, goal, 1, true));
+  UpdateUnitDestinationFlags(&context_);
+  EXPECT_NE(unit_->flags & kUnitKindDestinationCoarse, 0u);
 
   // Nothing open ahead: the goal itself, destinations cleared.
   for (int32_t z = 44; z <= 48; ++z) Occupy(47, z);
@@ -333,6 +384,59 @@ TEST_F(WaypointSteeringTest, CellAndLineTests) {
   EXPECT_FALSE(IsPointInArea(WaypointAt(11500.0f, 11500.0f), 2));
   EXPECT_FALSE(IsPointInArea(WaypointAt(-5.0f, 11500.0f), 1));
   EXPECT_FALSE(IsPointInArea(WaypointAt(11500.0f, 11500.0f), 0));
+}
+
+TEST_F(WaypointSteeringTest, RowAndColumnScansFindTheFirstFreeCell) {
+  // Coarse row 46 lies in grid row 11: columns 40..59 in area 1, 60..79 in
+  // area 2.
+  Occupy(44, 46);
+  Occupy(45, 46);
+  struct Case {
+    const char* name;
+    int32_t from, to;
+    bool relaxed;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"the first cell free", 43, 50, false, 43},
+      {"past occupied cells", 44, 50, false, 46},
+      {"backwards", 45, 40, false, 43},
+      {"all occupied", 44, 45, false, -1},
+      {"both areas' cells count", 60, 70, false, 60},
+      {"relaxed: past occupied cells", 44, 50, true, 46},
+      {"relaxed: stops at another area's cell", 60, 70, true, -1},
+      {"off the lattice", 510, 515, false, 510},
+      {"starting off the lattice", 512, 515, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.relaxed ? ScanRowForFreeRelaxed(46, c.from, c.to, 1) : ScanRowForFree(46, c.from, c.to, 1, 2),
+              c.expected);
+  }
+  // Along column 46 (grid column 11), rows 40..51 in area 1, 52 and on out
+  // of every area.
+  Occupy(46, 41);
+  EXPECT_EQ(ScanColumnForFree(46, 41, 50, 1, 1), 42);
+  EXPECT_EQ(ScanColumnForFreeRelaxed(46, 41, 50, 1), 42);
+  EXPECT_EQ(ScanColumnForFreeRelaxed(46, 52, 60, 1), -1);
+
+  // A wall across the line from (46, 46) to (54, 46) in column 50, rows
+  // 44..48: rows 43 and 49 are as near; the goal's side (rows from 46 on)
+  // first.
+  for (int32_t r = 44; r <= 48; ++r) Occupy(50, r);
+  int32_t column = 0;
+  int32_t row = 0;
+  ASSERT_TRUE(FindColumnOpening(46, 46, 54, 46, 1, 1, true, &column, &row));
+  EXPECT_EQ(column, 50);
+  EXPECT_EQ(row, 49);
+  // A wall across the line from (47, 40) to (47, 50) in row 45, columns
+  // 44..48: the row opening at column 49, nearer than 43.
+  for (int32_t c = 44; c <= 48; ++c) Occupy(c, 45);
+  ASSERT_TRUE(FindRowOpening(47, 40, 47, 50, 1, 1, true, &column, &row));
+  EXPECT_EQ(column, 49);
+  EXPECT_EQ(row, 45);
+  // A free line has no opening to find.
+  EXPECT_FALSE(FindRowOpening(46, 50, 54, 50, 1, 1, true, &column, &row));
 }
 
 TEST_F(WaypointSteeringTest, StageSurfacesOpenClosedAreasAndTheirCrossings) {

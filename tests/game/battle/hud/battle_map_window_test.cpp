@@ -595,3 +595,39 @@ TEST_F(InfoMapWindow, PadMovesTheCursorBetweenBasesAndAnswersTheButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window draws on each view's layer; its clocks (the layout's move,
+// the layout-change counter, the cursor's pulse) step once a frame however
+// many views draw it.
+TEST_F(InfoMapWindow, TwoViewsDrawsLeaveTheClocksToTheOnceAFrameStep) {
+  CInfoMap& w = *window_;
+  g_calls.layout = 4;
+  w.Update();
+  ASSERT_EQ(w.layoutCounter, 0);
+  Open();
+  w.cursorActive = 1;
+  const int32_t phase = w.cursorPhase;
+  const int32_t frame = w.view.transitionFrame;
+  w.Draw();
+  w.Draw();
+  EXPECT_EQ(w.layoutCounter, 0);
+  EXPECT_EQ(w.view.transitionFrame, frame);
+  EXPECT_EQ(w.cursorPhase, phase);
+  w.StepLayers();
+  EXPECT_EQ(w.layoutCounter, 1);
+  EXPECT_EQ(w.view.transitionFrame, frame + 1);
+  EXPECT_EQ(w.cursorPhase, phase + 1);
+  // Asleep (a suspended body, or closed), nothing steps.
+  w.suspended = 1;
+  w.StepLayers();
+  EXPECT_EQ(w.layoutCounter, 1);
+  w.suspended = 0;
+  ClosePartWindow(&w, 0, true);
+  w.state = 0;
+  w.StepLayers();
+  EXPECT_EQ(w.layoutCounter, 1);
+}
+
+}  // namespace

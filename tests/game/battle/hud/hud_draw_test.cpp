@@ -38,7 +38,7 @@ class HudDrawTest : public HudFixture {
       t.actionPrompts[v]->boxCount = 1;
       t.sliderMarkers[v]->active = 1;
       t.titleBoxes[v]->shown = 1;
-      t.fadingSprites[v]->timers[0] = 1;
+      t.fadingSprites[v]->fadeState = kFadeShown;
       t.timedBanners[v]->active = 1;
       t.talkLineWindows[v]->state = 1;
       t.talkLineWindows[v]->subtitle = 1;
@@ -53,6 +53,10 @@ class HudDrawTest : public HudFixture {
       names_[&t.titleBoxes[v]->prims[0]] = "titlebox" + n;
       names_[&t.numberBoxes[v]->prims[0]] = "number" + n;
       names_[&t.fadingSprites[v]->sprite] = "fading" + n;
+      // Any texture context: the counter draws once it has its strip.
+      t.koCounters[v]->digitTexture = GetHudSheetA()->textureA;
+      names_[&t.koCounters[v]->group.first[0]] = "ko" + n;
+      names_[&t.koCounters[v]->group.second[0]] = "milestone" + n;
       names_[&t.threeSlotStrips[v]->slots[0]] = "strip" + n;
       names_[&t.timedBanners[v]->prims[0]] = "banner" + n;
       names_[t.noticeBanners[v]] = "notice" + n;
@@ -98,7 +102,7 @@ class HudDrawTest : public HudFixture {
 Names Full(int v) {
   const std::string n = " " + std::to_string(v);
   return {"status" + n, "unit" + n,   "score" + n,    "score2" + n, "count" + n,
-          "prompt" + n, "slider" + n, "titlebox" + n, "number" + n, "fading" + n};
+          "prompt" + n, "slider" + n, "titlebox" + n, "number" + n, "fading" + n, "ko" + n};
 }
 Names Common(int v) {
   const std::string n = " " + std::to_string(v);
@@ -161,6 +165,32 @@ TEST_F(HudDrawTest, DrawsEachBranchInOrderOnLayerThreeAndClearsTheOverride) {
     EXPECT_EQ(Recorded(), c.expected);
     EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
   }
+}
+
+// The KO digits follow the view's full set once the counter has its digit
+// strip, and the milestone after them while it is shown; without the strip
+// nothing of the counter is queued.
+TEST_F(HudDrawTest, KoCounterDrawsAfterTheFullSetOnlyWithItsDigitStrip) {
+  HudObjectTable& t = Table();
+  t.koCounters[0]->milestoneShown = 1;
+  t.koCounters[0]->milestone = 50;
+  t.koCounters[0]->milestoneTimer = 12;
+  Reset2DDrawList();
+  DrawHud();
+  Names want = Full(0);
+  want.push_back("milestone 0");
+  Names got = Recorded();
+  got.resize(want.size());
+  EXPECT_EQ(got, want);
+  t.koCounters[0]->digitTexture = nullptr;
+  Reset2DDrawList();
+  DrawHud();
+  want = Full(0);
+  want.pop_back();
+  got = Recorded();
+  got.resize(want.size());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(Recorded()[want.size()], "strip 0") << "the common elements follow at once";
 }
 
 TEST_F(HudDrawTest, LateStepDrawsTheHudUnlessTheFrameTurnedItOff) {

@@ -86,6 +86,33 @@ TEST_F(HudResetTest, PreparationResetPutsElementsBackToTheirBattleStart) {
   EXPECT_EQ(t.scoreCounters[1]->number, 0);
 }
 
+// A battle starts its counters from the players' counts without a roll,
+// and places the radars for one or two views with nothing held.
+TEST_F(HudResetTest, BattleStartPlacesTheRadarsAndStartsTheCountersFromTheCounts) {
+  HudObjectTable& t = Table();
+  hud_->playerDefeatCount = [](int32_t player) { return player == 0 ? 49 : 120; };
+  t.koCounters[1]->rollTimer = 9;
+  t.comboCounters[0]->combo.state = 3;
+  t.radars[1]->hold = 1;
+  SetFlags(0x1, 0);
+  ResetHudForBattle();
+  EXPECT_EQ(t.koCounters[0]->count, 49);
+  EXPECT_EQ(t.koCounters[0]->milestone, 50);
+  EXPECT_EQ(t.koCounters[1]->milestone, 150) << "a resumed count waits for the next multiple";
+  EXPECT_EQ(t.koCounters[1]->rollTimer, 0);
+  EXPECT_EQ(t.koCounters[1]->splitView, 1);
+  EXPECT_EQ(t.comboCounters[0]->combo.state, 0);
+  EXPECT_EQ(t.radars[1]->hold, 0);
+  EXPECT_FLOAT_EQ(t.radars[1]->screenCentre[0], 1055.5f);
+  EXPECT_FLOAT_EQ(t.radars[1]->screenCentre[1], 507.5f);
+  EXPECT_EQ(t.koCounters[0]->digitTexture, nullptr) << "no digit strip yet: the counter is not drawn";
+  SetFlags(0, 0);
+  ResetHudForBattle();
+  EXPECT_FLOAT_EQ(t.radars[0]->screenCentre[0], 1049.0f);
+  EXPECT_FLOAT_EQ(t.radars[0]->screenCentre[1], 209.0f);
+  EXPECT_EQ(t.koCounters[1]->splitView, 0);
+}
+
 TEST_F(HudResetTest, ResourceResetKeepsDemoPanelsAndNeedsTheSceneBlock) {
   HudObjectTable& t = Table();
   t.statusPanels[0]->recentLoss = 7;
@@ -244,9 +271,9 @@ namespace {
 // The table with the elements' own code: real banners and a real clock
 // window, reset and released by the table.
 TEST_F(HudResetTest, TheTableDrivesTheRealBannersAndClockWindow) {
-  ReleaseHudObjectTable();
+  ReleaseHudParts();
   hud_->elements = HudElementOps{};
-  ASSERT_TRUE(CreateHudObjectTable());
+  ASSERT_TRUE(AllocHudParts());
   ASSERT_NE(Table().noticeBanners[0], nullptr);
   ASSERT_NE(Table().noticeBanners[1], nullptr);
   ASSERT_NE(Table().timerWindow, nullptr);

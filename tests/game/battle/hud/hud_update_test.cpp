@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "tests/support/hud_fixture.h"
 
 namespace {
@@ -119,6 +122,117 @@ TEST_F(HudUpdateTest, TimedBannerEndsAfterSixtyFrames) {
   UpdateHud();
   EXPECT_EQ(banner->active, 0);
   EXPECT_EQ(banner->counters[0], 0);
+}
+
+// The HUD table makes each player's KO and combo counters and radar; the
+// update steps each of them once a frame, also with two views.
+TEST_F(HudUpdateTest, PlayersCountersAndRadarsStepOnceAFrame) {
+  ASSERT_TRUE(SetFrameRate(1));
+  HudObjectTable& t = Table();
+  for (int32_t player = 0; player < kHudViews; ++player) {
+    ASSERT_NE(t.koCounters[player], nullptr);
+    ASSERT_NE(t.comboCounters[player], nullptr);
+    ASSERT_NE(t.radars[player], nullptr);
+    EXPECT_EQ(t.koCounters[player]->player, player);
+    EXPECT_EQ(t.radars[player]->otherPlayer, 1 - player);
+  }
+  ASSERT_NE(t.radarRenderer, nullptr);
+  SetFlags(0x1, 0);
+  hud_->playerDefeatCount = [](int32_t player) { return 7 + player; };
+  hud_->playerComboCount = [](int32_t) { return 6; };
+  hud_->radarView = [](int32_t player, RadarViewValues* out) {
+    out->centre[0] = out->playerPos[0] = 1000.0f * static_cast<float>(player + 1);
+    out->showPlayer = 1;
+    out->rotating = 1;
+    return true;
+  };
+  UpdateHud();
+  for (int32_t player = 0; player < kHudViews; ++player) {
+    SCOPED_TRACE(player);
+    EXPECT_EQ(t.koCounters[player]->count, 7 + player);
+    EXPECT_EQ(t.koCounters[player]->rollTimer, kKoRollFrames);
+    EXPECT_EQ(t.comboCounters[player]->combo.state, 1);
+    EXPECT_EQ(t.comboCounters[player]->combo.timer, kComboOpenTicks);
+    EXPECT_FLOAT_EQ(t.radars[player]->centre[0], 1000.0f * static_cast<float>(player + 1));
+    EXPECT_FALSE(t.radars[player]->playerMarker.IsHidden()) << "the player sits at the radar's centre";
+  }
+  UpdateHud();
+  for (int32_t player = 0; player < kHudViews; ++player) {
+    SCOPED_TRACE(player);
+    EXPECT_EQ(t.koCounters[player]->rollTimer, kKoRollFrames - 1) << "one step a frame";
+    EXPECT_EQ(t.comboCounters[player]->combo.timer, kComboOpenTicks - 1);
+  }
+  // The stratagems' count-down words reach their displays once a frame.
+  ASSERT_NE(t.countDownDisplays, nullptr);
+  hud_->stratagemCountDowns = [](int32_t out[3]) {
+    out[0] = 90;
+    out[1] = -1;
+    out[2] = 7;
+    return true;
+  };
+  UpdateHud();
+  EXPECT_EQ(t.countDownDisplays->entries[0].highlight, 1);
+  EXPECT_EQ(t.countDownDisplays->entries[1].visible, 0);
+  EXPECT_EQ(t.countDownDisplays->entries[2].value, 7);
+  // With one view the second player's counter waits.
+  SetFlags(0, 0);
+  UpdateHud();
+  EXPECT_EQ(t.koCounters[0]->rollTimer, kKoRollFrames - 3);
+  EXPECT_EQ(t.koCounters[1]->rollTimer, kKoRollFrames - 2);
+}
+
+// A player the scene gives no place this frame (no unit, no actor) leaves
+// its radar where it was, without the player's marker.
+TEST_F(HudUpdateTest, RadarDropsThePlayersMarkerWhenTheSceneGivesNoPlace) {
+  HudObjectTable& t = Table();
+  static bool g_placed = true;
+  g_placed = true;
+  hud_->radarView = [](int32_t, RadarViewValues* out) {
+    if (!g_placed) return false;
+    out->centre[0] = out->playerPos[0] = 500.0f;
+    out->showPlayer = 1;
+    out->rotating = 1;
+    return true;
+  };
+  UpdateHud();
+  Radar& radar = *t.radars[0];
+  ASSERT_FALSE(radar.playerMarker.IsHidden());
+  g_placed = false;
+  UpdateHud();
+  EXPECT_TRUE(radar.playerMarker.IsHidden());
+  EXPECT_EQ(radar.showPlayer, 0);
+  EXPECT_FLOAT_EQ(radar.centre[0], 500.0f) << "the radar stays where it was";
+  // Without the scene's values the radar is left as it was.
+  radar.showPlayer = 1;
+  hud_->radarView = nullptr;
+  UpdateHud();
+  EXPECT_FALSE(radar.playerMarker.IsHidden());
+}
+
+// The counters step by the HUD's own clock: one tick a frame even before
+// any frame rate is set, as every other HUD clock does. The body runs in a
+// fresh child process, where the frame rate still reads 0 whatever the
+// tests before it set.
+TEST_F(HudUpdateTest, CountersStepByATickBeforeAnyFrameRateIsSet) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (GetCurrentTicksPerFrame() != 0) {
+          std::fputs("the child has a frame rate already", stderr);
+          std::_Exit(2);
+        }
+        HudObjectTable& t = Table();
+        hud_->playerDefeatCount = [](int32_t) { return 3; };
+        hud_->playerComboCount = [](int32_t) { return 6; };
+        UpdateHud();
+        UpdateHud();
+        const bool ko = t.koCounters[0]->rollTimer == kKoRollFrames - 1;
+        const bool combo = t.comboCounters[0]->combo.timer == kComboOpenTicks - 1;
+        if (!ko) std::fputs("the KO roll stood still;", stderr);
+        if (!combo) std::fputs("the combo timer stood still;", stderr);
+        std::_Exit(ko && combo ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST(HudStatusBand, DangerAndWarningBands) {

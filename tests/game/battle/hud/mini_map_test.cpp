@@ -245,10 +245,10 @@ TEST_F(MiniMapTest, ResetClearsEachViewAndTheStoreLivesWithTheHud) {
   EXPECT_EQ(PlaceMarker(0, 2.0f, 2.0f, -1), -1);
   hud_->appBusy = nullptr;
   // Without the HUD there is no store to mark.
-  ReleaseHudObjectTable();
+  ReleaseHudParts();
   EXPECT_EQ(GetPublishedBattleMapView(0), nullptr);
   EXPECT_EQ(PlaceMarker(0, 2.0f, 2.0f, -1), -1);
-  ASSERT_TRUE(CreateHudObjectTable());
+  ASSERT_TRUE(AllocHudParts());
   EXPECT_EQ(PlaceMarker(0, 2.0f, 2.0f, -1), 0);
 }
 

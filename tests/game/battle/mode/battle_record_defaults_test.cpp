@@ -120,7 +120,15 @@ TEST(BattleRecordDefaultsTest, MapRecordResetClearsTheSetUpPart) {
   setup.purposes[1].number = 19;
   setup.placed = 1;
   block->officerBits[0][2] = 0xFFu;
+  // The stage layout's parts are the stage's: a reset keeps them, the
+  // construction does not.
+  setup.layoutSlots[4].areaCode = 9;
+  setup.levelTable[2] = {1, 1, 5};
+  setup.baseRoles[7] = {1, 1};
   ResetMapRecord(block.get());
+  EXPECT_EQ(setup.layoutSlots[4].areaCode, 9);
+  EXPECT_EQ(setup.levelTable[2].value, 5);
+  EXPECT_EQ(setup.baseRoles[7].role, 1);
   EXPECT_EQ(setup.picture, kNoMapPicture);
   EXPECT_EQ(setup.mode, 7);
   EXPECT_EQ(setup.scale, 1280);
@@ -136,6 +144,10 @@ TEST(BattleRecordDefaultsTest, MapRecordResetClearsTheSetUpPart) {
   EXPECT_EQ(setup.firstEntries[1], kBattleNoArmy);
   EXPECT_EQ(block->officerBits[0][2], 0u);
   EXPECT_EQ(block->map.markedArmy, kBattleNoArmy);
+  ConstructMapRecord(block.get());
+  EXPECT_EQ(setup.layoutSlots[4].areaCode, 0xFF);
+  EXPECT_EQ(setup.levelTable[2].value, 2);
+  EXPECT_EQ(setup.baseRoles[7].role, 0);
 }
 
 }  // namespace

@@ -49,6 +49,15 @@ TEST_F(RouteNodeQueriesTest, OnlyTheFirstSlotNamingTheNodeCounts) {
   for (const Case& c : cases) EXPECT_EQ(FindRouteNodeLink(c.a, c.b), c.linked) << c.name;
 }
 
+TEST_F(RouteNodeQueriesTest, TheFirstSlotNamingAnAreaIsItsSlot) {
+  const BattleRouteNodeRecord* node = &data_->routeNodes[1];
+  EXPECT_EQ(FindSlotByKindByte(node, 2), 0);
+  EXPECT_EQ(FindSlotByKindByte(node, 3), 2);
+  EXPECT_EQ(FindSlotByKindByte(node, 4), 3);
+  EXPECT_EQ(FindSlotByKindByte(node, 9), kRouteNoLinkSlot);
+  EXPECT_EQ(FindSlotByKindByte(nullptr, 2), kRouteNoLinkSlot);
+}
+
 TEST_F(RouteNodeQueriesTest, StateTestsAnswerFalseOutsideTheNodes) {
   data_->routeNodes[0].state = 4;
   data_->routeNodes[6].state = 3;

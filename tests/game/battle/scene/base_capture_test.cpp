@@ -11,13 +11,16 @@
 #include <cstring>
 #include <vector>
 
+#include "game/battle/event/battle_notices.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_end.h"
+#include "game/battle/scene/battle_layout_loading.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/base_ownership_fixture.h"
+#include "tests/support/queued_events.h"
 
 namespace {
 
@@ -338,6 +341,81 @@ TEST_F(BaseCaptureTest, ChangeOfOwnerOutsideTheStepTellsTheMainBaseFall) {
   std::memcpy(words.data(), lists.activeList[node] + kBattleEventHeaderBytes, words.size() * 4);
   EXPECT_EQ(words[1], kNoticeMainBaseSideOne);
   EXPECT_EQ(words[5], 8);
+}
+
+// Side 0 coming to hold five bases of a counted type, and falling back to
+// four, is told at the base that changed hands: the base-taken message
+// naming the base's kind and side 0's new count. Other counts tell nothing.
+TEST_F(BaseCaptureTest, HeldBaseCountsAreToldAtTheBaseThatChangedHands) {
+  struct Case {
+    const char* name;
+    int32_t newOwner;
+    int32_t sideZeroBefore;
+    int32_t toldCount;  // -1: nothing told
+  };
+  const Case cases[] = {
+      {"side 0 takes its fifth", 0, 4, 5},
+      {"side 0 takes its sixth", 0, 5, -1},
+      {"side 0 loses its fifth", 1, 5, 4},
+      {"side 0 loses its third", 1, 3, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    BuildLine(1 - c.newOwner);
+    BattleBaseRecord& base = data_->bases[1];
+    base.state = kFirstCountedBaseType + 1;
+    data_->sides[0].baseKindCounts[1] = c.sideZeroBefore;
+    data_->sides[1].baseKindCounts[1] = 3;
+    ASSERT_TRUE(ChangeBaseOwner(events.system(), 1, c.newOwner));
+    // The message command's words from its text on: text, three tag kinds,
+    // three tag values.
+    std::vector<std::vector<int32_t>> told;
+    for (const std::vector<int32_t>& words : QueuedEventCommands(events.system(), kGroupNoticeEventId)) {
+      const auto at = std::find(words.begin(), words.end(), kNoticeCommandMessage);
+      if (words.end() - at > 7 && at[1] == kBaseTakenText) told.emplace_back(at + 1, at + 8);
+    }
+    if (c.toldCount < 0) {
+      EXPECT_TRUE(told.empty());
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0][1], kNoticeTagBase);
+    EXPECT_EQ(told[0][2], kNoticeTagValue);
+    EXPECT_EQ(told[0][4], 1);  // the base
+    EXPECT_EQ(told[0][5], c.toldCount);
+  }
+  EXPECT_FALSE(PostHeldBaseCountNotice(events_.system(), 1, 0, kCountedBaseTypes, 1));
+}
+
+// The sides' held-base counters as counted from the bases and as a capture
+// keeps them are the same counters: a recount after a base changed hands
+// finds what the capture left. A base's class (its kind) is not a counted
+// type: the special forward base here is counted by its state alone.
+TEST_F(BaseCaptureTest, HeldBaseCountsAreTheStatesACaptureMoves) {
+  BuildLine(1);
+  data_->bases[0].kind = kBaseClassHeadquarters;
+  data_->bases[0].state = 0;
+  data_->bases[1].kind = kBaseClassSpecial;
+  data_->bases[1].state = kFirstCountedBaseType + 2;
+  data_->bases[2].kind = kBaseClassHeadquarters;
+  data_->bases[2].state = kFirstCountedBaseType;
+  auto counts = [&](int32_t side) {
+    const int32_t* c = data_->sides[side].baseKindCounts;
+    return std::vector<int32_t>(c, c + kCountedBaseTypes);
+  };
+  CountSideBaseKinds(data_.get(), 0);
+  CountSideBaseKinds(data_.get(), 1);
+  EXPECT_EQ(counts(0), (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(counts(1), (std::vector<int32_t>{1, 0, 1}));
+  ASSERT_TRUE(ChangeBaseOwner(events_.system(), 1, 0));
+  const std::vector<int32_t> kept[2] = {counts(0), counts(1)};
+  EXPECT_EQ(kept[0], (std::vector<int32_t>{0, 0, 1}));
+  EXPECT_EQ(kept[1], (std::vector<int32_t>{1, 0, 0}));
+  for (int32_t side = 0; side < 2; ++side) {
+    CountSideBaseKinds(data_.get(), side);
+    EXPECT_EQ(counts(side), kept[side]) << "side " << side;
+  }
 }
 
 TEST_F(BaseCaptureTest, CapturingArmyWithADamagedGroupListIsPassedOver) {

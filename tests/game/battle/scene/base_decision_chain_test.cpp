@@ -66,7 +66,8 @@ class BaseDecisionChainTest : public BaseOwnershipFixture {
 
     ops_.sceneSideByte = [] { return g_trace->sideByte; };
     ops_.noteCaptureMilestone = [] { ++g_trace->milestones; };
-    ops_.postBaseCountNotice = [](int32_t side, int32_t type, int32_t reached) {
+    ops_.postBaseCountNotice = [](int32_t base, int32_t side, int32_t type, int32_t reached) {
+      EXPECT_EQ(base, kBase);
       g_trace->countNotices.push_back({side, type, reached});
     };
     ops_.playerCapturedKeyBase = [](int32_t player) { g_trace->keyBasePlayers.push_back(player); };

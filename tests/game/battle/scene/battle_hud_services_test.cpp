@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/radar.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/stratagem/stratagem_board.h"
 #include "tests/support/scoped_battle_data.h"
 
 namespace {
@@ -75,6 +78,39 @@ TEST(BattleHudServices, MapPlayerMarkerComesFromThePlayersArmy) {
   }
   EXPECT_FALSE(marker(2, true, nullptr, nullptr, nullptr));
   RestoreBattleHudServices();
+  ClearCurrentBattlePlayerBlock();
+}
+
+// The stratagems' count-down words are the sides' gathering seconds, the
+// third hidden; without a board nothing counts down. A player without a
+// unit gives its radar nothing.
+TEST(BattleHudServices, CountDownsComeFromTheBoardAndRadarsFromThePlayersUnit) {
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  InstallBattleHudServices();
+  const HudServices& services = GetHudServices();
+  ASSERT_NE(services.stratagemCountDowns, nullptr);
+  int32_t words[3] = {1, 2, 3};
+  EXPECT_FALSE(services.stratagemCountDowns(words));
+  alignas(16) static uint8_t arena[1u << 20];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena), true));
+  StratagemBoard* board = AllocStratagemBoard();
+  ASSERT_NE(board, nullptr);
+  board->remainingSeconds[0] = 45;
+  ASSERT_TRUE(services.stratagemCountDowns(words));
+  EXPECT_EQ(words[0], 45);
+  EXPECT_EQ(words[1], -1);
+  EXPECT_EQ(words[2], -1);
+  ReleaseStratagemBoard();
+
+  ASSERT_NE(services.radarView, nullptr);
+  players->players[0].state = 1;
+  players->players[0].unit = kBattleNoUnit;
+  RadarViewValues values;
+  EXPECT_FALSE(services.radarView(0, &values));
+  EXPECT_FALSE(services.radarView(5, &values));
+  RestoreBattleHudServices();
+  ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
 }
 

@@ -173,16 +173,17 @@ TEST(BattleLayoutLoadingTest, ABaseTakesTheLayoutOnlyWithItsFlagBit0AndTheSidesC
   EXPECT_EQ(base.owner, kBattleNoSide);
   EXPECT_EQ(base.guardArmy, kBattleNoArmy);
 
-  // Side 1's bases in the world by kind 3, 4 and 5; a base outside the
-  // world or of side 0 is not counted.
+  // Side 1's bases in the world by state 3, 4 and 5; a base outside the
+  // world or of side 0 is not counted, nor is its class (kind).
   const struct {
-    int32_t owner, kind;
+    int32_t owner, state;
     bool inWorld;
   } bases[] = {{1, 3, true}, {1, 5, true}, {1, 5, true}, {1, 4, false}, {0, 4, true}, {1, 1, true}};
   for (int32_t b = 0; b < 6; ++b) {
     BattleBaseRecord& record = block->bases[10 + b];
     record.owner = bases[b].owner;
-    record.kind = bases[b].kind;
+    record.state = bases[b].state;
+    record.kind = 3;
     record.position[0] = record.position[2] = bases[b].inWorld ? 1000.0f : kBattleRecordWorldExtent;
   }
   block->sides[1].baseKindCounts[1] = 9;

@@ -34,13 +34,17 @@
 #include "game/battle/event/event_lists.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/battle_data_setup.h"
+#include "game/battle/scene/node_action_table.h"
+#include "game/battle/scene/switch_table.h"
 #include "game/battle/scene/battle_event_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_sound_services.h"
 #include "sound/managers/sound_managers_services.h"
 #include "game/battle/scene/battle_scene_install.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_task_ops.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -438,6 +442,30 @@ TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {
   }
 }
 
+// A quit asked for before the scene starts: the scene is entered (so its
+// finish has the same release), but no scene lock is made, the phase words
+// keep what they held and the loading flags are not raised; the finish
+// still gives every byte back.
+TEST_F(BattleSceneTest, AQuitBeforeTheStartLeavesTheWorkersAndPhaseWordsAlone) {
+  const uint32_t before = Heap().GetFreeBytes();
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  scene->SetSceneState(7);
+  scene->SetWorkerSceneState(8);
+  GetGameSystem()->quit.store(1);
+  SceneControlBlock control{};
+  StartBattleThreads(&control, scene);
+  EXPECT_EQ(scene->GetSceneLock(), nullptr);
+  EXPECT_EQ(scene->GetPhase(), 7);
+  EXPECT_EQ(scene->GetRequestedPhase(), 8);
+  EXPECT_FALSE(TestGameModeFlags(0x100 | 0x80, 0));
+  EXPECT_NE(GetBattleDataBlock(), nullptr) << "the scene was entered";
+  FinishBattleScene(scene);
+  DeleteOnProgramHeap(scene);
+  GetGameSystem()->quit.store(0);
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+}
+
 // A battle whose slot 55 names a second stage.
 class SecondStageBattle final : public CBattleMain {
  public:
@@ -617,6 +645,293 @@ TEST_F(BattleSceneTest, ThePhaseChangesRunTheirRowsOnlyOnAChange) {
   CancelBackRead(0, &StageSwitchJob);
 }
 
+// The phase rows that touch the pads and the info menu: every change into
+// or out of the running battle's suspended states puts both pads at rest,
+// the pause opens the menu (modal only when it was not active) and forgets
+// the pad that asked, the way back closes it, and the stage's end opens the
+// pre-battle menu, shown except in the attract and resumed battles.
+TEST_F(BattleSceneTest, ThePhaseRowsRestThePadsAndDriveTheInfoMenu) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  static std::vector<std::string> calls;
+  calls.clear();
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->openInfoMenu = [](bool modal) { calls.push_back(modal ? "open modal" : "open"); };
+  services->closeInfoMenu = [] { calls.push_back("close"); };
+  services->preparePreBattleMenu = [](bool twoPlayers, bool open) {
+    calls.push_back(std::string("pre-battle") + (twoPlayers ? " two" : " one") + (open ? " shown" : " kept"));
+  };
+  CBattleMain scene;
+  struct Row {
+    int32_t from;
+    int32_t to;
+    const char* call;  // nullptr: no menu call
+  };
+  const Row rows[] = {{5, 6, "open modal"}, {6, 10, "close"}, {5, 7, nullptr}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.to);
+    calls.clear();
+    ClearBattleModeFlags();
+    pads->pads[0].held = pads->pads[0].pressed = 0x100;
+    pads->pads[1].held = pads->pads[1].pressed = 0x8;
+    scene.pausePad = 1;
+    scene.SetSceneState(r.from);
+    scene.ChangePhase(r.to);
+    EXPECT_EQ(scene.GetPhase(), r.to);
+    EXPECT_EQ(pads->pads[0].pressed | pads->pads[0].held | pads->pads[1].pressed | pads->pads[1].held, 0u);
+    EXPECT_EQ(calls, r.call != nullptr ? std::vector<std::string>{r.call} : std::vector<std::string>{});
+    // The menu's opening forgets the pad that paused.
+    EXPECT_EQ(scene.pausePad, r.to == 6 ? -1 : 1);
+  }
+  // A menu already active is opened without being made modal again.
+  services->infoMenuActive = [] { return true; };
+  calls.clear();
+  scene.SetSceneState(5);
+  scene.ChangePhase(6);
+  EXPECT_EQ(calls, std::vector<std::string>{"open"});
+
+  // The stage's end: the pre-battle menu, unless the info menu is active.
+  struct Start {
+    uint32_t flagsA;
+    bool menuActive;
+    const char* call;
+  };
+  const Start starts[] = {
+      {0, false, "pre-battle one shown"},
+      {0x1, false, "pre-battle two shown"},
+      {0x20000, false, "pre-battle one kept"},
+      {0x2, false, "pre-battle one kept"},
+      {0, true, nullptr},
+  };
+  for (const Start& c : starts) {
+    SCOPED_TRACE(c.flagsA);
+    calls.clear();
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    services->infoMenuActive = c.menuActive ? +[] { return true; } : +[] { return false; };
+    scene.SetSceneState(0);
+    scene.ChangePhase(1);
+    EXPECT_EQ(calls, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+  }
+}
+
+// Slot 41 flushes exactly the view's HUD layer (n + 1) of the 2D list,
+// and leaves it queued while the HUD is hidden: under game-mode flag
+// 0x80000 or while an event scene of type 1 or 2 plays.
+TEST_F(BattleSceneTest, TheHudLayerFlushTakesOnlyTheViewsLayerUnlessTheHudIsHidden) {
+  ASSERT_TRUE(CreateDrawList());
+  static int32_t eventType = -1;
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  modes->demoEventIsType = [](int32_t type) { return type == eventType; };
+  static const uint8_t bytes[4] = {};
+  CBattleMain scene;
+  struct Case {
+    const char* name;
+    int32_t view;
+    uint32_t flagsA;
+    int32_t eventType;
+    int32_t flushedLayer;  // -1: nothing flushed
+  };
+  const Case cases[] = {
+      {"view 0", 0, 0, -1, 1},          {"view 1", 1, 0, -1, 2},
+      {"event flag", 0, 0x80000, -1, -1}, {"event type 1", 0, 0, 1, -1},
+      {"event type 2", 1, 0, 2, -1},    {"event type 3", 1, 0, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset2DDrawList();
+    for (int32_t layer : {0, 1, 2, 3}) ASSERT_TRUE(PushDrawEntry(bytes, bytes + 4, layer));
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    eventType = c.eventType;
+    scene.Hook41(c.view);
+    std::vector<int32_t> left;
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) left.push_back(Get2DDrawEntry(i)->layer);
+    std::vector<int32_t> expected = {0, 1, 2, 3};
+    if (c.flushedLayer >= 0) expected.erase(expected.begin() + c.flushedLayer);
+    EXPECT_EQ(left, expected);
+  }
+  Reset2DDrawList();
+}
+
+// Every frame step ends with the info menu's close check; the event phase
+// steps the demo system only while an event scene plays (flag 0x80000).
+TEST_F(BattleSceneTest, TheEventPhaseStepsTheDemoSystemAndEveryStepChecksTheMenu) {
+  static int32_t demoSteps = 0;
+  static int32_t closeChecks = 0;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->updateDemoSystem = [] { ++demoSteps; };
+  services->infoMenuCloseCheck = [] { ++closeChecks; };
+  CBattleMain scene;
+  struct Case {
+    int32_t phase;
+    uint32_t flagsA;
+    int32_t demoSteps;
+  };
+  const Case cases[] = {{7, 0x80000, 1}, {7, 0, 0}, {8, 0x80000, 0}, {6, 0x80000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    demoSteps = closeChecks = 0;
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    scene.SetSceneState(c.phase);
+    scene.SetWorkerSceneState(c.phase);
+    scene.Update();
+    EXPECT_EQ(demoSteps, c.demoSteps);
+    EXPECT_EQ(closeChecks, 1);
+  }
+}
+
+// An online battle whose second player is gone goes on with one; a battle
+// that already ended, or one without a second officer, is left as it is.
+TEST_F(BattleSceneTest, AnOnlineBattleThatLostItsSecondPlayerGoesOnWithOne) {
+  static int32_t dropped = 0;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->dropSecondPlayer = [] { ++dropped; };
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest saved = *request;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  CBattleMain scene;
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    int16_t secondOfficer;
+    bool fallsBack;
+  };
+  const Case cases[] = {
+      {"online with a second officer", 0x800000, 77, true},
+      {"online, already one", 0x800000, -1, false},
+      {"online, the battle ended", 0x800000 | 0x4, 77, false},
+      {"local two players", 0x1, 77, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dropped = 0;
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    request->secondPlayerHeld = 1;
+    request->playerOfficer[0] = 12;
+    request->playerOfficer[1] = c.secondOfficer;
+    request->playerCount = 2;
+    players->playerCount = 2;
+    scene.UpdateModeRequests();
+    EXPECT_EQ(request->playerOfficer[0], 12);
+    EXPECT_EQ(request->playerOfficer[1], c.fallsBack ? -1 : c.secondOfficer);
+    EXPECT_EQ(request->playerCount, c.fallsBack ? 1 : 2);
+    EXPECT_EQ(request->secondPlayerHeld, c.fallsBack ? 0 : 1);
+    EXPECT_EQ(players->playerCount, c.fallsBack ? 1 : 2);
+    EXPECT_EQ(dropped, c.fallsBack ? 1 : 0);
+  }
+  EXPECT_FALSE(FallBackToOnePlayer(nullptr, players));
+  *request = saved;
+  ClearCurrentBattlePlayerBlock();
+}
+
+// Under game-mode flag 0x400 the request's player officers go into the
+// battle slot, one per player below its count and never more than two.
+TEST_F(BattleSceneTest, TheRequestsOfficersGoIntoTheBattleSlotUnderFlag0x400) {
+  static std::vector<std::pair<int32_t, int16_t>> stored;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->storeBattleSlotOfficer = [](int32_t player, int16_t officer) { stored.emplace_back(player, officer); };
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest saved = *request;
+  request->playerOfficer[0] = 40;
+  request->playerOfficer[1] = 41;
+  struct Case {
+    uint16_t count;
+    std::vector<std::pair<int32_t, int16_t>> expected;
+  };
+  const Case cases[] = {{0, {}}, {1, {{0, 40}}}, {2, {{0, 40}, {1, 41}}}, {7, {{0, 40}, {1, 41}}}};
+  for (const Case& c : cases) {
+    stored.clear();
+    request->playerCount = c.count;
+    StoreRequestOfficersInBattleSlot(request);
+    EXPECT_EQ(stored, c.expected) << c.count;
+  }
+  // Through the preparation's request: only under the flag.
+  CBattleMain scene;
+  request->playerCount = 1;
+  for (uint32_t flags : {0u, 0x400u}) {
+    stored.clear();
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(flags);
+    scene.ApplyBattleRequest();
+    EXPECT_EQ(stored.size(), flags != 0 ? 1u : 0u) << flags;
+    EXPECT_TRUE(HasBackReadRequest(0, &PreparationJob));
+    CancelBackRead(0, &PreparationJob);
+  }
+  *request = saved;
+}
+
+// The battle systems make the node action table with every entry free and
+// its ring empty, and their release returns it; a second battle gets a
+// fresh one, not the last battle's entries.
+TEST_F(BattleSceneTest, TheNodeActionTableLivesWithTheBattleSystems) {
+  const uint32_t freeBefore = Heap().GetFreeBytes();
+  for (int32_t battle = 0; battle < 2; ++battle) {
+    SCOPED_TRACE(battle);
+    AllocBattleSystems();
+    NodeActionTable* table = GetNodeActionTable();
+    ASSERT_NE(table, nullptr);
+    for (const NodeActionEntry& entry : table->entries) {
+      EXPECT_EQ(entry.node, kNodeActionNoNode);
+      EXPECT_EQ(entry.state, 0);
+    }
+    EXPECT_EQ(table->count, 0);
+    for (int32_t slot : table->ring) EXPECT_EQ(slot, -1);
+    // What the last battle left in it.
+    table->entries[4].node = 9;
+    table->entries[4].state = 3;
+    table->count = 1;
+    ReleaseBattleSystems();
+    EXPECT_EQ(GetNodeActionTable(), nullptr);
+  }
+  ReleaseNodeActionTable();  // nothing without one
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore);
+}
+
+// The battle's begin brings the switches into their files' state, except
+// in a resumed battle (which keeps what it saved) and while the
+// application is busy.
+TEST_F(BattleSceneTest, TheBeginSyncsTheSwitchesUnlessResumingOrBusy) {
+  static bool busy = false;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->appBusy = [] { return busy; };
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    bool busy;
+    bool synced;
+  };
+  const Case cases[] = {
+      {"fresh battle", 0, false, true},
+      {"resumed battle", 0x20000, false, false},
+      {"application busy", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AllocBattleSystems();
+    BattleDataBlock* block = GetBattleDataBlock();
+    ASSERT_NE(block, nullptr);
+    StageObjectTable* table = GetSwitchTable();
+    ClearStageObjectTable(table);
+    table->entries[0][5].byte1 = 1;
+    table->entries[0][5].eventBit = 6;
+    table->entries[0][5].on = 1;
+    block->eventBits = 0;
+    ClearBattleModeFlags();
+    GetGameModeState()->flagsA.store(c.flagsA);
+    busy = c.busy;
+    CBattleMain scene;
+    scene.OnBattleBegin();
+    EXPECT_EQ(block->eventBits, c.synced ? 1u << 6 : 0u);
+    EXPECT_TRUE(scene.HasBegun());
+    EXPECT_FALSE(TestGameModeFlags(0x20000, 0)) << "the begin ends the resume";
+    scene.ReleaseRenderResources();
+    ReleaseBattleSystems();
+  }
+}
+
 TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {
   struct Case {
     uint8_t continued;
@@ -709,6 +1024,54 @@ TEST_F(BattleSceneTest, Slot32RunsTheSimulationPhaseOnTheBattlesBlock) {
   FreeSimBlock();
 }
 
+// The army and side tasks reach the battle's own steps through the set the
+// scene installs; the side steps that already run every frame are not
+// handed to the side task a second time.
+TEST_F(BattleSceneTest, TheBattleTasksGetTheStepsTheBattleHas) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
+  InstallBattleScene();
+  const BattleTaskOps& ops = GetBattleTaskOps();
+  ASSERT_NE(ops.removeReinforcement, nullptr);
+  ASSERT_NE(ops.canEngage, nullptr);
+  ASSERT_NE(ops.mayAct, nullptr);
+  ASSERT_NE(ops.unitInsideArea, nullptr);
+  ASSERT_NE(ops.leadingSlotFilled, nullptr);
+  ASSERT_NE(ops.inFiveSlots, nullptr);
+  EXPECT_EQ(ops.incomeStep, nullptr) << "the sides are paid by their per-frame step";
+  EXPECT_EQ(ops.counterStep, nullptr);
+  EXPECT_EQ(ops.strengthSteps, nullptr);
+  EXPECT_EQ(ops.sideTimerStep, nullptr);
+  // Without a battle nothing engages, acts or is a key army; a unit without
+  // a simulation block counts as inside its area.
+  EXPECT_FALSE(ops.canEngage(3, 0));
+  EXPECT_FALSE(ops.mayAct(3));
+  EXPECT_FALSE(ops.inFiveSlots(3));
+  EXPECT_TRUE(ops.unitInsideArea(0, 4));
+  {
+    ScopedBattleData battle;
+    battle->armies[3].side = 1;
+    battle->sides[1].keyArmies[2] = 3;
+    EXPECT_TRUE(ops.inFiveSlots(3));
+    battle->armies[3].side = kBattleNoSide;
+    EXPECT_FALSE(ops.inFiveSlots(3));
+    EXPECT_FALSE(ops.inFiveSlots(kBattleArmies));
+  }
+  // The players' leading set-up slots: none without a set-up.
+  EXPECT_FALSE(ops.leadingSlotFilled());
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSlot& slot = GetBattleSetup()->sides[0].slots[0];
+  slot.kind = 1;
+  slot.flags = 0x2;
+  EXPECT_TRUE(ops.leadingSlotFilled());
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  // A summoned army outside the table's range leaves it alone.
+  ops.removeReinforcement(5);
+}
+
 TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) {
   ScopedServices<&GetModeServices, &InstallModeServices> modes;
   modes->createScreen = [](SCREEN_ID id) -> CFrame* { return id == SCREEN_TITLE_CREDIT ? &g_otherScreen : nullptr; };
@@ -716,6 +1079,9 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
   ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
   ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  // The battle's task steps go back to none afterwards: the army and side
+  // task tests run on the defaults.
+  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
   InstallBattleScene();
   // The simulation asks the battle's player records for the players'
   // groups.
@@ -798,6 +1164,8 @@ TEST_F(BattleSceneTest, TheModesGetTheBattleOperationsAndKeepTheirOtherScreens) 
   EXPECT_EQ(GetEscortOps().unitLinkedItem(kBattleNoUnit), -1);
   // The decisions ask the mounts' waypoint steps for a free passage.
   EXPECT_EQ(GetBattleSimServices().hasFreePassage, &HasFreePassage);
+  // The crossing rings ask the scene's area cell search.
+  EXPECT_EQ(GetBattleSimServices().findAreaCellNear, &FindAreaCellNear);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(GetBattleAiServices().playerRecord(0, &aiPlayer));
   EXPECT_FALSE(GetBattleSimServices().isPlayerGroup(33));

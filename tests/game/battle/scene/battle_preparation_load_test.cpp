@@ -115,9 +115,9 @@ TEST_F(PreparationLoadTest, ABattlesFilesLoadAndThePreparationDeploysItsSidesAnd
 // route lists give the nodes their bases and put the node under each base
 // first, every valid base (the base table's positions) gets an owner and
 // the cells of a base's node get that base. What the files do not fill
-// yet shows too: with no base owners, troops or share constants loaded,
-// no side has a home base, side 0's share is none and every base, joined
-// to no home, ends on side 0.
+// yet shows too: with no start sides, base owners, troops or share
+// constants loaded, base 0 stands in as side 0's main base and side 1 has
+// none, side 0's share is none and every base ends on side 0.
 TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwners) {
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   GetBattleSetup()->params.battleType = 3;
@@ -164,8 +164,13 @@ TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwn
   const BattleBaseRecord& first = block->bases[0];
   EXPECT_EQ(std::vector<uint8_t>(first.routeNodes, first.routeNodes + first.routeNodeCount),
             (std::vector<uint8_t>{3, 5}));
-  EXPECT_EQ(block->sides[0].homeBase, kBattleNoBase);
+  // The files name no base's start side: base 0 stands in as side 0's
+  // main base, and side 1, left without a start base, has none.
+  EXPECT_EQ(block->sides[0].homeBase, 0);
+  EXPECT_EQ(block->bases[0].kind, 1);
   EXPECT_EQ(block->sides[1].homeBase, kBattleNoBase);
+  // Without a defence count the other base is guarded.
+  EXPECT_EQ(block->bases[1].kind, 2);
   EXPECT_EQ(block->bases[0].owner, 0);
   EXPECT_EQ(block->bases[1].owner, 0);
   EXPECT_EQ(block->bases[2].owner, kBattleNoSide);  // off the map

@@ -119,6 +119,15 @@ const std::vector<RecordFieldCase>& RecordFieldCases() {
        [](const BattleDataBlock& b) { return int64_t{b.map.palettes[1][7]}; }, 0, kRecordKept},
       {"map army flags", [](BattleDataBlock& b) { b.map.armyFlags[9] = 0x100; },
        [](const BattleDataBlock& b) { return int64_t{b.map.armyFlags[9]}; }, 0, kRecordKept},
+      {"map picture", [](BattleDataBlock& b) { b.requestSetup.picture = 615; },
+       [](const BattleDataBlock& b) { return int64_t{b.requestSetup.picture}; }, 850, 850},
+      {"map purpose", [](BattleDataBlock& b) { b.requestSetup.purposes[0].number = 19; },
+       [](const BattleDataBlock& b) { return int64_t{b.requestSetup.purposes[0].number}; }, -1, -1},
+      {"map officer bits", [](BattleDataBlock& b) { b.officerBits[2][5] = 7; },
+       [](const BattleDataBlock& b) { return int64_t{b.officerBits[2][5]}; }, 0, 0},
+      {"layout map slot", [](BattleDataBlock& b) { b.requestSetup.layoutSlots[3].areaCode = 4; },
+       [](const BattleDataBlock& b) { return int64_t{b.requestSetup.layoutSlots[3].areaCode}; }, 0xFF,
+       kRecordKept},
       {"base owner", [](BattleDataBlock& b) { b.bases[3].owner = 1; },
        [](const BattleDataBlock& b) { return int64_t{b.bases[3].owner}; }, 2, kRecordKept},
       {"base position x", [](BattleDataBlock& b) { b.bases[3].position[0] = 500.0f; },
@@ -473,7 +482,7 @@ TEST_F(BattleRecordsSetupTest, OnlyAChangedViewModeSetsTheRecordsUpAgainWhenTheP
 
 TEST_F(BattleRecordsSetupTest, AChangedViewModeResetsTheHudAgain) {
   CBattleMain scene;
-  ASSERT_TRUE(CreateHudObjectTable());
+  ASSERT_TRUE(AllocHudParts());
   NumberBox* box = GetHudObjectTable()->numberBoxes[0];
   BattleEventFixture::SetModeFlags(kModeTwoPlayers, 0);
   SetModeChangedByte(1);
@@ -485,7 +494,7 @@ TEST_F(BattleRecordsSetupTest, AChangedViewModeResetsTheHudAgain) {
   scene.RefreshOnModeChange();
   EXPECT_EQ(box->count, 3);
   ReleaseHudSheets(GetHudObjectTable()->portraitSlots);
-  ReleaseHudObjectTable();
+  ReleaseHudParts();
 }
 
 TEST_F(BattleRecordsSetupTest, TheStageSwitchResetKeepsTheBasesFlag512AndThePlayersKeptBit) {

@@ -68,10 +68,14 @@ TEST(BattleRequestSetupTest, TheFirstBaseInIndexOrderWinsItsArea) {
 #include <cstring>
 #include <memory>
 
+#include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_preparation.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_services.h"
 
@@ -107,6 +111,7 @@ class RequestSetupTest : public ::testing::Test {
     base.owner = owner;
     base.routeNode = static_cast<uint8_t>(node);
     base.defenceCount = defence;
+    base.kind = 0;
     base.state = 0;
   }
   void Distance(int32_t a, int32_t b, int16_t d) {
@@ -144,8 +149,9 @@ TEST_F(RequestSetupTest, MainBasesByKindAndStartSide) {
     ChooseMainBase(block_.get(), c.kind, c.side);
     const BattleBaseRecord& base = block_->bases[c.expected];
     EXPECT_EQ(block_->sides[c.side].homeBase, c.expected) << "kind " << c.kind << " side " << c.side;
-    EXPECT_EQ(base.state, 1);
-    EXPECT_EQ(base.kind, 0);
+    // The main base's kind is the one the opening owners keep as home.
+    EXPECT_EQ(base.kind, 1);
+    EXPECT_EQ(base.state, 0);
     EXPECT_EQ(base.owner, c.side);
     EXPECT_EQ((base.baseFlags & 0x2u) != 0, c.kind == 11);
   }
@@ -155,6 +161,16 @@ TEST_F(RequestSetupTest, MainBasesByKindAndStartSide) {
   Base(6, 0, kBattleNoSide, 6, 0);
   ChooseMainBase(block_.get(), 1, 1);
   EXPECT_EQ(block_->sides[1].homeBase, 0);
+  // With no start base on either side, base 0 stands in for side 0 only:
+  // taking it for side 1 too would leave side 0 without a main base.
+  ConstructBattleData(block_.get());
+  Base(0, -1, kBattleNoSide, 0, 0);
+  const int32_t sideOneBefore = block_->sides[1].homeBase;
+  ChooseMainBase(block_.get(), 1, 0);
+  ChooseMainBase(block_.get(), 1, 1);
+  EXPECT_EQ(block_->sides[0].homeBase, 0);
+  EXPECT_EQ(block_->bases[0].owner, 0);
+  EXPECT_EQ(block_->sides[1].homeBase, sideOneBefore);
   ConstructBattleData(block_.get());
   ChooseMainBase(block_.get(), 11, 0);
   EXPECT_EQ(block_->sides[0].homeBase, kBattleNoBase);
@@ -168,8 +184,8 @@ TEST_F(RequestSetupTest, ForwardBaseLiesBetweenTheMainBasesNearestHome) {
   Base(3, 0, 0, 3, 3);  // nearest home, off the line
   Base(4, 0, 0, 4, 0);  // neither a neighbour nor defended: no candidate
   Base(7, 0, 1, 7, 3);  // side 1's
-  block_->bases[0].state = 1;
-  block_->bases[5].state = 1;
+  block_->bases[0].kind = 1;
+  block_->bases[5].kind = 1;
   block_->sides[0].homeBase = 0;
   block_->sides[1].homeBase = 5;
   Distance(5, 0, 1000);
@@ -185,21 +201,21 @@ TEST_F(RequestSetupTest, ForwardBaseLiesBetweenTheMainBasesNearestHome) {
   // ratio still qualifies.
   g_params[45] = -5000;
   ChooseForwardBase(block_.get(), 10, 0, 1);
-  EXPECT_EQ(block_->bases[2].state, 3);
-  EXPECT_EQ(block_->bases[2].kind, 1);
-  EXPECT_EQ(block_->bases[1].state, 0);
-  EXPECT_EQ(block_->bases[3].state, 0);
-  EXPECT_EQ(block_->bases[4].state, 0);
+  EXPECT_EQ(block_->bases[2].kind, 3);
+  EXPECT_EQ(block_->bases[2].state, 1);
+  EXPECT_EQ(block_->bases[1].kind, 0);
+  EXPECT_EQ(block_->bases[3].kind, 0);
+  EXPECT_EQ(block_->bases[4].kind, 0);
   g_params[45] = 0;
   // Kinds 0 and 1 wait for the side's level to reach the threshold; other
   // kinds never choose one.
   g_params[8] = 1000;
   g_params[7] = 4000;
   g_params[44] = 3000;  // side 0's level 0 stays below 3
-  block_->bases[2].state = 0;
+  block_->bases[2].kind = 0;
   ChooseForwardBase(block_.get(), 0, 0, 1);
   ChooseForwardBase(block_.get(), 2, 0, 1);
-  EXPECT_EQ(block_->bases[2].state, 0);
+  EXPECT_EQ(block_->bases[2].kind, 0);
   // The level is the given block's side's, whatever block is published.
   block_->sides[0].sideLevel = 3;  // band 3 with these parameters
   auto published = std::make_unique<BattleDataBlock>();
@@ -207,7 +223,7 @@ TEST_F(RequestSetupTest, ForwardBaseLiesBetweenTheMainBasesNearestHome) {
   SetBattleDataBlock(published.get());
   ChooseForwardBase(block_.get(), 0, 0, 1);
   SetBattleDataBlock(block_.get());
-  EXPECT_EQ(block_->bases[2].state, 3);
+  EXPECT_EQ(block_->bases[2].kind, 3);
 }
 
 TEST_F(RequestSetupTest, ForwardBaseBuildsTheRouteColumnsItReads) {
@@ -221,14 +237,14 @@ TEST_F(RequestSetupTest, ForwardBaseBuildsTheRouteColumnsItReads) {
   Base(5, 1, 1, 20, 0);
   Base(1, 0, 0, 18, 3);
   Base(2, 0, 0, 12, 3);
-  block_->bases[0].state = block_->bases[5].state = 1;
+  block_->bases[0].kind = block_->bases[5].kind = 1;
   block_->sides[0].homeBase = 0;
   block_->sides[1].homeBase = 5;
   RouteTableState routes{};
   routes.columnStart = kBattleRouteNodes;
   ChooseForwardBase(block_.get(), 10, 0, 1, &routes);
-  EXPECT_EQ(block_->bases[2].state, 3);
-  EXPECT_EQ(block_->bases[1].state, 0);
+  EXPECT_EQ(block_->bases[2].kind, 3);
+  EXPECT_EQ(block_->bases[1].kind, 0);
 }
 
 TEST_F(RequestSetupTest, GuardsByLevelBandShare) {
@@ -238,15 +254,15 @@ TEST_F(RequestSetupTest, GuardsByLevelBandShare) {
   for (int32_t b = 0; b < 10; ++b) Base(b, 0, 0, b, 1);
   Base(10, 0, 0, 10, 0);  // undefended: guarded
   Base(11, 0, 0, 11, 1);
-  block_->bases[11].state = 1;  // a main base keeps its state
+  block_->bases[11].kind = 1;  // a main base keeps its kind
   EXPECT_EQ(GetSideLevelBand(10, 0), 4);
   EXPECT_EQ(GetSideLevelBand(1, 0), 2);
   AssignBaseGuards(block_.get());
   int32_t guarded = 0;
-  for (int32_t b = 0; b < 10; ++b) guarded += block_->bases[b].state == 2 ? 1 : 0;
+  for (int32_t b = 0; b < 10; ++b) guarded += block_->bases[b].kind == 2 ? 1 : 0;
   EXPECT_EQ(guarded, 3);  // floor(70 x 10 / 200)
-  EXPECT_EQ(block_->bases[10].state, 2);
-  EXPECT_EQ(block_->bases[11].state, 1);
+  EXPECT_EQ(block_->bases[10].kind, 2);
+  EXPECT_EQ(block_->bases[11].kind, 1);
   EXPECT_EQ(block_->requestSetup.levelBands[0], 4);
 }
 
@@ -490,34 +506,77 @@ void SetUpSmallBattle(BattleDataBlock* block, BattleSetup* request) {
   request->sides[0].slots[0].kind = 1;
 }
 
-TEST_F(RequestSetupTest, TheSameSeedSetsTheBattleUpTheSameWay) {
+// The whole preparation of a kind-0 battle twice from one request: the
+// same seed sets it up the same way, whatever the generator held, and the
+// generator is given back as it was. The main bases the request chooses
+// are the ones the opening owners keep as the sides' home bases.
+TEST_F(RequestSetupTest, ThePreparationSetsTheSameRequestUpTheSameWayAndKeepsItsMainBases) {
+  // The set-up singleton lives on the program heap; run alone, this test
+  // gives the heap an arena of its own.
+  if (!CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP)) {
+    static constexpr uint32_t kArenaBytes = 1u << 20;
+    alignas(16) static uint8_t arena[kArenaBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  }
+  const BattleRequest savedRequest = *GetBattleRequest();
+  GetBattleRequest()->seed = 1234;
+  GetGameModeState()->flagsA.store(0);
+  GetGameModeState()->flagsB.store(0);
   g_params[7] = 9000;
-  auto second = std::make_unique<BattleDataBlock>();
-  auto other = std::make_unique<BattleSetup>(*request_);
-  SetUpSmallBattle(block_.get(), request_.get());
-  SetUpSmallBattle(second.get(), other.get());
-  block_->sides[0].sideLevel = second->sides[0].sideLevel = 5;
-  block_->sideOrder.orders[2].side = 0;
-  SetRandomSeed(77);
-  SetupBattleFromRequest(block_.get(), request_.get(), 1234);
-  EXPECT_EQ(GetRandomSeed(), 77u);
-  SetRandomSeed(9);
-  SetupBattleFromRequest(second.get(), other.get(), 1234);
-  EXPECT_EQ(GetRandomSeed(), 9u);
-  for (int32_t s = 0; s < 2; ++s) EXPECT_EQ(block_->sides[s].homeBase, second->sides[s].homeBase);
+  struct Outcome {
+    int32_t home[2];
+    int32_t kinds[12];
+    int32_t owners[12];
+    int32_t keys[6];
+    int32_t purpose;
+  };
+  auto prepare = [&](uint32_t generator) {
+    SetUpSmallBattle(block_.get(), request_.get());
+    block_->sides[0].sideLevel = 5;
+    block_->baseShareConstants[0] = 100000;
+    block_->baseShareConstants[1] = 100000;
+    block_->sideOrder.orders[2].side = 0;
+    *GetBattleSetup() = *request_;
+    GetBattleSetup()->sides[0].header.sideValue = 20000;
+    GetBattleSetup()->sides[1].header.sideValue = 20000;
+    SetRandomSeed(generator);
+    PrepareLoadedBattleData(block_.get());
+    EXPECT_EQ(GetRandomSeed(), generator);
+    Outcome out{};
+    for (int32_t s = 0; s < 2; ++s) out.home[s] = block_->sides[s].homeBase;
+    for (int32_t b = 0; b < 12; ++b) {
+      out.kinds[b] = block_->bases[b].kind;
+      out.owners[b] = block_->bases[b].owner;
+    }
+    for (int32_t i = 0; i < 6; ++i) out.keys[i] = GetBattleSetup()->sides[0].slots[i].positionKey;
+    out.purpose = block_->requestSetup.purposes[1].number;
+    return out;
+  };
+  const Outcome first = prepare(77);
+  const Outcome second = prepare(9);
+  for (int32_t s = 0; s < 2; ++s) {
+    EXPECT_EQ(first.home[s], second.home[s]);
+    // Even kinds: side 0's main base starts on side 1 (odd bases here), side
+    // 1's on side 0; each stays its side's, of the main kind.
+    const int32_t home = first.home[s];
+    ASSERT_GE(home, 0);
+    ASSERT_LT(home, 12);
+    EXPECT_EQ(home % 2, s == 0 ? 1 : 0);
+    EXPECT_EQ(first.kinds[home], 1);
+    EXPECT_EQ(first.owners[home], s);
+  }
   for (int32_t b = 0; b < 12; ++b) {
-    EXPECT_EQ(block_->bases[b].state, second->bases[b].state) << "base " << b;
+    EXPECT_EQ(first.kinds[b], second.kinds[b]) << "base " << b;
+    EXPECT_EQ(first.owners[b], second.owners[b]) << "base " << b;
   }
-  for (int32_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(request_->sides[0].slots[i].positionKey, other->sides[0].slots[i].positionKey);
-  }
-  EXPECT_EQ(request_->sides[0].slots[0].positionKey, 0);
-  EXPECT_EQ(request_->sides[1].slots[0].positionKey, 22);
-  EXPECT_EQ(block_->requestSetup.purposes[1].number, 28);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(first.keys[i], second.keys[i]);
+  EXPECT_EQ(GetBattleSetup()->sides[0].slots[0].positionKey, 0);
+  EXPECT_EQ(GetBattleSetup()->sides[1].slots[0].positionKey, 22);
+  EXPECT_EQ(first.purpose, 28);
   EXPECT_EQ(block_->requestSetup.firstEntries[0], 2);
-  // Nothing without a block or a request.
-  SetupBattleFromRequest(nullptr, request_.get(), 1);
-  SetupBattleFromRequest(block_.get(), nullptr, 1);
+  *GetBattleRequest() = savedRequest;
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // The battle scene's services as production has them without an owner's
 // installation: the realm settlement's parameters come from the game
-// parameter file.
+// parameter file; and the battle AI's tuning parameters, which the battle
+// scene installs from the battle's parameter file.
 
 #include "game/battle/scene/battle_scene_services.h"
 
 #include <gtest/gtest.h>
 
+#include "game/app/mode_services.h"
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/scene/battle_scene_install.h"
+#include "game/battle/sim/battle_sim_services.h"
+#include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/state/master_data_load.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/master_archive_writer.h"
 
 namespace {
@@ -36,6 +43,44 @@ TEST_F(BattleSceneServicesTest, SettlementParametersAreTheParameterFilesEntries)
   EXPECT_EQ(defaults.gameParameter(96), 16777217);
   EXPECT_EQ(defaults.gameParameter(-1), 0);
   EXPECT_EQ(defaults.gameParameter(100000), 0);
+}
+
+TEST_F(BattleSceneServicesTest, TheBattleAiReadsItsTuningParametersFromTheBattleParameterFile) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> simulation;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ScopedServices<&GetStratagemServices, &InstallStratagemServices> stratagems;
+  InstallBattleScene();
+  int32_t value = 7;
+  EXPECT_FALSE(GetBattleAiServices().tuningParameter(21, &value)) << "no file yet";
+  EXPECT_EQ(value, 7);
+
+  datawriters::MasterArchiveWriter master;
+  // The realm's file holds other values at the same entries: only the
+  // battle's file is read, in thousandths as stored.
+  master.SetParameter(kParameterFileAId, 21, 111);
+  master.SetParameter(kParameterFileAId, 84, 222);
+  master.SetParameter(kParameterFileBId, 21, 30500);
+  master.SetParameter(kParameterFileBId, 84, -1500);
+  master.SetParameter(kParameterFileBId, 89, 0);
+  ASSERT_TRUE(WriteArchive(master.Build()));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(LoadFixedTables47And49());
+  const auto read = [](int32_t entry) {
+    int32_t out = 7;
+    EXPECT_TRUE(GetBattleAiServices().tuningParameter(entry, &out)) << entry;
+    return out;
+  };
+  EXPECT_EQ(read(21), 30500);
+  EXPECT_EQ(read(84), -1500);
+  EXPECT_EQ(read(88), 0);
+  EXPECT_EQ(read(89), 0) << "the file's last entry";
+  // Entries the file does not hold are no parameter.
+  for (const int32_t entry : {90, -1, 100000}) {
+    value = 7;
+    EXPECT_FALSE(GetBattleAiServices().tuningParameter(entry, &value)) << entry;
+    EXPECT_EQ(value, 7) << entry;
+  }
 }
 
 }  // namespace

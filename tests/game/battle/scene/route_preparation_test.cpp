@@ -14,12 +14,14 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -288,6 +290,71 @@ TEST_F(RouteTableResetTest, PendingSwitchesSetEventBitsAndChangeLinksOnceEach) {
   EXPECT_EQ(links[2][0], kBattleNoRouteNode);
   EXPECT_EQ(block_->routeNodes[6].links[0][2], 1);
   EXPECT_EQ(block_->routeNodes[6].links[0][3], 0);
+}
+
+// The begin step's sync takes only the entries marked for it (second byte
+// 1) among the first 200: applied at once (stage object refreshed, event
+// bit, links), or only marked pending while game-mode flag 0x8000 defers
+// them to the route preparation.
+TEST_F(RouteTableResetTest, TheBeginSyncAppliesOrDefersOnlyTheMarkedSwitches) {
+  StageObjectTable* table = GetSwitchTable();
+  ASSERT_NE(table, nullptr);
+  static std::vector<int32_t> refreshed;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->refreshSwitchObject = [](int32_t object) { refreshed.push_back(object); };
+  struct Case {
+    const char* name;
+    uint32_t flagsA;
+    bool applied;
+  };
+  const Case cases[] = {{"now", 0, true}, {"deferred", 0x8000u, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    refreshed.clear();
+    ClearStageObjectTable(table);
+    BattleRouteMap(block_).Link(4, 6);
+    block_->eventBits = 1u << 2;
+    StageObjectTableEntry& marked = table->entries[0][11];
+    marked.byte1 = 1;
+    marked.object = 17;
+    marked.eventBit = 35;  // bit 3 of the 32-bit word
+    marked.on = 1;
+    marked.links[0] = {4, 6, {0, 1}};
+    StageObjectTableEntry& clearing = table->entries[0][199];  // the last the sync reads
+    clearing.byte1 = 1;
+    clearing.object = 200;  // no stage object
+    clearing.eventBit = 2;
+    clearing.on = 0;
+    StageObjectTableEntry& unmarked = table->entries[0][12];
+    unmarked.byte1 = 2;
+    unmarked.object = 5;
+    unmarked.eventBit = 7;
+    unmarked.on = 1;
+    StageObjectTableEntry& laterGroup = table->entries[1][0];  // past the first 200
+    laterGroup.byte1 = 1;
+    laterGroup.eventBit = 8;
+    laterGroup.on = 1;
+    GetGameModeState()->flagsA.store(c.flagsA);
+
+    SyncSwitchStates(table, block_);
+
+    if (c.applied) {
+      EXPECT_EQ(block_->eventBits, 1u << 3);
+      EXPECT_EQ(refreshed, std::vector<int32_t>{17});
+      EXPECT_EQ(block_->routeNodes[4].links[0][2], 0);
+      EXPECT_EQ(block_->routeNodes[4].links[0][3], 1);
+      for (uint64_t word : table->pending) EXPECT_EQ(word, 0u);
+    } else {
+      EXPECT_EQ(block_->eventBits, 1u << 2);
+      EXPECT_TRUE(refreshed.empty());
+      EXPECT_EQ(table->pending[1], uint64_t{1} << 3);   // entry 11
+      EXPECT_EQ(table->pending[24], uint64_t{1} << 7);  // entry 199
+      EXPECT_EQ(table->pending[0], 0u);
+    }
+  }
+  // Nothing without a table or a block.
+  SyncSwitchStates(nullptr, block_);
+  SyncSwitchStates(table, nullptr);
 }
 
 // ---------------------------------------------------- areas and base links

@@ -204,6 +204,18 @@ TEST_F(RouteNodeCellsTest, TheNearestUsableCellOfANodeOpensOntoItsLink) {
   three.cellCount = 1000;
   EXPECT_TRUE(FindRouteNodeCellNear(*work_, &x, &z, 3, 4, 49, 50, false, false));
   EXPECT_EQ(x, 44);
+
+  // With two reference cells the sum of both distances counts: (43, 50)
+  // alone is nearest 44, with (20, 50) as well 40 (23 against 25). The
+  // first reference cell itself is taken at once; no link: it, false.
+  three.cellCount = 5;
+  EXPECT_TRUE(FindRouteNodeCellNearPair(*work_, &x, &z, 3, 4, 43, 50, 20, 50, false, false));
+  EXPECT_EQ(x, 40);
+  EXPECT_TRUE(FindRouteNodeCellNearPair(*work_, &x, &z, 3, 4, 44, 50, 0, 0, false, false));
+  EXPECT_EQ(x, 44);
+  EXPECT_FALSE(FindRouteNodeCellNearPair(*work_, &x, &z, 3, 5, 43, 50, 20, 50, false, false));
+  EXPECT_EQ(x, 43);
+  EXPECT_EQ(z, 50);
 }
 
 TEST_F(RouteNodeCellsTest, TheLastCellOfTheGridIsReadFromItsListValue) {

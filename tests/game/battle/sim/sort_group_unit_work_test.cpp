@@ -526,7 +526,7 @@ class SortWorkerTest : public ThreadTestEnv {
     ASSERT_TRUE(InitSortGroupUnitWorker(work_.get()));
   }
   void TearDown() override {
-    StopSortGroupUnitWorker(work_.get());
+    StopSortWorker(work_.get());
     EXPECT_EQ(SystemBlocks(), baseline_) << "thread or lock left behind";
     SetSortGroupUnitWork(before_);
     GetGameModeState()->flagsA.store(savedA_);
@@ -608,7 +608,7 @@ TEST_F(SortWorkerTest, StoppingRightAfterAKickFinishesTheRoundFirst) {
     SCOPED_TRACE(round);
     work_->unitResults[0] = 77;
     KickSortGroupUnit(work_.get());
-    StopSortGroupUnitWorker(work_.get());
+    StopSortWorker(work_.get());
     EXPECT_EQ(work_->unitResults[0], kSortResultEnd);
     ASSERT_TRUE(StartSortGroupUnitThread(work_.get()));
   }
@@ -619,7 +619,7 @@ TEST(SortWorkerNoThreadTest, ARecordWithoutAThreadIgnoresKicksAndWaits) {
   work->unitResults[0] = 77;
   KickSortGroupUnit(work.get());
   WaitSortGroupUnit(work.get());
-  StopSortGroupUnitWorker(work.get());
+  StopSortWorker(work.get());
   EXPECT_EQ(work->unitResults[0], 77);
   KickSortGroupUnit(nullptr);
   SortGroupUnit(nullptr);

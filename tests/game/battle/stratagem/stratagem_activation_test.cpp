@@ -64,7 +64,7 @@ class StratagemActivationTest : public StratagemFixture {
   void RunTo(uint32_t frame) {
     while (GetModeFrameCounter() < frame) {
       SetNow(GetModeFrameCounter() + 1);
-      StepStratagemBoard(&board_, 1);
+      StepStratagemInstances(&board_, 1);
     }
   }
 
@@ -80,7 +80,7 @@ TEST_F(StratagemActivationTest, GatheringWithdrawsItsAlliesWaitsAndFiresWhenTime
   FieldArmy(3, 0, 800.0f, 800.0f, 11);
   ASSERT_EQ(Start(1, 60), 0);
 
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   const ActiveStratagem& record = board_.records[0];
   EXPECT_EQ(record.state, kStratagemWaiting);
   EXPECT_EQ(record.failed, 0);
@@ -117,7 +117,7 @@ TEST_F(StratagemActivationTest, GatheringNeverWithdrawsItsSidesLeaderArmies) {
   FieldArmy(3, 0, 800.0f, 800.0f, 11);
   data_->sides[0].keyArmies[1] = 2;  // first on the list, but a leader
   ASSERT_EQ(Start(1, 60), 0);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   ASSERT_EQ(board_.records[0].failed, 0);
   EXPECT_EQ(board_.records[0].chosen[0], 3);
   EXPECT_EQ(data_->armies[2].flags & kArmyWithdrawnByGathering, 0u);
@@ -141,7 +141,7 @@ TEST_F(StratagemActivationTest, GatheringPrefersAnAllyWhoseGroupIsAboveTheStreng
   data_->groups[10].leaderFactor = 300;
   data_->groups[11].leaderFactor = 800;
   ASSERT_EQ(Start(1, 67), 0);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   ASSERT_EQ(board_.records[0].failed, 0);
   EXPECT_EQ(board_.records[0].chosen[0], 3);
   EXPECT_EQ(data_->armies[2].flags & kArmyWithdrawnByGathering, 0u);
@@ -154,7 +154,7 @@ TEST_F(StratagemActivationTest, GatheringPastItsTimeLimitFiresAtItsWatch) {
   Row(68, 40, 0);
   FieldArmy(1, 0, 0.0f, 0.0f);
   ASSERT_EQ(Start(1, 68), 0);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   ASSERT_EQ(board_.records[0].state, kStratagemWaiting);
   RunTo(60);
   // Fired with nothing to hold it, it ends and is cleared at once.
@@ -179,7 +179,7 @@ TEST_F(StratagemActivationTest, GatheringWithTooFewAlliesFailsAndEndsAtItsNextWa
   data_->armies[2].flagsB |= 0x100u;  // a player's army never gathers
   FieldArmy(3, 0, 0.0f, 0.0f);
   ASSERT_EQ(Start(1, 61), 0);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[0].failed, 1);
   EXPECT_EQ(data_->armies[3].flags & kArmyWithdrawnByGathering, 0u);
 
@@ -197,7 +197,7 @@ TEST_F(StratagemActivationTest, GatheringMarksOwnBasesAndALostBaseCancelsIt) {
   PlaceBase(3, 1, 20000.0f, 500.0f);
   FieldArmy(1, 0, 0.0f, 0.0f);
   ASSERT_EQ(Start(1, 62), 0);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[0].failed, 0);
   EXPECT_NE(data_->bases[0].baseFlags & kBaseGatherMarkSideZero, 0u);
   EXPECT_EQ(data_->bases[1].baseFlags & kBaseGatherMarkSideZero, 0u);
@@ -213,7 +213,7 @@ TEST_F(StratagemActivationTest, GatheringMarksOwnBasesAndALostBaseCancelsIt) {
   GatheringRow(63, 0, 3);
   FieldArmy(4, 0, 0.0f, 0.0f);
   ASSERT_EQ(Start(4, 63), 1);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[1].failed, 1);
 }
 
@@ -363,7 +363,7 @@ TEST_F(StratagemActivationTest, OutOfModelRowsAreKeptWithinTheRecord) {
   FieldArmy(1, 0, 0.0f, 0.0f);
   for (int32_t a = 2; a <= 6; ++a) FieldArmy(a, 0, 0.0f, 0.0f);
   ASSERT_EQ(Start(1, 65), 0);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[0].failed, 0);
   int32_t withdrawn = 0;
   for (int32_t a = 2; a <= 6; ++a) withdrawn += (data_->armies[a].flags & kArmyWithdrawnByGathering) != 0 ? 1 : 0;
@@ -413,7 +413,7 @@ TEST_F(StratagemActivationTest, FallenCasterCancelsItsStratagems) {
   PlaceBase(0, 0, 500.0f, 500.0f);
   FieldArmy(1, 0, 0.0f, 0.0f);
   ASSERT_EQ(Start(1, 64), 0);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   ASSERT_NE(data_->bases[0].baseFlags & kBaseGatherMarkSideZero, 0u);
   CancelArmyStratagems(&board_, 2);
   EXPECT_EQ(board_.records[0].failed, 0);

@@ -131,7 +131,7 @@ TEST_F(StratagemBoardTest, AtOnceStratagemFiresConcludesAndClears) {
   SetNow(600);
   ASSERT_EQ(AllocStratagemRecord(2, &board_, 4, nullptr), 0);
 
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   const SideSetupEntry::ItemSlotState& slot = data_->sideSetup[2].itemStates[4];
   EXPECT_EQ(slot.state, 1);
   EXPECT_EQ(slot.useFrame, 600);
@@ -151,7 +151,7 @@ TEST_F(StratagemBoardTest, NeverReusableSlotAndQuietRow) {
   Row(kId, 58, 1);
   GiveSlot(2, 0, kId);
   ASSERT_EQ(AllocStratagemRecord(2, &board_, 0, nullptr), 0);
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(data_->sideSetup[2].itemStates[0].readyFrame, -1);
   EXPECT_TRUE(QueuedIds(kStratagemNoticeEventId).empty());
 }
@@ -164,8 +164,8 @@ TEST_F(StratagemBoardTest, OtherModesWaitNewAndBadRecordsAreCleared) {
   GiveSlot(2, 0, 9);
   ASSERT_EQ(AllocStratagemRecord(2, &board_, 0, nullptr), 0);
   board_.records[1].state = kStratagemNew;  // no stratagem
-  StepStratagemBoard(&board_, 2);
-  StepStratagemBoard(&board_, 2);
+  StepStratagemInstances(&board_, 2);
+  StepStratagemInstances(&board_, 2);
   EXPECT_EQ(board_.records[0].state, kStratagemNew);
   EXPECT_EQ(board_.records[1].state, kStratagemEmpty);
 }
@@ -175,10 +175,10 @@ TEST_F(StratagemBoardTest, TimedRecordConcludesWhenItsTimerRunsOut) {
   record.state = kStratagemTimed;
   record.stratagem = 11;
   record.timer = 3;
-  StepStratagemBoard(&board_, 2);
+  StepStratagemInstances(&board_, 2);
   EXPECT_EQ(record.state, kStratagemTimed);
   EXPECT_EQ(record.timer, 1);
-  StepStratagemBoard(&board_, 2);
+  StepStratagemInstances(&board_, 2);
   EXPECT_EQ(record.state, kStratagemEmpty);
 }
 

@@ -113,7 +113,7 @@ class StratagemEffectsTest : public StratagemFixture {
 };
 
 TEST_F(StratagemEffectsTest, EveryHandledKindHasItsHandlerAndOthersNone) {
-  for (const int32_t kind : {5, 11, 15, 19, 20, 22, 23, 24, 29, 31, 33, 34, 35, 39, 40, 45, 46, 49, 51, 53, 55, 58, 59,
+  for (const int32_t kind : {5, 11, 15, 19, 20, 22, 23, 24, 29, 31, 33, 34, 35, 37, 39, 40, 45, 46, 49, 51, 53, 55, 58, 59,
                              60, 61, 65, 66, 67, 68}) {
     EXPECT_NE(StratagemEffectHandlerOf(kind), nullptr) << kind;
   }
@@ -126,7 +126,7 @@ TEST_F(StratagemEffectsTest, RowWithoutEffectsFiresNothingAndConcludes) {
   Row(9, 4, 30);  // a duration, but no effect leaves a timed one
   FieldArmy(2, 0, 1000.0f, 1000.0f);
   Cast(9, 2, 0);
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(board_.records[0].state, kStratagemCleared);
   EXPECT_TRUE(g_fxRequests.empty());
 }
@@ -141,7 +141,7 @@ TEST_F(StratagemEffectsTest, FireOnEveryEnemyBaseIsTimedAndPutOutAtTheEnd) {
   PlaceBase(8, 0, 8000.0f, 8000.0f);
   PlaceBase(9, 1, -1.0f, 7000.0f);  // outside the world
   Cast(9, 2, 0);
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(board_.records[0].state, kStratagemTimed);
   EXPECT_EQ(board_.records[0].fireApplied, 1);
   EXPECT_EQ(g_fxFireNotices, (std::vector<int32_t>{2, 2, 1}));
@@ -151,10 +151,27 @@ TEST_F(StratagemEffectsTest, FireOnEveryEnemyBaseIsTimedAndPutOutAtTheEnd) {
   EXPECT_EQ(board_.fireIds[9], -1);
   EXPECT_EQ(data_->bases[7].fireEffect, 7);  // MarkBaseArea's own entry
 
-  for (int32_t frame = 0; frame < 120; ++frame) StepStratagemBoard(&board_, 1);
+  for (int32_t frame = 0; frame < 120; ++frame) StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
   EXPECT_EQ(board_.fireIds[3], -1);
   EXPECT_EQ(g_fxFireNotices, (std::vector<int32_t>{0, 0, 0}));
+}
+
+TEST_F(StratagemEffectsTest, OneEffectEntryRunsThroughItsKindsHandler) {
+  Row(9, 46, 5);
+  Effect(9, 1, 5);  // the fire in entry 1, nothing in entries 0 and 2
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  PlaceBase(3, 1, 3000.0f, 3000.0f);
+  Cast(9, 2, 0);
+  EXPECT_FALSE(RunStratagemEffect(&board_, 0, 0));
+  EXPECT_EQ(board_.fireIds[3], -1);
+  EXPECT_TRUE(RunStratagemEffect(&board_, 0, 1));
+  EXPECT_EQ(board_.fireIds[3], 3);
+  for (const int32_t entry : {-1, 2, 3}) EXPECT_FALSE(RunStratagemEffect(&board_, 0, entry)) << entry;
+  // A record past the board or naming no row runs nothing.
+  EXPECT_FALSE(RunStratagemEffect(&board_, 20, 1));
+  board_.records[0].stratagem = -1;
+  EXPECT_FALSE(RunStratagemEffect(&board_, 0, 1));
 }
 
 TEST_F(StratagemEffectsTest, FireOnOneBaseWithoutEnemyBaseLeavesTheBaseNone) {
@@ -429,11 +446,11 @@ TEST_F(StratagemEffectsTest, SideTimedValuesFallOnTheEnemyAndTheSideValueConclud
 
   Effect(9, 0, 58, 25);
   data_->weather = 9;
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(data_->sides[1].basePenalty.value, 25);
   EXPECT_EQ(data_->sides[1].basePenalty.untilTick, 640u);
   EXPECT_EQ(board_.records[0].state, kStratagemTimed);
-  for (int32_t frame = 0; frame < 600; ++frame) StepStratagemBoard(&board_, 1);
+  for (int32_t frame = 0; frame < 600; ++frame) StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[0].state, kStratagemEmpty);
   EXPECT_EQ(data_->weather, kConcludedWeather);
 }
@@ -692,7 +709,7 @@ TEST_F(StratagemEffectsTest, ArmyTimersFollowTheScopeTheLimitWordAndTheDuration)
     for (int32_t a = 2; a <= 7; ++a) std::fill(std::begin(data_->armies[a].stratagemTimers),
                                                std::end(data_->armies[a].stratagemTimers), 0u);
     Cast(c.stratagem, 2, 0);
-    FireStratagem(&board_, 0);
+    ExecuteStratagem(&board_, 0);
     std::vector<int32_t> timed;
     for (int32_t a = 2; a <= 7; ++a) {
       for (const uint32_t end : data_->armies[a].stratagemTimers) {
@@ -716,7 +733,7 @@ TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
   FieldArmy(2, 0, 0.0f, 0.0f, 10);
   data_->groups[10].unit = 7;
   Cast(9, 2, 0);
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{7009}));
 
   g_fxCalls.clear();
@@ -724,7 +741,7 @@ TEST_F(StratagemEffectsTest, FiringShowsTheCastAndCountsAPlayersUse) {
   data_->armies[2].flagsB |= kPlayersArmy;
   Row(9, 36, 0);  // a gathering row
   Cast(9, 2, 0);
-  FireStratagem(&board_, 0);
+  ExecuteStratagem(&board_, 0);
   EXPECT_EQ(g_fxCalls, (std::vector<int32_t>{-2009, 102091}));
 }
 
@@ -733,11 +750,11 @@ TEST_F(StratagemEffectsTest, ARunningRecordWithoutAStratagemIsNotStepped) {
   record.state = kStratagemTimed;
   record.stratagem = 128;
   record.timer = 1;
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(record.state, kStratagemTimed);
   EXPECT_EQ(record.timer, 1);
   record.state = kStratagemCleared;
-  StepStratagemBoard(&board_, 1);
+  StepStratagemInstances(&board_, 1);
   EXPECT_EQ(record.state, kStratagemEmpty);
 }
 
@@ -1214,10 +1231,100 @@ TEST_F(StratagemAllyEffectsTest, FiredCallPostsItsNoticeOnlyWhenAnAllyAnswers) {
     if (ally) FieldArmy(4, 0, 30000.0f, 30000.0f);
     Cast(9, 2, 0);
     board_.records[0].targetArmy = kBattleNoArmy;
-    FireStratagem(&board_, 0);
+    ExecuteStratagem(&board_, 0);
     EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), ally ? 1u : 0u);
     EXPECT_EQ(board_.records[0].state, kStratagemCleared);
   }
+}
+
+std::vector<StratagemSummonRecord> g_fxSummons;
+int32_t g_fxSummonSlot = -1;
+int32_t g_fxSummonAsks = 0;
+bool g_fxSummonTemplate = false;
+bool g_fxSummonNoGroups = false;
+
+TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCaster) {
+  g_fxSummons.clear();
+  g_fxSummonAsks = 0;
+  services_->allocSummonSlot = [] {
+    ++g_fxSummonAsks;
+    return g_fxSummonSlot;
+  };
+  services_->summonTemplate = [](int32_t value, BattleOrderEntry* out) {
+    if (!g_fxSummonTemplate || value != 7) return false;
+    *out = BattleOrderEntry{};
+    out->side = 0;
+    // One group: master row 0, soldier type 0, then the end of the slots;
+    // or the end of the slots at once.
+    *OrderEntryWordAt(out, kOrderWordFirstGroup + (g_fxSummonNoGroups ? 0 : 2)) = -1;
+    return true;
+  };
+  services_->storeSummonRecord = [](const StratagemSummonRecord& record) { g_fxSummons.push_back(record); };
+  // Parameter 21 only: a lifetime of 30.5 s, cut to 30.
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    if (entry != 21) return false;
+    *out = 30500;
+    return true;
+  };
+  Row(9, 4, 0);
+  Effect(9, 0, 37, 7);
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  data_->armies[2].angle = 1.5707964f;  // facing +x
+  const int32_t army = kFirstSummonedArmy + 3;
+
+  // Without a template the pool is not even asked; without a free slot
+  // nothing is deployed.
+  g_fxSummonTemplate = false;
+  g_fxSummonSlot = 3;
+  Cast(9, 2, 0, 20500.0f, 40500.0f);
+  EXPECT_FALSE(Run(37));
+  EXPECT_EQ(g_fxSummonAsks, 0);
+  g_fxSummonTemplate = true;
+  g_fxSummonSlot = -1;
+  data_->freeGroups.count = 10;
+  EXPECT_FALSE(Run(37));
+  EXPECT_EQ(g_fxSummonAsks, 1);
+  EXPECT_TRUE(g_fxSummons.empty());
+  EXPECT_NE(data_->armies[army].side, 0);
+
+  // Nor with no free group for its soldiers, nor from a template that
+  // names no group.
+  g_fxSummonSlot = 3;
+  data_->freeGroups.count = 0;
+  EXPECT_FALSE(Run(37));
+  data_->freeGroups.count = 10;
+  g_fxSummonNoGroups = true;
+  EXPECT_FALSE(Run(37));
+  g_fxSummonNoGroups = false;
+  EXPECT_EQ(g_fxSummonAsks, 1);
+  EXPECT_TRUE(g_fxSummons.empty());
+  EXPECT_NE(data_->armies[army].side, 0);
+
+  data_->freeGroups.count = 10;
+  EXPECT_FALSE(Run(37));
+  const BattleArmyRecord& summoned = data_->armies[army];
+  EXPECT_EQ(summoned.groupCount, 1);
+  EXPECT_EQ(summoned.side, 0);
+  EXPECT_EQ(summoned.position[0], 20500.0f);
+  EXPECT_EQ(summoned.position[2], 40500.0f);
+  EXPECT_NEAR(summoned.angle, 1.5707964f, 0.02f);  // whole degrees
+  // Flagged for the special list, and in play.
+  EXPECT_NE(summoned.flagsB & 0x2u, 0u);
+  EXPECT_EQ(summoned.flags & 0x7u, 0u);
+  ASSERT_EQ(g_fxSummons.size(), 1u);
+  EXPECT_EQ(g_fxSummons[0].side, 0);
+  EXPECT_EQ(g_fxSummons[0].value, 7);
+  EXPECT_EQ(g_fxSummons[0].slot, 3);
+  EXPECT_EQ(g_fxSummons[0].army, army);
+  EXPECT_EQ(g_fxSummons[0].lifetimeTicks, 30 * 60);
+  EXPECT_EQ(g_fxSummons[0].point.x, 20500.0f);
+  EXPECT_EQ(board_.records[0].battleObject, kFirstSummonedArmy + 0);
+
+  // The same slot summoned again is listed once among the special armies.
+  EXPECT_FALSE(Run(37));
+  const BattleByteList<kSideSpecialListCapacity>& list = data_->sides[0].specialArmies;
+  EXPECT_EQ(std::count(list.entries, list.entries + list.Size(), static_cast<uint8_t>(army)), 1);
+  EXPECT_EQ(g_fxSummons.size(), 2u);
 }
 
 }  // namespace

@@ -161,11 +161,15 @@ TEST_F(MasterDataLoadTest, KeepsParameterFilesUntilReleased) {
   EXPECT_FLOAT_EQ(GetParameterA(2), 2.5f);
   EXPECT_EQ(GetParameterAInt(2), 2);
   EXPECT_EQ(GetParameterBInt(0), -1);
+  EXPECT_EQ(GetParameterBThousandths(0), -1500);
+  for (const int32_t outside : {-1, 100000}) EXPECT_EQ(GetParameterBThousandths(outside), 0) << outside;
   EXPECT_EQ(GetParameterA(100000), 0.0f);
   EXPECT_FLOAT_EQ(GetParameterFloat(20), 50.0f);
   ReleaseFixedTables47And49();
   EXPECT_FALSE(AreFixedTables47And49Loaded());
   EXPECT_EQ(GetParameterFloat(20), 0.0f);
+  EXPECT_EQ(GetParameterBThousandths(0), 0);
+  EXPECT_EQ(GetParameterBCount(), 0u);
 }
 
 // ------------------------------------------------------------ gallery tables

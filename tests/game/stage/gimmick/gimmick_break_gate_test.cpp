@@ -220,6 +220,19 @@ TEST_F(BreakGateTest, RestoringShowsTheSavedDamageQuietly) {
   EXPECT_TRUE(Hidden(0));
   EXPECT_TRUE(world_.startedEffects.empty()) << "quietly";
 
+  // Records of no gate state, or with durabilities that are not numbers,
+  // are refused and change nothing.
+  GimmickSaveRecord corrupt[3] = {record, record, record};
+  corrupt[0].words[0] = 7;
+  corrupt[1].words[0] = -1;
+  corrupt[2].PutFloat(2, std::nanf(""));
+  for (const GimmickSaveRecord& bad : corrupt) {
+    EXPECT_FALSE(gate.RestoreState(&bad));
+    EXPECT_EQ(gate.state, 2);
+    EXPECT_EQ(gate.durability, 30.0f);
+    EXPECT_EQ(gate.damageStage, 1);
+  }
+
   // A destroyed gate comes back destroyed without throwing debris again.
   record.words[0] = 4;
   record.PutFloat(2, 0.0f);
@@ -230,6 +243,125 @@ TEST_F(BreakGateTest, RestoringShowsTheSavedDamageQuietly) {
   EXPECT_TRUE(Hidden(4));
   EXPECT_EQ(DebrisInUse(), 0);
   catapult.Reset();
+}
+
+TEST_F(BreakGateTest, OpenGatesNeitherBlockNorStandShutAfterAStartOrARestore) {
+  struct Case {
+    GimmickKind kind;
+    int32_t leaves[2];  // the leaves of damage stage 1
+  };
+  const Case cases[] = {{19, {1, 4}}, {20, {0, 1}}};
+  for (const Case& c : cases) {
+    CGimmickShoushaGate shousha;
+    CGimmickCatapultGate catapult;
+    CGimmickBreakGateBasic* gate = c.kind == 19 ? static_cast<CGimmickBreakGateBasic*>(&shousha) : &catapult;
+    Attach(gate, c.kind);
+    for (int32_t leaf : {0, 1}) {
+      const int32_t part = c.kind == 19 ? leaf * 3 : leaf;
+      EXPECT_EQ(gateParts_[part].collisionIds[0], -1) << c.kind << ": a started open gate blocks nothing";
+    }
+    // Damaged while closed, then opened, then saved.
+    ASSERT_TRUE(gate->ApplyRequest(0));
+    Hit(gate, 20);
+    gate->Update(1.0f / 60.0f);
+    ASSERT_EQ(gate->damageStage, 1);
+    ASSERT_TRUE(gate->ApplyRequest(1));
+    GimmickSaveRecord record;
+    ASSERT_TRUE(gate->GetSaveState(&record));
+    gate->Reset();
+    for (StageObjectPart& p : gateParts_) {
+      ReleasePartCollision(&p);
+      p.flags = 0;
+    }
+
+    CGimmickShoushaGate shousha2;
+    CGimmickCatapultGate catapult2;
+    CGimmickBreakGateBasic* restored = c.kind == 19 ? static_cast<CGimmickBreakGateBasic*>(&shousha2) : &catapult2;
+    Attach(restored, c.kind);
+    ASSERT_TRUE(restored->RestoreState(&record));
+    EXPECT_EQ(restored->state, 0) << c.kind;
+    EXPECT_EQ(restored->damageStage, 1) << c.kind;
+    for (int32_t part : c.leaves) {
+      EXPECT_FALSE(Hidden(part)) << c.kind << " part " << part;
+      EXPECT_EQ(gateParts_[part].collisionIds[0], -1) << c.kind << " part " << part << " blocks while open";
+      EXPECT_NEAR(std::fabs(gateParts_[part].rotation.w), 0.70710678f, 1e-4f) << c.kind << " part " << part
+                                                                                << " stands open";
+    }
+    restored->Reset();
+    for (StageObjectPart& p : gateParts_) {
+      ReleasePartCollision(&p);
+      p.flags = 0;
+    }
+  }
+}
+
+TEST_F(BreakGateTest, AClosedGateSavedBelowDurabilityOneComesBackDestroyedQuietly) {
+  for (GimmickKind kind : {19, 20}) {
+    ClearGimmickDebris();
+    GimmickSaveRecord record;
+    {
+      CGimmickShoushaGate shousha;
+      CGimmickCatapultGate catapult;
+      CGimmickBreakGateBasic* saved = kind == 19 ? static_cast<CGimmickBreakGateBasic*>(&shousha) : &catapult;
+      Attach(saved, kind);
+      ASSERT_TRUE(saved->ApplyRequest(0));
+      Hit(saved, 50);  // saved before the frame that would break it
+      ASSERT_TRUE(saved->GetSaveState(&record));
+      EXPECT_EQ(record.words[0], 2);
+      saved->Reset();
+    }
+    for (StageObjectPart& p : gateParts_) {
+      ReleasePartCollision(&p);
+      p.flags = 0;
+    }
+    ClearGimmickDebris();
+    CGimmickShoushaGate shousha;
+    CGimmickCatapultGate catapult;
+    CGimmickBreakGateBasic* gate = kind == 19 ? static_cast<CGimmickBreakGateBasic*>(&shousha) : &catapult;
+    Attach(gate, kind);
+    world_.shakes.clear();
+    world_.startedEffects.clear();
+    ASSERT_TRUE(gate->RestoreState(&record));
+    EXPECT_EQ(gate->state, 4) << kind;
+    EXPECT_EQ(gate->durability, 0.0f);
+    EXPECT_EQ(DebrisInUse(), 0) << kind << ": no debris thrown on a restore";
+    EXPECT_TRUE(world_.shakes.empty()) << kind;
+    EXPECT_TRUE(world_.startedEffects.empty()) << kind;
+    EXPECT_TRUE(Hidden(kind == 19 ? 2 : 4)) << kind << ": the broken parts are gone";
+    gate->Reset();
+    for (StageObjectPart& p : gateParts_) {
+      ReleasePartCollision(&p);
+      p.flags = 0;
+    }
+  }
+
+  // A catapult gate battered down, opened and saved comes back an open
+  // ruin.
+  GimmickSaveRecord record;
+  {
+    CGimmickCatapultGate saved;
+    Attach(&saved, 20);
+    ASSERT_TRUE(saved.ApplyRequest(0));
+    Hit(&saved, 60);
+    saved.Update(1.0f / 60.0f);
+    ASSERT_EQ(saved.state, 4);
+    ASSERT_TRUE(saved.ApplyRequest(1));
+    ASSERT_TRUE(saved.GetSaveState(&record));
+    EXPECT_EQ(record.words[0], 0);
+    saved.Reset();
+  }
+  for (StageObjectPart& p : gateParts_) {
+    ReleasePartCollision(&p);
+    p.flags = 0;
+  }
+  ClearGimmickDebris();
+  CGimmickCatapultGate gate;
+  Attach(&gate, 20);
+  ASSERT_TRUE(gate.RestoreState(&record));
+  EXPECT_EQ(gate.state, 0);
+  for (int32_t i : {0, 1, 2, 3, 4}) EXPECT_TRUE(Hidden(i)) << "part " << i;
+  EXPECT_EQ(DebrisInUse(), 0);
+  gate.Reset();
 }
 
 TEST_F(BreakGateTest, DestroyedCatapultGateSmokesOnlyWhileSeen) {

@@ -88,6 +88,13 @@ TEST_F(GimmickGateTest, RequestsSaveAndRestoreOfTheGateFamily) {
   EXPECT_FALSE(gate.IsRequestDone(9));
   EXPECT_FALSE(gate.GetSaveState(nullptr));
   EXPECT_FALSE(gate.RestoreState(nullptr));
+  // A record of no gate state is refused and changes nothing.
+  for (int32_t bad : {6, -1, 1000}) {
+    GimmickSaveRecord record;
+    record.words[0] = bad;
+    EXPECT_FALSE(gate.RestoreState(&record)) << bad;
+    EXPECT_EQ(gate.state, 2) << bad;
+  }
 }
 
 TEST_F(GimmickGateTest, AnimatedCloseOfASwingingGateBlocksAtOnceAndArrives) {
@@ -275,14 +282,15 @@ TEST_F(GimmickGateTest, BatteredGateThumpsEveryThreeSeconds) {
   EXPECT_EQ(world_.sounds.size(), 3u) << "no thumps once another state is set";
 }
 
-TEST_F(GimmickGateTest, ShakesStartAtTheReferencePointOnlyInPointModeThree) {
+TEST_F(GimmickGateTest, ShakesStartAtTheReferencePointInPointModeThreeElseAtTheGate) {
   owner_.worldMatrix.m[3][0] = 1000.0f;
+  owner_.position = S_VECTOR4{1000.0f, 0.0f, 0.0f, 1.0f};
   definition_.referencePoint = S_VECTOR4{500.0f, 0.0f, 0.0f, 1.0f};
   struct Case {
     int8_t mode;
-    float strength;
+    float strength;  // 1 - distance from camera 0 (at the origin) / 3000
   };
-  const Case cases[] = {{3, 0.5f}, {0, 1.0f}, {2, 1.0f}};
+  const Case cases[] = {{3, 0.5f}, {0, 2.0f / 3.0f}, {2, 2.0f / 3.0f}};
   for (const Case& c : cases) {
     definition_.pointMode = c.mode;
     world_.shakes.clear();
@@ -299,26 +307,46 @@ TEST_F(GimmickGateTest, ShakesStartAtTheReferencePointOnlyInPointModeThree) {
 
 TEST_F(GimmickGateTest, RestoredGatesTakeTheSavedEndState) {
   struct Case {
+    bool closedBefore;  // closed at once before the request
     int32_t savedFrom;  // request applied before the save
     int32_t restored;
+    bool closed;  // the restored leaves stand shut and block
   };
-  const Case cases[] = {{3, 0}, {2, 2}, {5, 5}, {4, 4}};
+  const Case cases[] = {
+      {true, 3, 0, false}, {false, 2, 2, true}, {true, 5, 5, true}, {false, 4, 4, false}, {true, 4, 4, true},
+  };
   for (const Case& c : cases) {
+    // Each gate takes its leaves' rest rotation from the parts as it finds
+    // them, so they start from the stage data's pose.
+    parts_[0].rotation = parts_[1].rotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
     CGimmickGate saved;
     AttachAs(&saved, CGimmickGate::kKindSwinging);
-    if (c.savedFrom == 3 || c.savedFrom == 5) saved.ApplyRequest(0);
+    if (c.closedBefore) saved.ApplyRequest(0);
     saved.ApplyRequest(c.savedFrom);
     GimmickSaveRecord record;
     ASSERT_TRUE(saved.GetSaveState(&record));
     saved.Reset();
 
-    // A restarted stage: attached and started, so open.
-    CGimmickGate gate;
-    AttachAs(&gate, CGimmickGate::kKindSwinging);
-    gate.Start();
-    EXPECT_TRUE(gate.RestoreState(&record)) << c.savedFrom;
-    EXPECT_EQ(gate.state, c.restored) << c.savedFrom;
-    gate.Reset();
+    // A restarted stage: attached and started, so open; and one restarted
+    // shut, as a later restore onto a closed gate finds it.
+    for (bool startClosed : {false, true}) {
+      parts_[0].rotation = parts_[1].rotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+      CGimmickGate gate;
+      AttachAs(&gate, CGimmickGate::kKindSwinging);
+      gate.Start();
+      if (startClosed) gate.ApplyRequest(0);
+      EXPECT_TRUE(gate.RestoreState(&record)) << c.savedFrom;
+      EXPECT_EQ(gate.state, c.restored) << c.savedFrom;
+      EXPECT_EQ(HasCollision(0), c.closed) << c.savedFrom << " closed before " << c.closedBefore;
+      EXPECT_NEAR(std::fabs(parts_[0].rotation.w), c.closed ? 1.0f : kHalfSqrt2, 1e-4f) << c.savedFrom;
+      GimmickSaveRecord again;
+      ASSERT_TRUE(gate.GetSaveState(&again));
+      EXPECT_EQ(again.words[0], record.words[0]);
+      EXPECT_EQ(again.words[1], record.words[1]) << "saved again alike";
+      gate.Reset();
+      ReleasePartCollision(&parts_[0]);
+      ReleasePartCollision(&parts_[1]);
+    }
   }
 }
 
@@ -364,13 +392,63 @@ TEST_F(GimmickGateTest, DrawBridgeLowersOntoItsWalkway) {
   EXPECT_NEAR(parts_[0].rotation.w, 1.0f, 1e-6f);
 
   ASSERT_TRUE(bridge.ApplyRequest(1));
-  EXPECT_EQ(world_.passages.size(), 2u) << "lowered at once: not from lowering";
+  ASSERT_EQ(world_.passages.size(), 4u) << "closed as it rose, open again when lowered at once";
+  EXPECT_TRUE(world_.passages.back().first);
   ASSERT_TRUE(bridge.GetSaveState(&record));
   EXPECT_EQ(record.words[0], 2);
   ASSERT_TRUE(bridge.ApplyRequest(0));
   EXPECT_TRUE(bridge.RestoreState(&record));
   EXPECT_EQ(bridge.state, 2);
   EXPECT_FALSE(bridge.ApplyRequest(4));
+}
+
+TEST_F(GimmickGateTest, DrawBridgeTellsTheBattleMapWhenItsPassageOpensAndCloses) {
+  CGimmickDrawBridge bridge;
+  AttachAs(&bridge, 5);
+  EXPECT_TRUE(world_.passages.empty()) << "a bridge that starts raised tells nothing";
+  struct Case {
+    int32_t request;     // -1: step until the movement ends
+    int32_t notices;     // passage notices sent by this step
+    bool opened;         // what the last of them said
+  };
+  const Case cases[] = {
+      {3, 1, true},    // starts down: open
+      {-1, 1, true},   // lands: told once more
+      {2, 1, false},   // starts up: closed
+      {-1, 0, false},  // lands raised: nothing new
+      {1, 1, true},    // lowered at once
+      {0, 1, false},   // raised at once
+      {3, 1, true},    // starts down
+      {0, 1, false},   // raised at once while lowering
+      {3, 1, true},    // starts down
+      {-1, 1, true},   // lands
+      {2, 1, false},   // starts up
+      {1, 1, true},    // lowered at once while raising
+  };
+  for (const Case& c : cases) {
+    const size_t before = world_.passages.size();
+    if (c.request < 0) {
+      Step(&bridge, 1.6f);
+    } else {
+      ASSERT_TRUE(bridge.ApplyRequest(c.request)) << c.request;
+    }
+    ASSERT_EQ(world_.passages.size() - before, static_cast<size_t>(c.notices)) << "request " << c.request;
+    EXPECT_EQ(world_.passages.back().first, c.opened) << "request " << c.request;
+  }
+
+  // A stage restored with the bridge down tells the map so; restarting it
+  // raises it and closes the passage again.
+  GimmickSaveRecord record;
+  ASSERT_TRUE(bridge.GetSaveState(&record));
+  CGimmickDrawBridge restored;
+  AttachAs(&restored, 5);
+  world_.passages.clear();
+  ASSERT_TRUE(restored.RestoreState(&record));
+  ASSERT_EQ(world_.passages.size(), 1u);
+  EXPECT_TRUE(world_.passages[0].first);
+  restored.Start();
+  ASSERT_EQ(world_.passages.size(), 2u);
+  EXPECT_FALSE(world_.passages[1].first);
 }
 
 TEST_F(GimmickGateTest, ProductCreatorsMakeTheGateFamily) {
@@ -413,7 +491,10 @@ TEST_F(GimmickGateTest, OwnersShortOfPartsOrMissingMoveOnlyWhatExists) {
   ASSERT_TRUE(closet.ApplyRequest(0));
   CGimmickFallingDoor door;
   AttachAs(&door, CGimmickFallingDoor::kKindSinking);
-  ASSERT_TRUE(door.ApplyRequest(3) || door.ApplyRequest(2));
+  EXPECT_FALSE(door.ApplyRequest(3)) << "an open door does not open";
+  ASSERT_TRUE(door.ApplyRequest(2));
+  Step(&door, 1.6f);
+  EXPECT_EQ(door.state, 2);
   CGimmickDrawBridge bridge;
   AttachAs(&bridge, 5);
   EXPECT_EQ(bridge.walkway, nullptr);

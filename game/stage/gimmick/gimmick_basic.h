@@ -4,7 +4,7 @@
 // gimmick classes share.
 //
 // Sections: 1. the save record; 2. the request tables the families map
-// their codes through; 3. the base class; 4. timers.
+// their codes through; 3. the base class; 4. durability records; 5. timers.
 //
 // How a gimmick is driven. Outside code never sets a state: it calls
 // ApplyRequest (code) with a code of the class's own table and polls
@@ -137,7 +137,19 @@ class CGimmickBasic {
   int32_t member = 0;   // ships and harbours: the slot in the group
 };
 
-// --- 4. Timers ---
+// --- 4. Durability records ---
+
+// The four-word record of the gimmicks that have durability: the saved
+// state, the owner's battle object number (-1 without owner), current and
+// maximum durability.
+void PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
+// Words 1..3 of such a record back: durability = word 2, previous and
+// maximum = word 3, the owner's battle object number = word 1. False, with
+// nothing changed, when either durability is not a finite number (a
+// damaged save must not leave a gimmick that can never break or mend).
+bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record);
+
+// --- 5. Timers ---
 
 // Every "reached" test of the gimmicks: a timer or ratio within this of
 // its end counts as there.

@@ -43,18 +43,17 @@ void CGimmickIntercept::Reset() {
 
 bool CGimmickIntercept::GetSaveState(GimmickSaveRecord* out) {
   if (out == nullptr) return false;
-  out->words[0] = state == kStateReleased ? kStateSpent : state;
-  out->words[1] = owner != nullptr ? owner->battleWord : -1;
-  out->PutFloat(2, durability);
-  out->PutFloat(3, maximumDurability);
+  PutGimmickDurabilityRecord(this, state == kStateReleased ? kStateSpent : state, out);
   return true;
 }
 
 bool CGimmickIntercept::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
-  durability = record->GetFloat(2);
-  maximumDurability = record->GetFloat(3);
-  return SetState(record->words[0]);
+  // A record of no state the trap can be in, or with durabilities that are
+  // not numbers, is refused before it changes anything.
+  const int32_t saved = record->words[0];
+  if (saved < kStateArmed || saved > kStateDisabled || !ApplyGimmickDurabilityRecord(this, record)) return false;
+  return SetState(saved);
 }
 
 void CGimmickIntercept::Update(float dt) {

@@ -75,18 +75,17 @@ void CGimmickRollingStoneDevice::Reset() {
 
 bool CGimmickRollingStoneDevice::GetSaveState(GimmickSaveRecord* out) {
   if (out == nullptr) return false;
-  out->words[0] = state == kStateBreaking ? kStateWrecked : state;
-  out->words[1] = owner != nullptr ? owner->battleWord : -1;
-  out->PutFloat(2, durability);
-  out->PutFloat(3, maximumDurability);
+  PutGimmickDurabilityRecord(this, state == kStateBreaking ? kStateWrecked : state, out);
   return true;
 }
 
 bool CGimmickRollingStoneDevice::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
-  durability = record->GetFloat(2);
-  maximumDurability = record->GetFloat(3);
-  return SetState(record->words[0]);
+  // A record of no state the device can be in, or with durabilities that
+  // are not numbers, is refused before it changes anything.
+  const int32_t saved = record->words[0];
+  if (saved < kStateIdle || saved > kStateBreaking || !ApplyGimmickDurabilityRecord(this, record)) return false;
+  return SetState(saved);
 }
 
 void CGimmickRollingStoneDevice::Update(float dt) {

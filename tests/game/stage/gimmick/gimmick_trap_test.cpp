@@ -575,6 +575,70 @@ TEST_F(TrapTest, ReleasedTrapWithoutAPathIsSpentAtOnce) {
   EXPECT_EQ(trap.state, 2);
 }
 
+TEST_F(TrapTest, DurableTrapsRefuseDamagedRecordsAndRestoreTheOwnersNumber) {
+  definition_.durabilityClass = 1;
+  struct Case {
+    const char* what;
+    int32_t state;
+    float current;
+    float maximum;
+  };
+  const Case refused[] = {
+      {"current not a number", 2, std::nanf(""), 20.0f},
+      {"maximum infinite", 2, 5.0f, INFINITY},
+      {"current infinite", 0, -INFINITY, 20.0f},
+      {"no such state", 7, 5.0f, 20.0f},
+      {"negative state", -1, 5.0f, 20.0f},
+  };
+  for (const Case& c : refused) {
+    GimmickSaveRecord record;
+    record.words[0] = c.state;
+    record.words[1] = 77;
+    record.PutFloat(2, c.current);
+    record.PutFloat(3, c.maximum);
+    owner_.battleWord = 12;
+    CGimmickIntercept trap;
+    trap.number = 5;
+    AttachAs(&trap, 22);
+    EXPECT_FALSE(trap.RestoreState(&record)) << c.what;
+    EXPECT_EQ(trap.state, 0) << c.what;
+    EXPECT_FLOAT_EQ(trap.durability, 20.0f) << c.what;
+    CGimmickRollingStoneDevice device;
+    AttachAs(&device, 24);
+    EXPECT_FALSE(device.RestoreState(&record)) << c.what;
+    EXPECT_EQ(device.state, 0) << c.what;
+    EXPECT_FLOAT_EQ(device.durability, 20.0f) << c.what;
+    EXPECT_FLOAT_EQ(device.maximumDurability, 20.0f) << c.what;
+    EXPECT_EQ(owner_.battleWord, 12) << c.what;
+  }
+
+  // A sound record: durability, previous and maximum, and the owner's
+  // battle object number come back.
+  GimmickSaveRecord record;
+  record.words[0] = 3;
+  record.words[1] = 41;
+  record.PutFloat(2, 6.0f);
+  record.PutFloat(3, 30.0f);
+  CGimmickIntercept trap;
+  trap.number = 5;
+  AttachAs(&trap, 22);
+  ASSERT_TRUE(trap.RestoreState(&record));
+  EXPECT_EQ(trap.state, 3);
+  EXPECT_FLOAT_EQ(trap.durability, 6.0f);
+  EXPECT_FLOAT_EQ(trap.previousDurability, 30.0f);
+  EXPECT_FLOAT_EQ(trap.maximumDurability, 30.0f);
+  EXPECT_EQ(owner_.battleWord, 41);
+  owner_.battleWord = 12;
+  record.words[0] = 1;
+  CGimmickRollingStoneDevice device;
+  AttachAs(&device, 24);
+  ASSERT_TRUE(device.RestoreState(&record));
+  EXPECT_EQ(device.state, 1);
+  EXPECT_FLOAT_EQ(device.durability, 6.0f);
+  EXPECT_FLOAT_EQ(device.previousDurability, 30.0f);
+  EXPECT_EQ(owner_.battleWord, 41);
+}
+
 // --- the stone device ---
 
 TEST_F(TrapTest, StoneDeviceStrikesOncePerCycleHalfWayThrough) {

@@ -29,17 +29,14 @@ void CGimmickGust::Attach(StageObjectRecord* newOwner) {
   state = kStateCalm;
   strength = 0.0f;
   effects = GimmickEffectGate{};
-  if (const StageObjectPart* part = GetGimmickPart(this, 0)) {
-    if (hxgl::MatrixInverseAffine(&part->worldMatrix, &inverseFrame) == nullptr) {
-      // A flattened part has no frame to measure in: its box holds nothing.
-      width = length = 0.0f;
-      return;
-    }
-    const S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
-    hxgl::QuatRotateVec3(&direction, &forward, &part->rotation);
-    direction.w = 0.0f;
-  }
   width = length = 0.0f;
+  // Without a gust part, or with a flattened one, there is no frame to
+  // measure in: the box holds nothing.
+  const StageObjectPart* part = GetGimmickPart(this, 0);
+  if (part == nullptr || hxgl::MatrixInverseAffine(&part->worldMatrix, &inverseFrame) == nullptr) return;
+  const S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::QuatRotateVec3(&direction, &forward, &part->rotation);
+  direction.w = 0.0f;
   const int32_t row =
       newOwner != nullptr && newOwner->definition != nullptr ? newOwner->definition->parameterNumber : -1;
   float w = 0.0f;
@@ -84,7 +81,9 @@ bool CGimmickGust::HitTest(S_VECTOR4* outForce, S_VECTOR4* outCopy, const S_VECT
   if (width <= 0.0f || length <= 0.0f) return false;
   S_VECTOR4 local;
   hxgl::TransformPoint(&inverseFrame, point, &local);
-  if (std::fabs(local.x) > width * 0.5f || local.z < 0.0f || local.z > length) return false;
+  // Asked as "inside" so that a point that is not a number is outside.
+  const bool inside = std::fabs(local.x) <= width * 0.5f && local.z >= 0.0f && local.z <= length;
+  if (!inside) return false;
   // A box no longer than the full-push depth blows at full strength all
   // through (the fade would divide by nothing or by a negative depth).
   const float fadeDepth = length - kFullPushDepth;
@@ -121,3 +120,18 @@ bool CGimmickGust::SetState(int32_t newState) {
 bool CGimmickGust::IsRequestDone(int32_t request) { return IsGimmickRequestDone(this, kGustRequests, request); }
 
 bool CGimmickGust::ApplyRequest(int32_t request) { return ApplyGimmickRequest(this, kGustRequests, request); }
+
+bool IsPlayerInActiveGust(const StageGimmickSet* set) {
+  if (set == nullptr) return false;
+  S_VECTOR4 player;
+  if (!GetGimmickServices().playerListenerPosition(&player)) return false;
+  const S_VECTOR4 still{};
+  for (int32_t i = 0; i < set->shipsHarboursGusts.count; ++i) {
+    CGimmickBasic* gimmick = set->shipsHarboursGusts.items[i];
+    if (gimmick == nullptr || gimmick->kind != kGimmickKindGust) continue;
+    S_VECTOR4 force;
+    S_VECTOR4 copy;
+    if (gimmick->HitTest(&force, &copy, &player, &still)) return true;
+  }
+  return false;
+}

@@ -13,6 +13,7 @@
 #include "engine/core/math/matrix44.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/stage_gimmick_set.h"
 
 class CGimmickGust : public CGimmickBasic {
  public:
@@ -54,3 +55,7 @@ class CGimmickGust : public CGimmickBasic {
   float length = 0.0f;
   GimmickEffectGate effects;
 };
+
+// Player 0 (GimmickServices::playerListenerPosition) is inside a blowing
+// gust of the set's ships, harbours and gusts list.
+bool IsPlayerInActiveGust(const StageGimmickSet* set);

@@ -126,18 +126,3 @@ bool SetWaterLevelByLink(StageGimmickSet* set, int32_t linkId, float height) {
 bool SetActiveWaterLevel(int32_t linkId, float height) {
   return SetWaterLevelByLink(GetCurStageSetSlot7(), linkId, height);
 }
-
-bool IsPlayerInActiveGust(const StageGimmickSet* set) {
-  if (set == nullptr) return false;
-  hxgl::S_VECTOR4 player;
-  if (!GetGimmickServices().playerListenerPosition(&player)) return false;
-  const hxgl::S_VECTOR4 still{};
-  for (int32_t i = 0; i < set->shipsHarboursGusts.count; ++i) {
-    CGimmickBasic* gimmick = set->shipsHarboursGusts.items[i];
-    if (gimmick == nullptr || gimmick->kind != kGimmickKindGust) continue;
-    hxgl::S_VECTOR4 force;
-    hxgl::S_VECTOR4 copy;
-    if (gimmick->HitTest(&force, &copy, &player, &still)) return true;
-  }
-  return false;
-}

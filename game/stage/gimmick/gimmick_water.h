@@ -61,7 +61,3 @@ bool SetWaterLevelByLink(StageGimmickSet* set, int32_t linkId, float height);
 // The same on the active stage set's gimmicks (the event scenes' call);
 // false without an active set.
 bool SetActiveWaterLevel(int32_t linkId, float height);
-
-// Player 0 (GimmickServices::playerListenerPosition) is inside a blowing
-// gust of the set's ships, harbours and gusts list.
-bool IsPlayerInActiveGust(const StageGimmickSet* set);

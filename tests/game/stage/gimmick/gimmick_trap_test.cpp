@@ -488,6 +488,57 @@ TEST_F(GustTest, AGustNoLongerThanItsFullDepthPushesFullyWithoutDividingByNothin
   }
 }
 
+TEST_F(GustTest, AGustWithoutAUsableBoxOrPointPushesNothing) {
+  struct Case {
+    const char* what;
+    float width;
+    float length;
+    bool flattened;  // the gust part's matrix has no inverse
+    bool noPart;
+  };
+  const Case cases[] = {
+      {"width not a number", std::nanf(""), 3000.0f, false, false},
+      {"length infinite", 400.0f, INFINITY, false, false},
+      {"negative length", 400.0f, -3000.0f, false, false},
+      {"flattened part", 400.0f, 3000.0f, true, false},
+      {"no gust part", 400.0f, 3000.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    trap_.gustWidth = c.width;
+    trap_.gustLength = c.length;
+    RebuildPartMatrix(&trapParts_[0]);
+    if (c.flattened) trapParts_[0].worldMatrix.m[0][0] = trapParts_[0].worldMatrix.m[0][1] =
+        trapParts_[0].worldMatrix.m[0][2] = 0.0f;
+    owner_.entryCount = c.noPart ? 0 : kTrapParts;
+    CGimmickGust gust;
+    AttachAs(&gust, kGimmickKindGust);
+    ASSERT_TRUE(gust.ApplyRequest(1)) << c.what;
+    gust.Update(kTrapFrame);
+    // The part's own origin and the point a box at the world origin would
+    // hold: neither is pushed.
+    for (const S_VECTOR4& p : {S_VECTOR4{1500.0f, 0.0f, 0.0f, 1.0f}, S_VECTOR4{0.0f, 0.0f, 500.0f, 1.0f}}) {
+      S_VECTOR4 force{};
+      S_VECTOR4 copy{};
+      EXPECT_FALSE(gust.HitTest(&force, &copy, &p, nullptr)) << c.what;
+    }
+  }
+  owner_.entryCount = kTrapParts;
+  trap_.gustWidth = 400.0f;
+  trap_.gustLength = 3000.0f;
+  RebuildPartMatrix(&trapParts_[0]);
+  CGimmickGust gust;
+  AttachAs(&gust, kGimmickKindGust);
+  ASSERT_TRUE(gust.ApplyRequest(1));
+  gust.Update(kTrapFrame);
+  S_VECTOR4 force{};
+  ASSERT_TRUE(PushAt(&gust, 500.0f, 0.0f, &force)) << "the sound gust pushes";
+  const float nan = std::nanf("");
+  for (const S_VECTOR4& p : {S_VECTOR4{nan, 0.0f, 0.0f, 1.0f}, S_VECTOR4{1500.0f, 0.0f, nan, 1.0f}}) {
+    S_VECTOR4 copy{};
+    EXPECT_FALSE(gust.HitTest(&force, &copy, &p, nullptr)) << "a point that is not a number is in no gust";
+  }
+}
+
 // --- released traps ---
 
 TEST_F(TrapTest, ReleasedTrapFollowsItsPathWhenItsHolderIsDestroyed) {
@@ -938,6 +989,41 @@ TEST_F(WaterTest, OnlyFreeWaterTakesALevelButItsLinkIsStillFound) {
   InstallStageRoot(nullptr);
   EXPECT_FLOAT_EQ(trapParts_[3].position.y, 320.0f) << "the active set's water";
   ReleaseStageGimmicks(&set, &allocator);
+}
+
+TEST_F(WaterTest, WaterIgnoresLevelsThatAreNotNumbers) {
+  struct Case {
+    const char* what;
+    float high;
+    float expected;
+  };
+  const Case cases[] = {
+      {"a number", 400.0f, 400.0f},
+      {"not a number", std::nanf(""), 1000.0f},
+      {"infinite", INFINITY, 1000.0f},
+      {"minus infinite", -INFINITY, 1000.0f},
+  };
+  static float high;
+  services_->waterHighLevel = [](int32_t, float* out) {
+    *out = high;
+    return true;
+  };
+  for (const Case& c : cases) {
+    high = c.high;
+    CGimmickWater water;
+    water.number = 3;
+    AttachAs(&water, CGimmickWater::kKind);
+    EXPECT_FLOAT_EQ(water.highLevel, c.expected) << c.what;
+  }
+  CGimmickWater water;
+  AttachAs(&water, CGimmickWater::kKind);
+  ASSERT_TRUE(water.ApplyRequest(4));
+  for (const float level : {std::nanf(""), INFINITY, -INFINITY}) {
+    EXPECT_FALSE(water.SetWaterLevel(level)) << level;
+    EXPECT_FLOAT_EQ(trapParts_[0].position.y, 100.0f) << level;
+  }
+  EXPECT_TRUE(water.SetWaterLevel(150.0f));
+  EXPECT_FLOAT_EQ(trapParts_[0].position.y, 150.0f);
 }
 
 TEST_F(GustTest, ThePlayerIsFoundInsideABlowingGust) {

@@ -25,7 +25,10 @@ constexpr GimmickRequest kStoneRequests[] = {
 };
 
 int32_t BodyId(const StageObjectPart* part) {
-  return part != nullptr && part->collisionIds != nullptr && part->collisionSlots > 0 ? part->collisionIds[0] : -1;
+  return part != nullptr && part->collisionIds != nullptr && part->collisionLocal != nullptr &&
+                 part->collisionSlots > 0
+             ? part->collisionIds[0]
+             : -1;
 }
 
 float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

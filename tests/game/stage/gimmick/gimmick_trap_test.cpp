@@ -875,6 +875,24 @@ TEST_F(TrapTest, ARollingStoneMeetingAWallHeadOnBouncesBackWithFortyPercent) {
   EXPECT_FLOAT_EQ(body->motion->force.x, after);
 }
 
+TEST_F(TrapTest, ReadingAPartFromABodyItDoesNotHaveChangesNothing) {
+  CGimmickRollingStone stone;
+  AttachAs(&stone, 23);
+  ASSERT_TRUE(stone.ApplyRequest(1));
+  ASSERT_NE(GetPhysicsBody(trapParts_[0].collisionIds[0]), nullptr);
+  // The same ids, but no local matrices to take the shape's offset from.
+  StageObjectPart copy = trapParts_[0];
+  copy.collisionLocal = nullptr;
+  copy.position = S_VECTOR4{-5.0f, -5.0f, -5.0f, 1.0f};
+  ReadPartFromBody(&copy);
+  EXPECT_FLOAT_EQ(copy.position.x, -5.0f);
+  ReadPartFromBody(nullptr);
+  const S_VECTOR4 at{50.0f, 60.0f, 70.0f, 1.0f};
+  SetPhysicsBodyPosition(trapParts_[0].collisionIds[0], &at);
+  ReadPartFromBody(&trapParts_[0]);
+  EXPECT_NEAR(trapParts_[0].worldMatrix.m[3][0], 50.0f - trapParts_[0].collisionLocal[0].m[3][0], 1e-3f);
+}
+
 TEST_F(TrapTest, ARollingStoneBreaksWhenItsLifetimeEnds) {
   CGimmickRollingStone stone;
   AttachAs(&stone, 23);

@@ -2343,7 +2343,12 @@ Bytes BattleEventScriptSeed() {
 // condition and a run of records of many condition kinds; a run-time event
 // with both condition lists; an event script whose events open, begin,
 // switch groups and run in the frames; a command list of messages, a
-// voice, a ping, announcements, music and the camera.
+// voice, a ping, announcements, music and the camera; a list of the flow
+// commands (tally, setting word, map set, stage entries and objects,
+// gimmicks and their slots, environment, event scene, tutorial, special
+// entries); a list of the army commands (placements, requests, route
+// word, switches, words, deployment point, side flags, strength, items,
+// drops, guides, map record entries, area links).
 Seeds BattleEventsSeeds() {
   const auto words = [](std::initializer_list<int32_t> values) {
     Bytes bytes;
@@ -2383,7 +2388,23 @@ Seeds BattleEventsSeeds() {
           {"script", Prefixed(4, BattleEventScriptSeed())},
           {"command-list", Prefixed(5, words({10, 1, 3, 40, 120, 7, 60, 4, 1, 480, 1, 2, 1, 630, 0, 5, 1, 160, 300,
                                               50000, 3, 0, 4, 10, 1, 2, 3, 0, 1, 3, 110, 150, 1, 2, 3, 4, 5, 6, 7,
-                                              8, 9, 0, 0, 0, 1}))}};
+                                              8, 9, 0, 0, 0, 1}))},
+          {"flow-commands", Prefixed(5, words({250, 2, 260, 0, 1, 1090, 2, 1200, 7, 750, 1, 750, 250, 760, 1, 3,
+                                               770, 1, 99, 970, 2, 0, 660, 5, 670, 70, 680, 0, 690, 19, 1440, 4,
+                                               1, 2000, 3, 1, 4000, 3, 4010, 1, 1, 4020, 2, 1, 4050, 1, 3, 1,
+                                               4060, 2, 5, 6, 1390, 1, 2, 3, 1400, 1}))},
+          {"army-commands", Prefixed(5, words({390, 1, 400, 0, 3, 4, 410, 120, 127, 128, 500, 3, 5, 5, 1050, 4,
+                                               1, 1120, 4, 64000, 64000, 1, 3, 1240, 0, 200, -1, 0, 9, 450, 1,
+                                               3, 1, 4, 1, 300, 1, 9, 9, 1, 460, 3, 5, 1, 0, 0, 0, 0, 0, 0, 0,
+                                               420, 3, 420, 0, 560, 0, 18, 1, 560, 1, 30, 1, 510, 1, 300, 540,
+                                               0, 9, 1100, 1, 5, 4040, 0, 2, 810, 3, 12, 2000, 9, 890, 0, 2, 1,
+                                               900, 1, 1, 1420, 0, 127, 1, 570, 0, 580, 0, 0, 1180, 2, -5,
+                                               550, 0, 5, 50006, 3, 6, 1, 610, 12, 300, 3, 1070, 4, 120,
+                                               530, 120, 100, 200, 1220, 1, 5, 5, 7, 9, 1370, 0, 1, 30, 320,
+                                               1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 330, 1, 121, 216, 5, 6, 7, 8, 9,
+                                               10, 11, 380, 1, 2, 1310, 1, 2, 3, 4, 1, 1, 720, 1, 1, 0, 200,
+                                               2, 1, 3, 4, 820, 3, 12, 830, 3, 1, 830, 0, 0, 830, 120, 1,
+                                               1430, 0, 5, 3, 3, 1380, 1, 40, 0, 0, 5, 6, 3}))}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {

@@ -242,6 +242,13 @@ void UpdatePartBounds(StageObjectEntry* entry) {
   entry->extent = std::max(half.x, half.z);
 }
 
+void ReleaseObjectEffects(StageObjectGroup* group) {
+  if (group == nullptr || group->firstEntry == nullptr) return;
+  for (int32_t i = 0; i < group->entryCount; ++i) {
+    for (uint8_t& slot : group->firstEntry[i].effectSlots) slot = kStagePartNoEffect;
+  }
+}
+
 void UpdateObjectBounds(StageObjectGroup* group) {
   if (group == nullptr || group->firstEntry == nullptr || group->entryCount <= 0) return;
   S_VECTOR4 lo{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};

@@ -277,6 +277,10 @@ void UpdatePartBounds(StageObjectEntry* entry);
 // largest level-of-detail class (a part without definition counts as 5).
 // Nothing for an object without parts.
 void UpdateObjectBounds(StageObjectGroup* group);
+// Forgets the running effect of every effect slot of every part (each slot
+// back to none); the effects themselves are left to end on their own.
+// Nothing without an object.
+void ReleaseObjectEffects(StageObjectGroup* group);
 
 // --- the area index ---
 

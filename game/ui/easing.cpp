@@ -13,13 +13,9 @@ float StepFraction(int32_t frame, int32_t frames) {
   return frames > 0 ? static_cast<float>(frame) / static_cast<float>(frames) : 1.0f;
 }
 
-float EaseOutFactor(float t) { return 1.0f - cosf(t * kHalfPi); }
-
 float EaseInFactor(float t) { return sinf(t * kHalfPi); }
 
 float LerpF(float a, float b, float t) { return a + (b - a) * t; }
-
-float EaseOutLerp(float a, float b, float t) { return a + EaseOutFactor(t) * (b - a); }
 
 float EaseInOutLerp(float a, float b, float t) { return a + (1.0f - cosf(t * kPi)) * (b - a) * 0.5f; }
 

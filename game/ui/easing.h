@@ -1,20 +1,19 @@
 #pragma once
 // Easing curves of the 2D layer's animations (transforms, windows sliding
-// and fading). `t` is a fraction 0..1; frame counts are integers.
+// and fading). `t` is a fraction 0..1; frame counts are integers. The
+// ease-out curve (EaseOutFactor, EaseOutLerp) lives with the core math.
 
 #include <cstdint>
+
+#include "engine/core/math/easing.h"
 
 // frame / frames; an animation of no frames (or a negative count) is
 // already at its end.
 float StepFraction(int32_t frame, int32_t frames);
-// 1 - cos(t pi/2): starts slowly.
-float EaseOutFactor(float t);
 // sin(t pi/2): starts quickly.
 float EaseInFactor(float t);
 // a + (b - a) t
 float LerpF(float a, float b, float t);
-// a + (1 - cos(t pi/2)) (b - a): starts slowly.
-float EaseOutLerp(float a, float b, float t);
 // a + (1 - cos(t pi)) (b - a) / 2: slow at both ends.
 float EaseInOutLerp(float a, float b, float t);
 // a + (1 - cos(t pi + pi)) (b - a) / 2: the same curve run from b to a.

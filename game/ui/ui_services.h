@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CUIWindow;
+struct PrimColor;
 namespace hxgl {
 class CDX9TexContext;
 }  // namespace hxgl
@@ -72,6 +73,11 @@ struct UiServices {
   // default 2D layer is then not drawn. Production: not installed until the
   // input-binding block has the byte.
   bool (*default2DLayerSuppressed)() = []() { return false; };
+  // Draws icon `code` of the list windows' icon sheet at (x, y) in
+  // `colour` and `scale` (DrawListKindIcon). Production: not installed
+  // until the list windows' icon draw exists; no icon is drawn.
+  void (*drawIconByCode)(int32_t code, float x, float y, const PrimColor& colour, float scale) =
+      [](int32_t, float, float, const PrimColor&, float) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -171,7 +171,7 @@ void CBGMManager::LoadTable() {
         entry.section = table.GetInt16(1, row);
         entry.listOrder = table.GetInt16(2, row);
         entry.listFlag = table.GetUInt8(3, row);
-        entry.spare = static_cast<uint8_t>(table.GetInt8(4, row));
+        entry.category = static_cast<uint8_t>(table.GetInt8(4, row));
       }
     }
     table.Detach();

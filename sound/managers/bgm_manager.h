@@ -40,7 +40,8 @@ struct BgmEntry {
   int16_t section;     // the piece's section of that file; -1: none
   int16_t listOrder;   // position in the music lists; -1: not listed
   uint8_t listFlag;
-  uint8_t spare;
+  // The piece's category in the music lists (a signed byte; -1 none).
+  uint8_t category;
 };
 static_assert(sizeof(BgmEntry) == 8);
 static_assert(offsetof(BgmEntry, listOrder) == 4);

@@ -5,6 +5,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/hud_target_part.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ bool AllocHudParts() {
   MakeEach(t.radars);
   MakeEach(t.playerHuds);
   Make(&t.countDownDisplays);
+  Make(&t.targetPart);
   for (int32_t player = 0; player < kHudViews; ++player) {
     if (t.koCounters[player] != nullptr) t.koCounters[player]->player = player;
     if (t.comboCounters[player] != nullptr) t.comboCounters[player]->player = player;
@@ -120,6 +122,7 @@ bool AllocHudParts() {
 void ReleaseHudParts() {
   if (g_table == nullptr) return;
   HudObjectTable& t = *g_table;
+  Free(&t.targetPart);
   Free(&t.countDownDisplays);
   FreeEach(t.playerHuds);
   FreeEach(t.radars);

@@ -38,6 +38,7 @@
 
 class CNoticeWin;
 struct BattleTimerWindow;
+struct HudTargetPart;
 
 inline constexpr int32_t kHudViews = 2;
 
@@ -82,6 +83,8 @@ struct HudObjectTable {
   // (hud_counters.h).
   PlayerHudRecord* playerHuds[kPlayerHuds] = {};
   CountDownDisplays* countDownDisplays = nullptr;
+  // The start targets' markers and the views' target panel flags.
+  HudTargetPart* targetPart = nullptr;
 };
 
 // The process-wide table, or null outside a battle scene.

@@ -314,8 +314,8 @@ struct HudServices {
   // Objective layer `layer` (0, 1) of the battle map record. Awaits the map
   // record's objective layers: no objectives on the map.
   bool (*objectiveLayer)(int32_t layer, MiniMapObjectiveLayer* out) = nullptr;
-  // The colour index of side `side` (its side record's). Awaits the side
-  // records' colour index: 0.
+  // The colour index of side `side`. Null: the side record's own (which
+  // the objective targets always read).
   int32_t (*sideColourIndex)(int32_t side) = nullptr;
   // Entry `index` of the user interface's colour table. Awaits the colour
   // table: opaque white.
@@ -363,6 +363,17 @@ struct HudServices {
   // The stage objects' owners of the current stage set. Awaits the stage
   // gimmicks.
   void (*refreshStageObjectOwners)() = nullptr;
+
+  // ---- the start targets (the battle begin step's ShowStartTargets)
+  // The target display setting (0 hide, 1 blink, 2 keep; other values
+  // read as 0). Awaits the HUD settings: 0.
+  int32_t (*targetDisplaySetting)() = nullptr;
+  // Army `army` (0..249) marked as a start target on the target part and
+  // the mini-map. Awaits the target part's army marks; absent: unmarked.
+  void (*markTargetArmy)(int32_t army) = nullptr;
+  // The mini-map's target point at (x, z). Awaits the mini-map's target
+  // point; absent: the mini-map shows none.
+  void (*miniMapTargetPoint)(float x, float z) = nullptr;
 
   HudElementOps elements;
   InfoMapOps infoMap;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/radar.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
 #include "game/data/tables/text_tables.h"
@@ -40,7 +42,6 @@ bool PictureReady(bool twoViews, HudMiniMapLayout* layout) {
 
 constexpr int32_t kNoArmy = 250;
 constexpr int32_t kNoGroup = 600;
-constexpr int32_t kLastPerson = 2269;
 constexpr int32_t kLastOfficerPerson = 2102;
 constexpr int32_t kLastCharacterRow = 2359;
 constexpr float kObjectiveHalf = 7.0f;
@@ -51,9 +52,8 @@ constexpr int32_t kOfficerColourOffset = 3;
 constexpr int32_t kSpecialColourOffset = 6;
 constexpr int32_t kBlinkColourIndex = 2;
 
-// Army flag words: A bit 4 marks the army placed (kArmyOutOfPlay keeps it
-// off the field); B bits 16-17 hide it and bit 8 keeps objective markers off it.
-constexpr uint32_t kArmyPlaced = 0x10u;
+// Army flag words: B bits 16-17 hide it and bit 8 keeps objective markers
+// off it.
 constexpr uint32_t kArmyHiddenA = 0x5u;
 constexpr uint32_t kArmyHiddenB = 0x30000u;
 constexpr uint32_t kArmyNoObjectiveMarker = 0x100u;
@@ -83,7 +83,9 @@ bool ArmyShownRow(const BattleArmyRecord& army, int32_t* person) {
 
 int32_t SideColourIndex(int32_t side) {
   const auto query = GetHudServices().sideColourIndex;
-  return query != nullptr ? query(side) : 0;
+  if (query != nullptr) return query(side);
+  const BattleSideRecord* record = side == 0 || side == 1 ? GetSideRecord(side) : nullptr;
+  return record != nullptr ? record->colourIndex : 0;
 }
 
 PrimColor UiColour(int32_t index) {
@@ -91,12 +93,6 @@ PrimColor UiColour(int32_t index) {
   const auto query = GetHudServices().uiColour;
   if (query != nullptr && !query(index, &colour)) colour = PrimColor{255, 255, 255, 255};
   return colour;
-}
-
-void CopyName(const char* text, char (&name)[kObjectiveNameChars + 1]) {
-  int32_t i = 0;
-  for (; text != nullptr && i < kObjectiveNameChars && text[i] != '\0'; ++i) name[i] = text[i];
-  name[i] = '\0';
 }
 
 void SetBit(uint32_t* bits, int32_t i) { bits[i / 32] |= 1u << (i % 32); }
@@ -141,40 +137,21 @@ PrimColor BlinkMarkerColour(PrimColor own, PrimColor towards, float phase) {
 void BuildObjectiveTargets(const MiniMapObjectiveLayer& layer, ObjectiveTargetList* out) {
   if (out == nullptr) return;
   *out = ObjectiveTargetList{};
+  const BattleDataBlock* block = GetBattleDataBlock();
   for (int32_t i = 0; i < kObjectiveTargets; ++i) {
     const MiniMapObjectiveSource& source = layer.entries[i];
+    // An army off the field keeps its place in the list (and its name in
+    // the objective text) without a position, so the targets after it
+    // still count; the markers skip it.
+    MapItemInfo info;
+    GetMapItemInfo(block, MapItem{source.type, source.id, source.personOverride, source.gridX, source.gridY}, &info);
     ObjectiveTarget& target = out->entries[i];
-    if (source.type == 0 && source.id >= 0 && source.id < kNoArmy) {
-      const BattleArmyRecord* army = GetArmyRecord(source.id);
-      if (army == nullptr) continue;
-      // An army off the field keeps its place in the list (and its name in
-      // the objective text) without a position, so the targets after it
-      // still count; the markers skip it.
-      if ((army->flags & kArmyOutOfPlay) == 0 && (army->flags & kArmyPlaced) != 0) {
-        target.x = static_cast<int32_t>(army->position[0]);
-        target.y = static_cast<int32_t>(army->position[2]);
-      }
-      target.army = source.id;
-      int32_t person = -1;
-      if (source.personOverride >= 0 && source.personOverride <= kLastPerson) {
-        person = source.personOverride;
-      } else if (const CharacterRecord* row = ArmyCharacter(*army)) {
-        person = row->person <= kLastPerson ? row->person : -1;
-      }
-      CopyName(GetPersonName(person), target.name);
-      target.kind = SideColourIndex(army->side) != 0 ? 2 : 0;
-    } else if (source.type == 1 && source.id >= 0 && source.id < kBattleBases) {
-      const BattleBaseRecord* base = GetBaseRecord(source.id);
-      if (base == nullptr) continue;
-      target.x = static_cast<int32_t>(base->position[0]);
-      target.y = static_cast<int32_t>(base->position[2]);
-      target.kind = 1;
-    } else if (source.type == 2) {
-      // The centre of the grid cell.
-      target.x = source.gridX * 1000 + 500;
-      target.y = source.gridY * 1000 + 500;
-      target.kind = 1;
-    }
+    target.x = info.x;
+    target.y = info.y;
+    target.kind = info.kind;
+    target.army = info.army;
+    static_assert(sizeof(target.name) == sizeof(info.name));
+    std::memcpy(target.name, info.name, sizeof(target.name));
   }
   while (out->count < kObjectiveTargets && out->entries[out->count].kind < 3) ++out->count;
   out->flag = layer.flag;

@@ -119,6 +119,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   block->armyEventKind = -1;
   block->armyEventSecond = 0;
   block->focusArmy = kBattleNoArmy;
+  block->faceArmy = kBattleNoArmy;
   block->playerDefeatCount = 0;
   block->officerDefeatCount = 0;
   block->keyBaseTally = 0;
@@ -129,6 +130,10 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
     for (uint32_t& word : set) word = 0;
   }
   block->pendingMusicTrack = 850;
+  block->settingWord = 0;
+  block->mapImageSet = -1;
+  block->tutorialPage = -1;
+  block->tutorialBits = 0;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
   for (auto& kind : block->armyFormations) {
@@ -375,7 +380,7 @@ void ForEachArmyGroup(int32_t army, void (*step)(int32_t group, void* data), voi
   }
 }
 
-bool IsInsideBattleWorld(const float point[4]) {
+bool IsInsideBattleWorld(const float point[3]) {
   const float x = point[0];
   const float y = point[1];
   const float z = point[2];

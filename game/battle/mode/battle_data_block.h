@@ -55,6 +55,9 @@ inline constexpr float kBattleRecordWorldExtent = 128000.0f;
 // special list armies 100..119.
 inline constexpr int32_t kSideRegularListCapacity = 100;
 inline constexpr int32_t kSideSpecialListCapacity = 20;
+// The side's second army list, by entry 100 + n: the battle lists reach
+// only its entries 40 and 41 (the players' armies 140 and 141).
+inline constexpr int32_t kSideSecondListCapacity = 42;
 
 // -------------------------------------------------------------------- records
 
@@ -182,6 +185,12 @@ struct BattleSideRecord {
   uint32_t incomePaidFrame;
   // The tier 0..4 of the side's troops, set with them at preparation.
   int32_t troopTier;
+  // The side's colour index (0 the first side colour), which the lists and
+  // maps test only as zero or not, and its second army list. No writer
+  // yet: colour 0 and an empty list from construction; the battle save
+  // does not keep them.
+  int32_t colourIndex;
+  BattleByteList<kSideSecondListCapacity> secondArmies;
 };
 // No counter value pays income at it (it is not 30 x side mod 60).
 inline constexpr uint32_t kSideNotPaidFrame = 0xFFFFFFFFu;
@@ -950,6 +959,10 @@ struct BattleDataBlock {
   // The army whose voice plays or is about to play (250 none); the voice
   // manager scales the voice by its distance to the players.
   int32_t focusArmy;
+  // The army whose officer the HUD's face record shows (250 none;
+  // CopyFocusOfficer). No writer yet: 250 from construction; the battle
+  // save does not keep it.
+  int32_t faceArmy;
   // The strength word a side's own is weighed against when its leader
   // armies' current groups keep a strength floor in abstract fights.
   uint32_t referenceStrength;
@@ -972,6 +985,13 @@ struct BattleDataBlock {
   int32_t pendingMusicTrack;
   // The battle's weather (0..20), which the stratagems change.
   int32_t weather;
+  // The event script's battle words: the setting word (0..2), the map
+  // image set the maps were switched to (-1 none), the tutorial's page
+  // (-1 none) and its bit word (bit 1 the tutorial bit).
+  int32_t settingWord;
+  int32_t mapImageSet;
+  int32_t tutorialPage;
+  uint32_t tutorialBits;
   // What the set-up from the scene request fills (battle_setup_records.h).
   BattleRequestSetupRecords requestSetup;
 };
@@ -1079,7 +1099,9 @@ void ResetFreeGroupRing(BattleDataBlock* block);
 
 // Whether a point lies inside the battle world: x and z in 0..128,000
 // (exclusive), y not below 0; a coordinate that is not a number fails.
-bool IsInsideBattleWorld(const float point[4]);
+// Reads x, y and z only, so a base's three-float position serves as well
+// as a four-float point.
+bool IsInsideBattleWorld(const float point[3]);
 // Whether a base stands inside the battle world.
 bool IsBaseValid(const BattleBaseRecord& base);
 // One of base `base`'s eight neighbour slots names a base owned by `side`

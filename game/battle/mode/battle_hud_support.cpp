@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/character_record.h"
 #include "game/data/tables/text_tables.h"
 
 namespace {
@@ -33,6 +35,20 @@ MarkerPulse PulseAt(int32_t m, float size) {
 
 bool InBattleWorld(const float p[3]) {
   return p[0] >= 0.0f && p[0] < kHudWorldExtent && p[2] >= 0.0f && p[2] < kHudWorldExtent && p[1] >= 0.0f;
+}
+
+// Army flag word A: placed on the field (out-of-play bits clear as well).
+constexpr uint32_t kArmyPlacedOnField = 0x10u;
+constexpr int32_t kLastPerson = 2269;
+constexpr int32_t kLastOfficerId = 2102;
+constexpr int32_t kLastMasterRow = 2359;
+constexpr int32_t kCellUnits = 1000;
+constexpr int32_t kCellCentre = 500;
+
+void CopyMapItemName(const char* text, char (&name)[kMapItemNameChars + 1]) {
+  int32_t i = 0;
+  for (; text != nullptr && i < kMapItemNameChars && text[i] != '\0'; ++i) name[i] = text[i];
+  name[i] = '\0';
 }
 
 }  // namespace
@@ -77,6 +93,32 @@ void WorldToMapPoint(const HudMapView& map, const float position[3], float out[2
   out[1] = position[2] * map.scale[1] + map.offset[1];
 }
 
+namespace {
+
+void PlaceMarker(MapMarkerSlot& slot, const HudMapView& map, int32_t n, float pulseSize) {
+  WorldToMapPoint(map, slot.position, slot.point);
+  slot.boxCount = ComputeMarkerPulse(n, pulseSize, slot.boxes);
+  slot.emphasis = slot.kind == kMarkerEmphasisKind ? 1 : 0;
+}
+
+}  // namespace
+
+bool PlaceMapUnitMarkers(MapUnitMarkers* markers, int32_t k, const HudMapView& map, int32_t n) {
+  if (markers == nullptr || k < 0 || k >= kMapUnitMarkers) return false;
+  MapMarkerSlot& slot = markers->slots[k];
+  PlaceMarker(slot, map, n, kUnitMarkerPulseSize);
+  slot.sideBox = 0.0f;
+  return true;
+}
+
+bool PlaceMapArmyMarkers(MapArmyMarkers* markers, int32_t k, const HudMapView& map, int32_t n) {
+  if (markers == nullptr || k < 0 || k >= kMapArmyMarkers) return false;
+  MapMarkerSlot& slot = markers->slots[k];
+  PlaceMarker(slot, map, n, kArmyMarkerPulseSize);
+  slot.sideBox = slot.side == 0 || slot.side == 1 ? kArmyMarkerSideBox : 0.0f;
+  return true;
+}
+
 int32_t FindMapBaseUnderCursor(const BattleDataBlock* block, const HudMapView& map, float x, float y) {
   if (block == nullptr) return kHudNoBase;
   const float half = map.iconSize * 0.5f;
@@ -98,6 +140,59 @@ int32_t FindMapBaseUnderCursor(const BattleDataBlock* block, const HudMapView& m
     }
   }
   return best;
+}
+
+void UpdateMapCursorBase(const BattleDataBlock* block, const HudMapView& map, InfoMenuMapView* menu) {
+  if (menu == nullptr) return;
+  if (menu->owner != nullptr && menu->stepMapView != nullptr) menu->stepMapView(menu->owner);
+  if (block == nullptr || !menu->showsBattleMap || menu->army < 0 || menu->army >= kBattleArmies) return;
+  const BattleArmyRecord& army = block->armies[menu->army];
+  if ((army.flags & kArmyOutOfPlay) != 0 || (army.flags & kArmyPlacedOnField) == 0) return;
+  float point[2];
+  WorldToMapPoint(map, army.position, point);
+  menu->cursorBase = FindMapBaseUnderCursor(block, map, point[0], point[1]);
+  if (menu->cursorBase >= kHudNoBase && menu->owner != nullptr && menu->onNoBase != nullptr) menu->onNoBase(menu->owner);
+}
+
+bool GetMapItemInfo(const BattleDataBlock* block, const MapItem& item, MapItemInfo* out) {
+  if (out == nullptr) return false;
+  *out = MapItemInfo{};
+  if (item.type == kMapItemCell) {
+    out->x = item.gridX * kCellUnits + kCellCentre;
+    out->y = item.gridY * kCellUnits + kCellCentre;
+    out->kind = kMapItemPlaceKind;
+    return true;
+  }
+  if (block == nullptr) return false;
+  if (item.type == kMapItemArmy && item.id >= 0 && item.id < kBattleArmies) {
+    const BattleArmyRecord& army = block->armies[item.id];
+    if ((army.flags & kArmyOutOfPlay) == 0 && (army.flags & kArmyPlacedOnField) != 0) {
+      out->x = static_cast<int32_t>(army.position[0]);
+      out->y = static_cast<int32_t>(army.position[2]);
+    }
+    out->army = item.id;
+    int32_t person = -1;
+    if (item.personOverride >= 0 && item.personOverride <= kLastPerson) {
+      person = item.personOverride;
+    } else if (const CharacterRecord* row =
+                   GetCharacterRecord(GetCharacterTable(), std::clamp(army.masterRow, 0, kLastMasterRow))) {
+      person = row->person <= kLastPerson ? row->person : -1;
+    }
+    CopyMapItemName(GetPersonName(person), out->name);
+    const int32_t side = army.side;
+    const bool otherColour = side >= 0 && side < kBattleDataSides && block->sides[side].colourIndex != 0;
+    out->kind = otherColour ? 2 : 0;
+    return true;
+  }
+  if (item.type == kMapItemBase && item.id >= 0 && item.id < kBattleBases) {
+    const BattleBaseRecord& base = block->bases[item.id];
+    out->x = static_cast<int32_t>(base.position[0]);
+    out->y = static_cast<int32_t>(base.position[2]);
+    CopyMapItemName(GetBaseNameText(base.kind), out->name);
+    out->kind = kMapItemPlaceKind;
+    return true;
+  }
+  return false;
 }
 
 // ------------------------------------------------------- gauges and timers
@@ -164,6 +259,27 @@ int32_t HistorySlot(int32_t ringIndex, int32_t age) {
   return static_cast<int32_t>(slot < 0 ? slot + kHistoryEntries : slot);
 }
 
+bool BuildHistoryMessage(const BattleMessageLogEntry* entry, char* out, int32_t size) {
+  if (out == nullptr || size <= 0) return false;
+  out[0] = '\0';
+  if (entry == nullptr || entry->row < 0 || entry->row >= kHistoryMessageRows) return false;
+  const int32_t room = std::min(size, kHistoryMessageChars + 1);
+  if (!GetGameModeServices().expandLoggedMessage(*entry, out, room)) {
+    out[0] = '\0';
+    return false;
+  }
+  // Whatever the expansion wrote, the text ends inside its room.
+  out[room - 1] = '\0';
+  return true;
+}
+
+bool GetHistoryMessage(char* out, int32_t size, const BattleMessageLog* history, int32_t age) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (history == nullptr) return false;
+  static_assert(kHistoryEntries == kBattleMessageLogEntries);
+  return BuildHistoryMessage(&history->entries[HistorySlot(history->next, age)], out, size);
+}
+
 // The kind names are rows of the main text table, which every screen that
 // names a base kind reads; the battle's message table has no such rows.
 const char* GetBaseNameText(int32_t baseKind) { return GetMainTextRow22734(baseKind); }
@@ -171,4 +287,11 @@ const char* GetBaseNameText(int32_t baseKind) { return GetMainTextRow22734(baseK
 const char* GetArmyOfficerNameText(const BattleDataBlock* block, int32_t army) {
   if (block == nullptr || army < 0 || army >= kBattleArmies) return GetOfficerNameAlt(-1);
   return GetOfficerNameAlt(block->armies[army].officer);
+}
+
+void CopyFocusOfficer(const BattleDataBlock* block, int32_t* slots) {
+  if (block == nullptr || slots == nullptr || block->faceArmy < 0 || block->faceArmy >= kBattleArmies) return;
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), block->armies[block->faceArmy].masterRow);
+  const int32_t officer = row != nullptr && row->officer >= 0 && row->officer <= kLastOfficerId ? row->officer : -1;
+  for (int32_t i = 0; i < kHudFaceOfficerSlots; ++i) slots[i] = officer;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 struct BattleDataBlock;
+struct BattleMessageLog;
+struct BattleMessageLogEntry;
 
 // Game-mode flag (first word) of a second scene that shows the battle: the
 // HUD neither draws nor changes its records while it is set.
@@ -58,6 +60,37 @@ struct HudMapView {
 };
 void WorldToMapPoint(const HudMapView& map, const float position[3], float out[2]);
 
+// One marker of the info menu's map: what it marks (world position, kind,
+// side) and what placing it computed (map point, pulse boxes, side box).
+inline constexpr int32_t kMapUnitMarkers = 8;
+inline constexpr int32_t kMapArmyMarkers = 10;
+inline constexpr int32_t kMarkerEmphasisKind = 1;
+// The fixed box an army marker of side 0 or 1 gets in its side's colour.
+inline constexpr float kArmyMarkerSideBox = 8.0f;
+struct MapMarkerSlot {
+  float position[3] = {};
+  int32_t kind = 0;
+  int32_t side = 2;
+  float point[2] = {};
+  MarkerPulse boxes[2] = {};
+  int32_t boxCount = 0;
+  float sideBox = 0.0f;   // 0: none
+  uint8_t emphasis = 0;   // a marker of kind 1
+};
+struct MapUnitMarkers {
+  MapMarkerSlot slots[kMapUnitMarkers];
+};
+struct MapArmyMarkers {
+  MapMarkerSlot slots[kMapArmyMarkers];
+};
+// Places marker `k` (unit markers 0..7, army markers 0..9) on `map` at
+// frame `n` of its placing: its map point, its pulse (ComputeMarkerPulse
+// with half-size 40 for units, 32 for armies), for an army of side 0 or 1
+// the fixed 8-unit side box, and the emphasis of kind 1. False (nothing
+// changed) for another k or without markers.
+bool PlaceMapUnitMarkers(MapUnitMarkers* markers, int32_t k, const HudMapView& map, int32_t n);
+bool PlaceMapArmyMarkers(MapArmyMarkers* markers, int32_t k, const HudMapView& map, int32_t n);
+
 inline constexpr int32_t kHudNoBase = 20;
 // The base whose icon holds the cursor (x, y) on `map`: among the bases in
 // the battle world that are shown (base flag 0x2) and whose kind is below
@@ -65,6 +98,62 @@ inline constexpr int32_t kHudNoBase = 20;
 // cursor; the nearest to the cursor wins, a tie keeps the lower index.
 // 20 when none (or without a block).
 int32_t FindMapBaseUnderCursor(const BattleDataBlock* block, const HudMapView& map, float x, float y);
+
+// What the maps point at (the objective targets, the info menu's items):
+// an army (type 0, id 0..249; `personOverride` 0..2269 names it instead of
+// its officer), a base (type 1, id 0..19) or a grid cell (type 2, its cell
+// coordinates); any other type is empty.
+inline constexpr int32_t kMapItemArmy = 0;
+inline constexpr int32_t kMapItemBase = 1;
+inline constexpr int32_t kMapItemCell = 2;
+struct MapItem {
+  int32_t type = -1;
+  int32_t id = -1;
+  int32_t personOverride = -1;
+  int32_t gridX = 0;
+  int32_t gridY = 0;
+};
+// Kinds: 0 an army of a side whose colour index is 0, 2 an army of the
+// other colour, 1 a base or a cell, 3 empty. x and y are world x and z
+// (truncated), -1 while there is no point.
+inline constexpr int32_t kMapItemNameChars = 12;
+inline constexpr int32_t kMapItemPlaceKind = 1;
+inline constexpr int32_t kMapItemEmpty = 3;
+struct MapItemInfo {
+  int32_t x = -1;
+  int32_t y = -1;
+  int32_t kind = kMapItemEmpty;
+  int32_t army = 250;
+  char name[kMapItemNameChars + 1] = {};
+};
+// Fills `out` for `item`: an army gets its index, the name (first 12
+// characters) of the override person or else of its master row's person
+// (the row held to 0..2359; no person above 2269), its kind by its side's
+// colour and, while it is placed on the field and not out of play, its
+// position; a base its position, its kind's name and kind 1; a cell its
+// centre (x * 1000 + 500) and kind 1. An item naming nothing leaves `out`
+// empty. False for an empty result, and without a block for anything but
+// a cell.
+bool GetMapItemInfo(const BattleDataBlock* block, const MapItem& item, MapItemInfo* out);
+
+// The info menu's map view as the cursor base follows it: whether the menu
+// shows the battle map, the army it follows (250 none), its cursor base
+// (20 none), the view's own step (StepMapView, the menu's) and the
+// callback the menu runs when no base lies under the army. An operation or
+// a callback without its object is not run.
+struct InfoMenuMapView {
+  bool showsBattleMap = false;
+  int32_t army = 250;
+  int32_t cursorBase = kHudNoBase;
+  void* owner = nullptr;
+  void (*stepMapView)(void* owner) = nullptr;
+  void (*onNoBase)(void* owner) = nullptr;
+};
+// Steps the menu's map view; then, when the menu shows the battle map and
+// its army (below 250) is placed on the field, the base whose icon holds
+// the army's map point (FindMapBaseUnderCursor) becomes the cursor base,
+// and with none there (20) the menu's callback runs.
+void UpdateMapCursorBase(const BattleDataBlock* block, const HudMapView& map, InfoMenuMapView* menu);
 
 // ------------------------------------------------------- gauges and timers
 
@@ -130,11 +219,32 @@ inline constexpr int32_t kHistoryEntries = 64;
 // age 0 is the newest and age 64 the same slot again.
 int32_t HistorySlot(int32_t ringIndex, int32_t age);
 
+// The history's message texts: rows below 130 of the message tables, at
+// most 400 characters.
+inline constexpr int32_t kHistoryMessageRows = 130;
+inline constexpr int32_t kHistoryMessageChars = 400;
+// The text of logged message `entry` into `out` (`size` bytes, of which at
+// most 401 are used): its row expanded with its tags by the event script's
+// expansion (GameModeServices::expandLoggedMessage). False, with `out`
+// empty, for no entry, an empty one (row -1), a row of 130 or above, or
+// when nothing expands it.
+bool BuildHistoryMessage(const BattleMessageLogEntry* entry, char* out, int32_t size);
+// The history entry `age` places before the newest (HistorySlot over the
+// log's next index) built into `out`; false as BuildHistoryMessage, and
+// without a log.
+bool GetHistoryMessage(char* out, int32_t size, const BattleMessageLog* history, int32_t age);
+
 inline constexpr int32_t kBaseNameTextRow = 22734;
 inline constexpr int32_t kBaseNameKinds = 6;
 // The name of base kind 0..5 (main text row 22734 + kind) while the game's
 // texts are loaded; the empty text otherwise.
 const char* GetBaseNameText(int32_t baseKind);
+// The HUD's face record shows one officer in nine slots.
+inline constexpr int32_t kHudFaceOfficerSlots = 9;
+// The officer (0..2102, -1 when its row has none) of the master row of the
+// block's face army is written to all nine `slots`; nothing when the face
+// army is 250 or above (or without a block or slots).
+void CopyFocusOfficer(const BattleDataBlock* block, int32_t* slots);
 // The name of army `army`'s officer; the empty name for no officer or an
 // army out of range (or without a block).
 const char* GetArmyOfficerNameText(const BattleDataBlock* block, int32_t army);

@@ -12,6 +12,8 @@
 // record exists.
 using BattleResultWriter = void (*)(uint8_t resultByte);
 
+struct BattleMessageLogEntry;
+
 struct GameModeServices {
   // The battle scene's result record. Awaits the battle scene. Default: no
   // record; the byte goes nowhere.
@@ -21,6 +23,20 @@ struct GameModeServices {
   // lives (the battle's end booked, then the end by time posted as an
   // event: PostBattleTimeUp); outside a battle nothing happens at the limit.
   void (*battleTimeUp)() = [] {};
+  // Writes the text of a logged battle message (its row of its message
+  // table with its three tags expanded) into `out`, at most `size` bytes
+  // with the terminator; false when nothing was written. Awaits the event
+  // script's message tables and tag expansion: no history text.
+  bool (*expandLoggedMessage)(const BattleMessageLogEntry& entry, char* out, int32_t size) =
+      [](const BattleMessageLogEntry&, char*, int32_t) { return false; };
+  // Loads map image set `n` (0..299) into the battle maps' view record and
+  // answers the set now current (0 for the sets that fall back to set 0),
+  // -1 when nothing changed; run on background reader 0
+  // (OnStageSubDataRead). Awaits the battle map image sets: nothing loads.
+  int32_t (*loadMapImageSet)(int32_t n) = [](int32_t) { return -1; };
+  // The battle's holders of the map image set refreshed after a load
+  // (PollStageSubData). Awaits the battle scene: nothing is refreshed.
+  void (*refreshSubDataHolders)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -9,6 +9,7 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_record_housekeeping.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_resume.h"
@@ -70,6 +71,9 @@ void SetupBattleData(BattleDataBlock* block) {
   ResetBattleTallies(&block->tallies);
   block->taskPhase = 0;
   ResetBattleTaskSchedule(GetBattleTaskSchedule());
+  // The maps show no image set yet: the last battle's must not count as
+  // already shown.
+  ResetStageSubDataRequest(&GetStageSubDataRequest());
   for (int32_t side = 0; side < kBattleDataSides; ++side) SetupBattleSideRecord(&block->sides[side], side);
   for (int32_t army = 0; army < kBattleArmies; ++army) SetupBattleArmyRecord(army, &block->armies[army]);
   for (int32_t group = 0; group < kBattleGroups; ++group) SetupBattleGroupRecord(&block->groups[group], group);

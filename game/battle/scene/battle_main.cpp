@@ -34,7 +34,9 @@
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_begin_step.h"
 #include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_tallies.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -104,7 +106,10 @@ constexpr const char* kAlgoWorkerName = "ThreadUpdateAlgo";
 constexpr int32_t kAlgoWorkerPriority = 4;
 constexpr uint32_t kAlgoWorkerStack = 0x10000;
 
-void (*const kLoadingJobs[])() = {&StageLoadJob, &ResourceLoadJob, &PreparationJob, &StageSwitchJob};
+// The scene's jobs on reader 0, which its finish waits for: the loading
+// jobs and the maps' image set switch.
+void (*const kReaderJobs[])() = {&StageLoadJob, &ResourceLoadJob, &PreparationJob, &StageSwitchJob,
+                                 &OnStageSubDataRead};
 
 GameModeState* Mode() { return GetGameModeState(); }
 
@@ -258,9 +263,10 @@ void CBattleMain::RunPhaseHandler() {
       }
       return;
     case BattlePhase::StageSwitch:
-      // The job switches no stage set yet: the battle goes back to phase 5
-      // on the stage it had.
+      // The job switches no stage set yet: the battle begins again on the
+      // stage it had (its records were set up anew by the switch's reset).
       if (!JobFinished(&StageSwitchJob)) return;
+      BeginBattleStep();
       RequestPhase(BattlePhase::Running);
       RequestClearGameModeFlags(kModeStageSwitch, 0);
       return;
@@ -504,12 +510,10 @@ void CBattleMain::OnBattleBegin() {
   if (!TestAppBusyState() && !TestGameModeFlags(kModeResume, 0)) {
     SyncSwitchStates(GetSwitchTable(), GetBattleDataBlock());
   }
-  // The begin step proper (BeginBattleStep) joins here with its owner;
-  // until then the players' units are spawned below.
-  if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   // The players' own units (and their actors) exist from the battle's
   // first running frame; a restored battle brings its units back instead.
-  SpawnPlayerUnits(GetCurrentBattlePlayerBlock());
+  BeginBattleStep();
+  if (!GetGameSystem()->IsQuitting()) BuildRenderResources();
   begun_ = 1;
   // The battle-begin events and the group they ask for; a resumed battle
   // had them already (its stage step joins here with the stage root).
@@ -648,7 +652,7 @@ void WaitForBackgroundReads(CBattleMain* scene) {
   // The reader may be running one of the jobs; it is waited for, not cut.
   for (;;) {
     bool held = false;
-    for (void (*job)() : kLoadingJobs) {
+    for (void (*job)() : kReaderJobs) {
       CancelBackRead(0, job);
       held = held || HasBackReadRequest(0, job);
     }

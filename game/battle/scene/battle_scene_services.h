@@ -14,8 +14,16 @@
 #include "game/app/achievements.h"
 #include "game/data/state/master_data_load.h"
 
+namespace hxgl {
+struct S_VECTOR4;
+}  // namespace hxgl
+
 struct ArmyAiRecord;
+struct BaseKindRow;
 struct BattleDataBlock;
+
+// One saved row of the static message table: four entry values.
+using SavedMessageRow = int32_t[4];
 
 struct BattleSceneServices {
   // The pre-battle info menu was closed (or never opened): the loading
@@ -132,6 +140,64 @@ struct BattleSceneServices {
   // Refreshes the stage object (id 0..199) of a switch that was applied.
   // Awaits the stage set's objects; absent: no object is refreshed.
   void (*refreshSwitchObject)(int32_t object) = nullptr;
+
+  // ---- the battle begin step (battle_begin_step.h)
+  // Each awaits its owner; absent: the step is skipped.
+  // Player 0 or 1's begin step. Awaits the battle data's player steps.
+  void (*playerBeginStep)(int32_t player) = nullptr;
+  // The simulation block's start step of a fresh battle (its result is
+  // taken by the AI's start) and the bases' restore step that follows
+  // SetupBaseValues. Await the simulation's start.
+  void (*startSimulationAi)() = nullptr;
+  void (*restoreBaseStates)() = nullptr;
+  // A restored battle's AI steps: the simulation block's base-AI restore
+  // before the node action table's, the emplacement table's restore step
+  // and the two further restore steps after it. Await the simulation's
+  // and the emplacements' AI owners.
+  void (*restoreBaseAi)() = nullptr;
+  void (*restoreAiAfterNodes)() = nullptr;
+  // The battle's common begin step, run by both paths. Awaits the battle
+  // data's begin step.
+  void (*battleBeginCommon)() = nullptr;
+  // A restored battle's unit `unit` back from the resume record's unit
+  // entry with its actor (RestoreSavedUnit), and the actor manager's four
+  // restore steps after all units. Await the unit binding's restore and
+  // the actor manager's.
+  void (*restoreSavedUnit)(int32_t unit) = nullptr;
+  void (*restoreActorManager)() = nullptr;
+  // The static message table (built when absent): its entries and count;
+  // null none. The resume record's 128 saved rows of four values; null
+  // none. Await the battle data's message table and its saved rows.
+  int32_t* (*staticMessageTable)(int32_t* count) = nullptr;
+  const SavedMessageRow* (*savedMessageRows)() = nullptr;
+  // The base kind table's rows (kBaseKinds of them) whose strength bases
+  // SetupBaseValues reads; null leaves the base values as they are.
+  // Awaits the status table's kind rows.
+  const BaseKindRow* (*baseKindRows)() = nullptr;
+  // The stage's object for base `base` (0 or -1: none), and a new one
+  // registered for it with the stage's next number. Await the stage's
+  // object registry; absent: no object is registered.
+  int32_t (*baseStageObject)(int32_t base) = nullptr;
+  void (*registerBaseStageObject)(int32_t base) = nullptr;
+  // The removal effect of kind `kind` (0..82) at `at`, no side, scale
+  // 1.0. Awaits the battle's effect table; absent: no effect shows.
+  void (*playUnitRemovalEffect)(int32_t kind, const hxgl::S_VECTOR4& at) = nullptr;
+
+  // ---- the node action table's restore (node_action_table.h)
+  // The kind of action slot `slot` (0..2) of route node `node` in the
+  // master table, and the node's action value; -1 none. Await the route
+  // nodes' actions; absent: no entry is restored.
+  int32_t (*nodeActionSlotKind)(int32_t node, int32_t slot) = nullptr;
+  int32_t (*nodeActionValue)(int32_t node) = nullptr;
+  // The node's start call (node, 2, 1). Awaits the route nodes' actions.
+  void (*startNodeAction)(int32_t node, int32_t mode, int32_t flag) = nullptr;
+  // A stage effect placed in slot `slot` (0..39) at `at`. Awaits the
+  // stage's effects; absent: the slot is taken without an effect.
+  void (*placeStageEffect)(int32_t slot, const float at[3]) = nullptr;
+  // The AI search over an entry's four parameters and side flag, and its
+  // result applied to entry `entry`. Await the battle AI's node search.
+  int32_t (*searchNodeAi)(const int32_t params[4], int32_t side) = nullptr;
+  void (*applyNodeAiResult)(int32_t entry, int32_t result) = nullptr;
 };
 
 // The set in place: the installed one, else the defaults.

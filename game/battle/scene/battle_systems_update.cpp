@@ -13,6 +13,7 @@
 #include "game/battle/mode/battle_map_views.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
@@ -68,6 +69,8 @@ void UpdateBattleSystems() {
   //    after the script and the stratagems have placed this frame's, with
   //    the radars' shared timers (the HUD's radars, while the HUD exists).
   StepBattleRadarMarkers();
+  //    A finished switch of the maps' image set refreshes their holders.
+  PollStageSubData();
 
   // 4. The vision map, then its influence and object layers: each marks
   //    where its objects stood at its last refresh and fetches where they

@@ -507,6 +507,13 @@ int32_t SpawnPlayerUnit(int32_t player) {
   BattlePlayerRecord& record = players->players[player];
   const BattleGroupRecord* group = GetGroupRecord(record.group);
   if (group == nullptr) return kBattleNoUnit;
+  // The begin step runs again after a stage switch: a player whose unit
+  // still leads its group keeps it, since a second unit in that slot would
+  // leave the first, with its actor, bound to nothing.
+  if (record.unit >= 0 && record.unit < kBattleUnits && group->unit == record.unit) {
+    const BattleUnitRecord& held = block->units[record.unit];
+    if (held.group == record.group && held.word30 == 0) return record.unit;
+  }
   const int32_t unit = PopUnitRing(&block->unitQueues);
   if (unit >= kBattleUnits) return kBattleNoUnit;
   float point[4];

@@ -121,7 +121,9 @@ int32_t GetPlayerMountRow(int32_t player);
 
 // The player's unit: a free unit index bound to slot 0 of the player's
 // group at its spawn point; the index becomes the player's unit and actor.
-// The unit index, or 150 when none could be bound.
+// The unit index, or 150 when none could be bound. A player whose unit
+// still leads its group (the begin step run again without a records reset)
+// keeps that unit and its actor.
 int32_t SpawnPlayerUnit(int32_t player);
 // Unless the program quits or the battle is resumed (game-mode flag
 // 0x20000, whose restore gives the units back): each player below the

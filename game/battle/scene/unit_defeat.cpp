@@ -14,6 +14,7 @@
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/army_task.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/strength_rules.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -105,6 +106,29 @@ void LowerGarrisonBase(const UnitDefeatScope& scope, int32_t army, const BattleU
   const int64_t lowered = int64_t{base.strength} - kGuardLossDurability;
   const int64_t kept = std::max<int64_t>(std::min<int64_t>(lowered, base.strengthMax), kBaseStrengthFloor);
   base.strength = static_cast<int32_t>(kept);
+}
+
+// The unit in slot `slot` is lost to group `groupIndex`: the slot leaves
+// both masks (the leader's slot leaves the group leaderless), the count
+// drops by one within 0..the group's size, and the group AI is told.
+void LoseGroupSlot(const UnitDefeatScope& scope, int32_t groupIndex, int32_t slot) {
+  BattleGroupRecord* group = DefeatGroup(scope, groupIndex);
+  if (group == nullptr) return;
+  const uint32_t bit = slot >= 0 && slot < kGroupMaskSlots ? 1u << slot : 0u;
+  group->occupiedMask &= ~bit;
+  group->boundMask &= ~bit;
+  if (slot == kGroupLeaderSlot) group->unit = kBattleNoUnit;
+  group->unitCount = std::min(group->size, std::max(group->unitCount - 1, 0));
+  StepAfterLoss(scope, groupIndex);
+}
+
+// The unit's actor out of play and its runtime record back to a unit
+// without an actor.
+void DespawnAndReset(const UnitDefeatScope& scope, int32_t unit) {
+  if (scope.ops.despawnActor != nullptr) scope.ops.despawnActor(unit);
+  if (scope.ops.runtimeRecord != nullptr && scope.ops.resetRuntimeRecord != nullptr) {
+    if (UnitRuntimeRecord* runtime = scope.ops.runtimeRecord(unit)) scope.ops.resetRuntimeRecord(runtime, unit);
+  }
 }
 
 }  // namespace
@@ -303,12 +327,7 @@ bool RemoveUnitFromBattle(const UnitDefeatScope& scope, int32_t unit) {
                      (army != nullptr && (army->flags & kArmyFlagDefeatedOut) != 0) ||
                      (scope.ops.armyDropsRemovedUnits != nullptr && scope.ops.armyDropsRemovedUnits(group->army));
   if (drops) {
-    // The unit is lost to its group.
-    group->occupiedMask &= ~bit;
-    group->boundMask &= ~bit;
-    if (slot == kGroupLeaderSlot) group->unit = kBattleNoUnit;
-    group->unitCount = std::min(group->size, std::max(group->unitCount - 1, 0));
-    StepAfterLoss(scope, groupIndex);
+    LoseGroupSlot(scope, groupIndex, slot);
   } else {
     // The soldier goes back to the reserve with its share of strength.
     if (slot != kGroupLeaderSlot) {
@@ -326,10 +345,7 @@ bool RemoveUnitFromBattle(const UnitDefeatScope& scope, int32_t unit) {
     group->boundMask &= ~bit;
   }
   RemoveGroupMember(group, unit);
-  if (scope.ops.despawnActor != nullptr) scope.ops.despawnActor(unit);
-  if (scope.ops.runtimeRecord != nullptr && scope.ops.resetRuntimeRecord != nullptr) {
-    if (UnitRuntimeRecord* runtime = scope.ops.runtimeRecord(unit)) scope.ops.resetRuntimeRecord(runtime, unit);
-  }
+  DespawnAndReset(scope, unit);
   if (scope.players != nullptr) {
     for (BattlePlayerRecord& player : scope.players->players) {
       if (player.lockedUnit == unit) player.lockedUnit = kBattleNoUnit;
@@ -337,6 +353,44 @@ bool RemoveUnitFromBattle(const UnitDefeatScope& scope, int32_t unit) {
   }
   ReleaseUnit(block, unit);
   return true;
+}
+
+bool RemoveUnitIfDefeated(const UnitDefeatScope& scope, int32_t unit) {
+  if (scope.block == nullptr || !IsBattleUnit(unit)) return false;
+  const BattleUnitRecord& record = scope.block->units[unit];
+  if (record.group < 0 || record.group >= kBattleGroups) return false;
+  if (record.side != 0 && record.side != 1) return false;
+  if ((record.flags & kUnitFlagFixed) != 0 || record.strength > 0.0f) return false;
+  RemoveDefeatedUnit(scope, unit);
+  return true;
+}
+
+void RemoveDefeatedUnit(const UnitDefeatScope& scope, int32_t unit) {
+  if (scope.block == nullptr || !IsBattleUnit(unit)) return;
+  const int32_t kind = scope.block->units[unit].itemSlots[0];
+  if (kind >= 0 && kind <= kMostRemovalEffectKind && scope.ops.playRemovalEffect != nullptr) {
+    scope.ops.playRemovalEffect(kind, unit);
+  }
+  DetachUnit(scope, unit);
+}
+
+void DetachUnit(const UnitDefeatScope& scope, int32_t unit) {
+  BattleDataBlock* block = scope.block;
+  if (block == nullptr || !IsBattleUnit(unit)) return;
+  const BattleUnitRecord& record = block->units[unit];
+  const int32_t groupIndex = record.group;
+  BattleGroupRecord* group = DefeatGroup(scope, groupIndex);
+  // A unit without a group holds no slot, entry or actor of the battle.
+  if (group == nullptr) return;
+  LoseGroupSlot(scope, groupIndex, record.word30);
+  RemoveGroupMember(group, unit);
+  DespawnAndReset(scope, unit);
+  if (scope.players != nullptr) {
+    for (BattlePlayerRecord& player : scope.players->players) {
+      if (player.unit == unit) player.unit = kBattleNoUnit;
+    }
+  }
+  ReleaseUnit(block, unit);
 }
 
 bool ReleaseUnitAssignment(const UnitDefeatScope& scope, int32_t unit) {
@@ -365,6 +419,11 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   scope.ops.resetRuntimeRecord = &ResetUnitRuntimeRecord;
   scope.ops.despawnActor = &DespawnActor;
   scope.ops.stepGroupAfterLoss = &StepGroupAfterLoss;
+  scope.ops.playRemovalEffect = [](int32_t kind, int32_t unit) {
+    const hxgl::S_VECTOR4* at = GetActorPosition(unit);
+    const auto play = GetBattleSceneServices().playUnitRemovalEffect;
+    if (at != nullptr && play != nullptr) play(kind, *at);
+  };
   scope.ops.modeFlags = [](uint32_t mask) { return TestGameModeFlags(mask, 0); };
   scope.ops.masterRowClass = [](int32_t row) -> int32_t {
     const CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), row);
@@ -426,3 +485,9 @@ bool ReportUnitOutOfPlay(const UnitDefeatScope& scope, int32_t unit) {
 }
 
 bool ReportBattleUnit(int32_t unit) { return ReportUnitOutOfPlay(CurrentUnitDefeatScope(), unit); }
+
+bool RemoveUnitIfDefeated(int32_t unit) { return RemoveUnitIfDefeated(CurrentUnitDefeatScope(), unit); }
+
+void RemoveDefeatedUnit(int32_t unit) { RemoveDefeatedUnit(CurrentUnitDefeatScope(), unit); }
+
+void DetachUnit(int32_t unit) { DetachUnit(CurrentUnitDefeatScope(), unit); }

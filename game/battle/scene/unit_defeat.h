@@ -79,6 +79,9 @@ struct UnitDefeatOps {
   void (*despawnActor)(int32_t actor) = nullptr;
   // The group AI's bookkeeping after a group lost members.
   void (*stepGroupAfterLoss)(int32_t group) = nullptr;
+  // The removal effect of kind `kind` (0..kMostRemovalEffectKind) played
+  // at the unit's actor, no side, scale 1.0 (RemoveDefeatedUnit).
+  void (*playRemovalEffect)(int32_t kind, int32_t unit) = nullptr;
   // Whether the game-mode flags of word A in `mask` are set.
   bool (*modeFlags)(uint32_t mask) = nullptr;
   // The class byte of master row `row` (values above 23 read as -1); -1
@@ -145,6 +148,23 @@ void DisbandGroup(const UnitDefeatScope& scope, int32_t group);
 // entry, the actor, the runtime record and the unit record go. False for a
 // unit outside 0..149 or not in the battle.
 bool RemoveUnitFromBattle(const UnitDefeatScope& scope, int32_t unit);
+// A defeated unit's removal when the battle begins again (a restored
+// battle) or its battle step finds it spent: unit `unit` in a group, of
+// side 0 or 1, not fixed and with no strength left is taken out with
+// RemoveDefeatedUnit. True when it was.
+bool RemoveUnitIfDefeated(const UnitDefeatScope& scope, int32_t unit);
+// The unit's removal effect (its first drop item 0..82 names the kind),
+// then DetachUnit. Nothing for a unit outside 0..149.
+void RemoveDefeatedUnit(const UnitDefeatScope& scope, int32_t unit);
+// Takes unit `unit` out of its group and the battle: its slot leaves both
+// masks (slot 0 leaves the group leaderless), the group's count drops by
+// one (kept within 0..its size), the group's member step and entry, the
+// actor, the runtime record, any player's unit word and the unit record
+// (back to the unit queue). Nothing for a unit outside 0..149 or one
+// without a group.
+void DetachUnit(const UnitDefeatScope& scope, int32_t unit);
+inline constexpr int32_t kMostRemovalEffectKind = 82;
+
 // Removal without a defeater: false, nothing done, for a fixed unit; an
 // undefeated unit is defeated quietly first.
 bool ReleaseUnitAssignment(const UnitDefeatScope& scope, int32_t unit);
@@ -164,3 +184,6 @@ bool ReleaseBattleUnit(int32_t unit);
 // and is taken out of the battle. False when neither was done.
 bool ReportUnitOutOfPlay(const UnitDefeatScope& scope, int32_t unit);
 bool ReportBattleUnit(int32_t unit);
+bool RemoveUnitIfDefeated(int32_t unit);
+void RemoveDefeatedUnit(int32_t unit);
+void DetachUnit(int32_t unit);

@@ -164,13 +164,13 @@ void LoadWallpaper(const WallpaperRange& range, uint32_t id, DlcView item) {
 constexpr TextRange kMusicTexts = {{6273, 6422}, 5573, {3, 4, 0}};
 
 // The piece's row of the music table: file number, section, list order,
-// list flag, spare byte. The defaults stand for a row that is not there.
+// list flag, category byte. The defaults stand for a row that is not there.
 struct DlcMusicRow {
   uint16_t fileNumber = 0xFFFF;
   uint16_t section = 0xFFFF;
   uint16_t listOrder = 0xFFFF;
   uint8_t listFlag = 0;
-  uint8_t spare = 0xFF;
+  uint8_t category = 0xFF;
 };
 
 void LoadMusic(uint32_t id, DlcView item) {
@@ -182,7 +182,7 @@ void LoadMusic(uint32_t id, DlcView item) {
     archive.SerializeU16(&row.section);
     archive.SerializeU16(&row.listOrder);
     archive.SerializeByte(&row.listFlag);
-    archive.SerializeByte(&row.spare);
+    archive.SerializeByte(&row.category);
   });
   if (!read) return;
   StoreTexts(kMusicTexts, id, texts);
@@ -192,7 +192,7 @@ void LoadMusic(uint32_t id, DlcView item) {
   entry->section = static_cast<int16_t>(row.section);
   entry->listOrder = static_cast<int16_t>(row.listOrder);
   entry->listFlag = row.listFlag != 0 ? 1 : 0;
-  entry->spare = row.spare;
+  entry->category = row.category;
   RefreshBgmList();
 }
 

@@ -1,7 +1,7 @@
 #include "game/data/state/equipment_predicates.h"
 
-// Sections: the realm-mode default weapons, weapon filters, the stratagem
-// filter.
+// Sections: the realm-mode default weapons, weapon filters, the weapon-type
+// tabs, the stratagem filter.
 
 #include <algorithm>
 #include <iterator>
@@ -21,6 +21,7 @@
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
 #include "game/data/state/weapon_record.h"
+#include "game/data/state/weapon_type_record.h"
 
 namespace {
 
@@ -87,6 +88,27 @@ bool IsEquipWeaponType(int32_t type, int32_t /*parameter*/) {
   }
   return false;
 }
+
+// ====================================================== the weapon-type tabs
+
+namespace Weapon {
+
+bool IsMatchCategory(int32_t type, int32_t tab) {
+  if (tab == 0) return true;
+  if (tab == 1) {
+    const int32_t slot = HasGameModeFlags(kGameModeEquipScreen, 0) ? GetInfoMenuWeaponEntry() : 0;
+    const int32_t officer = GetPlayerSlotEntry(slot);
+    if (officer < 0 || officer > kLastOfficer) return false;
+    const CharacterRecord* row =
+        GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
+    if (row == nullptr) return false;
+    return type == GetWeaponTypeOf(row);
+  }
+  if (tab < 0 || type < 0 || type >= kWeaponTypeCount) return false;
+  return GetWeaponTypeByteB(GetWeaponTypeRecord(GetWeaponTypeTable(), type)) == tab;
+}
+
+}  // namespace Weapon
 
 // ===================================================== the stratagem filter
 

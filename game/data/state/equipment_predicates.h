@@ -31,6 +31,15 @@ bool IsEquipWeaponID(int32_t weapon, int32_t parameter);
 // set. The parameter is not used.
 bool IsEquipWeaponType(int32_t type, int32_t parameter);
 
+namespace Weapon {
+// The weapon-type list's tabs: tab 0 keeps every type; tab 1 the weapon
+// type of the officer in question (GetPlayerSlotEntry of the info menu's
+// weapon entry under game-mode flag 0x80, else of slot 0), nothing when
+// that officer is out of range or has no master row; tabs 2 and up the
+// types 0..124 whose category (byte B, 0..8) equals the tab.
+bool IsMatchCategory(int32_t type, int32_t tab);
+}  // namespace Weapon
+
 namespace Stratagem {
 // Stratagem 0..111 whose effect record is defined (its first word not
 // negative) and that the player owns: entry = 0 under game-mode flag

@@ -17,3 +17,10 @@ bool IsGimmickTargetActor(int32_t actor, const StageObjectRecord* owner, Gimmick
       return false;
   }
 }
+
+bool GetGimmickPlayerPosition(int32_t player, hxgl::S_VECTOR4* out) {
+  const GimmickServices& services = GetGimmickServices();
+  return services.gameModeFlags(kGimmickCameraModeFlagsA, kGimmickCameraModeFlagsB)
+             ? services.cameraPosition(player, out)
+             : services.boundActorPosition(player, out);
+}

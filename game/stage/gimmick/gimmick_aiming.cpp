@@ -46,7 +46,7 @@ void CGimmickAiming::Update(float dt) {
   const float before = timer;
   const bool over = CountDownGimmickTimer(this, dt);
   if (kind == kKindSounding && soundPlayed == 0 && before >= kSoundAtRemaining && timer < kSoundAtRemaining) {
-    GetGimmickServices().playBattleSound(kSoundId, &targetPosition, nullptr);
+    GetGimmickServices().playPositionalSe(kSoundId, &targetPosition);
     soundPlayed = 1;
   }
   if (over) SetState(kStateArmed);
@@ -63,9 +63,13 @@ void CGimmickAiming::OnActorContact(int32_t part, int32_t actor, const hxgl::S_V
   hxgl::S_MATRIX44 matrix;
   hxgl::S_VECTOR4 locatorPosition;
   if (!GetPartLocator(GetGimmickPart(this, 0), 0, &attackId, &matrix, &locatorPosition)) return;
-  if (!InflictGimmickDamage(this, attackId, nullptr, &matrix, &facts.position)) return;
+  // An actor whose position is unknown is not struck (rather than at the
+  // world origin), and the trap stays armed.
+  hxgl::S_VECTOR4 at;
+  if (!GetGimmickServices().actorPosition(actor, &at)) return;
+  if (!InflictGimmickDamage(this, attackId, nullptr, &matrix, &at)) return;
   SetState(kStateResting);
-  targetPosition = facts.position;
+  targetPosition = at;
   soundPlayed = 0;
 }
 

@@ -8,11 +8,18 @@
 #include "game/stage/gimmick/gimmick_damage.h"
 #include "game/stage/gimmick/gimmick_draw_bridge.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
+#include "game/stage/gimmick/gimmick_fan.h"
 #include "game/stage/gimmick/gimmick_gate.h"
 #include "game/stage/gimmick/gimmick_gust.h"
 #include "game/stage/gimmick/gimmick_intercept.h"
 #include "game/stage/gimmick/gimmick_rolling_stone.h"
 #include "game/stage/gimmick/gimmick_rolling_stone_device.h"
+#include "game/stage/gimmick/gimmick_hammer.h"
+#include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_lever.h"
+#include "game/stage/gimmick/gimmick_mani_wheel.h"
+#include "game/stage/gimmick/gimmick_needle.h"
+#include "game/stage/gimmick/gimmick_rotate.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
 #include "game/stage/gimmick/gimmick_water.h"
 
@@ -34,6 +41,13 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_DAMAGE] = MakeGimmickCreator<CGimmickDamage>();
   table[GIMMICK_CLASS_GUST] = MakeGimmickCreator<CGimmickGust>();
   table[GIMMICK_CLASS_WATER] = MakeGimmickCreator<CGimmickWater>();
+  table[GIMMICK_CLASS_LEVER] = MakeGimmickCreator<CGimmickLever>();
+  table[GIMMICK_CLASS_MANI_WHEEL] = MakeGimmickCreator<CGimmickManiWheel>();
+  table[GIMMICK_CLASS_FAN] = MakeGimmickCreator<CGimmickFan>();
+  table[GIMMICK_CLASS_ROTATE] = MakeGimmickCreator<CGimmickRotate>();
+  table[GIMMICK_CLASS_HAMMER] = MakeGimmickCreator<CGimmickHammer>();
+  table[GIMMICK_CLASS_NEEDLE] = MakeGimmickCreator<CGimmickNeedle>();
+  table[GIMMICK_CLASS_LADDER] = MakeGimmickCreator<CGimmickLadder>();
   return table;
 }
 

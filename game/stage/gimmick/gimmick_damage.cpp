@@ -60,13 +60,14 @@ void CGimmickDamage::Update(float dt) {
 
 void CGimmickDamage::OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact) {
   if (timer >= kGimmickReachEpsilon || part != 0) return;
-  GimmickActorFacts facts;
-  if (!IsGimmickTargetActor(actor, owner, &facts)) return;
+  if (!IsGimmickTargetActor(actor, owner, nullptr)) return;
   int32_t attackId = -1;
   hxgl::S_MATRIX44 matrix;
   hxgl::S_VECTOR4 locatorPosition;
   if (!GetPartLocator(GetGimmickPart(this, 0), 0, &attackId, &matrix, &locatorPosition)) return;
-  hxgl::S_VECTOR4 at = facts.position;
+  // An actor whose position is unknown is not struck.
+  hxgl::S_VECTOR4 at;
+  if (!GetGimmickServices().actorPosition(actor, &at)) return;
   if (contact != nullptr) {
     at.x -= contact->x;
     at.y -= contact->y;

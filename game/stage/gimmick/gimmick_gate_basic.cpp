@@ -45,8 +45,9 @@ S_VECTOR4 GateShakePoint(const StageObjectRecord* owner) {
 
 float GateSwingAngle(float x) { return kPi * 0.5f * std::cos(x * kPi * 0.5f); }
 
-S_VECTOR4 TurnAboutLocalY(const S_VECTOR4& rest, float angle) {
-  const S_VECTOR4 axis{0.0f, 1.0f, 0.0f, 0.0f};
+namespace {
+
+S_VECTOR4 TurnAboutLocalAxis(const S_VECTOR4& rest, const S_VECTOR4& axis, float angle) {
   S_VECTOR4 turn;
   hxgl::QuatFromAxisAngle(&turn, &axis, angle);
   S_VECTOR4 out;
@@ -54,13 +55,18 @@ S_VECTOR4 TurnAboutLocalY(const S_VECTOR4& rest, float angle) {
   return out;
 }
 
+}  // namespace
+
+S_VECTOR4 TurnAboutLocalY(const S_VECTOR4& rest, float angle) {
+  return TurnAboutLocalAxis(rest, S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f}, angle);
+}
+
 S_VECTOR4 TurnAboutLocalX(const S_VECTOR4& rest, float angle) {
-  const S_VECTOR4 axis{1.0f, 0.0f, 0.0f, 0.0f};
-  S_VECTOR4 turn;
-  hxgl::QuatFromAxisAngle(&turn, &axis, angle);
-  S_VECTOR4 out;
-  hxgl::QuatMul(&out, &rest, &turn);
-  return out;
+  return TurnAboutLocalAxis(rest, S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f}, angle);
+}
+
+S_VECTOR4 TurnAboutLocalZ(const S_VECTOR4& rest, float angle) {
+  return TurnAboutLocalAxis(rest, S_VECTOR4{0.0f, 0.0f, 1.0f, 0.0f}, angle);
 }
 
 S_VECTOR4 PartDataPosition(const StageObjectPart* part) {

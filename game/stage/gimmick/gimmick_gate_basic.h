@@ -114,9 +114,10 @@ hxgl::S_VECTOR4 GateShakePoint(const StageObjectRecord* owner);
 // The swing angle of a leaf at closure ratio x: (pi/2) cos(x pi/2), a
 // quarter turn open, none closed.
 float GateSwingAngle(float x);
-// The rotation `rest` turned by `angle` about its own Y (or X) axis.
+// The rotation `rest` turned by `angle` about its own Y (X, Z) axis.
 hxgl::S_VECTOR4 TurnAboutLocalY(const hxgl::S_VECTOR4& rest, float angle);
 hxgl::S_VECTOR4 TurnAboutLocalX(const hxgl::S_VECTOR4& rest, float angle);
+hxgl::S_VECTOR4 TurnAboutLocalZ(const hxgl::S_VECTOR4& rest, float angle);
 // The position of a part from the stage data in its object's frame (the
 // origin for a part without definition).
 hxgl::S_VECTOR4 PartDataPosition(const StageObjectPart* part);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/math/math_constants.h"
+#include "engine/core/math/easing.h"
 #include "engine/core/math/quaternion.h"
+#include "game/stage/gimmick/gimmick_actor_targets.h"
 #include "game/stage/gimmick/gimmick_services.h"
 
 using hxgl::S_VECTOR4;
@@ -89,7 +90,7 @@ bool CGimmickGust::HitTest(S_VECTOR4* outForce, S_VECTOR4* outCopy, const S_VECT
   const float fadeDepth = length - kFullPushDepth;
   const float f = fadeDepth > kGimmickReachEpsilon ? std::clamp((local.z - kFullPushDepth) / fadeDepth, 0.0f, 1.0f)
                                                    : 0.0f;
-  float push = strength + (0.0f - strength) * (1.0f - std::cos(f * hxgl::kHalfPi));
+  float push = EaseOutLerp(strength, 0.0f, f);
   if (local.z < kFullPushDepth && vector != nullptr) {
     push = std::max(push, std::sqrt(vector->x * vector->x + vector->y * vector->y + vector->z * vector->z));
   }
@@ -124,7 +125,7 @@ bool CGimmickGust::ApplyRequest(int32_t request) { return ApplyGimmickRequest(th
 bool IsPlayerInActiveGust(const StageGimmickSet* set) {
   if (set == nullptr) return false;
   S_VECTOR4 player;
-  if (!GetGimmickServices().playerListenerPosition(&player)) return false;
+  if (!GetGimmickPlayerPosition(0, &player)) return false;
   const S_VECTOR4 still{};
   for (int32_t i = 0; i < set->shipsHarboursGusts.count; ++i) {
     CGimmickBasic* gimmick = set->shipsHarboursGusts.items[i];

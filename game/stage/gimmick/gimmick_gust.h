@@ -56,6 +56,6 @@ class CGimmickGust : public CGimmickBasic {
   GimmickEffectGate effects;
 };
 
-// Player 0 (GimmickServices::playerListenerPosition) is inside a blowing
-// gust of the set's ships, harbours and gusts list.
+// Player 0 (`GetGimmickPlayerPosition`) is inside a blowing gust of the
+// set's ships, harbours and gusts list.
 bool IsPlayerInActiveGust(const StageGimmickSet* set);

@@ -1,6 +1,7 @@
 #include "game/stage/gimmick/gimmick_intercept.h"
 
 #include "game/stage/gimmick/gimmick_hits.h"
+#include "game/stage/gimmick/gimmick_mechanism.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
 
@@ -120,9 +121,7 @@ bool CGimmickIntercept::FollowInterceptPath(float time, bool withAttacks) {
   trap->position = sample.position;
   trap->position.w = 1.0f;
   trap->rotation = sample.rotation;
-  RebuildPartMatrix(trap);
-  UpdatePartBounds(trap);
-  SyncPartCollision(trap, &trap->worldMatrix);
+  FollowMovedPart(trap);
   if (sample.attack && withAttacks) {
     int32_t attackId = -1;
     hxgl::S_MATRIX44 matrix;

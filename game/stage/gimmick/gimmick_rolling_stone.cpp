@@ -110,8 +110,8 @@ void CGimmickRollingStone::Update(float dt) {
 }
 
 void CGimmickRollingStone::ReleaseRollingSound() {
-  if (soundHandle == -1) return;
-  GetGimmickServices().releaseSound(soundHandle);
+  if (soundHandle < 0) return;
+  GetGimmickServices().stopSound(soundHandle);
   soundHandle = -1;
 }
 
@@ -197,8 +197,7 @@ void CGimmickRollingStone::StartRolling() {
   const S_VECTOR4 top{stone->centre.x, stone->centre.y + stone->radius * 0.5f, stone->centre.z, 1.0f};
   AddPhysicsForceAtPoint(id, &top, &force);
   ReleaseRollingSound();
-  int32_t handle = -1;
-  if (GetGimmickServices().playBattleSound(kRollingSound, &stone->centre, &handle)) soundHandle = handle;
+  soundHandle = GetGimmickServices().playPositionalSe(kRollingSound, &stone->centre);
 }
 
 void CGimmickRollingStone::StepRollingStone(float dt) {
@@ -250,5 +249,5 @@ void CGimmickRollingStone::StepRollingStone(float dt) {
     }
   }
   stone->impulse = movement;
-  if (soundHandle != -1) GetGimmickServices().setSoundPosition(soundHandle, &stone->centre);
+  if (soundHandle >= 0) GetGimmickServices().setSoundPosition(soundHandle, &stone->centre);
 }

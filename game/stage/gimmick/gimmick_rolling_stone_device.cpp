@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/easing.h"
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
+#include "game/stage/gimmick/gimmick_mechanism.h"
 
 using hxgl::S_VECTOR4;
 
@@ -25,12 +27,6 @@ constexpr GimmickRequest kDeviceRequests[] = {
 };
 
 S_VECTOR4 Conjugate(const S_VECTOR4& q) { return S_VECTOR4{-q.x, -q.y, -q.z, q.w}; }
-
-void PlacePiece(StageObjectPart* part) {
-  RebuildPartMatrix(part);
-  UpdatePartBounds(part);
-  SyncPartCollision(part, &part->worldMatrix);
-}
 
 void StartSmoke(CGimmickBasic* gimmick) { StartGimmickEffect(gimmick, kSmokePart, false, 0); }
 
@@ -178,17 +174,17 @@ bool CGimmickRollingStoneDevice::ApplyRequest(int32_t request) {
 void CGimmickRollingStoneDevice::PoseStoneDevice(float x) {
   StageObjectPart* arm = GetGimmickPart(this, kArm);
   if (arm == nullptr) return;
-  const float c = 1.0f - std::cos(std::clamp(x, 0.0f, 1.0f) * hxgl::kHalfPi);
+  const float c = EaseOutFactor(std::clamp(x, 0.0f, 1.0f));
   arm->position = armRestPosition;
   arm->rotation = TurnAboutLocalX(armRestRotation, c * kPieceAngles[kArm]);
-  PlacePiece(arm);
+  FollowMovedPart(arm);
   for (int32_t i = 0; i < 2; ++i) {
     StageObjectPart* piece = GetGimmickPart(this, i);
     if (piece == nullptr) continue;
     const S_VECTOR4 turned = TurnAboutLocalX(armRelativeRotation[i], c * kPieceAngles[i]);
     hxgl::TransformPoint(&arm->worldMatrix, &armFramePosition[i], &piece->position);
     hxgl::QuatMul(&piece->rotation, &arm->rotation, &turned);
-    PlacePiece(piece);
+    FollowMovedPart(piece);
   }
   UpdateObjectBounds(owner);
 }

@@ -18,6 +18,7 @@
 #include "engine/core/math/vector4.h"
 
 struct StageObjectEntry;
+struct StageObjectGroup;
 
 // The attack behind a hit, as the actor attack system reports it.
 struct GimmickAttackFacts {
@@ -32,7 +33,6 @@ struct GimmickAttackFacts {
 
 // The unit behind an actor, as the battle data reports it.
 struct GimmickActorFacts {
-  hxgl::S_VECTOR4 position{};
   int32_t side = -1;       // the unit's side
   uint32_t unitFlags = 0;  // the unit record's flag word
 };
@@ -97,35 +97,50 @@ struct GimmickServices {
   // so the battle map's routes may change (installed by the battle map).
   void (*notifyPassageChange)(bool opened, const hxgl::S_VECTOR4* point) = [](bool, const hxgl::S_VECTOR4*) {};
 
-  // --- traps, stones and gusts ---
+  // --- the actors, players and sounds of the machines and hazards ---
 
-  // The unit of an actor index (0..149 units, 150..299 mapped to their
-  // unit first); false when there is none (installed by the battle data).
+  // The unit behind an actor (0..149 units, 150..299 mapped to their unit
+  // first): its side and flag word; false when there is none (installed by
+  // the battle data). `IsGimmickTargetActor` judges targets from it.
   bool (*actorUnit)(int32_t actor, GimmickActorFacts* out) = [](int32_t, GimmickActorFacts*) { return false; };
-  // `CBattleSoundManager::PlayPositionalSe` (volume 1.0): a battle sound at
-  // a position, its handle through handleOut when given; false when it
-  // does not play (installed by the sound managers).
-  bool (*playBattleSound)(int32_t soundId, const hxgl::S_VECTOR4* position, int32_t* handleOut) =
-      [](int32_t, const hxgl::S_VECTOR4*, int32_t*) { return false; };
-  // `CSEManager::SetPosition` of a playing handle, and its release.
+  // `GetStageActorPosition`: false when there is no such actor (installed
+  // by the actor core).
+  bool (*actorPosition)(int32_t actor, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // `PostActorActionEvent`: the actor's answer to an action event (a spike
+  // trap fires when it answers false); false when there is no such actor
+  // (installed by the actor action modules).
+  bool (*postActorActionEvent)(int32_t actor, int32_t event) = [](int32_t, int32_t) { return false; };
+  // `GetBoundActorPosition`: the position of the actor bound to player p;
+  // false when none (installed by the actor core).
+  bool (*boundActorPosition)(int32_t player, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // Game-mode flag word A has any bit of a, or word B any bit of b
+  // (installed by the game-mode state).
+  bool (*gameModeFlags)(uint32_t a, uint32_t b) = [](uint32_t, uint32_t) { return false; };
+  // `CBattleSoundManager::PlayPositionalSe`: a battle sound at a position;
+  // its handle, or -1 (installed by the sound managers). A caller that
+  // keeps no handle (`PlayBattleSeAt`) leaves the sound to end by itself.
+  int32_t (*playPositionalSe)(int32_t soundId, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {
+    return -1;
+  };
+  bool (*isSoundPlaying)(int32_t handle) = [](int32_t) { return false; };
+  // `CSEManager::SetPosition`: a playing sound follows its source.
   void (*setSoundPosition)(int32_t handle, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
-  void (*releaseSound)(int32_t handle) = [](int32_t) {};
+  // Ends a handle's sound and gives the handle back.
+  void (*stopSound)(int32_t handle) = [](int32_t) {};
+
+  // --- the stage's tables (installed by the stage set) ---
+
   // `SampleGimmickPath`: the stage's recorded path of a key at a time in
-  // seconds (keys at 60 frames a second); false when the key has no path
-  // (installed by the stage set's path table).
+  // seconds (keys at 60 frames a second); false when the key has no path.
   bool (*sampleGimmickPath)(int32_t key, float time, GimmickPathSample* out) =
       [](int32_t, float, GimmickPathSample*) { return false; };
   // The stage's gust table row of a parameter number: the gust's width and
-  // length; false when the row is missing (installed by the stage set).
+  // length; false when the row is missing.
   bool (*gustParameters)(int32_t parameterNumber, float* width, float* length) =
       [](int32_t, float*, float*) { return false; };
   // The high level of the water gimmicks of a link id (the stage set's
   // parameter file); false when it has none.
   bool (*waterHighLevel)(int32_t linkId, float* out) = [](int32_t, float*) { return false; };
-  // Where player 0 is heard from: its bound actor's position, or the first
-  // camera's while the game mode says so; false without a player
-  // (installed by the battle scene).
-  bool (*playerListenerPosition)(hxgl::S_VECTOR4* out) = [](hxgl::S_VECTOR4*) { return false; };
 };
 
 const GimmickServices& GetGimmickServices();

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/math/math_constants.h"
+#include "engine/core/math/easing.h"
+#include "game/stage/gimmick/gimmick_mechanism.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_root.h"
@@ -94,16 +95,13 @@ void CGimmickWater::PlaceAt(float height) {
   for (int32_t i = 0; i < owner->entryCount; ++i) {
     StageObjectPart* part = &owner->firstEntry[i];
     part->position.y = height;
-    RebuildPartMatrix(part);
-    UpdatePartBounds(part);
-    SyncPartCollision(part, &part->worldMatrix);
+    FollowMovedPart(part);
   }
   UpdateObjectBounds(owner);
 }
 
 void CGimmickWater::PoseWater(float r) {
-  const float c = 1.0f - std::cos(std::clamp(r, 0.0f, 1.0f) * hxgl::kHalfPi);
-  PlaceAt(lowLevel + c * (highLevel - lowLevel));
+  PlaceAt(EaseOutLerp(lowLevel, highLevel, std::clamp(r, 0.0f, 1.0f)));
 }
 
 bool CGimmickWater::SetWaterLevel(float height) {

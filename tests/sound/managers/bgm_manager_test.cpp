@@ -44,7 +44,7 @@ TEST_F(BgmManagerTest, RowsStartEmptyAndExistOnlyInsideTheTable) {
     EXPECT_EQ(entry->section, -1);
     EXPECT_EQ(entry->listOrder, -1);
     EXPECT_EQ(entry->listFlag, 0);
-    EXPECT_EQ(entry->spare, 0xFF);
+    EXPECT_EQ(entry->category, 0xFF);
   }
 }
 

@@ -142,7 +142,7 @@ TEST_F(BgmPlaybackTest, TheTableComesFromTheArchiveCutTo850Rows) {
   EXPECT_EQ(entry->section, 0);
   EXPECT_EQ(entry->listOrder, 839);
   EXPECT_EQ(entry->listFlag, 0);
-  EXPECT_EQ(entry->spare, 200);
+  EXPECT_EQ(entry->category, 200);
   EXPECT_EQ(GetBgmEntry(849)->fileNumber, 849 % 7);
   EXPECT_EQ(GetBgmByOrder(839), 10) << "the order index is rebuilt";
   EXPECT_EQ(GetBgmByOrder(0), 849);
@@ -160,7 +160,7 @@ TEST_F(BgmPlaybackTest, AWrongVersionOrMismatchedKindsLeaveTheirRowsAlone) {
   ASSERT_TRUE(CreateBgmManager());
   LoadBgmTable();
   EXPECT_EQ(GetBgmEntry(0)->fileNumber, -1);
-  EXPECT_EQ(GetBgmEntry(0)->spare, 255);
+  EXPECT_EQ(GetBgmEntry(0)->category, 255);
   ShutdownFileSystem();
   datawriters::LinkDataArchiveWriter second;
   second.AddStored(kBgmTableFileId, kinds.Build());

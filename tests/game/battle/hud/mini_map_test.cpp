@@ -258,7 +258,7 @@ class MiniMapLayerTest : public MiniMapTest {
   void SetUp() override {
     MiniMapTest::SetUp();
     ASSERT_TRUE(AllocateCharacterTable());
-    hud_->sideColourIndex = [](int32_t side) { return side == 1 ? 1 : 0; };
+    data_->sides[1].colourIndex = 1;
     // Colour i is (i, 0, 0); entry 2 the blink colour (200, 200, 200).
     hud_->uiColour = [](int32_t index, PrimColor* out) {
       *out = index == 2 ? PrimColor{200, 200, 200, 9} : PrimColor{static_cast<uint8_t>(index), 0, 0, 9};

@@ -5,15 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/character_record.h"
 #include "game/data/tables/text_tables.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -209,6 +217,269 @@ TEST_F(BattleHudSupportTest, BaseKindNamesAreMainTextRows) {
   tables.loaded.store(false);
   tables.tables[TEXT_TABLE_MAIN].Detach();
   EXPECT_STREQ(GetBaseNameText(0), "");
+}
+
+// ----------------------------------------------- map items, history, faces
+
+// The main text table with rows "M<n>", and a character table on a heap of
+// the test's own.
+class HudRecordsTest : public BattleHudSupportTest {
+ protected:
+  static constexpr uint32_t kHeapBytes = 2u << 20;
+  void SetUp() override {
+    BattleHudSupportTest::SetUp();
+    arena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(AllocateCharacterTable());
+    datawriters::XLTableWriter writer({XL_KIND_TEXT});
+    for (int32_t row = 0; row < kMainTextRows; ++row) writer.AddRow({"M" + std::to_string(row)});
+    image_ = writer.Build();
+    TextTables& tables = GetTextTables();
+    ASSERT_TRUE(tables.tables[TEXT_TABLE_MAIN].Attach(image_.data(), static_cast<uint32_t>(image_.size())));
+    tables.loaded.store(true);
+  }
+  void TearDown() override {
+    TextTables& tables = GetTextTables();
+    tables.loaded.store(false);
+    tables.tables[TEXT_TABLE_MAIN].Detach();
+    ReleaseCharacterTable();
+    std::free(arena_);
+    BattleHudSupportTest::TearDown();
+  }
+  static CharacterRecord* Row(int32_t row) { return GetCharacterRecord(GetCharacterTable(), row); }
+
+  ScopedBattleData data_;
+  std::vector<uint8_t> image_;
+  void* arena_ = nullptr;
+};
+
+TEST_F(HudRecordsTest, MapItemsNameArmiesBasesAndCells) {
+  Row(40)->person = 10;    // "M522"
+  Row(41)->person = 2300;  // past the persons: no name
+  Row(0)->person = 3;      // the row a negative master row reads
+  BattleArmyRecord& placed = data_->armies[5];
+  placed = BattleArmyRecord{};
+  placed.side = 1;
+  placed.masterRow = 40;
+  placed.flags = 0x10;
+  placed.position[0] = 1234.7f;
+  placed.position[2] = 2345.2f;
+  data_->armies[6] = placed;
+  data_->armies[6].flags = 0x11;  // out of play: no point
+  data_->armies[6].side = 0;
+  data_->armies[7] = placed;
+  data_->armies[7].masterRow = 41;
+  data_->armies[8] = placed;
+  data_->armies[8].masterRow = -5;
+  data_->sides[1].colourIndex = 2;
+  data_->bases[3].position[0] = 7000.0f;
+  data_->bases[3].position[2] = 8000.0f;
+  data_->bases[3].kind = 2;
+  struct Case {
+    MapItem item;
+    bool filled;
+    int32_t x, y, kind, army;
+    const char* name;
+  } const cases[] = {
+      {{0, 5, -1, 0, 0}, true, 1234, 2345, 2, 5, "M522"},
+      {{0, 5, 100, 0, 0}, true, 1234, 2345, 2, 5, "M612"},  // the item's own person
+      {{0, 5, 2270, 0, 0}, true, 1234, 2345, 2, 5, "M522"},  // not a person: the officer's
+      {{0, 6, -1, 0, 0}, true, -1, -1, 0, 6, "M522"},
+      {{0, 7, -1, 0, 0}, true, 1234, 2345, 2, 7, "M511"},  // person -1 reads the row before the persons
+      {{0, 8, -1, 0, 0}, true, 1234, 2345, 2, 8, "M515"},
+      {{0, 250, -1, 0, 0}, false, -1, -1, 3, 250, ""},
+      {{1, 3, -1, 0, 0}, true, 7000, 8000, 1, 250, "M22736"},
+      {{1, 20, -1, 0, 0}, false, -1, -1, 3, 250, ""},
+      {{2, 0, -1, 4, 7}, true, 4500, 7500, 1, 250, ""},
+      {{5, 0, -1, 4, 7}, false, -1, -1, 3, 250, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item.type << " " << c.item.id << " " << c.item.personOverride);
+    MapItemInfo info;
+    info.x = 99;
+    EXPECT_EQ(GetMapItemInfo(data_.get(), c.item, &info), c.filled);
+    EXPECT_EQ(info.x, c.x);
+    EXPECT_EQ(info.y, c.y);
+    EXPECT_EQ(info.kind, c.kind);
+    EXPECT_EQ(info.army, c.army);
+    EXPECT_STREQ(info.name, c.name);
+  }
+  MapItemInfo info;
+  EXPECT_FALSE(GetMapItemInfo(nullptr, MapItem{1, 3, -1, 0, 0}, &info));
+  EXPECT_TRUE(GetMapItemInfo(nullptr, MapItem{2, 0, -1, 1, 1}, &info)) << "a cell needs no battle";
+  EXPECT_EQ(info.x, 1500);
+  EXPECT_FALSE(GetMapItemInfo(data_.get(), MapItem{2, 0, -1, 1, 1}, nullptr));
+}
+
+TEST_F(HudRecordsTest, FocusOfficerFillsTheNineFaceSlotsFromTheFaceArmysRow) {
+  int32_t slots[kHudFaceOfficerSlots];
+  std::fill(std::begin(slots), std::end(slots), 77);
+  EXPECT_EQ(data_->faceArmy, 250);
+  CopyFocusOfficer(data_.get(), slots);
+  EXPECT_EQ(slots[0], 77) << "no face army: nothing written";
+  Row(40)->officer = 123;
+  Row(41)->officer = -1;
+  data_->armies[9].masterRow = 40;
+  data_->faceArmy = 9;
+  CopyFocusOfficer(data_.get(), slots);
+  for (int32_t slot : slots) EXPECT_EQ(slot, 123);
+  data_->armies[9].masterRow = 41;
+  CopyFocusOfficer(data_.get(), slots);
+  for (int32_t slot : slots) EXPECT_EQ(slot, -1);
+  data_->armies[9].masterRow = 5000;  // no row
+  CopyFocusOfficer(data_.get(), slots);
+  for (int32_t slot : slots) EXPECT_EQ(slot, -1);
+  CopyFocusOfficer(data_.get(), nullptr);
+  CopyFocusOfficer(nullptr, slots);
+}
+
+// The expansion writes "row <row> <first tag value>", or a text longer
+// than the history keeps.
+bool FakeExpand(const BattleMessageLogEntry& entry, char* out, int32_t size) {
+  if (entry.values[0] == -7) {
+    std::memset(out, 'x', static_cast<size_t>(size));  // no terminator of its own
+    return true;
+  }
+  std::snprintf(out, static_cast<size_t>(size), "row %d %d", entry.row, entry.values[0]);
+  return true;
+}
+
+TEST_F(HudRecordsTest, HistoryMessagesReadBackFromTheNewestAndStayWithin400Characters) {
+  BattleMessageLog& log = data_->messageLog;
+  char text[600];
+  EXPECT_FALSE(GetHistoryMessage(text, sizeof text, &log, 0)) << "empty log";
+  EXPECT_STREQ(text, "");
+  for (int32_t i = 0; i < 3; ++i) {
+    BattleMessageLogEntry& entry = log.entries[i];
+    entry.row = 10 + i;
+    entry.values[0] = i;
+  }
+  log.next = 3;
+  log.count = 3;
+  EXPECT_FALSE(GetHistoryMessage(text, sizeof text, &log, 0)) << "no expansion installed";
+  EXPECT_STREQ(text, "");
+
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->expandLoggedMessage = &FakeExpand;
+  ASSERT_TRUE(GetHistoryMessage(text, sizeof text, &log, 0));
+  EXPECT_STREQ(text, "row 12 2");
+  ASSERT_TRUE(GetHistoryMessage(text, sizeof text, &log, 64));
+  EXPECT_STREQ(text, "row 12 2");
+  ASSERT_TRUE(GetHistoryMessage(text, sizeof text, &log, 2));
+  EXPECT_STREQ(text, "row 10 0");
+  EXPECT_FALSE(GetHistoryMessage(text, sizeof text, &log, 3)) << "an empty slot";
+
+  // Rows of 130 and above are no history text; a long text ends at 400.
+  log.entries[2].row = 130;
+  EXPECT_FALSE(GetHistoryMessage(text, sizeof text, &log, 0));
+  EXPECT_STREQ(text, "");
+  log.entries[2].row = 129;
+  log.entries[2].values[0] = -7;
+  ASSERT_TRUE(GetHistoryMessage(text, sizeof text, &log, 0));
+  EXPECT_EQ(std::strlen(text), 400u);
+  char small[8];
+  ASSERT_TRUE(GetHistoryMessage(small, sizeof small, &log, 0));
+  EXPECT_EQ(std::strlen(small), 7u);
+  EXPECT_FALSE(GetHistoryMessage(text, sizeof text, nullptr, 0));
+  EXPECT_FALSE(BuildHistoryMessage(&log.entries[2], nullptr, 10));
+}
+
+TEST_F(BattleHudSupportTest, MapMarkersTakeTheirPointPulseSideBoxAndEmphasis) {
+  HudMapView map;
+  map.scale[0] = 0.01f;
+  map.scale[1] = 0.02f;
+  map.offset[0] = 5.0f;
+  map.offset[1] = 6.0f;
+  MapArmyMarkers armies;
+  armies.slots[9].position[0] = 1000.0f;
+  armies.slots[9].position[2] = 2000.0f;
+  armies.slots[9].side = 1;
+  armies.slots[9].kind = 1;
+  ASSERT_TRUE(PlaceMapArmyMarkers(&armies, 9, map, 30));
+  const MapMarkerSlot& army = armies.slots[9];
+  EXPECT_FLOAT_EQ(army.point[0], 15.0f);
+  EXPECT_FLOAT_EQ(army.point[1], 46.0f);
+  ASSERT_EQ(army.boxCount, 2);
+  EXPECT_FLOAT_EQ(army.boxes[0].halfSize, 31.0f / 60.0f * 32.0f);
+  EXPECT_FLOAT_EQ(army.boxes[1].halfSize, 16.0f / 60.0f * 32.0f);
+  EXPECT_FLOAT_EQ(army.sideBox, 8.0f);
+  EXPECT_EQ(army.emphasis, 1);
+  armies.slots[0].side = 2;
+  ASSERT_TRUE(PlaceMapArmyMarkers(&armies, 0, map, 240));
+  EXPECT_EQ(armies.slots[0].boxCount, 0) << "past the pulse";
+  EXPECT_FLOAT_EQ(armies.slots[0].sideBox, 0.0f);
+  EXPECT_EQ(armies.slots[0].emphasis, 0);
+  EXPECT_FALSE(PlaceMapArmyMarkers(&armies, 10, map, 30));
+  EXPECT_FALSE(PlaceMapArmyMarkers(nullptr, 0, map, 30));
+
+  MapUnitMarkers units;
+  units.slots[7].side = 0;
+  ASSERT_TRUE(PlaceMapUnitMarkers(&units, 7, map, 1));
+  EXPECT_FLOAT_EQ(units.slots[7].boxes[0].halfSize, 2.0f / 60.0f * 40.0f);
+  EXPECT_FLOAT_EQ(units.slots[7].sideBox, 0.0f) << "only army markers get the side box";
+  EXPECT_FALSE(PlaceMapUnitMarkers(&units, 8, map, 1));
+  EXPECT_FALSE(PlaceMapUnitMarkers(&units, -1, map, 1));
+}
+
+struct MenuCalls {
+  int32_t steps = 0;
+  int32_t noBase = 0;
+};
+
+TEST_F(BattleHudSupportTest, MenuCursorFollowsItsArmysBaseAndCallsBackWithoutOne) {
+  ScopedBattleData data;
+  HudMapView map;
+  map.scale[0] = map.scale[1] = 0.01f;
+  map.iconSize = 20.0f;
+  BattleBaseRecord& base = data->bases[4];
+  base.position[0] = 5000.0f;
+  base.position[1] = 0.0f;
+  base.position[2] = 6000.0f;
+  base.baseFlags = 0x2;
+  base.kind = 1;
+  BattleArmyRecord& army = data->armies[3];
+  army.flags = 0x10;
+  army.position[0] = 5400.0f;
+  army.position[2] = 6300.0f;
+
+  MenuCalls calls;
+  InfoMenuMapView menu;
+  menu.owner = &calls;
+  menu.stepMapView = [](void* owner) { ++static_cast<MenuCalls*>(owner)->steps; };
+  menu.onNoBase = [](void* owner) { ++static_cast<MenuCalls*>(owner)->noBase; };
+  menu.army = 3;
+  menu.cursorBase = 7;
+
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(calls.steps, 1);
+  EXPECT_EQ(menu.cursorBase, 7) << "not on the battle map: the cursor stays";
+  menu.showsBattleMap = true;
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 4);
+  EXPECT_EQ(calls.noBase, 0);
+
+  army.position[0] = 9000.0f;  // away from every base
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 20);
+  EXPECT_EQ(calls.noBase, 1);
+
+  // An army off the field or none leaves the cursor alone; so does a
+  // callback without its object.
+  army.flags = 0x11;
+  menu.cursorBase = 4;
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 4);
+  army.flags = 0x10;
+  menu.army = 250;
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 4);
+  menu.army = 3;
+  menu.owner = nullptr;
+  UpdateMapCursorBase(data.get(), map, &menu);
+  EXPECT_EQ(menu.cursorBase, 20);
+  EXPECT_EQ(calls.noBase, 1);
+  EXPECT_EQ(calls.steps, 5);
+  UpdateMapCursorBase(data.get(), map, nullptr);
 }
 
 }  // namespace

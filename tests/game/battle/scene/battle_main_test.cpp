@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -34,6 +35,7 @@
 #include "game/battle/event/event_lists.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/area_cell_search.h"
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/node_action_table.h"
@@ -422,6 +424,45 @@ TEST_F(BattleSceneTest, TheFinishRecordsTheBattleAndSettlesOnlyABattleRunToItsEn
     EXPECT_EQ(GetBattleSetup()->params.byteB, endCode == 1 ? 1 : 7);
   }
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+// The map image set switch read runs on reader 0 like the loading jobs: a
+// new scene starts with no set shown (the last battle's set would refuse
+// its own first switch), and the finish waits for a read still running,
+// whose load writes the maps the release frees.
+std::atomic<int32_t> g_mapSetLoadsStarted{0};
+std::atomic<int32_t> g_mapSetLoadsEnded{0};
+
+TEST_F(BattleSceneTest, TheSceneStartsWithNoMapImageSetAndItsFinishWaitsForTheSwitchRead) {
+  ASSERT_TRUE(StartBackReaders());
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->loadMapImageSet = [](int32_t n) {
+    g_mapSetLoadsStarted.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g_mapSetLoadsEnded.fetch_add(1);
+    return n;
+  };
+  g_mapSetLoadsStarted.store(0);
+  g_mapSetLoadsEnded.store(0);
+  StageSubDataRequest& maps = GetStageSubDataRequest();
+  maps.current.store(5);
+
+  CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
+  ASSERT_NE(scene, nullptr);
+  SceneControlBlock control{};
+  StartBattleThreads(&control, scene);
+  EXPECT_EQ(maps.current.load(), kNoStageSubDataSet);
+  ASSERT_TRUE(RequestStageSubData(&maps, 5));
+  for (int32_t i = 0; i < 200000 && g_mapSetLoadsStarted.load() == 0; ++i) {
+    PollBackReaders();
+    SleepYield();
+  }
+  ASSERT_EQ(g_mapSetLoadsStarted.load(), 1);
+  FinishBattleScene(scene);
+  EXPECT_EQ(g_mapSetLoadsEnded.load(), 1);
+  EXPECT_FALSE(HasBackReadRequest(0, &OnStageSubDataRead));
+  DeleteOnProgramHeap(scene);
+  ResetStageSubDataRequest(&maps);
 }
 
 TEST_F(BattleSceneTest, ASceneLeftDuringItsStageLoadReleasesWhatTheJobMade) {

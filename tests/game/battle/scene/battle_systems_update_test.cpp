@@ -13,11 +13,14 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/back_readers.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_map_views.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -31,6 +34,7 @@
 #include "game/render/view/view_module_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -347,6 +351,35 @@ TEST_F(BattleSystemsUpdateTest, ARunningFrameAgesTheBattleMapsPings) {
   EXPECT_EQ(views[1].pings[0].frames, 254);
   SetBattleMapViews(nullptr, nullptr, nullptr);
   StepSceneIn(&scene, BattlePhase::Running);  // none published: nothing to age
+}
+
+// A running frame polls the maps' image set switch: a finished read is
+// removed and the maps' holders refreshed once; a queued one stays.
+int g_mapHolderRefreshes = 0;
+
+TEST_F(BattleSystemsUpdateTest, ARunningFrameTakesAFinishedMapImageSetReadAndRefreshesTheMaps) {
+  ASSERT_TRUE(SetFrameRate(1));
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->refreshSubDataHolders = [] { ++g_mapHolderRefreshes; };
+  g_mapHolderRefreshes = 0;
+  StageSubDataRequest& request = GetStageSubDataRequest();
+  ResetStageSubDataRequest(&request);
+  ASSERT_TRUE(RequestStageSubData(&request, 4));
+  CBattleMain scene;
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadQueued);
+  EXPECT_EQ(g_mapHolderRefreshes, 0);
+
+  OnStageSubDataRead();
+  for (BackReadSlot& slot : GetBackReader(0).slots) {
+    if (slot.job.load() == &OnStageSubDataRead) slot.state.store(kBackReadDone);
+  }
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_EQ(g_mapHolderRefreshes, 1);
+  EXPECT_EQ(GetBackReadResult(0, &OnStageSubDataRead), kBackReadFree);
+  StepSceneIn(&scene, BattlePhase::Running);
+  EXPECT_EQ(g_mapHolderRefreshes, 1);
+  ResetStageSubDataRequest(&request);
 }
 
 // The records' step runs the players' steps: a player's countdown falls

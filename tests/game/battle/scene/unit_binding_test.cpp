@@ -12,6 +12,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/scene/battle_begin_step.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -504,6 +505,44 @@ TEST_F(UnitBindingTest, PlayersUnitsAreBoundWithTheirActorsAndMounts) {
   EXPECT_EQ(Actor(153), nullptr);
   EXPECT_EQ(players_->players[1].mountWord, 0);
   EXPECT_EQ(players_->players[1].mount, kBattleNoUnit) << "a walking player has no mount";
+}
+
+// The battle's begin spawns the players' units in a fresh or an attract
+// battle, not in a resumed one (its restore brings them back); run again
+// without a records reset it keeps the units it spawned.
+TEST_F(UnitBindingTest, TheBattleBeginSpawnsThePlayersUnitsOnceAndNotWhenResuming) {
+  players_->playerCount = 2;
+  for (int32_t p = 0; p < 2; ++p) {
+    MakeGroup(p, 30 + p, 1, 10500.0f + 1000.0f * static_cast<float>(p));
+    data_->groups[30 + p].masterRow = kPlayerUnitRows[p];
+    players_->players[p].army = p;
+    players_->players[p].group = 30 + p;
+  }
+  GetGameModeState()->flagsA.store(kModeResume);
+  BeginBattleStep();
+  EXPECT_EQ(players_->players[0].unit, kBattleNoUnit) << "a resumed battle's units come from its restore";
+  EXPECT_EQ(FreeUnits(), kBattleUnits);
+
+  GetGameModeState()->flagsA.store(kModeDemoBattle);
+  BeginBattleStep();
+  int32_t units[2];
+  for (int32_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    units[p] = players_->players[p].unit;
+    ASSERT_LT(units[p], kBattleUnits);
+    EXPECT_NE(Actor(units[p]), nullptr);
+    EXPECT_EQ(data_->groups[30 + p].unit, units[p]);
+  }
+  EXPECT_EQ(FreeUnits(), kBattleUnits - 2);
+
+  BeginBattleStep();
+  for (int32_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(players_->players[p].unit, units[p]);
+    EXPECT_EQ(data_->groups[30 + p].unit, units[p]);
+    EXPECT_EQ(data_->groups[30 + p].indexCount, 1) << "no second member in the leader's slot";
+  }
+  EXPECT_EQ(FreeUnits(), kBattleUnits - 2) << "no unit was bound twice";
 }
 
 // The simulation block of one test, freed at its end.

@@ -574,3 +574,99 @@ TEST(UnitDefeatInstallTest, RemovingTheLastUnitSpendsItsGroup) {
 }
 
 }  // namespace
+
+// ------------------------------------------- removal of a defeated unit
+
+namespace {
+
+std::vector<std::array<int32_t, 2>> g_removalEffects;
+
+class DefeatedUnitRemovalTest : public UnitDefeatTest {
+ protected:
+  void SetUp() override {
+    UnitDefeatTest::SetUp();
+    g_removalEffects.clear();
+    scope_.ops.playRemovalEffect = [](int32_t kind, int32_t unit) { g_removalEffects.push_back({kind, unit}); };
+  }
+};
+
+TEST_F(DefeatedUnitRemovalTest, OnlyASpentUnitOfASideInAGroupThatIsNotFixedIsRemoved) {
+  struct Case {
+    const char* name;
+    float strength;
+    int32_t side;
+    int32_t group;
+    uint8_t flags;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"spent", 0.0f, 1, kDefeatGroup, 0, true},
+      {"below zero", -3.0f, 0, kDefeatGroup, 0, true},
+      {"strength left", 0.5f, 1, kDefeatGroup, 0, false},
+      {"fixed", 0.0f, 1, kDefeatGroup, kUnitFlagFixed, false},
+      {"no side", 0.0f, 2, kDefeatGroup, 0, false},
+      {"no group", 0.0f, 1, kBattleNoGroup, 0, false},
+  };
+  for (const Case& c : cases) {
+    BattleUnitRecord& unit = data_->units[kDefeatSoldier];
+    const BattleGroupRecord before = data_->groups[kDefeatGroup];
+    unit.strength = c.strength;
+    unit.side = c.side;
+    unit.group = c.group;
+    unit.flags = c.flags;
+    EXPECT_EQ(RemoveUnitIfDefeated(scope_, kDefeatSoldier), c.removed) << c.name;
+    EXPECT_EQ(unit.group == kBattleNoGroup, c.removed || c.group == kBattleNoGroup) << c.name;
+    EXPECT_EQ(trace_.despawned.size(), c.removed ? 1u : 0u) << c.name;
+    // Put the soldier back for the next case.
+    data_->groups[kDefeatGroup] = before;
+    unit.index = kDefeatSoldier;
+    unit.group = kDefeatGroup;
+    unit.word30 = 1;
+    trace_.despawned.clear();
+  }
+  EXPECT_FALSE(RemoveUnitIfDefeated(scope_, -1));
+  EXPECT_FALSE(RemoveUnitIfDefeated(scope_, kBattleUnits));
+}
+
+TEST_F(DefeatedUnitRemovalTest, DetachingTheLeaderLeavesTheGroupLeaderlessAndClearsEveryPlayersWord) {
+  data_->units[kDefeatLeader].itemSlots[0] = 82;
+  players_.players[1].unit = kDefeatLeader;
+  RemoveDefeatedUnit(scope_, kDefeatLeader);
+
+  ASSERT_EQ(g_removalEffects.size(), 1u);
+  EXPECT_EQ(g_removalEffects[0][0], 82);
+  EXPECT_EQ(g_removalEffects[0][1], kDefeatLeader);
+  const BattleGroupRecord& group = data_->groups[kDefeatGroup];
+  EXPECT_EQ(group.unit, kBattleNoUnit);
+  EXPECT_EQ(group.occupiedMask, 0xEu);
+  EXPECT_EQ(group.boundMask, 0x2u);
+  EXPECT_EQ(group.unitCount, 3);
+  EXPECT_EQ(group.indexCount, 1);
+  EXPECT_EQ(group.entries[group.indexEntries[0]].words[0], kDefeatSoldier);
+  EXPECT_EQ(trace_.stepsAfterLoss, std::vector<int32_t>{kDefeatGroup});
+  EXPECT_EQ(trace_.despawned, std::vector<int32_t>{kDefeatLeader});
+  EXPECT_EQ(trace_.reset, std::vector<int32_t>{kDefeatLeader});
+  EXPECT_EQ(players_.players[1].unit, kBattleNoUnit);
+  EXPECT_EQ(players_.players[0].unit, kPlayerUnit);
+  EXPECT_EQ(data_->units[kDefeatLeader].group, kBattleNoGroup);
+  // A second detach finds no group and changes nothing.
+  DetachUnit(scope_, kDefeatLeader);
+  EXPECT_EQ(trace_.despawned.size(), 1u);
+}
+
+TEST_F(DefeatedUnitRemovalTest, AKindBeyondTheEffectsShowsNoEffectButStillDetaches) {
+  data_->units[kDefeatSoldier].itemSlots[0] = kMostRemovalEffectKind + 1;
+  RemoveDefeatedUnit(scope_, kDefeatSoldier);
+  EXPECT_TRUE(g_removalEffects.empty());
+  EXPECT_EQ(data_->units[kDefeatSoldier].group, kBattleNoGroup);
+  // The count never falls below 0 nor rises above the group's size.
+  BattleGroupRecord& group = data_->groups[kDefeatSecondGroup];
+  group.unitCount = 0;
+  data_->units[30].group = kDefeatSecondGroup;
+  data_->units[30].word30 = 2;
+  DetachUnit(scope_, 30);
+  EXPECT_EQ(group.unitCount, 0);
+  EXPECT_EQ(group.occupiedMask, 0x3u);
+}
+
+}  // namespace

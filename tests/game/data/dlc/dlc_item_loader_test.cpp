@@ -258,7 +258,7 @@ TEST_F(DlcItemLoaderTest, MusicFillsItsTrackAndTexts) {
     EXPECT_EQ(entry->fileNumber, 0x0102);
     EXPECT_EQ(entry->section, 3);
     EXPECT_EQ(entry->listFlag, 1);
-    EXPECT_EQ(entry->spare, 9);
+    EXPECT_EQ(entry->category, 9);
     // The list has taken up the new row.
     EXPECT_EQ(GetBgmByOrder(c.track - 690), c.track);
     EXPECT_STREQ(GetDlcTextBlock()->Get(3, c.track), "title");

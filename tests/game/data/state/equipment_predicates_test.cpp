@@ -9,6 +9,7 @@
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
+#include "game/data/state/weapon_type_record.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 
 namespace {
@@ -120,6 +121,39 @@ TEST_F(DefaultWeaponTest, RuleNeedsTheEquipScreenAndAnotherOfficer) {
   services_->infoMenu = nullptr;  // no menu: no entry, no officer
   EXPECT_FALSE(IsEquipWeaponID(1120, 0));
   EXPECT_FALSE(IsEquipWeaponType(12, 0));
+}
+
+// The weapon-type tabs: 0 everything, 1 the shown officer's own type, 2
+// and up the type's category.
+TEST_F(DefaultWeaponTest, WeaponTabsKeepTheShownOfficersTypeOrACategory) {
+  using UiFilteringFunc::Weapon::IsMatchCategory;
+  for (int32_t type : {-1, 0, 12, 124, 125}) EXPECT_TRUE(IsMatchCategory(type, 0)) << type;
+
+  // Flag 0x80: the info menu's weapon entry (1: officer 50, type 12).
+  EXPECT_TRUE(IsMatchCategory(12, 1));
+  EXPECT_FALSE(IsMatchCategory(13, 1));
+  // Without it slot 0, which names no officer yet: every type dropped.
+  TheServices().gameModeFlags = 0;
+  EXPECT_FALSE(IsMatchCategory(12, 1));
+  PlaceSlot(0, 60, 1);
+  SetRootOfficerCharacter(60, 600);
+  Character(600)->weaponType = 30;
+  EXPECT_TRUE(IsMatchCategory(30, 1));
+  EXPECT_FALSE(IsMatchCategory(12, 1));
+  // An officer without a master row drops everything.
+  SetRootOfficerCharacter(60, -1);
+  EXPECT_FALSE(IsMatchCategory(30, 1));
+
+  WeaponTypeTable* types = GetWeaponTypeTable();
+  GetWeaponTypeRecord(types, 20)->byteB = 4;
+  GetWeaponTypeRecord(types, 21)->byteB = 9;  // out of range: no category
+  GetWeaponTypeRecord(types, 124)->byteB = 8;
+  EXPECT_TRUE(IsMatchCategory(20, 4));
+  EXPECT_FALSE(IsMatchCategory(20, 5));
+  EXPECT_FALSE(IsMatchCategory(21, 9));
+  EXPECT_TRUE(IsMatchCategory(124, 8));
+  EXPECT_FALSE(IsMatchCategory(125, 8));
+  EXPECT_FALSE(IsMatchCategory(-1, 2));
 }
 
 // -------------------------------------------------------- the stratagem filter

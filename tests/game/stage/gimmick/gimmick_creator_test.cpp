@@ -112,8 +112,8 @@ TEST_F(GimmickCreatorTest, AFullStageCreatesNoMore) {
 
 TEST_F(GimmickCreatorTest, KindsWithoutABuiltClassGetNothingInTheProduct) {
   // Until a family enters its classes, the product table makes no gimmick
-  // of theirs (no base object passes for a lever).
-  StageObjectRecord* owner = Owner(29);
+  // of theirs (no base object passes for an environment-map switch).
+  StageObjectRecord* owner = Owner(48);
   EXPECT_EQ(CreateGimmick(set_.get(), owner, {}, &allocator_), nullptr);
   EXPECT_EQ(allocator_.LiveBlocks(), 0);
 }

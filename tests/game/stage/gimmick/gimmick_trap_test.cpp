@@ -49,6 +49,7 @@ struct TrapWorld {
     int32_t side;
     uint32_t flags;
     S_VECTOR4 position;
+    bool placed = true;  // its position is known
   };
   std::vector<Unit> units;  // by actor index
   struct Sound {
@@ -117,15 +118,20 @@ class TrapTest : public GimmickFixture {
       const TrapWorld::Unit& u = T().units[static_cast<size_t>(actor)];
       out->side = u.side;
       out->unitFlags = u.flags;
-      out->position = u.position;
       return true;
     };
-    services_->playBattleSound = [](int32_t id, const S_VECTOR4* at, int32_t* handle) {
+    services_->actorPosition = [](int32_t actor, S_VECTOR4* out) {
+      if (actor < 0 || actor >= static_cast<int32_t>(T().units.size())) return false;
+      const TrapWorld::Unit& u = T().units[static_cast<size_t>(actor)];
+      if (!u.placed) return false;
+      *out = u.position;
+      return true;
+    };
+    services_->playPositionalSe = [](int32_t id, const S_VECTOR4* at) {
       T().sounds.push_back({id, *at});
-      if (handle != nullptr) *handle = 900 + static_cast<int32_t>(T().sounds.size());
-      return true;
+      return 900 + static_cast<int32_t>(T().sounds.size());
     };
-    services_->releaseSound = [](int32_t handle) { T().released.push_back(handle); };
+    services_->stopSound = [](int32_t handle) { T().released.push_back(handle); };
     services_->createAttackActor = [](int32_t id, const hxgl::S_MATRIX44*, const S_VECTOR4* at, int32_t side,
                                       int32_t*) {
       W().attacks.push_back({id, side});
@@ -241,7 +247,7 @@ TEST_F(TrapTest, AimingTrapTransitionsRequestsAndSave) {
 
 TEST_F(TrapTest, AimingTrapStrikesOnlyTriggeringUnitsWhileArmed) {
   const S_VECTOR4 at{300.0f, 5.0f, 40.0f, 1.0f};
-  trap_.units = {{0, 0x10, at}, {0, 0, at}, {0, 0x11, at}};
+  trap_.units = {{0, 0x10, at}, {0, 0, at}, {0, 0x11, at}, {0, 0x10, at, false}};
   CGimmickAiming trap;
   AttachAs(&trap, CGimmickAiming::kKindSilent);
   trap.OnActorContact(0, 0, nullptr);
@@ -252,7 +258,10 @@ TEST_F(TrapTest, AimingTrapStrikesOnlyTriggeringUnitsWhileArmed) {
   trap.OnActorContact(0, 1, nullptr);
   trap.OnActorContact(0, 2, nullptr);
   trap.OnActorContact(0, 9, nullptr);
-  EXPECT_TRUE(world_.attacks.empty()) << "another part, no trigger flag, a neutral unit, no unit";
+  trap.OnActorContact(0, 3, nullptr);
+  EXPECT_TRUE(world_.attacks.empty())
+      << "another part, no trigger flag, a neutral unit, no unit, an actor whose position is unknown";
+  EXPECT_EQ(trap.state, 1);
   trap.OnActorContact(0, 0, nullptr);
   ASSERT_EQ(world_.attacks.size(), 1u);
   EXPECT_EQ(world_.attacks[0].id, 70);
@@ -340,13 +349,14 @@ TEST_F(TrapTest, DamageZoneSwitchesItsPartsAndEffects) {
 }
 
 TEST_F(TrapTest, DamageZoneStrikesAtTheContactAtMostOnceASecond) {
-  trap_.units = {{0, 0, {100.0f, 0.0f, 0.0f, 1.0f}}};
+  trap_.units = {{0, 0, {100.0f, 0.0f, 0.0f, 1.0f}}, {0, 0, {}, false}};
   CGimmickDamage zone;
   AttachAs(&zone, 15);
   ASSERT_TRUE(zone.ApplyRequest(1));
   const S_VECTOR4 contact{10.0f, 0.0f, 0.0f, 0.0f};
   zone.OnActorContact(1, 0, &contact);
-  EXPECT_TRUE(world_.attacks.empty()) << "only part 0 strikes";
+  zone.OnActorContact(0, 1, &contact);
+  EXPECT_TRUE(world_.attacks.empty()) << "only part 0 strikes, and only actors whose position is known";
   zone.OnActorContact(0, 0, &contact);
   ASSERT_EQ(world_.attacks.size(), 1u);
   EXPECT_FLOAT_EQ(trap_.attackPositions[0].x, 90.0f) << "the actor's position less the contact vector";
@@ -1045,11 +1055,26 @@ TEST_F(WaterTest, WaterIgnoresLevelsThatAreNotNumbers) {
 }
 
 TEST_F(GustTest, ThePlayerIsFoundInsideABlowingGust) {
+  // Player 0's actor, and camera 0, which stands for the player under the
+  // camera game modes.
   static S_VECTOR4 player;
+  static S_VECTOR4 camera;
+  static bool cameraMode;
   player = S_VECTOR4{1500.0f, 0.0f, 0.0f, 1.0f};
-  services_->playerListenerPosition = [](S_VECTOR4* out) {
+  camera = S_VECTOR4{500.0f, 0.0f, 0.0f, 1.0f};
+  cameraMode = false;
+  services_->boundActorPosition = [](int32_t p, S_VECTOR4* out) {
+    if (p != 0) return false;
     *out = player;
     return true;
+  };
+  services_->cameraPosition = [](int32_t c, S_VECTOR4* out) {
+    if (c != 0) return false;
+    *out = camera;
+    return true;
+  };
+  services_->gameModeFlags = [](uint32_t a, uint32_t b) {
+    return cameraMode && a == kGimmickCameraModeFlagsA && b == kGimmickCameraModeFlagsB;
   };
   TestAllocator allocator;
   StageGimmickSet set;
@@ -1059,6 +1084,11 @@ TEST_F(GustTest, ThePlayerIsFoundInsideABlowingGust) {
   EXPECT_FALSE(IsPlayerInActiveGust(&set)) << "calm";
   ASSERT_TRUE(gust->ApplyRequest(1));
   EXPECT_TRUE(IsPlayerInActiveGust(&set));
+  cameraMode = true;
+  EXPECT_FALSE(IsPlayerInActiveGust(&set)) << "the camera stands for the player, behind the gust";
+  camera.x = 2000.0f;
+  EXPECT_TRUE(IsPlayerInActiveGust(&set));
+  cameraMode = false;
   player.x = 500.0f;
   EXPECT_FALSE(IsPlayerInActiveGust(&set)) << "behind the gust";
   EXPECT_FALSE(IsPlayerInActiveGust(nullptr));

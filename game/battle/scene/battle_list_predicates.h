@@ -1,0 +1,66 @@
+#pragma once
+// The filters of the info menu's battle lists: the battle information list
+// and the army-order lists keep or drop each candidate through these
+// predicates (item, parameter) -> bool, which a list's filtering manager
+// calls for every item. None of them changes any state.
+//
+// Item ids of both lists (521 items):
+//   0..249    entry n of side 0 (an army through IsSideArmyEntryShown)
+//   250..499  entry n - 250 of side 1
+//   500..519  base n - 500
+//   520 and negative ids are never kept.
+//
+// Sections: the side entry test, the list predicates.
+
+#include <cstdint>
+
+inline constexpr int32_t kBattleListItems = 521;
+inline constexpr int32_t kBattleListSideEntries = 250;
+inline constexpr int32_t kBattleListFirstBase = 500;
+
+// Game-mode flags (first word) the side entry test reads: together they
+// keep the second player's army (or army 1 with one player) out of the
+// lists.
+inline constexpr uint32_t kModeListInfoMenu = 0x80;
+inline constexpr uint32_t kModeListHidePartner = 0x800000;
+
+// ------------------------------------------------------ the side entry test
+
+// Whether entry `entry` of side `side` (0 or 1) names an army the lists
+// may show. The side must not be hidden (bit 0 of its list flags); the
+// entry maps to an army through the side's lists: 0..99 the regular list,
+// 140 and 141 the second list (entry - 100) while the side's colour index
+// is 0, 222..241 the special list (entry - 222); any other entry, an entry
+// past its list's count or an army 250 or above names none. Under
+// game-mode flags 0x800000 and 0x80 together the second player's army
+// (army 1 with fewer than two players) is left out. The army's side must
+// be `side`; flag word A bit 16 lists it at once, bits 0..2 never; flag
+// word B bit 9 or 16 never; otherwise it is listed when its officer's
+// master row (the army's) has flag bit 1 and a zero byte after its flag
+// word. False
+// without a battle data block.
+bool IsSideArmyEntryShown(int32_t entry, int32_t side);
+
+// ------------------------------------------------------- the list predicates
+
+namespace UiFilteringFunc {
+
+namespace BattleInfo {
+// Tab 0 keeps side 0's shown entries, tab 1 side 1's, tab 2 the bases in
+// the battle world.
+bool IsMatchCategory(int32_t item, int32_t tab);
+}  // namespace BattleInfo
+
+namespace OrderArmy {
+// Side 0's shown entries but the two players' armies (the second
+// player's is compared even when one player takes part).
+bool IsOrderArmy(int32_t item, int32_t parameter);
+bool IsTargetAllyArmy(int32_t item, int32_t parameter);
+// Side 1's shown entries.
+bool IsTargetEnemyArmy(int32_t item, int32_t parameter);
+// Bases in the battle world owned by side 0 (ally) or side 1 (enemy).
+bool IsTargetAllyBase(int32_t item, int32_t parameter);
+bool IsTargetEnemyBase(int32_t item, int32_t parameter);
+}  // namespace OrderArmy
+
+}  // namespace UiFilteringFunc

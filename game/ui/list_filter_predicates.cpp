@@ -1,0 +1,75 @@
+#include "game/ui/list_filter_predicates.h"
+
+// Sections: the loading-music list, the list kind icons.
+
+#include <algorithm>
+#include <iterator>
+
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/growth_rules.h"
+#include "game/ui/ui_services.h"
+#include "sound/managers/bgm_manager.h"
+
+namespace {
+
+// Event pieces a realm game keeps out of the loading-music list.
+constexpr int32_t kRealmUnlistedSingles[] = {59, 60, 61, 67, 600, 616};
+struct MusicRange {
+  int32_t first;
+  int32_t last;
+};
+constexpr MusicRange kRealmUnlistedRanges[] = {{69, 77}, {400, 403}, {411, 413}};
+
+bool RealmUnlisted(int32_t music) {
+  if (std::find(std::begin(kRealmUnlistedSingles), std::end(kRealmUnlistedSingles), music) !=
+      std::end(kRealmUnlistedSingles)) {
+    return true;
+  }
+  return std::any_of(std::begin(kRealmUnlistedRanges), std::end(kRealmUnlistedRanges),
+                     [music](const MusicRange& r) { return music >= r.first && music <= r.last; });
+}
+
+constexpr int32_t kListKindIconCodes[kListKindIcons] = {7, 2, 25, 15, 12, 8, 16};
+constexpr int32_t kPlainKind = 3;
+constexpr int32_t kPlainKindOutsideScreens = 14;
+
+}  // namespace
+
+// ------------------------------------------------------ the loading-music list
+
+namespace UiFilteringFunc {
+namespace LoadBgm {
+
+bool IsMatchCategory(int32_t music, int32_t category) {
+  if (music == kLoadBgmFixedItems[0] || music == kLoadBgmFixedItems[1]) return true;
+  if (music < 0 || music >= kBgmTrackCount) return false;
+  if (!IsBgmUnlocked(music, SelectProgressCopy(GetGameProgressData(), false))) return false;
+  if (GetBgmManager() == nullptr) return false;
+  const BgmEntry* entry = GetBgmEntry(music);
+  if (entry == nullptr) return false;
+  if (HasGameModeFlags(kListModeRealmGame, 0)) {
+    if (entry->listOrder == -1 || entry->listFlag != 0 || RealmUnlisted(music)) return false;
+  } else if (entry->listFlag == 0) {
+    return false;
+  }
+  return static_cast<int8_t>(entry->category) == category;
+}
+
+}  // namespace LoadBgm
+}  // namespace UiFilteringFunc
+
+// ------------------------------------------------------- the list kind icons
+
+int32_t GetListKindIconCode(int32_t kind) {
+  if (kind < 0 || kind >= kListKindIcons) return -1;
+  if (kind == kPlainKind && !HasGameModeFlags(kListModeEquipScreen | kListModeRealmGame, 0)) {
+    return kPlainKindOutsideScreens;
+  }
+  return kListKindIconCodes[kind];
+}
+
+void DrawListKindIcon(int32_t kind, float x, float y, const PrimColor& colour, float scale) {
+  const int32_t code = GetListKindIconCode(kind);
+  if (code < 0) return;
+  GetUiServices().drawIconByCode(code, x, y, colour, scale);
+}

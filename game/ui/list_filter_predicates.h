@@ -1,0 +1,43 @@
+#pragma once
+// Filters of the lists that read the music rows, and the list kind icons.
+// A filter is a predicate (item, parameter) -> bool that a list's
+// filtering manager calls for every candidate; it changes nothing.
+//
+// Sections: the loading-music list, the list kind icons.
+
+#include <cstdint>
+
+#include "game/ui/prim.h"
+
+// ------------------------------------------------------ the loading-music list
+
+// Game-mode flag (first word) of a running realm game, and of the
+// equipment screen the kind icons also read.
+inline constexpr uint32_t kListModeRealmGame = 0x1000;
+inline constexpr uint32_t kListModeEquipScreen = 0x80;
+// The two items after the 850 music numbers, kept in every category.
+inline constexpr int32_t kLoadBgmFixedItems[2] = {850, 851};
+
+namespace UiFilteringFunc {
+namespace LoadBgm {
+// Music `music` in category `category` (0..17): 850 and 851 always stay.
+// Otherwise the music must be unlocked (IsBgmUnlocked over the live
+// progress copy), a BGM manager must exist and the number be 0..849. In a
+// realm game its list order must not be -1, its listed byte must be 0 and
+// it must not be one of the event pieces 59..61, 67, 69..77, 400..403,
+// 411..413, 600 and 616; outside one its listed byte must be set. Then it
+// stays when its category byte equals `category`.
+bool IsMatchCategory(int32_t music, int32_t category);
+}  // namespace LoadBgm
+}  // namespace UiFilteringFunc
+
+// ------------------------------------------------------- the list kind icons
+
+inline constexpr int32_t kListKindIcons = 7;
+// The icon code of list kind 0..6 (7, 2, 25, 15, 12, 8, 16); kind 3 shows
+// 14 while neither game-mode flag 0x80 nor 0x1000 is set. -1 for another
+// kind.
+int32_t GetListKindIconCode(int32_t kind);
+// Draws kind `kind`'s icon through the list windows' icon draw
+// (UiServices::drawIconByCode); nothing for a kind outside 0..6.
+void DrawListKindIcon(int32_t kind, float x, float y, const PrimColor& colour, float scale);

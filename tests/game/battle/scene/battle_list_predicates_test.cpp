@@ -1,0 +1,219 @@
+// The info menu's battle list filters over a real battle data block,
+// player block and master rows: which side entries name a listable army,
+// which bases lie in the world, and what the army-order lists leave out.
+
+#include "game/battle/scene/battle_list_predicates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_player_block.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "tests/support/scoped_battle_data.h"
+
+namespace {
+
+using namespace UiFilteringFunc;
+
+constexpr int32_t kListedRow = 70;
+
+class BattleListPredicatesTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 32u << 20;
+
+  void SetUp() override {
+    arena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    ASSERT_TRUE(InitGameState());
+    InitGameModeState();
+    CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), kListedRow);
+    SetCharacterFlag(row, 1, true);
+    row->marker = 0;
+    ClearCurrentBattlePlayerBlock();
+  }
+  void TearDown() override {
+    ClearCurrentBattlePlayerBlock();
+    GetGameModeState()->flagsA.store(0);
+    ReleaseGameState();
+    std::free(arena_);
+  }
+
+  // Army `army` of side `side` whose officer's master row is listed,
+  // entered in the side's regular list (at entry = its position).
+  int32_t AddRegular(int32_t side, int32_t army, int32_t officer) {
+    BattleArmyRecord& record = battle_->armies[army];
+    record.masterRow = kListedRow;
+    record.side = side;
+    record.officer = officer;
+    record.flags = 0;
+    record.flagsB = 0;
+    battle_->sides[side].regularArmies.Add(army);
+    return battle_->sides[side].regularArmies.count - 1;
+  }
+
+  void PlaceBase(int32_t base, float x, float y, float z, int32_t owner) {
+    BattleBaseRecord& record = battle_->bases[base];
+    record.position[0] = x;
+    record.position[1] = y;
+    record.position[2] = z;
+    record.owner = owner;
+  }
+
+  ScopedBattleData battle_;
+  void* arena_ = nullptr;
+};
+
+TEST_F(BattleListPredicatesTest, ItemsOutsideTheListsAreDroppedByEveryPredicate) {
+  AddRegular(0, 0, 3);
+  PlaceBase(0, 500.0f, 0.0f, 500.0f, 0);
+  for (int32_t item : {520, -1, 600, -250}) {
+    SCOPED_TRACE(item);
+    for (int32_t tab = -1; tab <= 3; ++tab) EXPECT_FALSE(BattleInfo::IsMatchCategory(item, tab));
+    EXPECT_FALSE(OrderArmy::IsOrderArmy(item, 0));
+    EXPECT_FALSE(OrderArmy::IsTargetAllyArmy(item, 0));
+    EXPECT_FALSE(OrderArmy::IsTargetEnemyArmy(item, 0));
+    EXPECT_FALSE(OrderArmy::IsTargetAllyBase(item, 0));
+    EXPECT_FALSE(OrderArmy::IsTargetEnemyBase(item, 0));
+  }
+  // The same army and base are listed through their own ids.
+  EXPECT_TRUE(BattleInfo::IsMatchCategory(0, 0));
+  EXPECT_TRUE(BattleInfo::IsMatchCategory(500, 2));
+  EXPECT_FALSE(BattleInfo::IsMatchCategory(0, 1));
+  EXPECT_FALSE(BattleInfo::IsMatchCategory(500, 0));
+}
+
+TEST_F(BattleListPredicatesTest, EntriesMapThroughTheSidesListsOnly) {
+  AddRegular(1, 7, 4);
+  BattleSideRecord& side = battle_->sides[1];
+  // The second list's entries 40 and 41 are armies 140 and 141.
+  for (int32_t n = 0; n < 42; ++n) side.secondArmies.Add(n < 40 ? 7 : 100 + n);
+  for (int32_t army : {140, 141}) {
+    battle_->armies[army] = battle_->armies[7];
+  }
+  side.specialArmies.Add(7);
+
+  EXPECT_TRUE(IsSideArmyEntryShown(0, 1));
+  EXPECT_FALSE(IsSideArmyEntryShown(1, 1)) << "past the regular list's count";
+  EXPECT_TRUE(IsSideArmyEntryShown(140, 1));
+  EXPECT_TRUE(IsSideArmyEntryShown(141, 1));
+  EXPECT_TRUE(IsSideArmyEntryShown(222, 1));
+  EXPECT_FALSE(IsSideArmyEntryShown(223, 1)) << "past the special list's count";
+  for (int32_t entry : {100, 139, 142, 221, 242, 249, 250, -1}) {
+    EXPECT_FALSE(IsSideArmyEntryShown(entry, 1)) << entry;
+  }
+  EXPECT_TRUE(BattleInfo::IsMatchCategory(250 + 140, 1));
+  EXPECT_TRUE(OrderArmy::IsTargetEnemyArmy(250 + 222, 0));
+
+  // Entries 140 and 141 only while the side has the first colour.
+  side.colourIndex = 3;
+  EXPECT_FALSE(IsSideArmyEntryShown(140, 1));
+  EXPECT_FALSE(IsSideArmyEntryShown(141, 1));
+  EXPECT_TRUE(IsSideArmyEntryShown(222, 1));
+
+  // A hidden side shows nothing; a side other than 0 or 1 names nothing.
+  side.listFlags |= 0x1u;
+  EXPECT_FALSE(IsSideArmyEntryShown(0, 1));
+  EXPECT_FALSE(IsSideArmyEntryShown(0, 2));
+}
+
+TEST_F(BattleListPredicatesTest, ArmyFlagsAndTheOfficersRowDecide) {
+  const int32_t entry = AddRegular(0, 12, 9);
+  BattleArmyRecord& army = battle_->armies[12];
+  struct Case {
+    uint32_t flagsA;
+    uint32_t flagsB;
+    bool rowListed;
+    uint8_t marker;
+    bool shown;
+  } const cases[] = {
+      {0, 0, true, 0, true},
+      {0, 0, false, 0, false},
+      {0, 0, true, 1, false},          // the byte after the flag word must be 0
+      {0x10000, 0, false, 1, true},    // bit 16 lists it whatever its row
+      {0x10001, 0x200, false, 1, true},
+      {0x1, 0, true, 0, false},
+      {0x2, 0, true, 0, false},
+      {0x4, 0, true, 0, false},
+      {0, 0x200, true, 0, false},
+      {0, 0x10000, true, 0, false},
+      {0, 0x100, true, 0, true},
+  };
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), kListedRow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.flagsA << " " << c.flagsB << " " << c.rowListed);
+    army.flags = c.flagsA;
+    army.flagsB = c.flagsB;
+    SetCharacterFlag(row, 1, c.rowListed);
+    row->marker = c.marker;
+    EXPECT_EQ(IsSideArmyEntryShown(entry, 0), c.shown);
+  }
+  // An army of the other side in this side's list is not shown; nor is an
+  // officer without a master row.
+  army.flags = army.flagsB = 0;
+  SetCharacterFlag(row, 1, true);
+  row->marker = 0;
+  army.side = 1;
+  EXPECT_FALSE(IsSideArmyEntryShown(entry, 0));
+  army.side = 0;
+  army.masterRow = -1;
+  EXPECT_FALSE(IsSideArmyEntryShown(entry, 0));
+}
+
+TEST_F(BattleListPredicatesTest, TheOrderListLeavesOutBothPlayersArmiesAndThePartnerRuleHidesOne) {
+  for (int32_t army = 0; army < 4; ++army) AddRegular(0, army, 10 + army);
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  players->playerCount = 1;
+  players->players[0].army = 0;
+  players->players[1].army = 2;  // still compared with one player
+  EXPECT_FALSE(OrderArmy::IsOrderArmy(0, 0));
+  EXPECT_TRUE(OrderArmy::IsOrderArmy(1, 0));
+  EXPECT_FALSE(OrderArmy::IsOrderArmy(2, 0));
+  EXPECT_TRUE(OrderArmy::IsOrderArmy(3, 0));
+  EXPECT_TRUE(OrderArmy::IsTargetAllyArmy(0, 0));
+  EXPECT_FALSE(OrderArmy::IsTargetEnemyArmy(0, 0));
+
+  // Both flags: with one player army 1 is hidden, with two the second
+  // player's army; one flag alone hides nothing.
+  GetGameModeState()->flagsA.store(kModeListHidePartner);
+  EXPECT_TRUE(IsSideArmyEntryShown(1, 0));
+  GetGameModeState()->flagsA.store(kModeListHidePartner | kModeListInfoMenu);
+  EXPECT_FALSE(IsSideArmyEntryShown(1, 0));
+  EXPECT_TRUE(IsSideArmyEntryShown(2, 0));
+  players->playerCount = 2;
+  EXPECT_TRUE(IsSideArmyEntryShown(1, 0));
+  EXPECT_FALSE(IsSideArmyEntryShown(2, 0));
+}
+
+TEST_F(BattleListPredicatesTest, BaseTabsKeepBasesInTheWorldByOwner) {
+  struct Case {
+    float x, y, z;
+    int32_t owner;
+    bool listed, ally, enemy;
+  } const cases[] = {
+      {0.0f, 0.0f, 0.0f, 0, true, true, false},
+      {127999.0f, 10.0f, 5.0f, 1, true, false, true},
+      {500.0f, 0.0f, 500.0f, 2, true, false, false},
+      {500.0f, -1.0f, 500.0f, 0, false, false, false},
+      {128000.0f, 0.0f, 500.0f, 1, false, false, false},
+      {500.0f, 0.0f, 128000.0f, 0, false, false, false},
+      {-0.5f, 0.0f, 500.0f, 1, false, false, false},
+  };
+  int32_t base = 0;
+  for (const Case& c : cases) {
+    PlaceBase(base, c.x, c.y, c.z, c.owner);
+    const int32_t item = 500 + base;
+    EXPECT_EQ(BattleInfo::IsMatchCategory(item, 2), c.listed) << base;
+    EXPECT_EQ(OrderArmy::IsTargetAllyBase(item, 0), c.ally) << base;
+    EXPECT_EQ(OrderArmy::IsTargetEnemyBase(item, 0), c.enemy) << base;
+    ++base;
+  }
+  // A base item never passes the army tabs.
+  EXPECT_FALSE(BattleInfo::IsMatchCategory(500, 0));
+  EXPECT_FALSE(OrderArmy::IsTargetAllyArmy(500, 0));
+}
+
+}  // namespace

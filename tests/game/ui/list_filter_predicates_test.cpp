@@ -1,0 +1,134 @@
+// The loading-music list's filter over a real BGM manager and progress
+// data, and the list kind icons.
+
+#include "game/ui/list_filter_predicates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/state_services.h"
+#include "game/ui/ui_services.h"
+#include "sound/managers/bgm_manager.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using UiFilteringFunc::LoadBgm::IsMatchCategory;
+
+uint32_t g_modeFlags = 0;
+
+class LoadBgmFilterTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 8u << 20;
+
+  void SetUp() override {
+    arena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_, kHeapBytes, true));
+    g_modeFlags = 0;
+    state_->gameModeFlags = [](uint32_t mask1, uint32_t) { return (g_modeFlags & mask1) != 0; };
+    // Additional-content pieces (150..399 and others) answer through the
+    // state services; none is held here.
+    state_->bgmTrack = [](int32_t) { return false; };
+    ASSERT_TRUE(AllocateGameProgressData());
+  }
+  void TearDown() override {
+    DestroyBgmManager();
+    ReleaseGameProgressData();
+    g_modeFlags = 0;
+    std::free(arena_);
+  }
+
+  static void Unlock(int32_t music) {
+    SetProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_MUSIC, music);
+  }
+  static void Row(int32_t music, int16_t listOrder, uint8_t listFlag, int8_t category) {
+    BgmEntry* entry = GetBgmEntry(music);
+    ASSERT_NE(entry, nullptr);
+    entry->listOrder = listOrder;
+    entry->listFlag = listFlag;
+    entry->category = static_cast<uint8_t>(category);
+  }
+
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+  void* arena_ = nullptr;
+};
+
+TEST_F(LoadBgmFilterTest, TheTwoFixedItemsStayEvenWithoutAManager) {
+  for (int32_t category = 0; category <= 17; ++category) {
+    EXPECT_TRUE(IsMatchCategory(850, category));
+    EXPECT_TRUE(IsMatchCategory(851, category));
+    EXPECT_FALSE(IsMatchCategory(5, category));
+  }
+  Unlock(5);
+  EXPECT_FALSE(IsMatchCategory(5, 0)) << "no manager: nothing else stays";
+  EXPECT_FALSE(IsMatchCategory(852, 0));
+  EXPECT_FALSE(IsMatchCategory(-1, 0));
+}
+
+TEST_F(LoadBgmFilterTest, OutsideARealmGameTheListedByteAndCategoryDecide) {
+  ASSERT_TRUE(CreateBgmManager());
+  constexpr int32_t kLocked = 120;  // not among the pieces a new game holds
+  Row(kLocked, 3, 1, 4);
+  EXPECT_FALSE(IsMatchCategory(kLocked, 4)) << "locked";
+  Unlock(kLocked);
+  EXPECT_TRUE(IsMatchCategory(kLocked, 4));
+  EXPECT_FALSE(IsMatchCategory(kLocked, 3));
+  Row(kLocked, -1, 1, 4);
+  EXPECT_TRUE(IsMatchCategory(kLocked, 4)) << "the list order is read only in a realm game";
+  Row(kLocked, 3, 0, 4);
+  EXPECT_FALSE(IsMatchCategory(kLocked, 4));
+  // An additional piece the state does not hold stays locked.
+  Row(200, 3, 1, 4);
+  EXPECT_FALSE(IsMatchCategory(200, 4));
+}
+
+TEST_F(LoadBgmFilterTest, ARealmGameListsUnlistedRowsButNotItsEventPieces) {
+  ASSERT_TRUE(CreateBgmManager());
+  g_modeFlags = kListModeRealmGame;
+  const std::vector<int32_t> eventPieces = {59, 60, 61, 67, 69, 73, 77, 400, 403, 411, 413, 600, 616};
+  for (int32_t music : eventPieces) {
+    Unlock(music);
+    Row(music, 1, 0, 2);
+    EXPECT_FALSE(IsMatchCategory(music, 2)) << music;
+  }
+  for (int32_t music : {58, 62, 68, 78, 404, 410, 414, 601, 615}) {
+    Unlock(music);
+    Row(music, 1, 0, 2);
+    EXPECT_TRUE(IsMatchCategory(music, 2)) << music;
+    EXPECT_FALSE(IsMatchCategory(music, 3)) << music;
+  }
+  Row(58, 1, 1, 2);
+  EXPECT_FALSE(IsMatchCategory(58, 2)) << "a realm game needs the listed byte clear";
+  Row(58, -1, 0, 2);
+  EXPECT_FALSE(IsMatchCategory(58, 2)) << "and a list order";
+}
+
+TEST(ListKindIconTest, KindsMapToTheirCodesAndThePlainKindFollowsTheScreens) {
+  ScopedServices<&GetStateServices, &InstallStateServices> state;
+  static uint32_t flags = 0;
+  state->gameModeFlags = [](uint32_t mask1, uint32_t) { return (flags & mask1) != 0; };
+  const int32_t expected[] = {7, 2, 25, 14, 12, 8, 16};
+  for (int32_t kind = 0; kind < kListKindIcons; ++kind) EXPECT_EQ(GetListKindIconCode(kind), expected[kind]);
+  EXPECT_EQ(GetListKindIconCode(-1), -1);
+  EXPECT_EQ(GetListKindIconCode(7), -1);
+  for (uint32_t screen : {kListModeEquipScreen, kListModeRealmGame}) {
+    flags = screen;
+    EXPECT_EQ(GetListKindIconCode(3), 15);
+  }
+  flags = 0;
+
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  static std::vector<int32_t> drawn;
+  drawn.clear();
+  ui->drawIconByCode = [](int32_t code, float, float, const PrimColor&, float) { drawn.push_back(code); };
+  DrawListKindIcon(2, 10.0f, 20.0f, PrimColor{}, 1.0f);
+  DrawListKindIcon(9, 10.0f, 20.0f, PrimColor{}, 1.0f);
+  DrawListKindIcon(3, 10.0f, 20.0f, PrimColor{}, 1.0f);
+  EXPECT_EQ(drawn, (std::vector<int32_t>{25, 14}));
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class CGimmickBasic;
+struct ShipSlotRecord;
 
 inline constexpr int32_t kStageGimmickCapacity = 512;
 inline constexpr int32_t kStageGimmickNumbers = 200;
@@ -57,4 +58,7 @@ struct StageGimmickSet {
   StageGimmickList shipsHarboursGusts;
   StageGimmickByObject movingShips[kStageGimmickCapacity] = {};
   int32_t movingShipCount = 0;
+  // The ship slots whose facing ramps are joined each frame (owned by the
+  // stage's set-up, game/stage/gimmick/gimmick_ship_slots.h); null: none.
+  ShipSlotRecord* shipSlots = nullptr;
 };

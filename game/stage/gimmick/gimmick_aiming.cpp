@@ -46,7 +46,7 @@ void CGimmickAiming::Update(float dt) {
   const float before = timer;
   const bool over = CountDownGimmickTimer(this, dt);
   if (kind == kKindSounding && soundPlayed == 0 && before >= kSoundAtRemaining && timer < kSoundAtRemaining) {
-    GetGimmickServices().playPositionalSe(kSoundId, &targetPosition);
+    GetGimmickServices().playPositionalSe(kSoundId, &targetPosition, 1.0f, 0);
     soundPlayed = 1;
   }
   if (over) SetState(kStateArmed);

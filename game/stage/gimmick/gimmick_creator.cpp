@@ -4,9 +4,11 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/stage/gimmick/gimmick_aiming.h"
 #include "game/stage/gimmick/gimmick_catapult_gate.h"
+#include "game/stage/gimmick/gimmick_chain_ship.h"
 #include "game/stage/gimmick/gimmick_closet_door.h"
 #include "game/stage/gimmick/gimmick_damage.h"
 #include "game/stage/gimmick/gimmick_draw_bridge.h"
+#include "game/stage/gimmick/gimmick_dummy_ship.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
 #include "game/stage/gimmick/gimmick_fan.h"
 #include "game/stage/gimmick/gimmick_gate.h"
@@ -20,6 +22,9 @@
 #include "game/stage/gimmick/gimmick_mani_wheel.h"
 #include "game/stage/gimmick/gimmick_needle.h"
 #include "game/stage/gimmick/gimmick_rotate.h"
+#include "game/stage/gimmick/gimmick_harbor.h"
+#include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
 #include "game/stage/gimmick/gimmick_water.h"
 
@@ -48,6 +53,10 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_HAMMER] = MakeGimmickCreator<CGimmickHammer>();
   table[GIMMICK_CLASS_NEEDLE] = MakeGimmickCreator<CGimmickNeedle>();
   table[GIMMICK_CLASS_LADDER] = MakeGimmickCreator<CGimmickLadder>();
+  table[GIMMICK_CLASS_CHAIN_SHIP] = MakeGimmickCreator<CGimmickChainShip>();
+  table[GIMMICK_CLASS_MOVE_SHIP] = MakeGimmickCreator<CGimmickMoveShip>();
+  table[GIMMICK_CLASS_DUMMY_SHIP] = MakeGimmickCreator<CGimmickDummyShip>();
+  table[GIMMICK_CLASS_HARBOR] = MakeGimmickCreator<CGimmickHarbor>();
   return table;
 }
 
@@ -58,11 +67,6 @@ void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
 }
 
 bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
-
-bool IsShipOrHarbour(GimmickClass_ID c) {
-  return c == GIMMICK_CLASS_CHAIN_SHIP || c == GIMMICK_CLASS_MOVE_SHIP || c == GIMMICK_CLASS_DUMMY_SHIP ||
-         c == GIMMICK_CLASS_HARBOR;
-}
 
 void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (gimmick->kind == kGimmickKindCrateInOrder) {
@@ -77,7 +81,7 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
   const GimmickKind kind = gimmick->kind;
   const GimmickClass_ID c = GimmickClassOfKind(kind);
   if (gimmick->number >= 0 && gimmick->number < kStageGimmickNumbers) set->byNumber[gimmick->number] = gimmick;
-  if (IsShipOrHarbour(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
+  if (IsShipGimmickClass(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
       gimmick->member < kStageGimmickGroupMembers) {
     set->byGroup[gimmick->group][gimmick->member] = gimmick;
   }
@@ -108,6 +112,7 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
     gimmick->tableIndex = i;
     ++set->placedCount;
     EnterLists(set, gimmick);
+    if (set->shipSlots != nullptr) RegisterShip(gimmick, set->shipSlots);
     return true;
   }
   return false;
@@ -156,6 +161,8 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
     if (allocator != nullptr) allocator->Free(gimmick);
     gimmick = nullptr;
   }
+  // The slots would otherwise keep the freed ships and join their ramps.
+  ReleaseShipSlotRecord(set->shipSlots);
   *set = StageGimmickSet{};
 }
 
@@ -171,6 +178,8 @@ void UpdateStageGimmicks(StageGimmickSet* set, float dt) {
   for (CGimmickBasic* gimmick : set->table) {
     if (gimmick != nullptr) gimmick->Update(dt);
   }
+  // The ramps meet once every ship has taken its step.
+  JoinAllShipRamps(set->shipSlots);
 }
 
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate) {

@@ -64,7 +64,8 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
 bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick);
 
 // Destroys every gimmick of the set (their owners forget them), frees
-// their blocks and empties the set.
+// their blocks, releases the set's ship slots (ReleaseShipSlotRecord: the
+// record itself stays its owner's) and empties the set.
 void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
 
 // The stage's passes over its placed gimmicks, in table order: Start of

@@ -1,5 +1,7 @@
 #include "game/stage/gimmick/gimmick_intercept.h"
 
+#include "engine/core/math/quaternion.h"
+
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
 #include "game/stage/gimmick/gimmick_parts.h"
@@ -120,7 +122,9 @@ bool CGimmickIntercept::FollowInterceptPath(float time, bool withAttacks) {
   if (trap == nullptr) return sample.ended;
   trap->position = sample.position;
   trap->position.w = 1.0f;
-  trap->rotation = sample.rotation;
+  hxgl::S_VECTOR4 angles = sample.angles;
+  angles.w = 0.0f;
+  hxgl::QuatFromEuler(&trap->rotation, &angles);
   FollowMovedPart(trap);
   if (sample.attack && withAttacks) {
     int32_t attackId = -1;

@@ -197,7 +197,9 @@ void CGimmickRollingStone::StartRolling() {
   const S_VECTOR4 top{stone->centre.x, stone->centre.y + stone->radius * 0.5f, stone->centre.z, 1.0f};
   AddPhysicsForceAtPoint(id, &top, &force);
   ReleaseRollingSound();
-  soundHandle = GetGimmickServices().playPositionalSe(kRollingSound, &stone->centre);
+  // The service answers 0 when no sound started.
+  const int32_t handle = GetGimmickServices().playPositionalSe(kRollingSound, &stone->centre, 1.0f, 0);
+  soundHandle = handle != 0 ? handle : -1;
 }
 
 void CGimmickRollingStone::StepRollingStone(float dt) {

@@ -37,12 +37,12 @@ struct GimmickActorFacts {
   uint32_t unitFlags = 0;  // the unit record's flag word
 };
 
-// One sample of a recorded gimmick path at a time.
+// One sample of a gimmick's recorded path (`SampleGimmickPath`).
 struct GimmickPathSample {
   hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
-  hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion
-  bool attack = false;  // the key's attack flag
-  bool ended = false;   // the time lies past the last key
+  hxgl::S_VECTOR4 angles{};  // radians, x y z
+  bool attack = false;       // the key's attack flag
+  bool ended = false;        // the time lies past the last key
 };
 
 struct GimmickServices {
@@ -97,41 +97,56 @@ struct GimmickServices {
   // so the battle map's routes may change (installed by the battle map).
   void (*notifyPassageChange)(bool opened, const hxgl::S_VECTOR4* point) = [](bool, const hxgl::S_VECTOR4*) {};
 
-  // --- the actors, players and sounds of the machines and hazards ---
+  // --- actors and players (installed by the battle data, the actor core,
+  // the actor action modules and the game-mode state) ---
 
   // The unit behind an actor (0..149 units, 150..299 mapped to their unit
-  // first): its side and flag word; false when there is none (installed by
-  // the battle data). `IsGimmickTargetActor` judges targets from it.
+  // first): its side and flag word; false when there is none.
+  // `IsGimmickTargetActor` judges targets from it.
   bool (*actorUnit)(int32_t actor, GimmickActorFacts* out) = [](int32_t, GimmickActorFacts*) { return false; };
-  // `GetStageActorPosition`: false when there is no such actor (installed
-  // by the actor core).
+  // `GetStageActorPosition`: false when there is no such actor.
   bool (*actorPosition)(int32_t actor, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   // `PostActorActionEvent`: the actor's answer to an action event (a spike
-  // trap fires when it answers false); false when there is no such actor
-  // (installed by the actor action modules).
+  // trap fires when it answers false); false when there is no such actor.
   bool (*postActorActionEvent)(int32_t actor, int32_t event) = [](int32_t, int32_t) { return false; };
   // `GetBoundActorPosition`: the position of the actor bound to player p;
-  // false when none (installed by the actor core).
+  // false when none.
   bool (*boundActorPosition)(int32_t player, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
-  // Game-mode flag word A has any bit of a, or word B any bit of b
-  // (installed by the game-mode state).
+  // `GetPlayerGroundObjectId`: the object id of the ground player p's
+  // actor stands on; -1 none.
+  int32_t (*playerGroundObjectId)(int32_t player) = [](int32_t) { return -1; };
+  // Game-mode flag word A has any bit of a, or word B any bit of b.
   bool (*gameModeFlags)(uint32_t a, uint32_t b) = [](uint32_t, uint32_t) { return false; };
-  // `CBattleSoundManager::PlayPositionalSe`: a battle sound at a position;
-  // its handle, or -1 (installed by the sound managers). A caller that
+
+  // --- sounds (installed by the sound managers) ---
+
+  // `PlaySe` (a plain sound), `CSEManager::Play` (volume, factor,
+  // priority) and `CBattleSoundManager::PlayPositionalSe` (position,
+  // volume, flags): the sound's handle, 0 when none started. A caller that
   // keeps no handle (`PlayBattleSeAt`) leaves the sound to end by itself.
-  int32_t (*playPositionalSe)(int32_t soundId, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {
-    return -1;
-  };
+  int32_t (*playSe)(int32_t soundId) = [](int32_t) { return 0; };
+  int32_t (*playManagedSe)(int32_t soundId, float volume, float factor, int32_t priority) =
+      [](int32_t, float, float, int32_t) { return 0; };
+  int32_t (*playPositionalSe)(int32_t soundId, const hxgl::S_VECTOR4* position, float volume, int32_t flags) =
+      [](int32_t, const hxgl::S_VECTOR4*, float, int32_t) { return 0; };
   bool (*isSoundPlaying)(int32_t handle) = [](int32_t) { return false; };
   // `CSEManager::SetPosition`: a playing sound follows its source.
   void (*setSoundPosition)(int32_t handle, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
   // Ends a handle's sound and gives the handle back.
   void (*stopSound)(int32_t handle) = [](int32_t) {};
 
-  // --- the stage's tables (installed by the stage set) ---
+  // --- the stage's tables (installed by the stage settings and the stage
+  // set) ---
 
-  // `SampleGimmickPath`: the stage's recorded path of a key at a time in
-  // seconds (keys at 60 frames a second); false when the key has no path.
+  // The ramp table entry of a ship number: eight numbers, partner position
+  // k then partner ramp k (k = 0..3, -1 none); false when the stage has
+  // none for it.
+  bool (*shipRampEntry)(int32_t number, int16_t out[8]) = [](int32_t, int16_t*) { return false; };
+  // The stage's rocking angle in degrees.
+  float (*shipRockingAngle)() = [] { return 0.0f; };
+  // `SampleGimmickPath`: the recorded path of a key at a time in seconds
+  // (keys at 60 frames a second, interpolated); false when the stage has
+  // no such path.
   bool (*sampleGimmickPath)(int32_t key, float time, GimmickPathSample* out) =
       [](int32_t, float, GimmickPathSample*) { return false; };
   // The stage's gust table row of a parameter number: the gust's width and

@@ -96,7 +96,7 @@ class GimmickMachineTest : public GimmickFixture {
       M().attacks.push_back({id, *at});
       return true;
     };
-    services_->playPositionalSe = [](int32_t id, const S_VECTOR4*) {
+    services_->playPositionalSe = [](int32_t id, const S_VECTOR4*, float, int32_t) {
       M().soundsStarted.push_back(id);
       return M().nextSound++;
     };

@@ -127,7 +127,7 @@ class TrapTest : public GimmickFixture {
       *out = u.position;
       return true;
     };
-    services_->playPositionalSe = [](int32_t id, const S_VECTOR4* at) {
+    services_->playPositionalSe = [](int32_t id, const S_VECTOR4* at, float, int32_t) {
       T().sounds.push_back({id, *at});
       return 900 + static_cast<int32_t>(T().sounds.size());
     };
@@ -142,7 +142,7 @@ class TrapTest : public GimmickFixture {
       if (key != T().pathKey) return false;
       const float frame = std::min(time * 60.0f, T().pathFrames);
       out->position = S_VECTOR4{frame * 10.0f, 0.0f, 0.0f, 1.0f};
-      out->rotation = S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+      out->angles = S_VECTOR4{0.0f, frame * 0.01f, 0.0f, 0.0f};
       out->attack = frame >= T().attackFrom;
       out->ended = time * 60.0f > T().pathFrames;
       return true;
@@ -571,6 +571,7 @@ TEST_F(TrapTest, ReleasedTrapFollowsItsPathWhenItsHolderIsDestroyed) {
   EXPECT_FALSE(world_.startedEffects.empty());
   StepFrames(&trap, 20);
   EXPECT_NEAR(trapParts_[0].position.x, 200.0f, 1e-3f) << "a third of a second along the path";
+  EXPECT_NEAR(2.0f * std::asin(trapParts_[0].rotation.y), 0.2f, 1e-4f) << "turned by the path's angles";
   EXPECT_TRUE(world_.attacks.empty()) << "no attack key yet";
   StepFrames(&trap, 15);
   EXPECT_GT(Attacks(70), 0) << "keys with the attack flag strike";

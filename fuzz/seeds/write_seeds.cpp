@@ -54,6 +54,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
@@ -73,6 +74,8 @@
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
+#include "tools/data_writers/gimmick_param_writer.h"
+#include "tools/data_writers/gimmick_state_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/xf1g_mesh_group_writer.h"
@@ -1003,6 +1006,9 @@ Seeds BattleLayoutSeeds() {
   base.owner = 1;
   base.garrisonArmy = 121;
   base.kind = 4;
+  base.state = 3;
+  base.defenceLimit = 3;
+  base.defenceCount = 5;
   datawriters::LayoutArmySpec army;
   army.groups = {1, 2, 3, 4, 5, 6};
   army.afterGroups = 7;
@@ -2009,6 +2015,86 @@ Seeds StageLayoutFileSeeds() {
           {"cut-in-cells", cut}};
 }
 
+// A file with every category (words, two floats of one key, integers, the
+// gust's vector, tracks A and B with hold keys); one with no entries; one
+// cut in its data area.
+Seeds GimmickParamFileSeeds() {
+  datawriters::GimmickParamFile full;
+  full.words = {0x00040005, 0x00000006};
+  full.AddFloat(12, 250.0f).AddFloat(12, 99.0f).AddInts(12, {3, 4, 5, 6}).AddVector(43, {300.0f, 800.0f, 0, 0});
+  full.AddTrack(2, 12, {{{0, 0, 0}, {0, 90, 0}, 0, 1}, {{0, 100, 0}, {0, 0, 0}, 60, 3}, {{0, 100, 50}, {}, 120, 1}});
+  full.AddTrack(1, 7, {{{1, 2, 3}, {10, 20, 30}, 0, 3}, {{4, 5, 6}, {}, 30, 1}});
+  datawriters::GimmickParamFile none;
+  std::vector<uint8_t> cut = datawriters::BuildGimmickParamFile(full);
+  cut.resize(cut.size() - 20);
+  return {{"full", datawriters::BuildGimmickParamFile(full)},
+          {"no-entries", datawriters::BuildGimmickParamFile(none)},
+          {"cut", cut}};
+}
+
+// Blocks for the harness's set of 22 gimmicks: one with a record for each
+// of its gimmicks (gates, falling and closet doors, the draw bridge, ladders
+// with durabilities, break gates, levers, spike traps, hammers, fans,
+// winches, rotors, the ships and a dynamic base); one saved from a set of
+// another count; one cut short.
+Seeds GimmickStateBlockSeeds() {
+  datawriters::GimmickStateBlock whole;
+  whole.count = 22;
+  const float twenty = 20.0f;
+  int32_t twentyBits;
+  std::memcpy(&twentyBits, &twenty, sizeof(twentyBits));
+  whole.records = {
+      {0, 0, {2, 0}},  {0, 1, {0, 0}}, {0, 2, {2, 0}}, {0, 3, {0, 0}}, {0, 4, {0, 0}}, {1, 0, {2}},
+      {4, 0, {0, 7, twentyBits, twentyBits}}, {4, 1, {2, -1, twentyBits, twentyBits}},
+      {10, 0, {0, 3, twentyBits, twentyBits}}, {10, 1, {4, 3, twentyBits, twentyBits}},
+      {19, 0, {2}}, {19, 1, {0}}, {20, 0, {0}}, {22, 0, {1}}, {23, 0, {2}}, {26, 0, {5}}, {27, 0, {1}},
+      {15, 0, {2, 2, 0, 0, 0, 2, 0}}, {16, 0, {0, 0, 2, 2, 0, 2, 2, 1065353216, 1}}, {30, 0, {3, 1, 2, 3, 4, 5}},
+      {9, 0, {1}},
+  };
+  datawriters::GimmickStateBlock other = whole;
+  other.count = 21;
+  std::vector<uint8_t> cut = datawriters::BuildGimmickStateBlock(whole);
+  cut.resize(18000);
+  return {{"whole", datawriters::BuildGimmickStateBlock(whole)},
+          {"other-count", datawriters::BuildGimmickStateBlock(other)},
+          {"cut", cut}};
+}
+
+// The settings' 29 light sets: plain sets with blend lengths, the same
+// with extreme lengths and values, and one cut inside the last set.
+Seeds StageLightSetsSeeds() {
+  Bytes plain(kStageLightSetFileBytes);
+  Bytes extreme(kStageLightSetFileBytes);
+  for (int32_t i = 0; i < kStageFileLightSets; ++i) {
+    LightParamSet set;
+    InitLightParamSet(&set);
+    for (int32_t c = 0; c < 4; ++c) set.ambient[c] = 0.1f * static_cast<float>(i + c);
+    set.light0.yaw = static_cast<float>(i * 25 - 180);
+    set.extra = i % 4;
+    std::memcpy(plain.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+    set.extra = static_cast<int32_t>(0xFFFFFFFFu - static_cast<uint32_t>(i));
+    set.snowCover[7] = 1e30f;
+    set.water.strengthClass = -i;
+    std::memcpy(extreme.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+  }
+  Bytes cut(plain.begin(), plain.end() - 100);
+  return {{"plain", plain}, {"extreme", extreme}, {"cut-in-last-set", cut}};
+}
+
+// The stage settings file: sub-file 0 and variant 2's sets with the other
+// variants empty; only sub-file 0; and one whose variant 1 is cut short.
+Seeds StageSettingsFileSeeds() {
+  const Seeds sets = StageLightSetsSeeds();
+  const Bytes& plain = sets.at("plain");
+  const Bytes& extreme = sets.at("extreme");
+  const Bytes& cut = sets.at("cut-in-last-set");
+  Bytes variants =
+      datawriters::LinkDataContainerWriter(0).Add(plain).Add(Bytes{}).Add(Bytes{}).Add(extreme).Add(Bytes{}).Build();
+  Bytes single = datawriters::LinkDataContainerWriter(0).Add(plain).Build();
+  Bytes shortVariant = datawriters::LinkDataContainerWriter(0).Add(plain).Add(cut).Build();
+  return {{"variants", variants}, {"sub-file-0-only", single}, {"short-variant", shortVariant}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2441,6 +2527,10 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_motion", CurveMotionSeeds},
       {"occluder_file", OccluderFileSeeds},
       {"stage_layout_file", StageLayoutFileSeeds},
+      {"gimmick_state_block", GimmickStateBlockSeeds},
+      {"gimmick_param_file", GimmickParamFileSeeds},
+      {"stage_light_sets", StageLightSetsSeeds},
+      {"stage_settings_file", StageSettingsFileSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

@@ -20,6 +20,7 @@
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_lever.h"
 #include "game/stage/gimmick/gimmick_mani_wheel.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_needle.h"
 #include "game/stage/gimmick/gimmick_rotate.h"
 #include "game/stage/gimmick/gimmick_harbor.h"
@@ -68,6 +69,16 @@ void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
 
 bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
 
+// The battle and the event script name a gate by its object index, so the
+// gate sits at that entry whatever order the gates were made in; the count
+// is one past the highest entry taken.
+void EnterGate(StageGimmickSet* set, CGimmickBasic* gimmick) {
+  const int32_t gateIndex = gimmick->owner != nullptr ? gimmick->owner->id : -1;
+  if (gateIndex < 0 || gateIndex >= kStageGateCapacity) return;
+  set->gates.items[gateIndex] = gimmick;
+  if (set->gates.count <= gateIndex) set->gates.count = gateIndex + 1;
+}
+
 void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (gimmick->kind == kGimmickKindCrateInOrder) {
     if (set->breaksInOrderCount < kStageGimmickBreaks) set->breaksInOrder[set->breaksInOrderCount++] = gimmick;
@@ -85,7 +96,7 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
       gimmick->member < kStageGimmickGroupMembers) {
     set->byGroup[gimmick->group][gimmick->member] = gimmick;
   }
-  if (IsGateKind(kind)) Append(&set->gates, gimmick);
+  if (IsGateKind(kind)) EnterGate(set, gimmick);
   if (c == GIMMICK_CLASS_LADDER) Append(&set->ladders, gimmick);
   if (c == GIMMICK_CLASS_ACTION_SEQUENCE) Append(&set->actionSequences, gimmick);
   if (kind == kGimmickKindCrate || kind == kGimmickKindShipCrate || kind == kGimmickKindCrateInOrder) {
@@ -103,6 +114,13 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
 }  // namespace
 
 const GimmickCreatorTable& ProductGimmickCreators() { return kProductCreators; }
+
+uint32_t GetGimmickKindSize(GimmickKind kind) {
+  const GimmickClass_ID c = GimmickClassOfKind(kind);
+  if (c == GIMMICK_CLASS_NONE) return 0;
+  const GimmickClassCreator& creator = kProductCreators[static_cast<size_t>(c)];
+  return creator.construct != nullptr ? creator.size : 0;
+}
 
 bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (set == nullptr || gimmick == nullptr) return false;
@@ -161,6 +179,7 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
     if (allocator != nullptr) allocator->Free(gimmick);
     gimmick = nullptr;
   }
+  ReleaseGimmickParamFile(&set->paramFile, allocator);
   // The slots would otherwise keep the freed ships and join their ramps.
   ReleaseShipSlotRecord(set->shipSlots);
   *set = StageGimmickSet{};

@@ -37,6 +37,10 @@ class CGimmickLadder : public CGimmickBasic {
   bool IsRequestDone(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
+  // Actors climbing the ladder now. Actors step on worker threads, so it
+  // is only read and changed through std::atomic_ref.
+  int32_t users = 0;
+
  private:
   bool IsPlayerNear() const;
 };

@@ -4,8 +4,8 @@
 // gimmick classes share.
 //
 // Sections: 1. the save record; 2. the request tables the families map
-// their codes through; 3. the base class and the durable save record;
-// 4. timers and gate leaves.
+// their codes through; 3. the base class; 4. durability records; 5. timers
+// and gate leaves.
 //
 // How a gimmick is driven. Outside code never sets a state: it calls
 // ApplyRequest (code) with a code of the class's own table and polls
@@ -106,9 +106,11 @@ class CGimmickBasic {
   virtual void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact);
   // 10: it wants the contacts of slot 9. Base: false.
   virtual bool WantsActorContact();
-  // 11: a segment or sweep test against the gimmick. Base: false.
-  virtual bool HitTest(const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b, const hxgl::S_VECTOR4* c,
-                       const hxgl::S_VECTOR4* d);
+  // 11: whether a point (moving with `vector`) is inside the gimmick's
+  // volume; when it is, the push it gets is written to both outputs (the
+  // gusts). Base: false.
+  virtual bool HitTest(hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy, const hxgl::S_VECTOR4* point,
+                       const hxgl::S_VECTOR4* vector);
   // 12: base: stores the state, true.
   virtual bool SetState(int32_t state);
   // 13: base: false.
@@ -136,18 +138,19 @@ class CGimmickBasic {
   int32_t member = 0;   // ships and harbours: the slot in the group
 };
 
-// The save record of a gimmick that can be destroyed: word 0 the state it
-// saves as, word 1 the owner's battle word (-1 without an owner), words 2
-// and 3 the durability and the maximum durability as float bits.
-void PutDurableGimmickRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
-// Takes such a record back. A record whose state lies outside
-// firstState..lastState, or whose durabilities are not numbers, is refused
-// (false) before anything changes; else the durabilities and the owner's
-// battle word are restored, and the caller sets the saved state.
-bool TakeDurableGimmickRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record, int32_t firstState,
-                              int32_t lastState);
+// --- 4. Durability records ---
 
-// --- 4. Timers and gate leaves ---
+// The four-word record of the gimmicks that have durability: the saved
+// state, the owner's battle object number (-1 without owner), current and
+// maximum durability.
+void PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
+// Words 1..3 of such a record back: durability = word 2, previous and
+// maximum = word 3, the owner's battle object number = word 1. False, with
+// nothing changed, when either durability is not a finite number (a
+// damaged save must not leave a gimmick that can never break or mend).
+bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record);
+
+// --- 5. Timers and gate leaves ---
 
 // Every "reached" test of the gimmicks: a timer or ratio within this of
 // its end counts as there.

@@ -59,7 +59,7 @@ bool CGimmickBreakGateBasic::GetSaveState(GimmickSaveRecord* out) {
   if (saved == kStateClosing) saved = kStateClosed;
   if (saved == kStateOpening) saved = kStateOpen;
   if (saved == kStateBreaking) saved = kStateDestroyed;
-  PutDurableGimmickRecord(this, saved, out);
+  PutGimmickDurabilityRecord(this, saved, out);
   return true;
 }
 
@@ -67,9 +67,9 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
   // A record of no state a gate can be in, or with durabilities that are
   // not numbers, is refused before it changes anything.
-  if (!TakeDurableGimmickRecord(this, record, kStateOpen, kStateSealed)) return false;
-  previousDurability = maximumDurability;
-  const bool ok = SetState(record->words[0]);
+  const int32_t saved = record->words[0];
+  if (saved < kStateOpen || saved > kStateSealed || !ApplyGimmickDurabilityRecord(this, record)) return false;
+  const bool ok = SetState(saved);
   if (state != kStateDestroyed) CheckBreakGateDamage(true);
   // Showing a damage stage poses and blocks the leaves as closed; an open
   // gate takes its open pose back.

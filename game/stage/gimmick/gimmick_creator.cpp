@@ -2,14 +2,20 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/stage/gimmick/gimmick_aiming.h"
 #include "game/stage/gimmick/gimmick_catapult_gate.h"
 #include "game/stage/gimmick/gimmick_chain_ship.h"
 #include "game/stage/gimmick/gimmick_closet_door.h"
+#include "game/stage/gimmick/gimmick_damage.h"
 #include "game/stage/gimmick/gimmick_draw_bridge.h"
 #include "game/stage/gimmick/gimmick_dummy_ship.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
 #include "game/stage/gimmick/gimmick_fan.h"
 #include "game/stage/gimmick/gimmick_gate.h"
+#include "game/stage/gimmick/gimmick_gust.h"
+#include "game/stage/gimmick/gimmick_intercept.h"
+#include "game/stage/gimmick/gimmick_rolling_stone.h"
+#include "game/stage/gimmick/gimmick_rolling_stone_device.h"
 #include "game/stage/gimmick/gimmick_hammer.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_lever.h"
@@ -21,6 +27,7 @@
 #include "game/stage/gimmick/gimmick_move_ship.h"
 #include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
+#include "game/stage/gimmick/gimmick_water.h"
 
 namespace {
 
@@ -33,6 +40,13 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_DRAW_BRIDGE] = MakeGimmickCreator<CGimmickDrawBridge>();
   table[GIMMICK_CLASS_SHOUSHA_GATE] = MakeGimmickCreator<CGimmickShoushaGate>();
   table[GIMMICK_CLASS_CATAPULT_GATE] = MakeGimmickCreator<CGimmickCatapultGate>();
+  table[GIMMICK_CLASS_ROLLING_STONE] = MakeGimmickCreator<CGimmickRollingStone>();
+  table[GIMMICK_CLASS_ROLLING_STONE_DEVICE] = MakeGimmickCreator<CGimmickRollingStoneDevice>();
+  table[GIMMICK_CLASS_INTERCEPT] = MakeGimmickCreator<CGimmickIntercept>();
+  table[GIMMICK_CLASS_AIMING] = MakeGimmickCreator<CGimmickAiming>();
+  table[GIMMICK_CLASS_DAMAGE] = MakeGimmickCreator<CGimmickDamage>();
+  table[GIMMICK_CLASS_GUST] = MakeGimmickCreator<CGimmickGust>();
+  table[GIMMICK_CLASS_WATER] = MakeGimmickCreator<CGimmickWater>();
   table[GIMMICK_CLASS_LEVER] = MakeGimmickCreator<CGimmickLever>();
   table[GIMMICK_CLASS_MANI_WHEEL] = MakeGimmickCreator<CGimmickManiWheel>();
   table[GIMMICK_CLASS_FAN] = MakeGimmickCreator<CGimmickFan>();

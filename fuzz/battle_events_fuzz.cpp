@@ -17,8 +17,10 @@
 //      switches and frames, so its conditions and command lists are read
 //      through the script;
 //   5  a command list run straight through the decoder over a battle
-//      with armies on and off the field and both message tables, so the
-//      commands' operands reach the records and tables they name.
+//      with armies on and off the field (their group lists, one with a
+//      count past its list), a stage object entry with route links and
+//      both message tables, so the commands' operands reach the records
+//      and tables they name.
 // Afterwards returning every queue's records must leave the event
 // allocator empty.
 
@@ -37,6 +39,7 @@
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/script/battle_text_holder.h"
 #include "tools/data_writers/battle_files_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
@@ -91,11 +94,25 @@ class FuzzBattle {
       battle_->armies[army].position[0] = float(army * 1000);
       battle_->armies[army].group = army;
       battle_->groups[army].unit = army % 2 == 0 ? army : kBattleNoUnit;
+      battle_->armies[army].groupList[0] = army;
+      battle_->armies[army].groupCount = army % 4 == 3 ? 7 : 1;  // 7: a count past the list
       if (army % 3 < 2) battle_->sides[army % 3].regularArmies.Add(army);
     }
     SetBattleDataBlock(battle_.get());
+    // Stage object entry 1 names an object, an event bit and two route
+    // links, so the script's entry trigger reaches the links.
+    StageObjectTable& table = GetBattleTables().stageObjects;
+    ClearStageObjectTable(&table);
+    table.entries[0][1].object = 4;
+    table.entries[0][1].eventBit = 40;
+    table.entries[0][1].on = 1;
+    table.entries[0][1].links[0] = StageObjectLink{2, 3, {1, 0}};
+    table.entries[0][1].links[1] = StageObjectLink{200, 3, {0, 1}};
   }
-  ~FuzzBattle() { SetBattleDataBlock(before_); }
+  ~FuzzBattle() {
+    ClearStageObjectTable(&GetBattleTables().stageObjects);
+    SetBattleDataBlock(before_);
+  }
   FuzzBattle(const FuzzBattle&) = delete;
   FuzzBattle& operator=(const FuzzBattle&) = delete;
 

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (const BattleBaseRecord* base = LoadChecked(&block->bases[3], &LoadBase, record, bytes)) {
         if (base->owner < 0 || base->owner > kBattleNoSide) Fail("a base side out of range");
         if (base->guardArmy < 0 || base->guardArmy > kBattleNoArmy) Fail("a garrison out of range");
+        if (base->defenceCount < 0 || base->defenceCount > 255) Fail("a defence count out of its byte");
       }
       CountSideBaseKinds(block.get(), 0);
       break;

@@ -54,6 +54,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
@@ -73,6 +74,8 @@
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
+#include "tools/data_writers/gimmick_param_writer.h"
+#include "tools/data_writers/gimmick_state_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 #include "tools/data_writers/stage_object_data_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
@@ -1004,6 +1007,9 @@ Seeds BattleLayoutSeeds() {
   base.owner = 1;
   base.garrisonArmy = 121;
   base.kind = 4;
+  base.state = 3;
+  base.defenceLimit = 3;
+  base.defenceCount = 5;
   datawriters::LayoutArmySpec army;
   army.groups = {1, 2, 3, 4, 5, 6};
   army.afterGroups = 7;
@@ -2029,6 +2035,86 @@ Seeds StageObjectDataSeeds() {
           {"cut-in-groups", cut}};
 }
 
+// A file with every category (words, two floats of one key, integers, the
+// gust's vector, tracks A and B with hold keys); one with no entries; one
+// cut in its data area.
+Seeds GimmickParamFileSeeds() {
+  datawriters::GimmickParamFile full;
+  full.words = {0x00040005, 0x00000006};
+  full.AddFloat(12, 250.0f).AddFloat(12, 99.0f).AddInts(12, {3, 4, 5, 6}).AddVector(43, {300.0f, 800.0f, 0, 0});
+  full.AddTrack(2, 12, {{{0, 0, 0}, {0, 90, 0}, 0, 1}, {{0, 100, 0}, {0, 0, 0}, 60, 3}, {{0, 100, 50}, {}, 120, 1}});
+  full.AddTrack(1, 7, {{{1, 2, 3}, {10, 20, 30}, 0, 3}, {{4, 5, 6}, {}, 30, 1}});
+  datawriters::GimmickParamFile none;
+  std::vector<uint8_t> cut = datawriters::BuildGimmickParamFile(full);
+  cut.resize(cut.size() - 20);
+  return {{"full", datawriters::BuildGimmickParamFile(full)},
+          {"no-entries", datawriters::BuildGimmickParamFile(none)},
+          {"cut", cut}};
+}
+
+// Blocks for the harness's set of 22 gimmicks: one with a record for each
+// of its gimmicks (gates, falling and closet doors, the draw bridge, ladders
+// with durabilities, break gates, levers, spike traps, hammers, fans,
+// winches, rotors, the ships and a dynamic base); one saved from a set of
+// another count; one cut short.
+Seeds GimmickStateBlockSeeds() {
+  datawriters::GimmickStateBlock whole;
+  whole.count = 22;
+  const float twenty = 20.0f;
+  int32_t twentyBits;
+  std::memcpy(&twentyBits, &twenty, sizeof(twentyBits));
+  whole.records = {
+      {0, 0, {2, 0}},  {0, 1, {0, 0}}, {0, 2, {2, 0}}, {0, 3, {0, 0}}, {0, 4, {0, 0}}, {1, 0, {2}},
+      {4, 0, {0, 7, twentyBits, twentyBits}}, {4, 1, {2, -1, twentyBits, twentyBits}},
+      {10, 0, {0, 3, twentyBits, twentyBits}}, {10, 1, {4, 3, twentyBits, twentyBits}},
+      {19, 0, {2}}, {19, 1, {0}}, {20, 0, {0}}, {22, 0, {1}}, {23, 0, {2}}, {26, 0, {5}}, {27, 0, {1}},
+      {15, 0, {2, 2, 0, 0, 0, 2, 0}}, {16, 0, {0, 0, 2, 2, 0, 2, 2, 1065353216, 1}}, {30, 0, {3, 1, 2, 3, 4, 5}},
+      {9, 0, {1}},
+  };
+  datawriters::GimmickStateBlock other = whole;
+  other.count = 21;
+  std::vector<uint8_t> cut = datawriters::BuildGimmickStateBlock(whole);
+  cut.resize(18000);
+  return {{"whole", datawriters::BuildGimmickStateBlock(whole)},
+          {"other-count", datawriters::BuildGimmickStateBlock(other)},
+          {"cut", cut}};
+}
+
+// The settings' 29 light sets: plain sets with blend lengths, the same
+// with extreme lengths and values, and one cut inside the last set.
+Seeds StageLightSetsSeeds() {
+  Bytes plain(kStageLightSetFileBytes);
+  Bytes extreme(kStageLightSetFileBytes);
+  for (int32_t i = 0; i < kStageFileLightSets; ++i) {
+    LightParamSet set;
+    InitLightParamSet(&set);
+    for (int32_t c = 0; c < 4; ++c) set.ambient[c] = 0.1f * static_cast<float>(i + c);
+    set.light0.yaw = static_cast<float>(i * 25 - 180);
+    set.extra = i % 4;
+    std::memcpy(plain.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+    set.extra = static_cast<int32_t>(0xFFFFFFFFu - static_cast<uint32_t>(i));
+    set.snowCover[7] = 1e30f;
+    set.water.strengthClass = -i;
+    std::memcpy(extreme.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+  }
+  Bytes cut(plain.begin(), plain.end() - 100);
+  return {{"plain", plain}, {"extreme", extreme}, {"cut-in-last-set", cut}};
+}
+
+// The stage settings file: sub-file 0 and variant 2's sets with the other
+// variants empty; only sub-file 0; and one whose variant 1 is cut short.
+Seeds StageSettingsFileSeeds() {
+  const Seeds sets = StageLightSetsSeeds();
+  const Bytes& plain = sets.at("plain");
+  const Bytes& extreme = sets.at("extreme");
+  const Bytes& cut = sets.at("cut-in-last-set");
+  Bytes variants =
+      datawriters::LinkDataContainerWriter(0).Add(plain).Add(Bytes{}).Add(Bytes{}).Add(extreme).Add(Bytes{}).Build();
+  Bytes single = datawriters::LinkDataContainerWriter(0).Add(plain).Build();
+  Bytes shortVariant = datawriters::LinkDataContainerWriter(0).Add(plain).Add(cut).Build();
+  return {{"variants", variants}, {"sub-file-0-only", single}, {"short-variant", shortVariant}};
+}
+
 // A single patch in the old form with every optional block; a depth-2
 // quadtree; one with inner nodes that only hold children.
 Seeds TerrainFileSeeds() {
@@ -2363,7 +2449,12 @@ Bytes BattleEventScriptSeed() {
 // condition and a run of records of many condition kinds; a run-time event
 // with both condition lists; an event script whose events open, begin,
 // switch groups and run in the frames; a command list of messages, a
-// voice, a ping, announcements, music and the camera.
+// voice, a ping, announcements, music and the camera; a list of the flow
+// commands (tally, setting word, map set, stage entries and objects,
+// gimmicks and their slots, environment, event scene, tutorial, special
+// entries); a list of the army commands (placements, requests, route
+// word, switches, words, deployment point, side flags, strength, items,
+// drops, guides, map record entries, area links).
 Seeds BattleEventsSeeds() {
   const auto words = [](std::initializer_list<int32_t> values) {
     Bytes bytes;
@@ -2403,7 +2494,23 @@ Seeds BattleEventsSeeds() {
           {"script", Prefixed(4, BattleEventScriptSeed())},
           {"command-list", Prefixed(5, words({10, 1, 3, 40, 120, 7, 60, 4, 1, 480, 1, 2, 1, 630, 0, 5, 1, 160, 300,
                                               50000, 3, 0, 4, 10, 1, 2, 3, 0, 1, 3, 110, 150, 1, 2, 3, 4, 5, 6, 7,
-                                              8, 9, 0, 0, 0, 1}))}};
+                                              8, 9, 0, 0, 0, 1}))},
+          {"flow-commands", Prefixed(5, words({250, 2, 260, 0, 1, 1090, 2, 1200, 7, 750, 1, 750, 250, 760, 1, 3,
+                                               770, 1, 99, 970, 2, 0, 660, 5, 670, 70, 680, 0, 690, 19, 1440, 4,
+                                               1, 2000, 3, 1, 4000, 3, 4010, 1, 1, 4020, 2, 1, 4050, 1, 3, 1,
+                                               4060, 2, 5, 6, 1390, 1, 2, 3, 1400, 1}))},
+          {"army-commands", Prefixed(5, words({390, 1, 400, 0, 3, 4, 410, 120, 127, 128, 500, 3, 5, 5, 1050, 4,
+                                               1, 1120, 4, 64000, 64000, 1, 3, 1240, 0, 200, -1, 0, 9, 450, 1,
+                                               3, 1, 4, 1, 300, 1, 9, 9, 1, 460, 3, 5, 1, 0, 0, 0, 0, 0, 0, 0,
+                                               420, 3, 420, 0, 560, 0, 18, 1, 560, 1, 30, 1, 510, 1, 300, 540,
+                                               0, 9, 1100, 1, 5, 4040, 0, 2, 810, 3, 12, 2000, 9, 890, 0, 2, 1,
+                                               900, 1, 1, 1420, 0, 127, 1, 570, 0, 580, 0, 0, 1180, 2, -5,
+                                               550, 0, 5, 50006, 3, 6, 1, 610, 12, 300, 3, 1070, 4, 120,
+                                               530, 120, 100, 200, 1220, 1, 5, 5, 7, 9, 1370, 0, 1, 30, 320,
+                                               1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 330, 1, 121, 216, 5, 6, 7, 8, 9,
+                                               10, 11, 380, 1, 2, 1310, 1, 2, 3, 4, 1, 1, 720, 1, 1, 0, 200,
+                                               2, 1, 3, 4, 820, 3, 12, 830, 3, 1, 830, 0, 0, 830, 120, 1,
+                                               1430, 0, 5, 3, 3, 1380, 1, 40, 0, 0, 5, 6, 3}))}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {
@@ -2441,6 +2548,10 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"occluder_file", OccluderFileSeeds},
       {"stage_layout_file", StageLayoutFileSeeds},
       {"stage_object_data", StageObjectDataSeeds},
+      {"gimmick_state_block", GimmickStateBlockSeeds},
+      {"gimmick_param_file", GimmickParamFileSeeds},
+      {"stage_light_sets", StageLightSetsSeeds},
+      {"stage_settings_file", StageSettingsFileSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},

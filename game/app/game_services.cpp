@@ -54,6 +54,7 @@
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -228,6 +229,7 @@ LightServices g_light;
 ViewServices g_view;
 ActorServices g_actor;
 RealmServices g_realm;
+StageServices g_stage;
 
 }  // namespace
 
@@ -373,6 +375,28 @@ void InstallGameServices(GameSystem* system) {
   InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);
+
+  // The stage's environment step reads the split view, the game-mode flag
+  // word and the views' cameras; the players, the ambient effects, the
+  // flash lights, the thunder and the deferred sun light wait for their
+  // owners' answers (stage_services.h).
+  g_stage = StageServices{};
+  g_stage.secondViewActive = [] { return IsSplitViewActive(1); };
+  g_stage.gameModeFlags = [] {
+    const GameModeState* state = GetGameModeState();
+    return state != nullptr ? state->flagsA.load(std::memory_order_relaxed) : 0u;
+  };
+  g_stage.viewCameraPosition = [](int32_t view, float out[4]) {
+    const CView* slot = CameraSlot(view);
+    if (slot == nullptr || out == nullptr) return false;
+    const hxgl::S_VECTOR4& eye = slot->params.eye;
+    out[0] = eye.x;
+    out[1] = eye.y;
+    out[2] = eye.z;
+    out[3] = 1.0f;
+    return true;
+  };
+  InstallStageServices(&g_stage);
 
   // The light manager steps on the thread that moves the cameras, so it
   // reads the render manager's camera slots as they stand.
@@ -615,6 +639,7 @@ void RemoveGameServices() {
   InstallRealmServices(nullptr);
   InstallUiServices(nullptr);
   InstallRenderFrameServices(nullptr);
+  InstallStageServices(nullptr);
   InstallGameModeServices(nullptr);
   InstallSoundManagersServices(nullptr);
   InstallSaveServices(nullptr);

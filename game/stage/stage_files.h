@@ -21,6 +21,9 @@ struct StageFileBases {
 inline constexpr StageFileBases kStageLayoutFiles = {95, 71445, 73490};
 // The object file (object list and gimmick placements).
 inline constexpr StageFileBases kStageObjectFiles = {515, 71625, 73450};
+// The stage settings file: a container of the light-set sub-file 0 and its
+// variants 1..4.
+inline constexpr StageFileBases kStageSettingsFiles = {235, 71475, 73480};
 
 // The archive id of stage `stageNumber`'s file by the three bases.
 int32_t StageFileId(int32_t base, int32_t stageNumber, int32_t firstAdditionalBase, int32_t secondAdditionalBase);

@@ -16,18 +16,32 @@
 #include <cstdint>
 
 class CGimmickBasic;
+struct ShipSlotRecord;
 
 inline constexpr int32_t kStageGimmickCapacity = 512;
 inline constexpr int32_t kStageGimmickNumbers = 200;
 inline constexpr int32_t kStageGimmickGroups = 16;
 inline constexpr int32_t kStageGimmickGroupMembers = 16;
 inline constexpr int32_t kStageGimmickBreaks = 20;
+inline constexpr int32_t kStageGateCapacity = 64;
 
 // A list of gimmicks in the order they were entered (at most the table's
 // capacity, so it can never overflow while the table itself has room).
 struct StageGimmickList {
   CGimmickBasic* items[kStageGimmickCapacity] = {};
   int32_t count = 0;
+};
+
+// The stage's gimmick parameter file ("DMIG") as loaded into the set: one
+// block of the set's allocator holding the file's header, word table,
+// entry table and data area, every entry checked to lie in the data area
+// (game/stage/gimmick/gimmick_param_file.h loads and reads it). Empty: no
+// file, every lookup gives its default.
+struct GimmickParamFile {
+  uint8_t* image = nullptr;
+  uint32_t wordCount = 0;
+  uint32_t entryCount = 0;
+  uint32_t dataSize = 0;
 };
 
 // A moving ship and the object index it is found by.
@@ -43,7 +57,9 @@ struct StageGimmickSet {
 
   CGimmickBasic* byNumber[kStageGimmickNumbers] = {};
   CGimmickBasic* byGroup[kStageGimmickGroups][kStageGimmickGroupMembers] = {};
-  // Gates of kinds 0..4: entry i is the gate of gate index i.
+  // Gates of kinds 0..4: entry i is the gate of gate index i, the owner's
+  // object index (0..63; gates of a higher index are not entered); empty
+  // entries between are null and count is one past the highest.
   StageGimmickList gates;
   StageGimmickList ladders;
   StageGimmickList actionSequences;
@@ -57,4 +73,8 @@ struct StageGimmickSet {
   StageGimmickList shipsHarboursGusts;
   StageGimmickByObject movingShips[kStageGimmickCapacity] = {};
   int32_t movingShipCount = 0;
+  GimmickParamFile paramFile;
+  // The ship slots whose facing ramps are joined each frame (owned by the
+  // stage's set-up, game/stage/gimmick/gimmick_ship_slots.h); null: none.
+  ShipSlotRecord* shipSlots = nullptr;
 };

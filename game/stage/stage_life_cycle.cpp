@@ -3,9 +3,9 @@
 //
 // Sections: sets, the root, loading a set, the frame's set.
 //
-// Of the eight slot records only the layout (slot 0) is built so far; the
-// other slots stay null and their owners add them to Build, Release and
-// Reset in slot order. The singletons the full life cycle makes beside the
+// Of the eight slot records only the layout (slot 0) and the settings
+// (slot 4) are built so far; the other slots stay null and their owners
+// add them to Build, Release and Reset in slot order. The singletons the full life cycle makes beside the
 // root (the stage job queue, the stage shader set, the area-effect table,
 // the preview model and object sets) are not built either: nothing reads
 // them yet.
@@ -15,6 +15,8 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_environment.h"
+#include "game/stage/stage_files.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
 #include "game/stage/stage_root.h"
@@ -45,10 +47,16 @@ int32_t WriteBlock() {
 
 bool StageSet::Build() {
   Release();
-  StageLayout* made = NewOnProgramHeap<StageLayout>();
-  if (made == nullptr) return false;
-  InitStageLayout(made);
-  layout = made;
+  StageLayout* madeLayout = NewOnProgramHeap<StageLayout>();
+  StageSettings* madeSettings = NewOnProgramHeap<StageSettings>();
+  if (madeLayout == nullptr || madeSettings == nullptr) {
+    DeleteOnProgramHeap(madeLayout);
+    DeleteOnProgramHeap(madeSettings);
+    return false;
+  }
+  InitStageLayout(madeLayout);
+  layout = madeLayout;
+  settings = madeSettings;
   state[kStageSetBuiltByte] = 1;
   return true;
 }
@@ -60,14 +68,17 @@ void StageSet::Release() {
     // The layout's destructor gives its arena back to the program heap.
     DeleteOnProgramHeap(layout);
     layout = nullptr;
+    ReleaseStageSettings(settings);
+    DeleteOnProgramHeap(settings);
+    settings = nullptr;
   }
   state[kStageSetBuiltByte] = 0;
   state[kStageSetLoadedByte] = 0;
 }
 
 bool StageSet::Reset() {
-  if (layout == nullptr) return false;
-  return ResetStageLayout(layout);
+  if (layout == nullptr || settings == nullptr) return false;
+  return ResetStageLayout(layout) && PrepareStageSettings(settings);
 }
 
 // --- the root ---
@@ -129,15 +140,19 @@ void StageRoot::ReleaseSets() {
 //      block being written, and takes the stage number;
 //   2. its slot records are prepared afresh;
 //   3. the layout (LoadStageLayout);
-//   then the steps whose records are not built yet: the stage shaders, the
-//   settings with the stage variant (GetStageVariant), the terrain, the
+//   4. the stage shaders (not built yet);
+//   5. the settings with the stage variant (LoadStageSettings: the light
+//      sets and the winds; the shared settings file with the sky and water
+//      records and the environment parameter file are not read yet);
+//   then the steps whose records are not built yet: the terrain, the
 //   model set, the object set with its gimmicks, the object textures, the
 //   environment tables, the layout's environment row applied to the
 //   settings and the saved gimmick states;
 //   finally the loaded flag.
-// Until those records exist a set counts as loaded once its layout is: a
-// battle then runs on the stage's ground, walls and areas without its
-// models, which is what the rest of the program can use today.
+// Until those records exist a set counts as loaded once its layout and
+// settings are: a battle then runs on the stage's ground, walls, areas and
+// lighting without its models, which is what the rest of the program can
+// use today.
 bool StageRoot::LoadSet(int32_t number, int32_t set) {
   if (!IsStageSetIndex(set) || set >= setCount || sets[set].state[kStageSetBuiltByte] == 0) return false;
   defaultSet = set;
@@ -148,6 +163,7 @@ bool StageRoot::LoadSet(int32_t number, int32_t set) {
   // the earlier steps loaded; its loaded flag keeps the last answer.
   if (!target.Reset()) return false;
   if (!LoadStageLayout(number, target.layout)) return false;
+  if (!LoadStageSettings(number, target.settings, GetStageVariant())) return false;
   target.state[kStageSetLoadedByte] = 1;
   return true;
 }
@@ -197,7 +213,6 @@ bool SetActiveStageSet(int32_t index, bool immediate) {
 }
 
 void StageRoot::Update(float dt) {
-  (void)dt;
   const RenderFrameServices& services = GetRenderFrameServices();
   if (services.currentScreenFlag(kScreenPaused)) return;
   // A preview screen has no root; its gimmicks and objects are stepped
@@ -206,4 +221,7 @@ void StageRoot::Update(float dt) {
   StageRoot* root = GetStageRoot();
   if (root == nullptr) return;
   SelectFrameStageSet(root);
+  // Only the active set's environment moves; a set with no settings
+  // record (a root filled from other storage) has none to move.
+  UpdateStageEnvironment(GetCurStageSetSlot4(), dt);
 }

@@ -4,11 +4,12 @@
 // per frame block, and ApplyStageLighting, which writes a view's lights
 // into the block being filled.
 //
-// Least form: the stage sets' settings records (stage_settings.h) carry no
-// light parameters yet and nothing fills a selector from the stage root,
-// so a light set holds only what the frame's lighting records take of it
-// (the ambient colour and the sun), and without a selector the default
-// light set applies: the values every frame block starts with.
+// The settings records (stage_settings.h) hold the stage's light parameter
+// sets and each view's base set, which the environment step moves, but
+// nothing fills a selector from them yet: a light set here holds only what
+// the frame's lighting records take (the ambient colour and the sun), and
+// without a selector the default light set applies, the values every frame
+// block starts with.
 
 #include <cstdint>
 

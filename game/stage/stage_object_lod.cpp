@@ -98,10 +98,17 @@ void UpdateObjectLevelOfDetail(StageObjectSet* set) {
   set->lodTimer = 1.0f;
   if (set->groups == nullptr) return;
   const StageServices& services = GetStageServices();
+  // The players' positions on the ground: view 0's camera, and view 1's
+  // while the second view is in use.
   S_VECTOR4 views[2] = {};
-  bool hasView[2] = {services.viewPosition(0, &views[0]), false};
-  if (services.secondViewInUse()) hasView[1] = services.viewPosition(1, &views[1]);
-  for (S_VECTOR4& view : views) view.y = 0.0f;
+  bool hasView[2] = {false, false};
+  for (int32_t v = 0; v < 2; ++v) {
+    float eye[4] = {};
+    if ((v == 0 || services.secondViewActive()) && services.viewCameraPosition(v, eye)) {
+      views[v] = S_VECTOR4{eye[0], 0.0f, eye[2], 1.0f};
+      hasView[v] = true;
+    }
+  }
   const float nearRadius = set->distances[kStageDistanceNear];
   for (int32_t g = 0; g < set->groupCount; ++g) {
     StageObjectGroup& group = set->groups[g];

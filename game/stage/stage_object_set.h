@@ -111,9 +111,9 @@ struct StageObjectDefinition {
   // object's frame); any other mode: at the object's position.
   int8_t pointMode = 0;
   hxgl::S_VECTOR4 referencePoint{0.0f, 0.0f, 0.0f, 1.0f};
-  // The row of the stage's parameter tables the gimmick reads (the gust
-  // table); -1 none.
-  int16_t parameterNumber = -1;
+  // The row of the stage's parameter tables the gimmick reads (gusts: the
+  // gust table); -1 none.
+  int32_t parameterNumber = -1;
 };
 
 // The gimmick's placement record: its link id (-1 none), two parameter

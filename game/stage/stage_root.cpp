@@ -85,6 +85,8 @@ StageSettings* GetCurStageSetSlot4() { return ActiveSlot<StageSettings>(&StageSe
 
 StageObjectSet* GetCurStageSetSlot6() { return ActiveSlot(&StageSet::objectSet, GetPreviewStageObjectSet()); }
 
+StageGimmickSet* GetCurStageSetSlot7() { return ActiveSlot<StageGimmickSet>(&StageSet::gimmickSet, nullptr); }
+
 int32_t GetCurStageId() { return ActiveStageNumber(); }
 
 bool IsCurStageId110To139() {

@@ -87,9 +87,9 @@ struct StageRoot {
   // The first stage step of a frame (dt in seconds): nothing while the
   // current screen is paused (flag 0x20) or shows models without a stage
   // (0x40); else the set of the frame block being written is selected
-  // (SelectFrameStageSet). The settings' environment, the gimmicks, the
-  // object timers and the area effects the step then advances are not
-  // built yet.
+  // (SelectFrameStageSet) and its settings' environment advanced
+  // (UpdateStageEnvironment). The gimmicks, the object timers and the area
+  // effects the step then advances are not built yet.
   static void Update(float dt);
 };
 
@@ -153,6 +153,8 @@ StageLayout* GetCurStageSetSlot0();
 StageTerrain* GetCurStageSetSlot1();
 StageSettings* GetCurStageSetSlot4();
 StageObjectSet* GetCurStageSetSlot6();
+// Slot 7, the gimmick set; null without a root (there is no preview set).
+StageGimmickSet* GetCurStageSetSlot7();
 
 // The stage number of the active set; -1 without a root.
 int32_t GetCurStageId();

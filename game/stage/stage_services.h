@@ -1,41 +1,91 @@
 #pragma once
-// What the stage's object code needs from the libraries above it: the
-// views' camera positions, the gimmick parts' collision, the flag designs,
-// the gimmicks' restart and the placement of timed objects. Every member
-// defaults to a do-nothing answer (no camera, no collision made, nothing
-// placed). No owner installs them yet; their owners are the camera slots
-// (positions), the gimmick part services (collision), the banner code (flag
-// designs), the gimmick set (restart), the stage collision world (placing)
-// and the event scenes (the demo event test).
-// Tests install fakes through ScopedServices.
+// StageServices: what the stage asks of the layers above it (the render
+// manager, the game-mode state, the players, the stage effects, the light
+// manager and the sounds; for the object set the gimmick part collision,
+// the banner code, the gimmick set, the stage collision world and the event
+// scenes), in one set. The shell installs it with the
+// other libraries' sets (InstallGameServices); tests install fakes through
+// ScopedServices (tests/support/scoped_services.h). Every member starts as
+// the answer the stage meets while its owner is absent: no second view,
+// no flags, no positions, no effects, no lights, no sounds.
 
 #include <cstdint>
-
-#include "engine/core/math/vector4.h"
 
 struct StageObjectEntry;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
 
 struct StageServices {
-  // View v's (0 or 1) camera position; false when the view has none.
-  bool (*viewPosition)(int32_t view, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
-  // Split-screen play: view 1 sees the stage too.
-  bool (*secondViewInUse)() = [] { return false; };
+  // The render manager's second view is on and not hidden (split view).
+  // Default: off.
+  bool (*secondViewActive)() = [] { return false; };
+  // The game-mode flag word (0x1: two players, 0x1000: views follow their
+  // cameras, 0x800000: the second player's view is not split). Default: 0.
+  uint32_t (*gameModeFlags)() = [] { return 0u; };
+
+  // Stops view v's ambient effects of `kind` (-1: all of them). Awaits the
+  // stage effect manager. Default: nothing runs.
+  void (*stopAmbientEffects)(int32_t view, int32_t kind) = [](int32_t, int32_t) {};
+
+  // Starts view v's ambient effect of `kind` (0..20). Awaits the stage
+  // effect manager. Default: nothing starts.
+  void (*startAmbientEffect)(int32_t view, int32_t kind) = [](int32_t, int32_t) {};
+  // View v has an effect instance of `kind` running. Default: none.
+  bool (*hasAmbientEffect)(int32_t view, int32_t kind) = [](int32_t, int32_t) { return false; };
+
+  // Hands the sun-light record (ConvertSunLight, 23 floats) to the deferred
+  // lighting manager (production: DeferredSetSnowCoverParams, which does
+  // nothing without a manager). Awaits the installer. Default: dropped.
+  void (*submitSunLight)(const float* record) = [](const float*) {};
+
+  // ---- where each view's player is (the view environments)
+  // The position (x, y, z, 1) of player v's bound actor; false without
+  // one. Awaits the battle data's installer. Default: none.
+  bool (*playerActorPosition)(int32_t view, float out[4]) = [](int32_t, float*) { return false; };
+  // Player v stands in a special state (the battle data's per-player
+  // special flag). Awaits the battle data. Default: off.
+  bool (*playerSpecialState)(int32_t view) = [](int32_t) { return false; };
+  // The location record the battle grid code (1..127) of player v's
+  // officer selects: its kind byte and its type. False for no record.
+  // Awaits the battle data. Default: none.
+  bool (*playerLocationRecord)(int32_t view, int32_t* kind, int32_t* type) = [](int32_t, int32_t*, int32_t*) {
+    return false;
+  };
+
+  // ---- the lightning of ambient kind 20
+  // A directional light slot from the light manager's row pool; 0xFF when
+  // none is free. Awaits the light manager's installer. Default: none.
+  uint8_t (*takeFlashLight)() = [] { return static_cast<uint8_t>(0xFF); };
+  // Gives a slot back to the row pool.
+  void (*releaseFlashLight)(uint8_t slot) = [](uint8_t) {};
+  // The slot's direction (x, y, z, 0) and colour (r, g, b, a).
+  void (*setFlashLight)(uint8_t slot, const float direction[4], const float colour[4]) =
+      [](uint8_t, const float*, const float*) {};
+  // View v's camera position (x, y, z, 1); false without a camera.
+  // Default: none.
+  bool (*viewCameraPosition)(int32_t view, float out[4]) = [](int32_t, float*) { return false; };
+  // The battle sound manager's positional sound effect. Awaits the sound
+  // managers' installer. Default: silent.
+  void (*playPositionalSe)(int32_t id, const float position[4], float volume) = [](int32_t, const float*, float) {};
+
+  // ---- the object set (level of detail, reset, timed objects, drawing)
   // A part's collision made (true when it has it afterwards) or released.
+  // Awaits the gimmick part services. Default: none made.
   bool (*createPartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) { return false; };
   void (*releasePartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) {};
-  // The object's flag design after the level-of-detail pass.
+  // The object's flag design after the level-of-detail pass. Awaits the
+  // banner code. Default: nothing.
   void (*applyObjectFlagDesign)(StageObjectGroup* group) = [](StageObjectGroup*) {};
-  // Every placed gimmick of the active set started again.
+  // Every placed gimmick of the active set started again. Awaits the
+  // gimmick set. Default: nothing.
   void (*restartGimmicks)() = [] {};
-  // A demo event of type 6 runs (the event scenes' IsDemoEventType6).
+  // A demo event of type 6 runs. Awaits the event scenes. Default: none.
   bool (*isDemoEventType6)() = [] { return false; };
   // Places a timed object against the stage; false when it cannot stand.
+  // Awaits the stage collision world. Default: nothing is placed.
   bool (*placeTimedObject)(StageTimedObjectSlot* slot) = [](StageTimedObjectSlot*) { return false; };
 };
 
 const StageServices& GetStageServices();
-// Installs `services` (null: the do-nothing set); they must outlive their
-// use.
+// Null puts the defaults back.
 void InstallStageServices(const StageServices* services);

@@ -1,11 +1,25 @@
 #pragma once
 // StageSettings: the stage's lighting and atmosphere (slot 4 of a stage
-// set). Only what the height and footstep answers read is here yet: the
-// flag word and each player view's ambient kind; the light parameter
-// sets, the environment controllers and the rest of the view records are
-// the environment code's to add.
+// set): the flag word, the 32 light parameter sets, the time-of-day and
+// weather controllers, the two player views' environments with their own
+// controllers and ambient kinds, the sky and water records the drawing
+// side reads, and the state of the per-frame environment step
+// (stage_environment.h).
+//
+// The sky and water records are the least the environment step writes;
+// the stage's drawing set-up that makes them is not built yet, so a loaded
+// set has neither (their steps then do nothing).
 
 #include <cstdint>
+
+#include "engine/core/memory/memory_allocator.h"
+#include "game/render/frame/light_param_set.h"
+#include "game/stage/stage_env_ctrl.h"
+
+namespace hxgl {
+class CDX9CriticalSection;
+class IMemoryAllocator;
+}  // namespace hxgl
 
 // Flag word bits: the stage has a sky, water, and height objects (placed
 // models whose tops are walkable).
@@ -14,9 +28,99 @@ inline constexpr uint32_t kStageSettingsWater = 0x40;
 inline constexpr uint32_t kStageSettingsHeightObjects = 0x800;
 
 inline constexpr int32_t kStageViewCount = 2;
+// Set 0 the default, 1..4 the locations 0..3, 5..16 the time-and-weather
+// grid (5 + time * 3 + weather), 17..28 the file's weather sets (chosen by
+// no controller), 29..31 the system damage zones.
+inline constexpr int32_t kStageParamSetCount = 32;
+inline constexpr int32_t kStageLocationFirstSet = 1;
+inline constexpr int32_t kStageGridFirstSet = 5;
+inline constexpr int32_t kStageSysDmgZoneFirstSet = 29;
+
+// Request flags of the environment step (the other bits belong to the
+// settings requests).
+inline constexpr uint32_t kEnvRequestTime = 0x1;
+inline constexpr uint32_t kEnvRequestWeather = 0x2;
+inline constexpr uint32_t kEnvRequestLocation = 0x4;
+inline constexpr uint32_t kEnvRequestSpecialArea = 0x8;
+inline constexpr uint32_t kEnvRequestSysDmgZone = 0x1000;
+
+// The sky as the drawing side reads it; written under the settings'
+// environment lock.
+struct StageSky {
+  uint8_t nightFlag = 0;
+  float nightFade = 0.0f;
+  float blendWeight = 0.0f;
+  // Seconds of sky time, one per frame block, so the block being drawn
+  // keeps its own value.
+  float time[3] = {};
+};
+
+// The water surface's values the environment step advances.
+struct StageWater {
+  float baseHeight = 0.0f;
+  float waveTime = 0.0f;
+};
+
+// One player view's environment.
+struct StageViewEnvironment {
+  LightParamSet baseSet;         // the time-or-weather set the view starts from
+  int32_t viewIndex = -1;        // 0 or 1 once set up
+  int32_t locationAreaId = -1;   // the layout area the view's subject stands in
+  int32_t specialAreaId = -1;
+  int32_t unusedWord = -1;
+  CLocationEnvCtrl* location = nullptr;
+  CSpecialAreaEnvCtrl* specialArea = nullptr;
+  CSysDmgZoneEnvCtrl* sysDmgZone = nullptr;
+  hxgl::IMemoryAllocator* allocator = nullptr;  // owns the three controllers
+  int32_t requestWord = 0;
+  uint8_t resetFlag = 1;         // cleared once a light-set load started the view
+  float fadeBValue = 0.0f;       // output of the second weather fade, 0..1
+  // The last layout area cell found for the view's position (-1 none) and
+  // the ambient kind used where the area gives none.
+  int32_t areaCell = -1;
+  int32_t defaultAmbient = -1;
+};
+
+// A view's lightning (ambient kind 20).
+struct StageLightning {
+  float timer = 0.0f;
+  uint8_t flashActive = 0;
+  uint8_t lightSlot = 0xFF;  // 0xFF: none held
+  uint8_t thunderPlayed = 0;
+  float direction[4] = {};   // the held light's, for the thunder's place
+};
+
+struct StageWind;
+
+// Bytes of the settings' own heap, taken from the program heap when a set
+// load prepares the record (PrepareStageSettings).
+inline constexpr uint32_t kStageSettingsHeapBytes = 128u * 1024u;
 
 struct StageSettings {
+  // The program-heap block (null while not prepared) and the heap over it
+  // that the wind, the time and weather controllers and the views'
+  // controllers come from.
+  void* arena = nullptr;
+  hxgl::CMemoryAllocator allocator;
+  StageWater* water = nullptr;
+  StageSky* sky = nullptr;
+  StageWind* wind = nullptr;  // the views' winds (stage_wind.h); null when none
+  CTimeEnvCtrl* time = nullptr;
+  CWeatherEnvCtrl* weather = nullptr;
+  // Null: the engine system object's resource lock stands in.
+  hxgl::CDX9CriticalSection* envLock = nullptr;
   uint32_t flagWord = 0;
-  // 0..20, -1 none; drives the views' ambient effects and footstep sounds.
+  LightParamSet paramSets[kStageParamSetCount];
+  // The last hand-over the step made: 0 all settled, 1 time, 2 weather,
+  // 3 location, 4 special area, 5 system damage zone.
+  int32_t phase = 0;
+  uint32_t requestFlags = 0;
+  float fadeA = 0.0f;  // 0..10
+  float fadeB = 0.0f;  // 0..10
+  StageViewEnvironment views[kStageViewCount];
+  // 0..20, -1 none; drives the views' ambient effects, lightning, weather
+  // fades, rain overlay and footstep sounds (view 0's also the sun's
+  // elevation: 5 lowers it).
   int32_t viewAmbientKind[kStageViewCount] = {-1, -1};
+  StageLightning lightning[kStageViewCount];
 };

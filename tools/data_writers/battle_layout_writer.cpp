@@ -25,8 +25,9 @@ std::vector<uint8_t> BuildLayoutBase(const LayoutBaseSpec& spec) {
   out[180] = spec.owner;
   out[181] = spec.garrisonArmy;
   out[182] = spec.defenceLimit;
-  out[184] = spec.state;
-  out[185] = spec.kind;
+  out[183] = spec.defenceCount;
+  out[184] = spec.kind;
+  out[185] = spec.state;
   return out;
 }
 

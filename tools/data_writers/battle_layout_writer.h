@@ -3,8 +3,8 @@
 // loading copies them into the battle records: a route node record (24
 // bytes: eight linked nodes, eight link costs, the area word, a 16-bit
 // word, an 8-bit word and the map byte), a base record (192 bytes: the
-// flag word first, the owning side, garrison army, defence limit, base
-// state and kind bytes at 180..185) and an army record (216 bytes: the
+// flag word first, the owning side, garrison army, defence limit, defence
+// count, kind and state bytes at 180..185) and an army record (216 bytes: the
 // position at 8, the second and first flag words at 28 and 32, the caps
 // at 166..175, six group indices at 176, the nineteen bytes from 194).
 // All little-endian; every field starts at its none value.
@@ -32,7 +32,9 @@ struct LayoutRouteNodeSpec {
 
 struct LayoutBaseSpec {
   uint32_t flagWord = 0;
-  uint8_t owner = 2, garrisonArmy = 250, defenceLimit = 0, state = 5, kind = 0;
+  // `kind` (byte 184) is the base's part (1 home, 3 special), `state`
+  // (byte 185) its counted type (2 ordinary, 3..5).
+  uint8_t owner = 2, garrisonArmy = 250, defenceLimit = 0, defenceCount = 0, kind = 0, state = 5;
 };
 
 struct LayoutArmySpec {

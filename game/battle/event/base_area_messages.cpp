@@ -45,7 +45,7 @@ void Tell(const BattleDataBlock& block, const BattleArmyRecord& army, int32_t ba
           const BaseAreaCount& count) {
   const BattleBaseRecord& record = block.bases[base];
   if (count.postSideMessage == nullptr || (record.baseFlags & kBaseFlagUnderAttack) == 0) return;
-  if (count.system != nullptr && IsEventSystemBusy(*count.system)) return;
+  if (count.system != nullptr && IsEventPaused(*count.system)) return;
   if (!PlayerAtBaseEntry(block, record)) return;
   const int32_t cell[2] = {static_cast<int32_t>(record.position[0] / 1000.0f),
                            static_cast<int32_t>(record.position[2] / 1000.0f)};

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 struct BattleMessage;
+struct RouteTableState;
+struct AiRequestRecord;
 
 struct BattleEventServices {
   // A message window, the talk window, a demo scene or a fade holds the
@@ -189,6 +191,147 @@ struct BattleEventServices {
   // Sets flags of the game flags' second word (the application's, not the
   // game mode's). Awaits the application's game flags: nothing set.
   void (*setGameFlagsB)(uint32_t bits) = [](uint32_t) {};
+
+  // The script's state and flow commands (flow_commands.h).
+  //
+  // The tally word of player record 0 or 1. Awaits the player records'
+  // tally word: 0.
+  int32_t (*playerTallyWord)(int32_t player) = [](int32_t) { return int32_t{0}; };
+  // The number of player records of the battle (0..2). The battle scene
+  // installs its player block's count; without it no player is addressed.
+  int32_t (*playerCount)() = [] { return int32_t{0}; };
+  // The game-mode state's scenario word (-1 none). Awaits the scenario
+  // word's owner (the realm's scenario set-up).
+  int32_t (*scenarioWord)() = [] { return int32_t{-1}; };
+  // Unlocks store achievement `id`. The battle scene installs the shell's
+  // UnlockAchievementFlag.
+  void (*unlockAchievement)(int32_t id) = [](int32_t) {};
+  // Asks the battle maps for map image set `set` (0..299): when it is not
+  // the set they show, it becomes their requested set and a background
+  // read loads it. Awaits the battle map image sets: nothing is loaded.
+  void (*requestMapImageSet)(int32_t set) = [](int32_t) {};
+  // Stage object `object` (0..199) of the current stage set: its value
+  // call with a real, its state call (0..99) and its trigger. Awaits the
+  // stage set's objects: nothing happens.
+  void (*stageObjectValue)(int32_t object, float value) = [](int32_t, float) {};
+  void (*stageObjectState)(int32_t object, int32_t state) = [](int32_t, int32_t) {};
+  void (*triggerStageObject)(int32_t object) = [](int32_t) {};
+  // Gimmick `gimmick` of the current stage set (the script's operand,
+  // unchecked: a gimmick the set does not have is in state -1): its state
+  // (-1 none) and a call of its slot 14 with `value`. Awaits the stage
+  // gimmicks.
+  int32_t (*stageGimmickState)(int32_t gimmick) = [](int32_t) { return int32_t{-1}; };
+  void (*callStageGimmick)(int32_t gimmick, int32_t value) = [](int32_t, int32_t) {};
+  // The gimmick slots (0..63) of the battle data: CloseGimmickSlot (state
+  // 1 to 2; `flag` picks the stage object's (1, 1) call over (3, 3)) and
+  // OpenGimmickSlot (state 2 to 1), with the slot's route link and the
+  // route cache; false when the slot did not change. Awaits the stage
+  // gimmicks behind the slots: no slot changes.
+  bool (*closeGimmickSlot)(int32_t slot, bool flag) = [](int32_t, bool) { return false; };
+  bool (*openGimmickSlot)(int32_t slot) = [](int32_t) { return false; };
+  // The route tables' build state, restarted when a link opens or closes.
+  // The battle scene installs GetRouteTableState; without it the links
+  // change and no build restarts.
+  RouteTableState* (*routeTableState)() = [] { return static_cast<RouteTableState*>(nullptr); };
+  // Entry (current row, column) of the battle parameters' 25-column
+  // environment transition table; -1 none. Awaits the battle parameter
+  // block's transition table: no relative change applies.
+  int32_t (*environmentTransition)(int32_t current, int32_t column) = [](int32_t, int32_t) { return int32_t{-1}; };
+  // Applies stage environment level 0..2. Awaits the stage environment.
+  void (*applyStageEnvironment)(int32_t level) = [](int32_t) {};
+  // Closes the open in-battle info menu. Awaits the info menu.
+  void (*closeInfoMenu)() = [] {};
+  // The battle scene's event scene start: (scene, close the message
+  // window, resuming under game-mode flag 0x8000). Awaits the battle
+  // scene's event scene start: no scene plays.
+  void (*startBattleEventScene)(int32_t scene, bool close, bool resuming) = [](int32_t, bool, bool) {};
+  // The tutorial's help window: show help texts `first` and `second`, and
+  // its mode byte. Awaits the HUD's help window.
+  void (*showHelpTexts)(int32_t first, int32_t second) = [](int32_t, int32_t) {};
+  void (*setHelpWindowMode)(int32_t mode) = [](int32_t) {};
+  // Player record 0 or 1's gauge: filled (gauge byte = its maximum, timer
+  // word 0), emptied (gauge byte 0, then the player's two gauge routines),
+  // and its meter kept (cut to a multiple of 100 and copied into the
+  // second meter word; off clears the second word). Awaits the player
+  // records' gauges.
+  void (*fillPlayerGauge)(int32_t player) = [](int32_t) {};
+  void (*emptyPlayerGauge)(int32_t player) = [](int32_t) {};
+  void (*keepPlayerMeter)(int32_t player, bool on) = [](int32_t, bool) {};
+  // The realm battle set-up's kind (-1 none) and its special entries:
+  // their two words and their done word (the script's entry operand,
+  // unchecked: an entry the set-up does not have changes nothing). Awaits
+  // the realm battle set-up.
+  int32_t (*realmBattleKind)() = [] { return int32_t{-1}; };
+  void (*setSpecialEntryWords)(int32_t entry, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t) {};
+  void (*markSpecialEntryDone)(int32_t entry) = [](int32_t) {};
+
+  // The army, side and battlefield commands (army_commands.h).
+  //
+  // Puts army `army` back on the field (PlaceArmy: `position` null keeps it
+  // where it stands). The battle scene installs the army services'
+  // PlaceArmy; without it no army moves.
+  void (*placeArmy)(int32_t army, const float* position, float heading, int32_t escortFlag) =
+      [](int32_t, const float*, float, int32_t) {};
+  // Redeploys a reserve army from a copy of its deployment entry and places
+  // it (RedeployArmy, same arguments). Awaits the army and group services'
+  // RedeployArmy: a reserve army stays in reserve.
+  void (*redeployArmy)(int32_t army, const float* position, float heading, int32_t escortFlag) =
+      [](int32_t, const float*, float, int32_t) {};
+  // Stores an AI request in the simulation block's request table
+  // (StoreReserveEntry); false when it has no room. The battle scene
+  // installs it; without it no request is stored.
+  bool (*storeAiRequest)(const AiRequestRecord& request) = [](const AiRequestRecord&) { return false; };
+  // The ground height under world point (x, z), probed from `fromHeight`
+  // (GetBattleGroundHeight). The battle scene installs it; without it 0.
+  float (*groundHeight)(float x, float z, float fromHeight) = [](float, float, float) { return 0.0f; };
+  // Releases the unit assignments of group `group` (ReleaseUnitAssignment
+  // of its units). Awaits the unit defeat's release with its scope: the
+  // units stay assigned.
+  void (*releaseGroupUnits)(int32_t group) = [](int32_t) {};
+  // Knocks out the leader of army `army`'s current group: an actor leader
+  // takes a 1,000-point hit and, felled, is defeated with no attacker
+  // (HandleUnitDefeat) and marked fallen; any other leader's group drops
+  // its absent members (DropAbsentGroupMembers). Awaits the unit defeat's
+  // knock-out: nothing happens.
+  void (*knockOutLeader)(int32_t army) = [](int32_t) {};
+  // Sets unit `unit`'s strength (SetUnitStrength). The battle scene
+  // installs the unit strength operations; without it nothing changes.
+  void (*setUnitStrength)(int32_t unit, float value) = [](int32_t, float) {};
+  // Hands item `item` (of effect kind 4..6) to unit `unit`'s actor's action
+  // module (QueryActorActionState). Awaits the actors' action modules.
+  void (*passItemToLeader)(int32_t unit, int32_t item) = [](int32_t, int32_t) {};
+  // Spawns an item object of kind `item` at the point for any player,
+  // turn fraction 1.0 (SpawnItemDrop). Awaits the item drops' spawn: no
+  // item appears.
+  void (*spawnItemDrop)(int32_t item, const float point[4]) = [](int32_t, const float*) {};
+  // Adds a 300-frame guide from world point (x, z) to army `army` with
+  // `style` and `value` to the HUD's guide list. Awaits the HUD's guides.
+  void (*addGuide)(float x, float z, int32_t army, int32_t style, int32_t value) =
+      [](float, float, int32_t, int32_t, int32_t) {};
+  // The battle map record's operations: an entry of ten words, an
+  // officer's entry (army `army`'s officer with `value`) and an area's
+  // (a, b, area, on). Awaits the map record's operations.
+  void (*addMapRecordEntry)(const int32_t words[10]) = [](const int32_t*) {};
+  void (*mapRecordOfficer)(int32_t army, int32_t value) = [](int32_t, int32_t) {};
+  void (*mapRecordArea)(int32_t a, int32_t b, int32_t area, bool on) = [](int32_t, int32_t, int32_t, bool) {};
+  // Links area `from` with area `to` with the link values (LinkAreas);
+  // false when nothing was linked. Awaits the battle data's area links.
+  bool (*linkAreas)(int32_t from, int32_t to, int32_t a, int32_t b) = [](int32_t, int32_t, int32_t, int32_t) {
+    return false;
+  };
+  // Whether the point is a free standing point (FindFreePointFrom), with
+  // its route node. Awaits the grid point queries' answer for a point of
+  // no known area: no point is free, so 1370 places at the target.
+  bool (*freeStandingPoint)(const float point[4], int32_t* node) = [](const float*, int32_t*) { return false; };
+
+  // Starts the stratagem of item slot `slot` (0..5) of army `army`'s set-up
+  // entry on the battle's stratagem board aimed at the point
+  // (AllocStratagemRecord); the record, -1 when none was started. The
+  // battle scene installs the stratagem board; without it none starts.
+  int32_t (*startItemStratagem)(int32_t army, int32_t slot, const float point[4]) = [](int32_t, int32_t,
+                                                                                        const float*) {
+    return int32_t{-1};
+  };
 
   // Record `index` (0..39) of the battle's target table: its world x and
   // z and its type; false when it names none. Awaits the battle objects.

@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/core/files/le_bytes.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/event/army_commands.h"
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/event_runner.h"
+#include "game/battle/event/flow_commands.h"
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -12,21 +15,26 @@
 #include "game/battle/sim/battle_sim_block.h"
 
 // Commands run here: 190, 200, 210 (timers and the words after them), 220,
-// 230, 240 (variables), 260 (switch word), 270 (deferred re-run), 280
-// (requested group), 290 (run-time events held), 310 (end of battle), 860
-// (time limit), 1270 (the battle's event bits), 1290 (fade), 1330 (mode
-// flag), the officer bit sets (340..370), the army flag commands 600
-// (stance), 1410 and 1450, the AI route word (470, 1150; 420 waits for
-// the release of its groups' unit assignments), the leader's runtime bit
-// (1260), the route groups' node states (910), the players' mount lock
-// (1170), and the presentation commands (messages, announcements, voices,
-// music, map marks and camera: presentation_commands.cpp). Every other
-// command steps over its record until its owner exists: the players'
-// tally (250), the achievement of switch bit 0 (260),
-// the map record entries and the other army, unit, side, base and stage
-// commands (the battle rules and the stage). An army changes side (520)
-// here; the end-of-battle bookkeeping (300) and a base's new holder (650)
-// go through the event services to the battle rules above.
+// 230, 240 (variables), 260 (switch word, with the achievement of bit 0),
+// 270 (deferred re-run), 280 (requested group), 290 (run-time events
+// held), 310 (end of battle), 860 (time limit), 1270 (the battle's event
+// bits), 1290 (fade), 1330 (mode flag), the officer bit sets (340..370),
+// the army flag commands 600 (stance), 1410 and 1450, the AI route word
+// (470, 1150; 420 with the release of its groups' unit assignments),
+// the leader's runtime bit (1260), the route groups' node states (910),
+// the players' mount lock (1170). An army changes side (520) here; the
+// end-of-battle bookkeeping (300) and a base's new holder (650) go through
+// the event services to the battle rules above. The other script state and
+// flow commands (the tally, setting word, map image set, stage objects,
+// gimmicks, environment, event scene, tutorial and special entries) are
+// flow_commands.cpp's, the presentation commands (messages, announcements,
+// voices, music, map marks and camera) presentation_commands.cpp's, the
+// placements, AI requests, army switches and words, deployment points and
+// side flags, the leader's strength, items, drops, guides, map record
+// entries, area links, stratagem casts and dispatch requests
+// army_commands.cpp's. Every other command steps over its record until its
+// owner exists: the remaining army, unit, side and base commands (the
+// battle rules).
 
 namespace {
 
@@ -64,7 +72,16 @@ constexpr uint32_t kTicksPerMinute = 3600;
 // The script waits while a command's fade runs.
 constexpr int32_t kFadeWaitFrames = 10;
 
-int32_t g_commandPlayerSlot = 0;
+// The decoder's context: the player slot of the command being run, written
+// on every call; army 120 resolves through it.
+struct EventCommandContext {
+  int32_t playerSlot = 0;
+};
+
+EventCommandContext& GetEventCommandContext() {
+  static EventCommandContext context;
+  return context;
+}
 
 int32_t Operand(const uint8_t* record, int32_t index) {
   return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
@@ -86,6 +103,7 @@ constexpr int32_t kPlayerSlotArmy = 120;
 // Army flags: the first word's hold bit and stance bits, the second
 // word's fixed bit.
 constexpr uint32_t kArmyHeldBack = 0x2;
+constexpr uint32_t kArmyReserve = 0x4;
 constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
 constexpr uint32_t kArmyFixed = 0x100;
 constexpr uint32_t kArmyCommand1410Bit = 0x40000;    // first flag word
@@ -94,6 +112,10 @@ constexpr uint32_t kPlayerMountLock = 0x2;
 constexpr uint32_t kArmyRouteReset = 0x8;
 constexpr int32_t kNoRetreatSlot = 24;
 constexpr uint32_t kUnitCommand1260Bit = 0x100000;
+// Bit 0 of the switch word turned on in scenario 16 unlocks this store
+// achievement.
+constexpr int32_t kSwitchAchievementScenario = 16;
+constexpr int32_t kSwitchAchievement = 39;
 
 void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
 
@@ -115,6 +137,7 @@ uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
 void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
   EventTimerBlock& clock = system->clock;
   BattleEventBlock& block = *system->script;
+  const int32_t slot = GetEventCommandContext().playerSlot;
   switch (kind) {
     case 190:
       if (int32_t* run = CounterRunWord(&clock, Operand(r, 1))) {
@@ -146,6 +169,10 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 260: {
       const uint32_t bit = 1u << (static_cast<uint32_t>(Operand(r, 1)) % 32);
       clock.switchWord = OnOperand(r, 2) ? clock.switchWord | bit : clock.switchWord & ~bit;
+      const BattleEventServices& services = GetBattleEventServices();
+      if (bit == 1u && OnOperand(r, 2) && services.scenarioWord() == kSwitchAchievementScenario) {
+        services.unlockAchievement(kSwitchAchievement);
+      }
       break;
     }
     case 270:
@@ -161,7 +188,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       GetBattleEventServices().bookBattleEnd(Operand(r, 1) != 0);
       break;
     case 520: {
-      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
+      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
       const BattleArmyRecord* record = GetEventFieldArmy(army);
       if (record != nullptr && record->side != Operand(r, 2)) ChangeArmySide(army, Operand(r, 2));
       break;
@@ -206,13 +233,23 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
         SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
       }
       break;
+    case 420:
     case 470:
     case 1150: {
-      // The army's route word: its AI record's retreat slot (24 none).
-      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot);
+      // The army's route word: its AI record's retreat slot (24 none); 420
+      // then releases the units of each of its groups that has units
+      // attached, stopping after a group once the army went into reserve.
+      const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
       BattleArmyRecord* record = GetEventFieldArmy(army);
-      if (record != nullptr && (record->flags & kArmyOutOfPlay) == 0) {
-        SetArmyRouteWord(army, record, kind == 470 ? kNoRetreatSlot : Operand(r, 2));
+      if (record == nullptr || (record->flags & kArmyOutOfPlay) != 0) break;
+      SetArmyRouteWord(army, record, kind == 1150 ? Operand(r, 2) : kNoRetreatSlot);
+      if (kind != 420) break;
+      const int32_t count = record->groupCount < 0 ? 0 : std::min(record->groupCount, kArmyGroupListCapacity);
+      for (int32_t i = 0; i < count; ++i) {
+        const BattleGroupRecord* group = GetGroupRecord(record->groupList[i]);
+        if (group == nullptr || group->unit < 0 || group->unit >= kBattleUnits) continue;
+        GetBattleEventServices().releaseGroupUnits(record->groupList[i]);
+        if ((record->flags & kArmyReserve) != 0) break;
       }
       break;
     }
@@ -233,7 +270,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
     case 1260: {
       // A bit the simulation reads on the runtime record of the leader of
       // the army's current group.
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
       const BattleGroupRecord* group = army != nullptr ? GetGroupRecord(GetArmyCurrentGroup(*army)) : nullptr;
       BattleSimBlock* sim = GetBattleSimBlock();
       if (group == nullptr || sim == nullptr || (army->flagsB & kArmyFixed) != 0) break;
@@ -249,7 +286,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     case 600: {
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
       if (army == nullptr || (army->flagsB & kArmyFixed) != 0 || (army->flags & kArmyHeldBack) != 0) break;
       army->flags &= ~kArmyStanceBits;
       const int32_t stance = Operand(r, 2);
@@ -257,16 +294,20 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       break;
     }
     case 1410:
-      if (BattleArmyRecord* army = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot))) {
+      if (BattleArmyRecord* army = GetArmyRecord(ResolveEventCommandArmy(Operand(r, 1), slot))) {
         SetBits(&army->flags, kArmyCommand1410Bit, OnOperand(r, 2));
       }
       break;
     case 1450: {
-      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), g_commandPlayerSlot));
+      BattleArmyRecord* army = GetEventFieldArmy(ResolveEventCommandArmy(Operand(r, 1), slot));
       if (army != nullptr && (army->flagsB & kArmyFixed) == 0) SetBits(&army->flagsB, kArmyCommand1450Bit, OnOperand(r, 2));
       break;
     }
-    default: RunPresentationCommand(system, g_commandPlayerSlot, kind, r); break;
+    default:
+      if (RunFlowCommand(system, kind, r)) break;
+      if (RunArmyCommand(system, slot, kind, r)) break;
+      RunPresentationCommand(system, slot, kind, r);
+      break;
   }
 }
 
@@ -279,7 +320,7 @@ int32_t EventCommandBytes(int32_t kind) {
   return 0;
 }
 
-int32_t GetEventCommandPlayerSlot() { return g_commandPlayerSlot; }
+int32_t GetEventCommandPlayerSlot() { return GetEventCommandContext().playerSlot; }
 
 BattleArmyRecord* GetEventFieldArmy(int32_t army) {
   BattleArmyRecord* record = GetArmyRecord(army);
@@ -304,7 +345,7 @@ const uint8_t* ExecuteEventCommand(BattleEventSystem* system, int32_t playerSlot
   const int32_t bytes = EventCommandBytes(kind);
   if (bytes == 0) return record;
   if (end - record < bytes) return nullptr;
-  g_commandPlayerSlot = playerSlot;
+  GetEventCommandContext().playerSlot = playerSlot;
   RunCommand(system, kind, record);
   return record + bytes;
 }

@@ -117,7 +117,7 @@ bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* 
   return true;
 }
 
-bool IsEventSystemBusy(const BattleEventSystem& system) {
+bool IsEventPaused(const BattleEventSystem& system) {
   const BattleTalkEntry& talk = system.talk[system.talkIndex == 1 ? 1 : 0];
   return system.busyCountdown > 0 || talk.busy != 0 || GetBattleEventServices().presentationBusy() ||
          TestGameModeFlags(kModeScriptHeldA, kModeScriptHeldB);
@@ -145,7 +145,7 @@ bool RunEventCommandList(BattleEventSystem* system, EventRunState* run) {
   const uint8_t* end = nullptr;
   const uint8_t* record = run->index < run->count ? ResolveEventField(*system, event, run->command, 4, &end) : nullptr;
   while (run->index < run->count) {
-    if (waits && IsEventSystemBusy(*system)) return true;
+    if (waits && IsEventPaused(*system)) return true;
     const uint8_t* next = record != nullptr ? ExecuteEventCommand(system, run->playerSlot, record, end) : nullptr;
     if (next == nullptr) {
       // The rest of the list lies outside the event's memory.
@@ -206,7 +206,7 @@ void ContinueRunningEvent(BattleEventSystem* system) {
 void RunMainEvents(BattleEventSystem* system) {
   BattleEventQueue& main = system->queues[kEventQueueMain];
   main.cursor = FirstEventNode(main.lists);
-  while (!IsEventSystemBusy(*system)) {
+  while (!IsEventPaused(*system)) {
     if (system->running.event != nullptr) {
       ContinueRunningEvent(system);
       if (system->running.event != nullptr) return;

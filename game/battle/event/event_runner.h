@@ -38,7 +38,7 @@ bool FetchNextEvent(BattleEventSystem* system, bool useCache, BattleEventQueue* 
 // entry is busy, the presentation is busy (message windows, talk window,
 // demo scenes, fades) or game-mode
 // flags 0x180000 (A) or 0x1000 (B) hold.
-bool IsEventSystemBusy(const BattleEventSystem& system);
+bool IsEventPaused(const BattleEventSystem& system);
 
 // Runs `run`'s commands from its index. On an event's first call (index
 // 0), unless flag 0x10 holds for a script event, the start test runs

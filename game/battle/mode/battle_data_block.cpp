@@ -130,6 +130,10 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
     for (uint32_t& word : set) word = 0;
   }
   block->pendingMusicTrack = 850;
+  block->settingWord = 0;
+  block->mapImageSet = -1;
+  block->tutorialPage = -1;
+  block->tutorialBits = 0;
   block->freeArmies.head = block->freeArmies.count = 0;
   ConstructTemplateTables(&block->templates);
   for (auto& kind : block->armyFormations) {

@@ -76,6 +76,21 @@ struct BattleByteList {
   // The entries a walk may read: the count cut into 0..Capacity, since a
   // count that came from saved or loaded records is not trusted.
   int32_t Size() const { return count < 0 ? 0 : (count > Capacity ? Capacity : count); }
+  bool Contains(int32_t value) const {
+    for (int32_t i = 0; i < Size(); ++i) {
+      if (entries[i] == value) return true;
+    }
+    return false;
+  }
+  // Takes every entry of `value` out; the others keep their order.
+  void Remove(int32_t value) {
+    const int32_t size = Size();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < size; ++i) {
+      if (entries[i] != value) entries[kept++] = entries[i];
+    }
+    count = kept;
+  }
 };
 
 struct BattleHeaderEntry {
@@ -985,6 +1000,13 @@ struct BattleDataBlock {
   int32_t pendingMusicTrack;
   // The battle's weather (0..20), which the stratagems change.
   int32_t weather;
+  // The event script's battle words: the setting word (0..2), the map
+  // image set the maps were switched to (-1 none), the tutorial's page
+  // (-1 none) and its bit word (bit 1 the tutorial bit).
+  int32_t settingWord;
+  int32_t mapImageSet;
+  int32_t tutorialPage;
+  uint32_t tutorialBits;
   // What the set-up from the scene request fills (battle_setup_records.h).
   BattleRequestSetupRecords requestSetup;
 };

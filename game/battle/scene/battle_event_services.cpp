@@ -5,14 +5,20 @@
 #include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_map_marks.h"
+#include "game/battle/ai/army_services.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/base_capture.h"
+#include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_end.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_talk.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/services_overlay.h"
+#include "game/battle/scene/unit_strength.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
@@ -156,6 +162,26 @@ void InstallSceneEventServices() {
     };
     services.removePositionMarkers = [](float x, float z) {
       MarkBothMaps([&](BattleMapMarkState* m) { RemovePositionMapMarkers(m, x, z); });
+    };
+    // The script's flow and army commands.
+    services.playerCount = [] {
+      const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+      return block != nullptr ? block->playerCount : int32_t{0};
+    };
+    services.unlockAchievement = [](int32_t id) { GetBattleSceneServices().unlockAchievement(id); };
+    services.routeTableState = &GetRouteTableState;
+    services.placeArmy = &PlaceArmy;
+    services.storeAiRequest = [](const AiRequestRecord& request) {
+      BattleSimBlock* sim = GetBattleSimBlock();
+      return sim != nullptr && StoreReserveEntry(request, &sim->requests);
+    };
+    services.groundHeight = [](float x, float z, float fromHeight) {
+      return GetBattleGroundHeight(hxgl::S_VECTOR4{x, fromHeight, z, 1.0f});
+    };
+    services.setUnitStrength = &SetUnitStrength;
+    services.startItemStratagem = [](int32_t army, int32_t slot, const float point[4]) {
+      const hxgl::S_VECTOR4 at{point[0], point[1], point[2], 1.0f};
+      return AllocStratagemRecord(army, GetStratagemBoard(), slot, &at);
     };
   });
 }

@@ -19,8 +19,14 @@ constexpr uint32_t kNodeMapByte = 23;
 constexpr uint32_t kBaseFlagWord = 0;
 constexpr uint32_t kBaseOwner = 180;
 constexpr uint32_t kBaseGarrison = 181;
-constexpr uint32_t kBaseState = 184;
-constexpr uint32_t kBaseKind = 185;
+constexpr uint32_t kBaseDefenceLimit = 182;
+constexpr uint32_t kBaseDefenceCount = 183;
+// Byte 184 is the base's part in the battle (a home base 1, a special base
+// 3: the record's `kind`) and byte 185 its counted type (2 ordinary, 3..5:
+// the record's `state`), the two fields that the set-up and the capture
+// read by those names.
+constexpr uint32_t kBaseKind = 184;
+constexpr uint32_t kBaseState = 185;
 constexpr uint32_t kArmyPosition = 8;
 constexpr uint32_t kArmyFlagsB = 28;
 constexpr uint32_t kArmyFlags = 32;
@@ -66,9 +72,10 @@ LayoutCopyResult LoadBase(BattleBaseRecord* base, const uint8_t* layout, uint32_
   if ((base->baseFlags & kBaseTakesLayout) == 0) return LayoutCopyResult::kKept;
   base->baseFlags = LoadLe32(layout + kBaseFlagWord);
   base->owner = SideOrNone(layout[kBaseOwner]);
+  base->defenceCount = std::min(layout[kBaseDefenceLimit], layout[kBaseDefenceCount]);
   base->guardArmy = IndexOrNone(layout[kBaseGarrison], kBattleNoArmy);
-  base->state = layout[kBaseState];
   base->kind = layout[kBaseKind];
+  base->state = layout[kBaseState];
   return LayoutCopyResult::kCopied;
 }
 

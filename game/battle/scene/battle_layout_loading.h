@@ -8,12 +8,13 @@
 //
 // Copied: a route node's links, link costs, area word, 16-bit and 8-bit
 // words and map byte (LoadRouteNode); a base's flag word, owning side,
-// garrison army, state and kind (LoadBase); an army's position, flag
-// words, cap, group list and its bytes that the battle records hold
-// (index, target base and route node, side, list position; LoadArmy). A
-// value out of its range becomes its none value. Not built, so not
-// copied: the layout's words that the battle records do not hold yet (a
-// base's ids and other words, its defence count and value; an army's
+// garrison army, defence count, kind (byte 184) and state (byte 185)
+// (LoadBase); an army's position, flag words, cap, group list and its
+// bytes that the battle records hold (index, target base and route node,
+// side, list position; LoadArmy). A value out of its range becomes its
+// none value. Not built, so not copied: the layout's words that the battle
+// records do not hold yet (a base's ids and other words, its value, whose
+// per-kind tables the stage layout data does not bring here; an army's
 // other ids, counts and words, its kind and officer bytes), and the
 // group, side, path and map records, whose fields and tables the battle
 // records do not hold.
@@ -41,8 +42,10 @@ enum class LayoutCopyResult : int32_t {
 // the map byte.
 LayoutCopyResult LoadRouteNode(BattleRouteNodeRecord* node, const uint8_t* layout, uint32_t size);
 // Only when bit 0 of the base's flag word is set: the flag word, the
-// owning side (0, 1; else 2), the garrison army (250 and above: none), the
-// base state and kind.
+// owning side (0, 1; else 2), the garrison army (250 and above: none),
+// the defence count (the layout's count, byte 183, held to its defence
+// limit, byte 182), the kind (byte 184: 1 a home base, 3 a special one)
+// and the state (byte 185: the counted types 3..5).
 LayoutCopyResult LoadBase(BattleBaseRecord* base, const uint8_t* layout, uint32_t size);
 // The position (w 1), the two flag words, the cap (the smaller of the
 // army's and the layout's), the group list rebuilt from the layout's six

@@ -5,6 +5,7 @@
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/route_table_build.h"
 
 namespace {
 
@@ -20,16 +21,7 @@ void ApplySwitch(const StageObjectTableEntry& entry, BattleDataBlock* block) {
   if (entry.object < kNoSwitchObject) {
     if (auto refresh = GetBattleSceneServices().refreshSwitchObject) refresh(entry.object);
   }
-  if (entry.eventBit != kNoEventBit) {
-    const uint32_t bit = 1u << (entry.eventBit % kBattleEventBits);
-    block->eventBits = entry.on != 0 ? block->eventBits | bit : block->eventBits & ~bit;
-  }
-  RouteLinkEdit edits[kStageObjectLinks];
-  for (int32_t i = 0; i < kStageObjectLinks; ++i) {
-    const StageObjectLink& change = entry.links[i];
-    edits[i] = RouteLinkEdit{change.nodeA, change.nodeB, change.states[0], change.states[1]};
-  }
-  ApplyRouteLinkEdits(block, GetRouteTableState(), edits, kStageObjectLinks);
+  ApplyStageObjectSwitch(entry, block, GetRouteTableState());
 }
 
 }  // namespace

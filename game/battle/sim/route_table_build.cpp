@@ -360,3 +360,17 @@ bool ApplyRouteLinkEdits(BattleDataBlock* block, RouteTableState* state, const R
   if (changed) RestartRouteTableBuild(state);
   return changed;
 }
+
+bool ApplyStageObjectSwitch(const StageObjectTableEntry& entry, BattleDataBlock* block, RouteTableState* state) {
+  if (block == nullptr) return false;
+  if (entry.eventBit != kNoEventBit) {
+    const uint32_t bit = 1u << (entry.eventBit % kBattleEventBits);
+    block->eventBits = entry.on != 0 ? block->eventBits | bit : block->eventBits & ~bit;
+  }
+  RouteLinkEdit edits[kStageObjectLinks];
+  for (int32_t i = 0; i < kStageObjectLinks; ++i) {
+    const StageObjectLink& link = entry.links[i];
+    edits[i] = RouteLinkEdit{link.nodeA, link.nodeB, link.states[0], link.states[1]};
+  }
+  return ApplyRouteLinkEdits(block, state, edits, kStageObjectLinks);
+}

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/script/battle_table_readers.h"
 
 // ---------------------------------------------------------- build state ---
 
@@ -151,3 +152,7 @@ struct RouteLinkEdit {
 // restarts (on `state` when there is one). True when one did.
 bool ApplyRouteLinkEdits(BattleDataBlock* block, RouteTableState* state, const RouteLinkEdit* edits,
                          int32_t count);
+// What a stage object table entry switches in the battle data: its event
+// bit (modulo 32) set or cleared, then its route links (ApplyRouteLinkEdits
+// on `state`). True when a link changed; false without a block.
+bool ApplyStageObjectSwitch(const StageObjectTableEntry& entry, BattleDataBlock* block, RouteTableState* state);

@@ -45,3 +45,13 @@ void AssignSky(float dst[24], const float src[24]) { CopyFloats<24>(dst, src); }
 void AssignWater(LightParamWater* dst, const LightParamWater& src) { *dst = src; }
 void AssignHdr(float dst[14], const float src[14]) { CopyFloats<14>(dst, src); }
 void AssignSnowCover(float dst[23], const float src[23]) { CopyFloats<23>(dst, src); }
+
+void ClampLightParamHdr(float hdr[14]) {
+  constexpr float kFloor = 1.1920929e-05f;
+  if (hdr[8] <= 0.0f) hdr[8] = 0.0f;
+  hdr[9] = hdr[9] < kFloor ? kFloor : (hdr[9] > 1.0f ? 1.0f : hdr[9]);
+  if (hdr[10] <= 1.0f) hdr[10] = 1.0f;
+  if (hdr[11] <= kFloor) hdr[11] = kFloor;
+  hdr[12] = hdr[12] < 0.0f ? 0.0f : (hdr[12] > 1.0f ? 1.0f : hdr[12]);
+  if (hdr[13] <= 0.0f) hdr[13] = 0.0f;
+}

@@ -71,6 +71,10 @@ void InitLightParamSet(LightParamSet* set);
 // Copies every group, indexA, indexB and extra; the destination's padding
 // and spare words are not written. Answers dst.
 LightParamSet* AssignLightParamSet(LightParamSet* dst, const LightParamSet& src);
+// A set freshly read from a stage settings file made safe for the post
+// effects: h8 at least 0, h9 within [1.1920929e-05, 1], h10 at least 1,
+// h11 at least 1.1920929e-05, h12 within [0, 1], h13 at least 0.
+void ClampLightParamHdr(float hdr[14]);
 // The group copies of the assignment and the blend (8, 24, 22, 14 and 23
 // words).
 void AssignLightMapColours(float dst[8], const float src[8]);

@@ -2,19 +2,32 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/stage/gimmick/gimmick_aiming.h"
 #include "game/stage/gimmick/gimmick_catapult_gate.h"
+#include "game/stage/gimmick/gimmick_chain_ship.h"
 #include "game/stage/gimmick/gimmick_closet_door.h"
+#include "game/stage/gimmick/gimmick_damage.h"
 #include "game/stage/gimmick/gimmick_draw_bridge.h"
+#include "game/stage/gimmick/gimmick_dummy_ship.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
 #include "game/stage/gimmick/gimmick_fan.h"
 #include "game/stage/gimmick/gimmick_gate.h"
+#include "game/stage/gimmick/gimmick_gust.h"
+#include "game/stage/gimmick/gimmick_intercept.h"
+#include "game/stage/gimmick/gimmick_rolling_stone.h"
+#include "game/stage/gimmick/gimmick_rolling_stone_device.h"
 #include "game/stage/gimmick/gimmick_hammer.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_lever.h"
 #include "game/stage/gimmick/gimmick_mani_wheel.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_needle.h"
 #include "game/stage/gimmick/gimmick_rotate.h"
+#include "game/stage/gimmick/gimmick_harbor.h"
+#include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
+#include "game/stage/gimmick/gimmick_water.h"
 
 namespace {
 
@@ -27,6 +40,13 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_DRAW_BRIDGE] = MakeGimmickCreator<CGimmickDrawBridge>();
   table[GIMMICK_CLASS_SHOUSHA_GATE] = MakeGimmickCreator<CGimmickShoushaGate>();
   table[GIMMICK_CLASS_CATAPULT_GATE] = MakeGimmickCreator<CGimmickCatapultGate>();
+  table[GIMMICK_CLASS_ROLLING_STONE] = MakeGimmickCreator<CGimmickRollingStone>();
+  table[GIMMICK_CLASS_ROLLING_STONE_DEVICE] = MakeGimmickCreator<CGimmickRollingStoneDevice>();
+  table[GIMMICK_CLASS_INTERCEPT] = MakeGimmickCreator<CGimmickIntercept>();
+  table[GIMMICK_CLASS_AIMING] = MakeGimmickCreator<CGimmickAiming>();
+  table[GIMMICK_CLASS_DAMAGE] = MakeGimmickCreator<CGimmickDamage>();
+  table[GIMMICK_CLASS_GUST] = MakeGimmickCreator<CGimmickGust>();
+  table[GIMMICK_CLASS_WATER] = MakeGimmickCreator<CGimmickWater>();
   table[GIMMICK_CLASS_LEVER] = MakeGimmickCreator<CGimmickLever>();
   table[GIMMICK_CLASS_MANI_WHEEL] = MakeGimmickCreator<CGimmickManiWheel>();
   table[GIMMICK_CLASS_FAN] = MakeGimmickCreator<CGimmickFan>();
@@ -34,6 +54,10 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_HAMMER] = MakeGimmickCreator<CGimmickHammer>();
   table[GIMMICK_CLASS_NEEDLE] = MakeGimmickCreator<CGimmickNeedle>();
   table[GIMMICK_CLASS_LADDER] = MakeGimmickCreator<CGimmickLadder>();
+  table[GIMMICK_CLASS_CHAIN_SHIP] = MakeGimmickCreator<CGimmickChainShip>();
+  table[GIMMICK_CLASS_MOVE_SHIP] = MakeGimmickCreator<CGimmickMoveShip>();
+  table[GIMMICK_CLASS_DUMMY_SHIP] = MakeGimmickCreator<CGimmickDummyShip>();
+  table[GIMMICK_CLASS_HARBOR] = MakeGimmickCreator<CGimmickHarbor>();
   return table;
 }
 
@@ -45,9 +69,14 @@ void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
 
 bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
 
-bool IsShipOrHarbour(GimmickClass_ID c) {
-  return c == GIMMICK_CLASS_CHAIN_SHIP || c == GIMMICK_CLASS_MOVE_SHIP || c == GIMMICK_CLASS_DUMMY_SHIP ||
-         c == GIMMICK_CLASS_HARBOR;
+// The battle and the event script name a gate by its object index, so the
+// gate sits at that entry whatever order the gates were made in; the count
+// is one past the highest entry taken.
+void EnterGate(StageGimmickSet* set, CGimmickBasic* gimmick) {
+  const int32_t gateIndex = gimmick->owner != nullptr ? gimmick->owner->id : -1;
+  if (gateIndex < 0 || gateIndex >= kStageGateCapacity) return;
+  set->gates.items[gateIndex] = gimmick;
+  if (set->gates.count <= gateIndex) set->gates.count = gateIndex + 1;
 }
 
 void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
@@ -63,11 +92,11 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
   const GimmickKind kind = gimmick->kind;
   const GimmickClass_ID c = GimmickClassOfKind(kind);
   if (gimmick->number >= 0 && gimmick->number < kStageGimmickNumbers) set->byNumber[gimmick->number] = gimmick;
-  if (IsShipOrHarbour(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
+  if (IsShipGimmickClass(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
       gimmick->member < kStageGimmickGroupMembers) {
     set->byGroup[gimmick->group][gimmick->member] = gimmick;
   }
-  if (IsGateKind(kind)) Append(&set->gates, gimmick);
+  if (IsGateKind(kind)) EnterGate(set, gimmick);
   if (c == GIMMICK_CLASS_LADDER) Append(&set->ladders, gimmick);
   if (c == GIMMICK_CLASS_ACTION_SEQUENCE) Append(&set->actionSequences, gimmick);
   if (kind == kGimmickKindCrate || kind == kGimmickKindShipCrate || kind == kGimmickKindCrateInOrder) {
@@ -86,6 +115,13 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
 
 const GimmickCreatorTable& ProductGimmickCreators() { return kProductCreators; }
 
+uint32_t GetGimmickKindSize(GimmickKind kind) {
+  const GimmickClass_ID c = GimmickClassOfKind(kind);
+  if (c == GIMMICK_CLASS_NONE) return 0;
+  const GimmickClassCreator& creator = kProductCreators[static_cast<size_t>(c)];
+  return creator.construct != nullptr ? creator.size : 0;
+}
+
 bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (set == nullptr || gimmick == nullptr) return false;
   for (int32_t i = 0; i < kStageGimmickCapacity; ++i) {
@@ -94,6 +130,7 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
     gimmick->tableIndex = i;
     ++set->placedCount;
     EnterLists(set, gimmick);
+    if (set->shipSlots != nullptr) RegisterShip(gimmick, set->shipSlots);
     return true;
   }
   return false;
@@ -142,6 +179,9 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
     if (allocator != nullptr) allocator->Free(gimmick);
     gimmick = nullptr;
   }
+  ReleaseGimmickParamFile(&set->paramFile, allocator);
+  // The slots would otherwise keep the freed ships and join their ramps.
+  ReleaseShipSlotRecord(set->shipSlots);
   *set = StageGimmickSet{};
 }
 
@@ -157,6 +197,8 @@ void UpdateStageGimmicks(StageGimmickSet* set, float dt) {
   for (CGimmickBasic* gimmick : set->table) {
     if (gimmick != nullptr) gimmick->Update(dt);
   }
+  // The ramps meet once every ship has taken its step.
+  JoinAllShipRamps(set->shipSlots);
 }
 
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate) {

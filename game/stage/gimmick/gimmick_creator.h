@@ -38,6 +38,10 @@ constexpr GimmickClassCreator MakeGimmickCreator() {
 // The classes the product can make.
 const GimmickCreatorTable& ProductGimmickCreators();
 
+// The size of the product class of a kind (kinds of one class share it); 0
+// for a kind outside 0..58, without a class or whose class is not made.
+uint32_t GetGimmickKindSize(GimmickKind kind);
+
 // What the stage data gives a gimmick besides its kind.
 struct GimmickPlacement {
   int32_t number = -1;
@@ -64,7 +68,9 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
 bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick);
 
 // Destroys every gimmick of the set (their owners forget them), frees
-// their blocks and empties the set.
+// their blocks and the parameter file's, releases the set's ship slots
+// (ReleaseShipSlotRecord: the record itself stays its owner's) and empties
+// the set.
 void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
 
 // The stage's passes over its placed gimmicks, in table order: Start of
@@ -73,8 +79,8 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
 void StartStageGimmicks(StageGimmickSet* set);
 void UpdateStageGimmicks(StageGimmickSet* set, float dt);
 
-// The gate index of a gate (kinds 0..4) in the set; -1 when it is not
-// there.
+// The gate index of a gate (kinds 0..4) in the set (its owner's object
+// index); -1 when it is not there.
 int32_t FindStageGateIndex(const StageGimmickSet* set, const CGimmickBasic* gate);
 // The moving ship of an object index; null when none.
 CGimmickBasic* FindMovingShipByObject(const StageGimmickSet* set, int32_t objectIndex);

@@ -19,6 +19,7 @@ inline constexpr GimmickKind kGimmickKindLadderB = 12;
 inline constexpr GimmickKind kGimmickKindActionSequence = 17;
 inline constexpr GimmickKind kGimmickKindChainShip = 25;
 inline constexpr GimmickKind kGimmickKindMoveShip = 26;
+inline constexpr GimmickKind kGimmickKindDummyShip = 27;
 inline constexpr GimmickKind kGimmickKindHarbor = 35;
 inline constexpr GimmickKind kGimmickKindShipCrate = 40;
 inline constexpr GimmickKind kGimmickKindGust = 43;
@@ -71,6 +72,9 @@ enum GimmickClass_ID : int32_t {
 // The class of a kind; GIMMICK_CLASS_NONE for a kind without a class or
 // outside 0..58.
 GimmickClass_ID GimmickClassOfKind(GimmickKind kind);
+// The chained, moving and dummy ships and the harbour: the classes made on
+// the ship base (CGimmickShipBasic), which the ship slots hold.
+bool IsShipGimmickClass(GimmickClass_ID c);
 
 // The current, previous and maximum durability that Attach gives an owner
 // definition's durability class byte (read signed): 1.0, 20.0, 50.0, 200.0

@@ -293,7 +293,9 @@ void CGimmickManiWheel::StepWinch(float dt) {
     StopWinchSound();
   } else if (winchSound < 0 || !services.isSoundPlaying(winchSound)) {
     const S_VECTOR4 at = parts[6] != nullptr ? parts[6]->position : S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
-    winchSound = services.playPositionalSe(kWinchSoundId, &at);
+    winchSound = services.playPositionalSe(kWinchSoundId, &at, 1.0f, 0);
+    // The service answers 0 when no sound started.
+    if (winchSound == 0) winchSound = -1;
   }
   PoseLinkedParts(winchProgress / kWinchSeconds);
 }

@@ -18,6 +18,7 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_queue.h"
@@ -26,6 +27,7 @@
 #include "game/stage/stage_ground_sounds.h"
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_wall_sweep.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -239,6 +241,45 @@ class StepKindFrame : public CFrame {
  private:
   bool async_;
 };
+
+TEST(GameServices, TheStagesEnvironmentReadsTheSplitViewGameModeWordAndViewCameras) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  if (GetRenderMgr() != nullptr) DestroyRenderMgr();
+  const StageServices& stage = GetStageServices();
+  float eye[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+  EXPECT_FALSE(stage.viewCameraPosition(0, eye)) << "no manager";
+  EXPECT_FALSE(stage.secondViewActive());
+
+  GameModeState* mode = GetGameModeState();
+  ASSERT_NE(mode, nullptr);
+  const uint32_t flags = mode->flagsA.load();
+  mode->flagsA.store(0x801001u);
+  EXPECT_EQ(stage.gameModeFlags(), 0x801001u);
+  mode->flagsA.store(flags);
+
+  constexpr uint32_t kStageHookHeapBytes = 1u << 20;
+  alignas(16) static uint8_t stageHookHeap[kStageHookHeapBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(stageHookHeap, kStageHookHeapBytes));
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  manager->cameraSlots[1].params.eye = {4.0f, 5.0f, 6.0f, 0.0f};
+  ASSERT_TRUE(stage.viewCameraPosition(1, eye));
+  EXPECT_EQ(eye[0], 4.0f);
+  EXPECT_EQ(eye[2], 6.0f);
+  EXPECT_EQ(eye[3], 1.0f) << "a position";
+  EXPECT_FALSE(stage.viewCameraPosition(2, eye));
+  EXPECT_FALSE(stage.viewCameraPosition(0, nullptr));
+  // The second view counts only while the split leaves it on screen.
+  manager->splitView = 1;
+  EXPECT_EQ(stage.secondViewActive(), IsSplitViewActive(1));
+  manager->splitView = 0;
+  EXPECT_FALSE(stage.secondViewActive());
+  DestroyRenderMgr();
+  RemoveGameServices();
+  EXPECT_FALSE(GetStageServices().viewCameraPosition(0, eye)) << "the defaults are back";
+}
 
 TEST(GameServices, TheScreensPicturesGoThroughTheRenderQueueOnlyWhileItStepsAsynchronously) {
   GameSystem system;

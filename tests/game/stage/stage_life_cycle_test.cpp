@@ -6,25 +6,53 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/data/state/battle_request.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/stage/stage_environment.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "game/stage/stage_settings.h"
+#include "game/stage/stage_wind.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
 
 namespace {
 
 // Stages whose layout files the archive holds: 150 good, 175 truncated, 3
-// good; stage 4 has none.
+// good, 5 good but without a settings file; stage 4 has none.
 constexpr int32_t kGoodStage = 150;
 constexpr int32_t kTruncatedStage = 175;
 constexpr int32_t kOtherStage = 3;
 constexpr int32_t kMissingStage = 4;
+constexpr int32_t kNoSettingsStage = 5;
+
+// A settings file whose light sets carry `mark` in the red ambient of each
+// set: sub-file 0 the plain sets, variant 2's sub-file (3) the same marked
+// with mark + 1, the other variants empty.
+std::vector<uint8_t> LifeCycleSettings(float mark) {
+  auto sets = [](float value) {
+    std::vector<uint8_t> bytes(kStageLightSetFileBytes);
+    for (int32_t i = 0; i < kStageFileLightSets; ++i) {
+      LightParamSet set;
+      InitLightParamSet(&set);
+      set.ambient[0] = value;
+      std::memcpy(bytes.data() + i * sizeof(LightParamSet), &set, sizeof(set));
+    }
+    return bytes;
+  };
+  datawriters::LinkDataContainerWriter file(0);
+  file.Add(sets(mark)).Add(std::vector<uint8_t>{}).Add(std::vector<uint8_t>{}).Add(sets(mark + 1.0f));
+  file.Add(std::vector<uint8_t>{});
+  return file.Build();
+}
 
 std::vector<uint8_t> LifeCycleLayout(uint32_t cellsX, uint32_t cellsZ) {
   datawriters::StageLayoutFile file;
@@ -46,6 +74,10 @@ class StageLifeCycleTest : public ArchiveFixture {
     truncated.resize(truncated.size() / 2);
     archive.AddStored(73495, truncated);
     archive.AddStored(98, LifeCycleLayout(3, 2));
+    archive.AddStored(100, LifeCycleLayout(3, 2));
+    // The settings files of stages 150 and 3.
+    archive.AddStored(71485, LifeCycleSettings(10.0f));
+    archive.AddStored(238, LifeCycleSettings(30.0f));
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     InstallStageRoot(nullptr);
@@ -69,6 +101,7 @@ TEST_F(StageLifeCycleTest, CreateBuildsTheSetsAndDestroyFreesEverything) {
     SCOPED_TRACE(i);
     const bool built = i < 2;
     EXPECT_EQ(root->sets[i].layout != nullptr, built);
+    EXPECT_EQ(root->sets[i].settings != nullptr, built);
     EXPECT_EQ(root->sets[i].state[kStageSetBuiltByte], built ? 1 : 0);
     EXPECT_EQ(root->sets[i].state[kStageSetLoadedByte], 0);
     EXPECT_EQ(root->stageNumber[i], -1);
@@ -117,6 +150,121 @@ TEST_F(StageLifeCycleTest, LoadSetLoadsTheLayoutAndMakesTheSetActive) {
   ASSERT_TRUE(root->LoadSet(kOtherStage, 1));
   EXPECT_EQ(GetStageLayoutCellsX(GetCurStageSetSlot0()), 3u);
   EXPECT_EQ(GetCurStageId(), kOtherStage);
+}
+
+TEST_F(StageLifeCycleTest, LoadSetLoadsTheSettingsOfTheStageVariantWithTheirControllersAndWinds) {
+  BattleRequest* request = GetBattleRequest();
+  const int16_t season = request->season;
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  // Variant 2 reads its own sub-file; an unknown season or a variant whose
+  // sub-file is empty reads sub-file 0.
+  const struct {
+    int16_t season;
+    int32_t stage;
+    float red;
+  } cases[] = {{2, kGoodStage, 11.0f}, {255, kGoodStage, 10.0f}, {1, kOtherStage, 30.0f}, {2, kOtherStage, 31.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.season);
+    SCOPED_TRACE(c.stage);
+    request->season = c.season;
+    ASSERT_TRUE(root->LoadSet(c.stage, 0));
+    const StageSettings* settings = GetCurStageSetSlot4();
+    ASSERT_EQ(settings, root->sets[0].settings);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->paramSets[0].ambient[0], c.red);
+    EXPECT_EQ(settings->paramSets[28].ambient[0], c.red);
+    // The load put the morning and clear weather in force and made both
+    // views' controllers and the winds.
+    ASSERT_NE(settings->time, nullptr);
+    ASSERT_NE(settings->weather, nullptr);
+    EXPECT_EQ(settings->time->currentId, 1);
+    EXPECT_EQ(settings->weather->currentId, 0);
+    for (const StageViewEnvironment& view : settings->views) {
+      EXPECT_NE(view.location, nullptr);
+      EXPECT_NE(view.specialArea, nullptr);
+      EXPECT_NE(view.sysDmgZone, nullptr);
+      EXPECT_EQ(view.resetFlag, 0);
+    }
+    ASSERT_NE(settings->wind, nullptr);
+    EXPECT_EQ(settings->wind->allocator, &root->sets[0].settings->allocator);
+  }
+  request->season = season;
+}
+
+TEST_F(StageLifeCycleTest, ASettingsRecordIsPreparedOnceAndRefusesImagesItCannotRead) {
+  StageSettings settings;
+  const std::vector<uint8_t> good = LifeCycleSettings(10.0f);
+  // Not prepared: no heap for the winds, nothing read.
+  EXPECT_FALSE(LoadStageSettingsImage(&settings, good.data(), static_cast<uint32_t>(good.size()), 0));
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
+
+  std::vector<uint8_t> shortSets = good;
+  {
+    // Sub-file 0 one byte short of its 29 sets, behind a table that says so.
+    datawriters::LinkDataContainerWriter file(0);
+    std::vector<uint8_t> sets(kStageLightSetFileBytes - 1);
+    shortSets = file.Add(sets).Build();
+  }
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 64);
+  const uint8_t notAContainer[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  const struct {
+    const char* name;
+    const uint8_t* image;
+    uint32_t size;
+  } refused[] = {{"null image", nullptr, 0},
+                 {"not a container", notAContainer, sizeof(notAContainer)},
+                 {"cut inside the sets", cut.data(), static_cast<uint32_t>(cut.size())},
+                 {"short sets", shortSets.data(), static_cast<uint32_t>(shortSets.size())}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    for (int32_t variant : {-1, 0, 2, 7}) {
+      EXPECT_FALSE(LoadStageSettingsImage(&settings, c.image, c.size, variant));
+    }
+    EXPECT_EQ(settings.views[0].resetFlag, 1);
+    EXPECT_EQ(settings.wind->grassWind[0], nullptr);
+  }
+  ASSERT_TRUE(LoadStageSettingsImage(&settings, good.data(), static_cast<uint32_t>(good.size()), 2));
+  EXPECT_EQ(settings.paramSets[5].ambient[0], 11.0f);
+  ReleaseStageSettings(&settings);
+  EXPECT_EQ(settings.arena, nullptr);
+  EXPECT_EQ(settings.time, nullptr);
+  EXPECT_EQ(settings.wind, nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+  ReleaseStageSettings(&settings);  // nothing left to release
+}
+
+uint8_t g_releasedFlash = 0xFF;
+
+TEST_F(StageLifeCycleTest, ReleasingTheSettingsGivesAHeldFlashLightBack) {
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  services->releaseFlashLight = [](uint8_t slot) { g_releasedFlash = slot; };
+  g_releasedFlash = 0xFF;
+  StageSettings settings;
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  settings.lightning[1].lightSlot = 3;
+  settings.lightning[1].flashActive = 1;
+  // Preparing for the next stage releases the last one's flash first.
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  EXPECT_EQ(g_releasedFlash, 3);
+  EXPECT_EQ(settings.lightning[1].lightSlot, 0xFF);
+  EXPECT_EQ(settings.lightning[1].flashActive, 0);
+  ReleaseStageSettings(&settings);
+}
+
+TEST_F(StageLifeCycleTest, AStageWithoutASettingsFileDoesNotLoad) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(root->LoadSet(kNoSettingsStage, 0));
+  EXPECT_EQ(root->sets[0].state[kStageSetLoadedByte], 0);
+  EXPECT_EQ(GetStageLayoutCellsX(root->sets[0].layout), 3u);
+  // The failed step read no light sets: the record stays as prepared.
+  EXPECT_EQ(root->sets[0].settings->views[0].resetFlag, 1);
 }
 
 TEST_F(StageLifeCycleTest, AFailedLoadOfSetOneLeavesSetOneActive) {
@@ -249,6 +397,23 @@ TEST_F(StageFrameSetTest, APendingSetIsAppliedByTheNextUpdateUnlessTheScreenIsPa
   EXPECT_EQ(root->defaultSet, 1);
   EXPECT_EQ(GetCurStageSetIndex(), 1);
   EXPECT_EQ(GetCurStageId(), 8);
+}
+
+TEST_F(StageFrameSetTest, TheUpdateMovesOnlyTheActiveSetsEnvironmentAndNothingWhilePaused) {
+  StageSettings settings[2];
+  StageSky skies[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    settings[i].sky = &skies[i];
+    root_.sets[i].settings = &settings[i];
+  }
+  Install({7, 8}, 1);
+  StageRoot::Update(0.5f);
+  EXPECT_FLOAT_EQ(skies[1].time[0], 0.5f);
+  EXPECT_FLOAT_EQ(skies[0].time[0], 0.0f);
+  g_frameSetScreenFlags = 0x20;
+  StageRoot::Update(0.5f);
+  EXPECT_FLOAT_EQ(skies[1].time[0], 0.5f);
+  for (StageSet& set : root_.sets) set.settings = nullptr;
 }
 
 TEST_F(StageFrameSetTest, ABlockWhoseSetLostItsStageFallsBackToTheFirstSetWithOne) {

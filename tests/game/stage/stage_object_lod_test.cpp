@@ -31,11 +31,15 @@ class StageObjectLodTest : public ::testing::Test {
   void SetUp() override {
     g_seen = Seen{};
     GetGameModeState()->flagsA.store(0);
-    services_->viewPosition = [](int32_t view, S_VECTOR4* out) {
-      *out = g_seen.views[view];
+    services_->viewCameraPosition = [](int32_t view, float out[4]) {
+      const S_VECTOR4& eye = g_seen.views[view];
+      out[0] = eye.x;
+      out[1] = eye.y;
+      out[2] = eye.z;
+      out[3] = eye.w;
       return view == 0 || g_seen.secondView;
     };
-    services_->secondViewInUse = [] { return g_seen.secondView; };
+    services_->secondViewActive = [] { return g_seen.secondView; };
     services_->createPartCollision = [](StageObjectEntry* part) {
       g_seen.withCollision.insert(part);
       return true;

@@ -354,13 +354,13 @@ TEST_F(PresentationTest, VoiceLinesFillTheTalkEntryAndHoldTheScript) {
   EXPECT_EQ(talk.voiceId, 20030);
   EXPECT_STREQ(talk.text, "line");
   EXPECT_EQ(talk.army, 4);  // the army, not the slot operand
-  EXPECT_TRUE(IsEventSystemBusy(*system()));
+  EXPECT_TRUE(IsEventPaused(*system()));
   // A busy entry keeps its line; its army word follows the newest command.
   ASSERT_TRUE(Run({50, 77, 9, 0, 3}));
   EXPECT_EQ(talk.voiceId, 20030);
   EXPECT_EQ(talk.army, 250);
   system()->talk[0].busy = 0;
-  EXPECT_FALSE(IsEventSystemBusy(*system()));
+  EXPECT_FALSE(IsEventPaused(*system()));
   ASSERT_TRUE(Run({50, 77, 9, 0, 3}));
   EXPECT_EQ(talk.officer, 77);
   EXPECT_EQ(talk.picture, 9);

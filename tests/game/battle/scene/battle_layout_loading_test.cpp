@@ -197,4 +197,45 @@ TEST(BattleLayoutLoadingTest, ABaseTakesTheLayoutOnlyWithItsFlagBit0AndTheSidesC
   CountSideBaseKinds(nullptr, 0);
 }
 
+// The bytes as the stage's file holds them: byte 184 is the base's part
+// (1 its side's home base), byte 185 its counted type (3..5), byte 182 the
+// defence limit and 183 the defence count. A home base read into `state`
+// would be counted as nothing and a counted type 3 read into `kind` would
+// make it a special base that the set-up never guards.
+TEST(BattleLayoutLoadingTest, ABaseReadsItsPartItsCountedTypeAndItsDefenceFromTheirBytes) {
+  ScopedBattleData block;
+  const struct Case {
+    const char* name;
+    uint8_t owner, limit, count, part, type;
+    int32_t side, defenceCount;
+  } cases[] = {
+      {"home base of side 0", 0, 5, 2, 1, 3, 0, 2},
+      {"count held to the limit", 1, 2, 6, 0, 4, 1, 2},
+      {"no owning side", 7, 9, 9, 2, 5, kBattleNoSide, 9},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(kLayoutBaseRecordBytes);
+    bytes[0] = 0x1;
+    bytes[180] = c.owner;
+    bytes[181] = 250;
+    bytes[182] = c.limit;
+    bytes[183] = c.count;
+    bytes[184] = c.part;
+    bytes[185] = c.type;
+    BattleBaseRecord& base = block->bases[0];
+    base.baseFlags = 0x1;
+    base.position[0] = base.position[2] = 1000.0f;
+    base.position[1] = 0.0f;
+    ASSERT_EQ(LoadBase(&base, bytes.data(), kLayoutBaseRecordBytes), LayoutCopyResult::kCopied) << c.name;
+    EXPECT_EQ(base.kind, c.part) << c.name;
+    EXPECT_EQ(base.state, c.type) << c.name;
+    EXPECT_EQ(base.owner, c.side) << c.name;
+    EXPECT_EQ(base.defenceCount, c.defenceCount) << c.name;
+    if (c.side != kBattleNoSide) {
+      CountSideBaseKinds(block.get(), c.side);
+      EXPECT_EQ(block->sides[c.side].baseKindCounts[c.type - 3], 1) << c.name;
+    }
+  }
+}
+
 }  // namespace

@@ -183,6 +183,46 @@ TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwn
   EXPECT_EQ(change.states[1], 1);
 }
 
+// The bases' start sides and defence counts decide a loaded battle's
+// set-up (no battle file gives them yet, so they are set on the loaded
+// bases): in kind 3 each side's main base is the one base that starts on
+// it (so no draw decides), an undefended base is guarded and a defended
+// one, whose side's band guards none of its one base, is not.
+TEST_F(PreparationLoadTest, StartSidesAndDefenceCountsChooseTheMainBasesAndTheGuardsOfALoadedBattle) {
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 3;
+  datawriters::BattleFilesWriter files;
+  files.sideRows[0] = {0, 0, 1, 2, 3, 4, 300};
+  files.sideRows[1] = {1, 1, 0, 5, 6, 7, 400};
+  for (auto& row : files.baseRows) row.x = row.z = 2000;
+  for (int32_t b = 0; b < 4; ++b) files.baseRows[size_t(b)].x = files.baseRows[size_t(b)].z = uint16_t(105 + 100 * b);
+  datawriters::LinkDataArchiveWriter archive;
+  files.AddTo(&archive, kLoadMap, kLoadBattle);
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(LoadBattleData(block, kLoadMap, kLoadBattle));
+  const struct {
+    int32_t startSide, defenceCount;
+  } bases[] = {{1, 2}, {0, 0}, {-1, 0}, {-1, 3}};
+  for (int32_t b = 0; b < 4; ++b) {
+    block->bases[b].startSide = bases[b].startSide;
+    block->bases[b].defenceCount = bases[b].defenceCount;
+  }
+  PrepareLoadedBattleData(block);
+  EXPECT_EQ(block->sides[0].homeBase, 1);
+  EXPECT_EQ(block->sides[1].homeBase, 0);
+  EXPECT_EQ(block->bases[1].kind, 1);
+  EXPECT_EQ(block->bases[0].kind, 1);
+  EXPECT_EQ(block->bases[1].owner, 0);
+  EXPECT_EQ(block->bases[0].owner, 1);
+  EXPECT_EQ(block->bases[2].kind, 2);
+  EXPECT_EQ(block->bases[3].kind, 0);
+}
+
 // The battle's event script reaches the queues when its files load; the
 // preparation's two opening drains run what may open then: first only
 // what the mode flag marks (kind 50), then what the first run left ready

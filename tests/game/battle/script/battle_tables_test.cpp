@@ -442,6 +442,7 @@ TEST_F(BattleTablesTest, MissingOversizedAndDamagedFilesFailAndKeepWhatCameBefor
       {"battle parameters missing", {}, drop(24180), true, false},
       {"map container missing", {}, drop(25133 + kMap), true, false},
       {"grid truncated", [](Files* f) { f->resize[{F::kMapContainer, 2}] = 196607; }, {}, true, false},
+      {"base owners empty", [](Files* f) { f->resize[{F::kMapContainer, 3}] = 0; }, {}, true, false},
       {"base route lists oversized", [](Files* f) { f->resize[{F::kMapContainer, 4}] = 561; }, {}, true, true},
       {"base table missing", {}, drop(25227 + kMap), true, true},
       {"base paths truncated", [](Files* f) { f->resize[{F::kBaseTable, 1}] = 43; }, {}, true, true},

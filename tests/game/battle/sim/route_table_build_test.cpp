@@ -440,4 +440,36 @@ TEST_F(RouteTableBuildTest, LinkEditsSetBothEndsAndRestartOnlyWhenALinkOpensOrCl
   EXPECT_EQ(data_->routeNodes[7].links[0][2], 2) << "other links untouched";
 }
 
+TEST_F(RouteTableBuildTest, AStageObjectSwitchSetsItsEventBitThenItsLinks) {
+  BattleRouteMap map(data_.get());
+  map.Link(4, 5).Link(7, 8);
+  static StageObjectTable table;
+  ClearStageObjectTable(&table);
+  StageObjectTableEntry& entry = table.entries[0][0];
+  entry.eventBit = 37;  // bit 5 of the word
+  entry.on = 1;
+  entry.links[2] = StageObjectLink{4, 5, {0, 1}};
+  RebuildRouteTables(data_.get(), &state_);
+  data_->eventBits = 0x1;
+  EXPECT_TRUE(ApplyStageObjectSwitch(entry, data_.get(), &state_));
+  EXPECT_EQ(data_->eventBits, 0x1u | 1u << 5);
+  EXPECT_EQ(data_->routeNodes[4].links[0][2], 0);
+  EXPECT_EQ(data_->routeNodes[5].links[0][2], 1);
+  EXPECT_FALSE(IsRouteTableBuildComplete(&state_)) << "a changed link restarts the build";
+
+  // Off clears the bit; links already so change nothing.
+  entry.on = 0;
+  RebuildRouteTables(data_.get(), &state_);
+  EXPECT_FALSE(ApplyStageObjectSwitch(entry, data_.get(), &state_));
+  EXPECT_EQ(data_->eventBits, 0x1u);
+  EXPECT_TRUE(IsRouteTableBuildComplete(&state_));
+
+  // An entry with no event bit leaves the word; no block, nothing.
+  entry.eventBit = kNoEventBit;
+  entry.on = 1;
+  EXPECT_FALSE(ApplyStageObjectSwitch(entry, data_.get(), &state_));
+  EXPECT_EQ(data_->eventBits, 0x1u);
+  EXPECT_FALSE(ApplyStageObjectSwitch(entry, nullptr, &state_));
+}
+
 }  // namespace

@@ -119,8 +119,10 @@ TEST_F(GimmickCreatorTest, KindsWithoutABuiltClassGetNothingInTheProduct) {
 }
 
 TEST_F(GimmickCreatorTest, EntersTheEventLists) {
-  CGimmickBasic* gate0 = Make(2);
-  CGimmickBasic* gate1 = Make(0);
+  // Gates go to the entry of their object index, not their creation order.
+  CGimmickBasic* gate0 = Make(2, {}, 5);
+  CGimmickBasic* gate1 = Make(0, {}, 0);
+  CGimmickBasic* farGate = Make(1, {}, kStageGateCapacity);
   CGimmickBasic* notGate = Make(19);
   CGimmickBasic* ladder = Make(12);
   CGimmickBasic* sequence = Make(17);
@@ -136,9 +138,13 @@ TEST_F(GimmickCreatorTest, EntersTheEventLists) {
   CGimmickBasic* secondInOrder = Make(45);
   CGimmickBasic* highNumber = Make(29, {200, -1, 0});
 
-  EXPECT_EQ(set_->gates.count, 2);
-  EXPECT_EQ(FindStageGateIndex(set_.get(), gate0), 0);
-  EXPECT_EQ(FindStageGateIndex(set_.get(), gate1), 1);
+  EXPECT_EQ(set_->gates.count, 6);
+  EXPECT_EQ(set_->gates.items[5], gate0);
+  EXPECT_EQ(set_->gates.items[0], gate1);
+  EXPECT_EQ(set_->gates.items[1], nullptr);
+  EXPECT_EQ(FindStageGateIndex(set_.get(), gate0), 5);
+  EXPECT_EQ(FindStageGateIndex(set_.get(), gate1), 0);
+  EXPECT_EQ(FindStageGateIndex(set_.get(), farGate), -1) << "gate indexes end at 63";
   EXPECT_EQ(FindStageGateIndex(set_.get(), notGate), -1);
   EXPECT_EQ(set_->ladders.count, 1);
   EXPECT_EQ(set_->ladders.items[0], ladder);
@@ -193,3 +199,12 @@ TEST_F(GimmickCreatorTest, StartAndUpdateReachEveryPlacedGimmick) {
 }
 
 }  // namespace
+
+TEST(GimmickKindSize, KindsOfOneClassShareItsSizeAndOthersHaveNone) {
+  EXPECT_EQ(GetGimmickKindSize(0), GetGimmickKindSize(1));
+  EXPECT_GT(GetGimmickKindSize(0), sizeof(CGimmickBasic));
+  EXPECT_EQ(GetGimmickKindSize(11), GetGimmickKindSize(12));
+  EXPECT_EQ(GetGimmickKindSize(6), 0u) << "a kind without a class";
+  EXPECT_EQ(GetGimmickKindSize(59), 0u);
+  EXPECT_EQ(GetGimmickKindSize(-1), 0u);
+}

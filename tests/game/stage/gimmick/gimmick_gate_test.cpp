@@ -460,9 +460,11 @@ TEST_F(GimmickGateTest, ProductCreatorsMakeTheGateFamily) {
     bool isGateBasic;
   };
   const Case cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false}};
+  int32_t objectIndex = 0;
   for (const Case& c : cases) {
     definition_.gimmickKind = c.kind;
     owner_.gimmick = nullptr;
+    owner_.id = objectIndex++;
     CGimmickBasic* gimmick = CreateGimmick(&set, &owner_, GimmickPlacement{}, &allocator);
     ASSERT_NE(gimmick, nullptr) << c.kind;
     EXPECT_EQ(gimmick->kind, c.kind);

@@ -1,0 +1,722 @@
+#include "game/battle/event/army_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/files/le_bytes.h"
+#include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/battle_event_system.h"
+#include "game/battle/event/event_runner.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_values.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_point_queries.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/item_record.h"
+#include "game/data/state/battle_item_effects.h"
+
+// Sections: operands and constants, army lookups, placements, AI
+// requests, switches, the dispatch.
+
+namespace {
+
+// ---------------------------------------------------- operands and constants
+
+int32_t Operand(const uint8_t* record, int32_t index) {
+  return static_cast<int32_t>(LoadLe32(record + 4 * static_cast<size_t>(index)));
+}
+
+bool OnOperand(const uint8_t* record, int32_t index) { return (Operand(record, index) & 0xFF) != 0; }
+
+// The first flag word's state bits: held at the deployment point, and in
+// reserve (not yet deployed).
+constexpr uint32_t kArmyHeld = 0x1;
+constexpr uint32_t kArmyReserve = 0x4;
+// The second flag word's fixed bit, and the bit a walk command sets.
+constexpr uint32_t kArmyFixedB = 0x100;
+constexpr uint32_t kArmyWalkingB = 0x400;
+// AI record bits a walk command sets.
+constexpr uint32_t kAiWalkBits = 0x200 | 0x80;
+// Game-mode flag (first word): a resumed battle keeps its placements.
+constexpr uint32_t kModeResumed = 0x20000;
+constexpr uint32_t kModeDispatchHeld = 0x4;
+constexpr uint32_t kModeTutorial = 0x2000000;
+constexpr float kCellSize = 1000.0f;
+constexpr float kCellCentre = 500.0f;
+constexpr float kDegrees = hxgl::kPi / 180.0f;
+constexpr float kProbeHeight = 30000.0f;
+// Requests the script stores: status open, a lifetime of 18,000 frames.
+constexpr int32_t kRequestOpen = 0;
+constexpr int32_t kRequestLifetime = 18000;
+constexpr int32_t kPolicyMove = 1;
+constexpr int32_t kOrderWalkToPoint = 2;
+constexpr int32_t kOrderWalkToCell = 21;
+constexpr int32_t kOrderNothing = 20;
+// Orders whose target army gives the request its position and node.
+constexpr int32_t kTargetPointOrders[] = {5, 15, 19};
+constexpr int32_t kFirstUsableArea = 24;
+constexpr int32_t kMostSpeed = 150;
+constexpr int32_t kLeastSpeed = 50;
+constexpr int32_t kMostItem = 82;
+constexpr int32_t kMostOfficerRow = 2269;
+constexpr int32_t kMostFormation = 2;
+constexpr int32_t kMostEntryLevel = 9;
+constexpr uint32_t kModePreparing = 0x8000;
+// A dispatch request whose point comes from its cell, not the side's list.
+constexpr int8_t kDispatchNoPointIndex = 40;
+constexpr int32_t kSideStratagemBits = 128;
+// The side flag byte's bits of commands 890 (by `which`) and 900.
+constexpr uint8_t kSideFlagsOf890[] = {0x10, 0x2, 0x20};
+constexpr uint8_t kSideFlagOf900 = 0x4;
+constexpr uint32_t kArmyStanceBits = 0x400 | 0x800 | 0x1000;
+constexpr uint32_t kArmyStanceOf890 = 0x800;
+
+// --------------------------------------------------------------- army lookups
+
+BattleArmyRecord* CommandArmy(const uint8_t* r, int32_t index, int32_t playerSlot, int32_t* outArmy) {
+  const int32_t army = ResolveEventCommandArmy(Operand(r, index), playerSlot);
+  *outArmy = army;
+  return GetEventFieldArmy(army);
+}
+
+bool IsActive(const BattleArmyRecord& army) { return (army.flags & kArmyOutOfPlay) == 0; }
+bool IsHeldOrReserve(const BattleArmyRecord& army) { return (army.flags & (kArmyHeld | kArmyReserve)) != 0; }
+bool IsFixed(const BattleArmyRecord& army) { return (army.flagsB & kArmyFixedB) != 0; }
+
+// A player leads the army: it is player 0's or player 1's.
+bool IsPlayerArmy(int32_t army) {
+  const BattleEventServices& services = GetBattleEventServices();
+  return army != kBattleNoArmy && (services.playerArmy(0) == army || services.playerArmy(1) == army);
+}
+
+ArmyAiRecord* AiRecordOf(int32_t army) {
+  BattleSimBlock* sim = GetBattleSimBlock();
+  return sim != nullptr && army >= 0 && army < kSimArmies ? &sim->armies[army] : nullptr;
+}
+
+// The world point at the centre of cell (x, z), at the ground height.
+void CellCentre(int32_t x, int32_t z, float fromHeight, float out[4]) {
+  out[0] = static_cast<float>(x) * kCellSize + kCellCentre;
+  out[2] = static_cast<float>(z) * kCellSize + kCellCentre;
+  out[1] = GetBattleEventServices().groundHeight(out[0], out[2], fromHeight);
+  out[3] = 1.0f;
+}
+
+// ------------------------------------------------------------------ placements
+
+// PlaceArmy, or RedeployArmy for a reserve army.
+void PlaceOrRedeploy(int32_t army, const BattleArmyRecord& record, const float* position, float heading,
+                     int32_t escort) {
+  const BattleEventServices& services = GetBattleEventServices();
+  if ((record.flags & kArmyReserve) != 0) {
+    services.redeployArmy(army, position, heading, escort);
+  } else {
+    services.placeArmy(army, position, heading, escort);
+  }
+}
+
+void RunPlacement(int32_t kind, const uint8_t* r, int32_t playerSlot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+  if (record == nullptr) return;
+  if (kind != 500 && TestGameModeFlags(kModeResumed, 0)) return;
+  float point[4];
+  switch (kind) {
+    case 390:
+      // The side's visibility bit 0 that the release clears has no field
+      // yet.
+      PlaceOrRedeploy(army, *record, nullptr, 0.0f, 1);
+      break;
+    case 400:
+      if (!IsHeldOrReserve(*record)) return;
+      CellCentre(Operand(r, 2), Operand(r, 3), 0.0f, point);
+      PlaceOrRedeploy(army, *record, point, 0.0f, 1);
+      break;
+    case 410:
+      CellCentre(Operand(r, 2), Operand(r, 3), 0.0f, point);
+      PlaceOrRedeploy(army, *record, point, record->angle, 0);
+      break;
+    case 500:
+      CellCentre(Operand(r, 2), Operand(r, 3), 0.0f, point);
+      if ((record->flags & kArmyReserve) != 0) GetBattleEventServices().redeployArmy(army, point, 0.0f, 1);
+      if ((record->flags & kArmyHeld) != 0) {
+        GetBattleEventServices().placeArmy(army, point, 0.0f, 1);
+      } else {
+        SetArmyTargetPosition(point, army, record->angle);
+      }
+      break;
+    case 1050: {
+      int32_t target = kBattleNoArmy;
+      const BattleArmyRecord* other = CommandArmy(r, 2, playerSlot, &target);
+      const float* from = other != nullptr ? other->position : record->position;
+      for (int32_t i = 0; i < 4; ++i) point[i] = from[i];
+      PlaceOrRedeploy(army, *record, point, 0.0f, 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- AI requests
+
+AiRequestRecord NewRequest(int32_t army) {
+  AiRequestRecord request;
+  ResetAiRequest(&request);
+  request.army = army;
+  request.status = kRequestOpen;
+  request.lifetime = kRequestLifetime;
+  return request;
+}
+
+// Kinds 1120 and 1240: the army walks to a world point or a cell's centre.
+void SendArmyWalking(int32_t kind, const uint8_t* r, int32_t playerSlot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+  if (record == nullptr || IsHeldOrReserve(*record) || !IsActive(*record) || IsFixed(*record)) return;
+  AiRequestRecord request = NewRequest(army);
+  const int32_t a = Operand(r, 2);
+  const int32_t b = Operand(r, 3);
+  float point[4];
+  if (kind == 1120) {
+    record->flagsB |= kArmyWalkingB;
+    if (ArmyAiRecord* ai = AiRecordOf(army); ai != nullptr && !IsPlayerArmy(army)) ai->flags |= kAiWalkBits;
+    point[0] = static_cast<float>(a);
+    point[2] = static_cast<float>(b);
+    point[1] = GetBattleEventServices().groundHeight(point[0], point[2], 0.0f);
+    point[3] = 1.0f;
+  } else {
+    CellCentre(a, b, kProbeHeight, point);
+  }
+  request.position = hxgl::S_VECTOR4{point[0], point[1], point[2], 1.0f};
+  request.policy = kPolicyMove;
+  request.order = kind == 1120 ? kOrderWalkToPoint : kOrderWalkToCell;
+  const int32_t cellX = kind == 1120 ? static_cast<int32_t>(point[0] / kCellSize) : a;
+  const int32_t cellZ = kind == 1120 ? static_cast<int32_t>(point[2] / kCellSize) : b;
+  request.targetNode = EventCellArea(cellX, cellZ, Operand(r, 4));
+  request.heading = static_cast<float>(Operand(r, 5)) * 45.0f * kDegrees;
+  GetBattleEventServices().storeAiRequest(request);
+}
+
+// Kinds 450 (a policy) and 460 (an order) with their optional target army,
+// target base and destination.
+void GiveArmyRequest(int32_t kind, const uint8_t* r, int32_t playerSlot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+  if (record == nullptr || IsHeldOrReserve(*record)) return;
+  const int32_t value = Operand(r, 2);
+  if (kind == 460 && value == kOrderNothing) return;
+  AiRequestRecord request = NewRequest(army);
+  if (kind == 450) {
+    request.policy = value;
+  } else {
+    request.policy = kPolicyMove;
+    request.order = value;
+    request.heading = 0.0f;
+  }
+  if (Operand(r, 3) != 0) {
+    int32_t target = kBattleNoArmy;
+    const BattleArmyRecord* other = CommandArmy(r, 4, playerSlot, &target);
+    // A held or reserve target stores nothing at all.
+    if (other != nullptr && IsHeldOrReserve(*other)) return;
+    bool pointOrder = false;
+    for (int32_t order : kTargetPointOrders) pointOrder = pointOrder || (kind == 460 && value == order);
+    if (!pointOrder) {
+      request.targetArmy = target;
+    } else if (other != nullptr) {
+      const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*other));
+      const BattleRouteNodeRecord* node =
+          group != nullptr && IsRouteNodeUsable(group->node) ? GetRouteNodeRecord(group->node) : nullptr;
+      if (node != nullptr && node->state != 5 && node->state != 3 && node->state != 4 &&
+          node->area >= kFirstUsableArea) {
+        request.position = hxgl::S_VECTOR4{other->position[0], other->position[1], other->position[2], 1.0f};
+        request.targetNode = group->node;
+      }
+    }
+  }
+  if (Operand(r, 5) != 0) request.targetBase = Operand(r, 6) & 0xFF;
+  if (Operand(r, 7) != 0) {
+    float point[4];
+    CellCentre(Operand(r, 8), Operand(r, 9), 0.0f, point);
+    request.position = hxgl::S_VECTOR4{point[0], point[1], point[2], 1.0f};
+    request.targetNode = EventCellArea(Operand(r, 8), Operand(r, 9), Operand(r, 10));
+  }
+  GetBattleEventServices().storeAiRequest(request);
+}
+
+// ------------------------------------------------------------------ switches
+
+struct ArmySwitch {
+  uint8_t word;  // 0 the AI record's flags, 1 flag word 1, 2 flag word 2, 3 none
+  uint8_t aiOnly;
+  uint8_t tutorialOnly;
+  uint32_t bit;
+};
+constexpr ArmySwitch kArmySwitches[] = {
+    {0, 1, 0, 0x80},      {0, 1, 0, 0x100},      {0, 0, 0, 0x400},     {0, 1, 0, 0x200},
+    {0, 1, 0, 0x800},     {0, 1, 0, 0x1000},     {2, 0, 0, 0x20000},   {2, 0, 0, 0x200},
+    {3, 0, 0, 0},         {2, 0, 0, 0x800},      {2, 0, 0, 0x400},     {2, 0, 0, 0x80000},
+    {2, 0, 0, 0x1000},    {1, 0, 0, 0x200},      {0, 0, 0, 0x10000},   {0, 0, 0, 0x8000},
+    {3, 0, 0, 0},         {0, 0, 0, 0x20000},    {2, 0, 0, 0x100000},  {2, 0, 0, 0x40000},
+    {2, 0, 0, 0x10000},   {0, 0, 0, 0x80000},    {0, 1, 1, 0x100000},  {0, 0, 1, 0x400000},
+    {0, 0, 1, 0x800000},  {0, 0, 1, 0x200000},   {0, 0, 0, 0x1000000}, {2, 0, 0, 0x800000},
+    {2, 0, 0, 0x1000000}, {0, 0, 0, 0x4000000},  {0, 0, 0, 0x10000000},
+};
+constexpr int32_t kSwitchCurrentGroup = 18;
+constexpr uint8_t kGroupSwitchFlag = 0x8;
+constexpr uint8_t kUnitSwitchFlag = 0x2;
+
+void SetBits(uint32_t* word, uint32_t bits, bool on) { *word = on ? *word | bits : *word & ~bits; }
+
+// Kind 560. Switch 16 (the boost) waits for the groups' boost bytes and the
+// army's charge word.
+void SetArmySwitch(const uint8_t* r, int32_t playerSlot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+  const int32_t index = Operand(r, 2);
+  if (record == nullptr || index < 0 || index >= static_cast<int32_t>(std::size(kArmySwitches))) return;
+  const ArmySwitch& change = kArmySwitches[index];
+  const bool on = Operand(r, 3) != 0;
+  if (change.tutorialOnly != 0 && !TestGameModeFlags(kModeTutorial, 0)) return;
+  // AI-only bits are only ever set on an army no player leads.
+  if (change.aiOnly != 0 && on && IsPlayerArmy(army)) return;
+  switch (change.word) {
+    case 0:
+      if (ArmyAiRecord* ai = AiRecordOf(army)) SetBits(&ai->flags, change.bit, on);
+      break;
+    case 1: SetBits(&record->flags, change.bit, on); break;
+    case 2: SetBits(&record->flagsB, change.bit, on); break;
+    default: return;
+  }
+  if (index == kSwitchCurrentGroup) {
+    BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+    if (group == nullptr) return;
+    group->flags = static_cast<uint8_t>(on ? group->flags | kGroupSwitchFlag : group->flags & ~kGroupSwitchFlag);
+    BattleUnitRecord* unit = group->size == 1 ? GetLiveUnitRecord(group->unit) : nullptr;
+    if (unit != nullptr) {
+      unit->flags = static_cast<uint8_t>(on ? unit->flags | kUnitSwitchFlag : unit->flags & ~kUnitSwitchFlag);
+    }
+  }
+}
+
+// ------------------------------------------------- strength, items, objects
+
+constexpr int32_t kGroupValueMost = 1000;
+constexpr uint8_t kGroupItemRefused = 0x7;  // out, leaderless or empty
+constexpr int32_t kMostItemKind = 23;
+constexpr int32_t kItemKindRaise = 0;
+constexpr int32_t kItemKindFullRaise = 3;
+constexpr int32_t kFullRaise = 1000;
+
+// The most a leaderless group's value may reach while its army carries
+// `damage` percent: 1,000 less ten per cent point, at least 1.
+float GroupValueBound(const BattleArmyRecord& army) {
+  const int32_t damage = std::clamp(static_cast<int32_t>(army.capPercent), 0, 100);
+  return static_cast<float>(std::max(1, kGroupValueMost - 10 * damage));
+}
+
+// Kinds 580 and 1180: the leader's strength, or the bound of a leaderless
+// group's value.
+void SetLeaderStrength(int32_t kind, const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  if (record == nullptr || (kind == 580 && !IsActive(*record))) return;
+  if (kind == 1180) record->capPercent = static_cast<uint32_t>(100 - std::clamp(Operand(r, 2), 0, 100));
+  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group == nullptr) return;
+  if (const BattleUnitRecord* leader = GetLiveUnitRecord(group->unit)) {
+    const float percent = static_cast<float>(kind == 580 ? std::clamp(Operand(r, 2), 1, 100) : 100);
+    GetBattleEventServices().setUnitStrength(group->unit, leader->maximumStrength * percent / 100.0f);
+    return;
+  }
+  group->value = std::min(group->value, GroupValueBound(*record));
+}
+
+// Kinds 550 and 50006: item `item` applied to the army's current group.
+// The leader's runtime timer byte that item kinds 1..3 set, and the
+// absent members that 50006 brings back, wait for their fields.
+void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  BattleArmyRecord* record = nullptr;
+  if (kind == 550) {
+    record = CommandArmy(r, 1, slot, &army);
+  } else {
+    army = Operand(r, 1);
+    record = GetEventFieldArmy(army);
+  }
+  const int32_t item = Operand(r, 2);
+  ItemTable* table = GetItemTable();
+  const ItemRecord* row = item >= 0 && item <= kMostItem && table != nullptr ? GetItemRecord(table, item) : nullptr;
+  if (record == nullptr || row == nullptr || row->index < 0 || row->index > kMostItem) return;
+  const int32_t type = row->effectKind;
+  if (type < 0 || type > kMostItemKind) return;
+  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  if (group == nullptr || (group->flags & kGroupItemRefused) != 0) return;
+  if (group->unit != kBattleNoUnit) {
+    if (group->unit < 0 || group->unit >= kBattleUnits) return;
+    if (type >= 4 && type <= 6) {
+      GetBattleEventServices().passItemToLeader(group->unit, item);
+    } else {
+      ApplyItemEffect(item, group->unit);
+    }
+    return;
+  }
+  int32_t raise = 0;
+  if (type == kItemKindRaise) raise = row->amount;
+  if (type == kItemKindFullRaise) raise = kFullRaise;
+  if (raise == 0) return;
+  const float bound = std::min(GroupValueBound(*record), static_cast<float>(kGroupValueMost));
+  group->value = std::min(group->value + static_cast<float>(raise), bound);
+}
+
+// Kinds 530 and 1220: army 120 is the player army nearer to the point.
+void AddArmyGuide(int32_t kind, const uint8_t* r, int32_t slot) {
+  const BattleEventServices& services = GetBattleEventServices();
+  const float x = static_cast<float>(Operand(r, 2));
+  const float z = static_cast<float>(Operand(r, 3));
+  int32_t army = Operand(r, 1);
+  if (army == 120) {
+    army = kBattleNoArmy;
+    float nearest = 0.0f;
+    // With one player, that player's army (the second record then names
+    // no army of its own).
+    const int32_t players = services.playerCount() >= 2 ? 2 : 1;
+    for (int32_t p = 0; p < players; ++p) {
+      const int32_t candidate = services.playerArmy(p);
+      const BattleArmyRecord* record = GetEventFieldArmy(candidate);
+      if (record == nullptr) continue;
+      const float dx = record->position[0] - x;
+      const float dz = record->position[2] - z;
+      const float distance = dx * dx + dz * dz;
+      if (army == kBattleNoArmy || distance < nearest) {
+        army = candidate;
+        nearest = distance;
+      }
+    }
+  } else {
+    army = ResolveEventCommandArmy(army, slot);
+  }
+  const BattleArmyRecord* record = GetEventFieldArmy(army);
+  if (record == nullptr) return;
+  if (kind == 530) {
+    services.addGuide(x, z, army, record->side != 0 ? 3 : 2, 0);
+  } else {
+    services.addGuide(x, z, army, Operand(r, 4), Operand(r, 5));
+  }
+}
+
+// Kind 1370: placed at a free point `distance` x 100 around the target,
+// facing it; after eight tries at the target's own place and facing.
+void PlaceAroundTarget(const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  int32_t target = kBattleNoArmy;
+  BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  const BattleArmyRecord* other = CommandArmy(r, 2, slot, &target);
+  if (record == nullptr || other == nullptr || TestGameModeFlags(kModeResumed, 0)) return;
+  const BattleEventServices& services = GetBattleEventServices();
+  const float radius = static_cast<float>(Operand(r, 3)) * 100.0f;
+  const int32_t start = static_cast<int32_t>(RandomInt(360));
+  float point[4] = {other->position[0], other->position[1], other->position[2], 1.0f};
+  float heading = other->angle;
+  for (int32_t k = 0; k < 8; ++k) {
+    const float angle = static_cast<float>(start + 45 * k) * kDegrees;
+    const float candidate[4] = {other->position[0] + std::sin(angle) * radius, other->position[1],
+                                other->position[2] + std::cos(angle) * radius, 1.0f};
+    int32_t node = kBattleNoRouteNode;
+    if (!services.freeStandingPoint(candidate, &node)) continue;
+    const BattleRouteNodeRecord* nodeRecord = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
+    if (nodeRecord == nullptr || nodeRecord->state == 5) continue;
+    for (int32_t i = 0; i < 4; ++i) point[i] = candidate[i];
+    heading = std::atan2(other->position[0] - point[0], other->position[2] - point[2]);
+    break;
+  }
+  point[1] = services.groundHeight(point[0], point[2], 0.0f);
+  PlaceOrRedeploy(army, *record, point, heading, 1);
+}
+
+// Kind 330: operands 2..6 are armies, 121..216 read as none.
+void AddMapRecordEntry(int32_t kind, const uint8_t* r) {
+  int32_t words[10];
+  for (int32_t i = 0; i < 10; ++i) words[i] = Operand(r, i + 1);
+  if (kind == 330) {
+    for (int32_t i = 1; i <= 5; ++i) {
+      if (words[i] >= 121 && words[i] <= 216) words[i] = kBattleNoArmy;
+    }
+  }
+  GetBattleEventServices().addMapRecordEntry(words);
+}
+
+// Kind 1430: the first of the army's six item slots holding stratagem op2
+// is cast at the centre of cell (x, z) when both are 0..999, else at the
+// army's position.
+void CastItemStratagem(const uint8_t* r, int32_t slot) {
+  int32_t army = kBattleNoArmy;
+  const BattleArmyRecord* record = CommandArmy(r, 1, slot, &army);
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (record == nullptr || data == nullptr || army < 0 || army >= kBattleSideSetupEntries || IsFixed(*record) ||
+      !IsActive(*record)) {
+    return;
+  }
+  const SideSetupEntry& entry = data->sideSetup[army];
+  const int32_t stratagem = Operand(r, 2);
+  // An empty slot holds -1: only a stratagem id may match.
+  if (stratagem < 0 || stratagem >= kSideStratagemBits) return;
+  for (int32_t i = 0; i < kSideSetupItemSlots; ++i) {
+    if (entry.itemSlots[i] != stratagem) continue;
+    const int32_t x = Operand(r, 3);
+    const int32_t z = Operand(r, 4);
+    float point[4] = {record->position[0], record->position[1], record->position[2], 1.0f};
+    if (x >= 0 && x <= 999 && z >= 0 && z <= 999) CellCentre(x, z, 0.0f, point);
+    GetBattleEventServices().startItemStratagem(army, i, point);
+    return;
+  }
+}
+
+// The deployment entry of army `army` (entries 0..119) while it is in use
+// (its side word not -1); null otherwise.
+BattleOrderEntry* DeploymentEntryOf(int32_t army) {
+  BattleDataBlock* data = GetBattleDataBlock();
+  if (data == nullptr || army < 0 || army >= kBattleOrderEntries) return nullptr;
+  BattleOrderEntry& entry = data->sideOrder.orders[army];
+  return entry.side != -1 ? &entry : nullptr;
+}
+
+// Kind 830: on holds the army at its deployment point, off releases a held
+// or reserve army where it stands; the entry's hold word takes the
+// operand's low byte either way, except for an army to hold that is off
+// the field.
+void HoldAtDeploymentPoint(BattleEventSystem* system, const uint8_t* r, int32_t slot) {
+  const int32_t army = ResolveEventCommandArmy(Operand(r, 1), slot);
+  BattleOrderEntry* entry = DeploymentEntryOf(army);
+  if (entry == nullptr) return;
+  const bool on = OnOperand(r, 2);
+  BattleArmyRecord* record = GetEventFieldArmy(army);
+  if (on && record == nullptr) return;
+  const bool preparing = TestGameModeFlags(kModePreparing, 0) && (system->script->flagWord & kEventBeginRun) == 0;
+  const BattleEventServices& services = GetBattleEventServices();
+  if (!preparing && on) {
+    const int32_t count = std::clamp(record->groupCount, 0, kArmyGroupListCapacity);
+    for (int32_t i = 0; i < count; ++i) {
+      const BattleGroupRecord* group = GetGroupRecord(record->groupList[i]);
+      if (group != nullptr && group->unit >= 0 && group->unit < kBattleUnits) {
+        services.releaseGroupUnits(record->groupList[i]);
+      }
+    }
+    const float x = static_cast<float>(*OrderEntryWordAt(entry, kOrderWordX));
+    const float z = static_cast<float>(*OrderEntryWordAt(entry, kOrderWordZ));
+    record->position[0] = x;
+    record->position[1] = services.groundHeight(x, z, 0.0f);
+    record->position[2] = z;
+    record->position[3] = 1.0f;
+    record->angle = static_cast<float>(*OrderEntryWordAt(entry, kOrderWordDirection)) * kDegrees;
+    record->flags |= kArmyHeld;
+    for (int32_t i = 0; i < count; ++i) {
+      if (BattleGroupRecord* group = GetGroupRecord(record->groupList[i])) group->flags |= kGroupOut;
+    }
+  } else if (!preparing && record != nullptr && IsHeldOrReserve(*record)) {
+    services.placeArmy(army, nullptr, 0.0f, 1);
+  }
+  entry->holdFlag = Operand(r, 2) & 0xFF;
+}
+
+// Kind 1380: a dispatch request on side op1's list, due now: one army
+// holding stratagem op2 sent with order kind 0, at target army op3 (mode
+// 1), target base op4 (mode 2) or the centre of cell (op5, op6) with its
+// area (mode 3).
+void AddDispatchRequest(const uint8_t* r) {
+  const int32_t side = Operand(r, 1);
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (sim == nullptr || side < 0 || side >= kSimSidePlans || TestGameModeFlags(kModeDispatchHeld, 0)) return;
+  SidePlanEntry request{};
+  request.state = kSideRequestPending;
+  request.dueTime = static_cast<int32_t>(GetModeFrameCounter());
+  request.orderKind = 0;
+  request.wanted = 1;
+  const int32_t stratagem = Operand(r, 2);
+  request.stratagem = static_cast<int16_t>(stratagem >= 0 && stratagem < kSideStratagemBits ? stratagem : -1);
+  request.itemSlot = 255;
+  request.targetArmy = static_cast<uint8_t>(kBattleNoArmy);
+  request.targetBase = static_cast<uint8_t>(kBattleNoBase);
+  request.area = static_cast<uint8_t>(kBattleNoRouteNode);
+  request.pointIndex = kDispatchNoPointIndex;
+  request.point = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  switch (Operand(r, 7)) {
+    case 1: {
+      const int32_t target = Operand(r, 3);
+      if (target >= 0 && target < kBattleArmies) request.targetArmy = static_cast<uint8_t>(target);
+      break;
+    }
+    case 2: {
+      const int32_t base = Operand(r, 4);
+      if (base >= 0 && base < kBattleBases) request.targetBase = static_cast<uint8_t>(base);
+      break;
+    }
+    case 3: {
+      float point[4];
+      CellCentre(Operand(r, 5), Operand(r, 6), 0.0f, point);
+      request.point = hxgl::S_VECTOR4{point[0], point[1], point[2], 1.0f};
+      request.area = static_cast<uint8_t>(EventCellArea(Operand(r, 5), Operand(r, 6), 0));
+      break;
+    }
+    default: break;
+  }
+  EnqueueSideRequest(&sim->sidePlans[side], request);
+}
+
+}  // namespace
+
+int32_t EventCellArea(int32_t x, int32_t z, int32_t layer) {
+  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
+  const BattleGridCell* cell = GetGridCell(index(z), index(x));
+  if (cell == nullptr) return kBattleNoRouteNode;
+  return layer == 1 && cell->kind == 5 ? cell->routeNodes[0] : cell->routeNodes[1];
+}
+
+bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind, const uint8_t* r) {
+  int32_t army = kBattleNoArmy;
+  switch (kind) {
+    case 390:
+    case 400:
+    case 410:
+    case 500:
+    case 1050: RunPlacement(kind, r, playerSlot); return true;
+    case 1120:
+    case 1240: SendArmyWalking(kind, r, playerSlot); return true;
+    case 450:
+    case 460: GiveArmyRequest(kind, r, playerSlot); return true;
+    case 560: SetArmySwitch(r, playerSlot); return true;
+    case 510:
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army); record != nullptr && !IsFixed(*record)) {
+        if (ArmyAiRecord* ai = AiRecordOf(army)) {
+          ai->byte100 = static_cast<uint8_t>(std::clamp(Operand(r, 2), kLeastSpeed, kMostSpeed));
+        }
+      }
+      return true;
+    case 540:
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army)) record->reservedItem = Operand(r, 2);
+      return true;
+    case 1100: {
+      const int32_t row = Operand(r, 2);
+      BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+      if (record != nullptr && row >= 0 && row <= kMostOfficerRow) record->officer = row;
+      return true;
+    }
+    case 4040: {
+      const int32_t mode = Operand(r, 2);
+      BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army);
+      if (record == nullptr || mode < 0 || mode > kMostFormation) return true;
+      record->formation = mode;
+      const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+      if (BattleUnitRecord* unit = group != nullptr ? GetLiveUnitRecord(group->unit) : nullptr) {
+        unit->formation = static_cast<uint8_t>(mode);
+      }
+      return true;
+    }
+    case 810: {
+      // The deployment point in map units (hundreds of world units) and a
+      // direction in steps of 45 degrees, folded as the battle files' are.
+      const int32_t entryIndex = ResolveEventCommandArmy(Operand(r, 1), playerSlot);
+      BattleDataBlock* data = GetBattleDataBlock();
+      if (data == nullptr || entryIndex < 0 || entryIndex >= kBattleOrderEntries) return true;
+      BattleOrderEntry& entry = data->sideOrder.orders[entryIndex];
+      const auto world = [](int32_t units) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{units} * 100, 0, 127999));
+      };
+      *OrderEntryWordAt(&entry, kOrderWordX) = world(Operand(r, 2));
+      *OrderEntryWordAt(&entry, kOrderWordZ) = world(Operand(r, 3));
+      int32_t degrees = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Operand(r, 4)} * 45, 0, 360));
+      if (degrees > 180) degrees -= 360;
+      *OrderEntryWordAt(&entry, kOrderWordDirection) = degrees;
+      return true;
+    }
+    case 890: {
+      BattleSideRecord* side = GetSideRecord(Operand(r, 1));
+      const int32_t which = Operand(r, 2);
+      if (side == nullptr || which < 0 || which > 2) return true;
+      const bool on = Operand(r, 3) != 0;
+      side->turnFlag = static_cast<uint8_t>(on ? side->turnFlag | kSideFlagsOf890[which]
+                                               : side->turnFlag & ~kSideFlagsOf890[which]);
+      if (which == 2) {
+        for (int32_t i = 0; i < side->regularArmies.Size(); ++i) {
+          if (BattleArmyRecord* record = GetArmyRecord(side->regularArmies.entries[i])) {
+            record->flags &= ~kArmyStanceBits;
+            if (on) record->flags |= kArmyStanceOf890;
+          }
+        }
+      }
+      return true;
+    }
+    case 900:
+      if (BattleSideRecord* side = GetSideRecord(Operand(r, 1))) {
+        side->turnFlag = static_cast<uint8_t>(OnOperand(r, 2) ? side->turnFlag | kSideFlagOf900
+                                                              : side->turnFlag & ~kSideFlagOf900);
+      }
+      return true;
+    case 1420: {
+      BattleSideRecord* side = GetSideRecord(Operand(r, 1));
+      const int32_t bit = Operand(r, 2);
+      if (side == nullptr || bit < 0 || bit >= kSideStratagemBits) return true;
+      if (TestGameModeFlags(kModeDispatchHeld, 0)) return true;
+      SetBits(&side->stratagemSet[bit / 32], 1u << (bit % 32), Operand(r, 3) != 0);
+      return true;
+    }
+    case 570:
+      if (BattleArmyRecord* record = CommandArmy(r, 1, playerSlot, &army); record != nullptr && IsActive(*record)) {
+        GetBattleEventServices().knockOutLeader(army);
+      }
+      return true;
+    case 580:
+    case 1180: SetLeaderStrength(kind, r, playerSlot); return true;
+    case 550:
+    case 50006: ApplyGroupItem(kind, r, playerSlot); return true;
+    case 610: {
+      const int32_t item = Operand(r, 1);
+      if (item < 0 || item > kMostItem) return true;
+      float point[4];
+      CellCentre(Operand(r, 2), Operand(r, 3), 0.0f, point);
+      GetBattleEventServices().spawnItemDrop(item, point);
+      return true;
+    }
+    case 1070: {
+      const int32_t item = Operand(r, 1);
+      const BattleArmyRecord* record = CommandArmy(r, 2, playerSlot, &army);
+      if (record != nullptr && item >= 0 && item <= kMostItem) GetBattleEventServices().spawnItemDrop(item, record->position);
+      return true;
+    }
+    case 530:
+    case 1220: AddArmyGuide(kind, r, playerSlot); return true;
+    case 1370: PlaceAroundTarget(r, playerSlot); return true;
+    case 1430: CastItemStratagem(r, playerSlot); return true;
+    case 820:
+      // The entry's level, which the deployment gives the army.
+      if (BattleOrderEntry* entry = DeploymentEntryOf(ResolveEventCommandArmy(Operand(r, 1), playerSlot))) {
+        entry->level = std::clamp(Operand(r, 2), 0, kMostEntryLevel);
+      }
+      return true;
+    case 830: HoldAtDeploymentPoint(system, r, playerSlot); return true;
+    case 1380: AddDispatchRequest(r); return true;
+    case 320:
+    case 330: AddMapRecordEntry(kind, r); return true;
+    case 380:
+      if (CommandArmy(r, 1, playerSlot, &army) != nullptr) GetBattleEventServices().mapRecordOfficer(army, Operand(r, 2));
+      return true;
+    case 1310:
+      GetBattleEventServices().mapRecordArea(Operand(r, 1), Operand(r, 2),
+                                             EventCellArea(Operand(r, 3), Operand(r, 4), Operand(r, 5)),
+                                             OnOperand(r, 6));
+      return true;
+    case 720: {
+      const int32_t from = EventCellArea(Operand(r, 1), Operand(r, 2), Operand(r, 3));
+      const int32_t to = EventCellArea(Operand(r, 4), Operand(r, 5), Operand(r, 6));
+      if (GetBattleEventServices().linkAreas(from, to, Operand(r, 7), Operand(r, 8))) {
+        if (BattleSimBlock* sim = GetBattleSimBlock()) ResetRouteCache(&sim->routeCache);
+      }
+      return true;
+    }
+    default: return false;
+  }
+}

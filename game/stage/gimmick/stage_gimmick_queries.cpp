@@ -1,0 +1,234 @@
+#include "game/stage/gimmick/stage_gimmick_queries.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_gate_basic.h"
+#include "game/stage/gimmick/gimmick_kind.h"
+#include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
+
+namespace {
+
+CGimmickBasic* ListEntry(const StageGimmickList& list, int32_t n, int32_t capacity) {
+  if (n < 0 || n >= std::min(list.count, capacity)) return nullptr;
+  return list.items[n];
+}
+
+bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
+
+}  // namespace
+
+// --- 1. Table, ladders and action sequences ---
+
+CGimmickBasic* GetStageGimmick(const StageGimmickSet* set, int32_t n) {
+  if (set == nullptr || n < 0 || n >= kStageGimmickCapacity) return nullptr;
+  return set->table[n];
+}
+
+CGimmickLadder* GetStageLadder(const StageGimmickSet* set, int32_t n) {
+  if (set == nullptr) return nullptr;
+  CGimmickBasic* gimmick = ListEntry(set->ladders, n, kStageLadderCapacity);
+  // Only ladders are entered in the list; the class test keeps a stray
+  // entry from being taken for one.
+  if (gimmick == nullptr || GimmickClassOfKind(gimmick->kind) != GIMMICK_CLASS_LADDER) return nullptr;
+  return static_cast<CGimmickLadder*>(gimmick);
+}
+
+int32_t GetStageLadderCount(const StageGimmickSet* set) {
+  return set != nullptr ? std::min(set->ladders.count, kStageLadderCapacity) : 0;
+}
+
+bool IsStageLadderKind12(const StageGimmickSet* set, int32_t n) {
+  const CGimmickLadder* ladder = GetStageLadder(set, n);
+  return ladder != nullptr && ladder->kind == CGimmickLadder::kKindBreakable;
+}
+
+bool IsStageLadderFree(const StageGimmickSet* set, int32_t n) {
+  const CGimmickLadder* ladder = GetStageLadder(set, n);
+  return ladder == nullptr || ladder->state == CGimmickLadder::kStateHidden ||
+         ladder->state == CGimmickLadder::kStateFalling;
+}
+
+int32_t GetStageLadderUsers(const StageGimmickSet* set, int32_t n) {
+  CGimmickLadder* ladder = GetStageLadder(set, n);
+  return ladder != nullptr ? std::atomic_ref<int32_t>(ladder->users).load(std::memory_order_relaxed) : 0;
+}
+
+void AddStageLadderUser(const StageGimmickSet* set, int32_t n) {
+  CGimmickLadder* ladder = GetStageLadder(set, n);
+  if (ladder != nullptr) std::atomic_ref<int32_t>(ladder->users).fetch_add(1, std::memory_order_relaxed);
+}
+
+void RemoveStageLadderUser(const StageGimmickSet* set, int32_t n) {
+  CGimmickLadder* ladder = GetStageLadder(set, n);
+  if (ladder == nullptr) return;
+  // A leave without its climb (an actor reset twice) must not leave the
+  // ladder counting a user that is not there.
+  std::atomic_ref<int32_t> users(ladder->users);
+  int32_t now = users.load(std::memory_order_relaxed);
+  while (now > 0 && !users.compare_exchange_weak(now, now - 1, std::memory_order_relaxed)) {
+  }
+}
+
+int32_t GetStageActionSequenceKind(const StageGimmickSet* set, int32_t n) {
+  if (set == nullptr) return -1;
+  const CGimmickBasic* gimmick = ListEntry(set->actionSequences, n, kStageActionSequenceCapacity);
+  return gimmick != nullptr ? gimmick->kind : -1;
+}
+
+bool GetStageActionSequenceCentre(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4* out) {
+  if (set == nullptr || out == nullptr) return false;
+  const CGimmickBasic* gimmick = ListEntry(set->actionSequences, n, kStageActionSequenceCapacity);
+  if (gimmick == nullptr || gimmick->owner == nullptr) return false;
+  *out = gimmick->owner->centre;
+  return true;
+}
+
+// --- 2. Ships ---
+
+bool HitTestStageShips(const StageGimmickSet* set, hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy,
+                       const hxgl::S_VECTOR4* point, const hxgl::S_VECTOR4* vector) {
+  if (set == nullptr) return false;
+  for (int32_t i = 0; i < set->shipsHarboursGusts.count; ++i) {
+    CGimmickBasic* ship = set->shipsHarboursGusts.items[i];
+    if (ship != nullptr && ship->HitTest(outForce, outCopy, point, vector)) return true;
+  }
+  return false;
+}
+
+bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n) {
+  CGimmickBasic* ship = FindMovingShipByObject(set, n);
+  return ship != nullptr && !ship->IsRequestDone(3);
+}
+
+// --- 3. Gates ---
+
+CGimmickBasic* GetStageGate(const StageGimmickSet* set, int32_t n) {
+  if (set == nullptr) return nullptr;
+  CGimmickBasic* gate = ListEntry(set->gates, n, kStageGateCapacity);
+  return gate != nullptr && IsGateKind(gate->kind) ? gate : nullptr;
+}
+
+bool ApplyStageGateRequest(const StageGimmickSet* set, int32_t n, int32_t request) {
+  CGimmickBasic* gate = GetStageGate(set, n);
+  return gate != nullptr && gate->ApplyRequest(request);
+}
+
+bool IsStageGateRequestDone(const StageGimmickSet* set, int32_t n, int32_t request) {
+  CGimmickBasic* gate = GetStageGate(set, n);
+  return gate != nullptr && gate->IsRequestDone(request);
+}
+
+bool CloseStageGate(const StageGimmickSet* set, int32_t n, bool atOnce) {
+  return ApplyStageGateRequest(set, n, atOnce ? 0 : 2);
+}
+
+bool OpenStageGate(const StageGimmickSet* set, int32_t n, bool atOnce) {
+  return ApplyStageGateRequest(set, n, atOnce ? 1 : 3);
+}
+
+bool IsStageGateClosed(const StageGimmickSet* set, int32_t n) { return IsStageGateRequestDone(set, n, 2); }
+
+bool IsStageGateOpen(const StageGimmickSet* set, int32_t n) { return IsStageGateRequestDone(set, n, 3); }
+
+bool IsStageGateClosing(const StageGimmickSet* set, int32_t n) {
+  const CGimmickBasic* gate = GetStageGate(set, n);
+  return gate != nullptr && gate->state == CGimmickGateBasic::kStateClosing;
+}
+
+bool IsStageGateOpening(const StageGimmickSet* set, int32_t n) {
+  const CGimmickBasic* gate = GetStageGate(set, n);
+  return gate != nullptr && gate->state == CGimmickGateBasic::kStateOpening;
+}
+
+bool CloseAndHoldStageGate(const StageGimmickSet* set, int32_t n, bool hold) {
+  if (!ApplyStageGateRequest(set, n, 0)) return false;
+  return !hold || ApplyStageGateRequest(set, n, 4);
+}
+
+bool SetStageGatePosition(const StageGimmickSet* set, int32_t n, float x) {
+  CGimmickBasic* gimmick = GetStageGate(set, n);
+  if (gimmick == nullptr) return false;
+  auto* gate = static_cast<CGimmickGateBasic*>(gimmick);
+  if (gate->state != CGimmickGateBasic::kStateHeld) return true;
+  constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
+  // A NaN angle would pose the leaves nowhere; it leaves them where they are.
+  if (std::isnan(x)) return true;
+  const float t = std::clamp((x - kQuarter) / kQuarter + 1.0f, 0.0f, 1.0f);
+  const float closure = std::acos(t) / kQuarter;
+  gate->SetClosure(closure, closure);
+  return true;
+}
+
+// --- 4. Requests by number ---
+
+bool ApplyLinkedRequest(const StageGimmickSet* set, int32_t number, bool on) {
+  if (set == nullptr || number < 0 || number >= kStageGimmickNumbers) return false;
+  bool any = false;
+  // Every gimmick of the number, not only the one the number list keeps:
+  // several objects of a stage may answer one switch.
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr && gimmick->number == number) any = gimmick->ApplyRequest(on ? 4 : 0) || any;
+  }
+  return any;
+}
+
+StageParamWordRequest GetStageParamWordRequest(const StageGimmickSet* set, int32_t w) {
+  if (set == nullptr) return {-1, -1};
+  // A negative index turns into one beyond any word table: the default word.
+  const auto word = static_cast<uint32_t>(GetGimmickParamWord(&set->paramFile, static_cast<uint32_t>(w)));
+  return {static_cast<int16_t>(word & 0xFFFFu), static_cast<int16_t>(word >> 16)};
+}
+
+bool ApplyParamWordRequest(const StageGimmickSet* set, int32_t w) {
+  const StageParamWordRequest named = GetStageParamWordRequest(set, w);
+  if (named.number < 0) return false;
+  bool any = false;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr && gimmick->number == named.number) any = gimmick->ApplyRequest(named.request) || any;
+  }
+  return any;
+}
+
+bool SetLinkedGimmickDurability(const StageGimmickSet* set, int32_t w, float x) {
+  const StageParamWordRequest named = GetStageParamWordRequest(set, w);
+  if (named.number < 0) return false;
+  bool any = false;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick == nullptr || gimmick->number != named.number) continue;
+    gimmick->durability = gimmick->previousDurability = gimmick->maximumDurability = x;
+    any = true;
+  }
+  return any;
+}
+
+void SetLinkedGroupBattleWord(const StageGimmickSet* set, int32_t w, int32_t value) {
+  const StageParamWordRequest named = GetStageParamWordRequest(set, w);
+  if (named.number < 0) return;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr && gimmick->number == named.number && gimmick->owner != nullptr) {
+      gimmick->owner->battleWord = value;
+    }
+  }
+}
+
+bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w) {
+  const StageParamWordRequest named = GetStageParamWordRequest(set, w);
+  if (named.number < 0) return false;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick != nullptr && gimmick->number == named.number) return gimmick->IsRequestDone(named.request);
+  }
+  return false;
+}
+
+// --- 5. Durability ---
+
+void ReduceDurability(CGimmickBasic* gimmick, float amount) {
+  if (gimmick == nullptr) return;
+  gimmick->previousDurability = gimmick->durability;
+  gimmick->durability = std::max(gimmick->durability - amount, 0.0f);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The stage's gimmicks as the battle, the AI, actors and the event script
+// ask for them: by table slot, ladder, action sequence, moving ship, gate
+// index and number, and the requests sent through those lists.
+//
+// Every operation takes the gimmick set it asks (callers pass
+// GetCurStageSetSlot7 () for the active stage). A null set, an index
+// outside its list or an empty entry gives false, null, 0 or -1; nothing
+// here allocates.
+//
+// Sections: 1. table, ladders and action sequences; 2. ships; 3. gates;
+// 4. requests by number; 5. durability.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+#include "game/stage/gimmick/gimmick_basic.h"
+#include "game/stage/stage_gimmick_set.h"
+
+class CGimmickLadder;
+
+// --- 1. Table, ladders and action sequences ---
+
+// The gimmick in table slot n (0..511).
+CGimmickBasic* GetStageGimmick(const StageGimmickSet* set, int32_t n);
+
+// The stage keeps at most 64 ladders and 4 action sequences.
+inline constexpr int32_t kStageLadderCapacity = 64;
+inline constexpr int32_t kStageActionSequenceCapacity = 4;
+
+// Ladder n (0..63, below the ladder count).
+CGimmickLadder* GetStageLadder(const StageGimmickSet* set, int32_t n);
+int32_t GetStageLadderCount(const StageGimmickSet* set);
+// Ladder n is the breakable kind (12).
+bool IsStageLadderKind12(const StageGimmickSet* set, int32_t n);
+// An actor may not climb: no ladder n, or the ladder is hidden or falling.
+bool IsStageLadderFree(const StageGimmickSet* set, int32_t n);
+// The ladder's user counter: read, raised and lowered (0 and nothing for
+// no ladder; the counter never falls below 0).
+int32_t GetStageLadderUsers(const StageGimmickSet* set, int32_t n);
+void AddStageLadderUser(const StageGimmickSet* set, int32_t n);
+void RemoveStageLadderUser(const StageGimmickSet* set, int32_t n);
+
+// The kind of action sequence n; -1 when there is none.
+int32_t GetStageActionSequenceKind(const StageGimmickSet* set, int32_t n);
+// The centre of action sequence n's object; false (out untouched) without
+// one or without an owner.
+bool GetStageActionSequenceCentre(const StageGimmickSet* set, int32_t n, hxgl::S_VECTOR4* out);
+
+// --- 2. Ships ---
+
+// HitTest of each ship, harbour and gust in turn until one answers true
+// (that one's push is in the outputs).
+bool HitTestStageShips(const StageGimmickSet* set, hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy,
+                       const hxgl::S_VECTOR4* point, const hxgl::S_VECTOR4* vector);
+// The moving ship of object index n has not yet arrived where request 3
+// takes it (moving ships are named by object index, as gates are).
+bool IsMoveShipBeforeRequest3(const StageGimmickSet* set, int32_t n);
+
+// --- 3. Gates (by gate index) ---
+
+// The gate of gate index n.
+CGimmickBasic* GetStageGate(const StageGimmickSet* set, int32_t n);
+bool ApplyStageGateRequest(const StageGimmickSet* set, int32_t n, int32_t request);
+bool IsStageGateRequestDone(const StageGimmickSet* set, int32_t n, int32_t request);
+// Close (request 0 at once, 2 moving) and open (request 1 at once, 3
+// moving).
+bool CloseStageGate(const StageGimmickSet* set, int32_t n, bool atOnce);
+bool OpenStageGate(const StageGimmickSet* set, int32_t n, bool atOnce);
+// Closed (request 2 done), open (request 3 done), closing (state 1),
+// opening (state 3).
+bool IsStageGateClosed(const StageGimmickSet* set, int32_t n);
+bool IsStageGateOpen(const StageGimmickSet* set, int32_t n);
+bool IsStageGateClosing(const StageGimmickSet* set, int32_t n);
+bool IsStageGateOpening(const StageGimmickSet* set, int32_t n);
+// Closed at once and, with `hold`, held there (request 4); true when both
+// succeed.
+bool CloseAndHoldStageGate(const StageGimmickSet* set, int32_t n, bool hold);
+// Poses a held gate (state 4) by an angle x of a lever or wheel: t =
+// clamp((x - pi/2) / (pi/2) + 1, 0, 1), closure acos (t) / (pi/2). True
+// when the gate exists (whatever its state).
+bool SetStageGatePosition(const StageGimmickSet* set, int32_t n, float x);
+
+// --- 4. Requests by number ---
+
+// ApplyRequest (4 when on, 0 when off) on every gimmick of the number
+// (0..199); true when any succeeded.
+bool ApplyLinkedRequest(const StageGimmickSet* set, int32_t number, bool on);
+
+// Requests named by a word of the stage's parameter file (the set's): its
+// low 16 bits a number, its high 16 bits a request code (both signed). A
+// word index beyond the file's words names number -1 and request -1, which
+// reach nothing.
+struct StageParamWordRequest {
+  int32_t number;
+  int32_t request;
+};
+StageParamWordRequest GetStageParamWordRequest(const StageGimmickSet* set, int32_t w);
+// ApplyRequest (request) on every gimmick of the number; true when any
+// succeeded.
+bool ApplyParamWordRequest(const StageGimmickSet* set, int32_t w);
+// Current, previous and maximum durability of every gimmick of the word's
+// number = x; true when there was any.
+bool SetLinkedGimmickDurability(const StageGimmickSet* set, int32_t w, float x);
+// The owner's battle word of every gimmick of the word's number that has an
+// owner = value.
+void SetLinkedGroupBattleWord(const StageGimmickSet* set, int32_t w, int32_t value);
+// IsRequestDone (request) of the first gimmick (in table order) of the
+// word's number; false without one.
+bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w);
+
+// --- 5. Durability ---
+
+// The current durability becomes the previous one and falls by the amount,
+// not below 0.
+void ReduceDurability(CGimmickBasic* gimmick, float amount);

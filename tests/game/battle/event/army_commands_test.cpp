@@ -1,0 +1,699 @@
+// The army, side and battlefield commands: placements, the AI requests,
+// the route word with the units' release, the army switches and words,
+// the deployment points and the sides' flags and stratagem sets.
+
+#include "game/battle/event/army_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
+#include "game/battle/event/battle_event_services.h"
+#include "game/battle/event/event_runner.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/item_record.h"
+#include "tests/support/battle_event_fixture.h"
+#include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using EventServices = ScopedServices<&GetBattleEventServices, &InstallBattleEventServices>;
+
+std::vector<std::string> g_armyCalls;
+std::vector<AiRequestRecord> g_requests;
+
+std::string ArmyCallArgs(std::initializer_list<float> values) {
+  std::string out;
+  for (float v : values) out += (out.empty() ? "" : ",") + std::to_string(static_cast<int64_t>(std::lround(v)));
+  return out;
+}
+
+long RunArmy(BattleEventSystem* system, const EventWords& command, int32_t slot = 0) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(command.data());
+  const uint8_t* next = ExecuteEventCommand(system, slot, bytes, bytes + command.size() * 4);
+  return next == nullptr ? -1 : next - bytes;
+}
+
+// Player 0 leads army 0; the ground stands at the probe height + 1.
+void InstallArmyServices(EventServices& services) {
+  g_armyCalls.clear();
+  g_requests.clear();
+  services->playerArmy = [](int32_t p) { return p == 0 ? int32_t{0} : int32_t{250}; };
+  services->groundHeight = [](float, float, float from) { return from + 1.0f; };
+  services->placeArmy = [](int32_t army, const float* p, float heading, int32_t escort) {
+    g_armyCalls.push_back("place " + (p == nullptr ? std::string("here")
+                                                    : ArmyCallArgs({float(army), p[0], p[1], p[2], p[3]})) +
+                          " " + ArmyCallArgs({heading * 1000.0f, float(escort)}));
+  };
+  services->redeployArmy = [](int32_t army, const float* p, float heading, int32_t escort) {
+    g_armyCalls.push_back("redeploy " + (p == nullptr ? std::string("here") : ArmyCallArgs({float(army), p[0], p[2]})) +
+                          " " + ArmyCallArgs({heading * 1000.0f, float(escort)}));
+  };
+  services->storeAiRequest = [](const AiRequestRecord& request) {
+    g_requests.push_back(request);
+    return true;
+  };
+  services->releaseGroupUnits = [](int32_t group) { g_armyCalls.push_back("release " + std::to_string(group)); };
+}
+
+// Armies 0..9 on side 0, in play, facing 0.5 at (10000, 0, 20000).
+void PutArmies(BattleDataBlock* data) {
+  for (int32_t a = 0; a < 10; ++a) {
+    BattleArmyRecord& army = data->armies[a];
+    army.side = 0;
+    army.flags = 0;
+    army.flagsB = 0;
+    army.angle = 0.5f;
+    army.position[0] = 10000.0f;
+    army.position[2] = 20000.0f;
+    army.position[3] = 1.0f;
+  }
+}
+
+TEST(ArmyCommandTest, PlacementsPlaceRedeployOrMoveTheArmy) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  data->armies[4].position[0] = 30000.0f;
+  BattleEventSystem* system = fixture.system();
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    uint32_t modeA;
+    EventWords command;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"390 here", 0, 0, {390, 3}, {"place here 0,1"}},
+      {"390 reserve", 0x4, 0, {390, 3}, {"redeploy here 0,1"}},
+      {"390 resumed battle", 0, 0x20000, {390, 3}, {}},
+      {"400 held", 0x1, 0, {400, 3, 2, 7}, {"place 3,2500,1,7500,1 0,1"}},
+      {"400 not held", 0, 0, {400, 3, 2, 7}, {}},
+      {"410 keeps its facing", 0, 0, {410, 3, 2, 7}, {"place 3,2500,1,7500,1 500,0"}},
+      {"500 held", 0x1, 0, {500, 3, 2, 7}, {"place 3,2500,1,7500,1 0,1"}},
+      {"500 resumed battle still", 0x1, 0x20000, {500, 3, 2, 7}, {"place 3,2500,1,7500,1 0,1"}},
+      {"1050 at the target", 0, 0, {1050, 3, 4}, {"place 3,30000,0,20000,1 0,1"}},
+      {"1050 off the field", 0, 0, {1050, 3, 121}, {"place 3,10000,0,20000,1 0,1"}},
+      {"120 is the player's army", 0, 0, {410, 120, 2, 7}, {"place 0,2500,1,7500,1 500,0"}},
+      {"121 is none", 0, 0, {410, 121, 2, 7}, {}},
+  };
+  for (const Case& c : cases) {
+    g_armyCalls.clear();
+    data->armies[3].flags = c.flags;
+    BattleEventFixture::SetModeFlags(c.modeA, 0);
+    RunArmy(system, c.command);
+    EXPECT_EQ(g_armyCalls, c.calls) << c.name;
+  }
+  BattleEventFixture::SetModeFlags(0, 0);
+  data->armies[3].side = 2;
+  g_armyCalls.clear();
+  RunArmy(system, {410, 3, 2, 7});
+  EXPECT_TRUE(g_armyCalls.empty());
+}
+
+TEST(ArmyCommandTest, WalkRequestsGoToAPointOrACellCentre) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  // Cell (3, 4): second byte 40, first 41, kind 5.
+  BattleGridCell* cell = GetGridCell(4, 3);
+  cell->routeNodes[0] = 41;
+  cell->routeNodes[1] = 40;
+  cell->kind = 5;
+
+  RunArmy(system, {1120, 5, 3200, 4900, 1, 2});
+  RunArmy(system, {1240, 5, 3, 4, 0, 4});
+  ASSERT_EQ(g_requests.size(), 2u);
+  const AiRequestRecord& toPoint = g_requests[0];
+  EXPECT_EQ(toPoint.army, 5);
+  EXPECT_EQ(toPoint.policy, 1);
+  EXPECT_EQ(toPoint.order, 2);
+  EXPECT_EQ(toPoint.status, 0);
+  EXPECT_EQ(toPoint.lifetime, 18000);
+  EXPECT_EQ(toPoint.targetNode, 41);  // the layer picks the first byte
+  EXPECT_FLOAT_EQ(toPoint.position.x, 3200.0f);
+  EXPECT_FLOAT_EQ(toPoint.position.y, 1.0f);
+  EXPECT_FLOAT_EQ(toPoint.position.z, 4900.0f);
+  EXPECT_NEAR(toPoint.heading, 1.5707963f, 1e-5f);
+  EXPECT_EQ(data->armies[5].flagsB, 0x400u);
+  const AiRequestRecord& toCell = g_requests[1];
+  EXPECT_EQ(toCell.order, 21);
+  EXPECT_EQ(toCell.targetNode, 40);
+  EXPECT_FLOAT_EQ(toCell.position.x, 3500.0f);
+  EXPECT_FLOAT_EQ(toCell.position.y, 30001.0f);  // probed from 30,000
+  EXPECT_FLOAT_EQ(toCell.position.z, 4500.0f);
+
+  // Held, reserve, withdrawn, fixed or off the field: nothing stored.
+  g_requests.clear();
+  data->armies[1].flags = 0x1;
+  data->armies[2].flags = 0x4;
+  data->armies[3].flags = 0x2;
+  data->armies[4].flagsB = 0x100;
+  data->armies[6].side = 2;
+  for (int32_t army : {1, 2, 3, 4, 6}) {
+    RunArmy(system, {1120, army, 3200, 4900, 0, 0});
+    RunArmy(system, {1240, army, 3, 4, 0, 0});
+  }
+  EXPECT_TRUE(g_requests.empty());
+}
+
+TEST(ArmyCommandTest, PolicyAndOrderRequestsWithTheirTargetsAndDestination) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  // Army 7 stands with its current group 70 on node 12 (state 0, no area).
+  data->armies[7].groupList[0] = 70;
+  data->armies[7].groupCount = 1;
+  data->armies[7].groupPosition = 0;
+  data->groups[70].node = 12;
+  data->routeNodes[12].state = 0;
+  data->routeNodes[12].area = 24;
+  BattleGridCell* cell = GetGridCell(9, 8);
+  cell->routeNodes[1] = 33;
+
+  RunArmy(system, {450, 5, 3, 1, 7, 1, 0x1FF, 0, 0, 0, 0});
+  RunArmy(system, {460, 5, 5, 1, 7, 0, 0, 0, 0, 0, 0});
+  RunArmy(system, {460, 5, 6, 1, 7, 0, 0, 1, 8, 9, 0});
+  RunArmy(system, {460, 5, 20, 0, 0, 0, 0, 0, 0, 0, 0});  // order 20: nothing
+  data->armies[8].flags = 0x1;
+  RunArmy(system, {450, 5, 3, 1, 8, 0, 0, 0, 0, 0, 0});  // a held target: nothing
+  RunArmy(system, {450, 8, 3, 0, 0, 0, 0, 0, 0, 0, 0});  // a held army: nothing
+  ASSERT_EQ(g_requests.size(), 3u);
+  EXPECT_EQ(g_requests[0].policy, 3);
+  EXPECT_EQ(g_requests[0].order, 40);
+  EXPECT_EQ(g_requests[0].targetArmy, 7);
+  EXPECT_EQ(g_requests[0].targetBase, 0xFF);
+  // Order 5 takes the target's position and node, not the target army.
+  EXPECT_EQ(g_requests[1].order, 5);
+  EXPECT_EQ(g_requests[1].targetArmy, 250);
+  EXPECT_EQ(g_requests[1].targetNode, 12);
+  EXPECT_FLOAT_EQ(g_requests[1].position.x, 10000.0f);
+  // The destination replaces what the target gave.
+  EXPECT_EQ(g_requests[2].targetArmy, 7);
+  EXPECT_EQ(g_requests[2].targetNode, 33);
+  EXPECT_FLOAT_EQ(g_requests[2].position.x, 8500.0f);
+  EXPECT_FLOAT_EQ(g_requests[2].position.z, 9500.0f);
+
+  // Orders 5, 15 and 19 take the target's place only from a usable node
+  // (not node 0, not closed, state under 6 and not 3..5) of area 24 or more.
+  struct NodeCase {
+    int32_t node;
+    uint8_t state;
+    uint8_t area;
+    uint8_t barrier;
+    bool taken;
+  };
+  const NodeCase nodeCases[] = {
+      {12, 0, 24, 0, true},  {12, 0, 24, 3, false}, {12, 4, 24, 0, false}, {12, 6, 24, 0, false},
+      {12, 0, 23, 0, false}, {0, 0, 24, 0, false},
+  };
+  for (const NodeCase& c : nodeCases) {
+    g_requests.clear();
+    data->groups[70].node = c.node;
+    data->routeNodes[c.node].state = c.state;
+    data->routeNodes[c.node].area = c.area;
+    data->routeNodes[c.node].barrier = c.barrier;
+    RunArmy(system, {460, 5, 15, 1, 7, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_EQ(g_requests[0].targetArmy, 250);
+    EXPECT_EQ(g_requests[0].targetNode == c.node, c.taken) << c.node << " " << int{c.barrier};
+    EXPECT_EQ(g_requests[0].position.x == 10000.0f, c.taken) << c.node << " " << int{c.barrier};
+  }
+}
+
+TEST(ArmyCommandTest, RouteWordReleasesTheGroupsUnitsUntilTheArmyIsInReserve) {
+  EventServices services;
+  InstallArmyServices(services);
+  static BattleDataBlock* block = nullptr;
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  block = data.get();
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  BattleArmyRecord& army = data->armies[4];
+  const int32_t groups[4] = {40, 41, 42, 43};
+  for (int32_t i = 0; i < 4; ++i) army.groupList[i] = groups[i];
+  army.groupCount = 4;
+  data->groups[40].unit = 3;
+  data->groups[41].unit = 150;  // no units: passed over
+  data->groups[42].unit = 4;
+  data->groups[43].unit = 5;
+  RunArmy(system, {420, 4});
+  EXPECT_EQ(g_armyCalls, (std::vector<std::string>{"release 40", "release 42", "release 43"}));
+  EXPECT_NE(army.flags & 0x8u, 0u);
+
+  g_armyCalls.clear();
+  army.flags = 0;
+  services->releaseGroupUnits = [](int32_t group) {
+    g_armyCalls.push_back("release " + std::to_string(group));
+    block->armies[4].flags |= 0x4;  // the release sent the army into reserve
+  };
+  RunArmy(system, {420, 4});
+  EXPECT_EQ(g_armyCalls, std::vector<std::string>{"release 40"});
+  g_armyCalls.clear();
+  RunArmy(system, {420, 4});  // no longer active
+  EXPECT_TRUE(g_armyCalls.empty());
+}
+
+TEST(ArmyCommandTest, SwitchesWordsDeploymentPointsAndSides) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  BattleSimBlock* sim = GetBattleSimBlock();
+  for (int32_t a : {0, 3}) sim->armies[a].flags = 0;
+
+  RunArmy(system, {560, 0, 0, 1});  // the player's army: the AI-only bit stays clear
+  RunArmy(system, {560, 3, 0, 1});
+  RunArmy(system, {560, 3, 13, 1});
+  RunArmy(system, {560, 3, 27, 1});
+  RunArmy(system, {560, 3, 22, 1});  // outside a tutorial battle: nothing
+  RunArmy(system, {560, 3, 31, 1});  // no such switch
+  EXPECT_EQ(sim->armies[0].flags, 0u);
+  EXPECT_EQ(sim->armies[3].flags, 0x80u);
+  EXPECT_EQ(data->armies[3].flags, 0x200u);
+  EXPECT_EQ(data->armies[3].flagsB, 0x800000u);
+  RunArmy(system, {560, 3, 0, 0});
+  EXPECT_EQ(sim->armies[3].flags, 0u);
+  // Switch 18 marks the current group and its only unit.
+  data->armies[3].groupList[0] = 30;
+  data->armies[3].groupCount = 1;
+  data->armies[3].groupPosition = 0;
+  data->groups[30].size = 1;
+  data->groups[30].unit = 9;
+  data->units[9].index = 9;
+  RunArmy(system, {560, 3, 18, 1});
+  EXPECT_EQ(data->groups[30].flags & 0x8, 0x8);
+  EXPECT_EQ(data->units[9].flags & 0x2, 0x2);
+
+  struct SpeedCase {
+    int32_t value;
+    int32_t speed;
+  };
+  for (const SpeedCase& c : {SpeedCase{10, 50}, SpeedCase{120, 120}, SpeedCase{400, 150}}) {
+    RunArmy(system, {510, 3, c.value});
+    EXPECT_EQ(sim->armies[3].byte100, c.speed) << c.value;
+  }
+  data->armies[3].flagsB |= 0x100;  // fixed: the speed stays
+  RunArmy(system, {510, 3, 60});
+  EXPECT_EQ(sim->armies[3].byte100, 150);
+  FreeSimBlock();
+
+  RunArmy(system, {540, 3, 17});
+  EXPECT_EQ(data->armies[3].reservedItem, 17);
+  RunArmy(system, {1100, 3, 2269});
+  RunArmy(system, {1100, 3, 2270});
+  EXPECT_EQ(data->armies[3].officer, 2269);
+  RunArmy(system, {4040, 3, 2});
+  RunArmy(system, {4040, 3, 3});
+  EXPECT_EQ(data->armies[3].formation, 2);
+  EXPECT_EQ(data->units[9].formation, 2);
+
+  RunArmy(system, {810, 3, 12, 2000, 5});
+  const BattleOrderEntry& entry = data->sideOrder.orders[3];
+  EXPECT_EQ(entry.placement[kOrderWordX - 4], 1200);
+  EXPECT_EQ(entry.placement[kOrderWordZ - 4], 127999);
+  EXPECT_EQ(entry.placement[kOrderWordDirection - 4], -135);
+
+  data->armies[4].flags = 0x400;
+  data->sides[0].regularArmies.count = 0;
+  data->sides[0].regularArmies.Add(4);
+  RunArmy(system, {890, 0, 2, 1});
+  RunArmy(system, {890, 0, 1, 1});
+  RunArmy(system, {890, 0, 3, 1});  // no such flag
+  RunArmy(system, {900, 1, 0x101});
+  EXPECT_EQ(data->sides[0].turnFlag, 0x22);
+  EXPECT_EQ(data->armies[4].flags, 0x800u);
+  EXPECT_EQ(data->sides[1].turnFlag, 0x4);
+  RunArmy(system, {1420, 1, 127, 1});
+  RunArmy(system, {1420, 1, 128, 1});
+  BattleEventFixture::SetModeFlags(0x4, 0);
+  RunArmy(system, {1420, 1, 3, 1});
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_EQ(data->sides[1].stratagemSet[3], 0x80000000u);
+  EXPECT_EQ(data->sides[1].stratagemSet[0], 0u);
+}
+
+TEST(ArmyCommandTest, StrengthItemsDropsGuidesMapRecordAndLinks) {
+  EventServices services;
+  InstallArmyServices(services);
+  services->setUnitStrength = [](int32_t unit, float value) {
+    g_armyCalls.push_back("strength " + ArmyCallArgs({float(unit), value * 10.0f}));
+  };
+  services->passItemToLeader = [](int32_t unit, int32_t item) {
+    g_armyCalls.push_back("item " + ArmyCallArgs({float(unit), float(item)}));
+  };
+  services->spawnItemDrop = [](int32_t item, const float* p) {
+    g_armyCalls.push_back("drop " + ArmyCallArgs({float(item), p[0], p[1], p[2]}));
+  };
+  services->addGuide = [](float x, float z, int32_t army, int32_t style, int32_t value) {
+    g_armyCalls.push_back("guide " + ArmyCallArgs({x, z, float(army), float(style), float(value)}));
+  };
+  services->knockOutLeader = [](int32_t army) { g_armyCalls.push_back("knock out " + std::to_string(army)); };
+  services->addMapRecordEntry = [](const int32_t* w) {
+    g_armyCalls.push_back("map entry " + ArmyCallArgs({float(w[0]), float(w[1]), float(w[5]), float(w[9])}));
+  };
+  services->linkAreas = [](int32_t from, int32_t to, int32_t a, int32_t b) {
+    g_armyCalls.push_back("link " + ArmyCallArgs({float(from), float(to), float(a), float(b)}));
+    return false;
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kArenaBytes = 4u << 20;
+  alignas(16) static uint8_t arena[kArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+  ASSERT_TRUE(AllocateItemTable());
+  ItemRecord* raise = GetItemRecord(GetItemTable(), 5);
+  raise->index = 5;
+  raise->effectKind = 0;
+  raise->amount = 300;
+  ItemRecord* full = GetItemRecord(GetItemTable(), 6);
+  full->index = 6;
+  full->effectKind = 3;
+  ItemRecord* action = GetItemRecord(GetItemTable(), 7);
+  action->index = 7;
+  action->effectKind = 5;
+
+  // Army 3 leads group 30 without a leader unit, army 4 group 40 led by
+  // unit 9 (maximum 2,000).
+  for (int32_t a : {3, 4}) {
+    data->armies[a].groupList[0] = a * 10;
+    data->armies[a].groupCount = 1;
+    data->armies[a].groupPosition = 0;
+  }
+  data->groups[30].unit = kBattleNoUnit;
+  data->groups[30].value = 400.0f;
+  data->armies[3].capPercent = 20;
+  data->groups[40].unit = 9;
+  data->units[9].index = 9;
+  data->units[9].maximumStrength = 2000.0f;
+
+  RunArmy(system, {550, 3, 5});
+  EXPECT_FLOAT_EQ(data->groups[30].value, 700.0f);
+  RunArmy(system, {50006, 3, 6, 0});
+  EXPECT_FLOAT_EQ(data->groups[30].value, 800.0f);  // 1,000 less ten per damage point
+  data->groups[30].flags = 0x4;                     // an empty group takes no item
+  data->groups[30].value = 100.0f;
+  RunArmy(system, {550, 3, 5});
+  RunArmy(system, {550, 3, 83});
+  EXPECT_FLOAT_EQ(data->groups[30].value, 100.0f);
+  data->groups[30].flags = 0;
+  RunArmy(system, {580, 3, 50});
+  EXPECT_FLOAT_EQ(data->groups[30].value, 100.0f);
+  data->groups[30].value = 950.0f;
+  RunArmy(system, {1180, 3, 60});
+  EXPECT_EQ(data->armies[3].capPercent, 40u);
+  EXPECT_FLOAT_EQ(data->groups[30].value, 600.0f);
+  // Kinds 4..6 go to the leader's action module.
+  g_armyCalls.clear();
+  RunArmy(system, {550, 4, 7});
+  EXPECT_EQ(g_armyCalls, std::vector<std::string>{"item 9,7"});
+  ReleaseItemTable();
+
+  g_armyCalls.clear();
+  RunArmy(system, {580, 4, 0});    // 0 % reads as 1 %
+  RunArmy(system, {580, 4, 250});  // at most 100 %
+  RunArmy(system, {1180, 4, 130});
+  RunArmy(system, {570, 4});
+  data->armies[5].flags = 0x1;
+  RunArmy(system, {570, 5});  // held: not active
+  RunArmy(system, {610, 12, 3, 4});
+  RunArmy(system, {610, 83, 3, 4});
+  RunArmy(system, {1070, 12, 4});
+  RunArmy(system, {530, 4, 100, 200});
+  // Army 120: the player army nearer to the point; with one player, that
+  // player's, however far.
+  static int32_t players = 2;
+  services->playerCount = [] { return players; };
+  services->playerArmy = [](int32_t p) { return p == 0 ? int32_t{0} : int32_t{1}; };
+  data->armies[1].position[0] = 0.0f;
+  RunArmy(system, {1220, 120, 100, 200, 7, 9});
+  players = 1;
+  RunArmy(system, {1220, 120, 100, 200, 7, 9});
+  RunArmy(system, {330, 1, 130, 5, 6, 7, 216, 1, 2, 3, 4});
+  GetGridCell(1, 1)->routeNodes[1] = 11;
+  GetGridCell(2, 2)->routeNodes[1] = 22;
+  RunArmy(system, {720, 1, 1, 0, 2, 2, 0, 3, 4});
+  EXPECT_EQ(g_armyCalls, (std::vector<std::string>{
+                             "strength 9,200", "strength 9,20000", "strength 9,20000", "knock out 4",
+                             "drop 12,3500,1,4500", "drop 12,10000,0,20000", "guide 100,200,4,2,0",
+                             "guide 100,200,1,7,9", "guide 100,200,0,7,9", "map entry 1,250,250,4",
+                             "link 11,22,3,4"}));
+  EXPECT_EQ(data->armies[4].capPercent, 0u);
+  // A negative percent is no damage beyond the whole army.
+  RunArmy(system, {1180, 4, -5});
+  EXPECT_EQ(data->armies[4].capPercent, 100u);
+}
+
+// Kind 1370: up to eight points at distance x 100 around the target, each
+// 45 degrees after the one before; the first free point on a real node not
+// in state 5 is taken, facing the target, else the target's own place and
+// facing.
+TEST(ArmyCommandTest, PlacementAroundATargetTriesEightPointsThenTakesTheTargetsPlace) {
+  EventServices services;
+  InstallArmyServices(services);
+  static std::vector<std::array<float, 2>> tried;
+  static int32_t freeAt = -1;  // the try that finds a free point
+  static int32_t node = 0;     // the node the free-point search answers
+  static std::vector<std::array<float, 5>> placed;  // army, x, y, z, heading
+  services->freeStandingPoint = [](const float* p, int32_t* out) {
+    tried.push_back({p[0], p[2]});
+    *out = node;
+    return static_cast<int32_t>(tried.size()) - 1 == freeAt;
+  };
+  services->placeArmy = [](int32_t army, const float* p, float heading, int32_t escort) {
+    EXPECT_EQ(escort, 1);
+    placed.push_back({float(army), p[0], p[1], p[2], heading});
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  data->armies[4].position[0] = 30000.0f;  // the target, facing 0.5
+  data->routeNodes[5].state = 0;
+  data->routeNodes[6].state = 5;
+  SetRandomSeed(12345);
+
+  struct Case {
+    const char* name;
+    int32_t freeAt;
+    int32_t node;
+    bool atTarget;
+    size_t tries;
+  };
+  const Case cases[] = {
+      {"the first point is free", 0, 5, false, 1},
+      {"the fourth point is free", 3, 5, false, 4},
+      {"a node in state 5 is no place", 0, 6, true, 8},
+      {"no real node", 0, 128, true, 8},
+      {"no point is free", -1, 5, true, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tried.clear();
+    placed.clear();
+    freeAt = c.freeAt;
+    node = c.node;
+    RunArmy(system, {1370, 3, 4, 30});
+    ASSERT_EQ(tried.size(), c.tries);
+    for (size_t i = 0; i < tried.size(); ++i) {
+      const float dx = tried[i][0] - 30000.0f;
+      const float dz = tried[i][1] - 20000.0f;
+      EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 3000.0f, 0.5f);
+      if (i == 0) continue;
+      const float turn = std::atan2(dx, dz) - std::atan2(tried[i - 1][0] - 30000.0f, tried[i - 1][1] - 20000.0f);
+      EXPECT_NEAR(std::remainder(turn, 2.0f * 3.14159265f), 45.0f * 3.14159265f / 180.0f, 1e-3f);
+    }
+    ASSERT_EQ(placed.size(), 1u);
+    const std::array<float, 5>& at = placed[0];
+    EXPECT_EQ(at[0], 3.0f);
+    EXPECT_FLOAT_EQ(at[2], 1.0f);  // the ground under the point
+    if (c.atTarget) {
+      EXPECT_FLOAT_EQ(at[1], 30000.0f);
+      EXPECT_FLOAT_EQ(at[3], 20000.0f);
+      EXPECT_FLOAT_EQ(at[4], 0.5f);
+    } else {
+      EXPECT_FLOAT_EQ(at[1], tried.back()[0]);
+      EXPECT_FLOAT_EQ(at[3], tried.back()[1]);
+      // Facing the target from the point.
+      EXPECT_NEAR(std::sin(at[4]) * 3000.0f, 30000.0f - at[1], 0.5f);
+      EXPECT_NEAR(std::cos(at[4]) * 3000.0f, 20000.0f - at[3], 0.5f);
+    }
+  }
+
+  // A target off the field or none, or a resumed battle: nothing.
+  tried.clear();
+  placed.clear();
+  data->armies[5].side = 2;
+  RunArmy(system, {1370, 3, 5, 30});
+  RunArmy(system, {1370, 3, 121, 30});
+  BattleEventFixture::SetModeFlags(0x20000, 0);
+  RunArmy(system, {1370, 3, 4, 30});
+  BattleEventFixture::SetModeFlags(0, 0);
+  EXPECT_TRUE(tried.empty());
+  EXPECT_TRUE(placed.empty());
+}
+
+TEST(ArmyCommandTest, AnItemSlotsStratagemIsCastAtACellOrTheArmy) {
+  EventServices services;
+  InstallArmyServices(services);
+  services->startItemStratagem = [](int32_t army, int32_t slot, const float* p) {
+    g_armyCalls.push_back("cast " + ArmyCallArgs({float(army), float(slot), p[0], p[2]}));
+    return int32_t{0};
+  };
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  data->sideSetup[3].itemSlots[2] = 40;
+  data->sideSetup[3].itemSlots[4] = 40;
+  RunArmy(system, {1430, 3, 40, 2, 7});
+  RunArmy(system, {1430, 3, 40, 1000, 7});  // outside 0..999: at the army
+  RunArmy(system, {1430, 3, 41, 2, 7});     // no slot holds it
+  data->sideSetup[3].itemSlots[0] = -1;
+  RunArmy(system, {1430, 3, -1, 2, 7});  // an empty slot is no stratagem
+  data->armies[3].flagsB = 0x100;           // fixed
+  RunArmy(system, {1430, 3, 40, 2, 7});
+  EXPECT_EQ(g_armyCalls, (std::vector<std::string>{"cast 3,2,2500,7500", "cast 3,2,10000,20000"}));
+}
+
+TEST(ArmyCommandTest, DeploymentEntryLevelAndHoldAtTheDeploymentPoint) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  PutArmies(data.get());
+  BattleEventSystem* system = fixture.system();
+  BattleOrderEntry& entry = data->sideOrder.orders[3];
+  entry.side = 0;
+  *OrderEntryWordAt(&entry, kOrderWordX) = 4000;
+  *OrderEntryWordAt(&entry, kOrderWordZ) = 6000;
+  *OrderEntryWordAt(&entry, kOrderWordDirection) = 90;
+  data->sideOrder.orders[4].side = -1;  // not in use
+
+  for (int32_t value : {12, -3, 7}) RunArmy(system, {820, 3, value});
+  EXPECT_EQ(entry.level, 7);
+  RunArmy(system, {820, 3, 12});
+  EXPECT_EQ(entry.level, 9);
+  data->sideOrder.orders[4].level = 2;
+  RunArmy(system, {820, 4, 5});
+  EXPECT_EQ(data->sideOrder.orders[4].level, 2);
+
+  BattleArmyRecord& army = data->armies[3];
+  army.groupList[0] = 30;
+  army.groupList[1] = 31;
+  army.groupCount = 2;
+  data->groups[30].unit = 5;
+  data->groups[31].unit = kBattleNoUnit;
+  // While the battle is prepared (and not in its begin run) only the word.
+  BattleEventFixture::SetModeFlags(0x8000, 0);
+  RunArmy(system, {830, 3, 0x101});
+  EXPECT_EQ(entry.holdFlag, 1);
+  EXPECT_EQ(army.flags, 0u);
+  BattleEventFixture::SetModeFlags(0, 0);
+  entry.holdFlag = 0;
+  RunArmy(system, {830, 3, 1});
+  EXPECT_EQ(g_armyCalls, std::vector<std::string>{"release 30"});
+  EXPECT_EQ(army.flags, 0x1u);
+  EXPECT_FLOAT_EQ(army.position[0], 4000.0f);
+  EXPECT_FLOAT_EQ(army.position[1], 1.0f);
+  EXPECT_FLOAT_EQ(army.position[2], 6000.0f);
+  EXPECT_NEAR(army.angle, 1.5707963f, 1e-5f);
+  EXPECT_EQ(data->groups[30].flags & 0x1, 0x1);
+  EXPECT_EQ(data->groups[31].flags & 0x1, 0x1);
+  EXPECT_EQ(entry.holdFlag, 1);
+
+  g_armyCalls.clear();
+  RunArmy(system, {830, 3, 0});
+  EXPECT_EQ(g_armyCalls, std::vector<std::string>{"place here 0,1"});
+  EXPECT_EQ(entry.holdFlag, 0);
+  // An army off the field is not held, and its entry keeps its word.
+  army.side = 2;
+  RunArmy(system, {830, 3, 1});
+  EXPECT_EQ(entry.holdFlag, 0);
+}
+
+TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
+  EventServices services;
+  InstallArmyServices(services);
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  BattleEventSystem* system = fixture.system();
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  BattleSimBlock* sim = GetBattleSimBlock();
+  for (SidePlanRecord& plan : sim->sidePlans) {
+    for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+    plan.freeHead = 0;
+    plan.freeCount = kSidePlanEntries;
+    plan.usedCount = 0;
+  }
+  GetGridCell(6, 5)->routeNodes[1] = 17;
+  RunArmy(system, {1380, 1, 40, 0, 0, 5, 6, 3});
+  RunArmy(system, {1380, 1, 41, 9, 0, 0, 0, 1});
+  RunArmy(system, {1380, 0, 42, 0, 3, 0, 0, 2});
+  RunArmy(system, {1380, 2, 40, 0, 0, 0, 0, 1});  // no such side
+  BattleEventFixture::SetModeFlags(0x4, 0);
+  RunArmy(system, {1380, 0, 40, 0, 0, 0, 0, 1});  // held under mode flag 4
+  BattleEventFixture::SetModeFlags(0, 0);
+  const SidePlanRecord& one = sim->sidePlans[1];
+  ASSERT_EQ(one.usedCount, 2);
+  const SidePlanEntry& toCell = one.entries[one.used[0]];
+  EXPECT_EQ(toCell.stratagem, 40);
+  EXPECT_EQ(toCell.orderKind, 0);
+  EXPECT_EQ(toCell.wanted, 1);
+  EXPECT_EQ(toCell.area, 17);
+  EXPECT_FLOAT_EQ(toCell.point.x, 5500.0f);
+  EXPECT_FLOAT_EQ(toCell.point.z, 6500.0f);
+  EXPECT_EQ(toCell.targetArmy, 250);
+  EXPECT_EQ(one.entries[one.used[1]].targetArmy, 9);
+  ASSERT_EQ(sim->sidePlans[0].usedCount, 1);
+  EXPECT_EQ(sim->sidePlans[0].entries[sim->sidePlans[0].used[0]].targetBase, 3);
+
+  // A stratagem outside 0..127 asks for none; a target army or base out of
+  // range names none.
+  struct StratagemCase {
+    int32_t stratagem;
+    int32_t mode;
+    int32_t stored;
+  };
+  for (const StratagemCase& c : {StratagemCase{127, 1, 127}, StratagemCase{128, 1, -1}, StratagemCase{-5, 2, -1},
+                                 StratagemCase{70000, 2, -1}}) {
+    SidePlanRecord& zero = sim->sidePlans[0];
+    const int32_t before = zero.usedCount;
+    RunArmy(system, {1380, 0, c.stratagem, 250, 24, 0, 0, c.mode});
+    ASSERT_EQ(zero.usedCount, before + 1) << c.stratagem;
+    const SidePlanEntry& added = zero.entries[zero.used[before]];
+    EXPECT_EQ(added.stratagem, c.stored) << c.stratagem;
+    EXPECT_EQ(added.targetArmy, 250) << c.stratagem;
+    EXPECT_EQ(added.targetBase, kBattleNoBase) << c.stratagem;
+  }
+  FreeSimBlock();
+}
+
+}  // namespace

@@ -1,0 +1,648 @@
+#include "game/stage/gimmick/gimmick_ship_basic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/stage/gimmick/gimmick_chain_ship.h"
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_debris.h"
+#include "game/stage/gimmick/gimmick_dummy_ship.h"
+#include "game/stage/gimmick/gimmick_harbor.h"
+#include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/gimmick/gimmick_ship_slots.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "engine/core/shared_random.h"
+#include "tests/support/gimmick_fixture.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+// Steps the gimmick `seconds` at 60 frames a second.
+void SailStep(CGimmickBasic* gimmick, float seconds) {
+  const int32_t frames = static_cast<int32_t>(std::lround(seconds * 60.0f));
+  for (int32_t i = 0; i < frames; ++i) gimmick->Update(1.0f / 60.0f);
+}
+
+// What the ships ask of the world beyond the common gimmick services.
+struct ShipWorld {
+  int16_t rampEntry[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  bool hasEntry = false;
+  // Entries of ship numbers 0..3 when numbered.
+  bool numbered = false;
+  int16_t byNumber[4][8] = {};
+  float rockingAngle = 0.0f;
+  // The path: x = 100 t, ended after pathSeconds; attack keys in [1, 1.1).
+  bool hasPath = true;
+  float pathSeconds = 5.0f;
+  int32_t ground[2] = {-1, -1};
+  std::vector<int32_t> plainSounds, managedSounds, positionalSounds, stopped;
+  bool soundsPlay = true;
+
+  static ShipWorld*& Current() {
+    static ShipWorld* current = nullptr;
+    return current;
+  }
+};
+
+class GimmickShipTest : public GimmickFixture {
+ protected:
+  static constexpr int32_t kShipParts = 11;
+
+  void SetUp() override {
+    GimmickFixture::SetUp();
+    ShipWorld::Current() = &ships_;
+    effects_.effectSlotCount = 8;
+    world_.drawDistance = 1.0e6f;
+    world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 1000.0f, 1.0f};
+    BuildParts(shipParts_, ids_, locals_, &owner_, 0.0f);
+    shipDefinitions_[kShipChainPart].debrisFlags = 1;
+    shipDefinitions_[2].obstacle = 1;
+    owner_.firstEntry = shipParts_;
+    owner_.entryCount = kShipParts;
+    services_->shipRampEntry = [](int32_t number, int16_t out[8]) {
+      if (S().numbered && number >= 0 && number < 4) {
+        for (int32_t i = 0; i < 8; ++i) out[i] = S().byNumber[number][i];
+        return true;
+      }
+      if (!S().hasEntry) return false;
+      for (int32_t i = 0; i < 8; ++i) out[i] = S().rampEntry[i];
+      return true;
+    };
+    services_->shipRockingAngle = [] { return S().rockingAngle; };
+    services_->sampleGimmickPath = [](int32_t, float time, GimmickPathSample* out) {
+      if (!S().hasPath) return false;
+      const float t = std::fmin(time, S().pathSeconds);
+      out->position = S_VECTOR4{100.0f * t, 0.0f, 0.0f, 1.0f};
+      out->angles = S_VECTOR4{};
+      out->attack = t >= 1.0f && t < 1.1f;
+      out->ended = time > S().pathSeconds;
+      return true;
+    };
+    services_->playerGroundObjectId = [](int32_t player) { return S().ground[player]; };
+    services_->playSe = [](int32_t id) {
+      S().plainSounds.push_back(id);
+      return 0x50;
+    };
+    services_->playManagedSe = [](int32_t id, float, float, int32_t) {
+      S().managedSounds.push_back(id);
+      return 0x60;
+    };
+    services_->playPositionalSe = [](int32_t id, const S_VECTOR4*, float, int32_t) {
+      S().positionalSounds.push_back(id);
+      return 0x70;
+    };
+    services_->isSoundPlaying = [](int32_t) { return S().soundsPlay; };
+    services_->stopSound = [](int32_t handle) { S().stopped.push_back(handle); };
+  }
+  void BuildParts(StageObjectPart* parts, int32_t (*ids)[kSlots], hxgl::S_MATRIX44 (*locals)[kSlots],
+                  StageObjectRecord* owner, float x, int32_t count = kShipParts,
+                  StagePartDefinition* definitions = nullptr) {
+    if (definitions == nullptr) definitions = shipDefinitions_;
+    for (int32_t i = 0; i < count; ++i) {
+      StageObjectPart& p = parts[i];
+      p.owner = owner;
+      p.definition = &definitions[i];
+      p.effectDefinition = &effects_;
+      p.collisionData = &collision_;
+      p.objectId = static_cast<uint16_t>(200 + i);
+      p.collisionGroup = 1;
+      for (int32_t k = 0; k < kSlots; ++k) ids[i][k] = -1;
+      p.collisionIds = ids[i];
+      p.collisionLocal = locals[i];
+      p.collisionSlots = kSlots;
+      p.position = S_VECTOR4{x + 10.0f * i, 0.0f, 0.0f, 1.0f};
+      p.localMin = S_VECTOR4{-10.0f, -10.0f, -10.0f, 1.0f};
+      p.localMax = S_VECTOR4{10.0f, 10.0f, 10.0f, 1.0f};
+      RebuildPartMatrix(&p);
+      UpdatePartBounds(&p);
+    }
+  }
+  void TearDown() override {
+    ShipWorld::Current() = nullptr;
+    GimmickFixture::TearDown();
+  }
+  static ShipWorld& S() { return *ShipWorld::Current(); }
+
+  template <typename T>
+  std::unique_ptr<T> Make(GimmickKind kind, int32_t group = 0, int32_t number = 3) {
+    auto ship = std::make_unique<T>();
+    ship->kind = kind;
+    ship->group = group;
+    ship->number = number;
+    ship->Attach(&owner_);
+    return ship;
+  }
+  bool Hidden(int32_t part) const { return (shipParts_[part].flags & kStagePartHidden) != 0; }
+  bool HasCollision(int32_t part) const { return shipParts_[part].collisionIds[0] != -1; }
+  int32_t Started(int32_t slot) const {
+    int32_t n = 0;
+    for (int32_t s : world_.startedEffects) n += s == slot;
+    return n;
+  }
+  // Ramp 0 lowered by the stage's ramp table.
+  void LowerRampZeroByTable() {
+    ships_.hasEntry = true;
+    ships_.rampEntry[0] = 5;
+    ships_.rampEntry[4] = 1;
+  }
+
+  ShipWorld ships_;
+  StagePartDefinition shipDefinitions_[kShipParts];
+  int32_t ids_[kShipParts][kSlots];
+  hxgl::S_MATRIX44 locals_[kShipParts][kSlots];
+  StageObjectPart shipParts_[kShipParts];
+};
+
+TEST_F(GimmickShipTest, TheProductMakesTheShipsAndTheHarbour) {
+  TestAllocator allocator;
+  auto set = std::make_unique<StageGimmickSet>();
+  struct Case {
+    GimmickKind kind;
+    bool (*is)(CGimmickBasic*);
+  } cases[] = {
+      {25, [](CGimmickBasic* g) { return dynamic_cast<CGimmickChainShip*>(g) != nullptr; }},
+      {26, [](CGimmickBasic* g) { return dynamic_cast<CGimmickMoveShip*>(g) != nullptr; }},
+      {27, [](CGimmickBasic* g) { return dynamic_cast<CGimmickDummyShip*>(g) != nullptr; }},
+      {35, [](CGimmickBasic* g) { return dynamic_cast<CGimmickHarbor*>(g) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    definition_.gimmickKind = c.kind;
+    CGimmickBasic* gimmick = CreateGimmick(set.get(), &owner_, GimmickPlacement{3, 1, 2}, &allocator);
+    ASSERT_NE(gimmick, nullptr) << c.kind;
+    EXPECT_TRUE(c.is(gimmick)) << c.kind;
+    EXPECT_EQ(owner_.gimmick, gimmick);
+    EXPECT_EQ(set->byGroup[1][2], gimmick) << "ships are found by group and slot";
+  }
+  ReleaseStageGimmicks(set.get(), &allocator);
+
+  // With ship slots the made ship takes its slot's position.
+  ShipSlotRecord slots;
+  InitShipSlotRecord(&slots);
+  slots.allocator = &allocator;
+  int8_t configuration[kShipSlotCount];
+  for (int8_t& c : configuration) c = -1;
+  configuration[1] = 0;
+  ASSERT_TRUE(SetupShipSlots(&slots, configuration));
+  set->shipSlots = &slots;
+  definition_.gimmickKind = kGimmickKindMoveShip;
+  CGimmickBasic* ship = CreateGimmick(set.get(), &owner_, GimmickPlacement{3, 1, 2}, &allocator);
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(static_cast<CGimmickBasic*>(slots.slots[1].buffer[2]), ship);
+  UpdateStageGimmicks(set.get(), 1.0f / 60.0f);
+  ReleaseStageGimmicks(set.get(), &allocator);
+  EXPECT_EQ(slots.slots[1].buffer, nullptr) << "the slots are released with their ships";
+  EXPECT_EQ(slots.slots[1].configuration, kShipSlotUnused);
+  ReleaseShipSlotRecord(&slots);
+}
+
+TEST_F(GimmickShipTest, AttachGroupsPartsAndSetsRampsFromTheTable) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  EXPECT_EQ(ship->state, kShipIntact);
+  EXPECT_EQ(shipParts_[2].collisionGroup, kGimmickCollisionGroup) << "an obstacle part";
+  EXPECT_EQ(shipParts_[kShipChainPart].collisionGroup, kGimmickCollisionGroup) << "the chain";
+  EXPECT_EQ(shipParts_[3].collisionGroup, 1) << "other parts keep their group";
+  EXPECT_NE(shipParts_[4].flags & kStagePartBobPhaseSet, 0u);
+  EXPECT_GE(shipParts_[4].bobPhase, 0.0f);
+  EXPECT_LT(shipParts_[4].bobPhase, 0.5f);
+
+  EXPECT_EQ(ship->RampState(0), kRampLowered);
+  EXPECT_TRUE(HasCollision(1)) << "a lowered ramp can be walked on";
+  EXPECT_TRUE(Hidden(5)) << "its blocker is gone";
+  EXPECT_EQ(Started(0), 0) << "a ramp lowered at load plays nothing";
+  for (int32_t r = 1; r < kShipRampCount; ++r) {
+    EXPECT_EQ(ship->RampState(r), kRampRaised);
+    EXPECT_FALSE(HasCollision(1 + r));
+    EXPECT_FALSE(Hidden(5 + r));
+  }
+  ASSERT_EQ(world_.passages.size(), 3u) << "only the raised ramps send a closed notice";
+  for (const auto& passage : world_.passages) EXPECT_FALSE(passage.first);
+  EXPECT_NEAR(ship->rampsRecord.ramps[1].angle, kRampRaisedAngle, 1e-6f);
+
+  // Another group has no table entry: every ramp starts raised. The
+  // harbour, without fire, still bobs on the water.
+  for (StageObjectPart& part : shipParts_) part.flags &= ~kStagePartBobPhaseSet;
+  auto other = Make<CGimmickHarbor>(kGimmickKindHarbor, 4);
+  EXPECT_EQ(other->RampState(0), kRampRaised);
+  EXPECT_NE(shipParts_[4].flags & kStagePartBobPhaseSet, 0u);
+}
+
+TEST_F(GimmickShipTest, FireBurnsForThreeSecondsThenSwitchesByVisibility) {
+  auto ship = Make<CGimmickDummyShip>(kGimmickKindDummyShip);
+  ASSERT_TRUE(ship->ApplyRequest(1));
+  EXPECT_TRUE(ship->IsRequestDone(1));
+  SailStep(ship.get(), 1.5f);
+  EXPECT_EQ(ship->state, kShipCatchingFire);
+  EXPECT_NEAR(shipParts_[0].burnValue, 0.5f, 0.02f);
+  world_.startedEffects.clear();
+  SailStep(ship.get(), 1.5f + 1.0f / 60.0f);
+  EXPECT_EQ(ship->state, kShipBurning);
+  EXPECT_FLOAT_EQ(shipParts_[3].burnValue, 1.0f);
+  SailStep(ship.get(), 1.0f / 60.0f);
+  EXPECT_EQ(world_.startedEffects.size(), static_cast<size_t>(kShipParts * 8)) << "fire on every part, in view";
+
+  world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 5000.0f, 1.0f};
+  world_.stoppedHandles.clear();
+  SailStep(ship.get(), 1.0f / 60.0f);
+  EXPECT_EQ(world_.stoppedHandles.size(), static_cast<size_t>(kShipParts * 8)) << "beyond 3,000 the fire sleeps";
+
+  ASSERT_TRUE(ship->ApplyRequest(2));
+  SailStep(ship.get(), 3.0f + 1.0f / 60.0f);
+  EXPECT_EQ(ship->state, kShipBurnt);
+  EXPECT_FLOAT_EQ(shipParts_[3].burnValue, 0.5f);
+  EXPECT_FALSE(ship->ApplyRequest(5)) << "the dummy ship has no ramps";
+
+  GimmickSaveRecord record;
+  ASSERT_TRUE(ship->ApplyRequest(1));
+  ASSERT_TRUE(ship->GetSaveState(&record));
+  EXPECT_EQ(record.words[0], kShipBurning) << "a state in motion is saved as the state it moves to";
+}
+
+TEST_F(GimmickShipTest, PartsBeyondTheKeptPlacementsSailWithTheHull) {
+  constexpr int32_t kMany = kShipPlacedParts + 2;
+  auto definitions = std::make_unique<StagePartDefinition[]>(kMany);
+  auto parts = std::make_unique<StageObjectPart[]>(kMany);
+  auto ids = std::make_unique<int32_t[][kSlots]>(kMany);
+  auto locals = std::make_unique<hxgl::S_MATRIX44[][kSlots]>(kMany);
+  BuildParts(parts.get(), ids.get(), locals.get(), &owner_, 0.0f, kMany, definitions.get());
+  owner_.firstEntry = parts.get();
+  owner_.entryCount = kMany;
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  SailStep(ship.get(), 2.0f);  // sailing, and rocking (flat) every frame
+  ASSERT_EQ(ship->MoveState(), kMoveSailing);
+  EXPECT_NEAR(parts[kMany - 1].position.x - parts[kShipPlacedParts - 1].position.x, 20.0f, 0.01f)
+      << "a carried part keeps its place on the deck";
+  ship.reset();
+  owner_.firstEntry = shipParts_;
+  owner_.entryCount = kShipParts;
+}
+
+TEST_F(GimmickShipTest, AMovingShipRaisesItsRampsBeforeItSailsAndArrives) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_EQ(ship->RampState(0), kRampLowered);
+  world_.passages.clear();
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  EXPECT_EQ(ship->MoveState(), kMoveWaiting);
+  EXPECT_EQ(ship->RampState(0), kRampRaising);
+  EXPECT_EQ(world_.passages.size(), 1u) << "the ramp's passage closes";
+  EXPECT_FALSE(ship->ApplyRequest(4)) << "ramps belong to the voyage";
+
+  SailStep(ship.get(), 1.5f);
+  EXPECT_EQ(ship->RampState(0), kRampRaised);
+  EXPECT_FALSE(Hidden(5)) << "the blocker is back";
+  SailStep(ship.get(), 1.0f / 60.0f);
+  EXPECT_EQ(ship->MoveState(), kMoveSailing);
+
+  definition_.targetSide = 1;
+  effects_.locatorCount = 1;
+  const StagePartLocator locator{7, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}};
+  shipDefinitions_[0].locators = &locator;
+  shipDefinitions_[0].locatorCount = 1;
+  SailStep(ship.get(), 2.0f);
+  EXPECT_NEAR(ship->MoveTime(), 2.0f, 1e-3f);
+  EXPECT_NEAR(owner_.position.x, 200.0f, 0.5f) << "posed on its path";
+  EXPECT_NEAR(shipParts_[4].position.x, 240.0f, 0.5f) << "the parts follow the hull";
+  EXPECT_FALSE(world_.attacks.empty()) << "the path's attack keys deal attacks";
+  EXPECT_EQ(S().positionalSounds.size(), 1u) << "the sailing sound is started once and then followed";
+
+  GimmickSaveRecord record;
+  ASSERT_TRUE(ship->GetSaveState(&record));
+  EXPECT_EQ(record.words[6], kMoveSailing);
+  EXPECT_NEAR(record.GetFloat(7), 2.0f, 1e-3f);
+
+  SailStep(ship.get(), 3.1f);
+  EXPECT_EQ(ship->MoveState(), kMoveArrived);
+  EXPECT_TRUE(ship->IsRequestDone(25));
+  EXPECT_FALSE(S().stopped.empty()) << "the sailing sound stops on arrival";
+
+  // Restored into a fresh ship: sailing again at the saved time.
+  auto restored = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(restored->RestoreState(&record));
+  EXPECT_EQ(restored->MoveState(), kMoveSailing);
+  EXPECT_NEAR(restored->MoveTime(), 2.0f, 1e-3f);
+  EXPECT_NEAR(owner_.position.x, 200.0f, 0.5f);
+}
+
+TEST_F(GimmickShipTest, AShipSavedWhileWaitingRestoresSailingFromTheStart) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(ship->ApplyRequest(28));
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  GimmickSaveRecord record;
+  ASSERT_TRUE(ship->GetSaveState(&record));
+  EXPECT_EQ(record.words[0], kRampRaised) << "a raising ramp is saved raised";
+  EXPECT_EQ(record.words[6], kMoveSailing);
+  EXPECT_EQ(record.GetFloat(7), 0.0f);
+  EXPECT_EQ(record.words[8], 1);
+  auto restored = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ASSERT_TRUE(restored->RestoreState(&record));
+  EXPECT_EQ(restored->MoveState(), kMoveSailing);
+  EXPECT_EQ(restored->MoveTime(), 0.0f);
+  EXPECT_TRUE(restored->IsTargetable());
+}
+
+TEST_F(GimmickShipTest, OnlyTheChainTakesHitsAndBreaksWithDebris) {
+  world_.attack.damage = 5;
+  world_.attack.direction = S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f};
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ship->OnHit(1, 0);
+  EXPECT_FLOAT_EQ(ship->durability, 1.0f) << "the hull shrugs hits off";
+  ship->OnHit(1, kShipChainPart);
+  EXPECT_LT(ship->durability, 1.0f);
+  EXPECT_NEAR(shipParts_[kShipChainPart].impulse.x, 5.0f, 1e-5f);
+  ship->Update(1.0f / 60.0f);
+  EXPECT_EQ(ship->ChainState(), kChainBroken);
+  EXPECT_TRUE(Hidden(kShipChainPart));
+  EXPECT_FALSE(world_.shakes.empty()) << "a breaking chain shakes the camera";
+  EXPECT_GT(Started(0), 0) << "the broken chain's effects run";
+  EXPECT_TRUE(ship->IsRequestDone(25));
+
+  ASSERT_TRUE(ship->ApplyRequest(23));
+  EXPECT_FALSE(Hidden(kShipChainPart));
+  EXPECT_FLOAT_EQ(ship->durability, 1.0f) << "a mended chain is repaired";
+  EXPECT_FALSE(ship->ApplyRequest(26)) << "the chained ship cannot be sunk by request";
+}
+
+TEST_F(GimmickShipTest, AMovingShipSinksWhenItsDurabilityIsSpent) {
+  world_.attack.damage = 5;
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ship->OnHit(1, 0);
+  EXPECT_FLOAT_EQ(ship->durability, 1.0f) << "hits need the hit-enable word";
+  ASSERT_TRUE(ship->ApplyRequest(28));
+  ship->OnHit(1, 0);
+  world_.startedEffects.clear();
+  ship->Update(1.0f / 60.0f);
+  EXPECT_EQ(ship->state, kShipDestroyed);
+  for (int32_t i = 0; i < kShipParts; ++i) EXPECT_TRUE(Hidden(i)) << i;
+  EXPECT_EQ(Started(1), 1) << "the hull's sinking effect";
+}
+
+TEST_F(GimmickShipTest, AShipSunkUnderWaySailsOnSilentlyWithoutAttacks) {
+  definition_.targetSide = 1;
+  effects_.locatorCount = 1;
+  const StagePartLocator locator{7, {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}};
+  shipDefinitions_[0].locators = &locator;
+  shipDefinitions_[0].locatorCount = 1;
+  auto ship = Make<CGimmickMoveShip>(kGimmickKindMoveShip);
+  ships_.ground[0] = 200;  // the player stands on the hull
+  ASSERT_TRUE(ship->ApplyRequest(25));
+  SailStep(ship.get(), 0.5f);
+  ASSERT_EQ(ship->MoveState(), kMoveSailing);
+  ASSERT_EQ(S().plainSounds, std::vector<int32_t>{kShipOnboardSound});
+  ASSERT_EQ(S().managedSounds, std::vector<int32_t>{kShipSailingSound});
+
+  ASSERT_TRUE(ship->ApplyRequest(26));
+  world_.attacks.clear();
+  S().stopped.clear();
+  SailStep(ship.get(), 1.0f);
+  EXPECT_TRUE(world_.attacks.empty()) << "the path's attack keys pass a sunk ship by";
+  EXPECT_EQ(S().stopped, (std::vector<int32_t>{0x50, 0x60})) << "the onboard and sailing sounds end";
+  EXPECT_EQ(S().plainSounds.size(), 1u);
+  EXPECT_EQ(S().managedSounds.size(), 1u);
+  SailStep(ship.get(), 4.0f);
+  EXPECT_EQ(ship->MoveState(), kMoveArrived) << "the voyage still ends";
+}
+
+TEST_F(GimmickShipTest, ADestroyedShipStaysHiddenWhenItsRampsAreRestored) {
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  ASSERT_TRUE(ship->ApplyRequest(3));
+  GimmickSaveRecord record;
+  ASSERT_TRUE(ship->GetSaveState(&record));
+  record.words[0] = kRampRaised;
+  record.words[1] = kRampLowered;
+  ASSERT_TRUE(ship->RestoreState(&record));
+  for (int32_t i = 0; i < kShipParts; ++i) EXPECT_TRUE(Hidden(i)) << i;
+  EXPECT_FALSE(HasCollision(2)) << "a hidden ramp gets no collision";
+
+  ship->Start();
+  EXPECT_EQ(ship->state, kShipIntact);
+  EXPECT_EQ(ship->RampState(0), kRampLowered) << "Start takes the table again";
+  EXPECT_FALSE(Hidden(0));
+  EXPECT_FALSE(Hidden(6)) << "the blocker of a raised ramp is back";
+  EXPECT_TRUE(Hidden(5)) << "the blocker of a lowered ramp stays away";
+  EXPECT_TRUE(HasCollision(1)) << "a lowered ramp is walked on";
+  for (int32_t part : {2, 3, 4}) EXPECT_FALSE(HasCollision(part)) << "a raised ramp comes back without collision";
+}
+
+TEST_F(GimmickShipTest, HarbourRampRequests) {
+  auto harbour = Make<CGimmickHarbor>(kGimmickKindHarbor);
+  EXPECT_FALSE(harbour->ApplyRequest(3)) << "raising needs a lowered ramp";
+  ASSERT_TRUE(harbour->ApplyRequest(2));
+  SailStep(harbour.get(), 0.5f);
+  EXPECT_TRUE(harbour->ApplyRequest(2)) << "already lowering";
+  SailStep(harbour.get(), 1.0f + 1.0f / 60.0f);
+  EXPECT_EQ(harbour->RampState(0), kRampLowered) << "the first lowering was not restarted";
+  EXPECT_TRUE(harbour->IsRequestDone(0));
+  EXPECT_TRUE(harbour->IsRequestDone(2));
+  EXPECT_FALSE(harbour->ApplyRequest(16));
+  GimmickSaveRecord record;
+  ASSERT_TRUE(harbour->GetSaveState(&record));
+  EXPECT_EQ(record.words[0], kRampLowered);
+  EXPECT_EQ(record.words[1], kRampRaised);
+}
+
+TEST_F(GimmickShipTest, RampsTellTheBattleMapWhenTheirPassageOpensAndCloses) {
+  auto harbour = Make<CGimmickHarbor>(kGimmickKindHarbor);
+  world_.passages.clear();
+  struct Step {
+    int32_t request;
+    float seconds;  // stepped after the request
+    std::vector<bool> notices;
+  } steps[] = {
+      {0, 0.0f, {true}},                    // ramp 0 lowered at once
+      {1, 0.0f, {false}},                   // and raised at once
+      {6, 0.5f, {}},                        // ramp 1 starts down: not walkable yet
+      {6, 1.0f + 1.0f / 60.0f, {true}},     // landed
+      {7, 0.0f, {false}},                   // starts up
+      {7, 1.5f + 1.0f / 60.0f, {}},         // up: told when it started
+      {5, 0.0f, {}},                        // ramp 0 raised again: already up
+  };
+  for (const Step& step : steps) {
+    world_.passages.clear();
+    ASSERT_TRUE(harbour->ApplyRequest(step.request)) << step.request;
+    SailStep(harbour.get(), step.seconds);
+    ASSERT_EQ(world_.passages.size(), step.notices.size()) << step.request;
+    for (size_t i = 0; i < step.notices.size(); ++i) EXPECT_EQ(world_.passages[i].first, step.notices[i]);
+  }
+
+  // Start lays ramp 0 down by the table: its passage opens.
+  LowerRampZeroByTable();
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip, 0, 3);
+  ASSERT_TRUE(ship->ApplyRequest(5));
+  world_.passages.clear();
+  ship->Start();
+  ASSERT_EQ(world_.passages.size(), 1u);
+  EXPECT_TRUE(world_.passages[0].first);
+  EXPECT_EQ(world_.passages[0].second.x, shipParts_[1].centre.x);
+}
+
+TEST(ShipRockingDegreesTest, TableBySeaDirection) {
+  const float expected[10] = {1, 1, 2, 2, 2, 1, 5, 1, 2, 3};
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(ShipRockingDegrees(i), expected[i]) << i;
+  EXPECT_EQ(ShipRockingDegrees(-1), 0.0f);
+  EXPECT_EQ(ShipRockingDegrees(10), 0.0f);
+}
+
+TEST_F(GimmickShipTest, RockingTiltsTheHullAndStopsAtRest) {
+  ships_.rockingAngle = 5.0f;
+  SetRandomSeed(1234);
+  auto ship = Make<CGimmickChainShip>(kGimmickKindChainShip);
+  SailStep(ship.get(), 5.0f);
+  const float tilt = std::hypot(ship->rockingRecord.tiltX, ship->rockingRecord.tiltZ);
+  EXPECT_NEAR(tilt, 5.0f * 0.017453292f, 1e-6f) << "the stage's angle, in a random direction";
+  const float w = std::fabs(owner_.rotation.w);
+  EXPECT_LT(w, 0.99999f) << "half a period in, the hull is tilted";
+  ASSERT_TRUE(ship->ApplyRequest(21));
+  EXPECT_FALSE(ship->IsRequestDone(21));
+  SailStep(ship.get(), 5.1f);
+  EXPECT_TRUE(ship->IsRequestDone(21));
+  EXPECT_NEAR(std::fabs(owner_.rotation.w), 1.0f, 1e-5f) << "finished at rest";
+  EXPECT_FALSE(ship->ApplyRequest(21)) << "a still ship has no rock to finish";
+  ASSERT_TRUE(ship->ApplyRequest(22));
+
+  // Far from every camera nothing rocks.
+  world_.cameras[0] = S_VECTOR4{0.0f, 0.0f, 20000.0f, 1.0f};
+  world_.drawDistance = 100.0f;
+  const S_VECTOR4 before = owner_.rotation;
+  SailStep(ship.get(), 1.0f);
+  EXPECT_EQ(owner_.rotation.x, before.x);
+  EXPECT_EQ(owner_.rotation.z, before.z);
+}
+
+// Two harbours in slot 0, positions 0 and 1, whose ramps 0 face each other
+// across a gap; the second's ramp part stands `dx` along x and `dy` up from
+// the first's.
+class ShipRampJoinTest : public GimmickShipTest {
+ protected:
+  void SetUp() override {
+    GimmickShipTest::SetUp();
+    InitShipSlotRecord(&slots_);
+    slots_.allocator = &allocator_;
+    int8_t configuration[kShipSlotCount];
+    for (int8_t& c : configuration) c = -1;
+    configuration[0] = 0;
+    ASSERT_TRUE(SetupShipSlots(&slots_, configuration));
+    ships_.numbered = true;
+    const int16_t first[8] = {1, -1, -1, -1, 0, -1, -1, -1};
+    const int16_t second[8] = {0, -1, -1, -1, 0, -1, -1, -1};
+    std::copy(first, first + 8, ships_.byNumber[0]);
+    std::copy(second, second + 8, ships_.byNumber[1]);
+    owner2_.definition = &definition_;
+    owner2_.firstEntry = parts2_;
+    owner2_.entryCount = kShipParts;
+  }
+  void TearDown() override {
+    ReleaseShipSlotRecord(&slots_);
+    GimmickShipTest::TearDown();
+  }
+  // Ramp lengths are the ramp parts' box reach beyond 100.
+  void Place(float dx, float dy, float rampLength) {
+    BuildParts(parts2_, ids2_, locals2_, &owner2_, dx);
+    for (int32_t i = 0; i < kShipParts; ++i) parts2_[i].position.y = dy;
+    for (StageObjectPart* parts : {shipParts_, parts2_}) {
+      parts[1].localMax.z = rampLength + 100.0f;
+      RebuildPartMatrix(&parts[1]);
+    }
+    for (int32_t i = 0; i < kShipParts; ++i) RebuildPartMatrix(&parts2_[i]);
+    a_ = Make<CGimmickHarbor>(kGimmickKindHarbor, 0, 0);
+    a_->member = 0;
+    b_ = std::make_unique<CGimmickHarbor>();
+    b_->kind = kGimmickKindHarbor;
+    b_->group = 0;
+    b_->number = 1;
+    b_->member = 1;
+    b_->Attach(&owner2_);
+    ASSERT_TRUE(RegisterShip(a_.get(), &slots_));
+    ASSERT_TRUE(RegisterShip(b_.get(), &slots_));
+    MarkEmptyShipSlots(&slots_);
+    ASSERT_EQ(a_->RampState(0), kRampLowered);
+    ASSERT_EQ(b_->RampState(0), kRampLowered);
+  }
+  float AngleA() const { return a_->rampsRecord.ramps[0].angle; }
+  float AngleB() const { return b_->rampsRecord.ramps[0].angle; }
+
+  TestAllocator allocator_;
+  ShipSlotRecord slots_;
+  StageObjectRecord owner2_;
+  int32_t ids2_[kShipParts][kSlots];
+  hxgl::S_MATRIX44 locals2_[kShipParts][kSlots];
+  StageObjectPart parts2_[kShipParts];
+  std::unique_ptr<CGimmickHarbor> a_, b_;
+};
+
+TEST_F(ShipRampJoinTest, FacingRampsMeetInTheMiddle) {
+  Place(1000.0f, 0.0f, 600.0f);
+  JoinAllShipRamps(&slots_);
+  const float expected = std::acos(500.0f / 600.0f);
+  EXPECT_NEAR(AngleA(), expected, 1e-4f);
+  EXPECT_NEAR(AngleB(), expected, 1e-4f);
+  EXPECT_EQ(a_->rampsRecord.ramps[0].joined, 1);
+  EXPECT_EQ(b_->rampsRecord.ramps[0].joined, 1);
+
+  // Nothing moved since: the ramps keep what they have.
+  a_->Update(1.0f / 60.0f);
+  b_->Update(1.0f / 60.0f);
+  a_->Update(1.0f / 60.0f);
+  b_->Update(1.0f / 60.0f);
+  a_->rampsRecord.ramps[0].angle = 0.25f;
+  JoinAllShipRamps(&slots_);
+  EXPECT_EQ(AngleA(), 0.25f) << "a pair none of whose ramps moved is left alone";
+}
+
+TEST_F(ShipRampJoinTest, ShortRampsTakeOnlyTheSlope) {
+  Place(1000.0f, 100.0f, 400.0f);
+  JoinAllShipRamps(&slots_);
+  const float slope = std::acos(1000.0f / std::sqrt(1000.0f * 1000.0f + 100.0f * 100.0f));
+  EXPECT_NEAR(AngleA(), -slope, 1e-4f) << "the lower ramp";
+  EXPECT_NEAR(AngleB(), slope, 1e-4f) << "the higher ramp";
+}
+
+TEST_F(ShipRampJoinTest, RegistrationRefusesWhatTheSlotsCannotHold) {
+  Place(1000.0f, 0.0f, 600.0f);
+  struct Case {
+    GimmickKind kind;
+    int32_t slot;
+    int32_t position;
+  } cases[] = {
+      {kGimmickKindChainShip, 16, 0},     // no such slot
+      {kGimmickKindChainShip, 1, 0},      // a slot without buffer
+      {kGimmickKindChainShip, 0, 64},     // past the buffer
+      {kGimmickKindChainShip, 0, -1},
+      {kGimmickKindCrate, 0, 2},          // not a ship
+      {kGimmickKindShipCrate, 0, 2},      // rides a ship, is none
+      {47, 0, 2},                         // a plain ship rider
+  };
+  for (const Case& c : cases) {
+    CGimmickHarbor harbour;
+    harbour.kind = c.kind;
+    harbour.group = c.slot;
+    harbour.member = c.position;
+    EXPECT_FALSE(RegisterShip(&harbour, &slots_)) << c.slot << " " << c.position;
+  }
+  EXPECT_EQ(slots_.slots[0].active, 1);
+  EXPECT_EQ(slots_.slots[1].active, 0) << "an unused slot is never activated";
+}
+
+TEST_F(ShipRampJoinTest, ALinkOutsideTheSlotIsSkipped) {
+  // A partner position past the slot's buffer, and a partner ramp past
+  // the four.
+  const int16_t strayPosition[8] = {70, -1, -1, -1, 0, -1, -1, -1};
+  const int16_t strayRamp[8] = {0, -1, -1, -1, 5, -1, -1, -1};
+  std::copy(strayPosition, strayPosition + 8, ships_.byNumber[0]);
+  std::copy(strayRamp, strayRamp + 8, ships_.byNumber[1]);
+  Place(1000.0f, 0.0f, 600.0f);
+  JoinAllShipRamps(&slots_);
+  EXPECT_EQ(a_->rampsRecord.ramps[0].joined, 0);
+  EXPECT_EQ(b_->rampsRecord.ramps[0].joined, 0);
+  EXPECT_EQ(AngleA(), 0.0f);
+  EXPECT_EQ(AngleB(), 0.0f);
+}
+
+}  // namespace

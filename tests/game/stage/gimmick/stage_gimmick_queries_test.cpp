@@ -1,0 +1,252 @@
+#include "game/stage/gimmick/stage_gimmick_queries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "game/stage/gimmick/gimmick_creator.h"
+#include "game/stage/gimmick/gimmick_gate.h"
+#include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
+#include "tests/support/gimmick_fixture.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/gimmick_param_writer.h"
+
+namespace {
+
+// A gimmick that counts its requests and answers them as told.
+class AnsweringGimmick : public CGimmickBasic {
+ public:
+  bool ApplyRequest(int32_t request) override {
+    requests.push_back(request);
+    return accepts;
+  }
+  bool IsRequestDone(int32_t request) override { return request == doneRequest; }
+  bool HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) override {
+    ++hitTests;
+    return hits;
+  }
+  std::vector<int32_t> requests;
+  bool accepts = true;
+  int32_t doneRequest = -1;
+  bool hits = false;
+  int32_t hitTests = 0;
+};
+
+class StageGimmickQueriesTest : public GimmickFixture {
+ protected:
+  void TearDown() override {
+    // The gimmicks are the test's own; the set only forgets them.
+    *set_ = StageGimmickSet{};
+    GimmickFixture::TearDown();
+  }
+  AnsweringGimmick* Answering(GimmickKind kind, int32_t number = -1) {
+    answering_.push_back(std::make_unique<AnsweringGimmick>());
+    AnsweringGimmick* g = answering_.back().get();
+    g->kind = kind;
+    g->number = number;
+    EXPECT_TRUE(RegisterStageGimmick(set_.get(), g));
+    return g;
+  }
+  CGimmickLadder* Ladder(GimmickKind kind) {
+    ladders_.push_back(std::make_unique<CGimmickLadder>());
+    CGimmickLadder* ladder = ladders_.back().get();
+    ladder->kind = kind;
+    ladder->state = CGimmickLadder::kStateStanding;
+    EXPECT_TRUE(RegisterStageGimmick(set_.get(), ladder));
+    return ladder;
+  }
+
+  std::unique_ptr<StageGimmickSet> set_ = std::make_unique<StageGimmickSet>();
+  std::vector<std::unique_ptr<AnsweringGimmick>> answering_;
+  std::vector<std::unique_ptr<CGimmickLadder>> ladders_;
+};
+
+TEST_F(StageGimmickQueriesTest, LaddersAnswerUpToSixtyFourAndCountTheirUsers) {
+  for (int32_t i = 0; i < 65; ++i) Ladder(i == 1 ? 12 : 11);
+  EXPECT_EQ(GetStageLadderCount(set_.get()), 64);
+  EXPECT_EQ(GetStageLadder(set_.get(), 63), ladders_[63].get());
+  EXPECT_EQ(GetStageLadder(set_.get(), 64), nullptr);
+  EXPECT_EQ(GetStageLadder(set_.get(), -1), nullptr);
+  EXPECT_EQ(GetStageLadder(nullptr, 0), nullptr);
+  EXPECT_TRUE(IsStageLadderKind12(set_.get(), 1));
+  EXPECT_FALSE(IsStageLadderKind12(set_.get(), 0));
+  EXPECT_FALSE(IsStageLadderFree(set_.get(), 0));
+  ladders_[0]->state = CGimmickLadder::kStateHidden;
+  EXPECT_TRUE(IsStageLadderFree(set_.get(), 0));
+  ladders_[0]->state = CGimmickLadder::kStateFalling;
+  EXPECT_TRUE(IsStageLadderFree(set_.get(), 0));
+  EXPECT_TRUE(IsStageLadderFree(set_.get(), 64)) << "no ladder is free";
+
+  AddStageLadderUser(set_.get(), 2);
+  AddStageLadderUser(set_.get(), 2);
+  RemoveStageLadderUser(set_.get(), 2);
+  EXPECT_EQ(GetStageLadderUsers(set_.get(), 2), 1);
+  RemoveStageLadderUser(set_.get(), 2);
+  RemoveStageLadderUser(set_.get(), 2);
+  EXPECT_EQ(GetStageLadderUsers(set_.get(), 2), 0) << "a leave without a climb does not go below 0";
+  AddStageLadderUser(set_.get(), 64);
+  EXPECT_EQ(GetStageLadderUsers(set_.get(), 64), 0);
+}
+
+TEST_F(StageGimmickQueriesTest, ActionSequencesShipsAndTheTable) {
+  AnsweringGimmick* sequence = Answering(17);
+  sequence->owner = &owner_;
+  owner_.centre = hxgl::S_VECTOR4{5.0f, 6.0f, 7.0f, 1.0f};
+  EXPECT_EQ(GetStageActionSequenceKind(set_.get(), 0), 17);
+  EXPECT_EQ(GetStageActionSequenceKind(set_.get(), 1), -1);
+  hxgl::S_VECTOR4 centre{};
+  ASSERT_TRUE(GetStageActionSequenceCentre(set_.get(), 0, &centre));
+  EXPECT_FLOAT_EQ(centre.z, 7.0f);
+  EXPECT_FALSE(GetStageActionSequenceCentre(set_.get(), 1, &centre));
+
+  AnsweringGimmick* first = Answering(25);
+  // The moving ship of object index 3 is named 3, though it is the first.
+  StageObjectRecord shipOwner;
+  shipOwner.id = 3;
+  answering_.push_back(std::make_unique<AnsweringGimmick>());
+  AnsweringGimmick* ship = answering_.back().get();
+  ship->kind = 26;
+  ship->owner = &shipOwner;
+  ASSERT_TRUE(RegisterStageGimmick(set_.get(), ship));
+  AnsweringGimmick* third = Answering(35);
+  ship->hits = true;
+  EXPECT_TRUE(HitTestStageShips(set_.get(), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(first->hitTests, 1);
+  EXPECT_EQ(third->hitTests, 0) << "the walk stops at the first hit";
+  EXPECT_TRUE(IsMoveShipBeforeRequest3(set_.get(), 3));
+  EXPECT_FALSE(IsMoveShipBeforeRequest3(set_.get(), 0)) << "no moving ship of object index 0";
+  ship->doneRequest = 3;
+  EXPECT_FALSE(IsMoveShipBeforeRequest3(set_.get(), 3));
+  ship->owner = nullptr;
+
+  EXPECT_EQ(GetStageGimmick(set_.get(), 0), sequence);
+  EXPECT_EQ(GetStageGimmick(set_.get(), 511), nullptr);
+  EXPECT_EQ(GetStageGimmick(set_.get(), 512), nullptr);
+}
+
+TEST_F(StageGimmickQueriesTest, LinkedRequestsReachEveryGimmickOfTheNumber) {
+  AnsweringGimmick* a = Answering(29, 5);
+  AnsweringGimmick* b = Answering(34, 5);
+  AnsweringGimmick* other = Answering(29, 6);
+  a->accepts = false;
+  EXPECT_TRUE(ApplyLinkedRequest(set_.get(), 5, true));
+  EXPECT_EQ(a->requests, std::vector<int32_t>{4});
+  EXPECT_EQ(b->requests, std::vector<int32_t>{4});
+  EXPECT_TRUE(other->requests.empty());
+  b->accepts = false;
+  EXPECT_FALSE(ApplyLinkedRequest(set_.get(), 5, false));
+  EXPECT_EQ(b->requests.back(), 0);
+  EXPECT_FALSE(ApplyLinkedRequest(set_.get(), 200, true));
+  EXPECT_FALSE(ApplyLinkedRequest(set_.get(), -1, true));
+}
+
+TEST_F(StageGimmickQueriesTest, GatesTakeTheirRequestsByGateIndex) {
+  CGimmickGate gate;
+  gate.kind = CGimmickGate::kKindSliding;
+  owner_.id = 3;
+  gate.Attach(&owner_);
+  ASSERT_TRUE(RegisterStageGimmick(set_.get(), &gate));
+  EXPECT_FALSE(IsStageGateOpen(set_.get(), 0)) << "the gate answers at its object index only";
+  EXPECT_TRUE(IsStageGateOpen(set_.get(), 3));
+  EXPECT_TRUE(CloseStageGate(set_.get(), 3, false));
+  EXPECT_TRUE(IsStageGateClosing(set_.get(), 3));
+  EXPECT_FALSE(IsStageGateClosed(set_.get(), 3));
+  EXPECT_TRUE(CloseStageGate(set_.get(), 3, true));
+  EXPECT_TRUE(IsStageGateClosed(set_.get(), 3));
+  EXPECT_TRUE(OpenStageGate(set_.get(), 3, false));
+  EXPECT_TRUE(IsStageGateOpening(set_.get(), 3));
+  EXPECT_TRUE(CloseAndHoldStageGate(set_.get(), 3, true));
+  EXPECT_EQ(gate.state, CGimmickGateBasic::kStateHeld);
+  EXPECT_FALSE(OpenStageGate(set_.get(), 4, true));
+  EXPECT_FALSE(IsStageGateOpen(set_.get(), -1));
+
+  // Held: the angle poses the leaves. pi/2 and above is open (closure 0),
+  // 0 and below closed (closure 1).
+  ASSERT_TRUE(SetStageGatePosition(set_.get(), 3, 0.0f));
+  const hxgl::S_VECTOR4 closed = parts_[0].position;
+  ASSERT_TRUE(SetStageGatePosition(set_.get(), 3, 2.0f));
+  const hxgl::S_VECTOR4 open = parts_[0].position;
+  EXPECT_NE(closed.x, open.x);
+  ASSERT_TRUE(SetStageGatePosition(set_.get(), 3, std::nanf("")));
+  EXPECT_EQ(parts_[0].position.x, open.x) << "a NaN angle moves nothing";
+  // Not held: nothing moves, the gate still answers.
+  gate.SetState(CGimmickGateBasic::kStateOpen);
+  const float x = parts_[0].position.x;
+  EXPECT_TRUE(SetStageGatePosition(set_.get(), 3, 0.0f));
+  EXPECT_EQ(parts_[0].position.x, x);
+  EXPECT_FALSE(SetStageGatePosition(set_.get(), 4, 0.0f));
+  set_->table[0] = nullptr;
+}
+
+TEST_F(StageGimmickQueriesTest, GatesAreNamedByObjectIndexWhateverTheirCreationOrder) {
+  // Made in the order 9, 2: gate index 2 must reach the second one made.
+  StageObjectRecord owners[2];
+  owners[0].id = 9;
+  owners[1].id = 2;
+  AnsweringGimmick gates[2];
+  for (int i = 0; i < 2; ++i) {
+    gates[i].kind = 0;
+    gates[i].owner = &owners[i];
+    ASSERT_TRUE(RegisterStageGimmick(set_.get(), &gates[i]));
+  }
+  EXPECT_EQ(GetStageGate(set_.get(), 2), &gates[1]);
+  EXPECT_EQ(GetStageGate(set_.get(), 9), &gates[0]);
+  EXPECT_EQ(GetStageGate(set_.get(), 0), nullptr);
+  EXPECT_EQ(GetStageGate(set_.get(), 1), nullptr);
+  EXPECT_EQ(GetStageGate(set_.get(), kStageGateCapacity), nullptr);
+  EXPECT_TRUE(OpenStageGate(set_.get(), 2, true));
+  EXPECT_EQ(gates[1].requests, std::vector<int32_t>{1});
+  EXPECT_TRUE(gates[0].requests.empty());
+  *set_ = StageGimmickSet{};
+}
+
+TEST_F(StageGimmickQueriesTest, ParameterFileWordsNameANumberAndARequest) {
+  TestAllocator allocator;
+  datawriters::GimmickParamFile f;
+  // Word 0: number 5, request 3; word 1: number 6, request 1.
+  f.words = {0x00030005u, 0x00010006u};
+  const std::vector<uint8_t> bytes = datawriters::BuildGimmickParamFile(f);
+  ASSERT_EQ(LoadGimmickParamFile(&set_->paramFile, bytes.data(), static_cast<uint32_t>(bytes.size()), &allocator),
+            GIMMICK_PARAM_OK);
+  AnsweringGimmick* a = Answering(29, 5);
+  AnsweringGimmick* b = Answering(29, 5);
+  AnsweringGimmick* c = Answering(29, 6);
+  a->owner = &owner_;
+  EXPECT_TRUE(ApplyParamWordRequest(set_.get(), 0));
+  EXPECT_EQ(a->requests, std::vector<int32_t>{3});
+  EXPECT_EQ(b->requests, std::vector<int32_t>{3});
+  EXPECT_TRUE(c->requests.empty());
+  // The word count names nothing (number -1, request -1).
+  EXPECT_FALSE(ApplyParamWordRequest(set_.get(), 2));
+  EXPECT_EQ(GetStageParamWordRequest(set_.get(), 2).request, -1);
+  EXPECT_EQ(GetStageParamWordRequest(set_.get(), -1).number, -1);
+  EXPECT_FALSE(ApplyParamWordRequest(set_.get(), -1));
+  EXPECT_EQ(a->requests.size(), 1u);
+
+  EXPECT_TRUE(SetLinkedGimmickDurability(set_.get(), 1, 40.0f));
+  EXPECT_FLOAT_EQ(c->durability, 40.0f);
+  EXPECT_FLOAT_EQ(c->maximumDurability, 40.0f);
+  EXPECT_FLOAT_EQ(a->durability, 0.0f);
+  SetLinkedGroupBattleWord(set_.get(), 0, 77);
+  EXPECT_EQ(owner_.battleWord, 77);
+  a->doneRequest = 3;
+  EXPECT_TRUE(IsLinkedRequestReached(set_.get(), 0)) << "the first gimmick of the number answers";
+  EXPECT_FALSE(IsLinkedRequestReached(set_.get(), 1));
+  ReleaseGimmickParamFile(&set_->paramFile, &allocator);
+}
+
+TEST_F(StageGimmickQueriesTest, ReduceDurabilityStopsAtZero) {
+  AnsweringGimmick* g = Answering(10);
+  g->durability = 5.0f;
+  ReduceDurability(g, 3.0f);
+  EXPECT_FLOAT_EQ(g->previousDurability, 5.0f);
+  EXPECT_FLOAT_EQ(g->durability, 2.0f);
+  ReduceDurability(g, 3.0f);
+  EXPECT_FLOAT_EQ(g->durability, 0.0f);
+  ReduceDurability(nullptr, 1.0f);
+}
+
+}  // namespace

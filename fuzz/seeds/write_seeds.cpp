@@ -77,6 +77,7 @@
 #include "tools/data_writers/gimmick_param_writer.h"
 #include "tools/data_writers/gimmick_state_writer.h"
 #include "tools/data_writers/stage_layout_writer.h"
+#include "tools/data_writers/stage_object_data_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/xf1g_mesh_group_writer.h"
 #include "tools/data_writers/xf1g_node_writer.h"
@@ -2015,6 +2016,25 @@ Seeds StageLayoutFileSeeds() {
           {"cut-in-cells", cut}};
 }
 
+// Two groups with sub-entry runs (map bits at both ends of the map) and
+// raw entry bytes; no objects; the groups cut in their block.
+Seeds StageObjectDataSeeds() {
+  datawriters::StageObjectDataFile groups;
+  groups.entryBlock = std::vector<uint8_t>(96, 0x11);
+  groups.block3 = std::vector<uint8_t>(32, 0x22);
+  datawriters::StageObjectGroupRecord first;
+  first.subEntries = {{{0, 0}, {1, 3}, {1, 65535}, {2, 5}, {4, 6}, {0, 0}, {0, 0}, {0, 0}}};
+  groups.groups.push_back(first);
+  datawriters::StageObjectGroupRecord second;
+  second.subEntries[0] = {1, 0};
+  groups.groups.push_back(second);
+  std::vector<uint8_t> cut = datawriters::BuildStageObjectDataFile(groups);
+  cut.resize(cut.size() - 300);
+  return {{"groups", datawriters::BuildStageObjectDataFile(groups)},
+          {"no-objects", datawriters::BuildStageObjectDataFile({})},
+          {"cut-in-groups", cut}};
+}
+
 // A file with every category (words, two floats of one key, integers, the
 // gust's vector, tracks A and B with hold keys); one with no entries; one
 // cut in its data area.
@@ -2527,6 +2547,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_motion", CurveMotionSeeds},
       {"occluder_file", OccluderFileSeeds},
       {"stage_layout_file", StageLayoutFileSeeds},
+      {"stage_object_data", StageObjectDataSeeds},
       {"gimmick_state_block", GimmickStateBlockSeeds},
       {"gimmick_param_file", GimmickParamFileSeeds},
       {"stage_light_sets", StageLightSetsSeeds},

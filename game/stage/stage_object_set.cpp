@@ -1,13 +1,23 @@
 #include "game/stage/stage_object_set.h"
 
-// Sections: initial states, the area index, the height walk.
+// Sections: initial states, loading, queries, the area index, the height
+// walk, placement and bounds.
 
 #include <algorithm>
 #include <cfloat>
 #include <iterator>
+#include <new>
 
+#include "engine/core/math/quaternion.h"
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "game/actor/collision/collision_world_context.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_object_data.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
+#include "game/stage/stage_settings.h"
 
 using hxgl::S_VECTOR4;
 
@@ -16,10 +26,17 @@ namespace {
 bool IsAreaList(int32_t list) { return list >= 0 && list < kStageAreaListCount; }
 
 // The group's position in the index's array, -1 when it is not one of them.
+// Compared as addresses: subtracting pointers into different objects
+// divides exactly by the record size, which gives any number at all for a
+// group outside the array.
 int32_t GroupNumber(const StageAreaIndex* index, const StageObjectGroup* group) {
-  if (index->groups == nullptr || group == nullptr || group < index->groups) return -1;
-  const auto n = group - index->groups;
-  return n < index->groupCount && n < kStageAreaNone ? static_cast<int32_t>(n) : -1;
+  if (index->groups == nullptr || group == nullptr) return -1;
+  const auto base = reinterpret_cast<uintptr_t>(index->groups);
+  const auto at = reinterpret_cast<uintptr_t>(group);
+  if (at < base || (at - base) % sizeof(StageObjectGroup) != 0) return -1;
+  const uintptr_t n = (at - base) / sizeof(StageObjectGroup);
+  return n < static_cast<uintptr_t>(std::max(index->groupCount, 0)) && n < kStageAreaNone ? static_cast<int32_t>(n)
+                                                                                          : -1;
 }
 
 bool FileGroupOn(StageAreaIndex* index, uint16_t group, int32_t list) {
@@ -67,14 +84,351 @@ void InitStageObjectEntry(StageObjectEntry* entry) { *entry = StageObjectEntry{}
 
 void InitStageObjectGroup(StageObjectGroup* group) { *group = StageObjectGroup{}; }
 
-StageObjectEntry* GetStageObjectEntry(int32_t n) {
-  StageObjectSet* set = GetCurStageSetSlot6();
+// --- loading ---
+
+namespace {
+
+constexpr float kStageDistanceTable[kStageDistanceCount] = {
+    0.0f, 5000.0f, 10000.0f, 10000.0f, 20000.0f, 20000.0f, 40000.0f, 40000.0f, 80000.0f, 256000.0f,
+    8000.0f, 0.7f, 0.4f, 8000.0f};
+constexpr int32_t kListSizesLarge[kStageListSizeCount] = {768, 8, 256, 64, 256};
+constexpr int32_t kListSizesOther[kStageListSizeCount] = {384, 4, 128, 32, 128};
+
+bool IsSplitScreenPlay() {
+  return TestGameModeFlags(kGameModeSplitScreen, 0) && !TestGameModeFlags(kGameModeSplitScreenOff, 0);
+}
+
+template <typename T>
+T* AllocRecords(int32_t count, hxgl::IMemoryAllocator* allocator) {
+  const uint64_t bytes = static_cast<uint64_t>(sizeof(T)) * static_cast<uint64_t>(count > 0 ? count : 0);
+  if (count <= 0 || allocator == nullptr || bytes > UINT32_MAX) return nullptr;
+  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(bytes), 16, kGameWorkTag);
+  if (block == nullptr) return nullptr;
+  T* records = static_cast<T*>(block);
+  for (int32_t i = 0; i < count; ++i) new (&records[i]) T{};
+  return records;
+}
+
+void FreeRecords(void* block, hxgl::IMemoryAllocator* allocator) {
+  if (block != nullptr && allocator != nullptr) allocator->Free(block);
+}
+
+}  // namespace
+
+void InitStageObjectSetDistances(StageObjectSet* set) {
+  if (set == nullptr) return;
+  const bool halve = IsSplitScreenPlay();
+  for (int32_t i = 0; i < kStageDistanceCount; ++i) {
+    const bool factor = i == kStageDistanceFactorA || i == kStageDistanceFactorB;
+    set->distances[i] = halve && !factor ? kStageDistanceTable[i] * 0.5f : kStageDistanceTable[i];
+  }
+  const int32_t* sizes = IsCurStageIdIn0To32Or140To149() ? kListSizesLarge : kListSizesOther;
+  std::copy(sizes, sizes + kStageListSizeCount, set->listSizes);
+}
+
+void CountStageObjectEntries(StageObjectSet* set) {
+  if (set == nullptr) return;
+  const StageObjectData* data = set->objectData;
+  set->groupCount = GetObjectDataHeaderWord(data, 8);
+  int64_t entries = 0;
+  if (data != nullptr && data->groupSources != nullptr) {
+    for (int32_t g = 0; g < set->groupCount; ++g) entries += data->groupSources[g].partCount;
+  }
+  // At most 65,535 groups of 65,535 parts: far inside 64 bits; the builder
+  // refuses more entries than 16-bit ids can number.
+  set->entryCount = static_cast<int32_t>(std::min<int64_t>(entries, INT32_MAX));
+  set->extraEntryCount = 0;
+  set->extraEntryBase = 0;
+  if (IsCurStageIdIn0To32Or140To149()) {
+    set->extraEntryCount = set->groupCount;
+    set->extraEntryBase = set->entryCount;
+  }
+}
+
+StageObjectEntry* AllocateStageObjectEntries(int32_t count, hxgl::IMemoryAllocator* allocator) {
+  return AllocRecords<StageObjectEntry>(count, allocator);
+}
+
+StageObjectGroup* AllocateStageObjectGroupArray(int32_t count, hxgl::IMemoryAllocator* allocator) {
+  return AllocRecords<StageObjectGroup>(count, allocator);
+}
+
+void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry* part, int32_t index,
+                         StageObjectGroup* owner, const StageObjectSet* set) {
+  if (part == nullptr) return;
+  part->definition = definition;
+  part->owner = owner;
+  part->objectId = static_cast<uint16_t>(index);
+  const int32_t lodClass = definition != nullptr ? definition->lodClass : 0;
+  const float distance =
+      set != nullptr ? set->distances[std::clamp(lodClass, 0, kStageLodClassCount - 1)] : 0.0f;
+  if (lodClass <= 0 || distance == 0.0f) part->flags |= kStagePartHidden;
+}
+
+int32_t CheckStageObjectSources(const StageObjectSet* set) {
+  if (set == nullptr || set->objectData == nullptr) return OBJECT_DATA_NO_MEMORY;
+  const StageObjectData* data = set->objectData;
+  if (set->groupCount == 0) return OBJECT_DATA_OK;
+  if (data->groupSources == nullptr) return OBJECT_DATA_RECORDS_UNREAD;
+  // The counts must be the ones CountStageObjectEntries took from the data.
+  if (set->groupCount < 0 || set->groupCount > GetObjectDataHeaderWord(data, 8)) return OBJECT_DATA_BAD_COUNT;
+  uint64_t named = 0;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    const StageObjectGroupSource& source = data->groupSources[g];
+    const auto parts = static_cast<uint32_t>(std::max(data->partCount, 0));
+    if (source.firstPart > parts || source.partCount > parts - source.firstPart) return OBJECT_DATA_BAD_INDEX;
+    named += source.partCount;
+  }
+  if (named > kObjectDataMaxEntries) return OBJECT_DATA_BAD_INDEX;
+  return named == static_cast<uint64_t>(std::max(set->entryCount, 0)) ? OBJECT_DATA_OK : OBJECT_DATA_BAD_COUNT;
+}
+
+bool AllocateStageObjectGroups(StageObjectSet* set) {
+  if (set == nullptr || set->objectData == nullptr || set->allocator == nullptr) return false;
+  if (CheckStageObjectSources(set) != OBJECT_DATA_OK) return false;
+  const StageObjectData* data = set->objectData;
+  int32_t spare = 0;
+  if (IsCurStageIdIn0To32Or140To149()) {
+    spare = kStageSpareGroupsLarge;
+  } else if (TestGameModeFlags(kGameModeBannerGroup, 0)) {
+    spare = 1;
+  }
+  // One collision slot per shape of every entry (groups may name the same
+  // part sources, so count by entry, not by source).
+  int64_t shapeTotal = 0;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    const StageObjectGroupSource& source = data->groupSources[g];
+    for (uint32_t i = 0; i < source.partCount; ++i) {
+      shapeTotal += std::max(data->collisionData[source.firstPart + i].shapeCount, 0);
+    }
+  }
+  if (shapeTotal > INT32_MAX) return false;
+  const auto shapes = static_cast<int32_t>(shapeTotal);
+  const int32_t capacity = set->groupCount + spare;
+  StageObjectGroup* groups = AllocateStageObjectGroupArray(capacity, set->allocator);
+  StageObjectEntry* entries = AllocateStageObjectEntries(set->entryCount, set->allocator);
+  int32_t* ids = AllocRecords<int32_t>(shapes, set->allocator);
+  hxgl::S_MATRIX44* locals = AllocRecords<hxgl::S_MATRIX44>(shapes, set->allocator);
+  if ((capacity > 0 && groups == nullptr) || (set->entryCount > 0 && entries == nullptr) ||
+      (shapes > 0 && (ids == nullptr || locals == nullptr))) {
+    FreeRecords(groups, set->allocator);
+    FreeRecords(entries, set->allocator);
+    FreeRecords(ids, set->allocator);
+    FreeRecords(locals, set->allocator);
+    return false;
+  }
+  for (int32_t i = 0; i < shapes; ++i) {
+    ids[i] = -1;
+    locals[i] = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  }
+  set->groups = groups;
+  set->entries = entries;
+  set->groupCapacity = capacity;
+  set->collisionIds = ids;
+  set->collisionLocal = locals;
+  int32_t next = 0;
+  int32_t nextShape = 0;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    const StageObjectGroupSource& source = data->groupSources[g];
+    StageObjectGroup& group = groups[g];
+    group.id = g;
+    group.position = source.position;
+    group.rotation = source.rotation;
+    group.definition = &data->objectDefinitions[g];
+    group.placement = &data->placements[g];
+    // The list bits come from the parts' classes below, not from the source.
+    group.flags = static_cast<uint8_t>(source.flags & ~(kStageGroupList1 | kStageGroupList2));
+    group.battleWord = source.battleWord;
+    hxgl::MatrixFromQuatTrans(&group.worldMatrix, &group.rotation, &group.position);
+    const int32_t count = source.partCount;
+    group.firstEntry = count > 0 ? &entries[next] : nullptr;
+    group.entryCount = count;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t n = source.firstPart + static_cast<uint32_t>(i);
+      const StagePartSource& part = data->partSources[n];
+      const StagePartDefinition& definition = data->partDefinitions[n];
+      StageObjectEntry& entry = entries[next];
+      InitStageObjectPart(&definition, &entry, next, &group, set);
+      // Parts of class 9 and up draw at any distance (the first special
+      // list), parts of classes 7 and 8 go on the second.
+      if (definition.lodClass >= 9) {
+        group.flags |= kStageGroupList1;
+      } else if (definition.lodClass >= 7) {
+        group.flags |= kStageGroupList2;
+      }
+      entry.effectDefinition = &data->effectDefinitions[n];
+      entry.collisionData = &data->collisionData[n];
+      entry.flags |= part.flags;
+      entry.deployMark = part.deployMark;
+      entry.localMin = part.localMin;
+      entry.localMin.w = 1.0f;
+      entry.localMax = part.localMax;
+      entry.localMax.w = 1.0f;
+      // The part's place in the world: its position and rotation in the
+      // object's frame through the object's placement.
+      hxgl::TransformPoint(&group.worldMatrix, &definition.position, &entry.position);
+      entry.position.w = 1.0f;
+      hxgl::QuatMul(&entry.rotation, &part.rotation, &group.rotation);
+      RebuildPartMatrix(&entry);
+      UpdatePartBounds(&entry);
+      const int32_t slots = std::max(entry.collisionData->shapeCount, 0);
+      entry.collisionSlots = slots;
+      entry.collisionIds = slots > 0 ? &ids[nextShape] : nullptr;
+      entry.collisionLocal = slots > 0 ? &locals[nextShape] : nullptr;
+      nextShape += slots;
+      ++next;
+    }
+    UpdateObjectBounds(&group);
+  }
+  for (int32_t g = set->groupCount; g < capacity; ++g) groups[g].id = g;
+  // The height answers walk the object chains only while the settings say
+  // the stage has height objects.
+  if (StageSettings* settings = GetCurStageSetSlot4(); settings != nullptr) {
+    bool height = false;
+    for (int32_t g = 0; g < set->groupCount; ++g) height = height || (groups[g].flags & kStageGroupHeightObject) != 0;
+    settings->flagWord = height ? settings->flagWord | kStageSettingsHeightObjects
+                                : settings->flagWord & ~kStageSettingsHeightObjects;
+  }
+  return true;
+}
+
+bool ReleaseEntryCollisionIds(StageObjectEntry* entry) {
+  if (entry == nullptr || entry->collisionIds == nullptr || entry->collisionSlots <= 0 ||
+      entry->collisionIds[0] == -1) {
+    return false;
+  }
+  const int32_t lodClass = entry->definition != nullptr ? std::clamp<int32_t>(entry->definition->lodClass, 0, 9) : 0;
+  if (lodClass != 9) return false;
+  const int32_t id = entry->collisionIds[0];
+  if (id >= 0 && id < 1024) QueueCollisionRelease(id);
+  entry->collisionIds[0] = -1;
+  if (entry->collisionLocal != nullptr) {
+    entry->collisionLocal[0] = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  }
+  return true;
+}
+
+void ReleaseStageObjectEntry(StageObjectEntry* entry) {
+  if (entry == nullptr) return;
+  ReleaseEntryCollisionIds(entry);
+  InitStageObjectEntry(entry);
+}
+
+bool RebuildHeightChains(StageObjectSet* set) {
+  if (set == nullptr || set->areaIndex == nullptr) return false;
+  InitStageAreaIndex(set->areaIndex, set->groups, set->groupCount, GetCurStageSetSlot0());
+  bool filed = true;
+  for (int32_t g = 0; g < set->groupCount; ++g) {
+    if (!FileStageObjectGroup(&set->groups[g], set->areaIndex)) filed = false;
+  }
+  return filed;
+}
+
+void StageObjectSet::DetachObjects() {
+  if (entries != nullptr) {
+    for (int32_t i = 0; i < entryCount; ++i) ReleaseStageObjectEntry(&entries[i]);
+  }
+  // The index points at the groups freed here.
+  if (areaIndex != nullptr) InitStageAreaIndex(areaIndex, nullptr, 0, nullptr);
+  FreeRecords(entries, allocator);
+  FreeRecords(groups, allocator);
+  FreeRecords(collisionIds, allocator);
+  FreeRecords(collisionLocal, allocator);
+  entries = nullptr;
+  groups = nullptr;
+  collisionIds = nullptr;
+  collisionLocal = nullptr;
+  entryCount = groupCount = groupCapacity = 0;
+  extraEntryCount = extraEntryBase = 0;
+  ReleaseObjectDataRecord(objectData);
+}
+
+int32_t BuildStageObjects(StageObjectSet* set) {
+  if (set == nullptr || set->objectData == nullptr || set->allocator == nullptr) return OBJECT_DATA_NO_MEMORY;
+  CountStageObjectEntries(set);
+  int32_t result = CheckStageObjectSources(set);
+  if (result == OBJECT_DATA_OK && !AllocateStageObjectGroups(set)) result = OBJECT_DATA_NO_MEMORY;
+  if (result != OBJECT_DATA_OK) set->DetachObjects();
+  return result;
+}
+
+int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t size) {
+  if (set == nullptr || set->objectData == nullptr || set->allocator == nullptr) return OBJECT_DATA_NO_MEMORY;
+  set->DetachObjects();
+  InitStageObjectSetDistances(set);
+  InitObjectDataRecord(set->objectData, set->allocator);
+  const OBJECT_DATA_RESULT read = ReadObjectData(image, size, set->objectData);
+  if (read != OBJECT_DATA_OK) return read;
+  return BuildStageObjects(set);
+}
+
+float GetStageDrawBias() { return GetStageServices().isDemoEventType6() ? kStageDrawBiasEvent : 0.0f; }
+
+bool IsStageObjectBeyondDrawRange(const StageObjectSet* set, const StageObjectGroup* group, float distance,
+                                  float bias) {
+  if (set == nullptr || group == nullptr) return true;
+  if ((group->flags & kStageGroupList1) != 0) return false;
+  const int32_t lodClass = std::clamp<int32_t>(group->largestEntryClass, 0, kStageLodClassCount - 1);
+  const S_VECTOR4 half{(group->boxMax.x - group->boxMin.x) * 0.5f, (group->boxMax.y - group->boxMin.y) * 0.5f,
+                       (group->boxMax.z - group->boxMin.z) * 0.5f, 0.0f};
+  // The object's size is its box diagonal; half of it is the half-extent
+  // vector's length (as in the level-of-detail pass).
+  return distance > set->distances[lodClass] + bias + hxgl::Vec3Length(&half);
+}
+
+// --- queries ---
+
+namespace {
+
+const StagePartDefinition* EntryDefinition(int32_t n) {
+  const StageObjectEntry* entry = GetStageObjectEntry(n);
+  return entry != nullptr ? entry->definition : nullptr;
+}
+
+bool IsEntryKind(int32_t n, uint8_t kind) {
+  const StagePartDefinition* definition = EntryDefinition(n);
+  return definition != nullptr && definition->kind == kind;
+}
+
+const StageObjectGroup* ActiveGroup(int32_t n) { return GetObjectGroup(GetCurStageSetSlot6(), n); }
+
+}  // namespace
+
+bool IsStageObjectKind0(int32_t n) { return IsEntryKind(n, 0); }
+bool IsStageObjectKind1(int32_t n) { return IsEntryKind(n, 1); }
+bool IsStageObjectKind2(int32_t n) { return IsEntryKind(n, 2); }
+bool IsStageObjectKind3(int32_t n) { return IsEntryKind(n, 3); }
+bool IsStageObjectKind4(int32_t n) { return IsEntryKind(n, 4); }
+
+bool IsStageObjectCountPositive(int32_t n) {
+  const StagePartDefinition* definition = EntryDefinition(n);
+  return definition != nullptr && definition->countByte > 0;
+}
+
+int32_t GetStageObjectGroupBattleWord(int32_t n) {
+  const StageObjectGroup* group = ActiveGroup(n);
+  return group != nullptr ? group->battleWord : -1;
+}
+
+void GetStageObjectGroupCentre(int32_t n, hxgl::S_VECTOR4* out) {
+  const StageObjectGroup* group = ActiveGroup(n);
+  if (group != nullptr && out != nullptr) *out = group->centre;
+}
+
+StageObjectEntry* GetObjectEntry(StageObjectSet* set, int32_t n) {
   if (set == nullptr || set->entries == nullptr) return nullptr;
   if (n >= 0 && n < set->entryCount) return &set->entries[n];
   const uint32_t extra = static_cast<uint32_t>(n) - static_cast<uint32_t>(set->extraEntryBase);
   if (set->extraEntryBase == 0 || set->extraEntries == nullptr || extra >= kStageExtraEntryCount) return nullptr;
   return &set->extraEntries[extra];
 }
+
+StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n) {
+  if (set == nullptr || set->groups == nullptr || n < 0 || n >= set->groupCount) return nullptr;
+  return &set->groups[n];
+}
+
+StageObjectEntry* GetStageObjectEntry(int32_t n) { return GetObjectEntry(GetCurStageSetSlot6(), n); }
 
 // --- the area index ---
 

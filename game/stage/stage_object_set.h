@@ -77,6 +77,10 @@ struct StagePartDefinition {
   uint8_t debrisClass = 0;
   uint32_t debrisFlags = 0;    // nonzero: the part breaks into debris
   uint8_t obstacle = 0;        // 1: the part blocks passage on the battle map
+  uint8_t kind = 0;            // 0..4 (IsStageObjectKind0..4)
+  int8_t countByte = 0;        // IsStageObjectCountPositive
+  // 1 or more: the part keeps its collision while no player is near.
+  uint8_t farCollision = 0;
   const StagePartLocator* locators = nullptr;
   int32_t locatorCount = 0;
 };
@@ -107,6 +111,18 @@ struct StageObjectDefinition {
   // object's frame); any other mode: at the object's position.
   int8_t pointMode = 0;
   hxgl::S_VECTOR4 referencePoint{0.0f, 0.0f, 0.0f, 1.0f};
+  // The row of the stage's parameter tables the gimmick reads (gusts: the
+  // gust table); -1 none.
+  int32_t parameterNumber = -1;
+};
+
+// The gimmick's placement record: its link id (-1 none), two parameter
+// bytes and an index (the gate table slot, the break number; -1 none).
+struct StageObjectPlacement {
+  int16_t linkId = -1;
+  int8_t param1 = -1;
+  uint8_t param2 = 0;
+  int32_t index = -1;
 };
 inline constexpr int8_t kStageObjectPointModeReference = 3;
 
@@ -192,6 +208,7 @@ struct StageObjectGroup {
   uint8_t largestEntryClass = 5;
 
   const StageObjectDefinition* definition = nullptr;
+  const StageObjectPlacement* placement = nullptr;
   hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion
   hxgl::S_MATRIX44 worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   // The gimmick that drives the object; null for an object without one.
@@ -240,6 +257,29 @@ struct StageAreaIndex {
 };
 
 inline constexpr int32_t kStageExtraEntryCount = 4800;
+// Spare groups after the loaded ones: on large stages, and one for the
+// banner while game-mode flag 0x1000 is set.
+inline constexpr int32_t kStageSpareGroupsLarge = 120;
+inline constexpr uint32_t kGameModeBannerGroup = 0x1000;
+inline constexpr uint32_t kGameModeSplitScreen = 0x1;
+inline constexpr uint32_t kGameModeSplitScreenOff = 0x800000;
+
+// The drawing distances: one per level-of-detail class 0..9, then the near
+// radius, two factors (0.7, 0.4; never halved) and the object drawing
+// distance.
+inline constexpr int32_t kStageDistanceCount = 14;
+inline constexpr int32_t kStageLodClassCount = 10;
+inline constexpr int32_t kStageDistanceNear = 10;
+inline constexpr int32_t kStageDistanceFactorA = 11;
+inline constexpr int32_t kStageDistanceFactorB = 12;
+inline constexpr int32_t kStageDistanceObjects = 13;
+inline constexpr int32_t kStageListSizeCount = 5;
+
+struct StageObjectData;
+struct StageTimedObjectSlots;
+namespace hxgl {
+class IMemoryAllocator;
+}
 
 struct StageObjectSet {
   StageObjectGroup* groups = nullptr;
@@ -247,10 +287,33 @@ struct StageObjectSet {
   StageAreaIndex* areaIndex = nullptr;
   int32_t entryCount = 0;
   int32_t groupCount = 0;
+  // Groups allocated (groupCount plus the spare ones).
+  int32_t groupCapacity = 0;
   // Large stages number kStageExtraEntryCount further entries from
-  // extraEntryBase on (0: no such table).
+  // extraEntryBase on (0: no such table); extraEntryCount is the group
+  // count there.
+  int32_t extraEntryCount = 0;
   int32_t extraEntryBase = 0;
   StageObjectEntry* extraEntries = nullptr;
+  // The loaded object data (its definitions are what groups and entries
+  // point at) and the allocator of the groups, entries and collision
+  // arrays.
+  StageObjectData* objectData = nullptr;
+  hxgl::IMemoryAllocator* allocator = nullptr;
+  // One collision id and local matrix per shape of every entry; entries
+  // point into them.
+  int32_t* collisionIds = nullptr;
+  hxgl::S_MATRIX44* collisionLocal = nullptr;
+  int32_t listSizes[kStageListSizeCount] = {};
+  float distances[kStageDistanceCount] = {};
+  // Seconds until the next level-of-detail pass; -1 forces one.
+  float lodTimer = -1.0f;
+  // The sixteen timed object slots (stage_object_lod.h); null: none.
+  StageTimedObjectSlots* timedSlots = nullptr;
+
+  // Releases every entry (collision arrays included) and group, keeps the
+  // object data record but releases its buffers.
+  void DetachObjects();
 };
 
 // --- initial states ---
@@ -258,9 +321,97 @@ struct StageObjectSet {
 void InitStageObjectEntry(StageObjectEntry* entry);
 void InitStageObjectGroup(StageObjectGroup* group);
 
+// --- loading ---
+
+// The drawing distances (0, 5000, 10000, 10000, 20000, 20000, 40000, 40000,
+// 80000, 256000, 8000, 0.7, 0.4, 8000; all but the two factors halved in
+// split-screen play: game-mode flag 0x1 set and 0x800000 clear) and the
+// display-list sizes (large stages 768, 8, 256, 64, 256; else 384, 4, 128,
+// 32, 128).
+void InitStageObjectSetDistances(StageObjectSet* set);
+// groupCount from the object data's group count, entryCount the sum of
+// the group sources' part counts; on large stages extraEntryCount =
+// groupCount and extraEntryBase = entryCount.
+void CountStageObjectEntries(StageObjectSet* set);
+// `count` initialised entries or groups from the allocator (tag 41,
+// alignment 16); null when it has no room.
+StageObjectEntry* AllocateStageObjectEntries(int32_t count, hxgl::IMemoryAllocator* allocator);
+StageObjectGroup* AllocateStageObjectGroupArray(int32_t count, hxgl::IMemoryAllocator* allocator);
+// OBJECT_DATA_OK when the object data's group and part sources can build
+// the counted groups: none named, or every group's run of parts inside the
+// part sources and at most 65,535 entries in all (OBJECT_DATA_BAD_INDEX),
+// and the set's group and entry counts those of the data (else
+// OBJECT_DATA_BAD_COUNT); OBJECT_DATA_RECORDS_UNREAD when groups are named
+// without sources.
+int32_t CheckStageObjectSources(const StageObjectSet* set);
+// The groups (plus 120 spare ones on large stages, else one with game-mode
+// flag 0x1000) and the entries, each filled from its sources: placement,
+// definitions, boxes, world matrices and bounds, one collision id (-1) and
+// identity matrix per shape. False, with nothing allocated, when the set
+// has no object data or allocator, its sources fail the check above or the
+// allocator has no room.
+bool AllocateStageObjectGroups(StageObjectSet* set);
+// Binds an entry to its owner and definition and decides whether it is
+// hidden: a level-of-detail class of 0 or below, or a class (capped at 9)
+// whose drawing distance is 0.
+void InitStageObjectPart(const StagePartDefinition* definition, StageObjectEntry* part, int32_t index,
+                         StageObjectGroup* owner, const StageObjectSet* set);
+// For an entry of class 9 (its definition's level-of-detail class,
+// negative taken as 0 and above 9 as 9) whose first collision id is set:
+// that id (when 0..1023) goes on the collision world's release list (which
+// keeps 1,024 and ignores more), the id becomes -1 and its local matrix
+// the identity; true. False otherwise, with nothing changed.
+bool ReleaseEntryCollisionIds(StageObjectEntry* entry);
+// ReleaseEntryCollisionIds, then the entry back to its initial state (its
+// collision arrays belong to the set and are freed with it).
+void ReleaseStageObjectEntry(StageObjectEntry* entry);
+// Empties the set's area index (on the active layout) and files every
+// loaded group on it again; false when the set has no index or a group
+// could not be filed.
+bool RebuildHeightChains(StageObjectSet* set);
+// Counts, checks and allocates the groups and entries from the set's
+// loaded object data; on failure the set holds nothing and the reason is
+// returned (an OBJECT_DATA_RESULT).
+int32_t BuildStageObjects(StageObjectSet* set);
+// Loads an object data image into the set: detach, distances, read, then
+// BuildStageObjects. On failure the set holds nothing and the reason is
+// returned. Until the group and entry records of the file can be decoded a
+// file that names groups is refused with OBJECT_DATA_RECORDS_UNREAD.
+int32_t LoadStageObjects(StageObjectSet* set, const uint8_t* image, uint32_t size);
+
+// --- drawing range ---
+
+// The extra drawing distance while a demo event of type 6 runs.
+inline constexpr float kStageDrawBiasEvent = 10000.0f;
+// 10,000 while a demo event of type 6 runs, else 0.
+float GetStageDrawBias();
+// An object not marked always-drawn (kStageGroupList1, a part of class 9
+// or more) is out of range when `distance` exceeds the drawing distance of
+// its largest part class plus the bias plus half its size (half its box
+// diagonal).
+bool IsStageObjectBeyondDrawRange(const StageObjectSet* set, const StageObjectGroup* group, float distance,
+                                  float bias);
+
+// --- queries ---
+
+// Entry attribute tests on GetStageObjectEntry (false when absent).
+bool IsStageObjectKind0(int32_t n);
+bool IsStageObjectKind1(int32_t n);
+bool IsStageObjectKind2(int32_t n);
+bool IsStageObjectKind3(int32_t n);
+bool IsStageObjectKind4(int32_t n);
+bool IsStageObjectCountPositive(int32_t n);
+// Group n of the active set (0 <= n < groupCount): its battle word (-1
+// otherwise), its centre (nothing otherwise).
+int32_t GetStageObjectGroupBattleWord(int32_t n);
+void GetStageObjectGroupCentre(int32_t n, hxgl::S_VECTOR4* out);
+
 // Entry n of the active object set: 0 <= n < entryCount, else one of the
 // extra table; null for any other n or without a set.
 StageObjectEntry* GetStageObjectEntry(int32_t n);
+// The same on a given set; and its group n (null outside 0..groupCount-1).
+StageObjectEntry* GetObjectEntry(StageObjectSet* set, int32_t n);
+StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n);
 
 // --- placement and bounds ---
 

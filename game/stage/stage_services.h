@@ -1,13 +1,19 @@
 #pragma once
 // StageServices: what the stage asks of the layers above it (the render
 // manager, the game-mode state, the players, the stage effects, the light
-// manager and the sounds), in one set. The shell installs it with the
+// manager and the sounds; for the object set the gimmick part collision,
+// the banner code, the gimmick set, the stage collision world and the event
+// scenes), in one set. The shell installs it with the
 // other libraries' sets (InstallGameServices); tests install fakes through
 // ScopedServices (tests/support/scoped_services.h). Every member starts as
 // the answer the stage meets while its owner is absent: no second view,
 // no flags, no positions, no effects, no lights, no sounds.
 
 #include <cstdint>
+
+struct StageObjectEntry;
+struct StageObjectGroup;
+struct StageTimedObjectSlot;
 
 struct StageServices {
   // The render manager's second view is on and not hidden (split view).
@@ -61,6 +67,23 @@ struct StageServices {
   // The battle sound manager's positional sound effect. Awaits the sound
   // managers' installer. Default: silent.
   void (*playPositionalSe)(int32_t id, const float position[4], float volume) = [](int32_t, const float*, float) {};
+
+  // ---- the object set (level of detail, reset, timed objects, drawing)
+  // A part's collision made (true when it has it afterwards) or released.
+  // Awaits the gimmick part services. Default: none made.
+  bool (*createPartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) { return false; };
+  void (*releasePartCollision)(StageObjectEntry* part) = [](StageObjectEntry*) {};
+  // The object's flag design after the level-of-detail pass. Awaits the
+  // banner code. Default: nothing.
+  void (*applyObjectFlagDesign)(StageObjectGroup* group) = [](StageObjectGroup*) {};
+  // Every placed gimmick of the active set started again. Awaits the
+  // gimmick set. Default: nothing.
+  void (*restartGimmicks)() = [] {};
+  // A demo event of type 6 runs. Awaits the event scenes. Default: none.
+  bool (*isDemoEventType6)() = [] { return false; };
+  // Places a timed object against the stage; false when it cannot stand.
+  // Awaits the stage collision world. Default: nothing is placed.
+  bool (*placeTimedObject)(StageTimedObjectSlot* slot) = [](StageTimedObjectSlot*) { return false; };
 };
 
 const StageServices& GetStageServices();

@@ -267,6 +267,14 @@ void SetPhysicsBodyFrozen(int32_t id, bool frozen) {
   if (S_CE_OBJECT* object = GetCollisionObject(id)) object->SetGroupBit(0);
 }
 
+void ResetDynamicBody(int32_t id, bool frozen) {
+  hxgl::CPhysEntity* body = BodyOf(id);
+  if (body == nullptr) return;
+  body->linearVelocity = S_VECTOR4{};
+  body->angularVelocity = S_VECTOR4{};
+  SetPhysicsBodyFrozen(id, frozen);
+}
+
 S_VECTOR4* ScaleByFrameRate(S_VECTOR4* out, const S_VECTOR4* vector, float x) {
   const float s = x / (1.0f / GetBaseFramesPerSecondF());
   *out = {vector->x * s, vector->y * s, vector->z * s, 0.0f};

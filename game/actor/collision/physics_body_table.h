@@ -102,6 +102,10 @@ void AddPhysicsForceAtPoint(int32_t id, const hxgl::S_VECTOR4* point, const hxgl
 // collision object takes group bit 0 again, which waking drops, so the
 // game's pair callbacks keep hearing it.
 void SetPhysicsBodyFrozen(int32_t id, bool frozen);
+// A dynamic body at rest again: its linear and angular velocities cleared,
+// frozen or awake as asked, and group bit 0 set on its collision object
+// (`ResetDynamicBody`). Nothing for an id without a body.
+void ResetDynamicBody(int32_t id, bool frozen);
 
 // out = vector x (x / (1 / frame rate)), w 0: a change per frame as a rate
 // per second at the configured frame rate (60 until set).

@@ -99,10 +99,8 @@ void SetBit(uint32_t* bits, int32_t i) { bits[i / 32] |= 1u << (i % 32); }
 bool HasBit(const uint32_t* bits, int32_t i) { return (bits[i / 32] & (1u << (i % 32))) != 0; }
 
 void SetArrow(CPrimQuad& quad, float cx, float cy, float angle, float radius) {
-  constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
   for (int32_t corner = 0; corner < CPrimQuad::kCorners; ++corner) {
-    const float b = angle + kQuarter * static_cast<float>(corner);
-    quad.positions[corner] = Point2D{std::sin(b) * radius + cx, std::cos(b) * radius + cy};
+    quad.positions[corner] = TurnedSquareCorner(cx, cy, radius, angle, corner);
   }
 }
 

@@ -221,13 +221,12 @@ constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kViewReach = 4000.0f * 1.4142135f;
 constexpr float kMapTexels = 0.001953125f;  // 1 / 512
 constexpr float kBaseCornerReach = 14.0f;
-
-// Corner k of a square turned by `angle` around `centre`.
-Point2D TurnedCorner(const float centre[2], float reach, float angle, int32_t k) {
-  const float a = angle + kEighthTurn + kQuarterTurn * static_cast<float>(k);
-  return Point2D{centre[0] + reach * std::sin(a), centre[1] + reach * std::cos(a)};
-}
 }  // namespace
+
+Point2D TurnedSquareCorner(float cx, float cy, float reach, float angle, int32_t k) {
+  const float a = angle + kQuarterTurn * static_cast<float>(k);
+  return Point2D{cx + reach * std::sin(a), cy + reach * std::cos(a)};
+}
 
 void SetRadarViewTexCoords(Radar* radar, const float mapPosition[2], float hudScale,
                            const hxgl::S_DX9_GD_TEX_SLOT* mapTexture) {
@@ -236,7 +235,7 @@ void SetRadarViewTexCoords(Radar* radar, const float mapPosition[2], float hudSc
                            (mapPosition[1] * hudScale - radar->scroll[1]) * radar->zoom};
   const float reach = kViewReach * hudScale * radar->zoom;
   for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
-    const Point2D corner = TurnedCorner(centre, reach, radar->cameraAngle, k);
+    const Point2D corner = TurnedSquareCorner(centre[0], centre[1], reach, radar->cameraAngle + kEighthTurn, k);
     radar->mapQuad.texcoords[k] = Point2D{corner.x * kMapTexels, corner.y * kMapTexels};
   }
   radar->mapQuad.texture = mapTexture;
@@ -252,7 +251,7 @@ int32_t PlaceBaseCornerQuads(CPrimQuad* quads, int32_t capacity, const MapBasePo
     const float centre[2] = {scale * base.x + offset[0], scale * base.z + offset[1]};
     CPrimQuad& quad = quads[placed++];
     for (int32_t k = 0; k < CPrimQuad::kCorners; ++k) {
-      quad.positions[k] = TurnedCorner(centre, kBaseCornerReach, base.angle, k);
+      quad.positions[k] = TurnedSquareCorner(centre[0], centre[1], kBaseCornerReach, base.angle + kEighthTurn, k);
     }
   }
   return placed;

@@ -132,6 +132,12 @@ void ApplyRadarView(Radar* radar, const RadarViewValues& values);
 // The frame's layers: pings, marks, the player and the bases.
 void UpdateRadarLayers(Radar* radar, const RadarRenderer& renderer);
 
+// Corner k (0..3) of a square turned around (cx, cy): `reach` from the
+// centre at `angle` + k quarter turns, x by the sine and y by the cosine.
+// The radar's map square and base marks and the mini map's player arrows
+// are all drawn from it.
+Point2D TurnedSquareCorner(float cx, float cy, float reach, float angle, int32_t k);
+
 // Radar mode's map square: centred on (map position x HUD scale - scroll) x
 // zoom, its corners 4,000 x sqrt 2 x HUD scale x zoom away at the camera's
 // angle + pi/4 and on by quarter turns (x by the sine, y by the cosine),

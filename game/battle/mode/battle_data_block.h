@@ -76,6 +76,21 @@ struct BattleByteList {
   // The entries a walk may read: the count cut into 0..Capacity, since a
   // count that came from saved or loaded records is not trusted.
   int32_t Size() const { return count < 0 ? 0 : (count > Capacity ? Capacity : count); }
+  bool Contains(int32_t value) const {
+    for (int32_t i = 0; i < Size(); ++i) {
+      if (entries[i] == value) return true;
+    }
+    return false;
+  }
+  // Takes every entry of `value` out; the others keep their order.
+  void Remove(int32_t value) {
+    const int32_t size = Size();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < size; ++i) {
+      if (entries[i] != value) entries[kept++] = entries[i];
+    }
+    count = kept;
+  }
 };
 
 struct BattleHeaderEntry {

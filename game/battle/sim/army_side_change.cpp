@@ -8,26 +8,16 @@ namespace {
 
 constexpr uint8_t kGroupNotInPlay = 0x5u;  // flag bits 0 and 2
 
-template <int32_t Capacity>
-void RemoveFromList(BattleByteList<Capacity>& list, int32_t army) {
-  const int32_t size = list.Size();
-  int32_t kept = 0;
-  for (int32_t i = 0; i < size; ++i) {
-    if (list.entries[i] != army) list.entries[kept++] = list.entries[i];
-  }
-  list.count = kept;
-}
-
 // Listed once: a second change back and forth leaves one entry.
 template <int32_t Capacity>
 void AddOnce(BattleByteList<Capacity>& list, int32_t army) {
-  RemoveFromList(list, army);
+  list.Remove(army);
   list.Add(army);
 }
 
 template <int32_t Capacity>
 void MoveBetweenLists(BattleByteList<Capacity>& from, BattleByteList<Capacity>& to, int32_t army) {
-  RemoveFromList(from, army);
+  from.Remove(army);
   AddOnce(to, army);
 }
 

@@ -780,9 +780,7 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
 
   // The summoned army joins its side's special armies once.
   BattleByteList<kSideSpecialListCapacity>& list = c.block->sides[c.record->side].specialArmies;
-  if (std::find(list.entries, list.entries + list.Size(), static_cast<uint8_t>(army)) == list.entries + list.Size()) {
-    list.Add(army);
-  }
+  if (!list.Contains(army)) list.Add(army);
   c.record->battleObject = kFirstSummonedArmy + index;
   return false;
 }

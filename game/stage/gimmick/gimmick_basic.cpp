@@ -1,5 +1,7 @@
 #include "game/stage/gimmick/gimmick_basic.h"
 
+#include <cmath>
+
 bool ApplyGimmickRequest(CGimmickBasic* gimmick, std::span<const GimmickRequest> table, int32_t request) {
   if (gimmick == nullptr || request < 0 || static_cast<size_t>(request) >= table.size()) return false;
   return gimmick->SetState(table[static_cast<size_t>(request)].setState);
@@ -53,8 +55,7 @@ void CGimmickBasic::OnActorContact(int32_t, int32_t, const hxgl::S_VECTOR4*) {}
 
 bool CGimmickBasic::WantsActorContact() { return false; }
 
-bool CGimmickBasic::HitTest(const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*,
-                            const hxgl::S_VECTOR4*) {
+bool CGimmickBasic::HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {
   return false;
 }
 
@@ -70,6 +71,24 @@ bool CGimmickBasic::ApplyRequest(int32_t) { return false; }
 void CGimmickBasic::Repair() {
   previousDurability = durability;
   durability = maximumDurability;
+}
+
+void PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out) {
+  out->words[0] = savedState;
+  out->words[1] = gimmick->owner != nullptr ? gimmick->owner->battleWord : -1;
+  out->PutFloat(2, gimmick->durability);
+  out->PutFloat(3, gimmick->maximumDurability);
+}
+
+bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record) {
+  const float current = record->GetFloat(2);
+  const float maximum = record->GetFloat(3);
+  if (!std::isfinite(current) || !std::isfinite(maximum)) return false;
+  gimmick->durability = current;
+  gimmick->previousDurability = maximum;
+  gimmick->maximumDurability = maximum;
+  if (gimmick->owner != nullptr) gimmick->owner->battleWord = record->words[1];
+  return true;
 }
 
 bool CountDownGimmickTimer(CGimmickBasic* gimmick, float dt) {

@@ -4,7 +4,8 @@
 // gimmick classes share.
 //
 // Sections: 1. the save record; 2. the request tables the families map
-// their codes through; 3. the base class; 4. timers.
+// their codes through; 3. the base class; 4. durability records; 5. timers
+// and gate leaves.
 //
 // How a gimmick is driven. Outside code never sets a state: it calls
 // ApplyRequest (code) with a code of the class's own table and polls
@@ -105,9 +106,11 @@ class CGimmickBasic {
   virtual void OnActorContact(int32_t part, int32_t actor, const hxgl::S_VECTOR4* contact);
   // 10: it wants the contacts of slot 9. Base: false.
   virtual bool WantsActorContact();
-  // 11: a segment or sweep test against the gimmick. Base: false.
-  virtual bool HitTest(const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b, const hxgl::S_VECTOR4* c,
-                       const hxgl::S_VECTOR4* d);
+  // 11: whether a point (moving with `vector`) is inside the gimmick's
+  // volume; when it is, the push it gets is written to both outputs (the
+  // gusts). Base: false.
+  virtual bool HitTest(hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy, const hxgl::S_VECTOR4* point,
+                       const hxgl::S_VECTOR4* vector);
   // 12: base: stores the state, true.
   virtual bool SetState(int32_t state);
   // 13: base: false.
@@ -135,7 +138,19 @@ class CGimmickBasic {
   int32_t member = 0;   // ships and harbours: the slot in the group
 };
 
-// --- 4. Timers ---
+// --- 4. Durability records ---
+
+// The four-word record of the gimmicks that have durability: the saved
+// state, the owner's battle object number (-1 without owner), current and
+// maximum durability.
+void PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
+// Words 1..3 of such a record back: durability = word 2, previous and
+// maximum = word 3, the owner's battle object number = word 1. False, with
+// nothing changed, when either durability is not a finite number (a
+// damaged save must not leave a gimmick that can never break or mend).
+bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record);
+
+// --- 5. Timers and gate leaves ---
 
 // Every "reached" test of the gimmicks: a timer or ratio within this of
 // its end counts as there.
@@ -144,3 +159,22 @@ inline constexpr float kGimmickReachEpsilon = 1.1920929e-05f;
 // Counts the gimmick's timer down by dt; true when the remaining time has
 // fallen below the epsilon (the state's time is over).
 bool CountDownGimmickTimer(CGimmickBasic* gimmick, float dt);
+
+// One frame of a gate whose leaves are on the move (the plain and the
+// breakable gates both number open 0, closing 1, closed 2, opening 3):
+// counts the timer down and poses the leaves, or arrives in the state the
+// movement ends in once the time is over. False, with nothing done, in any
+// other state.
+template <class Gate>
+bool StepGateLeaves(Gate* gate, float dt) {
+  const int32_t state = gate->state;
+  if (state != Gate::kStateClosing && state != Gate::kStateOpening) return false;
+  if (CountDownGimmickTimer(gate, dt)) {
+    gate->SetState(state == Gate::kStateClosing ? Gate::kStateClosed : Gate::kStateOpen);
+  } else if (state == Gate::kStateClosing) {
+    gate->SetClosure((gate->duration - gate->timer) / gate->duration, 1.0f);
+  } else {
+    gate->SetClosure(gate->timer / gate->duration, gate->timer / gate->duration);
+  }
+  return true;
+}

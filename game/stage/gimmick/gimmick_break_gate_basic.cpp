@@ -59,10 +59,7 @@ bool CGimmickBreakGateBasic::GetSaveState(GimmickSaveRecord* out) {
   if (saved == kStateClosing) saved = kStateClosed;
   if (saved == kStateOpening) saved = kStateOpen;
   if (saved == kStateBreaking) saved = kStateDestroyed;
-  out->words[0] = saved;
-  out->words[1] = owner != nullptr ? owner->battleWord : -1;
-  out->PutFloat(2, durability);
-  out->PutFloat(3, maximumDurability);
+  PutGimmickDurabilityRecord(this, saved, out);
   return true;
 }
 
@@ -71,13 +68,7 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
   // A record of no state a gate can be in, or with durabilities that are
   // not numbers, is refused before it changes anything.
   const int32_t saved = record->words[0];
-  if (saved < kStateOpen || saved > kStateSealed || !std::isfinite(record->GetFloat(2)) ||
-      !std::isfinite(record->GetFloat(3))) {
-    return false;
-  }
-  durability = record->GetFloat(2);
-  previousDurability = maximumDurability = record->GetFloat(3);
-  if (owner != nullptr) owner->battleWord = record->words[1];
+  if (saved < kStateOpen || saved > kStateSealed || !ApplyGimmickDurabilityRecord(this, record)) return false;
   const bool ok = SetState(saved);
   if (state != kStateDestroyed) CheckBreakGateDamage(true);
   // Showing a damage stage poses and blocks the leaves as closed; an open
@@ -87,27 +78,8 @@ bool CGimmickBreakGateBasic::RestoreState(const GimmickSaveRecord* record) {
 }
 
 void CGimmickBreakGateBasic::Update(float dt) {
-  switch (state) {
-    case kStateClosing:
-      if (CountDownGimmickTimer(this, dt)) {
-        SetState(kStateClosed);
-      } else {
-        SetClosure((duration - timer) / duration, 1.0f);
-      }
-      break;
-    case kStateOpening:
-      if (CountDownGimmickTimer(this, dt)) {
-        SetState(kStateOpen);
-      } else {
-        SetClosure(timer / duration, timer / duration);
-      }
-      break;
-    case kStateClosed:
-      CheckBreakGateDamage(false);
-      break;
-    default:
-      break;
-  }
+  if (StepGateLeaves(this, dt)) return;
+  if (state == kStateClosed) CheckBreakGateDamage(false);
 }
 
 void CGimmickBreakGateBasic::OnHit(int32_t hit, int32_t part) {
@@ -139,6 +111,21 @@ bool CGimmickBreakGateBasic::ApplyRequest(int32_t request) {
 void CGimmickBreakGateBasic::RequestGateShake() {
   const S_VECTOR4 point = GateShakePoint(owner);
   RequestGimmickShake(&point, kGimmickShakeRumble, duration);
+}
+
+bool CGimmickBreakGateBasic::BeginLeafMovement(int32_t from, int32_t movement) {
+  if (from != (movement == kStateClosing ? kStateOpen : kStateClosed)) return false;
+  duration = timer = durationDefault;
+  RequestGateShake();
+  StartMoveEffects();
+  return true;
+}
+
+bool CGimmickBreakGateBasic::ArriveFromMovement(int32_t from, int32_t movement) {
+  if (from != movement) return false;
+  StopMoveEffects();
+  PlayArrivalEffects();
+  return true;
 }
 
 void CGimmickBreakGateBasic::SetClosure(float visualRatio, float collisionRatio) {

@@ -92,6 +92,14 @@ class CGimmickBreakGateBasic : public CGimmickBasic {
   virtual void StartMoveEffects() = 0;
   virtual void StopMoveEffects() = 0;
   virtual void PlayArrivalEffects() = 0;
+  // The leaf movement every breakable gate's SetState shares. Begin: a
+  // closing starts only from open and an opening only from closed (false,
+  // nothing done, from any other state); it takes the whole duration, shakes
+  // and starts the move effects. Arrive: when the gate comes from the
+  // movement named, its move effects stop and the arrival effects play
+  // (true); from anywhere else nothing happens (false).
+  bool BeginLeafMovement(int32_t from, int32_t movement);
+  bool ArriveFromMovement(int32_t from, int32_t movement);
   // Part i, null when the owner lacks it.
   StageObjectPart* Part(int32_t i) const { return i >= 0 && i < kPartCount ? parts[i] : nullptr; }
   // Part i shown with collision, or hidden (quiet: no debris; shake: an

@@ -47,25 +47,16 @@ bool CGimmickCatapultGate::SetState(int32_t newState) {
   const int32_t from = state;
   switch (newState) {
     case kStateOpen:
-      if (from == kStateOpening) {
-        StopMoveEffects();
-        PlayArrivalEffects();
-      }
+      ArriveFromMovement(from, kStateOpening);
       SetClosure(0.0f, 0.0f);
       break;
     case kStateClosing:
     case kStateOpening:
-      if (from != (newState == kStateClosing ? kStateOpen : kStateClosed)) return false;
-      duration = timer = durationDefault;
-      RequestGateShake();
-      StartMoveEffects();
+      if (!BeginLeafMovement(from, newState)) return false;
       break;
     case kStateClosed:
     case kStateSealed:
-      if (from == kStateClosing) {
-        StopMoveEffects();
-        PlayArrivalEffects();
-      }
+      ArriveFromMovement(from, kStateClosing);
       SetClosure(1.0f, 1.0f);
       break;
     case kStateDestroyed:

@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/stage/gimmick/gimmick_aiming.h"
 #include "game/stage/gimmick/gimmick_appear.h"
 #include "game/stage/gimmick/gimmick_attack_point.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
@@ -9,27 +10,33 @@
 #include "game/stage/gimmick/gimmick_catapult_gate.h"
 #include "game/stage/gimmick/gimmick_chain_ship.h"
 #include "game/stage/gimmick/gimmick_closet_door.h"
+#include "game/stage/gimmick/gimmick_damage.h"
 #include "game/stage/gimmick/gimmick_draw_bridge.h"
 #include "game/stage/gimmick/gimmick_dummy_ship.h"
 #include "game/stage/gimmick/gimmick_dynamic_base.h"
 #include "game/stage/gimmick/gimmick_effect.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
-#include "game/stage/gimmick/gimmick_fire.h"
 #include "game/stage/gimmick/gimmick_fan.h"
+#include "game/stage/gimmick/gimmick_fire.h"
 #include "game/stage/gimmick/gimmick_gate.h"
+#include "game/stage/gimmick/gimmick_gust.h"
 #include "game/stage/gimmick/gimmick_hammer.h"
+#include "game/stage/gimmick/gimmick_harbor.h"
+#include "game/stage/gimmick/gimmick_intercept.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/gimmick/gimmick_lever.h"
 #include "game/stage/gimmick/gimmick_mani_wheel.h"
-#include "game/stage/gimmick/gimmick_param_file.h"
-#include "game/stage/gimmick/gimmick_needle.h"
-#include "game/stage/gimmick/gimmick_rotate.h"
-#include "game/stage/gimmick/gimmick_harbor.h"
 #include "game/stage/gimmick/gimmick_move_ship.h"
+#include "game/stage/gimmick/gimmick_needle.h"
+#include "game/stage/gimmick/gimmick_param_file.h"
+#include "game/stage/gimmick/gimmick_rolling_stone.h"
+#include "game/stage/gimmick/gimmick_rolling_stone_device.h"
+#include "game/stage/gimmick/gimmick_rotate.h"
 #include "game/stage/gimmick/gimmick_ship_attachment.h"
 #include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
 #include "game/stage/gimmick/gimmick_step_break.h"
+#include "game/stage/gimmick/gimmick_water.h"
 
 namespace {
 
@@ -42,6 +49,13 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_DRAW_BRIDGE] = MakeGimmickCreator<CGimmickDrawBridge>();
   table[GIMMICK_CLASS_SHOUSHA_GATE] = MakeGimmickCreator<CGimmickShoushaGate>();
   table[GIMMICK_CLASS_CATAPULT_GATE] = MakeGimmickCreator<CGimmickCatapultGate>();
+  table[GIMMICK_CLASS_ROLLING_STONE] = MakeGimmickCreator<CGimmickRollingStone>();
+  table[GIMMICK_CLASS_ROLLING_STONE_DEVICE] = MakeGimmickCreator<CGimmickRollingStoneDevice>();
+  table[GIMMICK_CLASS_INTERCEPT] = MakeGimmickCreator<CGimmickIntercept>();
+  table[GIMMICK_CLASS_AIMING] = MakeGimmickCreator<CGimmickAiming>();
+  table[GIMMICK_CLASS_DAMAGE] = MakeGimmickCreator<CGimmickDamage>();
+  table[GIMMICK_CLASS_GUST] = MakeGimmickCreator<CGimmickGust>();
+  table[GIMMICK_CLASS_WATER] = MakeGimmickCreator<CGimmickWater>();
   table[GIMMICK_CLASS_LEVER] = MakeGimmickCreator<CGimmickLever>();
   table[GIMMICK_CLASS_MANI_WHEEL] = MakeGimmickCreator<CGimmickManiWheel>();
   table[GIMMICK_CLASS_FAN] = MakeGimmickCreator<CGimmickFan>();

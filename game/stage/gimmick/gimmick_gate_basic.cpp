@@ -130,21 +130,8 @@ bool CGimmickGateBasic::RestoreState(const GimmickSaveRecord* record) {
 }
 
 void CGimmickGateBasic::Update(float dt) {
+  if (StepGateLeaves(this, dt)) return;
   switch (state) {
-    case kStateClosing:
-      if (CountDownGimmickTimer(this, dt)) {
-        SetState(kStateClosed);
-      } else {
-        SetClosure((duration - timer) / duration, 1.0f);
-      }
-      break;
-    case kStateOpening:
-      if (CountDownGimmickTimer(this, dt)) {
-        SetState(kStateOpen);
-      } else {
-        SetClosure(timer / duration, timer / duration);
-      }
-      break;
     case kStateBattered:
       if (CountDownGimmickTimer(this, dt)) {
         RequestGateShake(kGimmickShakeImpact);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/stage/gimmick/gimmick_actor_targets.h"
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -67,7 +68,7 @@ void CGimmickHammer::Update(float dt) {
 
 void CGimmickHammer::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4* contact) {
   if (part != 0 || head == nullptr || hitCooldown > kGimmickReachEpsilon) return;
-  if (!GetGimmickServices().isTargetActor(actor, owner)) return;
+  if (!IsGimmickTargetActor(actor, owner, nullptr)) return;
   int32_t attackId = -1;
   S_MATRIX44 matrix;
   S_VECTOR4 locator;

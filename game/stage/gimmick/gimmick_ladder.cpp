@@ -1,8 +1,7 @@
 #include "game/stage/gimmick/gimmick_ladder.h"
 
-#include <cmath>
-
 #include "engine/core/math/matrix44.h"
+#include "game/stage/gimmick/gimmick_actor_targets.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
@@ -49,10 +48,7 @@ bool CGimmickLadder::GetSaveState(GimmickSaveRecord* out) {
   int32_t saved = state;
   if (saved == kStateNear) saved = kStateStanding;
   if (saved == kStateFalling) saved = kStateHidden;
-  out->words[0] = saved;
-  out->words[1] = owner != nullptr ? owner->battleWord : -1;
-  out->PutFloat(2, durability);
-  out->PutFloat(3, maximumDurability);
+  PutGimmickDurabilityRecord(this, saved, out);
   return true;
 }
 
@@ -61,26 +57,17 @@ bool CGimmickLadder::RestoreState(const GimmickSaveRecord* record) {
   // A record of no ladder state, or with durabilities that are not numbers,
   // is refused before it changes anything.
   const int32_t saved = record->words[0];
-  if (saved < kStateStanding || saved > kStateFalling || !std::isfinite(record->GetFloat(2)) ||
-      !std::isfinite(record->GetFloat(3))) {
-    return false;
-  }
-  durability = record->GetFloat(2);
-  maximumDurability = record->GetFloat(3);
-  if (owner != nullptr) owner->battleWord = record->words[1];
+  if (saved < kStateStanding || saved > kStateFalling || !ApplyGimmickDurabilityRecord(this, record)) return false;
   return SetState(saved);
 }
 
 bool CGimmickLadder::IsPlayerNear() const {
   S_VECTOR4 top;
   if (!GetLadderTop(GetGimmickPart(this, 0), &top)) return false;
-  const GimmickServices& services = GetGimmickServices();
-  const bool cameras = services.gameModeFlags(kCameraModeFlagsA, kCameraModeFlagsB);
-  const int32_t views = services.secondCameraInUse() ? 2 : 1;
+  const int32_t views = GetGimmickServices().secondCameraInUse() ? 2 : 1;
   for (int32_t c = 0; c < views; ++c) {
     S_VECTOR4 at;
-    const bool found = cameras ? services.cameraPosition(c, &at) : services.boundActorPosition(c, &at);
-    if (!found) continue;
+    if (!GetGimmickPlayerPosition(c, &at)) continue;
     const float dx = at.x - top.x;
     const float dz = at.z - top.z;
     if (dx * dx + dz * dz < kNearDistance * kNearDistance) return true;

@@ -21,10 +21,6 @@ class CGimmickLadder : public CGimmickBasic {
   static constexpr GimmickKind kKindBreakable = 12;
   static constexpr float kNearDistance = 500.0f;
   static constexpr float kFallSeconds = 0.5f;
-  // Game-mode flags under which the cameras, not the players' actors, are
-  // the reference points: word A 0x1000, word B 0x102.
-  static constexpr uint32_t kCameraModeFlagsA = 0x1000;
-  static constexpr uint32_t kCameraModeFlagsB = 0x102;
 
   CGimmickLadder() = default;
   ~CGimmickLadder() override = default;

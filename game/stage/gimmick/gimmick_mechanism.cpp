@@ -21,15 +21,12 @@ float WrapMechanismAngle(float angle) {
   return angle;
 }
 
-namespace {
-
-void FollowPart(StageObjectPart* part) {
+void FollowMovedPart(StageObjectPart* part) {
+  if (part == nullptr) return;
   RebuildPartMatrix(part);
   UpdatePartBounds(part);
   SyncPartCollision(part, &part->worldMatrix);
 }
-
-}  // namespace
 
 void TurnMechanismPart(StageObjectPart* part, const S_VECTOR4& rest, MechanismAxis axis, float angle) {
   if (part == nullptr) return;
@@ -44,13 +41,13 @@ void TurnMechanismPart(StageObjectPart* part, const S_VECTOR4& rest, MechanismAx
       part->rotation = TurnAboutLocalZ(rest, angle);
       break;
   }
-  FollowPart(part);
+  FollowMovedPart(part);
 }
 
 void MoveMechanismPart(StageObjectPart* part, const S_VECTOR4& position) {
   if (part == nullptr) return;
   part->position = position;
-  FollowPart(part);
+  FollowMovedPart(part);
 }
 
 S_VECTOR4 MechanismPartPoint(const StageObjectRecord* owner, const StageObjectPart* part, float rise) {

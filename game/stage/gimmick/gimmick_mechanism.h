@@ -1,6 +1,7 @@
 #pragma once
 // What the stage's small machines share (levers, hand wheels, fans,
-// rotors, hammers, spike traps): the request table of the two-position
+// rotors, hammers, spike traps; the hazards re-place their moved parts
+// with it too): the request table of the two-position
 // mechanisms, the angle wrap, and the re-placing of a moved part with its
 // bounds and collision. They turn with the core math's ease-out curve
 // (engine/core/math/easing.h).
@@ -29,6 +30,9 @@ int32_t FoldTwoPositionState(int32_t state);
 float WrapMechanismAngle(float angle);
 
 enum class MechanismAxis { kX, kY, kZ };
+// A part whose placement changed: its matrix, bounds and collision follow.
+// Nothing for a missing part.
+void FollowMovedPart(StageObjectPart* part);
 // The part turned by `angle` about its own axis after its rest rotation,
 // then its matrix, bounds and collision follow. Nothing for a missing part.
 void TurnMechanismPart(StageObjectPart* part, const hxgl::S_VECTOR4& rest, MechanismAxis axis, float angle);

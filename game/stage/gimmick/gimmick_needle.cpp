@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/stage/gimmick/gimmick_actor_targets.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_mechanism.h"
@@ -100,12 +101,12 @@ void CGimmickNeedle::Update(float dt) {
 void CGimmickNeedle::OnActorContact(int32_t part, int32_t actor, const S_VECTOR4*) {
   const GimmickServices& services = GetGimmickServices();
   if (state == kStateArmed) {
-    if (part != 1 || !services.isTargetActor(actor, owner)) return;
+    if (part != 1 || !IsGimmickTargetActor(actor, owner, nullptr)) return;
     if (!services.postActorActionEvent(actor, kTriggerEvent)) SetState(kStateTriggered);
     return;
   }
   if (state != kStateTriggered || part != 0 || spikes == nullptr) return;
-  if (hitCooldown >= kGimmickReachEpsilon || !services.isTargetActor(actor, owner)) return;
+  if (hitCooldown >= kGimmickReachEpsilon || !IsGimmickTargetActor(actor, owner, nullptr)) return;
   int32_t attackId = -1;
   S_MATRIX44 matrix;
   S_VECTOR4 locator;

@@ -31,6 +31,12 @@ struct GimmickAttackFacts {
   int32_t ownerValue = 0;   // the attack owner value (hit filter 5)
 };
 
+// The unit behind an actor, as the battle data reports it.
+struct GimmickActorFacts {
+  int32_t side = -1;       // the unit's side
+  uint32_t unitFlags = 0;  // the unit record's flag word
+};
+
 // One sample of a gimmick's recorded path (`SampleGimmickPath`).
 struct GimmickPathSample {
   hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
@@ -91,30 +97,46 @@ struct GimmickServices {
   // so the battle map's routes may change (installed by the battle map).
   void (*notifyPassageChange)(bool opened, const hxgl::S_VECTOR4* point) = [](bool, const hxgl::S_VECTOR4*) {};
 
-  // --- the small machines (levers, wheels, hammers, spike traps, ladders)
-  // ---
+  // --- actors and players (installed by the battle data, the actor core,
+  // the actor action modules and the game-mode state) ---
 
-  // `IsGimmickTargetActor`: the actor (0..299) is a target of the owner
-  // definition's target side rule (installed by the actor core).
-  bool (*isTargetActor)(int32_t actor, const StageObjectGroup* owner) = [](int32_t, const StageObjectGroup*) {
-    return false;
-  };
-  // `GetStageActorPosition`: false when there is no such actor (installed
-  // by the actor core).
+  // The unit behind an actor (0..149 units, 150..299 mapped to their unit
+  // first): its side and flag word; false when there is none.
+  // `IsGimmickTargetActor` judges targets from it.
+  bool (*actorUnit)(int32_t actor, GimmickActorFacts* out) = [](int32_t, GimmickActorFacts*) { return false; };
+  // `GetStageActorPosition`: false when there is no such actor.
   bool (*actorPosition)(int32_t actor, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   // `PostActorActionEvent`: the actor's answer to an action event (a spike
-  // trap fires when it answers false); false when there is no such actor
-  // (installed by the actor action modules).
+  // trap fires when it answers false); false when there is no such actor.
   bool (*postActorActionEvent)(int32_t actor, int32_t event) = [](int32_t, int32_t) { return false; };
   // `GetBoundActorPosition`: the position of the actor bound to player p;
-  // false when none (installed by the actor core).
+  // false when none.
   bool (*boundActorPosition)(int32_t player, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
-  // Game-mode flag word A has any bit of a, or word B any bit of b
-  // (installed by the game-mode state).
+  // `GetPlayerGroundObjectId`: the object id of the ground player p's
+  // actor stands on; -1 none.
+  int32_t (*playerGroundObjectId)(int32_t player) = [](int32_t) { return -1; };
+  // Game-mode flag word A has any bit of a, or word B any bit of b.
   bool (*gameModeFlags)(uint32_t a, uint32_t b) = [](uint32_t, uint32_t) { return false; };
 
-  // --- ships (installed by the stage settings, the player actors and the
-  // sound managers) ---
+  // --- sounds (installed by the sound managers) ---
+
+  // `PlaySe` (a plain sound), `CSEManager::Play` (volume, factor,
+  // priority) and `CBattleSoundManager::PlayPositionalSe` (position,
+  // volume, flags): the sound's handle, 0 when none started. A caller that
+  // keeps no handle (`PlayBattleSeAt`) leaves the sound to end by itself.
+  int32_t (*playSe)(int32_t soundId) = [](int32_t) { return 0; };
+  int32_t (*playManagedSe)(int32_t soundId, float volume, float factor, int32_t priority) =
+      [](int32_t, float, float, int32_t) { return 0; };
+  int32_t (*playPositionalSe)(int32_t soundId, const hxgl::S_VECTOR4* position, float volume, int32_t flags) =
+      [](int32_t, const hxgl::S_VECTOR4*, float, int32_t) { return 0; };
+  bool (*isSoundPlaying)(int32_t handle) = [](int32_t) { return false; };
+  // `CSEManager::SetPosition`: a playing sound follows its source.
+  void (*setSoundPosition)(int32_t handle, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
+  // Ends a handle's sound and gives the handle back.
+  void (*stopSound)(int32_t handle) = [](int32_t) {};
+
+  // --- the stage's tables (installed by the stage settings and the stage
+  // set) ---
 
   // The ramp table entry of a ship number: eight numbers, partner position
   // k then partner ramp k (k = 0..3, -1 none); false when the stage has
@@ -122,26 +144,18 @@ struct GimmickServices {
   bool (*shipRampEntry)(int32_t number, int16_t out[8]) = [](int32_t, int16_t*) { return false; };
   // The stage's rocking angle in degrees.
   float (*shipRockingAngle)() = [] { return 0.0f; };
-  // `SampleGimmickPath`: the recorded path of the key at the time (60 keys
-  // a second, interpolated); false when the stage has no such path.
-  bool (*sampleGimmickPath)(int32_t key, float time, GimmickPathSample* out) = [](int32_t, float,
-                                                                                 GimmickPathSample*) {
-    return false;
-  };
-  // `GetPlayerGroundObjectId`: the object id of the ground player p's
-  // actor stands on; -1 none.
-  int32_t (*playerGroundObjectId)(int32_t player) = [](int32_t) { return -1; };
-  // `PlaySe` (a plain sound), `CSEManager::Play` (volume, factor,
-  // priority) and `CBattleSoundManager::PlayPositionalSe` (position,
-  // volume, flags): the sound's handle, 0 when none started.
-  int32_t (*playSe)(int32_t soundId) = [](int32_t) { return 0; };
-  int32_t (*playManagedSe)(int32_t soundId, float volume, float factor, int32_t priority) =
-      [](int32_t, float, float, int32_t) { return 0; };
-  int32_t (*playPositionalSe)(int32_t soundId, const hxgl::S_VECTOR4* position, float volume, int32_t flags) =
-      [](int32_t, const hxgl::S_VECTOR4*, float, int32_t) { return 0; };
-  bool (*isSoundPlaying)(int32_t handle) = [](int32_t) { return false; };
-  void (*setSoundPosition)(int32_t handle, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
-  void (*stopSound)(int32_t handle) = [](int32_t) {};
+  // `SampleGimmickPath`: the recorded path of a key at a time in seconds
+  // (keys at 60 frames a second, interpolated); false when the stage has
+  // no such path.
+  bool (*sampleGimmickPath)(int32_t key, float time, GimmickPathSample* out) =
+      [](int32_t, float, GimmickPathSample*) { return false; };
+  // The stage's gust table row of a parameter number: the gust's width and
+  // length; false when the row is missing.
+  bool (*gustParameters)(int32_t parameterNumber, float* width, float* length) =
+      [](int32_t, float*, float*) { return false; };
+  // The high level of the water gimmicks of a link id (the stage set's
+  // parameter file); false when it has none.
+  bool (*waterHighLevel)(int32_t linkId, float* out) = [](int32_t, float*) { return false; };
 
   // --- breakables, attack points, fires and dynamic objects (installed by
   // the battle data, the actor manager, the stage objects and the render

@@ -35,28 +35,18 @@ bool CGimmickShoushaGate::SetState(int32_t newState) {
   const bool whole = durability >= 1.0f;
   switch (newState) {
     case kStateOpen:
-      if (from == kStateOpening) {
-        StopMoveEffects();
-        PlayArrivalEffects();
-      } else if (from != kStateClosed && !(from == kStateDestroyed && whole)) {
+      if (!ArriveFromMovement(from, kStateOpening) && from != kStateClosed && !(from == kStateDestroyed && whole)) {
         return false;
       }
       SetClosure(0.0f, 0.0f);
       break;
     case kStateClosing:
     case kStateOpening:
-      if (from != (newState == kStateClosing ? kStateOpen : kStateClosed)) return false;
-      duration = timer = durationDefault;
-      StartMoveEffects();
-      RequestGateShake();
+      if (!BeginLeafMovement(from, newState)) return false;
       break;
     case kStateClosed:
     case kStateSealed:
-      if (from == kStateClosing) {
-        StopMoveEffects();
-        PlayArrivalEffects();
-        SetClosure(1.0f, 1.0f);
-      } else if (from == kStateOpen || (from == kStateDestroyed && whole)) {
+      if (ArriveFromMovement(from, kStateClosing) || from == kStateOpen || (from == kStateDestroyed && whole)) {
         SetClosure(1.0f, 1.0f);
       } else if (from != kStateClosed && from != kStateSealed) {
         return false;

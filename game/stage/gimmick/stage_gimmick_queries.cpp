@@ -90,12 +90,12 @@ bool GetStageActionSequenceCentre(const StageGimmickSet* set, int32_t n, hxgl::S
 
 // --- 2. Ships ---
 
-bool HitTestStageShips(const StageGimmickSet* set, const hxgl::S_VECTOR4* a, const hxgl::S_VECTOR4* b,
-                       const hxgl::S_VECTOR4* c, const hxgl::S_VECTOR4* d) {
+bool HitTestStageShips(const StageGimmickSet* set, hxgl::S_VECTOR4* outForce, hxgl::S_VECTOR4* outCopy,
+                       const hxgl::S_VECTOR4* point, const hxgl::S_VECTOR4* vector) {
   if (set == nullptr) return false;
   for (int32_t i = 0; i < set->shipsHarboursGusts.count; ++i) {
     CGimmickBasic* ship = set->shipsHarboursGusts.items[i];
-    if (ship != nullptr && ship->HitTest(a, b, c, d)) return true;
+    if (ship != nullptr && ship->HitTest(outForce, outCopy, point, vector)) return true;
   }
   return false;
 }

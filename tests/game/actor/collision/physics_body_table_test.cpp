@@ -273,6 +273,24 @@ TEST_F(PhysicsBodyTableTest, MassMaterialForcesAndFreezingByIdOnlyMoveMovableBod
   EXPECT_NE(GetCollisionObject(bodiless)->GetGroupMask() & 1u, 0u);
 }
 
+TEST_F(PhysicsBodyTableTest, ResettingADynamicBodyStopsItFrozenOrAwake) {
+  const int32_t moving = Sphere({0, 0, 0, 1}, 10.0f, 2);
+  const int32_t bodiless = Sphere({200, 0, 0, 1}, 10.0f, 3);
+  for (const bool frozen : {true, false}) {
+    hxgl::CPhysEntity* body = GetPhysicsBody(moving);
+    ASSERT_NE(body, nullptr);
+    body->linearVelocity = S_VECTOR4{5, 6, 7, 0};
+    body->angularVelocity = S_VECTOR4{1, 2, 3, 0};
+    ResetDynamicBody(moving, frozen);
+    EXPECT_FLOAT_EQ(body->linearVelocity.y, 0.0f) << frozen;
+    EXPECT_FLOAT_EQ(body->angularVelocity.z, 0.0f) << frozen;
+    EXPECT_EQ(body->IsAwakeDynamic(), !frozen);
+    EXPECT_NE(GetCollisionObject(moving)->GetGroupMask() & 1u, 0u) << frozen;
+  }
+  ResetDynamicBody(bodiless, true);  // nothing to reset
+  ResetDynamicBody(-1, true);
+}
+
 TEST(PhysicsBodyHelpers, RatesPerSecondAndVelocitiesTowardsAPoint) {
   const S_VECTOR4 v = {1, 2, -3, 9};
   S_VECTOR4 out;

@@ -34,7 +34,7 @@ void RunMachine(CGimmickBasic* gimmick, float seconds) {
 
 // What the machines ask of the actors, the sounds and the game mode.
 struct MachineWorld {
-  std::vector<int32_t> targets;  // actors that are targets
+  std::vector<int32_t> targets;  // actors with a unit: targets of side 1
   S_VECTOR4 actorPosition{1000.0f, 50.0f, 2000.0f, 1.0f};
   bool resists = false;  // the answer to action event 2
   std::vector<std::pair<int32_t, int32_t>> events;
@@ -65,9 +65,14 @@ class GimmickMachineTest : public GimmickFixture {
     MachineWorld::Current() = &machine_;
     effects_.effectSlotCount = 4;
     definition_.targetSide = 1;
-    services_->isTargetActor = [](int32_t actor, const StageObjectGroup*) {
+    // The target actors have units (of side 0); the target side 1 takes
+    // any unit.
+    services_->actorUnit = [](int32_t actor, GimmickActorFacts* out) {
       for (int32_t t : M().targets) {
-        if (t == actor) return true;
+        if (t == actor) {
+          out->side = 0;
+          return true;
+        }
       }
       return false;
     };
@@ -85,7 +90,7 @@ class GimmickMachineTest : public GimmickFixture {
       return true;
     };
     services_->gameModeFlags = [](uint32_t a, uint32_t b) {
-      return M().cameraMode && a == CGimmickLadder::kCameraModeFlagsA && b == CGimmickLadder::kCameraModeFlagsB;
+      return M().cameraMode && a == kGimmickCameraModeFlagsA && b == kGimmickCameraModeFlagsB;
     };
     services_->createAttackActor = [](int32_t id, const hxgl::S_MATRIX44*, const S_VECTOR4* at, int32_t, int32_t*) {
       M().attacks.push_back({id, *at});

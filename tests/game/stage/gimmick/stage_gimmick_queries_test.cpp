@@ -24,8 +24,7 @@ class AnsweringGimmick : public CGimmickBasic {
     return accepts;
   }
   bool IsRequestDone(int32_t request) override { return request == doneRequest; }
-  bool HitTest(const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*,
-               const hxgl::S_VECTOR4*) override {
+  bool HitTest(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) override {
     ++hitTests;
     return hits;
   }

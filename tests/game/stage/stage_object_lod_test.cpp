@@ -1,0 +1,172 @@
+#include "game/stage/stage_object_lod.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "game/battle/mode/game_mode_state.h"
+#include "game/stage/stage_services.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using hxgl::S_VECTOR4;
+
+// What the fakes saw and answer.
+struct Seen {
+  S_VECTOR4 views[2] = {{0, 500, 0, 1}, {0, 0, 0, 1}};
+  bool secondView = false;
+  std::set<const StageObjectEntry*> withCollision;
+  int32_t released = 0;
+  int32_t designs = 0;
+  int32_t restarts = 0;
+  int32_t placeable = 1000;  // placements that succeed before they fail
+  int32_t placements = 0;
+};
+Seen g_seen;
+
+class StageObjectLodTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_seen = Seen{};
+    GetGameModeState()->flagsA.store(0);
+    services_->viewCameraPosition = [](int32_t view, float out[4]) {
+      const S_VECTOR4& eye = g_seen.views[view];
+      out[0] = eye.x;
+      out[1] = eye.y;
+      out[2] = eye.z;
+      out[3] = eye.w;
+      return view == 0 || g_seen.secondView;
+    };
+    services_->secondViewActive = [] { return g_seen.secondView; };
+    services_->createPartCollision = [](StageObjectEntry* part) {
+      g_seen.withCollision.insert(part);
+      return true;
+    };
+    services_->releasePartCollision = [](StageObjectEntry* part) {
+      g_seen.released += g_seen.withCollision.erase(part) != 0 ? 1 : 0;
+    };
+    services_->applyObjectFlagDesign = [](StageObjectGroup*) { ++g_seen.designs; };
+    services_->restartGimmicks = [] { ++g_seen.restarts; };
+    services_->placeTimedObject = [](StageTimedObjectSlot*) { return g_seen.placements++ < g_seen.placeable; };
+    // Two objects 100 wide: one at x 5000, one at x 20000; two parts each.
+    for (int32_t g = 0; g < 2; ++g) {
+      const float x = g == 0 ? 5000.0f : 20000.0f;
+      groups_[g].boxMin = {x - 50, 0, -50, 1};
+      groups_[g].boxMax = {x + 50, 100, 50, 1};
+      groups_[g].centre = {x, 50, 0, 1};
+      groups_[g].firstEntry = &parts_[g * 2];
+      groups_[g].entryCount = 2;
+      for (int32_t i = 0; i < 2; ++i) parts_[g * 2 + i].definition = &definitions_[i];
+    }
+    definitions_[1].farCollision = 1;
+    set_.groups = groups_;
+    set_.groupCount = 2;
+    InitStageObjectSetDistances(&set_);
+  }
+  bool Has(int32_t part) const { return g_seen.withCollision.count(&parts_[part]) != 0; }
+
+  ScopedServices<&GetStageServices, &InstallStageServices> services_;
+  StageObjectGroup groups_[2];
+  StageObjectEntry parts_[4];
+  StagePartDefinition definitions_[2];
+  StageObjectSet set_;
+};
+
+TEST_F(StageObjectLodTest, NearObjectsGetCollisionAndFarOnesKeepOnlyTheirFarParts) {
+  UpdateObjectLevelOfDetail(&set_);
+  EXPECT_TRUE(Has(0));   // near (5000 < 8000 + half the diagonal)
+  EXPECT_TRUE(Has(1));
+  EXPECT_FALSE(Has(2));  // far, far byte 0
+  EXPECT_TRUE(Has(3));   // far, far byte 1
+  EXPECT_EQ(g_seen.designs, 2);
+  EXPECT_FLOAT_EQ(set_.lodTimer, 1.0f);
+}
+
+TEST_F(StageObjectLodTest, ThePassRunsOncePerSecondAndAtOnceAfterAReset) {
+  UpdateObjectLevelOfDetail(&set_);
+  g_seen.views[0] = {20000, 0, 0, 1};
+  StepObjectLevelOfDetailTimer(&set_, 0.5f);
+  UpdateObjectLevelOfDetail(&set_);
+  EXPECT_FALSE(Has(2));  // not yet
+  StepObjectLevelOfDetailTimer(&set_, 0.5f);
+  UpdateObjectLevelOfDetail(&set_);
+  EXPECT_TRUE(Has(2));
+  EXPECT_FALSE(Has(0));
+  g_seen.views[0] = {0, 0, 0, 1};
+  ResetStageObjectSet(&set_);
+  EXPECT_EQ(g_seen.restarts, 1);
+  EXPECT_TRUE(Has(0));
+  EXPECT_FALSE(Has(2));
+}
+
+TEST_F(StageObjectLodTest, SplitScreenHalvesTheNearRadiusAndAddsTheSecondView) {
+  GetGameModeState()->flagsA.store(kGameModeSplitScreen);
+  InitStageObjectSetDistances(&set_);
+  UpdateObjectLevelOfDetail(&set_);
+  EXPECT_FALSE(Has(0));  // 5000 is beyond 4000 plus half the diagonal
+  g_seen.secondView = true;
+  g_seen.views[1] = {19000, 0, 0, 1};
+  set_.lodTimer = 0.0f;
+  UpdateObjectLevelOfDetail(&set_);
+  EXPECT_TRUE(Has(2));
+  GetGameModeState()->flagsA.store(0);
+}
+
+TEST_F(StageObjectLodTest, PartsWithoutCollisionOrDynamicOnesAreNotGivenOrTakenByThePass) {
+  parts_[0].flags |= kStagePartNoCollision;
+  g_seen.withCollision.insert(&parts_[0]);
+  parts_[2].collisionKind = kStagePartCollisionDynamic;
+  g_seen.withCollision.insert(&parts_[2]);
+  UpdateObjectLevelOfDetail(&set_);
+  EXPECT_FALSE(Has(0));
+  EXPECT_TRUE(Has(2));
+}
+
+TEST_F(StageObjectLodTest, TimedSlotsHandOutSixteenHandlesAndSkipSlotsThatCannotStand) {
+  StageTimedObjectSlots slots;
+  InitTimedObjectSlots(&slots);
+  const S_VECTOR4 at{1, 2, 3, 1};
+  const S_VECTOR4 angles{0, 3.14159265f, 0, 0};
+  uint8_t payload[kStageTimedPayloadBytes] = {};
+  payload[143] = 9;
+  for (int32_t i = 0; i < kStageTimedSlotCount; ++i) {
+    EXPECT_EQ(AcquireTimedObjectSlot(&slots, &at, &angles, payload, 2.0f, 0.5f), i);
+  }
+  EXPECT_EQ(AcquireTimedObjectSlot(&slots, &at, &angles, payload, 2.0f, 0.5f), kStageTimedAcquireFailed);
+  EXPECT_EQ(slots.slots[3].payload[143], 9);
+  EXPECT_NEAR(slots.slots[3].rotation.y, 1.0f, 1e-6f);
+  // The delay runs first, then the duration; then all sixteen end.
+  StepTimedObjectSlots(&slots, 0.5f);
+  StepTimedObjectSlots(&slots, 1.9f);
+  EXPECT_EQ(slots.slots[0].handle, 0u);
+  StepTimedObjectSlots(&slots, 0.2f);
+  EXPECT_EQ(slots.slots[0].handle, kStageTimedSlotFree);
+  EXPECT_EQ(slots.slots[15].handle, kStageTimedSlotFree);
+  // A slot that cannot be placed is freed and the next one tried: all
+  // sixteen fail here, each taking a handle.
+  g_seen.placeable = g_seen.placements;
+  EXPECT_EQ(AcquireTimedObjectSlot(&slots, &at, &angles, nullptr, 1.0f, 0.0f), kStageTimedAcquireFailed);
+  EXPECT_EQ(slots.slots[0].handle, kStageTimedSlotFree);
+  EXPECT_EQ(slots.slots[15].handle, kStageTimedSlotFree);
+  // Only the third try stands: the first two slots stay free.
+  g_seen.placements = 0;
+  services_->placeTimedObject = [](StageTimedObjectSlot*) { return ++g_seen.placements == 3; };
+  EXPECT_EQ(AcquireTimedObjectSlot(&slots, &at, &angles, nullptr, 1.0f, 0.0f), 34);
+  EXPECT_EQ(slots.slots[0].handle, kStageTimedSlotFree);
+  EXPECT_EQ(slots.slots[2].handle, 34u);
+}
+
+TEST(StageObjectLodDefaults, WithoutServicesNoSlotIsPlacedAndNoCollisionMade) {
+  StageTimedObjectSlots slots;
+  const S_VECTOR4 at{0, 0, 0, 1};
+  EXPECT_EQ(AcquireTimedObjectSlot(&slots, &at, &at, nullptr, 1.0f, 0.0f), kStageTimedAcquireFailed);
+  EXPECT_EQ(slots.slots[0].handle, kStageTimedSlotFree);
+  EXPECT_EQ(AcquireTimedObjectSlot(nullptr, &at, &at, nullptr, 1.0f, 0.0f), kStageTimedAcquireFailed);
+  StageObjectSet empty;
+  UpdateObjectLevelOfDetail(&empty);
+  EXPECT_FLOAT_EQ(empty.lodTimer, 1.0f);
+}
+
+}  // namespace

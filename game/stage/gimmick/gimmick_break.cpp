@@ -1,7 +1,5 @@
 #include "game/stage/gimmick/gimmick_break.h"
 
-#include <cmath>
-
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_gimmick_set.h"
@@ -203,10 +201,8 @@ bool CGimmickBreak::ApplyRequest(int32_t request) { return ApplyGimmickRequest(t
 bool CGimmickBreak::GetSaveState(GimmickSaveRecord* out) {
   if (out == nullptr) return false;
   const int32_t saved = state == kBreaking ? kBroken : state;
-  out->words[0] = static_cast<int32_t>((static_cast<uint32_t>(content) & 0xFFFFu) | (static_cast<uint32_t>(saved) << 16));
-  out->words[1] = owner != nullptr ? owner->battleWord : -1;
-  out->PutFloat(2, durability);
-  out->PutFloat(3, maximumDurability);
+  PutGimmickDurabilityRecord(
+      this, static_cast<int32_t>((static_cast<uint32_t>(content) & 0xFFFFu) | (static_cast<uint32_t>(saved) << 16)), out);
   return true;
 }
 
@@ -215,12 +211,7 @@ bool CGimmickBreak::RestoreState(const GimmickSaveRecord* record) {
   // A record of no state a breakable can be in, or with durabilities that
   // are not numbers, is refused before it changes anything.
   const uint32_t word = static_cast<uint32_t>(record->words[0]);
-  if ((word >> 16) > kDisabled || !std::isfinite(record->GetFloat(2)) || !std::isfinite(record->GetFloat(3))) {
-    return false;
-  }
-  durability = record->GetFloat(2);
-  previousDurability = maximumDurability = record->GetFloat(3);
-  if (owner != nullptr) owner->battleWord = record->words[1];
+  if ((word >> 16) > kDisabled || !ApplyGimmickDurabilityRecord(this, record)) return false;
   SetBreakTarget(static_cast<int16_t>(word & 0xFFFFu));
   return SetState(static_cast<int32_t>(word >> 16));
 }

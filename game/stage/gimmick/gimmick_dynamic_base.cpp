@@ -1,7 +1,5 @@
 #include "game/stage/gimmick/gimmick_dynamic_base.h"
 
-#include <cmath>
-
 #include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_hits.h"
@@ -165,10 +163,7 @@ bool CGimmickDynamicBase::IsRequestDone(int32_t request) {
 
 bool CGimmickDynamicBase::GetSaveState(GimmickSaveRecord* out) {
   if (out == nullptr) return false;
-  out->words[0] = state == kDestroyed ? kRemoved : state;
-  out->words[1] = owner != nullptr ? owner->battleWord : -1;
-  out->PutFloat(2, durability);
-  out->PutFloat(3, maximumDurability);
+  PutGimmickDurabilityRecord(this, state == kDestroyed ? kRemoved : state, out);
   out->PutFloat(4, owner != nullptr ? owner->centre.x : 0.0f);
   out->PutFloat(5, owner != nullptr ? owner->centre.z : 0.0f);
   return true;
@@ -177,13 +172,7 @@ bool CGimmickDynamicBase::GetSaveState(GimmickSaveRecord* out) {
 bool CGimmickDynamicBase::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
   const int32_t saved = record->words[0];
-  if (saved < kIdle || saved > kDisabled || !std::isfinite(record->GetFloat(2)) ||
-      !std::isfinite(record->GetFloat(3))) {
-    return false;
-  }
-  durability = record->GetFloat(2);
-  previousDurability = maximumDurability = record->GetFloat(3);
-  if (owner != nullptr) owner->battleWord = record->words[1];
+  if (saved < kIdle || saved > kDisabled || !ApplyGimmickDurabilityRecord(this, record)) return false;
   // The position words are kept for the save's readers; the battle places
   // its objects anew.
   return SetState(saved);

@@ -1,7 +1,5 @@
 #include "game/stage/gimmick/gimmick_step_break.h"
 
-#include <cmath>
-
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 
@@ -134,22 +132,13 @@ bool CGimmickStepBreak::GetSaveState(GimmickSaveRecord* out) {
   if (state == kCollapse) saved = kGone;
   if (state == kFirstBreaks) saved = kFirstGone;
   if (state == kSecondBreaks) saved = kTwoGone;
-  out->words[0] = saved;
-  out->words[1] = owner != nullptr ? owner->battleWord : -1;
-  out->PutFloat(2, durability);
-  out->PutFloat(3, maximumDurability);
+  PutGimmickDurabilityRecord(this, saved, out);
   return true;
 }
 
 bool CGimmickStepBreak::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
   const int32_t saved = record->words[0];
-  if (saved < kWhole || saved > kDisabled || !std::isfinite(record->GetFloat(2)) ||
-      !std::isfinite(record->GetFloat(3))) {
-    return false;
-  }
-  durability = record->GetFloat(2);
-  previousDurability = maximumDurability = record->GetFloat(3);
-  if (owner != nullptr) owner->battleWord = record->words[1];
+  if (saved < kWhole || saved > kDisabled || !ApplyGimmickDurabilityRecord(this, record)) return false;
   return SetState(saved);
 }

@@ -511,14 +511,15 @@ void SetUpSmallBattle(BattleDataBlock* block, BattleSetup* request) {
 // generator is given back as it was. The main bases the request chooses
 // are the ones the opening owners keep as the sides' home bases.
 TEST_F(RequestSetupTest, ThePreparationSetsTheSameRequestUpTheSameWayAndKeepsItsMainBases) {
-  // The set-up singleton lives on the program heap; run alone, this test
-  // gives the heap an arena of its own.
-  if (!CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP)) {
+  // The set-up singleton lives on the program heap, which an earlier test
+  // in this process may have left over an arena it has since given back:
+  // unless the singleton is already there, the heap gets an arena of its own.
+  if (GetGameSingleton(GAME_SINGLETON_BATTLE_SETUP) == nullptr) {
     static constexpr uint32_t kArenaBytes = 1u << 20;
     alignas(16) static uint8_t arena[kArenaBytes];
     ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
-    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   }
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   const BattleRequest savedRequest = *GetBattleRequest();
   GetBattleRequest()->seed = 1234;
   GetGameModeState()->flagsA.store(0);

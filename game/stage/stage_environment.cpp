@@ -88,7 +88,7 @@ void StartViewsFromBaseSet(StageSettings* settings) {
 
 int32_t WriteBlock() {
   const RenderQueue* queue = GetRenderQueue();
-  return queue != nullptr ? static_cast<int32_t>(queue->GetWriteIndex() % 3) : 0;
+  return queue != nullptr ? static_cast<int32_t>(queue->GetWriteIndex() % kStageFrameBuffers) : 0;
 }
 
 void SetFlash(const StageLightning& lightning, float r, float a) {

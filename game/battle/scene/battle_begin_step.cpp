@@ -113,8 +113,8 @@ void BeginBattleStep() {
   // The players' common begin step: their own units and actors (a
   // restored battle brings its saved ones back below instead).
   SpawnPlayerUnits(players);
+  ShowStartTargets(block);
   if (TestGameModeFlags(kModeResume, 0)) {
-    ShowStartTargets(block);
     RestoreUnitActors();
     if (services.staticMessageTable != nullptr && services.savedMessageRows != nullptr) {
       int32_t count = 0;
@@ -125,7 +125,6 @@ void BeginBattleStep() {
     RestoreNodeActionTable(GetNodeActionTable());
     if (services.restoreAiAfterNodes != nullptr) services.restoreAiAfterNodes();
   } else {
-    ShowStartTargets(block);
     if (services.startSimulationAi != nullptr) services.startSimulationAi();
     SetupBaseValues(block);
     if (services.restoreBaseStates != nullptr) services.restoreBaseStates();

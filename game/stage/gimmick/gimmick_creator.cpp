@@ -88,7 +88,6 @@ void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
   if (list->count < kStageGimmickCapacity) list->items[list->count++] = gimmick;
 }
 
-bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
 
 // The battle and the event script name a gate by its object index, so the
 // gate sits at that entry whatever order the gates were made in; the count

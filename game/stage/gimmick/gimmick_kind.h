@@ -11,6 +11,8 @@ using GimmickKind = int32_t;
 
 inline constexpr GimmickKind kGimmickKindNone = -1;
 inline constexpr int32_t kGimmickKindCount = 59;
+// Kinds 0..4 are the gates and doors the gate table holds.
+inline constexpr bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
 
 // The kinds the common code tells apart.
 inline constexpr GimmickKind kGimmickKindCrate = 10;

@@ -19,7 +19,6 @@ constexpr uint32_t kMaskNoOptionBit = 0x10;
 constexpr uint32_t kMaskStaticBit = 0x20;
 // A part without definition counts as this level-of-detail class.
 constexpr int32_t kDefaultLodClass = 5;
-constexpr float kDemoEventExtraDistance = 10000.0f;
 constexpr float kShakeReach = 3000.0f;
 
 S_MATRIX44 Identity() { return S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
@@ -286,7 +285,7 @@ bool IsGimmickCulled(const CGimmickBasic* gimmick, float maxDistance, int32_t pa
   bool seen = false;
   for (int32_t c = 0; c < cameraCount; ++c) seen = services.objectVisible(c, objectIndex) || seen;
   if (!seen) return true;
-  const float extra = services.isDemoEventType6() ? kDemoEventExtraDistance : 0.0f;
+  const float extra = services.isDemoEventType6() ? kStageDrawBiasEvent : 0.0f;
   for (int32_t c = 0; c < cameraCount; ++c) {
     S_VECTOR4 camera{};
     if (!services.cameraPosition(c, &camera)) continue;

@@ -6,8 +6,9 @@
 // (the player link). The parts' collision objects and physics bodies are
 // below the stage and called directly (game/actor/collision/).
 //
-// The shell installs it at start-up (InstallGimmickServices) and removes
-// it at shutdown; tests install fakes through ScopedServices
+// Nothing installs it in the program yet: the shell builds no gimmick set
+// (stage set slot 7) so far, and its owners join InstallGimmickServices
+// when it does; tests install fakes through ScopedServices
 // (tests/support/scoped_services.h). Every member starts as the answer of
 // a world without that owner: no effect starts, no camera sees anything,
 // no hit can be read, no attack is created. "Installed by" names the owner that fills the member.

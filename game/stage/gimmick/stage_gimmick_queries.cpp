@@ -18,7 +18,6 @@ CGimmickBasic* ListEntry(const StageGimmickList& list, int32_t n, int32_t capaci
   return list.items[n];
 }
 
-bool IsGateKind(GimmickKind kind) { return kind >= 0 && kind <= 4; }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "game/data/state/system_option_record.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/stage/stage_render_targets.h"
 #include "game/ui/render_target_table.h"
 
 namespace g = pf::gfx;
@@ -169,11 +170,11 @@ bool ResetDeviceForDisplayMode(CDeviceLostResolver* context) {
 }
 
 void ReleaseDeviceTargets(CDeviceLostResolver*) {
-  // The managers let go of the 2D table's targets they borrow before the
-  // table drops them. The stage's render targets come between the post
-  // effects and the deferred lighting once the stage's render system
-  // exists.
+  // The post effects, the stage and the deferred lighting let go of what
+  // they hold (the managers' borrowed 2D targets among it) before the 2D
+  // table drops its own. Each step does nothing while its owner is absent.
   ReleasePostEffectTargets();
+  ReleaseStageRenderTargets();
   ReleaseDeferredLightingTargets();
   if (RenderTargetTable2D* table = GetRenderTargetTable()) ReleaseRenderTargets(table);
 }
@@ -183,11 +184,11 @@ void RestoreDeviceTargets(CDeviceLostResolver* context) {
     RecreateRenderTargets(table, GetScreenWidth(), GetRenderHeight(), IsFloat16TargetSupported(context));
   }
   // Then the managers that borrow the table's targets: the deferred
-  // lighting, (the stage's render targets, once the stage's render system
-  // exists,) and the post effects over the engine's default allocator. A
-  // manager that cannot rebuild stays without its targets and the scene is
-  // drawn without that pass.
+  // lighting, the stage's render targets and the post effects over the
+  // engine's default allocator. A manager that cannot rebuild stays without
+  // its targets and the scene is drawn without that pass.
   RecreateDeferredLightingTargets();
+  RecreateStageRenderTargets();
   RecreatePostEffectTargets();
 }
 

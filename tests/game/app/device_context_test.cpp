@@ -30,6 +30,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/stage/stage_render_targets.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -119,9 +120,10 @@ TEST_F(DeviceContextTest, TheResetRebuildsTheTwoDTargetsAtTheNewSize) {
   EXPECT_GE(capture_.Calls("Clear").size(), 5u);
 }
 
-// The render managers' targets follow the reset: dropped before it,
-// rebuilt after it at the new size with the same formats, and the borrowed
-// screen targets taken again from the rebuilt 2D table.
+// The render managers' and the stage's targets follow the reset: dropped
+// before it, rebuilt after it at the new size with the same formats (the
+// stage's in the layout its flag chooses), and the borrowed screen targets
+// taken again from the rebuilt 2D table.
 TEST_F(DeviceContextTest, TheResetDropsAndRebuildsTheRenderManagersTargets) {
   constexpr uint32_t kHeapBytes = 1u << 20;
   void* arena = std::calloc(1, kHeapBytes);
@@ -148,25 +150,49 @@ TEST_F(DeviceContextTest, TheResetDropsAndRebuildsTheRenderManagersTargets) {
   post->built = 1;
   post->pfx.enabled = 1;
 
+  // A stage render system whose second layout is in force.
+  const StageRenderTargetDesc unused[kStageRenderTargetSlots] = {{96, 96, hxgl::kTexFormatA8R8G8B8}};
+  const StageRenderTargetDesc stageLayout[kStageRenderTargetSlots] = {{512, 256, hxgl::kTexFormatA8R8G8B8}};
+  ASSERT_TRUE(CreateStageRenderTargets(unused, stageLayout, true));
+
   auto shape = [](const hxgl::CDX9Texture* t) {
     return std::vector<uint32_t>{t->slot.width, t->slot.height, t->slot.FormatCode()};
   };
   GetGameSettings().resolution.store(2);
+  capture_.ClearCalls();
   ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
   EXPECT_EQ(shape(deferred->geometryTarget), (std::vector<uint32_t>{1024, 576, kDeferredFormat8Bit}));
   EXPECT_EQ(shape(deferred->lightTarget), (std::vector<uint32_t>{1024, 576, kDeferredFormatFloat16}));
   EXPECT_EQ(deferred->overlayTarget, GetRenderTargetTable()->entries[kDeferredOverlayTableEntry].texture);
   EXPECT_EQ(deferred->depthTarget, GetRenderTargetTable()->entries[kDeferredDepthTableEntry].texture);
   EXPECT_EQ(post->pfx.enabled, 0);
+  ASSERT_NE(GetStageRenderTargets()->targets[0], nullptr);
+  EXPECT_EQ(shape(GetStageRenderTargets()->targets[0]), (std::vector<uint32_t>{512, 256, hxgl::kTexFormatA8R8G8B8}));
+  // Made again after the reset in the order their users borrow from each
+  // other: the 2D table first, then the deferred lighting (its float light
+  // target), then the stage.
+  const std::vector<std::string> calls = capture_.Calls();
+  const size_t reset = Find(calls, "Reset ");
+  const size_t light = Find(calls, "CreateTexture 1024 576 1 1 113 ", reset);
+  const size_t stage = Find(calls, "CreateTexture 512 256 ", reset);
+  ASSERT_LT(stage, calls.size());
+  size_t screenSizedBeforeLight = 0;
+  for (size_t i = reset; i < light; ++i) screenSizedBeforeLight += calls[i].rfind("CreateTexture 1024 576 ", 0) == 0;
+  EXPECT_GE(screenSizedBeforeLight, static_cast<size_t>(kRenderTargetTableEntries));
+  EXPECT_LT(light, stage);
+  EXPECT_EQ(Find(calls, "CreateTexture 96 96 "), calls.size());
 
   // A failed reset leaves them released; the next one brings them back.
   capture_.FailResets(1);
   EXPECT_FALSE(ResetDeviceForDisplayMode(context_));
   EXPECT_EQ(deferred->geometryTarget, nullptr);
   EXPECT_EQ(deferred->overlayTarget, nullptr);
+  EXPECT_EQ(GetStageRenderTargets()->targets[0], nullptr);
   ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
   EXPECT_EQ(shape(deferred->geometryTarget), (std::vector<uint32_t>{1024, 576, kDeferredFormat8Bit}));
+  EXPECT_NE(GetStageRenderTargets()->targets[0], nullptr);
 
+  DestroyStageRenderTargets();
   DestroyDeferredLightingMgr();
   DestroyPostEffectManager();
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree);
@@ -320,14 +346,51 @@ TEST_F(DeviceContextTest, ALostDeviceGetsTheTwoDPicturesBack) {
   // Entry 2 is the float target, kept only at PostEffect 0.
   for (int32_t i = 0; i < kSavedTargetCount; ++i) EXPECT_EQ(context_->savedTargets[i] != nullptr, i != 2) << i;
 
+  // A texture left bound: the resolver unbinds it before the device
+  // layer's reset, which then marks the reset for the pump.
+  hxgl::CDX9Texture* bound = device_->CreateTexture(16, 16, hxgl::kTexFormatA8R8G8B8);
+  ASSERT_NE(bound, nullptr);
+  device_->SetTexture(2, &bound->slot);
+  capture_.ClearCalls();
   capture_.LoseDeviceAfterPresents(1);
   for (int i = 0; i < 3; ++i) device_->Present();
   EXPECT_EQ(context_->resetPending, 1);
+  const std::vector<std::string> recovery = capture_.Calls();
+  const size_t reset = Find(recovery, "Reset ");
+  ASSERT_LT(reset, recovery.size());
+  EXPECT_LT(Find(recovery, "SetTexture 2 -"), reset);
+  // The pump's follow-up puts the four saved pictures back and lets the
+  // copies go.
   capture_.ClearCalls();
   FinishDeviceReset(context_);
   EXPECT_EQ(context_->resetPending, 0);
   EXPECT_EQ(capture_.Calls("UpdateSurface").size(), 4u);
   for (g::CSurface9* saved : context_->savedTargets) EXPECT_EQ(saved, nullptr);
+  bound->Release();
+}
+
+// Each switch unbinds the texture stages before its reset; going back to a
+// window of the same width resets once and shows no cursor again.
+TEST_F(DeviceContextTest, ToggleWindowModeUnbindsBeforeItsResetAndResetsOnceForTheSameWidth) {
+  GetGameSettings().resolution.store(3);
+  context_->windowed = 1;
+  context_->desktopAspect = kAspect16x9;
+  hxgl::CDX9Texture* texture = device_->CreateTexture(16, 16, hxgl::kTexFormatA8R8G8B8);
+  ASSERT_NE(texture, nullptr);
+  for (const uint8_t windowedAfter : {0, 1}) {
+    SCOPED_TRACE(windowedAfter);
+    device_->SetTexture(5, &texture->slot);
+    capture_.ClearCalls();
+    ASSERT_TRUE(ToggleWindowMode(context_));
+    EXPECT_EQ(context_->windowed, windowedAfter);
+    const std::vector<std::string> calls = capture_.Calls();
+    const size_t reset = Find(calls, "Reset ");
+    ASSERT_LT(reset, calls.size());
+    EXPECT_LT(Find(calls, "SetTexture 5 -"), reset);
+    EXPECT_EQ(capture_.Calls("Reset").size(), 1u);
+    EXPECT_TRUE(capture_.Calls("ShowCursor").empty());
+  }
+  texture->Release();
 }
 
 // After the device layer's own recovery a built post-effect path is built

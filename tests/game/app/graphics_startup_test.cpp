@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,8 +82,19 @@ TEST_F(GraphicsStartupTest, TheProbeChoosesTheVertexProcessingOfTheDevice) {
   for (const Case c : {Case{true, 0x44u}, Case{false, 0x24u}}) {
     SCOPED_TRACE(c.hardware);
     capture_.SetNoHardwareVertexProcessing(!c.hardware);
+    capture_.ClearCalls();
     ASSERT_EQ(CreateD3DDevice(context_), pf::S_OK);
     EXPECT_EQ(context_->hardwareVertexProcessing, c.hardware ? 1 : 0);
+    // Hardware vertex processing is asked first, software only after a
+    // refusal.
+    std::vector<uint32_t> asked;
+    for (const std::string& line : capture_.Calls("CreateDevice")) {
+      unsigned adapter = 0, type = 0, flags = 0;
+      if (std::sscanf(line.c_str(), "CreateDevice %u %u %*u %u", &adapter, &type, &flags) == 3) {
+        asked.push_back(flags);
+      }
+    }
+    EXPECT_EQ(asked, c.hardware ? std::vector<uint32_t>{0x40u} : (std::vector<uint32_t>{0x40u, 0x20u}));
     // The probe device is gone again; only the caps stay.
     EXPECT_EQ(hxgl::GetGraphicsDevice(), nullptr);
     EXPECT_EQ(context_->desktopAspect, kAspect16x9);
@@ -228,7 +240,12 @@ class FirstResetTest : public GraphicsStartupTest {
 TEST_F(FirstResetTest, SixFailedResetsEndStartUp) {
   capture_.FailResets(6);
   EXPECT_FALSE(StartGraphics(&system_));
-  EXPECT_EQ(capture_.Calls("Reset").size(), 6u);
+  const std::vector<std::string> resets = capture_.Calls("Reset");
+  ASSERT_EQ(resets.size(), 6u);
+  // The attempts differ only in a word the device does not read: the six
+  // resets ask for one and the same mode.
+  EXPECT_EQ(std::set<std::string>(resets.begin(), resets.end()).size(), 1u) << resets[0];
+  EXPECT_EQ(resets[0].rfind("Reset 1280 720 ", 0), 0u) << resets[0];
   EXPECT_FALSE(GetStartupProblem().empty());
 }
 

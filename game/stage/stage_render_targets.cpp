@@ -21,6 +21,8 @@ StageRenderTargets* GetStageRenderTargets() { return g_targets; }
 
 bool CreateStageRenderTargets(const StageRenderTargetDesc first[kStageRenderTargetSlots],
                               const StageRenderTargetDesc second[kStageRenderTargetSlots], bool secondLayout) {
+  // A missing layout makes no record: the reset steps keep doing nothing.
+  if (first == nullptr || second == nullptr) return false;
   DestroyStageRenderTargets();
   g_storage = StageRenderTargets{};
   for (int32_t i = 0; i < kStageRenderTargetSlots; ++i) {

@@ -35,7 +35,8 @@ struct StageRenderTargets {
 StageRenderTargets* GetStageRenderTargets();
 // Makes the record with the two layouts and builds the chosen one's
 // targets; a record that exists is replaced (its targets released). False
-// when a target could not be made (its slot stays empty).
+// when a target could not be made (its slot stays empty), or when a layout
+// is missing (then nothing changes).
 bool CreateStageRenderTargets(const StageRenderTargetDesc first[kStageRenderTargetSlots],
                               const StageRenderTargetDesc second[kStageRenderTargetSlots], bool secondLayout);
 // Releases the targets, then the record.

@@ -66,6 +66,16 @@ TEST_F(StageRenderTargetsTest, TheResetDropsThemAndTheFlagChoosesTheLayoutTheyCo
   EXPECT_EQ(capture_.Calls("CreateTexture").size(), 1u);
 }
 
+TEST_F(StageRenderTargetsTest, AMissingLayoutIsRefusedAndLeavesTheRecordAsItWas) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  EXPECT_FALSE(CreateStageRenderTargets(nullptr, second_, false));
+  EXPECT_FALSE(CreateStageRenderTargets(first_, nullptr, true));
+  EXPECT_EQ(GetStageRenderTargets(), nullptr);
+  ASSERT_TRUE(CreateStageRenderTargets(first_, second_, false));
+  EXPECT_FALSE(CreateStageRenderTargets(first_, nullptr, true));
+  EXPECT_EQ(Shapes(), (std::vector<uint32_t>{512, 512, 1, 256, 128, 1, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(StageRenderTargetsTest, WithoutADeviceTheReCreationFailsAndKeepsTheSlotsEmpty) {
   ASSERT_FALSE(CreateStageRenderTargets(first_, second_, false));
   ASSERT_NE(GetStageRenderTargets(), nullptr);

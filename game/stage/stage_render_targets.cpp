@@ -1,5 +1,6 @@
 #include "game/stage/stage_render_targets.h"
 
+#include "engine/core/memory/resource.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_texture.h"
 
@@ -9,10 +10,7 @@ StageRenderTargets g_storage;
 StageRenderTargets* g_targets = nullptr;
 
 void ReleaseTargets(StageRenderTargets* record) {
-  for (hxgl::CDX9Texture*& target : record->targets) {
-    if (target != nullptr) target->Release();
-    target = nullptr;
-  }
+  for (hxgl::CDX9Texture*& target : record->targets) ReleaseAndClear(&target);
 }
 
 }  // namespace

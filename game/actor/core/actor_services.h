@@ -183,16 +183,19 @@ struct ActorServices {
   // ---- battle (awaits the battle data)
   // Unit 0..149's record; false (out untouched) for no such unit.
   bool (*unitRecord)(int32_t unit, ActorUnitRecord* out) = [](int32_t, ActorUnitRecord*) { return false; };
-  // Stores a character as unit 0..149's character; false for no such unit.
-  // The gallery and talk screens write unit 0 outside a battle, where the
-  // battle data has no block yet: nothing installs this and the next one
-  // until it keeps unit record 0 there.
+  // Stores a character (0..2,359) as unit 0..149's character; false, and
+  // nothing written, for no such unit or character. The battle scene
+  // installs it over its unit records; the gallery and talk screens write
+  // unit 0 outside a battle, where the battle data keeps no block yet, so
+  // there it writes nothing until the battle data keeps unit record 0.
   bool (*setUnitCharacter)(int32_t unit, int32_t character) = [](int32_t, int32_t) { return false; };
   // Resets unit 0's record to its zero values with `character` (-1 for
   // none) and clears the battle's two spawn words: the gallery's fresh
-  // start.
+  // start. Awaits the battle data's unit record 0 outside a battle and the
+  // two spawn words.
   void (*resetGalleryUnit)(int32_t character) = [](int32_t) {};
   // The officers of the battle's lead officer table (three, -1 for none).
+  // Awaits the battle data's lead officer table.
   void (*leadOfficers)(int32_t out[3]) = [](int32_t out[3]) { out[0] = out[1] = out[2] = -1; };
 
   // ---- unit status (awaits the battle data)

@@ -278,7 +278,7 @@ struct ActorServices {
   // scene with eventKind; until then a member needs nothing.
   int32_t (*eventCastMotionBytes)(int32_t unit) = [](int32_t) -> int32_t { return 0; };
   // The character of the still actor (index 1,802); -1 when none. Awaits
-  // the still-actor record of the screens that show the still actor.
+  // the battle data's record of actor 1,802.
   int32_t (*stillActorCharacter)() = []() -> int32_t { return -1; };
   // The type of the demo event scene's current entry (6 and 7 slow the
   // motion clock, 6 lowers the height correction); -1 without a scene.

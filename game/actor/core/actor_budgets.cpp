@@ -36,6 +36,14 @@ ActorBudgets g_budgets{};
 
 ActorBudgets& GetActorBudgets() { return g_budgets; }
 
+void LeadBattleBudgetCounts(int32_t low, int32_t playable, uint32_t* n, uint32_t* m) {
+  // Counts are of three officers; anything negative counts as none.
+  low = std::max(low, 0);
+  playable = std::max(playable, 0);
+  *n = static_cast<uint32_t>(std::min(low == 0 && playable == 0 ? 6 : low + 5, 10));
+  *m = static_cast<uint32_t>(playable) + 7;
+}
+
 void ApplyActorBudgets() {
   const uint32_t flags = GetActorSystemGlobals().frameFlags.load(std::memory_order_relaxed);
   for (int32_t column = 0; column < 5; ++column) {
@@ -46,8 +54,9 @@ void ApplyActorBudgets() {
       int32_t low = 0;
       int32_t playable = 0;
       CountLeadOfficerClasses(&low, &playable);
-      const uint32_t n = std::min(low == 0 && playable == 0 ? 6 : low + 5, 10);
-      const uint32_t m = static_cast<uint32_t>(playable) + 7;
+      uint32_t n = 0;
+      uint32_t m = 0;
+      LeadBattleBudgetCounts(low, playable, &n, &m);
       g_budgets.B(1) = n;
       g_budgets.B(2) = n;
       g_budgets.B(4) = m;

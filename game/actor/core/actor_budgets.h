@@ -19,6 +19,11 @@ struct ActorBudgets {
 // The record the resource set, the work buffers and the loader read.
 ActorBudgets& GetActorBudgets();
 
+// The lead battle's officer counts (flag 0x1) from the lead officers'
+// classes: n = low + 5, or 6 when both counts are 0, at most 10;
+// m = playable + 7.
+void LeadBattleBudgetCounts(int32_t low, int32_t playable, uint32_t* n, uint32_t* m);
+
 // Writes the budget column of the first of the actor flags 0x1000, 0x1,
 // 0x2, 0x4, 0x8 that is set (none set: the words keep the previous scene's
 // values), then passes them to the resource set and starts the loader.

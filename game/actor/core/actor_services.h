@@ -45,7 +45,9 @@ struct ActorUnitRecord {
   int32_t character = -1;
   int32_t group = -1;           // 600 and above: not a field unit
   int32_t state = 0;            // above 1: the unit is leaving the field
-  int32_t armyEditNumber = -1;  // the unit's army's edit soldier number; negative: none
+  // The unit's army's edit soldier number; negative: none. The battle
+  // overlay leaves it -1: the battle's armies carry no edit number yet.
+  int32_t armyEditNumber = -1;
   int32_t actor = -1;           // the actor index the unit is bound to; -1 none
   int32_t horse = -1;           // the unit's horse record 0..279; -1 none
 };
@@ -181,13 +183,19 @@ struct ActorServices {
   // ---- battle (awaits the battle data)
   // Unit 0..149's record; false (out untouched) for no such unit.
   bool (*unitRecord)(int32_t unit, ActorUnitRecord* out) = [](int32_t, ActorUnitRecord*) { return false; };
-  // Stores a character as unit 0..149's character; false for no such unit.
+  // Stores a character (0..2,359) as unit 0..149's character; false, and
+  // nothing written, for no such unit or character. The battle scene
+  // installs it over its unit records; the gallery and talk screens write
+  // unit 0 outside a battle, where the battle data keeps no block yet, so
+  // there it writes nothing until the battle data keeps unit record 0.
   bool (*setUnitCharacter)(int32_t unit, int32_t character) = [](int32_t, int32_t) { return false; };
   // Resets unit 0's record to its zero values with `character` (-1 for
   // none) and clears the battle's two spawn words: the gallery's fresh
-  // start.
+  // start. Awaits the battle data's unit record 0 outside a battle and the
+  // two spawn words.
   void (*resetGalleryUnit)(int32_t character) = [](int32_t) {};
   // The officers of the battle's lead officer table (three, -1 for none).
+  // Awaits the battle data's lead officer table.
   void (*leadOfficers)(int32_t out[3]) = [](int32_t out[3]) { out[0] = out[1] = out[2] = -1; };
 
   // ---- unit status (awaits the battle data)
@@ -269,7 +277,8 @@ struct ActorServices {
   // the first word of its cast entry; 0 without one. Installed by the event
   // scene with eventKind; until then a member needs nothing.
   int32_t (*eventCastMotionBytes)(int32_t unit) = [](int32_t) -> int32_t { return 0; };
-  // The character of the still actor (index 1,802); -1 when none.
+  // The character of the still actor (index 1,802); -1 when none. Awaits
+  // the battle data's record of actor 1,802.
   int32_t (*stillActorCharacter)() = []() -> int32_t { return -1; };
   // The type of the demo event scene's current entry (6 and 7 slow the
   // motion clock, 6 lowers the height correction); -1 without a scene.
@@ -291,8 +300,9 @@ struct ActorServices {
   // Edit record `slot` of `type` (0 officers, 1 soldiers, 2 horses) is in
   // use. Production: the edit table.
   bool (*isEditSlotUsed)(int32_t type, int32_t slot) = [](int32_t, int32_t) { return false; };
-  // The edit number currently selected in the game state; -1 when none.
-  // Awaits the game state's selection.
+  // The edit number currently selected: the selected edit officer, the
+  // first word of the edit-mode screens' shared edit selection record; -1
+  // when none. Awaits the edit-mode screens.
   int32_t (*selectedEditNumber)() = []() -> int32_t { return -1; };
 
   // ---- character data (awaits the game data's officer tables)
@@ -326,7 +336,8 @@ struct ActorServices {
                                                                                            uint32_t) {};
   // The model of unit 0..149's character has a mounted entry in the actor
   // resource set (special characters never have one), for the generic unit
-  // kinds 21, 22, 26 and 27.
+  // kinds 21, 22, 26 and 27. Awaits the resource set's mounted-model
+  // entries; until then no unit takes its mounted kind.
   bool (*hasMountedModel)(int32_t unit, int32_t kind) = [](int32_t, int32_t) { return false; };
   // Records in the loader's holder table that actor `index` uses (bind) or
   // no longer uses its character's resources.

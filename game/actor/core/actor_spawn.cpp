@@ -178,6 +178,12 @@ int32_t SpawnActorFromRequest(const SpawnRequest& request, ActorManager* manager
 int32_t SpawnActorFromRequestB(const ObjectSpawnRequest& request, ActorManager* manager) {
   CActDataBase* actor = CreateFromRequest(request.base, manager);
   if (actor == nullptr) return 0;
+  // The new handle (this manager's generation of the index) goes out
+  // whether or not the actor is started: a spawn-only actor is live too.
+  if (request.newHandleOut != nullptr) {
+    const int32_t index = request.base.actorIndex;
+    *request.newHandleOut = (uint32_t{manager->generations[index]} << 24) | static_cast<uint32_t>(index);
+  }
   if (request.bytes[1] != 0) return 1;  // spawn only
   // The kinds that carry no object words write nothing.
   GetActorServices().writeObjectSpawnWords(actor, request);

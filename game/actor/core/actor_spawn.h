@@ -33,7 +33,9 @@ inline constexpr int32_t kEditSlotHorse = 2;
 // actor, the still actor).
 int32_t SpawnActorFromRequest(const SpawnRequest& request, ActorManager* manager);
 // The object request's form. Byte 1 of word 39 set: the actor is built and
-// wired but neither set up nor started.
+// wired but neither set up nor started. The new actor's handle goes to the
+// request's newHandleOut when it has one (also for a queued request, which
+// the action phase spawns through here).
 int32_t SpawnActorFromRequestB(const ObjectSpawnRequest& request, ActorManager* manager);
 
 // The ground under a point, probed from 100 above it: inside the stage area

@@ -38,4 +38,5 @@ void InitObjectSpawnRequest(ObjectSpawnRequest* request) {
   request->actionShortA = -1;
   request->spare = -1;
   memset(request->bytes, 0, sizeof request->bytes);
+  request->newHandleOut = nullptr;
 }

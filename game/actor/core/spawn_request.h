@@ -1,7 +1,9 @@
 #pragma once
 // The two spawn request records: what a caller posts during a frame for the
-// manager to spawn at the start of the next one. Both are word images (the
-// battle snapshot keeps the queues), so their layouts are asserted.
+// manager to spawn at the start of the next one. Both are word images whose
+// word numbers the callers and the kinds' spawn words share, so their
+// layouts are asserted; the object request carries one pointer after its
+// words.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,12 +43,17 @@ struct ObjectSpawnRequest {
   int16_t actionShortA;       // 38: -1 with the spare
   int16_t spare;
   uint8_t bytes[4];           // 39: 0; byte 1 nonzero: spawn only
+  // Where the spawn writes the new actor's handle (null: nowhere). A queued
+  // request is spawned at the start of the next frame, so the word must
+  // live until then; a refused spawn leaves it as it was.
+  uint32_t* newHandleOut;
 };
-static_assert(sizeof(ObjectSpawnRequest) == 40 * 4);
 static_assert(offsetof(ObjectSpawnRequest, ownerHandle) == 27 * 4);
 static_assert(offsetof(ObjectSpawnRequest, bytes) == 39 * 4);
+static_assert(offsetof(ObjectSpawnRequest, newHandleOut) == 40 * 4);
 
 // The empty request, with the given kind and actor index.
 void InitActorRequestRecord(SpawnRequest* request, int32_t kind, int32_t actorIndex);
-// The empty object request; words 22 and 26 keep what they held.
+// The empty object request; words 22 and 26 keep what they held, and no
+// handle is written back.
 void InitObjectSpawnRequest(ObjectSpawnRequest* request);

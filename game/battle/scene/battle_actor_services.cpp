@@ -13,6 +13,7 @@
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
 #include "game/battle/sim/route_table_build.h"
+#include "game/data/state/character_record.h"
 
 namespace {
 
@@ -46,6 +47,16 @@ bool ReadUnitRecord(int32_t unit, ActorUnitRecord* out) {
   return true;
 }
 
+// The spawns that show a character as a unit store it as the unit's master
+// row, which ReadUnitRecord gives back as its character. Only a unit in
+// play and a character with a row (0..2359) are written.
+bool WriteUnitCharacter(int32_t unit, int32_t character) {
+  BattleUnitRecord* record = GetLiveUnitRecord(unit);
+  if (record == nullptr || character < 0 || character >= kCharacterCount) return false;
+  record->masterRow = character;
+  return true;
+}
+
 }  // namespace
 
 void InstallBattleActorServices() {
@@ -53,6 +64,7 @@ void InstallBattleActorServices() {
     services.battlePlayerRecord = &ReadActorBattlePlayerRecord;
     services.sideHostileMask = &GetSideHostileMask;
     services.unitRecord = &ReadUnitRecord;
+    services.setUnitCharacter = &WriteUnitCharacter;
     services.unitStatusRecord = &ReadUnitStatusRecord;
     services.addUnitStrength = &AddUnitStrength;
     services.setUnitStrength = &SetUnitStrength;

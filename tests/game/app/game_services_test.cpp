@@ -55,6 +55,16 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_NE(GetActorServices().writeSpawnWords, defaults.writeSpawnWords) << "the kinds write their spawn words";
   EXPECT_NE(GetActorServices().writeObjectSpawnWords, defaults.writeObjectSpawnWords);
   EXPECT_NE(GetActorServices().isSpecialCharaRsc, defaults.isSpecialCharaRsc) << "the resources' own-resource tests";
+  // What the spawns and the scene's budgets reach: the edit records of the
+  // appearance binding, the loader's holder binding and start, the lead
+  // figure's check and the resource set's sizing.
+  EXPECT_NE(GetActorServices().isEditSlotUsed, defaults.isEditSlotUsed);
+  EXPECT_NE(GetActorServices().bindCharaRscSlotToActor, defaults.bindCharaRscSlotToActor);
+  EXPECT_NE(GetActorServices().checkLeadActorCharaRsc, defaults.checkLeadActorCharaRsc);
+  EXPECT_NE(GetActorServices().startCharaRscLoader, defaults.startCharaRscLoader);
+  EXPECT_NE(GetActorServices().configureRscList, defaults.configureRscList);
+  EXPECT_NE(GetActorServices().configureRscManager, defaults.configureRscManager);
+  EXPECT_NE(GetActorServices().configureMotionStore, defaults.configureMotionStore);
   uint8_t horseFlags = 0x5A;
   EXPECT_FALSE(GetActorServices().horseRecordFlags(280, &horseFlags)) << "horse records are animals 0..279";
   EXPECT_EQ(horseFlags, 0x5A);

@@ -82,6 +82,24 @@ TEST_F(ActorBudgetsTest, LeadBattleCountsItsOfficers) {
   EXPECT_EQ(GetActorBudgets().B(27), 100u);
 }
 
+// Three lead officers never give more than 8; the rule caps n at 10 for
+// any count it is handed.
+TEST(ActorBudgetCounts, OfficerCountFollowsTheLeadClassesUpToTen) {
+  struct Case {
+    int32_t low, playable;
+    uint32_t n, m;
+  } const cases[] = {
+      {0, 0, 6, 7}, {3, 0, 8, 7}, {0, 2, 5, 9}, {1, 1, 6, 8}, {5, 0, 10, 7}, {9, 4, 10, 11}, {-2, -1, 6, 7},
+  };
+  for (const Case& c : cases) {
+    uint32_t n = 0;
+    uint32_t m = 0;
+    LeadBattleBudgetCounts(c.low, c.playable, &n, &m);
+    EXPECT_EQ(n, c.n) << c.low << "," << c.playable;
+    EXPECT_EQ(m, c.m) << c.low << "," << c.playable;
+  }
+}
+
 TEST_F(ActorBudgetsTest, FirstSetFlagChoosesTheColumnAndNoFlagKeepsTheWords) {
   Apply(0x8 | 0x2);  // 0x2 comes first
   EXPECT_EQ(GetActorBudgets().B(4), 50u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_spawn_points.h"
 #include "game/actor/core/spawn_request.h"
@@ -157,6 +158,42 @@ TEST_F(ActorSpawnTest, AnObjectRequestMarkedSpawnOnlyIsNeitherSetUpNorStarted) {
   EXPECT_EQ(manager_->actors[request.base.actorIndex]->GetStatus()->index, request.base.actorIndex);
 }
 
+// A queued object request hands the new actor's handle to its caller's word
+// when the next frame spawns it; a refused one leaves the word alone.
+TEST_F(ActorSpawnTest, AQueuedObjectWritesItsNewHandleBack) {
+  uint32_t spawnedHandle = 0x12345678u;
+  uint32_t refusedHandle = 0x12345678u;
+  uint32_t spawnOnlyHandle = 0x12345678u;
+  // Index 1,252's generation moves on once, so the handle shows it.
+  ObjectSpawnRequest request;
+  InitObjectSpawnRequest(&request);
+  EXPECT_EQ(request.newHandleOut, nullptr);
+  request.base.kind = 107;
+  request.base.actorIndex = TakeObjectActorIndex(manager_);
+  ASSERT_EQ(request.base.actorIndex, 1252);
+  ASSERT_NE(SpawnActorFromRequestB(request, manager_), 0);
+  Release(1252);
+  request.base.actorIndex = 1252;
+  request.newHandleOut = &spawnedHandle;
+  AppendObjectSpawnRequest(manager_, request);
+  request.base.actorIndex = 1252;  // taken by then: refused
+  request.newHandleOut = &refusedHandle;
+  AppendObjectSpawnRequest(manager_, request);
+  request.base.actorIndex = TakeObjectActorIndex(manager_);
+  request.bytes[1] = 1;
+  request.newHandleOut = &spawnOnlyHandle;
+  AppendObjectSpawnRequest(manager_, request);
+  EXPECT_EQ(spawnedHandle, 0x12345678u) << "nothing before the frame spawns it";
+
+  RunQueuedSpawns(manager_);
+  EXPECT_EQ(spawnedHandle, (1u << 24) | 1252u);
+  EXPECT_TRUE(IsActorHandleAlive(spawnedHandle));
+  EXPECT_EQ(refusedHandle, 0x12345678u);
+  EXPECT_EQ(spawnOnlyHandle, static_cast<uint32_t>(request.base.actorIndex));
+  EXPECT_TRUE(IsActorHandleAlive(spawnOnlyHandle));
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(manager_->objectSpawnQueue[i].newHandleOut, nullptr) << i;
+}
+
 // The edit appearance the spawn binds, by what the new actor stands for.
 struct AppearanceCase {
   const char* name;
@@ -257,6 +294,40 @@ TEST_F(ActorAppearanceTest, EditSlotWordAndBitByWhatTheActorStandsFor) {
     const CActModuleStatusBase* status = manager_->actors[c.index]->GetStatus();
     EXPECT_EQ(status->editSlot, c.editSlot);
     EXPECT_EQ((status->SecondFlags() & kStatusSecondEditData) != 0, c.bound);
+    Release(c.index);
+  }
+}
+
+// A vehicle that names no vehicle record, stands at no player's vehicle
+// index and is not the gallery's keeps whatever binding it came with (here
+// the kind's words set one); any of the three makes the rule decide.
+TEST_F(ActorAppearanceTest, AVehicleNamingNothingKeepsItsBinding) {
+  services_->writeSpawnWords = [](CActDataBase* actor, const SpawnRequest&) {
+    actor->GetStatus()->editSlot = 9;
+    actor->GetStatus()->SetFlags(0, kStatusSecondEditData);
+  };
+  struct Case {
+    const char* name;
+    int32_t kind, index, vehicle;
+    bool kept;
+  } const cases[] = {
+      {"no record, free index", 48, 155, 300, true},
+      {"no record, negative id", 47, 160, -1, true},
+      {"a record", 48, 155, 279, false},
+      {"a player's vehicle index", 47, 150, 300, false},
+      {"the gallery vehicle", 46, 0, 300, false},
+  };
+  const AppearanceCase none{.name = "", .kind = 0, .index = 0};
+  current_ = &none;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpawnRequest request;
+    InitActorRequestRecord(&request, c.kind, c.index);
+    request.parameter[1] = c.vehicle;
+    ASSERT_NE(SpawnActorFromRequest(request, manager_), 0);
+    const CActModuleStatusBase* status = manager_->actors[c.index]->GetStatus();
+    EXPECT_EQ(status->editSlot, 9);
+    EXPECT_EQ((status->SecondFlags() & kStatusSecondEditData) != 0, c.kept);
     Release(c.index);
   }
 }

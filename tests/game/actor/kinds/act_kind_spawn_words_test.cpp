@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/action/act_module_action_aad.h"
@@ -18,6 +19,7 @@
 #include "game/actor/kinds/act_kind_table.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_drop_weapon.h"
+#include "game/actor/status/act_module_status_event_object.h"
 #include "game/actor/status/act_module_status_item.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/actor/status/act_module_status_parts_unit_zako_summon.h"
@@ -333,6 +335,26 @@ TEST_F(KindSpawnTest, ItemsAndDroppedWeaponsTakeTheirIdsAndMoveDirection) {
     EXPECT_EQ(status->thirdId, 9);
     EXPECT_EQ(actor->GetPosition()->MoveDirection, 0.75f);
     EXPECT_EQ(actor->GetStatus()->GetResourceId(), -1);
+  }
+}
+
+// Event objects share the object pool and request form but take none of
+// the object's or the item's words: their status is neither class.
+TEST_F(KindSpawnTest, EventObjectsTakeNoObjectOrItemWords) {
+  for (int32_t kind : {120, 121}) {
+    SCOPED_TRACE(kind);
+    ObjectSpawnRequest request = ObjectRequest(kind);
+    request.itemValue = 40;
+    request.itemFloat = 0.75f;
+    request.objectRecord = 12;
+    request.weaponRecord = 7;
+    request.bytes[0] = 4;
+    CActDataBase* actor = SpawnB(request);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(typeid(*actor->GetStatus()), typeid(CActModuleStatusEventObject));
+    EXPECT_EQ(actor->GetStatus()->kind, kind);
+    EXPECT_EQ(actor->GetStatus()->GetResourceId(), -1);
+    EXPECT_EQ(actor->GetPosition()->MoveDirection, 6.2831855f);
   }
 }
 

@@ -150,6 +150,54 @@ TEST_F(BattleHostilityTest, UnitStatusesReadAndLoseLifeThroughTheUnitRecords) {
   RestoreBattleActorServices();
 }
 
+// The spawn reads a unit's master row as its character and the spawns that
+// show a character as a unit write it there; only units in play and
+// characters with a row are written.
+TEST_F(BattleHostilityTest, TheSpawnReadsAndWritesAUnitsCharacterThroughItsRecord) {
+  ScopedBattleData battle;
+  BattleUnitRecord& unit = battle->units[5];
+  unit.index = 5;
+  unit.side = 0;
+  unit.group = kBattleNoGroup;
+  unit.masterRow = 40;
+  BattleUnitRecord& leaving = battle->units[6];
+  leaving.index = 6;
+  leaving.side = kBattleNoSide;
+  leaving.masterRow = 41;
+  // Without the battle's set nothing is read or written.
+  ActorUnitRecord record;
+  EXPECT_FALSE(GetActorServices().unitRecord(5, &record));
+  EXPECT_FALSE(GetActorServices().setUnitCharacter(5, 100));
+  EXPECT_EQ(unit.masterRow, 40);
+
+  InstallBattleActorServices();
+  ASSERT_TRUE(GetActorServices().unitRecord(5, &record));
+  EXPECT_EQ(record.character, 40);
+  EXPECT_EQ(record.group, kBattleNoGroup);
+  EXPECT_EQ(record.state, 0);
+  EXPECT_EQ(record.actor, -1) << "a unit in no group is bound to no actor";
+  ASSERT_TRUE(GetActorServices().unitRecord(6, &record));
+  EXPECT_EQ(record.state, 2) << "a unit of no side is leaving the field";
+
+  EXPECT_TRUE(GetActorServices().setUnitCharacter(5, 2359));
+  EXPECT_EQ(unit.masterRow, 2359);
+  ASSERT_TRUE(GetActorServices().unitRecord(5, &record));
+  EXPECT_EQ(record.character, 2359);
+  struct Case {
+    int32_t unit, character;
+  } const refused[] = {{5, 2360}, {5, -1}, {7, 10}, {150, 10}, {-1, 10}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(GetActorServices().setUnitCharacter(c.unit, c.character)) << c.unit << "," << c.character;
+  }
+  EXPECT_EQ(unit.masterRow, 2359);
+  EXPECT_FALSE(GetActorServices().unitRecord(7, &record)) << "a record that names no unit";
+  SetBattleDataBlock(nullptr);
+  EXPECT_FALSE(GetActorServices().setUnitCharacter(5, 10)) << "no battle, no units";
+  SetBattleDataBlock(battle.get());
+  EXPECT_EQ(unit.masterRow, 2359);
+  RestoreBattleActorServices();
+}
+
 // Adding and setting a unit's strength share one bound: the maximum is
 // tested first (so a maximum below 1 is reached exactly), a remainder below
 // 1 is none, and a capped unit (flag 0x10) stays its army's percentage

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,59 @@ TEST_F(ActorSequenceTest, SideSequenceIsTheFirstWhoseActorIsOnTheSide) {
   player2->GetStatus()->ClearFlags(0x2, 0);
   CallSideActionSequence(list, 1, &out);
   EXPECT_EQ(second.ends, 0);
+}
+
+// The manager builds its four sequence objects in its own storage when it
+// is made and destroys them in place with it; a class too large for that
+// storage gets none.
+class LoggedSequence : public CActActSeqBase {
+ public:
+  explicit LoggedSequence(int32_t slot) : slot_(slot) { ActorLog().push_back("+Seq" + std::to_string(slot_)); }
+  ~LoggedSequence() override { ActorLog().push_back("~Seq" + std::to_string(slot_)); }
+  bool Update() override { return false; }
+
+ private:
+  int32_t slot_;
+};
+
+TEST_F(ActorSequenceTest, ManagerBuildsItsFourSequencesAndDestroysThemInPlace) {
+  static uint32_t size;
+  services_->actionSequenceSize = [] { return size; };
+  services_->constructActionSequence = [](int32_t slot, void* block) -> CActActSeqBase* {
+    return new (block) LoggedSequence(slot);
+  };
+  struct Case {
+    const char* name;
+    uint32_t size;
+    ManagerLog built, destroyed;
+  } const cases[] = {
+      {"fits", sizeof(LoggedSequence), {"+Seq0", "+Seq1", "+Seq2", "+Seq3"}, {"~Seq3", "~Seq2", "~Seq1", "~Seq0"}},
+      {"whole storage", kActSeqStorageBytes, {"+Seq0", "+Seq1", "+Seq2", "+Seq3"}, {"~Seq3", "~Seq2", "~Seq1", "~Seq0"}},
+      {"too large", kActSeqStorageBytes + 1, {}, {}},
+      {"none", 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    DestroyActorSystem();
+    size = c.size;
+    ActorLog().clear();
+    ActorManager* manager = CreateActorManager();
+    ASSERT_NE(manager, nullptr) << c.name;
+    EXPECT_EQ(ActorLog(), c.built) << c.name;
+    for (int32_t slot = 0; slot < kActSeqCount; ++slot) {
+      CActActSeqBase* sequence = manager->actionSequenceObjects[slot];
+      if (c.built.empty()) {
+        EXPECT_EQ(sequence, nullptr) << c.name;
+        continue;
+      }
+      EXPECT_EQ(static_cast<void*>(sequence), static_cast<void*>(manager->actionSequenceStorage[slot])) << c.name;
+      EXPECT_EQ(sequence->kind, -1);
+    }
+    ActorLog().clear();
+    DestroyActorSystem();
+    EXPECT_EQ(ActorLog(), c.destroyed) << c.name;
+    EXPECT_EQ(Heap().GetFreeBytes(), emptyHeap_) << c.name;
+  }
+  ActorLog().clear();
 }
 
 TEST_F(ActorSequenceTest, OwnerLinkIsClearedOnceItsActorIsGone) {

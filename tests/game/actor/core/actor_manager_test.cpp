@@ -546,6 +546,35 @@ TEST_F(ActorSequenceTest, ManagerBuildsItsFourSequencesAndDestroysThemInPlace) {
   ActorLog().clear();
 }
 
+// A reset empties the running list only: the four objects live as long as
+// the manager, so the next scene on a reset manager still has them.
+TEST_F(ActorSequenceTest, ResetEmptiesTheRunningListAndKeepsTheObjects) {
+  services_->actionSequenceSize = [] { return uint32_t{sizeof(LoggedSequence)}; };
+  services_->constructActionSequence = [](int32_t slot, void* block) -> CActActSeqBase* {
+    return new (block) LoggedSequence(slot);
+  };
+  DestroyActorSystem();
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  manager->actionSequences[0] = manager->actionSequenceObjects[2];
+  manager->actionSequences[1] = manager->actionSequenceObjects[0];
+  ActorLog().clear();
+  ResetActorSystem();
+  EXPECT_EQ(manager->actionSequences[0], nullptr);
+  EXPECT_EQ(manager->actionSequences[1], nullptr);
+  for (int32_t slot = 0; slot < kActSeqCount; ++slot) {
+    EXPECT_EQ(CountIn(ActorLog(), "~Seq" + std::to_string(slot)), 0) << slot;
+    EXPECT_EQ(static_cast<void*>(manager->actionSequenceObjects[slot]),
+              static_cast<void*>(manager->actionSequenceStorage[slot]))
+        << slot;
+  }
+  ActorLog().clear();
+  DestroyActorSystem();
+  EXPECT_EQ(ActorLog(), (ManagerLog{"~Seq3", "~Seq2", "~Seq1", "~Seq0"}));
+  ActorLog().clear();
+}
+
 TEST_F(ActorSequenceTest, OwnerLinkIsClearedOnceItsActorIsGone) {
   CActDataBase* owner = PlaceTestActor(manager_, 49, 300);
   ActorLink link{};

@@ -474,6 +474,9 @@ void InstallGameServices(GameSystem* system) {
     CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
     return frame != nullptr ? frame->GetPictureCount() : 0;
   };
+  // The current screen's flags choose the gallery and edit-screen actor
+  // modes when a scene's actor system is set up.
+  g_actor.isCurrentFrameFlag = &IsCurrentFrameFlag;
   // Edit officers, soldiers and horses: the actor core's types are the
   // edit table's kinds 0..2.
   g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {

@@ -30,10 +30,7 @@ class CActModuleActionMotNodeCommon : public CActModuleActionBase {
   void GetFacing(float* out) override;                // 39
   int32_t GetNodeTableSelector() override { return nodeTableSelector; }  // 44
   // Slots 45 and up; the neutral answers stand until the derived class or
-  // a later step of the machine gives them a body.
-  virtual bool GetFramingPoints(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 45
-  virtual bool GetFramingDistanceHint(float*) { return false; }                         // 46
-  virtual bool GetFramingDistanceHintB(float* out) { return GetFramingDistanceHint(out); }  // 47
+  // a later step of the machine gives them a body (45-47 keep the base's).
   bool TestActionState(int32_t) override { return false; }                             // 48
   virtual uint8_t GetIntakeMask() { return 0; }                                         // 49
   virtual uint8_t GetIntakeMask2() { return 0; }                                        // 50

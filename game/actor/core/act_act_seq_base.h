@@ -39,6 +39,7 @@ class CActActSeqBase {
 };
 
 // The bytes the manager keeps for each of its four sequences; the action
-// library's sequence classes must fit.
+// library's sequence classes must fit. The manager builds them through
+// ActorServices::constructActionSequence when it is made.
 inline constexpr uint32_t kActSeqStorageBytes = 128;
 inline constexpr int32_t kActSeqCount = 4;

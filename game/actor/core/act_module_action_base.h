@@ -85,8 +85,12 @@ class CActModuleActionBase {
   virtual float GetAddedStateTime(int32_t) { return 0.0f; }      // 42
   virtual void ProcessAddedStates(int32_t) {}                    // 43
   virtual int32_t GetNodeTableSelector() { return -1; }          // 44
-  // The actor core asks these three of any action module; the motion-node
+  // The actor core asks these of any action module (a player's framing for
+  // the camera, the action test, the node-table selector); the motion-node
   // family declares the slots between and after them.
+  virtual bool GetFramingPoints(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }     // 45
+  virtual bool GetFramingDistanceHint(float*) { return false; }                            // 46
+  virtual bool GetFramingDistanceHintB(float* out) { return GetFramingDistanceHint(out); }  // 47
   virtual bool TestActionState(int32_t) { return false; }        // 48
   virtual void SetNodeTableSelector(int32_t) {}                  // 55
   virtual void ClearNodeTableSelector() {}                       // 56

@@ -26,7 +26,9 @@ class CActModuleCollisionBase {
   virtual void SyncBody() {}                                                // 6
   virtual void CheckContacts() {}                                           // 7
   virtual void ApplyToPosition(CActModulePositionBase*, bool) {}            // 8
-  virtual void StepAfterCollision(CActModulePositionBase*) {}               // 9: post-collision step
+  // 9: the post-collision step (StepAfterCollision); the PBPrim module
+  // checks its contacts once its first body is built. The argument is unused.
+  virtual void CheckContactsIfBuilt(CActModulePositionBase*) {}
   virtual void AddActorPush(const hxgl::S_VECTOR4*) {}                            // 10
   virtual void AddStagePush(int32_t, const hxgl::S_VECTOR4*) {}                   // 11
   virtual bool HasStagePush() { return false; }                             // 12

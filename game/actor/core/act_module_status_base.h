@@ -180,7 +180,7 @@ class CActModuleStatusBase {
   int32_t index = -1;
   std::atomic<uint64_t> flags{0};
   int32_t category = -1;  // the update group 0..3
-  int32_t passLane = 0;   // job bucket 0..4 of the current parallel pass
+  int32_t passLane = 0;   // PassLane, the worker index: job bucket 0..4 of the current parallel pass
   int32_t editSlot = -1;  // the spawn parameter: edit soldier record number
   // Objects (kinds 43, 44): the flag byte (bit 0x1: the state word is in
   // use) and the state word.

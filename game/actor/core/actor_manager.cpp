@@ -98,6 +98,28 @@ void ResetManager(ActorManager* manager) {
   ResetOwnFields(manager);
 }
 
+// The four sequence objects, built by the action library in the manager's
+// own storage. A class larger than that storage gets none: the list stays
+// empty and no sequence runs.
+void BuildActionSequences(ActorManager* manager) {
+  const ActorServices& services = GetActorServices();
+  const uint32_t size = services.actionSequenceSize();
+  if (size == 0 || size > kActSeqStorageBytes) return;
+  for (int32_t slot = 0; slot < kActSeqCount; ++slot) {
+    manager->actionSequenceObjects[slot] = services.constructActionSequence(slot, manager->actionSequenceStorage[slot]);
+  }
+}
+
+// In place, newest first; the storage is the manager's, nothing is freed.
+void DestroyActionSequences(ActorManager* manager) {
+  memset(manager->actionSequences, 0, sizeof manager->actionSequences);
+  for (int32_t slot = kActSeqCount - 1; slot >= 0; --slot) {
+    CActActSeqBase*& sequence = manager->actionSequenceObjects[slot];
+    if (sequence != nullptr) sequence->~CActActSeqBase();
+    sequence = nullptr;
+  }
+}
+
 }  // namespace
 
 ActorSystemGlobals& GetActorSystemGlobals() {
@@ -151,7 +173,8 @@ ActorManager::ActorManager()
       stageIds{}, stageIdTimers{}, passBuckets{}, passHeaders{}, lock(nullptr), blowCounter(0),
       traceRecords{}, traceWritten{}, passRunning(0), pairs{}, contacts{}, addedStatePool{},
       addedStateBlockSize(0), addedStateLock(nullptr), timedEffects{}, playerLinks{}, unitGroups{},
-      actionSequences{}, actionSequenceStorage{}, frame{}, exclusionRows{}, shotOwners{}, ownedShots{} {
+      actionSequences{}, actionSequenceStorage{}, actionSequenceObjects{}, frame{}, exclusionRows{}, shotOwners{},
+      ownedShots{} {
   const ActorServices& services = GetActorServices();
   for (int32_t kind = 0; kind < kActorKindCount; ++kind) {
     uint32_t& size = poolBlockSizes[PoolForKind(kind)];
@@ -177,9 +200,11 @@ ActorManager::ActorManager()
   ResetActorFrameBlock(this);
   ConstructActorWorkMemory(&workMemory);
   addedStateBlockSize = services.addedStateSize();
+  BuildActionSequences(this);
 }
 
 ActorManager::~ActorManager() {
+  DestroyActionSequences(this);
   // A manager destroyed without a reset still gives back what it holds.
   StopActorWorkBuffers(this);
   ResetActorWorkMemory(this);

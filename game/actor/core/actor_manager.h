@@ -127,8 +127,11 @@ struct ActorManager {
   PlayerLinkRecords playerLinks;                             // 28
   UnitGroupBlock unitGroups;                                 // 29
   CActActSeqBase* actionSequences[3];                        // 30: null-terminated, two at most
-  // Two sequences of each kind, built here by the action library.
+  // Two sequences of each kind, built in this storage when the manager is
+  // made (through the services' constructActionSequence) and destroyed in
+  // place with it; null where none was built.
   alignas(16) uint8_t actionSequenceStorage[kActSeqCount][kActSeqStorageBytes];
+  CActActSeqBase* actionSequenceObjects[kActSeqCount];
   // The frame phases' own state: frame index, drawables, model scheduler,
   // pass jobs, damage frame records, rig join, follow lights.
   ActorFrameBlock frame;

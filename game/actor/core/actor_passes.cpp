@@ -139,7 +139,7 @@ void ActorPostCollisionStep(CActDataBase* actor) {
   CActModulePositionBase* position = actor->GetPosition();
   CActModuleActionBase* action = actor->GetAction();
   const uint32_t flags = status->FirstFlags();
-  if ((flags & kStatusNoCollisionApply) == 0) actor->GetCollision()->StepAfterCollision(position);
+  if ((flags & kStatusNoCollisionApply) == 0) actor->GetCollision()->CheckContactsIfBuilt(position);
   if ((flags & kStatusEventControl) == 0) action->AfterCollision(position);
   if ((flags & kStatusNoCollisionApply) == 0) position->SetCollisionVectorB(&position->Position);
   actor->GetModel()->UpdateWorldMatrices(position);

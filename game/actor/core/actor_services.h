@@ -26,6 +26,7 @@ struct S_MATRIX44;
 class CActDataBase;
 class CActModuleActionBase;
 class CActPairBase;
+class CActActSeqBase;
 struct ActionEffectRequest;
 struct DamageKillRecord;
 struct FrameArena;
@@ -991,6 +992,18 @@ struct ActorServices {
   // without a player master); nothing without a battle.
   void (*reportKill)(int32_t victim, int32_t credited, const DamageKillRecord* record) =
       [](int32_t, int32_t, const DamageKillRecord*) {};
+
+  // ---- the manager's action sequences (await the action library's
+  // sequence classes; the defaults build none)
+  // Bytes of the largest action-sequence class; 0: the manager builds no
+  // sequence objects. A size beyond the manager's storage per object
+  // (kActSeqStorageBytes) builds none either.
+  uint32_t (*actionSequenceSize)() = []() -> uint32_t { return 0; };
+  // Builds the manager's sequence object `slot` (0, 1: the first kind; 2, 3:
+  // the second) in place in `block`; null when none is built there.
+  CActActSeqBase* (*constructActionSequence)(int32_t slot, void* block) = [](int32_t, void*) -> CActActSeqBase* {
+    return nullptr;
+  };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -87,6 +87,8 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_NE(GetActorServices().extraPartScale, defaults.extraPartScale) << "the part scale reads the edit data";
   EXPECT_EQ(GetActorServices().stageGridSegmentBlocked, &IsActiveStageSegmentBlocked) << "shots meet stage walls";
   EXPECT_EQ(GetActorServices().isCurStageId110To139, &IsCurStageId110To139);
+  EXPECT_EQ(GetActorServices().isCurrentFrameFlag, &IsCurrentFrameFlag)
+      << "the gallery and edit screens choose their actor modes";
   EXPECT_EQ(GetViewServices().traceCameraWalls, &TraceActiveStageCameraWalls) << "cameras meet stage walls";
   EXPECT_EQ(GetViewServices().sweepCameraSphere, &SweepActiveStageCameraSphere);
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)

@@ -209,6 +209,13 @@ TEST_F(ActionStateQueryTest, FramingHintAndIntakeMasks) {
   Enter(100, framing);
   EXPECT_TRUE(action_.GetFramingDistanceHint(&distance));
   EXPECT_FLOAT_EQ(distance, 300.0f);
+  // The actor core asks any action module through its role base.
+  CActModuleActionBase* base = &action_;
+  distance = -1.0f;
+  EXPECT_TRUE(base->GetFramingDistanceHintB(&distance));
+  EXPECT_FLOAT_EQ(distance, 300.0f);
+  hxgl::S_VECTOR4 eye{}, lookAt{};
+  EXPECT_FALSE(CActModuleActionBase().GetFramingPoints(&eye, &lookAt));
   distance = -1.0f;
   status_.SetFlags(kStatusHidden, 0);
   EXPECT_FALSE(action_.GetFramingDistanceHintB(&distance));

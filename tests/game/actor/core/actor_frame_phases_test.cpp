@@ -83,7 +83,7 @@ TEST_F(FramePhaseOrderTest, PhasesRunEveryStageOnce) {
   UpdateActorsFinish();
   FrameLog& log = FrLog();
   for (const char* step : {"C.ClearContacts", "C.SyncBody", "P.SetPreCollisionPosition", "C.ApplyToPosition",
-                           "C.StepAfterCollision", "A.AfterCollision", "M.UpdateWorldMatrices", "A.SyncStatus",
+                           "C.CheckContactsIfBuilt", "A.AfterCollision", "M.UpdateWorldMatrices", "A.SyncStatus",
                            "E.Update", "A.AdvanceMotion", "S.StepPendingVoice", "I.BeginFrame", "M.Update"}) {
     EXPECT_EQ(std::count(log.entries.begin(), log.entries.end(), std::string("5:") + step), 1) << step;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,88 @@ TEST_F(ActorSequenceTest, SideSequenceIsTheFirstWhoseActorIsOnTheSide) {
   player2->GetStatus()->ClearFlags(0x2, 0);
   CallSideActionSequence(list, 1, &out);
   EXPECT_EQ(second.ends, 0);
+}
+
+// The manager builds its four sequence objects in its own storage when it
+// is made and destroys them in place with it; a class too large for that
+// storage gets none.
+class LoggedSequence : public CActActSeqBase {
+ public:
+  explicit LoggedSequence(int32_t slot) : slot_(slot) { ActorLog().push_back("+Seq" + std::to_string(slot_)); }
+  ~LoggedSequence() override { ActorLog().push_back("~Seq" + std::to_string(slot_)); }
+  bool Update() override { return false; }
+
+ private:
+  int32_t slot_;
+};
+
+TEST_F(ActorSequenceTest, ManagerBuildsItsFourSequencesAndDestroysThemInPlace) {
+  static uint32_t size;
+  services_->actionSequenceSize = [] { return size; };
+  services_->constructActionSequence = [](int32_t slot, void* block) -> CActActSeqBase* {
+    return new (block) LoggedSequence(slot);
+  };
+  struct Case {
+    const char* name;
+    uint32_t size;
+    ManagerLog built, destroyed;
+  } const cases[] = {
+      {"fits", sizeof(LoggedSequence), {"+Seq0", "+Seq1", "+Seq2", "+Seq3"}, {"~Seq3", "~Seq2", "~Seq1", "~Seq0"}},
+      {"whole storage", kActSeqStorageBytes, {"+Seq0", "+Seq1", "+Seq2", "+Seq3"}, {"~Seq3", "~Seq2", "~Seq1", "~Seq0"}},
+      {"too large", kActSeqStorageBytes + 1, {}, {}},
+      {"none", 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    DestroyActorSystem();
+    size = c.size;
+    ActorLog().clear();
+    ActorManager* manager = CreateActorManager();
+    ASSERT_NE(manager, nullptr) << c.name;
+    EXPECT_EQ(ActorLog(), c.built) << c.name;
+    for (int32_t slot = 0; slot < kActSeqCount; ++slot) {
+      CActActSeqBase* sequence = manager->actionSequenceObjects[slot];
+      if (c.built.empty()) {
+        EXPECT_EQ(sequence, nullptr) << c.name;
+        continue;
+      }
+      EXPECT_EQ(static_cast<void*>(sequence), static_cast<void*>(manager->actionSequenceStorage[slot])) << c.name;
+      EXPECT_EQ(sequence->kind, -1);
+    }
+    ActorLog().clear();
+    DestroyActorSystem();
+    EXPECT_EQ(ActorLog(), c.destroyed) << c.name;
+    EXPECT_EQ(Heap().GetFreeBytes(), emptyHeap_) << c.name;
+  }
+  ActorLog().clear();
+}
+
+// A reset empties the running list only: the four objects live as long as
+// the manager, so the next scene on a reset manager still has them.
+TEST_F(ActorSequenceTest, ResetEmptiesTheRunningListAndKeepsTheObjects) {
+  services_->actionSequenceSize = [] { return uint32_t{sizeof(LoggedSequence)}; };
+  services_->constructActionSequence = [](int32_t slot, void* block) -> CActActSeqBase* {
+    return new (block) LoggedSequence(slot);
+  };
+  DestroyActorSystem();
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  manager->actionSequences[0] = manager->actionSequenceObjects[2];
+  manager->actionSequences[1] = manager->actionSequenceObjects[0];
+  ActorLog().clear();
+  ResetActorSystem();
+  EXPECT_EQ(manager->actionSequences[0], nullptr);
+  EXPECT_EQ(manager->actionSequences[1], nullptr);
+  for (int32_t slot = 0; slot < kActSeqCount; ++slot) {
+    EXPECT_EQ(CountIn(ActorLog(), "~Seq" + std::to_string(slot)), 0) << slot;
+    EXPECT_EQ(static_cast<void*>(manager->actionSequenceObjects[slot]),
+              static_cast<void*>(manager->actionSequenceStorage[slot]))
+        << slot;
+  }
+  ActorLog().clear();
+  DestroyActorSystem();
+  EXPECT_EQ(ActorLog(), (ManagerLog{"~Seq3", "~Seq2", "~Seq1", "~Seq0"}));
+  ActorLog().clear();
 }
 
 TEST_F(ActorSequenceTest, OwnerLinkIsClearedOnceItsActorIsGone) {

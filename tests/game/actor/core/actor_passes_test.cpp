@@ -90,7 +90,7 @@ TEST_F(ActorPassTest, PostCollisionSkipsCollisionWorkForUnappliedActors) {
   event->status.SetFlags(0x400, 0);
   UpdatePostCollisionMulti(manager_);
   FrameLog& log = FrLog();
-  for (const char* step : {"C.ApplyToPosition", "C.StepAfterCollision", "P.SetCollisionVectorB"}) {
+  for (const char* step : {"C.ApplyToPosition", "C.CheckContactsIfBuilt", "P.SetCollisionVectorB"}) {
     EXPECT_TRUE(log.Has(std::string("10:") + step)) << step;
     EXPECT_FALSE(log.Has(std::string("11:") + step)) << step;
     EXPECT_FALSE(log.Has(std::string("12:") + step)) << step;

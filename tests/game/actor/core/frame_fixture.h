@@ -131,7 +131,7 @@ class FrCollision : public CActModuleCollisionBase, public FrTag {
   void Rebuild() override { Rec("C.Rebuild"); }
   void SyncBody() override { Rec("C.SyncBody"); }
   void ApplyToPosition(CActModulePositionBase*, bool) override { Rec("C.ApplyToPosition"); }
-  void StepAfterCollision(CActModulePositionBase*) override { Rec("C.StepAfterCollision"); }
+  void CheckContactsIfBuilt(CActModulePositionBase*) override { Rec("C.CheckContactsIfBuilt"); }
 };
 
 class FrInput : public CActModuleInputBase, public FrTag {

@@ -745,6 +745,73 @@ bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out) {
   return GetActorModelPoint(GetPlayerActorIndex(player), out);
 }
 
+void SetActorPositionParam(int32_t index, float value) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetPosition()->SetGroundHeight(value);
+}
+
+int32_t GetPlayerGroundSurfaceId(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetPosition()->GetGroundSurfaceId() : -1;
+}
+
+const hxgl::S_MATRIX44* GetPlayerShadowMatrix(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetModel()->GetBoundingBox() : nullptr;
+}
+
+int32_t GetPlayerAwakeCount(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetStatus()->GetAwakeCount() : 0;
+}
+
+void LockActorMotionRoot(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetMotion()->SetRootLock(true);
+}
+
+bool GetActorHeadAngles(int32_t index, hxgl::S_VECTOR4* out) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || out == nullptr) return false;
+  actor->GetModel()->GetHeadAngles(out);
+  return true;
+}
+
+void SetActorInputWord(int32_t index, uint64_t word) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || TestStatusBit(index, 8)) return;
+  actor->GetInput()->SetInputWord(word);
+}
+
+int32_t GetPlayerRecordMountWord(int32_t player) {
+  ActorBattlePlayerRecord record;
+  if ((player != 0 && player != 1) || !GetActorServices().battlePlayerRecord(player, &record)) return 0;
+  return record.mountWord;
+}
+
+CActDataBase* GetLinkedActor(const ActorLink* link) {
+  if (link == nullptr || link->actor == nullptr || !IsActorHandleAlive(link->handle)) return nullptr;
+  return link->actor;
+}
+
+void ClearActorLink(ActorLink* link) {
+  if (link != nullptr) *link = ActorLink{kNoActorHandle, nullptr};
+}
+
+bool LinkActorIndex(int32_t index, ActorLink* link) {
+  if (link == nullptr) return false;
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) {
+    ClearActorLink(link);
+    return false;
+  }
+  MakeActorHandle(actor, link);
+  return true;
+}
+
+int32_t CheckedLinkIndex(int16_t index, const ActorLink* link) {
+  if (index >= 0 && index < 300) return link != nullptr && IsActorHandleAlive(link->handle) ? index : -1;
+  return index;
+}
+
 float GetActorSoundValue(int32_t index) {
   CActDataBase* actor = ActorAt(index);
   if (actor == nullptr) return -1.0f;

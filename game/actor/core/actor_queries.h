@@ -16,6 +16,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_link.h"
 
 class CActDataBase;
 class CActModuleActionBase;
@@ -361,6 +362,43 @@ void CollectFlaggedUnitActors(const uint32_t set[5], const uint32_t cleared[5], 
                               CActDataBase* list[150]);
 // Four signed fixed-point values of four decimal places as a float4.
 hxgl::S_VECTOR4 FixedPointToVector(const int16_t values[4]);
+// Position slot 28 (the ground height) with the value; the event scenes
+// set it. Empty slot: nothing.
+void SetActorPositionParam(int32_t index, float value);
+// Position slot 36 (the ground surface id) of a player's actor; -1
+// without one.
+int32_t GetPlayerGroundSurfaceId(int32_t player);
+// Model slot 89 (the shadow matrix) of a player's actor; null without one.
+const hxgl::S_MATRIX44* GetPlayerShadowMatrix(int32_t player);
+// Status slot 74 (the awake count) of a player's actor; 0 without one.
+int32_t GetPlayerAwakeCount(int32_t player);
+// Motion slot 30 with 1 (the motion's root held in place). Empty slot:
+// nothing.
+void LockActorMotionRoot(int32_t index);
+// Model slot 96 writes the model's head angles into `out`; false (out
+// untouched) for an empty slot.
+bool GetActorHeadAngles(int32_t index, hxgl::S_VECTOR4* out);
+// Input slot 7 with the 64-bit input word (its two halves) while status
+// flag bit 8 is clear. Empty slot: nothing.
+void SetActorInputWord(int32_t index, uint64_t word);
+// The word after the actor index in player 0 or 1's battle record (the
+// mount id less 150); 0 without a record.
+int32_t GetPlayerRecordMountWord(int32_t player);
+
+// ------------------------------------------------------------ actor links
+// A record that keeps an actor by handle (ActorLink).
+
+// The linked actor while its handle is alive; null when stale or empty.
+CActDataBase* GetLinkedActor(const ActorLink* link);
+// The record emptied: handle -1, no actor.
+void ClearActorLink(ActorLink* link);
+// The record takes the actor in slot `index` (its handle and pointer);
+// false, the record emptied, for an empty slot.
+bool LinkActorIndex(int32_t index, ActorLink* link);
+// The index a 16-bit actor index field names: below 300 (the unit and
+// event actors) only while the record's handle is alive, else -1; other
+// indices as they are.
+int32_t CheckedLinkIndex(int16_t index, const ActorLink* link);
 
 // ------------------------------------------------- the operation value pool
 

@@ -1022,4 +1022,69 @@ TEST_F(ActorQueriesTest, UnitFlagsAndFixedPointValuesConvert) {
   EXPECT_FLOAT_EQ(v.w, -3.2768f);
 }
 
+// The accessors that forward one value to or from a module slot of an
+// actor or a player's actor: each reaches its slot for a live actor and
+// answers its none value (or does nothing) for an empty slot or no player.
+TEST_F(ActorQueriesTest, SlotForwardersReachTheirModulesAndSkipEmptySlots) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
+    if (player != 1) return false;
+    out->mountWord = 17;
+    return true;
+  };
+  ScriptedActor* actor = Put(3, 20);
+  actor->position.surfaceId = 6;
+  actor->status.awakeCount = 4;
+  actor->model.headAngles = hxgl::S_VECTOR4{0.5f, 1.0f, 0.0f, 0.0f};
+
+  SetActorPositionParam(3, 250.0f);
+  SetActorPositionParam(5, 1.0f);
+  EXPECT_EQ(actor->position.groundHeights, std::vector<float>{250.0f});
+  EXPECT_EQ(GetPlayerGroundSurfaceId(0), 6);
+  EXPECT_EQ(GetPlayerGroundSurfaceId(1), -1);
+  EXPECT_EQ(GetPlayerShadowMatrix(0), &actor->model.shadow);
+  EXPECT_EQ(GetPlayerShadowMatrix(1), nullptr);
+  EXPECT_EQ(GetPlayerAwakeCount(0), 4);
+  EXPECT_EQ(GetPlayerAwakeCount(1), 0);
+  LockActorMotionRoot(3);
+  LockActorMotionRoot(1803);
+  EXPECT_EQ(actor->motion.rootLocks, std::vector<bool>{true});
+  hxgl::S_VECTOR4 angles{9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_FALSE(GetActorHeadAngles(5, &angles));
+  EXPECT_EQ(angles.x, 9.0f);
+  EXPECT_TRUE(GetActorHeadAngles(3, &angles));
+  EXPECT_EQ(angles.y, 1.0f);
+  SetActorInputWord(3, 0x4000008u);
+  actor->status.SetFlags(0x100u, 0);  // bit 8: no input
+  SetActorInputWord(3, 0x1u);
+  SetActorInputWord(-2, 0x1u);
+  EXPECT_EQ(actor->input.words, std::vector<uint64_t>{0x4000008u});
+  EXPECT_EQ(GetPlayerRecordMountWord(1), 17);
+  EXPECT_EQ(GetPlayerRecordMountWord(0), 0);
+  EXPECT_EQ(GetPlayerRecordMountWord(2), 0);
+}
+
+// Records that keep an actor by handle: linked while the handle lives,
+// emptied to (-1, none), and 16-bit indices below 300 checked by it.
+TEST_F(ActorQueriesTest, ActorLinksFollowTheirHandles) {
+  ScriptedActor* actor = Put(40, 20);
+  ActorLink link{123u, nullptr};
+  EXPECT_FALSE(LinkActorIndex(41, &link));
+  EXPECT_EQ(link.handle, kNoActorHandle);
+  EXPECT_EQ(link.actor, nullptr);
+  ASSERT_TRUE(LinkActorIndex(40, &link));
+  EXPECT_EQ(GetLinkedActor(&link), actor);
+  EXPECT_EQ(CheckedLinkIndex(40, &link), 40);
+  EXPECT_EQ(CheckedLinkIndex(300, nullptr), 300);
+  EXPECT_EQ(CheckedLinkIndex(-1, &link), -1);
+  // The slot's generation moves on: the record no longer names the actor.
+  manager_->generations[40] = static_cast<uint8_t>(manager_->generations[40] + 1);
+  EXPECT_EQ(GetLinkedActor(&link), nullptr);
+  EXPECT_EQ(CheckedLinkIndex(40, &link), -1);
+  ClearActorLink(&link);
+  EXPECT_EQ(link.handle, kNoActorHandle);
+  EXPECT_EQ(GetLinkedActor(&link), nullptr);
+  EXPECT_EQ(GetLinkedActor(nullptr), nullptr);
+}
+
 }  // namespace

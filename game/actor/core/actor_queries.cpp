@@ -8,6 +8,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn_objects.h"
@@ -785,6 +786,31 @@ int32_t GetPlayerRecordMountWord(int32_t player) {
   ActorBattlePlayerRecord record;
   if ((player != 0 && player != 1) || !GetActorServices().battlePlayerRecord(player, &record)) return 0;
   return record.mountWord;
+}
+
+const hxgl::S_VECTOR4* GetPlayerCollisionCorrection(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? &actor->GetPosition()->CollisionCorrection : ActorZeroPoint();
+}
+
+hxgl::S_VECTOR4 ActorMiddlePoint(CActDataBase* actor) {
+  hxgl::S_VECTOR4 middle = actor->GetPosition()->Position;
+  middle.y += actor->GetStatus()->GetBodyHeight() * 0.5f;
+  return middle;
+}
+
+void SpawnActorEffectAtMiddle(int32_t index, int32_t entry) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return;
+  const hxgl::S_VECTOR4 middle = ActorMiddlePoint(actor);
+  GetActorServices().spawnActorEffectDirected(entry, &middle, actor);
+}
+
+bool IsActorVisible(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const hxgl::S_VECTOR4 middle = ActorMiddlePoint(actor);
+  return !IsActorCulledForView(0, &middle, 0.0f);
 }
 
 CActDataBase* GetLinkedActor(const ActorLink* link) {

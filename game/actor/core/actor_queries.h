@@ -385,6 +385,22 @@ void SetActorInputWord(int32_t index, uint64_t word);
 // mount id less 150); 0 without a record.
 int32_t GetPlayerRecordMountWord(int32_t player);
 
+// Action slots 4 and 5 of actor i are StartActorActionB and
+// StartActorActionC (act_module_action_base.h).
+// The Position module's point after the second position field (the
+// collision correction) of a player's actor; the zero point without one.
+const hxgl::S_VECTOR4* GetPlayerCollisionCorrection(int32_t player);
+// The actor's middle: its position raised by half its body height (Status
+// slot 18).
+hxgl::S_VECTOR4 ActorMiddlePoint(CActDataBase* actor);
+// Effect entry `entry` spawned at the actor's middle, turned along its
+// facing (the action code's directed spawn). Empty slot: nothing.
+void SpawnActorEffectAtMiddle(int32_t index, int32_t entry);
+// The actor's middle is seen by the current camera (view 0's culling
+// test: its view, frustum and the stage's hiding objects). False for an
+// empty slot.
+bool IsActorVisible(int32_t index);
+
 // ------------------------------------------------------------ actor links
 // A record that keeps an actor by handle (ActorLink).
 

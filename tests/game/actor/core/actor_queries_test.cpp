@@ -1087,4 +1087,55 @@ TEST_F(ActorQueriesTest, ActorLinksFollowTheirHandles) {
   EXPECT_EQ(GetLinkedActor(nullptr), nullptr);
 }
 
+// The action's second and third starts, a player's collision correction,
+// the effect at an actor's middle and the visibility of that middle.
+TEST_F(ActorQueriesTest, MiddlePointsStartsAndVisibilityReadTheActor) {
+  static std::vector<std::pair<int32_t, hxgl::S_VECTOR4>> s_spawns;
+  static bool s_outside = false;
+  s_spawns.clear();
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  services_->spawnActorEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase*) {
+    s_spawns.emplace_back(entry, *point);
+  };
+  services_->viewFrustumPlanes = [](int32_t, hxgl::S_VECTOR4 planes[6]) {
+    // One plane y <= 100 (n.p + d <= 0 inside); the others always pass.
+    planes[0] = hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, s_outside ? -100.0f : -1e9f};
+    for (int32_t i = 1; i < 6; ++i) planes[i] = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, -1.0f};
+    return true;
+  };
+  ScriptedActor* actor = Put(3, 20, 10.0f, 20.0f);
+  actor->position.Position.y = 50.0f;
+  actor->position.CollisionCorrection = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 0.0f};
+  StartActorActionB(3);
+  StartActorActionC(3);
+  StartActorActionB(4);
+  EXPECT_EQ(actor->action.starts, (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(GetPlayerCollisionCorrection(0), &actor->position.CollisionCorrection);
+  EXPECT_EQ(GetPlayerCollisionCorrection(1), ActorZeroPoint());
+
+  SpawnActorEffectAtMiddle(3, 31);  // body height 10: middle at 55
+  SpawnActorEffectAtMiddle(9, 31);
+  ASSERT_EQ(s_spawns.size(), 1u);
+  EXPECT_EQ(s_spawns[0].first, 31);
+  EXPECT_EQ(s_spawns[0].second.y, 55.0f);
+  EXPECT_EQ(s_spawns[0].second.x, 10.0f);
+
+  ActorSystemGlobals& globals = GetActorSystemGlobals();
+  const uint8_t savedView = globals.viewActive[0].load();
+  const uint32_t savedFlags = globals.frameFlags.load();
+  globals.frameFlags = 0;
+  globals.viewActive[0] = 0;
+  EXPECT_FALSE(IsActorVisible(3)) << "no view: nothing is seen";
+  globals.viewActive[0] = 1;
+  EXPECT_TRUE(IsActorVisible(3));
+  EXPECT_FALSE(IsActorVisible(9));
+  s_outside = true;  // 55 is inside y <= 100
+  EXPECT_TRUE(IsActorVisible(3));
+  actor->position.Position.y = 120.0f;  // middle 125: outside
+  EXPECT_FALSE(IsActorVisible(3));
+  s_outside = false;
+  globals.viewActive[0] = savedView;
+  globals.frameFlags = savedFlags;
+}
+
 }  // namespace

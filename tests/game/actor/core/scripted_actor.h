@@ -83,6 +83,9 @@ class ScriptedAction : public CActModuleActionBase {
   int32_t CountAddedStates(int32_t index) override { return index == partnerOf ? 1 : 0; }
   void ProcessAddedStates(int32_t index) override { processed.push_back(index); }
   int32_t GetNodeId() override { return motionId; }
+  void StartB() override { starts.push_back(2); }
+  void StartC() override { starts.push_back(3); }
+  std::vector<int32_t> starts;  // 2: slot 4, 3: slot 5
   int32_t motionId = -1;
   uint64_t accepted = 0;
   int32_t partnerOf = -1;

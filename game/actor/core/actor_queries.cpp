@@ -12,6 +12,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn_objects.h"
+#include "game/actor/core/status_kind_sets.h"
 #include "game/battle/mode/game_mode_state.h"
 
 // ------------------------------------------------------------ shared helpers
@@ -744,6 +745,16 @@ void ClearActorReinsEvent(int32_t index) {
 
 bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out) {
   return GetActorModelPoint(GetPlayerActorIndex(player), out);
+}
+
+bool IsActorOpposingPlayer(CActDataBase* actor) {
+  if (actor == nullptr) return false;
+  const int32_t kind = actor->GetStatus()->kind;
+  const bool neverOpposes = (kind >= 32 && kind <= 42) || kind == 46 || (kind >= 49 && kind <= 86) || kind == 125 ||
+                            kind == 126 || IsArmsKind(kind) || IsKindInMainSet(kind) || IsKindInSubSet(kind);
+  if (neverOpposes) return false;
+  CActDataBase* player = ActorAt(GetPlayerActorIndex(0));
+  return player != nullptr && GetActorServices().isTargetHostile(player, actor, false);
 }
 
 void SetActorPositionParam(int32_t index, float value) {

@@ -1138,4 +1138,36 @@ TEST_F(ActorQueriesTest, MiddlePointsStartsAndVisibilityReadTheActor) {
   globals.frameFlags = savedFlags;
 }
 
+// Opposing player 0: the excluded kinds (talkers, gallery, vehicles 46,
+// plain and talk actors, clones, two dropped weapons, arms and the status
+// kind sets) never do; the others by player 0's hostility test.
+TEST_F(ActorQueriesTest, OpposingThePlayerExcludesKindsThenAsksHostility) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  services_->isTargetHostile = [](CActDataBase* attacker, CActDataBase* target, bool invert) {
+    return !invert && attacker->GetStatus()->index == 3 && target->GetStatus()->GetSide() == 1;
+  };
+  Put(3, 5);
+  struct Case {
+    int32_t kind;
+    int32_t side;
+    bool opposes;
+  } const cases[] = {
+      {20, 1, true},  {20, 0, false}, {26, 1, true},  {110, 1, true}, {122, 1, true},  {0, 1, true},
+      {32, 1, false}, {42, 1, false}, {43, 1, false}, {44, 1, false}, {46, 1, false},  {47, 1, true},
+      {49, 1, false}, {66, 1, false}, {86, 1, false}, {125, 1, false}, {126, 1, false}, {21, 1, false},
+      {9, 1, false},  {13, 1, false}, {100, 1, false},
+  };
+  for (const Case& c : cases) {
+    manager_->actors[10] = nullptr;
+    ScriptedActor* actor = Put(10, c.kind);
+    actor->status.side = c.side;
+    EXPECT_EQ(IsActorOpposingPlayer(actor), c.opposes) << c.kind << " " << c.side;
+  }
+  EXPECT_FALSE(IsActorOpposingPlayer(nullptr));
+  services_->playerActorIndex = [](int32_t) { return -1; };
+  ScriptedActor* enemy = Put(11, 20);
+  enemy->status.side = 1;
+  EXPECT_FALSE(IsActorOpposingPlayer(enemy));
+}
+
 }  // namespace

@@ -605,6 +605,12 @@ void InstallGameServices(GameSystem* system) {
     *out = view->params.eye;
     return true;
   };
+  g_actor.cameraTarget = [](int32_t slot, hxgl::S_VECTOR4* out) {
+    const CView* view = CameraSlot(slot);
+    if (view == nullptr || out == nullptr) return false;
+    *out = view->params.target;
+    return true;
+  };
   g_actor.splitViewOn = [] {
     const RenderMgr* manager = GetRenderMgr();
     return manager != nullptr && manager->splitView != 0;

@@ -12,7 +12,6 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn_objects.h"
-#include "game/actor/core/status_kind_sets.h"
 #include "game/battle/mode/game_mode_state.h"
 
 // ------------------------------------------------------------ shared helpers
@@ -750,8 +749,11 @@ bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out) {
 bool IsActorOpposingPlayer(CActDataBase* actor) {
   if (actor == nullptr) return false;
   const int32_t kind = actor->GetStatus()->kind;
+  // The model-make kind sets hold officers and soldiers (9..17, 19, 21..25)
+  // and not the arms: they do not say who fights the player, so only the
+  // arms join the kinds listed here.
   const bool neverOpposes = (kind >= 32 && kind <= 42) || kind == 46 || (kind >= 49 && kind <= 86) || kind == 125 ||
-                            kind == 126 || IsArmsKind(kind) || IsKindInMainSet(kind) || IsKindInSubSet(kind);
+                            kind == 126 || IsArmsKind(kind);
   if (neverOpposes) return false;
   CActDataBase* player = ActorAt(GetPlayerActorIndex(0));
   return player != nullptr && GetActorServices().isTargetHostile(player, actor, false);

@@ -96,10 +96,9 @@ bool IsActorCode22Ready(int32_t index);
 int32_t GetActorType6Partner(int32_t index);
 bool HasActorType6Partner(int32_t index);
 // Whether the actor stands against player 0: false for kinds 32..38,
-// 39..42, 46, 49..66, 67..86, 125 and 126, for the arms kinds 43 and 44
-// and for the kinds of the status kind sets (status_kind_sets.h); else the
-// hostility test of player 0's actor against it. False for null and
-// without player 0's actor.
+// 39..42, 46, 49..66, 67..86, 125 and 126 and for the arms kinds 43 and
+// 44; else the hostility test of player 0's actor against it. False for
+// null and without player 0's actor.
 bool IsActorOpposingPlayer(CActDataBase* actor);
 // For entry ids 0..279 of the animal table and columns 0..27: whether the
 // entry's type offers the column. Types outside 198..217 (and ids outside

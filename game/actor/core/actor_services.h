@@ -833,6 +833,10 @@ struct ActorServices {
   // The eye of RenderMgr camera slot 0 or 1 (false without one) and the
   // split-view byte. Production: the render manager's camera slots.
   bool (*cameraEye)(int32_t slot, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The point camera slot 0 or 1 looks at (false without one); with the eye
+  // it gives the view's direction. Production: the render manager's camera
+  // slots.
+  bool (*cameraTarget)(int32_t slot, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   bool (*splitViewOn)() = [] { return false; };
   // Camera slot 0 holds a gallery view module (kind 13). Production: the
   // view-module slots.

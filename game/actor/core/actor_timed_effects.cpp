@@ -132,14 +132,16 @@ int32_t PlayerViewCount() {
   return std::clamp(GetActorServices().playerCount(), 0, 2);
 }
 
-// The ground-plane direction player view `p` looks along: from its camera
-// slot's eye towards the player's actor. The actor's facing when the view
-// has no camera or the eye stands over the actor.
+// The ground-plane direction player view `p` looks along: its camera
+// slot's eye towards the point the camera looks at. The actor's facing
+// when the view has no camera or looks straight down.
 void PlayerViewDirection(int32_t p, const CActModulePositionBase* position, float* dx, float* dz) {
+  const ActorServices& services = GetActorServices();
   hxgl::S_VECTOR4 eye{};
-  if (GetActorServices().cameraEye(p, &eye)) {
-    const float x = position->Position.x - eye.x;
-    const float z = position->Position.z - eye.z;
+  hxgl::S_VECTOR4 target{};
+  if (services.cameraEye(p, &eye) && services.cameraTarget(p, &target)) {
+    const float x = target.x - eye.x;
+    const float z = target.z - eye.z;
     const float length = std::sqrt(x * x + z * z);
     if (length >= kStartEpsilon && std::isfinite(length)) {
       *dx = x / length;

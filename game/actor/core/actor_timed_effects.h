@@ -90,7 +90,7 @@ CActDataBase* EmitterLinkedActor(const TimedEffectEmitter* emitter);
 // The points ahead of the players (here and for area type 8) are taken for
 // one view in the mount mode (game-mode flag 0x800000), else for each of
 // the battle's players, 2,000 ahead along the view's horizontal direction
-// (from its camera eye towards the player's actor; the actor's facing
-// without a camera). A followed actor that has left play is dropped from
-// the emitter first.
+// (from its camera eye towards the point the camera looks at; the
+// actor's facing without a camera or when it looks straight down). A
+// followed actor that has left play is dropped from the emitter first.
 void StepEffectEmitter(TimedEffectEmitter* emitter, float step);

@@ -1154,8 +1154,10 @@ TEST_F(ActorQueriesTest, OpposingThePlayerExcludesKindsThenAsksHostility) {
   } const cases[] = {
       {20, 1, true},  {20, 0, false}, {26, 1, true},  {110, 1, true}, {122, 1, true},  {0, 1, true},
       {32, 1, false}, {42, 1, false}, {43, 1, false}, {44, 1, false}, {46, 1, false},  {47, 1, true},
-      {49, 1, false}, {66, 1, false}, {86, 1, false}, {125, 1, false}, {126, 1, false}, {21, 1, false},
-      {9, 1, false},  {13, 1, false}, {100, 1, false},
+      {49, 1, false}, {66, 1, false}, {86, 1, false}, {125, 1, false}, {126, 1, false},
+      // Officers and soldiers whose models are built from parts still
+      // fight the player.
+      {21, 1, true},  {9, 1, true},   {13, 1, true},  {19, 1, true},  {13, 0, false},
   };
   for (const Case& c : cases) {
     manager_->actors[10] = nullptr;

@@ -208,8 +208,9 @@ TEST_F(ActorTimedEffectsTest, RateTwentyEmitterTargetsUnitsOnePercentOfTheTime) 
 
 // The points around the players: one per player view (one in the mount
 // mode, else the battle's player count), 2,000 ahead along the view's
-// horizontal direction (camera eye towards the player's actor; the actor's
-// facing without a camera). Area type 8 and emitter modes 2 and 3 alike.
+// horizontal direction (camera eye towards the point it looks at, which
+// need not be the actor; the actor's facing without a camera). Area type 8
+// and emitter modes 2 and 3 alike.
 TEST_F(ActorTimedEffectsTest, PlayerViewPointsFollowTheViewCountAndTheCameraDirection) {
   services_->playerActorIndex = [](int32_t p) -> int32_t { return p == 0 ? 3 : 4; };
   ScriptedActor* first = Put(3, 5, 1000.0f, 1000.0f);
@@ -218,10 +219,17 @@ TEST_F(ActorTimedEffectsTest, PlayerViewPointsFollowTheViewCountAndTheCameraDire
   second->position.Rotation.y = 0.0f;          // facing +z
   static int32_t s_players = 2;
   services_->playerCount = []() -> int32_t { return s_players; };
-  // View 0's eye stands south-west of player 0; view 1 has no camera.
+  // View 0's eye stands south-west of player 0 and looks past it, along
+  // (0.6, 0.8); from the eye the actor itself lies along (0.8, 0.6). View 1
+  // has no camera.
   services_->cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
     if (slot != 0) return false;
-    *out = hxgl::S_VECTOR4{700.0f, 50.0f, 600.0f, 1.0f};  // (300, 400) behind: direction (0.6, 0.8)
+    *out = hxgl::S_VECTOR4{600.0f, 50.0f, 700.0f, 1.0f};
+    return true;
+  };
+  services_->cameraTarget = [](int32_t slot, hxgl::S_VECTOR4* out) {
+    if (slot != 0) return false;
+    *out = hxgl::S_VECTOR4{600.0f + 300.0f, 0.0f, 700.0f + 400.0f, 1.0f};
     return true;
   };
   GameModeState* mode = GetGameModeState();
@@ -256,9 +264,13 @@ TEST_F(ActorTimedEffectsTest, PlayerViewPointsFollowTheViewCountAndTheCameraDire
       }
     }
   }
-  // The eye straight above the actor: the facing decides.
+  // A camera looking straight down: the facing decides.
   services_->cameraEye = [](int32_t, hxgl::S_VECTOR4* out) {
     *out = hxgl::S_VECTOR4{1000.0f, 900.0f, 1000.0f, 1.0f};
+    return true;
+  };
+  services_->cameraTarget = [](int32_t, hxgl::S_VECTOR4* out) {
+    *out = hxgl::S_VECTOR4{1000.0f, 0.0f, 1000.0f, 1.0f};
     return true;
   };
   s_players = 1;

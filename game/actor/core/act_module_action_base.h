@@ -85,6 +85,12 @@ class CActModuleActionBase {
   virtual float GetAddedStateTime(int32_t) { return 0.0f; }      // 42
   virtual void ProcessAddedStates(int32_t) {}                    // 43
   virtual int32_t GetNodeTableSelector() { return -1; }          // 44
+  // The camera framing of the current action: two points and the two
+  // distance hints (false: nothing to frame). The camera code asks them of
+  // a player's actor; the motion-node family answers them.
+  virtual bool GetFramingPoints(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 45
+  virtual bool GetFramingDistanceHint(float*) { return false; }                         // 46
+  virtual bool GetFramingDistanceHintB(float* out) { return GetFramingDistanceHint(out); }  // 47
   // The actor core asks these three of any action module; the motion-node
   // family declares the slots between and after them.
   virtual bool TestActionState(int32_t) { return false; }        // 48

@@ -734,6 +734,10 @@ void PostKind43BehaviorEvent(int32_t index, const hxgl::S_VECTOR4* point) {
   PostKind43BehaviorEvent(GetActorManager(), index, point);
 }
 
+void DamageActorStrength(int32_t index, float amount) { DamageActorStrength(GetActorManager(), index, amount); }
+
+void DamageActorAndSetActionState(int32_t index) { DamageActorAndSetActionState(GetActorManager(), index); }
+
 void SetActorInputParam(ActorManager* manager, int32_t index, float value) {
   if (CActDataBase* actor = ActorAtIndex(manager, index)) actor->GetInput()->SetSubDirection(value, 14400);
 }
@@ -799,6 +803,22 @@ int32_t GetPlayerRecordMountWord(int32_t player) {
   ActorBattlePlayerRecord record;
   if ((player != 0 && player != 1) || !GetActorServices().battlePlayerRecord(player, &record)) return 0;
   return record.mountWord;
+}
+
+bool GetPlayerFramingPoints(int32_t player, hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr || first == nullptr || second == nullptr) return false;
+  return actor->GetAction()->GetFramingPoints(first, second);
+}
+
+bool GetPlayerFramingDistanceHint(int32_t player, float* out) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr && out != nullptr && actor->GetAction()->GetFramingDistanceHint(out);
+}
+
+bool GetPlayerFramingDistanceHintB(int32_t player, float* out) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr && out != nullptr && actor->GetAction()->GetFramingDistanceHintB(out);
 }
 
 const hxgl::S_VECTOR4* GetPlayerCollisionCorrection(int32_t player) {

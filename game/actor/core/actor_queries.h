@@ -341,6 +341,10 @@ bool IsPlayerLinkTargetAlive(int32_t slot);
 void StartPlayerActorAction3(int32_t player);
 // PostKind43BehaviorEvent on the global manager.
 void PostKind43BehaviorEvent(int32_t index, const hxgl::S_VECTOR4* point);
+// DamageActorStrength and DamageActorAndSetActionState on the global
+// manager.
+void DamageActorStrength(int32_t index, float amount);
+void DamageActorAndSetActionState(int32_t index);
 // SetActorInputParam on an explicit manager.
 void SetActorInputParam(ActorManager* manager, int32_t index, float value);
 // Model slot 119 with (0, -1): the reins event off.
@@ -389,6 +393,12 @@ void SetActorInputWord(int32_t index, uint64_t word);
 // The word after the actor index in player 0 or 1's battle record (the
 // mount id less 150); 0 without a record.
 int32_t GetPlayerRecordMountWord(int32_t player);
+// Action slots 45, 46 and 47 of a player's actor: the camera framing of
+// its current action (two points; the two distance hints). False, the
+// outputs untouched, without the player's actor or with nothing to frame.
+bool GetPlayerFramingPoints(int32_t player, hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second);
+bool GetPlayerFramingDistanceHint(int32_t player, float* out);
+bool GetPlayerFramingDistanceHintB(int32_t player, float* out);
 
 // Action slots 4 and 5 of actor i are StartActorActionB and
 // StartActorActionC (act_module_action_base.h).

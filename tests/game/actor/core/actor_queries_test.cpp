@@ -289,6 +289,11 @@ TEST_F(ActorQueriesTest, StrengthAndGaugeChangesRaiseOrLower) {
   EXPECT_EQ(unit->status.FirstFlags() & 0x100u, 0x100u);
   DamageActorStrength(manager_, 40, 5.0f);  // empty slot
   EXPECT_EQ(g_queriesReported.size(), 1u);
+  // The forms on the global manager reach the same actor.
+  ASSERT_EQ(GetActorManager(), manager_);
+  DamageActorStrength(3, 5.0f);
+  DamageActorStrength(40, 5.0f);
+  EXPECT_EQ(g_queriesReported, (std::vector<int32_t>{3, 3}));
 }
 
 ActorCameraSlot g_queriesCamera;
@@ -844,6 +849,9 @@ TEST_F(ActorQueriesTest, ItemEffectsEffectRecordsAndFatalLossesReachUnitActions)
   DamageActorAndSetActionState(manager_, 7);  // empty and out-of-range slots
   DamageActorAndSetActionState(manager_, 1803);
   EXPECT_EQ(QueriesParts().fatal.size(), 1u);
+  DamageActorAndSetActionState(6);  // the global manager's form
+  DamageActorAndSetActionState(7);
+  EXPECT_EQ(QueriesParts().fatal.size(), 2u);
 }
 
 TEST_F(ActorQueriesTest, FurtherAccessorsAnswerByKindAndNoneForEmptySlots) {
@@ -1062,6 +1070,38 @@ TEST_F(ActorQueriesTest, SlotForwardersReachTheirModulesAndSkipEmptySlots) {
   EXPECT_EQ(GetPlayerRecordMountWord(1), 17);
   EXPECT_EQ(GetPlayerRecordMountWord(0), 0);
   EXPECT_EQ(GetPlayerRecordMountWord(2), 0);
+}
+
+// The camera framing of a player's action: each of the three slots is
+// reached separately, and without an actor or a framing nothing is written.
+TEST_F(ActorQueriesTest, PlayerFramingReadsTheActionsThreeFramingSlots) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  ScriptedActor* actor = Put(3, 20);
+  hxgl::S_VECTOR4 first{9.0f, 9.0f, 9.0f, 9.0f};
+  hxgl::S_VECTOR4 second = first;
+  float hint = 9.0f;
+  EXPECT_FALSE(GetPlayerFramingPoints(0, &first, &second));
+  EXPECT_FALSE(GetPlayerFramingDistanceHint(0, &hint));
+  EXPECT_EQ(first.x, 9.0f);
+  EXPECT_EQ(hint, 9.0f);
+  actor->action.framing = true;
+  actor->action.framingPoints[0] = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  actor->action.framingPoints[1] = hxgl::S_VECTOR4{4.0f, 5.0f, 6.0f, 1.0f};
+  actor->action.framingHints[0] = 700.0f;
+  actor->action.framingHints[1] = 900.0f;
+  ASSERT_TRUE(GetPlayerFramingPoints(0, &first, &second));
+  EXPECT_EQ(first.y, 2.0f);
+  EXPECT_EQ(second.z, 6.0f);
+  ASSERT_TRUE(GetPlayerFramingDistanceHint(0, &hint));
+  EXPECT_EQ(hint, 700.0f);
+  ASSERT_TRUE(GetPlayerFramingDistanceHintB(0, &hint));
+  EXPECT_EQ(hint, 900.0f);
+  hint = 9.0f;
+  EXPECT_FALSE(GetPlayerFramingDistanceHint(1, &hint));
+  EXPECT_FALSE(GetPlayerFramingDistanceHintB(1, &hint));
+  EXPECT_FALSE(GetPlayerFramingPoints(1, &first, &second));
+  EXPECT_FALSE(GetPlayerFramingDistanceHint(0, nullptr));
+  EXPECT_EQ(hint, 9.0f);
 }
 
 // Records that keep an actor by handle: linked while the handle lives,

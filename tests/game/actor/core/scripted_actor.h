@@ -85,6 +85,26 @@ class ScriptedAction : public CActModuleActionBase {
   int32_t GetNodeId() override { return motionId; }
   void StartB() override { starts.push_back(2); }
   void StartC() override { starts.push_back(3); }
+  // Slots 45..47: the framing answers, when `framing` is set.
+  bool GetFramingPoints(hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second) override {
+    if (!framing) return false;
+    *first = framingPoints[0];
+    *second = framingPoints[1];
+    return true;
+  }
+  bool GetFramingDistanceHint(float* out) override {
+    if (!framing) return false;
+    *out = framingHints[0];
+    return true;
+  }
+  bool GetFramingDistanceHintB(float* out) override {
+    if (!framing) return false;
+    *out = framingHints[1];
+    return true;
+  }
+  bool framing = false;
+  hxgl::S_VECTOR4 framingPoints[2] = {};
+  float framingHints[2] = {};
   std::vector<int32_t> starts;  // 2: slot 4, 3: slot 5
   int32_t motionId = -1;
   uint64_t accepted = 0;

@@ -487,6 +487,15 @@ void InstallGameServices(GameSystem* system) {
     *out = record->flags;
     return true;
   };
+  // The animal table's type code is the entry type the gallery's column
+  // test reads (IsEntryColumnEnabled).
+  g_actor.animalEntryType = [](int32_t entry, int16_t* type) {
+    const AnimalTable* table = GetAnimalTable();
+    const AnimalRecord* record = table != nullptr ? GetAnimalRecord(table, entry) : nullptr;
+    if (record == nullptr || type == nullptr) return false;
+    *type = record->typeCode;
+    return true;
+  };
   g_actor.isFloat16TargetSupported = [] { return IsFloat16TargetSupported(GetDeviceContext()); };
   g_actor.createFilteredTexContext = [](const void* bytes, uint32_t size) {
     return CreateFilteredTexContext(bytes, size);

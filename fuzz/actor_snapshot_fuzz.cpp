@@ -10,6 +10,7 @@
 // part; a longer one is cut to the part's size).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,8 @@ void InstallSnapshotServices() {
   services.restorePlayerAddedState = [](CActModuleActionBase*, int32_t kind, const float in[3]) {
     if (kind < 0 || kind > 2) std::abort();
     if (!(in[2] > 0.0f)) std::abort();  // only saved states with time left come back
+    // Only triples of numbers: an endless or NaN state would never end.
+    if (!std::isfinite(in[0]) || !std::isfinite(in[1]) || !std::isfinite(in[2])) std::abort();
   };
   InstallActorServices(&services);
 }

@@ -490,6 +490,15 @@ void InstallGameServices(GameSystem* system) {
     *out = record->flags;
     return true;
   };
+  // The animal table's type code is the entry type the gallery's column
+  // test reads (IsEntryColumnEnabled).
+  g_actor.animalEntryType = [](int32_t entry, int16_t* type) {
+    const AnimalTable* table = GetAnimalTable();
+    const AnimalRecord* record = table != nullptr ? GetAnimalRecord(table, entry) : nullptr;
+    if (record == nullptr || type == nullptr) return false;
+    *type = record->typeCode;
+    return true;
+  };
   g_actor.isFloat16TargetSupported = [] { return IsFloat16TargetSupported(GetDeviceContext()); };
   g_actor.createFilteredTexContext = [](const void* bytes, uint32_t size) {
     return CreateFilteredTexContext(bytes, size);
@@ -606,6 +615,12 @@ void InstallGameServices(GameSystem* system) {
     const CView* view = CameraSlot(slot);
     if (view == nullptr || out == nullptr) return false;
     *out = view->params.eye;
+    return true;
+  };
+  g_actor.cameraTarget = [](int32_t slot, hxgl::S_VECTOR4* out) {
+    const CView* view = CameraSlot(slot);
+    if (view == nullptr || out == nullptr) return false;
+    *out = view->params.target;
     return true;
   };
   g_actor.splitViewOn = [] {

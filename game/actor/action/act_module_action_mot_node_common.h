@@ -29,8 +29,9 @@ class CActModuleActionMotNodeCommon : public CActModuleActionBase {
   const float* GetTint(int32_t index) override;       // 34
   void GetFacing(float* out) override;                // 39
   int32_t GetNodeTableSelector() override { return nodeTableSelector; }  // 44
-  // Slots 45 and up; the neutral answers stand until the derived class or
-  // a later step of the machine gives them a body (45-47 keep the base's).
+  // Slots 45 to 47 (the framing) are the action base's; from 49 on the
+  // neutral answers stand until the derived class or a later step of the
+  // machine gives them a body.
   bool TestActionState(int32_t) override { return false; }                             // 48
   virtual uint8_t GetIntakeMask() { return 0; }                                         // 49
   virtual uint8_t GetIntakeMask2() { return 0; }                                        // 50

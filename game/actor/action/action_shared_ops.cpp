@@ -82,10 +82,6 @@ const hxgl::S_VECTOR4* GetActorRotation(int32_t index) {
   return actor != nullptr ? &actor->GetPosition()->Rotation : nullptr;
 }
 
-void SetActorGroundHeight(int32_t index, float height) {
-  if (CActDataBase* actor = ActorAt(index)) actor->GetPosition()->SetGroundHeight(height);
-}
-
 // --------------------------------------------------- weapon-skill rates
 
 float WeaponSkillRate(int32_t side, int32_t skill, float x) {

@@ -43,8 +43,6 @@ void AddToTimerIfRunning(float* timer, float a);
 // The actor's Position rotation (pitch, yaw, roll); null for no actor at
 // the index.
 const hxgl::S_VECTOR4* GetActorRotation(int32_t index);
-// The actor's Position module's ground height; nothing without an actor.
-void SetActorGroundHeight(int32_t index, float height);
 
 // --------------------------------------------------- weapon-skill rates
 // The player side's weapon-skill values that are not multipliers (L the

@@ -8,6 +8,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn_objects.h"
@@ -733,6 +734,10 @@ void PostKind43BehaviorEvent(int32_t index, const hxgl::S_VECTOR4* point) {
   PostKind43BehaviorEvent(GetActorManager(), index, point);
 }
 
+void DamageActorStrength(int32_t index, float amount) { DamageActorStrength(GetActorManager(), index, amount); }
+
+void DamageActorAndSetActionState(int32_t index) { DamageActorAndSetActionState(GetActorManager(), index); }
+
 void SetActorInputParam(ActorManager* manager, int32_t index, float value) {
   if (CActDataBase* actor = ActorAtIndex(manager, index)) actor->GetInput()->SetSubDirection(value, 14400);
 }
@@ -743,6 +748,127 @@ void ClearActorReinsEvent(int32_t index) {
 
 bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out) {
   return GetActorModelPoint(GetPlayerActorIndex(player), out);
+}
+
+bool IsActorOpposingPlayer(CActDataBase* actor) {
+  if (actor == nullptr) return false;
+  const int32_t kind = actor->GetStatus()->kind;
+  // The model-make kind sets hold officers and soldiers (9..17, 19, 21..25)
+  // and not the arms: they do not say who fights the player, so only the
+  // arms join the kinds listed here.
+  const bool neverOpposes = (kind >= 32 && kind <= 42) || kind == 46 || (kind >= 49 && kind <= 86) || kind == 125 ||
+                            kind == 126 || IsArmsKind(kind);
+  if (neverOpposes) return false;
+  CActDataBase* player = ActorAt(GetPlayerActorIndex(0));
+  return player != nullptr && GetActorServices().isTargetHostile(player, actor, false);
+}
+
+void SetActorPositionParam(int32_t index, float value) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetPosition()->SetGroundHeight(value);
+}
+
+int32_t GetPlayerGroundSurfaceId(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetPosition()->GetGroundSurfaceId() : -1;
+}
+
+const hxgl::S_MATRIX44* GetPlayerShadowMatrix(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetModel()->GetBoundingBox() : nullptr;
+}
+
+int32_t GetPlayerAwakeCount(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetStatus()->GetAwakeCount() : 0;
+}
+
+void LockActorMotionRoot(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetMotion()->SetRootLock(true);
+}
+
+bool GetActorHeadAngles(int32_t index, hxgl::S_VECTOR4* out) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || out == nullptr) return false;
+  actor->GetModel()->GetHeadAngles(out);
+  return true;
+}
+
+void SetActorInputWord(int32_t index, uint64_t word) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || TestStatusBit(index, 8)) return;
+  actor->GetInput()->SetInputWord(word);
+}
+
+int32_t GetPlayerRecordMountWord(int32_t player) {
+  ActorBattlePlayerRecord record;
+  if ((player != 0 && player != 1) || !GetActorServices().battlePlayerRecord(player, &record)) return 0;
+  return record.mountWord;
+}
+
+bool GetPlayerFramingPoints(int32_t player, hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr || first == nullptr || second == nullptr) return false;
+  return actor->GetAction()->GetFramingPoints(first, second);
+}
+
+bool GetPlayerFramingDistanceHint(int32_t player, float* out) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr && out != nullptr && actor->GetAction()->GetFramingDistanceHint(out);
+}
+
+bool GetPlayerFramingDistanceHintB(int32_t player, float* out) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr && out != nullptr && actor->GetAction()->GetFramingDistanceHintB(out);
+}
+
+const hxgl::S_VECTOR4* GetPlayerCollisionCorrection(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? &actor->GetPosition()->CollisionCorrection : ActorZeroPoint();
+}
+
+hxgl::S_VECTOR4 ActorMiddlePoint(CActDataBase* actor) {
+  hxgl::S_VECTOR4 middle = actor->GetPosition()->Position;
+  middle.y += actor->GetStatus()->GetBodyHeight() * 0.5f;
+  return middle;
+}
+
+void SpawnActorEffectAtMiddle(int32_t index, int32_t entry) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return;
+  const hxgl::S_VECTOR4 middle = ActorMiddlePoint(actor);
+  GetActorServices().spawnActorEffectDirected(entry, &middle, actor);
+}
+
+bool IsActorVisible(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const hxgl::S_VECTOR4 middle = ActorMiddlePoint(actor);
+  return !IsActorCulledForView(0, &middle, 0.0f);
+}
+
+CActDataBase* GetLinkedActor(const ActorLink* link) {
+  if (link == nullptr || link->actor == nullptr || !IsActorHandleAlive(link->handle)) return nullptr;
+  return link->actor;
+}
+
+void ClearActorLink(ActorLink* link) {
+  if (link != nullptr) *link = ActorLink{kNoActorHandle, nullptr};
+}
+
+bool LinkActorIndex(int32_t index, ActorLink* link) {
+  if (link == nullptr) return false;
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) {
+    ClearActorLink(link);
+    return false;
+  }
+  MakeActorHandle(actor, link);
+  return true;
+}
+
+int32_t CheckedLinkIndex(int16_t index, const ActorLink* link) {
+  if (index >= 0 && index < 300) return link != nullptr && IsActorHandleAlive(link->handle) ? index : -1;
+  return index;
 }
 
 float GetActorSoundValue(int32_t index) {

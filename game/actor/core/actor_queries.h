@@ -16,6 +16,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_link.h"
 
 class CActDataBase;
 class CActModuleActionBase;
@@ -94,6 +95,11 @@ bool IsActorCode22Ready(int32_t index);
 // else -1.
 int32_t GetActorType6Partner(int32_t index);
 bool HasActorType6Partner(int32_t index);
+// Whether the actor stands against player 0: false for kinds 32..38,
+// 39..42, 46, 49..66, 67..86, 125 and 126 and for the arms kinds 43 and
+// 44; else the hostility test of player 0's actor against it. False for
+// null and without player 0's actor.
+bool IsActorOpposingPlayer(CActDataBase* actor);
 // For entry ids 0..279 of the animal table and columns 0..27: whether the
 // entry's type offers the column. Types outside 198..217 (and ids outside
 // 0..279) answer false.
@@ -335,6 +341,10 @@ bool IsPlayerLinkTargetAlive(int32_t slot);
 void StartPlayerActorAction3(int32_t player);
 // PostKind43BehaviorEvent on the global manager.
 void PostKind43BehaviorEvent(int32_t index, const hxgl::S_VECTOR4* point);
+// DamageActorStrength and DamageActorAndSetActionState on the global
+// manager.
+void DamageActorStrength(int32_t index, float amount);
+void DamageActorAndSetActionState(int32_t index);
 // SetActorInputParam on an explicit manager.
 void SetActorInputParam(ActorManager* manager, int32_t index, float value);
 // Model slot 119 with (0, -1): the reins event off.
@@ -361,6 +371,65 @@ void CollectFlaggedUnitActors(const uint32_t set[5], const uint32_t cleared[5], 
                               CActDataBase* list[150]);
 // Four signed fixed-point values of four decimal places as a float4.
 hxgl::S_VECTOR4 FixedPointToVector(const int16_t values[4]);
+// Position slot 28 (the ground height) with the value; the event scenes
+// set it. Empty slot: nothing.
+void SetActorPositionParam(int32_t index, float value);
+// Position slot 36 (the ground surface id) of a player's actor; -1
+// without one.
+int32_t GetPlayerGroundSurfaceId(int32_t player);
+// Model slot 89 (the shadow matrix) of a player's actor; null without one.
+const hxgl::S_MATRIX44* GetPlayerShadowMatrix(int32_t player);
+// Status slot 74 (the awake count) of a player's actor; 0 without one.
+int32_t GetPlayerAwakeCount(int32_t player);
+// Motion slot 30 with 1 (the motion's root held in place). Empty slot:
+// nothing.
+void LockActorMotionRoot(int32_t index);
+// Model slot 96 writes the model's head angles into `out`; false (out
+// untouched) for an empty slot.
+bool GetActorHeadAngles(int32_t index, hxgl::S_VECTOR4* out);
+// Input slot 7 with the 64-bit input word (its two halves) while status
+// flag bit 8 is clear. Empty slot: nothing.
+void SetActorInputWord(int32_t index, uint64_t word);
+// The word after the actor index in player 0 or 1's battle record (the
+// mount id less 150); 0 without a record.
+int32_t GetPlayerRecordMountWord(int32_t player);
+// Action slots 45, 46 and 47 of a player's actor: the camera framing of
+// its current action (two points; the two distance hints). False, the
+// outputs untouched, without the player's actor or with nothing to frame.
+bool GetPlayerFramingPoints(int32_t player, hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second);
+bool GetPlayerFramingDistanceHint(int32_t player, float* out);
+bool GetPlayerFramingDistanceHintB(int32_t player, float* out);
+
+// Action slots 4 and 5 of actor i are StartActorActionB and
+// StartActorActionC (act_module_action_base.h).
+// The Position module's point after the second position field (the
+// collision correction) of a player's actor; the zero point without one.
+const hxgl::S_VECTOR4* GetPlayerCollisionCorrection(int32_t player);
+// The actor's middle: its position raised by half its body height (Status
+// slot 18).
+hxgl::S_VECTOR4 ActorMiddlePoint(CActDataBase* actor);
+// Effect entry `entry` spawned at the actor's middle, turned along its
+// facing (the action code's directed spawn). Empty slot: nothing.
+void SpawnActorEffectAtMiddle(int32_t index, int32_t entry);
+// The actor's middle is seen by the current camera (view 0's culling
+// test: its view, frustum and the stage's hiding objects). False for an
+// empty slot.
+bool IsActorVisible(int32_t index);
+
+// ------------------------------------------------------------ actor links
+// A record that keeps an actor by handle (ActorLink).
+
+// The linked actor while its handle is alive; null when stale or empty.
+CActDataBase* GetLinkedActor(const ActorLink* link);
+// The record emptied: handle -1, no actor.
+void ClearActorLink(ActorLink* link);
+// The record takes the actor in slot `index` (its handle and pointer);
+// false, the record emptied, for an empty slot.
+bool LinkActorIndex(int32_t index, ActorLink* link);
+// The index a 16-bit actor index field names: below 300 (the unit and
+// event actors) only while the record's handle is alive, else -1; other
+// indices as they are.
+int32_t CheckedLinkIndex(int16_t index, const ActorLink* link);
 
 // ------------------------------------------------- the operation value pool
 

@@ -708,7 +708,7 @@ struct ActorServices {
 
   // ---- queries, contacts, player links and timed effects
   // The actor index in player 0 or 1's battle record; -1 without one.
-  // Awaits the battle scene's player records.
+  // The battle scene installs it while a battle runs.
   int32_t (*playerActorIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
   // The two counter bytes of the player's record are equal; false without
   // a record.
@@ -790,7 +790,8 @@ struct ActorServices {
   // point. Awaits the stage: nothing is blocked.
   bool (*isEffectCellBlocked)(float x, float z) = [](float, float) { return false; };
   // The battle data's army 0..249 and base 0..19 records; false (out
-  // untouched) without one. Awaits the battle data.
+  // untouched) without one. The battle scene installs them while a battle
+  // runs.
   bool (*armyPlace)(int32_t army, ActorArmyPlace* out) = [](int32_t, ActorArmyPlace*) { return false; };
   bool (*basePlace)(int32_t base, ActorBasePlace* out) = [](int32_t, ActorBasePlace*) { return false; };
   // The number of battle-grid cells route node 0..127 covers; 0 without one.
@@ -845,6 +846,10 @@ struct ActorServices {
   // The eye of RenderMgr camera slot 0 or 1 (false without one) and the
   // split-view byte. Production: the render manager's camera slots.
   bool (*cameraEye)(int32_t slot, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The point camera slot 0 or 1 looks at (false without one); with the eye
+  // it gives the view's direction. Production: the render manager's camera
+  // slots.
+  bool (*cameraTarget)(int32_t slot, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   bool (*splitViewOn)() = [] { return false; };
   // Camera slot 0 holds a gallery view module (kind 13). Production: the
   // view-module slots.
@@ -887,7 +892,8 @@ struct ActorServices {
   int32_t (*extraPartWeapon)(int32_t part) = [](int32_t) -> int32_t { return -1; };
 
   // ---- the battle snapshot's actor part
-  // The number of players of the battle (0..2). Awaits the battle scene.
+  // The number of players of the battle (0..2); the battle scene installs
+  // it while a battle runs.
   int32_t (*playerCount)() = []() -> int32_t { return 0; };
   // The object type 0..82 a stage object actor (slots 1,702..1,801) is
   // saved under; -1 when its type names neither an item nor a weapon in the

@@ -56,6 +56,13 @@ hxgl::S_VECTOR4 ReadPoint(const float in[3], float w) { return hxgl::S_VECTOR4{i
 
 bool IsNumber(float v) { return std::isfinite(v); }
 
+bool AreNumbers(const float* v, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (!IsNumber(v[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void InitActorSnapshotPart(uint8_t* part, uint32_t bytes) {
@@ -99,7 +106,12 @@ void RestorePlayerAddedStates(BattleSnapshotBlock* block) {
     if (actor == nullptr) continue;
     for (int32_t kind = 0; kind < 3; ++kind) {
       const ActorSnapshotAddedState& triple = part.addedStates[p][kind];
-      if (!(triple.duration > 0.0f)) continue;
+      // A triple that is not made of numbers is corrupt: no state comes
+      // back from it (an infinite duration would never end).
+      if (!(triple.duration > 0.0f) || !IsNumber(triple.duration) || !IsNumber(triple.values[0]) ||
+          !IsNumber(triple.values[1])) {
+        continue;
+      }
       const float values[3] = {triple.values[0], triple.values[1], triple.duration};
       services.restorePlayerAddedState(actor->GetAction(), kind, values);
     }
@@ -223,7 +235,8 @@ void RestoreTimedEffects(BattleSnapshotBlock* block) {
     TimedAreaEffect& area = effects.areas[i];
     ResetTimedAreaEffect(&area);
     const ActorSnapshotArea& a = part.areas[i];
-    if (a.type >= 0 && a.type <= 10 && IsNumber(a.remaining) && IsNumber(a.total)) {
+    if (a.type >= 0 && a.type <= 10 && IsNumber(a.remaining) && IsNumber(a.total) && AreNumbers(a.start, 3) &&
+        AreNumbers(a.end, 3) && AreNumbers(a.direction, 3)) {
       area.start = ReadPoint(a.start, 1.0f);
       area.end = ReadPoint(a.end, 1.0f);
       area.direction = ReadPoint(a.direction, 0.0f);
@@ -239,7 +252,8 @@ void RestoreTimedEffects(BattleSnapshotBlock* block) {
     const ActorSnapshotEmitter& e = part.emitters[i];
     // A negative interval would spawn on every step for the rest of the
     // emitter's time; a new emitter refuses it, so a stored one is dropped.
-    if (e.mode < 0 || e.mode > 3 || !IsNumber(e.remaining) || !IsNumber(e.interval) || !(e.interval >= 0.0f)) {
+    if (e.mode < 0 || e.mode > 3 || !IsNumber(e.remaining) || !IsNumber(e.interval) || !(e.interval >= 0.0f) ||
+        !AreNumbers(e.direction, 3) || !IsNumber(e.centreX) || !IsNumber(e.centreZ) || !IsNumber(e.halfSize)) {
       continue;
     }
     emitter.direction = ReadPoint(e.direction, 0.0f);

@@ -86,10 +86,12 @@ void SavePlayerAddedStates(BattleSnapshotBlock* block);
 void SaveActorStatusBytes(BattleSnapshotBlock* block);
 void SaveStageObjectEntries(BattleSnapshotBlock* block);
 void SaveTimedEffects(BattleSnapshotBlock* block);
+// A saved added state whose triple is not three numbers is not restored.
 void RestorePlayerAddedStates(BattleSnapshotBlock* block);
 void RestoreActorStatusBytes(BattleSnapshotBlock* block);
 // Restored records are checked: an area type outside 0..10, an emitter mode
-// outside 0..3 or a duration that is not a number leaves that record reset.
+// outside 0..3, or a duration, point, direction, centre or size that is not
+// a number leaves that record reset.
 void RestoreTimedEffects(BattleSnapshotBlock* block);
 // The saved stage objects whose type is below 83, for the object spawn.
 int32_t ReadStageObjectEntries(BattleSnapshotBlock* block, ActorSnapshotStageObject out[kSnapshotStageObjects]);

@@ -125,18 +125,50 @@ void HitUnitsInArea(const TimedAreaEffect* record) {
   }
 }
 
-// The point `distance` ahead of each player's actor along its facing, and a
-// placement around it that avoids blocked cells; `place` gets each point.
+// The number of player views: one in the mount mode (game-mode flag
+// 0x800000), else the battle's player count (at most two).
+int32_t PlayerViewCount() {
+  if (TestGameModeFlags(0x800000, 0)) return 1;
+  return std::clamp(GetActorServices().playerCount(), 0, 2);
+}
+
+// The ground-plane direction player view `p` looks along: its camera
+// slot's eye towards the point the camera looks at. The actor's facing
+// when the view has no camera or looks straight down.
+void PlayerViewDirection(int32_t p, const CActModulePositionBase* position, float* dx, float* dz) {
+  const ActorServices& services = GetActorServices();
+  hxgl::S_VECTOR4 eye{};
+  hxgl::S_VECTOR4 target{};
+  if (services.cameraEye(p, &eye) && services.cameraTarget(p, &target)) {
+    const float x = target.x - eye.x;
+    const float z = target.z - eye.z;
+    const float length = std::sqrt(x * x + z * z);
+    if (length >= kStartEpsilon && std::isfinite(length)) {
+      *dx = x / length;
+      *dz = z / length;
+      return;
+    }
+  }
+  const float facing = position->Rotation.y;
+  *dx = std::sin(facing);
+  *dz = std::cos(facing);
+}
+
+// The point `distance` ahead of each player view along its horizontal
+// direction, and a placement around it that avoids blocked cells (up to
+// 100 tries); `place` gets each point.
 template <typename Place>
 void ForEachPlayerViewPoint(float distance, float radius, Place place) {
-  const int32_t views = TestGameModeFlags(0x800000, 0) ? 1 : 2;
+  const int32_t views = PlayerViewCount();
   for (int32_t p = 0; p < views; ++p) {
     CActDataBase* player = ActorAt(GetPlayerActorIndex(p));
     if (player == nullptr) continue;
     const CActModulePositionBase* position = player->GetPosition();
-    const float facing = position->Rotation.y;
-    const hxgl::S_VECTOR4 ahead{position->Position.x + std::sin(facing) * distance, position->Position.y,
-                                position->Position.z + std::cos(facing) * distance, 1.0f};
+    float dx = 0.0f;
+    float dz = 1.0f;
+    PlayerViewDirection(p, position, &dx, &dz);
+    const hxgl::S_VECTOR4 ahead{position->Position.x + dx * distance, position->Position.y,
+                                position->Position.z + dz * distance, 1.0f};
     for (int32_t t = 0; t < kPlacementTries; ++t) {
       const hxgl::S_VECTOR4 point = RandomPointAround(ahead, radius);
       if (GetActorServices().isEffectCellBlocked(point.x, point.z)) continue;
@@ -277,6 +309,13 @@ bool StartTimedAreaEffect(ActorTimedEffects* effects, const hxgl::S_VECTOR4* sou
   uint32_t handle = 0;
   if (sound >= 0 && GetActorServices().playPositionalSe(sound, &record->start, &handle)) record->soundHandle = handle;
   return true;
+}
+
+bool StartTimedAreaEffectInManager(const hxgl::S_VECTOR4* source, const hxgl::S_VECTOR4* target, float duration,
+                                   int32_t type, int32_t sideMode) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || source == nullptr || target == nullptr) return false;
+  return StartTimedAreaEffect(&manager->timedEffects, source, target, duration, type, sideMode);
 }
 
 CActDataBase* EmitterLinkedActor(const TimedEffectEmitter* emitter) {

@@ -67,6 +67,10 @@ void ResetTimedEffects(ActorTimedEffects* effects);
 // sound (none for type 3) plays at the start point.
 bool StartTimedAreaEffect(ActorTimedEffects* effects, const hxgl::S_VECTOR4* source, const hxgl::S_VECTOR4* target,
                           float duration, int32_t type, int32_t sideMode);
+// StartTimedAreaEffect on the global manager's records from the caller's
+// source point; false without a manager.
+bool StartTimedAreaEffectInManager(const hxgl::S_VECTOR4* source, const hxgl::S_VECTOR4* target, float duration,
+                                   int32_t type, int32_t sideMode);
 // Steps each running area record, then each running emitter, by `step`
 // ticks.
 void StepTimedEffects(ActorTimedEffects* effects, float step);
@@ -83,6 +87,10 @@ int32_t ActorSideNumber(CActDataBase* actor);
 CActDataBase* EmitterLinkedActor(const TimedEffectEmitter* emitter);
 // Steps one emitter: its timers, then by mode a random point of its area
 // (0), a unit target now and then (1) or points ahead of the players (2, 3).
-// Points ahead of a player follow its actor's facing. A followed actor
-// that has left play is dropped from the emitter first.
+// The points ahead of the players (here and for area type 8) are taken for
+// one view in the mount mode (game-mode flag 0x800000), else for each of
+// the battle's players, 2,000 ahead along the view's horizontal direction
+// (from its camera eye towards the point the camera looks at; the
+// actor's facing without a camera or when it looks straight down). A
+// followed actor that has left play is dropped from the emitter first.
 void StepEffectEmitter(TimedEffectEmitter* emitter, float step);

@@ -1,6 +1,9 @@
 #include "game/battle/scene/battle_actor_services.h"
 
+#include <algorithm>
+
 #include "game/actor/core/actor_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/unit_hits.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -57,6 +60,48 @@ bool WriteUnitCharacter(int32_t unit, int32_t character) {
   return true;
 }
 
+// What the effect emitters read of an army and a base, and a route node's
+// cell count (0 without the battle's block).
+bool ReadArmyPlace(int32_t army, ActorArmyPlace* out) {
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || out == nullptr) return false;
+  out->position =
+      hxgl::S_VECTOR4{record->position[0], record->position[1], record->position[2], record->position[3]};
+  out->side = record->side;
+  return true;
+}
+
+bool ReadBasePlace(int32_t base, ActorBasePlace* out) {
+  const BattleBaseRecord* record = GetBaseRecord(base);
+  if (record == nullptr || out == nullptr) return false;
+  out->position = hxgl::S_VECTOR4{record->position[0], record->position[1], record->position[2], 1.0f};
+  out->side = record->owner;
+  out->flags = record->baseFlags;
+  out->routeNode = record->routeNode;
+  return true;
+}
+
+int32_t RouteNodeCellCount(int32_t node) {
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
+  return record != nullptr && record->cellCount > 0 ? record->cellCount : 0;
+}
+
+// Player 0 or 1's actor index while the player takes part; -1 otherwise.
+int32_t PlayerActorIndex(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  return record != nullptr ? record->actor : -1;
+}
+
+int32_t PlayerCount() {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  return block != nullptr ? std::clamp(block->playerCount, 0, kBattlePlayerCount) : 0;
+}
+
+bool PlayerCountersEqual(int32_t player) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  return record != nullptr && record->counters[0] == record->counters[1];
+}
+
 }  // namespace
 
 void InstallBattleActorServices() {
@@ -84,6 +129,15 @@ void InstallBattleActorServices() {
     services.reportUnit = [](int32_t unit) { ReportBattleUnit(unit); };
     services.unitBattleStateBits = &GetUnitStatusBits;
     services.recordFirstEngagement = &RecordArmyFirstHit;
+    // The effect emitters' armies, bases and route cells; the players as
+    // the actor queries, links, contacts and snapshot read them.
+    services.armyPlace = &ReadArmyPlace;
+    services.basePlace = &ReadBasePlace;
+    services.routeNodeCellCount = &RouteNodeCellCount;
+    services.playerActorIndex = &PlayerActorIndex;
+    services.playerCount = &PlayerCount;
+    services.playerCountersEqual = &PlayerCountersEqual;
+    services.sideRelationValue = &GetSideRelationValue;
   });
 }
 

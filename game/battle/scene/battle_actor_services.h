@@ -9,8 +9,12 @@
 // unit flagged capped, and turn a remainder below 1 into 0, recording the
 // strength before the change), the
 // game-mode selector from the game-mode state's word 12, and the base
-// nearest to a route node along the battle's route tables. Installed by
-// the scene's enter and put back by its leave.
+// nearest to a route node along the battle's route tables; for the effect
+// emitters the armies' places and sides, the bases' places, owners, flags
+// and route nodes and the route nodes' cell counts; for the player readers
+// the taking-part players' actor indices, their count, whether a player's
+// two counters agree, and the side relation of the idle decision.
+// Installed by the scene's enter and put back by its leave.
 
 // The battle's set installed over the one in place (which is remembered).
 // Nothing while an installation has not been restored.

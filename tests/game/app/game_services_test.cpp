@@ -7,6 +7,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/action/effect_record.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/pairs/actor_pair_factory.h"
@@ -77,6 +78,14 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   GetAnimalRecord(GetAnimalTable(), 279)->flags = 0x21;
   EXPECT_TRUE(GetActorServices().horseRecordFlags(279, &horseFlags)) << "the last horse record";
   EXPECT_EQ(horseFlags, 0x21);
+  // The gallery's column test reads the animal's type code.
+  GetAnimalRecord(GetAnimalTable(), 12)->typeCode = 210;
+  int16_t type = -1;
+  EXPECT_FALSE(GetActorServices().animalEntryType(280, &type));
+  ASSERT_TRUE(GetActorServices().animalEntryType(12, &type));
+  EXPECT_EQ(type, 210);
+  EXPECT_TRUE(IsEntryColumnEnabled(12, 27));
+  EXPECT_FALSE(IsEntryColumnEnabled(12, 26));
   if (ownTable) ReleaseAnimalTable();
   EXPECT_NE(GetActorServices().applyItemToActor, defaults.applyItemToActor) << "items reach the actions";
   EXPECT_EQ(GetActorServices().applyItemEffect, &ApplyItemEffect) << "touched items follow the game data's rule";
@@ -209,6 +218,7 @@ TEST(GameServices, TheActorsCameraHooksReadTheRenderManagersSlots) {
   if (GetRenderMgr() != nullptr) DestroyRenderMgr();
   hxgl::S_VECTOR4 eye{-1.0f, -1.0f, -1.0f, -1.0f};
   EXPECT_FALSE(GetActorServices().cameraEye(0, &eye)) << "no manager";
+  EXPECT_FALSE(GetActorServices().cameraTarget(0, &eye));
   EXPECT_EQ(eye.x, -1.0f);
   EXPECT_FALSE(GetActorServices().splitViewOn());
 
@@ -231,6 +241,12 @@ TEST(GameServices, TheActorsCameraHooksReadTheRenderManagersSlots) {
     EXPECT_EQ(eye.x, c.answers ? c.x : -1.0f) << c.slot;
   }
   EXPECT_FALSE(GetActorServices().cameraEye(0, nullptr));
+  // The point each slot looks at, for the view's direction.
+  manager->cameraSlots[1].params.target = {7.0f, 8.0f, 9.0f, 1.0f};
+  hxgl::S_VECTOR4 target{};
+  ASSERT_TRUE(GetActorServices().cameraTarget(1, &target));
+  EXPECT_EQ(target.z, 9.0f);
+  EXPECT_FALSE(GetActorServices().cameraTarget(2, &target));
   manager->splitView = 0;
   EXPECT_FALSE(GetActorServices().splitViewOn());
   manager->splitView = 1;

@@ -64,6 +64,47 @@ TEST_F(ActionServicesTest, ItemEffectsAreActiveWhileTheirKindIsHeld) {
   services.applyItemToActor(actor_, &plain, 30);
 }
 
+// The snapshot's added states: a held state of kind 0..2 gives its triple
+// (value, elapsed, total); a saved triple comes back as a pooled timeline
+// state that resumes where it stood, appended and counted. Nothing for
+// other kinds, no duration, or an action that keeps no added states.
+TEST_F(ActionServicesTest, SnapshotAddedStatesSaveTheirTripleAndResume) {
+  const ActorServices& services = GetActorServices();
+  float triple[3] = {-1.0f, -1.0f, -1.0f};
+  EXPECT_FALSE(services.savePlayerAddedState(&actor_->action, 1, triple));
+  CActAddStateBase* held = CreateAddedState(1, manager_);
+  ASSERT_NE(held, nullptr);
+  held->InitFull(1, 1.5f, 200.0f, 300.0f);  // 100 of 300 run
+  CountAddStateKind(&actor_->action, held);
+  ASSERT_TRUE(services.savePlayerAddedState(&actor_->action, 1, triple));
+  EXPECT_FLOAT_EQ(triple[0], 1.5f);
+  EXPECT_FLOAT_EQ(triple[1], 100.0f);
+  EXPECT_FLOAT_EQ(triple[2], 300.0f);
+  EXPECT_FALSE(services.savePlayerAddedState(&actor_->action, 3, triple));
+  ReleaseAllAddStates(&actor_->action);
+
+  services.restorePlayerAddedState(&actor_->action, 1, triple);
+  CActAddStateBase* restored = FindAddState(&actor_->action, 1);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_FLOAT_EQ(restored->GetValue(), 1.5f);
+  EXPECT_FLOAT_EQ(restored->GetRemaining(), 200.0f);
+  EXPECT_EQ(actor_->action.addedStateCount[1], 1);
+  float again[3] = {};
+  ASSERT_TRUE(services.savePlayerAddedState(&actor_->action, 1, again));
+  EXPECT_FLOAT_EQ(again[1], 100.0f);
+  EXPECT_FLOAT_EQ(again[2], 300.0f);
+  ReleaseAllAddStates(&actor_->action);
+
+  const float none[3] = {2.0f, 0.0f, 0.0f};
+  services.restorePlayerAddedState(&actor_->action, 2, none);
+  EXPECT_EQ(FindAddState(&actor_->action, 2), nullptr);
+  services.restorePlayerAddedState(&actor_->action, 7, triple);
+  EXPECT_EQ(FindAddState(&actor_->action, 7), nullptr);
+  CActModuleActionBase plain;
+  services.restorePlayerAddedState(&plain, 1, triple);
+  EXPECT_FALSE(services.savePlayerAddedState(&plain, 1, triple));
+}
+
 TEST_F(ActionServicesTest, HighKindsStartOnceAndRenew) {
   const ActorServices& services = GetActorServices();
   services.startActorAddedState(&actor_->action, 49, 120.0f, 1.2f);

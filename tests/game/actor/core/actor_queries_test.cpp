@@ -289,6 +289,11 @@ TEST_F(ActorQueriesTest, StrengthAndGaugeChangesRaiseOrLower) {
   EXPECT_EQ(unit->status.FirstFlags() & 0x100u, 0x100u);
   DamageActorStrength(manager_, 40, 5.0f);  // empty slot
   EXPECT_EQ(g_queriesReported.size(), 1u);
+  // The forms on the global manager reach the same actor.
+  ASSERT_EQ(GetActorManager(), manager_);
+  DamageActorStrength(3, 5.0f);
+  DamageActorStrength(40, 5.0f);
+  EXPECT_EQ(g_queriesReported, (std::vector<int32_t>{3, 3}));
 }
 
 ActorCameraSlot g_queriesCamera;
@@ -844,6 +849,9 @@ TEST_F(ActorQueriesTest, ItemEffectsEffectRecordsAndFatalLossesReachUnitActions)
   DamageActorAndSetActionState(manager_, 7);  // empty and out-of-range slots
   DamageActorAndSetActionState(manager_, 1803);
   EXPECT_EQ(QueriesParts().fatal.size(), 1u);
+  DamageActorAndSetActionState(6);  // the global manager's form
+  DamageActorAndSetActionState(7);
+  EXPECT_EQ(QueriesParts().fatal.size(), 2u);
 }
 
 TEST_F(ActorQueriesTest, FurtherAccessorsAnswerByKindAndNoneForEmptySlots) {
@@ -1020,6 +1028,188 @@ TEST_F(ActorQueriesTest, UnitFlagsAndFixedPointValuesConvert) {
   EXPECT_EQ(v.y, -0.5f);
   EXPECT_FLOAT_EQ(v.z, 0.0001f);
   EXPECT_FLOAT_EQ(v.w, -3.2768f);
+}
+
+// The accessors that forward one value to or from a module slot of an
+// actor or a player's actor: each reaches its slot for a live actor and
+// answers its none value (or does nothing) for an empty slot or no player.
+TEST_F(ActorQueriesTest, SlotForwardersReachTheirModulesAndSkipEmptySlots) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
+    if (player != 1) return false;
+    out->mountWord = 17;
+    return true;
+  };
+  ScriptedActor* actor = Put(3, 20);
+  actor->position.surfaceId = 6;
+  actor->status.awakeCount = 4;
+  actor->model.headAngles = hxgl::S_VECTOR4{0.5f, 1.0f, 0.0f, 0.0f};
+
+  SetActorPositionParam(3, 250.0f);
+  SetActorPositionParam(5, 1.0f);
+  EXPECT_EQ(actor->position.groundHeights, std::vector<float>{250.0f});
+  EXPECT_EQ(GetPlayerGroundSurfaceId(0), 6);
+  EXPECT_EQ(GetPlayerGroundSurfaceId(1), -1);
+  EXPECT_EQ(GetPlayerShadowMatrix(0), &actor->model.shadow);
+  EXPECT_EQ(GetPlayerShadowMatrix(1), nullptr);
+  EXPECT_EQ(GetPlayerAwakeCount(0), 4);
+  EXPECT_EQ(GetPlayerAwakeCount(1), 0);
+  LockActorMotionRoot(3);
+  LockActorMotionRoot(1803);
+  EXPECT_EQ(actor->motion.rootLocks, std::vector<bool>{true});
+  hxgl::S_VECTOR4 angles{9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_FALSE(GetActorHeadAngles(5, &angles));
+  EXPECT_EQ(angles.x, 9.0f);
+  EXPECT_TRUE(GetActorHeadAngles(3, &angles));
+  EXPECT_EQ(angles.y, 1.0f);
+  SetActorInputWord(3, 0x4000008u);
+  actor->status.SetFlags(0x100u, 0);  // bit 8: no input
+  SetActorInputWord(3, 0x1u);
+  SetActorInputWord(-2, 0x1u);
+  EXPECT_EQ(actor->input.words, std::vector<uint64_t>{0x4000008u});
+  EXPECT_EQ(GetPlayerRecordMountWord(1), 17);
+  EXPECT_EQ(GetPlayerRecordMountWord(0), 0);
+  EXPECT_EQ(GetPlayerRecordMountWord(2), 0);
+}
+
+// The camera framing of a player's action: each of the three slots is
+// reached separately, and without an actor or a framing nothing is written.
+TEST_F(ActorQueriesTest, PlayerFramingReadsTheActionsThreeFramingSlots) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  ScriptedActor* actor = Put(3, 20);
+  hxgl::S_VECTOR4 first{9.0f, 9.0f, 9.0f, 9.0f};
+  hxgl::S_VECTOR4 second = first;
+  float hint = 9.0f;
+  EXPECT_FALSE(GetPlayerFramingPoints(0, &first, &second));
+  EXPECT_FALSE(GetPlayerFramingDistanceHint(0, &hint));
+  EXPECT_EQ(first.x, 9.0f);
+  EXPECT_EQ(hint, 9.0f);
+  actor->action.framing = true;
+  actor->action.framingPoints[0] = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  actor->action.framingPoints[1] = hxgl::S_VECTOR4{4.0f, 5.0f, 6.0f, 1.0f};
+  actor->action.framingHints[0] = 700.0f;
+  actor->action.framingHints[1] = 900.0f;
+  ASSERT_TRUE(GetPlayerFramingPoints(0, &first, &second));
+  EXPECT_EQ(first.y, 2.0f);
+  EXPECT_EQ(second.z, 6.0f);
+  ASSERT_TRUE(GetPlayerFramingDistanceHint(0, &hint));
+  EXPECT_EQ(hint, 700.0f);
+  ASSERT_TRUE(GetPlayerFramingDistanceHintB(0, &hint));
+  EXPECT_EQ(hint, 900.0f);
+  hint = 9.0f;
+  EXPECT_FALSE(GetPlayerFramingDistanceHint(1, &hint));
+  EXPECT_FALSE(GetPlayerFramingDistanceHintB(1, &hint));
+  EXPECT_FALSE(GetPlayerFramingPoints(1, &first, &second));
+  EXPECT_FALSE(GetPlayerFramingDistanceHint(0, nullptr));
+  EXPECT_EQ(hint, 9.0f);
+}
+
+// Records that keep an actor by handle: linked while the handle lives,
+// emptied to (-1, none), and 16-bit indices below 300 checked by it.
+TEST_F(ActorQueriesTest, ActorLinksFollowTheirHandles) {
+  ScriptedActor* actor = Put(40, 20);
+  ActorLink link{123u, nullptr};
+  EXPECT_FALSE(LinkActorIndex(41, &link));
+  EXPECT_EQ(link.handle, kNoActorHandle);
+  EXPECT_EQ(link.actor, nullptr);
+  ASSERT_TRUE(LinkActorIndex(40, &link));
+  EXPECT_EQ(GetLinkedActor(&link), actor);
+  EXPECT_EQ(CheckedLinkIndex(40, &link), 40);
+  EXPECT_EQ(CheckedLinkIndex(300, nullptr), 300);
+  EXPECT_EQ(CheckedLinkIndex(-1, &link), -1);
+  // The slot's generation moves on: the record no longer names the actor.
+  manager_->generations[40] = static_cast<uint8_t>(manager_->generations[40] + 1);
+  EXPECT_EQ(GetLinkedActor(&link), nullptr);
+  EXPECT_EQ(CheckedLinkIndex(40, &link), -1);
+  ClearActorLink(&link);
+  EXPECT_EQ(link.handle, kNoActorHandle);
+  EXPECT_EQ(GetLinkedActor(&link), nullptr);
+  EXPECT_EQ(GetLinkedActor(nullptr), nullptr);
+}
+
+// The action's second and third starts, a player's collision correction,
+// the effect at an actor's middle and the visibility of that middle.
+TEST_F(ActorQueriesTest, MiddlePointsStartsAndVisibilityReadTheActor) {
+  static std::vector<std::pair<int32_t, hxgl::S_VECTOR4>> s_spawns;
+  static bool s_outside = false;
+  s_spawns.clear();
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  services_->spawnActorEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase*) {
+    s_spawns.emplace_back(entry, *point);
+  };
+  services_->viewFrustumPlanes = [](int32_t, hxgl::S_VECTOR4 planes[6]) {
+    // One plane y <= 100 (n.p + d <= 0 inside); the others always pass.
+    planes[0] = hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, s_outside ? -100.0f : -1e9f};
+    for (int32_t i = 1; i < 6; ++i) planes[i] = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, -1.0f};
+    return true;
+  };
+  ScriptedActor* actor = Put(3, 20, 10.0f, 20.0f);
+  actor->position.Position.y = 50.0f;
+  actor->position.CollisionCorrection = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 0.0f};
+  StartActorActionB(3);
+  StartActorActionC(3);
+  StartActorActionB(4);
+  EXPECT_EQ(actor->action.starts, (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(GetPlayerCollisionCorrection(0), &actor->position.CollisionCorrection);
+  EXPECT_EQ(GetPlayerCollisionCorrection(1), ActorZeroPoint());
+
+  SpawnActorEffectAtMiddle(3, 31);  // body height 10: middle at 55
+  SpawnActorEffectAtMiddle(9, 31);
+  ASSERT_EQ(s_spawns.size(), 1u);
+  EXPECT_EQ(s_spawns[0].first, 31);
+  EXPECT_EQ(s_spawns[0].second.y, 55.0f);
+  EXPECT_EQ(s_spawns[0].second.x, 10.0f);
+
+  ActorSystemGlobals& globals = GetActorSystemGlobals();
+  const uint8_t savedView = globals.viewActive[0].load();
+  const uint32_t savedFlags = globals.frameFlags.load();
+  globals.frameFlags = 0;
+  globals.viewActive[0] = 0;
+  EXPECT_FALSE(IsActorVisible(3)) << "no view: nothing is seen";
+  globals.viewActive[0] = 1;
+  EXPECT_TRUE(IsActorVisible(3));
+  EXPECT_FALSE(IsActorVisible(9));
+  s_outside = true;  // 55 is inside y <= 100
+  EXPECT_TRUE(IsActorVisible(3));
+  actor->position.Position.y = 120.0f;  // middle 125: outside
+  EXPECT_FALSE(IsActorVisible(3));
+  s_outside = false;
+  globals.viewActive[0] = savedView;
+  globals.frameFlags = savedFlags;
+}
+
+// Opposing player 0: the excluded kinds (talkers, gallery, vehicles 46,
+// plain and talk actors, clones, two dropped weapons, arms and the status
+// kind sets) never do; the others by player 0's hostility test.
+TEST_F(ActorQueriesTest, OpposingThePlayerExcludesKindsThenAsksHostility) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  services_->isTargetHostile = [](CActDataBase* attacker, CActDataBase* target, bool invert) {
+    return !invert && attacker->GetStatus()->index == 3 && target->GetStatus()->GetSide() == 1;
+  };
+  Put(3, 5);
+  struct Case {
+    int32_t kind;
+    int32_t side;
+    bool opposes;
+  } const cases[] = {
+      {20, 1, true},  {20, 0, false}, {26, 1, true},  {110, 1, true}, {122, 1, true},  {0, 1, true},
+      {32, 1, false}, {42, 1, false}, {43, 1, false}, {44, 1, false}, {46, 1, false},  {47, 1, true},
+      {49, 1, false}, {66, 1, false}, {86, 1, false}, {125, 1, false}, {126, 1, false},
+      // Officers and soldiers whose models are built from parts still
+      // fight the player.
+      {21, 1, true},  {9, 1, true},   {13, 1, true},  {19, 1, true},  {13, 0, false},
+  };
+  for (const Case& c : cases) {
+    manager_->actors[10] = nullptr;
+    ScriptedActor* actor = Put(10, c.kind);
+    actor->status.side = c.side;
+    EXPECT_EQ(IsActorOpposingPlayer(actor), c.opposes) << c.kind << " " << c.side;
+  }
+  EXPECT_FALSE(IsActorOpposingPlayer(nullptr));
+  services_->playerActorIndex = [](int32_t) { return -1; };
+  ScriptedActor* enemy = Put(11, 20);
+  enemy->status.side = 1;
+  EXPECT_FALSE(IsActorOpposingPlayer(enemy));
 }
 
 }  // namespace

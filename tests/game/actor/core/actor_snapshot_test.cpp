@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -97,6 +98,16 @@ TEST_F(ActorSnapshotTest, StatusBytesAndAddedStatesComeBack) {
   EXPECT_EQ(SnapshotRestores()[0].kind, 0);
   EXPECT_EQ(SnapshotRestores()[1].kind, 2);
   EXPECT_EQ(SnapshotRestores()[1].values[2], 300.0f);
+  // Corrupt triples (not numbers, an endless duration) restore nothing.
+  ActorSnapshotPart corrupt = Part();
+  corrupt.addedStates[0][0] = ActorSnapshotAddedState{{NAN, 1.0f}, 50.0f};
+  corrupt.addedStates[0][1] = ActorSnapshotAddedState{{1.0f, 1.0f}, INFINITY};
+  corrupt.addedStates[0][2] = ActorSnapshotAddedState{{1.0f, 1.0f}, 60.0f};
+  WritePart(corrupt);
+  SnapshotRestores().clear();
+  RestorePlayerAddedStates(block_.get());
+  ASSERT_EQ(SnapshotRestores().size(), 1u);
+  EXPECT_EQ(SnapshotRestores()[0].kind, 2);
   // A player beyond the player count keeps only cleared durations.
   ActorSnapshotPart stale = Part();
   stale.addedStates[1][0] = ActorSnapshotAddedState{{1.0f, 1.0f}, 50.0f};
@@ -179,6 +190,34 @@ TEST_F(ActorSnapshotTest, TimedRecordsRoundTripAndCorruptOnesAreReset) {
   EXPECT_EQ(effects->emitters[1].linkedActor.actor, nullptr);
   EXPECT_EQ(effects->emitters[2].remaining, 0.0f);
   EXPECT_EQ(effects->emitters[2].linkedActor.actor, nullptr);
+  // Points, directions, centres and sizes that are not numbers: reset too.
+  struct Corruption {
+    const char* name;
+    void (*spoil)(ActorSnapshotPart* part);
+  } const corruptions[] = {
+      {"area start", [](ActorSnapshotPart* p) { p->areas[0].start[0] = NAN; }},
+      {"area end", [](ActorSnapshotPart* p) { p->areas[0].end[2] = INFINITY; }},
+      {"area direction", [](ActorSnapshotPart* p) { p->areas[0].direction[1] = NAN; }},
+      {"emitter centre", [](ActorSnapshotPart* p) { p->emitters[0].centreZ = NAN; }},
+      {"emitter size", [](ActorSnapshotPart* p) { p->emitters[0].halfSize = INFINITY; }},
+      {"emitter direction", [](ActorSnapshotPart* p) { p->emitters[0].direction[0] = NAN; }},
+  };
+  for (const Corruption& c : corruptions) {
+    ResetTimedEffects(effects);
+    ASSERT_TRUE(StartTimedAreaEffect(effects, &from, &to, 90.0f, 4, 3));
+    effects->emitters[0].remaining = 30.0f;
+    effects->emitters[0].mode = 0;
+    effects->emitters[0].interval = 5.0f;
+    effects->emitters[0].halfSize = 100.0f;
+    SaveTimedEffects(block_.get());
+    ActorSnapshotPart spoilt = Part();
+    c.spoil(&spoilt);
+    WritePart(spoilt);
+    RestoreTimedEffects(block_.get());
+    const bool areaSpoilt = c.name[0] == 'a';
+    EXPECT_EQ(effects->areas[0].type, areaSpoilt ? -1 : 4) << c.name;
+    EXPECT_EQ(effects->emitters[0].remaining, areaSpoilt ? 30.0f : 0.0f) << c.name;
+  }
 }
 
 // A restored emitter's rate divides its interval and the unit-target

@@ -10,10 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_effect_emitters.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_snapshot.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/core/scripted_actor.h"
 #include "tests/support/actor_fakes.h"
 
@@ -202,6 +204,100 @@ TEST_F(ActorTimedEffectsTest, RateTwentyEmitterTargetsUnitsOnePercentOfTheTime) 
   EXPECT_GT(onUnit, kSteps / 100 / 6 / 3);
   EXPECT_LT(onUnit, kSteps / 100 / 6 * 3);
   EXPECT_GT(draws, 2u * kSteps);
+}
+
+// The points around the players: one per player view (one in the mount
+// mode, else the battle's player count), 2,000 ahead along the view's
+// horizontal direction (camera eye towards the point it looks at, which
+// need not be the actor; the actor's facing without a camera). Area type 8
+// and emitter modes 2 and 3 alike.
+TEST_F(ActorTimedEffectsTest, PlayerViewPointsFollowTheViewCountAndTheCameraDirection) {
+  services_->playerActorIndex = [](int32_t p) -> int32_t { return p == 0 ? 3 : 4; };
+  ScriptedActor* first = Put(3, 5, 1000.0f, 1000.0f);
+  ScriptedActor* second = Put(4, 5, 5000.0f, 5000.0f);
+  first->position.Rotation.y = hxgl::kHalfPi;  // facing +x
+  second->position.Rotation.y = 0.0f;          // facing +z
+  static int32_t s_players = 2;
+  services_->playerCount = []() -> int32_t { return s_players; };
+  // View 0's eye stands south-west of player 0 and looks past it, along
+  // (0.6, 0.8); from the eye the actor itself lies along (0.8, 0.6). View 1
+  // has no camera.
+  services_->cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
+    if (slot != 0) return false;
+    *out = hxgl::S_VECTOR4{600.0f, 50.0f, 700.0f, 1.0f};
+    return true;
+  };
+  services_->cameraTarget = [](int32_t slot, hxgl::S_VECTOR4* out) {
+    if (slot != 0) return false;
+    *out = hxgl::S_VECTOR4{600.0f + 300.0f, 0.0f, 700.0f + 400.0f, 1.0f};
+    return true;
+  };
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedA = mode->flagsA.load();
+  struct Case {
+    int32_t players;
+    uint32_t flagsA;
+    size_t spawns;
+  } const cases[] = {{2, 0, 2}, {1, 0, 1}, {0, 0, 0}, {2, 0x800000, 1}, {5, 0, 2}};
+  for (const Case& c : cases) {
+    s_players = c.players;
+    mode->flagsA.store(c.flagsA);
+    for (int32_t emitterMode : {2, 3}) {
+      TimedLog().spawns.clear();
+      TimedEffectEmitter emitter{};
+      ResetEffectEmitter(&emitter);
+      emitter.mode = emitterMode;
+      emitter.rate = 1.0f;
+      emitter.interval = 10.0f;
+      emitter.halfSize = 0.0f;  // exactly at the point ahead
+      emitter.remaining = 100.0f;
+      emitter.effectEntry = 8;
+      StepEffectEmitter(&emitter, 1.0f);
+      ASSERT_EQ(TimedLog().spawns.size(), c.spawns) << c.players << " " << c.flagsA;
+      if (c.spawns >= 1) {
+        EXPECT_NEAR(TimedLog().spawns[0].point.x, 1000.0f + 0.6f * 2000.0f, 1e-2f);
+        EXPECT_NEAR(TimedLog().spawns[0].point.z, 1000.0f + 0.8f * 2000.0f, 1e-2f);
+      }
+      if (c.spawns == 2) {
+        EXPECT_NEAR(TimedLog().spawns[1].point.x, 5000.0f, 1e-2f);
+        EXPECT_NEAR(TimedLog().spawns[1].point.z, 7000.0f, 1e-2f);
+      }
+    }
+  }
+  // A camera looking straight down: the facing decides.
+  services_->cameraEye = [](int32_t, hxgl::S_VECTOR4* out) {
+    *out = hxgl::S_VECTOR4{1000.0f, 900.0f, 1000.0f, 1.0f};
+    return true;
+  };
+  services_->cameraTarget = [](int32_t, hxgl::S_VECTOR4* out) {
+    *out = hxgl::S_VECTOR4{1000.0f, 0.0f, 1000.0f, 1.0f};
+    return true;
+  };
+  s_players = 1;
+  mode->flagsA.store(0);
+  TimedLog().spawns.clear();
+  ResetTimedEffects(Effects());
+  ASSERT_TRUE(StartTimedAreaEffect(Effects(), &kOrigin, &kOrigin, 100.0f, 8, 1));
+  StepTimedEffects(Effects(), 1.0f);
+  ASSERT_EQ(TimedLog().spawns.size(), 1u);
+  EXPECT_EQ(TimedLog().spawns[0].entry, 70);
+  EXPECT_NEAR(TimedLog().spawns[0].point.x, 3000.0f, 2500.0f);  // around the point 2,000 along +x
+  EXPECT_NEAR(TimedLog().spawns[0].point.z, 1000.0f, 2500.0f);
+  mode->flagsA.store(savedA);
+  (void)second;
+}
+
+TEST_F(ActorTimedEffectsTest, TheManagersStartTakesItsRecordsFromTheSourcePoint) {
+  const hxgl::S_VECTOR4 source{100.0f, 0.0f, 200.0f, 1.0f};
+  const hxgl::S_VECTOR4 target{100.0f, 0.0f, 600.0f, 1.0f};
+  for (int32_t i = 0; i < kTimedEffectCount; ++i) {
+    EXPECT_TRUE(StartTimedAreaEffectInManager(&source, &target, 50.0f, 4, 1));
+  }
+  EXPECT_FALSE(StartTimedAreaEffectInManager(&source, &target, 50.0f, 4, 1));
+  EXPECT_FALSE(StartTimedAreaEffectInManager(nullptr, &target, 50.0f, 4, 1));
+  EXPECT_EQ(Effects()->areas[3].start.x, 100.0f);
+  EXPECT_EQ(Effects()->areas[3].direction.z, 1.0f);
+  EXPECT_EQ(Effects()->areas[3].type, 4);
 }
 
 // An emitter follows a player's actor for many frames. Once that actor has

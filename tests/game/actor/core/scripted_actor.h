@@ -49,6 +49,8 @@ class ScriptedStatus : public CActModuleStatusBase {
   }
   void AddRanbuGauge(float amount) override { gauge.push_back(amount); }
   void DrainRanbuGauge(float amount, bool) override { gauge.push_back(-amount); }
+  int32_t GetAwakeCount() override { return awakeCount; }
+  int32_t awakeCount = 0;
 
   int32_t armsType = -1;
   int32_t itemId = -1;
@@ -81,6 +83,29 @@ class ScriptedAction : public CActModuleActionBase {
   int32_t CountAddedStates(int32_t index) override { return index == partnerOf ? 1 : 0; }
   void ProcessAddedStates(int32_t index) override { processed.push_back(index); }
   int32_t GetNodeId() override { return motionId; }
+  void StartB() override { starts.push_back(2); }
+  void StartC() override { starts.push_back(3); }
+  // Slots 45..47: the framing answers, when `framing` is set.
+  bool GetFramingPoints(hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second) override {
+    if (!framing) return false;
+    *first = framingPoints[0];
+    *second = framingPoints[1];
+    return true;
+  }
+  bool GetFramingDistanceHint(float* out) override {
+    if (!framing) return false;
+    *out = framingHints[0];
+    return true;
+  }
+  bool GetFramingDistanceHintB(float* out) override {
+    if (!framing) return false;
+    *out = framingHints[1];
+    return true;
+  }
+  bool framing = false;
+  hxgl::S_VECTOR4 framingPoints[2] = {};
+  float framingHints[2] = {};
+  std::vector<int32_t> starts;  // 2: slot 4, 3: slot 5
   int32_t motionId = -1;
   uint64_t accepted = 0;
   int32_t partnerOf = -1;
@@ -102,6 +127,10 @@ class ScriptedPosition : public CActModulePositionBase {
   const hxgl::S_VECTOR4* GetVelocity() override { return &velocity; }
   void SetVelocity(const hxgl::S_VECTOR4* v) override { velocity = *v; }
   void ClearHeightUpdated() override { ++heightClears; }
+  void SetGroundHeight(float height) override { groundHeights.push_back(height); }
+  int32_t GetGroundSurfaceId() override { return surfaceId; }
+  std::vector<float> groundHeights;
+  int32_t surfaceId = -1;
   hxgl::S_VECTOR4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
   int32_t heightClears = 0;
 };
@@ -143,6 +172,10 @@ class ScriptedModel : public CActModuleModelBase {
   void SetEyeLineTarget(int32_t a, int32_t b, int32_t p, int32_t q) override { eyeLines.push_back({a, b, p, q}); }
   float GetFactorB() override { return heightScale; }
   void SetReinsEvent(bool on, int32_t value) override { reins.emplace_back(on, value); }
+  const hxgl::S_MATRIX44* GetBoundingBox() override { return &shadow; }
+  void GetHeadAngles(hxgl::S_VECTOR4* out) override { *out = headAngles; }
+  hxgl::S_MATRIX44 shadow{};
+  hxgl::S_VECTOR4 headAngles{0.0f, 0.0f, 0.0f, 0.0f};
   std::vector<std::pair<bool, int32_t>> reins;
   float heightScale = 1.0f;
   std::vector<Effector> effectors;
@@ -163,8 +196,14 @@ class ScriptedInput : public CActModuleInputBase {
   std::vector<std::pair<float, uint32_t>> subDirections;
 };
 
+class ScriptedMotion : public CActModuleMotionBase {
+ public:
+  void SetRootLock(bool on) override { rootLocks.push_back(on); }
+  std::vector<bool> rootLocks;
+};
+
 using ScriptedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, ScriptedModel,
-                                   CActModuleMotionBase, ScriptedPosition, ScriptedEffect, ScriptedBehavior,
+                                   ScriptedMotion, ScriptedPosition, ScriptedEffect, ScriptedBehavior,
                                    ScriptedStatus>;
 
 class ScriptedActorTest : public ActorCoreTest {

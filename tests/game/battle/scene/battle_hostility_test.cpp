@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "game/actor/collision/act_collide_damage.h"
+#include "game/actor/core/actor_effect_emitters.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_timed_effects.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
@@ -310,6 +315,72 @@ TEST_F(BattleHostilityTest, TheActorsGridValueIsTheRouteNodeUnderThePoint) {
   EXPECT_EQ(GetActorServices().gridCellInfluence(&high), 9);
   EXPECT_EQ(GetActorServices().gridCellInfluence(nullptr), kBattleNoRouteNode);
   RestoreBattleActorServices();
+}
+
+// The effect emitters and the player readers of the actor core through
+// the battle's records: an emitter starts for an army of the battle (none
+// without the battle's set), its base's route cells size it, and the
+// players' actors, count, counters and side relation come from the
+// battle's player block.
+TEST_F(BattleHostilityTest, EmittersAndPlayerReadersUseTheBattlesRecords) {
+  ScopedBattleData battle;
+  BattleArmyRecord& army = battle->armies[7];
+  army.side = 0;
+  army.position[0] = 2000.0f;
+  army.position[2] = 3000.0f;
+  army.position[3] = 1.0f;
+  BattleBaseRecord& base = battle->bases[4];
+  base.position[0] = 5000.0f;
+  base.position[2] = 6000.0f;
+  base.owner = 0;
+  base.baseFlags = 0x200;
+  base.routeNode = 9;
+  battle->routeNodes[9].cellCount = 25;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  players->playerCount = 1;
+  players->players[0].actor = 12;
+  players->players[0].counters[0] = 3;
+  players->players[0].counters[1] = 3;
+  players->players[1].actor = 13;  // not taking part
+
+  ActorManager* manager = GetActorManager();
+  ASSERT_NE(manager, nullptr);
+  EffectEmitterStart start;
+  start.duration = 60.0f;
+  start.interval = 10.0f;
+  start.halfSize = 300.0f;
+  start.spawnType = 3;  // the side's flagged bases: base 4 only
+  start.army = 7;
+  EXPECT_FALSE(StartEffectEmitter(&manager->timedEffects, start));
+  EXPECT_EQ(GetPlayerActorIndex(0), -1);
+
+  InstallBattleActorServices();
+  ASSERT_TRUE(StartEffectEmitter(&manager->timedEffects, start));
+  const TimedEffectEmitter& emitter = manager->timedEffects.emitters[0];
+  EXPECT_EQ(emitter.baseIndex, 4);
+  EXPECT_EQ(emitter.centreX, 5000.0f);
+  EXPECT_EQ(emitter.centreZ, 6000.0f);
+  EXPECT_EQ(emitter.rate, 25.0f / 20.0f);
+  EXPECT_EQ(emitter.halfSize, 5000.0f);
+  EXPECT_EQ(emitter.sideMode, 3);
+  start.army = 250;  // no such army
+  EXPECT_FALSE(StartEffectEmitter(&manager->timedEffects, start));
+
+  const ActorServices& services = GetActorServices();
+  EXPECT_EQ(GetPlayerActorIndex(0), 12);
+  EXPECT_EQ(GetPlayerActorIndex(1), -1);
+  EXPECT_EQ(services.playerCount(), 1);
+  EXPECT_TRUE(services.playerCountersEqual(0));
+  players->players[0].counters[1] = 4;
+  EXPECT_FALSE(services.playerCountersEqual(0));
+  EXPECT_FALSE(services.playerCountersEqual(1));
+  EXPECT_EQ(services.sideRelationValue(0, 1), GetSideRelationValue(0, 1));
+  EXPECT_EQ(services.sideRelationValue(5, 1), 1);
+  RestoreBattleActorServices();
+  ResetTimedEffects(&manager->timedEffects);
+  ResetBattlePlayerRecords(players, false);
+  ClearCurrentBattlePlayerBlock();
 }
 
 }  // namespace

@@ -84,6 +84,30 @@ struct StageServices {
   // Places a timed object against the stage; false when it cannot stand.
   // Awaits the stage collision world. Default: nothing is placed.
   bool (*placeTimedObject)(StageTimedObjectSlot* slot) = [](StageTimedObjectSlot*) { return false; };
+
+  // ---- the area effects' effect objects (stage_area_effects.h)
+  // Starts effect `effectId` at the point, the attached variant when
+  // `attached`, else a plain effect object of scale 1: the effect object's
+  // id (0..2681), or -1 when none started. Awaits the game effect
+  // managers. Default: none starts.
+  int32_t (*startEffectObject)(int32_t effectId, const float position[4], bool attached) =
+      [](int32_t, const float*, bool) { return -1; };
+  // The effect object `id` still exists. Default: none does.
+  bool (*effectObjectExists)(int32_t id) = [](int32_t) { return false; };
+  void (*stopEffectObject)(int32_t id) = [](int32_t) {};
+  void (*moveEffectObject)(int32_t id, const float position[4]) = [](int32_t, const float*) {};
+  // The gimmick set's drift at a point (the motion of what carries it this
+  // frame): true with the offset in `out`. Awaits the gimmick set's drift
+  // query. Default: nothing drifts.
+  bool (*gimmickDriftAt)(const float position[4], float out[4]) = [](const float*, float*) { return false; };
+  // The layout's two tests of an area effect's point: its area (by the
+  // layout area recorded for the point) keeps area effects out, and an
+  // object near the point objects to one. Awaits the layout's rules for
+  // them. Default: neither.
+  bool (*areaEffectExcluded)(const float position[4], int32_t layoutArea) = [](const float*, int32_t) {
+    return false;
+  };
+  bool (*areaEffectObjectNear)(const float position[4]) = [](const float*) { return false; };
 };
 
 const StageServices& GetStageServices();

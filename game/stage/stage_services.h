@@ -14,6 +14,11 @@
 struct StageObjectEntry;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
+namespace hxgl {
+class CDX9TexContext;
+class CDX9Texture;
+class COcean;
+}  // namespace hxgl
 
 struct StageServices {
   // The render manager's second view is on and not hidden (split view).
@@ -108,6 +113,22 @@ struct StageServices {
     return false;
   };
   bool (*areaEffectObjectNear)(const float position[4]) = [](const float*) { return false; };
+
+  // ---- the water surface (stage_water_surface.h)
+  // The battle request's water surface setting word. Awaits its place in
+  // the request record. Default: 0.
+  uint32_t (*waterSurfaceSetting)() = [] { return 0u; };
+  // The render side's two maps a water surface shares: the scene's
+  // reflection map and the deferred lighting's depth map (referenced by
+  // the surface that takes them). Awaits the render manager and the
+  // deferred lighting. Default: none.
+  bool (*waterSharedMaps)(hxgl::CDX9Texture** reflection, hxgl::CDX9Texture** depth) =
+      [](hxgl::CDX9Texture**, hxgl::CDX9Texture**) { return false; };
+  // `SetOceanAreaTexture` (game/render/deferred/ocean_area_texture.h). The
+  // shell installs it. Default: nothing.
+  void (*setOceanAreaTexture)(hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
+                              const float values[4]) = [](hxgl::COcean*, hxgl::CDX9TexContext*, int32_t,
+                                                          const float*) {};
 };
 
 const StageServices& GetStageServices();

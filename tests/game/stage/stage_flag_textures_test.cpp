@@ -1,0 +1,108 @@
+// The flag cloth's textures: the triple and the pair bound into a texture
+// context within its entries only, and changes queued in the frame block
+// being written (dropped when its ring is full) or bound at once.
+
+#include "game/stage/stage_flag_textures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_tex_slot.h"
+#include "game/render/frame/render_queue.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+using hxgl::S_DX9_GD_TEX_SLOT;
+
+class StageFlagTexturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t r = 0; r < 3; ++r) {
+      rows_[r].texture = &textures_[r * 3];
+      rows_[r].table[0] = &textures_[r * 3 + 1];
+      rows_[r].table[1] = &textures_[r * 3 + 2];
+    }
+    registry_.rows = rows_;
+    registry_.rowCount = 3;
+    context_ = hxgl::CDX9TexContext::Create(&allocator_, 6);
+    ASSERT_NE(context_, nullptr);
+    for (int32_t b = 0; b < kTextureOverrideBlocks; ++b) ApplyTextureOverrides(&registry_, b);
+  }
+  void TearDown() override {
+    if (context_->DropRef() == 1) context_->Destroy();
+    DestroyRenderQueue();
+    if (arena_ != nullptr) GetProgramHeap().heap.Init(nullptr, 0);
+  }
+  RenderQueue* MakeQueue() {
+    arena_ = std::make_unique<uint8_t[]>(kArenaBytes);
+    EXPECT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
+    RenderQueue* queue = CreateRenderQueue();
+    EXPECT_NE(queue, nullptr);
+    return queue;
+  }
+
+  static constexpr uint32_t kArenaBytes = 16u << 20;
+  std::unique_ptr<uint8_t[]> arena_;
+  S_DX9_GD_TEX_SLOT textures_[9];
+  StageTextureRow rows_[3];
+  StageTextureRegistry registry_;
+  TestAllocator allocator_;
+  hxgl::CDX9TexContext* context_ = nullptr;
+};
+
+TEST_F(StageFlagTexturesTest, TheTripleAndThePairFillOnlyEntriesTheContextHas) {
+  EXPECT_TRUE(FillTextureTriple(1, 3, &registry_, context_));
+  EXPECT_EQ(context_->GetSlot(3), &textures_[3]);
+  EXPECT_EQ(context_->GetSlot(4), &textures_[4]);
+  EXPECT_EQ(context_->GetSlot(5), &textures_[5]);
+  EXPECT_FALSE(FillTextureTriple(2, 4, &registry_, context_)) << "entry 6 is past the context";
+  EXPECT_EQ(context_->GetSlot(4), &textures_[4]);
+  EXPECT_FALSE(FillTextureTriple(3, 0, &registry_, context_)) << "no row 3";
+  EXPECT_FALSE(FillTextureTriple(0, -1, &registry_, context_));
+
+  EXPECT_TRUE(FillTexturePair(0, 2, &registry_, context_));
+  EXPECT_EQ(context_->GetSlot(0), &textures_[7]);
+  EXPECT_EQ(context_->GetSlot(1), &textures_[8]);
+  EXPECT_FALSE(FillTexturePair(5, 0, &registry_, context_));
+  EXPECT_FALSE(FillTexturePair(0, 0, &registry_, nullptr));
+}
+
+TEST_F(StageFlagTexturesTest, AnImmediateRowBindsAtOnceWithoutARenderQueue) {
+  rows_[0].immediateKinds = 1u << kTextureOverrideSingle;
+  EXPECT_TRUE(QueueTextureOverride(&registry_, 0, kTextureOverrideSingle, context_, 2, 0, false));
+  EXPECT_EQ(context_->GetSlot(2), &textures_[0]);
+  EXPECT_FALSE(QueueTextureOverride(&registry_, 0, kTextureOverrideTriple, context_, 0, 0, false))
+      << "queued, but there is no frame block";
+}
+
+TEST_F(StageFlagTexturesTest, ChangesWaitInTheWriteBlocksRingUntilItIsDrawnAndAFullRingDrops) {
+  RenderQueue* queue = MakeQueue();
+  ASSERT_NE(queue, nullptr);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const auto block = static_cast<int32_t>(queue->GetWriteIndex());
+  EXPECT_TRUE(QueueTextureOverride(&registry_, 1, kTextureOverridePair, context_, 0, 7, true));
+  EXPECT_EQ(context_->GetSlot(0), nullptr) << "not before the block is drawn";
+  TextureOverrideRing* field = GetTextureOverrideRing(block, 1);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->count, 1);
+  EXPECT_EQ(field->records[0].secondValue, 7);
+  EXPECT_EQ(GetTextureOverrideRing(block, 0)->count, 0);
+
+  for (int32_t i = 1; i < kTextureOverrideRingCapacity; ++i) {
+    ASSERT_TRUE(QueueTextureOverride(&registry_, 2, kTextureOverrideTriple, context_, 3, 0, true));
+  }
+  EXPECT_FALSE(QueueTextureOverride(&registry_, 0, kTextureOverrideTriple, context_, 3, 0, true)) << "full";
+  EXPECT_EQ(field->count, kTextureOverrideRingCapacity);
+
+  ApplyTextureOverrides(&registry_, block);
+  EXPECT_EQ(field->count, 0);
+  EXPECT_EQ(context_->GetSlot(0), &textures_[4]);
+  EXPECT_EQ(context_->GetSlot(3), &textures_[6]) << "row 2, not the dropped row 0";
+  EXPECT_EQ(GetTextureOverrideRing(3, 0), nullptr);
+}
+
+}  // namespace

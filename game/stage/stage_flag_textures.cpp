@@ -94,3 +94,11 @@ void ApplyTextureOverrides(const StageTextureRegistry* registry, int32_t block) 
     ring->head = 0;
   }
 }
+
+bool ApplyFlagDesignTexture(const StageTextureRegistry* registry, hxgl::CDX9TexContext* context, bool secondKind,
+                            int32_t design, bool field) {
+  if (design < 0) return false;
+  const StageTextureRow* row = GetStageTextureRow(registry, design);
+  if (row == nullptr || row->table[0] == nullptr || row->table[1] == nullptr) return false;
+  return QueueTextureOverride(registry, design, kTextureOverridePair, context, secondKind ? 6 : 4, 0, field);
+}

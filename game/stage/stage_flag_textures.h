@@ -87,3 +87,10 @@ bool QueueTextureOverride(const StageTextureRegistry* registry, int32_t row, int
 // The drawing side's step for the block it draws: every record of both
 // rings applied, oldest first, and the rings emptied.
 void ApplyTextureOverrides(const StageTextureRegistry* registry, int32_t block);
+
+// A banner design's two textures (the registry row of the design) as the
+// pair of the flag's material: entries 4 and 5 for the first flag object
+// kind, 6 and 7 for the second, queued as above. False, nothing changed,
+// for a negative design or one whose textures are not loaded.
+bool ApplyFlagDesignTexture(const StageTextureRegistry* registry, hxgl::CDX9TexContext* context, bool secondKind,
+                            int32_t design, bool field);

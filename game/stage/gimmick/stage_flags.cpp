@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -73,13 +74,13 @@ bool ColourFromSide(CGimmickBaseFlag* flag, int32_t side) {
   const int32_t design = services.sideBannerDesign(side);
   float colour[4] = {};
   if (design < 0 || !services.bannerDesignColour(design, colour)) return false;
-  flag->bannerDesign = design;
+  SetBaseFlagDesignWord(flag, design);
   SetBaseFlagColour(flag, colour);
   return true;
 }
 
 void WhiteFlag(CGimmickBaseFlag* flag) {
-  flag->bannerDesign = CGimmickBaseFlag::kNoDesign;
+  SetBaseFlagDesignWord(flag, CGimmickBaseFlag::kNoDesign);
   SetBaseFlagColour(flag, kWhite);
 }
 
@@ -154,6 +155,15 @@ void SetBaseFlagColour(CGimmickBaseFlag* flag, const float colour[4]) {
   if (flag == nullptr || colour == nullptr) return;
   std::copy(colour, colour + 4, flag->colour);
   ApplyBaseFlagColours(flag);
+}
+
+void SetBaseFlagDesignWord(CGimmickBaseFlag* flag, int32_t design) {
+  if (flag == nullptr) return;
+  flag->bannerDesign = design;
+  if (flag->owner == nullptr || flag->owner->firstEntry == nullptr || flag->owner->entryCount <= kClothPart) return;
+  StageObjectPart& cloth = flag->owner->firstEntry[kClothPart];
+  cloth.clothDesign = design;
+  cloth.clothSubDesign = 0;
 }
 
 CGimmickBaseFlag* SetStageBaseFlagColours(StageFlagTable* table, const float colour[4]) {
@@ -301,7 +311,7 @@ void ApplyObjectFlagDesign(StageObjectGroup* object) {
     return;
   }
   if (flag->design == kDesignKept) return;
-  flag->bannerDesign = design;
+  SetBaseFlagDesignWord(flag, design);
   SetBaseFlagColour(flag, colour);
   flag->SetBaseFlagDesign(1);
 }
@@ -361,4 +371,64 @@ void PlaceFlagFromRecord(StageFlagEntry* entry) {
   entry->state = kStageFlagPlacing;
   entry->frames[0] = entry->frames[1];
   entry->frames[1] = entry->frames[2];
+}
+
+// --- 6. The flags' objects by key ---
+
+namespace {
+
+void TurnFlagObject(StageObjectGroup* object, const S_VECTOR4& angles) {
+  hxgl::QuatFromEuler(&object->rotation, &angles);
+  for (int32_t i = 0; i < object->entryCount && object->firstEntry != nullptr; ++i) {
+    object->firstEntry[i].rotation = object->rotation;
+  }
+}
+
+CGimmickBasic* FieldGimmick(const StageFlagTable* table, int32_t key) {
+  if (table == nullptr) return nullptr;
+  for (const StageFlagEntry& entry : table->fields) {
+    if (entry.key == key) return entry.object != nullptr ? entry.object->gimmick : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool PlaceBaseByKey(StageFlagTable* table, bool field, int32_t key, const S_VECTOR4* position,
+                    const S_VECTOR4* angles) {
+  if (table == nullptr || position == nullptr || angles == nullptr) return false;
+  StageFlagEntry* entry =
+      field ? FindEntry(table->fields, kStageFieldFlags, key) : FindEntry(table->poles, kStagePoleFlags, key);
+  if (entry == nullptr) return false;
+  StageObjectGroup* objects[2] = {entry->object, entry->partner != nullptr ? entry->partner->owner : nullptr};
+  for (StageObjectGroup* object : objects) {
+    if (object == nullptr) continue;
+    TurnFlagObject(object, *angles);
+    MoveFlagObject(object, *position);
+  }
+  return true;
+}
+
+bool RequestBaseByKey(StageFlagTable* table, int32_t key) {
+  CGimmickBasic* base = FieldGimmick(table, key);
+  return base != nullptr && base->SetState(4);
+}
+
+float GetBaseDurability(const StageFlagTable* table, int32_t key) {
+  const CGimmickBasic* base = FieldGimmick(table, key);
+  return base != nullptr ? base->durability : 0.0f;
+}
+
+float GetBaseMaxDurability(const StageFlagTable* table, int32_t key) {
+  const CGimmickBasic* base = FieldGimmick(table, key);
+  return base != nullptr ? base->maximumDurability : 0.0f;
+}
+
+bool SetBaseDurability(StageFlagTable* table, int32_t key, float value) {
+  CGimmickBasic* base = FieldGimmick(table, key);
+  if (base == nullptr) return false;
+  base->durability = value;
+  base->previousDurability = value;
+  base->maximumDurability = value;
+  return true;
 }

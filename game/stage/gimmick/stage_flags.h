@@ -10,7 +10,8 @@
 // display are GimmickServices members.
 //
 // Sections: 1. colours; 2. setting flags; 3. the frame's placement;
-// 4. an officer's banner on the stage objects; 5. rebuilding a flag's parts.
+// 4. an officer's banner on the stage objects; 5. rebuilding a flag's parts;
+// 6. the flags' objects by key.
 
 #include <cstdint>
 
@@ -30,6 +31,9 @@ struct StageObjectSet;
 void ApplyBaseFlagColours(CGimmickBaseFlag* flag);
 // The first banner colour, then applied.
 void SetBaseFlagColour(CGimmickBaseFlag* flag, const float colour[4]);
+// The banner design the flag carries (-1 none), also written into its
+// cloth part (which then shows no sub-design).
+void SetBaseFlagDesignWord(CGimmickBaseFlag* flag, int32_t design);
 // Every flag of the field and then of the pole entries gets the colour;
 // while the screen previews models or shows the model display (game-mode
 // flag 0x1000 with one of 0x60), only the single banner. The last flag
@@ -102,3 +106,19 @@ void ShowBaseFlagParts(CGimmickBaseFlag* flag);
 // The entry's flag rebuilt from the entry's object, the entry being placed
 // and its frame values moved on (previous := current := next).
 void PlaceFlagFromRecord(StageFlagEntry* entry);
+
+// --- 6. The flags' objects by key ---
+
+// The pole entries (the first group, 20) or the field entries (40); the
+// first entry with the key has its object and its flag moved to the
+// position and turned to the angles (radians), their parts' matrices,
+// bounds and collision rebuilt. False when no entry has the key.
+bool PlaceBaseByKey(StageFlagTable* table, bool field, int32_t key, const hxgl::S_VECTOR4* position,
+                    const hxgl::S_VECTOR4* angles);
+// The field entries by key: the object's gimmick goes to state 4 (a
+// request); its durability and maximum (0 when no entry or gimmick has the
+// key); all three durabilities set to the value.
+bool RequestBaseByKey(StageFlagTable* table, int32_t key);
+float GetBaseDurability(const StageFlagTable* table, int32_t key);
+float GetBaseMaxDurability(const StageFlagTable* table, int32_t key);
+bool SetBaseDurability(StageFlagTable* table, int32_t key, float value);

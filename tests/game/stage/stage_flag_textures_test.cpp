@@ -105,4 +105,20 @@ TEST_F(StageFlagTexturesTest, ChangesWaitInTheWriteBlocksRingUntilItIsDrawnAndAF
   EXPECT_EQ(GetTextureOverrideRing(3, 0), nullptr);
 }
 
+TEST_F(StageFlagTexturesTest, ADesignsTexturesGoToPairFourOrSixOnlyWhenLoaded) {
+  hxgl::CDX9TexContext* material = hxgl::CDX9TexContext::Create(&allocator_, 8);
+  ASSERT_NE(material, nullptr);
+  for (StageTextureRow& row : rows_) row.immediateKinds = 1u << kTextureOverridePair;
+  EXPECT_TRUE(ApplyFlagDesignTexture(&registry_, material, false, 1, false));
+  EXPECT_EQ(material->GetSlot(4), &textures_[4]);
+  EXPECT_EQ(material->GetSlot(5), &textures_[5]);
+  EXPECT_TRUE(ApplyFlagDesignTexture(&registry_, material, true, 2, false));
+  EXPECT_EQ(material->GetSlot(6), &textures_[7]);
+  rows_[0].table[1] = nullptr;  // not loaded
+  EXPECT_FALSE(ApplyFlagDesignTexture(&registry_, material, false, 0, false));
+  EXPECT_FALSE(ApplyFlagDesignTexture(&registry_, material, false, -1, false));
+  EXPECT_EQ(material->GetSlot(4), &textures_[4]);
+  if (material->DropRef() == 1) material->Destroy();
+}
+
 }  // namespace

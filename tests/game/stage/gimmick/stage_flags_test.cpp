@@ -344,4 +344,42 @@ TEST_F(StageFlagsTest, RebuildingTakesTheRecordsPartsAndMakesTheirCollisionAgain
   EXPECT_EQ(LiveObjects(), kParts * 2) << "released and made again";
 }
 
+TEST_F(StageFlagsTest, TheBannerDesignWordReachesTheClothPart) {
+  banner_.sideDesign[0] = 6;
+  banner_.usable[6] = true;
+  ASSERT_TRUE(SetPoleFlag(table_, 11, 0, 0, 0));
+  EXPECT_EQ(parts_[1].clothDesign, 6);
+  banner_.usable[6] = false;
+  ASSERT_TRUE(SetPoleFlag(table_, 11, 0, 0, 0));
+  EXPECT_EQ(parts_[1].clothDesign, -1);
+  EXPECT_EQ(parts_[1].clothSubDesign, 0);
+}
+
+TEST_F(StageFlagsTest, BasesAreFoundByKeyToPlaceRequestAndSetTheirDurability) {
+  const S_VECTOR4 position{700.0f, 20.0f, 900.0f, 1.0f};
+  const S_VECTOR4 angles{0.0f, 1.5707964f, 0.0f, 0.0f};
+  EXPECT_FALSE(PlaceBaseByKey(table_, true, 11, &position, &angles)) << "11 is a pole key";
+  EXPECT_TRUE(PlaceBaseByKey(table_, false, 11, &position, &angles));
+  EXPECT_FLOAT_EQ(owner_.position.x, 700.0f);
+  EXPECT_FLOAT_EQ(pole_.position.z, 900.0f);
+  EXPECT_NEAR(owner_.rotation.y, 0.70710677f, 1e-4f);  // the engine's fast sine
+  EXPECT_NEAR(parts_[2].worldMatrix.m[3][0], 700.0f, 1e-3f);
+
+  // The field entry's object carries the base gimmick.
+  CGimmickBasic base;
+  base.durability = 30.0f;
+  base.maximumDurability = 50.0f;
+  pole_.gimmick = &base;
+  EXPECT_FLOAT_EQ(GetBaseDurability(table_, 21), 30.0f);
+  EXPECT_FLOAT_EQ(GetBaseMaxDurability(table_, 21), 50.0f);
+  EXPECT_FLOAT_EQ(GetBaseDurability(table_, 11), 0.0f) << "poles are not searched";
+  EXPECT_TRUE(SetBaseDurability(table_, 21, 80.0f));
+  EXPECT_FLOAT_EQ(base.previousDurability, 80.0f);
+  EXPECT_FLOAT_EQ(base.maximumDurability, 80.0f);
+  EXPECT_TRUE(RequestBaseByKey(table_, 21));
+  EXPECT_EQ(base.state, 4);
+  EXPECT_FALSE(RequestBaseByKey(table_, 99));
+  EXPECT_FALSE(SetBaseDurability(table_, 99, 1.0f));
+}
+
 }  // namespace

@@ -179,6 +179,36 @@ TEST_F(StageAreaEffectsTest, AGradualStopLetsEverySlotEndWithinThreeSecondsThenF
   EXPECT_EQ(RunningEffects(entry), kAreaSubEffectSlots);
 }
 
+TEST_F(StageAreaEffectsTest, AnEntryPlacedAgainWhileWindingDownSpawnsAfresh) {
+  const int32_t index = Place();
+  UpdateAreaEffect(table_, index, 0.1f);
+  StopAreaEffect(table_, index, true);
+  table_->last = index - 1;
+  ASSERT_EQ(Place(7000.0f, 7000.0f), index);
+  UpdateAreaEffect(table_, index, 0.1f);
+  EXPECT_NE(table_->entries[index].definition, nullptr);
+  EXPECT_EQ(RunningEffects(table_->entries[index]), kAreaSubEffectSlots);
+}
+
+TEST_F(StageAreaEffectsTest, ADefinitionWithoutWeightsOrWithTooManyRowsStartsNothingOutOfBounds) {
+  table_->definitions[0].weightSum = 0;
+  StageAreaEffectEntry& entry = table_->entries[Place()];
+  StartAreaSubEffect(&entry, 0);
+  EXPECT_TRUE(g_fx.startedIds.empty());
+  // A row count past the capacity is read as the capacity; weights short
+  // of the sum fall to the last row.
+  for (int32_t r = 0; r < kAreaEffectRowCapacity; ++r) Row(r) = {100 + r, 10.0f, 0.0f, -1, 3, 0.0f, 0.0f, 0, 0};
+  table_->definitions[0].rowCount = 1000;
+  table_->definitions[0].weightSum = 5;
+  StartAreaSubEffect(&entry, 0);
+  ASSERT_EQ(g_fx.startedIds.size(), 1u);
+  EXPECT_EQ(g_fx.startedIds[0], 100 + kAreaEffectRowCapacity - 1);
+  EXPECT_EQ(entry.slots[0].light, kAreaNoLight) << "a negative light index takes no light";
+  StartAreaSubEffect(&entry, kAreaSubEffectSlots);
+  StopAreaSubEffect(&entry, -1, true);
+  EXPECT_EQ(g_fx.startedIds.size(), 1u);
+}
+
 TEST_F(StageAreaEffectsTest, AnImmediateStopClearsTheEntryAndAnIndexOutOfRangeDoesNothing) {
   const int32_t index = Place(6000.0f, 6000.0f);
   UpdateAreaEffect(table_, index, 0.1f);

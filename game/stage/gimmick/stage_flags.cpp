@@ -188,6 +188,30 @@ CGimmickBaseFlag* SetStageBaseFlagColours(StageFlagTable* table, const float col
 
 // --- 2. Setting flags ---
 
+void ResetStageFlagTable(StageFlagTable* table) {
+  if (table == nullptr) return;
+  const int32_t* words = table->groupWords;
+  *table = StageFlagTable{};
+  table->groupWords = words;
+}
+
+bool AddStageFlagEntry(StageFlagTable* table, bool field, int32_t key, StageObjectGroup* object,
+                       CGimmickBaseFlag* flag) {
+  if (table == nullptr || key == -1 || object == nullptr || flag == nullptr) return false;
+  StageFlagEntry* entries = field ? table->fields : table->poles;
+  const int32_t count = field ? kStageFieldFlags : kStagePoleFlags;
+  for (int32_t i = 0; i < count; ++i) {
+    StageFlagEntry& entry = entries[i];
+    if (entry.key != -1 || entry.object != nullptr) continue;
+    entry = StageFlagEntry{};
+    entry.key = key;
+    entry.object = object;
+    entry.partner = flag;
+    return true;
+  }
+  return false;
+}
+
 bool SetPoleFlag(StageFlagTable* table, int32_t key, int32_t a, int32_t b, int32_t c) {
   if (table == nullptr) return false;
   StageFlagEntry* entry = FindEntry(table->poles, kStagePoleFlags, key);

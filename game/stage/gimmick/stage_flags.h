@@ -42,6 +42,15 @@ CGimmickBaseFlag* SetStageBaseFlagColours(StageFlagTable* table, const float col
 
 // --- 2. Setting flags ---
 
+// The table emptied: no entries, no banner (the group words stay). The
+// stage loading does this before it adds the flag objects.
+void ResetStageFlagTable(StageFlagTable* table);
+// A flag object pair the stage loading made: the pole's (or spot's) object
+// and its base flag enter the first free pole (field) entry under the key.
+// False when the table is full, the key is -1 or a pointer is null.
+bool AddStageFlagEntry(StageFlagTable* table, bool field, int32_t key, StageObjectGroup* object,
+                       CGimmickBaseFlag* flag);
+
 // The pole flag with the key: side slot a, type b, model index a * 8 + b *
 // 4 and its group, waiting to be placed, showing side c. Its flag takes
 // side c's banner colour and design 1 when c is 0 or 1 and the design is

@@ -382,4 +382,20 @@ TEST_F(StageFlagsTest, BasesAreFoundByKeyToPlaceRequestAndSetTheirDurability) {
   EXPECT_FALSE(SetBaseDurability(table_, 99, 1.0f));
 }
 
+TEST_F(StageFlagsTest, TheLoadingFillsFreeEntriesUntilTheTableIsFullAndAResetEmptiesIt) {
+  table_->banner = &flag_;
+  ResetStageFlagTable(table_);
+  EXPECT_EQ(table_->banner, nullptr);
+  EXPECT_EQ(table_->groupWords, words_);
+  EXPECT_EQ(Pole().key, -1);
+  for (int32_t i = 0; i < kStagePoleFlags; ++i) ASSERT_TRUE(AddStageFlagEntry(table_, false, 100 + i, &pole_, &flag_));
+  EXPECT_FALSE(AddStageFlagEntry(table_, false, 200, &pole_, &flag_)) << "full";
+  EXPECT_EQ(table_->poles[19].key, 119);
+  EXPECT_TRUE(AddStageFlagEntry(table_, true, 300, &pole_, &flag_));
+  EXPECT_EQ(table_->fields[0].partner, &flag_);
+  EXPECT_FALSE(AddStageFlagEntry(table_, true, -1, &pole_, &flag_));
+  EXPECT_FALSE(AddStageFlagEntry(table_, true, 301, nullptr, &flag_));
+  EXPECT_TRUE(SetPoleFlag(table_, 119, 0, 0, 0));
+}
+
 }  // namespace

@@ -253,11 +253,11 @@ bool IsAreaSubEffectHidden(const StageAreaSubEffect* slot, const StageAreaEffect
   if (slot == nullptr) return true;
   const StageServices& services = GetStageServices();
   const S_VECTOR4& p = slot->position;
-  const float point[4] = {p.x, p.y, p.z, 1.0f};
   const int32_t views = services.secondViewActive() ? 2 : 1;
   for (int32_t view = 0; view < views; ++view) {
+    // The layout's area test (by slot->layoutCell) and its object test
+    // near the point are not built: neither excludes a point yet.
     if (!IsInsideStageArea(&p)) continue;
-    if (services.areaEffectExcluded(point, slot->layoutCell)) continue;
     float player[4] = {};
     if (!PlayerPosition(view, player)) continue;
     const float dx = p.x - player[0];
@@ -265,7 +265,6 @@ bool IsAreaSubEffectHidden(const StageAreaSubEffect* slot, const StageAreaEffect
     const float dz = p.z - player[2];
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (distance < kNearestSeen || distance > kFarthestSeen) continue;
-    if (services.areaEffectObjectNear(point)) continue;
     if (StageOcclusionTest(&p, view, kOcclusionRadius)) continue;
     return false;
   }

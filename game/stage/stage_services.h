@@ -97,27 +97,18 @@ struct StageServices {
   // managers. Default: none starts.
   int32_t (*startEffectObject)(int32_t effectId, const float position[4], bool attached) =
       [](int32_t, const float*, bool) { return -1; };
-  // The effect object `id` still exists. Default: none does.
+  // The effect object `id` still exists; it is stopped; it is moved to the
+  // point. The same owner. Defaults: none exists, nothing is stopped or
+  // moved.
   bool (*effectObjectExists)(int32_t id) = [](int32_t) { return false; };
   void (*stopEffectObject)(int32_t id) = [](int32_t) {};
   void (*moveEffectObject)(int32_t id, const float position[4]) = [](int32_t, const float*) {};
   // The gimmick set's drift at a point (the motion of what carries it this
-  // frame): true with the offset in `out`. Awaits the gimmick set's drift
-  // query. Default: nothing drifts.
+  // frame): true with the offset in `out`. Awaits the gimmick library's
+  // drift query (game/stage/gimmick/). Default: nothing drifts.
   bool (*gimmickDriftAt)(const float position[4], float out[4]) = [](const float*, float*) { return false; };
-  // The layout's two tests of an area effect's point: its area (by the
-  // layout area recorded for the point) keeps area effects out, and an
-  // object near the point objects to one. Awaits the layout's rules for
-  // them. Default: neither.
-  bool (*areaEffectExcluded)(const float position[4], int32_t layoutArea) = [](const float*, int32_t) {
-    return false;
-  };
-  bool (*areaEffectObjectNear)(const float position[4]) = [](const float*) { return false; };
 
   // ---- the water surface (stage_water_surface.h)
-  // The battle request's water surface setting word. Awaits its place in
-  // the request record. Default: 0.
-  uint32_t (*waterSurfaceSetting)() = [] { return 0u; };
   // The render side's two maps a water surface shares: the scene's
   // reflection map and the deferred lighting's depth map (referenced by
   // the surface that takes them). Awaits the render manager and the

@@ -41,7 +41,7 @@ void ShareRenderMaps(hxgl::CStatisticalOcean* surface, StageWaterTexturePair* re
   record->sharedMapsInUse = 0;
 }
 
-void BindAreaTexture(hxgl::CStatisticalOcean* surface, const StageWaterResource* resource) {
+void BindAreaTexture(hxgl::CStatisticalOcean* surface, const StageWaterRecord* resource) {
   if (resource == nullptr || resource->texture == nullptr) return;
   const int32_t index = resource->kind == 1 || resource->kind == 2 ? resource->kind - 1 : 1;
   const float values[4] = {resource->extentX, resource->extentZ, resource->extentX * 0.5f,
@@ -79,12 +79,13 @@ bool BuildWaterSurface(StageWaterTexturePair* record) {
       patch->gravity = kGravity;
       patch->MarkSpectrumDirty();
     }
-    patch->randomSeed = GetStageServices().waterSurfaceSetting();
-    patch->GenerateGaussians();
   }
   surface->SetNormalMaps(record->textures[0]);
   surface->normalMapDistance = 1000.0f;
   surface->normalMapFrameRate = 15.0f;
+  // The battle request's water surface setting word belongs in the wave
+  // settings here; the request record has no place for it yet, so the
+  // wave patch keeps the engine's own settings.
 
   ShareRenderMaps(surface, record);
 
@@ -93,7 +94,7 @@ bool BuildWaterSurface(StageWaterTexturePair* record) {
   surface->SetStatisticsTextures(record->textures[1]);
   surface->scrollWrapX = 3000.0f;
   surface->scrollWrapZ = 3000.0f;
-  BindAreaTexture(surface, record->resource);
+  BindAreaTexture(surface, record->waterRecord);
 
   surface->statisticsHeightScale = 2.0f;
   if (hxgl::CDX9ChoppyWaterTile* patch = surface->GetWavePatch()) {

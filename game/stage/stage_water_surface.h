@@ -9,8 +9,6 @@
 //     differed);
 //   the first water texture as the normal-map list, drawn 1,000 units far
 //     at 15 frames a second; the second as the statistics texture list;
-//   the battle's water setting word as the wave patch's random seed, the
-//     pattern regenerated from it;
 //   wind (0, 0, 200) with the heading computed from it; scroll wrap
 //     distances 3,000 and 3,000; statistics height scale 2;
 //   colours: deep (0, 0.1, 0.4, 1), surface (0.4, 0.4, 0.5, 100), dark
@@ -31,9 +29,10 @@ class CStatisticalOcean;
 class CDX9TexContext;
 }  // namespace hxgl
 
-// The water area the stage set names: its texture, its kind (1 or 2, any
-// other kind drawn as 2) and its extents in x and z.
-struct StageWaterResource {
+// The stage set's water record as the surface reads it: its water
+// resource (texture and kind: 1 or 2, any other kind drawn as 2) and its
+// two extents in x and z. The set loading fills it.
+struct StageWaterRecord {
   hxgl::CDX9TexContext* texture = nullptr;
   int32_t kind = 0;
   float extentX = 0.0f;
@@ -41,12 +40,12 @@ struct StageWaterResource {
 };
 
 // The settings' water texture pair and the surface built from it. The
-// settings load fills the textures (and the resource, when the stage set
-// names one); the surface is the build's.
+// settings load fills the textures and points at the stage set's water
+// record when the set has one; the surface is the build's.
 struct StageWaterTexturePair {
   hxgl::CStatisticalOcean* surface = nullptr;
   hxgl::CDX9TexContext* textures[2] = {};
-  const StageWaterResource* resource = nullptr;
+  const StageWaterRecord* waterRecord = nullptr;
   // The surface holds the render side's shared reflection and depth maps.
   uint8_t sharedMapsInUse = 0;
 };

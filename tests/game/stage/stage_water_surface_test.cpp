@@ -38,7 +38,6 @@ class StageWaterSurfaceTest : public hxgl::test::GfxDeviceTest {
       *b = nullptr;
       return g_water.mapsAvailable;
     };
-    services_->waterSurfaceSetting = [] { return 1234u; };
     services_->setOceanAreaTexture = [](hxgl::COcean*, hxgl::CDX9TexContext* context, int32_t index,
                                         const float values[4]) {
       ++g_water.areaCalls;
@@ -82,8 +81,6 @@ TEST_F(StageWaterSurfaceTest, BuildsTheOceanWithTheStagesTexturesAndValues) {
   EXPECT_FLOAT_EQ(surface->gravityTarget, 980.0f);
   EXPECT_FLOAT_EQ(surface->GetWavePatch()->gravity, 980.0f);
   EXPECT_FLOAT_EQ(surface->GetWavePatch()->GetWaveHeight(), 10.0f);
-  // The sea's pattern follows the battle's water setting.
-  const uint32_t pattern = surface->GetWavePatch()->randomSeed;
   EXPECT_FLOAT_EQ(surface->normalMapDistance, 1000.0f);
   EXPECT_FLOAT_EQ(surface->normalMapFrameRate, 15.0f);
   EXPECT_FLOAT_EQ(surface->windTarget.z, 200.0f);
@@ -98,10 +95,6 @@ TEST_F(StageWaterSurfaceTest, BuildsTheOceanWithTheStagesTexturesAndValues) {
   // A rebuild replaces the surface and drops the old one's references.
   ASSERT_TRUE(BuildWaterSurface(&record_));
   EXPECT_EQ(textures_[0]->GetRefCount(), 2);
-  EXPECT_EQ(record_.surface->GetWavePatch()->randomSeed, pattern);
-  services_->waterSurfaceSetting = [] { return 99u; };
-  ASSERT_TRUE(BuildWaterSurface(&record_));
-  EXPECT_NE(record_.surface->GetWavePatch()->randomSeed, pattern);
   ReleaseWaterSurface(&record_);
   EXPECT_EQ(record_.surface, nullptr);
   EXPECT_EQ(textures_[0]->GetRefCount(), 1);
@@ -134,11 +127,11 @@ TEST_F(StageWaterSurfaceTest, TheWaterAreaTakesItsKindAsIndexAndItsExtentsWithTh
     int32_t index;
   };
   const Case cases[] = {{1, 0}, {2, 1}, {3, 1}, {0, 1}};
-  StageWaterResource resource;
+  StageWaterRecord resource;
   resource.texture = textures_[1];
   resource.extentX = 4000.0f;
   resource.extentZ = 6000.0f;
-  record_.resource = &resource;
+  record_.waterRecord = &resource;
   for (const Case& c : cases) {
     resource.kind = c.kind;
     ASSERT_TRUE(BuildWaterSurface(&record_));

@@ -41,7 +41,10 @@ bool ShowsModelDisplay() {
   return services.gameModeFlags(kModeModelDisplay, 0) && services.gameModeFlags(kModeModelDisplayKinds, 0);
 }
 
+// A free entry carries key -1, so that key names no flag: a request with it
+// would otherwise set up a free entry that has no objects.
 StageFlagEntry* FindEntry(StageFlagEntry* entries, int32_t count, int32_t key) {
+  if (key == -1) return nullptr;
   for (int32_t i = 0; i < count; ++i) {
     if (entries[i].key == key) return &entries[i];
   }

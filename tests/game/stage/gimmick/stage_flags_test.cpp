@@ -398,4 +398,16 @@ TEST_F(StageFlagsTest, TheLoadingFillsFreeEntriesUntilTheTableIsFullAndAResetEmp
   EXPECT_TRUE(SetPoleFlag(table_, 119, 0, 0, 0));
 }
 
+TEST_F(StageFlagsTest, TheFreeEntriesKeyNamesNoFlag) {
+  const S_VECTOR4 origin{0.0f, 0.0f, 0.0f, 1.0f};
+  EXPECT_FALSE(SetPoleFlag(table_, -1, 0, 0, 0));
+  EXPECT_FALSE(SetFieldFlag(table_, -1, 0, 0, 0, 0));
+  EXPECT_FALSE(SetPoleFlagSide(table_, -1, 1));
+  EXPECT_FALSE(SetFieldFlagSide(table_, -1, 1));
+  EXPECT_FALSE(SwapPoleFlagSide(table_, 5, -1));
+  EXPECT_FALSE(PlaceBaseByKey(table_, true, -1, &origin, &origin));
+  for (const StageFlagEntry& entry : table_->poles) EXPECT_EQ(entry.state, 0);
+  for (const StageFlagEntry& entry : table_->fields) EXPECT_EQ(entry.state, 0);
+}
+
 }  // namespace

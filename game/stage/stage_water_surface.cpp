@@ -69,9 +69,11 @@ bool BuildWaterSurface(StageWaterTexturePair* record) {
     record->sharedMapsInUse = 0;
     surface = hxgl::CStatisticalOcean::Create(nullptr, hxgl::GetGraphicsDevice(), kSurfaceSize, kSurfaceSize,
                                               kSurfacePeriod, kSurfaceThreads);
-    record->surface = surface;
   }
   if (surface == nullptr) return false;
+  // The record gets the surface only once it is set up (below): the
+  // drawing thread reads the record's surface, and would otherwise draw
+  // one whose textures and values are still being written.
 
   surface->gravityTarget = kGravity;
   if (hxgl::CDX9ChoppyWaterTile* patch = surface->GetWavePatch()) {
@@ -109,5 +111,7 @@ bool BuildWaterSurface(StageWaterTexturePair* record) {
   surface->fresnelScale = 0.6f;
   SetColour(surface->waterColourA, 0.0f, 0.1f, 0.4f, 1.0f);
   SetColour(surface->shallowColour, 0.2f, 0.3f, 0.7f, 1.0f);
+  RenderLockScope lock;
+  record->surface = surface;
   return true;
 }

@@ -24,6 +24,10 @@ struct WaterWorld {
   int32_t areaIndex = -2;
   float areaValues[4] = {};
   hxgl::CDX9TexContext* areaContext = nullptr;
+  // The record being built and whether it already held the ocean being
+  // set up when the area texture was given to it.
+  const StageWaterTexturePair* record = nullptr;
+  bool publishedEarly = false;
 };
 WaterWorld g_water;
 
@@ -38,9 +42,10 @@ class StageWaterSurfaceTest : public hxgl::test::GfxDeviceTest {
       *b = nullptr;
       return g_water.mapsAvailable;
     };
-    services_->setOceanAreaTexture = [](hxgl::COcean*, hxgl::CDX9TexContext* context, int32_t index,
+    services_->setOceanAreaTexture = [](hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
                                         const float values[4]) {
       ++g_water.areaCalls;
+      if (g_water.record != nullptr && g_water.record->surface == ocean) g_water.publishedEarly = true;
       g_water.areaIndex = index;
       g_water.areaContext = context;
       for (int32_t i = 0; i < 4; ++i) g_water.areaValues[i] = values[i];
@@ -132,6 +137,7 @@ TEST_F(StageWaterSurfaceTest, TheWaterAreaTakesItsKindAsIndexAndItsExtentsWithTh
   resource.extentX = 4000.0f;
   resource.extentZ = 6000.0f;
   record_.waterRecord = &resource;
+  g_water.record = &record_;
   for (const Case& c : cases) {
     resource.kind = c.kind;
     ASSERT_TRUE(BuildWaterSurface(&record_));
@@ -142,6 +148,8 @@ TEST_F(StageWaterSurfaceTest, TheWaterAreaTakesItsKindAsIndexAndItsExtentsWithTh
     EXPECT_FLOAT_EQ(g_water.areaValues[2], 2000.0f);
     EXPECT_FLOAT_EQ(g_water.areaValues[3], 3000.0f);
   }
+  EXPECT_FALSE(g_water.publishedEarly) << "the record held the surface while it was still being set up";
+  EXPECT_NE(record_.surface, nullptr);
 }
 
 TEST_F(StageWaterSurfaceTest, WithoutADeviceTheRecordIsLeftWithoutSurface) {

@@ -199,11 +199,11 @@ struct GimmickServices {
   // Default: no design is usable.
   bool (*bannerDesignColour)(int32_t design, float out[4]) = [](int32_t, float*) { return false; };
   // The screen shows menu models without a stage (the game system's
-  // preview flag 0x40). Default: off.
+  // preview flag 0x40). Awaits the game system object. Default: off.
   bool (*previewMode)() = [] { return false; };
   // Where the model display stands its banner, in world coordinates: its
   // point (0, -60, 0), or its anchor for display kind 4. False without a
-  // model display. Default: none.
+  // model display. Awaits the model display screen. Default: none.
   bool (*modelDisplayBannerPoint)(hxgl::S_VECTOR4* out) = [](hxgl::S_VECTOR4*) { return false; };
 };
 

@@ -137,7 +137,6 @@ TEST_F(StageWaterSurfaceTest, TheWaterAreaTakesItsKindAsIndexAndItsExtentsWithTh
   resource.extentX = 4000.0f;
   resource.extentZ = 6000.0f;
   record_.waterRecord = &resource;
-  g_water.record = &record_;
   for (const Case& c : cases) {
     resource.kind = c.kind;
     ASSERT_TRUE(BuildWaterSurface(&record_));
@@ -148,7 +147,22 @@ TEST_F(StageWaterSurfaceTest, TheWaterAreaTakesItsKindAsIndexAndItsExtentsWithTh
     EXPECT_FLOAT_EQ(g_water.areaValues[2], 2000.0f);
     EXPECT_FLOAT_EQ(g_water.areaValues[3], 3000.0f);
   }
-  EXPECT_FALSE(g_water.publishedEarly) << "the record held the surface while it was still being set up";
+}
+
+// The drawing thread reads the record's surface: it must not see the new
+// one while its textures and values are still being written.
+TEST_F(StageWaterSurfaceTest, TheRecordGetsTheSurfaceOnlyOnceItIsSetUp) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  MakeTextures();
+  StageWaterRecord resource;
+  resource.texture = textures_[1];
+  resource.kind = 1;
+  record_.waterRecord = &resource;
+  g_water.record = &record_;
+  ASSERT_TRUE(BuildWaterSurface(&record_));
+  ASSERT_TRUE(BuildWaterSurface(&record_));
+  EXPECT_EQ(g_water.areaCalls, 2);
+  EXPECT_FALSE(g_water.publishedEarly);
   EXPECT_NE(record_.surface, nullptr);
 }
 

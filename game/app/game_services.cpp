@@ -44,6 +44,7 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/render/deferred/ocean_area_texture.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
@@ -377,9 +378,11 @@ void InstallGameServices(GameSystem* system) {
   InstallRenderFrameServices(&g_renderFrame);
 
   // The stage's environment step reads the split view, the game-mode flag
-  // word and the views' cameras; the players, the ambient effects, the
-  // flash lights, the thunder and the deferred sun light wait for their
-  // owners' answers (stage_services.h).
+  // word and the views' cameras, and the water surface's area texture
+  // goes to the ocean; the players, the ambient effects, the flash lights,
+  // the thunder, the deferred sun light, the area effects' effect objects
+  // and the water surface's shared maps wait for their owners' answers
+  // (stage_services.h).
   g_stage = StageServices{};
   g_stage.secondViewActive = [] { return IsSplitViewActive(1); };
   g_stage.gameModeFlags = [] {
@@ -395,6 +398,11 @@ void InstallGameServices(GameSystem* system) {
     out[2] = eye.z;
     out[3] = 1.0f;
     return true;
+  };
+  g_stage.setOceanAreaTexture = [](hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
+                                   const float values[4]) {
+    if (values == nullptr) return;
+    SetOceanAreaTexture(ocean, context, index, values[0], values[1], values[2], values[3]);
   };
   InstallStageServices(&g_stage);
 

@@ -8,8 +8,8 @@
 //
 // This is the set's data alone; the gimmick library (game/stage/gimmick/)
 // creates the gimmicks, enters them here and takes them out again
-// (RegisterStageGimmick, ReleaseStageGimmicks). The flag tables, timed
-// gimmick slots and placement list are the stage code's to add.
+// (RegisterStageGimmick, ReleaseStageGimmicks). The timed gimmick slots
+// and placement list are the stage code's to add.
 //
 // Written on the thread that steps the stage; no lock.
 
@@ -50,6 +50,53 @@ struct StageGimmickByObject {
   CGimmickBasic* gimmick = nullptr;
 };
 
+// ---- the flag table (game/stage/gimmick/stage_flags.h works it)
+inline constexpr int32_t kStagePoleFlags = 20;
+inline constexpr int32_t kStageFieldFlags = 40;
+// The group words of the stage's swappable model list.
+inline constexpr int32_t kStageSwappableGroupWords = 45;
+
+class CGimmickBaseFlag;
+struct StageObjectGroup;
+
+// A flag entry's states: set and waiting to be placed (1), being placed
+// (2), placed (5).
+inline constexpr int32_t kStageFlagWaiting = 1;
+inline constexpr int32_t kStageFlagPlacing = 2;
+inline constexpr int32_t kStageFlagPlaced = 5;
+
+// A flag entry: the flag object on a pole or in the field and the base
+// flag gimmick (its partner) that shows the side's banner on it. Pole
+// entries use `type`, field entries `value` and `placement`.
+struct StageFlagEntry {
+  int32_t key = -1;         // the pole's (object's) id
+  int32_t modelGroup = -1;  // from the swappable list's group words
+  int32_t sideSlot = 0;     // a: 0..1
+  int32_t type = 0;         // b of a pole flag: 0..1
+  int32_t modelIndex = 0;   // a * 8 + b * 4 (pole), a * 4 + 24 (field)
+  int32_t value = 0;        // a field flag's value
+  // The side shown: 0 or 1, any other value is neutral.
+  int32_t sideValue = 0;
+  int32_t placement[3] = {};  // a field flag's placement value, thrice
+  int32_t state = 0;
+  // The frame values of the flag's cloth: the previous, current and next.
+  float frames[3] = {};
+  StageObjectGroup* object = nullptr;
+  CGimmickBaseFlag* partner = nullptr;
+};
+using StagePoleFlag = StageFlagEntry;
+using StageFieldFlag = StageFlagEntry;
+
+struct StageFlagTable {
+  StagePoleFlag poles[kStagePoleFlags] = {};
+  StageFieldFlag fields[kStageFieldFlags] = {};
+  // The model display's banner (residence and model-display screens).
+  CGimmickBaseFlag* banner = nullptr;
+  // The swappable model list's group words; null while the stage has no
+  // swappable list (the flags are then never placed).
+  const int32_t* groupWords = nullptr;
+};
+
 struct StageGimmickSet {
   // The placed gimmicks; a null entry is a free slot.
   CGimmickBasic* table[kStageGimmickCapacity] = {};
@@ -77,4 +124,7 @@ struct StageGimmickSet {
   // The ship slots whose facing ramps are joined each frame (owned by the
   // stage's set-up, game/stage/gimmick/gimmick_ship_slots.h); null: none.
   ShipSlotRecord* shipSlots = nullptr;
+  // The sides' flags on the stage's poles and in its field, and the model
+  // display's banner.
+  StageFlagTable flags;
 };

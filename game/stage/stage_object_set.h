@@ -179,6 +179,14 @@ struct StageObjectEntry {
   uint16_t objectId = 0;  // the part's id in the collision and effect systems
   int32_t collisionGroup = -1;
   int32_t collisionKind = kStagePartCollisionStatic;
+  // The two banner colours a flag's cloth part is drawn with (white until
+  // a flag is coloured).
+  hxgl::S_VECTOR4 clothColour[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+  // The banner design the cloth shows (-1 none) and its sub-design word.
+  int32_t clothDesign = -1;
+  int32_t clothSubDesign = 0;
+  // The part was rebuilt as a flag part from a flag object's record.
+  uint8_t flagPart = 0;
 };
 using StageObjectPart = StageObjectEntry;
 

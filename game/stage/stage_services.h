@@ -14,6 +14,11 @@
 struct StageObjectEntry;
 struct StageObjectGroup;
 struct StageTimedObjectSlot;
+namespace hxgl {
+class CDX9TexContext;
+class CDX9Texture;
+class COcean;
+}  // namespace hxgl
 
 struct StageServices {
   // The render manager's second view is on and not hidden (split view).
@@ -84,6 +89,37 @@ struct StageServices {
   // Places a timed object against the stage; false when it cannot stand.
   // Awaits the stage collision world. Default: nothing is placed.
   bool (*placeTimedObject)(StageTimedObjectSlot* slot) = [](StageTimedObjectSlot*) { return false; };
+
+  // ---- the area effects' effect objects (stage_area_effects.h)
+  // Starts effect `effectId` at the point, the attached variant when
+  // `attached`, else a plain effect object of scale 1: the effect object's
+  // id (0..2681), or -1 when none started. Awaits the game effect
+  // managers. Default: none starts.
+  int32_t (*startEffectObject)(int32_t effectId, const float position[4], bool attached) =
+      [](int32_t, const float*, bool) { return -1; };
+  // The effect object `id` still exists; it is stopped; it is moved to the
+  // point. The same owner. Defaults: none exists, nothing is stopped or
+  // moved.
+  bool (*effectObjectExists)(int32_t id) = [](int32_t) { return false; };
+  void (*stopEffectObject)(int32_t id) = [](int32_t) {};
+  void (*moveEffectObject)(int32_t id, const float position[4]) = [](int32_t, const float*) {};
+  // The gimmick set's drift at a point (the motion of what carries it this
+  // frame): true with the offset in `out`. Awaits the gimmick library's
+  // drift query (game/stage/gimmick/). Default: nothing drifts.
+  bool (*gimmickDriftAt)(const float position[4], float out[4]) = [](const float*, float*) { return false; };
+
+  // ---- the water surface (stage_water_surface.h)
+  // The render side's two maps a water surface shares: the scene's
+  // reflection map and the deferred lighting's depth map (referenced by
+  // the surface that takes them). Awaits the render manager and the
+  // deferred lighting. Default: none.
+  bool (*waterSharedMaps)(hxgl::CDX9Texture** reflection, hxgl::CDX9Texture** depth) =
+      [](hxgl::CDX9Texture**, hxgl::CDX9Texture**) { return false; };
+  // `SetOceanAreaTexture` (game/render/deferred/ocean_area_texture.h). The
+  // shell installs it. Default: nothing.
+  void (*setOceanAreaTexture)(hxgl::COcean* ocean, hxgl::CDX9TexContext* context, int32_t index,
+                              const float values[4]) = [](hxgl::COcean*, hxgl::CDX9TexContext*, int32_t,
+                                                          const float*) {};
 };
 
 const StageServices& GetStageServices();

@@ -240,6 +240,10 @@ void RenderQueue::ReleaseAll() {
     for (SDisplayList& list : view) list.ClearAll();
   }
   for (const SkinPaletteRecord*& chain : paletteChain_) chain = nullptr;
+  // Waiting texture changes name contexts of a stage that may be gone.
+  for (auto& block : textureOverrides_) {
+    for (TextureOverrideRing& ring : block) ring = TextureOverrideRing{};
+  }
   ResetFrameLightBlocks();
   writeIndex_ = readIndex_ = latestIndex_ = 2;
   keptIndex_ = -1;

@@ -39,6 +39,7 @@
 namespace hxgl {
 class CCascadeLSPShadowMapChannel;
 class CDX9CriticalSection;
+class CDX9TexContext;
 class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
 class CShadowMapChannelResult;
@@ -97,6 +98,30 @@ struct DrawItemKind {
 };
 
 // The indices and flags as one consistent reading.
+// A texture change of a flag's cloth that waits in a block's ring until
+// the drawing side draws that block (it may be reading the context now).
+// Seven words: the change's kind, the context, the two values, the first
+// context entry, a spare word and the texture pool slot.
+struct TextureOverrideRecord {
+  int32_t kind = 0;
+  hxgl::CDX9TexContext* context = nullptr;
+  int32_t value = 0;
+  int32_t index = 0;  // the first context entry
+  int32_t secondValue = 0;
+  int32_t reserved = 0;
+  int32_t slot = 0;
+};
+
+inline constexpr int32_t kTextureOverrideRingCapacity = 32;
+// A block's two rings: the pole flags' and the field flags'.
+inline constexpr uint32_t kTextureOverrideRings = 2;
+
+struct TextureOverrideRing {
+  TextureOverrideRecord records[kTextureOverrideRingCapacity] = {};
+  int32_t head = 0;  // the oldest record
+  int32_t count = 0;
+};
+
 struct RenderQueueIndices {
   uint32_t write, read, latest;
   int32_t shown;
@@ -362,6 +387,13 @@ class RenderQueue {
   void SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper);
   // The binned allocator over the 10 MiB arena; not set up without it.
   hxgl::CMemoryAllocator* GetFrameAllocator() { return &frameAllocator_; }
+  // Ring `ring` (0 the pole flags', 1 the field flags') of block b:
+  // filled by the stepping side while b is W, applied and emptied by the
+  // drawing side while b is R. Null for a block or ring outside them.
+  TextureOverrideRing* GetTextureOverrideRing(uint32_t block, uint32_t ring) {
+    if (block >= kRenderQueueBlocks || ring >= kTextureOverrideRings) return nullptr;
+    return &textureOverrides_[block][ring];
+  }
   uint32_t GetOverlayEntryCount(uint32_t block) const { return overlayEntryCount_[block % kRenderQueueBlocks]; }
   const OverlayEntry* GetOverlayEntries(uint32_t block) const { return overlayEntries_[block % kRenderQueueBlocks]; }
 
@@ -417,6 +449,7 @@ class RenderQueue {
   hxgl::CCascadeLSPShadowMapChannel* shadowChannel_ = nullptr;
   hxgl::CShadowMapChannelResult* shadowResults_[kRenderQueueBlocks] = {};
   uint8_t shadowJobPending_[kRenderQueueBlocks] = {};
+  TextureOverrideRing textureOverrides_[kRenderQueueBlocks][kTextureOverrideRings] = {};
 };
 
 // The matrices a captured camera is drawn with, derived from its copied

@@ -21,4 +21,12 @@ class CGimmickBaseFlag : public IGimmickDynamicBase {
   bool SetBaseFlagDesign(int32_t design);
 
   int32_t design = kNoDesign;
+  // The banner this flag shows: the side slot and group word of the flag
+  // entry that owns it (4 pole, 5 field), the banner design whose colour it
+  // carries (-1 none) and its two colours (white by default).
+  int32_t sideSlot = 0;
+  int32_t groupWord = 0;
+  int32_t bannerDesign = kNoDesign;
+  float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float secondColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };

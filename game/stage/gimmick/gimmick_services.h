@@ -186,6 +186,25 @@ struct GimmickServices {
   StageObjectGroup* (*findCarryingShip)(const hxgl::S_VECTOR4* from) = [](const hxgl::S_VECTOR4*) {
     return static_cast<StageObjectGroup*>(nullptr);
   };
+
+  // --- the banners (stage_flags.h)
+  // The banner design of side 0 or 1 (the side record's signed 16-bit
+  // design); negative: none. Installed by the battle data. Default: none.
+  int32_t (*sideBannerDesign)(int32_t side) = [](int32_t) { return -1; };
+  // An officer's banner design byte (officer 0..2102); negative: none.
+  // Installed by the officer records. Default: none.
+  int32_t (*officerBannerDesign)(int32_t officer) = [](int32_t) { return -1; };
+  // `GetCharaPartColor` for part kind 3: true when the character-part check
+  // accepts the design, with its colour. Installed by the edit-mode shell.
+  // Default: no design is usable.
+  bool (*bannerDesignColour)(int32_t design, float out[4]) = [](int32_t, float*) { return false; };
+  // The screen shows menu models without a stage (the game system's
+  // preview flag 0x40). Awaits the game system object. Default: off.
+  bool (*previewMode)() = [] { return false; };
+  // Where the model display stands its banner, in world coordinates: its
+  // point (0, -60, 0), or its anchor for display kind 4. False without a
+  // model display. Awaits the model display screen. Default: none.
+  bool (*modelDisplayBannerPoint)(hxgl::S_VECTOR4* out) = [](hxgl::S_VECTOR4*) { return false; };
 };
 
 const GimmickServices& GetGimmickServices();

@@ -305,6 +305,12 @@ TEST(GameServices, TheStagesEnvironmentReadsTheSplitViewGameModeWordAndViewCamer
   manager->splitView = 0;
   EXPECT_FALSE(stage.secondViewActive());
   DestroyRenderMgr();
+  // The water surface's area texture reaches the ocean; a null ocean or
+  // value block is refused there.
+  EXPECT_NE(stage.setOceanAreaTexture, StageServices{}.setOceanAreaTexture) << "the ocean's area texture is installed";
+  const float area[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+  stage.setOceanAreaTexture(nullptr, nullptr, 0, area);
+  stage.setOceanAreaTexture(nullptr, nullptr, 0, nullptr);
   RemoveGameServices();
   EXPECT_FALSE(GetStageServices().viewCameraPosition(0, eye)) << "the defaults are back";
 }

@@ -25,7 +25,7 @@
 #include "engine/core/math/vector4.h"
 #include "game/battle/sim/battle_distances.h"
 
-struct GatherSlot;
+struct UnitSquadSlot;
 struct UnitCategoryTable;
 struct UnitRuntimeRecord;
 

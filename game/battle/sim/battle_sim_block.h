@@ -25,8 +25,8 @@
 #include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/crossing_cell_cache.h"
+#include "game/battle/sim/free_actor_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
-#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -62,7 +62,7 @@ inline constexpr int32_t kSimRouteCacheEntries = 16;
 inline constexpr int32_t kSimGatherSlots = 8;
 inline constexpr int32_t kSimGatherMembers = 22;
 inline constexpr int32_t kSimBehaviourRanges = 4;
-inline constexpr int32_t kSimSidePlans = 2;
+inline constexpr int32_t kSimSideRequests = 2;
 inline constexpr int32_t kSimBaseArmyListCapacity = 120;
 
 inline constexpr int32_t kSimNoRequestOrder = 40;
@@ -171,7 +171,7 @@ struct RouteCache {
   RouteCacheList lists[kSimRouteCacheLists];
 };
 
-struct GatherSlot {
+struct UnitSquadSlot {
   hxgl::S_VECTOR4 meetingPoint;
   int32_t kind;   // 0, 1 or 2; 2 after a reset
   int32_t group;  // 600: the slot is free
@@ -188,7 +188,7 @@ struct GatherSlot {
 // The unit being stepped, seen by the four handler families each through
 // its own pointer.
 struct BehaviourContext {
-  GatherSlot gatherSlots[kSimGatherSlots];
+  UnitSquadSlot gatherSlots[kSimGatherSlots];
   UnitRuntimeRecord* current;
   UnitRuntimeRecord* rangeRecords[kSimBehaviourRanges];
 };
@@ -225,12 +225,12 @@ struct GroupAiContext {
 // stratagem request step (-1 off, in battles of kind 11), the request
 // step's cool-down, a ring of free entry indices and the list of entries in
 // use, and the 20 request entries.
-inline constexpr int32_t kSidePlanEntries = 20;
+inline constexpr int32_t kSideRequestEntries = 20;
 inline constexpr uint8_t kSideRequestPending = 0;
 inline constexpr uint8_t kSideRequestDone = 2;
 // One request: send up to `wanted` of the side's armies that hold
 // `stratagem` in an item slot to a place, with an order of `orderKind`.
-struct SidePlanEntry {
+struct SideRequestEntry {
   uint8_t state;    // 0 pending, 2 done
   int32_t dueTime;  // waits while the game-mode frame counter is below it
   int32_t secondWord;
@@ -244,17 +244,17 @@ struct SidePlanEntry {
   int8_t pointIndex;   // into the side's battle point list; 40 none
   hxgl::S_VECTOR4 point;
 };
-struct SidePlanRecord {
-  int32_t phaseOffset;  // the dispatch countdown
+struct SideRequestRecord {
+  int32_t countdown;  // ticks to the next dispatch of the pending entries
   int32_t player;
-  int32_t modeWord;  // the period counter; negative: off
+  int32_t periodCounter;  // ticks of the stratagem request step; negative: off
   int32_t word;
-  uint8_t freeRing[kSidePlanEntries];
+  uint8_t freeRing[kSideRequestEntries];
   int32_t freeHead;
   int32_t freeCount;
-  int32_t used[kSidePlanEntries];
-  int32_t usedCount;
-  SidePlanEntry entries[kSidePlanEntries];
+  int32_t active[kSideRequestEntries];  // entry indices in use, in queue order
+  int32_t activeCount;
+  SideRequestEntry entries[kSideRequestEntries];
 };
 
 // The table indexed by a unit's table byte.
@@ -268,7 +268,7 @@ struct BattleSimBlock {
   ArmyAiRecord armies[kSimArmies];
   GroupAiRecord groups[kSimGroups];
   UnitRuntimeRecord units[kSimUnits];
-  MountRecord mounts[kSimMounts];
+  FreeActorAiRecord mounts[kSimMounts];
   SpawnSpot spawnSpots[kSimSpawnSpots];
   BaseAiRecord bases[kSimBases];
   EscortTable escorts;
@@ -291,8 +291,8 @@ struct BattleSimBlock {
   GroupAiContext groupContext;
   BehaviourContext behaviour;
   // The mount record being stepped; the mount state handlers work on it.
-  MountRecord* mountContext;
-  SidePlanRecord sidePlans[kSimSidePlans];
+  FreeActorAiRecord* mountContext;
+  SideRequestRecord sideRequests[kSimSideRequests];
   SimUnitTableEntry unitTable[kSimUnits];
   UnitCategoryTable categories;
   SimList mountList;
@@ -350,7 +350,7 @@ int32_t GetEscortFollowedArmy(const EscortTable* table, int32_t record);
 // Every member 150 and not arrived, meeting point (0, 0, 0, 1), count,
 // timer and spare word 0, kind 2, group 600 (free), anchor 150, not
 // started, spare byte 2. Nothing for a null slot.
-void ResetGatherSlot(GatherSlot* slot);
+void ResetGatherSlot(UnitSquadSlot* slot);
 // The empty values: position (0, 0, 0, 1), no army, policy, order, target,
 // side, base or node, status empty, lifetime, heading, item slot, delay,
 // bid and age 0, bidder 250.
@@ -361,7 +361,7 @@ void ResetRouteCache(RouteCache* cache);
 // threat 0, both army lists empty over their storage (capacity 120, empty
 // value 250).
 void InitBaseAiRecord(BaseAiRecord* record, int32_t index);
-// Both player slots (the per-side planning records) made ready: for each
+// Both player slots (the side request records) made ready: for each
 // player in turn one draw of the shared generator gives its phase offset
 // (0..59), then the player index, the mode word (-1 in battles of kind 11,
 // else 0), the 20 entries' values, an empty used list and the entry
@@ -372,10 +372,10 @@ void SetupPlayerSlots(BattleSimBlock* block);
 // appended to the used list when the list has room. Returns the entry
 // index; -1, nothing changed, with an empty ring (or a ring index that
 // names no entry) or a null record.
-int32_t EnqueueSideRequest(SidePlanRecord* record, const SidePlanEntry& request);
+int32_t EnqueueSideRequest(SideRequestRecord* record, const SideRequestEntry& request);
 // Whether an entry of `record`'s used list still pending names
 // `stratagem`. False for a null record.
-bool IsStratagemRequested(const SidePlanRecord* record, int32_t stratagem);
+bool IsStratagemRequested(const SideRequestRecord* record, int32_t stratagem);
 // The unit bucket table's nodes given back their 150 unit runtime records,
 // every link cleared.
 void ResetUnitRuntimeList(BattleSimBlock* block);
@@ -384,4 +384,4 @@ void ResetUnitRuntimeList(BattleSimBlock* block);
 ArmyAiRecord* GetArmyAiRecord(int32_t army);
 GroupAiRecord* GetGroupAiRecord(int32_t group);
 UnitRuntimeRecord* GetUnitRuntimeRecord(int32_t unit);
-MountRecord* GetMountRecord(int32_t mount);
+FreeActorAiRecord* GetMountRecord(int32_t mount);

@@ -39,7 +39,7 @@ class GatherSlotTest : public BattleBehaviourTest {
   }
   bool IsFree() const { return slot_->group == kSimNoGroup && slot_->kind == 2 && slot_->anchorUnit == kSimNoUnit; }
 
-  GatherSlot* slot_ = nullptr;
+  UnitSquadSlot* slot_ = nullptr;
 };
 
 TEST_F(GatherSlotTest, AFreeSlotOnlyCountsItsTimer) {

@@ -527,7 +527,7 @@ TEST_F(TargetServicesTest, StrikeOrTurnAndGuardTurns) {
 }
 
 TEST_F(TargetServicesTest, LeavingAGatherSlotResetsItWhenEmpty) {
-  GatherSlot& slot = block_->behaviour.gatherSlots[2];
+  UnitSquadSlot& slot = block_->behaviour.gatherSlots[2];
   ResetGatherSlot(&slot);
   slot.kind = 1;
   slot.group = 7;

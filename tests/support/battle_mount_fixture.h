@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "engine/core/shared_random.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/data/state/animal_record.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
@@ -36,12 +36,12 @@ class BattleMountTest : public BattleBehaviourTest {
   // Mount `m` at (x, z) with its actor, listed, owned by nobody but with an
   // owner army (so that it does not ask for state 8), its state entered at
   // the current tick.
-  FreeActorAiRecord& Mount(int32_t m, float x = 20500.0f, float z = 20500.0f) {
+  MountRecord& Mount(int32_t m, float x = 20500.0f, float z = 20500.0f) {
     CActDataBase* actor = manager_->actors[150 + m];
     if (actor == nullptr) actor = PlaceTestActor(manager_, 0, 150 + m);
     EXPECT_NE(actor, nullptr);
     if (actor != nullptr) actor->GetPosition()->Position = hxgl::S_VECTOR4{x, 0.0f, z, 1.0f};
-    FreeActorAiRecord& record = block_->mounts[m];
+    MountRecord& record = block_->mounts[m];
     InitMountRecord(m, &record);
     record.position = hxgl::S_VECTOR4{x, 0.0f, z, 1.0f};
     record.lastPosition = record.position;

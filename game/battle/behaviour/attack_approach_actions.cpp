@@ -260,7 +260,7 @@ void KeepSquadHeading(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   if (Elapsed(unit, kSquadTicks) || !HasLiveTarget(unit)) return FinishBehaviourKind(unit);
-  const UnitSquadSlot* slot = FindUnitSquadSlot(unit, kSquadSlotKind);
+  const GatherSlot* slot = FindUnitSquadSlot(unit, kSquadSlotKind);
   if (slot == nullptr) return FinishBehaviourKind(unit);
   // The slot keeps the heading from its meeting point to its anchor.
   SteerUnitToward(unit, std::bit_cast<float>(slot->spareWord));
@@ -315,7 +315,7 @@ bool CheckAmbush(UnitRuntimeRecord* unit) {
   if (!CanFormationAttack(&view)) return false;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return false;
-  UnitSquadSlot* slot = FindGroupSlotByKey(&block->behaviour, unit->group->group, kSquadSlotKind);
+  GatherSlot* slot = FindGroupSlotByKey(&block->behaviour, unit->group->group, kSquadSlotKind);
   if (slot != nullptr) {
     if (slot->started != 0 || HorizontalDistance(slot->meetingPoint, unit->position) > 2400.0f) return false;
     if (!JoinGatherSlot(slot, unit->unit)) return false;
@@ -327,7 +327,7 @@ bool CheckAmbush(UnitRuntimeRecord* unit) {
   const AttackApproachOps& ops = GetAttackApproachOps();
   if (ops.groupLosses == nullptr || ops.groupLosses(unit) <= 4) return false;
   if (!RandomPercent(5)) return false;
-  UnitSquadSlot* free = FindFreeGatherSlot();
+  GatherSlot* free = FindFreeGatherSlot();
   if (free == nullptr) return false;
   hxgl::S_VECTOR4 eye = unit->position;
   eye.y += 130.0f;

@@ -430,7 +430,7 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
   if (record->target->destinationArea != record->destinationArea) return false;
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return false;
-  UnitSquadSlot* slot = FindGroupSlotByKey(&block->behaviour, record->group->group, 0);
+  GatherSlot* slot = FindGroupSlotByKey(&block->behaviour, record->group->group, 0);
   if (slot != nullptr) {
     if (slot->started != 0 || !JoinGatherSlot(slot, record->unit)) return false;
     if (slot->anchorUnit >= 0 && slot->anchorUnit < kSimNoUnit && slot->anchorUnit != record->target->unit) {
@@ -446,7 +446,7 @@ bool JoinOrOpenFormationAttack(UnitRuntimeRecord* const* range) {
     return false;
   }
   if (d > 2400.0f) return false;
-  UnitSquadSlot* free = FindFreeGatherSlot();
+  GatherSlot* free = FindFreeGatherSlot();
   return free != nullptr && OpenGatherSlot(free, record->unit, t->unit, 0);
 }
 
@@ -488,16 +488,16 @@ bool IsNodeNear(int32_t b, int32_t a) {
 
 // ------------------------------------------------------------------ gather slots
 
-UnitSquadSlot* FindFreeGatherSlot() {
+GatherSlot* FindFreeGatherSlot() {
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr) return nullptr;
-  for (UnitSquadSlot& slot : block->behaviour.gatherSlots) {
+  for (GatherSlot& slot : block->behaviour.gatherSlots) {
     if (slot.group < 0 || slot.group >= kSimNoGroup) return &slot;
   }
   return nullptr;
 }
 
-bool JoinGatherSlot(UnitSquadSlot* slot, int32_t unit) {
+bool JoinGatherSlot(GatherSlot* slot, int32_t unit) {
   BattleSimBlock* block = GetBattleSimBlock();
   if (slot == nullptr || block == nullptr || unit < 0 || unit >= kSimNoUnit) return false;
   if (slot->started != 0) return false;
@@ -527,7 +527,7 @@ bool JoinGatherSlot(UnitSquadSlot* slot, int32_t unit) {
   return true;
 }
 
-bool OpenGatherSlot(UnitSquadSlot* slot, int32_t unit, int32_t target, int32_t kind) {
+bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind) {
   BattleSimBlock* block = GetBattleSimBlock();
   if (slot == nullptr || block == nullptr) return false;
   if (slot->memberCount > 0) {

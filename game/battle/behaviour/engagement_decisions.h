@@ -23,7 +23,7 @@
 #include <cstdint>
 
 struct UnitRuntimeRecord;
-struct UnitSquadSlot;
+struct GatherSlot;
 struct SimList;
 
 // --------------------------------------------------------------- the decisions
@@ -102,14 +102,14 @@ bool IsNodeNear(int32_t b, int32_t a);
 // ------------------------------------------------------------------ gather slots
 
 // The first free slot (group 600); null when all are held.
-UnitSquadSlot* FindFreeGatherSlot();
+GatherSlot* FindFreeGatherSlot();
 // Adds unit `unit` to the slot at its nearest free place; false when the
 // slot has started or is full, or for a unit of another side or group.
-bool JoinGatherSlot(UnitSquadSlot* slot, int32_t unit);
+bool JoinGatherSlot(GatherSlot* slot, int32_t unit);
 // Opens the slot for unit `unit` against unit `target`; a slot that still
 // has members is reset and the call fails, as it does for an inactive
 // target.
-bool OpenGatherSlot(UnitSquadSlot* slot, int32_t unit, int32_t target, int32_t kind);
+bool OpenGatherSlot(GatherSlot* slot, int32_t unit, int32_t target, int32_t kind);
 // Registers `unit` in an attacker list: true when it is listed or could be
 // added, false when the list is full without it.
 bool ContainsShortKey(SimList* list, int32_t unit);

@@ -17,7 +17,7 @@ constexpr int32_t kGatherStartArrivedKind1 = 3;
 constexpr float kBucketCellSize = 250.0f;
 constexpr int32_t kBucketsPerAxis = 16;
 
-bool IsGatherMemberValid(const UnitSquadSlot& slot, int32_t member) {
+bool IsGatherMemberValid(const GatherSlot& slot, int32_t member) {
   const UnitRuntimeRecord* record = GetUnitRuntimeRecord(member);
   if (record == nullptr || (record->flags & kUnitRuntimeActive) == 0) return false;
   if (record->group == nullptr || record->group->group != slot.group) return false;
@@ -30,7 +30,7 @@ bool IsAnchorDefeated(int32_t anchor) {
   return unit != nullptr && (unit->flags & kUnitFlagDefeated) != 0;
 }
 
-void StartGatherSlot(UnitSquadSlot* slot) {
+void StartGatherSlot(GatherSlot* slot) {
   slot->started = 1;
   slot->timer = 0;
 }
@@ -47,7 +47,7 @@ int32_t BucketCellIndex(float value) {
 
 // --------------------------------------------------------------- gather slots
 
-void StepGatherSlot(UnitSquadSlot* slot, int32_t frameTicks) {
+void StepGatherSlot(GatherSlot* slot, int32_t frameTicks) {
   if (slot == nullptr) return;
   slot->timer += static_cast<uint32_t>(frameTicks > 0 ? frameTicks : 0);
   if (slot->group < 0 || slot->group >= kSimNoGroup) return;
@@ -98,10 +98,10 @@ void StepGatherSlot(BattleSimBlock* block, int32_t slot, int32_t frameTicks) {
   StepGatherSlot(&block->behaviour.gatherSlots[slot], frameTicks);
 }
 
-UnitSquadSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t key) {
+GatherSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t key) {
   // A free slot holds group 600: asking for that group finds nothing.
   if (context == nullptr || group < 0 || group >= kSimNoGroup) return nullptr;
-  for (UnitSquadSlot& slot : context->gatherSlots) {
+  for (GatherSlot& slot : context->gatherSlots) {
     if (slot.group == group && slot.kind == key) return &slot;
   }
   return nullptr;

@@ -16,7 +16,7 @@
 
 struct BattleSimBlock;
 struct BehaviourContext;
-struct UnitSquadSlot;
+struct GatherSlot;
 struct UnitBucketNode;
 struct UnitBucketTable;
 struct UnitRuntimeRecord;
@@ -43,7 +43,7 @@ inline constexpr uint32_t kGatherWaitLimit = 180;
 // the slot starts (started 1, timer 0); else it waits 180 frames, then
 // starts with 3 arrived (kind 1) or 1 (kinds 0 and 2) and is reset with
 // fewer.
-void StepGatherSlot(UnitSquadSlot* slot, int32_t frameTicks);
+void StepGatherSlot(GatherSlot* slot, int32_t frameTicks);
 // The same for slot `slot` (0..7) of the block's behaviour context;
 // nothing for another index or without a block.
 void StepGatherSlot(BattleSimBlock* block, int32_t slot, int32_t frameTicks);
@@ -51,7 +51,7 @@ void StepGatherSlot(BattleSimBlock* block, int32_t slot, int32_t frameTicks);
 // The first slot of the context that gathers group `group` with kind
 // `key`; null when none does, without a context, or for a group outside
 // 0..599.
-UnitSquadSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t key);
+GatherSlot* FindGroupSlotByKey(BehaviourContext* context, int32_t group, int32_t key);
 
 // ---------------------------------------------------------------- unit buckets
 

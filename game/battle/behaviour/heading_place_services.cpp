@@ -188,7 +188,7 @@ bool IsMountHoldWanted(const UnitRuntimeRecord* unit) {
   }
   const int32_t ridden = GetActorType6Partner(unit->unit);
   if (ridden < kFirstMountActor || ridden > kLastMountActor) return false;
-  const FreeActorAiRecord* mount = GetMountRecord(ridden - kFirstMountActor);
+  const MountRecord* mount = GetMountRecord(ridden - kFirstMountActor);
   if (mount == nullptr || (mount->flags & kMountMayTakeOwner) == 0) return false;
   // The mount type table is the animal table; bytes 12..13 of a row are
   // its third stat word.

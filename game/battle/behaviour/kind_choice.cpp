@@ -216,7 +216,7 @@ bool WantsKind13(BehaviourContext* context, const KindChoiceOps& ops) {
   }
   const int32_t ridden = ops.getRiddenActor != nullptr ? ops.getRiddenActor(record->unit) : -1;
   if (ridden < kChoiceFirstMountActor || ridden > kChoiceLastMountActor) return false;
-  const FreeActorAiRecord* mount = GetMountRecord(ridden - kChoiceFirstMountActor);
+  const MountRecord* mount = GetMountRecord(ridden - kChoiceFirstMountActor);
   if (mount == nullptr || mount->ownerUnit != record->unit) return true;
   return wasOwned;
 }

@@ -12,7 +12,7 @@
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
@@ -37,26 +37,26 @@ constexpr uint8_t kFullCount = 24;
 constexpr float kNodeArrive = 0.7853982f;
 constexpr int32_t kLastArmy = 249;
 
-uint32_t TicksInState(const FreeActorAiRecord& mount) {
+uint32_t TicksInState(const MountRecord& mount) {
   const BattleSimBlock* block = GetBattleSimBlock();
   return block != nullptr ? block->tick - mount.stateEnteredAt : 0;
 }
 
-int32_t NodeOf(const FreeActorAiRecord& mount) { return GetAreaUnderRecord(mount.position); }
+int32_t NodeOf(const MountRecord& mount) { return GetAreaUnderRecord(mount.position); }
 
-void Stop(FreeActorAiRecord* mount) { ClearMountRequest(mount); }
-void StopAndFinish(FreeActorAiRecord* mount) {
+void Stop(MountRecord* mount) { ClearMountRequest(mount); }
+void StopAndFinish(MountRecord* mount) {
   ClearMountRequest(mount);
   mount->flags |= kMountStateDone;
 }
 
-void TurnTo(FreeActorAiRecord* mount, float angle) {
+void TurnTo(MountRecord* mount, float angle) {
   mount->turnTarget = angle;
   mount->flags |= kMountKeepTurnTarget;
 }
 
 // The active owner (target unit) of the mount; null for none.
-UnitRuntimeRecord* ActiveOwner(const FreeActorAiRecord& mount) {
+UnitRuntimeRecord* ActiveOwner(const MountRecord& mount) {
   if (mount.ownerUnit < 0 || mount.ownerUnit >= kSimNoUnit) return nullptr;
   UnitRuntimeRecord* owner = GetUnitRuntimeRecord(mount.ownerUnit);
   return owner != nullptr && (owner->flags & kUnitRuntimeActive) != 0 ? owner : nullptr;
@@ -82,7 +82,7 @@ struct PathStep {
   hxgl::S_VECTOR4 point;
   bool reached;
 };
-PathStep NextStep(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_t node) {
+PathStep NextStep(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node) {
   const MountMoveOps& ops = GetMountMoveOps();
   PathStep step{point, false};
   int32_t stepNode = node;
@@ -94,7 +94,7 @@ PathStep NextStep(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_
   return step;
 }
 
-bool Move(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive, bool probe) {
+bool Move(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive, bool probe) {
   if (mount == nullptr) return false;
   if (NodeOf(*mount) == node && HorizontalDistance(mount->position, point) <= arrive) return false;
   const PathStep step = NextStep(mount, point, node);
@@ -124,13 +124,13 @@ bool Move(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, 
   return true;
 }
 
-bool MovePlain(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive = kMountArrive) {
+bool MovePlain(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive = kMountArrive) {
   return MoveFreeActorTowardPlain(mount, point, node, arrive);
 }
 
 }  // namespace
 
-bool MountPathPoint(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
+bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
                     int32_t* outNode) {
   if (mount == nullptr) return false;
   MountNextWaypoint(mount, outPoint, outNode, goal, node);
@@ -142,15 +142,15 @@ MountMoveOps& GetMountMoveOps() {
   return ops;
 }
 
-bool MoveFreeActorToward(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive) {
+bool MoveFreeActorToward(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive) {
   return Move(mount, point, node, arrive, true);
 }
 
-bool MoveFreeActorTowardPlain(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive) {
+bool MoveFreeActorTowardPlain(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive) {
   return Move(mount, point, node, arrive, false);
 }
 
-void FreeWander(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
+void FreeWander(MountRecord* mount, const MountStepOps& /*ops*/) {
   if (mount == nullptr) return;
   const uint32_t lasting = IsMountLongLastingType(mount->mountType) ? kLongWanderTicks : kWanderTicks;
   if (TicksInState(*mount) > lasting) return StopAndFinish(mount);
@@ -171,7 +171,7 @@ void FreeWander(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
   StopAndFinish(mount);
 }
 
-void FreeFollow(FreeActorAiRecord* mount, const MountStepOps& ops) {
+void FreeFollow(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
   const UnitRuntimeRecord* owner = ActiveOwner(*mount);
   if (owner == nullptr) return StopAndFinish(mount);
@@ -201,7 +201,7 @@ void FreeFollow(FreeActorAiRecord* mount, const MountStepOps& ops) {
   TurnTo(mount, mount->settledTurnTarget);
 }
 
-void FreeFlee(FreeActorAiRecord* mount, const MountStepOps& ops) {
+void FreeFlee(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
   const UnitRuntimeRecord* owner = ActiveOwner(*mount);
   if (owner == nullptr) return StopAndFinish(mount);
@@ -228,7 +228,7 @@ void FreeFlee(FreeActorAiRecord* mount, const MountStepOps& ops) {
   StopAndFinish(mount);
 }
 
-void FreeApproach(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
+void FreeApproach(MountRecord* mount, const MountStepOps& /*ops*/) {
   if (mount == nullptr) return;
   const UnitRuntimeRecord* owner = ActiveOwner(*mount);
   if (owner == nullptr || IsActorBoundUnit(owner)) return StopAndFinish(mount);
@@ -240,7 +240,7 @@ void FreeApproach(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
   Stop(mount);
 }
 
-void FreeToBase(FreeActorAiRecord* mount, const MountStepOps& ops) {
+void FreeToBase(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
   const int32_t node = NodeOf(*mount);
   const MountMoveOps& moveOps = GetMountMoveOps();
@@ -263,7 +263,7 @@ void FreeToBase(FreeActorAiRecord* mount, const MountStepOps& ops) {
   Stop(mount);
 }
 
-void FreeToFreeCell(FreeActorAiRecord* mount, const MountStepOps& ops) {
+void FreeToFreeCell(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
   const MountMoveOps& moveOps = GetMountMoveOps();
   if (moveOps.cellTest == nullptr || !moveOps.cellTest(mount)) return StopAndFinish(mount);
@@ -280,7 +280,7 @@ void FreeToFreeCell(FreeActorAiRecord* mount, const MountStepOps& ops) {
   StopAndFinish(mount);
 }
 
-void FreeToNode(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
+void FreeToNode(MountRecord* mount, const MountStepOps& /*ops*/) {
   if (mount == nullptr) return;
   const int32_t node = NodeOf(*mount);
   const BattleRouteNodeRecord* record = node < kBattleNoRouteNode ? GetRouteNodeRecord(node) : nullptr;
@@ -291,7 +291,7 @@ void FreeToNode(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
   StopAndFinish(mount);
 }
 
-void FreeReturn(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
+void FreeReturn(MountRecord* mount, const MountStepOps& /*ops*/) {
   if (mount == nullptr) return;
   if (mount->ownerArmy <= kLastArmy) return StopAndFinish(mount);
   const MountMoveOps& moveOps = GetMountMoveOps();

@@ -20,12 +20,12 @@
 #include "engine/core/math/vector4.h"
 #include "game/battle/behaviour/mount_states.h"
 
-struct FreeActorAiRecord;
+struct MountRecord;
 struct UnitRuntimeRecord;
 
 // The movers' path point: MountNextWaypoint toward `goal` in `node`, its
 // point and area always taken (true).
-bool MountPathPoint(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
+bool MountPathPoint(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
                     int32_t* outNode);
 
 // What the movers and handlers ask of owners not built here. A null
@@ -35,21 +35,21 @@ struct MountMoveOps {
   // The next path point (and its node) of the mount toward `goal` in
   // `node`; false leaves the goal itself. The mounts' own waypoint steps
   // unless a test puts its own.
-  bool (*nextPathPoint)(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
+  bool (*nextPathPoint)(MountRecord* mount, const hxgl::S_VECTOR4& goal, int32_t node, hxgl::S_VECTOR4* outPoint,
                         int32_t* outNode) = &MountPathPoint;
   // The collision avoidance of a mount heading along `angle`: true when it
   // took over the step.
-  bool (*avoidCollision)(FreeActorAiRecord* mount, float angle) = nullptr;
+  bool (*avoidCollision)(MountRecord* mount, float angle) = nullptr;
   // The follow test of an owner bound to an actor.
   bool (*passesFollowTest)(const UnitRuntimeRecord* owner) = nullptr;
   // Bit 2 of the option word of the player whose unit the owner is.
   bool (*ownerPlayerOptionBit2)(const UnitRuntimeRecord* owner) = nullptr;
   // The mount's actor is in the state that sends it to its base (state 5).
-  bool (*actorInBaseState)(const FreeActorAiRecord* mount) = nullptr;
+  bool (*actorInBaseState)(const MountRecord* mount) = nullptr;
   // The mount's grid-cell test (states 6 and 8).
-  bool (*cellTest)(const FreeActorAiRecord* mount) = nullptr;
+  bool (*cellTest)(const MountRecord* mount) = nullptr;
   // The mount's rider or owner is a local player's unit.
-  bool (*ridesWithLocalPlayer)(const FreeActorAiRecord* mount) = nullptr;
+  bool (*ridesWithLocalPlayer)(const MountRecord* mount) = nullptr;
 };
 MountMoveOps& GetMountMoveOps();
 
@@ -62,16 +62,16 @@ inline constexpr float kMountArrive = 120.0f;
 // avoidance may take the step; otherwise, the probe 100 ahead clear for
 // 200, a turn wider than pi/4 sets the target heading and a narrower one
 // walks; a blocked probe turns.
-bool MoveFreeActorToward(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive);
+bool MoveFreeActorToward(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive);
 // The same without the probe: after the avoidance, a turn wider than pi/4
 // sets the target heading, else the mount walks.
-bool MoveFreeActorTowardPlain(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive);
+bool MoveFreeActorTowardPlain(MountRecord* mount, const hxgl::S_VECTOR4& point, int32_t node, float arrive);
 
-void FreeWander(FreeActorAiRecord* mount, const MountStepOps& ops);      // 1
-void FreeFollow(FreeActorAiRecord* mount, const MountStepOps& ops);      // 2
-void FreeFlee(FreeActorAiRecord* mount, const MountStepOps& ops);        // 3
-void FreeApproach(FreeActorAiRecord* mount, const MountStepOps& ops);    // 4
-void FreeToBase(FreeActorAiRecord* mount, const MountStepOps& ops);      // 5
-void FreeToFreeCell(FreeActorAiRecord* mount, const MountStepOps& ops);  // 6
-void FreeToNode(FreeActorAiRecord* mount, const MountStepOps& ops);      // 7
-void FreeReturn(FreeActorAiRecord* mount, const MountStepOps& ops);      // 8
+void FreeWander(MountRecord* mount, const MountStepOps& ops);      // 1
+void FreeFollow(MountRecord* mount, const MountStepOps& ops);      // 2
+void FreeFlee(MountRecord* mount, const MountStepOps& ops);        // 3
+void FreeApproach(MountRecord* mount, const MountStepOps& ops);    // 4
+void FreeToBase(MountRecord* mount, const MountStepOps& ops);      // 5
+void FreeToFreeCell(MountRecord* mount, const MountStepOps& ops);  // 6
+void FreeToNode(MountRecord* mount, const MountStepOps& ops);      // 7
+void FreeReturn(MountRecord* mount, const MountStepOps& ops);      // 8

@@ -17,7 +17,7 @@
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_setup.h"
 
 namespace {
@@ -92,7 +92,7 @@ hxgl::S_VECTOR4 MountGroundPoint(float x, float z) {
   return hxgl::S_VECTOR4{x, GetBattleGroundHeight(probe), z, 1.0f};
 }
 
-void HandPadToActor(const FreeActorAiRecord& mount) {
+void HandPadToActor(const MountRecord& mount) {
   const int32_t index = MountActorIndex(mount.mount);
   CActDataBase* actor = ActorAt(index);
   if (actor == nullptr || IsActorStatusBit8Set(index)) return;
@@ -104,7 +104,7 @@ void HandPadToActor(const FreeActorAiRecord& mount) {
 }
 
 void ReleaseMountRecord(BattleSimBlock* block, int32_t index) {
-  FreeActorAiRecord& mount = block->mounts[index];
+  MountRecord& mount = block->mounts[index];
   if ((mount.flags & kMountKeepActor) != 0 && MountActorExists(index)) return;
   InitMountRecord(index, &mount);
   // Detached from its group slot, out of the actor lists, its modules shut
@@ -141,7 +141,7 @@ void StepMountRecords(BattleSimBlock* block, const MountStepOps& ops) {
   for (int32_t k = 0; k < count; ++k) {
     const int32_t index = block->mountList.elements[k];
     if (index < 0 || index >= kSimMounts) continue;
-    FreeActorAiRecord& mount = block->mounts[index];
+    MountRecord& mount = block->mounts[index];
     block->mountContext = &mount;
     const CoarseCell cell = CoarseCellAt(mount.position);
     ClearOccupancyRect(block->workArea, cell.x, cell.z, cell.x, cell.z);
@@ -155,7 +155,7 @@ void StepMountRecords(BattleSimBlock* block, const MountStepOps& ops) {
     HandPadToActor(mount);
   }
   for (int32_t index = 0; index < kSimMounts; ++index) {
-    FreeActorAiRecord& mount = block->mounts[index];
+    MountRecord& mount = block->mounts[index];
     if ((mount.flags & kMountRelease) != 0) {
       ReleaseMountRecord(block, index);
     } else if ((mount.flags & kMountMovePending) != 0) {
@@ -170,7 +170,7 @@ void StepMountRecords(BattleSimBlock* block) { StepMountRecords(block, GetMountS
 
 void SyncMountRecord(BattleSimBlock* block, int32_t index) {
   if (block == nullptr || index < 0 || index >= kSimMounts) return;
-  FreeActorAiRecord& mount = block->mounts[index];
+  MountRecord& mount = block->mounts[index];
   const int32_t actor = MountActorIndex(index);
   if (!MountActorExists(index)) {
     mount.flags |= kMountRelease;
@@ -207,7 +207,7 @@ void SyncMountRecord(BattleSimBlock* block, int32_t index) {
 
 // --------------------------------------------------------------------- its parts
 
-void StepMountRecord(FreeActorAiRecord* mount, const MountStepOps& ops) {
+void StepMountRecord(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
   if (mount->decisionCountdown > 0) --mount->decisionCountdown;
   if ((mount->flags & kMountKeepTurnTarget) == 0) mount->turnTarget = hxgl::kTwoPi;
@@ -239,7 +239,7 @@ void StepMountRecord(FreeActorAiRecord* mount, const MountStepOps& ops) {
   mount->decisionCountdown = kMountDecisionFrames;
 }
 
-int32_t ChooseMountState(FreeActorAiRecord* mount, const MountStepOps& ops) {
+int32_t ChooseMountState(MountRecord* mount, const MountStepOps& ops) {
   const int32_t state = mount->state;
   if (state == 13) return kMountKeepState;
   if (IsMountAligned(*mount)) return 13;
@@ -263,13 +263,13 @@ int32_t ChooseMountState(FreeActorAiRecord* mount, const MountStepOps& ops) {
   return kMountKeepState;
 }
 
-bool IsMountAligned(const FreeActorAiRecord& mount) {
+bool IsMountAligned(const MountRecord& mount) {
   if ((mount.flags & kMountRequestState13) != 0) return true;
   if (GetAreaUnderRecord(mount.position) == 0) return true;
   return MountTurnInRange(mount.turnTarget) && (mount.flags & kMountAligned) != 0;
 }
 
-bool IsMountInBlockedCell(const FreeActorAiRecord& mount, const MountStepOps& ops) {
+bool IsMountInBlockedCell(const MountRecord& mount, const MountStepOps& ops) {
   if (!TestGameModeFlags(kMountSurfacesA, 0)) return false;
   const int32_t area = GetAreaUnderRecord(mount.position);
   if (area < kMountNoArea && IsRouteNodeState5(area)) return false;
@@ -280,14 +280,14 @@ bool IsMountInBlockedCell(const FreeActorAiRecord& mount, const MountStepOps& op
   return ops.isCellInState5Area(x, z);
 }
 
-bool IsMountRestless(const FreeActorAiRecord& mount) {
+bool IsMountRestless(const MountRecord& mount) {
   if (mount.state != 0 || MountStepTick() - mount.stateEnteredAt < kMountRestlessTicks) return false;
   const int32_t area = GetAreaUnderRecord(mount.position);
   if (area < kMountNoArea && IsRouteNodeState3Or4(area)) return true;
   return IsMountEventAccepted(mount, kMountEventReady);
 }
 
-void UpkeepMountRecord(FreeActorAiRecord* mount, const MountStepOps& ops) {
+void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
   if (mount->ownerUnit >= 0 && mount->ownerUnit < kSimNoUnit) {
     const UnitRuntimeRecord* owner = GetUnitRuntimeRecord(mount->ownerUnit);
@@ -303,7 +303,7 @@ void UpkeepMountRecord(FreeActorAiRecord* mount, const MountStepOps& ops) {
   }
 }
 
-void UpdateMountDestinationFlags(FreeActorAiRecord* mount) {
+void UpdateMountDestinationFlags(MountRecord* mount) {
   if (mount == nullptr) return;
   const int32_t area = GetAreaUnderRecord(mount->position);
   const int32_t dx = mount->destinationCell[0];
@@ -325,7 +325,7 @@ void UpdateMountDestinationFlags(FreeActorAiRecord* mount) {
   }
 }
 
-void MoveMountToNextArea(FreeActorAiRecord* mount, int32_t area, const MountStepOps& ops) {
+void MoveMountToNextArea(MountRecord* mount, int32_t area, const MountStepOps& ops) {
   BattleSimBlock* block = GetBattleSimBlock();
   if (mount == nullptr || block == nullptr) return;
   int32_t c0 = 0;

@@ -22,7 +22,7 @@
 #include "game/battle/behaviour/mount_states.h"
 
 struct BattleSimBlock;
-struct FreeActorAiRecord;
+struct MountRecord;
 
 // ------------------------------------------------------------------ the bitmap
 
@@ -65,19 +65,19 @@ void SyncMountRecord(BattleSimBlock* block, int32_t mount);
 // (unless kept); on a decision: upkeep, then either the move out of a
 // closed area of a mount that carries a rider, or the state chosen and its
 // entry handler; the next decision 6 frames later.
-void StepMountRecord(FreeActorAiRecord* mount, const MountStepOps& ops);
+void StepMountRecord(MountRecord* mount, const MountStepOps& ops);
 // The next state: 14 keeps the current one (the step asks the idle
 // handler then).
-int32_t ChooseMountState(FreeActorAiRecord* mount, const MountStepOps& ops);
-bool IsMountAligned(const FreeActorAiRecord& mount);
-bool IsMountInBlockedCell(const FreeActorAiRecord& mount, const MountStepOps& ops);
-bool IsMountRestless(const FreeActorAiRecord& mount);
+int32_t ChooseMountState(MountRecord* mount, const MountStepOps& ops);
+bool IsMountAligned(const MountRecord& mount);
+bool IsMountInBlockedCell(const MountRecord& mount, const MountStepOps& ops);
+bool IsMountRestless(const MountRecord& mount);
 // A lost owner forgotten, the destination flags kept true, the on-surface
 // flag renewed.
-void UpkeepMountRecord(FreeActorAiRecord* mount, const MountStepOps& ops);
+void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops);
 // The fine (coarse) destination flag cleared when the mount has reached
 // its destination cell or that cell does not touch the area under it.
-void UpdateMountDestinationFlags(FreeActorAiRecord* mount);
+void UpdateMountDestinationFlags(MountRecord* mount);
 // Toward the nearest free cell of a linked area; else to an owner on the
 // field; else the mount is released from its owner.
-void MoveMountToNextArea(FreeActorAiRecord* mount, int32_t area, const MountStepOps& ops);
+void MoveMountToNextArea(MountRecord* mount, int32_t area, const MountStepOps& ops);

@@ -19,7 +19,7 @@
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/route_node_steps.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/unit_runtime_setup.h"
@@ -50,9 +50,9 @@ uint32_t MountTick() {
   const BattleSimBlock* block = GetBattleSimBlock();
   return block != nullptr ? block->tick : 0;
 }
-uint32_t MountTicksInState(const FreeActorAiRecord& mount) { return MountTick() - mount.stateEnteredAt; }
-int32_t MountActor(const FreeActorAiRecord& mount) { return kFirstMountActor + mount.mount; }
-void MarkMountDone(FreeActorAiRecord* mount) { mount->flags |= kMountStateDone; }
+uint32_t MountTicksInState(const MountRecord& mount) { return MountTick() - mount.stateEnteredAt; }
+int32_t MountActor(const MountRecord& mount) { return kFirstMountActor + mount.mount; }
+void MarkMountDone(MountRecord* mount) { mount->flags |= kMountStateDone; }
 bool IsMountGateOrWallArea(int32_t area) { return area < kMountNoArea && IsRouteNodeState3Or4(area); }
 bool IsMountClosedArea(int32_t area) { return area < kMountNoArea && IsRouteNodeState5(area); }
 
@@ -70,7 +70,7 @@ bool MountCellInState5Area(int32_t x, int32_t z, const MountStepOps& ops) {
   return ops.isCellInState5Area != nullptr && ops.isCellInState5Area(x, z);
 }
 
-const UnitRuntimeRecord* MountOwnerRecord(const FreeActorAiRecord& mount) {
+const UnitRuntimeRecord* MountOwnerRecord(const MountRecord& mount) {
   return mount.ownerUnit >= 0 && mount.ownerUnit < kSimNoUnit ? GetUnitRuntimeRecord(mount.ownerUnit) : nullptr;
 }
 bool IsOwnerActiveAndBound(const UnitRuntimeRecord& unit) {
@@ -78,12 +78,12 @@ bool IsOwnerActiveAndBound(const UnitRuntimeRecord& unit) {
   return (unit.flags & kBoth) == kBoth;
 }
 
-int32_t MountIdleState0(FreeActorAiRecord* mount);
-int32_t MountIdleState1(FreeActorAiRecord* mount);
-int32_t MountIdleState2(FreeActorAiRecord* mount);
-int32_t MountIdleState3(FreeActorAiRecord* mount);
-int32_t MountIdleOther(FreeActorAiRecord* mount);
-void ClearMountAndFinish(FreeActorAiRecord* mount, const MountStepOps& ops);
+int32_t MountIdleState0(MountRecord* mount);
+int32_t MountIdleState1(MountRecord* mount);
+int32_t MountIdleState2(MountRecord* mount);
+int32_t MountIdleState3(MountRecord* mount);
+int32_t MountIdleOther(MountRecord* mount);
+void ClearMountAndFinish(MountRecord* mount, const MountStepOps& ops);
 
 }  // namespace
 
@@ -102,7 +102,7 @@ const MountStepOps& GetMountStepOps() {
 
 // ------------------------------------------------------- states and requests
 
-bool IsMountEventAccepted(const FreeActorAiRecord& mount, int32_t event) {
+bool IsMountEventAccepted(const MountRecord& mount, int32_t event) {
   return QueryActorActionState(MountActor(mount), event);
 }
 
@@ -112,7 +112,7 @@ bool IsMountLongLastingType(int32_t type) {
   return row != nullptr && (row->flags & kMountLongLasting) != 0;
 }
 
-void SetMountState(FreeActorAiRecord* mount, int32_t state) {
+void SetMountState(MountRecord* mount, int32_t state) {
   if (mount == nullptr) return;
   if (state != mount->state || (mount->flags & kMountStateDone) != 0) {
     mount->stateEnteredAt = MountTick();
@@ -121,7 +121,7 @@ void SetMountState(FreeActorAiRecord* mount, int32_t state) {
   mount->state = state;
 }
 
-void ClearMountRequest(FreeActorAiRecord* mount) {
+void ClearMountRequest(MountRecord* mount) {
   if (mount == nullptr) return;
   mount->flags &= ~(kMountKeepTurnTarget | kMountKeepPadBits);
   mount->turnTarget = hxgl::kTwoPi;
@@ -129,7 +129,7 @@ void ClearMountRequest(FreeActorAiRecord* mount) {
   mount->padWords[1] = 0;
 }
 
-void RequestMountRun(FreeActorAiRecord* mount, float angle) {
+void RequestMountRun(MountRecord* mount, float angle) {
   if (mount == nullptr) return;
   if (mount->padWords[0] == kMountRunBit && mount->padWords[1] == 0) {
     mount->flags |= kMountKeepTurnTarget;
@@ -208,7 +208,7 @@ bool IsAreaReachable(int32_t a, int32_t b) {
   return cost < kMountReachCost;
 }
 
-bool IsOwnerOutOfReach(const FreeActorAiRecord& mount) {
+bool IsOwnerOutOfReach(const MountRecord& mount) {
   const UnitRuntimeRecord* owner = MountOwnerRecord(mount);
   if (owner == nullptr || IsOwnerActiveAndBound(*owner)) return false;
   const int32_t area = GetAreaUnderRecord(mount.position);
@@ -221,7 +221,7 @@ bool IsOwnerOutOfReach(const FreeActorAiRecord& mount) {
 
 // ------------------------------------------------------- turns and steering
 
-bool TurnMountInPlace(FreeActorAiRecord* mount, float angle, float limit) {
+bool TurnMountInPlace(MountRecord* mount, float angle, float limit) {
   if (mount == nullptr || AngleDifference(angle, mount->facing) <= limit) return false;
   mount->flags &= ~(kMountKeepTurnTarget | kMountKeepPadBits);
   mount->turnTarget = angle;
@@ -230,14 +230,14 @@ bool TurnMountInPlace(FreeActorAiRecord* mount, float angle, float limit) {
   return true;
 }
 
-bool MaybeTurnMountInPlace(FreeActorAiRecord* mount, float angle) {
+bool MaybeTurnMountInPlace(MountRecord* mount, float angle) {
   if (mount == nullptr) return false;
   const uint32_t roll = NextRandom() % 100u;
   if (roll < 90u) return false;
   return TurnMountInPlace(mount, angle, kMountQuarterTurn);
 }
 
-void SteerMountToward(FreeActorAiRecord* mount, float angle) {
+void SteerMountToward(MountRecord* mount, float angle) {
   if (mount == nullptr || MaybeTurnMountInPlace(mount, angle)) return;
   mount->turnTarget = angle;
   mount->flags = (mount->flags | kMountKeepTurnTarget) & ~kMountKeepPadBits;
@@ -302,7 +302,7 @@ bool FindExitPoint(const BattleSimBlock& block, const hxgl::S_VECTOR4& from, int
   return true;
 }
 
-bool SetMountTargetPoint(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, float limit) {
+bool SetMountTargetPoint(MountRecord* mount, const hxgl::S_VECTOR4& point, float limit) {
   if (mount == nullptr) return false;
   ClearMountRequest(mount);
   int32_t x = 0;
@@ -318,7 +318,7 @@ bool SetMountTargetPoint(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point,
   return true;
 }
 
-bool MoveMountNearOwner(FreeActorAiRecord* mount, bool forced, const MountStepOps& ops) {
+bool MoveMountNearOwner(MountRecord* mount, bool forced, const MountStepOps& ops) {
   if (mount == nullptr) return false;
   if (!forced && DistanceToNearestPlayer(mount->position) <= kMountFarFromPlayer) return false;
   const UnitRuntimeRecord* owner = MountOwnerRecord(*mount);
@@ -438,7 +438,7 @@ void ChooseExitArea(int32_t from, const hxgl::S_VECTOR4& defaultPoint, hxgl::S_V
   if (chosen != kMountNoArea) TakeAreaPoint(chosen, outArea, outPoint);
 }
 
-bool IsMountCellUncrowded(const FreeActorAiRecord& mount) {
+bool IsMountCellUncrowded(const MountRecord& mount) {
   int32_t x = 0;
   int32_t z = 0;
   MountGridCell(mount.position, &x, &z);
@@ -448,7 +448,7 @@ bool IsMountCellUncrowded(const FreeActorAiRecord& mount) {
 
 // -------------------------------------------------------- the handler tables
 
-void MountIdleEntry(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
+void MountIdleEntry(MountRecord* mount, const MountStepOps& /*ops*/) {
   if (mount == nullptr) return;
   ClearMountRequest(mount);
   const float distance = DistanceToNearestPlayer(mount->position);
@@ -457,7 +457,7 @@ void MountIdleEntry(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
   if (distance > kMountFarFromPlayer && MountTicksInState(*mount) > kMountIdleDoneTicks) MarkMountDone(mount);
 }
 
-void MountBlockedCellEntry(FreeActorAiRecord* mount, const MountStepOps& ops) {
+void MountBlockedCellEntry(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
   const int32_t area = GetAreaUnderRecord(mount->position);
   int32_t x = 0;
@@ -478,7 +478,7 @@ void MountBlockedCellEntry(FreeActorAiRecord* mount, const MountStepOps& ops) {
   ClearMountAndFinish(mount, ops);
 }
 
-void MountFleeEntry(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
+void MountFleeEntry(MountRecord* mount, const MountStepOps& /*ops*/) {
   if (mount == nullptr) return;
   const uint32_t lasting = IsMountLongLastingType(mount->mountType) ? kMountLongFleeTicks : kMountFleeTicks;
   if (MountTicksInState(*mount) >= lasting) {
@@ -502,7 +502,7 @@ void MountFleeEntry(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
   if (!TurnMountInPlace(mount, angle, kMountQuarterTurn)) RequestMountRun(mount, angle);
 }
 
-void MountCalledEntry(FreeActorAiRecord* mount, const MountStepOps& ops) {
+void MountCalledEntry(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
   mount->flags &= ~kMountRequestState13;
   if (MountTicksInState(*mount) < kMountCalledTicks) {
@@ -540,28 +540,28 @@ bool IsAreaCounterLow(int32_t area) {
   return node != nullptr && node->area < kMountCrowdLimit;
 }
 
-int32_t MountIdleState0(FreeActorAiRecord* mount) {
+int32_t MountIdleState0(MountRecord* mount) {
   if (IsAreaCounterLow(GetAreaUnderRecord(mount->position))) return 7;
   if (IsOwnerOutOfReach(*mount)) return 4;
   return (mount->flags & kMountStateDone) != 0 ? 1 : 0;
 }
-int32_t MountIdleState1(FreeActorAiRecord* mount) {
+int32_t MountIdleState1(MountRecord* mount) {
   if (IsAreaCounterLow(GetAreaUnderRecord(mount->position))) return 7;
   return (mount->flags & kMountStateDone) != 0 ? 0 : 1;
 }
-int32_t MountIdleState2(FreeActorAiRecord* mount) {
+int32_t MountIdleState2(MountRecord* mount) {
   if ((mount->flags & kMountStateDone) == 0) return 2;
   mount->flags &= ~kMountRequestState2;
   return 0;
 }
-int32_t MountIdleState3(FreeActorAiRecord* mount) {
+int32_t MountIdleState3(MountRecord* mount) {
   if ((mount->flags & kMountStateDone) == 0) return 3;
   mount->flags &= ~kMountRequestState3;
   return 0;
 }
-int32_t MountIdleOther(FreeActorAiRecord* mount) { return (mount->flags & kMountStateDone) != 0 ? 0 : mount->state; }
+int32_t MountIdleOther(MountRecord* mount) { return (mount->flags & kMountStateDone) != 0 ? 0 : mount->state; }
 
-void ClearMountAndFinish(FreeActorAiRecord* mount, const MountStepOps& /*ops*/) {
+void ClearMountAndFinish(MountRecord* mount, const MountStepOps& /*ops*/) {
   ClearMountRequest(mount);
   MarkMountDone(mount);
 }

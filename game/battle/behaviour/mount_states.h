@@ -16,7 +16,7 @@
 #include "engine/core/math/vector4.h"
 
 struct BattleSimBlock;
-struct FreeActorAiRecord;
+struct MountRecord;
 
 inline constexpr int32_t kMountStates = 14;
 // What ChooseMountState and the idle handlers answer to keep a state.
@@ -64,18 +64,18 @@ const MountStepOps& GetMountStepOps();
 // Stores `state`. The same state without the done flag only stores it;
 // otherwise the state-entered tick becomes the tick counter and the done,
 // state, fine and coarse destination flags are cleared.
-void SetMountState(FreeActorAiRecord* mount, int32_t state);
+void SetMountState(MountRecord* mount, int32_t state);
 // The clear request: keep-turn and keep-pad flags cleared, turn target
 // none (2 pi), both pad words 0.
-void ClearMountRequest(FreeActorAiRecord* mount);
+void ClearMountRequest(MountRecord* mount);
 // The run request along `angle`: when the pad words are exactly
 // (0x10000000, 0) the turn target becomes the angle (keep-turn set);
 // otherwise keep-turn is cleared, the turn target is none and, unless the
 // first pad word has 0x10000000, the pad words become (0x10000020, 0) with
 // keep-pad set.
-void RequestMountRun(FreeActorAiRecord* mount, float angle);
+void RequestMountRun(MountRecord* mount, float angle);
 // The mount's actor takes action event `event` now.
-bool IsMountEventAccepted(const FreeActorAiRecord& mount, int32_t event);
+bool IsMountEventAccepted(const MountRecord& mount, int32_t event);
 // Mount type `type` keeps fleeing longer (bit 0x40 of its type row's flag
 // byte); false for a type outside the table.
 bool IsMountLongLastingType(int32_t type);
@@ -102,23 +102,23 @@ bool IsAreaReachable(int32_t a, int32_t b);
 // False without an owner or while the owner is active and bound to an
 // actor; else true unless the owner's destination area is reachable from
 // the area under the mount and the owner is within 7,000.
-bool IsOwnerOutOfReach(const FreeActorAiRecord& mount);
+bool IsOwnerOutOfReach(const MountRecord& mount);
 
 // ------------------------------------------------------- turns and steering
 
 // When `angle` is more than `limit` off the mount's facing: keep flags
 // cleared, turn target = angle, pad words 0; true. Otherwise false.
-bool TurnMountInPlace(FreeActorAiRecord* mount, float angle, float limit);
+bool TurnMountInPlace(MountRecord* mount, float angle, float limit);
 // One draw; in one case of ten, with `angle` more than pi/4 off the
 // facing, TurnMountInPlace (true). Otherwise false.
-bool MaybeTurnMountInPlace(FreeActorAiRecord* mount, float angle);
+bool MaybeTurnMountInPlace(MountRecord* mount, float angle);
 // Steers the mount toward `angle`: maybe a turn in place; in state 13 the
 // turn alone; else the turn target, with the turn-start words (0x1000002,
 // 0) only when the step from 100 ahead is barred (TestCrossingAhead true:
 // a drop or a one-way crossing) and the angle is at most pi/4 off the
 // facing, as a ridden unit meeting a barred step; else words 0. A free
 // way is steered by the turn target alone.
-void SteerMountToward(FreeActorAiRecord* mount, float angle);
+void SteerMountToward(MountRecord* mount, float angle);
 
 // --------------------------------------------------------------- free cells
 
@@ -137,12 +137,12 @@ bool FindExitPoint(const BattleSimBlock& block, const hxgl::S_VECTOR4& from, int
 // point and the mount are at least `limit` from the nearest player, the
 // target point becomes the point on the ground and a move is pending
 // (true).
-bool SetMountTargetPoint(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& point, float limit);
+bool SetMountTargetPoint(MountRecord* mount, const hxgl::S_VECTOR4& point, float limit);
 // A free point 1,000 from the owner at four headings (from the owner
 // toward the mount, then turned by 90 degrees) that lies outside a closed
 // area becomes the target point. Unless `forced`, only while the nearest
 // player is more than 3,000 away.
-bool MoveMountNearOwner(FreeActorAiRecord* mount, bool forced, const MountStepOps& ops);
+bool MoveMountNearOwner(MountRecord* mount, bool forced, const MountStepOps& ops);
 
 // --------------------------------------------------------------- area choices
 // Costs read "from X to Y" are entry Y of area X's table row.
@@ -165,18 +165,18 @@ int32_t NearestBaseToArea(int32_t area);
 void ChooseExitArea(int32_t from, const hxgl::S_VECTOR4& defaultPoint, hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // The mount's grid cell holds fewer than 24 units and its main area (the
 // second byte) is the area under the mount.
-bool IsMountCellUncrowded(const FreeActorAiRecord& mount);
+bool IsMountCellUncrowded(const MountRecord& mount);
 
 // -------------------------------------------------------- the handler tables
 
 // The four entry handlers of this file (states 0, 10, 11 and 13).
-void MountIdleEntry(FreeActorAiRecord* mount, const MountStepOps& ops);
-void MountBlockedCellEntry(FreeActorAiRecord* mount, const MountStepOps& ops);
-void MountFleeEntry(FreeActorAiRecord* mount, const MountStepOps& ops);
-void MountCalledEntry(FreeActorAiRecord* mount, const MountStepOps& ops);
+void MountIdleEntry(MountRecord* mount, const MountStepOps& ops);
+void MountBlockedCellEntry(MountRecord* mount, const MountStepOps& ops);
+void MountFleeEntry(MountRecord* mount, const MountStepOps& ops);
+void MountCalledEntry(MountRecord* mount, const MountStepOps& ops);
 
-using MountIdleHandler = int32_t (*)(FreeActorAiRecord* mount);
-using MountEntryHandler = void (*)(FreeActorAiRecord* mount, const MountStepOps& ops);
+using MountIdleHandler = int32_t (*)(MountRecord* mount);
+using MountEntryHandler = void (*)(MountRecord* mount, const MountStepOps& ops);
 // Indexed by state. Entries 1..8 of the entry table are the movement
 // states of mount_moves.h.
 const std::array<MountIdleHandler, kMountStates>& MountIdleHandlers();

@@ -14,7 +14,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ bool HasFreePassage(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t 
   return IsCoarseLineInArea(from.x, from.z, to.x, to.z, area);
 }
 
-float ChooseMountHeading(const FreeActorAiRecord& mount, float wanted, const MountStepOps& ops) {
+float ChooseMountHeading(const MountRecord& mount, float wanted, const MountStepOps& ops) {
   constexpr float kLookAhead = 300.0f;
   const auto passes = [&](float angle) {
     if (IsPointCellBlocked(PointAtAngle(mount.position, angle, kLookAhead))) return false;
@@ -238,16 +238,16 @@ bool FindCellBetweenCached(BetweenCellCache* cache, const BattleSimBlock& work, 
 
 namespace {
 
-int32_t AreaUnder(const FreeActorAiRecord& mount) { return GetAreaUnderRecord(mount.position); }
+int32_t AreaUnder(const MountRecord& mount) { return GetAreaUnderRecord(mount.position); }
 
-void MountCell(const FreeActorAiRecord& mount, int32_t* x, int32_t* z) { MountGridCell(mount.position, x, z); }
+void MountCell(const MountRecord& mount, int32_t* x, int32_t* z) { MountGridCell(mount.position, x, z); }
 
-void StayPut(const FreeActorAiRecord& mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
+void StayPut(const MountRecord& mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
   *outPoint = mount.position;
   *outArea = AreaUnder(mount);
 }
 
-void SetFineDestination(FreeActorAiRecord* mount, int32_t x, int32_t z) {
+void SetFineDestination(MountRecord* mount, int32_t x, int32_t z) {
   mount->destinationCell[0] = x;
   mount->destinationCell[1] = z;
   mount->flags = (mount->flags | kMountFineDestination) & ~kMountCoarseDestination;
@@ -259,7 +259,7 @@ hxgl::S_VECTOR4 GridCentre(int32_t x, int32_t z) {
 
 }  // namespace
 
-bool MountNextCell(FreeActorAiRecord* mount, BattleSimBlock* work, GridStepCell* out, const hxgl::S_VECTOR4& target,
+bool MountNextCell(MountRecord* mount, BattleSimBlock* work, GridStepCell* out, const hxgl::S_VECTOR4& target,
                    int32_t targetArea) {
   const int32_t area = AreaUnder(*mount);
   if ((mount->flags & kMountFineDestination) != 0) {
@@ -277,7 +277,7 @@ bool MountNextCell(FreeActorAiRecord* mount, BattleSimBlock* work, GridStepCell*
          search(&work->crossingCells, *work, x, z, area, tx, tz, targetArea, true, false, out);
 }
 
-bool MountCrossIntoArea(const FreeActorAiRecord& mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t next,
+bool MountCrossIntoArea(const MountRecord& mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t next,
                         int32_t x, int32_t z, bool* blocked) {
   const int32_t area = AreaUnder(mount);
   if (next == area) return false;
@@ -293,7 +293,7 @@ bool MountCrossIntoArea(const FreeActorAiRecord& mount, hxgl::S_VECTOR4* outPoin
   return true;
 }
 
-bool MountGoStraight(const FreeActorAiRecord& mount, const BattleSimBlock& work, const GridStepCell& next,
+bool MountGoStraight(const MountRecord& mount, const BattleSimBlock& work, const GridStepCell& next,
                      const hxgl::S_VECTOR4& target, int32_t targetArea, hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
   const int32_t area = AreaUnder(mount);
   int32_t x = 0;
@@ -315,7 +315,7 @@ bool MountGoStraight(const FreeActorAiRecord& mount, const BattleSimBlock& work,
   return true;
 }
 
-bool MountGoInArea(const FreeActorAiRecord& mount, const BattleSimBlock& work, const GridStepCell& next, bool strict,
+bool MountGoInArea(const MountRecord& mount, const BattleSimBlock& work, const GridStepCell& next, bool strict,
                    hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
   const int32_t area = AreaUnder(mount);
   int32_t x = 0;
@@ -329,7 +329,7 @@ bool MountGoInArea(const FreeActorAiRecord& mount, const BattleSimBlock& work, c
   return true;
 }
 
-bool MountGoBetween(FreeActorAiRecord* mount, BattleSimBlock* work, const GridStepCell& next, bool strict,
+bool MountGoBetween(MountRecord* mount, BattleSimBlock* work, const GridStepCell& next, bool strict,
                     hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
   const int32_t area = AreaUnder(*mount);
   int32_t x = 0;
@@ -347,7 +347,7 @@ bool MountGoBetween(FreeActorAiRecord* mount, BattleSimBlock* work, const GridSt
   return true;
 }
 
-bool MountStepToAreaCentre(FreeActorAiRecord* mount, const GridStepCell& next, hxgl::S_VECTOR4* outPoint,
+bool MountStepToAreaCentre(MountRecord* mount, const GridStepCell& next, hxgl::S_VECTOR4* outPoint,
                            int32_t* outArea) {
   const int32_t area = AreaUnder(*mount);
   int32_t cx = 0;
@@ -362,7 +362,7 @@ bool MountStepToAreaCentre(FreeActorAiRecord* mount, const GridStepCell& next, h
   return true;
 }
 
-bool MountStepThroughAreas(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, bool* crossing,
+bool MountStepThroughAreas(MountRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, bool* crossing,
                            bool* blocked, const hxgl::S_VECTOR4& target, int32_t targetArea) {
   *crossing = false;
   *blocked = false;
@@ -393,7 +393,7 @@ bool MountStepThroughAreas(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, 
 
 // ----------------------------------------------------------------- the coarse steps
 
-bool MountTryDirectWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
+bool MountTryDirectWaypoint(const MountRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
                             hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
   const int32_t area = AreaUnder(mount);
   const bool straight = strict ? IsLineWalkableBetween(mount.position, goal, area, goalArea)
@@ -404,7 +404,7 @@ bool MountTryDirectWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR
   return true;
 }
 
-bool MountTryStepWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
+bool MountTryStepWaypoint(const MountRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
                           hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
   const int32_t area = AreaUnder(mount);
   const CoarseCell own = CoarseCellAt(mount.position);
@@ -416,7 +416,7 @@ bool MountTryStepWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR4&
   return true;
 }
 
-bool MountTryScanWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
+bool MountTryScanWaypoint(const MountRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
                           hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
   const int32_t area = AreaUnder(mount);
   const CoarseCell from = CoarseCellAt(mount.position);
@@ -431,8 +431,7 @@ bool MountTryScanWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR4&
   return true;
 }
 
-bool MountTryCellStep(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& goal, hxgl::S_VECTOR4* outPoint,
-                      int32_t* outArea) {
+bool MountTryCellStep(MountRecord* mount, const hxgl::S_VECTOR4& goal, hxgl::S_VECTOR4* outPoint, int32_t* outArea) {
   const int32_t area = AreaUnder(*mount);
   const CoarseCell from = CoarseCellAt(mount->position);
   const CoarseCell to = CoarseCellAt(goal);
@@ -446,7 +445,7 @@ bool MountTryCellStep(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& goal, hxg
   return true;
 }
 
-bool MountStepCoarse(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, const hxgl::S_VECTOR4& goal,
+bool MountStepCoarse(MountRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, const hxgl::S_VECTOR4& goal,
                      int32_t goalArea, bool strict) {
   if (MountTryDirectWaypoint(*mount, goal, goalArea, strict, outPoint, outArea)) return false;
   if (MountTryStepWaypoint(*mount, goal, goalArea, strict, outPoint, outArea)) {
@@ -462,8 +461,8 @@ bool MountStepCoarse(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, int32_
 
 // ----------------------------------------------------------------- the waypoint
 
-bool MountNextWaypoint(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea,
-                       const hxgl::S_VECTOR4& target, int32_t targetArea) {
+bool MountNextWaypoint(MountRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, const hxgl::S_VECTOR4& target,
+                       int32_t targetArea) {
   StayPut(*mount, outPoint, outArea);
   if ((mount->flags & kMountOnSurface) != 0 && IsSurfaceKind2(FindSurfaceUnder(mount->position)) &&
       (targetArea != AreaUnder(*mount) || FindSurfaceUnder(target) == kNoStageSurface)) {

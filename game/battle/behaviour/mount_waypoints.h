@@ -55,7 +55,7 @@ bool HasFreePassage(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t 
 // a closed cell and the ray there is not blocked; else up to 7 tries, each
 // turned a quarter turn further (clockwise for an odd mount index,
 // counter-clockwise for an even one); else one draw of a random heading.
-float ChooseMountHeading(const FreeActorAiRecord& mount, float wanted, const MountStepOps& ops);
+float ChooseMountHeading(const MountRecord& mount, float wanted, const MountStepOps& ops);
 
 // ------------------------------------------------------ the between-cells search
 
@@ -88,59 +88,57 @@ bool FindCellBetweenCached(BetweenCellCache* cache, const BattleSimBlock& work, 
 // The next grid cell toward the target: the fine destination when set;
 // else the crossing search (the first ring in gate and wall areas, states
 // 3 and 4, else the quartered rings; table B, strict then relaxed).
-bool MountNextCell(FreeActorAiRecord* mount, BattleSimBlock* work, GridStepCell* out, const hxgl::S_VECTOR4& target,
+bool MountNextCell(MountRecord* mount, BattleSimBlock* work, GridStepCell* out, const hxgl::S_VECTOR4& target,
                    int32_t targetArea);
 // Into the next area n across cell (x, z): false when n is the mount's
 // area. Without a link between them the mount's own position and area;
 // else the cell's stand point for n, with `*blocked` set when the cell's
 // crossings on n's side lack n's link back.
-bool MountCrossIntoArea(const FreeActorAiRecord& mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t next,
+bool MountCrossIntoArea(const MountRecord& mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t next,
                         int32_t x, int32_t z, bool* blocked);
 // Straight at the next cell's centre (the target itself when the next cell
 // is the target's and the mount is in its area) when the grid line and
 // the coarse line stay in the area, or the cell is a neighbour, or the
 // strict grid line holds.
-bool MountGoStraight(const FreeActorAiRecord& mount, const BattleSimBlock& work, const GridStepCell& next,
+bool MountGoStraight(const MountRecord& mount, const BattleSimBlock& work, const GridStepCell& next,
                      const hxgl::S_VECTOR4& target, int32_t targetArea, hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // One run inside the area toward the next cell: its stand point.
-bool MountGoInArea(const FreeActorAiRecord& mount, const BattleSimBlock& work, const GridStepCell& next, bool strict,
+bool MountGoInArea(const MountRecord& mount, const BattleSimBlock& work, const GridStepCell& next, bool strict,
                    hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // The between-cells cell toward the next cell becomes the fine
 // destination; the mount's own position is the point.
-bool MountGoBetween(FreeActorAiRecord* mount, BattleSimBlock* work, const GridStepCell& next, bool strict,
+bool MountGoBetween(MountRecord* mount, BattleSimBlock* work, const GridStepCell& next, bool strict,
                     hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // The area's centre cell becomes the fine destination unless the mount
 // stands in it or it is the next cell.
-bool MountStepToAreaCentre(FreeActorAiRecord* mount, const GridStepCell& next, hxgl::S_VECTOR4* outPoint,
-                           int32_t* outArea);
+bool MountStepToAreaCentre(MountRecord* mount, const GridStepCell& next, hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // The area-level waypoint and its crossing and blocked flags. False when a
 // waypoint was found; true when the mount is left where it stands (with
 // no step at all the destination flags are cleared and state 13 asked).
-bool MountStepThroughAreas(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, bool* crossing,
+bool MountStepThroughAreas(MountRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, bool* crossing,
                            bool* blocked, const hxgl::S_VECTOR4& target, int32_t targetArea);
 
 // ----------------------------------------------------------------- the coarse steps
 
 // The straight way to the goal (strict: the two-area coarse line, loose:
 // IsCoarseLineInArea for the mount's area).
-bool MountTryDirectWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
+bool MountTryDirectWaypoint(const MountRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
                             hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // The mount's own coarse cell is closed: the goal is the waypoint.
-bool MountTryStepWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
+bool MountTryStepWaypoint(const MountRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
                           hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // An opening beside the line (strict: FindRowOpening with both areas;
 // loose: FindColumnOpening for the mount's area): the mount's place in it.
-bool MountTryScanWaypoint(const FreeActorAiRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
+bool MountTryScanWaypoint(const MountRecord& mount, const hxgl::S_VECTOR4& goal, int32_t goalArea, bool strict,
                           hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // A free cell next to the mount on the line becomes its coarse
 // destination; the point is the mount's own position.
-bool MountTryCellStep(FreeActorAiRecord* mount, const hxgl::S_VECTOR4& goal, hxgl::S_VECTOR4* outPoint,
-                      int32_t* outArea);
+bool MountTryCellStep(MountRecord* mount, const hxgl::S_VECTOR4& goal, hxgl::S_VECTOR4* outPoint, int32_t* outArea);
 // The four coarse attempts in order; none: the destination flags cleared,
 // the goal itself (true). The answer is false after the direct, scan and
 // cell steps, and after the step on a closed cell when, strict, the link
 // between the goal's area and the mount's is closed.
-bool MountStepCoarse(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, const hxgl::S_VECTOR4& goal,
+bool MountStepCoarse(MountRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, const hxgl::S_VECTOR4& goal,
                      int32_t goalArea, bool strict);
 
 // ----------------------------------------------------------------- the waypoint
@@ -148,5 +146,5 @@ bool MountStepCoarse(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, int32_
 // The next point (and area) of the mount toward `target` in `targetArea`;
 // always fills both. A mount on a kind-2 surface whose target is in
 // another area or off every surface stays where it is.
-bool MountNextWaypoint(FreeActorAiRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea,
-                       const hxgl::S_VECTOR4& target, int32_t targetArea);
+bool MountNextWaypoint(MountRecord* mount, hxgl::S_VECTOR4* outPoint, int32_t* outArea, const hxgl::S_VECTOR4& target,
+                       int32_t targetArea);

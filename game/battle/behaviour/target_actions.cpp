@@ -213,9 +213,9 @@ void HoldFormationSlot(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeRecord(range);
   BattleSimBlock* block = GetBattleSimBlock();
   if (unit == nullptr) return;
-  UnitSquadSlot* slot = nullptr;
+  GatherSlot* slot = nullptr;
   if (block != nullptr && unit->group != nullptr) {
-    for (UnitSquadSlot& candidate : block->behaviour.gatherSlots) {
+    for (GatherSlot& candidate : block->behaviour.gatherSlots) {
       if (candidate.kind != kFormationSlotKind || candidate.group != unit->group->group) continue;
       if (std::find(std::begin(candidate.members), std::end(candidate.members), unit->unit) !=
           std::end(candidate.members)) {
@@ -582,7 +582,7 @@ void StandBy(UnitRuntimeRecord* const* range) {
 
 // ------------------------------------------------------------ gather slots
 
-void RemoveFromGatherSlot(UnitSquadSlot* slot, int32_t unit) {
+void RemoveFromGatherSlot(GatherSlot* slot, int32_t unit) {
   if (slot == nullptr) return;
   for (int32_t& member : slot->members) {
     if (member != unit) continue;

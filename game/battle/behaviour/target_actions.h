@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-struct UnitSquadSlot;
+struct GatherSlot;
 struct UnitRuntimeRecord;
 
 // ------------------------------------------------------- guards and holds
@@ -81,4 +81,4 @@ void StandBy(UnitRuntimeRecord* const* range);  // 135
 // Every member entry equal to `unit` becomes 150 and lowers the member
 // count (not below 0); a slot left without members is reset. Nothing for
 // a null slot.
-void RemoveFromGatherSlot(UnitSquadSlot* slot, int32_t unit);
+void RemoveFromGatherSlot(GatherSlot* slot, int32_t unit);

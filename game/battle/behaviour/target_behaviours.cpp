@@ -220,10 +220,10 @@ float GetTypeSpacing(const UnitRuntimeRecord* unit) {
 float GetTypeRetreatDistance(const UnitRuntimeRecord* unit) { return CategoryWord(unit, UNIT_CATEGORY_HOLD_RANGE); }
 float GetTypeAttackRange(const UnitRuntimeRecord* unit) { return CategoryWord(unit, UNIT_CATEGORY_CLOSE_RANGE); }
 
-UnitSquadSlot* FindUnitSquadSlot(const UnitRuntimeRecord* unit, int32_t state) {
+GatherSlot* FindUnitSquadSlot(const UnitRuntimeRecord* unit, int32_t state) {
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr || unit == nullptr || unit->group == nullptr) return nullptr;
-  for (UnitSquadSlot& slot : block->behaviour.gatherSlots) {
+  for (GatherSlot& slot : block->behaviour.gatherSlots) {
     if (slot.kind != state || slot.group != unit->group->group) continue;
     if (std::find(std::begin(slot.members), std::end(slot.members), unit->unit) != std::end(slot.members)) {
       return &slot;
@@ -488,7 +488,7 @@ void JoinSquadAttack(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* unit = RangeRecord(range);
   if (unit == nullptr) return;
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
-  UnitSquadSlot* slot = FindUnitSquadSlot(unit, kSquadAttackState);
+  GatherSlot* slot = FindUnitSquadSlot(unit, kSquadAttackState);
   if (slot == nullptr) return ReleaseAndFinish(unit);
   hxgl::S_VECTOR4 place{};
   int32_t node = kNoNode;
@@ -647,7 +647,7 @@ void HoldSquadLine(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (!HasLiveTarget(unit)) return Release(unit);
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
-  UnitSquadSlot* slot = FindUnitSquadSlot(unit, kSquadLineState);
+  GatherSlot* slot = FindUnitSquadSlot(unit, kSquadLineState);
   hxgl::S_VECTOR4 place{};
   int32_t node = kNoNode;
   float heading = 0.0f;

@@ -18,7 +18,7 @@
 
 #include "engine/core/math/vector4.h"
 
-struct UnitSquadSlot;
+struct GatherSlot;
 struct UnitRuntimeRecord;
 
 // Second flag word bit: the unit holds still for the close-in and follow
@@ -71,7 +71,7 @@ struct TargetBehaviourOps {
   // The site the unit's site index names: its position, node and heading.
   bool (*sitePlace)(const UnitRuntimeRecord* unit, hxgl::S_VECTOR4* point, int32_t* node, float* heading) = nullptr;
   // The unit's position in its squad slot and the squad's heading.
-  bool (*squadPlace)(const UnitRuntimeRecord* unit, const UnitSquadSlot& slot, hxgl::S_VECTOR4* point, int32_t* node,
+  bool (*squadPlace)(const UnitRuntimeRecord* unit, const GatherSlot& slot, hxgl::S_VECTOR4* point, int32_t* node,
                      float* heading) = nullptr;
   // Kind 87's flank slot of the unit (0 when null).
   int32_t (*flankSlot)(const UnitRuntimeRecord* unit) = nullptr;
@@ -100,7 +100,7 @@ float GetTypeRetreatDistance(const UnitRuntimeRecord* unit);
 float GetTypeAttackRange(const UnitRuntimeRecord* unit);
 // The gather slot of kind `state` of the unit's group that lists the unit;
 // null for none.
-UnitSquadSlot* FindUnitSquadSlot(const UnitRuntimeRecord* unit, int32_t state);
+GatherSlot* FindUnitSquadSlot(const UnitRuntimeRecord* unit, int32_t state);
 // Types 15, 16 and 21..23, whose reach and back-off are wider.
 bool IsLargeUnitType(int32_t type);
 // Type 14: the battle's margin (0 until joined); types 15, 16, 21..23:

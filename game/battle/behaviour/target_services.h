@@ -25,7 +25,7 @@
 #include "engine/core/math/vector4.h"
 #include "game/battle/sim/battle_distances.h"
 
-struct UnitSquadSlot;
+struct GatherSlot;
 struct UnitCategoryTable;
 struct UnitRuntimeRecord;
 

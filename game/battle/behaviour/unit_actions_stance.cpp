@@ -15,8 +15,8 @@
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
-#include "game/battle/sim/free_actor_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
@@ -242,7 +242,7 @@ void ActionHoldAction15(UnitRuntimeRecord* const* range) {
   const bool aiSteersActor = TestGameModeFlags(kModeAiPlayers, 0) && (record->flags & kUnitRuntimeActive) != 0 &&
                              (record->flags & kUnitRuntimeActorBound) != 0;
   if (!aiSteersActor) {
-    if (FreeActorAiRecord* mount = GetMountRecord(record->mount)) {
+    if (MountRecord* mount = GetMountRecord(record->mount)) {
       mount->flags |= kMountCalled;
       mount->ownerUnit = record->unit;
     }

@@ -12,7 +12,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
 namespace {
@@ -251,7 +251,7 @@ bool SummonPlayerMount(BattlePlayerBlock* players, int32_t p, const PlayerRecord
   const int32_t unit = player->unit;
   if (unit < 0 || unit >= kBattleUnits) return false;
   if (player->mount >= 0 && player->mount < kBattleUnits) {
-    FreeActorAiRecord* mount = GetMountRecord(player->mount);
+    MountRecord* mount = GetMountRecord(player->mount);
     if (mount == nullptr || (mount->flags & kMountMayTakeOwner) == 0) return false;
     mount->ownerUnit = unit;
     mount->flags = (mount->flags & ~kMountSummonCleared) | kMountRequestState2;

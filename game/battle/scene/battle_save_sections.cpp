@@ -647,7 +647,7 @@ bool WritePlayerMounts(uint8_t* section, const BattleSimBlock& sim) {
     for (int32_t i = 0; i < 3; ++i) io.F32(-1.0f);
   }
   if (players == nullptr) return true;
-  for (const FreeActorAiRecord& mount : sim.mounts) {
+  for (const MountRecord& mount : sim.mounts) {
     int32_t player = -1;
     for (int32_t p = 0; p < kBattlePlayerCount; ++p) {
       if (players->players[p].unit != kBattleNoUnit && players->players[p].unit == mount.ownerUnit) player = p;

@@ -18,7 +18,7 @@
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ bool IsFieldUnit(const BattleUnitRecord& unit) {
 void PlaceMountRecord(const BattlePlayerRecord& player, const float at[3]) {
   BattleSimBlock* sim = GetBattleSimBlock();
   if (sim == nullptr || player.mount < 0 || player.mount >= kSimMounts) return;
-  FreeActorAiRecord& record = sim->mounts[player.mount];
+  MountRecord& record = sim->mounts[player.mount];
   record.position.x = at[0];
   record.position.y = at[1];
   record.position.z = at[2];
@@ -319,7 +319,7 @@ void MovePlayersToCells(const int32_t* cells, int32_t count, int32_t node) {
   // stand in the node start over.
   if (BattleSimBlock* sim = GetBattleSimBlock()) {
     for (int32_t m = 0; m < kSimMounts; ++m) {
-      FreeActorAiRecord& record = sim->mounts[m];
+      MountRecord& record = sim->mounts[m];
       if ((record.flags & kMountInUseBits) != kMountMayTakeOwner) continue;
       const float at[4] = {record.position.x, record.position.y, record.position.z, 1.0f};
       if (PointInNode(at, node)) InitMountRecord(m, &record);

@@ -42,9 +42,9 @@ void ResetSpawnSpot(SpawnSpot* spot) {
 
 }  // namespace
 
-void ResetGatherSlot(UnitSquadSlot* slot) {
+void ResetGatherSlot(GatherSlot* slot) {
   if (slot == nullptr) return;
-  *slot = UnitSquadSlot{};
+  *slot = GatherSlot{};
   slot->meetingPoint = kSimOrigin;
   slot->kind = 2;
   slot->group = kSimNoGroup;
@@ -122,7 +122,7 @@ void ConstructSimBlock(BattleSimBlock* block) {
   block->groupContext = GroupAiContext{};
   block->behaviour.current = nullptr;
   for (UnitRuntimeRecord*& record : block->behaviour.rangeRecords) record = nullptr;
-  for (UnitSquadSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
+  for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
   ResetUnitRuntimeList(block);
   for (int32_t side = 0; side < kSimSideRequests; ++side) ResetSideRequestRecord(&block->sideRequests[side], side);
   ClearSimList(&block->mountList);
@@ -144,7 +144,7 @@ void ResetBattleSimBlock(BattleSimBlock* block) {
   ResetRequestArea(&block->requests);
   ResetRouteCache(&block->routeCache);
   ResetCrossingCellCache(&block->crossingCells);
-  for (UnitSquadSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
+  for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
   ResetUnitRuntimeList(block);
   UseSimListStorage(&block->mountList, block->mountListStorage, kSimMounts);
   UseSimListStorage(&block->secondList, block->secondListStorage, kSimUnits);
@@ -308,7 +308,7 @@ UnitRuntimeRecord* GetUnitRuntimeRecord(int32_t unit) {
   return block == nullptr || unit < 0 || unit >= kSimUnits ? nullptr : &block->units[unit];
 }
 
-FreeActorAiRecord* GetMountRecord(int32_t mount) {
+MountRecord* GetMountRecord(int32_t mount) {
   BattleSimBlock* block = GetBattleSimBlock();
   return block == nullptr || mount < 0 || mount >= kSimMounts ? nullptr : &block->mounts[mount];
 }

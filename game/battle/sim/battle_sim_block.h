@@ -25,8 +25,8 @@
 #include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/crossing_cell_cache.h"
-#include "game/battle/sim/free_actor_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/sim_constants.h"
 #include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -171,7 +171,7 @@ struct RouteCache {
   RouteCacheList lists[kSimRouteCacheLists];
 };
 
-struct UnitSquadSlot {
+struct GatherSlot {
   hxgl::S_VECTOR4 meetingPoint;
   int32_t kind;   // 0, 1 or 2; 2 after a reset
   int32_t group;  // 600: the slot is free
@@ -188,7 +188,7 @@ struct UnitSquadSlot {
 // The unit being stepped, seen by the four handler families each through
 // its own pointer.
 struct BehaviourContext {
-  UnitSquadSlot gatherSlots[kSimGatherSlots];
+  GatherSlot gatherSlots[kSimGatherSlots];
   UnitRuntimeRecord* current;
   UnitRuntimeRecord* rangeRecords[kSimBehaviourRanges];
 };
@@ -268,7 +268,7 @@ struct BattleSimBlock {
   ArmyAiRecord armies[kSimArmies];
   GroupAiRecord groups[kSimGroups];
   UnitRuntimeRecord units[kSimUnits];
-  FreeActorAiRecord mounts[kSimMounts];
+  MountRecord mounts[kSimMounts];
   SpawnSpot spawnSpots[kSimSpawnSpots];
   BaseAiRecord bases[kSimBases];
   EscortTable escorts;
@@ -291,7 +291,7 @@ struct BattleSimBlock {
   GroupAiContext groupContext;
   BehaviourContext behaviour;
   // The mount record being stepped; the mount state handlers work on it.
-  FreeActorAiRecord* mountContext;
+  MountRecord* mountContext;
   SideRequestRecord sideRequests[kSimSideRequests];
   SimUnitTableEntry unitTable[kSimUnits];
   UnitCategoryTable categories;
@@ -350,7 +350,7 @@ int32_t GetEscortFollowedArmy(const EscortTable* table, int32_t record);
 // Every member 150 and not arrived, meeting point (0, 0, 0, 1), count,
 // timer and spare word 0, kind 2, group 600 (free), anchor 150, not
 // started, spare byte 2. Nothing for a null slot.
-void ResetGatherSlot(UnitSquadSlot* slot);
+void ResetGatherSlot(GatherSlot* slot);
 // The empty values: position (0, 0, 0, 1), no army, policy, order, target,
 // side, base or node, status empty, lifetime, heading, item slot, delay,
 // bid and age 0, bidder 250.
@@ -362,18 +362,18 @@ void ResetRouteCache(RouteCache* cache);
 // value 250).
 void InitBaseAiRecord(BaseAiRecord* record, int32_t index);
 // Both player slots (the side request records) made ready: for each
-// player in turn one draw of the shared generator gives its phase offset
-// (0..59), then the player index, the mode word (-1 in battles of kind 11,
-// else 0), the 20 entries' values, an empty used list and the entry
+// player in turn one draw of the shared generator gives its countdown
+// (0..59), then the player index, the period counter (-1 in battles of kind
+// 11, else 0), the 20 entries' values, an empty active list and the entry
 // indices 0..19 queued in the free ring.
 void SetupPlayerSlots(BattleSimBlock* block);
 // Queues `request` on side record `record`: the next index of the free
 // ring is taken, the request copied into that entry and the index
-// appended to the used list when the list has room. Returns the entry
+// appended to the active list when the list has room. Returns the entry
 // index; -1, nothing changed, with an empty ring (or a ring index that
 // names no entry) or a null record.
 int32_t EnqueueSideRequest(SideRequestRecord* record, const SideRequestEntry& request);
-// Whether an entry of `record`'s used list still pending names
+// Whether an entry of `record`'s active list still pending names
 // `stratagem`. False for a null record.
 bool IsStratagemRequested(const SideRequestRecord* record, int32_t stratagem);
 // The unit bucket table's nodes given back their 150 unit runtime records,
@@ -384,4 +384,4 @@ void ResetUnitRuntimeList(BattleSimBlock* block);
 ArmyAiRecord* GetArmyAiRecord(int32_t army);
 GroupAiRecord* GetGroupAiRecord(int32_t group);
 UnitRuntimeRecord* GetUnitRuntimeRecord(int32_t unit);
-FreeActorAiRecord* GetMountRecord(int32_t mount);
+MountRecord* GetMountRecord(int32_t mount);

@@ -68,7 +68,7 @@ void BindUnitMount(int32_t target, UnitRuntimeRecord* record, int32_t mountType)
   BattleSimBlock* block = GetBattleSimBlock();
   if (block == nullptr || record == nullptr || target < kFirstMountActor || target > kLastMountActor) return;
   const int32_t index = target - kFirstMountActor;
-  FreeActorAiRecord& mount = block->mounts[index];
+  MountRecord& mount = block->mounts[index];
   InitMountRecord(index, &mount);
   mount.ownerUnit = record->unit;
   const GroupAiRecord* group = record->group;

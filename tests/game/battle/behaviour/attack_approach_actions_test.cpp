@@ -253,7 +253,7 @@ TEST_F(AttackApproachTest, TheDuelAdvancesOrHolds) {
 }
 
 TEST_F(AttackApproachTest, TheSquadsMembersKeepItsHeading) {
-  UnitSquadSlot& slot = block_->behaviour.gatherSlots[0];
+  GatherSlot& slot = block_->behaviour.gatherSlots[0];
   slot.kind = 1;
   slot.group = 7;
   for (int32_t& member : slot.members) member = kSimNoUnit;
@@ -348,7 +348,7 @@ TEST_F(AttackApproachTest, AnAmbushJoinsTheGroupsSquad) {
   unit_->officerCategory = 1;
   data_->groups[7].weaponClass = 9;
   Bind(target_);
-  UnitSquadSlot& slot = block_->behaviour.gatherSlots[0];
+  GatherSlot& slot = block_->behaviour.gatherSlots[0];
   slot.kind = 1;
   slot.group = 7;
   slot.started = 0;

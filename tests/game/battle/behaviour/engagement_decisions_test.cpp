@@ -460,7 +460,7 @@ TEST_F(EngagementTest, AllyPartnerScansFromARandomStart) {
 // --------------------------------------------------------------- gather slots
 
 TEST_F(EngagementTest, OpenGatherSlotFillsTheSlotOrResetsAHeldOne) {
-  UnitSquadSlot* slot = FindFreeGatherSlot();
+  GatherSlot* slot = FindFreeGatherSlot();
   ASSERT_EQ(slot, &context_->gatherSlots[0]);
   slot->timer = 55;
   EXPECT_TRUE(OpenGatherSlot(slot, kUnit, kTargetUnit, 0));
@@ -492,7 +492,7 @@ TEST_F(EngagementTest, OpenGatherSlotFillsTheSlotOrResetsAHeldOne) {
 }
 
 TEST_F(EngagementTest, JoinGatherSlotChecksStateSideGroupAndCapacity) {
-  UnitSquadSlot* slot = FindFreeGatherSlot();
+  GatherSlot* slot = FindFreeGatherSlot();
   ASSERT_TRUE(OpenGatherSlot(slot, kUnit, kTargetUnit, 0));
   Member(20, 10, 10);
   EXPECT_TRUE(JoinGatherSlot(slot, 20));
@@ -666,7 +666,7 @@ TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
   data_->groups[7].weaponClass = 10;
   TargetAt(1000.0f);
   EXPECT_EQ(DecideEngageKind(Range()), ToKind(K::FormationSlotApproach));
-  UnitSquadSlot* slot = FindGroupSlotByKey(&block_->behaviour, 7, 0);
+  GatherSlot* slot = FindGroupSlotByKey(&block_->behaviour, 7, 0);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->anchorUnit, kTargetUnit);
 
@@ -705,7 +705,7 @@ TEST_F(EngagementTest, FormationAttackOpensASlotThenLetsMembersJoin) {
       {"no passage", 1000, false, hxgl::kPi, false}, {"out of view", 1000, true, 0.0f, false},
   };
   for (const Case& c : cases) {
-    for (UnitSquadSlot& s : context_->gatherSlots) ResetGatherSlot(&s);
+    for (GatherSlot& s : context_->gatherSlots) ResetGatherSlot(&s);
     TargetAt(c.distance);
     Answers().freePassage = c.passage;
     target_->heading = c.heading;

@@ -39,7 +39,7 @@ class GatherSlotTest : public BattleBehaviourTest {
   }
   bool IsFree() const { return slot_->group == kSimNoGroup && slot_->kind == 2 && slot_->anchorUnit == kSimNoUnit; }
 
-  UnitSquadSlot* slot_ = nullptr;
+  GatherSlot* slot_ = nullptr;
 };
 
 TEST_F(GatherSlotTest, AFreeSlotOnlyCountsItsTimer) {

@@ -60,7 +60,7 @@ class MountMovesTest : public BattleMountTest {
     mount_->ownerUnit = 30;
     return owner;
   }
-  FreeActorAiRecord* mount_ = nullptr;
+  MountRecord* mount_ = nullptr;
 };
 
 TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
@@ -95,7 +95,7 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
   EXPECT_FALSE(MoveFreeActorToward(mount_, ahead, 3, 2500.0f));
   EXPECT_TRUE(MoveFreeActorToward(mount_, ahead, 4, 2500.0f));  // not its area
   // A path point already reached stops the mount, still on its way.
-  GetMountMoveOps().nextPathPoint = [](FreeActorAiRecord* m, const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* out,
+  GetMountMoveOps().nextPathPoint = [](MountRecord* m, const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* out,
                                        int32_t* node) {
     *out = m->position;
     *node = 3;
@@ -107,7 +107,7 @@ TEST_F(MountMovesTest, TheMoversWalkTurnOrArrive) {
   EXPECT_EQ(mount_->turnTarget, hxgl::kTwoPi);
   // The avoidance takes the step of either mover.
   GetMountMoveOps().nextPathPoint = nullptr;
-  GetMountMoveOps().avoidCollision = [](FreeActorAiRecord*, float) { return true; };
+  GetMountMoveOps().avoidCollision = [](MountRecord*, float) { return true; };
   for (bool probe : {true, false}) {
     Fresh();
     EXPECT_TRUE(probe ? MoveFreeActorToward(mount_, ahead, 3, 120.0f) : MoveFreeActorTowardPlain(mount_, ahead, 3, 120.0f));
@@ -215,7 +215,7 @@ TEST_F(MountMovesTest, ApproachNodeAndReturnRules) {
   EXPECT_TRUE(Done());
   Fresh();
   mount_->ownerArmy = 250;
-  GetMountMoveOps().cellTest = [](const FreeActorAiRecord*) { return true; };
+  GetMountMoveOps().cellTest = [](const MountRecord*) { return true; };
   Run(8);
   EXPECT_TRUE(Done());
   EXPECT_NE(mount_->flags & kMountRelease, 0u);

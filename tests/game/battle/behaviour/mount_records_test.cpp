@@ -105,8 +105,8 @@ TEST_F(MountRecordsTest, DecisionsComeOnTheCountdownThenEverySixFrames) {
 }
 
 TEST_F(MountRecordsTest, BetweenDecisionsTheRequestIsResetUnlessKept) {
-  FreeActorAiRecord& kept = Mount(2);
-  FreeActorAiRecord& plain = Mount(3);
+  MountRecord& kept = Mount(2);
+  MountRecord& plain = Mount(3);
   kept.decisionCountdown = plain.decisionCountdown = 4;
   kept.flags |= kMountKeepTurnTarget | kMountKeepPadBits;
   kept.turnTarget = plain.turnTarget = 1.0f;
@@ -122,7 +122,7 @@ TEST_F(MountRecordsTest, BetweenDecisionsTheRequestIsResetUnlessKept) {
 }
 
 TEST_F(MountRecordsTest, ThePadGoesToTheActorAndTheCellIsMarkedAgain) {
-  FreeActorAiRecord& mount = Mount(4, 1000.0f, 2000.0f);
+  MountRecord& mount = Mount(4, 1000.0f, 2000.0f);
   mount.decisionCountdown = 3;
   mount.flags |= kMountKeepTurnTarget | kMountKeepPadBits;
   mount.turnTarget = 0.5f;
@@ -147,7 +147,7 @@ TEST_F(MountRecordsTest, ThePadGoesToTheActorAndTheCellIsMarkedAgain) {
 
 TEST_F(MountRecordsTest, AMountWithoutItsActorIsReleasedOnTheSameFrame) {
   Mount(5, 5000.0f, 5000.0f);
-  FreeActorAiRecord& gone = block_->mounts[9];
+  MountRecord& gone = block_->mounts[9];
   InitMountRecord(9, &gone);
   gone.position = hxgl::S_VECTOR4{9000.0f, 0.0f, 9000.0f, 1.0f};
   gone.ownerUnit = 12;
@@ -163,7 +163,7 @@ TEST_F(MountRecordsTest, AMountWithoutItsActorIsReleasedOnTheSameFrame) {
 }
 
 TEST_F(MountRecordsTest, ReleaseReturnsTheActorAndTakesOneListEntry) {
-  FreeActorAiRecord& mount = Mount(10);
+  MountRecord& mount = Mount(10);
   PushSimList(&block_->mountList, 10);  // listed twice
   mount.flags |= kMountRelease;
   StepMountRecords(block_, MountStepOps{});
@@ -175,7 +175,7 @@ TEST_F(MountRecordsTest, ReleaseReturnsTheActorAndTakesOneListEntry) {
 }
 
 TEST_F(MountRecordsTest, AKeptActorStaysWithItsReleasedRecord) {
-  FreeActorAiRecord& mount = Mount(11);
+  MountRecord& mount = Mount(11);
   mount.flags |= kMountRelease | kMountKeepActor;
   StepMountRecords(block_, MountStepOps{});
   EXPECT_NE(MountActor(11), nullptr);
@@ -184,7 +184,7 @@ TEST_F(MountRecordsTest, AKeptActorStaysWithItsReleasedRecord) {
 }
 
 TEST_F(MountRecordsTest, APendingMoveSetsTheActorOnTheGroundPoint) {
-  FreeActorAiRecord& mount = Mount(12);
+  MountRecord& mount = Mount(12);
   mount.decisionCountdown = 3;
   mount.facing = 1.25f;
   mount.targetPoint = hxgl::S_VECTOR4{31000.0f, 777.0f, 42000.0f, 1.0f};
@@ -206,7 +206,7 @@ TEST_F(MountRecordsTest, SyncTakesTheActorsPlaceClamped) {
   MountActor(13)->GetPosition()->Rotation.y = -2.0f;
   block_->tick = 1;
   SyncMountRecord(block_, 13);
-  const FreeActorAiRecord& mount = block_->mounts[13];
+  const MountRecord& mount = block_->mounts[13];
   EXPECT_FLOAT_EQ(mount.position.x, 0.0f);
   EXPECT_FLOAT_EQ(mount.position.y, 127999.0f);
   EXPECT_FLOAT_EQ(mount.position.z, 64000.0f);
@@ -222,7 +222,7 @@ TEST_F(MountRecordsTest, StrainRisesNearThePlayerEverySixtyTicks) {
   Group(1, 1);
   Unit(20, 1, 1, 20700.0f, 20500.0f);
   SetPlayers(20);
-  FreeActorAiRecord& mount = Mount(15);  // 200 from the player
+  MountRecord& mount = Mount(15);  // 200 from the player
   block_->tick = 59;
   SyncMountRecord(block_, 15);
   EXPECT_EQ(mount.strain, 0) << "only on a multiple of 60";
@@ -253,7 +253,7 @@ TEST_F(MountRecordsTest, StrainRisesNearThePlayerEverySixtyTicks) {
 }
 
 TEST_F(MountRecordsTest, AlignmentIsRenewedEveryThirtyTicks) {
-  FreeActorAiRecord& mount = Mount(16);
+  MountRecord& mount = Mount(16);
   mount.settledTurnTarget = 0.3f;
   mount.lastPosition = hxgl::S_VECTOR4{20500.0f, 0.0f, 20400.0f, 1.0f};  // moved 100
   mount.turnTarget = 0.2f;
@@ -308,7 +308,7 @@ TEST_F(MountRecordsTest, ChooseMountStateTakesTheFirstRuleThatHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FreeActorAiRecord& mount = Mount(17);
+    MountRecord& mount = Mount(17);
     mount.state = c.state;
     mount.flags = c.flags;
     mount.strain = c.strain;
@@ -319,7 +319,7 @@ TEST_F(MountRecordsTest, ChooseMountStateTakesTheFirstRuleThatHolds) {
 }
 
 TEST_F(MountRecordsTest, ClosedAreasRestlessnessAndBlockedCells) {
-  FreeActorAiRecord& mount = Mount(18);
+  MountRecord& mount = Mount(18);
   data_->routeNodes[kArea].state = 5;
   EXPECT_EQ(ChooseMountState(&mount, MountStepOps{}), 6) << "standing in a closed area";
   data_->routeNodes[kArea].state = 0;
@@ -342,7 +342,7 @@ TEST_F(MountRecordsTest, ClosedAreasRestlessnessAndBlockedCells) {
 TEST_F(MountRecordsTest, TheProductServicesFindACellOfAClosedArea) {
   // The mount's cell (20, 20) is of area 3, whose reference point stands in
   // cell (40, 40) of the closed area 9: a cell of a closed area.
-  FreeActorAiRecord& mount = Mount(17);
+  MountRecord& mount = Mount(17);
   data_->routeNodes[kArea].position[0] = 40500.0f;
   data_->routeNodes[kArea].position[2] = 40500.0f;
   data_->grid[40 * 128 + 40].routeNodes[0] = 9;
@@ -361,7 +361,7 @@ TEST_F(MountRecordsTest, AStepRunsTheChosenStatesEntryHandler) {
   Group(1, 1);
   Unit(21, 1, 1, 20600.0f, 20500.0f);
   SetPlayers(21);
-  FreeActorAiRecord& mount = Mount(0);
+  MountRecord& mount = Mount(0);
   mount.strain = 3;
   mount.turnTarget = 0.0f;
   StepMountRecords(block_, MountStepOps{});
@@ -380,7 +380,7 @@ TEST_F(MountRecordsTest, AStepRunsTheChosenStatesEntryHandler) {
 // ------------------------------------------------------- upkeep and the way out
 
 TEST_F(MountRecordsTest, UpkeepForgetsALostOwnerAndRenewsFlags) {
-  FreeActorAiRecord& mount = Mount(19, 20500.0f, 20500.0f);
+  MountRecord& mount = Mount(19, 20500.0f, 20500.0f);
   mount.ownerUnit = 40;  // inactive runtime record
   mount.flags |= kMountFineDestination | kMountOnSurface;
   mount.destinationCell[0] = 20;
@@ -408,7 +408,7 @@ TEST_F(MountRecordsTest, AMountWithNoWayOutGoesToAnOwnerOnTheField) {
   Group(1, 1, 1);
   Unit(22, 1, 1, 40000.0f, 41000.0f);
   data_->units[22].flags = kUnitFlagFixed;
-  FreeActorAiRecord& mount = Mount(20);
+  MountRecord& mount = Mount(20);
   mount.ownerUnit = 22;
   MoveMountToNextArea(&mount, kArea, MountStepOps{});
   EXPECT_NE(mount.flags & kMountMovePending, 0u);
@@ -427,7 +427,7 @@ TEST_F(MountRecordsTest, AMountWithNoWayOutGoesToAnOwnerOnTheField) {
 }
 
 TEST_F(MountRecordsTest, TheNearestFreeCellOfALinkedAreaIsTheTarget) {
-  FreeActorAiRecord& mount = Mount(21, 20500.0f, 20500.0f);
+  MountRecord& mount = Mount(21, 20500.0f, 20500.0f);
   BattleRouteNodeRecord& node = data_->routeNodes[kArea];
   const uint8_t links[4] = {0, 5, 6, 200};  // area 0 and 200 are skipped
   for (int32_t s = 0; s < 8; ++s) node.links[s][0] = s < 4 ? links[s] : 128;
@@ -451,7 +451,7 @@ TEST_F(MountRecordsTest, ARiddenMountInAClosedAreaMovesOut) {
   Unit(23, 1, 1, 40000.0f, 41000.0f);
   data_->units[23].flags = kUnitFlagFixed;
   ASSERT_NE(PlaceTestActor(manager_, 46, 150 + 22), nullptr);  // a vehicle kind reports its rider
-  FreeActorAiRecord& mount = Mount(22);
+  MountRecord& mount = Mount(22);
   mount.decisionCountdown = 0;
   mount.ownerUnit = 23;
   static_cast<FakeStatus*>(MountActor(22)->GetStatus())->rider = UnitActor(23);
@@ -473,7 +473,7 @@ TEST_F(MountRecordsTest, TheSimulationPhaseSyncsMarksAndStepsAMount) {
   block_->mounts[23].decisionCountdown = 2;
   block_->tick = 5;
   UpdateSimulationMainThread(block_, 1, GetSimulationStepOps());
-  const FreeActorAiRecord& mount = block_->mounts[23];
+  const MountRecord& mount = block_->mounts[23];
   EXPECT_FLOAT_EQ(mount.position.x, 3100.0f) << "synchronised with its actor in the records' step";
   EXPECT_TRUE(TestOccupancyBit(block_->workArea, 12, 10)) << "its new cell is marked";
   EXPECT_FALSE(TestOccupancyBit(block_->workArea, 4, 4));

@@ -60,7 +60,7 @@ TEST_F(MountStatesTest, IdleHandlersGiveTheNextState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FreeActorAiRecord& mount = Mount(1);
+    MountRecord& mount = Mount(1);
     mount.state = c.state;
     mount.flags = c.flags;
     data_->routeNodes[kArea].area = c.counter;
@@ -74,7 +74,7 @@ TEST_F(MountStatesTest, IdleHandlersGiveTheNextState) {
 TEST_F(MountStatesTest, AnOwnerOutOfReachSendsAnIdleMountToState4) {
   NoRoutes();
   data_->routeNodes[kArea].area = 24;
-  FreeActorAiRecord& mount = Mount(2);
+  MountRecord& mount = Mount(2);
   Group(2, 2);
   UnitRuntimeRecord& owner = Unit(31, 2, 1, 20500.0f, 21000.0f);
   owner.destinationArea = 50;
@@ -114,7 +114,7 @@ TEST_F(MountStatesTest, AreasReachByOpenLinksOrCheapRoutes) {
 // ------------------------------------------------------------ states, requests
 
 TEST_F(MountStatesTest, SetMountStateRestartsOnlyOnAChangeOrWhenDone) {
-  FreeActorAiRecord& mount = Mount(3);
+  MountRecord& mount = Mount(3);
   mount.state = 4;
   mount.stateEnteredAt = 10;
   mount.flags = kMountStateBit | kMountFineDestination;
@@ -133,7 +133,7 @@ TEST_F(MountStatesTest, SetMountStateRestartsOnlyOnAChangeOrWhenDone) {
 }
 
 TEST_F(MountStatesTest, RunRequests) {
-  FreeActorAiRecord& mount = Mount(4);
+  MountRecord& mount = Mount(4);
   RequestMountRun(&mount, 0.7f);
   EXPECT_EQ(mount.padWords[0], 0x10000020u);
   EXPECT_NE(mount.flags & kMountKeepPadBits, 0u);
@@ -168,7 +168,7 @@ TEST_F(MountStatesTest, OnlyABarredStepFacedWithinAQuarterTurnStartsATurn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FreeActorAiRecord& mount = Mount(5);
+    MountRecord& mount = Mount(5);
     mount.position.y = c.y;
     mount.facing = 0.0f;
     mount.state = c.state;
@@ -184,7 +184,7 @@ TEST_F(MountStatesTest, OnlyABarredStepFacedWithinAQuarterTurnStartsATurn) {
 }
 
 TEST_F(MountStatesTest, OneSteerInTenTurnsInPlace) {
-  FreeActorAiRecord& mount = Mount(6);
+  MountRecord& mount = Mount(6);
   mount.position.y = 250.0f;
   mount.flags = kMountKeepTurnTarget;
   SeedNextDraw([](uint32_t x) { return x % 100u >= 90u; });
@@ -214,7 +214,7 @@ TEST_F(MountStatesTest, IdleEntryFinishesFarFromThePlayerAfter300Ticks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerAt(c.playerX, 20500.0f);
-    FreeActorAiRecord& mount = Mount(7);
+    MountRecord& mount = Mount(7);
     mount.padWords[0] = 5;
     mount.stateEnteredAt = 1000;
     block_->tick = 1000 + c.ticks;
@@ -223,7 +223,7 @@ TEST_F(MountStatesTest, IdleEntryFinishesFarFromThePlayerAfter300Ticks) {
     EXPECT_EQ(mount.padWords[0], 0u) << "the request is cleared";
   }
   // In a gate area, or while the actor takes event 0, never.
-  FreeActorAiRecord& mount = Mount(7);
+  MountRecord& mount = Mount(7);
   mount.stateEnteredAt = 0;
   block_->tick = 2000;
   MountAccepts(7, 0);
@@ -243,7 +243,7 @@ TEST_F(MountStatesTest, FlightLastsLongerForALongLastingType) {
   const Case cases[] = {{kMountNoType, 59, false}, {kMountNoType, 60, true}, {3, 199, false}, {3, 200, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << c.type << ", " << c.ticks << " ticks");
-    FreeActorAiRecord& mount = Mount(8);
+    MountRecord& mount = Mount(8);
     mount.mountType = c.type;
     mount.strain = 4;
     mount.flags = kMountStateBit;
@@ -261,7 +261,7 @@ TEST_F(MountStatesTest, FlightLastsLongerForALongLastingType) {
 
 TEST_F(MountStatesTest, AFleeingMountTurnsAwayFromThePlayer) {
   PlayerAt(20500.0f, 21500.0f);  // straight ahead (heading 0)
-  FreeActorAiRecord& mount = Mount(9);
+  MountRecord& mount = Mount(9);
   mount.facing = 0.0f;
   SeedNextDraw([](uint32_t x) { return x % 90u == 45u; });  // no spread
   MountFleeEntry(&mount, MountStepOps{});
@@ -271,7 +271,7 @@ TEST_F(MountStatesTest, AFleeingMountTurnsAwayFromThePlayer) {
 }
 
 TEST_F(MountStatesTest, CalledMountsWanderThenFinishAway) {
-  FreeActorAiRecord& mount = Mount(10);
+  MountRecord& mount = Mount(10);
   mount.facing = 0.4f;
   mount.flags = kMountRequestState13;
   mount.stateEnteredAt = 0;
@@ -292,7 +292,7 @@ TEST_F(MountStatesTest, CalledMountsWanderThenFinishAway) {
 }
 
 TEST_F(MountStatesTest, ABlockedMountSteersToTheNearestExit) {
-  FreeActorAiRecord& mount = Mount(11, 20500.0f, 20500.0f);
+  MountRecord& mount = Mount(11, 20500.0f, 20500.0f);
   mount.facing = hxgl::kHalfPi;
   MountStepOps ops{};
   ops.isCellInState5Area = [](int32_t x, int32_t z) { return x == 20 && z == 20; };
@@ -358,7 +358,7 @@ TEST_F(MountStatesTest, ExitPointsStayPutInAnUnseenGateCell) {
 
 TEST_F(MountStatesTest, TargetPointsKeepAwayFromThePlayer) {
   PlayerAt(20500.0f, 20500.0f);
-  FreeActorAiRecord& mount = Mount(12, 22500.0f, 20500.0f);  // 2,000 from the player
+  MountRecord& mount = Mount(12, 22500.0f, 20500.0f);  // 2,000 from the player
   const hxgl::S_VECTOR4 point{30000.0f, 5.0f, 20500.0f, 1.0f};
   EXPECT_TRUE(SetMountTargetPoint(&mount, point, 2000.0f));
   EXPECT_NE(mount.flags & kMountMovePending, 0u);
@@ -377,7 +377,7 @@ TEST_F(MountStatesTest, ACalledMountIsBroughtNearItsOwner) {
   UnitRuntimeRecord& owner = Unit(32, 2, 1, 50000.0f, 50000.0f);
   owner.flags |= kUnitRuntimeActorBound;
   owner.destinationArea = 9;
-  FreeActorAiRecord& mount = Mount(13, 50000.0f, 45000.0f);
+  MountRecord& mount = Mount(13, 50000.0f, 45000.0f);
   mount.ownerUnit = 32;
   mount.stateEnteredAt = 0;
   block_->tick = 100;
@@ -477,7 +477,7 @@ TEST_F(MountStatesTest, ExitAreasByLeastCost) {
 }
 
 TEST_F(MountStatesTest, AnUncrowdedCellIsTheMountsOwnArea) {
-  FreeActorAiRecord& mount = Mount(14, 20500.0f, 20500.0f);
+  MountRecord& mount = Mount(14, 20500.0f, 20500.0f);
   BattleGridCell& cell = data_->grid[20 * 128 + 20];
   cell.value = 23;
   EXPECT_TRUE(IsMountCellUncrowded(mount));

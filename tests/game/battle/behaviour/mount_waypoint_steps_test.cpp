@@ -10,7 +10,7 @@
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/sim/battle_sim_block.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "tests/support/battle_waypoint_fixture.h"
 
 namespace {
@@ -25,7 +25,7 @@ class MountWaypointStepsTest : public BattleWaypointTest {
   }
   void PlaceMount(float x, float z) { mount_->position = hxgl::S_VECTOR4{x, 0.0f, z, 1.0f}; }
 
-  FreeActorAiRecord* mount_ = nullptr;
+  MountRecord* mount_ = nullptr;
 };
 
 hxgl::S_VECTOR4 At(float x, float z) { return hxgl::S_VECTOR4{x, 0.0f, z, 1.0f}; }

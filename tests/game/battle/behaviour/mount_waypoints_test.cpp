@@ -122,14 +122,14 @@ TEST_F(MountWaypointsTest, StandPointsOfCutOpenAndBlockedCells) {
 }
 
 TEST_F(MountWaypointsTest, HeadingsTurnByQuarterTurnsUntilOnePasses) {
-  FreeActorAiRecord& odd = Mount(3, 20500.0f, 20500.0f);
+  MountRecord& odd = Mount(3, 20500.0f, 20500.0f);
   MountStepOps ops{};
   // Every heading but west (-pi/2) is barred.
   ops.isRayBlocked = [](const hxgl::S_VECTOR4&, float angle, float) {
     return std::fabs(angle + hxgl::kHalfPi) > 1e-4f;
   };
   EXPECT_NEAR(ChooseMountHeading(odd, 0.0f, ops), -hxgl::kHalfPi, 1e-5f) << "odd: +pi/2 steps, three turns";
-  FreeActorAiRecord& even = Mount(4, 20500.0f, 20500.0f);
+  MountRecord& even = Mount(4, 20500.0f, 20500.0f);
   EXPECT_NEAR(ChooseMountHeading(even, 0.0f, ops), -hxgl::kHalfPi, 1e-5f) << "even: -pi/2, one turn";
   EXPECT_FLOAT_EQ(ChooseMountHeading(even, -hxgl::kHalfPi, ops), -hxgl::kHalfPi) << "the wanted heading passes";
 

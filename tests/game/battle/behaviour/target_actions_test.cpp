@@ -300,7 +300,7 @@ TEST_F(TargetActionsTest, GuardWatchCountersOrWaits) {
 }
 
 TEST_F(TargetActionsTest, FormationSlotHoldsAroundItsAnchor) {
-  UnitSquadSlot& slot = block_->behaviour.gatherSlots[1];
+  GatherSlot& slot = block_->behaviour.gatherSlots[1];
   ResetGatherSlot(&slot);
   // Not a member: finished.
   Step(BehaviourKind::HoldFormationSlot);

@@ -347,7 +347,7 @@ class SquadBehavioursTest : public TargetBehavioursTest {
   void SetUp() override {
     TargetBehavioursTest::SetUp();
     JoinRecordingMover();
-    GetTargetBehaviourOps().squadPlace = [](const UnitRuntimeRecord*, const UnitSquadSlot&, hxgl::S_VECTOR4* point,
+    GetTargetBehaviourOps().squadPlace = [](const UnitRuntimeRecord*, const GatherSlot&, hxgl::S_VECTOR4* point,
                                             int32_t* node, float* heading) {
       *point = hxgl::S_VECTOR4{10000.0f, 0.0f, 10500.0f, 1.0f};
       *node = 3;
@@ -357,8 +357,8 @@ class SquadBehavioursTest : public TargetBehavioursTest {
   }
   // Slot 2 of group 7 in `state` with the unit and unit 6 as members,
   // against the target.
-  UnitSquadSlot& Slot(int32_t state) {
-    UnitSquadSlot& slot = block_->behaviour.gatherSlots[2];
+  GatherSlot& Slot(int32_t state) {
+    GatherSlot& slot = block_->behaviour.gatherSlots[2];
     slot.kind = state;
     slot.group = 7;
     std::fill(std::begin(slot.members), std::end(slot.members), 150);
@@ -373,7 +373,7 @@ class SquadBehavioursTest : public TargetBehavioursTest {
 };
 
 TEST_F(SquadBehavioursTest, SquadAttackGathersThenLeavesForTheFormationHold) {
-  UnitSquadSlot& slot = Slot(1);
+  GatherSlot& slot = Slot(1);
   unit_->role = 1;
   Step(BehaviourKind::FormationStep);
   ASSERT_EQ(Moves().size(), 1u);
@@ -393,7 +393,7 @@ TEST_F(SquadBehavioursTest, SquadAttackGathersThenLeavesForTheFormationHold) {
 }
 
 TEST_F(SquadBehavioursTest, SquadAttackOfAnotherRoleOrWithoutSlotEnds) {
-  UnitSquadSlot& slot = Slot(1);
+  GatherSlot& slot = Slot(1);
   unit_->role = 2;
   Step(BehaviourKind::FormationStep);
   EXPECT_TRUE(Done());
@@ -407,7 +407,7 @@ TEST_F(SquadBehavioursTest, SquadAttackOfAnotherRoleOrWithoutSlotEnds) {
 }
 
 TEST_F(SquadBehavioursTest, SquadLineReportsReadyThenFacesOrLeaves) {
-  UnitSquadSlot& slot = Slot(0);
+  GatherSlot& slot = Slot(0);
   MoveAnswer() = false;  // at its place, facing the squad heading
   Step(BehaviourKind::FormationSlotApproach);
   EXPECT_EQ(slot.arrived[1], 1);

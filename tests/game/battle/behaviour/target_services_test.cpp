@@ -527,7 +527,7 @@ TEST_F(TargetServicesTest, StrikeOrTurnAndGuardTurns) {
 }
 
 TEST_F(TargetServicesTest, LeavingAGatherSlotResetsItWhenEmpty) {
-  UnitSquadSlot& slot = block_->behaviour.gatherSlots[2];
+  GatherSlot& slot = block_->behaviour.gatherSlots[2];
   ResetGatherSlot(&slot);
   slot.kind = 1;
   slot.group = 7;

@@ -10,7 +10,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/gather_slots.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
 #include "tests/support/battle_unit_step_fixture.h"
@@ -373,7 +373,7 @@ TEST_F(StanceActionTest, TimedAction5Or41WaitsThenPressesThenHoldsEvent38) {
 
 TEST_F(StanceActionTest, HoldAction15WithoutItsEventCallsTheMount) {
   unit_->mount = 12;
-  FreeActorAiRecord* mount = GetMountRecord(12);
+  MountRecord* mount = GetMountRecord(12);
   ASSERT_NE(mount, nullptr);
   mount->flags = 0;
   mount->ownerUnit = 150;
@@ -689,14 +689,14 @@ TEST_F(StanceActionTest, ChangeRoleByActorSetsRoleAndCategoryTogether) {
 TEST_F(StanceActionTest, ChangeRoleToOrdinaryLeavesTheGroupsFormationSlot) {
   SetClass(1);
   group_->group = 10;
-  UnitSquadSlot& formation = block_->behaviour.gatherSlots[2];
+  GatherSlot& formation = block_->behaviour.gatherSlots[2];
   ResetGatherSlot(&formation);
   formation.group = 10;
   formation.kind = 0;
   formation.members[0] = 40;
   formation.members[1] = 77;
   formation.memberCount = 2;
-  UnitSquadSlot& other = block_->behaviour.gatherSlots[3];
+  GatherSlot& other = block_->behaviour.gatherSlots[3];
   ResetGatherSlot(&other);
   other.group = 10;
   other.kind = 1;

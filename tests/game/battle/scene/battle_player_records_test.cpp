@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/battle/sim/army_ai_record.h"
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "tests/support/battle_companion_fixture.h"
 
 namespace {
@@ -232,7 +232,7 @@ TEST_F(PlayerRecordsTest, APlayerCallsItsOfficerOnItsOwnSideElseTheShownSide) {
 TEST_F(PlayerRecordsTest, AMountWithoutTheOwnerBitRefusesTheCallAndChangesNothing) {
   BattlePlayerRecord& player = players_->players[0];
   player.mount = 4;
-  FreeActorAiRecord* mount = GetMountRecord(4);
+  MountRecord* mount = GetMountRecord(4);
   InitMountRecord(4, mount);
   mount->flags = kMountSummonCleared;
   const int32_t owner = mount->ownerUnit;

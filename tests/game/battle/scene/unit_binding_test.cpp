@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 
-#include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -20,13 +19,14 @@
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/unit_relocation.h"
 #include "game/battle/script/battle_tables.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_point_queries.h"
-#include "game/battle/sim/battle_sim_block.h"
-#include "game/battle/sim/free_actor_ai_record.h"
 #include "game/battle/sim/group_ai_record.h"
-#include "game/battle/sim/sort_group_unit_work.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/state/character_record.h"
 #include "tests/game/actor/core/actor_fixture.h"
 #include "tests/support/battle_route_map.h"

@@ -105,7 +105,7 @@ TEST_F(SimBlockLifeTest, ConstructionGivesEveryPointItsW) {
     ASSERT_EQ(unit.points[1].w, 1.0f);
     ASSERT_EQ(unit.list.elements, nullptr);
   }
-  for (const FreeActorAiRecord& mount : block->mounts) ASSERT_EQ(mount.targetPoint.w, 1.0f);
+  for (const MountRecord& mount : block->mounts) ASSERT_EQ(mount.targetPoint.w, 1.0f);
   for (const SpawnSpot& spot : block->spawnSpots) ASSERT_EQ(spot.position.w, 1.0f);
   for (const BaseAiRecord& base : block->bases) {
     ASSERT_EQ(base.base, 20);
@@ -157,7 +157,7 @@ TEST_F(SimBlockLifeTest, ANewBattleStartsFromItsInitialValues) {
   EXPECT_EQ(unit.turnLimit, hxgl::kTwoPi);
   EXPECT_EQ(unit.mount, 150);
 
-  const FreeActorAiRecord& mount = block->mounts[8];
+  const MountRecord& mount = block->mounts[8];
   EXPECT_EQ(mount.mount, 8);
   EXPECT_EQ(mount.decisionCountdown, 2);
   EXPECT_EQ(mount.ownerUnit, 150);

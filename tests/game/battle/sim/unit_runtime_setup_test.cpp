@@ -177,7 +177,7 @@ TEST_F(UnitRuntimeSetupTest, AMountTargetBindsTheMountOnceAndOtherTargetsBindNot
   block_->groups[2].army = &block_->armies[33];
   PlaceUnit(6, {1.0f, 0.0f, 1.0f, 1.0f}, 0.0f, -1, 0);
   InitUnitRuntimeWithTarget(6, 157, 12, 2);
-  const FreeActorAiRecord& mount = block_->mounts[7];
+  const MountRecord& mount = block_->mounts[7];
   EXPECT_EQ(mount.ownerUnit, 6);
   EXPECT_EQ(mount.ownerArmy, 33);
   EXPECT_EQ(mount.mountType, 12);

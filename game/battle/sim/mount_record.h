@@ -1,7 +1,7 @@
 #pragma once
-// FreeActorAiRecord: the battle AI's record of one free actor, a mount
-// (one per mount index in the simulation block; the mount's actor is
-// 150 + the index), and its initialisation.
+// MountRecord: the battle AI's record of one mount (one per mount index in
+// the simulation block; the mount's actor is 150 + the index), and its
+// initialisation.
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@
 inline constexpr int32_t kMountNoType = 280;
 // Decisions of the 150 mounts are spread over this many frames.
 inline constexpr int32_t kMountDecisionPeriod = 6;
-// Bits of FreeActorAiRecord::flags.
+// Bits of MountRecord::flags.
 inline constexpr uint32_t kMountFineDestination = 0x1u;    // destinationCell is a 1,000-unit grid cell
 inline constexpr uint32_t kMountCoarseDestination = 0x2u;  // destinationCell is a 250-unit coarse cell
 inline constexpr uint32_t kMountRelease = 0x4u;
@@ -31,17 +31,17 @@ inline constexpr uint32_t kMountMayTakeOwner = 0x8000u;
 // A released record keeps its actor.
 inline constexpr uint32_t kMountKeepActor = 0x10000u;
 
-struct FreeActorAiRecord {
+struct MountRecord {
   hxgl::S_VECTOR4 position;      // taken from the actor every frame
   hxgl::S_VECTOR4 lastPosition;  // at the last 30-tick check
   hxgl::S_VECTOR4 targetPoint;   // where a pending move goes
   uint32_t padWords[2];
   float facing;
   int32_t destinationCell[2];
-  int32_t mount;      // 0..149
-  int32_t ownerUnit;  // 150 none
-  int32_t ownerArmy;  // 250 or more none
-  int32_t mountType;  // 280 none
+  int32_t mount;       // 0..149
+  int32_t ownerUnit;   // 150 none
+  int32_t ownerArmy;   // 250 or more none
+  int32_t mountType;   // 280 none
   uint32_t stateEnteredAt;
   int32_t state;  // 0..13
   int32_t decisionCountdown;
@@ -54,4 +54,4 @@ struct FreeActorAiRecord {
 };
 
 // Zeroed, then the values of an unused mount for mount `index`.
-void InitMountRecord(int32_t index, FreeActorAiRecord* record);
+void InitMountRecord(int32_t index, MountRecord* record);

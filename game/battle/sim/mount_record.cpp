@@ -1,11 +1,11 @@
-#include "game/battle/sim/free_actor_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/sim/sim_constants.h"
 
-void InitMountRecord(int32_t index, FreeActorAiRecord* record) {
+void InitMountRecord(int32_t index, MountRecord* record) {
   if (record == nullptr) return;
-  *record = FreeActorAiRecord{};
+  *record = MountRecord{};
   record->mount = index;
   record->ownerUnit = kSimNoUnit;
   record->ownerArmy = kSimNoArmy;

@@ -248,7 +248,7 @@ struct SideRequestRecord {
   int32_t countdown;  // ticks to the next dispatch of the pending entries
   int32_t player;
   int32_t periodCounter;  // ticks of the stratagem request step; negative: off
-  int32_t word;
+  int32_t coolDown;  // calls of the stratagem request step still to wait
   uint8_t freeRing[kSideRequestEntries];
   int32_t freeHead;
   int32_t freeCount;

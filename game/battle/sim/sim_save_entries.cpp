@@ -90,7 +90,7 @@ void MoveSideAi(Io& io, R& r) {
   io.I32(r.countdown);
   io.I32(r.player);
   io.I32(r.periodCounter);
-  io.I32(r.word);
+  io.I32(r.coolDown);
   for (auto& v : r.freeRing) io.U8(v);
   io.I8(r.freeHead);
   io.I8(r.freeCount);

@@ -180,15 +180,15 @@ void ChooseArmyStratagem(int32_t army) {
 void RequestSideStratagem(SideRequestRecord* record) {
   if (record == nullptr || TestGameModeFlags(kSideRequestsOffFlag, 0)) return;
   // The cool-down counts calls of this step.
-  if (record->word > 0) {
-    --record->word;
+  if (record->coolDown > 0) {
+    --record->coolDown;
     return;
   }
-  const int32_t coolDown = WholeParameter(kSideRequestCoolDownEntry);
+  const int32_t base = WholeParameter(kSideRequestCoolDownEntry);
   const int32_t spread = WholeParameter(kSideRequestSpreadEntry);
   const int32_t a = SpreadDraw(spread);
   const int32_t b = SpreadDraw(spread);
-  record->word = coolDown + a - b;
+  record->coolDown = base + a - b;
 
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || !IsSide(record->player)) return;

@@ -285,27 +285,27 @@ TEST_F(StratagemChoiceTest, SideCoolDownRunsDownThenIsDrawnBeforeTheChoice) {
   g_parameters[kSideRequestCoolDownEntry] = 5000;
   g_parameters[kSideRequestSpreadEntry] = 1000;  // spread 1: no draws
   SideRequestRecord* requests = Requests(0);
-  requests->word = 1;
+  requests->coolDown = 1;
   GetGameModeState()->flagsA.store(0x2u);
   RequestSideStratagem(requests);
-  EXPECT_EQ(requests->word, 1);
+  EXPECT_EQ(requests->coolDown, 1);
   GetGameModeState()->flagsA.store(0);
   RequestSideStratagem(requests);
-  EXPECT_EQ(requests->word, 0);
+  EXPECT_EQ(requests->coolDown, 0);
   SetRandomSeed(7u);
   RequestSideStratagem(requests);  // no candidates: the cool-down still runs
-  EXPECT_EQ(requests->word, 5);
+  EXPECT_EQ(requests->coolDown, 5);
   EXPECT_EQ(GetRandomSeed(), 7u);
   EXPECT_EQ(requests->activeCount, 0);
 
   g_parameters[kSideRequestSpreadEntry] = 4000;
-  requests->word = 0;
+  requests->coolDown = 0;
   SetRandomSeed(7u);
   uint32_t seed = 7u;
   const int32_t a = int32_t(Step(&seed) % 4u);
   const int32_t b = int32_t(Step(&seed) % 4u);
   RequestSideStratagem(requests);
-  EXPECT_EQ(requests->word, 5 + a - b);
+  EXPECT_EQ(requests->coolDown, 5 + a - b);
   RequestSideStratagem(nullptr);
 }
 

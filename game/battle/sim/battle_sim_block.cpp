@@ -18,8 +18,8 @@ std::atomic<BattleSimBlock*> g_simBlock{nullptr};
 constexpr uint32_t kSideRequestPhases = 60;
 constexpr int32_t kEscortStarting = 1;
 constexpr int32_t kEscortStartWord = 10;
-// In battles of this kind the player slots' mode word is -1.
-constexpr int32_t kBattleKindOwnModeWord = 11;
+// In battles of this kind the side request records' period counter is -1.
+constexpr int32_t kBattleKindNoSideRequests = 11;
 
 void EmptyEscortSlots(EscortRecord* record) {
   for (EscortSlot& slot : record->slots) {
@@ -153,7 +153,7 @@ void ResetBattleSimBlock(BattleSimBlock* block) {
 
 void SetupPlayerSlots(BattleSimBlock* block) {
   if (block == nullptr) return;
-  const bool kind11 = GetBattleSetupKind() == kBattleKindOwnModeWord;
+  const bool kind11 = GetBattleSetupKind() == kBattleKindNoSideRequests;
   for (int32_t player = 0; player < kSimSideRequests; ++player) {
     SideRequestRecord& plan = block->sideRequests[player];
     const uint32_t phase = NextRandom() % kSideRequestPhases;

@@ -224,7 +224,7 @@ inline void FillSimulationForSave(BattleSimBlock* sim) {
   InitBaseAiRecord(&sim->bases[2], 2);
   sim->bases[2].threatWord = 0xABCDu;
   PushSimList(&sim->bases[2].firstArmies, 12);
-  sim->sidePlans[1].phaseOffset = 33;
+  sim->sideRequests[1].countdown = 33;
   sim->spawnSpots[5].stageObject = 9;
   sim->requests.requests[3].army = 17;
   sim->requests.requests[3].status = 1;

@@ -17,7 +17,9 @@ constexpr float kDispatchZeroTolerance = 1.1920929e-5f;
 
 bool IsNearZero(float value) { return value >= -kDispatchZeroTolerance && value <= kDispatchZeroTolerance; }
 // A request's own point counts when neither of its x and z is unset.
-bool HasOwnPoint(const SidePlanEntry& request) { return !IsNearZero(request.point.x) && !IsNearZero(request.point.z); }
+bool HasOwnPoint(const SideRequestEntry& request) {
+  return !IsNearZero(request.point.x) && !IsNearZero(request.point.z);
+}
 
 hxgl::S_VECTOR4 PointOf(const float position[3]) { return {position[0], position[1], position[2], 1.0f}; }
 
@@ -48,56 +50,58 @@ bool MaySendArmy(const BattleArmyRecord& army, int32_t index) {
   return army.side == 0 || army.side == 1;
 }
 
-void RunSideDispatch(SidePlanRecord* record, const SideDispatchOps& ops) {
+void RunSideDispatch(SideRequestRecord* record, const SideDispatchOps& ops) {
   // Entries added while the requests are processed wait for the next
   // round: only those active now are walked.
-  const int32_t active = std::min(std::max(record->usedCount, 0), kSidePlanEntries);
+  const int32_t active = std::min(std::max(record->activeCount, 0), kSideRequestEntries);
   for (int32_t i = 0; i < active; ++i) {
-    const int32_t entry = record->used[i];
-    if (entry < 0 || entry >= kSidePlanEntries) continue;
+    const int32_t entry = record->active[i];
+    if (entry < 0 || entry >= kSideRequestEntries) continue;
     if (record->entries[entry].state == kSideRequestPending) {
       ProcessDispatchRequest(record, &record->entries[entry], ops);
     }
   }
   for (int32_t i = active - 1; i >= 0; --i) {
-    const int32_t entry = record->used[i];
-    if (entry >= 0 && entry < kSidePlanEntries && record->entries[entry].state != kSideRequestDone) continue;
-    for (int32_t j = i; j + 1 < record->usedCount && j + 1 < kSidePlanEntries; ++j) record->used[j] = record->used[j + 1];
-    --record->usedCount;
+    const int32_t entry = record->active[i];
+    if (entry >= 0 && entry < kSideRequestEntries && record->entries[entry].state != kSideRequestDone) continue;
+    for (int32_t j = i; j + 1 < record->activeCount && j + 1 < kSideRequestEntries; ++j)
+      record->active[j] = record->active[j + 1];
+    --record->activeCount;
     // A full ring drops the index; the entry has still left the list.
-    if (entry < 0 || entry >= kSidePlanEntries || record->freeCount >= kSidePlanEntries || record->freeCount < 0) {
+    if (entry < 0 || entry >= kSideRequestEntries || record->freeCount >= kSideRequestEntries ||
+        record->freeCount < 0) {
       continue;
     }
-    const int32_t head = std::min(std::max(record->freeHead, 0), kSidePlanEntries - 1);
-    record->freeRing[(head + record->freeCount) % kSidePlanEntries] = static_cast<uint8_t>(entry);
+    const int32_t head = std::min(std::max(record->freeHead, 0), kSideRequestEntries - 1);
+    record->freeRing[(head + record->freeCount) % kSideRequestEntries] = static_cast<uint8_t>(entry);
     ++record->freeCount;
   }
 }
 
 }  // namespace
 
-void StepSideRequestTimers(SidePlanRecord records[2], int32_t frameTicks, const SideDispatchOps& ops) {
+void StepSideRequestTimers(SideRequestRecord records[2], int32_t frameTicks, const SideDispatchOps& ops) {
   if (records == nullptr) return;
   for (int32_t side = 0; side < 2; ++side) {
-    SidePlanRecord& record = records[side];
-    if (record.modeWord >= 0) {
-      record.modeWord += frameTicks;
-      if (record.modeWord >= kSideDispatchPeriod) {
-        record.modeWord = 0;
+    SideRequestRecord& record = records[side];
+    if (record.periodCounter >= 0) {
+      record.periodCounter += frameTicks;
+      if (record.periodCounter >= kSideDispatchPeriod) {
+        record.periodCounter = 0;
         if (ops.requestSideStratagem != nullptr) ops.requestSideStratagem(&record);
       }
     }
-    if (record.phaseOffset <= 0) {
-      record.phaseOffset = kSideDispatchPeriod;
+    if (record.countdown <= 0) {
+      record.countdown = kSideDispatchPeriod;
       continue;
     }
-    record.phaseOffset -= frameTicks;
-    if (record.phaseOffset > 0) continue;
+    record.countdown -= frameTicks;
+    if (record.countdown > 0) continue;
     RunSideDispatch(&record, ops);
   }
 }
 
-bool ResolveDispatchPoint(hxgl::S_VECTOR4* out, const SidePlanEntry& request, const SidePlanRecord& record,
+bool ResolveDispatchPoint(hxgl::S_VECTOR4* out, const SideRequestEntry& request, const SideRequestRecord& record,
                           const SideDispatchOps& ops) {
   *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   if (const BattleArmyRecord* army = GetArmyRecord(request.targetArmy)) {
@@ -122,7 +126,7 @@ bool ResolveDispatchPoint(hxgl::S_VECTOR4* out, const SidePlanEntry& request, co
   return false;
 }
 
-void ProcessDispatchRequest(SidePlanRecord* record, SidePlanEntry* request, const SideDispatchOps& ops) {
+void ProcessDispatchRequest(SideRequestRecord* record, SideRequestEntry* request, const SideDispatchOps& ops) {
   if (record == nullptr || request == nullptr) return;
   if (static_cast<int32_t>(GetGameModeState()->frameCounter.load(std::memory_order_relaxed)) < request->dueTime) {
     return;

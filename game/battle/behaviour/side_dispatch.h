@@ -17,8 +17,8 @@
 
 #include "engine/core/math/vector4.h"
 
-struct SidePlanRecord;
-struct SidePlanEntry;
+struct SideRequestRecord;
+struct SideRequestEntry;
 
 inline constexpr int32_t kSideDispatchPeriod = 60;
 // Armies 42 and above have no set-up entry, so no item slots.
@@ -53,7 +53,7 @@ struct DispatchArmyOrder {
 struct SideDispatchOps {
   // The side's stratagem request step (RequestSideStratagem of the side
   // AI), run once every 60 ticks while the period counter runs.
-  void (*requestSideStratagem)(SidePlanRecord* record) = nullptr;
+  void (*requestSideStratagem)(SideRequestRecord* record) = nullptr;
   // Puts an order into the battle data's army order queue
   // (StoreReserveEntry).
   void (*postOrder)(const DispatchArmyOrder& order) = nullptr;
@@ -69,18 +69,18 @@ struct SideDispatchOps {
 // active at that moment that are pending go to ProcessDispatchRequest in
 // list order, then the done ones leave the active list (last first) and
 // their indices join the free ring unless it is full.
-void StepSideRequestTimers(SidePlanRecord records[2], int32_t frameTicks, const SideDispatchOps& ops);
+void StepSideRequestTimers(SideRequestRecord records[2], int32_t frameTicks, const SideDispatchOps& ops);
 
 // One pending request of side record `record`: nothing before its due time
 // (word 17 of the game-mode state); else the armies are chosen and their
 // orders posted, and the request is marked done (also when no army
 // qualified or its order kind is neither 0 nor 1).
-void ProcessDispatchRequest(SidePlanRecord* record, SidePlanEntry* request, const SideDispatchOps& ops);
+void ProcessDispatchRequest(SideRequestRecord* record, SideRequestEntry* request, const SideDispatchOps& ops);
 
 // The request's destination into `out`: the target army's target position
 // (below 250), else the target base's position (below 20), else entry
 // `pointIndex` of the side's battle point list (below 40, when the list
 // answers), else the request's point when neither its x nor its z is 0
 // within 1.1920929e-5. False, with (0, 0, 0, 1), when none applies.
-bool ResolveDispatchPoint(hxgl::S_VECTOR4* out, const SidePlanEntry& request, const SidePlanRecord& record,
+bool ResolveDispatchPoint(hxgl::S_VECTOR4* out, const SideRequestEntry& request, const SideRequestRecord& record,
                           const SideDispatchOps& ops);

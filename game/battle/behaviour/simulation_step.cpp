@@ -120,7 +120,9 @@ SimulationStepOps MakeSimulationStepOps() {
   ops.rebucketUnit = &RebucketUnit;
   ops.units.removeUnitFromBattle = [](int32_t unit) { GetBattleSimServices().removeUnitFromBattle(unit); };
   ops.sides.postOrder = &PostDispatchOrder;
-  ops.sides.requestSideStratagem = [](SidePlanRecord* record) { GetBattleSimServices().requestSideStratagem(record); };
+  ops.sides.requestSideStratagem = [](SideRequestRecord* record) {
+    GetBattleSimServices().requestSideStratagem(record);
+  };
   return ops;
 }
 
@@ -160,7 +162,8 @@ void UpdateSimulationMainThread() { UpdateSimulationMainThread(GetBattleSimBlock
 void StepSimulationRecords(BattleSimBlock* block, int32_t frameTicks, const SimulationStepOps& ops) {
   if (block == nullptr) return;
   const int32_t battle = GetBattleRequest()->battleId;
-  if (battle >= 0 && battle <= kSimSideTimerLastBattle) StepSideRequestTimers(block->sidePlans, frameTicks, ops.sides);
+  if (battle >= 0 && battle <= kSimSideTimerLastBattle)
+    StepSideRequestTimers(block->sideRequests, frameTicks, ops.sides);
   const uint32_t tick = block->tick;
   for (ArmyAiRecord& army : block->armies) SyncArmyAiRecord(&army, tick);
   for (GroupAiRecord& group : block->groups) SyncGroupAiRecord(&group, frameTicks);

@@ -530,8 +530,8 @@ void HoldAtDeploymentPoint(BattleEventSystem* system, const uint8_t* r, int32_t 
 void AddDispatchRequest(const uint8_t* r) {
   const int32_t side = Operand(r, 1);
   BattleSimBlock* sim = GetBattleSimBlock();
-  if (sim == nullptr || side < 0 || side >= kSimSidePlans || TestGameModeFlags(kModeDispatchHeld, 0)) return;
-  SidePlanEntry request{};
+  if (sim == nullptr || side < 0 || side >= kSimSideRequests || TestGameModeFlags(kModeDispatchHeld, 0)) return;
+  SideRequestEntry request{};
   request.state = kSideRequestPending;
   request.dueTime = static_cast<int32_t>(GetModeFrameCounter());
   request.orderKind = 0;
@@ -564,7 +564,7 @@ void AddDispatchRequest(const uint8_t* r) {
     }
     default: break;
   }
-  EnqueueSideRequest(&sim->sidePlans[side], request);
+  EnqueueSideRequest(&sim->sideRequests[side], request);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block);
 // The simulation block takes its saved records (the tick counter, the
 // spawn spots, the request area, the base AI records, the escort table,
 // the route nodes' side bytes, the army and group AI records and the two
-// side plans); run after the block's set-up in a resumed battle. False
+// side request records); run after the block's set-up in a resumed battle. False
 // (nothing changed) without a record or a simulation block.
 bool RestoreSimBlock();
 // The event system's saved state back into `system`; false (nothing

@@ -627,7 +627,7 @@ constexpr uint32_t kOffNodeBytes = 157244;
 static_assert(kOffGroupAi == kOffArmyAi + kSimArmies * kArmyAiEntryBytes);
 static_assert(kOffPlayerMounts == kOffGroupAi + kSimGroups * kGroupAiEntryBytes);
 static_assert(kOffSideAi == kOffPlayerMounts + 2 * kPlayerMountBytes);
-static_assert(kOffSpawnSpots == kOffSideAi + kSimSidePlans * kSideAiEntryBytes);
+static_assert(kOffSpawnSpots == kOffSideAi + kSimSideRequests * kSideAiEntryBytes);
 static_assert(kOffRequests == kOffSpawnSpots + kSimSpawnSpots * kSpawnSpotEntryBytes);
 static_assert(kOffTick == kOffRequests + (kSimAiRequests + 2 * kSimSecondaryRequests) * kAiRequestEntryBytes);
 static_assert(kOffEscorts == kOffTick + 4);
@@ -687,8 +687,8 @@ bool WriteSimulationSection(uint8_t* section, uint32_t bytes) {
     ok = WriteGroupAiEntry(section + kOffGroupAi + static_cast<uint32_t>(i) * kGroupAiEntryBytes, sim->groups[i]) && ok;
   }
   ok = WritePlayerMounts(section, *sim) && ok;
-  for (int32_t i = 0; i < kSimSidePlans; ++i) {
-    ok = WriteSideAiEntry(section + kOffSideAi + static_cast<uint32_t>(i) * kSideAiEntryBytes, sim->sidePlans[i]) &&
+  for (int32_t i = 0; i < kSimSideRequests; ++i) {
+    ok = WriteSideAiEntry(section + kOffSideAi + static_cast<uint32_t>(i) * kSideAiEntryBytes, sim->sideRequests[i]) &&
          ok;
   }
   for (int32_t i = 0; i < kSimSpawnSpots; ++i) {
@@ -731,8 +731,8 @@ bool ReadSimulationSection(const uint8_t* section, uint32_t bytes, BattleSimBloc
       return false;
     }
   }
-  for (int32_t i = 0; i < kSimSidePlans; ++i) {
-    if (!ReadSideAiEntry(section + kOffSideAi + static_cast<uint32_t>(i) * kSideAiEntryBytes, &sim->sidePlans[i])) {
+  for (int32_t i = 0; i < kSimSideRequests; ++i) {
+    if (!ReadSideAiEntry(section + kOffSideAi + static_cast<uint32_t>(i) * kSideAiEntryBytes, &sim->sideRequests[i])) {
       return false;
     }
   }

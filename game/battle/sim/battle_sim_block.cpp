@@ -15,11 +15,11 @@ namespace {
 // publishes and clears it.
 std::atomic<BattleSimBlock*> g_simBlock{nullptr};
 
-constexpr uint32_t kSidePlanPhases = 60;
+constexpr uint32_t kSideRequestPhases = 60;
 constexpr int32_t kEscortStarting = 1;
 constexpr int32_t kEscortStartWord = 10;
-// In battles of this kind the player slots' mode word is -1.
-constexpr int32_t kBattleKindOwnModeWord = 11;
+// In battles of this kind the side request records' period counter is -1.
+constexpr int32_t kBattleKindNoSideRequests = 11;
 
 void EmptyEscortSlots(EscortRecord* record) {
   for (EscortSlot& slot : record->slots) {
@@ -65,10 +65,10 @@ void ResetRequestArea(AiRequestArea* area) {
 
 // The entries' values and an empty ring and list; the draws and the
 // ring's fill belong to SetupPlayerSlots.
-void ResetSidePlan(SidePlanRecord* plan, int32_t player) {
-  *plan = SidePlanRecord{};
+void ResetSideRequestRecord(SideRequestRecord* plan, int32_t player) {
+  *plan = SideRequestRecord{};
   plan->player = player;
-  for (SidePlanEntry& entry : plan->entries) {
+  for (SideRequestEntry& entry : plan->entries) {
     entry.orderKind = 255;
     entry.stratagem = -1;
     entry.itemSlot = 255;
@@ -124,7 +124,7 @@ void ConstructSimBlock(BattleSimBlock* block) {
   for (UnitRuntimeRecord*& record : block->behaviour.rangeRecords) record = nullptr;
   for (GatherSlot& slot : block->behaviour.gatherSlots) ResetGatherSlot(&slot);
   ResetUnitRuntimeList(block);
-  for (int32_t side = 0; side < kSimSidePlans; ++side) ResetSidePlan(&block->sidePlans[side], side);
+  for (int32_t side = 0; side < kSimSideRequests; ++side) ResetSideRequestRecord(&block->sideRequests[side], side);
   ClearSimList(&block->mountList);
   ClearSimList(&block->secondList);
   block->tick = 0;
@@ -153,40 +153,41 @@ void ResetBattleSimBlock(BattleSimBlock* block) {
 
 void SetupPlayerSlots(BattleSimBlock* block) {
   if (block == nullptr) return;
-  const bool kind11 = GetBattleSetupKind() == kBattleKindOwnModeWord;
-  for (int32_t player = 0; player < kSimSidePlans; ++player) {
-    SidePlanRecord& plan = block->sidePlans[player];
-    const uint32_t phase = NextRandom() % kSidePlanPhases;
-    ResetSidePlan(&plan, player);
-    plan.phaseOffset = static_cast<int32_t>(phase);
-    plan.modeWord = kind11 ? -1 : 0;
-    for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+  const bool kind11 = GetBattleSetupKind() == kBattleKindNoSideRequests;
+  for (int32_t player = 0; player < kSimSideRequests; ++player) {
+    SideRequestRecord& plan = block->sideRequests[player];
+    const uint32_t phase = NextRandom() % kSideRequestPhases;
+    ResetSideRequestRecord(&plan, player);
+    plan.countdown = static_cast<int32_t>(phase);
+    plan.periodCounter = kind11 ? -1 : 0;
+    for (int32_t i = 0; i < kSideRequestEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
     plan.freeHead = 0;
-    plan.freeCount = kSidePlanEntries;
+    plan.freeCount = kSideRequestEntries;
   }
 }
 
-int32_t EnqueueSideRequest(SidePlanRecord* record, const SidePlanEntry& request) {
-  if (record == nullptr || record->freeCount <= 0 || record->freeCount > kSidePlanEntries || record->freeHead < 0 ||
-      record->freeHead >= kSidePlanEntries) {
+int32_t EnqueueSideRequest(SideRequestRecord* record, const SideRequestEntry& request) {
+  if (record == nullptr || record->freeCount <= 0 || record->freeCount > kSideRequestEntries || record->freeHead < 0 ||
+      record->freeHead >= kSideRequestEntries) {
     return -1;
   }
   const int32_t entry = record->freeRing[record->freeHead];
-  if (entry >= kSidePlanEntries) return -1;
-  record->freeHead = (record->freeHead + 1) % kSidePlanEntries;
+  if (entry >= kSideRequestEntries) return -1;
+  record->freeHead = (record->freeHead + 1) % kSideRequestEntries;
   --record->freeCount;
   record->entries[entry] = request;
-  if (record->usedCount >= 0 && record->usedCount < kSidePlanEntries) record->used[record->usedCount++] = entry;
+  if (record->activeCount >= 0 && record->activeCount < kSideRequestEntries)
+    record->active[record->activeCount++] = entry;
   return entry;
 }
 
-bool IsStratagemRequested(const SidePlanRecord* record, int32_t stratagem) {
+bool IsStratagemRequested(const SideRequestRecord* record, int32_t stratagem) {
   if (record == nullptr) return false;
-  const int32_t used = std::clamp(record->usedCount, 0, kSidePlanEntries);
+  const int32_t used = std::clamp(record->activeCount, 0, kSideRequestEntries);
   for (int32_t i = 0; i < used; ++i) {
-    const int32_t entry = record->used[i];
-    if (entry < 0 || entry >= kSidePlanEntries) continue;
-    const SidePlanEntry& request = record->entries[entry];
+    const int32_t entry = record->active[i];
+    if (entry < 0 || entry >= kSideRequestEntries) continue;
+    const SideRequestEntry& request = record->entries[entry];
     if (request.state == kSideRequestPending && request.stratagem == stratagem) return true;
   }
   return false;
@@ -311,4 +312,3 @@ MountRecord* GetMountRecord(int32_t mount) {
   BattleSimBlock* block = GetBattleSimBlock();
   return block == nullptr || mount < 0 || mount >= kSimMounts ? nullptr : &block->mounts[mount];
 }
-

@@ -62,7 +62,7 @@ inline constexpr int32_t kSimRouteCacheEntries = 16;
 inline constexpr int32_t kSimGatherSlots = 8;
 inline constexpr int32_t kSimGatherMembers = 22;
 inline constexpr int32_t kSimBehaviourRanges = 4;
-inline constexpr int32_t kSimSidePlans = 2;
+inline constexpr int32_t kSimSideRequests = 2;
 inline constexpr int32_t kSimBaseArmyListCapacity = 120;
 
 inline constexpr int32_t kSimNoRequestOrder = 40;
@@ -225,12 +225,12 @@ struct GroupAiContext {
 // stratagem request step (-1 off, in battles of kind 11), the request
 // step's cool-down, a ring of free entry indices and the list of entries in
 // use, and the 20 request entries.
-inline constexpr int32_t kSidePlanEntries = 20;
+inline constexpr int32_t kSideRequestEntries = 20;
 inline constexpr uint8_t kSideRequestPending = 0;
 inline constexpr uint8_t kSideRequestDone = 2;
 // One request: send up to `wanted` of the side's armies that hold
 // `stratagem` in an item slot to a place, with an order of `orderKind`.
-struct SidePlanEntry {
+struct SideRequestEntry {
   uint8_t state;    // 0 pending, 2 done
   int32_t dueTime;  // waits while the game-mode frame counter is below it
   int32_t secondWord;
@@ -244,17 +244,17 @@ struct SidePlanEntry {
   int8_t pointIndex;   // into the side's battle point list; 40 none
   hxgl::S_VECTOR4 point;
 };
-struct SidePlanRecord {
-  int32_t phaseOffset;  // the dispatch countdown
+struct SideRequestRecord {
+  int32_t countdown;  // ticks to the next dispatch of the pending entries
   int32_t player;
-  int32_t modeWord;  // the period counter; negative: off
-  int32_t word;
-  uint8_t freeRing[kSidePlanEntries];
+  int32_t periodCounter;  // ticks of the stratagem request step; negative: off
+  int32_t coolDown;  // calls of the stratagem request step still to wait
+  uint8_t freeRing[kSideRequestEntries];
   int32_t freeHead;
   int32_t freeCount;
-  int32_t used[kSidePlanEntries];
-  int32_t usedCount;
-  SidePlanEntry entries[kSidePlanEntries];
+  int32_t active[kSideRequestEntries];  // entry indices in use, in queue order
+  int32_t activeCount;
+  SideRequestEntry entries[kSideRequestEntries];
 };
 
 // The table indexed by a unit's table byte.
@@ -292,7 +292,7 @@ struct BattleSimBlock {
   BehaviourContext behaviour;
   // The mount record being stepped; the mount state handlers work on it.
   MountRecord* mountContext;
-  SidePlanRecord sidePlans[kSimSidePlans];
+  SideRequestRecord sideRequests[kSimSideRequests];
   SimUnitTableEntry unitTable[kSimUnits];
   UnitCategoryTable categories;
   SimList mountList;
@@ -361,21 +361,21 @@ void ResetRouteCache(RouteCache* cache);
 // threat 0, both army lists empty over their storage (capacity 120, empty
 // value 250).
 void InitBaseAiRecord(BaseAiRecord* record, int32_t index);
-// Both player slots (the per-side planning records) made ready: for each
-// player in turn one draw of the shared generator gives its phase offset
-// (0..59), then the player index, the mode word (-1 in battles of kind 11,
-// else 0), the 20 entries' values, an empty used list and the entry
+// Both player slots (the side request records) made ready: for each
+// player in turn one draw of the shared generator gives its countdown
+// (0..59), then the player index, the period counter (-1 in battles of kind
+// 11, else 0), the 20 entries' values, an empty active list and the entry
 // indices 0..19 queued in the free ring.
 void SetupPlayerSlots(BattleSimBlock* block);
 // Queues `request` on side record `record`: the next index of the free
 // ring is taken, the request copied into that entry and the index
-// appended to the used list when the list has room. Returns the entry
+// appended to the active list when the list has room. Returns the entry
 // index; -1, nothing changed, with an empty ring (or a ring index that
 // names no entry) or a null record.
-int32_t EnqueueSideRequest(SidePlanRecord* record, const SidePlanEntry& request);
-// Whether an entry of `record`'s used list still pending names
+int32_t EnqueueSideRequest(SideRequestRecord* record, const SideRequestEntry& request);
+// Whether an entry of `record`'s active list still pending names
 // `stratagem`. False for a null record.
-bool IsStratagemRequested(const SidePlanRecord* record, int32_t stratagem);
+bool IsStratagemRequested(const SideRequestRecord* record, int32_t stratagem);
 // The unit bucket table's nodes given back their 150 unit runtime records,
 // every link cleared.
 void ResetUnitRuntimeList(BattleSimBlock* block);

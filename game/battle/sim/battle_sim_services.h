@@ -11,7 +11,7 @@
 
 struct BattleSimBlock;
 struct RouteTableState;
-struct SidePlanRecord;
+struct SideRequestRecord;
 
 // What a player's companion units read of the player's battle record
 // before they start a support action.
@@ -172,7 +172,7 @@ struct BattleSimServices {
   // The side's stratagem request step on its side request record
   // (production: RequestSideStratagem of the stratagems). Default: no
   // request is made.
-  void (*requestSideStratagem)(SidePlanRecord* record) = [](SidePlanRecord*) {};
+  void (*requestSideStratagem)(SideRequestRecord* record) = [](SideRequestRecord*) {};
 };
 
 // The set in place: the installed one, else the defaults.

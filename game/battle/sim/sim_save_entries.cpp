@@ -87,15 +87,15 @@ void MoveGroupAi(Io& io, R& r, I& army, I& engaged) {
 
 template <typename Io, typename R>
 void MoveSideAi(Io& io, R& r) {
-  io.I32(r.phaseOffset);
+  io.I32(r.countdown);
   io.I32(r.player);
-  io.I32(r.modeWord);
-  io.I32(r.word);
+  io.I32(r.periodCounter);
+  io.I32(r.coolDown);
   for (auto& v : r.freeRing) io.U8(v);
   io.I8(r.freeHead);
   io.I8(r.freeCount);
-  for (auto& v : r.used) io.I8(v);
-  io.I8(r.usedCount);
+  for (auto& v : r.active) io.I8(v);
+  io.I8(r.activeCount);
   for (auto& e : r.entries) {
     io.U8(e.state);
     io.I32(e.dueTime);
@@ -209,7 +209,7 @@ bool WriteBaseAiEntry(uint8_t* entry, const BaseAiRecord& r) {
   return io.Clean();
 }
 
-bool WriteSideAiEntry(uint8_t* entry, const SidePlanRecord& r) {
+bool WriteSideAiEntry(uint8_t* entry, const SideRequestRecord& r) {
   if (entry == nullptr) return false;
   SaveEntryWriter io(entry, kSideAiEntryBytes);
   MoveSideAi(io, r);
@@ -296,28 +296,28 @@ bool ValidGroupAi(const GroupAiRecord& r, int32_t army, int32_t engaged) {
          r.contactCode <= 3;
 }
 
-bool ValidSideAi(const SidePlanRecord& r) {
-  for (const SidePlanEntry& e : r.entries) {
+bool ValidSideAi(const SideRequestRecord& r) {
+  for (const SideRequestEntry& e : r.entries) {
     if (e.targetArmy > kSimArmies || e.targetBase > kSimBases || !Finite3(e.point)) return false;
   }
-  if (!InRange(r.freeCount, 0, kSidePlanEntries) || !InRange(r.freeHead, 0, kSidePlanEntries - 1) ||
-      !InRange(r.usedCount, 0, kSidePlanEntries)) {
+  if (!InRange(r.freeCount, 0, kSideRequestEntries) || !InRange(r.freeHead, 0, kSideRequestEntries - 1) ||
+      !InRange(r.activeCount, 0, kSideRequestEntries)) {
     return false;
   }
   for (const uint8_t v : r.freeRing) {
-    if (v >= kSidePlanEntries) return false;
+    if (v >= kSideRequestEntries) return false;
   }
   // An entry is free or in use, once: one in both would be handed out
   // again while its request still waits.
-  bool placed[kSidePlanEntries] = {};
+  bool placed[kSideRequestEntries] = {};
   for (int32_t i = 0; i < r.freeCount; ++i) {
-    const uint8_t e = r.freeRing[(r.freeHead + i) % kSidePlanEntries];
+    const uint8_t e = r.freeRing[(r.freeHead + i) % kSideRequestEntries];
     if (placed[e]) return false;
     placed[e] = true;
   }
-  for (int32_t i = 0; i < r.usedCount; ++i) {
-    if (!InRange(r.used[i], 0, kSidePlanEntries - 1) || placed[r.used[i]]) return false;
-    placed[r.used[i]] = true;
+  for (int32_t i = 0; i < r.activeCount; ++i) {
+    if (!InRange(r.active[i], 0, kSideRequestEntries - 1) || placed[r.active[i]]) return false;
+    placed[r.active[i]] = true;
   }
   return true;
 }
@@ -399,7 +399,7 @@ bool ReadBaseAiEntry(const uint8_t* entry, BaseAiRecord* record) {
   return true;
 }
 
-bool ReadSideAiEntry(const uint8_t* entry, SidePlanRecord* record) {
+bool ReadSideAiEntry(const uint8_t* entry, SideRequestRecord* record) {
   return ReadSaveEntry(
       entry, kSideAiEntryBytes, record, [](auto& io, auto& r) { MoveSideAi(io, r); }, ValidSideAi);
 }

@@ -32,7 +32,7 @@ inline constexpr uint32_t kEscortAreaBytes = 1608;
 bool WriteArmyAiEntry(uint8_t* entry, const ArmyAiRecord& record, int32_t speedPercent);
 bool WriteGroupAiEntry(uint8_t* entry, const GroupAiRecord& record);
 bool WriteBaseAiEntry(uint8_t* entry, const BaseAiRecord& record);
-bool WriteSideAiEntry(uint8_t* entry, const SidePlanRecord& record);
+bool WriteSideAiEntry(uint8_t* entry, const SideRequestRecord& record);
 bool WriteSpawnSpotEntry(uint8_t* entry, const SpawnSpot& spot);
 bool WriteAiRequestEntry(uint8_t* entry, const AiRequestRecord& request);
 // The escort table: its 40 records of 40 bytes, its step counter and
@@ -48,7 +48,7 @@ bool ReadArmyAiEntry(const uint8_t* entry, BattleSimBlock* sim, ArmyAiRecord* re
 bool ReadGroupAiEntry(const uint8_t* entry, BattleSimBlock* sim, GroupAiRecord* record);
 // The base AI record's two army lists are refilled over its own storage.
 bool ReadBaseAiEntry(const uint8_t* entry, BaseAiRecord* record);
-bool ReadSideAiEntry(const uint8_t* entry, SidePlanRecord* record);
+bool ReadSideAiEntry(const uint8_t* entry, SideRequestRecord* record);
 bool ReadSpawnSpotEntry(const uint8_t* entry, SpawnSpot* spot);
 bool ReadAiRequestEntry(const uint8_t* entry, AiRequestRecord* request);
 bool ReadEscortArea(const uint8_t* entry, EscortTable* table);

@@ -77,9 +77,9 @@ const StratagemEffectRecord* SlotRow(const SideSetupEntry& entry, int32_t slot) 
 
 // The side request records of the battle; null without a simulation
 // block or for another side.
-SidePlanRecord* SideRequests(int32_t side) {
+SideRequestRecord* SideRequests(int32_t side) {
   BattleSimBlock* block = GetBattleSimBlock();
-  return block != nullptr && IsSide(side) ? &block->sidePlans[side] : nullptr;
+  return block != nullptr && IsSide(side) ? &block->sideRequests[side] : nullptr;
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ void ChooseArmyStratagem(int32_t army) {
   if (entry->costPool <= currentCost) return;
 
   const StratagemServices& services = GetStratagemServices();
-  const SidePlanRecord* requests = SideRequests(record.side);
+  const SideRequestRecord* requests = SideRequests(record.side);
   for (int32_t slot = 0; slot < kSideSetupItemSlots; ++slot) {
     const int32_t stratagem = entry->itemSlots[slot];
     if (stratagem < 0 || stratagem > kLastStratagemId || stratagem == current) continue;
@@ -177,18 +177,18 @@ void ChooseArmyStratagem(int32_t army) {
 
 // --------------------------------------------------------- the side's request
 
-void RequestSideStratagem(SidePlanRecord* record) {
+void RequestSideStratagem(SideRequestRecord* record) {
   if (record == nullptr || TestGameModeFlags(kSideRequestsOffFlag, 0)) return;
   // The cool-down counts calls of this step.
-  if (record->word > 0) {
-    --record->word;
+  if (record->coolDown > 0) {
+    --record->coolDown;
     return;
   }
-  const int32_t coolDown = WholeParameter(kSideRequestCoolDownEntry);
+  const int32_t base = WholeParameter(kSideRequestCoolDownEntry);
   const int32_t spread = WholeParameter(kSideRequestSpreadEntry);
   const int32_t a = SpreadDraw(spread);
   const int32_t b = SpreadDraw(spread);
-  record->word = coolDown + a - b;
+  record->coolDown = base + a - b;
 
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || !IsSide(record->player)) return;
@@ -231,7 +231,7 @@ void RequestSideStratagem(SidePlanRecord* record) {
   }
   if (taken < 0) return;
 
-  SidePlanEntry request{};
+  SideRequestEntry request{};
   request.state = kSideRequestPending;
   request.dueTime = static_cast<int32_t>(now);
   request.secondWord = 0;

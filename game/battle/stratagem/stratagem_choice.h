@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-struct SidePlanRecord;
+struct SideRequestRecord;
 
 // Bits of a stratagem row's condition mask beyond the 19 predicates.
 inline constexpr uint32_t kStratagemNeedsHalfStrength = 1u << 19;
@@ -72,4 +72,4 @@ void ChooseArmyStratagem(int32_t army);
 // stratagem carries the battle-time bit (21, or 22 from parameter 80's
 // seconds on), passes the slot tests and finds a target, and whose class
 // the side's level allows, is requested for one army of the side.
-void RequestSideStratagem(SidePlanRecord* record);
+void RequestSideStratagem(SideRequestRecord* record);

@@ -28,7 +28,7 @@ int32_t& StratagemRequests() {
 SideDispatchOps RecordingDispatchOps() {
   SideDispatchOps ops;
   ops.postOrder = [](const DispatchArmyOrder& order) { PostedOrders().push_back(order); };
-  ops.requestSideStratagem = [](SidePlanRecord*) { ++StratagemRequests(); };
+  ops.requestSideStratagem = [](SideRequestRecord*) { ++StratagemRequests(); };
   return ops;
 }
 
@@ -39,11 +39,11 @@ class SideDispatchTest : public BattleBehaviourTest {
     PostedOrders().clear();
     StratagemRequests() = 0;
     for (int32_t side = 0; side < 2; ++side) {
-      SidePlanRecord& record = block_->sidePlans[side];
+      SideRequestRecord& record = block_->sideRequests[side];
       record.player = side;
       record.freeCount = 0;
-      record.usedCount = 0;
-      record.modeWord = -1;
+      record.activeCount = 0;
+      record.periodCounter = -1;
     }
   }
 
@@ -60,10 +60,10 @@ class SideDispatchTest : public BattleBehaviourTest {
   }
 
   // A pending request in entry `entry` of side 0, made active.
-  SidePlanEntry& Request(int32_t entry, uint8_t wanted, uint8_t orderKind = 0) {
-    SidePlanRecord& record = block_->sidePlans[0];
-    SidePlanEntry& request = record.entries[entry];
-    request = SidePlanEntry{};
+  SideRequestEntry& Request(int32_t entry, uint8_t wanted, uint8_t orderKind = 0) {
+    SideRequestRecord& record = block_->sideRequests[0];
+    SideRequestEntry& request = record.entries[entry];
+    request = SideRequestEntry{};
     request.wanted = wanted;
     request.orderKind = orderKind;
     request.stratagem = 17;
@@ -72,7 +72,7 @@ class SideDispatchTest : public BattleBehaviourTest {
     request.area = 77;
     request.pointIndex = 40;
     request.point = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
-    record.used[record.usedCount++] = entry;
+    record.active[record.activeCount++] = entry;
     return request;
   }
 
@@ -87,9 +87,9 @@ class SideDispatchTest : public BattleBehaviourTest {
 
 TEST_F(SideDispatchTest, ThePhasesOwnOpsAskTheSimulationServicesForTheRequestStep) {
   ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> sim;
-  sim->requestSideStratagem = [](SidePlanRecord* record) { StratagemRequests() += record->player == 1 ? 10 : 1; };
-  block_->sidePlans[1].modeWord = 0;
-  StepSideRequestTimers(block_->sidePlans, 60, GetSimulationStepOps().sides);
+  sim->requestSideStratagem = [](SideRequestRecord* record) { StratagemRequests() += record->player == 1 ? 10 : 1; };
+  block_->sideRequests[1].periodCounter = 0;
+  StepSideRequestTimers(block_->sideRequests, 60, GetSimulationStepOps().sides);
   EXPECT_EQ(StratagemRequests(), 10) << "only side 1's period counter runs";
 }
 
@@ -97,62 +97,62 @@ TEST_F(SideDispatchTest, TheRequestStepRunsEverySixtyTicksWhileThePeriodCounterR
   for (const int32_t ticks : {1, 2}) {
     SCOPED_TRACE(ticks);
     StratagemRequests() = 0;
-    block_->sidePlans[0].modeWord = 0;
-    block_->sidePlans[1].modeWord = -1;  // off, as in battles of kind 11
+    block_->sideRequests[0].periodCounter = 0;
+    block_->sideRequests[1].periodCounter = -1;  // off, as in battles of kind 11
     const int32_t frames = 600 / ticks;
     for (int32_t frame = 0; frame < frames; ++frame) {
-      StepSideRequestTimers(block_->sidePlans, ticks, RecordingDispatchOps());
+      StepSideRequestTimers(block_->sideRequests, ticks, RecordingDispatchOps());
     }
     EXPECT_EQ(StratagemRequests(), 10) << "600 ticks, side 0 only";
-    EXPECT_EQ(block_->sidePlans[1].modeWord, -1);
+    EXPECT_EQ(block_->sideRequests[1].periodCounter, -1);
   }
 }
 
 TEST_F(SideDispatchTest, TheCountdownFiresEverySixtyTicksPlusTheReloadFrame) {
   Army(3, 1000.0f, 1000.0f);
-  SidePlanRecord& record = block_->sidePlans[0];
-  record.phaseOffset = 2;
-  SidePlanEntry& request = Request(0, 1);
+  SideRequestRecord& record = block_->sideRequests[0];
+  record.countdown = 2;
+  SideRequestEntry& request = Request(0, 1);
   request.dueTime = 0x7FFFFFFF;  // never due: stays pending, counts the rounds
   // Count the rounds through a request that is due and done at once.
   std::vector<int32_t> fired;
   for (int32_t frame = 0; frame < 130; ++frame) {
     Request(1, 1);
-    record.usedCount = 2;
-    StepSideRequestTimers(block_->sidePlans, 1, RecordingDispatchOps());
-    if (record.usedCount == 1) fired.push_back(frame);
+    record.activeCount = 2;
+    StepSideRequestTimers(block_->sideRequests, 1, RecordingDispatchOps());
+    if (record.activeCount == 1) fired.push_back(frame);
   }
   // Frames 1 (2 -> 0), then 62 (0 reloads to 60 on frame 2, 60 frames on)
   // and 123.
   EXPECT_EQ(fired, (std::vector<int32_t>{1, 62, 123}));
   EXPECT_EQ(request.state, kSideRequestPending);
-  EXPECT_EQ(record.used[0], 0) << "the pending entry stays in the list";
+  EXPECT_EQ(record.active[0], 0) << "the pending entry stays in the list";
 }
 
 TEST_F(SideDispatchTest, AZeroCountdownOnlyReloads) {
   Army(3, 1000.0f, 1000.0f);
-  block_->sidePlans[0].phaseOffset = 0;
-  block_->sidePlans[1].phaseOffset = -4;
+  block_->sideRequests[0].countdown = 0;
+  block_->sideRequests[1].countdown = -4;
   Request(0, 1);
-  StepSideRequestTimers(block_->sidePlans, 2, RecordingDispatchOps());
-  EXPECT_EQ(block_->sidePlans[0].phaseOffset, 60);
-  EXPECT_EQ(block_->sidePlans[1].phaseOffset, 60);
+  StepSideRequestTimers(block_->sideRequests, 2, RecordingDispatchOps());
+  EXPECT_EQ(block_->sideRequests[0].countdown, 60);
+  EXPECT_EQ(block_->sideRequests[1].countdown, 60);
   EXPECT_TRUE(PostedOrders().empty());
-  EXPECT_EQ(block_->sidePlans[0].entries[0].state, kSideRequestPending);
+  EXPECT_EQ(block_->sideRequests[0].entries[0].state, kSideRequestPending);
 }
 
 TEST_F(SideDispatchTest, FinishedEntriesGoBackToTheFreeRingUnlessItIsFull) {
   Army(3, 1000.0f, 1000.0f);
-  SidePlanRecord& record = block_->sidePlans[0];
+  SideRequestRecord& record = block_->sideRequests[0];
   Request(4, 1);
   Request(9, 1).dueTime = 0x7FFFFFFF;
   Request(6, 1);
   record.freeHead = 18;
   record.freeCount = 1;
-  record.phaseOffset = 1;
-  StepSideRequestTimers(block_->sidePlans, 1, RecordingDispatchOps());
-  EXPECT_EQ(record.usedCount, 1);
-  EXPECT_EQ(record.used[0], 9);
+  record.countdown = 1;
+  StepSideRequestTimers(block_->sideRequests, 1, RecordingDispatchOps());
+  EXPECT_EQ(record.activeCount, 1);
+  EXPECT_EQ(record.active[0], 9);
   EXPECT_EQ(record.freeCount, 3);
   // Walked from the list's end: 6 first, then 4, after the ring's one.
   EXPECT_EQ(record.freeRing[(18 + 1) % 20], 6);
@@ -161,9 +161,9 @@ TEST_F(SideDispatchTest, FinishedEntriesGoBackToTheFreeRingUnlessItIsFull) {
   // A full ring drops the index; the entry still leaves the list.
   record.entries[9].dueTime = 0;
   record.freeCount = 20;
-  record.phaseOffset = 1;
-  StepSideRequestTimers(block_->sidePlans, 1, RecordingDispatchOps());
-  EXPECT_EQ(record.usedCount, 0);
+  record.countdown = 1;
+  StepSideRequestTimers(block_->sideRequests, 1, RecordingDispatchOps());
+  EXPECT_EQ(record.activeCount, 0);
   EXPECT_EQ(record.freeCount, 20);
 }
 
@@ -175,11 +175,11 @@ TEST_F(SideDispatchTest, FewerWantedThanCandidatesSendsTheFarthestFromThePoint) 
   Army(3, 4000.0f, 1000.0f);
   Army(4, 12000.0f, 1000.0f);
   Army(5, 2000.0f, 1000.0f, 17, 4);
-  SidePlanEntry& request = Request(0, 2, 1);
+  SideRequestEntry& request = Request(0, 2, 1);
   request.point = hxgl::S_VECTOR4{500.0f, 0.0f, 1000.0f, 1.0f};
   data_->grid[1 * 128 + 0].routeNodes[1] = 33;
   const uint32_t seed = GetRandomSeed();
-  ProcessDispatchRequest(&block_->sidePlans[0], &request, RecordingDispatchOps());
+  ProcessDispatchRequest(&block_->sideRequests[0], &request, RecordingDispatchOps());
   EXPECT_EQ(GetRandomSeed(), seed) << "distances need no draws";
   EXPECT_EQ(PostedArmies(), (std::vector<int32_t>{4, 2}));
   ASSERT_EQ(PostedOrders().size(), 2u);
@@ -197,7 +197,7 @@ TEST_F(SideDispatchTest, FewerWantedThanCandidatesSendsTheFarthestFromThePoint) 
 
 TEST_F(SideDispatchTest, WithoutADestinationTheOrderIsDrawnOncePerCandidate) {
   for (int32_t army = 1; army <= 4; ++army) Army(army, 1000.0f * army, 0.0f);
-  SidePlanEntry& request = Request(0, 1);
+  SideRequestEntry& request = Request(0, 1);
   request.point = hxgl::S_VECTOR4{0.0f, 0.0f, 500.0f, 1.0f};  // x is 0: no point
   SetRandomSeed(1234);
   uint32_t x = 1234;
@@ -211,7 +211,7 @@ TEST_F(SideDispatchTest, WithoutADestinationTheOrderIsDrawnOncePerCandidate) {
       bestKey = key;
     }
   }
-  ProcessDispatchRequest(&block_->sidePlans[0], &request, RecordingDispatchOps());
+  ProcessDispatchRequest(&block_->sideRequests[0], &request, RecordingDispatchOps());
   EXPECT_EQ(GetRandomSeed(), x);
   EXPECT_EQ(PostedArmies(), (std::vector<int32_t>{best}));
   EXPECT_EQ(PostedOrders()[0].area, 77) << "the request's own area when its point is unset";
@@ -236,9 +236,9 @@ TEST_F(SideDispatchTest, RequestsThatSendNobodyAreStillDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PostedOrders().clear();
-    SidePlanEntry& request = Request(0, c.wanted, c.orderKind);
+    SideRequestEntry& request = Request(0, c.wanted, c.orderKind);
     request.stratagem = c.stratagem;
-    ProcessDispatchRequest(&block_->sidePlans[0], &request, RecordingDispatchOps());
+    ProcessDispatchRequest(&block_->sideRequests[0], &request, RecordingDispatchOps());
     EXPECT_TRUE(PostedOrders().empty());
     EXPECT_EQ(request.state, kSideRequestDone);
   }
@@ -253,26 +253,26 @@ TEST_F(SideDispatchTest, ArmiesThatMayNotGoAreSkipped) {
   Army(7, 1000.0f, 1000.0f);
   data_->armies[7].side = 2;
   Army(8, 1000.0f, 1000.0f);
-  SidePlanEntry& request = Request(0, 5);
-  ProcessDispatchRequest(&block_->sidePlans[0], &request, RecordingDispatchOps());
+  SideRequestEntry& request = Request(0, 5);
+  ProcessDispatchRequest(&block_->sideRequests[0], &request, RecordingDispatchOps());
   EXPECT_EQ(PostedArmies(), (std::vector<int32_t>{8}));
   // Order kind 1 asks the same: the army without a side cannot act and
   // stays.
   PostedOrders().clear();
-  SidePlanEntry& second = Request(1, 5, 1);
-  ProcessDispatchRequest(&block_->sidePlans[0], &second, RecordingDispatchOps());
+  SideRequestEntry& second = Request(1, 5, 1);
+  ProcessDispatchRequest(&block_->sideRequests[0], &second, RecordingDispatchOps());
   EXPECT_EQ(PostedArmies(), (std::vector<int32_t>{8}));
 }
 
 TEST_F(SideDispatchTest, ARequestWaitsForItsDueTime) {
   Army(3, 1000.0f, 1000.0f);
-  SidePlanEntry& request = Request(0, 1);
+  SideRequestEntry& request = Request(0, 1);
   GetGameModeState()->frameCounter.store(99);
   request.dueTime = 100;
-  ProcessDispatchRequest(&block_->sidePlans[0], &request, RecordingDispatchOps());
+  ProcessDispatchRequest(&block_->sideRequests[0], &request, RecordingDispatchOps());
   EXPECT_EQ(request.state, kSideRequestPending);
   GetGameModeState()->frameCounter.store(100);
-  ProcessDispatchRequest(&block_->sidePlans[0], &request, RecordingDispatchOps());
+  ProcessDispatchRequest(&block_->sideRequests[0], &request, RecordingDispatchOps());
   EXPECT_EQ(request.state, kSideRequestDone);
   GetGameModeState()->frameCounter.store(0);
 }
@@ -280,14 +280,14 @@ TEST_F(SideDispatchTest, ARequestWaitsForItsDueTime) {
 TEST_F(SideDispatchTest, TheDestinationPrefersArmyThenBaseThenPointListThenPoint) {
   data_->armies[9].position[0] = 111.0f;
   data_->bases[4].position[0] = 222.0f;
-  SidePlanEntry request = Request(0, 1);
+  SideRequestEntry request = Request(0, 1);
   request.point = hxgl::S_VECTOR4{444.0f, 0.0f, 555.0f, 0.0f};
   SideDispatchOps ops;
   ops.sidePoint = [](int32_t side, int32_t index, hxgl::S_VECTOR4* out) {
     *out = hxgl::S_VECTOR4{333.0f + static_cast<float>(side) + static_cast<float>(index), 0.0f, 0.0f, 0.0f};
     return true;
   };
-  const SidePlanRecord& record = block_->sidePlans[0];
+  const SideRequestRecord& record = block_->sideRequests[0];
   hxgl::S_VECTOR4 out;
   request.targetArmy = 9;
   request.targetBase = 4;

@@ -194,11 +194,11 @@ TEST_F(SimulationPhaseTest, SideTimersRunOnlyInBattlesZeroToNine) {
   for (const Case& c : {Case{-1, false}, Case{0, true}, Case{9, true}, Case{10, false}}) {
     SCOPED_TRACE(c.battle);
     request.battleId = c.battle;
-    block_->sidePlans[0].phaseOffset = 30;
-    block_->sidePlans[1].phaseOffset = 30;
+    block_->sideRequests[0].countdown = 30;
+    block_->sideRequests[1].countdown = 30;
     StepSimulationRecords(block_, 1, SimulationStepOps{});
-    EXPECT_EQ(block_->sidePlans[0].phaseOffset, c.runs ? 29 : 30);
-    EXPECT_EQ(block_->sidePlans[1].phaseOffset, c.runs ? 29 : 30);
+    EXPECT_EQ(block_->sideRequests[0].countdown, c.runs ? 29 : 30);
+    EXPECT_EQ(block_->sideRequests[1].countdown, c.runs ? 29 : 30);
   }
   request.battleId = before;
 }
@@ -257,32 +257,38 @@ TEST_F(SimulationPhaseTest, AUnitHoldingAPlayersUnitIsNotAskedToLookAgain) {
   Group(4, 11, 1);
   UnitRuntimeRecord& player = Unit(20, 11, kUnitControllerAttached);
   SetPlayers(20);
+  enum class Target { kPlayer, kOther, kNone, kInactivePlayer };
   struct Case {
     uint32_t flags2;
     int32_t armyOrder;
-    bool targetsPlayer;
+    Target target;
     bool reevaluates;
   };
   const Case cases[] = {
-      {0x8, 0, true, false},   // keeps its player target
-      {0x0, 0, true, true},    // does not keep targets
-      {0x8, 3, true, true},    // an army attacking another (order 3) looks again
-      {0x8, 13, true, true},   // so does one pursuing it (13)
-      {0x8, 0, false, true},   // its target is not a player's
+      {0x8, 0, Target::kPlayer, false},         // keeps its player target
+      {0x0, 0, Target::kPlayer, true},          // does not keep targets
+      {0x8, 3, Target::kPlayer, true},          // an army attacking another (order 3) looks again
+      {0x8, 13, Target::kPlayer, true},         // so does one pursuing it (13)
+      {0x8, 0, Target::kOther, true},           // its target is not a player's
+      {0x8, 0, Target::kNone, true},            // it holds no target
+      {0x8, 0, Target::kInactivePlayer, true},  // the player's record it holds is no longer active
   };
   for (const Case& c : cases) {
     UnitRuntimeRecord& unit = Unit(0, 10, 0);
     UnitRuntimeRecord& other = Unit(21, 11, 0);
+    player.flags |= kUnitRuntimeActive;
+    if (c.target == Target::kInactivePlayer) player.flags &= ~kUnitRuntimeActive;
     unit.flags &= ~kUnitRuntimeReevaluate;
     unit.flags2 = c.flags2;
-    unit.target = c.targetsPlayer ? &player : &other;
+    unit.target = c.target == Target::kOther ? &other : c.target == Target::kNone ? nullptr : &player;
     block_->armies[3].order = c.armyOrder;
     block_->armies[3].state = c.armyOrder == 0 ? 13 : 0;  // the AI state never decides
     block_->tick = 0;
     StepUnitRuntimes(block_, 1, SimulationStepOps{});
     EXPECT_EQ((unit.flags & kUnitRuntimeReevaluate) != 0, c.reevaluates)
-        << "flags2 " << c.flags2 << " order " << c.armyOrder;
+        << "flags2 " << c.flags2 << " order " << c.armyOrder << " target " << static_cast<int>(c.target);
   }
+  player.flags |= kUnitRuntimeActive;
 }
 
 TEST_F(SimulationPhaseTest, TheEntryWithoutABlockStepsTheCurrentOne) {

@@ -647,11 +647,11 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
   ASSERT_NE(AllocSimBlock(), nullptr);
   BattleSimBlock* sim = GetBattleSimBlock();
-  for (SidePlanRecord& plan : sim->sidePlans) {
-    for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+  for (SideRequestRecord& plan : sim->sideRequests) {
+    for (int32_t i = 0; i < kSideRequestEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
     plan.freeHead = 0;
-    plan.freeCount = kSidePlanEntries;
-    plan.usedCount = 0;
+    plan.freeCount = kSideRequestEntries;
+    plan.activeCount = 0;
   }
   GetGridCell(6, 5)->routeNodes[1] = 17;
   RunArmy(system, {1380, 1, 40, 0, 0, 5, 6, 3});
@@ -661,9 +661,9 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
   BattleEventFixture::SetModeFlags(0x4, 0);
   RunArmy(system, {1380, 0, 40, 0, 0, 0, 0, 1});  // held under mode flag 4
   BattleEventFixture::SetModeFlags(0, 0);
-  const SidePlanRecord& one = sim->sidePlans[1];
-  ASSERT_EQ(one.usedCount, 2);
-  const SidePlanEntry& toCell = one.entries[one.used[0]];
+  const SideRequestRecord& one = sim->sideRequests[1];
+  ASSERT_EQ(one.activeCount, 2);
+  const SideRequestEntry& toCell = one.entries[one.active[0]];
   EXPECT_EQ(toCell.stratagem, 40);
   EXPECT_EQ(toCell.orderKind, 0);
   EXPECT_EQ(toCell.wanted, 1);
@@ -671,9 +671,9 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
   EXPECT_FLOAT_EQ(toCell.point.x, 5500.0f);
   EXPECT_FLOAT_EQ(toCell.point.z, 6500.0f);
   EXPECT_EQ(toCell.targetArmy, 250);
-  EXPECT_EQ(one.entries[one.used[1]].targetArmy, 9);
-  ASSERT_EQ(sim->sidePlans[0].usedCount, 1);
-  EXPECT_EQ(sim->sidePlans[0].entries[sim->sidePlans[0].used[0]].targetBase, 3);
+  EXPECT_EQ(one.entries[one.active[1]].targetArmy, 9);
+  ASSERT_EQ(sim->sideRequests[0].activeCount, 1);
+  EXPECT_EQ(sim->sideRequests[0].entries[sim->sideRequests[0].active[0]].targetBase, 3);
 
   // A stratagem outside 0..127 asks for none; a target army or base out of
   // range names none.
@@ -684,11 +684,11 @@ TEST(ArmyCommandTest, DispatchRequestsJoinTheSidesList) {
   };
   for (const StratagemCase& c : {StratagemCase{127, 1, 127}, StratagemCase{128, 1, -1}, StratagemCase{-5, 2, -1},
                                  StratagemCase{70000, 2, -1}}) {
-    SidePlanRecord& zero = sim->sidePlans[0];
-    const int32_t before = zero.usedCount;
+    SideRequestRecord& zero = sim->sideRequests[0];
+    const int32_t before = zero.activeCount;
     RunArmy(system, {1380, 0, c.stratagem, 250, 24, 0, 0, c.mode});
-    ASSERT_EQ(zero.usedCount, before + 1) << c.stratagem;
-    const SidePlanEntry& added = zero.entries[zero.used[before]];
+    ASSERT_EQ(zero.activeCount, before + 1) << c.stratagem;
+    const SideRequestEntry& added = zero.entries[zero.active[before]];
     EXPECT_EQ(added.stratagem, c.stored) << c.stratagem;
     EXPECT_EQ(added.targetArmy, 250) << c.stratagem;
     EXPECT_EQ(added.targetBase, kBattleNoBase) << c.stratagem;

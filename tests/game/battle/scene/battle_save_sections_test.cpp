@@ -455,7 +455,7 @@ TEST_F(BattleSaveSectionsTest, SimulationSectionReadsBackIntoAFreshBlock) {
       {"army AI engaged army", 4 * 128 + 24 * 4, 251},
       {"army AI policy", 4 * 128 + 21 * 4, 11},
       {"group AI state", 32000 + 3 * 136 + 48 + 12 + 8 + 6, 11},
-      {"side plan free count", 113640 + 852 + 16 + 20 + 1, 21},
+      {"side request free count", 113640 + 852 + 16 + 20 + 1, 21},
       {"spawn spot stage object", 115344 + 5 * 52 + 12 + 16 + 4, 64},
       {"request side", 118672 + 3 * 68 + 12 + 5, 3},
       {"escort cursor", 136356 + 1604, 40},
@@ -470,25 +470,25 @@ TEST_F(BattleSaveSectionsTest, SimulationSectionReadsBackIntoAFreshBlock) {
   EXPECT_FALSE(CheckSimulationSection(first.data(), kSimulationSectionBytes - 1));
 }
 
-// A side plan whose free ring and list in use name the same entry (or one
+// A side request record whose free ring and list in use name the same entry (or one
 // entry twice) would hand out a request that still waits.
-TEST_F(BattleSaveSectionsTest, SidePlanEntryBothFreeAndInUseIsRefused) {
+TEST_F(BattleSaveSectionsTest, SideRequestEntryBothFreeAndInUseIsRefused) {
   BattleSimBlock* sim = GetBattleSimBlock();
   FillSimulationForSave(sim);
-  SidePlanRecord& plan = sim->sidePlans[0];
-  for (int32_t i = 0; i < kSidePlanEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
+  SideRequestRecord& plan = sim->sideRequests[0];
+  for (int32_t i = 0; i < kSideRequestEntries; ++i) plan.freeRing[i] = static_cast<uint8_t>(i);
   plan.freeHead = 1;
-  plan.freeCount = kSidePlanEntries - 1;  // entries 1..19
-  plan.usedCount = 1;
-  plan.used[0] = 0;
+  plan.freeCount = kSideRequestEntries - 1;  // entries 1..19
+  plan.activeCount = 1;
+  plan.active[0] = 0;
   std::vector<uint8_t> section = Section(kSimulationSectionBytes);
   ASSERT_TRUE(WriteSimulationSection(section.data(), uint32_t(section.size())));
   EXPECT_TRUE(CheckSimulationSection(section.data(), uint32_t(section.size())));
 
   const int32_t used[] = {5, 0};  // free as well; and, after the first, in use twice
   for (const int32_t second : used) {
-    plan.usedCount = 2;
-    plan.used[1] = second;
+    plan.activeCount = 2;
+    plan.active[1] = second;
     ASSERT_TRUE(WriteSimulationSection(section.data(), uint32_t(section.size())));
     EXPECT_FALSE(CheckSimulationSection(section.data(), uint32_t(section.size()))) << second;
   }

@@ -191,7 +191,7 @@ TEST_F(SimBlockLifeTest, PlayerSlotsDrawTheirPhasesInPlayerOrderAndQueueTheirEnt
   ASSERT_NE(block, nullptr);
   struct Case {
     int32_t kind;  // -1: no battle set-up
-    int32_t modeWord;
+    int32_t periodCounter;
   };
   for (const Case& c : {Case{-1, 0}, Case{11, -1}, Case{3, 0}}) {
     SCOPED_TRACE(c.kind);
@@ -199,8 +199,8 @@ TEST_F(SimBlockLifeTest, PlayerSlotsDrawTheirPhasesInPlayerOrderAndQueueTheirEnt
       ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
       GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.kind);
     }
-    block->sidePlans[1].entries[5].stratagem = 9;
-    block->sidePlans[0].freeCount = 0;
+    block->sideRequests[1].entries[5].stratagem = 9;
+    block->sideRequests[0].freeCount = 0;
     // The draws: x := x * 1103515245 + 12345, phase (x >> 16) mod 60.
     uint32_t x = 0xC0FFEEu;
     SetRandomSeed(x);
@@ -210,15 +210,15 @@ TEST_F(SimBlockLifeTest, PlayerSlotsDrawTheirPhasesInPlayerOrderAndQueueTheirEnt
     const int32_t second = static_cast<int32_t>((x >> 16) % 60);
     SetupPlayerSlots(block);
     EXPECT_EQ(GetRandomSeed(), x);
-    EXPECT_EQ(block->sidePlans[0].phaseOffset, first);
-    EXPECT_EQ(block->sidePlans[1].phaseOffset, second);
+    EXPECT_EQ(block->sideRequests[0].countdown, first);
+    EXPECT_EQ(block->sideRequests[1].countdown, second);
     for (int32_t player = 0; player < 2; ++player) {
-      const SidePlanRecord& plan = block->sidePlans[player];
+      const SideRequestRecord& plan = block->sideRequests[player];
       EXPECT_EQ(plan.player, player);
-      EXPECT_EQ(plan.modeWord, c.modeWord);
+      EXPECT_EQ(plan.periodCounter, c.periodCounter);
       EXPECT_EQ(plan.freeCount, 20);
       EXPECT_EQ(plan.freeRing[19], 19);
-      EXPECT_EQ(plan.usedCount, 0);
+      EXPECT_EQ(plan.activeCount, 0);
       EXPECT_EQ(plan.entries[5].stratagem, -1);
       EXPECT_EQ(plan.entries[5].orderKind, 255);
       EXPECT_EQ(plan.entries[5].itemSlot, 255);

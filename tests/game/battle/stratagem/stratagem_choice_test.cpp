@@ -88,7 +88,7 @@ class StratagemChoiceTest : public StratagemFixture {
     ConstructStratagemBoard(GetStratagemBoard());
     strat_->hasStratagemTarget = [](int32_t, int32_t, const hxgl::S_VECTOR4*) { return true; };
   }
-  static SidePlanRecord* Requests(int32_t side) { return &GetBattleSimBlock()->sidePlans[side]; }
+  static SideRequestRecord* Requests(int32_t side) { return &GetBattleSimBlock()->sideRequests[side]; }
   int32_t RecordsOf(int32_t army) {
     int32_t n = 0;
     for (const ActiveStratagem& record : GetStratagemBoard()->records) n += record.caster == army ? 1 : 0;
@@ -234,7 +234,7 @@ TEST_F(StratagemChoiceTest, GatesKeepTheArmyFromCasting) {
        }},
       {"requested",
        [](StratagemChoiceTest*) {
-         SidePlanEntry request{};
+         SideRequestEntry request{};
          request.stratagem = kId;
          ASSERT_GE(EnqueueSideRequest(Requests(0), request), 0);
        }},
@@ -284,28 +284,28 @@ TEST_F(StratagemChoiceTest, FullBoardStillChargesPointsAndWait) {
 TEST_F(StratagemChoiceTest, SideCoolDownRunsDownThenIsDrawnBeforeTheChoice) {
   g_parameters[kSideRequestCoolDownEntry] = 5000;
   g_parameters[kSideRequestSpreadEntry] = 1000;  // spread 1: no draws
-  SidePlanRecord* requests = Requests(0);
-  requests->word = 1;
+  SideRequestRecord* requests = Requests(0);
+  requests->coolDown = 1;
   GetGameModeState()->flagsA.store(0x2u);
   RequestSideStratagem(requests);
-  EXPECT_EQ(requests->word, 1);
+  EXPECT_EQ(requests->coolDown, 1);
   GetGameModeState()->flagsA.store(0);
   RequestSideStratagem(requests);
-  EXPECT_EQ(requests->word, 0);
+  EXPECT_EQ(requests->coolDown, 0);
   SetRandomSeed(7u);
   RequestSideStratagem(requests);  // no candidates: the cool-down still runs
-  EXPECT_EQ(requests->word, 5);
+  EXPECT_EQ(requests->coolDown, 5);
   EXPECT_EQ(GetRandomSeed(), 7u);
-  EXPECT_EQ(requests->usedCount, 0);
+  EXPECT_EQ(requests->activeCount, 0);
 
   g_parameters[kSideRequestSpreadEntry] = 4000;
-  requests->word = 0;
+  requests->coolDown = 0;
   SetRandomSeed(7u);
   uint32_t seed = 7u;
   const int32_t a = int32_t(Step(&seed) % 4u);
   const int32_t b = int32_t(Step(&seed) % 4u);
   RequestSideStratagem(requests);
-  EXPECT_EQ(requests->word, 5 + a - b);
+  EXPECT_EQ(requests->coolDown, 5 + a - b);
   RequestSideStratagem(nullptr);
 }
 
@@ -317,9 +317,9 @@ TEST_F(StratagemChoiceTest, SideRequestNamesOneArmyForTheFirstQualifyingStratage
   Officer(kArmy, 1, kId, 50);
   SetNow(600);
   RequestSideStratagem(Requests(0));
-  SidePlanRecord* requests = Requests(0);
-  ASSERT_EQ(requests->usedCount, 1);
-  const SidePlanEntry& request = requests->entries[requests->used[0]];
+  SideRequestRecord* requests = Requests(0);
+  ASSERT_EQ(requests->activeCount, 1);
+  const SideRequestEntry& request = requests->entries[requests->active[0]];
   EXPECT_EQ(request.state, kSideRequestPending);
   EXPECT_EQ(request.dueTime, 600);
   EXPECT_EQ(request.secondWord, 0);
@@ -338,7 +338,7 @@ TEST_F(StratagemChoiceTest, SideRequestNamesOneArmyForTheFirstQualifyingStratage
   // From parameter 80's seconds on, bit 22 is asked instead.
   SetNow(1200);
   RequestSideStratagem(requests);
-  EXPECT_EQ(requests->entries[requests->used[1]].stratagem, kOtherId);
+  EXPECT_EQ(requests->entries[requests->active[1]].stratagem, kOtherId);
 }
 
 TEST_F(StratagemChoiceTest, SideRequestSkipsPlayersLateArmiesAndHeldBackClasses) {
@@ -348,7 +348,7 @@ TEST_F(StratagemChoiceTest, SideRequestSkipsPlayersLateArmiesAndHeldBackClasses)
   FieldArmy(42, 0, 0.0f, 0.0f);  // no set-up entry: never a candidate
   g_parameters[kSideRequestLateEntry] = 1000000;
   RequestSideStratagem(Requests(0));
-  EXPECT_EQ(Requests(0)->usedCount, 0);
+  EXPECT_EQ(Requests(0)->activeCount, 0);
 
   data_->armies[kArmy].flagsB &= ~0x100u;
   struct Case {
@@ -358,14 +358,14 @@ TEST_F(StratagemChoiceTest, SideRequestSkipsPlayersLateArmiesAndHeldBackClasses)
     bool requested;
   } cases[] = {{5, 3, 4, true}, {5, 4, 4, false}, {5, 9, 4, false}, {-1, 9, 0, true}, {21, 9, 0, true}};
   for (const Case& c : cases) {
-    SidePlanRecord* requests = Requests(0);
+    SideRequestRecord* requests = Requests(0);
     SetupPlayerSlots(GetBattleSimBlock());
     g_rowLevel = c.rowLevel;
     GetGameModeState()->situation.store(2);
     data_->sides[0].stratagemLevels[2] = c.sideLevelAtW;
     if (c.rowLevel >= 0 && c.rowLevel <= 20) data_->sides[0].stratagemLevels[c.rowLevel] = c.sideLevelAtV;
     RequestSideStratagem(requests);
-    EXPECT_EQ(requests->usedCount, c.requested ? 1 : 0) << c.rowLevel << " " << c.sideLevelAtW;
+    EXPECT_EQ(requests->activeCount, c.requested ? 1 : 0) << c.rowLevel << " " << c.sideLevelAtW;
     data_->sides[0].stratagemLevels[2] = 0;
     if (c.rowLevel >= 0 && c.rowLevel <= 20) data_->sides[0].stratagemLevels[c.rowLevel] = 0;
   }
@@ -373,12 +373,12 @@ TEST_F(StratagemChoiceTest, SideRequestSkipsPlayersLateArmiesAndHeldBackClasses)
 }
 
 TEST_F(StratagemChoiceTest, EnqueueTakesTheRingsNextIndexAndStopsWhenEmpty) {
-  SidePlanRecord* requests = Requests(1);
-  SidePlanEntry request{};
+  SideRequestRecord* requests = Requests(1);
+  SideRequestEntry request{};
   request.stratagem = 7;
-  for (int32_t i = 0; i < kSidePlanEntries; ++i) EXPECT_EQ(EnqueueSideRequest(requests, request), i);
+  for (int32_t i = 0; i < kSideRequestEntries; ++i) EXPECT_EQ(EnqueueSideRequest(requests, request), i);
   EXPECT_EQ(EnqueueSideRequest(requests, request), -1);
-  EXPECT_EQ(requests->usedCount, kSidePlanEntries);
+  EXPECT_EQ(requests->activeCount, kSideRequestEntries);
   requests->freeCount = 3;
   requests->freeHead = 25;  // a damaged ring takes nothing
   EXPECT_EQ(EnqueueSideRequest(requests, request), -1);
